@@ -14,6 +14,7 @@ class OdDbStub;
 class OdGiContext;
 class OdGiDrawable;
 class OdGsModel;
+class OdRxIterator;
 
 // What the host tells a view about itself.
 struct OdGsClientViewInfo {
@@ -167,6 +168,9 @@ public:
   virtual OdDbStub* background() const = 0;
   virtual void setVisualStyle(OdDbStub* visualStyleId) = 0;
   virtual OdDbStub* visualStyle() const = 0;
+  // The drawing's legacy lights: the objects from the iterator's position to its end replace the
+  // view's; null for none.
+  virtual void setLegacyLights(OdRxIterator* lights) = 0;
 };
 
 using OdGsViewPtr = OdSmartPtr<OdGsView>;

@@ -207,6 +207,11 @@ OdGsLayoutHelperPtr oddbBuildModelLayoutHelper(OdGsDevice* device,
   OdArray<OdUInt8> pixels;
   if (lineweightDisplay)
     oddbLineweightPixelTable(pixels, database->appServices()->getLWDISPSCALE());
+  // Each view gets the lights from the first one.
+  OdRxObjectPtrArray lights;
+  for (OdRxIteratorPtr it = oddbCollectLegacyLights(database); !it.isNull() && !it->isDone();
+       it->advance())
+    lights.append(it->object());
 
   const OdSmartPtr<OdDbViewportTable> table =
       OdDbViewportTable::castChecked(database->getViewportTableId().openObjectOrThrow());
@@ -228,6 +233,8 @@ OdGsLayoutHelperPtr oddbBuildModelLayoutHelper(OdGsDevice* device,
     else
       view->setLineweightToDcScale(0.0);
     view->setViewportBorderVisibility(false);
+    if (!lights.isEmpty())
+      view->setLegacyLights(odrxCreateArrayIterator(lights).get());
     if (plotting) {
       view->setViewport(OdGePoint2d(0.0, 0.0), OdGePoint2d(1.0, 1.0));
       break;

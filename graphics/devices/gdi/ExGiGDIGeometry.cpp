@@ -2,11 +2,13 @@
 
 #include "graphics/devices/base/OdExExtendedLineWeightStyleClient.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiMetafile.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/gdi/WinMetafile.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdDToStr.h"
 #include "runtime/values/OdRoundToInt.h"
@@ -922,6 +924,53 @@ void ExGiGDIGeometry::flushGradients(HDC dc) {
   m_gradientVertices.clear();
   m_gradientTriangles.clear();
   m_triangleOut = &ExGiGDIGeometry::polygonTriangleOut;
+}
+
+void ExGiGDIGeometry::metafileProc(const OdGePoint3d& origin, const OdGeVector3d& u,
+                                   const OdGeVector3d& v, const OdGiMetafile* metafile, bool,
+                                   bool) {
+  if (!m_dc || !metafile || m_drawDragging || renderMode() != 0)
+    return;
+  const OdGePoint3d corners[] = {origin + u, origin + v, origin + u + v};
+  double left = origin.x;
+  double right = origin.x;
+  double top = origin.y;
+  double bottom = origin.y;
+  for (const OdGePoint3d& corner : corners) {
+    left = std::min(left, corner.x);
+    right = std::max(right, corner.x);
+    top = std::min(top, corner.y);
+    bottom = std::max(bottom, corner.y);
+  }
+  const RECT rect{odrxRoundToInt(left), odrxRoundToInt(top), odrxRoundToInt(right),
+                  odrxRoundToInt(bottom)};
+  const OdUInt32 size = metafile->bytesSize();
+  if (size == 0)
+    return;
+  const OdUInt8* bytes = metafile->bytes();
+  std::vector<OdUInt8> copy;
+  if (!bytes) {
+    copy.resize(size);
+    metafile->copyBytes(copy.data());
+    bytes = copy.data();
+  }
+  HENHMETAFILE played = SetEnhMetaFileBits(size, bytes);
+  if (!played) {
+    // The box's size times 100, kept within LONG.
+    auto extent = [](OdInt64 pixels) {
+      return LONG(std::min<OdInt64>(std::llabs(pixels) * 100, 0x7FFFFFFF));
+    };
+    const METAFILEPICT picture{MM_ANISOTROPIC, extent(OdInt64(rect.right) - rect.left),
+                               extent(OdInt64(rect.bottom) - rect.top), nullptr};
+    played = SetWinMetaFileBits(size, bytes, nullptr, &picture);
+  }
+  if (!played)
+    return;
+  pushClipRect(POINT{rect.left, rect.top}, POINT{rect.right, rect.bottom});
+  FillRect(m_dc, &rect, GetSysColorBrush(COLOR_WINDOW));
+  PlayEnhMetaFile(m_dc, played, &rect);
+  popClip();
+  DeleteEnhMetaFile(played);
 }
 
 void ExGiGDIGeometry::drawOwnerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u,

@@ -155,6 +155,14 @@ public:
   // first |difference mod count|.
   static void spreadSpacing(INT* advances, int count, int difference);
 
+  // An embedded enhanced or Windows metafile played into the bounding box of origin,
+  // origin + u, origin + v and origin + u + v, clipped to it, on the window colour. Nothing while
+  // dragging, in a render mode other than 0, or for bytes that are neither kind of metafile; a
+  // box beyond the 32-bit range raises OdError 308.
+  void metafileProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                    const OdGiMetafile* metafile, bool dcAligned = true,
+                    bool allowClipping = false) override;
+
   // Lets an owner-drawn object draw itself into the bounding box of origin, origin + u,
   // origin + v and origin + u + v, clipped to it. Nothing without a device context, when the box
   // lies beyond the 32-bit range, or when dcAligned and u, v are not along the device axes.

@@ -19,6 +19,8 @@ list(APPEND GSDEVICES_SOURCES
 list(APPEND GSDEVICES_TESTS
   gdi/tests/GdiGeometryTest.cpp
   gdi/tests/GdiRasterImagesTest.cpp
+  gdi/tests/GdiMetafileFixtures.cpp
+  gdi/tests/GdiMetafileRecordsTest.cpp
   gdi/tests/GdiTrueTypeTextTest.cpp
   gdi/tests/GdiGradientsTest.cpp
   gdi/tests/GdiDeviceTest.cpp

@@ -160,7 +160,7 @@ struct ExDrawingRenderer::Parts {
 };
 
 ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
-                                     const OdString& layoutName)
+                                     const OdString& layoutName, bool modelCache)
     : m_parts(std::make_unique<Parts>()) {
   if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
     throw OdError(eInvalidInput);
@@ -169,6 +169,7 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
   parts.device = exCreateRenderDevice();
   parts.context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   parts.context->setDatabase(parts.database.get());
+  parts.context->enableGsModel(modelCache);
   if (!layoutName.isEmpty()) {
     const OdDbObjectId layoutId = parts.database->findLayoutNamed(layoutName);
     if (layoutId.isNull())
@@ -201,6 +202,10 @@ ExRenderedImage ExDrawingRenderer::render() {
   return exReadRenderedImage(parts.helper.get());
 }
 
+OdGsModel* ExDrawingRenderer::gsModel() const {
+  return m_parts->helper->gsModel();
+}
+
 std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
   std::vector<std::string> files;
   std::ifstream list(corpusFolder + "/dwg-check.tsv");
@@ -219,10 +224,10 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
 }
 
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
-                          OdUInt32 height, const OdString& layoutName) {
+                          OdUInt32 height, const OdString& layoutName, bool modelCache) {
   ExRenderedImage image;
   {
-    ExDrawingRenderer renderer(path, width, height, layoutName);
+    ExDrawingRenderer renderer(path, width, height, layoutName, modelCache);
     image = renderer.render();
   }
   FIBITMAP* picture = FreeImage_Allocate(int(image.width), int(image.height), 24);

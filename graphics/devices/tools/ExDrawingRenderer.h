@@ -13,6 +13,7 @@
 
 class OdGsBaseVectorizeDevice;
 class OdGsDevice;
+class OdGsModel;
 struct OdRxStaticModuleEntry;
 
 // A bottom-up 24-bit picture: rows of blue, green, red, each padded to 4 bytes.
@@ -51,17 +52,20 @@ ExRenderedImage exReadRenderedImage(OdGsDevice* device);
 // A drawing opened and set up for rendering; OdError for a drawing that cannot be read. Without
 // a layout name model space is drawn; with one, that layout through its layout helper (a paper
 // layout's sheet fitted to the picture, its viewports placed on it); OdError eKeyNotFound
-// (26) for a name no layout has.
+// (26) for a name no layout has. With `modelCache` the helper keeps the drawing's geometry in a
+// graphics model (context flag 0x2), and later renders play its recordings.
 class ExDrawingRenderer {
 public:
   ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
-                    const OdString& layoutName = OdString());
+                    const OdString& layoutName = OdString(), bool modelCache = false);
   ~ExDrawingRenderer();
   ExDrawingRenderer(const ExDrawingRenderer&) = delete;
   ExDrawingRenderer& operator=(const ExDrawingRenderer&) = delete;
 
   // Updates the device and reads its picture.
   ExRenderedImage render();
+  // The graphics model the drawing is cached in; null without the cache.
+  OdGsModel* gsModel() const;
 
 private:
   struct Parts;
@@ -75,4 +79,5 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder);
 // Renders the drawing and writes it as a 24-bit PNG (nothing is written on failure); OdError
 // with eFileWriteError when the file cannot be written.
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
-                          OdUInt32 height, const OdString& layoutName = OdString());
+                          OdUInt32 height, const OdString& layoutName = OdString(),
+                          bool modelCache = false);

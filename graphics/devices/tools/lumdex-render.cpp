@@ -1,6 +1,6 @@
-// lumdex-render FILE OUT.png [--size WxH] [--layout NAME]: draws a drawing's model space, or the
-// named layout, with the GDI bitmap device and writes the picture as a 24-bit PNG (800 × 600 by
-// default).
+// lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache]: draws a drawing's model
+// space, or the named layout, with the GDI bitmap device and writes the picture as a 24-bit PNG
+// (800 × 600 by default); --cache draws through the graphics model's cache.
 
 #include "graphics/devices/tools/ExDrawingRenderer.h"
 #include "runtime/objects/OdError.h"
@@ -30,23 +30,29 @@ int main(int argc, char** argv) {
   OdUInt32 width = 800;
   OdUInt32 height = 600;
   OdString layout;
-  bool usable = argc >= 3 && argc % 2 == 1;
-  for (int i = 3; usable && i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--size") == 0)
-      usable = parseSize(argv[i + 1], width, height);
+  bool cache = false;
+  bool usable = argc >= 3;
+  for (int i = 3; usable && i < argc; ++i) {
+    if (std::strcmp(argv[i], "--cache") == 0)
+      cache = true;
+    else if (i + 1 == argc)
+      usable = false;
+    else if (std::strcmp(argv[i], "--size") == 0)
+      usable = parseSize(argv[++i], width, height);
     else if (std::strcmp(argv[i], "--layout") == 0 && argv[i + 1][0] != 0)
-      layout = OdString(OdAnsiString(argv[i + 1]));
+      layout = OdString(OdAnsiString(argv[++i]));
     else
       usable = false;
   }
   if (!usable) {
-    std::fprintf(stderr, "usage: lumdex-render FILE OUT.png [--size WxH] [--layout NAME]\n");
+    std::fprintf(stderr,
+                 "usage: lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache]\n");
     return 2;
   }
   int status = 0;
   ExRenderEngineScope engine;
   try {
-    exRenderDrawingToPng(OdString(OdAnsiString(argv[1])), argv[2], width, height, layout);
+    exRenderDrawingToPng(OdString(OdAnsiString(argv[1])), argv[2], width, height, layout, cache);
   } catch (const OdError& error) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
                  error.description().ansiChars());

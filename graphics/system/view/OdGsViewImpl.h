@@ -262,6 +262,9 @@ public:
   bool updateProperties(OdUInt32 kinds);
   // The root of the view's properties, or null.
   OdGsProperties* viewportProperties() const;
+  // Replaces the view's legacy lights and invalidates the view.
+  void setLegacyLights(OdRxIterator* lights) override;
+  const OdArray<OdRxObjectPtr>& legacyLights() const { return m_legacyLights; }
 
   // --- Selection -----------------------------------------------------------------------------
   // Points in device units; the selecting bit is set while selectImpl runs.
@@ -383,6 +386,7 @@ private:
   DrawableHolderArray m_drawables;
   LayerIdArray m_frozenLayers;
   OdRxObjectPtr m_properties;
+  OdArray<OdRxObjectPtr> m_legacyLights;
   OdRxObjectPtr m_cullingVolume;
 };
 

@@ -5,6 +5,7 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/visualstyle/OdGiVisualStyle.h"
+#include "runtime/containers/RxIterator.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -61,6 +62,13 @@ void OdGsViewImpl::setBackground(OdDbStub* backgroundId) {
 OdDbStub* OdGsViewImpl::background() const {
   OdGsPropertiesPtr properties = viewProperties(OdGsProperties::kKindBackground);
   return properties ? properties->underlyingDrawableId() : nullptr;
+}
+
+void OdGsViewImpl::setLegacyLights(OdRxIterator* lights) {
+  m_legacyLights.clear();
+  for (; lights && !lights->isDone(); lights->advance())
+    m_legacyLights.append(lights->object());
+  invalidate();
 }
 
 void OdGsViewImpl::setVisualStyle(OdDbStub* visualStyleId) {

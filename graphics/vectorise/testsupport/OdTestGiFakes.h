@@ -219,6 +219,7 @@ public:
   OdDbStub* background() const override { return nullptr; }
   void setVisualStyle(OdDbStub*) override {}
   OdDbStub* visualStyle() const override { return nullptr; }
+  void setLegacyLights(OdRxIterator*) override {}
 
   OdInt32 m_mode = 0;
   OdGsDeviceRectDouble m_rect;

@@ -24,6 +24,9 @@
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/system/RxModule.h"
+#include "runtime/system/RxStaticModuleTable.h"
 
 #include <cmath>
 
@@ -348,6 +351,68 @@ TEST_F(LayoutHelper, NoLegacyLightsWithoutTheRenderModule) {
   EXPECT_TRUE(oddbCollectLegacyLights(m_database.get()).isNull());
   ASSERT_NE(OdAveModule::classDescriptor(), nullptr);
   EXPECT_EQ(OdAveModule::classDescriptor()->name(), OdString(u"OdAveModule"));
+}
+
+// A legacy render module whose drawings hold two legacy lights.
+class TwoLegacyLights : public OdAveModule {
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+  void collectLights(OdDbDatabase*, OdRxObjectPtrArray& lights) override {
+    lights.append(first());
+    lights.append(second());
+  }
+  static OdRxObject* first() {
+    static OdStaticRxObject<OdRxObject> light;
+    return &light;
+  }
+  static OdRxObject* second() {
+    static OdStaticRxObject<OdRxObject> light;
+    return &light;
+  }
+};
+
+OdRxModule* createTwoLegacyLights(const OdString& name) {
+  return OdRxStaticModule<TwoLegacyLights>::createModule(name);
+}
+
+const OdRxStaticModuleEntry kLegacyRenderModule[] = {{u"RO_Ziz", &createTwoLegacyLights},
+                                                     {nullptr, nullptr}};
+
+// Every model view gets all the drawing's legacy lights, the second view too.
+TEST_F(LayoutHelper, ModelViewsGetTheLegacyLightsOfTheRenderModule) {
+  {
+    const OdSmartPtr<OdDbViewportTable> table = OdDbViewportTable::cast(
+        m_database->getViewportTableId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbViewportTableRecordPtr second = OdDbViewportTableRecord::createObject();
+    second->setName(u"*Active");
+    table->add(second.get());
+  }
+  const OdRxStaticModuleEntry* previous = odrxStaticModuleTable();
+  odrxSetStaticModuleTable(kLegacyRenderModule);
+  OdGsLayoutHelperPtr helper;
+  try {
+    helper = oddbBuildLayoutHelper(m_device.get(), m_context.get());
+  } catch (...) {
+    odrxSetStaticModuleTable(previous);
+    throw;
+  }
+  EXPECT_TRUE(odrxGetDynamicLinker()->unloadModule(u"RO_Ziz.tx"));
+  odrxSetStaticModuleTable(previous);
+  ASSERT_EQ(helper->numViews(), 2);
+  for (OdInt32 i = 0; i < 2; ++i) {
+    const OdArray<OdRxObjectPtr>& lights =
+        dynamic_cast<OdGsViewImpl&>(*helper->viewAt(i)).legacyLights();
+    ASSERT_EQ(lights.length(), 2u) << i;
+    EXPECT_EQ(lights[0].get(), TwoLegacyLights::first()) << i;
+    EXPECT_EQ(lights[1].get(), TwoLegacyLights::second()) << i;
+  }
+  // Without the module the views of another device have none.
+  const OdGsDevicePtr device = m_module->createDevice();
+  device->setUserGiContext(m_context.get());
+  const OdGsLayoutHelperPtr plain = oddbBuildLayoutHelper(device.get(), m_context.get());
+  ASSERT_EQ(plain->numViews(), 2);
+  EXPECT_TRUE(dynamic_cast<OdGsViewImpl&>(*plain->viewAt(0)).legacyLights().isEmpty());
 }
 
 TEST(LayoutHelperPixels, LineweightPixelTableRoundsEachFactor) {

@@ -7,6 +7,7 @@
 #include "graphics/devices/gdi/ExGDIVectorizeView.h"
 #include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
 #include "graphics/devices/gdi/WinGDIModule.h"
+#include "graphics/devices/gdi/tests/GdiMetafileFixtures.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/properties/OdGsProperties.h"
@@ -409,6 +410,49 @@ TEST_F(GdiView, OwnerDrawnObjectsDrawInTheirDeviceBoxUnlessSelectionIsDrawn) {
   m_view->invalidate();
   m_device->update();
   EXPECT_TRUE(self->m_rects.empty());
+}
+
+TEST_F(GdiView, EmbeddedMetafilesPlayDirectlyAndFromRecordingsInRenderModeZeroOnly) {
+  // The world square 2..6 × 2..6 is the device box 20..60 × 20..60; the metafile paints its left
+  // half blue on the window colour.
+  const OdSmartPtr<OdTestMetafile> metafile = odTestMetafile(odTestBlueLeftHalfEmf());
+  const auto drawMetafile = [metafile](OdGiViewportDraw* draw) {
+    draw->geometry().metafileDc(OdGePoint3d(2, 2, 0), OdGeVector3d(4, 0, 0), OdGeVector3d(0, 4, 0),
+                                metafile.get());
+  };
+  const auto expectMetafile = [](const ExGsGDIBitmapVectorizeDevice& bitmap) {
+    EXPECT_EQ(bitmapPixel(bitmap, 25, 40), RGB(0, 0, 255));
+    EXPECT_EQ(bitmapPixel(bitmap, 55, 40), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(bitmapPixel(bitmap, 18, 40), 0u);
+    EXPECT_EQ(bitmapPixel(bitmap, 40, 62), 0u);
+  };
+  const OdTestDrawablePtr direct = odTestNewDrawable();
+  direct->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+  direct->m_viewportDraw = drawMetafile;
+  expectMetafile(*renderBitmap(direct.get()));
+
+  const OdTestGsDrawablePtr recorded = odTestNewGsDrawable();
+  recorded->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+  recorded->m_viewportDraw = drawMetafile;
+  OdStaticRxObject<OdGsBaseModel> model;
+  {
+    const auto cached = renderBitmap(recorded.get(), 24, nullptr, {}, &model);
+    const auto* node = dynamic_cast<OdGsEntityNode*>(recorded->gsNode());
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->metafileSlot().hasContent());
+    expectMetafile(*cached);
+    // The recording played again.
+    cached->invalidate();
+    cached->update();
+    expectMetafile(*cached);
+    cached->viewAt(0)->eraseAll();
+  }
+  model.deleteAllNodes();
+
+  const auto wireframe3d = renderBitmap(direct.get(), 24, nullptr, {}, nullptr,
+                                        [](OdGsView& view) { view.setMode(OdGsView::kWireframe); });
+  for (const auto& [x, y] : {std::pair{25, 40}, {55, 40}})
+    EXPECT_EQ(bitmapPixel(*wireframe3d, x, y), 0u) << x << ", " << y;
 }
 
 TEST_F(GdiView, AnEightBitPictureThroughItsColourTableIsTheTwentyFourBitPicture) {

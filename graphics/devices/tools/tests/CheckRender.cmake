@@ -1,10 +1,13 @@
-# Runs lumdex-render on INPUT into OUTPUT (the layout LAYOUT when given). EXPECT "WxH": exit 0 and
-# a PNG of that size with 8-bit RGB pixels (24 bits); EXPECT "failure": a non-zero exit and no
-# file.
+# Runs lumdex-render on INPUT into OUTPUT (the layout LAYOUT when given, through the model cache
+# when CACHE is set). EXPECT "WxH": exit 0 and a PNG of that size with 8-bit RGB pixels (24
+# bits); EXPECT "failure": a non-zero exit and no file.
 file(REMOVE "${OUTPUT}")
 set(options)
 if(LAYOUT)
   set(options --layout "${LAYOUT}")
+endif()
+if(CACHE)
+  list(APPEND options --cache)
 endif()
 execute_process(COMMAND "${TOOL}" "${INPUT}" "${OUTPUT}" ${options} RESULT_VARIABLE status
   ERROR_VARIABLE errors)

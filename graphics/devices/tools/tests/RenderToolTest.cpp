@@ -18,6 +18,7 @@
 #include "graphics/devices/gdi/WinGDIModule.h"
 #include "graphics/devices/tools/ExDrawingRenderer.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/module/OdGsModule.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
@@ -210,6 +211,36 @@ TEST_F(RenderTool, FullerDrawingsGiveStablePictures) {
     FreeImage_Unload(picture);
     EXPECT_GE(lit, std::size_t(share * 800 * 600)) << file;
   }
+}
+
+// The same drawing through the graphics model's cache: its entities are recorded, the picture
+// agrees with the directly drawn one (99 % of the pixels, every drawn pixel within one pixel of a
+// drawn pixel of the other), and a second update plays the recordings into the same picture.
+TEST_F(RenderTool, TheModelCacheDrawsThePictureOfTheDirectDrawing) {
+  const OdString path(OdAnsiString(corpusPath("libredwg/example_2000.dwg").c_str()));
+  ExDrawingRenderer direct(path, 800, 600);
+  ASSERT_EQ(direct.gsModel(), nullptr);
+  const ExRenderedImage directImage = direct.render();
+
+  ExDrawingRenderer cached(path, 800, 600, OdString(), true);
+  const auto* model = dynamic_cast<OdGsBaseModel*>(cached.gsModel());
+  ASSERT_NE(model, nullptr);
+  const ExRenderedImage cachedImage = cached.render();
+  EXPECT_NE(model->firstNode(OdGsNode::kEntityNodeType), nullptr);
+
+  ASSERT_EQ(cachedImage.bits.size(), directImage.bits.size());
+  std::size_t same = 0;
+  for (OdUInt32 y = 0; y < 600; ++y)
+    for (OdUInt32 x = 0; x < 800; ++x)
+      same += cachedImage.pixel(x, y) == directImage.pixel(x, y) ? 1 : 0;
+  EXPECT_GE(double(same), 0.99 * 800 * 600);
+  const std::vector<Pixel> directPixels = drawn(directImage);
+  const std::vector<Pixel> cachedPixels = drawn(cachedImage);
+  ASSERT_GE(directPixels.size(), std::size_t(0.004 * 800 * 600));
+  EXPECT_TRUE(within(cachedPixels, directPixels, 1));
+  EXPECT_TRUE(within(directPixels, cachedPixels, 1));
+
+  EXPECT_EQ(cached.render().bits, cachedImage.bits);
 }
 
 TEST_F(RenderTool, TheLayoutSetUpDrawsAModelSpaceDrawingOnTheBitmapDevice) {
