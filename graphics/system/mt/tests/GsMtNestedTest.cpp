@@ -7,6 +7,7 @@
 #include "graphics/system/nodes/OdGsMInsertBlockNode.h"
 #include "graphics/system/nodes/OdGsReferenceImpl.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
+#include "graphics/system/testsupport/OdTestGsScene.h"
 #include "runtime/system/OdMutex.h"
 
 #include <gtest/gtest.h>
@@ -21,37 +22,12 @@
 
 namespace {
 
-// A 200 × 200 device showing world (0, 0)-(100, 100) with block caching. Model space lists plain
-// entities and references of block A; A holds entities and two references of block B. Alike
-// references of A share one definition (and A's references of B share B's); sheared ones cannot
-// be split into axes and get plain contents of their own.
+// The test scene, with block caching: model space lists plain entities and references of block
+// A; A holds entities and two references of block B. Alike references of A share one definition
+// (and A's references of B share B's); sheared ones cannot be split into axes and get plain
+// contents of their own.
 class GsMtNested : public GsMtFixture {
 protected:
-  GsMtNested() {
-    m_device->onSize(OdGsDeviceRect{0, 200, 200, 0});
-    m_device->setFlags(OdGsBaseVectorizeDevice::kModelFlag6, true);
-    m_view = OdGsViewImpl::cast(m_device->createView().get());
-    m_device->addView(m_view.get());
-    m_view->setViewport(OdGsDeviceRect{0, 200, 200, 0});
-    m_view->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100,
-                    100);
-    m_device->setUserGiContext(&m_context);
-    m_model.setEntityAccessor(&m_accessor);
-    m_modelSpace = odTestNewGsDrawable();
-    m_modelSpace->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
-    m_modelSpace->m_worldDraw = [this](OdGiWorldDraw* draw) {
-      for (const OdTestGsDrawablePtr& entity : m_topLevel)
-        draw->geometry().draw(entity.get());
-      return true;
-    };
-  }
-  ~GsMtNested() override {
-    m_view->eraseAll();
-    m_model.deleteAllNodes();
-    m_model.setEntityAccessor(nullptr);
-    m_device->setUserGiContext(nullptr);
-  }
-
   // An entity of a block that may be regenerated on any thread, or only on thread 0. Entities of
   // plain contents are listed by several references at once: they keep no node.
   class BlockEntity : public OdTestDrawable {
@@ -97,7 +73,7 @@ protected:
       draw->geometry().popModelTransform();
       return true;
     };
-    m_accessor.setKind(&reference, OdGiIndirectEntityAccessor::kBlockReference);
+    m_scene.m_accessor.setKind(&reference, OdGiIndirectEntityAccessor::kBlockReference);
   }
 
   // Blocks keep their nodes, so that the references of one block find one block node.
@@ -143,7 +119,7 @@ protected:
       if (i >= shared)
         transform = transform * shear(0.3 + 0.01 * i);
       makeReference(*reference, m_blockA.get(), transform);
-      m_topLevel.push_back(reference);
+      m_scene.m_topLevel.push_back(reference);
     }
     for (int i = 0; i < grids; ++i) {
       OdTestGsDrawablePtr grid = odTestNewGsDrawable();
@@ -163,9 +139,9 @@ protected:
         draw->geometry().popModelTransform();
         return true;
       };
-      m_accessor.setKind(grid.get(), OdGiIndirectEntityAccessor::kBlockReference);
-      m_accessor.m_mInserts.insert(grid.get());
-      m_topLevel.push_back(grid);
+      m_scene.m_accessor.setKind(grid.get(), OdGiIndirectEntityAccessor::kBlockReference);
+      m_scene.m_accessor.m_mInserts.insert(grid.get());
+      m_scene.m_topLevel.push_back(grid);
     }
     for (int i = 0; i < attributed; ++i) {
       OdTestGsDrawablePtr reference = odTestNewGsDrawable();
@@ -181,7 +157,7 @@ protected:
           draw->geometry().polyline(2, points);
           return true;
         };
-        m_accessor.setKind(attribute.get(), OdGiIndirectEntityAccessor::kAttribute);
+        m_scene.m_accessor.setKind(attribute.get(), OdGiIndirectEntityAccessor::kAttribute);
         attributes.push_back(attribute);
         m_attributes.push_back(attribute);
       }
@@ -193,7 +169,7 @@ protected:
           draw->geometry().draw(attribute.get());
         return true;
       };
-      m_topLevel.push_back(reference);
+      m_scene.m_topLevel.push_back(reference);
     }
     for (int i = 0; i < plain; ++i) {
       OdTestGsDrawablePtr entity = odTestNewGsDrawable();
@@ -206,9 +182,9 @@ protected:
         draw->geometry().polyline(2, points);
         return true;
       };
-      m_topLevel.push_back(entity);
+      m_scene.m_topLevel.push_back(entity);
     }
-    m_view->add(m_modelSpace.get(), &m_model);
+    m_scene.m_view->add(m_scene.m_modelSpace.get(), &m_scene.m_model);
   }
 
   static OdGeMatrix3d shear(double amount) {
@@ -226,7 +202,7 @@ protected:
   };
   Result regenerate(bool multithreaded) {
     m_device->setOptions(OdGsBaseVectorizeDevice::kMtRegen, multithreaded);
-    m_model.invalidate(OdGsModel::kInvalidateAll);
+    m_scene.m_model.invalidate(OdGsModel::kInvalidateAll);
     m_device->invalidate();
     m_nestedDraws = 0;
     m_nestedThreads[0].clear();
@@ -243,13 +219,13 @@ protected:
     OdTestRasterizer grid(200, 200);
     m_device->paint(grid);
     result.pixels = grid.litPixels();
-    for (const OdTestGsDrawablePtr& entity : m_topLevel) {
+    for (const OdTestGsDrawablePtr& entity : m_scene.m_topLevel) {
       OdGeExtents3d extents;
       if (auto* node = dynamic_cast<OdGsEntityNode*>(entity->gsNode()))
         node->extents(extents);
       result.nodeExtents.push_back(extents);
     }
-    if (auto* container = dynamic_cast<OdGsContainerNode*>(m_modelSpace->gsNode()))
+    if (auto* container = dynamic_cast<OdGsContainerNode*>(m_scene.m_modelSpace->gsNode()))
       container->extents(result.containerExtents);
     result.nestedDraws = m_nestedDraws.load();
     return result;
@@ -274,23 +250,18 @@ protected:
   }
 
   OdGsBlockReferenceNode* referenceNode(std::size_t index) const {
-    return dynamic_cast<OdGsBlockReferenceNode*>(m_topLevel[index]->gsNode());
+    return dynamic_cast<OdGsBlockReferenceNode*>(m_scene.m_topLevel[index]->gsNode());
   }
 
-  OdGsViewImplPtr m_view;
-  OdStaticRxObject<OdTestGiContext> m_context;
-  OdStaticRxObject<OdTestGsAccessor> m_accessor;
-  OdStaticRxObject<OdGsBaseModel> m_model;
-  OdTestGsDrawablePtr m_modelSpace;
   OdTestGsDrawablePtr m_blockA;
   OdTestGsDrawablePtr m_blockB;
-  std::vector<OdTestGsDrawablePtr> m_topLevel;
   std::vector<OdTestDrawablePtr> m_keep;
   std::vector<OdTestGsDrawablePtr> m_attributes;
   std::atomic<int> m_nestedDraws{0};
   bool m_askTransform = false;
   std::mutex m_threadsLock;
   std::set<OdUInt32> m_nestedThreads[2]; // of A's entities, of B's
+  OdTestGsScene m_scene{*m_device};      // its end deletes the nodes before the blocks go
 };
 
 TEST_F(GsMtNested, SharedAndPlainNestedContentsOnFourThreadsGiveTheSingleThreadResult) {
@@ -330,7 +301,7 @@ TEST_F(GsMtNested, GridsAndAttributesOnThreadsGiveTheSingleThreadResult) {
   TestThreadPoolCounts counts(4, 2);
   buildScene(4, 4, 20, 6, 6);
   const Result single = regenerate(false);
-  auto* grid = dynamic_cast<OdGsMInsertBlockNode*>(m_topLevel[8]->gsNode());
+  auto* grid = dynamic_cast<OdGsMInsertBlockNode*>(m_scene.m_topLevel[8]->gsNode());
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->columns(), 3);
   ASSERT_NE(referenceNode(14)->firstAttributeNode(), nullptr);
@@ -353,7 +324,7 @@ TEST_F(GsMtNested, ModifiedReferencesRegeneratedOnThreadsRedrawTheirRegions) {
   m_device->update();
   const Result before = regenerate(true);
   for (std::size_t i = 0; i < 36; i += 3)
-    m_model.onModified(m_topLevel[i].get(), m_modelSpace.get());
+    m_scene.m_model.onModified(m_scene.m_topLevel[i].get(), m_scene.m_modelSpace.get());
   m_device->update();
   EXPECT_EQ(odThreadsCounter().load(), 1);
   EXPECT_TRUE(m_device->m_errors.empty());

@@ -1,0 +1,28 @@
+#include "graphics/system/testsupport/OdTestGsScene.h"
+
+#include "graphics/system/testsupport/OdTestGsDevice.h"
+
+OdTestGsScene::OdTestGsScene(OdTestGsDevice& device) : m_device(device) {
+  m_device.onSize(OdGsDeviceRect{0, 200, 200, 0});
+  m_device.setFlags(OdGsBaseVectorizeDevice::kModelFlag6, true);
+  m_view = OdGsViewImpl::cast(m_device.createView().get());
+  m_device.addView(m_view.get());
+  m_view->setViewport(OdGsDeviceRect{0, 200, 200, 0});
+  m_view->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100, 100);
+  m_device.setUserGiContext(&m_context);
+  m_model.setEntityAccessor(&m_accessor);
+  m_modelSpace = odTestNewGsDrawable();
+  m_modelSpace->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
+  m_modelSpace->m_worldDraw = [this](OdGiWorldDraw* draw) {
+    for (const OdTestGsDrawablePtr& drawable : m_topLevel)
+      draw->geometry().draw(drawable.get());
+    return true;
+  };
+}
+
+OdTestGsScene::~OdTestGsScene() {
+  m_view->eraseAll();
+  m_model.deleteAllNodes();
+  m_model.setEntityAccessor(nullptr);
+  m_device.setUserGiContext(nullptr);
+}
