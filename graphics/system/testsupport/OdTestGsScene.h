@@ -10,6 +10,7 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <functional>
 #include <vector>
 
 class OdTestGsDevice;
@@ -21,6 +22,17 @@ public:
   // The model-space block draws this object's list: it stays where it was made.
   OdTestGsScene(const OdTestGsScene&) = delete;
   OdTestGsScene& operator=(const OdTestGsScene&) = delete;
+
+  // Makes `reference` a block reference (attributes 0x1 | 0x4, so told to the accessor) drawing
+  // the block under the transform; `before` (when given) draws first.
+  void makeReference(OdTestDrawable& reference, const OdGiDrawable* block,
+                     const OdGeMatrix3d& transform,
+                     std::function<void(OdGiWorldDraw*)> before = nullptr);
+  // Makes `grid` a multiple insert drawing the block in 3 columns and 2 rows, `spacing` apart,
+  // under `insert`; then `attributes` (when given) draws in the attribute segment.
+  void makeGrid(OdTestDrawable& grid, const OdGiDrawable* block, const OdGeMatrix3d& insert,
+                const OdGeVector3d& spacing,
+                std::function<void(OdGiWorldDraw*)> attributes = nullptr);
 
   OdStaticRxObject<OdTestGiContext> m_context;
   OdStaticRxObject<OdTestGsAccessor> m_accessor;

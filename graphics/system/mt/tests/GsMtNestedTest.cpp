@@ -62,20 +62,6 @@ protected:
     return OdTestDrawablePtr(entity.get());
   }
 
-  // A reference drawing the block under the transform.
-  template <class Drawable>
-  void makeReference(Drawable& reference, const OdGiDrawable* block,
-                     const OdGeMatrix3d& transform) {
-    reference.m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-    reference.m_worldDraw = [block, transform](OdGiWorldDraw* draw) {
-      draw->geometry().pushModelTransform(transform);
-      draw->geometry().draw(block);
-      draw->geometry().popModelTransform();
-      return true;
-    };
-    m_scene.m_accessor.setKind(&reference, OdGiIndirectEntityAccessor::kBlockReference);
-  }
-
   // Blocks keep their nodes, so that the references of one block find one block node.
   static OdTestGsDrawablePtr makeBlock(std::vector<OdTestDrawablePtr> entities) {
     OdTestGsDrawablePtr block = odTestNewGsDrawable();
@@ -100,8 +86,8 @@ protected:
       outerEntities.push_back(blockEntity(OdGePoint3d(0.2 + 0.9 * i, 0.2, 0), true));
     for (int i = 0; i < 2; ++i) {
       OdTestDrawablePtr nested = odTestNewDrawable();
-      makeReference(*nested, m_blockB.get(),
-                    OdGeMatrix3d::translation(OdGeVector3d(1.5 * i, 0.5 * i, 0)));
+      m_scene.makeReference(*nested, m_blockB.get(),
+                            OdGeMatrix3d::translation(OdGeVector3d(1.5 * i, 0.5 * i, 0)));
       outerEntities.push_back(nested);
       m_keep.push_back(nested);
     }
@@ -118,29 +104,13 @@ protected:
       OdGeMatrix3d transform = place();
       if (i >= shared)
         transform = transform * shear(0.3 + 0.01 * i);
-      makeReference(*reference, m_blockA.get(), transform);
+      m_scene.makeReference(*reference, m_blockA.get(), transform);
       m_scene.m_topLevel.push_back(reference);
     }
     for (int i = 0; i < grids; ++i) {
       OdTestGsDrawablePtr grid = odTestNewGsDrawable();
       grid->m_regenFlags = 3;
-      grid->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-      const OdGeMatrix3d transform = place();
-      const OdGiDrawable* block = m_blockA.get();
-      grid->m_worldDraw = [block, transform](OdGiWorldDraw* draw) {
-        draw->geometry().pushModelTransform(transform);
-        for (int row = 0; row < 2; ++row)
-          for (int column = 0; column < 3; ++column) {
-            draw->geometry().pushModelTransform(
-                OdGeMatrix3d::translation(OdGeVector3d(column * 2.5, row * 3.0, 0)));
-            draw->geometry().draw(block);
-            draw->geometry().popModelTransform();
-          }
-        draw->geometry().popModelTransform();
-        return true;
-      };
-      m_scene.m_accessor.setKind(grid.get(), OdGiIndirectEntityAccessor::kBlockReference);
-      m_scene.m_accessor.m_mInserts.insert(grid.get());
+      m_scene.makeGrid(*grid, m_blockA.get(), place(), OdGeVector3d(2.5, 3.0, 0));
       m_scene.m_topLevel.push_back(grid);
     }
     for (int i = 0; i < attributed; ++i) {
@@ -161,7 +131,7 @@ protected:
         attributes.push_back(attribute);
         m_attributes.push_back(attribute);
       }
-      makeReference(*reference, m_blockB.get(), transform);
+      m_scene.makeReference(*reference, m_blockB.get(), transform);
       reference->m_worldDraw = [inner = reference->m_worldDraw, attributes](OdGiWorldDraw* draw) {
         inner(draw);
         draw->geometry().beginAttributeSegment();

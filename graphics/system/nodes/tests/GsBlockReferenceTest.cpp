@@ -64,17 +64,7 @@ protected:
                                    std::function<void(OdGiWorldDraw*)> before = nullptr,
                                    OdDbStub* id = nullptr) {
     OdTestGsDrawablePtr reference = odTestNewGsDrawable(id);
-    reference->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-    OdGiDrawable* target = block.get();
-    reference->m_worldDraw = [target, transform, before](OdGiWorldDraw* draw) {
-      if (before)
-        before(draw);
-      draw->geometry().pushModelTransform(transform);
-      draw->geometry().draw(target);
-      draw->geometry().popModelTransform();
-      return true;
-    };
-    m_scene.m_accessor.setKind(reference.get(), OdGiIndirectEntityAccessor::kBlockReference);
+    m_scene.makeReference(*reference, block.get(), transform, std::move(before));
     m_scene.m_topLevel.push_back(reference);
     return reference;
   }
@@ -84,26 +74,7 @@ protected:
   OdTestGsDrawablePtr addGrid(const OdTestGsDrawablePtr& block, const OdGeMatrix3d& insert,
                               std::function<void(OdGiWorldDraw*)> attributes = nullptr) {
     OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
-    mInsert->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-    OdGiDrawable* target = block.get();
-    mInsert->m_worldDraw = [=](OdGiWorldDraw* draw) {
-      draw->geometry().pushModelTransform(insert);
-      for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column) {
-          draw->geometry().pushModelTransform(
-              OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
-          draw->geometry().draw(target);
-          draw->geometry().popModelTransform();
-        }
-      draw->geometry().popModelTransform();
-      if (attributes) {
-        draw->geometry().beginAttributeSegment();
-        attributes(draw);
-      }
-      return true;
-    };
-    m_scene.m_accessor.setKind(mInsert.get(), OdGiIndirectEntityAccessor::kBlockReference);
-    m_scene.m_accessor.m_mInserts.insert(mInsert.get());
+    m_scene.makeGrid(*mInsert, block.get(), insert, OdGeVector3d(20, 25, 0), std::move(attributes));
     m_scene.m_topLevel.push_back(mInsert);
     return mInsert;
   }
