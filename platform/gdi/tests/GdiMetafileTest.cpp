@@ -18,7 +18,8 @@ namespace {
 // A Windows metafile with a placeable header: window 2880 x 1440, a black pen, a red brush, a
 // rectangle (720, 360)-(2160, 1080), a polyline and a text.
 std::vector<BYTE> windowsFixture() {
-  WmfWriter writer(U_PAIRF{2.0f, 1.0f}, 1440);
+  U_PAIRF size{2.0f, 1.0f};
+  WmfWriter writer(U_WMRHEADER_set(&size, 1440));
   writer.append(U_WMRSETWINDOWORG_set(point16_set(0, 0)));
   writer.append(U_WMRSETWINDOWEXT_set(point16_set(2880, 1440)));
   writer.selectPen(U_PS_SOLID, colorref3_set(0, 0, 0));
@@ -43,12 +44,11 @@ std::vector<BYTE> windowsFixture() {
 // (80, 55) drawn under a world transform that turns it a quarter about (50, 50), a pen, a
 // polyline and a text.
 std::vector<BYTE> enhancedFixture() {
-  EmfWriter writer;
   // 96 dots per inch: 960 pixels over 254 mm; a 100-pixel frame is 2646 hundredths of a mm.
   const U_RECTL bounds{0, 0, 99, 99};
   const U_RECTL frame{0, 0, 2646, 2646};
-  writer.append(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(960, 960),
-                                sizel_set(254, 254), 0));
+  EmfWriter writer(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(960, 960),
+                                   sizel_set(254, 254), 0));
   writer.selectPen(U_PS_NULL, colorref3_set(0, 0, 0));
   writer.selectSolidBrush(colorref3_set(0, 0, 255));
   writer.append(U_EMRSAVEDC_set());

@@ -21,10 +21,10 @@ OdSmartPtr<OdTestMetafile> odTestMetafile(std::vector<OdUInt8> bytes) {
 }
 
 std::vector<OdUInt8> odTestBlueLeftHalfEmf() {
-  gditest::EmfWriter writer;
   // 96 dots per inch: a 100-pixel frame is 2646 hundredths of a millimetre.
-  writer.append(U_EMRHEADER_set(U_RECTL{0, 0, 99, 99}, U_RECTL{0, 0, 2646, 2646}, nullptr, 0,
-                                nullptr, sizel_set(960, 960), sizel_set(254, 254), 0));
+  gditest::EmfWriter writer(U_EMRHEADER_set(U_RECTL{0, 0, 99, 99}, U_RECTL{0, 0, 2646, 2646},
+                                            nullptr, 0, nullptr, sizel_set(960, 960),
+                                            sizel_set(254, 254), 0));
   writer.selectPen(U_PS_NULL, colorref3_set(0, 0, 0));
   writer.selectSolidBrush(colorref3_set(0, 0, 255));
   writer.append(U_EMRRECTANGLE_set(U_RECTL{-10, -10, 50, 110}));
@@ -32,7 +32,8 @@ std::vector<OdUInt8> odTestBlueLeftHalfEmf() {
 }
 
 std::vector<OdUInt8> odTestRedQuarterWmf() {
-  gditest::WmfWriter writer(U_PAIRF{1.0f, 1.0f}, 96);
+  U_PAIRF size{1.0f, 1.0f};
+  gditest::WmfWriter writer(U_WMRHEADER_set(&size, 96));
   writer.selectPen(U_PS_NULL, colorref3_set(0, 0, 0));
   writer.selectSolidBrush(colorref3_set(255, 0, 0));
   writer.append(U_WMRRECTANGLE_set(U_RECT16{0, 0, 76, 76}));
