@@ -5,117 +5,60 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/gdi/testsupport/UemfWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <uemf.h>
-#include <uwmf.h>
-
-#include <atomic>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace gditest {
 namespace {
 
-// A file name of its own for each fixture the writers produce.
-std::string scratchFile(const char* extension) {
-  static std::atomic<int> counter{0};
-  return (std::filesystem::temp_directory_path() /
-          ("lumdex-gdi-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + extension))
-      .string();
-}
-
-std::vector<BYTE> readAndRemove(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(path);
-  return bytes;
-}
-
 // A Windows metafile with a placeable header: window 2880 x 1440, a black pen, a red brush, a
 // rectangle (720, 360)-(2160, 1080), a polyline and a text.
 std::vector<BYTE> windowsFixture() {
-  const std::string path = scratchFile(".wmf");
-  WMFTRACK* track = nullptr;
-  WMFHANDLES* handles = nullptr;
-  wmf_start(path.c_str(), 4096, 4096, &track);
-  wmf_htable_create(32, 32, &handles);
   U_PAIRF size{2.0f, 1.0f};
-  wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(&size, 1440)), track, 1);
-  auto append = [track](char* record) {
-    wmf_append(reinterpret_cast<U_METARECORD*>(record), track, 1);
-  };
-  append(U_WMRSETWINDOWORG_set(point16_set(0, 0)));
-  append(U_WMRSETWINDOWEXT_set(point16_set(2880, 1440)));
-  uint32_t pen = 0;
-  append(wcreatepenindirect_set(&pen, handles, U_PEN_set(U_PS_SOLID, 0, colorref3_set(0, 0, 0))));
-  append(wselectobject_set(pen, handles));
-  uint32_t brush = 0;
-  append(wcreatebrushindirect_set(&brush, handles,
-                                  U_WLOGBRUSH_set(U_BS_SOLID, colorref3_set(255, 0, 0), 0)));
-  append(wselectobject_set(brush, handles));
-  append(U_WMRRECTANGLE_set(U_RECT16{720, 360, 2160, 1080}));
+  WmfWriter writer(U_WMRHEADER_set(&size, 1440));
+  writer.append(U_WMRSETWINDOWORG_set(point16_set(0, 0)));
+  writer.append(U_WMRSETWINDOWEXT_set(point16_set(2880, 1440)));
+  writer.selectPen(U_PS_SOLID, colorref3_set(0, 0, 0));
+  writer.selectSolidBrush(colorref3_set(255, 0, 0));
+  writer.append(U_WMRRECTANGLE_set(U_RECT16{720, 360, 2160, 1080}));
   const U_POINT16 line[] = {{144, 1296}, {2736, 1296}};
-  append(U_WMRPOLYLINE_set(2, line));
+  writer.append(U_WMRPOLYLINE_set(2, line));
   char face[] = "Arial";
   U_FONT* font = U_FONT_set(-200, 0, 0, 0, 400, 0, 0, 0, U_ANSI_CHARSET, 0, 0, 0, 0, face);
   uint32_t fontIndex = 0;
-  append(wcreatefontindirect_set(&fontIndex, handles, font));
+  writer.append(wcreatefontindirect_set(&fontIndex, writer.handles(), font));
   free(font);
-  append(wselectobject_set(fontIndex, handles));
-  append(U_WMRSETBKMODE_set(U_TRANSPARENT));
-  append(U_WMRSETTEXTCOLOR_set(colorref3_set(0, 0, 255)));
+  writer.append(wselectobject_set(fontIndex, writer.handles()));
+  writer.append(U_WMRSETBKMODE_set(U_TRANSPARENT));
+  writer.append(U_WMRSETTEXTCOLOR_set(colorref3_set(0, 0, 255)));
   char text[] = "HH";
-  append(U_WMRTEXTOUT_set(point16_set(144, 72), text));
-  append(U_WMREOF_set());
-  wmf_finish(track);
-  wmf_free(&track);
-  wmf_htable_free(&handles);
-  return readAndRemove(path);
+  writer.append(U_WMRTEXTOUT_set(point16_set(144, 72), text));
+  return writer.finish();
 }
 
 // An enhanced metafile of 100 x 100 pixels at 96 dots per inch: a blue filled band (20, 45) to
 // (80, 55) drawn under a world transform that turns it a quarter about (50, 50), a pen, a
 // polyline and a text.
 std::vector<BYTE> enhancedFixture() {
-  const std::string path = scratchFile(".emf");
-  EMFTRACK* track = nullptr;
-  EMFHANDLES* handles = nullptr;
-  emf_start(path.c_str(), 4096, 4096, &track);
-  emf_htable_create(32, 32, &handles);
   // 96 dots per inch: 960 pixels over 254 mm; a 100-pixel frame is 2646 hundredths of a mm.
   const U_RECTL bounds{0, 0, 99, 99};
   const U_RECTL frame{0, 0, 2646, 2646};
-  auto append = [track](char* record) {
-    emf_append(reinterpret_cast<U_ENHMETARECORD*>(record), track, 1);
-  };
-  append(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(960, 960),
-                         sizel_set(254, 254), 0));
-  uint32_t pen = 0;
-  append(createpen_set(&pen, handles,
-                       logpen_set(U_PS_NULL, point32_set(0, 0), colorref3_set(0, 0, 0))));
-  append(selectobject_set(pen, handles));
-  uint32_t brush = 0;
-  append(createbrushindirect_set(&brush, handles,
-                                 logbrush_set(U_BS_SOLID, colorref3_set(0, 0, 255), 0)));
-  append(selectobject_set(brush, handles));
-  append(U_EMRSAVEDC_set());
+  EmfWriter writer(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(960, 960),
+                                   sizel_set(254, 254), 0));
+  writer.selectPen(U_PS_NULL, colorref3_set(0, 0, 0));
+  writer.selectSolidBrush(colorref3_set(0, 0, 255));
+  writer.append(U_EMRSAVEDC_set());
   // A quarter turn about (50, 50): x' = 100 - y, y' = x.
-  append(U_EMRSETWORLDTRANSFORM_set(xform_set(0, 1, -1, 0, 100, 0)));
-  append(U_EMRRECTANGLE_set(U_RECTL{20, 45, 80, 55}));
-  append(U_EMRRESTOREDC_set(-1));
-  uint32_t line = 0;
-  append(createpen_set(&line, handles,
-                       logpen_set(U_PS_SOLID, point32_set(0, 0), colorref3_set(255, 0, 0))));
-  append(selectobject_set(line, handles));
+  writer.append(U_EMRSETWORLDTRANSFORM_set(xform_set(0, 1, -1, 0, 100, 0)));
+  writer.append(U_EMRRECTANGLE_set(U_RECTL{20, 45, 80, 55}));
+  writer.append(U_EMRRESTOREDC_set(-1));
+  writer.selectPen(U_PS_SOLID, colorref3_set(255, 0, 0));
   const U_POINT16 points[] = {{5, 95}, {95, 95}};
-  append(U_EMRPOLYLINE16_set(U_RECTL{5, 95, 95, 95}, 2, points));
+  writer.append(U_EMRPOLYLINE16_set(U_RECTL{5, 95, 95, 95}, 2, points));
   uint16_t face[] = {'A', 'r', 'i', 'a', 'l', 0};
   const U_LOGFONT logFont =
       logfont_set(-20, 0, 0, 0, 400, 0, 0, 0, U_ANSI_CHARSET, 0, 0, 0, 0, face);
@@ -123,22 +66,18 @@ std::vector<BYTE> enhancedFixture() {
   const U_LOGFONT_PANOSE fullFont =
       logfont_panose_set(logFont, none, none, 0, panose_set(0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
   uint32_t font = 0;
-  append(extcreatefontindirectw_set(&font, handles, nullptr,
-                                    reinterpret_cast<const char*>(&fullFont)));
-  append(selectobject_set(font, handles));
-  append(U_EMRSETBKMODE_set(U_TRANSPARENT));
+  writer.append(extcreatefontindirectw_set(&font, writer.handles(), nullptr,
+                                           reinterpret_cast<const char*>(&fullFont)));
+  writer.append(selectobject_set(font, writer.handles()));
+  writer.append(U_EMRSETBKMODE_set(U_TRANSPARENT));
   uint16_t string[] = {'H', 0};
   uint32_t advances[] = {12};
   char* text =
       emrtext_set(point32_set(5, 5), 1, 2, string, U_ETO_NONE, U_RECTL{0, 0, 0, 0}, advances);
-  append(U_EMREXTTEXTOUTW_set(U_RECTL{0, 0, 20, 20}, U_GM_COMPATIBLE, 1, 1,
-                              reinterpret_cast<PU_EMRTEXT>(text)));
+  writer.append(U_EMREXTTEXTOUTW_set(U_RECTL{0, 0, 20, 20}, U_GM_COMPATIBLE, 1, 1,
+                                     reinterpret_cast<PU_EMRTEXT>(text)));
   free(text);
-  append(U_EMREOF_set(0, nullptr, track));
-  emf_finish(track, handles);
-  emf_free(&track);
-  emf_htable_free(&handles);
-  return readAndRemove(path);
+  return writer.finish();
 }
 
 bool anyPixel(const Section& section, const RECT& area, COLORREF color) {

@@ -7,6 +7,7 @@
 #include "graphics/system/nodes/OdGsMInsertBlockNode.h"
 #include "graphics/system/nodes/OdGsReferenceImpl.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
+#include "graphics/system/testsupport/OdTestGsScene.h"
 #include "runtime/system/OdMutex.h"
 
 #include <gtest/gtest.h>
@@ -21,37 +22,12 @@
 
 namespace {
 
-// A 200 × 200 device showing world (0, 0)-(100, 100) with block caching. Model space lists plain
-// entities and references of block A; A holds entities and two references of block B. Alike
-// references of A share one definition (and A's references of B share B's); sheared ones cannot
-// be split into axes and get plain contents of their own.
+// The test scene, with block caching: model space lists plain entities and references of block
+// A; A holds entities and two references of block B. Alike references of A share one definition
+// (and A's references of B share B's); sheared ones cannot be split into axes and get plain
+// contents of their own.
 class GsMtNested : public GsMtFixture {
 protected:
-  GsMtNested() {
-    m_device->onSize(OdGsDeviceRect{0, 200, 200, 0});
-    m_device->setFlags(OdGsBaseVectorizeDevice::kModelFlag6, true);
-    m_view = OdGsViewImpl::cast(m_device->createView().get());
-    m_device->addView(m_view.get());
-    m_view->setViewport(OdGsDeviceRect{0, 200, 200, 0});
-    m_view->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100,
-                    100);
-    m_device->setUserGiContext(&m_context);
-    m_model.setEntityAccessor(&m_accessor);
-    m_modelSpace = odTestNewGsDrawable();
-    m_modelSpace->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
-    m_modelSpace->m_worldDraw = [this](OdGiWorldDraw* draw) {
-      for (const OdTestGsDrawablePtr& entity : m_topLevel)
-        draw->geometry().draw(entity.get());
-      return true;
-    };
-  }
-  ~GsMtNested() override {
-    m_view->eraseAll();
-    m_model.deleteAllNodes();
-    m_model.setEntityAccessor(nullptr);
-    m_device->setUserGiContext(nullptr);
-  }
-
   // An entity of a block that may be regenerated on any thread, or only on thread 0. Entities of
   // plain contents are listed by several references at once: they keep no node.
   class BlockEntity : public OdTestDrawable {
@@ -86,20 +62,6 @@ protected:
     return OdTestDrawablePtr(entity.get());
   }
 
-  // A reference drawing the block under the transform.
-  template <class Drawable>
-  void makeReference(Drawable& reference, const OdGiDrawable* block,
-                     const OdGeMatrix3d& transform) {
-    reference.m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-    reference.m_worldDraw = [block, transform](OdGiWorldDraw* draw) {
-      draw->geometry().pushModelTransform(transform);
-      draw->geometry().draw(block);
-      draw->geometry().popModelTransform();
-      return true;
-    };
-    m_accessor.setKind(&reference, OdGiIndirectEntityAccessor::kBlockReference);
-  }
-
   // Blocks keep their nodes, so that the references of one block find one block node.
   static OdTestGsDrawablePtr makeBlock(std::vector<OdTestDrawablePtr> entities) {
     OdTestGsDrawablePtr block = odTestNewGsDrawable();
@@ -124,8 +86,8 @@ protected:
       outerEntities.push_back(blockEntity(OdGePoint3d(0.2 + 0.9 * i, 0.2, 0), true));
     for (int i = 0; i < 2; ++i) {
       OdTestDrawablePtr nested = odTestNewDrawable();
-      makeReference(*nested, m_blockB.get(),
-                    OdGeMatrix3d::translation(OdGeVector3d(1.5 * i, 0.5 * i, 0)));
+      m_scene.makeReference(*nested, m_blockB.get(),
+                            OdGeMatrix3d::translation(OdGeVector3d(1.5 * i, 0.5 * i, 0)));
       outerEntities.push_back(nested);
       m_keep.push_back(nested);
     }
@@ -142,30 +104,14 @@ protected:
       OdGeMatrix3d transform = place();
       if (i >= shared)
         transform = transform * shear(0.3 + 0.01 * i);
-      makeReference(*reference, m_blockA.get(), transform);
-      m_topLevel.push_back(reference);
+      m_scene.makeReference(*reference, m_blockA.get(), transform);
+      m_scene.m_topLevel.push_back(reference);
     }
     for (int i = 0; i < grids; ++i) {
       OdTestGsDrawablePtr grid = odTestNewGsDrawable();
       grid->m_regenFlags = 3;
-      grid->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-      const OdGeMatrix3d transform = place();
-      const OdGiDrawable* block = m_blockA.get();
-      grid->m_worldDraw = [block, transform](OdGiWorldDraw* draw) {
-        draw->geometry().pushModelTransform(transform);
-        for (int row = 0; row < 2; ++row)
-          for (int column = 0; column < 3; ++column) {
-            draw->geometry().pushModelTransform(
-                OdGeMatrix3d::translation(OdGeVector3d(column * 2.5, row * 3.0, 0)));
-            draw->geometry().draw(block);
-            draw->geometry().popModelTransform();
-          }
-        draw->geometry().popModelTransform();
-        return true;
-      };
-      m_accessor.setKind(grid.get(), OdGiIndirectEntityAccessor::kBlockReference);
-      m_accessor.m_mInserts.insert(grid.get());
-      m_topLevel.push_back(grid);
+      m_scene.makeGrid(*grid, m_blockA.get(), place(), OdGeVector3d(2.5, 3.0, 0));
+      m_scene.m_topLevel.push_back(grid);
     }
     for (int i = 0; i < attributed; ++i) {
       OdTestGsDrawablePtr reference = odTestNewGsDrawable();
@@ -181,11 +127,11 @@ protected:
           draw->geometry().polyline(2, points);
           return true;
         };
-        m_accessor.setKind(attribute.get(), OdGiIndirectEntityAccessor::kAttribute);
+        m_scene.m_accessor.setKind(attribute.get(), OdGiIndirectEntityAccessor::kAttribute);
         attributes.push_back(attribute);
         m_attributes.push_back(attribute);
       }
-      makeReference(*reference, m_blockB.get(), transform);
+      m_scene.makeReference(*reference, m_blockB.get(), transform);
       reference->m_worldDraw = [inner = reference->m_worldDraw, attributes](OdGiWorldDraw* draw) {
         inner(draw);
         draw->geometry().beginAttributeSegment();
@@ -193,7 +139,7 @@ protected:
           draw->geometry().draw(attribute.get());
         return true;
       };
-      m_topLevel.push_back(reference);
+      m_scene.m_topLevel.push_back(reference);
     }
     for (int i = 0; i < plain; ++i) {
       OdTestGsDrawablePtr entity = odTestNewGsDrawable();
@@ -206,9 +152,9 @@ protected:
         draw->geometry().polyline(2, points);
         return true;
       };
-      m_topLevel.push_back(entity);
+      m_scene.m_topLevel.push_back(entity);
     }
-    m_view->add(m_modelSpace.get(), &m_model);
+    m_scene.m_view->add(m_scene.m_modelSpace.get(), &m_scene.m_model);
   }
 
   static OdGeMatrix3d shear(double amount) {
@@ -226,7 +172,7 @@ protected:
   };
   Result regenerate(bool multithreaded) {
     m_device->setOptions(OdGsBaseVectorizeDevice::kMtRegen, multithreaded);
-    m_model.invalidate(OdGsModel::kInvalidateAll);
+    m_scene.m_model.invalidate(OdGsModel::kInvalidateAll);
     m_device->invalidate();
     m_nestedDraws = 0;
     m_nestedThreads[0].clear();
@@ -243,13 +189,13 @@ protected:
     OdTestRasterizer grid(200, 200);
     m_device->paint(grid);
     result.pixels = grid.litPixels();
-    for (const OdTestGsDrawablePtr& entity : m_topLevel) {
+    for (const OdTestGsDrawablePtr& entity : m_scene.m_topLevel) {
       OdGeExtents3d extents;
       if (auto* node = dynamic_cast<OdGsEntityNode*>(entity->gsNode()))
         node->extents(extents);
       result.nodeExtents.push_back(extents);
     }
-    if (auto* container = dynamic_cast<OdGsContainerNode*>(m_modelSpace->gsNode()))
+    if (auto* container = dynamic_cast<OdGsContainerNode*>(m_scene.m_modelSpace->gsNode()))
       container->extents(result.containerExtents);
     result.nestedDraws = m_nestedDraws.load();
     return result;
@@ -274,23 +220,18 @@ protected:
   }
 
   OdGsBlockReferenceNode* referenceNode(std::size_t index) const {
-    return dynamic_cast<OdGsBlockReferenceNode*>(m_topLevel[index]->gsNode());
+    return dynamic_cast<OdGsBlockReferenceNode*>(m_scene.m_topLevel[index]->gsNode());
   }
 
-  OdGsViewImplPtr m_view;
-  OdStaticRxObject<OdTestGiContext> m_context;
-  OdStaticRxObject<OdTestGsAccessor> m_accessor;
-  OdStaticRxObject<OdGsBaseModel> m_model;
-  OdTestGsDrawablePtr m_modelSpace;
   OdTestGsDrawablePtr m_blockA;
   OdTestGsDrawablePtr m_blockB;
-  std::vector<OdTestGsDrawablePtr> m_topLevel;
   std::vector<OdTestDrawablePtr> m_keep;
   std::vector<OdTestGsDrawablePtr> m_attributes;
   std::atomic<int> m_nestedDraws{0};
   bool m_askTransform = false;
   std::mutex m_threadsLock;
   std::set<OdUInt32> m_nestedThreads[2]; // of A's entities, of B's
+  OdTestGsScene m_scene{*m_device};      // its end deletes the nodes before the blocks go
 };
 
 TEST_F(GsMtNested, SharedAndPlainNestedContentsOnFourThreadsGiveTheSingleThreadResult) {
@@ -330,7 +271,7 @@ TEST_F(GsMtNested, GridsAndAttributesOnThreadsGiveTheSingleThreadResult) {
   TestThreadPoolCounts counts(4, 2);
   buildScene(4, 4, 20, 6, 6);
   const Result single = regenerate(false);
-  auto* grid = dynamic_cast<OdGsMInsertBlockNode*>(m_topLevel[8]->gsNode());
+  auto* grid = dynamic_cast<OdGsMInsertBlockNode*>(m_scene.m_topLevel[8]->gsNode());
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->columns(), 3);
   ASSERT_NE(referenceNode(14)->firstAttributeNode(), nullptr);
@@ -353,7 +294,7 @@ TEST_F(GsMtNested, ModifiedReferencesRegeneratedOnThreadsRedrawTheirRegions) {
   m_device->update();
   const Result before = regenerate(true);
   for (std::size_t i = 0; i < 36; i += 3)
-    m_model.onModified(m_topLevel[i].get(), m_modelSpace.get());
+    m_scene.m_model.onModified(m_scene.m_topLevel[i].get(), m_scene.m_modelSpace.get());
   m_device->update();
   EXPECT_EQ(odThreadsCounter().load(), 1);
   EXPECT_TRUE(m_device->m_errors.empty());

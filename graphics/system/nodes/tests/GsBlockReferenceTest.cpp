@@ -10,6 +10,7 @@
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/system/testsupport/OdTestGsScene.h"
 #include "graphics/vectorise/OdGiClipBoundary.h"
 #include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGsSelectionReactor.h"
@@ -27,33 +28,10 @@ namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 
-// A 200 x 200 device with one view of world (0, 0)-(100, 100), two pixels to the unit; a model
-// whose accessor knows the references; model space lists the references the test makes.
+// The test scene (a 200 x 200 device showing world (0, 0)-(100, 100), two pixels to the unit);
+// model space lists the references the test makes.
 class GsBlockReference : public OdTestGsFixture {
 protected:
-  GsBlockReference() {
-    m_device->onSize(OdGsDeviceRect{0, 200, 200, 0});
-    m_device->setFlags(OdGsBaseVectorizeDevice::kModelFlag6, true);
-    m_view = addView(OdGsDeviceRect{0, 200, 200, 0});
-    m_view->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0), 100,
-                    100);
-    m_device->setUserGiContext(&m_context);
-    model.setEntityAccessor(&m_accessor);
-    m_modelSpace = odTestNewGsDrawable();
-    m_modelSpace->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
-    m_modelSpace->m_worldDraw = [this](OdGiWorldDraw* draw) {
-      for (const OdTestGsDrawablePtr& reference : m_references)
-        draw->geometry().draw(reference.get());
-      return true;
-    };
-  }
-  ~GsBlockReference() override {
-    m_view->eraseAll();
-    model.deleteAllNodes();
-    model.setEntityAccessor(nullptr);
-    m_device->setUserGiContext(nullptr);
-  }
-
   // A block of `count` entities: short diagonal polylines on a row from (1, 1), 3 units apart.
   OdTestGsDrawablePtr makeBlock(int count) {
     OdTestGsDrawablePtr block = odTestNewGsDrawable();
@@ -86,18 +64,8 @@ protected:
                                    std::function<void(OdGiWorldDraw*)> before = nullptr,
                                    OdDbStub* id = nullptr) {
     OdTestGsDrawablePtr reference = odTestNewGsDrawable(id);
-    reference->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-    OdGiDrawable* target = block.get();
-    reference->m_worldDraw = [target, transform, before](OdGiWorldDraw* draw) {
-      if (before)
-        before(draw);
-      draw->geometry().pushModelTransform(transform);
-      draw->geometry().draw(target);
-      draw->geometry().popModelTransform();
-      return true;
-    };
-    m_accessor.setKind(reference.get(), OdGiIndirectEntityAccessor::kBlockReference);
-    m_references.push_back(reference);
+    m_scene.makeReference(*reference, block.get(), transform, std::move(before));
+    m_scene.m_topLevel.push_back(reference);
     return reference;
   }
 
@@ -106,27 +74,8 @@ protected:
   OdTestGsDrawablePtr addGrid(const OdTestGsDrawablePtr& block, const OdGeMatrix3d& insert,
                               std::function<void(OdGiWorldDraw*)> attributes = nullptr) {
     OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
-    mInsert->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-    OdGiDrawable* target = block.get();
-    mInsert->m_worldDraw = [=](OdGiWorldDraw* draw) {
-      draw->geometry().pushModelTransform(insert);
-      for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column) {
-          draw->geometry().pushModelTransform(
-              OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
-          draw->geometry().draw(target);
-          draw->geometry().popModelTransform();
-        }
-      draw->geometry().popModelTransform();
-      if (attributes) {
-        draw->geometry().beginAttributeSegment();
-        attributes(draw);
-      }
-      return true;
-    };
-    m_accessor.setKind(mInsert.get(), OdGiIndirectEntityAccessor::kBlockReference);
-    m_accessor.m_mInserts.insert(mInsert.get());
-    m_references.push_back(mInsert);
+    m_scene.makeGrid(*mInsert, block.get(), insert, OdGeVector3d(20, 25, 0), std::move(attributes));
+    m_scene.m_topLevel.push_back(mInsert);
     return mInsert;
   }
 
@@ -136,7 +85,7 @@ protected:
   }
 
   void showModelSpace() {
-    m_view->add(m_modelSpace.get(), &model);
+    m_scene.m_view->add(m_scene.m_modelSpace.get(), &m_scene.m_model);
     m_device->update();
   }
 
@@ -158,7 +107,7 @@ protected:
   // The block's polylines under each transform, rasterised through the view.
   OdTestRasterizer expected(int count, const std::vector<OdGeMatrix3d>& transforms) const {
     OdTestRasterizer grid(200, 200);
-    const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+    const OdGeMatrix3d toDevice = m_scene.m_view->worldToDeviceMatrix();
     const OdUInt32 colour = grid.colourOf(OdGiSubEntityTraitsValues());
     for (const OdGeMatrix3d& transform : transforms)
       for (int i = 0; i < count; ++i) {
@@ -176,14 +125,9 @@ protected:
     EXPECT_EQ(actual.litPixels(), wanted.litPixels());
   }
 
-  OdStaticRxObject<OdTestGiContext> m_context;
-  OdStaticRxObject<OdTestGsAccessor> m_accessor;
-  OdStaticRxObject<OdGsBaseModel> model;
-  OdGsViewImplPtr m_view;
-  OdTestGsDrawablePtr m_modelSpace;
-  std::vector<OdTestGsDrawablePtr> m_references;
   std::vector<OdTestGsDrawablePtr> m_blockEntities;
   std::vector<OdTestGsDrawablePtr> m_blocks;
+  OdTestGsScene m_scene{*m_device}; // its end deletes the nodes before the blocks go
 };
 
 // The contents are tested through the references that hold them.
@@ -195,11 +139,11 @@ TEST_F(GsBlockReference, AReferenceDrawsItsBlockTransformed) {
   addReference(block, placed(20, 60, 1.0, kHalfPi));
   showModelSpace();
 
-  OdGsBlockReferenceNode* first = nodeOf(m_references[0]);
+  OdGsBlockReferenceNode* first = nodeOf(m_scene.m_topLevel[0]);
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->isReference());
   ASSERT_NE(first->blockNode(), nullptr);
-  EXPECT_EQ(first->blockNode(), nodeOf(m_references[1])->blockNode());
+  EXPECT_EQ(first->blockNode(), nodeOf(m_scene.m_topLevel[1])->blockNode());
   EXPECT_EQ(first->blockNode()->referenceCount(), 2u);
   // Equal traits and scale: one shared regeneration of the block for both.
   EXPECT_TRUE(first->impl()->isShared());
@@ -231,16 +175,17 @@ TEST_F(GsBlockReference, FiftyReferencesAlikeShareOneRegenerationAndAScaledOneAd
   }
   showModelSpace();
   EXPECT_EQ(blockWorldDraws(), 2);
-  OdGsBlockNode* blockNode = nodeOf(m_references[0])->blockNode();
+  OdGsBlockNode* blockNode = nodeOf(m_scene.m_topLevel[0])->blockNode();
   EXPECT_EQ(blockNode->sharedDefinitionCount(), 1u);
-  for (const OdTestGsDrawablePtr& reference : m_references)
-    EXPECT_EQ(nodeOf(reference)->impl()->firstNode(), nodeOf(m_references[0])->impl()->firstNode());
+  for (const OdTestGsDrawablePtr& reference : m_scene.m_topLevel)
+    EXPECT_EQ(nodeOf(reference)->impl()->firstNode(),
+              nodeOf(m_scene.m_topLevel[0])->impl()->firstNode());
   EXPECT_EQ(m_device->frame().size(), 100u); // every reference played the two recordings
   expectSamePixels(paint(), expected(2, transforms));
 
   transforms.push_back(placed(60, 90, 2.0));
   addReference(block, transforms.back());
-  model.onAdded(m_references.back().get(), m_modelSpace.get());
+  m_scene.m_model.onAdded(m_scene.m_topLevel.back().get(), m_scene.m_modelSpace.get());
   m_device->invalidate();
   m_device->update();
   EXPECT_EQ(blockWorldDraws(), 4);
@@ -257,13 +202,13 @@ TEST_F(GsBlockReference, WithoutBlockCachingReferencesArePlainEntitiesThatDrawAl
   showModelSpace();
   std::vector<OdTestGsDrawn> cached = m_device->frame();
   const OdTestRasterizer cachedPixels = paint();
-  ASSERT_NE(nodeOf(m_references[0]), nullptr);
+  ASSERT_NE(nodeOf(m_scene.m_topLevel[0]), nullptr);
 
-  m_view->eraseAll();
-  model.deleteAllNodes();
+  m_scene.m_view->eraseAll();
+  m_scene.m_model.deleteAllNodes();
   m_device->setFlags(OdGsBaseVectorizeDevice::kModelFlag6, false);
   showModelSpace();
-  auto* plain = dynamic_cast<OdGsEntityNode*>(m_references[0]->gsNode());
+  auto* plain = dynamic_cast<OdGsEntityNode*>(m_scene.m_topLevel[0]->gsNode());
   ASSERT_NE(plain, nullptr);
   EXPECT_FALSE(plain->isReference());
   std::vector<OdTestGsDrawn> direct = m_device->frame();
@@ -313,9 +258,9 @@ TEST_F(GsBlockReference, SharingIsRefusedUnderAClipAZeroScaleOrAcuteAxes) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
-    m_view->eraseAll();
-    model.deleteAllNodes();
-    m_references.clear();
+    m_scene.m_view->eraseAll();
+    m_scene.m_model.deleteAllNodes();
+    m_scene.m_topLevel.clear();
     const OdTestGsDrawablePtr block = makeBlock(2);
     auto clip = [](OdGiWorldDraw* draw) {
       static OdGiClipBoundary boundary;
@@ -329,14 +274,14 @@ TEST_F(GsBlockReference, SharingIsRefusedUnderAClipAZeroScaleOrAcuteAxes) {
                  each.clip ? std::function<void(OdGiWorldDraw*)>(clip)
                            : std::function<void(OdGiWorldDraw*)>());
     if (each.clip) // the reference pops what it pushed after its block
-      m_references.back()->m_worldDraw =
-          [inner = m_references.back()->m_worldDraw](OdGiWorldDraw* draw) {
+      m_scene.m_topLevel.back()->m_worldDraw =
+          [inner = m_scene.m_topLevel.back()->m_worldDraw](OdGiWorldDraw* draw) {
             inner(draw);
             draw->geometry().popClipBoundary();
             return true;
           };
     showModelSpace();
-    OdGsBlockReferenceNode* node = nodeOf(m_references.back());
+    OdGsBlockReferenceNode* node = nodeOf(m_scene.m_topLevel.back());
     ASSERT_NE(node, nullptr);
     ASSERT_NE(node->impl(), nullptr);
     EXPECT_EQ(node->impl()->isShared(), each.shared);
@@ -348,7 +293,7 @@ TEST_F(GsBlockReference, SharingIsRefusedUnderAClipAZeroScaleOrAcuteAxes) {
 TEST_F(GsBlockReference, AProxyReferenceIsCachedAsAPlainEntity) {
   const OdTestGsDrawablePtr block = makeBlock(2);
   const OdTestGsDrawablePtr reference = addReference(block, placed(40, 40));
-  m_accessor.m_proxies.insert(reference.get());
+  m_scene.m_accessor.m_proxies.insert(reference.get());
   showModelSpace();
   OdGsBlockReferenceNode* node = nodeOf(reference);
   ASSERT_NE(node, nullptr);
@@ -370,7 +315,7 @@ TEST_F(GsBlockReference, ABlockThatInsertsItselfIsNotEnteredAgain) {
     draw->geometry().popModelTransform();
     return true;
   };
-  m_accessor.setKind(inner.get(), OdGiIndirectEntityAccessor::kBlockReference);
+  m_scene.m_accessor.setKind(inner.get(), OdGiIndirectEntityAccessor::kBlockReference);
   m_blocks.push_back(inner);
   OdTestGsDrawablePtr entity = m_blockEntities.back();
   block->m_worldDraw = [entity, inner](OdGiWorldDraw* draw) {
@@ -401,7 +346,7 @@ OdTestGsDrawablePtr squareAttribute(OdStaticRxObject<OdTestGsAccessor>& accessor
 
 TEST_F(GsMInsert, AGridDrawsItsBlockOnceAndPlaysItInEveryCell) {
   const OdTestGsDrawablePtr block = makeBlock(2);
-  const OdTestGsDrawablePtr attribute = squareAttribute(m_accessor);
+  const OdTestGsDrawablePtr attribute = squareAttribute(m_scene.m_accessor);
   m_blocks.push_back(attribute);
   const OdGeMatrix3d insert = placed(10, 15, 1.0, 0.3);
   int attributeCalls = 0;
@@ -432,7 +377,7 @@ TEST_F(GsMInsert, AGridDrawsItsBlockOnceAndPlaysItInEveryCell) {
       cells.push_back(insert *
                       OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
   OdTestRasterizer wanted = expected(2, cells);
-  const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+  const OdGeMatrix3d toDevice = m_scene.m_view->worldToDeviceMatrix();
   for (const OdGeMatrix3d& cell : cells) {
     // The attribute as drawn for the first cell, moved onto the cell.
     const OdGeMatrix3d move = cell * cells[0].inverse();
@@ -464,7 +409,7 @@ public:
 };
 
 TEST_F(GsBlockReference, AttributeNodesStayWhileTheReferenceKeepsItsAttributes) {
-  model.setOpenDrawableFn(&odTestGsOpen);
+  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
   const OdTestGsDrawablePtr block = makeBlock(1);
   std::vector<OdTestGsDrawablePtr> attributes;
   for (std::uintptr_t n : {101u, 102u}) {
@@ -476,7 +421,7 @@ TEST_F(GsBlockReference, AttributeNodesStayWhileTheReferenceKeepsItsAttributes) 
       draw->geometry().polyline(2, points);
       return true;
     };
-    m_accessor.setKind(attributes.back().get(), OdGiIndirectEntityAccessor::kAttribute);
+    m_scene.m_accessor.setKind(attributes.back().get(), OdGiIndirectEntityAccessor::kAttribute);
     odTestGsOpenable()[odTestGsStub(n)] = attributes.back().get();
     m_blocks.push_back(attributes.back());
   }
@@ -490,7 +435,7 @@ TEST_F(GsBlockReference, AttributeNodesStayWhileTheReferenceKeepsItsAttributes) 
   };
   auto ids = OdRxObjectImpl<AttributeIds>::createObject();
   ids->m_ids = {odTestGsStub(101), odTestGsStub(102)};
-  m_accessor.setKind(reference.get(), OdGiIndirectEntityAccessor::kBlockReference, ids);
+  m_scene.m_accessor.setKind(reference.get(), OdGiIndirectEntityAccessor::kBlockReference, ids);
   showModelSpace();
 
   OdGsBlockReferenceNode* node = nodeOf(reference);
@@ -500,7 +445,7 @@ TEST_F(GsBlockReference, AttributeNodesStayWhileTheReferenceKeepsItsAttributes) 
   ASSERT_NE(first->nextEntity(), nullptr);
   EXPECT_EQ(first->nextEntity()->nextEntity(), nullptr);
   OdTestRasterizer wanted = expected(1, {placed(20, 20)});
-  const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+  const OdGeMatrix3d toDevice = m_scene.m_view->worldToDeviceMatrix();
   for (double x : {60.0, 70.0})
     wanted.drawPolyline({toDevice * OdGePoint3d(x, 60, 0), toDevice * OdGePoint3d(x + 5, 65, 0)},
                         wanted.colourOf(OdGiSubEntityTraitsValues()));
@@ -517,26 +462,27 @@ TEST_F(GsBlockReference, AttributeNodesStayWhileTheReferenceKeepsItsAttributes) 
 TEST_F(GsBlockReference, InvalidatingTheBlockNodeReachesEveryReference) {
   // Persistent references in model space: the block node finds their container.
   OdTestGsStubQueries stubs;
-  model.setOpenDrawableFn(&odTestGsOpen);
-  m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_modelSpace.get();
-  m_context.m_drawables[odTestGsStub(1)] = m_modelSpace; // the view opens its root by id
+  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
+  m_scene.m_modelSpace->m_id = odTestGsStub(1);
+  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
+  m_scene.m_context.m_drawables[odTestGsStub(1)] =
+      m_scene.m_modelSpace; // the view opens its root by id
   const OdTestGsDrawablePtr block = makeBlock(2);
   for (std::uintptr_t n : {2u, 3u}) {
     addReference(block, placed(20.0 + 30.0 * double(n - 2), 20.0 + 30.0 * double(n - 2)), nullptr,
                  odTestGsStub(n));
-    odTestGsOpenable()[odTestGsStub(n)] = m_references.back().get();
+    odTestGsOpenable()[odTestGsStub(n)] = m_scene.m_topLevel.back().get();
     stubs.m_records[odTestGsStub(n)].owner = odTestGsStub(1);
   }
   showModelSpace();
-  OdGsBlockNode* blockNode = nodeOf(m_references[0])->blockNode();
+  OdGsBlockNode* blockNode = nodeOf(m_scene.m_topLevel[0])->blockNode();
   ASSERT_NE(blockNode, nullptr);
   EXPECT_EQ(blockNode->nodeType(), OdGsNode::kBlockNodeType);
   EXPECT_EQ(blockNode->sharedDefinitionCount(), 1u);
 
   blockNode->invalidate(nullptr, nullptr, kAwareEverything);
   EXPECT_EQ(blockNode->sharedDefinitionCount(), 0u);
-  for (const OdTestGsDrawablePtr& reference : m_references) {
+  for (const OdTestGsDrawablePtr& reference : m_scene.m_topLevel) {
     EXPECT_EQ(nodeOf(reference)->impl(), nullptr);
     EXPECT_TRUE(nodeOf(reference)->noDataFor(0));
   }
@@ -548,24 +494,24 @@ TEST_F(GsBlockReference, InvalidatingTheBlockNodeReachesEveryReference) {
 
   // An unloaded block goes with its last reference.
   blockNode->setFlags(OdGsBlockNode::kBlockUnloaded);
-  nodeOf(m_references[0])->destroySubitems();
-  EXPECT_EQ(model.firstNode(OdGsNode::kBlockNodeType), blockNode);
-  nodeOf(m_references[1])->destroySubitems();
-  EXPECT_EQ(model.firstNode(OdGsNode::kBlockNodeType), nullptr);
-  m_view->eraseAll();
-  model.deleteAllNodes();
+  nodeOf(m_scene.m_topLevel[0])->destroySubitems();
+  EXPECT_EQ(m_scene.m_model.firstNode(OdGsNode::kBlockNodeType), blockNode);
+  nodeOf(m_scene.m_topLevel[1])->destroySubitems();
+  EXPECT_EQ(m_scene.m_model.firstNode(OdGsNode::kBlockNodeType), nullptr);
+  m_scene.m_view->eraseAll();
+  m_scene.m_model.deleteAllNodes();
   odTestGsOpenable().clear();
 }
 
 TEST_F(GsReferenceContents, PlainContentsGetAnIndexFromSixtyEntities) {
   for (int count : {59, 60}) {
     SCOPED_TRACE(count);
-    m_view->eraseAll();
-    model.deleteAllNodes();
-    m_references.clear();
+    m_scene.m_view->eraseAll();
+    m_scene.m_model.deleteAllNodes();
+    m_scene.m_topLevel.clear();
     const OdTestGsDrawablePtr block = makeBlock(count);
     const OdTestGsDrawablePtr reference = addReference(block, placed(0, 20, 0.5));
-    m_accessor.m_proxies.clear();
+    m_scene.m_accessor.m_proxies.clear();
     m_device->m_queryB = false; // the device keeps no shared contents
     showModelSpace();
     OdGsBlockReferenceNode* node = nodeOf(reference);
@@ -581,52 +527,52 @@ TEST_F(GsReferenceContents, PlainContentsGetAnIndexFromSixtyEntities) {
 
 TEST_F(GsBlockReference, TheModelDropsTheSharedDefinitionsALiveSectionMarkedOrAllWhenAskedTo) {
   OdTestGsStubQueries stubs;
-  model.setOpenDrawableFn(&odTestGsOpen);
-  m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_modelSpace.get();
-  m_context.m_drawables[odTestGsStub(1)] = m_modelSpace;
-  m_accessor.m_liveSections[odTestGsStub(1)] = {odTestGsStub(50), odTestGsStub(51)};
+  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
+  m_scene.m_modelSpace->m_id = odTestGsStub(1);
+  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
+  m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace;
+  m_scene.m_accessor.m_liveSections[odTestGsStub(1)] = {odTestGsStub(50), odTestGsStub(51)};
   const OdTestGsDrawablePtr block = makeBlock(2);
   addReference(block, placed(20, 20));
   showModelSpace();
-  EXPECT_EQ(model.support().liveSection(), odTestGsStub(50));
-  OdGsBlockNode* blockNode = nodeOf(m_references[0])->blockNode();
+  EXPECT_EQ(m_scene.m_model.support().liveSection(), odTestGsStub(50));
+  OdGsBlockNode* blockNode = nodeOf(m_scene.m_topLevel[0])->blockNode();
   ASSERT_EQ(blockNode->sharedDefinitionCount(), 1u);
-  auto* shared = static_cast<OdGsSharedReferenceImpl*>(nodeOf(m_references[0])->impl());
+  auto* shared = static_cast<OdGsSharedReferenceImpl*>(nodeOf(m_scene.m_topLevel[0])->impl());
   shared->definition()->setSectionSide(1); // drawn cut by the section
-  auto* container = dynamic_cast<OdGsContainerNode*>(m_modelSpace->gsNode());
+  auto* container = dynamic_cast<OdGsContainerNode*>(m_scene.m_modelSpace->gsNode());
   ASSERT_NE(container, nullptr);
   container->setViewportAwareness(0, kAwareSectionable);
 
   // The section itself changes: what it marked goes, and the cache with it.
   const OdTestGsDrawablePtr section = odTestNewGsDrawable(odTestGsStub(50));
-  model.onModified(section.get(), static_cast<OdGiDrawable*>(nullptr));
+  m_scene.m_model.onModified(section.get(), static_cast<OdGiDrawable*>(nullptr));
   EXPECT_EQ(blockNode->sharedDefinitionCount(), 0u);
-  EXPECT_EQ(model.support().liveSection(), nullptr);
+  EXPECT_EQ(m_scene.m_model.support().liveSection(), nullptr);
 
   // The reference takes a new definition at its next regeneration; a full invalidation drops it.
-  m_accessor.m_liveSections.clear();
-  nodeOf(m_references[0])->invalidate(nullptr, nullptr, 0);
+  m_scene.m_accessor.m_liveSections.clear();
+  nodeOf(m_scene.m_topLevel[0])->invalidate(nullptr, nullptr, 0);
   container->setViewportValid(false);
   m_device->invalidate();
   m_device->update();
   EXPECT_EQ(blockNode->sharedDefinitionCount(), 1u);
   expectSamePixels(paint(), expected(2, {placed(20, 20)}));
-  model.invalidate(OdGsModel::kInvalidateAll);
+  m_scene.m_model.invalidate(OdGsModel::kInvalidateAll);
   EXPECT_EQ(blockNode->sharedDefinitionCount(), 0u);
 
-  m_view->eraseAll();
-  model.deleteAllNodes();
+  m_scene.m_view->eraseAll();
+  m_scene.m_model.deleteAllNodes();
   odTestGsOpenable().clear();
 }
 
 TEST_F(GsReferenceContents, EmptyEntitiesAreDroppedAndTheListingKeepsTheNodesOfTheOthers) {
   m_device->m_queryB = false; // plain contents
   // A persistent root: the view counts itself as the last that shows it.
-  model.setOpenDrawableFn(&odTestGsOpen);
-  m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_modelSpace.get();
-  m_context.m_drawables[odTestGsStub(1)] = m_modelSpace;
+  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
+  m_scene.m_modelSpace->m_id = odTestGsStub(1);
+  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
+  m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace;
   const OdTestGsDrawablePtr block = makeBlock(2);
   OdTestGsDrawablePtr empty = odTestNewGsDrawable();
   empty->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
@@ -649,7 +595,7 @@ TEST_F(GsReferenceContents, EmptyEntitiesAreDroppedAndTheListingKeepsTheNodesOfT
   OdGsEntityNode* firstNode = contents->firstNode();
   auto regenerate = [&] {
     nodeOf(reference)->setVpValid(false, 0);
-    dynamic_cast<OdGsContainerNode*>(m_modelSpace->gsNode())->setViewportValid(false);
+    dynamic_cast<OdGsContainerNode*>(m_scene.m_modelSpace->gsNode())->setViewportValid(false);
     m_device->invalidate();
     m_device->update();
   };
@@ -663,8 +609,8 @@ TEST_F(GsReferenceContents, EmptyEntitiesAreDroppedAndTheListingKeepsTheNodesOfT
   EXPECT_EQ(empty->m_worldDraws, 2);
   EXPECT_EQ(blockWorldDraws(), 2); // the others kept their recordings
   expectSamePixels(paint(), expected(2, {placed(30, 30)}));
-  m_view->eraseAll();
-  model.deleteAllNodes();
+  m_scene.m_view->eraseAll();
+  m_scene.m_model.deleteAllNodes();
   odTestGsOpenable().clear();
 }
 
@@ -678,19 +624,20 @@ TEST_F(GsBlockReference, InvalidationForAViewReachesOnlyWhatDependsOnIt) {
   OdGsBlockReferenceNodeImpl* impl = node->impl();
   // No data for another viewport: nothing happens.
   const OdGsViewImplPtr other = addView(OdGsDeviceRect{0, 10, 10, 0});
-  model.addView(other.get());
-  model.assignLocalViewId(other.get());
+  m_scene.m_model.addView(other.get());
+  m_scene.m_model.assignLocalViewId(other.get());
   node->invalidate(nullptr, other.get(), kAwareEverything);
   EXPECT_TRUE(node->isVpValid(0));
   // A mask outside the awareness: nothing happens.
-  node->invalidate(nullptr, m_view.get(), ~aware & kAwareEverything & ~OdUInt32(kAwareRegenOption));
+  node->invalidate(nullptr, m_scene.m_view.get(),
+                   ~aware & kAwareEverything & ~OdUInt32(kAwareRegenOption));
   EXPECT_TRUE(node->isVpValid(0));
   EXPECT_EQ(node->impl(), impl);
   // Without a view everything goes.
   node->invalidate(nullptr, nullptr, 0);
   EXPECT_TRUE(node->noDataFor(0));
   EXPECT_EQ(node->impl(), nullptr); // the shared contents were let go
-  model.removeView(other.get());
+  m_scene.m_model.removeView(other.get());
 }
 
 TEST_F(GsBlockReference, AResetBlockNodeGivesPlainContentsAndRootBlocksKeepDefinitionsApart) {
@@ -704,7 +651,7 @@ TEST_F(GsBlockReference, AResetBlockNodeGivesPlainContentsAndRootBlocksKeepDefin
   blockNode->setResetFlag(true);
   EXPECT_EQ(blockNode->sharedDefinitionCount(), 0u);
   nodeOf(reference)->setVpValid(false, 0);
-  dynamic_cast<OdGsContainerNode*>(m_modelSpace->gsNode())->setViewportValid(false);
+  dynamic_cast<OdGsContainerNode*>(m_scene.m_modelSpace->gsNode())->setViewportValid(false);
   m_device->invalidate();
   m_device->update();
   ASSERT_NE(nodeOf(reference)->impl(), nullptr);
@@ -714,10 +661,10 @@ TEST_F(GsBlockReference, AResetBlockNodeGivesPlainContentsAndRootBlocksKeepDefin
 
   // Two roots (by id) drawing alike references of the block: one definition each.
   OdTestGsStubQueries stubs;
-  model.setOpenDrawableFn(&odTestGsOpen);
-  m_view->eraseAll();
-  model.deleteAllNodes();
-  m_references.clear();
+  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
+  m_scene.m_view->eraseAll();
+  m_scene.m_model.deleteAllNodes();
+  m_scene.m_topLevel.clear();
   std::vector<OdTestGsDrawablePtr> roots;
   for (std::uintptr_t n : {1u, 2u}) {
     OdTestGsDrawablePtr root = odTestNewGsDrawable(odTestGsStub(n));
@@ -728,18 +675,19 @@ TEST_F(GsBlockReference, AResetBlockNodeGivesPlainContentsAndRootBlocksKeepDefin
       return true;
     };
     odTestGsOpenable()[odTestGsStub(n)] = root.get();
-    m_context.m_drawables[odTestGsStub(n)] = root;
+    m_scene.m_context.m_drawables[odTestGsStub(n)] = root;
     roots.push_back(root);
-    m_view->add(root.get(), &model);
+    m_scene.m_view->add(root.get(), &m_scene.m_model);
   }
   m_device->update();
-  blockNode = nodeOf(m_references[0])->blockNode();
-  ASSERT_EQ(blockNode, nodeOf(m_references[1])->blockNode());
+  blockNode = nodeOf(m_scene.m_topLevel[0])->blockNode();
+  ASSERT_EQ(blockNode, nodeOf(m_scene.m_topLevel[1])->blockNode());
   EXPECT_EQ(blockNode->sharedDefinitionCount(), 2u);
-  EXPECT_NE(static_cast<OdGsSharedReferenceImpl*>(nodeOf(m_references[0])->impl())->definition(),
-            static_cast<OdGsSharedReferenceImpl*>(nodeOf(m_references[1])->impl())->definition());
-  m_view->eraseAll();
-  model.deleteAllNodes();
+  EXPECT_NE(
+      static_cast<OdGsSharedReferenceImpl*>(nodeOf(m_scene.m_topLevel[0])->impl())->definition(),
+      static_cast<OdGsSharedReferenceImpl*>(nodeOf(m_scene.m_topLevel[1])->impl())->definition());
+  m_scene.m_view->eraseAll();
+  m_scene.m_model.deleteAllNodes();
   odTestGsOpenable().clear();
 }
 
@@ -750,29 +698,29 @@ TEST_F(GsReferenceContents, AMarkedDefinitionIsSharedOnlyByReferencesWhollyOnIts
   };
   for (const Case& each : {Case{-1, true}, Case{0, false}, Case{1, false}}) {
     SCOPED_TRACE(each.answer);
-    m_view->eraseAll();
-    model.deleteAllNodes();
-    m_references.clear();
+    m_scene.m_view->eraseAll();
+    m_scene.m_model.deleteAllNodes();
+    m_scene.m_topLevel.clear();
     const OdTestGsDrawablePtr block = makeBlock(2);
     const OdTestGsDrawablePtr reference = addReference(block, placed(20, 20));
     showModelSpace();
     auto* shared = static_cast<OdGsSharedReferenceImpl*>(nodeOf(reference)->impl());
     shared->definition()->setSectionSide(1); // drawn on the side the section keeps
-    m_accessor.m_section = each.answer;
+    m_scene.m_accessor.m_section = each.answer;
     nodeOf(reference)->setVpValid(false, 0);
-    dynamic_cast<OdGsContainerNode*>(m_modelSpace->gsNode())->setViewportValid(false);
+    dynamic_cast<OdGsContainerNode*>(m_scene.m_modelSpace->gsNode())->setViewportValid(false);
     m_device->invalidate();
     m_device->update();
     ASSERT_NE(nodeOf(reference)->impl(), nullptr);
     EXPECT_EQ(nodeOf(reference)->impl()->isShared(), each.shared);
     expectSamePixels(paint(), expected(2, {placed(20, 20)}));
   }
-  m_accessor.m_section = -2;
+  m_scene.m_accessor.m_section = -2;
 }
 
 TEST_F(GsMInsert, UnderAClipEveryCellHasContentsAndAttributesOfItsOwn) {
   const OdTestGsDrawablePtr block = makeBlock(2);
-  const OdTestGsDrawablePtr attribute = squareAttribute(m_accessor);
+  const OdTestGsDrawablePtr attribute = squareAttribute(m_scene.m_accessor);
   m_blocks.push_back(attribute);
   OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
   mInsert->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
@@ -803,9 +751,9 @@ TEST_F(GsMInsert, UnderAClipEveryCellHasContentsAndAttributesOfItsOwn) {
     draw->geometry().popClipBoundary();
     return true;
   };
-  m_accessor.setKind(mInsert.get(), OdGiIndirectEntityAccessor::kBlockReference);
-  m_accessor.m_mInserts.insert(mInsert.get());
-  m_references.push_back(mInsert);
+  m_scene.m_accessor.setKind(mInsert.get(), OdGiIndirectEntityAccessor::kBlockReference);
+  m_scene.m_accessor.m_mInserts.insert(mInsert.get());
+  m_scene.m_topLevel.push_back(mInsert);
   showModelSpace();
 
   auto* node = dynamic_cast<OdGsMInsertBlockNode*>(mInsert->gsNode());
@@ -822,7 +770,7 @@ TEST_F(GsMInsert, UnderAClipEveryCellHasContentsAndAttributesOfItsOwn) {
   EXPECT_EQ(attribute->m_worldDraws, 2);
 
   OdTestRasterizer wanted = expected(2, {placed(10, 10), placed(40, 10)});
-  const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+  const OdGeMatrix3d toDevice = m_scene.m_view->worldToDeviceMatrix();
   for (double shift : {0.0, -30.0}) {
     std::vector<OdGePoint3d> points = {
         {80, 80, 0}, {84, 80, 0}, {84, 84, 0}, {80, 84, 0}, {80, 80, 0}};
@@ -843,12 +791,12 @@ TEST_F(GsBlockReference, ABlockShownAsARootKeepsItsContainerAndOneBlockNode) {
   const OdTestGsDrawablePtr block = makeBlock(2);
   addReference(block, placed(20, 20));
   addReference(block, placed(50, 50));
-  m_view->add(block.get(), &model); // the block itself, shown where it lies
+  m_scene.m_view->add(block.get(), &m_scene.m_model); // the block itself, shown where it lies
   showModelSpace();
   EXPECT_NE(dynamic_cast<OdGsContainerNode*>(block->gsNode()), nullptr);
-  OdGsBlockNode* blockNode = nodeOf(m_references[0])->blockNode();
+  OdGsBlockNode* blockNode = nodeOf(m_scene.m_topLevel[0])->blockNode();
   ASSERT_NE(blockNode, nullptr);
-  EXPECT_EQ(nodeOf(m_references[1])->blockNode(), blockNode);
+  EXPECT_EQ(nodeOf(m_scene.m_topLevel[1])->blockNode(), blockNode);
   EXPECT_EQ(blockNode->referenceCount(), 2u);
   EXPECT_EQ(blockNode->sharedDefinitionCount(), 1u);
   expectSamePixels(paint(), expected(2, {OdGeMatrix3d(), placed(20, 20), placed(50, 50)}));
@@ -857,7 +805,7 @@ TEST_F(GsBlockReference, ABlockShownAsARootKeepsItsContainerAndOneBlockNode) {
 TEST_F(GsBlockReference, AClipPoppedAfterTheAttributesLeavesNothingPushed) {
   m_device->m_queryB = false; // plain contents, clipped as they are recorded
   const OdTestGsDrawablePtr block = makeBlock(2);
-  const OdTestGsDrawablePtr attribute = squareAttribute(m_accessor);
+  const OdTestGsDrawablePtr attribute = squareAttribute(m_scene.m_accessor);
   m_blocks.push_back(attribute);
   OdTestGsDrawablePtr reference = odTestNewGsDrawable();
   reference->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
@@ -879,8 +827,8 @@ TEST_F(GsBlockReference, AClipPoppedAfterTheAttributesLeavesNothingPushed) {
     draw->geometry().popClipBoundary();
     return true;
   };
-  m_accessor.setKind(reference.get(), OdGiIndirectEntityAccessor::kBlockReference);
-  m_references.push_back(reference);
+  m_scene.m_accessor.setKind(reference.get(), OdGiIndirectEntityAccessor::kBlockReference);
+  m_scene.m_topLevel.push_back(reference);
   // An entity drawn after the reference, far outside its clip.
   OdTestGsDrawablePtr after = odTestNewGsDrawable();
   after->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
@@ -889,11 +837,11 @@ TEST_F(GsBlockReference, AClipPoppedAfterTheAttributesLeavesNothingPushed) {
     draw->geometry().polyline(2, points);
     return true;
   };
-  m_references.push_back(after);
+  m_scene.m_topLevel.push_back(after);
   showModelSpace();
 
   const OdTestRasterizer grid = paint();
-  const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+  const OdGeMatrix3d toDevice = m_scene.m_view->worldToDeviceMatrix();
   auto lit = [&](const OdGePoint3d& world) {
     const OdGePoint3d at = toDevice * world;
     return grid.isLit(int(at.x), int(at.y));
@@ -940,8 +888,8 @@ TEST_F(GsBlockReference, SelectionThroughCachedContentsPicksTheReference) {
   };
   for (const bool shared : {true, false}) {
     m_device->m_queryB = shared; // plain contents when the device refuses sharing
-    m_view->eraseAll();
-    model.deleteAllNodes();
+    m_scene.m_view->eraseAll();
+    m_scene.m_model.deleteAllNodes();
     showModelSpace();
     ASSERT_EQ(nodeOf(a)->impl()->isShared(), shared);
     for (const bool throughCache : {true, false}) {
@@ -951,8 +899,8 @@ TEST_F(GsBlockReference, SelectionThroughCachedContentsPicksTheReference) {
           continue; // drawn, the selection node reports the entities inside a cut reference
         const int draws = blockWorldDraws();
         PathReactor reactor;
-        m_view->select(c.points.data(), OdInt32(c.points.size()), &reactor, c.mode);
-        reactor.m_reached.erase(m_modelSpace.get());
+        m_scene.m_view->select(c.points.data(), OdInt32(c.points.size()), &reactor, c.mode);
+        reactor.m_reached.erase(m_scene.m_modelSpace.get());
         reactor.m_reached.erase(block.get());
         for (const OdTestGsDrawablePtr& entity : m_blockEntities)
           reactor.m_reached.erase(entity.get());
@@ -990,7 +938,7 @@ TEST_F(GsMInsert, SelectionThroughCachedCellsPicksTheGrid) {
   for (const Case& c : cases) {
     PathReactor reactor;
     const OdGsDevicePoint corners[2] = {c.first, c.second};
-    m_view->select(corners, 2, &reactor, c.mode);
+    m_scene.m_view->select(corners, 2, &reactor, c.mode);
     EXPECT_EQ(reactor.m_reached.count(mInsert.get()), c.picked ? 1u : 0u)
         << c.mode << " " << c.second.x;
   }
@@ -1015,10 +963,10 @@ TEST_F(GsBlockReference, WhatTheViewportDrawAddsIsTheReferencesOwnRecording) {
   showModelSpace();
   ASSERT_EQ(viewportDraws, 1);
   OdGsBlockReferenceNode* node = nodeOf(reference);
-  ASSERT_NE(node->getMetafile(*m_view, nullptr, true), nullptr);
+  ASSERT_NE(node->getMetafile(*m_scene.m_view, nullptr, true), nullptr);
 
   OdTestRasterizer wanted = expected(2, {placed(40, 30)});
-  const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+  const OdGeMatrix3d toDevice = m_scene.m_view->worldToDeviceMatrix();
   wanted.drawPolyline({toDevice * OdGePoint3d(60, 60, 0), toDevice * OdGePoint3d(70, 60, 0)},
                       wanted.colourOf(OdGiSubEntityTraitsValues()));
   expectSamePixels(paint(), wanted);
@@ -1033,28 +981,28 @@ TEST_F(GsBlockReference, WhatTheViewportDrawAddsIsTheReferencesOwnRecording) {
 TEST_F(GsBlockReference, AnEntityChangedErasedOrAddedInsideABlockReachesEveryReference) {
   // Persistent references in model space, as a database has them.
   OdTestGsStubQueries stubs;
-  model.setOpenDrawableFn(&odTestGsOpen);
-  m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_modelSpace.get();
-  m_context.m_drawables[odTestGsStub(1)] = m_modelSpace;
+  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
+  m_scene.m_modelSpace->m_id = odTestGsStub(1);
+  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
+  m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace;
   for (const bool shared : {true, false})
     for (const bool partial : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "shared " << shared << " partial " << partial);
-      m_view->eraseAll();
-      model.deleteAllNodes();
-      m_references.clear();
+      m_scene.m_view->eraseAll();
+      m_scene.m_model.deleteAllNodes();
+      m_scene.m_topLevel.clear();
       m_blockEntities.clear();
       m_device->m_queryB = shared;
       m_device->m_partialUpdate = partial;
       const OdTestGsDrawablePtr block = makeBlock(2);
       for (std::uintptr_t n : {2u, 3u}) {
         addReference(block, n == 2 ? placed(20, 20) : placed(50, 50), nullptr, odTestGsStub(n));
-        odTestGsOpenable()[odTestGsStub(n)] = m_references.back().get();
+        odTestGsOpenable()[odTestGsStub(n)] = m_scene.m_topLevel.back().get();
         stubs.m_records[odTestGsStub(n)].owner = odTestGsStub(1);
       }
       showModelSpace();
       m_device->update(); // settled
-      ASSERT_EQ(nodeOf(m_references[0])->impl()->isShared(), shared);
+      ASSERT_EQ(nodeOf(m_scene.m_topLevel[0])->impl()->isShared(), shared);
 
       // The second entity becomes a horizontal line through the block.
       m_blockEntities[1]->m_worldDraw = [](OdGiWorldDraw* draw) {
@@ -1062,10 +1010,10 @@ TEST_F(GsBlockReference, AnEntityChangedErasedOrAddedInsideABlockReachesEveryRef
         draw->geometry().polyline(2, points);
         return true;
       };
-      model.onModified(m_blockEntities[1].get(), block.get());
+      m_scene.m_model.onModified(m_blockEntities[1].get(), block.get());
       m_device->update();
       OdTestRasterizer wanted = expected(1, {placed(20, 20), placed(50, 50)});
-      const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+      const OdGeMatrix3d toDevice = m_scene.m_view->worldToDeviceMatrix();
       for (const OdGeMatrix3d& at : {placed(20, 20), placed(50, 50)})
         wanted.drawPolyline(
             {toDevice * (at * OdGePoint3d(1, 2, 0)), toDevice * (at * OdGePoint3d(9, 2, 0))},
@@ -1074,7 +1022,7 @@ TEST_F(GsBlockReference, AnEntityChangedErasedOrAddedInsideABlockReachesEveryRef
 
       // The first entity is erased (its node may sit in a reference's contents).
       m_blockEntities[0]->m_worldDraw = [](OdGiWorldDraw*) { return true; };
-      model.onErased(m_blockEntities[0].get(), block.get());
+      m_scene.m_model.onErased(m_blockEntities[0].get(), block.get());
       m_device->update();
       OdTestRasterizer lines(200, 200);
       for (const OdGeMatrix3d& at : {placed(20, 20), placed(50, 50)})
@@ -1089,13 +1037,13 @@ TEST_F(GsBlockReference, AnEntityChangedErasedOrAddedInsideABlockReachesEveryRef
         draw->geometry().polyline(3, points);
         return true;
       };
-      model.onAdded(m_blockEntities[0].get(), block.get());
+      m_scene.m_model.onAdded(m_blockEntities[0].get(), block.get());
       m_device->update();
       expectSamePixels(paint(), wanted);
     }
   m_device->m_partialUpdate = false;
   m_device->m_queryB = true;
-  m_view->eraseAll();
-  model.deleteAllNodes();
+  m_scene.m_view->eraseAll();
+  m_scene.m_model.deleteAllNodes();
   odTestGsOpenable().clear();
 }
