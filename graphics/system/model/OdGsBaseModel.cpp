@@ -466,13 +466,13 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
 // --- Invalidation -------------------------------------------------------------------------------
 
 OdGsBlockNode* OdGsBaseModel::blockNodeOf(const OdGiDrawable* block) const {
-  if (!block)
+  if (!block || !block->gsNode())
     return nullptr;
   auto* node = dynamic_cast<OdGsBlockNode*>(block->gsNode());
-  if (node)
-    return node->baseModel() == this ? node : nullptr;
-  if (!block->gsNode())
-    return nullptr;
+  if (node && node->baseModel() == this)
+    return node;
+  // The drawable's node is a container (a block shown as a root) or another model's block node:
+  // this model's block node is in its list.
   const void* key = block->isPersistent() ? static_cast<const void*>(block->id())
                                           : static_cast<const void*>(block);
   for (OdGsNode* each = m_nodes[OdGsNode::kBlockNodeType]; each; each = each->nextNode())

@@ -129,7 +129,8 @@ public:
                                 bool parentIsContainer);
 
   // The block node of the model for a block (also of a block shown as a root, whose own node is
-  // its container); null when no reference of the model draws the block.
+  // its container, or drawn first by another model, whose block node it keeps); null when no
+  // reference of the model draws the block.
   OdGsBlockNode* blockNodeOf(const OdGiDrawable* block) const;
   // What changed inside a block reaches its references: they regenerate their contents and the
   // views redraw them.

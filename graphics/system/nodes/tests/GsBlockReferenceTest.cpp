@@ -802,6 +802,71 @@ TEST_F(GsBlockReference, ABlockShownAsARootKeepsItsContainerAndOneBlockNode) {
   expectSamePixels(paint(), expected(2, {OdGeMatrix3d(), placed(20, 20), placed(50, 50)}));
 }
 
+// The block's own node belongs to the model that drew it first: another model's references of
+// the block still find, and share, one block node of their model.
+TEST_F(GsBlockReference, ReferencesOfAnotherModelShareOneBlockNodeOfTheirModel) {
+  // Persistent references, as a database has them: model space (1) holds 2, the other model's
+  // space (4) holds 5 and 6.
+  OdTestGsStubQueries stubs;
+  OdStaticRxObject<OdGsBaseModel> other;
+  other.setEntityAccessor(&m_scene.m_accessor);
+  for (OdGsBaseModel* model :
+       {static_cast<OdGsBaseModel*>(&m_scene.m_model), static_cast<OdGsBaseModel*>(&other)})
+    model->setOpenDrawableFn(&odTestGsOpen);
+  const OdTestGsDrawablePtr block = makeBlock(2);
+  std::vector<OdTestGsDrawablePtr> references;
+  const OdTestGsDrawablePtr otherSpace = odTestNewGsDrawable(odTestGsStub(4));
+  otherSpace->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x2; };
+  otherSpace->m_worldDraw = [&references](OdGiWorldDraw* draw) {
+    for (const OdTestGsDrawablePtr& reference : references)
+      draw->geometry().draw(reference.get());
+    return true;
+  };
+  m_scene.m_modelSpace->m_id = odTestGsStub(1);
+  for (const OdTestGsDrawablePtr& space : {m_scene.m_modelSpace, otherSpace}) {
+    odTestGsOpenable()[space->id()] = space.get();
+    m_scene.m_context.m_drawables[space->id()] = space;
+  }
+  addReference(block, placed(20, 20), nullptr, odTestGsStub(2));
+  odTestGsOpenable()[odTestGsStub(2)] = m_scene.m_topLevel.back().get();
+  stubs.m_records[odTestGsStub(2)].owner = odTestGsStub(1);
+  for (std::uintptr_t n : {5u, 6u}) {
+    references.push_back(odTestNewGsDrawable(odTestGsStub(n)));
+    const double at = n == 5 ? 50.0 : 70.0;
+    m_scene.makeReference(*references.back(), block.get(), placed(at, at));
+    odTestGsOpenable()[odTestGsStub(n)] = references.back().get();
+    stubs.m_records[odTestGsStub(n)].owner = odTestGsStub(4);
+  }
+  showModelSpace();
+  m_scene.m_view->add(otherSpace.get(), &other);
+  m_device->update();
+
+  OdGsBlockNode* own = nodeOf(m_scene.m_topLevel[0])->blockNode();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(block->gsNode(), own);
+  OdGsBlockNode* theirs = nodeOf(references[0])->blockNode();
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(theirs->baseModel(), &other);
+  EXPECT_EQ(nodeOf(references[1])->blockNode(), theirs);
+  EXPECT_EQ(theirs->referenceCount(), 2u);
+  EXPECT_EQ(other.blockNodeOf(block.get()), theirs);
+  EXPECT_EQ(m_scene.m_model.blockNodeOf(block.get()), own);
+  expectSamePixels(paint(), expected(2, {placed(20, 20), placed(50, 50), placed(70, 70)}));
+
+  // An entity of the block erased: the references of both models let it go.
+  m_blockEntities[1]->m_worldDraw = [](OdGiWorldDraw*) { return true; };
+  m_scene.m_model.onErased(m_blockEntities[1].get(), block.get());
+  other.onErased(m_blockEntities[1].get(), block.get());
+  m_device->update();
+  expectSamePixels(paint(), expected(1, {placed(20, 20), placed(50, 50), placed(70, 70)}));
+
+  m_scene.m_view->eraseAll();
+  m_scene.m_model.deleteAllNodes();
+  other.deleteAllNodes();
+  other.setEntityAccessor(nullptr);
+  odTestGsOpenable().clear();
+}
+
 TEST_F(GsBlockReference, AClipPoppedAfterTheAttributesLeavesNothingPushed) {
   m_device->m_queryB = false; // plain contents, clipped as they are recorded
   const OdTestGsDrawablePtr block = makeBlock(2);
