@@ -21,6 +21,7 @@
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiClipBoundary.h"
 #include "graphics/vectorise/OdGiDefaultContext.h"
+#include "graphics/vectorise/vectorizer/OdGiDummyGeometry.h"
 #include "runtime/objects/OdError.h"
 
 #include "database/core/testsupport/OdTestResult.h"
@@ -120,15 +121,8 @@ private:
     OdGeMatrix3d getModelToEyeTransform() const override { return m_modelToEye; }
     OdGeMatrix3d getEyeToModelTransform() const override { return m_modelToEye.inverse(); }
   };
-  class Geometry : public OdGiViewportGeometry {
+  class Geometry : public OdGiDummyGeometry<OdGiViewportGeometry> {
   public:
-    void circle(const OdGePoint3d&, double, const OdGeVector3d&) override {}
-    void circularArc(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d&, double,
-                     OdGiArcType) override {}
-    void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, OdGsMarker) override {}
-    void polygon(OdInt32, const OdGePoint3d*) override {}
-    void ray(const OdGePoint3d&, const OdGePoint3d&) override {}
-    void xline(const OdGePoint3d&, const OdGePoint3d&) override {}
     void draw(const OdGiDrawable* drawable) override {
       if (dynamic_cast<const OdDbAttribute*>(drawable)) {
         OdTestGiRecorder world(m_database);
