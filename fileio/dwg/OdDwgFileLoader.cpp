@@ -438,10 +438,11 @@ void OdDwgFileLoader::endDbLoading() {
   if (isMultiThreadedLoading() && loadingThreadCount() > 1 && !onDemand && !getAuditInfo())
     loadMultiThreaded();
   OdDbTypedId next;
-  while (popTypedId(next)) {
+  while (popIdToRead(next)) {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
       next.m_id.openObjectOrNull();
   }
+  m_idsByPage.clear();
   if (!onDemand)
     stopProgress();
   if (OdAuditInfo* auditInfo = getAuditInfo())
@@ -466,10 +467,62 @@ void OdDwgFileLoader::loadQueuedUntilOwned(OdDbStub* stub) {
     return;
   const OdDwgFlagScope scope(m_inOwnerRepair);
   OdDbTypedId next;
-  while (stub->owner().isNull() && popTypedId(next)) {
+  while (stub->owner().isNull() && popIdToRead(next)) {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
       next.m_id.openObjectOrNull();
   }
+}
+
+bool OdDwgFileLoader::popIdToRead(OdDbTypedId& next) {
+  if (m_idsInPages == 0 && !objectPagesLetGo())
+    return popTypedId(next);
+  OdDbTypedId queued;
+  while (popTypedId(queued)) {
+    // An id read already needs nothing.
+    if (queued.m_id.isNull() || !queued.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
+      continue;
+    std::size_t page = 0;
+    bool held = false;
+    const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(queued.m_id.stub()->object());
+    if (!resolver || !objectRecordPage(resolver->offset(), page, held)) {
+      // Not placed (pages are kept from now on): read in queue order.
+      if (m_idsInPages == 0) {
+        next = queued;
+        return true;
+      }
+      page = 0;
+    }
+    if (page >= m_idsByPage.size())
+      m_idsByPage.resize(page + 1);
+    m_idsByPage[page].push_back(queued);
+    ++m_idsInPages;
+  }
+  if (m_idsInPages == 0)
+    return false;
+  // The page read last while it has ids waiting and is held, else a page held now with ids
+  // waiting, else the first page with any.
+  std::size_t chosen = m_idsByPage.size();
+  std::size_t first = m_idsByPage.size();
+  if (m_lastIdPage < m_idsByPage.size() && !m_idsByPage[m_lastIdPage].empty() &&
+      objectPageHeld(m_lastIdPage))
+    chosen = m_lastIdPage;
+  for (std::size_t page = 0; chosen == m_idsByPage.size() && page < m_idsByPage.size(); ++page) {
+    if (m_idsByPage[page].empty())
+      continue;
+    if (objectPageHeld(page)) {
+      chosen = page;
+      break;
+    }
+    if (first == m_idsByPage.size())
+      first = page;
+  }
+  if (chosen == m_idsByPage.size())
+    chosen = first;
+  m_lastIdPage = chosen;
+  next = m_idsByPage[chosen].back();
+  m_idsByPage[chosen].pop_back();
+  --m_idsInPages;
+  return true;
 }
 
 void OdDwgFileLoader::readAuxHeader() {

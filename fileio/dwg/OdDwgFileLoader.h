@@ -41,7 +41,7 @@ public:
   class ObjectBuffers {
   public:
     // A buffer given back larger than this is emptied.
-    static constexpr OdUInt32 kKeptBytes = 0x10000;
+    static constexpr OdUInt32 kKeptBytes = 0x4000;
 
     OdBinaryData& take();
     void giveBack();
@@ -165,6 +165,15 @@ protected:
   // Called by readObjectAt once the record at the offset has been read and checked; paged
   // releases let the pages go that no unread record needs. Nothing by default.
   virtual void objectRecordRead(OdUInt64 /*offset*/) {}
+  // While read pages of the objects section are let go: the page of the record at `offset` and
+  // whether it is held decompressed now. False by default.
+  virtual bool objectRecordPage(OdUInt64 /*offset*/, std::size_t& /*page*/, bool& /*held*/) const {
+    return false;
+  }
+  // Whether pages of the objects section are let go once read. False by default.
+  virtual bool objectPagesLetGo() const { return false; }
+  // Whether that page is held decompressed now. False by default.
+  virtual bool objectPageHeld(std::size_t /*page*/) const { return false; }
   // A split stream of the release for one object record.
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
@@ -188,6 +197,9 @@ protected:
   // The parallel phase of a complete load: the loading threads of the "ThreadPool" module read
   // what they may; what they hand back joins the queue.
   void loadMultiThreaded();
+  // The next queued id for a complete read. While pages are let go, ids whose record lies in a
+  // page held now come first, so that a page is read out while it is decompressed.
+  bool popIdToRead(OdDbTypedId& next);
 
   OdUInt64 m_objectsEnd = 0;
   ObjectBuffers m_buffers;
@@ -199,6 +211,10 @@ protected:
   bool m_gatherRecordOffsets = false;
   std::vector<OdUInt64> m_recordOffsets;
   bool m_inOwnerRepair = false;
+  // Queued ids taken by popIdToRead, by the page their record lies in.
+  std::vector<std::vector<OdDbTypedId>> m_idsByPage;
+  std::size_t m_idsInPages = 0;
+  std::size_t m_lastIdPage = 0;
   OdSmartPtr<OdStreamWithCrc16> m_pCrcStream;
   OdInt32 m_writerSignature = 0;
 };

@@ -37,6 +37,13 @@ std::size_t OdDwgRecordPages::pageOf(OdUInt64 position) const {
   return static_cast<std::size_t>(after - m_pageStarts.begin()) - 1;
 }
 
+bool OdDwgRecordPages::pageOfRecord(OdUInt64 offset, std::size_t& page) const {
+  if (!planned() || offset >= m_length)
+    return false;
+  page = pageOf(offset);
+  return true;
+}
+
 bool OdDwgRecordPages::take(OdUInt64 offset, std::size_t& first, std::size_t& last) {
   const auto found = std::lower_bound(m_offsets.begin(), m_offsets.end(), offset);
   if (found == m_offsets.end() || *found != offset)

@@ -17,6 +17,10 @@ public:
   bool planned() const { return !m_offsets.empty(); }
   void clear();
 
+  // The page a record at `offset` starts in; false when nothing is planned or the offset lies
+  // past the section.
+  bool pageOfRecord(OdUInt64 offset, std::size_t& page) const;
+
   // Marks the record at `offset` read and calls `release(page)` for every page that no unread
   // record lies in any more. An offset that is no planned record's, or one read before, changes
   // nothing.

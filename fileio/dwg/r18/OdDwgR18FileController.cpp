@@ -201,6 +201,7 @@ void OdDwgR18FileController::readPageMap() {
   if (OdUInt32(last.id) != m_header.lastPageId ||
       last.offset + last.size - kFirstPageOffset != m_header.lastPageEnd)
     throw OdError(eDwgFileNeedsRecovery);
+  m_systemPage = OdBinaryData(); // read out
 }
 
 void OdDwgR18FileController::readSectionMap() {
@@ -221,6 +222,7 @@ void OdDwgR18FileController::readSectionMap() {
     section->setSectionName(name);
     m_namedSections.push_back(section);
   }
+  m_systemPage = OdBinaryData(); // read out
 }
 
 OdDwgR18FileSection* OdDwgR18FileController::findSection(const OdString& name) const {

@@ -152,6 +152,7 @@ void OdDwgR18FileLoader::loadDrawing() {
       makeCurrent(aux, false);
       readAuxHeader();
     });
+    aux->releaseReadPages();
   }
 
   OdDwgR18PagedStream* handles = nonEmptySection(u"AcDb:Handles");
@@ -162,6 +163,7 @@ void OdDwgR18FileLoader::loadDrawing() {
     m_sections[kObjectMap] = wholeSection(handles);
     loadObjectMap();
   });
+  handles->releaseReadPages();
 
   OdDwgR18PagedStream* objects = nonEmptySection(u"AcDb:AcDbObjects");
   if (!objects)
@@ -183,6 +185,7 @@ void OdDwgR18FileLoader::loadDrawing() {
       m_sections[kClasses] = wholeSection(classes);
       loadClasses();
     });
+    classes->releaseReadPages();
   } else if (!audit) {
     throw OdError(eDwgFileNeedsRecovery);
   } else {
@@ -197,6 +200,7 @@ void OdDwgR18FileLoader::loadDrawing() {
     m_sections[kHeaderVars] = wholeSection(header);
     loadHeader();
   });
+  header->releaseReadPages();
 
   if (OdDwgR18PagedStream* templ = nonEmptySection(u"AcDb:Template")) {
     guarded(u"AcDb:Template", [&] {
@@ -204,6 +208,7 @@ void OdDwgR18FileLoader::loadDrawing() {
       m_sections[kTemplate] = wholeSection(templ);
       readTemplateSection();
     });
+    templ->releaseReadPages();
   }
 
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
@@ -217,6 +222,7 @@ void OdDwgR18FileLoader::loadDrawing() {
       makeCurrent(summary, false);
       readSummaryInfo();
     });
+    summary->releaseReadPages();
   }
 
   if (OdDwgR18PagedStream* storage = nonEmptySection(u"AcDb:AcDsPrototype_1b")) {
@@ -255,6 +261,14 @@ void OdDwgR18FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 o
 void OdDwgR18FileLoader::objectRecordRead(OdUInt64 offset) {
   if (m_pReleasingObjects && stream() == m_pObjectsStream.get())
     m_pReleasingObjects->recordRead(offset);
+}
+
+bool OdDwgR18FileLoader::objectRecordPage(OdUInt64 offset, std::size_t& page, bool& held) const {
+  return m_pReleasingObjects && m_pReleasingObjects->recordPage(offset, page, held);
+}
+
+bool OdDwgR18FileLoader::objectPageHeld(std::size_t page) const {
+  return m_pReleasingObjects && m_pReleasingObjects->pageHeld(page);
 }
 
 OdResult OdDwgR18FileLoader::loadObjectInThread(OdSmartPtr<OdDbObject>& result,

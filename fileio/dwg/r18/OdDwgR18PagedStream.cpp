@@ -123,6 +123,20 @@ void OdDwgR18PagedStream::recordRead(OdUInt64 offset) {
   });
 }
 
+bool OdDwgR18PagedStream::recordPage(OdUInt64 offset, std::size_t& page, bool& held) const {
+  if (m_bKeepPages || !m_recordPages.pageOfRecord(offset, page))
+    return false;
+  held = m_records[page].buffer.load() != nullptr;
+  return true;
+}
+
+void OdDwgR18PagedStream::releaseReadPages() {
+  if (m_bKeepPages)
+    return;
+  for (OdDwgR18PageRecord& record : m_records)
+    delete[] record.buffer.exchange(nullptr);
+}
+
 std::size_t OdDwgR18PagedStream::pagesHeld() const {
   std::size_t held = 0;
   for (const OdDwgR18PageRecord& record : m_records)
@@ -271,6 +285,8 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
     }
   }
   record.buffer.store(page.release());
+  if (!m_bKeepPages && m_recordPages.planned())
+    m_nHeldMost = std::max(m_nHeldMost, pagesHeld());
 }
 
 void OdDwgR18PagedStream::loadPage() {

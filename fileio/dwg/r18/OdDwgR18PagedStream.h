@@ -103,6 +103,17 @@ public:
   void recordRead(OdUInt64 offset);
   // The pages that hold their data in memory.
   std::size_t pagesHeld() const;
+  // The most pages held at once while read pages were let go.
+  std::size_t pagesHeldMost() const { return m_nHeldMost; }
+  // While read pages are let go: the page of the planned record at `offset` and whether it is
+  // held decompressed now. False when pages are kept or the offset lies past the section.
+  bool recordPage(OdUInt64 offset, std::size_t& page, bool& held) const;
+  bool pageHeld(std::size_t page) const {
+    return page < m_records.size() && m_records[page].buffer.load() != nullptr;
+  }
+  // A reader done with the section lets its decompressed pages go (a later read loads them
+  // again); nothing once pages are kept for threads.
+  void releaseReadPages();
 
   void setLayout(OdUInt32 pageSize, OdUInt32 compression, OdUInt32 sectionId, OdUInt32 encryption);
   OdUInt32 pageSize() const { return m_nPageSize; }
@@ -148,6 +159,7 @@ private:
   OdDwgRecordPages m_recordPages;
   // Set once thread cursors may share the pages: none is let go from then on.
   bool m_bKeepPages = false;
+  std::size_t m_nHeldMost = 0;
   // The current record (the record count when past the last page) and the position in it.
   std::size_t m_nPage = 0;
   OdUInt32 m_nPosition = 0;

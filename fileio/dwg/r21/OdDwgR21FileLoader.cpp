@@ -131,6 +131,11 @@ void OdDwgR21FileLoader::readFileHeader() {
   }
 }
 
+void OdDwgR21FileLoader::releaseReadPages(OdStreamBuf* section) {
+  if (auto* paged = dynamic_cast<OdDwgR21PagedStream*>(section))
+    paged->releaseReadPages();
+}
+
 OdStreamBuf* OdDwgR21FileLoader::optionalSection(const OdChar* name) const {
   const OdDwgR21FileSectionPtr found = OdDwgR21FileController::section(OdString(name));
   if (found.isNull() || found->length() == 0)
@@ -161,6 +166,7 @@ void OdDwgR21FileLoader::readHeaderVariables() {
   makeCurrent(header);
   OdDwgFileController::m_sections[kHeaderVars] = {0, static_cast<OdUInt32>(header->length())};
   readHeaderSection();
+  releaseReadPages(header);
 }
 
 void OdDwgR21FileLoader::loadObjectMap() {
@@ -168,6 +174,7 @@ void OdDwgR21FileLoader::loadObjectMap() {
   makeCurrent(handles);
   OdDwgFileController::m_sections[kObjectMap] = {0, static_cast<OdUInt32>(handles->length())};
   OdDwgFileLoader::loadObjectMap();
+  releaseReadPages(handles);
 }
 
 void OdDwgR21FileLoader::loadDrawing() {
@@ -194,6 +201,7 @@ void OdDwgR21FileLoader::loadDrawing() {
   makeCurrent(classes);
   locators[kClasses] = {0, static_cast<OdUInt32>(classes->length())};
   readClasses();
+  releaseReadPages(classes);
 
   readHeaderVariables();
 
@@ -208,6 +216,7 @@ void OdDwgR21FileLoader::loadDrawing() {
       if (measurement[0] == 1 && measurement[1] == 0)
         dbImpl->m_header.m_MEASUREMENT = 1;
     }
+    releaseReadPages(templ);
   }
   m_pCrcStream.release();
   setStream(m_rawFile.get());
@@ -217,6 +226,7 @@ void OdDwgR21FileLoader::loadDrawing() {
     summary->seek(0, OdDb::kSeekFromStart);
     setStream(summary);
     readSummaryInfo();
+    releaseReadPages(summary);
   }
   setStream(m_rawFile.get());
 }
@@ -263,6 +273,14 @@ void OdDwgR21FileLoader::loadVbaProject(OdUInt32 size, OdBinaryData& destination
 void OdDwgR21FileLoader::objectRecordRead(OdUInt64 offset) {
   if (m_releasingObjects && (stream() == m_objectsStream.get() || stream() == m_objectsCrc.get()))
     m_releasingObjects->recordRead(offset);
+}
+
+bool OdDwgR21FileLoader::objectRecordPage(OdUInt64 offset, std::size_t& page, bool& held) const {
+  return m_releasingObjects && m_releasingObjects->recordPage(offset, page, held);
+}
+
+bool OdDwgR21FileLoader::objectPageHeld(std::size_t page) const {
+  return m_releasingObjects && m_releasingObjects->pageHeld(page);
 }
 
 void OdDwgR21FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64 offset) {

@@ -64,6 +64,9 @@ public:
 
 protected:
   void objectRecordRead(OdUInt64 offset) override;
+  bool objectRecordPage(OdUInt64 offset, std::size_t& page, bool& held) const override;
+  bool objectPageHeld(std::size_t page) const override;
+  bool objectPagesLetGo() const override { return m_releasingObjects != nullptr; }
   OdSmartPtr<OdDwgFileSplitStream> createObjectStream() override;
   OdSmartPtr<OdDwgFileStream> createSectionStream() override;
 
@@ -72,6 +75,8 @@ private:
   OdStreamBuf* requiredSection(const OdChar* name) const;
   // The named section when it exists with data, else null.
   OdStreamBuf* optionalSection(const OdChar* name) const;
+  // A section read out: its decompressed pages go (a later read loads them again).
+  static void releaseReadPages(OdStreamBuf* section);
   // Makes the stream current, wrapped in a CRC-16 stream when the host asks for CRC checks.
   void makeCurrent(OdStreamBuf* stream);
   // Reads the header variables from "AcDb:Header".

@@ -260,6 +260,20 @@ void OdDwgR21PagedStream::keepPages() {
   m_recordPages.clear();
 }
 
+bool OdDwgR21PagedStream::recordPage(OdUInt64 offset, size_t& page, bool& held) const {
+  if (m_keepPages || !m_recordPages.pageOfRecord(offset, page))
+    return false;
+  held = m_pages[page].buffer != nullptr;
+  return true;
+}
+
+void OdDwgR21PagedStream::releaseReadPages() {
+  if (m_keepPages)
+    return;
+  for (OdDwgR21PageRecord& page : m_pages)
+    page.buffer.reset();
+}
+
 size_t OdDwgR21PagedStream::pagesHeld() const {
   size_t held = 0;
   for (const OdDwgR21PageRecord& page : m_pages)

@@ -366,6 +366,38 @@ TEST(DwgCorpusR18R24, ObjectPagesGoOnceTheirObjectsAreRead) {
   }
 }
 
+// A complete load reads queued objects whose records lie in pages held now first, so that few
+// pages are decompressed at once (reading in queue order held 12, 11, 12 and 6); the sections
+// read once at open hold no page afterwards.
+TEST(DwgCorpusR18R24, AFullLoadHoldsFewPagesAtOnce) {
+  struct Case {
+    const char* path;
+    std::size_t mostPages;
+  };
+  FileIoEngineScope scope;
+  for (const Case& test :
+       {Case{"acadsharp/sample_AC1018.dwg", 8}, Case{"acadsharp/sample_AC1024.dwg", 7},
+        Case{"acadsharp/sample_AC1027.dwg", 7}, Case{"libredwg/2004/material.dwg", 5}}) {
+    SCOPED_TRACE(test.path);
+    OdDbDatabasePtr database;
+    OdDwgR18FileLoaderPtr loader = startLoader(scope, database, corpusStream(test.path));
+    ASSERT_FALSE(loader.isNull());
+    for (const char16_t* name : {u"AcDb:Handles", u"AcDb:Classes", u"AcDb:Header",
+                                 u"AcDb:AuxHeader", u"AcDb:Template", u"AcDb:SummaryInfo"}) {
+      if (const OdDwgR18FileSection* section = loader->findSection(OdString(name)))
+        EXPECT_EQ(section->pagesHeld(), 0u) << OdString(name).ansiChars();
+    }
+    const OdDwgR18FileSection* objects = loader->findSection(OdString(u"AcDb:AcDbObjects"));
+    ASSERT_NE(objects, nullptr);
+    database->finishLoading();
+    EXPECT_EQ(loader->objectsRead(), loader->objectMapCount());
+    EXPECT_EQ(objects->pagesHeld(), 0u);
+    EXPECT_GT(objects->pagesHeldMost(), 0u);
+    EXPECT_LE(objects->pagesHeldMost(), test.mostPages);
+    detach(database);
+  }
+}
+
 TEST(DwgCorpusR18R24, DamagedCopiesOf2004LineEndInErrorCodes) {
   FileIoEngineScope scope;
   const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Line.dwg"));

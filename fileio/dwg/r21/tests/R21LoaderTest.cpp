@@ -175,6 +175,12 @@ TEST(DwgR21Loader, ObjectPagesGoOnceTheirObjectsAreRead) {
   ASSERT_FALSE(loader.isNull());
   const auto* objects = dynamic_cast<const OdDwgR21PagedStream*>(loader->objectsStream());
   ASSERT_NE(objects, nullptr);
+  // The sections read once at open hold no page.
+  for (const char16_t* name : {u"AcDb:Handles", u"AcDb:Classes", u"AcDb:Header"}) {
+    const OdDwgR21FileSectionPtr section = loader->OdDwgR21FileController::section(OdString(name));
+    ASSERT_FALSE(section.isNull());
+    EXPECT_EQ(section->pagesHeld(), 0u) << OdString(name).ansiChars();
+  }
   database->finishLoading();
   OdDwgInfo info;
   oddbCountObjectsPerClass(database.get(), info);
