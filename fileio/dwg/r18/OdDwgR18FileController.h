@@ -90,6 +90,8 @@ public:
   OdDwgR18Compressor& compressor() { return m_compressor; }
   OdMutex& fileLock() { return m_fileLock; }
   OdBinaryData& scratch() { return m_scratch; }
+  // Frees the scratch buffer between the page loads of a single reader.
+  void releaseScratch() { m_scratch = OdBinaryData(); }
 
 protected:
   OdDwgR18Compressor m_compressor;

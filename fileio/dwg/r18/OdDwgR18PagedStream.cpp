@@ -289,12 +289,18 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
     m_nHeldMost = std::max(m_nHeldMost, pagesHeld());
 }
 
+void OdDwgR18PagedStream::fetchAlone(OdDwgR18PageRecord& record) {
+  fetch(record, m_pOwner->scratch(), m_pOwner->compressor(), false);
+  if (!m_bKeepPages)
+    m_pOwner->releaseScratch();
+}
+
 void OdDwgR18PagedStream::loadPage() {
   if (m_nPage >= m_records.size())
     throw OdError(eUnexpectedEndOfFile);
   OdDwgR18PageRecord& record = m_records[m_nPage];
   if (record.buffer.load() == nullptr)
-    fetch(record, m_pOwner->scratch(), m_pOwner->compressor(), false);
+    fetchAlone(record);
 }
 
 void OdDwgR18PagedStream::loadPageShared(OdDwgR18PageRecord& record, OdBinaryData& scratch,
@@ -391,9 +397,7 @@ OdUInt8 OdDwgR18PagedStream::getByte() {
 
 void OdDwgR18PagedStream::getBytes(void* buffer, OdUInt32 count) {
   readAt(m_nPage, m_nPosition, static_cast<OdUInt8*>(buffer), count,
-         [this](OdDwgR18PageRecord& record) {
-           fetch(record, m_pOwner->scratch(), m_pOwner->compressor(), false);
-         });
+         [this](OdDwgR18PageRecord& record) { fetchAlone(record); });
 }
 
 void OdDwgR18PagedStream::resetForWriting() {

@@ -144,6 +144,8 @@ private:
   void freeBuffers();
   void fetch(OdDwgR18PageRecord& record, OdBinaryData& scratch, OdDwgR18Compressor& engine,
              bool lockFile);
+  // A load with the owner's scratch; a single reader frees the scratch afterwards.
+  void fetchAlone(OdDwgR18PageRecord& record);
   OdUInt64 positionOf(std::size_t page, OdUInt32 position) const;
 
   OdUInt64 m_nSize = 0;

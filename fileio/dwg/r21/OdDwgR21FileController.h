@@ -112,6 +112,11 @@ public:
   OdDwgR21Compressor& compressor() { return m_compressor; }
   std::vector<OdUInt8>& scratchA() { return m_scratchA; }
   std::vector<OdUInt8>& scratchB() { return m_scratchB; }
+  // Frees the scratch buffers between the page loads of a single reader.
+  void releaseScratch() {
+    std::vector<OdUInt8>().swap(m_scratchA);
+    std::vector<OdUInt8>().swap(m_scratchB);
+  }
   OdMutex& fileLock() { return m_lock; }
   OdUInt32 writeSeed() const { return m_writeSeed; }
 

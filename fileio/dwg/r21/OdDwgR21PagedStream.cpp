@@ -162,6 +162,8 @@ void OdDwgR21PagedStream::getBytes(void* buffer, OdUInt32 count) {
     if (!page.buffer) {
       OdDwgR21FileController& controller = *m_controller;
       loadPageShared(page, controller.scratchA(), controller.scratchB(), controller.compressor());
+      if (!m_keepPages)
+        controller.releaseScratch();
     }
     return static_cast<const OdUInt8*>(page.buffer.get());
   });
@@ -175,6 +177,8 @@ void OdDwgR21PagedStream::loadPage() {
     return;
   OdDwgR21FileController& controller = *m_controller;
   loadPageShared(page, controller.scratchA(), controller.scratchB(), controller.compressor());
+  if (!m_keepPages)
+    controller.releaseScratch();
 }
 
 void OdDwgR21PagedStream::loadPageShared(OdDwgR21PageRecord& page, std::vector<OdUInt8>& stored,
