@@ -482,9 +482,8 @@ bool OdDwgFileLoader::popIdToRead(OdDbTypedId& next) {
     if (queued.m_id.isNull() || !queued.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
       continue;
     std::size_t page = 0;
-    bool held = false;
     const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(queued.m_id.stub()->object());
-    if (!resolver || !objectRecordPage(resolver->offset(), page, held)) {
+    if (!resolver || !objectRecordPage(resolver->offset(), page)) {
       // Not placed (pages are kept from now on): read in queue order.
       if (m_idsInPages == 0) {
         next = queued;

@@ -165,11 +165,9 @@ protected:
   // Called by readObjectAt once the record at the offset has been read and checked; paged
   // releases let the pages go that no unread record needs. Nothing by default.
   virtual void objectRecordRead(OdUInt64 /*offset*/) {}
-  // While read pages of the objects section are let go: the page of the record at `offset` and
-  // whether it is held decompressed now. False by default.
-  virtual bool objectRecordPage(OdUInt64 /*offset*/, std::size_t& /*page*/, bool& /*held*/) const {
-    return false;
-  }
+  // While read pages of the objects section are let go: the page of the record at `offset`.
+  // False by default.
+  virtual bool objectRecordPage(OdUInt64 /*offset*/, std::size_t& /*page*/) const { return false; }
   // Whether pages of the objects section are let go once read. False by default.
   virtual bool objectPagesLetGo() const { return false; }
   // Whether that page is held decompressed now. False by default.

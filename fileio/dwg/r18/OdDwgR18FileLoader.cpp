@@ -263,8 +263,8 @@ void OdDwgR18FileLoader::objectRecordRead(OdUInt64 offset) {
     m_pReleasingObjects->recordRead(offset);
 }
 
-bool OdDwgR18FileLoader::objectRecordPage(OdUInt64 offset, std::size_t& page, bool& held) const {
-  return m_pReleasingObjects && m_pReleasingObjects->recordPage(offset, page, held);
+bool OdDwgR18FileLoader::objectRecordPage(OdUInt64 offset, std::size_t& page) const {
+  return m_pReleasingObjects && m_pReleasingObjects->recordPage(offset, page);
 }
 
 bool OdDwgR18FileLoader::objectPageHeld(std::size_t page) const {

@@ -62,7 +62,7 @@ public:
 
 protected:
   void objectRecordRead(OdUInt64 offset) override;
-  bool objectRecordPage(OdUInt64 offset, std::size_t& page, bool& held) const override;
+  bool objectRecordPage(OdUInt64 offset, std::size_t& page) const override;
   bool objectPageHeld(std::size_t page) const override;
   bool objectPagesLetGo() const override { return m_pReleasingObjects != nullptr; }
 

@@ -123,13 +123,6 @@ void OdDwgR18PagedStream::recordRead(OdUInt64 offset) {
   });
 }
 
-bool OdDwgR18PagedStream::recordPage(OdUInt64 offset, std::size_t& page, bool& held) const {
-  if (m_bKeepPages || !m_recordPages.pageOfRecord(offset, page))
-    return false;
-  held = m_records[page].buffer.load() != nullptr;
-  return true;
-}
-
 void OdDwgR18PagedStream::releaseReadPages() {
   if (m_bKeepPages)
     return;

@@ -105,9 +105,11 @@ public:
   std::size_t pagesHeld() const;
   // The most pages held at once while read pages were let go.
   std::size_t pagesHeldMost() const { return m_nHeldMost; }
-  // While read pages are let go: the page of the planned record at `offset` and whether it is
-  // held decompressed now. False when pages are kept or the offset lies past the section.
-  bool recordPage(OdUInt64 offset, std::size_t& page, bool& held) const;
+  // While read pages are let go: the page of a record at `offset`. False when pages are kept or
+  // the offset lies past the section.
+  bool recordPage(OdUInt64 offset, std::size_t& page) const {
+    return !m_bKeepPages && m_recordPages.pageOfRecord(offset, page);
+  }
   bool pageHeld(std::size_t page) const {
     return page < m_records.size() && m_records[page].buffer.load() != nullptr;
   }

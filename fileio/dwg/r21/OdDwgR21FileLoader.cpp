@@ -275,8 +275,8 @@ void OdDwgR21FileLoader::objectRecordRead(OdUInt64 offset) {
     m_releasingObjects->recordRead(offset);
 }
 
-bool OdDwgR21FileLoader::objectRecordPage(OdUInt64 offset, std::size_t& page, bool& held) const {
-  return m_releasingObjects && m_releasingObjects->recordPage(offset, page, held);
+bool OdDwgR21FileLoader::objectRecordPage(OdUInt64 offset, std::size_t& page) const {
+  return m_releasingObjects && m_releasingObjects->recordPage(offset, page);
 }
 
 bool OdDwgR21FileLoader::objectPageHeld(std::size_t page) const {

@@ -264,13 +264,6 @@ void OdDwgR21PagedStream::keepPages() {
   m_recordPages.clear();
 }
 
-bool OdDwgR21PagedStream::recordPage(OdUInt64 offset, size_t& page, bool& held) const {
-  if (m_keepPages || !m_recordPages.pageOfRecord(offset, page))
-    return false;
-  held = m_pages[page].buffer != nullptr;
-  return true;
-}
-
 void OdDwgR21PagedStream::releaseReadPages() {
   if (m_keepPages)
     return;

@@ -77,9 +77,11 @@ public:
   void keepPages();
   // The pages that hold their data in memory.
   size_t pagesHeld() const;
-  // While read pages are let go: the page of the planned record at `offset` and whether it is
-  // held decompressed now. False when pages are kept or the offset lies past the section.
-  bool recordPage(OdUInt64 offset, size_t& page, bool& held) const;
+  // While read pages are let go: the page of a record at `offset`. False when pages are kept or
+  // the offset lies past the section.
+  bool recordPage(OdUInt64 offset, size_t& page) const {
+    return !m_keepPages && m_recordPages.pageOfRecord(offset, page);
+  }
   bool pageHeld(size_t page) const { return page < m_pages.size() && m_pages[page].buffer; }
   // A reader done with the section lets its decompressed pages go (a later read loads them
   // again); nothing once pages are kept for threads.
