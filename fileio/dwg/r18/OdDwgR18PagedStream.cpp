@@ -99,8 +99,17 @@ OdDwgR18PagedStream::~OdDwgR18PagedStream() {
 }
 
 void OdDwgR18PagedStream::freeBuffers() {
+  dropPageBuffers();
+  m_recordPages.clear();
+}
+
+void OdDwgR18PagedStream::dropPageBuffers() {
   for (OdDwgR18PageRecord& record : m_records)
     delete[] record.buffer.exchange(nullptr);
+}
+
+void OdDwgR18PagedStream::keepPages() {
+  m_bKeepPages = true;
   m_recordPages.clear();
 }
 
@@ -124,10 +133,8 @@ void OdDwgR18PagedStream::recordRead(OdUInt64 offset) {
 }
 
 void OdDwgR18PagedStream::releaseReadPages() {
-  if (m_bKeepPages)
-    return;
-  for (OdDwgR18PageRecord& record : m_records)
-    delete[] record.buffer.exchange(nullptr);
+  if (!m_bKeepPages)
+    dropPageBuffers();
 }
 
 std::size_t OdDwgR18PagedStream::pagesHeld() const {
@@ -302,8 +309,7 @@ void OdDwgR18PagedStream::loadPageShared(OdDwgR18PageRecord& record, OdBinaryDat
 }
 
 void OdDwgR18PagedStream::assignPageLocks() {
-  m_bKeepPages = true;
-  m_recordPages.clear();
+  keepPages();
   m_pageLocks.reset(new OdMutex[m_records.size()]);
   for (std::size_t i = 0; i < m_records.size(); ++i)
     m_records[i].lock = &m_pageLocks[i];
@@ -500,8 +506,7 @@ OdDwgR18PagedStreamMTHelper::OdDwgR18PagedStreamMTHelper(OdDwgR18PagedStream* st
     : m_pStream(stream), m_nThreadIndex(threadIndex), m_pScratch(scratch), m_pEngine(engine),
       m_nPage(stream->m_records.size()) {
   // Thread cursors read loaded pages without a lock: none may be let go from now on.
-  stream->m_bKeepPages = true;
-  stream->m_recordPages.clear();
+  stream->keepPages();
 }
 
 OdStreamBufPtr OdDwgR18PagedStreamMTHelper::createObject(OdDwgR18PagedStream* stream,

@@ -144,6 +144,9 @@ private:
   template <class Load>
   void readAt(std::size_t& page, OdUInt32& position, OdUInt8* buffer, OdUInt32 count, Load load);
   void freeBuffers();
+  void dropPageBuffers();
+  // From now on no loaded page is let go (thread cursors share them).
+  void keepPages();
   void fetch(OdDwgR18PageRecord& record, OdBinaryData& scratch, OdDwgR18Compressor& engine,
              bool lockFile);
   // A load with the owner's scratch; a single reader frees the scratch afterwards.

@@ -159,12 +159,8 @@ OdUInt8 OdDwgR21PagedStream::getByte() {
 
 void OdDwgR21PagedStream::getBytes(void* buffer, OdUInt32 count) {
   cursorRead(m_cursor, static_cast<OdUInt8*>(buffer), count, [this](OdDwgR21PageRecord& page) {
-    if (!page.buffer) {
-      OdDwgR21FileController& controller = *m_controller;
-      loadPageShared(page, controller.scratchA(), controller.scratchB(), controller.compressor());
-      if (!m_keepPages)
-        controller.releaseScratch();
-    }
+    if (!page.buffer)
+      loadPageAlone(page);
     return static_cast<const OdUInt8*>(page.buffer.get());
   });
 }
@@ -173,8 +169,11 @@ void OdDwgR21PagedStream::loadPage() {
   if (m_cursor.page >= m_pages.size())
     endOfFile();
   OdDwgR21PageRecord& page = m_pages[m_cursor.page];
-  if (page.buffer)
-    return;
+  if (!page.buffer)
+    loadPageAlone(page);
+}
+
+void OdDwgR21PagedStream::loadPageAlone(OdDwgR21PageRecord& page) {
   OdDwgR21FileController& controller = *m_controller;
   loadPageShared(page, controller.scratchA(), controller.scratchB(), controller.compressor());
   if (!m_keepPages)

@@ -52,6 +52,8 @@ public:
   // lock. Every check passes before the page gets its buffer: a failed load leaves it unloaded.
   void loadPageShared(OdDwgR21PageRecord& page, std::vector<OdUInt8>& stored,
                       std::vector<OdUInt8>& decoded, OdDwgR21Compressor& engine);
+  // Loads the page with the controller's buffers; a single reader frees them afterwards.
+  void loadPageAlone(OdDwgR21PageRecord& page);
 
   // Writing.
   void startPage();
