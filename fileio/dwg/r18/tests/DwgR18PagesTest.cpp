@@ -19,6 +19,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -437,9 +438,19 @@ TEST(DwgR18Pages, RecordPagesGoOnceEveryRecordInThemIsRead) {
     pages.recordRead(row.offset, [&](std::size_t page) { released.push_back(page); });
     EXPECT_EQ(released, row.released);
   }
+  // The page a record starts in, up to the section's end.
+  const std::pair<OdUInt64, std::size_t> starts[] = {{0, 0}, {99, 0}, {100, 1}, {349, 3}};
+  for (const auto& [offset, expected] : starts) {
+    std::size_t page = 9;
+    EXPECT_TRUE(pages.pageOfRecord(offset, page)) << offset;
+    EXPECT_EQ(page, expected) << offset;
+  }
+  std::size_t page = 9;
+  EXPECT_FALSE(pages.pageOfRecord(350, page));
   // Nothing to plan: no record inside the section.
   pages.plan({350, 500}, {0, 100}, 350);
   EXPECT_FALSE(pages.planned());
+  EXPECT_FALSE(pages.pageOfRecord(0, page));
 }
 
 TEST_F(DwgR18PagesWithRuntime, PagesOfReadRecordsAreLetGoAndLoadAgain) {
