@@ -484,7 +484,7 @@ bool OdDwgFileLoader::popIdToRead(OdDbTypedId& next) {
     std::size_t page = 0;
     const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(queued.m_id.stub()->object());
     if (!resolver || !objectRecordPage(resolver->offset(), page)) {
-      // Not placed (pages are kept from now on): read in queue order.
+      // Not placed (pages are kept from now on): read at once, or with page 0's ids.
       if (m_idsInPages == 0) {
         next = queued;
         return true;
