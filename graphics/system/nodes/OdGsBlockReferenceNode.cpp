@@ -731,11 +731,9 @@ void OdGsBlockReferenceNode::storeOwnGeometry(OdGsUpdateContext& context, Metafi
 bool OdGsBlockReferenceNode::layerAllowsDisplay(OdGsBaseVectorizer& vectorizer) const {
   if (!m_pLayerNode)
     return true;
-  const OdUInt32 id = vectorizer.view().localViewId(baseModel());
-  if (m_pLayerNode->hasFlag(OdGsLayerNode::kPerViewportTraits) && id != 0 &&
-      id - 1 >= m_pLayerNode->viewportTraitsCount())
-    throw OdError(eInvalidIndex);
-  const OdGiLayerTraitsData& traits = m_pLayerNode->traitsFor(id);
+  // A viewport beyond the layer's records throws OdError_InvalidIndex.
+  const OdGiLayerTraitsData& traits =
+      m_pLayerNode->traitsFor(vectorizer.view().localViewId(baseModel()));
   if (traits.m_flags & OdGiLayerTraitsData::kFrozen)
     return false;
   if (!vectorizer.layerVisible(m_pLayerNode->drawableId()))
