@@ -315,7 +315,7 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable* parent) {
       if (auto* block = dynamic_cast<OdGiIndirectEntityDataForBlock*>(data.get())) {
         if (block->blockFlagA())
           return;
-        mask = 0x2000000;
+        mask = OdGsBlockNode::kRedrawReferences;
       }
     } else if (nodeKindChanged(modified, node)) {
       // Treated as erased and added again: the next update makes the node of the new kind.

@@ -170,7 +170,7 @@ void OdGsBlockNode::invalidate(OdGsContainerNode* parent, OdGsViewImpl* view, Od
         container = static_cast<OdGsContainerNode*>(ownerNode);
     }
     reference->invalidate(container, view, kAwareEverything);
-    if (container && (mask & 0x2000000) && container->viewList().nonZeroCount() > 0)
+    if (container && (mask & kRedrawReferences) && container->viewList().nonZeroCount() > 0)
       model->invalidateDrawableRegion(drawable.get(), owner.get(), true);
     else if (!container && ownerNode &&
              std::find(owners.begin(), owners.end(), ownerNode) == owners.end())
@@ -216,7 +216,7 @@ void OdGsBlockNode::applyLayerChanges(OdGsViewImpl& view) {
     definition->releaseReference();
   }
   if (changed) {
-    invalidate(nullptr, &view, 0x2000000);
+    invalidate(nullptr, &view, kRedrawReferences);
     return;
   }
   const OdMutexAutoLock<OdMutexAux> lock(m_definitionsLock);
