@@ -473,8 +473,7 @@ OdGsBlockNode* OdGsBaseModel::blockNodeOf(const OdGiDrawable* block) const {
     return node;
   // The drawable's node is a container (a block shown as a root) or another model's block node:
   // this model's block node is in its list.
-  const void* key = block->isPersistent() ? static_cast<const void*>(block->id())
-                                          : static_cast<const void*>(block);
+  const void* key = OdGsNode::drawableKeyOf(block);
   for (OdGsNode* each = m_nodes[OdGsNode::kBlockNodeType]; each; each = each->nextNode())
     if (each->drawableKey() == key && !each->hasFlag(OdGsBlockNode::kBlockUnloaded))
       return static_cast<OdGsBlockNode*>(each);

@@ -106,12 +106,8 @@ void OdGsBlockReferenceNode::attachToBlock(const OdGiDrawable* block) {
 void OdGsBlockReferenceNode::updateBlockNode(const OdGiDrawable* block) {
   if (!block)
     return;
-  if (m_pBlockNode) {
-    const void* key = block->isPersistent() ? static_cast<const void*>(block->id())
-                                            : static_cast<const void*>(block);
-    if (m_pBlockNode->drawableKey() == key)
-      return;
-  }
+  if (m_pBlockNode && m_pBlockNode->drawableKey() == drawableKeyOf(block))
+    return;
   destroySubitems();
   attachToBlock(block);
 }
@@ -584,9 +580,7 @@ void OdGsBlockReferenceNode::regenerateImplementation(OdGsUpdateContext& context
   scope.state().addCompletion(&OdGsBlockReferenceNode::reselectImplementation, this);
   if (!allowShared)
     scope.state().addFlags(OdGsUpdateState::kNoSharedRefs);
-  scope.state().setBlockKey(block ? (block->isPersistent() ? static_cast<const void*>(block->id())
-                                                           : static_cast<const void*>(block))
-                                  : nullptr);
+  scope.state().setBlockKey(block ? drawableKeyOf(block) : nullptr);
   impl->update(context, m_pBlockNode, block);
   context.mergeIntoState(scope.state());
 }
@@ -832,8 +826,7 @@ bool GsDrawableNested::worldDraw(OdGiWorldDraw* worldDraw) const {
     OdGsBlockReferenceNode& node = m_owner.node();
     OdGsUpdateContext& context = m_owner.updateContext();
     // A block already regenerated on the way here inserts itself: it is not entered again.
-    const void* key = m_pWrapped->isPersistent() ? static_cast<const void*>(m_pWrapped->id())
-                                                 : static_cast<const void*>(m_pWrapped);
+    const void* key = OdGsNode::drawableKeyOf(m_pWrapped);
     for (OdGsUpdateState* state = context.currentState(); state; state = state->parent())
       if (state->blockKey() == key)
         return true;

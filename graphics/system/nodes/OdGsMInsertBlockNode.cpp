@@ -20,12 +20,6 @@ namespace {
 
 constexpr double kGridTolerance = 1e-10;
 
-// The key of a drawable: its id when persistent, else the drawable.
-const void* drawableKeyOf(const OdGiDrawable* drawable) {
-  return drawable->isPersistent() ? static_cast<const void*>(drawable->id())
-                                  : static_cast<const void*>(drawable);
-}
-
 } // namespace
 
 OdGsMInsertBlockNode::OdGsMInsertBlockNode(OdGsBaseModel* model, const OdGiDrawable* drawable)
@@ -374,7 +368,7 @@ void WorldDrawMInsert::draw(const OdGiDrawable* drawable) {
   if (!drawable)
     return;
   if (!m_pFirstNested) {
-    m_pFirstNested = drawableKeyOf(drawable);
+    m_pFirstNested = OdGsNode::drawableKeyOf(drawable);
     m_perCell = m_vectorizer.modelToViewProc().isClipping();
     // On threads the cell's extents are final only when the state's work is done.
     if (m_context.sharedData().mtContext() && !m_perCell && m_context.currentState())
@@ -391,7 +385,7 @@ void WorldDrawMInsert::draw(const OdGiDrawable* drawable) {
     WorldDrawBlockRef::draw(drawable);
     return;
   }
-  const void* key = drawableKeyOf(drawable);
+  const void* key = OdGsNode::drawableKeyOf(drawable);
   if (!m_pFirstAttribute) {
     m_pFirstAttribute = key;
   } else if (key == m_pFirstAttribute) {

@@ -84,6 +84,11 @@ public:
   }
   // The id or the pointer, as held.
   void* drawableKey() const noexcept { return m_pDrawable; }
+  // The key a node holds for the drawable: its id when persistent, else the drawable.
+  static const void* drawableKeyOf(const OdGiDrawable* drawable) {
+    return drawable->isPersistent() ? static_cast<const void*>(drawable->id())
+                                    : static_cast<const void*>(drawable);
+  }
 
   // The flag word is interlocked: threads of a multithreaded regeneration read the bits of
   // nodes that others update.
