@@ -291,11 +291,7 @@ bool OdGsBlockReferenceNode::contentsHitTest(OdGsBaseVectorizer& vectorizer,
     if (auto* reference = dynamic_cast<OdGiIndirectEntityDataForBlockRef*>(data.get()))
       blockTransform = reference->blockTransform();
   }
-  vectorizer.pushModelTransform(blockTransform);
-  struct PopModel {
-    OdGsBaseVectorizer& vectorizer;
-    ~PopModel() { vectorizer.popModelTransform(); }
-  } popModel{vectorizer};
+  const OdGsBaseVectorizer::ModelTransformScope toBlock(vectorizer, blockTransform);
   const bool bounded = hasFlag(kExtentsValid) && !hasFlag(kUnboundedExtents);
   return m_pImpl->hitTest(vectorizer, visitor, bounded, mode);
 }

@@ -259,13 +259,7 @@ bool OdGsMInsertBlockNode::cellsHitTest(OdGsBaseVectorizer& vectorizer, OdSiSelB
                                         OdInt32 mode) {
   if (!(impl() && impl()->firstNode()) && m_cells.isEmpty())
     return false;
-  struct ModelScope {
-    OdGsBaseVectorizer& vectorizer;
-    ModelScope(OdGsBaseVectorizer& target, const OdGeMatrix3d& transform) : vectorizer(target) {
-      vectorizer.pushModelTransform(transform);
-    }
-    ~ModelScope() { vectorizer.popModelTransform(); }
-  };
+  using ModelScope = OdGsBaseVectorizer::ModelTransformScope;
   const ModelScope grid(vectorizer, m_gridTransform);
   const bool bounded = hasFlag(kExtentsValid) && !hasFlag(kUnboundedExtents);
   bool hit = false;
@@ -300,11 +294,8 @@ bool OdGsMInsertBlockNode::cellAttributesHitTest(OdGsBaseVectorizer& vectorizer)
     for (OdInt32 column = 0; column < m_columns; ++column) {
       const OdGeVector3d offset =
           m_gridTransform * OdGeVector3d(column * m_columnSpacing, row * m_rowSpacing, 0.0);
-      vectorizer.pushModelTransform(OdGeMatrix3d::translation(offset));
-      struct PopModel {
-        OdGsBaseVectorizer& vectorizer;
-        ~PopModel() { vectorizer.popModelTransform(); }
-      } popModel{vectorizer};
+      const OdGsBaseVectorizer::ModelTransformScope moved(vectorizer,
+                                                          OdGeMatrix3d::translation(offset));
       if (m_hasCells) {
         const OdUInt32 index = OdUInt32(row * m_columns + column);
         if (index >= m_cells.length())

@@ -661,12 +661,9 @@ void OdGsSharedReferenceImpl::regenerateDefinition(OdGsUpdateContext& context,
   // The contents are drawn in the block's coordinates with the reference's scale.
   OdGeMatrix3d worldToModel = modelToWorld;
   worldToModel.invert();
-  vectorizer.pushModelTransform(
+  const OdGsBaseVectorizer::ModelTransformScope toBlock(
+      vectorizer,
       worldToModel * OdGeMatrix3d::scaling(OdGeScale3d(scales[0], scales[1], scales[2])));
-  struct PopModel {
-    OdGsBaseVectorizer& vectorizer;
-    ~PopModel() { vectorizer.popModelTransform(); }
-  } popModel{vectorizer};
   const OdGsBaseVectorizer::PlacementScope placed(vectorizer, placement(),
                                                   OdGsBaseVectorizer::kPlacementRegen);
   m_definition->update(context, blockNode, block);

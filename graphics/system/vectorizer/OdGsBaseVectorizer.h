@@ -135,6 +135,20 @@ public:
     OdGsBaseVectorizer& m_vectorizer;
     OdInt32 m_kind;
   };
+  // A model transform pushed for the scope.
+  class ModelTransformScope {
+  public:
+    ModelTransformScope(OdGsBaseVectorizer& vectorizer, const OdGeMatrix3d& transform)
+        : m_vectorizer(vectorizer) {
+      vectorizer.pushModelTransform(transform);
+    }
+    ~ModelTransformScope() { m_vectorizer.popModelTransform(); }
+    ModelTransformScope(const ModelTransformScope&) = delete;
+    ModelTransformScope& operator=(const ModelTransformScope&) = delete;
+
+  private:
+    OdGsBaseVectorizer& m_vectorizer;
+  };
   // Where played recordings go in world coordinates: the identity without placements.
   const OdGeMatrix3d& placementTransform() const { return m_placement; }
   virtual void pushDeviceTransform() {}
