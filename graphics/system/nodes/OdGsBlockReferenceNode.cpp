@@ -276,12 +276,8 @@ bool OdGsBlockReferenceNode::attributesHitTest(OdGsEntityNode* first,
 bool OdGsBlockReferenceNode::contentsHitTest(OdGsBaseVectorizer& vectorizer,
                                              OdSiSelBaseVisitor& visitor, OdInt32 mode) {
   OdGiLocalDrawableDesc blockDesc(vectorizer.drawableDescSlot());
-  if (m_pBlockNode) {
-    blockDesc.m_persistId = m_pBlockNode->drawableId();
-    blockDesc.m_pDrawable = m_pBlockNode->isDrawableById()
-                                ? nullptr
-                                : static_cast<const OdGiDrawable*>(m_pBlockNode->drawableKey());
-  }
+  if (m_pBlockNode)
+    m_pBlockNode->describe(blockDesc);
   blockDesc.m_nDrawableFlags = 0x2;
   // Recordings are in world coordinates; the block transform serves what draws itself.
   OdGeMatrix3d blockTransform;
@@ -315,8 +311,7 @@ bool OdGsBlockReferenceNode::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBase
   if (!hasFlag(kExtentsValid) && !contents && !m_pFirstAttribute)
     return true;
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-  desc.m_persistId = drawableId();
-  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  describe(desc);
   const OdUInt32 traitsFlags =
       drawable.isNull() ? 0 : vectorizer.resetTraitsForDrawable(drawable.get());
   desc.m_nDrawableFlags = traitsFlags | 0x2;
@@ -764,8 +759,7 @@ void OdGsBlockReferenceNode::display(OdGsDisplayContext& context) {
   if (!layerAllowsDisplay(vectorizer))
     return;
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-  desc.m_persistId = drawableId();
-  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  describe(desc);
   if (vectorizer.isHighlighted() || hasFlag(kHighlighted) || highlightBranch() ||
       vectorizer.highlightBranch()) {
     OdGsHighlightScope scope(*this, vectorizer);

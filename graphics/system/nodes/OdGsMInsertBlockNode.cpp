@@ -170,8 +170,7 @@ void OdGsMInsertBlockNode::display(OdGsDisplayContext& context) {
   if (!layerAllowsDisplay(vectorizer))
     return;
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-  desc.m_persistId = drawableId();
-  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  describe(desc);
   const bool whole = hasFlag(kHighlightedWhole);
   {
     OdGsHighlightScope scope(*this, vectorizer);
@@ -228,8 +227,7 @@ bool OdGsMInsertBlockNode::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVi
     return true;
   const OdGiDrawablePtr drawable = underlyingDrawable();
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-  desc.m_persistId = drawableId();
-  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  describe(desc);
   const OdUInt32 traitsFlags =
       drawable.isNull() ? 0 : vectorizer.resetTraitsForDrawable(drawable.get());
   desc.m_nDrawableFlags = traitsFlags;
@@ -238,12 +236,8 @@ bool OdGsMInsertBlockNode::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVi
   bool hit = false;
   {
     OdGiLocalDrawableDesc blockDesc(vectorizer.drawableDescSlot());
-    if (OdGsBlockNode* block = blockNode()) {
-      blockDesc.m_persistId = block->drawableId();
-      blockDesc.m_pDrawable = block->isDrawableById()
-                                  ? nullptr
-                                  : static_cast<const OdGiDrawable*>(block->drawableKey());
-    }
+    if (OdGsBlockNode* block = blockNode())
+      block->describe(blockDesc);
     blockDesc.m_nDrawableFlags = 0x2;
     hit = cellsHitTest(vectorizer, visitor, mode);
   }
