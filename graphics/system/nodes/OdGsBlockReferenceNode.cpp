@@ -132,8 +132,7 @@ OdGsEntityNode* OdGsBlockReferenceNode::firstContentNode() const {
 bool OdGsBlockReferenceNode::concernsView(OdGsViewImpl* view, OdUInt32 mask) {
   if (!view)
     return true;
-  const OdUInt32 id = view->localViewId(baseModel());
-  return !noDataFor(id) && (mask & awareFlags(id)) != 0;
+  return dependsOn(view->localViewId(baseModel()), mask);
 }
 
 bool OdGsBlockReferenceNode::isVpRegenOptionAware(OdUInt32 viewportId) const {
@@ -343,8 +342,7 @@ bool OdGsBlockReferenceNode::needsRegen(OdUInt32 viewportId) {
 void OdGsBlockReferenceNode::mergeIntoContext(OdGsUpdateContext& context, OdUInt32 viewportId,
                                               bool) {
   const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
-  if (!noDataFor(viewportId))
-    context.addAwareFlags(awareFlags(viewportId));
+  context.addAwareFlags(knownAwareFlags(viewportId));
   OdGeExtents3d extents;
   if (viewExtents(nullptr, extents))
     context.addExtents(extents);
@@ -586,8 +584,7 @@ void OdGsBlockReferenceNode::mergeChildState(void* argument, OdGsUpdateState& st
   OdGsUpdateContext* context = state.updateContext();
   const OdUInt32 id = context ? context->view().localViewId(node->baseModel()) : 0;
   const OdMutexAutoLock<OdMutexAux> lock(node->m_resultsLock);
-  const OdUInt32 before = node->noDataFor(id) ? 0 : node->awareFlags(id);
-  node->setAwareFlags(id, before | state.awareFlags());
+  node->setAwareFlags(id, node->knownAwareFlags(id) | state.awareFlags());
   node->raiseLineweightIndex(state.maxLineweightIndex());
   if (state.extents().isValidExtents()) {
     OdGeExtents3d extents = node->hasFlag(kExtentsValid) ? node->nodeExtents() : OdGeExtents3d();
@@ -677,8 +674,7 @@ void OdGsBlockReferenceNode::updateAttribute(OdGsUpdateContext& context, OdGsEnt
   attribute.update(context, nullptr, nullptr);
   const OdUInt32 id = context.view().localViewId(baseModel());
   const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
-  const OdUInt32 own = noDataFor(id) ? 0 : awareFlags(id);
-  setAwareFlags(id, own | attribute.awareFlags(id));
+  setAwareFlags(id, knownAwareFlags(id) | attribute.awareFlags(id));
   OdGeExtents3d extents;
   if (attribute.viewExtents(nullptr, extents)) {
     OdGeExtents3d merged = hasFlag(kExtentsValid) ? nodeExtents() : OdGeExtents3d();

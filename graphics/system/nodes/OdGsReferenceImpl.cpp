@@ -462,8 +462,7 @@ void OdGsSharedRefDefinition::closeMtRegeneration() {
 
 void OdGsSharedRefDefinition::takeResults(OdGsUpdateContext& context) {
   const OdUInt32 id = context.view().localViewId(context.sharedData().model());
-  if (!m_awareness.noDataFor(id))
-    context.addAwareFlags(m_awareness.awareFlags(id));
+  context.addAwareFlags(m_awareness.knownAwareFlags(id));
   context.raiseLineweightIndex(m_maxLineweightIndex);
   context.addExtents(m_extents);
   currentState(context).setValid(true);
@@ -683,8 +682,7 @@ void OdGsSharedReferenceImpl::refCompleted(void* argument, OdGsUpdateState& stat
     return;
   const OdUInt32 id = context->view().localViewId(context->sharedData().model());
   const OdGsAwareFlagsArray& awareness = reference->m_definition->awareness();
-  if (!awareness.noDataFor(id))
-    context->addAwareFlags(awareness.awareFlags(id));
+  context->addAwareFlags(awareness.knownAwareFlags(id));
   context->raiseLineweightIndex(reference->m_definition->maxLineweightIndex());
   OdGeExtents3d placed;
   if (reference->placementExtents(reference->m_definition->extents(), placed))
@@ -706,7 +704,7 @@ bool OdGsSharedReferenceImpl::invalidate(OdGsContainerNode*, OdGsViewImpl* view,
     const OdGsEntityNode* first = m_definition->firstNode();
     const OdUInt32 id = view->localViewId(first ? first->baseModel() : nullptr);
     const OdGsAwareFlagsArray& awareness = m_definition->awareness();
-    if (awareness.noDataFor(id) || !(awareness.awareFlags(id) & mask))
+    if (!awareness.dependsOn(id, mask))
       return true;
   }
   m_definition->releaseReference();
