@@ -584,14 +584,19 @@ void OdGsBlockReferenceNode::mergeChildState(void* argument, OdGsUpdateState& st
   OdGsUpdateContext* context = state.updateContext();
   const OdUInt32 id = context ? context->view().localViewId(node->baseModel()) : 0;
   const OdMutexAutoLock<OdMutexAux> lock(node->m_resultsLock);
-  node->setAwareFlags(id, node->knownAwareFlags(id) | state.awareFlags());
-  node->raiseLineweightIndex(state.maxLineweightIndex());
-  if (state.extents().isValidExtents()) {
-    OdGeExtents3d extents = node->hasFlag(kExtentsValid) ? node->nodeExtents() : OdGeExtents3d();
-    extents.addExt(state.extents());
-    node->setExtents(extents);
-    node->setFlags(kExtentsValid);
-  }
+  node->addResults(id, state.awareFlags(), state.extents(), state.maxLineweightIndex());
+}
+
+void OdGsBlockReferenceNode::addResults(OdUInt32 viewportId, OdUInt32 awareFlags,
+                                        const OdGeExtents3d& extents, OdInt32 lineweightIndex) {
+  setAwareFlags(viewportId, knownAwareFlags(viewportId) | awareFlags);
+  raiseLineweightIndex(lineweightIndex);
+  if (!extents.isValidExtents())
+    return;
+  OdGeExtents3d merged = hasFlag(kExtentsValid) ? nodeExtents() : OdGeExtents3d();
+  merged.addExt(extents);
+  setExtents(merged);
+  setFlags(kExtentsValid);
 }
 
 void OdGsBlockReferenceNode::reselectImplementation(void* argument, OdGsUpdateState& state) {
@@ -673,16 +678,11 @@ void OdGsBlockReferenceNode::updateAttribute(OdGsUpdateContext& context, OdGsEnt
   } restore{vectorizer, wasHighlighted};
   attribute.update(context, nullptr, nullptr);
   const OdUInt32 id = context.view().localViewId(baseModel());
-  const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
-  setAwareFlags(id, knownAwareFlags(id) | attribute.awareFlags(id));
   OdGeExtents3d extents;
-  if (attribute.viewExtents(nullptr, extents)) {
-    OdGeExtents3d merged = hasFlag(kExtentsValid) ? nodeExtents() : OdGeExtents3d();
-    merged.addExt(extents);
-    setExtents(merged);
-    setFlags(kExtentsValid);
-  }
-  raiseLineweightIndex(attribute.lineweightIndex());
+  if (!attribute.viewExtents(nullptr, extents))
+    extents = OdGeExtents3d();
+  const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
+  addResults(id, attribute.awareFlags(id), extents, attribute.lineweightIndex());
 }
 
 void OdGsBlockReferenceNode::storeOwnGeometry(OdGsUpdateContext& context, Metafile* recording) {
