@@ -610,13 +610,15 @@ void OdGsBlockReferenceNode::reselectImplementation(void* argument, OdGsUpdateSt
     return;
   }
   OdGsBlockReferenceNodeImpl* impl = node->m_pImpl;
-  const bool shared = impl && impl->isShared();
-  if (shared && static_cast<OdGsSharedReferenceImpl*>(impl)->abandoned()) {
-    // The shared work was given up: plain contents are regenerated here instead.
-    if (node->m_pBlockNode && static_cast<OdGsSharedReferenceImpl*>(impl)->definition())
-      node->m_pBlockNode->dropSharedDefinition(
-          static_cast<OdGsSharedReferenceImpl*>(impl)->definition());
+  auto* shared = impl && impl->isShared() ? static_cast<OdGsSharedReferenceImpl*>(impl) : nullptr;
+  const bool abandoned = shared && shared->abandoned();
+  if (abandoned || state.isCancelled()) {
+    if (shared && node->m_pBlockNode && shared->definition())
+      node->m_pBlockNode->dropSharedDefinition(shared->definition());
     node->releaseImpl();
+  }
+  if (abandoned) {
+    // The shared work was given up: plain contents are regenerated here instead.
     OdGsUpdateContext* context = state.updateContext();
     if (!context)
       return;
@@ -627,12 +629,6 @@ void OdGsBlockReferenceNode::reselectImplementation(void* argument, OdGsUpdateSt
     vectorizer.setAwareFlags(0);
     node->regenerateImplementation(*context, nullptr, node->m_pImpl, false);
     return;
-  }
-  if (state.isCancelled()) {
-    if (shared && node->m_pBlockNode && static_cast<OdGsSharedReferenceImpl*>(impl)->definition())
-      node->m_pBlockNode->dropSharedDefinition(
-          static_cast<OdGsSharedReferenceImpl*>(impl)->definition());
-    node->releaseImpl();
   }
   if (parent)
     parent->setValid(false);
