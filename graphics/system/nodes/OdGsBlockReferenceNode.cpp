@@ -23,6 +23,8 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdRxGlobalState.h"
 
+#include <optional>
+
 OD_RX_DEFINE_CLASS(OdGsBlockReferenceNode, OdGsEntityNode, nullptr)
 
 namespace {
@@ -752,13 +754,11 @@ void OdGsBlockReferenceNode::display(OdGsDisplayContext& context) {
     return;
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
   describe(desc);
-  if (vectorizer.isHighlighted() || hasFlag(kHighlighted) || highlightBranch() ||
-      vectorizer.highlightBranch()) {
-    OdGsHighlightScope scope(*this, vectorizer);
-    if (m_pImpl)
-      m_pImpl->display(context, hasFlag(kHighlightedWhole));
-    displayAttributes(m_pFirstAttribute, context);
-  } else {
+  {
+    std::optional<OdGsHighlightScope> scope;
+    if (vectorizer.isHighlighted() || hasFlag(kHighlighted) || highlightBranch() ||
+        vectorizer.highlightBranch())
+      scope.emplace(*this, vectorizer);
     if (m_pImpl)
       m_pImpl->display(context, hasFlag(kHighlightedWhole));
     displayAttributes(m_pFirstAttribute, context);
@@ -783,14 +783,12 @@ void GsDrawable::viewportDraw(OdGiViewportDraw* viewportDraw) const {
 bool BlockReferenceDrawable::worldDraw(OdGiWorldDraw*) const {
   m_drawn = true;
   OdGsBaseVectorizer& vectorizer = m_context.vectorizer();
+  std::optional<OdGsHighlightScope> scope;
   if (vectorizer.isHighlighted() || m_node.hasFlag(OdGsNode::kHighlighted) ||
       m_node.highlightBranch() ||
-      (vectorizer.highlightBranch() && vectorizer.currentDrawableDesc())) {
-    OdGsHighlightScope scope(m_node, vectorizer);
-    m_node.drawBlockReference(m_context, m_pWrapped);
-  } else {
-    m_node.drawBlockReference(m_context, m_pWrapped);
-  }
+      (vectorizer.highlightBranch() && vectorizer.currentDrawableDesc()))
+    scope.emplace(m_node, vectorizer);
+  m_node.drawBlockReference(m_context, m_pWrapped);
   return true;
 }
 
