@@ -28,6 +28,16 @@ namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 
+// Pushes a clip to the rectangle (in the block's coordinates); the boundary outlives the draw.
+void pushRectangleClip(OdGiWorldDraw* draw, const OdGePoint2d& low, const OdGePoint2d& high) {
+  static OdGiClipBoundary boundary;
+  boundary.m_Points.clear();
+  for (const OdGePoint2d& corner :
+       {low, OdGePoint2d(high.x, low.y), high, OdGePoint2d(low.x, high.y)})
+    boundary.m_Points.append(corner);
+  draw->geometry().pushClipBoundary(&boundary);
+}
+
 // The test scene (a 200 x 200 device showing world (0, 0)-(100, 100), two pixels to the unit);
 // model space lists the references the test makes.
 class GsBlockReference : public OdTestGsFixture {
@@ -82,6 +92,14 @@ protected:
   static OdGeMatrix3d placed(double x, double y, double scale = 1.0, double angle = 0.0) {
     return OdGeMatrix3d::translation(OdGeVector3d(x, y, 0)) *
            OdGeMatrix3d::rotation(angle, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(scale);
+  }
+
+  // Model space becomes persistent (id 1), opened by id as a database's is.
+  void persistModelSpace() {
+    m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
+    m_scene.m_modelSpace->m_id = odTestGsStub(1);
+    odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
+    m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace; // the view's root
   }
 
   void showModelSpace() {
@@ -263,12 +281,7 @@ TEST_F(GsBlockReference, SharingIsRefusedUnderAClipAZeroScaleOrAcuteAxes) {
     m_scene.m_topLevel.clear();
     const OdTestGsDrawablePtr block = makeBlock(2);
     auto clip = [](OdGiWorldDraw* draw) {
-      static OdGiClipBoundary boundary;
-      boundary.m_Points.clear();
-      for (const OdGePoint2d& corner : {OdGePoint2d(-500, -500), OdGePoint2d(500, -500),
-                                        OdGePoint2d(500, 500), OdGePoint2d(-500, 500)})
-        boundary.m_Points.append(corner);
-      draw->geometry().pushClipBoundary(&boundary);
+      pushRectangleClip(draw, OdGePoint2d(-500, -500), OdGePoint2d(500, 500));
     };
     addReference(block, each.transform,
                  each.clip ? std::function<void(OdGiWorldDraw*)>(clip)
@@ -462,11 +475,7 @@ TEST_F(GsBlockReference, AttributeNodesStayWhileTheReferenceKeepsItsAttributes) 
 TEST_F(GsBlockReference, InvalidatingTheBlockNodeReachesEveryReference) {
   // Persistent references in model space: the block node finds their container.
   OdTestGsStubQueries stubs;
-  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
-  m_scene.m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
-  m_scene.m_context.m_drawables[odTestGsStub(1)] =
-      m_scene.m_modelSpace; // the view opens its root by id
+  persistModelSpace();
   const OdTestGsDrawablePtr block = makeBlock(2);
   for (std::uintptr_t n : {2u, 3u}) {
     addReference(block, placed(20.0 + 30.0 * double(n - 2), 20.0 + 30.0 * double(n - 2)), nullptr,
@@ -527,10 +536,7 @@ TEST_F(GsReferenceContents, PlainContentsGetAnIndexFromSixtyEntities) {
 
 TEST_F(GsBlockReference, TheModelDropsTheSharedDefinitionsALiveSectionMarkedOrAllWhenAskedTo) {
   OdTestGsStubQueries stubs;
-  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
-  m_scene.m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
-  m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace;
+  persistModelSpace();
   m_scene.m_accessor.m_liveSections[odTestGsStub(1)] = {odTestGsStub(50), odTestGsStub(51)};
   const OdTestGsDrawablePtr block = makeBlock(2);
   addReference(block, placed(20, 20));
@@ -569,10 +575,7 @@ TEST_F(GsBlockReference, TheModelDropsTheSharedDefinitionsALiveSectionMarkedOrAl
 TEST_F(GsReferenceContents, EmptyEntitiesAreDroppedAndTheListingKeepsTheNodesOfTheOthers) {
   m_device->m_queryB = false; // plain contents
   // A persistent root: the view counts itself as the last that shows it.
-  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
-  m_scene.m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
-  m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace;
+  persistModelSpace();
   const OdTestGsDrawablePtr block = makeBlock(2);
   OdTestGsDrawablePtr empty = odTestNewGsDrawable();
   empty->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
@@ -727,12 +730,7 @@ TEST_F(GsMInsert, UnderAClipEveryCellHasContentsAndAttributesOfItsOwn) {
   OdGiDrawable* target = block.get();
   OdGiDrawable* attr = attribute.get();
   mInsert->m_worldDraw = [=](OdGiWorldDraw* draw) {
-    static OdGiClipBoundary boundary;
-    boundary.m_Points.clear();
-    for (const OdGePoint2d& corner : {OdGePoint2d(-500, -500), OdGePoint2d(500, -500),
-                                      OdGePoint2d(500, 500), OdGePoint2d(-500, 500)})
-      boundary.m_Points.append(corner);
-    draw->geometry().pushClipBoundary(&boundary);
+    pushRectangleClip(draw, OdGePoint2d(-500, -500), OdGePoint2d(500, 500));
     draw->geometry().pushModelTransform(placed(10, 10));
     for (int column = 0; column < 2; ++column) {
       draw->geometry().pushModelTransform(
@@ -878,13 +876,8 @@ TEST_F(GsBlockReference, AClipPoppedAfterTheAttributesLeavesNothingPushed) {
   OdGiDrawable* attr = attribute.get();
   // As a database reference draws: transform, clip, block, attributes, then the clip goes.
   reference->m_worldDraw = [=](OdGiWorldDraw* draw) {
-    static OdGiClipBoundary boundary;
-    boundary.m_Points.clear();
-    for (const OdGePoint2d& corner :
-         {OdGePoint2d(0, 0), OdGePoint2d(3.5, 0), OdGePoint2d(3.5, 5), OdGePoint2d(0, 5)})
-      boundary.m_Points.append(corner);
     draw->geometry().pushModelTransform(placed(20, 20));
-    draw->geometry().pushClipBoundary(&boundary);
+    pushRectangleClip(draw, OdGePoint2d(0, 0), OdGePoint2d(3.5, 5));
     draw->geometry().draw(target);
     draw->geometry().popModelTransform();
     draw->geometry().beginAttributeSegment();
@@ -1046,10 +1039,7 @@ TEST_F(GsBlockReference, WhatTheViewportDrawAddsIsTheReferencesOwnRecording) {
 TEST_F(GsBlockReference, AnEntityChangedErasedOrAddedInsideABlockReachesEveryReference) {
   // Persistent references in model space, as a database has them.
   OdTestGsStubQueries stubs;
-  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
-  m_scene.m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
-  m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace;
+  persistModelSpace();
   for (const bool shared : {true, false})
     for (const bool partial : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "shared " << shared << " partial " << partial);
