@@ -15,6 +15,7 @@
 #include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGsSelectionReactor.h"
 #include "graphics/vectorise/select/OdGiSelectProc.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 
@@ -79,12 +80,14 @@ protected:
     return reference;
   }
 
-  // A multiple insert of the block in 3 columns 20 apart and 2 rows 25 apart under `insert`; then
-  // `attributes` (when given) draws in the attribute segment.
+  // A multiple insert of the block in columns 20 apart and rows 25 apart (3 and 2 unless given)
+  // under `insert`; then `attributes` (when given) draws in the attribute segment.
   OdTestGsDrawablePtr addGrid(const OdTestGsDrawablePtr& block, const OdGeMatrix3d& insert,
-                              std::function<void(OdGiWorldDraw*)> attributes = nullptr) {
+                              std::function<void(OdGiWorldDraw*)> attributes = nullptr,
+                              int columns = 3, int rows = 2) {
     OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
-    m_scene.makeGrid(*mInsert, block.get(), insert, OdGeVector3d(20, 25, 0), std::move(attributes));
+    m_scene.makeGrid(*mInsert, block.get(), insert, OdGeVector3d(20, 25, 0), std::move(attributes),
+                     columns, rows);
     m_scene.m_topLevel.push_back(mInsert);
     return mInsert;
   }
@@ -407,6 +410,41 @@ TEST_F(GsMInsert, AGridDrawsItsBlockOnceAndPlaysItInEveryCell) {
   ASSERT_TRUE(node->extents(extents));
   const OdGePoint3d far = cells.back() * OdGePoint3d(6, 4, 0);
   EXPECT_TRUE(extents.contains(far, OdGeTol(1e-9)));
+}
+
+TEST_F(GsMInsert, AGridOfOneRowOrOneColumnHasNoSpacingAcrossIt) {
+  struct Case {
+    int columns;
+    int rows;
+  };
+  for (const Case& each : {Case{1, 2}, Case{3, 1}, Case{1, 1}}) {
+    SCOPED_TRACE(::testing::Message() << each.columns << " x " << each.rows);
+    m_scene.m_view->eraseAll();
+    m_scene.m_model.deleteAllNodes();
+    m_scene.m_topLevel.clear();
+    m_blockEntities.clear();
+    const OdTestGsDrawablePtr block = makeBlock(2);
+    const OdGeMatrix3d insert = placed(10, 15, 1.0, 0.3);
+    const OdTestGsDrawablePtr mInsert = addGrid(block, insert, nullptr, each.columns, each.rows);
+    showModelSpace();
+
+    auto* node = dynamic_cast<OdGsMInsertBlockNode*>(mInsert->gsNode());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->columns(), each.columns);
+    EXPECT_EQ(node->rows(), each.rows);
+    EXPECT_EQ(node->columnSpacing(), each.columns > 1 ? 20.0 : 0.0);
+    EXPECT_EQ(node->rowSpacing(), each.rows > 1 ? 25.0 : 0.0);
+    EXPECT_EQ(blockWorldDraws(), 2);
+    std::vector<OdGeMatrix3d> cells;
+    for (int row = 0; row < each.rows; ++row)
+      for (int column = 0; column < each.columns; ++column)
+        cells.push_back(insert *
+                        OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
+    expectSamePixels(paint(), expected(2, cells));
+    OdGeExtents3d extents;
+    ASSERT_TRUE(node->extents(extents));
+    EXPECT_TRUE(extents.contains(cells.back() * OdGePoint3d(6, 4, 0), OdGeTol(1e-9)));
+  }
 }
 
 // The attribute ids the accessor's block-reference data walks.
@@ -783,6 +821,12 @@ TEST_F(GsMInsert, UnderAClipEveryCellHasContentsAndAttributesOfItsOwn) {
   ASSERT_EQ(node->cellCount(), 2u);
   EXPECT_EQ(node->cellItem(0).firstAttribute, nullptr);
   EXPECT_EQ(node->cellItem(1).firstAttribute, nullptr);
+  // Only the next index appends a cell; one beyond it, or below 0, is refused.
+  EXPECT_THROW(node->cellItem(3), OdError);
+  EXPECT_THROW(node->cellItem(-1), OdError);
+  EXPECT_EQ(node->cellCount(), 2u);
+  EXPECT_NE(node->cellItem(2).impl, nullptr);
+  EXPECT_EQ(node->cellCount(), 3u);
 }
 
 TEST_F(GsBlockReference, ABlockShownAsARootKeepsItsContainerAndOneBlockNode) {
