@@ -224,17 +224,11 @@ void OdGsReferenceImpl::update(OdGsUpdateContext& context, OdGsBlockNode* blockN
         return;
       }
     }
-    if (!skip) {
-      const bool prune = state.isValid() && last && !(m_flags & kListAgain);
-      if (listed && !prune) {
-        if (state.isValid() && last && (m_flags & kDroppedInPass)) {
-          m_flags = (m_flags & ~OdUInt32(kDroppedInPass)) | kListAgain;
-          m_awareFlags = 0;
-        }
-      } else {
-        updateAndPrune(context, !listed, prune);
-      }
-    }
+    // A fresh listing updated its nodes; it is pruned only when the last view found nothing
+    // dropped (the listing sets kListAgain there, never kDroppedInPass).
+    const bool prune = state.isValid() && last && !(m_flags & kListAgain);
+    if (!skip && (!listed || prune))
+      updateAndPrune(context, !listed, prune);
   }
   context.mergeIntoState(state);
 }
