@@ -63,9 +63,10 @@ void OdGsMInsertBlockNode::setGrid(const OdGeMatrix3d& gridTransform, OdInt32 co
 }
 
 OdGeMatrix3d OdGsMInsertBlockNode::cellTransform(OdInt32 row, OdInt32 column) const {
-  const OdGeMatrix3d offset =
-      OdGeMatrix3d::translation(OdGeVector3d(column * m_columnSpacing, row * m_rowSpacing, 0.0));
-  return m_blockTransform * offset * m_blockTransform.inverse();
+  // B * T(offset) * B^-1 is the translation by the offset carried by B as a vector.
+  OdGeVector3d offset(column * m_columnSpacing, row * m_rowSpacing, 0.0);
+  offset.transformBy(m_blockTransform);
+  return OdGeMatrix3d::translation(offset);
 }
 
 void OdGsMInsertBlockNode::updateImplementation(OdGsUpdateContext& context,
@@ -98,15 +99,12 @@ void OdGsMInsertBlockNode::extendExtentsOverGrid() {
     return;
   const OdGeExtents3d single = nodeExtents();
   OdGeExtents3d grid = single;
-  const OdGeVector3d offsets[3] = {
-      OdGeVector3d((m_columns - 1) * m_columnSpacing, (m_rows - 1) * m_rowSpacing, 0.0),
-      OdGeVector3d((m_columns - 1) * m_columnSpacing, 0.0, 0.0),
-      OdGeVector3d(0.0, (m_rows - 1) * m_rowSpacing, 0.0)};
-  for (const OdGeVector3d& offset : offsets) {
-    OdGeVector3d moved = offset;
-    moved.transformBy(m_blockTransform);
+  // The far corner cells: the cells are translations of the first.
+  const OdGeMatrix3d corners[3] = {cellTransform(m_rows - 1, m_columns - 1),
+                                   cellTransform(0, m_columns - 1), cellTransform(m_rows - 1, 0)};
+  for (const OdGeMatrix3d& corner : corners) {
     OdGeExtents3d box = single;
-    box.transformBy(OdGeMatrix3d::translation(moved));
+    box.transformBy(corner);
     grid.addExt(box);
   }
   setExtents(grid);
