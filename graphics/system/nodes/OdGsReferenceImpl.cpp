@@ -626,15 +626,20 @@ void OdGsSharedReferenceImpl::update(OdGsUpdateContext& context, OdGsBlockNode* 
     ready = awareness.isVpValid(id);
   }
   if (ready && !(awareness.awareFlags(id) & kAwareRegenOption)) {
-    context.raiseLineweightIndex(m_definition->maxLineweightIndex());
-    context.addAwareFlags(awareness.awareFlags(id));
-    OdGeExtents3d placed;
-    if (placementExtents(m_definition->extents(), placed))
-      context.addExtents(placed);
+    addDefinitionResults(context, id);
     currentState(context).setValid(true);
     return;
   }
   regenerateDefinition(context, blockNode, block);
+}
+
+void OdGsSharedReferenceImpl::addDefinitionResults(OdGsUpdateContext& context,
+                                                   OdUInt32 viewportId) const {
+  context.addAwareFlags(m_definition->awareness().knownAwareFlags(viewportId));
+  context.raiseLineweightIndex(m_definition->maxLineweightIndex());
+  OdGeExtents3d placed;
+  if (placementExtents(m_definition->extents(), placed))
+    context.addExtents(placed);
 }
 
 void OdGsSharedReferenceImpl::regenerateDefinition(OdGsUpdateContext& context,
@@ -674,13 +679,8 @@ void OdGsSharedReferenceImpl::refCompleted(void* argument, OdGsUpdateState& stat
   OdGsUpdateContext* context = state.updateContext();
   if (!context || !reference->m_definition)
     return;
-  const OdUInt32 id = context->view().localViewId(context->sharedData().model());
-  const OdGsAwareFlagsArray& awareness = reference->m_definition->awareness();
-  context->addAwareFlags(awareness.knownAwareFlags(id));
-  context->raiseLineweightIndex(reference->m_definition->maxLineweightIndex());
-  OdGeExtents3d placed;
-  if (reference->placementExtents(reference->m_definition->extents(), placed))
-    context->addExtents(placed);
+  reference->addDefinitionResults(*context,
+                                  context->view().localViewId(context->sharedData().model()));
 }
 
 void OdGsSharedReferenceImpl::display(OdGsDisplayContext& context, bool highlightWhole) {
