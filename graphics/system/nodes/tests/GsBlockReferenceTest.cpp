@@ -734,11 +734,13 @@ TEST_F(GsBlockReference, AResetBlockNodeGivesPlainContentsAndRootBlocksKeepDefin
 
 TEST_F(GsReferenceContents, AMarkedDefinitionIsSharedOnlyByReferencesWhollyOnItsSide) {
   struct Case {
+    OdInt32 side;   // the side the definition was drawn on
     OdInt32 answer; // of the accessor's classification against the section
     bool shared;
   };
-  for (const Case& each : {Case{-1, true}, Case{0, false}, Case{1, false}}) {
-    SCOPED_TRACE(each.answer);
+  for (const Case& each : {Case{1, -1, true}, Case{1, 0, false}, Case{1, 1, false},
+                           Case{2, 1, true}, Case{2, -1, false}}) {
+    SCOPED_TRACE(::testing::Message() << "side " << each.side << " answer " << each.answer);
     m_scene.m_view->eraseAll();
     m_scene.m_model.deleteAllNodes();
     m_scene.m_topLevel.clear();
@@ -746,7 +748,7 @@ TEST_F(GsReferenceContents, AMarkedDefinitionIsSharedOnlyByReferencesWhollyOnIts
     const OdTestGsDrawablePtr reference = addReference(block, placed(20, 20));
     showModelSpace();
     auto* shared = static_cast<OdGsSharedReferenceImpl*>(nodeOf(reference)->impl());
-    shared->definition()->setSectionSide(1); // drawn on the side the section keeps
+    shared->definition()->setSectionSide(each.side);
     m_scene.m_accessor.m_section = each.answer;
     nodeOf(reference)->setVpValid(false, 0);
     dynamic_cast<OdGsContainerNode*>(m_scene.m_modelSpace->gsNode())->setViewportValid(false);
