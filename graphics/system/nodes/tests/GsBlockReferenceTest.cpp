@@ -1019,6 +1019,32 @@ TEST_F(GsBlockReference, SelectionThroughCachedContentsPicksTheReference) {
   }
 }
 
+// Sixty entities at half scale from (0, 20): entity i's upright stroke is world x 1.5 + 1.5 i,
+// y 20.5 to 22 (device x 3 + 3 i, y 156 to 159). Plain contents of that size are indexed.
+TEST_F(GsReferenceContents, SelectionThroughIndexedContentsPicksTheReference) {
+  m_device->m_queryB = false;
+  const OdTestGsDrawablePtr block = makeBlock(60);
+  const OdTestGsDrawablePtr reference = addReference(block, placed(0, 20, 0.5));
+  showModelSpace();
+  auto* contents = static_cast<OdGsReferenceImpl*>(nodeOf(reference)->impl());
+  ASSERT_FALSE(contents->isShared());
+  m_device->m_queryC = true;
+  const int draws = blockWorldDraws();
+  struct Case {
+    OdGsDevicePoint point;
+    bool picked;
+  };
+  for (const Case& c : {Case{{33, 157}, true}, Case{{150, 157}, true}, Case{{33, 120}, false}}) {
+    PathReactor reactor;
+    m_scene.m_view->select(&c.point, 1, &reactor, OdGiSelectProc::kCrossing);
+    EXPECT_EQ(reactor.m_reached.count(reference.get()), c.picked ? 1u : 0u) << c.point.x;
+  }
+  EXPECT_NE(contents->spatialIndex(), nullptr);
+  EXPECT_EQ(blockWorldDraws(), draws); // the index answered, nothing was drawn
+  m_device->m_queryC = false;
+  m_device->m_queryB = true;
+}
+
 TEST_F(GsMInsert, SelectionThroughCachedCellsPicksTheGrid) {
   // A 3 x 2 grid of the block at (10, 15) + (20 column, 25 row): the last cell's first polyline
   // runs from (51, 41) to (53, 41) to (53, 44), device (102, 118) to (106, 112).
