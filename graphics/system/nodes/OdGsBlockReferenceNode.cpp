@@ -275,16 +275,17 @@ bool OdGsBlockReferenceNode::attributesHitTest(OdGsEntityNode* first,
 }
 
 bool OdGsBlockReferenceNode::contentsHitTest(OdGsBaseVectorizer& vectorizer,
-                                             OdSiSelBaseVisitor& visitor, OdInt32 mode) {
+                                             OdSiSelBaseVisitor& visitor, OdInt32 mode,
+                                             const OdGiDrawable* drawable) {
   OdGiLocalDrawableDesc blockDesc(vectorizer.drawableDescSlot());
   if (m_pBlockNode)
     m_pBlockNode->describe(blockDesc);
   blockDesc.m_nDrawableFlags = 0x2;
   // Recordings are in world coordinates; the block transform serves what draws itself.
   OdGeMatrix3d blockTransform;
-  if (const OdGiDrawablePtr drawable = underlyingDrawable(); !drawable.isNull() && baseModel()) {
+  if (drawable && baseModel()) {
     const OdGiIndirectEntityDataBasePtr data = baseModel()->entityAccessor()->kindData(
-        drawable.get(), OdGiIndirectEntityAccessor::kBlockReference);
+        drawable, OdGiIndirectEntityAccessor::kBlockReference);
     if (auto* reference = dynamic_cast<OdGiIndirectEntityDataForBlockRef*>(data.get()))
       blockTransform = reference->blockTransform();
   }
@@ -318,7 +319,7 @@ bool OdGsBlockReferenceNode::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBase
   desc.m_nDrawableFlags = traitsFlags | 0x2;
   if (!vectorizer.isDrawableVisible(traitsFlags))
     return true;
-  bool hit = contents && contentsHitTest(vectorizer, visitor, mode);
+  bool hit = contents && contentsHitTest(vectorizer, visitor, mode, drawable.get());
   hit = attributesHitTest(m_pFirstAttribute, vectorizer) || hit;
   hit = ownRecordingHitTest(vectorizer) || hit;
   if (hasFlag(kExtentsValid) && hit)

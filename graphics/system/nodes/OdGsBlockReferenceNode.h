@@ -107,8 +107,10 @@ protected:
   void displayAttributes(OdGsEntityNode* first, OdGsDisplayContext& context);
   // The entity hit test of each attribute node; whether one of them was hit.
   static bool attributesHitTest(OdGsEntityNode* first, OdGsBaseVectorizer& vectorizer);
-  // The block's descriptor flags and the hit test of the contents under the block transform.
-  bool contentsHitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, OdInt32 mode);
+  // The block's descriptor flags and the hit test of the contents under the block transform of
+  // the reference's (opened) drawable.
+  bool contentsHitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, OdInt32 mode,
+                       const OdGiDrawable* drawable);
   // Plays the own recording for a drawing pass; whether something was drawn.
   bool ownRecordingHitTest(OdGsBaseVectorizer& vectorizer);
 
