@@ -342,16 +342,6 @@ bool OdGsBlockReferenceNode::needsRegen(OdUInt32 viewportId) {
   return true;
 }
 
-void OdGsBlockReferenceNode::mergeIntoContext(OdGsUpdateContext& context, OdUInt32 viewportId,
-                                              bool) {
-  const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
-  context.addAwareFlags(knownAwareFlags(viewportId));
-  OdGeExtents3d extents;
-  if (viewExtents(nullptr, extents))
-    context.addExtents(extents);
-  context.raiseLineweightIndex(lineweightIndex());
-}
-
 void OdGsBlockReferenceNode::update(OdGsUpdateContext& context, OdGsContainerNode* parent,
                                     OdSiSpatialIndex* spatialIndex) {
   OdGsBaseModel* model = baseModel();
@@ -402,7 +392,7 @@ void OdGsBlockReferenceNode::update(OdGsUpdateContext& context, OdGsContainerNod
   recomputeExtentFlags();
   setAwareFlags(id, vectorizer.awareFlags());
   setVpValid(true, id);
-  mergeIntoContext(context, id, parent != nullptr);
+  odgsMergeNodeIntoContext(context, *this, id, parent != nullptr);
 }
 
 void OdGsBlockReferenceNode::drawBlockReference(OdGsUpdateContext& context,
@@ -471,7 +461,7 @@ void OdGsBlockReferenceNode::finishUpdate(void* argument, OdGsUpdateState& state
     node->updateSpatialIndex(*parent->spatialIndex(),
                              static_cast<BlockReferenceNodeState&>(state).m_kept);
   node->setVpValid(true, id);
-  node->mergeIntoContext(*context, id, true);
+  odgsMergeNodeIntoContext(*context, *node, id, true);
 }
 
 void OdGsBlockReferenceNode::updateImplementation(OdGsUpdateContext& context,

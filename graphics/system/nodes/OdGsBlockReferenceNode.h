@@ -97,7 +97,6 @@ protected:
   bool needsRegen(OdUInt32 viewportId);
   // Whether an invalidation for the view and mask reaches the node (always without a view).
   bool concernsView(OdGsViewImpl* view, OdUInt32 mask);
-  void mergeIntoContext(OdGsUpdateContext& context, OdUInt32 viewportId, bool forParent);
   // Adds a part's results to the node's (under the results lock): its awareness for the
   // viewport, its extents (when valid) and its lineweight.
   void addResults(OdUInt32 viewportId, OdUInt32 awareFlags, const OdGeExtents3d& extents,
