@@ -366,9 +366,7 @@ void OdGsBlockReferenceNode::update(OdGsUpdateContext& context, OdGsContainerNod
     }
     return;
   }
-  if (vectorizer.awareFlags() & kAwareFrozenLayers)
-    vectorizer.setAllTraitsChanged();
-  vectorizer.setAwareFlags(0);
+  vectorizer.resetAwareFlags();
   const bool inherit = (context.flags() & OdGsUpdateContext::kInheritFlag) != 0;
   context.setInheritFlag(!regen);
   struct RestoreInherit {
@@ -616,10 +614,7 @@ void OdGsBlockReferenceNode::reselectImplementation(void* argument, OdGsUpdateSt
     if (!context)
       return;
     node->chooseImplementation(*context, false);
-    OdGsBaseVectorizer& vectorizer = context->vectorizer();
-    if (vectorizer.awareFlags() & kAwareFrozenLayers)
-      vectorizer.setAllTraitsChanged();
-    vectorizer.setAwareFlags(0);
+    context->vectorizer().resetAwareFlags();
     node->regenerateImplementation(*context, nullptr, node->m_pImpl, false);
     return;
   }

@@ -203,6 +203,8 @@ public:
   OdGsLayerNode* nodeForDrawable(OdDbStub* layerId, OdGsBaseModel& model);
   void setTraitsChangedFlags(OdUInt32 mask, bool on) override;
   void setAllTraitsChanged() override;
+  // Starts a node's awareness afresh: flags that held frozen layers have every trait read again.
+  void resetAwareFlags();
   bool traitsChanged() const { return m_traitsChanged; }
   bool byBlockTraitsChanged() const { return m_byBlockTraitsChanged; }
   void clearTraitsChanged() {
