@@ -391,8 +391,7 @@ void WorldDrawMInsert::beginAttributes() {
 }
 
 void WorldDrawMInsert::finish() {
-  endOwnGeometry();
-  endAttributeState();
+  WorldDrawBlockRef::finish();
   storeGrid();
   if (!m_perCell && !m_context.sharedData().mtContext())
     m_mInsert.extendExtentsOverGrid();
