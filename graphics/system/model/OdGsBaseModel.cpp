@@ -315,7 +315,7 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable* parent) {
       if (auto* block = dynamic_cast<OdGiIndirectEntityDataForBlock*>(data.get())) {
         if (block->blockFlagA())
           return;
-        mask = 0x2000000;
+        mask = OdGsBlockNode::kRedrawReferences;
       }
     } else if (nodeKindChanged(modified, node)) {
       // Treated as erased and added again: the next update makes the node of the new kind.
@@ -473,8 +473,7 @@ OdGsBlockNode* OdGsBaseModel::blockNodeOf(const OdGiDrawable* block) const {
     return node;
   // The drawable's node is a container (a block shown as a root) or another model's block node:
   // this model's block node is in its list.
-  const void* key = block->isPersistent() ? static_cast<const void*>(block->id())
-                                          : static_cast<const void*>(block);
+  const void* key = OdGsNode::drawableKeyOf(block);
   for (OdGsNode* each = m_nodes[OdGsNode::kBlockNodeType]; each; each = each->nextNode())
     if (each->drawableKey() == key && !each->hasFlag(OdGsBlockNode::kBlockUnloaded))
       return static_cast<OdGsBlockNode*>(each);

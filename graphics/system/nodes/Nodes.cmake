@@ -35,6 +35,7 @@ list(APPEND GSSYS_SOURCES
   nodes/OdGsSharedRefKey.cpp
   nodes/OdSiBBox.cpp)
 list(APPEND GSSYS_TESTS
+  nodes/tests/GsAwareFlagsArrayTest.cpp
   nodes/tests/GsBlockReferenceTest.cpp
   nodes/tests/GsContainerNodeTest.cpp
   nodes/tests/GsEntityNodeTest.cpp

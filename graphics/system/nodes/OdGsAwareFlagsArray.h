@@ -32,6 +32,10 @@ public:
     m_words[id] = (m_words[id] & kInvalidBit) | (flags & ~kInvalidBit);
   }
   bool noDataFor(OdUInt32 id) const { return id >= m_words.length() || m_words[id] == kNoData; }
+  // The awareness flags; 0 where there is no data.
+  OdUInt32 knownAwareFlags(OdUInt32 id) const { return noDataFor(id) ? 0 : awareFlags(id); }
+  // Whether the data for the id depended on one of the mask's flags (false without data).
+  bool dependsOn(OdUInt32 id, OdUInt32 mask) const { return (knownAwareFlags(id) & mask) != 0; }
   void clearAwareFlags() { m_words.clear(); }
   OdUInt32 awareWordCount() const noexcept { return m_words.length(); }
   OdUInt32 awareWord(OdUInt32 id) const { return id < m_words.length() ? m_words[id] : kNoData; }

@@ -104,7 +104,7 @@ void OdGsBlockNode::invalidateSharedForViewport(OdUInt32 viewportId, OdUInt32 ma
   const OdMutexAutoLock<OdMutexAux> lock(m_definitionsLock);
   for (auto& entry : m_sharedDefinitions) {
     OdGsAwareFlagsArray& awareness = entry.second->awareness();
-    if (!awareness.noDataFor(viewportId) && (awareness.awareFlags(viewportId) & mask))
+    if (awareness.dependsOn(viewportId, mask))
       awareness.setVpValid(false, viewportId);
   }
 }
@@ -113,8 +113,7 @@ void OdGsBlockNode::invalidateRegenOptionShared(OdUInt32 viewportId, OdDbStub* k
   const OdMutexAutoLock<OdMutexAux> lock(m_definitionsLock);
   for (auto& entry : m_sharedDefinitions) {
     OdGsAwareFlagsArray& awareness = entry.second->awareness();
-    if (entry.first.rootBlockId == key && !awareness.noDataFor(viewportId) &&
-        (awareness.awareFlags(viewportId) & kAwareRegenOption))
+    if (entry.first.rootBlockId == key && awareness.dependsOn(viewportId, kAwareRegenOption))
       awareness.setVpValid(false, viewportId);
   }
 }
@@ -125,9 +124,7 @@ void OdGsBlockNode::invalidateSharedForState(OdGsViewImpl& view, OdUInt32 mask, 
   const OdUInt32 id = view.localViewId(baseModel());
   const OdMutexAutoLock<OdMutexAux> lock(m_definitionsLock);
   for (auto& entry : m_sharedDefinitions) {
-    OdGsAwareFlagsArray& awareness = entry.second->awareness();
-    if (entry.first.rootBlockId == key && !awareness.noDataFor(id) &&
-        (awareness.awareFlags(id) & mask))
+    if (entry.first.rootBlockId == key && entry.second->awareness().dependsOn(id, mask))
       entry.second->invalidate(nullptr, &view, mask);
   }
 }
@@ -170,7 +167,7 @@ void OdGsBlockNode::invalidate(OdGsContainerNode* parent, OdGsViewImpl* view, Od
         container = static_cast<OdGsContainerNode*>(ownerNode);
     }
     reference->invalidate(container, view, kAwareEverything);
-    if (container && (mask & 0x2000000) && container->viewList().nonZeroCount() > 0)
+    if (container && (mask & kRedrawReferences) && container->viewList().nonZeroCount() > 0)
       model->invalidateDrawableRegion(drawable.get(), owner.get(), true);
     else if (!container && ownerNode &&
              std::find(owners.begin(), owners.end(), ownerNode) == owners.end())
@@ -216,7 +213,7 @@ void OdGsBlockNode::applyLayerChanges(OdGsViewImpl& view) {
     definition->releaseReference();
   }
   if (changed) {
-    invalidate(nullptr, &view, 0x2000000);
+    invalidate(nullptr, &view, kRedrawReferences);
     return;
   }
   const OdMutexAutoLock<OdMutexAux> lock(m_definitionsLock);

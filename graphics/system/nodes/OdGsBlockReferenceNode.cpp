@@ -23,6 +23,8 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdRxGlobalState.h"
 
+#include <optional>
+
 OD_RX_DEFINE_CLASS(OdGsBlockReferenceNode, OdGsEntityNode, nullptr)
 
 namespace {
@@ -106,12 +108,8 @@ void OdGsBlockReferenceNode::attachToBlock(const OdGiDrawable* block) {
 void OdGsBlockReferenceNode::updateBlockNode(const OdGiDrawable* block) {
   if (!block)
     return;
-  if (m_pBlockNode) {
-    const void* key = block->isPersistent() ? static_cast<const void*>(block->id())
-                                            : static_cast<const void*>(block);
-    if (m_pBlockNode->drawableKey() == key)
-      return;
-  }
+  if (m_pBlockNode && m_pBlockNode->drawableKey() == drawableKeyOf(block))
+    return;
   destroySubitems();
   attachToBlock(block);
 }
@@ -136,8 +134,7 @@ OdGsEntityNode* OdGsBlockReferenceNode::firstContentNode() const {
 bool OdGsBlockReferenceNode::concernsView(OdGsViewImpl* view, OdUInt32 mask) {
   if (!view)
     return true;
-  const OdUInt32 id = view->localViewId(baseModel());
-  return !noDataFor(id) && (mask & awareFlags(id)) != 0;
+  return dependsOn(view->localViewId(baseModel()), mask);
 }
 
 bool OdGsBlockReferenceNode::isVpRegenOptionAware(OdUInt32 viewportId) const {
@@ -278,28 +275,21 @@ bool OdGsBlockReferenceNode::attributesHitTest(OdGsEntityNode* first,
 }
 
 bool OdGsBlockReferenceNode::contentsHitTest(OdGsBaseVectorizer& vectorizer,
-                                             OdSiSelBaseVisitor& visitor, OdInt32 mode) {
+                                             OdSiSelBaseVisitor& visitor, OdInt32 mode,
+                                             const OdGiDrawable* drawable) {
   OdGiLocalDrawableDesc blockDesc(vectorizer.drawableDescSlot());
-  if (m_pBlockNode) {
-    blockDesc.m_persistId = m_pBlockNode->drawableId();
-    blockDesc.m_pDrawable = m_pBlockNode->isDrawableById()
-                                ? nullptr
-                                : static_cast<const OdGiDrawable*>(m_pBlockNode->drawableKey());
-  }
+  if (m_pBlockNode)
+    m_pBlockNode->describe(blockDesc);
   blockDesc.m_nDrawableFlags = 0x2;
   // Recordings are in world coordinates; the block transform serves what draws itself.
   OdGeMatrix3d blockTransform;
-  if (const OdGiDrawablePtr drawable = underlyingDrawable(); !drawable.isNull() && baseModel()) {
+  if (drawable && baseModel()) {
     const OdGiIndirectEntityDataBasePtr data = baseModel()->entityAccessor()->kindData(
-        drawable.get(), OdGiIndirectEntityAccessor::kBlockReference);
+        drawable, OdGiIndirectEntityAccessor::kBlockReference);
     if (auto* reference = dynamic_cast<OdGiIndirectEntityDataForBlockRef*>(data.get()))
       blockTransform = reference->blockTransform();
   }
-  vectorizer.pushModelTransform(blockTransform);
-  struct PopModel {
-    OdGsBaseVectorizer& vectorizer;
-    ~PopModel() { vectorizer.popModelTransform(); }
-  } popModel{vectorizer};
+  const OdGsBaseVectorizer::ModelTransformScope toBlock(vectorizer, blockTransform);
   const bool bounded = hasFlag(kExtentsValid) && !hasFlag(kUnboundedExtents);
   return m_pImpl->hitTest(vectorizer, visitor, bounded, mode);
 }
@@ -323,14 +313,13 @@ bool OdGsBlockReferenceNode::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBase
   if (!hasFlag(kExtentsValid) && !contents && !m_pFirstAttribute)
     return true;
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-  desc.m_persistId = drawableId();
-  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  describe(desc);
   const OdUInt32 traitsFlags =
       drawable.isNull() ? 0 : vectorizer.resetTraitsForDrawable(drawable.get());
   desc.m_nDrawableFlags = traitsFlags | 0x2;
   if (!vectorizer.isDrawableVisible(traitsFlags))
     return true;
-  bool hit = contents && contentsHitTest(vectorizer, visitor, mode);
+  bool hit = contents && contentsHitTest(vectorizer, visitor, mode, drawable.get());
   hit = attributesHitTest(m_pFirstAttribute, vectorizer) || hit;
   hit = ownRecordingHitTest(vectorizer) || hit;
   if (hasFlag(kExtentsValid) && hit)
@@ -351,17 +340,6 @@ bool OdGsBlockReferenceNode::needsRegen(OdUInt32 viewportId) {
     return false;
   setVpValid(false, viewportId);
   return true;
-}
-
-void OdGsBlockReferenceNode::mergeIntoContext(OdGsUpdateContext& context, OdUInt32 viewportId,
-                                              bool) {
-  const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
-  if (!noDataFor(viewportId))
-    context.addAwareFlags(awareFlags(viewportId));
-  OdGeExtents3d extents;
-  if (viewExtents(nullptr, extents))
-    context.addExtents(extents);
-  context.raiseLineweightIndex(lineweightIndex());
 }
 
 void OdGsBlockReferenceNode::update(OdGsUpdateContext& context, OdGsContainerNode* parent,
@@ -388,9 +366,7 @@ void OdGsBlockReferenceNode::update(OdGsUpdateContext& context, OdGsContainerNod
     }
     return;
   }
-  if (vectorizer.awareFlags() & kAwareFrozenLayers)
-    vectorizer.setAllTraitsChanged();
-  vectorizer.setAwareFlags(0);
+  vectorizer.resetAwareFlags();
   const bool inherit = (context.flags() & OdGsUpdateContext::kInheritFlag) != 0;
   context.setInheritFlag(!regen);
   struct RestoreInherit {
@@ -414,7 +390,7 @@ void OdGsBlockReferenceNode::update(OdGsUpdateContext& context, OdGsContainerNod
   recomputeExtentFlags();
   setAwareFlags(id, vectorizer.awareFlags());
   setVpValid(true, id);
-  mergeIntoContext(context, id, parent != nullptr);
+  odgsMergeNodeIntoContext(context, *this, id, parent != nullptr);
 }
 
 void OdGsBlockReferenceNode::drawBlockReference(OdGsUpdateContext& context,
@@ -483,7 +459,7 @@ void OdGsBlockReferenceNode::finishUpdate(void* argument, OdGsUpdateState& state
     node->updateSpatialIndex(*parent->spatialIndex(),
                              static_cast<BlockReferenceNodeState&>(state).m_kept);
   node->setVpValid(true, id);
-  node->mergeIntoContext(*context, id, true);
+  odgsMergeNodeIntoContext(*context, *node, id, true);
 }
 
 void OdGsBlockReferenceNode::updateImplementation(OdGsUpdateContext& context,
@@ -584,9 +560,7 @@ void OdGsBlockReferenceNode::regenerateImplementation(OdGsUpdateContext& context
   scope.state().addCompletion(&OdGsBlockReferenceNode::reselectImplementation, this);
   if (!allowShared)
     scope.state().addFlags(OdGsUpdateState::kNoSharedRefs);
-  scope.state().setBlockKey(block ? (block->isPersistent() ? static_cast<const void*>(block->id())
-                                                           : static_cast<const void*>(block))
-                                  : nullptr);
+  scope.state().setBlockKey(block ? drawableKeyOf(block) : nullptr);
   impl->update(context, m_pBlockNode, block);
   context.mergeIntoState(scope.state());
 }
@@ -601,15 +575,19 @@ void OdGsBlockReferenceNode::mergeChildState(void* argument, OdGsUpdateState& st
   OdGsUpdateContext* context = state.updateContext();
   const OdUInt32 id = context ? context->view().localViewId(node->baseModel()) : 0;
   const OdMutexAutoLock<OdMutexAux> lock(node->m_resultsLock);
-  const OdUInt32 before = node->noDataFor(id) ? 0 : node->awareFlags(id);
-  node->setAwareFlags(id, before | state.awareFlags());
-  node->raiseLineweightIndex(state.maxLineweightIndex());
-  if (state.extents().isValidExtents()) {
-    OdGeExtents3d extents = node->hasFlag(kExtentsValid) ? node->nodeExtents() : OdGeExtents3d();
-    extents.addExt(state.extents());
-    node->setExtents(extents);
-    node->setFlags(kExtentsValid);
-  }
+  node->addResults(id, state.awareFlags(), state.extents(), state.maxLineweightIndex());
+}
+
+void OdGsBlockReferenceNode::addResults(OdUInt32 viewportId, OdUInt32 awareFlags,
+                                        const OdGeExtents3d& extents, OdInt32 lineweightIndex) {
+  setAwareFlags(viewportId, knownAwareFlags(viewportId) | awareFlags);
+  raiseLineweightIndex(lineweightIndex);
+  if (!extents.isValidExtents())
+    return;
+  OdGeExtents3d merged = hasFlag(kExtentsValid) ? nodeExtents() : OdGeExtents3d();
+  merged.addExt(extents);
+  setExtents(merged);
+  setFlags(kExtentsValid);
 }
 
 void OdGsBlockReferenceNode::reselectImplementation(void* argument, OdGsUpdateState& state) {
@@ -623,29 +601,22 @@ void OdGsBlockReferenceNode::reselectImplementation(void* argument, OdGsUpdateSt
     return;
   }
   OdGsBlockReferenceNodeImpl* impl = node->m_pImpl;
-  const bool shared = impl && impl->isShared();
-  if (shared && static_cast<OdGsSharedReferenceImpl*>(impl)->abandoned()) {
-    // The shared work was given up: plain contents are regenerated here instead.
-    if (node->m_pBlockNode && static_cast<OdGsSharedReferenceImpl*>(impl)->definition())
-      node->m_pBlockNode->dropSharedDefinition(
-          static_cast<OdGsSharedReferenceImpl*>(impl)->definition());
+  auto* shared = impl && impl->isShared() ? static_cast<OdGsSharedReferenceImpl*>(impl) : nullptr;
+  const bool abandoned = shared && shared->abandoned();
+  if (abandoned || state.isCancelled()) {
+    if (shared && node->m_pBlockNode && shared->definition())
+      node->m_pBlockNode->dropSharedDefinition(shared->definition());
     node->releaseImpl();
+  }
+  if (abandoned) {
+    // The shared work was given up: plain contents are regenerated here instead.
     OdGsUpdateContext* context = state.updateContext();
     if (!context)
       return;
     node->chooseImplementation(*context, false);
-    OdGsBaseVectorizer& vectorizer = context->vectorizer();
-    if (vectorizer.awareFlags() & kAwareFrozenLayers)
-      vectorizer.setAllTraitsChanged();
-    vectorizer.setAwareFlags(0);
+    context->vectorizer().resetAwareFlags();
     node->regenerateImplementation(*context, nullptr, node->m_pImpl, false);
     return;
-  }
-  if (state.isCancelled()) {
-    if (shared && node->m_pBlockNode && static_cast<OdGsSharedReferenceImpl*>(impl)->definition())
-      node->m_pBlockNode->dropSharedDefinition(
-          static_cast<OdGsSharedReferenceImpl*>(impl)->definition());
-    node->releaseImpl();
   }
   if (parent)
     parent->setValid(false);
@@ -691,17 +662,11 @@ void OdGsBlockReferenceNode::updateAttribute(OdGsUpdateContext& context, OdGsEnt
   } restore{vectorizer, wasHighlighted};
   attribute.update(context, nullptr, nullptr);
   const OdUInt32 id = context.view().localViewId(baseModel());
-  const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
-  const OdUInt32 own = noDataFor(id) ? 0 : awareFlags(id);
-  setAwareFlags(id, own | attribute.awareFlags(id));
   OdGeExtents3d extents;
-  if (attribute.viewExtents(nullptr, extents)) {
-    OdGeExtents3d merged = hasFlag(kExtentsValid) ? nodeExtents() : OdGeExtents3d();
-    merged.addExt(extents);
-    setExtents(merged);
-    setFlags(kExtentsValid);
-  }
-  raiseLineweightIndex(attribute.lineweightIndex());
+  if (!attribute.viewExtents(nullptr, extents))
+    extents = OdGeExtents3d();
+  const OdMutexAutoLock<OdMutexAux> lock(m_resultsLock);
+  addResults(id, attribute.awareFlags(id), extents, attribute.lineweightIndex());
 }
 
 void OdGsBlockReferenceNode::storeOwnGeometry(OdGsUpdateContext& context, Metafile* recording) {
@@ -731,11 +696,9 @@ void OdGsBlockReferenceNode::storeOwnGeometry(OdGsUpdateContext& context, Metafi
 bool OdGsBlockReferenceNode::layerAllowsDisplay(OdGsBaseVectorizer& vectorizer) const {
   if (!m_pLayerNode)
     return true;
-  const OdUInt32 id = vectorizer.view().localViewId(baseModel());
-  if (m_pLayerNode->hasFlag(OdGsLayerNode::kPerViewportTraits) && id != 0 &&
-      id - 1 >= m_pLayerNode->viewportTraitsCount())
-    throw OdError(eInvalidIndex);
-  const OdGiLayerTraitsData& traits = m_pLayerNode->traitsFor(id);
+  // A viewport beyond the layer's records throws OdError_InvalidIndex.
+  const OdGiLayerTraitsData& traits =
+      m_pLayerNode->traitsFor(vectorizer.view().localViewId(baseModel()));
   if (traits.m_flags & OdGiLayerTraitsData::kFrozen)
     return false;
   if (!vectorizer.layerVisible(m_pLayerNode->drawableId()))
@@ -776,15 +739,12 @@ void OdGsBlockReferenceNode::display(OdGsDisplayContext& context) {
   if (!layerAllowsDisplay(vectorizer))
     return;
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-  desc.m_persistId = drawableId();
-  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
-  if (vectorizer.isHighlighted() || hasFlag(kHighlighted) || highlightBranch() ||
-      vectorizer.highlightBranch()) {
-    OdGsHighlightScope scope(*this, vectorizer);
-    if (m_pImpl)
-      m_pImpl->display(context, hasFlag(kHighlightedWhole));
-    displayAttributes(m_pFirstAttribute, context);
-  } else {
+  describe(desc);
+  {
+    std::optional<OdGsHighlightScope> scope;
+    if (vectorizer.isHighlighted() || hasFlag(kHighlighted) || highlightBranch() ||
+        vectorizer.highlightBranch())
+      scope.emplace(*this, vectorizer);
     if (m_pImpl)
       m_pImpl->display(context, hasFlag(kHighlightedWhole));
     displayAttributes(m_pFirstAttribute, context);
@@ -809,14 +769,12 @@ void GsDrawable::viewportDraw(OdGiViewportDraw* viewportDraw) const {
 bool BlockReferenceDrawable::worldDraw(OdGiWorldDraw*) const {
   m_drawn = true;
   OdGsBaseVectorizer& vectorizer = m_context.vectorizer();
+  std::optional<OdGsHighlightScope> scope;
   if (vectorizer.isHighlighted() || m_node.hasFlag(OdGsNode::kHighlighted) ||
       m_node.highlightBranch() ||
-      (vectorizer.highlightBranch() && vectorizer.currentDrawableDesc())) {
-    OdGsHighlightScope scope(m_node, vectorizer);
-    m_node.drawBlockReference(m_context, m_pWrapped);
-  } else {
-    m_node.drawBlockReference(m_context, m_pWrapped);
-  }
+      (vectorizer.highlightBranch() && vectorizer.currentDrawableDesc()))
+    scope.emplace(m_node, vectorizer);
+  m_node.drawBlockReference(m_context, m_pWrapped);
   return true;
 }
 
@@ -834,8 +792,7 @@ bool GsDrawableNested::worldDraw(OdGiWorldDraw* worldDraw) const {
     OdGsBlockReferenceNode& node = m_owner.node();
     OdGsUpdateContext& context = m_owner.updateContext();
     // A block already regenerated on the way here inserts itself: it is not entered again.
-    const void* key = m_pWrapped->isPersistent() ? static_cast<const void*>(m_pWrapped->id())
-                                                 : static_cast<const void*>(m_pWrapped);
+    const void* key = OdGsNode::drawableKeyOf(m_pWrapped);
     for (OdGsUpdateState* state = context.currentState(); state; state = state->parent())
       if (state->blockKey() == key)
         return true;

@@ -97,14 +97,19 @@ protected:
   bool needsRegen(OdUInt32 viewportId);
   // Whether an invalidation for the view and mask reaches the node (always without a view).
   bool concernsView(OdGsViewImpl* view, OdUInt32 mask);
-  void mergeIntoContext(OdGsUpdateContext& context, OdUInt32 viewportId, bool forParent);
+  // Adds a part's results to the node's (under the results lock): its awareness for the
+  // viewport, its extents (when valid) and its lineweight.
+  void addResults(OdUInt32 viewportId, OdUInt32 awareFlags, const OdGeExtents3d& extents,
+                  OdInt32 lineweightIndex);
   void releaseImpl();
   static void deleteAttributes(OdGsEntityNode*& first);
   void displayAttributes(OdGsEntityNode* first, OdGsDisplayContext& context);
   // The entity hit test of each attribute node; whether one of them was hit.
   static bool attributesHitTest(OdGsEntityNode* first, OdGsBaseVectorizer& vectorizer);
-  // The block's descriptor flags and the hit test of the contents under the block transform.
-  bool contentsHitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, OdInt32 mode);
+  // The block's descriptor flags and the hit test of the contents under the block transform of
+  // the reference's (opened) drawable.
+  bool contentsHitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVisitor& visitor, OdInt32 mode,
+                       const OdGiDrawable* drawable);
   // Plays the own recording for a drawing pass; whether something was drawn.
   bool ownRecordingHitTest(OdGsBaseVectorizer& vectorizer);
 

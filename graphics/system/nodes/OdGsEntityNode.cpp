@@ -779,8 +779,7 @@ void OdGsEntityNode::display(OdGsDisplayContext& context) {
   if (!metafile)
     return;
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-  desc.m_persistId = drawableId();
-  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  describe(desc);
   if (vectorizer.isHighlighted() || hasFlag(kHighlighted) || !m_highlightBranch.isNull() ||
       vectorizer.highlightBranch()) {
     OdGsHighlightScope scope(*this, vectorizer);
@@ -802,8 +801,7 @@ void OdGsEntityNode::select(OdGsBaseVectorizer& vectorizer, OdInt32 mode) {
       return;
   }
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-  desc.m_persistId = drawableId();
-  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  describe(desc);
   const OdGsMarker marker = vectorizer.selectionMarker();
   metafile->play(vectorizer, mode);
   vectorizer.subEntityTraits().setSelectionMarker(marker);
@@ -818,8 +816,7 @@ void OdGsEntityNode::hitTest(OdGsBaseVectorizer& vectorizer) {
   const bool drawingPass = vectorizer.deviceQueryC();
   if (drawingPass && metafile) {
     OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-    desc.m_persistId = drawableId();
-    desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+    describe(desc);
     const OdGiDrawablePtr drawable = underlyingDrawable();
     const OdUInt32 traitsFlags =
         drawable.isNull() ? 0 : vectorizer.resetTraitsForDrawable(drawable.get());

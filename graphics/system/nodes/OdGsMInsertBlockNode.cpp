@@ -20,12 +20,6 @@ namespace {
 
 constexpr double kGridTolerance = 1e-10;
 
-// The key of a drawable: its id when persistent, else the drawable.
-const void* drawableKeyOf(const OdGiDrawable* drawable) {
-  return drawable->isPersistent() ? static_cast<const void*>(drawable->id())
-                                  : static_cast<const void*>(drawable);
-}
-
 } // namespace
 
 OdGsMInsertBlockNode::OdGsMInsertBlockNode(OdGsBaseModel* model, const OdGiDrawable* drawable)
@@ -69,9 +63,10 @@ void OdGsMInsertBlockNode::setGrid(const OdGeMatrix3d& gridTransform, OdInt32 co
 }
 
 OdGeMatrix3d OdGsMInsertBlockNode::cellTransform(OdInt32 row, OdInt32 column) const {
-  const OdGeMatrix3d offset =
-      OdGeMatrix3d::translation(OdGeVector3d(column * m_columnSpacing, row * m_rowSpacing, 0.0));
-  return m_blockTransform * offset * m_blockTransform.inverse();
+  // B * T(offset) * B^-1 is the translation by the offset carried by B as a vector.
+  OdGeVector3d offset(column * m_columnSpacing, row * m_rowSpacing, 0.0);
+  offset.transformBy(m_blockTransform);
+  return OdGeMatrix3d::translation(offset);
 }
 
 void OdGsMInsertBlockNode::updateImplementation(OdGsUpdateContext& context,
@@ -104,15 +99,12 @@ void OdGsMInsertBlockNode::extendExtentsOverGrid() {
     return;
   const OdGeExtents3d single = nodeExtents();
   OdGeExtents3d grid = single;
-  const OdGeVector3d offsets[3] = {
-      OdGeVector3d((m_columns - 1) * m_columnSpacing, (m_rows - 1) * m_rowSpacing, 0.0),
-      OdGeVector3d((m_columns - 1) * m_columnSpacing, 0.0, 0.0),
-      OdGeVector3d(0.0, (m_rows - 1) * m_rowSpacing, 0.0)};
-  for (const OdGeVector3d& offset : offsets) {
-    OdGeVector3d moved = offset;
-    moved.transformBy(m_blockTransform);
+  // The far corner cells: the cells are translations of the first.
+  const OdGeMatrix3d corners[3] = {cellTransform(m_rows - 1, m_columns - 1),
+                                   cellTransform(0, m_columns - 1), cellTransform(m_rows - 1, 0)};
+  for (const OdGeMatrix3d& corner : corners) {
     OdGeExtents3d box = single;
-    box.transformBy(OdGeMatrix3d::translation(moved));
+    box.transformBy(corner);
     grid.addExt(box);
   }
   setExtents(grid);
@@ -176,8 +168,7 @@ void OdGsMInsertBlockNode::display(OdGsDisplayContext& context) {
   if (!layerAllowsDisplay(vectorizer))
     return;
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-  desc.m_persistId = drawableId();
-  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  describe(desc);
   const bool whole = hasFlag(kHighlightedWhole);
   {
     OdGsHighlightScope scope(*this, vectorizer);
@@ -234,8 +225,7 @@ bool OdGsMInsertBlockNode::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVi
     return true;
   const OdGiDrawablePtr drawable = underlyingDrawable();
   OdGiLocalDrawableDesc desc(vectorizer.drawableDescSlot());
-  desc.m_persistId = drawableId();
-  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(drawableKey());
+  describe(desc);
   const OdUInt32 traitsFlags =
       drawable.isNull() ? 0 : vectorizer.resetTraitsForDrawable(drawable.get());
   desc.m_nDrawableFlags = traitsFlags;
@@ -244,12 +234,8 @@ bool OdGsMInsertBlockNode::hitTest(OdGsBaseVectorizer& vectorizer, OdSiSelBaseVi
   bool hit = false;
   {
     OdGiLocalDrawableDesc blockDesc(vectorizer.drawableDescSlot());
-    if (OdGsBlockNode* block = blockNode()) {
-      blockDesc.m_persistId = block->drawableId();
-      blockDesc.m_pDrawable = block->isDrawableById()
-                                  ? nullptr
-                                  : static_cast<const OdGiDrawable*>(block->drawableKey());
-    }
+    if (OdGsBlockNode* block = blockNode())
+      block->describe(blockDesc);
     blockDesc.m_nDrawableFlags = 0x2;
     hit = cellsHitTest(vectorizer, visitor, mode);
   }
@@ -265,13 +251,7 @@ bool OdGsMInsertBlockNode::cellsHitTest(OdGsBaseVectorizer& vectorizer, OdSiSelB
                                         OdInt32 mode) {
   if (!(impl() && impl()->firstNode()) && m_cells.isEmpty())
     return false;
-  struct ModelScope {
-    OdGsBaseVectorizer& vectorizer;
-    ModelScope(OdGsBaseVectorizer& target, const OdGeMatrix3d& transform) : vectorizer(target) {
-      vectorizer.pushModelTransform(transform);
-    }
-    ~ModelScope() { vectorizer.popModelTransform(); }
-  };
+  using ModelScope = OdGsBaseVectorizer::ModelTransformScope;
   const ModelScope grid(vectorizer, m_gridTransform);
   const bool bounded = hasFlag(kExtentsValid) && !hasFlag(kUnboundedExtents);
   bool hit = false;
@@ -306,11 +286,8 @@ bool OdGsMInsertBlockNode::cellAttributesHitTest(OdGsBaseVectorizer& vectorizer)
     for (OdInt32 column = 0; column < m_columns; ++column) {
       const OdGeVector3d offset =
           m_gridTransform * OdGeVector3d(column * m_columnSpacing, row * m_rowSpacing, 0.0);
-      vectorizer.pushModelTransform(OdGeMatrix3d::translation(offset));
-      struct PopModel {
-        OdGsBaseVectorizer& vectorizer;
-        ~PopModel() { vectorizer.popModelTransform(); }
-      } popModel{vectorizer};
+      const OdGsBaseVectorizer::ModelTransformScope moved(vectorizer,
+                                                          OdGeMatrix3d::translation(offset));
       if (m_hasCells) {
         const OdUInt32 index = OdUInt32(row * m_columns + column);
         if (index >= m_cells.length())
@@ -374,7 +351,7 @@ void WorldDrawMInsert::draw(const OdGiDrawable* drawable) {
   if (!drawable)
     return;
   if (!m_pFirstNested) {
-    m_pFirstNested = drawableKeyOf(drawable);
+    m_pFirstNested = OdGsNode::drawableKeyOf(drawable);
     m_perCell = m_vectorizer.modelToViewProc().isClipping();
     // On threads the cell's extents are final only when the state's work is done.
     if (m_context.sharedData().mtContext() && !m_perCell && m_context.currentState())
@@ -391,7 +368,7 @@ void WorldDrawMInsert::draw(const OdGiDrawable* drawable) {
     WorldDrawBlockRef::draw(drawable);
     return;
   }
-  const void* key = drawableKeyOf(drawable);
+  const void* key = OdGsNode::drawableKeyOf(drawable);
   if (!m_pFirstAttribute) {
     m_pFirstAttribute = key;
   } else if (key == m_pFirstAttribute) {
@@ -414,8 +391,7 @@ void WorldDrawMInsert::beginAttributes() {
 }
 
 void WorldDrawMInsert::finish() {
-  endOwnGeometry();
-  endAttributeState();
+  WorldDrawBlockRef::finish();
   storeGrid();
   if (!m_perCell && !m_context.sharedData().mtContext())
     m_mInsert.extendExtentsOverGrid();

@@ -3,6 +3,7 @@
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/model/OdGsStubQueries.h"
 #include "graphics/system/nodes/OdGsNodeAllocator.h"
+#include "graphics/vectorise/vectorizer/OdGiDrawableDesc.h"
 #include "runtime/objects/RxClass.h"
 
 OD_RX_DEFINE_CLASS(OdGsNode, OdGsCache, nullptr)
@@ -29,6 +30,11 @@ OdGsNode::OdGsNode(OdGsBaseModel* model, const OdGiDrawable* drawable) : m_pMode
 OdGsNode::~OdGsNode() {
   if (hasFlag(kBoundToDrawable))
     detachFromDrawable();
+}
+
+void OdGsNode::describe(OdGiDrawableDesc& desc) const noexcept {
+  desc.m_persistId = drawableId();
+  desc.m_pDrawable = isDrawableById() ? nullptr : static_cast<const OdGiDrawable*>(m_pDrawable);
 }
 
 OdGsModel* OdGsNode::model() const {

@@ -16,6 +16,7 @@ class OdGsContainerNode;
 struct OdGsDisplayContext;
 class OdGsUpdateContext;
 class OdGsView;
+struct OdGiDrawableDesc;
 class OdGsViewImpl;
 class OdSiSpatialIndex;
 
@@ -84,6 +85,13 @@ public:
   }
   // The id or the pointer, as held.
   void* drawableKey() const noexcept { return m_pDrawable; }
+  // Names the node's drawable in the descriptor: its id, or the drawable held by pointer.
+  void describe(OdGiDrawableDesc& desc) const noexcept;
+  // The key a node holds for the drawable: its id when persistent, else the drawable.
+  static const void* drawableKeyOf(const OdGiDrawable* drawable) {
+    return drawable->isPersistent() ? static_cast<const void*>(drawable->id())
+                                    : static_cast<const void*>(drawable);
+  }
 
   // The flag word is interlocked: threads of a multithreaded regeneration read the bits of
   // nodes that others update.

@@ -224,17 +224,11 @@ void OdGsReferenceImpl::update(OdGsUpdateContext& context, OdGsBlockNode* blockN
         return;
       }
     }
-    if (!skip) {
-      const bool prune = state.isValid() && last && !(m_flags & kListAgain);
-      if (listed && !prune) {
-        if (state.isValid() && last && (m_flags & kDroppedInPass)) {
-          m_flags = (m_flags & ~OdUInt32(kDroppedInPass)) | kListAgain;
-          m_awareFlags = 0;
-        }
-      } else {
-        updateAndPrune(context, !listed, prune);
-      }
-    }
+    // A fresh listing updated its nodes; it is pruned only when the last view found nothing
+    // dropped (the listing sets kListAgain there, never kDroppedInPass).
+    const bool prune = state.isValid() && last && !(m_flags & kListAgain);
+    if (!skip && (!listed || prune))
+      updateAndPrune(context, !listed, prune);
   }
   context.mergeIntoState(state);
 }
@@ -462,8 +456,7 @@ void OdGsSharedRefDefinition::closeMtRegeneration() {
 
 void OdGsSharedRefDefinition::takeResults(OdGsUpdateContext& context) {
   const OdUInt32 id = context.view().localViewId(context.sharedData().model());
-  if (!m_awareness.noDataFor(id))
-    context.addAwareFlags(m_awareness.awareFlags(id));
+  context.addAwareFlags(m_awareness.knownAwareFlags(id));
   context.raiseLineweightIndex(m_maxLineweightIndex);
   context.addExtents(m_extents);
   currentState(context).setValid(true);
@@ -633,15 +626,20 @@ void OdGsSharedReferenceImpl::update(OdGsUpdateContext& context, OdGsBlockNode* 
     ready = awareness.isVpValid(id);
   }
   if (ready && !(awareness.awareFlags(id) & kAwareRegenOption)) {
-    context.raiseLineweightIndex(m_definition->maxLineweightIndex());
-    context.addAwareFlags(awareness.awareFlags(id));
-    OdGeExtents3d placed;
-    if (placementExtents(m_definition->extents(), placed))
-      context.addExtents(placed);
+    addDefinitionResults(context, id);
     currentState(context).setValid(true);
     return;
   }
   regenerateDefinition(context, blockNode, block);
+}
+
+void OdGsSharedReferenceImpl::addDefinitionResults(OdGsUpdateContext& context,
+                                                   OdUInt32 viewportId) const {
+  context.addAwareFlags(m_definition->awareness().knownAwareFlags(viewportId));
+  context.raiseLineweightIndex(m_definition->maxLineweightIndex());
+  OdGeExtents3d placed;
+  if (placementExtents(m_definition->extents(), placed))
+    context.addExtents(placed);
 }
 
 void OdGsSharedReferenceImpl::regenerateDefinition(OdGsUpdateContext& context,
@@ -661,12 +659,9 @@ void OdGsSharedReferenceImpl::regenerateDefinition(OdGsUpdateContext& context,
   // The contents are drawn in the block's coordinates with the reference's scale.
   OdGeMatrix3d worldToModel = modelToWorld;
   worldToModel.invert();
-  vectorizer.pushModelTransform(
+  const OdGsBaseVectorizer::ModelTransformScope toBlock(
+      vectorizer,
       worldToModel * OdGeMatrix3d::scaling(OdGeScale3d(scales[0], scales[1], scales[2])));
-  struct PopModel {
-    OdGsBaseVectorizer& vectorizer;
-    ~PopModel() { vectorizer.popModelTransform(); }
-  } popModel{vectorizer};
   const OdGsBaseVectorizer::PlacementScope placed(vectorizer, placement(),
                                                   OdGsBaseVectorizer::kPlacementRegen);
   m_definition->update(context, blockNode, block);
@@ -684,14 +679,8 @@ void OdGsSharedReferenceImpl::refCompleted(void* argument, OdGsUpdateState& stat
   OdGsUpdateContext* context = state.updateContext();
   if (!context || !reference->m_definition)
     return;
-  const OdUInt32 id = context->view().localViewId(context->sharedData().model());
-  const OdGsAwareFlagsArray& awareness = reference->m_definition->awareness();
-  if (!awareness.noDataFor(id))
-    context->addAwareFlags(awareness.awareFlags(id));
-  context->raiseLineweightIndex(reference->m_definition->maxLineweightIndex());
-  OdGeExtents3d placed;
-  if (reference->placementExtents(reference->m_definition->extents(), placed))
-    context->addExtents(placed);
+  reference->addDefinitionResults(*context,
+                                  context->view().localViewId(context->sharedData().model()));
 }
 
 void OdGsSharedReferenceImpl::display(OdGsDisplayContext& context, bool highlightWhole) {
@@ -709,7 +698,7 @@ bool OdGsSharedReferenceImpl::invalidate(OdGsContainerNode*, OdGsViewImpl* view,
     const OdGsEntityNode* first = m_definition->firstNode();
     const OdUInt32 id = view->localViewId(first ? first->baseModel() : nullptr);
     const OdGsAwareFlagsArray& awareness = m_definition->awareness();
-    if (awareness.noDataFor(id) || !(awareness.awareFlags(id) & mask))
+    if (!awareness.dependsOn(id, mask))
       return true;
   }
   m_definition->releaseReference();

@@ -230,6 +230,8 @@ protected:
 
 private:
   static void refCompleted(void* reference, OdGsUpdateState& state);
+  // The definition's results for the viewport, its extents placed, into the context.
+  void addDefinitionResults(OdGsUpdateContext& context, OdUInt32 viewportId) const;
   void regenerateDefinition(OdGsUpdateContext& context, OdGsBlockNode* blockNode,
                             const OdGiDrawable* block);
 

@@ -44,12 +44,13 @@ void OdTestGsScene::makeReference(OdTestDrawable& reference, const OdGiDrawable*
 
 void OdTestGsScene::makeGrid(OdTestDrawable& grid, const OdGiDrawable* block,
                              const OdGeMatrix3d& insert, const OdGeVector3d& spacing,
-                             std::function<void(OdGiWorldDraw*)> attributes) {
+                             std::function<void(OdGiWorldDraw*)> attributes, int columns,
+                             int rows) {
   grid.m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x1 | 0x4; };
-  grid.m_worldDraw = [block, insert, spacing, attributes](OdGiWorldDraw* draw) {
+  grid.m_worldDraw = [block, insert, spacing, attributes, columns, rows](OdGiWorldDraw* draw) {
     draw->geometry().pushModelTransform(insert);
-    for (int row = 0; row < 2; ++row)
-      for (int column = 0; column < 3; ++column) {
+    for (int row = 0; row < rows; ++row)
+      for (int column = 0; column < columns; ++column) {
         draw->geometry().pushModelTransform(
             OdGeMatrix3d::translation(OdGeVector3d(column * spacing.x, row * spacing.y, 0)));
         draw->geometry().draw(block);

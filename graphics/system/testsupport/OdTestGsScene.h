@@ -28,11 +28,13 @@ public:
   void makeReference(OdTestDrawable& reference, const OdGiDrawable* block,
                      const OdGeMatrix3d& transform,
                      std::function<void(OdGiWorldDraw*)> before = nullptr);
-  // Makes `grid` a multiple insert drawing the block in 3 columns and 2 rows, `spacing` apart,
-  // under `insert`; then `attributes` (when given) draws in the attribute segment.
+  // Makes `grid` a multiple insert drawing the block in `columns` and `rows` (3 and 2 unless
+  // given), `spacing` apart, under `insert`; then `attributes` (when given) draws in the attribute
+  // segment.
   void makeGrid(OdTestDrawable& grid, const OdGiDrawable* block, const OdGeMatrix3d& insert,
                 const OdGeVector3d& spacing,
-                std::function<void(OdGiWorldDraw*)> attributes = nullptr);
+                std::function<void(OdGiWorldDraw*)> attributes = nullptr, int columns = 3,
+                int rows = 2);
 
   OdStaticRxObject<OdTestGiContext> m_context;
   OdStaticRxObject<OdTestGsAccessor> m_accessor;

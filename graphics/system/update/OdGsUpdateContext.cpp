@@ -474,12 +474,8 @@ OdGsDisplayContext::OdGsDisplayContext(OdGsBaseVectorizer& owner) : vectorizer(o
 
 // --- Node update and display --------------------------------------------------------------------
 
-namespace {
-
-// The node's results for the viewport merged into the context; unbounded extents stay out of a
-// merge for a parent.
-void mergeIntoContext(OdGsUpdateContext& context, OdGsNode& node, OdUInt32 viewportId,
-                      bool forParent) {
+void odgsMergeNodeIntoContext(OdGsUpdateContext& context, OdGsNode& node, OdUInt32 viewportId,
+                              bool forParent) {
   auto* entity = dynamic_cast<OdGsEntityNode*>(&node);
   if (!entity)
     return;
@@ -495,8 +491,6 @@ void mergeIntoContext(OdGsUpdateContext& context, OdGsNode& node, OdUInt32 viewp
   context.raiseLineweightIndex(entity->lineweightIndex());
 }
 
-} // namespace
-
 bool odgsUpdateNode(OdGsUpdateContext& context, OdGsNode& node, OdGsContainerNode* parent,
                     OdSiSpatialIndex* spatialIndex) {
   OdGsBaseVectorizer& vectorizer = context.vectorizer();
@@ -504,8 +498,8 @@ bool odgsUpdateNode(OdGsUpdateContext& context, OdGsNode& node, OdGsContainerNod
     vectorizer.subEntityTraits().setSelectionMarker(-1);
   try {
     node.update(context, parent, spatialIndex);
-    mergeIntoContext(context, node, context.view().localViewId(node.baseModel()),
-                     parent != nullptr);
+    odgsMergeNodeIntoContext(context, node, context.view().localViewId(node.baseModel()),
+                             parent != nullptr);
   } catch (const OdError& error) {
     if (!parent)
       throw;

@@ -335,6 +335,11 @@ struct OdGsDisplayContext {
 // deviceHookB and the update goes on; without one it passes. False when the pass was aborted.
 bool odgsUpdateNode(OdGsUpdateContext& context, OdGsNode& node, OdGsContainerNode* parent,
                     OdSiSpatialIndex* spatialIndex);
+// Merges an entity node's results for the viewport (awareness, extents, lineweight) into the
+// context, under a block reference's results lock; unbounded extents of an entity that is not a
+// reference stay out of a merge for a parent.
+void odgsMergeNodeIntoContext(OdGsUpdateContext& context, OdGsNode& node, OdUInt32 viewportId,
+                              bool forParent);
 // Displays a node, highlighted as a whole for the time when asked (errors then swallowed).
 void odgsDisplayNode(OdGsDisplayContext& context, bool highlightWhole, OdGsNode& node);
 // Displays an entity of a container; outside a long transaction's work set with state 0x8000.

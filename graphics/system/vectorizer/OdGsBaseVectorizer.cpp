@@ -178,11 +178,15 @@ void OdGsBaseVectorizer::popPlacementTransform(OdInt32 kind) {
   }
 }
 
-void OdGsBaseVectorizer::beginNodeTraits(const OdGsUpdateState* node,
-                                         const OdGsUpdateState* previous) {
+void OdGsBaseVectorizer::resetAwareFlags() {
   if (awareFlags() & kAwareFrozenLayers)
     setAllTraitsChanged();
   setAwareFlags(0);
+}
+
+void OdGsBaseVectorizer::beginNodeTraits(const OdGsUpdateState* node,
+                                         const OdGsUpdateState* previous) {
+  resetAwareFlags();
   if (!node) {
     clearTraitsChanged();
     return;

@@ -135,6 +135,20 @@ public:
     OdGsBaseVectorizer& m_vectorizer;
     OdInt32 m_kind;
   };
+  // A model transform pushed for the scope.
+  class ModelTransformScope {
+  public:
+    ModelTransformScope(OdGsBaseVectorizer& vectorizer, const OdGeMatrix3d& transform)
+        : m_vectorizer(vectorizer) {
+      vectorizer.pushModelTransform(transform);
+    }
+    ~ModelTransformScope() { m_vectorizer.popModelTransform(); }
+    ModelTransformScope(const ModelTransformScope&) = delete;
+    ModelTransformScope& operator=(const ModelTransformScope&) = delete;
+
+  private:
+    OdGsBaseVectorizer& m_vectorizer;
+  };
   // Where played recordings go in world coordinates: the identity without placements.
   const OdGeMatrix3d& placementTransform() const { return m_placement; }
   virtual void pushDeviceTransform() {}
@@ -189,6 +203,8 @@ public:
   OdGsLayerNode* nodeForDrawable(OdDbStub* layerId, OdGsBaseModel& model);
   void setTraitsChangedFlags(OdUInt32 mask, bool on) override;
   void setAllTraitsChanged() override;
+  // Starts a node's awareness afresh: flags that held frozen layers have every trait read again.
+  void resetAwareFlags();
   bool traitsChanged() const { return m_traitsChanged; }
   bool byBlockTraitsChanged() const { return m_byBlockTraitsChanged; }
   void clearTraitsChanged() {

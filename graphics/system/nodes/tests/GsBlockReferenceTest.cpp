@@ -15,6 +15,7 @@
 #include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGsSelectionReactor.h"
 #include "graphics/vectorise/select/OdGiSelectProc.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,16 @@
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
+
+// Pushes a clip to the rectangle (in the block's coordinates); the boundary outlives the draw.
+void pushRectangleClip(OdGiWorldDraw* draw, const OdGePoint2d& low, const OdGePoint2d& high) {
+  static OdGiClipBoundary boundary;
+  boundary.m_Points.clear();
+  for (const OdGePoint2d& corner :
+       {low, OdGePoint2d(high.x, low.y), high, OdGePoint2d(low.x, high.y)})
+    boundary.m_Points.append(corner);
+  draw->geometry().pushClipBoundary(&boundary);
+}
 
 // The test scene (a 200 x 200 device showing world (0, 0)-(100, 100), two pixels to the unit);
 // model space lists the references the test makes.
@@ -69,12 +80,14 @@ protected:
     return reference;
   }
 
-  // A multiple insert of the block in 3 columns 20 apart and 2 rows 25 apart under `insert`; then
-  // `attributes` (when given) draws in the attribute segment.
+  // A multiple insert of the block in columns 20 apart and rows 25 apart (3 and 2 unless given)
+  // under `insert`; then `attributes` (when given) draws in the attribute segment.
   OdTestGsDrawablePtr addGrid(const OdTestGsDrawablePtr& block, const OdGeMatrix3d& insert,
-                              std::function<void(OdGiWorldDraw*)> attributes = nullptr) {
+                              std::function<void(OdGiWorldDraw*)> attributes = nullptr,
+                              int columns = 3, int rows = 2) {
     OdTestGsDrawablePtr mInsert = odTestNewGsDrawable();
-    m_scene.makeGrid(*mInsert, block.get(), insert, OdGeVector3d(20, 25, 0), std::move(attributes));
+    m_scene.makeGrid(*mInsert, block.get(), insert, OdGeVector3d(20, 25, 0), std::move(attributes),
+                     columns, rows);
     m_scene.m_topLevel.push_back(mInsert);
     return mInsert;
   }
@@ -82,6 +95,14 @@ protected:
   static OdGeMatrix3d placed(double x, double y, double scale = 1.0, double angle = 0.0) {
     return OdGeMatrix3d::translation(OdGeVector3d(x, y, 0)) *
            OdGeMatrix3d::rotation(angle, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(scale);
+  }
+
+  // Model space becomes persistent (id 1), opened by id as a database's is.
+  void persistModelSpace() {
+    m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
+    m_scene.m_modelSpace->m_id = odTestGsStub(1);
+    odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
+    m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace; // the view's root
   }
 
   void showModelSpace() {
@@ -263,12 +284,7 @@ TEST_F(GsBlockReference, SharingIsRefusedUnderAClipAZeroScaleOrAcuteAxes) {
     m_scene.m_topLevel.clear();
     const OdTestGsDrawablePtr block = makeBlock(2);
     auto clip = [](OdGiWorldDraw* draw) {
-      static OdGiClipBoundary boundary;
-      boundary.m_Points.clear();
-      for (const OdGePoint2d& corner : {OdGePoint2d(-500, -500), OdGePoint2d(500, -500),
-                                        OdGePoint2d(500, 500), OdGePoint2d(-500, 500)})
-        boundary.m_Points.append(corner);
-      draw->geometry().pushClipBoundary(&boundary);
+      pushRectangleClip(draw, OdGePoint2d(-500, -500), OdGePoint2d(500, 500));
     };
     addReference(block, each.transform,
                  each.clip ? std::function<void(OdGiWorldDraw*)>(clip)
@@ -396,6 +412,41 @@ TEST_F(GsMInsert, AGridDrawsItsBlockOnceAndPlaysItInEveryCell) {
   EXPECT_TRUE(extents.contains(far, OdGeTol(1e-9)));
 }
 
+TEST_F(GsMInsert, AGridOfOneRowOrOneColumnHasNoSpacingAcrossIt) {
+  struct Case {
+    int columns;
+    int rows;
+  };
+  for (const Case& each : {Case{1, 2}, Case{3, 1}, Case{1, 1}}) {
+    SCOPED_TRACE(::testing::Message() << each.columns << " x " << each.rows);
+    m_scene.m_view->eraseAll();
+    m_scene.m_model.deleteAllNodes();
+    m_scene.m_topLevel.clear();
+    m_blockEntities.clear();
+    const OdTestGsDrawablePtr block = makeBlock(2);
+    const OdGeMatrix3d insert = placed(10, 15, 1.0, 0.3);
+    const OdTestGsDrawablePtr mInsert = addGrid(block, insert, nullptr, each.columns, each.rows);
+    showModelSpace();
+
+    auto* node = dynamic_cast<OdGsMInsertBlockNode*>(mInsert->gsNode());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->columns(), each.columns);
+    EXPECT_EQ(node->rows(), each.rows);
+    EXPECT_EQ(node->columnSpacing(), each.columns > 1 ? 20.0 : 0.0);
+    EXPECT_EQ(node->rowSpacing(), each.rows > 1 ? 25.0 : 0.0);
+    EXPECT_EQ(blockWorldDraws(), 2);
+    std::vector<OdGeMatrix3d> cells;
+    for (int row = 0; row < each.rows; ++row)
+      for (int column = 0; column < each.columns; ++column)
+        cells.push_back(insert *
+                        OdGeMatrix3d::translation(OdGeVector3d(column * 20.0, row * 25.0, 0)));
+    expectSamePixels(paint(), expected(2, cells));
+    OdGeExtents3d extents;
+    ASSERT_TRUE(node->extents(extents));
+    EXPECT_TRUE(extents.contains(cells.back() * OdGePoint3d(6, 4, 0), OdGeTol(1e-9)));
+  }
+}
+
 // The attribute ids the accessor's block-reference data walks.
 class AttributeIds : public OdGiIndirectEntityDataForBlockRef {
 public:
@@ -462,11 +513,7 @@ TEST_F(GsBlockReference, AttributeNodesStayWhileTheReferenceKeepsItsAttributes) 
 TEST_F(GsBlockReference, InvalidatingTheBlockNodeReachesEveryReference) {
   // Persistent references in model space: the block node finds their container.
   OdTestGsStubQueries stubs;
-  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
-  m_scene.m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
-  m_scene.m_context.m_drawables[odTestGsStub(1)] =
-      m_scene.m_modelSpace; // the view opens its root by id
+  persistModelSpace();
   const OdTestGsDrawablePtr block = makeBlock(2);
   for (std::uintptr_t n : {2u, 3u}) {
     addReference(block, placed(20.0 + 30.0 * double(n - 2), 20.0 + 30.0 * double(n - 2)), nullptr,
@@ -527,10 +574,7 @@ TEST_F(GsReferenceContents, PlainContentsGetAnIndexFromSixtyEntities) {
 
 TEST_F(GsBlockReference, TheModelDropsTheSharedDefinitionsALiveSectionMarkedOrAllWhenAskedTo) {
   OdTestGsStubQueries stubs;
-  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
-  m_scene.m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
-  m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace;
+  persistModelSpace();
   m_scene.m_accessor.m_liveSections[odTestGsStub(1)] = {odTestGsStub(50), odTestGsStub(51)};
   const OdTestGsDrawablePtr block = makeBlock(2);
   addReference(block, placed(20, 20));
@@ -569,10 +613,7 @@ TEST_F(GsBlockReference, TheModelDropsTheSharedDefinitionsALiveSectionMarkedOrAl
 TEST_F(GsReferenceContents, EmptyEntitiesAreDroppedAndTheListingKeepsTheNodesOfTheOthers) {
   m_device->m_queryB = false; // plain contents
   // A persistent root: the view counts itself as the last that shows it.
-  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
-  m_scene.m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
-  m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace;
+  persistModelSpace();
   const OdTestGsDrawablePtr block = makeBlock(2);
   OdTestGsDrawablePtr empty = odTestNewGsDrawable();
   empty->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
@@ -693,11 +734,13 @@ TEST_F(GsBlockReference, AResetBlockNodeGivesPlainContentsAndRootBlocksKeepDefin
 
 TEST_F(GsReferenceContents, AMarkedDefinitionIsSharedOnlyByReferencesWhollyOnItsSide) {
   struct Case {
+    OdInt32 side;   // the side the definition was drawn on
     OdInt32 answer; // of the accessor's classification against the section
     bool shared;
   };
-  for (const Case& each : {Case{-1, true}, Case{0, false}, Case{1, false}}) {
-    SCOPED_TRACE(each.answer);
+  for (const Case& each : {Case{1, -1, true}, Case{1, 0, false}, Case{1, 1, false},
+                           Case{2, 1, true}, Case{2, -1, false}}) {
+    SCOPED_TRACE(::testing::Message() << "side " << each.side << " answer " << each.answer);
     m_scene.m_view->eraseAll();
     m_scene.m_model.deleteAllNodes();
     m_scene.m_topLevel.clear();
@@ -705,7 +748,7 @@ TEST_F(GsReferenceContents, AMarkedDefinitionIsSharedOnlyByReferencesWhollyOnIts
     const OdTestGsDrawablePtr reference = addReference(block, placed(20, 20));
     showModelSpace();
     auto* shared = static_cast<OdGsSharedReferenceImpl*>(nodeOf(reference)->impl());
-    shared->definition()->setSectionSide(1); // drawn on the side the section keeps
+    shared->definition()->setSectionSide(each.side);
     m_scene.m_accessor.m_section = each.answer;
     nodeOf(reference)->setVpValid(false, 0);
     dynamic_cast<OdGsContainerNode*>(m_scene.m_modelSpace->gsNode())->setViewportValid(false);
@@ -727,12 +770,7 @@ TEST_F(GsMInsert, UnderAClipEveryCellHasContentsAndAttributesOfItsOwn) {
   OdGiDrawable* target = block.get();
   OdGiDrawable* attr = attribute.get();
   mInsert->m_worldDraw = [=](OdGiWorldDraw* draw) {
-    static OdGiClipBoundary boundary;
-    boundary.m_Points.clear();
-    for (const OdGePoint2d& corner : {OdGePoint2d(-500, -500), OdGePoint2d(500, -500),
-                                      OdGePoint2d(500, 500), OdGePoint2d(-500, 500)})
-      boundary.m_Points.append(corner);
-    draw->geometry().pushClipBoundary(&boundary);
+    pushRectangleClip(draw, OdGePoint2d(-500, -500), OdGePoint2d(500, 500));
     draw->geometry().pushModelTransform(placed(10, 10));
     for (int column = 0; column < 2; ++column) {
       draw->geometry().pushModelTransform(
@@ -785,6 +823,12 @@ TEST_F(GsMInsert, UnderAClipEveryCellHasContentsAndAttributesOfItsOwn) {
   ASSERT_EQ(node->cellCount(), 2u);
   EXPECT_EQ(node->cellItem(0).firstAttribute, nullptr);
   EXPECT_EQ(node->cellItem(1).firstAttribute, nullptr);
+  // Only the next index appends a cell; one beyond it, or below 0, is refused.
+  EXPECT_THROW(node->cellItem(3), OdError);
+  EXPECT_THROW(node->cellItem(-1), OdError);
+  EXPECT_EQ(node->cellCount(), 2u);
+  EXPECT_NE(node->cellItem(2).impl, nullptr);
+  EXPECT_EQ(node->cellCount(), 3u);
 }
 
 TEST_F(GsBlockReference, ABlockShownAsARootKeepsItsContainerAndOneBlockNode) {
@@ -878,13 +922,8 @@ TEST_F(GsBlockReference, AClipPoppedAfterTheAttributesLeavesNothingPushed) {
   OdGiDrawable* attr = attribute.get();
   // As a database reference draws: transform, clip, block, attributes, then the clip goes.
   reference->m_worldDraw = [=](OdGiWorldDraw* draw) {
-    static OdGiClipBoundary boundary;
-    boundary.m_Points.clear();
-    for (const OdGePoint2d& corner :
-         {OdGePoint2d(0, 0), OdGePoint2d(3.5, 0), OdGePoint2d(3.5, 5), OdGePoint2d(0, 5)})
-      boundary.m_Points.append(corner);
     draw->geometry().pushModelTransform(placed(20, 20));
-    draw->geometry().pushClipBoundary(&boundary);
+    pushRectangleClip(draw, OdGePoint2d(0, 0), OdGePoint2d(3.5, 5));
     draw->geometry().draw(target);
     draw->geometry().popModelTransform();
     draw->geometry().beginAttributeSegment();
@@ -980,6 +1019,32 @@ TEST_F(GsBlockReference, SelectionThroughCachedContentsPicksTheReference) {
   }
 }
 
+// Sixty entities at half scale from (0, 20): entity i's upright stroke is world x 1.5 + 1.5 i,
+// y 20.5 to 22 (device x 3 + 3 i, y 156 to 159). Plain contents of that size are indexed.
+TEST_F(GsReferenceContents, SelectionThroughIndexedContentsPicksTheReference) {
+  m_device->m_queryB = false;
+  const OdTestGsDrawablePtr block = makeBlock(60);
+  const OdTestGsDrawablePtr reference = addReference(block, placed(0, 20, 0.5));
+  showModelSpace();
+  auto* contents = static_cast<OdGsReferenceImpl*>(nodeOf(reference)->impl());
+  ASSERT_FALSE(contents->isShared());
+  m_device->m_queryC = true;
+  const int draws = blockWorldDraws();
+  struct Case {
+    OdGsDevicePoint point;
+    bool picked;
+  };
+  for (const Case& c : {Case{{33, 157}, true}, Case{{150, 157}, true}, Case{{33, 120}, false}}) {
+    PathReactor reactor;
+    m_scene.m_view->select(&c.point, 1, &reactor, OdGiSelectProc::kCrossing);
+    EXPECT_EQ(reactor.m_reached.count(reference.get()), c.picked ? 1u : 0u) << c.point.x;
+  }
+  EXPECT_NE(contents->spatialIndex(), nullptr);
+  EXPECT_EQ(blockWorldDraws(), draws); // the index answered, nothing was drawn
+  m_device->m_queryC = false;
+  m_device->m_queryB = true;
+}
+
 TEST_F(GsMInsert, SelectionThroughCachedCellsPicksTheGrid) {
   // A 3 x 2 grid of the block at (10, 15) + (20 column, 25 row): the last cell's first polyline
   // runs from (51, 41) to (53, 41) to (53, 44), device (102, 118) to (106, 112).
@@ -1046,10 +1111,7 @@ TEST_F(GsBlockReference, WhatTheViewportDrawAddsIsTheReferencesOwnRecording) {
 TEST_F(GsBlockReference, AnEntityChangedErasedOrAddedInsideABlockReachesEveryReference) {
   // Persistent references in model space, as a database has them.
   OdTestGsStubQueries stubs;
-  m_scene.m_model.setOpenDrawableFn(&odTestGsOpen);
-  m_scene.m_modelSpace->m_id = odTestGsStub(1);
-  odTestGsOpenable()[odTestGsStub(1)] = m_scene.m_modelSpace.get();
-  m_scene.m_context.m_drawables[odTestGsStub(1)] = m_scene.m_modelSpace;
+  persistModelSpace();
   for (const bool shared : {true, false})
     for (const bool partial : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "shared " << shared << " partial " << partial);
