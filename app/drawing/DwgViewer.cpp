@@ -926,7 +926,8 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
 void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom) {
   OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
   const OdGsTileGrid grid = OdGsTileGrid::forTarget(OdGsDeviceRect{left, top, right, bottom});
-  if (grid.columns == 0 || grid.rows == 0)
+  const lumdex::app::TilePlan plan = lumdex::app::PlanPrintTiles(grid);
+  if (plan.columns == 0 || plan.rows == 0)
     return;
   OdGsTileRenderer renderer(helper, grid.outputRect);
   helper->onSize(grid.outputRect);
@@ -935,12 +936,10 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
   HDC memory = CreateCompatibleDC(output);
   if (!memory)
     return;
-  const int dibWidth = OdGsTileGrid::kTileSize + 2 * std::abs(grid.marginX);
-  const int dibHeight = OdGsTileGrid::kTileSize;
   BITMAPINFO format{};
   format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  format.bmiHeader.biWidth = dibWidth;
-  format.bmiHeader.biHeight = dibHeight;
+  format.bmiHeader.biWidth = plan.dibWidth;
+  format.bmiHeader.biHeight = plan.dibHeight;
   format.bmiHeader.biPlanes = 1;
   format.bmiHeader.biBitCount = 24;
   format.bmiHeader.biCompression = BI_RGB;
@@ -964,18 +963,19 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
     }
   } release{memory, dib, previous};
 
-  const std::size_t stride = (std::size_t(dibWidth) * 3 + 3) & ~std::size_t(3);
+  const std::size_t stride = (std::size_t(plan.dibWidth) * 3 + 3) & ~std::size_t(3);
   std::vector<OdUInt8> lines;
-  for (OdInt32 column = 0; column < grid.columns; ++column) {
-    for (OdInt32 row = 0; row < grid.rows; ++row) {
+  for (OdInt32 column = 0; column < plan.columns; ++column) {
+    for (OdInt32 row = 0; row < plan.rows; ++row) {
       const OdGiRasterImagePtr image = renderer.renderTile(grid.tileRect(column, row));
       if (image.isNull())
         continue;
       // The image is bottom-up with the overlap below and above the tile: its lines from the
       // overlap on are the tile's.
       const OdUInt32 first =
-          std::min<OdUInt32>(OdUInt32(std::abs(grid.marginY)), image->pixelHeight());
-      const OdUInt32 count = std::min<OdUInt32>(image->pixelHeight() - first, OdUInt32(dibHeight));
+          std::min<OdUInt32>(OdUInt32(std::abs(plan.overlapY)), image->pixelHeight());
+      const OdUInt32 count =
+          std::min<OdUInt32>(image->pixelHeight() - first, OdUInt32(plan.dibHeight));
       const std::size_t lineSize = image->scanLineSize();
       lines.resize(lineSize * count);
       if (count > 0)
@@ -987,7 +987,7 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
       OdInt32 y = 0;
       grid.tileDestination(column, row, x, y);
       BitBlt(output, x, y, OdGsTileGrid::kTileSize, OdGsTileGrid::kTileSize, memory,
-             std::abs(grid.marginX), 0, SRCCOPY);
+             std::abs(plan.overlapX), 0, SRCCOPY);
       if (!pumpMessagesBetweenTiles())
         return;
     }

@@ -93,8 +93,7 @@ void RotatePageMargins(int rotation, PageMargins& margins, double& originX, doub
   }
 }
 
-TilePlan PlanPrintTiles(int left, int top, int right, int bottom) {
-  const OdGsTileGrid grid = OdGsTileGrid::forTarget(OdGsDeviceRect{left, top, right, bottom});
+TilePlan PlanPrintTiles(const OdGsTileGrid& grid) {
   TilePlan plan;
   plan.columns = grid.columns;
   plan.rows = grid.rows;
@@ -102,8 +101,8 @@ TilePlan PlanPrintTiles(int left, int top, int right, int bottom) {
   plan.stepY = grid.stepY;
   plan.overlapX = grid.marginX;
   plan.overlapY = grid.marginY;
-  plan.dibWidth = kPrintTileSize + 2 * std::abs(plan.overlapX);
-  plan.dibHeight = kPrintTileSize;
+  plan.dibWidth = OdGsTileGrid::kTileSize + 2 * std::abs(plan.overlapX);
+  plan.dibHeight = OdGsTileGrid::kTileSize;
   return plan;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/win32/memory/WinMemory.h"
 
 struct DEVMODEW;
+struct OdGsTileGrid;
 
 namespace lumdex::app {
 
@@ -42,8 +43,8 @@ struct PageMargins {
 };
 void RotatePageMargins(int rotation, PageMargins& margins, double& originX, double& originY);
 
-// Tiles of at most 1000 x 1000 device pixels over an output rectangle; the overlap (8 pixels,
-// signed like the step) only on an axis with more than one tile.
+// The bitmap tiles of a grid over an output rectangle: at most 1000 x 1000 device pixels, the
+// overlap (8 pixels, signed like the step) only on an axis with more than one tile.
 struct TilePlan {
   int columns = 0;
   int rows = 0;
@@ -55,10 +56,7 @@ struct TilePlan {
   int dibWidth = 0;
   int dibHeight = 0;
 };
-inline constexpr int kPrintTileSize = 1000;
-inline constexpr int kPrintTileOverlap = 8;
-// From the output rectangle as the page gives it: width = right - left, height = top - bottom.
-TilePlan PlanPrintTiles(int left, int top, int right, int bottom);
+TilePlan PlanPrintTiles(const OdGsTileGrid& grid);
 
 // What the page's device context reports, in device pixels.
 struct PageDevice {

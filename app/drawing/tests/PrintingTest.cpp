@@ -16,6 +16,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "graphics/system/OdGsTileRenderer.h"
 #include "platform/mfc/AfxPrint.h"
 #include "platform/mfc/AfxRes.h"
 #include "platform/user/widgets/WidgetBinding.h"
@@ -448,7 +449,8 @@ TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.right);
-    const TilePlan plan = PlanPrintTiles(c.left, c.top, c.right, c.bottom);
+    const TilePlan plan =
+        PlanPrintTiles(OdGsTileGrid::forTarget(OdGsDeviceRect{c.left, c.top, c.right, c.bottom}));
     EXPECT_EQ(plan.columns, c.columns);
     EXPECT_EQ(plan.rows, c.rows);
     EXPECT_EQ(plan.stepX, c.stepX);
