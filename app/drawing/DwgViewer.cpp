@@ -9,8 +9,6 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
-#include "database/core/symboltables/OdDbBlockTableRecord.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
@@ -135,17 +133,8 @@ void showStatusById(UINT id) {
     app->ShowStatusTextById(id);
 }
 
-// The model layout's current view: the viewport table's "*Active" record.
-OdDbObjectId activeModelViewportId(OdDbDatabase* database) {
-  const OdDbSymbolTablePtr table = OdDbSymbolTable::castChecked(
-      database->getViewportTableId().openObjectOrThrow(OdDb::kForRead));
-  return table->getAt(OdString(u"*Active"));
-}
-
 OdDbLayoutPtr activeLayout(OdDbDatabase* database, OdDb::OpenMode mode) {
-  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
-      database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
-  return OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(mode));
+  return OdDbLayout::castChecked(database->getActiveLayoutId().openObjectOrThrow(mode));
 }
 
 OdSmartPtr<OdGsModule> loadGsModule(const OdString& name) {
@@ -392,10 +381,7 @@ void CDwgViewer::LoadLayoutPlotStyles() {
   OdDbDatabase* database = getDatabase();
   if (!m_pLayoutHelper || !database || plotStyleTable())
     return;
-  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
-      database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
-  const OdDbLayoutPtr layout =
-      OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForRead));
+  const OdDbLayoutPtr layout = activeLayout(database, OdDb::kForRead);
   m_bPlotWithStyles = layout->isPlotWithStyles() ? 1 : 0;
   m_bShowPlotStyles = layout->isShowPlotStyles() ? 1 : 0;
   const bool wanted = isPlotGeneration() ? m_bPlotWithStyles : m_bShowPlotStyles;
@@ -615,10 +601,7 @@ BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
   double height = 0.0;
   int rotation = 0;
   try {
-    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
-        database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
-    const OdDbLayoutPtr layout =
-        OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbLayoutPtr layout = activeLayout(database, OdDb::kForRead);
     device = layout->plotDeviceName();
     layout->paperSize(width, height);
     rotation = layout->plotRotation();
@@ -694,7 +677,7 @@ void CDwgViewer::OnPrint(CDC* dc, CPrintInfo* info) {
       if (m_pLayoutHelper) {
         const bool model = !OdGsModelLayoutHelper::cast(m_pLayoutHelper.get()).isNull();
         const OdDbObjectId viewportId =
-            model ? activeModelViewportId(database)
+            model ? database->activeViewportId()
                   : activeLayout(database, OdDb::kForRead)->getFirstViewportId();
         const OdSmartPtr<OdGsView> screenView = m_pLayoutHelper->activeView();
         if (!viewportId.isNull() && !screenView.isNull()) {
@@ -805,7 +788,7 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
   if (plotType == OdDbPlotSettings::kView)
     sourceId = layout->plotViewId();
   else if (model)
-    sourceId = activeModelViewportId(database);
+    sourceId = layout->findActiveViewportId();
   else
     sourceId = layout->getFirstViewportId();
   if (sourceId.isNull())
