@@ -801,7 +801,6 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
   // The extension's target is the view's centre; its offset from the stored target is what
   // picked windows are measured from.
   const OdGeVector2d offset = pe->viewOffset(source.get());
-  const OdGePoint3d centre = target;
   const OdGeVector3d offsetInWorld =
       OdGePoint3d(offset.x, offset.y, 0.0).transformBy(eyeToWorld) - target;
   const bool perspective = pe->isPerspective(source.get());
@@ -814,7 +813,7 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
   switch (plotType) {
   case OdDbPlotSettings::kDisplay:
   case OdDbPlotSettings::kView:
-    target = centre;
+    // The view as the source holds it.
     break;
   case OdDbPlotSettings::kExtents:
   case OdDbPlotSettings::kLimits:
