@@ -879,6 +879,7 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
     const OdGeVector3d normal = direction.normal();
     target -= normal * normal.dotProduct(target - target0);
   }
+  WidenFlatField(area, fieldWidth, fieldHeight);
   view->setView(target + direction, target, up, fieldWidth, fieldHeight,
                 perspective ? OdGsView::kPerspective : OdGsView::kParallel);
 

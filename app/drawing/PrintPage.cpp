@@ -162,6 +162,17 @@ void LayoutPlotView(const PageArea& area, PagePlotValues& values, double& fieldW
   values.fit = values.centred = false;
 }
 
+void WidenFlatField(const PageArea& area, double& fieldWidth, double& fieldHeight) {
+  const double width = area.x2 - area.x1;
+  const double height = area.y2 - area.y1;
+  if (width <= 0.0 || height <= 0.0)
+    return;
+  if (fieldWidth <= 0.0 && fieldHeight > 0.0)
+    fieldWidth = fieldHeight * width / height;
+  else if (fieldHeight <= 0.0 && fieldWidth > 0.0)
+    fieldHeight = fieldWidth * height / width;
+}
+
 void FinishPage(PageArea& area, PagePlotValues& values, double fieldWidth, double fieldHeight,
                 bool layoutView) {
   const double wm = values.inches ? fieldWidth * 25.4 : fieldWidth;

@@ -124,6 +124,10 @@ PageArea LayOutPage(const PageDevice& device, bool preview, const PageBox* clip,
 void LayoutPlotView(const PageArea& area, PagePlotValues& values, double& fieldWidth,
                     double& fieldHeight, double& centreX, double& centreY);
 
+// A field flat along one axis (a line along the other) takes the drawable area's proportions,
+// so that it is drawn at all; a field without any extent stays as it is.
+void WidenFlatField(const PageArea& area, double& fieldWidth, double& fieldHeight);
+
 // Fits or scales a field (drawing units) into the drawable area, centres it, hangs it from the
 // area's bottom edge, narrows the clip box (not for a layout view) and sets the output rectangle.
 void FinishPage(PageArea& area, PagePlotValues& values, double fieldWidth, double fieldHeight,

@@ -431,6 +431,30 @@ TEST(Printing, LayoutPlotIgnoresOriginsFitAndCentring) {
   EXPECT_NEAR(x, fieldWidth / 2.0, 1e-9);
 }
 
+TEST(Printing, FlatFieldTakesTheDrawableAreasProportions) {
+  PagePlotValues values;
+  const PageArea area = LayOutPage(testPrinterPage(), false, nullptr, values);
+  const double aspect = (area.y2 - area.y1) / (area.x2 - area.x1);
+  struct Case {
+    double width, height, widenedWidth, widenedHeight;
+  };
+  const Case cases[] = {
+      {100.0, 0.0, 100.0, 100.0 * aspect},
+      {0.0, 50.0, 50.0 / aspect, 50.0},
+      // A field with both extents, or with none, stays.
+      {100.0, 50.0, 100.0, 50.0},
+      {0.0, 0.0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    double width = c.width;
+    double height = c.height;
+    WidenFlatField(area, width, height);
+    EXPECT_NEAR(width, c.widenedWidth, 1e-9);
+    EXPECT_NEAR(height, c.widenedHeight, 1e-9);
+  }
+}
+
 // --- TiledPrinting ---
 
 TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
@@ -620,6 +644,30 @@ TEST_F(PrintedPage, FittedLineFillsThePageHeightInTheCentre) {
   EXPECT_NEAR(tiled.right, direct.right, 3);
   EXPECT_NEAR(tiled.top, direct.top, 3);
   EXPECT_NEAR(tiled.bottom, direct.bottom, 3);
+}
+
+// A line along one axis has no extent across it: fitting scales by the axis it runs along, so the
+// stroke spans the printable width (height) and lies centred.
+TEST_F(PrintedPage, FittedAxisLineFillsThePageAlongIt) {
+  const OdDbLinePtr line = drawingLine();
+  ASSERT_FALSE(line.isNull());
+  const OdDbObjectId lineId = line->objectId();
+  const OdGePoint3d a = line->startPoint();
+  const OdGePoint3d b = line->endPoint();
+  for (const bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+    OdDbLine::cast(lineId.openObjectOrThrow(OdDb::kForWrite).get())
+        ->setEndPoint(horizontal ? OdGePoint3d(b.x, a.y, a.z) : OdGePoint3d(a.x, b.y, a.z));
+    setUpLayout(OdDbPlotSettings::kExtents);
+    const Page page = print(false);
+    ASSERT_GT(page.lit, 500);
+    const int along = horizontal ? page.right - page.left : page.bottom - page.top;
+    const int across = horizontal ? page.bottom - page.top : page.right - page.left;
+    EXPECT_NEAR(along, horizontal ? page.width : page.height, 12);
+    EXPECT_LT(across, 8);
+    EXPECT_NEAR((page.left + page.right) / 2.0, page.width / 2.0, 6);
+    EXPECT_NEAR((page.top + page.bottom) / 2.0, page.height / 2.0, 6);
+  }
 }
 
 // A cross through the middle of the line's box: its horizontal arm crosses the borders between
