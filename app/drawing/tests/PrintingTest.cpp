@@ -453,6 +453,13 @@ TEST(Printing, FlatFieldTakesTheDrawableAreasProportions) {
     EXPECT_NEAR(width, c.widenedWidth, 1e-9);
     EXPECT_NEAR(height, c.widenedHeight, 1e-9);
   }
+  // Fitting a field without extent keeps the scale.
+  PagePlotValues fitted;
+  fitted.fit = true;
+  fitted.scale = 2.0;
+  PageArea page = LayOutPage(testPrinterPage(), false, nullptr, fitted);
+  FinishPage(page, fitted, 0.0, 0.0, false);
+  EXPECT_EQ(fitted.scale, 2.0);
 }
 
 // --- TiledPrinting ---
