@@ -85,11 +85,7 @@ void refreshFieldContents(const OdDbMText* mtext) {
 
 // Annotative: the text has annotation-scale context data, or its annotative protocol says so.
 bool isAnnotative(const OdDbMText* mtext) {
-  const OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(mtext);
-  OdDbContextDataManager* manager = const_cast<OdDbMTextImpl*>(impl)->contextDataManager();
-  const OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
-  if (contexts && contexts->contextCount() != 0)
+  if (OdDbMTextImpl::getImpl(mtext)->isAnnotative())
     return true;
   OdRxClass* extensionClass = OdDbAnnotativeObjectPE::classDescriptor();
   if (!extensionClass)
