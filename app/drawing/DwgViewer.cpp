@@ -623,18 +623,18 @@ BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
 }
 
 void CDwgViewer::CreatePrintDevice(CDC* dc, bool& bitmap) {
-  CLumdexApp* app = lumdexApp();
-  const OdString displayDevice = app ? app->m_strDisplayDevice : OdString(u"WinGDI.txv");
-  OdSmartPtr<OdGsModule> module = loadGsModule(displayDevice);
-  if (!bitmap && module.isNull())
-    module = loadGsModule(OdString(u"WinOpenGL.txv"));
   OdGsDevicePtr device;
-  if (bitmap && !module.isNull()) {
-    device = module->createBitmapDevice();
-  } else {
-    bitmap = false;
-    module = loadGsModule(OdString(u"WinGDI.txv"));
-    if (!module.isNull())
+  if (bitmap) {
+    CLumdexApp* app = lumdexApp();
+    const OdString displayDevice = app ? app->m_strDisplayDevice : OdString(u"WinGDI.txv");
+    if (const OdSmartPtr<OdGsModule> module = loadGsModule(displayDevice); !module.isNull())
+      device = module->createBitmapDevice();
+    else
+      bitmap = false;
+  }
+  if (!bitmap) {
+    if (const OdSmartPtr<OdGsModule> module = loadGsModule(OdString(u"WinGDI.txv"));
+        !module.isNull())
       device = module->createDevice();
   }
   if (device.isNull())
@@ -706,7 +706,6 @@ void CDwgViewer::OnPrint(CDC* dc, CPrintInfo* info) {
       if (CLumdexApp* app = lumdexApp())
         app->WriteOutputLine(error.description().wideChars());
     }
-    setPlotGeneration(false);
   }
   CView::OnPrint(dc, info);
 }
