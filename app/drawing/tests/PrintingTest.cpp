@@ -653,6 +653,21 @@ TEST_F(PrintedPage, FittedLineFillsThePageHeightInTheCentre) {
   EXPECT_NEAR(tiled.bottom, direct.bottom, 3);
 }
 
+// A display device that cannot be loaded turns the bitmap choice into the window device: the page
+// is the direct one, without a message.
+TEST_F(PrintedPage, UnknownDisplayDevicePrintsThroughTheWindowDevice) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page direct = print(false);
+  const auto displayDevice = app->m_strDisplayDevice;
+  app->m_strDisplayDevice = u"NoSuch.txv";
+  const Page fallback = print(true);
+  app->m_strDisplayDevice = displayDevice;
+  EXPECT_EQ(answers.questions(), "");
+  ASSERT_GT(direct.lit, 1000);
+  EXPECT_EQ(fallback.lit, direct.lit);
+  EXPECT_EQ(fallback.ink, direct.ink);
+}
+
 // A line along one axis has no extent across it: fitting scales by the axis it runs along, so the
 // stroke spans the printable width (height) and lies centred.
 TEST_F(PrintedPage, FittedAxisLineFillsThePageAlongIt) {
