@@ -16,6 +16,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "graphics/system/OdGsTileRenderer.h"
 #include "platform/mfc/AfxPrint.h"
 #include "platform/mfc/AfxRes.h"
@@ -899,6 +900,21 @@ TEST_F(PrintedPage, WindowPickCornersAndItsEnd) {
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
+
+  // With TILEMODE off the corners are the window as they stand, whatever the active viewport's
+  // view.
+  database->setTILEMODE(false);
+  {
+    const OdDbViewportPtr paper =
+        OdDbViewport::cast(database->activeViewportId().openObjectOrThrow(OdDb::kForWrite).get());
+    ASSERT_FALSE(paper.isNull());
+    paper->setViewTarget(OdGePoint3d(1.0, 2.0, 0.0));
+    paper->setViewCenter(OdGePoint2d(3.0, 4.0));
+  }
+  dialog.ApplyPickedWindow(OdGePoint3d(10.0, 20.0, 0.0), OdGePoint3d(5.0, 7.0, 0.0));
+  database->setTILEMODE(true);
+  layout->plotWindow(window[0], window[1], window[2], window[3]);
+  EXPECT_EQ(std::vector<double>(window, window + 4), (std::vector<double>{5.0, 7.0, 10.0, 20.0}));
   dialog.DestroyWindow();
 }
 
