@@ -371,6 +371,12 @@ TEST(Printing, PageAreaOnThePrinterAndInThePreview) {
   EXPECT_EQ(preview.marginsBox.bottom, 1167);
   EXPECT_EQ(preview.marginsBox.top, 15);
   EXPECT_EQ(preview.marginsBox.right, 1692);
+  // A device that reports no resolution leaves the preview unscaled.
+  PageDevice unresolved = testPrinterPage();
+  unresolved.horzRes = unresolved.vertRes = 0;
+  const PageArea unscaled = LayOutPage(unresolved, true, &clip, values);
+  EXPECT_EQ(unscaled.sx, 1.0);
+  EXPECT_EQ(unscaled.sy, 1.0);
 
   // Scale to fit takes the smaller ratio: a wide field touches the sides only; centring moves it
   // up from the bottom edge it hangs from.
