@@ -642,9 +642,8 @@ void CDwgViewer::CreatePrintDevice(CDC* dc, bool& bitmap) {
   enableGsModel(true);
   if (const OdRxDictionaryPtr properties = device->properties(); !properties.isNull()) {
     putBool(*properties, u"EnableSoftwareHLR", false);
-    HDC attributes = dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC;
     putInt(*properties, u"DPI",
-           std::min(GetDeviceCaps(attributes, LOGPIXELSX), GetDeviceCaps(attributes, LOGPIXELSY)));
+           std::min(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY)));
   }
   m_pPrintLayoutHelper = oddbBuildLayoutHelper(device.get(), this);
   LoadLayoutPlotStyles();
@@ -714,16 +713,15 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
   using namespace lumdex::app;
   OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
   OdDbDatabase* database = getDatabase();
-  HDC attributes = dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC;
   PageDevice device;
-  device.physicalWidth = GetDeviceCaps(attributes, PHYSICALWIDTH);
-  device.physicalHeight = GetDeviceCaps(attributes, PHYSICALHEIGHT);
-  device.offsetX = GetDeviceCaps(attributes, PHYSICALOFFSETX);
-  device.offsetY = GetDeviceCaps(attributes, PHYSICALOFFSETY);
-  device.horzRes = GetDeviceCaps(attributes, HORZRES);
-  device.vertRes = GetDeviceCaps(attributes, VERTRES);
-  device.dpiX = GetDeviceCaps(attributes, LOGPIXELSX);
-  device.dpiY = GetDeviceCaps(attributes, LOGPIXELSY);
+  device.physicalWidth = dc->GetDeviceCaps(PHYSICALWIDTH);
+  device.physicalHeight = dc->GetDeviceCaps(PHYSICALHEIGHT);
+  device.offsetX = dc->GetDeviceCaps(PHYSICALOFFSETX);
+  device.offsetY = dc->GetDeviceCaps(PHYSICALOFFSETY);
+  device.horzRes = dc->GetDeviceCaps(HORZRES);
+  device.vertRes = dc->GetDeviceCaps(VERTRES);
+  device.dpiX = dc->GetDeviceCaps(LOGPIXELSX);
+  device.dpiY = dc->GetDeviceCaps(LOGPIXELSY);
   if (device.dpiX <= 0 || device.dpiY <= 0)
     throw OdError(eInvalidInput);
 
