@@ -137,17 +137,14 @@ OdResult OdDbAttributeImpl::transformText(const OdGeMatrix3d& transform, bool mi
     OdDbMTextImpl* mtext = OdDbMTextImpl::getImpl(m_pMText.get());
     if (mtext->database()) {
       m_pMText->transformBy(transform);
-      if (OdDbContextDataManager* mtextManager = mtext->contextDataManager())
-        movedWithText = mtextManager->findSubManager(OdString(kAnnotationScalesCollectionName));
+      movedWithText = mtext->annotationScaleContexts();
     } else {
       // Without a drawing there is no MIRRTEXT to ask: the placement alone, kept readable.
       mtext->transformPlacement(transform, false);
       mtext->invalidate();
     }
   }
-  OdDbContextDataManager* manager = contextManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = annotationScaleContexts();
   for (OdUInt32 index = 0; contexts && index < contexts->contextCount(); ++index) {
     const OdDbObjectPtr data = contexts->dataAt(index);
     const OdDbMTextAttributeObjectContextDataPtr attributeContext =
@@ -173,9 +170,7 @@ OdResult OdDbAttributeImpl::transformText(const OdGeMatrix3d& transform, bool mi
 }
 
 int OdDbAttributeImpl::syncMTextContexts() {
-  OdDbContextDataManager* manager = contextManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = annotationScaleContexts();
   if (!contexts || m_pMText.isNull())
     return 0;
   const OdUInt32 count = contexts->contextCount();

@@ -892,9 +892,7 @@ void OdDbMText::setTextHeight(double height) {
   // An annotative text (one with annotation-scale contexts) keeps its height at the default
   // scale.
   OdDbDatabase* db = impl->database();
-  OdDbContextDataManager* manager = impl->contextDataManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = impl->annotationScaleContexts();
   if (!isAnnotative(this) && (!contexts || contexts->contextCount() == 0))
     return;
   const OdDbObjectContextManagerPtr contextManager = db ? db->objectContextManager() : nullptr;
@@ -1474,9 +1472,7 @@ OdResult OdDbMText::subTransformBy(const OdGeMatrix3d& transform) {
     throw OdError(eNoDatabase);
   const bool mirrorText = db->getMIRRTEXT();
   impl->invalidate();
-  OdDbContextDataManager* manager = impl->contextDataManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = impl->annotationScaleContexts();
   if (contexts && contexts->contextCount() != 0) {
     // Each context is loaded into the text, transformed and written back; the text's own values
     // come back afterwards.
