@@ -8,7 +8,6 @@
 #include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
-#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -367,10 +366,8 @@ INT_PTR CDwgDoc::RunPageSetup(int& printAction) {
   m_database->startTransaction();
   INT_PTR result = IDCANCEL;
   try {
-    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
-        m_database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
     const OdDbLayoutPtr layout =
-        OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForWrite));
+        OdDbLayout::castChecked(m_database->getActiveLayoutId().openObjectOrThrow(OdDb::kForWrite));
     CPageSetupDlg dialog(layout.get());
     dialog.m_nPrintAction = printAction;
     result = dialog.DoModal();

@@ -9,8 +9,6 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
-#include "database/core/symboltables/OdDbBlockTableRecord.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
@@ -135,17 +133,8 @@ void showStatusById(UINT id) {
     app->ShowStatusTextById(id);
 }
 
-// The model layout's current view: the viewport table's "*Active" record.
-OdDbObjectId activeModelViewportId(OdDbDatabase* database) {
-  const OdDbSymbolTablePtr table = OdDbSymbolTable::castChecked(
-      database->getViewportTableId().openObjectOrThrow(OdDb::kForRead));
-  return table->getAt(OdString(u"*Active"));
-}
-
 OdDbLayoutPtr activeLayout(OdDbDatabase* database, OdDb::OpenMode mode) {
-  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
-      database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
-  return OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(mode));
+  return OdDbLayout::castChecked(database->getActiveLayoutId().openObjectOrThrow(mode));
 }
 
 OdSmartPtr<OdGsModule> loadGsModule(const OdString& name) {
@@ -392,10 +381,7 @@ void CDwgViewer::LoadLayoutPlotStyles() {
   OdDbDatabase* database = getDatabase();
   if (!m_pLayoutHelper || !database || plotStyleTable())
     return;
-  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
-      database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
-  const OdDbLayoutPtr layout =
-      OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForRead));
+  const OdDbLayoutPtr layout = activeLayout(database, OdDb::kForRead);
   m_bPlotWithStyles = layout->isPlotWithStyles() ? 1 : 0;
   m_bShowPlotStyles = layout->isShowPlotStyles() ? 1 : 0;
   const bool wanted = isPlotGeneration() ? m_bPlotWithStyles : m_bShowPlotStyles;
@@ -615,10 +601,7 @@ BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
   double height = 0.0;
   int rotation = 0;
   try {
-    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
-        database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead));
-    const OdDbLayoutPtr layout =
-        OdDbLayout::castChecked(block->getLayoutId().openObjectOrThrow(OdDb::kForRead));
+    const OdDbLayoutPtr layout = activeLayout(database, OdDb::kForRead);
     device = layout->plotDeviceName();
     layout->paperSize(width, height);
     rotation = layout->plotRotation();
@@ -640,18 +623,18 @@ BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
 }
 
 void CDwgViewer::CreatePrintDevice(CDC* dc, bool& bitmap) {
-  CLumdexApp* app = lumdexApp();
-  const OdString displayDevice = app ? app->m_strDisplayDevice : OdString(u"WinGDI.txv");
-  OdSmartPtr<OdGsModule> module = loadGsModule(displayDevice);
-  if (!bitmap && module.isNull())
-    module = loadGsModule(OdString(u"WinOpenGL.txv"));
   OdGsDevicePtr device;
-  if (bitmap && !module.isNull()) {
-    device = module->createBitmapDevice();
-  } else {
-    bitmap = false;
-    module = loadGsModule(OdString(u"WinGDI.txv"));
-    if (!module.isNull())
+  if (bitmap) {
+    CLumdexApp* app = lumdexApp();
+    const OdString displayDevice = app ? app->m_strDisplayDevice : OdString(u"WinGDI.txv");
+    if (const OdSmartPtr<OdGsModule> module = loadGsModule(displayDevice); !module.isNull())
+      device = module->createBitmapDevice();
+    else
+      bitmap = false;
+  }
+  if (!bitmap) {
+    if (const OdSmartPtr<OdGsModule> module = loadGsModule(OdString(u"WinGDI.txv"));
+        !module.isNull())
       device = module->createDevice();
   }
   if (device.isNull())
@@ -659,9 +642,8 @@ void CDwgViewer::CreatePrintDevice(CDC* dc, bool& bitmap) {
   enableGsModel(true);
   if (const OdRxDictionaryPtr properties = device->properties(); !properties.isNull()) {
     putBool(*properties, u"EnableSoftwareHLR", false);
-    HDC attributes = dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC;
     putInt(*properties, u"DPI",
-           std::min(GetDeviceCaps(attributes, LOGPIXELSX), GetDeviceCaps(attributes, LOGPIXELSY)));
+           std::min(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY)));
   }
   m_pPrintLayoutHelper = oddbBuildLayoutHelper(device.get(), this);
   LoadLayoutPlotStyles();
@@ -694,7 +676,7 @@ void CDwgViewer::OnPrint(CDC* dc, CPrintInfo* info) {
       if (m_pLayoutHelper) {
         const bool model = !OdGsModelLayoutHelper::cast(m_pLayoutHelper.get()).isNull();
         const OdDbObjectId viewportId =
-            model ? activeModelViewportId(database)
+            model ? database->activeViewportId()
                   : activeLayout(database, OdDb::kForRead)->getFirstViewportId();
         const OdSmartPtr<OdGsView> screenView = m_pLayoutHelper->activeView();
         if (!viewportId.isNull() && !screenView.isNull()) {
@@ -723,7 +705,6 @@ void CDwgViewer::OnPrint(CDC* dc, CPrintInfo* info) {
       if (CLumdexApp* app = lumdexApp())
         app->WriteOutputLine(error.description().wideChars());
     }
-    setPlotGeneration(false);
   }
   CView::OnPrint(dc, info);
 }
@@ -732,16 +713,15 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
   using namespace lumdex::app;
   OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
   OdDbDatabase* database = getDatabase();
-  HDC attributes = dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC;
   PageDevice device;
-  device.physicalWidth = GetDeviceCaps(attributes, PHYSICALWIDTH);
-  device.physicalHeight = GetDeviceCaps(attributes, PHYSICALHEIGHT);
-  device.offsetX = GetDeviceCaps(attributes, PHYSICALOFFSETX);
-  device.offsetY = GetDeviceCaps(attributes, PHYSICALOFFSETY);
-  device.horzRes = GetDeviceCaps(attributes, HORZRES);
-  device.vertRes = GetDeviceCaps(attributes, VERTRES);
-  device.dpiX = GetDeviceCaps(attributes, LOGPIXELSX);
-  device.dpiY = GetDeviceCaps(attributes, LOGPIXELSY);
+  device.physicalWidth = dc->GetDeviceCaps(PHYSICALWIDTH);
+  device.physicalHeight = dc->GetDeviceCaps(PHYSICALHEIGHT);
+  device.offsetX = dc->GetDeviceCaps(PHYSICALOFFSETX);
+  device.offsetY = dc->GetDeviceCaps(PHYSICALOFFSETY);
+  device.horzRes = dc->GetDeviceCaps(HORZRES);
+  device.vertRes = dc->GetDeviceCaps(VERTRES);
+  device.dpiX = dc->GetDeviceCaps(LOGPIXELSX);
+  device.dpiY = dc->GetDeviceCaps(LOGPIXELSY);
   if (device.dpiX <= 0 || device.dpiY <= 0)
     throw OdError(eInvalidInput);
 
@@ -805,7 +785,7 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
   if (plotType == OdDbPlotSettings::kView)
     sourceId = layout->plotViewId();
   else if (model)
-    sourceId = activeModelViewportId(database);
+    sourceId = layout->findActiveViewportId();
   else
     sourceId = layout->getFirstViewportId();
   if (sourceId.isNull())
@@ -818,7 +798,6 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
   // The extension's target is the view's centre; its offset from the stored target is what
   // picked windows are measured from.
   const OdGeVector2d offset = pe->viewOffset(source.get());
-  const OdGePoint3d centre = target;
   const OdGeVector3d offsetInWorld =
       OdGePoint3d(offset.x, offset.y, 0.0).transformBy(eyeToWorld) - target;
   const bool perspective = pe->isPerspective(source.get());
@@ -831,7 +810,7 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
   switch (plotType) {
   case OdDbPlotSettings::kDisplay:
   case OdDbPlotSettings::kView:
-    target = centre;
+    // The view as the source holds it.
     break;
   case OdDbPlotSettings::kExtents:
   case OdDbPlotSettings::kLimits:
@@ -897,6 +876,7 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
     const OdGeVector3d normal = direction.normal();
     target -= normal * normal.dotProduct(target - target0);
   }
+  WidenFlatField(area, fieldWidth, fieldHeight);
   view->setView(target + direction, target, up, fieldWidth, fieldHeight,
                 perspective ? OdGsView::kPerspective : OdGsView::kParallel);
 
@@ -926,7 +906,8 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
 void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom) {
   OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
   const OdGsTileGrid grid = OdGsTileGrid::forTarget(OdGsDeviceRect{left, top, right, bottom});
-  if (grid.columns == 0 || grid.rows == 0)
+  const lumdex::app::TilePlan plan = lumdex::app::PlanPrintTiles(grid);
+  if (plan.columns == 0 || plan.rows == 0)
     return;
   OdGsTileRenderer renderer(helper, grid.outputRect);
   helper->onSize(grid.outputRect);
@@ -935,12 +916,10 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
   HDC memory = CreateCompatibleDC(output);
   if (!memory)
     return;
-  const int dibWidth = OdGsTileGrid::kTileSize + 2 * std::abs(grid.marginX);
-  const int dibHeight = OdGsTileGrid::kTileSize;
   BITMAPINFO format{};
   format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  format.bmiHeader.biWidth = dibWidth;
-  format.bmiHeader.biHeight = dibHeight;
+  format.bmiHeader.biWidth = plan.dibWidth;
+  format.bmiHeader.biHeight = plan.dibHeight;
   format.bmiHeader.biPlanes = 1;
   format.bmiHeader.biBitCount = 24;
   format.bmiHeader.biCompression = BI_RGB;
@@ -964,18 +943,19 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
     }
   } release{memory, dib, previous};
 
-  const std::size_t stride = (std::size_t(dibWidth) * 3 + 3) & ~std::size_t(3);
+  const std::size_t stride = (std::size_t(plan.dibWidth) * 3 + 3) & ~std::size_t(3);
   std::vector<OdUInt8> lines;
-  for (OdInt32 column = 0; column < grid.columns; ++column) {
-    for (OdInt32 row = 0; row < grid.rows; ++row) {
+  for (OdInt32 column = 0; column < plan.columns; ++column) {
+    for (OdInt32 row = 0; row < plan.rows; ++row) {
       const OdGiRasterImagePtr image = renderer.renderTile(grid.tileRect(column, row));
       if (image.isNull())
         continue;
       // The image is bottom-up with the overlap below and above the tile: its lines from the
       // overlap on are the tile's.
       const OdUInt32 first =
-          std::min<OdUInt32>(OdUInt32(std::abs(grid.marginY)), image->pixelHeight());
-      const OdUInt32 count = std::min<OdUInt32>(image->pixelHeight() - first, OdUInt32(dibHeight));
+          std::min<OdUInt32>(OdUInt32(std::abs(plan.overlapY)), image->pixelHeight());
+      const OdUInt32 count =
+          std::min<OdUInt32>(image->pixelHeight() - first, OdUInt32(plan.dibHeight));
       const std::size_t lineSize = image->scanLineSize();
       lines.resize(lineSize * count);
       if (count > 0)
@@ -987,7 +967,7 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
       OdInt32 y = 0;
       grid.tileDestination(column, row, x, y);
       BitBlt(output, x, y, OdGsTileGrid::kTileSize, OdGsTileGrid::kTileSize, memory,
-             std::abs(grid.marginX), 0, SRCCOPY);
+             std::abs(plan.overlapX), 0, SRCCOPY);
       if (!pumpMessagesBetweenTiles())
         return;
     }

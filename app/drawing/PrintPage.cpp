@@ -93,8 +93,7 @@ void RotatePageMargins(int rotation, PageMargins& margins, double& originX, doub
   }
 }
 
-TilePlan PlanPrintTiles(int left, int top, int right, int bottom) {
-  const OdGsTileGrid grid = OdGsTileGrid::forTarget(OdGsDeviceRect{left, top, right, bottom});
+TilePlan PlanPrintTiles(const OdGsTileGrid& grid) {
   TilePlan plan;
   plan.columns = grid.columns;
   plan.rows = grid.rows;
@@ -102,8 +101,8 @@ TilePlan PlanPrintTiles(int left, int top, int right, int bottom) {
   plan.stepY = grid.stepY;
   plan.overlapX = grid.marginX;
   plan.overlapY = grid.marginY;
-  plan.dibWidth = kPrintTileSize + 2 * std::abs(plan.overlapX);
-  plan.dibHeight = kPrintTileSize;
+  plan.dibWidth = OdGsTileGrid::kTileSize + 2 * std::abs(plan.overlapX);
+  plan.dibHeight = OdGsTileGrid::kTileSize;
   return plan;
 }
 
@@ -161,6 +160,17 @@ void LayoutPlotView(const PageArea& area, PagePlotValues& values, double& fieldW
   }
   values.originX = values.originY = values.imageX = values.imageY = 0.0;
   values.fit = values.centred = false;
+}
+
+void WidenFlatField(const PageArea& area, double& fieldWidth, double& fieldHeight) {
+  const double width = area.x2 - area.x1;
+  const double height = area.y2 - area.y1;
+  if (width <= 0.0 || height <= 0.0)
+    return;
+  if (fieldWidth <= 0.0 && fieldHeight > 0.0)
+    fieldWidth = fieldHeight * width / height;
+  else if (fieldHeight <= 0.0 && fieldWidth > 0.0)
+    fieldHeight = fieldWidth * height / width;
 }
 
 void FinishPage(PageArea& area, PagePlotValues& values, double fieldWidth, double fieldHeight,

@@ -8,6 +8,7 @@
 #include "platform/win32/memory/WinMemory.h"
 
 struct DEVMODEW;
+struct OdGsTileGrid;
 
 namespace lumdex::app {
 
@@ -42,8 +43,8 @@ struct PageMargins {
 };
 void RotatePageMargins(int rotation, PageMargins& margins, double& originX, double& originY);
 
-// Tiles of at most 1000 x 1000 device pixels over an output rectangle; the overlap (8 pixels,
-// signed like the step) only on an axis with more than one tile.
+// The bitmap tiles of a grid over an output rectangle: at most 1000 x 1000 device pixels, the
+// overlap (8 pixels, signed like the step) only on an axis with more than one tile.
 struct TilePlan {
   int columns = 0;
   int rows = 0;
@@ -55,10 +56,7 @@ struct TilePlan {
   int dibWidth = 0;
   int dibHeight = 0;
 };
-inline constexpr int kPrintTileSize = 1000;
-inline constexpr int kPrintTileOverlap = 8;
-// From the output rectangle as the page gives it: width = right - left, height = top - bottom.
-TilePlan PlanPrintTiles(int left, int top, int right, int bottom);
+TilePlan PlanPrintTiles(const OdGsTileGrid& grid);
 
 // What the page's device context reports, in device pixels.
 struct PageDevice {
@@ -125,6 +123,10 @@ PageArea LayOutPage(const PageDevice& device, bool preview, const PageBox* clip,
 // are then switched off.
 void LayoutPlotView(const PageArea& area, PagePlotValues& values, double& fieldWidth,
                     double& fieldHeight, double& centreX, double& centreY);
+
+// A field flat along one axis (a line along the other) takes the drawable area's proportions,
+// so that it is drawn at all; a field without any extent stays as it is.
+void WidenFlatField(const PageArea& area, double& fieldWidth, double& fieldHeight);
 
 // Fits or scales a field (drawing units) into the drawable area, centres it, hangs it from the
 // area's bottom edge, narrows the clip box (not for a layout view) and sets the output rectangle.

@@ -5,7 +5,6 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
-#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/objects/OdDbPlotSettingsImpl.h"
 
 #include "LumdexTestPaths.h"
@@ -198,12 +197,6 @@ std::string pageSetupOf(const OdDbObjectId& layoutId) {
   return text;
 }
 
-OdDbObjectId activeLayoutIdOf(OdDbDatabase* database) {
-  return OdDbBlockTableRecord::cast(
-             database->activeLayoutBlockId().openObjectOrThrow(OdDb::kForRead).get())
-      ->getLayoutId();
-}
-
 // Cancel undoes what the dialog wrote into the layout on opening (it remembers the paper), also
 // after a set-up that OK confirmed; OK keeps it.
 TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
@@ -213,7 +206,7 @@ TEST(PageSetupDialog, CancelledPrintCommandLeavesTheLayoutAsItWas) {
   const std::string sample = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
   ASSERT_TRUE(document.LoadDrawing(CString(sample.c_str())));
   OdDbDatabase* database = document.m_database.get();
-  const OdDbObjectId layoutId = activeLayoutIdOf(database);
+  const OdDbObjectId layoutId = database->getActiveLayoutId();
   const std::string opened = pageSetupOf(layoutId);
   // What the validator changes inside a transaction is undone with it.
   database->startTransaction();
@@ -273,7 +266,7 @@ TEST(PageSetupDialog, PageSetupCommandKeepsOnlyAConfirmedSetUp) {
   const std::string sample = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
   ASSERT_TRUE(document.LoadDrawing(CString(sample.c_str())));
   OdDbDatabase* database = document.m_database.get();
-  const OdDbObjectId layoutId = activeLayoutIdOf(database);
+  const OdDbObjectId layoutId = database->getActiveLayoutId();
   const std::string opened = pageSetupOf(layoutId);
   {
     apptest::ScriptedAnswers answers({u"Cancel"});

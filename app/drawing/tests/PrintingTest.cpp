@@ -16,6 +16,8 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbViewport.h"
+#include "graphics/system/OdGsTileRenderer.h"
 #include "platform/mfc/AfxPrint.h"
 #include "platform/mfc/AfxRes.h"
 #include "platform/user/widgets/WidgetBinding.h"
@@ -369,6 +371,12 @@ TEST(Printing, PageAreaOnThePrinterAndInThePreview) {
   EXPECT_EQ(preview.marginsBox.bottom, 1167);
   EXPECT_EQ(preview.marginsBox.top, 15);
   EXPECT_EQ(preview.marginsBox.right, 1692);
+  // A device that reports no resolution leaves the preview unscaled.
+  PageDevice unresolved = testPrinterPage();
+  unresolved.horzRes = unresolved.vertRes = 0;
+  const PageArea unscaled = LayOutPage(unresolved, true, &clip, values);
+  EXPECT_EQ(unscaled.sx, 1.0);
+  EXPECT_EQ(unscaled.sy, 1.0);
 
   // Scale to fit takes the smaller ratio: a wide field touches the sides only; centring moves it
   // up from the bottom edge it hangs from.
@@ -430,6 +438,37 @@ TEST(Printing, LayoutPlotIgnoresOriginsFitAndCentring) {
   EXPECT_NEAR(x, fieldWidth / 2.0, 1e-9);
 }
 
+TEST(Printing, FlatFieldTakesTheDrawableAreasProportions) {
+  PagePlotValues values;
+  const PageArea area = LayOutPage(testPrinterPage(), false, nullptr, values);
+  const double aspect = (area.y2 - area.y1) / (area.x2 - area.x1);
+  struct Case {
+    double width, height, widenedWidth, widenedHeight;
+  };
+  const Case cases[] = {
+      {100.0, 0.0, 100.0, 100.0 * aspect},
+      {0.0, 50.0, 50.0 / aspect, 50.0},
+      // A field with both extents, or with none, stays.
+      {100.0, 50.0, 100.0, 50.0},
+      {0.0, 0.0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    double width = c.width;
+    double height = c.height;
+    WidenFlatField(area, width, height);
+    EXPECT_NEAR(width, c.widenedWidth, 1e-9);
+    EXPECT_NEAR(height, c.widenedHeight, 1e-9);
+  }
+  // Fitting a field without extent keeps the scale.
+  PagePlotValues fitted;
+  fitted.fit = true;
+  fitted.scale = 2.0;
+  PageArea page = LayOutPage(testPrinterPage(), false, nullptr, fitted);
+  FinishPage(page, fitted, 0.0, 0.0, false);
+  EXPECT_EQ(fitted.scale, 2.0);
+}
+
 // --- TiledPrinting ---
 
 TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
@@ -448,7 +487,8 @@ TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.right);
-    const TilePlan plan = PlanPrintTiles(c.left, c.top, c.right, c.bottom);
+    const TilePlan plan =
+        PlanPrintTiles(OdGsTileGrid::forTarget(OdGsDeviceRect{c.left, c.top, c.right, c.bottom}));
     EXPECT_EQ(plan.columns, c.columns);
     EXPECT_EQ(plan.rows, c.rows);
     EXPECT_EQ(plan.stepX, c.stepX);
@@ -618,6 +658,45 @@ TEST_F(PrintedPage, FittedLineFillsThePageHeightInTheCentre) {
   EXPECT_NEAR(tiled.right, direct.right, 3);
   EXPECT_NEAR(tiled.top, direct.top, 3);
   EXPECT_NEAR(tiled.bottom, direct.bottom, 3);
+}
+
+// A display device that cannot be loaded turns the bitmap choice into the window device: the page
+// is the direct one, without a message.
+TEST_F(PrintedPage, UnknownDisplayDevicePrintsThroughTheWindowDevice) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page direct = print(false);
+  const auto displayDevice = app->m_strDisplayDevice;
+  app->m_strDisplayDevice = u"NoSuch.txv";
+  const Page fallback = print(true);
+  app->m_strDisplayDevice = displayDevice;
+  EXPECT_EQ(answers.questions(), "");
+  ASSERT_GT(direct.lit, 1000);
+  EXPECT_EQ(fallback.lit, direct.lit);
+  EXPECT_EQ(fallback.ink, direct.ink);
+}
+
+// A line along one axis has no extent across it: fitting scales by the axis it runs along, so the
+// stroke spans the printable width (height) and lies centred.
+TEST_F(PrintedPage, FittedAxisLineFillsThePageAlongIt) {
+  const OdDbLinePtr line = drawingLine();
+  ASSERT_FALSE(line.isNull());
+  const OdDbObjectId lineId = line->objectId();
+  const OdGePoint3d a = line->startPoint();
+  const OdGePoint3d b = line->endPoint();
+  for (const bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+    OdDbLine::cast(lineId.openObjectOrThrow(OdDb::kForWrite).get())
+        ->setEndPoint(horizontal ? OdGePoint3d(b.x, a.y, a.z) : OdGePoint3d(a.x, b.y, a.z));
+    setUpLayout(OdDbPlotSettings::kExtents);
+    const Page page = print(false);
+    ASSERT_GT(page.lit, 500);
+    const int along = horizontal ? page.right - page.left : page.bottom - page.top;
+    const int across = horizontal ? page.bottom - page.top : page.right - page.left;
+    EXPECT_NEAR(along, horizontal ? page.width : page.height, 12);
+    EXPECT_LT(across, 8);
+    EXPECT_NEAR((page.left + page.right) / 2.0, page.width / 2.0, 6);
+    EXPECT_NEAR((page.top + page.bottom) / 2.0, page.height / 2.0, 6);
+  }
 }
 
 // A cross through the middle of the line's box: its horizontal arm crosses the borders between
@@ -827,6 +906,21 @@ TEST_F(PrintedPage, WindowPickCornersAndItsEnd) {
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
+
+  // With TILEMODE off the corners are the window as they stand, whatever the active viewport's
+  // view.
+  database->setTILEMODE(false);
+  {
+    const OdDbViewportPtr paper =
+        OdDbViewport::cast(database->activeViewportId().openObjectOrThrow(OdDb::kForWrite).get());
+    ASSERT_FALSE(paper.isNull());
+    paper->setViewTarget(OdGePoint3d(1.0, 2.0, 0.0));
+    paper->setViewCenter(OdGePoint2d(3.0, 4.0));
+  }
+  dialog.ApplyPickedWindow(OdGePoint3d(10.0, 20.0, 0.0), OdGePoint3d(5.0, 7.0, 0.0));
+  database->setTILEMODE(true);
+  layout->plotWindow(window[0], window[1], window[2], window[3]);
+  EXPECT_EQ(std::vector<double>(window, window + 4), (std::vector<double>{5.0, 7.0, 10.0, 20.0}));
   dialog.DestroyWindow();
 }
 

@@ -388,9 +388,7 @@ bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveTy
   if (format != OdDb::kDwg && version <= OdDb::kAC1014)
     return false;
 
-  OdDbContextDataSubManager* scales =
-      contextManager() ? contextManager()->findSubManager(OdString(kAnnotationScalesCollectionName))
-                       : nullptr;
+  OdDbContextDataSubManager* scales = annotationScaleContexts();
   OdDbDatabase* db = database();
   if (!scales || scales->contextCount() == 0 || !db)
     return false;

@@ -168,6 +168,8 @@ public:
   }
   // Gives the entity an empty context data manager when it has none.
   void createContextDataManager();
+  // The entity's annotation-scale context data; null without a manager or such data.
+  OdDbContextDataSubManager* annotationScaleContexts() const;
   // Whether the entity has annotation-scale context data.
   bool isAnnotative() const;
   // The entity's data for the database's current annotation scale, else its first data marked

@@ -89,9 +89,7 @@ using ContextPlacements = std::vector<std::pair<OdDbBlkRefObjectContextDataPtr, 
 
 ContextPlacements contextPlacements(OdDbBlockReferenceImpl* impl) {
   ContextPlacements placements;
-  OdDbContextDataManager* manager = impl->contextDataManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = impl->annotationScaleContexts();
   for (OdUInt32 index = 0; contexts && index < contexts->contextCount(); ++index) {
     OdDbBlkRefObjectContextDataPtr context =
         OdDbBlkRefObjectContextData::cast(contexts->dataAt(index).get());
@@ -251,9 +249,7 @@ void OdDbBlockReference::setScaleFactors(const OdGeScale3d& scale) {
     throw OdError(eCannotTransformByNonUniformScalingMatrix);
   impl->m_scale = scale;
   // Each annotation scale keeps the factors divided by its own scale.
-  OdDbContextDataManager* manager = impl->contextDataManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = impl->annotationScaleContexts();
   for (OdUInt32 index = 0; contexts && index < contexts->contextCount(); ++index) {
     const OdDbBlkRefObjectContextDataPtr context =
         OdDbBlkRefObjectContextData::cast(contexts->dataAt(index).get());

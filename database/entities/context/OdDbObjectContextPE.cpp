@@ -59,19 +59,22 @@ void OdDbEntityImpl::createContextDataManager() {
     manager = std::make_unique<OdDbObjectContextDataManager>();
 }
 
+OdDbContextDataSubManager* OdDbEntityImpl::annotationScaleContexts() const {
+  OdDbContextDataManager* manager = contextManager();
+  return manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+}
+
 bool OdDbEntityImpl::isAnnotative() const {
-  OdDbContextDataSubManager* contexts =
-      contextManager() ? contextManager()->findSubManager(OdString(kAnnotationScalesCollectionName))
-                       : nullptr;
+  const OdDbContextDataSubManager* contexts = annotationScaleContexts();
   return contexts && contexts->contextCount() != 0;
 }
 
 OdDbObjectContextDataPtr OdDbEntityImpl::getCurrentContextData(const OdDbEntity* entity) const {
   OdDbDatabase* owningDatabase = database();
-  if (!owningDatabase || !contextManager())
+  if (!owningDatabase)
     return OdDbObjectContextDataPtr();
   const OdString collectionName(kAnnotationScalesCollectionName);
-  OdDbContextDataSubManager* subManager = contextManager()->findSubManager(collectionName);
+  OdDbContextDataSubManager* subManager = annotationScaleContexts();
   if (!subManager || subManager->contextCount() == 0)
     return OdDbObjectContextDataPtr();
   if (const OdDbObjectContextManagerPtr contexts = owningDatabase->objectContextManager()) {

@@ -114,8 +114,10 @@ OdResult OdGiDrawObjectForExplode::explode(const OdDbEntity* entity, OdRxObjectP
       beginExplode(entity);
       resetTraitsForDrawable(entity);
       OdDbDatabase* owner = database();
-      if (owner && owner->getTILEMODE() == 0 && OdDbEntityImpl::getImpl(entity)->isAnnotative())
-        m_activeViewportId = owner->activeViewportId();
+      m_activeViewportId =
+          owner && owner->getTILEMODE() == 0 && OdDbEntityImpl::getImpl(entity)->isAnnotative()
+              ? owner->activeViewportId()
+              : OdDbObjectId();
       drawEntity(entity);
     } catch (...) {
       endVectorization();

@@ -33,14 +33,6 @@ OdDbAttributeImpl* attributeImpl(const OdDbObject* object) {
   return OdDbAttributeImpl::getImpl(object);
 }
 
-// Whether the object has annotation-scale context data.
-bool hasAnnotationContexts(const OdDbObject* object) {
-  OdDbContextDataManager* manager = OdDbObjectImpl::getImpl(object)->contextDataManager();
-  const OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
-  return contexts && contexts->contextCount() != 0;
-}
-
 // The attribute's current annotation context data as text context data (null when it has none).
 OdDbTextObjectContextDataPtr currentTextContext(const OdDbText* text) {
   const OdDbObjectContextDataPtr data = OdDbEntityImpl::getImpl(text)->getCurrentContextData(text);
@@ -145,17 +137,14 @@ OdResult OdDbAttributeImpl::transformText(const OdGeMatrix3d& transform, bool mi
     OdDbMTextImpl* mtext = OdDbMTextImpl::getImpl(m_pMText.get());
     if (mtext->database()) {
       m_pMText->transformBy(transform);
-      if (OdDbContextDataManager* mtextManager = mtext->contextDataManager())
-        movedWithText = mtextManager->findSubManager(OdString(kAnnotationScalesCollectionName));
+      movedWithText = mtext->annotationScaleContexts();
     } else {
       // Without a drawing there is no MIRRTEXT to ask: the placement alone, kept readable.
       mtext->transformPlacement(transform, false);
       mtext->invalidate();
     }
   }
-  OdDbContextDataManager* manager = contextManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = annotationScaleContexts();
   for (OdUInt32 index = 0; contexts && index < contexts->contextCount(); ++index) {
     const OdDbObjectPtr data = contexts->dataAt(index);
     const OdDbMTextAttributeObjectContextDataPtr attributeContext =
@@ -181,9 +170,7 @@ OdResult OdDbAttributeImpl::transformText(const OdGeMatrix3d& transform, bool mi
 }
 
 int OdDbAttributeImpl::syncMTextContexts() {
-  OdDbContextDataManager* manager = contextManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = annotationScaleContexts();
   if (!contexts || m_pMText.isNull())
     return 0;
   const OdUInt32 count = contexts->contextCount();
@@ -440,7 +427,8 @@ bool OdDbAttribute::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   if (worldDraw->regenType() < kOdGiRegenForExplode) {
     const OdDbObjectPtr owner = ownerId().openObjectOrNull();
     const OdDbBlockReference* reference = OdDbBlockReference::cast(owner.get()).get();
-    if (reference && (hasAnnotationContexts(reference) || hasAnnotationContexts(this)))
+    if (reference && (OdDbEntityImpl::getImpl(reference)->isAnnotative() ||
+                      OdDbEntityImpl::getImpl(this)->isAnnotative()))
       return false;
   }
   impl->refreshForStyleChange(this);
@@ -518,7 +506,7 @@ bool OdDbAttributeDefinition::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   OdDbDatabase* drawDatabase = context ? OdDbDatabase::cast(context->database()).get() : nullptr;
   bool drawValue = false;
   const bool annotativeSkipped =
-      hasAnnotationContexts(this) && worldDraw->regenType() < kOdGiRegenForExplode;
+      impl->isAnnotative() && worldDraw->regenType() < kOdGiRegenForExplode;
   if (tagOrValue(this, drawDatabase, worldDraw, drawValue)) {
     if (annotativeSkipped)
       return false;

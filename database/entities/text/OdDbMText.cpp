@@ -85,11 +85,7 @@ void refreshFieldContents(const OdDbMText* mtext) {
 
 // Annotative: the text has annotation-scale context data, or its annotative protocol says so.
 bool isAnnotative(const OdDbMText* mtext) {
-  const OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(mtext);
-  OdDbContextDataManager* manager = const_cast<OdDbMTextImpl*>(impl)->contextDataManager();
-  const OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
-  if (contexts && contexts->contextCount() != 0)
+  if (OdDbMTextImpl::getImpl(mtext)->isAnnotative())
     return true;
   OdRxClass* extensionClass = OdDbAnnotativeObjectPE::classDescriptor();
   if (!extensionClass)
@@ -896,9 +892,7 @@ void OdDbMText::setTextHeight(double height) {
   // An annotative text (one with annotation-scale contexts) keeps its height at the default
   // scale.
   OdDbDatabase* db = impl->database();
-  OdDbContextDataManager* manager = impl->contextDataManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = impl->annotationScaleContexts();
   if (!isAnnotative(this) && (!contexts || contexts->contextCount() == 0))
     return;
   const OdDbObjectContextManagerPtr contextManager = db ? db->objectContextManager() : nullptr;
@@ -1478,9 +1472,7 @@ OdResult OdDbMText::subTransformBy(const OdGeMatrix3d& transform) {
     throw OdError(eNoDatabase);
   const bool mirrorText = db->getMIRRTEXT();
   impl->invalidate();
-  OdDbContextDataManager* manager = impl->contextDataManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = impl->annotationScaleContexts();
   if (contexts && contexts->contextCount() != 0) {
     // Each context is loaded into the text, transformed and written back; the text's own values
     // come back afterwards.

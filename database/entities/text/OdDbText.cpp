@@ -134,9 +134,7 @@ void OdDbTextImpl::setAlignmentPoint(const OdGePoint3d& point, OdDbTextObjectCon
 }
 
 OdDbTextObjectContextDataPtr OdDbTextImpl::defaultContext() const {
-  OdDbContextDataManager* manager = contextManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = annotationScaleContexts();
   for (OdUInt32 index = 0; contexts && index < contexts->contextCount(); ++index) {
     OdDbTextObjectContextDataPtr data = OdDbTextObjectContextData::cast(contexts->dataAt(index));
     if (data && data->isDefaultContext())

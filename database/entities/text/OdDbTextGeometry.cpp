@@ -187,10 +187,7 @@ bool OdDbTextImpl::annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw*
   scale = 1.0;
   contextData = OdDbObjectContextDataPtr();
   OdDbDatabase* owningDatabase = entity->database();
-  OdDbContextDataManager* manager =
-      static_cast<OdDbEntityImpl*>(OdDbObjectImpl::getImpl(entity))->contextDataManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = OdDbEntityImpl::getImpl(entity)->annotationScaleContexts();
   if (!owningDatabase || !contexts || contexts->contextCount() == 0)
     return true;
   // The scale drawn for: the database's current annotation scale (paper-space viewports carry
@@ -478,9 +475,7 @@ OdResult OdDbTextImpl::transformText(const OdGeMatrix3d& transform, bool mirrorT
 
 void OdDbTextImpl::transformContexts(const OdGeMatrix3d& transform, bool mirrorText,
                                      bool mirrorInY) {
-  OdDbContextDataManager* manager = contextManager();
-  OdDbContextDataSubManager* contexts =
-      manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbContextDataSubManager* contexts = annotationScaleContexts();
   if (!contexts || contexts->contextCount() == 0)
     return;
   const OdDbTextObjectContextDataPtr defaultData = defaultContext();

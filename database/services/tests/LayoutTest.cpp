@@ -649,8 +649,9 @@ TEST(LayoutViewportLists, ExplodingAnnotativeEntitiesTakesTheActiveViewport) {
   contexts->addContextData(OdIntPtr(1), OdDbXrecord::createObject().get());
   impl->contextDataManager()->addSubManager(contexts);
 
-  const auto drawnFor = [](const OdDbEntity* entity) {
-    OdStaticRxObject<Drawer> drawer;
+  // One drawer for all: each explosion sets its viewport anew.
+  OdStaticRxObject<Drawer> drawer;
+  const auto drawnFor = [&drawer](const OdDbEntity* entity) {
     OdRxObjectPtrArray made;
     EXPECT_EQ(drawer.explode(entity, made), eOk);
     EXPECT_EQ(made.length(), 1u);

@@ -278,6 +278,9 @@ TEST_F(EntityPropertiesTest, VisualStyleKindOutsideTheRangeIsRefused) {
     EXPECT_TRUE(entity->visualStyleId(kind).isNull());
   EXPECT_EQ(entity->setVisualStyleId(style, 2), eOk);
   EXPECT_EQ(entity->visualStyleId(2), style);
+  // A null id takes the style away again.
+  EXPECT_EQ(entity->setVisualStyleId(OdDbObjectId(), 2), eOk);
+  EXPECT_TRUE(entity->visualStyleId(2).isNull());
 }
 
 TEST_F(EntityPropertiesTest, VisibilityIsInvisibleOnlyForOne) {
