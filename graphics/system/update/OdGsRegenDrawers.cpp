@@ -132,13 +132,6 @@ bool WorldDrawRegenUpdate::drawNested(const OdGiDrawable* drawable) {
   return true;
 }
 
-void WorldDrawRegenUpdate::dropNode(OdGsEntityNode* node) {
-  if (node->hasFlag(OdGsEntityNode::kSingleThreadOnly))
-    --m_nSingleThread;
-  dropEntityNode(node, m_pSpatialIndex);
-  m_listChanged = true;
-}
-
 void dropEntityNode(OdGsEntityNode* node, OdSiSpatialIndex* spatialIndex) {
   if (node->hasFlag(OdGsEntityNode::kInSpatialIndex) && spatialIndex)
     spatialIndex->remove(node);

@@ -64,8 +64,6 @@ public:
   // The listed node of the drawable (kInContainerList; kSingleThreadOnly unless the drawable's
   // regeneration flags have 2); null when none is made.
   OdGsEntityNode* makeNode(const OdGiDrawable* drawable);
-  // The nodes of the old list that were not met, after the placed ones.
-  OdGsEntityNode* rest() const noexcept { return m_pCursor; }
   // Cuts the old nodes that were not met off the list and hands back the first of them.
   OdGsEntityNode* cutRest() noexcept;
 
@@ -93,7 +91,6 @@ public:
   bool drawNested(const OdGiDrawable* drawable) override;
   // Updates the node and adds its results; false when the state became void or was cancelled.
   bool updateListedNode(OdGsEntityNode& node);
-  void dropNode(OdGsEntityNode* node);
 
   bool listChanged() const noexcept { return m_listChanged; }
   OdUInt32 droppedAwareFlags() const noexcept { return m_droppedAwareFlags; }
