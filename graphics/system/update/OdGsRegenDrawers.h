@@ -74,6 +74,10 @@ protected:
   // The cursor node stands for the drawable.
   bool cursorMatches(const OdGiDrawable* drawable) const;
   void link(OdGsEntityNode* node);
+  // kSingleThreadOnly unless the drawable's regeneration flags have 2.
+  static void takeThreadFlag(OdGsEntityNode& node, const OdGiDrawable* drawable);
+  // Counts the node just placed at the tail.
+  void countTail() noexcept;
 
   OdGsBaseModel* m_pModel;
   OdGsEntityNode** m_pListHead;
