@@ -5,6 +5,7 @@
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/system/update/OdGsRegenDrawers.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "runtime/objects/OdError.h"
 #include "spatialindex/OdSiShapes.h"
@@ -426,6 +427,120 @@ TEST_F(GsUpdateState, UnwindingUndoesOnlyWhatTheRecordingPushed) {
   EXPECT_TRUE(v.modelToViewProc().isClipping());
   v.popClipBoundary();
   v.popModelTransform();
+}
+
+} // namespace
+
+namespace {
+
+using GsRegenDrawers = GsUpdate;
+
+// Drops the nodes of a list made by a drawer.
+void dropList(OdGsEntityNode* node) {
+  while (node) {
+    OdGsEntityNode* next = node->nextEntity();
+    dropEntityNode(node, nullptr);
+    node = next;
+  }
+}
+
+// A new node that drew nothing leaves the list, unless a view still to come may draw it (it
+// depends on more than the regeneration type and render mode) or it asked for the regeneration
+// option.
+TEST_F(GsRegenDrawers, NewNodesThatDrawNothingStayOnlyWhereTheyMayDrawLater) {
+  enum class Empty { kWorld, kViewport, kRegenOption };
+  const struct {
+    int view; // 1 is the model's last view
+    Empty empty;
+    bool kept;
+  } rows[] = {
+      {0, Empty::kWorld, false},    {1, Empty::kWorld, false},      {0, Empty::kViewport, true},
+      {1, Empty::kViewport, false}, {0, Empty::kRegenOption, true}, {1, Empty::kRegenOption, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.view << " " << int(row.empty));
+    OdGsBaseVectorizer& v = vectorizer(m_views[row.view]);
+    const OdTestGsDrawablePtr square = odTestGsSquareEntity(OdGePoint3d(1, 1, 0), 2);
+    const OdTestGsDrawablePtr empty = odTestNewGsDrawable();
+    empty->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+    empty->m_worldDraw = [&v, kind = row.empty](OdGiWorldDraw*) {
+      if (kind == Empty::kRegenOption)
+        v.setStateFlags(v.stateFlags() | OdGsBaseVectorizer::kRegenOption);
+      return kind != Empty::kViewport; // false: the viewport draw follows
+    };
+    empty->m_viewportDraw = [](OdGiViewportDraw* draw) { draw->viewport().getCameraLocation(); };
+    OdGsSharedUpdateData shared(node(), *m_views[row.view]);
+    shared.checkViewIsLast();
+    OdGsEntityNode* head = nullptr;
+    v.beginVectorization();
+    v.setCurrentModel(&m_model);
+    {
+      OdGsUpdateContext context(v, shared);
+      WorldDrawRegenUpdate drawer(context, &m_model, &head, nullptr);
+      EXPECT_TRUE(drawer.drawNested(square.get()));
+      EXPECT_EQ(drawer.drawNested(empty.get()), row.kept);
+      EXPECT_EQ(drawer.count(), row.kept ? 2 : 1);
+      EXPECT_EQ(drawer.listChanged(), !row.kept);
+      EXPECT_EQ(drawer.droppedAwareFlags(),
+                !row.kept && row.empty == Empty::kViewport ? OdUInt32(kAwareCameraLocation) : 0u);
+      EXPECT_EQ(drawer.cutRest(), nullptr);
+    }
+    v.setCurrentModel(nullptr);
+    v.endVectorization();
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head, square->gsNode());
+    EXPECT_EQ(head->nextEntity() != nullptr, row.kept);
+    dropList(head);
+  }
+}
+
+// A second listing reuses the nodes in drawing order and takes their thread flags anew; a
+// drawable with attribute 0x10 is not listed, and the nodes no longer drawn are cut off.
+TEST_F(GsRegenDrawers, ASecondListingReusesTheNodesAndTakesTheirThreadFlagsAnew) {
+  OdGsBaseVectorizer& v = vectorizer(m_views[1]);
+  std::vector<OdTestGsDrawablePtr> entities;
+  for (int i = 0; i < 3; ++i) {
+    entities.push_back(odTestGsSquareEntity(OdGePoint3d(i, 0, 0), 0.5));
+    entities.back()->m_regenFlags = 2; // any thread
+  }
+  OdGsSharedUpdateData shared(node(), *m_views[1]);
+  OdGsEntityNode* head = nullptr;
+  OdInt32 count = 0;
+  OdInt32 singleThread = 0;
+  v.beginVectorization();
+  v.setCurrentModel(&m_model);
+  const auto list = [&](const std::vector<OdTestGsDrawablePtr>& drawn) {
+    OdGsUpdateContext context(v, shared);
+    WorldDrawRegenUpdate drawer(context, &m_model, &head, nullptr);
+    for (const OdTestGsDrawablePtr& entity : drawn)
+      drawer.draw(entity.get());
+    count = drawer.count();
+    singleThread = drawer.singleThreadCount();
+    return drawer.cutRest();
+  };
+  EXPECT_EQ(list(entities), nullptr);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(singleThread, 0);
+  OdGsEntityNode* const first = head;
+  OdGsEntityNode* const second = first->nextEntity();
+  OdGsEntityNode* const third = second->nextEntity();
+
+  entities[0]->m_regenFlags = 0; // now on one thread only
+  const OdTestGsDrawablePtr skipped = odTestGsSquareEntity(OdGePoint3d(5, 5, 0), 1);
+  skipped->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x10 | 1; };
+  OdGsEntityNode* rest = list({entities[0], skipped, entities[1]});
+  v.setCurrentModel(nullptr);
+  v.endVectorization();
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(singleThread, 1);
+  EXPECT_EQ(head, first);
+  EXPECT_TRUE(first->hasFlag(OdGsEntityNode::kSingleThreadOnly));
+  EXPECT_EQ(first->nextEntity(), second);
+  EXPECT_EQ(second->nextEntity(), nullptr);
+  EXPECT_EQ(skipped->gsNode(), nullptr);
+  EXPECT_EQ(rest, third);
+  dropList(head);
+  dropList(rest);
 }
 
 } // namespace
