@@ -143,6 +143,18 @@ TEST_F(GsUpdate, StatesTakeTheContextsResultsAndCompleteNewestFirstWhenReleased)
     EXPECT_TRUE(child->extents().isValidExtents());
     EXPECT_EQ(context.awareFlags(), 0u);
     EXPECT_FALSE(context.extents().isValidExtents());
+
+    // A finished child's results join its parent's, the larger lineweight index kept.
+    OdGsUpdateStatePtr below(new OdGsUpdateState(shared, child.get()), kOdRxObjAttach);
+    for (const OdInt32 index : {2, 6}) {
+      context.setCurrentState(below.get());
+      context.addAwareFlags(0x20);
+      context.raiseLineweightIndex(index);
+      context.setCurrentState(&shared.rootState());
+      child->mergeState(*below);
+      EXPECT_EQ(child->awareFlags(), 0x28u);
+      EXPECT_EQ(child->maxLineweightIndex(), index == 2 ? 4 : 6);
+    }
     EXPECT_TRUE(calls.empty());
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"last", "1", "1"}));
