@@ -403,6 +403,50 @@ TEST_F(GsUpdateState, AStateTakenUpDrawsUnderItsReferencesDescriptor) {
   v.endVectorization();
 }
 
+TEST_F(GsUpdateState, EnteringAStateAcrossOneThatOwnsTraitsAppliesTheTraitsOfTheStateEntered) {
+  ScriptedNode& entity = node();
+  OdGsSharedUpdateData shared(entity, *m_views[0]);
+  OdGsBaseVectorizer& v = vectorizer(m_views[0]);
+  v.beginVectorization();
+  {
+    OdGsUpdateContext context(v, shared);
+    OdGsUpdateState* root = context.currentState();
+    auto paint = [&v](OdUInt32 color) {
+      OdGiSubEntityTraitsValues record = v.effectiveTraits();
+      record.m_color = OdCmPackedColor(color);
+      v.applyTraitsRecord(record, nullptr);
+    };
+    const OdUInt32 rootColor = v.effectiveTraits().m_color.color();
+    paint(0xC3000001u);
+    OdGsUpdateStatePtr child(new OdGsUpdateState(context), kOdRxObjAttach);
+    child->recordTraits(v); // the traits changed: the child owns a record of them
+    ASSERT_TRUE(child->flags() & OdGsUpdateState::kOwnsTraits);
+
+    const struct {
+      const char* name;
+      OdGsUpdateState* state;
+      OdGsUpdateState* previous;
+      OdUInt32 aware;
+      OdUInt32 color;
+    } rows[] = {
+        {"down into the child", child.get(), root, 0, 0xC3000001u},
+        {"up out of the child", root, child.get(), 0, rootColor},
+        {"staying, nothing changed", child.get(), child.get(), 0, 0xC3000003u},
+        {"staying after frozen layers were asked", child.get(), child.get(), kAwareFrozenLayers,
+         0xC3000001u},
+    };
+    for (const auto& row : rows) {
+      paint(0xC3000003u);
+      v.clearTraitsChanged();
+      v.setAwareFlags(row.aware);
+      v.beginNodeTraits(row.state, row.previous);
+      EXPECT_EQ(v.effectiveTraits().m_color.color(), row.color) << row.name;
+      EXPECT_FALSE(v.traitsChanged()) << row.name;
+    }
+  }
+  v.endVectorization();
+}
+
 TEST_F(GsUpdateState, UnwindingUndoesOnlyWhatTheRecordingPushed) {
   OdGsBaseVectorizer& v = vectorizer(m_views[0]);
   const OdGeMatrix3d before1 = OdGeMatrix3d::translation(OdGeVector3d(3, 0, 0));
