@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -592,25 +593,40 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
   const OdGiSubEntityTraitsValues& traits = effectiveTraits();
   const bool boxed = recording() && trueType && mode() == 0 && context() &&
                      !context()->quickTextMode() && std::fabs(traits.m_thickness) <= 1e-10;
-  if (boxed) {
+  // The text's axes, its style at unit size and its box in those units, measured once for the
+  // records below.
+  struct Measured {
     OdGeVector3d u;
     OdGeVector3d v;
-    odgiTextVectors(normal, direction, style->textSize(), style->xScale(), style->obliquingAngle(),
-                    style->isBackward(), style->isUpsideDown(), u, v);
-    const OdGiTextStyle unit = unitTextStyle(*style);
+    OdGiTextStyle unit;
     OdGePoint3d low;
     OdGePoint3d high;
-    context()->textExtentsByVectorizing(unit, text, length, raw ? OdGiContext::kTextRaw : 0, low,
-                                        high);
-    const OdGeVector3d width = u * (high.x - low.x);
-    const OdGeVector3d height = v * (high.y - low.y);
+    OdGePoint3d end;
     OdGeMatrix3d modelToWorld;
-    getModelToWorldTransform(modelToWorld);
+  };
+  std::optional<Measured> measured;
+  const auto measure = [&]() -> const Measured& {
+    if (!measured) {
+      Measured& m = measured.emplace();
+      odgiTextVectors(normal, direction, style->textSize(), style->xScale(),
+                      style->obliquingAngle(), style->isBackward(), style->isUpsideDown(), m.u,
+                      m.v);
+      m.unit = unitTextStyle(*style);
+      context()->textExtentsByVectorizing(m.unit, text, length, raw ? OdGiContext::kTextRaw : 0,
+                                          m.low, m.high, &m.end);
+      getModelToWorldTransform(m.modelToWorld);
+    }
+    return *measured;
+  };
+  if (boxed) {
+    const Measured& m = measure();
+    const OdGeVector3d width = m.u * (m.high.x - m.low.x);
+    const OdGeVector3d height = m.v * (m.high.y - m.low.y);
     m_metafiler->flush(true);
     m_metafiler->addRecord(
-        new RecTTFTextBegin(modelToWorld * (style->isVertical() ? width : height)));
+        new RecTTFTextBegin(m.modelToWorld * (style->isVertical() ? width : height)));
     m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kBox));
-    const OdGePoint3d corner = position + u * low.x + v * low.y;
+    const OdGePoint3d corner = position + m.u * m.low.x + m.v * m.low.y;
     const OdGePoint3d box[4] = {corner, corner + height, corner + height + width, corner + width};
     const OdGiFillType fill = subEntityTraits().fillType();
     subEntityTraits().setFillType(kOdGiFillAlways);
@@ -620,23 +636,12 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
     m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kText));
   }
   if (recordsTextOut(text, length, raw, trueType)) {
-    OdGeVector3d u;
-    OdGeVector3d v;
-    odgiTextVectors(normal, direction, style->textSize(), style->xScale(), style->obliquingAngle(),
-                    style->isBackward(), style->isUpsideDown(), u, v);
-    const OdGiTextStyle unit = unitTextStyle(*style);
-    OdGePoint3d low;
-    OdGePoint3d high;
-    OdGePoint3d end;
-    context()->textExtentsByVectorizing(unit, text, length, raw ? OdGiContext::kTextRaw : 0, low,
-                                        high, &end);
-    OdGeMatrix3d modelToWorld;
-    getModelToWorldTransform(modelToWorld);
+    const Measured& m = measure();
     const OdString string = length < 0 ? OdString(text) : OdString(text, length);
     m_metafiler->flush(true);
-    m_metafiler->addRecord(new RecTTFTextDc(modelToWorld * position, string, raw, unit,
-                                            modelToWorld * u, modelToWorld * v,
-                                            modelToWorld * (u * end.x)));
+    m_metafiler->addRecord(new RecTTFTextDc(m.modelToWorld * position, string, raw, m.unit,
+                                            m.modelToWorld * m.u, m.modelToWorld * m.v,
+                                            m.modelToWorld * (m.u * m.end.x)));
     // The text still counts for the extents, but the record alone draws it.
     OdGiConveyorOutput& branch = output();
     struct Restore {

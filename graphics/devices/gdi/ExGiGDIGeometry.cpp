@@ -125,6 +125,24 @@ private:
   HPEN m_pen;
 };
 
+// The device box of origin, origin + u, origin + v and origin + u + v, rounded; OdError 308 when
+// it lies beyond the 32-bit range.
+RECT boxOfParallelogram(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v) {
+  const OdGePoint3d corners[] = {origin + u, origin + v, origin + u + v};
+  double left = origin.x;
+  double right = origin.x;
+  double top = origin.y;
+  double bottom = origin.y;
+  for (const OdGePoint3d& corner : corners) {
+    left = std::min(left, corner.x);
+    right = std::max(right, corner.x);
+    top = std::min(top, corner.y);
+    bottom = std::max(bottom, corner.y);
+  }
+  return RECT{odrxRoundToInt(left), odrxRoundToInt(top), odrxRoundToInt(right),
+              odrxRoundToInt(bottom)};
+}
+
 } // namespace
 
 ExGiGDIGeometry::ExGiGDIGeometry() {
@@ -931,19 +949,7 @@ void ExGiGDIGeometry::metafileProc(const OdGePoint3d& origin, const OdGeVector3d
                                    bool) {
   if (!m_dc || !metafile || m_drawDragging || renderMode() != 0)
     return;
-  const OdGePoint3d corners[] = {origin + u, origin + v, origin + u + v};
-  double left = origin.x;
-  double right = origin.x;
-  double top = origin.y;
-  double bottom = origin.y;
-  for (const OdGePoint3d& corner : corners) {
-    left = std::min(left, corner.x);
-    right = std::max(right, corner.x);
-    top = std::min(top, corner.y);
-    bottom = std::max(bottom, corner.y);
-  }
-  const RECT rect{odrxRoundToInt(left), odrxRoundToInt(top), odrxRoundToInt(right),
-                  odrxRoundToInt(bottom)};
+  const RECT rect = boxOfParallelogram(origin, u, v);
   const OdUInt32 size = metafile->bytesSize();
   if (size == 0)
     return;
@@ -982,26 +988,14 @@ void ExGiGDIGeometry::drawOwnerDrawDc(const OdGePoint3d& origin, const OdGeVecto
   auto zero = [](double value) { return std::fabs(value) <= kZero; };
   if (dcAligned && !((zero(u.y) && zero(v.x)) || (zero(u.x) && zero(v.y))))
     return;
-  const OdGePoint3d corners[] = {origin, origin + u, origin + v, origin + u + v};
-  double left = corners[0].x;
-  double right = corners[0].x;
-  double top = corners[0].y;
-  double bottom = corners[0].y;
-  for (const OdGePoint3d& corner : corners) {
-    left = std::min(left, corner.x);
-    right = std::max(right, corner.x);
-    top = std::min(top, corner.y);
-    bottom = std::max(bottom, corner.y);
-  }
-  OdGsDeviceRect rect;
+  RECT box;
   try {
-    rect = OdGsDeviceRect{odrxRoundToInt(left), odrxRoundToInt(top), odrxRoundToInt(right),
-                          odrxRoundToInt(bottom)};
+    box = boxOfParallelogram(origin, u, v);
   } catch (const OdError&) {
     return; // beyond the device's coordinates
   }
-  m_clipStack.push_back(SaveDC(m_dc));
-  IntersectClipRect(m_dc, rect.x0, rect.y0, rect.x1, rect.y1);
+  const OdGsDeviceRect rect{box.left, box.top, box.right, box.bottom};
+  pushClipRect(POINT{box.left, box.top}, POINT{box.right, box.bottom});
   drawable->draw(const_cast<OdGiSelfGdiDrawable*>(drawable), m_dc, rect);
   popClip();
 }

@@ -707,7 +707,8 @@ void OdGsMtScheduler::onThreadExit(OdUInt32 index) {
 }
 
 bool OdGsMtScheduler::distributeNodes(OdUInt32 index, OdGsUpdateState* state, OdGsEntityNode* first,
-                                      OdInt32 count) {
+                                      OdInt32 count, const OdGsMtQueuePtr& shared,
+                                      const std::vector<OdGsMtQueuePtr>& enclosing) {
   if (count < 0) {
     count = 0;
     for (OdGsEntityNode* node = first; node; node = node->nextEntity())
@@ -715,9 +716,7 @@ bool OdGsMtScheduler::distributeNodes(OdUInt32 index, OdGsUpdateState* state, Od
   }
   if (count <= 1)
     return false;
-  OdGsMtQueuePtr shared;
-  std::vector<OdGsMtQueuePtr> enclosing;
-  const bool hasShared = odgsSharedQueuesOf(state, shared, enclosing);
+  const bool hasShared = !shared.isNull();
   OdGsMtQueueItemArray placed;
   {
     std::lock_guard<std::recursive_mutex> lock(m_lockB);
@@ -766,11 +765,11 @@ void shareItem(const OdGsMtQueuePtr& shared, const std::vector<OdGsMtQueuePtr>& 
 
 void OdGsMtScheduler::queueNodes(OdUInt32 index, OdGsUpdateState* state, OdGsEntityNode* first,
                                  OdInt32 count) {
-  if (distributeNodes(index, state, first, count))
-    return;
   OdGsMtQueuePtr shared;
   std::vector<OdGsMtQueuePtr> enclosing;
   const bool hasShared = odgsSharedQueuesOf(state, shared, enclosing);
+  if (distributeNodes(index, state, first, count, shared, enclosing))
+    return;
   OdGsMtQueueItemPtr item = OdGsMtQueueNodes::create(state, first, count, hasShared);
   slot(index).queue->insertItem(item.get(), true);
   if (hasShared)

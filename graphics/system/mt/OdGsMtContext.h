@@ -88,7 +88,9 @@ private:
   bool rebalance(OdUInt32 slot);
   // Under lock B: moves the slot's next unit into its pending work.
   void takePending(OdGsMtThreadSlot& slot);
-  bool distributeNodes(OdUInt32 slot, OdGsUpdateState* state, OdGsEntityNode* first, OdInt32 count);
+  // Splits the nodes among the idle slots; the items go to the state's shared queues too.
+  bool distributeNodes(OdUInt32 slot, OdGsUpdateState* state, OdGsEntityNode* first, OdInt32 count,
+                       const OdGsMtQueuePtr& shared, const std::vector<OdGsMtQueuePtr>& enclosing);
   // Under lock B, only while threads are idle: the list's items and shares of the free item go
   // to the idle slots (and the calling one when its queue is empty).
   bool spreadStates(OdUInt32 slot, OdGsMtQueueItemArray& list, OdGsMtQueueItem* freeItem);

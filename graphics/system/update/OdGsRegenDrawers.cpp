@@ -48,13 +48,23 @@ OdGsEntityNode* WorldDrawRegen::cutRest() noexcept {
   return rest;
 }
 
+void WorldDrawRegen::takeThreadFlag(OdGsEntityNode& node, const OdGiDrawable* drawable) {
+  node.setFlags(OdGsEntityNode::kSingleThreadOnly, !(drawable->regenFlags() & 0x2));
+}
+
+void WorldDrawRegen::countTail() noexcept {
+  ++m_nCount;
+  if (m_pTail->hasFlag(OdGsEntityNode::kSingleThreadOnly))
+    ++m_nSingleThread;
+}
+
 OdGsEntityNode* WorldDrawRegen::makeNode(const OdGiDrawable* drawable) {
   OdGsEntityNode* node = OdGsEntityNode::createEntityNode(m_pModel, drawable);
   if (!node)
     return nullptr;
   node->setToDrawable(const_cast<OdGiDrawable*>(drawable));
   node->setFlags(OdGsEntityNode::kInContainerList);
-  node->setFlags(OdGsEntityNode::kSingleThreadOnly, !(drawable->regenFlags() & 0x2));
+  takeThreadFlag(*node, drawable);
   return node;
 }
 
@@ -68,9 +78,7 @@ bool WorldDrawRegen::drawNested(const OdGiDrawable* drawable) {
       return false;
     link(node);
   }
-  ++m_nCount;
-  if (m_pTail->hasFlag(OdGsEntityNode::kSingleThreadOnly))
-    ++m_nSingleThread;
+  countTail();
   return true;
 }
 
@@ -102,13 +110,11 @@ bool WorldDrawRegenUpdate::updateListedNode(OdGsEntityNode& node) {
 bool WorldDrawRegenUpdate::drawNested(const OdGiDrawable* drawable) {
   if (cursorMatches(drawable)) {
     OdGsEntityNode* node = m_pCursor;
-    node->setFlags(OdGsEntityNode::kSingleThreadOnly, !(drawable->regenFlags() & 0x2));
-    if (node->hasFlag(OdGsEntityNode::kSingleThreadOnly))
-      ++m_nSingleThread;
+    takeThreadFlag(*node, drawable);
     updateListedNode(*node);
-    ++m_nCount;
     m_pTail = node;
     m_pCursor = node->nextEntity();
+    countTail();
     return true;
   }
   OdGsEntityNode* node = makeNode(drawable);
@@ -126,17 +132,8 @@ bool WorldDrawRegenUpdate::drawNested(const OdGiDrawable* drawable) {
     }
   }
   link(node);
-  ++m_nCount;
-  if (node->hasFlag(OdGsEntityNode::kSingleThreadOnly))
-    ++m_nSingleThread;
+  countTail();
   return true;
-}
-
-void WorldDrawRegenUpdate::dropNode(OdGsEntityNode* node) {
-  if (node->hasFlag(OdGsEntityNode::kSingleThreadOnly))
-    --m_nSingleThread;
-  dropEntityNode(node, m_pSpatialIndex);
-  m_listChanged = true;
 }
 
 void dropEntityNode(OdGsEntityNode* node, OdSiSpatialIndex* spatialIndex) {

@@ -64,8 +64,6 @@ public:
   // The listed node of the drawable (kInContainerList; kSingleThreadOnly unless the drawable's
   // regeneration flags have 2); null when none is made.
   OdGsEntityNode* makeNode(const OdGiDrawable* drawable);
-  // The nodes of the old list that were not met, after the placed ones.
-  OdGsEntityNode* rest() const noexcept { return m_pCursor; }
   // Cuts the old nodes that were not met off the list and hands back the first of them.
   OdGsEntityNode* cutRest() noexcept;
 
@@ -76,6 +74,10 @@ protected:
   // The cursor node stands for the drawable.
   bool cursorMatches(const OdGiDrawable* drawable) const;
   void link(OdGsEntityNode* node);
+  // kSingleThreadOnly unless the drawable's regeneration flags have 2.
+  static void takeThreadFlag(OdGsEntityNode& node, const OdGiDrawable* drawable);
+  // Counts the node just placed at the tail.
+  void countTail() noexcept;
 
   OdGsBaseModel* m_pModel;
   OdGsEntityNode** m_pListHead;
@@ -93,7 +95,6 @@ public:
   bool drawNested(const OdGiDrawable* drawable) override;
   // Updates the node and adds its results; false when the state became void or was cancelled.
   bool updateListedNode(OdGsEntityNode& node);
-  void dropNode(OdGsEntityNode* node);
 
   bool listChanged() const noexcept { return m_listChanged; }
   OdUInt32 droppedAwareFlags() const noexcept { return m_droppedAwareFlags; }

@@ -263,25 +263,25 @@ void OdGsUpdateState::recordTraits(OdGsBaseVectorizer& vectorizer) {
   vectorizer.clearTraitsChanged();
 }
 
-void OdGsUpdateState::mergeFrom(OdGsUpdateContext& context) {
+void OdGsUpdateState::addResults(OdUInt32 awareFlags, const OdGeExtents3d& extents,
+                                 OdInt32 lineweightIndex) {
   const OdMutexAutoLock<OdMutexAux> lock(m_lock);
-  m_awareFlags |= context.m_awareFlags;
-  if (context.m_extents.isValidExtents())
-    m_extents.addExt(context.m_extents);
-  if (context.m_maxLineweightIndex > m_maxLineweightIndex)
-    m_maxLineweightIndex = context.m_maxLineweightIndex;
+  m_awareFlags |= awareFlags;
+  if (extents.isValidExtents())
+    m_extents.addExt(extents);
+  if (lineweightIndex > m_maxLineweightIndex)
+    m_maxLineweightIndex = lineweightIndex;
+}
+
+void OdGsUpdateState::mergeFrom(OdGsUpdateContext& context) {
+  addResults(context.m_awareFlags, context.m_extents, context.m_maxLineweightIndex);
   context.m_awareFlags = 0;
   context.m_extents = OdGeExtents3d();
   context.m_maxLineweightIndex = 0;
 }
 
 void OdGsUpdateState::mergeState(const OdGsUpdateState& child) {
-  const OdMutexAutoLock<OdMutexAux> lock(m_lock);
-  m_awareFlags |= child.m_awareFlags;
-  if (child.m_extents.isValidExtents())
-    m_extents.addExt(child.m_extents);
-  if (child.m_maxLineweightIndex > m_maxLineweightIndex)
-    m_maxLineweightIndex = child.m_maxLineweightIndex;
+  addResults(child.m_awareFlags, child.m_extents, child.m_maxLineweightIndex);
 }
 
 OdGsRootState::OdGsRootState(OdGsSharedUpdateData& sharedData, OdGsNode* root)

@@ -172,6 +172,9 @@ protected:
   Descriptor m_descriptor;
 
 private:
+  // Adds results under the state's lock.
+  void addResults(OdUInt32 awareFlags, const OdGeExtents3d& extents, OdInt32 lineweightIndex);
+
   struct Completion {
     void* argument;
     CompletionFn function;

@@ -838,25 +838,35 @@ public:
 };
 
 TEST_F(GdiView, UseTextOutDrawsRecordedTrueTypeTextByTheDeviceAlone) {
-  // "H" 40 pixels high at (20, 60), laid out 40 pixels wide; its vector glyph is the line at
-  // y 68. Only a recorded text with "UseTextOut" on is drawn by the device's text calls, and
-  // then without its vector glyphs.
+  // A text 40 pixels high at (20, 60), laid out 40 pixels wide; its vector glyph is the line at
+  // y 68. Only a recorded flat text with "UseTextOut" on, free of control codes ("%%" unless raw,
+  // "\U+", "\M+"), is drawn by the device's text calls, and then without its vector glyphs. The
+  // device's "%%" is wider than the layout: it may reach to the right edge.
   const struct {
     bool useTextOut;
     bool cached;
+    const char16_t* text;
+    bool raw;
+    double thickness;
     bool textOut;
-  } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  } cases[] = {
+      {true, true, u"H", true, 0.0, true},         {false, true, u"H", true, 0.0, false},
+      {true, false, u"H", true, 0.0, false},       {true, true, u"H", true, 0.5, false},
+      {true, true, u"%%", true, 0.0, true},        {true, true, u"%%", false, 0.0, false},
+      {true, true, u"\\U+0048", true, 0.0, false}, {true, true, u"\\M+18140", true, 0.0, false},
+  };
   for (const auto& c : cases) {
     OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
     OdStaticRxObject<AverageWidthFont> font;
-    drawable->m_worldDraw = [&font](OdGiWorldDraw* draw) {
+    drawable->m_worldDraw = [&font, &c](OdGiWorldDraw* draw) {
       OdGiTextStyle trueType;
       trueType.setIsShxFont(false);
       trueType.setTypeface(u"Arial", false, false, 0, 34);
       trueType.setFont(&font);
       trueType.setTextSize(4.0);
-      draw->geometry().text(OdGePoint3d(2, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, u"H",
-                            1, true, &trueType);
+      draw->subEntityTraits().setThickness(c.thickness);
+      draw->geometry().text(OdGePoint3d(2, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis,
+                            c.text, -1, c.raw, &trueType);
       return true;
     };
     m_makeContext = [] {
@@ -871,6 +881,7 @@ TEST_F(GdiView, UseTextOutDrawsRecordedTrueTypeTextByTheDeviceAlone) {
                                              *dynamic_cast<OdGsViewImpl&>(view).baseDevice())
                                              .setUseTextOut(useTextOut);
                                        });
+      const int right = OdString(c.text) == u"%%" ? 99 : 62;
       int inside = 0;
       int underline = 0;
       int elsewhere = 0;
@@ -880,13 +891,15 @@ TEST_F(GdiView, UseTextOutDrawsRecordedTrueTypeTextByTheDeviceAlone) {
             continue;
           if (y >= 66 && y <= 70)
             ++underline;
-          else if (x >= 18 && x <= 62 && y >= 18 && y <= 62)
+          else if (x >= 18 && x <= right && y >= 18 && y <= 62)
             ++inside;
           else
             ++elsewhere;
         }
       }
-      SCOPED_TRACE(testing::Message() << c.useTextOut << " " << c.cached);
+      SCOPED_TRACE(testing::Message()
+                   << c.useTextOut << " " << c.cached << " " << OdString(c.text).ansiChars() << " "
+                   << c.raw << " " << c.thickness);
       EXPECT_EQ(elsewhere, 0);
       if (c.textOut) {
         EXPECT_GT(inside, 100);

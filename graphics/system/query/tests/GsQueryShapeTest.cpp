@@ -140,6 +140,10 @@ TEST_F(GsQueryShape, AnAreaIsCutToThePartOfTheViewStillToBeRedrawn) {
   EXPECT_TRUE(result[1].isEqualTo(OdGePoint2d(0, 2)));
   const OdGePoint2d outside[2] = {OdGePoint2d(1, -4), OdGePoint2d(3, -2)};
   EXPECT_FALSE(odgsClipAreaToUpdate(*m_view, 2, outside, result));
+  const OdGePoint2d touching[2] = {OdGePoint2d(0, 1), OdGePoint2d(3, 3)}; // at the edge x = 0
+  ASSERT_TRUE(odgsClipAreaToUpdate(*m_view, 2, touching, result));
+  EXPECT_TRUE(result[0].isEqualTo(OdGePoint2d(0, 1)));
+  EXPECT_TRUE(result[1].isEqualTo(OdGePoint2d(0, 3)));
   EXPECT_FALSE(odgsClipAreaToUpdate(*m_view, 1, across, result));
 
   // The view's query shape covers only that quarter of the field.
@@ -150,6 +154,22 @@ TEST_F(GsQueryShape, AnAreaIsCutToThePartOfTheViewStillToBeRedrawn) {
 
   m_device->invalidate(); // the whole device: no restriction
   EXPECT_FALSE(odgsClipAreaToUpdate(*m_view, 0, nullptr, result));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GsQueryShape, AViewWhollyDueOnAPartlyValidDeviceRestrictsNothing) {
+  OdGePoint2d result[2];
+  m_device->m_partialUpdate = true;
+  m_view->setViewport(OdGsDeviceRect{0, 100, 50, 0}); // the left half of the device
+  m_device->update();
+  m_device->invalidate(OdGsDeviceRect{0, 100, 50, 0});
+  EXPECT_FALSE(odgsClipAreaToUpdate(*m_view, 0, nullptr, result));
+  m_device->update();
+  m_device->invalidate(OdGsDeviceRect{0, 50, 50, 0}); // its upper half only
+  EXPECT_TRUE(odgsClipAreaToUpdate(*m_view, 0, nullptr, result));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/system/update/OdGsRegenDrawers.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "runtime/objects/OdError.h"
 #include "spatialindex/OdSiShapes.h"
@@ -142,6 +143,18 @@ TEST_F(GsUpdate, StatesTakeTheContextsResultsAndCompleteNewestFirstWhenReleased)
     EXPECT_TRUE(child->extents().isValidExtents());
     EXPECT_EQ(context.awareFlags(), 0u);
     EXPECT_FALSE(context.extents().isValidExtents());
+
+    // A finished child's results join its parent's, the larger lineweight index kept.
+    OdGsUpdateStatePtr below(new OdGsUpdateState(shared, child.get()), kOdRxObjAttach);
+    for (const OdInt32 index : {2, 6}) {
+      context.setCurrentState(below.get());
+      context.addAwareFlags(0x20);
+      context.raiseLineweightIndex(index);
+      context.setCurrentState(&shared.rootState());
+      child->mergeState(*below);
+      EXPECT_EQ(child->awareFlags(), 0x28u);
+      EXPECT_EQ(child->maxLineweightIndex(), index == 2 ? 4 : 6);
+    }
     EXPECT_TRUE(calls.empty());
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"last", "1", "1"}));
@@ -390,6 +403,50 @@ TEST_F(GsUpdateState, AStateTakenUpDrawsUnderItsReferencesDescriptor) {
   v.endVectorization();
 }
 
+TEST_F(GsUpdateState, EnteringAStateAcrossOneThatOwnsTraitsAppliesTheTraitsOfTheStateEntered) {
+  ScriptedNode& entity = node();
+  OdGsSharedUpdateData shared(entity, *m_views[0]);
+  OdGsBaseVectorizer& v = vectorizer(m_views[0]);
+  v.beginVectorization();
+  {
+    OdGsUpdateContext context(v, shared);
+    OdGsUpdateState* root = context.currentState();
+    auto paint = [&v](OdUInt32 color) {
+      OdGiSubEntityTraitsValues record = v.effectiveTraits();
+      record.m_color = OdCmPackedColor(color);
+      v.applyTraitsRecord(record, nullptr);
+    };
+    const OdUInt32 rootColor = v.effectiveTraits().m_color.color();
+    paint(0xC3000001u);
+    OdGsUpdateStatePtr child(new OdGsUpdateState(context), kOdRxObjAttach);
+    child->recordTraits(v); // the traits changed: the child owns a record of them
+    ASSERT_TRUE(child->flags() & OdGsUpdateState::kOwnsTraits);
+
+    const struct {
+      const char* name;
+      OdGsUpdateState* state;
+      OdGsUpdateState* previous;
+      OdUInt32 aware;
+      OdUInt32 color;
+    } rows[] = {
+        {"down into the child", child.get(), root, 0, 0xC3000001u},
+        {"up out of the child", root, child.get(), 0, rootColor},
+        {"staying, nothing changed", child.get(), child.get(), 0, 0xC3000003u},
+        {"staying after frozen layers were asked", child.get(), child.get(), kAwareFrozenLayers,
+         0xC3000001u},
+    };
+    for (const auto& row : rows) {
+      paint(0xC3000003u);
+      v.clearTraitsChanged();
+      v.setAwareFlags(row.aware);
+      v.beginNodeTraits(row.state, row.previous);
+      EXPECT_EQ(v.effectiveTraits().m_color.color(), row.color) << row.name;
+      EXPECT_FALSE(v.traitsChanged()) << row.name;
+    }
+  }
+  v.endVectorization();
+}
+
 TEST_F(GsUpdateState, UnwindingUndoesOnlyWhatTheRecordingPushed) {
   OdGsBaseVectorizer& v = vectorizer(m_views[0]);
   const OdGeMatrix3d before1 = OdGeMatrix3d::translation(OdGeVector3d(3, 0, 0));
@@ -426,6 +483,120 @@ TEST_F(GsUpdateState, UnwindingUndoesOnlyWhatTheRecordingPushed) {
   EXPECT_TRUE(v.modelToViewProc().isClipping());
   v.popClipBoundary();
   v.popModelTransform();
+}
+
+} // namespace
+
+namespace {
+
+using GsRegenDrawers = GsUpdate;
+
+// Drops the nodes of a list made by a drawer.
+void dropList(OdGsEntityNode* node) {
+  while (node) {
+    OdGsEntityNode* next = node->nextEntity();
+    dropEntityNode(node, nullptr);
+    node = next;
+  }
+}
+
+// A new node that drew nothing leaves the list, unless a view still to come may draw it (it
+// depends on more than the regeneration type and render mode) or it asked for the regeneration
+// option.
+TEST_F(GsRegenDrawers, NewNodesThatDrawNothingStayOnlyWhereTheyMayDrawLater) {
+  enum class Empty { kWorld, kViewport, kRegenOption };
+  const struct {
+    int view; // 1 is the model's last view
+    Empty empty;
+    bool kept;
+  } rows[] = {
+      {0, Empty::kWorld, false},    {1, Empty::kWorld, false},      {0, Empty::kViewport, true},
+      {1, Empty::kViewport, false}, {0, Empty::kRegenOption, true}, {1, Empty::kRegenOption, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.view << " " << int(row.empty));
+    OdGsBaseVectorizer& v = vectorizer(m_views[row.view]);
+    const OdTestGsDrawablePtr square = odTestGsSquareEntity(OdGePoint3d(1, 1, 0), 2);
+    const OdTestGsDrawablePtr empty = odTestNewGsDrawable();
+    empty->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; };
+    empty->m_worldDraw = [&v, kind = row.empty](OdGiWorldDraw*) {
+      if (kind == Empty::kRegenOption)
+        v.setStateFlags(v.stateFlags() | OdGsBaseVectorizer::kRegenOption);
+      return kind != Empty::kViewport; // false: the viewport draw follows
+    };
+    empty->m_viewportDraw = [](OdGiViewportDraw* draw) { draw->viewport().getCameraLocation(); };
+    OdGsSharedUpdateData shared(node(), *m_views[row.view]);
+    shared.checkViewIsLast();
+    OdGsEntityNode* head = nullptr;
+    v.beginVectorization();
+    v.setCurrentModel(&m_model);
+    {
+      OdGsUpdateContext context(v, shared);
+      WorldDrawRegenUpdate drawer(context, &m_model, &head, nullptr);
+      EXPECT_TRUE(drawer.drawNested(square.get()));
+      EXPECT_EQ(drawer.drawNested(empty.get()), row.kept);
+      EXPECT_EQ(drawer.count(), row.kept ? 2 : 1);
+      EXPECT_EQ(drawer.listChanged(), !row.kept);
+      EXPECT_EQ(drawer.droppedAwareFlags(),
+                !row.kept && row.empty == Empty::kViewport ? OdUInt32(kAwareCameraLocation) : 0u);
+      EXPECT_EQ(drawer.cutRest(), nullptr);
+    }
+    v.setCurrentModel(nullptr);
+    v.endVectorization();
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head, square->gsNode());
+    EXPECT_EQ(head->nextEntity() != nullptr, row.kept);
+    dropList(head);
+  }
+}
+
+// A second listing reuses the nodes in drawing order and takes their thread flags anew; a
+// drawable with attribute 0x10 is not listed, and the nodes no longer drawn are cut off.
+TEST_F(GsRegenDrawers, ASecondListingReusesTheNodesAndTakesTheirThreadFlagsAnew) {
+  OdGsBaseVectorizer& v = vectorizer(m_views[1]);
+  std::vector<OdTestGsDrawablePtr> entities;
+  for (int i = 0; i < 3; ++i) {
+    entities.push_back(odTestGsSquareEntity(OdGePoint3d(i, 0, 0), 0.5));
+    entities.back()->m_regenFlags = 2; // any thread
+  }
+  OdGsSharedUpdateData shared(node(), *m_views[1]);
+  OdGsEntityNode* head = nullptr;
+  OdInt32 count = 0;
+  OdInt32 singleThread = 0;
+  v.beginVectorization();
+  v.setCurrentModel(&m_model);
+  const auto list = [&](const std::vector<OdTestGsDrawablePtr>& drawn) {
+    OdGsUpdateContext context(v, shared);
+    WorldDrawRegenUpdate drawer(context, &m_model, &head, nullptr);
+    for (const OdTestGsDrawablePtr& entity : drawn)
+      drawer.draw(entity.get());
+    count = drawer.count();
+    singleThread = drawer.singleThreadCount();
+    return drawer.cutRest();
+  };
+  EXPECT_EQ(list(entities), nullptr);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(singleThread, 0);
+  OdGsEntityNode* const first = head;
+  OdGsEntityNode* const second = first->nextEntity();
+  OdGsEntityNode* const third = second->nextEntity();
+
+  entities[0]->m_regenFlags = 0; // now on one thread only
+  const OdTestGsDrawablePtr skipped = odTestGsSquareEntity(OdGePoint3d(5, 5, 0), 1);
+  skipped->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x10 | 1; };
+  OdGsEntityNode* rest = list({entities[0], skipped, entities[1]});
+  v.setCurrentModel(nullptr);
+  v.endVectorization();
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(singleThread, 1);
+  EXPECT_EQ(head, first);
+  EXPECT_TRUE(first->hasFlag(OdGsEntityNode::kSingleThreadOnly));
+  EXPECT_EQ(first->nextEntity(), second);
+  EXPECT_EQ(second->nextEntity(), nullptr);
+  EXPECT_EQ(skipped->gsNode(), nullptr);
+  EXPECT_EQ(rest, third);
+  dropList(head);
+  dropList(rest);
 }
 
 } // namespace

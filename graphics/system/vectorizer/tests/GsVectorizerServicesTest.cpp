@@ -273,3 +273,42 @@ TEST_F(GsVectorizerServices, SectionableDrawablesDrawTheirSectionGeometryInListO
 }
 
 } // namespace
+
+namespace {
+
+// Placements stack by kind: display and hit-test ones multiply into the transform played
+// recordings go through, a regeneration one does not; a pop takes the newest of its kind and
+// everything pushed after it.
+TEST_F(GsVectorizerServices, PlacementsOfDisplayAndHitTestMultiplyAndAPopTakesItsKind) {
+  OdGsBaseVectorizer& v = vectorizer();
+  const OdGeMatrix3d display = OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0));
+  const OdGeMatrix3d regen = OdGeMatrix3d::scaling(3.0);
+  const OdGeMatrix3d hitTest = OdGeMatrix3d::translation(OdGeVector3d(0, 2, 0));
+  auto is = [&v](const OdGeMatrix3d& expected) {
+    return v.placementTransform().isEqualTo(expected, OdGeTol(1e-12));
+  };
+  EXPECT_TRUE(is(OdGeMatrix3d()));
+  v.pushPlacementTransform(display, OdGsBaseVectorizer::kPlacementDisplay);
+  v.pushPlacementTransform(regen, OdGsBaseVectorizer::kPlacementRegen);
+  EXPECT_TRUE(is(display));
+  v.pushPlacementTransform(hitTest, OdGsBaseVectorizer::kPlacementHitTest);
+  EXPECT_TRUE(is(display * hitTest));
+  v.popPlacementTransform(OdGsBaseVectorizer::kPlacementRegen); // the hit test's goes with it
+  EXPECT_TRUE(is(display));
+  v.popPlacementTransform(OdGsBaseVectorizer::kPlacementHitTest); // none left: nothing changes
+  EXPECT_TRUE(is(display));
+  {
+    const OdGsBaseVectorizer::PlacementScope scope(v, hitTest,
+                                                   OdGsBaseVectorizer::kPlacementHitTest);
+    EXPECT_TRUE(is(display * hitTest));
+  }
+  EXPECT_TRUE(is(display));
+  v.pushPlacementTransform(regen, OdGsBaseVectorizer::kPlacementRegen);
+  v.popPlacementTransform(OdGsBaseVectorizer::kPlacementDisplay); // under the regeneration one
+  EXPECT_TRUE(is(OdGeMatrix3d()));
+  v.pushPlacementTransform(hitTest, OdGsBaseVectorizer::kPlacementHitTest);
+  EXPECT_TRUE(is(hitTest)); // nothing of the popped ones is left
+  v.popPlacementTransform(OdGsBaseVectorizer::kPlacementHitTest);
+}
+
+} // namespace

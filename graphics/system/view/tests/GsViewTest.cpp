@@ -1,7 +1,9 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 
 #include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "runtime/containers/RxArrayIterator.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,25 @@ TEST_F(GsView, SetViewInvalidatesOnlyOnChange) {
   m_view->setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d(0, 1, 0), 4, 3);
   EXPECT_EQ(m_view->eyeVector(), OdGeVector3d(0, 0, 1));
   EXPECT_EQ(m_view->xVector(), OdGeVector3d(1, 0, 0));
+}
+
+TEST_F(GsView, LegacyLightsReplaceTheViewsAndInvalidateIt) {
+  m_device->addView(m_view.get());
+  m_device->update();
+  ASSERT_TRUE(m_view->isValid());
+  OdStaticRxObject<OdRxObject> first;
+  OdStaticRxObject<OdRxObject> second;
+  OdRxObjectPtrArray lights;
+  lights.append(&first);
+  lights.append(&second);
+  m_view->setLegacyLights(odrxCreateArrayIterator(lights).get());
+  EXPECT_FALSE(m_view->isValid());
+  ASSERT_EQ(m_view->legacyLights().length(), 2u);
+  EXPECT_EQ(m_view->legacyLights()[1].get(), &second);
+  m_device->update();
+  m_view->setLegacyLights(nullptr);
+  EXPECT_FALSE(m_view->isValid());
+  EXPECT_TRUE(m_view->legacyLights().isEmpty());
 }
 
 TEST_F(GsView, ModeGivesTheRegenerationKind) {
