@@ -530,12 +530,21 @@ void OdGsContainerNode::updateEntities(OdGsUpdateContext& context) {
 }
 
 void OdGsContainerNode::finishEntities(OdGsUpdateContext& context, OdGsEntityNode* node) {
-  if (OdGsUpdateState* state = context.currentState())
-    context.mergeIntoState(*state);
-  mergeResults(context);
   OdGsViewImpl& view = context.view();
   OdGsBaseModel* model = baseModel();
   const OdUInt32 id = view.localViewId(model);
+  // What the entities reported. Merging into the state empties the context: the container takes
+  // the context's part first, or, at the root state, which also holds every pool thread's part,
+  // the state's after the merge.
+  OdGsUpdateState* state = context.currentState();
+  if (state && state == &context.sharedData().rootState()) {
+    context.mergeIntoState(*state);
+    mergeResults(state->extents(), state->maxLineweightIndex(), state->awareFlags(), id);
+  } else {
+    mergeResults(context.extents(), context.maxLineweightIndex(), context.awareFlags(), id);
+    if (state)
+      context.mergeIntoState(*state);
+  }
   if (!node) {
     setViewportValid(true, id);
     return;
@@ -548,12 +557,13 @@ void OdGsContainerNode::finishEntities(OdGsUpdateContext& context, OdGsEntityNod
   setViewportAwareness(id, kAwareEverything);
 }
 
-void OdGsContainerNode::mergeResults(OdGsUpdateContext& context) {
-  if (context.extents().isValidExtents())
-    m_extents.addExt(context.extents());
-  if (context.maxLineweightIndex() > m_maxLineweightIndex)
-    m_maxLineweightIndex = context.maxLineweightIndex();
-  setViewportAwareness(context.view().localViewId(baseModel()), context.awareFlags());
+void OdGsContainerNode::mergeResults(const OdGeExtents3d& extents, OdInt32 maxLineweightIndex,
+                                     OdUInt32 awareFlags, OdUInt32 viewId) {
+  if (extents.isValidExtents())
+    m_extents.addExt(extents);
+  if (maxLineweightIndex > m_maxLineweightIndex)
+    m_maxLineweightIndex = maxLineweightIndex;
+  setViewportAwareness(viewId, awareFlags);
 }
 
 void OdGsContainerNode::update(OdGsUpdateContext& context, OdGsContainerNode*, OdSiSpatialIndex*) {

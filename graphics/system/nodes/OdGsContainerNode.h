@@ -158,7 +158,8 @@ private:
   void updateEntities(OdGsUpdateContext& context);
   // After the entities were updated up to `stoppedAt` (null: all of them).
   void finishEntities(OdGsUpdateContext& context, OdGsEntityNode* stoppedAt);
-  void mergeResults(OdGsUpdateContext& context);
+  void mergeResults(const OdGeExtents3d& extents, OdInt32 maxLineweightIndex, OdUInt32 awareFlags,
+                    OdUInt32 viewId);
   // Plays the entities whose work tag lacks the bit, setting it again; stops at an abort.
   void displayRemaining(OdGsDisplayContext& context, OdInt32 threadBit);
   // Plays what passes the filter in list order (highlighted ones second) from `from`; leaves

@@ -215,6 +215,7 @@ protected:
       EXPECT_TRUE(multi.nodeExtents[i].minPoint().isEqualTo(single.nodeExtents[i].minPoint())) << i;
       EXPECT_TRUE(multi.nodeExtents[i].maxPoint().isEqualTo(single.nodeExtents[i].maxPoint())) << i;
     }
+    ASSERT_TRUE(single.containerExtents.isValidExtents());
     EXPECT_TRUE(multi.containerExtents.minPoint().isEqualTo(single.containerExtents.minPoint()));
     EXPECT_TRUE(multi.containerExtents.maxPoint().isEqualTo(single.containerExtents.maxPoint()));
   }

@@ -236,6 +236,7 @@ TEST_F(GsMtRegen, AThousandEntitiesOnFourThreadsGiveTheSingleThreadResult) {
         << " " << multi.nodeExtents[i].maxPoint().x << "," << multi.nodeExtents[i].maxPoint().y
         << " vs " << single.nodeExtents[i].minPoint().x << "," << single.nodeExtents[i].minPoint().y
         << " " << single.nodeExtents[i].maxPoint().x << "," << single.nodeExtents[i].maxPoint().y;
+  ASSERT_TRUE(single.containerExtents.isValidExtents());
   EXPECT_TRUE(sameExtents(multi.containerExtents, single.containerExtents));
   EXPECT_EQ(multi.raster.litPixels(), single.raster.litPixels());
 }

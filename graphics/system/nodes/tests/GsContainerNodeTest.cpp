@@ -164,6 +164,20 @@ TEST_F(GsContainerNode, ARegionRedrawQueriesTheIndexAndPlaysOnlyWhatMeetsIt) {
     ASSERT_EQ(worldDrawsOf(i), i == 500 ? 2 : 1) << i;
 }
 
+TEST_F(GsContainerNode, AnUpdateKeepsTheExtentsOfItsEntities) {
+  makeBlock(12);
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  ASSERT_NE(container(), nullptr);
+  OdGeExtents3d expected;
+  for (int i = 0; i < 12; ++i)
+    expected.addExt(cellExtents(i));
+  OdGeExtents3d extents;
+  ASSERT_TRUE(container()->extents(extents));
+  EXPECT_TRUE(extents.minPoint().isEqualTo(expected.minPoint()));
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(expected.maxPoint()));
+}
+
 TEST_F(GsContainerNode, AnEntityAddedForDrawOrderLeadsUntilTheBlockRelinksTheList) {
   makeBlock(3);
   m_view->add(m_block.get(), &model);
