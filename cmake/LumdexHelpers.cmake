@@ -234,7 +234,7 @@ function(lumdex_check_engine_links)
     list(APPEND pending ${subdirectories})
     file(RELATIVE_PATH relative "${LUMDEX_SOURCE_ROOT}" "${directory}")
     if(relative MATCHES
-       "^(platform/gdi|platform/user|platform/gdiplus|platform/shell|platform/winspool|platform/winhttp|platform/mfc|graphics/devices|modules|app)(/|$)")
+       "^(platform/gdi|platform/user|platform/gdiplus|platform/shell|platform/winspool|platform/winhttp|platform/mfc|display/devices|modules|app)(/|$)")
       continue()
     endif()
     foreach(target IN LISTS targets)

@@ -6,8 +6,8 @@
 
 #include "app/drawing/OSnapManager.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
 #include "geometry/values/OdGeVector3d.h"
-#include "graphics/bridge/layout/OdGsLayoutHelper.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 #include "runtime/objects/RxObjectImpl.h"

@@ -7,7 +7,7 @@
 #include "app/drawing/MarkUp.h"
 #include "app/resources/Resource.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "graphics/bridge/selection/OdDbSelectionSet.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
 
 #include <cmath>
 

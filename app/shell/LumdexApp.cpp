@@ -11,7 +11,7 @@
 #include "app/shell/MainFrm.h"
 #include "app/shell/StaticModules.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "graphics/bridge/module/OdGsBridgeModule.h"
+#include "display/bridge/module/OdGsBridgeModule.h"
 #include "platform/gdiplus/GdiPlusFlat.h"
 #include "platform/win32/module/WinModulePath.h"
 #include "runtime/objects/OdError.h"

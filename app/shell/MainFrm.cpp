@@ -122,7 +122,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCTW createStruct) {
-  // 1. Timers of the announcements (P12.6b), the splash.
+  // 1. Timers of the announcements, the splash.
   SetTimer(100, 2000, nullptr);
   m_pSplash = new CSplashDlg;
   if (m_pSplash->Create(IDD_SPLASH, this)) {

@@ -1,8 +1,8 @@
 #include "app/shell/StaticModules.h"
 
-#include "graphics/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
-#include "graphics/devices/gdi/WinGDIModule.h"
-#include "graphics/devices/printers/OdPlotSettingsValidatorModule.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
+#include "display/devices/gdi/WinGDIModule.h"
+#include "display/devices/printers/OdPlotSettingsValidatorModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
 #include "runtime/system/RxStaticModuleTable.h"
 

@@ -27,8 +27,8 @@ set(layers
   database/services
   fileio/dwg
   fileio/dxf
-  graphics/bridge
-  graphics/devices
+  display/bridge
+  display/devices
   modeler
   modules
   app)
@@ -68,12 +68,12 @@ endfunction()
 # shell, the HTTP client and the framework for the application.
 # Every platform library listed after a gated one may include it.
 set(gatedLibraries
-  "platform/gdi graphics/devices"
-  "platform/user graphics/devices"
-  "platform/gdiplus graphics/devices"
+  "platform/gdi display/devices"
+  "platform/user display/devices"
+  "platform/gdiplus display/devices"
   "platform/user/widgets app"
   "platform/shell app"
-  "platform/winspool graphics/devices"
+  "platform/winspool display/devices"
   "platform/winhttp app"
   "platform/mfc app"
   "platform/mfc/featurepack app")

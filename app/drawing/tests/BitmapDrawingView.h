@@ -7,7 +7,7 @@
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
-#include "graphics/devices/tools/ExDrawingRenderer.h"
+#include "display/devices/tools/ExDrawingRenderer.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsModule.h"
 #include "graphics/vectorise/OdGiRasterImage.h"

@@ -1,4 +1,4 @@
-#include "graphics/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
+#include "display/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObjectIterator.h"

@@ -1,4 +1,4 @@
-#include "graphics/bridge/layout/ClippingBoundaryBuilder.h"
+#include "display/bridge/layout/ClippingBoundaryBuilder.h"
 
 #include "database/core/objects/OdDbObject.h"
 #include "database/entities/base/OdDbEntity.h"

@@ -1,4 +1,4 @@
-#include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"

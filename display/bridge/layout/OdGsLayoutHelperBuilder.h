@@ -2,7 +2,7 @@
 // Putting a drawing's layout on a device: the layout helper with its views made from the
 // layout's viewports.
 
-#include "graphics/bridge/layout/OdGsLayoutHelper.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/containers/RxIterator.h"
 

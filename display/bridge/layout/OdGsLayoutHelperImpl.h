@@ -6,7 +6,7 @@
 
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObjectReactor.h"
-#include "graphics/bridge/layout/OdGsLayoutHelper.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"

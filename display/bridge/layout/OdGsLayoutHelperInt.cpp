@@ -1,4 +1,4 @@
-#include "graphics/bridge/layout/OdGsLayoutHelperImpl.h"
+#include "display/bridge/layout/OdGsLayoutHelperImpl.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObject.h"

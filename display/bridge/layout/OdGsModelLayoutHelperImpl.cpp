@@ -1,5 +1,5 @@
-#include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
-#include "graphics/bridge/layout/OdGsLayoutHelperImpl.h"
+#include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "display/bridge/layout/OdGsLayoutHelperImpl.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"

@@ -3,9 +3,9 @@
 // its viewports and MAXACTVP, and placing, scaling and clipping the viewport views at every
 // update.
 
-#include "graphics/bridge/layout/ClippingBoundaryBuilder.h"
-#include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
-#include "graphics/bridge/layout/OdGsLayoutHelperImpl.h"
+#include "display/bridge/layout/ClippingBoundaryBuilder.h"
+#include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "display/bridge/layout/OdGsLayoutHelperImpl.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObject.h"

@@ -1,11 +1,11 @@
-#include "graphics/bridge/module/OdGsBridgeModule.h"
+#include "display/bridge/module/OdGsBridgeModule.h"
 
+#include "display/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
+#include "display/bridge/plot/OdGsLayoutViewServices.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
+#include "display/bridge/views/OdAbstractViewPeForGsView.h"
 #include "fileio/dwg/OdDwgFileIoModule.h"
-#include "graphics/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
-#include "graphics/bridge/layout/OdGsLayoutHelper.h"
-#include "graphics/bridge/plot/OdGsLayoutViewServices.h"
-#include "graphics/bridge/selection/OdDbSelectionSet.h"
-#include "graphics/bridge/views/OdAbstractViewPeForGsView.h"
 
 const OdChar* const OdGsBridgeModule::kModuleName = u"GraphicsBridge";
 

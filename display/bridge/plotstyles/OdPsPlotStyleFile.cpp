@@ -1,7 +1,7 @@
-#include "graphics/bridge/plotstyles/OdPsPlotStyleFile.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleFile.h"
 
-#include "graphics/bridge/plotstyles/OdPsPlotStyleImpl.h"
-#include "graphics/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/text/OdAnsiString.h"

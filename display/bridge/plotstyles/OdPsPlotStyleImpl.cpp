@@ -1,4 +1,4 @@
-#include "graphics/bridge/plotstyles/OdPsPlotStyleImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleImpl.h"
 
 #include "runtime/objects/RxObjectImpl.h"
 

@@ -1,8 +1,8 @@
-#include "graphics/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
 
-#include "graphics/bridge/plotstyles/OdPsPlotStyleFile.h"
-#include "graphics/bridge/plotstyles/OdPsPlotStyleImpl.h"
-#include "graphics/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleFile.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
 #include "runtime/objects/RxClass.h"
 
 namespace {

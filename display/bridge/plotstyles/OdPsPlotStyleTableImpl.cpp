@@ -1,6 +1,6 @@
-#include "graphics/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
 
-#include "graphics/bridge/plotstyles/OdPsPlotStyleImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/RxModule.h"

@@ -1,4 +1,4 @@
-#include "graphics/bridge/selection/OdDbParametrizedSFilter.h"
+#include "display/bridge/selection/OdDbParametrizedSFilter.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/values/OdBagFiler.h"

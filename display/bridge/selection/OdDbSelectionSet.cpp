@@ -1,8 +1,8 @@
-#include "graphics/bridge/selection/OdDbSelectionSet.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "graphics/bridge/selection/OdDbParametrizedSFilter.h"
-#include "graphics/bridge/selection/OdDbSelectionSetImpl.h"
+#include "display/bridge/selection/OdDbParametrizedSFilter.h"
+#include "display/bridge/selection/OdDbSelectionSetImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"

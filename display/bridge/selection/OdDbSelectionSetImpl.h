@@ -1,7 +1,7 @@
 #pragma once
 // The implementations of the database selection set and its iterator.
 
-#include "graphics/bridge/selection/OdDbSelectionSet.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
 
 #include <map>
 

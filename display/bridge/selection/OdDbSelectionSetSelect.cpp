@@ -1,8 +1,8 @@
 // Selection through a graphics view: the view selects, a reactor filters its hits into the set.
 
-#include "graphics/bridge/selection/MemoryGsView.h"
-#include "graphics/bridge/selection/OdDbParametrizedSFilter.h"
-#include "graphics/bridge/selection/OdDbSelectionSet.h"
+#include "display/bridge/selection/MemoryGsView.h"
+#include "display/bridge/selection/OdDbParametrizedSFilter.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"

@@ -2,7 +2,7 @@
 // A test fixture with the file engine, the graphics system and the bridge module started, a new
 // drawing, its drawing context and a recording device using that context.
 
-#include "graphics/bridge/module/OdGsBridgeModule.h"
+#include "display/bridge/module/OdGsBridgeModule.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"

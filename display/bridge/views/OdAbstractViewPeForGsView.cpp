@@ -1,4 +1,4 @@
-#include "graphics/bridge/views/OdAbstractViewPeForGsView.h"
+#include "display/bridge/views/OdAbstractViewPeForGsView.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"

@@ -1,6 +1,6 @@
-#include "graphics/devices/base/ExGsWin32Device.h"
+#include "display/devices/base/ExGsWin32Device.h"
 
-#include "graphics/devices/base/OdRxPropDesc.h"
+#include "display/devices/base/OdRxPropDesc.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/WinUser.h"
 #include "platform/win32/WinHandleTable.h"

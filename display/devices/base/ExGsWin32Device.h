@@ -3,7 +3,7 @@
 // the host ("WindowHDC", "WindowHWND"), the colour depth found there, a logical palette for
 // palette targets and the resolution ("DPI").
 
-#include "graphics/devices/base/OdCommonDeviceProps.h"
+#include "display/devices/base/OdCommonDeviceProps.h"
 #include "platform/fonts/WinGdiTypes.h"
 
 struct HWND__;

@@ -1,4 +1,4 @@
-#include "graphics/devices/base/GsDIBSection.h"
+#include "display/devices/base/GsDIBSection.h"
 
 #include "platform/gdi/WinGdi.h"
 #include "runtime/objects/OdError.h"

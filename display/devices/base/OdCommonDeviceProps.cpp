@@ -1,6 +1,6 @@
-#include "graphics/devices/base/OdCommonDeviceProps.h"
+#include "display/devices/base/OdCommonDeviceProps.h"
 
-#include "graphics/devices/base/OdRxPropDesc.h"
+#include "display/devices/base/OdRxPropDesc.h"
 #include "runtime/objects/RxObjectImpl.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "graphics/devices/base/OdExExtendedLineWeightStyleClient.h"
+#include "display/devices/base/OdExExtendedLineWeightStyleClient.h"
 
 #include <cmath>
 #include <numbers>

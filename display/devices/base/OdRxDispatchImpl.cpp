@@ -1,6 +1,6 @@
-#include "graphics/devices/base/OdRxDispatchImpl.h"
+#include "display/devices/base/OdRxDispatchImpl.h"
 
-#include "graphics/devices/base/OdRxPropDesc.h"
+#include "display/devices/base/OdRxPropDesc.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/values/OdRxVariant.h"

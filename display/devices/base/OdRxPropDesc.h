@@ -3,7 +3,7 @@
 // OdRxDispatchImpl<OdRxDictionary>. One descriptor class per property; a descriptor holds nothing
 // but its count and reaches its object by converting the dictionary back to the declaring class.
 
-#include "graphics/devices/base/OdRxDispatchImpl.h"
+#include "display/devices/base/OdRxDispatchImpl.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/text/OdString.h"

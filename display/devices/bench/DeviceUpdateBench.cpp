@@ -1,7 +1,7 @@
 // The first frame of a drawing: GdiRender/<path> opens every R13-2013 corpus DWG outside the timed
 // loop, then times the GDI bitmap device's update at 800 × 600 and the reading of its scan lines.
 
-#include "graphics/devices/tools/ExDrawingRenderer.h"
+#include "display/devices/tools/ExDrawingRenderer.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdAnsiString.h"
 

@@ -1,6 +1,6 @@
-#include "graphics/devices/gdi/ExGDIVectorizeView.h"
+#include "display/devices/gdi/ExGDIVectorizeView.h"
 
-#include "graphics/devices/gdi/ExGsGDIVectorizeDevice.h"
+#include "display/devices/gdi/ExGsGDIVectorizeDevice.h"
 #include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"

@@ -1,6 +1,6 @@
-#include "graphics/devices/gdi/ExGiGDIGeometry.h"
+#include "display/devices/gdi/ExGiGDIGeometry.h"
 
-#include "graphics/devices/base/OdExExtendedLineWeightStyleClient.h"
+#include "display/devices/base/OdExExtendedLineWeightStyleClient.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiMetafile.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"

@@ -2,7 +2,7 @@
 // most two image pixels each way painted as up to four rectangles, any other orientation
 // resampled pixel by pixel; transparency through an AND mask and an OR colour image.
 
-#include "graphics/devices/gdi/ExGiGDIGeometry.h"
+#include "display/devices/gdi/ExGiGDIGeometry.h"
 
 #include "geometry/values/OdGeMatrix2d.h"
 #include "geometry/values/OdGePoint2d.h"

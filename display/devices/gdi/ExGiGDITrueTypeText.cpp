@@ -2,7 +2,7 @@
 // character advances stretched to the engine's width, and a world transform for rotated, oblique
 // or mirrored text. Text too small to read becomes a filled box.
 
-#include "graphics/devices/gdi/ExGiGDIGeometry.h"
+#include "display/devices/gdi/ExGiGDIGeometry.h"
 
 #include "graphics/vectorise/OdFont.h"
 #include "graphics/vectorise/OdGiTextStyle.h"

@@ -1,6 +1,6 @@
-#include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
+#include "display/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
 
-#include "graphics/devices/base/OdRxPropDesc.h"
+#include "display/devices/base/OdRxPropDesc.h"
 #include "runtime/objects/OdError.h"
 
 #include <cstring>

@@ -3,9 +3,9 @@
 // as an OdGiRasterImage (the property "RasterImage"): a bottom-up image of "BitPerPixel" bits (24
 // by default). Each update paints everything and copies the back buffer into the image.
 
-#include "graphics/devices/base/ExGsBitmapDevice.h"
-#include "graphics/devices/base/GsDIBSection.h"
-#include "graphics/devices/gdi/ExGsGDIVectorizeDevice.h"
+#include "display/devices/base/ExGsBitmapDevice.h"
+#include "display/devices/base/GsDIBSection.h"
+#include "display/devices/gdi/ExGsGDIVectorizeDevice.h"
 
 class ExGsGDIBitmapVectorizeDevice : public ExGsBitmapDevice<ExGsGDIVectorizeDevice> {
 public:

@@ -1,6 +1,6 @@
-#include "graphics/devices/gdi/ExGsGDIVectorizeDevice.h"
+#include "display/devices/gdi/ExGsGDIVectorizeDevice.h"
 
-#include "graphics/devices/base/OdRxPropDesc.h"
+#include "display/devices/base/OdRxPropDesc.h"
 #include "platform/gdi/WinGdi.h"
 #include "runtime/system/OdMutex.h"
 

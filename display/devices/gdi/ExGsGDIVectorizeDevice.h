@@ -4,9 +4,9 @@
 // copies the picture to the window's device context in one blit. Without double buffering it
 // draws straight into the window's device context.
 
-#include "graphics/devices/base/ExGsCompositeClientDevice.h"
-#include "graphics/devices/base/ExGsWin32Device.h"
-#include "graphics/devices/gdi/ExGiGDIGeometry.h"
+#include "display/devices/base/ExGsCompositeClientDevice.h"
+#include "display/devices/base/ExGsWin32Device.h"
+#include "display/devices/gdi/ExGiGDIGeometry.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorNode.h"
 #include "graphics/vectorise/plot/OdGiPlotGenerator.h"

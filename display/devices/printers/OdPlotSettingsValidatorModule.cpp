@@ -1,4 +1,4 @@
-#include "graphics/devices/printers/OdPlotSettingsValidatorModule.h"
+#include "display/devices/printers/OdPlotSettingsValidatorModule.h"
 
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"

@@ -3,7 +3,7 @@
 // (printers and their papers from the print spooler, the PDF device, the plot-style files) to the
 // validator's class while it is loaded.
 
-#include "graphics/devices/printers/OdPlotSettingsValidatorPEImpl.h"
+#include "display/devices/printers/OdPlotSettingsValidatorPEImpl.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/RxModule.h"
 

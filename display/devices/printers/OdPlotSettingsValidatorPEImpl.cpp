@@ -1,4 +1,4 @@
-#include "graphics/devices/printers/OdPlotSettingsValidatorPEImpl.h"
+#include "display/devices/printers/OdPlotSettingsValidatorPEImpl.h"
 
 #include "database/core/host/OdDbHostPaths.h"
 #include "database/entities/objects/OdDbPlotSettingsValidatorImpl.h"
@@ -31,7 +31,7 @@ struct PaperCode {
 
 #define OD_PAPER_CODE(units, name) {units, name},
 constexpr PaperCode kPaperCodes[] = {
-#include "graphics/devices/printers/PaperCodes.def"
+#include "display/devices/printers/PaperCodes.def"
 };
 #undef OD_PAPER_CODE
 static_assert(std::size(kPaperCodes) == kStandardCodes);

@@ -2,7 +2,7 @@
 // space, or the named layout, with the GDI bitmap device and writes the picture as a 24-bit PNG
 // (800 × 600 by default); --cache draws through the graphics model's cache.
 
-#include "graphics/devices/tools/ExDrawingRenderer.h"
+#include "display/devices/tools/ExDrawingRenderer.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdAnsiString.h"
 

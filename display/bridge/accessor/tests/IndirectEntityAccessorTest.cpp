@@ -1,8 +1,8 @@
 // The graphics cache's view of drawing objects: kinds by class, the data of layouts, blocks and
 // block references, the space blocks, and the notice of a database's destruction.
 
-#include "graphics/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
-#include "graphics/bridge/tests/OdTestBridgeEngine.h"
+#include "display/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
+#include "display/bridge/tests/OdTestBridgeEngine.h"
 
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"

@@ -1,8 +1,8 @@
 // The clip outline of a viewport: chains of polylines become closed loops, wide polylines their
 // centre lines, curves their tessellation.
 
-#include "graphics/bridge/layout/ClippingBoundaryBuilder.h"
-#include "graphics/bridge/tests/OdTestBridgeEngine.h"
+#include "display/bridge/layout/ClippingBoundaryBuilder.h"
+#include "display/bridge/tests/OdTestBridgeEngine.h"
 
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/curves/OdDbCurves.h"

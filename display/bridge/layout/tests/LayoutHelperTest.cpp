@@ -1,12 +1,12 @@
 // The model layout helper over a recording device: views built from the "*Active" viewport
 // records, linked both ways, following record and database changes, and letting go cleanly.
 
-#include "graphics/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
-#include "graphics/bridge/layout/OdGsLayoutHelper.h"
-#include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
-#include "graphics/bridge/selection/OdDbParametrizedSFilter.h"
-#include "graphics/bridge/tests/OdTestBridgeEngine.h"
-#include "graphics/bridge/views/OdAbstractViewPeForGsView.h"
+#include "display/bridge/accessor/OdGsIndirectEntityAccessorForDbDatabase.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
+#include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "display/bridge/selection/OdDbParametrizedSFilter.h"
+#include "display/bridge/tests/OdTestBridgeEngine.h"
+#include "display/bridge/views/OdAbstractViewPeForGsView.h"
 
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"

@@ -2,9 +2,9 @@
 // from a layout made in code, following the layout's viewports and MAXACTVP, the top view of
 // layouts that draw their viewports first, placement and lineweight scale at every update.
 
-#include "graphics/bridge/layout/OdGsLayoutHelper.h"
-#include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
-#include "graphics/bridge/tests/OdTestBridgeEngine.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
+#include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "display/bridge/tests/OdTestBridgeEngine.h"
 
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"

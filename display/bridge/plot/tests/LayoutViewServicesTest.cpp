@@ -2,10 +2,10 @@
 // of a named layout, zoom to extents with and without the margin, and the plot view set-up aimed
 // at a window of the model layout for every rotation.
 
-#include "graphics/bridge/layout/OdGsLayoutHelper.h"
-#include "graphics/bridge/plot/OdGsLayoutViewServices.h"
-#include "graphics/bridge/plot/OdGsPlotPlacement.h"
-#include "graphics/bridge/tests/OdTestBridgeEngine.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
+#include "display/bridge/plot/OdGsLayoutViewServices.h"
+#include "display/bridge/plot/OdGsPlotPlacement.h"
+#include "display/bridge/tests/OdTestBridgeEngine.h"
 
 #include "database/core/OdDbBaseDatabasePE.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"

@@ -1,4 +1,4 @@
-#include "graphics/bridge/plot/OdGsPlotPlacement.h"
+#include "display/bridge/plot/OdGsPlotPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // pen n is the table's style n - 1 with its lineweight index resolved, a named style is found by
 // the name of its plot-style-name entry, and without the module the table stays as it was.
 
-#include "graphics/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
-#include "graphics/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"

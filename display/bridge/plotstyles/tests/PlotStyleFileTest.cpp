@@ -1,5 +1,5 @@
-#include "graphics/bridge/plotstyles/OdPsPlotStyleFile.h"
-#include "graphics/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleFile.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
 
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStream.h"

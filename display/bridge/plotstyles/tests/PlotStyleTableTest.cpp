@@ -1,5 +1,5 @@
-#include "graphics/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
-#include "graphics/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
+#include "display/bridge/plotstyles/OdPsPlotStyleTableImpl.h"
 
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"

@@ -1,9 +1,9 @@
-#include "graphics/bridge/selection/OdDbParametrizedSFilter.h"
+#include "display/bridge/selection/OdDbParametrizedSFilter.h"
 
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
-#include "graphics/bridge/selection/tests/SelectionTestSupport.h"
+#include "display/bridge/selection/tests/SelectionTestSupport.h"
 
 #include <gtest/gtest.h>
 

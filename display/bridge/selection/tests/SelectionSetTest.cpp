@@ -1,6 +1,6 @@
-#include "graphics/bridge/selection/OdDbSelectionSet.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
 
-#include "graphics/bridge/selection/tests/SelectionTestSupport.h"
+#include "display/bridge/selection/tests/SelectionTestSupport.h"
 
 #include <gtest/gtest.h>
 

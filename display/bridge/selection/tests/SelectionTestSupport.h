@@ -9,7 +9,7 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/services/ExHostAppServices.h"
 #include "database/services/OdDwgModule.h"
-#include "graphics/bridge/selection/OdDbSelectionSet.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/testsupport/TestSupport.h"
 

@@ -2,10 +2,10 @@
 // on, on a device that redraws whole views or invalid regions: a pick finds what lies under it,
 // and erasing an entity takes it off the next frame.
 
-#include "graphics/bridge/layout/OdGsLayoutHelper.h"
-#include "graphics/bridge/layout/OdGsLayoutHelperBuilder.h"
-#include "graphics/bridge/selection/OdDbSelectionSet.h"
-#include "graphics/bridge/tests/OdTestBridgeEngine.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
+#include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
+#include "display/bridge/tests/OdTestBridgeEngine.h"
 
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"

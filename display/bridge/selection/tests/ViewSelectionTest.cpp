@@ -2,10 +2,10 @@
 // displayed: picks at a point and in boxes, the box's drag direction, block references picked as
 // a whole, filters, and refused input.
 
-#include "graphics/bridge/selection/MemoryGsView.h"
-#include "graphics/bridge/selection/OdDbParametrizedSFilter.h"
-#include "graphics/bridge/selection/OdDbSelectionSet.h"
-#include "graphics/bridge/tests/OdTestBridgeEngine.h"
+#include "display/bridge/selection/MemoryGsView.h"
+#include "display/bridge/selection/OdDbParametrizedSFilter.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
+#include "display/bridge/tests/OdTestBridgeEngine.h"
 
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"

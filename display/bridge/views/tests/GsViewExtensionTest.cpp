@@ -1,8 +1,8 @@
 // The view extension of graphics views: the camera from a target and direction, render modes,
 // twist, and copying a viewport record's view into a graphics view.
 
-#include "graphics/bridge/tests/OdTestBridgeEngine.h"
-#include "graphics/bridge/views/OdAbstractViewPeForGsView.h"
+#include "display/bridge/tests/OdTestBridgeEngine.h"
+#include "display/bridge/views/OdAbstractViewPeForGsView.h"
 
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"

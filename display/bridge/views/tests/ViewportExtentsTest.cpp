@@ -1,7 +1,7 @@
 // A paper-space viewport measures what it shows with a device-less view of the graphics system:
 // zooming to fit centres the model in the viewport.
 
-#include "graphics/bridge/tests/OdTestBridgeEngine.h"
+#include "display/bridge/tests/OdTestBridgeEngine.h"
 
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"

@@ -1,9 +1,9 @@
 // The property dictionary of devices: names in fill order, values, shared maps, errors, iteration,
 // the Windows device part's handles, resolution and logical palette.
 
-#include "graphics/devices/base/ExGsWin32Device.h"
-#include "graphics/devices/base/OdCommonDeviceProps.h"
-#include "graphics/devices/base/tests/DeviceTestSupport.h"
+#include "display/devices/base/ExGsWin32Device.h"
+#include "display/devices/base/OdCommonDeviceProps.h"
+#include "display/devices/base/tests/DeviceTestSupport.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/WinUser.h"
 #include "platform/win32/WinHandleTable.h"

@@ -1,7 +1,7 @@
 // The DIB section holder: sizes and depths, reuse, rows bottom-up, bounds, colour table, handles.
 
-#include "graphics/devices/base/GsDIBSection.h"
-#include "graphics/devices/base/tests/DeviceTestSupport.h"
+#include "display/devices/base/GsDIBSection.h"
+#include "display/devices/base/tests/DeviceTestSupport.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/win32/WinHandleTable.h"
 #include "runtime/objects/OdError.h"

@@ -1,7 +1,7 @@
 // The wide-polyline generator: caps, bodies and joins per style, closed and degenerate polylines,
 // the outer side of joins and a client that stops it.
 
-#include "graphics/devices/base/OdExExtendedLineWeightStyleClient.h"
+#include "display/devices/base/OdExExtendedLineWeightStyleClient.h"
 
 #include <gtest/gtest.h>
 

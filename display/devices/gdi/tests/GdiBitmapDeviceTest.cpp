@@ -1,8 +1,8 @@
 // The GDI bitmap device: its properties, the image it renders into and answers as a raster
 // image, its colour depth and colour table.
 
-#include "graphics/devices/base/tests/DeviceTestSupport.h"
-#include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
+#include "display/devices/base/tests/DeviceTestSupport.h"
+#include "display/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"

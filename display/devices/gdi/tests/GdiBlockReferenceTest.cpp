@@ -1,9 +1,9 @@
 // Block references cached by a graphics model on the GDI bitmap device: shared contents play
 // through each reference's placement into the picture.
 
-#include "graphics/devices/base/tests/DeviceTestSupport.h"
-#include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
-#include "graphics/devices/gdi/WinGDIModule.h"
+#include "display/devices/base/tests/DeviceTestSupport.h"
+#include "display/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
+#include "display/devices/gdi/WinGDIModule.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsBlockReferenceNode.h"
 #include "graphics/system/nodes/OdGsReferenceImpl.h"

@@ -2,10 +2,10 @@
 // the window's device context, the back buffer and its blit, and what writing "WindowHDC" and
 // "WindowHWND" does.
 
-#include "graphics/devices/base/ExGsScreenDevice.h"
-#include "graphics/devices/base/GsDIBSection.h"
-#include "graphics/devices/base/tests/DeviceTestSupport.h"
-#include "graphics/devices/gdi/ExGsGDIVectorizeDevice.h"
+#include "display/devices/base/ExGsScreenDevice.h"
+#include "display/devices/base/GsDIBSection.h"
+#include "display/devices/base/tests/DeviceTestSupport.h"
+#include "display/devices/gdi/ExGsGDIVectorizeDevice.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/WinUser.h"

@@ -2,8 +2,8 @@
 // points, wireframes, polygons, shell faces with holes, wide lines, the highlight overlay, clips
 // and glyph paths, checked by the pixels they paint.
 
-#include "graphics/devices/base/GsDIBSection.h"
-#include "graphics/devices/gdi/ExGiGDIGeometry.h"
+#include "display/devices/base/GsDIBSection.h"
+#include "display/devices/gdi/ExGiGDIGeometry.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "platform/gdi/WinGdi.h"

@@ -1,8 +1,8 @@
 // Vertex-colour gradients: shaded meshes through "GradientFill", the flat fallback without it,
 // triangles dropped outside the output and cut far outside it, printer batches and fading.
 
-#include "graphics/devices/base/GsDIBSection.h"
-#include "graphics/devices/gdi/ExGiGDIGeometry.h"
+#include "display/devices/base/GsDIBSection.h"
+#include "display/devices/gdi/ExGiGDIGeometry.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"

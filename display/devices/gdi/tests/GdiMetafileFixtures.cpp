@@ -1,4 +1,4 @@
-#include "graphics/devices/gdi/tests/GdiMetafileFixtures.h"
+#include "display/devices/gdi/tests/GdiMetafileFixtures.h"
 
 #include "platform/gdi/testsupport/UemfWriter.h"
 

@@ -2,9 +2,9 @@
 // fills its box on the window colour, a Windows metafile takes the box's size times 100 as its
 // extents, and what cannot be played draws nothing and leaves the clip stack as it was.
 
-#include "graphics/devices/base/GsDIBSection.h"
-#include "graphics/devices/gdi/ExGiGDIGeometry.h"
-#include "graphics/devices/gdi/tests/GdiMetafileFixtures.h"
+#include "display/devices/base/GsDIBSection.h"
+#include "display/devices/gdi/ExGiGDIGeometry.h"
+#include "display/devices/gdi/tests/GdiMetafileFixtures.h"
 #include "platform/gdi/WinGdi.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"

@@ -2,8 +2,8 @@
 // pixel blocks, zoomed-in images their view, rotated images only their parallelogram, and
 // transparent pixels leave the device as it was.
 
-#include "graphics/devices/base/GsDIBSection.h"
-#include "graphics/devices/gdi/ExGiGDIGeometry.h"
+#include "display/devices/base/GsDIBSection.h"
+#include "display/devices/gdi/ExGiGDIGeometry.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "platform/gdi/WinGdi.h"
 #include "runtime/objects/RxObjectImpl.h"

@@ -2,8 +2,8 @@
 // the advances spread to the engine's width, text drawn where its baseline says, and text too
 // small to read drawn as a box.
 
-#include "graphics/devices/base/GsDIBSection.h"
-#include "graphics/devices/gdi/ExGiGDIGeometry.h"
+#include "display/devices/base/GsDIBSection.h"
+#include "display/devices/gdi/ExGiGDIGeometry.h"
 #include "graphics/vectorise/OdFont.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "platform/gdi/WinGdi.h"

@@ -2,12 +2,12 @@
 // screen device leaves in a window, an aborted regeneration, a screen that is not cleared, render
 // modes, the perspective front clip, the device transform stack and the dragging colour.
 
-#include "graphics/devices/base/ExGsScreenDevice.h"
-#include "graphics/devices/base/tests/DeviceTestSupport.h"
-#include "graphics/devices/gdi/ExGDIVectorizeView.h"
-#include "graphics/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
-#include "graphics/devices/gdi/WinGDIModule.h"
-#include "graphics/devices/gdi/tests/GdiMetafileFixtures.h"
+#include "display/devices/base/ExGsScreenDevice.h"
+#include "display/devices/base/tests/DeviceTestSupport.h"
+#include "display/devices/gdi/ExGDIVectorizeView.h"
+#include "display/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
+#include "display/devices/gdi/WinGDIModule.h"
+#include "display/devices/gdi/tests/GdiMetafileFixtures.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/properties/OdGsProperties.h"

@@ -1,4 +1,4 @@
-#include "graphics/devices/printers/OdPlotSettingsValidatorModule.h"
+#include "display/devices/printers/OdPlotSettingsValidatorModule.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/entities/objects/OdDbLayout.h"
