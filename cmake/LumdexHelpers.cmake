@@ -1,12 +1,14 @@
 # Shared flags, install rules and test wiring for every Lumdex library.
 #
 # Under LUMDEX_SANITIZE the engine's libraries are built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the first report aborts the process; the test and benchmark
-# programs link both run-times, so a fault in engine code fails its test. The optimiser is off:
-# it cost more compile time than the tests spend running. Test and benchmark sources, where
-# GoogleTest's macros make most of the compile time, keep AddressSanitizer with its checks called
-# instead of expanded inline, so the engine templates and inline functions they instantiate stay
-# checked for memory faults whichever copy the linker keeps; they leave out the undefined-behaviour
+# UndefinedBehaviorSanitizer, and the first report aborts the process; they keep line tables only,
+# which reports and debuggers need, at a fraction of full debug information's compile time and
+# size. The test and benchmark programs link both run-times, so a fault in engine code fails its
+# test. The optimiser is off: it cost more compile time than the tests spend running. Test and
+# benchmark sources, where GoogleTest's macros make most of the compile time, keep
+# AddressSanitizer with its checks called instead of expanded inline, so the engine templates and
+# inline functions they instantiate stay checked for memory faults whichever copy the linker
+# keeps; they leave out the undefined-behaviour
 # checks (a quarter of their compile time) and keep line tables only.
 #
 # Under LUMDEX_SANITIZE_THREAD the libraries and programs are built with ThreadSanitizer instead
@@ -38,7 +40,7 @@ function(lumdex_apply_flags target)
     target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   endif()
   if(LUMDEX_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -g -fsanitize=address,undefined
+    target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=address,undefined
       -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
