@@ -57,6 +57,7 @@
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/tables/OdDbField.h"
+#include "database/entities/tables/OdDbLinkedTableData.h"
 #include "database/services/OdDbGraph.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbModuleExtensions.h"
@@ -252,6 +253,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbTableStyle::registerClass, &OdDbTableStyle::unregisterClass},
     {&OdDbMLeaderStyle::registerClass, &OdDbMLeaderStyle::unregisterClass},
     {&OdDbField::registerClass, &OdDbField::unregisterClass},
+    {&oddbRegisterTableDataClasses, &oddbUnregisterTableDataClasses},
     {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
     {&OdDbVisualStyle::registerClass, &OdDbVisualStyle::unregisterClass},
     {&OdDbRenderSettings::registerClass, &OdDbRenderSettings::unregisterClass},
@@ -365,6 +367,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbRenderSettings::unregisterClass,
     &OdDbVisualStyle::unregisterClass,
     &OdDbMaterial::unregisterClass,
+    &oddbUnregisterTableDataClasses,
     &OdDbField::unregisterClass,
     &OdDbMLeaderStyle::unregisterClass,
     &OdDbTableStyle::unregisterClass,
