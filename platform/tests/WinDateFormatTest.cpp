@@ -55,6 +55,11 @@ private:
   LCID m_saved = 0;
 };
 
+TEST(WinDateFormatDefaults, UserLocaleIsChineseUnlessSet) {
+  EXPECT_EQ(GetUserDefaultLCID(), 2052u);
+  EXPECT_EQ(utf8(dateText(kLeapDay, u"yyyy MMMM d dddd")), "2024 二月 29 星期四");
+}
+
 TEST_F(WinDateFormat, DatePicturesInEnglish) {
   struct Row {
     SYSTEMTIME date;

@@ -74,8 +74,8 @@ TEST(DwgTableGeometry, CorpusObjectReadsWholeAndWritesBack) {
   EXPECT_EQ(tableGeometries(back), read);
 }
 
-// libredwg's reader reports the R13 drawing's table geometry as damaged: it is read or kept as
-// a proxy, and the drawing opens.
+// The independent reader reports the R13 drawing's table geometry as damaged; the drawing opens
+// and the object reads without running past its data.
 TEST(DwgTableGeometry, DamagedObjectOfAnR13DrawingIsContained) {
   CorpusScope scope;
   OdDbDatabasePtr database;
@@ -84,7 +84,10 @@ TEST(DwgTableGeometry, DamagedObjectOfAnR13DrawingIsContained) {
             }),
             eOk);
   const std::map<OdUInt64, std::string> read = tableGeometries(database);
-  EXPECT_EQ(read.size(), 1u);
+  // It reads whole: the zeroed grid a table makes for an older release.
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read.begin()->second.substr(0, 15), "20x9;0 0 0 0 0;");
+  EXPECT_TRUE(scope.host().m_warnings.empty());
 }
 
 } // namespace
