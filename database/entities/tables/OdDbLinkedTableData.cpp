@@ -134,13 +134,14 @@ void shrinkRanges(OdArray<OdCellRange>& ranges, OdInt32 at, OdInt32 count, OdInt
     OdCellRange& range = ranges.at(i);
     if (high(range) < at)
       continue;
-    if (low(range) >= at + count) {
+    if (OdInt64(low(range)) >= OdInt64(at) + count) {
       low(range) -= count;
       high(range) -= count;
       continue;
     }
     if (low(range) < size) {
-      high(range) = high(range) - count < at ? at - 1 : high(range) - count;
+      // Bounds may come from files: the difference in 64 bits.
+      high(range) = OdInt64(high(range)) - count < at ? at - 1 : high(range) - count;
       if (high(range) < low(range))
         ranges.removeAt(i);
       continue;
