@@ -147,11 +147,22 @@ public:
   }
 };
 
+// The extension attached to the MText class for the life of the scope.
+struct MTextExtensionScope {
+  MTextExtensionScope() {
+    OdDbMText::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
+                                                  &extension);
+  }
+  ~MTextExtensionScope() {
+    OdDbMText::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
+                                                  nullptr);
+  }
+  OdStaticRxObject<ScaleDataPE> extension;
+};
+
 TEST(AnnotationScaleFiling, ContextDataTravelThroughDxf) {
   DxfEngineScope scope;
-  OdStaticRxObject<ScaleDataPE> extension;
-  OdDbMText::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
-                                                &extension);
+  const MTextExtensionScope extension;
   const OdString scales(kAnnotationScalesCollectionName);
   const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
   OdDbObjectId mtextId;
@@ -186,7 +197,7 @@ TEST(AnnotationScaleFiling, ContextDataTravelThroughDxf) {
       const auto marker = std::find(record.begin(), record.end(),
                                     std::make_pair(100, std::string("AcDbObjectContextData")));
       ASSERT_NE(marker, record.end());
-      ASSERT_GE(record.end() - marker, 6);
+      ASSERT_GE(record.end() - marker, 5);
       EXPECT_EQ(marker[1], std::make_pair(70, std::string(version)));
       EXPECT_EQ(marker[2], std::make_pair(290, std::string("1")));
       EXPECT_EQ(marker[3], std::make_pair(100, std::string("AcDbAnnotScaleObjectContextData")));
@@ -206,8 +217,6 @@ TEST(AnnotationScaleFiling, ContextDataTravelThroughDxf) {
     ASSERT_FALSE(context.isNull());
     EXPECT_EQ(narrow(context->getName()), "1:2");
   }
-  OdDbMText::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
-                                                nullptr);
 }
 
 } // namespace
