@@ -18,6 +18,7 @@
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
+#include "database/services/OdDbProxy.h"
 #include "runtime/objects/RxClass.h"
 
 #include <gtest/gtest.h>
@@ -234,11 +235,19 @@ TEST(ContextDataManager, SavesTheTreeStoresEachEntryOnceAndLoadsItBack) {
   EXPECT_TRUE(storedData->isDefaultContext());
   EXPECT_EQ(storedData->context().get(), drawing.scale(u"1:2").get());
 
-  // A stored object of another class is dropped by loading.
-  const OdDbObjectId foreign =
-      OdDbDictionary::cast(
-          storedId.openObjectOrThrow()->ownerId().openObjectOrThrow(OdDb::kForWrite).get())
-          ->setEntry(OdString(u"*"), OdDbXrecord::createObject().get());
+  // A stored object of another class is dropped by loading; a proxy (data of a class not read
+  // yet) stays for the next save.
+  OdDbObjectId foreign;
+  OdDbObjectId proxy;
+  {
+    const OdDbDictionaryPtr storedList = OdDbDictionary::cast(
+        storedId.openObjectOrThrow()->ownerId().openObjectOrThrow(OdDb::kForWrite).get());
+    foreign = storedList->setEntry(OdString(u"*"), OdDbXrecord::createObject().get());
+    const OdDbObjectPtr leaderData = OdDbProxyObject::createObject();
+    OdDbObjectImpl::getImpl(leaderData.get())
+        ->setProxyOriginalClass(OdDbLeaderObjectContextData::classDescriptor());
+    proxy = storedList->setEntry(OdString(u"*"), leaderData.get());
+  }
   OdDbObjectContextDataManager loaded;
   loaded.loadFromExtensionDictionary(drawing.open(OdDb::kForRead).get());
   const OdDbContextDataSubManager* list = loaded.findSubManager(kScales);
@@ -248,8 +257,9 @@ TEST(ContextDataManager, SavesTheTreeStoresEachEntryOnceAndLoadsItBack) {
   EXPECT_NE(list->dataAt(0).get(), storedData.get()); // an in-memory clone
   EXPECT_TRUE(list->dataAt(0)->isDefaultContext());
   EXPECT_TRUE(list->hasContext(drawing.scale(u"1:2").get()));
-  EXPECT_EQ(drawing.storedCount(), 1u);
+  EXPECT_EQ(drawing.storedCount(), 2u);
   EXPECT_FALSE(drawing.storedScales()->hasEntryWithId(foreign));
+  EXPECT_TRUE(drawing.storedScales()->hasEntryWithId(proxy));
 }
 
 TEST(ContextDataManager, CopiesAndUndoCarryTheData) {
@@ -258,6 +268,10 @@ TEST(ContextDataManager, CopiesAndUndoCarryTheData) {
     const OdDbMTextPtr mtext = drawing.open();
     drawing.scalesOf(mtext)->addContextData(
         AnnotativeDrawing::newData(drawing.scale(u"1:2"), true).get());
+    // A collection the database does not have is left out of the in-memory form: it cannot be
+    // read back, and written as a record of the annotation scales it would empty their list.
+    AnnotativeDrawing::managerOf(mtext.get())
+        ->addSubManager(new OdDbContextDataSubManager(OdString(u"Z_UNKNOWN_COLLECTION")));
   }
   // A copy: the data, without ids.
   const OdDbMTextPtr copy = OdDbMText::cast(drawing.open(OdDb::kForRead)->cloneObject().get());
@@ -268,6 +282,9 @@ TEST(ContextDataManager, CopiesAndUndoCarryTheData) {
   EXPECT_TRUE(copied->idAt(0).isNull());
   EXPECT_TRUE(copied->dataAt(0)->isDefaultContext());
   EXPECT_TRUE(copied->hasContext(drawing.scale(u"1:2").get()));
+  EXPECT_EQ(
+      AnnotativeDrawing::managerOf(copy.get())->findSubManager(OdString(u"Z_UNKNOWN_COLLECTION")),
+      nullptr);
 
   // Undo gives back the list of before the change.
   drawing.database->startUndoRecord();
