@@ -285,11 +285,12 @@ constexpr ClassRegistration kStartUp[] = {
     // The layout manager, the variable dictionaries, scales and object contexts.
     {&OdDbLayoutManager::registerClass, &OdDbLayoutManager::unregisterClass},
     {&initSysVars, &oddbUninitSysVarDictionaries},
-    {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
     {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
+    {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
+    {&oddbRegisterContextDataClasses, &oddbUnregisterContextDataClasses},
+    // The object-context extensions: the interface with its default, then the annotative one.
+    {&oddbRegisterObjectContextInterface, &oddbUnregisterObjectContextInterface},
     {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
-    // The object-context extensions.
-    {&OdDbObjectContextPE::rxInit, &OdDbObjectContextPE::rxUninit},
     // The database's own base extension.
     {&oddbAttachDatabasePE, &oddbDetachDatabasePE},
     // The drawing context of a database with its raster image loader.
@@ -338,10 +339,11 @@ constexpr void (*kShutDown[])() = {
     &OdDbMatchProperties::rxUninit,
     &oddbUnregisterDbGiContextClasses,
     &oddbDetachDatabasePE,
-    &OdDbObjectContextPE::rxUninit,
     &OdDbAnnotativeObjectPE::rxUninit,
-    &OdDbDatabase::unregisterPartClasses,
+    &oddbUnregisterObjectContextInterface,
+    &oddbUnregisterContextDataClasses,
     &OdDbScale::unregisterClass,
+    &OdDbDatabase::unregisterPartClasses,
     &oddbUninitSysVarDictionaries,
     &OdDbLayoutManager::unregisterClass,
     &OdDbEntityIntersectionPE::rxUninit,
