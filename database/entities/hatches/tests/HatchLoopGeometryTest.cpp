@@ -5,17 +5,22 @@
 #include "database/entities/hatches/OdDbHatchEdges.h"
 #include "database/entities/hatches/tests/HatchTestSupport.h"
 
+#include "database/core/contexts/OdDbScale.h"
 #include "database/core/values/OdDwgStream.h"
+#include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/tables/OdDbField.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/curves/OdGeCircArc2d.h"
 #include "geometry/curves/OdGeEllipArc2d.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
 #include "geometry/nurbs/OdGeNurbCurve2d.h"
 #include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeExtents2d.h"
 #include "geometry/values/OdGeMatrix2d.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/ExSystemServices.h"
 
 #include <gtest/gtest.h>
 
@@ -359,4 +364,59 @@ TEST_F(HatchLoopGeometry, LoopsFromBoundaryObjects) {
   EXPECT_EQ(
       errorOf([&] { polylineKind.setFromObjects(ids, plane, 0, false, OdDbObjectId(), false); }),
       eInvalidInput);
+}
+
+// What measuring a text needs: its context data, field and scale classes and the file services.
+class TextClasses {
+public:
+  TextClasses() {
+    OdDbField::registerClass();
+    OdDbScale::registerClass();
+    OdDbObjectContextData::rxInit();
+    OdDbTextObjectContextData::rxInit();
+  }
+  ~TextClasses() {
+    OdDbTextObjectContextData::rxUninit();
+    OdDbObjectContextData::rxUninit();
+    OdDbScale::unregisterClass();
+    OdDbField::unregisterClass();
+  }
+  TextClasses(const TextClasses&) = delete;
+  TextClasses& operator=(const TextClasses&) = delete;
+
+private:
+  ExSystemServices m_services;
+  OdTestServicesScope m_files{&m_services};
+};
+
+TEST_F(HatchLoopGeometry, TextBoxes) {
+  const TextClasses classes;
+  OdTestEntityDatabase drawing;
+  drawing.addTextStyleTable();
+  const OdGePlane plane(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis);
+  const OdDbTextPtr text = OdDbText::createObject();
+  text->setTextString(OdString(u"AB"));
+  text->setPosition(OdGePoint3d(1, 1, 0));
+  text->setHeight(3.0);
+  text->setRotation(kPi / 2);
+  OdDbObjectIdArray ids;
+  ids.append(drawing.database->addObject(text.get(), drawing.modelSpaceId));
+  OdGePoint3dArray corners;
+  text->getBoundingPoints(corners);
+  ASSERT_EQ(corners.length(), 4u);
+  Loop box;
+  box.setFromObjects(ids, plane, OdDbHatchImpl::kExternalLoop, false, OdDbObjectId(), true);
+  EXPECT_EQ(box.loopType, OdDbHatchImpl::kExternalLoop | OdDbHatchImpl::kTextboxLoop);
+  ASSERT_EQ(box.edges.size(), 4u);
+  // The text runs up: its box, grown by a third of the height, in x and y swapped.
+  OdGeExtents2d expected;
+  for (const OdGePoint3d& corner : corners)
+    expected.addPoint(OdGePoint2d(corner.x, corner.y));
+  OdGeExtents2d found;
+  for (const auto& edge : box.edges) {
+    EXPECT_EQ(edge->type(), kLineSeg2d);
+    found.addPoint(startOf(*edge));
+  }
+  expectNear(found.minPoint(), expected.minPoint() - OdGeVector2d(1, 1), 1e-9);
+  expectNear(found.maxPoint(), expected.maxPoint() + OdGeVector2d(1, 1), 1e-9);
 }
