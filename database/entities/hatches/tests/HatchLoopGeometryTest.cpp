@@ -6,7 +6,10 @@
 #include "database/entities/hatches/tests/HatchTestSupport.h"
 
 #include "database/core/contexts/OdDbScale.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/values/OdDwgStream.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
@@ -419,4 +422,31 @@ TEST_F(HatchLoopGeometry, TextBoxes) {
   }
   expectNear(found.minPoint(), expected.minPoint() - OdGeVector2d(1, 1), 1e-9);
   expectNear(found.maxPoint(), expected.maxPoint() + OdGeVector2d(1, 1), 1e-9);
+}
+
+TEST_F(HatchLoopGeometry, BlockReferencesThroughTheirPieces) {
+  OdTestEntityDatabase drawing;
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(OdString(u"B"));
+  const OdDbObjectId blockId = oddbSymbolTableAdd(drawing.database->getBlockTableId(), block.get());
+  const OdDbLinePtr line = OdDbLine::createObject();
+  line->setDatabaseDefaults(drawing.database.get());
+  line->setEndPoint(OdGePoint3d(1, 0, 0));
+  block->appendEntity(line.get());
+  const OdGePlane plane(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis);
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+  reference->setDatabaseDefaults(drawing.database.get());
+  reference->setBlockTableRecord(blockId);
+  reference->setPosition(OdGePoint3d(5, 5, 0));
+  const OdGeCurve2dList edges = oddbEntityToHatchEdges(reference.get(), plane);
+  ASSERT_EQ(edges.size(), 1u);
+  expectNear(startOf(*edges[0]), OdGePoint2d(5, 5));
+  expectNear(endOf(*edges[0]), OdGePoint2d(6, 5));
+
+  // A block that holds a reference to itself (a damaged drawing) ends at a nesting depth of 32.
+  const OdDbBlockReferencePtr inner = OdDbBlockReference::createObject();
+  inner->setDatabaseDefaults(drawing.database.get());
+  inner->setBlockTableRecord(blockId);
+  block->appendEntity(inner.get());
+  EXPECT_EQ(oddbEntityToHatchEdges(reference.get(), plane).size(), 32u);
 }
