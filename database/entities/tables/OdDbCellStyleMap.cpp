@@ -91,9 +91,8 @@ OdResult OdDbCellStyleMap::readDwgFields(OdDbDwgFiler* filer) {
     return result;
   OdArray<OdCellStyle>& styles = mapImpl(m_pImpl)->m_cellStyles;
   styles.clear();
-  // Room only for what the record can hold.
+  // No room is made ahead: the list grows with the styles read.
   const OdUInt32 count = filer->checkedCount(filer->readInt32(), kMinStyleBits);
-  styles.setCapacity(count);
   for (OdUInt32 i = 0; i < count; ++i) {
     OdCellStyle style;
     dwgInTableFormat(filer, style);

@@ -57,6 +57,36 @@ void OdDbTable::setClassDescriptor(OdRxClass* descriptor) {
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbTable, OdDbTableImpl)
 
 // ---------------------------------------------------------------------------------------------
+// Override lists
+
+OdInt32 findPropertyOverride(const OdTablePropertyOverrides& overrides, OdInt32 property) {
+  for (OdUInt32 i = 0; i < overrides.length(); ++i) {
+    if (overrides[i].property == property)
+      return OdInt32(i);
+  }
+  return -1;
+}
+
+void setPropertyOverride(OdTablePropertyOverrides& overrides, OdInt32 property,
+                         const OdTableVariant& value) {
+  const OdInt32 index = findPropertyOverride(overrides, property);
+  if (index >= 0) {
+    overrides.at(OdUInt32(index)).value = value;
+    return;
+  }
+  OdTablePropertyOverride entry;
+  entry.property = property;
+  entry.value = value;
+  overrides.append(entry);
+}
+
+void removePropertyOverride(OdTablePropertyOverrides& overrides, OdInt32 property) {
+  const OdInt32 index = findPropertyOverride(overrides, property);
+  if (index >= 0)
+    overrides.removeAt(OdUInt32(index));
+}
+
+// ---------------------------------------------------------------------------------------------
 // The implementation
 
 OdDbTableImpl::OdDbTableImpl() : m_content(OdDbTableContent::createObject()) {

@@ -44,9 +44,14 @@ list(APPEND DBENTITIES_SOURCES
   tables/internal/OdValueImpl.h)
 list(APPEND DBENTITIES_TESTS
   tables/tests/FieldTest.cpp
+  tables/tests/FormattedTableDataTest.cpp
   tables/tests/LinkedTableDataTest.cpp
+  tables/tests/TableContentTest.cpp
+  tables/tests/TableDataFilingTest.cpp
   tables/tests/TableDataObjectsTest.cpp
+  tables/tests/TableEntityTest.cpp
   tables/tests/TableFormatTest.cpp
+  tables/tests/TableVariantTest.cpp
   tables/tests/ValueTest.cpp
   tables/tests/ValueFilingTest.cpp
   tables/tests/ValueFormatTest.cpp)
