@@ -41,6 +41,7 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/hatches/HatchXDataFiler.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
@@ -224,6 +225,7 @@ constexpr ClassRegistration kStartUp[] = {
     // The graphics cache's queries of id stubs.
     {&oddbInstallGsStubQueries, &oddbRemoveGsStubQueries},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
+    {&HatchXDataFiler::rxInit, &HatchXDataFiler::rxUninit},
     {&OdDbDxfFiler::rxInit, &OdDbDxfFiler::rxUninit},
     {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
     {&OdDbBlockTableIterator::rxInit, &OdDbBlockTableIterator::rxUninit},
@@ -285,11 +287,12 @@ constexpr ClassRegistration kStartUp[] = {
     // The layout manager, the variable dictionaries, scales and object contexts.
     {&OdDbLayoutManager::registerClass, &OdDbLayoutManager::unregisterClass},
     {&initSysVars, &oddbUninitSysVarDictionaries},
-    {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
     {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
+    {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
+    {&oddbRegisterContextDataClasses, &oddbUnregisterContextDataClasses},
+    // The object-context extensions: the interface with its default, then the annotative one.
+    {&oddbRegisterObjectContextInterface, &oddbUnregisterObjectContextInterface},
     {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
-    // The object-context extensions.
-    {&OdDbObjectContextPE::rxInit, &OdDbObjectContextPE::rxUninit},
     // The database's own base extension.
     {&oddbAttachDatabasePE, &oddbDetachDatabasePE},
     // The drawing context of a database with its raster image loader.
@@ -338,10 +341,11 @@ constexpr void (*kShutDown[])() = {
     &OdDbMatchProperties::rxUninit,
     &oddbUnregisterDbGiContextClasses,
     &oddbDetachDatabasePE,
-    &OdDbObjectContextPE::rxUninit,
     &OdDbAnnotativeObjectPE::rxUninit,
-    &OdDbDatabase::unregisterPartClasses,
+    &oddbUnregisterObjectContextInterface,
+    &oddbUnregisterContextDataClasses,
     &OdDbScale::unregisterClass,
+    &OdDbDatabase::unregisterPartClasses,
     &oddbUninitSysVarDictionaries,
     &OdDbLayoutManager::unregisterClass,
     &OdDbEntityIntersectionPE::rxUninit,
@@ -397,6 +401,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbBlockTableIterator::rxUninit,
     &OdDbSymbolTableIterator::rxUninit,
     &OdDbDxfFiler::rxUninit,
+    &HatchXDataFiler::rxUninit,
     &OdDbFiler::rxUninit,
     &oddbRemoveGsStubQueries,
     &clearDwgClassTypeLookup,

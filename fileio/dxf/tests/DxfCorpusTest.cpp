@@ -88,6 +88,7 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"XLINE", {"AcDbXline"}},
     {"RAY", {"AcDbRay"}},
     {"SHAPE", {"AcDbShape"}},
+    {"HATCH", {"AcDbHatch"}},
     {"VIEWPORT", {"AcDbViewport"}}};
 
 // Where a file's counts differ from the reference, and why.
