@@ -119,18 +119,21 @@ TEST_F(TableDataFiling, DwgAndDxfRoundTripsKeepEveryRecord) {
   const OdDbTableContentPtr source = filled();
   const std::string expected = expectedAfterRead(filled());
 
-  const OdTestDwgFilerPtr dwg =
-      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027, drawing.database);
-  source->writeDwgFields(dwg);
-  const OdDbTableContentPtr fromDwg = OdDbTableContent::createObject();
-  ASSERT_EQ(fromDwg->readDwgFields(dwg), eOk);
-  EXPECT_EQ(describe(*implOf(fromDwg)), expected);
-  // The content geometry of a cell has a DWG form only.
-  const OdTableCellData& anchor = implOf(fromDwg)->m_rows[1].cells[1];
-  EXPECT_EQ(anchor.contentGeometry.firstVector, OdGeVector3d(1.0, 2.0, 0.0));
-  EXPECT_EQ(anchor.contentGeometry.sizes[2], 6.5);
-  // Field contents are counted as they are read.
-  EXPECT_EQ(implOf(fromDwg)->m_rows[0].cells[1].fieldContentCount, 2);
+  for (const OdDb::DwgVersion version : {OdDb::kAC1024, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(version));
+    const OdTestDwgFilerPtr dwg =
+        OdTestDwgFiler::create(OdDb::kFileFiler, version, drawing.database);
+    source->writeDwgFields(dwg);
+    const OdDbTableContentPtr fromDwg = OdDbTableContent::createObject();
+    ASSERT_EQ(fromDwg->readDwgFields(dwg), eOk);
+    EXPECT_EQ(describe(*implOf(fromDwg)), expected);
+    // The content geometry of a cell has a DWG form only.
+    const OdTableCellData& anchor = implOf(fromDwg)->m_rows[1].cells[1];
+    EXPECT_EQ(anchor.contentGeometry.firstVector, OdGeVector3d(1.0, 2.0, 0.0));
+    EXPECT_EQ(anchor.contentGeometry.sizes[2], 6.5);
+    // Field contents are counted as they are read.
+    EXPECT_EQ(implOf(fromDwg)->m_rows[0].cells[1].fieldContentCount, 2);
+  }
 
   for (const OdDb::DwgVersion version : {OdDb::kAC1018, OdDb::kAC1027}) {
     SCOPED_TRACE(int(version));
