@@ -5,6 +5,7 @@
 
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/core/testsupport/OdTestStreamDwgFiler.h"
 #include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/internal/OdDbTableContentImpl.h"
 #include "database/entities/tables/tests/TableTestSupport.h"
@@ -345,6 +346,29 @@ TEST_F(FormattedTableData, FormatAndRangesInDwgAndDxf) {
   const auto* targetImpl =
       static_cast<const OdDbFormattedTableDataImpl*>(OdDbObjectImpl::getImpl(target));
   EXPECT_EQ(targetImpl->m_mergeRanges.length(), 1u);
+}
+
+TEST_F(FormattedTableData, DamagedRangeCountsAreContained) {
+  // DWG: the formatted layer of an empty grid with a range count of its own.
+  for (const OdInt32 count : {-1, 0x7FFFFFFF}) {
+    SCOPED_TRACE(count);
+    const OdDbFormattedTableDataPtr empty = OdDbFormattedTableData::createObject();
+    const OdTestStreamDwgFilerPtr filer =
+        OdTestStreamDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027, drawing.database);
+    empty->OdDbLinkedTableData::writeDwgFields(filer);
+    dwgOutTableFormat(filer, OdTableFormat());
+    filer->writeInt32(count);
+    filer->rewind();
+    const OdDbFormattedTableDataPtr back = OdDbFormattedTableData::createObject();
+    EXPECT_EQ(odTestCodeOf([&] { back->readDwgFields(filer); }), eObjectImproperlyRead);
+  }
+  // DXF: a negative count.
+  const OdTestDxfFilerPtr dxf = OdTestDxfFiler::create(OdDb::kBagFiler, OdDb::kAC1027);
+  dxf->writeSubclassMarker(u"AcDbFormattedTableData");
+  dxf->writeInt32(90, -1);
+  dxf->rewind();
+  const OdDbFormattedTableDataPtr back = OdDbFormattedTableData::createObject();
+  EXPECT_EQ(odTestCodeOf([&] { back->readDxfFields(dxf); }), eObjectImproperlyRead);
 }
 
 } // namespace
