@@ -110,11 +110,15 @@ void OdDbCellStyleMap::writeDxfFields(OdDbDxfFiler* filer) const {
   const OdArray<OdCellStyle>& styles = mapImpl(m_pImpl)->m_cellStyles;
   filer->writeSubclassMarker(OdString(kCellStyleMapMarker));
   filer->writeInt32(90, OdInt32(styles.length()));
-  // The title and header styles go before the data style, as a table style's list holds them
-  // after it; a list too short for that goes in its own order.
+  // A table style's list holds the data style before the title and header styles; files hold
+  // title, header, data. Such a list goes out in the files' order; any other list (one read from
+  // a file among them) in its own, so that a read and a write keep the order.
   const OdUInt32 count = styles.length();
+  const bool styleOrder = count >= 3 && styles[0].cellStyleName == u"_DATA" &&
+                          styles[1].cellStyleName == u"_TITLE" &&
+                          styles[2].cellStyleName == u"_HEADER";
   for (OdUInt32 i = 0; i < count; ++i) {
-    const OdUInt32 index = count < 3 || i > 2 ? i : (i + 1) % 3;
+    const OdUInt32 index = !styleOrder || i > 2 ? i : (i + 1) % 3;
     filer->writeString(300, OdString(u"CELLSTYLE"));
     dxfOutTableFormat(filer, styles[index]);
     dxfOutCellStyle(filer, styles[index]);

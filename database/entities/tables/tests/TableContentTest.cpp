@@ -175,6 +175,14 @@ TEST_F(CellStyleMap, DxfWritesTitleHeaderDataAndReadsInFileOrder) {
   EXPECT_EQ(describe(back->cellStyles()[0]), describe(standardStyles()[1]));
   EXPECT_EQ(back->cellStyles()[2].cellStyleId, 3);
 
+  // A list in the files' order writes back unchanged: a read and a write keep the order.
+  const OdTestDxfFilerPtr again = OdTestDxfFiler::create();
+  back->writeDxfFields(again);
+  again->rewind();
+  const OdDbCellStyleMapPtr twice = OdDbCellStyleMap::createObject();
+  ASSERT_EQ(twice->readDxfFields(again), eOk);
+  EXPECT_EQ(namesOf(twice->cellStyles()), (std::vector<std::string>{"_TITLE", "_HEADER", "_DATA"}));
+
   // Fewer than three styles are written in list order, whole.
   OdArray<OdCellStyle> two = standardStyles();
   two.removeAt(2);
