@@ -41,6 +41,7 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
@@ -303,6 +304,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
     {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
     {&oddbInstallViewportSunStep, &oddbRemoveViewportSunStep},
+    // The builder of the standard arrowhead blocks.
+    {&oddbInstallStandardArrowBlockBuilder, &oddbRemoveStandardArrowBlockBuilder},
     // File reading: the controller base of the loaders and writers, and the proxies that stand
     // for objects of classes the engine lacks.
     {&OdDbFilerController::rxInit, &OdDbFilerController::rxUninit},
@@ -326,6 +329,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbProxyObject::unregisterClass,
     &OdProxyClass::unregisterClass,
     &OdDbFilerController::rxUninit,
+    &oddbRemoveStandardArrowBlockBuilder,
     &oddbRemoveViewportSunStep,
     &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,

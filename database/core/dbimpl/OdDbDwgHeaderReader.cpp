@@ -419,7 +419,7 @@ OdUInt32 lineWeightFlags(const OdDbHeaderBlock& h, OdInt32 kept) {
 OdString arrowName(const OdDbObjectId& arrow, const OdString& keptName, OdDbDatabase* database) {
   if (database) {
     try {
-      if (oddbFindOrCreateArrowBlock(keptName, database) == arrow)
+      if (oddbFindArrowBlock(keptName, database) == arrow)
         return keptName;
     } catch (const OdError&) {
       // A name that cannot be looked up is replaced by the block's.

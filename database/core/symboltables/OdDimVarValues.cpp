@@ -123,18 +123,6 @@ OdDbObjectId oddbArrowIdFromResBuf(const OdResBuf* value, OdDbDatabase* database
   return oddbFindOrCreateArrowBlock(value->getString(), database);
 }
 
-OdDbObjectId oddbFindOrCreateArrowBlock(const OdString& name, OdDbDatabase* database) {
-  if (!database)
-    throw OdError(eNoDatabase);
-  if (name.isEmpty() || name == u".")
-    return OdDbObjectId();
-  const OdDbObjectId blockTableId = database->getBlockTableId();
-  OdDbObjectId found = oddbSymbolTableGetAt(blockTableId, name);
-  if (found.isNull() && name.charAt(0) != u'_')
-    found = oddbSymbolTableGetAt(blockTableId, OdString(u"_") + name);
-  return found;
-}
-
 bool oddbResBufToInt16(OdInt16& place, OdResBufPtr value) {
   return readTyped(value, [&] { place = value->getInt16(); });
 }
