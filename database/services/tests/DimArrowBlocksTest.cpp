@@ -8,7 +8,9 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDimVarValues.h"
+#include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbDxfLoader.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,67 @@ TEST(DimArrowBlocks, BlocksMadeForAnOlderSavedDrawingAreConverted) {
   OdDbDatabaseImpl::getImpl(f.database.get())->m_lastSavedAsVersion = OdDb::kAC1014;
   const OdDbObjectId newer = oddbFindOrCreateArrowBlock(u"Open", f.database.get());
   EXPECT_FALSE(newer.stub()->hasFlag(OdDbStub::kWritten));
+}
+
+// A DXF style naming "_Dot" before the drawing has blocks gets it made when the load ends.
+TEST(DimArrowBlocks, StyleNamesBoundWhenLoadingEndsMakeTheBlock) {
+  ArrowFixture f;
+  OdDbDimStyleTableRecordPtr record = OdDbDimStyleTableRecord::createObject();
+  record->setName(u"Late");
+  const OdDbObjectId id = oddbSymbolTableAdd(f.database->getDimStyleTableId(), record.get());
+  const OdDbDxfLoaderPtr loader = OdRxObjectImpl<OdDbDxfLoader>::createObject();
+  const auto dxf = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database.get());
+  dxf->setController(loader.get());
+  dxf->writeString(100, OdString(u"AcDbSymbolTableRecord"));
+  dxf->writeString(100, OdString(u"AcDbDimStyleTableRecord"));
+  dxf->writeString(2, OdString(u"Late"));
+  dxf->writeInt16(70, 0);
+  dxf->writeString(5, OdString(u"_Dot"));
+  dxf->writeObjectId(340, f.database->getTextStyleStandardId());
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(f.database.get());
+  const OdDbObjectId blocks = impl->m_blockTableId;
+  impl->m_blockTableId = OdDbObjectId();
+  dxf->rewind();
+  ASSERT_EQ(record->readDxfFields(dxf.get()), eOk);
+  record.release();
+  impl->m_blockTableId = blocks;
+  EXPECT_TRUE(oddbFindArrowBlock(u"_Dot", f.database.get()).isNull());
+  loader->resolveLoadResolvers();
+  const OdDbObjectId dot = oddbFindArrowBlock(u"_Dot", f.database.get());
+  ASSERT_FALSE(dot.isNull());
+  EXPECT_EQ(OdDbDimStyleTableRecord::cast(id.openObjectOrThrow())->dimblk(), dot);
+  const std::vector<Shape> shapes = shapesOf(dot, f.database.get());
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(shapes[0], (Shape{'P', {1, 0.5, -0.25, 0, 1, 0.25, 0, 1}}));
+}
+
+// An R13 or R14 header keeps the arrowhead names its file gave while they still lead to the
+// header's blocks; writing it makes no block.
+TEST(DimArrowBlocks, OlderHeadersWriteTheirNamesWithoutMakingBlocks) {
+  ArrowFixture f;
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(f.database.get());
+  impl->m_dwgHeaderKept.m_arrowNames[0] = OdString(u"Closed");
+  const auto writtenStrings = [&] {
+    const auto filer = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1014, f.database.get());
+    impl->writeDwgHeader(filer.get());
+    std::vector<std::string> strings;
+    for (const OdTestFilerValue& value : filer->values()) {
+      if (value.kind == OdTestFilerValueKind::String)
+        strings.push_back(narrow(value.text));
+    }
+    return strings;
+  };
+  const auto writes = [&](const char* name) {
+    const std::vector<std::string> strings = writtenStrings();
+    return std::find(strings.begin(), strings.end(), name) != strings.end();
+  };
+  // DIMBLK is the default arrowhead: "Closed" would now make a block, so it is not written.
+  impl->m_DIMBLK = OdDbObjectId();
+  EXPECT_FALSE(writes("Closed"));
+  EXPECT_TRUE(oddbFindArrowBlock(u"Closed", f.database.get()).isNull());
+  // DIMBLK is "_Closed": the file's name is written again.
+  impl->m_DIMBLK = oddbFindOrCreateArrowBlock(u"Closed", f.database.get());
+  EXPECT_TRUE(writes("Closed"));
 }
 
 } // namespace

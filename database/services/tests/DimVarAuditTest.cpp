@@ -209,6 +209,22 @@ TEST(DimVarAudit, OverrideValuesOfTheWrongKind) {
   }
 }
 
+// A colour whose value is no 16-bit integer is a value of the wrong kind like any other.
+TEST(DimVarAudit, OverrideColourOfTheWrongKind) {
+  AuditFixture f;
+  const OdDbObjectId id = f.lineWith({f.text(1000, u"DSTYLE"), f.text(1002, u"{"), f.integer(176),
+                                      f.text(1000, u"red"), f.text(1002, u"}")});
+  const auto info = f.newInfo(true);
+  oddbAuditDimVarOverrides(info.get(), id);
+  ASSERT_EQ(info->m_errors.size(), 1u);
+  EXPECT_EQ(narrow(info->m_errors[0].value), "Dimension overrides data with group code 176");
+  EXPECT_EQ(narrow(info->m_errors[0].defaultValue), "Set to Default");
+  const OdResBufPtr value = oddbGetDimVarOverride(id.openObjectOrThrow().get(), 176);
+  ASSERT_FALSE(value.isNull());
+  EXPECT_EQ(value->groupCode(), 1070);
+  EXPECT_EQ(value->getInt16(), 0);
+}
+
 TEST(DimVarAudit, BrokenSectionIsRemoved) {
   AuditFixture f;
   for (const bool fix : {false, true}) {
