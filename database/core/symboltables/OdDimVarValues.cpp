@@ -2,7 +2,6 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObject.h"
-#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
