@@ -41,8 +41,6 @@ public:
 // reference's context data stands in for the dimensions' own.
 struct DimscaleFixture {
   DimscaleFixture() : database(scope.host().createDatabase(true, 0)) {
-    OdDbObjectContextData::rxInit();
-    OdDbBlkRefObjectContextData::rxInit();
     for (OdRxClass* annotated : {OdDbDimension::classDescriptor(), OdDbFcf::classDescriptor(),
                                  OdDbLine::classDescriptor()})
       annotated->attachExtension(OdDbAnnotativeObjectPE::classDescriptor(), &annotative);
@@ -58,8 +56,6 @@ struct DimscaleFixture {
                                  OdDbLine::classDescriptor()})
       annotated->attachExtension(OdDbAnnotativeObjectPE::classDescriptor(), nullptr);
     database.release();
-    OdDbBlkRefObjectContextData::rxUninit();
-    OdDbObjectContextData::rxUninit();
   }
 
   OdDbAnnotationScalePtr addScale(const OdChar* name, double drawingUnits) {
@@ -83,11 +79,11 @@ struct DimscaleFixture {
     impl->contextDataManager()->addSubManager(contexts);
     bool first = true;
     for (OdDbAnnotationScale* scale : scales) {
-      const OdDbObjectContextDataPtr data =
-          OdDbObjectContextData::cast(OdDbBlkRefObjectContextData::pseudoConstructor().get());
+      const OdDbObjectContextDataPtr data = OdDbBlkRefObjectContextData::createObject();
+      data->setContext(scale);
       data->setIsDefaultContext(first);
       first = false;
-      contexts->addContextData(scale, data);
+      contexts->addContextData(data.get());
     }
     return entity;
   }
