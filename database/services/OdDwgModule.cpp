@@ -41,6 +41,7 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
 #include "database/entities/hatches/HatchXDataFiler.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
@@ -308,6 +309,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
     {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
     {&oddbInstallViewportSunStep, &oddbRemoveViewportSunStep},
+    // The builder of the standard arrowhead blocks.
+    {&oddbInstallStandardArrowBlockBuilder, &oddbRemoveStandardArrowBlockBuilder},
     // File reading: the controller base of the loaders and writers, and the proxies that stand
     // for objects of classes the engine lacks.
     {&OdDbFilerController::rxInit, &OdDbFilerController::rxUninit},
@@ -331,6 +334,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbProxyObject::unregisterClass,
     &OdProxyClass::unregisterClass,
     &OdDbFilerController::rxUninit,
+    &oddbRemoveStandardArrowBlockBuilder,
     &oddbRemoveViewportSunStep,
     &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
