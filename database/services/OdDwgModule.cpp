@@ -42,6 +42,7 @@
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/hatches/HatchXDataFiler.h"
+#include "database/entities/hatches/OdHatchPatternManagerImpl.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
@@ -301,9 +302,10 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbMatchProperties::rxInit, &OdDbMatchProperties::rxUninit},
     {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
-    // The class names of the group iterator and the hatch extension.
+    // The class names of the group iterator and the hatch extension, and the pattern manager.
     {&oddbRegisterGroupIteratorClass, &oddbUnregisterGroupIteratorClass},
     {&oddbRegisterHatchPEClass, &oddbUnregisterHatchPEClass},
+    {&OdHatchPatternManagerImpl::registerClass, &OdHatchPatternManagerImpl::unregisterClass},
     // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
     {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
@@ -334,6 +336,7 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveViewportSunStep,
     &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
+    &OdHatchPatternManagerImpl::unregisterClass,
     &oddbUnregisterHatchPEClass,
     &oddbUnregisterGroupIteratorClass,
     &OdBagFiler::rxUninit,

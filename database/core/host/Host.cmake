@@ -20,6 +20,7 @@ list(APPEND DBCORE_HEADERS
   host/OdCrypt.h
   host/OdDbPlotSettingsValidator.h
   host/OdDbLayoutManager.h
+  host/OdHatchPatternManager.h
   host/OdOleItemHandler.h)
 list(APPEND DBCORE_SOURCES
   host/OdDbLibraryInfo.cpp
