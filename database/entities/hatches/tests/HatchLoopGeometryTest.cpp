@@ -369,18 +369,17 @@ TEST_F(HatchLoopGeometry, LoopsFromBoundaryObjects) {
       eInvalidInput);
 }
 
-// What measuring a text needs: its context data, field and scale classes and the file services.
+// What measuring a text needs beyond the database's own classes: the text's context data, field
+// and scale classes and the file services.
 class TextClasses {
 public:
   TextClasses() {
     OdDbField::registerClass();
     OdDbScale::registerClass();
-    OdDbObjectContextData::rxInit();
     OdDbTextObjectContextData::rxInit();
   }
   ~TextClasses() {
     OdDbTextObjectContextData::rxUninit();
-    OdDbObjectContextData::rxUninit();
     OdDbScale::unregisterClass();
     OdDbField::unregisterClass();
   }
