@@ -27,6 +27,7 @@ list(APPEND DBCORE_SOURCES
   host/OdFontMapper.cpp
   host/OdPwdCache.cpp
   host/OdCrypt.cpp
+  host/OdHatchPatternManager.cpp
   host/OdDbPlotSettingsValidator.cpp
   host/OdDbLayoutManager.cpp
   host/OdOleItemHandler.cpp)

@@ -104,10 +104,9 @@ private:
 
 } // namespace
 
-OD_RX_DEFINE_CLASS(OdHatchPatternManager, OdRxObject, newPatternManager)
-
 void OdHatchPatternManagerImpl::registerClass() {
   OdHatchPatternManager::rxInit();
+  OdHatchPatternManager::classDescriptor()->setPseudoConstructor(newPatternManager);
 }
 
 void OdHatchPatternManagerImpl::unregisterClass() {
