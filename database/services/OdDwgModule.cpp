@@ -43,6 +43,7 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
 #include "database/entities/hatches/HatchXDataFiler.h"
+#include "database/entities/hatches/OdHatchPatternManagerImpl.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
@@ -302,9 +303,10 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbMatchProperties::rxInit, &OdDbMatchProperties::rxUninit},
     {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
-    // The class names of the group iterator and the hatch extension.
+    // The class names of the group iterator and the hatch extension, and the pattern manager.
     {&oddbRegisterGroupIteratorClass, &oddbUnregisterGroupIteratorClass},
     {&oddbRegisterHatchPEClass, &oddbUnregisterHatchPEClass},
+    {&OdHatchPatternManagerImpl::registerClass, &OdHatchPatternManagerImpl::unregisterClass},
     // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
     {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
@@ -338,6 +340,7 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveViewportSunStep,
     &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
+    &OdHatchPatternManagerImpl::unregisterClass,
     &oddbUnregisterHatchPEClass,
     &oddbUnregisterGroupIteratorClass,
     &OdBagFiler::rxUninit,
