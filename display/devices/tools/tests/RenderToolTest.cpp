@@ -176,6 +176,20 @@ TEST_F(RenderTool, LaterReleasesOfTheLineGiveTheSamePicture) {
   }
 }
 
+// The engine reads text and binary DXF too: a DXF file gives the picture of its DWG twin.
+TEST_F(RenderTool, DxfFilesDrawAsTheirDwgTwins) {
+  for (const auto& [dxf, dwg] :
+       {std::pair{"libredwg/2000/PolyLine2D.dxf", "libredwg/2000/PolyLine2D.dwg"},
+        {"acadsharp/sample_AC1015_binary.dxf", "acadsharp/sample_AC1015.dwg"}}) {
+    SCOPED_TRACE(dxf);
+    const std::vector<Pixel> reference = drawn(render(dwg));
+    const std::vector<Pixel> pixels = drawn(render(dxf));
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(within(pixels, reference, 1));
+    EXPECT_TRUE(within(reference, pixels, 1));
+  }
+}
+
 TEST_F(RenderTool, FullerDrawingsGiveStablePictures) {
   const std::filesystem::path folder = std::filesystem::current_path() / "render-output";
   std::filesystem::create_directories(folder);
