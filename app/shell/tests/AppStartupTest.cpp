@@ -58,11 +58,14 @@ TEST(AppStartup, FrameTemplatesAndEnvironment) {
   EXPECT_NE(app.mainFrame()->FindBrowserWindow(), nullptr);
   // Folders and the environment.
   EXPECT_TRUE(app.engineStarted());
-  EXPECT_EQ(CString(g_fontFolder.wideChars()), CLumdexApp::GetExeDirectory() + u"/Fonts/");
+  // The program's data lies in share/lumdex beside the programs' folder.
+  const CString programs = CLumdexApp::GetExeDirectory();
+  const CString data = programs.Left(programs.ReverseFind(u'/')) + u"/share/lumdex";
+  EXPECT_EQ(CString(g_fontFolder.wideChars()), data + u"/Fonts/");
   const char* plotStyles = std::getenv("DDPLOTSTYLEPATHS");
   ASSERT_NE(plotStyles, nullptr);
-  EXPECT_EQ(std::string(plotStyles),
-            (CLumdexApp::GetExeDirectory() + u"/Plot Styles").toNarrow(65001));
+  EXPECT_EQ(std::string(plotStyles), (data + u"/Plot Styles").toNarrow(65001));
+  EXPECT_EQ(CMainFrame::LocalBulletinPath(), data + u"/Resource/Adv.xml");
   // No locale of the user's: numbers keep ".".
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   CString measured;
