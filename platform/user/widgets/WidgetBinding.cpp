@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
@@ -886,10 +887,26 @@ void ClientWidget::setHosted(QWidget* widget) {
   m_hosted = widget;
   if (widget) {
     widget->setParent(this);
-    widget->setGeometry(rect());
+    placeHosted();
     widget->installEventFilter(this);
     widget->show();
   }
+}
+
+void ClientWidget::placeHosted() {
+  if (!m_hosted)
+    return;
+  QRect area = rect();
+  // A drop-down combo box's window is as high as its dropped list (dialog templates give that
+  // height); closed it shows one row, and what lies below it stays visible and reachable.
+  if (qobject_cast<QComboBox*>(m_hosted.data()) && m_window &&
+      (GetWindowLongPtrW(m_window, GWL_STYLE) & 3) != CBS_SIMPLE) {
+    area.setHeight(std::min(area.height(), m_hosted->sizeHint().height()));
+    setMask(QRegion(area));
+  } else if (!mask().isEmpty()) {
+    clearMask();
+  }
+  m_hosted->setGeometry(area);
 }
 
 bool ClientWidget::eventFilter(QObject* object, QEvent* event) {
@@ -969,8 +986,7 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
 }
 
 void ClientWidget::resizeEvent(QResizeEvent* event) {
-  if (m_hosted)
-    m_hosted->setGeometry(rect());
+  placeHosted();
   QWidget::resizeEvent(event);
   reportGeometry();
 }
