@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end, the file browser on one virtual display: a fresh profile whose last folder is a
 # corpus folder lists it with preview and text tiles; a folder typed into the address box is
-# shown and a double-click on a tile opens the drawing once, with its release in the log; a DWF
+# shown and a double-click on a tile opens the drawing once, with its release in the log, a DXF
+# drawing too, which draws; a DWF
 # package fails with "Import error"; the background command turns the drawing view red; copy,
 # cut and delete go through the clipboard and the trash.
 #   BrowserE2E.sh <lumdex-viewer> <lumdex_e2e_check> <clipboard helper> <corpus> <work folder>
@@ -111,6 +112,16 @@ back_to_browser
 opened example_2013.dwg 1
 # The line after its open is the release line: empty for this release.
 wait_for 'awk "/example_2013.dwg>/ { getline next_line; found = 1 } END { exit !(found && next_line == \"\") }" "$work/open.log"'
+# A DXF drawing opens from its tile the same way and draws: the screen shows ink in its view.
+back_to_browser
+opened example_2000.dxf 1
+wait_for 'grep -q "^view" "$work/open.map"'
+sleep 1
+read -r left top right bottom < <(place view "$work/open.map")
+import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$work/dxf.png"
+ink=$(convert "$work/dxf.png" -fill white +opaque black -format "%[fx:mean]" info:)
+awk -v ink="$ink" 'BEGIN { exit !(ink > 0.002) }' || fail "the DXF drawing's view is empty ($ink)"
+grep -q "图纸文件打开失败" "$work/open.questions" && fail "the DXF drawing did not open"
 
 # The background command on the drawing view answers red: the view turns red, the profile keeps
 # 0x0000FF.

@@ -972,10 +972,16 @@ bool ClientWidget::event(QEvent* event) {
 }
 
 void ClientWidget::paintEvent(QPaintEvent* event) {
-  if (!m_window || m_hosted)
+  if (!m_window)
     return;
-  const auto image = windowImage(m_window);
   QPainter painter(this);
+  // The widget is opaque to Qt: under a hosted widget that leaves parts unpainted (a tab strip
+  // right of its last tab, a bar's labels) it erases, or older pixels would stay.
+  if (m_hosted) {
+    painter.fillRect(event->rect(), palette().window());
+    return;
+  }
+  const auto image = windowImage(m_window);
   if (!image || image->pixels.empty()) {
     painter.fillRect(event->rect(), palette().window());
     return;

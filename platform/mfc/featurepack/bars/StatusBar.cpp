@@ -107,6 +107,8 @@ BOOL CMFCStatusBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id) {
     auto* bar = new QStatusBar;
     bar->setObjectName(QStringLiteral("statusbar-%1").arg(id));
     bar->setSizeGripEnabled(false);
+    // Erased in its own colours before its panes paint their texts.
+    bar->setAutoFillBackground(true);
     PresentBar(parent, bar, [](QMainWindow* main, QWidget* widget) {
       main->setStatusBar(static_cast<QStatusBar*>(widget));
     });
