@@ -8,13 +8,13 @@ screen_text() { # name left top right bottom [block]
   [[ ${6:-} == block ]] && mode=6
   import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
     "$work/$name.png"
-  # Three times larger, grey and dark on light (light text on a dark bar is turned over): the
+  # Four times larger, grey, dark on light and framed in white (light text on a dark bar is turned over): the
   # small interface glyphs read far better.
   local negate=()
   [[ $(convert "$work/$name.png" -colorspace Gray -format "%[fx:mean < 0.5]" info:) == 1 ]] &&
     negate=(-negate)
-  convert "$work/$name.png" -colorspace Gray "${negate[@]}" -filter Catrom -resize 300% \
-    "$work/$name.ocr.png"
+  convert "$work/$name.png" -colorspace Gray "${negate[@]}" -filter Catrom -resize 400% \
+    -bordercolor white -border 20 "$work/$name.ocr.png"
   tesseract "$work/$name.ocr.png" - -l chi_sim+eng --psm "$mode" 2>/dev/null | tr '\n' ' '
 }
 
