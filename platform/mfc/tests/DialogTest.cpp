@@ -372,9 +372,11 @@ TEST_F(PlainControls, AClosedComboBoxIsOneRowHighAndTheDialogCentred) {
   CRect window;
   dialog.GetDlgItem(IDC_COMBO)->GetWindowRect(&window);
   ASSERT_GT(window.Height(), combo->height() + 10) << "the template's dropped height";
-  // From below the closed box to the dialog's bottom, the combo box's window shows the dialog.
-  const QRgb background = image.pixel(origin.x() - 3, origin.y() + combo->height() + 6);
+  // From below the closed box to the dialog's bottom, the combo box's window shows the dialog
+  // (its colour taken beside the box, left of it).
   const int bottom = std::min(origin.y() + window.Height(), image.height()) - 2;
+  ASSERT_GT(bottom, origin.y() + combo->height() + 3);
+  const QRgb background = image.pixel(origin.x() - 3, origin.y() + combo->height() + 3);
   int covered = 0;
   for (int y = origin.y() + combo->height() + 3; y < bottom; ++y)
     for (int x = origin.x() + 2; x < origin.x() + combo->width() - 2; ++x)
