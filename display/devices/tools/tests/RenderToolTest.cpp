@@ -176,11 +176,11 @@ TEST_F(RenderTool, LaterReleasesOfTheLineGiveTheSamePicture) {
   }
 }
 
-// The engine reads text and binary DXF too: a DXF file gives the picture of its DWG twin.
+// The engine reads DXF too: a binary DXF file gives the picture of its DWG twin (Tools.RenderDxf
+// renders a text DXF file).
 TEST_F(RenderTool, DxfFilesDrawAsTheirDwgTwins) {
   for (const auto& [dxf, dwg] :
-       {std::pair{"libredwg/2000/PolyLine2D.dxf", "libredwg/2000/PolyLine2D.dwg"},
-        {"acadsharp/sample_AC1015_binary.dxf", "acadsharp/sample_AC1015.dwg"}}) {
+       {std::pair{"acadsharp/sample_AC1015_binary.dxf", "acadsharp/sample_AC1015.dwg"}}) {
     SCOPED_TRACE(dxf);
     const std::vector<Pixel> reference = drawn(render(dwg));
     const std::vector<Pixel> pixels = drawn(render(dxf));
