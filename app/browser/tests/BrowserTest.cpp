@@ -274,7 +274,7 @@ TEST_F(Browser, DetailsSortNavigationAndKeys) {
   view->m_wndList.Sort(0, TRUE);
   view->OnViewIcons();
 
-  const CString base = utf16(folder) + u"\\";
+  const CString base = utf16(folder) + u"/";
   EXPECT_EQ(view->GetFirstFile(), base + u"A.dwg");
   EXPECT_EQ(view->GetPrevFile(), base + u"A.dwg");
   EXPECT_EQ(view->GetLastFile(), base + u"c.dxf");

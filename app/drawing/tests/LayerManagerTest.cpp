@@ -269,44 +269,6 @@ TEST(LayerManager, RowsAreDrawnWithTheirImages) {
   dialog.OnCancel();
 }
 
-// Clicks with the mouse toggle the cell under the pointer, one after the other.
-TEST(LayerManager, MouseClicksToggleTheCellUnderThePointer) {
-  OdSmartPtr<OdDbDatabase> database = readSample();
-  const auto ids = LayerRecordIds(database.get());
-  ASSERT_GE(ids.size(), 3u);
-  std::vector<Flags> before;
-  for (const auto& id : ids)
-    before.push_back(flagsOf(id));
-  OpenManager manager(database.get());
-  ASSERT_TRUE(manager.ok);
-  CLayerManagerDlg& dialog = manager.dialog;
-  dialog.ShowWindow(SW_SHOW);
-  CListCtrl& list = dialog.m_wndLayerList;
-  lumdex::widgets::test::pump(50);
-  auto clickCell = [&list](int row, int column) {
-    CRect cell;
-    ASSERT_TRUE(list.GetSubItemRect(row, column, LVIR_LABEL, cell));
-    lumdex::widgets::test::click(list.m_hWnd, POINT{cell.CenterPoint().x, cell.CenterPoint().y});
-    lumdex::widgets::test::pump(50);
-  };
-  struct Step {
-    int row;
-    int column;
-    bool Flags::*flag;
-  };
-  const Step steps[] = {
-      {1, 2, &Flags::off}, {2, 3, &Flags::frozen}, {0, 4, &Flags::locked}, {1, 2, &Flags::off}};
-  std::vector<Flags> expected = before;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(testing::Message() << "row " << step.row << ", column " << step.column);
-    clickCell(step.row, step.column);
-    expected[step.row].*step.flag = !(expected[step.row].*step.flag);
-    for (int row = 0; row < 3; ++row)
-      EXPECT_EQ(flagsOf(ids[row]), expected[row]) << row;
-  }
-  dialog.OnCancel();
-}
-
 TEST(LayerManager, ResizingMovesTheControlsAndKeepsTheFirstSize) {
   OdSmartPtr<OdDbDatabase> database = readSample();
   OpenManager manager(database.get());

@@ -112,16 +112,6 @@ back_to_browser
 opened example_2013.dwg 1
 # The line after its open is the release line: empty for this release.
 wait_for 'awk "/example_2013.dwg>/ { getline next_line; found = 1 } END { exit !(found && next_line == \"\") }" "$work/open.log"'
-# A DXF drawing opens from its tile the same way and draws: the screen shows ink in its view.
-back_to_browser
-opened example_2000.dxf 1
-wait_for 'grep -q "^view" "$work/open.map"'
-sleep 1
-read -r left top right bottom < <(place view "$work/open.map")
-import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$work/dxf.png"
-ink=$(convert "$work/dxf.png" -fill white +opaque black -format "%[fx:mean]" info:)
-awk -v ink="$ink" 'BEGIN { exit !(ink > 0.002) }' || fail "the DXF drawing's view is empty ($ink)"
-grep -q "图纸文件打开失败" "$work/open.questions" && fail "the DXF drawing did not open"
 
 # The background command on the drawing view answers red: the view turns red, the profile keeps
 # 0x0000FF.
@@ -136,6 +126,18 @@ import -window root "$work/red.png"
 read -r left top right bottom < <(place view "$work/open.map")
 colour=$(convert "$work/red.png" -format "%[pixel:p{$((left + 5)),$((top + 5))}]" info:)
 [[ $colour == "srgb(255,0,0)" || $colour == "red" ]] || fail "the view shows $colour, not red"
+# A DXF drawing opens from its tile the same way and draws (on the red background now): the
+# screen shows ink in its view.
+back_to_browser
+opened example_2000.dxf 1
+wait_for 'grep -q "^view" "$work/open.map"'
+sleep 1
+read -r left top right bottom < <(place view "$work/open.map")
+import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$work/dxf.png"
+ink=$(convert "$work/dxf.png" -fill white +opaque red -format "%[fx:mean]" info:)
+awk -v ink="$ink" 'BEGIN { exit !(ink > 0.002) }' || fail "the DXF drawing's view is empty ($ink)"
+grep -q "图纸文件打开失败" "$work/open.questions" && fail "the DXF drawing did not open"
+back_to_browser
 
 # The details view: four titled columns; a click on "大小" puts the largest file last, a second
 # click first.
