@@ -2,6 +2,7 @@
 
 #include "app/browser/LumdexDoc.h"
 #include "app/drawing/DwgDoc.h"
+#include "app/resources/Resource.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
