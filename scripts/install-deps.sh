@@ -36,6 +36,9 @@ packages=(
   xauth
   imagemagick
   xdotool
+  tesseract-ocr
+  tesseract-ocr-chi-sim
+  tango-icon-theme
   poppler-utils
   libuemf-dev
   libfreeimage-dev

@@ -12,6 +12,7 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "platform/win32/module/WinModulePath.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -34,10 +35,28 @@ namespace {
 const OdRxStaticModuleEntry kModules[] = {{WinGDIModule::kModuleName, &WinGDIModule::createModule},
                                           {nullptr, nullptr}};
 
-// The host services without the progress lines on the standard output.
+// The host services without the progress lines on the standard output; fonts found nowhere else
+// come from the program's font folder (its txt.shx and hztxt.shx).
 class QuietHost : public ExHostAppServices {
 public:
   OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+
+  OdString findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) override {
+    const OdString found = ExHostAppServices::findFile(fileName, database, hint);
+    if (!found.isEmpty() || (hint != kFontFile && hint != kCompiledShapeFile))
+      return found;
+    OdString name = fileName;
+    name.replaceChar(u'\\', u'/');
+    name = name.midPart(name.findLastChar(u'/') + 1);
+    if (name.isEmpty())
+      return found;
+    if (name.findLastChar(u'.') < 0)
+      name += u".shx";
+    const OdString candidate =
+        OdString(lumdex::programDataFolder(u"Fonts").c_str()) + OdString(u"/") + name;
+    OdRxSystemServices* services = odrxSystemServices();
+    return services && services->accessFile(candidate, OdFile::kRead) ? candidate : found;
+  }
 };
 
 OdStaticRxObject<ExSystemServices>& systemServices() {
