@@ -42,6 +42,7 @@ packages=(
   zlib1g-dev
   libcurl4-openssl-dev
   libssl-dev
+  ca-certificates
   xdg-utils
 )
 
