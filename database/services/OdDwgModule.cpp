@@ -41,6 +41,7 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/hatches/HatchXDataFiler.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
@@ -224,6 +225,7 @@ constexpr ClassRegistration kStartUp[] = {
     // The graphics cache's queries of id stubs.
     {&oddbInstallGsStubQueries, &oddbRemoveGsStubQueries},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
+    {&HatchXDataFiler::rxInit, &HatchXDataFiler::rxUninit},
     {&OdDbDxfFiler::rxInit, &OdDbDxfFiler::rxUninit},
     {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
     {&OdDbBlockTableIterator::rxInit, &OdDbBlockTableIterator::rxUninit},
@@ -399,6 +401,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbBlockTableIterator::rxUninit,
     &OdDbSymbolTableIterator::rxUninit,
     &OdDbDxfFiler::rxUninit,
+    &HatchXDataFiler::rxUninit,
     &OdDbFiler::rxUninit,
     &oddbRemoveGsStubQueries,
     &clearDwgClassTypeLookup,

@@ -84,6 +84,7 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"XLINE", {"AcDbXline"}},
     {"RAY", {"AcDbRay"}},
     {"SHAPE", {"AcDbShape"}},
+    {"HATCH", {"AcDbHatch"}},
     {"VIEWPORT", {"AcDbViewport"}}};
 
 // Where a file's counts differ from the reference, and why.
