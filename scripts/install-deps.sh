@@ -45,6 +45,7 @@ packages=(
   zlib1g-dev
   libcurl4-openssl-dev
   libssl-dev
+  ca-certificates
   xdg-utils
 )
 
