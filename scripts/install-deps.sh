@@ -43,6 +43,7 @@ packages=(
   libcurl4-openssl-dev
   libssl-dev
   xdg-utils
+  python3-ezdxf
 )
 
 sudo_cmd=()

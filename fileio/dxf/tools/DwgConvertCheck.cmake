@@ -1,13 +1,20 @@
 # Runs lumdex-dwgconvert on INPUT and checks the result; cmake -P with
-#   CONVERT, INFO: the two tools; INPUT, OUTPUT, RELEASE: the conversion;
-#   FAILS: the conversion must fail with this text on stderr (nothing else is checked);
+#   CONVERT, INFO: the two tools; INPUT, OUTPUT, RELEASE: the conversion; OPTIONS: further
+#   options of the tool (";"-separated);
+#   FAILS: the conversion must fail with this text on stderr and leave no OUTPUT (nothing else is
+#   checked);
 #   EXPECT: a regular expression lumdex-dwginfo's report on OUTPUT must match;
-#   SAME_COUNT: the report's object map holds as many objects as the tool read.
-execute_process(COMMAND "${CONVERT}" "${INPUT}" "${OUTPUT}" --release "${RELEASE}"
+#   EXPECT_ERR: a regular expression the tool's standard error must match;
+#   SAME_COUNT: the report's object map holds as many objects as the tool says the file holds.
+file(REMOVE "${OUTPUT}")
+execute_process(COMMAND "${CONVERT}" "${INPUT}" "${OUTPUT}" --release "${RELEASE}" ${OPTIONS}
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(DEFINED FAILS)
   if(result EQUAL 0 OR NOT err MATCHES "${FAILS}")
     message(FATAL_ERROR "expected a failure with '${FAILS}': ${result}\n${out}${err}")
+  endif()
+  if(EXISTS "${OUTPUT}")
+    message(FATAL_ERROR "a failed conversion left ${OUTPUT}")
   endif()
   return()
 endif()
@@ -15,11 +22,14 @@ if(NOT result EQUAL 0 OR NOT out MATCHES "objects: ([0-9]+)")
   message(FATAL_ERROR "conversion failed: ${result}\n${out}${err}")
 endif()
 set(objects "${CMAKE_MATCH_1}")
+if(DEFINED EXPECT_ERR AND NOT err MATCHES "${EXPECT_ERR}")
+  message(FATAL_ERROR "standard error does not match '${EXPECT_ERR}':\n${err}")
+endif()
 execute_process(COMMAND "${INFO}" "${OUTPUT}" RESULT_VARIABLE result OUTPUT_VARIABLE report
   ERROR_VARIABLE err)
 if(NOT result EQUAL 0 OR NOT report MATCHES "${EXPECT}")
   message(FATAL_ERROR "the written file reads otherwise: ${result}\n${report}${err}")
 endif()
 if(SAME_COUNT AND NOT report MATCHES "object map: ${objects} objects")
-  message(FATAL_ERROR "the tool read ${objects} objects; the written file holds otherwise:\n${report}")
+  message(FATAL_ERROR "the tool counts ${objects} objects; the written file holds otherwise:\n${report}")
 endif()
