@@ -3,6 +3,11 @@
 
 #include "fileio/dwg/recover/tests/RecoverTestSupport.h"
 
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+
 #include <set>
 #include <sstream>
 
@@ -219,6 +224,33 @@ TEST_F(DwgCorpusRecover, OldPolylinesConvertAsInANormalRead) {
     ASSERT_EQ(recovered.error, eOk);
     expectEntitiesAsRead(recovered);
   }
+}
+
+// The block records that are not erased, by handle, with their entity counts.
+std::map<OdUInt64, int> blockEntityCounts(OdDbDatabase* database) {
+  std::map<OdUInt64, int> counts;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    if (block.isNull())
+      continue;
+    int& count = counts[OdUInt64(block->objectId().getHandle())];
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done(); entities->step())
+      ++count;
+  }
+  return counts;
+}
+
+// An undamaged drawing recovered keeps the blocks a normal read keeps, its dimension blocks among
+// them, each with its entities.
+TEST_F(DwgCorpusRecover, AnUndamagedDrawingKeepsItsBlocks) {
+  const std::string file = "libredwg/example_2000.dwg";
+  const OdDbDatabasePtr normal = scope.host().readDrawingStream(corpusStream(file));
+  Recovered recovered;
+  recoverInto(recovered, scope.host(), readBytes(corpusPath(file)));
+  ASSERT_EQ(recovered.error, eOk);
+  EXPECT_EQ(blockEntityCounts(recovered.database.get()), blockEntityCounts(normal.get()));
 }
 
 } // namespace
