@@ -1,12 +1,16 @@
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/values/OdDbFilerUtils.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
@@ -85,6 +89,50 @@ void oddbAddProxyBlockReferences(OdDbDatabase* database) {
       return;
     }
   });
+}
+
+void oddbAddProxyDxfReferences(OdDbDatabase* database) {
+  const OdDbHandleTree* map = database ? OdDbDatabaseImpl::getImpl(database)->objectMap() : nullptr;
+  if (!map)
+    return;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectId id(it.stub());
+    if (id.isErased())
+      continue;
+    const OdDbObjectPtr object = id.openObjectOrNull();
+    OdProxyStuff* stuff = object.isNull() ? nullptr : oddbProxyStuff(object.get());
+    if (!stuff || !stuff->m_dataIsDxfFormat || !stuff->m_data.isEmpty())
+      continue;
+    for (const OdResBufPtr& group : stuff->m_dxfGroups) {
+      if (group.isNull())
+        continue;
+      OdUInt8 kind = 0;
+      switch (oddbDxfCodeValueType(group->groupCode())) {
+      case OdDxfValueKind::SoftPointer:
+        kind = 0;
+        break;
+      case OdDxfValueKind::HardPointer:
+        kind = 1;
+        break;
+      case OdDxfValueKind::SoftOwner:
+        kind = 2;
+        break;
+      case OdDxfValueKind::HardOwner:
+        kind = 3;
+        break;
+      default:
+        continue;
+      }
+      const OdDbObjectId target = group->getObjectId(database);
+      if (target.isNull())
+        continue;
+      bool known = false;
+      for (const OdProxyStuff::Reference& reference : stuff->m_references)
+        known = known || (reference.id == target && reference.kind == kind);
+      if (!known)
+        stuff->m_references.append(OdProxyStuff::Reference{target, kind});
+    }
+  }
 }
 
 void oddbKeepNamedAnonymousBlocks(OdDbDatabase* database) {

@@ -11,6 +11,11 @@ class OdDbDatabase;
 // file gave them.
 void oddbAddProxyBlockReferences(OdDbDatabase* database);
 
+// Each proxy whose data are the DXF groups a file gave gets the objects its pointer and
+// ownership groups name among its references, of the group's kind, so that a DWG save writes
+// what it owns and names. For the end of a DXF load, once the groups' handles resolve.
+void oddbAddProxyDxfReferences(OdDbDatabase* database);
+
 // Marks as kept every anonymous block that a live entity names: a block reference's block, a
 // dimension's block and the hard pointers of a proxy. For the end of a complete DWG load,
 // before the anonymous blocks that nothing reached are erased.

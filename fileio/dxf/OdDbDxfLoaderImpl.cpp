@@ -283,9 +283,11 @@ void OdDbDxfLoaderImpl::loadDatabase() {
     }
 
     // 8. The deferred references, the newest first; proxies that name an anonymous block by
-    // group 2 keep a hard pointer to it, which a DWG save writes.
+    // group 2 keep a hard pointer to it, which a DWG save writes, and every proxy of DXF data
+    // the references its groups give.
     resolveLoadResolvers();
     oddbAddProxyBlockReferences(db);
+    oddbAddProxyDxfReferences(db);
 
     // 9. Records that depend on external references find their block.
     bindDependentRecords(blockTableId);

@@ -2,6 +2,8 @@
 // of dimensions and tables) on the next read, with their entities; what a save cannot write is
 // reported, one warning per class.
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -182,6 +184,48 @@ TEST(SavedBlocks, R12DimensionsKeepTheirKindAndBlock) {
       if (!same && differing++ < 3)
         ADD_FAILURE() << std::hex << handle << " " << fact.kind << " "
                       << (found == after.end() ? "lost" : found->second.kind);
+    }
+  }
+}
+
+// The objects of the drawing that a proxy of DXF data owns, by handle.
+std::set<OdUInt64> ownedByDxfProxies(OdDbDatabase* database) {
+  std::set<OdUInt64> owned;
+  for (OdDbHandleTreeIterator it(*OdDbDatabaseImpl::getImpl(database)->objectMap()); !it.done();
+       it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (object.isNull())
+      continue;
+    const OdDbObjectPtr owner = object->ownerId().openObjectOrNull();
+    const OdProxyStuff* stuff = owner.isNull() ? nullptr : oddbProxyStuff(owner.get());
+    if (stuff && stuff->m_dataIsDxfFormat)
+      owned.insert(OdUInt64(object->objectId().getHandle()));
+  }
+  return owned;
+}
+
+// Objects that proxies read from DXF own (the xrecords and associative actions of an evaluation
+// or action graph, the parameters and grips of a dynamic block) are saved to DWG with their
+// owner and read back.
+TEST(SavedBlocks, WhatDxfProxiesOwnSurvivesADwgSave) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/example_2000.dxf", "acadsharp/sample_AC1018_ascii.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
+    const std::set<OdUInt64> owned = ownedByDxfProxies(source.get());
+    ASSERT_GT(owned.size(), 10u);
+    for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1027}) {
+      SCOPED_TRACE(int(release));
+      const OdStreamBufPtr written = memoryStream(std::string());
+      source->writeDrawing(written, OdDb::kDwg, release);
+      written->rewind();
+      const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+      int missing = 0;
+      for (const OdUInt64 handle : owned) {
+        if (back->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull().isNull())
+          ++missing;
+      }
+      EXPECT_EQ(missing, 0);
     }
   }
 }

@@ -5,7 +5,9 @@
 // written beside OUT and renamed to it once complete. Warnings (among them the entities the
 // format written has no form for) go to standard error. --recover reads IN in recover mode and
 // prints the recover's and the audit's lines on standard error. --verify reads OUT back and fails
-// unless it holds every object of IN that the release keeps (those not read back are listed).
+// unless it holds every object of IN that the release keeps (those not read back are listed);
+// what a read drops by design is not asked for (anonymous blocks nothing names, round-trip
+// records it applies) nor what the save reported as left out.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -15,11 +17,13 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdDbAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/services/ExHostAppServices.h"
+#include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "fileio/dxf/OdDxfFileIoModule.h"
 #include "runtime/objects/OdError.h"
@@ -130,12 +134,44 @@ bool reachable(OdDbObject* object) {
   return false;
 }
 
+// Whether the object is an anonymous block record that no hard pointer reaches and no entity
+// names, or lies in one.
+bool inUnnamedAnonymousBlock(OdDbObject* object) {
+  OdDbObjectPtr current = object;
+  for (int depth = 0; depth < 256 && !current.isNull(); ++depth) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(current);
+    if (!block.isNull())
+      return block->isAnonymous() &&
+             !block->objectId().stub()->hasFlag(OdDbStub::kHardPointerTarget);
+    current = current->ownerId().openObjectOrNull();
+  }
+  return false;
+}
+
+// Whether the object is the named-objects dictionary's entry of the name or lies in it.
+bool inNamedObject(OdDbObject* object, const OdChar* name) {
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(object->database()->getNamedObjectsDictionaryId().openObjectOrNull());
+  const OdDbObjectId entry = named.isNull() ? OdDbObjectId() : named->getEntryId(OdString(name));
+  if (entry.isNull())
+    return false;
+  OdDbObjectPtr current = object;
+  for (int depth = 0; depth < 256 && !current.isNull(); ++depth) {
+    if (current->objectId() == entry)
+      return true;
+    current = current->ownerId().openObjectOrNull();
+  }
+  return false;
+}
+
 // What a written file is compared by.
 struct Kept {
   bool withVxTable = true;     // the viewport-entity table with its records (R13 to 2000 DWG)
   bool entitiesOnly = false;   // R12 files keep the handles of their entities only
   bool annotationScale = true; // the CANNOSCALE variable (2007 and later)
   bool emptyExtensionDictionaries = true; // R13 and R14 reading erases a block record's
+  bool unnamedAnonymousBlocks = true;     // a DWG read (R13 and later) erases those nothing names
+  bool headerVariables2007 = true; // a DWG read before 2007 applies the dictionary and erases it
 };
 
 // Whether the object is an empty dictionary that is its owner's extension dictionary.
@@ -181,6 +217,10 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
     if (!kept.annotationScale && isVariableNamed(object.get(), u"CANNOSCALE"))
       continue;
     if (!kept.emptyExtensionDictionaries && isEmptyExtensionDictionary(object.get()))
+      continue;
+    if (!kept.unnamedAnonymousBlocks && inUnnamedAnonymousBlock(object.get()))
+      continue;
+    if (!kept.headerVariables2007 && inNamedObject(object.get(), u"ACAD_2007HEADERVARS_RT"))
       continue;
     const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
     const std::string name = (original ? original : object->getRxClass())->name().ansiChars();
@@ -265,6 +305,11 @@ int run(const Options& options) {
       kept.entitiesOnly = release <= OdDb::kAC1009;
       kept.annotationScale = release >= OdDb::kAC1021;
       kept.emptyExtensionDictionaries = release > OdDb::kAC1014;
+      kept.unnamedAnonymousBlocks = dxf || release <= OdDb::kAC1009;
+      kept.headerVariables2007 = dxf || release >= OdDb::kAC1021;
+      // The marks a DWG read sets on the anonymous blocks that entities name.
+      if (!kept.unnamedAnonymousBlocks)
+        oddbKeepNamedAnonymousBlocks(database.get());
       const std::map<OdUInt64, std::string> before = objectsOf(database.get(), kept);
       const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
       writeFile(database.get(), options.output, type, release);
