@@ -47,6 +47,7 @@ packages=(
   libssl-dev
   ca-certificates
   xdg-utils
+  python3-ezdxf
 )
 
 sudo_cmd=()

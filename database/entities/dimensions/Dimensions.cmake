@@ -5,4 +5,5 @@ list(APPEND DBENTITIES_HEADERS
   dimensions/OdDbStandardArrowBlocks.h)
 list(APPEND DBENTITIES_SOURCES
   dimensions/OdDbDimension.cpp
+  dimensions/OdDbDimensionFiling.cpp
   dimensions/OdDbStandardArrowBlocks.cpp)

@@ -16,6 +16,7 @@
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdFileBuf.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxStaticModuleTable.h"
@@ -179,12 +180,19 @@ struct ExDrawingRenderer::Parts {
 };
 
 ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
-                                     const OdString& layoutName, bool modelCache)
+                                     const OdString& layoutName, bool modelCache,
+                                     OdAuditInfo* recover)
     : m_parts(std::make_unique<Parts>()) {
   if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
     throw OdError(eInvalidInput);
   Parts& parts = *m_parts;
-  parts.database = parts.host.readDrawing(path);
+  if (recover) {
+    const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
+    file->open(path, OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
+    parts.database = parts.host.recoverDrawingStream(file.get(), recover);
+  } else {
+    parts.database = parts.host.readDrawing(path);
+  }
   parts.device = exCreateRenderDevice();
   parts.context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   parts.context->setDatabase(parts.database.get());
@@ -243,10 +251,11 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
 }
 
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
-                          OdUInt32 height, const OdString& layoutName, bool modelCache) {
+                          OdUInt32 height, const OdString& layoutName, bool modelCache,
+                          OdAuditInfo* recover) {
   ExRenderedImage image;
   {
-    ExDrawingRenderer renderer(path, width, height, layoutName, modelCache);
+    ExDrawingRenderer renderer(path, width, height, layoutName, modelCache, recover);
     image = renderer.render();
   }
   FIBITMAP* picture = FreeImage_Allocate(int(image.width), int(image.height), 24);
