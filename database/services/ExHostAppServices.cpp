@@ -20,3 +20,26 @@ bool ExHostAppServices::findTrueTypeFile(const OdTtfFaceDescriptor& descriptor,
                                          OdString& fileName) {
   return exFindTrueTypeFile(descriptor, fileName);
 }
+
+OdString ExHostAppServices::mappedFontName(const OdString& fontName, OdInt32 fontKind) {
+  const OdString mapped = OdDbHostAppServices2::mappedFontName(fontName, fontKind);
+  if ((fontKind != 1 && fontKind != 4) || mapped.compareIgnoringCase(fontName) != 0)
+    return mapped;
+  const OdString replacement = missingFontReplacement(fontName, fontKind == 4);
+  return replacement.isEmpty() ? mapped : replacement;
+}
+
+OdString ExHostAppServices::missingFontReplacement(const OdString& fontName, bool bigFont) {
+  OdString name = fontName;
+  name.trimLeadingSpaces();
+  if (name.isEmpty() || name.compareIgnoringCase(u"gdt") == 0 ||
+      name.compareIgnoringCase(u"gdt.shx") == 0)
+    return OdString();
+  const OdString tail = name.rightPart(4);
+  if (tail.compareIgnoringCase(u".ttf") == 0 || tail.compareIgnoringCase(u".ttc") == 0 ||
+      tail.compareIgnoringCase(u".otf") == 0)
+    return OdString();
+  if (!findFile(name, nullptr, kCompiledShapeFile).isEmpty())
+    return OdString();
+  return OdString(bigFont ? u"hztxt.shx" : u"txt.shx");
+}
