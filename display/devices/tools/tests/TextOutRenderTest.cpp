@@ -16,11 +16,14 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdAnsiString.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -118,10 +121,17 @@ TEST(TextOutRender, ATrueTypeTextCoversOneBoxWithAndWithoutTextOut) {
   }
 }
 
-// A style that names an installed TrueType file by file name alone (AR PL SungtiL GB's
-// gbsn00lp.ttf, whose face is in no substitution table) draws its Chinese text from that file,
-// with and without the device's text calls: not the '?' of a font without the characters.
-TEST(TextOutRender, ATrueTypeFileNamedByAStyleDrawsItsCharacters) {
+// A style that names an installed TrueType file by file name alone (a Chinese font whose face is
+// in no substitution table: WenQuanYi Micro Hei's collection, and AR PL SungtiL GB's gbsn00lp.ttf
+// where it is installed) draws its Chinese text from that file, with and without the device's
+// text calls: not the '?' of a font without the characters.
+class TrueTypeFileOfAStyle : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TrueTypeFileOfAStyle, DrawsItsCharacters) {
+  const std::string file = GetParam();
+  if (file == "gbsn00lp.ttf" &&
+      !std::filesystem::exists("/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf"))
+    GTEST_SKIP() << "AR PL SungtiL GB is not installed";
   ExRenderEngineScope engine;
   OdStaticRxObject<QuietHost> host;
   const OdDbDatabasePtr database = host.createDatabase(true);
@@ -131,7 +141,7 @@ TEST(TextOutRender, ATrueTypeFileNamedByAStyleDrawsItsCharacters) {
         database->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite).get());
     const OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
     style->setName(u"Song");
-    style->setFileName(u"gbsn00lp.ttf");
+    style->setFileName(OdString(OdAnsiString(file.c_str())));
     styleId = styles->add(style.get());
   }
   OdDbObjectId textId;
@@ -159,6 +169,13 @@ TEST(TextOutRender, ATrueTypeFileNamedByAStyleDrawsItsCharacters) {
     EXPECT_GT(chinese.box[2] - chinese.box[0], 30);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(TextOutRender, TrueTypeFileOfAStyle,
+                         ::testing::Values("wqy-microhei.ttc", "gbsn00lp.ttf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return info.index == 0 ? std::string("WqyMicroHei")
+                                                  : std::string("Gbsn00lp");
+                         });
 
 // TrueType text a few pixels high, drawn by the engine's glyphs without the cache (as
 // lumdex-render does): the glyphs are filled, not outlined as well, so the strokes of a word keep
