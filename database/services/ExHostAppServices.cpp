@@ -21,12 +21,11 @@ bool ExHostAppServices::findTrueTypeFile(const OdTtfFaceDescriptor& descriptor,
   return exFindTrueTypeFile(descriptor, fileName);
 }
 
-OdString ExHostAppServices::mappedFontName(const OdString& fontName, OdInt32 fontKind) {
-  const OdString mapped = OdDbHostAppServices2::mappedFontName(fontName, fontKind);
-  if ((fontKind != 1 && fontKind != 4) || mapped.compareIgnoringCase(fontName) != 0)
-    return mapped;
-  const OdString replacement = missingFontReplacement(fontName, fontKind == 4);
-  return replacement.isEmpty() ? mapped : replacement;
+OdString ExHostAppServices::substituteFontName(const OdString& fontName, OdInt32 fontKind) {
+  if (fontKind == 4)
+    return OdString(u"hztxt.shx");
+  const OdString alternate = OdDbHostAppServices2::substituteFontName(fontName, fontKind);
+  return fontKind == 1 && !alternate.isEmpty() ? OdString(u"txt.shx") : alternate;
 }
 
 OdString ExHostAppServices::missingFontReplacement(const OdString& fontName, bool bigFont) {
