@@ -15,6 +15,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbTableIndex.h"
 #include "database/core/values/OdCmColor.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -50,12 +51,8 @@ OdDbObjectId makeMlineStyles(OdDbDatabase* database, OdDbDictionary* named,
                              const OdString& entryName) {
   const OdDbDictionaryPtr styles = OdDbDictionary::createObject();
   const OdDbObjectId stylesId = named->setEntry(entryName, styles.get());
-  const OdDbMlineStyleBasePtr standard = OdDbMlineStyleBase::createObject();
-  standard->setName(OdString(u"Standard"));
-  const OdDbObjectId byLayer = implOf(database)->m_linetypeByLayerId;
-  const OdCmColor colorByLayer;
-  standard->addElement(0.5, colorByLayer, byLayer);
-  standard->addElement(-0.5, colorByLayer, byLayer);
+  const OdDbMlineStyleBasePtr standard =
+      oddbCreateStandardMlineStyle(implOf(database)->m_linetypeByLayerId);
   styles->setEntry(OdString(u"Standard"), standard.get());
   return stylesId;
 }

@@ -18,6 +18,7 @@
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/core/symboltables/OdDbTableIndex.h"
 #include "database/core/sysvars/OdSysVarAuditCheck.h"
 #include "database/core/sysvars/OdSysVarValueCheck.h"
 #include "database/core/values/OdAuditInfo.h"
@@ -295,11 +296,7 @@ void OdDbDatabaseImpl::checkRequiredRecords(OdAuditInfo* auditInfo, bool fixFlag
       report.missing(styles.get(), oddbFormatMessage(m_pAppServices, eMLineStyleStandardMissing));
       if (fix) {
         styles->upgradeToWrite();
-        const OdDbMlineStyleBasePtr standard = OdDbMlineStyleBase::createObject();
-        standard->setName(OdString(u"Standard"));
-        const OdCmColor byLayer;
-        standard->addElement(0.5, byLayer, m_linetypeByLayerId);
-        standard->addElement(-0.5, byLayer, m_linetypeByLayerId);
+        const OdDbMlineStyleBasePtr standard = oddbCreateStandardMlineStyle(m_linetypeByLayerId);
         styles->setEntry(OdString(u"Standard"), standard.get());
         report.fixed();
       }

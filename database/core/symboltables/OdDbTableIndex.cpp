@@ -11,6 +11,7 @@
 #include "runtime/objects/OdError.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -35,6 +36,78 @@ OdInt32 oddbFindLineweightIndex(OdInt32 lineWeight) {
 
 OdInt32 oddbLineweightAtIndex(OdUInt32 index) {
   return index < kLineweights.size() ? kLineweights[index] : 0;
+}
+
+namespace {
+
+constexpr std::array<OdInt16, 32> kLineweightByIndex = {
+    0,  5,   9,   13,  15,  18,  20,  25,  30, 35, 40, 50, 53, 60, 70, 80,
+    90, 100, 106, 120, 140, 158, 200, 211, 0,  0,  0,  0,  -1, -1, -2, -3};
+constexpr std::array<OdInt16, 32> kLineweightSearch = {
+    0,  5,   9,   13,  15,  18,  20,  25,  30, 35, 40, 50, 53, 60, 70, 80,
+    90, 100, 106, 120, 140, 158, 200, 211, 0,  0,  0,  0,  0,  -1, -2, -3};
+
+// The stored factors of the standard plot scales 0 to 33.
+constexpr std::array<double, 34> kStandardScaleFactors = {1.0,
+                                                          0.0006510416666667,
+                                                          0.0013020833333333,
+                                                          0.0026041666666667,
+                                                          0.0052083333333333,
+                                                          0.0078125,
+                                                          0.0104166666666667,
+                                                          0.015625,
+                                                          0.0208333333333333,
+                                                          0.03125,
+                                                          0.0416666666666667,
+                                                          0.0625,
+                                                          0.0833333333333333,
+                                                          0.25,
+                                                          0.5,
+                                                          1.0,
+                                                          1.0,
+                                                          0.5,
+                                                          0.25,
+                                                          0.2,
+                                                          0.125,
+                                                          0.1,
+                                                          0.0625,
+                                                          0.05,
+                                                          0.03333333333333,
+                                                          0.025,
+                                                          0.02,
+                                                          0.01,
+                                                          2.0,
+                                                          4.0,
+                                                          8.0,
+                                                          10.0,
+                                                          100.0,
+                                                          1000.0};
+
+} // namespace
+
+OdInt32 oddbLineWeightByIndex(OdInt16 index) {
+  const OdUInt16 unsignedIndex = OdUInt16(index);
+  return unsignedIndex < kLineweightByIndex.size() ? kLineweightByIndex[unsignedIndex] : 0;
+}
+
+OdInt32 oddbLineWeightIndex(OdInt32 lineWeight) {
+  const OdInt16 value = OdInt16(lineWeight);
+  for (std::size_t index = 0; index < kLineweightSearch.size(); ++index) {
+    if (kLineweightSearch[index] == value)
+      return OdInt32(index);
+  }
+  return -1;
+}
+
+OdInt32 oddbStandardScaleIndex(double scale) {
+  if (std::isnan(scale))
+    return -1;
+  for (OdInt32 index = 32; index >= 0; --index) {
+    const double difference = kStandardScaleFactors[std::size_t(index)] - scale;
+    if (!(difference > 1e-5) && !(difference < -1e-5))
+      return index;
+  }
+  return -1;
 }
 
 OdUInt8 oddbLineWeightToIndex(OdInt32 lineWeight) {

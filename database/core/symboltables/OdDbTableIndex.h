@@ -21,6 +21,15 @@ OdInt32 oddbFindLineweightIndex(OdInt32 lineWeight);
 // The table's lineweight at the index (24-28 give 0); 0 for an index above 31.
 OdInt32 oddbLineweightAtIndex(OdUInt32 index);
 
+// The DWG index form of lineweights: a value table (24-27 give 0, 28 and 29 -1, 30 -2, 31 -3)
+// and a search table (24-28 hold 0). The lineweight of an index (taken unsigned); 0 past 31.
+OdInt32 oddbLineWeightByIndex(OdInt16 index);
+// The first index of the lineweight (taken as 16 bits) in the search table; -1 when absent.
+OdInt32 oddbLineWeightIndex(OdInt32 lineWeight);
+// The standard plot scale whose stored factor is within 1e-5 of the scale, searched from entry 32
+// down to 0 (entry 33, 1000 : 1, is never found); -1 when none is.
+OdInt32 oddbStandardScaleIndex(double scale);
+
 class OdDbMlineStyleBase;
 class OdDbObject;
 class OdResBuf;

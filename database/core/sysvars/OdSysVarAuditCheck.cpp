@@ -8,6 +8,7 @@
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/core/symboltables/OdDbTableIndex.h"
 #include "database/core/symboltables/OdDbUCSTableRecord.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
 #include "database/core/sysvars/OdSysVarValueCheck.h"
@@ -270,11 +271,8 @@ void IdCheck::checkMLineStyleId() {
       m_fixValue = styles->getEntryId(standard);
       if (m_fixValue.isNull()) {
         styles->upgradeToWrite();
-        const OdDbMlineStyleBasePtr style = OdDbMlineStyleBase::createObject();
-        style->setName(standard);
-        const OdCmColor byLayer;
-        style->addElement(0.5, byLayer, database->getLinetypeByLayerId());
-        style->addElement(-0.5, byLayer, database->getLinetypeByLayerId());
+        const OdDbMlineStyleBasePtr style =
+            oddbCreateStandardMlineStyle(database->getLinetypeByLayerId());
         m_fixValue = styles->setEntry(standard, style.get());
       }
     }

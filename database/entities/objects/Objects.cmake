@@ -35,6 +35,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbLineweights.cpp
   objects/OdDbMaterial.cpp
   objects/OdDbMlineStyle.cpp
+  objects/OdDbMlineStyleFiling.cpp
   objects/OdDbAbstractPlotDataForDbPlotSettings.cpp
   objects/OdDbAbstractPlotDataForDbViewport.cpp
   objects/OdDbAbstractViewportDataForDbViewport.cpp
@@ -50,4 +51,5 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbViewportFiling.cpp
   objects/OdDbVisualStyle.cpp)
 list(APPEND DBENTITIES_TESTS
-  objects/tests/MaterialFilingTest.cpp)
+  objects/tests/MaterialFilingTest.cpp
+  objects/tests/MlineStyleTest.cpp)

@@ -1,12 +1,16 @@
 #include "database/entities/objects/OdDbMlineStyle.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
-#include "database/core/symboltables/OdDbSymbolTableIterator.h"
-#include "database/core/symboltables/OdDbSymbolTableRecord.h"
-#include "database/core/values/OdDbFiler.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/values/OdAuditInfo.h"
+#include "database/entities/base/OdDbAuditHelpers.h"
 #include "database/entities/objects/OdDbMlineStyleImpl.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/text/OdFormat.h"
+
+#include <algorithm>
 
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbMlineStyle, OdDbObject, OdDbMlineStyleImpl)
 
@@ -16,37 +20,122 @@ OdDbMlineStyleImpl* styleImpl(OdDbObjectImpl* impl) {
   return static_cast<OdDbMlineStyleImpl*>(impl);
 }
 
-constexpr double kRightAngle = 1.57079632679489661923;
+constexpr double kRightAngle = 1.5707963267948966;
+constexpr OdUInt32 kMaxNameLength = 31;
 
-// The linetype as DWG data before 2018 names it: 32767 by layer, 32766 by block, else its place
-// in the linetype table.
-OdInt16 linetypeIndex(OdDbDatabase* database, const OdDbObjectId& linetypeId) {
-  if (!database || linetypeId.isNull() || linetypeId == database->getLinetypeByLayerId())
-    return 32767;
-  if (linetypeId == database->getLinetypeByBlockId())
-    return 32766;
-  const OdDbSymbolTablePtr table =
-      OdDbSymbolTable::cast(database->getLinetypeTableId().openObjectOrNull());
-  OdInt16 index = 0;
-  for (OdDbSymbolTableIteratorPtr it = table.isNull() ? OdDbSymbolTableIteratorPtr()
-                                                      : table->newIterator();
-       !it.isNull() && !it->done(); it->step(), ++index) {
-    if (it->getRecordId() == linetypeId)
-      return index;
-  }
-  return 32767;
-}
-
-OdString linetypeName(const OdDbObjectId& linetypeId) {
-  const OdDbSymbolTableRecordPtr record =
-      OdDbSymbolTableRecord::cast(linetypeId.openObjectOrNull());
-  return record.isNull() ? OdString(u"BYLAYER") : record->getName();
-}
+// In-memory flag, DWG flag.
+constexpr OdUInt16 kFlagMap[][2] = {{0x1, 0x2},   {0x2, 0x1},     {0x10, 0x10},   {0x20, 0x40},
+                                    {0x40, 0x20}, {0x100, 0x100}, {0x200, 0x400}, {0x400, 0x200}};
 
 } // namespace
 
+OdInt32 OdDbMlineStyleImpl::addElement(double offset, const OdCmColor& color,
+                                       const OdDbObjectId& linetypeId, bool sorted) {
+  Element element;
+  element.m_color = color;
+  element.m_linetypeId = linetypeId;
+  element.m_offset = offset;
+  OdUInt32 index = m_elements.length();
+  if (sorted) {
+    index = 0;
+    while (index < m_elements.length() && offset < m_elements[index].m_offset)
+      ++index;
+  }
+  m_elements.insertAt(index, element);
+  return OdInt32(index);
+}
+
+bool OdDbMlineStyleImpl::isValidName(const OdString& name) {
+  return OdUInt32(name.length()) <= kMaxNameLength && name.findChar(u' ') < 0;
+}
+
+OdString OdDbMlineStyleImpl::repairName(const OdString& name) {
+  OdString repaired = name.leftPart(int(kMaxNameLength));
+  repaired.replaceChar(u' ', u'_');
+  return repaired;
+}
+
+OdUInt16 OdDbMlineStyleImpl::flagsToDwg(OdUInt16 flags) {
+  OdUInt16 dwgFlags = 0;
+  for (const auto& [memory, dwg] : kFlagMap) {
+    if (flags & memory)
+      dwgFlags |= dwg;
+  }
+  return dwgFlags;
+}
+
+OdUInt16 OdDbMlineStyleImpl::flagsFromDwg(OdUInt16 dwgFlags) {
+  OdUInt16 flags = 0;
+  for (const auto& [memory, dwg] : kFlagMap) {
+    if (dwgFlags & dwg)
+      flags |= memory;
+  }
+  return flags;
+}
+
+void OdDbMlineStyleImpl::fixName(OdDbObject* style, OdAuditInfo* auditInfo) {
+  if (isValidName(m_name))
+    return;
+  if (auditInfo) {
+    OdDbDatabase* database = style->database();
+    OdDbHostAppServices* services = database ? database->appServices() : nullptr;
+    auditInfo->addErrorsFound(1);
+    auditInfo->printError(style, oddbFormatMessage(services, eMLineStyleName, m_name),
+                          oddbFormatMessage(services, eInvalid),
+                          oddbFormatMessage(services, eRepaired));
+    if (!auditInfo->isFixMode())
+      return;
+    auditInfo->addErrorsFixed(1);
+  }
+  const OdString repaired = repairName(m_name);
+  OdString newName = repaired;
+  OdDbDictionaryPtr owner;
+  if (OdDbObjectPtr ownerObject = style->ownerId().openObjectOrNull(OdDb::kForWrite);
+      !ownerObject.isNull()) {
+    owner = OdDbDictionary::castChecked(ownerObject.get());
+  }
+  if (!owner.isNull()) {
+    for (OdUInt32 counter = 0; owner->hasEntryNamed(newName); ++counter) {
+      std::u16string digits;
+      odFormatWide(digits, u"%u", odFormatArgs(counter));
+      // Past 30 characters the counter replaces the name's last characters.
+      const int length = repaired.length();
+      const int count = int(digits.size());
+      const OdString base =
+          length + count > 30 ? repaired.leftPart(std::max(0, length - count)) : repaired;
+      newName = base + OdString(digits.c_str());
+    }
+    if (owner->hasEntryWithId(style->objectId())) {
+      const OdString entryName = owner->nameOfEntry(style->objectId());
+      if (entryName != newName)
+        owner->renameEntry(entryName, newName);
+    }
+  }
+  m_name = newName;
+}
+
 OdString OdDbMlineStyle::name() const {
   return styleImpl(requireOpenForRead())->m_name;
+}
+
+OdString OdDbMlineStyle::description() const {
+  return styleImpl(requireOpenForRead())->m_description;
+}
+
+OdUInt16 OdDbMlineStyle::flags() const {
+  return styleImpl(requireOpenForRead())->m_flags;
+}
+
+OdCmColor OdDbMlineStyle::fillColor() const {
+  return styleImpl(requireOpenForRead())->m_fillColor;
+}
+
+double OdDbMlineStyle::startAngle() const {
+  return styleImpl(requireOpenForRead())->m_startAngle;
+}
+
+double OdDbMlineStyle::endAngle() const {
+  return styleImpl(requireOpenForRead())->m_endAngle;
 }
 
 OdUInt32 OdDbMlineStyle::numElements() const {
@@ -65,57 +154,116 @@ void OdDbMlineStyle::getElementAt(OdUInt32 index, double& offset, OdCmColor& col
 }
 
 void OdDbMlineStyle::setName(const OdString& name) {
+  if (!OdDbMlineStyleImpl::isValidName(name))
+    throw OdError(eInvalidInput);
   requireOpenForWrite();
   styleImpl(m_pImpl)->m_name = name;
 }
 
-void OdDbMlineStyle::addElement(double offset, const OdCmColor& color,
-                                const OdDbObjectId& linetypeId) {
+void OdDbMlineStyle::setDescription(const OdString& description) {
   requireOpenForWrite();
-  OdDbMlineStyleImpl::Element element;
-  element.m_offset = offset;
-  element.m_color = color;
-  element.m_linetypeId = linetypeId;
-  styleImpl(m_pImpl)->m_elements.append(element);
+  styleImpl(m_pImpl)->m_description = description;
 }
 
-void OdDbMlineStyle::writeDwgFields(OdDbDwgFiler* filer) const {
-  const OdDbMlineStyleImpl* impl = styleImpl(requireOpenForRead());
-  OdDbMlineStyleBase::writeDwgFields(filer);
-  if (filer->filerType() != OdDb::kFileFiler)
-    return;
-  filer->writeString(impl->m_name);
-  filer->writeString(OdString());
-  filer->writeInt16(0);
-  OdCmColor fill;
-  fill.setColorMethod(OdCmPackedColor::kByLayer);
-  fill.dwgOutColor(filer);
-  filer->writeDouble(kRightAngle);
-  filer->writeDouble(kRightAngle);
-  filer->writeUInt8(OdUInt8(impl->m_elements.length()));
-  for (const OdDbMlineStyleImpl::Element& element : impl->m_elements) {
-    filer->writeDouble(element.m_offset);
-    element.m_color.dwgOutColor(filer);
-    filer->writeInt16(linetypeIndex(database(), element.m_linetypeId));
+void OdDbMlineStyle::setFlags(OdUInt16 flags) {
+  requireOpenForWrite();
+  styleImpl(m_pImpl)->m_flags = flags;
+}
+
+void OdDbMlineStyle::setFillColor(const OdCmColor& color) {
+  requireOpenForWrite();
+  styleImpl(m_pImpl)->m_fillColor = color;
+}
+
+void OdDbMlineStyle::setStartAngle(double angle) {
+  requireOpenForWrite();
+  styleImpl(m_pImpl)->m_startAngle = angle;
+}
+
+void OdDbMlineStyle::setEndAngle(double angle) {
+  requireOpenForWrite();
+  styleImpl(m_pImpl)->m_endAngle = angle;
+}
+
+OdInt32 OdDbMlineStyle::addElement(double offset, const OdCmColor& color,
+                                   const OdDbObjectId& linetypeId) {
+  requireOpenForWrite();
+  return styleImpl(m_pImpl)->addElement(offset, color, linetypeId, true);
+}
+
+void OdDbMlineStyle::audit(OdAuditInfo* auditInfo) {
+  OdDbMlineStyleBase::audit(auditInfo);
+  OdDbMlineStyleImpl* impl = styleImpl(m_pImpl);
+  OdDbDatabase* database = this->database();
+  OdDbHostAppServices* services = database ? database->appServices() : nullptr;
+  const bool fix = auditInfo->isFixMode();
+  if (fix)
+    requireOpenForWrite();
+  OdInt32 errors = 0;
+
+  if ((impl->m_flags & kFillOn) && !oddbAuditColor(impl->m_fillColor, auditInfo, services))
+    auditInfo->printError(this, oddbFormatMessage(services, eFillColor), OdString(), OdString());
+
+  const auto checkAngle = [&](double& angle, OdResult label) {
+    const double degrees = angle / kRightAngle * 90.0;
+    if (degrees >= 10.0 && degrees <= 170.0)
+      return;
+    auditInfo->printError(this, oddbFormatMessage(services, label, degrees),
+                          oddbFormatMessage(services, eNotDegrees, 10.0, 170.0),
+                          oddbFormatMessage(services, eSetToDegrees, 90.0));
+    ++errors;
+    if (fix)
+      angle = kRightAngle;
+  };
+  checkAngle(impl->m_startAngle, eStartAngle);
+  checkAngle(impl->m_endAngle, eEndAngle);
+
+  const OdDbObjectId byLayer = database ? database->getLinetypeByLayerId() : OdDbObjectId();
+  if (impl->m_elements.isEmpty()) {
+    auditInfo->printError(this, oddbFormatMessage(services, eSegmentsAmount, 0),
+                          oddbFormatMessage(services, eNot_492, 1, 16),
+                          oddbFormatMessage(services, eSetTo_503, 1));
+    ++errors;
+    if (fix)
+      impl->addElement(0.0, OdCmColor(OdCmPackedColor::kByLayer), byLayer, false);
+  }
+  for (OdUInt32 i = 0; i < impl->m_elements.length(); ++i) {
+    OdDbMlineStyleImpl::Element& element = impl->m_elements[i];
+    if (element.m_linetypeId.openObjectOrNull().isNull()) {
+      auditInfo->printError(this,
+                            oddbFormatMessage(services, eElementLineTypeId, OdInt32(i),
+                                              element.m_linetypeId.getHandle().toHexString()),
+                            oddbFormatMessage(services, eInvalid),
+                            oddbFormatMessage(services, eSetToByLayer));
+      ++errors;
+      if (fix)
+        element.m_linetypeId = byLayer;
+    }
+    if (!oddbAuditColor(element.m_color, auditInfo, services))
+      auditInfo->printError(this, oddbFormatMessage(services, eElementHasInvalidColor, OdInt32(i)),
+                            OdString(), OdString());
+  }
+
+  impl->fixName(this, auditInfo);
+  if (errors) {
+    auditInfo->addErrorsFound(errors);
+    if (fix)
+      auditInfo->addErrorsFixed(errors);
   }
 }
 
-void OdDbMlineStyle::writeDxfFields(OdDbDxfFiler* filer) const {
-  const OdDbMlineStyleImpl* impl = styleImpl(requireOpenForRead());
-  OdDbMlineStyleBase::writeDxfFields(filer);
-  if (filer->filerType() != OdDb::kFileFiler)
+void OdDbMlineStyle::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject,
+                                   OdDbIdMapping& idMap) {
+  OdDbMlineStyleBase::appendToOwner(idPair, ownerObject, idMap);
+  if (!idMap.destDb() || idMap.deepCloneContext() != 3)
     return;
-  filer->writeSubclassMarker(OdString(u"AcDbMlineStyle"));
-  filer->writeString(2, impl->m_name);
-  filer->writeInt16(70, 0);
-  filer->writeString(3, OdString());
-  filer->writeInt16(62, 256);
-  filer->writeAngle(51, kRightAngle);
-  filer->writeAngle(52, kRightAngle);
-  filer->writeInt16(71, OdInt16(impl->m_elements.length()));
-  for (const OdDbMlineStyleImpl::Element& element : impl->m_elements) {
-    filer->writeDouble(49, element.m_offset);
-    filer->writeInt16(62, OdInt16(element.m_color.colorIndex()));
-    filer->writeString(6, linetypeName(element.m_linetypeId));
-  }
+  const OdDbDictionaryPtr owner = OdDbDictionary::cast(ownerObject);
+  if (owner.isNull() || !owner->hasEntryWithId(objectId()))
+    return;
+  const OdString entryName = owner->nameOfEntry(objectId());
+  OdDbMlineStyleImpl* impl = styleImpl(m_pImpl);
+  if (entryName == impl->m_name)
+    return;
+  requireOpenForWrite();
+  impl->m_name = OdDbMlineStyleImpl::repairName(entryName);
 }

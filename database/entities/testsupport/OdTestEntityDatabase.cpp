@@ -23,6 +23,7 @@
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
+#include "database/entities/objects/OdDbMlineStyle.h"
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
@@ -100,6 +101,8 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbLayout>);
   core(u"OdDbXrecord", OdDbObject::classDescriptor(), &OdDbXrecord::pseudoConstructor,
        &setDescriptorOf<OdDbXrecord>);
+  core(u"OdDbMlineStyle", OdDbObject::classDescriptor(), &OdDbMlineStyle::pseudoConstructor,
+       &setDescriptorOf<OdDbMlineStyle>);
   OdRxClass* curve = OdDbCurve::classDescriptor();
   core(u"OdDbLine", curve, &OdDbLine::pseudoConstructor, &setDescriptorOf<OdDbLine>);
   core(u"OdDbCircle", curve, &OdDbCircle::pseudoConstructor, &setDescriptorOf<OdDbCircle>);

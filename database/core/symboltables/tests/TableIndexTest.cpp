@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(TableIndex, LineweightCodesRoundTrip) {
@@ -44,6 +46,52 @@ TEST(TableIndex, LineweightCodesOutsideTheTable) {
   EXPECT_EQ(oddbLineWeightToIndex(-3), 31);
   EXPECT_EQ(oddbLineWeightToIndex(7), 0);
   EXPECT_EQ(oddbFindLineweightIndex(7), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LineweightScaleIndex, ValueTableAndSearchTable) {
+  struct Row {
+    OdInt16 index;
+    OdInt32 weight; // oddbLineWeightByIndex
+  };
+  const Row rows[] = {{0, 0},   {7, 25},  {23, 211}, {24, 0}, {27, 0}, {28, -1},
+                      {29, -1}, {30, -2}, {31, -3},  {32, 0}, {-1, 0}, {-32768, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.index);
+    EXPECT_EQ(oddbLineWeightByIndex(row.index), row.weight);
+  }
+  struct Search {
+    OdInt32 weight;
+    OdInt32 index; // oddbLineWeightIndex
+  };
+  // Only the 16 low bits count: 65536 + 5 is 5.
+  const Search searches[] = {{0, 0},   {211, 23}, {-1, 29}, {-2, 30},  {-3, 31},
+                             {17, -1}, {212, -1}, {-4, -1}, {65541, 1}};
+  for (const Search& search : searches) {
+    SCOPED_TRACE(search.weight);
+    EXPECT_EQ(oddbLineWeightIndex(search.weight), search.index);
+  }
+  // Every standard weight goes to its index and back.
+  for (OdInt16 index = 0; index < 24; ++index)
+    EXPECT_EQ(oddbLineWeightIndex(oddbLineWeightByIndex(index)), index);
+}
+
+TEST(LineweightScaleIndex, StandardScalesFromTheTop) {
+  struct Row {
+    double scale;
+    OdInt32 index;
+  };
+  // 1.0 is at 0, 15 and 16: the search from the top meets 16. 1000 : 1 is never searched.
+  const Row rows[] = {{1.0, 16},    {0.5, 17},        {100.0, 32},      {1000.0, -1},
+                      {0.0006, -1}, {0.000651, 1},    {1.0 / 30.0, 24}, {0.03334, 24},
+                      {0.0625, 22}, {2.0 + 2e-5, -1}, {-1.0, -1},       {std::nan(""), -1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.scale);
+    EXPECT_EQ(oddbStandardScaleIndex(row.scale), row.index);
+  }
 }
 
 } // namespace
