@@ -63,7 +63,6 @@ OdDbObjectId standardStyleId(OdDbDatabase* database, const OdDbObjectId& diction
   if (!standard.isNull())
     return standard;
   const OdSmartPtr<Style> style = Style::createObject();
-  style->setName(kStandardName);
   style->setDatabaseDefaults(database);
   return (style.get()->*post)(database, kStandardName);
 }

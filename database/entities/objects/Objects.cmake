@@ -10,6 +10,8 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbMaterial.h
   objects/OdDbMlineStyle.h
   objects/OdDbMlineStyleImpl.h
+  objects/OdDbMLeaderStyleImpl.h
+  objects/OdDbNamedStyle.h
   objects/OdDbAbstractPlotDataForDbPlotSettings.h
   objects/OdDbAbstractPlotDataForDbViewport.h
   objects/OdDbAbstractViewportDataForDbViewport.h
@@ -36,6 +38,8 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbMaterial.cpp
   objects/OdDbMlineStyle.cpp
   objects/OdDbMlineStyleFiling.cpp
+  objects/OdDbMLeaderStyle.cpp
+  objects/OdDbMLeaderStyleFiling.cpp
   objects/OdDbAbstractPlotDataForDbPlotSettings.cpp
   objects/OdDbAbstractPlotDataForDbViewport.cpp
   objects/OdDbAbstractViewportDataForDbViewport.cpp

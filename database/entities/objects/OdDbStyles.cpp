@@ -5,21 +5,18 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/entities/objects/OdDbNamedStyle.h"
 #include "database/entities/tables/OdTableFormat.h"
 #include "runtime/containers/OdArray.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/text/OdString.h"
 
 #include <cmath>
 
 namespace {
 
-class OdDbNamedStyleImpl : public OdDbObjectImpl {
-public:
-  OdString m_name;
-};
-
 // A table style's cell styles: the list of named styles and the style of the table itself.
-class OdDbTableStyleImpl : public OdDbNamedStyleImpl {
+class OdDbTableStyleImpl : public OdDbObjectImpl {
 public:
   OdDbTableStyleImpl() {
     m_cellStyles.append(standardStyle(u"_DATA", 3, kOdCellStyleClassData));
@@ -75,17 +72,6 @@ private:
   }
 };
 
-OdDbNamedStyleImpl* styleImpl(OdDbObjectImpl* impl) {
-  return static_cast<OdDbNamedStyleImpl*>(impl);
-}
-
-OdDbObjectId postToDictionary(OdDbObject* style, const OdDbObjectId& dictionaryId,
-                              const OdString& name) {
-  const OdDbDictionaryPtr dictionary =
-      OdDbDictionary::castChecked(dictionaryId.openObjectOrThrow(OdDb::kForWrite));
-  return dictionary->setEntry(name, style);
-}
-
 } // namespace
 
 OD_RX_DEFINE_CLASS(OdDbTableStyle, OdDbObject, &OdDbTableStyle::pseudoConstructor, .dwgVersion = 23,
@@ -99,12 +85,15 @@ void OdDbTableStyle::setClassDescriptor(OdRxClass* descriptor) {
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbTableStyle, OdDbTableStyleImpl)
 
 OdString OdDbTableStyle::getName() const {
-  return styleImpl(requireOpenForRead())->m_name;
+  requireOpenForRead();
+  return oddbStyleNameInOwner(this);
 }
 
 void OdDbTableStyle::setName(const OdString& name) {
-  requireOpenForWrite();
-  styleImpl(m_pImpl)->m_name = name;
+  if (name.isEmpty() || !oddbIsValidStyleName(name))
+    throw OdError(eInvalidInput);
+  requireOpenForRead();
+  oddbRenameStyleInOwner(this, name);
 }
 
 void OdDbTableStyle::setDatabaseDefaults(OdDbDatabase* /*database*/) {
@@ -112,8 +101,11 @@ void OdDbTableStyle::setDatabaseDefaults(OdDbDatabase* /*database*/) {
 }
 
 OdDbObjectId OdDbTableStyle::postTableStyleToDb(OdDbDatabase* database, const OdString& name) {
-  setName(name);
-  return postToDictionary(this, database->getTableStyleDictionaryId(true), name);
+  if (name.isEmpty())
+    throw OdError(eInvalidInput);
+  if (!objectId().isNull())
+    return objectId();
+  return oddbPostStyleToDictionary(this, database->getTableStyleDictionaryId(true), name);
 }
 
 OdInt32 OdDbTableStyle::cellStyleIdByName(const OdString& name) const {
@@ -251,33 +243,4 @@ OdInt32 OdDbTableStyle::cellGridLineStyle(OdInt32 gridLineKind, const OdString& 
 OdDbObjectId OdDbTableStyle::cellGridLinetype(OdInt32 gridLineKind, const OdString& name) const {
   const OdGridFormat* grid = cellGrid(this, gridLineKind, name);
   return grid ? grid->linetypeId : OdDbObjectId();
-}
-
-OD_RX_DEFINE_CLASS(OdDbMLeaderStyle, OdDbObject, &OdDbMLeaderStyle::pseudoConstructor,
-                   .dwgVersion = 25, .maintVersion = 0, .proxyFlags = 0xFFF,
-                   .dxfName = u"MLEADERSTYLE", .appName = u"ACDB_MLEADERSTYLE_CLASS",
-                   .className = u"AcDbMLeaderStyle")
-
-void OdDbMLeaderStyle::setClassDescriptor(OdRxClass* descriptor) {
-  s_pDesc = descriptor;
-}
-
-OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMLeaderStyle, OdDbNamedStyleImpl)
-
-OdString OdDbMLeaderStyle::getName() const {
-  return styleImpl(requireOpenForRead())->m_name;
-}
-
-void OdDbMLeaderStyle::setName(const OdString& name) {
-  requireOpenForWrite();
-  styleImpl(m_pImpl)->m_name = name;
-}
-
-void OdDbMLeaderStyle::setDatabaseDefaults(OdDbDatabase* /*database*/) {
-  requireOpenForWrite();
-}
-
-OdDbObjectId OdDbMLeaderStyle::postMLeaderStyleToDb(OdDbDatabase* database, const OdString& name) {
-  setName(name);
-  return postToDictionary(this, database->getMLeaderStyleDictionaryId(true), name);
 }

@@ -9,6 +9,7 @@
 
 class OdCmColor;
 class OdDbDatabase;
+class OdDbMText;
 
 class OdDbTableStyle : public OdDbObject {
   OD_DB_DECLARE_CLASS(OdDbTableStyle)
@@ -80,21 +81,143 @@ class OdDbMLeaderStyle : public OdDbObject {
   OD_DB_DECLARE_CLASS(OdDbMLeaderStyle)
 
 public:
-  // Read partly: files load these objects as proxies for now.
-  OD_DB_UNREAD_DWG_FIELDS(OdDbObject)
-  OD_DB_UNREAD_DXF_FIELDS(OdDbObject)
-
-public:
   static void registerClass() { rxInit(); }
   static void unregisterClass() { rxUninit(); }
 
+  // Fields after the object's: the version (after 2007), the leader, arrow, landing, text and
+  // block settings, and after 2007 the attachment direction and the values of leader directions
+  // 3 and 4, after 2010 option2012. A 2007-or-older file without the version extended data
+  // holds no text angle type and no always-left switch.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  // The three colours, and 1..5000 leader points (2 when outside).
+  void audit(OdAuditInfo* auditInfo) override;
+  // A new style gets the version extended data when it is closed.
+  void handleClose() override;
+
+  // The name under which the owner dictionary holds the style: OdError 188 without an owner,
+  // 187 when the owner is no dictionary. Read gate.
   OdString getName() const;
+  // Renames the dictionary entry: OdError 5 for an empty or invalid name (oddbIsValidStyleName)
+  // or one the dictionary holds already; 188 and 187 as getName.
   void setName(const OdString& name);
-  void setDatabaseDefaults(OdDbDatabase* database);
-  // Stores the style under its name in "ACAD_MLEADERSTYLE" (made when missing); its id.
+  // The database's text style and entity linetype, then the imperial or (MEASUREMENT 1) metric
+  // defaults; OdError 122 without a database. Write gate.
+  void setDatabaseDefaults(OdDbDatabase* database = nullptr);
+  // Stores the style under the name in "ACAD_MLEADERSTYLE" (made when missing); a style in a
+  // database already keeps its id. OdError 5 for an empty name.
   OdDbObjectId postMLeaderStyleToDb(OdDbDatabase* database, const OdString& name);
+  // Every member of another style, filed or not. Write gate.
+  void copyFrom(const OdDbMLeaderStyle* other);
+
+  // Read gates (textColor excepted) and write gates; no setter checks its value.
+  OdString description() const;
+  void setDescription(const OdString& description);
+  OdInt32 unfiledFlags() const;
+  void setUnfiledFlags(OdInt32 flags);
+  OdInt16 styleVersion() const;
+  OdInt16 drawMLeaderOrder() const;
+  void setDrawMLeaderOrder(OdInt16 order);
+  OdInt16 drawLeaderOrder() const;
+  void setDrawLeaderOrder(OdInt16 order);
+  OdUInt16 contentType() const;
+  void setContentType(OdUInt16 contentType);
+  // Leader direction 1 to 4; OdError 5 for another.
+  OdUInt16 textAttachmentType(OdInt32 leaderDirection) const;
+  void setTextAttachmentType(OdUInt16 attachment, OdInt32 leaderDirection);
+  OdUInt16 textAngleType() const;
+  void setTextAngleType(OdUInt16 angleType);
+  OdInt16 textAlignmentType() const;
+  void setTextAlignmentType(OdInt16 alignmentType);
+  OdUInt16 blockConnectionType() const;
+  void setBlockConnectionType(OdUInt16 connectionType);
+  double firstSegmentAngleConstraint() const;
+  void setFirstSegmentAngleConstraint(double angle);
+  double secondSegmentAngleConstraint() const;
+  void setSecondSegmentAngleConstraint(double angle);
+  OdInt32 maxLeaderSegmentsPoints() const;
+  void setMaxLeaderSegmentsPoints(OdInt32 points);
+  OdInt16 leaderLineType() const;
+  void setLeaderLineType(OdInt16 lineType);
+  OdDbObjectId leaderLinetypeId() const;
+  void setLeaderLinetypeId(const OdDbObjectId& linetypeId);
+  OdCmColor leaderLineColor() const;
+  void setLeaderLineColor(const OdCmColor& color);
+  OdInt32 leaderLineWeight() const;
+  void setLeaderLineWeight(OdInt32 lineWeight);
+  bool enableDogleg() const;
+  void setEnableDogleg(bool enable);
+  double landingGap() const;
+  void setLandingGap(double gap);
+  bool enableLanding() const;
+  void setEnableLanding(bool enable);
+  double doglegLength() const;
+  void setDoglegLength(double length);
+  OdDbObjectId arrowSymbolId() const;
+  void setArrowSymbolId(const OdDbObjectId& blockId);
+  double arrowSize() const;
+  void setArrowSize(double size);
+  OdString defaultText() const;
+  void setDefaultText(const OdString& text);
+  OdDbObjectId textStyleId() const;
+  void setTextStyleId(const OdDbObjectId& textStyleId);
+  bool textAlignAlwaysLeft() const;
+  void setTextAlignAlwaysLeft(bool alwaysLeft);
+  // Reads without the read gate.
+  OdCmColor textColor() const;
+  void setTextColor(const OdCmColor& color);
+  double textHeight() const;
+  void setTextHeight(double height);
+  bool enableFrameText() const;
+  void setEnableFrameText(bool enable);
+  double alignSpace() const;
+  void setAlignSpace(double space);
+  OdDbObjectId blockId() const;
+  void setBlockId(const OdDbObjectId& blockId);
+  OdCmColor blockColor() const;
+  void setBlockColor(const OdCmColor& color);
+  void blockScale(double& x, double& y, double& z) const;
+  void setBlockScale(double x, double y, double z);
+  bool enableBlockScale() const;
+  void setEnableBlockScale(bool enable);
+  double blockRotation() const;
+  void setBlockRotation(double rotation);
+  bool enableBlockRotation() const;
+  void setEnableBlockRotation(bool enable);
+  double scale() const;
+  void setScale(double scale);
+  bool overwritePropChanged() const;
+  void setOverwritePropChanged(bool changed);
+  bool annotative() const;
+  void setAnnotative(bool annotative);
+  double breakSize() const;
+  void setBreakSize(double size);
+  OdInt16 textAttachmentDirection() const;
+  void setTextAttachmentDirection(OdInt16 direction);
+  bool option2012() const;
+  void setOption2012(bool option);
+
+  // A new multiline text with the style's first attachment, text style, colour, height (OdError 5
+  // when it is not positive) and default text.
+  OdSmartPtr<OdDbMText> defaultMText() const;
+  // Takes those five from the text. Write gate.
+  void setDefaultMText(const OdDbMText* text);
 
 protected:
   explicit OdDbMLeaderStyle(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
 };
 using OdDbMLeaderStylePtr = OdSmartPtr<OdDbMLeaderStyle>;
+
+// A style name: at most 254 characters, none of <>/\":;*+?|, (the empty name passes).
+// OdError 5 for more than 65534 characters.
+bool oddbIsValidStyleName(const OdString& name);
+
+// The "ACAD_MLEADERVER" extended data of a style holds version 2: 1 is raised to 2, none is
+// made (registering the application). Other data stays.
+void oddbEnsureMLeaderVersionXData(OdDbObject* style);
+
+// A packed colour word of DXF: methods 0xC0, C1, C2, C3, C5 and C8 are kept, any other gives
+// ByLayer.
+void oddbDxfInPackedColor(OdUInt32 packed, OdCmColor& color);
