@@ -56,4 +56,6 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbVisualStyle.cpp)
 list(APPEND DBENTITIES_TESTS
   objects/tests/MaterialFilingTest.cpp
-  objects/tests/MlineStyleTest.cpp)
+  objects/tests/MLeaderStyleTest.cpp
+  objects/tests/MlineStyleTest.cpp
+  objects/tests/TableStyleTest.cpp)

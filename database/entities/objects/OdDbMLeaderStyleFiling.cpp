@@ -27,6 +27,17 @@ bool hasVersionXData(const OdDbObject* style) {
   return !style->getXData(OdString(u"ACAD_MLEADERVER")).isNull();
 }
 
+// Whether a record holds the text angle type and the always-left switch: copies always; files
+// after 2007, of a later 2007 maintenance release, or of a style with the version extended data.
+bool isWholeRecord(OdDbDwgFiler* filer, const OdDbObject* style) {
+  if (filer->filerType() != OdDb::kFileFiler)
+    return true;
+  OdDb::MaintReleaseVer maintenance = OdDb::MaintReleaseVer(0);
+  const int version = filer->dwgVersion(&maintenance);
+  return version > kAfter2007 || (version == kAfter2007 && int(maintenance) > 21) ||
+         hasVersionXData(style);
+}
+
 bool saveRoundTrip(const OdDbObjectImpl* impl) {
   const OdDbDatabase* database = impl->database();
   const OdDbHostAppServices* host = database ? database->appServices() : nullptr;
@@ -66,6 +77,7 @@ void OdDbMLeaderStyle::writeDwgFields(OdDbDwgFiler* filer) const {
   const OdDbMLeaderStyleImpl* impl = leaderImpl(requireOpenForRead());
   OdDbObject::writeDwgFields(filer);
   const int version = filer->dwgVersion();
+  const bool whole = isWholeRecord(filer, this);
   if (version > kAfter2007)
     filer->writeInt16(impl->m_styleVersion);
   filer->writeInt16(OdInt16(impl->m_contentType));
@@ -89,12 +101,14 @@ void OdDbMLeaderStyle::writeDwgFields(OdDbDwgFiler* filer) const {
   filer->writeHardPointerId(impl->m_textStyleId);
   filer->writeInt16(OdInt16(impl->m_textAttachment[0]));
   filer->writeInt16(OdInt16(impl->m_textAttachment[1]));
-  filer->writeInt16(OdInt16(impl->m_textAngleType));
+  if (whole)
+    filer->writeInt16(OdInt16(impl->m_textAngleType));
   filer->writeInt16(impl->m_textAlignmentType);
   impl->m_textColor.dwgOutColor(filer);
   filer->writeDouble(impl->m_textHeight);
   filer->writeBool(impl->m_enableFrameText);
-  filer->writeBool(impl->m_textAlignAlwaysLeft);
+  if (whole)
+    filer->writeBool(impl->m_textAlignAlwaysLeft);
   filer->writeDouble(impl->m_alignSpace);
   filer->writeHardPointerId(impl->m_blockId);
   impl->m_blockColor.dwgOutColor(filer);
@@ -121,12 +135,8 @@ OdResult OdDbMLeaderStyle::readDwgFields(OdDbDwgFiler* filer) {
   if (const OdResult result = OdDbObject::readDwgFields(filer); result != eOk)
     return result;
   OdDbMLeaderStyleImpl* impl = leaderImpl(m_pImpl);
-  OdDb::MaintReleaseVer maintenance = OdDb::MaintReleaseVer(0);
-  const int version = filer->dwgVersion(&maintenance);
-  // The text angle type and the always-left switch: after 2007, in a later 2007 maintenance
-  // release, or where the version extended data says the style was written whole.
-  const bool whole = version > kAfter2007 || (version == kAfter2007 && int(maintenance) > 21) ||
-                     hasVersionXData(this);
+  const int version = filer->dwgVersion();
+  const bool whole = isWholeRecord(filer, this);
   if (version > kAfter2007)
     impl->m_styleVersion = filer->readInt16();
   impl->m_contentType = OdUInt16(filer->readInt16());

@@ -28,8 +28,9 @@ public:
   OdString getName() const;
   // Write gate.
   void setName(const OdString& name);
-  // The settings of a new style of the database (its measurement system); write gate.
-  void setDatabaseDefaults(OdDbDatabase* database);
+  // The settings of a new style of the database: its first text style and the imperial or
+  // (MEASUREMENT 1) metric sizes; OdError 122 without a database. Write gate.
+  void setDatabaseDefaults(OdDbDatabase* database = nullptr);
   // Stores the style under its name in "ACAD_TABLESTYLE" (made when missing); its id.
   OdDbObjectId postTableStyleToDb(OdDbDatabase* database, const OdString& name);
 
@@ -48,6 +49,57 @@ public:
   double verticalCellMargin() const;
   bool isTitleSuppressed() const;
   bool isHeaderSuppressed() const;
+  OdString description() const;
+  OdUInt16 flags() const;
+
+  // Write gates. OdError 5: a description over 255 characters, flags over 15, a flow direction
+  // other than 0 and 1.
+  void setDescription(const OdString& description);
+  void setFlags(OdUInt32 flags);
+  void setFlowDirection(OdInt32 flowDirection);
+  void setHorizontalCellMargin(double margin);
+  void setVerticalCellMargin(double margin);
+  void suppressTitleRow(bool suppress);
+  void suppressHeaderRow(bool suppress);
+
+  // By row type: 1 data ("_DATA"), 2 title ("_TITLE"), 4 header ("_HEADER"); another row type
+  // gives the values of an unknown name below (getDataType and format: OdError 5). Read gates.
+  OdDbObjectId textStyle(OdInt32 rowType) const;
+  // The fixed height of the text style when it has one, else the cell style's.
+  double textHeight(OdInt32 rowType) const;
+  OdInt32 alignment(OdInt32 rowType) const;
+  OdCmColor color(OdInt32 rowType) const;
+  OdCmColor backgroundColor(OdInt32 rowType) const;
+  bool isBackgroundColorNone(OdInt32 rowType) const;
+  // Grid-line types 1 to 32; another gives -3, ByLayer and 0.
+  OdInt32 gridLineWeight(OdInt32 gridLineType, OdInt32 rowType) const;
+  OdCmColor gridColor(OdInt32 gridLineType, OdInt32 rowType) const;
+  OdInt32 gridVisibility(OdInt32 gridLineType, OdInt32 rowType) const;
+  void getDataType(OdInt32& dataType, OdInt32& unitType, OdInt32 rowType) const;
+  OdString format(OdInt32 rowType) const;
+
+  // By a mask of row types (bits 1, 2, 4; over 7: OdError 5) and of grid-line types (over 63:
+  // OdError 5). Write gates.
+  // OdError 5 for a null id or one without an object.
+  void setTextStyle(const OdDbObjectId& textStyleId, OdInt32 rowTypes);
+  // OdError 5 for a height not above 0.
+  void setTextHeight(double height, OdInt32 rowTypes);
+  // OdError 5 above 9.
+  void setAlignment(OdInt32 alignment, OdInt32 rowTypes);
+  void setColor(const OdCmColor& color, OdInt32 rowTypes);
+  // The fill is on unless the colour is of method None.
+  void setBackgroundColor(const OdCmColor& color, OdInt32 rowTypes);
+  // A fill turned on gets colour index 7, one turned off a colour of method None.
+  void setBackgroundColorNone(bool none, OdInt32 rowTypes);
+  void setGridLineWeight(OdInt32 lineWeight, OdInt32 gridLineTypes, OdInt32 rowTypes);
+  void setGridColor(const OdCmColor& color, OdInt32 gridLineTypes, OdInt32 rowTypes);
+  void setGridVisibility(OdInt32 visibility, OdInt32 gridLineTypes, OdInt32 rowTypes);
+  void setDataType(OdInt32 dataType, OdInt32 unitType, OdInt32 rowTypes);
+  void setFormat(const OdString& format, OdInt32 rowTypes);
+
+  // The text style of each standard cell style must open as a text style; in fix mode a bad one
+  // becomes the first of the text style table. OdError 122 without a database.
+  void audit(OdAuditInfo* auditInfo) override;
 
   // The values of a cell style by its name; read gate. "Table" and the empty name give the style
   // of the table itself, except for cellTextStyle, which looks only among the named cell styles.

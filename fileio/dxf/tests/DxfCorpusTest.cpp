@@ -4,9 +4,12 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbMlineStyle.h"
+#include "database/entities/objects/OdDbStyles.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
 #include "database/entities/tables/OdDbTableContent.h"
@@ -810,6 +813,73 @@ TEST(DxfCorpus, TableContentsReadAsTheirClassAndWriteTheirRecordsAgain) {
     EXPECT_EQ(recordsNamed(checkedDxf(back, database->originalFileVersion()), "TABLECONTENT",
                            "AcDbLinkedData"),
               written);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Multiline and multileader styles read as their classes with their data; the multileader style
+// of a 2000 file gets its newer values back from its round-trip xrecord and loses the xrecord.
+TEST(DxfCorpus, MultilineAndMultileaderStylesReadAsTheirClasses) {
+  int mlineStyles = 0;
+  int leaderStyles = 0;
+  for (const std::string& file : corpusFilesWith("MLINESTYLE")) {
+    SCOPED_TRACE(file);
+    DxfEngineScope scope;
+    OdDbDatabasePtr database;
+    const OdResult result = loadCorpus(scope, file, false, database);
+    if (result == eInvalidFileVersion)
+      continue;
+    ASSERT_EQ(result, eOk);
+    for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbMlineStyle")) {
+      EXPECT_FALSE(OdDbObjectImpl::getImpl(object)->isProxy());
+      const OdDbMlineStylePtr style = OdDbMlineStyle::cast(object.get());
+      ASSERT_FALSE(style.isNull());
+      ++mlineStyles;
+      if (style->name() != u"Standard")
+        continue;
+      ASSERT_GE(style->numElements(), 2u);
+      double offset = 0.0;
+      OdCmColor color;
+      OdDbObjectId linetype;
+      style->getElementAt(0, offset, color, linetype);
+      EXPECT_EQ(offset, 0.5);
+      style->getElementAt(1, offset, color, linetype);
+      EXPECT_EQ(offset, -0.5);
+    }
+    for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbMLeaderStyle")) {
+      EXPECT_FALSE(OdDbObjectImpl::getImpl(object)->isProxy());
+      const OdDbMLeaderStylePtr style = OdDbMLeaderStyle::cast(object.get());
+      ASSERT_FALSE(style.isNull());
+      ++leaderStyles;
+      EXPECT_FALSE(style->getXData(u"ACAD_MLEADERVER").isNull());
+      const OdDbDictionaryPtr extension =
+          OdDbDictionary::cast(style->extensionDictionary().openObjectOrNull());
+      EXPECT_TRUE(extension.isNull() || !extension->hasEntryNamed(u"ACAD_XREC_ROUNDTRIP"));
+    }
+  }
+  EXPECT_GE(mlineStyles, 30);
+  EXPECT_GE(leaderStyles, 10);
+}
+
+TEST(DxfCorpus, MultileaderStyleTakesItsRoundTripValuesBack) {
+  DxfEngineScope scope;
+  OdDbDatabasePtr database;
+  ASSERT_EQ(loadCorpus(scope, "libredwg/2000/PolyLine2D.dxf", false, database), eOk);
+  const std::string text = readText(corpusPath("libredwg/2000/PolyLine2D.dxf"));
+  ASSERT_NE(text.find("ACAD_ROUNDTRIP_2010_MLEADER_STYLE"), std::string::npos);
+  const std::vector<OdDbObjectPtr> styles = objectsOf(database, u"AcDbMLeaderStyle");
+  ASSERT_EQ(styles.size(), 2u);
+  for (const OdDbObjectPtr& object : styles) {
+    const OdDbMLeaderStylePtr style = OdDbMLeaderStyle::cast(object.get());
+    ASSERT_FALSE(style.isNull());
+    // The file's blocks are empty: the values are those the block leaves out.
+    EXPECT_EQ(style->textAttachmentType(3), 9);
+    EXPECT_EQ(style->textAttachmentType(4), 9);
+    EXPECT_EQ(style->textAttachmentDirection(), 0);
+    EXPECT_TRUE(style->extensionDictionary().isNull());
   }
 }
 
