@@ -1,6 +1,7 @@
 // Multileader styles: their settings, names, defaults, copies, audit and version extended data.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdAuditInfo.h"
@@ -253,7 +254,9 @@ void OdDbMLeaderStyle::copyFrom(const OdDbMLeaderStyle* other) {
 
 void OdDbMLeaderStyle::handleClose() {
   OdDbObject::handleClose();
-  if (isNewObject() && isWriteEnabled() && database())
+  // Not while a file is read: its load completion does it once every handle is known.
+  OdDbDatabase* database = this->database();
+  if (isNewObject() && isWriteEnabled() && database && !OdDbDatabaseImpl::isLoading(database))
     oddbEnsureMLeaderVersionXData(this);
 }
 

@@ -89,11 +89,9 @@ void OdDbMlineStyleImpl::fixName(OdDbObject* style, OdAuditInfo* auditInfo) {
   }
   const OdString repaired = repairName(m_name);
   OdString newName = repaired;
-  OdDbDictionaryPtr owner;
-  if (OdDbObjectPtr ownerObject = style->ownerId().openObjectOrNull(OdDb::kForWrite);
-      !ownerObject.isNull()) {
-    owner = OdDbDictionary::castChecked(ownerObject.get());
-  }
+  // An owner that is no dictionary (a damaged file) keeps its entries.
+  const OdDbDictionaryPtr owner =
+      OdDbDictionary::cast(style->ownerId().openObjectOrNull(OdDb::kForWrite).get());
   if (!owner.isNull()) {
     for (OdUInt32 counter = 0; owner->hasEntryNamed(newName); ++counter) {
       std::u16string digits;

@@ -28,7 +28,7 @@ OdDbSymbolTablePtr linetypeTable(OdDbDatabase* database) {
   if (!database)
     return OdDbSymbolTablePtr();
   const OdDbObjectPtr table = database->getLinetypeTableId().openObjectOrNull();
-  return table.isNull() ? OdDbSymbolTablePtr() : OdDbSymbolTable::castChecked(table.get());
+  return OdDbSymbolTable::cast(table.get());
 }
 
 // ByLayer and ByBlock by their words, else the linetype's place in the table; an id the table

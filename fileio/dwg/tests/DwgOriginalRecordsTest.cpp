@@ -337,12 +337,17 @@ struct CorpusCase {
   std::set<std::string> notCompared;
 };
 
+// The multileader styles of these files keep their newer values in a round-trip xrecord, the
+// only entry of their extension dictionary: loading applies it and erases both, so the record
+// written again has no extension dictionary.
+const char* const kLeaderStyle = "AcDbMLeaderStyle";
+
 // clang-format off
 const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
       "AcDbMText", "AcDbPolyline", "AcDbTableContent", "AcDbViewportTable", "AcDbXrecord",
-      "AcDbProxyObject(AcDbSun)"}},
+      "AcDbProxyObject(AcDbSun)", kLeaderStyle}},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbViewportTable"}},
@@ -351,7 +356,8 @@ const CorpusCase kCases[] = {
       "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout", "AcDbLine", "AcDbLinetypeTable",
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
       "AcDbTableContent", "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport",
-      "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)"}},
+      "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)",
+      kLeaderStyle}},
 };
 // clang-format on
 
