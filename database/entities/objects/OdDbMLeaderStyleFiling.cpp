@@ -442,7 +442,10 @@ void OdDbMLeaderStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType f
 void OdDbMLeaderStyleImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                           OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
-  oddbEnsureMLeaderVersionXData(object);
+  // An old version 1 is raised to 2; a style of a file without the extended data keeps it that
+  // way, so that reading a drawing registers no application and changes no record.
+  if (!object->getXData(OdString(u"ACAD_MLEADERVER")).isNull())
+    oddbEnsureMLeaderVersionXData(object);
   setModified(false);
   OdDbDictionaryPtr dictionary =
       OdDbDictionary::cast(object->extensionDictionary().openObjectOrNull(OdDb::kForWrite));

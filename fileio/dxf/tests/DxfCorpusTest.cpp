@@ -858,7 +858,6 @@ TEST(DxfCorpus, MultilineAndMultileaderStylesReadAsTheirClasses) {
       const OdDbMLeaderStylePtr style = OdDbMLeaderStyle::cast(object.get());
       ASSERT_FALSE(style.isNull());
       ++leaderStyles;
-      EXPECT_FALSE(style->getXData(u"ACAD_MLEADERVER").isNull());
       const OdDbDictionaryPtr extension =
           OdDbDictionary::cast(style->extensionDictionary().openObjectOrNull());
       EXPECT_TRUE(extension.isNull() || !extension->hasEntryNamed(u"ACAD_XREC_ROUNDTRIP"));
