@@ -18,7 +18,7 @@
 
 #include <string>
 
-using namespace hatch_picture;
+namespace hp = hatch_picture;
 
 TEST(HatchView, TheClockwiseArcsHatchIsFilledWithinItsLoopsUntilFillModeIsOff) {
   apptest::startedApp();
@@ -33,9 +33,9 @@ TEST(HatchView, TheClockwiseArcsHatchIsFilledWithinItsLoopsUntilFillModeIsOff) {
   apptest::BitmapDrawingView picture(database, 400, 300);
   ASSERT_TRUE(OdAbstractViewPE::cast(picture.view())->zoomExtents(picture.view()));
   const ExRenderedImage image = picture.render();
-  const std::vector<Polygon> loops =
-      toDevice(dxfHatchLoops(path), picture.view()->worldToDeviceMatrix());
-  const Counts counts = checkFill(image, loops, 0xFFFFFF, 2.0);
+  const std::vector<hp::Polygon> loops =
+      hp::toDevice(hp::dxfHatchLoops(path), picture.view()->worldToDeviceMatrix());
+  const hp::Counts counts = hp::checkFill(image, loops, 0xFFFFFF, 2.0);
   EXPECT_GT(counts.inside, 10000);
   EXPECT_GT(counts.outside, 10000);
   EXPECT_EQ(counts.wrongInside, 0);
@@ -43,5 +43,5 @@ TEST(HatchView, TheClockwiseArcsHatchIsFilledWithinItsLoopsUntilFillModeIsOff) {
 
   // Regenerated with FILLMODE 0, the drawing (one hatch) lights no pixel.
   database->setFILLMODE(0);
-  EXPECT_EQ(litPixels(picture.render()), 0);
+  EXPECT_EQ(hp::litPixels(picture.render()), 0);
 }
