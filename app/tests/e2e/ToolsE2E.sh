@@ -2,7 +2,8 @@
 # End to end, the drawing view's tools on Line.dwg under a virtual display: zoom extents and zoom
 # out typed in the command window, a wheel notch over the line, a pan drag, the distance between
 # the line's ends clicked with end-point snaps (markers in yellow), also under a locale that writes
-# decimal commas, and the mark-up tools.
+# decimal commas, the mark-up tools, and the solid hatch of clockwise_arcs_hatch.dxf, filled until
+# FILLMODE is 0.
 #   ToolsE2E.sh <lumdex-viewer> <lumdex_e2e_check> <Line.dwg> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -228,5 +229,30 @@ xdotool click 3
 sleep 0.8
 grep -q "所选区域面积为：121\.66[0-9]*；周长为：39\.76" "$work/area.log" ||
   fail "no area 121.66 and perimeter 39.76 in the log"
+quit
+# Hatches: after zoom extents the solid hatch of clockwise_arcs_hatch.dxf lights its box mostly
+# white (its outline alone would light under 10 %); a copy with $FILLMODE 0 shows nothing lit.
+white_share() { # picture w h x y
+  convert "$work/$1.view.png" -crop "$2x$3+$4+$5" +repage -fill black +opaque "#FFFFFF" \
+    -fill white -opaque "#FFFFFF" -format "%[fx:mean]" info:
+}
+hatch="$(dirname "$line")/../../ezdxf/examples_dxf/clockwise_arcs_hatch.dxf"
+run C.UTF-8 hatch.log "$hatch"
+type_line Z
+type_line A
+shot hatch
+read -r hw hh hx hy < <(bbox hatch)
+share=$(white_share hatch "$hw" "$hh" "$hx" "$hy")
+awk -v s="$share" 'BEGIN { exit !(s >= 0.4) }' || fail "the hatch lit $share of its box white"
+quit
+awk 'f == 2 { print "0"; f = 0; next } f { f++ } $0 == "$FILLMODE" { f = 1 } { print }' \
+  "$hatch" >"$work/nofill.dxf"
+grep -A2 -x '$FILLMODE' "$work/nofill.dxf" | tail -1 | grep -qx 0 || fail "no \$FILLMODE 0 written"
+run C.UTF-8 nofill.log "$work/nofill.dxf"
+type_line Z
+type_line A
+shot nofill
+lit=$(convert "$work/nofill.view.png" -threshold 10% -format "%[fx:mean*w*h]" info:)
+awk -v n="$lit" 'BEGIN { exit !(n == 0) }' || fail "with FILLMODE 0 the view lit $lit pixels"
 quit
 echo "e2e tools: passed"

@@ -98,20 +98,7 @@ OdString OdDbHatch::patternName() const {
 
 void OdDbHatch::setPattern(OdInt32 patternType, const OdString& name) {
   requireOpenForWrite();
-  OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(this);
-  bool inner = false;
-  bool outer = false;
-  bool solid = false;
-  const OdString stripped = OdDbHatchImpl::parsePatternName(name, patternType, inner, outer, solid);
-  impl->clearCache();
-  if (inner)
-    impl->m_hatchStyle = 2;
-  else if (outer)
-    impl->m_hatchStyle = 1;
-  impl->m_patternType = patternType;
-  impl->m_patternName = stripped;
-  impl->m_solidFill = solid;
-  impl->m_patternLines.clear();
+  OdDbHatchImpl::getImpl(this)->setPattern(patternType, name);
 }
 
 bool OdDbHatch::isSolidFill() const {

@@ -5,6 +5,8 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/host/OdHatchPatternManager.h"
+#include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
@@ -18,9 +20,11 @@
 #include "geometry/values/OdGeExtents2d.h"
 #include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGeMatrix2d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -157,6 +161,86 @@ OdString OdDbHatchImpl::parsePatternName(const OdString& name, OdInt32 patternTy
   if (solid && patternType != 1)
     throw OdError(eInvalidInput);
   return parsed;
+}
+
+void OdDbHatchImpl::setPattern(OdInt32 patternType, const OdString& name) {
+  bool inner = false;
+  bool outer = false;
+  bool solid = false;
+  const OdString stripped = parsePatternName(name, patternType, inner, outer, solid);
+  clearCache();
+  if (inner)
+    m_hatchStyle = 2;
+  else if (outer)
+    m_hatchStyle = 1;
+  if (patternType == m_patternType && stripped == m_patternName && solid == m_solidFill)
+    return;
+  m_patternType = patternType;
+  m_patternName = stripped;
+  m_solidFill = solid;
+  m_patternLines.clear();
+  if (solid)
+    return;
+  loadPatternLines();
+  if (m_patternLines.isEmpty())
+    throw OdError(eBadNameForHatchPattern);
+}
+
+void OdDbHatchImpl::loadPatternLines() {
+  if (!m_patternLines.isEmpty() || std::fabs(m_patternScale) <= 1e-10)
+    return;
+  OdDbDatabase* db = database();
+  OdDbObjectPtr viewport;
+  if (db) {
+    // A drawing without viewport table or layout has no active viewport.
+    OdDbObjectId viewportId;
+    try {
+      viewportId = db->activeViewportId();
+    } catch (const OdError&) {
+    }
+    if (!viewportId.isNull())
+      viewport = viewportId.openObjectOrNull();
+  }
+  OdGePoint2d origin = patternOriginFromXData();
+  OdGeVector3d xAxis = OdGeVector3d::kXAxis;
+  OdGeVector3d yAxis = OdGeVector3d::kYAxis;
+  OdGeVector3d zAxis = OdGeVector3d::kZAxis;
+  if (!viewport.isNull()) {
+    const OdDbAbstractViewportDataPtr data = OdDbAbstractViewportData::castChecked(viewport);
+    OdGePoint3d ucsOrigin;
+    data->getUcs(viewport.get(), ucsOrigin, xAxis, yAxis);
+    zAxis = xAxis.crossProduct(yAxis).normal();
+    OdGeMatrix3d ucs;
+    ucs.setCoordSystem(ucsOrigin, xAxis, yAxis, zAxis);
+    const OdGePoint3d placed = OdGeMatrix3d::worldToPlane(m_normal) * ucs *
+                               OdGePoint3d(origin.x, origin.y, data->elevation(viewport.get()));
+    origin.set(placed.x, placed.y);
+  }
+  // The pattern's x axis runs along the UCS x axis, seen from the plane of its z axis.
+  const OdGeVector3d planeX = OdGeMatrix3d::planeToWorld(zAxis) * OdGeVector3d::kXAxis;
+  double turn = xAxis.angleTo(planeX);
+  if (xAxis.crossProduct(planeX).dotProduct(zAxis) < -1e-10)
+    turn = 2.0 * std::numbers::pi - turn;
+  const double correction = -turn;
+
+  if (m_patternType != 0) {
+    OdString patternName = m_patternName;
+    const OdString suffix = patternName.rightPart(3);
+    if (suffix == u",_I" || suffix == u",_O")
+      patternName = patternName.leftPart(patternName.length() - 3);
+    if (!db || !db->appServices())
+      throw OdError(eNoDatabase);
+    const OdHatchPatternManagerPtr manager = db->appServices()->patternManager();
+    OdHatchPattern lines;
+    if (manager->loadPattern(m_patternType, patternName, db->getMEASUREMENT(), lines) == eOk)
+      m_patternLines = lines;
+  } else {
+    m_patternLines.append(OdHatchPatternLine{0.0, OdGePoint2d(), OdGeVector2d(0.0, 1.0), {}});
+    if (m_patternDouble)
+      m_patternLines.append(
+          OdHatchPatternLine{std::numbers::pi / 2.0, OdGePoint2d(), OdGeVector2d(0.0, 1.0), {}});
+  }
+  oddbPlacePatternLines(m_patternLines, origin, m_patternScale, m_angle + correction);
 }
 
 int OdDbHatchImpl::gradientShape(bool& inverted) const {

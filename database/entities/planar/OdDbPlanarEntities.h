@@ -281,7 +281,9 @@ public:
   void setHatchStyle(OdInt32 style);
   // The pattern (type and name, "SOLID" for a solid fill) and the boundary loops, each a type
   // and its edges in the hatch plane (copied in and out). A ",_I" or ",_O" name suffix sets the
-  // hatch style 2 or 1; "SOLID" needs type 1 (OdError 5).
+  // hatch style 2 or 1; "SOLID" needs type 1 (OdError 5). A new pattern that is no solid fill
+  // loads its lines from the pattern manager of the database's host (OdError 122 without a
+  // database), or the user-defined family for type 0; OdError 303 when none are found.
   OdString patternName() const;
   void setPattern(OdInt32 patternType, const OdString& name);
   bool isSolidFill() const;

@@ -214,6 +214,17 @@ public:
   // "SOLID" and "_SOLID" in any letter case, which needs pattern type 1 (else OdError 5).
   static OdString parsePatternName(const OdString& name, OdInt32 patternType, bool& inner,
                                    bool& outer, bool& solid);
+  // Sets the pattern: the name is parsed (a ",_I" or ",_O" suffix sets the hatch style), the cache
+  // cleared; a pattern other than the stored one is stored with no lines, and a pattern that is
+  // no solid fill loads its lines (loadPatternLines). OdError 303 when none are loaded (also for
+  // a scale of 0); the type, name and solid flag stay stored.
+  void setPattern(OdInt32 patternType, const OdString& name);
+  // Fills empty pattern lines of a scale other than 0: the user-defined family (a second line at
+  // 90 degrees when double), or the lines of the host's pattern manager (OdError 122 without a
+  // database; a pattern not found leaves them empty); placed at the origin of the "ACAD" extended
+  // data, scaled and turned by the pattern angle, oriented to the UCS of the active viewport.
+  // OdError_NotThatKindOfClass for an active viewport without the viewport-data extension.
+  void loadPatternLines();
   // The gradient shape of the gradient name (0 to 5) and its inverted flag.
   int gradientShape(bool& inverted) const;
   // Red, green and blue of the first two gradient colours (true colours and colour indices; other

@@ -9,9 +9,11 @@
 #include "display/bridge/module/OdGsBridgeModule.h"
 #include "display/devices/gdi/WinGDIModule.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "graphics/vectorise/OdGsView.h"
 #include "platform/win32/module/WinModulePath.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -231,6 +233,14 @@ ExRenderedImage ExDrawingRenderer::render() {
 
 OdGsModel* ExDrawingRenderer::gsModel() const {
   return m_parts->helper->gsModel();
+}
+
+OdDbDatabase* ExDrawingRenderer::database() const {
+  return m_parts->database.get();
+}
+
+void ExDrawingRenderer::worldToDeviceMatrix(OdGeMatrix3d& matrix) const {
+  matrix = m_parts->helper->activeView()->worldToDeviceMatrix();
 }
 
 std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {

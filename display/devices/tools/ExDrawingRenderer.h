@@ -12,6 +12,8 @@
 #include <vector>
 
 class OdAuditInfo;
+class OdDbDatabase;
+class OdGeMatrix3d;
 class OdGsBaseVectorizeDevice;
 class OdGsDevice;
 class OdGsModel;
@@ -69,6 +71,10 @@ public:
   ExRenderedImage render();
   // The graphics model the drawing is cached in; null without the cache.
   OdGsModel* gsModel() const;
+  // The drawing rendered.
+  OdDbDatabase* database() const;
+  // The matrix from world to device pixels of the active view.
+  void worldToDeviceMatrix(OdGeMatrix3d& matrix) const;
 
 private:
   struct Parts;

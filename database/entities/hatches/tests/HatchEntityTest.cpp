@@ -2,6 +2,7 @@
 // colours, pattern placement, area, background colour, plane, extents and transform.
 
 #include "database/entities/hatches/OdDbHatchPE.h"
+#include "database/entities/hatches/OdHatchPatternManagerImpl.h"
 #include "database/entities/hatches/tests/HatchTestSupport.h"
 
 #include "database/core/testsupport/OdTestFilers.h"
@@ -14,6 +15,8 @@
 #include "geometry/values/OdGeScale3d.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -204,15 +207,88 @@ TEST_F(HatchEntity, PatternNames) {
     EXPECT_EQ(solid, row.solid);
   }
 
-  // Setting the pattern: the suffix becomes the style, "SOLID" a solid fill.
+  // Setting the pattern: the suffix becomes the style, "SOLID" a solid fill. Without a database
+  // no pattern file can be asked for its lines: 122, the name and style kept.
   const OdDbHatchPtr hatch = OdDbHatch::createObject();
-  hatch->setPattern(1, OdString(u"ANSI31,_O"));
+  EXPECT_EQ(errorOf([&] { hatch->setPattern(1, OdString(u"ANSI31,_O")); }), eNoDatabase);
   EXPECT_EQ(hatch->patternName(), OdString(u"ANSI31"));
   EXPECT_EQ(implOf(hatch)->m_hatchStyle, 1);
   EXPECT_FALSE(hatch->isSolidFill());
   hatch->setPattern(1, OdString(u"SOLID"));
   EXPECT_TRUE(hatch->isSolidFill());
   EXPECT_EQ(errorOf([&] { hatch->setPattern(0, OdString(u"solid")); }), eInvalidInput);
+}
+
+// Setting a pattern loads its lines (the host's pattern manager, here its built-in tables, or the
+// user-defined family), placed at the pattern origin with the scale.
+TEST_F(HatchEntity, SettingAPatternLoadsItsLines) {
+  struct ManagerClass {
+    ManagerClass() { OdHatchPatternManagerImpl::registerClass(); }
+    ~ManagerClass() { OdHatchPatternManagerImpl::unregisterClass(); }
+  } managerClass;
+  // Pattern files are looked for through the system services.
+  OdStaticRxObject<ExSystemServices> files;
+  OdTestServicesScope fileServices(&files);
+  {
+    OdTestEntityDatabase drawing;
+    const OdDbHatchPtr hatch = OdDbHatch::createObject();
+    drawing.database->addObject(hatch.get());
+    OdDbHatchImpl* impl = implOf(hatch);
+    const OdHatchPattern& lines = impl->m_patternLines;
+
+    // ANSI31 of each standard: 45°, the offset across the lines turned with them.
+    for (const auto& [measurement, spacing] : {std::pair{0, 0.125}, std::pair{1, 3.175}}) {
+      SCOPED_TRACE(measurement);
+      drawing.database->setMEASUREMENT(measurement);
+      hatch->setPattern(1, OdString(u"SOLID"));
+      EXPECT_TRUE(lines.isEmpty());
+      hatch->setPattern(1, OdString(u"ansi31"));
+      EXPECT_FALSE(hatch->isSolidFill());
+      ASSERT_EQ(lines.length(), 1u);
+      EXPECT_NEAR(lines[0].angle, kPi / 4, 1e-12);
+      EXPECT_TRUE(lines[0].patternOffset.isEqualTo(
+          OdGeVector2d(-spacing * std::sqrt(0.5), spacing * std::sqrt(0.5))));
+    }
+
+    // The same pattern again with a suffix changes the style only: no lines are loaded.
+    impl->m_patternLines[0].angle = 1.0;
+    hatch->setPattern(1, OdString(u"ansi31,_O"));
+    EXPECT_EQ(impl->m_hatchStyle, 1);
+    ASSERT_EQ(lines.length(), 1u);
+    EXPECT_EQ(lines[0].angle, 1.0);
+
+    // A name no file holds: 303, the pattern stored without lines.
+    EXPECT_EQ(errorOf([&] { hatch->setPattern(1, OdString(u"NO_SUCH")); }),
+              eBadNameForHatchPattern);
+    EXPECT_EQ(hatch->patternName(), OdString(u"NO_SUCH"));
+    EXPECT_TRUE(lines.isEmpty());
+
+    // The user-defined family: lines `scale` apart through the origin of the extended data, a
+    // second family across them when double.
+    const OdResBufPtr acad = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
+    acad->setNext(OdResBuf::newRbPoint(1010, OdGePoint3d(3, 4, 0)).get());
+    hatch->setXData(acad.get());
+    impl->m_patternScale = 2.0;
+    hatch->setPattern(0, OdString(u"_USER"));
+    ASSERT_EQ(lines.length(), 1u);
+    EXPECT_EQ(lines[0].angle, 0.0);
+    EXPECT_EQ(lines[0].basePoint, OdGePoint2d(3, 4));
+    EXPECT_TRUE(lines[0].patternOffset.isEqualTo(OdGeVector2d(0, 2)));
+    EXPECT_TRUE(lines[0].dashes.isEmpty());
+    impl->m_patternDouble = true;
+    hatch->setPattern(0, OdString(u"U"));
+    ASSERT_EQ(lines.length(), 2u);
+    EXPECT_NEAR(lines[1].angle, kPi / 2, 1e-15);
+    EXPECT_TRUE(lines[1].patternOffset.isEqualTo(OdGeVector2d(-2, 0)));
+
+    // A scale of 0 loads nothing, whatever the type.
+    impl->m_patternScale = 0.0;
+    for (const auto& [type, name] : {std::pair{0, u"_USER"}, std::pair{1, u"ANSI31"}}) {
+      hatch->setPattern(1, OdString(u"SOLID"));
+      EXPECT_EQ(errorOf([&] { hatch->setPattern(type, OdString(name)); }), eBadNameForHatchPattern);
+      EXPECT_TRUE(lines.isEmpty());
+    }
+  }
 }
 
 TEST_F(HatchEntity, PatternLinePlacement) {

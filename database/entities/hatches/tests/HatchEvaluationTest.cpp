@@ -31,7 +31,12 @@ protected:
   static OdDbHatchPtr makeHatch(std::vector<Loop> loops, bool solid,
                                 OdHatchPattern pattern = OdHatchPattern()) {
     const OdDbHatchPtr hatch = OdDbHatch::createObject();
-    hatch->setPattern(1, solid ? OdString(u"SOLID") : OdString(u"TEST"));
+    // A pattern of its own lines, which no pattern file holds.
+    if (solid)
+      hatch->setPattern(1, OdString(u"SOLID"));
+    else
+      implOf(hatch)->m_patternName = OdString(u"TEST");
+    implOf(hatch)->m_patternType = 1;
     OdDbHatchImpl* impl = implOf(hatch);
     for (Loop& loop : loops)
       impl->m_loops.push_back(std::move(loop));

@@ -1,15 +1,18 @@
 // Hatches in pictures of the bitmap device: a solid fill covers the inside of its loops and
-// leaves holes and the outside dark, FILLMODE 0 hides it, and pattern lines of ANSI31 light
-// pixels along 45° lines inside their loops only.
+// leaves holes and the outside dark, FILLMODE 0 hides it, the clockwise arcs of a DXF hatch bound
+// its fill in the render tool's picture, and pattern lines of ANSI31 (read from drawings, or set
+// by name) light pixels along 45° lines inside their loops only.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "display/devices/tools/tests/HatchPictureFacts.h"
 #include "geometry/curves/OdGeCurve2d.h"
 #include "geometry/curves/OdGeLineSeg2d.h"
 #include "geometry/values/OdGeInterval.h"
@@ -26,10 +29,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
+
+using namespace hatch_picture;
 
 constexpr OdUInt32 kWidth = 800;
 constexpr OdUInt32 kHeight = 600;
@@ -38,8 +44,6 @@ constexpr OdUInt32 kRed = 0xFF0000;
 struct QuietHost : ExHostAppServices {
   OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
 };
-
-using Polygon = std::vector<OdGePoint2d>;
 
 struct ViewSetting {
   OdGePoint3d position;
@@ -116,59 +120,6 @@ std::vector<Polygon> deviceLoops(const OdDbHatch* hatch, const OdGeMatrix3d& wor
   return loops;
 }
 
-// Even-odd inside test and the distance to the nearest loop edge.
-struct Place {
-  bool inside = false;
-  double distance = 1e300;
-};
-Place placeOf(const std::vector<Polygon>& loops, double x, double y) {
-  Place place;
-  for (const Polygon& loop : loops) {
-    for (std::size_t i = 0; i < loop.size(); ++i) {
-      const OdGePoint2d& a = loop[i];
-      const OdGePoint2d& b = loop[(i + 1) % loop.size()];
-      if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
-        place.inside = !place.inside;
-      const double dx = b.x - a.x;
-      const double dy = b.y - a.y;
-      const double length2 = dx * dx + dy * dy;
-      const double t =
-          length2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
-      place.distance = std::min(place.distance, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
-    }
-  }
-  return place;
-}
-
-struct Counts {
-  int inside = 0;
-  int outside = 0;
-  int wrongInside = 0;
-  int wrongOutside = 0;
-};
-// Pixels (by their centres) at least `margin` from every loop: inside ones should have the fill
-// colour, outside ones the black background.
-Counts checkFill(const ExRenderedImage& image, const std::vector<Polygon>& loops, OdUInt32 fill,
-                 double margin) {
-  Counts counts;
-  for (OdUInt32 y = 0; y < image.height; ++y) {
-    for (OdUInt32 x = 0; x < image.width; ++x) {
-      const Place place = placeOf(loops, x + 0.5, y + 0.5);
-      if (place.distance < margin)
-        continue;
-      const OdUInt32 pixel = image.pixel(x, y);
-      if (place.inside) {
-        ++counts.inside;
-        counts.wrongInside += pixel != fill;
-      } else {
-        ++counts.outside;
-        counts.wrongOutside += pixel != 0;
-      }
-    }
-  }
-  return counts;
-}
-
 std::string corpusPath(const std::string& file) {
   return std::string(LUMDEX_CORPUS_DIR) + "/" + file;
 }
@@ -227,8 +178,7 @@ TEST_F(HatchRender, ASolidSquareWithAHoleAndFillModeZero) {
   int holePixels = 0;
   for (OdUInt32 y = 0; y < kHeight; ++y)
     for (OdUInt32 x = 0; x < kWidth; ++x)
-      if (placeOf({loops[1]}, x + 0.5, y + 0.5).inside &&
-          placeOf({loops[1]}, x + 0.5, y + 0.5).distance >= 1.0) {
+      if (placeOf({loops[1]}, x, y).inside && placeOf({loops[1]}, x, y).distance >= 1.0) {
         ++holePixels;
         EXPECT_NE(picture.image.pixel(x, y), kRed) << x << ", " << y;
       }
@@ -236,16 +186,11 @@ TEST_F(HatchRender, ASolidSquareWithAHoleAndFillModeZero) {
 
   database->setFILLMODE(0);
   picture = render(database.get(), &setting);
-  int lit = 0;
-  for (OdUInt32 y = 0; y < kHeight; ++y)
-    for (OdUInt32 x = 0; x < kWidth; ++x)
-      lit += picture.image.pixel(x, y) != 0;
-  EXPECT_EQ(lit, 0);
+  EXPECT_EQ(litPixels(picture.image), 0);
 }
 
 TEST_F(HatchRender, Ansi31HatchesLightPixelsAlong45DegreeLinesInsideTheirLoops) {
-  // The render engine reads DWG files only.
-  for (const char* file : {"libredwg/2000/TS1.dwg"}) {
+  for (const char* file : {"libredwg/2000/TS1.dwg", "libredwg/2000/TS1.dxf"}) {
     SCOPED_TRACE(file);
     const OdDbDatabasePtr database = read(file);
     const Picture picture = render(database.get());
@@ -255,28 +200,33 @@ TEST_F(HatchRender, Ansi31HatchesLightPixelsAlong45DegreeLinesInsideTheirLoops) 
     for (const OdDbHatchPtr& hatch : hatches) {
       EXPECT_EQ(hatch->patternName(), OdString(u"ANSI31"));
       const std::vector<Polygon> loops = deviceLoops(hatch.get(), picture.worldToDevice);
-      // The lit pixels inside, by their diagonal x + y (lines at 45° keep it, y down).
-      std::map<long, int> diagonals;
+      // The hatch's one family of lines, in world units and in pixels.
+      const OdHatchPattern& pattern = OdDbHatchImpl::getImpl(hatch.get())->patternLines();
+      ASSERT_EQ(pattern.length(), 1u);
+      const OdHatchPatternLine& family = pattern[0];
+      EXPECT_NEAR(std::fmod(family.angle, std::numbers::pi), std::numbers::pi / 4, 1e-9);
+      const OdGeVector2d across(-std::sin(family.angle), std::cos(family.angle));
+      const double spacing = std::fabs(family.patternOffset.dotProduct(across));
+      ASSERT_GT(spacing, 0.0);
+      const double pixelsPerUnit = (picture.worldToDevice * OdGeVector3d::kXAxis).length();
+      const OdGeMatrix3d deviceToWorld = picture.worldToDevice.inverse();
+      // The lit pixels inside, 2 pixels from the loops, lie within a pixel of a line.
       std::vector<std::pair<OdUInt32, OdUInt32>> lit;
       for (OdUInt32 y = 0; y < kHeight; ++y)
         for (OdUInt32 x = 0; x < kWidth; ++x) {
           if (picture.image.pixel(x, y) == 0)
             continue;
-          const Place place = placeOf(loops, x + 0.5, y + 0.5);
+          const Place place = placeOf(loops, x, y);
           if (!place.inside || place.distance < 2.0)
             continue;
           lit.emplace_back(x, y);
-          ++diagonals[long(x) + long(y)];
+          const OdGePoint3d world = deviceToWorld * OdGePoint3d(x, y, 0.0);
+          const double offset = ((world.x - family.basePoint.x) * across.x +
+                                 (world.y - family.basePoint.y) * across.y) /
+                                spacing;
+          EXPECT_LE(std::fabs(offset - std::round(offset)) * spacing * pixelsPerUnit, 1.0)
+              << x << ", " << y;
         }
-      ASSERT_FALSE(lit.empty());
-      // They lie within a pixel of lines: diagonals of several lit pixels. Lines that cross only
-      // a corner of the loop light a pixel or two: at most 1 % of them.
-      std::size_t off = 0;
-      for (const auto& [x, y] : lit) {
-        const long d = long(x) + long(y);
-        off += std::max({diagonals[d - 1], diagonals[d], diagonals[d + 1]}) < 3;
-      }
-      EXPECT_LE(off, lit.size() / 100) << off << " of " << lit.size();
       EXPECT_GT(lit.size(), 100u);
       hatchPixels.insert(hatchPixels.end(), lit.begin(), lit.end());
     }
@@ -287,5 +237,96 @@ TEST_F(HatchRender, Ansi31HatchesLightPixelsAlong45DegreeLinesInsideTheirLoops) 
     const Picture erased = render(database.get(), &picture.setting);
     for (const auto& [x, y] : hatchPixels)
       EXPECT_EQ(erased.image.pixel(x, y), 0u) << x << ", " << y;
+  }
+}
+
+// The render tool's picture of the DXF drawing: the loops, sampled from the file's groups, bound
+// the white fill of its one solid hatch.
+TEST_F(HatchRender, TheClockwiseArcsHatchFillsWhatItsLoopsBound) {
+  const std::string path = corpusPath("ezdxf/examples_dxf/clockwise_arcs_hatch.dxf");
+  ExDrawingRenderer renderer(OdString(OdAnsiString(path.c_str())), kWidth, kHeight);
+  const ExRenderedImage image = renderer.render();
+  OdGeMatrix3d worldToDevice;
+  renderer.worldToDeviceMatrix(worldToDevice);
+  const std::vector<Polygon> loops = toDevice(dxfHatchLoops(path), worldToDevice);
+  ASSERT_EQ(loops.size(), 2u);
+  const Counts counts = checkFill(image, loops, 0xFFFFFF, 2.0);
+  EXPECT_EQ(counts.wrongInside, 0);
+  EXPECT_EQ(counts.wrongOutside, 0);
+  // The fill, not its outline: most of the loops' box is inside.
+  double low[2] = {1e300, 1e300};
+  double high[2] = {-1e300, -1e300};
+  for (const Polygon& loop : loops)
+    for (const OdGePoint2d& point : loop)
+      for (int axis = 0; axis < 2; ++axis) {
+        low[axis] = std::min(low[axis], point[axis]);
+        high[axis] = std::max(high[axis], point[axis]);
+      }
+  EXPECT_GT(counts.inside, 0.5 * (high[0] - low[0]) * (high[1] - low[1]));
+}
+
+// ANSI31 set by name comes from the built-in tables: at 80 pixels a unit its lines, 0.125 apart,
+// are 10 pixels apart in the picture, inside the loop, through the pattern's base point at 45° to
+// the x axis of the UCS of the active viewport.
+TEST_F(HatchRender, ANamedAnsi31HatchLightsItsLinesInsideItsLoop) {
+  for (const double ucsDegrees : {0.0, 30.0}) {
+    SCOPED_TRACE(ucsDegrees);
+    const OdDbDatabasePtr database = m_host.createDatabase(true);
+    const double ucsAngle = ucsDegrees * std::numbers::pi / 180.0;
+    {
+      const OdDbObjectPtr viewport =
+          database->activeViewportId().openObjectOrThrow(OdDb::kForWrite);
+      OdDbAbstractViewportData::cast(viewport.get())
+          ->setUcs(viewport.get(), OdGePoint3d::kOrigin,
+                   OdGeVector3d(std::cos(ucsAngle), std::sin(ucsAngle), 0.0),
+                   OdGeVector3d(-std::sin(ucsAngle), std::cos(ucsAngle), 0.0));
+    }
+    OdDbHatchPtr made = OdDbHatch::createObject();
+    made->setDatabaseDefaults(database.get());
+    made->setColorIndex(3);
+    const OdDbObjectId id =
+        OdDbBlockTableRecord::cast(
+            database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get())
+            ->appendEntity(made.get());
+    made->setPattern(1, u"ANSI31");
+    OdArray<OdGeCurve2d*> edges;
+    const OdGePoint2d corners[] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
+    for (int i = 0; i < 4; ++i)
+      edges.append(new OdGeLineSeg2d(corners[i], corners[(i + 1) % 4]));
+    made->appendLoop(1, edges);
+    for (OdGeCurve2d* edge : edges)
+      delete edge;
+    made.release();
+    const OdDbHatchPtr hatch = OdDbHatch::cast(id.openObjectOrThrow());
+    ASSERT_FALSE(hatch->isSolidFill());
+
+    const ViewSetting setting{OdGePoint3d(2.5, 2.5, 1), OdGePoint3d(2.5, 2.5, 0),
+                              OdGeVector3d::kYAxis, 10.0, 7.5};
+    const Picture picture = render(database.get(), &setting);
+    const std::vector<Polygon> loops = deviceLoops(hatch.get(), picture.worldToDevice);
+    const OdGeMatrix3d deviceToWorld = picture.worldToDevice.inverse();
+    // A world point's distance across the lines, in spacings from the origin.
+    const double lineAngle = std::numbers::pi / 4 + ucsAngle;
+    const OdGeVector2d across(-std::sin(lineAngle), std::cos(lineAngle));
+    std::map<long, int> lines;
+    int lit = 0;
+    for (OdUInt32 y = 0; y < kHeight; ++y)
+      for (OdUInt32 x = 0; x < kWidth; ++x) {
+        if (picture.image.pixel(x, y) == 0)
+          continue;
+        ++lit;
+        EXPECT_EQ(picture.image.pixel(x, y), 0x00FF00u) << x << ", " << y;
+        // The device puts the centres of its pixels at whole coordinates.
+        const Place place = placeOf(loops, x, y);
+        EXPECT_TRUE(place.inside || place.distance <= 1.0) << x << ", " << y;
+        const OdGePoint3d world = deviceToWorld * OdGePoint3d(x, y, 0.0);
+        const double offset = (world.x * across.x + world.y * across.y) / 0.125;
+        const long line = std::lround(offset);
+        EXPECT_LE(std::fabs(offset - double(line)) * 0.125 * 80.0, 1.0) << x << ", " << y;
+        ++lines[line];
+      }
+    // Lines run across the whole square: over 40 of them, thousands of pixels.
+    EXPECT_GT(lines.size(), 40u);
+    EXPECT_GT(lit, 5000);
   }
 }
