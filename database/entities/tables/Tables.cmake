@@ -12,6 +12,7 @@ list(APPEND DBENTITIES_HEADERS
   tables/OdDbTable.h
   tables/OdDbTableContent.h
   tables/OdDbTableGeometry.h
+  tables/OdFdFieldEngine.h
   tables/OdFieldVariant.h
   tables/OdTableDataRecords.h
   tables/OdTableEntityRecords.h
@@ -20,6 +21,7 @@ list(APPEND DBENTITIES_HEADERS
   tables/OdValue.h)
 list(APPEND DBENTITIES_SOURCES
   tables/OdDbCellStyleMap.cpp
+  tables/OdDbDataLink.cpp
   tables/OdDbField.cpp
   tables/OdDbFormattedTableData.cpp
   tables/OdDbLinkedData.cpp
@@ -30,19 +32,24 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTableContent.cpp
   tables/OdDbTableGeometry.cpp
   tables/OdDxfSubRecord.cpp
+  tables/OdFdFieldEngine.cpp
   tables/OdFieldVariant.cpp
   tables/OdTableFormat.cpp
   tables/OdTableVariant.cpp
   tables/OdValue.cpp
   tables/OdValueFiling.cpp
   tables/OdValueFormat.cpp
+  tables/internal/OdDbDataLinkImpl.h
   tables/internal/OdDbLinkedDataImpl.h
   tables/internal/OdDbLinkedTableDataImpl.h
   tables/internal/OdDbTableContentImpl.h
   tables/internal/OdDbTableImpl.h
   tables/internal/OdDxfSubRecord.h
+  tables/internal/OdFdFieldResultImpl.h
   tables/internal/OdValueImpl.h)
 list(APPEND DBENTITIES_TESTS
+  tables/tests/DataLinkTest.cpp
+  tables/tests/FieldEngineTest.cpp
   tables/tests/FieldTest.cpp
   tables/tests/FormattedTableDataTest.cpp
   tables/tests/LinkedTableDataTest.cpp
