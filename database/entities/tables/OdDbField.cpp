@@ -441,8 +441,14 @@ void OdDbField::evaluate() {
     impl->m_errorMessage = result.m_errorMessage;
   } else {
     impl->m_fieldState = 2;
-    impl->m_value = result.m_value;
-    impl->m_valueText = OdString();
+    // The value the evaluator handed back, under the field's format; its text is made anew.
+    if (result.m_value.isValid()) {
+      const OdString format = impl->m_value.getFormat();
+      impl->m_value = result.m_value;
+      if (impl->m_value.getFormat().isEmpty())
+        impl->m_value.setFormat(format);
+      impl->m_valueText = OdString();
+    }
     OdDbObjectId propertyId;
     if (dataValue(OdString(kObjectPropertyKey)).getObjectId(propertyId)) {
       if (impl->m_objectIds.isEmpty())
@@ -520,7 +526,7 @@ void OdDbField::handleClose() {
   OdDbDatabase* database = m_pImpl->database();
   const bool quiet =
       OdDbDatabaseImpl::isLoading(database) || (database && oddbIsDatabaseConverting(database));
-  if (!quiet && !isUndoing() && isModified() && !isErased() && isTextWithChildren())
+  if (!quiet && !isUndoing() && isAnyModified() && !isErased() && isTextWithChildren())
     rebuildText();
   OdDbObject::handleClose();
 }

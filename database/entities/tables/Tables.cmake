@@ -50,6 +50,7 @@ list(APPEND DBENTITIES_SOURCES
 list(APPEND DBENTITIES_TESTS
   tables/tests/DataLinkTest.cpp
   tables/tests/FieldEngineTest.cpp
+  tables/tests/FieldObjectTest.cpp
   tables/tests/FieldTest.cpp
   tables/tests/FormattedTableDataTest.cpp
   tables/tests/LinkedTableDataTest.cpp
