@@ -64,14 +64,16 @@ void OdDbDataLinkImpl::setTimeValues(const OdInt16 values[8]) {
 
 void OdDbDataLinkImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                         OdDb::DwgVersion version) {
+  if (version <= OdDb::kAC1014) {
+    const OdDbDatabase* database = this->database();
+    const OdDbHostAppServices* services = database ? database->appServices() : nullptr;
+    const bool roundTrip = !services || services->getSAVEROUNDTRIP();
+    if (version <= OdDb::kAC1009 || !roundTrip || format != OdDb::kDwg) {
+      object->erase();
+      return;
+    }
+  }
   OdDbObjectImpl::decomposeForSave(object, format, version);
-  if (version > OdDb::kAC1014)
-    return;
-  const OdDbDatabase* database = this->database();
-  const OdDbHostAppServices* services = database ? database->appServices() : nullptr;
-  const bool roundTrip = !services || services->getSAVEROUNDTRIP();
-  if (version <= OdDb::kAC1009 || !roundTrip || format != OdDb::kDwg)
-    object->erase();
 }
 
 // ---------------------------------------------------------------------------------------------
