@@ -913,7 +913,7 @@ OdResult OdDbFieldList::readDxfFields(OdDbDxfFiler* filer) {
     if (groupCode == 330)
       resolver->m_handles.append(filer->readHandle());
   }
-  oddbRegisterDxfLoadResolver(filer, resolver.get());
+  oddbAddDxfLoadResolver(filer, resolver.get());
   filer->atSubclassData(OdString(kFieldListMarker));
   return eOk;
 }
