@@ -263,6 +263,16 @@ OdDbObjectId OdDbField::childId(OdUInt32 index) const {
 
 namespace {
 
+constexpr int kMaxChildDepth = 32;
+thread_local int t_childDepth = 0;
+
+struct ChildDepthGuard {
+  ChildDepthGuard() { ++t_childDepth; }
+  ~ChildDepthGuard() { --t_childDepth; }
+  ChildDepthGuard(const ChildDepthGuard&) = delete;
+  ChildDepthGuard& operator=(const ChildDepthGuard&) = delete;
+};
+
 // The field's format given to its value: the code's "\f" format when the field has none, and for
 // distances, angles and points of a resident field the precision of the drawing.
 void applyFormatToValue(OdDbFieldImpl* impl) {
@@ -307,6 +317,11 @@ OdString OdDbField::fieldCodeText(OdUInt32 flags) const {
   }
 
   const auto replaceChildren = [&](OdString& text) {
+    // Child lists from files may loop back: nesting deeper than any drawing needs keeps the
+    // placeholders.
+    if (t_childDepth >= kMaxChildDepth)
+      return;
+    const ChildDepthGuard guard;
     for (OdUInt32 i = 0; i < impl->m_childIds.length(); ++i) {
       const OdDbObjectId childId = impl->m_childIds[i];
       if (childId.isErased())

@@ -97,6 +97,21 @@ TEST_F(FieldObject, TextFieldGivesItsChildrenByTheFlags) {
   EXPECT_EQ(parent->fieldCodeText(kOdFieldEvaluatedText), u"Length: %<\\_FldIdx 0>%");
 }
 
+// A damaged file can make a field its own child: the text ends with the placeholder left.
+TEST_F(FieldObject, ChildListThatLoopsBackEndsInText) {
+  OdDbObjectId id;
+  {
+    const OdDbFieldPtr field = OdDbField::createObject();
+    id = drawing.database->addObject(field.get());
+    field->setFieldCode(u"x%<\\_FldIdx 0>%", kOdFieldTextField);
+    field->appendChildField(id);
+  }
+  const OdDbFieldPtr field = OdDbField::cast(id.openObjectOrThrow(OdDb::kForRead));
+  const OdString text = field->fieldCodeText(kOdFieldEvaluatedText);
+  EXPECT_EQ(text.leftPart(2), u"xx");
+  EXPECT_EQ(text.rightPart(14), u"%<\\_FldIdx 0>%");
+}
+
 TEST_F(FieldObject, SettingACodeTakesEvaluatorAndFormat) {
   struct Case {
     const OdChar* code;
