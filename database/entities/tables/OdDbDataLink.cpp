@@ -3,7 +3,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdDbFiler.h"
-#include "database/entities/tables/internal/OdDbDataLinkImpl.h"
+#include "database/entities/tables/OdDbDataLinkImpl.h"
 #include "database/entities/tables/internal/OdDxfSubRecord.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"

@@ -5,6 +5,7 @@
 list(APPEND DBENTITIES_HEADERS
   tables/OdDbCellStyleMap.h
   tables/OdDbDataLink.h
+  tables/OdDbDataLinkImpl.h
   tables/OdDbField.h
   tables/OdDbFormattedTableData.h
   tables/OdDbLinkedData.h
@@ -39,7 +40,6 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdValue.cpp
   tables/OdValueFiling.cpp
   tables/OdValueFormat.cpp
-  tables/internal/OdDbDataLinkImpl.h
   tables/internal/OdDbLinkedDataImpl.h
   tables/internal/OdDbLinkedTableDataImpl.h
   tables/internal/OdDbTableContentImpl.h

@@ -5,8 +5,8 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/tables/OdDbDataLink.h"
+#include "database/entities/tables/OdDbDataLinkImpl.h"
 #include "database/entities/tables/OdDbField.h"
-#include "database/entities/tables/internal/OdDbDataLinkImpl.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
 #include <gtest/gtest.h>

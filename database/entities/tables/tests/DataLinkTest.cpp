@@ -8,7 +8,7 @@
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/testsupport/OdTestStreamDwgFiler.h"
-#include "database/entities/tables/internal/OdDbDataLinkImpl.h"
+#include "database/entities/tables/OdDbDataLinkImpl.h"
 #include "database/entities/tables/tests/TableTestSupport.h"
 #include "runtime/objects/OdError.h"
 
