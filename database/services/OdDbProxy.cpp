@@ -384,6 +384,12 @@ bool OdProxyStuff::checkOwnForm(const OdDbFiler* filer) const {
   return m_writeOwnForm != 0;
 }
 
+OdInt32 OdProxyStuff::proxyClassNumber() const {
+  OdRxClass* entityClass = OdDbEntity::classDescriptor();
+  return m_pClass && entityClass && m_pClass->isDerivedFrom(entityClass) ? kProxyEntityTypeId
+                                                                         : kProxyObjectTypeId;
+}
+
 OdRxClass* OdProxyStuff::classForFiling(OdRxClass* defaultClass) const {
   return m_writeOwnForm && m_pClass ? m_pClass.get() : defaultClass;
 }
@@ -425,9 +431,7 @@ OdResult OdProxyStuff::readFile(OdDbDwgFiler* filer) {
 void OdProxyStuff::writeFile(OdDbDwgFiler* filer) const {
   const OdDb::DwgVersion version = filer->dwgVersion();
   if (!m_writeOwnForm) {
-    const bool entityClass = m_pClass && OdDbEntity::classDescriptor() &&
-                             m_pClass->isDerivedFrom(OdDbEntity::classDescriptor());
-    const OdInt32 itemClassId = entityClass ? kProxyEntityTypeId : kProxyObjectTypeId;
+    const OdInt32 itemClassId = proxyClassNumber();
     const OdInt32 number = numberOfClass(filer->database(), m_pClass.get());
     if (version <= OdDb::kAC1014) {
       filer->writeInt32(itemClassId);

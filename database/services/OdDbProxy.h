@@ -106,6 +106,8 @@ public:
   bool checkOwnForm(const OdDbFiler* filer) const;
   // The class to file under: the original class in the own form, else the given one.
   OdRxClass* classForFiling(OdRxClass* defaultClass) const;
+  // 498 (a proxy entity) when the original class derives from OdDbEntity, else 499.
+  OdInt32 proxyClassNumber() const;
 
   mutable OdUInt8 m_writeOwnForm = 0;
   OdUInt8 m_dataIsDxfFormat = 0;

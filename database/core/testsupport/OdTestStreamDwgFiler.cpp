@@ -38,6 +38,14 @@ void OdTestStreamDwgFiler::seek(OdInt64 offset, OdDb::FilerSeekType whence) {
   rewind();
 }
 
+OdUInt64 OdTestStreamDwgFiler::bitsLeft(RecordPart part) const {
+  if (part != RecordPart::kReferences)
+    return OdDbPagedDwgFiler::bitsLeft(part);
+  const OdUInt64 length = m_handles.length();
+  const OdUInt64 position = m_handles.tell();
+  return position < length ? (length - position) * 8 : 0;
+}
+
 void OdTestStreamDwgFiler::putId(OdUInt8 kind, const OdDbObjectId& id) {
   const OdUInt64 handle = id.isNull() ? 0 : static_cast<OdUInt64>(id.getHandle());
   m_handles.putByte(kind);

@@ -28,6 +28,9 @@ public:
   // Offset 0 from the start rewinds both streams; other positions are refused (4).
   void seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
 
+  // The references left in the handle stream; the data stream's bytes for the other parts.
+  OdUInt64 bitsLeft(RecordPart part = RecordPart::kData) const override;
+
   // OdDbDwgFiler: ids go to the handle stream; addresses are refused as by a file (4).
   OdDbObjectId readSoftOwnershipId() override;
   OdDbObjectId readHardOwnershipId() override;

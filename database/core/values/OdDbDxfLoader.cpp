@@ -68,7 +68,7 @@ OdRxClass* OdDbDxfLoader::classByDxfName(const OdString& dxfName) const {
   return nullptr;
 }
 
-void oddbRegisterDxfLoadResolver(OdDbDxfFiler* filer, DxfLoadResolver* resolver) {
+void oddbAddDxfLoadResolver(OdDbDxfFiler* filer, DxfLoadResolver* resolver) {
   if (const OdDbDxfLoaderPtr loader = OdDbDxfLoader::cast(filer->controller())) {
     loader->addLoadResolver(resolver);
     return;

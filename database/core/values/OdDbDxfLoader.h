@@ -54,4 +54,4 @@ using OdDbDxfLoaderPtr = OdSmartPtr<OdDbDxfLoader>;
 
 // Hands the resolver to the filer's DXF loader, or, without one, resolves it at once with the
 // filer stored in it.
-void oddbRegisterDxfLoadResolver(OdDbDxfFiler* filer, DxfLoadResolver* resolver);
+void oddbAddDxfLoadResolver(OdDbDxfFiler* filer, DxfLoadResolver* resolver);

@@ -808,7 +808,7 @@ void OdDbEntityImpl::readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int g
       const DxfLoadResolverPtr resolver =
           OdRxObjectImpl<MissingLayerReferenceResolver, DxfLoadResolver>::createObject(
               name, entity->objectId());
-      oddbRegisterDxfLoadResolver(filer, resolver.get());
+      oddbAddDxfLoadResolver(filer, resolver.get());
     }
     break;
   }
@@ -834,7 +834,7 @@ void OdDbEntityImpl::readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int g
       const DxfLoadResolverPtr resolver =
           OdRxObjectImpl<ColorNameDxfLoadResolver, DxfLoadResolver>::createObject(
               entity->objectId(), key);
-      oddbRegisterDxfLoadResolver(filer, resolver.get());
+      oddbAddDxfLoadResolver(filer, resolver.get());
     }
     break;
   }

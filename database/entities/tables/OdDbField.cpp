@@ -1,17 +1,25 @@
 #include "database/entities/tables/OdDbField.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/entities/tables/OdFdFieldEngine.h"
+#include "database/entities/tables/internal/OdFdFieldResultImpl.h"
 #include "database/entities/tables/internal/OdValueImpl.h"
+#include "database/entities/text/OdMTextCodePages.h"
 #include "graphics/vectorise/OdTextIterator.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -48,6 +56,10 @@ public:
   // The text shown for the value.
   OdString m_valueText;
   std::vector<FieldDataEntry> m_dataSet;
+
+  // Up to AC1009, or up to AC1015 without SAVEROUNDTRIP, the field leaves its owner's dictionary.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
 };
 
 class OdDbFieldListImpl : public OdDbObjectImpl {
@@ -55,6 +67,10 @@ public:
   OdArray<OdDbObjectId> m_fields;
   // Filed in DWG between the count and the ids; no other use.
   bool m_listFlag = false;
+
+  // Kept where a field is kept, else removed from the named-objects dictionary.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
 };
 
 OdDbFieldImpl* fieldImpl(OdDbObjectImpl* impl) {
@@ -91,16 +107,68 @@ void readIds(OdDbDwgFiler* filer, OdArray<OdDbObjectId>& ids, bool hard, bool dr
   }
 }
 
-// The text a field shows for its value while fields are not evaluated: the text it was read or set
-// with, else the value's own text.
-OdString shownText(const OdDbFieldImpl* impl) {
-  if (impl->m_evaluationStatus == 4 || !impl->m_valueText.isEmpty())
-    return impl->m_valueText;
-  OdString text;
-  if (impl->m_value.getString(text))
-    return text;
-  return OdValueImpl::getImpl(&impl->m_value)->m_formattedText;
+const OdChar kTextEvaluator[] = u"_text";
+const OdChar kChecksumKey[] = u"ACFD_FIELDTEXT_CHECKSUM";
+const OdChar kObjectPropertyKey[] = u"ObjectPropertyId";
+constinit OdLiteralString kFieldListName(u"ACAD_FIELDLIST");
+
+// SAVEROUNDTRIP of the database's host; on (its default) without one.
+bool savesRoundTrip(const OdDbDatabase* database) {
+  const OdDbHostAppServices* services = database ? database->appServices() : nullptr;
+  return !services || services->getSAVEROUNDTRIP();
 }
+
+// Whether an object of the version keeps what only newer releases know.
+bool keptForSave(const OdDbDatabase* database, OdDb::DwgVersion version) {
+  return version > OdDb::kAC1009 && (version > OdDb::kAC1015 || savesRoundTrip(database));
+}
+
+// Removes the object from the dictionary that owns it. A field owned by its parent field goes
+// with the parent; any other owner is not that kind of class (63).
+void leaveOwnerDictionary(OdDbObject* object) {
+  const OdDbObjectId ownerId = object->ownerId();
+  const OdDbObjectPtr owner = ownerId.openObjectOrNull(OdDb::kForWrite);
+  if (owner.isNull() || OdDbField::cast(owner.get()).get())
+    return;
+  const OdDbDictionaryPtr dictionary = OdDbDictionary::castChecked(owner.get());
+  const OdString name = dictionary->nameOfEntry(object->objectId());
+  if (!name.isEmpty())
+    dictionary->removeEntryByName(name);
+}
+
+// The numeric value of an id as field reference texts carry it: its in-memory stub, which only
+// means something inside this process.
+OdUInt64 idNumber(const OdDbObjectId& id) {
+  return OdUInt64(reinterpret_cast<std::uintptr_t>(id.stub()));
+}
+
+void replaceAll(OdString& text, const OdString& from, const OdString& to) {
+  if (!from.isEmpty())
+    text.replaceSubstring(from.wideChars(), to.wideChars());
+}
+
+OdString formatted(const OdChar* pattern, OdInt32 number) {
+  OdString text;
+  text.format(pattern, number);
+  return text;
+}
+
+OdString formattedId(const OdChar* pattern, OdUInt64 number) {
+  OdString text;
+  text.format(pattern, number);
+  return text;
+}
+
+} // namespace
+
+double oddbFieldTextChecksum(const OdString& text) {
+  double sum = 0.0;
+  for (int i = 0; i < text.length(); ++i)
+    sum += double(OdUInt16(text.charAt(i))) * double(i + 1);
+  return sum;
+}
+
+namespace {
 
 const OdChar kIdSetMarker[] = u"AcDbIdSet";
 const OdChar kFieldListMarker[] = u"AcDbFieldList";
@@ -127,6 +195,22 @@ public:
 
 } // namespace
 
+void OdDbFieldImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                     OdDb::DwgVersion version) {
+  if (keptForSave(database(), version))
+    OdDbObjectImpl::decomposeForSave(object, format, version);
+  else
+    leaveOwnerDictionary(object);
+}
+
+void OdDbFieldListImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                         OdDb::DwgVersion version) {
+  if (keptForSave(database(), version))
+    OdDbObjectImpl::decomposeForSave(object, format, version);
+  else
+    leaveOwnerDictionary(object);
+}
+
 OD_RX_DEFINE_CLASS(OdDbField, OdDbObject, &OdDbField::pseudoConstructor, .dwgVersion = 25,
                    .maintVersion = 0, .proxyFlags = 0x480, .dxfName = u"FIELD",
                    .appName = u"ObjectDBX Classes", .customFlags = 128, .className = u"AcDbField")
@@ -141,6 +225,12 @@ void OdDbField::registerClass() {
     OdDbField::rxInit();
     try {
       OdDbFieldList::rxInit();
+      try {
+        oddbRegisterFieldEngineClasses();
+      } catch (...) {
+        OdDbFieldList::rxUninit();
+        throw;
+      }
     } catch (...) {
       OdDbField::rxUninit();
       throw;
@@ -152,6 +242,7 @@ void OdDbField::registerClass() {
 }
 
 void OdDbField::unregisterClass() {
+  oddbUnregisterFieldEngineClasses();
   OdDbFieldList::rxUninit();
   OdDbField::rxUninit();
   oddbUnregisterValueClasses();
@@ -170,19 +261,223 @@ OdDbObjectId OdDbField::childId(OdUInt32 index) const {
   return index < children.length() ? children[index] : OdDbObjectId();
 }
 
-OdString OdDbField::getFieldCode(OdUInt32 flags) const {
-  const OdDbFieldImpl* impl = fieldImpl(requireOpenForRead());
-  if ((flags & kEvaluatedText) == 0)
-    return impl->m_fieldCode;
-  const OdString text = shownText(impl);
-  if (flags & kAddMarkers)
-    return OdString(u"%<") + text + OdString(u">%");
-  return text.isEmpty() && impl->m_evaluationStatus != 4 ? OdString(u"----") : text;
+namespace {
+
+constexpr int kMaxChildDepth = 32;
+thread_local int t_childDepth = 0;
+
+struct ChildDepthGuard {
+  ChildDepthGuard() { ++t_childDepth; }
+  ~ChildDepthGuard() { --t_childDepth; }
+  ChildDepthGuard(const ChildDepthGuard&) = delete;
+  ChildDepthGuard& operator=(const ChildDepthGuard&) = delete;
+};
+
+// The field's format given to its value: the code's "\f" format when the field has none, and for
+// distances, angles and points of a resident field the precision of the drawing.
+void applyFormatToValue(OdDbFieldImpl* impl) {
+  if (impl->m_formatString.isEmpty()) {
+    const int switchAt = impl->m_fieldCode.findSubstring(u"\\f");
+    const int open = switchAt < 0 ? -1 : impl->m_fieldCode.findChar(u'"', switchAt);
+    if (open >= 0) {
+      int close = open + 1;
+      for (; close < impl->m_fieldCode.length(); ++close)
+        if (impl->m_fieldCode.charAt(close) == u'"' && impl->m_fieldCode.charAt(close - 1) != u'\\')
+          break;
+      impl->m_formatString = impl->m_fieldCode.midPart(open + 1, close - open - 1);
+    }
+  }
+  OdString format = impl->m_formatString;
+  const OdInt32 type = impl->m_value.dataType();
+  OdDbDatabase* database = impl->database();
+  if ((type == kOdValueDouble || type == kOdValuePoint2d || type == kOdValuePoint3d) && database &&
+      format.findSubstring(u"%pr") < 0) {
+    const OdInt16 precision =
+        impl->m_value.unitType() == kOdValueAngle ? database->getAUPREC() : database->getLUPREC();
+    format += formatted(u"%%pr%d", precision);
+  }
+  impl->m_value.setFormat(format);
 }
 
-void OdDbField::setFieldCode(const OdString& code, OdUInt32 /*flags*/) {
+} // namespace
+
+OdString OdDbField::fieldCode() const {
+  return fieldImpl(requireOpenForRead())->m_fieldCode;
+}
+
+OdString OdDbField::fieldCodeText(OdUInt32 flags) const {
+  OdDbFieldImpl* impl = fieldImpl(requireOpenForRead());
+  OdUInt32 own = flags;
+  OdUInt32 children = flags;
+  if (flags & kOdFieldChildReferences) {
+    children = (flags & ~OdUInt32(kOdFieldChildReferences)) | kOdFieldObjectReference;
+    own = flags & ~OdUInt32(kOdFieldObjectReference);
+  } else if ((own & kOdFieldEvaluatedChildren) && !(own & kOdFieldObjectReference)) {
+    children = (children & ~OdUInt32(kOdFieldEvaluatedChildren)) | kOdFieldEvaluatedText;
+  }
+
+  const auto replaceChildren = [&](OdString& text) {
+    // Child lists from files may loop back: nesting deeper than any drawing needs keeps the
+    // placeholders.
+    if (t_childDepth >= kMaxChildDepth)
+      return;
+    const ChildDepthGuard guard;
+    for (OdUInt32 i = 0; i < impl->m_childIds.length(); ++i) {
+      const OdDbObjectId childId = impl->m_childIds[i];
+      if (childId.isErased())
+        continue;
+      // A child that is not a field keeps its placeholder.
+      const OdDbFieldPtr child = OdDbField::cast(childId.openObjectOrNull(OdDb::kForRead).get());
+      if (child.isNull())
+        continue;
+      replaceAll(text, formatted(u"%%<\\_FldIdx %d>%%", OdInt32(i)),
+                 child->fieldCodeText(children));
+    }
+  };
+
+  OdString result = impl->m_fieldCode;
+  if (impl->m_evaluatorId == kTextEvaluator) {
+    replaceChildren(result);
+    return result;
+  }
+  if (own & kOdFieldEvaluatedText) {
+    if (impl->m_evaluationStatus == 4) {
+      result = impl->m_valueText;
+    } else if (own & kOdFieldPlainValue) {
+      result = impl->m_value.format(impl->m_value.getFormat(), kOdValueFormatPlain);
+    } else {
+      if (impl->m_valueText.isEmpty()) {
+        if (impl->m_value.getFormat().isEmpty())
+          applyFormatToValue(impl);
+        impl->m_valueText = impl->m_value.format(impl->m_value.getFormat(), 0);
+      }
+      result = impl->m_valueText.isEmpty() ? OdString(u"----") : impl->m_valueText;
+    }
+  } else if (own & kOdFieldObjectReference) {
+    result = formattedId(u"%%<\\_FldId %I64d>%%", idNumber(objectId()));
+  } else {
+    if (own & kOdFieldStripOptions) {
+      replaceAll(result, OdString(u"\\") + impl->m_evaluatorId + OdString(u" "), OdString());
+      const int switchAt = result.findSubstring(u" \\f ");
+      if (switchAt >= 0)
+        result = result.leftPart(switchAt);
+      result.trimLeadingSpaces();
+      result.trimTrailingSpaces();
+    }
+    const bool referenceForm = (flags & (kOdFieldCodeForm | kOdFieldChildReferences)) != 0;
+    for (OdUInt32 i = 0; i < impl->m_objectIds.length(); ++i) {
+      const OdUInt64 number = idNumber(impl->m_objectIds[i]);
+      replaceAll(result, formatted(u"%%<\\_ObjIdx %d>%%", OdInt32(i)),
+                 formattedId(referenceForm ? u"%%<\\_ObjId %I64u>%%" : u"%I64u", number));
+    }
+    replaceChildren(result);
+  }
+  if ((own & kOdFieldAddMarkers) &&
+      ((own & kOdFieldEvaluatedText) || !(own & kOdFieldChildReferences))) {
+    const bool marked =
+        result.length() >= 2 && (result.charAt(0) == u'%' || result.charAt(1) == u'<');
+    if (!marked)
+      result = OdString(u"%<") + result + OdString(u">%");
+  }
+  return result;
+}
+
+OdResult OdDbField::setFieldCode(const OdString& code, OdUInt32 flags) {
+  return setFieldCode(code, flags, OdArray<OdDbFieldPtr>());
+}
+
+OdResult OdDbField::setFieldCode(const OdString& code, OdUInt32 flags,
+                                 const OdArray<OdDbFieldPtr>& children) {
   requireOpenForWrite();
-  fieldImpl(m_pImpl)->m_fieldCode = code;
+  OdDbFieldImpl* impl = fieldImpl(m_pImpl);
+  impl->m_fieldCode = code;
+  if (flags & kOdFieldTextField)
+    impl->m_evaluatorId = OdString(kTextEvaluator);
+  if (!(flags & kOdFieldKeepChildren))
+    impl->m_childIds.clear();
+  if (!(flags & kOdFieldTextField) && children.isEmpty() && !code.isEmpty() &&
+      code.charAt(0) == u'\\') {
+    const int space = code.findChar(u' ');
+    int from = 0;
+    if (space >= 0) {
+      OdString evaluator = code.leftPart(space);
+      evaluator.removeChar(u'\\');
+      impl->m_evaluatorId = evaluator;
+      from = space;
+    }
+    const int switchAt = code.findSubstring(u" \\f ", from);
+    if (switchAt >= 0) {
+      OdString format = code.midPart(switchAt + 4);
+      format.removeChar(u'"');
+      impl->m_formatString = format;
+      impl->m_value.setFormat(format);
+    }
+  }
+  if (flags & kOdFieldTextField)
+    setDataValue(OdString(kChecksumKey), OdValue(0.0));
+  for (const OdDbFieldPtr& child : children) {
+    if (child.isNull())
+      continue;
+    const OdDbObjectId childId = child->objectId();
+    if (!childId.isNull() && hasChildField(childId))
+      continue;
+    if (!objectId().isNull())
+      setField(OdString(), child.get());
+    else if (!childId.isNull())
+      appendChildField(childId);
+  }
+  impl->m_fieldState = 4;
+  evaluate();
+  return eOk;
+}
+
+void OdDbField::evaluate() {
+  OdDbFieldImpl* impl = fieldImpl(m_pImpl);
+  const OdFdFieldEnginePtr engine = oddbGetFieldEngine();
+  OdFdFieldEvaluator* evaluator = nullptr;
+  if (!engine.isNull()) {
+    if (!impl->m_evaluatorId.isEmpty()) {
+      evaluator = engine->findEvaluatorById(impl->m_evaluatorId);
+    } else {
+      OdString evaluatorId;
+      evaluator = engine->findEvaluatorForField(this, evaluatorId);
+    }
+  }
+  if (!evaluator) {
+    impl->m_evaluationStatus = 4;
+    return;
+  }
+  evaluator->prepareField(this);
+  impl->m_fieldState = 1;
+  OdStaticRxObject<OdFdFieldResultImpl> result;
+  const OdResult computed = evaluator->computeValue(this, impl->database(), &result);
+  if (computed != eOk || result.m_status != 2) {
+    impl->m_errorCode = result.m_errorCode;
+    impl->m_errorMessage = result.m_errorMessage;
+  } else {
+    impl->m_fieldState = 2;
+    // The value the evaluator handed back, under the field's format; its text is made anew.
+    if (result.m_value.isValid()) {
+      const OdString format = impl->m_value.getFormat();
+      impl->m_value = result.m_value;
+      if (impl->m_value.getFormat().isEmpty())
+        impl->m_value.setFormat(format);
+      impl->m_valueText = OdString();
+    }
+    OdDbObjectId propertyId;
+    if (dataValue(OdString(kObjectPropertyKey)).getObjectId(propertyId)) {
+      if (impl->m_objectIds.isEmpty())
+        impl->m_objectIds.append(propertyId);
+      else
+        impl->m_objectIds[0] = propertyId;
+      OdString& code = impl->m_fieldCode;
+      const int reference = code.findSubstring(u"%<\\_ObjId ");
+      const int end = reference < 0 ? -1 : code.findSubstring(u">%", reference);
+      if (end > reference + 10)
+        code = code.leftPart(reference + 9) + OdString(u"x 0") + code.midPart(end);
+    }
+  }
+  impl->m_evaluationStatus = result.m_status;
 }
 
 OdString OdDbField::evaluatorId() const {
@@ -199,32 +494,95 @@ void OdDbField::setEvaluatedText(const OdString& text) {
   fieldImpl(m_pImpl)->m_valueText = text;
 }
 
-bool OdDbField::isTextField() const {
+bool OdDbField::isTextWithChildren() const {
   const OdDbFieldImpl* impl = fieldImpl(requireOpenForRead());
-  return impl->m_evaluatorId == OdString(u"_text") && !impl->m_childIds.isEmpty();
+  return impl->m_evaluatorId == kTextEvaluator && !impl->m_childIds.isEmpty();
 }
 
-void OdDbField::setFieldCode(const OdString& code, OdUInt32 flags,
-                             const OdArray<OdDbFieldPtr>& children) {
-  setFieldCode(code, flags);
-  for (const OdDbFieldPtr& child : children) {
-    if (child.isNull())
-      continue;
-    const OdDbObjectId childId = child->objectId();
-    if (!childId.isNull() && hasChildField(childId))
-      continue;
-    if (childId.isNull() && !objectId().isNull())
-      setField(OdString(), child.get());
-    else if (!childId.isNull())
-      appendChildField(childId);
-  }
-}
-
-OdDbFieldPtr OdDbField::getChild(OdUInt32 index, OdDb::OpenMode mode) const {
+OdDbFieldPtr OdDbField::openChild(OdUInt32 index, OdDb::OpenMode mode) const {
   const OdDbObjectId id = childId(index);
-  if (id.isNull())
+  if (id.isNull() || id.isErased())
     return OdDbFieldPtr();
   return OdDbField::cast(id.openObjectOrNull(mode).get());
+}
+
+OdInt32 OdDbField::fieldState() const {
+  return fieldImpl(requireOpenForRead())->m_fieldState;
+}
+
+OdInt32 OdDbField::evaluationStatus() const {
+  return fieldImpl(requireOpenForRead())->m_evaluationStatus;
+}
+
+OdString OdDbField::formatString() const {
+  return fieldImpl(requireOpenForRead())->m_formatString;
+}
+
+OdFieldValue OdDbField::value() const {
+  return fieldImpl(requireOpenForRead())->m_value;
+}
+
+OdResult OdDbField::addToDatabase(OdDbDatabase* database) {
+  if (!objectId().isNull())
+    return eAlreadyInDatabase;
+  if (!database)
+    return eNoDatabase;
+  database->addObject(this);
+  return eOk;
+}
+
+void OdDbField::convertCodeForStyle(const OdDbObjectId& textStyleId) {
+  requireOpenForWrite();
+  OdDbFieldImpl* impl = fieldImpl(m_pImpl);
+  impl->m_fieldCode = oddbConvertMTextFromNarrow(impl->m_fieldCode, impl->database(), textStyleId);
+}
+
+void OdDbField::handleClose() {
+  OdDbDatabase* database = m_pImpl->database();
+  const bool quiet =
+      OdDbDatabaseImpl::isLoading(database) || (database && oddbIsDatabaseConverting(database));
+  if (!quiet && !isUndoing() && isAnyModified() && !isErased() && isTextWithChildren())
+    rebuildText();
+  OdDbObject::handleClose();
+}
+
+void OdDbField::rebuildText() {
+  OdDbFieldImpl* impl = fieldImpl(m_pImpl);
+  impl->m_valueText = fieldCodeText(kOdFieldEvaluatedText);
+  OdValue text;
+  text.setString(impl->m_valueText);
+  impl->m_value = text;
+  impl->m_fieldState = 8;
+  setDataValue(OdString(kChecksumKey),
+               OdValue(oddbFieldTextChecksum(fieldCodeText(kOdFieldEvaluatedText))));
+
+  OdDbDatabase* database = impl->database();
+  const OdDbObjectId id = objectId();
+  if (!database || id.isNull())
+    return;
+  const OdDbDictionaryPtr named = oddbOpenNamedObjects(database, OdDb::kForWrite);
+  if (!named.isNull()) {
+    if (!named->hasEntryNamed(kFieldListName))
+      named->setEntry(kFieldListName, OdDbFieldList::createObject());
+    const OdDbFieldListPtr list =
+        OdDbFieldList::cast(named->getEntryId(kFieldListName).openObjectOrNull(OdDb::kForWrite));
+    if (!list.isNull())
+      list->addFieldId(id);
+  }
+
+  // The object that shows the field is marked as modified, so that it is updated and saved.
+  const OdDbObjectPtr owner = ownerId().openObjectOrNull(OdDb::kForRead);
+  if (owner.isNull() || OdDbDictionary::cast(owner.get()).isNull() || owner->ownerId().isNull())
+    return;
+  const OdDbObjectPtr extension = owner->ownerId().openObjectOrNull(OdDb::kForWrite);
+  if (extension.isNull())
+    return;
+  const OdDbDictionaryPtr extensionDictionary = OdDbDictionary::castChecked(extension.get());
+  const OdDbObjectPtr shown = extensionDictionary->ownerId().openObjectOrNull(OdDb::kForWrite);
+  if (!shown.isNull())
+    shown->requireOpenForWrite();
+  else
+    extensionDictionary->requireOpenForWrite();
 }
 
 OdInt32 OdDbField::evaluationOptions() const {
@@ -570,7 +928,7 @@ OdResult OdDbFieldList::readDxfFields(OdDbDxfFiler* filer) {
     if (groupCode == 330)
       resolver->m_handles.append(filer->readHandle());
   }
-  oddbRegisterDxfLoadResolver(filer, resolver.get());
+  oddbAddDxfLoadResolver(filer, resolver.get());
   filer->atSubclassData(OdString(kFieldListMarker));
   return eOk;
 }

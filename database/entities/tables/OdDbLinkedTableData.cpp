@@ -165,17 +165,6 @@ void OdDbLinkedTableData::setClassDescriptor(OdRxClass* descriptor) {
 
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbLinkedTableData, OdDbLinkedTableDataImpl)
 
-OD_RX_DEFINE_CLASS(OdDbDataLink, OdDbObject, &OdDbDataLink::pseudoConstructor, .dwgVersion = 27,
-                   .maintVersion = 25, .proxyFlags = 0x480, .dxfName = u"DATALINK",
-                   .appName = u"ObjectDBX Classes", .customFlags = 128,
-                   .className = u"AcDbDataLink")
-
-void OdDbDataLink::setClassDescriptor(OdRxClass* descriptor) {
-  s_pDesc = descriptor;
-}
-
-OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbDataLink, OdDbObjectImpl)
-
 void oddbRegisterTableDataClasses() {
   void (*const inits[])() = {&OdDbLinkedData::rxInit,         &OdDbLinkedTableData::rxInit,
                              &OdDbTableGeometry::rxInit,      &OdDbDataLink::rxInit,

@@ -36,25 +36,6 @@ bool isCloneFiler(const OdDbDwgFiler* filer) {
 // ---------------------------------------------------------------------------------------------
 // DWG
 
-void dwgOutDataMap(OdDbDwgFiler* filer, const OdCustomDataMap& map) {
-  filer->writeInt32(OdInt32(map.length()));
-  for (const OdCustomDataItem& item : map) {
-    filer->writeString(item.key);
-    item.value.dwgOutFields(filer);
-  }
-}
-
-void dwgInDataMap(OdDbDwgFiler* filer, OdCustomDataMap& map) {
-  const OdUInt32 count = filer->checkedCount(filer->readInt32(), kMinMapEntryBits);
-  map.clear();
-  for (OdUInt32 i = 0; i < count; ++i) {
-    OdCustomDataItem item;
-    item.key = filer->readString();
-    item.value.dwgInFields(filer);
-    map.append(item);
-  }
-}
-
 void dwgOutContent(OdDbDwgFiler* filer, const OdCellContentData& content) {
   filer->writeInt32(content.kind);
   if (content.kind == kOdCellContentValue)
@@ -123,7 +104,7 @@ void dwgOutCell(OdDbDwgFiler* filer, const OdTableCellData& cell) {
   filer->writeInt32(cell.state);
   filer->writeString(cell.toolTip);
   filer->writeInt32(cell.customData);
-  dwgOutDataMap(filer, cell.customDataMap);
+  oddbDwgOutDataMap(filer, cell.customDataMap);
   filer->writeInt32(cell.linkFlag);
   if (cell.linkFlag != 0) {
     filer->writeHardPointerId(cell.dataLinkId);
@@ -152,7 +133,7 @@ void dwgInCell(OdDbDwgFiler* filer, OdTableCellData& cell) {
   cell.state = filer->readInt32();
   cell.toolTip = filer->readString();
   cell.customData = filer->readInt32();
-  dwgInDataMap(filer, cell.customDataMap);
+  oddbDwgInDataMap(filer, cell.customDataMap);
   cell.linkFlag = filer->readInt32();
   if (cell.linkFlag != 0) {
     cell.dataLinkId = filer->readHardPointerId();
@@ -208,43 +189,11 @@ T& arrivingEntry(OdArray<T>& items, OdUInt32 index, OdUInt32 declared) {
 
 void dxfOutDataMap(OdDbDxfFiler* filer, const OdCustomDataMap& map) {
   filer->writeString(301, OdString(u"CUSTOMDATA"));
-  oddbDxfBeginSubRecord(filer, 0, u"DATAMAP");
-  filer->writeInt32(90, OdInt32(map.length()));
-  for (const OdCustomDataItem& item : map) {
-    filer->writeString(300, item.key);
-    filer->writeString(301, OdString(u"DATAMAP_VALUE"));
-    item.value.dxfOutFields(filer);
-  }
-  oddbDxfEndSubRecord(filer, u"DATAMAP");
+  oddbDxfOutDataMap(filer, map);
 }
 
-// After the owner's 301 "CUSTOMDATA".
 void dxfInDataMap(OdDbDxfFiler* filer, OdCustomDataMap& map) {
-  if (!oddbDxfEnterSubRecord(filer, u"DATAMAP"))
-    return;
-  OdUInt32 declared = map.length();
-  OdUInt32 current = 0;
-  OdDxfNamedRecordReader reader(filer, u"DATAMAP_END");
-  for (int code; reader.next(code);) {
-    switch (code) {
-    case 90:
-      declared = declaredCount(filer);
-      map.clear();
-      current = 0;
-      break;
-    case 300:
-      filer->readString(arrivingEntry(map, current, declared).key);
-      break;
-    case 301:
-      if (filer->readStringValue() == u"DATAMAP_VALUE") {
-        arrivingEntry(map, current, declared).value.dxfInFields(filer);
-        ++current;
-      }
-      break;
-    default:
-      break;
-    }
-  }
+  oddbDxfInDataMap(filer, map);
 }
 
 void dxfOutContent(OdDbDxfFiler* filer, const OdCellContentData& content) {
@@ -633,7 +582,7 @@ void OdDbLinkedTableDataImpl::dwgOutTableData(OdDbDwgFiler* filer, bool embedded
   for (const OdTableColumnData& column : m_columns) {
     filer->writeString(column.name);
     filer->writeInt32(column.customData);
-    dwgOutDataMap(filer, column.customDataMap);
+    oddbDwgOutDataMap(filer, column.customDataMap);
     dwgOutTableFormat(filer, column.format);
     filer->writeInt32(column.cellStyleId);
     filer->writeDouble(column.width);
@@ -647,7 +596,7 @@ void OdDbLinkedTableDataImpl::dwgOutTableData(OdDbDwgFiler* filer, bool embedded
     for (OdUInt32 i = 0; i < cells; ++i)
       dwgOutCell(filer, i < row.cells.length() ? row.cells[i] : emptyCell);
     filer->writeInt32(row.customData);
-    dwgOutDataMap(filer, row.customDataMap);
+    oddbDwgOutDataMap(filer, row.customDataMap);
     dwgOutTableFormat(filer, row.format);
     filer->writeInt32(row.cellStyleId);
     filer->writeDouble(row.height);
@@ -671,7 +620,7 @@ void OdDbLinkedTableDataImpl::dwgInTableData(OdDbDwgFiler* filer, bool embedded)
     OdTableColumnData column;
     column.name = filer->readString();
     column.customData = filer->readInt32();
-    dwgInDataMap(filer, column.customDataMap);
+    oddbDwgInDataMap(filer, column.customDataMap);
     dwgInTableFormat(filer, column.format);
     column.cellStyleId = filer->readInt32();
     column.width = filer->readDouble();
@@ -690,7 +639,7 @@ void OdDbLinkedTableDataImpl::dwgInTableData(OdDbDwgFiler* filer, bool embedded)
       row.cells.append(cell);
     }
     row.customData = filer->readInt32();
-    dwgInDataMap(filer, row.customDataMap);
+    oddbDwgInDataMap(filer, row.customDataMap);
     dwgInTableFormat(filer, row.format);
     row.cellStyleId = filer->readInt32();
     row.height = filer->readDouble();
@@ -800,4 +749,65 @@ OdResult OdDbLinkedTableData::readDxfFields(OdDbDxfFiler* filer) {
   if (!filer->atSubclassData(OdString(kLinkedTableDataMarker)))
     return eOk;
   return oddbReadDxfSubclass(filer, [&] { tableImpl(m_pImpl)->dxfInTableData(filer); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Custom data maps
+
+void oddbDwgOutDataMap(OdDbDwgFiler* filer, const OdCustomDataMap& map) {
+  filer->writeInt32(OdInt32(map.length()));
+  for (const OdCustomDataItem& item : map) {
+    filer->writeString(item.key);
+    item.value.dwgOutFields(filer);
+  }
+}
+
+void oddbDwgInDataMap(OdDbDwgFiler* filer, OdCustomDataMap& map) {
+  const OdUInt32 count = filer->checkedCount(filer->readInt32(), kMinMapEntryBits);
+  map.clear();
+  for (OdUInt32 i = 0; i < count; ++i) {
+    OdCustomDataItem item;
+    item.key = filer->readString();
+    item.value.dwgInFields(filer);
+    map.append(item);
+  }
+}
+
+void oddbDxfOutDataMap(OdDbDxfFiler* filer, const OdCustomDataMap& map) {
+  oddbDxfBeginSubRecord(filer, 0, u"DATAMAP");
+  filer->writeInt32(90, OdInt32(map.length()));
+  for (const OdCustomDataItem& item : map) {
+    filer->writeString(300, item.key);
+    filer->writeString(301, OdString(u"DATAMAP_VALUE"));
+    item.value.dxfOutFields(filer);
+  }
+  oddbDxfEndSubRecord(filer, u"DATAMAP");
+}
+
+void oddbDxfInDataMap(OdDbDxfFiler* filer, OdCustomDataMap& map) {
+  if (!oddbDxfEnterSubRecord(filer, u"DATAMAP"))
+    return;
+  OdUInt32 declared = map.length();
+  OdUInt32 current = 0;
+  OdDxfNamedRecordReader reader(filer, u"DATAMAP_END");
+  for (int code; reader.next(code);) {
+    switch (code) {
+    case 90:
+      declared = declaredCount(filer);
+      map.clear();
+      current = 0;
+      break;
+    case 300:
+      filer->readString(arrivingEntry(map, current, declared).key);
+      break;
+    case 301:
+      if (filer->readStringValue() == u"DATAMAP_VALUE") {
+        arrivingEntry(map, current, declared).value.dxfInFields(filer);
+        ++current;
+      }
+      break;
+    default:
+      break;
+    }
+  }
 }

@@ -23,6 +23,16 @@ using OdCustomDataMap = OdArray<OdCustomDataItem>;
 // The index of the first item of the key, or -1.
 OdInt32 findDataMapEntry(const OdCustomDataMap& map, const OdString& key);
 
+class OdDbDwgFiler;
+class OdDbDxfFiler;
+// A data map in DWG: the count (checked against the data left, OdError 83), then each key and
+// value. In DXF the "DATAMAP" record; its reader comes after the owner's announcing group and
+// takes the items as they arrive.
+void oddbDwgOutDataMap(OdDbDwgFiler* filer, const OdCustomDataMap& map);
+void oddbDwgInDataMap(OdDbDwgFiler* filer, OdCustomDataMap& map);
+void oddbDxfOutDataMap(OdDbDxfFiler* filer, const OdCustomDataMap& map);
+void oddbDxfInDataMap(OdDbDxfFiler* filer, OdCustomDataMap& map);
+
 enum OdCellContentKind : OdInt32 {
   kOdCellContentNone = 0,
   kOdCellContentValue = 1,

@@ -5,6 +5,7 @@
 list(APPEND DBENTITIES_HEADERS
   tables/OdDbCellStyleMap.h
   tables/OdDbDataLink.h
+  tables/OdDbDataLinkImpl.h
   tables/OdDbField.h
   tables/OdDbFormattedTableData.h
   tables/OdDbLinkedData.h
@@ -12,6 +13,7 @@ list(APPEND DBENTITIES_HEADERS
   tables/OdDbTable.h
   tables/OdDbTableContent.h
   tables/OdDbTableGeometry.h
+  tables/OdFdFieldEngine.h
   tables/OdFieldVariant.h
   tables/OdTableDataRecords.h
   tables/OdTableEntityRecords.h
@@ -20,6 +22,7 @@ list(APPEND DBENTITIES_HEADERS
   tables/OdValue.h)
 list(APPEND DBENTITIES_SOURCES
   tables/OdDbCellStyleMap.cpp
+  tables/OdDbDataLink.cpp
   tables/OdDbField.cpp
   tables/OdDbFormattedTableData.cpp
   tables/OdDbLinkedData.cpp
@@ -30,6 +33,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTableContent.cpp
   tables/OdDbTableGeometry.cpp
   tables/OdDxfSubRecord.cpp
+  tables/OdFdFieldEngine.cpp
   tables/OdFieldVariant.cpp
   tables/OdTableFormat.cpp
   tables/OdTableVariant.cpp
@@ -41,8 +45,12 @@ list(APPEND DBENTITIES_SOURCES
   tables/internal/OdDbTableContentImpl.h
   tables/internal/OdDbTableImpl.h
   tables/internal/OdDxfSubRecord.h
+  tables/internal/OdFdFieldResultImpl.h
   tables/internal/OdValueImpl.h)
 list(APPEND DBENTITIES_TESTS
+  tables/tests/DataLinkTest.cpp
+  tables/tests/FieldEngineTest.cpp
+  tables/tests/FieldObjectTest.cpp
   tables/tests/FieldTest.cpp
   tables/tests/FormattedTableDataTest.cpp
   tables/tests/LinkedTableDataTest.cpp

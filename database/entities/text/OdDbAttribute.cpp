@@ -264,7 +264,7 @@ void OdDbAttributeImpl::closeAfterChange(OdDbText* object) {
   const OdDbFieldPtr field =
       OdDbField::cast(m_pMText->openField(OdString(kTextFieldName), OdDb::kForRead).get());
   if (!field.isNull())
-    mtext->m_contents = field->getFieldCode(OdDbField::kEvaluatedText);
+    mtext->m_contents = field->fieldCodeText(kOdFieldEvaluatedText);
 }
 
 const OdString& OdDbAttributeDefinitionImpl::textStringRef() const {

@@ -75,7 +75,7 @@ void refreshFieldContents(const OdDbMText* mtext) {
     const OdDbFieldPtr field =
         OdDbField::cast(mtext->openField(OdString(u"TEXT"), OdDb::kForRead).get());
     if (field)
-      contents = field->getFieldCode(OdDbField::kEvaluatedText | OdDbField::kAddMarkers);
+      contents = field->fieldCodeText(kOdFieldEvaluatedText | kOdFieldAddMarkers);
   }
   if (contents != impl->m_fieldContents) {
     impl->m_fieldContents = contents;
@@ -1346,7 +1346,7 @@ void OdDbMText::handleClose() {
   if (hasFields()) {
     const OdDbFieldPtr field = OdDbField::cast(openField(OdString(u"TEXT"), OdDb::kForRead).get());
     if (field)
-      impl->m_contents = field->getFieldCode(OdDbField::kEvaluatedText);
+      impl->m_contents = field->fieldCodeText(kOdFieldEvaluatedText);
   }
   refreshFieldContents(this);
 }

@@ -377,7 +377,7 @@ bool oddbMTextReadRoundTripRecord(const OdResBuf* chain, OdDbMTextImpl* impl,
       const OdDbFieldPtr field = OdDbField::cast(object.get());
       if (field.isNull())
         throw OdError(eNotThatKindOfClass);
-      if (field->isTextField() && mtext) {
+      if (field->isTextWithChildren() && mtext) {
         mtext->removeFieldByName(OdString(kTextField));
         mtext->setField(OdString(kTextField), field.get());
       }
@@ -429,9 +429,9 @@ void OdDbMTextImpl::convertContentsFromOldRelease(OdDbMText* mtext) {
     const OdDbFieldPtr field =
         OdDbField::cast(mtext->openField(OdString(kTextField), OdDb::kForWrite).get());
     if (field) {
-      const OdString cached = field->getFieldCode(OdDbField::kEvaluatedText);
+      const OdString cached = field->fieldCodeText(kOdFieldEvaluatedText);
       field->setEvaluatedText(oddbConvertMTextFromNarrow(cached, owningDatabase, m_textStyleId));
-      m_contents = field->getFieldCode(OdDbField::kEvaluatedText);
+      m_contents = field->fieldCodeText(kOdFieldEvaluatedText);
       return;
     }
   }
@@ -590,7 +590,7 @@ void OdDbMTextImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
       if (opened && field.isNull())
         throw OdError(eNotThatKindOfClass);
     }
-    OdString code = field ? field->getFieldCode(0) : OdString();
+    OdString code = field ? field->fieldCode() : OdString();
     OdUInt32 nextIndex = field ? field->childCount() : 0;
     m_columns.m_columnContents.clear();
     m_columns.m_columnContents.append(field ? code : m_contents);
@@ -616,12 +616,12 @@ void OdDbMTextImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
       if (columnField) {
         OdString columnCode;
         if (columnField->childCount() != 0 && field) {
-          columnCode = columnField->getFieldCode(0x11);
+          columnCode = columnField->fieldCodeText(0x11);
           while (columnField->childCount() != 0) {
             const OdDbObjectId childId = columnField->childId(0);
             const OdDbFieldPtr child =
                 OdDbField::cast(childId.openObjectOrThrow(OdDb::kForWrite).get());
-            const OdString childCode = child ? child->getFieldCode(0x11) : OdString();
+            const OdString childCode = child ? child->fieldCodeText(0x11) : OdString();
             OdString placeholder;
             placeholder.format(u"%%<\\_FldIdx %d>%%", int(nextIndex++));
             if (!childCode.isEmpty())
@@ -630,7 +630,7 @@ void OdDbMTextImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
             field->appendChildField(childId);
           }
         } else {
-          columnCode = columnField->getFieldCode(1);
+          columnCode = columnField->fieldCodeText(1);
         }
         code += columnCode;
         m_columns.m_columnContents.append(columnCode);

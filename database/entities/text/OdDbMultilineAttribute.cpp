@@ -326,7 +326,7 @@ void OdDbAttributeImpl::distributeFields(OdDbObject* object, const OdArray<OdDbO
     return;
   const OdDbFieldPtr multiline = OdDbField::castChecked(
       fields->openEntryByName(OdString(kMultilineFields), OdDb::kForWrite).get());
-  const OdString code = multiline->getFieldCode(OdDbField::kFieldCode);
+  const OdString code = multiline->fieldCode();
   const int length = code.length();
 
   std::vector<int> breaks;
@@ -356,7 +356,7 @@ void OdDbAttributeImpl::distributeFields(OdDbObject* object, const OdArray<OdDbO
       if (children.length() != running)
         segmentText.replaceSubstring(fieldIndexPlaceholder(running).wideChars(),
                                      fieldIndexPlaceholder(children.length()).wideChars());
-      if (const OdDbFieldPtr child = multiline->getChild(running, OdDb::kForRead))
+      if (const OdDbFieldPtr child = multiline->openChild(running, OdDb::kForRead))
         children.append(OdDbField::castChecked(child->cloneObject().get()));
       ++running;
     }
@@ -407,7 +407,7 @@ void OdDbAttributeImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
 void oddbSetFieldOptionRecursive(OdDbField* field, OdInt32 option) {
   field->setEvaluationOptions(option);
   for (OdUInt32 index = 0; index < field->childCount(); ++index) {
-    if (const OdDbFieldPtr child = field->getChild(index, OdDb::kForWrite))
+    if (const OdDbFieldPtr child = field->openChild(index, OdDb::kForWrite))
       oddbSetFieldOptionRecursive(child.get(), option);
   }
 }

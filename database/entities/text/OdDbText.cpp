@@ -628,18 +628,18 @@ void OdDbText::adjustAlignment(OdDbDatabase* databaseArgument) {
 OdDbObjectId OdDbText::setField(const OdString& name, OdDbObject* field) {
   const OdDbObjectId id = OdDbEntity::setField(name, field);
   const OdDbField* textField = OdDbField::cast(field).get();
-  if (textField && textField->isTextField()) {
+  if (textField && textField->isTextWithChildren()) {
     requireOpenForWrite();
-    OdDbTextImpl::getImpl(this)->m_text = textField->getFieldCode(OdDbField::kEvaluatedText);
+    OdDbTextImpl::getImpl(this)->m_text = textField->fieldCodeText(kOdFieldEvaluatedText);
   }
   return id;
 }
 
 OdResult OdDbText::removeField(const OdDbObjectId& fieldId) {
   const OdDbFieldPtr field = OdDbField::cast(fieldId.openObjectOrNull().get());
-  if (field && field->isTextField()) {
+  if (field && field->isTextWithChildren()) {
     requireOpenForWrite();
-    OdDbTextImpl::getImpl(this)->m_text = field->getFieldCode(OdDbField::kEvaluatedText);
+    OdDbTextImpl::getImpl(this)->m_text = field->fieldCodeText(kOdFieldEvaluatedText);
   }
   return OdDbEntity::removeField(fieldId);
 }
@@ -659,7 +659,7 @@ void OdDbText::handleClose() {
     }
   }
   if (const OdDbFieldPtr field = textField(this))
-    impl->m_text = field->getFieldCode(OdDbField::kEvaluatedText);
+    impl->m_text = field->fieldCodeText(kOdFieldEvaluatedText);
 }
 
 // ---------------------------------------------------------------------------------------------

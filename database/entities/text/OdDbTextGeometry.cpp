@@ -234,7 +234,7 @@ void OdDbTextImpl::draw(const OdDbText* text, OdGiCommonDraw* draw, OdGiViewport
     OdDbDatabase* owningDatabase = database();
     OdDbHostAppServices* host = owningDatabase ? owningDatabase->appServices() : nullptr;
     if (field && drawContext && drawContext->database() && host && host->getFIELDDISPLAY() != 0) {
-      marked = field->getFieldCode(OdDbField::kEvaluatedText | OdDbField::kAddMarkers);
+      marked = field->fieldCodeText(kOdFieldEvaluatedText | kOdFieldAddMarkers);
       drawn = marked;
       drawn.replaceSubstring(u"%<", u"");
       drawn.replaceSubstring(u">%", u"");

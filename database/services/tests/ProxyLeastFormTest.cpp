@@ -5,6 +5,7 @@
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/scheme/OdDbDwgClassType.h"
+#include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/xrecords/OdDbXrecord.h"
@@ -118,6 +119,62 @@ TEST(DatabaseAudit, NeedsTheFileReadersModule) {
   EXPECT_EQ(odTestCodeOf([&] { database->audit(nullptr); }), eNullObjectPointer);
   OdAuditInfo info;
   EXPECT_EQ(odTestCodeOf([&] { database->audit(&info); }), eNotInitializedYet);
+}
+
+// Whether stored data goes out unchanged: only through a file filer of its own form, at its own
+// release or, up to R14, a newer one; only the low 16 bits of the stored format count.
+TEST(ProxyRoundTripHelpers, StoredDataFitsOnlyFileFilersOfItsFormAndRelease) {
+  DatabaseEngineScope scope;
+  struct Case {
+    OdInt32 stored;
+    OdDb::DwgVersion target;
+    bool fits;
+  };
+  for (const bool dxfForm : {false, true}) {
+    for (const Case& c : {Case{21, OdDb::kAC1014, true}, Case{16, OdDb::kAC1014, true},
+                          Case{16, OdDb::kAC1015, false}, Case{23, OdDb::kAC1015, true},
+                          Case{23, OdDb::kAC1014, false}, Case{21 | (6 << 16), OdDb::kAC1014, true},
+                          Case{0x10000 | 23, OdDb::kAC1014, false}, Case{31, OdDb::kAC1027, true},
+                          Case{29, OdDb::kAC1027, false}}) {
+      SCOPED_TRACE(::testing::Message() << dxfForm << " " << c.stored << " " << int(c.target));
+      OdProxyStuff stuff;
+      stuff.m_dataVersion = c.stored;
+      stuff.m_dataIsDxfFormat = dxfForm ? 1 : 0;
+      const OdTestDwgFilerPtr dwg = OdTestDwgFiler::create(OdDb::kFileFiler, c.target);
+      const OdTestDxfFilerPtr dxf = OdTestDxfFiler::create(OdDb::kFileFiler, c.target);
+      const OdDbFiler* same = dxfForm ? static_cast<const OdDbFiler*>(dxf.get()) : dwg.get();
+      const OdDbFiler* other = dxfForm ? static_cast<const OdDbFiler*>(dwg.get()) : dxf.get();
+      EXPECT_EQ(stuff.checkOwnForm(same), c.fits);
+      EXPECT_EQ(stuff.m_writeOwnForm != 0, c.fits);
+      EXPECT_FALSE(stuff.checkOwnForm(other));
+      EXPECT_EQ(stuff.m_writeOwnForm, 0);
+      for (const OdDb::FilerType type :
+           {OdDb::kCopyFiler, OdDb::kUndoFiler, OdDb::kDeepCloneFiler, OdDb::kWblockCloneFiler}) {
+        dwg->setFilerType(type);
+        dxf->setFilerType(type);
+        EXPECT_FALSE(stuff.checkOwnForm(same));
+      }
+    }
+  }
+}
+
+TEST(ProxyRoundTripHelpers, ProxyClassNumberFollowsTheOriginalClass) {
+  DatabaseEngineScope scope;
+  struct Case {
+    OdRxClass* original;
+    OdInt32 number;
+  };
+  for (const Case& c :
+       {Case{OdDbEntity::classDescriptor(), 498}, Case{OdDbCurve::classDescriptor(), 498},
+        Case{OdDbLine::classDescriptor(), 498}, Case{OdDbProxyEntity::classDescriptor(), 498},
+        Case{OdDbObject::classDescriptor(), 499}, Case{OdDbXrecord::classDescriptor(), 499},
+        // A chain that ends without OdDbEntity.
+        Case{OdRxObject::classDescriptor(), 499}, Case{nullptr, 499}}) {
+    SCOPED_TRACE(c.original ? OdString(c.original->name()).ansiChars() : "null");
+    OdProxyStuff stuff;
+    stuff.setOriginalClass(c.original);
+    EXPECT_EQ(stuff.proxyClassNumber(), c.number);
+  }
 }
 
 } // namespace

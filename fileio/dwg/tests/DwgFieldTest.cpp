@@ -41,6 +41,7 @@ protected:
     const OdDbFieldPtr child = OdDbField::pseudoConstructor();
     child->setFieldCode(u"\\AcVar Filename \\f \"%fn2\"");
     child->setEvaluatorId(u"AcVar");
+    child->setEvaluatedText(u"图纸.dwg");
     childId = drawing.database->addObject(child.get(), OdDbObjectId(), OdDbHandle(0x51));
     field = OdDbField::pseudoConstructor();
     fieldId = drawing.database->addObject(field.get(), OdDbObjectId(), OdDbHandle(0x50));
@@ -131,9 +132,9 @@ TEST_F(DwgFieldRecords, FieldWithChildDataAndCachedValueRoundTrips) {
       EXPECT_EQ(in->bitsLeft(OdDbDwgFiler::RecordPart::kStrings), 0u);
     }
 
-    EXPECT_EQ(read->getFieldCode(), u"File: %<\\_FldIdx 0>%");
-    EXPECT_EQ(read->getFieldCode(OdDbField::kEvaluatedText), u"File: 图纸.dwg");
-    EXPECT_TRUE(read->isTextField());
+    EXPECT_EQ(read->fieldCode(), u"File: %<\\_FldIdx 0>%");
+    EXPECT_EQ(read->fieldCodeText(kOdFieldEvaluatedText), u"File: 图纸.dwg");
+    EXPECT_TRUE(read->isTextWithChildren());
     ASSERT_EQ(read->childCount(), 1u);
     EXPECT_EQ(read->childId(0), childId);
     EXPECT_EQ(read->dataValue(u"ACFD_FIELDTEXT_CHECKSUM").getDouble(), 350.0);
@@ -256,17 +257,17 @@ TEST(DwgCorpusFields, Ts1FieldsReadWhole) {
       OdDbField::cast(database->getObjectIdByHandle(OdDbHandle(0x15F)).openObjectOrNull().get());
   const std::string expected = dxfFieldCode(corpusPath("libredwg/2000/TS1.dxf"), "15F");
   ASSERT_EQ(expected, "\\AcSm Sheet.Number \\f \"%tc1\"");
-  EXPECT_EQ(std::string(sheet->getFieldCode().ansiChars()), expected);
+  EXPECT_EQ(std::string(sheet->fieldCode().ansiChars()), expected);
   EXPECT_EQ(sheet->evaluatorId(), u"AcSm");
-  EXPECT_EQ(sheet->getFieldCode(OdDbField::kEvaluatedText), u"####");
+  EXPECT_EQ(sheet->fieldCodeText(kOdFieldEvaluatedText), u"####");
   OdString property;
   EXPECT_TRUE(sheet->dataValue(u"SheetSetPropertyName").getString(property));
   EXPECT_EQ(property, u"Number");
 
   const OdDbFieldPtr text =
       OdDbField::cast(database->getObjectIdByHandle(OdDbHandle(0x15E)).openObjectOrNull().get());
-  EXPECT_EQ(text->getFieldCode(), u"%<\\_FldIdx 0>%");
-  EXPECT_TRUE(text->isTextField());
+  EXPECT_EQ(text->fieldCode(), u"%<\\_FldIdx 0>%");
+  EXPECT_TRUE(text->isTextWithChildren());
   EXPECT_EQ(text->childId(0), sheet->objectId());
   EXPECT_EQ(text->evaluationOptions(), 63);
   EXPECT_EQ(text->dataValue(u"ACFD_FIELDTEXT_CHECKSUM").getDouble(), 350.0);

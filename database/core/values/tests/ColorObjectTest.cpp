@@ -205,10 +205,9 @@ TEST(DxfLoadResolvers, LoaderDefersNewestFirstOtherControllersResolveAtOnce) {
   const OdDbDxfLoaderPtr loader = OdRxObjectImpl<OdDbDxfLoader>::createObject();
   const OdTestDxfFilerPtr filer = OdTestDxfFiler::create();
   filer->setController(loader);
-  oddbRegisterDxfLoadResolver(
-      filer,
-      OdRxObjectImpl<CountingResolver, DxfLoadResolver>::createObject(log, "first", loader.get()));
-  oddbRegisterDxfLoadResolver(
+  oddbAddDxfLoadResolver(filer, OdRxObjectImpl<CountingResolver, DxfLoadResolver>::createObject(
+                                    log, "first", loader.get()));
+  oddbAddDxfLoadResolver(
       filer, OdRxObjectImpl<CountingResolver, DxfLoadResolver>::createObject(log, "second"));
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(loader->numLoadResolvers(), 2u);
@@ -220,7 +219,7 @@ TEST(DxfLoadResolvers, LoaderDefersNewestFirstOtherControllersResolveAtOnce) {
   const OdTestFilerControllerPtr other = OdTestFilerController::create();
   EXPECT_TRUE(OdDbDxfLoader::cast(other.get()).isNull());
   filer->setController(other);
-  oddbRegisterDxfLoadResolver(
+  oddbAddDxfLoadResolver(
       filer, OdRxObjectImpl<CountingResolver, DxfLoadResolver>::createObject(log, "now"));
   EXPECT_EQ(log, std::vector<std::string>{"now+filer"});
 }

@@ -113,9 +113,9 @@ TEST_F(FieldFiling, DwgRoundTripKeepsEveryMember) {
       read->writeDwgFields(second);
       EXPECT_EQ(logOf(second->values()), logOf(first->values()));
 
-      EXPECT_EQ(read->getFieldCode(), u"\\AcVar Date \\f \"%tc1\"");
+      EXPECT_EQ(read->fieldCode(), u"\\AcVar Date \\f \"%tc1\"");
       EXPECT_EQ(read->evaluatorId(), u"AcVar");
-      EXPECT_EQ(read->getFieldCode(OdDbField::kEvaluatedText), u"CACHED");
+      EXPECT_EQ(read->fieldCodeText(kOdFieldEvaluatedText), u"CACHED");
       EXPECT_EQ(read->evaluationOptions(), 5);
       ASSERT_EQ(read->childCount(), 2u);
       EXPECT_EQ(read->childId(1), ids[1]);
@@ -217,7 +217,7 @@ TEST_F(FieldFiling, DxfCodePiecesFormatAndChildren) {
     const OdDbFieldPtr read = newField();
     read->setFieldCode(u"old code");
     read->readDxfFields(dxf);
-    EXPECT_EQ(read->getFieldCode(), code);
+    EXPECT_EQ(read->fieldCode(), code);
   }
 
   // More children than announced: the extra ones are skipped.

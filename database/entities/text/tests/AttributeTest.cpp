@@ -1265,11 +1265,11 @@ TEST_F(MultilineAttributeSplit, FieldSegmentsGoToTheirLinesAndSurplusToTheLast) 
   const OdDbFieldPtr second = OdDbField::cast(lines[1]->openField(u"TEXT", OdDb::kForRead).get());
   ASSERT_FALSE(first.isNull());
   ASSERT_FALSE(second.isNull());
-  EXPECT_EQ(first->getFieldCode(), OdString(u"A"));
+  EXPECT_EQ(first->fieldCode(), OdString(u"A"));
   EXPECT_EQ(first->childCount(), 0u);
-  EXPECT_EQ(second->getFieldCode(), OdString(u"B\\PC%<\\_FldIdx 0>%"));
+  EXPECT_EQ(second->fieldCode(), OdString(u"B\\PC%<\\_FldIdx 0>%"));
   ASSERT_EQ(second->childCount(), 1u);
-  EXPECT_EQ(second->getChild(0, OdDb::kForRead)->getFieldCode(), OdString(u"child"));
+  EXPECT_EQ(second->openChild(0, OdDb::kForRead)->fieldCode(), OdString(u"child"));
 
   // Loading gives the whole field back as the text's, with the first line's evaluation option.
   OdDbField::cast(attribute->openField(u"TEXT", OdDb::kForWrite).get())->setEvaluationOptions(5);
@@ -1279,7 +1279,7 @@ TEST_F(MultilineAttributeSplit, FieldSegmentsGoToTheirLinesAndSurplusToTheLast) 
   ASSERT_FALSE(whole.isNull());
   EXPECT_EQ(whole->objectId(), field->objectId());
   EXPECT_EQ(whole->evaluationOptions(), 5);
-  EXPECT_EQ(whole->getChild(0, OdDb::kForRead)->evaluationOptions(), 5);
+  EXPECT_EQ(whole->openChild(0, OdDb::kForRead)->evaluationOptions(), 5);
   EXPECT_TRUE(attribute->getField(u"MATT_ATTR_FIELDS").isNull());
   ASSERT_TRUE(attribute->hasMText());
   EXPECT_EQ(attribute->mtext()->getField(u"TEXT"), field->objectId());

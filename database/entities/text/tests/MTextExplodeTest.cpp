@@ -286,7 +286,7 @@ TEST_F(MTextFields, TextFieldIsLaidOutMarkedAndShaded) {
   {
     const OdDbMTextPtr mtext = addMText(u"typed", 1.0);
     const OdDbFieldPtr field = OdDbField::createObject();
-    field->setEvaluatorId(OdString(u"_text"));
+    field->setEvaluatorId(OdString(u"AcVar"));
     field->setEvaluatedText(OdString(u"value"));
     mtext->setField(OdString(u"TEXT"), field);
 

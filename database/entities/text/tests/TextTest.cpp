@@ -179,6 +179,7 @@ TEST_F(TextTest, TextFieldsDriveAndLeaveTheString) {
   OdDbTextPtr text = addText(u"typed", OdGePoint3d(0, 0, 0));
   const OdDbFieldPtr field = OdDbField::createObject();
   field->setEvaluatorId(OdString(u"_text"));
+  field->setFieldCode(OdString(u"value"));
   field->setEvaluatedText(OdString(u"value"));
   field->appendChildField(OdDbObjectId());
   text->setField(OdString(u"TEXT"), field);
