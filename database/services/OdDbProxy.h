@@ -107,6 +107,11 @@ public:
   // The class to file under: the original class in the own form, else the given one.
   OdRxClass* classForFiling(OdRxClass* defaultClass) const;
 
+  // m_writeOwnForm for a dimension of a later DXF file written as an R12 DIMENSION record.
+  static constexpr OdUInt8 kOwnFormR12Dimension = 2;
+  // Whether the proxy stands for a dimension and keeps the groups of a DXF file.
+  bool isDxfDimension() const;
+
   mutable OdUInt8 m_writeOwnForm = 0;
   OdUInt8 m_dataIsDxfFormat = 0;
   OdUInt8 m_isWrapper = 0;
@@ -123,6 +128,9 @@ public:
 
 private:
   OdResult readFile(OdDbDwgFiler* filer);
+  // The groups of an R12 DIMENSION record from those of a later file, the block and style names
+  // as the drawing has them now.
+  void writeR12DimensionDxf(OdDbDxfFiler* filer) const;
   void writeFile(OdDbDwgFiler* filer) const;
 };
 
