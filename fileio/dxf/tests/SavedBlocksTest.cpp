@@ -13,6 +13,7 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/text/OdDbText.h"
+#include "database/entities/text/OdDbTextImpl.h"
 #include "database/services/OdDbProxy.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
@@ -329,7 +330,8 @@ TEST(SavedBlocks, AnR12DxfSaveWritesOrReportsEveryEntity) {
       const OdDbTextPtr text =
           OdDbText::cast(back->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull());
       if (!text.isNull())
-        EXPECT_FALSE(text->textStyle().isNull()) << std::hex << handle << " " << name;
+        EXPECT_FALSE(OdDbTextImpl::getImpl(text.get())->m_textStyleId.isNull())
+            << std::hex << handle << " " << name;
     }
   }
 }
