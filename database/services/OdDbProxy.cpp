@@ -3,11 +3,15 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/dimensions/OdDbDimension.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -489,6 +493,93 @@ OdResult OdProxyStuff::readDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity) {
   return m_pClass.isNull() ? eNoClassId : eOk;
 }
 
+bool OdProxyStuff::isDxfDimension() const {
+  OdRxClass* dimension = OdDbDimension::classDescriptor();
+  return m_dataIsDxfFormat && !m_dxfGroups.isEmpty() && m_pClass && dimension &&
+         m_pClass->isDerivedFrom(dimension);
+}
+
+namespace {
+
+// The name the record of the table has now (a save may have renamed it): found by the id, else
+// by the name; the name itself when neither finds one.
+OdString currentRecordName(OdDbDatabase* database, const OdDbObjectId& tableId,
+                           const OdDbObjectId& recordId, const OdString& name) {
+  if (const OdDbSymbolTableRecordPtr record =
+          OdDbSymbolTableRecord::cast(recordId.openObjectOrNull()))
+    return record->getName();
+  const OdDbSymbolTablePtr table =
+      database ? OdDbSymbolTable::cast(tableId.openObjectOrNull()) : OdDbSymbolTablePtr();
+  if (!table.isNull() && !name.isEmpty()) {
+    if (const OdDbSymbolTableRecordPtr record =
+            OdDbSymbolTableRecord::cast(table->getAt(name).openObjectOrNull()))
+      return record->getName();
+  }
+  return name;
+}
+
+} // namespace
+
+void OdProxyStuff::writeR12DimensionDxf(OdDbDxfFiler* filer) const {
+  OdDbDatabase* database = filer->database();
+  OdDbObjectId blockId;
+  for (const Reference& reference : m_references) {
+    if (reference.kind == 1 &&
+        !OdDbBlockTableRecord::cast(reference.id.openObjectOrNull()).isNull()) {
+      blockId = reference.id;
+      break;
+    }
+  }
+  for (const OdResBufPtr& group : m_dxfGroups) {
+    if (group.isNull())
+      continue;
+    const int code = group->groupCode();
+    try {
+      switch (code) {
+      case 2:
+        filer->writeString(
+            2, currentRecordName(database, database ? database->getBlockTableId() : OdDbObjectId(),
+                                 blockId, group->getString()));
+        break;
+      case 3:
+        filer->writeString(
+            3,
+            currentRecordName(database, database ? database->getDimStyleTableId() : OdDbObjectId(),
+                              OdDbObjectId(), group->getString()));
+        break;
+      case 70: {
+        // The types R12 knows; a later one (arc length, large radial) as a rotated dimension.
+        const OdInt16 value = group->getInt16();
+        const OdInt16 type = OdInt16(value & 0x0F);
+        filer->writeInt16(70, OdInt16((type > 6 ? 0 : type) | (value & 0xE0)));
+        break;
+      }
+      case 1:
+      case 10:
+      case 11:
+      case 12:
+      case 13:
+      case 14:
+      case 15:
+      case 16:
+      case 40:
+      case 50:
+      case 51:
+      case 52:
+      case 53:
+      case 210:
+        filer->writeResBuf(*group);
+        break;
+      default:
+        // Groups R12 records have no place for (subclass markers, attachment, spacing).
+        break;
+      }
+    } catch (const OdError&) {
+      // A group of another kind than its code names is left out.
+    }
+  }
+}
+
 void OdProxyStuff::keepDxfGroup(OdDbDxfFiler* filer) {
   filer->pushBackItem();
   m_dxfGroups.append(filer->readResBuf());
@@ -499,6 +590,10 @@ void OdProxyStuff::writeDxf(OdDbDxfFiler* filer, const OdDbEntityImpl* entity) c
   // kept; otherwise the proxy record goes out.
   if (!m_writeOwnForm && m_pClass && filer->dwgVersion() > OdDb::kAC1009) {
     writeRecordDxf(filer, entity);
+    return;
+  }
+  if (m_writeOwnForm == kOwnFormR12Dimension) {
+    writeR12DimensionDxf(filer);
     return;
   }
   for (const OdResBufPtr& group : m_dxfGroups)
@@ -809,10 +904,20 @@ void OdDbProxyEntity::writeDwgFields(OdDbDwgFiler* filer) const {
 
 void OdDbProxyEntity::writeDxf(OdDbDxfFiler* filer) const {
   const OdDbProxyEntityImpl* impl = proxyEntityImpl(this);
-  // Release 12 files have no proxy records: only groups an old file gave go out.
-  if (filer->dwgVersion() <= OdDb::kAC1009 && impl->m_dxfGroups.isEmpty()) {
-    if (OdDbFilerController* controller = filer->controller())
-      controller->noteEntityNotSaved(impl->originalClass() ? impl->originalClass() : getRxClass());
+  // Release 12 files have no proxy records: only groups an old file gave go out, and a dimension
+  // of a later DXF file as a DIMENSION record of its groups; the rest is reported as not saved.
+  if (filer->dwgVersion() <= OdDb::kAC1009) {
+    if (!impl->m_dxfGroups.isEmpty() && !impl->checkOwnForm(filer) && impl->isDxfDimension() &&
+        filer->filerType() == OdDb::kFileFiler)
+      impl->m_writeOwnForm = OdProxyStuff::kOwnFormR12Dimension;
+    if (!impl->m_writeOwnForm) {
+      if (OdDbFilerController* controller = filer->controller())
+        controller->noteEntityNotSaved(impl->originalClass() ? impl->originalClass()
+                                                             : getRxClass());
+      return;
+    }
+    OdDbEntity::writeDxf(filer);
+    impl->m_writeOwnForm = 0;
     return;
   }
   // DXF data goes out in its own form for a file of its release (or a later one up to R14);

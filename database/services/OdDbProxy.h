@@ -109,6 +109,11 @@ public:
   // 498 (a proxy entity) when the original class derives from OdDbEntity, else 499.
   OdInt32 proxyClassNumber() const;
 
+  // m_writeOwnForm for a dimension of a later DXF file written as an R12 DIMENSION record.
+  static constexpr OdUInt8 kOwnFormR12Dimension = 2;
+  // Whether the proxy stands for a dimension and keeps the groups of a DXF file.
+  bool isDxfDimension() const;
+
   mutable OdUInt8 m_writeOwnForm = 0;
   OdUInt8 m_dataIsDxfFormat = 0;
   OdUInt8 m_isWrapper = 0;
@@ -125,6 +130,9 @@ public:
 
 private:
   OdResult readFile(OdDbDwgFiler* filer);
+  // The groups of an R12 DIMENSION record from those of a later file, the block and style names
+  // as the drawing has them now.
+  void writeR12DimensionDxf(OdDbDxfFiler* filer) const;
   void writeFile(OdDbDwgFiler* filer) const;
 };
 

@@ -319,6 +319,7 @@ OdResult OdDbAttribute::readDxfFieldsR12(OdDbDxfFiler* filer) {
   requireOpenForWrite();
   OdDbAttributeImpl* impl = attributeImpl(this);
   readR12Groups(this, impl, filer, nullptr);
+  impl->setDxfDefaultStyle(filer);
   if (!(impl->m_height > 0.0)) {
     OdDbDatabase* database = impl->database() ? impl->database() : filer->database();
     if (database)
@@ -430,5 +431,6 @@ OdResult OdDbAttributeDefinition::readDxfFieldsR12(OdDbDxfFiler* filer) {
   OdString prompt = impl->m_prompt;
   readR12Groups(this, impl, filer, &prompt);
   impl->m_prompt = prompt;
+  impl->setDxfDefaultStyle(filer);
   return eOk;
 }

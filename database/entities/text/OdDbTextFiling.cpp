@@ -120,17 +120,16 @@ void OdDbTextImpl::setTextStyleByName(OdDbDatabase* owningDatabase, const OdDbOb
   auditInfo->addErrorsFixed(1);
 }
 
-// A text record of a DXF file that names no style (group 7) has DXF's default one, "Standard".
-static void setDxfDefaultStyle(OdDbTextImpl* impl, OdDbFiler* filer) {
-  if (filer->filerType() != OdDb::kFileFiler || !impl->m_textStyleId.isNull())
+void OdDbTextImpl::setDxfDefaultStyle(OdDbFiler* filer) {
+  if (filer->filerType() != OdDb::kFileFiler || !m_textStyleId.isNull())
     return;
-  OdDbDatabase* database = impl->database() ? impl->database() : filer->database();
-  if (!database)
+  OdDbDatabase* owningDatabase = database() ? database() : filer->database();
+  if (!owningDatabase)
     return;
   const OdDbSymbolTablePtr table =
-      OdDbSymbolTable::cast(database->getTextStyleTableId().openObjectOrNull().get());
+      OdDbSymbolTable::cast(owningDatabase->getTextStyleTableId().openObjectOrNull().get());
   if (table)
-    impl->m_textStyleId = table->getAt(OdString(u"Standard"));
+    m_textStyleId = table->getAt(OdString(u"Standard"));
 }
 
 // The name of the text's style (the standard one when none is set); empty when it does not open.
@@ -449,7 +448,7 @@ OdResult OdDbTextImpl::readDxfTextGroups(OdDbText* text, OdDbDxfFiler* filer) {
   m_elevation = elevation;
   if (filer->filerType() == OdDb::kFileFiler && !(m_height > 0.0) && database())
     m_height = database()->getTEXTSIZE();
-  setDxfDefaultStyle(this, filer);
+  setDxfDefaultStyle(filer);
   return eOk;
 }
 
@@ -583,7 +582,7 @@ OdResult OdDbText::readDxfFieldsR12(OdDbDxfFiler* filer) {
   impl->m_elevation = alignment.z;
   if (!(impl->m_height > 0.0) && impl->database())
     impl->m_height = impl->database()->getTEXTSIZE();
-  setDxfDefaultStyle(impl, filer);
+  impl->setDxfDefaultStyle(filer);
   return eOk;
 }
 

@@ -110,6 +110,8 @@ public:
   // missing name is reported to the filer's audit info (one error found and fixed) and the style
   // stays.
   void setTextStyleByName(const OdDbObject* object, const OdString& name, OdDbFiler* filer);
+  // A text record of a DXF file that names no style (group 7) has DXF's default, "Standard".
+  void setDxfDefaultStyle(OdDbFiler* filer);
   // The same lookup for any text-like entity's style id (MText, dimensions).
   static void setTextStyleByName(OdDbDatabase* database, const OdDbObject* object,
                                  const OdString& name, OdDbFiler* filer, OdDbObjectId& styleId);

@@ -12,11 +12,14 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
+#include "database/entities/text/OdDbText.h"
+#include "database/entities/text/OdDbTextImpl.h"
 #include "database/services/OdDbProxy.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -253,6 +256,105 @@ TEST(SavedBlocks, EntitiesAnR12SaveLeavesOutAreReported) {
     EXPECT_EQ(reported["AcDbHatch"], "8");
     EXPECT_EQ(reported["AcDbMLeader"], "15");
     EXPECT_EQ(reported.count("AcDbLine"), 0u);
+  }
+}
+
+// The warnings of a save that name entities it left out: class name and count.
+std::map<std::string, int> reportedNotSaved(const std::vector<OdString>& texts) {
+  std::map<std::string, int> reported;
+  for (const OdString& text : texts) {
+    const std::string line = odTestPrintable(text);
+    const std::size_t colon = line.find(": ");
+    if (colon != std::string::npos && line.find("entities not saved") != std::string::npos)
+      reported[line.substr(0, colon)] += std::atoi(line.c_str() + colon + 2);
+  }
+  return reported;
+}
+
+// The entities of every block of the drawing (layouts included), by handle: their class, the
+// original one for a proxy.
+std::map<OdUInt64, std::string> entityClasses(OdDbDatabase* database) {
+  std::map<OdUInt64, std::string> classes;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
+      const OdRxClass* original = OdDbObjectImpl::getImpl(entity.get())->proxyOriginalClass();
+      classes[OdUInt64(entity->objectId().getHandle())] =
+          odTestPrintable((original ? original : entity->getRxClass())->name());
+    }
+  }
+  return classes;
+}
+
+// Drawings of later releases (DXF and DWG, with dimensions, regions, other layouts and a shape
+// whose font is missing) saved as R12 DXF: every entity is read back by its handle or its class
+// is reported as left out; no report names the proxy class instead of the class it stands for,
+// and the texts and attributes read back have a style.
+TEST(SavedBlocks, AnR12DxfSaveWritesOrReportsEveryEntity) {
+  DxfEngineScope scope;
+  struct Case {
+    const char* file;
+    const char* reportedClass; // a class the save must report, with its count
+    int count;
+  };
+  const Case cases[] = {
+      {"libredwg/example_2000.dxf", "AcDbRegion", 2},
+      {"libredwg/example_2000.dwg", "AcDbViewport", 1}, // the second layout's viewport
+      {"acadsharp/sample_AC1018_ascii.dxf", "AcDbMLeader", 15},
+      {"libredwg/r11/entities-2d.dwg", "AcDbShape", 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(test.file).get());
+    const std::map<OdUInt64, std::string> before = entityClasses(source.get());
+    scope.host().m_texts.clear();
+    const OdStreamBufPtr written = memoryStream(std::string());
+    source->writeDrawing(written, OdDb::kDxf, OdDb::kAC1009);
+    const std::map<std::string, int> reported = reportedNotSaved(scope.host().m_texts);
+    EXPECT_EQ(reported.count("AcDbProxyEntity"), 0u);
+    const auto found = reported.find(test.reportedClass);
+    EXPECT_EQ(found == reported.end() ? 0 : found->second, test.count);
+    written->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+    int lost = 0;
+    for (const auto& [handle, name] : before) {
+      const OdDbObjectPtr object = back->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull();
+      if (object.isNull() && !reported.count(name) && lost++ < 5)
+        ADD_FAILURE() << std::hex << handle << " " << name << " lost without a report";
+    }
+    for (const auto& [handle, name] : entityClasses(back.get())) {
+      const OdDbTextPtr text =
+          OdDbText::cast(back->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull());
+      if (!text.isNull())
+        EXPECT_FALSE(OdDbTextImpl::getImpl(text.get())->m_textStyleId.isNull())
+            << std::hex << handle << " " << name;
+    }
+  }
+}
+
+// Dimensions of a DXF file of 2000 (proxies of its groups) saved as R12 DXF are DIMENSION
+// records: read back, each keeps its kind and its definition point.
+TEST(SavedBlocks, DxfDimensionsSavedAsR12DxfKeepTheirKind) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dxf").get());
+  const std::map<OdUInt64, DimensionFacts> before = dimensionFacts(source.get());
+  ASSERT_GE(before.size(), 9u);
+  const OdStreamBufPtr written = memoryStream(std::string());
+  source->writeDrawing(written, OdDb::kDxf, OdDb::kAC1009);
+  written->rewind();
+  const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+  const std::map<OdUInt64, DimensionFacts> after = dimensionFacts(back.get());
+  for (const auto& [handle, fact] : before) {
+    const auto found = after.find(handle);
+    ASSERT_NE(found, after.end()) << std::hex << handle << " " << fact.kind;
+    EXPECT_EQ(found->second.kind, fact.kind) << std::hex << handle;
+    EXPECT_TRUE(found->second.point.isEqualTo(fact.point)) << std::hex << handle;
+    EXPECT_NE(found->second.block, 0u) << std::hex << handle;
   }
 }
 
