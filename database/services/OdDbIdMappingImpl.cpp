@@ -16,7 +16,7 @@ constexpr OdUInt32 kStubPrimary = 0x8000000;
 class CloneFiler : public OdDbCloneFiler {
 public:
   CloneFiler(OdDbIdMappingImpl& idMap, OdDb::FilerType type)
-      : OdDbCloneFiler(idMap, idMap.origDb()), m_type(type) {}
+      : OdDbCloneFiler(idMap, idMap.sourceDatabase()), m_type(type) {}
 
   OdDb::FilerType filerType() const override { return m_type; }
 
@@ -81,12 +81,12 @@ void OdDbIdMappingImpl::unregisterClass() {
 
 OdDbIdMappingImplPtr OdDbIdMappingImpl::createObject(OdDbDatabase* destination,
                                                      OdDbDatabase* origin, OdInt32 context,
-                                                     OdInt32 duplicateRecordCloning) {
+                                                     OdInt32 duplicateRecordPolicy) {
   return OdRxObjectImpl<OdDbIdMappingImpl>::createObject(destination, origin, context,
-                                                         duplicateRecordCloning);
+                                                         duplicateRecordPolicy);
 }
 
-bool OdDbIdMappingImpl::compute(OdDbIdPair& pair) const {
+bool OdDbIdMappingImpl::lookup(OdDbIdPair& pair) const {
   const auto found = m_map.find(pair.key());
   if (found == m_map.end())
     return false;
@@ -140,7 +140,7 @@ public:
     if (m_position != m_pairs.end())
       ++m_position;
   }
-  bool getMap(OdDbIdPair& pair) const override {
+  bool getPair(OdDbIdPair& pair) const override {
     if (m_position == m_pairs.end())
       return false;
     pair = m_position->second;

@@ -12,21 +12,21 @@ class OdDbIdMappingImpl : public OdDbIdMapping {
 public:
   static OdSmartPtr<OdDbIdMappingImpl> createObject(OdDbDatabase* destination, OdDbDatabase* origin,
                                                     OdInt32 context,
-                                                    OdInt32 duplicateRecordCloning = 1);
+                                                    OdInt32 duplicateRecordPolicy = 1);
 
-  bool compute(OdDbIdPair& pair) const override;
+  bool lookup(OdDbIdPair& pair) const override;
   void assign(const OdDbIdPair& pair) override;
-  OdDbDatabase* destDb() const override { return m_pDestination; }
-  OdDbDatabase* origDb() const override { return m_pOrigin; }
-  OdInt32 deepCloneContext() const override { return m_context; }
-  OdInt32 duplicateRecordCloning() const override { return m_duplicateRecordCloning; }
+  OdDbDatabase* destinationDatabase() const override { return m_pDestination; }
+  OdDbDatabase* sourceDatabase() const override { return m_pOrigin; }
+  OdInt32 cloneContext() const override { return m_context; }
+  OdInt32 duplicateRecordPolicy() const override { return m_duplicateRecordCloning; }
   OdDbObjectId xrefBlockId() const override { return m_xrefBlockId; }
   void setXrefBlockId(const OdDbObjectId& id) override { m_xrefBlockId = id; }
-  void setDestDb(OdDbDatabase* database) override { m_pDestination = database; }
-  void setOrigDb(OdDbDatabase* database) override { m_pOrigin = database; }
-  void setDeepCloneContext(OdInt32 context) override { m_context = context; }
-  void setDuplicateRecordCloning(OdInt32 duplicateRecordCloning) override {
-    m_duplicateRecordCloning = duplicateRecordCloning;
+  void setDestinationDatabase(OdDbDatabase* database) override { m_pDestination = database; }
+  void setSourceDatabase(OdDbDatabase* database) override { m_pOrigin = database; }
+  void setCloneContext(OdInt32 context) override { m_context = context; }
+  void setDuplicateRecordPolicy(OdInt32 duplicateRecordPolicy) override {
+    m_duplicateRecordCloning = duplicateRecordPolicy;
   }
 
   // Registers the class "OdDbIdMapping", whose objects are empty mappings of this kind (312
@@ -47,9 +47,9 @@ public:
 
 protected:
   OdDbIdMappingImpl(OdDbDatabase* destination, OdDbDatabase* origin, OdInt32 context,
-                    OdInt32 duplicateRecordCloning)
+                    OdInt32 duplicateRecordPolicy)
       : m_pDestination(destination), m_pOrigin(origin), m_context(context),
-        m_duplicateRecordCloning(duplicateRecordCloning) {}
+        m_duplicateRecordCloning(duplicateRecordPolicy) {}
 
 private:
   struct Value {

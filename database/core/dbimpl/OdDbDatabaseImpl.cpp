@@ -159,7 +159,7 @@ bool OdDbDatabaseImpl::isUndoSuspended() const {
 
 OdDbUndoFiler* OdDbDatabaseImpl::undoFiler(bool create) {
   if (!m_pUndoFiler && create && !isUndoSuspended())
-    m_pUndoFiler = OdDbUndoFiler::create(static_cast<OdDbDatabase*>(m_pDatabase));
+    m_pUndoFiler = OdDbUndoFiler::createForDatabase(static_cast<OdDbDatabase*>(m_pDatabase));
   return isUndoSuspended() ? nullptr : m_pUndoFiler.get();
 }
 

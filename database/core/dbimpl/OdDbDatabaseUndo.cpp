@@ -60,10 +60,10 @@ void oddbRestoreDimVars(OdDbDwgFiler* undoFiler, OdDbDatabase* database) {
 
 OdSmartPtr<OdDbIdMapping> oddbReadIdMappingForUndo(OdDbDwgFiler* undoFiler) {
   const OdSmartPtr<OdDbIdMapping> mapping = OdDbIdMapping::createObject();
-  mapping->setDestDb(static_cast<OdDbDatabase*>(undoFiler->readAddress()));
-  mapping->setDeepCloneContext(undoFiler->readInt32());
-  mapping->setDuplicateRecordCloning(undoFiler->readInt32());
-  mapping->setOrigDb(static_cast<OdDbDatabase*>(undoFiler->readAddress()));
+  mapping->setDestinationDatabase(static_cast<OdDbDatabase*>(undoFiler->readAddress()));
+  mapping->setCloneContext(undoFiler->readInt32());
+  mapping->setDuplicateRecordPolicy(undoFiler->readInt32());
+  mapping->setSourceDatabase(static_cast<OdDbDatabase*>(undoFiler->readAddress()));
   mapping->setXrefBlockId(undoFiler->readHardPointerId());
   for (;;) {
     auto* keyStub = static_cast<OdDbStub*>(undoFiler->readAddress());

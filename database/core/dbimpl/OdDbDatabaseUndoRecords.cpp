@@ -41,18 +41,18 @@ void oddbRecordLayoutSwitchUndo(OdDbDatabase* database, const OdDbObjectId& layo
 }
 
 void oddbWriteIdMappingToFiler(OdDbIdMapping* mapping, OdDbDwgFiler* filer) {
-  OdDbDatabase* first = mapping->destDb();
+  OdDbDatabase* first = mapping->destinationDatabase();
   if (!first)
-    first = mapping->origDb();
+    first = mapping->sourceDatabase();
   filer->writeAddress(first);
-  filer->writeInt32(mapping->deepCloneContext());
-  filer->writeInt32(mapping->duplicateRecordCloning());
-  filer->writeAddress(mapping->origDb());
+  filer->writeInt32(mapping->cloneContext());
+  filer->writeInt32(mapping->duplicateRecordPolicy());
+  filer->writeAddress(mapping->sourceDatabase());
   filer->writeHardPointerId(mapping->xrefBlockId());
   OdDbIdPair pair;
   for (const OdDbIdMappingIterPtr iterator = mapping->newIterator(); !iterator->done();
        iterator->next()) {
-    if (!iterator->getMap(pair))
+    if (!iterator->getPair(pair))
       break;
     OdDbStub* keyStub = pair.key().stub();
     if (!keyStub)
@@ -72,7 +72,7 @@ void oddbWriteIdMappingToFiler(OdDbIdMapping* mapping, OdDbDwgFiler* filer) {
 }
 
 void oddbRecordIdMappingUndo(OdDbIdMapping* mapping) {
-  OdDbDatabase* database = mapping->origDb();
+  OdDbDatabase* database = mapping->sourceDatabase();
   if (!database)
     throw OdError(eNoDatabase);
   if (OdDbUndoFiler* undoFiler = beginRecord(database, kUndoIdMapping))

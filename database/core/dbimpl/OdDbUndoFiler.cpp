@@ -52,7 +52,7 @@ struct OdDbUndoFiler::Storage {
   }
 };
 
-OdDbUndoFilerPtr OdDbUndoFiler::create(OdDbDatabase* database) {
+OdDbUndoFilerPtr OdDbUndoFiler::createForDatabase(OdDbDatabase* database) {
   return OdRxObjectImpl<OdDbUndoFiler>::createObject(database);
 }
 
@@ -61,12 +61,12 @@ OdDbUndoFiler::OdDbUndoFiler(OdDbDatabase* database)
 
 OdDbUndoFiler::~OdDbUndoFiler() = default;
 
-bool OdDbUndoFiler::hasUndoData() const {
+bool OdDbUndoFiler::hasUndo() const {
   m_pStorage->settle(stream()->length());
   return !m_pStorage->m_steps.empty();
 }
 
-void OdDbUndoFiler::startLevel(OdInt32 level) {
+void OdDbUndoFiler::startUndoRecord(OdInt32 level) {
   m_pStorage->settle(stream()->length());
   std::vector<Storage::Step>& steps = m_pStorage->m_steps;
   if (level == 0) {
@@ -83,7 +83,7 @@ void OdDbUndoFiler::startLevel(OdInt32 level) {
   mark.m_begin = m_pStorage->m_settled;
 }
 
-void OdDbUndoFiler::rollbackTo(OdInt32 level) {
+void OdDbUndoFiler::undo(OdInt32 level) {
   OdMemoryStream* data = stream();
   m_pStorage->settle(data->length());
   std::vector<Storage::Step>& steps = m_pStorage->m_steps;
@@ -178,7 +178,7 @@ void OdDbUndoFiler::apply(const Record& record, OdUInt64 end) {
   }
 }
 
-void OdDbUndoFiler::recordObject(OdDbObject* object, bool full) {
+void OdDbUndoFiler::writeObjectRecord(OdDbObject* object, bool full) {
   OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
   m_pStorage->settle(stream()->length());
   Record& record = m_pStorage->pendingStep().emplace_back();
@@ -195,11 +195,11 @@ void OdDbUndoFiler::recordObject(OdDbObject* object, bool full) {
   object->dwgOut(this);
 }
 
-void OdDbUndoFiler::settleObject(OdInt32 /*depth*/, OdDbObject* /*object*/) {
+void OdDbUndoFiler::settleUnrecordedChange(OdInt32 /*depth*/, OdDbObject* /*object*/) {
   // Full records are taken when the state is recorded, so no saved state waits per depth.
 }
 
-void OdDbUndoFiler::foldObjectLevel(OdDbObject* object, bool /*restore*/) {
+void OdDbUndoFiler::closeObjectRecord(OdDbObject* object, bool /*restore*/) {
   OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
   const auto found = m_pStorage->m_levels.find(objectImpl->objectId().stub());
   if (found == m_pStorage->m_levels.end() || found->second.empty()) {
@@ -217,9 +217,9 @@ void OdDbUndoFiler::foldObjectLevel(OdDbObject* object, bool /*restore*/) {
 
 OdDbUndoFilerPtr OdDbUndoFiler::redoFiler(bool create) {
   OdDbDatabase* owner = database();
-  if (!m_pRedoFiler && create && hasUndoData() && owner &&
+  if (!m_pRedoFiler && create && hasUndo() && owner &&
       !OdDbDatabaseImpl::getImpl(owner)->isUndoSuspended())
-    m_pRedoFiler = OdDbUndoFiler::create(owner);
+    m_pRedoFiler = OdDbUndoFiler::createForDatabase(owner);
   return m_pRedoFiler;
 }
 
@@ -227,7 +227,7 @@ void OdDbUndoFiler::setRedoFiler(OdDbUndoFiler* redo) {
   m_pRedoFiler = redo;
 }
 
-OdInt32 OdDbUndoFiler::countMarks() const {
+OdInt32 OdDbUndoFiler::countUndoMarks() const {
   OdMemoryStream* data = stream();
   m_pStorage->settle(data->length());
   // Entries lie in stream order, so a record's values end where the next entry's begin.
@@ -273,11 +273,11 @@ OdInt32 OdDbUndoFiler::countMarks() const {
   return marks;
 }
 
-void OdDbUndoFiler::setGroupState(OdInt32 state) {
+void OdDbUndoFiler::setStepKind(OdInt32 state) {
   m_groupState = state;
 }
 
-OdInt32 OdDbUndoFiler::groupState() const {
+OdInt32 OdDbUndoFiler::stepKind() const {
   return m_groupState;
 }
 

@@ -46,9 +46,11 @@ private:
 namespace OdDb {
 // Deep-clone contexts the object base tells apart.
 enum DeepCloneContext : OdInt32 {
-  kDcXrefBind = 3,     // write-block cloning skips paper space; xref names take "$n$"
-  kDcXrefResolve = 4,  // records become dependent: the xref block's name, "|" and the name
-  kDcInsertSelf = 6,   // write-block cloning hands over the object itself
+  kDcExplode = 1,      // explode into a block
+  kDcWriteBlock = 3,   // write-block cloning skips paper space; xref names take "$n$"
+  kDcBindXref = 4,     // records become dependent: the xref block's name, "|" and the name
+  kDcMove = 6,         // write-block cloning hands over the object itself
+  kDcDeepClone = 8,    // deep clone of object sets; the default of a new mapping
   kDcXrefInsert = 9,   // xref names are kept as they are
   kDcWblkObjects = 11, // write-block of selected objects
 };
@@ -71,7 +73,7 @@ public:
   virtual bool done() const = 0;
   virtual void next() = 0;
   // The current pair; false past the last.
-  virtual bool getMap(OdDbIdPair& pair) const = 0;
+  virtual bool getPair(OdDbIdPair& pair) const = 0;
 };
 using OdDbIdMappingIterPtr = OdSmartPtr<OdDbIdMappingIter>;
 
@@ -79,12 +81,12 @@ class OdDbIdMapping : public OdRxObject {
 public:
   // Fills `pair` for its key: whether the key is mapped, with the value and the cloned, primary
   // and owner-translated flags.
-  virtual bool compute(OdDbIdPair& pair) const = 0;
+  virtual bool lookup(OdDbIdPair& pair) const = 0;
   virtual void assign(const OdDbIdPair& pair) = 0;
-  virtual OdDbDatabase* destDb() const = 0;
-  virtual OdDbDatabase* origDb() const = 0;
-  virtual OdInt32 deepCloneContext() const = 0;
-  virtual OdInt32 duplicateRecordCloning() const = 0;
+  virtual OdDbDatabase* destinationDatabase() const = 0;
+  virtual OdDbDatabase* sourceDatabase() const = 0;
+  virtual OdInt32 cloneContext() const = 0;
+  virtual OdInt32 duplicateRecordPolicy() const = 0;
   // The external-reference block being bound or inserted; the null id when none.
   virtual OdDbObjectId xrefBlockId() const = 0;
   // The filers an object's fields travel through into its clone (filer types 6 and 9).
@@ -96,10 +98,10 @@ public:
 
   // What an undo record of a binding carries back into a new mapping. OdError 4 unless the
   // mapping supports them.
-  virtual void setDestDb(OdDbDatabase* database);
-  virtual void setOrigDb(OdDbDatabase* database);
-  virtual void setDeepCloneContext(OdInt32 context);
-  virtual void setDuplicateRecordCloning(OdInt32 duplicateRecordCloning);
+  virtual void setDestinationDatabase(OdDbDatabase* database);
+  virtual void setSourceDatabase(OdDbDatabase* database);
+  virtual void setCloneContext(OdInt32 context);
+  virtual void setDuplicateRecordPolicy(OdInt32 duplicateRecordPolicy);
   virtual void setXrefBlockId(const OdDbObjectId& id);
   // An iterator over the pairs, at the first; OdError 4 unless the mapping supports it.
   virtual OdDbIdMappingIterPtr newIterator();

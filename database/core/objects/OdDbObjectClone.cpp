@@ -33,7 +33,7 @@ OdDbObjectId paperSpaceBlockId(OdDbDatabase* database) {
 
 bool isMappedAlready(const OdDbIdMapping& idMap, const OdDbObjectId& id) {
   OdDbIdPair pair(id);
-  return idMap.compute(pair) && (pair.isCloned() || !pair.value().isNull());
+  return idMap.lookup(pair) && (pair.isCloned() || !pair.value().isNull());
 }
 
 bool startsWithAnonymousPrefix(const OdString& name) {
@@ -96,7 +96,7 @@ OdDbObjectPtr OdDbObject::subDeepClone(OdDbIdMapping& idMap, OdDbObject*) const 
   const OdDbObjectImpl* impl = requireOpenForRead();
   if (isMappedAlready(idMap, impl->objectId()))
     return OdDbObjectPtr();
-  OdDbDatabase* destination = idMap.destDb();
+  OdDbDatabase* destination = idMap.destinationDatabase();
   if (!destination)
     throw OdError(eNoDatabase);
 
@@ -123,12 +123,12 @@ OdDbObjectPtr OdDbObject::subDeepClone(OdDbIdMapping& idMap, OdDbObject*) const 
 OdDbObjectPtr OdDbObject::subWblockClone(OdDbIdMapping& idMap, OdDbObject*) const {
   const OdDbObjectImpl* impl = requireOpenForRead();
   // Paper-space objects stay behind when an external reference is bound.
-  if (idMap.deepCloneContext() == OdDb::kDcXrefBind && !impl->ownerId().isNull() &&
+  if (idMap.cloneContext() == OdDb::kDcWriteBlock && !impl->ownerId().isNull() &&
       impl->ownerId() == paperSpaceBlockId(impl->database()))
     return OdDbObjectPtr();
   if (isMappedAlready(idMap, impl->objectId()))
     return OdDbObjectPtr();
-  OdDbDatabase* destination = idMap.destDb();
+  OdDbDatabase* destination = idMap.destinationDatabase();
   if (!destination)
     throw OdError(eNoDatabase);
 
@@ -136,7 +136,7 @@ OdDbObjectPtr OdDbObject::subWblockClone(OdDbIdMapping& idMap, OdDbObject*) cons
   dwgOut(filer.get());
 
   OdDbObjectPtr clone;
-  if (idMap.deepCloneContext() == OdDb::kDcInsertSelf) {
+  if (idMap.cloneContext() == OdDb::kDcMove) {
     clone = const_cast<OdDbObject*>(this);
     clone->upgradeToWrite();
   } else {
@@ -179,7 +179,7 @@ void OdDbObject::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDb
     if (!sourceName.isEmpty() && !startsWithAnonymousPrefix(sourceName)) {
       name = sourceName;
       OdDbIdPair ownerPair(sourceOwnerId);
-      idMap.compute(ownerPair);
+      idMap.lookup(ownerPair);
       const OdDbObjectId xrefBlock = idMap.xrefBlockId();
       const OdSmartPtr<OdDbSymbolTableRecord> block =
           xrefBlock.isNull() || ownerPair.isCloned()
@@ -187,8 +187,8 @@ void OdDbObject::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDb
               : OdDbSymbolTableRecord::cast(xrefBlock.openObjectOrNull().get());
       if (!block.isNull()) {
         const OdString blockName = block->getName();
-        const OdInt32 context = idMap.deepCloneContext();
-        if (context == OdDb::kDcXrefBind) {
+        const OdInt32 context = idMap.cloneContext();
+        if (context == OdDb::kDcWriteBlock) {
           for (OdUInt32 n = 0;; ++n) {
             OdString candidate = blockName;
             candidate += u"$";
@@ -212,11 +212,11 @@ void OdDbObject::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDb
   if (name != u"*A" && owner->hasEntryNamed(name)) {
     const OdDbObjectId existing = owner->getEntryId(name);
     idPair.setValue(existing);
-    if (idMap.duplicateRecordCloning() == OdDb::kDrcReplace) {
+    if (idMap.duplicateRecordPolicy() == OdDb::kDrcReplace) {
       swapIdWith(existing);
       addPersistentReactor(owner->objectId());
     } else {
-      OdDbDatabase* destination = idMap.destDb();
+      OdDbDatabase* destination = idMap.destinationDatabase();
       setOwnerId(destination ? OdDbObjectImpl::getImpl(destination)->objectId() : OdDbObjectId());
       idPair.setCloned(false);
     }

@@ -49,25 +49,25 @@ OdDbIdMappingIterPtr OdDbIdMapping::newIterator() {
   odrxThrowNotApplicable();
 }
 
-void OdDbIdMapping::setDestDb(OdDbDatabase*) {
+void OdDbIdMapping::setDestinationDatabase(OdDbDatabase*) {
   odrxThrowNotApplicable();
 }
 
-void OdDbIdMapping::setOrigDb(OdDbDatabase*) {
+void OdDbIdMapping::setSourceDatabase(OdDbDatabase*) {
   odrxThrowNotApplicable();
 }
 
 OdInt32 oddbCloneContextOf(const OdDbDwgFiler* filer) {
   if (const auto* cloneFiler = dynamic_cast<const OdDbCloneFiler*>(filer))
-    return cloneFiler->idMapping().deepCloneContext();
+    return cloneFiler->idMapping().cloneContext();
   return -1;
 }
 
-void OdDbIdMapping::setDeepCloneContext(OdInt32) {
+void OdDbIdMapping::setCloneContext(OdInt32) {
   odrxThrowNotApplicable();
 }
 
-void OdDbIdMapping::setDuplicateRecordCloning(OdInt32) {
+void OdDbIdMapping::setDuplicateRecordPolicy(OdInt32) {
   odrxThrowNotApplicable();
 }
 

@@ -818,9 +818,9 @@ OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObj
   const Impl* impl = static_cast<const Impl*>(requireOpenForRead());
   const OdDbObjectId id = impl->objectId();
   OdDbIdPair pair(id);
-  if (idMap.compute(pair) && (pair.isCloned() || !pair.value().isNull()))
+  if (idMap.lookup(pair) && (pair.isCloned() || !pair.value().isNull()))
     return OdDbObjectPtr();
-  OdDbDatabase* destination = idMap.destDb();
+  OdDbDatabase* destination = idMap.destinationDatabase();
   if (!idMap.xrefBlockId().isNull() && (impl->m_flags & Impl::kOverlay)) {
     if (!destination)
       throw OdError(eNoDatabase);
@@ -837,7 +837,7 @@ OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObj
     return OdDbObjectPtr();
   }
   OdDbIdPair tablePair(impl->database() ? impl->database()->getBlockTableId() : OdDbObjectId());
-  const bool tableCloned = idMap.compute(tablePair) && tablePair.isCloned();
+  const bool tableCloned = idMap.lookup(tablePair) && tablePair.isCloned();
   if (impl->isXref() && !tableCloned && destination) {
     const OdDbSymbolTablePtr table =
         OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrThrow(OdDb::kForRead));
@@ -867,18 +867,18 @@ OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObj
   return clone;
 }
 
-bool Impl::renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+bool Impl::renameForBind(OdInt32 cloneContext, OdInt32 duplicateRecordPolicy,
                          const OdString& baseName, OdInt32 number, const OdString& prefix) {
   const bool overlay = (m_flags & kOverlay) != 0;
-  if (isXref() && !(overlay && (duplicateRecordCloning == OdDb::kDrcNumbered ||
-                                duplicateRecordCloning == OdDb::kDrcIgnore)))
+  if (isXref() && !(overlay && (duplicateRecordPolicy == OdDb::kDrcNumbered ||
+                                duplicateRecordPolicy == OdDb::kDrcIgnore)))
     return false;
   if (isAnonymous() || (!m_name.isEmpty() && m_name.charAt(0) == u'*')) {
-    if (duplicateRecordCloning == OdDb::kDrcXrefPrefix && deepCloneContext == OdDb::kDcXrefResolve)
+    if (duplicateRecordPolicy == OdDb::kDrcXrefPrefix && cloneContext == OdDb::kDcBindXref)
       m_name += OdString(u"|REF");
   } else {
     OdDbSymbolTableRecordImpl::renameForBind(
-        deepCloneContext, overlay ? OdInt32(OdDb::kDrcNumbered) : duplicateRecordCloning, baseName,
+        cloneContext, overlay ? OdInt32(OdDb::kDrcNumbered) : duplicateRecordPolicy, baseName,
         number, prefix);
   }
   m_fullName = m_name;

@@ -7,12 +7,12 @@
 class OdTestContextMapping : public OdDbIdMapping {
 public:
   explicit OdTestContextMapping(OdInt32 context) : m_context(context) {}
-  bool compute(OdDbIdPair&) const override { return false; }
+  bool lookup(OdDbIdPair&) const override { return false; }
   void assign(const OdDbIdPair&) override {}
-  OdDbDatabase* destDb() const override { return nullptr; }
-  OdDbDatabase* origDb() const override { return nullptr; }
-  OdInt32 deepCloneContext() const override { return m_context; }
-  OdInt32 duplicateRecordCloning() const override { return 1; }
+  OdDbDatabase* destinationDatabase() const override { return nullptr; }
+  OdDbDatabase* sourceDatabase() const override { return nullptr; }
+  OdInt32 cloneContext() const override { return m_context; }
+  OdInt32 duplicateRecordPolicy() const override { return 1; }
   OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
   OdDbCloneFilerPtr newDeepCloneFiler() override { return OdDbCloneFilerPtr(); }
   OdDbCloneFilerPtr newWblockCloneFiler() override { return OdDbCloneFilerPtr(); }

@@ -39,7 +39,7 @@ TEST(DbIdMapping, MappingRecordsPairsAndCollectsReferences) {
   EXPECT_TRUE(clone->hasStateFlag2());
 
   OdDbIdPair pair(dictionaryId);
-  ASSERT_TRUE(map->compute(pair));
+  ASSERT_TRUE(map->lookup(pair));
   EXPECT_EQ(pair.value(), clone->objectId());
   EXPECT_TRUE(pair.isCloned());
   EXPECT_TRUE(dictionaryId.stub()->hasFlag(0x1000000 | 0x2000000 | 0x4000000));
@@ -48,7 +48,7 @@ TEST(DbIdMapping, MappingRecordsPairsAndCollectsReferences) {
   // The owned entry waits for its own clone; nothing else is owned.
   EXPECT_EQ(map->pendingClones(), std::vector<OdDbObjectId>{entryId});
   OdDbIdPair unmapped(entryId);
-  EXPECT_FALSE(map->compute(unmapped));
+  EXPECT_FALSE(map->lookup(unmapped));
 }
 
 } // namespace
