@@ -120,6 +120,8 @@ OdDbPreviewData* OdDbDatabaseImpl::buildPreviewImage() {
 void OdDbDatabaseImpl::releaseObjects() {
   m_pObjectPager = nullptr;
   m_pXrefLinkObject.release();
+  // The mapping's entries live on stubs of this database: it goes before they do.
+  m_pXrefIdMapping.release();
   if (OdDbStub* stub = m_currentLongTransactionId.stub())
     stub->setObject(nullptr);
   delete m_pObjectMap;

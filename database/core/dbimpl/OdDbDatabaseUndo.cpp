@@ -12,9 +12,10 @@
 
 namespace {
 
-constexpr OdUInt32 kOwnerXlatedBit = 0x2000000;
-constexpr OdUInt32 kClonedBit = 0x4000000;
-constexpr OdUInt32 kPrimaryBit = 0x8000000;
+// The pair's word of oddbWriteIdMappingToFiler: the key stub's bits and the primary flag.
+constexpr OdUInt32 kOwnerXlatedBit = OdDbStub::kIdMapOwnerXlated;
+constexpr OdUInt32 kClonedBit = OdDbStub::kIdMapCloned;
+constexpr OdUInt32 kPrimaryBit = 0x10000000;
 constexpr OdUInt32 kKeyStubBits = 0x100;
 
 } // namespace

@@ -24,6 +24,7 @@ list(APPEND DBCORE_TESTS
   objects/tests/ObjectBaseTestSupport.cpp
   objects/tests/DbIdentityUndoTest.cpp
   objects/tests/DbObjectCloneTest.cpp
+  objects/tests/CopyFilerTest.cpp
   objects/tests/DbObjectAuditTest.cpp
   objects/tests/DbObjectFieldsTest.cpp
   objects/tests/ReleaseConversionTest.cpp

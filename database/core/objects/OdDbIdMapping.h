@@ -103,11 +103,13 @@ public:
   virtual void setCloneContext(OdInt32 context);
   virtual void setDuplicateRecordPolicy(OdInt32 duplicateRecordPolicy);
   virtual void setXrefBlockId(const OdDbObjectId& id);
+  // Takes the key's entry out; false when it has none. OdError 4 unless the mapping supports it.
+  virtual bool remove(const OdDbObjectId& key);
   // An iterator over the pairs, at the first; OdError 4 unless the mapping supports it.
   virtual OdDbIdMappingIterPtr newIterator();
 
-  // A new, empty mapping of the class registered as "OdDbIdMapping" (no databases, context 0,
-  // duplicate-record cloning 1); OdError 254 while there is none, OdError_NotThatKindOfClass when
+  // A new, empty mapping of the class registered as "OdDbIdMapping" (no databases, context 8,
+  // duplicate-record policy 1); OdError 254 while there is none, OdError_NotThatKindOfClass when
   // it makes something else.
   static OdSmartPtr<OdDbIdMapping> createObject();
 };

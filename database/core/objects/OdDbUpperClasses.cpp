@@ -75,4 +75,8 @@ void OdDbIdMapping::setXrefBlockId(const OdDbObjectId&) {
   odrxThrowNotApplicable();
 }
 
+bool OdDbIdMapping::remove(const OdDbObjectId&) {
+  odrxThrowNotApplicable();
+}
+
 OD_RX_DEFINE_CLASS(OdDbDatabaseSummaryInfo, OdRxObject, nullptr)

@@ -183,7 +183,7 @@ TEST(DatabaseObject, IdMappingReadBackFromAnUndoRecord) {
   filer->writeHardPointerId(block);
   filer->writeAddress(key.stub());
   filer->writeAddress(value.stub());
-  filer->writeInt32(static_cast<OdInt32>(0x1000000 | 0x4000000 | 0x100));
+  filer->writeInt32(static_cast<OdInt32>(0x1000000 | 0x8000000 | 0x100));
   filer->writeAddress(nullptr);
   filer->rewind();
 
