@@ -20,6 +20,7 @@
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewportDataForAbstractViewTabRec.h"
 #include "database/core/symboltables/OdDbDgnLSPE.h"
+#include "database/core/symboltables/OdDbSortentsTable.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -235,6 +236,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
     {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
+    {&OdDbSortentsTable::registerClass, &OdDbSortentsTable::unregisterClass},
     {&OdDbSummaryInfoImpl::registerClasses, &OdDbSummaryInfoImpl::unregisterClasses},
     {&oddbInstallXrefDrawingLoader, &oddbRemoveXrefDrawingLoader},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
@@ -382,6 +384,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbObjectIterator::rxUninit,
     &oddbRemoveXrefDrawingLoader,
     &OdDbSummaryInfoImpl::unregisterClasses,
+    &OdDbSortentsTable::unregisterClass,
     &OdDbIdMappingImpl::unregisterClass,
     &OdDbDatabaseReactor::rxUninit,
     &OdDbDatabase::rxUninit,

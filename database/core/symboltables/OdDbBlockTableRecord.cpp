@@ -6,9 +6,11 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSortentsTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdError_DuplicateRecordName.h"
@@ -325,6 +327,26 @@ OdDbObjectId OdDbBlockTableRecord::appendEntity(OdDbObject* entity) {
   return id;
 }
 
+namespace {
+
+constexpr const OdChar* kSortentsKey = u"ACAD_SORTENTS";
+
+// The draw-order table of the block's extension dictionary (not erased), opened in the mode;
+// null when there is none.
+OdDbSortentsTablePtr existingSortentsTable(const OdDbObjectImpl* impl, OdDb::OpenMode mode) {
+  const OdDbObjectId dictionaryId = impl->extensionDictionary();
+  if (dictionaryId.isNull() || dictionaryId.isErased())
+    return OdDbSortentsTablePtr();
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(dictionaryId.openObjectOrNull(OdDb::kForRead).get());
+  if (dictionary.isNull())
+    return OdDbSortentsTablePtr();
+  const OdDbObjectId tableId = dictionary->getEntryId(OdString(kSortentsKey));
+  return OdDbSortentsTable::cast(tableId.openObjectOrNull(mode).get());
+}
+
+} // namespace
+
 OdDbObjectIteratorPtr OdDbBlockTableRecord::newIterator(bool atBeginning, bool skipErased,
                                                         bool sorted) const {
   const Impl* impl = static_cast<Impl*>(requireOpenForRead());
@@ -333,8 +355,41 @@ OdDbObjectIteratorPtr OdDbBlockTableRecord::newIterator(bool atBeginning, bool s
     return OdDbBlockTableRecord::castChecked(modelSpace.get())
         ->newIterator(atBeginning, skipErased, sorted);
   }
-  // Draw order needs the draw-order table, which is not there yet: list order.
+  if (sorted) {
+    if (const OdDbSortentsTablePtr table = existingSortentsTable(impl, OdDb::kForRead))
+      return OdDbSortedEntitiesIterator::createObject(table, this, atBeginning, skipErased);
+  }
   return impl->OdEntityContainer::newIterator(atBeginning, skipErased);
+}
+
+OdDbSortentsTablePtr OdDbBlockTableRecord::getSortentsTable(OdDb::OpenMode mode, bool create) {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  if (!impl->isResident())
+    return OdDbSortentsTablePtr();
+  if (OdDbSortentsTablePtr table = existingSortentsTable(impl, mode))
+    return table;
+  if (!create)
+    return OdDbSortentsTablePtr();
+  if (!isWriteEnabled())
+    upgradeToWrite();
+  createExtensionDictionary();
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(impl->extensionDictionary().openObjectOrThrow(OdDb::kForWrite));
+  const OdDbSortentsTablePtr table = OdDbSortentsTable::createObject();
+  OdDbSortentsTableImpl::getImpl(table)->m_blockId = impl->objectId();
+  dictionary->setEntry(OdString(kSortentsKey), table);
+  if (mode != OdDb::kForWrite)
+    table->downgradeToRead();
+  return table;
+}
+
+void OdDbBlockTableRecord::refreshDrawOrderTable() const {
+  const Impl* impl = static_cast<const Impl*>(m_pImpl);
+  OdDbDatabase* database = impl->database();
+  if (!database || OdDbDatabaseImpl::isLoading(database) || !impl->isResident())
+    return;
+  if (const OdDbSortentsTablePtr table = existingSortentsTable(impl, OdDb::kForWrite))
+    OdDbSortentsTableImpl::getImpl(table)->dropDrawOrder();
 }
 
 namespace {
@@ -501,6 +556,15 @@ void OdDbBlockTableRecord::moveEntitiesHere(const OdArray<OdDbObjectId>& entitie
     }
     if (model)
       model->onAdded(entity.get(), impl->objectId().stub());
+  }
+  // Every block involved takes its new entity list into its draw order.
+  refreshDrawOrderTable();
+  for (OdUInt32 index = 0; index < oldBlocks.length(); ++index) {
+    if (oldBlocks[index] == impl->objectId())
+      continue;
+    const OdDbObjectPtr oldBlock = oldBlocks[index].openObjectOrNull(OdDb::kForRead, true);
+    if (const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(oldBlock.get()))
+      block->refreshDrawOrderTable();
   }
 }
 
@@ -994,6 +1058,8 @@ void OdDbBlockTableRecord::copyFromObject(const OdRxObject* source) {
 void OdDbBlockTableRecord::handleClose() {
   OdDbSymbolTableRecord::handleClose();
   Impl* impl = blockImpl(this);
+  if (impl->m_stateFlags & Impl::kEntitiesChanged)
+    refreshDrawOrderTable();
   impl->m_xrefPath.ensureRegistered(impl->database());
   if ((isModified() || isModifiedGraphics()) && impl->database() &&
       !OdDbDatabaseImpl::isLoading(impl->database()) && !isErased()) {
