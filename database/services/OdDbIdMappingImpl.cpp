@@ -1,5 +1,6 @@
 #include "database/services/OdDbIdMappingImpl.h"
 
+#include "database/core/objects/OdDbCloneFilers.h"
 #include "database/core/objects/OdDbStub.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -10,19 +11,6 @@ namespace {
 constexpr OdUInt32 kEntryBits =
     OdDbStub::kIdMapMapped | OdDbStub::kIdMapOwnerXlated | OdDbStub::kIdMapCloned;
 constexpr OdUInt32 kAllMappingBits = OdDbStub::kIdMapListed | kEntryBits;
-
-// The filer of both clone kinds: values stay in memory.
-class CloneFiler : public OdDbCloneFiler {
-public:
-  CloneFiler(OdDbIdMappingImpl& idMap, OdDb::FilerType type)
-      : OdDbCloneFiler(idMap, idMap.sourceDatabase()), m_type(type) {}
-
-  OdDb::FilerType filerType() const override { return m_type; }
-  void finish() override {}
-
-private:
-  OdDb::FilerType m_type;
-};
 
 // Walks the listed keys in the order of first assignment, skipping removed ones. It holds the
 // mapping, so the key list outlives it.
@@ -182,12 +170,16 @@ OdDbIdMappingIterPtr OdDbIdMappingImpl::newIterator() {
   return OdDbIdMappingIterPtr(iterator.get());
 }
 
-OdDbCloneFilerPtr OdDbIdMappingImpl::newDeepCloneFiler() {
-  return OdRxObjectImpl<CloneFiler, OdDbCloneFiler>::createObject(*this, OdDb::kDeepCloneFiler);
+OdDbDeepCloneFilerPtr OdDbIdMappingImpl::newDeepCloneFiler() {
+  return OdDbDeepCloneFilerImpl::createObject(*this);
 }
 
-OdDbCloneFilerPtr OdDbIdMappingImpl::newWblockCloneFiler() {
-  return OdRxObjectImpl<CloneFiler, OdDbCloneFiler>::createObject(*this, OdDb::kWblockCloneFiler);
+OdDbDeepCloneFilerPtr OdDbIdMappingImpl::newWblockCloneFiler() {
+  return OdDbWblockCloneFilerImpl::createObject(*this);
+}
+
+OdRxClass* OdDbIdMappingImpl::getRxClass() const {
+  return g_classes.mappingImpl ? g_classes.mappingImpl : OdDbIdMapping::getRxClass();
 }
 
 OdRxClass* OdDbIdMappingImpl::destinationClass(OdRxClass* representedClass) {

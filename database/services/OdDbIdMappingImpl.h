@@ -51,9 +51,11 @@ public:
   // The destination as set, null when none was.
   OdDbDatabase* explicitDestination() const { return m_pDestination; }
 
-  OdDbCloneFilerPtr newDeepCloneFiler() override;
-  OdDbCloneFilerPtr newWblockCloneFiler() override;
+  OdDbDeepCloneFilerPtr newDeepCloneFiler() override;
+  OdDbDeepCloneFilerPtr newWblockCloneFiler() override;
   OdRxClass* destinationClass(OdRxClass* representedClass) override;
+  // The registered class "OdDbIdMappingImpl", which the cloning of object sets asks for.
+  OdRxClass* getRxClass() const override;
 
   // Keys ever listed (removed ones included), and the one at a place of the list.
   OdUInt64 keyCount() const;

@@ -12,6 +12,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbLayoutManager.h"
 #include "database/core/layerfilters/OdLyLayerFilter.h"
+#include "database/core/objects/OdDbCloneFilers.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbGsStubQueries.h"
 #include "database/core/objects/OdDbObject.h"
@@ -236,6 +237,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
     {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
+    {&oddbRegisterCloneFilerClasses, &oddbUnregisterCloneFilerClasses},
     {&OdDbSortentsTable::registerClass, &OdDbSortentsTable::unregisterClass},
     {&OdDbSummaryInfoImpl::registerClasses, &OdDbSummaryInfoImpl::unregisterClasses},
     {&oddbInstallXrefDrawingLoader, &oddbRemoveXrefDrawingLoader},
@@ -385,6 +387,7 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveXrefDrawingLoader,
     &OdDbSummaryInfoImpl::unregisterClasses,
     &OdDbSortentsTable::unregisterClass,
+    &oddbUnregisterCloneFilerClasses,
     &OdDbIdMappingImpl::unregisterClass,
     &OdDbDatabaseReactor::rxUninit,
     &OdDbDatabase::rxUninit,

@@ -8,6 +8,7 @@ list(APPEND DBCORE_HEADERS
   contexts/OdDbAnnotationScaleLookup.h
   contexts/OdDbScale.h
   contexts/OdDbScaleList.h
+  contexts/OdDbScaleListMerge.h
   contexts/OdDbAnnoScaleInfo.h)
 list(APPEND DBCORE_SOURCES
   contexts/OdDbContextDataSubManager.cpp
@@ -16,4 +17,5 @@ list(APPEND DBCORE_SOURCES
   contexts/OdDbAnnotationScaleLookup.cpp
   contexts/OdDbScale.cpp
   contexts/OdDbScaleList.cpp
+  contexts/OdDbScaleListMerge.cpp
   contexts/OdDbAnnoScaleInfo.cpp)

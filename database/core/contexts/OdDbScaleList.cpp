@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "runtime/objects/OdError.h"
 
 #include <iterator>
 
@@ -125,4 +126,13 @@ void odDbSyncScaleCollections(const OdDbObjectId& scaleListId) {
     if (collections.views)
       collections.views->setScaleContext(scale.get());
   }
+}
+
+void odDbAddScaleById(OdDbAnnotationScaleCollection* collection, const OdDbObjectId& scaleId) {
+  const OdDbObjectPtr object = scaleId.openObjectOrThrow(OdDb::kForRead);
+  const OdDbScalePtr scale = OdDbScale::cast(object.get());
+  if (scale.isNull())
+    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbScale::classDescriptor());
+  if (collection)
+    collection->setScaleContext(scale.get());
 }

@@ -16,3 +16,9 @@ void odDbCreateDefaultScaleList(OdDbDatabase* database);
 // collection holds no context; nothing for an id without an object. Entries that are no scales
 // are skipped.
 void odDbSyncScaleCollections(const OdDbObjectId& scaleListId);
+
+class OdDbAnnotationScaleCollection;
+
+// Puts a context made from the scale into the collection. OdError_NotThatKindOfClass when the id
+// does not open as a scale.
+void odDbAddScaleById(OdDbAnnotationScaleCollection* collection, const OdDbObjectId& scaleId);

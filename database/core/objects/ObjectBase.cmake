@@ -3,6 +3,7 @@
 list(APPEND DBCORE_HEADERS
   objects/OdDbFieldBase.h
   objects/OdDbDatabaseSummaryInfo.h
+  objects/OdDbCloneFilers.h
   objects/OdDbIdMapping.h
   objects/OdDbMemoryFilers.h
   objects/OdDbObjectParts.h
@@ -12,6 +13,7 @@ list(APPEND DBCORE_HEADERS
 )
 list(APPEND DBCORE_SOURCES
   objects/OdDbMemoryFilers.cpp
+  objects/OdDbCloneFilers.cpp
   objects/OdDbObjectIdentity.cpp
   objects/OdEntityContainer.cpp
   objects/OdDbObjectIterator.cpp

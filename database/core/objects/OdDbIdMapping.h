@@ -64,7 +64,7 @@ enum DuplicateRecordCloning : OdInt32 {
 };
 } // namespace OdDb
 
-class OdDbCloneFiler;
+class OdDbDeepCloneFiler;
 
 // Walks the pairs of an id mapping.
 class OdDbIdMappingIter : public OdRxObject {
@@ -90,8 +90,8 @@ public:
   // The external-reference block being bound or inserted; the null id when none.
   virtual OdDbObjectId xrefBlockId() const = 0;
   // The filers an object's fields travel through into its clone (filer types 6 and 9).
-  virtual OdSmartPtr<OdDbCloneFiler> newDeepCloneFiler() = 0;
-  virtual OdSmartPtr<OdDbCloneFiler> newWblockCloneFiler() = 0;
+  virtual OdSmartPtr<OdDbDeepCloneFiler> newDeepCloneFiler() = 0;
+  virtual OdSmartPtr<OdDbDeepCloneFiler> newWblockCloneFiler() = 0;
   // The class a write-block clone of a proxy uses for `representedClass` in the destination
   // database: the destination's own class of that name, else a copy registered there.
   virtual OdRxClass* destinationClass(OdRxClass* representedClass) = 0;
@@ -115,22 +115,40 @@ public:
 };
 using OdDbIdMappingPtr = OdSmartPtr<OdDbIdMapping>;
 
-// A clone filer: an in-memory DWG filer over the mapping that keeps the values written and
-// collects the references met.
-class OdDbCloneFiler : public OdDbPagedDwgFiler {
+// A clone filer: an in-memory DWG filer (pages of 256 bytes) over the mapping that carries an
+// object's values into its copy and queues the objects the copy needs as well.
+class OdDbDeepCloneFiler : public OdDbPagedDwgFiler {
 public:
+  static constexpr OdUInt32 kPageSize = 256;
+
+  // The mapping's deep clone filer. OdError_NotThatKindOfClass when it makes another kind.
+  static OdSmartPtr<OdDbDeepCloneFiler> createObject(OdDbIdMapping& idMapping);
+
   OdDbIdMapping& idMapping() const { return *m_pIdMapping; }
-  // Records the references collected for later cloning and translation.
-  virtual void finish() = 0;
+  // The queue of objects to clone: back to its first entry, and the next one (false at the end).
+  virtual void rewindQueue() {}
+  virtual bool nextQueued(OdDbObjectId& id);
+  // Clones each queued object with the counterpart of its owner; the queue may grow meanwhile.
+  virtual void processQueue() = 0;
 
 protected:
-  OdDbCloneFiler(OdDbIdMapping& idMapping, OdDbDatabase* database)
-      : OdDbPagedDwgFiler(database), m_pIdMapping(&idMapping) {}
+  OdDbDeepCloneFiler(OdDbIdMapping& idMapping, OdDbDatabase* database)
+      : OdDbPagedDwgFiler(database, kPageSize), m_pIdMapping(&idMapping) {}
 
 private:
   OdDbIdMapping* m_pIdMapping;
 };
-using OdDbCloneFilerPtr = OdSmartPtr<OdDbCloneFiler>;
+using OdDbDeepCloneFilerPtr = OdSmartPtr<OdDbDeepCloneFiler>;
+
+class OdDbWblockCloneFiler : public OdDbDeepCloneFiler {
+public:
+  // The mapping's wblock clone filer. OdError_NotThatKindOfClass when it makes another kind.
+  static OdSmartPtr<OdDbWblockCloneFiler> createObject(OdDbIdMapping& idMapping);
+
+protected:
+  using OdDbDeepCloneFiler::OdDbDeepCloneFiler;
+};
+using OdDbWblockCloneFilerPtr = OdSmartPtr<OdDbWblockCloneFiler>;
 
 // The deep-clone context of a clone filer's id mapping; -1 for any other filer.
 OdInt32 oddbCloneContextOf(const OdDbDwgFiler* filer);

@@ -31,9 +31,12 @@ OdDbObjectId paperSpaceBlockId(OdDbDatabase* database) {
   return database->getPaperSpaceId();
 }
 
-bool isMappedAlready(const OdDbIdMapping& idMap, const OdDbObjectId& id) {
-  OdDbIdPair pair(id);
-  return idMap.lookup(pair) && (pair.isCloned() || !pair.value().isNull());
+// The copy of the owner when the mapping has one (an owned object cloned after its owner, a
+// primary whose owner was mapped to the new one), else the null id: a copy never keeps an owner of
+// the source drawing.
+OdDbObjectId counterpartOf(const OdDbIdMapping& idMap, const OdDbObjectId& ownerId) {
+  OdDbIdPair pair(ownerId);
+  return !ownerId.isNull() && idMap.lookup(pair) ? pair.value() : OdDbObjectId();
 }
 
 bool startsWithAnonymousPrefix(const OdString& name) {
@@ -94,7 +97,9 @@ OdDbObjectPtr OdDbObject::wblockClone(OdDbIdMapping& idMap, OdDbObject* owner) c
 
 OdDbObjectPtr OdDbObject::subDeepClone(OdDbIdMapping& idMap, OdDbObject*) const {
   const OdDbObjectImpl* impl = requireOpenForRead();
-  if (isMappedAlready(idMap, impl->objectId()))
+  OdDbIdPair known(impl->objectId());
+  const bool entered = idMap.lookup(known);
+  if (entered && (known.isCloned() || !known.value().isNull()))
     return OdDbObjectPtr();
   OdDbDatabase* destination = idMap.destinationDatabase();
   if (!destination)
@@ -106,33 +111,35 @@ OdDbObjectPtr OdDbObject::subDeepClone(OdDbIdMapping& idMap, OdDbObject*) const 
     cloneImpl->setProxyOriginalClass(impl->proxyOriginalClass());
   destination->addObject(clone);
 
-  const OdDbCloneFilerPtr filer = idMap.newDeepCloneFiler();
+  const OdDbDeepCloneFilerPtr filer = idMap.newDeepCloneFiler();
   dwgOut(filer.get());
   filer->rewind();
   clone->dwgIn(filer.get());
-  // The owner read back is the source's, an id of the source database: the clone stays
-  // ownerless until it is appended to its owner.
-  cloneImpl->setOwnerId(OdDbObjectId());
+  cloneImpl->setOwnerId(counterpartOf(idMap, impl->ownerId()));
 
-  idMap.assign(OdDbIdPair(impl->objectId(), cloneImpl->objectId(), true));
+  // An object queued as owned keeps its owner-translated flag: its owner comes with it.
+  idMap.assign(
+      OdDbIdPair(impl->objectId(), cloneImpl->objectId(), true, entered && known.isOwnerXlated()));
   cloneImpl->setFlags(OdDbObjectImpl::kClonePending);
-  filer->finish();
+  filer->processQueue();
   return clone;
 }
 
 OdDbObjectPtr OdDbObject::subWblockClone(OdDbIdMapping& idMap, OdDbObject*) const {
   const OdDbObjectImpl* impl = requireOpenForRead();
-  // Paper-space objects stay behind when an external reference is bound.
+  // Paper-space objects stay behind when a drawing is written as a block.
   if (idMap.cloneContext() == OdDb::kDcWriteBlock && !impl->ownerId().isNull() &&
       impl->ownerId() == paperSpaceBlockId(impl->database()))
     return OdDbObjectPtr();
-  if (isMappedAlready(idMap, impl->objectId()))
+  OdDbIdPair known(impl->objectId());
+  const bool entered = idMap.lookup(known);
+  if (entered && (known.isCloned() || !known.value().isNull()))
     return OdDbObjectPtr();
   OdDbDatabase* destination = idMap.destinationDatabase();
   if (!destination)
     throw OdError(eNoDatabase);
 
-  const OdDbCloneFilerPtr filer = idMap.newWblockCloneFiler();
+  const OdDbDeepCloneFilerPtr filer = idMap.newWblockCloneFiler();
   dwgOut(filer.get());
 
   OdDbObjectPtr clone;
@@ -151,11 +158,12 @@ OdDbObjectPtr OdDbObject::subWblockClone(OdDbIdMapping& idMap, OdDbObject*) cons
   filer->rewind();
   clone->dwgIn(filer.get());
   if (clone.get() != this)
-    cloneImpl->setOwnerId(OdDbObjectId());
+    cloneImpl->setOwnerId(counterpartOf(idMap, impl->ownerId()));
 
   cloneImpl->setFlags(OdDbObjectImpl::kClonePending);
-  idMap.assign(OdDbIdPair(impl->objectId(), cloneImpl->objectId(), true));
-  filer->finish();
+  idMap.assign(
+      OdDbIdPair(impl->objectId(), cloneImpl->objectId(), true, entered && known.isOwnerXlated()));
+  filer->processQueue();
   return clone;
 }
 

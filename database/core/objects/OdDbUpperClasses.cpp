@@ -58,7 +58,7 @@ void OdDbIdMapping::setSourceDatabase(OdDbDatabase*) {
 }
 
 OdInt32 oddbCloneContextOf(const OdDbDwgFiler* filer) {
-  if (const auto* cloneFiler = dynamic_cast<const OdDbCloneFiler*>(filer))
+  if (const auto* cloneFiler = dynamic_cast<const OdDbDeepCloneFiler*>(filer))
     return cloneFiler->idMapping().cloneContext();
   return -1;
 }
@@ -80,3 +80,22 @@ bool OdDbIdMapping::remove(const OdDbObjectId&) {
 }
 
 OD_RX_DEFINE_CLASS(OdDbDatabaseSummaryInfo, OdRxObject, nullptr)
+
+bool OdDbDeepCloneFiler::nextQueued(OdDbObjectId&) {
+  return false;
+}
+
+OdDbDeepCloneFilerPtr OdDbDeepCloneFiler::createObject(OdDbIdMapping& idMapping) {
+  OdDbDeepCloneFilerPtr filer = idMapping.newDeepCloneFiler();
+  if (filer.isNull() || filer->filerType() != OdDb::kDeepCloneFiler)
+    throw OdError(eNotThatKindOfClass);
+  return filer;
+}
+
+OdDbWblockCloneFilerPtr OdDbWblockCloneFiler::createObject(OdDbIdMapping& idMapping) {
+  const OdDbDeepCloneFilerPtr filer = idMapping.newWblockCloneFiler();
+  auto* wblock = dynamic_cast<OdDbWblockCloneFiler*>(filer.get());
+  if (!wblock)
+    throw OdError(eNotThatKindOfClass);
+  return OdDbWblockCloneFilerPtr(wblock);
+}

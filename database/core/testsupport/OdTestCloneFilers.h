@@ -14,18 +14,18 @@ public:
   OdInt32 cloneContext() const override { return m_context; }
   OdInt32 duplicateRecordPolicy() const override { return 1; }
   OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
-  OdDbCloneFilerPtr newDeepCloneFiler() override { return OdDbCloneFilerPtr(); }
-  OdDbCloneFilerPtr newWblockCloneFiler() override { return OdDbCloneFilerPtr(); }
+  OdDbDeepCloneFilerPtr newDeepCloneFiler() override { return OdDbDeepCloneFilerPtr(); }
+  OdDbDeepCloneFilerPtr newWblockCloneFiler() override { return OdDbDeepCloneFilerPtr(); }
   OdRxClass* destinationClass(OdRxClass* representedClass) override { return representedClass; }
 
 private:
   OdInt32 m_context;
 };
 
-class OdTestWblockFiler : public OdDbCloneFiler {
+class OdTestWblockFiler : public OdDbDeepCloneFiler {
 public:
   OdTestWblockFiler(OdDbIdMapping& mapping, OdDbDatabase* database)
-      : OdDbCloneFiler(mapping, database) {}
+      : OdDbDeepCloneFiler(mapping, database) {}
   OdDb::FilerType filerType() const override { return OdDb::kWblockCloneFiler; }
-  void finish() override {}
+  void processQueue() override {}
 };

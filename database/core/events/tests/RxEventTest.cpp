@@ -257,8 +257,8 @@ public:
   OdInt32 cloneContext() const override { return 0; }
   OdInt32 duplicateRecordPolicy() const override { return 1; }
   OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
-  OdSmartPtr<OdDbCloneFiler> newDeepCloneFiler() override { return {}; }
-  OdSmartPtr<OdDbCloneFiler> newWblockCloneFiler() override { return {}; }
+  OdSmartPtr<OdDbDeepCloneFiler> newDeepCloneFiler() override { return {}; }
+  OdSmartPtr<OdDbDeepCloneFiler> newWblockCloneFiler() override { return {}; }
   OdRxClass* destinationClass(OdRxClass*) override { return nullptr; }
 };
 

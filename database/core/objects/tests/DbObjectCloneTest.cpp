@@ -40,10 +40,11 @@ public:
 // A mapping over a plain map; its filers count the finish calls.
 class TestMapping : public OdDbIdMapping {
 public:
-  struct Filer : public OdDbCloneFiler {
-    Filer(TestMapping& map, OdDb::FilerType type) : OdDbCloneFiler(map, nullptr), m_type(type) {}
+  struct Filer : public OdDbDeepCloneFiler {
+    Filer(TestMapping& map, OdDb::FilerType type)
+        : OdDbDeepCloneFiler(map, nullptr), m_type(type) {}
     OdDb::FilerType filerType() const override { return m_type; }
-    void finish() override { ++static_cast<TestMapping&>(idMapping()).m_finished; }
+    void processQueue() override { ++static_cast<TestMapping&>(idMapping()).m_finished; }
     OdDb::FilerType m_type;
   };
 
@@ -61,11 +62,11 @@ public:
   OdInt32 cloneContext() const override { return m_context; }
   OdInt32 duplicateRecordPolicy() const override { return m_drc; }
   OdDbObjectId xrefBlockId() const override { return m_xrefBlock; }
-  OdDbCloneFilerPtr newDeepCloneFiler() override {
-    return OdRxObjectImpl<Filer, OdDbCloneFiler>::createObject(*this, OdDb::kDeepCloneFiler);
+  OdDbDeepCloneFilerPtr newDeepCloneFiler() override {
+    return OdRxObjectImpl<Filer, OdDbDeepCloneFiler>::createObject(*this, OdDb::kDeepCloneFiler);
   }
-  OdDbCloneFilerPtr newWblockCloneFiler() override {
-    return OdRxObjectImpl<Filer, OdDbCloneFiler>::createObject(*this, OdDb::kWblockCloneFiler);
+  OdDbDeepCloneFilerPtr newWblockCloneFiler() override {
+    return OdRxObjectImpl<Filer, OdDbDeepCloneFiler>::createObject(*this, OdDb::kWblockCloneFiler);
   }
   OdRxClass* destinationClass(OdRxClass* represented) override { return represented; }
 

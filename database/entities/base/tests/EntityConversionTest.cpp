@@ -513,12 +513,12 @@ TEST_F(EntityConversionTest, ProxyGraphicsHaveTheirHeaderAndOneRecordPerPrimitiv
 }
 
 // A deep-clone filer that only keeps what is written.
-class DeepCloneFiler : public OdDbCloneFiler {
+class DeepCloneFiler : public OdDbDeepCloneFiler {
 public:
   DeepCloneFiler(OdDbIdMapping& mapping, OdDbDatabase* database)
-      : OdDbCloneFiler(mapping, database) {}
+      : OdDbDeepCloneFiler(mapping, database) {}
   OdDb::FilerType filerType() const override { return OdDb::kDeepCloneFiler; }
-  void finish() override {}
+  void processQueue() override {}
 };
 
 // An id mapping of pairs within one drawing, registered as "OdDbIdMapping" for a test.
@@ -537,10 +537,10 @@ public:
   OdInt32 cloneContext() const override { return 0; }
   OdInt32 duplicateRecordPolicy() const override { return 1; }
   OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
-  OdDbCloneFilerPtr newDeepCloneFiler() override {
-    return OdRxObjectImpl<DeepCloneFiler, OdDbCloneFiler>::createObject(*this, m_database);
+  OdDbDeepCloneFilerPtr newDeepCloneFiler() override {
+    return OdRxObjectImpl<DeepCloneFiler, OdDbDeepCloneFiler>::createObject(*this, m_database);
   }
-  OdDbCloneFilerPtr newWblockCloneFiler() override { throw OdError(eNotImplementedYet); }
+  OdDbDeepCloneFilerPtr newWblockCloneFiler() override { throw OdError(eNotImplementedYet); }
   OdRxClass* destinationClass(OdRxClass* represented) override { return represented; }
   void setDestinationDatabase(OdDbDatabase* database) override { m_database = database; }
   void setSourceDatabase(OdDbDatabase*) override {}

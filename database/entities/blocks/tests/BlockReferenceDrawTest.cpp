@@ -52,8 +52,8 @@ public:
   OdInt32 cloneContext() const override { return m_context; }
   OdInt32 duplicateRecordPolicy() const override { return m_duplicates; }
   OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
-  OdDbCloneFilerPtr newDeepCloneFiler() override { throw OdError(eNotImplementedYet); }
-  OdDbCloneFilerPtr newWblockCloneFiler() override { throw OdError(eNotImplementedYet); }
+  OdDbDeepCloneFilerPtr newDeepCloneFiler() override { throw OdError(eNotImplementedYet); }
+  OdDbDeepCloneFilerPtr newWblockCloneFiler() override { throw OdError(eNotImplementedYet); }
   OdRxClass* destinationClass(OdRxClass* represented) override { return represented; }
   void setDestinationDatabase(OdDbDatabase* database) override { m_destination = database; }
   void setSourceDatabase(OdDbDatabase* database) override { m_origin = database; }
