@@ -61,5 +61,6 @@ list(APPEND DBCORE_TESTS
   dbimpl/tests/HandleTreeTest.cpp
   dbimpl/tests/TransactionsTest.cpp
   dbimpl/tests/UndoRedoTest.cpp
+  dbimpl/tests/UndoFilerTest.cpp
   dbimpl/tests/DbWriteGateTest.cpp
   dbimpl/tests/DatabaseReactorTest.cpp)

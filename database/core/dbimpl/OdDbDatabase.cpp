@@ -106,7 +106,7 @@ OdDbDatabase::OdDbDatabase() : OdDbObject(new OdDbDatabaseImpl) {
   factory->release();
   databaseImpl->m_id = OdDbObjectId(own);
   databaseImpl->m_pDatabase = this;
-  databaseImpl->clearFlags(OdDbObjectImpl::kNonResident);
+  databaseImpl->clearFlags(OdDbObjectImpl::kDiffUndo);
   databaseImpl->m_nUndoLevel = -1;
   databaseImpl->m_nTransactionLevel = -1;
 
@@ -421,6 +421,13 @@ void OdDbDatabase::removeReactor(OdDbDatabaseReactor* reactor) {
 }
 
 void OdDbDatabase::startUndoRecord() {
+  if (numActiveTransactions() > 0)
+    return;
+  if (OdDbUndoFiler* filer = impl()->undoFiler(true))
+    filer->startUndoRecord(0);
+}
+
+void OdDbDatabase::beginUndoStepIfIdle() {
   if (numActiveTransactions() > 0)
     return;
   if (OdDbUndoFiler* filer = impl()->undoFiler(true))

@@ -255,6 +255,9 @@ public:
 
   // Starts a new undo step (outside transactions).
   void startUndoRecord();
+  // While no transaction is open, starts a new user step in the undo filer (made when needed);
+  // nothing inside a transaction.
+  void beginUndoStepIfIdle();
   bool hasUndo() const;
   // OdError 289 when there is nothing to undo.
   void undo();

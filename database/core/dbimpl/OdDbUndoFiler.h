@@ -21,6 +21,7 @@
 class OdDbDatabase;
 class OdDbObject;
 class OdDbUndoFiler;
+class OdDbUndoObjFiler;
 class OdRxClass;
 using OdDbUndoFilerPtr = OdSmartPtr<OdDbUndoFiler>;
 
@@ -41,10 +42,23 @@ public:
   void undo(OdInt32 level);
   // Starts the record of a resident object: its id and the flag, then its full state when `full`.
   void writeObjectRecord(OdDbObject* object, bool full);
-  // Called by the write gate when a change will not be recorded. Full records hold the whole
-  // state when it is taken, so no saved state waits per depth and a later unrecorded change
-  // cannot spoil what an earlier record restores: nothing is left to write.
+  // Called by the write gate when a change will not be recorded: a snapshot pending at the depth
+  // gives its difference record now, and, like an object whose last record is a difference, the
+  // object then gets an image record of its present state, so that no later difference spans the
+  // unrecorded change.
   void settleUnrecordedChange(OdInt32 depth, OdDbObject* object);
+  // Snapshots and difference records. Objects with difference recording (OdDbObjectImpl flag
+  // kDiffUndo) get, in place of their image, a snapshot marker with the depth, while their state
+  // stays in memory as a snapshot; their close writes the difference record (the depth and the
+  // edit script back to the snapshot). Undo meets the difference first and rebuilds the snapshot
+  // from the object's present state, then the marker restores the object from it.
+  void saveObjectSnapshot(OdDbObject* object, OdInt32 depth);
+  // Nothing when the id's last snapshot is at the depth or deeper.
+  void storeSnapshot(const OdDbObjectId& id, OdInt32 depth, OdDbUndoObjFiler* snapshot);
+  void writeDiffRecord(OdDbObject* object, OdInt32 depth, const OdDbUndoObjFiler& snapshot);
+  // The difference records of every object with pending snapshots; the map is emptied.
+  void flushSnapshots();
+  OdUInt32 pendingSnapshotCount() const;
   // Moves the object's record of its current undo level into the enclosing level and sets its
   // undo level to the level now on top, or -1 when none is left.
   void closeObjectRecord(OdDbObject* object, bool restore = false);
@@ -60,7 +74,8 @@ public:
   // The tag of the database's records that an undo of opcode 0 hands back.
   void setCurrentMark(OdInt32 tag) { m_recordTag = tag; }
   OdInt32 currentMark() const { return m_recordTag; }
-  // The write access of the object ended: it is no longer recorded at any level.
+  // The write access of the object ended: it is no longer recorded at any level, and its pending
+  // snapshots give their difference records.
   void objectClosed(OdDbObject* object);
   // The id pair that identity swaps append to their record.
   void writeIdPair(const OdDbObjectId& first, const OdDbObjectId& second);
@@ -82,7 +97,12 @@ protected:
 
 private:
   struct Record;
+  enum RecordKind : OdUInt8 { kImageRecord = 0, kSnapshotMarker = 1, kDifferenceRecord = 2 };
   void apply(const Record& record, OdUInt64 end);
+  // The id's snapshot of the depth, taken out; null when there is none.
+  OdSmartPtr<OdDbUndoObjFiler> takeSnapshot(const OdDbObjectId& id, OdInt32 depth);
+  // The object's pending snapshots written as difference records; false when it has none.
+  bool writePendingDiff(OdDbObject* object);
 
   std::unique_ptr<Storage> m_pStorage;
   OdDbUndoFilerPtr m_pRedoFiler;
