@@ -43,6 +43,7 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/hatches/HatchXDataFiler.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
@@ -59,6 +60,7 @@
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/tables/OdDbField.h"
+#include "database/entities/tables/OdDbLinkedTableData.h"
 #include "database/services/OdDbGraph.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbModuleExtensions.h"
@@ -225,6 +227,7 @@ constexpr ClassRegistration kStartUp[] = {
     // The graphics cache's queries of id stubs.
     {&oddbInstallGsStubQueries, &oddbRemoveGsStubQueries},
     {&OdDbFiler::rxInit, &OdDbFiler::rxUninit},
+    {&HatchXDataFiler::rxInit, &HatchXDataFiler::rxUninit},
     {&OdDbDxfFiler::rxInit, &OdDbDxfFiler::rxUninit},
     {&OdDbSymbolTableIterator::rxInit, &OdDbSymbolTableIterator::rxUninit},
     {&OdDbBlockTableIterator::rxInit, &OdDbBlockTableIterator::rxUninit},
@@ -256,6 +259,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbTableStyle::registerClass, &OdDbTableStyle::unregisterClass},
     {&OdDbMLeaderStyle::registerClass, &OdDbMLeaderStyle::unregisterClass},
     {&OdDbField::registerClass, &OdDbField::unregisterClass},
+    {&oddbRegisterTableDataClasses, &oddbUnregisterTableDataClasses},
     {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
     {&OdDbVisualStyle::registerClass, &OdDbVisualStyle::unregisterClass},
     {&OdDbRenderSettings::registerClass, &OdDbRenderSettings::unregisterClass},
@@ -287,11 +291,12 @@ constexpr ClassRegistration kStartUp[] = {
     // The layout manager, the variable dictionaries, scales and object contexts.
     {&OdDbLayoutManager::registerClass, &OdDbLayoutManager::unregisterClass},
     {&initSysVars, &oddbUninitSysVarDictionaries},
-    {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
     {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
+    {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
+    {&oddbRegisterContextDataClasses, &oddbUnregisterContextDataClasses},
+    // The object-context extensions: the interface with its default, then the annotative one.
+    {&oddbRegisterObjectContextInterface, &oddbUnregisterObjectContextInterface},
     {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
-    // The object-context extensions.
-    {&OdDbObjectContextPE::rxInit, &OdDbObjectContextPE::rxUninit},
     // The database's own base extension.
     {&oddbAttachDatabasePE, &oddbDetachDatabasePE},
     // The drawing context of a database with its raster image loader.
@@ -340,10 +345,11 @@ constexpr void (*kShutDown[])() = {
     &OdDbMatchProperties::rxUninit,
     &oddbUnregisterDbGiContextClasses,
     &oddbDetachDatabasePE,
-    &OdDbObjectContextPE::rxUninit,
     &OdDbAnnotativeObjectPE::rxUninit,
-    &OdDbDatabase::unregisterPartClasses,
+    &oddbUnregisterObjectContextInterface,
+    &oddbUnregisterContextDataClasses,
     &OdDbScale::unregisterClass,
+    &OdDbDatabase::unregisterPartClasses,
     &oddbUninitSysVarDictionaries,
     &OdDbLayoutManager::unregisterClass,
     &OdDbEntityIntersectionPE::rxUninit,
@@ -369,6 +375,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbRenderSettings::unregisterClass,
     &OdDbVisualStyle::unregisterClass,
     &OdDbMaterial::unregisterClass,
+    &oddbUnregisterTableDataClasses,
     &OdDbField::unregisterClass,
     &OdDbMLeaderStyle::unregisterClass,
     &OdDbTableStyle::unregisterClass,
@@ -400,6 +407,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbBlockTableIterator::rxUninit,
     &OdDbSymbolTableIterator::rxUninit,
     &OdDbDxfFiler::rxUninit,
+    &HatchXDataFiler::rxUninit,
     &OdDbFiler::rxUninit,
     &oddbRemoveGsStubQueries,
     &clearDwgClassTypeLookup,

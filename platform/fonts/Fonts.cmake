@@ -2,7 +2,8 @@
 # Windows fonts folder.
 find_package(Freetype REQUIRED)
 find_package(harfbuzz REQUIRED)
-find_package(ICU REQUIRED COMPONENTS uc)
+# i18n: the day, month and AM/PM names of the locale date and time stand-in (win32/time).
+find_package(ICU REQUIRED COMPONENTS uc i18n)
 
 list(APPEND PLATFORM_HEADERS
   fonts/WinDC.h
@@ -29,7 +30,8 @@ list(APPEND PLATFORM_SOURCES
 list(APPEND PLATFORM_PRIVATE_DEPENDS
   Freetype::Freetype
   harfbuzz::harfbuzz
-  ICU::uc)
+  ICU::uc
+  ICU::i18n)
 list(APPEND PLATFORM_TESTS
   fonts/tests/FontTestSupport.h
   fonts/tests/CharacterPlacementTest.cpp

@@ -4,6 +4,8 @@
 list(APPEND DBCORE_HEADERS
   contexts/OdDbContextDataSubManager.h
   contexts/OdDbObjectContext.h
+  contexts/OdDbObjectContextData.h
+  contexts/OdDbObjectContextDataImpl.h
   contexts/OdDbAnnotationScale.h
   contexts/OdDbAnnotationScaleLookup.h
   contexts/OdDbScale.h
@@ -13,6 +15,7 @@ list(APPEND DBCORE_HEADERS
 list(APPEND DBCORE_SOURCES
   contexts/OdDbContextDataSubManager.cpp
   contexts/OdDbObjectContext.cpp
+  contexts/OdDbObjectContextData.cpp
   contexts/OdDbAnnotationScale.cpp
   contexts/OdDbAnnotationScaleLookup.cpp
   contexts/OdDbScale.cpp

@@ -2,6 +2,7 @@
 
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObject.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -15,34 +16,6 @@ namespace {
 constexpr double kZeroUnits = 1e-10;
 
 using ContextMap = std::map<OdString, OdDbAnnotationScalePtr>;
-
-class ContextIterator : public OdDbObjectContextCollectionIterator {
-public:
-  explicit ContextIterator(const ContextMap& contexts)
-      : m_pContexts(&contexts), m_position(contexts.begin()) {}
-
-  OdResult start() override {
-    m_position = m_pContexts->begin();
-    return eOk;
-  }
-  bool next() override {
-    if (m_position == m_pContexts->end())
-      return false;
-    ++m_position;
-    return true;
-  }
-  bool done() const override { return m_position == m_pContexts->end(); }
-  OdDbObjectContextPtr getContext() const override {
-    if (done())
-      return OdDbObjectContextPtr();
-    return OdDbObjectContextPtr(m_position->second.get());
-  }
-
-private:
-  // Not counted: an iterator must not outlive its collection.
-  const ContextMap* m_pContexts;
-  ContextMap::const_iterator m_position;
-};
 
 // The scale object behind a context's id, open for read; null when the id has no object.
 OdDbScalePtr openScale(const OdDbObjectId& scaleId) {
@@ -58,12 +31,31 @@ OdRxObjectPtr newAnnotationScale() {
   return OdRxObjectImpl<OdDbAnnotationScale>::createObject();
 }
 
+OdRxObjectPtr newAnnotationScaleView() {
+  return OdRxObjectImpl<OdDbAnnotationScaleView>::createObject();
+}
+
 OdRxObjectPtr newAnnotationScaleCollection() {
   return OdRxObjectImpl<OdDbAnnotationScaleCollection>::createObject();
 }
 
 OdRxObjectPtr newAnnotationScaleViewCollection() {
   return OdRxObjectImpl<OdDbAnnotationScaleViewCollection>::createObject();
+}
+
+OdRxObjectPtr newCollectionIterator() {
+  return OdRxObjectImpl<OdDbAnnotationScaleCollectionIterator>::createObject();
+}
+
+OdRxObjectPtr newViewCollectionIterator() {
+  return OdRxObjectImpl<OdDbAnnotationScaleViewCollectionIterator>::createObject();
+}
+
+// The scale list of the database, made with the default scales when missing or empty, open for
+// write.
+OdDbDictionaryPtr openScaleListForWrite(OdDbDatabase* database) {
+  const OdDbObjectId listId = database->getScaleListDictionaryId(/*createIfNotFound=*/true);
+  return OdDbDictionary::castChecked(listId.openObjectOrThrow(OdDb::kForWrite).get());
 }
 
 } // namespace
@@ -124,6 +116,37 @@ OdResult OdDbAnnotationScale::getScale(double& value) const {
   return eOk;
 }
 
+bool OdDbAnnotationScale::isTemporary() const {
+  return m_temporary;
+}
+
+bool OdDbAnnotationScale::matchScaleId(const OdDbObjectId& id) const {
+  return id == m_scaleId;
+}
+
+void OdDbAnnotationScale::copyFromObject(const OdRxObject* source) {
+  if (const auto* context = dynamic_cast<const OdDbAnnotationScale*>(source)) {
+    m_name = context->m_name;
+    m_paperUnits = context->m_paperUnits;
+    m_drawingUnits = context->m_drawingUnits;
+    m_unitScale = context->m_unitScale;
+    m_temporary = context->m_temporary;
+    m_scaleId = context->m_scaleId;
+    return;
+  }
+  // Exactly the scale class: a class derived from it may keep another record.
+  if (!source || source->getRxClass() != OdDbScale::classDescriptor() ||
+      !OdDbScale::classDescriptor())
+    return;
+  const auto* scale = static_cast<const OdDbScale*>(source);
+  m_name = scale->scaleName();
+  m_paperUnits = scale->paperUnits();
+  m_drawingUnits = scale->drawingUnits();
+  m_unitScale = scale->isUnitScale();
+  m_temporary = scale->isTemporary();
+  m_scaleId = OdDbObjectId();
+}
+
 void OdDbAnnotationScale::setFromScale(const OdDbScale* scale) {
   m_name = scale->scaleName();
   m_paperUnits = scale->paperUnits();
@@ -131,6 +154,12 @@ void OdDbAnnotationScale::setFromScale(const OdDbScale* scale) {
   m_unitScale = scale->isUnitScale();
   m_temporary = scale->isTemporary();
   m_scaleId = scale->objectId();
+}
+
+OD_RX_DEFINE_CLASS(OdDbAnnotationScaleView, OdDbAnnotationScale, newAnnotationScaleView)
+
+OdString OdDbAnnotationScaleView::collectionName() const {
+  return OdString(kAnnotationScaleViewCollectionName);
 }
 
 struct OdDbAnnotationScaleCollection::Data {
@@ -174,6 +203,61 @@ OdResult OdDbAnnotationScaleCollection::setCurrentContext(const OdDbObjectContex
   return eOk;
 }
 
+OdResult OdDbAnnotationScaleCollection::addContext(const OdDbObjectContext* context) {
+  OdRxClass* expected = contextClass();
+  if (!context || !expected || !context->getRxClass() ||
+      !context->getRxClass()->isDerivedFrom(expected))
+    return eInvalidInput;
+  // The context itself is held, and learns the id of the scale object made for it.
+  auto* scaleContext = const_cast<OdDbAnnotationScale*>(
+      static_cast<const OdDbAnnotationScale*>(static_cast<const OdRxObject*>(context)));
+  const OdString contextName = scaleContext->getName();
+  if (contextName.isEmpty())
+    return eInvalidInput;
+  if (m_pData->m_contexts.count(contextName) != 0)
+    return eOk;
+  if (!m_pData->m_pDatabase)
+    return eNoDatabase;
+  const OdDbDictionaryPtr scaleList = openScaleListForWrite(m_pData->m_pDatabase);
+  const OdDbScalePtr scale = OdDbScale::createObject();
+  scale->setDrawingUnits(scaleContext->getDrawingUnits());
+  scale->setPaperUnits(scaleContext->getPaperUnits());
+  scale->setIsTemporary(false);
+  scale->setIsUnitScale(false);
+  scale->setScaleName(contextName);
+  const OdDbObjectId scaleId = scaleList->setEntry(oddbNextScaleListKey(scaleList), scale.get());
+  scaleContext->setScaleId(scaleId);
+  m_pData->m_contexts[contextName] = OdDbAnnotationScalePtr(scaleContext);
+  return eOk;
+}
+
+OdResult OdDbAnnotationScaleCollection::removeContext(const OdString& contextName) {
+  if (!m_pData->m_pCurrent.isNull() && m_pData->m_pCurrent->getName() == contextName)
+    m_pData->m_pCurrent.release();
+  const auto found = m_pData->m_contexts.find(contextName);
+  if (found == m_pData->m_contexts.end())
+    return eKeyNotFound;
+  if (!m_pData->m_pDatabase)
+    return eNoDatabase;
+  const OdDbDictionaryPtr scaleList = openScaleListForWrite(m_pData->m_pDatabase);
+  scaleList->removeEntryById(OdDbObjectId(reinterpret_cast<OdDbStub*>(
+      m_pData->m_contexts.find(contextName)->second->uniqueIdentifier())));
+  m_pData->m_contexts.erase(contextName);
+  return eOk;
+}
+
+OdResult OdDbAnnotationScaleCollection::lockContext(const OdDbObjectContext*) {
+  return eNotImplementedYet;
+}
+
+OdResult OdDbAnnotationScaleCollection::unlockContext() {
+  return eNotImplementedYet;
+}
+
+bool OdDbAnnotationScaleCollection::locked() const {
+  return true;
+}
+
 OdDbObjectContextPtr OdDbAnnotationScaleCollection::getContext(const OdString& name) const {
   const auto found = m_pData->m_contexts.find(name);
   if (found == m_pData->m_contexts.end())
@@ -186,8 +270,9 @@ bool OdDbAnnotationScaleCollection::hasContext(const OdString& name) const {
 }
 
 OdDbObjectContextCollectionIteratorPtr OdDbAnnotationScaleCollection::newIterator() const {
-  return OdRxObjectImpl<ContextIterator, OdDbObjectContextCollectionIterator>::createObject(
-      m_pData->m_contexts);
+  const OdSmartPtr<OdDbAnnotationScaleCollectionIterator> iterator = newIteratorObject();
+  iterator->attach(this);
+  return OdDbObjectContextCollectionIteratorPtr(iterator.get());
 }
 
 OdDbDatabase* OdDbAnnotationScaleCollection::database() const {
@@ -203,10 +288,23 @@ bool OdDbAnnotationScaleCollection::isEmpty() const {
 }
 
 OdDbAnnotationScalePtr OdDbAnnotationScaleCollection::setScaleContext(const OdDbScale* scale) {
-  const OdDbAnnotationScalePtr context = OdRxObjectImpl<OdDbAnnotationScale>::createObject();
+  const OdDbAnnotationScalePtr context = newContext();
   context->setFromScale(scale);
   m_pData->m_contexts[context->getName()] = context;
   return context;
+}
+
+OdRxClass* OdDbAnnotationScaleCollection::contextClass() const {
+  return OdDbAnnotationScale::classDescriptor();
+}
+
+OdDbAnnotationScalePtr OdDbAnnotationScaleCollection::newContext() const {
+  return OdRxObjectImpl<OdDbAnnotationScale>::createObject();
+}
+
+OdSmartPtr<OdDbAnnotationScaleCollectionIterator>
+OdDbAnnotationScaleCollection::newIteratorObject() const {
+  return OdRxObjectImpl<OdDbAnnotationScaleCollectionIterator>::createObject();
 }
 
 // Registered under the context collection, as the scale collection is: the view collection does
@@ -216,4 +314,77 @@ OD_RX_DEFINE_CLASS(OdDbAnnotationScaleViewCollection, OdDbObjectContextCollectio
 
 OdString OdDbAnnotationScaleViewCollection::name() const {
   return OdString(kAnnotationScaleViewCollectionName);
+}
+
+OdRxClass* OdDbAnnotationScaleViewCollection::contextClass() const {
+  return OdDbAnnotationScaleView::classDescriptor();
+}
+
+OdDbAnnotationScalePtr OdDbAnnotationScaleViewCollection::newContext() const {
+  return OdDbAnnotationScalePtr(OdRxObjectImpl<OdDbAnnotationScaleView>::createObject().get());
+}
+
+OdSmartPtr<OdDbAnnotationScaleCollectionIterator>
+OdDbAnnotationScaleViewCollection::newIteratorObject() const {
+  return OdSmartPtr<OdDbAnnotationScaleCollectionIterator>(
+      OdRxObjectImpl<OdDbAnnotationScaleViewCollectionIterator>::createObject().get());
+}
+
+struct OdDbAnnotationScaleCollectionIterator::Position {
+  const ContextMap* m_pContexts = nullptr;
+  ContextMap::const_iterator m_position;
+};
+
+OD_RX_DEFINE_CLASS(OdDbAnnotationScaleCollectionIterator, OdDbObjectContextCollectionIterator,
+                   newCollectionIterator)
+
+OdDbAnnotationScaleCollectionIterator::OdDbAnnotationScaleCollectionIterator()
+    : m_pPosition(new Position) {}
+
+OdDbAnnotationScaleCollectionIterator::~OdDbAnnotationScaleCollectionIterator() {
+  delete m_pPosition;
+}
+
+void OdDbAnnotationScaleCollectionIterator::attach(
+    const OdDbAnnotationScaleCollection* collection) {
+  m_pPosition->m_pContexts = collection ? &collection->m_pData->m_contexts : nullptr;
+  start();
+}
+
+OdResult OdDbAnnotationScaleCollectionIterator::start() {
+  if (m_pPosition->m_pContexts)
+    m_pPosition->m_position = m_pPosition->m_pContexts->begin();
+  return eOk;
+}
+
+bool OdDbAnnotationScaleCollectionIterator::next() {
+  if (done())
+    return false;
+  ++m_pPosition->m_position;
+  return true;
+}
+
+bool OdDbAnnotationScaleCollectionIterator::done() const {
+  return !m_pPosition->m_pContexts || m_pPosition->m_position == m_pPosition->m_pContexts->end();
+}
+
+OdDbObjectContextPtr OdDbAnnotationScaleCollectionIterator::getContext() const {
+  if (done())
+    return OdDbObjectContextPtr();
+  return OdDbObjectContextPtr(m_pPosition->m_position->second.get());
+}
+
+OD_RX_DEFINE_CLASS(OdDbAnnotationScaleViewCollectionIterator, OdDbObjectContextCollectionIterator,
+                   newViewCollectionIterator)
+
+OdString oddbNextScaleListKey(const OdDbDictionary* scaleList) {
+  // The key names the number of entries before the addition; after removals that key can be in
+  // use, and storing under it would replace another scale.
+  for (OdUInt32 count = scaleList->numEntries();; ++count) {
+    const OdString letter(OdChar(65 + count / 10), 1);
+    OdString key;
+    key.formatPrintf(u"%ls%d", letter, int(count % 10));
+    if (!scaleList->hasEntryNamed(key))
+      return key;
+  }
 }

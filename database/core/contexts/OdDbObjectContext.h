@@ -47,6 +47,11 @@ public:
   // database when none is cached. Null when there is none.
   virtual OdDbObjectContextPtr currentContext(const OdDbObject* requestingObject) const = 0;
   virtual OdResult setCurrentContext(const OdDbObjectContext* context) = 0;
+  virtual OdResult addContext(const OdDbObjectContext* context) = 0;
+  virtual OdResult removeContext(const OdString& contextName) = 0;
+  virtual OdResult lockContext(const OdDbObjectContext* context) = 0;
+  virtual OdResult unlockContext() = 0;
+  virtual bool locked() const = 0;
   // The context of that name, or null.
   virtual OdDbObjectContextPtr getContext(const OdString& name) const = 0;
   virtual bool hasContext(const OdString& name) const = 0;

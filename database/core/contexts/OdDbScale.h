@@ -6,6 +6,8 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
 
+class OdDbDictionary;
+
 class OdDbScale : public OdDbObject {
   OD_DB_DECLARE_CLASS(OdDbScale)
 
@@ -33,6 +35,25 @@ public:
   // and the unit-scale flag after the object base's fields.
   void writeDwgFields(OdDbDwgFiler* filer) const override;
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // Subclass "AcDbScale": 70 (written 0, read and ignored), 300 name, 140 paper units, 141
+  // drawing units, 290 unit-scale flag. The reader takes the groups in any order and keeps the
+  // defaults without the subclass marker.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
+  // A clone of a scale list's entry joins the cloned list under a name of its own: its name when
+  // free, else a numbered one ("1:2(2)"), with "_XREF" appended on the terms of the clone; a
+  // clash with a scale of the same ratio maps the clone onto that scale instead (kDrcReplace:
+  // the clone takes its identity). 187 for an owner that is no dictionary.
+  void appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDbIdMapping& idMap) override;
+
+  // Seeks a name for `scale` among the scales of `dictionary`: the name itself, else
+  // "name(2)", "name(3)" ... (the search starting over after each clash). Returns whether a clash
+  // occurred; `equivalentId` is the first clashing entry whose units lie within 1e-10 of the
+  // scale's (null when none). OdError_NotThatKindOfClass for an entry that is no scale.
+  static bool makeUniqueName(const OdString& name, const OdDbDictionary* dictionary,
+                             const OdDbScale* scale, OdString& uniqueName,
+                             OdDbObjectId& equivalentId);
 
 protected:
   explicit OdDbScale(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}

@@ -6,7 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
-#include "runtime/objects/OdError.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 
 #include <iterator>
 
@@ -119,9 +119,17 @@ void odDbSyncScaleCollections(const OdDbObjectId& scaleListId) {
       OdDbDictionary::castChecked(scaleListId.openObjectOrThrow(OdDb::kForRead).get());
   for (OdDbDictionaryIteratorPtr entry = scaleList->newEntryIterator(); !entry->atEnd();
        entry->advance()) {
-    const OdDbScalePtr scale = OdDbScale::cast(entry->openObjectInMode(OdDb::kForRead).get());
-    if (scale.isNull())
-      continue;
+    OdDbScalePtr scale = OdDbScale::cast(entry->openObjectInMode(OdDb::kForRead).get());
+    if (scale.isNull()) {
+      // A proxy of a scale converts with the parameters of the database's own loading.
+      const OdDbObjectPtr object = entry->openObjectInMode(OdDb::kForWrite);
+      if (object.isNull() || !OdDbObjectImpl::getImpl(object.get())->isProxy())
+        continue;
+      object->convertAfterLoad(OdDb::kDwg, database->originalFileVersion());
+      scale = OdDbScale::cast(entry->entryId().openObjectOrNull(OdDb::kForRead).get());
+      if (scale.isNull())
+        continue;
+    }
     collections.scales->setScaleContext(scale.get());
     if (collections.views)
       collections.views->setScaleContext(scale.get());
@@ -129,10 +137,8 @@ void odDbSyncScaleCollections(const OdDbObjectId& scaleListId) {
 }
 
 void odDbAddScaleById(OdDbAnnotationScaleCollection* collection, const OdDbObjectId& scaleId) {
-  const OdDbObjectPtr object = scaleId.openObjectOrThrow(OdDb::kForRead);
-  const OdDbScalePtr scale = OdDbScale::cast(object.get());
-  if (scale.isNull())
-    throw OdError_NotThatKindOfClass(object->getRxClass(), OdDbScale::classDescriptor());
+  const OdDbScalePtr scale =
+      OdDbScale::castChecked(scaleId.openObjectOrThrow(OdDb::kForRead).get());
   if (collection)
     collection->setScaleContext(scale.get());
 }

@@ -3,6 +3,7 @@
 // default scales a new or empty list receives, and the filling of the collections from a list
 // read from a file.
 
+class OdDbAnnotationScaleCollection;
 class OdDbDatabase;
 class OdDbObjectId;
 
@@ -13,12 +14,10 @@ class OdDbObjectId;
 // no dictionary; OdError 254 while "AcDbScale" is not registered.
 void odDbCreateDefaultScaleList(OdDbDatabase* database);
 // Fills both collections of the list's database from its scale objects while the annotation-scale
-// collection holds no context; nothing for an id without an object. Entries that are no scales
-// are skipped.
+// collection holds no context; nothing for an id without an object. A proxy entry is converted
+// after load and counts when it becomes a scale; other entries that are no scales are skipped and
+// stay. OdError_NotThatKindOfClass for a list that is no dictionary.
 void odDbSyncScaleCollections(const OdDbObjectId& scaleListId);
-
-class OdDbAnnotationScaleCollection;
-
-// Puts a context made from the scale into the collection. OdError_NotThatKindOfClass when the id
-// does not open as a scale.
+// Puts a context made from the scale object into the collection (replacing one of its name).
+// OdError_NotThatKindOfClass when the id opens no scale.
 void odDbAddScaleById(OdDbAnnotationScaleCollection* collection, const OdDbObjectId& scaleId);

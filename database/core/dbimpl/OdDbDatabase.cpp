@@ -2,6 +2,7 @@
 
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbObjectContext.h"
+#include "database/core/contexts/OdDbObjectContextData.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbDatabaseUndo.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
@@ -134,9 +135,15 @@ void OdDbDatabase::registerPartClasses() {
       {&OdDbObjectContextCollection::rxInit, &OdDbObjectContextCollection::rxUninit},
       {&OdDbObjectContextCollectionIterator::rxInit,
        &OdDbObjectContextCollectionIterator::rxUninit},
+      {&OdDbObjectContextData::rxInit, &OdDbObjectContextData::rxUninit},
       {&OdDbAnnotationScale::rxInit, &OdDbAnnotationScale::rxUninit},
+      {&OdDbAnnotationScaleView::rxInit, &OdDbAnnotationScaleView::rxUninit},
       {&OdDbAnnotationScaleCollection::rxInit, &OdDbAnnotationScaleCollection::rxUninit},
       {&OdDbAnnotationScaleViewCollection::rxInit, &OdDbAnnotationScaleViewCollection::rxUninit},
+      {&OdDbAnnotationScaleCollectionIterator::rxInit,
+       &OdDbAnnotationScaleCollectionIterator::rxUninit},
+      {&OdDbAnnotationScaleViewCollectionIterator::rxInit,
+       &OdDbAnnotationScaleViewCollectionIterator::rxUninit},
       {&OdDbLayerStateManager::rxInit, &OdDbLayerStateManager::rxUninit},
   };
   std::size_t done = 0;
@@ -152,9 +159,13 @@ void OdDbDatabase::registerPartClasses() {
 
 void OdDbDatabase::unregisterPartClasses() {
   OdDbLayerStateManager::rxUninit();
+  OdDbAnnotationScaleViewCollectionIterator::rxUninit();
+  OdDbAnnotationScaleCollectionIterator::rxUninit();
   OdDbAnnotationScaleViewCollection::rxUninit();
   OdDbAnnotationScaleCollection::rxUninit();
+  OdDbAnnotationScaleView::rxUninit();
   OdDbAnnotationScale::rxUninit();
+  OdDbObjectContextData::rxUninit();
   OdDbObjectContextCollectionIterator::rxUninit();
   OdDbObjectContextCollection::rxUninit();
   OdDbObjectContext::rxUninit();

@@ -20,6 +20,7 @@
 #include "database/core/values/OdDbFilerController.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/objects/OdDbLineweights.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -266,9 +267,12 @@ void OdDbEntity::writeDwgFields(OdDbDwgFiler* filer) const {
     default:
       break;
     }
+    // The form holds data that only the class's context extension can make again: without one
+    // nothing is written, and the reader keeps the data it has.
     OdDbContextDataManager* manager = impl->contextDataManager();
-    filer->writeBool(manager != nullptr);
-    if (manager)
+    const bool withManager = manager && !oddbObjectContextPE(this).isNull();
+    filer->writeBool(withManager);
+    if (withManager)
       manager->writeContextData(filer);
     return;
   }
@@ -460,8 +464,9 @@ OdResult OdDbEntity::readDwgFields(OdDbDwgFiler* filer) {
       break;
     }
     if (filer->readBool()) {
-      if (OdDbContextDataManager* manager = impl->contextDataManager())
-        manager->readContextData(filer);
+      if (!impl->contextManager())
+        impl->createContextDataManager();
+      impl->contextManager()->readContextData(filer, this, &oddbCreateContextDataThroughPE);
     }
     return eOk;
   }

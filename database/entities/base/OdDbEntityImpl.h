@@ -162,7 +162,9 @@ public:
 
   // --- Parts ---
 
-  OdDbContextDataManager* contextDataManager() override { return contextManager(); }
+  // The manager with the data stored with the entity loaded (on first use).
+  OdDbContextDataManager* contextDataManager() override { return loadedContextManager(); }
+  OdDbContextDataManager* loadedContextManager() const;
   OdDbContextDataManager* contextManager() const noexcept {
     return m_pExtras ? m_pExtras->contextDataManager.get() : nullptr;
   }

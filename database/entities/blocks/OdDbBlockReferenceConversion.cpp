@@ -115,7 +115,8 @@ void restoreAttributeContexts(OdDbBlockReference* reference, const AttributeCont
       if (!contexts || !scale || contexts->hasContext(scale.get()))
         continue;
       data->setIsDefaultContext(contexts->contextCount() == 0);
-      contexts->addContextData(scale.get(), data.get());
+      data->setContext(scale.get());
+      contexts->addContextData(data.get());
     }
     ++index;
   }
@@ -220,8 +221,10 @@ void recompose(OdDbBlockReference* reference, const OdResBuf* marker) {
             OdDbBlkRefObjectContextData::cast(data.get())
                 ? OdDbBlkRefObjectContextData::cast(data.get())->annotationScaleId()
                 : OdDbObjectId());
-        if (context && !contexts->hasContext(context.get()))
-          contexts->addContextData(context.get(), data.get());
+        if (context && !contexts->hasContext(context.get())) {
+          data->setContext(context.get());
+          contexts->addContextData(data.get());
+        }
       }
     }
     if (const OdDbBlockReferencePtr composedReference = OdDbBlockReference::cast(composed.get()))
@@ -317,10 +320,10 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
         const OdDbBlkRefObjectContextDataPtr data = OdDbBlkRefObjectContextData::cast(
             OdDbBlkRefObjectContextData::pseudoConstructor().get());
         if (data) {
-          data->setAnnotationScaleId(current->scaleId());
+          data->setContext(current.get());
           data->setIsDefaultContext(contexts->contextCount() == 0);
           placementContext(reference, data.get());
-          contexts->addContextData(current.get(), data.get());
+          contexts->addContextData(data.get());
         }
       }
     }
@@ -341,8 +344,10 @@ void OdDbBlockReferenceImpl::applyScaleToAttributes(OdDbBlockReference* referenc
   const auto* data = dynamic_cast<const OdDbBlkRefObjectContextData*>(context);
   const OdDbObjectContextPtr scale =
       data ? annotationScaleOf(database, data->annotationScaleId()) : OdDbObjectContextPtr();
-  if (contexts && scale && !contexts->hasContext(scale.get()))
-    contexts->addContextData(scale.get(), context);
+  if (contexts && scale && !contexts->hasContext(scale.get()) && context) {
+    context->setContext(scale.get());
+    contexts->addContextData(context);
+  }
   if (!scale)
     return;
   for (const OdDbEntityPtr& attribute : attributesOf(reference, OdDb::kForWrite)) {

@@ -3,22 +3,132 @@
 #include "database/entities/context/OdDbObjectContextDataImpl.h"
 
 #include "database/core/contexts/OdDbContextDataSubManager.h"
-#include "database/core/contexts/OdDbScale.h"
 
-OD_DB_DEFINE_CLASS(OdDbObjectContextData, OdDbObject)
-OD_DB_DEFINE_CLASS(OdDbTextObjectContextData, OdDbObjectContextData,
-                   .className = u"AcDbTextObjectContextData")
-OD_DB_DEFINE_CLASS(OdDbMTextObjectContextData, OdDbObjectContextData,
-                   .className = u"AcDbMTextObjectContextData")
-OD_DB_DEFINE_CLASS(OdDbMTextAttributeObjectContextData, OdDbTextObjectContextData,
-                   .className = u"AcDbMTextAttributeObjectContextData")
-OD_DB_DEFINE_CLASS(OdDbBlkRefObjectContextData, OdDbObjectContextData,
-                   .className = u"AcDbBlkRefObjectContextData")
-OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbTextObjectContextData, OdDbTextObjectContextDataImpl)
-OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbBlkRefObjectContextData, OdDbBlkRefObjectContextDataImpl)
-OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMTextObjectContextData, OdDbMTextObjectContextDataImpl)
-OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbMTextAttributeObjectContextData,
-                                OdDbMTextAttributeObjectContextDataImpl)
+#include <iterator>
+
+// The registration data every context-data class shares: DWG 27, maintenance 0, proxy flags
+// 1153 (erase, clone, no proxy warning), application "ObjectDBX Classes", custom flags 128.
+#define OD_CONTEXT_DATA_CLASS(ClassName, ParentClass, ImplClass, RegisteredName, DxfName)          \
+  OD_RX_DEFINE_CLASS(ClassName, ParentClass, &ClassName::pseudoConstructor, .dwgVersion = 27,      \
+                     .maintVersion = 0, .proxyFlags = 1153, .dxfName = DxfName,                    \
+                     .appName = u"ObjectDBX Classes", .customFlags = 128,                          \
+                     .className = RegisteredName)                                                  \
+  void ClassName::setClassDescriptor(OdRxClass* descriptor) {                                      \
+    s_pDesc = descriptor;                                                                          \
+  }                                                                                                \
+  OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(ClassName, ImplClass)
+
+// clang-format off
+OD_CONTEXT_DATA_CLASS(OdDbMTextObjectContextData, OdDbAnnotScaleObjectContextData,
+                      OdDbMTextObjectContextDataImpl, u"AcDbMTextObjectContextData",
+                      u"ACDB_MTEXTOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbTextObjectContextData, OdDbAnnotScaleObjectContextData,
+                      OdDbTextObjectContextDataImpl, u"AcDbTextObjectContextData",
+                      u"ACDB_TEXTOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbMTextAttributeObjectContextData, OdDbTextObjectContextData,
+                      OdDbMTextAttributeObjectContextDataImpl,
+                      u"AcDbMTextAttributeObjectContextData",
+                      u"ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbBlkRefObjectContextData, OdDbAnnotScaleObjectContextData,
+                      OdDbBlkRefObjectContextDataImpl, u"AcDbBlkRefObjectContextData",
+                      u"ACDB_BLKREFOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbFcfObjectContextData, OdDbAnnotScaleObjectContextData,
+                      OdDbFcfObjectContextDataImpl, u"AcDbFcfObjectContextData",
+                      u"ACDB_FCFOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbDimensionObjectContextData, OdDbAnnotScaleObjectContextData,
+                      OdDbDimensionObjectContextDataImpl, u"AcDbDimensionObjectContextData",
+                      u"ACDB_DIMENSIONOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbAlignedDimensionObjectContextData, OdDbDimensionObjectContextData,
+                      OdDbAlignedDimensionObjectContextDataImpl,
+                      u"AcDbAlignedDimensionObjectContextData",
+                      u"ACDB_ALDIMOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbAngularDimensionObjectContextData, OdDbDimensionObjectContextData,
+                      OdDbAngularDimensionObjectContextDataImpl,
+                      u"AcDbAngularDimensionObjectContextData",
+                      u"ACDB_ANGDIMOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbDiametricDimensionObjectContextData, OdDbDimensionObjectContextData,
+                      OdDbDiametricDimensionObjectContextDataImpl,
+                      u"AcDbDiametricDimensionObjectContextData",
+                      u"ACDB_DMDIMOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbOrdinateDimensionObjectContextData, OdDbDimensionObjectContextData,
+                      OdDbOrdinateDimensionObjectContextDataImpl,
+                      u"AcDbOrdinateDimensionObjectContextData",
+                      u"ACDB_ORDDIMOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbRadialDimensionObjectContextData, OdDbDimensionObjectContextData,
+                      OdDbRadialDimensionObjectContextDataImpl,
+                      u"AcDbRadialDimensionObjectContextData",
+                      u"ACDB_RADIMOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbRadialDimensionLargeObjectContextData,
+                      OdDbRadialDimensionObjectContextData,
+                      OdDbRadialDimensionLargeObjectContextDataImpl,
+                      u"AcDbRadialDimensionLargeObjectContextData",
+                      u"ACDB_RADIMLGOBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbLeaderObjectContextData, OdDbAnnotScaleObjectContextData,
+                      OdDbLeaderObjectContextDataImpl, u"AcDbLeaderObjectContextData",
+                      u"ACDB_LEADEROBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbMLeaderObjectContextData, OdDbAnnotScaleObjectContextData,
+                      OdDbMLeaderObjectContextDataImpl, u"AcDbMLeaderObjectContextData",
+                      u"ACDB_MLEADEROBJECTCONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbHatchScaleContextData, OdDbAnnotScaleObjectContextData,
+                      OdDbHatchScaleContextDataImpl, u"AcDbHatchScaleContextData",
+                      u"ACDB_HATCHSCALECONTEXTDATA_CLASS")
+OD_CONTEXT_DATA_CLASS(OdDbHatchViewContextData, OdDbHatchScaleContextData,
+                      OdDbHatchViewContextDataImpl, u"AcDbHatchViewContextData",
+                      u"ACDB_HATCHVIEWCONTEXTDATA_CLASS")
+// clang-format on
+
+namespace {
+
+struct ContextDataRow {
+  void (*registerClass)();
+  void (*unregisterClass)();
+};
+
+// The order of registration; parents before their children.
+constexpr ContextDataRow kContextDataClasses[] = {
+    {&OdDbAnnotScaleObjectContextData::rxInit, &OdDbAnnotScaleObjectContextData::rxUninit},
+    {&OdDbMTextObjectContextData::rxInit, &OdDbMTextObjectContextData::rxUninit},
+    {&OdDbBlkRefObjectContextData::rxInit, &OdDbBlkRefObjectContextData::rxUninit},
+    {&OdDbDimensionObjectContextData::rxInit, &OdDbDimensionObjectContextData::rxUninit},
+    {&OdDbAlignedDimensionObjectContextData::rxInit,
+     &OdDbAlignedDimensionObjectContextData::rxUninit},
+    {&OdDbAngularDimensionObjectContextData::rxInit,
+     &OdDbAngularDimensionObjectContextData::rxUninit},
+    {&OdDbDiametricDimensionObjectContextData::rxInit,
+     &OdDbDiametricDimensionObjectContextData::rxUninit},
+    {&OdDbOrdinateDimensionObjectContextData::rxInit,
+     &OdDbOrdinateDimensionObjectContextData::rxUninit},
+    {&OdDbRadialDimensionObjectContextData::rxInit,
+     &OdDbRadialDimensionObjectContextData::rxUninit},
+    {&OdDbRadialDimensionLargeObjectContextData::rxInit,
+     &OdDbRadialDimensionLargeObjectContextData::rxUninit},
+    {&OdDbFcfObjectContextData::rxInit, &OdDbFcfObjectContextData::rxUninit},
+    {&OdDbHatchScaleContextData::rxInit, &OdDbHatchScaleContextData::rxUninit},
+    {&OdDbHatchViewContextData::rxInit, &OdDbHatchViewContextData::rxUninit},
+    {&OdDbLeaderObjectContextData::rxInit, &OdDbLeaderObjectContextData::rxUninit},
+    {&OdDbMLeaderObjectContextData::rxInit, &OdDbMLeaderObjectContextData::rxUninit},
+    {&OdDbTextObjectContextData::rxInit, &OdDbTextObjectContextData::rxUninit},
+    {&OdDbMTextAttributeObjectContextData::rxInit, &OdDbMTextAttributeObjectContextData::rxUninit},
+};
+
+} // namespace
+
+void oddbRegisterContextDataClasses() {
+  std::size_t done = 0;
+  try {
+    for (; done < std::size(kContextDataClasses); ++done)
+      kContextDataClasses[done].registerClass();
+  } catch (...) {
+    while (done > 0)
+      kContextDataClasses[--done].unregisterClass();
+    throw;
+  }
+}
+
+void oddbUnregisterContextDataClasses() {
+  for (std::size_t index = std::size(kContextDataClasses); index > 0; --index)
+    kContextDataClasses[index - 1].unregisterClass();
+}
 
 namespace {
 
@@ -34,14 +144,6 @@ TImpl* writeImpl(OdDbObject* object) {
 }
 
 } // namespace
-
-bool OdDbObjectContextData::isDefaultContext() const {
-  return readImpl<OdDbObjectContextDataImpl>(this)->m_bDefault;
-}
-
-void OdDbObjectContextData::setIsDefaultContext(bool isDefault) {
-  writeImpl<OdDbObjectContextDataImpl>(this)->m_bDefault = isDefault;
-}
 
 OdGePoint2d OdDbTextObjectContextData::position() const {
   return readImpl<OdDbTextObjectContextDataImpl>(this)->m_position;
@@ -73,22 +175,6 @@ OdInt16 OdDbTextObjectContextData::horizontalMode() const {
 
 void OdDbTextObjectContextData::setHorizontalMode(OdInt16 mode) {
   writeImpl<OdDbTextObjectContextDataImpl>(this)->m_horizontalMode = mode;
-}
-
-OdDbObjectId OdDbTextObjectContextData::annotationScaleId() const {
-  return readImpl<OdDbTextObjectContextDataImpl>(this)->m_scaleId;
-}
-
-void OdDbTextObjectContextData::setAnnotationScaleId(const OdDbObjectId& scaleId) {
-  writeImpl<OdDbTextObjectContextDataImpl>(this)->m_scaleId = scaleId;
-}
-
-OdResult OdDbTextObjectContextData::getScale(double& scale) const {
-  const OdDbScalePtr scaleObject = OdDbScale::cast(annotationScaleId().openObjectOrNull().get());
-  if (scaleObject.isNull())
-    return eInvalidInput;
-  scale = scaleObject->scale();
-  return eOk;
 }
 
 OdGePoint3d OdDbMTextObjectContextData::location() const {
@@ -195,22 +281,6 @@ void OdDbMTextObjectContextData::setColumnHeights(const OdArray<double>& value) 
   writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_columnHeights = value;
 }
 
-OdDbObjectId OdDbMTextObjectContextData::annotationScaleId() const {
-  return readImpl<OdDbMTextObjectContextDataImpl>(this)->m_scaleId;
-}
-
-void OdDbMTextObjectContextData::setAnnotationScaleId(const OdDbObjectId& scaleId) {
-  writeImpl<OdDbMTextObjectContextDataImpl>(this)->m_scaleId = scaleId;
-}
-
-OdResult OdDbMTextObjectContextData::getScale(double& scale) const {
-  const OdDbScalePtr scaleObject = OdDbScale::cast(annotationScaleId().openObjectOrNull().get());
-  if (scaleObject.isNull())
-    return eInvalidInput;
-  scale = scaleObject->scale();
-  return eOk;
-}
-
 OdDbMTextObjectContextDataPtr
 OdDbMTextAttributeObjectContextData::getMTextObjectContextData() const {
   return readImpl<OdDbMTextAttributeObjectContextDataImpl>(this)->m_pMTextContext;
@@ -245,20 +315,6 @@ void OdDbBlkRefObjectContextData::setScaleFactors(const OdGeScale3d& scale) {
   writeImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_scale = scale;
 }
 
-OdDbObjectId OdDbBlkRefObjectContextData::annotationScaleId() const {
-  return readImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_scaleId;
-}
-
-void OdDbBlkRefObjectContextData::setAnnotationScaleId(const OdDbObjectId& scaleId) {
-  writeImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_scaleId = scaleId;
-}
-
 OdDbObjectContextDataPtr oddbGetDefaultContextData(const OdDbContextDataSubManager& subManager) {
-  for (OdUInt32 index = 0; index < subManager.contextCount(); ++index) {
-    const OdDbObjectContextDataPtr data =
-        OdDbObjectContextData::cast(subManager.dataAt(index).get());
-    if (!data.isNull() && data->isDefaultContext())
-      return data;
-  }
-  return OdDbObjectContextDataPtr();
+  return subManager.getDefaultContextData();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Annotation-scale context data: the per-scale values of an annotative object, one context data
-// object per scale. Here the default-context mark, the values that text and attribute
-// positioning write, and the placement of block references.
+// object per scale, each class on the bases of database/core/contexts/OdDbObjectContextData.h.
+// Here the values that text and attribute positioning write, the placement of block references,
+// and the classes of the other annotative objects, whose own fields are not read from files yet:
+// a file's object of such a class loads as a proxy that keeps its data.
 
-#include "database/core/objects/OdDbObject.h"
-#include "database/core/scheme/OdObjectWithImpl.h"
+#include "database/core/contexts/OdDbObjectContextData.h"
 #include "geometry/values/OdGeScale3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/containers/OdArray.h"
@@ -12,31 +13,18 @@
 class OdGePoint2d;
 class OdGePoint3d;
 
-// "OdDbObjectContextData" (parent "AcDbObject"), no pseudo-constructor.
-class OdDbObjectContextData : public OdDbObject {
-  OD_DB_DECLARE_CLASS(OdDbObjectContextData);
-
-  // True when this is the object's default context, whose values the object itself holds too.
-  // OdError 61 when not open for read.
-  bool isDefaultContext() const;
-  // OdError 62 when not open for write.
-  void setIsDefaultContext(bool isDefault);
-
-protected:
-  explicit OdDbObjectContextData(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
-};
-
-using OdDbObjectContextDataPtr = OdSmartPtr<OdDbObjectContextData>;
-
 class OdDbContextDataSubManager;
 // The data of the list's first pair that is the default context (each data opened for read, as
 // isDefaultContext asks); pairs without data are passed over. Null when there is none.
 OdDbObjectContextDataPtr oddbGetDefaultContextData(const OdDbContextDataSubManager& subManager);
 
 // The per-scale values of a single-line text.
-class OdDbTextObjectContextData : public OdDbObjectContextData {
+class OdDbTextObjectContextData : public OdDbAnnotScaleObjectContextData {
   OD_DB_DECLARE_CLASS(OdDbTextObjectContextData);
+  OD_DB_UNREAD_DWG_FIELDS(OdDbAnnotScaleObjectContextData)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbAnnotScaleObjectContextData)
 
+public:
   // The position in the text's own coordinate system; the gates as above.
   OdGePoint2d position() const;
   void setPosition(const OdGePoint2d& position);
@@ -46,22 +34,21 @@ class OdDbTextObjectContextData : public OdDbObjectContextData {
   void setRotation(double rotation);
   OdInt16 horizontalMode() const;
   void setHorizontalMode(OdInt16 mode);
-  // The scale object of the annotation scale (null for none).
-  OdDbObjectId annotationScaleId() const;
-  void setAnnotationScaleId(const OdDbObjectId& scaleId);
-  // The ratio of the scale object; 5 (value untouched) when the id opens none.
-  OdResult getScale(double& scale) const;
 
 protected:
-  explicit OdDbTextObjectContextData(OdDbObjectImpl* impl) noexcept : OdDbObjectContextData(impl) {}
+  explicit OdDbTextObjectContextData(OdDbObjectImpl* impl) noexcept
+      : OdDbAnnotScaleObjectContextData(impl) {}
 };
 
 using OdDbTextObjectContextDataPtr = OdSmartPtr<OdDbTextObjectContextData>;
 
 // The per-scale values of a multi-line text.
-class OdDbMTextObjectContextData : public OdDbObjectContextData {
+class OdDbMTextObjectContextData : public OdDbAnnotScaleObjectContextData {
   OD_DB_DECLARE_CLASS(OdDbMTextObjectContextData);
+  OD_DB_UNREAD_DWG_FIELDS(OdDbAnnotScaleObjectContextData)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbAnnotScaleObjectContextData)
 
+public:
   // The location in world coordinates; the gates as above.
   OdGePoint3d location() const;
   void setLocation(const OdGePoint3d& location);
@@ -92,15 +79,10 @@ class OdDbMTextObjectContextData : public OdDbObjectContextData {
   void setColumnFlowReversed(bool reversed);
   OdArray<double> columnHeights() const;
   void setColumnHeights(const OdArray<double>& heights);
-  // The scale object of the annotation scale (null for none).
-  OdDbObjectId annotationScaleId() const;
-  void setAnnotationScaleId(const OdDbObjectId& scaleId);
-  // The ratio of the scale object; 5 (value untouched) when the id opens none.
-  OdResult getScale(double& scale) const;
 
 protected:
   explicit OdDbMTextObjectContextData(OdDbObjectImpl* impl) noexcept
-      : OdDbObjectContextData(impl) {}
+      : OdDbAnnotScaleObjectContextData(impl) {}
 };
 
 using OdDbMTextObjectContextDataPtr = OdSmartPtr<OdDbMTextObjectContextData>;
@@ -109,7 +91,10 @@ using OdDbMTextObjectContextDataPtr = OdSmartPtr<OdDbMTextObjectContextData>;
 // when there is one, the context data of its multi-line text.
 class OdDbMTextAttributeObjectContextData : public OdDbTextObjectContextData {
   OD_DB_DECLARE_CLASS(OdDbMTextAttributeObjectContextData);
+  OD_DB_UNREAD_DWG_FIELDS(OdDbTextObjectContextData)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbTextObjectContextData)
 
+public:
   // Null when there is none; the gates as above.
   OdDbMTextObjectContextDataPtr getMTextObjectContextData() const;
   void setMTextObjectContextData(OdDbMTextObjectContextData* context);
@@ -123,9 +108,12 @@ using OdDbMTextAttributeObjectContextDataPtr = OdSmartPtr<OdDbMTextAttributeObje
 
 // The per-scale placement of a block reference: its position in the object coordinate system of
 // the reference's normal, its rotation and scale factors, and the annotation scale it belongs to.
-class OdDbBlkRefObjectContextData : public OdDbObjectContextData {
+class OdDbBlkRefObjectContextData : public OdDbAnnotScaleObjectContextData {
   OD_DB_DECLARE_CLASS(OdDbBlkRefObjectContextData);
+  OD_DB_UNREAD_DWG_FIELDS(OdDbAnnotScaleObjectContextData)
+  OD_DB_UNREAD_DXF_FIELDS(OdDbAnnotScaleObjectContextData)
 
+public:
   // The gates as above.
   OdGePoint3d positionInEcs() const;
   void setPositionInEcs(const OdGePoint3d& position);
@@ -133,13 +121,34 @@ class OdDbBlkRefObjectContextData : public OdDbObjectContextData {
   void setRotation(double rotation);
   OdGeScale3d scaleFactors() const;
   void setScaleFactors(const OdGeScale3d& scale);
-  // The scale object of the annotation scale (null for none).
-  OdDbObjectId annotationScaleId() const;
-  void setAnnotationScaleId(const OdDbObjectId& scaleId);
 
 protected:
   explicit OdDbBlkRefObjectContextData(OdDbObjectImpl* impl) noexcept
-      : OdDbObjectContextData(impl) {}
+      : OdDbAnnotScaleObjectContextData(impl) {}
 };
 
 using OdDbBlkRefObjectContextDataPtr = OdSmartPtr<OdDbBlkRefObjectContextData>;
+
+// The classes of the other annotative objects: feature control frames, dimensions, leaders,
+// multileaders and hatches (with the hatch's view data).
+OD_DB_DECLARE_UNREAD_CLASS(OdDbFcfObjectContextData, OdDbAnnotScaleObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbDimensionObjectContextData, OdDbAnnotScaleObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbAlignedDimensionObjectContextData, OdDbDimensionObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbAngularDimensionObjectContextData, OdDbDimensionObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbDiametricDimensionObjectContextData, OdDbDimensionObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbOrdinateDimensionObjectContextData, OdDbDimensionObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbRadialDimensionObjectContextData, OdDbDimensionObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbRadialDimensionLargeObjectContextData,
+                           OdDbRadialDimensionObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbLeaderObjectContextData, OdDbAnnotScaleObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbMLeaderObjectContextData, OdDbAnnotScaleObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbHatchScaleContextData, OdDbAnnotScaleObjectContextData)
+OD_DB_DECLARE_UNREAD_CLASS(OdDbHatchViewContextData, OdDbHatchScaleContextData)
+
+// Registers the context-data classes after their bases, in the order of the database module:
+// the annotation-scale base, mtext, block reference, the dimensions, feature control frame,
+// hatch scale and view, leader, multileader, text, mtext attribute. 312 for a class registered
+// already (the ones registered before it are unregistered again); the second unregisters them in
+// the reverse order (254 for one not registered).
+void oddbRegisterContextDataClasses();
+void oddbUnregisterContextDataClasses();

@@ -1,28 +1,22 @@
 #pragma once
 // Implementations of the annotation-scale context data.
 
-#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/contexts/OdDbObjectContextDataImpl.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeScale3d.h"
 
-class OdDbObjectContextDataImpl : public OdDbObjectImpl {
-public:
-  bool m_bDefault = false;
-};
-
-class OdDbTextObjectContextDataImpl : public OdDbObjectContextDataImpl {
+class OdDbTextObjectContextDataImpl : public OdDbAnnotScaleObjectContextDataImpl {
 public:
   OdGePoint2d m_position;
   OdGePoint2d m_alignmentPoint;
   double m_rotation = 0.0;
   OdInt16 m_horizontalMode = 0;
-  OdDbObjectId m_scaleId;
 };
 
-class OdDbMTextObjectContextDataImpl : public OdDbObjectContextDataImpl {
+class OdDbMTextObjectContextDataImpl : public OdDbAnnotScaleObjectContextDataImpl {
 public:
   OdGePoint3d m_location;
   bool m_bNeedsLayout = false;
@@ -37,7 +31,6 @@ public:
   bool m_bColumnAutoHeight = false;
   bool m_bColumnFlowReversed = false;
   OdArray<double> m_columnHeights;
-  OdDbObjectId m_scaleId;
 };
 
 class OdDbMTextAttributeObjectContextDataImpl : public OdDbTextObjectContextDataImpl {
@@ -45,10 +38,28 @@ public:
   OdDbMTextObjectContextDataPtr m_pMTextContext;
 };
 
-class OdDbBlkRefObjectContextDataImpl : public OdDbObjectContextDataImpl {
+class OdDbBlkRefObjectContextDataImpl : public OdDbAnnotScaleObjectContextDataImpl {
 public:
   OdGePoint3d m_positionInEcs;
   double m_rotation = 0.0;
   OdGeScale3d m_scale;
-  OdDbObjectId m_scaleId;
 };
+
+OD_DB_DECLARE_LEAST_IMPL(OdDbFcfObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbDimensionObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbAlignedDimensionObjectContextDataImpl,
+                         OdDbDimensionObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbAngularDimensionObjectContextDataImpl,
+                         OdDbDimensionObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbDiametricDimensionObjectContextDataImpl,
+                         OdDbDimensionObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbOrdinateDimensionObjectContextDataImpl,
+                         OdDbDimensionObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbRadialDimensionObjectContextDataImpl,
+                         OdDbDimensionObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbRadialDimensionLargeObjectContextDataImpl,
+                         OdDbRadialDimensionObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbLeaderObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbMLeaderObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbHatchScaleContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
+OD_DB_DECLARE_LEAST_IMPL(OdDbHatchViewContextDataImpl, OdDbHatchScaleContextDataImpl)

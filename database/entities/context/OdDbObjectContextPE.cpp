@@ -4,15 +4,71 @@
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 
-OD_RX_DEFINE_CLASS(OdDbObjectContextPE, OdRxObject, nullptr)
+namespace {
+
+OdRxObjectPtr newDefaultContextPE() {
+  return OdRxObjectImpl<OdDbObjectContextDefaultPE>::createObject();
+}
+
+} // namespace
+
+OD_RX_DEFINE_CLASS(OdDbObjectContextInterface, OdRxObject, nullptr)
+OD_RX_DEFINE_CLASS(OdDbObjectContextDefaultPE, OdDbObjectContextInterface, newDefaultContextPE)
+OD_RX_DEFINE_CLASS(OdDbObjectContextPE, OdDbObjectContextInterface, nullptr)
+OD_RX_DEFINE_CLASS(OdDbObjectContextDimPE, OdDbObjectContextPE, nullptr)
 OD_RX_DEFINE_CLASS(OdDbAnnotativeObjectPE, OdRxObject, nullptr)
+
+bool OdDbObjectContextDefaultPE::supportsCollection(const OdDbObject*, const OdString&) const {
+  return false;
+}
+
+bool OdDbObjectContextDefaultPE::hasContext(const OdDbObject*, const OdDbObjectContext&) const {
+  return false;
+}
+
+OdResult OdDbObjectContextDefaultPE::addContext(OdDbObject*, const OdDbObjectContext&) const {
+  return eNotApplicable;
+}
+
+OdResult OdDbObjectContextDefaultPE::removeContext(OdDbObject*, const OdDbObjectContext&) const {
+  return eNotApplicable;
+}
+
+bool OdDbObjectContextPE::supportsCollection(const OdDbObject*, const OdString&) const {
+  return false;
+}
 
 bool OdDbObjectContextPE::hasContext(const OdDbObject*, const OdDbObjectContext&) const {
   return false;
+}
+
+OdResult OdDbObjectContextPE::addContext(OdDbObject*, const OdDbObjectContext&) const {
+  return eNotApplicable;
+}
+
+OdResult OdDbObjectContextPE::removeContext(OdDbObject*, const OdDbObjectContext&) const {
+  return eNotApplicable;
+}
+
+OdResult OdDbObjectContextPE::setDefaultContext(OdDbObject*, const OdDbObjectContext&) const {
+  return eNotApplicable;
+}
+
+OdDbObjectContextDataPtr OdDbObjectContextPE::getDefaultContextData(const OdDbObject*,
+                                                                    const OdString&) const {
+  return OdDbObjectContextDataPtr();
+}
+
+OdDbObjectContextDataPtr OdDbObjectContextPE::createContextData(const OdDbObject*,
+                                                                const OdDbObjectContext&) const {
+  return OdDbObjectContextDataPtr();
 }
 
 OdDbObjectContextDataPtr OdDbObjectContextPE::getContextData(const OdDbObject*,
@@ -20,13 +76,58 @@ OdDbObjectContextDataPtr OdDbObjectContextPE::getContextData(const OdDbObject*,
   return OdDbObjectContextDataPtr();
 }
 
-OdResult OdDbObjectContextPE::addContext(OdDbObject*, const OdDbObjectContext&) const {
-  return eNotImplementedYet;
+OdDbObjectContextPEPtr oddbObjectContextPE(const OdDbObject* object) {
+  OdRxClass* interfaceClass = OdDbObjectContextInterface::classDescriptor();
+  if (!object || !interfaceClass || !OdDbObjectContextPE::classDescriptor())
+    return OdDbObjectContextPEPtr();
+  return OdDbObjectContextPE::cast(object->queryProtocol(interfaceClass).get());
 }
 
-OdDbObjectContextDataPtr OdDbObjectContextPE::getDefaultContextData(const OdDbObject*,
-                                                                    const OdString&) const {
-  return OdDbObjectContextDataPtr();
+OdDbObjectContextDataPtr oddbCreateContextDataThroughPE(const OdDbObject* object,
+                                                        const OdDbObjectContext& context) {
+  const OdDbObjectContextPEPtr extension = oddbObjectContextPE(object);
+  if (extension.isNull())
+    throw OdError_NotThatKindOfClass(object ? object->getRxClass() : nullptr,
+                                     OdDbObjectContextPE::classDescriptor());
+  return extension->createContextData(object, context);
+}
+
+void oddbRegisterObjectContextInterface() {
+  OdDbObjectContextInterface::rxInit();
+  try {
+    OdDbObjectContextDefaultPE::rxInit();
+    try {
+      const OdSmartPtr<OdDbObjectContextDefaultPE> extension =
+          OdDbObjectContextDefaultPE::createObject();
+      OdDbObject::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
+                                                     extension.get());
+      OdDbObjectContextPE::rxInit();
+      try {
+        OdDbObjectContextDimPE::rxInit();
+      } catch (...) {
+        OdDbObjectContextPE::rxUninit();
+        throw;
+      }
+    } catch (...) {
+      OdDbObject::classDescriptor()->detachExtension(OdDbObjectContextInterface::classDescriptor());
+      OdDbObjectContextDefaultPE::rxUninit();
+      throw;
+    }
+  } catch (...) {
+    OdDbObjectContextInterface::rxUninit();
+    throw;
+  }
+}
+
+void oddbUnregisterObjectContextInterface() {
+  if (OdRxClass* objectClass = OdDbObject::classDescriptor()) {
+    if (OdRxClass* interfaceClass = OdDbObjectContextInterface::classDescriptor())
+      objectClass->detachExtension(interfaceClass);
+  }
+  OdDbObjectContextDimPE::rxUninit();
+  OdDbObjectContextPE::rxUninit();
+  OdDbObjectContextDefaultPE::rxUninit();
+  OdDbObjectContextInterface::rxUninit();
 }
 
 bool OdDbAnnotativeObjectPE::annotative(const OdDbObject*) const {
@@ -59,8 +160,23 @@ void OdDbEntityImpl::createContextDataManager() {
     manager = std::make_unique<OdDbObjectContextDataManager>();
 }
 
-OdDbContextDataSubManager* OdDbEntityImpl::annotationScaleContexts() const {
+OdDbContextDataManager* OdDbEntityImpl::loadedContextManager() const {
   OdDbContextDataManager* manager = contextManager();
+  if (!manager || m_id.isNull())
+    return manager;
+  // The data stored with a drawing read from a file join the manager on first use.
+  if (auto* owner = dynamic_cast<OdDbObject*>(m_id.stub()->object())) {
+    try {
+      manager->loadIfPending(owner);
+    } catch (const OdError&) {
+      // A damaged tree leaves the manager as it was.
+    }
+  }
+  return manager;
+}
+
+OdDbContextDataSubManager* OdDbEntityImpl::annotationScaleContexts() const {
+  OdDbContextDataManager* manager = loadedContextManager();
   return manager ? manager->findSubManager(OdString(kAnnotationScalesCollectionName)) : nullptr;
 }
 
@@ -81,16 +197,9 @@ OdDbObjectContextDataPtr OdDbEntityImpl::getCurrentContextData(const OdDbEntity*
     if (const OdDbObjectContextCollection* collection =
             contexts->getContextCollection(collectionName)) {
       const OdDbObjectContextPtr current = collection->currentContext(entity);
-      if (const OdDbObjectContextDataPtr data =
-              OdDbObjectContextData::cast(subManager->getContextData(current.get()).get()))
+      if (const OdDbObjectContextDataPtr data = subManager->getContextData(current.get()))
         return data;
     }
   }
-  for (OdUInt32 index = 0; index < subManager->contextCount(); ++index) {
-    const OdDbObjectContextDataPtr data =
-        OdDbObjectContextData::cast(subManager->dataAt(index).get());
-    if (data && data->isDefaultContext())
-      return data;
-  }
-  return OdDbObjectContextDataPtr();
+  return subManager->getDefaultContextData();
 }

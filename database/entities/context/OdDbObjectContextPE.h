@@ -1,7 +1,7 @@
 #pragma once
 // Protocol extensions of annotative objects. OdDbObjectContextPE reaches an object's context
 // data per context; OdDbAnnotativeObjectPE makes an object annotative or not. Modules that know
-// an object class's contexts attach them; the bases answer false, none or 3.
+// an object class's contexts attach them.
 //
 // findDecompositionMarker: the extended data a save to an older release leaves on an entity that
 // stands for an annotative one.
@@ -13,20 +13,73 @@
 class OdDbEntity;
 class OdGiViewportDraw;
 
-class OdDbObjectContextPE : public OdRxObject {
+// The object-context extension interface: which collections an object keeps context data for,
+// and adding and removing its contexts. Every database object answers it: through the default
+// extension attached to OdDbObject unless its class (or a nearer ancestor) has its own.
+class OdDbObjectContextInterface : public OdRxObject {
+  OD_RX_DECLARE_CLASS(OdDbObjectContextInterface);
+
+public:
+  virtual bool supportsCollection(const OdDbObject* object,
+                                  const OdString& collectionName) const = 0;
+  virtual bool hasContext(const OdDbObject* object, const OdDbObjectContext& context) const = 0;
+  virtual OdResult addContext(OdDbObject* object, const OdDbObjectContext& context) const = 0;
+  virtual OdResult removeContext(OdDbObject* object, const OdDbObjectContext& context) const = 0;
+};
+using OdDbObjectContextInterfacePtr = OdSmartPtr<OdDbObjectContextInterface>;
+
+// What an object of a class without contexts answers: false, false, 4 and 4.
+class OdDbObjectContextDefaultPE : public OdDbObjectContextInterface {
+  OD_RX_DECLARE_CLASS(OdDbObjectContextDefaultPE);
+
+public:
+  bool supportsCollection(const OdDbObject* object, const OdString& collectionName) const override;
+  bool hasContext(const OdDbObject* object, const OdDbObjectContext& context) const override;
+  OdResult addContext(OdDbObject* object, const OdDbObjectContext& context) const override;
+  OdResult removeContext(OdDbObject* object, const OdDbObjectContext& context) const override;
+};
+
+// The extension of annotative classes, which keep context data: the data operations besides.
+// The bases answer as the default extension does and give no data.
+class OdDbObjectContextPE : public OdDbObjectContextInterface {
   OD_RX_DECLARE_CLASS(OdDbObjectContextPE);
 
 public:
-  virtual bool hasContext(const OdDbObject* object, const OdDbObjectContext& context) const;
-  // The object's data for the context, made when missing (null when the object cannot have it).
-  virtual OdDbObjectContextDataPtr getContextData(const OdDbObject* object,
-                                                  const OdDbObjectContext& context) const;
-  virtual OdResult addContext(OdDbObject* object, const OdDbObjectContext& context) const;
+  bool supportsCollection(const OdDbObject* object, const OdString& collectionName) const override;
+  bool hasContext(const OdDbObject* object, const OdDbObjectContext& context) const override;
+  OdResult addContext(OdDbObject* object, const OdDbObjectContext& context) const override;
+  OdResult removeContext(OdDbObject* object, const OdDbObjectContext& context) const override;
+  virtual OdResult setDefaultContext(OdDbObject* object, const OdDbObjectContext& context) const;
   // The data marked default in the collection, or null.
   virtual OdDbObjectContextDataPtr getDefaultContextData(const OdDbObject* object,
                                                          const OdString& collectionName) const;
+  // New (empty) data of the object's class for the context, or null.
+  virtual OdDbObjectContextDataPtr createContextData(const OdDbObject* object,
+                                                     const OdDbObjectContext& context) const;
+  // The object's data for the context, or null.
+  virtual OdDbObjectContextDataPtr getContextData(const OdDbObject* object,
+                                                  const OdDbObjectContext& context) const;
 };
 using OdDbObjectContextPEPtr = OdSmartPtr<OdDbObjectContextPE>;
+
+// The common base of the dimensions' extensions.
+class OdDbObjectContextDimPE : public OdDbObjectContextPE {
+  OD_RX_DECLARE_CLASS(OdDbObjectContextDimPE);
+};
+
+// The object's OdDbObjectContextInterface extension as OdDbObjectContextPE; null when it has
+// only the default one.
+OdDbObjectContextPEPtr oddbObjectContextPE(const OdDbObject* object);
+// Makes the object's context data for the context through its OdDbObjectContextPE;
+// OdError_NotThatKindOfClass when it has none (the factory of the context-data manager's
+// in-memory form).
+OdDbObjectContextDataPtr oddbCreateContextDataThroughPE(const OdDbObject* object,
+                                                        const OdDbObjectContext& context);
+
+// Registers the interface, the default extension (attached to OdDbObject), the data extension
+// and the dimensions' base; the second detaches and unregisters them in reverse.
+void oddbRegisterObjectContextInterface();
+void oddbUnregisterObjectContextInterface();
 
 class OdDbAnnotativeObjectPE : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdDbAnnotativeObjectPE);

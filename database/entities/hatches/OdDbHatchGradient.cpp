@@ -1,4 +1,6 @@
-// Hatch gradient parameter of a point and the class name of the hatch extension.
+// Hatch gradient parameter of a point and the class of the hatch extension.
+
+#include "database/entities/hatches/OdDbHatchPE.h"
 
 #include "database/entities/planar/OdDbPlanarEntities.h"
 
@@ -34,6 +36,8 @@ OdRxClass* objectClass() {
 OdRxClassSlot g_hatchPEClass(u"OdDbHatchPE", &objectClass);
 
 } // namespace
+
+OD_RX_DEFINE_SLOT_CLASS(OdDbHatchPE, OdRxObject, g_hatchPEClass)
 
 void oddbRegisterHatchPEClass() {
   g_hatchPEClass.rxInit();

@@ -5,6 +5,7 @@
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 
+class OdCmColor;
 class OdGeCurve2d;
 
 // A point: a position with a thickness, a normal and the angle of the x axis of the system it was
@@ -251,39 +252,81 @@ using OdDbShapePtr = OdSmartPtr<OdDbShape>;
 
 OD_DB_DECLARE_UNREAD_CLASS(OdDbFcf, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbMline, OdDbEntity)
+// A planar fill of the area its boundary loops enclose: a pattern of dashed line families, a
+// solid fill, or a gradient (kept as a solid fill). Readers need the hatch open for read (61),
+// setters open for write (62).
 class OdDbHatch : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbHatch)
-
-public:
-  // Read partly: files load these objects as proxies for now.
-  OD_DB_UNREAD_DWG_FIELDS(OdDbEntity)
-  OD_DB_UNREAD_DXF_FIELDS(OdDbEntity)
 
 public:
   // Rebuilds the hatch from the R14 round-trip data ("ACAD" extended data) of the block
   // reference it was written as. Hatches keep no such data yet: false.
   virtual bool rebuildFromR14Data(const OdResBuf* xdata, const OdDbEntity* reference);
 
-  // The plane's normal, the pattern (type and name, "SOLID" for a solid fill) and the boundary
-  // loops, each a type and its edges in the hatch plane (copied in and out). Write gate on the
-  // setters.
+  // The hatch object type is 1.
+  virtual bool isGradient() const;
+  // The hatch object type is 0.
+  virtual bool isHatch() const;
+  // The area of the loops (see OdDbHatchImpl::getArea), or what an OdDbHatchPE extension of the
+  // class answers.
+  virtual OdResult getArea(double& area) const;
+
+  // 1 makes a gradient: a solid fill of the predefined pattern "SOLID"; any other value a hatch,
+  // changing nothing else.
+  void setHatchObjectType(OdInt32 type);
+  // The plane's normal, stored as given; a zero vector is OdError 5.
   OdGeVector3d normal() const;
   void setNormal(const OdGeVector3d& normal);
+  // 0 normal, 1 outer, 2 ignore; not checked.
+  void setHatchStyle(OdInt32 style);
+  // The pattern (type and name, "SOLID" for a solid fill) and the boundary loops, each a type
+  // and its edges in the hatch plane (copied in and out). A ",_I" or ",_O" name suffix sets the
+  // hatch style 2 or 1; "SOLID" needs type 1 (OdError 5).
   OdString patternName() const;
   void setPattern(OdInt32 patternType, const OdString& name);
   bool isSolidFill() const;
   OdInt32 numLoops() const;
   OdInt32 loopTypeAt(OdInt32 index) const;
-  // The copies of the loop's edges (the caller deletes them); OdError_InvalidIndex for no loop.
+  // The copies of the loop's edges (a polyline loop's segments as lines and arcs; the caller
+  // deletes them); OdError_InvalidIndex for no loop.
   void getLoopAt(OdInt32 index, OdArray<OdGeCurve2d*>& edges) const;
   void appendLoop(OdInt32 loopType, const OdArray<OdGeCurve2d*>& edges);
 
+  // Gradient settings, for gradients only (OdError 4): the name picks the shape ("LINEAR",
+  // "CYLINDER", ... with an optional "INV" prefix), the angle is the pattern angle.
+  void setGradientName(const OdString& name);
+  // The name only (the type is not looked at).
+  void setGradient(OdInt32 type, const OdString& name);
+  void setGradientAngle(double angle);
+  // Exactly two colours at the positions 0 and 1: fewer, or other positions, OdError 5; more
+  // OdError 3; then a hatch that is no gradient OdError 4.
+  void setGradientColors(OdUInt32 count, const OdCmColor* colors, const double* values);
+  // The colour of "HATCHBACKGROUNDCOLOR" extended data (1071, then optional 1000 colour and
+  // book names), else a colour of method none.
+  OdCmColor backgroundColor() const;
+
+  bool isPlanar() const override;
+  // The plane at the elevation along the normal; planarity 1.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  // DWG and DXF records of every release from R14 on (the gradient fields from 2004 on, spline
+  // fit data from 2010 on).
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
 protected:
   explicit OdDbHatch(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // The box of the loops in the plane, placed in the world.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // 137 for a matrix that is not a similarity; the extended data moves when the hatch did.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
 };
 using OdDbHatchPtr = OdSmartPtr<OdDbHatch>;
 
-// The class name "OdDbHatchPE" (parent OdRxObject, no constructor): 312 when registered already,
-// 254 on removal when not registered.
+// The class "OdDbHatchPE" (parent OdRxObject, no constructor; OdDbHatchPE.h): 312 when
+// registered already, 254 on removal when not registered.
 void oddbRegisterHatchPEClass();
 void oddbUnregisterHatchPEClass();

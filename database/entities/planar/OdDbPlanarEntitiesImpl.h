@@ -4,14 +4,25 @@
 
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "geometry/hatch/OdHatchPatternLine.h"
+#include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector2d.h"
 #include "runtime/text/OdString.h"
 
 #include <memory>
 #include <vector>
 
+class OdDbDwgFiler;
+class OdDbDxfFiler;
+class OdDbFiler;
+class OdDbHatch;
+class OdDbObject;
 class OdDbPoint;
 class OdGeCurve2d;
+class OdGeExtents2d;
+class OdGeMatrix2d;
+class OdGePlane;
+class OdGeSegmentChain2d;
 class OdGiGeometry;
 class OdGiWorldDraw;
 
@@ -102,28 +113,166 @@ public:
 };
 OD_DB_DECLARE_LEAST_IMPL(OdDbFcfImpl, OdDbEntityImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbMlineImpl, OdDbEntityImpl)
+using OdGePoint2dArray = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
+using OdDbObjectIdArray = OdArray<OdDbObjectId>;
+
+// The data of a hatch: the plane, the pattern or gradient, the boundary loops in the hatch plane
+// and the cache of its evaluation. The filing, loop and area operations live in hatches/.
 class OdDbHatchImpl : public OdDbEntityImpl {
 public:
+  // Bits of a loop's type (DXF 92).
+  enum LoopBits : OdInt32 {
+    kExternalLoop = 1,
+    kPolylineLoop = 2,
+    kDerivedLoop = 4,           // pixelSize is filed when a loop has it
+    kTextboxLoop = 8,           // made around a text, multiline text or tolerance frame
+    kOutermostLoop = 16,        // subtracted from the area
+    kNotClosedLoop = 32,        // left out of a solid fill and its area
+    kTextIslandLoop = 128,      // with kTextboxLoop: left out of the area
+    kDuplicateLoop = 256,       // repeats an earlier loop of an old file: left out of a solid fill
+    kCompactPolylineLoop = 512, // a polyline loop kept as one in the compact binary form
+  };
+
+  // One boundary loop: the boundary objects it came from, its type bits and its geometry in the
+  // hatch plane, a polyline (with kPolylineLoop) or edges (lines, circular and elliptic arcs,
+  // splines). Copies copy the geometry.
+  class Loop {
+  public:
+    Loop();
+    Loop(const Loop& other);
+    Loop(Loop&& other) noexcept;
+    Loop& operator=(const Loop& other);
+    Loop& operator=(Loop&& other) noexcept;
+    virtual ~Loop();
+
+    bool isPolyline() const noexcept { return (loopType & kPolylineLoop) != 0; }
+    // No polyline and no edge.
+    bool isEmpty() const noexcept { return !polyline && edges.empty(); }
+
+    // Edges from the boundary objects (hatch-plane converters of OdDbHatchBoundary.h), chained
+    // when `order` is set; the type becomes `loopBits` without kPolylineLoop, with kTextboxLoop
+    // when the first object is text-like. Associative: the ids are kept and each object gets the
+    // hatch as persistent reactor. An empty id list changes nothing. OdError 5 for a polyline
+    // loop or when no object gave an edge; open errors and OdError_NotThatKindOfClass for
+    // objects that cannot be opened or are no entities.
+    void setFromObjects(const OdDbObjectIdArray& ids, const OdGePlane& plane, OdInt32 loopBits,
+                        bool associative, const OdDbObjectId& hatchId, bool order);
+    // Puts the edges in a chain, reversing those that run backwards, after checking that the
+    // polyline or the edges close within 1e-6 (or 1e-6 of the loop's width plus height when
+    // that exceeds 1). OdError 5 when they do not.
+    void sortEdges();
+    // A polyline with bulges under a matrix that is not a similarity becomes edges (unless
+    // `keepPolyline`); edges then turn circular arcs into elliptic ones first.
+    void transformBy(const OdGeMatrix2d& matrix, bool keepPolyline = false);
+    // The binary loop form: type bits, then the polyline or the counted, coded edges. The compact
+    // form adds a no-geometry flag after the type and keeps polylines only with
+    // kCompactPolylineLoop. Edges of unknown codes, and edges failing with OdError 5, 144 or 147,
+    // are dropped on reading; counts the data cannot hold are OdError 83.
+    void dwgIn(OdDbDwgFiler* filer, bool fullForm);
+    void dwgOut(OdDbDwgFiler* filer, bool fullForm) const;
+    void clearGeometry();
+
+    OdDbObjectIdArray sourceIds;
+    OdInt32 loopType = 0;
+    std::unique_ptr<OdGeSegmentChain2d> polyline;
+    std::vector<std::unique_ptr<OdGeCurve2d>> edges;
+  };
+
+  // The evaluated fill of a hatch; made and used by the drawing.
+  struct FillShell;
+
+  static OdDbHatchImpl* getImpl(const OdDbHatch* hatch);
+
+  // A new hatch has an annotation-scale context data manager.
+  OdDbHatchImpl();
+
   // The pattern definition lines that the filing and the drawing share.
   OdHatchPattern& patternLines() { return m_patternLines; }
   const OdHatchPattern& patternLines() const { return m_patternLines; }
 
+  bool isGradient() const noexcept { return m_hatchObjectType == 1; }
+  // Forgets the evaluation (segments, fill shell, valid flag); the pixel size stays.
+  void clearCache();
+  // The name without a ",_I" or ",_O" suffix (reported in `inner` and `outer`); `solid` for
+  // "SOLID" and "_SOLID" in any letter case, which needs pattern type 1 (else OdError 5).
+  static OdString parsePatternName(const OdString& name, OdInt32 patternType, bool& inner,
+                                   bool& outer, bool& solid);
+  // The gradient shape of the gradient name (0 to 5) and its inverted flag.
+  int gradientShape(bool& inverted) const;
+  // Red, green and blue of the first two gradient colours (true colours and colour indices; other
+  // colours leave their bytes); OdError_InvalidIndex for fewer than two colours.
+  void gradientColorsRgb(OdUInt8& red1, OdUInt8& green1, OdUInt8& blue1, OdUInt8& red2,
+                         OdUInt8& green2, OdUInt8& blue2) const;
+  // A gradient read from a file is solid and predefined: a repair is reported to the filer's
+  // audit information, else as host warning 125.
+  void fixGradientFlags(const OdDbObject* hatch, OdDbFiler* filer);
+  // The first 1010 point of the "ACAD" extended data in the plane, else the origin.
+  OdGePoint2d patternOriginFromXData() const;
+  // Loops added, or subtracted with kOutermostLoop: polylines as their chain reports, edge loops
+  // by their chord and fan areas. Solid fills leave out kNotClosedLoop and kDuplicateLoop loops;
+  // text islands (kTextboxLoop with kTextIslandLoop) never count. May be negative.
+  void getArea(double& area) const;
+  // The whole hatch in place; not available yet: 3.
+  OdResult transformBy(const OdGeMatrix3d& transform);
+  // The box of the loops in the hatch plane: polyline vertices with their bulged arcs (the
+  // closing segment unless kNotClosedLoop), arcs, elliptic arcs, line ends, spline control
+  // points.
+  void loopsExtents(OdGeExtents2d& extents) const;
+
+  // DWG record of the hatch after the entity's fields (filers of types 4, 7 and 8 see the loops'
+  // ids only); reading repairs gradient flags and gives an associative hatch a seed point.
+  void dwgOutFields(OdDbDwgFiler* filer) const;
+  OdResult dwgInFields(OdDbDwgFiler* filer, const OdDbObject* hatch);
+  // The groups of "AcDbHatch".
+  void dxfOutFields(OdDbDxfFiler* filer) const;
+  OdResult dxfInFields(OdDbDxfFiler* filer, OdDbEntity* hatch);
+  // One loop from its 92 group on (the 92 group current).
+  void dxfInLoop(OdDbDxfFiler* filer);
+  static void dwgOutPatternLines(OdDbDwgFiler* filer, const OdHatchPattern& lines);
+  static void dxfOutPatternLines(OdDbDxfFiler* filer, const OdHatchPattern& lines);
+
+  // A hatch of its own class has no proxy graphics.
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override;
+
+  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
+  double m_elevation = 0.0;
+  // DXF 2: "SOLID" for solid fills.
+  OdString m_patternName;
+  // The boundary loops.
+  std::vector<Loop> m_loops;
   // The pattern angle (DXF 52), which is also the gradient angle (DXF 460), in radians.
   double m_angle = 0.0;
+  // Pattern scale, or line spacing of user-defined patterns (DXF 41).
+  double m_patternScale = 1.0;
+  bool m_associative = true;
+  bool m_solidFill = false;
+  // 0 hatch, 1 gradient.
+  OdUInt8 m_hatchObjectType = 0;
+  bool m_patternDouble = false;
+  double m_pixelSize = 0.0;
+  OdGePoint2dArray m_seedPoints;
+  // 0 normal, 1 outer, 2 ignore.
+  OdInt32 m_hatchStyle = 0;
+  // DXF 76: 0 user-defined, 1 predefined, 2 custom.
+  OdInt32 m_patternType = 0;
+  // The evaluation cache.
+  OdGePoint2dArray m_segmentStartPoints;
+  OdGePoint2dArray m_segmentEndPoints;
+  std::shared_ptr<FillShell> m_cachedGeometry;
+  double m_cachedPixelSize = 1e10;
+  bool m_cacheValid = false;
+  bool m_gradientOneColorMode = true;
   // DXF 461.
   double m_gradientShift = 0.0;
+  double m_gradientTint = 0.0;
   OdString m_gradientName;
+  OdArray<OdCmColor> m_gradientColors;
+  OdGeDoubleArray m_gradientValues;
+  // Moves the sample points of polyline loops when the hatch is evaluated.
+  OdGeVector2d m_offsetVector;
+  // In hatch-plane coordinates, after placement.
   OdHatchPattern m_patternLines;
-  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
-  // DXF 76 and 2.
-  OdInt32 m_patternType = 1;
-  OdString m_patternName;
-  // The boundary loops: their type flags (DXF 92) and edges in the hatch plane.
-  struct Loop {
-    OdInt32 type = 0;
-    std::vector<std::shared_ptr<OdGeCurve2d>> edges;
-  };
-  std::vector<Loop> m_loops;
 };
 
 // The gradient shape of a gradient name: a leading "INV" marks the inverted form and is removed;
@@ -135,3 +284,18 @@ int oddbHatchGradientKind(const OdString& gradientName, bool& inverted);
 double oddbHatchGradientParameter(const OdDbHatchImpl* hatch, const OdGePoint2d& lower,
                                   const OdGePoint2d& upper, const OdGePoint2d& point, int kind,
                                   bool inverted);
+
+// Places pattern lines read in pattern units into the hatch plane: each line's angle grows by
+// `angle`, its offset (along and across the line) turns by the new line angle and scales, its
+// base point goes through translation(origin) × rotation(angle) × scaling(scale), its dashes
+// scale.
+void oddbPlacePatternLines(OdHatchPattern& lines, const OdGePoint2d& origin, double scale,
+                           double angle);
+// The true colour (1 − t) × first + t × second, each channel rounded half up.
+void oddbInterpolateGradientColor(double t, const OdUInt8 (&first)[3], const OdUInt8 (&second)[3],
+                                  OdCmPackedColor& color);
+// The DWG and DXF forms of pattern lines (16-bit counts; five values and the dashes per line).
+// Counts never size anything beyond the data: DWG counts are checked (OdError 83), DXF lines
+// end at a group of another code.
+void oddbReadPatternLinesDwg(OdDbDwgFiler* filer, OdHatchPattern& lines);
+void oddbReadPatternLinesDxf(OdDbDxfFiler* filer, OdHatchPattern& lines);

@@ -47,6 +47,16 @@ enum OdValueFlags : OdInt32 {
   kOdValueFlag2 = 2,
 };
 
+// The flags of OdValue::format; other bits are ignored.
+enum OdValueFormatFlags : OdInt32 {
+  kOdValueFormatDefault = 0,
+  // Text for programs to read back: no conversion factor, "." as decimal separator, no thousands
+  // separator, full precision, no prefix or suffix, points in brackets.
+  kOdValueFormatPlain = 2,
+  // Precision 16 for distances, angles and points.
+  kOdValueFormatMaxPrecision = 4,
+};
+
 class OdValue : public OdStaticRxObject<OdRxObject> {
   OD_RX_DECLARE_CLASS(OdValue);
 
@@ -91,6 +101,18 @@ public:
   bool reset();
   OdString getFormat() const;
   void setFormat(const OdString& format);
+
+  // The value as text by the codes of `formatString` ("%lu2%pr3", "%tc1", a date picture ...);
+  // empty for data types without a text form (0, 512 and numbers not listed). The value is not
+  // changed. A variant that does not hold what the data type names throws OdError 68. Format
+  // strings come from files: printf conversions in them are bounded (one conversion of the
+  // argument's kind, widths and precisions up to 1000, no %n).
+  OdString format(const OdString& formatString, OdInt32 flags) const;
+  // The value by its own format; the text is kept as the value's shown text and returned.
+  OdString format();
+  // The same with flags. With kOdValueFormatPlain a double without a format of its own gives its
+  // full-precision text, an angle its decimal degrees of precision 16.
+  OdString format(OdInt32 flags);
 
   // Filing. The readers return eOk; damaged data throws OdError 83 before anything is sized by
   // it, and a date record out of range OdError 145. Reading a variant by a data type it does not

@@ -194,8 +194,10 @@ int OdDbAttributeImpl::syncMTextContexts() {
         OdDbMTextAttributeObjectContextData::castChecked(data.get());
     const OdDbMTextObjectContextDataPtr mtextContext =
         attributeContext->getMTextObjectContextData();
-    if (!mtextContext.isNull())
-      mtextContexts->addContextData(contexts->contextIdAt(index), mtextContext.get());
+    if (!mtextContext.isNull()) {
+      mtextContext->setAnnotationScaleId(attributeContext->annotationScaleId());
+      mtextContexts->addContextData(mtextContext.get());
+    }
   }
   return int(index);
 }

@@ -646,7 +646,7 @@ TEST(LayoutViewportLists, ExplodingAnnotativeEntitiesTakesTheActiveViewport) {
   OdDbEntityImpl* impl = OdDbEntityImpl::getImpl(annotative.get());
   impl->createContextDataManager();
   auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
-  contexts->addContextData(OdIntPtr(1), OdDbXrecord::createObject().get());
+  contexts->addContextData(OdDbAnnotScaleObjectContextData::createObject().get());
   impl->contextDataManager()->addSubManager(contexts);
 
   // One drawer for all: each explosion sets its viewport anew.

@@ -57,6 +57,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbShape",
     "AcDbSolid",
     "AcDbSpline",
+    "AcDbTableGeometry",
     "AcDbText",
     "AcDbTextStyleTable",
     "AcDbTextStyleTableRecord",

@@ -3,12 +3,15 @@
 // their files.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
+#include "database/entities/tables/OdDbTableGeometry.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
-#include "fileio/dxf/tests/DxfTestSupport.h"
+#include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
 #include <algorithm>
 #include <map>
@@ -81,6 +84,7 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"XLINE", {"AcDbXline"}},
     {"RAY", {"AcDbRay"}},
     {"SHAPE", {"AcDbShape"}},
+    {"HATCH", {"AcDbHatch"}},
     {"VIEWPORT", {"AcDbViewport"}}};
 
 // Where a file's counts differ from the reference, and why.
@@ -513,6 +517,88 @@ TEST(DxfCorpus, AFileCutInItsEntities) {
                           }),
             1);
   EXPECT_EQ(audit.errorsFound(), audit.errorsFixed());
+}
+
+// The table geometry objects of a drawing by handle: "rows x columns", or "proxy".
+std::map<std::string, std::string> tableGeometries(OdDbDatabase* database) {
+  std::map<std::string, std::string> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (object.isNull())
+      continue;
+    const std::string handle = narrow(object->objectId().getHandle().toHexString());
+    OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+    if (original && original->name() == u"AcDbTableGeometry")
+      found[handle] = "proxy";
+    const OdDbTableGeometryPtr geometry = OdDbTableGeometry::cast(object.get());
+    if (!geometry.isNull())
+      found[handle] =
+          std::to_string(geometry->numRows()) + "x" + std::to_string(geometry->numColumns());
+  }
+  return found;
+}
+
+// The groups of every TABLEGEOMETRY record of DXF text from its subclass marker on.
+std::vector<DxfGroups> tableGeometryRecords(const std::string& text) {
+  std::vector<DxfGroups> records;
+  const DxfGroups groups = parseGroups(text);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i] != DxfGroups::value_type{0, "TABLEGEOMETRY"})
+      continue;
+    DxfGroups record;
+    bool inside = false;
+    for (std::size_t j = i + 1; j < groups.size() && groups[j].first != 0; ++j) {
+      inside = inside || groups[j] == DxfGroups::value_type{100, "AcDbTableGeometry"};
+      if (inside)
+        record.push_back(groups[j]);
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+TEST(DxfCorpus, TableGeometryObjectsReadWhole) {
+  struct Row {
+    const char* file;
+    std::vector<std::string> grids;
+  };
+  const std::vector<Row> rows = {{"libredwg/example_2000.dxf", {"20x9"}},
+                                 {"acadsharp/sample_AC1018_ascii.dxf", {"7x3", "4x5"}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    DxfEngineScope scope;
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(row.file), false, false);
+    std::vector<std::string> grids;
+    for (const auto& [handle, grid] : tableGeometries(database))
+      grids.push_back(grid);
+    std::vector<std::string> expected = row.grids;
+    std::sort(grids.begin(), grids.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(grids, expected);
+
+    // Written at the file's release: the groups of the file (numbers as the writer spells them),
+    // and the same groups again after a read of the written text.
+    const std::vector<DxfGroups> source = tableGeometryRecords(readText(corpusPath(row.file)));
+    const std::string saved = checkedDxf(database, database->originalFileVersion());
+    const std::vector<DxfGroups> written = tableGeometryRecords(saved);
+    ASSERT_EQ(written.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      ASSERT_EQ(written[i].size(), source[i].size());
+      for (std::size_t g = 0; g < source[i].size(); ++g) {
+        EXPECT_EQ(written[i][g].first, source[i][g].first);
+        const int code = source[i][g].first;
+        if (code >= 90 && code <= 95)
+          EXPECT_EQ(std::stoll(written[i][g].second), std::stoll(source[i][g].second));
+        else if (code >= 40 && code <= 46)
+          EXPECT_DOUBLE_EQ(std::stod(written[i][g].second), std::stod(source[i][g].second));
+      }
+    }
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+    EXPECT_EQ(tableGeometries(back), tableGeometries(database));
+    EXPECT_EQ(tableGeometryRecords(checkedDxf(back, database->originalFileVersion())), written);
+  }
 }
 
 } // namespace

@@ -564,7 +564,7 @@ public:
 
 TEST_F(EntityConversionTest, AnnotativeEntityTakesItsCurrentScale) {
   OdDbScale::registerClass();
-  OdDbObjectContextData::rxInit();
+  OdDbAnnotScaleObjectContextData::rxInit();
   OdDbBlkRefObjectContextData::rxInit();
   OdDbAnnotativeObjectPE::rxInit();
   OdStaticRxObject<SwitchableAnnotativePE> annotative;
@@ -597,7 +597,8 @@ TEST_F(EntityConversionTest, AnnotativeEntityTakesItsCurrentScale) {
         data.push_back(
             OdDbObjectContextData::cast(OdDbBlkRefObjectContextData::pseudoConstructor().get()));
         data.back()->setIsDefaultContext(i == 0);
-        scales->addContextData(contexts[i].get(), data.back());
+        data.back()->setContext(contexts[i].get());
+        scales->addContextData(data.back().get());
       }
       return entity;
     };
@@ -674,7 +675,7 @@ TEST_F(EntityConversionTest, AnnotativeEntityTakesItsCurrentScale) {
   db.database.release();
   OdDbAnnotativeObjectPE::rxUninit();
   OdDbBlkRefObjectContextData::rxUninit();
-  OdDbObjectContextData::rxUninit();
+  OdDbAnnotScaleObjectContextData::rxUninit();
   OdDbScale::unregisterClass();
 }
 

@@ -50,7 +50,7 @@ public:
     OdDbText::rxInit();
     OdDbAttribute::rxInit();
     OdDbMText::rxInit();
-    OdDbObjectContextData::rxInit();
+    OdDbAnnotScaleObjectContextData::rxInit();
     OdDbTextObjectContextData::rxInit();
     OdDbMTextObjectContextData::rxInit();
     OdDbMTextAttributeObjectContextData::rxInit();
@@ -59,7 +59,7 @@ public:
     OdDbMTextAttributeObjectContextData::rxUninit();
     OdDbMTextObjectContextData::rxUninit();
     OdDbTextObjectContextData::rxUninit();
-    OdDbObjectContextData::rxUninit();
+    OdDbAnnotScaleObjectContextData::rxUninit();
     OdDbMText::rxUninit();
     OdDbAttribute::rxUninit();
     OdDbText::rxUninit();

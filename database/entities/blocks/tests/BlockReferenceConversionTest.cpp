@@ -33,7 +33,7 @@ class BlockReferenceConversionTest : public ::testing::Test {
 protected:
   BlockReferenceConversionTest() {
     OdDbScale::registerClass();
-    OdDbObjectContextData::rxInit();
+    OdDbAnnotScaleObjectContextData::rxInit();
     OdDbBlkRefObjectContextData::rxInit();
     OdDbTextObjectContextData::rxInit();
     collection = static_cast<OdDbAnnotationScaleCollection*>(
@@ -47,7 +47,7 @@ protected:
     drawing.database.release();
     OdDbTextObjectContextData::rxUninit();
     OdDbBlkRefObjectContextData::rxUninit();
-    OdDbObjectContextData::rxUninit();
+    OdDbAnnotScaleObjectContextData::rxUninit();
     OdDbScale::unregisterClass();
   }
 
@@ -218,7 +218,7 @@ TEST_F(BlockReferenceConversionTest, ScaleOfADecompositionReachesTheAttributes) 
     data->setAnnotationScaleId(scale->scaleId());
     data->setIsDefaultContext(scale == fullScale);
     data->setPosition(OdGePoint2d(x, 0));
-    list->addContextData(scale.get(), data.get());
+    list->addContextData(data.get());
   }
   const OdDbBlkRefObjectContextDataPtr half =
       OdDbBlkRefObjectContextData::cast(OdDbBlkRefObjectContextData::pseudoConstructor().get());

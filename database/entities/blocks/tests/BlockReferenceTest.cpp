@@ -262,7 +262,7 @@ class BlockReferenceContextTest : public ::testing::Test {
 protected:
   BlockReferenceContextTest() {
     OdDbScale::registerClass();
-    OdDbObjectContextData::rxInit();
+    OdDbAnnotScaleObjectContextData::rxInit();
     OdDbBlkRefObjectContextData::rxInit();
     collection = static_cast<OdDbAnnotationScaleCollection*>(
         drawing.database->objectContextManager()->getContextCollection(
@@ -274,15 +274,14 @@ protected:
     impl->createContextDataManager();
     auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
     impl->contextDataManager()->addSubManager(contexts);
-    contexts->addContextData(fullScale.get(), newData(fullScale, true, OdGePoint3d()).get());
-    contexts->addContextData(halfScale.get(),
-                             newData(halfScale, false, OdGePoint3d(5, 0, 0)).get());
+    contexts->addContextData(newData(fullScale, true, OdGePoint3d()).get());
+    contexts->addContextData(newData(halfScale, false, OdGePoint3d(5, 0, 0)).get());
   }
   ~BlockReferenceContextTest() override {
     reference.release();
     drawing.database.release();
     OdDbBlkRefObjectContextData::rxUninit();
-    OdDbObjectContextData::rxUninit();
+    OdDbAnnotScaleObjectContextData::rxUninit();
     OdDbScale::unregisterClass();
   }
 

@@ -21,7 +21,7 @@ class ContextFixture : public ::testing::Test {
 protected:
   ContextFixture() {
     OdDbScale::registerClass();
-    OdDbObjectContextData::rxInit();
+    OdDbAnnotScaleObjectContextData::rxInit();
     OdDbBlkRefObjectContextData::rxInit();
     collection = static_cast<OdDbAnnotationScaleCollection*>(
         drawing.database->objectContextManager()->getContextCollection(
@@ -30,7 +30,7 @@ protected:
   ~ContextFixture() override {
     drawing.database.release();
     OdDbBlkRefObjectContextData::rxUninit();
-    OdDbObjectContextData::rxUninit();
+    OdDbAnnotScaleObjectContextData::rxUninit();
     OdDbScale::unregisterClass();
   }
 
@@ -91,18 +91,21 @@ TEST_F(ContextDataList, LookupsSkipEmptyEntriesAndFindTheFirstDefault) {
   EXPECT_EQ(list.indexOfContext(full->uniqueIdentifier()), -1);
   EXPECT_TRUE(list.getContextData(full.get()).isNull());
 
-  list.addContextData(full.get(), nullptr);
-  EXPECT_EQ(list.indexOfContext(full->uniqueIdentifier()), -1);
+  // Data without a context are passed over.
+  list.addContextData(newData(false).get());
+  EXPECT_EQ(list.findIndex(full.get()), -1);
   EXPECT_FALSE(list.hasContext(full.get()));
 
   const OdDbObjectContextDataPtr first = newData(true);
   const OdDbObjectContextDataPtr second = newData(true);
-  list.addContextData(half.get(), first.get());
-  list.addContextData(full.get(), second.get());
-  // Both are default contexts: the first entry's (the 1:1 entry, filled in place) wins.
-  EXPECT_EQ(oddbGetDefaultContextData(list).get(), second.get());
-  EXPECT_EQ(list.indexOfContext(full->uniqueIdentifier()), 0);
-  EXPECT_EQ(list.indexOfContext(half->uniqueIdentifier()), 1);
+  first->setContext(half.get());
+  second->setContext(full.get());
+  list.addContextData(first.get());
+  list.addContextData(second.get());
+  // Both are default contexts: the first entry marked so wins.
+  EXPECT_EQ(oddbGetDefaultContextData(list).get(), first.get());
+  EXPECT_EQ(list.indexOfContext(full->uniqueIdentifier()), 2);
+  EXPECT_EQ(list.findIndex(half.get()), 1);
   EXPECT_TRUE(list.hasContext(half.get()));
   EXPECT_EQ(list.getContextData(full.get()).get(), second.get());
 

@@ -57,12 +57,12 @@ protected:
     odInitFontModule();
     OdDbField::registerClass();
     OdDbScale::registerClass();
-    OdDbObjectContextData::rxInit();
+    OdDbAnnotScaleObjectContextData::rxInit();
     OdDbTextObjectContextData::rxInit();
   }
   ~ProgramFonts() override {
     OdDbTextObjectContextData::rxUninit();
-    OdDbObjectContextData::rxUninit();
+    OdDbAnnotScaleObjectContextData::rxUninit();
     OdDbScale::unregisterClass();
     OdDbField::unregisterClass();
     odUninitFontModule();

@@ -95,7 +95,7 @@ protected:
         u"OdDbMText", OdDbEntity::classDescriptor(), &OdDbMText::pseudoConstructor));
     OdDbField::registerClass();
     OdDbScale::registerClass();
-    OdDbObjectContextData::rxInit();
+    OdDbAnnotScaleObjectContextData::rxInit();
     OdDbTextObjectContextData::rxInit();
     OdDbMTextObjectContextData::rxInit();
     OdDbMTextAttributeObjectContextData::rxInit();
@@ -107,7 +107,7 @@ protected:
     OdDbMTextAttributeObjectContextData::rxUninit();
     OdDbMTextObjectContextData::rxUninit();
     OdDbTextObjectContextData::rxUninit();
-    OdDbObjectContextData::rxUninit();
+    OdDbAnnotScaleObjectContextData::rxUninit();
     OdDbScale::unregisterClass();
     OdDbField::unregisterClass();
     OdRxClass* mtextClass = OdDbMText::classDescriptor();
@@ -317,8 +317,11 @@ TEST_F(Attribute, MultilineContextsJoinTheEmbeddedTextAndTransformWithIt) {
   const OdDbMTextAttributeObjectContextDataPtr context =
       newContextData<OdDbMTextAttributeObjectContextData>();
   context->setMTextObjectContextData(mtextContext.get());
+  // Any id stands for the scale: the embedded text's context takes it over.
+  const OdDbObjectId scaleKey = db.modelSpaceId;
+  context->setAnnotationScaleId(scaleKey);
   auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
-  contexts->addContextData(OdIntPtr(7), context.get());
+  contexts->addContextData(context.get());
   impl->contextDataManager()->addSubManager(contexts);
 
   // Not registered in the embedded text yet: the attribute moves the context, once.
@@ -336,7 +339,7 @@ TEST_F(Attribute, MultilineContextsJoinTheEmbeddedTextAndTransformWithIt) {
   ASSERT_NE(mtextContexts, nullptr);
   ASSERT_EQ(mtextContexts->contextCount(), 1u);
   EXPECT_EQ(mtextContexts->dataAt(0).get(), mtextContext.get());
-  EXPECT_EQ(mtextContexts->contextIdAt(0), OdIntPtr(7));
+  EXPECT_EQ(mtextContexts->contextIdAt(0), reinterpret_cast<OdIntPtr>(scaleKey.stub()));
 
   // Registered: it moves with the embedded text, still once.
   ASSERT_EQ(impl->transformText(OdGeMatrix3d::scaling(2.0), false, false), eOk);
@@ -344,7 +347,7 @@ TEST_F(Attribute, MultilineContextsJoinTheEmbeddedTextAndTransformWithIt) {
   EXPECT_DOUBLE_EQ(mtextContext->width(), 12.0);
 
   // Context data of another kind is refused.
-  contexts->addContextData(OdIntPtr(8), newContextData<OdDbTextObjectContextData>().get());
+  contexts->addContextData(newContextData<OdDbTextObjectContextData>().get());
   EXPECT_EQ(odTestCodeOf([&] { impl->syncMTextContexts(); }), eNotThatKindOfClass);
 }
 
@@ -445,7 +448,7 @@ TEST_F(Attribute, AnnotativeBlockReferenceLeavesItsAttributesToTheViewport) {
   if (!referenceImpl->contextDataManager())
     referenceImpl->createContextDataManager();
   auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
-  contexts->addContextData(OdIntPtr(1), newContextData<OdDbBlkRefObjectContextData>().get());
+  contexts->addContextData(newContextData<OdDbBlkRefObjectContextData>().get());
   referenceImpl->contextDataManager()->addSubManager(contexts);
   OdTestGiRecorder recorder(db.database.get());
   recorder.draw(attribute.get());

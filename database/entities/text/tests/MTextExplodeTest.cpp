@@ -325,7 +325,7 @@ class MTextAnnotation : public MTextExplodeFixture {
 protected:
   MTextAnnotation() {
     OdDbScale::registerClass();
-    OdDbObjectContextData::rxInit();
+    OdDbAnnotScaleObjectContextData::rxInit();
     OdDbMTextObjectContextData::rxInit();
     collection = static_cast<OdDbAnnotationScaleCollection*>(
         database()->objectContextManager()->getContextCollection(
@@ -337,7 +337,7 @@ protected:
     full.release();
     half.release();
     OdDbMTextObjectContextData::rxUninit();
-    OdDbObjectContextData::rxUninit();
+    OdDbAnnotScaleObjectContextData::rxUninit();
     OdDbScale::unregisterClass();
   }
 
@@ -364,7 +364,8 @@ protected:
         OdDbMTextObjectContextData::cast(OdDbMTextObjectContextData::pseudoConstructor());
     context->setIsDefaultContext(isDefault);
     context->setLocation(location);
-    contexts->addContextData(scale, context.get());
+    context->setContext(scale);
+    contexts->addContextData(context.get());
     return context;
   }
 
@@ -419,8 +420,6 @@ TEST_F(MTextAnnotation, DrawnAtTheCurrentScaleWithItsContext) {
 
   // Context data report the scale they name.
   double scale = 0.0;
-  EXPECT_EQ(halfData->getScale(scale), eInvalidInput);
-  halfData->setAnnotationScaleId(halfId);
   EXPECT_EQ(halfData->annotationScaleId(), halfId);
   ASSERT_EQ(halfData->getScale(scale), eOk);
   EXPECT_DOUBLE_EQ(scale, 0.5);

@@ -868,7 +868,7 @@ TEST_F(MTextAudit, ChecksAndFixes) {
 TEST_F(MTextSetters, AnnotativeTextKeepsItsOwnValuesOutsideTheDefaultContext) {
   // Scales 1:1 (the default context) and 1:2, the current one.
   OdDbScale::registerClass();
-  OdDbObjectContextData::rxInit();
+  OdDbAnnotScaleObjectContextData::rxInit();
   OdDbMTextObjectContextData::rxInit();
   auto* collection = static_cast<OdDbAnnotationScaleCollection*>(
       database()->objectContextManager()->getContextCollection(
@@ -897,8 +897,10 @@ TEST_F(MTextSetters, AnnotativeTextKeepsItsOwnValuesOutsideTheDefaultContext) {
     };
     const OdDbMTextObjectContextDataPtr fullData = newData(true);
     const OdDbMTextObjectContextDataPtr halfData = newData(false);
-    contexts->addContextData(full.get(), fullData.get());
-    contexts->addContextData(half.get(), halfData.get());
+    fullData->setContext(full.get());
+    halfData->setContext(half.get());
+    contexts->addContextData(fullData.get());
+    contexts->addContextData(halfData.get());
     ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
 
     // The height is kept at the default scale: half of what is asked at 1:2.
@@ -915,7 +917,7 @@ TEST_F(MTextSetters, AnnotativeTextKeepsItsOwnValuesOutsideTheDefaultContext) {
     EXPECT_EQ(odTestCodeOf([&] { mtext->setColumnCount(2); }), eNotApplicable);
   }
   OdDbMTextObjectContextData::rxUninit();
-  OdDbObjectContextData::rxUninit();
+  OdDbAnnotScaleObjectContextData::rxUninit();
   OdDbScale::unregisterClass();
 }
 

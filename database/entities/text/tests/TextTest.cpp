@@ -59,13 +59,13 @@ protected:
     odInitFontModule();
     OdDbField::registerClass();
     OdDbScale::registerClass();
-    OdDbObjectContextData::rxInit();
+    OdDbAnnotScaleObjectContextData::rxInit();
     OdDbTextObjectContextData::rxInit();
     standardStyle = db.addTextStyleTable();
   }
   ~TextTest() override {
     OdDbTextObjectContextData::rxUninit();
-    OdDbObjectContextData::rxUninit();
+    OdDbAnnotScaleObjectContextData::rxUninit();
     OdDbScale::unregisterClass();
     OdDbField::unregisterClass();
     odUninitFontModule();
@@ -411,8 +411,8 @@ TEST_F(TextTest, TextDrawAnnotativeTextAtTheCurrentScale) {
     data->setPosition(at);
     return data;
   };
-  contexts->addContextData(full.get(), newData(full, true, OdGePoint2d(1, 1)));
-  contexts->addContextData(half.get(), newData(half, false, OdGePoint2d(6, 1)));
+  contexts->addContextData(newData(full, true, OdGePoint2d(1, 1)).get());
+  contexts->addContextData(newData(half, false, OdGePoint2d(6, 1)).get());
 
   // At 1:2 the text is twice as high and stands where that scale puts it.
   ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
