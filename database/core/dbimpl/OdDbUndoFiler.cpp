@@ -222,7 +222,7 @@ void OdDbUndoFiler::writeObjectRecord(OdDbObject* object, bool full) {
   std::vector<OdInt32>& levels = m_pStorage->m_levels[record.m_id.stub()];
   if (levels.empty() || levels.back() != depth)
     levels.push_back(depth);
-  if (objectImpl->hasFlag(OdDbObjectImpl::kDiffUndo)) {
+  if (m_differenceRecords && objectImpl->hasFlag(OdDbObjectImpl::kDiffUndo)) {
     // The state before the change stays in memory; the close writes the difference.
     record.m_kind = kSnapshotMarker;
     writeInt32(depth);

@@ -105,6 +105,7 @@ void OdDbUndoObjFiler::clear() {
     destroyText(m_pItems[i]);
   m_count = 0;
   m_cursor = 0;
+  m_chunkOffset = 0;
   m_points2d.clear();
   m_points3d.clear();
   m_bytes.clear();
@@ -124,6 +125,11 @@ OdDbUndoObjFiler::Item& OdDbUndoObjFiler::append(OdInt32 kind) {
 }
 
 const OdDbUndoObjFiler::Item& OdDbUndoObjFiler::current(OdInt32) {
+  // A chunk read in part is left behind by any other read.
+  if (m_chunkOffset) {
+    ++m_cursor;
+    m_chunkOffset = 0;
+  }
   if (m_cursor >= m_count)
     throwInvalidIndex();
   return m_pItems[m_cursor++];
@@ -422,13 +428,32 @@ void OdDbUndoObjFiler::readBinaryChunk(OdBinaryData& buffer) {
     std::memcpy(buffer.asArrayPtr(), m_bytes.data() + static_cast<OdUInt32>(item.bits()), length);
 }
 void OdDbUndoObjFiler::readBytes(void* buffer, OdUInt32 numBytes) {
-  const Item& item = current(kBinaryChunk);
-  const OdUInt32 length = item.kind == kBinaryChunk ? static_cast<OdUInt32>(item.bits() >> 32) : 0;
-  const OdUInt32 copied = std::min(length, numBytes);
-  if (copied)
-    std::memcpy(buffer, m_bytes.data() + static_cast<OdUInt32>(item.bits()), copied);
-  if (numBytes > copied)
-    std::memset(static_cast<OdUInt8*>(buffer) + copied, 0, numBytes - copied);
+  // One chunk may be read in several pieces, and one read may span consecutive chunks.
+  auto* out = static_cast<OdUInt8*>(buffer);
+  while (numBytes) {
+    if (m_cursor >= m_count)
+      throwInvalidIndex();
+    const Item& item = m_pItems[m_cursor];
+    if (item.kind != kBinaryChunk) {
+      if (m_chunkOffset)
+        throwInvalidIndex();
+      // Another kind of item reads as zero bytes.
+      ++m_cursor;
+      std::memset(out, 0, numBytes);
+      return;
+    }
+    const OdUInt32 length = static_cast<OdUInt32>(item.bits() >> 32);
+    const OdUInt32 copied = std::min(length - m_chunkOffset, numBytes);
+    if (copied)
+      std::memcpy(out, m_bytes.data() + static_cast<OdUInt32>(item.bits()) + m_chunkOffset, copied);
+    out += copied;
+    numBytes -= copied;
+    m_chunkOffset += copied;
+    if (m_chunkOffset == length) {
+      ++m_cursor;
+      m_chunkOffset = 0;
+    }
+  }
 }
 OdDbHandle OdDbUndoObjFiler::readDbHandle() {
   return OdDbHandle(current(kHandle).bits());
@@ -510,9 +535,14 @@ void OdDbUndoObjFiler::writeString(const OdString& value) {
   append(kString).text() = value;
 }
 void OdDbUndoObjFiler::writeBinaryChunk(const OdUInt8* buffer, OdUInt32 numBytes) {
-  writeBytes(buffer, numBytes);
+  appendBytes(buffer, numBytes);
 }
 void OdDbUndoObjFiler::writeBytes(const void* buffer, OdUInt32 numBytes) {
+  // As in a byte stream, no bytes are no item: a reader of zero bytes reads nothing.
+  if (numBytes)
+    appendBytes(buffer, numBytes);
+}
+void OdDbUndoObjFiler::appendBytes(const void* buffer, OdUInt32 numBytes) {
   const OdUInt32 offset = static_cast<OdUInt32>(m_bytes.size());
   const auto* bytes = static_cast<const OdUInt8*>(buffer);
   m_bytes.insert(m_bytes.end(), bytes, bytes + numBytes);

@@ -53,7 +53,10 @@ public:
   // Items written so far, the place of the next read, and the kind of an item.
   OdUInt32 count() const { return m_count; }
   OdUInt32 cursor() const { return m_cursor; }
-  void setCursor(OdUInt32 cursor) { m_cursor = cursor; }
+  void setCursor(OdUInt32 cursor) {
+    m_cursor = cursor;
+    m_chunkOffset = 0;
+  }
   OdInt32 kindAt(OdUInt32 index) const;
 
   // Destroys the items' strings and empties the filer.
@@ -133,6 +136,7 @@ private:
   Item& append(OdInt32 kind);
   const Item& current(OdInt32 expected);
   void destroyText(Item& item);
+  void appendBytes(const void* buffer, OdUInt32 numBytes);
   void growTo(OdUInt32 capacity);
 
   OdDbDatabase* m_pDatabase;
@@ -142,6 +146,8 @@ private:
   std::vector<OdGePoint3d> m_points3d;
   std::vector<OdUInt8> m_bytes;
   OdUInt32 m_cursor = 0;
+  // Bytes already read of the binary chunk at the cursor: readers may take a chunk in pieces.
+  OdUInt32 m_chunkOffset = 0;
   OdUInt32 m_count = 0;
 };
 using OdDbUndoObjFilerPtr = OdSmartPtr<OdDbUndoObjFiler>;

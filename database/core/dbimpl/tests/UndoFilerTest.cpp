@@ -21,6 +21,7 @@ struct UndoFilerFixture {
     id = addStateObject(database, 1);
     database->startUndoRecord();
     filer = impl->m_pUndoFiler.get();
+    filer->setDifferenceRecords(true);
   }
   StateObjectPtr open(OdDb::OpenMode mode = OdDb::kForWrite) {
     return StateObject::cast(id.openObjectOrThrow(mode));

@@ -151,6 +151,34 @@ TEST(UndoDiff, ItemsKeepTheirKindsAndValues) {
   EXPECT_EQ(copy->count(), 0u);
 }
 
+// Bytes are read as a byte stream reads them: no item for zero bytes, one run read in pieces,
+// pieces that span runs; a value read next follows the run.
+TEST(UndoDiff, ByteRunsReadLikeAStream) {
+  const ObjectBaseScope scope;
+  const OdDbUndoObjFilerPtr items = OdDbUndoObjFiler::createForDatabase(nullptr);
+  const OdUInt8 first[] = {1, 2, 3, 4, 5};
+  const OdUInt8 second[] = {6, 7};
+  items->writeInt32(0);
+  items->writeBytes(first, 0);
+  items->writeInt16(9);
+  items->writeBytes(first, 5);
+  items->writeBytes(second, 2);
+  items->writeInt16(11);
+  EXPECT_EQ(items->count(), 5u) << "zero bytes are no item";
+
+  items->setCursor(0);
+  OdUInt8 read[7] = {};
+  EXPECT_EQ(items->readInt32(), 0);
+  items->readBytes(read, 0);
+  EXPECT_EQ(items->readInt16(), 9);
+  items->readBytes(read, 2);
+  items->readBytes(read + 2, 4);
+  items->readBytes(read + 6, 1);
+  EXPECT_EQ(std::vector<OdUInt8>(read, read + 7), (std::vector<OdUInt8>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(items->readInt16(), 11);
+  EXPECT_EQ(codeOf([&] { items->readBytes(read, 1); }), eInvalidIndex);
+}
+
 TEST(UndoDiff, ScriptsHoldOnlyWhatChanged) {
   const ObjectBaseScope scope;
   const OdSmartPtr<TailObject> held(new TailObject, kOdRxObjAttach);
