@@ -36,13 +36,18 @@ packages=(
   xauth
   imagemagick
   xdotool
+  tesseract-ocr
+  tesseract-ocr-chi-sim
+  tango-icon-theme
   poppler-utils
   libuemf-dev
   libfreeimage-dev
   zlib1g-dev
   libcurl4-openssl-dev
   libssl-dev
+  ca-certificates
   xdg-utils
+  python3-ezdxf
 )
 
 sudo_cmd=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the viewer (Release, no sanitizers, no tests) in build/release and
+# Installs what is missing, builds the viewer (Release, no sanitizers, no tests) with its data (the
+# program's fonts, plot-style and resource folders in share/lumdex beside bin/) in build/release and
 # opens FILE (by default samples/sample_AC1018.dwg). Without a display the viewer runs under Xvfb,
 # saves a picture of its main window once it has started and quits; the picture's path is the last
 # line printed and the script exits with the viewer's status. LUMDEX_JOBS sets how many compilers
@@ -16,7 +17,7 @@ cmake --build "$build" --parallel "${LUMDEX_JOBS:-$(nproc)}" --target lumdex-vie
 
 file="${1:-$root/samples/sample_AC1018.dwg}"
 [[ "$file" == /* ]] || file="$PWD/$file"
-viewer="$build/app/lumdex-viewer"
+viewer="$build/bin/lumdex-viewer"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   picture="$build/lumdex-viewer.png"

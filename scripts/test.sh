@@ -19,10 +19,10 @@ fi
 build="${LUMDEX_BUILD_DIR:-$root/build/test}"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DLUMDEX_SANITIZE=ON -DLUMDEX_BUILD_TESTS=ON
-started=$SECONDS
 jobs="${LUMDEX_JOBS:-$(nproc)}"
-cmake --build "$build" --parallel "$jobs"
-echo "Built in $((SECONDS - started)) s"
+# The build's wall time and the CPU seconds of every compiler and linker it ran.
+TIMEFORMAT='Built in %0R s (%0U s user and %0S s system CPU)'
+time cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -13,10 +13,18 @@
 #include "platform/win32/fileinfo/WinFileInfo.h"
 #include "platform/win32/time/WinTime.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
 namespace {
+
+// A file of a folder, joined with "/" (a folder that ends in a separator gets none more).
+CString joinedPath(const CString& folder, const CString& name) {
+  if (folder.IsEmpty() || folder.Right(1) == u"/" || folder.Right(1) == u"\\")
+    return folder + name;
+  return folder + u"/" + name;
+}
 
 CString loaded(UINT id) {
   CString text;
@@ -437,7 +445,7 @@ BOOL CLumdexView::ScanFolder() {
   m_items.clear();
   const bool endsInSeparator =
       !m_strFolder.IsEmpty() && (m_strFolder.Right(1) == u"\\" || m_strFolder.Right(1) == u"/");
-  const CString pattern = m_strFolder + (endsInSeparator ? u"*.*" : u"\\*.*");
+  const CString pattern = m_strFolder + (endsInSeparator ? u"*.*" : u"/*.*");
   WIN32_FIND_DATAW found{};
   HANDLE listing = FindFirstFileW(pattern, &found);
   if (listing == INVALID_HANDLE_VALUE)
@@ -469,6 +477,10 @@ BOOL CLumdexView::ScanFolder() {
     showStatus(status);
   } while (FindNextFileW(listing, &found));
   FindClose(listing);
+  // By name, as Windows lists a folder; Linux gives the directory's own order.
+  std::stable_sort(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) {
+    return a->m_strName.CompareNoCase(b->m_strName) < 0;
+  });
   showStatus(u"");
   return !m_items.empty();
 }
@@ -485,8 +497,7 @@ void CLumdexView::BuildThumbnails() {
   preview.m_crBackground = app ? app->m_crThumbnailBackground : 0xFFFFFF;
   int index = 0;
   for (const std::unique_ptr<CFileItem>& item : m_items) {
-    CString path;
-    path.Format(u"%s\\%s", m_strFolder.GetString(), item->m_strName.GetString());
+    const CString path = joinedPath(m_strFolder, item->m_strName);
     CString key = afterLastDot(item->m_strName);
     key.MakeLower();
     CString status;
@@ -535,7 +546,7 @@ void CLumdexView::BuildThumbnails() {
 CString CLumdexView::PathOf(int item) {
   if (item < 0 || item >= m_wndList.GetItemCount())
     return CString();
-  return m_strFolder + u"\\" + m_wndList.GetItemText(item, 0);
+  return joinedPath(m_strFolder, m_wndList.GetItemText(item, 0));
 }
 
 void CLumdexView::OpenSelectedFile() {
@@ -656,8 +667,8 @@ void CLumdexView::OnUpdateNeedsSelection(CCmdUI* cmdUI) {
 
 CStringArray* CLumdexView::GetSelectedPaths(CStringArray& paths) {
   for (POSITION position = m_wndList.GetFirstSelectedItemPosition(); position;)
-    paths.Add(m_strFolder + u"\\" +
-              m_wndList.GetItemText(m_wndList.GetNextSelectedItem(position), 0));
+    paths.Add(
+        joinedPath(m_strFolder, m_wndList.GetItemText(m_wndList.GetNextSelectedItem(position), 0)));
   return &paths;
 }
 

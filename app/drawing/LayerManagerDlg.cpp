@@ -241,15 +241,17 @@ void CLayerManagerDlg::ToggleCell(int row, int column) {
   m_wndLayerList.Invalidate();
 }
 
-void CLayerManagerDlg::OnClickLayerList(NMHDR*, LRESULT* result) {
+void CLayerManagerDlg::OnClickLayerList(NMHDR* header, LRESULT* result) {
   if (result)
     *result = 0;
-  const DWORD position = GetMessagePos();
-  CPoint point(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
-  m_wndLayerList.ScreenToClient(&point);
+  // The pointer position comes with the click (client coordinates): the last message's position
+  // may belong to an earlier message.
+  const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
+  if (!click)
+    return;
   int row = -1;
   int column = -1;
-  if (HitTestCell(point, row, column))
+  if (HitTestCell(CPoint(click->ptAction.x, click->ptAction.y), row, column))
     ToggleCell(row, column);
 }
 

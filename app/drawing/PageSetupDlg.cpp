@@ -58,6 +58,36 @@ CString comboText(const CComboBox& combo) {
   return text;
 }
 
+// A real as a field shows it: at most four decimals, no trailing zeros.
+CString realText(double value) {
+  CString text;
+  text.Format(u"%.4f", value);
+  if (text.Find(u'.') >= 0) {
+    text.TrimRight(u'0');
+    text.TrimRight(u'.');
+  }
+  if (text == u"-0")
+    text = u"0";
+  return text;
+}
+
+// Real fields show at most four decimals; a field whose text is still the one shown keeps its
+// value whole, an edited one is read as typed.
+void DDX_Real(CDataExchange* exchange, int id, double& value) {
+  if (!exchange->m_bSaveAndValidate) {
+    if (HWND control = exchange->PrepareEditCtrl(id))
+      ::SetWindowTextW(control, realText(value));
+    return;
+  }
+  if (CWnd* control = exchange->m_pDlgWnd->GetDlgItem(id)) {
+    CString text;
+    control->GetWindowText(text);
+    if (text.Trim() == realText(value))
+      return;
+  }
+  DDX_Text(exchange, id, value);
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CPageSetupDlg, CDialog)
@@ -107,12 +137,12 @@ void CPageSetupDlg::DoDataExchange(CDataExchange* exchange) {
   DDX_Control(exchange, 1282, m_cbUnits);
   DDX_Check(exchange, 1258, m_bCenter);
   DDX_Check(exchange, 1276, m_bShowStyles);
-  DDX_Text(exchange, 1137, m_dOffsetX);
-  DDX_Text(exchange, 1138, m_dOffsetY);
+  DDX_Real(exchange, 1137, m_dOffsetX);
+  DDX_Real(exchange, 1138, m_dOffsetY);
   DDX_Radio(exchange, 1141, m_nOrientation);
   DDX_Check(exchange, 1261, m_bUpsideDown);
-  DDX_Text(exchange, 1139, m_dNumerator);
-  DDX_Text(exchange, 1140, m_dDenominator);
+  DDX_Real(exchange, 1139, m_dNumerator);
+  DDX_Real(exchange, 1140, m_dDenominator);
   DDX_Check(exchange, 1259, m_bFit);
   DDX_Check(exchange, 1260, m_bScaleLineweights);
   DDX_Check(exchange, 1262, m_bPrintLineweights);

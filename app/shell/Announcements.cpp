@@ -115,7 +115,7 @@ CString CMainFrame::UpdateFilePath() {
 }
 
 CString CMainFrame::LocalBulletinPath() {
-  return CLumdexApp::GetExeDirectory() + u"/Resource/Adv.xml";
+  return CLumdexApp::GetDataDirectory(u"Resource") + u"/Adv.xml";
 }
 
 BOOL CMainFrame::LoadLocalBulletin() {

@@ -89,7 +89,7 @@ BOOL CLumdexApp::InitInstance() {
   LoadSettings();
   // 8. Folders.
   g_acadLocation = OdString(FindAcadLocation().GetString());
-  g_fontFolder = OdString((GetExeDirectory() + u"/Fonts/").GetString());
+  g_fontFolder = OdString((GetDataDirectory(u"Fonts") + u"/").GetString());
   // 9. The engine; 10. the start-up modules, released at once.
   if (!StartEngine()) {
     AfxMessageBox(IDS_ENGINE_FAILED);
@@ -314,8 +314,12 @@ CString CLumdexApp::GetExeDirectory() {
   return slash < 0 ? CString() : text.Left(slash);
 }
 
+CString CLumdexApp::GetDataDirectory(LPCTSTR name) {
+  return CString(lumdex::programDataFolder(name).c_str());
+}
+
 void CLumdexApp::SetPlotStylePathEnv() {
-  const CString folder = GetExeDirectory() + u"/Plot Styles";
+  const CString folder = GetDataDirectory(u"Plot Styles");
   ::setenv("DDPLOTSTYLEPATHS", folder.toNarrow(65001).c_str(), 1);
 }
 

@@ -40,6 +40,8 @@ public:
   void SaveConvertSettings();
   void SetPlotStylePathEnv();
   static CString GetExeDirectory();
+  // A folder of the program's data ("Fonts", "Plot Styles", "Resource"), without "/" at the end.
+  static CString GetDataDirectory(LPCTSTR name);
   // The module table the engine starts with (the application's own unless a test set another).
   static void SetModuleTableForTest(const OdRxStaticModuleEntry* table);
   bool engineStarted() const { return m_bEngineStarted; }

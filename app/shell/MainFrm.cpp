@@ -631,11 +631,11 @@ void CMainFrame::WriteUiMap(const char* path) {
     return rect;
   };
   // The bars are shown by the frame's main window: the menu bar along its top, the status bar
-  // along its bottom (text pane between the icon and the progress pane).
+  // along its bottom (text pane before the progress pane; the icon pane is empty while idle).
   CRect frame = windowRect(*this);
   if (!ribbonMode()) {
     write("menu", CRect(frame.left, frame.top, frame.right, frame.top + 22));
-    write("status", CRect(frame.left + 20, frame.bottom - 22, frame.right - 110, frame.bottom));
+    write("status", CRect(frame.left, frame.bottom - 22, frame.right - 110, frame.bottom));
   }
   // A docking pane's caption is the strip above its window.
   for (auto [name, pane] : {std::pair{"caption.local", static_cast<CWnd*>(&m_wndLocalRes)},

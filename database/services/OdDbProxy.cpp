@@ -806,8 +806,11 @@ void OdDbProxyEntity::writeDwgFields(OdDbDwgFiler* filer) const {
 void OdDbProxyEntity::writeDxf(OdDbDxfFiler* filer) const {
   const OdDbProxyEntityImpl* impl = proxyEntityImpl(this);
   // Release 12 files have no proxy records: only groups an old file gave go out.
-  if (filer->dwgVersion() <= OdDb::kAC1009 && impl->m_dxfGroups.isEmpty())
+  if (filer->dwgVersion() <= OdDb::kAC1009 && impl->m_dxfGroups.isEmpty()) {
+    if (OdDbFilerController* controller = filer->controller())
+      controller->noteEntityNotSaved(impl->originalClass() ? impl->originalClass() : getRxClass());
     return;
+  }
   // DXF data goes out in its own form for a file of its release (or a later one up to R14);
   // otherwise in the proxy record, which keeps its release.
   impl->checkOwnForm(filer);

@@ -43,7 +43,9 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
 #include "database/entities/hatches/HatchXDataFiler.h"
+#include "database/entities/hatches/OdHatchPatternManagerImpl.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
@@ -305,13 +307,16 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbMatchProperties::rxInit, &OdDbMatchProperties::rxUninit},
     {&OdDbSplinePE::rxInit, &OdDbSplinePE::rxUninit},
     {&OdBagFiler::rxInit, &OdBagFiler::rxUninit},
-    // The class names of the group iterator and the hatch extension.
+    // The class names of the group iterator and the hatch extension, and the pattern manager.
     {&oddbRegisterGroupIteratorClass, &oddbUnregisterGroupIteratorClass},
     {&oddbRegisterHatchPEClass, &oddbUnregisterHatchPEClass},
+    {&OdHatchPatternManagerImpl::registerClass, &OdHatchPatternManagerImpl::unregisterClass},
     // The switch of the VX table to the active viewport.
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
     {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
     {&oddbInstallViewportSunStep, &oddbRemoveViewportSunStep},
+    // The builder of the standard arrowhead blocks.
+    {&oddbInstallStandardArrowBlockBuilder, &oddbRemoveStandardArrowBlockBuilder},
     // File reading: the controller base of the loaders and writers, and the proxies that stand
     // for objects of classes the engine lacks.
     {&OdDbFilerController::rxInit, &OdDbFilerController::rxUninit},
@@ -335,9 +340,11 @@ constexpr void (*kShutDown[])() = {
     &OdDbProxyObject::unregisterClass,
     &OdProxyClass::unregisterClass,
     &OdDbFilerController::rxUninit,
+    &oddbRemoveStandardArrowBlockBuilder,
     &oddbRemoveViewportSunStep,
     &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
+    &OdHatchPatternManagerImpl::unregisterClass,
     &oddbUnregisterHatchPEClass,
     &oddbUnregisterGroupIteratorClass,
     &OdBagFiler::rxUninit,

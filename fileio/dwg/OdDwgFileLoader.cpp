@@ -10,6 +10,7 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
+#include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgWriterSignature.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -376,6 +378,7 @@ void OdDwgFileLoader::loadObjectMap() {
     progress->setLimit(static_cast<OdInt32>(map.size / kMapStep + 1));
   const bool threaded = isMultiThreadedLoading();
   OdUInt32 sinceStep = 0;
+  std::vector<OdUInt8> page;
   for (;;) {
     const OdUInt64 pageStart = file->tell();
     const OdUInt8 high = file->getByte();
@@ -386,6 +389,17 @@ void OdDwgFileLoader::loadObjectMap() {
         readShort(file);
       break;
     }
+    // The page's CRC (most significant byte first) covers its size field and its entries: a
+    // damaged map makes the file one for the recover.
+    if (pageStart + pageSize + 2 > file->length())
+      throw OdError(eDwgFileNeedsRecovery);
+    page.resize(pageSize + 2);
+    file->seek(OdInt64(pageStart), OdDb::kSeekFromStart);
+    file->getBytes(page.data(), OdUInt32(page.size()));
+    const OdUInt16 stored = OdUInt16((page[pageSize] << 8) | page[pageSize + 1]);
+    if (oddwgCrc16(0xC0C1, page.data(), pageSize) != stored)
+      throw OdError(eDwgFileNeedsRecovery);
+    file->seek(OdInt64(pageStart + 2), OdDb::kSeekFromStart);
     OdUInt64 handle = 0;
     OdInt64 offset = 0;
     while (file->tell() < pageStart + pageSize) {
@@ -407,7 +421,7 @@ void OdDwgFileLoader::loadObjectMap() {
       if (m_gatherRecordOffsets)
         m_recordOffsets.push_back(static_cast<OdUInt64>(offset));
     }
-    readShort(file); // page CRC, not checked
+    file->seek(OdInt64(pageStart + pageSize + 2), OdDb::kSeekFromStart);
     sinceStep += pageSize;
     while (sinceStep >= kMapStep) {
       sinceStep -= kMapStep;
@@ -443,8 +457,10 @@ void OdDwgFileLoader::endDbLoading() {
       next.m_id.openObjectOrNull();
   }
   m_idsByPage.clear();
-  if (!onDemand)
+  if (!onDemand) {
+    oddbKeepNamedAnonymousBlocks(db);
     stopProgress();
+  }
   if (OdAuditInfo* auditInfo = getAuditInfo())
     auditInfo->printInfo(oddbFormatMessage(db->appServices(), eTotalErrorsFoundDuringRecover,
                                            auditInfo->errorsFound()));

@@ -33,6 +33,24 @@
 
 namespace {
 
+// The message of a code followed by ": " and a detail of the case.
+class DetailedErrorContext : public OdDefaultErrorContext {
+public:
+  DetailedErrorContext(OdResult code, const OdString& detail, OdErrorContext* previous = nullptr)
+      : OdDefaultErrorContext(code, previous), m_detail(detail) {}
+  OdString description() const override {
+    return OdDefaultErrorContext::description() + OdString(u": ") + m_detail;
+  }
+
+private:
+  OdString m_detail;
+};
+
+OdError detailedError(OdResult code, const OdString& detail, OdErrorContext* previous = nullptr) {
+  return OdError(
+      OdRxObjectImpl<DetailedErrorContext, OdErrorContext>::createObject(code, detail, previous));
+}
+
 // The name of the file behind a stream; empty for a stream that is no file (a memory block).
 OdString streamFileName(OdStreamBuf* stream) {
   try {
@@ -304,8 +322,16 @@ OdDbFilerControllerPtr oddbCreateLoader(OdStreamBuf* stream, bool recover) {
   OdDbFilerControllerPtr loader;
   if (available >= 2 && head[0] == 'A' && head[1] == 'C') {
     const OdDb::DwgVersion version = oddbDwgVersionOfHeader(head.data(), available);
-    if (version == OdDb::kUnknownVersion)
-      throw OdError(eInvalidFileVersion);
+    if (version == OdDb::kUnknownVersion) {
+      // The release the file names, and the newest one read.
+      OdString found;
+      for (std::size_t i = 0; i < 6 && i < available && head[i] >= 0x20 && head[i] < 0x7F; ++i)
+        found += OdChar(head[i]);
+      throw detailedError(
+          eInvalidFileVersion,
+          (found.isEmpty() ? OdString(u"?") : found) + OdString(u" (the newest release read is ") +
+              OdString(oddbDwgReleaseName(OdDb::kCurrentVersion)) + OdString(u", 2013)"));
+    }
     const OdChar* className = oddbDwgLoaderClassName(version, recover);
     if (version < OdDb::kAC1010) {
       // Releases before R13 have a reader of their own.
@@ -335,8 +361,11 @@ void oddbReadPreviewImage(OdStreamBuf* stream, OdDbPreviewData* preview) {
   loader->loadPreviewImage(preview);
 }
 
-void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partialLoad,
-                       OdAuditInfo* auditInfo, const OdString& password) {
+// The read; `dwgFile` tells once the loader is made whether the normal DWG loader of R13 or
+// later reads the file (recover mode included, for 2004 and later), and of which release.
+static void readDrawing(OdDbDatabase* database, OdStreamBuf* stream, bool partialLoad,
+                        OdAuditInfo* auditInfo, const OdString& password, bool& dwgFile,
+                        OdDb::DwgVersion& dwgVersion) {
   if (!stream)
     throw OdError(eInvalidInput);
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
@@ -354,6 +383,8 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
   }
 
   const OdDbFilerControllerPtr loader = oddbCreateLoader(stream, auditInfo != nullptr);
+  dwgFile = !OdDwgFileLoader::cast(loader.get()).isNull();
+  dwgVersion = loader->dwgVersion();
   loader->setAuditInfo(auditInfo);
   loader->setPassword(password);
 
@@ -494,6 +525,31 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
   dbImpl->setLoading(false);
 }
 
+void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partialLoad,
+                       OdAuditInfo* auditInfo, const OdString& password) {
+  bool dwgFile = false;
+  OdDb::DwgVersion dwgVersion = OdDb::kUnknownVersion;
+  try {
+    readDrawing(database, stream, partialLoad, auditInfo, password, dwgFile, dwgVersion);
+  } catch (const OdError& error) {
+    // A DWG file whose references lead nowhere (a damaged object map, a root object of another
+    // class) is one for the recover, whatever step met the damage.
+    const OdResult code = error.code();
+    if (dwgFile && !auditInfo &&
+        (code == eNullObjectId || code == eNotThatKindOfClass || code == eObjectWasErased ||
+         code == eObjectWasPermanentlyErased))
+      throw chainedError(OdError(eDwgFileNeedsRecovery), error);
+    // Files of 2004 and later have no recover: their damage is no request for one.
+    if (dwgFile && auditInfo && (code == eDwgFileNeedsRecovery || code == eUnexpectedEndOfFile))
+      throw detailedError(eNotImplementedYet,
+                          OdString(u"recovery of damaged files of release ") +
+                              OdString(oddbDwgReleaseName(dwgVersion)) +
+                              OdString(u" and later is not supported"),
+                          error.context().get());
+    throw;
+  }
+}
+
 void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::SaveType saveType,
                          OdDb::DwgVersion version, bool saveThumbnail, int dxfPrecision) {
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
@@ -550,6 +606,7 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
     }
     writer->setStreamAndPreview(stream, preview);
     writer->writeDatabase(database);
+    writer->reportEntitiesNotSaved(database->appServices());
     dbImpl->m_lastSavedAsVersion = version;
     dbImpl->m_lastSavedAsMaintenance = dbImpl->m_maintenanceVersion;
     dbImpl->m_pFilerController.release();

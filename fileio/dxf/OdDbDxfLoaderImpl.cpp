@@ -18,11 +18,13 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbVariableConversion.h"
+#include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
 #include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/OdErrorContext.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
@@ -280,8 +282,12 @@ void OdDbDxfLoaderImpl::loadDatabase() {
       resolveHeaderReferences();
     }
 
-    // 8. The deferred references, the newest first.
+    // 8. The deferred references, the newest first; proxies that name an anonymous block by
+    // group 2 keep a hard pointer to it, which a DWG save writes, and every proxy of DXF data
+    // the references its groups give.
     resolveLoadResolvers();
+    oddbAddProxyBlockReferences(db);
+    oddbAddProxyDxfReferences(db);
 
     // 9. Records that depend on external references find their block.
     bindDependentRecords(blockTableId);
@@ -289,6 +295,15 @@ void OdDbDxfLoaderImpl::loadDatabase() {
     // 10.
     if (progress)
       progress->stop();
+  } catch (const OdError& error) {
+    if (!event.isNull()) {
+      try {
+        event->fireDxfInAbort(db);
+      } catch (...) {
+        // The load's own error is the one that goes on.
+      }
+    }
+    throw positionedError(error);
   } catch (...) {
     if (!event.isNull()) {
       try {
@@ -301,6 +316,50 @@ void OdDbDxfLoaderImpl::loadDatabase() {
   }
   if (!event.isNull())
     event->fireDxfInEnd(db);
+}
+
+namespace {
+
+// An error's code with its text and the place in the file where reading stopped.
+class PositionedErrorContext : public OdErrorContext {
+public:
+  PositionedErrorContext(OdResult code, const OdString& text, OdErrorContext* previous)
+      : OdErrorContext(previous), m_code(code), m_text(text) {}
+  OdString description() const override { return m_text; }
+  OdResult code() const override { return m_code; }
+
+private:
+  OdResult m_code;
+  OdString m_text;
+};
+
+} // namespace
+
+OdString OdDbDxfLoaderImpl::positionText() {
+  OdString where;
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  if (!dxf)
+    return where;
+  if (dynamic_cast<OdDbBinaryDxfFilerImpl*>(dxf)) {
+    OdStreamBuf* file = stream();
+    where.format(u"byte offset %llu", static_cast<unsigned long long>(file ? file->tell() : 0));
+  } else {
+    where.format(u"line %llu", static_cast<unsigned long long>(dxf->lineNumber()));
+  }
+  return where;
+}
+
+OdError OdDbDxfLoaderImpl::positionedError(const OdError& error) {
+  const OdSmartPtr<OdErrorContext> context = error.context();
+  const OdString where = positionText();
+  if (context.isNull() || where.isEmpty())
+    return error;
+  OdString own = context->description();
+  own += u" (";
+  own += where;
+  own += u")";
+  return OdError(OdRxObjectImpl<PositionedErrorContext, OdErrorContext>::createObject(
+      error.code(), own, context->getPreviousError()));
 }
 
 void OdDbDxfLoaderImpl::notePreexistingObjects() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class OdDbObject;
+class OdError;
 class OdDbStub;
 
 class OdDbDxfLoaderImpl : public OdDbDxfLoader {
@@ -107,6 +108,10 @@ public:
   void resolveHeaderReferences();
   // The "*Active" viewport of the header's view values when the viewport table has none.
   void addActiveViewport();
+  // Where reading stands: "line N" in text files, "byte offset N" in binary ones.
+  OdString positionText();
+  // The error with the place where reading stopped after its text (code unchanged).
+  OdError positionedError(const OdError& error);
 
   // The name of the next section, or false at "EOF". OdError 69 when "SECTION" is not followed
   // by a group 2.

@@ -237,7 +237,18 @@ HFONT linkedFont(HDC hdc, char32_t code, const char* language) {
   const std::shared_ptr<FontObject> base = hdc ? selectedFont(hdc) : fontOf(stockFont());
   if (!base)
     return nullptr;
-  const FaceEntry* entry = fallbackFace(code, language);
+  // The interface face's stand-in first, when it has the character: fontconfig may rank a
+  // hairline face first, whose strokes drop out at dialog sizes.
+  const FaceEntry* entry = nullptr;
+  const Family interfaceFace = installedTarget(SubstituteRow::ShellDlg);
+  if (const FaceEntry* face = bestFace(interfaceFace.faces, static_cast<int>(base->weight()),
+                                       base->logFont.lfItalic != 0)) {
+    const std::shared_ptr<OpenFace> opened = openFace(*face);
+    if (opened && opened->glyphIndex(code) != 0)
+      entry = face;
+  }
+  if (!entry)
+    entry = fallbackFace(code, language);
   if (!entry)
     return nullptr;
   LOGFONTW logFont = base->logFont;

@@ -30,9 +30,13 @@ using lumdex::gdiplus::Bitmap;
 using lumdex::gdiplus::Frame;
 using lumdex::gdiplus::Image;
 
-// A filter enlarges by at most this much; the last step to the drawn size takes the nearest
-// pixel, so the memory a draw needs stays near that of the part drawn, whatever the zoom.
+// A filter makes at most this many samples per source pixel, or, when more, at most about two
+// per pixel drawn (the source is already cut to the visible part); the last step to the drawn
+// size takes the nearest sample, so the memory a draw needs stays near that of the part drawn,
+// whatever the zoom, and a far zoom still shows the filter's gradients.
 constexpr std::int64_t kMostEnlargement = 16;
+constexpr std::int64_t kSamplesPerDrawnPixel = 2;
+constexpr std::int64_t kExtraSamples = 64;
 
 enum class Filter { Nearest, Bilinear, CatmullRom };
 
@@ -91,12 +95,15 @@ std::vector<int> sampleIndices(const Axis& axis, std::int64_t first, std::int64_
   return indices;
 }
 
-// How many samples stand for `window` source pixels drawn `scale` times as large.
-int sampleCount(int window, double scale, Filter filter) {
+// How many samples stand for `window` source pixels drawn `scale` times as large, of which
+// `drawn` pixels show.
+int sampleCount(int window, double scale, Filter filter, int drawn) {
   if (filter == Filter::Nearest)
     return window;
   const double wanted = std::round(window * scale);
-  return static_cast<int>(std::clamp<double>(wanted, 1, kMostEnlargement * window));
+  const std::int64_t most = std::max(kMostEnlargement * window,
+                                     kSamplesPerDrawnPixel * std::int64_t{drawn} + kExtraSamples);
+  return static_cast<int>(std::clamp<double>(wanted, 1, static_cast<double>(most)));
 }
 
 GpStatus draw(GpGraphics& graphics, Image& image, INT x, INT y, INT width, INT height) {
@@ -145,8 +152,10 @@ GpStatus draw(GpGraphics& graphics, Image& image, INT x, INT y, INT width, INT h
   const bool transparent = lumdex::gdiplus::hasTransparency(samples.get());
   if (transparent)
     FreeImage_PreMultiplyWithAlpha(samples.get());
-  const int countX = sampleCount(toX - fromX, scaleX, filter);
-  const int countY = sampleCount(toY - fromY, scaleY, filter);
+  const auto drawnWidth = static_cast<int>(visibleRight - visibleLeft);
+  const auto drawnHeight = static_cast<int>(visibleBottom - visibleTop);
+  const int countX = sampleCount(toX - fromX, scaleX, filter, drawnWidth);
+  const int countY = sampleCount(toY - fromY, scaleY, filter, drawnHeight);
   if (filter != Filter::Nearest) {
     samples.reset(
         FreeImage_Rescale(samples.get(), countX, countY,
@@ -155,8 +164,6 @@ GpStatus draw(GpGraphics& graphics, Image& image, INT x, INT y, INT width, INT h
       return OutOfMemory;
   }
 
-  const auto drawnWidth = static_cast<int>(visibleRight - visibleLeft);
-  const auto drawnHeight = static_cast<int>(visibleBottom - visibleTop);
   const std::vector<int> columns =
       sampleIndices(across, visibleLeft, visibleRight, fromX, toX, countX);
   const std::vector<int> rows = sampleIndices(down, visibleTop, visibleBottom, fromY, toY, countY);

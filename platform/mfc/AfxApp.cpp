@@ -150,8 +150,11 @@ int CWinThread::Run() {
         idle = false;
     }
     do {
-      if (!PumpMessage())
+      if (!PumpMessage()) {
+        // The profile's writes at exit go to the registry file in one write.
+        const RegWriteBatch batch;
         return ExitInstance();
+      }
       if (IsIdleMessage(&m_msgCur)) {
         idle = true;
         idleCount = 0;

@@ -268,7 +268,16 @@ ON_MESSAGE(DM_SETDEFID, &CDialog::OnSetDefId)
 END_MESSAGE_MAP()
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
-  return OnInitDialog();
+  CRect before;
+  GetWindowRect(&before);
+  const LRESULT result = OnInitDialog();
+  // As the framework does after the dialog's initialisation: a top-level dialog that it did not
+  // move is centred on its owner (or the screen).
+  CRect after;
+  GetWindowRect(&after);
+  if (m_hWnd && !(GetStyle() & WS_CHILD) && before.TopLeft() == after.TopLeft())
+    CenterWindow();
+  return result;
 }
 
 LRESULT CDialog::OnGetDefId(WPARAM, LPARAM) {

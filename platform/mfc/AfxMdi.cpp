@@ -331,7 +331,12 @@ Group* makeGroup(Client& client, int position) {
   group->area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   if (adopted) {
     adopted->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    adopted->setFixedHeight(std::max(group->bar->sizeHint().height(), 22));
+    // As high as a tab with a label in the bar's font: an empty bar knows no label height, and
+    // Chinese glyphs and descenders would be cut at the bottom.
+    group->bar->addTab(QStringLiteral("图纸_gy"));
+    const int tabHeight = group->bar->sizeHint().height();
+    group->bar->removeTab(0);
+    adopted->setFixedHeight(std::max(tabHeight, 22));
     layout->addWidget(adopted);
   }
   layout->addWidget(group->area, 1);

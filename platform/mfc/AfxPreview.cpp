@@ -9,6 +9,7 @@
 #include "platform/winspool/WinPrintDevice.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -47,7 +48,7 @@ private:
 // the preview's printer, which must outlive the preview widget.
 class PreviewPane : public QWidget {
 public:
-  PreviewPane(HWND window, HDC printerDc) {
+  PreviewPane(HWND window, HDC printerDc) : m_window(window) {
     m_printer.setOutputFormat(QPrinter::PdfFormat);
     winspool::setUpDevice(m_printer, printerDc);
     auto* layout = new QVBoxLayout(this);
@@ -92,13 +93,26 @@ public:
     const bool pages = m_preview->pageCount() > 1;
     m_next->setVisible(pages);
     m_previous->setVisible(pages);
+    // The keys reach the pages (and Escape the pane) without a click first.
+    m_preview->setFocus();
   }
 
   void detach() {
     QObject::disconnect(m_preview, &QPrintPreviewWidget::paintRequested, nullptr, nullptr);
   }
 
+protected:
+  // Escape, unused by the pages, closes the preview.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() != Qt::Key_Escape) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    ::PostMessageW(m_window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(AFX_ID_PREVIEW_CLOSE), 0), 0);
+  }
+
 private:
+  HWND m_window;
   QPrinter m_printer{QPrinter::HighResolution};
   QToolBar* m_toolBar = nullptr;
   QAction* m_next = nullptr;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -132,6 +133,16 @@ int renameNoReplace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
 }
 
+// Flushes a folder's entries to disk; 0 or the errno.
+int syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return errno;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
 std::u16string reasonOf(DWORD code) {
   switch (code) {
   case ERROR_FILE_NOT_FOUND:
@@ -198,6 +209,10 @@ private:
   SHFILEOPSTRUCTW& m_operation;
   FILEOP_FLAGS m_flags;
   HWND m_owner;
+  // While a move copies across file systems: every file is flushed, and the folders whose
+  // entries changed are noted for a flush before the source goes.
+  bool m_durable = false;
+  std::set<std::string> m_changedFolders;
 };
 
 Outcome FileOperation::fail(DWORD code, const char16_t* action, const std::string& path) const {
@@ -382,9 +397,20 @@ Outcome FileOperation::transfer(const std::string& source, std::string target, b
       return 0;
     if (errno != EXDEV)
       return failErrno(action, source);
-    // Across file systems: a copy, and the source goes only once the copy is whole.
-    if (const Outcome outcome = copyItem(source, target, from, replace))
-      return outcome;
+    // Across file systems: a copy, and the source goes only once the copy is whole and on disk.
+    const bool durable = m_durable;
+    m_durable = true;
+    const Outcome copied = copyItem(source, target, from, replace);
+    m_durable = durable;
+    if (copied)
+      return copied;
+    m_changedFolders.insert(folderOf(target));
+    for (const std::string& folder : m_changedFolders)
+      if (const int failure = syncFolder(folder)) {
+        errno = failure;
+        return failErrno(action, folder);
+      }
+    m_changedFolders.clear();
     std::error_code error;
     fs::remove_all(source, error);
     if (error)
@@ -456,6 +482,8 @@ Outcome FileOperation::copyFile(const std::string& source, const std::string& ta
   const struct timespec times[2] = {from.st_atim, from.st_mtim};
   if (!error && (::fchmod(out, from.st_mode & 07777) != 0 || ::futimens(out, times) != 0))
     error = errno;
+  if (!error && m_durable && ::fsync(out) != 0)
+    error = errno;
   if (::close(out) != 0 && !error)
     error = errno;
   if (!error && (replace ? ::rename(temporary.c_str(), target.c_str())
@@ -466,6 +494,8 @@ Outcome FileOperation::copyFile(const std::string& source, const std::string& ta
     errno = error;
     return failErrno(u"复制", source);
   }
+  if (m_durable)
+    m_changedFolders.insert(folderOf(target));
   return 0;
 }
 
@@ -492,6 +522,8 @@ Outcome FileOperation::copyLink(const std::string& source, const std::string& ta
       errno = failure;
       return failErrno(u"复制", source);
     }
+    if (m_durable)
+      m_changedFolders.insert(folder);
     return 0;
   }
   return fail(ERROR_ALREADY_EXISTS, u"复制", target);
@@ -510,6 +542,10 @@ Outcome FileOperation::copyFolder(const std::string& source, const std::string& 
   const struct timespec times[2] = {from.st_atim, from.st_mtim};
   ::chmod(target.c_str(), from.st_mode & 07777);
   ::utimensat(AT_FDCWD, target.c_str(), times, 0);
+  if (m_durable) {
+    m_changedFolders.insert(target);
+    m_changedFolders.insert(folderOf(target));
+  }
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <locale.h>
@@ -230,6 +231,27 @@ TEST_F(IniProfile, WritingMakesNewFilesAndRefusesWhatItCannotKeep) {
                                          file("cp936.ini").c_str()));
   EXPECT_EQ(fileBytes(m_folder / "cp936.ini"),
             "[A]\nOld=" + kCp936Notice + "\nNew=" + kCp936Notice + "\n");
+
+  // Nor does it take what the code page lacks ("ก", "한") as question marks.
+  const std::string cp936 = fileBytes(m_folder / "cp936.ini");
+  for (const auto& [section, key, value] :
+       {std::tuple{u"A", u"Thai", u"5 \u0E01"}, std::tuple{u"A", u"\uD55C", u"1"},
+        std::tuple{u"\uD55C", u"Key", u"1"}}) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringW(section, key, value, file("cp936.ini").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+  }
+  EXPECT_EQ(fileBytes(m_folder / "cp936.ini"), cp936);
+
+  // A key whose line would read back as a section, a comment or another key is refused.
+  for (const char16_t* key : {u"[x", u";x", u"k=x", u"  [x"}) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"A", key, u"v", fresh.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(fileBytes(m_folder / "PlotConfig.ini"), before);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"x[;]", u"=;[", fresh.c_str()));
+  EXPECT_EQ(read(u"A", u"x[;]", fresh), u"=;[");
 
   EXPECT_FALSE(WritePrivateProfileStringW(u"A", u"B", u"C", file("missing/x.ini").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);

@@ -37,6 +37,32 @@ TEST(ModuleVersion, ModulePathIsTheExecutable) {
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
+// The data folder is share/lumdex beside the executable's folder, in an install and in the build.
+TEST(ModuleVersion, DataFolderIsShareLumdexBesideTheProgramsFolder) {
+  struct Row {
+    std::u16string_view executable;
+    std::u16string_view name;
+    std::u16string_view expected;
+  };
+  const Row rows[] = {
+      {u"/usr/bin/lumdex-viewer", u"", u"/usr/share/lumdex"},
+      {u"/opt/lumdex/bin/lumdex-viewer", u"Fonts", u"/opt/lumdex/share/lumdex/Fonts"},
+      {u"/work/build/release/bin/lumdex-viewer", u"Plot Styles",
+       u"/work/build/release/share/lumdex/Plot Styles"},
+      {u"/bin/lumdex-viewer", u"Resource", u"/share/lumdex/Resource"},
+      {u"/lumdex-viewer", u"", u""},
+      {u"lumdex-viewer", u"", u""},
+      {u"", u"Fonts", u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
+    EXPECT_EQ(lumdex::programDataFolderOf(row.executable, row.name), row.expected);
+  }
+  const fs::path own(fs::read_symlink("/proc/self/exe"));
+  EXPECT_EQ(lumdex::programDataFolder(u"Fonts"),
+            utf16((own.parent_path().parent_path() / "share/lumdex/Fonts").string()));
+}
+
 // The version declared for this program with lumdex_set_file_version, as the application reads
 // its own: through a link too.
 TEST(ModuleVersion, TheProgramReadsItsDeclaredVersion) {

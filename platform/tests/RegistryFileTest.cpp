@@ -131,31 +131,146 @@ TEST_F(RegistryFile, ReadsWhatRegeditWrites) {
   EXPECT_EQ(text(u"Software\\Quenrix", nullptr), u"\\\\server\\share");
 }
 
-TEST_F(RegistryFile, AnUnparsableFileIsSetAsideNeverOverwritten) {
-  const char* const damaged[] = {
-      "not a registry\n",
-      "REGEDIT4\n\"Orphan\"=\"value before any key\"\n",
-      "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n",
-      "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"Bad\"=hex:1g\n",
-      "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"Open\"=\"no end\n",
-      "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"Word\"=dword:123456789\n",
-      "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"Bytes\"=\"\xFF\xFE\"\n",
+// The names of the values of a key, in order; "<no key>" when it does not exist.
+std::vector<std::string> valueNames(const char16_t* keyPath) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return {"<no key>"};
+  std::vector<std::string> names;
+  char16_t name[64];
+  DWORD chars = 64;
+  for (DWORD i = 0;
+       RegEnumValueW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+       ++i, chars = 64)
+    names.emplace_back(name, name + chars);
+  RegCloseKey(key);
+  return names;
+}
+
+TEST_F(RegistryFile, DamagedLinesAreSkippedAndTheDamagedFileKeptAside) {
+  std::string twenty = "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n";
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    if (i == 10)
+      twenty += "\"Cut\"=\"no closing quote\n";
+    names.push_back("V" + std::to_string(i));
+    twenty += "\"" + names.back() + "\"=\"value\"\n";
+  }
+  const struct {
+    std::string text;
+    std::vector<std::string> kept; // the values of HKCU\Software
+    const char* lines;             // as the diagnostic lists them
+  } cases[] = {
+      {"not a registry\n", {"<no key>"}, "line 1"},
+      {"REGEDIT4\n\"Orphan\"=\"value before any key\"\n", {"<no key>"}, "line 2"},
+      {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n\"A\"=dword:1\n[HKEY_CURRENT_USER\\Software]\n"
+       "\"B\"=dword:2\n",
+       {"B"},
+       "lines 2, 3"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"Bad\"=hex:1g\n\"Good\"=hex:01\n",
+       {"Good"},
+       "line 3"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"Word\"=dword:123456789\n\"W\"=dword:1\n",
+       {"W"},
+       "line 3"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"Bytes\"=\"\xFF\xFE\"\n\"Hex\"=hex:01,\\\n"
+       "  02\n\"Tail\"=hex:0z,\\\n  03\n",
+       {"Hex"},
+       "lines 3, 6"},
+      {twenty, names, "line 13"},
   };
-  for (const char* text : damaged) {
-    SCOPED_TRACE(text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const char* copy : {".bad", ".bad.1", ".bad.2"})
+      fs::remove(path() + copy);
     writeFileBytes(path() + ".bad", "an older damaged file");
-    writeFileBytes(path(), text);
-    HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key),
-              ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(fs::exists(path()));
-    EXPECT_EQ(fileBytes(path() + ".bad"), text);
-    // The next write makes a fresh file and leaves the damaged one aside.
+    writeFileBytes(path(), c.text);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(valueNames(u"Software"), c.kept);
+    const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(diagnostic, "registry file \"" + path() + "\": skipped unreadable " + c.lines +
+                              "; the file as it was is kept as \"" + path() + ".bad.1\"\n");
+    // No copy is replaced; the file is written again without the damage.
+    EXPECT_EQ(fileBytes(path() + ".bad"), "an older damaged file");
+    EXPECT_EQ(fileBytes(path() + ".bad.1"), c.text);
+    EXPECT_EQ(fileBytes(path()).find("REGEDIT4\n"), 0u);
     ASSERT_EQ(setText(u"Software", u"New", u"value"), ERROR_SUCCESS);
     EXPECT_EQ(this->text(u"Software", u"New"), u"value");
-    EXPECT_EQ(fileBytes(path() + ".bad"), text);
+    EXPECT_FALSE(fs::exists(path() + ".bad.2"));
+
+    // Damage found by a write is kept aside the same way, and reported once.
+    writeFileBytes(path(), c.text);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(setText(u"Software", u"Newer", u"value"), ERROR_SUCCESS);
+    EXPECT_EQ(this->text(u"Software", u"Newer"), u"value");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(".bad.2\""), std::string::npos);
+    EXPECT_EQ(fileBytes(path() + ".bad.1"), c.text);
+    EXPECT_EQ(fileBytes(path() + ".bad.2"), c.text);
     fs::remove(path());
   }
+}
+
+TEST_F(RegistryFile, AMachineFileWithDamageIsReadButNeverTouched) {
+  const std::string machine = m_folder / "machine.reg";
+  const std::string text = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n\"A\"=dword:1\n"
+                           "\"B\"=bad\n\"C\"=\"c\"\n";
+  writeFileBytes(machine, text);
+  const ScopedEnvironment hklm("LUMDEX_HKLM_FILE", machine);
+  ::testing::internal::CaptureStderr();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Test", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD count = 0;
+  char16_t name[8];
+  for (DWORD chars = 8;
+       RegEnumValueW(key, count, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+       chars = 8)
+    ++count;
+  RegCloseKey(key);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "registry file \"" + machine + "\": skipped unreadable line 4\n");
+  EXPECT_EQ(fileBytes(machine), text);
+  EXPECT_FALSE(fs::exists(machine + ".bad"));
+}
+
+TEST_F(RegistryFile, ABatchOfChangesIsWrittenOnce) {
+  ASSERT_EQ(setText(u"Software\\Quenrix", u"Before", u"x"), ERROR_SUCCESS);
+  const std::string before = fileBytes(path());
+  struct stat first;
+  ASSERT_EQ(::stat(path().c_str(), &first), 0);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Quenrix", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  {
+    RegWriteBatch batch;
+    {
+      RegWriteBatch nested;
+      for (DWORD i = 0; i < 200; ++i) {
+        const std::u16string name = utf16("Value" + std::to_string(i));
+        ASSERT_EQ(
+            RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4),
+            ERROR_SUCCESS);
+      }
+      EXPECT_EQ(nested.finish(), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(setText(u"Software\\Quenrix\\Sub", u"Made", u"in the batch"), ERROR_SUCCESS);
+    // Readers of this process see the changes; the file is the same file, not yet written.
+    EXPECT_EQ(text(u"Software\\Quenrix\\Sub", u"Made"), u"in the batch");
+    struct stat during;
+    ASSERT_EQ(::stat(path().c_str(), &during), 0);
+    EXPECT_EQ(during.st_ino, first.st_ino);
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(batch.finish(), ERROR_SUCCESS);
+  }
+  RegCloseKey(key);
+  const std::string after = fileBytes(path());
+  EXPECT_NE(after.find("\"Value199\"=dword:000000c7"), std::string::npos);
+  EXPECT_NE(after.find("[HKEY_CURRENT_USER\\Software\\Quenrix\\Sub]"), std::string::npos);
+  EXPECT_EQ(valueNames(u"Software\\Quenrix").size(), 201u);
+  // After the batch every change is written at once again.
+  ASSERT_EQ(setText(u"Software", u"Later", u"y"), ERROR_SUCCESS);
+  EXPECT_NE(fileBytes(path()).find("\"Later\"=\"y\""), std::string::npos);
 }
 
 TEST_F(RegistryFile, AFailedWriteKeepsTheFileAndTheTree) {

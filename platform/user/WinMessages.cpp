@@ -50,9 +50,13 @@ struct QueueHolder {
       queue->alive = false;
       sent.swap(queue->sent);
     }
-    for (const auto& message : sent) {
-      message->abandoned = true;
-      message->done = true;
+    {
+      // The senders read the flags under this lock.
+      std::lock_guard lock(lumdex::user::sendersMutex());
+      for (const auto& message : sent) {
+        message->abandoned = true;
+        message->done = true;
+      }
     }
     lumdex::user::wakeSenders();
     std::lock_guard lock(registryMutex);
@@ -127,7 +131,10 @@ void serveSent(ThreadQueue& queue) {
                               message->msg.lParam);
     } catch (...) {
       --tlsInSend;
-      message->done = true;
+      {
+        std::lock_guard lock(lumdex::user::sendersMutex());
+        message->done = true;
+      }
       lumdex::user::wakeSenders();
       throw;
     }
@@ -961,9 +968,14 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
   {
     std::lock_guard lock(queue->mutex);
     if (!window) {
-      // Thread timers get ids of their own.
+      // Thread timers get ids of their own; the id of one of this thread's timers names it.
+      const bool known = id != 0 && std::any_of(queue->timers.begin(), queue->timers.end(),
+                                                [&](const lumdex::user::Timer& timer) {
+                                                  return timer.window == nullptr && timer.id == id;
+                                                });
       static std::atomic<UINT_PTR> nextId{0x7FFF};
-      id = ++nextId;
+      if (!known)
+        id = ++nextId;
     }
     const auto due = Clock::now() + std::chrono::milliseconds(milliseconds);
     auto found = std::find_if(

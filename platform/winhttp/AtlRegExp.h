@@ -2,8 +2,9 @@
 // ATL's regular expressions for the patterns the HTTP client parses headers with: literal text,
 // "{…}" capture groups, "(…)" groups, "[…]" classes with ranges, negation and "\-", "+", "*",
 // "?" (each also lazy with a further "?"), "|", ".", "^", "$", and the abbreviations "\b" (a run
-// of blanks) and "\d" (a digit); "\" before any other character takes it literally. A pattern is
-// translated once into an ECMAScript expression of std::regex.
+// of blanks) and "\d" (a digit); "\" before any other character takes it literally. A search
+// reads the text in place, in time linear in its length, and never recurses: texts come from the
+// network.
 
 #include "platform/win32/WinTypes.h"
 
@@ -49,9 +50,11 @@ public:
   RegExp& operator=(const RegExp&) = delete;
 
   REParseError parse(const WCHAR* pattern, bool caseSensitive);
-  // The first match in `text` (up to its NUL) with its groups; false when there is none or no
-  // pattern was parsed.
-  bool match(const WCHAR* text, RegExpMatch& whole, std::vector<RegExpMatch>& groups) const;
+  // The first match in `text` (up to `end`, or up to its NUL when `end` is null) with its
+  // groups; false when there is none or no pattern was parsed. "^" matches at `text`, "$" at the
+  // end.
+  bool match(const WCHAR* text, const WCHAR* end, RegExpMatch& whole,
+             std::vector<RegExpMatch>& groups) const;
   unsigned groupCount() const;
 
 private:
@@ -108,7 +111,7 @@ public:
     if (!context)
       return FALSE;
     lumdex::winhttp::RegExpMatch whole;
-    const bool found = m_regExp.match(text, whole, context->m_groups);
+    const bool found = m_regExp.match(text, nullptr, whole, context->m_groups);
     context->m_uNumGroups = found ? static_cast<UINT>(context->m_groups.size()) : 0;
     context->m_Match = {whole.start, whole.end};
     if (found && end)

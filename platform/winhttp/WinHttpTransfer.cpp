@@ -12,6 +12,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <pthread.h>
+#include <signal.h>
+
 namespace lumdex::winhttp {
 namespace {
 
@@ -20,6 +23,46 @@ using Clock = std::chrono::steady_clock;
 void startCurl() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Keeps SIGPIPE from the calling thread while it lives. With CURLOPT_NOSIGNAL (needed beside other
+// threads) curl no longer ignores the signal itself, and a write to a peer that closed, a TLS one
+// above all, would end the process; the write fails with EPIPE instead. A SIGPIPE raised meanwhile
+// is taken before the thread's mask is restored.
+class PipeSignalBlocked {
+public:
+  PipeSignalBlocked() {
+    sigemptyset(&m_pipe);
+    sigaddset(&m_pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+  }
+  ~PipeSignalBlocked() {
+    if (sigismember(&m_previous, SIGPIPE))
+      return; // blocked before: its pending signals are the caller's
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+      const timespec none{};
+      sigtimedwait(&m_pipe, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+  }
+  PipeSignalBlocked(const PipeSignalBlocked&) = delete;
+  PipeSignalBlocked& operator=(const PipeSignalBlocked&) = delete;
+
+private:
+  sigset_t m_pipe;
+  sigset_t m_previous;
+};
+
+struct CertificateStore {
+  std::mutex mutex;
+  std::string file;
+  std::string folder;
+};
+
+CertificateStore& certificateStore() {
+  static CertificateStore store;
+  return store;
 }
 
 // What the callbacks of one exchange share.
@@ -107,6 +150,14 @@ void configure(CURL* easy, Request& request, Exchange& exchange, curl_slist* hea
     curl_easy_setopt(easy, CURLOPT_REFERER, request.referrer.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millisecondsOrNone(request.timeouts.connect));
+  {
+    CertificateStore& store = certificateStore();
+    std::lock_guard lock(store.mutex);
+    if (!store.file.empty() || !store.folder.empty()) {
+      curl_easy_setopt(easy, CURLOPT_CAINFO, store.file.empty() ? nullptr : store.file.c_str());
+      curl_easy_setopt(easy, CURLOPT_CAPATH, store.folder.empty() ? nullptr : store.folder.c_str());
+    }
+  }
 
   if (request.verb == "GET") {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -148,6 +199,8 @@ Request::Request() {
 }
 
 Request::~Request() {
+  // Closing a connection may still write to it (a TLS close notification).
+  const PipeSignalBlocked quiet;
   if (multi)
     curl_multi_cleanup(static_cast<CURLM*>(multi));
   if (easy)
@@ -204,8 +257,16 @@ DWORD errorOfCurl(int curlCode) {
   }
 }
 
+void setCertificateStoreForTesting(std::string file, std::string folder) {
+  CertificateStore& store = certificateStore();
+  std::lock_guard lock(store.mutex);
+  store.file = std::move(file);
+  store.folder = std::move(folder);
+}
+
 DWORD runExchange(Request& request, const std::string& extraHeaders, const std::string& data,
                   bool& sent) {
+  const PipeSignalBlocked quiet;
   auto* easy = static_cast<CURL*>(request.easy);
   auto* multi = static_cast<CURLM*>(request.multi);
   sent = false;

@@ -17,7 +17,7 @@
 namespace {
 
 using lumdex::winspool::PageSetup;
-using lumdex::winspool::Printer;
+using lumdex::winspool::PrinterPtr;
 
 // Job ids of the process.
 int lastJobId = 0;
@@ -55,14 +55,14 @@ void preparePainter(QPainter& painter, const PageGeometry& geometry) {
 
 class PrinterTarget : public lumdex::gdi::PaintTarget {
 public:
-  PrinterTarget(const Printer& printer, const DEVMODEW* devMode) : m_printer(printer) {
+  PrinterTarget(PrinterPtr printer, const DEVMODEW* devMode) : m_printer(std::move(printer)) {
     reset(devMode);
   }
   ~PrinterTarget() override { abort(); }
 
   void reset(const DEVMODEW* devMode) {
-    m_devMode = lumdex::winspool::mergeDevMode(m_printer, devMode);
-    m_page = lumdex::winspool::pageOf(m_printer, m_devMode);
+    m_devMode = lumdex::winspool::mergeDevMode(*m_printer, devMode);
+    m_page = lumdex::winspool::pageOf(*m_printer, m_devMode);
   }
 
   const PageSetup& page() const { return m_page; }
@@ -130,7 +130,7 @@ public:
       return SP_ERROR;
     const std::u16string_view document =
         info.lpszDocName ? std::u16string_view(info.lpszDocName) : std::u16string_view();
-    m_job = lumdex::winspool::backend().startJob(m_printer, m_page, document);
+    m_job = lumdex::winspool::backend().startJob(*m_printer, m_page, document);
     if (!m_job)
       return SP_ERROR;
     m_pages = 0;
@@ -170,10 +170,14 @@ public:
     if (m_inPage)
       endPage();
     const bool printed = m_painter.isActive();
-    if (printed)
-      m_painter.end();
-    // A job without pages writes nothing.
-    const bool finished = printed ? m_job->finish() : (m_job->discard(), true);
+    // A job without pages writes nothing; one whose device failed at its end goes nowhere.
+    bool finished = true;
+    if (printed && m_painter.end())
+      finished = m_job->finish();
+    else if (printed)
+      finished = false;
+    if (!printed || !finished)
+      m_job->discard();
     m_job.reset();
     return finished ? 1 : SP_ERROR;
   }
@@ -192,7 +196,7 @@ public:
   }
 
 private:
-  const Printer& m_printer;
+  PrinterPtr m_printer;
   DEVMODEW m_devMode{};
   PageSetup m_page;
   std::unique_ptr<lumdex::winspool::Job> m_job;
@@ -213,12 +217,12 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* devMode) 
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const Printer* printer = device ? lumdex::winspool::findPrinter(device) : nullptr;
+  PrinterPtr printer = device ? lumdex::winspool::findPrinter(device) : nullptr;
   if (!printer) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return nullptr;
   }
-  return lumdex::gdi::createDC(std::make_unique<PrinterTarget>(*printer, devMode));
+  return lumdex::gdi::createDC(std::make_unique<PrinterTarget>(std::move(printer), devMode));
 }
 
 HDC ResetDCW(HDC hdc, const DEVMODEW* devMode) {

@@ -13,16 +13,17 @@ namespace {
 
 using lumdex::winspool::Paper;
 using lumdex::winspool::Printer;
+using lumdex::winspool::PrinterPtr;
 
 // DocumentPropertiesW's success (IDOK).
 constexpr LONG kDocumentPropertiesOk = 1;
 constexpr std::size_t kPaperNameSlot = 64;
 
 struct PrinterHandle : lumdex::HandleObject {
-  const Printer* printer = nullptr;
+  PrinterPtr printer;
 };
 
-const Printer* printerOf(HANDLE handle) {
+PrinterPtr printerOf(HANDLE handle) {
   const auto object = lumdex::findHandleAs<PrinterHandle>(handle, lumdex::HandleKind::Printer);
   return object ? object->printer : nullptr;
 }
@@ -185,11 +186,14 @@ BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, BYTE* buffer, DWORD bu
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
+  // Printers come and go while the program runs.
+  lumdex::winspool::backend().refresh();
+  const std::vector<PrinterPtr> known = lumdex::winspool::backend().printers();
   std::vector<const Printer*> printers;
   const bool all = flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS);
-  for (const Printer& printer : lumdex::winspool::backend().printers())
-    if (all || ((flags & PRINTER_ENUM_DEFAULT) && printer.isDefault))
-      printers.push_back(&printer);
+  for (const PrinterPtr& printer : known)
+    if (all || ((flags & PRINTER_ENUM_DEFAULT) && printer->isDefault))
+      printers.push_back(printer.get());
   if (printers.empty())
     return TRUE;
   const BOOL filled = level == 2
@@ -206,13 +210,13 @@ BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, PRINTER_DEFAULTSW*) {
     return FALSE;
   }
   *printer = nullptr;
-  const Printer* found = printerName ? lumdex::winspool::findPrinter(printerName) : nullptr;
+  PrinterPtr found = printerName ? lumdex::winspool::findPrinter(printerName) : nullptr;
   if (!found) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
   auto object = std::make_shared<PrinterHandle>();
-  object->printer = found;
+  object->printer = std::move(found);
   const std::uint32_t id = lumdex::addHandle(lumdex::HandleKind::Printer, std::move(object));
   if (id == 0) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -231,7 +235,7 @@ BOOL ClosePrinter(HANDLE printer) {
 }
 
 BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD bufferSize, DWORD* needed) {
-  const Printer* found = printerOf(printer);
+  const PrinterPtr found = printerOf(printer);
   if (!found) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -242,9 +246,9 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD bufferSize, DW
   }
   *needed = 0;
   if (level == 2)
-    return packPrinters<PRINTER_INFO_2W>({found}, buffer, bufferSize, needed);
+    return packPrinters<PRINTER_INFO_2W>({found.get()}, buffer, bufferSize, needed);
   if (level == 4)
-    return packPrinters<PRINTER_INFO_4W>({found}, buffer, bufferSize, needed);
+    return packPrinters<PRINTER_INFO_4W>({found.get()}, buffer, bufferSize, needed);
   SetLastError(ERROR_INVALID_LEVEL);
   return FALSE;
 }
@@ -254,7 +258,8 @@ BOOL GetDefaultPrinterW(LPWSTR buffer, DWORD* size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  for (const Printer& printer : lumdex::winspool::backend().printers()) {
+  for (const PrinterPtr& known : lumdex::winspool::backend().printers()) {
+    const Printer& printer = *known;
     if (!printer.isDefault)
       continue;
     const auto length = static_cast<DWORD>(printer.name.size() + 1);
@@ -273,7 +278,7 @@ BOOL GetDefaultPrinterW(LPWSTR buffer, DWORD* size) {
 }
 
 int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output, const DEVMODEW*) {
-  const Printer* printer = device ? lumdex::winspool::findPrinter(device) : nullptr;
+  const PrinterPtr printer = device ? lumdex::winspool::findPrinter(device) : nullptr;
   if (!printer) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return -1;
@@ -315,7 +320,7 @@ int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output,
 
 BOOL EnumFormsW(HANDLE printer, DWORD level, BYTE* buffer, DWORD bufferSize, DWORD* needed,
                 DWORD* returned) {
-  const Printer* found = printerOf(printer);
+  const PrinterPtr found = printerOf(printer);
   if (!found) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -347,7 +352,7 @@ BOOL EnumFormsW(HANDLE printer, DWORD level, BYTE* buffer, DWORD bufferSize, DWO
 
 LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
                          DWORD mode) {
-  const Printer* found =
+  const PrinterPtr found =
       printer ? printerOf(printer) : lumdex::winspool::findPrinter(textOf(deviceName));
   if (!found || (!printer && !deviceName)) {
     SetLastError(printer ? ERROR_INVALID_HANDLE : ERROR_INVALID_PRINTER_NAME);

@@ -192,7 +192,8 @@ inline constexpr int SP_ERROR = -1;
 struct PRINTER_DEFAULTSW;
 
 // Level 4 (PRINTER_INFO_4W) and 2 (PRINTER_INFO_2W) of the local printers, in the backend's
-// order; `name` must be null. No printers answers TRUE with 0 bytes needed and 0 printers.
+// order, read again for each call; `name` must be null. No printers answers TRUE with 0 bytes
+// needed and 0 printers.
 BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, BYTE* buffer, DWORD bufferSize,
                    DWORD* needed, DWORD* returned);
 // FALSE with ERROR_INVALID_PRINTER_NAME for a name no printer has; `defaults` is not read.
@@ -234,6 +235,7 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* devMode);
 int StartDocW(HDC hdc, const DOCINFOW* info);
 int StartPage(HDC hdc);
 int EndPage(HDC hdc);
+// Hands the job to the printer: 1, or SP_ERROR when the device or the print server failed it.
 int EndDoc(HDC hdc);
 // Discards the job: nothing of it reaches the printer's output.
 int AbortDoc(HDC hdc);

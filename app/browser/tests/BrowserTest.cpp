@@ -193,8 +193,10 @@ TEST_F(Browser, ScanListsTheSwitchedOnTypesWithTheirTiles) {
   frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
   choose(folder);
   EXPECT_EQ(view->folder(), utf16(folder));
-  EXPECT_EQ(nameSet(), (std::set<std::string>{"Line.dwg", "PolyLine2D.dwg", "PolyLine2D.dxf",
-                                              "a.TIFF", "b.tiff", "empty.pdf"}));
+  // The first listing is by name, letter case ignored; paths are joined with "/".
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.TIFF", "b.tiff", "empty.pdf", "Line.dwg",
+                                               "PolyLine2D.dwg", "PolyLine2D.dxf"}));
+  EXPECT_EQ(view->PathOf(indexOf("Line.dwg")), utf16(folder / "Line.dwg"));
   EXPECT_EQ(narrow(view->m_wndList.GetItemText(indexOf("a.TIFF"), 2)), "TIFF");
   EXPECT_EQ(narrow(view->m_wndList.GetItemText(indexOf("b.tiff"), 2)), "tiff");
   EXPECT_EQ(narrow(view->m_wndList.GetItemText(indexOf("a.TIFF"), 3)), "0K");
@@ -272,7 +274,7 @@ TEST_F(Browser, DetailsSortNavigationAndKeys) {
   view->m_wndList.Sort(0, TRUE);
   view->OnViewIcons();
 
-  const CString base = utf16(folder) + u"\\";
+  const CString base = utf16(folder) + u"/";
   EXPECT_EQ(view->GetFirstFile(), base + u"A.dwg");
   EXPECT_EQ(view->GetPrevFile(), base + u"A.dwg");
   EXPECT_EQ(view->GetLastFile(), base + u"c.dxf");

@@ -156,6 +156,52 @@ TEST(LayerManager, TogglesThenCancelTakesThemBack) {
   EXPECT_EQ(flagsOf(ids[0]), before[0]);
 }
 
+// A click on a row's bulb, as the list control tells it (the cell and the point with the
+// notification), switches that layer off and a second one on again, whatever position the last
+// message of the queue had.
+TEST(LayerManager, AClickTogglesTheCellItNames) {
+  OdSmartPtr<OdDbDatabase> database = readSample();
+  const auto ids = LayerRecordIds(database.get());
+  ASSERT_GT(ids.size(), 2u);
+  OpenManager manager(database.get());
+  ASSERT_TRUE(manager.ok);
+  CLayerManagerDlg& dialog = manager.dialog;
+  dialog.ShowWindow(SW_SHOW);
+  CListCtrl& list = dialog.m_wndLayerList;
+  const auto click = [&](int row, int column) {
+    // A message far from the list was the last one dispatched.
+    MSG earlier{};
+    earlier.hwnd = dialog.m_hWnd;
+    earlier.message = WM_NULL;
+    earlier.pt = {5, 5};
+    DispatchMessageW(&earlier);
+    CRect cell;
+    ASSERT_TRUE(list.GetSubItemRect(row, column, LVIR_BOUNDS, cell));
+    NMITEMACTIVATE note{};
+    note.hdr.hwndFrom = list.m_hWnd;
+    note.hdr.idFrom = static_cast<UINT_PTR>(list.GetDlgCtrlID());
+    note.hdr.code = NM_CLICK;
+    note.iItem = row;
+    note.iSubItem = column;
+    note.ptAction = {cell.CenterPoint().x, cell.CenterPoint().y};
+    dialog.SendMessage(WM_NOTIFY, note.hdr.idFrom, reinterpret_cast<LPARAM>(&note));
+  };
+  const int row = 2;
+  const OdDbObjectId shown(reinterpret_cast<OdDbStub*>(list.GetItemData(row)));
+  std::vector<Flags> before;
+  for (const auto& id : ids)
+    before.push_back(flagsOf(id));
+  const bool off = layer(shown)->isOff();
+  click(row, 2);
+  EXPECT_EQ(layer(shown)->isOff(), !off);
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] != shown)
+      EXPECT_EQ(flagsOf(ids[i]), before[i]) << i;
+  click(row, 2);
+  EXPECT_EQ(layer(shown)->isOff(), off);
+  dialog.OnCancel();
+}
+
 TEST(LayerManager, FilterTreeAndDeletingAFilter) {
   OdSmartPtr<OdDbDatabase> database = readSample();
   OdLyLayerFilterManagerPtr filters = oddbGetLayerFilterManager(database.get());

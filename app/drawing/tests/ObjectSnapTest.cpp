@@ -3,11 +3,17 @@
 #include "app/drawing/tests/BitmapDrawingView.h"
 #include "app/tests/AppTestSupport.h"
 
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "geometry/values/OdGeExtents3d.h"
+#include "runtime/text/OdAnsiString.h"
+
+#include <LumdexTestPaths.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -204,3 +210,54 @@ TEST_F(ObjectSnap, TheSettingsDialogRebuildsTheMaskFromItsBoxes) {
 }
 
 } // namespace
+
+// The module "GripPoints" of the application's module table gives the grips of drawings read from
+// files: lines and arcs their stored points, a circle the centre of its extents.
+TEST(StartedGripPoints, CorpusEntitiesReportTheirStoredPointsAsGrips) {
+  CLumdexApp& app = apptest::startedApp();
+  int lines = 0;
+  int arcs = 0;
+  int circles = 0;
+  for (const char* file : {"Line.dwg", "Arc.dwg", "circle.dwg"}) {
+    SCOPED_TRACE(file);
+    const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/" + file;
+    const OdDbDatabasePtr database = app.readDrawing(OdString(OdAnsiString(path.c_str())));
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow());
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+      const OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObjectOrThrow());
+      OdGePoint3dArray grips;
+      std::vector<OdGePoint3d> expected;
+      if (const OdDbLinePtr line = OdDbLine::cast(entity.get()); !line.isNull()) {
+        expected = {line->startPoint(), line->endPoint(),
+                    line->startPoint() + (line->endPoint() - line->startPoint()) * 0.5};
+        ++lines;
+      } else if (const OdDbArcPtr arc = OdDbArc::cast(entity.get()); !arc.isNull()) {
+        OdGePoint3d start, end, middle;
+        double startParam = 0.0, endParam = 0.0;
+        arc->getStartPoint(start);
+        arc->getEndPoint(end);
+        arc->getStartParam(startParam);
+        arc->getEndParam(endParam);
+        arc->getPointAtParam((startParam + endParam) / 2.0, middle);
+        expected = {start, end, middle, arc->center()};
+        ++arcs;
+      } else if (const OdDbCirclePtr circle = OdDbCircle::cast(entity.get()); !circle.isNull()) {
+        OdGeExtents3d extents;
+        ASSERT_EQ(circle->getGeomExtents(extents), eOk);
+        expected = {extents.minPoint() + (extents.maxPoint() - extents.minPoint()) * 0.5};
+        EXPECT_TRUE(expected[0].isEqualTo(circle->center(), OdGeTol(1e-9)));
+        ++circles;
+      } else {
+        continue;
+      }
+      ASSERT_EQ(entity->getGripPoints(grips), eOk);
+      ASSERT_EQ(grips.length(), expected.size());
+      for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(grips[OdUInt32(i)].isEqualTo(expected[i], OdGeTol(1e-9))) << i;
+    }
+  }
+  EXPECT_GT(lines, 0);
+  EXPECT_GT(arcs, 0);
+  EXPECT_GT(circles, 0);
+}

@@ -159,6 +159,56 @@ TEST(PageSetupDialog, OffsetsAndUnits) {
   EXPECT_DOUBLE_EQ(denominator, 1.0 / 25.4);
 }
 
+CString fieldText(CWnd& dialog, int id) {
+  CString text;
+  dialog.GetDlgItem(id)->GetWindowText(text);
+  return text;
+}
+
+// Real fields show at most four decimals; leaving one unchanged keeps the stored value whole, an
+// edited one stores what was typed.
+TEST(PageSetupDialog, RealFieldsShowFourDecimalsAndKeepTheirValue) {
+  PageSetupFixture f;
+  OdDbPlotSettingsValidator* validator = apptest::startedApp().defaultPlotSettingsValidator();
+  ASSERT_EQ(validator->setPaperUnits(f.layout.get(), OdDbPlotSettings::kMillimeters), eOk);
+  ASSERT_EQ(validator->setCustomScale(f.layout.get(), 1.0, 1.0 / 25.4), eOk);
+  ASSERT_EQ(validator->setPlotOrigin(f.layout.get(), 10.123456, -2.5), eOk);
+  ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));
+  EXPECT_EQ(fieldText(f.dialog, 1139), u"1");
+  EXPECT_EQ(fieldText(f.dialog, 1140), u"0.0394");
+  EXPECT_EQ(fieldText(f.dialog, 1137), u"10.1235");
+  EXPECT_EQ(fieldText(f.dialog, 1138), u"-2.5");
+  f.dialog.OnKillFocusScale();
+  f.dialog.OnKillFocusOffset();
+  double numerator = 0.0;
+  double denominator = 0.0;
+  f.layout->customScale(numerator, denominator);
+  EXPECT_EQ(denominator, 1.0 / 25.4);
+  double x = 0.0;
+  double y = 0.0;
+  f.layout->plotOrigin(x, y);
+  EXPECT_EQ(x, 10.123456);
+  f.dialog.GetDlgItem(1140)->SetWindowText(u"2");
+  f.dialog.OnKillFocusScale();
+  f.layout->customScale(numerator, denominator);
+  EXPECT_EQ(denominator, 2.0);
+  EXPECT_EQ(fieldText(f.dialog, 1140), u"2");
+
+  // A drawing's first scale, fit to its paper before any printer was chosen, reads whole.
+  const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/Line.dwg";
+  const std::u16string wide(path.begin(), path.end());
+  OdDbDatabasePtr drawing =
+      apptest::startedApp().readDrawing(OdString(wide.c_str()), true, false, 0x40, OdString());
+  ASSERT_FALSE(drawing.isNull());
+  OdDbLayoutPtr model = OdDbLayout::cast(
+      drawing->findLayoutNamed(OdString(u"Model")).openObjectOrThrow(OdDb::kForWrite).get());
+  CPageSetupDlg dialog(model.get());
+  ASSERT_TRUE(dialog.Create(CPageSetupDlg::IDD));
+  EXPECT_EQ(fieldText(dialog, 1139), u"1");
+  EXPECT_EQ(fieldText(dialog, 1140), u"5.3955");
+  dialog.DestroyWindow();
+}
+
 TEST(PageSetupDialog, RefusedShadeDpiShowsTheStoredValue) {
   PageSetupFixture f;
   ASSERT_TRUE(f.dialog.Create(CPageSetupDlg::IDD));

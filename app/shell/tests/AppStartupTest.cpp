@@ -2,19 +2,25 @@
 
 #include "app/browser/LumdexDoc.h"
 #include "app/drawing/DwgDoc.h"
+#include "app/resources/Resource.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "platform/user/WinResources.h"
 #include "platform/win32/registry/WinRegistry.h"
 
 #include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -58,11 +64,14 @@ TEST(AppStartup, FrameTemplatesAndEnvironment) {
   EXPECT_NE(app.mainFrame()->FindBrowserWindow(), nullptr);
   // Folders and the environment.
   EXPECT_TRUE(app.engineStarted());
-  EXPECT_EQ(CString(g_fontFolder.wideChars()), CLumdexApp::GetExeDirectory() + u"/Fonts/");
+  // The program's data lies in share/lumdex beside the programs' folder.
+  const CString programs = CLumdexApp::GetExeDirectory();
+  const CString data = programs.Left(programs.ReverseFind(u'/')) + u"/share/lumdex";
+  EXPECT_EQ(CString(g_fontFolder.wideChars()), data + u"/Fonts/");
   const char* plotStyles = std::getenv("DDPLOTSTYLEPATHS");
   ASSERT_NE(plotStyles, nullptr);
-  EXPECT_EQ(std::string(plotStyles),
-            (CLumdexApp::GetExeDirectory() + u"/Plot Styles").toNarrow(65001));
+  EXPECT_EQ(std::string(plotStyles), (data + u"/Plot Styles").toNarrow(65001));
+  EXPECT_EQ(CMainFrame::LocalBulletinPath(), data + u"/Resource/Adv.xml");
   // No locale of the user's: numbers keep ".".
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   CString measured;
@@ -172,6 +181,33 @@ TEST(MainFrame, PanesBarsAndClassification) {
                         {u"/a.b/c", -1},  {u"/a/b.txt", -1}};
   for (const Case& c : cases)
     EXPECT_EQ(CMainFrame::ClassifyFileType(c.path), c.kind) << CString(c.path).toNarrow(65001);
+}
+
+// Every button of the tool bar tells what it does: a Chinese tip (the text after the string's
+// line break) and a picture of its own in the strip.
+TEST(MainFrame, EveryToolBarButtonHasATipAndAPictureOfItsOwn) {
+  apptest::startedApp();
+  SIZE size{};
+  std::span<const UINT> items;
+  ASSERT_TRUE(lumdex::user::findToolBar(IDR_MAINFRAME, size, items));
+  const QImage strip(QStringLiteral(":/app/art/toolbar128.png"));
+  ASSERT_FALSE(strip.isNull());
+  std::vector<QImage> pictures;
+  for (UINT id : items) {
+    if (id == 0)
+      continue;
+    CString text;
+    text.LoadString(id);
+    const int newline = text.Find(u'\n');
+    const CString tip = newline < 0 ? CString() : text.Mid(newline + 1);
+    EXPECT_FALSE(tip.IsEmpty()) << id;
+    EXPECT_GE(tip.GetLength() > 0 ? tip[0] : 0, 0x4E00) << id;
+    const QImage picture = strip.copy(int(pictures.size()) * size.cx, 0, size.cx, size.cy);
+    for (const QImage& other : pictures)
+      EXPECT_NE(picture, other) << id;
+    pictures.push_back(picture);
+  }
+  EXPECT_EQ(int(pictures.size()) * size.cx, strip.width());
 }
 
 TEST(MainFrame, WebLinksGoThroughTheShell) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end, the file browser on one virtual display: a fresh profile whose last folder is a
 # corpus folder lists it with preview and text tiles; a folder typed into the address box is
-# shown and a double-click on a tile opens the drawing once, with its release in the log; a DWF
+# shown and a double-click on a tile opens the drawing once, with its release in the log, a DXF
+# drawing too, which draws; a DWF
 # package fails with "Import error"; the background command turns the drawing view red; copy,
 # cut and delete go through the clipboard and the trash.
 #   BrowserE2E.sh <lumdex-viewer> <lumdex_e2e_check> <clipboard helper> <corpus> <work folder>
@@ -125,6 +126,18 @@ import -window root "$work/red.png"
 read -r left top right bottom < <(place view "$work/open.map")
 colour=$(convert "$work/red.png" -format "%[pixel:p{$((left + 5)),$((top + 5))}]" info:)
 [[ $colour == "srgb(255,0,0)" || $colour == "red" ]] || fail "the view shows $colour, not red"
+# A DXF drawing opens from its tile the same way and draws (on the red background now): the
+# screen shows ink in its view.
+back_to_browser
+opened example_2000.dxf 1
+wait_for 'grep -q "^view" "$work/open.map"'
+sleep 1
+read -r left top right bottom < <(place view "$work/open.map")
+import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$work/dxf.png"
+ink=$(convert "$work/dxf.png" -fill white +opaque red -format "%[fx:mean]" info:)
+awk -v ink="$ink" 'BEGIN { exit !(ink > 0.002) }' || fail "the DXF drawing's view is empty ($ink)"
+grep -q "图纸文件打开失败" "$work/open.questions" && fail "the DXF drawing did not open"
+back_to_browser
 
 # The details view: four titled columns; a click on "大小" puts the largest file last, a second
 # click first.

@@ -85,21 +85,55 @@ QString textProblem(const QImage& image, const QRect& rect, QRgb back) {
     int left, right, top, bottom;
   };
   std::vector<Cell> cells;
-  for (int x = 0; x < w;) {
-    if (!column[x]) {
-      ++x;
-      continue;
-    }
-    Cell cell{x, x, h, -1};
-    while (x < w && column[x])
-      cell.right = x++;
-    for (int cx = cell.left; cx <= cell.right; ++cx)
+  const auto addCell = [&](int left, int right) {
+    Cell cell{left, right, h, -1};
+    for (int cx = left; cx <= right; ++cx)
       for (int y = 0; y < h; ++y)
         if (ink[cx][y]) {
           cell.top = std::min(cell.top, y);
           cell.bottom = std::max(cell.bottom, y);
         }
     cells.push_back(cell);
+  };
+  for (int x = 0; x < w;) {
+    if (!column[x]) {
+      ++x;
+      continue;
+    }
+    int left = x;
+    int right = x;
+    while (x < w && column[x])
+      right = x++;
+    // Square glyphs that touch (Han characters at small sizes) part at their faintest column.
+    while (true) {
+      int top = h;
+      int bottom = -1;
+      for (int cx = left; cx <= right; ++cx)
+        for (int y = 0; y < h; ++y)
+          if (ink[cx][y]) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+      const int height = bottom - top + 1;
+      if (height < 6 || (right - left + 1) * 5 < height * 8)
+        break;
+      int split = -1;
+      int least = h + 1;
+      for (int cx = left + height * 3 / 5; cx <= right - height * 3 / 5; ++cx) {
+        int count = 0;
+        for (int y = 0; y < h; ++y)
+          count += ink[cx][y];
+        if (count < least) {
+          least = count;
+          split = cx;
+        }
+      }
+      if (split < 0)
+        break;
+      addCell(left, split - 1);
+      left = split + 1;
+    }
+    addCell(left, right);
   }
   if (cells.size() < 2)
     return QString("%1 character cells").arg(cells.size());
@@ -110,7 +144,14 @@ QString textProblem(const QImage& image, const QRect& rect, QRgb back) {
     for (int x = cell.left + 1; x < cell.right && !inside; ++x)
       for (int y = cell.top + 1; y < cell.bottom && !inside; ++y)
         inside = ink[x][y];
-    if (!inside)
+    // A box is closed on all four sides; an "L" or a "7" is empty inside too.
+    int sides = 0;
+    for (int x = cell.left; x <= cell.right; ++x)
+      sides += ink[x][cell.top] && ink[x][cell.bottom];
+    for (int y = cell.top; y <= cell.bottom; ++y)
+      sides += ink[cell.left][y] && ink[cell.right][y];
+    const int perimeter = (cell.right - cell.left + 1) + (cell.bottom - cell.top + 1);
+    if (!inside && sides * 10 >= perimeter * 8)
       return QString("a hollow rectangle at x %1").arg(rect.left() + cell.left);
   }
   // Cells of different characters differ in a fifth of their pixels; missing-glyph boxes repeat

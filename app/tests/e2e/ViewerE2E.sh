@@ -2,7 +2,8 @@
 # End to end, on one virtual display: the real program with a fresh profile opens the sample
 # drawing; its output log names the file and its picture shows the Chinese interface as glyphs and
 # the drawing view with the model background, the drawing and its layout tabs. A second start hands its file to the running copy
-# and ends; after the running copy is killed a new start comes up; "-exit" ends after start-up; a
+# and ends, also after a copy started with "-exit" beside it ended, and at once for a damaged file;
+# after the running copy is killed a new start comes up; "-exit" ends after start-up; a
 # file of an unknown kind goes to the desktop's "open".
 # The update host on the loopback brings bulletins and the two desktop alerts.
 #   ViewerE2E.sh <lumdex-viewer> <lumdex_e2e_check> <sample.dwg> <second.dwg> <work folder>
@@ -23,6 +24,8 @@ fail() {
   echo "e2e: $*" >&2
   exit 1
 }
+# wait_for.
+source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 
 # The checker itself refuses missing-glyph boxes: hollow rectangles of one shape.
 convert -size 100x20 xc:white -fill none -stroke black -draw "rectangle 5,3 14,16" \
@@ -91,6 +94,21 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 grep -qF "打开文件<$second>" "$work/a.log" || fail "the running copy did not open the file"
+# A copy that only starts and ends ("-exit") leaves the running copy's channel alone: the next
+# start still hands over.
+timeout 60 "$viewer" -exit || fail "-exit beside the running copy ended with $?"
+started=$(date +%s%N)
+timeout 10 "$viewer" "$sample" || fail "the start after -exit ended with $?"
+plain=$((($(date +%s%N) - started) / 1000000))
+wait_for '[[ $(grep -cF "打开文件<$sample>" "$work/a.log") == 2 ]]'
+# A damaged file is handed over at once, whatever its open then says: the second start ends at
+# most 2 s later than one that handed over a good drawing.
+head -c 4096 /dev/urandom >"$work/damaged.dwg"
+started=$(date +%s%N)
+timeout 60 "$viewer" "$work/damaged.dwg" || fail "the damaged hand-over ended with $?"
+took=$((($(date +%s%N) - started) / 1000000))
+((took <= plain + 2000)) || fail "the hand-over of a damaged file took $took ms ($plain ms for a good one)"
+wait_for 'grep -qF "$work/damaged.dwg" "$work/a.log"'
 # "-r" never hands over: a second main window comes up.
 LUMDEX_GRAB="$work/restart.png" LUMDEX_OUTPUT_LOG="$work/restart.log" timeout 120 "$viewer" -r ||
   fail "-r ended with $?"

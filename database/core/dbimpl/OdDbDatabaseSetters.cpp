@@ -486,6 +486,31 @@ void setGeneralRow(OdDbDatabase* database, Field& field, const Value& value,
   }
 #include "database/core/symboltables/OdDimVars.def"
 
+void oddbCheckVariableValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, OdUInt8 value) {
+  checkValue(check, name, database, value);
+}
+
+void oddbCheckVariableValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, OdInt16 value) {
+  checkValue(check, name, database, value);
+}
+
+void oddbCheckVariableValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, OdInt32 value) {
+  checkValue(check, name, database, value);
+}
+
+void oddbCheckVariableValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, double value) {
+  checkValue(check, name, database, value);
+}
+
+void oddbCheckVariableValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, const OdDbObjectId& value) {
+  checkValue(check, name, database, value);
+}
+
 bool oddbReplayHeaderSetter(OdDbDatabase* database, OdInt16 opcode, OdDbDwgFiler* undoFiler) {
   // Each setter records the value it replaces, so the replay writes the inverse record.
 #define ODDB_REPLAY_SETTER(name, kind, opcode)                                                     \

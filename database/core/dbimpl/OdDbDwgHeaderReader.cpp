@@ -415,11 +415,14 @@ OdUInt32 lineWeightFlags(const OdDbHeaderBlock& h, OdInt32 kept) {
 }
 
 // The name an R13 or R14 header gives an arrowhead: the name the file gave while it still leads
-// to the same block, else the block's own name (empty for none).
+// to the same block, else the block's own name (empty for none). Writing makes no block: a
+// standard name the drawing lacks would lead to a new block, not to the default arrowhead.
 OdString arrowName(const OdDbObjectId& arrow, const OdString& keptName, OdDbDatabase* database) {
   if (database) {
     try {
-      if (oddbFindOrCreateArrowBlock(keptName, database) == arrow)
+      const OdDbObjectId found = oddbFindArrowBlock(keptName, database);
+      const bool wouldBeMade = found.isNull() && !oddbStandardArrowBlockName(keptName).isEmpty();
+      if (found == arrow && !wouldBeMade)
         return keptName;
     } catch (const OdError&) {
       // A name that cannot be looked up is replaced by the block's.

@@ -4,12 +4,14 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbHeaderCheck.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbLayoutBase.h"
 #include "database/core/objects/OdDbMlineStyleBase.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
@@ -17,6 +19,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/sysvars/OdSysVarAuditCheck.h"
+#include "database/core/sysvars/OdSysVarValueCheck.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
 #include "runtime/objects/OdError.h"
@@ -25,6 +28,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -378,65 +383,94 @@ private:
 
 constexpr double kPi = 3.141592653589793;
 
-OdString mixedCase(const char* name) {
-  std::u16string text;
-  for (const char* c = name; *c; ++c) {
-    char16_t unit = static_cast<char16_t>(*c);
-    if (c != name && unit >= u'A' && unit <= u'Z')
-      unit = static_cast<char16_t>(unit - u'A' + u'a');
-    text.push_back(unit);
-  }
-  return OdString(text.c_str());
-}
-
 } // namespace
 
 namespace {
 
-template <class Check, class T, class U, class V>
-void runDimCheck(Check&, const char*, T&, U, V, std::nullptr_t) {}
+// One audit of a dimension-variable block: where its reports go and which defaults fix it.
+struct DimVarAudit {
+  OdAuditInfo* auditInfo;
+  OdDbDatabase* database;
+  const OdDbObject* owner;
+  bool metric;
+};
 
-template <class Check, class T, class U, class V, class Test>
-void runDimCheck(Check& check, const char* name, T& place, U imperial, V metric, Test test) {
-  check(name, place, static_cast<T>(imperial), static_cast<T>(metric), test);
+// An arrowhead: null, or a record of the block table that opens as a block ("Invalid", fixed to
+// null).
+void auditArrowBlock(OdSysVarAuditCheck<OdDbObjectId>& record, const OdChar* key,
+                     OdDbDatabase* database, const OdDbObjectId& value) {
+  if (value.isNull())
+    return;
+  try {
+    oddbCheckBlockId(OdSysVarIdCheck(key, database, value));
+    OdDbBlockTableRecord::castChecked(value.openObjectOrThrow(OdDb::kForRead).get());
+    return;
+  } catch (const OdError&) {
+  }
+  OdDbHostAppServices* services = database ? database->appServices() : nullptr;
+  record.report(oddbFormatMessage(services, eInvalid), oddbFormatMessage(services, eSetToNull));
+}
+
+// One variable by its kind and the check of its row. Flags with a 0..1 range take the flag
+// check; of the colours only the dimension-line, extension-line and text colours are audited.
+template <class T>
+void auditDimVar(const DimVarAudit& audit, const OdChar* key, int dxfCode, T& place,
+                 const T& imperial, const T& metric, const OdDbHeaderCheck& check, bool isFlag) {
+  using Form = OdDbHeaderCheck;
+  const T fix = audit.metric ? metric : imperial;
+  const auto record = [&] {
+    return OdSysVarAuditCheck<T>(audit.database, key, &place, &fix, audit.auditInfo, audit.owner);
+  };
+  if constexpr (std::is_same_v<T, OdUInt8>) {
+    if (check.form() == Form::kRange && isFlag)
+      record().checkFlag();
+    else if (check.form() == Form::kRange)
+      record().checkRange(OdUInt8(check.min()), OdUInt8(check.max()));
+  } else if constexpr (std::is_same_v<T, OdInt16>) {
+    if (check.form() == Form::kRange)
+      record().checkRange(OdInt16(check.min()), OdInt16(check.max()));
+  } else if constexpr (std::is_same_v<T, OdInt32>) {
+    if (check.form() == Form::kLineWeightSet)
+      record().checkLineWeight();
+  } else if constexpr (std::is_same_v<T, double>) {
+    // The jog angle's ends are widened by 1e-10 (the report shows them unwidened: "%g" prints
+    // both alike).
+    constexpr double kJogSlack = 1e-10;
+    if (check.form() == Form::kRealRange)
+      record().checkRange(check.min(), check.max());
+    else if (check.form() == Form::kJogAngle)
+      record().checkRange(check.min() - kJogSlack, check.max() + kJogSlack);
+    else if (check.form() == Form::kNotNegative)
+      record().checkNotNegative();
+    else if (check.form() == Form::kPositive)
+      record().checkPositive();
+  } else if constexpr (std::is_same_v<T, OdDbObjectId>) {
+    if (check.form() == Form::kBlockId) {
+      auto arrow = record();
+      auditArrowBlock(arrow, key, audit.database, place);
+    } else if (check.form() == Form::kTextStyleId) {
+      record().checkTextStyleId(/*allowNull=*/true);
+    } else if (check.form() == Form::kLinetypeId) {
+      record().checkLinetypeId(/*allowNull=*/true);
+    }
+  } else if constexpr (std::is_same_v<T, OdCmColor>) {
+    constexpr int kTextFillColorCode = 70;
+    if (dxfCode != kTextFillColorCode)
+      record().checkColor();
+  }
 }
 
 } // namespace
 
 void OdDimensionInfo::audit(OdAuditInfo* auditInfo, OdDbDatabase* database,
                             const OdDbObject* owner) {
-  const bool metric = database && database->getMEASUREMENT() != 0;
-  const auto check = [&](const char* name, auto& place, auto imperial, auto metricValue,
-                         const auto& test) {
-    using T = std::remove_reference_t<decltype(place)>;
-    const T fix = metric ? metricValue : imperial;
-    const OdString label = mixedCase(name);
-    OdSysVarAuditCheck<T> record(database, label.wideChars(), &place, &fix, auditInfo, owner);
-    test(record);
-  };
-#define ODDB_DIM_AUDIT_NoCheck nullptr
-#define ODDB_DIM_AUDIT_BlockId nullptr
-#define ODDB_DIM_AUDIT_LinetypeId nullptr
-#define ODDB_DIM_AUDIT_TextStyleId nullptr
-#define ODDB_DIM_AUDIT_JogAngle nullptr
-#define ODDB_DIM_AUDIT_Range(low, high) [](auto& record) { record.checkRange(low, high); }
-#define ODDB_DIM_AUDIT_RealRange(low, high) [](auto& record) { record.checkRange(low, high); }
-#define ODDB_DIM_AUDIT_NotNegative [](auto& record) { record.checkNotNegative(); }
-#define ODDB_DIM_AUDIT_Positive [](auto& record) { record.checkPositive(); }
-#define ODDB_DIM_AUDIT_LineWeightSet [](auto& record) { record.checkLineWeight(); }
-#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, checkKind)               \
-  runDimCheck(check, #name, m_##name, imperial, metric, ODDB_DIM_AUDIT_##checkKind);
+  const DimVarAudit audit{auditInfo, database, owner, database && database->getMEASUREMENT() == 1};
+#define ODDB_DIM_VAR_ROW(type, name, key, accessor, kind, imperial, metric, dxfCode, opcode,       \
+                         check)                                                                    \
+  auditDimVar<type>(audit, u"" #key, dxfCode, m_##name, static_cast<type>(imperial),               \
+                    static_cast<type>(metric), OdDbHeaderChecks::check,                            \
+                    std::u16string_view(u"" #kind) == u"Flag");
 #include "database/core/symboltables/OdDimVars.def"
-#undef ODDB_DIM_AUDIT_NoCheck
-#undef ODDB_DIM_AUDIT_BlockId
-#undef ODDB_DIM_AUDIT_LinetypeId
-#undef ODDB_DIM_AUDIT_TextStyleId
-#undef ODDB_DIM_AUDIT_JogAngle
-#undef ODDB_DIM_AUDIT_Range
-#undef ODDB_DIM_AUDIT_RealRange
-#undef ODDB_DIM_AUDIT_NotNegative
-#undef ODDB_DIM_AUDIT_Positive
-#undef ODDB_DIM_AUDIT_LineWeightSet
 }
 
 void OdDbDatabaseImpl::auditHeader(OdAuditInfo* auditInfo) {

@@ -4,7 +4,14 @@
 // vocabulary; the setters apply a check only while the database is not being undone.
 // Included by the setters and their tests, not by other headers.
 
+#include "database/core/values/OdDbConstants.h"
 #include "runtime/OdTypes.h"
+
+#include <cassert>
+#include <type_traits>
+
+class OdDbDatabase;
+class OdDbObjectId;
 
 class OdDbHeaderCheck {
 public:
@@ -101,3 +108,31 @@ inline constexpr OdDbHeaderCheck SectionViewStyleId{OdDbHeaderCheck::kSectionVie
 inline constexpr OdDbHeaderCheck VisualStyleId{OdDbHeaderCheck::kVisualStyleId};
 inline constexpr OdDbHeaderCheck MaterialId{OdDbHeaderCheck::kMaterialId};
 } // namespace OdDbHeaderChecks
+
+// Applies the check to a new value of a variable as the setters do: OdError_InvalidSysvarValue
+// naming `name` (or an id check's open error) when it refuses the value. The integer forms compare
+// in the width given; strings and colours have no check.
+void oddbCheckVariableValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, OdUInt8 value);
+void oddbCheckVariableValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, OdInt16 value);
+void oddbCheckVariableValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, OdInt32 value);
+void oddbCheckVariableValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, double value);
+void oddbCheckVariableValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, const OdDbObjectId& value);
+// The same for a value of an accessor's type: flags as 0 or 1, lineweights as their codes; a
+// string or colour takes no check.
+template <class T>
+void oddbCheckAccessorValue(const OdDbHeaderCheck& check, const OdChar* name,
+                            OdDbDatabase* database, const T& value) {
+  if constexpr (std::is_same_v<T, bool>)
+    oddbCheckVariableValue(check, name, database, static_cast<OdUInt8>(value ? 1 : 0));
+  else if constexpr (std::is_same_v<T, OdDb::LineWeight>)
+    oddbCheckVariableValue(check, name, database, static_cast<OdInt32>(value));
+  else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, OdDbObjectId>)
+    oddbCheckVariableValue(check, name, database, value);
+  else
+    assert(check.form() == OdDbHeaderCheck::kNone && "no check for strings and colours");
+}

@@ -2,6 +2,7 @@
 
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
 #include "database/core/values/OdDbFiler.h"
+#include "runtime/text/OdString.h"
 
 namespace {
 
@@ -49,5 +50,23 @@ OdResult OdDbDictionaryWithDefault::readDwgFields(OdDbDwgFiler* filer) {
   if (const OdResult result = OdDbDictionary::readDwgFields(filer); result != eOk)
     return result;
   withDefaultImpl(this)->m_defaultId = filer->readHardPointerId();
+  return eOk;
+}
+
+void OdDbDictionaryWithDefault::writeDxfFields(OdDbDxfFiler* filer) const {
+  OdDbDictionary::writeDxfFields(filer);
+  filer->writeSubclassMarker(OdString(u"AcDbDictionaryWithDefault"));
+  filer->writeObjectId(340, withDefaultImpl(this)->m_defaultId);
+}
+
+OdResult OdDbDictionaryWithDefault::readDxfFields(OdDbDxfFiler* filer) {
+  if (const OdResult result = OdDbDictionary::readDxfFields(filer); result != eOk)
+    return result;
+  if (!filer->atSubclassData(OdString(u"AcDbDictionaryWithDefault")))
+    return eOk;
+  while (!filer->atSubclassDataEnd()) {
+    if (filer->nextItem() == 340)
+      withDefaultImpl(this)->m_defaultId = filer->readObjectId();
+  }
   return eOk;
 }

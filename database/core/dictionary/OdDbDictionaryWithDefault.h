@@ -21,6 +21,9 @@ public:
   // The plain dictionary's fields, then the default as a hard pointer.
   void writeDwgFields(OdDbDwgFiler* filer) const override;
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // The plain dictionary's groups, then 100 "AcDbDictionaryWithDefault" and the default (340).
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
 
 protected:
   explicit OdDbDictionaryWithDefault(OdDbObjectImpl* impl) noexcept : OdDbDictionary(impl) {}

@@ -20,12 +20,14 @@ list(APPEND DBCORE_HEADERS
   host/OdCrypt.h
   host/OdDbPlotSettingsValidator.h
   host/OdDbLayoutManager.h
+  host/OdHatchPatternManager.h
   host/OdOleItemHandler.h)
 list(APPEND DBCORE_SOURCES
   host/OdDbLibraryInfo.cpp
   host/OdFontMapper.cpp
   host/OdPwdCache.cpp
   host/OdCrypt.cpp
+  host/OdHatchPatternManager.cpp
   host/OdDbPlotSettingsValidator.cpp
   host/OdDbLayoutManager.cpp
   host/OdOleItemHandler.cpp)

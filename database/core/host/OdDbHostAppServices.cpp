@@ -10,9 +10,11 @@
 #include "database/core/host/OdDbLibraryInfo.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/core/host/OdFontMapper.h"
+#include "database/core/host/OdHatchPatternManager.h"
 #include "database/core/host/OdPwdCache.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
@@ -502,6 +504,25 @@ OdDbLayoutManagerPtr OdDbHostAppServices::defaultLayoutManager() {
   if (!m_pLayoutManager)
     m_pLayoutManager = OdDbLayoutManager::createObject();
   return m_pLayoutManager;
+}
+
+OdSmartPtr<OdHatchPatternManager> OdDbHostAppServices::patternManager() {
+  OdMutexAutoLock lock(m_patternManagerLock);
+  if (m_pPatternManager.isNull()) {
+    // The class is registered above this library: it is found by its name.
+    const OdSmartPtr<OdRxClass> managerClass =
+        OdRxClass::cast(odrxGetClassDictionary()->getByKey(u"OdHatchPatternManager").get());
+    if (managerClass.isNull())
+      throw OdError(eNotInitializedYet);
+    const OdRxObjectPtr created = managerClass->createInstance();
+    if (created.isNull() || !created->getRxClass() ||
+        !created->getRxClass()->isDerivedFrom(managerClass.get()))
+      throw OdError_NotThatKindOfClass(created.isNull() ? nullptr : created->getRxClass(),
+                                       managerClass.get());
+    m_pPatternManager = static_cast<OdHatchPatternManager*>(created.get());
+    m_pPatternManager->setHostServices(this);
+  }
+  return m_pPatternManager;
 }
 
 OdResult OdDbHostAppServices::pageOutObjects(OdDbDatabase* database) {

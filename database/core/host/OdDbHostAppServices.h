@@ -17,6 +17,7 @@
 
 class OdDbDatabase;
 class OdDbHostAppProgressMeter;
+class OdHatchPatternManager;
 class OdDbLayoutManager;
 class OdRxClass;
 class OdDbObjectId;
@@ -133,6 +134,10 @@ public:
   // external reference); true with `password` set when one was entered. The base declines.
   virtual bool getPassword(const OdString& dwgName, bool isXref, OdString& password);
   virtual OdSmartPtr<OdDbLayoutManager> defaultLayoutManager();
+  // The host's one hatch pattern manager, made on first use through the class
+  // "OdHatchPatternManager" and given these services for finding files (OdError 254 while the
+  // class is not registered, OdError_NotThatKindOfClass when it makes something else).
+  virtual OdSmartPtr<OdHatchPatternManager> patternManager();
 
   // eInvalidInput for a null database; otherwise asks the database's object pager to page objects
   // out.
@@ -212,9 +217,11 @@ private:
   OdMutex m_layoutManagerLock;
   OdMutex m_validatorLock;
   OdMutex m_passwordCacheLock;
+  OdMutex m_patternManagerLock;
   OdSmartPtr<OdDbLayoutManager> m_pLayoutManager;
   OdSmartPtr<OdDbPlotSettingsValidator> m_pValidator;
   OdSmartPtr<OdPwdCache> m_pPasswordCache;
+  OdSmartPtr<OdHatchPatternManager> m_pPatternManager;
 };
 
 using OdDbHostAppServicesPtr = OdSmartPtr<OdDbHostAppServices>;

@@ -229,8 +229,14 @@ OdDbObjectId OdDbBlockTable::add(OdDbSymbolTableRecord* record) {
         return id;
       }
     }
-    if (blockImpl->m_stateFlags & OdDbBlockTableRecordImpl::kNameNeedsNumber)
-      blockImpl->m_fullName = indexedName(baseName, OdInt32(impl->m_items.length()));
+    if (blockImpl->m_stateFlags & OdDbBlockTableRecordImpl::kNameNeedsNumber) {
+      // The number of its place, or the next one free: while a file loads, its blocks keep the
+      // names it gave them until the load numbers them afresh.
+      OdInt32 index = OdInt32(impl->m_items.length());
+      while (!impl->getIdByName(indexedName(baseName, index), /*getErased=*/true).isNull())
+        ++index;
+      blockImpl->m_fullName = indexedName(baseName, index);
+    }
   }
   return OdDbSymbolTable::add(record);
 }

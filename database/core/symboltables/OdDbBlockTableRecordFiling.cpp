@@ -669,6 +669,8 @@ bool Impl::hasTrueDynamicBlockName() const {
 }
 
 void Impl::decomposeForSave(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version) {
+  // The name before R13 and R14 make it upper case: a dynamic block keeps it as its true name.
+  const OdString ownName = m_name;
   OdDbSymbolTableRecordImpl::decomposeForSave(object, format, version);
   if (version <= OdDb::kAC1009 && format != OdDb::kDwg) {
     if (isSpaceName(m_name)) {
@@ -683,7 +685,7 @@ void Impl::decomposeForSave(OdDbObject* object, OdDb::SaveType format, OdDb::Dwg
       writeDesignCenterData(object, m_insertUnits);
   }
   if (version <= OdDb::kAC1021 && !isAnonymous())
-    storeDynamicBlockTrueName(static_cast<OdDbBlockTableRecord*>(object), m_name);
+    storeDynamicBlockTrueName(static_cast<OdDbBlockTableRecord*>(object), ownName);
   if (m_flags & kXref) {
     if ((m_stateFlags & kXrefUnloaded) && version <= OdDb::kAC1014) {
       object->createExtensionDictionary();

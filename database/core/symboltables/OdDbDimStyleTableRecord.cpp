@@ -92,12 +92,6 @@ OdString blockName(const OdDbObjectId& id) {
   return block.isNull() ? OdString() : block->getName();
 }
 
-// The arrowhead name DXF files carry: the block's name without a leading underscore.
-OdString dxfArrowName(const OdDbObjectId& id) {
-  const OdString name = blockName(id);
-  return !name.isEmpty() && name.charAt(0) == u'_' ? name.midPart(1) : name;
-}
-
 OdDbDatabase* databaseOf(const Impl* impl, const OdDbFiler* filer) {
   return impl->database() ? impl->database() : filer->database();
 }
@@ -384,7 +378,7 @@ void writeDxfPostTexts(const OdDimensionInfo& b, const Impl* impl, OdDbDxfFiler*
 
 void writeDxfArrowNames(const OdDimensionInfo& b, OdDbDxfFiler* filer) {
   for (int i = 0; i < 3; ++i)
-    filer->writeString(5 + i, dxfArrowName(b.*kArrowIds[i]));
+    filer->writeString(5 + i, oddbArrowBlockDxfName(b.*kArrowIds[i]));
 }
 
 void writeIdUnlessNull(OdDbDxfFiler* filer, int groupCode, const OdDbObjectId& id) {

@@ -92,8 +92,7 @@ void OdDbSymbolTable::writeDxfFieldsR12(OdDbDxfFiler* filer) const {
 namespace {
 
 // A record the table leaves out: to the filer's audit information, else to the host as a warning.
-void reportIgnoredRecord(OdDbDxfFiler* filer, const OdDbSymbolTableRecord* record,
-                         const OdString& message) {
+void reportIgnoredRecord(OdDbDxfFiler* filer, const OdDbObject* record, const OdString& message) {
   const OdDbDatabase* database = filer->database();
   if (OdAuditInfo* audit = filer->getAuditInfo()) {
     OdDbAuditReport report(record, audit, database);
@@ -125,9 +124,29 @@ OdResult OdDbSymbolTable::readDxf(OdDbDxfFiler* filer) {
   for (;;) {
     if (filer->nextItem() != 0)
       throw OdError(eBadDxfSequence);
-    if (filer->readStringValue() == u"ENDTAB")
+    const OdString recordName = filer->readStringValue();
+    if (recordName == u"ENDTAB")
       return eOk;
     filer->pushBackItem();
+    // A table that the next TABLE or the section's end follows lacks its ENDTAB: it ends here.
+    if (recordName == u"TABLE" || recordName == u"ENDSEC") {
+      OdString where;
+      if (filer->lineNumber() > 0) {
+        where.format(u"ENDTAB missing before line %llu",
+                     static_cast<unsigned long long>(filer->lineNumber()));
+      } else {
+        OdUInt64 offset = 0;
+        try {
+          offset = filer->tell();
+        } catch (const OdError&) {
+          // A filer without positions names none.
+        }
+        where.format(u"ENDTAB missing before byte offset %llu",
+                     static_cast<unsigned long long>(offset));
+      }
+      reportIgnoredRecord(filer, this, where);
+      return eOk;
+    }
     const OdDbObjectPtr object = loader ? loader->loadObject() : OdDbObjectPtr();
     if (object.isNull()) {
       // Nothing read it: its groups are passed over.

@@ -246,14 +246,3 @@ void OdDbLinetypeTableRecord::setComments(const OdString& comments) {
   requireOpenForWrite();
   static_cast<OdDbLinetypeTableRecordImpl*>(OdDbObjectImpl::getImpl(this))->m_comments = comments;
 }
-
-void OdDbDimStyleTableRecord::setDimtxsty(const OdDbObjectId& textStyleId) {
-  if (!isUndoing()) {
-    OdDbDatabase* owner = database();
-    oddbCheckTextStyleId(OdSysVarIdCheck(u"Dimtxsty", owner, textStyleId), /*allowNull=*/false);
-  }
-  requireOpenForWrite();
-  OdDbDimStyleTableRecordImpl* impl = OdDbDimStyleTableRecordImpl::getImpl(this);
-  impl->m_dimInfo.m_DIMTXSTY = textStyleId;
-  impl->countChange();
-}

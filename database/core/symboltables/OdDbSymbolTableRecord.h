@@ -6,6 +6,7 @@
 
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
+#include "database/core/symboltables/OdDimVarTypes.h"
 #include "geometry/values/OdGeVector2d.h"
 #include "runtime/text/OdString.h"
 
@@ -297,10 +298,17 @@ class OdDbDimStyleTableRecord : public OdDbSymbolTableRecord {
   OD_DB_DECLARE_CLASS(OdDbDimStyleTableRecord)
 
 public:
-  // DIMTXSTY of the style. Unless the style is being undone, the id must be a text style record
-  // of the style's database (OdError_InvalidSysvarValue named "Dimtxsty"); then the write gate.
-  // Counts a change.
-  void setDimtxsty(const OdDbObjectId& textStyleId);
+  // The stored value of each of the 78 variables (dimadec / setDimadec ... dimaltmzs /
+  // setDimaltmzs). A getter passes the read gate. A setter checks, unless the style is being
+  // undone, DIMATFIT (0..3), DIMTAD (0..4), DIMTMOVE (0..2), DIMSCALE (not negative), DIMBLK and
+  // DIMLDRBLK (a record of the block table, or null) and DIMTXSTY (a record of the text style
+  // table): OdError_InvalidSysvarValue with the variable's key ("Dimatfit"), nothing changed.
+  // Then it passes the write gate, stores and counts a change. The other setters do not check.
+#define ODDB_DIM_VAR_ROW(type, name, key, accessor, kind, imperial, metric, dxfCode, opcode,       \
+                         check)                                                                    \
+  ODDB_DIM_VAR_VALUE(kind) accessor() const;                                                       \
+  void set##key(ODDB_DIM_VAR_PARAM(kind) value);
+#include "database/core/symboltables/OdDimVars.def"
   // The arrowhead block of arrow 0 or 1 (read gate): DIMBLK1 or DIMBLK2 while DIMSAH is set and
   // that id is not null; DIMBLK otherwise and for any other index.
   OdDbObjectId arrowBlockId(int arrowIndex) const;

@@ -129,6 +129,11 @@ void OdDbSymbolTableRecord::writeDxfFields(OdDbDxfFiler* filer) const {
 
 void OdDbSymbolTableRecord::writeDxfFieldsR12(OdDbDxfFiler* filer) const {
   const Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  // Files with handles ($HANDLING 1, R11 on) give table entries theirs too.
+  if (filer->dwgVersion() >= 12 && impl->isResident()) {
+    const bool dimStyle = dynamic_cast<const OdDbDimStyleTableRecord*>(this) != nullptr;
+    filer->writeHandle(dimStyle ? 105 : 5, impl->objectId().getHandle());
+  }
   filer->writeString(2, impl->name());
   filer->writeInt16(70, static_cast<OdInt16>(impl->getFlags() & ~Impl::kFiledTrue));
 }

@@ -2,7 +2,6 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObject.h"
-#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
@@ -121,18 +120,6 @@ OdCmColor oddbColorFromResBuf(const OdResBuf* value) {
 
 OdDbObjectId oddbArrowIdFromResBuf(const OdResBuf* value, OdDbDatabase* database) {
   return oddbFindOrCreateArrowBlock(value->getString(), database);
-}
-
-OdDbObjectId oddbFindOrCreateArrowBlock(const OdString& name, OdDbDatabase* database) {
-  if (!database)
-    throw OdError(eNoDatabase);
-  if (name.isEmpty() || name == u".")
-    return OdDbObjectId();
-  const OdDbObjectId blockTableId = database->getBlockTableId();
-  OdDbObjectId found = oddbSymbolTableGetAt(blockTableId, name);
-  if (found.isNull() && name.charAt(0) != u'_')
-    found = oddbSymbolTableGetAt(blockTableId, OdString(u"_") + name);
-  return found;
 }
 
 bool oddbResBufToInt16(OdInt16& place, OdResBufPtr value) {

@@ -47,10 +47,35 @@ void dimVarToResBuf(const OdCmColor& value, OdResBuf* buffer, const OdInt32* gro
 OdCmColor oddbColorFromResBuf(const OdResBuf* value);
 // The arrowhead block named by the buffer's string (oddbFindOrCreateArrowBlock).
 OdDbObjectId oddbArrowIdFromResBuf(const OdResBuf* value, OdDbDatabase* database);
-// The arrowhead block of a name: OdError 122 without a database; the null id for an empty name
-// or "."; else the block of that name, then of "_" and the name when it does not start with "_".
-// Blocks that are still absent stay absent: the standard arrowheads are not built here.
+
+// Arrowhead blocks. Dimension variables and older files name arrowheads by block: "" and "."
+// stand for the default arrowhead, which has no block; the 19 standard arrowheads ("_Closed",
+// "_Dot" ...) are blocks a drawing makes the first time a name needs them.
+//
+// The block of the name, letter case ignored, erased blocks skipped: that of the name itself,
+// else of "_" and the name when it does not start with "_"; null when neither exists and for ""
+// and ".". OdError 122 without a database. Nothing is created.
+OdDbObjectId oddbFindArrowBlock(const OdString& name, OdDbDatabase* database);
+// oddbFindArrowBlock, else the standard block of the name made through the builder below (null
+// for a name that is no standard one, and while no builder is installed). A block made while the
+// drawing was last saved as R13 or older gets the save conversion of that release.
 OdDbObjectId oddbFindOrCreateArrowBlock(const OdString& name, OdDbDatabase* database);
+// The name older formats carry for an arrowhead block: the block's name with one leading "_"
+// removed; empty for the null id and for an object that is no block.
+OdString oddbArrowBlockDxfName(const OdDbObjectId& blockId);
+// The standard block name a name stands for, letter case ignored, with or without its leading
+// "_" ("closed" gives "_Closed"); empty for any other name.
+OdString oddbStandardArrowBlockName(const OdString& name);
+// Whether the name, letter case ignored and with or without its "_", is one of the six
+// arrowheads that stand apart from the trimmed ones: "_None", "_Oblique", "_ArchTick",
+// "_DotSmall", "_Integral", "_Small".
+bool oddbIsUntrimmedArrowName(const OdString& name);
+// The builder of the standard arrowhead blocks: makes the block of a standard name in the
+// drawing and returns its id (null for any other name). The entities' module installs it while
+// the database module runs (null removes it).
+using OdDbStandardArrowBlockBuilder = OdDbObjectId (*)(const OdString& name,
+                                                       OdDbDatabase* database);
+void oddbSetStandardArrowBlockBuilder(OdDbStandardArrowBlockBuilder builder);
 
 // Typed readers: each reads the buffer it takes over, stores the value and returns true; on
 // OdError_InvalidResBuf it leaves the place as it was and returns false. Other errors pass.

@@ -53,9 +53,10 @@ public:
   void setDimfit(int value);
   void setDimunit(int value);
 
-  // Audits the variables that have a value rule, in block order, under their mixed-case names
-  // ("Dimasz"); fixes go to the imperial or metric default by the database's MEASUREMENT. With an
-  // owner the findings name it, else "Database header".
+  // Audits the variables that have a value rule, in block order, under their keys ("Dimasz"):
+  // ranges, flags, lineweights, the arrowhead blocks, text style and linetypes, and the three
+  // dimension colours; fixes go to the imperial or metric default by the database's MEASUREMENT
+  // (1: metric). With an owner the findings name it, else "Database header".
   void audit(OdAuditInfo* auditInfo, OdDbDatabase* database, const OdDbObject* owner);
 
   // Writes the variable of the DXF group code from the buffer (the caller keeps it). Codes 5, 6

@@ -22,6 +22,8 @@ list(APPEND DBCORE_HEADERS
   symboltables/OdDbTableIndex.h
   symboltables/OdDbUCSTableRecord.h
   symboltables/OdDbVXTableRecord.h
+  symboltables/OdDimVarOverrides.h
+  symboltables/OdDimVarTypes.h
   symboltables/OdDimVarValues.h
   symboltables/OdDimVars.def
   symboltables/OdDimensionInfo.h
@@ -39,6 +41,7 @@ list(APPEND DBCORE_SOURCES
   symboltables/OdDbSortentsTable.cpp
   symboltables/OdDbDimStyleTable.cpp
   symboltables/OdDbDimStyleTableRecord.cpp
+  symboltables/OdDbDimStyleTableRecordAccessors.cpp
   symboltables/OdDbLayerTable.cpp
   symboltables/OdDbLayerTableRecord.cpp
   symboltables/OdDbLayerTableRecordConversion.cpp
@@ -60,6 +63,8 @@ list(APPEND DBCORE_SOURCES
   symboltables/OdDbViewRoundTrip.cpp
   symboltables/OdDbViewTableRecord.cpp
   symboltables/OdDbViewportTableRecord.cpp
+  symboltables/OdDimArrowBlocks.cpp
+  symboltables/OdDimVarOverrides.cpp
   symboltables/OdDimVarValues.cpp
   symboltables/OdDimensionInfo.cpp
   symboltables/OdViInfo.cpp

@@ -13,6 +13,7 @@
 #include "database/core/sysvars/OdSysVarValueCheck.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbColorAudit.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -119,6 +120,16 @@ void OdSysVarAuditCheck<OdInt32>::checkLineWeight() {
   OdDbHostAppServices* services = servicesOf(m_pDatabase);
   report(oddbFormatMessage(services, eInvalid),
          oddbFormatMessage(services, eSetTo_503, OdInt32(m_fixValue)));
+}
+
+template <>
+void OdSysVarAuditCheck<OdCmColor>::checkColor() {
+  OdCmColor color = m_value;
+  if (oddbAuditColor(color, m_pAuditInfo, servicesOf(m_pDatabase)))
+    return;
+  m_pAuditInfo->printError(m_ownerLabel, m_variableLabel, OdString(), OdString());
+  if (m_pAuditInfo->isFixMode())
+    *m_pPlace = color;
 }
 
 // --- references ---
@@ -362,3 +373,6 @@ template OdSysVarAuditCheck<OdDbObjectId>::OdSysVarAuditCheck(OdDbDatabase*, con
                                                               OdDbObjectId*, const OdDbObjectId*,
                                                               OdAuditInfo*, const OdDbObject*);
 template void OdSysVarAuditCheck<OdDbObjectId>::report(const OdString&, const OdString&);
+template OdSysVarAuditCheck<OdCmColor>::OdSysVarAuditCheck(OdDbDatabase*, const OdChar*, OdCmColor*,
+                                                           const OdCmColor*, OdAuditInfo*,
+                                                           const OdDbObject*);

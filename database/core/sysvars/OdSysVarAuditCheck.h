@@ -5,6 +5,7 @@
 // refused value is reported, never raised.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/values/OdCmColor.h"
 #include "runtime/OdTypes.h"
 #include "runtime/text/OdString.h"
 
@@ -39,6 +40,10 @@ public:
   void checkPointMode();
   // OdInt32: a value the lineweight check refuses reports "Invalid" and "Set to <fix>".
   void checkLineWeight();
+  // OdCmColor: a colour by index outside 0..256 is the colour audit's finding (oddbAuditColor:
+  // counted, reported with its own texts, ByLayer in fix mode); the two labels follow with empty
+  // texts, and in fix mode the repaired colour is stored.
+  void checkColor();
 
   // OdDbObjectId references. A failed validation, open or cast is a finding "Invalid" with the
   // default text given below; the fix value is looked up in fix mode only.
@@ -96,6 +101,8 @@ void OdSysVarAuditCheck<OdInt16>::checkPointMode();
 template <>
 void OdSysVarAuditCheck<OdInt32>::checkLineWeight();
 template <>
+void OdSysVarAuditCheck<OdCmColor>::checkColor();
+template <>
 void OdSysVarAuditCheck<OdDbObjectId>::checkTextStyleId(bool allowNull);
 template <>
 void OdSysVarAuditCheck<OdDbObjectId>::checkLayerId();
@@ -131,3 +138,6 @@ extern template OdSysVarAuditCheck<OdDbObjectId>::OdSysVarAuditCheck(OdDbDatabas
                                                                      const OdDbObjectId*,
                                                                      OdAuditInfo*,
                                                                      const OdDbObject*);
+extern template OdSysVarAuditCheck<OdCmColor>::OdSysVarAuditCheck(OdDbDatabase*, const OdChar*,
+                                                                  OdCmColor*, const OdCmColor*,
+                                                                  OdAuditInfo*, const OdDbObject*);

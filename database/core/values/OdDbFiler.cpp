@@ -352,6 +352,28 @@ void OdDbFilerController::loadPreviewImage(OdDbPreviewData*) {}
 
 void OdDbFilerController::setDxfFormat(bool, int) {}
 
+void OdDbFilerController::noteEntityNotSaved(const OdRxClass* entityClass) {
+  for (auto& [noted, count] : m_notSaved) {
+    if (noted == entityClass) {
+      ++count;
+      return;
+    }
+  }
+  m_notSaved.emplace_back(entityClass, 1u);
+}
+
+void OdDbFilerController::reportEntitiesNotSaved(OdDbHostAppServices* host) {
+  if (host) {
+    for (const auto& [entityClass, count] : m_notSaved) {
+      OdString text;
+      text.format(u"%ls: %u entities not saved: the format written has no form for them",
+                  entityClass ? entityClass->name().wideChars() : u"?", count);
+      host->warning(text);
+    }
+  }
+  m_notSaved.clear();
+}
+
 void OdDbFilerController::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {
   m_pDatabase = database;
   if (database)

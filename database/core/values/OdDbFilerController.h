@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <utility>
+#include <vector>
 
 class DxfLoadResolver;
 class OdAuditInfo;
@@ -176,6 +177,11 @@ public:
   // Adds that class to the end of the database's classes dictionary and returns it.
   OdRxClass* addClass(OdRxClass* record);
 
+  // A writer leaves out an entity of the class: the format written has no form for it.
+  void noteEntityNotSaved(const OdRxClass* entityClass);
+  // Hands one warning per class left out, with its count, to the host, then forgets them.
+  void reportEntitiesNotSaved(OdDbHostAppServices* host);
+
 protected:
   OdDbHostAppProgressMeter* meter() const { return m_pProgressMeter; }
   // Remembers the database without becoming its attached controller (an audit).
@@ -200,6 +206,7 @@ private:
   OdMutex m_threadLock;
   OdInt32 m_loadingThreads = 1;
   bool m_noOwnedQueue = false;
+  std::vector<std::pair<const OdRxClass*, OdUInt32>> m_notSaved;
 };
 using OdDbFilerControllerPtr = OdSmartPtr<OdDbFilerController>;
 

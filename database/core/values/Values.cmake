@@ -5,6 +5,7 @@ list(APPEND DBCORE_HEADERS
   values/OdDbAuditInfo.h
   values/OdBagFiler.h
   values/OdDbAuditReport.h
+  values/OdDbColorAudit.h
   values/OdBinaryData.h
   values/OdCmColor.h
   values/OdDbColor.h
@@ -28,6 +29,7 @@ list(APPEND DBCORE_HEADERS
 list(APPEND DBCORE_SOURCES
   values/OdAuditInfo.cpp
   values/OdDbAuditInfo.cpp
+  values/OdDbColorAudit.cpp
   values/OdBagFiler.cpp
   values/OdCmColor.cpp
   values/OdDbColor.cpp

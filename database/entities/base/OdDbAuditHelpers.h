@@ -1,6 +1,7 @@
 #pragma once
 // Checks that entity audits and readers share: colour indices, colours and normals.
 
+#include "database/core/values/OdDbColorAudit.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/OdTypes.h"
 
@@ -9,14 +10,6 @@ class OdCmColor;
 class OdDbHostAppServices;
 class OdDbObjectId;
 
-// True for an index in 0..256. Else one error is counted and, with host services, reported
-// (empty name, "Color index %d", "Not 1..255, ByBlock, or ByLayer", "Set to ByLayer"); in fix
-// mode the index becomes 256 and the error counts as fixed.
-bool oddbAuditColorIndex(OdInt16& colorIndex, OdAuditInfo* auditInfo,
-                         OdDbHostAppServices* services);
-// A colour by index goes through oddbAuditColorIndex (fix mode makes a bad one ByLayer); any
-// other colour is valid. Whether the colour was valid.
-bool oddbAuditColor(OdCmColor& color, OdAuditInfo* auditInfo, OdDbHostAppServices* services);
 // The normal when it is of unit length (within 1e-8 of scale, 2e-8 of squared length), else
 // the normal divided by its length, or (0, 0, 1) when that length is below 2e-8 or a component
 // is not finite. A repaired normal of an object (id not null) is reported: to the audit info

@@ -17,13 +17,14 @@
 #include "geometry/values/OdGeDoubleArray.h"
 #include "geometry/values/OdGePoint3dArray.h"
 #include "graphics/vectorise/OdGiTypes.h"
+#include "runtime/objects/SharedPtr.h"
 
 class OdCmColor;
 class OdDbBlockTableRecord;
 class OdCmPackedColor;
 class OdCmPackedTransparency;
 class OdDbEntityImpl;
-class OdDbGripDataRecord;
+class OdDbGripInfo;
 class OdGeExtents3d;
 class OdGeMatrix3d;
 class OdGePlane;
@@ -39,8 +40,8 @@ enum OsnapMode : OdInt32 {
   kOsnapCenter = 3,
   kOsnapNode = 4,
   kOsnapQuadrant = 5,
-  kOsnapInsertion = 6,
-  kOsnapIntersection = 7,
+  kOsnapIntersection = 6,
+  kOsnapInsertion = 7,
   kOsnapPerpendicular = 8,
   kOsnapTangent = 9,
   kOsnapNear = 10,
@@ -56,8 +57,12 @@ enum Intersect : OdInt32 {
 } // namespace OdDb
 
 using OdGsMarkerArray = OdArray<OdGsMarker, OdMemoryAllocator<OdGsMarker>>;
-using OdDbGripDataPtrArray = OdArray<OdDbGripDataRecord*, OdMemoryAllocator<OdDbGripDataRecord*>>;
-using OdDbVoidPtrArray = OdArray<void*, OdMemoryAllocator<void*>>;
+// Grip-data records (OdDbGripInfo, database/entities/base/OdDbGripPointsPE.h), freed by their
+// last holder; the application data of moved grips, one pointer-sized word each.
+using OdDbGripDataRecord = OdDbGripInfo;
+using OdDbGripDataPtrArray =
+    OdArray<SharedOwningPtr<OdDbGripInfo>, OdObjectsAllocator<SharedOwningPtr<OdDbGripInfo>>>;
+using OdDbVoidPtrArray = OdArray<OdIntPtr, OdMemoryAllocator<OdIntPtr>>;
 using OdRxObjectPtrArray = OdArray<OdRxObjectPtr, OdObjectsAllocator<OdRxObjectPtr>>;
 
 class OdDbEntity : public OdDbObject {

@@ -5,6 +5,7 @@
 
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
@@ -15,6 +16,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbTableIndex.h"
+#include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbColor.h"
@@ -25,9 +27,11 @@
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/context/OdDbScaleLayers.h"
+#include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 #include "database/entities/explode/OdGrDataSaver.h"
 #include "database/entities/objects/OdDbLineweights.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStream.h"
 
@@ -48,6 +52,23 @@ constexpr OdUInt16 kColorBookFlag = 0x4000;
 
 OdDbHostAppServices* hostOf(OdDbDatabase* database) {
   return database ? database->appServices() : nullptr;
+}
+
+bool isKindOf(const OdDbObject* object, OdRxClass* objectClass) {
+  return objectClass && object->getRxClass()->isDerivedFrom(objectClass);
+}
+
+// A dimension or feature control frame that stands for one annotation scale draws at that scale:
+// its DIMSCALE override becomes 1 over the scale's factor. `scaleKey` is the scale object's id.
+void setScaleDimscale(OdDbEntity* entity, const OdDbEntity* source, OdIntPtr scaleKey) {
+  if (scaleKey == 0 || (!isKindOf(source, OdDbDimension::classDescriptor()) &&
+                        !isKindOf(source, OdDbFcf::classDescriptor())))
+    return;
+  const OdDbScalePtr scale =
+      OdDbScale::cast(OdDbObjectId(reinterpret_cast<OdDbStub*>(scaleKey)).openObjectOrNull().get());
+  const double factor = scale.isNull() ? 0.0 : scale->scale();
+  if (factor > 0.0)
+    oddbSetDimscaleOverride(entity, 1.0 / factor);
 }
 
 // Inserts the run right after the 1001 group of the object's "ACAD" chain (made when missing)
@@ -354,6 +375,7 @@ bool OdDbEntityImpl::decomposeIntoScaleBlock(OdDbEntity* entity, OdDbContextData
         clone->setXData(OdResBuf::newRbFromOdString(1001, OdString(kAnnotative)).get());
       if (scaleKey != 0)
         oddbPutOnScaleLayer(clone, OdDbObjectId(reinterpret_cast<OdDbStub*>(scaleKey)));
+      setScaleDimscale(clone, entity, scaleKey);
     }
 
     const OdDbObjectPtr owner = entity->ownerId().openObjectOrNull(OdDb::kForWrite);
@@ -440,6 +462,7 @@ bool OdDbEntityImpl::decomposeAnnotativeForSave(OdDbObject* object, OdDb::SaveTy
   }
   if (scaleKey != 0)
     oddbPutOnScaleLayer(entity, OdDbObjectId(reinterpret_cast<OdDbStub*>(scaleKey)));
+  setScaleDimscale(entity, entity, scaleKey);
   annotative->setAnnotative(entity, false);
   OdDbDatabaseImpl::getImpl(db)->addRecomposeId(entity->objectId());
   return false;

@@ -615,6 +615,8 @@ void OdDbEntity::writeDxf(OdDbDxfFiler* filer) const {
   const OdUInt16 type = oddbDwgClassType(classForFiling(getRxClass()));
   if (type >= 1 && type <= 37)
     OdDbObject::writeDxf(filer);
+  else if (OdDbFilerController* controller = filer->controller())
+    controller->noteEntityNotSaved(getRxClass());
 }
 
 OdResult OdDbEntity::readDxf(OdDbDxfFiler* filer) {

@@ -23,13 +23,14 @@ OdResult OdDbGripPointsPE::moveGripPointsAt(OdDbEntity*, const OdGeIntArray&,
   return eNotImplementedYet;
 }
 
-OdResult OdDbGripPointsPE::getStretchPoints(const OdDbEntity*, OdGePoint3dArray&) const {
-  return eNotImplementedYet;
+OdResult OdDbGripPointsPE::getStretchPoints(const OdDbEntity* entity,
+                                            OdGePoint3dArray& stretchPoints) const {
+  return getGripPoints(entity, stretchPoints);
 }
 
-OdResult OdDbGripPointsPE::moveStretchPointsAt(OdDbEntity*, const OdGeIntArray&,
-                                               const OdGeVector3d&) const {
-  return eNotImplementedYet;
+OdResult OdDbGripPointsPE::moveStretchPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                                               const OdGeVector3d& offset) const {
+  return moveGripPointsAt(entity, indices, offset);
 }
 
 OdResult OdDbGripPointsPE::getOsnapPoints(const OdDbEntity*, OdDb::OsnapMode, OdGsMarker,

@@ -12,6 +12,7 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/blocks/OdDbBlockReferenceImpl.h"
@@ -229,6 +230,10 @@ void recompose(OdDbBlockReference* reference, const OdResBuf* marker) {
     }
     if (const OdDbBlockReferencePtr composedReference = OdDbBlockReference::cast(composed.get()))
       restoreAttributeContexts(composedReference.get(), attributeContexts);
+    // A composed dimension draws at every scale again: no scale of its own.
+    OdRxClass* dimensionClass = OdDbDimension::classDescriptor();
+    if (dimensionClass && composed->getRxClass()->isDerivedFrom(dimensionClass))
+      oddbSetDimscaleOverride(composed.get(), 0.0);
   }
   const OdString application = marker->getString();
   composed->setXData(OdResBuf::newRbFromOdString(1001, application).get());

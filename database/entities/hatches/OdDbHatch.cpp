@@ -197,18 +197,7 @@ void OdDbHatch::setGradientColors(OdUInt32 count, const OdCmColor* colors, const
 
 OdCmColor OdDbHatch::backgroundColor() const {
   requireOpenForRead();
-  OdCmColor color(OdCmPackedColor::kNone);
-  const OdResBufPtr xdata = getXData(OdString(u"HATCHBACKGROUNDCOLOR"));
-  const OdResBufPtr value = xdata.isNull() ? OdResBufPtr() : xdata->next();
-  if (value.isNull() || value->groupCode() != 1071)
-    return color;
-  color.setColor(OdUInt32(value->getInt32()));
-  const OdResBufPtr colorName = value->next();
-  const OdResBufPtr bookName = colorName.isNull() ? OdResBufPtr() : colorName->next();
-  if (!colorName.isNull() && !bookName.isNull() && colorName->groupCode() == 1000 &&
-      bookName->groupCode() == 1000)
-    color.setNames(colorName->getString(), bookName->getString());
-  return color;
+  return OdDbHatchImpl::getImpl(this)->backgroundColor();
 }
 
 bool OdDbHatch::isPlanar() const {

@@ -138,7 +138,7 @@ OdDbHatchImpl::OdDbHatchImpl() {
 void OdDbHatchImpl::clearCache() {
   m_segmentStartPoints.clear();
   m_segmentEndPoints.clear();
-  m_cachedGeometry.reset();
+  m_cachedGeometry = SharedOwningPtr<FillShell>();
   m_cacheValid = false;
 }
 

@@ -49,3 +49,5 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbViewportDraw.cpp
   objects/OdDbViewportFiling.cpp
   objects/OdDbVisualStyle.cpp)
+list(APPEND DBENTITIES_TESTS
+  objects/tests/MaterialFilingTest.cpp)

@@ -12,6 +12,10 @@ public:
   // Read partly: files load these objects as proxies for now.
   OD_DB_UNREAD_DWG_FIELDS(OdDbMaterialBase)
   OD_DB_UNREAD_DXF_FIELDS(OdDbMaterialBase)
+  // A file filer writes the record of a default material under its name: colours not its own,
+  // maps of image files without a name (the refraction map of no source), identity mappers.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
 
 public:
   // 312 when registered already; unregisterClass: 254 when not.

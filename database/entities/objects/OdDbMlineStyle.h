@@ -12,6 +12,10 @@ public:
   // Read partly: files load these objects as proxies for now.
   OD_DB_UNREAD_DWG_FIELDS(OdDbMlineStyleBase)
   OD_DB_UNREAD_DXF_FIELDS(OdDbMlineStyleBase)
+  // A file filer writes the style whole: name, an empty description, no flags, no fill (by
+  // layer), square ends (90 degrees) and the elements with offset, colour and linetype.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
 
 public:
   OdString name() const override;

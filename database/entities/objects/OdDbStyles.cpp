@@ -3,9 +3,13 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/entities/tables/OdTableFormat.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/text/OdString.h"
+
+#include <cmath>
 
 namespace {
 
@@ -35,8 +39,26 @@ public:
     return visit(m_tableStyle);
   }
 
+  // The cell style of the name: "Table" and the empty name give the table's own; null when
+  // there is none.
+  const OdCellStyle* findCellStyle(const OdString& name) const {
+    if (name.isEmpty() || name == m_tableStyle.cellStyleName)
+      return &m_tableStyle;
+    return findCellStyleIndex(name);
+  }
+  // Among the named cell styles only.
+  const OdCellStyle* findCellStyleIndex(const OdString& name) const {
+    for (const OdCellStyle& style : m_cellStyles) {
+      if (style.cellStyleName == name)
+        return &style;
+    }
+    return nullptr;
+  }
+
   OdArray<OdCellStyle> m_cellStyles;
   OdCellStyle m_tableStyle = standardStyle(u"Table", 4, kOdCellStyleClassData);
+  bool m_titleSuppressed = false;
+  bool m_headerSuppressed = false;
 
 private:
   static OdCellStyle standardStyle(const OdChar* name, OdInt32 id, OdInt32 styleClass) {
@@ -116,6 +138,119 @@ OdString OdDbTableStyle::cellStyleNameById(OdInt32 id) const {
     return true;
   });
   return name;
+}
+
+namespace {
+
+const OdDbTableStyleImpl* tableStyleImpl(const OdDbTableStyle* style) {
+  return static_cast<const OdDbTableStyleImpl*>(style->requireOpenForRead());
+}
+
+// The grid line of a kind (one of the six single kinds) of a cell style of the name; null.
+const OdGridFormat* cellGrid(const OdDbTableStyle* style, OdInt32 gridLineKind,
+                             const OdString& name) {
+  const OdCellStyle* cellStyle = tableStyleImpl(style)->findCellStyle(name);
+  return cellStyle ? cellStyle->gridFormat(gridLineKind) : nullptr;
+}
+
+} // namespace
+
+OdInt32 OdDbTableStyle::flowDirection() const {
+  return (tableStyleImpl(this)->m_tableStyle.mergeFlags & kOdCellPropFlowDirection) ? 1 : 0;
+}
+
+double OdDbTableStyle::horizontalCellMargin() const {
+  return tableStyleImpl(this)->m_tableStyle.margins[1];
+}
+
+double OdDbTableStyle::verticalCellMargin() const {
+  return tableStyleImpl(this)->m_tableStyle.margins[0];
+}
+
+bool OdDbTableStyle::isTitleSuppressed() const {
+  return tableStyleImpl(this)->m_titleSuppressed;
+}
+
+bool OdDbTableStyle::isHeaderSuppressed() const {
+  return tableStyleImpl(this)->m_headerSuppressed;
+}
+
+OdDbObjectId OdDbTableStyle::cellTextStyle(const OdString& name) const {
+  const OdCellStyle* style = tableStyleImpl(this)->findCellStyleIndex(name);
+  return style ? style->contentFormat.textStyleId : OdDbObjectId();
+}
+
+double OdDbTableStyle::cellTextHeight(const OdString& name) const {
+  const OdCellStyle* style = tableStyleImpl(this)->findCellStyle(name);
+  if (!style)
+    return 0.0;
+  const OdDbObjectId textStyleId = style->contentFormat.textStyleId;
+  if (!textStyleId.isNull()) {
+    const OdDbTextStyleTableRecordPtr textStyle =
+        OdDbTextStyleTableRecord::cast(textStyleId.openObjectOrNull().get());
+    if (!textStyle.isNull() && std::fabs(textStyle->textSize()) > 1e-10)
+      return textStyle->textSize();
+  }
+  return style->contentFormat.textHeight;
+}
+
+OdInt32 OdDbTableStyle::cellAlignment(const OdString& name) const {
+  const OdCellStyle* style = tableStyleImpl(this)->findCellStyle(name);
+  return style ? style->contentFormat.alignment : 1;
+}
+
+OdCmColor OdDbTableStyle::cellColor(const OdString& name) const {
+  const OdCellStyle* style = tableStyleImpl(this)->findCellStyle(name);
+  return style ? style->contentFormat.contentColor : OdCmColor(OdCmColor::ColorMethod::kNone);
+}
+
+OdCmColor OdDbTableStyle::cellBackgroundColor(const OdString& name) const {
+  const OdCellStyle* style = tableStyleImpl(this)->findCellStyle(name);
+  return style ? style->backgroundColor : OdCmColor(OdCmColor::ColorMethod::kNone);
+}
+
+double OdDbTableStyle::cellRotation(const OdString& name) const {
+  const OdCellStyle* style = tableStyleImpl(this)->findCellStyle(name);
+  return style ? style->contentFormat.rotation : 0.0;
+}
+
+double OdDbTableStyle::cellMargin(OdInt32 marginKind, const OdString& name) const {
+  const OdCellStyle* style = tableStyleImpl(this)->findCellStyle(name);
+  for (int i = 0; style && i < OdTableFormat::kMarginCount; ++i) {
+    if (marginKind == (1 << i))
+      return style->margins[i];
+  }
+  return 0.0;
+}
+
+OdInt32 OdDbTableStyle::cellGridLineWeight(OdInt32 gridLineKind, const OdString& name) const {
+  const OdGridFormat* grid = cellGrid(this, gridLineKind, name);
+  return grid ? grid->lineWeight : -3;
+}
+
+OdCmColor OdDbTableStyle::cellGridColor(OdInt32 gridLineKind, const OdString& name) const {
+  const OdGridFormat* grid = cellGrid(this, gridLineKind, name);
+  return grid ? grid->color : OdCmColor();
+}
+
+OdInt32 OdDbTableStyle::cellGridVisibility(OdInt32 gridLineKind, const OdString& name) const {
+  const OdGridFormat* grid = cellGrid(this, gridLineKind, name);
+  return grid ? grid->visibility : 0;
+}
+
+double OdDbTableStyle::cellGridDoubleLineSpacing(OdInt32 gridLineKind, const OdString& name) const {
+  const OdGridFormat* grid = cellGrid(this, gridLineKind, name);
+  return grid ? grid->doubleLineSpacing : 0.0;
+}
+
+OdInt32 OdDbTableStyle::cellGridLineStyle(OdInt32 gridLineKind, const OdString& name) const {
+  const OdGridFormat* grid = cellGrid(this, gridLineKind, name);
+  return grid ? grid->lineStyle : 1;
+}
+
+OdDbObjectId OdDbTableStyle::cellGridLinetype(OdInt32 gridLineKind, const OdString& name) const {
+  const OdGridFormat* grid = cellGrid(this, gridLineKind, name);
+  return grid ? grid->linetypeId : OdDbObjectId();
 }
 
 OD_RX_DEFINE_CLASS(OdDbMLeaderStyle, OdDbObject, &OdDbMLeaderStyle::pseudoConstructor,

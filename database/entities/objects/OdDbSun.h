@@ -12,6 +12,11 @@ public:
   // Read partly: files load these objects as proxies for now.
   OD_DB_UNREAD_DWG_FIELDS(OdDbObject)
   OD_DB_UNREAD_DXF_FIELDS(OdDbObject)
+  // A file filer writes the default sun whole: version 1, off, white, intensity 1, shadows on,
+  // 21 September 2018 at 15:00 without daylight saving, ray-traced shadows of map size 256 and
+  // softness 1.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
 
 public:
   // 312 when registered already; unregisterClass: 254 when not.

@@ -304,6 +304,10 @@ public:
   // The colour of "HATCHBACKGROUNDCOLOR" extended data (1071, then optional 1000 colour and
   // book names), else a colour of method none.
   OdCmColor backgroundColor() const;
+  // The number of pattern dashes of the hatch's evaluation (0 for a solid fill), evaluating first
+  // when its cache is not valid: at the last drawing's pixel size, or at 0 for a hatch never
+  // drawn; MAXHATCHDENSITY of the database's host is the limit (100000 without a database).
+  OdUInt32 evaluatedSegmentCount() const;
 
   bool isPlanar() const override;
   // The plane at the elevation along the normal; planarity 1.
@@ -319,6 +323,19 @@ public:
 protected:
   explicit OdDbHatch(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 
+  // Extents drawing (regeneration type 7): the loops as polygons. Otherwise nothing while the
+  // database's FILLMODE is 0 (drawn); an annotative hatch asks for viewport drawing (false);
+  // any other is drawn here, under the hatch's object lock.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  // The marker of an edge subentity, the index of a pattern dash (1 up to
+  // evaluatedSegmentCount): 5 for a solid fill, 28 for an index out of range, 189 for a path of
+  // another type.
+  OdResult subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
+                                       OdGsMarkerArray& markers) const override;
+  // The dash of an edge subentity of a pattern hatch as a new line in world coordinates; null
+  // for anything else.
+  OdSmartPtr<OdDbEntity> subSubentityAsEntity(const OdDbSubentityPath& path) const override;
   // The box of the loops in the plane, placed in the world.
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // 137 for a matrix that is not a similarity; the extended data moves when the hatch did.

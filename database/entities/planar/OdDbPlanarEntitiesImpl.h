@@ -6,25 +6,33 @@
 #include "geometry/hatch/OdHatchPatternLine.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGePoint3dArray.h"
 #include "geometry/values/OdGeVector2d.h"
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "runtime/objects/SharedPtr.h"
 #include "runtime/text/OdString.h"
 
 #include <memory>
 #include <vector>
 
+class OdDbDatabase;
 class OdDbDwgFiler;
 class OdDbDxfFiler;
 class OdDbFiler;
 class OdDbHatch;
 class OdDbObject;
 class OdDbPoint;
+class OdCmColor;
 class OdGeCurve2d;
 class OdGeExtents2d;
+class OdGeLineSeg2d;
 class OdGeMatrix2d;
 class OdGePlane;
 class OdGeSegmentChain2d;
+class OdGiCommonDraw;
 class OdGiGeometry;
 class OdGiWorldDraw;
+struct OdGeTol;
 
 class OdDbPointImpl : public OdDbEntityImpl, public OdDb2dEntityImpl {
 public:
@@ -178,8 +186,17 @@ public:
     std::vector<std::unique_ptr<OdGeCurve2d>> edges;
   };
 
-  // The evaluated fill of a hatch; made and used by the drawing.
-  struct FillShell;
+  // The evaluated fill area of a hatch, in the hatch plane (z 0): "3, i, j, k" per triangle, one
+  // visibility byte per triangle edge in face-list order (0 hides it), and a colour per vertex
+  // for a gradient.
+  struct FillShell {
+    OD_RX_HEAP_OPERATORS()
+
+    OdGePoint3dArray vertices;
+    OdGeIntArray faceList;
+    OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> edgeVisibility;
+    OdArray<OdCmPackedColor, OdMemoryAllocator<OdCmPackedColor>> vertexColors;
+  };
 
   static OdDbHatchImpl* getImpl(const OdDbHatch* hatch);
 
@@ -212,6 +229,35 @@ public:
   // by their chord and fan areas. Solid fills leave out kNotClosedLoop and kDuplicateLoop loops;
   // text islands (kTextboxLoop with kTextIslandLoop) never count. May be negative.
   void getArea(double& area) const;
+  // The colour of "HATCHBACKGROUNDCOLOR" extended data (1071, then optional 1000 colour and
+  // book names), else a colour of method none.
+  OdCmColor backgroundColor() const;
+
+  // --- Evaluation and display (see OdDbHatchEvaluation.cpp, OdDbHatchDisplay.cpp) ---
+
+  // Fills the cache at m_cachedPixelSize: the loops flattened, the fill shell of a solid fill or
+  // of a hatch with a background, and the pattern dashes within `limit` (the number of lines of
+  // one family and of dashes in all). The cache is valid afterwards, whatever the answer: eOk,
+  // 291 with no dashes when the pattern is too dense, or another code of the dash generator.
+  OdResult evaluateHatch(OdUInt32 limit);
+  // Colours the fill shell of a gradient; true when over `limit`. Gradients are filled in one
+  // colour for now: false, nothing coloured.
+  bool evaluateGradient(OdUInt32 limit);
+  // The boundary segments of the loops taking part, flattened at m_cachedPixelSize, the index of
+  // each segment's loop among them, and their loop types. A solid fill leaves out loops that are
+  // not closed (kNotClosedLoop), duplicates, text islands and the curve-with-two-lines loop, and
+  // joins and closes the chains of its loops. Polyline samples move by m_offsetVector.
+  void flattenLoops(OdArray<OdGeLineSeg2d>& segments, OdGeIntArray& segmentLoops,
+                    OdGeIntArray& loopTypes) const;
+  // Three edges: a closed curve (within the deviation) and two line segments.
+  static bool isCurveWithTwoLinesLoop(const std::vector<std::unique_ptr<OdGeCurve2d>>& edges,
+                                      double deviation);
+  // The drawing shared by world and viewport drawing: evaluates again at a finer pixel size
+  // only, then draws the fill (a shell, or the loops as polygons in the fill modes 1 and 2 of
+  // the drawing context) and the dashes as two-point polylines with the selection markers
+  // 1, 2, .... A fill that is required but empty draws nothing at all.
+  void drawHatch(OdGiCommonDraw* draw, OdGiGeometry& geometry, const OdDbHatch* hatch,
+                 bool viewport);
   // The whole hatch in place; not available yet: 3.
   OdResult transformBy(const OdGeMatrix3d& transform);
   // The box of the loops in the hatch plane: polyline vertices with their bulged arcs (the
@@ -259,7 +305,7 @@ public:
   // The evaluation cache.
   OdGePoint2dArray m_segmentStartPoints;
   OdGePoint2dArray m_segmentEndPoints;
-  std::shared_ptr<FillShell> m_cachedGeometry;
+  SharedOwningPtr<FillShell> m_cachedGeometry;
   double m_cachedPixelSize = 1e10;
   bool m_cacheValid = false;
   bool m_gradientOneColorMode = true;
@@ -291,6 +337,21 @@ double oddbHatchGradientParameter(const OdDbHatchImpl* hatch, const OdGePoint2d&
 // scale.
 void oddbPlacePatternLines(OdHatchPattern& lines, const OdGePoint2d& origin, double scale,
                            double angle);
+// The density limit of hatch evaluation: the MAXHATCHDENSITY of the database's host, 100000
+// without a database (or host).
+OdUInt32 oddbHatchDensityLimit(OdDbDatabase* database);
+// Adds the start point of every segment to `extents` and answers the tolerance record of an
+// evaluation: {base / 3, max(1, width + height) × base}.
+void oddbHatchTolerances(OdGeTol& tolerance, double base, const OdArray<OdGeLineSeg2d>& segments,
+                         OdGeExtents2d& extents);
+// Appends sample points of a loop at the deviation: a polyline loop over its whole chain, an
+// edge loop edge after edge.
+void oddbSampleHatchLoop(const OdDbHatchImpl::Loop& loop, OdGePoint2dArray& points,
+                         double deviation);
+// A shell with holes from closed point loops, nested by the hatch style (0 every level, 1 outer
+// loops with their holes, 2 outer loops only), its points at z 0; false when the builder fails.
+bool oddbBuildPolygonFill(OdGePoint3dArray& points, const OdArray<OdGePoint2dArray>& loops,
+                          OdInt16 hatchStyle, OdGeIntArray& faceList, const OdGeTol& tolerance);
 // The true colour (1 − t) × first + t × second, each channel rounded half up.
 void oddbInterpolateGradientColor(double t, const OdUInt8 (&first)[3], const OdUInt8 (&second)[3],
                                   OdCmPackedColor& color);

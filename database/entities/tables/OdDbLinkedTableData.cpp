@@ -2,8 +2,11 @@
 
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/tables/OdDbCellStyleMap.h"
 #include "database/entities/tables/OdDbDataLink.h"
 #include "database/entities/tables/OdDbField.h"
+#include "database/entities/tables/OdDbTable.h"
+#include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdDbTableGeometry.h"
 #include "database/entities/tables/internal/OdDbLinkedTableDataImpl.h"
 #include "database/entities/text/OdDbText.h"
@@ -174,10 +177,14 @@ void OdDbDataLink::setClassDescriptor(OdRxClass* descriptor) {
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbDataLink, OdDbObjectImpl)
 
 void oddbRegisterTableDataClasses() {
-  void (*const inits[])() = {&OdDbLinkedData::rxInit, &OdDbLinkedTableData::rxInit,
-                             &OdDbTableGeometry::rxInit, &OdDbDataLink::rxInit};
-  void (*const uninits[])() = {&OdDbLinkedData::rxUninit, &OdDbLinkedTableData::rxUninit,
-                               &OdDbTableGeometry::rxUninit, &OdDbDataLink::rxUninit};
+  void (*const inits[])() = {&OdDbLinkedData::rxInit,         &OdDbLinkedTableData::rxInit,
+                             &OdDbTableGeometry::rxInit,      &OdDbDataLink::rxInit,
+                             &OdDbFormattedTableData::rxInit, &OdDbTableContent::rxInit,
+                             &OdDbCellStyleMap::rxInit,       &OdDbTable::rxInit};
+  void (*const uninits[])() = {&OdDbLinkedData::rxUninit,         &OdDbLinkedTableData::rxUninit,
+                               &OdDbTableGeometry::rxUninit,      &OdDbDataLink::rxUninit,
+                               &OdDbFormattedTableData::rxUninit, &OdDbTableContent::rxUninit,
+                               &OdDbCellStyleMap::rxUninit,       &OdDbTable::rxUninit};
   std::size_t done = 0;
   try {
     for (; done < std::size(inits); ++done)
@@ -190,6 +197,10 @@ void oddbRegisterTableDataClasses() {
 }
 
 void oddbUnregisterTableDataClasses() {
+  OdDbTable::rxUninit();
+  OdDbCellStyleMap::rxUninit();
+  OdDbTableContent::rxUninit();
+  OdDbFormattedTableData::rxUninit();
   OdDbDataLink::rxUninit();
   OdDbTableGeometry::rxUninit();
   OdDbLinkedTableData::rxUninit();

@@ -182,12 +182,25 @@ public:
   // The whole grid of the source to cell (0, 0).
   virtual void copyFrom(const OdDbLinkedTableData* source, OdUInt32 options);
 
+  // DWG: the linked data's fields, then the grid: columns, rows with their cells (every row
+  // carrying the cell count of row 0), then the field ids as hard ownerships. Counts are checked
+  // against the data left (OdError 83) and every row read is brought to the column count.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // DXF: "AcDbLinkedTableData" with 90 and the "COLUMN" records, 91 and the "ROW" records (each
+  // cell a "CELL" record of three blocks), 92 and the field ids (360). A reader without the
+  // subclass marker leaves the grid as it is. Records beyond a count: OdError 28; a negative
+  // count: 83; a file's damaged record loads as a proxy that keeps its groups.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+
 protected:
   explicit OdDbLinkedTableData(OdDbObjectImpl* impl) noexcept : OdDbLinkedData(impl) {}
 };
 using OdDbLinkedTableDataPtr = OdSmartPtr<OdDbLinkedTableData>;
 
-// Registers "AcDbLinkedData", "AcDbLinkedTableData", "AcDbTableGeometry" and "AcDbDataLink"
-// (312 when one is registered already, with none left registered); the second unregisters them.
+// Registers "AcDbLinkedData", "AcDbLinkedTableData", "AcDbTableGeometry", "AcDbDataLink",
+// "AcDbFormattedTableData", "AcDbTableContent", "AcDbCellStyleMap" and "AcDbTable" (312 when one
+// is registered already, with none left registered); the second unregisters them.
 void oddbRegisterTableDataClasses();
 void oddbUnregisterTableDataClasses();

@@ -34,3 +34,14 @@ bool OdDxfSubRecordReader::next(int& groupCode) {
   m_pFiler->readString(ending);
   return false;
 }
+
+bool OdDxfNamedRecordReader::next(int& groupCode) {
+  while (!m_pFiler->atSubclassDataEnd()) {
+    groupCode = m_pFiler->nextItem();
+    if (groupCode != 309)
+      return true;
+    if (m_pFiler->readStringValue() == m_endName)
+      return false;
+  }
+  return false;
+}

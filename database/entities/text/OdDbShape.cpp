@@ -9,6 +9,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/entities/base/OdDbAuditHelpers.h"
 #include "database/entities/internal/OdDbDxfExtrusion.h"
@@ -324,6 +325,9 @@ void OdDbShape::writeDxf(OdDbDxfFiler* filer) const {
                                    : host->formatMessage(OdUInt32(eCantGetShapeNameWithout),
                                                          style->fileName()));
     }
+    // The save counts it among what it left out.
+    if (OdDbFilerController* controller = filer->controller())
+      controller->noteEntityNotSaved(getRxClass());
     return;
   }
   OdDbEntity::writeDxf(filer);

@@ -120,6 +120,19 @@ void OdDbTextImpl::setTextStyleByName(OdDbDatabase* owningDatabase, const OdDbOb
   auditInfo->addErrorsFixed(1);
 }
 
+// A text record of a DXF file that names no style (group 7) has DXF's default one, "Standard".
+static void setDxfDefaultStyle(OdDbTextImpl* impl, OdDbFiler* filer) {
+  if (filer->filerType() != OdDb::kFileFiler || !impl->m_textStyleId.isNull())
+    return;
+  OdDbDatabase* database = impl->database() ? impl->database() : filer->database();
+  if (!database)
+    return;
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::cast(database->getTextStyleTableId().openObjectOrNull().get());
+  if (table)
+    impl->m_textStyleId = table->getAt(OdString(u"Standard"));
+}
+
 // The name of the text's style (the standard one when none is set); empty when it does not open.
 static OdString styleName(const OdDbTextImpl* impl) {
   OdDbObjectId styleId = impl->m_textStyleId;
@@ -436,6 +449,7 @@ OdResult OdDbTextImpl::readDxfTextGroups(OdDbText* text, OdDbDxfFiler* filer) {
   m_elevation = elevation;
   if (filer->filerType() == OdDb::kFileFiler && !(m_height > 0.0) && database())
     m_height = database()->getTEXTSIZE();
+  setDxfDefaultStyle(this, filer);
   return eOk;
 }
 
@@ -569,6 +583,7 @@ OdResult OdDbText::readDxfFieldsR12(OdDbDxfFiler* filer) {
   impl->m_elevation = alignment.z;
   if (!(impl->m_height > 0.0) && impl->database())
     impl->m_height = impl->database()->getTEXTSIZE();
+  setDxfDefaultStyle(impl, filer);
   return eOk;
 }
 

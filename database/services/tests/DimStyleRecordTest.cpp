@@ -454,12 +454,15 @@ TEST(DimStyleDxf, R14GroupsInTheOrderOfThatRelease) {
     }
   }
 
+  // R12 files with handles give a dimension style its handle under 105.
   const auto r12 = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1009, f.database.get());
   f.open(id, OdDb::kForRead)->writeDxfFieldsR12(r12.get());
-  EXPECT_EQ(
-      r12->groupCodes(),
-      concat(
-          {{2, 70}, range(3, 7), range(40, 48), range(140, 147), range(71, 78), range(170, 178)}));
+  EXPECT_EQ(r12->groupCodes(), concat({{105, 2, 70},
+                                       range(3, 7),
+                                       range(40, 48),
+                                       range(140, 147),
+                                       range(71, 78),
+                                       range(170, 178)}));
 }
 
 TEST(DimStyleDxf, RoundTripByRelease) {

@@ -6,6 +6,7 @@
 #include "display/bridge/selection/OdDbSelectionSet.h"
 #include "display/bridge/views/OdAbstractViewPeForGsView.h"
 #include "fileio/dwg/OdDwgFileIoModule.h"
+#include "fileio/dxf/OdDxfFileIoModule.h"
 
 const OdChar* const OdGsBridgeModule::kModuleName = u"GraphicsBridge";
 
@@ -48,16 +49,16 @@ void oddbStopGraphicsBridge() {
 }
 
 void oddbStartGraphicsEngine(OdRxSystemServices* services) {
-  oddbStartFileIoEngine(services);
+  oddbStartDxfFileIoEngine(services);
   try {
     oddbStartGraphicsBridge();
   } catch (...) {
-    oddbStopFileIoEngine();
+    oddbStopDxfFileIoEngine();
     throw;
   }
 }
 
 void oddbStopGraphicsEngine() {
   oddbStopGraphicsBridge();
-  oddbStopFileIoEngine();
+  oddbStopDxfFileIoEngine();
 }

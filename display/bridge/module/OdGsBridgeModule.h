@@ -20,8 +20,9 @@ public:
 void oddbStartGraphicsBridge();
 void oddbStopGraphicsBridge();
 
-// The drawing engine with graphics: oddbStartFileIoEngine, then the bridge; when the bridge cannot
-// be loaded the file engine is stopped again and the error thrown. Stop: both, backwards.
+// The drawing engine with graphics: the DWG and DXF readers (oddbStartDxfFileIoEngine), then the
+// bridge; when the bridge cannot be loaded the file engine is stopped again and the error thrown.
+// Stop: both, backwards.
 class OdRxSystemServices;
 void oddbStartGraphicsEngine(OdRxSystemServices* services);
 void oddbStopGraphicsEngine();

@@ -12,9 +12,11 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "platform/win32/module/WinModulePath.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdFileBuf.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxStaticModuleTable.h"
@@ -34,10 +36,28 @@ namespace {
 const OdRxStaticModuleEntry kModules[] = {{WinGDIModule::kModuleName, &WinGDIModule::createModule},
                                           {nullptr, nullptr}};
 
-// The host services without the progress lines on the standard output.
+// The host services without the progress lines on the standard output; fonts found nowhere else
+// come from the program's font folder (its txt.shx and hztxt.shx).
 class QuietHost : public ExHostAppServices {
 public:
   OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+
+  OdString findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) override {
+    const OdString found = ExHostAppServices::findFile(fileName, database, hint);
+    if (!found.isEmpty() || (hint != kFontFile && hint != kCompiledShapeFile))
+      return found;
+    OdString name = fileName;
+    name.replaceChar(u'\\', u'/');
+    name = name.midPart(name.findLastChar(u'/') + 1);
+    if (name.isEmpty())
+      return found;
+    if (name.findLastChar(u'.') < 0)
+      name += u".shx";
+    const OdString candidate =
+        OdString(lumdex::programDataFolder(u"Fonts").c_str()) + OdString(u"/") + name;
+    OdRxSystemServices* services = odrxSystemServices();
+    return services && services->accessFile(candidate, OdFile::kRead) ? candidate : found;
+  }
 };
 
 OdStaticRxObject<ExSystemServices>& systemServices() {
@@ -160,12 +180,19 @@ struct ExDrawingRenderer::Parts {
 };
 
 ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
-                                     const OdString& layoutName, bool modelCache)
+                                     const OdString& layoutName, bool modelCache,
+                                     OdAuditInfo* recover)
     : m_parts(std::make_unique<Parts>()) {
   if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
     throw OdError(eInvalidInput);
   Parts& parts = *m_parts;
-  parts.database = parts.host.readDrawing(path);
+  if (recover) {
+    const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
+    file->open(path, OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
+    parts.database = parts.host.recoverDrawingStream(file.get(), recover);
+  } else {
+    parts.database = parts.host.readDrawing(path);
+  }
   parts.device = exCreateRenderDevice();
   parts.context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   parts.context->setDatabase(parts.database.get());
@@ -224,10 +251,11 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
 }
 
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
-                          OdUInt32 height, const OdString& layoutName, bool modelCache) {
+                          OdUInt32 height, const OdString& layoutName, bool modelCache,
+                          OdAuditInfo* recover) {
   ExRenderedImage image;
   {
-    ExDrawingRenderer renderer(path, width, height, layoutName, modelCache);
+    ExDrawingRenderer renderer(path, width, height, layoutName, modelCache, recover);
     image = renderer.render();
   }
   FIBITMAP* picture = FreeImage_Allocate(int(image.width), int(image.height), 24);

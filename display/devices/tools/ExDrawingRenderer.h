@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class OdAuditInfo;
 class OdGsBaseVectorizeDevice;
 class OdGsDevice;
 class OdGsModel;
@@ -53,11 +54,13 @@ ExRenderedImage exReadRenderedImage(OdGsDevice* device);
 // a layout name model space is drawn; with one, that layout through its layout helper (a paper
 // layout's sheet fitted to the picture, its viewports placed on it); OdError eKeyNotFound
 // (26) for a name no layout has. With `modelCache` the helper keeps the drawing's geometry in a
-// graphics model (context flag 0x2), and later renders play its recordings.
+// graphics model (context flag 0x2), and later renders play its recordings. With `recover` the
+// drawing is read in recover mode, its findings to that audit information.
 class ExDrawingRenderer {
 public:
   ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
-                    const OdString& layoutName = OdString(), bool modelCache = false);
+                    const OdString& layoutName = OdString(), bool modelCache = false,
+                    OdAuditInfo* recover = nullptr);
   ~ExDrawingRenderer();
   ExDrawingRenderer(const ExDrawingRenderer&) = delete;
   ExDrawingRenderer& operator=(const ExDrawingRenderer&) = delete;
@@ -80,4 +83,4 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder);
 // with eFileWriteError when the file cannot be written.
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
                           OdUInt32 height, const OdString& layoutName = OdString(),
-                          bool modelCache = false);
+                          bool modelCache = false, OdAuditInfo* recover = nullptr);

@@ -1,8 +1,12 @@
-// lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache]: draws a drawing's model
-// space, or the named layout, with the GDI bitmap device and writes the picture as a 24-bit PNG
-// (800 × 600 by default); --cache draws through the graphics model's cache.
+// lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache] [--recover]: draws a
+// drawing's model space, or the named layout, with the GDI bitmap device and writes the picture
+// as a 24-bit PNG (800 × 600 by default); --cache draws through the graphics model's cache;
+// --recover reads the drawing in recover mode and prints the recover's and the audit's lines on
+// standard error.
 
 #include "display/devices/tools/ExDrawingRenderer.h"
+
+#include "database/core/values/OdDbAuditInfo.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdAnsiString.h"
 
@@ -24,6 +28,20 @@ bool parseSize(const char* text, OdUInt32& width, OdUInt32& height) {
   return true;
 }
 
+// The recover's and the audit's lines, on standard error.
+class PrintedAuditInfo : public OdDbAuditInfo {
+public:
+  using OdDbAuditInfo::printError;
+  void printError(const OdString& name, const OdString& value, const OdString& validation,
+                  const OdString& defaultValue) override {
+    std::fprintf(stderr, "recover: %s | %s | %s | %s\n", name.ansiChars(), value.ansiChars(),
+                 validation.ansiChars(), defaultValue.ansiChars());
+  }
+  void printInfo(const OdString& text) override {
+    std::fprintf(stderr, "recover: %s\n", text.ansiChars());
+  }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -31,10 +49,13 @@ int main(int argc, char** argv) {
   OdUInt32 height = 600;
   OdString layout;
   bool cache = false;
+  bool recover = false;
   bool usable = argc >= 3;
   for (int i = 3; usable && i < argc; ++i) {
     if (std::strcmp(argv[i], "--cache") == 0)
       cache = true;
+    else if (std::strcmp(argv[i], "--recover") == 0)
+      recover = true;
     else if (i + 1 == argc)
       usable = false;
     else if (std::strcmp(argv[i], "--size") == 0)
@@ -45,14 +66,17 @@ int main(int argc, char** argv) {
       usable = false;
   }
   if (!usable) {
-    std::fprintf(stderr,
-                 "usage: lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache]\n");
+    std::fprintf(stderr, "usage: lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache] "
+                         "[--recover]\n");
     return 2;
   }
   int status = 0;
   ExRenderEngineScope engine;
   try {
-    exRenderDrawingToPng(OdString(OdAnsiString(argv[1])), argv[2], width, height, layout, cache);
+    PrintedAuditInfo audit;
+    audit.setFixMode(true);
+    exRenderDrawingToPng(OdString(OdAnsiString(argv[1])), argv[2], width, height, layout, cache,
+                         recover ? &audit : nullptr);
   } catch (const OdError& error) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
                  error.description().ansiChars());

@@ -9,6 +9,7 @@
 #include "database/core/dbimpl/OdDbStandardStyleIds.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/blocks/OdDbBlockReferenceImpl.h"
@@ -25,6 +26,7 @@
 #include "database/entities/polylines/OdDbPolylinesImpl.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/entities/text/OdDbTextImpl.h"
+#include "database/services/OdDbProxy.h"
 #include "fileio/dwg/OdDwgR12Tables.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/r12/OdDwgR12XDataIterator.h"
@@ -41,6 +43,7 @@
 namespace {
 
 constexpr int kXDataHandle = 1005;
+constexpr double kPi = 3.14159265358979323846;
 
 template <class Impl>
 Impl* implOf(const OdDbObject* object) {
@@ -459,10 +462,11 @@ void writeFace(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
   }
 }
 
-void writeDimension(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
-  const OdDbDimensionImpl* impl = implOf<OdDbDimensionImpl>(OdDbDimension::castChecked(entity));
+// The fields of a DIMENSION record from the values of the type.
+void writeDimensionValues(OdDwgR12FileWriter& writer, const OdDbDimensionValues& values,
+                          OdUInt8 type) {
+  const OdDbDimensionValues* impl = &values;
   OdR12DwgFiler& filer = *writer.fieldFiler();
-  const OdUInt8 type = impl->dimensionType();
   filer.writeInt16(impl->m_dimBlockId.isNull()
                        ? OdInt16(-1)
                        : writer.recordIndex(DwgR12FileInfo::kBlockTable, impl->m_dimBlockId));
@@ -529,6 +533,117 @@ void writeDimension(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
   }
 }
 
+void writeDimension(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
+  const OdDbDimensionImpl* impl = implOf<OdDbDimensionImpl>(OdDbDimension::castChecked(entity));
+  writeDimensionValues(writer, *impl, impl->dimensionType());
+}
+
+// The id of the record of that name in the table; null for none.
+OdDbObjectId recordNamed(const OdDbObjectId& tableId, const OdString& name) {
+  const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObjectOrNull());
+  return table.isNull() || name.isEmpty() ? OdDbObjectId() : table->getAt(name);
+}
+
+// A dimension proxy that keeps the groups of a DXF file: the values of its DIMENSION record. Its
+// block is the one its hard pointer reaches (anonymous names are numbered afresh on loading),
+// else the one its group 2 names. False for any other entity.
+bool proxyDimensionValues(OdDbEntity* entity, OdDbDimensionValues& values, OdUInt8& type) {
+  const OdProxyStuff* stuff = oddbProxyStuff(entity);
+  if (!stuff || !stuff->m_dataIsDxfFormat || stuff->m_dxfGroups.isEmpty() ||
+      !stuff->originalClass() ||
+      !stuff->originalClass()->isDerivedFrom(OdDbDimension::classDescriptor()))
+    return false;
+  OdDbDatabase* db = entity->database();
+  OdString blockName;
+  OdString styleName;
+  OdGePoint3d arc;
+  bool hasArc = false;
+  type = 0;
+  for (const OdResBufPtr& group : stuff->m_dxfGroups) {
+    if (group.isNull())
+      continue;
+    try {
+      switch (group->groupCode()) {
+      case 1:
+        values.m_dimensionText = group->getString();
+        break;
+      case 2:
+        blockName = group->getString();
+        break;
+      case 3:
+        styleName = group->getString();
+        break;
+      case 10:
+        values.m_dimLinePoint = group->getPoint3d();
+        break;
+      case 11:
+        values.m_textPosition = group->getPoint3d();
+        break;
+      case 12:
+        values.m_cloneInsertionPoint = OdGePoint2d(group->getPoint3d().x, group->getPoint3d().y);
+        break;
+      case 13:
+      case 14:
+      case 15:
+        values.m_definitionPoints[group->groupCode() - 13] = group->getPoint3d();
+        break;
+      case 16:
+        arc = group->getPoint3d();
+        hasArc = true;
+        break;
+      case 40:
+        values.m_leaderLength = group->getDouble();
+        break;
+      case 50:
+        values.m_rotation = group->getDouble() * kPi / 180.0;
+        break;
+      case 51:
+        values.m_horizontalRotation = group->getDouble() * kPi / 180.0;
+        break;
+      case 52:
+        values.m_obliqueAngle = group->getDouble() * kPi / 180.0;
+        break;
+      case 53:
+        values.m_textRotation = group->getDouble() * kPi / 180.0;
+        break;
+      case 70:
+        type = OdUInt8(group->getInt16() & 0x0F);
+        values.m_typeFlags = OdUInt8(group->getInt16() & 0xE0);
+        break;
+      case 210: {
+        const OdGePoint3d normal = group->getPoint3d();
+        values.m_normal = OdGeVector3d(normal.x, normal.y, normal.z);
+        break;
+      }
+      default:
+        break;
+      }
+    } catch (const OdError&) {
+      // A group of another kind than its code names is left out.
+    }
+  }
+  if (type > OdDbDimensionImpl::kOrdinate)
+    type = OdDbDimensionImpl::kRotated;
+  // The arc point is kept in world coordinates, the file has it in the plane of the normal.
+  if (hasArc) {
+    values.m_arcPoint = arc;
+    if (tilted(values.m_normal))
+      values.m_arcPoint.transformBy(OdGeMatrix3d::planeToWorld(values.m_normal));
+  }
+  for (const OdProxyStuff::Reference& reference : stuff->m_references) {
+    if (reference.kind == 1 &&
+        !OdDbBlockTableRecord::cast(reference.id.openObjectOrNull()).isNull()) {
+      values.m_dimBlockId = reference.id;
+      break;
+    }
+  }
+  if (values.m_dimBlockId.isNull() && db)
+    values.m_dimBlockId = recordNamed(db->getBlockTableId(), blockName);
+  if (db)
+    values.m_dimStyleId = recordNamed(db->getDimStyleTableId(), styleName);
+  return true;
+}
+
 void writeViewport(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
   const OdDbViewportImpl* impl = OdDbViewportImpl::getImpl(OdDbViewport::castChecked(entity));
   OdR12DwgFiler& filer = *writer.fieldFiler();
@@ -585,9 +700,16 @@ void OdDwgR12FileWriter::writeEntity(OdDbEntity* entity) {
   if (OdDbHostAppProgressMeter* progressMeter = meter())
     progressMeter->meterProgress();
   resetCurrentEntity();
-  const OdInt32 kind = recordKindOf(entity);
-  if (kind == 0)
+  // A dimension proxy from a DXF file writes its groups' values as a DIMENSION record.
+  OdDbDimensionValues dimension;
+  OdUInt8 dimensionType = 0;
+  const bool proxyDimension = proxyDimensionValues(entity, dimension, dimensionType);
+  const OdInt32 kind = proxyDimension ? 23 : recordKindOf(entity);
+  if (kind == 0) {
+    OdRxClass* original = OdDbObjectImpl::getImpl(entity)->proxyOriginalClass();
+    noteEntityNotSaved(original ? original : entity->getRxClass());
     return;
+  }
   m_entityType = OdUInt8(kind);
   OdStreamBuf* file = stream();
   m_recordPosition = file->tell();
@@ -601,7 +723,9 @@ void OdDwgR12FileWriter::writeEntity(OdDbEntity* entity) {
     OdR12DwgFiler*& filer;
     ~FilerScope() { filer = nullptr; }
   } scope{m_pFieldFiler};
-  if (const OdDwgR12FieldWriter fieldWriter = kFieldWriters[kind])
+  if (proxyDimension)
+    writeDimensionValues(*this, dimension, dimensionType);
+  else if (const OdDwgR12FieldWriter fieldWriter = kFieldWriters[kind])
     fieldWriter(*this, entity);
   computeEntityFlags(entity);
 

@@ -43,6 +43,7 @@ struct DwgR12FileInfo {
     kTextStyleTable = 4,
     kAppTable = 8,
     kDimStyleTable = 9,
+    kVXTable = 10,
   };
   // Entity type codes the loader itself treats.
   enum EntityType : OdUInt8 {

@@ -252,6 +252,9 @@ void OdDwgR12FileWriter::prepareTableRecords(OdR12DwgFiler& filer) {
     const OdDwgR12RecordKind& kind = oddwgR12RecordKinds[table];
     m_recordsStart[table] = records->tell();
     const OdDbObjectId tableId = *oddwgR12SymbolTableIds[kind.symbolTable](dbImpl);
+    // Only R13 to 2000 DWG files carry the viewport-entity table: without it, an empty table.
+    if (tableId.isNull() && table == DwgR12FileInfo::kVXTable)
+      continue;
     const OdDbObjectPtr object = tableId.openObjectOrThrow();
     const OdDbSymbolTablePtr symbolTable = OdDbSymbolTable::cast(object);
     if (symbolTable.isNull())

@@ -230,13 +230,16 @@ OdDwgR21FileController::readSystemPage(OdUInt32 offset, const SystemPage& page, 
   if (start > fileLength)
     needsRecovery();
   const OdUInt64 available = fileLength - start;
-  // Every size comes from the file: each is checked before it sizes a buffer.
-  if (page.copies == 0 || storedSize > available || page.copies > available)
-    throw OdError(eInvalidInput);
+  // Every size comes from the file: each is checked before it sizes a buffer. A page that runs
+  // past the end of the file is a cut file.
+  if (page.copies == 0)
+    needsRecovery();
+  if (storedSize > available || page.copies > available)
+    throw OdError(eUnexpectedEndOfFile);
   const OdUInt64 payloadSize = oddbAlign8(storedSize) * page.copies;
   const OdUInt64 words = oddbRsWordCount(payloadSize, m_systemCoder);
   if (words * OdDwgReedSolomonCoder::kWordSize > available)
-    throw OdError(eInvalidInput);
+    throw OdError(eUnexpectedEndOfFile);
   const bool compressed = storedSize != dataSize;
   if (dataSize > 0x7FFFFFFFu || (compressed && dataSize > (storedSize + 1) * kMaxExpansion))
     needsRecovery();

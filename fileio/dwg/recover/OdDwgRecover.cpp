@@ -6,17 +6,23 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbRegAppTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbUCSTableRecord.h"
 #include "database/core/symboltables/OdDbVXTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/polylines/OdDbPolylinesImpl.h"
 #include "database/services/OdDbVariableConversion.h"
+#include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/internal/OdDwgRootTables.h"
 #include "fileio/dwg/internal/OdDwgScopes.h"
@@ -112,6 +118,8 @@ void OdDwgRecover::endDbLoading() {
         loadPendingObjects();
       }
       flagMissingReferences();
+      convertOldPolylines();
+      oddbKeepNamedAnonymousBlocks(db);
     }
     if (dwgVersion() <= OdDb::kAC1014)
       oddbReadHeaderRoundTrip(db);
@@ -169,4 +177,37 @@ void OdDwgRecover::flagMissingReferences() {
       id.stub()->setFlags(OdDbStub::kErased);
   }
   m_missingReferences.clear();
+}
+
+void OdDwgRecover::convertOldPolylines() {
+  // As a normal read of R14 and older files with PLINETYPE 2 does it object by object, once every
+  // object is read: a simple or fit-curve 2D polyline becomes a lightweight one under its handle.
+  OdDbDatabase* db = database();
+  OdDbHostAppServices* host = db->appServices();
+  if (dwgVersion() > OdDb::kAC1014 || !host || host->getPLINETYPE() != 2)
+    return;
+  OdArray<OdDbObjectId> polylines;
+  const OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrNull());
+  if (blocks.isNull())
+    return;
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+    if (block.isNull())
+      continue;
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      if (!OdDb2dPolyline::cast(entities->objectId().openObjectOrNull()).isNull())
+        polylines.append(entities->objectId());
+    }
+  }
+  for (const OdDbObjectId& id : polylines) {
+    try {
+      const OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(id.openObjectOrNull(OdDb::kForWrite));
+      if (!polyline.isNull())
+        OdDb2dPolylineImpl::getImpl(polyline)->convertToLightweight(polyline.get());
+    } catch (const OdError&) {
+      // A polyline that does not convert stays what it is.
+    }
+  }
 }

@@ -87,6 +87,9 @@ public:
   void repairLayouts();
   // Every missing reference whose object did not turn up is flagged erased.
   void flagMissingReferences();
+  // R14 and older with PLINETYPE 2: the simple and fit-curve 2D polylines become lightweight
+  // ones, as a normal read makes them.
+  void convertOldPolylines();
 
   // The id of a handle referred to but not found (see OdObjectDwgRecoverStream); null when the
   // map was read, not rebuilt, or the handle is not below the handle seed.

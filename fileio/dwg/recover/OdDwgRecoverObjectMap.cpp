@@ -16,16 +16,19 @@
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // Map pages and objects are counted in steps of this many bytes on the meter.
 constexpr OdUInt32 kMeterStep = 2032;
+// The bytes of an object record that hold its type, data size and handle.
+constexpr OdUInt32 kRecordHeadBytes = 32;
 
 constexpr OdUInt8 kClassesEndSentinel[16] = {0x72, 0x5E, 0x3B, 0x47, 0x3B, 0x56, 0x07, 0x3A,
                                              0x3F, 0x23, 0x0B, 0xA0, 0x18, 0x30, 0x49, 0x75};
-// The first object follows the classes end sentinel by this many bytes.
-constexpr OdUInt64 kObjectsAfterClasses = 0x210;
 
 OdUInt16 readBigEndianShort(OdStreamBuf* stream) {
   const OdUInt8 high = stream->getByte();
@@ -69,6 +72,7 @@ void OdDwgRecover::recoverObjectMap() {
       progress->setLimit(static_cast<OdInt32>(m_objectMapSize / kMeterStep + 1));
     OdStreamBuf* file = stream();
     OdUInt64 counted = 0;
+    std::vector<std::pair<OdUInt64, OdInt64>> page;
     while (file->tell() < end) {
       m_pCrc->setCrc(0xC0C1);
       const OdUInt64 pageStart = file->tell();
@@ -77,6 +81,8 @@ void OdDwgRecover::recoverObjectMap() {
       if (pageSize < 2 || pageStart + pageSize + 2 > file->length())
         throw OdError(eInvalidInput);
       countBytes(meter(), counted, pageSize);
+      // A page's entries count once its CRC holds: a damaged page gives none.
+      page.clear();
       OdUInt64 handle = 0;
       OdInt64 offset = 0;
       OdInt64 left = OdInt64(pageSize) - 2;
@@ -87,14 +93,18 @@ void OdDwgRecover::recoverObjectMap() {
         left -= readSignedModularChar(offsetDelta);
         handle += handleDelta;
         offset += offsetDelta;
-        // A handle that occurs twice makes the whole map unusable.
-        if (!db->getObjectIdByHandle(OdDbHandle(handle)).isNull())
-          throw OdError(eInvalidInput);
-        addEntry(db->getObjectIdByHandle(OdDbHandle(handle), true), static_cast<OdUInt64>(offset));
+        page.emplace_back(handle, offset);
       }
       const OdUInt16 running = m_pCrc->crc();
       if (readBigEndianShort(file) != running)
         throw OdError(eInvalidInput);
+      for (const auto& [pageHandle, pageOffset] : page) {
+        // A handle that occurs twice makes the whole map unusable.
+        if (!db->getObjectIdByHandle(OdDbHandle(pageHandle)).isNull())
+          throw OdError(eInvalidInput);
+        addEntry(db->getObjectIdByHandle(OdDbHandle(pageHandle), true),
+                 static_cast<OdUInt64>(pageOffset));
+      }
       if (offset == 0)
         break;
     }
@@ -110,86 +120,120 @@ void OdDwgRecover::rebuildObjectMap() {
   OdDbDatabase* db = database();
   m_objectMapRebuilt = true;
   reportInfo(message(eHandleTableObjectMapWasReconstructedFromObje));
-  OdUInt64 start = 0;
+  // The entries read from intact map pages stay; the walk adds the records they lack.
+  std::unordered_set<OdUInt64> mapped;
+  OdUInt64 firstMapped = 0;
   for (const ObjectMapEntry& entry : m_entries) {
-    if (entry.offset != 0 && (start == 0 || entry.offset < start))
-      start = entry.offset;
+    mapped.insert(OdUInt64(entry.id.getHandle()));
+    if (entry.offset != 0 && (firstMapped == 0 || entry.offset < firstMapped))
+      firstMapped = entry.offset;
   }
-  OdStreamBuf* file = stream();
+  // The walk starts at the first record after the classes, which lies a few bytes past their end
+  // sentinel; without the sentinel, at the first entry of the map.
+  const OdUInt64 sentinel = findInFile(this, kClassesEndSentinel, sizeof kClassesEndSentinel);
+  OdUInt64 start = sentinel != 0 ? sentinel + sizeof kClassesEndSentinel : firstMapped;
+  if (firstMapped != 0 && firstMapped < start)
+    start = firstMapped;
   if (start == 0) {
     m_objectMapAddress = 0;
     m_sections[kObjectMap].address = 0;
-    const OdUInt64 sentinel = findInFile(this, kClassesEndSentinel, sizeof kClassesEndSentinel);
-    if (sentinel == 0)
-      throw OdError(eRecoveryFailed);
-    start = sentinel + kObjectsAfterClasses;
+    throw OdError(eRecoveryFailed);
   }
-  const OdUInt64 end = objectsEnd() < file->length() ? objectsEnd() : file->length();
-  for (const ObjectMapEntry& entry : m_entries)
-    releaseStubObject(entry.id);
-  m_entries.clear();
+  if (m_entries.empty()) {
+    m_objectMapAddress = 0;
+    m_sections[kObjectMap].address = 0;
+  }
+  const std::vector<OdUInt8>& bytes = m_fileCopy;
+  const OdUInt64 end = std::min<OdUInt64>(objectsEnd(), bytes.size());
 
-  try {
-    startProgress(db, message(eLoadingObjectMapFromObjects));
-    const OdDwgProgressScope progress(this);
-    if (OdDbHostAppProgressMeter* progress = meter())
-      progress->setLimit(static_cast<OdInt32>((end > start ? end - start : 0) / kMeterStep + 1));
-    file->seek(static_cast<OdInt64>(start), OdDb::kSeekFromStart);
-    OdUInt64 counted = 0;
-    OdBinaryData data;
-    while (file->tell() < end) {
-      const OdUInt64 address = file->tell();
-      m_pCrc->setCrc(0xC0C1);
-      OdUInt32 size = readRecordSize(file);
-      const OdUInt64 left = end > file->tell() ? end - file->tell() : 0;
-      if (left < size) {
-        // Fewer than three bytes cannot hold an object: the walk ends there.
-        if (left < 3) {
-          reportError(message(eObjectAtAddressHasInvalidSize, OdUInt32(address), OdInt32(size)),
-                      message(eSkip));
-          break;
-        }
-        reportError(message(eObjectAtAddressHasInvalidSize, OdUInt32(address), OdInt32(size)),
-                    message(eResize));
-        size = static_cast<OdUInt32>(left - 2);
-      } else if (size == 0) {
-        reportError(message(eObjectAtAddressHasInvalidSize, OdUInt32(address), OdInt32(0)),
-                    message(eSkip));
-        throw OdError(eInvalidInput);
-      }
-      data.resize(size);
-      file->getBytes(data.asArrayPtr(), size);
-      file->getByte();
-      file->getByte();
-      countBytes(meter(), counted, OdUInt64(size) + 2);
+  startProgress(db, message(eLoadingObjectMapFromObjects));
+  const OdDwgProgressScope progress(this);
+  if (OdDbHostAppProgressMeter* progress = meter())
+    progress->setLimit(static_cast<OdInt32>((end > start ? end - start : 0) / kMeterStep + 1));
+  OdUInt64 counted = 0;
+  OdBinaryData data(kRecordHeadBytes);
+  // Whether a whole record lies at `at`: its size within the objects, its CRC, a known type and
+  // a handle. Sets the record's data and its length with size field and CRC.
+  OdRxClass* objectClass = nullptr;
+  OdDbHandle handle;
+  const auto recordAt = [&](OdUInt64 at, OdUInt64& length) -> bool {
+    if (at + 4 > end)
+      return false;
+    OdUInt32 size = OdUInt32(bytes[at]) | (OdUInt32(bytes[at + 1]) << 8);
+    OdUInt64 header = 2;
+    if (size & 0x8000) {
+      const OdUInt32 second = OdUInt32(bytes[at + 2]) | (OdUInt32(bytes[at + 3]) << 8);
+      size = (size & 0x7FFF) | ((second & 0x7FFF) << 15);
+      header = 4;
+    }
+    if (size < 3 || at + header + size + 2 > end)
+      return false;
+    // The head first (type, data size, handle), the CRC of the whole record last.
+    data.resize(std::min<OdUInt32>(size, kRecordHeadBytes));
+    std::copy_n(bytes.data() + at + header, data.length(), data.asArrayPtr());
+    try {
+      const OdObjectDwgRecoverStreamPtr record =
+          OdRxObjectImpl<OdObjectDwgRecoverStream>::createObject();
+      record->openBuffer(&data, this);
+      objectClass = classForType(record->readObjectType());
+      if (dwgVersion() >= OdDb::kAC1500 && OdUInt32(record->readRawLong()) > size * 8u)
+        return false;
+      handle = record->readDbHandle();
+    } catch (const OdError&) {
+      return false;
+    }
+    if (handle.isNull())
+      return false;
+    if (oddwgCrc16(0xC0C1, bytes.data() + at, header + size + 2) != 0)
+      return false;
+    length = header + size + 2;
+    return true;
+  };
 
-      OdDbObjectId id;
-      try {
-        const OdObjectDwgRecoverStreamPtr record =
-            OdRxObjectImpl<OdObjectDwgRecoverStream>::createObject();
-        record->openBuffer(&data, this);
-        OdRxClass* objectClass = classForType(record->readObjectType());
-        if (dwgVersion() >= OdDb::kAC1500)
-          record->readRawLong();
-        const OdDbHandle handle = record->readDbHandle();
-        id = db->getObjectIdByHandle(handle);
-        if (id.isNull())
-          id = db->getObjectIdByHandle(handle, true);
-        if (id.stub()->object()) {
-          // Met before: the second record of the handle is invalid.
-          m_entries.push_back(ObjectMapEntry{id, address, false, true, objectClass});
+  OdUInt64 at = start;
+  bool inDamage = false;
+  while (at < end) {
+    OdUInt64 length = 0;
+    if (!recordAt(at, length)) {
+      // A damaged record, or bytes between the sections: the next whole record is looked for
+      // byte by byte; the damage is reported once where it starts.
+      if (!inDamage && at != start) {
+        // A record that fits with a CRC that does not hold, or a size beyond the objects.
+        const OdUInt32 size =
+            OdUInt32(bytes[at]) | (at + 1 < end ? OdUInt32(bytes[at + 1]) << 8 : 0);
+        if ((size & 0x7FFF) >= 3 && at + 2 + (size & 0x7FFF) + 2 <= end) {
+          OdString address;
+          address.format(u"Object at address %08X", OdUInt32(at));
+          reportError(message(eCRCDoesNotMatchIn, address), message(eSkip));
         } else {
-          addEntry(id, address);
-          m_entries.back().objectClass = objectClass;
+          reportError(message(eObjectAtAddressHasInvalidSize, OdUInt32(at), OdInt32(size & 0x7FFF)),
+                      message(eSkip));
         }
-      } catch (const OdError&) {
-        releaseStubObject(id);
+      }
+      inDamage = true;
+      countBytes(meter(), counted, 1);
+      ++at;
+      continue;
+    }
+    inDamage = false;
+    // Records the map's intact pages listed keep their entries.
+    if (!mapped.count(OdUInt64(handle))) {
+      OdDbObjectId id = db->getObjectIdByHandle(handle);
+      if (id.isNull())
+        id = db->getObjectIdByHandle(handle, true);
+      if (id.stub()->object()) {
+        // Met before: the second record of the handle is invalid.
+        m_entries.push_back(ObjectMapEntry{id, at, false, true, objectClass});
+      } else {
+        addEntry(id, at);
+        m_entries.back().objectClass = objectClass;
       }
     }
-  } catch (const OdError&) {
-    if (m_entries.empty())
-      throw;
+    countBytes(meter(), counted, length);
+    at += length;
   }
+  if (m_entries.empty())
+    throw OdError(eRecoveryFailed);
 }
 
 void OdDwgRecover::resolveEntryClasses() {

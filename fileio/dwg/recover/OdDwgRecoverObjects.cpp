@@ -43,6 +43,17 @@ bool isOneOf(const OdRxClass* objectClass, std::initializer_list<const char16_t*
   return false;
 }
 
+// A proxy standing for an object of the class.
+OdDbObjectPtr newProxyFor(OdRxClass* objectClass) {
+  const bool entity = objectClass->isDerivedFrom(OdDbEntity::classDescriptor());
+  const OdDbObjectPtr proxy = OdDbObject::cast(
+      odrxCreateObjectByClassName(OdString(entity ? u"AcDbProxyEntity" : u"AcDbProxyObject")));
+  if (proxy.isNull())
+    throw OdError(eDwgFileNeedsRecovery);
+  OdDbObjectImpl::getImpl(proxy)->setProxyOriginalClass(objectClass);
+  return proxy;
+}
+
 bool isProxy(const OdRxClass* objectClass) {
   return isOneOf(objectClass, {u"AcDbProxyEntity", u"AcDbProxyObject"});
 }
@@ -120,41 +131,57 @@ void OdDwgRecover::readObjectRecord(OdDbObjectPtr& result, ObjectMapEntry& entry
                           oddbFormatObject(object.get()), oddbFormatHandle(handle)),
                   expected, expected);
     }
-    OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
-    record->setSplitHandles(false);
-    impl->readXDataDwg(record.get(), object.get());
-    record->setSplitHandles(true);
-    if (impl->isEntity() && record->readBool()) {
-      const OdUInt32 graphicsSize = record->readRawLong();
-      if (graphicsSize != 0) {
-        if (graphicsSize >= data.length()) {
-          reportError(message(eGrDataOfEntityHasInvalidLength, oddbFormatObject(object.get()),
-                              OdInt32(graphicsSize)),
-                      message(eSkip));
-          throw OdError(eInvalidInput);
+    // The common data and the class's own fields, read into `target`.
+    OdDwgFileSplitStream::StreamPositions positions;
+    record->getStreamPositions(positions);
+    const auto readInto = [&](OdDbObject* target) -> OdResult {
+      OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(target);
+      record->setSplitHandles(false);
+      impl->readXDataDwg(record.get(), target);
+      record->setSplitHandles(true);
+      if (impl->isEntity() && record->readBool()) {
+        const OdUInt32 graphicsSize = record->readRawLong();
+        if (graphicsSize != 0) {
+          if (graphicsSize >= data.length()) {
+            reportError(message(eGrDataOfEntityHasInvalidLength, oddbFormatObject(target),
+                                OdInt32(graphicsSize)),
+                        message(eSkip));
+            throw OdError(eInvalidInput);
+          }
+          auto* entityImpl = static_cast<OdDbEntityImpl*>(impl);
+          OdUInt8* graphics = entityImpl->resizeGraphicsData(graphicsSize);
+          OdBinaryData dropped;
+          if (!graphics) {
+            dropped.resize(graphicsSize);
+            graphics = dropped.asArrayPtr();
+          }
+          record->readBytes(graphics, graphicsSize);
         }
-        auto* entityImpl = static_cast<OdDbEntityImpl*>(impl);
-        OdUInt8* graphics = entityImpl->resizeGraphicsData(graphicsSize);
-        OdBinaryData dropped;
-        if (!graphics) {
-          dropped.resize(graphicsSize);
-          graphics = dropped.asArrayPtr();
+      }
+      if (version <= OdDb::kAC1014) {
+        // The size in bits of the data: the references start there.
+        const OdUInt32 handleStart = record->readRawLong();
+        if (OdDwgStream* handles = record->handleStream(); handles != record.get() &&
+                                                           handleStart <= record->endBit() &&
+                                                           handleStart >= record->position()) {
+          handles->seek(handleStart, OdDb::kSeekFromStart);
+          record->setEndBit(handleStart);
         }
-        record->readBytes(graphics, graphicsSize);
       }
-    }
-    if (version <= OdDb::kAC1014) {
-      // The size in bits of the data: the references start there.
-      const OdUInt32 handleStart = record->readRawLong();
-      if (OdDwgStream* handles = record->handleStream(); handles != record.get() &&
-                                                         handleStart <= record->endBit() &&
-                                                         handleStart >= record->position()) {
-        handles->seek(handleStart, OdDb::kSeekFromStart);
-        record->setEndBit(handleStart);
-      }
-    }
+      return target->readDwgFields(record.get());
+    };
     try {
-      const OdResult read = object->readDwgFields(record.get());
+      OdResult read = readInto(object.get());
+      if (read == eMakeMeProxy) {
+        // A class that cannot read its object yet: a proxy keeps the data and the references
+        // under the same id, as a normal read does.
+        const OdDbObjectPtr proxy = newProxyFor(objectClass);
+        object->transferIdentityTo(proxy.get());
+        object = proxy;
+        result = object;
+        record->seekStreamPositions(positions.data, positions.strings, positions.handles);
+        read = readInto(object.get());
+      }
       if (read != eOk)
         throw OdError(read);
       if (!m_rebuildingRoots)

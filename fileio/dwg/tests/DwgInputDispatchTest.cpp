@@ -7,6 +7,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/services/OdDwgModule.h"
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -198,6 +200,16 @@ TEST(DwgInputDispatch, HostReadsRefuseUnknownReleases) {
               scope.host().readDrawingStream(memoryStream(bytesOf("AC1032\0\0\0\0\0\0", 12)));
             }),
             eInvalidFileVersion);
+  // The refusal names the release the file gives and the newest one read.
+  std::string description;
+  try {
+    scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1032.dwg"));
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eInvalidFileVersion);
+    description = odTestPrintable(error.description());
+  }
+  EXPECT_NE(description.find("AC1032"), std::string::npos) << description;
+  EXPECT_NE(description.find("AC1027"), std::string::npos) << description;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
   EXPECT_EQ(
       errorCodeOf([&] { database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1013); }),
@@ -368,6 +380,55 @@ TEST(DwgInputDispatch, XrefBlocksLoadTheirDrawingOnDemand) {
       EXPECT_EQ(back->resolveXrefOnDemand(), eBreakingCircularReferenceFromTo);
       EXPECT_EQ(back->xrefDatabase(), nullptr);
     }
+  }
+}
+
+// One changed byte in the object map of an R13 to 2000 file: the page no longer matches its
+// CRC, and the read asks for the recover instead of failing somewhere later.
+TEST(DwgInputDispatch, ADamagedObjectMapAsksForTheRecover) {
+  FileIoEngineScope scope;
+  for (const char* file : {"libredwg/example_2000.dwg", "libredwg/example_r14.dwg"}) {
+    SCOPED_TRACE(file);
+    std::vector<OdUInt8> bytes = readBytes(corpusPath(file));
+    // The object map's address: locator record 2 of the file header.
+    std::size_t map = 0;
+    for (OdUInt32 i = 0; i < bytes[21]; ++i) {
+      const std::size_t at = 25 + 9 * i;
+      if (bytes[at] == 2)
+        map = std::size_t(bytes[at + 1]) | std::size_t(bytes[at + 2]) << 8 |
+              std::size_t(bytes[at + 3]) << 16 | std::size_t(bytes[at + 4]) << 24;
+    }
+    ASSERT_NE(map, 0u);
+    bytes[map + 40] ^= 0x10;
+    EXPECT_EQ(errorCodeOf([&] {
+                const OdDbDatabasePtr database =
+                    scope.host().readDrawingStream(memoryStream(bytes));
+                for (OdUInt64 handle = 1; handle < 0x800; ++handle)
+                  database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull();
+              }),
+              eDwgFileNeedsRecovery);
+  }
+}
+
+// The recover of a damaged file of a release it does not recover says so, instead of asking for
+// a recover.
+TEST(DwgInputDispatch, TheRecoverOfLaterReleasesIsNotSupported) {
+  FileIoEngineScope scope;
+  for (const char* file : {"libredwg/example_2004.dwg", "libredwg/example_2013.dwg"}) {
+    SCOPED_TRACE(file);
+    std::vector<OdUInt8> bytes = readBytes(corpusPath(file));
+    bytes.resize(bytes.size() / 2);
+    OdAuditInfo audit;
+    OdResult code = eOk;
+    std::string description;
+    try {
+      scope.host().recoverDrawingStream(memoryStream(bytes), &audit);
+    } catch (const OdError& error) {
+      code = error.code();
+      description = odTestPrintable(error.description());
+    }
+    EXPECT_EQ(code, eNotImplementedYet) << description;
+    EXPECT_NE(description.find("not supported"), std::string::npos) << description;
   }
 }
 

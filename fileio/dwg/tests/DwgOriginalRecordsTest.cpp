@@ -330,7 +330,8 @@ std::string classOf(const OdDbObject* object) {
 // entries of a table's record list dropped, the dimension style table's second list of styles
 // written empty, a normal along the Z axis read as exactly (0, 0, 1), a draw-order table's pairs
 // in ascending entity handle). A sun's proxy is owned by its viewport record in memory, by the
-// record's extension dictionary in the file.
+// record's extension dictionary in the file. Table contents hold the cell values of the general
+// kind that these releases file as texts, which they write back as texts.
 struct CorpusCase {
   const char* file;
   std::set<std::string> notCompared;
@@ -340,7 +341,8 @@ struct CorpusCase {
 const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
-      "AcDbMText", "AcDbPolyline", "AcDbViewportTable", "AcDbXrecord", "AcDbProxyObject(AcDbSun)"}},
+      "AcDbMText", "AcDbPolyline", "AcDbTableContent", "AcDbViewportTable", "AcDbXrecord",
+      "AcDbProxyObject(AcDbSun)"}},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbSortentsTable",
@@ -349,8 +351,8 @@ const CorpusCase kCases[] = {
      {"AcDbArc", "AcDbBlockBegin", "AcDbBlockTableRecord", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout", "AcDbLine", "AcDbLinetypeTable",
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
-      "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport", "AcDbViewportTable",
-      "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)"}},
+      "AcDbTableContent", "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport",
+      "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)"}},
 };
 // clang-format on
 

@@ -18,8 +18,10 @@
 
 namespace {
 
+// No progress meter: standard output holds the report only.
 class InfoHost : public ExHostAppServices {
 public:
+  OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
   using ExHostAppServices::warning;
   void warning(const char*, OdResult code, const OdDbObjectId& id) override {
     m_warnings.emplace_back(code, id);

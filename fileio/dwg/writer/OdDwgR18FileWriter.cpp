@@ -150,15 +150,11 @@ void OdDwgR18FileWriter::planSections() {
   addPlannedSection(u"AcDb:AuxHeader", kPageSize, kCompressed, 0);
   addPlannedSection(u"AcDb:Header", kPageSize, kCompressed, data);
 
-  // Ids by name: the empty name 0, then count - 1 down to 1 in ascending name order.
-  std::vector<OdDwgR18FileSection*> byName;
-  for (const auto& section : sections())
-    byName.push_back(section.get());
-  std::sort(byName.begin(), byName.end(), [](OdDwgR18FileSection* a, OdDwgR18FileSection* b) {
-    return a->sectionName().compare(b->sectionName()) < 0;
-  });
-  OdUInt32 id = OdUInt32(byName.size());
-  for (OdDwgR18FileSection* section : byName) {
+  // Ids in the order planned, as the files of the drawings' own program number them: the empty
+  // name 0, then count - 1 down to 1 (AcDb:Header last with 1). The section map lists them in
+  // the same order.
+  OdUInt32 id = OdUInt32(sections().size());
+  for (const auto& section : sections()) {
     const OdUInt32 sectionId = section->sectionName().isEmpty() ? 0 : --id;
     section->setLayout(section->pageSize(), section->compression(), sectionId,
                        section->encryption());
@@ -340,17 +336,13 @@ void OdDwgR18FileWriter::writeSystemPage(OdUInt32 type, OdUInt64& position, OdSt
 }
 
 void OdDwgR18FileWriter::writeSectionMap() {
-  std::vector<OdDwgR18FileSection*> byName;
-  for (const auto& section : sections())
-    byName.push_back(section.get());
-  std::sort(byName.begin(), byName.end(), [](OdDwgR18FileSection* a, OdDwgR18FileSection* b) {
-    return a->sectionName().compare(b->sectionName()) < 0;
-  });
+  // The descriptors in the order planned (the empty section first, AcDb:Header last): a reader
+  // that stops at a descriptor ending at the end of the data still meets every section.
   const OdMemoryStreamPtr map = newMemoryStream();
-  const OdUInt32 count = OdUInt32(byName.size());
+  const OdUInt32 count = OdUInt32(sections().size());
   for (OdUInt32 value : {count, 2u, kPageSize, 0u, count})
     OdDwgLE::writeUInt32(*map, value);
-  for (OdDwgR18FileSection* section : byName)
+  for (const auto& section : sections())
     section->writeDescription(*map);
   OdUInt64 position = 0;
   writeSystemPage(kSectionMapType, position, map.get());

@@ -8,15 +8,20 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
+#include "database/entities/tables/OdDbCellStyleMap.h"
+#include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdDbTableGeometry.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -598,6 +603,213 @@ TEST(DxfCorpus, TableGeometryObjectsReadWhole) {
     const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
     EXPECT_EQ(tableGeometries(back), tableGeometries(database));
     EXPECT_EQ(tableGeometryRecords(checkedDxf(back, database->originalFileVersion())), written);
+  }
+}
+
+// The objects of a drawing whose class (or, for a proxy, original class) has the name.
+std::vector<OdDbObjectPtr> objectsOf(OdDbDatabase* database, const OdString& className) {
+  std::vector<OdDbObjectPtr> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (object.isNull())
+      continue;
+    OdRxClass* objectClass = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+    if (!objectClass)
+      objectClass = object->getRxClass();
+    if (objectClass->name() == className)
+      found.push_back(object);
+  }
+  return found;
+}
+
+// The groups of every record of the name in DXF text, from the subclass marker on.
+std::vector<DxfGroups> recordsNamed(const std::string& text, const std::string& name,
+                                    const std::string& marker) {
+  std::vector<DxfGroups> records;
+  const DxfGroups groups = parseGroups(text);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i] != DxfGroups::value_type{0, name})
+      continue;
+    DxfGroups record;
+    bool inside = false;
+    for (std::size_t j = i + 1; j < groups.size() && groups[j].first != 0; ++j) {
+      inside = inside || groups[j] == DxfGroups::value_type{100, marker};
+      if (inside)
+        record.push_back(groups[j]);
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+// Two groups alike: the same code, and the same value (numbers compared as numbers, handles as
+// written; values that do not parse as numbers compared as text).
+bool sameGroup(const DxfGroups::value_type& a, const DxfGroups::value_type& b) {
+  if (a.first != b.first)
+    return false;
+  const int code = a.first;
+  const bool real = (code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+                    (code >= 210 && code <= 239) || (code >= 1010 && code <= 1059);
+  const bool integer = (code >= 60 && code <= 99) || (code >= 160 && code <= 179) ||
+                       (code >= 270 && code <= 289) || (code >= 420 && code <= 429);
+  try {
+    if (real)
+      return std::fabs(std::stod(a.second) - std::stod(b.second)) <= 1e-9;
+    if (integer)
+      return std::stoll(a.second) == std::stoll(b.second);
+  } catch (const std::logic_error&) {
+  }
+  return a.second == b.second;
+}
+
+// A value of the general kind (90 512) that holds a text (group 1) reads as a text value and is
+// written as one (90 4).
+bool generalValueAsText(const DxfGroups& written, const DxfGroups& source, std::size_t i) {
+  return source[i].first == 90 && written[i].first == 90 && i + 1 < source.size() &&
+         source[i + 1].first == 1 && sameGroup(source[i], {90, "512"}) &&
+         sameGroup(written[i], {90, "4"});
+}
+
+void expectSameGroups(const DxfGroups& written, const DxfGroups& source) {
+  ASSERT_EQ(written.size(), source.size());
+  for (std::size_t i = 0; i < source.size(); ++i)
+    EXPECT_TRUE(sameGroup(written[i], source[i]) || generalValueAsText(written, source, i))
+        << "group " << i << ": " << written[i].first << " '" << written[i].second << "' for "
+        << source[i].first << " '" << source[i].second << "'";
+}
+
+// The styles of a cell style map record, each from its 300 "CELLSTYLE" on, sorted: the writer
+// puts a table style's title and header styles before its data style.
+std::vector<DxfGroups> styleBlocks(const DxfGroups& record) {
+  std::vector<DxfGroups> blocks;
+  for (const auto& group : record) {
+    if (group == DxfGroups::value_type{300, "CELLSTYLE"})
+      blocks.emplace_back();
+    if (!blocks.empty())
+      blocks.back().push_back(group);
+  }
+  std::sort(blocks.begin(), blocks.end());
+  return blocks;
+}
+
+// Whether DXF bytes hold a record (group 0) of the name, not only its class.
+bool holdsRecord(const std::string& bytes, const std::string& name) {
+  if (bytes.compare(0, 18, "AutoCAD Binary DXF") == 0) {
+    // Two-byte group code 0, then the name; a class gives its name with code 1.
+    return bytes.find(std::string(2, '\0') + name + std::string(1, '\0')) != std::string::npos;
+  }
+  for (std::size_t at = bytes.find("\n" + name); at != std::string::npos;
+       at = bytes.find("\n" + name, at + 1)) {
+    const std::size_t end = at + 1 + name.size();
+    if (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+      continue;
+    const std::size_t lineStart = at == 0 ? 0 : bytes.rfind('\n', at - 1) + 1;
+    std::string code = bytes.substr(lineStart, at - lineStart);
+    code.erase(
+        std::remove_if(code.begin(), code.end(), [](char c) { return c == ' ' || c == '\r'; }),
+        code.end());
+    if (code == "0")
+      return true;
+  }
+  return false;
+}
+
+// The ASCII and binary DXF files of the corpus that hold a record of the name.
+std::vector<std::string> corpusFilesWith(const std::string& recordName) {
+  std::vector<std::string> files;
+  const std::filesystem::path root(corpusPath(""));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.path().extension() == ".dxf" &&
+        holdsRecord(readText(entry.path().string()), recordName))
+      files.push_back(std::filesystem::relative(entry.path(), root).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(DxfCorpus, CellStyleMapsReadAsTheirClassAndWriteTheirStylesAgain) {
+  const std::vector<std::string> files = corpusFilesWith("CELLSTYLEMAP");
+  int loaded = 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    DxfEngineScope scope;
+    OdDbDatabasePtr database;
+    const OdResult result = loadCorpus(scope, file, false, database);
+    // Releases after the engine's own are refused.
+    if (result == eInvalidFileVersion)
+      continue;
+    ASSERT_EQ(result, eOk);
+    ++loaded;
+    const std::vector<OdDbObjectPtr> maps = objectsOf(database, u"AcDbCellStyleMap");
+    ASSERT_FALSE(maps.empty());
+    for (const OdDbObjectPtr& object : maps) {
+      const OdDbCellStyleMapPtr map = OdDbCellStyleMap::cast(object.get());
+      ASSERT_FALSE(map.isNull());
+      const OdArray<OdCellStyle>& styles = map->cellStyles();
+      ASSERT_GE(styles.length(), 3u);
+      EXPECT_EQ(styles[0].cellStyleName, u"_TITLE");
+      EXPECT_EQ(styles[1].cellStyleName, u"_HEADER");
+      EXPECT_EQ(styles[2].cellStyleName, u"_DATA");
+    }
+    // The groups of each style written again (ASCII files at their release).
+    const std::string text = readText(corpusPath(file));
+    if (text.compare(0, 18, "AutoCAD Binary DXF") == 0)
+      continue;
+    const std::vector<DxfGroups> source = recordsNamed(text, "CELLSTYLEMAP", "AcDbCellStyleMap");
+    const std::vector<DxfGroups> written = recordsNamed(
+        checkedDxf(database, database->originalFileVersion()), "CELLSTYLEMAP", "AcDbCellStyleMap");
+    ASSERT_EQ(written.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      ASSERT_GE(written[i].size(), 2u);
+      EXPECT_EQ(written[i][1], source[i][1]);
+      const std::vector<DxfGroups> writtenStyles = styleBlocks(written[i]);
+      const std::vector<DxfGroups> sourceStyles = styleBlocks(source[i]);
+      ASSERT_EQ(writtenStyles.size(), sourceStyles.size());
+      for (std::size_t s = 0; s < sourceStyles.size(); ++s)
+        expectSameGroups(writtenStyles[s], sourceStyles[s]);
+    }
+  }
+  EXPECT_GE(loaded, 36);
+}
+
+TEST(DxfCorpus, TableContentsReadAsTheirClassAndWriteTheirRecordsAgain) {
+  struct Row {
+    const char* file;
+    std::vector<std::string> grids;
+  };
+  const std::vector<Row> rows = {{"libredwg/example_2000.dxf", {"20x9"}},
+                                 {"acadsharp/sample_AC1018_ascii.dxf", {"4x5", "7x3"}}};
+  const auto grids = [](OdDbDatabase* database) {
+    std::vector<std::string> found;
+    for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbTableContent")) {
+      const OdDbTableContentPtr content = OdDbTableContent::cast(object.get());
+      found.push_back(content.isNull() ? "proxy"
+                                       : std::to_string(content->numRows()) + "x" +
+                                             std::to_string(content->numColumns()));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    DxfEngineScope scope;
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(row.file), false, false);
+    EXPECT_EQ(grids(database), row.grids);
+    // Written at the file's release: the file's groups, and the same again after a read.
+    const std::vector<DxfGroups> source =
+        recordsNamed(readText(corpusPath(row.file)), "TABLECONTENT", "AcDbLinkedData");
+    const std::string saved = checkedDxf(database, database->originalFileVersion());
+    const std::vector<DxfGroups> written = recordsNamed(saved, "TABLECONTENT", "AcDbLinkedData");
+    ASSERT_EQ(written.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i)
+      expectSameGroups(written[i], source[i]);
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+    EXPECT_EQ(grids(back), row.grids);
+    EXPECT_EQ(recordsNamed(checkedDxf(back, database->originalFileVersion()), "TABLECONTENT",
+                           "AcDbLinkedData"),
+              written);
   }
 }
 

@@ -3,12 +3,18 @@
 
 #include "database/core/dbimpl/OdDbStandardStyleIds.h"
 #include "database/core/events/OdRxEvent.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/entities/text/OdDbText.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+#include "fileio/dxf/tests/DxfWriterTestSupport.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -218,6 +224,127 @@ TEST(DxfLoader, TheEngineStartOpensDxfThroughTheHost) {
             OdString(u"Standard"));
   EXPECT_FALSE(oddbStandardDimStyleId(database).isNull());
   EXPECT_FALSE(oddbStandardMLineStyleId(database).isNull());
+}
+
+// The error a failed load ends with names the place where reading stopped: the line of a text
+// file, the byte offset of a binary one.
+TEST(DxfLoader, ErrorsNameThePlace) {
+  DxfEngineScope scope;
+  std::string bad = dxfFile("AC1015", {}, dxfSection("ENTITIES", {}));
+  bad.replace(bad.find("  0\r\nENDSEC\r\n  0\r\nEOF"), 5, "abc\r\n");
+  std::string description;
+  try {
+    loadDxf(scope.host(), bad);
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eInvalidGroupCode);
+    description = narrow(error.description());
+  }
+  EXPECT_NE(description.find("(line 1"), std::string::npos) << description;
+
+  // A binary file cut in its ENTITIES section.
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/sample_2000.dxf"), false, false);
+  std::string binary = savedDxf(source.get(), OdDb::kAC1015, 16, OdDb::kDxb);
+  binary.resize(binary.size() / 2);
+  description.clear();
+  try {
+    loadDxf(scope.host(), binary);
+  } catch (const OdError& error) {
+    description = narrow(error.description());
+  }
+  EXPECT_NE(description.find("(byte offset "), std::string::npos) << description;
+}
+
+// A table whose ENDTAB is missing ends at the next TABLE: the tables after it are read, and the
+// host hears where.
+TEST(DxfLoader, ATableWithoutItsEndEndsAtTheNextTable) {
+  DxfEngineScope scope;
+  DxfGroups tables = kTables;
+  tables.erase(std::find(tables.begin(), tables.end(), std::pair<int, std::string>{0, "ENDTAB"}));
+  OdDbDatabasePtr database;
+  ASSERT_EQ(errorCodeOf([&] {
+              database = loadDxf(scope.host(), dxfFile("AC1015", {},
+                                                       concat({dxfSection("TABLES", tables),
+                                                               dxfSection("ENTITIES", kLine)})));
+            }),
+            eOk);
+  const OdDbSymbolTablePtr layers =
+      OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrNull());
+  EXPECT_TRUE(layers->has(OdString(u"0")));
+  const OdDbSymbolTablePtr linetypes =
+      OdDbSymbolTable::cast(database->getLinetypeTableId().openObjectOrNull());
+  EXPECT_TRUE(linetypes->has(OdString(u"Continuous")));
+  bool reported = false;
+  for (const OdString& text : scope.host().m_texts)
+    reported = reported || narrow(text).find("ENDTAB missing before line") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+// A TEXT record without a style (group 7) has DXF's default style, "Standard".
+TEST(DxfLoader, ATextWithoutAStyleHasTheStandardOne) {
+  DxfEngineScope scope;
+  for (const char* release : {"AC1009", "AC1015"}) {
+    SCOPED_TRACE(release);
+    const bool r12 = std::string(release) == "AC1009";
+    DxfGroups text = {{0, "TEXT"}, {5, "2B"}, {8, "0"}};
+    if (!r12)
+      text.insert(text.end(), {{100, "AcDbEntity"}, {100, "AcDbText"}});
+    text.insert(text.end(), {{10, "1"}, {20, "2"}, {30, "0"}, {40, "2.5"}, {1, "no style"}});
+    if (!r12)
+      text.push_back({100, "AcDbText"});
+    DxfGroups styles = {{0, "TABLE"}, {2, "STYLE"}, {70, "1"}, {0, "STYLE"}};
+    if (!r12)
+      styles.insert(styles.end(),
+                    {{5, "11"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbTextStyleTableRecord"}});
+    styles.insert(styles.end(), {{2, "Standard"},
+                                 {70, "0"},
+                                 {40, "0"},
+                                 {41, "1"},
+                                 {50, "0"},
+                                 {71, "0"},
+                                 {42, "2.5"},
+                                 {3, "txt"},
+                                 {4, ""},
+                                 {0, "ENDTAB"}});
+    const OdDbDatabasePtr database = loadDxf(
+        scope.host(),
+        dxfFile(release, {}, concat({dxfSection("TABLES", styles), dxfSection("ENTITIES", text)})));
+    OdDbTextPtr read;
+    const OdDbBlockTableRecordPtr modelSpace =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+    for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done() && read.isNull();
+         it->step())
+      read = OdDbText::cast(it->objectId().openObjectOrNull());
+    ASSERT_FALSE(read.isNull());
+    const OdDbSymbolTableRecordPtr style =
+        OdDbSymbolTableRecord::cast(read->textStyle().openObjectOrNull());
+    ASSERT_FALSE(style.isNull());
+    EXPECT_EQ(style->getName(), OdString(u"Standard"));
+  }
+}
+
+// An R12 file (text or binary) cut inside its BLOCKS section and read in recover mode keeps what
+// was read: the finding "File too short", and a drawing.
+TEST(DxfLoader, AnR12FileCutInItsBlocksKeepsWhatWasRead) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/example_r12.dxf", "acadsharp/sample_AC1009_binary.dxf"}) {
+    SCOPED_TRACE(file);
+    std::string bytes = readText(corpusPath(file));
+    const std::size_t blocks = bytes.find("BLOCKS");
+    const std::size_t entities = bytes.find("ENTITIES");
+    ASSERT_NE(blocks, std::string::npos);
+    ASSERT_NE(entities, std::string::npos);
+    bytes.resize(blocks + (entities - blocks) / 2);
+    RecordingAuditInfo audit;
+    audit.setFixMode(true);
+    OdDbDatabasePtr database;
+    EXPECT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), bytes, &audit); }), eOk);
+    ASSERT_FALSE(database.isNull());
+    bool tooShort = false;
+    for (const RecordingAuditInfo::Report& report : audit.m_reports)
+      tooShort = tooShort || narrow(report.what) == "File too short";
+    EXPECT_TRUE(tooShort);
+  }
 }
 
 } // namespace

@@ -25,9 +25,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -643,21 +647,79 @@ TEST(DxfRoundTripCorpus, DimensionProxiesKeepTheirClass) {
   }
 }
 
-// Every drawing in every form: R12 and R14 text, 2000 text and binary, 2004, 2007 and 2010 text,
+// The forms of the round trip: R12 and R14 text, 2000 text and binary, 2004, 2007 and 2010 text,
 // 2013 text and binary.
+const std::vector<Form> kEveryForm = {
+    {OdDb::kAC1009, OdDb::kDxf}, {OdDb::kAC1014, OdDb::kDxf},  {OdDb::kAC1015, OdDb::kDxf},
+    {OdDb::kAC1015, OdDb::kDxb}, {OdDb::kAC1018b, OdDb::kDxf}, {OdDb::kAC1021, OdDb::kDxf},
+    {OdDb::kAC1024, OdDb::kDxf}, {OdDb::kAC1027, OdDb::kDxf},  {OdDb::kAC1027, OdDb::kDxb}};
+
+// Every drawing in every form.
 TEST(DxfRoundTripCorpus, EveryRelease) {
   Outcome outcome;
-  roundTrip({{OdDb::kAC1009, OdDb::kDxf},
-             {OdDb::kAC1014, OdDb::kDxf},
-             {OdDb::kAC1015, OdDb::kDxf},
-             {OdDb::kAC1015, OdDb::kDxb},
-             {OdDb::kAC1018b, OdDb::kDxf},
-             {OdDb::kAC1021, OdDb::kDxf},
-             {OdDb::kAC1024, OdDb::kDxf},
-             {OdDb::kAC1027, OdDb::kDxf},
-             {OdDb::kAC1027, OdDb::kDxb}},
-            outcome);
+  roundTrip(kEveryForm, outcome);
   EXPECT_GT(outcome.files, 150);
+}
+
+#ifdef LUMDEX_EZDXF_PYTHON
+// The lines a command prints, and whether it exited with 0.
+bool runCommand(const std::string& command, std::string& output) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe)
+    return false;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe))
+    output += buffer;
+  return ::pclose(pipe) == 0;
+}
+#endif
+
+// Every DXF file the round trip writes is read and audited by a peer reader, ezdxf (Debian's
+// python3-ezdxf): none is refused, no audit finds an error (fixes are allowed). The files of one
+// drawing are written to a temporary folder, checked together and removed.
+TEST(DxfEzdxf, EveryRoundTripOutputPassesItsAudit) {
+#ifndef LUMDEX_EZDXF_PYTHON
+  GTEST_SKIP() << "no python3 with ezdxf when the build was configured";
+#else
+  DxfEngineScope scope;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("lumdex-ezdxf-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  int files = 0;
+  for (const std::string& file : corpusDrawings()) {
+    if (const char* only = std::getenv("ROUNDTRIP_ONLY");
+        only && file.find(only) == std::string::npos)
+      continue;
+    // Its layer name holds a character outside the code page of releases before 2007, written
+    // as a \U+ escape; ezdxf reads the escape in the entities but refuses it in the SEQEND it
+    // makes for an INSERT.
+    if (file == "ezdxf/integration_tests/data/ASCII_R12.dxf")
+      continue;
+    OdDbDatabasePtr source;
+    if (errorCodeOf([&] { source = scope.host().readDrawingStream(corpusStream(file)); }) != eOk)
+      continue;
+    std::string command = std::string(LUMDEX_EZDXF_PYTHON) + " " + LUMDEX_EZDXF_SCRIPT;
+    std::vector<std::filesystem::path> written;
+    for (const Form& form : kEveryForm) {
+      std::string text;
+      if (errorCodeOf([&] { text = savedDxf(source.get(), form.release, 16, form.type); }) != eOk)
+        continue;
+      const std::filesystem::path path =
+          folder / ("f" + std::to_string(files) + "-" + std::to_string(int(form.release)) +
+                    (form.type == OdDb::kDxb ? "b" : "t") + ".dxf");
+      std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+      command += " " + path.string();
+      written.push_back(path);
+    }
+    ++files;
+    std::string output;
+    EXPECT_TRUE(runCommand(command + " 2>&1", output)) << file << "\n" << output;
+    for (const std::filesystem::path& path : written)
+      std::filesystem::remove(path);
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_GT(files, 150);
+#endif
 }
 
 } // namespace

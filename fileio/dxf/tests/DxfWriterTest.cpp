@@ -18,6 +18,8 @@
 #include "graphics/vectorise/render/OdRxRasterServices.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace dxf_test;
@@ -551,6 +553,69 @@ TEST(DxfWriter, OpenDrawingStaysUnchanged) {
   const OdDbPreviewData& kept = OdDbDatabaseImpl::getImpl(database)->m_previewData;
   EXPECT_EQ(kept.m_png.length(), 40u);
   EXPECT_TRUE(kept.m_bmp.isEmpty());
+}
+
+// The groups of each record of the section whose group 0 is `name`.
+std::vector<DxfGroups> recordsNamed(const DxfGroups& section, const std::string& name) {
+  std::vector<DxfGroups> records;
+  for (const auto& group : section) {
+    if (group.first == 0)
+      records.emplace_back();
+    if (!records.empty())
+      records.back().push_back(group);
+  }
+  std::vector<DxfGroups> named;
+  for (const DxfGroups& record : records) {
+    if (!record.empty() && record[0].second == name)
+      named.push_back(record);
+  }
+  return named;
+}
+
+bool hasGroup(const DxfGroups& record, int code, const std::string& value = std::string()) {
+  return std::any_of(record.begin(), record.end(), [&](const auto& group) {
+    return group.first == code && (value.empty() || group.second == value);
+  });
+}
+
+// Records a peer reader needs whole: the dictionary with a default names it (100
+// "AcDbDictionaryWithDefault", 340), the standard multiline style has its fields and elements,
+// and the table entries of an R12 file have their handles, as $HANDLING 1 says.
+TEST(DxfWriter, RecordsAreWrittenWhole) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  const DxfGroups objects =
+      sectionGroups(parseGroups(savedDxf(database.get(), OdDb::kAC1027)), "OBJECTS");
+  const std::vector<DxfGroups> withDefault = recordsNamed(objects, "ACDBDICTIONARYWDFLT");
+  ASSERT_FALSE(withDefault.empty());
+  for (const DxfGroups& record : withDefault) {
+    EXPECT_TRUE(hasGroup(record, 100, "AcDbDictionaryWithDefault"));
+    EXPECT_TRUE(hasGroup(record, 340));
+  }
+  const std::vector<DxfGroups> styles = recordsNamed(objects, "MLINESTYLE");
+  ASSERT_FALSE(styles.empty());
+  for (const DxfGroups& record : styles) {
+    EXPECT_TRUE(hasGroup(record, 100, "AcDbMlineStyle"));
+    EXPECT_TRUE(hasGroup(record, 2, "Standard"));
+    EXPECT_TRUE(hasGroup(record, 71));
+    EXPECT_EQ(valuesOf(record, 49).size(), 2u);
+    EXPECT_EQ(valuesOf(record, 6).size(), 2u);
+  }
+
+  const DxfGroups tables =
+      sectionGroups(parseGroups(savedDxf(database.get(), OdDb::kAC1009)), "TABLES");
+  int entries = 0;
+  for (const char* table : {"LTYPE", "LAYER", "STYLE", "APPID", "DIMSTYLE"}) {
+    for (const DxfGroups& record : recordsNamed(tables, table)) {
+      SCOPED_TRACE(table);
+      // The table's own head names the table by group 2 right away.
+      if (record.size() > 1 && record[1].first == 2 && record[1].second == table)
+        continue;
+      EXPECT_TRUE(hasGroup(record, std::string(table) == "DIMSTYLE" ? 105 : 5));
+      ++entries;
+    }
+  }
+  EXPECT_GT(entries, 4);
 }
 
 } // namespace

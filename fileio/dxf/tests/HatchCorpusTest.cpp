@@ -1,15 +1,18 @@
 // Hatches of the corpus: read from DXF and DWG files of every release as hatches, the same from
 // either form of one drawing, written back as DXF with the same groups, kept through DWG saves,
-// with the extents of their loops and the area of their outlines.
+// with the extents of their loops and the area of their outlines; drawn, they evaluate into fill
+// triangles of their area and dashes inside their loops.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/entities/hatches/tests/HatchDrawRecorder.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 #include "geometry/curves/OdGeCircArc2d.h"
 #include "geometry/curves/OdGeEllipArc2d.h"
+#include "geometry/curves/OdGeLineSeg2d.h"
 #include "geometry/curves/OdGeSegmentChain2d.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
 #include "geometry/nurbs/OdGeNurbCurve2d.h"
@@ -510,4 +513,82 @@ TEST_F(HatchFilingCorpus, AreaOfStraightOutlines) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
+}
+
+TEST_F(HatchFilingCorpus, DrawnHatchesEvaluateWithinTheirLoops) {
+  const char* const files[] = {"acadsharp/sample_AC1018_ascii.dxf", "libredwg/example_2000.dxf",
+                               "libredwg/2000/TS1.dxf",
+                               "ezdxf/examples_dxf/clockwise_arcs_hatch.dxf"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = load(m_scope, file);
+    ASSERT_FALSE(database.isNull());
+    m_scope.host().setMAXHATCHDENSITY(1000000);
+    m_scope.host().m_codes.clear();
+    int solids = 0;
+    int dashes = 0;
+    for (const auto& [handle, hatch] : hatchesOf(database)) {
+      SCOPED_TRACE(testing::Message() << "hatch " << std::hex << handle);
+      OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(hatch);
+      OdGeExtents2d box;
+      impl->loopsExtents(box);
+      ASSERT_TRUE(box.isValidExtents());
+      const OdGeVector2d size = box.maxPoint() - box.minPoint();
+      const double pixel = std::max(size.x, size.y) / 1000.0;
+      hatch_test::HatchDrawRecorder recorder(database);
+      recorder.m_deviation = pixel;
+      EXPECT_TRUE(recorder.draw(hatch));
+      EXPECT_TRUE(impl->m_cacheValid);
+      EXPECT_EQ(impl->m_cachedPixelSize, pixel);
+      if (impl->m_solidFill) {
+        ASSERT_FALSE(impl->m_cachedGeometry.isNull());
+        const OdDbHatchImpl::FillShell& shell = *impl->m_cachedGeometry;
+        double area = 0.0;
+        for (OdUInt32 f = 0; f + 3 < shell.faceList.length(); f += 4) {
+          const OdGePoint3d& a = shell.vertices[OdUInt32(shell.faceList[f + 1])];
+          const OdGePoint3d& b = shell.vertices[OdUInt32(shell.faceList[f + 2])];
+          const OdGePoint3d& c = shell.vertices[OdUInt32(shell.faceList[f + 3])];
+          area += 0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        }
+        double expected = 0.0;
+        ASSERT_EQ(hatch->getArea(expected), eOk);
+        // Straight loops give their area exactly; a curved edge is flattened within the pixel
+        // size, which moves the area by at most the loops' length times the pixel size.
+        double tolerance = 1e-6 * std::fabs(expected);
+        if (!straightLoops(*impl)) {
+          OdArray<OdGeLineSeg2d> segments;
+          OdGeIntArray segmentLoops;
+          OdGeIntArray loopTypes;
+          impl->flattenLoops(segments, segmentLoops, loopTypes);
+          double length = 0.0;
+          for (const OdGeLineSeg2d& segment : segments)
+            length += (segment.endPoint() - segment.startPoint()).length();
+          tolerance += length * pixel;
+        }
+        EXPECT_NEAR(area, std::fabs(expected), tolerance);
+        EXPECT_EQ(recorder.m_shells.size(), 1u);
+        ++solids;
+      } else {
+        EXPECT_EQ(recorder.m_dashes.size(), impl->m_segmentStartPoints.length());
+        for (OdUInt32 i = 0; i < impl->m_segmentStartPoints.length(); ++i) {
+          for (const OdGePoint2d& end :
+               {impl->m_segmentStartPoints[i], impl->m_segmentEndPoints[i]})
+            EXPECT_TRUE(end.x >= box.minPoint().x - pixel && end.x <= box.maxPoint().x + pixel &&
+                        end.y >= box.minPoint().y - pixel && end.y <= box.maxPoint().y + pixel)
+                << end.x << ", " << end.y;
+        }
+        dashes += int(impl->m_segmentStartPoints.length());
+      }
+      // A second drawing at the same pixel size evaluates nothing.
+      const OdDbHatchImpl::FillShell* shell = impl->m_cachedGeometry.get();
+      const OdGePoint2d* starts = impl->m_segmentStartPoints.asArrayPtr();
+      recorder.draw(hatch);
+      EXPECT_EQ(impl->m_cachedGeometry.get(), shell);
+      EXPECT_EQ(impl->m_segmentStartPoints.asArrayPtr(), starts);
+      // The evaluation itself answers 0 at this pixel size.
+      EXPECT_EQ(impl->evaluateHatch(1000000), eOk);
+    }
+    EXPECT_TRUE(m_scope.host().m_codes.empty());
+    EXPECT_GT(solids + dashes, 0);
+  }
 }

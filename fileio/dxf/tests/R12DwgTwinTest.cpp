@@ -4,20 +4,25 @@
 // numbered anew (the handles an R12 file holds are pinned by the R12 round trip instead), and
 // they keep the coordinates of the dimension blocks ("*D") to six decimals.
 
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/text/OdDbText.h"
+#include "database/services/OdDbProxy.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -92,6 +97,21 @@ Facts factsOf(const OdDbEntity* entity) {
       OdGePoint3d corner;
       face->getVertexAt(i, corner);
       add(facts, corner);
+    }
+  } else if (const OdDbDimensionPtr dimension = OdDbDimension::cast(entity)) {
+    // A dimension read from R12 DWG: the definition point and the text position.
+    const auto* impl = static_cast<const OdDbDimensionImpl*>(OdDbObjectImpl::getImpl(dimension));
+    add(facts, impl->dimLinePoint());
+    add(facts, impl->textPosition());
+  } else if (const OdProxyStuff* stuff = oddbProxyStuff(entity)) {
+    // A dimension read from DXF keeps its groups: the same two points.
+    for (const int code : {10, 11}) {
+      for (const OdResBufPtr& group : stuff->m_dxfGroups) {
+        if (!group.isNull() && group->groupCode() == code) {
+          add(facts, group->getPoint3d());
+          break;
+        }
+      }
     }
   } else if (const OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(entity)) {
     for (OdDbObjectIteratorPtr it = polyline->vertexIterator(); !it->done(); it->step()) {
@@ -179,14 +199,21 @@ TEST(R12DwgCorpus, OpensAsItsDxfTwin) {
   }
 }
 
-// DXF drawings of the R12 era saved as R12 DWG: the file reads back without a finding, and each
-// entity of the kinds the R12 conversion keeps is there under its handle, on its layer, with its
-// linetype, colour and geometry (names as R12 keeps them: upper case).
+// DXF drawings saved as R12 DWG: the file reads back without a finding. From a DXF of the R12
+// era every entity is there under its handle, its dimensions included, with its kind, layer,
+// linetype, colour and geometry (names as R12 keeps them: upper case); from a later DXF each
+// entity of the kinds the R12 conversion keeps.
 TEST(R12DwgCorpus, DxfDrawingsSaveAsR12) {
   DxfEngineScope scope;
-  for (const char* file : {"libredwg/example_r12.dxf", "acadsharp/sample_AC1009_ascii.dxf"}) {
-    SCOPED_TRACE(file);
-    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
+  struct Case {
+    const char* file;
+    bool r12;
+  };
+  for (const Case& row :
+       {Case{"libredwg/example_r12.dxf", true}, Case{"acadsharp/sample_AC1009_ascii.dxf", true},
+        Case{"libredwg/example_2000.dxf", false}}) {
+    SCOPED_TRACE(row.file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(row.file).get());
     const OdStreamBufPtr written = memoryStream(std::string());
     try {
       source->writeDrawing(written, OdDb::kDwg, OdDb::kAC1009);
@@ -207,7 +234,7 @@ TEST(R12DwgCorpus, DxfDrawingsSaveAsR12) {
     } catch (const OdError& error) {
       FAIL() << "OdError " << int(error.code()) << " " << odTestPrintable(error.description());
     }
-    int compared = 0;
+    std::map<std::string, int> compared;
     const OdDbSymbolTablePtr blocks =
         OdDbSymbolTable::cast(source->getBlockTableId().openObjectOrNull());
     for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
@@ -215,7 +242,7 @@ TEST(R12DwgCorpus, DxfDrawingsSaveAsR12) {
       for (OdDbObjectIteratorPtr entity = block->newIterator(); !entity->done(); entity->step()) {
         const OdDbEntityPtr original = OdDbEntity::cast(entity->objectId().openObjectOrNull());
         const std::string kind = kindOf(original);
-        if (kind != "AcDbLine" && kind != "AcDbCircle" && kind != "AcDbArc" &&
+        if (!row.r12 && kind != "AcDbLine" && kind != "AcDbCircle" && kind != "AcDbArc" &&
             kind != "AcDbPoint" && kind != "AcDbText" && kind != "AcDbSolid" &&
             kind != "AcDbBlockReference")
           continue;
@@ -223,12 +250,25 @@ TEST(R12DwgCorpus, DxfDrawingsSaveAsR12) {
             back->getObjectIdByHandle(original->objectId().getHandle()).openObjectOrNull());
         ASSERT_FALSE(read.isNull())
             << kind << " " << odTestPrintable(original->objectId().getHandle().toHexString());
-        EXPECT_EQ(difference(factsOf(read), factsOf(original), 1e-9), "")
+        Facts expected = factsOf(original);
+        // Names as R12 keeps them: other characters than letters, digits, "$", "-" and "_"
+        // become "_".
+        for (std::string* name : {&expected.layer, &expected.linetype}) {
+          for (char& c : *name) {
+            if (static_cast<unsigned char>(c) < 0x80 &&
+                !std::isalnum(static_cast<unsigned char>(c)) && c != '$' && c != '-' && c != '_')
+              c = '_';
+          }
+        }
+        EXPECT_EQ(difference(factsOf(read), expected, 1e-9), "")
             << odTestPrintable(original->objectId().getHandle().toHexString());
-        ++compared;
+        ++compared[kind];
       }
     }
-    EXPECT_GT(compared, 10);
+    EXPECT_GT(compared.size(), 4u);
+    if (row.r12) {
+      EXPECT_GT(compared["AcDbRotatedDimension"] + compared["AcDbAlignedDimension"], 0);
+    }
   }
 }
 

@@ -1,8 +1,13 @@
-// lumdex-dwgconvert IN OUT --release R [--binary] [--verify]: reads a DWG or DXF drawing and
-// saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010, 2013), or as DXF
-// when OUT ends in ".dxf" (binary DXF with --binary); prints the release written and the number
-// of objects the drawing holds. --verify reads OUT back and fails unless it holds every object of
-// IN that the release keeps (those not read back are listed).
+// lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover]: reads a DWG or DXF
+// drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010, 2013),
+// or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the drawing's preview;
+// prints the release written and the number of objects the written file holds. The file is
+// written beside OUT and renamed to it once complete. Warnings (among them the entities the
+// format written has no form for) go to standard error. --recover reads IN in recover mode and
+// prints the recover's and the audit's lines on standard error. --verify reads OUT back and fails
+// unless it holds every object of IN that the release keeps (those not read back are listed);
+// what a read drops by design is not asked for (anonymous blocks nothing names, round-trip
+// records it applies) nor what the save reported as left out.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -10,8 +15,15 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/values/OdDbAuditInfo.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/polylines/OdDbPolylines.h"
 #include "database/services/ExHostAppServices.h"
+#include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "fileio/dxf/OdDxfFileIoModule.h"
 #include "runtime/objects/OdError.h"
@@ -22,9 +34,14 @@
 #include "runtime/text/OdAnsiString.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,10 +64,34 @@ OdDb::DwgVersion releaseOf(const char* name) {
   throw OdError(eInvalidFileVersion);
 }
 
-// The host without a progress meter: the tool prints its results only.
+// The host without a progress meter: the tool prints its results only, and the warnings on
+// standard error. It remembers the classes a save reported as left out.
 class ConvertHost : public ExHostAppServices {
 public:
   OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+  using ExHostAppServices::warning;
+  void warning(const char*, const OdString& text) override {
+    const std::string line = text.ansiChars();
+    std::fprintf(stderr, "warning: %s\n", line.c_str());
+    const std::size_t colon = line.find(": ");
+    if (colon != std::string::npos && line.find("entities not saved", colon) != std::string::npos)
+      m_notSaved.insert(line.substr(0, colon));
+  }
+  std::set<std::string> m_notSaved;
+};
+
+// The recover's and the audit's lines, on standard error.
+class PrintedAuditInfo : public OdDbAuditInfo {
+public:
+  using OdDbAuditInfo::printError;
+  void printError(const OdString& name, const OdString& value, const OdString& validation,
+                  const OdString& defaultValue) override {
+    std::fprintf(stderr, "recover: %s | %s | %s | %s\n", name.ansiChars(), value.ansiChars(),
+                 validation.ansiChars(), defaultValue.ansiChars());
+  }
+  void printInfo(const OdString& text) override {
+    std::fprintf(stderr, "recover: %s\n", text.ansiChars());
+  }
 };
 
 bool endsWithDxf(const std::string& path) {
@@ -68,17 +109,23 @@ struct Options {
   const char* release = nullptr;
   bool binary = false;
   bool verify = false;
+  bool recover = false;
 };
 
 // Whether the object's owners lead to the database: none is gone, and none is a dictionary that
-// no longer lists what it owns.
+// no longer lists what it owns. An object without owner counts only as one of the database's
+// roots (a sequence end left by a converted polyline does not).
 bool reachable(OdDbObject* object) {
   OdDbObjectPtr current = object;
   for (int depth = 0; depth < 256; ++depth) {
     const OdDbObjectId ownerId = current->ownerId();
     const OdDbObjectPtr owner = ownerId.openObjectOrNull();
-    if (owner.isNull())
-      return ownerId.isNull() || ownerId == current->database()->objectId();
+    if (owner.isNull()) {
+      if (ownerId == current->database()->objectId())
+        return true;
+      return ownerId.isNull() &&
+             OdDbDatabaseImpl::getImpl(current->database())->isRootObject(current->objectId());
+    }
     const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(owner);
     if (!dictionary.isNull() && !dictionary->hasEntryWithId(current->objectId()))
       return false;
@@ -87,11 +134,69 @@ bool reachable(OdDbObject* object) {
   return false;
 }
 
+// Whether the object is an anonymous block record that no hard pointer reaches and no entity
+// names, or lies in one.
+bool inUnnamedAnonymousBlock(OdDbObject* object) {
+  OdDbObjectPtr current = object;
+  for (int depth = 0; depth < 256 && !current.isNull(); ++depth) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(current);
+    if (!block.isNull())
+      return block->isAnonymous() &&
+             !block->objectId().stub()->hasFlag(OdDbStub::kHardPointerTarget);
+    current = current->ownerId().openObjectOrNull();
+  }
+  return false;
+}
+
+// Whether the object is the named-objects dictionary's entry of the name or lies in it.
+bool inNamedObject(OdDbObject* object, const OdChar* name) {
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(object->database()->getNamedObjectsDictionaryId().openObjectOrNull());
+  const OdDbObjectId entry = named.isNull() ? OdDbObjectId() : named->getEntryId(OdString(name));
+  if (entry.isNull())
+    return false;
+  OdDbObjectPtr current = object;
+  for (int depth = 0; depth < 256 && !current.isNull(); ++depth) {
+    if (current->objectId() == entry)
+      return true;
+    current = current->ownerId().openObjectOrNull();
+  }
+  return false;
+}
+
+// What a written file is compared by.
+struct Kept {
+  bool withVxTable = true;     // the viewport-entity table with its records (R13 to 2000 DWG)
+  bool entitiesOnly = false;   // R12 files keep the handles of their entities only
+  bool annotationScale = true; // the CANNOSCALE variable (2007 and later)
+  bool emptyExtensionDictionaries = true; // R13 and R14 reading erases a block record's
+  bool unnamedAnonymousBlocks = true;     // a DWG read (R13 and later) erases those nothing names
+  bool headerVariables2007 = true; // a DWG read before 2007 applies the dictionary and erases it
+};
+
+// Whether the object is an empty dictionary that is its owner's extension dictionary.
+bool isEmptyExtensionDictionary(OdDbObject* object) {
+  const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(object);
+  if (dictionary.isNull() || dictionary->numEntries() != 0)
+    return false;
+  const OdDbObjectPtr owner = object->ownerId().openObjectOrNull();
+  return !owner.isNull() && owner->extensionDictionary() == object->objectId();
+}
+
+// Whether the object is the variable of the name in its owner dictionary.
+bool isVariableNamed(OdDbObject* object, const OdChar* name) {
+  if (object->getRxClass()->name() != OdString(u"AcDbDictionaryVar"))
+    return false;
+  const OdDbDictionaryPtr owner = OdDbDictionary::cast(object->ownerId().openObjectOrNull());
+  return !owner.isNull() && owner->nameOfEntry(object->objectId()) == OdString(name);
+}
+
 // The objects of the drawing that are not erased: class name and owner by handle. Those a save
 // does not keep are left out: objects whose owner is gone or, for a dictionary, no longer lists
-// them, and the viewport-entity table with its records where the file has none (2004 and later,
-// and DXF files).
-std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, bool withVxTable) {
+// them, the viewport-entity table with its records where the file has none (2004 and later,
+// and DXF files), the annotation scale's variable before 2007, empty extension dictionaries at
+// R13 and R14, and all but the entities for R12 files.
+std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& kept) {
   std::map<OdUInt64, std::string> objects;
   const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
   if (!map)
@@ -101,8 +206,25 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, bool withVxTab
     const OdDbObjectPtr object = id.openObjectOrNull();
     if (object.isNull() || !reachable(object.get()))
       continue;
-    const std::string name = object->getRxClass()->name().ansiChars();
-    if (!withVxTable && (name == "AcDbVXTable" || name == "AcDbVXTableRecord"))
+    // R12 files keep the handles of entities, not of the blocks' begin and end.
+    if (kept.entitiesOnly && (!OdDbEntity::cast(object) || !OdDbBlockBegin::cast(object).isNull() ||
+                              !OdDbBlockEnd::cast(object).isNull()))
+      continue;
+    // A sequence end left by a polyline the read made lightweight (it has none).
+    if (!OdDbSequenceEnd::cast(object).isNull() &&
+        !OdDbPolyline::cast(object->ownerId().openObjectOrNull()).isNull())
+      continue;
+    if (!kept.annotationScale && isVariableNamed(object.get(), u"CANNOSCALE"))
+      continue;
+    if (!kept.emptyExtensionDictionaries && isEmptyExtensionDictionary(object.get()))
+      continue;
+    if (!kept.unnamedAnonymousBlocks && inUnnamedAnonymousBlock(object.get()))
+      continue;
+    if (!kept.headerVariables2007 && inNamedObject(object.get(), u"ACAD_2007HEADERVARS_RT"))
+      continue;
+    const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
+    const std::string name = (original ? original : object->getRxClass())->name().ansiChars();
+    if (!kept.withVxTable && (name == "AcDbVXTable" || name == "AcDbVXTableRecord"))
       continue;
     const OdDbObjectPtr owner = object->ownerId().openObjectOrNull();
     objects[OdUInt64(id.getHandle())] =
@@ -112,10 +234,58 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, bool withVxTab
   return objects;
 }
 
-OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path) {
+OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false) {
   const OdSmartPtr<OdRdFileBuf> in = OdRdFileBuf::createObject();
   in->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
-  return host.readDrawingStream(in.get());
+  const OdDbDatabasePtr database = host.createDatabase(false);
+  // The preview images are kept for the save.
+  OdDbDatabaseImpl::getImpl(database)->m_flags |= OdDbDatabaseImpl::kReadPreview;
+  if (recover) {
+    PrintedAuditInfo audit;
+    audit.setFixMode(true);
+    database->readStream(in.get(), false, &audit);
+  } else {
+    database->readStream(in.get(), false);
+  }
+  return database;
+}
+
+OdUInt32 objectCount(OdDbDatabase* database) {
+  OdDwgInfo info;
+  oddbCountObjectsPerClass(database, info);
+  OdUInt32 objects = 0;
+  for (const auto& [name, count] : info.objectsPerClass)
+    objects += count;
+  return objects;
+}
+
+// Writes the drawing to a new file beside the path and renames it to the path once complete; a
+// failed write leaves no file.
+void writeFile(OdDbDatabase* database, const std::string& path, OdDb::SaveType type,
+               OdDb::DwgVersion release) {
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0)
+    throw OdError(eFileAccessError);
+  ::close(descriptor);
+  try {
+    const OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject();
+    out->open(OdString(OdAnsiString(temporary.c_str())), OdFile::kDenyNo, OdFile::kWrite,
+              OdFile::kCreateAlways);
+    database->writeDrawing(out.get(), type, release, /*saveThumbnail=*/true);
+    out->close();
+  } catch (...) {
+    std::remove(temporary.c_str());
+    throw;
+  }
+  // The permissions of a new file (a temporary file is the owner's only).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(temporary.c_str(), 0666 & ~mask);
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw OdError(eFileAccessError);
+  }
 }
 
 int run(const Options& options) {
@@ -129,30 +299,29 @@ int run(const Options& options) {
       const bool dxf = endsWithDxf(options.output);
       if (options.binary && !dxf)
         throw OdError(eInvalidInput);
-      const OdDbDatabasePtr database = readFile(host, options.input);
-      OdDwgInfo info;
-      oddbCountObjectsPerClass(database.get(), info);
-      const bool withVxTable = !dxf && release <= OdDb::kAC1015;
-      const std::map<OdUInt64, std::string> kept = objectsOf(database.get(), withVxTable);
-      {
-        const OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject();
-        out->open(OdString(OdAnsiString(options.output)), OdFile::kDenyNo, OdFile::kWrite,
-                  OdFile::kCreateAlways);
-        const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
-        database->writeDrawing(out.get(), type, release);
-        out->close();
-      }
-      OdUInt32 objects = 0;
-      for (const auto& [name, count] : info.objectsPerClass)
-        objects += count;
+      const OdDbDatabasePtr database = readFile(host, options.input, options.recover);
+      Kept kept;
+      kept.withVxTable = !dxf && release <= OdDb::kAC1015;
+      kept.entitiesOnly = release <= OdDb::kAC1009;
+      kept.annotationScale = release >= OdDb::kAC1021;
+      kept.emptyExtensionDictionaries = release > OdDb::kAC1014;
+      kept.unnamedAnonymousBlocks = dxf || release <= OdDb::kAC1009;
+      kept.headerVariables2007 = dxf || release >= OdDb::kAC1021;
+      // The marks a DWG read sets on the anonymous blocks that entities name.
+      if (!kept.unnamedAnonymousBlocks)
+        oddbKeepNamedAnonymousBlocks(database.get());
+      const std::map<OdUInt64, std::string> before = objectsOf(database.get(), kept);
+      const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
+      writeFile(database.get(), options.output, type, release);
+      const OdDbDatabasePtr written = readFile(host, options.output);
       std::printf("release: %s\n", oddbDwgReleaseName(release).chars());
-      std::printf("objects: %u\n", objects);
+      std::printf("objects: %u\n", objectCount(written.get()));
       if (options.verify) {
-        const std::map<OdUInt64, std::string> written =
-            objectsOf(readFile(host, options.output).get(), withVxTable);
-        std::printf("objects read back: %zu of %zu\n", written.size(), kept.size());
-        for (const auto& [handle, name] : kept) {
-          if (written.count(handle))
+        const std::map<OdUInt64, std::string> after = objectsOf(written.get(), kept);
+        std::printf("objects read back: %zu of %zu\n", after.size(), before.size());
+        for (const auto& [handle, name] : before) {
+          // Entities the save reported as left out are not lost unseen.
+          if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))))
             continue;
           std::fprintf(stderr, "not read back: %llX %s\n", static_cast<unsigned long long>(handle),
                        name.c_str());
@@ -162,6 +331,12 @@ int run(const Options& options) {
     } catch (const OdError& error) {
       std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
                    error.description().ansiChars());
+      status = 1;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "error: %s\n", error.what());
+      status = 1;
+    } catch (...) {
+      std::fprintf(stderr, "error: unknown failure\n");
       status = 1;
     }
   }
@@ -181,6 +356,8 @@ int main(int argc, char** argv) {
       options.binary = true;
     else if (std::strcmp(argv[i], "--verify") == 0)
       options.verify = true;
+    else if (std::strcmp(argv[i], "--recover") == 0)
+      options.recover = true;
     else if (!options.input)
       options.input = argv[i];
     else if (!options.output)
@@ -190,7 +367,8 @@ int main(int argc, char** argv) {
   }
   if (!usable || !options.input || !options.output || !options.release) {
     std::fprintf(stderr, "usage: lumdex-dwgconvert IN OUT --release "
-                         "R12|R13|R14|2000|2004|2007|2010|2013 [--binary] [--verify]\n");
+                         "R12|R13|R14|2000|2004|2007|2010|2013 [--binary] [--verify] "
+                         "[--recover]\n");
     return 2;
   }
   return run(options);

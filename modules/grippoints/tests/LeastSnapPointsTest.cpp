@@ -66,7 +66,8 @@ TEST_F(LeastSnapPoints, LineGivesItsEndsAndItsMiddle) {
                {OdGePoint3d(1.0, 2.0, 0.0), OdGePoint3d(5.0, 8.0, 2.0)});
   expectPoints(snap(line.get(), OdDb::kOsnapMid), {OdGePoint3d(3.0, 5.0, 1.0)});
   expectPoints(snap(line.get(), OdDb::kOsnapCenter), {});
-  expectPoints(snap(line.get(), OdDb::kOsnapNear), {});
+  // The pick point (0, 0, 0) lies before the start: the nearest point is the start.
+  expectPoints(snap(line.get(), OdDb::kOsnapNear), {OdGePoint3d(1.0, 2.0, 0.0)});
 }
 
 TEST_F(LeastSnapPoints, ArcGivesItsEndsItsMiddleAndItsCentre) {

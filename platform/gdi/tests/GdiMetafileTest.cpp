@@ -151,6 +151,38 @@ TEST(GdiMetafile, EnhancedMetafileFollowsItsWorldTransformAndFrame) {
   DeleteEnhMetaFile(metafile);
 }
 
+TEST(GdiMetafile, AFlatFrameKeepsItsHeightScaleOfOne) {
+  // 100 pixels wide and no height at 96 dots per inch, at y = 40: a line on the frame and one
+  // ten pixels below it.
+  const U_RECTL bounds{0, 40, 99, 40};
+  const U_RECTL frame{0, 1058, 2646, 1058};
+  EmfWriter writer(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(960, 960),
+                                   sizel_set(254, 254), 0));
+  writer.selectPen(U_PS_SOLID, colorref3_set(255, 0, 0));
+  const U_POINT16 onFrame[] = {{10, 40}, {90, 40}};
+  writer.append(U_EMRPOLYLINE16_set(U_RECTL{10, 40, 90, 40}, 2, onFrame));
+  const U_POINT16 below[] = {{10, 50}, {90, 50}};
+  writer.append(U_EMRPOLYLINE16_set(U_RECTL{10, 50, 90, 50}, 2, below));
+  const std::vector<BYTE> file = writer.finish();
+  HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(file.size()), file.data());
+  ASSERT_NE(metafile, nullptr);
+
+  // Twice as wide; the height keeps its scale of one from the rectangle's top.
+  Section section(220, 60, 24);
+  const RECT target{10, 10, 210, 10};
+  ASSERT_TRUE(PlayEnhMetaFile(section, metafile, &target));
+  for (const int row : {10, 20}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(section.color(40, row), kRed);
+    EXPECT_EQ(section.color(180, row), kRed);
+    EXPECT_EQ(section.color(110, row - 2), kWhite);
+    EXPECT_EQ(section.color(110, row + 2), kWhite);
+  }
+  EXPECT_EQ(section.color(25, 10), kWhite) << "x scaled by two from the left";
+  EXPECT_FALSE(anyPixel(section, RECT{0, 22, 220, 60}, kRed));
+  DeleteEnhMetaFile(metafile);
+}
+
 TEST(GdiMetafile, PlayingLeavesTheDeviceContextAsItWas) {
   const std::vector<BYTE> file = enhancedFixture();
   HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(file.size()), file.data());

@@ -90,6 +90,36 @@ TEST(GdiText, CharacterTheFaceLacksComesFromTheLinkedFace) {
   EXPECT_GT(ink.bottom - ink.top, 25);
 }
 
+// At the sizes of dialogs and tiles (11, 12 px) a Han character that Arial lacks is drawn in the
+// dialog face's stand-in, as that face draws it itself: a hairline face would lose strokes there.
+TEST(GdiText, SmallLinkedCharactersComeFromTheDialogFace) {
+  REQUIRE_FONT("Arial");
+  REQUIRE_FONT("WenQuanYi Micro Hei");
+  for (const LONG height : {-11L, -12L}) {
+    for (const char16_t* text : {u"文", u"件", u"缩"}) {
+      const auto drawn = [&](const char16_t* face) {
+        Section section(40, 30, 24);
+        LOGFONTW logFont{};
+        logFont.lfHeight = height;
+        std::u16string(face).copy(logFont.lfFaceName, LF_FACESIZE - 1);
+        Object<HFONT> font(CreateFontIndirectW(&logFont));
+        Selection selection(section, font);
+        SetTextAlign(section, TA_BASELINE);
+        ExtTextOutW(section, 5, 20, 0, nullptr, text, 1, nullptr);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < section.height(); ++y)
+          for (int x = 0; x < section.width(); ++x)
+            pixels.push_back(section.color(x, y));
+        return pixels;
+      };
+      const std::vector<COLORREF> linked = drawn(u"Arial");
+      EXPECT_NE(std::count(linked.begin(), linked.end(), RGB(255, 255, 255)),
+                static_cast<std::ptrdiff_t>(linked.size()));
+      EXPECT_EQ(linked, drawn(u"MS Shell Dlg")) << height << " " << std::hex << int(text[0]);
+    }
+  }
+}
+
 TEST(GdiText, AlignmentAndOpaqueBackground) {
   REQUIRE_FONT("Arial");
   Section section(160, 60, 32);

@@ -5,6 +5,7 @@
 #define _WINDOWS_
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <array>
 
 #include <sys/resource.h>
@@ -184,6 +185,39 @@ TEST_F(GdiplusDraw, FarZoomNeedsMemoryOfThePartDrawnOnly) {
            InterpolationModeHighQualityBicubic);
   EXPECT_EQ(target.color(400, 300), kBlue);
   EXPECT_LT(peakResidentKilobytes() - before, 64 * 1024);
+}
+
+TEST_F(GdiplusDraw, FiltersStaySmoothFarAboveSixteenTimes) {
+  // Two pixels, red and blue, each drawn 1000 pixels wide: the filters ramp between their
+  // centres, and the 400 pixels shown of the ramp change in many small steps, not in blocks.
+  IStream* stream = streamOf(encodeAndFree(halves(2, 2), FIF_BMP));
+  Picture picture;
+  ASSERT_EQ(GdipLoadImageFromStream(stream, picture.out()), Ok);
+  stream->Release();
+  Section target(400, 4, 24);
+  for (const InterpolationMode mode :
+       {InterpolationModeBilinear, InterpolationModeHighQualityBicubic}) {
+    SCOPED_TRACE(mode);
+    drawInto(target, picture, -800, -1000, 2000, 2000, mode);
+    int steps = 0;
+    int longest = 0;
+    int run = 0;
+    for (int x = 1; x < 400; ++x) {
+      const COLORREF left = target.color(x - 1, 2);
+      const COLORREF right = target.color(x, 2);
+      EXPECT_LE(GetRValue(right), GetRValue(left)) << x;
+      EXPECT_GE(GetBValue(right), GetBValue(left)) << x;
+      if (right != left) {
+        ++steps;
+        run = 0;
+      } else {
+        longest = std::max(longest, ++run);
+      }
+    }
+    EXPECT_GT(steps, 60);
+    EXPECT_LT(longest, 10);
+    EXPECT_GT(GetRValue(target.color(0, 2)), GetRValue(target.color(399, 2)) + 60);
+  }
 }
 
 class GdiplusHbitmap : public GdiplusTest {};

@@ -5,9 +5,12 @@
 #include "platform/winhttp/testsupport/LoopbackServer.h"
 #include "platform/winhttp/testsupport/UpdateClientCalls.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -328,25 +332,145 @@ TEST(PdfControl, ShowsTheFileAndFollowsZoomAndFit) {
             DISP_E_BADPARAMCOUNT);
 }
 
-TEST(PdfControl, DamagedAndMissingFilesShowNothing) {
+// The message the control shows over its view; empty when none is shown.
+QString paneMessage(QPdfView* view) {
+  const auto* pane = view->findChild<QWidget*>(QStringLiteral("pdfMessage"));
+  const auto* label = view->findChild<QLabel*>(QStringLiteral("pdfMessageText"));
+  return pane && label && pane->isVisible() ? label->text() : QString();
+}
+
+TEST(PdfControl, FilesThatCannotBeShownSayWhyAndFail) {
   QTemporaryDir folder;
-  const QString damaged = QDir(folder.path()).filePath(QStringLiteral("damaged.pdf"));
+  const QDir dir(folder.path());
+  const QString damaged = dir.filePath(QStringLiteral("damaged.pdf"));
   QFile file(damaged);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >>\nxref\n0 1\ntrailer<<>>\n%%EOF");
   file.close();
+  const QString text = dir.filePath(QStringLiteral("notes.pdf"));
+  QFile notes(text);
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write("plain text, no PDF");
+  notes.close();
   ControlWindow window;
   ASSERT_TRUE(window.create(200, 200));
-  for (const QString& path :
-       {damaged, QDir(folder.path()).filePath(QStringLiteral("missing.pdf"))}) {
-    EXPECT_EQ(oleError([&] { window.show(path); }), S_OK);
+  const struct {
+    QString path;
+    SCODE code;
+    const char16_t* cause;
+  } cases[] = {
+      {damaged, HRESULT_FROM_WIN32(ERROR_FILE_INVALID), u"文件不是PDF文件，或已损坏。"},
+      {text, HRESULT_FROM_WIN32(ERROR_FILE_INVALID), u"文件不是PDF文件，或已损坏。"},
+      {dir.filePath(QStringLiteral("missing.pdf")), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+       u"找不到文件。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    EXPECT_EQ(oleError([&] {
+                window.dispatch.InvokeHelper(1, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_BSTR,
+                                             c.path.toStdU16String().c_str());
+              }),
+              c.code);
     EXPECT_EQ(window.view()->document()->pageCount(), 0);
+    EXPECT_EQ(paneMessage(window.view()),
+              QStringLiteral("无法打开此PDF文件\n") + QString::fromStdU16String(c.cause));
   }
-  // A file named with backslashes, as Windows callers write paths.
-  QString written = writeSquarePdf(QDir(folder.path()));
+  // A file named with backslashes, as Windows callers write paths; the message goes.
+  QString written = writeSquarePdf(dir);
   written.replace(u'/', u'\\');
   window.show(written);
   EXPECT_EQ(window.view()->document()->pageCount(), 1);
+  EXPECT_EQ(paneMessage(window.view()), QString());
+}
+
+// RC4 over `data` with `key`.
+QByteArray rc4(const QByteArray& key, const QByteArray& data) {
+  unsigned char state[256];
+  for (int i = 0; i < 256; ++i)
+    state[i] = static_cast<unsigned char>(i);
+  for (int i = 0, j = 0; i < 256; ++i) {
+    j = (j + state[i] + static_cast<unsigned char>(key[i % key.size()])) & 255;
+    std::swap(state[i], state[j]);
+  }
+  QByteArray out = data;
+  for (int n = 0, i = 0, j = 0; n < out.size(); ++n) {
+    i = (i + 1) & 255;
+    j = (j + state[i]) & 255;
+    std::swap(state[i], state[j]);
+    out[n] = static_cast<char>(out[n] ^ state[(state[i] + state[j]) & 255]);
+  }
+  return out;
+}
+
+// A one-page PDF encrypted by the standard handler (revision 2, 40-bit key) with a user password.
+QString writeProtectedPdf(const QDir& folder, const QByteArray& password) {
+  const QByteArray padding =
+      QByteArray::fromHex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A");
+  const auto padded = [&](const QByteArray& text) { return (text + padding).left(32); };
+  const auto md5 = [](const QByteArray& data) {
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5);
+  };
+  const QByteArray id = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
+  const QByteArray owner = rc4(md5(padded("owner")).left(5), padded(password));
+  const qint32 permissions = -44;
+  QByteArray seed = padded(password) + owner;
+  for (int shift = 0; shift < 32; shift += 8)
+    seed += static_cast<char>((static_cast<quint32>(permissions) >> shift) & 0xFF);
+  const QByteArray key = md5(seed + id).left(5);
+  const QByteArray user = rc4(key, padding);
+
+  const QByteArray objects[] = {
+      "<</Type/Catalog/Pages 2 0 R>>",
+      "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+      "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>",
+      "<</Filter/Standard/V 1/R 2/O<" + owner.toHex() + ">/U<" + user.toHex() + ">/P " +
+          QByteArray::number(permissions) + ">>",
+  };
+  QByteArray pdf = "%PDF-1.4\n";
+  QByteArray xref = "xref\n0 5\n0000000000 65535 f \n";
+  for (int i = 0; i < 4; ++i) {
+    xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const QByteArray start = QByteArray::number(pdf.size());
+  pdf += xref + "trailer\n<</Size 5/Root 1 0 R/Encrypt 4 0 R/ID[<" + id.toHex() + "><" +
+         id.toHex() + ">]>>\nstartxref\n" + start + "\n%%EOF\n";
+  const QString path = folder.filePath(QStringLiteral("protected.pdf"));
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly))
+    file.write(pdf);
+  return path;
+}
+
+TEST(PdfControl, AProtectedFileAsksForItsPassword) {
+  QTemporaryDir folder;
+  const QString path = writeProtectedPdf(QDir(folder.path()), "secret");
+  ControlWindow window;
+  ASSERT_TRUE(window.create(300, 300));
+  QPdfView* view = window.view();
+  EXPECT_EQ(oleError([&] { window.show(path); }), S_OK);
+  EXPECT_EQ(view->document()->pageCount(), 0);
+  EXPECT_EQ(paneMessage(view), QStringLiteral("此PDF文件受密码保护，请输入密码："));
+  auto* password = view->findChild<QLineEdit*>(QStringLiteral("pdfPassword"));
+  ASSERT_NE(password, nullptr);
+  EXPECT_TRUE(password->isVisible());
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+
+  password->setText(QStringLiteral("guess"));
+  emit password->returnPressed();
+  EXPECT_EQ(view->document()->pageCount(), 0);
+  EXPECT_EQ(paneMessage(view), QStringLiteral("密码不正确，请重新输入："));
+  EXPECT_TRUE(password->text().isEmpty());
+
+  password->setText(QStringLiteral("secret"));
+  emit password->returnPressed();
+  EXPECT_EQ(view->document()->pageCount(), 1);
+  EXPECT_EQ(paneMessage(view), QString());
+
+  // The next file starts without the password.
+  window.show(path);
+  EXPECT_EQ(view->document()->pageCount(), 0);
+  EXPECT_EQ(paneMessage(view), QStringLiteral("此PDF文件受密码保护，请输入密码："));
 }
 
 TEST(PdfControl, ProgIdsOfTheTableOnly) {

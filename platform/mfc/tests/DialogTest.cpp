@@ -348,6 +348,43 @@ TEST_F(PlainControls, ControlsAnswerTheirMessagesAndNotifyTheirParent) {
   dialog.DestroyWindow();
 }
 
+// A drop-down combo box's template height is its dropped list: closed, the box is one row high and
+// the dialog shows through below it. A dialog its initialisation did not move is centred on its
+// owner.
+TEST_F(PlainControls, AClosedComboBoxIsOneRowHighAndTheDialogCentred) {
+  CTestDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_TEST, AfxGetMainWnd()));
+  dialog.ShowWindow(SW_SHOW);
+  pump(50);
+  CRect owner;
+  AfxGetMainWnd()->GetWindowRect(&owner);
+  CRect placed;
+  dialog.GetWindowRect(&placed);
+  EXPECT_NEAR(placed.CenterPoint().x, owner.CenterPoint().x, 1);
+  EXPECT_NEAR(placed.CenterPoint().y, owner.CenterPoint().y, 1);
+
+  QWidget* combo = lumdex::widgets::widgetOf(dialog.GetDlgItem(IDC_COMBO)->m_hWnd);
+  ASSERT_NE(combo, nullptr);
+  const int row = combo->fontMetrics().height();
+  EXPECT_LE(combo->height(), 2 * row + 4);
+  const QImage image = combo->window()->grab().toImage();
+  const QPoint origin = combo->mapTo(combo->window(), QPoint(0, 0));
+  CRect window;
+  dialog.GetDlgItem(IDC_COMBO)->GetWindowRect(&window);
+  ASSERT_GT(window.Height(), combo->height() + 10) << "the template's dropped height";
+  // From below the closed box to the dialog's bottom, the combo box's window shows the dialog
+  // (its colour taken beside the box, left of it).
+  const int bottom = std::min(origin.y() + window.Height(), image.height()) - 2;
+  ASSERT_GT(bottom, origin.y() + combo->height() + 3);
+  const QRgb background = image.pixel(origin.x() - 3, origin.y() + combo->height() + 3);
+  int covered = 0;
+  for (int y = origin.y() + combo->height() + 3; y < bottom; ++y)
+    for (int x = origin.x() + 2; x < origin.x() + combo->width() - 2; ++x)
+      covered += image.pixel(x, y) != background;
+  EXPECT_EQ(covered, 0);
+  dialog.DestroyWindow();
+}
+
 TEST_F(PlainControls, ListBoxesKeepTheirItemsAndSelection) {
   CListBox list;
   ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT, CRect(0, 0, 80, 60),

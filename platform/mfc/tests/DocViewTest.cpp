@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -172,6 +177,40 @@ TEST_F(RecentFiles, SixNewestFirstAndAFileThatNoLongerOpensLeaves) {
   testApp().m_recentFiles.clear();
   testApp().LoadStdProfileSettings(6);
   EXPECT_EQ(testApp().m_recentFiles.size(), 5u);
+}
+
+// A thread object whose exit writes the profile, noting the registry file's identity after each
+// write.
+class ExitWriter : public CWinThread {
+public:
+  std::vector<ino_t> files;
+  int ExitInstance() override {
+    for (int i = 0; i < 30; ++i) {
+      testApp().WriteProfileInt(u"Exit", CString(u"Value") + CString(std::to_string(i).c_str()), i);
+      struct stat info {};
+      ::stat(std::getenv("LUMDEX_REGISTRY_FILE"), &info);
+      files.push_back(info.st_ino);
+    }
+    return 7;
+  }
+};
+
+TEST_F(Profile, WritesAtExitGoToTheFileInOneWrite) {
+  ASSERT_TRUE(testApp().WriteProfileInt(u"Exit", u"Before", 1));
+  struct stat before {};
+  ASSERT_EQ(::stat(std::getenv("LUMDEX_REGISTRY_FILE"), &before), 0);
+  ExitWriter thread;
+  ::PostQuitMessage(0);
+  EXPECT_EQ(thread.Run(), 7);
+  // Each write replaces the file; within the exit nothing was written until its end.
+  ASSERT_EQ(thread.files.size(), 30u);
+  for (const ino_t file : thread.files)
+    EXPECT_EQ(file, before.st_ino);
+  struct stat after {};
+  ASSERT_EQ(::stat(std::getenv("LUMDEX_REGISTRY_FILE"), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(testApp().GetProfileInt(u"Exit", u"Value29", -1), 29u);
+  EXPECT_TRUE(testApp().WriteProfileString(u"Exit", nullptr, nullptr));
 }
 
 TEST_F(Profile, ValuesAndSectionsIgnoreLetterCase) {

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -463,6 +464,21 @@ TEST_F(PrintPreview, PagesNavigateAndPrintLeavesThePreview) {
   EXPECT_EQ(CPrintTestView::calls.front(), "end");
   EXPECT_EQ(CPrintTestView::calls[1], "prepare");
   EXPECT_EQ(spool::spooledFiles().size(), 1);
+}
+
+TEST_F(PrintPreview, EscapeClosesThePreview) {
+  command(ID_FILE_PRINT_PREVIEW);
+  QPrintPreviewWidget* widget = previewWidget();
+  ASSERT_NE(widget, nullptr);
+  // Other keys leave it open; Escape from the pages, which have the focus, closes it.
+  QTest::keyClick(widget, Qt::Key_A);
+  pump(10);
+  ASSERT_NE(preview(), nullptr);
+  QTest::keyClick(widget, Qt::Key_Escape);
+  pump(10);
+  EXPECT_EQ(preview(), nullptr);
+  EXPECT_EQ(count("end"), 1);
+  EXPECT_TRUE(::IsWindowVisible(view->m_hWnd));
 }
 
 TEST_F(PrintPreview, AnExceptionWhileRenderingEndsThePreview) {

@@ -11,9 +11,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +36,87 @@ enum : DISPID { kSource = 1, kShowToolbar = 3, kZoom = 16, kView = 18 };
 constexpr float kMinimumZoom = 10.0f;
 constexpr float kMaximumZoom = 6400.0f;
 
+// The texts the control shows in its pane.
+enum class Text { CannotOpen, NotFound, NotPdf, Encryption, Unknown, AskPassword, WrongPassword };
+
+QString textOf(Text text) {
+  static const char16_t* const table[] = {
+      u"无法打开此PDF文件",        u"找不到文件。", u"文件不是PDF文件，或已损坏。",
+      u"不支持此文件的加密方式。", u"未知错误。",   u"此PDF文件受密码保护，请输入密码：",
+      u"密码不正确，请重新输入：",
+  };
+  return QString::fromStdU16String(table[static_cast<int>(text)]);
+}
+
+// A message over the view: the reason a file is not shown, or the question for its password.
+class MessagePane final : public QWidget {
+public:
+  explicit MessagePane(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("pdfMessage"));
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("pdfMessageText"));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    layout->addWidget(m_label);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("pdfPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    layout->addWidget(m_password, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    hide();
+  }
+
+  QLineEdit* password() const { return m_password; }
+
+  void showText(const QString& text, bool askPassword) {
+    m_label->setText(text);
+    m_password->clear();
+    m_password->setVisible(askPassword);
+    setGeometry(parentWidget()->rect());
+    raise();
+    show();
+    if (askPassword)
+      m_password->setFocus();
+  }
+
+  // Follows the size of the view.
+  void follow() {
+    if (isVisible())
+      setGeometry(parentWidget()->rect());
+  }
+
+private:
+  QLabel* m_label;
+  QLineEdit* m_password;
+};
+
+// Keeps the message over the whole view as the view is resized.
+class ResizeFollower final : public QObject {
+public:
+  ResizeFollower(QWidget* view, MessagePane* pane) : QObject(view), m_pane(pane) {
+    view->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize && m_pane)
+      m_pane->follow();
+    return false;
+  }
+
+private:
+  QPointer<MessagePane> m_pane;
+};
+
 class PdfControl final : public lumdex::com::RefCounted<IDispatch> {
 public:
-  PdfControl(QPdfView* view, QPdfDocument* document) : m_view(view), m_document(document) {}
+  PdfControl(QPdfView* view, QPdfDocument* document) : m_view(view), m_document(document) {
+    m_message = new MessagePane(view);
+    new ResizeFollower(view, m_message);
+    QObject::connect(m_message->password(), &QLineEdit::returnPressed, m_message,
+                     [this] { tryPassword(); });
+  }
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
     return answer(riid, {&IID_IDispatch}, object);
@@ -101,16 +182,57 @@ private:
     delete m_document;
   }
 
+  // A file that cannot be shown shows its reason in the pane and answers a failure; one with a
+  // password asks for it in the pane and answers S_OK (it shows once the password is given).
   HRESULT load(BSTR path) {
     m_document->close();
+    m_document->setPassword(QString());
+    m_message->hide();
+    m_file.clear();
     if (!path || !*path)
       return S_OK;
-    const std::string file = systemPathForReading(path, false);
-    // A file that is missing or no PDF leaves the view empty.
-    m_document->load(QFile::decodeName(QByteArray::fromStdString(file)));
+    m_file = QFile::decodeName(QByteArray::fromStdString(systemPathForReading(path, false)));
+    const QPdfDocument::Error error = m_document->load(m_file);
     setZoomMode(QPdfView::ZoomMode::Custom);
     m_view->setZoomFactor(1.0);
-    return S_OK;
+    switch (error) {
+    case QPdfDocument::Error::None:
+      return S_OK;
+    case QPdfDocument::Error::IncorrectPassword:
+      m_message->showText(textOf(Text::AskPassword), true);
+      return S_OK;
+    case QPdfDocument::Error::FileNotFound:
+      showFailure(Text::NotFound);
+      return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    case QPdfDocument::Error::InvalidFileFormat:
+      showFailure(Text::NotPdf);
+      return HRESULT_FROM_WIN32(ERROR_FILE_INVALID);
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+      showFailure(Text::Encryption);
+      return E_FAIL;
+    default:
+      showFailure(Text::Unknown);
+      return E_FAIL;
+    }
+  }
+
+  void showFailure(Text cause) {
+    m_document->close();
+    m_message->showText(textOf(Text::CannotOpen) + u'\n' + textOf(cause), false);
+  }
+
+  // The password the user typed: the file shows, or the pane says the password was wrong.
+  void tryPassword() {
+    if (!m_view || !m_document || m_file.isEmpty())
+      return;
+    m_document->setPassword(m_message->password()->text());
+    const QPdfDocument::Error error = m_document->load(m_file);
+    if (error == QPdfDocument::Error::None)
+      m_message->hide();
+    else if (error == QPdfDocument::Error::IncorrectPassword)
+      m_message->showText(textOf(Text::WrongPassword), true);
+    else
+      showFailure(error == QPdfDocument::Error::FileNotFound ? Text::NotFound : Text::Unknown);
   }
 
   HRESULT zoom(float percent) {
@@ -141,6 +263,8 @@ private:
 
   QPointer<QPdfView> m_view;
   QPointer<QPdfDocument> m_document;
+  QPointer<MessagePane> m_message; // the view's child
+  QString m_file;                  // the file last asked for
 };
 
 // The control windows and their objects; the user interface thread's alone.

@@ -9,11 +9,57 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The flushes of the process while a test watches them: the path of each file or folder
+// flushed, and which of the watched sources still existed at that moment.
+struct SyncEvent {
+  std::string path;
+  std::vector<bool> sourcesLeft;
+};
+
+struct SyncWatch {
+  std::mutex mutex;
+  std::vector<std::string> sources; // watched while not empty
+  std::vector<SyncEvent> events;
+};
+
+SyncWatch& syncWatch() {
+  static SyncWatch watch;
+  return watch;
+}
+
+} // namespace
+
+// Every fsync of the test program passes here on its way to the C library's.
+extern "C" int fsync(int fd) {
+  using Real = int (*)(int);
+  static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
+  SyncWatch& watch = syncWatch();
+  {
+    std::lock_guard lock(watch.mutex);
+    if (!watch.sources.empty()) {
+      SyncEvent event;
+      char path[4096];
+      const std::string link = "/proc/self/fd/" + std::to_string(fd);
+      const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
+      event.path.assign(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+      struct stat status {};
+      for (const std::string& source : watch.sources)
+        event.sourcesLeft.push_back(::lstat(source.c_str(), &status) == 0);
+      watch.events.push_back(std::move(event));
+    }
+  }
+  return real ? real(fd) : -1;
+}
 
 namespace {
 
@@ -349,10 +395,34 @@ TEST_F(ShellFileOperation, MoveAcrossFileSystemsCopiesThenRemoves) {
   fs::create_directory(src() / "set");
   writeFile(src() / "set" / "c.dwg", "c");
   answer({});
+  SyncWatch& watch = syncWatch();
+  {
+    std::lock_guard lock(watch.mutex);
+    watch.sources = {src() / "a.dwg", src() / "set"};
+    watch.events.clear();
+  }
   EXPECT_EQ(run(FO_MOVE, {src() / "a.dwg", src() / "set"}, {other}, 0).result, 0);
+  std::vector<SyncEvent> events;
+  {
+    std::lock_guard lock(watch.mutex);
+    watch.sources.clear();
+    events = std::move(watch.events);
+  }
   EXPECT_EQ(readFile(other / "a.dwg"), "drawing a");
   EXPECT_EQ(readFile(other / "set" / "c.dwg"), "c");
   EXPECT_EQ(listing(src()), std::vector<std::string>{"b.dxf"});
+  // Each copy and the folders that name it were flushed before its source was removed.
+  const auto flushedWhileLeft = [&](const std::string& path, bool prefix, std::size_t source) {
+    return std::any_of(events.begin(), events.end(), [&](const SyncEvent& event) {
+      return (prefix ? event.path.starts_with(path) : event.path == path) &&
+             event.sourcesLeft[source];
+    });
+  };
+  EXPECT_TRUE(flushedWhileLeft((other / ".lumdex-copy-").string(), true, 0));
+  EXPECT_TRUE(flushedWhileLeft(other.string(), false, 0));
+  EXPECT_TRUE(flushedWhileLeft((other / "set" / ".lumdex-copy-").string(), true, 1));
+  EXPECT_TRUE(flushedWhileLeft((other / "set").string(), false, 1));
+  EXPECT_TRUE(flushedWhileLeft(other.string(), false, 1));
   fs::remove_all(other);
 }
 

@@ -332,6 +332,48 @@ TEST_F(WindowObjects, CreateAnswersNullWhenTheWindowRefusesIt) {
   DestroyWindow(parent);
 }
 
+TEST_F(WindowObjects, ZeroHeightsAreWindowsAndNegativeOnesAreRefused) {
+  for (const SIZE size : {SIZE{64, 0}, SIZE{0, 0}}) {
+    HWND window = CreateWindowExW(0, lumdex::user::test::recorderClass(), u"", WS_POPUP, 5, 5,
+                                  size.cx, size.cy, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    RECT client{1, 1, 1, 1};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, size.cx);
+    EXPECT_EQ(client.bottom, 0);
+    HDC dc = GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    const RECT fill{0, 0, 64, 48};
+    FillRect(dc, &fill, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(window, dc);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    drain();
+    // Grows and shrinks back to nothing.
+    EXPECT_TRUE(SetWindowPos(window, nullptr, 0, 0, 30, 20, SWP_NOMOVE | SWP_NOZORDER));
+    EXPECT_TRUE(SetWindowPos(window, nullptr, 0, 0, 30, 0, SWP_NOMOVE | SWP_NOZORDER));
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.bottom, 0);
+    DestroyWindow(window);
+  }
+  SetLastError(0);
+  EXPECT_EQ(CreateWindowExW(0, lumdex::user::test::recorderClass(), u"", WS_POPUP, 0, 0, 64, -1,
+                            nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  HWND window = makeRecorder();
+  SetLastError(0);
+  EXPECT_FALSE(SetWindowPos(window, nullptr, 0, 0, 64, -20, SWP_NOMOVE | SWP_NOZORDER));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.bottom - rect.top, 48);
+  EXPECT_FALSE(MoveWindow(window, 0, 0, 64, -1, TRUE));
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.bottom - rect.top, 48);
+  DestroyWindow(window);
+}
+
 TEST_F(WindowObjects, SystemMetricsColoursAndFonts) {
   HDC screen = GetDC(nullptr);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), GetDeviceCaps(screen, HORZRES));
@@ -451,6 +493,42 @@ TEST_F(CrossThreadSend, SendsToAThreadThatEndedOrDoesNotAnswerReturn) {
   EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
   stop = true;
   owner.join();
+}
+
+TEST_F(CrossThreadSend, ASendWaitingWhenItsThreadEndsReturns) {
+  std::atomic<HWND> window{nullptr};
+  std::atomic<bool> sent{false};
+  std::thread owner([&] {
+    window = makeRecorder();
+    // Ends without serving the send that waits.
+    while (!sent)
+      Sleep(1);
+    Sleep(30);
+  });
+  while (!window)
+    Sleep(1);
+  sent = true;
+  EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), 0);
+  owner.join();
+  EXPECT_TRUE(receivedOf(WM_USER).empty());
+}
+
+TEST_F(Timers, AThreadTimerSetAgainByItsIdIsReplaced) {
+  const UINT_PTR id = SetTimer(nullptr, 0, 60000, nullptr);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(SetTimer(nullptr, id, 10, nullptr), id);
+  MSG msg;
+  ASSERT_TRUE(GetMessageW(&msg, nullptr, WM_TIMER, WM_TIMER));
+  EXPECT_EQ(msg.hwnd, nullptr);
+  EXPECT_EQ(msg.wParam, id);
+  EXPECT_TRUE(KillTimer(nullptr, id));
+  EXPECT_FALSE(KillTimer(nullptr, id)) << "one timer, not two";
+  // An id that names no timer of this thread gets a new one.
+  const UINT_PTR other = SetTimer(nullptr, id, 60000, nullptr);
+  EXPECT_NE(other, id);
+  EXPECT_NE(other, 0u);
+  EXPECT_TRUE(KillTimer(nullptr, other));
+  EXPECT_FALSE(KillTimer(nullptr, id));
 }
 
 TEST_F(Timers, RepeatRestartKillAndComeFromAnotherThread) {

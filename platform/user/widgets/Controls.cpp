@@ -210,9 +210,11 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   case WM_SETTEXT:
-    if (line)
+    if (line) {
       line->setText(qText(reinterpret_cast<LPCWSTR>(lParam)));
-    else if (text)
+      // A new text shows from its start, the caret before it.
+      line->setCursorPosition(0);
+    } else if (text)
       text->setPlainText(qText(reinterpret_cast<LPCWSTR>(lParam)));
     DefWindowProcW(window, message, wParam, lParam);
     return TRUE;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
@@ -886,10 +887,26 @@ void ClientWidget::setHosted(QWidget* widget) {
   m_hosted = widget;
   if (widget) {
     widget->setParent(this);
-    widget->setGeometry(rect());
+    placeHosted();
     widget->installEventFilter(this);
     widget->show();
   }
+}
+
+void ClientWidget::placeHosted() {
+  if (!m_hosted)
+    return;
+  QRect area = rect();
+  // A drop-down combo box's window is as high as its dropped list (dialog templates give that
+  // height); closed it shows one row, and what lies below it stays visible and reachable.
+  if (qobject_cast<QComboBox*>(m_hosted.data()) && m_window &&
+      (GetWindowLongPtrW(m_window, GWL_STYLE) & 3) != CBS_SIMPLE) {
+    area.setHeight(std::min(area.height(), m_hosted->sizeHint().height()));
+    setMask(QRegion(area));
+  } else if (!mask().isEmpty()) {
+    clearMask();
+  }
+  m_hosted->setGeometry(area);
 }
 
 bool ClientWidget::eventFilter(QObject* object, QEvent* event) {
@@ -955,10 +972,16 @@ bool ClientWidget::event(QEvent* event) {
 }
 
 void ClientWidget::paintEvent(QPaintEvent* event) {
-  if (!m_window || m_hosted)
+  if (!m_window)
     return;
-  const auto image = windowImage(m_window);
   QPainter painter(this);
+  // The widget is opaque to Qt: under a hosted widget that leaves parts unpainted (a tab strip
+  // right of its last tab, a bar's labels) it erases, or older pixels would stay.
+  if (m_hosted) {
+    painter.fillRect(event->rect(), palette().window());
+    return;
+  }
+  const auto image = windowImage(m_window);
   if (!image || image->pixels.empty()) {
     painter.fillRect(event->rect(), palette().window());
     return;
@@ -969,8 +992,7 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
 }
 
 void ClientWidget::resizeEvent(QResizeEvent* event) {
-  if (m_hosted)
-    m_hosted->setGeometry(rect());
+  placeHosted();
   QWidget::resizeEvent(event);
   reportGeometry();
 }

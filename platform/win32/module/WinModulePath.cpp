@@ -40,3 +40,34 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
   SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return size;
 }
+
+namespace lumdex {
+
+std::u16string programDataFolderOf(std::u16string_view executable, std::u16string_view name) {
+  // bin/program -> share/lumdex beside bin/.
+  const std::size_t programSlash = executable.rfind(u'/');
+  if (programSlash == std::u16string_view::npos || programSlash == 0)
+    return {};
+  const std::u16string_view binFolder = executable.substr(0, programSlash);
+  const std::size_t binSlash = binFolder.rfind(u'/');
+  if (binSlash == std::u16string_view::npos)
+    return {};
+  std::u16string folder(binFolder.substr(0, binSlash));
+  folder += u"/share/lumdex";
+  if (!name.empty()) {
+    folder += u'/';
+    folder += name;
+  }
+  return folder;
+}
+
+std::u16string programDataFolder(std::u16string_view name) {
+  std::u16string path(4096, u'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size())
+    return {};
+  path.resize(length);
+  return programDataFolderOf(path, name);
+}
+
+} // namespace lumdex

@@ -312,6 +312,26 @@ bool holdsLineBreak(LPCWSTR text) {
   return text && std::u16string_view(text).find_first_of(u"\r\n") != std::u16string_view::npos;
 }
 
+// A key whose line would read back as something else: a section, a comment or another key.
+bool keyReadsBack(LPCWSTR key) {
+  const std::u16string name = trimmed(key);
+  return name.find(u'=') == std::u16string::npos &&
+         (name.empty() || (name.front() != u'[' && name.front() != u';'));
+}
+
+// The text has a character in the code page of an ANSI file.
+bool fitsAnsi(LPCWSTR text) {
+  if (!text || !*text)
+    return true;
+  const DWORD error = GetLastError();
+  BOOL usedDefault = FALSE;
+  const int length = static_cast<int>(std::u16string_view(text).size());
+  const int needed =
+      WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, &usedDefault);
+  SetLastError(error);
+  return needed == 0 || !usedDefault; // 0: the code page is UTF-8, which holds every text
+}
+
 std::mutex& writeMutex() {
   static std::mutex mutex;
   return mutex;
@@ -379,7 +399,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     SetLastError(!key && !value ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER);
     return !key && !value ? TRUE : FALSE;
   }
-  if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
+  if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value) ||
+      (key && value && !keyReadsBack(key))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -406,6 +427,12 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   const bool sectionFound = header != lines.size();
   const std::size_t end = sectionFound ? sectionEnd(document, header) : lines.size();
   const std::size_t keyLine = sectionFound && key ? findKey(document, header, end, key) : end;
+  // What a file in the ANSI code page cannot hold is not written as question marks.
+  if (document.encoding == Encoding::Ansi && key && value &&
+      !(fitsAnsi(key) && fitsAnsi(value) && (sectionFound || fitsAnsi(section)))) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return FALSE;
+  }
   const auto line = [&](const std::u16string& text) {
     return Line{encodeLine(text, document), text};
   };

@@ -4,6 +4,7 @@
 #include "platform/win32/file/WinFileIo.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -46,6 +47,8 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+} // namespace
+
 // An exclusive advisory lock on "<path>.lock", released when the object goes.
 class FileLock {
 public:
@@ -78,8 +81,6 @@ private:
   int m_fd = -1;
   int m_error = 0;
 };
-
-} // namespace
 
 std::string userRegistryFile() {
   if (const char* file = std::getenv("LUMDEX_REGISTRY_FILE"); file && *file)
@@ -116,21 +117,29 @@ bool FileHive::stampOf(const std::string& path, Stamp& stamp) {
   return true;
 }
 
+FileHive::FileHive(std::u16string rootName) : m_rootName(std::move(rootName)) {}
+
+FileHive::~FileHive() = default;
+
 void FileHive::usePath(const std::string& path) {
   if (path == m_path)
     return;
+  if (m_batchLock)
+    writeBatch(); // what the batch changed belongs to the file before
   m_path = path;
   m_known = false;
   m_stamp = Stamp{};
   m_root.clear();
 }
 
-FileHive::Load FileHive::load() {
+FileHive::Load FileHive::load(std::string& text, std::vector<std::size_t>& skipped) {
   m_root.clear();
-  std::string text;
+  text.clear();
+  skipped.clear();
   switch (readWholeFile(m_path, kLargestFile, text)) {
   case ERROR_SUCCESS:
-    return parseRegistryText(text, m_rootName, m_root) ? Load::Read : Load::Unparsable;
+    skipped = parseRegistryText(text, m_rootName, m_root);
+    return Load::Read;
   case ERROR_FILE_NOT_FOUND:
     return Load::Missing;
   default:
@@ -138,26 +147,53 @@ FileHive::Load FileHive::load() {
   }
 }
 
-void FileHive::setAside(const Stamp& stamp, bool locked) {
-  const auto rename = [&] {
-    // Only the file that was read: a writer may have replaced it meanwhile.
-    Stamp now;
-    if (stampOf(m_path, now) && now.device == stamp.device && now.inode == stamp.inode)
-      ::rename(m_path.c_str(), (m_path + ".bad").c_str());
-  };
-  if (locked) {
-    rename();
-  } else {
-    const FileLock lock(m_path);
-    if (lock.held())
-      rename();
+std::string FileHive::keepDamagedCopy(const std::string& text) const {
+  for (int number = 0; number < 1000; ++number) {
+    const std::string copy = m_path + ".bad" + (number ? "." + std::to_string(number) : "");
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      return std::string();
+    }
+    bool written = true;
+    for (std::size_t done = 0; written && done < text.size();) {
+      const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+      if (put < 0 && errno == EINTR)
+        continue;
+      written = put > 0;
+      if (written)
+        done += static_cast<std::size_t>(put);
+    }
+    written = written && ::fsync(fd) == 0;
+    ::close(fd);
+    if (written)
+      return copy;
+    ::unlink(copy.c_str());
+    return std::string();
   }
+  return std::string();
+}
+
+void FileHive::reportSkipped(const std::vector<std::size_t>& skipped,
+                             const std::string& copy) const {
+  constexpr std::size_t kListed = 20;
+  std::string message = "registry file \"" + m_path + "\": skipped unreadable line" +
+                        (skipped.size() > 1 ? "s " : " ");
+  for (std::size_t i = 0; i < skipped.size() && i < kListed; ++i)
+    message += (i ? ", " : "") + std::to_string(skipped[i]);
+  if (skipped.size() > kListed)
+    message += " and " + std::to_string(skipped.size() - kListed) + " more";
+  if (!copy.empty())
+    message += "; the file as it was is kept as \"" + copy + "\"";
+  message += '\n';
+  std::fputs(message.c_str(), stderr);
 }
 
 Key& FileHive::tree(const std::string& path, bool writable) {
   usePath(path);
-  if (m_path.empty())
-    return m_root;
+  if (m_path.empty() || m_batchLock)
+    return m_root; // within a batch no other writer changes the file
   Stamp now;
   stampOf(m_path, now);
   if (m_known && now == m_stamp)
@@ -168,10 +204,25 @@ Key& FileHive::tree(const std::string& path, bool writable) {
     m_root.clear();
     return m_root;
   }
-  if (load() == Load::Unparsable && writable) {
-    setAside(now, /*locked=*/false);
-    stampOf(m_path, m_stamp);
+  std::string text;
+  std::vector<std::size_t> skipped;
+  if (load(text, skipped) != Load::Read || skipped.empty())
+    return m_root;
+  if (!writable) {
+    reportSkipped(skipped, std::string());
+    return m_root;
   }
+  // Writes the file again without the damage, unless a writer replaced it meanwhile.
+  const FileLock lock(m_path);
+  Stamp locked;
+  std::string copy;
+  if (lock.held() && stampOf(m_path, locked) && locked == now) {
+    copy = keepDamagedCopy(text);
+    if (!copy.empty() &&
+        replaceFile(m_path, registryText(m_root, m_rootName), 0600, true) == ERROR_SUCCESS)
+      stampOf(m_path, m_stamp);
+  }
+  reportSkipped(skipped, copy);
   return m_root;
 }
 
@@ -179,34 +230,64 @@ LSTATUS FileHive::modify(const std::string& path, const std::function<LSTATUS(Ke
   usePath(path);
   if (m_path.empty())
     return change(m_root);
+  if (m_batchLock) {
+    const LSTATUS status = change(m_root);
+    m_batchChanged = m_batchChanged || status == ERROR_SUCCESS;
+    return status;
+  }
 
   makeFolders(folderOf(m_path));
-  const FileLock lock(m_path);
-  if (!lock.held())
-    return static_cast<LSTATUS>(errorFromErrno(lock.error()));
+  auto lock = std::make_unique<FileLock>(m_path);
+  if (!lock->held())
+    return static_cast<LSTATUS>(errorFromErrno(lock->error()));
   // Another process may have written since the last read: always start from the file.
-  Stamp read;
-  stampOf(m_path, read);
   m_known = false;
-  switch (load()) {
-  case Load::Read:
-  case Load::Missing:
-    break;
-  case Load::Unreadable:
+  std::string text;
+  std::vector<std::size_t> skipped;
+  if (load(text, skipped) == Load::Unreadable)
     return ERROR_ACCESS_DENIED;
-  case Load::Unparsable:
-    setAside(read, /*locked=*/true);
-    break;
+  if (!skipped.empty()) {
+    const std::string copy = keepDamagedCopy(text);
+    reportSkipped(skipped, copy);
+    if (copy.empty())
+      return ERROR_ACCESS_DENIED; // the damaged lines would be lost
   }
   const LSTATUS status = change(m_root);
   if (status != ERROR_SUCCESS)
     return status;
+  if (m_batchDepth > 0) {
+    m_batchLock = std::move(lock);
+    m_batchChanged = true;
+    return ERROR_SUCCESS;
+  }
 
   const DWORD error = replaceFile(m_path, registryText(m_root, m_rootName), 0600, true);
   if (error != ERROR_SUCCESS)
     return static_cast<LSTATUS>(error);
   m_known = stampOf(m_path, m_stamp);
   return ERROR_SUCCESS;
+}
+
+void FileHive::beginBatch() {
+  ++m_batchDepth;
+}
+
+LSTATUS FileHive::endBatch() {
+  if (m_batchDepth == 0 || --m_batchDepth > 0)
+    return ERROR_SUCCESS;
+  return writeBatch();
+}
+
+LSTATUS FileHive::writeBatch() {
+  if (!m_batchLock)
+    return ERROR_SUCCESS;
+  DWORD error = ERROR_SUCCESS;
+  if (m_batchChanged)
+    error = replaceFile(m_path, registryText(m_root, m_rootName), 0600, true);
+  m_known = error == ERROR_SUCCESS && stampOf(m_path, m_stamp);
+  m_batchChanged = false;
+  m_batchLock.reset();
+  return static_cast<LSTATUS>(error);
 }
 
 } // namespace lumdex::registry

@@ -242,16 +242,24 @@ bool readSection(std::string_view line, std::u16string_view rootName, Key& root,
   return true;
 }
 
-bool parseLines(std::string_view text, std::u16string_view rootName, Key& root) {
+// Reads every line that parses; the numbers of the others go to `skipped`. The values below a
+// section line that does not parse are skipped with it: their key is unknown.
+void parseLines(std::string_view text, std::u16string_view rootName, Key& root,
+                std::vector<std::size_t>& skipped) {
   if (text.starts_with("\xEF\xBB\xBF"))
     text.remove_prefix(3);
   bool headerSeen = false;
   Key* current = nullptr;
   std::string logical;
+  std::size_t lineNumber = 0;
+  std::size_t logicalStart = 0; // the number of the logical line's first physical line
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view physical = trimmed(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++lineNumber;
+    if (logical.empty())
+      logicalStart = lineNumber;
     // Hex data continues on the next line after a backslash.
     if (!physical.empty() && physical.back() == '\\' && physical.front() != '[' &&
         physical.front() != ';' && headerSeen) {
@@ -266,17 +274,19 @@ bool parseLines(std::string_view text, std::u16string_view rootName, Key& root) 
     if (line.empty() || line.front() == ';')
       continue;
     if (!headerSeen) {
-      if (line != kHeader)
-        return false;
       headerSeen = true;
-    } else if (line.front() == '[') {
-      if (!readSection(line, rootName, root, current))
-        return false;
-    } else if (!current || !readValueLine(line, *current)) {
-      return false;
+      if (line == kHeader)
+        continue;
+      // A file without its header line: what follows is read all the same.
+    }
+    const bool read = line.front() == '[' ? readSection(line, rootName, root, current)
+                                          : current && readValueLine(line, *current);
+    if (!read) {
+      if (line.front() == '[')
+        current = nullptr;
+      skipped.push_back(logicalStart);
     }
   }
-  return true;
 }
 
 } // namespace
@@ -374,12 +384,12 @@ bool isStorableName(std::u16string_view name) {
   return true;
 }
 
-bool parseRegistryText(std::string_view text, std::u16string_view rootName, Key& root) {
+std::vector<std::size_t> parseRegistryText(std::string_view text, std::u16string_view rootName,
+                                           Key& root) {
   root.clear();
-  if (parseLines(text, rootName, root))
-    return true;
-  root.clear();
-  return false;
+  std::vector<std::size_t> skipped;
+  parseLines(text, rootName, root, skipped);
+  return skipped;
 }
 
 std::string registryText(const Key& root, std::u16string_view rootName) {

@@ -74,9 +74,11 @@ std::vector<std::u16string> splitPath(std::u16string_view path);
 bool isStorableName(std::u16string_view name);
 
 // Reads the text form into `root`, whose sections must all lie below `rootName` (for example
-// "HKEY_CURRENT_USER"). False, with `root` emptied, when the text is not of that form. An empty
-// text is an empty tree.
-bool parseRegistryText(std::string_view text, std::u16string_view rootName, Key& root);
+// "HKEY_CURRENT_USER"). Every key and value line that parses is kept; the others are skipped,
+// and so are the values below a section line that does not parse. The numbers (from 1) of the
+// skipped lines, empty when the whole text was read. An empty text is an empty tree.
+std::vector<std::size_t> parseRegistryText(std::string_view text, std::u16string_view rootName,
+                                           Key& root);
 
 // The text form of the tree: every key below the root as a section (the root only when it holds
 // values), subkeys in their sorted order.

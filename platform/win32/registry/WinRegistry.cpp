@@ -229,6 +229,15 @@ public:
     });
   }
 
+  void beginBatch() {
+    std::lock_guard lock(m_mutex);
+    m_user.beginBatch();
+  }
+  LSTATUS endBatch() {
+    std::lock_guard lock(m_mutex);
+    return m_user.endBatch();
+  }
+
   void setForTesting(const std::vector<RegStringValue>* fonts,
                      const std::vector<RegStringValue>* substitutes) {
     std::lock_guard lock(m_mutex);
@@ -440,6 +449,14 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     root.find(path)->removeSubkey(name);
     return ERROR_SUCCESS;
   });
+}
+
+void RegBeginWriteBatch() {
+  registry().beginBatch();
+}
+
+LSTATUS RegEndWriteBatch() {
+  return registry().endBatch();
 }
 
 void RegSetFontValuesForTesting(const std::vector<RegStringValue>* fonts,

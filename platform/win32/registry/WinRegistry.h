@@ -4,7 +4,7 @@
 //
 // - HKEY_CURRENT_USER is read from and written to a file (platform/win32/registry/RegistryHive.h:
 //   $LUMDEX_REGISTRY_FILE, else $XDG_CONFIG_HOME/Quenrix/registry.reg), read again whenever
-//   another process changed it; every change is written at once.
+//   another process changed it; every change is written at once, or once for a batch of them.
 // - HKEY_LOCAL_MACHINE is read-only: the keys of the file $LUMDEX_HKLM_FILE names (sections
 //   "[HKEY_LOCAL_MACHINE\…]") and the virtual keys
 //   "SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts" ({"Family [Bold] [Italic] (TrueType)"
@@ -98,6 +98,34 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWOR
 // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED when it has); an empty `subKey` deletes
 // `key` itself. Handles still open on it then answer ERROR_KEY_DELETED.
 LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
+
+// Gathers the changes below HKEY_CURRENT_USER, from every thread, into one write of its file:
+// from the first change of the batch the file stays locked against other writers, each change
+// answers once it is made in memory, and the outermost RegEndWriteBatch writes the file once and
+// answers the write's error (the changes are then lost, as a failed single change is).
+void RegBeginWriteBatch();
+LSTATUS RegEndWriteBatch();
+
+// A batch for the life of the object; finish() ends it early with the write's answer.
+class RegWriteBatch {
+public:
+  RegWriteBatch() { RegBeginWriteBatch(); }
+  ~RegWriteBatch() { finish(); }
+  RegWriteBatch(const RegWriteBatch&) = delete;
+  RegWriteBatch& operator=(const RegWriteBatch&) = delete;
+
+  LSTATUS finish() {
+    if (m_open) {
+      m_open = false;
+      m_status = RegEndWriteBatch();
+    }
+    return m_status;
+  }
+
+private:
+  bool m_open = true;
+  LSTATUS m_status = 0;
+};
 
 // A string value of the virtual keys.
 struct RegStringValue {

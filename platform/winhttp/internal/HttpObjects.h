@@ -100,6 +100,10 @@ std::string namedProxyFor(const ProxySetting& setting, std::string_view scheme,
 // The Windows error of a curl result (CURLcode).
 DWORD errorOfCurl(int curlCode);
 
+// Tests: the file and the folder of certificate authorities that https verifies against, in
+// place of the system's store (both empty: the system's again).
+void setCertificateStoreForTesting(std::string file, std::string folder);
+
 // Runs the request's exchange: 0, or the error; `sent` tells whether the request went out.
 DWORD runExchange(Request& request, const std::string& extraHeaders, const std::string& data,
                   bool& sent);

@@ -6,6 +6,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
 namespace lumdex::winhttp::test {
 namespace {
 
@@ -105,20 +111,53 @@ TEST_F(WinHttpErrors, FailuresAfterTheRequestWentOutFailTheReceive) {
 }
 
 TEST_F(WinHttpErrors, CertificatesAreVerifiedWhateverTheSecurityFlagsSay) {
-  Reply handshake;
-  handshake.tlsHandshake = true;
-  LoopbackServer server({handshake});
-  OpenRequest https(server.port(), u"/", WINHTTP_FLAG_SECURE);
-  DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
-                SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
-  ASSERT_TRUE(
-      WinHttpSetOption(https.request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof(flags)));
-  EXPECT_FALSE(https.send());
-  EXPECT_EQ(GetLastError(), ERROR_WINHTTP_SECURE_FAILURE);
-  // The client refused the certificate no authority signed.
-  EXPECT_EQ(server.tlsOutcomes(), std::vector<std::string>{"tlsv1 alert unknown ca"});
-  EXPECT_FALSE(WinHttpSetOption(https.request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, 2));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  // The system's store, and none at all as on a machine without any authority's certificate.
+  std::string empty = ::testing::TempDir() + "winhttp-no-authorities-XXXXXX";
+  ASSERT_NE(mkdtemp(empty.data()), nullptr);
+  for (const bool systemStore : {true, false}) {
+    SCOPED_TRACE(systemStore ? "the system's store" : "an empty store");
+    if (!systemStore)
+      setCertificateStoreForTesting(empty + "/none.pem", empty);
+    Reply handshake;
+    handshake.tlsHandshake = true;
+    LoopbackServer server({handshake});
+    OpenRequest https(server.port(), u"/", WINHTTP_FLAG_SECURE);
+    DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
+                  SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
+    ASSERT_TRUE(
+        WinHttpSetOption(https.request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof(flags)));
+    EXPECT_FALSE(https.send());
+    EXPECT_EQ(GetLastError(), ERROR_WINHTTP_SECURE_FAILURE);
+    // The client refused the certificate no authority signed, or gave up before the handshake.
+    const std::vector<std::string> outcomes = server.tlsOutcomes();
+    if (systemStore)
+      EXPECT_EQ(outcomes, std::vector<std::string>{"tlsv1 alert unknown ca"});
+    else
+      EXPECT_TRUE(outcomes.size() <= 1 && (outcomes.empty() || outcomes[0] != "accepted"));
+    EXPECT_FALSE(WinHttpSetOption(https.request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, 2));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  setCertificateStoreForTesting("", "");
+  rmdir(empty.c_str());
+}
+
+TEST_F(WinHttpErrors, APeerClosingWhileTheRequestIsWrittenIsAnErrorNotASignal) {
+  // The server answers at once and closes without reading: the client's further writes meet a
+  // closed socket, which raises SIGPIPE unless the transfer keeps it away.
+  Reply closing{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\ncut"};
+  closing.beforeRequest = true;
+  closing.closeAtOnce = true;
+  LoopbackServer server({closing});
+  OpenRequest http(server.port(), u"/upload", 0, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr,
+                   u"POST");
+  std::string data(32u << 20, 'd');
+  DWORD error = 0;
+  if (!WinHttpSendRequest(http.request, nullptr, 0, data.data(), static_cast<DWORD>(data.size()),
+                          static_cast<DWORD>(data.size()), 0))
+    error = GetLastError();
+  else if (!WinHttpReceiveResponse(http.request, nullptr))
+    error = GetLastError();
+  EXPECT_EQ(error, ERROR_WINHTTP_CONNECTION_ERROR);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -185,6 +187,8 @@ struct LoopbackServer::State {
     if (reply.delayMs > 0 && !pause(reply.delayMs))
       return;
     write(client, reply);
+    if (reply.closeAtOnce)
+      return;
     shutdown(client, SHUT_WR);
     // Lets the client read everything before the socket closes under it.
     char buffer[256];
@@ -193,6 +197,12 @@ struct LoopbackServer::State {
   }
 
   void run() {
+    // OpenSSL writes to the socket with write(): a client that went away must not end the test
+    // program through this thread.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     for (std::size_t served = 0; served < connections && !stopped(); ++served) {
       if (!waitReadable(listener, -1))
         break;

@@ -19,6 +19,7 @@ struct Reply {
   std::size_t pieceSize = 0;  // written in pieces of this size (0: at once), a pause between
   bool silent = false;        // never answers; the connection stays open until the server stops
   bool beforeRequest = false; // answers at once, without reading the request
+  bool closeAtOnce = false;   // closes after the reply without reading what the client still sends
   // Only a TLS handshake with a new self-signed certificate for 127.0.0.1, whose outcome
   // tlsOutcomes() records; no HTTP follows.
   bool tlsHandshake = false;

@@ -8,13 +8,26 @@
 #include <QPageSize>
 #include <QPrinter>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace lumdex::winspool {
 
+namespace {
+
+std::atomic<Backend*> replacementForTesting{nullptr};
+
+} // namespace
+
+void setBackendForTesting(Backend* replacement) {
+  replacementForTesting = replacement;
+}
+
 Backend& backend() {
-  // Chosen once, at the first use; read-only afterwards. Never destroyed: jobs and device
-  // contexts may outlive static destruction's order.
+  if (Backend* replacement = replacementForTesting.load())
+    return *replacement;
+  // Chosen once, at the first use. Never destroyed: jobs and device contexts may outlive static
+  // destruction's order.
   static Backend* chosen = [] {
     const char* setting = std::getenv("LUMDEX_SPOOLER");
     const std::string value = setting ? setting : "";
@@ -26,11 +39,12 @@ Backend& backend() {
   return *chosen;
 }
 
-const Printer* findPrinter(std::u16string_view name) {
-  for (const Printer& printer : backend().printers())
-    if (lumdex::compareNoCase(printer.name.data(), static_cast<std::ptrdiff_t>(printer.name.size()),
-                              name.data(), static_cast<std::ptrdiff_t>(name.size())) == 0)
-      return &printer;
+PrinterPtr findPrinter(std::u16string_view name) {
+  for (PrinterPtr& printer : backend().printers())
+    if (lumdex::compareNoCase(printer->name.data(),
+                              static_cast<std::ptrdiff_t>(printer->name.size()), name.data(),
+                              static_cast<std::ptrdiff_t>(name.size())) == 0)
+      return std::move(printer);
   return nullptr;
 }
 

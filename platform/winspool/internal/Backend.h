@@ -1,7 +1,8 @@
 #pragma once
 // The print backend behind the spooler calls: its printers with their papers, and the paint
 // device of a job. Two implementations, chosen once per process at the first use: Qt's printers
-// (CUPS), or the fake spooler of LUMDEX_SPOOLER=fake:<folder>.
+// (CUPS), or the fake spooler of LUMDEX_SPOOLER=fake:<folder>. The list of printers may be read
+// again; a printer object stays valid as long as a handle or device context holds it.
 
 #include "platform/winspool/WinSpool.h"
 
@@ -56,17 +57,21 @@ public:
   virtual QPrinter& device() = 0;
   // While the painter is still active: the job is being abandoned.
   virtual void cancel() {}
-  // After the painter ended: the job goes out. False when it could not.
+  // After the painter ended well: the job goes out. False when it could not.
   virtual bool finish() = 0;
   // After the painter ended: nothing of the job goes out.
   virtual void discard() = 0;
 };
 
+using PrinterPtr = std::shared_ptr<const Printer>;
+
 class Backend {
 public:
   virtual ~Backend() = default;
-  // Read-only once made.
-  virtual const std::vector<Printer>& printers() const = 0;
+  // The printers as last read.
+  virtual std::vector<PrinterPtr> printers() = 0;
+  // Reads the printers again, for printers added or removed since.
+  virtual void refresh() {}
   // A device for a job on `printer`, set up for `page`; null when it cannot be opened.
   virtual std::unique_ptr<Job> startJob(const Printer& printer, const PageSetup& page,
                                         std::u16string_view document) = 0;
@@ -74,8 +79,11 @@ public:
 
 // The process's backend.
 Backend& backend();
+// Tests: `replacement` serves in place of the process's backend until this is called again with
+// null.
+void setBackendForTesting(Backend* replacement);
 // The printer of that name (letter case ignored); null when none.
-const Printer* findPrinter(std::u16string_view name);
+PrinterPtr findPrinter(std::u16string_view name);
 // Makes the backends (each in its own source).
 std::unique_ptr<Backend> makeQtBackend();
 std::unique_ptr<Backend> makeFakeBackend(const std::string& folder);

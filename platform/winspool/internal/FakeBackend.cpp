@@ -118,11 +118,13 @@ class FakeBackend : public Backend {
 public:
   explicit FakeBackend(const std::string& folder) : m_folder(QString::fromStdString(folder)) {
     QDir().mkpath(m_folder);
-    m_printers.push_back(fakePrinter(u"Lumdex Test Printer", true, true));
-    m_printers.push_back(fakePrinter(u"Lumdex Mono Printer", false, false));
+    m_printers.push_back(
+        std::make_shared<const Printer>(fakePrinter(u"Lumdex Test Printer", true, true)));
+    m_printers.push_back(
+        std::make_shared<const Printer>(fakePrinter(u"Lumdex Mono Printer", false, false)));
   }
 
-  const std::vector<Printer>& printers() const override { return m_printers; }
+  std::vector<PrinterPtr> printers() override { return m_printers; }
 
   std::unique_ptr<Job> startJob(const Printer&, const PageSetup& page,
                                 std::u16string_view document) override {
@@ -135,7 +137,7 @@ public:
 
 private:
   QString m_folder;
-  std::vector<Printer> m_printers;
+  std::vector<PrinterPtr> m_printers;
 };
 
 } // namespace

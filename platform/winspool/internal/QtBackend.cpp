@@ -1,5 +1,6 @@
-// Qt's printers: the print server's queues through Qt's print support (its CUPS plugin). A
-// process without a Qt GUI application, or a machine without a print server, lists no printers.
+// Qt's printers: the print server's queues through Qt's print support (its CUPS plugin), read
+// again for each enumeration. A process without a Qt GUI application, or a machine without a
+// print server, lists no printers.
 
 #include "platform/winspool/internal/Backend.h"
 
@@ -8,8 +9,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 namespace lumdex::winspool {
 
@@ -85,8 +88,9 @@ public:
     m_printer.setPrinterName(QString::fromStdU16String(printer.name));
   }
   QPrinter& device() override { return m_printer; }
-  // Qt's print support hands the job to the print server when the painter ends.
-  bool finish() override { return true; }
+  // Qt's print support hands the job to the print server when the painter ends; a job the
+  // server refused leaves the printer in its error state.
+  bool finish() override { return m_printer.printerState() != QPrinter::Error; }
   // Qt's print support may refuse: a job it has begun then goes out as it stands.
   void cancel() override { m_printer.abort(); }
   void discard() override {}
@@ -97,18 +101,31 @@ private:
 
 class QtBackend : public Backend {
 public:
-  QtBackend() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-      return;
-    const QString defaultName = QPrinterInfo::defaultPrinterName();
-    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
-      const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-      if (!info.isNull())
-        m_printers.push_back(printerOf(info, defaultName));
-    }
+  QtBackend() { refresh(); }
+
+  std::vector<PrinterPtr> printers() override {
+    // A list read before the application existed is empty: read it once there is one.
+    if (!m_readWithApplication && hasApplication())
+      refresh();
+    std::lock_guard lock(m_mutex);
+    return m_printers;
   }
 
-  const std::vector<Printer>& printers() const override { return m_printers; }
+  void refresh() override {
+    std::vector<PrinterPtr> printers;
+    const bool application = hasApplication();
+    if (application) {
+      const QString defaultName = QPrinterInfo::defaultPrinterName();
+      for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+        if (!info.isNull())
+          printers.push_back(std::make_shared<const Printer>(printerOf(info, defaultName)));
+      }
+    }
+    std::lock_guard lock(m_mutex);
+    m_printers = std::move(printers);
+    m_readWithApplication = application;
+  }
 
   std::unique_ptr<Job> startJob(const Printer& printer, const PageSetup& page,
                                 std::u16string_view document) override {
@@ -119,7 +136,13 @@ public:
   }
 
 private:
-  std::vector<Printer> m_printers;
+  static bool hasApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+  }
+
+  std::mutex m_mutex;
+  std::vector<PrinterPtr> m_printers;
+  std::atomic<bool> m_readWithApplication{false};
 };
 
 } // namespace

@@ -3,14 +3,19 @@
 #include "platform/winspool/WinSpool.h"
 
 #include "platform/gdi/WinGdi.h"
+#include "platform/winspool/internal/Backend.h"
 #include "platform/winspool/testsupport/SpoolerTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPaintEngine>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -267,6 +272,172 @@ TEST_F(PrinterDc, UserSizeMergedToLandscapePrintsLandscape) {
     EXPECT_NEAR(info.size.width(), row.pointsWide, 0.5);
     EXPECT_NEAR(info.size.height(), row.pointsHigh, 0.5);
   }
+}
+
+// A paint engine that takes every drawing and fails at its end, as a device whose job could not
+// be written out.
+class FailingEngine final : public QPaintEngine {
+public:
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return false; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  Type type() const override { return User; }
+};
+
+class FailingPrinter final : public QPrinter {
+public:
+  QPaintEngine* paintEngine() const override { return &m_engine; }
+
+private:
+  mutable FailingEngine m_engine;
+};
+
+// What a job of the double went through.
+struct JobRecord {
+  int finished = 0;
+  int discarded = 0;
+};
+
+class DoubleJob final : public lumdex::winspool::Job {
+public:
+  DoubleJob(JobRecord& record, bool failAtEnd)
+      : m_record(record), m_printer(failAtEnd ? new FailingPrinter : new QPrinter) {
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(
+        QDir(spool::spoolFolder()).filePath(QStringLiteral("double.part")));
+  }
+  QPrinter& device() override { return *m_printer; }
+  bool finish() override {
+    ++m_record.finished;
+    return true;
+  }
+  void discard() override { ++m_record.discarded; }
+
+private:
+  JobRecord& m_record;
+  std::unique_ptr<QPrinter> m_printer;
+};
+
+// A backend of the tests' own printers, whose list changes when it is read again.
+class DoubleBackend final : public lumdex::winspool::Backend {
+public:
+  explicit DoubleBackend(std::vector<std::u16string> names) { m_printers = printersOf(names); }
+  ~DoubleBackend() override { lumdex::winspool::setBackendForTesting(nullptr); }
+
+  std::vector<lumdex::winspool::PrinterPtr> printers() override { return m_printers; }
+  void refresh() override {
+    ++refreshes;
+    if (!nextNames.empty())
+      m_printers = printersOf(nextNames);
+  }
+  std::unique_ptr<lumdex::winspool::Job> startJob(const lumdex::winspool::Printer&,
+                                                  const lumdex::winspool::PageSetup&,
+                                                  std::u16string_view) override {
+    return std::make_unique<DoubleJob>(record, failAtEnd);
+  }
+
+  std::vector<std::u16string> nextNames; // the printers a refresh finds
+  bool failAtEnd = false;
+  int refreshes = 0;
+  JobRecord record;
+
+private:
+  static std::vector<lumdex::winspool::PrinterPtr>
+  printersOf(const std::vector<std::u16string>& names) {
+    std::vector<lumdex::winspool::PrinterPtr> printers;
+    for (const std::u16string& name : names) {
+      lumdex::winspool::Printer printer;
+      printer.name = name;
+      printer.isDefault = printers.empty();
+      lumdex::winspool::Paper a4;
+      a4.code = DMPAPER_A4;
+      a4.name = u"A4";
+      a4.width = 2100;
+      a4.length = 2970;
+      printer.papers.push_back(a4);
+      printers.push_back(std::make_shared<const lumdex::winspool::Printer>(std::move(printer)));
+    }
+    return printers;
+  }
+
+  std::vector<lumdex::winspool::PrinterPtr> m_printers;
+};
+
+// The names EnumPrintersW answers at level 4.
+std::vector<std::u16string> enumeratedPrinters() {
+  DWORD needed = 0, returned = 0;
+  EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &returned);
+  std::vector<BYTE> buffer(needed);
+  std::vector<std::u16string> names;
+  if (needed == 0 ||
+      !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &returned))
+    return names;
+  const auto* records = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+  for (DWORD i = 0; i < returned; ++i)
+    names.emplace_back(records[i].pPrinterName);
+  return names;
+}
+
+TEST_F(PrinterDc, AJobWhoseDeviceFailsAtItsEndFailsEndDoc) {
+  for (const bool failAtEnd : {true, false}) {
+    SCOPED_TRACE(failAtEnd ? "failing device" : "working device");
+    DoubleBackend double_({u"Double Printer"});
+    double_.failAtEnd = failAtEnd;
+    lumdex::winspool::setBackendForTesting(&double_);
+    HDC dc = CreateDCW(u"WINSPOOL", u"Double Printer", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW info{sizeof(DOCINFOW), u"Plan", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    fillRect(dc, RECT{0, 0, 100, 100}, RGB(0, 0, 0));
+    ASSERT_GT(EndPage(dc), 0);
+    if (failAtEnd) {
+      EXPECT_EQ(EndDoc(dc), SP_ERROR);
+      EXPECT_EQ(double_.record.finished, 0);
+      EXPECT_EQ(double_.record.discarded, 1);
+    } else {
+      EXPECT_EQ(EndDoc(dc), 1);
+      EXPECT_EQ(double_.record.finished, 1);
+      EXPECT_EQ(double_.record.discarded, 0);
+    }
+    DeleteDC(dc);
+  }
+  // The fake spooler serves again once the double is gone.
+  HDC dc = CreateDCW(u"WINSPOOL", kColorPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  printPage(dc, u"After", [](HDC page) { fillRect(page, RECT{0, 0, 10, 10}, RGB(0, 0, 0)); });
+  DeleteDC(dc);
+  EXPECT_EQ(spool::spooledFiles().size(), 1);
+}
+
+TEST_F(PrinterDc, EnumeratingReadsThePrintersAgainAndOpenDevicesKeepTheirs) {
+  DoubleBackend double_({u"First"});
+  lumdex::winspool::setBackendForTesting(&double_);
+  EXPECT_EQ(enumeratedPrinters(), std::vector<std::u16string>{u"First"});
+  EXPECT_GT(double_.refreshes, 0);
+  HDC dc = CreateDCW(u"WINSPOOL", u"First", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HANDLE handle = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"First", &handle, nullptr));
+
+  // The printer is removed and another one added.
+  double_.nextNames = {u"Second"};
+  EXPECT_EQ(enumeratedPrinters(), std::vector<std::u16string>{u"Second"});
+  HANDLE gone = nullptr;
+  EXPECT_FALSE(OpenPrinterW(u"First", &gone, nullptr));
+  // What was opened on the old printer still answers and prints.
+  DWORD needed = 0;
+  GetPrinterW(handle, 4, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetPrinterW(handle, 4, buffer.data(), needed, &needed));
+  EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_4W*>(buffer.data())->pPrinterName),
+            u"First");
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 2480);
+  printPage(dc, u"Late", [](HDC page) { fillRect(page, RECT{0, 0, 10, 10}, RGB(0, 0, 0)); });
+  EXPECT_EQ(double_.record.finished, 1);
+  ClosePrinter(handle);
+  DeleteDC(dc);
 }
 
 } // namespace

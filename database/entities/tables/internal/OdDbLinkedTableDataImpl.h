@@ -50,6 +50,23 @@ public:
   void copyCells(const OdDbLinkedTableDataImpl& source, OdUInt32 options,
                  const OdCellRange& sourceRange, OdInt32 targetRow, OdInt32 targetColumn);
 
+  // DWG form of the grid: columns, rows with their cells, then the field list. The embedded form
+  // (inside a table entity) begins with the name and the description and files the field ids only
+  // for clone filers (deep clone, write-block clone); the object's own form always files them.
+  // The reader checks every count against the data left (OdError 83) and brings every row to the
+  // column count.
+  void dwgOutTableData(OdDbDwgFiler* filer, bool embedded) const;
+  void dwgInTableData(OdDbDwgFiler* filer, bool embedded);
+  // DXF groups after the subclass marker "AcDbLinkedTableData". The reader takes records as they
+  // arrive, up to the counts given (OdError 28 beyond them; 83 for a negative count or a grid
+  // that could only be mended by growing it from nothing), then brings every row to the number
+  // of columns read.
+  void dxfOutTableData(OdDbDxfFiler* filer) const;
+  void dxfInTableData(OdDbDxfFiler* filer);
+  // Every row gets `columns` cells (default cells added, surplus dropped) and the column array
+  // as many columns.
+  void normalizeGrid(OdUInt32 columns);
+
   // Every cell format gets hasData 1, so that it is written in full.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;

@@ -7,6 +7,8 @@
 //   for (int code; reader.next(code);)
 //     switch (code) { case 90: ... }   // other codes: skipped by not reading them
 
+#include "database/core/scheme/OdObjectWithImpl.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/text/OdString.h"
 
 class OdDbDxfFiler;
@@ -33,3 +35,35 @@ public:
 private:
   OdDbDxfFiler* m_pFiler;
 };
+
+// Steps through the groups of one record up to its own end string: other 309 groups are read and
+// passed over.
+class OdDxfNamedRecordReader {
+public:
+  // `endName` is the whole end string ("<NAME>_END").
+  OdDxfNamedRecordReader(OdDbDxfFiler* filer, const OdChar* endName)
+      : m_pFiler(filer), m_endName(endName) {}
+
+  // The code of the next group, whose value the caller reads or leaves (skipped). False at the
+  // end string (read) or at the end of the subclass data.
+  bool next(int& groupCode);
+
+private:
+  OdDbDxfFiler* m_pFiler;
+  OdString m_endName;
+};
+
+// Runs the reader of an object's own subclass data. A file's damaged record (any OdError but the
+// end of the file) becomes a proxy that keeps its groups (eMakeMeProxy); other filers get the
+// error.
+template <class Read>
+OdResult oddbReadDxfSubclass(OdDbDxfFiler* filer, Read read) {
+  try {
+    read();
+  } catch (const OdError& error) {
+    if (error.code() == eUnexpectedEndOfFile || !oddbIsFileFiler(filer))
+      throw;
+    return eMakeMeProxy;
+  }
+  return eOk;
+}

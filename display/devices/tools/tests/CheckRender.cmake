@@ -1,6 +1,7 @@
 # Runs lumdex-render on INPUT into OUTPUT (the layout LAYOUT when given, through the model cache
-# when CACHE is set). EXPECT "WxH": exit 0 and a PNG of that size with 8-bit RGB pixels (24
-# bits); EXPECT "failure": a non-zero exit and no file.
+# when CACHE is set, in recover mode when RECOVER is set, whose lines must then appear on
+# standard error). EXPECT "WxH": exit 0 and a PNG of that size with 8-bit RGB pixels (24 bits);
+# EXPECT "failure": a non-zero exit and no file.
 file(REMOVE "${OUTPUT}")
 set(options)
 if(LAYOUT)
@@ -8,6 +9,9 @@ if(LAYOUT)
 endif()
 if(CACHE)
   list(APPEND options --cache)
+endif()
+if(RECOVER)
+  list(APPEND options --recover)
 endif()
 execute_process(COMMAND "${TOOL}" "${INPUT}" "${OUTPUT}" ${options} RESULT_VARIABLE status
   ERROR_VARIABLE errors)
@@ -25,6 +29,9 @@ if(EXPECT STREQUAL "failure")
 endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "lumdex-render failed (${status}): ${errors}")
+endif()
+if(RECOVER AND NOT errors MATCHES "recover: Total errors found during recover")
+  message(FATAL_ERROR "no lines of the recover: ${errors}")
 endif()
 # The PNG signature, then the IHDR chunk: width, height, bit depth, colour type (2 is RGB).
 file(READ "${OUTPUT}" header LIMIT 26 HEX)

@@ -179,6 +179,27 @@ TEST_F(RenderTool, LaterReleasesOfTheLineGiveTheSamePicture) {
   }
 }
 
+// The engine reads text and binary DXF too: a DXF file gives the picture of its DWG twin. The
+// polyline drawing's model space is empty (its polylines are arrowhead blocks that nothing
+// inserts): both pictures are black.
+TEST_F(RenderTool, DxfFilesDrawAsTheirDwgTwins) {
+  const struct {
+    const char* dxf;
+    const char* dwg;
+    bool drawn;
+  } twins[] = {{"libredwg/2000/PolyLine2D.dxf", "libredwg/2000/PolyLine2D.dwg", false},
+               {"acadsharp/sample_AC1015_binary.dxf", "acadsharp/sample_AC1015.dwg", true}};
+  for (const auto& twin : twins) {
+    SCOPED_TRACE(twin.dxf);
+    const std::vector<Pixel> reference = drawn(render(twin.dwg));
+    const std::vector<Pixel> pixels = drawn(render(twin.dxf));
+    ASSERT_EQ(reference.empty(), !twin.drawn);
+    ASSERT_EQ(pixels.empty(), !twin.drawn);
+    EXPECT_TRUE(within(pixels, reference, 1));
+    EXPECT_TRUE(within(reference, pixels, 1));
+  }
+}
+
 TEST_F(RenderTool, FullerDrawingsGiveStablePictures) {
   const std::filesystem::path folder = std::filesystem::current_path() / "render-output";
   std::filesystem::create_directories(folder);

@@ -671,6 +671,8 @@ TEST(R12DwgCorpus, RoundTrip) {
   struct Case {
     const char* path;
     bool r12;
+    // Saved again from the file read back, the bytes are the same.
+    bool sameAgain = true;
   };
   for (const Case& row :
        {Case{"libredwg/r11/entities-2d.dwg", true}, Case{"libredwg/r10/entities.dwg", true},
@@ -679,7 +681,12 @@ TEST(R12DwgCorpus, RoundTrip) {
         Case{"libredwg/r11/ACEB10.dwg", true},
         // It lacks the "Standard" dimension style an R12 load completes: the file holds it.
         Case{"libredwg/example_2000.dwg", false}, Case{"libredwg/sample_2000.dwg", false},
-        Case{"acadsharp/sample_AC1015.dwg", false}}) {
+        Case{"acadsharp/sample_AC1015.dwg", false},
+        // Files of 2004 and later have no viewport-entity table: the R12 file's is empty. The
+        // text an MText of the 2013 drawing becomes keeps its "\U+00B0"; read back, it is the
+        // character, which the next save writes in the drawing's code page.
+        Case{"libredwg/example_2004.dwg", false},
+        Case{"libredwg/example_2013.dwg", false, false}}) {
     SCOPED_TRACE(row.path);
     FileIoEngineScope scope;
     // 2D polylines stay what they are, so that their vertices keep their handles.
@@ -731,8 +738,10 @@ TEST(R12DwgCorpus, RoundTrip) {
       EXPECT_EQ(missing, "");
     }
 
-    const Bytes again = savedDrawing(back, OdDb::kAC1009);
-    EXPECT_EQ(differingOffsets(file, again), "");
+    if (row.sameAgain) {
+      const Bytes again = savedDrawing(back, OdDb::kAC1009);
+      EXPECT_EQ(differingOffsets(file, again), "");
+    }
   }
 }
 

@@ -122,6 +122,7 @@ TEST(DwgR21Loader, DamagedFilesFailWithAnError) {
       {"preamble only", 0x30, 0, true},
       {"header block cut", 0x200, 0, true},
       {"pages cut", 0x1000, 0, true},
+      {"half", original.size() / 2, 0, true},
       {"end cut", original.size() - 0x100, 0, false},
       {"header block byte", 0, 0x90, false},
       {"header block trailer", 0, 0x80 + 984 + 4, false},
@@ -143,6 +144,10 @@ TEST(DwgR21Loader, DamagedFilesFailWithAnError) {
     });
     if (row.fails) {
       EXPECT_NE(code, eOk);
+    }
+    // A cut file says so, as the other releases do.
+    if (row.truncateTo >= 0x1000 && code != eOk) {
+      EXPECT_TRUE(code == eUnexpectedEndOfFile || code == eDwgFileNeedsRecovery) << code;
     }
   }
 }

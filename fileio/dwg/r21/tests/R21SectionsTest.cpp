@@ -334,7 +334,12 @@ TEST(DwgR21Sections, SystemPagesRoundTrip) {
   OdDwgR21FileController::SystemPage noCopies = page;
   noCopies.copies = 0;
   EXPECT_EQ(odTestCodeOf([&] { file.controller.readSystemPage(OdUInt32(offset), noCopies, 5); }),
-            eInvalidInput);
+            eDwgFileNeedsRecovery);
+  // A page that runs past the end of the file: the file was cut.
+  OdDwgR21FileController::SystemPage beyond = page;
+  beyond.storedSize = 0x100000;
+  EXPECT_EQ(odTestCodeOf([&] { file.controller.readSystemPage(OdUInt32(offset), beyond, 5); }),
+            eUnexpectedEndOfFile);
 
   // A 100-byte image takes 128 bytes of the file.
   file.stream->seek(0, OdSeek::kFromEnd); // pages are appended where the file stream stands

@@ -147,13 +147,17 @@ TEST(DwgCorpusR18R24, DumpedEntitiesOfThePagedReleasesHaveTheDumpsValues) {
   }
 }
 
-TEST(DwgCorpusR18R24, HardFile2013EndsInADrawingOrAnError) {
+// A 2013 file in which an independent reader reports 217 errors opens whole.
+TEST(DwgCorpusR18R24, HardFile2013Opens) {
   CorpusScope scope;
-  // The independent reader reports 217 errors in it: opening is reported, not required.
-  const OdResult code = errorCodeOf([&] {
-    oddbCollectDwgInfo(corpusStream("libredwg/2013/gh44-error.dwg").get(), &scope.host());
-  });
-  RecordProperty("gh44-error", static_cast<int>(code));
+  OdDwgInfo info;
+  EXPECT_EQ(errorCodeOf([&] {
+              info = oddbCollectDwgInfo(corpusStream("libredwg/2013/gh44-error.dwg").get(),
+                                        &scope.host());
+            }),
+            eOk);
+  EXPECT_EQ(info.objectMapCount, 11073u);
+  EXPECT_EQ(info.lostObjects, 0u);
 }
 
 TEST(DwgR24Loader, LoaderOfTheDispatchReadsTheHeaderAndThePreview) {

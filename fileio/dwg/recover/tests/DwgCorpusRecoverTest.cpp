@@ -3,6 +3,12 @@
 
 #include "fileio/dwg/recover/tests/RecoverTestSupport.h"
 
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+
+#include <set>
 #include <sstream>
 
 namespace {
@@ -134,6 +140,117 @@ TEST_F(DwgCorpusRecover, AHalfDrawingEndsWithFindingsOrRecoveryFailed) {
     EXPECT_EQ(log.m_lines.back(), "info: Recovery failed.");
   }
   EXPECT_NE(all(log.m_lines).find("info: Total errors found during recover: "), std::string::npos);
+}
+
+// The number the totals give for the objects of the handle table; -1 without the line.
+int handleTableObjects(const LogAuditInfo& log) {
+  const std::string prefix = "info: Total objects in the handle table found ";
+  for (const std::string& line : log.m_lines) {
+    if (line.rfind(prefix, 0) == 0)
+      return std::stoi(line.substr(prefix.size()));
+  }
+  return -1;
+}
+
+// The handles of the object records that lie whole before the cut.
+std::set<OdUInt64> recordsBefore(const std::vector<OdUInt8>& bytes, std::size_t cut) {
+  std::set<OdUInt64> handles;
+  for (const auto& [handle, offset] : objectOffsets(bytes)) {
+    const ObjectRecord record = objectRecord(bytes, offset);
+    if (record.data + record.size + 2 <= cut)
+      handles.insert(handle);
+  }
+  return handles;
+}
+
+// A file cut inside its object map, every object record intact: the entries of the map's whole
+// pages stay and the walk over the records finds the others, so the drawing is the one a normal
+// read gives.
+TEST_F(DwgCorpusRecover, AFileCutInsideItsObjectMapKeepsEveryObject) {
+  const std::string file = "libredwg/example_2000.dwg";
+  readNormally(file);
+  std::vector<OdUInt8> copy = readBytes(corpusPath(file));
+  const std::vector<MapPage> pages = mapPages(copy);
+  ASSERT_GT(pages.size(), 1u);
+  const std::size_t objects = objectOffsets(copy).size();
+  copy.resize(pages[pages.size() / 2].offset + 5);
+  Recovered recovered;
+  recoverInto(recovered, scope.host(), copy);
+  ASSERT_EQ(recovered.error, eOk) << all(recovered.log.m_lines);
+  EXPECT_TRUE(recovered.log.has("info: Handle table (ObjectMap) was reconstructed from objects."));
+  EXPECT_GE(handleTableObjects(recovered.log), int(objects));
+  expectEntitiesAsRead(recovered);
+}
+
+// Files cut at a fraction of their length: every object whose record lies whole before the cut is
+// found again by the walk over the records.
+TEST_F(DwgCorpusRecover, CutFilesKeepTheObjectsBeforeTheCut) {
+  struct Case {
+    const char* file;
+    double kept;
+  };
+  for (const Case& row :
+       {Case{"libredwg/example_r14.dwg", 0.7}, Case{"libredwg/example_2000.dwg", 0.5},
+        Case{"acadsharp/sample_AC1015.dwg", 0.8}}) {
+    SCOPED_TRACE(row.file);
+    std::vector<OdUInt8> copy = readBytes(corpusPath(row.file));
+    const std::size_t cut = std::size_t(double(copy.size()) * row.kept);
+    const std::set<OdUInt64> intact = recordsBefore(copy, cut);
+    ASSERT_GT(intact.size(), 10u);
+    copy.resize(cut);
+    Recovered recovered;
+    recoverInto(recovered, scope.host(), copy);
+    ASSERT_EQ(recovered.error, eOk) << all(recovered.log.m_lines);
+    EXPECT_GE(handleTableObjects(recovered.log), int(intact.size()));
+    int missing = 0;
+    for (const OdUInt64 handle : intact) {
+      if (recovered.database->getObjectIdByHandle(OdDbHandle(handle)).isNull())
+        ++missing;
+    }
+    EXPECT_EQ(missing, 0);
+  }
+}
+
+// An undamaged R13 and R14 drawing recovered: its 2D polylines become lightweight ones, as a
+// normal read makes them (PLINETYPE 2), and the entities are those of a normal read.
+TEST_F(DwgCorpusRecover, OldPolylinesConvertAsInANormalRead) {
+  ASSERT_EQ(scope.host().getPLINETYPE(), 2);
+  for (const char* file : {"libredwg/example_r13.dwg", "libredwg/example_r14.dwg"}) {
+    SCOPED_TRACE(file);
+    readNormally(file);
+    ASSERT_GT(m_entities["AcDbPolyline"], 0);
+    Recovered recovered;
+    recoverInto(recovered, scope.host(), readBytes(corpusPath(file)));
+    ASSERT_EQ(recovered.error, eOk);
+    expectEntitiesAsRead(recovered);
+  }
+}
+
+// The block records that are not erased, by handle, with their entity counts.
+std::map<OdUInt64, int> blockEntityCounts(OdDbDatabase* database) {
+  std::map<OdUInt64, int> counts;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    if (block.isNull())
+      continue;
+    int& count = counts[OdUInt64(block->objectId().getHandle())];
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done(); entities->step())
+      ++count;
+  }
+  return counts;
+}
+
+// An undamaged drawing recovered keeps the blocks a normal read keeps, its dimension blocks among
+// them, each with its entities.
+TEST_F(DwgCorpusRecover, AnUndamagedDrawingKeepsItsBlocks) {
+  const std::string file = "libredwg/example_2000.dwg";
+  const OdDbDatabasePtr normal = scope.host().readDrawingStream(corpusStream(file));
+  Recovered recovered;
+  recoverInto(recovered, scope.host(), readBytes(corpusPath(file)));
+  ASSERT_EQ(recovered.error, eOk);
+  EXPECT_EQ(blockEntityCounts(recovered.database.get()), blockEntityCounts(normal.get()));
 }
 
 } // namespace

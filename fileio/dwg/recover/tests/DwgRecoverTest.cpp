@@ -125,27 +125,23 @@ TEST_F(DwgRecoverStructure, LostSectionAddressesAreFoundThroughTheirSentinels) {
 }
 
 // Without an object map address in either header the map is rebuilt by walking the records from
-// 528 bytes after the classes end sentinel (where the first record of this drawing is not).
+// the first one after the classes end sentinel, which lies a few bytes past it (not 528): every
+// object of the file is found, and the drawing is the one a normal read gives.
 TEST_F(DwgRecoverObjectMap, WithoutAnyMapAddressTheRebuildStartsAfterTheClasses) {
+  const OdDbDatabasePtr normal = scope.host().readDrawingStream(corpusStream(kDrawing));
   setLong(copy, locatorAt(copy, 2) + 1, 0);
   destroySecondHeader(copy);
-  constexpr OdUInt8 kClassesEnd[16] = {0x72, 0x5E, 0x3B, 0x47, 0x3B, 0x56, 0x07, 0x3A,
-                                       0x3F, 0x23, 0x0B, 0xA0, 0x18, 0x30, 0x49, 0x75};
-  const std::size_t start = findBytes(copy, kClassesEnd) + 0x210;
-  Recovered recovered;
-  recoverInto(recovered, scope.host(), copy);
+  const Recovered& recovered = recover();
   const std::vector<std::string> findings = recovered.log.findings();
-  ASSERT_GE(findings.size(), 5u) << all(findings);
+  ASSERT_GE(findings.size(), 4u) << all(findings);
   EXPECT_EQ(findings[2], ".dwg file | Unable to recover address of section ObjectMap |  | Failed");
   EXPECT_EQ(findings[3], ".dwg file | ObjectMap has errors |  | Reconstruct");
   EXPECT_TRUE(recovered.log.has("info: Handle table (ObjectMap) was reconstructed from objects."));
-  // The bytes there read as a record; the one after it cannot fit in the file.
-  ASSERT_EQ(copy[start + 1] & 0x80, 0);
-  const std::size_t next = start + 2 + getShort(copy, start) + 2;
-  char address[16];
-  std::snprintf(address, sizeof address, "%08X", static_cast<unsigned>(next));
-  EXPECT_EQ(findings[4].rfind(".dwg file | Object at address " + std::string(address), 0), 0u)
-      << findings[4];
+  for (const auto& [handle, offset] : offsets)
+    EXPECT_FALSE(idOf(handle).isNull()) << std::hex << handle;
+  const std::set<std::string> proxied = proxiedClasses(normal.get());
+  EXPECT_EQ(countsWithout(classCounts(recovered.database.get(), true), proxied),
+            countsWithout(classCounts(normal.get(), true), proxied));
 }
 
 // A second header whose stored size is too small for its own fields is a failed attempt, not a
@@ -181,7 +177,7 @@ TEST_F(DwgRecoverStructure, ObjFreeSpaceEndingOffItsSizeIsReported) {
 }
 
 // In the rebuild a second record of a handle gets an entry of its own that counts as invalid; a
-// record of size 0 ends the rebuild with the entries found before it.
+// record of size 0 is passed over.
 TEST_F(DwgRecoverObjectMap, RebuiltMapKeepsTheFirstRecordOfAHandle) {
   rebuildObjectMap();
   Recovered baseline;
@@ -193,6 +189,12 @@ TEST_F(DwgRecoverObjectMap, RebuiltMapKeepsTheFirstRecordOfAHandle) {
   const ObjectRecord second = record(0x18C);
   for (int i = 0; i < 3 * 8; ++i)
     setBits(copy, second.data * 8 + 42 + i, 1, getBits(copy, first.data * 8 + 42 + i, 1));
+  // The changed record keeps a CRC that holds: the walk takes it as a record.
+  const std::size_t sizeField = offsets.at(0x18C);
+  const OdUInt16 crc =
+      oddwgCrc16(0xC0C1, copy.data() + sizeField, second.data + second.size - sizeField);
+  copy[second.data + second.size] = OdUInt8(crc);
+  copy[second.data + second.size + 1] = OdUInt8(crc >> 8);
   recover();
   EXPECT_TRUE(m_recovered.log.has("info: Total objects in the handle table found 750."));
   EXPECT_EQ(totals(m_recovered.log), (std::array<int, 3>{before[0] - 1, before[1], before[2] + 1}))
@@ -200,7 +202,7 @@ TEST_F(DwgRecoverObjectMap, RebuiltMapKeepsTheFirstRecordOfAHandle) {
   EXPECT_FALSE(OdDbLine::cast(idOf(0x18B).openObjectOrNull()).isNull());
 }
 
-TEST_F(DwgRecoverObjectMap, ARecordOfSizeZeroEndsTheRebuild) {
+TEST_F(DwgRecoverObjectMap, ARecordOfSizeZeroIsPassedOver) {
   rebuildObjectMap();
   const std::size_t at = offsets.at(0x894);
   copy[at] = 0;
@@ -211,8 +213,9 @@ TEST_F(DwgRecoverObjectMap, ARecordOfSizeZeroEndsTheRebuild) {
   EXPECT_TRUE(m_recovered.log.found(".dwg file | Object at address " + std::string(address) +
                                     " has invalid size 0 |  | Skip"))
       << all(m_recovered.log.findings());
-  // The entries before it stay; the drawing opens.
-  EXPECT_FALSE(m_recovered.log.has("info: Total objects in the handle table found 750."));
+  // The walk finds the next whole record and goes on: every other object is there.
+  EXPECT_TRUE(m_recovered.log.has("info: Total objects in the handle table found 749."))
+      << all(m_recovered.log.m_lines);
   EXPECT_FALSE(m_recovered.database->getModelSpaceId().openObjectOrNull().isNull());
 }
 

@@ -2,6 +2,7 @@
 // entities keep their handles and properties, the handle seed and model space stay, and at the
 // drawing's own release the records come back the same.
 
+#include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -11,6 +12,7 @@
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -209,7 +211,9 @@ void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& rele
       const std::string differs =
           recordDifferences(source.get(), back.get(), release, entry.rebuilt, compared);
       EXPECT_EQ(differs, "");
-      EXPECT_GT(compared, 100u);
+      // Objects keep their class and record: at least 100 of them are compared, a fifth of the
+      // ids of a small drawing (which holds mostly objects the save rebuilds).
+      EXPECT_GE(compared, std::min<std::size_t>(100, allIds(source.get()).size() / 5));
     }
   }
 }
@@ -270,7 +274,15 @@ TEST(DwgSaveCorpus, DynamicBlocksKeepTheirNamesAndAnonymousBlocksStayAnonymous) 
   for (const OdDb::DwgVersion release : {OdDb::kAC1014, OdDb::kAC1015}) {
     SCOPED_TRACE(release);
     const Bytes saved = savedDrawing(source.get(), release);
-    EXPECT_EQ(blockNames(scope.host().readDrawingStream(memoryStream(saved)).get()), names);
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved));
+    EXPECT_EQ(blockNames(back.get()), names);
+    // The dynamic block's name as it was, not in the capitals R14 gives other names.
+    const auto exactName = [](OdDbDatabase* database) {
+      const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(
+          database->getObjectIdByHandle(OdDbHandle(0xa7e)).openObjectOrNull());
+      return block.isNull() ? std::string() : std::string(block->getName().ansiChars());
+    };
+    EXPECT_EQ(exactName(back.get()), exactName(source.get()));
     // Opened partially, the block begins are read on demand (anonymous names are numbered at
     // the end of the load).
     const OdDbDatabasePtr partial =
@@ -281,16 +293,22 @@ TEST(DwgSaveCorpus, DynamicBlocksKeepTheirNamesAndAnonymousBlocksStayAnonymous) 
   }
 }
 
-// Every R13 to 2013 drawing of the corpus, when LUMDEX_FULL_CORPUS is set (CI keeps to the cases
-// above).
-TEST(DwgSaveCorpus, WholeCorpusWhenAsked) {
-  if (!std::getenv("LUMDEX_FULL_CORPUS"))
-    GTEST_SKIP() << "set LUMDEX_FULL_CORPUS to save every corpus drawing";
+// Every R13 to 2013 drawing of the corpus saved at one release: one case per release, which CI
+// runs as CTest entries of their own ("DwgSaveCorpus.<release>"); the program's own entry leaves
+// them out.
+class DwgSaveWholeCorpus : public ::testing::TestWithParam<OdDb::DwgVersion> {};
+
+TEST_P(DwgSaveWholeCorpus, EveryDrawingReadsBack) {
   // What the save conversions rebuild in many drawings is not compared.
   for (const std::string& file : corpusDrawings("AC1012", "AC1027"))
     checkSaves(SaveCase{file.c_str(), {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText"}, false},
-               kReleases);
+               {GetParam()});
 }
+
+INSTANTIATE_TEST_SUITE_P(Release, DwgSaveWholeCorpus, ::testing::ValuesIn(kReleases),
+                         [](const ::testing::TestParamInfo<OdDb::DwgVersion>& info) {
+                           return std::string(oddbDwgReleaseName(info.param).chars());
+                         });
 
 // Damaged copies of the files the writers make, cut and with bits flipped in the file header,
 // near the end (the maps of paged files, the second header of others) and anywhere: each read

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "fileio/dwg/writer/OdDwgR18FileWriter.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,16 +113,27 @@ TEST(DwgWriterR18, FileHeaderSectionsAndMaps) {
     if (row.summaryInfo)
       expected["AcDb:SummaryInfo"] = {0, 1, 0};
     std::map<std::string, OdDwgR18FileSection*> read;
-    for (const auto& section : controller.sections())
+    std::vector<std::string> order;
+    for (const auto& section : controller.sections()) {
       read[narrow(section->sectionName())] = section.get();
+      order.push_back(narrow(section->sectionName()));
+    }
     ASSERT_EQ(read.size(), expected.size());
 
-    // Ids in name order: the unnamed section (which the reader passes over) 0, then the others
-    // from count - 1 down to 1.
-    OdUInt32 id = OdUInt32(expected.size()) + 1;
-    for (const auto& [name, layout] : expected) {
+    // The descriptors in the order of the files of the drawings' own program, the template with
+    // its page in the middle, and ids from count - 1 down to 1 in that order (the unnamed
+    // section, which the reader passes over, comes first with 0).
+    std::vector<std::string> fixedOrder = {
+        "AcDb:FileDepList", "AcDb:AppInfo",     "AcDb:Preview",      "AcDb:SummaryInfo",
+        "AcDb:RevHistory",  "AcDb:AcDbObjects", "AcDb:ObjFreeSpace", "AcDb:Template",
+        "AcDb:Handles",     "AcDb:Classes",     "AcDb:AuxHeader",    "AcDb:Header"};
+    if (!row.summaryInfo)
+      fixedOrder.erase(std::find(fixedOrder.begin(), fixedOrder.end(), "AcDb:SummaryInfo"));
+    EXPECT_EQ(order, fixedOrder);
+    OdUInt32 id = OdUInt32(order.size()) + 1;
+    for (const std::string& name : order) {
       SCOPED_TRACE(name);
-      ASSERT_EQ(read.count(name), 1u);
+      const Layout& layout = expected.at(name);
       OdDwgR18FileSection* section = read[name];
       EXPECT_EQ(section->sectionId(), --id);
       if (layout.pageSize) {
@@ -129,8 +142,8 @@ TEST(DwgWriterR18, FileHeaderSectionsAndMaps) {
       EXPECT_EQ(section->compression(), layout.compression);
       EXPECT_EQ(section->encryption(), layout.encryption);
     }
-    EXPECT_EQ(read["AcDb:AcDbObjects"]->sectionId(), expected.size());
-    EXPECT_EQ(read["AcDb:Template"]->sectionId(), 1u);
+    EXPECT_EQ(read["AcDb:Header"]->sectionId(), 1u);
+    EXPECT_EQ(read["AcDb:Template"]->records().size(), 1u);
 
     // The addresses of the information sections are their data in the file.
     const auto dataStart = [&](const char* name) -> OdUInt64 {
@@ -214,6 +227,77 @@ TEST(DwgWriterR18, VbaEntryOfAnotherClass) {
     EXPECT_TRUE(named->hasEntryNamed(OdString(u"ACAD_VBA")));
     // Releases without the section do not look.
     EXPECT_GT(savedDrawing(database.get(), OdDb::kAC1015).size(), 1000u);
+  }
+}
+
+// The auxiliary header of a 2004 and a 2010 save, field by field: the marker, the release and
+// maintenance pairs, the save counts, the fixed words, the creation and update dates of the
+// header, the handle seed and zeros in every reserved place.
+TEST(DwgWriterR18, AuxiliaryHeaderFieldByField) {
+  CorpusScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2004.dwg"));
+  for (const OdDb::DwgVersion release : {OdDb::kAC1018b, OdDb::kAC1024}) {
+    SCOPED_TRACE(int(release));
+    const Bytes file = savedDrawing(database.get(), release);
+    const Bytes aux = pagedSection(file, u"AcDb:AuxHeader");
+    ASSERT_EQ(aux.size(), 123u);
+    // The header variables as the file holds them.
+    OdDbDatabasePtr back;
+    oddbCreateLoader(memoryStream(file))->loadDbHeader(back, &scope.host());
+    ASSERT_FALSE(back.isNull());
+    std::size_t at = 0;
+    const auto rc = [&] { return aux[at++]; };
+    const auto rs = [&] {
+      const OdUInt16 value = littleShort(aux, at);
+      at += 2;
+      return value;
+    };
+    const auto rl = [&] {
+      const OdUInt32 value = littleLong(aux, at);
+      at += 4;
+      return value;
+    };
+    EXPECT_EQ(rc(), 0xFF);
+    EXPECT_EQ(rc(), 0x77);
+    EXPECT_EQ(rc(), 0x01);
+    const OdUInt16 version = rs();
+    const OdUInt16 maintenance = rs();
+    EXPECT_EQ(version, OdUInt16(release));
+    const OdUInt32 saves = rl();
+    EXPECT_GE(saves, 1u);
+    EXPECT_EQ(rl(), 0xFFFFFFFFu);
+    EXPECT_EQ(rs(), saves); // saves part 1
+    EXPECT_EQ(rs(), 0u);    // saves part 2 (above 0x7FFF only)
+    EXPECT_EQ(rl(), 0u);
+    for (int pair = 0; pair < 2; ++pair) {
+      EXPECT_EQ(rs(), version);
+      EXPECT_EQ(rs(), maintenance);
+    }
+    for (int pair = 0; pair < 2; ++pair) {
+      EXPECT_EQ(rs(), 0x0005);
+      EXPECT_EQ(rs(), 0x0893);
+    }
+    EXPECT_EQ(rs(), 0u);
+    EXPECT_EQ(rs(), 1u);
+    for (int word = 0; word < 5; ++word)
+      EXPECT_EQ(rl(), 0u) << word;
+    const OdJulianDateTime created = back->getTDUCREATE();
+    EXPECT_EQ(rl(), OdUInt32(created.julianDay()));
+    EXPECT_EQ(rl(), OdUInt32(created.msecsPastMidnight()));
+    const OdJulianDateTime updated = back->getTDUUPDATE();
+    EXPECT_EQ(rl(), OdUInt32(updated.julianDay()));
+    EXPECT_EQ(rl(), OdUInt32(updated.msecsPastMidnight()));
+    EXPECT_EQ(rl(), OdUInt32(OdUInt64(back->handseed())));
+    EXPECT_EQ(rl(), 0u); // educational stamp
+    EXPECT_EQ(rs(), 0u);
+    EXPECT_EQ(rs(), saves); // part 1 - part 2
+    for (int word = 0; word < 3; ++word)
+      EXPECT_EQ(rl(), 0u) << "reserved " << word;
+    EXPECT_EQ(rl(), saves);
+    for (int word = 0; word < 4; ++word)
+      EXPECT_EQ(rl(), 0u) << "reserved " << word;
+    EXPECT_EQ(at, aux.size());
   }
 }
 

@@ -284,6 +284,61 @@ TEST_F(ListControls, SelectionNotifiesAndARefusalKeepsTheState) {
   list.DestroyWindow();
 }
 
+// The rows the list's change notes of one code name, in order.
+std::vector<int> changedRows(const CRecorder& parent, int code) {
+  std::vector<int> rows;
+  for (const CRecorder::Note& note : parent.notes)
+    if (note.code == code)
+      rows.push_back(note.item);
+  return rows;
+}
+
+TEST_F(ListControls, OnlyRowsWhoseStateChangesAreNotified) {
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 200), &parent, 7));
+  list.InsertColumn(0, u"名称", LVCFMT_LEFT, 200);
+  for (const char16_t* name : {u"a", u"b", u"c", u"d"})
+    list.InsertItem(list.GetItemCount(), name);
+  ASSERT_TRUE(list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+  ASSERT_TRUE(list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED));
+
+  // States set to what they are already: no note at all.
+  parent.notes.clear();
+  EXPECT_TRUE(list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+  EXPECT_TRUE(list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED));
+  EXPECT_TRUE(list.SetItemState(0, 0, LVIS_SELECTED));
+  EXPECT_TRUE(list.SetItemState(3, 0, LVIS_SELECTED | LVIS_FOCUSED));
+  EXPECT_EQ(parent.count(LVN_ITEMCHANGING), 0);
+  EXPECT_EQ(parent.count(LVN_ITEMCHANGED), 0);
+
+  // A click on the last row: the two rows that lose their selection and the clicked one change,
+  // the first row does not. Focus and selection are notified apart, as Windows does.
+  QAbstractItemView* view = viewOf(list.m_hWnd);
+  ASSERT_NE(view, nullptr);
+  const QRect row = view->visualRect(view->model()->index(3, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  pump(5);
+  EXPECT_EQ(list.GetSelectedCount(), 1u);
+  std::vector<int> changing = changedRows(parent, LVN_ITEMCHANGING);
+  std::vector<int> changed = changedRows(parent, LVN_ITEMCHANGED);
+  std::sort(changing.begin(), changing.end());
+  std::sort(changed.begin(), changed.end());
+  EXPECT_EQ(changing, (std::vector<int>{1, 1, 2, 3, 3}));
+  EXPECT_EQ(changed, (std::vector<int>{1, 1, 2, 3, 3}));
+  for (const CRecorder::Note& note : parent.notes)
+    if (note.code == LVN_ITEMCHANGED)
+      EXPECT_NE(note.newState, note.oldState) << note.item;
+
+  // The same click again changes nothing and notifies nothing.
+  parent.notes.clear();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  pump(5);
+  EXPECT_EQ(parent.count(LVN_ITEMCHANGING), 0);
+  EXPECT_EQ(parent.count(LVN_ITEMCHANGED), 0);
+  EXPECT_GE(parent.count(NM_CLICK), 1);
+  list.DestroyWindow();
+}
+
 TEST_F(ListControls, IconViewClicksSelectWithReportColumns) {
   CListCtrl list;
   ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_ICON, CRect(0, 0, 400, 200), &parent, 7));
@@ -515,6 +570,30 @@ TEST_F(ListControls, AListViewIsAViewOverTheListWindow) {
   EXPECT_EQ(list.GetItemCount(), 1);
   EXPECT_EQ(lumdex::user::className(view->m_hWnd), u"SysListView32");
   view->DestroyWindow();
+}
+
+TEST_F(TreeControls, RelativesOfNoItemOrADeletedOneAreNone) {
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_VISIBLE, CRect(0, 0, 200, 300), &parent, 2));
+  HTREEITEM first = tree.InsertItem(u"甲");
+  HTREEITEM middle = tree.InsertItem(u"乙");
+  HTREEITEM last = tree.InsertItem(u"丙");
+  HTREEITEM child = tree.InsertItem(u"丁", middle);
+  EXPECT_EQ(tree.GetNextSiblingItem(first), middle);
+  EXPECT_EQ(tree.GetPrevSiblingItem(last), middle);
+  EXPECT_EQ(tree.GetPrevSiblingItem(first), nullptr);
+  EXPECT_EQ(tree.GetNextSiblingItem(last), nullptr);
+  ASSERT_TRUE(tree.DeleteItem(middle));
+  EXPECT_EQ(tree.GetNextSiblingItem(first), last);
+  for (HTREEITEM item : {HTREEITEM(nullptr), middle, child}) {
+    SCOPED_TRACE(item == nullptr ? "no item" : item == middle ? "deleted" : "deleted child");
+    EXPECT_EQ(tree.GetNextSiblingItem(item), nullptr);
+    EXPECT_EQ(tree.GetPrevSiblingItem(item), nullptr);
+    EXPECT_EQ(tree.GetParentItem(item), nullptr);
+    if (item)
+      EXPECT_EQ(tree.GetChildItem(item), nullptr);
+  }
+  tree.DestroyWindow();
 }
 
 TEST_F(TreeControls, ItemsFamilySelectionAndExpansionOnDemand) {

@@ -7,6 +7,7 @@
 #include "platform/mfc/featurepack/internal/FeaturePackInternal.h"
 #include "platform/mfc/featurepack/ribbon/AfxRibbon.h"
 #include "platform/mfc/featurepack/visual/AfxVisualManager.h"
+#include "platform/win32/registry/WinRegistry.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -258,6 +259,7 @@ BOOL CWinAppEx::SaveState(CMDIFrameWndEx* frame, LPCTSTR section) {
   if (!frame || !frame->m_hWnd)
     return FALSE;
   const CString key = section && *section ? CString(section) : m_strRegSection;
+  const RegWriteBatch batch; // the workspace's values go to the registry file in one write
   std::vector<BYTE> placement;
   std::vector<BYTE> layout;
   frame->SaveWorkspaceState(placement, layout);

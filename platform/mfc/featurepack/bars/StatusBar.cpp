@@ -107,6 +107,8 @@ BOOL CMFCStatusBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id) {
     auto* bar = new QStatusBar;
     bar->setObjectName(QStringLiteral("statusbar-%1").arg(id));
     bar->setSizeGripEnabled(false);
+    // Erased in its own colours before its panes paint their texts.
+    bar->setAutoFillBackground(true);
     PresentBar(parent, bar, [](QMainWindow* main, QWidget* widget) {
       main->setStatusBar(static_cast<QStatusBar*>(widget));
     });
@@ -218,12 +220,15 @@ void CMFCStatusBar::ShowPaneState(int index) {
   }
   pane.label->setText(qText(pane.text));
   pane.label->setToolTip(qText(pane.tip));
-  QPalette palette = pane.box->palette();
-  const QPalette standard = m_pBar ? m_pBar->palette() : palette;
-  palette.setColor(QPalette::WindowText, pane.textColour != static_cast<COLORREF>(-1)
-                                             ? qColor(pane.textColour)
-                                             : standard.color(QPalette::WindowText));
-  pane.label->setPalette(palette);
+  // A pane's own text colour, else the bar's, inherited: the bar takes the look's colours when it
+  // is polished and when the look changes, after its panes were made.
+  if (pane.textColour != static_cast<COLORREF>(-1)) {
+    QPalette palette = pane.label->palette();
+    palette.setColor(QPalette::WindowText, qColor(pane.textColour));
+    pane.label->setPalette(palette);
+  } else {
+    pane.label->setPalette(QPalette());
+  }
   pane.box->setAutoFillBackground(pane.backColour != static_cast<COLORREF>(-1));
   if (pane.backColour != static_cast<COLORREF>(-1)) {
     QPalette back = pane.box->palette();

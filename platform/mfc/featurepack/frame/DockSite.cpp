@@ -28,6 +28,9 @@ namespace {
 class FrameMainWindow : public QMainWindow {
 public:
   explicit FrameMainWindow(HWND frame) : m_frame(frame) {
+    // Hosted in the frame's client widget, which paints nothing under it: the window erases
+    // before its bars and panes paint, so a changed text or a closed tab leaves nothing behind.
+    setAutoFillBackground(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks |
                    QMainWindow::AllowNestedDocks);
     setDockNestingEnabled(true);

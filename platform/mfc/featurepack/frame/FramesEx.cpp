@@ -623,6 +623,29 @@ BOOL CMDIFrameWndEx::SaveWorkspaceState(std::vector<BYTE>& placement,
   return TRUE;
 }
 
+namespace {
+
+bool onSomeScreen(const QRect& rect) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty())
+    return true; // nothing to judge by
+  for (const QScreen* screen : screens)
+    if (screen->availableGeometry().intersects(rect))
+      return true;
+  return false;
+}
+
+QRect centredOnPrimaryScreen(QSize size) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area =
+      screen ? screen->availableGeometry() : QRect(0, 0, size.width(), size.height());
+  QRect rect(QPoint(0, 0), size);
+  rect.moveCenter(area.center());
+  return rect;
+}
+
+} // namespace
+
 BOOL CMDIFrameWndEx::RestoreWorkspaceState(const std::vector<BYTE>& placement,
                                            const std::vector<BYTE>& layout) {
   BOOL restored = FALSE;
@@ -634,6 +657,13 @@ BOOL CMDIFrameWndEx::RestoreWorkspaceState(const std::vector<BYTE>& placement,
     in >> show >> normal;
     if (in.status() == QDataStream::Ok && normal.isValid() && normal.width() < 100000 &&
         normal.height() < 100000) {
+      // A rectangle on no screen there is now (a monitor since removed): the default size,
+      // centred on the primary screen.
+      if (!onSomeScreen(normal)) {
+        CRect current;
+        GetWindowRect(&current);
+        normal = centredOnPrimaryScreen(QSize(current.Width(), current.Height()));
+      }
       SetWindowPos(nullptr, normal.x(), normal.y(), normal.width(), normal.height(),
                    SWP_NOZORDER | SWP_NOACTIVATE);
       if (CWinApp* app = AfxGetApp(); app && show == SW_SHOWMAXIMIZED)

@@ -57,6 +57,7 @@ BOOL CMFCRibbonStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
     auto* bar = new QStatusBar;
     bar->setObjectName(QStringLiteral("ribbon-statusbar-%1").arg(id));
     bar->setSizeGripEnabled(false);
+    bar->setAutoFillBackground(true);
     PresentBar(parent, bar, [](QMainWindow* main, QWidget* widget) {
       main->setStatusBar(static_cast<QStatusBar*>(widget));
     });

@@ -135,6 +135,8 @@ void CMFCVisualManager::OnApply() {
     bar.setColor(QPalette::WindowText, qColor(colours.menuBarText));
     bar.setColor(QPalette::ButtonText, qColor(colours.menuBarText));
     QApplication::setPalette(bar, "QMenuBar");
+    // So do the status bars, the menu bar's counterpart at the bottom.
+    QApplication::setPalette(bar, "QStatusBar");
     QPalette dock = palette;
     dock.setColor(QPalette::Window, qColor(colours.caption));
     dock.setColor(QPalette::WindowText, qColor(colours.captionText));

@@ -5,13 +5,16 @@
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,12 +70,78 @@ bool readFrame(QLocalSocket& socket, QByteArray& body, int milliseconds) {
   }
 }
 
+// The frames of one connection: each request runs the window's handler, then the answer goes.
+void serveConnection(HWND* windowOf, QLocalSocket* socket) {
+  QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  auto pending = std::make_shared<QByteArray>();
+  QObject::connect(socket, &QLocalSocket::readyRead, socket, [windowOf, socket, pending] {
+    QByteArray& buffer = *pending;
+    buffer += socket->readAll();
+    while (buffer.size() >= 4) {
+      const quint32 length = qFromLittleEndian<quint32>(buffer.constData());
+      if (length > kMostFrameBytes || length == 0) {
+        socket->abort();
+        return;
+      }
+      if (buffer.size() < 4 + static_cast<qsizetype>(length))
+        return;
+      const QByteArray body = buffer.mid(4, length);
+      buffer.remove(0, 4 + length);
+      qint64 result = 0;
+      HWND window = *windowOf;
+      if (!IsWindow(window)) {
+        result = 0;
+      } else if (static_cast<quint8>(body[0]) == kActivate) {
+        result = SetForegroundWindow(window);
+      } else if (static_cast<quint8>(body[0]) == kCopyData && body.size() >= 13) {
+        const quint64 dwData = qFromLittleEndian<quint64>(body.constData() + 1);
+        const quint32 cbData = qFromLittleEndian<quint32>(body.constData() + 9);
+        if (cbData != static_cast<quint32>(body.size() - 13)) {
+          socket->abort();
+          return;
+        }
+        // The receiver's buffer holds exactly the bytes sent.
+        std::vector<char> data(body.constData() + 13, body.constData() + 13 + cbData);
+        COPYDATASTRUCT copy{static_cast<std::uintptr_t>(dwData), cbData,
+                            data.empty() ? nullptr : data.data()};
+        result = SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+      } else {
+        socket->abort();
+        return;
+      }
+      QByteArray answer(8, '\0');
+      qToLittleEndian<qint64>(result, answer.data());
+      socket->write(frame(answer));
+      socket->flush();
+    }
+  });
+}
+
 } // namespace
 
-// One served class: its server and the window that answers.
+// One served class: its listening socket, the window that answers, the connections. The socket
+// file is removed when the server goes only while it is still the one this server made: a file
+// that another process put there is never touched.
 struct SingleInstance::Server {
-  std::unique_ptr<QLocalServer> server;
+  ~Server() {
+    delete connections;
+    notifier.reset();
+    if (listening >= 0)
+      ::close(listening);
+    struct stat info {};
+    if (made && ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_dev == device &&
+        info.st_ino == inode)
+      ::unlink(QFile::encodeName(path).constData());
+  }
+
+  QString path;
   HWND window = nullptr;
+  int listening = -1;
+  bool made = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::unique_ptr<QSocketNotifier> notifier;
+  QObject* connections = new QObject;
 };
 
 SingleInstance::SingleInstance() = default;
@@ -104,67 +173,53 @@ void SingleInstance::serve(const std::u16string& className, HWND window) {
   const QString path = socketPath(className);
   if (path.isEmpty())
     return;
-  auto entry = std::make_unique<Server>();
-  entry->window = window;
-  entry->server = std::make_unique<QLocalServer>();
-  entry->server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!entry->server->listen(path)) {
-    // A live server answers; a stale socket left by a killed process does not and goes.
+  // A live server answers and keeps its socket; only a file that nobody answers on (left by a
+  // killed process) goes.
+  {
     QLocalSocket probe;
     probe.connectToServer(path);
     if (probe.waitForConnected(kConnectMs))
       return;
-    QLocalServer::removeServer(path);
-    if (!entry->server->listen(path))
-      return;
   }
+  const QByteArray name = QFile::encodeName(path);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path)
+    return;
+  std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+  auto entry = std::make_unique<Server>();
+  entry->path = path;
+  entry->window = window;
+  entry->listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (entry->listening < 0)
+    return;
+  ::unlink(name.constData());
+  // bind fails when another process made the socket since the probe: it serves then.
+  if (::bind(entry->listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return;
+  entry->made = true;
+  struct stat info {};
+  if (::lstat(name.constData(), &info) != 0 || ::chmod(name.constData(), 0600) != 0 ||
+      ::listen(entry->listening, 16) != 0)
+    return;
+  entry->device = info.st_dev;
+  entry->inode = info.st_ino;
   Server* server = entry.get();
+  entry->notifier = std::make_unique<QSocketNotifier>(entry->listening, QSocketNotifier::Read);
   QObject::connect(
-      server->server.get(), &QLocalServer::newConnection, server->server.get(), [server] {
-        while (QLocalSocket* socket = server->server->nextPendingConnection()) {
-          QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-          auto pending = std::make_shared<QByteArray>();
-          QObject::connect(socket, &QLocalSocket::readyRead, socket, [server, socket, pending] {
-            QByteArray& buffer = *pending;
-            buffer += socket->readAll();
-            while (buffer.size() >= 4) {
-              const quint32 length = qFromLittleEndian<quint32>(buffer.constData());
-              if (length > kMostFrameBytes || length == 0) {
-                socket->abort();
-                return;
-              }
-              if (buffer.size() < 4 + static_cast<qsizetype>(length))
-                return;
-              const QByteArray body = buffer.mid(4, length);
-              buffer.remove(0, 4 + length);
-              qint64 result = 0;
-              HWND window = server->window;
-              if (!IsWindow(window)) {
-                result = 0;
-              } else if (static_cast<quint8>(body[0]) == kActivate) {
-                result = SetForegroundWindow(window);
-              } else if (static_cast<quint8>(body[0]) == kCopyData && body.size() >= 13) {
-                const quint64 dwData = qFromLittleEndian<quint64>(body.constData() + 1);
-                const quint32 cbData = qFromLittleEndian<quint32>(body.constData() + 9);
-                if (cbData != static_cast<quint32>(body.size() - 13)) {
-                  socket->abort();
-                  return;
-                }
-                // The receiver's buffer holds exactly the bytes sent.
-                std::vector<char> data(body.constData() + 13, body.constData() + 13 + cbData);
-                COPYDATASTRUCT copy{static_cast<std::uintptr_t>(dwData), cbData,
-                                    data.empty() ? nullptr : data.data()};
-                result = SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
-              } else {
-                socket->abort();
-                return;
-              }
-              QByteArray answer(8, '\0');
-              qToLittleEndian<qint64>(result, answer.data());
-              socket->write(frame(answer));
-              socket->flush();
-            }
-          });
+      entry->notifier.get(), &QSocketNotifier::activated, server->connections, [server] {
+        while (true) {
+          const int accepted =
+              ::accept4(server->listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+          if (accepted < 0)
+            return;
+          auto* socket = new QLocalSocket(server->connections);
+          if (!socket->setSocketDescriptor(accepted)) {
+            ::close(accepted);
+            delete socket;
+            continue;
+          }
+          serveConnection(&server->window, socket);
         }
       });
   m_servers[className] = std::move(entry);

@@ -8,7 +8,8 @@
 // others may enter, is not used). Frames are a 32-bit little-endian length and that many bytes,
 // at most 64 KiB: kind 1 (activate) alone, or kind 2 (copy data) with the 64-bit dwData, the
 // 32-bit cbData and the cbData bytes. The server answers an 8-byte result after the window's
-// handler returned.
+// handler returned. A process never takes over a socket that another one serves, and removes
+// only the socket file it made itself.
 
 #include "platform/user/WinUser.h"
 
@@ -18,7 +19,6 @@
 #include <memory>
 #include <string>
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace lumdex::widgets {

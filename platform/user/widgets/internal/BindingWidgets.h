@@ -53,6 +53,8 @@ protected:
 
 private:
   void reportGeometry();
+  // The hosted widget over the client area (a closed drop-down combo box one row high).
+  void placeHosted();
   HWND m_window;
   QPointer<QWidget> m_hosted;
   QPointer<QWidget> m_presenter;

@@ -94,6 +94,39 @@ TEST_F(SingleInstanceChannel, HandOverReachesTheFirstWindowAfterItsHandlerReturn
   DestroyWindow(first);
 }
 
+// A second copy that serves the class too (one started with -exit or -r) neither takes the socket
+// over nor removes it when it ends: the first copy still takes hand-overs afterwards.
+TEST_F(SingleInstanceChannel, ASecondServerLeavesTheLiveSocketAlone) {
+  HWND first = CreateWindowExW(0, u"LumdexSingleInstanceTest", u"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                               nullptr, nullptr, nullptr);
+  SingleInstance server;
+  server.serve(u"LumdexSingleInstanceTest", first);
+  {
+    HWND other = CreateWindowExW(0, u"LumdexSingleInstanceTest", u"", WS_POPUP, 0, 0, 10, 10,
+                                 nullptr, nullptr, nullptr, nullptr);
+    SingleInstance ending;
+    ending.serve(u"LumdexSingleInstanceTest", other);
+    DestroyWindow(other);
+  }
+  EXPECT_TRUE(QFile::exists(SingleInstance::socketPath(u"LumdexSingleInstanceTest")));
+  std::atomic<bool> done{false};
+  LRESULT result = 0;
+  std::thread later([&] {
+    SingleInstance client;
+    if (HWND proxy = client.find(u"LumdexSingleInstanceTest")) {
+      char block[8] = {1};
+      COPYDATASTRUCT copy{1, sizeof block, block};
+      result = client.send(proxy, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+    }
+    done = true;
+  });
+  EXPECT_TRUE(pumpUntil([&] { return done.load(); }, 5000));
+  later.join();
+  EXPECT_EQ(result, 4242);
+  EXPECT_EQ(received.size(), 8u);
+  DestroyWindow(first);
+}
+
 TEST_F(SingleInstanceChannel, AStaleSocketIsReplacedAndOversizedFramesAreRefused) {
   const QString path = SingleInstance::socketPath(u"LumdexSingleInstanceTest");
   {

@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 namespace {
@@ -368,6 +370,38 @@ TEST_F(StatusBars, PanesShowTheirTextsIconsAndProgress) {
   bar.EnablePaneProgressBar(2, -1);
   EXPECT_TRUE(space.progress->isHidden());
   EXPECT_FALSE(space.text->isHidden());
+}
+
+// The status bar's texts stand out from its ground in a light and in a dark look, also after
+// the look changed under panes made before.
+TEST_F(StatusBars, TheTextStandsOutInEveryLook) {
+  CMFCStatusBar& bar = frame->m_wndStatusBar;
+  QLabel* label = paneWidgets(bar, 0).text;
+  ASSERT_NE(label, nullptr);
+  for (const auto style : {CMFCVisualManagerOffice2007::Office2007_Silver,
+                           CMFCVisualManagerOffice2007::Office2007_ObsidianBlack}) {
+    CMFCVisualManagerOffice2007::SetStyle(style);
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerOffice2007));
+    bar.SetPaneText(0, u"就绪");
+    pump(5);
+    const QImage image = bar.GetPresenter()->grab().toImage();
+    const QRect place(label->mapTo(bar.GetPresenter(), QPoint(0, 0)), label->size());
+    // The ground is the label's commonest grey; the text's darkest or lightest pixel against it.
+    std::map<int, int> greys;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+      for (int x = place.left(); x <= place.right(); ++x)
+        ++greys[qGray(image.pixel(x, y))];
+    const int ground = std::max_element(greys.begin(), greys.end(), [](auto a, auto b) {
+                         return a.second < b.second;
+                       })->first;
+    int contrast = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+      for (int x = place.left(); x <= place.right(); ++x)
+        contrast = std::max(contrast, std::abs(qGray(image.pixel(x, y)) - ground));
+    EXPECT_GE(contrast, 100) << "style " << int(style) << " ground " << ground;
+  }
+  CMFCVisualManagerOffice2007::SetStyle(CMFCVisualManagerOffice2007::Office2007_LunaBlue);
+  CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManager));
 }
 
 TEST_F(StatusBars, TheAnimationAdvancesAFrameEachTimerTick) {

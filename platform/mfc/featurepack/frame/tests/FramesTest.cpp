@@ -10,8 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -134,6 +136,40 @@ TEST_F(WorkspaceState, APlacementComesBack) {
   CRect after;
   frame->GetWindowRect(&after);
   EXPECT_EQ(after.Size(), before.Size());
+}
+
+TEST_F(WorkspaceState, APlacementOnNoScreenIsCentredOnThePrimaryScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  CRect defaultRect;
+  frame->GetWindowRect(&defaultRect);
+  const struct {
+    QPoint at;
+    bool kept;
+  } cases[] = {
+      {QPoint(area.right() + 400, area.top()), false},
+      {QPoint(area.left() - 5000, area.top() - 5000), false},
+      {QPoint(area.left(), area.bottom() + 10), false},
+      {QPoint(area.right() - 50, area.bottom() - 50), true}, // a corner still shows
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x() << ", " << c.at.y());
+    frame->SetWindowPos(nullptr, c.at.x(), c.at.y(), 320, 240, SWP_NOZORDER);
+    pump(5);
+    ASSERT_TRUE(testApp().SaveState(frame));
+    destroyFrame(frame);
+    frame = makeFrame();
+    ASSERT_NE(frame, nullptr);
+    CRect after;
+    frame->GetWindowRect(&after);
+    if (c.kept) {
+      EXPECT_EQ(after.Size(), CSize(320, 240));
+      EXPECT_TRUE(area.intersects(QRect(after.left, after.top, after.Width(), after.Height())));
+    } else {
+      EXPECT_EQ(after.Size(), defaultRect.Size());
+      const QPoint centre((after.left + after.right) / 2, (after.top + after.bottom) / 2);
+      EXPECT_LE((centre - area.center()).manhattanLength(), 2);
+    }
+  }
 }
 
 TEST_F(WorkspaceState, AStateThatDoesNotRestoreIsIgnored) {

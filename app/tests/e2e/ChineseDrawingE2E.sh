@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# End to end, read off the X screen: a user opens a drawing with Chinese SHX text in the viewer laid
+# out as an install (bin/ beside share/lumdex, two plot-style tables of the corpus in its
+# "Plot Styles"). The text draws as strokes (the same viewer without the program's data draws "?"
+# shapes, with far less ink); the document tabs read their whole labels; the status bar shows the
+# clicked point's coordinates without the earlier "就绪" under them; the page set-up shows its
+# printer and paper in closed one-row combo boxes, and its plot-style list the two tables.
+#   ChineseDrawingE2E.sh <lumdex-viewer> <build's share/lumdex> <corpus> <work folder>
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+viewer=$1 data=$(realpath "$2") corpus=$3 work=$4
+drawing=$corpus/libredwg/2013/gh109_1.dwg
+rm -rf "$work"
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
+export LUMDEX_SHELL_RECORD="$work/shell.record" OMP_THREAD_LIMIT=1
+pid=
+fail() {
+  echo "e2e: $*" >&2
+  import -window root "$work/failure.png" 2>/dev/null || true
+  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
+  exit 1
+}
+# place, centre, wait_for; screen_text, text_holds, expect_text, wait_settled.
+source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
+
+# Two program trees: one with the program's data, one without. A hard link keeps the viewer's own
+# path, from which it finds its data; a copy where links cannot be made.
+for tree in full bare; do
+  mkdir -p "$work/$tree/bin"
+  ln "$viewer" "$work/$tree/bin/lumdex-viewer" 2>/dev/null ||
+    cp "$viewer" "$work/$tree/bin/lumdex-viewer"
+done
+mkdir -p "$work/full/share/lumdex/Plot Styles" "$work/full/share/lumdex/Resource"
+ln -s "$data/Fonts" "$work/full/share/lumdex/Fonts"
+cp "$corpus/ezdxf/tests/test_08_addons/ctbtest.ctb" "$corpus/ezdxf/tests/test_08_addons/stbtest.stb" \
+  "$work/full/share/lumdex/Plot Styles/"
+
+# A start with a fresh profile; back once the drawing view is mapped and the screen settled.
+start() { # tree
+  local home=$work/$1/home
+  mkdir -p "$home/.config"
+  HOME=$home XDG_CONFIG_HOME=$home/.config LUMDEX_UI_MAP="$work/$1.map" \
+    LUMDEX_OUTPUT_LOG="$work/$1.log" "$work/$1/bin/lumdex-viewer" "$drawing" 2>"$work/$1.err" &
+  pid=$!
+  wait_for "grep -q '^view' '$work/$1.map' 2>/dev/null"
+  wait_settled
+}
+stop() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=
+}
+# The drawn share of the drawing view, read off the screen (the model background is black).
+ink() { # name map
+  local left top right bottom
+  read -r left top right bottom < <(place view "$2") || fail "no view in $2"
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$work/$1.png"
+  convert "$work/$1.png" -fill white +opaque black -format "%[fx:round(mean*w*h)]" info:
+}
+
+start bare
+without=$(ink bare-view "$work/bare.map")
+stop
+
+start full
+with=$(ink full-view "$work/full.map")
+echo "drawn pixels: $with with the program's fonts, $without without"
+((with * 10 > without * 12)) || fail "the Chinese text did not draw with the program's fonts"
+
+# The document tabs read whole, descenders and "_" included.
+read -r left top right bottom < <(place tabs "$work/full.map") || fail "no tabs"
+expect_text tabs "图纸文件列表 gh109_1.dwg" 2 "$left" "$top" "$right" "$bottom"
+
+# The status bar: "就绪" once idle; a click in the view shows the point's coordinates, and none of
+# the earlier text stays under them.
+read -r left top right bottom < <(place status "$work/full.map") || fail "no status bar"
+import -window root -crop "40x$((bottom - top))+$left+$top" +repage "$work/ready.png"
+for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+done
+read -r x y < <(centre view "$work/full.map")
+xdotool mousemove "$x" "$y" click 1
+wait_settled
+expect_text coordinates "X=" 0 "$left" "$top" "$right" "$bottom"
+import -window root -crop "40x$((bottom - top))+$left+$top" +repage "$work/coordinates-start.png"
+# Text pixels (far from the bar's colour) of "就绪" that are text in the new picture too: all of
+# them when the old text stayed under the new one.
+overlap=$(convert "$work/ready.png" "$work/coordinates-start.png" -colorspace Gray \
+  -threshold 50% -compose Multiply -composite -format "%[fx:mean]" info:)
+ready=$(convert "$work/ready.png" -colorspace Gray -threshold 50% -format "%[fx:mean]" info:)
+awk -v o="$overlap" -v r="$ready" 'BEGIN { exit !(r > 0.02 && o < 0.8 * r) }' ||
+  fail "the status bar keeps the earlier text under the new one ($overlap of $ready)"
+
+# The page set-up (Ctrl+P): its closed combo boxes show the printer and the paper (drawn as blocks
+# of their dropped height, they showed nothing); the plot-style list holds the two tables of the
+# program's plot-style folder.
+xdotool key ctrl+p
+wait_for 'xdotool search --pid "$pid" --name "打印页面设置" >/dev/null'
+wait_settled
+# The dialog is centred on the frame, which fills the screen. The plot-style box shows "None"; its
+# word box (tesseract's TSV) places the rows: the printer's box left of it, the paper's below that.
+X=240 Y=252
+import -window root -crop 800x520+$X+$Y +repage "$work/page-setup.png"
+convert "$work/page-setup.png" -colorspace Gray -filter Catrom -resize 300% "$work/boxes.png"
+read -r bx by < <(tesseract "$work/boxes.png" - -l eng --psm 11 tsv 2>/dev/null |
+  awk -F'\t' '$12 ~ /None/ { print int(($7 + $9 / 2) / 3), int(($8 + $10 / 2) / 3); exit }') ||
+  fail "no plot-style box reading None"
+expect_text printer "DWG To PDF.pc3" 2 "$((X + bx - 540))" "$((Y + by - 12))" "$((X + bx + 40))" \
+  "$((Y + by + 12))"
+expect_text paper "ISO A3" 1 "$((X + bx - 560))" "$((Y + by + 74))" "$((X + bx - 40))" \
+  "$((Y + by + 98))"
+xdotool mousemove "$((X + bx))" "$((Y + by))" click 1
+wait_settled
+expect_text plot-styles "ctbtest.ctb stbtest.stb" 2 "$((X + bx - 170))" "$((Y + by + 10))" \
+  "$((X + bx + 30))" "$((Y + by + 80))" block
+xdotool key Escape
+sleep 0.3
+xdotool key Escape
+stop
+echo "e2e: passed"

@@ -1,0 +1,67 @@
+# Reading the screen as a user does, sourced by the end-to-end scripts; the script defines fail.
+# Pictures come from the X screen (import -window root), never from the program itself.
+
+# The text in a region of the screen (left top right bottom), read by OCR in simplified Chinese
+# and English on one line, or as a block with "block". The region is saved as <name>.png in $work.
+screen_text() { # name left top right bottom [block]
+  local name=$1 left=$2 top=$3 right=$4 bottom=$5 mode=7
+  [[ ${6:-} == block ]] && mode=6
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+    "$work/$name.png"
+  # Four times larger, grey, dark on light and framed in white (light text on a dark bar is turned over): the
+  # small interface glyphs read far better.
+  local negate=()
+  [[ $(convert "$work/$name.png" -colorspace Gray -format "%[fx:mean < 0.5]" info:) == 1 ]] &&
+    negate=(-negate)
+  convert "$work/$name.png" -colorspace Gray "${negate[@]}" -filter Catrom -resize 400% \
+    -bordercolor white -border 20 "$work/$name.ocr.png"
+  tesseract "$work/$name.ocr.png" - -l chi_sim+eng --psm "$mode" 2>/dev/null | tr '\n' ' '
+}
+
+# Whether the text holds the expected words with at most `tolerance` characters wrong (replaced,
+# missing or extra); blanks are ignored, since OCR puts them between Chinese characters.
+text_holds() { # text expected [tolerance]
+  perl -CSA -Mutf8 -e '
+    my ($text, $want, $k) = @ARGV;
+    s/\s+//g for $text, $want;
+    my @t = split //, $text; my @w = split //, $want;
+    # Edit distance of the expected words to the best-matching part of the text.
+    my @row = (0) x (@t + 1);
+    for my $i (1 .. @w) {
+      my @next = ($i);
+      for my $j (1 .. @t) {
+        my $cost = $w[$i - 1] eq $t[$j - 1] ? 0 : 1;
+        my $best = $row[$j - 1] + $cost;
+        $best = $row[$j] + 1 if $row[$j] + 1 < $best;
+        $best = $next[$j - 1] + 1 if $next[$j - 1] + 1 < $best;
+        push @next, $best;
+      }
+      @row = @next;
+    }
+    my $min = $row[0]; for (@row) { $min = $_ if $_ < $min }
+    exit($min <= $k ? 0 : 1);
+  ' "$1" "$2" "${3:-1}"
+}
+
+# Fails unless the region's text holds the expected words (see text_holds).
+expect_text() { # name expected tolerance left top right bottom [block]
+  local name=$1 expected=$2 tolerance=$3 read
+  shift 3
+  read=$(screen_text "$name" "$@")
+  text_holds "$read" "$expected" "$tolerance" || fail "$name reads \"$read\", not \"$expected\""
+}
+
+# Waits until the screen stops changing: two pictures 0.5 s apart that are the same, for 30 s at
+# most.
+wait_settled() {
+  local before=$work/settle-a.png after=$work/settle-b.png changed
+  import -window root "$before"
+  for _ in $(seq 60); do
+    sleep 0.5
+    import -window root "$after"
+    changed=$(compare -metric AE "$before" "$after" null: 2>&1 || true)
+    [[ ${changed%%.*} == 0 ]] && return 0
+    mv "$after" "$before"
+  done
+  fail "the screen kept changing"
+}

@@ -1,0 +1,259 @@
+// Drawings read from DXF and R12 files and saved as DWG keep their anonymous blocks (the blocks
+// of dimensions and tables) on the next read, with their entities; what a save cannot write is
+// reported, one warning per class.
+
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
+#include "database/services/OdDbProxy.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace dxf_test;
+
+// The blocks that entities of the drawing name: block references, dimensions, and the hard
+// pointers of proxies (a proxy read from DXF has one to the block its group 2 names).
+std::set<OdUInt64> namedBlocks(OdDbDatabase* database) {
+  std::set<OdUInt64> named;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      const OdDbEntityPtr entity = OdDbEntity::cast(entities->objectId().openObjectOrNull());
+      OdDbObjectId id;
+      if (const OdProxyStuff* stuff = oddbProxyStuff(entity)) {
+        for (const OdProxyStuff::Reference& reference : stuff->m_references) {
+          if (reference.kind == 1)
+            named.insert(OdUInt64(reference.id.getHandle()));
+        }
+      } else if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(entity)) {
+        id = reference->blockTableRecord();
+      } else if (const OdDbDimensionPtr dimension = OdDbDimension::cast(entity)) {
+        id =
+            static_cast<const OdDbDimensionImpl*>(OdDbObjectImpl::getImpl(dimension))->dimBlockId();
+      }
+      if (!id.isNull())
+        named.insert(OdUInt64(id.getHandle()));
+    }
+  }
+  return named;
+}
+
+// Every block record that is not erased, by handle: its entity count. With `namedOnly`,
+// anonymous blocks that no entity names are left out: a DWG read erases them.
+std::map<OdUInt64, int> blockEntityCounts(OdDbDatabase* database, bool namedOnly) {
+  const std::set<OdUInt64> named = namedOnly ? namedBlocks(database) : std::set<OdUInt64>();
+  std::map<OdUInt64, int> counts;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    if (block.isNull())
+      continue;
+    const OdUInt64 handle = OdUInt64(block->objectId().getHandle());
+    if ((namedOnly && block->isAnonymous() && !named.count(handle) &&
+         block->objectId() != database->getModelSpaceId() &&
+         block->objectId() != database->getPaperSpaceId()))
+      continue;
+    int& count = counts[handle];
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done(); entities->step())
+      ++count;
+  }
+  return counts;
+}
+
+std::string differences(const std::map<OdUInt64, int>& before,
+                        const std::map<OdUInt64, int>& after) {
+  std::ostringstream text;
+  for (const auto& [handle, count] : before) {
+    const auto found = after.find(handle);
+    if (found == after.end())
+      text << std::hex << handle << std::dec << " (" << count << " entities) gone; ";
+    else if (found->second != count)
+      text << std::hex << handle << std::dec << " " << count << " -> " << found->second << "; ";
+  }
+  return text.str();
+}
+
+// Dimensions and tables of DXF files (R12 and 2000) and of an R12 DWG file, saved as DWG: read
+// back, every block record that an entity names is there with as many entities as before.
+TEST(SavedBlocks, AnonymousBlocksOfDxfAndR12DrawingsSurviveADwgSave) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/2000/TS1.dxf", "libredwg/example_r12.dxf",
+                           "acadsharp/sample_AC1009_binary.dxf", "libredwg/r11/ACEB10.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
+    const std::map<OdUInt64, int> before = blockEntityCounts(source.get(), true);
+    for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1027}) {
+      SCOPED_TRACE(int(release));
+      const OdStreamBufPtr written = memoryStream(std::string());
+      source->writeDrawing(written, OdDb::kDwg, release);
+      written->rewind();
+      const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+      EXPECT_EQ(differences(before, blockEntityCounts(back.get(), false)), "");
+    }
+  }
+}
+
+// The dimensions of an R12 DWG file, by handle: their class, their block and their definition
+// point.
+struct DimensionFacts {
+  std::string kind;
+  OdUInt64 block = 0;
+  OdGePoint3d point;
+};
+
+std::map<OdUInt64, DimensionFacts> dimensionFacts(OdDbDatabase* database) {
+  std::map<OdUInt64, DimensionFacts> facts;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      const OdDbEntityPtr entity = OdDbEntity::cast(entities->objectId().openObjectOrNull());
+      DimensionFacts fact;
+      if (const OdDbDimensionPtr dimension = OdDbDimension::cast(entity)) {
+        const auto* impl =
+            static_cast<const OdDbDimensionImpl*>(OdDbObjectImpl::getImpl(dimension));
+        fact = {odTestPrintable(dimension->getRxClass()->name()),
+                OdUInt64(impl->dimBlockId().getHandle()), impl->dimLinePoint()};
+      } else if (const OdProxyStuff* stuff = oddbProxyStuff(entity)) {
+        if (!stuff->originalClass() ||
+            !stuff->originalClass()->isDerivedFrom(OdDbDimension::classDescriptor()))
+          continue;
+        fact.kind = odTestPrintable(stuff->originalClass()->name());
+        for (const OdProxyStuff::Reference& reference : stuff->m_references) {
+          if (reference.kind == 1 &&
+              !OdDbBlockTableRecord::cast(reference.id.openObjectOrNull()).isNull())
+            fact.block = OdUInt64(reference.id.getHandle());
+        }
+        for (const OdResBufPtr& group : stuff->m_dxfGroups) {
+          if (group->groupCode() == 10) {
+            fact.point = group->getPoint3d();
+            break;
+          }
+        }
+      } else {
+        continue;
+      }
+      facts[OdUInt64(entity->objectId().getHandle())] = fact;
+    }
+  }
+  return facts;
+}
+
+// Dimensions of an R12 DWG file written to DXF and DWG carry their fields: read back (as proxies,
+// until the dimensions read their files) each keeps its kind (an aligned dimension stays
+// aligned) and its block, and from DXF its definition point.
+TEST(SavedBlocks, R12DimensionsKeepTheirKindAndBlock) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/r11/ACEB10.dwg").get());
+  const std::map<OdUInt64, DimensionFacts> before = dimensionFacts(source.get());
+  ASSERT_GT(before.size(), 10u);
+  for (const OdDb::SaveType type : {OdDb::kDxf, OdDb::kDwg}) {
+    SCOPED_TRACE(int(type));
+    const OdStreamBufPtr written = memoryStream(std::string());
+    source->writeDrawing(written, type, type == OdDb::kDxf ? OdDb::kAC1027 : OdDb::kAC1015);
+    written->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+    const std::map<OdUInt64, DimensionFacts> after = dimensionFacts(back.get());
+    int differing = 0;
+    for (const auto& [handle, fact] : before) {
+      const auto found = after.find(handle);
+      const bool same = found != after.end() && found->second.kind == fact.kind &&
+                        found->second.block == fact.block &&
+                        (type == OdDb::kDwg || found->second.point.isEqualTo(fact.point));
+      if (!same && differing++ < 3)
+        ADD_FAILURE() << std::hex << handle << " " << fact.kind << " "
+                      << (found == after.end() ? "lost" : found->second.kind);
+    }
+  }
+}
+
+// The objects of the drawing that a proxy of DXF data owns, by handle.
+std::set<OdUInt64> ownedByDxfProxies(OdDbDatabase* database) {
+  std::set<OdUInt64> owned;
+  for (OdDbHandleTreeIterator it(*OdDbDatabaseImpl::getImpl(database)->objectMap()); !it.done();
+       it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (object.isNull())
+      continue;
+    const OdDbObjectPtr owner = object->ownerId().openObjectOrNull();
+    const OdProxyStuff* stuff = owner.isNull() ? nullptr : oddbProxyStuff(owner.get());
+    if (stuff && stuff->m_dataIsDxfFormat)
+      owned.insert(OdUInt64(object->objectId().getHandle()));
+  }
+  return owned;
+}
+
+// Objects that proxies read from DXF own (the xrecords and associative actions of an evaluation
+// or action graph, the parameters and grips of a dynamic block) are saved to DWG with their
+// owner and read back.
+TEST(SavedBlocks, WhatDxfProxiesOwnSurvivesADwgSave) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/example_2000.dxf", "acadsharp/sample_AC1018_ascii.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
+    const std::set<OdUInt64> owned = ownedByDxfProxies(source.get());
+    ASSERT_GT(owned.size(), 10u);
+    for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1027}) {
+      SCOPED_TRACE(int(release));
+      const OdStreamBufPtr written = memoryStream(std::string());
+      source->writeDrawing(written, OdDb::kDwg, release);
+      written->rewind();
+      const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+      int missing = 0;
+      for (const OdUInt64 handle : owned) {
+        if (back->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull().isNull())
+          ++missing;
+      }
+      EXPECT_EQ(missing, 0);
+    }
+  }
+}
+
+// A drawing of 2000 saved as R12 leaves out what R12 cannot hold, and says so once per class
+// with the count.
+TEST(SavedBlocks, EntitiesAnR12SaveLeavesOutAreReported) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1015.dwg").get());
+  for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+    SCOPED_TRACE(int(type));
+    scope.host().m_texts.clear();
+    const OdStreamBufPtr written = memoryStream(std::string());
+    source->writeDrawing(written, type, OdDb::kAC1009);
+    std::map<std::string, std::string> reported;
+    for (const OdString& text : scope.host().m_texts) {
+      const std::string line = odTestPrintable(text);
+      const std::size_t colon = line.find(": ");
+      if (line.find("entities not saved") != std::string::npos)
+        reported[line.substr(0, colon)] =
+            line.substr(colon + 2, line.find(' ', colon + 2) - colon - 2);
+    }
+    // 8 hatches and 15 multileaders, among others.
+    EXPECT_EQ(reported["AcDbHatch"], "8");
+    EXPECT_EQ(reported["AcDbMLeader"], "15");
+    EXPECT_EQ(reported.count("AcDbLine"), 0u);
+  }
+}
+
+} // namespace
