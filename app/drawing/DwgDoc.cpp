@@ -201,12 +201,13 @@ void CDwgDoc::RepairStyleFonts() {
         OdDbTextStyleTableRecord::cast(it->getRecordId().openObjectOrThrow(OdDb::kForWrite));
     if (style.isNull())
       continue;
-    const OdString bigFont = style->bigFontFileName();
-    if (!bigFont.isEmpty() && !app->FindSupportFile(CString(bigFont.wideChars())))
-      style->setBigFontFileName(u"hztxt.shx");
-    const OdString font = style->fileName();
-    if (!font.isEmpty() && !app->FindSupportFile(CString(font.wideChars())))
-      style->setFileName(u"txt.shx");
+    // The host's rule for missing fonts, which the font look-up of every drawing follows too.
+    const OdString bigFont = app->missingFontReplacement(style->bigFontFileName(), true);
+    if (!bigFont.isEmpty())
+      style->setBigFontFileName(bigFont);
+    const OdString font = app->missingFontReplacement(style->fileName(), false);
+    if (!font.isEmpty())
+      style->setFileName(font);
   }
 }
 

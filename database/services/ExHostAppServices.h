@@ -24,4 +24,15 @@ public:
 
   // The file of the face: see exFindTrueTypeFile (runtime/system/ExFontLookup.h).
   virtual bool findTrueTypeFile(const OdTtfFaceDescriptor& descriptor, OdString& fileName);
+
+  // The program's fonts for what the font search (the font map, then the file search, the
+  // drawing's folder included) cannot find: a font file (kind 1) becomes "txt.shx", a big font
+  // (kind 4) "hztxt.shx"; "gdt" keeps the built-in one and a TrueType face (kind 2) the alternate
+  // font. Text styles, MText font changes and every program on these services get the same
+  // replacement.
+  OdString substituteFontName(const OdString& fontName, OdInt32 fontKind) override;
+  // The program's font that stands in for a font file (or big font) the file search does not
+  // find; empty when it is found, for TrueType files (left to the font services), for "gdt"
+  // (the built-in one) and for an empty name.
+  OdString missingFontReplacement(const OdString& fontName, bool bigFont);
 };

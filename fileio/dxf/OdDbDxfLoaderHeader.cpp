@@ -512,7 +512,11 @@ void OdDbDxfLoaderImpl::addActiveViewport() {
   };
   apply([&] { active->setCenterPoint(names.viewCenter); });
   apply([&] { active->setHeight(names.viewHeight); });
-  apply([&] { active->setViewDirection(names.viewDirection); });
+  // A zero $VIEWDIR looks along nothing: the drawing is seen from above.
+  apply([&] {
+    active->setViewDirection(names.viewDirection.isZeroLength() ? OdGeVector3d::kZAxis
+                                                                : names.viewDirection);
+  });
   apply([&] { active->setSnapEnabled(names.snapMode != 0); });
   apply([&] { active->setSnapIncrements(names.snapUnit.asVector()); });
   apply([&] { active->setSnapBase(names.snapBase); });

@@ -41,6 +41,8 @@
 #include "runtime/system/OdRxGlobalState.h"
 #include "runtime/system/RxDynamicLinker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 const OdChar* const OdGiModuleObject::kModuleName = u"TD_Gi.dll";
@@ -248,8 +250,25 @@ void odgiThreadsCounterChanged(bool increase, OdUInt32 count, const OdUInt32* th
 bool odgiIsValidClipBoundary(const OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>& points) {
   if (points.isEmpty())
     return false;
+  for (const OdGePoint2d& point : points)
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
+      return false;
   OdUInt32 count = points.length();
   if (count > 1 && points[count - 1].isEqualTo(points[0]))
     --count;
-  return count > 2 && !odgeIsSelfIntersecting2d(points.asArrayPtr(), count);
+  if (count <= 2)
+    return false;
+  // A boundary without area (its points on one line) encloses nothing.
+  double twiceArea = 0.0;
+  double reach = 0.0;
+  for (OdUInt32 i = 0; i < count; ++i) {
+    const OdGePoint2d& a = points[i];
+    const OdGePoint2d& b = points[(i + 1) % count];
+    twiceArea +=
+        (a.x - points[0].x) * (b.y - points[0].y) - (b.x - points[0].x) * (a.y - points[0].y);
+    reach = std::max(reach, a.distanceTo(points[0]));
+  }
+  if (!(std::fabs(twiceArea) > 1e-10 * reach * reach))
+    return false;
+  return !odgeIsSelfIntersecting2d(points.asArrayPtr(), count);
 }

@@ -5,31 +5,47 @@
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/OdError.h"
 
-#include <cstdlib>
+// The one walk over the loops of a face list, which every other walk here and the geometries
+// use. A loop entry is a vertex count (negative for a hole) followed by that many indices; each
+// loop's start in the list, its count as stored and its size (the count's magnitude, taken in 64
+// bits so that the most negative count is no overflow) go to onLoop(at, count, size), which
+// answers whether the walk goes on. False when a loop runs past the end of the list (it is not
+// handed on), else true. The indices are not looked at.
+template <typename OnLoop>
+bool odgiWalkFaceListLoops(OdInt32 faceListSize, const OdInt32* faceList, OnLoop&& onLoop) {
+  if (!faceList)
+    return true;
+  OdInt64 at = 0;
+  while (at < faceListSize) {
+    const OdInt32 count = faceList[at];
+    const OdInt64 size = count < 0 ? -OdInt64(count) : OdInt64(count);
+    if (size > OdInt64(faceListSize) - at - 1)
+      return false;
+    if (!onLoop(OdInt32(at), count, OdInt32(size)))
+      return true;
+    at += size + 1;
+  }
+  return true;
+}
 
-// Walks a shell's face list and hands each face's loop of valid vertices to `onFace`. A face
-// entry is a vertex count (negative for a hole) followed by that many indices; an index out of
-// range is skipped, and a count that runs past the list ends the walk.
+// Walks a shell's face list and hands each face's loop of valid vertices to `onFace`. An index
+// out of range is skipped, and a count that runs past the list ends the walk.
 template <typename OnFace>
 void odgiForEachShellFace(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
                           const OdInt32* faceList, OnFace&& onFace) {
   if (!vertexList || !faceList)
     return;
   OdArray<OdGePoint3d> loop;
-  OdInt32 at = 0;
-  while (at < faceListSize) {
-    const OdInt32 count = std::abs(faceList[at++]);
-    if (count > faceListSize - at)
-      return;
+  odgiWalkFaceListLoops(faceListSize, faceList, [&](OdInt32 at, OdInt32, OdInt32 size) {
     loop.clear();
-    for (OdInt32 i = 0; i < count; ++i) {
-      const OdInt32 index = faceList[at + i];
+    for (OdInt32 i = 0; i < size; ++i) {
+      const OdInt32 index = faceList[at + 1 + i];
       if (index >= 0 && index < numVertices)
         loop.append(vertexList[index]);
     }
-    at += count;
     onFace(loop);
-  }
+    return true;
+  });
 }
 
 // Walks a shell's face list loop by loop, trusting nothing: each loop is handed to
@@ -40,24 +56,18 @@ void odgiForEachShellFace(OdInt32 numVertices, const OdGePoint3d* vertexList, Od
 template <typename OnLoop>
 void odgiWalkShellLoops(OdInt32 numVertices, OdInt32 faceListSize, const OdInt32* faceList,
                         OnLoop&& onLoop) {
-  if (!faceList)
-    return;
-  OdInt32 at = 0;
-  while (at < faceListSize) {
-    const OdInt32 count = faceList[at];
-    if (count == 0)
-      return;
-    const OdInt64 size = count < 0 ? -OdInt64(count) : OdInt64(count);
-    if (size > OdInt64(faceListSize) - at - 1)
-      throw OdError(eInvalidIndex);
-    const OdInt32* indices = faceList + at + 1;
-    for (OdInt64 i = 0; i < size; ++i)
-      if (indices[i] < 0 || indices[i] >= numVertices)
-        throw OdError(eInvalidIndex);
-    if (!onLoop(count, indices, OdInt32(size)))
-      return;
-    at += OdInt32(size) + 1;
-  }
+  const bool whole =
+      odgiWalkFaceListLoops(faceListSize, faceList, [&](OdInt32 at, OdInt32 count, OdInt32 size) {
+        if (count == 0)
+          return false;
+        const OdInt32* indices = faceList + at + 1;
+        for (OdInt32 i = 0; i < size; ++i)
+          if (indices[i] < 0 || indices[i] >= numVertices)
+            throw OdError(eInvalidIndex);
+        return bool(onLoop(count, indices, size));
+      });
+  if (!whole)
+    throw OdError(eInvalidIndex);
 }
 
 // Walks the faces of a face list: each face is its outer loop and the holes (negative counts)

@@ -128,6 +128,10 @@ BOOL StrokeAndFillPath(HDC hdc) {
   return usePath(hdc, true, true);
 }
 
+BOOL FillPath(HDC hdc) {
+  return usePath(hdc, true, false);
+}
+
 BOOL SelectClipPath(HDC hdc, int mode) {
   const std::shared_ptr<DeviceContext> context = lumdex::deviceContextOf(hdc);
   if (!context || context->path.state != DevicePath::State::Closed ||

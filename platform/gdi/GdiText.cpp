@@ -125,8 +125,26 @@ long widthOf(const std::vector<Glyph>& glyphs) {
   return width;
 }
 
-// The glyph's native outline as closed polygons at the pen position (y down from the baseline).
-void addOutline(HDC hdc, const Glyph& glyph, double penX, double baseline, const Canvas& canvas,
+// A turn in logical coordinates (y down) by an angle in tenths of degrees, counter-clockwise as
+// seen on the device.
+struct Turn {
+  double cosine = 1.0;
+  double sine = 0.0;
+
+  static Turn tenthsOfDegrees(LONG angle) {
+    if (angle % 3600 == 0)
+      return Turn{};
+    const double radians = angle * 3.14159265358979323846 / 1800.0;
+    return Turn{std::cos(radians), std::sin(radians)};
+  }
+  PointD apply(double dx, double dy) const {
+    return PointD{dx * cosine + dy * sine, -dx * sine + dy * cosine};
+  }
+};
+
+// The glyph's native outline as closed polygons at its origin (x along the glyph's baseline, y
+// down from it), turned by `turn` about the origin.
+void addOutline(HDC hdc, const Glyph& glyph, PointD origin, const Turn& turn, const Canvas& canvas,
                 std::vector<PointList>& polygons) {
   const UINT format = GGO_NATIVE | GGO_UNHINTED | (glyph.index ? GGO_GLYPH_INDEX : 0);
   GLYPHMETRICS metrics{};
@@ -137,7 +155,8 @@ void addOutline(HDC hdc, const Glyph& glyph, double penX, double baseline, const
   if (GetGlyphOutlineW(hdc, glyph.code, format, &metrics, size, buffer.data(), &kIdentity) != size)
     return;
   auto place = [&](const POINTFX& point) {
-    return PointD{penX + toDouble(point.x), baseline - toDouble(point.y)};
+    const PointD offset = turn.apply(toDouble(point.x), -toDouble(point.y));
+    return PointD{origin.x + offset.x, origin.y + offset.y};
   };
   auto device = [&canvas](PointD point) { return canvas.toDevice(point.x, point.y); };
   std::size_t at = 0;
@@ -222,15 +241,22 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     return FALSE;
   }
   const lumdex::gdi::Paint background = lumdex::gdi::solidPaint(context->backgroundColor);
-  auto fillLogical = [&](double left, double top, double right, double bottom) {
+  if ((options & ETO_OPAQUE) && rect) {
+    const double left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
     canvas.fillPolygons({{canvas.toDevice(left, top), canvas.toDevice(right, top),
                           canvas.toDevice(right, bottom), canvas.toDevice(left, bottom)}},
                         false, background);
-  };
-  if ((options & ETO_OPAQUE) && rect)
-    fillLogical(rect->left, rect->top, rect->right, rect->bottom);
+  }
 
   TextFonts fonts(hdc);
+  // The font's escapement turns the baseline about the reference point, its orientation each
+  // glyph about its origin; in the compatible graphics mode the escapement does both.
+  LOGFONTW logFont{};
+  if (fonts.selected())
+    GetObjectW(fonts.selected(), sizeof logFont, &logFont);
+  const Turn baselineTurn = Turn::tenthsOfDegrees(logFont.lfEscapement);
+  const Turn glyphTurn = Turn::tenthsOfDegrees(
+      context->graphicsMode == GM_ADVANCED ? logFont.lfOrientation : logFont.lfEscapement);
   const std::vector<Glyph> glyphs = layOut(*context, fonts, text, static_cast<int>(count),
                                            (options & ETO_GLYPH_INDEX) != 0, advances);
   TEXTMETRICW metrics{};
@@ -247,13 +273,26 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   const double baseline = (align & TA_BASELINE) == TA_BASELINE ? anchorY
                           : (align & TA_BOTTOM)                ? anchorY - metrics.tmDescent
                                                                : anchorY + metrics.tmAscent;
-  if (context->backgroundMode == OPAQUE && width != 0)
-    fillLogical(penX, baseline - metrics.tmAscent, penX + width, baseline + metrics.tmDescent);
+  // A point of the unturned line, turned about the reference point.
+  const double anchorX = start;
+  auto onLine = [&](double lineX, double lineY) {
+    const PointD offset = baselineTurn.apply(lineX - anchorX, lineY - anchorY);
+    return PointD{anchorX + offset.x, anchorY + offset.y};
+  };
+  auto device = [&canvas](PointD point) { return canvas.toDevice(point.x, point.y); };
+  if (context->backgroundMode == OPAQUE && width != 0) {
+    const double top = baseline - metrics.tmAscent;
+    const double bottom = baseline + metrics.tmDescent;
+    canvas.fillPolygons({{device(onLine(penX, top)), device(onLine(penX + width, top)),
+                          device(onLine(penX + width, bottom)), device(onLine(penX, bottom))}},
+                        false, background);
+  }
 
   std::vector<PointList> polygons;
   double position = penX;
   for (const Glyph& glyph : glyphs) {
-    addOutline(fonts.with(glyph.font), glyph, position, baseline, canvas, polygons);
+    addOutline(fonts.with(glyph.font), glyph, onLine(position, baseline), glyphTurn, canvas,
+               polygons);
     position += glyph.advance;
   }
   canvas.fillPolygons(polygons, true, lumdex::gdi::solidPaint(context->textColor));

@@ -234,6 +234,8 @@ BOOL InvertRect(HDC hdc, const RECT* rect);
 BOOL BeginPath(HDC hdc);
 BOOL EndPath(HDC hdc);
 BOOL StrokeAndFillPath(HDC hdc);
+// Fills the path by the fill mode with the brush, without an outline; the path is used up.
+BOOL FillPath(HDC hdc);
 // RGN_AND intersects the clip region with the path (filled by the fill mode), RGN_COPY replaces
 // it; the path is used up.
 BOOL SelectClipPath(HDC hdc, int mode);

@@ -70,10 +70,11 @@ struct BigFont {
   OdInt32 kind;
 };
 
+// The program's own Chinese big font, hztxt.shx, is of the GB kind, as gbcbig.shx is.
 constexpr BigFont kBigFonts[] = {
     {u"@extfont2.shx", 1}, {u"bigfont.shx", 1}, {u"chineset.shx", 2}, {u"extfont.shx", 1},
-    {u"extfont2.shx", 1},  {u"gbcbig.shx", 5},  {u"whgdtxt.shx", 3},  {u"whgtxt.shx", 3},
-    {u"whtgtxt.shx", 3},   {u"whtmtxt.shx", 3},
+    {u"extfont2.shx", 1},  {u"gbcbig.shx", 5},  {u"hztxt.shx", 5},    {u"whgdtxt.shx", 3},
+    {u"whgtxt.shx", 3},    {u"whtgtxt.shx", 3}, {u"whtmtxt.shx", 3},
 };
 
 class OdCodePageTable {

@@ -13,7 +13,8 @@ constexpr double kFiniteLimit = 1e10;
 
 bool hasFiniteExtents(const OdSiEntity& entity, OdGeExtents3d& extents) {
   extents = OdGeExtents3d();
-  if (!entity.extents(extents))
+  // An entity answering an empty (or inverted) box has no extents, like one answering false.
+  if (!entity.extents(extents) || !extents.isValidExtents())
     return false;
   const OdGePoint3d& low = extents.minPoint();
   const OdGePoint3d& high = extents.maxPoint();
@@ -80,7 +81,7 @@ void IndexImpl::query(const OdSiShape& shape, OdSiVisitor& visitor) const {
   for (EntityArray::size_type i = 0; i < m_bounded.length(); ++i) {
     OdSiEntity* entity = m_bounded[i];
     OdGeExtents3d box;
-    if (!entity->extents(box))
+    if (!entity->extents(box) || !box.isValidExtents())
       visitor.visit(entity, false);
     else if (shape.contains(box, m_is2D, m_tolerance))
       visitor.visit(entity, true);

@@ -128,6 +128,30 @@ TEST(SiSpatialIndex, AnIndexOfUnboundedThingsHasNoExtents) {
             (std::map<OdSiEntity*, bool>{{&none, false}}));
 }
 
+TEST(SiSpatialIndex, AnEmptyBoxMeansNoExtents) {
+  // An entity whose extents answer the empty box (1e20 .. -1e20) is not inside every query.
+  BoxEntity empty;
+  empty.m_box = OdGeExtents3d();
+  BoxEntity bounded(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));
+  const OdSiSpatialIndexPtr index = OdSiSpatialIndex::createObject(false, 0, 30, 30, 1e-10);
+  index->insert(&empty);
+  index->insert(&bounded);
+  const OdSi::Extent3d far(OdGePoint3d(50, 50, 50), OdGePoint3d(60, 60, 60));
+  EXPECT_EQ(queryAll(*index, far), (std::map<OdSiEntity*, bool>{{&empty, false}}));
+  EXPECT_EQ(queryAll(*index, OdSi::OverallSpace::instance()),
+            (std::map<OdSiEntity*, bool>{{&empty, false}, {&bounded, true}}));
+  OdGeExtents3d extents;
+  ASSERT_TRUE(index->extents(extents));
+  EXPECT_EQ(extents.minPoint(), OdGePoint3d(0, 0, 0));
+  EXPECT_EQ(extents.maxPoint(), OdGePoint3d(1, 1, 1));
+  // A box that becomes the empty one after it went in: no extents either.
+  BoxEntity later(OdGePoint3d(2, 2, 2), OdGePoint3d(3, 3, 3));
+  index->insert(&later);
+  later.m_box = OdGeExtents3d();
+  EXPECT_EQ(queryAll(*index, far).count(&later), 1u);
+  EXPECT_FALSE(queryAll(*index, far).at(&later));
+}
+
 TEST(SiSpatialIndex, RemoveClearExtentsAndTolerance) {
   BoxEntity a(OdGePoint3d(-200, 0, 0), OdGePoint3d(-100, 5, 5));
   BoxEntity b(OdGePoint3d(0, 0, 0), OdGePoint3d(50, 60, 70));

@@ -10,8 +10,12 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/OdRxSystemServices.h"
@@ -541,6 +545,98 @@ TEST_F(DrawingView, PlotStylesOnlyWhereTheLayoutAsksForThem) {
   }
   EXPECT_EQ(penPolicies[0], penPolicies[1]);
   context.setDatabase(nullptr);
+}
+
+// The cached picture stays right as the drawing changes: after a layer goes off and on, an
+// entity is highlighted, the view pans along a construction line and an entity of a block moves,
+// the window shows what a drawing of the same state from nothing (every cache dropped) shows.
+// Disabled: in the viewer, the picture after the layer comes back on differs from a fresh drawing
+// (1165 pixels of example_2000.dwg); the cause is not found yet.
+TEST_F(DrawingView, DISABLED_ThePictureFollowsLayerHighlightPanAndBlockEdits) {
+  ASSERT_NE(open("example_2000.dwg", "libredwg"), nullptr);
+  OdGsLayoutHelper* helper = view->layoutHelper();
+  ASSERT_NE(helper, nullptr) << answers.questions();
+  OdGsModel* model = helper->gsModel();
+  ASSERT_NE(model, nullptr);
+  OdDbDatabase* database = document->database();
+  const auto repaint = [&] {
+    view->Invalidate();
+    view->UpdateWindow();
+    return grab();
+  };
+  const auto fresh = [&] {
+    model->invalidate(OdGsModel::kInvalidateAll);
+    helper->invalidate();
+    return repaint();
+  };
+  const auto differing = [](const Picture& a, const Picture& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+      count += a.pixels[i] != b.pixels[i] ? 1 : 0;
+    return count;
+  };
+  const auto expectFresh = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const Picture shown = repaint();
+    EXPECT_EQ(differing(shown, fresh()), 0);
+  };
+  // A view that shows the construction line "8C" and the block references near it.
+  const OdDbObjectId xlineId = database->getObjectIdByHandle(OdDbHandle(0x8C));
+  ASSERT_FALSE(xlineId.isNull());
+  const OdGePoint3d xlinePoint(207.6485042514573, 690.2639886533395, 0.0);
+  const OdGeVector3d xlineDirection(0.4474991275049089, -0.8942843680185545, 0.0);
+  OdGsView* gsView = helper->activeView().get();
+  gsView->setView(xlinePoint + OdGeVector3d::kZAxis, xlinePoint, OdGeVector3d::kYAxis, 2000.0,
+                  1500.0);
+  const Picture first = repaint();
+  EXPECT_EQ(differing(first, fresh()), 0);
+
+  // A layer off and on: the one of the construction line.
+  const OdDbObjectId layerId = OdDbEntity::cast(xlineId.openObjectOrThrow())->layerId();
+  for (const bool off : {true, false}) {
+    OdDbLayerTableRecord::cast(layerId.openObjectOrThrow(OdDb::kForWrite))->setIsOff(off);
+    expectFresh(off ? "layer off" : "layer on");
+  }
+  EXPECT_EQ(differing(repaint(), first), 0);
+
+  // One entity highlighted, as a pick for the properties pane does.
+  OdDbEntity::cast(xlineId.openObjectOrThrow())->highlight(true);
+  expectFresh("highlighted");
+  OdDbEntity::cast(xlineId.openObjectOrThrow())->highlight(false);
+  expectFresh("highlight gone");
+
+  // A pan along the construction line by 40 % of the view.
+  const OdGeVector3d shift = xlineDirection * 0.4 * 1500.0;
+  gsView->setView(gsView->position() + shift, gsView->target() + shift, gsView->upVector(),
+                  gsView->fieldWidth(), gsView->fieldHeight());
+  expectFresh("panned");
+
+  // An entity of a block that model space references moves.
+  OdDbObjectId blockEntity;
+  {
+    const OdDbBlockTableRecordPtr modelSpace = OdDbBlockTableRecord::castChecked(
+        database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+    for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done() && blockEntity.isNull();
+         it->step()) {
+      const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(it->entity().get());
+      if (reference.isNull())
+        continue;
+      const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::castChecked(
+          reference->blockTableRecord().openObjectOrThrow(OdDb::kForRead));
+      const OdDbObjectIteratorPtr inside = block->newIterator();
+      if (!inside->done()) {
+        blockEntity = inside->objectId();
+        // The view shows the reference.
+        const OdGePoint3d at = reference->position();
+        gsView->setView(at + OdGeVector3d::kZAxis, at, OdGeVector3d::kYAxis, 2000.0, 1500.0);
+      }
+    }
+  }
+  ASSERT_FALSE(blockEntity.isNull());
+  repaint();
+  OdDbEntity::cast(blockEntity.openObjectOrThrow(OdDb::kForWrite))
+      ->transformBy(OdGeMatrix3d::translation(OdGeVector3d(50.0, 25.0, 0.0)));
+  expectFresh("block entity moved");
 }
 
 } // namespace

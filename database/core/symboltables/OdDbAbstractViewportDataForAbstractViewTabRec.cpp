@@ -40,6 +40,13 @@ bool countsAsOffset(const OdGeVector2d& offset) {
   return std::fabs(offset.x) > kOffsetTolerance || std::fabs(offset.y) > kOffsetTolerance;
 }
 
+// The record's view direction; a record without one (a damaged drawing not audited) is seen
+// from above.
+OdGeVector3d usableDirection(const OdDbAbstractViewTableRecord& view) {
+  const OdGeVector3d direction = view.viewDirection();
+  return direction.isZeroLength() ? OdGeVector3d::kZAxis : direction;
+}
+
 OdGeVector3d upOf(const OdGeVector3d& direction, double twist) {
   OdGePoint3d origin;
   OdGeVector3d xAxis;
@@ -68,7 +75,7 @@ using VpData = OdDbAbstractViewportDataForDbVpTabRec;
 // --- the mapping shared by both records ---
 
 OdGeVector3d Base::direction(const OdRxObject* object) const {
-  return record(object)->viewDirection();
+  return usableDirection(*record(object));
 }
 
 OdGePoint3d Base::target(const OdRxObject* object) const {
@@ -78,14 +85,15 @@ OdGePoint3d Base::target(const OdRxObject* object) const {
   const OdGeVector2d offset(centre.x, centre.y);
   if (!countsAsOffset(offset))
     return result;
-  const OdGeVector3d up = upOf(view->viewDirection(), view->viewTwist());
-  const OdGeVector3d xAxis = up.crossProduct(view->viewDirection()).normal();
+  const OdGeVector3d direction = usableDirection(*view);
+  const OdGeVector3d up = upOf(direction, view->viewTwist());
+  const OdGeVector3d xAxis = up.crossProduct(direction).normal();
   return result + xAxis * offset.x + up * offset.y;
 }
 
 OdGeVector3d Base::upVector(const OdRxObject* object) const {
   const OdDbAbstractViewTableRecordPtr view = record(object);
-  return upOf(view->viewDirection(), view->viewTwist());
+  return upOf(usableDirection(*view), view->viewTwist());
 }
 
 double Base::fieldWidth(const OdRxObject* object) const {

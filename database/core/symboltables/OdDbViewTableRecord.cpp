@@ -48,6 +48,9 @@ bool readViewGroup(OdDbViewTableRecord* record, Impl* impl, OdDbDxfFiler* filer,
     return true;
   case 11:
     filer->readVector3d(impl->m_viewDirection);
+    // No direction looks along nothing: the view is from above.
+    if (impl->m_viewDirection.isZeroLength())
+      impl->m_viewDirection = OdGeVector3d::kZAxis;
     return true;
   case 12:
     filer->readPoint3d(impl->m_target);

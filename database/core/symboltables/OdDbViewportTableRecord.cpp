@@ -96,6 +96,9 @@ bool readCommonGroup(OdDbViewportTableRecord* record, Impl* impl, OdDbDxfFiler* 
     return true;
   case 16:
     filer->readVector3d(impl->m_viewDirection);
+    // No direction looks along nothing: the drawing is seen from above.
+    if (impl->m_viewDirection.isZeroLength())
+      impl->m_viewDirection = OdGeVector3d::kZAxis;
     return true;
   case 17:
     filer->readPoint3d(impl->m_target);

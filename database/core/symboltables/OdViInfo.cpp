@@ -60,6 +60,8 @@ void OdViInfo::readDwg(OdDbDwgFiler* filer) {
   m_viewCenter = filer->readPoint2d();
   m_target = filer->readPoint3d();
   m_viewDirection = filer->readVector3d();
+  if (m_viewDirection.isZeroLength())
+    m_viewDirection = OdGeVector3d::kZAxis;
   m_twistAngle = filer->readDouble();
   m_lensLength = filer->readDouble();
   m_frontClipDistance = filer->readDouble();

@@ -109,16 +109,18 @@ void enumerate(OdTtfFaceRecord& face, const OdString& name) {
   EnumFontFamiliesExW(face.dc, &search, &CALLBACK_acceptFace, reinterpret_cast<LPARAM>(&face), 0);
 }
 
-// Attempts with the record's character set, then 0, then 1 (while nothing was accepted).
+// Attempts with the record's character set, then 0, then 1 (while nothing was accepted). A face
+// asked for with character set 0 that has none (a Chinese font has only its own) is still found
+// with 1, which lists every character set.
 void enumerateCharsets(OdTtfFaceRecord& face, const OdString& name) {
   enumerate(face, name);
   if (!face.accepted && face.charset != ANSI_CHARSET) {
     face.charset = ANSI_CHARSET;
     enumerate(face, name);
-    if (!face.accepted && face.charset != DEFAULT_CHARSET) {
-      face.charset = DEFAULT_CHARSET;
-      enumerate(face, name);
-    }
+  }
+  if (!face.accepted && face.charset != DEFAULT_CHARSET) {
+    face.charset = DEFAULT_CHARSET;
+    enumerate(face, name);
   }
 }
 

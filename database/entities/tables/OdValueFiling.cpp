@@ -20,6 +20,18 @@
 namespace {
 
 constexpr int kPieceLength = 250;
+
+// The point of a point value; a value of a point type that holds none (an unset value read from
+// a file without its point) gives the origin.
+OdGePoint2d point2dOf(const OdValueImpl& impl) {
+  return impl.varType() == OdFieldVariant::kPoint2d ? impl.OdFieldVariant::getPoint2d()
+                                                    : OdGePoint2d();
+}
+
+OdGePoint3d point3dOf(const OdValueImpl& impl) {
+  return impl.varType() == OdFieldVariant::kPoint3d ? impl.OdFieldVariant::getPoint3d()
+                                                    : OdGePoint3d();
+}
 const OdChar kValueEnd[] = u"ACVALUE_END";
 
 // AC1021 and later carry flags, unit, format and shown text, and keep text in UTF-16.
@@ -172,11 +184,11 @@ void OdValue::dwgOutFields(OdDbDwgFiler* filer) const {
     case kOdValuePoint3d: {
       std::vector<OdUInt8> bytes;
       if (dataType == kOdValuePoint2d) {
-        const OdGePoint2d& point = impl.OdFieldVariant::getPoint2d();
+        const OdGePoint2d point = point2dOf(impl);
         appendDouble(bytes, point.x);
         appendDouble(bytes, point.y);
       } else {
-        const OdGePoint3d& point = impl.OdFieldVariant::getPoint3d();
+        const OdGePoint3d point = point3dOf(impl);
         appendDouble(bytes, point.x);
         appendDouble(bytes, point.y);
         appendDouble(bytes, point.z);
@@ -298,12 +310,12 @@ void OdValue::dxfOutFields(OdDbDxfFiler* filer) const {
     break;
   }
   case kOdValuePoint2d: {
-    const OdGePoint2d& point = impl.OdFieldVariant::getPoint2d();
+    const OdGePoint2d point = point2dOf(impl);
     filer->writePoint3d(11, OdGePoint3d(point.x, point.y, 0.0));
     break;
   }
   case kOdValuePoint3d:
-    filer->writePoint3d(11, impl.OdFieldVariant::getPoint3d());
+    filer->writePoint3d(11, point3dOf(impl));
     break;
   case kOdValueObjectId:
     filer->writeObjectId(330, impl.OdFieldVariant::getObjectId());
@@ -440,10 +452,10 @@ bool OdValue::toResBuf(OdResBufPtr& chain) const {
       break;
     }
     case kOdValuePoint2d:
-      add(OdResBuf::newRbPoint2d(11, impl.OdFieldVariant::getPoint2d()));
+      add(OdResBuf::newRbPoint2d(11, point2dOf(impl)));
       break;
     case kOdValuePoint3d:
-      add(OdResBuf::newRbPoint(11, impl.OdFieldVariant::getPoint3d()));
+      add(OdResBuf::newRbPoint(11, point3dOf(impl)));
       break;
     case kOdValueObjectId:
       add(OdResBuf::newRbObjectId(330, impl.OdFieldVariant::getObjectId()));

@@ -3,8 +3,9 @@
 // draw hands every text primitive to the drawing context's text vectorisation, as a vectoriser
 // does, and keeps each glyph's polylines in the glyph's own units (the font's grid), so a test
 // can tell which font drew a character. OdTestFontFolderHost gives host services the program's
-// font folder and font substitution: a font file the search does not find is mapped to "txt.shx",
-// a big font to "hztxt.shx".
+// font folder; OdTestFontMappingHost adds font substitution for hosts below the program's own
+// services: a font file the search does not find is replaced by "txt.shx", a big font by
+// "hztxt.shx", as those services replace them.
 
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
@@ -94,7 +95,7 @@ private:
 };
 
 // Host services that search the program's font folder after their own search, as the
-// application's file search does, and substitute missing SHX fonts through their font map.
+// application's file search does.
 template <class Base>
 class OdTestFontFolderHost : public Base {
 public:
@@ -112,21 +113,24 @@ public:
     return Base::findFile(m_fontFolder + u"/" + name, database, hint);
   }
 
-  // Font kind 1 (a font file) maps to "txt.shx", kind 4 (a big font) to "hztxt.shx", when the
-  // file search does not find the name; TrueType files are left to the font services.
-  OdString mappedFontName(const OdString& fontName, OdInt32 fontKind) override {
-    const OdString tail = fontName.rightPart(4);
-    if ((fontKind != 1 && fontKind != 4) || fontName.isEmpty() ||
-        tail.compareIgnoringCase(u".ttf") == 0 || tail.compareIgnoringCase(u".ttc") == 0 ||
-        !findFile(fontName, nullptr, kCompiledShapeFile).isEmpty())
-      return Base::mappedFontName(fontName, fontKind);
-    return OdString(fontKind == 1 ? u"txt.shx" : u"hztxt.shx");
-  }
-
 private:
   static bool isFontKind(OdInt32 hint) {
     return hint == kFontFile || hint == kCompiledShapeFile || hint == kTrueTypeFontFile;
   }
 
   OdString m_fontFolder;
+};
+
+// The same, substituting fonts the search does not find as the program's own services do.
+template <class Base>
+class OdTestFontMappingHost : public OdTestFontFolderHost<Base> {
+public:
+  // A font file (kind 1) becomes "txt.shx", a big font (kind 4) "hztxt.shx"; "gdt" and TrueType
+  // faces keep the base's answer.
+  OdString substituteFontName(const OdString& fontName, OdInt32 fontKind) override {
+    if (fontKind == 4)
+      return OdString(u"hztxt.shx");
+    const OdString alternate = Base::substituteFontName(fontName, fontKind);
+    return fontKind == 1 && !alternate.isEmpty() ? OdString(u"txt.shx") : alternate;
+  }
 };

@@ -226,7 +226,12 @@ OdGsLayoutHelperPtr oddbBuildModelLayoutHelper(OdGsDevice* device,
     context->prepareClientViewInfo(record->objectId().stub(), info);
     const OdGsViewPtr view = helper->createView(&info);
     helper->addView(view.get());
-    OdAbstractViewPE::castChecked(view.get())->setView(view.get(), record.get());
+    // A record whose view cannot be set (damaged values) leaves the view as made, rather than
+    // no picture at all.
+    try {
+      OdAbstractViewPE::castChecked(view.get())->setView(view.get(), record.get());
+    } catch (const OdError&) {
+    }
     view->add(OdGiDrawable::cast(modelSpace.get()).get(), model);
     if (lineweightDisplay)
       view->setLineweightEnum(OdInt32(pixels.length()), pixels.asArrayPtr());

@@ -219,8 +219,13 @@ void OdGsPaperLayoutHelperImpl::syncViewWithViewport(OdGsView* view, const OdDbV
   if (index < 0)
     throw OdError(eInvalidInput);
   const OdAbstractViewPEPtr viewPE = OdAbstractViewPE::castChecked(view);
-  viewPE->setView(view, viewport);
-  oddbApplyPlanViewToGsView(view, viewport);
+  // A viewport whose view cannot be set (damaged values) keeps the view as it was; the sheet's
+  // other viewports are drawn.
+  try {
+    viewPE->setView(view, viewport);
+    oddbApplyPlanViewToGsView(view, viewport);
+  } catch (const OdError&) {
+  }
   OdArray<OdDbObjectId> frozen;
   viewport->getFrozenLayerList(frozen);
   viewPE->setFrozenLayers(view, frozen);

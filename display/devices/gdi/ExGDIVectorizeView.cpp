@@ -25,6 +25,8 @@
 namespace {
 
 constexpr OdUInt32 kFilledDrawFlags = 0x108010;
+// TrueType text below this height in device pixels has its glyphs filled only.
+constexpr double kSmallTextPixels = 5.0;
 
 OdGeDoubleArray fiveDeviations() {
   OdGeDoubleArray deviations;
@@ -355,6 +357,9 @@ void ExGDIVectorizeView::beginVectorization() {
     m_secondXform->setTransform(OdGeMatrix3d());
   }
   m_perspective->setDrawContext(this);
+  // The remover takes a larger z as nearer; the screen transform may turn depth around (it does
+  // when the device has no depth range).
+  m_hiddenLine->setInvertZ(toScreen(2, 2) < 0.0);
   m_hiddenLine->enable(device->softwareHLR() && mode() == 2);
 }
 
@@ -588,6 +593,29 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
   onTraitsModified();
   setFillMode(trueType);
   onTraitsModified();
+
+  // TrueType text a few pixels high, drawn now, has its glyphs filled only, as a screen's own text
+  // is: outlined as well they run together into a bar.
+  struct GlyphFill {
+    ExGiGDIGeometry* geometry = nullptr;
+    ~GlyphFill() {
+      if (geometry)
+        geometry->setGlyphFillOnly(false);
+    }
+  } glyphFill;
+  if (trueType && device && !recording() && style) {
+    OdGeMatrix3d modelToWorld;
+    getModelToWorldTransform(modelToWorld);
+    OdGeVector3d up = normal.crossProduct(direction);
+    if (!up.isZeroLength()) {
+      up = up.normal() * style->textSize();
+      up.transformBy(worldToDeviceMatrix() * modelToWorld);
+      if (up.length() < kSmallTextPixels) {
+        glyphFill.geometry = &device->geometry();
+        glyphFill.geometry->setGlyphFillOnly(true);
+      }
+    }
+  }
 
   // A recorded TrueType text of a 2D view may play as its filled box when it is tiny.
   const OdGiSubEntityTraitsValues& traits = effectiveTraits();

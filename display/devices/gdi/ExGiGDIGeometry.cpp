@@ -600,6 +600,9 @@ HPEN ExGiGDIGeometry::fillPen(bool outlineSeparately) const {
       m_pDrawCtx && m_pDrawCtx->giContext() && m_pDrawCtx->giContext()->isPlotGeneration();
   if (plotting && (m_ttfFillMode || m_penWidth <= 1))
     return m_nullPen;
+  // Glyphs of text a few pixels high: filled without an outline.
+  if (m_ttfFillMode && m_glyphFillOnly)
+    return m_nullPen;
   if (m_ttfFillMode)
     return m_penWidth > 1 ? m_thinPen : nullptr;
   if (m_fillStyle != kFillSolid && m_fillStyle != kFillNone)
@@ -717,7 +720,10 @@ void ExGiGDIGeometry::ttfPolyDrawProc(OdInt32 numVertices, const OdGePoint3d* ve
   BeginPath(m_dc);
   PolyDraw(m_dc, rounded, pointTypes, numVertices);
   EndPath(m_dc);
-  StrokeAndFillPath(m_dc);
+  if (m_glyphFillOnly)
+    FillPath(m_dc);
+  else
+    StrokeAndFillPath(m_dc);
   if (previousMode != ALTERNATE)
     SetPolyFillMode(m_dc, previousMode);
   if (previousPen)

@@ -81,6 +81,10 @@ public:
   bool drawDragging() const { return m_drawDragging; }
   void setTtfFillMode(bool on) { m_ttfFillMode = on; }
   bool ttfFillMode() const { return m_ttfFillMode; }
+  // Glyphs of TrueType text only filled, not outlined as well (text a few pixels high, whose
+  // outlined glyphs would run together).
+  void setGlyphFillOnly(bool on) { m_glyphFillOnly = on; }
+  bool glyphFillOnly() const { return m_glyphFillOnly; }
 
   OdUInt32 penStyle() const { return m_penStyle; }
   bool penValid() const { return m_penValid; }
@@ -249,4 +253,5 @@ protected:
   bool m_drawSelection = false;
   bool m_drawDragging = false;
   bool m_ttfFillMode = false;
+  bool m_glyphFillOnly = false;
 };

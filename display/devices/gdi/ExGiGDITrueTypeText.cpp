@@ -5,6 +5,7 @@
 #include "display/devices/gdi/ExGiGDIGeometry.h"
 
 #include "graphics/vectorise/OdFont.h"
+#include "graphics/vectorise/OdFontDescriptor.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "platform/fonts/WinDC.h"
 #include "platform/fonts/WinFont.h"
@@ -83,7 +84,15 @@ bool ExGiGDIGeometry::makeLogFont(const OdGeVector3d& u, const OdGeVector3d& v,
   bool italic = false;
   int charset = 0;
   int pitchAndFamily = 0;
-  const OdString& face = style.typeface(bold, italic, charset, pitchAndFamily);
+  OdString face = style.typeface(bold, italic, charset, pitchAndFamily);
+  if (face.isEmpty() && style.font() && !style.font()->isShxFont()) {
+    // A style naming a TrueType file alone: the face the engine's font found for the file.
+    OdFontDescriptor loaded;
+    style.font()->getFontDescriptor(loaded);
+    face = loaded.typeface();
+    if (charset == 0)
+      charset = loaded.charset();
+  }
   logFont.lfWeight = bold ? 700 : 0;
   logFont.lfItalic = italic ? 1 : 0;
   logFont.lfUnderline = style.isUnderlined() ? 1 : 0;

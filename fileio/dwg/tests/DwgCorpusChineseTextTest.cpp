@@ -1,7 +1,7 @@
-// The corpus's Chinese drawing with the program's fonts: after the text styles' missing fonts are
-// replaced by "txt.shx" and their missing big fonts by "hztxt.shx", as the drawing document
-// does on loading, every Chinese character of its texts and MText draws its glyph from the
-// big font rather than a '?'.
+// The corpus's Chinese drawing with the program's fonts, through the host services every program
+// shares: their font look-up replaces a missing font by "txt.shx" and a missing big font by
+// "hztxt.shx" (also one named by an MText font change), so every Chinese character of the
+// drawing's texts and MText draws its glyph from the big font rather than a '?'.
 
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -18,7 +18,6 @@
 
 #include "LumdexProgramFonts.h"
 
-#include <filesystem>
 #include <map>
 
 namespace {
@@ -26,35 +25,6 @@ namespace {
 using namespace dwg_test;
 
 const OdString kFontFolder(OdAnsiString(LUMDEX_FONT_DIR));
-
-// Whether the program's font folder holds the support file: ".pat", ".ttf" and ".ttc" names
-// count as found, other names are looked for with ".shx" unless they end in it.
-bool supportFileFound(const OdString& name) {
-  OdString tail = name.rightPart(4);
-  tail.convertToUpper();
-  if (tail == u".PAT" || tail == u".TTF" || tail == u".TTC")
-    return true;
-  const OdString file = tail == u".SHX" ? name : name + u".shx";
-  return std::filesystem::is_regular_file(std::filesystem::path(LUMDEX_FONT_DIR) /
-                                          odTestPrintable(file));
-}
-
-// The drawing document's font repair: a missing big font becomes "hztxt.shx", a missing font
-// file "txt.shx"; empty names stay.
-void repairFonts(OdDbDatabase* database) {
-  const OdDbSymbolTablePtr styles =
-      OdDbSymbolTable::cast(database->getTextStyleTableId().openObjectOrNull());
-  ASSERT_FALSE(styles.isNull());
-  for (OdDbSymbolTableIteratorPtr it = styles->newIterator(); !it->done(); it->step()) {
-    const OdDbTextStyleTableRecordPtr style =
-        OdDbTextStyleTableRecord::cast(it->getRecordId().openObjectOrThrow(OdDb::kForWrite).get());
-    ASSERT_FALSE(style.isNull());
-    if (!style->bigFontFileName().isEmpty() && !supportFileFound(style->bigFontFileName()))
-      style->setBigFontFileName(u"hztxt.shx");
-    if (!style->fileName().isEmpty() && !supportFileFound(style->fileName()))
-      style->setFileName(u"txt.shx");
-  }
-}
 
 bool isHanzi(OdChar character) {
   return character >= 0x4E00 && character <= 0x9FFF;
@@ -70,7 +40,6 @@ TEST(DwgCorpusChineseText, ChineseCharactersDrawFromTheBigFont) {
   const OdDbDatabasePtr database =
       host.readDrawingStream(corpusStream("libredwg/2013/gh109_1.dwg"));
   ASSERT_FALSE(database.isNull());
-  repairFonts(database.get());
 
   std::map<std::string, int> entities; // "text", "mtext": entities with Chinese text
   int characters = 0;
@@ -120,7 +89,7 @@ TEST(DwgCorpusChineseText, ChineseCharactersDrawFromTheBigFont) {
   }
   // The drawing's Chinese texts: the text "隔日1" and the MText "天正单行文字输入" and "房间",
   // the last in an inline font change to simplex.shx with the big font gbcbig.shx, which the
-  // host's font map replaces.
+  // host's font look-up replaces.
   EXPECT_EQ(entities["text"], 1);
   EXPECT_EQ(entities["mtext"], 2);
   EXPECT_EQ(characters, 12);

@@ -250,4 +250,45 @@ TEST_F(DxfHeaderReader, NamesResolvedAfterTheTables) {
   EXPECT_EQ(kept->height(), 3.0);
 }
 
+TEST_F(DxfHeaderReader, AZeroViewDirectionIsReadAsSeenFromAbove) {
+  const auto activeOf = [](const OdDbDatabasePtr& database) {
+    const OdDbViewportTablePtr viewports =
+        OdDbViewportTable::cast(database->getViewportTableId().openObjectOrNull().get());
+    return OdDbViewportTableRecord::cast(viewports->getActiveViewportId().openObjectOrNull().get());
+  };
+  // From the old header variables.
+  const OdDbViewportTableRecordPtr fromHeader = activeOf(load({{9, "$VIEWCTR"},
+                                                               {10, "5.0"},
+                                                               {20, "6.0"},
+                                                               {9, "$VIEWSIZE"},
+                                                               {40, "12.0"},
+                                                               {9, "$VIEWDIR"},
+                                                               {10, "0.0"},
+                                                               {20, "0.0"},
+                                                               {30, "0.0"}}));
+  ASSERT_FALSE(fromHeader.isNull());
+  EXPECT_EQ(fromHeader->viewDirection(), OdGeVector3d::kZAxis);
+  // From the viewport record's own group 16.
+  const DxfGroups vports = {{0, "TABLE"},
+                            {2, "VPORT"},
+                            {5, "8"},
+                            {70, "1"},
+                            {0, "VPORT"},
+                            {5, "29"},
+                            {100, "AcDbSymbolTableRecord"},
+                            {100, "AcDbViewportTableRecord"},
+                            {2, "*Active"},
+                            {70, "0"},
+                            {16, "0.0"},
+                            {26, "0.0"},
+                            {36, "0.0"},
+                            {40, "3.0"},
+                            {41, "1.0"},
+                            {0, "ENDTAB"}};
+  const OdDbViewportTableRecordPtr fromRecord =
+      activeOf(load({}, "AC1015", dxfSection("TABLES", vports)));
+  ASSERT_FALSE(fromRecord.isNull());
+  EXPECT_EQ(fromRecord->viewDirection(), OdGeVector3d::kZAxis);
+}
+
 } // namespace

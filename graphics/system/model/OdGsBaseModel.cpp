@@ -176,9 +176,16 @@ void OdGsBaseModel::updateViewProps(OdGsViewImpl* view) {
   }
   ViewPropsRecord fresh;
   fresh.set(*view);
-  const OdUInt32 changes = ViewPropsRecord::compare(fresh, stored);
+  OdUInt32 changes = ViewPropsRecord::compare(fresh, stored);
+  // The record keeps the field's corners in eye coordinates: a new world-to-eye transform moves
+  // the field in the world all the same.
+  if (changes & kAwareWorldToEye)
+    changes |= kAwareViewportCorners;
   fresh.changes = changes;
-  if (changes & (kAwareRegenType | kAwareRenderMode))
+  // A camera change that moves the field (a pan or zoom) reaches the recordings aware of the
+  // field (rays and construction lines drawn to its corners), as a change of regeneration type
+  // or render mode reaches every recording aware of it.
+  if (changes & (kAwareRegenType | kAwareRenderMode | kAwareViewportCorners | kAwareWorldToEye))
     stored = fresh;
   else
     stored.changes = 0;
@@ -261,6 +268,7 @@ OdGsContainerNode* longTransactionContainer(const OdGsBaseModel& model,
 void OdGsBaseModel::onAdded(OdGiDrawable* added, OdGiDrawable* parent) {
   if (!added)
     return;
+  countChange();
   if (!parent) {
     // Only a long transaction counts: its block is edited in place.
     if (!m_pAccessor->isKind(added, OdGiIndirectEntityAccessor::kLongTransaction) ||
@@ -289,6 +297,7 @@ void OdGsBaseModel::onModified(OdGiDrawable* modified, OdDbStub* parentId) {
 void OdGsBaseModel::onModified(OdGiDrawable* modified, OdGiDrawable* parent) {
   if (!modified)
     return;
+  countChange();
   // The references of the block draw the entity again (their contents may hold its node).
   invalidateBlockReferences(parent);
   OdGsNode* node = dynamic_cast<OdGsNode*>(modified->gsNode());
@@ -412,9 +421,19 @@ void OdGsBaseModel::onErased(OdGiDrawable* erased, OdDbStub* parentId) {
 void OdGsBaseModel::onErased(OdGiDrawable* erased, OdGiDrawable* parent) {
   if (!erased)
     return;
+  countChange();
   // The references of the block let go of their contents first: a node of the entity in them
-  // goes with them (the drawable's node is then another one, or none).
-  invalidateBlockReferences(parent);
+  // goes with them (the drawable's node is then another one, or none). The erased drawable no
+  // longer opens by its id, so the nodes that go clear its link through it meanwhile.
+  {
+    struct Erasing {
+      OdGiDrawable*& slot;
+      OdGiDrawable* previous;
+      ~Erasing() { slot = previous; }
+    } erasing{m_pErasing, m_pErasing};
+    m_pErasing = erased;
+    invalidateBlockReferences(parent);
+  }
   OdGsNode* node = dynamic_cast<OdGsNode*>(erased->gsNode());
   if (!node) {
     // A long transaction ends: its block's entities leave the work set.
@@ -481,8 +500,29 @@ OdGsBlockNode* OdGsBaseModel::blockNodeOf(const OdGiDrawable* block) const {
 }
 
 void OdGsBaseModel::invalidateBlockReferences(const OdGiDrawable* block) {
-  if (OdGsBlockNode* node = blockNodeOf(block))
+  if (!block)
+    return;
+  if (OdGsBlockNode* node = blockNodeOf(block)) {
     node->invalidate(nullptr, nullptr, OdGsBlockNode::kRedrawReferences);
+    return;
+  }
+  // Without a block node the references drew the block in place into their own recordings
+  // (blocks not cached): each node that drew it draws again, where it was redrawn first.
+  const void* key = OdGsNode::drawableKeyOf(block);
+  for (OdGsNode* each = m_nodes[OdGsNode::kEntityNodeType]; each; each = each->nextNode()) {
+    auto* entity = static_cast<OdGsEntityNode*>(each);
+    if (!entity->drewBlocks() || !entity->drewBlock(key))
+      continue;
+    OdGsContainerNode* container = nullptr;
+    if (entity->isDrawableById()) {
+      const OdGiDrawablePtr owner = open(odgsStubOwner(entity->drawableId()));
+      container = owner.isNull() ? nullptr : dynamic_cast<OdGsContainerNode*>(owner->gsNode());
+      if (container && container->baseModel() != this)
+        container = nullptr;
+    }
+    invalidateNodeRegion(entity, container, true);
+    entity->invalidate(container, nullptr, 0);
+  }
 }
 
 OdGsBaseVectorizeDevice* OdGsBaseModel::firstViewDevice() const {
@@ -579,14 +619,38 @@ void OdGsBaseModel::invalidate(OdGsView* view) {
     invalidate(ref.view);
 }
 
+bool OdGsBaseModel::applyDeferredInvalidation() {
+  if ((!m_invalidateAllDeferred && !m_viewPropsDeferred) || passRunning())
+    return false;
+  const bool all = m_invalidateAllDeferred;
+  m_invalidateAllDeferred = m_viewPropsDeferred = false;
+  invalidate(all ? kInvalidateAll : kInvalidateViewProps);
+  return true;
+}
+
 void OdGsBaseModel::invalidate(InvalidationHint hint) {
+  if (hint != kInvalidateNothing)
+    countChange();
   switch (hint) {
   case kInvalidateNothing:
     return;
   case kInvalidateViewProps:
+    if (passRunning()) {
+      // The records are read until the pass ends; the next pass makes them again.
+      m_viewPropsDeferred = true;
+      return;
+    }
     m_viewProps.clear();
     return;
   case kInvalidateAll:
+    if (passRunning()) {
+      // Nodes and records in use by the pass stay until the next pass begins; the views
+      // showing the model are out of date.
+      m_invalidateAllDeferred = true;
+      for (const ViewRef& ref : m_views)
+        ref.view->invalidate();
+      return;
+    }
     for (OdGsNode* node = m_nodes[OdGsNode::kBlockNodeType]; node; node = node->nextNode())
       static_cast<OdGsBlockNode*>(node)->releaseSharedDefinitions();
     for (int type = OdGsNode::kBlockNodeType + 1; type < OdGsNode::kNodeTypeCount; ++type) {

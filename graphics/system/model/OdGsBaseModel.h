@@ -17,6 +17,8 @@
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 
+#include <atomic>
+
 class OdGsBaseVectorizeDevice;
 class OdGsBaseVectorizer;
 class OdGsBlockNode;
@@ -198,6 +200,21 @@ public:
   // drop what depends on the layer.
   virtual void applyChangedLayers(OdGsBaseVectorizeDevice* device);
 
+  // Regeneration passes. A view's update runs a pass over each model it shows (nested passes
+  // count). Changes notified while a pass runs are counted, so that the pass does not take its
+  // results as up to date; a full invalidation is deferred until the next pass begins, and nodes
+  // leaving a container stay listed until the container's next update.
+  void beginPass() noexcept { m_nPassDepth.fetch_add(1); }
+  void endPass() noexcept { m_nPassDepth.fetch_sub(1); }
+  bool passRunning() const noexcept { return m_nPassDepth.load() > 0; }
+  OdUInt32 changeCount() const noexcept { return m_nChanges.load(); }
+  void countChange() noexcept { m_nChanges.fetch_add(1); }
+  // Carries out a full invalidation asked for while a pass ran; false when none was.
+  bool applyDeferredInvalidation();
+  // The drawable whose erasure the model is handling (its nodes going meanwhile clear its link
+  // without opening it), or null.
+  OdGiDrawable* drawableBeingErased() const noexcept { return m_pErasing; }
+
   // A long transaction (in-place editing of a block) is in progress.
   bool longTransactionActive() const noexcept { return m_longTransactionActive; }
   void setLongTransactionActive(bool active) noexcept { m_longTransactionActive = active; }
@@ -232,6 +249,11 @@ private:
   OdInt32 m_nOptionWordB = 0;
   OdInt32 m_nRenderType = 0;
   bool m_longTransactionActive = false;
+  OdGiDrawable* m_pErasing = nullptr;
+  bool m_invalidateAllDeferred = false;
+  bool m_viewPropsDeferred = false;
+  std::atomic<OdInt32> m_nPassDepth{0};
+  std::atomic<OdUInt32> m_nChanges{0};
   OdArray<ViewRef, OdMemoryAllocator<ViewRef>> m_views;
   OdArray<ViewPropsRecord> m_viewProps;
   OdArray<ModuleRef, OdMemoryAllocator<ModuleRef>> m_modules;

@@ -268,6 +268,7 @@ void OdGsMtContextImpl::releaseContexts() {
 OdUInt32 OdGsMtContextImpl::threadEntry(void* argument) {
   const Pair& pair = *static_cast<Pair*>(argument);
   pair.context->m_go->wait();
+  pair.context->attachThread(pair.slot);
   try {
     pair.context->threadBody(pair.slot);
   } catch (const OdError& error) {
@@ -284,6 +285,24 @@ void OdGsMtContextImpl::reportEscaped(const OdError& error) {
     m_scheduler.slot(0).vectorizer->deviceHookB(nullptr, error);
   } catch (...) {
     // A hook that throws loses the report, not the run.
+  }
+}
+
+void OdGsMtContextImpl::attachThread(OdUInt32 slot) {
+  // Every thread begins before it looks for work, and ends in onThreadExit when it began: the
+  // calls stay paired whether or not the thread finds work. A thread the accessor refuses still
+  // does its share, so that nothing handed to it is lost.
+  OdGsBaseModel* baseModel = model();
+  OdGiIndirectEntityAccessor* accessor = baseModel ? baseModel->entityAccessor() : nullptr;
+  if (!accessor)
+    return;
+  try {
+    accessor->beginThread();
+    m_scheduler.slot(slot).viewAttached = true;
+  } catch (const OdError& error) {
+    reportEscaped(error);
+  } catch (...) {
+    reportEscaped(OdError(OdString(u"Unknown error")));
   }
 }
 
@@ -314,12 +333,6 @@ void OdGsMtContextImpl::threadMain(OdUInt32 slot) {
     WorldDrawContListMT builder(m_scheduler, container,
                                 &m_scheduler.startContext()->sharedData().rootState());
     container.buildEntityList(*own.vectorizer, &builder);
-  }
-  OdGsBaseModel* baseModel = model();
-  OdGiIndirectEntityAccessor* accessor = baseModel ? baseModel->entityAccessor() : nullptr;
-  if (accessor) {
-    accessor->beginThread();
-    own.viewAttached = true;
   }
   OdGsUpdateContext& context = *own.context;
   const OdUInt32 threadId = GetCurrentThreadId();

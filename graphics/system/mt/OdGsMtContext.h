@@ -168,6 +168,7 @@ private:
   ~OdGsMtContextImpl() override;
   // Runs the thread body of one slot; what escapes it is reported through slot 0.
   static OdUInt32 threadEntry(void* argument);
+  void attachThread(OdUInt32 slot);
   void threadBody(OdUInt32 slot);
   void reportEscaped(const OdError& error);
   void releaseContexts();

@@ -287,7 +287,9 @@ void OdGsContainerNode::removeEntity(OdGsEntityNode* node) {
   if (!node)
     return;
   setFlags(kInvalid);
-  if (node == m_pFirstEntity) {
+  // While a pass runs the node may be the one being drawn: it stays listed until the next update.
+  const OdGsBaseModel* model = baseModel();
+  if (node == m_pFirstEntity && !(model && model->passRunning())) {
     if (m_pDisplayResume == node)
       m_pDisplayResume = node->nextEntity();
     m_pFirstEntity = node->nextEntity();
@@ -341,6 +343,10 @@ void OdGsContainerNode::purgePendingRemovals() {
       --m_nSingleThread;
     --m_nPendingRemovals;
     --m_nEntities;
+    if (node->hasFlag(OdGsEntityNode::kInSpatialIndex)) {
+      m_spatialIndex->remove(node);
+      node->setFlags(OdGsEntityNode::kInSpatialIndex, false);
+    }
     if (OdGsBaseModel* model = baseModel())
       model->deleteNode(node);
     node = next;
@@ -546,7 +552,8 @@ void OdGsContainerNode::finishEntities(OdGsUpdateContext& context, OdGsEntityNod
       context.mergeIntoState(*state);
   }
   if (!node) {
-    setViewportValid(true, id);
+    // Changes notified while the entities were updated are kept for the next update.
+    setViewportValid(model->changeCount() == m_nChangesAtUpdate, id);
     return;
   }
   if (id >= model->viewPropsCount())
@@ -592,6 +599,8 @@ void OdGsContainerNode::update(OdGsUpdateContext& context, OdGsContainerNode*, O
 }
 
 void OdGsContainerNode::updateContents(OdGsUpdateContext& context, bool stale) {
+  if (const OdGsBaseModel* model = baseModel())
+    m_nChangesAtUpdate = model->changeCount();
   OdGsViewImpl& view = context.view();
   OdGsBaseVectorizer& vectorizer = context.vectorizer();
   vectorizer.regenAccumulator().setExtents(OdGeExtents3d());

@@ -174,6 +174,7 @@ private:
   OdGsEntityNode* m_pDisplayResume = nullptr;
   OdUInt32 m_nEntities = 0;
   OdUInt32 m_nPendingRemovals = 0;
+  OdUInt32 m_nChangesAtUpdate = 0; // the model's change count when the entities began updating
   OdUInt32 m_nSingleThread = 0;
   OdUInt32 m_nHighlighted = 0;
   OdInt32 m_maxLineweightIndex = 0;

@@ -61,6 +61,14 @@ bool OdGsEntityNode::Metafile::hasGeometry() const {
   return false;
 }
 
+bool OdGsEntityNode::Metafile::namesLayer() const {
+  for (const LayerPortion* portion = &m_first; portion; portion = portion->next) {
+    if (portion->layer)
+      return true;
+  }
+  return false;
+}
+
 bool OdGsEntityNode::Metafile::layersValid() const {
   if (m_awareFlags & kAwareNoReuse)
     return false;
@@ -152,6 +160,15 @@ void OdGsEntityNode::invalidate(OdGsContainerNode* parent, OdGsViewImpl* view, O
   }
   if (parent)
     parent->setViewportValid(false);
+}
+
+void OdGsEntityNode::noteDrawnBlock(const void* blockKey) {
+  if (blockKey && !drewBlock(blockKey))
+    m_drawnBlocks.append(blockKey);
+}
+
+bool OdGsEntityNode::drewBlock(const void* blockKey) const {
+  return std::find(m_drawnBlocks.begin(), m_drawnBlocks.end(), blockKey) != m_drawnBlocks.end();
 }
 
 void OdGsEntityNode::highlight(bool on, bool whole) {
@@ -692,6 +709,7 @@ void OdGsEntityNode::update(OdGsUpdateContext& context, OdGsContainerNode* paren
   {
     const OdGiDrawablePtr drawable = underlyingDrawable();
     PortionScope portions{vectorizer};
+    const OdGsBaseVectorizer::RecordingNodeScope recording(vectorizer, this);
     vectorizer.beginPortions(&recorded->m_first);
     if (!drawable.isNull()) {
       if (!(context.flags() & OdGsUpdateContext::kHighlightWhole) &&
@@ -722,8 +740,13 @@ void OdGsEntityNode::update(OdGsUpdateContext& context, OdGsContainerNode* paren
 
   MetafilePtr result;
   const bool drewSomething = recorded->hasGeometry();
+  if (!drewSomething && !recorded->namesLayer())
+    recorded->m_first.layer = vectorizer.frozenLayerNode();
   if (!drewSomething) {
-    result = sharedEmptyMetafile(aware);
+    // Nothing drawn on a layer that hid it (frozen): the recording keeps the layer, so that the
+    // layer's next change makes it again.
+    if (!recorded->namesLayer())
+      result = sharedEmptyMetafile(aware);
     setFlags(kExtentsValid, false);
   }
   if (result.isNull()) {
@@ -767,7 +790,8 @@ void OdGsEntityNode::update(OdGsUpdateContext& context, OdGsContainerNode* paren
     recomputeExtentFlags();
     raiseLineweightIndex(lineweightIndex);
   }
-  if (spatialIndex)
+  // A node erased while it was drawn leaves the index with its container's next update.
+  if (spatialIndex && !hasFlag(kPendingRemoval))
     updateSpatialIndex(*spatialIndex, previous);
 }
 

@@ -75,6 +75,8 @@ public:
     // A portion appended after the last; the first portion is part of the metafile.
     LayerPortion& appendPortion();
     bool hasGeometry() const;
+    // A portion names a layer (its geometry may have been dropped there: a frozen layer).
+    bool namesLayer() const;
     // False with kAwareNoReuse, or when a portion's layer has no traits taken.
     bool layersValid() const;
     // A portion's layer has no valid traits for the viewport.
@@ -200,6 +202,12 @@ public:
   void setNextEntity(OdGsEntityNode* next) noexcept { m_pNextEntity = next; }
   std::atomic<OdInt32>& workTag() noexcept { return m_workTag; }
 
+  // The blocks (by drawable key) whose entities a recording of the node drew in place, without
+  // block nodes of their own: a change inside one of them makes the node draw again.
+  void noteDrawnBlock(const void* blockKey);
+  bool drewBlock(const void* blockKey) const;
+  bool drewBlocks() const noexcept { return !m_drawnBlocks.isEmpty(); }
+
 private:
   // The slot becomes an array (a single recording with a regeneration-type bit at its entry).
   void switchToArray(MetafileSlot& slot);
@@ -211,4 +219,5 @@ private:
   MetafileSlot m_metafile;
   MetafileSlot m_heldMetafile;
   std::atomic<OdInt32> m_workTag{kIdleWorkTag};
+  OdArray<const void*, OdMemoryAllocator<const void*>> m_drawnBlocks;
 };

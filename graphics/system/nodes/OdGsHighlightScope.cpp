@@ -13,10 +13,15 @@ OdGsHighlightScope::OdGsHighlightScope(OdGsEntityNode& node, OdGsBaseVectorizer&
     vectorizer.setHighlightBranch(branch);
     const OdGiDrawableDesc* desc = vectorizer.currentDrawableDesc();
     const bool topLevel = !desc || !desc->m_pParent;
-    // Inside a highlighted parent a node without a branch of its own stays highlighted.
-    vectorizer.setHighlighted((topLevel || m_savedHighlighted) &&
-                              (nodeHighlighted || !m_child.isNull() || m_savedHighlighted) &&
-                              (!branch || branch->markers().isEmpty()));
+    bool on = (topLevel || m_savedHighlighted) && (nodeHighlighted || !m_child.isNull()) &&
+              (!branch || branch->markers().isEmpty());
+    // A node nested in a parent highlighted as a whole (its branch names no children) draws
+    // highlighted though it has no branch of its own. At the top level the vectorizer is on
+    // only because the container holds highlighted entities: that passes to none of them.
+    if (!on && m_savedHighlighted && !topLevel && !branch &&
+        (m_savedBranch.isNull() || m_savedBranch->children().isEmpty()))
+      on = true;
+    vectorizer.setHighlighted(on);
   } else if (m_savedBranch && node.isReference()) {
     m_active = true;
     vectorizer.setHighlightBranch(m_child.get());

@@ -102,6 +102,16 @@ void OdGsNode::setToDrawable(OdGiDrawable* drawable) {
 void OdGsNode::detachFromDrawable() {
   if (!m_pDrawable)
     return;
+  // The drawable the model is being told of the erasure of does not open by its id any more:
+  // its link is cleared directly.
+  if (OdGiDrawable* erasing = m_pModel ? m_pModel->drawableBeingErased() : nullptr) {
+    if (drawableKeyOf(erasing) == m_pDrawable) {
+      if (erasing->gsNode() == this)
+        erasing->setGsNode(nullptr);
+      m_pDrawable = nullptr;
+      return;
+    }
+  }
   const OdGiDrawablePtr drawable = underlyingDrawable();
   if (!drawable.isNull())
     clearDrawableLink(drawable.get(), drawableId(), this, m_pModel);

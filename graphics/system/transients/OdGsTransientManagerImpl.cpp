@@ -22,6 +22,15 @@ bool listed(const OdGiViewportNumbers& viewports, OdUInt32 viewport) {
   return std::find(viewports.begin(), viewports.end(), viewport) != viewports.end();
 }
 
+// The viewport number a view reports: the viewport id of its client view information, which
+// carries the view's own identifier (not the id the client gave, -1 for views a layout helper
+// made).
+OdInt32 reportedViewportId(const OdGsViewImpl& view) {
+  OdGsClientViewInfo info;
+  view.clientViewInfo(info);
+  return info.viewportId;
+}
+
 } // namespace
 
 OdGiTransientManagerPtr OdGsTransientManagerImpl::create(OdGsBaseVectorizeDevice* device) {
@@ -36,9 +45,10 @@ OdGiViewportNumbers OdGsTransientManagerImpl::resolve(const OdGiViewportNumbers&
   OdGiViewportNumbers all;
   for (OdInt32 i = 0; i < m_pDevice->numViews(); ++i) {
     const auto* view = dynamic_cast<const OdGsViewImpl*>(m_pDevice->viewAt(i));
-    if (!view || view->clientInfo().viewportId == -1)
+    const OdInt32 reported = view ? reportedViewportId(*view) : -1;
+    if (reported == -1)
       continue;
-    const auto number = static_cast<OdUInt32>(view->clientInfo().viewportId);
+    const auto number = static_cast<OdUInt32>(reported);
     if (!listed(all, number))
       all.append(number);
   }
@@ -50,7 +60,7 @@ OdGsViewImpl* OdGsTransientManagerImpl::findView(OdUInt32 viewport) const {
     return nullptr;
   for (OdInt32 i = m_pDevice->numViews(); i-- > 0;) {
     auto* view = dynamic_cast<OdGsViewImpl*>(m_pDevice->viewAt(i));
-    if (view && static_cast<OdUInt32>(view->clientInfo().viewportId) == viewport)
+    if (view && static_cast<OdUInt32>(reportedViewportId(*view)) == viewport)
       return view;
   }
   return nullptr;

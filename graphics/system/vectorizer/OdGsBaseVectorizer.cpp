@@ -3,6 +3,7 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/nodes/OdGsReferenceImpl.h"
 #include "graphics/system/properties/OdGsProperties.h"
@@ -137,6 +138,19 @@ OdDbStub* OdGsBaseVectorizer::openDrawable(OdDbStub* id) {
 }
 
 const OdGiLayerTraitsData& OdGsBaseVectorizer::effectiveLayerTraits() const {
+  if (m_pCurrentModel && m_pCurrentTraits && m_pCurrentNode) {
+    // The layer opened last may have dropped its record since (its layer changed while the
+    // vectorizer kept it as the current one): it is taken again, and found again, as the
+    // per-viewport records may have been made anew.
+    auto& self = const_cast<OdGsBaseVectorizer&>(*this);
+    const OdUInt32 id = self.view().localViewId(m_pCurrentModel);
+    if (!m_pCurrentNode->hasValidTraits(id)) {
+      m_pCurrentNode->takeTraits(self);
+      if (m_pCurrentNode->hasValidTraits(id))
+        self.m_pCurrentTraits = &m_pCurrentNode->traitsFor(id);
+    }
+    return *m_pCurrentTraits;
+  }
   if (m_pCurrentModel && m_pCurrentTraits)
     return *m_pCurrentTraits;
   return OdGiBaseVectorizerImpl::effectiveLayerTraits();
@@ -269,6 +283,16 @@ void OdGsBaseVectorizer::onTraitsModified() {
     switchSelectionGeometry(traits.selectionGeom());
 }
 
+OdGsLayerNode* OdGsBaseVectorizer::frozenLayerNode() {
+  if (!m_pCurrentModel || !m_pCurrentNode)
+    return nullptr;
+  const OdUInt32 id = view().localViewId(m_pCurrentModel);
+  if (!m_pCurrentNode->hasValidTraits(id))
+    return nullptr;
+  return (m_pCurrentNode->traitsFor(id).m_flags & OdGiLayerTraitsData::kFrozen) ? m_pCurrentNode
+                                                                                : nullptr;
+}
+
 void OdGsBaseVectorizer::switchPortionLayer(OdDbStub* layerId) {
   LayerPortion* portion = m_pCurrentPortion;
   if (!portion->geometry.isNull()) {
@@ -397,6 +421,10 @@ bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* draw
     setDrawFlags(m_entityTraitsData.m_drawFlags | 0x20000);
     restore.clipFlagAdded = true;
   }
+  // A block (nesting, no entity) drawn in place into the recording of an entity node.
+  if (m_pRecordingNode && (drawableFlags & OdGiDrawable::kDrawableUsesNesting) &&
+      !(drawableFlags & OdGiDrawable::kDrawableIsEntity))
+    m_pRecordingNode->noteDrawnBlock(OdGsNode::drawableKeyOf(drawable));
   if (m_pCurrentModel && m_highlightBranch &&
       !(view().baseDevice() &&
         (view().baseDevice()->flags() & OdGsBaseVectorizeDevice::kModelFlag4)))

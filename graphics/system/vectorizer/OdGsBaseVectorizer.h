@@ -15,6 +15,7 @@
 
 class OdGsBaseModel;
 class OdGsBaseVectorizeView;
+class OdGsEntityNode;
 class OdGsLayerNode;
 class OdGsMtContext;
 class OdGsPropertiesDirectRenderOutput;
@@ -299,6 +300,26 @@ public:
   // descriptor's stop flag) sets state 0x2000.
   void afterDraw();
 
+  // The entity node whose recording is being made: blocks drawn in place into it are noted on it.
+  class RecordingNodeScope {
+  public:
+    RecordingNodeScope(OdGsBaseVectorizer& vectorizer, OdGsEntityNode* node)
+        : m_vectorizer(vectorizer), m_previous(vectorizer.m_pRecordingNode) {
+      vectorizer.m_pRecordingNode = node;
+    }
+    ~RecordingNodeScope() { m_vectorizer.m_pRecordingNode = m_previous; }
+    RecordingNodeScope(const RecordingNodeScope&) = delete;
+    RecordingNodeScope& operator=(const RecordingNodeScope&) = delete;
+
+  private:
+    OdGsBaseVectorizer& m_vectorizer;
+    OdGsEntityNode* m_previous;
+  };
+  OdGsEntityNode* recordingNode() const noexcept { return m_pRecordingNode; }
+  // The node of the layer opened last when that layer is frozen in the view (what was drawn on
+  // it was dropped); null otherwise.
+  OdGsLayerNode* frozenLayerNode();
+
 protected:
   // Makes the regeneration accumulator (OdError 254 while "OdGsExtAccum" is not registered).
   OdGsBaseVectorizer();
@@ -326,6 +347,7 @@ private:
   void switchPortionLayer(OdDbStub* layerId);
 
   OdGsBaseModel* m_pCurrentModel = nullptr;
+  OdGsEntityNode* m_pRecordingNode = nullptr;
   LayerPortion* m_pCurrentPortion = nullptr;
   OdDbStub* m_pPortionLayerId = nullptr;
   const OdGiLayerTraitsData* m_pCurrentTraits = nullptr;

@@ -3,9 +3,12 @@
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "geometry/values/OdGeContext.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/vectorise/contextual/OdGiIndirectEntityAccessor.h"
 #include "graphics/vectorise/conveyor/OdGiEmptyGeometry.h"
+
+#include <vector>
 
 OdGsVectorizerScope::OdGsVectorizerScope(OdGsBaseVectorizeView& view, bool forUpdate)
     : m_view(view), m_pVectorizer(view.getVectorizer(forUpdate)) {}
@@ -79,6 +82,37 @@ private:
   void (OdGsBaseVectorizeView::*m_giveBack)(OdGsBaseVectorizer*);
 };
 
+// A regeneration pass over each model of the view: what a model was asked to drop while no pass
+// could is dropped first; changes notified while the passes run are noticed.
+class ModelPasses {
+public:
+  explicit ModelPasses(const OdGsViewImpl& view) {
+    view.cachingModels(m_models);
+    for (OdGsBaseModel* model : m_models) {
+      model->applyDeferredInvalidation();
+      model->beginPass();
+      m_counts.push_back(model->changeCount());
+    }
+  }
+  ~ModelPasses() {
+    for (OdGsBaseModel* model : m_models)
+      model->endPass();
+  }
+  ModelPasses(const ModelPasses&) = delete;
+  ModelPasses& operator=(const ModelPasses&) = delete;
+
+  bool changedMeanwhile() const {
+    for (std::size_t i = 0; i < m_counts.size(); ++i)
+      if (m_models[OdUInt32(i)]->changeCount() != m_counts[i])
+        return true;
+    return false;
+  }
+
+private:
+  OdArray<OdGsBaseModel*, OdMemoryAllocator<OdGsBaseModel*>> m_models;
+  std::vector<OdUInt32> m_counts;
+};
+
 } // namespace
 
 void OdGsBaseVectorizeView::update() {
@@ -91,13 +125,16 @@ void OdGsBaseVectorizeView::update() {
   OdGsVectorizerScope vectorizer(*this, true);
   assignThreadSlot(*vectorizer, true);
   VectorizationScope pass(*this, *vectorizer, &OdGsBaseVectorizeView::giveBack);
+  ModelPasses passes(*this);
   updateModelViewProps();
   vectorizer->vectorizeView();
   const bool aborted = vectorizer->regenAbort();
-  // Building a container's list marks it out of date again; a completed pass leaves it valid.
-  if (!aborted)
+  // Building a container's list marks it out of date again; a completed pass leaves it valid,
+  // unless changes were notified while it ran: they are kept for the next update.
+  const bool changed = passes.changedMeanwhile();
+  if (!aborted && !changed)
     setModelsValid();
-  setViewFlags(kInvalid | kRegenNeeded, aborted);
+  setViewFlags(kInvalid | kRegenNeeded, aborted || changed);
 }
 
 void OdGsBaseVectorizeView::regenerate() {

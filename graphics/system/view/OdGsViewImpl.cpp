@@ -849,8 +849,12 @@ bool OdGsViewImpl::erase(OdGiDrawable* drawable) {
       }
       model->removeView(this);
     }
+    // Where the drawable was drawn is redrawn; without its extents (a drawable of a model that
+    // kept none on the record), the whole view.
     if (holder.lastExtents.isValidExtents())
       invalidateExtents(holder.lastExtents, lineweight);
+    else
+      invalidate();
     m_drawables.removeAt(i);
     return true;
   }
@@ -1038,6 +1042,18 @@ void OdGsViewImpl::updateModelViewProps() {
       continue;
     done.append(model);
     model->updateViewProps(this);
+  }
+}
+
+void OdGsViewImpl::cachingModels(
+    OdArray<OdGsBaseModel*, OdMemoryAllocator<OdGsBaseModel*>>& models) const {
+  models.clear();
+  if (m_cachedDrawables == 0)
+    return;
+  for (const DrawableHolder& holder : m_drawables) {
+    OdGsBaseModel* model = modelOf(holder);
+    if (model && std::find(models.begin(), models.end(), model) == models.end())
+      models.append(model);
   }
 }
 

@@ -301,6 +301,8 @@ public:
   void updateDeviations();
   virtual void updateModelViewProps();
   virtual void setModelsValid();
+  // The models that cache drawables of the view, each once.
+  void cachingModels(OdArray<OdGsBaseModel*, OdMemoryAllocator<OdGsBaseModel*>>& models) const;
   virtual void updateFrozenLayers();
   // Rebuilds the culling volume (device flag 0x2000) after a change of camera or viewport.
   virtual void updateViewProps();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 bool odgiClipParamBySlab(double a, double d, double c, double& t0, double& t1, int side, double e) {
   if (std::fabs(d) > 1e-10) {
@@ -242,6 +244,65 @@ int Environment::clipLine(const OdGePoint3d& point, const OdGeVector3d& directio
   return int(m_crossings.length());
 }
 
+void Environment::insideIntervals(const OdGePoint3d& point, const OdGeVector3d& direction,
+                                  double t0, double t1,
+                                  std::vector<std::pair<double, double>>& out) {
+  out.clear();
+  collectCrossings(point, direction, t1);
+  // By parity: the crossings of the whole line before t0 tell whether t0 lies inside.
+  std::size_t next = 0;
+  while (next < m_crossings.length() && m_crossings[next] <= t0)
+    ++next;
+  bool in = (next % 2) == 1;
+  double from = t0;
+  for (; next < m_crossings.length() && m_crossings[next] < t1; ++next) {
+    if (in)
+      out.emplace_back(from, m_crossings[next]);
+    from = m_crossings[next];
+    in = !in;
+  }
+  if (in)
+    out.emplace_back(from, t1);
+  // Where the segment runs along an edge of the ring it lies on the boundary: inside as well.
+  const OdGeVector2d planar(direction.x, direction.y);
+  const double length2 = planar.lengthSquared();
+  const OdUInt32 n = m_ring.length();
+  if (length2 > 0.0 && n > 1) {
+    const double length = std::sqrt(length2);
+    const OdGeVector2d normal(-planar.y / length, planar.x / length);
+    const OdGePoint2d origin(point.x, point.y);
+    const double tolerance = m_xyTolerance;
+    const auto onLine = [&](const OdGePoint2d& vertex) {
+      return std::fabs(normal.dotProduct(vertex - origin)) <= tolerance;
+    };
+    for (OdUInt32 i = 0; i < n; ++i) {
+      const OdGePoint2d& a = m_ring[i];
+      const OdGePoint2d& b = m_ring[(i + 1) % n];
+      if (!onLine(a) || !onLine(b))
+        continue;
+      const double ta = planar.dotProduct(a - origin) / length2;
+      const double tb = planar.dotProduct(b - origin) / length2;
+      const double lo = std::max(std::min(ta, tb), t0);
+      const double hi = std::min(std::max(ta, tb), t1);
+      if (hi > lo)
+        out.emplace_back(lo, hi);
+    }
+  }
+  if (out.size() < 2)
+    return;
+  // Sorted and merged where they meet within the tolerance along the segment.
+  std::sort(out.begin(), out.end());
+  const double joint = length2 > 0.0 ? m_xyTolerance / std::sqrt(length2) : 0.0;
+  std::size_t kept = 0;
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    if (out[i].first <= out[kept].second + joint)
+      out[kept].second = std::max(out[kept].second, out[i].second);
+    else
+      out[++kept] = out[i];
+  }
+  out.resize(kept + 1);
+}
+
 int Environment::clipPolyline(OdInt32 numPoints, const OdGePoint3d* points, Reactor& reactor) {
   const bool polygonMode = m_boundary.length() != 2;
   if (numPoints < 2 || !points) {
@@ -251,10 +312,12 @@ int Environment::clipPolyline(OdInt32 numPoints, const OdGePoint3d* points, Reac
     }
     return 2;
   }
+  // `inside`: a piece is open at the end of the segment before.
   bool inside = false;
   bool cut = false;
   bool pending = false;
   double t1 = 1.0;
+  std::vector<std::pair<double, double>> intervals;
   for (OdInt32 i = 0; i + 1 < numPoints; ++i) {
     const OdGePoint3d& p = points[i];
     const OdGeVector3d d = points[i + 1] - p;
@@ -271,29 +334,45 @@ int Environment::clipPolyline(OdInt32 numPoints, const OdGePoint3d* points, Reac
       }
       continue;
     }
+    if (hasBoundary() && polygonMode) {
+      insideIntervals(p, d, t0, t1, intervals);
+      for (const auto& [a, b] : intervals) {
+        const bool continues = inside && !(a > 0.0);
+        if (inside && !continues) {
+          // The open piece ends at the segment's start.
+          reactor.addPoint(p, i - 1);
+          reactor.endPiece();
+          inside = false;
+          cut = true;
+        }
+        if (!continues && (i > 0 || a > 0.0))
+          cut = true;
+        reactor.addPoint(a > 0.0 ? p + d * a : p, i);
+        if (b < 1.0) {
+          reactor.addPoint(p + d * b, i);
+          reactor.endPiece();
+          cut = true;
+          inside = false;
+        } else {
+          inside = true;
+        }
+      }
+      if (intervals.empty() && inside) {
+        reactor.addPoint(p, i - 1);
+        reactor.endPiece();
+        cut = true;
+        inside = false;
+      }
+      continue;
+    }
     inside = false;
-    bool walk = false;
     bool close = false;
     if (!hasBoundary()) {
       inside = true;
-    } else if (!polygonMode) {
-      if (clipRectangle(p, d, t0, t1) && t0 < 1.0 && t1 > 0.0)
-        inside = true;
-      else
-        close = true;
+    } else if (clipRectangle(p, d, t0, t1) && t0 < 1.0 && t1 > 0.0) {
+      inside = true;
     } else {
-      collectCrossings(p, d, t1);
-      if (m_crossings.isEmpty()) {
-        close = true;
-      } else {
-        OdUInt32 below = 0;
-        while (below < m_crossings.length() && m_crossings[below] < t0)
-          ++below;
-        if (below)
-          m_crossings.removeSubArray(0, below - 1);
-        inside = (below % 2) == 1;
-        walk = !inside;
-      }
+      close = true;
     }
     if (close) {
       if (pending) {
@@ -305,34 +384,21 @@ int Environment::clipPolyline(OdInt32 numPoints, const OdGePoint3d* points, Reac
       }
       continue;
     }
-    if (!walk) {
-      // Enter.
-      if (t0 <= 0.0) {
-        reactor.addPoint(p, i);
-      } else {
-        reactor.addPoint(p + d * t0, i);
-        cut = true;
-      }
+    // Enter.
+    if (t0 <= 0.0) {
+      reactor.addPoint(p, i);
+    } else {
+      reactor.addPoint(p + d * t0, i);
+      cut = true;
     }
-    if (hasBoundary() && polygonMode) {
-      for (OdUInt32 k = 0; k < m_crossings.length(); ++k) {
-        cut = true;
-        inside = !inside;
-        reactor.addPoint(p + d * m_crossings[k], i);
-        if (!inside)
-          reactor.endPiece();
-      }
-    }
-    if (inside) {
-      if (t1 < 1.0) {
-        reactor.addPoint(p + d * t1, i);
-        reactor.endPiece();
-        cut = true;
-        inside = false;
-        pending = false;
-      } else {
-        pending = !polygonMode;
-      }
+    if (t1 < 1.0) {
+      reactor.addPoint(p + d * t1, i);
+      reactor.endPiece();
+      cut = true;
+      inside = false;
+      pending = false;
+    } else {
+      pending = true;
     }
   }
   if (inside && t1 == 1.0) {

@@ -18,6 +18,8 @@
 #include "runtime/containers/OdArray.h"
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 class OdGiConveyorGeometry;
 
@@ -123,6 +125,10 @@ private:
   void collectCrossings(const OdGePoint3d& point, const OdGeVector3d& direction, double hi);
   bool clipRectangle(const OdGePoint3d& point, const OdGeVector3d& direction, double& t0,
                      double& t1) const;
+  // The parts of [t0, t1] of the segment inside the polygon: by crossing parity, and where the
+  // segment runs along an edge of the ring (on the boundary counts as inside); sorted, merged.
+  void insideIntervals(const OdGePoint3d& point, const OdGeVector3d& direction, double t0,
+                       double t1, std::vector<std::pair<double, double>>& out);
 
   Point2dArray m_boundary;
   OdGePoint2d m_cornerA;

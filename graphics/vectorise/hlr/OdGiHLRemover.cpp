@@ -222,7 +222,10 @@ void OdGiHLRemoverImpl::results(OdGiHlrResultsPtr& results, OdUInt32* numItems) 
 
 void OdGiHLRemoverImpl::clear() {
   m_items.clear();
+  // The index holds the triangles, which point into the vertex copies: all three go together.
+  m_index = newIndex();
   m_triangles.clear();
+  m_vertices.clear();
 }
 
 const OdGiHLRemoverImpl::TraitsRecord* OdGiHLRemoverImpl::currentTraitsRecord() {
@@ -302,7 +305,13 @@ void OdGiHLRemoverImpl::prepareTolerances() {
   const OdGePoint3d& high = box.maxPoint();
   m_planarTolerance = kRelativeTolerance * std::max({std::fabs(low.x), std::fabs(high.x),
                                                      std::fabs(low.y), std::fabs(high.y)});
-  m_depthTolerance = kRelativeTolerance * std::max(std::fabs(low.z), std::fabs(high.z));
+  // Relative to the depths, with a floor from the whole scene: at depth 0 (a plan view) a
+  // tolerance relative to z alone would be 0 and hide lines lying in a face's plane.
+  const double largest = std::max({std::fabs(low.x), std::fabs(high.x), std::fabs(low.y),
+                                   std::fabs(high.y), std::fabs(low.z), std::fabs(high.z),
+                                   high.x - low.x, high.y - low.y, high.z - low.z});
+  m_depthTolerance =
+      kRelativeTolerance * std::max({std::fabs(low.z), std::fabs(high.z), largest, 1.0});
 }
 
 OdGiHLRemoverImpl::ResultItem* OdGiHLRemoverImpl::nextItem() {

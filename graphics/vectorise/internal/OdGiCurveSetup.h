@@ -9,10 +9,18 @@
 
 // The arc turning by `sweep` about the normal from center + radius * unit(startVector), the
 // start vector taken in the plane of the normal. A negative sweep turns clockwise: the arc of the
-// opposite normal with the positive sweep (a circular arc keeps its sweep non-negative).
+// opposite normal with the positive sweep (a circular arc keeps its sweep non-negative). A sweep
+// beyond one turn is one turn (samples would go round again); one that is not a number is none.
 inline void odgiSetArcBySweep(OdGeCircArc3d& arc, const OdGePoint3d& center, double radius,
                               const OdGeVector3d& normal, const OdGeVector3d& startVector,
                               double sweep) {
+  constexpr double kFullTurn = 6.283185307179586;
+  if (sweep != sweep)
+    sweep = 0.0;
+  else if (sweep > kFullTurn)
+    sweep = kFullTurn;
+  else if (sweep < -kFullTurn)
+    sweep = -kFullTurn;
   OdGeVector3d reference = startVector;
   const double normalSquared = normal.lengthSqrd();
   if (normalSquared > 0.0)

@@ -144,7 +144,9 @@ bool OdGiLinetypeApplierImpl::layoutPattern() {
   const double scale = std::fabs(m_scale);
   const double period = used * scale;
   m_effectiveScale = scale;
-  if (std::fabs(period) <= kTol)
+  // A pattern that cannot be laid (no period, or a scale or length that is not a finite number)
+  // is one dash.
+  if (!std::isfinite(period) || !std::isfinite(length) || std::fabs(period) <= kTol)
     return false;
   if (length < period)
     return false;

@@ -7,6 +7,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -212,8 +213,68 @@ bool OdGiModelToViewProcImpl::isEverythingClipped() const {
   return m_pNewest && m_pNewest->m_emptyCount > 0;
 }
 
+namespace {
+
+using Ring = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
+
+// How far beyond an inverted boundary its frame lies, in sizes of the boundary.
+constexpr double kInvertedFrameReach = 1e6;
+
+// The region outside the hole within a frame far around it, as one ring: the frame, a bridge to
+// the hole's vertex nearest the frame's first corner, the hole the other way round, and back
+// along the bridge. Crossing parity and even-odd filling both read it as the frame less the hole.
+Ring invertedRing(Ring hole) {
+  if (hole.length() == 2) {
+    const OdGePoint2d a = hole[0];
+    const OdGePoint2d b = hole[1];
+    hole.clear();
+    hole.append(a);
+    hole.append(OdGePoint2d(b.x, a.y));
+    hole.append(b);
+    hole.append(OdGePoint2d(a.x, b.y));
+  }
+  if (hole.length() > 3 && hole[0].isEqualTo(hole.last()))
+    hole.removeAt(hole.length() - 1);
+  OdGeExtents2d box;
+  for (const OdGePoint2d& point : hole)
+    box.addPoint(point);
+  const OdGeVector2d size = box.maxPoint() - box.minPoint();
+  const double reach = std::max({size.x, size.y, 1.0}) * kInvertedFrameReach;
+  const OdGePoint2d low = box.minPoint() - OdGeVector2d(reach, reach);
+  const OdGePoint2d high = box.maxPoint() + OdGeVector2d(reach, reach);
+  OdUInt32 nearest = 0;
+  for (OdUInt32 i = 1; i < hole.length(); ++i)
+    if (hole[i].distanceTo(low) < hole[nearest].distanceTo(low))
+      nearest = i;
+  Ring ring;
+  ring.append(low);
+  ring.append(OdGePoint2d(high.x, low.y));
+  ring.append(high);
+  ring.append(OdGePoint2d(low.x, high.y));
+  ring.append(low);
+  const OdUInt32 n = hole.length();
+  for (OdUInt32 k = 0; k <= n; ++k)
+    ring.append(hole[(nearest + n - k % n) % n]);
+  return ring;
+}
+
+} // namespace
+
 void OdGiModelToViewProcImpl::pushClipBoundary(OdGiClipBoundary* boundary,
-                                               OdGiAbstractClipBoundary*) {
+                                               OdGiAbstractClipBoundary* extension) {
+  if (boundary && extension && extension->type() == OdGiAbstractClipBoundary::kInverted) {
+    const auto& hole = static_cast<const OdGiInvertedClipBoundary&>(*extension).points();
+    const Ring& points = hole.length() >= 2 ? hole : boundary->m_Points;
+    if (points.length() >= 2) {
+      // What lies outside the hole is kept, at every depth.
+      OdGiClipBoundary outside = *boundary;
+      outside.m_Points = invertedRing(points);
+      outside.m_bClippingFront = false;
+      outside.m_bClippingBack = false;
+      pushClipBoundary(&outside);
+      return;
+    }
+  }
   pushClipBoundary(boundary);
 }
 

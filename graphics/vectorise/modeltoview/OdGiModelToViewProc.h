@@ -54,7 +54,8 @@ public:
   virtual const OdGiXform& modelXform() const = 0;
   virtual OdGiXform& eyeXform() = 0;
   virtual const OdGiXform& eyeXform() const = 0;
-  // The extension is not read.
+  // An inverted extension keeps what lies outside its points (within a frame far around them)
+  // instead of what lies inside; other extensions are not read.
   virtual void pushClipBoundary(OdGiClipBoundary* boundary,
                                 OdGiAbstractClipBoundary* extension) = 0;
   virtual void pushClipBoundary(OdGiClipBoundary* boundary) = 0;

@@ -451,6 +451,23 @@ void OdGiPlotGeneratorImpl::drawWidePolyline(OdInt32 numPoints, const OdGePoint3
     drawDot(points[0], 1, join);
     return;
   }
+  bool coincident = true;
+  for (OdInt32 k = 1; k < numPoints && coincident; ++k)
+    coincident = std::hypot(points[k].x - points[0].x, points[k].y - points[0].y) <= 1e-300;
+  if (coincident) {
+    // No length: the dot its end style makes, a disc for the round ones, else a square.
+    m_outPoints.clear();
+    if (endCap == 2 || endCap == 4) {
+      appendArc(points[0], OdGeVector2d(1.0, 0.0), h, 0.0, kTwoPi, m_outPoints);
+    } else {
+      m_outPoints.append(points[0] + OdGeVector3d(-h, -h, 0.0));
+      m_outPoints.append(points[0] + OdGeVector3d(h, -h, 0.0));
+      m_outPoints.append(points[0] + OdGeVector3d(h, h, 0.0));
+      m_outPoints.append(points[0] + OdGeVector3d(-h, h, 0.0));
+    }
+    polygonOutToDestination(m_outPoints);
+    return;
+  }
   if (m_pPolylineOut && !linetypeApplies() && m_plotStyle.m_endStyle != 3 &&
       m_plotStyle.m_joinStyle != 3 && startCap == endCap &&
       m_pPolylineOut->polylineOut(points, numPoints, startCap, join, m_deviceLineweight))

@@ -8,6 +8,7 @@
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3dArray.h"
 #include "graphics/vectorise/OdGiMapper.h"
+#include "graphics/vectorise/OdGiShellFaces.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/OdError.h"
@@ -51,16 +52,12 @@ OdInt64 meshFaces(OdInt32 rows, OdInt32 columns) {
 void shellCounts(OdInt32 faceListSize, const OdInt32* faceList, OdInt64& edges, OdInt64& faces) {
   edges = 0;
   faces = 0;
-  for (OdInt64 at = 0; faceList && at < faceListSize;) {
-    const OdInt32 header = faceList[at];
-    const OdInt64 size = header < 0 ? -OdInt64(header) : OdInt64(header);
-    if (size > faceListSize - at - 1)
-      break;
+  odgiWalkFaceListLoops(faceListSize, faceList, [&](OdInt32, OdInt32 count, OdInt32 size) {
     edges += size;
-    if (header > 0)
+    if (count > 0)
       ++faces;
-    at += size + 1;
-  }
+    return true;
+  });
 }
 
 OdInt32 countOf(OdInt64 count, const void* data) {

@@ -26,19 +26,19 @@ namespace {
 constexpr OdUInt32 kMarkerPerCellFlag = 0x80;
 constexpr double kSilhouetteTolerance = 1e-8;
 
+// The size of a loop of a checked face part (whose counts all fit the list, so none is the most
+// negative count).
 OdInt32 loopSize(OdInt32 count) {
-  return count < 0 ? -count : count;
+  return count < 0 ? OdInt32(-OdInt64(count)) : count;
 }
 
 // Calls onLoop(indices, count) for each loop of a face part (already checked).
 template <typename OnLoop>
 void forEachLoop(OdInt32 faceListSize, const OdInt32* faceList, OnLoop&& onLoop) {
-  OdInt32 at = 0;
-  while (at < faceListSize) {
-    const OdInt32 count = loopSize(faceList[at]);
-    onLoop(faceList + at + 1, count);
-    at += count + 1;
-  }
+  odgiWalkFaceListLoops(faceListSize, faceList, [&](OdInt32 at, OdInt32, OdInt32 size) {
+    onLoop(faceList + at + 1, size);
+    return true;
+  });
 }
 
 OdGeVector3d unitOrZero(const OdGeVector3d& vector) {

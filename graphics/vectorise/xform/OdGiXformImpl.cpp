@@ -1,5 +1,6 @@
 #include "graphics/vectorise/xform/OdGiXformImpl.h"
 
+#include "graphics/vectorise/OdGiShellFaces.h"
 #include "graphics/vectorise/internal/OdGiCurveSetup.h"
 
 #include "geometry/curves/OdGeCircArc3d.h"
@@ -49,17 +50,11 @@ bool sameOrOpposite(const OdGeVector3d& a, const OdGeVector3d& b) {
 // runs past the end.
 template <typename OnLoop>
 void walkFaceList(OdInt32 faceListSize, const OdInt32* faceList, OnLoop&& onLoop) {
-  if (!faceList)
-    return;
-  OdInt32 at = 0;
-  while (at < faceListSize) {
-    const OdInt32 count = faceList[at];
-    const OdInt64 size = count < 0 ? -OdInt64(count) : OdInt64(count);
-    if (size > OdInt64(faceListSize) - at - 1)
-      throw OdError(eInvalidIndex);
-    onLoop(at, count, OdInt32(size));
-    at += OdInt32(size) + 1;
-  }
+  if (!odgiWalkFaceListLoops(faceListSize, faceList, [&](OdInt32 at, OdInt32 count, OdInt32 size) {
+        onLoop(at, count, size);
+        return true;
+      }))
+    throw OdError(eInvalidIndex);
 }
 
 } // namespace

@@ -203,7 +203,7 @@ TEST(GdiBrushes, BadBrushesAreRefused) {
   EXPECT_EQ(CreateBrushIndirect(&unknown), nullptr);
 }
 
-TEST(GdiPaths, StrokeAndFillPathFillsWithTheBrushAndOutlinesWithThePen) {
+TEST(GdiPaths, PathsFillWithTheBrushAndOnlyStrokeAndFillOutlinesWithThePen) {
   Section section(20, 20, 24);
   Object<HBRUSH> brush(CreateSolidBrush(kBlue));
   Selection selection(section, brush);
@@ -220,6 +220,18 @@ TEST(GdiPaths, StrokeAndFillPathFillsWithTheBrushAndOutlinesWithThePen) {
   EXPECT_EQ(section.color(12, 7), kBlack);
   EXPECT_EQ(section.color(13, 7), kWhite);
   EXPECT_FALSE(StrokeAndFillPath(section)) << "the path is used up";
+
+  // FillPath: the brush alone, no outline.
+  Section filled(20, 20, 24);
+  Selection brushOfFilled(filled, brush);
+  ASSERT_TRUE(BeginPath(filled));
+  Polygon(filled, square, 4);
+  ASSERT_TRUE(EndPath(filled));
+  ASSERT_TRUE(FillPath(filled));
+  EXPECT_EQ(filled.color(7, 7), kBlue);
+  EXPECT_NE(filled.color(12, 7), kBlack);
+  EXPECT_NE(filled.color(2, 7), kBlack);
+  EXPECT_FALSE(FillPath(filled)) << "the path is used up";
 }
 
 TEST(GdiPaths, PolyDrawFollowsLinesAndCurves) {

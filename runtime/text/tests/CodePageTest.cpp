@@ -473,6 +473,7 @@ TEST(CodePage, CodePageFromBigFont) {
       {u"fonts\\x/CHINESET.SHX", cp(41)},
       {u"whgtxt", cp(40)},
       {u"@extfont2.shx", cp(38)},
+      {u"/opt/lumdex/share/lumdex/Fonts/hztxt.shx", cp(39)},
       {u"txt.shx", cp(0)},
       {u"gbcbig.shx.bak", cp(0)},
       {u"fonts/", cp(0)},

@@ -18,6 +18,7 @@
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/text/OdAnsiString.h"
+#include "runtime/text/OdCodePage.h"
 
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGlyphRecorder.h"
@@ -249,11 +250,16 @@ TEST_F(ProgramFonts, CharactersOutsideGb2312FindNoGlyph) {
 }
 
 // A drawing whose text style names txt.shx and the missing big font gbcbig.shx: the host maps the
-// big font to hztxt.shx, and the Chinese text draws and measures in it. A character outside
-// GB 2312 falls back to the main font's '?'.
-TEST_F(ProgramFonts, MissingBigFontOfAStyleIsReplacedByHztxt) {
+// big font to hztxt.shx, and the Chinese text draws and measures in it, whatever the drawing's
+// code page (hztxt.shx is a GB big font, as gbcbig.shx is). A character outside GB 2312 falls
+// back to the main font's '?'.
+class ProgramFontsInCodePage : public ProgramFonts,
+                               public ::testing::WithParamInterface<OdCodePageIndex> {};
+
+TEST_P(ProgramFontsInCodePage, MissingBigFontOfAStyleIsReplacedByHztxt) {
   OdTestEntityDatabase drawing;
-  OdStaticRxObject<OdTestFontFolderHost<OdTestHostAppServices>> host;
+  OdDbDatabaseImpl::getImpl(drawing.database)->m_header.m_DWGCODEPAGE = GetParam();
+  OdStaticRxObject<OdTestFontMappingHost<OdTestHostAppServices>> host;
   host.setFontFolder(kFontFolder);
   OdDbDatabaseImpl::getImpl(drawing.database)->m_pAppServices = &host;
   const OdDbObjectId styleId = drawing.addTextStyleTable();
@@ -301,5 +307,11 @@ TEST_F(ProgramFonts, MissingBigFontOfAStyleIsReplacedByHztxt) {
   EXPECT_TRUE(odTestDrawsGlyph(mixedGlyphs[0], odTestGlyphOf(*hztxt, gbCode(u'中'))));
   EXPECT_TRUE(odTestDrawsGlyph(mixedGlyphs[1], odTestGlyphOf(*txt, u'?')));
 }
+
+INSTANTIATE_TEST_SUITE_P(CodePages, ProgramFontsInCodePage,
+                         ::testing::Values(CP_ANSI_936, CP_ANSI_1252),
+                         [](const ::testing::TestParamInfo<OdCodePageIndex>& info) {
+                           return info.param == CP_ANSI_936 ? "Ansi936" : "Ansi1252";
+                         });
 
 } // namespace

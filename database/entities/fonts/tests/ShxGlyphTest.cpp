@@ -287,8 +287,8 @@ public:
 };
 
 // "中文" drawn through a style with an SHX big font: the big font's code page comes from its name
-// when known, else from the text's code page when that is multi-byte, else from the system's ANSI
-// code page when that is.
+// when known (the program's hztxt.shx is a GB one, as gbcbig.shx is), else from the text's code
+// page when that is multi-byte, else from the system's ANSI code page when that is.
 TEST(ShxGlyph, BigFontCodePageFallsBackToTheSystemCodePage) {
   static OdStaticRxObject<CodePageServices> services;
   const OdTestServicesScope scope(&services);
@@ -308,8 +308,8 @@ TEST(ShxGlyph, BigFontCodePageFallsBackToTheSystemCodePage) {
     bool fromBigFont;
   };
   const Row rows[] = {
-      {u"gbcbig.shx", 30, 30, true}, {u"gbcbig.shx", 39, 30, true}, {u"hztxt.shx", 39, 30, true},
-      {u"hztxt.shx", 30, 39, true},  {u"hztxt.shx", 30, 30, false},
+      {u"gbcbig.shx", 30, 30, true}, {u"gbcbig.shx", 39, 30, true}, {u"hztxt.shx", 30, 30, true},
+      {u"ownbig.shx", 39, 30, true}, {u"ownbig.shx", 30, 39, true}, {u"ownbig.shx", 30, 30, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << OdString(row.bigFontName).ansiChars() << " text "

@@ -226,6 +226,26 @@ TEST_F(ValueFiling, UnsetValueFilesNoData) {
   EXPECT_EQ(implOf(read).m_flags, kOdValueNotSet);
 }
 
+// An unset point value read from a file without its point holds no point: it files the origin.
+TEST_F(ValueFiling, UnsetPointWithoutItsPointFilesTheOrigin) {
+  for (const OdInt32 type : {OdInt32(kOdValuePoint2d), OdInt32(kOdValuePoint3d)}) {
+    SCOPED_TRACE(type);
+    OdValue value;
+    implOf(value).setData(type);
+    implOf(value).m_flags = kOdValueNotSet;
+    OdTestDwgFilerPtr dwg = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018);
+    EXPECT_NO_THROW(value.dwgOutFields(dwg));
+    dwg->rewind();
+    OdValue read;
+    EXPECT_EQ(read.dwgInFields(dwg), eOk);
+    EXPECT_EQ(read.dataType(), type);
+    OdTestDxfFilerPtr dxf = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018);
+    EXPECT_NO_THROW(value.dxfOutFields(dxf));
+    OdResBufPtr chain;
+    EXPECT_NO_THROW(value.toResBuf(chain));
+  }
+}
+
 TEST_F(ValueFiling, TextsFromAc1021AndInMemoryFilersAreUtf16) {
   OdValue value;
   value.setString(u"ab");

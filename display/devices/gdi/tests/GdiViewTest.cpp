@@ -13,6 +13,7 @@
 #include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiPathNode.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
@@ -597,6 +598,59 @@ TEST_F(GdiView, RenderModesAboveWireframeNeedSoftwareHiddenLines) {
     m_device->properties()->putByKey(u"EnableSoftwareHLR", odTestBoolValue(c.softwareHlr).get());
     m_view->setMode(c.mode);
     EXPECT_EQ(m_view->mode(), c.expected) << c.mode << " " << c.softwareHlr;
+  }
+}
+
+// Hidden lines on the bitmap device: a line in front of a filled face stays, one behind it is
+// hidden where the face covers it, seen from either side of the face.
+TEST_F(GdiView, HiddenLinesHideWhatLiesBehindAFaceFromEitherSide) {
+  // A face 2..6 × 2..6 at z = 0, a green line across it at z = 1, a blue one at z = -1.
+  const OdTestDrawablePtr scene = odTestNewDrawable();
+  scene->m_worldDraw = [](OdGiWorldDraw* draw) {
+    OdGiSubEntityTraits& traits = draw->subEntityTraits();
+    OdCmPackedColor color;
+    color.setRGB(255, 0, 0);
+    traits.setTrueColor(color);
+    traits.setFillType(kOdGiFillAlways);
+    const std::vector<OdGePoint3d> face = square(2, 2, 4);
+    draw->geometry().polygon(OdInt32(face.size()), face.data());
+    traits.setFillType(kOdGiFillNever);
+    const struct {
+      double y, z;
+      OdUInt8 green, blue;
+    } lines[] = {{4.0, 1.0, 255, 0}, {5.0, -1.0, 0, 255}};
+    for (const auto& line : lines) {
+      color.setRGB(0, line.green, line.blue);
+      traits.setTrueColor(color);
+      const OdGePoint3d ends[2] = {OdGePoint3d(0.5, line.y, line.z),
+                                   OdGePoint3d(9.5, line.y, line.z)};
+      draw->geometry().polyline(2, ends);
+    }
+    return true;
+  };
+  const COLORREF green = RGB(0, 255, 0);
+  const COLORREF blue = RGB(0, 0, 255);
+  for (const double side : {1.0, -1.0}) {
+    SCOPED_TRACE(side > 0 ? "camera at +z" : "camera at -z");
+    const auto bitmap = renderBitmap(scene.get(), 24, nullptr, {}, nullptr, [side](OdGsView& view) {
+      dynamic_cast<OdGsViewImpl&>(view).baseDevice()->properties()->putByKey(
+          u"EnableSoftwareHLR", odTestBoolValue(true).get());
+      view.setView(OdGePoint3d(5, 4, 10 * side), OdGePoint3d(5, 4, 0), OdGeVector3d(0, 1, 0), 10,
+                   8);
+      view.setMode(OdGsView::kHiddenLine);
+      ASSERT_EQ(view.mode(), OdGsView::kHiddenLine);
+    });
+    // World x 5 lies over the face (pixel column 50 from either side); x 9 beside it (pixel 90,
+    // or 10 seen from behind). The green line is row 40, the blue one row 30.
+    const int beside = side > 0 ? 90 : 10;
+    const COLORREF nearer = side > 0 ? green : blue;
+    const COLORREF farther = side > 0 ? blue : green;
+    const int nearRow = side > 0 ? 40 : 30;
+    const int farRow = side > 0 ? 30 : 40;
+    EXPECT_EQ(bitmapPixel(*bitmap, 50, nearRow), nearer);
+    EXPECT_NE(bitmapPixel(*bitmap, 50, farRow), farther);
+    EXPECT_EQ(bitmapPixel(*bitmap, beside, 40), green);
+    EXPECT_EQ(bitmapPixel(*bitmap, beside, 30), blue);
   }
 }
 

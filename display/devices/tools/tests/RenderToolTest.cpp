@@ -203,8 +203,9 @@ TEST_F(RenderTool, DxfFilesDrawAsTheirDwgTwins) {
 TEST_F(RenderTool, FullerDrawingsGiveStablePictures) {
   const std::filesystem::path folder = std::filesystem::current_path() / "render-output";
   std::filesystem::create_directories(folder);
-  // The examples' extents reach attributes millions of units away (as their own EXTMIN and EXTMAX
-  // do): the rest of the drawing shrinks to a few pixels.
+  // The examples hold an insert scaled about 3000 times whose lines and attribute span millions of
+  // units (as the files' own EXTMIN and EXTMAX do): fitted to what the view draws, the rest of the
+  // drawing shrinks to a few pixels and the picture has 0.48% of its pixels drawn.
   for (const auto& [file, share] : {std::pair{"libredwg/2000/entities-2d.dwg", 0.005},
                                     {"libredwg/example_2000.dwg", 0.004},
                                     {"libredwg/example_2010.dwg", 0.004}}) {

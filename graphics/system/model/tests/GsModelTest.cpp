@@ -232,7 +232,7 @@ protected:
   OdStaticRxObject<OdGsBaseModel> model;
 };
 
-TEST_F(GsModelViews, FirstUpdateFillsTheRecordAndCameraChangesAloneAreNotReported) {
+TEST_F(GsModelViews, FirstUpdateFillsTheRecordAndOnlyCameraChangesMovingTheFieldAreReported) {
   const OdGsViewImplPtr v = view();
   EXPECT_FALSE(model.isViewPropsValid(0));
   model.updateViewProps(v.get());
@@ -242,19 +242,32 @@ TEST_F(GsModelViews, FirstUpdateFillsTheRecordAndCameraChangesAloneAreNotReporte
   EXPECT_EQ(first.regenKind, v->regenerationKind());
   EXPECT_EQ(first.frontClip, std::numeric_limits<double>::max());
 
-  // The camera moves: the record stays as it was and nothing is reported.
-  v->setView(OdGePoint3d(5.0, 5.0, 10.0), OdGePoint3d(5.0, 5.0, 0.0), OdGeVector3d::kYAxis, 20.0,
-             20.0);
+  // The camera moves along its direction, the field staying: the record stays as it was and
+  // nothing is reported.
+  v->setView(first.position + first.eyeVector * 5.0, first.target, first.upVector, v->fieldWidth(),
+             v->fieldHeight());
   model.updateViewProps(v.get());
   EXPECT_EQ(model.viewChanges(0), 0u);
-  EXPECT_TRUE(model.viewProps(0).target.isEqualTo(first.target));
+  EXPECT_TRUE(model.viewProps(0).position.isEqualTo(first.position));
+
+  // A pan moves the field: the record is replaced, the world-to-eye transform, the field's
+  // corners and the target reported, so that recordings drawn to the field's edges are made
+  // again.
+  v->setView(OdGePoint3d(5.0, 5.0, 10.0), OdGePoint3d(5.0, 5.0, 0.0), OdGeVector3d::kYAxis,
+             v->fieldWidth(), v->fieldHeight());
+  model.updateViewProps(v.get());
+  const OdUInt32 panned = model.viewChanges(0);
+  EXPECT_EQ(panned & 0x8008u, 0x8008u);
+  EXPECT_EQ(panned & 0x1000u, 0x1000u);
+  EXPECT_EQ(panned & 0x6u, 0u);
+  EXPECT_TRUE(model.viewProps(0).target.isEqualTo(OdGePoint3d(5.0, 5.0, 0.0)));
 
   // The render mode changes: the record is replaced and every differing bit reported.
   v->setMode(v->mode() == 2 ? 3 : 2);
   model.updateViewProps(v.get());
   const OdUInt32 changes = model.viewChanges(0);
   EXPECT_EQ(changes & 0x4u, 0x4u);
-  EXPECT_EQ(changes & 0x1000u, 0x1000u); // the target moved meanwhile
+  EXPECT_EQ(changes & 0x1000u, 0u); // the target stayed since the pan
   EXPECT_EQ((changes & 0x2u) != 0, model.viewProps(0).regenKind != first.regenKind);
   EXPECT_EQ(model.viewProps(0).renderMode, v->mode());
 

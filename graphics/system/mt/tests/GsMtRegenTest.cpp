@@ -262,7 +262,14 @@ TEST_F(GsMtRegen, AnErrorLeavingAThreadIsReportedAndTheRunStillEnds) {
   HookScope hooks;
   m_scene->makeBlock(200);
   m_scene->m_accessor.m_beginThreadFailures = 1;
+  m_scene->m_accessor.m_log.clear();
   regenerate(true);
+  // Every thread began, also those that found no work; the refused one ends nothing, and its
+  // share is drawn all the same.
+  const std::vector<std::string>& log = m_scene->m_accessor.m_log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), "begin"), 4);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "end"), 3);
+  EXPECT_EQ(m_device->frame().size(), 200u);
   int escaped = 0;
   for (const OdTestGsDevice::Error& error : m_device->m_errors)
     if (error.code == eInvalidInput) {
@@ -273,7 +280,7 @@ TEST_F(GsMtRegen, AnErrorLeavingAThreadIsReportedAndTheRunStillEnds) {
   EXPECT_EQ(odThreadsCounter().load(), 1);
   ASSERT_EQ(HookLog::calls.size(), 2u);
   EXPECT_FALSE(HookLog::calls[1].increase);
-  // What the thread left is drawn by the next update.
+  // The next update runs without errors.
   m_device->m_errors.clear();
   regenerate(true);
   EXPECT_TRUE(m_device->m_errors.empty());

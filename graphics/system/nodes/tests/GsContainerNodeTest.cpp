@@ -519,4 +519,77 @@ TEST_F(GsContainerNode, AnEntityAddedToTheBlockIsDrawnAtTheNextUpdateWithoutMore
   m_device->m_partialUpdate = false;
 }
 
+// Changes that arrive while the container regenerates, from the entities' own drawing.
+TEST_F(GsContainerNode, AnEntityErasingItselfWhileDrawnGoesAtTheNextUpdate) {
+  // The first entity of the list and one in the middle.
+  bool done = false;
+  int erased = 0;
+  for (const int which : {0, 7}) {
+    SCOPED_TRACE(which);
+    m_view->eraseAll();
+    model.deleteAllNodes();
+    m_entities.clear();
+    done = false;
+    erased = which;
+    makeGridBlock(20, nullptr, [&](int index) {
+      if (index == erased && !done) {
+        done = true;
+        model.onErased(m_entities[std::size_t(erased)].get(), m_block.get());
+      }
+    });
+    // The block lists what is not erased.
+    m_block->m_worldDraw = [&](OdGiWorldDraw* draw) {
+      for (std::size_t i = 0; i < m_entities.size(); ++i)
+        if (!done || int(i) != erased)
+          draw->geometry().draw(m_entities[i].get());
+      return true;
+    };
+    m_view->add(m_block.get(), &model);
+    ASSERT_NO_THROW(m_device->update());
+    m_device->invalidate();
+    m_device->update();
+    EXPECT_EQ(container()->entityCount(), 19u);
+    const std::set<int> played = playedEntities();
+    EXPECT_EQ(played.size(), 19u);
+    EXPECT_EQ(played.count(erased), 0u);
+  }
+}
+
+TEST_F(GsContainerNode, InvalidatingEverythingDuringAPassRegeneratesAtTheNextUpdate) {
+  bool invalidated = false;
+  makeGridBlock(200, nullptr, [&](int index) {
+    if (index == 100 && !invalidated) {
+      invalidated = true;
+      model.invalidate(OdGsModel::kInvalidateAll);
+    }
+  });
+  m_view->add(m_block.get(), &model);
+  EXPECT_NO_THROW(m_device->update());
+  ASSERT_TRUE(invalidated);
+  EXPECT_NO_THROW(m_device->update());
+  EXPECT_EQ(playedEntities().size(), 200u);
+  for (int i = 0; i < 200; ++i)
+    EXPECT_GE(worldDrawsOf(i), 1) << i;
+}
+
+TEST_F(GsContainerNode, AChangeNotifiedDuringAnUpdateIsKeptForTheNext) {
+  bool notified = false;
+  makeGridBlock(200, nullptr, [&](int index) {
+    if (index == 150 && !notified) {
+      notified = true;
+      model.onModified(m_entities[10].get(), m_block.get());
+    }
+  });
+  m_view->add(m_block.get(), &model);
+  m_device->update();
+  ASSERT_TRUE(notified);
+  const int before = worldDrawsOf(10);
+  m_device->update();
+  EXPECT_EQ(worldDrawsOf(10), before + 1);
+  EXPECT_EQ(playedEntities().size(), 200u);
+  // Settled: nothing more is drawn again.
+  m_device->update();
+  EXPECT_EQ(worldDrawsOf(10), before + 1);
+}
+
 } // namespace

@@ -104,7 +104,8 @@ TEST_F(GsProperties, AChangedGradientRebuildsItsRecord) {
   m_view->updateProperties(31);
   auto background = OdGsBackgroundProperties::cast(m_view->viewProperties(2).get());
   const OdGsBackgroundProperties::Record* before = background->record();
-  const OdGsBackground* drawer = background->background();
+  // Held, so that the old drawer stays alive and a new one cannot take its address.
+  const OdGsBackgroundPtr drawer = background->background();
   // Unchanged: the record stays.
   m_view->updateProperties(31);
   EXPECT_EQ(background->record(), before);
@@ -112,7 +113,7 @@ TEST_F(GsProperties, AChangedGradientRebuildsItsRecord) {
   m_rotation = 30.0;
   m_view->updateProperties(31);
   ASSERT_NE(background->record(), nullptr);
-  EXPECT_NE(background->background(), drawer);
+  EXPECT_NE(background->background(), drawer.get());
   const auto& gradient = std::get<OdGiGradientBackgroundTraitsData>(*background->record());
   EXPECT_EQ(gradient.m_values[2], 30.0);
 }

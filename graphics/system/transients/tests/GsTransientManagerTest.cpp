@@ -48,8 +48,10 @@ protected:
   ~GsTransientManager() override { m_device->eraseAllViews(); }
 
   OdGsViewImplPtr viewWithNumber(OdInt32 number, const OdGsDeviceRect& rect) {
+    // The number is the view's own identifier, which the view reports as its viewport id.
     OdGsClientViewInfo info;
     info.viewportId = number;
+    info.viewportFlags |= OdGsClientViewInfo::kSetViewportId;
     OdGsViewImplPtr view = OdGsViewImpl::cast(m_device->createView(&info).get());
     m_device->addView(view.get());
     view->setViewport(rect);

@@ -356,6 +356,17 @@ TEST_F(GsModelView, TheHitTestPlaysTheRecordingForADrawingPassOrDrawsTheEntity) 
   EXPECT_EQ(drawable->m_worldDraws, 1);
   nodeOf(nothing)->hitTest(vectorizer); // no extents, bounded: not hit
   EXPECT_TRUE(nodeOf(nothing)->hasFlag(OdGsEntityNode::kNotHit));
+  // Traits that skip the entity (its attributes 0x85) leave the recording unplayed: not hit; a
+  // pass where it draws again clears the mark.
+  const auto attributes = drawable->m_setAttributes;
+  drawable->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 0x85; };
+  node->hitTest(vectorizer);
+  EXPECT_TRUE(node->hasFlag(OdGsEntityNode::kNotHit));
+  EXPECT_EQ(m_device->m_recordingsPlayed - played, 1);
+  drawable->m_setAttributes = attributes;
+  node->hitTest(vectorizer);
+  EXPECT_FALSE(node->hasFlag(OdGsEntityNode::kNotHit));
+  EXPECT_EQ(m_device->m_recordingsPlayed - played, 2);
 
   m_device->m_queryC = false; // otherwise the entity draws itself
   node->hitTest(vectorizer);

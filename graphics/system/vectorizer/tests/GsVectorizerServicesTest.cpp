@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -95,21 +96,32 @@ TEST_F(GsVectorizerServices, AHighlightScopeSwitchesTheBranchAndTheHighlightForI
   OdTestGsDrawablePtr drawable = odTestNewGsDrawable(odTestGsStub(4));
   OdGsEntityNode node(&m_model, drawable.get());
   struct Case {
+    const char* name;
+    bool nested; // drawn inside a parent drawable
     bool nodeHighlighted;
     bool childBranch;  // the vectorizer's branch has a child for the node
     bool childMarkers; // that child lists markers
+    bool otherChild;   // the vectorizer's branch has a child for another drawable
     bool vectorizerOn; // the vectorizer draws highlighted already
     bool expectedActive;
     bool expectedOn;
   };
   const Case cases[] = {
-      {false, false, false, false, false, false}, // nothing to do
-      {true, false, false, false, true, true},    // a highlighted node at top level
-      {false, true, false, false, true, true},    // a child branch without markers: the whole
-      {false, true, true, false, true, false},    // with markers only they are highlighted
-      {false, false, false, true, true, true},    // inside a highlighted parent, no branch
+      {"nothing to do", false, false, false, false, false, false, false, false},
+      {"a highlighted node at top level", false, true, false, false, false, false, true, true},
+      {"a child branch without markers", false, false, true, false, false, false, true, true},
+      {"with markers only they are highlighted", false, false, true, true, false, false, true,
+       false},
+      // The container of a highlighted entity draws its others with the vectorizer on.
+      {"a sibling at top level", false, false, false, false, false, true, true, false},
+      {"inside a parent highlighted as a whole", true, false, false, false, false, true, true,
+       true},
+      {"inside a parent highlighted for another child", true, false, false, false, true, true, true,
+       false},
+      {"the highlighted child inside its parent", true, false, true, false, true, true, true, true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     node.highlight(c.nodeHighlighted, true);
     OdGsHighlightBranchPtr root = OdGsHighlightBranch::create(odTestGsStub(100));
     if (c.childBranch) {
@@ -117,9 +129,16 @@ TEST_F(GsVectorizerServices, AHighlightScopeSwitchesTheBranchAndTheHighlightForI
       if (c.childMarkers)
         child->addMarker(3);
     }
+    if (c.otherChild)
+      root->addChild(odTestGsStub(5));
     v.setHighlightBranch(root.get());
     v.setHighlighted(c.vectorizerOn);
     {
+      std::optional<OdGiLocalDrawableDesc> parent;
+      if (c.nested) {
+        parent.emplace(v.drawableDescSlot());
+        parent->m_persistId = odTestGsStub(100);
+      }
       OdGiLocalDrawableDesc desc(v.drawableDescSlot());
       desc.m_persistId = odTestGsStub(4);
       OdGsHighlightScope scope(node, v);

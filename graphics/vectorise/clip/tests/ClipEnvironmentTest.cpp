@@ -220,6 +220,45 @@ TEST(GiClipEnvironment, PolygonVerticesOnTheLineBreakOnlyWhenTheBoundaryCrosses)
   }
 }
 
+TEST(GiClipEnvironment, AnOutlineLyingOnAPolygonBoundaryIsKeptWhole) {
+  // A clip boundary picked from a block's outline: the outline itself stays, in one piece.
+  struct Row {
+    const char* name;
+    Point2dArray boundary;
+  };
+  const Row rows[] = {
+      {"four points", points2d({{0, 0}, {10, 0}, {10, 10}, {0, 10}})},
+      {"diamond", points2d({{5, 0}, {10, 5}, {5, 10}, {0, 5}})},
+      {"concave", notched()},
+  };
+  for (const Row& row : rows) {
+    for (const Point2dArray& boundary : {row.boundary, reversed(row.boundary)}) {
+      SCOPED_TRACE(row.name);
+      Environment environment;
+      environment.set(boundary, -kMax, kMax, 1e-9);
+      Polyline outline;
+      for (const OdGePoint2d& point : boundary)
+        outline.emplace_back(point.x, point.y, 0.0);
+      outline.push_back(outline.front());
+      const Clipped clipped = clip(environment, outline);
+      EXPECT_EQ(clipped.result, 1);
+      ASSERT_EQ(clipped.pieces.size(), 1u);
+      EXPECT_EQ(clipped.pieces[0].points, outline) << clipped.pieces[0];
+      // One edge alone is kept too.
+      const Clipped edge = clip(environment, {outline[1], outline[2]});
+      EXPECT_EQ(edge.result, 1);
+      ASSERT_EQ(edge.pieces.size(), 1u);
+    }
+  }
+  // Along the bottom edge of the square and on beyond it: the part on the edge stays.
+  Environment square;
+  square.set(points2d({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), -kMax, kMax, 1e-9);
+  const Clipped beyond = clip(square, {{2, 0, 0}, {15, 0, 0}});
+  EXPECT_EQ(beyond.result, 0);
+  ASSERT_EQ(beyond.pieces.size(), 1u);
+  EXPECT_EQ(beyond.pieces[0].points, (Polyline{{2, 0, 0}, {10, 0, 0}}));
+}
+
 TEST(GiClipEnvironment, PiecesCarryTheMarkerOfTheirFirstSegment) {
   Environment environment;
   environment.set(points2d({{0, 0}, {10, 10}}), -kMax, kMax, 1e-9);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,71 @@ TEST_F(GiHLRemover, AHiddenLineSetsNoPixelBehindTheSquare) {
     EXPECT_TRUE(raster.isLit(100 - x, 50)) << x;
   }
   m_remover->output().setDestGeometry(odgiEmptyGeometry);
+}
+
+TEST_F(GiHLRemover, InAPlanViewAtDepthZeroLinesInAFacesPlaneStayVisible) {
+  // Everything at z = 0, as a plan view of a flat drawing gives it.
+  struct Row {
+    const char* name;
+    std::function<void()> scene;
+    std::size_t item;            // the collected line to look at
+    std::vector<Piece> expected; // its visible pieces along x
+  };
+  const Row rows[] = {
+      {"a line over a fill",
+       [&] {
+         square(10.0, 0.0);
+         line({-20, 0, 0}, {20, 0, 0});
+       },
+       0,
+       {{-20, 20}}},
+      {"a fill's own outline",
+       [&] {
+         const OdGePoint3d corners[4] = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}};
+         in().polygonProc(4, corners, nullptr, nullptr);
+       },
+       0,
+       {{-10, -10}, {-10, 10}, {-10, 10}, {10, 10}}},
+      {"the shared edge of two fills side by side",
+       [&] {
+         square(10.0, 0.0, 0.0, 0.0);
+         square(10.0, 0.0, 0.0, 20.0);
+         line({-10, 10, 0}, {10, 10, 0});
+       },
+       0,
+       {{-10, 10}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.scene();
+    m_remover->process();
+    const auto visible = pieces();
+    ASSERT_GT(visible.size(), row.item);
+    EXPECT_TRUE(samePieces(visible[row.item], row.expected));
+    for (const auto& each : visible)
+      EXPECT_FALSE(each.empty());
+    m_remover->clear();
+  }
+}
+
+TEST_F(GiHLRemover, ClearedThenFilledAgainIsTestedAgainstTheNewFacesOnly) {
+  // More triangles than one block of the triangle store, so that clearing frees them.
+  for (int i = 0; i < 12; ++i)
+    square(2.0, 5.0, -30.0 + 5.0 * i, 0.0);
+  line({-40, 0, 0}, {40, 0, 0});
+  m_remover->process();
+  ASSERT_GT(pieces()[0].size(), 1u);
+  m_remover->clear();
+  EXPECT_TRUE(impl().items().empty());
+  EXPECT_EQ(impl().numTriangles(), 0u);
+  square(2.0, 5.0, 0.0, 20.0);
+  line({-40, 0, 0}, {40, 0, 0});   // where the old squares were: nothing hides it now
+  line({-40, 20, 0}, {40, 20, 0}); // behind the new square
+  m_remover->process();
+  const auto visible = pieces();
+  ASSERT_EQ(visible.size(), 2u);
+  EXPECT_TRUE(samePieces(visible[0], {{-40, 40}}));
+  EXPECT_TRUE(samePieces(visible[1], {{-40, -2}, {2, 40}}));
 }
 
 } // namespace

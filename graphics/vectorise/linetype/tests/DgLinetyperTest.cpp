@@ -256,6 +256,38 @@ TEST_F(GiDgDashes, AClippedWideDashKeepsItsWidthAtTheCut) {
   EXPECT_NEAR(widthAtCut, 1.0, 1e-9);
 }
 
+TEST_F(GiDgDashes, WideSquareEndedDashesAlongAnArcEndAtTheirArcLengths) {
+  // Dashes of 10 (0.5 wide, square ends) and gaps of 5 along an arc of radius 100 and length 37:
+  // the dashes run 0-10, 15-25 and 30-40, the last cut at the arc's end.
+  constexpr double kRadius = 100.0;
+  constexpr double kLength = 37.0;
+  addDrawable(1, odTestComplexLinetype(
+                     {odTestPattern({dash(10.0, 0.5, OdGiDgStroke::kCapSquare), odTestGap(5.0)})}));
+  m_linetyper->dropCache();
+  m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
+  m_dest.clear();
+  in().circularArcProc(OdGePoint3d(0, 0, 0), kRadius, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis,
+                       kLength / kRadius, kOdGiArcSimple);
+  const auto outlines = m_dest.callsNamed("polygonProc");
+  ASSERT_EQ(outlines.size(), 3u) << m_dest.describe();
+  // Each outline reaches half the width beyond its dash along the arc (the square ends), but
+  // not beyond the arc's end; it stays within half the width of the arc.
+  const double expected[3][2] = {{-0.25, 10.25}, {14.75, 25.25}, {29.75, kLength}};
+  for (std::size_t i = 0; i < outlines.size(); ++i) {
+    SCOPED_TRACE(i);
+    double from = 1e9;
+    double to = -1e9;
+    for (const OdGePoint3d& point : outlines[i].points) {
+      const double along = std::atan2(point.y, point.x) * kRadius;
+      from = std::min(from, along);
+      to = std::max(to, along);
+      EXPECT_NEAR(std::hypot(point.x, point.y), kRadius, 0.36);
+    }
+    EXPECT_NEAR(from, expected[i][0], 0.01);
+    EXPECT_NEAR(to, expected[i][1], 0.01);
+  }
+}
+
 TEST_F(GiDgDashes, ADashWithoutTwoDistinctPointsIsSkippedAndTheRestDrawn) {
   // A wide dash far shorter than the tolerance, between ordinary wide dashes.
   OdGiDgStrokePattern pattern =

@@ -243,6 +243,36 @@ TEST_F(GiLinetypeApplier, CurvesWithoutAPatternAreOneDashOrNothing) {
   EXPECT_EQ(m_taker.reports[0].kind, '.');
 }
 
+TEST_F(GiLinetypeApplier, AScaleOrPatternLengthThatIsNotFiniteLaysOneDash) {
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  struct Row {
+    const char* name;
+    double scale;
+    double patternLength; // stored; 0 for none
+  };
+  const Row rows[] = {
+      {"scale NaN", nan, 0.0},
+      {"scale +inf", inf, 0.0},
+      {"scale -inf", -inf, 0.0},
+      {"pattern length inf", 1.0, inf},
+  };
+  for (const Row& row : rows) {
+    for (const OdGiLinetypeApplier::ApplyMode mode :
+         {OdGiLinetypeApplier::kOpen, OdGiLinetypeApplier::kFitted}) {
+      SCOPED_TRACE(row.name);
+      OdGiLinetype linetype = pattern({0.5, -0.25});
+      if (row.patternLength != 0.0)
+        linetype.assignPatternLength(row.patternLength);
+      m_applier->setLinetype(linetype, row.scale);
+      m_taker.reports.clear();
+      ASSERT_TRUE(m_applier->apply(lineOf(10.0), m_taker, mode));
+      expectReports(m_taker, 10.0, {{'-', 0, 10.0}});
+      EXPECT_EQ(impl().repetitions(), 0);
+    }
+  }
+}
+
 TEST_F(GiLinetypeApplier, TenThousandRepetitionsAreLaidAndOneMoreFallsBack) {
   m_applier->setLinetype(pattern({0.5, -0.5}), 1.0);
   ASSERT_TRUE(m_applier->apply(lineOf(10000.0), m_taker, OdGiLinetypeApplier::kOpen));

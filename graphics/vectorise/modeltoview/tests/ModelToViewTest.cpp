@@ -223,6 +223,42 @@ TEST_F(GiModelToViewProc, NestedBoundariesCutAndPopsRestore) {
   }
 }
 
+TEST_F(GiModelToViewProc, AnInvertedBoundaryKeepsWhatLiesOutsideIt) {
+  OdGiClipBoundary boundary = rectangleBoundary(0, 0, 10, 10);
+  OdGiInvertedClipBoundary inverted;
+  inverted.setPoints(boundary.m_Points);
+  m_process->pushClipBoundary(&boundary, &inverted);
+  // A line through the hole keeps its two ends.
+  auto pieces = modelLine({-20, 5, 0}, {20, 5, 0});
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_TRUE(pieces[0].front().isEqualTo({-20, 5, 0}));
+  EXPECT_TRUE(pieces[0].back().isEqualTo({0, 5, 0}));
+  EXPECT_TRUE(pieces[1].front().isEqualTo({10, 5, 0}));
+  EXPECT_TRUE(pieces[1].back().isEqualTo({20, 5, 0}));
+  // Wholly inside: gone; wholly outside, also far away: whole.
+  EXPECT_TRUE(modelLine({2, 2, 0}, {8, 8, 0}).empty());
+  pieces = modelLine({-500, 30, 0}, {500, 40, 0});
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_TRUE(pieces[0].back().isEqualTo({500, 40, 0}));
+  // A fill half inside keeps its outer half.
+  m_destination.clear();
+  const OdGePoint3d square[] = {{-5, 2, 0}, {5, 2, 0}, {5, 8, 0}, {-5, 8, 0}};
+  m_model.destGeometry().polygonProc(4, square);
+  double area = 0.0;
+  for (const OdTestConveyorCall& call : m_destination.calls()) {
+    for (const OdGePoint3d& point : call.points)
+      EXPECT_LE(point.x, 1e-6);
+    for (std::size_t i = 0; i < call.points.size(); ++i) {
+      const OdGePoint3d& a = call.points[i];
+      const OdGePoint3d& b = call.points[(i + 1) % call.points.size()];
+      area += a.x * b.y - b.x * a.y;
+    }
+  }
+  EXPECT_NEAR(std::fabs(area) / 2.0, 30.0, 1e-6);
+  m_process->popClipBoundary();
+  EXPECT_FALSE(m_process->isClipping());
+}
+
 TEST_F(GiModelToViewProc, ABoundaryApartFromTheOneBelowClipsEverything) {
   OdGiClipBoundary outer = rectangleBoundary(0, 0, 10, 10);
   OdGiClipBoundary apart = rectangleBoundary(20, 0, 30, 10);

@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -269,6 +270,11 @@ TEST_F(GiModule, ClipBoundariesAreValidWhenSimpleWithMoreThanTwoPoints) {
       {"two points closed", points({{0, 0}, {4, 0}, {0, 0}}), false},
       {"bow tie", points({{0, 0}, {4, 4}, {4, 0}, {0, 4}}), false},
       {"square", points({{0, 0}, {4, 0}, {4, 4}, {0, 4}}), true},
+      {"three points on a line", points({{0, 0}, {2, 0}, {4, 0}}), false},
+      {"four points on a line, back and forth", points({{0, 0}, {4, 4}, {2, 2}, {1, 1}}), false},
+      {"one point repeated", points({{1, 1}, {1, 1}, {1, 1}}), false},
+      {"a corner at infinity", points({{0, 0}, {HUGE_VAL, 0}, {0, 4}}), false},
+      {"a corner not a number", points({{0, 0}, {4, 0}, {std::nan(""), 4}}), false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(odgiIsValidClipBoundary(c.boundary), c.valid) << c.name;

@@ -243,11 +243,11 @@ TEST_F(GiPlotGenerator, JoinsAtARightAngleAndTheMitreLimit) {
   m_dest.clear();
   polyline({{0, 0, 0}, {50, 0, 3}, {50, 0, 7}, vertex});
   EXPECT_EQ(polygons().size(), 2u);
-  // All points coincide: nothing at all.
+  // All points coincide: the dot of the end style (AZeroLengthWidePolylineIsTheDotOfItsEndStyle).
   m_dest.clear();
   plotStyle(10.0, 2, 2);
   polyline({vertex, vertex, vertex});
-  EXPECT_TRUE(m_dest.calls().empty()) << m_dest.describe();
+  EXPECT_EQ(polygons().size(), 1u) << m_dest.describe();
 }
 
 TEST_F(GiPlotGenerator, PolygonOutlinesAndFills) {
@@ -432,6 +432,31 @@ TEST_F(GiPlotGenerator, DotsAreBarsSquaresOrDiscsAlignedWithTheDevice) {
   for (const OdGePoint3d& q : shapes[0]) {
     EXPECT_NEAR(std::fabs(q.x - p.x), 0.5, 1e-9);
     EXPECT_NEAR(std::fabs(q.y - p.y), 5.0, 1e-9);
+  }
+}
+
+TEST_F(GiPlotGenerator, AZeroLengthWidePolylineIsTheDotOfItsEndStyle) {
+  // Squares for butt, square and diamond ends; discs for round ends and the object's style.
+  const OdGePoint3d p(50, 50, 0);
+  for (const OdInt16 endStyle : {0, 1, 2, 3, 4}) {
+    SCOPED_TRACE(endStyle);
+    m_dest.clear();
+    plotStyle(10.0, endStyle, 0);
+    polyline({p, p, p});
+    const std::vector<Points> shapes = polygons();
+    ASSERT_EQ(shapes.size(), 1u) << m_dest.describe();
+    const bool disc = endStyle == 2 || endStyle == 4;
+    if (disc) {
+      EXPECT_GT(shapes[0].size(), 8u);
+      for (const OdGePoint3d& q : shapes[0])
+        EXPECT_NEAR(distanceXY(q, p), 5.0, 1e-9);
+    } else {
+      ASSERT_EQ(shapes[0].size(), 4u);
+      for (const OdGePoint3d& q : shapes[0]) {
+        EXPECT_NEAR(std::fabs(q.x - p.x), 5.0, 1e-9);
+        EXPECT_NEAR(std::fabs(q.y - p.y), 5.0, 1e-9);
+      }
+    }
   }
 }
 

@@ -125,6 +125,23 @@ TEST_F(GiSimplifierCurves, ArcTypesCloseTheSampledPoints) {
   EXPECT_TRUE(m_simplifier.primitives().empty());
 }
 
+TEST_F(GiSimplifierCurves, ASweepBeyondOneTurnIsSampledAsOneTurn) {
+  // A proxy graphics sweep of 1e6 radians (either way) is the full circle, sampled once.
+  const OdGePoint3d center(0, 0, 0);
+  geometry().circularArcProc(center, 1.0, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 2 * kPi,
+                             kOdGiArcSimple);
+  ASSERT_EQ(m_simplifier.primitives().size(), 1u);
+  const std::size_t circle = m_simplifier.primitives()[0].points.size();
+  for (const double sweep : {1e6, -1e6, 1e300}) {
+    SCOPED_TRACE(sweep);
+    m_simplifier.clear();
+    geometry().circularArcProc(center, 1.0, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, sweep,
+                               kOdGiArcSimple);
+    ASSERT_EQ(m_simplifier.primitives().size(), 1u);
+    EXPECT_EQ(m_simplifier.primitives()[0].points.size(), circle);
+  }
+}
+
 TEST_F(GiSimplifierCurves, ArcWithinItsDeviationIsItsChord) {
   setDeviations(1.0);
   geometry().circularArcProc(OdGePoint3d::kOrigin, 0.5, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis,

@@ -1,0 +1,455 @@
+// A drawing shown through the graphics model's cache on the GDI bitmap device stays right as it
+// changes: after each edit (layers switched, entities of blocks moved, added and erased, the
+// view panned) the cached picture equals a fresh picture of the same state drawn without cache;
+// a highlight changes only the highlighted entity's pixels, a transient of the device is drawn
+// in the layout helper's view, and a viewport record without a view direction still shows.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/base/OdDbSubentityPath.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/services/ExHostAppServices.h"
+#include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "display/devices/tools/ExDrawingRenderer.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/contextual/OdGiTransientManager.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdAnsiString.h"
+#include "runtime/values/OdRxVariant.h"
+
+#include "LumdexTestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr OdInt32 kSize = 200;
+
+struct QuietHost : ExHostAppServices {
+  OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+};
+
+// A device, its context and the layout helper that shows a database's model space.
+struct Screen {
+  OdGsBaseVectorizeDevicePtr device;
+  OdSmartPtr<OdGiContextForDbDatabase> context;
+  OdGsLayoutHelperPtr helper;
+
+  ~Screen() {
+    helper.release();
+    device.release();
+    context.release();
+  }
+};
+
+void putBool(OdGsDevice& device, const OdChar* name, bool value) {
+  OdVariant variant;
+  variant.setBool(value);
+  device.properties()->putByKey(name, OdRxVariant::createValue(variant).get());
+}
+
+// The number of pixels in which two pictures differ.
+int differences(const ExRenderedImage& a, const ExRenderedImage& b) {
+  if (a.width != b.width || a.height != b.height)
+    return -1;
+  int count = 0;
+  for (OdUInt32 y = 0; y < a.height; ++y)
+    for (OdUInt32 x = 0; x < a.width; ++x)
+      count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  return count;
+}
+
+int pixelsOf(const ExRenderedImage& image, OdUInt32 colour) {
+  int count = 0;
+  for (OdUInt32 y = 0; y < image.height; ++y)
+    for (OdUInt32 x = 0; x < image.width; ++x)
+      count += image.pixel(x, y) == colour ? 1 : 0;
+  return count;
+}
+
+OdSmartPtr<OdDbLine> newLine(double x0, double y0, double x1, double y1, OdUInt16 colour) {
+  OdSmartPtr<OdDbLine> line = OdDbLine::createObject();
+  line->setStartPoint(OdGePoint3d(x0, y0, 0));
+  line->setEndPoint(OdGePoint3d(x1, y1, 0));
+  line->setColorIndex(colour);
+  return line;
+}
+
+class CachedEditRender : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { s_engine = new ExRenderEngineScope(); }
+  static void TearDownTestSuite() {
+    delete s_engine;
+    s_engine = nullptr;
+  }
+
+  void SetUp() override { m_database = m_host.createDatabase(true); }
+  void TearDown() override {
+    m_screen.reset();
+    m_database.release();
+  }
+
+  // Model space of the database on a 200 × 200 bitmap, one pixel per drawing unit from (0, 0).
+  std::unique_ptr<Screen> open(bool cache, bool blocksCache) {
+    auto screen = std::make_unique<Screen>();
+    screen->device = exCreateRenderDevice();
+    putBool(*screen->device, u"BlocksCache", blocksCache);
+    screen->context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+    screen->context->setDatabase(m_database.get());
+    screen->context->enableGsModel(cache);
+    screen->helper = oddbBuildLayoutHelper(screen->device.get(), screen->context.get());
+    screen->helper->onSize(OdGsDeviceRect{0, kSize, kSize, 0});
+    setView(*screen, m_center);
+    return screen;
+  }
+  void setView(Screen& screen, const OdGePoint3d& center) {
+    screen.helper->activeView()->setView(center + OdGeVector3d::kZAxis, center,
+                                         OdGeVector3d::kYAxis, kSize, kSize);
+  }
+  void show(bool blocksCache = false) { m_screen = open(true, blocksCache); }
+  ExRenderedImage shown() {
+    m_screen->helper->update();
+    return exReadRenderedImage(m_screen->helper.get());
+  }
+  // The same state drawn by a new device without the cache.
+  ExRenderedImage fresh() {
+    const std::unique_ptr<Screen> screen = open(false, false);
+    if (m_screen) {
+      const OdGsViewPtr from = m_screen->helper->activeView();
+      screen->helper->activeView()->setView(from->position(), from->target(), from->upVector(),
+                                            from->fieldWidth(), from->fieldHeight());
+    }
+    screen->helper->update();
+    return exReadRenderedImage(screen->helper.get());
+  }
+  // The cached picture after an update, and again after invalidate + update, equals a fresh one.
+  void expectFresh(const char* step) {
+    SCOPED_TRACE(step);
+    const ExRenderedImage expected = fresh();
+    EXPECT_EQ(differences(shown(), expected), 0) << "at the next update";
+    m_screen->helper->invalidate();
+    EXPECT_EQ(differences(shown(), expected), 0) << "after invalidate + update";
+  }
+
+  OdDbObjectId append(OdDbEntity* entity, const OdDbObjectId& owner = OdDbObjectId()) {
+    const OdDbObjectId block = owner.isNull() ? m_database->getModelSpaceId() : owner;
+    if (entity->colorIndex() == 256)
+      entity->setColorIndex(7);
+    const OdUInt16 colour = entity->colorIndex();
+    const OdDbObjectId layer = entity->layerId();
+    entity->setDatabaseDefaults(m_database.get());
+    entity->setColorIndex(colour);
+    if (!layer.isNull())
+      entity->setLayerId(layer);
+    return OdDbBlockTableRecord::cast(block.openObjectOrThrow(OdDb::kForWrite).get())
+        ->appendEntity(entity);
+  }
+  OdDbObjectId newLayer(const OdString& name) {
+    const OdDbSymbolTablePtr layers =
+        OdDbSymbolTable::cast(m_database->getLayerTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdSmartPtr<OdDbLayerTableRecord> layer = OdDbLayerTableRecord::createObject();
+    layer->setName(name);
+    return layers->add(layer.get());
+  }
+  OdDbObjectId newBlock(const OdString& name) {
+    const OdDbSymbolTablePtr blocks =
+        OdDbSymbolTable::cast(m_database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(name);
+    return blocks->add(block.get());
+  }
+  OdDbObjectId insert(const OdDbObjectId& block, const OdGePoint3d& at,
+                      const OdDbObjectId& owner = OdDbObjectId()) {
+    const OdSmartPtr<OdDbBlockReference> reference = OdDbBlockReference::createObject();
+    reference->setBlockTableRecord(block);
+    reference->setPosition(at);
+    return append(reference.get(), owner);
+  }
+
+  static inline ExRenderEngineScope* s_engine = nullptr;
+  OdStaticRxObject<QuietHost> m_host;
+  OdDbDatabasePtr m_database;
+  OdGePoint3d m_center{100, 100, 0};
+  std::unique_ptr<Screen> m_screen;
+};
+
+// --- Layers ----------------------------------------------------------------------------------
+
+TEST_F(CachedEditRender, ALayerSwitchedOffAndOnOrFrozenAndThawedComesBack) {
+  const OdDbObjectId layerId = newLayer(u"Walls");
+  for (int i = 0; i < 5; ++i) {
+    OdSmartPtr<OdDbLine> line = newLine(20, 20 + 30 * i, 180, 30 + 30 * i, 1);
+    line->setLayerId(layerId);
+    append(line.get());
+  }
+  append(newLine(20, 180, 180, 180, 3).get()); // on layer "0"
+  show();
+  const ExRenderedImage first = shown();
+  ASSERT_GT(pixelsOf(first, 0xFF0000), 500);
+  ASSERT_EQ(differences(first, fresh()), 0);
+
+  struct Step {
+    const char* name;
+    void (OdDbLayerTableRecord::*set)(bool);
+    bool value;
+    bool visible;
+  };
+  const Step steps[] = {
+      {"off", &OdDbLayerTableRecord::setIsOff, true, false},
+      {"on", &OdDbLayerTableRecord::setIsOff, false, true},
+      {"frozen", &OdDbLayerTableRecord::setIsFrozen, true, false},
+      {"thawed", &OdDbLayerTableRecord::setIsFrozen, false, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    {
+      const OdSmartPtr<OdDbLayerTableRecord> layer =
+          OdDbLayerTableRecord::cast(layerId.openObjectOrThrow(OdDb::kForWrite));
+      (layer.get()->*step.set)(step.value);
+    }
+    const ExRenderedImage picture = shown();
+    EXPECT_EQ(pixelsOf(picture, 0xFF0000) > 0, step.visible);
+    if (step.visible) {
+      EXPECT_EQ(differences(picture, first), 0);
+    }
+    expectFresh(step.name);
+  }
+}
+
+// --- Highlighting -----------------------------------------------------------------------------
+
+// The pixels that differ between two pictures, (x, y) with y down.
+std::vector<std::pair<int, int>> changedPixels(const ExRenderedImage& a, const ExRenderedImage& b) {
+  std::vector<std::pair<int, int>> pixels;
+  for (OdUInt32 y = 0; y < a.height; ++y)
+    for (OdUInt32 x = 0; x < a.width; ++x)
+      if (a.pixel(x, y) != b.pixel(x, y))
+        pixels.emplace_back(int(x), int(y));
+  return pixels;
+}
+
+// The distance of a pixel (y down) from a drawing-space segment shown one unit a pixel.
+double distanceToLine(const std::pair<int, int>& pixel, double x0, double y0, double x1,
+                      double y1) {
+  const double px = pixel.first + 0.5;
+  const double py = kSize - (pixel.second + 0.5);
+  const double dx = x1 - x0;
+  const double dy = y1 - y0;
+  double t = ((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy);
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+}
+
+TEST_F(CachedEditRender, AHighlightedLineChangesOnlyItsOwnPixels) {
+  append(newLine(10, 30, 190, 30, 1).get());
+  const OdDbObjectId picked = append(newLine(10, 100, 190, 120, 3).get());
+  append(newLine(10, 170, 190, 170, 5).get());
+  show();
+  const ExRenderedImage plain = shown();
+  OdDbEntity::cast(picked.openObjectOrThrow())->highlight(true);
+  const ExRenderedImage region = shown();
+  m_screen->helper->invalidate();
+  const ExRenderedImage full = shown();
+  for (const ExRenderedImage* picture : {&region, &full}) {
+    SCOPED_TRACE(picture == &region ? "region redraw" : "full redraw");
+    const auto changed = changedPixels(plain, *picture);
+    EXPECT_GT(changed.size(), 0u);
+    for (const auto& pixel : changed)
+      ASSERT_LE(distanceToLine(pixel, 10, 100, 190, 120), 2.0)
+          << pixel.first << ", " << pixel.second;
+  }
+  OdDbEntity::cast(picked.openObjectOrThrow())->highlight(false);
+  EXPECT_EQ(differences(shown(), plain), 0);
+  m_screen->helper->invalidate();
+  EXPECT_EQ(differences(shown(), plain), 0);
+}
+
+TEST_F(CachedEditRender, AnEntityHighlightedInsideOneReferenceLeavesTheOtherAlone) {
+  const OdDbObjectId block = newBlock(u"Pair");
+  const OdDbObjectId first = append(newLine(0, 0, 60, 0, 3).get(), block);
+  append(newLine(0, 10, 60, 10, 1).get(), block);
+  const OdDbObjectId left = insert(block, OdGePoint3d(20, 40, 0));
+  insert(block, OdGePoint3d(110, 140, 0));
+  show();
+  const ExRenderedImage plain = shown();
+  OdDbObjectIdArray ids;
+  ids.append(left);
+  ids.append(first);
+  const OdDbSubentityPath path(ids, OdDb::kNullSubentType, 0);
+  OdDbEntity::cast(left.openObjectOrThrow())->highlight(true, &path);
+  const ExRenderedImage region = shown();
+  m_screen->helper->invalidate();
+  const ExRenderedImage full = shown();
+  // The highlight stays within the left reference (drawn by one recording, it may light as a
+  // whole); the right one is drawn as before.
+  for (const ExRenderedImage* picture : {&region, &full}) {
+    SCOPED_TRACE(picture == &region ? "region redraw" : "full redraw");
+    const auto changed = changedPixels(plain, *picture);
+    EXPECT_GT(changed.size(), 0u);
+    for (const auto& [x, y] : changed) {
+      ASSERT_TRUE(x >= 18 && x <= 82 && y >= 148 && y <= 162) << x << ", " << y;
+    }
+  }
+}
+
+// --- Views ------------------------------------------------------------------------------------
+
+// Rays and construction lines reach the edges of the view: after a pan along them they are
+// drawn to the new edges.
+TEST_F(CachedEditRender, RaysAndXlinesReachTheEdgesAfterAPan) {
+  struct Row {
+    const char* file;
+    OdGePoint3d basePoint; // of the drawing's ray or construction line, which runs down
+  };
+  const Row rows[] = {{"libredwg/2000/RAY.dwg", OdGePoint3d(10.0931, 10.1931, 0)},
+                      {"libredwg/2000/ConstructionLine.dwg", OdGePoint3d(34.684, 48.4498, 0)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    m_screen.reset();
+    m_database = m_host.readDrawing(
+        OdString(OdAnsiString((std::string(LUMDEX_CORPUS_DIR) + "/" + row.file).c_str())));
+    show();
+    const OdGsViewPtr view = m_screen->helper->activeView();
+    view->setView(row.basePoint + OdGeVector3d::kZAxis, row.basePoint, OdGeVector3d::kYAxis, 40,
+                  40);
+    const ExRenderedImage before = shown();
+    ASSERT_EQ(differences(before, fresh()), 0);
+    const OdGeVector3d shift(0.1 * view->fieldWidth(), -0.4 * view->fieldHeight(), 0.0);
+    view->setView(view->position() + shift, view->target() + shift, view->upVector(),
+                  view->fieldWidth(), view->fieldHeight());
+    const ExRenderedImage after = shown();
+    // The line runs down to the lowest rows of the picture.
+    for (OdUInt32 y = after.height - 3; y < after.height; ++y) {
+      bool lit = false;
+      for (OdUInt32 x = 0; x < after.width && !lit; ++x)
+        lit = after.pixel(x, y) != 0;
+      EXPECT_TRUE(lit) << "row " << y;
+    }
+    EXPECT_EQ(differences(after, fresh()), 0);
+  }
+}
+
+// A drawing whose viewport record lost its view direction (a damaged file read without audit)
+// is still shown, seen from above.
+TEST_F(CachedEditRender, AViewportRecordWithoutDirectionStillShowsTheDrawing) {
+  append(newLine(20, 20, 180, 180, 1).get());
+  {
+    const OdDbViewportTablePtr viewports =
+        OdDbViewportTable::cast(m_database->getViewportTableId().openObjectOrThrow());
+    const OdDbViewportTableRecordPtr active = OdDbViewportTableRecord::cast(
+        viewports->getActiveViewportId().openObjectOrThrow(OdDb::kForWrite));
+    active->setViewDirection(OdGeVector3d());
+  }
+  ASSERT_NO_THROW(show());
+  EXPECT_GT(pixelsOf(shown(), 0xFF0000), 100);
+}
+
+// --- Transients ---------------------------------------------------------------------------
+
+// A drawable handed to the device's transient manager for every view is drawn over the drawing
+// in the layout helper's view.
+TEST_F(CachedEditRender, ATransientOfTheDeviceIsDrawnInTheHelpersView) {
+  append(newLine(20, 180, 180, 180, 3).get());
+  show();
+  ASSERT_EQ(pixelsOf(shown(), 0xFF0000), 0);
+  OdSmartPtr<OdDbLine> marker = newLine(20, 20, 180, 20, 1);
+  OdGiTransientManager* transients = m_screen->device->transientManager();
+  ASSERT_NE(transients, nullptr);
+  // Every view of the device: the helper's view reports a viewport number of its own.
+  ASSERT_TRUE(transients->addTransientDrawable(marker.get(), 0, 0, OdGiViewportNumbers()));
+  EXPECT_GT(pixelsOf(shown(), 0xFF0000), 100);
+  ASSERT_TRUE(transients->eraseTransientDrawable(marker.get(), OdGiViewportNumbers()));
+  EXPECT_EQ(pixelsOf(shown(), 0xFF0000), 0);
+}
+
+// --- Blocks -----------------------------------------------------------------------------------
+
+// Block "Outer" holds a line and a reference of "Inner", which holds a line; model space shows
+// "Outer" twice.
+struct NestedBlocks {
+  OdDbObjectId inner;
+  OdDbObjectId outer;
+  OdDbObjectId innerLine;
+  OdDbObjectId outerLine;
+  OdDbObjectId nestedInsert;
+};
+
+class CachedBlockRender : public CachedEditRender, public ::testing::WithParamInterface<bool> {
+protected:
+  NestedBlocks makeBlocks() {
+    NestedBlocks blocks;
+    blocks.inner = newBlock(u"Inner");
+    blocks.innerLine = append(newLine(0, 0, 30, 30, 1).get(), blocks.inner);
+    blocks.outer = newBlock(u"Outer");
+    blocks.outerLine = append(newLine(0, 0, 60, 0, 3).get(), blocks.outer);
+    blocks.nestedInsert = insert(blocks.inner, OdGePoint3d(10, 10, 0), blocks.outer);
+    insert(blocks.outer, OdGePoint3d(20, 20, 0));
+    insert(blocks.outer, OdGePoint3d(110, 110, 0));
+    return blocks;
+  }
+};
+
+TEST_P(CachedBlockRender, ErasingAnEntityInsideAShownBlockRedrawsItsReferences) {
+  const NestedBlocks blocks = makeBlocks();
+  show(GetParam());
+  ASSERT_EQ(differences(shown(), fresh()), 0);
+  blocks.nestedInsert.openObjectOrThrow(OdDb::kForWrite)->erase();
+  EXPECT_EQ(pixelsOf(shown(), 0xFF0000), 0);
+  expectFresh("the nested reference erased");
+  blocks.outerLine.openObjectOrThrow(OdDb::kForWrite)->erase();
+  EXPECT_EQ(pixelsOf(shown(), 0x00FF00), 0);
+  expectFresh("the nested line erased");
+}
+
+TEST_P(CachedBlockRender, EditsOneAndTwoLevelsDownReachTheReferences) {
+  const NestedBlocks blocks = makeBlocks();
+  show(GetParam());
+  ASSERT_EQ(differences(shown(), fresh()), 0);
+  const ExRenderedImage before = shown();
+  {
+    const OdSmartPtr<OdDbLine> line =
+        OdDbLine::cast(blocks.innerLine.openObjectOrThrow(OdDb::kForWrite));
+    line->setEndPoint(OdGePoint3d(30, 0, 0));
+  }
+  EXPECT_GT(differences(shown(), before), 0);
+  expectFresh("moved two levels down");
+  {
+    const OdSmartPtr<OdDbLine> line =
+        OdDbLine::cast(blocks.outerLine.openObjectOrThrow(OdDb::kForWrite));
+    line->setStartPoint(OdGePoint3d(0, 60, 0));
+  }
+  expectFresh("moved one level down");
+  append(newLine(0, 40, 40, 40, 5).get(), blocks.outer);
+  EXPECT_GT(pixelsOf(shown(), 0x0000FF), 0);
+  expectFresh("added one level down");
+  const OdDbObjectId added = append(newLine(0, 20, 20, 0, 4).get(), blocks.inner);
+  EXPECT_GT(pixelsOf(shown(), 0x00FFFF), 0);
+  expectFresh("added two levels down");
+  added.openObjectOrThrow(OdDb::kForWrite)->erase();
+  EXPECT_EQ(pixelsOf(shown(), 0x00FFFF), 0);
+  expectFresh("erased two levels down");
+  blocks.outerLine.openObjectOrThrow(OdDb::kForWrite)->erase();
+  EXPECT_EQ(pixelsOf(shown(), 0x00FF00), 0);
+  expectFresh("erased one level down");
+}
+
+INSTANTIATE_TEST_SUITE_P(BlocksCache, CachedBlockRender, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "On" : "Off";
+                         });
+
+} // namespace
