@@ -55,8 +55,10 @@ Tables tablesOf(OdDbDatabase* database) {
     OdArray<OdDbHandle> handles;
     table->getPairs(entities, handles);
     Pairs& pairs = tables.pairs[OdUInt64(table->ownerBlockId().getHandle())];
+    // A pair whose entity is not in the drawing orders nothing; the DXF twins leave such pairs out.
     for (OdUInt32 i = 0; i < entities.length(); ++i)
-      pairs.emplace(OdUInt64(entities[i].getHandle()), OdUInt64(handles[i]));
+      if (!entities[i].isNull())
+        pairs.emplace(OdUInt64(entities[i].getHandle()), OdUInt64(handles[i]));
   }
   return tables;
 }
@@ -74,15 +76,12 @@ void expectEveryEntityOnce(OdDbDatabase* database, const TablePairs& tables) {
     std::multiset<OdUInt64> sorted;
     for (OdDbObjectIteratorPtr it = block->newIterator(true, true, true); !it->done(); it->step())
       sorted.insert(OdUInt64(it->objectId().getHandle()));
+    // A table may order a block that holds no entities.
     EXPECT_EQ(sorted, listed);
-    EXPECT_FALSE(sorted.empty());
   }
 }
 
-// Off until two faults are settled: the 2004 sample's DWG table holds a pair whose entity does
-// not resolve (a null entity with sort handle 0x403) that its DXF twin does not have, and a table
-// may order a block without entities, which the sorted-iteration check does not allow for.
-TEST(SortentsCorpus, DISABLED_TwinsLoadTheSamePairsAndKeepThemThroughWrites) {
+TEST(SortentsCorpus, TwinsLoadTheSamePairsAndKeepThemThroughWrites) {
   DxfEngineScope scope;
   for (const Twin& twin : kTwins) {
     SCOPED_TRACE(twin.dwg);

@@ -415,8 +415,7 @@ TEST_F(RenderTool, AModelSpaceThatDrawsNothingGivesTheBackground) {
 
 // Two overlapping filled squares, blue appended before red: without a draw-order table red is
 // drawn last; a table that puts red first leaves blue on top, and reordering them back gives red.
-// Off until the exception it meets in writing or drawing the made drawing is found.
-TEST_F(RenderTool, DISABLED_DrawOrderTablesDecideWhatIsOnTop) {
+TEST_F(RenderTool, DrawOrderTablesDecideWhatIsOnTop) {
   struct QuietHost : ExHostAppServices {
     OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
   };
