@@ -1,5 +1,6 @@
 #include "database/services/OdDbIdMappingImpl.h"
 
+#include "database/core/objects/OdDbCloneFilers.h"
 #include "database/core/objects/OdDbStub.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -7,158 +8,182 @@
 
 namespace {
 
-// Stub bits kept by the mapping: mapped (0x1000000, 0x2000000) and the pair's flags.
-constexpr OdUInt32 kStubMapped = 0x1000000 | 0x2000000;
-constexpr OdUInt32 kStubCloned = 0x4000000;
-constexpr OdUInt32 kStubPrimary = 0x8000000;
+constexpr OdUInt32 kEntryBits =
+    OdDbStub::kIdMapMapped | OdDbStub::kIdMapOwnerXlated | OdDbStub::kIdMapCloned;
+constexpr OdUInt32 kAllMappingBits = OdDbStub::kIdMapListed | kEntryBits;
 
-// The filer of both clone kinds: values stay in memory; ids are collected as they are written.
-class CloneFiler : public OdDbCloneFiler {
+// Walks the listed keys in the order of first assignment, skipping removed ones. It holds the
+// mapping, so the key list outlives it.
+class OdDbIdMappingIterImpl : public OdDbIdMappingIter {
 public:
-  CloneFiler(OdDbIdMappingImpl& idMap, OdDb::FilerType type)
-      : OdDbCloneFiler(idMap, idMap.origDb()), m_type(type) {}
+  explicit OdDbIdMappingIterImpl(OdDbIdMappingImpl* mapping) : m_pMapping(mapping) {}
 
-  OdDb::FilerType filerType() const override { return m_type; }
-
-  void writeSoftOwnershipId(const OdDbObjectId& id) override {
-    note(id, true);
-    OdDbCloneFiler::writeSoftOwnershipId(id);
+  void start() override {
+    m_next = 0;
+    m_pCurrent = nullptr;
+    advance();
   }
-  void writeHardOwnershipId(const OdDbObjectId& id) override {
-    note(id, true);
-    OdDbCloneFiler::writeHardOwnershipId(id);
+  bool done() const override { return !m_pCurrent && m_next >= m_pMapping->keyCount(); }
+  void next() override {
+    if (!m_pCurrent && m_next >= m_pMapping->keyCount())
+      throw OdError(eOutOfRange);
+    advance();
   }
-  void writeSoftPointerId(const OdDbObjectId& id) override {
-    note(id, false);
-    OdDbCloneFiler::writeSoftPointerId(id);
-  }
-  void writeHardPointerId(const OdDbObjectId& id) override {
-    note(id, false);
-    OdDbCloneFiler::writeHardPointerId(id);
-  }
-  void addReference(const OdDbObjectId& id, OdDb::ReferenceType type) override {
-    note(id, type == OdDb::kSoftOwnershipRef || type == OdDb::kHardOwnershipRef);
-  }
-
-  void finish() override {
-    OdDbIdMappingImpl& idMap = static_cast<OdDbIdMappingImpl&>(idMapping());
-    for (const auto& [id, owned] : m_references)
-      idMap.addPending(id, owned);
-    m_references.clear();
+  bool getPair(OdDbIdPair& pair) const override {
+    pair.setKey(OdDbObjectId(m_pCurrent));
+    return m_pMapping->lookup(pair);
   }
 
 private:
-  void note(const OdDbObjectId& id, bool owned) {
-    if (!id.isNull())
-      m_references.emplace_back(id, owned);
+  // The next listed stub that is mapped; none past the end.
+  void advance() {
+    m_pCurrent = nullptr;
+    while (m_next < m_pMapping->keyCount()) {
+      OdDbStub* stub = m_pMapping->keyAt(m_next++);
+      if (stub && stub->hasFlag(OdDbStub::kIdMapMapped)) {
+        m_pCurrent = stub;
+        return;
+      }
+    }
   }
 
-  OdDb::FilerType m_type;
-  std::vector<std::pair<OdDbObjectId, bool>> m_references;
+  OdDbIdMappingImplPtr m_pMapping;
+  OdUInt64 m_next = 0;
+  OdDbStub* m_pCurrent = nullptr;
 };
 
-OdRxClass* g_mappingClass = nullptr;
+struct RegisteredClasses {
+  OdRxClass* mapping = nullptr;
+  OdRxClass* iterator = nullptr;
+  OdRxClass* mappingImpl = nullptr;
+  OdRxClass* iteratorImpl = nullptr;
+};
+RegisteredClasses g_classes;
 
 OdRxObjectPtr newEmptyMapping() {
-  return OdDbIdMappingImpl::createObject(nullptr, nullptr, 0);
+  return OdDbIdMappingImpl::createObject(nullptr, nullptr);
 }
 
 } // namespace
 
 void OdDbIdMappingImpl::registerClass() {
-  if (g_mappingClass)
+  if (g_classes.mapping)
     throw OdError(eExtendedError);
-  g_mappingClass = odrxRegisterNewClass(OdString(u"OdDbIdMapping"), OdRxObject::classDescriptor(),
-                                        &newEmptyMapping);
+  g_classes.mapping = odrxRegisterNewClass(OdString(u"OdDbIdMapping"),
+                                           OdRxObject::classDescriptor(), &newEmptyMapping);
+  g_classes.iterator =
+      odrxRegisterNewClass(OdString(u"OdDbIdMappingIter"), OdRxObject::classDescriptor(), nullptr);
+  g_classes.mappingImpl =
+      odrxRegisterNewClass(OdString(u"OdDbIdMappingImpl"), g_classes.mapping, &newEmptyMapping);
+  g_classes.iteratorImpl =
+      odrxRegisterNewClass(OdString(u"OdDbIdMappingIterImpl"), g_classes.iterator, nullptr);
 }
 
 void OdDbIdMappingImpl::unregisterClass() {
-  if (!g_mappingClass)
+  if (!g_classes.mapping)
     throw OdError(eNotInitializedYet);
-  odrxUnregisterClass(g_mappingClass);
-  g_mappingClass = nullptr;
+  odrxUnregisterClass(g_classes.iteratorImpl);
+  odrxUnregisterClass(g_classes.mappingImpl);
+  odrxUnregisterClass(g_classes.iterator);
+  odrxUnregisterClass(g_classes.mapping);
+  g_classes = RegisteredClasses();
 }
 
 OdDbIdMappingImplPtr OdDbIdMappingImpl::createObject(OdDbDatabase* destination,
-                                                     OdDbDatabase* origin, OdInt32 context,
-                                                     OdInt32 duplicateRecordCloning) {
-  return OdRxObjectImpl<OdDbIdMappingImpl>::createObject(destination, origin, context,
-                                                         duplicateRecordCloning);
+                                                     OdDbDatabase* source, OdInt32 context,
+                                                     OdInt32 duplicateRecordPolicy, OdUInt8 flags) {
+  return OdRxObjectImpl<OdDbIdMappingImpl>::createObject(destination, source, context,
+                                                         duplicateRecordPolicy, flags);
 }
 
-bool OdDbIdMappingImpl::compute(OdDbIdPair& pair) const {
-  const auto found = m_map.find(pair.key());
-  if (found == m_map.end())
-    return false;
-  pair.setValue(found->second.m_value);
-  pair.setCloned(found->second.m_cloned);
-  pair.setOwnerXlated(found->second.m_ownerXlated);
-  pair.setPrimary(found->second.m_primary);
-  return true;
-}
+OdDbIdMappingImpl::OdDbIdMappingImpl(OdDbDatabase* destination, OdDbDatabase* source,
+                                     OdInt32 context, OdInt32 duplicateRecordPolicy, OdUInt8 flags)
+    : m_pDestination(destination), m_pSource(source), m_context(context),
+      m_duplicateRecordPolicy(duplicateRecordPolicy), m_flags(flags),
+      m_pKeyList(OdMemoryStream::createWithPageSize(kKeyListPageSize)) {}
 
-void OdDbIdMappingImpl::assign(const OdDbIdPair& pair) {
-  m_map[pair.key()] = Value{pair.value(), pair.isCloned(), pair.isOwnerXlated(), pair.isPrimary()};
-  if (OdDbStub* stub = pair.key().stub()) {
-    stub->setFlags(kStubMapped);
-    stub->setFlags(kStubCloned, pair.isCloned());
-    stub->setFlags(kStubPrimary, pair.isPrimary());
-    stub->setAssociatedStub(pair.value().stub());
+OdDbIdMappingImpl::~OdDbIdMappingImpl() {
+  const OdUInt64 count = keyCount();
+  for (OdUInt64 index = 0; index < count; ++index) {
+    OdDbStub* stub = keyAt(index);
+    if (!stub || !stub->hasFlag(OdDbStub::kIdMapListed))
+      continue;
+    stub->clearFlags(kAllMappingBits);
+    stub->removeExt(OdDbStub::kExtAssociated);
   }
 }
 
-void OdDbIdMappingImpl::addPending(const OdDbObjectId& id, bool owned) {
-  if (owned)
-    m_pendingClones.push_back(id);
-  m_pendingTranslations.push_back(id);
+OdUInt64 OdDbIdMappingImpl::keyCount() const {
+  return m_pKeyList->length() / sizeof(OdDbStub*);
 }
 
-OdDbCloneFilerPtr OdDbIdMappingImpl::newDeepCloneFiler() {
-  return OdRxObjectImpl<CloneFiler, OdDbCloneFiler>::createObject(*this, OdDb::kDeepCloneFiler);
+OdDbStub* OdDbIdMappingImpl::keyAt(OdUInt64 index) const {
+  OdDbStub* stub = nullptr;
+  m_pKeyList->seek(static_cast<OdInt64>(index * sizeof(OdDbStub*)), OdSeek::kFromStart);
+  m_pKeyList->getBytes(&stub, sizeof stub);
+  return stub;
 }
 
-OdDbCloneFilerPtr OdDbIdMappingImpl::newWblockCloneFiler() {
-  return OdRxObjectImpl<CloneFiler, OdDbCloneFiler>::createObject(*this, OdDb::kWblockCloneFiler);
+void OdDbIdMappingImpl::assign(const OdDbIdPair& pair) {
+  OdDbStub* stub = pair.key().stub();
+  if (!stub)
+    throw OdError(eNullObjectId);
+  if (m_listedKeys.insert(stub).second) {
+    m_pKeyList->seek(0, OdSeek::kFromEnd);
+    m_pKeyList->putBytes(&stub, sizeof stub);
+  }
+  stub->setFlags(OdDbStub::kIdMapOwnerXlated, pair.isOwnerXlated());
+  stub->setFlags(OdDbStub::kIdMapCloned, pair.isCloned());
+  stub->setFlags(OdDbStub::kIdMapListed | OdDbStub::kIdMapMapped);
+  stub->setExtValue(OdDbStub::kExtAssociated, pair.value().stub());
+  if (pair.isPrimary())
+    m_primaryKeys.insert(stub);
+  else
+    m_primaryKeys.erase(stub);
+}
+
+bool OdDbIdMappingImpl::lookup(OdDbIdPair& pair) const {
+  const OdDbStub* stub = pair.key().stub();
+  if (!stub || !stub->hasFlag(OdDbStub::kIdMapMapped))
+    return false;
+  pair.setValue(OdDbObjectId(stub->associatedStub()));
+  pair.setCloned(stub->hasFlag(OdDbStub::kIdMapCloned));
+  pair.setOwnerXlated(stub->hasFlag(OdDbStub::kIdMapOwnerXlated));
+  pair.setPrimary(m_primaryKeys.count(stub) != 0);
+  return true;
+}
+
+bool OdDbIdMappingImpl::remove(const OdDbObjectId& key) {
+  OdDbStub* stub = key.stub();
+  if (!stub || !stub->hasFlag(OdDbStub::kIdMapMapped))
+    return false;
+  stub->clearFlags(kEntryBits);
+  stub->removeExt(OdDbStub::kExtAssociated);
+  m_primaryKeys.erase(stub);
+  return true;
+}
+
+OdDbIdMappingIterPtr OdDbIdMappingImpl::newIterator() {
+  const OdSmartPtr<OdDbIdMappingIterImpl> iterator =
+      OdRxObjectImpl<OdDbIdMappingIterImpl>::createObject(this);
+  iterator->start();
+  return OdDbIdMappingIterPtr(iterator.get());
+}
+
+OdDbDeepCloneFilerPtr OdDbIdMappingImpl::newDeepCloneFiler() {
+  return OdDbDeepCloneFilerImpl::createObject(*this);
+}
+
+OdDbDeepCloneFilerPtr OdDbIdMappingImpl::newWblockCloneFiler() {
+  return OdDbWblockCloneFilerImpl::createObject(*this);
+}
+
+OdRxClass* OdDbIdMappingImpl::getRxClass() const {
+  return g_classes.mappingImpl ? g_classes.mappingImpl : OdDbIdMapping::getRxClass();
 }
 
 OdRxClass* OdDbIdMappingImpl::destinationClass(OdRxClass* representedClass) {
   // Databases keep no class list of their own yet: the class registered in the run time serves
   // every database.
   return representedClass;
-}
-
-namespace {
-
-// Holds the mapping while it walks it.
-class OdDbIdMappingImplIter : public OdDbIdMappingIter {
-public:
-  using Map = std::map<OdDbObjectId, OdDbIdPair>;
-
-  void start() override { m_position = m_pairs.begin(); }
-  bool done() const override { return m_position == m_pairs.end(); }
-  void next() override {
-    if (m_position != m_pairs.end())
-      ++m_position;
-  }
-  bool getMap(OdDbIdPair& pair) const override {
-    if (m_position == m_pairs.end())
-      return false;
-    pair = m_position->second;
-    return true;
-  }
-
-  Map m_pairs;
-  Map::const_iterator m_position;
-};
-
-} // namespace
-
-OdDbIdMappingIterPtr OdDbIdMappingImpl::newIterator() {
-  const OdSmartPtr<OdDbIdMappingImplIter> iterator =
-      OdRxObjectImpl<OdDbIdMappingImplIter>::createObject();
-  for (const auto& [key, value] : m_map)
-    iterator->m_pairs.emplace(
-        key, OdDbIdPair(key, value.m_value, value.m_cloned, value.m_ownerXlated, value.m_primary));
-  iterator->start();
-  return OdDbIdMappingIterPtr(iterator.get());
 }

@@ -12,6 +12,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbLayoutManager.h"
 #include "database/core/layerfilters/OdLyLayerFilter.h"
+#include "database/core/objects/OdDbCloneFilers.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbGsStubQueries.h"
 #include "database/core/objects/OdDbObject.h"
@@ -20,6 +21,7 @@
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewportDataForAbstractViewTabRec.h"
 #include "database/core/symboltables/OdDbDgnLSPE.h"
+#include "database/core/symboltables/OdDbSortentsTable.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -240,6 +242,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
     {&OdDbDatabaseReactor::rxInit, &OdDbDatabaseReactor::rxUninit},
     {&OdDbIdMappingImpl::registerClass, &OdDbIdMappingImpl::unregisterClass},
+    {&oddbRegisterCloneFilerClasses, &oddbUnregisterCloneFilerClasses},
+    {&OdDbSortentsTable::registerClass, &OdDbSortentsTable::unregisterClass},
     {&OdDbSummaryInfoImpl::registerClasses, &OdDbSummaryInfoImpl::unregisterClasses},
     {&oddbInstallXrefDrawingLoader, &oddbRemoveXrefDrawingLoader},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
@@ -396,6 +400,8 @@ constexpr void (*kShutDown[])() = {
     &OdDbObjectIterator::rxUninit,
     &oddbRemoveXrefDrawingLoader,
     &OdDbSummaryInfoImpl::unregisterClasses,
+    &OdDbSortentsTable::unregisterClass,
+    &oddbUnregisterCloneFilerClasses,
     &OdDbIdMappingImpl::unregisterClass,
     &OdDbDatabaseReactor::rxUninit,
     &OdDbDatabase::rxUninit,

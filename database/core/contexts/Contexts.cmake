@@ -10,6 +10,7 @@ list(APPEND DBCORE_HEADERS
   contexts/OdDbAnnotationScaleLookup.h
   contexts/OdDbScale.h
   contexts/OdDbScaleList.h
+  contexts/OdDbScaleListMerge.h
   contexts/OdDbAnnoScaleInfo.h)
 list(APPEND DBCORE_SOURCES
   contexts/OdDbContextDataSubManager.cpp
@@ -19,4 +20,5 @@ list(APPEND DBCORE_SOURCES
   contexts/OdDbAnnotationScaleLookup.cpp
   contexts/OdDbScale.cpp
   contexts/OdDbScaleList.cpp
+  contexts/OdDbScaleListMerge.cpp
   contexts/OdDbAnnoScaleInfo.cpp)

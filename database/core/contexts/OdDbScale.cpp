@@ -203,7 +203,7 @@ void OdDbScale::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDbI
   OdString uniqueName;
   OdDbObjectId equivalentId;
   bool clash = makeUniqueName(name, owner.get(), this, uniqueName, equivalentId);
-  const OdInt32 cloneContext = idMap.deepCloneContext();
+  const OdInt32 cloneContext = idMap.cloneContext();
   if (!clash || (equivalentId.isNull() && !idMap.xrefBlockId().isNull() &&
                  (cloneContext & 0xE) == 0 && !endsWithXrefSuffix(name))) {
     OdString suffixed = name;
@@ -214,13 +214,13 @@ void OdDbScale::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDbI
   const OdDbObjectId ownerId = owner->objectId();
   if (clash && !equivalentId.isNull()) {
     idPair.setValue(equivalentId);
-    if (idMap.duplicateRecordCloning() == OdDb::kDrcReplace) {
+    if (idMap.duplicateRecordPolicy() == OdDb::kDrcReplace) {
       swapIdWith(equivalentId, /*swapXData=*/false, /*swapExtDict=*/false);
       const OdDbObjectPtr replaced = equivalentId.openObjectOrNull(OdDb::kForWrite);
       if (!replaced.isNull() && replaced.get() != this)
         replaced->removePersistentReactor(ownerId);
       addPersistentReactor(ownerId);
-    } else if (OdDbDatabase* destination = idMap.destDb()) {
+    } else if (OdDbDatabase* destination = idMap.destinationDatabase()) {
       setOwnerId(OdDbObjectImpl::getImpl(destination)->m_id);
     }
     return;

@@ -5,6 +5,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbDatabase.h
   dbimpl/OdDbDatabaseAux.h
   dbimpl/OdDbDatabaseImpl.h
+  dbimpl/OdDbDatabaseClone.h
   dbimpl/OdDbDatabaseUndo.h
   dbimpl/OdDbDataStorage.h
   dbimpl/OdDbFileIo.h
@@ -41,6 +42,7 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbLayoutUpdater.cpp
   dbimpl/OdDbDwgHeaderReader.cpp
   dbimpl/OdDbHeaderAudit.cpp
+  dbimpl/OdDbDatabaseClone.cpp
   dbimpl/OdDbDatabaseUndo.cpp
   dbimpl/OdDbDatabaseUndoRecords.cpp
   dbimpl/OdDbHandle.cpp
@@ -59,5 +61,6 @@ list(APPEND DBCORE_TESTS
   dbimpl/tests/HandleTreeTest.cpp
   dbimpl/tests/TransactionsTest.cpp
   dbimpl/tests/UndoRedoTest.cpp
+  dbimpl/tests/UndoFilerTest.cpp
   dbimpl/tests/DbWriteGateTest.cpp
   dbimpl/tests/DatabaseReactorTest.cpp)

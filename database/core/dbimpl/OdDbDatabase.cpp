@@ -107,7 +107,7 @@ OdDbDatabase::OdDbDatabase() : OdDbObject(new OdDbDatabaseImpl) {
   factory->release();
   databaseImpl->m_id = OdDbObjectId(own);
   databaseImpl->m_pDatabase = this;
-  databaseImpl->clearFlags(OdDbObjectImpl::kNonResident);
+  databaseImpl->clearFlags(OdDbObjectImpl::kDiffUndo);
   databaseImpl->m_nUndoLevel = -1;
   databaseImpl->m_nTransactionLevel = -1;
 
@@ -314,7 +314,7 @@ void OdDbDatabase::startTransaction() {
                             [&](OdDbTransactionReactor* r) { r->aboutToStart(this); });
   ++databaseImpl->m_transactionDepth;
   if (OdDbUndoFiler* filer = databaseImpl->undoFiler(true))
-    filer->startLevel(databaseImpl->m_transactionDepth);
+    filer->startUndoRecord(databaseImpl->m_transactionDepth);
   notifyTransactionReactors(databaseImpl, [&](OdDbTransactionReactor* r) { r->started(this); });
 }
 
@@ -324,7 +324,7 @@ namespace {
 void adjustUndoLevel(OdDbUndoFiler* filer, OdDbObject* object, OdDbObjectImpl* objectImpl,
                      OdInt32 newDepth) {
   if (objectImpl->m_nUndoLevel > newDepth && filer)
-    filer->foldObjectLevel(object);
+    filer->closeObjectRecord(object);
   if (newDepth <= objectImpl->m_nUndoLevel)
     objectImpl->m_nUndoLevel = newDepth;
   else
@@ -386,7 +386,7 @@ void OdDbDatabase::abortTransaction() {
     if (OdDbUndoFilerPtr filer = databaseImpl->undoFiler(false)) {
       const OdDbUndoSuspension suspension(databaseImpl);
       try {
-        filer->rollbackTo(databaseImpl->m_transactionDepth);
+        filer->undo(databaseImpl->m_transactionDepth);
       } catch (...) {
         rollbackFailure = std::current_exception();
       }
@@ -435,13 +435,20 @@ void OdDbDatabase::startUndoRecord() {
   if (numActiveTransactions() > 0)
     return;
   if (OdDbUndoFiler* filer = impl()->undoFiler(true))
-    filer->startLevel(0);
+    filer->startUndoRecord(0);
+}
+
+void OdDbDatabase::beginUndoStepIfIdle() {
+  if (numActiveTransactions() > 0)
+    return;
+  if (OdDbUndoFiler* filer = impl()->undoFiler(true))
+    filer->startUndoRecord(0);
 }
 
 bool OdDbDatabase::hasUndo() const {
   const OdDbDatabaseImpl* databaseImpl = impl();
   return !databaseImpl->isUndoSuspended() && databaseImpl->m_pUndoFiler &&
-         databaseImpl->m_pUndoFiler->hasUndoData();
+         databaseImpl->m_pUndoFiler->hasUndo();
 }
 
 void OdDbDatabase::undo() {
@@ -449,7 +456,7 @@ void OdDbDatabase::undo() {
     return;
   OdDbDatabaseImpl* databaseImpl = impl();
   const OdDbUndoFilerPtr undoFiler = databaseImpl->m_pUndoFiler;
-  if (!undoFiler || !undoFiler->hasUndoData())
+  if (!undoFiler || !undoFiler->hasUndo())
     throw OdError(eUndoOperationIsNotAvailable);
 
   // The restored objects record the state they leave in the redo filer. Flag 1, the undo filer
@@ -474,8 +481,8 @@ void OdDbDatabase::undo() {
   const Restore restore{databaseImpl, undoFiler, redoFiler};
   databaseImpl->setFlags(OdDbDatabaseImpl::kUndoRedoRunning, true);
   if (redoFiler)
-    redoFiler->startLevel(0);
-  undoFiler->rollbackTo(0);
+    redoFiler->startUndoRecord(0);
+  undoFiler->undo(0);
 }
 
 void OdDbDatabase::redo() {
@@ -485,7 +492,7 @@ void OdDbDatabase::redo() {
   if (databaseImpl->isUndoSuspended() || !databaseImpl->m_pUndoFiler)
     return;
   const OdDbUndoFilerPtr redoFiler = databaseImpl->m_pUndoFiler->redoFiler(false);
-  if (!redoFiler || !redoFiler->hasUndoData())
+  if (!redoFiler || !redoFiler->hasUndo())
     return;
 
   struct Restore {
@@ -499,10 +506,10 @@ void OdDbDatabase::redo() {
   };
   const Restore restore{databaseImpl, redoFiler};
   databaseImpl->setFlags(OdDbDatabaseImpl::kUndoRedoRunning, true);
-  databaseImpl->m_pUndoFiler->startLevel(0);
+  databaseImpl->m_pUndoFiler->startUndoRecord(0);
   startTransaction();
   try {
-    redoFiler->rollbackTo(0);
+    redoFiler->undo(0);
   } catch (...) {
     // The redo's own failure is the one passed on, even when undoing it fails too.
     try {
@@ -524,7 +531,7 @@ void OdDbDatabase::setUndoMark() {
 
 OdInt32 OdDbDatabase::undoMarkCount() const {
   OdDbUndoFiler* filer = impl()->undoFiler(false);
-  return filer ? filer->countMarks() : 0;
+  return filer ? filer->countUndoMarks() : 0;
 }
 
 void OdDbDatabase::setUndoGroupOpen(bool open) {
@@ -536,7 +543,7 @@ void OdDbDatabase::setUndoGroupOpen(bool open) {
   if (OdDbUndoFiler* filer = databaseImpl->partialUndoFiler()) {
     filer->writeClass(classDescriptor());
     filer->writeInt16(open ? kUndoGroupOpened : kUndoGroupClosed);
-    filer->setGroupState(open ? 1 : 2);
+    filer->setStepKind(open ? 1 : 2);
   }
   databaseImpl->setFlags(OdDbDatabaseImpl::kUndoGroupOpen, open);
 }

@@ -21,6 +21,7 @@ class OdDbFontTable;
 class OdDbHostAppServices;
 class OdDbObjectContextManager;
 class OdDbTransactionReactor;
+class OdDbIdMapping;
 class OdDbUndoFiler;
 class OdStreamBuf;
 class OdDbUnitsFormatter;
@@ -237,8 +238,26 @@ public:
   // Removes the first entry of the reactor; nothing when absent.
   void removeReactor(OdDbDatabaseReactor* reactor);
 
+  // Cloning of object sets (OdDbDatabaseClone.cpp), with the mapping of the class registered as
+  // "OdDbIdMappingImpl" (else OdError_NotThatKindOfClass). Deep clone copies the objects within
+  // this database under the owner; wblock clone copies them from this database into the owner's,
+  // after mapping the standard objects (duplicate-record policy 1, 2, 4 or 5, else OdError 5).
+  // The first call on a mapping sends beginDeepClone (wblock also beginWblockObjects) and starts
+  // a transaction on the destination; a call that does not defer the translation translates every
+  // copy made so far, ends the transaction and sends endDeepClone. Any failure sends
+  // abortDeepClone, aborts the transaction and is passed on. OdError 188 for a null owner, 40 for
+  // an owner or a mapping of another database.
+  void deepCloneObjects(const OdDbObjectIdArray& objectIds, const OdDbObjectId& ownerId,
+                        OdDbIdMapping& idMapping, bool deferXlation = false);
+  void wblockCloneObjects(const OdDbObjectIdArray& objectIds, const OdDbObjectId& ownerId,
+                          OdDbIdMapping& idMapping, OdInt32 duplicateRecordPolicy,
+                          bool deferXlation = false);
+
   // Starts a new undo step (outside transactions).
   void startUndoRecord();
+  // While no transaction is open, starts a new user step in the undo filer (made when needed);
+  // nothing inside a transaction.
+  void beginUndoStepIfIdle();
   bool hasUndo() const;
   // OdError 289 when there is nothing to undo.
   void undo();

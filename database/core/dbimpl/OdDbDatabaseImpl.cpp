@@ -120,6 +120,8 @@ OdDbPreviewData* OdDbDatabaseImpl::buildPreviewImage() {
 void OdDbDatabaseImpl::releaseObjects() {
   m_pObjectPager = nullptr;
   m_pXrefLinkObject.release();
+  // The mapping's entries live on stubs of this database: it goes before they do.
+  m_pXrefIdMapping.release();
   if (OdDbStub* stub = m_currentLongTransactionId.stub())
     stub->setObject(nullptr);
   delete m_pObjectMap;
@@ -159,7 +161,7 @@ bool OdDbDatabaseImpl::isUndoSuspended() const {
 
 OdDbUndoFiler* OdDbDatabaseImpl::undoFiler(bool create) {
   if (!m_pUndoFiler && create && !isUndoSuspended())
-    m_pUndoFiler = OdDbUndoFiler::create(static_cast<OdDbDatabase*>(m_pDatabase));
+    m_pUndoFiler = OdDbUndoFiler::createForDatabase(static_cast<OdDbDatabase*>(m_pDatabase));
   return isUndoSuspended() ? nullptr : m_pUndoFiler.get();
 }
 

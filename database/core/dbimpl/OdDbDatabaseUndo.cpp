@@ -12,9 +12,10 @@
 
 namespace {
 
-constexpr OdUInt32 kOwnerXlatedBit = 0x2000000;
-constexpr OdUInt32 kClonedBit = 0x4000000;
-constexpr OdUInt32 kPrimaryBit = 0x8000000;
+// The pair's word of oddbWriteIdMappingToFiler: the key stub's bits and the primary flag.
+constexpr OdUInt32 kOwnerXlatedBit = OdDbStub::kIdMapOwnerXlated;
+constexpr OdUInt32 kClonedBit = OdDbStub::kIdMapCloned;
+constexpr OdUInt32 kPrimaryBit = 0x10000000;
 constexpr OdUInt32 kKeyStubBits = 0x100;
 
 } // namespace
@@ -60,10 +61,10 @@ void oddbRestoreDimVars(OdDbDwgFiler* undoFiler, OdDbDatabase* database) {
 
 OdSmartPtr<OdDbIdMapping> oddbReadIdMappingForUndo(OdDbDwgFiler* undoFiler) {
   const OdSmartPtr<OdDbIdMapping> mapping = OdDbIdMapping::createObject();
-  mapping->setDestDb(static_cast<OdDbDatabase*>(undoFiler->readAddress()));
-  mapping->setDeepCloneContext(undoFiler->readInt32());
-  mapping->setDuplicateRecordCloning(undoFiler->readInt32());
-  mapping->setOrigDb(static_cast<OdDbDatabase*>(undoFiler->readAddress()));
+  mapping->setDestinationDatabase(static_cast<OdDbDatabase*>(undoFiler->readAddress()));
+  mapping->setCloneContext(undoFiler->readInt32());
+  mapping->setDuplicateRecordPolicy(undoFiler->readInt32());
+  mapping->setSourceDatabase(static_cast<OdDbDatabase*>(undoFiler->readAddress()));
   mapping->setXrefBlockId(undoFiler->readHardPointerId());
   for (;;) {
     auto* keyStub = static_cast<OdDbStub*>(undoFiler->readAddress());

@@ -56,7 +56,8 @@ void oddbRestoreDimVars(OdDbDwgFiler* undoFiler, OdDbDatabase* database);
 // A new mapping (OdDbIdMapping::createObject) filled from an undo record: the first database and
 // the two settings, the second database, the mapping's object id, then (key stub, value stub,
 // flags) triples up to a null key. Bit 27 of the flags is the cloned flag, bit 26 the
-// owner-translated flag, and bit 8 goes into the key stub's flags. Pointers are pointer wide.
+// owner-translated flag, bit 28 the primary flag, and bit 8 goes into the key stub's flags.
+// Pointers are pointer wide.
 OdSmartPtr<OdDbIdMapping> oddbReadIdMappingForUndo(OdDbDwgFiler* undoFiler);
 // Keeps the mapping (counted) and its object id; a null mapping stores the null id.
 void oddbSetXrefIdMapping(OdDbDatabase* database, OdDbIdMapping* mapping);
@@ -95,8 +96,8 @@ void oddbRecordLayoutSwitchUndo(OdDbDatabase* database, const OdDbObjectId& layo
 void oddbRecordIdMappingUndo(OdDbIdMapping* mapping);
 // The mapping as undo records carry it: the first database (the second when there is none), the
 // two settings, the second database, the mapping's object id, then (key stub, value stub, flags)
-// for each pair and a null address. The flags are the key stub's, masked with 0x0F000100, with
-// bit 27 for a cloned pair and bit 26 for a translated owner.
+// for each pair and a null address. The flags are the key stub's, masked with 0x0F000100 (bit 27
+// cloned, bit 26 owner translated), with bit 28 for a primary pair.
 void oddbWriteIdMappingToFiler(OdDbIdMapping* mapping, OdDbDwgFiler* filer);
 // Opcode 12.
 void oddbRecordIdMappingInverse(OdDbDatabase* database);

@@ -11,13 +11,11 @@
 
 namespace {
 
-// A pair's word: the key stub's mapped and redirected bits, then the pair's flags where the
-// mapping keeps them on the stub (cloned 0x4000000, primary 0x8000000); 0x2000000, set on every
-// mapped stub, carries the owner-translated flag instead.
-constexpr OdUInt32 kKeyStubFlagsMask = 0x01000100;
-constexpr OdUInt32 kOwnerXlatedBit = 0x2000000;
-constexpr OdUInt32 kClonedBit = 0x4000000;
-constexpr OdUInt32 kPrimaryBit = 0x8000000;
+// A pair's word: the key stub's mapping bits (listed, mapped, owner translated, cloned) and its
+// redirection bit, as the stub holds them, and the pair's primary flag, which the mapping keeps
+// apart from the stub.
+constexpr OdUInt32 kKeyStubFlagsMask = 0x0F000100;
+constexpr OdUInt32 kPrimaryBit = 0x10000000;
 
 // The write gate, then the filer with the record's head while undo is recorded, else null.
 OdDbUndoFiler* beginRecord(OdDbDatabase* database, OdInt16 opcode) {
@@ -41,27 +39,23 @@ void oddbRecordLayoutSwitchUndo(OdDbDatabase* database, const OdDbObjectId& layo
 }
 
 void oddbWriteIdMappingToFiler(OdDbIdMapping* mapping, OdDbDwgFiler* filer) {
-  OdDbDatabase* first = mapping->destDb();
+  OdDbDatabase* first = mapping->destinationDatabase();
   if (!first)
-    first = mapping->origDb();
+    first = mapping->sourceDatabase();
   filer->writeAddress(first);
-  filer->writeInt32(mapping->deepCloneContext());
-  filer->writeInt32(mapping->duplicateRecordCloning());
-  filer->writeAddress(mapping->origDb());
+  filer->writeInt32(mapping->cloneContext());
+  filer->writeInt32(mapping->duplicateRecordPolicy());
+  filer->writeAddress(mapping->sourceDatabase());
   filer->writeHardPointerId(mapping->xrefBlockId());
   OdDbIdPair pair;
   for (const OdDbIdMappingIterPtr iterator = mapping->newIterator(); !iterator->done();
        iterator->next()) {
-    if (!iterator->getMap(pair))
+    if (!iterator->getPair(pair))
       break;
     OdDbStub* keyStub = pair.key().stub();
     if (!keyStub)
       continue;
     OdUInt32 flags = keyStub->flags() & kKeyStubFlagsMask;
-    if (pair.isCloned())
-      flags |= kClonedBit;
-    if (pair.isOwnerXlated())
-      flags |= kOwnerXlatedBit;
     if (pair.isPrimary())
       flags |= kPrimaryBit;
     filer->writeAddress(keyStub);
@@ -72,7 +66,7 @@ void oddbWriteIdMappingToFiler(OdDbIdMapping* mapping, OdDbDwgFiler* filer) {
 }
 
 void oddbRecordIdMappingUndo(OdDbIdMapping* mapping) {
-  OdDbDatabase* database = mapping->origDb();
+  OdDbDatabase* database = mapping->sourceDatabase();
   if (!database)
     throw OdError(eNoDatabase);
   if (OdDbUndoFiler* undoFiler = beginRecord(database, kUndoIdMapping))

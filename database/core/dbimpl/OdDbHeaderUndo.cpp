@@ -187,7 +187,7 @@ void oddbApplyHeaderUndo(OdDbDatabase* database, OdInt16 opcode, OdDbDwgFiler* u
   case kUndoRecordTag: {
     const OdInt32 tag = undoFiler->readInt32();
     if (auto* filer = dynamic_cast<OdDbUndoFiler*>(undoFiler))
-      filer->setRecordTag(tag);
+      filer->setCurrentMark(tag);
     return;
   }
   case kUndoLayoutSwitch:

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbUndoObjFiler.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
@@ -12,11 +13,15 @@
 #include <vector>
 
 // A level mark, or the record of one object: its id, the full flag and the values written after.
+// A full record holds the object's image (kind 0), or marks the snapshot kept of it in memory
+// (kind 1, the depth follows), or is the difference record written when the object was closed
+// (kind 2, the depth and the edit script back to the snapshot follow).
 struct OdDbUndoFiler::Record {
   bool m_isMark = false;
   OdInt32 m_level = 0;
   OdDbObjectId m_id;
   bool m_full = false;
+  OdUInt8 m_kind = 0;
   // Stream offset of the first value written after the record was opened.
   OdUInt64 m_begin = 0;
 };
@@ -28,6 +33,9 @@ struct OdDbUndoFiler::Storage {
   std::vector<Step> m_steps;
   // Per object, the transaction depths at which it was recorded while open, innermost last.
   std::map<OdDbStub*, std::vector<OdInt32>> m_levels;
+  // Per object, the snapshots of its state before its first change at a depth, oldest first.
+  using Snapshots = std::vector<std::pair<OdInt32, OdDbUndoObjFilerPtr>>;
+  std::map<OdDbStub*, Snapshots> m_snapshots;
   Step& pendingStep() {
     if (m_steps.empty())
       m_steps.emplace_back();
@@ -52,7 +60,7 @@ struct OdDbUndoFiler::Storage {
   }
 };
 
-OdDbUndoFilerPtr OdDbUndoFiler::create(OdDbDatabase* database) {
+OdDbUndoFilerPtr OdDbUndoFiler::createForDatabase(OdDbDatabase* database) {
   return OdRxObjectImpl<OdDbUndoFiler>::createObject(database);
 }
 
@@ -61,12 +69,15 @@ OdDbUndoFiler::OdDbUndoFiler(OdDbDatabase* database)
 
 OdDbUndoFiler::~OdDbUndoFiler() = default;
 
-bool OdDbUndoFiler::hasUndoData() const {
+bool OdDbUndoFiler::hasUndo() const {
   m_pStorage->settle(stream()->length());
   return !m_pStorage->m_steps.empty();
 }
 
-void OdDbUndoFiler::startLevel(OdInt32 level) {
+void OdDbUndoFiler::startUndoRecord(OdInt32 level) {
+  // The objects still open give their difference records to the step they changed in.
+  if (level == 0)
+    flushSnapshots();
   m_pStorage->settle(stream()->length());
   std::vector<Storage::Step>& steps = m_pStorage->m_steps;
   if (level == 0) {
@@ -83,7 +94,7 @@ void OdDbUndoFiler::startLevel(OdInt32 level) {
   mark.m_begin = m_pStorage->m_settled;
 }
 
-void OdDbUndoFiler::rollbackTo(OdInt32 level) {
+void OdDbUndoFiler::undo(OdInt32 level) {
   OdMemoryStream* data = stream();
   m_pStorage->settle(data->length());
   std::vector<Storage::Step>& steps = m_pStorage->m_steps;
@@ -142,12 +153,22 @@ void OdDbUndoFiler::apply(const Record& record, OdUInt64 end) {
   if (owner && OdDbObjectImpl::getImpl(owner)->objectId() == record.m_id) {
     object = owner;
   } else {
-    opened = record.m_id.openObjectOrNull(OdDb::kForWrite, /*openErased=*/true);
+    // A difference record only reads the object: an object opened for write here would, at its
+    // close, hand the snapshot rebuilt for the marker to this filer as a new difference.
+    opened = record.m_id.openObjectOrNull(
+        record.m_kind == kDifferenceRecord ? OdDb::kForRead : OdDb::kForWrite, /*openErased=*/true);
     object = opened.get();
   }
   if (!object)
     return;
   OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
+  if (record.m_kind == kDifferenceRecord) {
+    // The old state rebuilt from the present one, for the snapshot marker met later.
+    seek(static_cast<OdInt64>(record.m_begin), OdDb::kSeekFromStart);
+    const OdInt32 depth = readInt32();
+    storeSnapshot(record.m_id, depth, oddbApplyUndoDiff(this, object));
+    return;
+  }
 
   struct Reading {
     OdDbObjectImpl* m_pImpl;
@@ -165,9 +186,18 @@ void OdDbUndoFiler::apply(const Record& record, OdUInt64 end) {
   seek(static_cast<OdInt64>(record.m_begin), OdDb::kSeekFromStart);
 
   if (record.m_full) {
+    OdDbDwgFiler* image = this;
+    OdDbUndoObjFilerPtr snapshot;
+    if (record.m_kind == kSnapshotMarker) {
+      snapshot = takeSnapshot(record.m_id, readInt32());
+      if (snapshot.isNull())
+        return;
+      snapshot->setCursor(0);
+      image = snapshot.get();
+    }
     // dwgIn passes the write gate first, so the state the object leaves goes to the database's
     // current undo filer (the redo filer).
-    const OdResult result = object->dwgIn(this);
+    const OdResult result = object->dwgIn(image);
     if (result != eOk)
       throw OdError(result);
     return;
@@ -178,7 +208,7 @@ void OdDbUndoFiler::apply(const Record& record, OdUInt64 end) {
   }
 }
 
-void OdDbUndoFiler::recordObject(OdDbObject* object, bool full) {
+void OdDbUndoFiler::writeObjectRecord(OdDbObject* object, bool full) {
   OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
   m_pStorage->settle(stream()->length());
   Record& record = m_pStorage->pendingStep().emplace_back();
@@ -192,15 +222,132 @@ void OdDbUndoFiler::recordObject(OdDbObject* object, bool full) {
   std::vector<OdInt32>& levels = m_pStorage->m_levels[record.m_id.stub()];
   if (levels.empty() || levels.back() != depth)
     levels.push_back(depth);
+  if (m_differenceRecords && objectImpl->hasFlag(OdDbObjectImpl::kDiffUndo)) {
+    // The state before the change stays in memory; the close writes the difference.
+    record.m_kind = kSnapshotMarker;
+    writeInt32(depth);
+    saveObjectSnapshot(object, depth);
+    return;
+  }
   object->dwgOut(this);
+  if (!objectImpl->isUndoing())
+    objectImpl->clearFlags(OdDbObjectImpl::kDiffRecorded);
 }
 
-void OdDbUndoFiler::settleObject(OdInt32 /*depth*/, OdDbObject* /*object*/) {
-  // Full records are taken when the state is recorded, so no saved state waits per depth.
+void OdDbUndoFiler::saveObjectSnapshot(OdDbObject* object, OdInt32 depth) {
+  const OdDbUndoObjFilerPtr snapshot = OdDbUndoObjFiler::createForDatabase(database());
+  object->dwgOut(snapshot.get());
+  storeSnapshot(OdDbObjectImpl::getImpl(object)->objectId(), depth, snapshot);
 }
 
-void OdDbUndoFiler::foldObjectLevel(OdDbObject* object, bool /*restore*/) {
+void OdDbUndoFiler::storeSnapshot(const OdDbObjectId& id, OdInt32 depth,
+                                  OdDbUndoObjFiler* snapshot) {
+  Storage::Snapshots& pairs = m_pStorage->m_snapshots[id.stub()];
+  if (!pairs.empty() && pairs.back().first >= depth)
+    return;
+  pairs.emplace_back(depth, snapshot);
+}
+
+OdDbUndoObjFilerPtr OdDbUndoFiler::takeSnapshot(const OdDbObjectId& id, OdInt32 depth) {
+  const auto found = m_pStorage->m_snapshots.find(id.stub());
+  if (found == m_pStorage->m_snapshots.end())
+    return OdDbUndoObjFilerPtr();
+  Storage::Snapshots& pairs = found->second;
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+    if (it->first != depth)
+      continue;
+    const OdDbUndoObjFilerPtr snapshot = it->second;
+    pairs.erase(std::next(it).base());
+    if (pairs.empty())
+      m_pStorage->m_snapshots.erase(found);
+    return snapshot;
+  }
+  return OdDbUndoObjFilerPtr();
+}
+
+void OdDbUndoFiler::writeDiffRecord(OdDbObject* object, OdInt32 depth,
+                                    const OdDbUndoObjFiler& snapshot) {
   OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
+  m_pStorage->settle(stream()->length());
+  Record& record = m_pStorage->pendingStep().emplace_back();
+  record.m_id = objectImpl->objectId();
+  record.m_full = true;
+  record.m_kind = kDifferenceRecord;
+  record.m_begin = m_pStorage->m_settled;
+  writeInt32(depth);
+  oddbWriteUndoDiff(snapshot, this, object);
+  m_pStorage->m_settled = stream()->length();
+  if (!objectImpl->isUndoing())
+    objectImpl->setFlags(OdDbObjectImpl::kDiffRecorded);
+}
+
+bool OdDbUndoFiler::writePendingDiff(OdDbObject* object) {
+  const OdDbObjectId id = OdDbObjectImpl::getImpl(object)->objectId();
+  const auto found = m_pStorage->m_snapshots.find(id.stub());
+  if (found == m_pStorage->m_snapshots.end())
+    return false;
+  // Moved out first: writing the record may close objects that reach this filer again.
+  const Storage::Snapshots pairs = std::move(found->second);
+  m_pStorage->m_snapshots.erase(found);
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+    writeDiffRecord(object, it->first, *it->second);
+  return true;
+}
+
+void OdDbUndoFiler::flushSnapshots() {
+  while (!m_pStorage->m_snapshots.empty()) {
+    const OdDbObjectId id(m_pStorage->m_snapshots.begin()->first);
+    const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
+    if (object.isNull()) {
+      m_pStorage->m_snapshots.erase(m_pStorage->m_snapshots.begin());
+      continue;
+    }
+    writePendingDiff(object.get());
+  }
+}
+
+OdUInt32 OdDbUndoFiler::pendingSnapshotCount() const {
+  OdUInt32 count = 0;
+  for (const auto& [stub, pairs] : m_pStorage->m_snapshots)
+    count += static_cast<OdUInt32>(pairs.size());
+  return count;
+}
+
+void OdDbUndoFiler::settleUnrecordedChange(OdInt32 depth, OdDbObject* object) {
+  // A change that is not recorded must not become part of what a later difference undoes: the
+  // difference goes now, and an image of the state it leads to follows it.
+  OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
+  const auto found = m_pStorage->m_snapshots.find(objectImpl->objectId().stub());
+  const bool pending = found != m_pStorage->m_snapshots.end() && !found->second.empty() &&
+                       found->second.back().first == depth;
+  if (!pending && !objectImpl->hasFlag(OdDbObjectImpl::kDiffRecorded))
+    return;
+  if (pending)
+    writePendingDiff(object);
+  const bool diffUndo = objectImpl->hasFlag(OdDbObjectImpl::kDiffUndo);
+  objectImpl->clearFlags(OdDbObjectImpl::kDiffUndo);
+  try {
+    writeObjectRecord(object, /*full=*/true);
+  } catch (...) {
+    objectImpl->setFlags(OdDbObjectImpl::kDiffUndo, diffUndo);
+    throw;
+  }
+  objectImpl->setFlags(OdDbObjectImpl::kDiffUndo, diffUndo);
+}
+
+void OdDbUndoFiler::closeObjectRecord(OdDbObject* object, bool /*restore*/) {
+  OdDbObjectImpl* objectImpl = OdDbObjectImpl::getImpl(object);
+  // The snapshot of the level that ends gives its difference now: a change at the enclosing
+  // level is recorded against the state the inner level left.
+  const auto snapshots = m_pStorage->m_snapshots.find(objectImpl->objectId().stub());
+  if (snapshots != m_pStorage->m_snapshots.end() && !snapshots->second.empty() &&
+      snapshots->second.back().first == objectImpl->m_nUndoLevel) {
+    const Storage::Snapshots::value_type last = snapshots->second.back();
+    snapshots->second.pop_back();
+    if (snapshots->second.empty())
+      m_pStorage->m_snapshots.erase(snapshots);
+    writeDiffRecord(object, last.first, *last.second);
+  }
   const auto found = m_pStorage->m_levels.find(objectImpl->objectId().stub());
   if (found == m_pStorage->m_levels.end() || found->second.empty()) {
     objectImpl->m_nUndoLevel = -1;
@@ -217,9 +364,9 @@ void OdDbUndoFiler::foldObjectLevel(OdDbObject* object, bool /*restore*/) {
 
 OdDbUndoFilerPtr OdDbUndoFiler::redoFiler(bool create) {
   OdDbDatabase* owner = database();
-  if (!m_pRedoFiler && create && hasUndoData() && owner &&
+  if (!m_pRedoFiler && create && hasUndo() && owner &&
       !OdDbDatabaseImpl::getImpl(owner)->isUndoSuspended())
-    m_pRedoFiler = OdDbUndoFiler::create(owner);
+    m_pRedoFiler = OdDbUndoFiler::createForDatabase(owner);
   return m_pRedoFiler;
 }
 
@@ -227,7 +374,7 @@ void OdDbUndoFiler::setRedoFiler(OdDbUndoFiler* redo) {
   m_pRedoFiler = redo;
 }
 
-OdInt32 OdDbUndoFiler::countMarks() const {
+OdInt32 OdDbUndoFiler::countUndoMarks() const {
   OdMemoryStream* data = stream();
   m_pStorage->settle(data->length());
   // Entries lie in stream order, so a record's values end where the next entry's begin.
@@ -273,16 +420,17 @@ OdInt32 OdDbUndoFiler::countMarks() const {
   return marks;
 }
 
-void OdDbUndoFiler::setGroupState(OdInt32 state) {
+void OdDbUndoFiler::setStepKind(OdInt32 state) {
   m_groupState = state;
 }
 
-OdInt32 OdDbUndoFiler::groupState() const {
+OdInt32 OdDbUndoFiler::stepKind() const {
   return m_groupState;
 }
 
 void OdDbUndoFiler::objectClosed(OdDbObject* object) {
   m_pStorage->m_levels.erase(OdDbObjectImpl::getImpl(object)->objectId().stub());
+  writePendingDiff(object);
 }
 
 void OdDbUndoFiler::writeIdPair(const OdDbObjectId& first, const OdDbObjectId& second) {

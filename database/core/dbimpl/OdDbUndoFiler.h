@@ -21,46 +21,66 @@
 class OdDbDatabase;
 class OdDbObject;
 class OdDbUndoFiler;
+class OdDbUndoObjFiler;
 class OdRxClass;
 using OdDbUndoFilerPtr = OdSmartPtr<OdDbUndoFiler>;
 
 class OdDbUndoFiler : public OdDbPagedDwgFiler {
 public:
   // A new, empty filer for the database (no step started).
-  static OdDbUndoFilerPtr create(OdDbDatabase* database);
+  static OdDbUndoFilerPtr createForDatabase(OdDbDatabase* database);
   ~OdDbUndoFiler() override;
 
   // True when a step has been started and holds its mark, or earlier steps are stored.
-  bool hasUndoData() const;
+  bool hasUndo() const;
   // Writes the mark of a level. Level 0 starts a new step: the step that was pending is stored
   // and the redo filer is dropped.
-  void startLevel(OdInt32 level);
+  void startUndoRecord(OdInt32 level);
   // Applies the records of the newest step backwards down to the mark of the level (the nearest
   // mark at or below it) and removes them with the mark. Level 0 consumes the whole step. An
   // exception from an object's restore is passed on; the records not yet applied stay.
-  void rollbackTo(OdInt32 level);
+  void undo(OdInt32 level);
   // Starts the record of a resident object: its id and the flag, then its full state when `full`.
-  void recordObject(OdDbObject* object, bool full);
-  // Called by the write gate when a change will not be recorded. Full records hold the whole
-  // state when it is taken, so no saved state waits per depth and a later unrecorded change
-  // cannot spoil what an earlier record restores: nothing is left to write.
-  void settleObject(OdInt32 depth, OdDbObject* object);
+  void writeObjectRecord(OdDbObject* object, bool full);
+  // Called by the write gate when a change will not be recorded: a snapshot pending at the depth
+  // gives its difference record now, and, like an object whose last record is a difference, the
+  // object then gets an image record of its present state, so that no later difference spans the
+  // unrecorded change.
+  void settleUnrecordedChange(OdInt32 depth, OdDbObject* object);
+  // Snapshots and difference records. Objects with difference recording (OdDbObjectImpl flag
+  // kDiffUndo) get, in place of their image, a snapshot marker with the depth, while their state
+  // stays in memory as a snapshot; their close writes the difference record (the depth and the
+  // edit script back to the snapshot). Undo meets the difference first and rebuilds the snapshot
+  // from the object's present state, then the marker restores the object from it.
+  // Difference records are off unless turned on: changes made to an object between its records
+  // without passing the write gate would make a later script rebuild a wrong state, where an
+  // image record stays right. Off, every object gets image records.
+  void setDifferenceRecords(bool on) { m_differenceRecords = on; }
+  bool differenceRecords() const { return m_differenceRecords; }
+  void saveObjectSnapshot(OdDbObject* object, OdInt32 depth);
+  // Nothing when the id's last snapshot is at the depth or deeper.
+  void storeSnapshot(const OdDbObjectId& id, OdInt32 depth, OdDbUndoObjFiler* snapshot);
+  void writeDiffRecord(OdDbObject* object, OdInt32 depth, const OdDbUndoObjFiler& snapshot);
+  // The difference records of every object with pending snapshots; the map is emptied.
+  void flushSnapshots();
+  OdUInt32 pendingSnapshotCount() const;
   // Moves the object's record of its current undo level into the enclosing level and sets its
   // undo level to the level now on top, or -1 when none is left.
-  void foldObjectLevel(OdDbObject* object, bool restore = false);
+  void closeObjectRecord(OdDbObject* object, bool restore = false);
   // The redo filer slot. With `create` and none yet, one is made when this filer holds undo data
   // and the database records undo.
   OdDbUndoFilerPtr redoFiler(bool create);
   void setRedoFiler(OdDbUndoFiler* redo);
   // Undo marks outside open undo groups over all steps (the UNDOMARKS value).
-  OdInt32 countMarks() const;
+  OdInt32 countUndoMarks() const;
   // 1 open, 2 closed.
-  void setGroupState(OdInt32 state);
-  OdInt32 groupState() const;
+  void setStepKind(OdInt32 state);
+  OdInt32 stepKind() const;
   // The tag of the database's records that an undo of opcode 0 hands back.
-  void setRecordTag(OdInt32 tag) { m_recordTag = tag; }
-  OdInt32 recordTag() const { return m_recordTag; }
-  // The write access of the object ended: it is no longer recorded at any level.
+  void setCurrentMark(OdInt32 tag) { m_recordTag = tag; }
+  OdInt32 currentMark() const { return m_recordTag; }
+  // The write access of the object ended: it is no longer recorded at any level, and its pending
+  // snapshots give their difference records.
   void objectClosed(OdDbObject* object);
   // The id pair that identity swaps append to their record.
   void writeIdPair(const OdDbObjectId& first, const OdDbObjectId& second);
@@ -82,10 +102,16 @@ protected:
 
 private:
   struct Record;
+  enum RecordKind : OdUInt8 { kImageRecord = 0, kSnapshotMarker = 1, kDifferenceRecord = 2 };
   void apply(const Record& record, OdUInt64 end);
+  // The id's snapshot of the depth, taken out; null when there is none.
+  OdSmartPtr<OdDbUndoObjFiler> takeSnapshot(const OdDbObjectId& id, OdInt32 depth);
+  // The object's pending snapshots written as difference records; false when it has none.
+  bool writePendingDiff(OdDbObject* object);
 
   std::unique_ptr<Storage> m_pStorage;
   OdDbUndoFilerPtr m_pRedoFiler;
   OdInt32 m_groupState = 0;
   OdInt32 m_recordTag = 0;
+  bool m_differenceRecords = false;
 };

@@ -38,7 +38,7 @@ public:
     kUnrecordedChange = 0x2,
   };
 
-  OdDbDictionaryImpl() { clearFlags(kNonResident); }
+  OdDbDictionaryImpl() { clearFlags(kDiffUndo); }
 
   // The index position holding the item position; false when the item is not indexed.
   bool indexOfItem(OdUInt32 item, OdUInt32& indexPosition) const {

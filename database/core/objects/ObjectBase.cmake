@@ -3,6 +3,8 @@
 list(APPEND DBCORE_HEADERS
   objects/OdDbFieldBase.h
   objects/OdDbDatabaseSummaryInfo.h
+  objects/OdDbCloneFilers.h
+  objects/OdDbUndoObjFiler.h
   objects/OdDbIdMapping.h
   objects/OdDbMemoryFilers.h
   objects/OdDbObjectParts.h
@@ -12,6 +14,8 @@ list(APPEND DBCORE_HEADERS
 )
 list(APPEND DBCORE_SOURCES
   objects/OdDbMemoryFilers.cpp
+  objects/OdDbCloneFilers.cpp
+  objects/OdDbUndoObjFiler.cpp
   objects/OdDbObjectIdentity.cpp
   objects/OdEntityContainer.cpp
   objects/OdDbObjectIterator.cpp
@@ -24,6 +28,8 @@ list(APPEND DBCORE_TESTS
   objects/tests/ObjectBaseTestSupport.cpp
   objects/tests/DbIdentityUndoTest.cpp
   objects/tests/DbObjectCloneTest.cpp
+  objects/tests/CopyFilerTest.cpp
+  objects/tests/UndoDiffTest.cpp
   objects/tests/DbObjectAuditTest.cpp
   objects/tests/DbObjectFieldsTest.cpp
   objects/tests/ReleaseConversionTest.cpp

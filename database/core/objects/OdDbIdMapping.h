@@ -46,9 +46,11 @@ private:
 namespace OdDb {
 // Deep-clone contexts the object base tells apart.
 enum DeepCloneContext : OdInt32 {
-  kDcXrefBind = 3,     // write-block cloning skips paper space; xref names take "$n$"
-  kDcXrefResolve = 4,  // records become dependent: the xref block's name, "|" and the name
-  kDcInsertSelf = 6,   // write-block cloning hands over the object itself
+  kDcExplode = 1,      // explode into a block
+  kDcWriteBlock = 3,   // write-block cloning skips paper space; xref names take "$n$"
+  kDcBindXref = 4,     // records become dependent: the xref block's name, "|" and the name
+  kDcMove = 6,         // write-block cloning hands over the object itself
+  kDcDeepClone = 8,    // deep clone of object sets; the default of a new mapping
   kDcXrefInsert = 9,   // xref names are kept as they are
   kDcWblkObjects = 11, // write-block of selected objects
 };
@@ -62,7 +64,7 @@ enum DuplicateRecordCloning : OdInt32 {
 };
 } // namespace OdDb
 
-class OdDbCloneFiler;
+class OdDbDeepCloneFiler;
 
 // Walks the pairs of an id mapping.
 class OdDbIdMappingIter : public OdRxObject {
@@ -71,7 +73,7 @@ public:
   virtual bool done() const = 0;
   virtual void next() = 0;
   // The current pair; false past the last.
-  virtual bool getMap(OdDbIdPair& pair) const = 0;
+  virtual bool getPair(OdDbIdPair& pair) const = 0;
 };
 using OdDbIdMappingIterPtr = OdSmartPtr<OdDbIdMappingIter>;
 
@@ -79,54 +81,74 @@ class OdDbIdMapping : public OdRxObject {
 public:
   // Fills `pair` for its key: whether the key is mapped, with the value and the cloned, primary
   // and owner-translated flags.
-  virtual bool compute(OdDbIdPair& pair) const = 0;
+  virtual bool lookup(OdDbIdPair& pair) const = 0;
   virtual void assign(const OdDbIdPair& pair) = 0;
-  virtual OdDbDatabase* destDb() const = 0;
-  virtual OdDbDatabase* origDb() const = 0;
-  virtual OdInt32 deepCloneContext() const = 0;
-  virtual OdInt32 duplicateRecordCloning() const = 0;
+  virtual OdDbDatabase* destinationDatabase() const = 0;
+  virtual OdDbDatabase* sourceDatabase() const = 0;
+  virtual OdInt32 cloneContext() const = 0;
+  virtual OdInt32 duplicateRecordPolicy() const = 0;
   // The external-reference block being bound or inserted; the null id when none.
   virtual OdDbObjectId xrefBlockId() const = 0;
   // The filers an object's fields travel through into its clone (filer types 6 and 9).
-  virtual OdSmartPtr<OdDbCloneFiler> newDeepCloneFiler() = 0;
-  virtual OdSmartPtr<OdDbCloneFiler> newWblockCloneFiler() = 0;
+  virtual OdSmartPtr<OdDbDeepCloneFiler> newDeepCloneFiler() = 0;
+  virtual OdSmartPtr<OdDbDeepCloneFiler> newWblockCloneFiler() = 0;
   // The class a write-block clone of a proxy uses for `representedClass` in the destination
   // database: the destination's own class of that name, else a copy registered there.
   virtual OdRxClass* destinationClass(OdRxClass* representedClass) = 0;
 
   // What an undo record of a binding carries back into a new mapping. OdError 4 unless the
   // mapping supports them.
-  virtual void setDestDb(OdDbDatabase* database);
-  virtual void setOrigDb(OdDbDatabase* database);
-  virtual void setDeepCloneContext(OdInt32 context);
-  virtual void setDuplicateRecordCloning(OdInt32 duplicateRecordCloning);
+  virtual void setDestinationDatabase(OdDbDatabase* database);
+  virtual void setSourceDatabase(OdDbDatabase* database);
+  virtual void setCloneContext(OdInt32 context);
+  virtual void setDuplicateRecordPolicy(OdInt32 duplicateRecordPolicy);
   virtual void setXrefBlockId(const OdDbObjectId& id);
+  // Takes the key's entry out; false when it has none. OdError 4 unless the mapping supports it.
+  virtual bool remove(const OdDbObjectId& key);
   // An iterator over the pairs, at the first; OdError 4 unless the mapping supports it.
   virtual OdDbIdMappingIterPtr newIterator();
 
-  // A new, empty mapping of the class registered as "OdDbIdMapping" (no databases, context 0,
-  // duplicate-record cloning 1); OdError 254 while there is none, OdError_NotThatKindOfClass when
+  // A new, empty mapping of the class registered as "OdDbIdMapping" (no databases, context 8,
+  // duplicate-record policy 1); OdError 254 while there is none, OdError_NotThatKindOfClass when
   // it makes something else.
   static OdSmartPtr<OdDbIdMapping> createObject();
 };
 using OdDbIdMappingPtr = OdSmartPtr<OdDbIdMapping>;
 
-// A clone filer: an in-memory DWG filer over the mapping that keeps the values written and
-// collects the references met.
-class OdDbCloneFiler : public OdDbPagedDwgFiler {
+// A clone filer: an in-memory DWG filer (pages of 256 bytes) over the mapping that carries an
+// object's values into its copy and queues the objects the copy needs as well.
+class OdDbDeepCloneFiler : public OdDbPagedDwgFiler {
 public:
+  static constexpr OdUInt32 kPageSize = 256;
+
+  // The mapping's deep clone filer. OdError_NotThatKindOfClass when it makes another kind.
+  static OdSmartPtr<OdDbDeepCloneFiler> createObject(OdDbIdMapping& idMapping);
+
   OdDbIdMapping& idMapping() const { return *m_pIdMapping; }
-  // Records the references collected for later cloning and translation.
-  virtual void finish() = 0;
+  // The queue of objects to clone: back to its first entry, and the next one (false at the end).
+  virtual void rewindQueue() {}
+  virtual bool nextQueued(OdDbObjectId& id);
+  // Clones each queued object with the counterpart of its owner; the queue may grow meanwhile.
+  virtual void processQueue() = 0;
 
 protected:
-  OdDbCloneFiler(OdDbIdMapping& idMapping, OdDbDatabase* database)
-      : OdDbPagedDwgFiler(database), m_pIdMapping(&idMapping) {}
+  OdDbDeepCloneFiler(OdDbIdMapping& idMapping, OdDbDatabase* database)
+      : OdDbPagedDwgFiler(database, kPageSize), m_pIdMapping(&idMapping) {}
 
 private:
   OdDbIdMapping* m_pIdMapping;
 };
-using OdDbCloneFilerPtr = OdSmartPtr<OdDbCloneFiler>;
+using OdDbDeepCloneFilerPtr = OdSmartPtr<OdDbDeepCloneFiler>;
+
+class OdDbWblockCloneFiler : public OdDbDeepCloneFiler {
+public:
+  // The mapping's wblock clone filer. OdError_NotThatKindOfClass when it makes another kind.
+  static OdSmartPtr<OdDbWblockCloneFiler> createObject(OdDbIdMapping& idMapping);
+
+protected:
+  using OdDbDeepCloneFiler::OdDbDeepCloneFiler;
+};
+using OdDbWblockCloneFilerPtr = OdSmartPtr<OdDbWblockCloneFiler>;
 
 // The deep-clone context of a clone filer's id mapping; -1 for any other filer.
 OdInt32 oddbCloneContextOf(const OdDbDwgFiler* filer);

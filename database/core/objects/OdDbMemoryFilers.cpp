@@ -18,9 +18,10 @@
 
 #include <vector>
 
+#include <cassert>
+
 namespace {
 
-constexpr OdUInt32 kPageSize = 1024;
 // A 16-bit count of 0xFFFF announces a 32-bit count: strings of 65535 units or more would
 // otherwise lose their tail.
 constexpr OdUInt16 kLongStringMark = 0xFFFF;
@@ -46,8 +47,8 @@ void writeValue(OdMemoryStream* stream, const T& value) {
 
 } // namespace
 
-OdDbPagedDwgFiler::OdDbPagedDwgFiler(OdDbDatabase* database)
-    : m_pStream(OdMemoryStream::createWithPageSize(kPageSize)), m_pDatabase(database) {}
+OdDbPagedDwgFiler::OdDbPagedDwgFiler(OdDbDatabase* database, OdUInt32 pageSize)
+    : m_pStream(OdMemoryStream::createWithPageSize(pageSize)), m_pDatabase(database) {}
 
 OdDbPagedDwgFiler::~OdDbPagedDwgFiler() = default;
 
@@ -65,7 +66,10 @@ void OdDbPagedDwgFiler::seek(OdInt64 offset, OdDb::FilerSeekType whence) {
 }
 
 OdUInt64 OdDbPagedDwgFiler::tell() const {
-  return m_pStream->tell();
+  const OdUInt64 position = m_pStream->tell();
+  // Records keep 32-bit positions (the undo chain's links): larger images are out of scope.
+  assert(position <= 0xFFFFFFFFu && "memory filer image beyond 4 GB");
+  return position;
 }
 
 OdUInt64 OdDbPagedDwgFiler::bitsLeft(RecordPart) const {
@@ -114,7 +118,11 @@ OdString OdDbPagedDwgFiler::readString() {
   requireRemaining(m_pStream.get(), OdUInt64(count) * sizeof(OdChar));
   std::vector<OdChar> units(count);
   m_pStream->getBytes(units.data(), OdUInt32(count * sizeof(OdChar)));
-  return OdString(units.data(), static_cast<int>(count));
+  // The text ends at its first NUL.
+  OdUInt32 length = 0;
+  while (length < count && units[length] != 0)
+    ++length;
+  return OdString(units.data(), static_cast<int>(length));
 }
 
 void OdDbPagedDwgFiler::readBinaryChunk(OdBinaryData& buffer) {
@@ -182,7 +190,7 @@ OdGeVector3d OdDbPagedDwgFiler::readVector3d() {
   return value;
 }
 OdGeScale3d OdDbPagedDwgFiler::readScale3d() {
-  OdGeScale3d value;
+  OdGeScale3d value(1.0, 1.0, 1.0);
   value.sx = readDouble();
   value.sy = readDouble();
   value.sz = readDouble();
@@ -288,7 +296,11 @@ void OdDbPagedDwgFiler::writeAddress(const void* address) {
   writeValue(m_pStream.get(), address);
 }
 
-// Copy filer.
+// Copy filers.
+
+OdSmartPtr<OdDbDwgCopyFiler> OdDbDwgCopyFiler::createObject(OdDbDatabase* database) {
+  return OdRxObjectImpl<OdDbDwgCopyFiler>::createObject(database);
+}
 
 OdSmartPtr<OdDbDwgCopyFilerForClone>
 OdDbDwgCopyFilerForClone::createObject(OdDbDatabase* database) {

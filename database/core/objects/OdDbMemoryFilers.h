@@ -1,10 +1,13 @@
 #pragma once
 // In-memory DWG filers of the object base. OdDbPagedDwgFiler keeps raw values in a paged memory
-// stream (pages of 1024 bytes), in the order written: strings as a 16-bit count of UTF-16 units
-// and the units, 2D values in 16 bytes, 3D values and scales in 24 bytes, ids as one id value
-// (the stub address) and the other kinds in their natural widths. On it are built the copy filer
-// (type 1), the undo filer (type 2), the id-translation filer of undo (type 4) and the clone
-// filers (types 6 and 9).
+// stream (pages of 1024 bytes unless its owner gives another size), little-endian, without
+// alignment, in the order written: bool and 8-bit values one byte, 16-, 32- and 64-bit values,
+// doubles and handles in their widths, 2D values in 16 bytes, 3D values and scales in 24 bytes,
+// ids and raw addresses at pointer width (the stub address), strings as a 16-bit count of UTF-16
+// units and the units (a count of 0xFFFF is followed by the 32-bit count of a longer string);
+// reading a string cuts it at its first NUL. The images are valid inside the running process
+// only. On it are built the copy filers (type 1), the undo filer (type 2), the id-translation
+// filers (type 4) and the clone filers (types 6 and 9).
 // OdIdFiler (type 7) ignores every value; OwnerIdUpdateFiler re-points owned objects.
 // OdFlatFiler files plain little-endian bytes on a byte stream (flat binary records).
 
@@ -19,6 +22,9 @@ public:
   using OdDbDwgFiler::addReference;
   using OdRxObject::addReference;
 
+  // Pages of the copy filer and the undo filer; the clone filers use 256.
+  static constexpr OdUInt32 kDefaultPageSize = 1024;
+
   ~OdDbPagedDwgFiler() override;
 
   OdDbDatabase* database() const override { return m_pDatabase; }
@@ -30,6 +36,7 @@ public:
   void reset();
 
   void seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
+  // The position; images are kept below 4 GB (asserted).
   OdUInt64 tell() const override;
   // The bytes after the position, in bits, for every part.
   OdUInt64 bitsLeft(RecordPart part = RecordPart::kData) const override;
@@ -85,7 +92,7 @@ public:
   void writeAddress(const void* address) override;
 
 protected:
-  explicit OdDbPagedDwgFiler(OdDbDatabase* database);
+  explicit OdDbPagedDwgFiler(OdDbDatabase* database, OdUInt32 pageSize = kDefaultPageSize);
 
   // One id value as stored.
   OdDbObjectId readRawId();
@@ -94,6 +101,17 @@ protected:
 private:
   OdMemoryStreamPtr m_pStream;
   OdDbDatabase* m_pDatabase;
+};
+
+// The memory copy filer (filer type 1): every value, ids included, reads back as written.
+class OdDbDwgCopyFiler : public OdDbPagedDwgFiler {
+public:
+  static OdSmartPtr<OdDbDwgCopyFiler> createObject(OdDbDatabase* database);
+
+  OdDb::FilerType filerType() const override { return OdDb::kCopyFiler; }
+
+protected:
+  using OdDbPagedDwgFiler::OdDbPagedDwgFiler;
 };
 
 // The copy filer of OdDbObject::copyFromObject and of cloning (filer type 1). Ownership ids read

@@ -192,17 +192,17 @@ void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
                             : dbImpl->m_pUndoFiler.get();
   if (!undo || impl->isUndoRecordingSuspended()) {
     if (dbImpl->m_pUndoFiler && !impl->isUndoing())
-      dbImpl->m_pUndoFiler->settleObject(depth, this);
+      dbImpl->m_pUndoFiler->settleUnrecordedChange(depth, this);
   }
   // Before the first undo step nothing is recorded outside transactions.
-  if (depth == 0 && undo && !undo->hasUndoData())
+  if (depth == 0 && undo && !undo->hasUndo())
     undo = nullptr;
 
   if (markModified && depth > 0 && impl->m_nTransactionLevel < depth) {
     impl->setFlags(OdDbObjectImpl::kInTransaction);
     dbImpl->joinTransaction(this);
     if (OdDbUndoFiler* joinFiler = dbImpl->undoFiler(/*create=*/true)) {
-      joinFiler->recordObject(this, /*full=*/false);
+      joinFiler->writeObjectRecord(this, /*full=*/false);
       oddbUndoRecordLevels(joinFiler, impl->m_nTransactionLevel, impl->m_nUndoLevel);
     }
     impl->m_nTransactionLevel = depth;
@@ -220,7 +220,7 @@ void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
     dbImpl->setFlags(OdDbDatabaseImpl::kPartialUndo, !recordFullUndo);
     if (recordFullUndo)
       impl->m_nUndoLevel = depth;
-    undo->recordObject(this, recordFullUndo);
+    undo->writeObjectRecord(this, recordFullUndo);
     dbImpl->setFlags(OdDbDatabaseImpl::kLinksChanged, false);
     return;
   }

@@ -31,9 +31,12 @@ OdDbObjectId paperSpaceBlockId(OdDbDatabase* database) {
   return database->getPaperSpaceId();
 }
 
-bool isMappedAlready(const OdDbIdMapping& idMap, const OdDbObjectId& id) {
-  OdDbIdPair pair(id);
-  return idMap.compute(pair) && (pair.isCloned() || !pair.value().isNull());
+// The copy of the owner when the mapping has one (an owned object cloned after its owner, a
+// primary whose owner was mapped to the new one), else the null id: a copy never keeps an owner of
+// the source drawing.
+OdDbObjectId counterpartOf(const OdDbIdMapping& idMap, const OdDbObjectId& ownerId) {
+  OdDbIdPair pair(ownerId);
+  return !ownerId.isNull() && idMap.lookup(pair) ? pair.value() : OdDbObjectId();
 }
 
 bool startsWithAnonymousPrefix(const OdString& name) {
@@ -94,9 +97,11 @@ OdDbObjectPtr OdDbObject::wblockClone(OdDbIdMapping& idMap, OdDbObject* owner) c
 
 OdDbObjectPtr OdDbObject::subDeepClone(OdDbIdMapping& idMap, OdDbObject*) const {
   const OdDbObjectImpl* impl = requireOpenForRead();
-  if (isMappedAlready(idMap, impl->objectId()))
+  OdDbIdPair known(impl->objectId());
+  const bool entered = idMap.lookup(known);
+  if (entered && (known.isCloned() || !known.value().isNull()))
     return OdDbObjectPtr();
-  OdDbDatabase* destination = idMap.destDb();
+  OdDbDatabase* destination = idMap.destinationDatabase();
   if (!destination)
     throw OdError(eNoDatabase);
 
@@ -106,37 +111,39 @@ OdDbObjectPtr OdDbObject::subDeepClone(OdDbIdMapping& idMap, OdDbObject*) const 
     cloneImpl->setProxyOriginalClass(impl->proxyOriginalClass());
   destination->addObject(clone);
 
-  const OdDbCloneFilerPtr filer = idMap.newDeepCloneFiler();
+  const OdDbDeepCloneFilerPtr filer = idMap.newDeepCloneFiler();
   dwgOut(filer.get());
   filer->rewind();
   clone->dwgIn(filer.get());
-  // The owner read back is the source's, an id of the source database: the clone stays
-  // ownerless until it is appended to its owner.
-  cloneImpl->setOwnerId(OdDbObjectId());
+  cloneImpl->setOwnerId(counterpartOf(idMap, impl->ownerId()));
 
-  idMap.assign(OdDbIdPair(impl->objectId(), cloneImpl->objectId(), true));
+  // An object queued as owned keeps its owner-translated flag: its owner comes with it.
+  idMap.assign(
+      OdDbIdPair(impl->objectId(), cloneImpl->objectId(), true, entered && known.isOwnerXlated()));
   cloneImpl->setFlags(OdDbObjectImpl::kClonePending);
-  filer->finish();
+  filer->processQueue();
   return clone;
 }
 
 OdDbObjectPtr OdDbObject::subWblockClone(OdDbIdMapping& idMap, OdDbObject*) const {
   const OdDbObjectImpl* impl = requireOpenForRead();
-  // Paper-space objects stay behind when an external reference is bound.
-  if (idMap.deepCloneContext() == OdDb::kDcXrefBind && !impl->ownerId().isNull() &&
+  // Paper-space objects stay behind when a drawing is written as a block.
+  if (idMap.cloneContext() == OdDb::kDcWriteBlock && !impl->ownerId().isNull() &&
       impl->ownerId() == paperSpaceBlockId(impl->database()))
     return OdDbObjectPtr();
-  if (isMappedAlready(idMap, impl->objectId()))
+  OdDbIdPair known(impl->objectId());
+  const bool entered = idMap.lookup(known);
+  if (entered && (known.isCloned() || !known.value().isNull()))
     return OdDbObjectPtr();
-  OdDbDatabase* destination = idMap.destDb();
+  OdDbDatabase* destination = idMap.destinationDatabase();
   if (!destination)
     throw OdError(eNoDatabase);
 
-  const OdDbCloneFilerPtr filer = idMap.newWblockCloneFiler();
+  const OdDbDeepCloneFilerPtr filer = idMap.newWblockCloneFiler();
   dwgOut(filer.get());
 
   OdDbObjectPtr clone;
-  if (idMap.deepCloneContext() == OdDb::kDcInsertSelf) {
+  if (idMap.cloneContext() == OdDb::kDcMove) {
     clone = const_cast<OdDbObject*>(this);
     clone->upgradeToWrite();
   } else {
@@ -151,11 +158,12 @@ OdDbObjectPtr OdDbObject::subWblockClone(OdDbIdMapping& idMap, OdDbObject*) cons
   filer->rewind();
   clone->dwgIn(filer.get());
   if (clone.get() != this)
-    cloneImpl->setOwnerId(OdDbObjectId());
+    cloneImpl->setOwnerId(counterpartOf(idMap, impl->ownerId()));
 
   cloneImpl->setFlags(OdDbObjectImpl::kClonePending);
-  idMap.assign(OdDbIdPair(impl->objectId(), cloneImpl->objectId(), true));
-  filer->finish();
+  idMap.assign(
+      OdDbIdPair(impl->objectId(), cloneImpl->objectId(), true, entered && known.isOwnerXlated()));
+  filer->processQueue();
   return clone;
 }
 
@@ -179,7 +187,7 @@ void OdDbObject::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDb
     if (!sourceName.isEmpty() && !startsWithAnonymousPrefix(sourceName)) {
       name = sourceName;
       OdDbIdPair ownerPair(sourceOwnerId);
-      idMap.compute(ownerPair);
+      idMap.lookup(ownerPair);
       const OdDbObjectId xrefBlock = idMap.xrefBlockId();
       const OdSmartPtr<OdDbSymbolTableRecord> block =
           xrefBlock.isNull() || ownerPair.isCloned()
@@ -187,8 +195,8 @@ void OdDbObject::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDb
               : OdDbSymbolTableRecord::cast(xrefBlock.openObjectOrNull().get());
       if (!block.isNull()) {
         const OdString blockName = block->getName();
-        const OdInt32 context = idMap.deepCloneContext();
-        if (context == OdDb::kDcXrefBind) {
+        const OdInt32 context = idMap.cloneContext();
+        if (context == OdDb::kDcWriteBlock) {
           for (OdUInt32 n = 0;; ++n) {
             OdString candidate = blockName;
             candidate += u"$";
@@ -212,11 +220,11 @@ void OdDbObject::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDb
   if (name != u"*A" && owner->hasEntryNamed(name)) {
     const OdDbObjectId existing = owner->getEntryId(name);
     idPair.setValue(existing);
-    if (idMap.duplicateRecordCloning() == OdDb::kDrcReplace) {
+    if (idMap.duplicateRecordPolicy() == OdDb::kDrcReplace) {
       swapIdWith(existing);
       addPersistentReactor(owner->objectId());
     } else {
-      OdDbDatabase* destination = idMap.destDb();
+      OdDbDatabase* destination = idMap.destinationDatabase();
       setOwnerId(destination ? OdDbObjectImpl::getImpl(destination)->objectId() : OdDbObjectId());
       idPair.setCloned(false);
     }

@@ -33,7 +33,12 @@ public:
   enum StateFlags : OdUInt32 {
     kStateFlag1 = 0x1,
     kClonePending = 0x2,
-    kNonResident = 0x8, // set at construction and on reset to the non-resident state
+    // The object's changes are recorded as difference records: its state before the first change
+    // in an undo step is kept as a snapshot, and an edit script back to it is written at close.
+    // Set at construction; classes that always record whole images clear it.
+    kDiffUndo = 0x8,
+    // The last record of the object in the undo stream is a difference record.
+    kDiffRecorded = 0x10,
     kHasDsData = 0x20,
     kClassVersionFiling = 0x40,
     kModifiedGraphics = 0x80,
@@ -48,8 +53,8 @@ public:
     kInTransaction = 0x10000,
     kModified = 0x20000,
     kAppendStatePending = 0x40000,
-    // New objects: modified, open for write, open, new and 0x8.
-    kInitialFlags = kModified | kOpenForWrite | kOpen | kNew | kNonResident,
+    // New objects: modified, open for write, open, new and difference recording (0x25208).
+    kInitialFlags = kModified | kOpenForWrite | kOpen | kNew | kDiffUndo,
     // Cleared by closing: every bit from 0x80 to 0x40000.
     kClosedMask = 0x7ff80,
   };

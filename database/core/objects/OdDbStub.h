@@ -31,6 +31,12 @@ public:
     kExtPaging = 0x40000,       // extension kind: object paging
     kExtKinds = 0x7F0000,       // every extension kind bit
     kExtSingleValue = 0x800000, // the extension field holds the one value itself
+    // The id mapping that lists the stub as a key (OdDbIdMappingImpl): listed, has a live entry,
+    // the entry's owner-translated and cloned flags. The entry's value is the kExtAssociated one.
+    kIdMapListed = 0x1000000,
+    kIdMapMapped = 0x2000000,
+    kIdMapOwnerXlated = 0x4000000,
+    kIdMapCloned = 0x8000000,
     kPermanentlyErased = 0x10000000,
     kLoadPending = 0x20000000,       // object field holds the loader's deferred-load resolver
     kTouched = 0x40000000,           // cleared whenever the object is closed or erased

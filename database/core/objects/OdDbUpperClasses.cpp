@@ -49,25 +49,25 @@ OdDbIdMappingIterPtr OdDbIdMapping::newIterator() {
   odrxThrowNotApplicable();
 }
 
-void OdDbIdMapping::setDestDb(OdDbDatabase*) {
+void OdDbIdMapping::setDestinationDatabase(OdDbDatabase*) {
   odrxThrowNotApplicable();
 }
 
-void OdDbIdMapping::setOrigDb(OdDbDatabase*) {
+void OdDbIdMapping::setSourceDatabase(OdDbDatabase*) {
   odrxThrowNotApplicable();
 }
 
 OdInt32 oddbCloneContextOf(const OdDbDwgFiler* filer) {
-  if (const auto* cloneFiler = dynamic_cast<const OdDbCloneFiler*>(filer))
-    return cloneFiler->idMapping().deepCloneContext();
+  if (const auto* cloneFiler = dynamic_cast<const OdDbDeepCloneFiler*>(filer))
+    return cloneFiler->idMapping().cloneContext();
   return -1;
 }
 
-void OdDbIdMapping::setDeepCloneContext(OdInt32) {
+void OdDbIdMapping::setCloneContext(OdInt32) {
   odrxThrowNotApplicable();
 }
 
-void OdDbIdMapping::setDuplicateRecordCloning(OdInt32) {
+void OdDbIdMapping::setDuplicateRecordPolicy(OdInt32) {
   odrxThrowNotApplicable();
 }
 
@@ -75,4 +75,27 @@ void OdDbIdMapping::setXrefBlockId(const OdDbObjectId&) {
   odrxThrowNotApplicable();
 }
 
+bool OdDbIdMapping::remove(const OdDbObjectId&) {
+  odrxThrowNotApplicable();
+}
+
 OD_RX_DEFINE_CLASS(OdDbDatabaseSummaryInfo, OdRxObject, nullptr)
+
+bool OdDbDeepCloneFiler::nextQueued(OdDbObjectId&) {
+  return false;
+}
+
+OdDbDeepCloneFilerPtr OdDbDeepCloneFiler::createObject(OdDbIdMapping& idMapping) {
+  OdDbDeepCloneFilerPtr filer = idMapping.newDeepCloneFiler();
+  if (filer.isNull() || filer->filerType() != OdDb::kDeepCloneFiler)
+    throw OdError(eNotThatKindOfClass);
+  return filer;
+}
+
+OdDbWblockCloneFilerPtr OdDbWblockCloneFiler::createObject(OdDbIdMapping& idMapping) {
+  const OdDbDeepCloneFilerPtr filer = idMapping.newWblockCloneFiler();
+  auto* wblock = dynamic_cast<OdDbWblockCloneFiler*>(filer.get());
+  if (!wblock)
+    throw OdError(eNotThatKindOfClass);
+  return OdDbWblockCloneFilerPtr(wblock);
+}

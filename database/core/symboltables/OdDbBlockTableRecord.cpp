@@ -6,9 +6,11 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbUndoFiler.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSortentsTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdError_DuplicateRecordName.h"
@@ -325,6 +327,26 @@ OdDbObjectId OdDbBlockTableRecord::appendEntity(OdDbObject* entity) {
   return id;
 }
 
+namespace {
+
+constexpr const OdChar* kSortentsKey = u"ACAD_SORTENTS";
+
+// The draw-order table of the block's extension dictionary (not erased), opened in the mode;
+// null when there is none.
+OdDbSortentsTablePtr existingSortentsTable(const OdDbObjectImpl* impl, OdDb::OpenMode mode) {
+  const OdDbObjectId dictionaryId = impl->extensionDictionary();
+  if (dictionaryId.isNull() || dictionaryId.isErased())
+    return OdDbSortentsTablePtr();
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(dictionaryId.openObjectOrNull(OdDb::kForRead).get());
+  if (dictionary.isNull())
+    return OdDbSortentsTablePtr();
+  const OdDbObjectId tableId = dictionary->getEntryId(OdString(kSortentsKey));
+  return OdDbSortentsTable::cast(tableId.openObjectOrNull(mode).get());
+}
+
+} // namespace
+
 OdDbObjectIteratorPtr OdDbBlockTableRecord::newIterator(bool atBeginning, bool skipErased,
                                                         bool sorted) const {
   const Impl* impl = static_cast<Impl*>(requireOpenForRead());
@@ -333,8 +355,41 @@ OdDbObjectIteratorPtr OdDbBlockTableRecord::newIterator(bool atBeginning, bool s
     return OdDbBlockTableRecord::castChecked(modelSpace.get())
         ->newIterator(atBeginning, skipErased, sorted);
   }
-  // Draw order needs the draw-order table, which is not there yet: list order.
+  if (sorted) {
+    if (const OdDbSortentsTablePtr table = existingSortentsTable(impl, OdDb::kForRead))
+      return OdDbSortedEntitiesIterator::createObject(table, this, atBeginning, skipErased);
+  }
   return impl->OdEntityContainer::newIterator(atBeginning, skipErased);
+}
+
+OdDbSortentsTablePtr OdDbBlockTableRecord::getSortentsTable(OdDb::OpenMode mode, bool create) {
+  Impl* impl = static_cast<Impl*>(requireOpenForRead());
+  if (!impl->isResident())
+    return OdDbSortentsTablePtr();
+  if (OdDbSortentsTablePtr table = existingSortentsTable(impl, mode))
+    return table;
+  if (!create)
+    return OdDbSortentsTablePtr();
+  if (!isWriteEnabled())
+    upgradeToWrite();
+  createExtensionDictionary();
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(impl->extensionDictionary().openObjectOrThrow(OdDb::kForWrite));
+  const OdDbSortentsTablePtr table = OdDbSortentsTable::createObject();
+  OdDbSortentsTableImpl::getImpl(table)->m_blockId = impl->objectId();
+  dictionary->setEntry(OdString(kSortentsKey), table);
+  if (mode != OdDb::kForWrite)
+    table->downgradeToRead();
+  return table;
+}
+
+void OdDbBlockTableRecord::refreshDrawOrderTable() const {
+  const Impl* impl = static_cast<const Impl*>(m_pImpl);
+  OdDbDatabase* database = impl->database();
+  if (!database || OdDbDatabaseImpl::isLoading(database) || !impl->isResident())
+    return;
+  if (const OdDbSortentsTablePtr table = existingSortentsTable(impl, OdDb::kForWrite))
+    OdDbSortentsTableImpl::getImpl(table)->dropDrawOrder();
 }
 
 namespace {
@@ -501,6 +556,15 @@ void OdDbBlockTableRecord::moveEntitiesHere(const OdArray<OdDbObjectId>& entitie
     }
     if (model)
       model->onAdded(entity.get(), impl->objectId().stub());
+  }
+  // Every block involved takes its new entity list into its draw order.
+  refreshDrawOrderTable();
+  for (OdUInt32 index = 0; index < oldBlocks.length(); ++index) {
+    if (oldBlocks[index] == impl->objectId())
+      continue;
+    const OdDbObjectPtr oldBlock = oldBlocks[index].openObjectOrNull(OdDb::kForRead, true);
+    if (const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(oldBlock.get()))
+      block->refreshDrawOrderTable();
   }
 }
 
@@ -818,9 +882,9 @@ OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObj
   const Impl* impl = static_cast<const Impl*>(requireOpenForRead());
   const OdDbObjectId id = impl->objectId();
   OdDbIdPair pair(id);
-  if (idMap.compute(pair) && (pair.isCloned() || !pair.value().isNull()))
+  if (idMap.lookup(pair) && (pair.isCloned() || !pair.value().isNull()))
     return OdDbObjectPtr();
-  OdDbDatabase* destination = idMap.destDb();
+  OdDbDatabase* destination = idMap.destinationDatabase();
   if (!idMap.xrefBlockId().isNull() && (impl->m_flags & Impl::kOverlay)) {
     if (!destination)
       throw OdError(eNoDatabase);
@@ -837,7 +901,7 @@ OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObj
     return OdDbObjectPtr();
   }
   OdDbIdPair tablePair(impl->database() ? impl->database()->getBlockTableId() : OdDbObjectId());
-  const bool tableCloned = idMap.compute(tablePair) && tablePair.isCloned();
+  const bool tableCloned = idMap.lookup(tablePair) && tablePair.isCloned();
   if (impl->isXref() && !tableCloned && destination) {
     const OdDbSymbolTablePtr table =
         OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrThrow(OdDb::kForRead));
@@ -867,18 +931,18 @@ OdDbObjectPtr OdDbBlockTableRecord::subWblockClone(OdDbIdMapping& idMap, OdDbObj
   return clone;
 }
 
-bool Impl::renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+bool Impl::renameForBind(OdInt32 cloneContext, OdInt32 duplicateRecordPolicy,
                          const OdString& baseName, OdInt32 number, const OdString& prefix) {
   const bool overlay = (m_flags & kOverlay) != 0;
-  if (isXref() && !(overlay && (duplicateRecordCloning == OdDb::kDrcNumbered ||
-                                duplicateRecordCloning == OdDb::kDrcIgnore)))
+  if (isXref() && !(overlay && (duplicateRecordPolicy == OdDb::kDrcNumbered ||
+                                duplicateRecordPolicy == OdDb::kDrcIgnore)))
     return false;
   if (isAnonymous() || (!m_name.isEmpty() && m_name.charAt(0) == u'*')) {
-    if (duplicateRecordCloning == OdDb::kDrcXrefPrefix && deepCloneContext == OdDb::kDcXrefResolve)
+    if (duplicateRecordPolicy == OdDb::kDrcXrefPrefix && cloneContext == OdDb::kDcBindXref)
       m_name += OdString(u"|REF");
   } else {
     OdDbSymbolTableRecordImpl::renameForBind(
-        deepCloneContext, overlay ? OdInt32(OdDb::kDrcNumbered) : duplicateRecordCloning, baseName,
+        cloneContext, overlay ? OdInt32(OdDb::kDrcNumbered) : duplicateRecordPolicy, baseName,
         number, prefix);
   }
   m_fullName = m_name;
@@ -994,6 +1058,8 @@ void OdDbBlockTableRecord::copyFromObject(const OdRxObject* source) {
 void OdDbBlockTableRecord::handleClose() {
   OdDbSymbolTableRecord::handleClose();
   Impl* impl = blockImpl(this);
+  if (impl->m_stateFlags & Impl::kEntitiesChanged)
+    refreshDrawOrderTable();
   impl->m_xrefPath.ensureRegistered(impl->database());
   if ((isModified() || isModifiedGraphics()) && impl->database() &&
       !OdDbDatabaseImpl::isLoading(impl->database()) && !isErased()) {

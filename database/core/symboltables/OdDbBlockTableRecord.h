@@ -17,6 +17,7 @@
 #include "runtime/containers/OdArray.h"
 
 class OdDbBlockTable;
+class OdDbSortentsTable;
 class OdGeExtents3d;
 class OdGiPathNode;
 
@@ -31,10 +32,18 @@ public:
   // database). An attribute definition flags the block (not a layout block).
   OdDbObjectId appendEntity(OdDbObject* entity);
   // Iterates the entities (read gate): an xref block with a loaded drawing walks that drawing's
-  // model space; `sorted` asks for draw order, which falls back to list order without a
-  // draw-order table.
+  // model space; `sorted` asks for draw order: the order of the block's draw-order table when it
+  // has one, else list order.
   OdDbObjectIteratorPtr newIterator(bool atBeginning = true, bool skipErased = true,
                                     bool sorted = false) const;
+  // The draw-order table kept in the extension dictionary under "ACAD_SORTENTS", opened in the
+  // mode; with `create` a missing one is made (the record is upgraded to write). Null when absent
+  // and not asked for, or when the block is not in a database.
+  OdSmartPtr<OdDbSortentsTable> getSortentsTable(OdDb::OpenMode mode = OdDb::kForRead,
+                                                 bool create = false);
+  // Outside loading, lets the draw-order table (when there is one) keep its moves as sort handles
+  // and drop its cached order, so that the next use takes the block's entities as they are now.
+  void refreshDrawOrderTable() const;
   // The block begin and end entities, created when missing (the record is upgraded to write);
   // null without a database. OdError_NotThatKindOfClass for an object of another class.
   OdDbObjectPtr openBlockBegin(OdDb::OpenMode mode = OdDb::kForRead);

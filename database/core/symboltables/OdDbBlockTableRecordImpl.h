@@ -78,8 +78,8 @@ public:
   // An xref keeps its name (an overlay renamed only in modes 4 and 1); star names take "|REF"
   // in mode 3 of an xref resolve; other names are renamed as records are, an overlay's in mode 4.
   // The full name becomes the new base name.
-  bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
-                     const OdString& baseName, OdInt32 number, const OdString& prefix) override;
+  bool renameForBind(OdInt32 cloneContext, OdInt32 duplicateRecordPolicy, const OdString& baseName,
+                     OdInt32 number, const OdString& prefix) override;
   // The record's step, then a brought-in xref or overlay is listed as nested in the xref block.
   void afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable, OdDbIdMapping& idMap,
                       OdDbSymbolTableRecord* record) override;

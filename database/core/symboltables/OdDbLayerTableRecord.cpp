@@ -211,16 +211,16 @@ void OdDbLayerTableRecordImpl::setName(const OdString& name) {
 
 void OdDbLayerTableRecordImpl::afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTable* ownerTable,
                                               OdDbIdMapping& idMap, OdDbSymbolTableRecord* record) {
-  const OdDbDatabase* destination = idMap.destDb();
-  const OdInt32 previous = idMap.duplicateRecordCloning();
-  idMap.setDuplicateRecordCloning(destination && destination->getVISRETAIN() ? 1 : 2);
+  const OdDbDatabase* destination = idMap.destinationDatabase();
+  const OdInt32 previous = idMap.duplicateRecordPolicy();
+  idMap.setDuplicateRecordPolicy(destination && destination->getVISRETAIN() ? 1 : 2);
   try {
     OdDbSymbolTableRecordImpl::afterXrefClone(idPair, ownerTable, idMap, record);
   } catch (...) {
-    idMap.setDuplicateRecordCloning(previous);
+    idMap.setDuplicateRecordPolicy(previous);
     throw;
   }
-  idMap.setDuplicateRecordCloning(previous);
+  idMap.setDuplicateRecordPolicy(previous);
 }
 
 // --- properties ---

@@ -37,8 +37,8 @@ void readNameAndFlags(OdDbSymbolTableRecordImpl* impl, OdDbDxfFiler* filer, bool
 void OdDbRegAppTableRecordImpl::setXrefBlockId(OdDbSymbolTableRecord* /*record*/,
                                                const OdDbObjectId& /*xrefBlockId*/) {}
 
-bool OdDbRegAppTableRecordImpl::renameForBind(OdInt32 /*deepCloneContext*/,
-                                              OdInt32 /*duplicateRecordCloning*/,
+bool OdDbRegAppTableRecordImpl::renameForBind(OdInt32 /*cloneContext*/,
+                                              OdInt32 /*duplicateRecordPolicy*/,
                                               const OdString& /*baseName*/, OdInt32 /*number*/,
                                               const OdString& /*prefix*/) {
   return false;

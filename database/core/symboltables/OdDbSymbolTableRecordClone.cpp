@@ -95,13 +95,12 @@ OdString oddbMakeUniqueRecordName(const OdDbSymbolTableRecord* record, const OdS
 
 // --- names of clones ---
 
-bool OdDbSymbolTableRecordImpl::renameForBind(OdInt32 deepCloneContext,
-                                              OdInt32 duplicateRecordCloning,
+bool OdDbSymbolTableRecordImpl::renameForBind(OdInt32 cloneContext, OdInt32 duplicateRecordPolicy,
                                               const OdString& baseName, OdInt32 number,
                                               const OdString& prefix) {
-  if (duplicateRecordCloning == OdDb::kDrcXrefPrefix && deepCloneContext == OdDb::kDcXrefResolve) {
+  if (duplicateRecordPolicy == OdDb::kDrcXrefPrefix && cloneContext == OdDb::kDcBindXref) {
     m_name = prefix + OdString(u"|") + baseName;
-  } else if (duplicateRecordCloning == OdDb::kDrcUnnumbered) {
+  } else if (duplicateRecordPolicy == OdDb::kDrcUnnumbered) {
     const int second = m_name.findChar(u'$', 1);
     if (!m_name.isEmpty() && m_name.wideChars()[0] == u'$' && second > 0)
       m_name = m_name.midPart(second + 1);
@@ -121,7 +120,7 @@ void OdDbSymbolTableRecordImpl::resolveCloneName(OdDbIdPair& idPair, OdDbIdMappi
 
   bool duplicate = false;
   OdDbObjectId existing;
-  if (idMap.duplicateRecordCloning() == OdDb::kDrcXrefPrefix) {
+  if (idMap.duplicateRecordPolicy() == OdDb::kDrcXrefPrefix) {
     const OdString xrefName = recordName(idMap.xrefBlockId());
     for (OdInt32 number = 0;; ++number) {
       try {
@@ -138,7 +137,7 @@ void OdDbSymbolTableRecordImpl::resolveCloneName(OdDbIdPair& idPair, OdDbIdMappi
       existing = error.objectId();
       idPair.setValue(existing);
       idMap.assign(idPair);
-      clone->setOwnerId(databaseId(idMap.destDb()));
+      clone->setOwnerId(databaseId(idMap.destinationDatabase()));
     }
   }
   if (duplicate)
@@ -162,12 +161,12 @@ void OdDbSymbolTableRecordImpl::afterXrefClone(OdDbIdPair& idPair, OdDbSymbolTab
 
 bool oddbAppendCloneToTable(OdDbSymbolTableRecord* record, OdDbSymbolTable* table,
                             OdDbIdPair& idPair, OdDbIdMapping& idMap) {
-  const OdInt32 mode = idMap.duplicateRecordCloning();
+  const OdInt32 mode = idMap.duplicateRecordPolicy();
   const auto useExisting = [&](const OdDbObjectId& existing) {
     idPair.setValue(existing);
     idPair.setCloned(false);
     idMap.assign(idPair);
-    record->setOwnerId(databaseId(idMap.destDb()));
+    record->setOwnerId(databaseId(idMap.destinationDatabase()));
   };
   try {
     table->add(record);
@@ -192,7 +191,7 @@ bool oddbAppendCloneToTable(OdDbSymbolTableRecord* record, OdDbSymbolTable* tabl
       throw;
   }
   // A clone without a name: the source's host hears of it, then the clone takes a generated name.
-  OdDbDatabase* origin = idMap.origDb();
+  OdDbDatabase* origin = idMap.sourceDatabase();
   if (OdDbHostAppServices* host = origin ? origin->appServices() : nullptr)
     host->warning(eEmptyRecordName, idPair.key());
   const OdDbObjectId unnamed = OdDbSymbolTableImpl::getImpl(table)->getIdByName(OdString(), false);
@@ -203,7 +202,7 @@ bool oddbAppendCloneToTable(OdDbSymbolTableRecord* record, OdDbSymbolTable* tabl
   record->setOwnerId(OdDbObjectId());
   const OdDbObjectId own = record->objectId();
   OdString generated;
-  if (idMap.deepCloneContext() == OdDb::kDcXrefResolve)
+  if (idMap.cloneContext() == OdDb::kDcBindXref)
     generated = oddbAuditGeneratedNameForId(idPair.key()) + OdString(u"_XREF");
   else
     generated = oddbAuditGeneratedNameForId(own.isNull() ? idPair.key() : own);
@@ -216,19 +215,19 @@ void oddbAppendXrefBoundRecord(OdDbSymbolTableRecord* record, OdDbSymbolTable* t
                                OdDbIdPair& idPair, OdDbIdMapping& idMap) {
   Impl* impl = Impl::getImpl(record);
   const OdString xrefName = recordName(idMap.xrefBlockId());
-  switch (idMap.deepCloneContext()) {
-  case OdDb::kDcXrefBind: {
+  switch (idMap.cloneContext()) {
+  case OdDb::kDcWriteBlock: {
     const OdString baseName = impl->name();
     for (OdInt32 number = 0;; ++number) {
-      const bool again =
-          impl->renameForBind(OdDb::kDcXrefBind, OdDb::kDrcXrefPrefix, baseName, number, xrefName);
+      const bool again = impl->renameForBind(OdDb::kDcWriteBlock, OdDb::kDrcXrefPrefix, baseName,
+                                             number, xrefName);
       if (oddbAppendCloneToTable(record, table, idPair, idMap) || !again)
         return;
     }
   }
-  case OdDb::kDcXrefResolve:
+  case OdDb::kDcBindXref:
     impl->setXrefBlockId(record, idMap.xrefBlockId());
-    impl->renameForBind(OdDb::kDcXrefResolve, OdDb::kDrcXrefPrefix, impl->name(), 0, xrefName);
+    impl->renameForBind(OdDb::kDcBindXref, OdDb::kDrcXrefPrefix, impl->name(), 0, xrefName);
     impl->afterXrefClone(idPair, table, idMap, record);
     return;
   case OdDb::kDcXrefInsert:
@@ -252,8 +251,8 @@ void OdDbSymbolTableRecord::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerO
     return;
   }
   Impl* impl = Impl::getImpl(this);
-  const OdInt32 context = idMap.deepCloneContext();
-  switch (idMap.duplicateRecordCloning()) {
+  const OdInt32 context = idMap.cloneContext();
+  switch (idMap.duplicateRecordPolicy()) {
   case OdDb::kDrcNumbered: {
     const OdString baseName = impl->name();
     for (OdInt32 number = 0;; ++number) {
@@ -263,7 +262,7 @@ void OdDbSymbolTableRecord::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerO
         return;
       if (!again) {
         idPair.setValue(table->getAt(impl->name()));
-        setOwnerId(databaseId(idMap.destDb()));
+        setOwnerId(databaseId(idMap.destinationDatabase()));
         return;
       }
     }

@@ -63,7 +63,7 @@ public:
                               OdDbSymbolTableRecord* record);
   // The name of a clone bound or inserted from an xref: mode 3 in context 4 prefix + "|" + base;
   // mode 5 the part after a leading "$digits$"; else prefix + "$n$" + base. True.
-  virtual bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
+  virtual bool renameForBind(OdInt32 cloneContext, OdInt32 duplicateRecordPolicy,
                              const OdString& baseName, OdInt32 number, const OdString& prefix);
   // Audit of the dependency on an xref and of the name; run by the table's audit.
   virtual void auditXrefDependency(OdDbSymbolTableRecord* record, OdAuditInfo* auditInfo);
@@ -197,8 +197,8 @@ public:
   void resolveCloneName(OdDbIdPair& idPair, OdDbIdMapping& idMap,
                         OdDbIdMapping& selfMapping) override;
   // A shape file keeps its name, except "SHAPE|REF" when resolved with xref prefixes.
-  bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
-                     const OdString& baseName, OdInt32 number, const OdString& prefix) override;
+  bool renameForBind(OdInt32 cloneContext, OdInt32 duplicateRecordPolicy, const OdString& baseName,
+                     OdInt32 number, const OdString& prefix) override;
 
   // The "ACAD" extended data {1000 typeface, 1071 descriptor} in step with the style; removed
   // when the style has neither.
@@ -241,8 +241,8 @@ public:
 class OdDbRegAppTableRecordImpl : public OdDbSymbolTableRecordImpl {
 public:
   void setXrefBlockId(OdDbSymbolTableRecord* record, const OdDbObjectId& xrefBlockId) override;
-  bool renameForBind(OdInt32 deepCloneContext, OdInt32 duplicateRecordCloning,
-                     const OdString& baseName, OdInt32 number, const OdString& prefix) override;
+  bool renameForBind(OdInt32 cloneContext, OdInt32 duplicateRecordPolicy, const OdString& baseName,
+                     OdInt32 number, const OdString& prefix) override;
 
   // The byte DWG files carry after the record base; kept, not interpreted.
   OdUInt8 m_dwgByte = 0;

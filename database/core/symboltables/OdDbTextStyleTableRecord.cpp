@@ -154,14 +154,14 @@ void OdDbTextStyleTableRecordImpl::resolveCloneName(OdDbIdPair& idPair, OdDbIdMa
   OdDbSymbolTableImpl::getImpl(table)->m_sorted = false;
 }
 
-bool OdDbTextStyleTableRecordImpl::renameForBind(OdInt32 deepCloneContext,
-                                                 OdInt32 duplicateRecordCloning,
+bool OdDbTextStyleTableRecordImpl::renameForBind(OdInt32 cloneContext,
+                                                 OdInt32 duplicateRecordPolicy,
                                                  const OdString& baseName, OdInt32 number,
                                                  const OdString& prefix) {
   if (!isShapeStyle())
-    return OdDbSymbolTableRecordImpl::renameForBind(deepCloneContext, duplicateRecordCloning,
-                                                    baseName, number, prefix);
-  if (deepCloneContext == OdDb::kDcXrefResolve && duplicateRecordCloning == OdDb::kDrcXrefPrefix)
+    return OdDbSymbolTableRecordImpl::renameForBind(cloneContext, duplicateRecordPolicy, baseName,
+                                                    number, prefix);
+  if (cloneContext == OdDb::kDcBindXref && duplicateRecordPolicy == OdDb::kDrcXrefPrefix)
     m_name = OdString(u"SHAPE|REF");
   return true;
 }

@@ -9,6 +9,8 @@ list(APPEND DBCORE_HEADERS
   symboltables/OdDbAbstractViewportDataForAbstractViewTabRec.h
   symboltables/OdDbBlockTableRecord.h
   symboltables/OdDbBlockTableRecordImpl.h
+  symboltables/OdDbSortentsTable.h
+  symboltables/OdDbSortentsTableImpl.h
   symboltables/OdDbDgnLSPE.h
   symboltables/OdDbRegAppTableRecord.h
   symboltables/OdDbSymbolTable.h
@@ -36,6 +38,7 @@ list(APPEND DBCORE_SOURCES
   symboltables/OdDbBlockTable.cpp
   symboltables/OdDbBlockTableRecord.cpp
   symboltables/OdDbBlockTableRecordFiling.cpp
+  symboltables/OdDbSortentsTable.cpp
   symboltables/OdDbDimStyleTable.cpp
   symboltables/OdDbDimStyleTableRecord.cpp
   symboltables/OdDbDimStyleTableRecordAccessors.cpp

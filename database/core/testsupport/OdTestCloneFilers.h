@@ -7,25 +7,25 @@
 class OdTestContextMapping : public OdDbIdMapping {
 public:
   explicit OdTestContextMapping(OdInt32 context) : m_context(context) {}
-  bool compute(OdDbIdPair&) const override { return false; }
+  bool lookup(OdDbIdPair&) const override { return false; }
   void assign(const OdDbIdPair&) override {}
-  OdDbDatabase* destDb() const override { return nullptr; }
-  OdDbDatabase* origDb() const override { return nullptr; }
-  OdInt32 deepCloneContext() const override { return m_context; }
-  OdInt32 duplicateRecordCloning() const override { return 1; }
+  OdDbDatabase* destinationDatabase() const override { return nullptr; }
+  OdDbDatabase* sourceDatabase() const override { return nullptr; }
+  OdInt32 cloneContext() const override { return m_context; }
+  OdInt32 duplicateRecordPolicy() const override { return 1; }
   OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
-  OdDbCloneFilerPtr newDeepCloneFiler() override { return OdDbCloneFilerPtr(); }
-  OdDbCloneFilerPtr newWblockCloneFiler() override { return OdDbCloneFilerPtr(); }
+  OdDbDeepCloneFilerPtr newDeepCloneFiler() override { return OdDbDeepCloneFilerPtr(); }
+  OdDbDeepCloneFilerPtr newWblockCloneFiler() override { return OdDbDeepCloneFilerPtr(); }
   OdRxClass* destinationClass(OdRxClass* representedClass) override { return representedClass; }
 
 private:
   OdInt32 m_context;
 };
 
-class OdTestWblockFiler : public OdDbCloneFiler {
+class OdTestWblockFiler : public OdDbDeepCloneFiler {
 public:
   OdTestWblockFiler(OdDbIdMapping& mapping, OdDbDatabase* database)
-      : OdDbCloneFiler(mapping, database) {}
+      : OdDbDeepCloneFiler(mapping, database) {}
   OdDb::FilerType filerType() const override { return OdDb::kWblockCloneFiler; }
-  void finish() override {}
+  void processQueue() override {}
 };

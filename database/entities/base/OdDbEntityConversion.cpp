@@ -355,13 +355,13 @@ bool OdDbEntityImpl::decomposeIntoScaleBlock(OdDbEntity* entity, OdDbContextData
       const OdIntPtr scaleKey = scales.contextIdAt(index);
       const OdDbObjectContextDataPtr data = OdDbObjectContextData::cast(scales.dataAt(index));
       const OdDbIdMappingPtr mapping = OdDbIdMapping::createObject();
-      mapping->setOrigDb(db);
-      mapping->setDestDb(db);
+      mapping->setSourceDatabase(db);
+      mapping->setDestinationDatabase(db);
       const OdDbEntityPtr clone = OdDbEntity::cast(entity->deepClone(*mapping, block.get()).get());
       if (clone.isNull())
         throw OdError(eNotThatKindOfClass);
       OdDbIdPair pair(entity->objectId());
-      mapping->compute(pair);
+      mapping->lookup(pair);
       clone->appendToOwner(pair, block.get(), *mapping);
       // Same drawing, nothing to translate: the clone is complete.
       OdDbEntityImpl* cloneImpl = OdDbEntityImpl::getImpl(clone);

@@ -23,8 +23,6 @@
 
 namespace {
 
-// The explode context of a deep clone.
-constexpr OdInt32 kExplodeContext = 1;
 // Pages of the list of clones still to be placed.
 constexpr OdUInt32 kCloneListPageSize = 256;
 
@@ -150,7 +148,7 @@ bool transformClones(const std::vector<OdDbObjectId>& clones, OdDbBlockTableReco
     }
     OdRxObjectPtrArray pieces;
     if (explodeAndTransform(clone.get(), transform, pieces,
-                            mapping.deepCloneContext() == kExplodeContext)) {
+                            mapping.cloneContext() == OdDb::kDcExplode)) {
       firstPlacement();
       const OdResBufPtr xdata = clone->getXData();
       for (OdUInt32 index = 1; xdata && index < pieces.length(); ++index)
@@ -196,7 +194,7 @@ bool transformClones(const std::vector<OdDbObjectId>& clones, OdDbBlockTableReco
     std::vector<OdDbIdPair> redirected;
     for (; it && !it->done(); it->next()) {
       OdDbIdPair pair;
-      if (!it->getMap(pair))
+      if (!it->getPair(pair))
         break;
       for (const auto& [from, to] : replaced) {
         if (pair.value() == from) {
@@ -264,10 +262,10 @@ OdResult OdDbBlockReference::explodeToBlock(OdDbBlockTableRecord* target, OdDbOb
   // Clones of another drawing's entities need write-block cloning, which is not here yet.
   if (source != destination)
     return eWrongDatabase;
-  mapping->setOrigDb(source);
-  mapping->setDestDb(destination);
-  mapping->setDeepCloneContext(kExplodeContext);
-  mapping->setDuplicateRecordCloning(1);
+  mapping->setSourceDatabase(source);
+  mapping->setDestinationDatabase(destination);
+  mapping->setCloneContext(OdDb::kDcExplode);
+  mapping->setDuplicateRecordPolicy(1);
 
   const bool sorted = ids && destination->getDRAWORDERCTL() >= 2 && ownerId() == target->objectId();
   OdDbObjectIteratorPtr it = block->newIterator(true, true, sorted);

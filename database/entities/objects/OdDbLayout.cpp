@@ -409,7 +409,7 @@ void OdDbLayout::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDb
   {
     const OdDbLayoutPtr source = OdDbLayout::castChecked(idPair.key().openObjectOrThrow());
     OdDbIdPair blockPair(source->getBlockTableRecordId());
-    if (!idMap.compute(blockPair) || !blockPair.isCloned())
+    if (!idMap.lookup(blockPair) || !blockPair.isCloned())
       setBlockTableRecordId(OdDbObjectId());
   }
   oddbAddLayoutToDictionary(this, dictionary.get());

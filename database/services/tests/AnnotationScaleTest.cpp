@@ -347,15 +347,15 @@ TEST(AnnotationScale, CloneNamesAvoidClashesAndMapEquivalentScales) {
 // An id mapping of the test's values, mapping nothing.
 class PlainMapping : public OdDbIdMapping {
 public:
-  bool compute(OdDbIdPair&) const override { return false; }
+  bool lookup(OdDbIdPair&) const override { return false; }
   void assign(const OdDbIdPair&) override {}
-  OdDbDatabase* destDb() const override { return m_database; }
-  OdDbDatabase* origDb() const override { return m_database; }
-  OdInt32 deepCloneContext() const override { return m_context; }
-  OdInt32 duplicateRecordCloning() const override { return m_duplicates; }
+  OdDbDatabase* destinationDatabase() const override { return m_database; }
+  OdDbDatabase* sourceDatabase() const override { return m_database; }
+  OdInt32 cloneContext() const override { return m_context; }
+  OdInt32 duplicateRecordPolicy() const override { return m_duplicates; }
   OdDbObjectId xrefBlockId() const override { return m_held; }
-  OdSmartPtr<OdDbCloneFiler> newDeepCloneFiler() override { return {}; }
-  OdSmartPtr<OdDbCloneFiler> newWblockCloneFiler() override { return {}; }
+  OdSmartPtr<OdDbDeepCloneFiler> newDeepCloneFiler() override { return {}; }
+  OdSmartPtr<OdDbDeepCloneFiler> newWblockCloneFiler() override { return {}; }
   OdRxClass* destinationClass(OdRxClass* represented) override { return represented; }
 
   OdDbDatabase* m_database = nullptr;

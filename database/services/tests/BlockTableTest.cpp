@@ -1079,8 +1079,8 @@ TEST_F(XrefBlock, WriteBlockClonesLeaveOverlaysBehindAndReuseKnownXrefs) {
   EXPECT_TRUE(block(secondOverlay, OdDb::kForRead)->wblockClone(*map).isNull());
   OdDbIdPair first(firstOverlay);
   OdDbIdPair second(secondOverlay);
-  ASSERT_TRUE(map->compute(first));
-  ASSERT_TRUE(map->compute(second));
+  ASSERT_TRUE(map->lookup(first));
+  ASSERT_TRUE(map->lookup(second));
   EXPECT_TRUE(first.isCloned());
   EXPECT_TRUE(first.isPrimary());
   EXPECT_TRUE(second.isPrimary());
@@ -1091,7 +1091,7 @@ TEST_F(XrefBlock, WriteBlockClonesLeaveOverlaysBehindAndReuseKnownXrefs) {
   // An xref block the destination holds already is used as it is.
   EXPECT_TRUE(block(site, OdDb::kForRead)->wblockClone(*map).isNull());
   OdDbIdPair reused(site);
-  ASSERT_TRUE(map->compute(reused));
+  ASSERT_TRUE(map->lookup(reused));
   EXPECT_EQ(reused.value(), known);
   EXPECT_FALSE(reused.isCloned());
   EXPECT_TRUE(reused.isPrimary());
@@ -1265,8 +1265,8 @@ TEST_F(BlockRecordFiling, LayoutBlocksGoToWriteBlockClonesOnlyForSelectedObjects
     OdInt32 count;
   };
   const Row rows[] = {{"layout block, selected objects", sheetId, OdDb::kDcWblkObjects, 2},
-                      {"layout block, other context", sheetId, OdDb::kDcXrefBind, 0},
-                      {"other block, other context", plainId, OdDb::kDcXrefBind, 2}};
+                      {"layout block, other context", sheetId, OdDb::kDcWriteBlock, 0},
+                      {"other block, other context", plainId, OdDb::kDcWriteBlock, 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     OdStaticRxObject<OdTestContextMapping> mapping(row.context);

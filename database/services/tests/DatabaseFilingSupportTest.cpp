@@ -59,24 +59,24 @@ TEST(DatabaseUndoRecords, MarkersClearTheirBitsWithUndoOff) {
   EXPECT_EQ(impl->flags() & marks, marks);
   oddbRecordUndoMarkerB(database.get());
   EXPECT_EQ(impl->flags() & marks, 0u);
-  EXPECT_TRUE(impl->undoFiler(false) == nullptr || !impl->undoFiler(false)->hasUndoData());
+  EXPECT_TRUE(impl->undoFiler(false) == nullptr || !impl->undoFiler(false)->hasUndo());
 }
 
 TEST(DatabaseUndoRecords, IdMappingPayload) {
   HeaderFixture fixture;
   OdDbDatabase* database = fixture.database.get();
   const OdDbIdMappingImplPtr mapping =
-      OdDbIdMappingImpl::createObject(nullptr, database, OdDb::kDcXrefBind, 2);
+      OdDbIdMappingImpl::createObject(nullptr, database, OdDb::kDcWriteBlock, 2);
   OdSmartPtr<OdTestDwgFiler> filer = OdTestDwgFiler::create(OdDb::kUndoFiler);
   oddbWriteIdMappingToFiler(mapping.get(), filer.get());
   const std::vector<Kind> empty = {Kind::Address, Kind::Int32,         Kind::Int32,
                                    Kind::Address, Kind::HardPointerId, Kind::Address};
   EXPECT_EQ(filer->kinds(), empty);
   EXPECT_EQ(filer->values()[0].address, database);
-  EXPECT_EQ(filer->values()[1].integer, OdDb::kDcXrefBind);
+  EXPECT_EQ(filer->values()[1].integer, OdDb::kDcWriteBlock);
   EXPECT_EQ(filer->values()[5].address, nullptr);
 
-  mapping->setDestDb(database);
+  mapping->setDestinationDatabase(database);
   mapping->assign(OdDbIdPair(fixture.drawing.layerZeroId, fixture.drawing.acadId, true, true));
   filer->clear();
   oddbWriteIdMappingToFiler(mapping.get(), filer.get());
@@ -86,12 +86,12 @@ TEST(DatabaseUndoRecords, IdMappingPayload) {
   filer->rewind();
   const OdDbIdMappingPtr read = oddbReadIdMappingForUndo(filer.get());
   OdDbIdPair pair(fixture.drawing.layerZeroId);
-  ASSERT_TRUE(read->compute(pair));
+  ASSERT_TRUE(read->lookup(pair));
   EXPECT_EQ(pair.value(), fixture.drawing.acadId);
   EXPECT_TRUE(pair.isCloned());
   EXPECT_TRUE(pair.isOwnerXlated());
-  EXPECT_EQ(read->deepCloneContext(), OdDb::kDcXrefBind);
-  EXPECT_EQ(read->duplicateRecordCloning(), 2);
+  EXPECT_EQ(read->cloneContext(), OdDb::kDcWriteBlock);
+  EXPECT_EQ(read->duplicateRecordPolicy(), 2);
 
   // Each of the pair's three flags comes back on its own, whatever the others are.
   for (int bits = 0; bits < 8; ++bits) {
@@ -103,14 +103,14 @@ TEST(DatabaseUndoRecords, IdMappingPayload) {
     source->assign(OdDbIdPair(fixture.drawing.layerZeroId, fixture.drawing.acadId, cloned,
                               ownerXlated, primary));
     OdDbIdPair kept(fixture.drawing.layerZeroId);
-    ASSERT_TRUE(source->compute(kept));
+    ASSERT_TRUE(source->lookup(kept));
     EXPECT_EQ(kept.isPrimary(), primary);
     filer->clear();
     oddbWriteIdMappingToFiler(source.get(), filer.get());
     filer->rewind();
     const OdDbIdMappingPtr back = oddbReadIdMappingForUndo(filer.get());
     OdDbIdPair restored(fixture.drawing.layerZeroId);
-    ASSERT_TRUE(back->compute(restored));
+    ASSERT_TRUE(back->lookup(restored));
     EXPECT_EQ(restored.value(), fixture.drawing.acadId);
     EXPECT_EQ(restored.isCloned(), cloned);
     EXPECT_EQ(restored.isOwnerXlated(), ownerXlated);
@@ -122,7 +122,7 @@ TEST(DatabaseUndoRecords, ReleasedLongTransactionMapComesBackOnUndo) {
   HeaderFixture fixture;
   OdDbDatabase* database = fixture.database.get();
   const OdDbIdMappingImplPtr mapping =
-      OdDbIdMappingImpl::createObject(database, database, OdDb::kDcXrefBind);
+      OdDbIdMappingImpl::createObject(database, database, OdDb::kDcWriteBlock);
   mapping->assign(OdDbIdPair(fixture.drawing.layerZeroId, fixture.drawing.acadId, true));
   oddbSetXrefIdMapping(database, mapping.get());
   database->startUndoRecord();
@@ -132,7 +132,7 @@ TEST(DatabaseUndoRecords, ReleasedLongTransactionMapComesBackOnUndo) {
   const auto* restored = dynamic_cast<OdDbIdMapping*>(fixture.impl()->m_pXrefIdMapping.get());
   ASSERT_NE(restored, nullptr);
   OdDbIdPair pair(fixture.drawing.layerZeroId);
-  EXPECT_TRUE(restored->compute(pair));
+  EXPECT_TRUE(restored->lookup(pair));
   EXPECT_EQ(pair.value(), fixture.drawing.acadId);
 }
 

@@ -183,18 +183,18 @@ TEST(DatabaseObject, IdMappingReadBackFromAnUndoRecord) {
   filer->writeHardPointerId(block);
   filer->writeAddress(key.stub());
   filer->writeAddress(value.stub());
-  filer->writeInt32(static_cast<OdInt32>(0x1000000 | 0x4000000 | 0x100));
+  filer->writeInt32(static_cast<OdInt32>(0x1000000 | 0x8000000 | 0x100));
   filer->writeAddress(nullptr);
   filer->rewind();
 
   const OdSmartPtr<OdDbIdMapping> mapping = oddbReadIdMappingForUndo(filer);
-  EXPECT_EQ(mapping->destDb(), destination.get());
-  EXPECT_EQ(mapping->origDb(), source.get());
-  EXPECT_EQ(mapping->deepCloneContext(), 3);
-  EXPECT_EQ(mapping->duplicateRecordCloning(), 2);
+  EXPECT_EQ(mapping->destinationDatabase(), destination.get());
+  EXPECT_EQ(mapping->sourceDatabase(), source.get());
+  EXPECT_EQ(mapping->cloneContext(), 3);
+  EXPECT_EQ(mapping->duplicateRecordPolicy(), 2);
   EXPECT_EQ(mapping->xrefBlockId(), block);
   OdDbIdPair pair(key);
-  ASSERT_TRUE(mapping->compute(pair));
+  ASSERT_TRUE(mapping->lookup(pair));
   EXPECT_EQ(pair.value(), value);
   EXPECT_TRUE(pair.isCloned());
   EXPECT_FALSE(pair.isOwnerXlated());

@@ -128,12 +128,14 @@ TEST_F(EntityCloneTest, DeepCloneKeepsTheModifiedStateOfTheSource) {
     const OdDbObjectId id = source->addObject(OdTestEntity::createObject());
     const OdDbObjectPtr entity = id.openObjectOrThrow(OdDb::kForWrite);
     entity->setModifiedFlagIfWritable(modified);
-    const OdDbIdMappingImplPtr map = OdDbIdMappingImpl::createObject(destination, source, 0);
-    const OdDbObjectPtr clone = entity->deepClone(*map);
-    ASSERT_FALSE(clone.isNull());
-    EXPECT_FALSE(OdTestEntity::cast(clone.get()).isNull());
-    EXPECT_EQ(clone->isModified(), modified);
-
+    {
+      // One live mapping at a time: the entries live on the source stubs.
+      const OdDbIdMappingImplPtr map = OdDbIdMappingImpl::createObject(destination, source, 0);
+      const OdDbObjectPtr clone = entity->deepClone(*map);
+      ASSERT_FALSE(clone.isNull());
+      EXPECT_FALSE(OdTestEntity::cast(clone.get()).isNull());
+      EXPECT_EQ(clone->isModified(), modified);
+    }
     const OdDbIdMappingImplPtr wblockMap = OdDbIdMappingImpl::createObject(destination, source, 0);
     const OdDbObjectPtr wblockClone = entity->wblockClone(*wblockMap);
     ASSERT_FALSE(wblockClone.isNull());

@@ -219,7 +219,7 @@ TEST(HeaderUndo, RecordTagGoesBackToTheUndoFiler) {
   writeRecord(f, kUndoRecordTag, [](OdDbUndoFiler* filer) { filer->writeInt32(42); });
   const OdDbUndoFilerPtr undoFiler = f.impl()->m_pUndoFiler;
   f.database->undo();
-  EXPECT_EQ(undoFiler->recordTag(), 42);
+  EXPECT_EQ(undoFiler->currentMark(), 42);
 }
 
 TEST(HeaderUndo, UcsGroups) {
@@ -351,7 +351,7 @@ TEST(HeaderUndo, IdMappingComesBackAndGoesAgain) {
   database->startUndoRecord();
   writeRecord(f, kUndoIdMapping, [&](OdDbUndoFiler* filer) {
     filer->writeAddress(database);
-    filer->writeInt32(OdDb::kDcXrefBind);
+    filer->writeInt32(OdDb::kDcWriteBlock);
     filer->writeInt32(1);
     filer->writeAddress(database);
     filer->writeHardPointerId(f.drawing.modelSpaceId);

@@ -426,7 +426,7 @@ TEST(LayoutObject, CloneAppendedToTheDictionary) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const OdSmartPtr<OdDbIdMappingImpl> map =
-        OdDbIdMappingImpl::createObject(f.database, f.database, OdDb::kDcInsertSelf);
+        OdDbIdMappingImpl::createObject(f.database, f.database, OdDb::kDcMove);
     const OdDbObjectId clonedBlock = f.layoutBlock(u"Layout2");
     if (row.blockCloned)
       map->assign(OdDbIdPair(source->getBlockTableRecordId(), clonedBlock, true));

@@ -121,7 +121,7 @@ TEST(RecordCloneNames, ClonesMeetingTakenNamesByMode) {
       EXPECT_EQ(table->getAt(OdString(u"walls")), row.mode == 2 ? pair.value() : existing);
       EXPECT_EQ(pair.value(), existing);
       OdDbIdPair mapped(source);
-      EXPECT_TRUE(mapping->compute(mapped));
+      EXPECT_TRUE(mapping->lookup(mapped));
       EXPECT_EQ(mapped.value(), existing);
     }
     if (row.mode == 2) {

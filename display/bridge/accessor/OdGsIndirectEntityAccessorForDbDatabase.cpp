@@ -4,6 +4,7 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSortentsTable.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/objects/OdDbLayout.h"
@@ -74,6 +75,13 @@ private:
   OdDbObjectIteratorPtr m_pAttributes;
 };
 
+class SortentsData : public OdGiIndirectEntityDataForSortents {
+public:
+  OdDbStub* owner() const override { return m_pTable->ownerBlockId().stub(); }
+
+  OdDbSortentsTablePtr m_pTable;
+};
+
 OdDbDatabase* databaseOf(OdRxObject* database) {
   return database ? OdDbDatabase::cast(database).get() : nullptr;
 }
@@ -102,6 +110,8 @@ bool OdGsIndirectEntityAccessorForDbDatabase::isKind(const OdGiDrawable* drawabl
     return !OdDbBlockReference::cast(drawable).isNull();
   case kAttribute:
     return !OdDbAttribute::cast(drawable).isNull();
+  case kSortents:
+    return !OdDbSortentsTable::cast(drawable).isNull();
   default:
     return false;
   }
@@ -135,6 +145,15 @@ OdGsIndirectEntityAccessorForDbDatabase::kindData(const OdGiDrawable* drawable, 
       return OdGiIndirectEntityDataBasePtr();
     OdSmartPtr<BlockReferenceData> data = OdRxObjectImpl<BlockReferenceData>::createObject();
     data->m_pReference = reference;
+    return OdGiIndirectEntityDataBasePtr(data.get());
+  }
+  case kSortents: {
+    const OdDbSortentsTablePtr table =
+        drawable ? OdDbSortentsTable::cast(drawable) : OdDbSortentsTablePtr();
+    if (table.isNull())
+      return OdGiIndirectEntityDataBasePtr();
+    OdSmartPtr<SortentsData> data = OdRxObjectImpl<SortentsData>::createObject();
+    data->m_pTable = table;
     return OdGiIndirectEntityDataBasePtr(data.get());
   }
   default:

@@ -328,10 +328,10 @@ std::string classOf(const OdDbObject* object) {
 // dictionaries and the view R14 viewports carry in their extended data; names
 // of R14 blocks in their current form), or are written by rules of their own (trailing null
 // entries of a table's record list dropped, the dimension style table's second list of styles
-// written empty, a normal along the Z axis read as exactly (0, 0, 1)). A sun's proxy is owned by
-// its viewport record in memory, by the record's extension dictionary in the file. Table contents
-// hold the cell values of the general kind that these releases file as texts, which they write
-// back as texts.
+// written empty, a normal along the Z axis read as exactly (0, 0, 1), a draw-order table's pairs
+// in ascending entity handle). A sun's proxy is owned by its viewport record in memory, by the
+// record's extension dictionary in the file. Table contents hold the cell values of the general
+// kind that these releases file as texts, which they write back as texts.
 struct CorpusCase {
   const char* file;
   std::set<std::string> notCompared;
@@ -350,7 +350,8 @@ const CorpusCase kCases[] = {
       "AcDbProxyObject(AcDbSun)", kLeaderStyle}},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
-      "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbViewportTable"}},
+      "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbSortentsTable",
+      "AcDbViewportTable"}},
     {"libredwg/example_r14.dwg",
      {"AcDbArc", "AcDbBlockBegin", "AcDbBlockTableRecord", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout", "AcDbLine", "AcDbLinetypeTable",

@@ -27,7 +27,7 @@ TEST(WriteGate, UndoFilerIsMadeOnDemandAndHiddenWhileSuspended) {
   ASSERT_NE(filer, nullptr);
   EXPECT_EQ(filer->filerType(), OdDb::kUndoFiler);
   EXPECT_EQ(filer->database(), database.get());
-  EXPECT_FALSE(filer->hasUndoData());
+  EXPECT_FALSE(filer->hasUndo());
   EXPECT_EQ(impl->undoFiler(true), filer);
 
   database->suspendUndoRecording(true);

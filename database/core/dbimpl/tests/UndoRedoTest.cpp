@@ -72,7 +72,7 @@ TEST(UndoRedo, StepsUndoneInTurnGiveBackTheirBytes) {
     f.database->undo();
     EXPECT_EQ(f.value(), expected);
   }
-  EXPECT_FALSE(undoFiler->hasUndoData());
+  EXPECT_FALSE(undoFiler->hasUndo());
   EXPECT_EQ(undoFiler->stream()->length(), 0u);
 
   for (const OdInt32 expected : {2, 3, 5}) {
@@ -208,10 +208,10 @@ TEST(UndoRedo, FailedUndoWithoutRedoLiftsTheSuspension) {
   EXPECT_FALSE(f.impl->isStateFlag(OdDbDatabaseImpl::kUndoRedoRunning));
 
   // The record that failed is spent; the step's mark is left and undoes nothing more.
-  EXPECT_TRUE(f.impl->m_pUndoFiler->hasUndoData());
+  EXPECT_TRUE(f.impl->m_pUndoFiler->hasUndo());
   f.database->undo();
   EXPECT_EQ(f.impl->undoSuspension(), 1);
-  EXPECT_FALSE(f.impl->m_pUndoFiler->hasUndoData());
+  EXPECT_FALSE(f.impl->m_pUndoFiler->hasUndo());
 }
 
 TEST(UndoRedo, FailedRedoAbortsItsTransaction) {
@@ -241,12 +241,12 @@ TEST(UndoRedo, MarksAndGroups) {
 
   f.database->setUndoGroupOpen(true);
   EXPECT_TRUE(f.database->isUndoGroupOpen());
-  EXPECT_EQ(f.impl->m_pUndoFiler->groupState(), 1);
+  EXPECT_EQ(f.impl->m_pUndoFiler->stepKind(), 1);
   f.database->setUndoMark();
   EXPECT_EQ(f.database->undoMarkCount(), 2) << "marks inside an open group do not count";
   f.database->setUndoGroupOpen(false);
   EXPECT_FALSE(f.database->isUndoGroupOpen());
-  EXPECT_EQ(f.impl->m_pUndoFiler->groupState(), 2);
+  EXPECT_EQ(f.impl->m_pUndoFiler->stepKind(), 2);
   f.database->setUndoMark();
   EXPECT_EQ(f.database->undoMarkCount(), 3);
 
@@ -262,7 +262,7 @@ TEST(UndoRedo, MarksAndGroups) {
   EXPECT_FALSE(f.database->isUndoGroupOpen());
   const OdDbUndoFilerPtr redoFiler = f.impl->m_pUndoFiler->redoFiler(false);
   ASSERT_FALSE(redoFiler.isNull());
-  EXPECT_EQ(redoFiler->countMarks(), 3);
+  EXPECT_EQ(redoFiler->countUndoMarks(), 3);
 
   f.database->suspendUndoRecording(true);
   EXPECT_EQ(f.database->undoMarkCount(), 0);

@@ -21,7 +21,7 @@ TEST(DbDictionary, NewDictionaryState) {
   EXPECT_EQ(impl->m_mergeStyle, 1);
   EXPECT_EQ(impl->m_anonymousCounter, 0);
   EXPECT_EQ(impl->m_dictFlags, 0);
-  EXPECT_FALSE(impl->hasFlag(OdDbObjectImpl::kNonResident));
+  EXPECT_FALSE(impl->hasFlag(OdDbObjectImpl::kDiffUndo));
   EXPECT_EQ(dictionary->numEntries(), 0u);
   EXPECT_EQ(dictionary->getDuplicateRecordCloning(), 1);
   EXPECT_STREQ(narrow(dictionary->getRxClass()->name()).c_str(), "AcDbDictionary");

@@ -250,15 +250,15 @@ void fireAll(OdRxEventImpl* event, OdDbIdMapping& idMap) {
 // An id mapping that is never asked anything.
 class NoIdMapping : public OdDbIdMapping {
 public:
-  bool compute(OdDbIdPair&) const override { return false; }
+  bool lookup(OdDbIdPair&) const override { return false; }
   void assign(const OdDbIdPair&) override {}
-  OdDbDatabase* destDb() const override { return nullptr; }
-  OdDbDatabase* origDb() const override { return nullptr; }
-  OdInt32 deepCloneContext() const override { return 0; }
-  OdInt32 duplicateRecordCloning() const override { return 1; }
+  OdDbDatabase* destinationDatabase() const override { return nullptr; }
+  OdDbDatabase* sourceDatabase() const override { return nullptr; }
+  OdInt32 cloneContext() const override { return 0; }
+  OdInt32 duplicateRecordPolicy() const override { return 1; }
   OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
-  OdSmartPtr<OdDbCloneFiler> newDeepCloneFiler() override { return {}; }
-  OdSmartPtr<OdDbCloneFiler> newWblockCloneFiler() override { return {}; }
+  OdSmartPtr<OdDbDeepCloneFiler> newDeepCloneFiler() override { return {}; }
+  OdSmartPtr<OdDbDeepCloneFiler> newWblockCloneFiler() override { return {}; }
   OdRxClass* destinationClass(OdRxClass*) override { return nullptr; }
 };
 

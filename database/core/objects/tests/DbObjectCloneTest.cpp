@@ -40,14 +40,15 @@ public:
 // A mapping over a plain map; its filers count the finish calls.
 class TestMapping : public OdDbIdMapping {
 public:
-  struct Filer : public OdDbCloneFiler {
-    Filer(TestMapping& map, OdDb::FilerType type) : OdDbCloneFiler(map, nullptr), m_type(type) {}
+  struct Filer : public OdDbDeepCloneFiler {
+    Filer(TestMapping& map, OdDb::FilerType type)
+        : OdDbDeepCloneFiler(map, nullptr), m_type(type) {}
     OdDb::FilerType filerType() const override { return m_type; }
-    void finish() override { ++static_cast<TestMapping&>(idMapping()).m_finished; }
+    void processQueue() override { ++static_cast<TestMapping&>(idMapping()).m_finished; }
     OdDb::FilerType m_type;
   };
 
-  bool compute(OdDbIdPair& pair) const override {
+  bool lookup(OdDbIdPair& pair) const override {
     const auto found = m_map.find(pair.key());
     if (found == m_map.end())
       return false;
@@ -56,16 +57,16 @@ public:
     return true;
   }
   void assign(const OdDbIdPair& pair) override { m_map[pair.key()] = pair; }
-  OdDbDatabase* destDb() const override { return m_pDestination; }
-  OdDbDatabase* origDb() const override { return nullptr; }
-  OdInt32 deepCloneContext() const override { return m_context; }
-  OdInt32 duplicateRecordCloning() const override { return m_drc; }
+  OdDbDatabase* destinationDatabase() const override { return m_pDestination; }
+  OdDbDatabase* sourceDatabase() const override { return nullptr; }
+  OdInt32 cloneContext() const override { return m_context; }
+  OdInt32 duplicateRecordPolicy() const override { return m_drc; }
   OdDbObjectId xrefBlockId() const override { return m_xrefBlock; }
-  OdDbCloneFilerPtr newDeepCloneFiler() override {
-    return OdRxObjectImpl<Filer, OdDbCloneFiler>::createObject(*this, OdDb::kDeepCloneFiler);
+  OdDbDeepCloneFilerPtr newDeepCloneFiler() override {
+    return OdRxObjectImpl<Filer, OdDbDeepCloneFiler>::createObject(*this, OdDb::kDeepCloneFiler);
   }
-  OdDbCloneFilerPtr newWblockCloneFiler() override {
-    return OdRxObjectImpl<Filer, OdDbCloneFiler>::createObject(*this, OdDb::kWblockCloneFiler);
+  OdDbDeepCloneFilerPtr newWblockCloneFiler() override {
+    return OdRxObjectImpl<Filer, OdDbDeepCloneFiler>::createObject(*this, OdDb::kWblockCloneFiler);
   }
   OdRxClass* destinationClass(OdRxClass* represented) override { return represented; }
 
@@ -224,7 +225,7 @@ TEST(DbObjectClone, DeepCloneIntoAnotherDatabase) {
   EXPECT_EQ(copyBytes(clone), copyBytes(source));
   EXPECT_EQ(map.m_finished, 1);
   OdDbIdPair pair(sourceId);
-  ASSERT_TRUE(map.compute(pair));
+  ASSERT_TRUE(map.lookup(pair));
   EXPECT_EQ(pair.value(), clone->objectId());
   EXPECT_TRUE(pair.isCloned());
 
@@ -260,7 +261,7 @@ TEST(DbObjectClone, WriteBlockCloneMakesANewObjectOrHandsOverItself) {
   }
   OdStaticRxObject<TestMapping> self;
   self.m_pDestination = db;
-  self.m_context = OdDb::kDcInsertSelf;
+  self.m_context = OdDb::kDcMove;
   const FiledObjectPtr source = openFiled(sourceId);
   const OdDbObjectPtr clone = source->wblockClone(self);
   EXPECT_EQ(clone.get(), source.get());
@@ -294,7 +295,7 @@ TEST(DbObjectClone, BindingAnExternalReferenceLeavesPaperSpaceBehind) {
   // Without a block table nothing is paper space.
   OdStaticRxObject<TestMapping> early;
   early.m_pDestination = destination;
-  early.m_context = OdDb::kDcXrefBind;
+  early.m_context = OdDb::kDcWriteBlock;
   EXPECT_FALSE(openFiled(onPaper)->wblockClone(early).isNull());
 
   OdDbDatabaseImpl::getImpl(db)->m_blockTableId = tableId;
@@ -303,8 +304,8 @@ TEST(DbObjectClone, BindingAnExternalReferenceLeavesPaperSpaceBehind) {
     OdInt32 context;
     OdDbObjectId source;
     bool cloned;
-  } rows[] = {{"paper space, binding", OdDb::kDcXrefBind, onPaper, false},
-              {"model space, binding", OdDb::kDcXrefBind, onModel, true},
+  } rows[] = {{"paper space, binding", OdDb::kDcWriteBlock, onPaper, false},
+              {"model space, binding", OdDb::kDcWriteBlock, onModel, true},
               {"paper space, other context", 1, onPaper, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -358,7 +359,7 @@ TEST(DbObjectClone, AppendToOwnerNames) {
   };
   const Row rows[] = {
       {"plain name", u"X", 0, false, u"X"},
-      {"xref bind", u"X", OdDb::kDcXrefBind, true, u"B$0$X"},
+      {"xref bind", u"X", OdDb::kDcWriteBlock, true, u"B$0$X"},
       {"xref other context", u"X", 0, true, u"B|X"},
       {"xref insert", u"X", OdDb::kDcXrefInsert, true, u"X"},
   };
@@ -381,7 +382,7 @@ TEST(DbObjectClone, AppendToOwnerAnonymousAndCountedNames) {
   EXPECT_EQ(name.wideChars()[0], u'*');
   EXPECT_NE(name, OdString(u"*A7"));
 
-  f.map.m_context = OdDb::kDcXrefBind;
+  f.map.m_context = OdDb::kDcWriteBlock;
   f.map.m_xrefBlock = f.xrefBlock;
   FiledObjectPtr first = f.cloneEntry(OdString(u"X"));
   EXPECT_EQ(f.append(first), OdString(u"B$0$X"));

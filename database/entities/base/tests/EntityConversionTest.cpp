@@ -513,18 +513,18 @@ TEST_F(EntityConversionTest, ProxyGraphicsHaveTheirHeaderAndOneRecordPerPrimitiv
 }
 
 // A deep-clone filer that only keeps what is written.
-class DeepCloneFiler : public OdDbCloneFiler {
+class DeepCloneFiler : public OdDbDeepCloneFiler {
 public:
   DeepCloneFiler(OdDbIdMapping& mapping, OdDbDatabase* database)
-      : OdDbCloneFiler(mapping, database) {}
+      : OdDbDeepCloneFiler(mapping, database) {}
   OdDb::FilerType filerType() const override { return OdDb::kDeepCloneFiler; }
-  void finish() override {}
+  void processQueue() override {}
 };
 
 // An id mapping of pairs within one drawing, registered as "OdDbIdMapping" for a test.
 class SameDrawingIdMapping : public OdDbIdMapping {
 public:
-  bool compute(OdDbIdPair& pair) const override {
+  bool lookup(OdDbIdPair& pair) const override {
     const auto it = m_pairs.find(pair.key());
     if (it == m_pairs.end())
       return false;
@@ -532,18 +532,18 @@ public:
     return true;
   }
   void assign(const OdDbIdPair& pair) override { m_pairs[pair.key()] = pair; }
-  OdDbDatabase* destDb() const override { return m_database; }
-  OdDbDatabase* origDb() const override { return m_database; }
-  OdInt32 deepCloneContext() const override { return 0; }
-  OdInt32 duplicateRecordCloning() const override { return 1; }
+  OdDbDatabase* destinationDatabase() const override { return m_database; }
+  OdDbDatabase* sourceDatabase() const override { return m_database; }
+  OdInt32 cloneContext() const override { return 0; }
+  OdInt32 duplicateRecordPolicy() const override { return 1; }
   OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
-  OdDbCloneFilerPtr newDeepCloneFiler() override {
-    return OdRxObjectImpl<DeepCloneFiler, OdDbCloneFiler>::createObject(*this, m_database);
+  OdDbDeepCloneFilerPtr newDeepCloneFiler() override {
+    return OdRxObjectImpl<DeepCloneFiler, OdDbDeepCloneFiler>::createObject(*this, m_database);
   }
-  OdDbCloneFilerPtr newWblockCloneFiler() override { throw OdError(eNotImplementedYet); }
+  OdDbDeepCloneFilerPtr newWblockCloneFiler() override { throw OdError(eNotImplementedYet); }
   OdRxClass* destinationClass(OdRxClass* represented) override { return represented; }
-  void setDestDb(OdDbDatabase* database) override { m_database = database; }
-  void setOrigDb(OdDbDatabase*) override {}
+  void setDestinationDatabase(OdDbDatabase* database) override { m_database = database; }
+  void setSourceDatabase(OdDbDatabase*) override {}
 
   static OdRxObjectPtr create() { return OdRxObjectImpl<SameDrawingIdMapping>::createObject(); }
 

@@ -39,7 +39,7 @@ namespace {
 // An id mapping of pairs in key order, registered as "OdDbIdMapping" for the test.
 class TestIdMapping : public OdDbIdMapping {
 public:
-  bool compute(OdDbIdPair& pair) const override {
+  bool lookup(OdDbIdPair& pair) const override {
     const auto it = m_pairs.find(pair.key());
     if (it == m_pairs.end())
       return false;
@@ -47,18 +47,18 @@ public:
     return true;
   }
   void assign(const OdDbIdPair& pair) override { m_pairs[pair.key()] = pair; }
-  OdDbDatabase* destDb() const override { return m_destination; }
-  OdDbDatabase* origDb() const override { return m_origin; }
-  OdInt32 deepCloneContext() const override { return m_context; }
-  OdInt32 duplicateRecordCloning() const override { return m_duplicates; }
+  OdDbDatabase* destinationDatabase() const override { return m_destination; }
+  OdDbDatabase* sourceDatabase() const override { return m_origin; }
+  OdInt32 cloneContext() const override { return m_context; }
+  OdInt32 duplicateRecordPolicy() const override { return m_duplicates; }
   OdDbObjectId xrefBlockId() const override { return OdDbObjectId(); }
-  OdDbCloneFilerPtr newDeepCloneFiler() override { throw OdError(eNotImplementedYet); }
-  OdDbCloneFilerPtr newWblockCloneFiler() override { throw OdError(eNotImplementedYet); }
+  OdDbDeepCloneFilerPtr newDeepCloneFiler() override { throw OdError(eNotImplementedYet); }
+  OdDbDeepCloneFilerPtr newWblockCloneFiler() override { throw OdError(eNotImplementedYet); }
   OdRxClass* destinationClass(OdRxClass* represented) override { return represented; }
-  void setDestDb(OdDbDatabase* database) override { m_destination = database; }
-  void setOrigDb(OdDbDatabase* database) override { m_origin = database; }
-  void setDeepCloneContext(OdInt32 context) override { s_context = m_context = context; }
-  void setDuplicateRecordCloning(OdInt32 value) override { s_duplicates = m_duplicates = value; }
+  void setDestinationDatabase(OdDbDatabase* database) override { m_destination = database; }
+  void setSourceDatabase(OdDbDatabase* database) override { m_origin = database; }
+  void setCloneContext(OdInt32 context) override { s_context = m_context = context; }
+  void setDuplicateRecordPolicy(OdInt32 value) override { s_duplicates = m_duplicates = value; }
 
   static OdRxObjectPtr create() { return OdRxObjectImpl<TestIdMapping>::createObject(); }
   // What the last mapping was set to.

@@ -5,6 +5,7 @@
 #include "display/bridge/tests/OdTestBridgeEngine.h"
 
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSortentsTable.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
@@ -114,6 +115,23 @@ TEST_F(IndirectEntityAccessor, DataOfLayoutsBlocksAndReferences) {
   EXPECT_EQ(m_accessor->paperSpaceBlockId(m_database.get()), m_database->getPaperSpaceId().stub());
   EXPECT_EQ(m_accessor->activeLayoutId(m_database.get()), m_database->getActiveLayoutId().stub());
   EXPECT_EQ(m_accessor->modelSpaceBlockId(nullptr), nullptr);
+}
+
+TEST_F(IndirectEntityAccessor, DrawOrderTablesNameTheirBlock) {
+  const OdDbBlockTableRecordPtr modelSpace =
+      OdDbBlockTableRecord::cast(m_database->getModelSpaceId().openObjectOrThrow());
+  const OdDbSortentsTablePtr table = modelSpace->getSortentsTable(OdDb::kForRead, true);
+  ASSERT_FALSE(table.isNull());
+  using Kind = OdGiIndirectEntityAccessor::Kind;
+  for (const Kind kind : {Kind::kLayout, Kind::kBlock, Kind::kBlockReference, Kind::kSortents,
+                          Kind::kLongTransaction, Kind::kAttribute, Kind::kOtherKind})
+    EXPECT_EQ(m_accessor->isKind(table.get(), kind), kind == Kind::kSortents) << kind;
+  EXPECT_FALSE(m_accessor->isKind(modelSpace.get(), Kind::kSortents));
+  const OdGiIndirectEntityDataBasePtr data = m_accessor->kindData(table.get(), Kind::kSortents);
+  ASSERT_FALSE(data.isNull());
+  EXPECT_EQ(static_cast<OdGiIndirectEntityDataForSortents&>(*data).owner(),
+            m_database->getModelSpaceId().stub());
+  EXPECT_TRUE(m_accessor->kindData(modelSpace.get(), Kind::kSortents).isNull());
 }
 
 TEST_F(IndirectEntityAccessor, UnloadReactorsHearOfTheDatabasesEnd) {

@@ -7,9 +7,12 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSortentsTable.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelper.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
@@ -407,6 +410,55 @@ TEST_F(RenderTool, AModelSpaceThatDrawsNothingGivesTheBackground) {
   const ExRenderedImage image = renderer.render();
   ASSERT_EQ(image.width, 80u);
   EXPECT_TRUE(drawn(image).empty());
+  std::filesystem::remove(path);
+}
+
+// Two overlapping filled squares, blue appended before red: without a draw-order table red is
+// drawn last; a table that puts red first leaves blue on top, and reordering them back gives red.
+TEST_F(RenderTool, DrawOrderTablesDecideWhatIsOnTop) {
+  struct QuietHost : ExHostAppServices {
+    OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  };
+  OdStaticRxObject<QuietHost> host;
+  const OdDbDatabasePtr database = host.createDatabase(true);
+  const auto square = [&](double x, double y, OdUInt16 color) {
+    const OdDbSolidPtr solid = OdDbSolid::createObject();
+    solid->setDatabaseDefaults(database);
+    solid->setPointAt(0, OdGePoint3d(x, y, 0));
+    solid->setPointAt(1, OdGePoint3d(x + 10, y, 0));
+    solid->setPointAt(2, OdGePoint3d(x, y + 10, 0));
+    solid->setPointAt(3, OdGePoint3d(x + 10, y + 10, 0));
+    solid->setColorIndex(color);
+    return OdDbBlockTableRecord::cast(
+               database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite))
+        ->appendEntity(solid);
+  };
+  const OdDbObjectId blue = square(0, 0, 5);
+  const OdDbObjectId red = square(5, 5, 1);
+  const std::string path = (std::filesystem::current_path() / "render-draw-order.dwg").string();
+  const auto centre = [&] {
+    const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+    file->open(OdString(OdAnsiString(path.c_str())), OdFile::kDenyNo, OdFile::kWrite,
+               OdFile::kCreateAlways);
+    database->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+    file->close();
+    ExDrawingRenderer renderer(OdString(OdAnsiString(path.c_str())), 90, 90);
+    const ExRenderedImage image = renderer.render();
+    return image.pixel(image.width / 2, image.height / 2);
+  };
+  EXPECT_EQ(centre(), 0xFF0000u) << "list order: red last";
+  const auto reorder = [&](const OdDbObjectId& first, const OdDbObjectId& second) {
+    OdDbObjectIdArray ids;
+    ids.append(first);
+    ids.append(second);
+    OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite))
+        ->getSortentsTable(OdDb::kForWrite, true)
+        ->reorderEntities(ids);
+  };
+  reorder(red, blue);
+  EXPECT_EQ(centre(), 0x0000FFu) << "the table's order: blue last";
+  reorder(blue, red);
+  EXPECT_EQ(centre(), 0xFF0000u);
   std::filesystem::remove(path);
 }
 
