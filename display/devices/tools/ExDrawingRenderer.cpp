@@ -8,6 +8,7 @@
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/bridge/module/OdGsBridgeModule.h"
 #include "display/devices/gdi/WinGDIModule.h"
+#include "modules/rasterservices/ExRasterModule.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
@@ -33,8 +34,10 @@
 
 namespace {
 
-const OdRxStaticModuleEntry kModules[] = {{WinGDIModule::kModuleName, &WinGDIModule::createModule},
-                                          {nullptr, nullptr}};
+const OdRxStaticModuleEntry kModules[] = {
+    {WinGDIModule::kModuleName, &WinGDIModule::createModule},
+    {ExRasterModule::kModuleName, &ExRasterModule::createModule},
+    {nullptr, nullptr}};
 
 // The host services without the progress lines on the standard output; fonts found nowhere else
 // come from the program's font folder (its txt.shx and hztxt.shx).
