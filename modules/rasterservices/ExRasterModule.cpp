@@ -1,5 +1,7 @@
 #include "modules/rasterservices/ExRasterModule.h"
 
+#include "modules/rasterservices/ExBmpCodec.h"
+
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
@@ -419,14 +421,20 @@ OdGiRasterImagePtr ExRasterModule::loadRasterImage(OdStreamBuf* stream, const Od
   const OdUInt64 left = stream->length() - start;
   stream->getBytes(magic, OdUInt32(std::min<OdUInt64>(left, 4)));
   stream->seek(OdInt64(start), 0);
+  OdUInt32 expected = kUnknown;
+  const bool checked = hasOption(options, kFormatKey, &expected) && expected != kUnknown;
+  if (magic[0] == 'B' && magic[1] == 'M') {
+    if (checked && expected != kBMP)
+      return OdGiRasterImagePtr();
+    stream->seek(OdInt64(start) + 2, 0);
+    return exRasterReadBmp(stream, start);
+  }
   const bool tiff = (magic[0] == 'I' && magic[1] == 'I' && magic[2] == 0x2A && magic[3] == 0) ||
                     (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 0x2A);
   const OdUInt16 orientation = tiff ? tiffOrientation(stream, start) : 1;
   IoHandle handle = makeHandle(stream, false);
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&handle.io, &handle, 16);
-  OdUInt32 expected = kUnknown;
-  if (hasOption(options, kFormatKey, &expected) && expected != kUnknown &&
-      typeToFormat(expected) != int(format))
+  if (checked && typeToFormat(expected) != int(format))
     return OdGiRasterImagePtr();
   stream->seek(OdInt64(start), 0);
   if (format == FIF_UNKNOWN)
@@ -462,6 +470,9 @@ bool ExRasterModule::saveRasterImage(const OdGiRasterImage* image, const OdStrin
       return false;
     const OdStreamBufPtr stream =
         system->createFile(fileName, OdFile::kWrite, OdFile::kDenyNo, OdFile::kCreateAlways);
+    // Bitmap files by the module's own writer.
+    if (type == kBMP)
+      return exRasterWriteBmp(image, stream.get());
     return saveRasterImage(image, type, stream.get(), options);
   } catch (const OdError&) {
     return false;

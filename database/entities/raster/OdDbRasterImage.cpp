@@ -2,9 +2,13 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/entities/raster/OdDbRasterImageImpl.h"
 #include "database/entities/raster/OdDbWipeoutVariables.h"
@@ -15,6 +19,10 @@
 #include <limits>
 
 namespace {
+
+constexpr const OdChar* kRoundTripRecord = u"ACAD_XREC_ROUNDTRIP";
+constexpr const OdChar* kInvertedClipTag = u"ACAD_INVERTEDCLIP_ROUNDTRIP";
+constexpr const OdChar* kInvertedClipCompareTag = u"ACAD_INVERTEDCLIP_ROUNDTRIP_COMPARE";
 
 OdDbRasterImageImpl* imageImpl(const OdDbRasterImage* image) {
   return OdDbRasterImageImpl::getImpl(image);
@@ -156,8 +164,81 @@ void OdDbRasterImageImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType fo
     return;
   }
   OdDbEntityImpl::decomposeForSave(object, format, version);
-  if (m_isWipeout && OdInt32(version) <= 16)
-    object->erase(true);
+  if (m_isWipeout) {
+    if (OdInt32(version) <= 16)
+      object->erase(true);
+    return;
+  }
+  OdDbDatabase* db = object->database();
+  OdDbHostAppServices* host = db ? db->appServices() : nullptr;
+  if (OdInt32(version) < 17 || OdInt32(version) > 27 || !host || !host->getSAVEROUNDTRIP() ||
+      !m_clipInverted)
+    return;
+  if (m_invertedClipBoundary.length() < 2)
+    computeInvertedClipBoundary(m_invertedClipBoundary);
+  if (m_invertedClipBoundary.length() < 2)
+    return;
+  const OdGePoint2dArray outline = clipOutline();
+  const OdGePoint2dArray keyhole = m_invertedClipBoundary;
+  const OdResBufPtr chain = OdResBuf::newRbFromOdString(102, OdString(kInvertedClipTag));
+  OdResBufPtr last = chain;
+  const auto append = [&last](const OdResBufPtr& next) {
+    last->setNext(next.get());
+    last = next;
+  };
+  for (const OdGePoint2d& point : outline)
+    append(OdResBuf::newRbPoint2d(10, point));
+  append(OdResBuf::newRbFromOdString(102, OdString(kInvertedClipCompareTag)));
+  for (const OdGePoint2d& point : keyhole)
+    append(OdResBuf::newRbPoint2d(10, point));
+  object->openOrCreateExtensionXrecord(OdString(kRoundTripRecord))->setFromResBufChain(chain.get());
+  auto* image = static_cast<OdDbRasterImage*>(object);
+  image->setClipBoundary(keyhole);
+  image->setClipInverted(false);
+}
+
+void OdDbRasterImageImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                         OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
+  const OdDbObjectId dictionaryId = object->extensionDictionary();
+  if (dictionaryId.isNull())
+    return;
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(dictionaryId.openObjectOrNull(OdDb::kForWrite).get());
+  if (dictionary.isNull())
+    return;
+  OdDbXrecordPtr record = OdDbXrecord::cast(
+      dictionary->openEntryByName(OdString(kRoundTripRecord), OdDb::kForWrite).get());
+  if (record.isNull())
+    return;
+  OdResBufPtr item = record->getResBufChain();
+  OdGePoint2dArray saved;
+  OdGePoint2dArray compared;
+  bool valid =
+      !item.isNull() && item->groupCode() == 102 && item->getString() == OdString(kInvertedClipTag);
+  if (valid) {
+    item = item->next();
+    for (; !item.isNull() && item->groupCode() == 10; item = item->next())
+      saved.append(OdGePoint2d(item->getPoint3d().x, item->getPoint3d().y));
+    valid = !item.isNull() && item->groupCode() == 102 &&
+            item->getString() == OdString(kInvertedClipCompareTag);
+  }
+  if (valid) {
+    for (item = item->next(); !item.isNull() && item->groupCode() == 10; item = item->next())
+      compared.append(OdGePoint2d(item->getPoint3d().x, item->getPoint3d().y));
+    valid = compared.length() == m_clipBoundary.length();
+    for (OdUInt32 i = 0; valid && i < compared.length(); ++i)
+      valid = compared[i].isEqualTo(m_clipBoundary[i]);
+  }
+  if (valid && saved.length() >= 2) {
+    m_invertedClipBoundary = m_clipBoundary;
+    m_clipBoundary = saved;
+    m_clipInverted = true;
+  }
+  record->erase(true);
+  record.release();
+  dictionary->downgradeToRead();
+  object->eraseEmptyExtensionDictionary();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -582,7 +663,21 @@ void OdDbRasterImage::handleClose() {
 
 OdSmartPtr<OdDbObject> OdDbRasterImage::subDeepClone(OdDbIdMapping& idMap,
                                                      OdDbObject* owner) const {
-  return OdDbEntity::subDeepClone(idMap, owner);
+  const OdDbObjectPtr clone = OdDbEntity::subDeepClone(idMap, owner);
+  if (clone.isNull())
+    return clone;
+  const OdDbRasterImagePtr image = OdDbRasterImage::castChecked(clone);
+  const OdDbRasterImageImpl* impl = imageImpl(image);
+  if (impl->m_reactorId.isNull())
+    return clone;
+  // The definition also answers to the reactor's clone.
+  const OdDbObjectPtr definition = impl->m_imageDefId.openObjectOrNull(OdDb::kForWrite);
+  if (definition.isNull())
+    return clone;
+  OdDbIdPair pair(impl->m_reactorId);
+  if (idMap.compute(pair) && !pair.value().isNull())
+    definition->addPersistentReactor(pair.value());
+  return clone;
 }
 
 OdResult OdDbRasterImage::subTransformBy(const OdGeMatrix3d& transform) {

@@ -27,8 +27,13 @@ public:
   OdGeMatrix3d pixelToModel() const;
 
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  // Erased for R12 and older; for AC1010 to AC1021 under SAVEROUNDTRIP an inverted clip becomes
+  // its keyhole polygon and the outline goes into the round-trip xrecord.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
+  // The inverted clip back from the round-trip xrecord when the boundary is still the keyhole.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
 
   OdInt32 m_classVersion = 0;
   OdGeVector2d m_size{1.0, 1.0};

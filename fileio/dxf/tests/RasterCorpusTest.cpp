@@ -272,3 +272,36 @@ TEST_F(RasterCorpus, SaveToR12LeavesTheImagesInTheDrawing) {
   ASSERT_FALSE(read.isNull());
   EXPECT_EQ(rasterObjectsOf(read)["AcDbRasterImage"].size(), 5u);
 }
+
+TEST_F(RasterCorpus, InvertedClipsTravelThroughOlderReleasesAsKeyholes) {
+  const OdDbDatabasePtr source = load(m_scope, "libredwg/2000/Leader.dxf");
+  ASSERT_FALSE(source.isNull());
+  ASSERT_TRUE(source->appServices()->getSAVEROUNDTRIP());
+  std::vector<OdDbObjectPtr> images = rasterObjectsOf(source)["AcDbRasterImage"];
+  ASSERT_FALSE(images.empty());
+  const OdDbObjectId id = images[0]->objectId();
+  images.clear();
+  OdGePoint2dArray outline;
+  {
+    const OdDbRasterImagePtr image = OdDbRasterImage::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    image->setClipInverted(true);
+    outline = image->clipBoundary();
+  }
+  for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+    SCOPED_TRACE(int(type));
+    const OdDbDatabasePtr read = throughFile(m_scope, source, type, OdDb::kAC1021);
+    ASSERT_FALSE(read.isNull());
+    const OdDbObjectId readId = read->getObjectIdByHandle(id.getHandle());
+    const OdDbRasterImagePtr image = OdDbRasterImage::cast(readId.openObjectOrThrow());
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image->isClipInverted());
+    ASSERT_EQ(image->clipBoundary().length(), outline.length());
+    for (OdUInt32 i = 0; i < outline.length(); ++i)
+      EXPECT_TRUE(image->clipBoundary()[i].isEqualTo(outline[i]));
+    EXPECT_TRUE(image->extensionDictionary().isNull());
+    // The saved drawing keeps its inverted clip.
+    const OdDbRasterImagePtr kept = OdDbRasterImage::cast(id.openObjectOrThrow());
+    EXPECT_TRUE(kept->isClipInverted());
+    EXPECT_EQ(kept->clipBoundary().length(), outline.length());
+  }
+}

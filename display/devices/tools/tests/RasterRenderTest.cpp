@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/values/OdDbPreviewData.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/raster/OdDbRasterImage.h"
@@ -279,4 +280,30 @@ TEST_F(RasterRender, AWipeoutHidesTheSolidUnderIt) {
   }
   EXPECT_GT(checkedInside, 1000);
   EXPECT_GT(checkedOutside, 100);
+}
+
+TEST_F(RasterRender, PngPreviewBecomesABitmapThroughTheRasterServices) {
+  // A PNG of 300 × 168 pixels made by FreeImage.
+  FIBITMAP* bitmap = FreeImage_Allocate(300, 168, 24);
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, 0));
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  OdDbPreviewData preview;
+  preview.m_png.resize(size);
+  std::copy(data, data + size, preview.m_png.asArrayPtr());
+  FreeImage_CloseMemory(memory);
+  FreeImage_Unload(bitmap);
+
+  ASSERT_TRUE(preview.convertPngToBitmap());
+  ASSERT_GE(preview.m_bmp.length(), 40u);
+  const auto int32At = [&](OdUInt32 offset) {
+    const OdUInt8* b = preview.m_bmp.asArrayPtr() + offset;
+    return OdInt32(OdUInt32(b[0]) | OdUInt32(b[1]) << 8 | OdUInt32(b[2]) << 16 |
+                   OdUInt32(b[3]) << 24);
+  };
+  EXPECT_EQ(int32At(4), 300);
+  EXPECT_EQ(int32At(8), 168);
+  EXPECT_TRUE(preview.m_png.isEmpty());
 }
