@@ -177,7 +177,7 @@ OdGiRasterImagePtr exRasterReadBmp(OdStreamBuf* stream, OdUInt64 start) {
   const OdUInt64 dataStart = dataOffset == 0 ? headersEnd : start + dataOffset;
   OdUInt64 paletteBytes = dataStart > headersEnd ? dataStart - headersEnd : 0;
   paletteBytes = std::min(paletteBytes, length > headersEnd ? length - headersEnd : 0);
-  std::vector<OdUInt8> palette(std::size_t(paletteBytes));
+  std::vector<OdUInt8> palette(static_cast<std::size_t>(paletteBytes));
   if (paletteBytes > 0)
     stream->getBytes(palette.data(), OdUInt32(paletteBytes));
   if (dataStart > stream->tell())
@@ -206,7 +206,7 @@ OdGiRasterImagePtr exRasterReadBmp(OdStreamBuf* stream, OdUInt64 start) {
     // Entries of three bytes become blue, green, red, 0.
     std::vector<OdUInt8> expanded;
     for (std::size_t i = 0; i + 3 <= palette.size(); i += 3)
-      expanded.insert(expanded.end(), {palette[i], palette[i + 1], palette[i + 2], 0});
+      expanded.insert(expanded.end(), {palette[i], palette[i + 1], palette[i + 2], OdUInt8(0)});
     palette.swap(expanded);
   } else if (depth > 8) {
     palette.clear();
@@ -222,7 +222,7 @@ OdGiRasterImagePtr exRasterReadBmp(OdStreamBuf* stream, OdUInt64 start) {
     return OdGiRasterImagePtr();
   image->m_width = OdUInt32(width);
   image->m_height = OdUInt32(height);
-  std::vector<OdUInt8> pixels(std::size_t(pixelBytes), 0);
+  std::vector<OdUInt8> pixels(static_cast<std::size_t>(pixelBytes), 0);
   if (compression == 1 || compression == 2) {
     decodeRle(stream, pixels, lineSize, compression == 2);
   } else {
@@ -302,13 +302,12 @@ bool exRasterWriteBmp(const OdGiRasterImage* image, OdStreamBuf* stream) {
     if (const OdUInt8* data = image->scanLines(); data && lineSize * height > 0) {
       stream->putBytes(data, OdUInt32(lineSize * height));
     } else {
-      std::vector<OdUInt8> line(std::size_t(lineSize));
+      std::vector<OdUInt8> line(static_cast<std::size_t>(lineSize));
       for (OdUInt32 row = 0; row < height; ++row) {
         image->scanLines(line.data(), row, 1);
         stream->putBytes(line.data(), OdUInt32(lineSize));
       }
     }
-    stream->flush();
   } catch (const OdError&) {
     return false;
   }
