@@ -98,8 +98,8 @@ class BmpCodec : public ::testing::Test {
 protected:
   BmpCodec() {
     odrxSetStaticModuleTable(kModules);
-    m_module = ExRasterModule::cast(
-        odrxGetDynamicLinker()->loadModule(ExRasterModule::kModuleName).get());
+    m_module =
+        ExRasterModule::cast(odrxGetDynamicLinker()->loadModule(ExRasterModule::kModuleName).get());
   }
   ~BmpCodec() override {
     m_module.release();
