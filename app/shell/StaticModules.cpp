@@ -4,6 +4,7 @@
 #include "display/devices/gdi/WinGDIModule.h"
 #include "display/devices/printers/OdPlotSettingsValidatorModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
+#include "modules/rasterservices/ExRasterModule.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
 namespace lumdex::app {
@@ -16,6 +17,7 @@ namespace {
 // those that exist are listed.
 const OdRxStaticModuleEntry kModules[] = {
     {WinGDIModule::kModuleName, &WinGDIModule::createModule},
+    {ExRasterModule::kModuleName, &ExRasterModule::createModule},
     {OdGripPointsModule::kModuleName, &OdGripPointsModule::createModule},
     {OdPlotSettingsValidatorModule::kModuleName, &OdPlotSettingsValidatorModule::createModule},
     {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},

@@ -61,6 +61,9 @@
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/raster/OdDbRasterImage.h"
+#include "database/entities/raster/OdDbRasterImageDef.h"
+#include "database/entities/raster/OdDbWipeoutVariables.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/tables/OdDbLinkedTableData.h"
 #include "database/services/OdDbGraph.h"
@@ -237,6 +240,15 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDictionaryIterator::registerClass, &OdDbDictionaryIterator::unregisterClass},
     {&OdDbDictionaryWithDefault::registerClass, &OdDbDictionaryWithDefault::unregisterClass},
     {&OdDbRasterVariables::registerClass, &OdDbRasterVariables::unregisterClass},
+    // Raster images, their definitions and reactors, wipeouts and their variables.
+    {&OdDbImage::registerClass, &OdDbImage::unregisterClass},
+    {&OdDbRasterImage::registerClass, &OdDbRasterImage::unregisterClass},
+    {&OdDbRasterImageDef::registerClass, &OdDbRasterImageDef::unregisterClass},
+    {&OdDbRasterImageDefReactor::registerClass, &OdDbRasterImageDefReactor::unregisterClass},
+    {&OdDbRasterImageDefTransReactor::registerClass,
+     &OdDbRasterImageDefTransReactor::unregisterClass},
+    {&OdDbWipeout::registerClass, &OdDbWipeout::unregisterClass},
+    {&OdDbWipeoutVariables::registerClass, &OdDbWipeoutVariables::unregisterClass},
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
     {&OdDwgStream::rxInit, &OdDwgStream::rxUninit},
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
@@ -407,6 +419,13 @@ constexpr void (*kShutDown[])() = {
     &OdDbDatabase::rxUninit,
     &OdDwgStream::rxUninit,
     &OdDbXrecordIterator::rxUninit,
+    &OdDbWipeoutVariables::unregisterClass,
+    &OdDbWipeout::unregisterClass,
+    &OdDbRasterImageDefTransReactor::unregisterClass,
+    &OdDbRasterImageDefReactor::unregisterClass,
+    &OdDbRasterImageDef::unregisterClass,
+    &OdDbRasterImage::unregisterClass,
+    &OdDbImage::unregisterClass,
     &OdDbRasterVariables::unregisterClass,
     &OdDbDictionaryWithDefault::unregisterClass,
     &OdDbDictionaryIterator::unregisterClass,

@@ -22,6 +22,7 @@ set(layers
   spatialindex
   graphics/vectorise
   graphics/system
+  "modules/rasterservices modules/rasterprocessor"
   database/core
   database/entities
   database/services

@@ -403,20 +403,20 @@ TEST(DwgOriginalRecords, ObjectsWriteTheFileRecordsAgain) {
 
 // Objects of drawings whose other records are kept out of the comparison above: R14 viewports a
 // viewport table record loads while the block table is still being read, which belong to the
-// paper space all the same and read as viewports, and an R2000 image definition (a proxy) whose
-// reactors include handles of no object in the file. Every object is written so that blocks give
+// paper space all the same and read as viewports, and an R2000 image definition whose reactors
+// include handles of no object in the file. Every object is written so that blocks give
 // their entities neighbours.
 TEST(DwgOriginalRecords, ProxiesWriteTheirRecordsAgain) {
   struct Case {
     const char* file;
     std::vector<OdUInt64> handles;
     unsigned tolerated;
-    bool proxy;
+    const char* className;
   };
   // clang-format off
   const Case cases[] = {
-      {"acadsharp/sample_AC1014.dwg", {0x267, 0x26B}, 0, false},
-      {"libredwg/2000/Leader.dwg", {0x80F}, kStaleReactors, true},
+      {"acadsharp/sample_AC1014.dwg", {0x267, 0x26B}, 0, "AcDbViewport"},
+      {"libredwg/2000/Leader.dwg", {0x80F}, kStaleReactors, "AcDbRasterImageDef"},
   };
   // clang-format on
   CorpusScope scope;
@@ -439,7 +439,7 @@ TEST(DwgOriginalRecords, ProxiesWriteTheirRecordsAgain) {
       try {
         // A viewport took its view out of its extended data on loading; the save's conversion
         // (without round-trip records) puts it back.
-        if (!entry.proxy &&
+        if (std::string(entry.className) == "AcDbViewport" &&
             std::find(entry.handles.begin(), entry.handles.end(), handle) != entry.handles.end()) {
           object->upgradeToWrite();
           OdDbObjectImpl::getImpl(object)->decomposeForSave(object, OdDb::kDwg,
@@ -454,9 +454,8 @@ TEST(DwgOriginalRecords, ProxiesWriteTheirRecordsAgain) {
       if (std::find(entry.handles.begin(), entry.handles.end(), handle) == entry.handles.end())
         continue;
       ++checked;
-      EXPECT_EQ(OdDbObjectImpl::getImpl(object)->isProxy(), entry.proxy) << classOf(object.get());
-      if (!entry.proxy)
-        EXPECT_EQ(classOf(object.get()), "AcDbViewport");
+      EXPECT_FALSE(OdDbObjectImpl::getImpl(object)->isProxy()) << classOf(object.get());
+      EXPECT_EQ(classOf(object.get()), entry.className);
       EXPECT_EQ(differs, "") << classOf(object.get()) << " " << std::hex << handle;
       tolerated |= objectTolerated & ~kTextWithTerminator;
       if (const OdDbEntity* entity = OdDbEntity::cast(object).get()) {

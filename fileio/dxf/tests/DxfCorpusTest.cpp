@@ -93,6 +93,8 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"RAY", {"AcDbRay"}},
     {"SHAPE", {"AcDbShape"}},
     {"HATCH", {"AcDbHatch"}},
+    {"IMAGE", {"AcDbRasterImage"}},
+    {"WIPEOUT", {"AcDbWipeout"}},
     {"VIEWPORT", {"AcDbViewport"}}};
 
 // Where a file's counts differ from the reference, and why.

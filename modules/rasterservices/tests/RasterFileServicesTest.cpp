@@ -1,0 +1,269 @@
+#include "modules/rasterservices/ExRasterModule.h"
+
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/MemoryStream.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/system/RxModule.h"
+#include "runtime/testsupport/TestSupport.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The test services with the engine's file services.
+class FileServices : public OdTestSystemServices {
+public:
+  OdStreamBufPtr createFile(const OdString& fileName, OdUInt32 accessMode, OdUInt32 shareMode,
+                            OdUInt32 creationDisposition) override {
+    return m_files.createFile(fileName, accessMode, shareMode, creationDisposition);
+  }
+  bool accessFile(const OdString& fileName, OdUInt32 accessMode) override {
+    return m_files.accessFile(fileName, accessMode);
+  }
+
+private:
+  OdStaticRxObject<ExSystemServices> m_files;
+};
+
+const OdRxStaticModuleEntry kModules[] = {
+    {ExRasterModule::kModuleName, &ExRasterModule::createModule}, {nullptr, nullptr}};
+
+std::u16string u16(const OdString& text) {
+  return std::u16string(text.wideChars(), std::size_t(text.length()));
+}
+
+// A 24-bit test picture of 7 × 5 pixels whose every pixel has its own colour.
+struct Picture {
+  static constexpr int kWidth = 7;
+  static constexpr int kHeight = 5;
+  static RGBQUAD at(int x, int y) {
+    return RGBQUAD{BYTE(10 + 30 * x), BYTE(200 - 40 * y), BYTE(x * y * 7), 0};
+  }
+  static FIBITMAP* bitmap() {
+    FIBITMAP* bitmap = FreeImage_Allocate(kWidth, kHeight, 24);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        RGBQUAD colour = at(x, y);
+        FreeImage_SetPixelColor(bitmap, unsigned(x), unsigned(y), &colour);
+      }
+    return bitmap;
+  }
+};
+
+class RasterFileServices : public ::testing::Test {
+protected:
+  RasterFileServices() {
+    odrxSetStaticModuleTable(kModules);
+    const std::string id = std::to_string(::getpid());
+    m_folder = std::filesystem::temp_directory_path() /
+               std::filesystem::path(u"lumdex 图像 " + std::u16string(id.begin(), id.end()));
+    std::filesystem::create_directories(m_folder);
+    m_services =
+        ExRasterModule::cast(odrxGetDynamicLinker()->loadModule(ExRasterModule::kModuleName).get());
+  }
+  ~RasterFileServices() override {
+    m_services.release();
+    odrxGetDynamicLinker()->unloadModule(ExRasterModule::kModuleName);
+    std::filesystem::remove_all(m_folder);
+  }
+
+  // Writes the test picture in the FreeImage format and returns its path.
+  OdString write(const char* name, FREE_IMAGE_FORMAT format, int flags = 0) {
+    const std::filesystem::path path = m_folder / name;
+    FIBITMAP* bitmap = Picture::bitmap();
+    if (format == FIF_GIF) {
+      FIBITMAP* quantised = FreeImage_ColorQuantize(bitmap, FIQ_WUQUANT);
+      FreeImage_Unload(bitmap);
+      bitmap = quantised;
+    }
+    EXPECT_TRUE(FreeImage_Save(format, bitmap, path.string().c_str(), flags));
+    FreeImage_Unload(bitmap);
+    const std::u16string text = path.u16string();
+    return OdString(text.data(), int(text.size()));
+  }
+
+  static void expectPicture(const OdGiRasterImage* image, bool exact) {
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelWidth(), OdUInt32(Picture::kWidth));
+    EXPECT_EQ(image->pixelHeight(), OdUInt32(Picture::kHeight));
+    if (!exact || image->colorDepth() < 24)
+      return;
+    const OdUInt32 bytes = image->colorDepth() / 8;
+    std::vector<OdUInt8> line(image->scanLineSize());
+    for (int y = 0; y < Picture::kHeight; ++y) {
+      image->scanLines(line.data(), OdUInt32(y), 1);
+      for (int x = 0; x < Picture::kWidth; ++x) {
+        const RGBQUAD expected = Picture::at(x, y);
+        const OdUInt8* pixel = line.data() + x * bytes;
+        EXPECT_EQ(pixel[0], expected.rgbBlue) << x << "," << y;
+        EXPECT_EQ(pixel[1], expected.rgbGreen) << x << "," << y;
+        EXPECT_EQ(pixel[2], expected.rgbRed) << x << "," << y;
+      }
+    }
+  }
+
+  OdTestStartedRuntime m_runtime;
+  OdStaticRxObject<FileServices> m_files;
+  OdTestServicesScope m_installed{&m_files};
+  std::filesystem::path m_folder;
+  OdSmartPtr<ExRasterModule> m_services;
+};
+
+TEST_F(RasterFileServices, LoadsEveryFormatByNameAndStream) {
+  ASSERT_FALSE(m_services.isNull());
+  struct Row {
+    const char* name;
+    FREE_IMAGE_FORMAT format;
+    bool lossless;
+  };
+  const Row rows[] = {{"a.png", FIF_PNG, true},   {"a.jpg", FIF_JPEG, false},
+                      {"a.tif", FIF_TIFF, true},  {"a.gif", FIF_GIF, false},
+                      {"a.tga", FIF_TARGA, true}, {"a.bmp", FIF_BMP, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const OdString path = write(row.name, row.format);
+    const OdGiRasterImagePtr byName = m_services->loadRasterImage(path);
+    expectPicture(byName.get(), row.lossless);
+    // From a stream: the Targa data is recognised only when the seek answers 0 on success.
+    const OdStreamBufPtr stream =
+        m_files.createFile(path, OdFile::kRead, OdFile::kDenyNo, OdFile::kOpenExisting);
+    const OdGiRasterImagePtr byStream = m_services->loadRasterImage(stream.get());
+    expectPicture(byStream.get(), row.lossless);
+  }
+  EXPECT_TRUE(m_services->loadRasterImage(OdString(u"/no/such/file.png")).isNull());
+}
+
+TEST_F(RasterFileServices, FormatOptionAndSaving) {
+  const OdString png = write("b.png", FIF_PNG);
+  const OdUInt32 asJpeg[] = {ExRasterModule::kFormatKey, ExRasterModule::kJPEG, 0};
+  const OdUInt32 asPng[] = {ExRasterModule::kFormatKey, OdRxRasterServices::kPNG, 0};
+  EXPECT_TRUE(m_services->loadRasterImage(png, asJpeg).isNull());
+  const OdGiRasterImagePtr image = m_services->loadRasterImage(png, asPng);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image->pixelFormat(), (OdGiPixelFormat{16, 8, 8, 8, 0, 8, 0, 0, 24}));
+
+  // Saved in each writable type and read back; lossless where the format is.
+  struct Row {
+    OdUInt32 type;
+    bool lossless;
+  };
+  for (const Row& row : {Row{OdRxRasterServices::kBMP, true}, Row{OdRxRasterServices::kPNG, true},
+                         Row{ExRasterModule::kTIFF, true}, Row{ExRasterModule::kTGA, true},
+                         Row{ExRasterModule::kJPEG, false}, Row{ExRasterModule::kGIF, false}}) {
+    SCOPED_TRACE(row.type);
+    const OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(4096);
+    ASSERT_TRUE(m_services->saveRasterImage(image, row.type, stream.get()));
+    stream->rewind();
+    expectPicture(m_services->loadRasterImage(stream.get()).get(), row.lossless);
+  }
+  // A colour picture saved as GIF keeps its colours (quantised, not grey).
+  {
+    const OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(4096);
+    ASSERT_TRUE(m_services->saveRasterImage(image, ExRasterModule::kGIF, stream.get()));
+    stream->rewind();
+    const OdGiRasterImagePtr gif = m_services->loadRasterImage(stream.get());
+    ASSERT_FALSE(gif.isNull());
+    bool coloured = false;
+    for (OdUInt32 i = 0; i < gif->numColors(); ++i) {
+      const OdUInt32 entry = gif->color(i);
+      coloured = coloured || (entry & 0xFF) != ((entry >> 8) & 0xFF);
+    }
+    EXPECT_TRUE(coloured);
+  }
+  EXPECT_FALSE(m_services->saveRasterImage(image, ExRasterModule::kICO,
+                                           OdMemoryStream::createWithPageSize(64).get()));
+  EXPECT_FALSE(m_services->saveRasterImage(image, OdString(u"/no/such/folder/x.png"),
+                                           OdRxRasterServices::kPNG));
+}
+
+TEST_F(RasterFileServices, TypeCodesExtensionsAndFilters) {
+  EXPECT_EQ(ExRasterModule::formatToType(0), 0x20504D42u);
+  EXPECT_EQ(ExRasterModule::formatToType(2), 0x4745504Au);
+  EXPECT_EQ(ExRasterModule::formatToType(35), 0xFFFFFFFFu);
+  EXPECT_EQ(ExRasterModule::typeToFormat(ExRasterModule::kICO), -1);
+  EXPECT_EQ(m_services->mapExtensionToType(u"jpg"), ExRasterModule::kJPEG);
+  EXPECT_EQ(m_services->mapExtensionToType(u"A.JPG"), ExRasterModule::kJPEG);
+  EXPECT_EQ(m_services->mapExtensionToType(u"zzq"), ExRasterModule::kUnknown);
+  OdString filter = u"stale";
+  EXPECT_TRUE(m_services->mapTypeToExtension(ExRasterModule::kICO, &filter).isEmpty());
+  EXPECT_TRUE(filter.isEmpty());
+  EXPECT_EQ(m_services->mapTypeToExtension(ExRasterModule::kJPEG, &filter), OdString(u".jpg"));
+  EXPECT_EQ(filter, OdString(u"JPEG - JFIF Compliant (*.jpg;*.jif;*.jpeg;*.jpe)"));
+  EXPECT_EQ(m_services->mapTypeToExtension(ExRasterModule::kTIFF, nullptr), OdString(u".tif"));
+  const OdArray<OdUInt32> types = m_services->getRasterImageTypes();
+  ASSERT_FALSE(types.isEmpty());
+  EXPECT_EQ(types[0], OdRxRasterServices::kBMP);
+  EXPECT_TRUE(m_services->isRasterImageTypeSupported(OdRxRasterServices::kPNG));
+  EXPECT_FALSE(m_services->isRasterImageTypeSupported(0x12345678));
+}
+
+// A little-endian TIFF of 3 × 2 pixels, 8 bits grey, with the orientation tag.
+std::string tiffWithOrientation(OdUInt16 orientation, OdUInt16 bitsPerSample = 8) {
+  std::string bytes = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put16 = [&](OdUInt32 v) {
+    bytes += char(v & 0xFF);
+    bytes += char((v >> 8) & 0xFF);
+  };
+  const auto put32 = [&](OdUInt32 v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  const OdUInt16 entries = 9;
+  const OdUInt32 dataOffset = 8 + 2 + entries * 12 + 4;
+  const OdUInt32 rowBytes = (3 * bitsPerSample + 7) / 8;
+  const auto entry = [&](OdUInt16 tag, OdUInt16 type, OdUInt32 value) {
+    put16(tag);
+    put16(type);
+    put32(1);
+    if (type == 3) {
+      put16(value);
+      put16(0);
+    } else {
+      put32(value);
+    }
+  };
+  put16(entries);
+  entry(256, 3, 3);             // width
+  entry(257, 3, 2);             // height
+  entry(258, 3, bitsPerSample); // bits per sample
+  entry(259, 3, 1);             // no compression
+  entry(262, 3, 1);             // black is zero
+  entry(273, 4, dataOffset);    // strip offset
+  entry(274, 3, orientation);   // orientation
+  entry(278, 3, 2);             // rows per strip
+  entry(279, 4, rowBytes * 2);  // strip bytes
+  put32(0);
+  for (OdUInt32 i = 0; i < rowBytes * 2; ++i)
+    bytes += char(i * 40);
+  return bytes;
+}
+
+TEST_F(RasterFileServices, TiffOrientationTurnsTiffOnly) {
+  struct Row {
+    OdUInt16 orientation;
+    OdUInt16 bits;
+    OdUInt32 width;
+  };
+  // FreeImage cannot turn 4 bits: the picture comes back as stored. 16-bit grey turns.
+  for (const Row& row : {Row{1, 8, 3}, Row{6, 8, 2}, Row{8, 8, 2}, Row{6, 4, 3}, Row{6, 16, 2}}) {
+    SCOPED_TRACE(testing::Message() << row.orientation << "/" << row.bits);
+    const std::string bytes = tiffWithOrientation(row.orientation, row.bits);
+    const OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(4096);
+    stream->putBytes(bytes.data(), OdUInt32(bytes.size()));
+    stream->rewind();
+    const OdGiRasterImagePtr image = m_services->loadRasterImage(stream.get());
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image->pixelWidth(), row.width);
+  }
+}
+
+} // namespace
