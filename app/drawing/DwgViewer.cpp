@@ -500,7 +500,12 @@ BOOL CDwgViewer::OnEraseBkgnd(CDC*) {
 void CDwgViewer::OnDraw(CDC*) {}
 
 void CDwgViewer::OnPaint() {
-  CView::OnPaint();
+  // The device draws through the window's device context before the paint ends, so that the
+  // end of the paint shows what it drew, also when a status message pumped a resize and a paint
+  // of its own in between.
+  CPaintDC dc(this);
+  OnPrepareDC(&dc);
+  OnDraw(&dc);
   if (!m_pLayoutHelper)
     return;
   if (m_bFirstPaint)

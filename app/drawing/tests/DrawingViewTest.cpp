@@ -550,9 +550,7 @@ TEST_F(DrawingView, PlotStylesOnlyWhereTheLayoutAsksForThem) {
 // The cached picture stays right as the drawing changes: after a layer goes off and on, an
 // entity is highlighted, the view pans along a construction line and an entity of a block moves,
 // the window shows what a drawing of the same state from nothing (every cache dropped) shows.
-// Disabled: in the viewer, the picture after the layer comes back on differs from a fresh drawing
-// (1165 pixels of example_2000.dwg); the cause is not found yet.
-TEST_F(DrawingView, DISABLED_ThePictureFollowsLayerHighlightPanAndBlockEdits) {
+TEST_F(DrawingView, ThePictureFollowsLayerHighlightPanAndBlockEdits) {
   ASSERT_NE(open("example_2000.dwg", "libredwg"), nullptr);
   OdGsLayoutHelper* helper = view->layoutHelper();
   ASSERT_NE(helper, nullptr) << answers.questions();

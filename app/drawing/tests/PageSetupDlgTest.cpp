@@ -194,19 +194,29 @@ TEST(PageSetupDialog, RealFieldsShowFourDecimalsAndKeepTheirValue) {
   EXPECT_EQ(denominator, 2.0);
   EXPECT_EQ(fieldText(f.dialog, 1140), u"2");
 
-  // A drawing's first scale, fit to its paper before any printer was chosen, reads whole.
-  const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/Line.dwg";
-  const std::u16string wide(path.begin(), path.end());
-  OdDbDatabasePtr drawing =
-      apptest::startedApp().readDrawing(OdString(wide.c_str()), true, false, 0x40, OdString());
-  ASSERT_FALSE(drawing.isNull());
-  OdDbLayoutPtr model = OdDbLayout::cast(
-      drawing->findLayoutNamed(OdString(u"Model")).openObjectOrThrow(OdDb::kForWrite).get());
-  CPageSetupDlg dialog(model.get());
-  ASSERT_TRUE(dialog.Create(CPageSetupDlg::IDD));
-  EXPECT_EQ(fieldText(dialog, 1139), u"1");
-  EXPECT_EQ(fieldText(dialog, 1140), u"5.3955");
-  dialog.DestroyWindow();
+  // A drawing's first scale, fit to its paper before any printer was chosen, reads whole (the
+  // sample's is 1 : 314.54865528379…, whose tail alone once showed).
+  const struct {
+    const char* file;
+    const char16_t* denominator;
+  } drawings[] = {{"libredwg/2000/Line.dwg", u"5.3955"},
+                  {"acadsharp/sample_AC1018.dwg", u"314.5486"}};
+  for (const auto& row : drawings) {
+    SCOPED_TRACE(row.file);
+    const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/" + row.file;
+    const std::u16string wide(path.begin(), path.end());
+    OdDbDatabasePtr drawing =
+        apptest::startedApp().readDrawing(OdString(wide.c_str()), true, false, 0x40, OdString());
+    ASSERT_FALSE(drawing.isNull());
+    OdDbLayoutPtr model = OdDbLayout::cast(
+        drawing->findLayoutNamed(OdString(u"Model")).openObjectOrThrow(OdDb::kForWrite).get());
+    CPageSetupDlg dialog(model.get());
+    ASSERT_TRUE(dialog.Create(CPageSetupDlg::IDD));
+    EXPECT_EQ(dialog.m_bFit, 1);
+    EXPECT_EQ(fieldText(dialog, 1139), u"1");
+    EXPECT_EQ(fieldText(dialog, 1140), row.denominator);
+    dialog.DestroyWindow();
+  }
 }
 
 TEST(PageSetupDialog, RefusedShadeDpiShowsTheStoredValue) {

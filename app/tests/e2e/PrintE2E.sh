@@ -3,9 +3,9 @@
 # the page set-up answered with the test printer, A4, extents, fit to paper, centred, landscape,
 # then the print dialog's OK: the job is one A4 landscape PDF whose page holds one diagonal stroke
 # inside the printer's margins, centred in the printable area and as high as it; Ctrl+P again and
-# the page set-up's preview button show the page in the preview. Second start, printing straight
-# onto the printer (no bitmap): the page set-up takes the last settings from PlotConfig.ini, and
-# the page matches the first one.
+# the page set-up's preview button show the page in the preview under its tool bar. Second start,
+# printing straight onto the printer (no bitmap): the page set-up takes the last settings from
+# PlotConfig.ini, and the page matches the first one.
 #   PrintE2E.sh <lumdex-viewer> <Line.dwg> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -28,8 +28,9 @@ fail() {
   rm -f "$ini"
   exit 1
 }
-# place, wait_for.
+# place, wait_for; screen_text, text_holds.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
 within() { # value expected tolerance
   awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { exit !((v - e) <= t && (e - v) <= t) }'
 }
@@ -147,6 +148,9 @@ read -r sw sh sx sy < <(convert "$work/preview.view.png" -crop "$((gw - 8))x$((g
 ((sh > gh * 8 / 10 && sw > gw / 4 && sw < gw * 3 / 4)) ||
   fail "no stroke on the preview's page ($sw x $sh in $gw x $gh)"
 (($(ls "$work/bitmap/spool" | wc -l) == 1)) || fail "the preview made a job"
+# Its tool bar above the page shows while the mouse stays on the page.
+bar=$(screen_text previewbar "$vleft" "$vtop" "$vright" $((vtop + 30)))
+text_holds "$bar" "打印" 0 && text_holds "$bar" "关闭" 0 || fail "the preview's tool bar reads \"$bar\""
 quit
 
 # Straight onto the printer: "获取上一次打印设置" (1017) loads the last settings into the drawing,

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # End to end, on one virtual display: the real program with a fresh profile opens the sample
 # drawing; its output log names the file and its picture shows the Chinese interface as glyphs and
-# the drawing view with the model background, the drawing and its layout tabs. A second start hands its file to the running copy
-# and ends, also after a copy started with "-exit" beside it ended, and at once for a damaged file;
-# after the running copy is killed a new start comes up; "-exit" ends after start-up; a
-# file of an unknown kind goes to the desktop's "open".
+# the drawing view with the model background, the drawing and its layout tabs, in ribbon mode
+# too. A second start hands its file to the running copy and ends, also after a copy started with
+# "-exit" beside it ended, and at once for a damaged file; after the running copy is killed a new
+# start comes up; "-exit" ends after start-up; a file of an unknown kind goes to the desktop's
+# "open".
 # The update host on the loopback brings bulletins and the two desktop alerts.
 #   ViewerE2E.sh <lumdex-viewer> <lumdex_e2e_check> <sample.dwg> <second.dwg> <work folder>
 #                <lumdex_e2e_update_server>
@@ -24,8 +25,9 @@ fail() {
   echo "e2e: $*" >&2
   exit 1
 }
-# wait_for.
+# wait_for, wait_settled.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
 
 # The checker itself refuses missing-glyph boxes: hollow rectangles of one shape.
 convert -size 100x20 xc:white -fill none -stroke black -draw "rectangle 5,3 14,16" \
@@ -135,10 +137,18 @@ registry="$XDG_CONFIG_HOME/Quenrix/registry.reg"
 sed -i 's|^\[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Options\]$|&\n"ApplicationToolMode"="0"|' \
   "$registry"
 grep -q '"ApplicationToolMode"="0"' "$registry" || fail "no tool mode in the profile"
-LUMDEX_GRAB="$work/ribbon.png" LUMDEX_UI_MAP="$work/ribbon.map" timeout 120 "$viewer" "$sample" ||
-  fail "the ribbon start ended with $?"
+# The drawing shows once the program is idle, on the screen as a user sees it.
+LUMDEX_UI_MAP="$work/ribbon.map" "$viewer" "$sample" 2>"$work/ribbon.err" &
+ribbon=$!
+wait_for '[[ -s $work/ribbon.map ]] && grep -q "^view" "$work/ribbon.map"'
+sleep 2.5
+wait_settled
+import -window root "$work/ribbon.png"
+kill -9 "$ribbon"
+wait "$ribbon" 2>/dev/null || true
 grep -q '^menu' "$work/ribbon.map" && fail "a menu bar in ribbon mode"
-"$check" "$work/ribbon.png" "$work/ribbon.map" prompt tabs view || fail "the ribbon picture"
+"$check" "$work/ribbon.png" "$work/ribbon.map" prompt tabs view ink=0.004:view ||
+  fail "the ribbon picture"
 
 # Announcements: the update host serves two bulletins, a pop-up and a newer version. The two
 # alerts come up at the screen's lower right, "LastID" follows the file, a second start fetches

@@ -317,6 +317,10 @@ void OdGsBaseVectorizer::switchPortionLayer(OdDbStub* layerId) {
 }
 
 void OdGsBaseVectorizer::beginPortions(LayerPortion* first) {
+  if (!m_pCurrentPortion && first) {
+    m_drewLayerOffBeforePortions = (vectorizerFlags() & kDrawLayerOff) != 0;
+    setVectorizerFlags(vectorizerFlags() | kDrawLayerOff);
+  }
   m_pCurrentPortion = first;
   m_pPortionLayerId = nullptr;
   m_pLastLayerId = nullptr;
@@ -329,6 +333,8 @@ void OdGsBaseVectorizer::endPortions() {
   switchSelectionGeometry(false);
   LayerPortion* portion = m_pCurrentPortion;
   m_pCurrentPortion = nullptr;
+  if (portion && !m_drewLayerOffBeforePortions)
+    setVectorizerFlags(vectorizerFlags() & ~OdUInt32(kDrawLayerOff));
   if (!portion || portion->geometry.isNull())
     return;
   endMetafile(portion->geometry.get());

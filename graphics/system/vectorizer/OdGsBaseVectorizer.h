@@ -217,10 +217,13 @@ public:
   // Records into portions split by layer while a portion is current.
   void onTraitsModified() override;
   // Starts recording into the portion list whose first portion is given (null stops). The
-  // cached layer is forgotten, so that the first primitive opens its layer's node.
+  // cached layer is forgotten, so that the first primitive opens its layer's node. What lies on
+  // layers that are off is recorded too, into the layer's portions, which play only while the
+  // layer is on: a layer switched on after a regeneration shows without another one.
   void beginPortions(LayerPortion* first);
   LayerPortion* currentPortion() const { return m_pCurrentPortion; }
-  // Closes the current portion's recording (released when empty) and forgets the portion.
+  // Closes the current portion's recording (released when empty) and forgets the portion; layers
+  // that are off hide their geometry again.
   void endPortions();
   // Plays a recording with the value in force meanwhile.
   void playWithValue(const OdRxObject* recording, OdInt32 value);
@@ -350,6 +353,8 @@ private:
   OdGsEntityNode* m_pRecordingNode = nullptr;
   LayerPortion* m_pCurrentPortion = nullptr;
   OdDbStub* m_pPortionLayerId = nullptr;
+  // Whether kDrawLayerOff was set before the portions began.
+  bool m_drewLayerOffBeforePortions = false;
   const OdGiLayerTraitsData* m_pCurrentTraits = nullptr;
   OdGsLayerNode* m_pCurrentNode = nullptr;
   OdGsHighlightBranchPtr m_highlightBranch;

@@ -17,6 +17,7 @@
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/contextual/OdGiTransientManager.h"
 #include "runtime/containers/RxDictionary.h"
@@ -227,6 +228,58 @@ TEST_F(CachedEditRender, ALayerSwitchedOffAndOnOrFrozenAndThawedComesBack) {
       EXPECT_EQ(differences(picture, first), 0);
     }
     expectFresh(step.name);
+  }
+}
+
+// What the cache regenerates while a layer is off (everything, an entity of the layer that
+// moved, a construction line after a pan) shows when the layer comes back on.
+TEST_F(CachedEditRender, ALayerSwitchedOnShowsWhatWasRegeneratedWhileItWasOff) {
+  enum Change { kEverything, kEntityMoved, kPanned };
+  const std::pair<const char*, Change> rows[] = {{"everything regenerated", kEverything},
+                                                 {"an entity of the layer moved", kEntityMoved},
+                                                 {"the view panned", kPanned}};
+  for (const auto& [name, change] : rows) {
+    SCOPED_TRACE(name);
+    m_screen.reset();
+    m_database = m_host.createDatabase(true);
+    const OdDbObjectId layerId = newLayer(u"Walls");
+    OdDbObjectId lineId;
+    {
+      const OdSmartPtr<OdDbLine> line = newLine(20, 40, 180, 60, 1);
+      line->setLayerId(layerId);
+      lineId = append(line.get());
+      const OdSmartPtr<OdDbXline> xline = OdDbXline::createObject();
+      xline->setBasePoint(OdGePoint3d(100, 100, 0));
+      xline->setUnitDir(OdGeVector3d(1, 1, 0));
+      xline->setColorIndex(1);
+      xline->setLayerId(layerId);
+      append(xline.get());
+    }
+    append(newLine(20, 180, 180, 180, 3).get()); // on layer "0"
+    show();
+    ASSERT_GT(pixelsOf(shown(), 0xFF0000), 300);
+
+    const auto switchOff = [&](bool off) {
+      OdDbLayerTableRecord::cast(layerId.openObjectOrThrow(OdDb::kForWrite))->setIsOff(off);
+    };
+    switchOff(true);
+    EXPECT_EQ(pixelsOf(shown(), 0xFF0000), 0);
+    switch (change) {
+    case kEverything:
+      m_screen->helper->gsModel()->invalidate(OdGsModel::kInvalidateAll);
+      break;
+    case kEntityMoved:
+      OdDbEntity::cast(lineId.openObjectOrThrow(OdDb::kForWrite))
+          ->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 50, 0)));
+      break;
+    case kPanned:
+      setView(*m_screen, m_center + OdGeVector3d(60, -20, 0));
+      break;
+    }
+    EXPECT_EQ(pixelsOf(shown(), 0xFF0000), 0) << "while off";
+    switchOff(false);
+    EXPECT_GT(pixelsOf(shown(), 0xFF0000), 100) << "back on";
+    expectFresh("back on");
   }
 }
 
