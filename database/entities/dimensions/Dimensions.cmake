@@ -1,4 +1,4 @@
-# Dimensions: the dimension base class and the standard arrowhead blocks.
+# Dimensions: the dimension entities and the standard arrowhead blocks.
 list(APPEND DBENTITIES_HEADERS
   dimensions/OdDbDimension.h
   dimensions/OdDbDimensionImpl.h
@@ -7,3 +7,5 @@ list(APPEND DBENTITIES_SOURCES
   dimensions/OdDbDimension.cpp
   dimensions/OdDbDimensionFiling.cpp
   dimensions/OdDbStandardArrowBlocks.cpp)
+list(APPEND DBENTITIES_TESTS
+  dimensions/tests/DimensionTest.cpp)

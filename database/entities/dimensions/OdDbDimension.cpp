@@ -1,7 +1,20 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
+#include "database/entities/explode/OdGiDrawObjectForExplode.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
+#include "graphics/vectorise/OdGiGeometry.h"
+#include "runtime/objects/OdError.h"
+
+#include <cmath>
 
 OD_DB_DEFINE_CLASS(OdDbDimension, OdDbEntity, .dwgVersion = 19, .className = u"AcDbDimension")
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbOrdinateDimension, OdDbDimension, OdDbOrdinateDimensionImpl)
@@ -13,7 +26,510 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDb2LineAngularDimension, OdDbDimension, OdDb2LineA
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbRadialDimension, OdDbDimension, OdDbRadialDimensionImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbDiametricDimension, OdDbDimension, OdDbDiametricDimensionImpl)
 
+namespace {
+
+constexpr double kAngleLimit = 1e10;
+const OdChar kConstraintsLayer[] = u"*ADSK_CONSTRAINTS";
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Implementation
+
+OdDbDimensionImpl* OdDbDimensionImpl::getImpl(const OdDbDimension* dimension) {
+  return static_cast<OdDbDimensionImpl*>(OdDbObjectImpl::getImpl(dimension));
+}
+
+void OdDbDimensionImpl::setDimBlockId(const OdDbObjectId& blockId) {
+  m_dimBlockId = blockId;
+  if (!blockId.isNull())
+    m_inMemoryBlock.release();
+}
+
+void OdDbDimensionImpl::setInMemoryBlock(const OdRxObjectPtr& block) {
+  m_inMemoryBlock = block;
+  if (!database())
+    m_dimBlockId.setNull();
+}
+
+OdGeMatrix3d OdDbDimensionImpl::blockTransform() const {
+  const double rotation = std::fabs(m_group54Value) > kAngleLimit ? 0.0 : m_group54Value;
+  return OdGeMatrix3d::planeToWorld(m_normal) *
+         OdGeMatrix3d::translation(
+             OdGeVector3d(m_cloneInsertionPoint.x, m_cloneInsertionPoint.y, m_textPosition.z)) *
+         OdGeMatrix3d::scaling(OdGeScale3d(m_blockScale[0], m_blockScale[1], m_blockScale[2])) *
+         OdGeMatrix3d::rotation(rotation, OdGeVector3d::kZAxis);
+}
+
+OdRxObjectPtr OdDbDimensionImpl::blockForDrawing() const {
+  if (database()) {
+    OdDbObjectPtr block = m_dimBlockId.openObjectOrNull();
+    if (!OdDbBlockTableRecord::cast(block.get()).isNull())
+      return block;
+  }
+  return m_inMemoryBlock;
+}
+
+void OdDbDimensionImpl::setDimensionStyleByName(const OdString& name, OdDbDatabase* database) {
+  if (!database)
+    throw OdError(eNoDatabase);
+  m_dimStyleId = oddbDimStyleIdByName(database, name);
+}
+
+OdDbObjectId oddbDimStyleIdByName(OdDbDatabase* database, const OdString& name) {
+  if (!database)
+    return OdDbObjectId();
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::cast(database->getDimStyleTableId().openObjectOrNull());
+  return table.isNull() ? OdDbObjectId() : table->getAt(name);
+}
+
 void oddbR12ArcPointToWorld(OdDbDimensionImpl* impl) {
   if (impl->m_normal != OdGeVector3d::kZAxis)
     impl->m_arcPoint.transformBy(OdGeMatrix3d::planeToWorld(impl->m_normal));
+}
+
+OdResult OdDbDimensionImpl::transformBy(const OdGeMatrix3d& transform, bool copy) {
+  const OdGeVector3d oldNormal = m_normal;
+  OdGeVector3d newNormal = m_normal;
+  newNormal.transformBy(transform);
+  if (newNormal.isZeroLength(OdGeTol(1e-10)))
+    return eCannotTransformByNonUniformScalingMatrix;
+  newNormal.normalize(OdGeTol(1e-10));
+  const OdGeMatrix3d planeMap =
+      OdGeMatrix3d::worldToPlane(newNormal) * transform * OdGeMatrix3d::planeToWorld(oldNormal);
+  // Angle of a direction in the old plane, mapped into the new one.
+  const auto mapAngle = [&planeMap](double angle) {
+    OdGeVector3d direction(std::cos(angle), std::sin(angle), 0.0);
+    direction.transformBy(planeMap);
+    return std::atan2(direction.y, direction.x);
+  };
+  const OdUInt8 type = dimensionType();
+  // Radial kinds: the leader's far end follows the geometry.
+  OdGePoint3d leaderEnd;
+  const bool radial = type == kRadial || type == kDiametric;
+  if (radial) {
+    OdGeVector3d direction = m_dimLinePoint - m_definitionPoints[2];
+    if (direction.isZeroLength(OdGeTol(1e-10)))
+      direction =
+          OdGeVector3d(std::cos(-m_horizontalRotation), std::sin(-m_horizontalRotation), 0.0);
+    else
+      direction.normalize();
+    leaderEnd = m_definitionPoints[2] + direction * m_leaderLength;
+  }
+
+  m_normal = newNormal;
+  m_dimLinePoint.transformBy(transform);
+  m_textPosition.transformBy(planeMap);
+  if (!database()) {
+    OdGePoint3d insertion(m_cloneInsertionPoint.x, m_cloneInsertionPoint.y, 0.0);
+    insertion.transformBy(planeMap);
+    m_cloneInsertionPoint.set(insertion.x, insertion.y);
+    m_group54Value = mapAngle(std::fabs(m_group54Value) > kAngleLimit ? 0.0 : m_group54Value);
+    m_blockScale[0] *= transform.getXAxis().length();
+    m_blockScale[1] *= transform.getYAxis().length();
+    m_blockScale[2] *= transform.getZAxis().length();
+  }
+
+  switch (type) {
+  case kRotated: {
+    m_definitionPoints[0].transformBy(transform);
+    m_definitionPoints[1].transformBy(transform);
+    const double oblique = std::fabs(m_obliqueAngle) <= 1e-10 ? M_PI_2 : m_obliqueAngle;
+    const double rotation = mapAngle(m_rotation);
+    double newOblique = mapAngle(m_rotation + oblique) - rotation;
+    if (std::fabs(newOblique - M_PI_2) <= 1e-10)
+      newOblique = 0.0;
+    m_rotation = rotation;
+    m_obliqueAngle = newOblique;
+    break;
+  }
+  case kAligned:
+  case kThreePointAngular:
+  case kOrdinate:
+    for (OdGePoint3d& point : m_definitionPoints)
+      point.transformBy(transform);
+    break;
+  case kTwoLineAngular:
+    for (OdGePoint3d& point : m_definitionPoints)
+      point.transformBy(transform);
+    m_arcPoint.transformBy(transform);
+    break;
+  case kRadial:
+  case kDiametric: {
+    m_definitionPoints[2].transformBy(transform);
+    leaderEnd.transformBy(transform);
+    const double length = leaderEnd.distanceTo(m_definitionPoints[2]);
+    m_leaderLength = m_leaderLength < 0.0 ? -length : length;
+    break;
+  }
+  default:
+    break;
+  }
+  if (copy && (type == kRadial || type == kDiametric || type == kOrdinate))
+    m_horizontalRotation = -mapAngle(-m_horizontalRotation);
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Common data
+
+namespace {
+
+OdDbDimensionImpl* implOf(const OdDbDimension* dimension) {
+  return OdDbDimensionImpl::getImpl(dimension);
+}
+
+} // namespace
+
+OdGePoint3d OdDbDimension::textPosition() const {
+  requireOpenForRead();
+  const OdDbDimensionImpl* impl = implOf(this);
+  OdGePoint3d position = impl->m_textPosition;
+  return position.transformBy(OdGeMatrix3d::planeToWorld(impl->m_normal));
+}
+
+void OdDbDimension::setTextPosition(const OdGePoint3d& position) {
+  requireOpenForWrite();
+  OdDbDimensionImpl* impl = implOf(this);
+  OdGePoint3d inPlane = position;
+  impl->m_textPosition = inPlane.transformBy(OdGeMatrix3d::worldToPlane(impl->m_normal));
+}
+
+bool OdDbDimension::isUsingDefaultTextPosition() const {
+  requireOpenForRead();
+  return !implOf(this)->isUserPositioned();
+}
+
+void OdDbDimension::useSetTextPosition() {
+  requireOpenForWrite();
+  implOf(this)->setUserPositioned(true);
+}
+
+void OdDbDimension::useDefaultTextPosition() {
+  requireOpenForWrite();
+  implOf(this)->setUserPositioned(false);
+}
+
+OdGeVector3d OdDbDimension::normal() const {
+  requireOpenForRead();
+  return implOf(this)->m_normal;
+}
+
+void OdDbDimension::setNormal(const OdGeVector3d& normal) {
+  requireOpenForWrite();
+  OdGeVector3d unit = normal;
+  if (unit.isZeroLength())
+    throw OdError(eInvalidInput);
+  implOf(this)->m_normal = unit.normalize();
+}
+
+double OdDbDimension::elevation() const {
+  requireOpenForRead();
+  return implOf(this)->m_textPosition.z;
+}
+
+#define OD_DIMENSION_VALUE(Type, getter, setter, field)                                            \
+  Type OdDbDimension::getter() const {                                                             \
+    requireOpenForRead();                                                                          \
+    return implOf(this)->field;                                                                    \
+  }                                                                                                \
+  void OdDbDimension::setter(Type value) {                                                         \
+    requireOpenForWrite();                                                                         \
+    implOf(this)->field = value;                                                                   \
+  }
+
+OD_DIMENSION_VALUE(double, textRotation, setTextRotation, m_textRotation)
+OD_DIMENSION_VALUE(double, horizontalRotation, setHorizontalRotation, m_horizontalRotation)
+OD_DIMENSION_VALUE(double, measurement, setMeasurement, m_measurement)
+OD_DIMENSION_VALUE(OdInt32, textAttachment, setTextAttachment, m_attachment)
+OD_DIMENSION_VALUE(OdInt32, textLineSpacingStyle, setTextLineSpacingStyle, m_lineSpacingStyle)
+OD_DIMENSION_VALUE(double, textLineSpacingFactor, setTextLineSpacingFactor, m_lineSpacingFactor)
+
+OdString OdDbDimension::dimensionText() const {
+  requireOpenForRead();
+  return implOf(this)->m_dimensionText;
+}
+
+void OdDbDimension::setDimensionText(const OdString& text) {
+  requireOpenForWrite();
+  implOf(this)->m_dimensionText = text;
+}
+
+bool OdDbDimension::dimBlockOwn() const {
+  requireOpenForRead();
+  return implOf(this)->isOwnBlock();
+}
+
+OdDbObjectId OdDbDimension::dimensionStyle() const {
+  requireOpenForRead();
+  return implOf(this)->m_dimStyleId;
+}
+
+void OdDbDimension::setDimensionStyle(const OdDbObjectId& styleId) {
+  OdDbDimensionImpl* impl = implOf(this);
+  if (styleId != impl->m_dimStyleId && !isNewObject()) {
+    if (const OdDbObjectPtr old = impl->m_dimStyleId.openObjectOrNull(OdDb::kForWrite))
+      old->removePersistentReactor(objectId());
+    if (const OdDbObjectPtr style = styleId.openObjectOrNull(OdDb::kForWrite))
+      style->addPersistentReactor(objectId());
+  }
+  requireOpenForWrite();
+  impl->m_dimStyleId = styleId;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The block
+
+OdDbObjectId OdDbDimension::dimBlockId() const {
+  requireOpenForRead();
+  return implOf(this)->m_dimBlockId;
+}
+
+void OdDbDimension::setDimBlockId(const OdDbObjectId& blockId, bool own) {
+  requireOpenForWrite();
+  OdDbDimensionImpl* impl = implOf(this);
+  impl->setDimBlockId(blockId);
+  impl->setOwnBlock(own);
+}
+
+OdGeMatrix3d OdDbDimension::blockTransform() const {
+  requireOpenForRead();
+  return implOf(this)->blockTransform();
+}
+
+void OdDbDimension::resetBlockInsertion() {
+  requireOpenForWrite();
+  OdDbDimensionImpl* impl = implOf(this);
+  impl->m_cloneInsertionPoint = OdGePoint2d::kOrigin;
+  impl->m_textPosition.z = 0.0;
+  impl->m_blockScale[0] = impl->m_blockScale[1] = impl->m_blockScale[2] = 1.0;
+  impl->m_group54Value = 0.0;
+}
+
+OdDbObjectPtr OdDbDimension::dimBlock(OdDb::OpenMode mode) {
+  OdDbDimensionImpl* impl = implOf(this);
+  const auto asBlock = [](const OdDbObjectPtr& object) {
+    if (!object.isNull() && OdDbBlockTableRecord::cast(object.get()).isNull())
+      throw OdError(eNotThatKindOfClass);
+    return object;
+  };
+  OdDbDatabase* db = database();
+  if (db) {
+    if (mode != OdDb::kForWrite)
+      return asBlock(impl->m_dimBlockId.openObjectOrNull(OdDb::kForRead));
+    OdDbObjectPtr block = asBlock(impl->m_dimBlockId.openObjectOrNull(OdDb::kForWrite, true));
+    if (!block.isNull() && impl->isOwnBlock()) {
+      if (block->isErased())
+        block->erase(false);
+      return block;
+    }
+    const OdDbSymbolTablePtr table =
+        OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbBlockTableRecordPtr created = OdDbBlockTableRecord::createObject();
+    created->setName(OdString(u"*D"));
+    const OdDbObjectId id = table->add(created.get());
+    setDimBlockId(id, true);
+    created->openBlockBegin(OdDb::kForRead);
+    created->openBlockEnd(OdDb::kForRead);
+    return created;
+  }
+  if (mode == OdDb::kForWrite) {
+    OdDbObjectPtr block = OdDbObject::cast(impl->inMemoryBlock().get());
+    if (!block.isNull() && impl->isOwnBlock() && block->database())
+      return block;
+    const OdDbBlockTableRecordPtr created = OdDbBlockTableRecord::createObject();
+    created->setName(OdString(u"*D"));
+    setInMemoryDimBlock(created.get());
+    return created;
+  }
+  OdDbObjectPtr block = asBlock(impl->m_dimBlockId.openObjectOrNull(OdDb::kForRead));
+  return block.isNull() ? OdDbObject::cast(impl->inMemoryBlock().get()) : block;
+}
+
+void OdDbDimension::setInMemoryDimBlock(OdDbBlockTableRecord* block) {
+  requireOpenForWrite();
+  implOf(this)->setInMemoryBlock(OdRxObjectPtr(block));
+}
+
+bool OdDbDimension::isOnConstraintsLayer() const {
+  const OdDbSymbolTableRecordPtr layer =
+      OdDbSymbolTableRecord::cast(layerId().openObjectOrNull().get());
+  return !layer.isNull() && layer->getName() == OdString(kConstraintsLayer);
+}
+
+void OdDbDimension::recomputeDimBlock(bool /*forceUpdate*/) {
+  // The block is rebuilt by the recompute extension of the class, when one is attached; without
+  // it the stored block stays as it is.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing and geometry
+
+bool OdDbDimension::isPlanar() const {
+  return true;
+}
+
+OdResult OdDbDimension::getPlane(OdGePlane& plane, OdInt32& planarity) const {
+  requireOpenForRead();
+  const OdDbDimensionImpl* impl = implOf(this);
+  plane.set(impl->m_dimLinePoint, impl->m_normal);
+  planarity = 1;
+  return eOk;
+}
+
+OdUInt32 OdDbDimension::subSetAttributes(OdGiDrawableTraits* traits) const {
+  return OdDbEntity::subSetAttributes(traits) | kDrawableIsEntity | kDrawableIsCompoundObject |
+         0x80;
+}
+
+void OdDbDimension::drawBlock(OdGiGeometry& geometry) const {
+  const OdDbDimensionImpl* impl = implOf(this);
+  const OdRxObjectPtr block = impl->blockForDrawing();
+  const OdGiDrawable* drawable = dynamic_cast<const OdGiDrawable*>(block.get());
+  if (!drawable)
+    return;
+  const OdGeMatrix3d placement = impl->blockTransform();
+  const bool push = !placement.isEqualTo(OdGeMatrix3d::kIdentity);
+  if (!push) {
+    geometry.draw(drawable);
+    return;
+  }
+  geometry.pushModelTransform(placement);
+  struct Pop {
+    OdGiGeometry& geometry;
+    ~Pop() { geometry.popModelTransform(); }
+  } pop{geometry};
+  geometry.draw(drawable);
+}
+
+bool OdDbDimension::subWorldDraw(OdGiWorldDraw* worldDraw) const {
+  requireOpenForRead();
+  if (isOnConstraintsLayer())
+    return false;
+  drawBlock(worldDraw->geometry());
+  return true;
+}
+
+void OdDbDimension::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
+  requireOpenForRead();
+  drawBlock(viewportDraw->geometry());
+}
+
+OdResult OdDbDimension::subExplode(OdRxObjectPtrArray& entities) const {
+  requireOpenForRead();
+  if (isOnConstraintsLayer())
+    return eInvalidInput;
+  OdGiDrawObjectForExplodeDimension drawer;
+  return drawer.explode(this, entities);
+}
+
+OdResult OdDbDimension::explodeGeometry(OdRxObjectPtrArray& entities) const {
+  return explode(entities);
+}
+
+OdResult OdDbDimension::subTransformBy(const OdGeMatrix3d& transform) {
+  if (!transform.isUniformOrthogonal(OdGeTol(1e-10)))
+    return eCannotTransformByNonUniformScalingMatrix;
+  requireOpenForWrite();
+  const OdResult result = implOf(this)->transformBy(transform, false);
+  if (result != eOk)
+    return result;
+  transformXDataBy(transform);
+  return eOk;
+}
+
+OdResult OdDbDimension::subGetTransformedCopy(const OdGeMatrix3d& transform,
+                                              OdSmartPtr<OdDbEntity>& copy) const {
+  if (!transform.isUniformOrthogonal(OdGeTol(1e-10)))
+    return eCannotTransformByNonUniformScalingMatrix;
+  const OdDbDimensionPtr clone = OdDbDimension::castChecked(cloneObject().get());
+  const OdResult result = implOf(clone.get())->transformBy(transform, true);
+  if (result != eOk)
+    return result;
+  clone->transformXDataBy(transform);
+  copy = clone;
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The kinds' points
+
+#define OD_DIMENSION_POINT(Class, getter, setter, expr)                                            \
+  OdGePoint3d Class::getter() const {                                                              \
+    requireOpenForRead();                                                                          \
+    const OdDbDimensionImpl* impl = implOf(this);                                                  \
+    return expr;                                                                                   \
+  }                                                                                                \
+  void Class::setter(const OdGePoint3d& point) {                                                   \
+    requireOpenForWrite();                                                                         \
+    OdDbDimensionImpl* impl = implOf(this);                                                        \
+    expr = point;                                                                                  \
+  }
+#define OD_DIMENSION_DOUBLE(Class, getter, setter, field)                                          \
+  double Class::getter() const {                                                                   \
+    requireOpenForRead();                                                                          \
+    return implOf(this)->field;                                                                    \
+  }                                                                                                \
+  void Class::setter(double value) {                                                               \
+    requireOpenForWrite();                                                                         \
+    implOf(this)->field = value;                                                                   \
+  }
+
+#define OD_LINEAR_DIMENSION(Class)                                                                 \
+  OD_DIMENSION_POINT(Class, firstExtensionOrigin, setFirstExtensionOrigin,                         \
+                     impl->m_definitionPoints[0])                                                  \
+  OD_DIMENSION_POINT(Class, secondExtensionOrigin, setSecondExtensionOrigin,                       \
+                     impl->m_definitionPoints[1])                                                  \
+  OD_DIMENSION_POINT(Class, dimensionLineLocation, setDimensionLineLocation, impl->m_dimLinePoint) \
+  OD_DIMENSION_DOUBLE(Class, obliqueAngle, setObliqueAngle, m_obliqueAngle)
+
+OD_LINEAR_DIMENSION(OdDbAlignedDimension)
+OD_LINEAR_DIMENSION(OdDbRotatedDimension)
+OD_DIMENSION_DOUBLE(OdDbRotatedDimension, rotationAngle, setRotationAngle, m_rotation)
+
+OD_DIMENSION_POINT(OdDb3PointAngularDimension, firstExtensionOrigin, setFirstExtensionOrigin,
+                   impl->m_definitionPoints[0])
+OD_DIMENSION_POINT(OdDb3PointAngularDimension, secondExtensionOrigin, setSecondExtensionOrigin,
+                   impl->m_definitionPoints[1])
+OD_DIMENSION_POINT(OdDb3PointAngularDimension, angleVertex, setAngleVertex,
+                   impl->m_definitionPoints[2])
+OD_DIMENSION_POINT(OdDb3PointAngularDimension, arcLocation, setArcLocation, impl->m_dimLinePoint)
+
+OD_DIMENSION_POINT(OdDb2LineAngularDimension, firstLineStart, setFirstLineStart,
+                   impl->m_definitionPoints[0])
+OD_DIMENSION_POINT(OdDb2LineAngularDimension, firstLineEnd, setFirstLineEnd,
+                   impl->m_definitionPoints[1])
+OD_DIMENSION_POINT(OdDb2LineAngularDimension, secondLineStart, setSecondLineStart,
+                   impl->m_definitionPoints[2])
+OD_DIMENSION_POINT(OdDb2LineAngularDimension, secondLineEnd, setSecondLineEnd, impl->m_dimLinePoint)
+OD_DIMENSION_POINT(OdDb2LineAngularDimension, arcLocation, setArcLocation, impl->m_arcPoint)
+
+OD_DIMENSION_POINT(OdDbRadialDimension, centre, setCentre, impl->m_dimLinePoint)
+OD_DIMENSION_POINT(OdDbRadialDimension, curvePoint, setCurvePoint, impl->m_definitionPoints[2])
+OD_DIMENSION_DOUBLE(OdDbRadialDimension, leaderExtent, setLeaderExtent, m_leaderLength)
+
+OD_DIMENSION_POINT(OdDbDiametricDimension, curvePoint, setCurvePoint, impl->m_definitionPoints[2])
+OD_DIMENSION_POINT(OdDbDiametricDimension, oppositeCurvePoint, setOppositeCurvePoint,
+                   impl->m_dimLinePoint)
+OD_DIMENSION_DOUBLE(OdDbDiametricDimension, leaderExtent, setLeaderExtent, m_leaderLength)
+
+OD_DIMENSION_POINT(OdDbOrdinateDimension, ordinateOrigin, setOrdinateOrigin, impl->m_dimLinePoint)
+OD_DIMENSION_POINT(OdDbOrdinateDimension, featureLocation, setFeatureLocation,
+                   impl->m_definitionPoints[0])
+OD_DIMENSION_POINT(OdDbOrdinateDimension, leaderEnd, setLeaderEnd, impl->m_definitionPoints[1])
+
+bool OdDbOrdinateDimension::measuresXAxis() const {
+  requireOpenForRead();
+  return implOf(this)->isOrdinateX();
+}
+
+void OdDbOrdinateDimension::setMeasureXAxis() {
+  requireOpenForWrite();
+  implOf(this)->setOrdinateX(true);
+}
+
+void OdDbOrdinateDimension::setMeasureYAxis() {
+  requireOpenForWrite();
+  implOf(this)->setOrdinateX(false);
 }

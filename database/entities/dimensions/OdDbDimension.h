@@ -1,28 +1,198 @@
 #pragma once
-// Dimension entities.
+// Dimension entities: the common data of every kind, its filing, the "*D" block that carries
+// the dimension's graphics, drawing and explode; the seven core kinds with their own points.
 
 #include "database/entities/base/OdDbEntity.h"
 
-// "AcDbDimension" (parent "AcDbEntity"), no pseudo-constructor. Until the dimensions read their
-// files, a file filer writes the values an R12 DIMENSION record gave (OdDbDimensionValues) in
-// the DWG and DXF forms of every release; files read them back as proxies.
+class OdGeMatrix3d;
+class OdGiGeometry;
+
+// "AcDbDimension" (parent "AcDbEntity"), no pseudo-constructor.
 class OdDbDimension : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbDimension)
   static void registerClass() { rxInit(); }
   static void unregisterClass() { rxUninit(); }
 
+public:
+  // --- Common data (getters need read access, setters write access) ---
+
+  // The text midpoint in world coordinates (kept in the plane of the normal).
+  OdGePoint3d textPosition() const;
+  void setTextPosition(const OdGePoint3d& position);
+  bool isUsingDefaultTextPosition() const;
+  void useSetTextPosition();
+  void useDefaultTextPosition();
+  OdGeVector3d normal() const;
+  void setNormal(const OdGeVector3d& normal);
+  double elevation() const;
+  OdString dimensionText() const;
+  void setDimensionText(const OdString& text);
+  double textRotation() const;
+  void setTextRotation(double angle);
+  double horizontalRotation() const;
+  void setHorizontalRotation(double angle);
+  // The value of the last recompute; negative while none is known.
+  double measurement() const;
+  void setMeasurement(double value);
+  OdInt32 textAttachment() const;
+  void setTextAttachment(OdInt32 attachment);
+  OdInt32 textLineSpacingStyle() const;
+  void setTextLineSpacingStyle(OdInt32 style);
+  double textLineSpacingFactor() const;
+  void setTextLineSpacingFactor(double factor);
+  bool dimBlockOwn() const;
+  OdDbObjectId dimensionStyle() const;
+  // Moves the dimension's persistent reactor from the old style to the new one (not for a new
+  // object), then stores the id.
+  void setDimensionStyle(const OdDbObjectId& styleId);
+
+  // --- The block ---
+
+  OdDbObjectId dimBlockId() const;
+  // A non-null id releases the in-memory block.
+  void setDimBlockId(const OdDbObjectId& blockId, bool own = true);
+  // The block placement: planeToWorld(normal) x translation(insertion x, y, elevation) x
+  // scaling x rotation.
+  OdGeMatrix3d blockTransform() const;
+  // Puts the block at the identity placement (after a rebuild that drew in place).
+  void resetBlockInsertion();
+  // For write: the own block (un-erased when erased), else a new "*D" block that becomes the
+  // own one; otherwise the block as it is (null for none). OdError_NotThatKindOfClass when the
+  // id names no block.
+  OdSmartPtr<OdDbObject> dimBlock(OdDb::OpenMode mode = OdDb::kForRead);
+  // A block record in no database for a dimension in no database (clears its block id there).
+  void setInMemoryDimBlock(OdDbBlockTableRecord* block);
+  // Whether the dimension's layer is named exactly "*ADSK_CONSTRAINTS".
+  bool isOnConstraintsLayer() const;
+  // Asks the recompute extension of the class for a rebuild; nothing without one.
+  void recomputeDimBlock(bool forceUpdate = true);
+
+  // --- Filing ---
+
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
   void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
   void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
   void writeDxfFieldsR12(OdDbDxfFiler* filer) const override;
+
+  // --- Drawing and geometry ---
+
+  bool isPlanar() const override;
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+  OdResult explodeGeometry(OdRxObjectPtrArray& entities) const override;
 
 protected:
   explicit OdDbDimension(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
+                                 OdSmartPtr<OdDbEntity>& copy) const override;
+
+private:
+  void drawBlock(OdGiGeometry& geometry) const;
 };
 using OdDbDimensionPtr = OdSmartPtr<OdDbDimension>;
-OD_DB_DECLARE_UNREAD_CLASS(OdDbOrdinateDimension, OdDbDimension)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbRotatedDimension, OdDbDimension)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbAlignedDimension, OdDbDimension)
-OD_DB_DECLARE_UNREAD_CLASS(OdDb3PointAngularDimension, OdDbDimension)
-OD_DB_DECLARE_UNREAD_CLASS(OdDb2LineAngularDimension, OdDbDimension)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbRadialDimension, OdDbDimension)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbDiametricDimension, OdDbDimension)
+
+// The record of that name in the database's dimension style table; null when absent.
+OdDbObjectId oddbDimStyleIdByName(OdDbDatabase* database, const OdString& name);
+
+#define OD_DB_DECLARE_DIMENSION_CLASS(ClassName)                                                   \
+  OD_DB_DECLARE_CLASS(ClassName)                                                                   \
+                                                                                                   \
+protected:                                                                                         \
+  explicit ClassName(OdDbObjectImpl* impl) noexcept : OdDbDimension(impl) {}                       \
+                                                                                                   \
+public:
+
+#define OD_DB_DIMENSION_POINT(getter, setter)                                                      \
+  OdGePoint3d getter() const;                                                                      \
+  void setter(const OdGePoint3d& point);
+
+// Aligned: the distance between the two extension-line origins (13, 14); the definition point
+// is the dimension line location.
+class OdDbAlignedDimension : public OdDbDimension {
+  OD_DB_DECLARE_DIMENSION_CLASS(OdDbAlignedDimension)
+  OD_DB_DIMENSION_POINT(firstExtensionOrigin, setFirstExtensionOrigin)
+  OD_DB_DIMENSION_POINT(secondExtensionOrigin, setSecondExtensionOrigin)
+  OD_DB_DIMENSION_POINT(dimensionLineLocation, setDimensionLineLocation)
+  double obliqueAngle() const;
+  void setObliqueAngle(double angle);
+};
+using OdDbAlignedDimensionPtr = OdSmartPtr<OdDbAlignedDimension>;
+
+// Rotated: as aligned, measured along the rotation angle (50).
+class OdDbRotatedDimension : public OdDbDimension {
+  OD_DB_DECLARE_DIMENSION_CLASS(OdDbRotatedDimension)
+  OD_DB_DIMENSION_POINT(firstExtensionOrigin, setFirstExtensionOrigin)
+  OD_DB_DIMENSION_POINT(secondExtensionOrigin, setSecondExtensionOrigin)
+  OD_DB_DIMENSION_POINT(dimensionLineLocation, setDimensionLineLocation)
+  double obliqueAngle() const;
+  void setObliqueAngle(double angle);
+  double rotationAngle() const;
+  void setRotationAngle(double angle);
+};
+using OdDbRotatedDimensionPtr = OdSmartPtr<OdDbRotatedDimension>;
+
+// Three-point angular: extension-line origins (13, 14), vertex (15); the definition point is
+// the arc location.
+class OdDb3PointAngularDimension : public OdDbDimension {
+  OD_DB_DECLARE_DIMENSION_CLASS(OdDb3PointAngularDimension)
+  OD_DB_DIMENSION_POINT(firstExtensionOrigin, setFirstExtensionOrigin)
+  OD_DB_DIMENSION_POINT(secondExtensionOrigin, setSecondExtensionOrigin)
+  OD_DB_DIMENSION_POINT(angleVertex, setAngleVertex)
+  OD_DB_DIMENSION_POINT(arcLocation, setArcLocation)
+};
+using OdDb3PointAngularDimensionPtr = OdSmartPtr<OdDb3PointAngularDimension>;
+
+// Two-line angular: the first line (13, 14), the second line (15, definition point) and the arc
+// location (16; world coordinates in memory, the plane of the normal in files).
+class OdDb2LineAngularDimension : public OdDbDimension {
+  OD_DB_DECLARE_DIMENSION_CLASS(OdDb2LineAngularDimension)
+  OD_DB_DIMENSION_POINT(firstLineStart, setFirstLineStart)
+  OD_DB_DIMENSION_POINT(firstLineEnd, setFirstLineEnd)
+  OD_DB_DIMENSION_POINT(secondLineStart, setSecondLineStart)
+  OD_DB_DIMENSION_POINT(secondLineEnd, setSecondLineEnd)
+  OD_DB_DIMENSION_POINT(arcLocation, setArcLocation)
+};
+using OdDb2LineAngularDimensionPtr = OdSmartPtr<OdDb2LineAngularDimension>;
+
+// Radial: centre (definition point), curve point (15), signed leader length (40).
+class OdDbRadialDimension : public OdDbDimension {
+  OD_DB_DECLARE_DIMENSION_CLASS(OdDbRadialDimension)
+  OD_DB_DIMENSION_POINT(centre, setCentre)
+  OD_DB_DIMENSION_POINT(curvePoint, setCurvePoint)
+  double leaderExtent() const;
+  void setLeaderExtent(double length);
+};
+using OdDbRadialDimensionPtr = OdSmartPtr<OdDbRadialDimension>;
+
+// Diametric: curve point (15), opposite point (definition point), signed leader length (40).
+class OdDbDiametricDimension : public OdDbDimension {
+  OD_DB_DECLARE_DIMENSION_CLASS(OdDbDiametricDimension)
+  OD_DB_DIMENSION_POINT(curvePoint, setCurvePoint)
+  OD_DB_DIMENSION_POINT(oppositeCurvePoint, setOppositeCurvePoint)
+  double leaderExtent() const;
+  void setLeaderExtent(double length);
+};
+using OdDbDiametricDimensionPtr = OdSmartPtr<OdDbDiametricDimension>;
+
+// Ordinate: origin (definition point), feature location (13), leader end (14); X or Y by the
+// X-type flag (group 70 bit 64).
+class OdDbOrdinateDimension : public OdDbDimension {
+  OD_DB_DECLARE_DIMENSION_CLASS(OdDbOrdinateDimension)
+  OD_DB_DIMENSION_POINT(ordinateOrigin, setOrdinateOrigin)
+  OD_DB_DIMENSION_POINT(featureLocation, setFeatureLocation)
+  OD_DB_DIMENSION_POINT(leaderEnd, setLeaderEnd)
+  bool measuresXAxis() const;
+  void setMeasureXAxis();
+  void setMeasureYAxis();
+};
+using OdDbOrdinateDimensionPtr = OdSmartPtr<OdDbOrdinateDimension>;
+
+#undef OD_DB_DIMENSION_POINT
+#undef OD_DB_DECLARE_DIMENSION_CLASS

@@ -6,28 +6,55 @@
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
+#include "runtime/objects/RxObject.h"
 #include "runtime/text/OdString.h"
 
-// The values of an R12 DIMENSION record, kept as the record gives them (points in the plane of
-// the normal where the record keeps them so). The dimension's own drawing and filing take them
-// over later.
+class OdDbDimension;
+class OdDbObject;
+class OdGeMatrix3d;
+
+// The data every dimension keeps. Points: the definition point in world coordinates, the text
+// position and the block insertion point in the plane of the normal (z of the text position is
+// the elevation); the three kind points (DXF 13, 14, 15) and the arc location (16, two-line
+// angular) in world coordinates.
 struct OdDbDimensionValues {
+  // The flags of DXF group 70 besides the type code.
+  enum TypeFlags : OdUInt8 {
+    kOwnBlock = 0x20,
+    kOrdinateX = 0x40,
+    kUserPositioned = 0x80,
+  };
+
   OdGeVector3d m_normal = OdGeVector3d::kZAxis;
   OdGePoint3d m_arcPoint;
   OdDbObjectId m_dimBlockId;
   OdGePoint3d m_dimLinePoint;
   OdGePoint3d m_textPosition;
   OdGePoint2d m_cloneInsertionPoint;
-  OdUInt8 m_typeFlags = 0;
+  // Own block, ordinate X type and user-positioned text (TypeFlags); the own block by default.
+  OdUInt8 m_typeFlags = kOwnBlock;
   OdString m_dimensionText;
   OdGePoint3d m_definitionPoints[3];
   double m_leaderLength = 0.0;
   double m_rotation = 0.0;
   double m_obliqueAngle = 0.0;
   double m_textRotation = 0.0;
+  // The rotation of the block placement (DXF 54).
   double m_group54Value = 0.0;
   double m_horizontalRotation = 0.0;
   OdDbObjectId m_dimStyleId;
+  double m_blockScale[3] = {1.0, 1.0, 1.0};
+  // The value of the last recompute; negative while none is known.
+  double m_measurement = -1.0;
+  OdInt32 m_lineSpacingStyle = 1;
+  double m_lineSpacingFactor = 1.0;
+  OdInt32 m_attachment = 5;
+  bool m_firstArrowFlipped = false;
+  bool m_secondArrowFlipped = false;
+  // Bit 64 of the DWG flags byte, kept as read.
+  bool m_dwgFlag64 = false;
+  // DWG and DXF (280) of release 2010 and later: kept and written back.
+  OdUInt8 m_dimVersion = 0;
 };
 
 class OdDbDimensionImpl : public OdDbEntityImpl, public OdDbDimensionValues {
@@ -41,7 +68,11 @@ public:
     kRadial = 4,
     kThreePointAngular = 5,
     kOrdinate = 6,
+    kArcLength = 8,
+    kJoggedRadius = 9,
   };
+
+  static OdDbDimensionImpl* getImpl(const OdDbDimension* dimension);
 
   virtual OdUInt8 dimensionType() const = 0;
 
@@ -52,25 +83,30 @@ public:
   const OdGePoint3d& arcPoint() const { return m_arcPoint; }
   void setArcPoint(const OdGePoint3d& point) { m_arcPoint = point; }
 
-  // The values of an R12 DIMENSION record (OdDbDimensionValues).
   const OdDbObjectId& dimBlockId() const { return m_dimBlockId; }
-  void setDimBlockId(const OdDbObjectId& blockId) { m_dimBlockId = blockId; }
+  // A non-null id releases the in-memory block.
+  void setDimBlockId(const OdDbObjectId& blockId);
   // The definition point (DXF 10).
   const OdGePoint3d& dimLinePoint() const { return m_dimLinePoint; }
   void setDimLinePoint(const OdGePoint3d& point) { m_dimLinePoint = point; }
-  // The text midpoint (DXF 11): x and y, the elevation as z.
+  // The text midpoint (DXF 11) in the plane of the normal, the elevation as z.
   const OdGePoint3d& textPosition() const { return m_textPosition; }
   void setTextPosition(const OdGePoint3d& point) { m_textPosition = point; }
-  // The insertion point of clones of the dimension's block (DXF 12).
+  // The block insertion point in the plane of the normal (DXF 12 as a world point).
   const OdGePoint2d& cloneInsertionPoint() const { return m_cloneInsertionPoint; }
   void setCloneInsertionPoint(const OdGePoint2d& point) { m_cloneInsertionPoint = point; }
-  // Bits 0x20, 0x40 and 0x80 of the type byte, carried unchanged.
+  // Bits 0x20, 0x40 and 0x80 of DXF group 70.
   OdUInt8 typeFlags() const { return m_typeFlags; }
   void setTypeFlags(OdUInt8 flags) { m_typeFlags = OdUInt8(flags & 0xE0); }
+  bool isOwnBlock() const { return (m_typeFlags & kOwnBlock) != 0; }
+  void setOwnBlock(bool own) { setFlag(kOwnBlock, own); }
+  bool isOrdinateX() const { return (m_typeFlags & kOrdinateX) != 0; }
+  void setOrdinateX(bool xType) { setFlag(kOrdinateX, xType); }
+  bool isUserPositioned() const { return (m_typeFlags & kUserPositioned) != 0; }
+  void setUserPositioned(bool user) { setFlag(kUserPositioned, user); }
   const OdString& dimensionText() const { return m_dimensionText; }
   void setDimensionText(const OdString& text) { m_dimensionText = text; }
-  // The definition points of the type (DXF 13, 14, 15): extension-line or angle points, the
-  // third angle point or the chord point.
+  // The points of the kind (DXF 13, 14, 15).
   const OdGePoint3d& definitionPoint(int index) const { return m_definitionPoints[index]; }
   void setDefinitionPoint(int index, const OdGePoint3d& point) {
     m_definitionPoints[index] = point;
@@ -83,18 +119,44 @@ public:
   void setObliqueAngle(double angle) { m_obliqueAngle = angle; }
   double textRotation() const { return m_textRotation; }
   void setTextRotation(double angle) { m_textRotation = angle; }
-  // The value of DXF group 54.
+  // The rotation of the block placement (DXF 54).
   double group54Value() const { return m_group54Value; }
   void setGroup54Value(double value) { m_group54Value = value; }
   double horizontalRotation() const { return m_horizontalRotation; }
   void setHorizontalRotation(double angle) { m_horizontalRotation = angle; }
   const OdDbObjectId& dimStyleId() const { return m_dimStyleId; }
   void setDimStyleId(const OdDbObjectId& styleId) { m_dimStyleId = styleId; }
+
+  // planeToWorld(normal) x translation(insertion x, y, text z) x scaling x rotation; a rotation
+  // beyond 1e10 counts 0.
+  OdGeMatrix3d blockTransform() const;
+
+  // The block of a dimension outside a database; setting one there clears the block id.
+  const OdRxObjectPtr& inMemoryBlock() const { return m_inMemoryBlock; }
+  void setInMemoryBlock(const OdRxObjectPtr& block);
+
+  // The block drawing uses: the block of the id (opened for read), else the in-memory block.
+  OdRxObjectPtr blockForDrawing() const;
+
+  // Transforms the data: the normal, the definition point, the text position (in the plane),
+  // the block placement of a dimension in no database, and the kind's points. `copy` is set for
+  // a transformed copy (radial, diametric and ordinate kinds then turn the horizontal direction).
+  OdResult transformBy(const OdGeMatrix3d& transform, bool copy);
+
+  // Sets the style by name in the dimension's database (null when none has it); OdError 122
+  // without a database.
+  void setDimensionStyleByName(const OdString& name, OdDbDatabase* database);
+
+private:
+  void setFlag(OdUInt8 flag, bool on) {
+    m_typeFlags = OdUInt8(on ? (m_typeFlags | flag) : (m_typeFlags & ~flag));
+  }
+
+  OdRxObjectPtr m_inMemoryBlock;
 };
 
-// R12 files keep the arc point of a two-line angular dimension in the plane of its normal:
-// moved to world coordinates (plane-to-world of the normal) unless the normal is (0, 0, 1)
-// within the global tolerance.
+// The two-line angular arc location from the plane of the normal to world coordinates, unless
+// the normal is (0, 0, 1) within the global tolerance (files keep it in the plane).
 void oddbR12ArcPointToWorld(OdDbDimensionImpl* impl);
 
 #define OD_DB_DECLARE_DIMENSION_IMPL(ImplClass, type)                                              \

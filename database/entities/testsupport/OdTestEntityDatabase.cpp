@@ -21,6 +21,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
 #include "database/entities/objects/OdDbMlineStyle.h"
@@ -154,6 +155,22 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbFaceRecord>);
   core(u"OdDbFace", OdDbEntity::classDescriptor(), &OdDbFace::pseudoConstructor,
        &setDescriptorOf<OdDbFace>);
+  OdDbDimension::registerClass();
+  OdRxClass* dimension = OdDbDimension::classDescriptor();
+  core(u"OdDbOrdinateDimension", dimension, &OdDbOrdinateDimension::pseudoConstructor,
+       &setDescriptorOf<OdDbOrdinateDimension>);
+  core(u"OdDbRotatedDimension", dimension, &OdDbRotatedDimension::pseudoConstructor,
+       &setDescriptorOf<OdDbRotatedDimension>);
+  core(u"OdDbAlignedDimension", dimension, &OdDbAlignedDimension::pseudoConstructor,
+       &setDescriptorOf<OdDbAlignedDimension>);
+  core(u"OdDb3PointAngularDimension", dimension, &OdDb3PointAngularDimension::pseudoConstructor,
+       &setDescriptorOf<OdDb3PointAngularDimension>);
+  core(u"OdDb2LineAngularDimension", dimension, &OdDb2LineAngularDimension::pseudoConstructor,
+       &setDescriptorOf<OdDb2LineAngularDimension>);
+  core(u"OdDbRadialDimension", dimension, &OdDbRadialDimension::pseudoConstructor,
+       &setDescriptorOf<OdDbRadialDimension>);
+  core(u"OdDbDiametricDimension", dimension, &OdDbDiametricDimension::pseudoConstructor,
+       &setDescriptorOf<OdDbDiametricDimension>);
 
   OdDbColor::registerClass();
   OdDbMaterial::registerClass();
@@ -194,6 +211,7 @@ OdTestEntityScope::~OdTestEntityScope() {
     it->setDescriptor(nullptr);
     odrxUnregisterClass(it->descriptor);
   }
+  OdDbDimension::unregisterClass();
   OdDbFrame::unregisterClass();
   OdDbPlotSettings::unregisterClass();
   OdDbVertex::unregisterClass();

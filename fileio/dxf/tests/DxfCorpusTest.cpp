@@ -95,7 +95,11 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"HATCH", {"AcDbHatch"}},
     {"IMAGE", {"AcDbRasterImage"}},
     {"WIPEOUT", {"AcDbWipeout"}},
-    {"VIEWPORT", {"AcDbViewport"}}};
+    {"VIEWPORT", {"AcDbViewport"}},
+    {"DIMENSION",
+     {"AcDbRotatedDimension", "AcDbAlignedDimension", "AcDb2LineAngularDimension",
+      "AcDbDiametricDimension", "AcDbRadialDimension", "AcDb3PointAngularDimension",
+      "AcDbOrdinateDimension"}}};
 
 // Where a file's counts differ from the reference, and why.
 struct Difference {
@@ -486,7 +490,11 @@ TEST(DxfCorpus, DuplicateHandlesKeepEveryRecord) {
   EXPECT_EQ(counts.layoutKinds.at("AcDbLine"), 111);
   EXPECT_EQ(counts.layoutKinds.at("AcDbText"), 19);
   EXPECT_EQ(counts.layoutKinds.at("AcDbEllipse"), 8);
-  EXPECT_EQ(counts.layoutKinds.at("AcDbProxyEntity"), 7);
+  EXPECT_EQ(counts.layoutKinds.count("AcDbProxyEntity"), 0u);
+  int dimensions = 0;
+  for (const auto& [kind, count] : counts.layoutKinds)
+    dimensions += kind.find("Dimension") != std::string::npos ? count : 0;
+  EXPECT_EQ(dimensions, 7);
   const OdDbSymbolTablePtr layers =
       OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrNull().get());
   for (const char16_t* name : {u"0", u"CK_LEVEL_1", u"DEFPOINTS"}) {

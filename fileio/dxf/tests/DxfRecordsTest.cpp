@@ -3,8 +3,11 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include <numbers>
 
 namespace {
 
@@ -87,7 +90,7 @@ TEST(DxfRecords, ClassesOnlyDeclaredBecomeProxiesThatKeepTheirGroups) {
   EXPECT_NE(objectText.find("100\r\nMyObject\r\n340\r\n31\r\n340\r\n0\r\n"), std::string::npos);
 }
 
-TEST(DxfRecords, ClassesThatCannotReadTheirGroupsLoadAsProxies) {
+TEST(DxfRecords, DimensionRecordsLoadAsTheirClass) {
   DxfEngineScope scope;
   const DxfGroups dimension = {{0, "DIMENSION"},
                                {5, "33"},
@@ -100,24 +103,26 @@ TEST(DxfRecords, ClassesThatCannotReadTheirGroupsLoadAsProxies) {
                                {30, "0.0"},
                                {70, "32"},
                                {100, "AcDbAlignedDimension"},
-                               {13, "0.0"},
-                               {23, "0.0"},
+                               {13, "4.0"},
+                               {23, "5.0"},
                                {33, "0.0"},
+                               {50, "90.0"},
                                {100, "AcDbRotatedDimension"}};
   const OdDbDatabasePtr database =
       loadDxf(scope.host(),
               dxfFile("AC1015", kHandseed,
                       concat({dxfSection("TABLES", kTables), dxfSection("ENTITIES", dimension)})));
-  const OdDbObjectPtr proxy = database->getObjectIdByHandle(OdDbHandle(0x33)).openObjectOrNull();
-  ASSERT_FALSE(OdDbProxyEntity::cast(proxy.get()).isNull());
-  EXPECT_EQ(OdDbProxyEntity::cast(proxy.get())->sourceClassName(),
-            OdString(u"AcDbRotatedDimension"));
-  const OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
-  std::vector<int> codes;
-  for (const OdResBufPtr& group : stuff->m_dxfGroups)
-    codes.push_back(group->groupCode());
-  EXPECT_EQ(codes, (std::vector<int>{100, 2, 10, 70, 100, 13, 100}));
-  EXPECT_NE(writtenDxf(proxy).find("  0\r\nDIMENSION\r\n"), std::string::npos);
+  const OdDbRotatedDimensionPtr read = OdDbRotatedDimension::cast(
+      database->getObjectIdByHandle(OdDbHandle(0x33)).openObjectOrNull().get());
+  ASSERT_FALSE(read.isNull());
+  EXPECT_TRUE(read->dimensionLineLocation().isEqualTo(OdGePoint3d(1, 0, 0)));
+  EXPECT_TRUE(read->firstExtensionOrigin().isEqualTo(OdGePoint3d(4, 5, 0)));
+  EXPECT_NEAR(read->rotationAngle(), std::numbers::pi / 2, 1e-12);
+  EXPECT_TRUE(read->dimBlockOwn());
+  EXPECT_EQ(read->measurement(), -1.0);
+  const std::string text = writtenDxf(read.get());
+  EXPECT_NE(text.find("  0\r\nDIMENSION\r\n"), std::string::npos);
+  EXPECT_NE(text.find("100\r\nAcDbRotatedDimension\r\n"), std::string::npos);
 }
 
 TEST(DxfRecords, RecordsThatFailAreReportedAndDropped) {

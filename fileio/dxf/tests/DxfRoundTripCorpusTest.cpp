@@ -15,6 +15,7 @@
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbMText.h"
@@ -630,10 +631,10 @@ void roundTrip(const std::vector<Form>& forms, Outcome& outcome) {
   }
 }
 
-// Dimensions a DXF file loaded as proxies go out in their own form to a file of their release,
+// Dimensions load as their own classes and go out in their own form to a file of their release,
 // whose CLASSES section names the seven dimension classes under "DIMENSION": reading it back,
-// each record is still made by its type, not as the last class of that name.
-TEST(DxfRoundTripCorpus, DimensionProxiesKeepTheirClass) {
+// each record is still made by its type, not as the last class of that name, and keeps its data.
+TEST(DxfRoundTripCorpus, DimensionsKeepTheirClass) {
   DxfEngineScope scope;
   const OdDbDatabasePtr source =
       scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1018_ascii.dxf"));
@@ -644,6 +645,17 @@ TEST(DxfRoundTripCorpus, DimensionProxiesKeepTheirClass) {
   for (const OdUInt64 handle : {0x514, 0x515, 0x516, 0x51f}) {
     SCOPED_TRACE(handle);
     EXPECT_EQ(backClasses.at(handle), classes.at(handle));
+    const OdDbDimensionPtr before = OdDbDimension::cast(
+        source->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull().get());
+    const OdDbDimensionPtr after =
+        OdDbDimension::cast(back->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull().get());
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull());
+    EXPECT_FALSE(before->dimBlockId().isNull());
+    EXPECT_EQ(after->dimBlockId().getHandle(), before->dimBlockId().getHandle());
+    EXPECT_EQ(after->measurement(), before->measurement());
+    EXPECT_TRUE(after->textPosition().isEqualTo(before->textPosition()));
+    EXPECT_EQ(after->dimensionText(), before->dimensionText());
   }
 }
 

@@ -559,3 +559,22 @@ INSTANTIATE_TEST_SUITE_P(Corpus, RenderSweep,
                          });
 
 } // namespace
+
+// An R12 drawing's dimensions draw their stored blocks: the circle, arc and lines of
+// libredwg/r2.6/dim.dwg lie at y <= 5 and x 2 to 10, its dimensions reach up to y 9.1 and left to
+// x 1, so the drawn pixels form a box at least 0.75 times as tall as wide (about 0.5 without
+// them).
+TEST_F(RenderTool, DimensionsDrawTheirStoredBlocks) {
+  const ExRenderedImage image = render("libredwg/r2.6/dim.dwg");
+  const std::vector<Pixel> pixels = drawn(image);
+  ASSERT_FALSE(pixels.empty());
+  const auto [left, right] =
+      std::minmax_element(pixels.begin(), pixels.end(),
+                          [](const Pixel& a, const Pixel& b) { return a.first < b.first; });
+  const auto [top, bottom] =
+      std::minmax_element(pixels.begin(), pixels.end(),
+                          [](const Pixel& a, const Pixel& b) { return a.second < b.second; });
+  const double width = right->first - left->first + 1;
+  const double height = bottom->second - top->second + 1;
+  EXPECT_GE(height / width, 0.75) << width << " x " << height;
+}

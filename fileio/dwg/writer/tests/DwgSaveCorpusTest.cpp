@@ -7,14 +7,19 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/entities/dimensions/OdDbDimension.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -349,3 +354,77 @@ TEST(DwgSaveCorpus, DamagedSavedCopiesEndInSuccessOrAnError) {
 }
 
 } // namespace
+
+// The dimensions of a drawing, by handle.
+std::map<OdUInt64, OdDbDimensionPtr> dimensionsOf(OdDbDatabase* database) {
+  std::map<OdUInt64, OdDbDimensionPtr> found;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull().get());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+    if (const OdDbDimensionPtr dimension = OdDbDimension::cast(it->entity().get()))
+      found[OdUInt64(dimension->objectId().getHandle())] = dimension;
+  }
+  return found;
+}
+
+// TS1 holds one dimension of six kinds, each with its stored block: they read as their classes,
+// the aligned one explodes into its block without the points, and saves keep their data.
+TEST(DwgSaveCorpus, DimensionsReadAsTheirClassesAndKeepTheirDataThroughSaves) {
+  CorpusScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/2000/TS1.dwg"));
+  const auto dimensions = dimensionsOf(source.get());
+  ASSERT_EQ(dimensions.size(), 6u);
+  std::set<std::string> kinds;
+  for (const auto& [handle, dimension] : dimensions) {
+    kinds.insert(dimension->getRxClass()->name().ansiChars());
+    const OdDbSymbolTableRecordPtr block =
+        OdDbSymbolTableRecord::cast(dimension->dimBlockId().openObjectOrNull().get());
+    ASSERT_FALSE(block.isNull());
+    EXPECT_EQ(std::string(block->getName().ansiChars()).substr(0, 2), "*D");
+    if (const OdDbAlignedDimensionPtr aligned = OdDbAlignedDimension::cast(dimension.get())) {
+      EXPECT_DOUBLE_EQ(aligned->measurement(), 1.813192922173989);
+      OdRxObjectPtrArray pieces;
+      ASSERT_EQ(aligned->explode(pieces), eOk);
+      std::map<std::string, int> counts;
+      for (const OdRxObjectPtr& piece : pieces)
+        ++counts[piece->getRxClass()->name().ansiChars()];
+      EXPECT_EQ(counts,
+                (std::map<std::string, int>{{"AcDbLine", 4}, {"AcDbSolid", 2}, {"AcDbMText", 1}}));
+    }
+  }
+  EXPECT_EQ(kinds.size(), 6u);
+
+  for (const OdDb::DwgVersion release :
+       {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024}) {
+    SCOPED_TRACE(int(release));
+    const OdStreamBufPtr stream = memoryStream({});
+    std::string failure;
+    try {
+      source->writeDrawing(stream, OdDb::kDwg, release);
+    } catch (const OdError& error) {
+      failure = error.description().ansiChars();
+    }
+    ASSERT_EQ(failure, "");
+    stream->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
+    const auto read = dimensionsOf(back.get());
+    ASSERT_EQ(read.size(), dimensions.size());
+    for (const auto& [handle, before] : dimensions) {
+      SCOPED_TRACE(handle);
+      const OdDbDimensionPtr after = read.at(handle);
+      EXPECT_EQ(after->getRxClass(), before->getRxClass());
+      EXPECT_EQ(after->dimBlockId().getHandle(), before->dimBlockId().getHandle());
+      EXPECT_EQ(after->dimensionText(), before->dimensionText());
+      EXPECT_TRUE(after->textPosition().isEqualTo(before->textPosition()));
+      EXPECT_TRUE(after->blockTransform().isEqualTo(before->blockTransform()));
+      if (release >= OdDb::kAC1015)
+        EXPECT_EQ(after->measurement(), before->measurement());
+      OdGePlane beforePlane, afterPlane;
+      OdInt32 planarity = 0;
+      before->getPlane(beforePlane, planarity);
+      after->getPlane(afterPlane, planarity);
+      EXPECT_TRUE(afterPlane.pointOnPlane().isEqualTo(beforePlane.pointOnPlane()));
+    }
+  }
+}
