@@ -253,7 +253,7 @@ void OdDbMlineStyle::audit(OdAuditInfo* auditInfo) {
 void OdDbMlineStyle::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject,
                                    OdDbIdMapping& idMap) {
   OdDbMlineStyleBase::appendToOwner(idPair, ownerObject, idMap);
-  if (!idMap.destDb() || idMap.deepCloneContext() != 3)
+  if (!idMap.destinationDatabase() || idMap.cloneContext() != 3)
     return;
   const OdDbDictionaryPtr owner = OdDbDictionary::cast(ownerObject);
   if (owner.isNull() || !owner->hasEntryWithId(objectId()))

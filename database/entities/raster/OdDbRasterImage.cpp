@@ -675,7 +675,7 @@ OdSmartPtr<OdDbObject> OdDbRasterImage::subDeepClone(OdDbIdMapping& idMap,
   if (definition.isNull())
     return clone;
   OdDbIdPair pair(impl->m_reactorId);
-  if (idMap.compute(pair) && !pair.value().isNull())
+  if (idMap.lookup(pair) && !pair.value().isNull())
     definition->addPersistentReactor(pair.value());
   return clone;
 }
