@@ -8,13 +8,17 @@
 #include "geometry/values/OdGeExtents3d.h"
 #include "runtime/objects/RxObjectImpl.h"
 
-#include <FreeImage.h>
+#include <LumdexTestPaths.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+namespace apptest {
+bool writeBlueRedJpeg(const std::string& path);
+} // namespace apptest
 
 namespace {
 
@@ -54,15 +58,7 @@ TEST(RasterImageView, TheLeaderPicturesShowTheirFileBesideTheDrawing) {
     SCOPED_TRACE(withPicture ? "with the picture" : "without the picture");
     fs::remove(folder / "your name.jpeg");
     if (withPicture) {
-      FIBITMAP* bitmap = FreeImage_Allocate(300, 168, 24);
-      for (unsigned y = 0; y < 168; ++y)
-        for (unsigned x = 0; x < 300; ++x) {
-          RGBQUAD colour = x < 150 ? RGBQUAD{0, 0, 255, 0} : RGBQUAD{255, 0, 0, 0};
-          FreeImage_SetPixelColor(bitmap, x, y, &colour);
-        }
-      ASSERT_TRUE(FreeImage_Save(FIF_JPEG, bitmap, (folder / "your name.jpeg").string().c_str(),
-                                 JPEG_QUALITYSUPERB));
-      FreeImage_Unload(bitmap);
+      ASSERT_TRUE(apptest::writeBlueRedJpeg((folder / "your name.jpeg").string()));
     }
     const std::u16string path = drawing.u16string();
     const OdDbDatabasePtr database = apptest::startedApp().readDrawing(
