@@ -159,16 +159,13 @@ void OdDbRasterImageImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
 
 void OdDbRasterImageImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                            OdDb::DwgVersion version) {
-  if (!m_isWipeout && OdInt32(version) <= 16) {
-    object->erase(true);
+  // R12 and older have no form for images and wipeouts: the writers leave them out and report
+  // them among the entities not saved.
+  if (OdInt32(version) <= 16)
     return;
-  }
   OdDbEntityImpl::decomposeForSave(object, format, version);
-  if (m_isWipeout) {
-    if (OdInt32(version) <= 16)
-      object->erase(true);
+  if (m_isWipeout)
     return;
-  }
   OdDbDatabase* db = object->database();
   OdDbHostAppServices* host = db ? db->appServices() : nullptr;
   if (OdInt32(version) < 17 || OdInt32(version) > 27 || !host || !host->getSAVEROUNDTRIP() ||
