@@ -384,6 +384,9 @@ const Tolerated kTolerated[] = {
     {"MTEXT", 1, "format codes"},
     {"DICTIONARY", 3, "entries of plot settings and of other dictionaries"},
     {"DICTIONARY", 350, "entries of other dictionaries"},
+    // Graphics made again from a picture's corners, read back within the text's rounding.
+    {"IMAGE", 310, "graphics of corners read from text"},
+    {"WIPEOUT", 310, "graphics of corners read from text"},
 };
 
 bool tolerated(const DxfGroups& record, const DxfGroups& other, std::size_t at) {

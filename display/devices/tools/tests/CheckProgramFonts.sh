@@ -16,5 +16,6 @@ ink() { convert "$1" -fill white +opaque black -format "%[fx:round(mean*w*h)]" i
 with=$(ink "$work/fonts.png")
 without=$(ink "$work/bare.png")
 echo "drawn pixels: $with with the program's fonts, $without without"
-((with * 10 > without * 12)) || { echo "the program's fonts were not used" >&2; exit 1; }
+# Without the fonts both pictures would be the same; the strokes add well over 1000 pixels.
+((with > without + 1000)) || { echo "the program's fonts were not used" >&2; exit 1; }
 rm -rf "$work/bare"
