@@ -18,6 +18,7 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/text/OdDbMText.h"
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
 #include "fileio/dxf/OdDbDxfWriter.h"
@@ -128,14 +129,15 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
       if (columns.count(OdUInt64(entities->objectId().getHandle())))
         continue;
       const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
-      // Rays, construction lines, OLE frames and (until their conversion for old releases)
-      // hatches have no R12 form: an R12 file leaves them out.
+      // Rays, construction lines, OLE frames, images, wipeouts and (until their conversion for
+      // old releases) hatches have no R12 form: an R12 file leaves them out.
       // A shape whose shape file is not at hand has no name, and no file holds it (its save
       // warns).
       const OdDbShapePtr shape = OdDbShape::cast(entity);
       const bool noR12Form = !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
                              !OdDbOle2Frame::cast(entity).isNull() ||
-                             !OdDbHatch::cast(entity).isNull();
+                             !OdDbHatch::cast(entity).isNull() ||
+                             !OdDbRasterImage::cast(entity).isNull();
       if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()) &&
           !(r12 && noR12Form) && (shape.isNull() || !shape->name().isEmpty()))
         ++count;
