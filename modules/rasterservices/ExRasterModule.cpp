@@ -559,3 +559,7 @@ OdUInt32 ExRasterModule::mapExtensionToType(const OdString& extension) const {
     name = "a." + name;
   return formatToType(int(FreeImage_GetFIFFromFilename(name.c_str())));
 }
+
+OdRxModule* odrxCreateRasterServicesModule(const OdString& moduleName) {
+  return ExRasterModule::createModule(moduleName);
+}

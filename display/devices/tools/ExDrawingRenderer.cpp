@@ -14,7 +14,7 @@
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGsView.h"
-#include "modules/rasterservices/ExRasterModule.h"
+#include "graphics/vectorise/render/OdRxRasterServices.h"
 #include "platform/win32/module/WinModulePath.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -36,10 +36,9 @@
 
 namespace {
 
-const OdRxStaticModuleEntry kModules[] = {
-    {WinGDIModule::kModuleName, &WinGDIModule::createModule},
-    {ExRasterModule::kModuleName, &ExRasterModule::createModule},
-    {nullptr, nullptr}};
+const OdRxStaticModuleEntry kModules[] = {{WinGDIModule::kModuleName, &WinGDIModule::createModule},
+                                          {u"RxRasterServices", &odrxCreateRasterServicesModule},
+                                          {nullptr, nullptr}};
 
 // The host services without the progress lines on the standard output; fonts found nowhere else
 // come from the program's font folder (its txt.shx and hztxt.shx).

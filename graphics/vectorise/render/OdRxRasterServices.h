@@ -30,3 +30,7 @@ public:
   virtual bool isRasterImageTypeSupported(OdUInt32 type) const;
 };
 using OdRxRasterServicesPtr = OdSmartPtr<OdRxRasterServices>;
+
+// The module's static entry point, for a program's table of linked modules; defined by the raster
+// services module that supplies the interface.
+OdRxModule* odrxCreateRasterServicesModule(const OdString& moduleName);
