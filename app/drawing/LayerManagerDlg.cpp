@@ -2,12 +2,16 @@
 
 #include "app/drawing/LayerTable.h"
 #include "app/resources/Resource.h"
+#include "app/shell/LumdexApp.h"
+#include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/layerfilters/OdLyLayerFilter.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdCmColor.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/values/OdPalette.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -16,6 +20,18 @@ constexpr UINT kCurrentLabel = 1050;
 constexpr UINT kFilterTree = 1128;
 constexpr UINT kLayerList = 321;
 constexpr UINT kCountLabel = 1051;
+// Posted at the end of the dialog's set-up: the dialog is shown when it arrives.
+constexpr UINT kShownMessage = WM_APP + 0x31;
+
+CLayerManagerDlg* s_pShown = nullptr;
+
+// The test hook's screen map ("LUMDEX_UI_MAP") follows the dialog's cells.
+void writeUiMap() {
+  if (const char* map = std::getenv("LUMDEX_UI_MAP"); map && *map)
+    if (CLumdexApp* app = lumdexApp())
+      if (CMainFrame* frame = app->mainFrame())
+        frame->WriteUiMap(map);
+}
 
 // Column titles (string ids) and widths.
 constexpr struct {
@@ -96,12 +112,17 @@ ON_BN_CLICKED(kSetCurrentButton, &CLayerManagerDlg::OnSetCurrentLayer)
 ON_NOTIFY(NM_CLICK, kLayerList, &CLayerManagerDlg::OnClickLayerList)
 ON_NOTIFY(NM_DBLCLK, kLayerList, &CLayerManagerDlg::OnDblClickLayerList)
 ON_NOTIFY(TVN_KEYDOWN, kFilterTree, &CLayerManagerDlg::OnKeyDownFilterTree)
+ON_WM_DESTROY()
+ON_MESSAGE(kShownMessage, &CLayerManagerDlg::OnShown)
 END_MESSAGE_MAP()
 
 CLayerManagerDlg::CLayerManagerDlg(OdDbDatabase* database, CWnd* parent)
     : CDialog(IDD_LAYER_MANAGER, parent), m_pDatabase(database) {}
 
-CLayerManagerDlg::~CLayerManagerDlg() = default;
+CLayerManagerDlg::~CLayerManagerDlg() {
+  if (s_pShown == this)
+    s_pShown = nullptr;
+}
 
 void CLayerManagerDlg::DoDataExchange(CDataExchange* exchange) {
   CDialog::DoDataExchange(exchange);
@@ -148,7 +169,40 @@ BOOL CLayerManagerDlg::OnInitDialog() {
   m_imgCells.Create(IDB_LAYER_CELLS, 12, 0, RGB(0, 0, 128));
   m_wndFilterTree.SetImageList(&m_imgTree, TVSIL_NORMAL);
   FillFilterTree();
+  s_pShown = this;
+  PostMessage(kShownMessage);
   return TRUE;
+}
+
+CLayerManagerDlg* CLayerManagerDlg::Shown() {
+  return s_pShown;
+}
+
+std::vector<std::pair<CString, CRect>> CLayerManagerDlg::OnOffCells() const {
+  std::vector<std::pair<CString, CRect>> cells;
+  if (!m_wndLayerList.m_hWnd)
+    return cells;
+  for (int row = 0; row < m_wndLayerList.GetItemCount(); ++row) {
+    CRect cell;
+    if (!m_wndLayerList.GetSubItemRect(row, 2, LVIR_BOUNDS, cell))
+      continue;
+    m_wndLayerList.ClientToScreen(&cell);
+    const OdDbObjectId layer(reinterpret_cast<OdDbStub*>(m_wndLayerList.GetItemData(row)));
+    cells.emplace_back(nameOf(layer), cell);
+  }
+  return cells;
+}
+
+LRESULT CLayerManagerDlg::OnShown(WPARAM, LPARAM) {
+  writeUiMap();
+  return 0;
+}
+
+void CLayerManagerDlg::OnDestroy() {
+  if (s_pShown == this)
+    s_pShown = nullptr;
+  CDialog::OnDestroy();
+  writeUiMap();
 }
 
 void CLayerManagerDlg::ShowCurrentLayer() {
@@ -239,6 +293,7 @@ void CLayerManagerDlg::ToggleCell(int row, int column) {
   }
   record = nullptr;
   m_wndLayerList.Invalidate();
+  writeUiMap();
 }
 
 void CLayerManagerDlg::OnClickLayerList(NMHDR* header, LRESULT* result) {

@@ -30,6 +30,10 @@ public:
 
   void FillFilterTree();
   void ShowCurrentLayer();
+  // The layer manager shown now, or null.
+  static CLayerManagerDlg* Shown();
+  // Each row's layer name and the screen rectangle of its on/off cell.
+  std::vector<std::pair<CString, CRect>> OnOffCells() const;
   // The visible row and the column under a point of the list's client area; false for none.
   bool HitTestCell(CPoint point, int& row, int& column);
   // The click's action on a cell (name column: the name-column flag only).
@@ -44,6 +48,8 @@ public:
   afx_msg void OnClickLayerList(NMHDR* header, LRESULT* result);
   afx_msg void OnDblClickLayerList(NMHDR* header, LRESULT* result);
   afx_msg void OnKeyDownFilterTree(NMHDR* header, LRESULT* result);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnShown(WPARAM, LPARAM);
   // Removes the filter of the tree item (not the root) after the question; whether it went.
   bool DeleteFilterItem(HTREEITEM item);
 

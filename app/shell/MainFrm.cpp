@@ -4,6 +4,7 @@
 #include "app/browser/LumdexView.h"
 #include "app/convert/ConvertDocs.h"
 #include "app/drawing/DwgViewer.h"
+#include "app/drawing/LayerManagerDlg.h"
 #include "app/drawing/RibbonLayerList.h"
 #include "app/resources/Resource.h"
 #include "app/shell/ChildFrm.h"
@@ -672,6 +673,10 @@ void CMainFrame::WriteUiMap(const char* path) {
       }
     }
   }
+  // The layer manager's on/off cells by layer name ("layer.<name>.on").
+  if (CLayerManagerDlg* layers = CLayerManagerDlg::Shown(); layers && layers->IsWindowVisible())
+    for (const auto& [name, cell] : layers->OnOffCells())
+      write("layer." + name.toNarrow(65001) + ".on", cell);
   // The classic tool bar's buttons by command.
   if (m_wndToolBar.m_hWnd && m_wndToolBar.IsWindowVisible())
     for (int i = 0; i < m_wndToolBar.GetCount(); ++i)

@@ -2,7 +2,8 @@
 # End to end, the drawing view on one virtual display: a line drawing shows its line on black
 # above a tab strip "Model …"; a drawing with paper layouts shows its eight layout tabs in tab
 # order and a click on a tab makes it active; the next-file command loads the next drawing of
-# the browser's folder into the same window, and QUIT then ends the program cleanly; an unknown
+# the browser's folder into the same window, and QUIT then ends the program cleanly; a layer
+# switched off and on in the layer manager leaves and comes back to the screen; an unknown
 # display device gives message 363 and the program keeps running until QUIT.
 #   DrawingViewE2E.sh <lumdex-viewer> <lumdex_e2e_check> <corpus> <work folder>
 set -euo pipefail
@@ -33,8 +34,9 @@ profile() {
     "$folder" "$2" >"$home/.config/Quenrix/registry.reg"
   export HOME=$home XDG_CONFIG_HOME=$home/.config
 }
-# place, centre, wait_for.
+# place, centre, wait_for; wait_settled.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
 focus() {
   for window in $(xdotool search --pid "$1" --name "^Tuvexa"); do
     xdotool windowfocus --sync "$window" || true
@@ -110,6 +112,58 @@ next=$(grep "打开文件<" "$work/tabs.log" | tail -1)
 [[ $next != *PolyLine2D.dwg* ]] || fail "the next file is the same: $next"
 wait_for '! grep -q "^layouttab\.A0" "$work/tabs.map"'
 quit_running "$work/tabs.map"
+
+# Layers: in the layer manager (tool bar button 32804) a click on the bulb of "Tavolo 3" changes
+# its icon, and after OK the layer's entities have left the drawing on the screen; the same click
+# again brings them back, pixel for pixel.
+profile layers WinGDI.txv
+# No scripted answers here: the layer manager must stay open for the clicks.
+env -u LUMDEX_RESPONDER LUMDEX_UI_MAP="$work/layers.map" "$viewer" \
+  "$corpus/libredwg/example_2000.dwg" \
+  2>"$work/layers.err" &
+running=$!
+wait_for '[[ -s $work/layers.map ]] && grep -q "^button\.32804" "$work/layers.map"'
+sleep 2.5
+focus "$running"
+read -r vleft vtop vright vbottom < <(place view "$work/layers.map")
+# The drawing view once the screen is idle, the mouse outside it.
+view_shot() {
+  xdotool mousemove 5 $((vtop + 5))
+  wait_settled
+  import -window root -crop "$((vright - vleft))x$((vbottom - vtop))+$vleft+$vtop" +repage \
+    "$work/$1.png"
+}
+lit() { # the pixels of a picture that are not black
+  convert "$1" -fill white +opaque black -fill black -opaque black -format "%[fx:int(mean*w*h)]" info:
+}
+switch_layer() { # name of the pictures
+  local x y
+  read -r x y < <(centre button.32804 "$work/layers.map")
+  xdotool mousemove "$x" "$y" click 1
+  wait_for 'grep -q "^layer\.Tavolo 3\.on" "$work/layers.map"'
+  sleep 1
+  read -r x y < <(centre "layer.Tavolo 3.on" "$work/layers.map")
+  import -window root -crop 16x16+$((x - 8))+$((y - 8)) +repage "$work/$1.bulb-before.png"
+  xdotool mousemove "$x" "$y" click 1
+  sleep 1
+  import -window root -crop 16x16+$((x - 8))+$((y - 8)) +repage "$work/$1.bulb-after.png"
+  changed=$(compare -metric AE "$work/$1.bulb-before.png" "$work/$1.bulb-after.png" null: 2>&1 ||
+    true)
+  ((${changed%%.*} > 0)) || fail "$1: the bulb did not change"
+  xdotool key Return
+  wait_for '! grep -q "^layer\." "$work/layers.map"'
+}
+view_shot layers-first
+first=$(lit "$work/layers-first.png")
+switch_layer layers-off
+view_shot layers-off
+off=$(lit "$work/layers-off.png")
+((off > 0 && off * 10 < first * 9)) || fail "the layer's entities stayed: $off of $first lit pixels"
+switch_layer layers-on
+view_shot layers-on
+back=$(compare -metric AE "$work/layers-first.png" "$work/layers-on.png" null: 2>&1 || true)
+((${back%%.*} == 0)) || fail "the layer came back in another picture ($back pixels differ)"
+quit_running "$work/layers.map"
 
 # An unknown display device: message 363, a window without graphics, QUIT ends the program.
 for device in NoSuch.txv WinDirectX.txv; do
