@@ -19,7 +19,49 @@ struct OdGiPixelFormat {
   OdUInt8 bitsPerPixel = 0;
 
   bool operator==(const OdGiPixelFormat& other) const = default;
+
+  // All nine fields equal, the alpha fields included.
+  bool isEqualTo(const OdGiPixelFormat& other) const { return *this == other; }
+  bool isEqual(const OdGiPixelFormat& other) const { return *this == other; }
+  // The layouts read directly: red, green, blue bytes (RGB24); blue, green, red (BGR24); 5-5-5
+  // with blue lowest (BGR555); the 32-bit forms with alpha in the fourth byte. Alpha fields are
+  // not examined by the 24- and 16-bit tests.
+  bool isRgb24() const { return channels(24, 0, 16); }
+  bool isBgr24() const { return channels(24, 16, 0); }
+  bool isBgr555() const {
+    return bitsPerPixel == 16 && redOffset == 10 && numRedBits == 5 && greenOffset == 5 &&
+           numGreenBits == 5 && blueOffset == 0 && numBlueBits == 5;
+  }
+  bool isRgba32() const { return channels(32, 0, 16) && alphaOffset == 24 && numAlphaBits == 8; }
+  bool isBgra32() const { return channels(32, 16, 0) && alphaOffset == 24 && numAlphaBits == 8; }
+  bool isRGB() const { return isRgb24(); }
+  bool isBGR() const { return isBgr24(); }
+  bool is16bitBGR() const { return isBgr555(); }
+  bool isRGBA() const { return isRgba32(); }
+  bool isBGRA() const { return isBgra32(); }
+
+  // The formats the engine produces.
+  static constexpr OdGiPixelFormat bgra32() { return {16, 8, 8, 8, 0, 8, 24, 8, 32}; }
+  static constexpr OdGiPixelFormat bgr24() { return {16, 8, 8, 8, 0, 8, 0, 0, 24}; }
+  static constexpr OdGiPixelFormat bgr555() { return {10, 5, 5, 5, 0, 5, 0, 0, 16}; }
+
+private:
+  constexpr bool channels(OdUInt8 bits, OdUInt8 red, OdUInt8 blue) const {
+    return bitsPerPixel == bits && redOffset == red && numRedBits == 8 && greenOffset == 8 &&
+           numGreenBits == 8 && blueOffset == blue && numBlueBits == 8;
+  }
 };
+using OdGiRasterPixelFormat = OdGiPixelFormat;
+
+// The byte order of a pixel or palette entry: 1 red, green, blue; 2 blue, green, red; 3 red,
+// green, blue, alpha; 4 blue, green, red, alpha. OdError 3 for any other format.
+int odgiPixelLayoutCode(const OdGiPixelFormat& format);
+// Bytes per scan line of a device-independent bitmap: the width's bits rounded up to bytes, then
+// to a multiple of 4 (0 for a zero product).
+OdUInt32 odgiScanLineSizeAligned4(OdUInt32 width, OdUInt32 bitsPerPixel);
+
+class OdGiRasterImage;
+using OdGiRasterImagePtr = OdSmartPtr<OdGiRasterImage>;
 
 class OdGiRasterImage : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiRasterImage);
@@ -49,35 +91,27 @@ public:
   // the image.
   virtual void scanLines(OdUInt8* buffer, OdUInt32 first, OdUInt32 count) const;
   // The pixels in place; null when the image does not keep them in one block.
-  virtual const OdUInt8* scanLines() const { return nullptr; }
+  virtual const OdUInt8* scanLinesData() const { return nullptr; }
+  // The transparent palette index; -1 for none.
+  virtual OdInt32 transparentColor() const { return -1; }
+  // The image-source code and the second image parameter; -1 when undefined.
+  virtual OdInt32 imageSource() const { return -1; }
+  virtual OdInt32 rasterParamB() const { return -1; }
+  // 0 for every image of the engine; wrappers forward it.
+  virtual OdUInt32 rasterQueryA() const { return 0; }
+
+  // A rectangle of this image (x, y, width and height clamped to it), over this image.
+  OdGiRasterImagePtr crop(OdUInt32 x, OdUInt32 y, OdUInt32 width, OdUInt32 height) const;
+  // This image when its source already is `source` or it can take the code itself, else a
+  // wrapper over it that reports the code.
+  OdGiRasterImagePtr changeImageSource(OdInt32 source);
+  // A copy in another layout through the module "RasterProcessor" (brightness and contrast 0 to
+  // 100, 50 neutral; fade 0 to 100 per cent towards `backgroundColor`, a 0x00BBGGRR word);
+  // `target` describes the wanted result (null: this image's layout). OdError_NotThatKindOfClass
+  // when no conversion is available.
+  OdGiRasterImagePtr convert(bool convertPaletteToRgb = true, double brightness = 50.0,
+                             double contrast = 50.0, double fade = 0.0,
+                             OdUInt32 backgroundColor = 0, bool flipX = false, bool flipY = false,
+                             bool rotate90 = false, const OdGiRasterImage* target = nullptr,
+                             bool premultiplyAlpha = false) const;
 };
-
-using OdGiRasterImagePtr = OdSmartPtr<OdGiRasterImage>;
-
-// The description of an image still to be made: its size, depth, pixel format and alignment,
-// and no pixels.
-class OdGiRasterImageDesc : public OdGiRasterImage {
-public:
-  // An empty description (reference count 1).
-  static OdSmartPtr<OdGiRasterImageDesc> createObject();
-
-  OdUInt32 pixelWidth() const override { return m_width; }
-  OdUInt32 pixelHeight() const override { return m_height; }
-  OdUInt32 colorDepth() const override { return m_colorDepth; }
-  OdGiPixelFormat pixelFormat() const override { return m_pixelFormat; }
-  OdUInt32 scanLinesAlignment() const override { return m_alignment; }
-
-  void setPixelWidth(OdUInt32 width) { m_width = width; }
-  void setPixelHeight(OdUInt32 height) { m_height = height; }
-  void setColorDepth(OdUInt32 depth) { m_colorDepth = depth; }
-  void setPixelFormat(const OdGiPixelFormat& format) { m_pixelFormat = format; }
-  void setScanLinesAlignment(OdUInt32 alignment) { m_alignment = alignment; }
-
-private:
-  OdUInt32 m_width = 0;
-  OdUInt32 m_height = 0;
-  OdUInt32 m_colorDepth = 0;
-  OdGiPixelFormat m_pixelFormat;
-  OdUInt32 m_alignment = 4;
-};
-using OdGiRasterImageDescPtr = OdSmartPtr<OdGiRasterImageDesc>;

@@ -299,7 +299,7 @@ bool exRasterWriteBmp(const OdGiRasterImage* image, OdStreamBuf* stream) {
       image->paletteData(palette.data());
       stream->putBytes(palette.data(), paletteBytes);
     }
-    if (const OdUInt8* data = image->scanLines(); data && lineSize * height > 0) {
+    if (const OdUInt8* data = image->scanLinesData(); data && lineSize * height > 0) {
       stream->putBytes(data, OdUInt32(lineSize * height));
     } else {
       std::vector<OdUInt8> line(static_cast<std::size_t>(lineSize));

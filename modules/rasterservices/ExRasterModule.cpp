@@ -357,7 +357,7 @@ void OdExGiRasterImage::scanLines(OdUInt8* buffer, OdUInt32 first, OdUInt32 coun
     std::memcpy(buffer, m_pixels.asArrayPtr() + first * lineSize, std::size_t(count * lineSize));
 }
 
-const OdUInt8* OdExGiRasterImage::scanLines() const {
+const OdUInt8* OdExGiRasterImage::scanLinesData() const {
   return m_pixels.isEmpty() ? nullptr : m_pixels.asArrayPtr();
 }
 
@@ -476,6 +476,96 @@ bool ExRasterModule::saveRasterImage(const OdGiRasterImage* image, const OdStrin
     return saveRasterImage(image, type, stream.get(), options);
   } catch (const OdError&) {
     return false;
+  }
+}
+
+bool ExRasterModule::saveRasterImage(const OdGiRasterImage* image, const OdString& fileName,
+                                     const OdUInt32* options) {
+  const std::string name = narrow(fileName);
+  OdUInt32 type = kUnknown;
+  if (name.size() >= 4) {
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (tail == ".bmp")
+      type = kBMP;
+  }
+  if (type == kUnknown)
+    type = formatToType(int(FreeImage_GetFIFFromFilename(name.c_str())));
+  if (type == kUnknown)
+    return false;
+  return saveRasterImage(image, fileName, type, options);
+}
+
+bool ExRasterModule::convertRasterImage(OdStreamBuf* source, OdStreamBuf* destination,
+                                        OdUInt32 type, const OdUInt32* sourceOptions,
+                                        const OdUInt32* destinationOptions) {
+  const int format = typeToFormat(type);
+  if (format < 0 || !source || !destination)
+    return false;
+  try {
+    const OdUInt64 start = source->tell();
+    IoHandle in = makeHandle(source, false);
+    const FREE_IMAGE_FORMAT identified = FreeImage_GetFileTypeFromHandle(&in.io, &in, 16);
+    source->seek(OdInt64(start), 0);
+    OdUInt32 expected = kUnknown;
+    if (hasOption(sourceOptions, kFormatKey, &expected) && expected != kUnknown &&
+        typeToFormat(expected) != int(identified))
+      return false;
+    if (identified == FIF_UNKNOWN)
+      return false;
+    Bitmap bitmap(FreeImage_LoadFromHandle(identified, &in.io, &in, 0));
+    if (!bitmap)
+      return false;
+    // A GIF holds 8 bits at most: colour pictures are quantised, not turned grey.
+    if (format == FIF_GIF && FreeImage_GetBPP(bitmap.get()) > 8) {
+      Bitmap colour(FreeImage_GetBPP(bitmap.get()) == 24 ? nullptr
+                                                         : FreeImage_ConvertTo24Bits(bitmap.get()));
+      bitmap.reset(FreeImage_ColorQuantize(colour ? colour.get() : bitmap.get(), FIQ_WUQUANT));
+      if (!bitmap)
+        return false;
+    }
+    IoHandle out = makeHandle(destination, true);
+    if (!FreeImage_SaveToHandle(FREE_IMAGE_FORMAT(format), bitmap.get(), &out.io, &out,
+                                saveFlags(type, destinationOptions)))
+      return false;
+    destination->seek(0, 0);
+    return true;
+  } catch (const OdError&) {
+    return false;
+  }
+}
+
+OdUInt32 ExRasterModule::getImageFormat(OdStreamBuf* stream) const {
+  if (!stream)
+    return kUnknown;
+  try {
+    const OdUInt64 start = stream->tell();
+    OdUInt8 magic[2] = {};
+    if (stream->length() - start >= 2)
+      stream->getBytes(magic, 2);
+    stream->seek(OdInt64(start), 0);
+    if (magic[0] == 'B' && magic[1] == 'M')
+      return kBMP;
+    IoHandle handle = makeHandle(stream, false);
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&handle.io, &handle, 16);
+    stream->seek(OdInt64(start), 0);
+    return formatToType(int(format));
+  } catch (const OdError&) {
+    return kUnknown;
+  }
+}
+
+OdUInt32 ExRasterModule::getImageFormat(const OdString& fileName) const {
+  try {
+    OdRxSystemServices* system = odrxSystemServices();
+    if (!system)
+      return kUnknown;
+    const OdStreamBufPtr stream =
+        system->createFile(fileName, OdFile::kRead, OdFile::kDenyNo, OdFile::kOpenExisting);
+    return getImageFormat(stream.get());
+  } catch (const OdError&) {
+    return kUnknown;
   }
 }
 

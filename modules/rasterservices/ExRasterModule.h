@@ -22,7 +22,7 @@ public:
   OdUInt32 paletteDataSize() const override { return m_palette.length(); }
   void paletteData(OdUInt8* buffer) const override;
   void scanLines(OdUInt8* buffer, OdUInt32 first, OdUInt32 count) const override;
-  const OdUInt8* scanLines() const override;
+  const OdUInt8* scanLinesData() const override;
 
   OdUInt32 m_width = 0;
   OdUInt32 m_height = 0;
@@ -65,15 +65,29 @@ public:
                        const OdUInt32* options = nullptr) override;
   // To a file; false when it cannot be created or written.
   bool saveRasterImage(const OdGiRasterImage* image, const OdString& fileName, OdUInt32 type,
-                       const OdUInt32* options = nullptr);
+                       const OdUInt32* options = nullptr) override;
+  // To a file whose type comes from its name: ".bmp" in any case, else FreeImage's format of
+  // the name; false for an unknown type.
+  bool saveRasterImage(const OdGiRasterImage* image, const OdString& fileName,
+                       const OdUInt32* options) override;
+  // The picture of `source` (of the "FMT " type in `sourceOptions`, when given) written to
+  // `destination` in `type` with the save options of `destinationOptions`; the destination is
+  // rewound after a successful save.
+  bool convertRasterImage(OdStreamBuf* source, OdStreamBuf* destination, OdUInt32 type,
+                          const OdUInt32* sourceOptions = nullptr,
+                          const OdUInt32* destinationOptions = nullptr) override;
+  // The type of the data at the stream's position (which is kept), or of a file's contents;
+  // kUnknown when unknown or unreadable.
+  OdUInt32 getImageFormat(OdStreamBuf* stream) const override;
+  OdUInt32 getImageFormat(const OdString& fileName) const override;
   bool isRasterImageTypeSupported(OdUInt32 type) const override;
   // "BMP ", then the codes of the enabled formats 1 to 34.
-  OdArray<OdUInt32> getRasterImageTypes() const;
+  OdArray<OdUInt32> getRasterImageTypes() const override;
   // ".jpg" and "JPEG - JFIF Compliant (*.jpg;*.jif;*.jpeg;*.jpe)" for "JPEG"; empty for types
   // that cannot be written.
-  OdString mapTypeToExtension(OdUInt32 type, OdString* filter) const;
+  OdString mapTypeToExtension(OdUInt32 type, OdString* filter) const override;
   // The type of an extension ("jpg") or file name ("A.JPG"); kUnknown when unknown.
-  OdUInt32 mapExtensionToType(const OdString& extension) const;
+  OdUInt32 mapExtensionToType(const OdString& extension) const override;
 
   // The code of a FreeImage format number (kUnknown outside 0 to 34), and the format of the six
   // codes that can be written ("BMP ", "JPEG", "PNG ", "TGA ", "TIFF", "GIF "; else -1).

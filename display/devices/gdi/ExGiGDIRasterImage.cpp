@@ -39,7 +39,7 @@ struct ImagePixels {
   explicit ImagePixels(const OdGiRasterImage& image)
       : width(image.pixelWidth()), height(image.pixelHeight()), depth(image.colorDepth()),
         lineSize(image.scanLineSize()) {
-    const OdUInt8* direct = image.scanLines();
+    const OdUInt8* direct = image.scanLinesData();
     if (direct) {
       bits.assign(direct, direct + std::size_t(lineSize) * height);
     } else {

@@ -124,6 +124,6 @@ void ExGsGDIBitmapVectorizeDevice::scanLines(OdUInt8* buffer, OdUInt32 first,
   m_image.copyScanLines(buffer, first, count);
 }
 
-const OdUInt8* ExGsGDIBitmapVectorizeDevice::scanLines() const {
+const OdUInt8* ExGsGDIBitmapVectorizeDevice::scanLinesData() const {
   return m_image.bits();
 }

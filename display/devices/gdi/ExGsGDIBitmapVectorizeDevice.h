@@ -46,7 +46,7 @@ public:
   OdUInt32 paletteDataSize() const override;
   void paletteData(OdUInt8* buffer) const override;
   void scanLines(OdUInt8* buffer, OdUInt32 first, OdUInt32 count) const override;
-  const OdUInt8* scanLines() const override;
+  const OdUInt8* scanLinesData() const override;
 
 private:
   GsDIBSection m_image;

@@ -19,6 +19,42 @@ bool OdRxRasterServices::saveRasterImage(const OdGiRasterImage*, OdUInt32, OdStr
   return false;
 }
 
+bool OdRxRasterServices::saveRasterImage(const OdGiRasterImage*, const OdString&, OdUInt32,
+                                         const OdUInt32*) {
+  return false;
+}
+
+bool OdRxRasterServices::saveRasterImage(const OdGiRasterImage*, const OdString&, const OdUInt32*) {
+  return false;
+}
+
+bool OdRxRasterServices::convertRasterImage(OdStreamBuf*, OdStreamBuf*, OdUInt32, const OdUInt32*,
+                                            const OdUInt32*) {
+  return false;
+}
+
+OdArray<OdUInt32> OdRxRasterServices::getRasterImageTypes() const {
+  return OdArray<OdUInt32>();
+}
+
+OdString OdRxRasterServices::mapTypeToExtension(OdUInt32, OdString* filter) const {
+  if (filter)
+    *filter = OdString();
+  return OdString();
+}
+
+OdUInt32 OdRxRasterServices::mapExtensionToType(const OdString&) const {
+  return 0xFFFFFFFF;
+}
+
+OdUInt32 OdRxRasterServices::getImageFormat(OdStreamBuf*) const {
+  return 0xFFFFFFFF;
+}
+
+OdUInt32 OdRxRasterServices::getImageFormat(const OdString&) const {
+  return 0xFFFFFFFF;
+}
+
 bool OdRxRasterServices::isRasterImageTypeSupported(OdUInt32) const {
   return false;
 }

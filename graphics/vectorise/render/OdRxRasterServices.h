@@ -4,7 +4,9 @@
 // registers its descriptor; the raster subsystem supplies the module, which callers load by name.
 
 #include "graphics/vectorise/OdGiRasterImage.h"
+#include "runtime/containers/OdArray.h"
 #include "runtime/system/RxModule.h"
+#include "runtime/text/OdString.h"
 
 class OdStreamBuf;
 
@@ -28,6 +30,26 @@ public:
                                const OdUInt32* options = nullptr);
   // Whether the format can be read and written; none by default.
   virtual bool isRasterImageTypeSupported(OdUInt32 type) const;
+  // Writes the image to a file in the format, or in the format its name gives; false when it
+  // cannot (by default).
+  virtual bool saveRasterImage(const OdGiRasterImage* image, const OdString& fileName,
+                               OdUInt32 type, const OdUInt32* options = nullptr);
+  virtual bool saveRasterImage(const OdGiRasterImage* image, const OdString& fileName,
+                               const OdUInt32* options);
+  // The picture read from `source` written to `destination` in the format; false when it cannot
+  // (by default).
+  virtual bool convertRasterImage(OdStreamBuf* source, OdStreamBuf* destination, OdUInt32 type,
+                                  const OdUInt32* sourceOptions = nullptr,
+                                  const OdUInt32* destinationOptions = nullptr);
+  // The formats that can be read and written; none by default.
+  virtual OdArray<OdUInt32> getRasterImageTypes() const;
+  // The default extension (".jpg") of a format and its file-dialog filter; empty by default.
+  virtual OdString mapTypeToExtension(OdUInt32 type, OdString* filter) const;
+  // The format of an extension or file name; 0xFFFFFFFF (unknown) by default.
+  virtual OdUInt32 mapExtensionToType(const OdString& extension) const;
+  // The format of the data at the stream's position (kept) or of a file; unknown by default.
+  virtual OdUInt32 getImageFormat(OdStreamBuf* stream) const;
+  virtual OdUInt32 getImageFormat(const OdString& fileName) const;
 };
 using OdRxRasterServicesPtr = OdSmartPtr<OdRxRasterServices>;
 

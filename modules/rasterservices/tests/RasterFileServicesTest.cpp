@@ -267,3 +267,95 @@ TEST_F(RasterFileServices, TiffOrientationTurnsTiffOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// A JPEG of the test picture with an EXIF segment holding orientation 6, after its start marker.
+std::string jpegWithOrientation6() {
+  FIBITMAP* bitmap = Picture::bitmap();
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  EXPECT_TRUE(FreeImage_SaveToMemory(FIF_JPEG, bitmap, memory, JPEG_QUALITYSUPERB));
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  std::string jpeg(reinterpret_cast<const char*>(data), size);
+  FreeImage_CloseMemory(memory);
+  FreeImage_Unload(bitmap);
+  // Big-endian TIFF header and one directory entry: tag 274, type 3, count 1, value 6.
+  const std::string exif(
+      "Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+  std::string segment = "\xFF\xE1";
+  segment += char((exif.size() + 2) >> 8);
+  segment += char((exif.size() + 2) & 0xFF);
+  segment += exif;
+  return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+} // namespace
+
+TEST_F(RasterFileServices, JpegOrientationIsLeftAsStored) {
+  const std::string bytes = jpegWithOrientation6();
+  // FreeImage sees the tag...
+  FIMEMORY* memory = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                          DWORD(bytes.size()));
+  FIBITMAP* bitmap = FreeImage_LoadFromMemory(FIF_JPEG, memory, 0);
+  ASSERT_NE(bitmap, nullptr);
+  FITAG* tag = nullptr;
+  EXPECT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, bitmap, "Orientation", &tag));
+  FreeImage_Unload(bitmap);
+  FreeImage_CloseMemory(memory);
+  // ...and the services turn TIFF data only.
+  const OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(4096);
+  stream->putBytes(bytes.data(), OdUInt32(bytes.size()));
+  stream->rewind();
+  const OdGiRasterImagePtr image = m_services->loadRasterImage(stream.get());
+  expectPicture(image.get(), false);
+}
+
+TEST_F(RasterFileServices, ImageFormatsConversionAndSavingByName) {
+  const OdString png = write("c.png", FIF_PNG);
+  EXPECT_EQ(m_services->getImageFormat(png), OdRxRasterServices::kPNG);
+  EXPECT_EQ(m_services->getImageFormat(write("c.bmp", FIF_BMP)), OdRxRasterServices::kBMP);
+  EXPECT_EQ(m_services->getImageFormat(OdString(u"/no/such/file.png")), ExRasterModule::kUnknown);
+
+  // The stream form keeps the position.
+  const OdStreamBufPtr source =
+      m_files.createFile(png, OdFile::kRead, OdFile::kDenyNo, OdFile::kOpenExisting);
+  EXPECT_EQ(m_services->getImageFormat(source.get()), OdRxRasterServices::kPNG);
+  EXPECT_EQ(source->tell(), 0u);
+
+  // Stream to stream: the destination holds the new format, rewound.
+  const OdMemoryStreamPtr converted = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_TRUE(m_services->convertRasterImage(source.get(), converted.get(), ExRasterModule::kTGA));
+  EXPECT_EQ(converted->tell(), 0u);
+  expectPicture(m_services->loadRasterImage(converted.get()).get(), true);
+  source->seek(0, 0);
+  const OdUInt32 asJpeg[] = {ExRasterModule::kFormatKey, ExRasterModule::kJPEG, 0};
+  const OdMemoryStreamPtr refused = OdMemoryStream::createWithPageSize(4096);
+  EXPECT_FALSE(
+      m_services->convertRasterImage(source.get(), refused.get(), ExRasterModule::kTGA, asJpeg));
+  EXPECT_FALSE(m_services->convertRasterImage(source.get(), refused.get(), ExRasterModule::kICO));
+  EXPECT_FALSE(m_services->convertRasterImage(source.get(), nullptr, ExRasterModule::kTGA));
+
+  // By name: ".BMP" by the module's own writer, other names by FreeImage's format of the name.
+  const OdGiRasterImagePtr image = m_services->loadRasterImage(png);
+  ASSERT_FALSE(image.isNull());
+  struct Row {
+    const char16_t* name;
+    OdUInt32 type; // kUnknown: refused
+  };
+  for (const Row& row :
+       {Row{u"d.BMP", OdRxRasterServices::kBMP}, Row{u"d.tif", ExRasterModule::kTIFF},
+        Row{u"d.zzq", ExRasterModule::kUnknown}, Row{u"d.ico", ExRasterModule::kUnknown}}) {
+    SCOPED_TRACE(odTestPrintable(row.name));
+    const std::u16string path = (m_folder / std::filesystem::path(row.name)).u16string();
+    const OdString name(path.data(), int(path.size()));
+    const OdRxRasterServicesPtr services = m_services.get(); // through the interface
+    EXPECT_EQ(services->saveRasterImage(image, name, nullptr),
+              row.type != ExRasterModule::kUnknown);
+    if (row.type != ExRasterModule::kUnknown) {
+      EXPECT_EQ(services->getImageFormat(name), row.type);
+      expectPicture(services->loadRasterImage(name).get(), true);
+    }
+  }
+}

@@ -74,7 +74,7 @@ TEST_F(GdiBitmapDevice, UpdateMakesABottomUpImageOfTheOutputSize) {
     EXPECT_EQ(device->scanLinesAlignment(), 4u);
     EXPECT_EQ(device->pixelFormat(), (OdGiPixelFormat{16, 8, 8, 8, 0, 8, 0, 0, 24}));
     EXPECT_EQ(device->numColors(), 0u);
-    ASSERT_NE(device->scanLines(), nullptr);
+    ASSERT_NE(device->scanLinesData(), nullptr);
 
     std::vector<OdUInt8> rows(2 * 120, 0xEE);
     device->scanLines(rows.data(), 28, 2);

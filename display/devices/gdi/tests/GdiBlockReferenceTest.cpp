@@ -61,7 +61,7 @@ protected:
   }
   COLORREF pixel(int x, int y) const {
     const auto& bitmap = dynamic_cast<const ExGsGDIBitmapVectorizeDevice&>(*m_device);
-    const OdUInt8* p = bitmap.scanLines() + (79 - y) * bitmap.scanLineSize() + x * 3;
+    const OdUInt8* p = bitmap.scanLinesData() + (79 - y) * bitmap.scanLineSize() + x * 3;
     return RGB(p[2], p[1], p[0]);
   }
   // The nodes go while their drawables live.

@@ -223,7 +223,7 @@ protected:
     return OdSmartPtr<ExGsGDIBitmapVectorizeDevice>(bitmap);
   }
   static COLORREF bitmapPixel(const ExGsGDIBitmapVectorizeDevice& device, int x, int y) {
-    const OdUInt8* p = device.scanLines() + (79 - y) * device.scanLineSize() + x * 3;
+    const OdUInt8* p = device.scanLinesData() + (79 - y) * device.scanLineSize() + x * 3;
     return RGB(p[2], p[1], p[0]);
   }
 
@@ -466,7 +466,7 @@ TEST_F(GdiView, AnEightBitPictureThroughItsColourTableIsTheTwentyFourBitPicture)
   int drawn = 0;
   for (int y = 0; y < 80; ++y) {
     for (int x = 0; x < 100; ++x) {
-      const OdUInt8 index = indexed->scanLines()[(79 - y) * indexed->scanLineSize() + x];
+      const OdUInt8 index = indexed->scanLinesData()[(79 - y) * indexed->scanLineSize() + x];
       const COLORREF expected = bitmapPixel(*full, x, y);
       ASSERT_EQ(indexed->color(index) & 0x00FFFFFFu, expected) << x << ", " << y;
       drawn += expected != 0;
