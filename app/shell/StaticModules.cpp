@@ -4,6 +4,7 @@
 #include "display/devices/gdi/WinGDIModule.h"
 #include "display/devices/printers/OdPlotSettingsValidatorModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
+#include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
 #include "modules/rasterservices/ExRasterModule.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
@@ -21,6 +22,7 @@ const OdRxStaticModuleEntry kModules[] = {
     {OdGripPointsModule::kModuleName, &OdGripPointsModule::createModule},
     {OdPlotSettingsValidatorModule::kModuleName, &OdPlotSettingsValidatorModule::createModule},
     {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},
+    {OdRasterProcessingServicesImpl::kModuleName, &OdRasterProcessingServicesImpl::createModule},
     {nullptr, nullptr},
 };
 

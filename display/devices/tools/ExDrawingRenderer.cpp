@@ -14,6 +14,7 @@
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/OdRasterProcessingServices.h"
 #include "graphics/vectorise/render/OdRxRasterServices.h"
 #include "platform/win32/module/WinModulePath.h"
 #include "runtime/containers/RxDictionary.h"
@@ -38,6 +39,7 @@ namespace {
 
 const OdRxStaticModuleEntry kModules[] = {{WinGDIModule::kModuleName, &WinGDIModule::createModule},
                                           {u"RxRasterServices", &odrxCreateRasterServicesModule},
+                                          {u"RasterProcessor", &odrxCreateRasterProcessorModule},
                                           {nullptr, nullptr}};
 
 // The host services without the progress lines on the standard output; fonts found nowhere else

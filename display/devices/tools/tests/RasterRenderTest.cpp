@@ -105,7 +105,10 @@ struct ImageCheck {
 
 // The pixels inside the image's clip outline, 3 pixels from it and from the split between the
 // red left and the blue right half: red or blue as their half (with the picture) or neither.
-ImageCheck checkImage(const Picture& picture, const OdDbRasterImage* image, bool withPicture) {
+using ColourTest = bool (*)(OdUInt32 pixel);
+
+ImageCheck checkImage(const Picture& picture, const OdDbRasterImage* image, bool withPicture,
+                      ColourTest isLeftColour = isRed, ColourTest isRightColour = isBlue) {
   OdGeMatrix3d pixelToModel;
   image->getPixelToModelTransform(pixelToModel);
   const OdGeMatrix3d toDevice = picture.worldToDevice * pixelToModel;
@@ -141,13 +144,13 @@ ImageCheck checkImage(const Picture& picture, const OdDbRasterImage* image, bool
         continue;
       const OdUInt32 pixel = picture.image.pixel(x, y);
       ++check.checked;
-      check.red += isRed(pixel);
-      check.blue += isBlue(pixel);
+      check.red += isLeftColour(pixel);
+      check.blue += isRightColour(pixel);
       const bool onLeft = (side(centre) > 0) == leftSign;
       if (withPicture)
-        check.wrong += onLeft ? !isRed(pixel) : !isBlue(pixel);
+        check.wrong += onLeft ? !isLeftColour(pixel) : !isRightColour(pixel);
       else
-        check.wrong += isRed(pixel) || isBlue(pixel);
+        check.wrong += isLeftColour(pixel) || isRightColour(pixel);
     }
   }
   return check;
@@ -222,6 +225,40 @@ TEST_F(RasterRender, ClippedPicturesOfTheCorpusShowTheirFile) {
       if (withPicture)
         EXPECT_GT(check.red + check.blue, 0);
     }
+  }
+}
+
+// Halfway faded towards the black background: red and blue at about half their strength.
+bool isHalfRed(OdUInt32 pixel) {
+  const OdUInt32 red = pixel >> 16 & 0xFF;
+  return red >= 100 && red <= 160 && (pixel >> 8 & 0xFF) <= 40 && (pixel & 0xFF) <= 40;
+}
+bool isHalfBlue(OdUInt32 pixel) {
+  const OdUInt32 blue = pixel & 0xFF;
+  return blue >= 100 && blue <= 160 && (pixel >> 8 & 0xFF) <= 40 && (pixel >> 16 & 0xFF) <= 40;
+}
+
+TEST_F(RasterRender, FadedPicturesAreDrawnAdjusted) {
+  const OdDbDatabasePtr database = leaderCopy(true);
+  ASSERT_FALSE(database.isNull());
+  {
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow());
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+      const OdDbRasterImagePtr image =
+          OdDbRasterImage::cast(it->objectId().openObjectOrThrow(OdDb::kForWrite));
+      if (!image.isNull())
+        image->setFade(50);
+    }
+  }
+  const Picture picture = render(database.get());
+  const std::vector<OdDbRasterImagePtr> images = imagesOf(database.get());
+  ASSERT_EQ(images.size(), 5u);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ImageCheck check = checkImage(picture, images[i].get(), true, &isHalfRed, &isHalfBlue);
+    EXPECT_GT(check.checked, 20);
+    EXPECT_EQ(check.wrong, 0);
   }
 }
 
