@@ -38,6 +38,8 @@ OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbRasterVariables, OdDbRasterVariablesImpl)
 OdDbRasterVariablesPtr OdDbRasterVariables::openRasterVariables(OdDbDatabase* database,
                                                                 OdDb::OpenMode mode,
                                                                 bool createIfNotFound) {
+  if (!database)
+    return OdDbRasterVariablesPtr();
   const OdDbObjectId namedObjectsId = database->getNamedObjectsDictionaryId();
   const OdDbDictionaryPtr namedObjects =
       OdDbDictionary::castChecked(namedObjectsId.openObjectOrThrow());
@@ -46,6 +48,7 @@ OdDbRasterVariablesPtr OdDbRasterVariables::openRasterVariables(OdDbDatabase* da
   if (!createIfNotFound)
     return OdDbRasterVariablesPtr();
   const OdDbRasterVariablesPtr variables = OdDbRasterVariables::createObject();
+  rasterImpl(variables->m_pImpl)->m_units = unitsOfInsunits(database->getINSUNITS());
   OdDbDictionary::castChecked(namedObjectsId.openObjectOrThrow(OdDb::kForWrite))
       ->setEntry(kImageVarsDictKey, variables);
   return variables;
@@ -56,6 +59,8 @@ OdInt32 OdDbRasterVariables::imageFrame() const {
 }
 
 void OdDbRasterVariables::setImageFrame(OdInt32 frame) {
+  if (frame == -1)
+    throw OdError(eInvalidInput);
   requireOpenForWrite();
   rasterImpl(m_pImpl)->m_imageFrame = frame;
 }
@@ -67,6 +72,22 @@ OdInt32 OdDbRasterVariables::imageQuality() const {
 void OdDbRasterVariables::setImageQuality(OdInt32 quality) {
   requireOpenForWrite();
   rasterImpl(m_pImpl)->m_imageQuality = static_cast<OdInt16>(quality);
+}
+
+OdInt32 OdDbRasterVariables::units() const {
+  return rasterImpl(requireOpenForRead())->m_units;
+}
+
+void OdDbRasterVariables::setUnits(OdInt32 units) {
+  requireOpenForWrite();
+  rasterImpl(m_pImpl)->m_units = static_cast<OdInt16>(units);
+}
+
+OdInt16 OdDbRasterVariables::unitsOfInsunits(OdInt32 insunits) {
+  static constexpr OdInt16 kUnits[] = {0, 5, 6, 8, 1, 2, 3, 4, 9, 10, 7};
+  if (insunits >= 1 && insunits <= 10)
+    return kUnits[insunits];
+  return insunits >= 11 && insunits <= 20 ? OdInt16(insunits) : 0;
 }
 
 void OdDbRasterVariables::writeDwgFields(OdDbDwgFiler* filer) const {

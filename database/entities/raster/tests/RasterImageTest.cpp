@@ -769,3 +769,33 @@ TEST_F(RasterTest, RasterImageDisplayWipeoutFills) {
 }
 
 } // namespace
+
+TEST_F(RasterTest, RasterVariablesUnitsFollowTheInsertionUnits) {
+  struct Row {
+    OdInt32 insunits;
+    OdInt16 units;
+  };
+  for (const Row row : {Row{0, 0}, Row{1, 5}, Row{2, 6}, Row{4, 1}, Row{6, 3}, Row{10, 7},
+                        Row{14, 14}, Row{20, 20}, Row{21, 0}})
+    EXPECT_EQ(OdDbRasterVariables::unitsOfInsunits(row.insunits), row.units) << row.insunits;
+
+  EXPECT_TRUE(OdDbRasterVariables::openRasterVariables(nullptr, OdDb::kForRead, true).isNull());
+  drawing.database->setINSUNITS(2);
+  OdDbObjectId id;
+  {
+    const OdDbRasterVariablesPtr variables =
+        OdDbRasterVariables::openRasterVariables(drawing.database, OdDb::kForWrite, true);
+    ASSERT_FALSE(variables.isNull());
+    id = variables->objectId();
+    EXPECT_EQ(variables->units(), 6);
+    EXPECT_EQ(variables->imageQuality(), 1);
+    EXPECT_THROW(variables->setImageFrame(-1), OdError);
+    EXPECT_EQ(variables->imageFrame(), 1);
+    variables->setUnits(11);
+  }
+  // The second call finds the object made by the first.
+  const OdDbRasterVariablesPtr found =
+      OdDbRasterVariables::openRasterVariables(drawing.database, OdDb::kForRead, true);
+  EXPECT_EQ(found->objectId(), id);
+  EXPECT_EQ(found->units(), 11);
+}
