@@ -543,11 +543,11 @@ void RecRasterImage::fill(const OdGePoint3d& origin, const OdGeVector3d& u, cons
       target->setPixelHeight(height);
       target->setScanLinesAlignment(image->scanLinesAlignment());
       m_image = services->adjustedImage(*image, brightness, contrast, fade, *target, 0);
-      if (m_image.isNull())
-        throw OdError_NotThatKindOfClass(module->getRxClass(), OdGiRasterImage::classDescriptor());
-      return;
+      if (!m_image.isNull())
+        return;
     }
-    // No processor: the clone keeps the values, so that what plays it can still adjust.
+    // No processor, or a layout it cannot convert: the clone keeps the values, so that what
+    // plays it can still adjust.
     m_brightness = brightness;
     m_contrast = contrast;
     m_fade = fade;

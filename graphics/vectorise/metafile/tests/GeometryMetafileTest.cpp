@@ -213,6 +213,20 @@ TEST_F(GiGeometryMetafile, WithoutARasterProcessorTheCloneKeepsTheAdjustmentToPl
   EXPECT_EQ(call.scalars, (std::vector<double>{0.0, 40.0, 60.0, 10.0}));
 }
 
+TEST_F(GiGeometryMetafile, AnImageTheProcessorCannotConvertIsClonedWithItsAdjustment) {
+  OdTestRasterProcessorScope processor;
+  OdStaticRxObject<OdTestCloneableImage> image(8, 4, 16);
+  auto* record = new RecRasterImage();
+  append(record);
+  record->fill(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, &image, nullptr, 0,
+               false, 40.0, 60.0, 10.0);
+  play();
+  ASSERT_EQ(m_geometry.calls().size(), 1u);
+  const OdTestConveyorCall& call = m_geometry.calls()[0];
+  EXPECT_EQ(static_cast<const OdTestCloneableImage*>(call.object)->m_tag, "clone");
+  EXPECT_EQ(call.scalars, (std::vector<double>{0.0, 40.0, 60.0, 10.0}));
+}
+
 TEST_F(GiGeometryMetafile, RasterBoundariesAreStoredAsCornersOrPoints) {
   OdStaticRxObject<OdTestCloneableImage> image(8, 4, 8);
   const OdGePoint2d two[2] = {OdGePoint2d(1, 2), OdGePoint2d(5, 7)};

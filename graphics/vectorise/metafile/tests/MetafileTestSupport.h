@@ -35,7 +35,8 @@ public:
   std::vector<double> m_adjustment;
 };
 
-// The "RasterProcessor" module of the tests: its images are marked "adjusted" with the values.
+// The "RasterProcessor" module of the tests: its images are marked "adjusted" with the values;
+// 16-bit images it cannot convert (null).
 class OdTestRasterProcessor : public OdRasterProcessingServices {
 public:
   void initApp() override {}
@@ -43,6 +44,8 @@ public:
   OdGiRasterImagePtr adjustedImage(const OdGiRasterImage&, double brightness, double contrast,
                                    double fade, const OdGiRasterImageDesc& target,
                                    OdUInt32) override {
+    if (target.colorDepth() == 16)
+      return OdGiRasterImagePtr();
     auto image = OdRxObjectImpl<OdTestCloneableImage>::createObject(
         target.pixelWidth(), target.pixelHeight(), target.colorDepth());
     auto* adjusted = static_cast<OdTestCloneableImage*>(image.get());
