@@ -642,6 +642,29 @@ void OdGsMtScheduler::workLoop(OdUInt32 index) {
   }
 }
 
+bool OdGsMtScheduler::othersHaveWork(const OdGsMtThreadSlot* self) {
+  bool busy = false;
+  for (OdGsMtThreadSlot* other : m_slots) {
+    if (other == self || !other->idle)
+      continue;
+    if (other->hasPending || other->firstRun) {
+      busy = true;
+    } else if (other->queue->hasWork()) {
+      busy = true;
+      if (!other->event.isNull())
+        other->event->set();
+    }
+  }
+  return busy;
+}
+
+void OdGsMtScheduler::finish(const OdGsMtThreadSlot* self) {
+  m_finished = 1;
+  for (OdGsMtThreadSlot* other : m_slots)
+    if (other != self && other->idle && !other->event.isNull())
+      other->event->set();
+}
+
 bool OdGsMtScheduler::waitForWork(OdUInt32 index) {
   OdGsMtThreadSlot& own = *m_slots[index];
   std::unique_lock<std::recursive_mutex> lock(m_lockB);
@@ -649,29 +672,23 @@ bool OdGsMtScheduler::waitForWork(OdUInt32 index) {
   own.firstRun = false;
   if (m_finished.load() != 0 && !own.idle)
     return own.hasPending;
+  // Items put into the queue without a unit taken (a wake-up, a share of the final list) are work
+  // of this thread as much as a pending unit.
+  const bool ownWork = own.hasPending || own.queue->hasWork();
   const OdInt32 waiting = m_idleThreads + (first ? 0 : 1);
-  if (waiting == m_runningThreads && !own.hasPending) {
-    bool busy = false;
-    for (const OdGsMtThreadSlot* other : m_slots)
-      if (other != &own && other->idle && (other->hasPending || other->firstRun))
-        busy = true;
-    if (!busy) {
-      m_finished = 1;
-      for (OdGsMtThreadSlot* other : m_slots)
-        if (other != &own && other->idle && !other->event.isNull())
-          other->event->set();
-      return false;
-    }
-  }
-  if (!own.hasPending && m_finished.load() != 0)
+  if (waiting == m_runningThreads && !ownWork && !othersHaveWork(&own)) {
+    finish(&own);
     return false;
-  if (own.hasPending && !first)
+  }
+  if (!ownWork && m_finished.load() != 0)
+    return false;
+  if (ownWork && !first)
     return true;
   if (!own.idle) {
     ++m_idleThreads;
     own.idle = true;
   }
-  if (!own.hasPending) {
+  if (!ownWork) {
     lock.unlock();
     own.event->wait();
     own.event->reset();
@@ -679,7 +696,8 @@ bool OdGsMtScheduler::waitForWork(OdUInt32 index) {
   }
   --m_idleThreads;
   own.idle = false;
-  return own.hasPending || m_finished.load() == 0;
+  // A thread woken with work in its queue takes it even when the run ended meanwhile.
+  return own.hasPending || m_finished.load() == 0 || own.queue->hasWork();
 }
 
 void OdGsMtScheduler::onThreadExit(OdUInt32 index) {
@@ -701,18 +719,8 @@ void OdGsMtScheduler::onThreadExit(OdUInt32 index) {
     own.alive = false;
     last = m_runningThreads == 0;
     // A thread that ends early may leave the others waiting for it to finish.
-    if (!last && m_idleThreads == m_runningThreads) {
-      bool busy = false;
-      for (const OdGsMtThreadSlot* other : m_slots)
-        if (other->idle && (other->hasPending || other->firstRun))
-          busy = true;
-      if (!busy) {
-        m_finished = 1;
-        for (OdGsMtThreadSlot* other : m_slots)
-          if (other->idle && !other->event.isNull())
-            other->event->set();
-      }
-    }
+    if (!last && m_idleThreads == m_runningThreads && !othersHaveWork(&own))
+      finish(&own);
   }
   if (last)
     if (OdRxPoolEvent* allDone = odgsMtAllDoneEvent())

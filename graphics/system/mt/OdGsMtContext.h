@@ -86,6 +86,12 @@ private:
   bool takeOwn(OdUInt32 slot, OdGsMtWorkUnit& unit);
   bool stealShared(OdUInt32 slot, OdGsMtWorkUnit& unit);
   bool rebalance(OdUInt32 slot);
+  // Under lock B, once every running thread waits: whether an idle slot other than `self` still
+  // has work (a unit taken, a first run to make or items in its queue). Slots with queued work
+  // are woken to take it: a woken slot may not have left its wait yet.
+  bool othersHaveWork(const OdGsMtThreadSlot* self);
+  // Under lock B: ends the run and wakes every idle slot but `self`.
+  void finish(const OdGsMtThreadSlot* self);
   // Under lock B: moves the slot's next unit into its pending work.
   void takePending(OdGsMtThreadSlot& slot);
   // Splits the nodes among the idle slots; the items go to the state's shared queues too.

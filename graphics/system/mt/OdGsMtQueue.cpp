@@ -448,3 +448,9 @@ OdUInt32 OdGsMtQueue::size() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return static_cast<OdUInt32>(m_items.size());
 }
+
+bool OdGsMtQueue::hasWork() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return std::any_of(m_items.begin(), m_items.end(),
+                     [](const OdGsMtQueueItemPtr& item) { return !item->isEmpty(); });
+}

@@ -197,6 +197,8 @@ public:
   void clear();
   bool isChanged() const;
   OdUInt32 size() const;
+  // Whether an item still has units to hand out (or a producer that may add some).
+  bool hasWork() const;
 
 private:
   OdGsMtQueue() = default;

@@ -571,4 +571,34 @@ TEST_F(GsMtBatching, SingleThreadOnlyEntitiesMakeNoBatchAndGoToThreadZero) {
            });
 }
 
+// Threads woken with work in their queues have left their first wait but not yet taken the lock
+// again when the last busy thread runs out of work, or ends: the run goes on until they took it.
+TEST_F(GsMtBatching, WorkQueuedForWokenThreadsKeepsTheRunGoing) {
+  for (const bool byExit : {false, true}) {
+    prepared(4, 1, {}, true,
+             [byExit](OdGsMtContextImpl* run, OdGsContainerNode&, OdGsBaseVectorizer&) {
+               ASSERT_NE(run, nullptr);
+               OdGsMtScheduler& scheduler = run->scheduler();
+               scheduler.setRunningThreads(4);
+               // Thread 0's share went to an idle thread (as the running item of a list does).
+               OdGsMtQueueItemPtr share;
+               ASSERT_TRUE(scheduler.slot(0).queue->front(share));
+               scheduler.slot(0).queue->clear();
+               scheduler.slot(1).queue->insertItem(share.get(), false);
+               for (OdUInt32 i = 1; i < 4; ++i) {
+                 ASSERT_TRUE(scheduler.slot(i).idle);
+                 scheduler.slot(i).firstRun = false;
+               }
+               if (byExit) {
+                 scheduler.onThreadExit(0);
+               } else {
+                 scheduler.slot(0).event->set(); // its own wait returns at once
+                 EXPECT_TRUE(scheduler.waitForWork(0));
+               }
+               EXPECT_FALSE(scheduler.isFinished()) << byExit;
+               EXPECT_EQ(share->count(), 1u);
+             });
+  }
+}
+
 } // namespace
