@@ -320,6 +320,19 @@ OdString wide(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // The image
 
+OdRxObjectPtr OdExGiRasterImage::cloneObject() const {
+  OdSmartPtr<OdExGiRasterImage> copy = OdRxObjectImpl<OdExGiRasterImage>::createObject();
+  copy->m_width = m_width;
+  copy->m_height = m_height;
+  copy->m_depth = m_depth;
+  copy->m_xResolution = m_xResolution;
+  copy->m_yResolution = m_yResolution;
+  copy->m_units = m_units;
+  copy->m_pixels = m_pixels;
+  copy->m_palette = m_palette;
+  return copy;
+}
+
 OdGiPixelFormat OdExGiRasterImage::pixelFormat() const {
   if (!m_palette.isEmpty() || m_depth == 32)
     return OdGiPixelFormat{16, 8, 8, 8, 0, 8, 24, 8, 32};

@@ -23,6 +23,8 @@ public:
   void paletteData(OdUInt8* buffer) const override;
   void scanLines(OdUInt8* buffer, OdUInt32 first, OdUInt32 count) const override;
   const OdUInt8* scanLinesData() const override;
+  // A copy sharing the pixel and palette arrays until either side changes them.
+  OdRxObjectPtr cloneObject() const override;
 
   OdUInt32 m_width = 0;
   OdUInt32 m_height = 0;

@@ -3,8 +3,9 @@
 # above a tab strip "Model …"; a drawing with paper layouts shows its eight layout tabs in tab
 # order and a click on a tab makes it active; the next-file command loads the next drawing of
 # the browser's folder into the same window, and QUIT then ends the program cleanly; a layer
-# switched off and on in the layer manager leaves and comes back to the screen; an unknown
-# display device gives message 363 and the program keeps running until QUIT.
+# switched off and on in the layer manager leaves and comes back to the screen; the pictures of a
+# drawing's images show when their file is beside it; an unknown display device gives message 363
+# and the program keeps running until QUIT.
 #   DrawingViewE2E.sh <lumdex-viewer> <lumdex_e2e_check> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -164,6 +165,54 @@ view_shot layers-on
 back=$(compare -metric AE "$work/layers-first.png" "$work/layers-on.png" null: 2>&1 || true)
 ((${back%%.*} == 0)) || fail "the layer came back in another picture ($back pixels differ)"
 quit_running "$work/layers.map"
+
+# Pictures: a copy of Leader.dxf, whose five clipped images show "your name.jpeg", with that
+# file beside it (left half red, right half blue) shows red and blue after ZOOM A; without the
+# file it shows neither.
+pictures() { # name, whether the picture file is there
+  local home=$work/$1
+  profile "$1" WinGDI.txv
+  mkdir -p "$home/drawing"
+  cp "$corpus/libredwg/2000/Leader.dxf" "$home/drawing/Leader.dxf"
+  if [[ $2 == yes ]]; then
+    convert -size 150x168 xc:red -size 150x168 xc:blue +append -quality 100 \
+      "$home/drawing/your name.jpeg"
+  fi
+  LUMDEX_UI_MAP="$work/$1.map" "$viewer" "$home/drawing/Leader.dxf" 2>"$work/$1.err" &
+  running=$!
+  local map=$work/$1.map
+  wait_for "[[ -s '$map' ]] && grep -q '^layouttab\.Model' '$map'"
+  sleep 2.5
+  focus "$running"
+  local top right bottom
+  read -r _ top right bottom < <(place prompt "$map")
+  xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+  xdotool type --delay 30 Z
+  xdotool key Return
+  xdotool type --delay 30 A
+  xdotool key Return
+  read -r vleft vtop vright vbottom < <(place view "$map")
+  view_shot "$1"
+  # The clean end is checked above; here it would only add the leak check's time.
+  kill -9 "$running"
+  wait "$running" 2>/dev/null || true
+  running=
+}
+share() { # the part of a picture's pixels near a pure colour
+  convert "$1" -fuzz 22% -fill black -opaque white -fill white -opaque "$2" \
+    -fill black +opaque white \
+    -format "%[fx:mean]" info:
+}
+pictures pictures yes
+red=$(share "$work/pictures.png" red)
+blue=$(share "$work/pictures.png" blue)
+awk -v r="$red" -v b="$blue" 'BEGIN { exit !(r >= 0.01 && b >= 0.01) }' ||
+  fail "the pictures show $red red and $blue blue"
+pictures no-pictures no
+red=$(share "$work/no-pictures.png" red)
+blue=$(share "$work/no-pictures.png" blue)
+awk -v r="$red" -v b="$blue" 'BEGIN { exit !(r < 0.001 && b < 0.001) }' ||
+  fail "without the picture file the view shows $red red and $blue blue"
 
 # An unknown display device: message 363, a window without graphics, QUIT ends the program.
 for device in NoSuch.txv WinDirectX.txv; do

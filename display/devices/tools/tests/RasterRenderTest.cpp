@@ -44,12 +44,15 @@ struct Picture {
   OdGeMatrix3d worldToDevice;
 };
 
-// Model space zoomed to its extents, or to the window given.
-Picture render(OdDbDatabase* database, const OdGePoint3d* centre = nullptr, double size = 0.0) {
+// Model space zoomed to its extents, or to the window given; `cached` keeps the drawing in a
+// graphics model (as the viewer does), so pictures are played from their recordings.
+Picture render(OdDbDatabase* database, const OdGePoint3d* centre = nullptr, double size = 0.0,
+               bool cached = false) {
   const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
   const OdSmartPtr<OdGiContextForDbDatabase> context =
       OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   context->setDatabase(database);
+  context->enableGsModel(cached);
   const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
   helper->onSize(OdGsDeviceRect{0, OdInt32(kHeight), OdInt32(kWidth), 0});
   const OdGsViewPtr view = helper->activeView();
@@ -210,22 +213,24 @@ protected:
 } // namespace
 
 TEST_F(RasterRender, ClippedPicturesOfTheCorpusShowTheirFile) {
-  for (const bool withPicture : {true, false}) {
-    SCOPED_TRACE(withPicture ? "with the picture" : "without the picture");
-    const OdDbDatabasePtr database = leaderCopy(withPicture);
-    ASSERT_FALSE(database.isNull());
-    const Picture picture = render(database.get());
-    const std::vector<OdDbRasterImagePtr> images = imagesOf(database.get());
-    ASSERT_EQ(images.size(), 5u);
-    for (std::size_t i = 0; i < images.size(); ++i) {
-      SCOPED_TRACE(i);
-      const ImageCheck check = checkImage(picture, images[i].get(), withPicture);
-      EXPECT_GT(check.checked, 20);
-      EXPECT_EQ(check.wrong, 0);
-      if (withPicture)
-        EXPECT_GT(check.red + check.blue, 0);
+  for (const bool cached : {false, true})
+    for (const bool withPicture : {true, false}) {
+      SCOPED_TRACE(withPicture ? "with the picture" : "without the picture");
+      SCOPED_TRACE(cached ? "in a graphics model" : "drawn directly");
+      const OdDbDatabasePtr database = leaderCopy(withPicture);
+      ASSERT_FALSE(database.isNull());
+      const Picture picture = render(database.get(), nullptr, 0.0, cached);
+      const std::vector<OdDbRasterImagePtr> images = imagesOf(database.get());
+      ASSERT_EQ(images.size(), 5u);
+      for (std::size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ImageCheck check = checkImage(picture, images[i].get(), withPicture);
+        EXPECT_GT(check.checked, 20);
+        EXPECT_EQ(check.wrong, 0);
+        if (withPicture)
+          EXPECT_GT(check.red + check.blue, 0);
+      }
     }
-  }
 }
 
 // Halfway faded towards the black background: red and blue at about half their strength.
