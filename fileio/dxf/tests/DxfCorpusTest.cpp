@@ -10,13 +10,13 @@
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMlineStyle.h"
 #include "database/entities/objects/OdDbStyles.h"
-#include "database/entities/objects/OdDbTableStyleImpl.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
 #include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdDbTableGeometry.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
+#include "fileio/dwg/tests/DwgStyleSnapshot.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
 #include <algorithm>
@@ -755,8 +755,9 @@ TEST(DxfCorpus, CellStyleMapsReadAsTheirClassAndWriteTheirStylesAgain) {
       continue;
     ASSERT_EQ(result, eOk);
     ++loaded;
+    // A map that the drawing lists for recomposing is taken into its table style on load.
     const std::vector<OdDbObjectPtr> maps = objectsOf(database, u"AcDbCellStyleMap");
-    ASSERT_FALSE(maps.empty());
+    ASSERT_FALSE(maps.empty() && objectsOf(database, u"AcDbTableStyle").empty());
     for (const OdDbObjectPtr& object : maps) {
       const OdDbCellStyleMapPtr map = OdDbCellStyleMap::cast(object.get());
       ASSERT_FALSE(map.isNull());
@@ -901,70 +902,7 @@ TEST(DxfCorpus, MultileaderStyleTakesItsRoundTripValuesBack) {
 
 namespace {
 
-const char* const kTableStyleDrawings[] = {
-    "acadsharp/sample_AC1018_ascii.dxf", "acadsharp/sample_AC1015.dwg",
-    "acadsharp/sample_AC1014.dwg",       "libredwg/sample_2004.dxf",
-    "libredwg/example_2000.dwg",         "libredwg/example_2000.dxf",
-    "libredwg/2000/PolyLine2D.dwg",      "libredwg/2000/PolyLine2D.dxf",
-};
-
-const OdDbTableStyleImpl* tableStyleImpl(const OdDbObject* style) {
-  return static_cast<const OdDbTableStyleImpl*>(OdDbObjectImpl::getImpl(style));
-}
-
-// The table and multileader styles of a drawing as text, by name: what a save to 2000 or 2004
-// with the round-trip data must give back.
-std::map<std::string, std::string> styleSnapshot(OdDbDatabase* database) {
-  std::map<std::string, std::string> styles;
-  const auto name = [](const OdDbObject* object) {
-    const OdDbDictionaryPtr owner = OdDbDictionary::cast(object->ownerId().openObjectOrNull());
-    return owner.isNull()
-               ? std::string("?")
-               : std::string(
-                     OdAnsiString(owner->nameOfEntry(object->objectId()), CP_ASCII).chars());
-  };
-  const auto text = [](const OdString& value) {
-    return std::string(OdAnsiString(value, CP_ASCII).chars());
-  };
-  for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbTableStyle")) {
-    const OdDbTableStylePtr style = OdDbTableStyle::cast(object.get());
-    if (style.isNull())
-      continue;
-    std::ostringstream out;
-    out << text(style->description()) << " flow " << style->flowDirection() << " flags "
-        << style->flags() << " title " << style->isTitleSuppressed() << " header "
-        << style->isHeaderSuppressed();
-    for (const OdCellStyle& cell : tableStyleImpl(style.get())->m_cellStyles) {
-      out << " | " << text(cell.cellStyleName) << " " << cell.cellStyleId << " "
-          << cell.cellStyleClass << " type " << cell.contentFormat.dataType << "/"
-          << cell.contentFormat.unitType << " '" << text(cell.contentFormat.valueFormat) << "' h "
-          << cell.contentFormat.textHeight << " a " << cell.contentFormat.alignment << " c "
-          << std::hex << cell.contentFormat.contentColor.color() << " b "
-          << cell.backgroundColor.color() << std::dec << " fill " << cell.backgroundEnabled
-          << " text " << cell.contentFormat.textStyleId.getHandle().toHexString().ansiChars();
-      for (const OdGridFormat& grid : cell.gridFormats)
-        out << " g " << grid.lineWeight << "/" << grid.visibility << "/" << std::hex
-            << grid.color.color() << std::dec;
-    }
-    styles["table " + name(style.get())] = out.str();
-  }
-  for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbMLeaderStyle")) {
-    const OdDbMLeaderStylePtr style = OdDbMLeaderStyle::cast(object.get());
-    if (style.isNull())
-      continue;
-    std::ostringstream out;
-    out << text(style->description()) << " content " << style->contentType() << " attach";
-    for (OdInt32 direction = 1; direction <= 4; ++direction)
-      out << " " << style->textAttachmentType(direction);
-    out << " direction " << style->textAttachmentDirection() << " option " << style->option2012()
-        << " gap " << style->landingGap() << " dogleg " << style->doglegLength() << " arrow "
-        << style->arrowSize() << " text " << style->textHeight() << " break " << style->breakSize()
-        << " points " << style->maxLeaderSegmentsPoints() << " colour " << std::hex
-        << style->leaderLineColor().color() << std::dec << " scale " << style->scale();
-    styles["leader " + name(style.get())] = out.str();
-  }
-  return styles;
-}
+using dwg_test::kTableStyleDrawings;
 
 // Table styles read as their class with every cell style; the pre-2007 round-trip record of the
 // file gives their data types back and goes.
@@ -998,32 +936,33 @@ TEST(DxfCorpus, TableStylesReadAsTheirClass) {
   }
 }
 
-// Saved as 2000 and 2004 DWG and DXF with the round-trip data and read back, the table and
-// multileader styles are those first read; the drawing in memory is unchanged by each save.
+// Saved as 2000 and 2004 DXF with the round-trip data and read back, the table and multileader
+// styles are those first read; the drawing in memory is unchanged by each save. (The DWG saves
+// are tested with the DWG writer.)
 TEST(DxfCorpus, StylesComeBackFrom2000And2004Saves) {
   struct Form {
     OdDb::SaveType type;
     OdDb::DwgVersion version;
   };
-  const Form forms[] = {{OdDb::kDwg, OdDb::kAC1015},
-                        {OdDb::kDwg, OdDb::kAC1018},
-                        {OdDb::kDxf, OdDb::kAC1015},
-                        {OdDb::kDxf, OdDb::kAC1018}};
+  const Form forms[] = {{OdDb::kDxf, OdDb::kAC1015}, {OdDb::kDxf, OdDb::kAC1018}};
   for (const char* file : kTableStyleDrawings) {
     SCOPED_TRACE(file);
     DxfEngineScope scope;
     scope.host().setSAVEROUNDTRIP(true);
     OdDbDatabasePtr database;
     ASSERT_EQ(loadCorpus(scope, file, false, database), eOk);
-    const std::map<std::string, std::string> first = styleSnapshot(database);
+    const std::map<std::string, std::string> first = dwg_test::styleSnapshot(database);
     ASSERT_FALSE(first.empty());
     for (const Form& form : forms) {
       SCOPED_TRACE(int(form.type) * 100 + int(form.version));
-      const std::string saved = savedDxf(database, form.version, 16, form.type);
-      EXPECT_EQ(styleSnapshot(database), first);
-      const OdDbDatabasePtr back =
-          scope.host().readDrawingStream(memoryStream(saved), false, false);
-      EXPECT_EQ(styleSnapshot(back), first);
+      const std::string saved = checkedDxf(database, form.version, 16, form.type);
+      EXPECT_EQ(dwg_test::styleSnapshot(database), first);
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] {
+                  back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+                }),
+                eOk);
+      EXPECT_EQ(dwg_test::styleSnapshot(back), first);
     }
   }
 }
