@@ -176,11 +176,21 @@ OdDbObjectId OdTestDwgFiler::readSoftOwnershipId() {
 OdDbObjectId OdTestDwgFiler::readHardOwnershipId() {
   return take(Kind::HardOwnershipId).id;
 }
+// A file's handle reference reads whatever pointer kind it was written as.
 OdDbObjectId OdTestDwgFiler::readSoftPointerId() {
-  return take(Kind::SoftPointerId).id;
+  return takePointer(Kind::SoftPointerId).id;
 }
 OdDbObjectId OdTestDwgFiler::readHardPointerId() {
-  return take(Kind::HardPointerId).id;
+  return takePointer(Kind::HardPointerId).id;
+}
+
+const OdTestFilerValue& OdTestDwgFiler::takePointer(Kind kind) {
+  if (m_state.m_filerType == OdDb::kFileFiler && m_readPosition < m_state.m_values.size()) {
+    const Kind stored = m_state.m_values[m_readPosition].kind;
+    if (stored == Kind::SoftPointerId || stored == Kind::HardPointerId)
+      return take(stored);
+  }
+  return take(kind);
 }
 
 OdGePoint2d OdTestDwgFiler::readPoint2d() {

@@ -222,6 +222,8 @@ public:
 private:
   OdTestFilerValue& append(OdTestFilerValueKind kind);
   const OdTestFilerValue& take(OdTestFilerValueKind kind);
+  // A pointer of either kind where the filer is a file filer.
+  const OdTestFilerValue& takePointer(OdTestFilerValueKind kind);
   void writeId(OdTestFilerValueKind kind, OdDb::ReferenceType type, const OdDbObjectId& id);
 
   OdTestFilerState m_state;

@@ -25,6 +25,7 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbRasterVariables.h
   objects/OdDbRenderSettings.h
   objects/OdDbStyles.h
+  objects/OdDbTableStyleImpl.h
   objects/OdDbSun.h
   objects/OdDbViewport.h
   objects/OdDbViewportImpl.h
@@ -49,6 +50,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbRenderSettings.cpp
   objects/OdDbStyles.cpp
   objects/OdDbSun.cpp
+  objects/OdDbTableStyleFiling.cpp
   objects/OdDbViewport.cpp
   objects/OdDbViewportConversion.cpp
   objects/OdDbViewportDraw.cpp
@@ -58,4 +60,5 @@ list(APPEND DBENTITIES_TESTS
   objects/tests/MaterialFilingTest.cpp
   objects/tests/MLeaderStyleTest.cpp
   objects/tests/MlineStyleTest.cpp
+  objects/tests/TableStyleFilingTest.cpp
   objects/tests/TableStyleTest.cpp)

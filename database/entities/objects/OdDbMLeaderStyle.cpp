@@ -14,9 +14,9 @@
 #include "runtime/objects/OdError.h"
 
 OD_RX_DEFINE_CLASS(OdDbMLeaderStyle, OdDbObject, &OdDbMLeaderStyle::pseudoConstructor,
-                   .dwgVersion = 25, .maintVersion = 0, .proxyFlags = 0xFFF,
+                   .dwgVersion = 27, .maintVersion = 25, .proxyFlags = 0xFFF,
                    .dxfName = u"MLEADERSTYLE", .appName = u"ACDB_MLEADERSTYLE_CLASS",
-                   .className = u"AcDbMLeaderStyle")
+                   .customFlags = 0x80, .className = u"AcDbMLeaderStyle")
 
 void OdDbMLeaderStyle::setClassDescriptor(OdRxClass* descriptor) {
   s_pDesc = descriptor;

@@ -15,11 +15,18 @@ class OdDbTableStyle : public OdDbObject {
   OD_DB_DECLARE_CLASS(OdDbTableStyle)
 
 public:
-  // Read partly: files load these objects as proxies for now.
-  OD_DB_UNREAD_DWG_FIELDS(OdDbObject)
-  OD_DB_UNREAD_DXF_FIELDS(OdDbObject)
+  // From release 28 on (and for filers other than files) the whole cell styles under their ids;
+  // up to 27 the old form: description, flow, flags, filed margins, suppression switches and
+  // the three standard cell styles (data type, unit and format from 26 on). Copies also carry
+  // the flags, filed margins and suppression switches. OdError_InvalidIndex without the three
+  // standard cell styles; an old record's flow direction other than 0 and 1 fails with 5.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // The old form in every release ("AcDbTableStyle"); a record without the subclass keeps the
+  // defaults. Group 7 starts the next standard cell style: a fourth is OdError_InvalidIndex.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
 
-public:
   // 312 when registered already; unregisterClass: 254 when not.
   static void registerClass() { rxInit(); }
   static void unregisterClass() { rxUninit(); }

@@ -64,6 +64,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbSpline",
     "AcDbTableContent",
     "AcDbTableGeometry",
+    "AcDbTableStyle",
     "AcDbText",
     "AcDbTextStyleTable",
     "AcDbTextStyleTableRecord",

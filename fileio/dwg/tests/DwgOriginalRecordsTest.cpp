@@ -341,24 +341,28 @@ struct CorpusCase {
 // only entry of their extension dictionary: loading applies it and erases both, so the record
 // written again has no extension dictionary.
 const char* const kLeaderStyle = "AcDbMLeaderStyle";
+// A table style's cell styles without fill get the background colour None when the drawing
+// loads (the conversion of an old record's margins and fills), so the colour written again is
+// None where the file had another.
+const char* const kTableStyle = "AcDbTableStyle";
 
 // clang-format off
 const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
       "AcDbMText", "AcDbPolyline", "AcDbTableContent", "AcDbViewportTable", "AcDbXrecord",
-      "AcDbProxyObject(AcDbSun)", kLeaderStyle}},
+      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kTableStyle}},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbSortentsTable",
-      "AcDbViewportTable"}},
+      "AcDbViewportTable", kTableStyle}},
     {"libredwg/example_r14.dwg",
      {"AcDbArc", "AcDbBlockBegin", "AcDbBlockTableRecord", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout", "AcDbLine", "AcDbLinetypeTable",
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
       "AcDbTableContent", "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport",
       "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)",
-      kLeaderStyle}},
+      kLeaderStyle, kTableStyle}},
 };
 // clang-format on
 

@@ -16,6 +16,7 @@
 #include "database/entities/tables/OdDbTableGeometry.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
+#include "fileio/dwg/tests/DwgStyleSnapshot.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
 #include <algorithm>
@@ -754,8 +755,9 @@ TEST(DxfCorpus, CellStyleMapsReadAsTheirClassAndWriteTheirStylesAgain) {
       continue;
     ASSERT_EQ(result, eOk);
     ++loaded;
+    // A map that the drawing lists for recomposing is taken into its table style on load.
     const std::vector<OdDbObjectPtr> maps = objectsOf(database, u"AcDbCellStyleMap");
-    ASSERT_FALSE(maps.empty());
+    ASSERT_FALSE(maps.empty() && objectsOf(database, u"AcDbTableStyle").empty());
     for (const OdDbObjectPtr& object : maps) {
       const OdDbCellStyleMapPtr map = OdDbCellStyleMap::cast(object.get());
       ASSERT_FALSE(map.isNull());
@@ -893,6 +895,75 @@ TEST(DxfCorpus, MultileaderStyleTakesItsRoundTripValuesBack) {
     EXPECT_EQ(style->textAttachmentType(4), 9);
     EXPECT_EQ(style->textAttachmentDirection(), 0);
     EXPECT_TRUE(style->extensionDictionary().isNull());
+  }
+}
+
+} // namespace
+
+namespace {
+
+using dwg_test::kTableStyleDrawings;
+
+// Table styles read as their class with every cell style; the pre-2007 round-trip record of the
+// file gives their data types back and goes.
+TEST(DxfCorpus, TableStylesReadAsTheirClass) {
+  for (const char* file : kTableStyleDrawings) {
+    SCOPED_TRACE(file);
+    DxfEngineScope scope;
+    OdDbDatabasePtr database;
+    ASSERT_EQ(loadCorpus(scope, file, false, database), eOk);
+    const bool withPre2007 =
+        readText(corpusPath(file)).find("ACAD_ROUNDTRIP_PRE2007_TABLESTYLE") != std::string::npos;
+    const std::vector<OdDbObjectPtr> styles = objectsOf(database, u"AcDbTableStyle");
+    ASSERT_FALSE(styles.empty());
+    for (const OdDbObjectPtr& object : styles) {
+      EXPECT_FALSE(OdDbObjectImpl::getImpl(object)->isProxy());
+      const OdDbTableStylePtr style = OdDbTableStyle::cast(object.get());
+      ASSERT_FALSE(style.isNull());
+      EXPECT_EQ(style->cellStyleIdByName(u"_TITLE"), 1);
+      EXPECT_EQ(style->cellStyleIdByName(u"_HEADER"), 2);
+      EXPECT_EQ(style->cellStyleIdByName(u"_DATA"), 3);
+      EXPECT_EQ(style->cellStyleIdByName(u"Table"), 4);
+      const OdDbDictionaryPtr extension =
+          OdDbDictionary::cast(style->extensionDictionary().openObjectOrNull());
+      EXPECT_TRUE(extension.isNull() || !extension->hasEntryNamed(u"ACAD_XREC_ROUNDTRIP"));
+      if (withPre2007) {
+        OdInt32 dataType = 0, unitType = 0;
+        style->getDataType(dataType, unitType, 1);
+        EXPECT_EQ(dataType, 512);
+      }
+    }
+  }
+}
+
+// Saved as 2000 and 2004 DXF with the round-trip data and read back, the table and multileader
+// styles are those first read; the drawing in memory is unchanged by each save. (The DWG saves
+// are tested with the DWG writer.)
+TEST(DxfCorpus, StylesComeBackFrom2000And2004Saves) {
+  struct Form {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+  };
+  const Form forms[] = {{OdDb::kDxf, OdDb::kAC1015}, {OdDb::kDxf, OdDb::kAC1018}};
+  for (const char* file : kTableStyleDrawings) {
+    SCOPED_TRACE(file);
+    DxfEngineScope scope;
+    scope.host().setSAVEROUNDTRIP(true);
+    OdDbDatabasePtr database;
+    ASSERT_EQ(loadCorpus(scope, file, false, database), eOk);
+    const std::map<std::string, std::string> first = dwg_test::styleSnapshot(database);
+    ASSERT_FALSE(first.empty());
+    for (const Form& form : forms) {
+      SCOPED_TRACE(int(form.type) * 100 + int(form.version));
+      const std::string saved = checkedDxf(database, form.version, 16, form.type);
+      EXPECT_EQ(dwg_test::styleSnapshot(database), first);
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] {
+                  back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+                }),
+                eOk);
+      EXPECT_EQ(dwg_test::styleSnapshot(back), first);
+    }
   }
 }
 

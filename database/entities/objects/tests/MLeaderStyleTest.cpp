@@ -9,6 +9,7 @@
 #include "database/entities/objects/OdDbMLeaderStyleImpl.h"
 #include "database/entities/objects/OdDbStyles.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
+#include "database/entities/text/OdDbMText.h"
 #include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
@@ -488,6 +489,45 @@ TEST_F(MLeaderStyleTest, UnknownRoundTripBlockStays) {
     impl(style.get())->composeForLoad(style.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
     // A chain that does not start with 102 is dropped; an unknown block stays.
     EXPECT_EQ(roundTripGroups(style.get()).size(), known ? 0u : 1u);
+  }
+}
+
+// The default text of a style goes both ways between the style and a multiline text: the first
+// attachment, text style, colour, height and the raw contents.
+TEST_F(MLeaderStyleTest, DefaultMTextCarriesTheTextSettings) {
+  OdDbMText::rxInit();
+  OdDbMText::classDescriptor()->setPseudoConstructor(OdDbMText::pseudoConstructor);
+  struct Unregister {
+    ~Unregister() { OdDbMText::rxUninit(); }
+  } unregister;
+  const OdDbObjectId textStyleId = drawing.addTextStyleTable();
+  const OdDbMLeaderStylePtr style = posted(u"Texts");
+  const OdDbMTextPtr text = OdDbMText::createObject();
+  text->setAttachment(OdDbMText::kMiddleCenter);
+  text->setTextHeight(2.5);
+  text->setTextStyle(textStyleId);
+  OdCmColor green;
+  green.setColorIndex(3);
+  text->setColor(green);
+  text->setContents(u"{\\fArial|b1;Note}\\PSecond");
+  style->setDefaultMText(text.get());
+  EXPECT_EQ(style->textAttachmentType(1), 5);
+  EXPECT_EQ(style->textAttachmentType(2), 6);
+  EXPECT_EQ(style->textHeight(), 2.5);
+  EXPECT_EQ(style->defaultText(), text->contents());
+
+  const OdDbMTextPtr made = style->defaultMText();
+  EXPECT_EQ(made->attachment(), OdDbMText::kMiddleCenter);
+  EXPECT_EQ(made->textHeight(), 2.5);
+  EXPECT_EQ(made->textStyle(), textStyleId);
+  EXPECT_EQ(made->color(), green);
+  EXPECT_EQ(made->contents(), text->contents());
+  EXPECT_TRUE(made->objectId().isNull());
+
+  // The text refuses a height that is not positive.
+  for (const double height : {0.0, -1.0}) {
+    style->setTextHeight(height);
+    EXPECT_EQ(codeOf([&] { style->defaultMText(); }), eInvalidInput);
   }
 }
 
