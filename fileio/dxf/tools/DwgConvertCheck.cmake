@@ -5,8 +5,8 @@
 #   checked);
 #   EXPECT: a regular expression lumdex-dwginfo's report on OUTPUT must match;
 #   EXPECT_ERR: a regular expression the tool's standard error must match;
-#   SAME_COUNT: the report counts as many objects per class, in all, as the tool says the file
-#   holds.
+#   SAME_COUNT: the report counts as many records (per class, consumed and lost), in all, as the
+#   tool says the file holds.
 cmake_policy(SET CMP0007 NEW)
 file(REMOVE "${OUTPUT}")
 execute_process(COMMAND "${CONVERT}" "${INPUT}" "${OUTPUT}" --release "${RELEASE}" ${OPTIONS}
@@ -44,9 +44,11 @@ if(SAME_COUNT)
       if(NOT line MATCHES "^  ")
         break()
       endif()
-      # Classes only: the objects a read consumed are counted apart.
+      # Every record: those of a class, and those a read consumed or lost.
       if(line MATCHES "^  [A-Za-z][^ ]* ([0-9]+)$")
         math(EXPR total "${total} + ${CMAKE_MATCH_1}")
+      elseif(line MATCHES "^  \\((consumed|lost)\\) ([0-9]+)$")
+        math(EXPR total "${total} + ${CMAKE_MATCH_2}")
       endif()
     endforeach()
   endif()

@@ -253,7 +253,9 @@ OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recov
 OdUInt32 objectCount(OdDbDatabase* database) {
   OdDwgInfo info;
   oddbCountObjectsPerClass(database, info);
-  OdUInt32 objects = 0;
+  // Records a load consumed (folded into others, some only when the load finishes) are still
+  // records of the file.
+  OdUInt32 objects = info.consumedObjects + info.lostObjects;
   for (const auto& [name, count] : info.objectsPerClass)
     objects += count;
   return objects;
