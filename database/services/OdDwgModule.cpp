@@ -46,6 +46,7 @@
 #include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
 #include "database/entities/hatches/HatchXDataFiler.h"
 #include "database/entities/hatches/OdHatchPatternManagerImpl.h"
+#include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
@@ -308,6 +309,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbDatabase::registerPartClasses, &OdDbDatabase::unregisterPartClasses},
     {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
     {&oddbRegisterContextDataClasses, &oddbUnregisterContextDataClasses},
+    {&OdDbMLeader::registerClass, &OdDbMLeader::unregisterClass},
     // The object-context extensions: the interface with its default, then the annotative one.
     {&oddbRegisterObjectContextInterface, &oddbUnregisterObjectContextInterface},
     {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
@@ -366,6 +368,7 @@ constexpr void (*kShutDown[])() = {
     &oddbDetachDatabasePE,
     &OdDbAnnotativeObjectPE::rxUninit,
     &oddbUnregisterObjectContextInterface,
+    &OdDbMLeader::unregisterClass,
     &oddbUnregisterContextDataClasses,
     &OdDbScale::unregisterClass,
     &OdDbDatabase::unregisterPartClasses,

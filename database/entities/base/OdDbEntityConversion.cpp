@@ -30,6 +30,7 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 #include "database/entities/explode/OdGrDataSaver.h"
+#include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/objects/OdDbLineweights.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "runtime/objects/OdError.h"

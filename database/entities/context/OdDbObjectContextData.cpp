@@ -3,6 +3,8 @@
 #include "database/entities/context/OdDbObjectContextDataImpl.h"
 
 #include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/values/OdDbFiler.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 #include <iterator>
 
@@ -313,6 +315,130 @@ OdGeScale3d OdDbBlkRefObjectContextData::scaleFactors() const {
 
 void OdDbBlkRefObjectContextData::setScaleFactors(const OdGeScale3d& scale) {
   writeImpl<OdDbBlkRefObjectContextDataImpl>(this)->m_scale = scale;
+}
+
+OdResult OdDbBlkRefObjectContextData::readDwgFields(OdDbDwgFiler* filer) {
+  if (const OdResult result = OdDbAnnotScaleObjectContextData::readDwgFields(filer); result != eOk)
+    return result;
+  auto* impl = static_cast<OdDbBlkRefObjectContextDataImpl*>(m_pImpl);
+  impl->m_rotation = filer->readDouble();
+  impl->m_positionInEcs = filer->readPoint3d();
+  impl->m_scale.sx = filer->readDouble();
+  impl->m_scale.sy = filer->readDouble();
+  impl->m_scale.sz = filer->readDouble();
+  return eOk;
+}
+
+void OdDbBlkRefObjectContextData::writeDwgFields(OdDbDwgFiler* filer) const {
+  const OdDbBlkRefObjectContextDataImpl* impl = readImpl<OdDbBlkRefObjectContextDataImpl>(this);
+  OdDbAnnotScaleObjectContextData::writeDwgFields(filer);
+  filer->writeDouble(impl->m_rotation);
+  filer->writePoint3d(impl->m_positionInEcs);
+  filer->writeDouble(impl->m_scale.sx);
+  filer->writeDouble(impl->m_scale.sy);
+  filer->writeDouble(impl->m_scale.sz);
+}
+
+OdResult OdDbBlkRefObjectContextData::readDxfFields(OdDbDxfFiler* filer) {
+  if (const OdResult result = OdDbAnnotScaleObjectContextData::readDxfFields(filer); result != eOk)
+    return result;
+  auto* impl = static_cast<OdDbBlkRefObjectContextDataImpl*>(m_pImpl);
+  while (!filer->atSubclassDataEnd()) {
+    switch (filer->nextItem()) {
+    case 10:
+      filer->readPoint3d(impl->m_positionInEcs);
+      break;
+    case 41:
+      impl->m_scale.sx = filer->readDouble();
+      break;
+    case 42:
+      impl->m_scale.sy = filer->readDouble();
+      break;
+    case 43:
+      impl->m_scale.sz = filer->readDouble();
+      break;
+    case 50:
+      impl->m_rotation = filer->readAngle();
+      break;
+    default:
+      break;
+    }
+  }
+  return eOk;
+}
+
+void OdDbBlkRefObjectContextData::writeDxfFields(OdDbDxfFiler* filer) const {
+  const OdDbBlkRefObjectContextDataImpl* impl = readImpl<OdDbBlkRefObjectContextDataImpl>(this);
+  OdDbAnnotScaleObjectContextData::writeDxfFields(filer);
+  filer->writeAngle(50, impl->m_rotation);
+  filer->writePoint3d(10, impl->m_positionInEcs);
+  filer->writeDouble(41, impl->m_scale.sx);
+  filer->writeDouble(42, impl->m_scale.sy);
+  filer->writeDouble(43, impl->m_scale.sz);
+}
+
+OdResult OdDbFcfObjectContextData::readDwgFields(OdDbDwgFiler* filer) {
+  if (const OdResult result = OdDbAnnotScaleObjectContextData::readDwgFields(filer); result != eOk)
+    return result;
+  auto* impl = static_cast<OdDbFcfObjectContextDataImpl*>(m_pImpl);
+  impl->m_location = filer->readPoint3d();
+  impl->m_direction = filer->readVector3d();
+  return eOk;
+}
+
+void OdDbFcfObjectContextData::writeDwgFields(OdDbDwgFiler* filer) const {
+  const OdDbFcfObjectContextDataImpl* impl = readImpl<OdDbFcfObjectContextDataImpl>(this);
+  OdDbAnnotScaleObjectContextData::writeDwgFields(filer);
+  filer->writePoint3d(impl->m_location);
+  filer->writeVector3d(impl->m_direction);
+}
+
+OdResult OdDbFcfObjectContextData::readDxfFields(OdDbDxfFiler* filer) {
+  if (const OdResult result = OdDbAnnotScaleObjectContextData::readDxfFields(filer); result != eOk)
+    return result;
+  auto* impl = static_cast<OdDbFcfObjectContextDataImpl*>(m_pImpl);
+  while (!filer->atSubclassDataEnd()) {
+    switch (filer->nextItem()) {
+    case 10:
+      filer->readPoint3d(impl->m_location);
+      break;
+    case 11:
+      filer->readVector3d(impl->m_direction);
+      break;
+    default:
+      break;
+    }
+  }
+  return eOk;
+}
+
+void OdDbFcfObjectContextData::writeDxfFields(OdDbDxfFiler* filer) const {
+  const OdDbFcfObjectContextDataImpl* impl = readImpl<OdDbFcfObjectContextDataImpl>(this);
+  OdDbAnnotScaleObjectContextData::writeDxfFields(filer);
+  filer->writePoint3d(10, impl->m_location);
+  filer->writeVector3d(11, impl->m_direction);
+}
+
+OdGePoint3d OdDbFcfObjectContextData::location() const {
+  return readImpl<OdDbFcfObjectContextDataImpl>(this)->m_location;
+}
+
+void OdDbFcfObjectContextData::setLocation(const OdGePoint3d& location) {
+  writeImpl<OdDbFcfObjectContextDataImpl>(this)->m_location = location;
+}
+
+OdGeVector3d OdDbFcfObjectContextData::direction() const {
+  return readImpl<OdDbFcfObjectContextDataImpl>(this)->m_direction;
+}
+
+void OdDbFcfObjectContextData::setDirection(const OdGeVector3d& direction) {
+  writeImpl<OdDbFcfObjectContextDataImpl>(this)->m_direction = direction;
+}
+
+void OdDbFcfObjectContextData::transformBy(const OdGeMatrix3d& transform) {
+  OdDbFcfObjectContextDataImpl* impl = writeImpl<OdDbFcfObjectContextDataImpl>(this);
+  impl->m_location.transformBy(transform);
+  impl->m_direction.transformBy(transform);
 }
 
 OdDbObjectContextDataPtr oddbGetDefaultContextData(const OdDbContextDataSubManager& subManager) {

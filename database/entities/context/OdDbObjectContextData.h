@@ -110,10 +110,15 @@ using OdDbMTextAttributeObjectContextDataPtr = OdSmartPtr<OdDbMTextAttributeObje
 // the reference's normal, its rotation and scale factors, and the annotation scale it belongs to.
 class OdDbBlkRefObjectContextData : public OdDbAnnotScaleObjectContextData {
   OD_DB_DECLARE_CLASS(OdDbBlkRefObjectContextData);
-  OD_DB_UNREAD_DWG_FIELDS(OdDbAnnotScaleObjectContextData)
-  OD_DB_UNREAD_DXF_FIELDS(OdDbAnnotScaleObjectContextData)
 
 public:
+  // After the common fields: DWG BD rotation, 3BD position, BD x, y and z scale; DXF 50
+  // (degrees), 10, 41, 42, 43 after the scale's 340.
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+
   // The gates as above.
   OdGePoint3d positionInEcs() const;
   void setPositionInEcs(const OdGePoint3d& position);
@@ -129,9 +134,36 @@ protected:
 
 using OdDbBlkRefObjectContextDataPtr = OdSmartPtr<OdDbBlkRefObjectContextData>;
 
-// The classes of the other annotative objects: feature control frames, dimensions, leaders,
-// multileaders and hatches (with the hatch's view data).
-OD_DB_DECLARE_UNREAD_CLASS(OdDbFcfObjectContextData, OdDbAnnotScaleObjectContextData)
+class OdGeMatrix3d;
+
+// The per-scale placement of a feature control frame: its location and x direction.
+class OdDbFcfObjectContextData : public OdDbAnnotScaleObjectContextData {
+  OD_DB_DECLARE_CLASS(OdDbFcfObjectContextData);
+
+public:
+  // After the common fields: DWG 3BD location, 3BD direction; DXF 10, 11 after the scale's 340.
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+
+  // Read and write gates; stored as given (a new one has a zero direction).
+  OdGePoint3d location() const;
+  void setLocation(const OdGePoint3d& location);
+  OdGeVector3d direction() const;
+  void setDirection(const OdGeVector3d& direction);
+  // The location as a point, the direction as a vector (not normalised). Write gate.
+  void transformBy(const OdGeMatrix3d& transform);
+
+protected:
+  explicit OdDbFcfObjectContextData(OdDbObjectImpl* impl) noexcept
+      : OdDbAnnotScaleObjectContextData(impl) {}
+};
+
+using OdDbFcfObjectContextDataPtr = OdSmartPtr<OdDbFcfObjectContextData>;
+
+// The classes of the other annotative objects: dimensions, leaders, multileaders and hatches
+// (with the hatch's view data).
 OD_DB_DECLARE_UNREAD_CLASS(OdDbDimensionObjectContextData, OdDbAnnotScaleObjectContextData)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbAlignedDimensionObjectContextData, OdDbDimensionObjectContextData)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbAngularDimensionObjectContextData, OdDbDimensionObjectContextData)

@@ -45,7 +45,12 @@ public:
   OdGeScale3d m_scale;
 };
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbFcfObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
+class OdDbFcfObjectContextDataImpl : public OdDbAnnotScaleObjectContextDataImpl {
+public:
+  OdGePoint3d m_location;
+  OdGeVector3d m_direction;
+};
+
 OD_DB_DECLARE_LEAST_IMPL(OdDbDimensionObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbAlignedDimensionObjectContextDataImpl,
                          OdDbDimensionObjectContextDataImpl)

@@ -6,6 +6,7 @@
 #include "database/core/values/OdDbFiler.h"
 #include "database/entities/hatches/OdDbHatchBoundary.h"
 #include "database/entities/hatches/OdDbHatchEdges.h"
+#include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"

@@ -250,7 +250,6 @@ protected:
 };
 using OdDbShapePtr = OdSmartPtr<OdDbShape>;
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbFcf, OdDbEntity)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbMline, OdDbEntity)
 // A planar fill of the area its boundary loops enclose: a pattern of dashed line families, a
 // solid fill, or a gradient (kept as a solid fill). Readers need the hatch open for read (61),

@@ -19,6 +19,7 @@
 #include "database/entities/context/OdDbScaleLayers.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "runtime/objects/RxObjectImpl.h"
 

@@ -97,6 +97,8 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"IMAGE", {"AcDbRasterImage"}},
     {"WIPEOUT", {"AcDbWipeout"}},
     {"VIEWPORT", {"AcDbViewport"}},
+    {"MULTILEADER", {"AcDbMLeader"}},
+    {"TOLERANCE", {"AcDbFcf"}},
     {"DIMENSION",
      {"AcDbRotatedDimension", "AcDbAlignedDimension", "AcDb2LineAngularDimension",
       "AcDbDiametricDimension", "AcDbRadialDimension", "AcDb3PointAngularDimension",

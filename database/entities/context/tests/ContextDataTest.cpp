@@ -5,14 +5,19 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 
+#include "geometry/values/OdGeMatrix3d.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <numbers>
+#include <vector>
 
 namespace {
 
@@ -23,12 +28,14 @@ protected:
     OdDbScale::registerClass();
     OdDbAnnotScaleObjectContextData::rxInit();
     OdDbBlkRefObjectContextData::rxInit();
+    OdDbFcfObjectContextData::rxInit();
     collection = static_cast<OdDbAnnotationScaleCollection*>(
         drawing.database->objectContextManager()->getContextCollection(
             OdString(kAnnotationScalesCollectionName)));
   }
   ~ContextFixture() override {
     drawing.database.release();
+    OdDbFcfObjectContextData::rxUninit();
     OdDbBlkRefObjectContextData::rxUninit();
     OdDbAnnotScaleObjectContextData::rxUninit();
     OdDbScale::unregisterClass();
@@ -81,6 +88,7 @@ protected:
 };
 
 using ContextDataList = ContextFixture;
+using ContextDataFiling = ContextFixture;
 using AnnotationScaleLookup = ContextFixture;
 
 TEST_F(ContextDataList, LookupsSkipEmptyEntriesAndFindTheFirstDefault) {
@@ -132,6 +140,91 @@ TEST_F(AnnotationScaleLookup, RecordAndFallbacks) {
   // A scale that does not open counts as no record.
   quarter.openObjectOrThrow(OdDb::kForWrite)->erase();
   EXPECT_EQ(lookedUp(entityRecording({quarter})), unitName);
+}
+
+} // namespace
+
+namespace {
+
+// The values a writer put down after the common fields (whose count `common` gives).
+template <class Filer>
+std::vector<OdTestFilerValue> after(const Filer& filer, std::size_t common) {
+  return std::vector<OdTestFilerValue>(filer->values().begin() + std::ptrdiff_t(common),
+                                       filer->values().end());
+}
+
+TEST_F(ContextDataFiling, BlockReferencePlacement) {
+  const OdDbBlkRefObjectContextDataPtr data = OdDbBlkRefObjectContextData::createObject();
+  const OdTestDwgFilerPtr filer =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1024, drawing.database);
+  data->OdDbAnnotScaleObjectContextData::writeDwgFields(filer.get());
+  const std::size_t common = filer->values().size();
+  // A new one: BD 0, 3BD origin, BD 1 three times.
+  data->writeDwgFields(filer.get());
+  const std::vector<OdTestFilerValue> fresh = after(filer, 2 * common);
+  ASSERT_EQ(fresh.size(), 5u);
+  EXPECT_EQ(fresh[0].reals[0], 0.0);
+  EXPECT_EQ(fresh[1].kind, OdTestFilerValueKind::Point3d);
+  for (std::size_t i = 2; i < 5; ++i)
+    EXPECT_EQ(fresh[i].reals[0], 1.0);
+
+  data->setRotation(std::numbers::pi / 2);
+  data->setPositionInEcs(OdGePoint3d(1.0, 2.0, 3.0));
+  data->setScaleFactors(OdGeScale3d(2.0, 3.0, 4.0));
+  filer->clear();
+  data->writeDwgFields(filer.get());
+  filer->rewind();
+  const OdDbBlkRefObjectContextDataPtr copy = OdDbBlkRefObjectContextData::createObject();
+  ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+  EXPECT_EQ(copy->rotation(), data->rotation());
+  EXPECT_EQ(copy->positionInEcs(), data->positionInEcs());
+  EXPECT_EQ(copy->scaleFactors().sz, 4.0);
+
+  const OdTestDxfFilerPtr dxf =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1024, drawing.database);
+  data->writeDxfFields(dxf.get());
+  const std::vector<int> codes = dxf->groupCodes();
+  ASSERT_GE(codes.size(), 6u);
+  EXPECT_EQ(std::vector<int>(codes.end() - 6, codes.end()),
+            (std::vector<int>{340, 50, 10, 41, 42, 43}));
+  dxf->rewind();
+  const OdDbBlkRefObjectContextDataPtr fromDxf = OdDbBlkRefObjectContextData::createObject();
+  ASSERT_EQ(fromDxf->readDxfFields(dxf.get()), eOk);
+  EXPECT_NEAR(fromDxf->rotation(), std::numbers::pi / 2, 1e-12);
+  EXPECT_EQ(fromDxf->positionInEcs(), data->positionInEcs());
+  EXPECT_EQ(fromDxf->scaleFactors().sy, 3.0);
+}
+
+TEST_F(ContextDataFiling, FeatureControlFramePlacement) {
+  const OdDbFcfObjectContextDataPtr data = OdDbFcfObjectContextData::createObject();
+  EXPECT_EQ(data->direction(), OdGeVector3d());
+  data->setLocation(OdGePoint3d(1.0, 2.0, 0.0));
+  data->setDirection(OdGeVector3d(2.0, 0.0, 0.0));
+  data->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1.0, 1.0, 1.0)) *
+                    OdGeMatrix3d::rotation(std::numbers::pi / 2, OdGeVector3d::kZAxis));
+  EXPECT_TRUE(data->location().isEqualTo(OdGePoint3d(-1.0, 2.0, 1.0)));
+  EXPECT_TRUE(data->direction().isEqualTo(OdGeVector3d(0.0, 2.0, 0.0)));
+
+  const OdTestDwgFilerPtr filer =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1024, drawing.database);
+  data->writeDwgFields(filer.get());
+  filer->rewind();
+  const OdDbFcfObjectContextDataPtr copy = OdDbFcfObjectContextData::createObject();
+  ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
+  EXPECT_EQ(filer->readPosition(), filer->values().size());
+  EXPECT_EQ(copy->location(), data->location());
+  EXPECT_EQ(copy->direction(), data->direction());
+
+  const OdTestDxfFilerPtr dxf =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1024, drawing.database);
+  data->writeDxfFields(dxf.get());
+  const std::vector<int> codes = dxf->groupCodes();
+  EXPECT_EQ(std::vector<int>(codes.end() - 3, codes.end()), (std::vector<int>{340, 10, 11}));
+  dxf->rewind();
+  const OdDbFcfObjectContextDataPtr fromDxf = OdDbFcfObjectContextData::createObject();
+  ASSERT_EQ(fromDxf->readDxfFields(dxf.get()), eOk);
+  EXPECT_EQ(fromDxf->location(), data->location());
+  EXPECT_EQ(fromDxf->direction(), data->direction());
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+# Leaders: feature control frames, and multileaders with their contexts, leader roots, leader
+# lines and contents.
+list(APPEND DBENTITIES_HEADERS
+  leaders/OdDbFcf.h
+  leaders/OdDbFcfImpl.h
+  leaders/OdDbMLeader.h
+  leaders/OdDbMLeaderImpl.h)
+list(APPEND DBENTITIES_SOURCES
+  leaders/OdDbFcf.cpp
+  leaders/OdDbMLeader.cpp
+  leaders/OdDbMLeaderFiling.cpp)
+list(APPEND DBENTITIES_TESTS
+  leaders/tests/FcfTest.cpp
+  leaders/tests/MLeaderTest.cpp)

@@ -1,0 +1,91 @@
+#pragma once
+// Multileaders ("AcDbMLeader", DXF "MULTILEADER"): one content, a multi-line text or a block
+// reference, and leaders that point from it into the drawing. The entity follows its multileader
+// style except for the values whose override bits it sets; the values that depend on the annotation
+// scale (content, leader geometry, sizes, attachments, plane) are kept in a context.
+
+#include "database/entities/base/OdDbEntity.h"
+#include "runtime/containers/OdArray.h"
+
+class OdCmColor;
+class OdDbMText;
+class OdGePoint3d;
+class OdGeVector3d;
+
+class OdDbMLeader : public OdDbEntity {
+  OD_DB_DECLARE_CLASS(OdDbMLeader)
+
+public:
+  // 312 when registered already, 254 when not registered.
+  static void registerClass();
+  static void unregisterClass();
+
+  // The entity base, then the multileader's fields (the arrowhead list up to 2007, the version
+  // and the attachment direction from 2010, extendLeaderToText from 2013).
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  // The entity groups, the marker "AcDbMLeader" and the multileader's groups; a 2010-or-later
+  // file must start them with 270 (5 otherwise).
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  // A new multileader, not during loading, gets the version extended data "ACAD_MLEADERVER".
+  void handleClose() override;
+  // The current context's plane; planar.
+  OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
+
+  // The multileader style; setting it applies the style to the values not overridden.
+  OdDbObjectId mleaderStyle() const;
+  void setMLeaderStyle(const OdDbObjectId& styleId);
+  // The override bits: a set bit keeps the entity's value when the style is applied.
+  OdUInt32 overrideFlags() const;
+  bool isOverride(OdUInt32 bit) const;
+  void setOverride(OdUInt32 bit, bool isOverride = true);
+  // Takes the style's values for every bit that is clear.
+  void applyStyle();
+
+  OdInt16 leaderLineType() const;
+  OdCmColor leaderLineColor() const;
+  OdCmColor textColor() const;
+  OdInt16 textAttachmentDirection() const;
+  double arrowSize() const;
+  bool enableLanding() const;
+  // True only for an enabled dogleg of a positive length.
+  bool enableDogleg() const;
+  bool isDoglegEnabled() const { return enableDogleg(); }
+  bool enableAnnotationScale() const;
+  // The current context's content kind: 0 none, 1 block, 2 text.
+  OdInt16 contentType() const;
+  // The block values of the current context's block content; the entity's otherwise.
+  OdCmColor blockColor() const;
+  void blockScale(double& x, double& y, double& z) const;
+  double blockRotation() const;
+  // The location of the current context's text content: 224 without one.
+  OdGePoint3d textLocation() const;
+  // A new multi-line text standing for the text content; null without one.
+  OdSmartPtr<OdDbMText> mtext() const;
+
+  // The leaders of the current context, by index.
+  void getLeaderIndexes(OdArray<int>& indexes) const;
+  // The lines of a leader: 28 when no leader has the index.
+  void getLeaderLineIndexes(int leaderIndex, OdArray<int>& indexes) const;
+  // The stored vertices plus the leader's connection point: 28 for an unknown line.
+  OdResult numVertices(int leaderLineIndex, int& count) const;
+  // A stored vertex: 28 for an unknown line, 72 outside the stored ones.
+  OdResult setVertex(int leaderLineIndex, int position, const OdGePoint3d& point);
+  // A stored vertex or, at the stored count, the connection point: throws 28 for an unknown
+  // line, 72 outside.
+  void getVertex(int leaderLineIndex, int position, OdGePoint3d& point) const;
+  // Throws 28 when no leader has the index.
+  void getDoglegDirection(int leaderIndex, OdGeVector3d& direction) const;
+  // The leader's dogleg length; sets override bit 0x80. Nothing for an unknown leader.
+  void setDoglegLength(int leaderIndex, double length);
+  // Throws 5 for an unknown leader.
+  double doglegLength(int leaderIndex) const;
+
+protected:
+  explicit OdDbMLeader(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // The current style ("Standard" made when the drawing has none) applied.
+  void subSetDatabaseDefaults(OdDbDatabase* database, bool doSubents) override;
+};
+using OdDbMLeaderPtr = OdSmartPtr<OdDbMLeader>;

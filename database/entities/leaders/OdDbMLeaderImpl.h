@@ -1,0 +1,236 @@
+#pragma once
+// The data of a multileader: the entity's values, its embedded context with the leader roots,
+// leader lines and content, and the records they are made of.
+
+#include "database/core/OdDbObjectId.h"
+#include "database/core/contexts/OdDbObjectContextDataImpl.h"
+#include "database/core/values/OdCmColor.h"
+#include "database/entities/base/OdDbEntityImpl.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
+#include "runtime/containers/OdArray.h"
+
+#include <memory>
+
+class OdDbDxfFiler;
+class OdDbDwgFiler;
+class OdDbMLeader;
+class OdDbMText;
+class OdGePlane;
+class OdGiCommonDraw;
+
+// A colour of the given method, word otherwise 0.
+OdCmColor oddbMLeaderColor(OdCmColor::ColorMethod method);
+
+// One leader line: its vertices from the arrow end (the root's connection point is the implied
+// last vertex) and the values that replace the entity's for this line where its bits say so.
+struct MLeaderLine {
+  OdArray<OdGePoint3d> vertices;
+  OdInt32 leaderLineIndex = 0;
+  OdInt32 leaderIndex = 0;
+  OdInt16 leaderLineType = 1;
+  OdCmColor color = oddbMLeaderColor(OdCmColor::ColorMethod::kByBlock);
+  OdDbObjectId lineTypeId;
+  OdInt32 lineWeight = -2;
+  double arrowSize = 0.0;
+  OdDbObjectId arrowheadId;
+  OdUInt32 overrideFlags = 0;
+};
+
+// One leader: where its lines end at the content, its dogleg and its lines.
+struct MLeaderRoot {
+  bool lastLeaderLinePointSet = false;
+  bool doglegVectorSet = false;
+  OdGePoint3d connectionPoint;
+  OdGeVector3d direction;
+  OdInt32 leaderIndex = 0;
+  double landingDistance = 0.0;
+  OdArray<MLeaderLine> leaderLines;
+  OdInt16 attachmentDirection = 0;
+};
+
+struct MLeaderBlockLabel {
+  OdDbObjectId attributeDefinitionId;
+  OdString text;
+  OdInt16 uiIndex = 0;
+  double width = 0.0;
+};
+
+struct MLeaderArrowheadEntry {
+  bool isDefault = false;
+  OdDbObjectId arrowheadId;
+};
+
+// The content of a context: a block reference (type 1) or a multi-line text (type 2).
+class CMLContent {
+public:
+  explicit CMLContent(OdInt16 type) : contentType(type) {}
+  virtual ~CMLContent() = default;
+  // The four common fields of another content.
+  void copyCommon(const CMLContent& other);
+  // A copy of the whole content.
+  virtual std::unique_ptr<CMLContent> clone() const = 0;
+
+  OdInt16 contentType;
+  OdGePoint3d location;
+  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  double rotation = 0.0;
+};
+
+class MLContent_Block : public CMLContent {
+public:
+  MLContent_Block() : CMLContent(1) {}
+  std::unique_ptr<CMLContent> clone() const override;
+
+  OdDbObjectId blockRecordId;
+  double scale[3] = {1.0, 1.0, 1.0};
+  OdCmColor color = oddbMLeaderColor(OdCmColor::ColorMethod::kByBlock);
+  OdGeMatrix3d transformation;
+};
+
+class MLContent_Text : public CMLContent {
+public:
+  MLContent_Text() : CMLContent(2) {}
+  std::unique_ptr<CMLContent> clone() const override;
+
+  OdString text;
+  OdDbObjectId textStyleId;
+  OdGeVector3d direction;
+  double width = 0.0;
+  double height = 0.0;
+  double lineSpacingFactor = 0.0;
+  OdInt16 lineSpacingStyle = 1;
+  OdCmColor color = oddbMLeaderColor(OdCmColor::ColorMethod::kByBlock);
+  OdInt16 attachment = 0;
+  OdInt16 flowDirection = 5;
+  OdCmColor backgroundColor;
+  double backgroundScaleFactor = 0.0;
+  OdUInt32 backgroundTransparency = 0x01000000;
+  bool backgroundColorOn = false;
+  bool backgroundFillOn = false;
+  OdInt16 columnType = 0;
+  bool useAutoHeight = false;
+  double columnWidth = 0.0;
+  double columnGutter = 0.0;
+  bool columnFlowReversed = false;
+  OdArray<double> columnSizes;
+  bool wordBreak = false;
+  bool textExtraFlag = false;
+};
+
+// The values of one annotation scale: content, leader roots, sizes and the plane.
+class OdDbMLeaderAnnotContextImpl : public OdDbAnnotScaleObjectContextDataImpl {
+public:
+  OdDbMLeaderAnnotContextImpl() = default;
+  ~OdDbMLeaderAnnotContextImpl() override;
+
+  // The context form alone, without the common context-data fields. Counts read from the file
+  // are checked against what is left to read (OdError 83); the writer throws 25 when the text
+  // flag is set over a content that is no text.
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  // The context groups; without `noMarkers` the reader expects "CONTEXT_DATA{" (or a first 40)
+  // and the writer puts both markers. 5 for another first group.
+  OdResult readDxfFields(OdDbDxfFiler* filer, bool noMarkers);
+  void writeDxfFields(OdDbDxfFiler* filer, bool noMarkers) const;
+
+  // Makes the content of that kind (1 block, 2 text, else none), keeping one of the kind held.
+  CMLContent* setContent(OdInt16 kind);
+  // A copy of the content given (none for null or another kind).
+  void copyContentFrom(const CMLContent* content);
+  void copyFrom(const OdDbMLeaderAnnotContextImpl& other);
+  // The plane of origin and axes.
+  OdGePlane plane() const;
+  MLContent_Text* textContent() const;
+  MLContent_Block* blockContent() const;
+  // The first root with that index, or null.
+  MLeaderRoot* findRoot(OdInt32 leaderIndex);
+  const MLeaderRoot* findRoot(OdInt32 leaderIndex) const;
+  // The first line with that index in any root, or null; `root` gets its root.
+  MLeaderLine* findLine(OdInt32 leaderLineIndex, MLeaderRoot** root = nullptr);
+  const MLeaderLine* findLine(OdInt32 leaderLineIndex, const MLeaderRoot** root = nullptr) const;
+
+  OdArray<MLeaderRoot> leaderRoots;
+  double overallScale = 1.0;
+  OdGePoint3d contentBasePoint;
+  double textHeight = 0.0;
+  double arrowSize = 0.0;
+  double landingGap = 0.0;
+  OdInt16 textLeftAttachment = 0;
+  OdInt16 textRightAttachment = 0;
+  OdInt16 textAlignmentType = 0;
+  OdInt16 blockConnectionType = 0;
+  bool hasText = false;
+  bool hasBlock = false;
+  OdGePoint3d planeOrigin;
+  OdGeVector3d planeXAxis;
+  OdGeVector3d planeYAxis;
+  bool planeNormalReversed = false;
+  OdInt16 contentKind = 0;
+  OdInt16 textTopAttachment = 9;
+  OdInt16 textBottomAttachment = 9;
+  std::unique_ptr<CMLContent> content;
+
+private:
+  void readDxfText(OdDbDxfFiler* filer, MLContent_Text& text);
+  void readDxfBlock(OdDbDxfFiler* filer, MLContent_Block& block);
+};
+
+class OdDbMLeaderImpl : public OdDbEntityImpl {
+public:
+  OdDbMLeaderImpl();
+
+  static OdDbMLeaderImpl* getImpl(const OdDbMLeader* leader);
+
+  // The context that applies now: the embedded one (per-scale context data is not read yet).
+  OdDbMLeaderAnnotContextImpl* currentContext(const OdGiCommonDraw* drawContext = nullptr);
+  const OdDbMLeaderAnnotContextImpl*
+  currentContext(const OdGiCommonDraw* drawContext = nullptr) const;
+  // The style's values for every value whose override bit is clear (OdError 63 when the style id
+  // names no multileader style; nothing without a style).
+  void applyStyle();
+  // One label per attribute definition of the block, with uiIndex 1, 2, 3 ...
+  void rebuildBlockLabels(const OdDbObjectId& blockId);
+  bool isOverride(OdUInt32 bit) const { return (overrideFlags & bit) != 0; }
+
+  void readDwg(OdDbDwgFiler* filer);
+  void writeDwg(OdDbDwgFiler* filer) const;
+  OdResult readDxf(OdDbDxfFiler* filer);
+  void writeDxf(OdDbDxfFiler* filer) const;
+
+  OdDbMLeaderAnnotContextImpl context;
+  OdInt16 classVersion = 2;
+  OdArray<MLeaderBlockLabel> blockLabels;
+  OdArray<MLeaderArrowheadEntry> arrowheads;
+  OdUInt16 contentType = 0;
+  OdUInt32 overrideFlags = 0;
+  OdDbObjectId styleId;
+  OdInt16 leaderLineType = 1;
+  OdCmColor leaderLineColor = oddbMLeaderColor(OdCmColor::ColorMethod::kByBlock);
+  OdDbObjectId leaderLineTypeId;
+  OdInt32 leaderLineWeight = -2;
+  bool enableDogleg = true;
+  bool enableLanding = true;
+  // Set, unlike the rest, for a file written before any style is applied: the metric style's
+  // value that goes with the arrowhead size 4.0.
+  double doglegLength = 8.0;
+  OdDbObjectId arrowheadId;
+  double arrowheadSize = 4.0;
+  OdDbObjectId textStyleId;
+  OdInt16 textAngleType = 0;
+  OdCmColor textColor = oddbMLeaderColor(OdCmColor::ColorMethod::kByBlock);
+  bool enableFrameText = false;
+  OdDbObjectId blockContentId;
+  OdCmColor blockColor = oddbMLeaderColor(OdCmColor::ColorMethod::kByBlock);
+  double blockScale[3] = {1.0, 1.0, 1.0};
+  bool textDirectionNegative = false;
+  double blockRotation = 0.0;
+  OdInt16 blockContentConnection = 0;
+  OdInt16 textAlignInIPE = 0;
+  bool enableAnnotationScale = false;
+  OdInt16 justification = 1;
+  double scaleFactor = 1.0;
+  OdInt16 textAttachmentDirection = 0;
+  bool extendLeaderToText = false;
+};

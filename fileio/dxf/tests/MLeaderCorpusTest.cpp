@@ -1,0 +1,173 @@
+// Multileaders and tolerance frames of corpus drawings: read from DWG and DXF as entities of their
+// own classes, and kept field by field through DWG and DXF saves.
+
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/testsupport/OdTestFilers.h"
+#include "database/entities/leaders/OdDbFcf.h"
+#include "database/entities/leaders/OdDbMLeader.h"
+#include "database/entities/leaders/OdDbMLeaderImpl.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dxf_test;
+
+// The multileader's own values as a DWG record of the release writes them, ids as handles.
+std::vector<std::string> fields(const OdDbMLeader* leader, OdDb::DwgVersion version) {
+  const OdTestDwgFilerPtr filer =
+      OdTestDwgFiler::create(OdDb::kFileFiler, version, leader->database());
+  OdDbMLeaderImpl::getImpl(leader)->writeDwg(filer.get());
+  std::vector<std::string> out;
+  for (const OdTestFilerValue& value : filer->values()) {
+    std::string text = std::to_string(int(value.kind)) + ":" + std::to_string(value.integer);
+    for (const double real : value.reals)
+      text += "," + std::to_string(real);
+    text += "," + narrow(value.text);
+    if (!value.id.isNull())
+      text += ",#" + narrow(value.id.getHandle().toHexString());
+    out.push_back(text);
+  }
+  return out;
+}
+
+// Every entity of the class in every block, by handle.
+template <class T>
+std::map<OdUInt64, OdSmartPtr<T>> entitiesOf(OdDbDatabase* database) {
+  std::map<OdUInt64, OdSmartPtr<T>> found;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      const OdSmartPtr<T> entity = T::cast(entities->objectId().openObjectOrNull());
+      if (!entity.isNull())
+        found[OdUInt64(entity->objectId().getHandle())] = entity;
+    }
+  }
+  return found;
+}
+
+// Proxies standing for a class.
+int proxiesOf(OdDbDatabase* database, const OdRxClass* original) {
+  int count = 0;
+  for (const auto& [handle, entity] : entitiesOf<OdDbEntity>(database)) {
+    if (OdDbObjectImpl::getImpl(entity.get())->proxyOriginalClass() == original)
+      ++count;
+  }
+  return count;
+}
+
+OdDbDatabasePtr saved(DxfEngineScope& scope, OdDbDatabase* database, OdDb::SaveType type,
+                      OdDb::DwgVersion version) {
+  const OdStreamBufPtr written = memoryStream(std::string());
+  database->writeDrawing(written, type, version);
+  written->rewind();
+  return scope.host().readDrawingStream(written.get());
+}
+
+TEST(MLeaderCorpus, FilesLoadMultileadersAndFrames) {
+  DxfEngineScope scope;
+  struct Case {
+    const char* file;
+    std::size_t multileaders;
+  };
+  const Case cases[] = {
+      {"libredwg/2000/Leader.dxf", 1},     {"libredwg/2004/Leader.dxf", 1},
+      {"libredwg/2007/Leader.dxf", 1},     {"libredwg/2010/Leader.dxf", 1},
+      {"libredwg/2013/Leader.dxf", 1},     {"acadsharp/sample_AC1018_ascii.dxf", 15},
+      {"libredwg/2000/Leader.dwg", 1},     {"libredwg/2004/Leader.dwg", 1},
+      {"libredwg/2007/Leader.dwg", 1},     {"libredwg/2010/Leader.dwg", 1},
+      {"acadsharp/sample_AC1015.dwg", 15}, {"acadsharp/sample_AC1018.dwg", 15},
+      {"acadsharp/sample_AC1024.dwg", 15},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(test.file).get());
+    const auto leaders = entitiesOf<OdDbMLeader>(database.get());
+    EXPECT_EQ(leaders.size(), test.multileaders);
+    EXPECT_EQ(proxiesOf(database.get(), OdDbMLeader::classDescriptor()), 0);
+    EXPECT_EQ(proxiesOf(database.get(), OdDbFcf::classDescriptor()), 0);
+    for (const auto& [handle, leader] : leaders) {
+      const OdDbMLeaderImpl* data = OdDbMLeaderImpl::getImpl(leader.get());
+      EXPECT_FALSE(data->context.leaderRoots.isEmpty()) << std::hex << handle;
+      EXPECT_NEAR(data->context.planeXAxis.length(), 1.0, 1e-6) << std::hex << handle;
+      EXPECT_GT(data->context.overallScale, 0.0) << std::hex << handle;
+    }
+  }
+}
+
+// The DWG and DXF twins of a drawing hold the same multileader values.
+TEST(MLeaderCorpus, DwgAndDxfTwinsAgree) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr dwg =
+      scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dwg").get());
+  const OdDbDatabasePtr dxf =
+      scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dxf").get());
+  const auto fromDwg = entitiesOf<OdDbMLeader>(dwg.get());
+  const auto fromDxf = entitiesOf<OdDbMLeader>(dxf.get());
+  ASSERT_EQ(fromDwg.size(), 1u);
+  ASSERT_EQ(fromDxf.size(), 1u);
+  const OdDbMLeaderImpl* a = OdDbMLeaderImpl::getImpl(fromDwg.begin()->second.get());
+  const OdDbMLeaderImpl* b = OdDbMLeaderImpl::getImpl(fromDxf.begin()->second.get());
+  ASSERT_EQ(a->context.leaderRoots.length(), b->context.leaderRoots.length());
+  EXPECT_EQ(a->context.leaderRoots[0].leaderLines.length(),
+            b->context.leaderRoots[0].leaderLines.length());
+  EXPECT_TRUE(a->context.leaderRoots[0].connectionPoint.isEqualTo(
+      b->context.leaderRoots[0].connectionPoint));
+  EXPECT_EQ(a->context.contentKind, b->context.contentKind);
+  EXPECT_EQ(a->doglegLength, b->doglegLength);
+  EXPECT_EQ(a->context.textHeight, b->context.textHeight);
+  if (a->context.textContent() && b->context.textContent())
+    EXPECT_EQ(a->context.textContent()->text, b->context.textContent()->text);
+}
+
+// Saved as 2010 and 2007 DWG and as DXF of the file's release, every multileader reads back with
+// every value the release holds (the 2007 save keeps the arrowhead list).
+TEST(MLeaderCorpus, SavesKeepEveryField) {
+  DxfEngineScope scope;
+  struct Case {
+    const char* file;
+    OdDb::DwgVersion fileRelease;
+  };
+  const Case cases[] = {{"acadsharp/sample_AC1018.dwg", OdDb::kAC1018},
+                        {"acadsharp/sample_AC1024.dwg", OdDb::kAC1024},
+                        {"libredwg/2010/Leader.dxf", OdDb::kAC1024},
+                        {"libredwg/2013/Leader.dxf", OdDb::kAC1027},
+                        {"acadsharp/sample_AC1018_ascii.dxf", OdDb::kAC1018}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(test.file).get());
+    const auto before = entitiesOf<OdDbMLeader>(source.get());
+    ASSERT_FALSE(before.empty());
+    struct Save {
+      OdDb::SaveType type;
+      OdDb::DwgVersion version;
+    };
+    for (const Save save : {Save{OdDb::kDwg, OdDb::kAC1024}, Save{OdDb::kDwg, OdDb::kAC1021},
+                            Save{OdDb::kDxf, test.fileRelease}}) {
+      SCOPED_TRACE(int(save.type) * 100 + int(save.version));
+      const OdDbDatabasePtr back = saved(scope, source.get(), save.type, save.version);
+      const auto after = entitiesOf<OdDbMLeader>(back.get());
+      ASSERT_EQ(after.size(), before.size());
+      for (const auto& [handle, leader] : before) {
+        SCOPED_TRACE(handle);
+        const auto found = after.find(handle);
+        ASSERT_NE(found, after.end());
+        EXPECT_EQ(fields(found->second.get(), save.version), fields(leader.get(), save.version));
+      }
+    }
+  }
+}
+
+} // namespace
