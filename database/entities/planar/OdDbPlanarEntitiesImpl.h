@@ -120,7 +120,6 @@ public:
   OdString m_name;
 };
 OD_DB_DECLARE_LEAST_IMPL(OdDbFcfImpl, OdDbEntityImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbMlineImpl, OdDbEntityImpl)
 using OdGePoint2dArray = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
 using OdDbObjectIdArray = OdArray<OdDbObjectId>;
 
