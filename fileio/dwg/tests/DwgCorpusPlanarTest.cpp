@@ -16,6 +16,7 @@
 #include "fileio/dwg/tests/DwgTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -206,8 +207,14 @@ TEST(DwgCorpusPlanar, MultilinesReadAsTheirClassAndSurviveASave) {
     ASSERT_FALSE(mline.isNull());
     EXPECT_FALSE(OdDbObjectImpl::getImpl(mline)->isProxy());
     ASSERT_GE(mline->vertexCount(), 2u);
-    EXPECT_TRUE(mline->vertexPosition(0).isEqualTo(OdGePoint3d(9.15538, 14.989, 0), 1e-5));
-    EXPECT_TRUE(mline->vertexPosition(1).isEqualTo(OdGePoint3d(18.7947, 10.0057, 0), 1e-4));
+    // The dump's six significant digits.
+    const auto expectDumped = [](const OdGePoint3d& got, double x, double y) {
+      EXPECT_NEAR(got.x, x, 5e-4 * std::fabs(x) / 10.0) << got.x;
+      EXPECT_NEAR(got.y, y, 5e-4 * std::fabs(y) / 10.0) << got.y;
+      EXPECT_EQ(got.z, 0.0);
+    };
+    expectDumped(mline->vertexPosition(0), 9.15538, 14.989);
+    expectDumped(mline->vertexPosition(1), 18.7947, 10.0057);
     const OdDbMlineImpl* impl = OdDbMlineImpl::getImpl(mline);
     EXPECT_EQ(impl->m_justification, 0);
     EXPECT_EQ(impl->m_scale, 1.0);
