@@ -672,7 +672,7 @@ int OdDieselEvaluator::evaluate(const std::u16string& input, std::u16string& out
     Call call{*this, args, result};
     const int outcome = function->handler(call);
     if (outcome == kFailed) {
-      output += u" $(" + name + u",??) ";
+      output += u" $(" + name + u",?\?) ";
       return int(i);
     }
     if (outcome == kOwnText) {

@@ -1,7 +1,8 @@
 #pragma once
 // The DIESEL expression evaluator: text in which macros $(function,argument,...) are replaced by
 // their results, with nesting, quoting and 29 functions. Results are capped at 236 UTF-16 units;
-// errors leave "$?", " $(NAME)?? ", " $(NAME,??) " or " $(++)" in the output and stop there.
+// errors leave "$?", " $(NAME)?? ", the failure text (the name and two question marks) or
+// " $(++)" in the output and stop there.
 
 #include "runtime/OdTypes.h"
 

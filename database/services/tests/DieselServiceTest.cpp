@@ -64,7 +64,7 @@ TEST(DieselService, EvaluatesAgainstTheDrawing) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(evaluated(u"$(rtos,3.14159)", database), "3.14");
   EXPECT_EQ(evaluated(u"[$(getenv,LUMDEX_DIESEL_UNSET_NAME)]", database), "[]");
-  EXPECT_EQ(evaluated(u"$(getvar,nosuchvar)", database, &status), " $(GETVAR,??) ");
+  EXPECT_EQ(evaluated(u"$(getvar,nosuchvar)", database, &status), " $(GETVAR,?\?) ");
   EXPECT_EQ(status, 19);
 }
 

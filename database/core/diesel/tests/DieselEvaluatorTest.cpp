@@ -42,7 +42,7 @@ public:
     if (unitMode)
       *unitMode = 0;
   }
-  bool getEnvironment(const OdString& name, OdString& value) override {
+  bool getEnvironment(const OdString& name, OdString& /*value*/) override {
     lastEnvironmentName = std::u16string(name.wideChars(), name.length());
     return false;
   }
@@ -128,12 +128,12 @@ TEST_F(DieselEvaluator, ErrorsLeaveTheirTextAndStop) {
   };
   const Case cases[] = {
       {u"x $(foo,1) y", u"x  $(FOO)?? ", 10},
-      {u"$(nth,5,a,b)", u" $(NTH,??) ", 12},
+      {u"$(nth,5,a,b)", u" $(NTH,?\?) ", 12},
       {u"ab$(+,1,2", u"ab$?", 9},
       {u"$(+,1,2,3,4,5,6,7,8,9,10)", u"$?", 25},
-      {u"$(+,x)", u" $(+,??) ", 6},
-      {u"$(getvar,nosuch)", u" $(GETVAR,??) ", 16},
-      {u"$(time,1)", u" $(TIME,??) ", 9},
+      {u"$(+,x)", u" $(+,?\?) ", 6},
+      {u"$(getvar,nosuch)", u" $(GETVAR,?\?) ", 16},
+      {u"$(time,1)", u" $(TIME,?\?) ", 9},
       {u"$(strfill,ab,200)", u" $(++)", 17},
       {u"open \"quote", u"open quote", -1},
   };
@@ -164,7 +164,7 @@ TEST_F(DieselEvaluator, LimitsOfLengthAndEvalDepth) {
   // every outer one; the depth is back at 0 afterwards (checked by run).
   service.variables[u"SELF"] = u"$(eval,$(getvar,self))";
   int status = 0;
-  EXPECT_EQ(narrow(run(u"$(eval,$(getvar,self))", &status)), " $(EVAL,??) ");
+  EXPECT_EQ(narrow(run(u"$(eval,$(getvar,self))", &status)), " $(EVAL,?\?) ");
   EXPECT_EQ(status, 22);
 }
 
