@@ -14,8 +14,11 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/planar/OdDbMline.h"
+#include "database/entities/planar/OdDbMlineImpl.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/vectorise/OdGsModel.h"
+#include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/OdRxSystemServices.h"
@@ -635,6 +638,55 @@ TEST_F(DrawingView, ThePictureFollowsLayerHighlightPanAndBlockEdits) {
   OdDbEntity::cast(blockEntity.openObjectOrThrow(OdDb::kForWrite))
       ->transformBy(OdGeMatrix3d::translation(OdGeVector3d(50.0, 25.0, 0.0)));
   expectFresh("block entity moved");
+}
+
+} // namespace
+
+namespace {
+
+// The multiline of libredwg/2010/Multiline.dwg, alone in model space, zoomed to its extents: the
+// midpoints of its first segment's element lines are lit, the corners black.
+TEST_F(DrawingView, AMultilineShowsItsElementLines) {
+  ASSERT_NE(open("Multiline.dwg", "libredwg/2010"), nullptr);
+  ASSERT_NE(view->layoutHelper(), nullptr) << answers.questions();
+  view->ZoomExtents();
+  view->UpdateWindow();
+  const Picture picture = grab();
+  ASSERT_GT(picture.width, 100);
+  ASSERT_GT(picture.height, 100);
+  for (auto [x, y] : {std::pair{0, 0},
+                      {picture.width - 1, 0},
+                      {0, picture.height - 1},
+                      {picture.width - 1, picture.height - 1}})
+    EXPECT_EQ(picture.at(x, y), RGB(0, 0, 0)) << x << ", " << y;
+
+  OdDbMlinePtr mline;
+  const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::castChecked(
+      document->database()->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+    if (const OdDbMlinePtr found = OdDbMline::cast(it->objectId().openObjectOrNull());
+        !found.isNull())
+      mline = found;
+  ASSERT_FALSE(mline.isNull());
+  const OdDbMlineImpl* data = OdDbMlineImpl::getImpl(mline);
+  ASSERT_GE(data->m_vertices.length(), 2u);
+  const OdDbMlineVertex& a = data->m_vertices[0];
+  const OdDbMlineVertex& b = data->m_vertices[1];
+  const OdGeMatrix3d worldToDevice = view->layoutHelper()->activeView()->worldToDeviceMatrix();
+  for (OdUInt32 e = 0; e < a.elements.length() && e < b.elements.length(); ++e) {
+    const OdGePoint3d start = a.position + a.miter * a.elements[e].elementParams[0];
+    const OdGePoint3d end = b.position + b.miter * b.elements[e].elementParams[0];
+    const OdGePoint3d device = worldToDevice * (start + (end - start) / 2.0);
+    bool lit = false;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int x = int(std::lround(device.x)) + dx;
+        const int y = int(std::lround(device.y)) + dy;
+        lit = lit || (x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                      picture.at(x, y) != RGB(0, 0, 0));
+      }
+    EXPECT_TRUE(lit) << e;
+  }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end, the drawing view on one virtual display: a line drawing shows its line on black
-# above a tab strip "Model …"; a drawing with paper layouts shows its eight layout tabs in tab
+# above a tab strip "Model …", a multiline drawing its element lines after ZOOM A; a drawing with paper layouts shows its eight layout tabs in tab
 # order and a click on a tab makes it active; the next-file command loads the next drawing of
 # the browser's folder into the same window, and QUIT then ends the program cleanly; a layer
 # switched off and on in the layer manager leaves and comes back to the screen; the pictures of a
@@ -69,6 +69,26 @@ LUMDEX_GRAB="$work/line.png" LUMDEX_UI_MAP="$work/line.map" timeout 120 "$viewer
 "$check" "$work/line.png" "$work/line.map" view line=1.3071:view layouttabs ||
   fail "the line picture"
 place layouttab.Model "$work/line.map" >/dev/null || fail "no Model tab"
+
+# Multiline.dwg holds one multiline alone in model space: after ZOOM A its element lines ink the
+# view.
+profile mline WinGDI.txv
+LUMDEX_GRAB="$work/mline.png" LUMDEX_GRAB_DELAY_MS=9000 LUMDEX_UI_MAP="$work/mline.map" \
+  timeout 120 "$viewer" "$folder/Multiline.dwg" 2>"$work/mline.err" &
+running=$!
+wait_for '[[ -s $work/mline.map ]] && grep -q "^prompt" "$work/mline.map"'
+sleep 2.5
+focus "$running"
+read -r _ top right bottom < <(place prompt "$work/mline.map")
+xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+for line in ZOOM A; do
+  xdotool type --delay 30 "$line"
+  xdotool key Return
+  sleep 0.3
+done
+wait "$running" || fail "the multiline viewer ended with $?"
+running=
+"$check" "$work/mline.png" "$work/mline.map" ink=0.001:view || fail "the multiline picture"
 
 # PolyLine2D.dwg: eight tabs in tab order; a click on "A0" makes it the active tab and the
 # program keeps drawing. Then "next file" loads the folder's next drawing into this window, and

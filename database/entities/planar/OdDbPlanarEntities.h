@@ -2,6 +2,7 @@
 // Point, face, solid, trace and shape entities, tolerances, multilines and hatches.
 
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/planar/OdDbMline.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 
@@ -250,7 +251,6 @@ protected:
 };
 using OdDbShapePtr = OdSmartPtr<OdDbShape>;
 
-OD_DB_DECLARE_UNREAD_CLASS(OdDbMline, OdDbEntity)
 // A planar fill of the area its boundary loops enclose: a pattern of dashed line families, a
 // solid fill, or a gradient (kept as a solid fill). Readers need the hatch open for read (61),
 // setters open for write (62).

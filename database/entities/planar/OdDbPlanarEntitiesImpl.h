@@ -119,7 +119,6 @@ public:
   OdDbObjectId m_styleId;
   OdString m_name;
 };
-OD_DB_DECLARE_LEAST_IMPL(OdDbMlineImpl, OdDbEntityImpl)
 using OdGePoint2dArray = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
 using OdDbObjectIdArray = OdArray<OdDbObjectId>;
 

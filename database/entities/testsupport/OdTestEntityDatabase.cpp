@@ -137,6 +137,8 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbPoint>);
   core(u"OdDbSolid", OdDbEntity::classDescriptor(), &OdDbSolid::pseudoConstructor,
        &setDescriptorOf<OdDbSolid>);
+  core(u"OdDbMline", OdDbEntity::classDescriptor(), &OdDbMline::pseudoConstructor,
+       &setDescriptorOf<OdDbMline>);
   core(u"OdDbTrace", OdDbEntity::classDescriptor(), &OdDbTrace::pseudoConstructor,
        &setDescriptorOf<OdDbTrace>);
   core(u"OdDbShape", OdDbEntity::classDescriptor(), &OdDbShape::pseudoConstructor,

@@ -47,6 +47,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbMInsertBlock",
     "AcDbMLeaderStyle",
     "AcDbMText",
+    "AcDbMline",
     "AcDbMlineStyle",
     "AcDbPoint",
     "AcDbPolyFaceMesh",

@@ -1,5 +1,5 @@
-// Rays, construction lines, solids and shapes of real drawings: they read as their own classes,
-// with the values the writing program's own dump shows.
+// Rays, construction lines, solids, shapes and multilines of real drawings: they read as their own
+// classes, with the values the writing program's own dump shows.
 
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -9,11 +9,14 @@
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/objects/OdDbMlineStyle.h"
+#include "database/entities/planar/OdDbMlineImpl.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -178,6 +181,95 @@ TEST(DwgCorpusPlanar, ScriptedEntitiesHaveTheScriptsValues) {
         OdDbTextStyleTableRecord::cast(shape->styleId().openObjectOrNull());
     ASSERT_FALSE(style.isNull());
     EXPECT_TRUE(style->isShapeFile());
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The one multiline of a drawing's model space.
+OdDbMlinePtr onlyMline(OdDbDatabase* database) {
+  const std::map<std::string, std::vector<OdDbEntityPtr>> found = entitiesByClass(database);
+  const auto it = found.find("AcDbMline");
+  if (it == found.end() || it->second.size() != 1)
+    return OdDbMlinePtr();
+  return OdDbMline::cast(it->second[0].get());
+}
+
+TEST(DwgCorpusPlanar, MultilinesReadAsTheirClassAndSurviveASave) {
+  FileIoEngineScope scope;
+  for (const char* release : {"2000", "2004", "2007", "2010", "2013"}) {
+    const std::string file = std::string("libredwg/") + release + "/Multiline.dwg";
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const OdDbMlinePtr mline = onlyMline(database);
+    ASSERT_FALSE(mline.isNull());
+    EXPECT_FALSE(OdDbObjectImpl::getImpl(mline)->isProxy());
+    ASSERT_GE(mline->vertexCount(), 2u);
+    // The dump's six significant digits.
+    const auto expectDumped = [](const OdGePoint3d& got, double x, double y) {
+      EXPECT_NEAR(got.x, x, 5e-4 * std::fabs(x) / 10.0) << got.x;
+      EXPECT_NEAR(got.y, y, 5e-4 * std::fabs(y) / 10.0) << got.y;
+      EXPECT_EQ(got.z, 0.0);
+    };
+    expectDumped(mline->vertexPosition(0), 9.15538, 14.989);
+    expectDumped(mline->vertexPosition(1), 18.7947, 10.0057);
+    const OdDbMlineImpl* impl = OdDbMlineImpl::getImpl(mline);
+    EXPECT_EQ(impl->m_justification, 0);
+    EXPECT_EQ(impl->m_scale, 1.0);
+    const OdDbMlineStylePtr style = OdDbMlineStyle::cast(impl->m_styleId.openObjectOrNull());
+    ASSERT_FALSE(style.isNull());
+    EXPECT_EQ(style->name(), OdString(u"STANDARD"));
+    // The stored derived data is what the geometry computes from the positions.
+    {
+      const OdDbMlinePtr copy = OdDbMline::createObject();
+      OdDbMlineImpl* fresh = OdDbMlineImpl::getImpl(copy);
+      fresh->m_styleId = impl->m_styleId;
+      fresh->m_flags = impl->m_flags;
+      fresh->m_justification = impl->m_justification;
+      fresh->m_scale = impl->m_scale;
+      fresh->m_normal = impl->m_normal;
+      fresh->m_elementCount = impl->m_elementCount;
+      for (const OdDbMlineVertex& vertex : impl->m_vertices) {
+        OdDbMlineVertex bare;
+        bare.position = vertex.position;
+        fresh->m_vertices.append(bare);
+      }
+      fresh->recomputeGeometry();
+      for (OdUInt32 v = 0; v < impl->m_vertices.length(); ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_TRUE(
+            fresh->m_vertices[v].direction.isEqualTo(impl->m_vertices[v].direction, OdGeTol(1e-9)));
+        EXPECT_TRUE(fresh->m_vertices[v].miter.isEqualTo(impl->m_vertices[v].miter, OdGeTol(1e-9)));
+        ASSERT_EQ(fresh->m_vertices[v].elements.length(), impl->m_vertices[v].elements.length());
+        for (OdUInt32 e = 0; e < impl->m_vertices[v].elements.length(); ++e)
+          EXPECT_NEAR(fresh->m_vertices[v].elements[e].elementParams[0],
+                      impl->m_vertices[v].elements[e].elementParams[0], 1e-9);
+      }
+    }
+
+    // A save at the file's own release reads back with the same vertex data.
+    const OdStreamBufPtr stream = memoryStream({});
+    database->writeDrawing(stream, OdDb::kDwg, database->originalFileVersion());
+    stream->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
+    const OdDbMlinePtr again = onlyMline(back);
+    ASSERT_FALSE(again.isNull());
+    const OdDbMlineImpl* read = OdDbMlineImpl::getImpl(again);
+    ASSERT_EQ(read->m_vertices.length(), impl->m_vertices.length());
+    for (OdUInt32 v = 0; v < impl->m_vertices.length(); ++v) {
+      SCOPED_TRACE(v);
+      EXPECT_EQ(read->m_vertices[v].position, impl->m_vertices[v].position);
+      EXPECT_EQ(read->m_vertices[v].direction, impl->m_vertices[v].direction);
+      EXPECT_EQ(read->m_vertices[v].miter, impl->m_vertices[v].miter);
+      ASSERT_EQ(read->m_vertices[v].elements.length(), impl->m_vertices[v].elements.length());
+      for (OdUInt32 e = 0; e < impl->m_vertices[v].elements.length(); ++e) {
+        const OdArray<double>& a = read->m_vertices[v].elements[e].elementParams;
+        const OdArray<double>& b = impl->m_vertices[v].elements[e].elementParams;
+        EXPECT_EQ(std::vector<double>(a.begin(), a.end()), std::vector<double>(b.begin(), b.end()));
+      }
+    }
   }
 }
 

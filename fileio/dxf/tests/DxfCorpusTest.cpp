@@ -11,6 +11,8 @@
 #include "database/entities/objects/OdDbMlineStyle.h"
 #include "database/entities/objects/OdDbStyles.h"
 #include "database/entities/objects/OdDbViewport.h"
+#include "database/entities/planar/OdDbMline.h"
+#include "database/entities/planar/OdDbMlineImpl.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
 #include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdDbTableGeometry.h"
@@ -93,6 +95,7 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"XLINE", {"AcDbXline"}},
     {"RAY", {"AcDbRay"}},
     {"SHAPE", {"AcDbShape"}},
+    {"MLINE", {"AcDbMline"}},
     {"HATCH", {"AcDbHatch"}},
     {"IMAGE", {"AcDbRasterImage"}},
     {"WIPEOUT", {"AcDbWipeout"}},
@@ -967,6 +970,78 @@ TEST(DxfCorpus, StylesComeBackFrom2000And2004Saves) {
       EXPECT_EQ(dwg_test::styleSnapshot(back), first);
     }
   }
+}
+
+// Multilines read as their class; their groups come back alike from a save at the file's
+// release, and the stored directions, miters and first element parameters are what the geometry
+// computes from the positions. An R12 save replaces each by a block reference.
+TEST(DxfCorpus, MultilinesRoundTripAndRecomputeTheirStoredGeometry) {
+  const char* const files[] = {"libredwg/example_2000.dxf", "libredwg/example_r13.dxf",
+                               "libredwg/example_r14.dxf", "libredwg/2000/TS1.dxf",
+                               "acadsharp/sample_AC1018_ascii.dxf"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    DxfEngineScope scope;
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(file), false, false);
+    const std::vector<OdDbObjectPtr> mlines = objectsOf(database, u"AcDbMline");
+    const std::vector<DxfGroups> source =
+        recordsNamed(readText(corpusPath(file)), "MLINE", "AcDbMline");
+    ASSERT_FALSE(mlines.empty());
+    ASSERT_EQ(mlines.size(), source.size());
+    for (const OdDbObjectPtr& object : mlines) {
+      const OdDbMlinePtr mline = OdDbMline::cast(object.get());
+      ASSERT_FALSE(mline.isNull());
+      const OdDbMlineImpl* stored = OdDbMlineImpl::getImpl(mline);
+      const OdDbMlinePtr fresh = OdDbMline::createObject();
+      OdDbMlineImpl* computed = OdDbMlineImpl::getImpl(fresh);
+      computed->m_styleId = stored->m_styleId;
+      computed->m_flags = stored->m_flags;
+      computed->m_justification = stored->m_justification;
+      computed->m_scale = stored->m_scale;
+      computed->m_normal = stored->m_normal;
+      computed->m_elementCount = stored->m_elementCount;
+      for (const OdDbMlineVertex& vertex : stored->m_vertices) {
+        OdDbMlineVertex bare;
+        bare.position = vertex.position;
+        computed->m_vertices.append(bare);
+      }
+      computed->recomputeGeometry();
+      for (OdUInt32 v = 0; v < stored->m_vertices.length(); ++v) {
+        SCOPED_TRACE(v);
+        const OdDbMlineVertex& a = computed->m_vertices[v];
+        const OdDbMlineVertex& b = stored->m_vertices[v];
+        EXPECT_TRUE(a.direction.isEqualTo(b.direction, OdGeTol(1e-9)));
+        EXPECT_TRUE(a.miter.isEqualTo(b.miter, OdGeTol(1e-9)));
+        ASSERT_EQ(a.elements.length(), b.elements.length());
+        for (OdUInt32 e = 0; e < b.elements.length(); ++e)
+          EXPECT_NEAR(a.elements[e].elementParams[0], b.elements[e].elementParams[0], 1e-9);
+      }
+    }
+    const std::string saved = checkedDxf(database, database->originalFileVersion());
+    const std::vector<DxfGroups> written = recordsNamed(saved, "MLINE", "AcDbMline");
+    ASSERT_EQ(written.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i)
+      expectSameGroups(written[i], source[i]);
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+    EXPECT_EQ(objectsOf(back, u"AcDbMline").size(), source.size());
+  }
+
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dxf"), false, false);
+  const std::string r12 = checkedDxf(database, OdDb::kAC1009);
+  const DxfGroups groups = parseGroups(r12);
+  EXPECT_EQ(std::count(groups.begin(), groups.end(), DxfGroups::value_type{0, "MLINE"}), 0);
+  const std::size_t anonymousInserts =
+      std::count_if(groups.begin(), groups.end(), [](const DxfGroups::value_type& group) {
+        return group.first == 2 && group.second.rfind("*X", 0) == 0;
+      });
+  EXPECT_GE(anonymousInserts, 2u);
+  OdDbDatabasePtr back;
+  EXPECT_EQ(
+      errorCodeOf([&] { back = scope.host().readDrawingStream(memoryStream(r12), false, false); }),
+      eOk);
 }
 
 } // namespace

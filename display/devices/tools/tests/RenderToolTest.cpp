@@ -6,12 +6,15 @@
 #include "database/core/OdDbBaseDatabasePE.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSortentsTable.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/objects/OdDbMlineStyle.h"
+#include "database/entities/planar/OdDbMlineImpl.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelper.h"
@@ -578,3 +581,71 @@ TEST_F(RenderTool, DimensionsDrawTheirStoredBlocks) {
   const double height = bottom->second - top->second + 1;
   EXPECT_GE(height / width, 0.75) << width << " x " << height;
 }
+
+namespace {
+
+// The multiline of libredwg/2010/Multiline.dwg, alone in model space: the midpoints of both
+// element lines of its first segment are drawn, the point between them is not (fill off), nor is
+// anything ten pixels outside its extents; every release renders.
+TEST_F(RenderTool, AMultilineDrawsItsElementLines) {
+  ExDrawingRenderer renderer(
+      OdString(OdAnsiString(corpusPath("libredwg/2010/Multiline.dwg").c_str())), 800, 600);
+  const ExRenderedImage image = renderer.render();
+  OdGeMatrix3d worldToDevice;
+  renderer.worldToDeviceMatrix(worldToDevice);
+  OdDbMlinePtr mline;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(renderer.database()->getModelSpaceId().openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+    if (const OdDbMlinePtr found = OdDbMline::cast(it->objectId().openObjectOrNull());
+        !found.isNull())
+      mline = found;
+  ASSERT_FALSE(mline.isNull());
+  const OdDbMlineImpl* data = OdDbMlineImpl::getImpl(mline);
+  ASSERT_GE(data->m_vertices.length(), 2u);
+  const OdDbMlineVertex& a = data->m_vertices[0];
+  const OdDbMlineVertex& b = data->m_vertices[1];
+  ASSERT_EQ(a.elements.length(), 2u);
+  ASSERT_EQ(b.elements.length(), 2u);
+  const auto lit = [&](const OdGePoint3d& world, int reach) {
+    const OdGePoint3d device = worldToDevice * world;
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) {
+        const int x = int(std::lround(device.x)) + dx;
+        const int y = int(std::lround(device.y)) + dy;
+        if (x >= 0 && y >= 0 && x < 800 && y < 600 && image.pixel(OdUInt32(x), OdUInt32(y)) != 0)
+          return true;
+      }
+    return false;
+  };
+  std::vector<OdGePoint3d> middles;
+  for (OdUInt32 e = 0; e < 2; ++e) {
+    const OdGePoint3d start = a.position + a.miter * a.elements[e].elementParams[0];
+    const OdGePoint3d end = b.position + b.miter * b.elements[e].elementParams[0];
+    middles.push_back(start + (end - start) / 2.0);
+    EXPECT_TRUE(lit(middles.back(), 2)) << e;
+  }
+  const OdGePoint3d between = middles[0] + (middles[1] - middles[0]) / 2.0;
+  const double apart = ((worldToDevice * middles[0]) - (worldToDevice * middles[1])).length();
+  const OdDbMlineStylePtr style = OdDbMlineStyle::cast(data->m_styleId.openObjectOrThrow());
+  if (apart > 4.0 && !(style->flags() & OdDbMlineStyleBase::kFillOn))
+    EXPECT_FALSE(lit(between, 0));
+
+  // Ten pixels beyond the extents of the drawn points.
+  double maxX = -1e300;
+  for (const OdDbMlineVertex& vertex : data->m_vertices)
+    for (const OdDbMlineElementParams& element : vertex.elements)
+      maxX = std::max(
+          maxX, (worldToDevice * (vertex.position + vertex.miter * element.elementParams[0])).x);
+  const OdGePoint3d outside =
+      worldToDevice.inverse() * OdGePoint3d(maxX + 10.0, (worldToDevice * middles[0]).y, 0.0);
+  EXPECT_FALSE(lit(outside, 0));
+
+  for (const char* release : {"2000", "2004", "2007", "2013"}) {
+    const std::string file = std::string("libredwg/") + release + "/Multiline.dwg";
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(drawn(render(file)).empty());
+  }
+}
+
+} // namespace
