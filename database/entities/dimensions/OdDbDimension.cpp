@@ -358,11 +358,6 @@ bool OdDbDimension::isOnConstraintsLayer() const {
   return !layer.isNull() && layer->getName() == OdString(kConstraintsLayer);
 }
 
-void OdDbDimension::recomputeDimBlock(bool /*forceUpdate*/) {
-  // The block is rebuilt by the recompute extension of the class, when one is attached; without
-  // it the stored block stays as it is.
-}
-
 // ---------------------------------------------------------------------------------------------
 // Drawing and geometry
 

@@ -2,8 +2,12 @@
 // Dimension entities: the common data of every kind, its filing, the "*D" block that carries
 // the dimension's graphics, drawing and explode; the seven core kinds with their own points.
 
+#include "database/core/symboltables/OdDimVarTypes.h"
 #include "database/entities/base/OdDbEntity.h"
 
+class OdCmColor;
+class OdDbDimStyleTableRecord;
+class OdDbDimensionRecomputePE;
 class OdGeMatrix3d;
 class OdGiGeometry;
 
@@ -64,8 +68,39 @@ public:
   void setInMemoryDimBlock(OdDbBlockTableRecord* block);
   // Whether the dimension's layer is named exactly "*ADSK_CONSTRAINTS".
   bool isOnConstraintsLayer() const;
-  // Asks the recompute extension of the class for a rebuild; nothing without one.
+  // Unless on the constraints layer: moves an in-memory block of a new dimension into the
+  // database, then, when open for write with `forceUpdate` or marked modified (not undoing, not
+  // erased), gives a null style the database's current one and asks the recompute extension of
+  // the class for a rebuild; nothing more without one.
   void recomputeDimBlock(bool forceUpdate = true);
+  // The recompute extension attached to the dimension's class; null when none is.
+  OdSmartPtr<OdDbDimensionRecomputePE> recomputePE() const;
+
+  // --- Dimension variables ---
+
+  // The effective value of each of the 78 variables (the override, else the style's) and the
+  // setter that checks it (unless undoing) and writes the override; the style is never touched.
+#define ODDB_DIM_VAR_ROW(type, name, key, accessor, kind, imperial, metric, dxfCode, opcode,       \
+                         check)                                                                    \
+  virtual ODDB_DIM_VAR_VALUE(kind) accessor() const;                                               \
+  virtual void set##key(ODDB_DIM_VAR_PARAM(kind) value);
+#include "database/core/symboltables/OdDimVars.def"
+
+  // Fills the record (open for write) with the dimension's effective variables.
+  void getDimstyleData(OdDbDimStyleTableRecord* record) const;
+  // Makes the overrides express the record relative to the dimension's style.
+  void setDimstyleData(const OdDbDimStyleTableRecord* record);
+  // DIMTFILL, with DIMTFILLCLR copied into `color`.
+  OdInt16 textFillSettings(OdCmColor& color) const;
+  bool dimfxlonValue() const;
+  double dimfxlValue() const;
+  bool isArrowFirstFlipped() const;
+  bool isArrowSecondFlipped() const;
+  void setArrowFirstIsFlipped(bool flipped);
+  void setArrowSecondIsFlipped(bool flipped);
+  // Gives a dimension whose style is null or erased the database's current style and its
+  // header variables as overrides.
+  void ensureDimensionStyle();
 
   // --- Filing ---
 
@@ -93,10 +128,26 @@ protected:
   OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
                                  OdSmartPtr<OdDbEntity>& copy) const override;
 
+public:
+  // Close: a new or modified dimension with an effective DIMSCALE of 0 gets a 1.0 override, is
+  // rebuilt (not on the constraints layer) and, when new or un-erased, becomes a persistent
+  // reactor of its style; an erased one leaves its style's reactors.
+  void handleClose() override;
+  // A change of the dimension's style variables reaches the dimension's watcher extension (a
+  // style that changes no graphics reports through onModified).
+  void onModifiedGraphics(const OdDbObject* object) override;
+  void onModified(const OdDbObject* object) override;
+
 private:
   void drawBlock(OdGiGeometry& geometry) const;
+  void notifyStyleChange(const OdDbObject* object);
 };
 using OdDbDimensionPtr = OdSmartPtr<OdDbDimension>;
+
+// Attach the dimension's watcher (a style change opens the dimension for write) to
+// OdDbDimension as its OdDbEvalWatcherPE, and detach it again.
+void oddbAttachDimensionWatcher();
+void oddbDetachDimensionWatcher();
 
 // The record of that name in the database's dimension style table; null when absent.
 OdDbObjectId oddbDimStyleIdByName(OdDbDatabase* database, const OdString& name);

@@ -1,0 +1,243 @@
+// Dimensions in a running engine: the typed variable accessors, the registration of the rebuild
+// extension and the watcher, and the close and style changes that ask for a rebuild.
+
+#include "database/services/tests/DatabaseTestSupport.h"
+#include "database/services/tests/DbEngineScope.h"
+
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/sysvars/OdError_InvalidSysvarValue.h"
+#include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/entities/base/OdDbEvalWatcherPE.h"
+#include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace dbobject_test;
+
+// Records the dimensions it is asked to rebuild.
+class RecordingRecompute : public OdDbDimensionRecomputePE {
+public:
+  void updateMeasurement(OdDbDimension*) override {}
+  void recomputeDimBlock(OdDbDimension* dimension, OdDbDimensionObjectContextData*) override {
+    calls.push_back(dimension->objectId());
+  }
+  void formatMeasurement(OdDbDimension*, OdString&, double, const OdString&) override {}
+  void createRecomputor(OdSmartPtr<OdDimRecomputor>&) override {}
+
+  std::vector<OdDbObjectId> calls;
+};
+
+class DimensionFixture : public ::testing::Test {
+protected:
+  DimensionFixture() : database(scope.host().createDatabase(true, 0)) {
+    styleId = database->getDIMSTYLE();
+  }
+  ~DimensionFixture() override { detach(); }
+
+  void attach() {
+    OdDbAlignedDimension::classDescriptor()->attachExtension(
+        OdDbDimensionRecomputePE::classDescriptor(), &recompute);
+    attached = true;
+  }
+  void detach() {
+    if (attached)
+      OdDbAlignedDimension::classDescriptor()->detachExtension(
+          OdDbDimensionRecomputePE::classDescriptor());
+    attached = false;
+  }
+
+  // A new aligned dimension in model space on the style, closed.
+  OdDbObjectId addDimension(const OdDbObjectId& layerId = OdDbObjectId()) {
+    const OdDbAlignedDimensionPtr dimension = OdDbAlignedDimension::createObject();
+    dimension->setDatabaseDefaults(database.get());
+    dimension->setDimensionStyle(styleId);
+    dimension->setSecondExtensionOrigin(OdGePoint3d(2, 0, 0));
+    OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite))
+        ->appendEntity(dimension.get());
+    if (!layerId.isNull())
+      EXPECT_EQ(dimension->setLayerId(layerId, true, true), eOk);
+    return dimension->objectId();
+  }
+  OdDbAlignedDimensionPtr open(const OdDbObjectId& id, OdDb::OpenMode mode = OdDb::kForRead) {
+    return OdDbAlignedDimension::cast(id.openObjectOrThrow(mode));
+  }
+  OdDbDimStyleTableRecordPtr style(OdDb::OpenMode mode = OdDb::kForRead) const {
+    return OdDbDimStyleTableRecord::cast(styleId.openObjectOrThrow(mode));
+  }
+
+  DatabaseEngineScope scope;
+  OdDbDatabasePtr database;
+  OdDbObjectId styleId;
+  OdStaticRxObject<RecordingRecompute> recompute;
+  bool attached = false;
+};
+
+// --- Accessors ---
+
+TEST_F(DimensionFixture, AccessorsGiveTheStyleValueUntilAnOverrideIsSet) {
+  style(OdDb::kForWrite)->setDimscale(2.5);
+  const OdDbObjectId id = addDimension();
+  OdDbAlignedDimensionPtr dimension = open(id, OdDb::kForWrite);
+  EXPECT_EQ(dimension->dimscale(), 2.5);
+  dimension->setDimscale(4.0);
+  dimension->setDimtad(2);
+  dimension->setDimsah(true);
+  dimension->setDimpost(u"<> mm");
+  OdCmColor grey;
+  grey.setColorIndex(9);
+  dimension->setDimclrd(grey);
+  EXPECT_EQ(dimension->dimscale(), 4.0);
+  EXPECT_EQ(dimension->dimtad(), 2);
+  EXPECT_TRUE(dimension->dimsah());
+  EXPECT_EQ(dimension->dimpost(), OdString(u"<> mm"));
+  EXPECT_TRUE(dimension->dimclrd() == grey);
+  dimension.release();
+  const OdDbDimStyleTableRecordPtr record = style();
+  EXPECT_EQ(record->dimscale(), 2.5) << "the style is never written";
+  EXPECT_EQ(record->dimtad(), 0);
+  EXPECT_FALSE(record->dimsah());
+  EXPECT_TRUE(record->dimpost().isEmpty());
+
+  // The effective set as a record, and the fill settings through the getters.
+  dimension = open(id);
+  const OdDbDimStyleTableRecordPtr effective = OdDbDimStyleTableRecord::createObject();
+  dimension->getDimstyleData(effective.get());
+  EXPECT_EQ(effective->dimscale(), 4.0);
+  EXPECT_EQ(effective->dimtad(), 2);
+  OdCmColor fill;
+  EXPECT_EQ(dimension->textFillSettings(fill), dimension->dimtfill());
+  EXPECT_TRUE(fill == dimension->dimtfillclr());
+  EXPECT_EQ(dimension->dimfxlValue(), dimension->dimfxl());
+}
+
+TEST_F(DimensionFixture, SettersRefuseOutOfRangeValuesExceptWhileUndoing) {
+  const OdDbAlignedDimensionPtr dimension = open(addDimension(), OdDb::kForWrite);
+  struct Case {
+    const char* key;
+    std::function<void()> set;
+  };
+  const std::vector<Case> cases = {
+      {"Dimtad", [&] { dimension->setDimtad(7); }},
+      {"Dimatfit", [&] { dimension->setDimatfit(4); }},
+      {"Dimscale", [&] { dimension->setDimscale(-1.0); }},
+      {"Dimdec", [&] { dimension->setDimdec(9); }},
+  };
+  const OdResBufPtr before = dimension->getXData(u"ACAD");
+  for (const Case& c : cases) {
+    try {
+      c.set();
+      ADD_FAILURE() << c.key << " accepted";
+    } catch (const OdError_InvalidSysvarValue& error) {
+      EXPECT_EQ(error.name(), OdString(c.key));
+    }
+  }
+  EXPECT_EQ(dimension->getXData(u"ACAD").isNull(), before.isNull()) << "nothing written";
+  EXPECT_EQ(dimension->dimtad(), 0);
+}
+
+TEST_F(DimensionFixture, RecomputeExtensionAndWatcherAreRegisteredOnce) {
+  ASSERT_NE(OdDbDimensionRecomputePE::classDescriptor(), nullptr);
+  EXPECT_EQ(OdDbDimensionRecomputePE::classDescriptor()->name(),
+            OdString(u"OdDbDimensionRecomputePE"));
+  ASSERT_NE(OdDbEvalWatcherPE::classDescriptor(), nullptr);
+  EXPECT_EQ(OdDbEvalWatcherPE::classDescriptor()->name(), OdString(u"OdDbEvalWatcherPE"));
+  EXPECT_EQ(dbErrorCodeOf(&OdDbDimensionRecomputePE::rxInit), eExtendedError);
+  EXPECT_EQ(dbErrorCodeOf(&OdDbEvalWatcherPE::registerClass), eExtendedError);
+  EXPECT_EQ(dbErrorCodeOf(&OdDbDimension::registerClass), eExtendedError);
+
+  const OdDbAlignedDimensionPtr dimension = open(addDimension());
+  EXPECT_EQ(dimension->queryProtocol(OdDbDimension::classDescriptor()).get(),
+            static_cast<OdRxObject*>(dimension.get()));
+  EXPECT_FALSE(OdDbEvalWatcherPE::cast(dimension.get()).isNull()) << "the dimension's watcher";
+  EXPECT_TRUE(dimension->recomputePE().isNull()) << "no module attached";
+  attach();
+  EXPECT_EQ(dimension->recomputePE().get(), static_cast<OdRxObject*>(&recompute));
+}
+
+// --- The rebuild trigger ---
+
+TEST_F(DimensionFixture, CloseOfAChangedDimensionAsksForARebuild) {
+  attach();
+  const OdDbObjectId id = addDimension();
+  EXPECT_EQ(recompute.calls.size(), 1u) << "the first close";
+  open(id).release();
+  EXPECT_EQ(recompute.calls.size(), 1u) << "read and closed: no rebuild";
+  open(id, OdDb::kForWrite)->setDimtxt(0.5);
+  EXPECT_EQ(recompute.calls.size(), 2u);
+  EXPECT_EQ(recompute.calls.back(), id);
+
+  // An explicit request on a dimension open for write always asks.
+  open(id, OdDb::kForWrite)->recomputeDimBlock(true);
+  EXPECT_GE(recompute.calls.size(), 3u);
+}
+
+TEST_F(DimensionFixture, ConstraintDimensionsAndMissingModuleAskForNothing) {
+  OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+  layer->setName(u"*ADSK_CONSTRAINTS");
+  const OdDbObjectId layerId = oddbSymbolTableAdd(database->getLayerTableId(), layer.get());
+  EXPECT_EQ(layer->getName(), OdString(u"*ADSK_CONSTRAINTS"));
+  layer.release();
+
+  // Without the module: a change and a close raise nothing and leave the block as it is.
+  const OdDbObjectId plain = addDimension();
+  {
+    const OdDbAlignedDimensionPtr dimension = open(plain, OdDb::kForWrite);
+    const OdDbObjectId block = dimension->dimBlockId();
+    EXPECT_NO_THROW(dimension->setDimexe(0.3));
+    EXPECT_NO_THROW(dimension->recomputeDimBlock(true));
+    EXPECT_EQ(dimension->dimBlockId(), block);
+  }
+  attach();
+  const OdDbObjectId constraint = addDimension(layerId);
+  EXPECT_EQ(open(constraint)->layerId(), layerId);
+  open(constraint, OdDb::kForWrite)->setDimtxt(0.5);
+  open(constraint, OdDb::kForWrite)->recomputeDimBlock(true);
+  EXPECT_TRUE(open(constraint)->isOnConstraintsLayer());
+  EXPECT_TRUE(recompute.calls.empty());
+}
+
+TEST_F(DimensionFixture, ZeroDimscaleBecomesOneAtClose) {
+  const OdDbObjectId id = addDimension();
+  {
+    const OdDbAlignedDimensionPtr dimension = open(id, OdDb::kForWrite);
+    dimension->setDimscale(0.0);
+    EXPECT_EQ(dimension->dimscale(), 0.0);
+  }
+  EXPECT_EQ(open(id)->dimscale(), 1.0);
+}
+
+TEST_F(DimensionFixture, AStyleVariableChangeRebuildsItsDimensionsAndARenameDoesNot) {
+  attach();
+  const OdDbObjectId id = addDimension();
+  {
+    const OdDbDimStyleTableRecordPtr record = style();
+    const OdDbObjectIdArray reactors = record->getPersistentReactors();
+    EXPECT_TRUE(std::find(reactors.begin(), reactors.end(), id) != reactors.end())
+        << "a dimension follows its style from its first close";
+  }
+  recompute.calls.clear();
+  style(OdDb::kForWrite)->setName(u"Renamed");
+  EXPECT_TRUE(recompute.calls.empty()) << "a name is no variable";
+  style(OdDb::kForWrite)->setDimasz(0.5);
+  ASSERT_EQ(recompute.calls.size(), 1u);
+  EXPECT_EQ(recompute.calls.front(), id);
+}
+
+TEST_F(DimensionFixture, AnErasedDimensionLeavesItsStyle) {
+  const OdDbObjectId id = addDimension();
+  open(id, OdDb::kForWrite)->erase(true);
+  const OdDbObjectIdArray reactors = style()->getPersistentReactors();
+  EXPECT_TRUE(std::find(reactors.begin(), reactors.end(), id) == reactors.end());
+}
+
+} // namespace
