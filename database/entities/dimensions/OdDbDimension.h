@@ -66,6 +66,9 @@ public:
   OdSmartPtr<OdDbObject> dimBlock(OdDb::OpenMode mode = OdDb::kForRead);
   // A block record in no database for a dimension in no database (clears its block id there).
   void setInMemoryDimBlock(OdDbBlockTableRecord* block);
+  // Gives the target (open for write) a copy of the dimension's "TEXT" field with copies of its
+  // child fields, replacing the target's own; OdError 5 when the dimension has no such field.
+  void copyTextFieldTo(OdDbObject* target);
   // Whether the dimension's layer is named exactly "*ADSK_CONSTRAINTS".
   bool isOnConstraintsLayer() const;
   // Unless on the constraints layer: moves an in-memory block of a new dimension into the
@@ -148,6 +151,10 @@ using OdDbDimensionPtr = OdSmartPtr<OdDbDimension>;
 // OdDbDimension as its OdDbEvalWatcherPE, and detach it again.
 void oddbAttachDimensionWatcher();
 void oddbDetachDimensionWatcher();
+
+// Whether one of the object's persistent reactors is an associative dependency (or a proxy of
+// one).
+bool oddbHasAssocDependency(const OdDbObject* object);
 
 // The record of that name in the database's dimension style table; null when absent.
 OdDbObjectId oddbDimStyleIdByName(OdDbDatabase* database, const OdString& name);

@@ -9,8 +9,10 @@
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEvalWatcherPE.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
+#include "database/entities/tables/OdDbField.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -238,6 +240,51 @@ TEST_F(DimensionFixture, AnErasedDimensionLeavesItsStyle) {
   open(id, OdDb::kForWrite)->erase(true);
   const OdDbObjectIdArray reactors = style()->getPersistentReactors();
   EXPECT_TRUE(std::find(reactors.begin(), reactors.end(), id) == reactors.end());
+}
+
+// --- Services of the block rebuild ---
+
+TEST_F(DimensionFixture, TextFieldIsCopiedWithItsChildrenReplacingTheTargets) {
+  const OdDbAlignedDimensionPtr dimension = open(addDimension(), OdDb::kForWrite);
+  const OdDbLinePtr target = OdDbLine::createObject();
+  OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite))
+      ->appendEntity(target.get());
+  EXPECT_EQ(dbErrorCodeOf([&] { dimension->copyTextFieldTo(target.get()); }), eInvalidInput);
+
+  const OdDbFieldPtr first = OdDbField::createObject();
+  const OdDbFieldPtr second = OdDbField::createObject();
+  const OdDbFieldPtr text = OdDbField::createObject();
+  dimension->setField(u"TEXT", text.get());
+  first->setEvaluatedText(u"12");
+  second->setEvaluatedText(u"mm");
+  OdArray<OdDbFieldPtr> children;
+  children.append(first);
+  children.append(second);
+  text->setFieldCode(u"%<\\_FldIdx 0>% %<\\_FldIdx 1>%", 0, children);
+  const OdString code = text->fieldCode();
+  ASSERT_EQ(text->childCount(), 2u);
+
+  target->setField(u"TEXT", OdDbField::createObject().get());
+  dimension->copyTextFieldTo(target.get());
+  const OdDbFieldPtr copied = target->openField(u"TEXT");
+  ASSERT_FALSE(copied.isNull());
+  EXPECT_NE(copied->objectId(), text->objectId());
+  EXPECT_EQ(copied->fieldCode(), code);
+  ASSERT_EQ(copied->childCount(), 2u) << "each child once";
+  for (OdUInt32 index = 0; index < 2; ++index)
+    EXPECT_NE(copied->childId(index), text->childId(index)) << "the children are copies";
+  EXPECT_EQ(text->childCount(), 2u) << "the dimension keeps its own";
+}
+
+TEST_F(DimensionFixture, BlockIdByNameFindsLiveRecordsOnly) {
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(u"Frame");
+  const OdDbObjectId id = oddbSymbolTableAdd(database->getBlockTableId(), block.get());
+  EXPECT_EQ(oddbGetBlockIdByName(database.get(), u"Frame"), id);
+  EXPECT_EQ(oddbGetBlockIdByName(database.get(), u"*Model_Space"), database->getModelSpaceId());
+  EXPECT_TRUE(oddbGetBlockIdByName(database.get(), u"Missing").isNull());
+  block->erase(true);
+  EXPECT_TRUE(oddbGetBlockIdByName(database.get(), u"Frame").isNull());
 }
 
 } // namespace
