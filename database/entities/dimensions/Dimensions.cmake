@@ -9,6 +9,7 @@ list(APPEND DBENTITIES_SOURCES
   dimensions/OdDbDimensionFiling.cpp
   dimensions/OdDbDimensionRecompute.cpp
   dimensions/OdDbDimensionVariables.cpp
+  dimensions/OdDbDimensionXData.cpp
   dimensions/OdDbStandardArrowBlocks.cpp)
 list(APPEND DBENTITIES_TESTS
   dimensions/tests/DimensionTest.cpp)

@@ -458,6 +458,7 @@ OdResult OdDbDimension::subTransformBy(const OdGeMatrix3d& transform) {
   const OdResult result = implOf(this)->transformBy(transform, false);
   if (result != eOk)
     return result;
+  transformJogBy(transform);
   transformXDataBy(transform);
   return eOk;
 }

@@ -8,6 +8,7 @@
 class OdCmColor;
 class OdDbDimStyleTableRecord;
 class OdDbDimensionRecomputePE;
+class OdResBuf;
 class OdGeMatrix3d;
 class OdGiGeometry;
 
@@ -105,6 +106,35 @@ public:
   // header variables as overrides.
   void ensureDimensionStyle();
 
+  // --- Settings kept only in "ACAD_DSTYLE_*" extended data (absent: off, 0, empty) ---
+
+  bool inspectionOn() const;
+  OdInt32 inspectionFlags() const;
+  OdString inspectionLabel() const;
+  OdString inspectionRate() const;
+  // The jog of a linear dimension: flags bit 1 "has a jog", bit 2 "position set".
+  bool hasJog() const;
+  OdGePoint3d jogPosition() const;
+  // Sets the "position set" bit (flags 3 when there were none) and the position.
+  void setJogPosition(const OdGePoint3d& position);
+  double jogHeightFactor() const;
+  // The linear kinds' names of the jog.
+  bool jagEnabled() const {
+    return hasJog();
+  }
+  OdGePoint3d jagLocation() const {
+    return jogPosition();
+  }
+  void setJagLocation(const OdGePoint3d& position) {
+    setJogPosition(position);
+  }
+  bool angularExtensionOn() const;
+  bool radialExtensionOn() const;
+  double radialExtensionStart() const;
+  double radialExtensionEnd() const;
+  // The dimension's own DIMTALN setting, else its style's; false without either.
+  bool dimtaln() const;
+
   // --- Filing ---
 
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
@@ -144,6 +174,8 @@ public:
 private:
   void drawBlock(OdGiGeometry& geometry) const;
   void notifyStyleChange(const OdDbObject* object);
+  // Moves the jog position of a dimension with a jog by the matrix.
+  void transformJogBy(const OdGeMatrix3d& transform);
 };
 using OdDbDimensionPtr = OdSmartPtr<OdDbDimension>;
 
@@ -151,6 +183,16 @@ using OdDbDimensionPtr = OdSmartPtr<OdDbDimension>;
 // OdDbDimension as its OdDbEvalWatcherPE, and detach it again.
 void oddbAttachDimensionWatcher();
 void oddbDetachDimensionWatcher();
+
+// The value item after the first marker (a 1070 item) of that number in an application's
+// extended-data section (starting with its 1001 item); null when absent. OdError 68 when a marker
+// item is no 16-bit integer.
+OdSmartPtr<OdResBuf> oddbDimXDataValue(const OdSmartPtr<OdResBuf>& section, int marker);
+
+// The jog height factor of the style's "ACAD_DSTYLE_DIMJAG" data, 1.5 when absent or about 0;
+// its DIMTALN of "ACAD_DSTYLE_DIMTALN", false when absent (read gate on the style).
+double oddbDimStyleJogHeightFactor(const OdDbObject* style);
+bool oddbDimStyleDimtaln(const OdDbObject* style);
 
 // Whether one of the object's persistent reactors is an associative dependency (or a proxy of
 // one).

@@ -13,6 +13,7 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/tables/OdDbField.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
@@ -240,6 +241,92 @@ TEST_F(DimensionFixture, AnErasedDimensionLeavesItsStyle) {
   open(id, OdDb::kForWrite)->erase(true);
   const OdDbObjectIdArray reactors = style()->getPersistentReactors();
   EXPECT_TRUE(std::find(reactors.begin(), reactors.end(), id) == reactors.end());
+}
+
+// --- Settings in extended data ---
+
+// A section: the application's 1001 item, then the items.
+OdResBufPtr section(const OdChar* application, std::initializer_list<OdResBufPtr> items) {
+  const OdResBufPtr head = OdResBuf::newRbFromOdString(1001, OdString(application));
+  OdResBufPtr last = head;
+  for (const OdResBufPtr& item : items)
+    last = last->setNext(item.get());
+  return head;
+}
+
+TEST_F(DimensionFixture, JogPositionSetsItsFlagsAndFollowsTheDimension) {
+  const OdDbAlignedDimensionPtr dimension = open(addDimension(), OdDb::kForWrite);
+  EXPECT_FALSE(dimension->hasJog());
+  EXPECT_EQ(dimension->jogPosition(), OdGePoint3d::kOrigin);
+  dimension->setJogPosition(OdGePoint3d(1, 2, 0));
+  EXPECT_TRUE(dimension->jagEnabled());
+  EXPECT_EQ(dimension->jagLocation(), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(oddbDimXDataValue(dimension->getXData(u"ACAD_DSTYLE_DIMJAG_POSITION"), 387)->getInt16(),
+            3);
+  dimension->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)));
+  EXPECT_EQ(dimension->jogPosition(), OdGePoint3d(11, 2, 0));
+
+  // Flags 0: the position is set, the jog stays off.
+  dimension->setXData(section(u"ACAD_DSTYLE_DIMJAG_POSITION",
+                              {OdResBuf::newRbInt16(1070, 387), OdResBuf::newRbInt16(1070, 0)})
+                          .get());
+  dimension->setJogPosition(OdGePoint3d(5, 5, 0));
+  EXPECT_FALSE(dimension->hasJog());
+  EXPECT_EQ(dimension->jogPosition(), OdGePoint3d(5, 5, 0));
+  EXPECT_EQ(oddbDimXDataValue(dimension->getXData(u"ACAD_DSTYLE_DIMJAG_POSITION"), 387)->getInt16(),
+            2);
+  dimension->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)));
+  EXPECT_EQ(dimension->jogPosition(), OdGePoint3d(5, 5, 0)) << "no jog, nothing moved";
+}
+
+TEST_F(DimensionFixture, LiveSettingsReadTheirSectionsAndDimtalnFallsBackToTheStyle) {
+  const OdDbAlignedDimensionPtr dimension = open(addDimension(), OdDb::kForWrite);
+  EXPECT_FALSE(dimension->inspectionOn());
+  EXPECT_FALSE(dimension->dimtaln());
+  EXPECT_EQ(oddbDimStyleJogHeightFactor(style().get()), 1.5);
+  for (const OdChar* application : {u"ACAD_DSTYLE_DIMINSPECT", u"ACAD_DSTYLE_DIMRADIAL_EXTENSION",
+                                    u"ACAD_DSTYLE_DIMTALN", u"ACAD_DSTYLE_DIMJAG"})
+    database->newRegApp(application);
+  dimension->setXData(
+      section(u"ACAD_DSTYLE_DIMINSPECT",
+              {OdResBuf::newRbInt16(1070, 393), OdResBuf::newRbInt16(1070, 1),
+               OdResBuf::newRbInt16(1070, 394), OdResBuf::newRbInt16(1070, 6),
+               OdResBuf::newRbInt16(1070, 395), OdResBuf::newRbFromOdString(1000, u"A1"),
+               OdResBuf::newRbInt16(1070, 396), OdResBuf::newRbFromOdString(1000, u"100%")})
+          .get());
+  dimension->setXData(section(u"ACAD_DSTYLE_DIMRADIAL_EXTENSION",
+                              {OdResBuf::newRbInt16(1070, 387), OdResBuf::newRbInt16(1070, 1),
+                               OdResBuf::newRbInt16(1070, 390), OdResBuf::newRbDouble(1040, 0.75)})
+                          .get());
+  EXPECT_TRUE(dimension->inspectionOn());
+  EXPECT_EQ(dimension->inspectionFlags(), 6);
+  EXPECT_EQ(dimension->inspectionLabel(), OdString(u"A1"));
+  EXPECT_EQ(dimension->inspectionRate(), OdString(u"100%"));
+  EXPECT_TRUE(dimension->radialExtensionOn());
+  EXPECT_EQ(dimension->radialExtensionStart(), 0.0);
+  EXPECT_EQ(dimension->radialExtensionEnd(), 0.75);
+  EXPECT_FALSE(dimension->angularExtensionOn());
+
+  {
+    const OdDbDimStyleTableRecordPtr record = style(OdDb::kForWrite);
+    record->setXData(section(u"ACAD_DSTYLE_DIMTALN",
+                             {OdResBuf::newRbInt16(1070, 392), OdResBuf::newRbInt16(1070, 1)})
+                         .get());
+    record->setXData(section(u"ACAD_DSTYLE_DIMJAG",
+                             {OdResBuf::newRbInt16(1070, 388), OdResBuf::newRbDouble(1040, 2.0)})
+                         .get());
+  }
+  EXPECT_TRUE(dimension->dimtaln()) << "the style's section";
+  EXPECT_EQ(oddbDimStyleJogHeightFactor(style().get()), 2.0);
+  dimension->setXData(section(u"ACAD_DSTYLE_DIMTALN",
+                              {OdResBuf::newRbInt16(1070, 392), OdResBuf::newRbInt16(1070, 0)})
+                          .get());
+  EXPECT_FALSE(dimension->dimtaln()) << "the dimension's own section first";
+
+  // A marker that is no 16-bit integer.
+  const OdResBufPtr broken = section(
+      u"ACAD_DSTYLE_DIMTALN", {OdResBuf::newRbDouble(1040, 392.0), OdResBuf::newRbInt16(1070, 1)});
+  EXPECT_EQ(dbErrorCodeOf([&] { oddbDimXDataValue(broken, 392); }), eInvalidResBuf);
 }
 
 // --- Services of the block rebuild ---
