@@ -194,6 +194,13 @@ OdSmartPtr<OdResBuf> oddbDimXDataValue(const OdSmartPtr<OdResBuf>& section, int 
 double oddbDimStyleJogHeightFactor(const OdDbObject* style);
 bool oddbDimStyleDimtaln(const OdDbObject* style);
 
+// The text fill of a dimension for a release without DIMTFILL: "ACAD_DSTYLE_DIMTEXT_FILL" with
+// 376 DIMTFILL and, for a fill of 2, 377 and the 24-byte value that holds DIMTFILLCLR; written
+// when either differs from the style's (or without a style). The reader takes both back and
+// leaves the section empty; a value too short for the colour leaves DIMTFILLCLR as it is.
+void oddbWriteDimTextFillXData(OdDbObject* dimension);
+void oddbReadDimTextFillXData(OdDbObject* dimension);
+
 // Whether one of the object's persistent reactors is an associative dependency (or a proxy of
 // one).
 bool oddbHasAssocDependency(const OdDbObject* object);

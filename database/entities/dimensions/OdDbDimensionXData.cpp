@@ -4,6 +4,8 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -19,6 +21,7 @@ const OdChar kAngularExtension[] = u"ACAD_DSTYLE_DIMANGULAR_EXTENSION";
 const OdChar kRadialExtension[] = u"ACAD_DSTYLE_DIMRADIAL_EXTENSION";
 const OdChar kInspection[] = u"ACAD_DSTYLE_DIMINSPECT";
 const OdChar kTaln[] = u"ACAD_DSTYLE_DIMTALN";
+const OdChar kTextFill[] = u"ACAD_DSTYLE_DIMTEXT_FILL";
 
 constexpr int kMarkerCode = 1070;
 constexpr int kApplicationCode = 1001;
@@ -59,6 +62,66 @@ OdResBufPtr oddbDimXDataValue(const OdResBufPtr& section, int marker) {
     item = value->next();
   }
   return OdResBufPtr();
+}
+
+void oddbWriteDimTextFillXData(OdDbObject* object) {
+  const OdDbDimensionPtr dimension = OdDbDimension::cast(object);
+  if (dimension.isNull() || !dimension->database())
+    return;
+  const OdInt16 fill = dimension->dimtfill();
+  const OdCmColor colour = dimension->dimtfillclr();
+  const OdDbDimStyleTableRecordPtr style = OdDbDimStyleTableRecord::cast(
+      dimension->dimensionStyle().openObjectOrNull(OdDb::kForRead).get());
+  if (!style.isNull() && style->dimtfill() == fill && style->dimtfillclr() == colour)
+    return;
+  dimension->database()->newRegApp(kTextFill);
+  const OdResBufPtr section = OdResBuf::newRbFromOdString(kApplicationCode, OdString(kTextFill));
+  OdResBufPtr last = section->setNext(OdResBuf::newRbInt16(kMarkerCode, 376).get());
+  last = last->setNext(OdResBuf::newRbInt16(kMarkerCode, fill).get());
+  if (fill == 2) {
+    // Six little-endian 32-bit integers: 24, 1, the colour's value, 0, 0, 0.
+    const OdUInt32 words[6] = {24, 1, colour.color(), 0, 0, 0};
+    OdBinaryData bytes;
+    for (const OdUInt32 word : words)
+      for (int shift = 0; shift < 32; shift += 8)
+        bytes.append(OdUInt8((word >> shift) & 0xFF));
+    last = last->setNext(OdResBuf::newRbInt16(kMarkerCode, 377).get());
+    const OdResBufPtr value = OdResBuf::newRb(1004);
+    value->setBinaryChunk(bytes);
+    last->setNext(value.get());
+  }
+  dimension->setXData(section.get());
+}
+
+void oddbReadDimTextFillXData(OdDbObject* object) {
+  const OdResBufPtr section = object->getXData(kTextFill);
+  const OdDbDimensionPtr dimension = OdDbDimension::cast(object);
+  if (section.isNull() || dimension.isNull())
+    return;
+  for (OdResBufPtr item = section->next(); !item.isNull(); item = item->next()) {
+    if (item->groupCode() != kMarkerCode)
+      continue;
+    const OdInt16 marker = item->getInt16();
+    const OdResBufPtr value = item->next();
+    if (value.isNull())
+      break;
+    if (marker == 377) {
+      // The colour is the third integer; a shorter value holds none.
+      const OdBinaryData& bytes = value->getBinaryChunk();
+      if (bytes.length() >= 12) {
+        const OdUInt32 word = OdUInt32(bytes[8]) | (OdUInt32(bytes[9]) << 8) |
+                              (OdUInt32(bytes[10]) << 16) | (OdUInt32(bytes[11]) << 24);
+        OdCmColor colour;
+        colour.setColor(word);
+        dimension->setDimtfillclr(colour);
+      }
+      item = value;
+    } else if (marker == 376 && value->groupCode() == kMarkerCode) {
+      dimension->setDimtfill(value->getInt16());
+      item = value;
+    }
+  }
+  dimension->setXData(OdResBuf::newRbFromOdString(kApplicationCode, OdString(kTextFill)).get());
 }
 
 double oddbDimStyleJogHeightFactor(const OdDbObject* style) {

@@ -329,6 +329,63 @@ TEST_F(DimensionFixture, LiveSettingsReadTheirSectionsAndDimtalnFallsBackToTheSt
   EXPECT_EQ(dbErrorCodeOf([&] { oddbDimXDataValue(broken, 392); }), eInvalidResBuf);
 }
 
+TEST_F(DimensionFixture, TextFillTravelsInExtendedDataAndComesBack) {
+  const OdChar* kApplication = u"ACAD_DSTYLE_DIMTEXT_FILL";
+  const auto items = [](const OdResBufPtr& chain) {
+    std::vector<int> codes;
+    for (OdResBufPtr item = chain; !item.isNull(); item = item->next())
+      codes.push_back(item->groupCode() == 1070 ? item->getInt16() : -item->groupCode());
+    return codes;
+  };
+  OdCmColor green;
+  green.setColorIndex(3);
+
+  const OdDbAlignedDimensionPtr source = open(addDimension(), OdDb::kForWrite);
+  oddbWriteDimTextFillXData(source.get());
+  EXPECT_TRUE(source->getXData(kApplication).isNull()) << "as the style: nothing written";
+
+  source->setDimtfill(1);
+  oddbWriteDimTextFillXData(source.get());
+  EXPECT_EQ(items(source->getXData(kApplication)), (std::vector<int>{-1001, 376, 1}));
+
+  source->setDimtfill(2);
+  source->setDimtfillclr(green);
+  oddbWriteDimTextFillXData(source.get());
+  const OdResBufPtr written = source->getXData(kApplication);
+  EXPECT_EQ(items(written), (std::vector<int>{-1001, 376, 2, 377, -1004}));
+  const OdBinaryData bytes = OdResBuf::lastInChain(written.get())->getBinaryChunk();
+  ASSERT_EQ(bytes.length(), 24u);
+  const OdUInt32 word = OdUInt32(bytes[8]) | (OdUInt32(bytes[9]) << 8) |
+                        (OdUInt32(bytes[10]) << 16) | (OdUInt32(bytes[11]) << 24);
+  EXPECT_EQ(word, green.color());
+  EXPECT_EQ(bytes[0], 24);
+  EXPECT_EQ(bytes[4], 1);
+
+  // Read back into a dimension without overrides: both values, and the data is gone.
+  const OdDbAlignedDimensionPtr target = open(addDimension(), OdDb::kForWrite);
+  target->setXData(written.get());
+  oddbReadDimTextFillXData(target.get());
+  EXPECT_EQ(target->dimtfill(), 2);
+  EXPECT_TRUE(target->dimtfillclr() == green);
+  EXPECT_TRUE(target->getXData(kApplication).isNull());
+
+  // A value too short for the colour: the colour stays, the data still goes.
+  const OdDbAlignedDimensionPtr damaged = open(addDimension(), OdDb::kForWrite);
+  const OdCmColor before = damaged->dimtfillclr();
+  OdBinaryData shortValue;
+  shortValue.resize(8, 0xFF);
+  const OdResBufPtr chunk = OdResBuf::newRb(1004);
+  chunk->setBinaryChunk(shortValue);
+  damaged->setXData(
+      section(kApplication, {OdResBuf::newRbInt16(1070, 376), OdResBuf::newRbInt16(1070, 2),
+                             OdResBuf::newRbInt16(1070, 377), chunk})
+          .get());
+  oddbReadDimTextFillXData(damaged.get());
+  EXPECT_EQ(damaged->dimtfill(), 2);
+  EXPECT_TRUE(damaged->dimtfillclr() == before);
+  EXPECT_TRUE(damaged->getXData(kApplication).isNull());
+}
+
 // --- Services of the block rebuild ---
 
 TEST_F(DimensionFixture, TextFieldIsCopiedWithItsChildrenReplacingTheTargets) {
