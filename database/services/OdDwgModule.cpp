@@ -38,11 +38,13 @@
 #include "database/entities/base/OdDbEntityIntersectionPE.h"
 #include "database/entities/base/OdDbEntityOverrules.h"
 #include "database/entities/base/OdDbEntityWithGrDataPE.h"
+#include "database/entities/base/OdDbEvalWatcherPE.h"
 #include "database/entities/base/OdDbGripPointsPE.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
 #include "database/entities/hatches/HatchXDataFiler.h"
 #include "database/entities/hatches/OdHatchPatternManagerImpl.h"
@@ -225,6 +227,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbAbstractViewTableRecord::registerClass, &OdDbAbstractViewTableRecord::unregisterClass},
     {&OdDbVertex::registerClass, &OdDbVertex::unregisterClass},
     {&OdDbDimension::registerClass, &OdDbDimension::unregisterClass},
+    {&OdDbDimensionRecomputePE::rxInit, &OdDbDimensionRecomputePE::rxUninit},
     {&OdDbFrame::registerClass, &OdDbFrame::unregisterClass},
     {&OdDbIdBuffer::registerClass, &OdDbIdBuffer::unregisterClass},
     {&oddbRegisterCoreClasses, &oddbUnregisterCoreClasses},
@@ -299,6 +302,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbVisibilityOverrule::rxInit, &OdDbVisibilityOverrule::rxUninit},
     {&OdDbGeometryOverrule::rxInit, &OdDbGeometryOverrule::rxUninit},
     {&OdDbGripPointsPE::rxInit, &OdDbGripPointsPE::rxUninit},
+    {&OdDbEvalWatcherPE::registerClass, &OdDbEvalWatcherPE::unregisterClass},
+    {&oddbAttachDimensionWatcher, &oddbDetachDimensionWatcher},
     // The entity extensions.
     {&OdDbCurvePE::rxInit, &OdDbCurvePE::rxUninit},
     {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
@@ -377,6 +382,8 @@ constexpr void (*kShutDown[])() = {
     &OdDbEntityIntersectionPE::rxUninit,
     &OdDbDgnLSPE::rxUninit,
     &OdDbCurvePE::rxUninit,
+    &oddbDetachDimensionWatcher,
+    &OdDbEvalWatcherPE::unregisterClass,
     &OdDbGripPointsPE::rxUninit,
     &OdDbGeometryOverrule::rxUninit,
     &OdDbVisibilityOverrule::rxUninit,
@@ -445,6 +452,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbIdBuffer::unregisterClass,
     &OdDbFrame::unregisterClass,
     &OdDbVertex::unregisterClass,
+    &OdDbDimensionRecomputePE::rxUninit,
     &OdDbDimension::unregisterClass,
     &OdDbAbstractViewTableRecord::unregisterClass,
     &OdDbAbstractViewTable::unregisterClass,

@@ -11,6 +11,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
@@ -442,4 +443,14 @@ void OdDbBlockTable::audit(OdAuditInfo* auditInfo) {
       block->setName(space.name);
     }
   }
+}
+
+OdDbObjectId oddbGetBlockIdByName(OdDbDatabase* database, const OdString& name) {
+  if (!database)
+    throw OdError(eNoDatabase);
+  const OdDbBlockTablePtr table =
+      OdDbBlockTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForRead));
+  if (table.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return table->getAt(name);
 }

@@ -14,6 +14,9 @@ class OdDbSymbolTableRecord;
 // The id of the record named `name` in the table, erased records skipped; the null id when there
 // is none or the table does not open.
 OdDbObjectId oddbSymbolTableGetAt(const OdDbObjectId& tableId, const OdString& name);
+// The block record of that name in the database's block table (the table opened for read;
+// failures throw); null when there is none. Erased records are not returned.
+OdDbObjectId oddbGetBlockIdByName(OdDbDatabase* database, const OdString& name);
 // Lookups in an open table (OdDbSymbolTable::getAt and has).
 // The record of that name (letter case ignored), erased records skipped; null when there is none.
 OdDbObjectId oddbSymbolTableRecordId(const OdDbSymbolTable* table, const OdString& name);

@@ -8,6 +8,7 @@ list(APPEND DBENTITIES_HEADERS
   base/OdDbEntityIntersectionPE.h
   base/OdDbEntityOverrules.h
   base/OdDbEntityWithGrDataPE.h
+  base/OdDbEvalWatcherPE.h
   base/OdDbGripPointsPE.h
   base/OdDbGsPath.h
   base/OdDbSubentityPath.h
@@ -22,6 +23,7 @@ list(APPEND DBENTITIES_SOURCES
   base/OdDbEntityOperations.cpp
   base/OdDbEntityOverrules.cpp
   base/OdDbEntityWithGrDataPE.cpp
+  base/OdDbEvalWatcherPE.cpp
   base/OdDbGripPointsPE.cpp
   base/OdGiContextForDbDatabase.cpp)
 list(APPEND DBENTITIES_TESTS

@@ -2,10 +2,14 @@
 list(APPEND DBENTITIES_HEADERS
   dimensions/OdDbDimension.h
   dimensions/OdDbDimensionImpl.h
+  dimensions/OdDbDimensionRecomputePE.h
   dimensions/OdDbStandardArrowBlocks.h)
 list(APPEND DBENTITIES_SOURCES
   dimensions/OdDbDimension.cpp
   dimensions/OdDbDimensionFiling.cpp
+  dimensions/OdDbDimensionRecompute.cpp
+  dimensions/OdDbDimensionVariables.cpp
+  dimensions/OdDbDimensionXData.cpp
   dimensions/OdDbStandardArrowBlocks.cpp)
 list(APPEND DBENTITIES_TESTS
   dimensions/tests/DimensionTest.cpp)

@@ -6,6 +6,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
+#include "database/entities/tables/OdDbField.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -352,15 +353,37 @@ void OdDbDimension::setInMemoryDimBlock(OdDbBlockTableRecord* block) {
   implOf(this)->setInMemoryBlock(OdRxObjectPtr(block));
 }
 
+void OdDbDimension::copyTextFieldTo(OdDbObject* target) {
+  requireOpenForWrite();
+  const OdChar kTextField[] = u"TEXT";
+  const OdDbFieldPtr field = OdDbField::cast(openField(kTextField, OdDb::kForWrite).get());
+  if (field.isNull())
+    throw OdError(eInvalidInput);
+  target->removeFieldByName(kTextField);
+  const OdDbFieldPtr copy = OdDbField::castChecked(field->cloneObject().get());
+  target->setField(kTextField, copy.get());
+  for (OdUInt32 index = 0; index < field->childCount(); ++index) {
+    const OdDbFieldPtr child = field->openChild(index, OdDb::kForRead);
+    if (!child.isNull())
+      copy->setField(OdString(), OdDbField::castChecked(child->cloneObject().get()).get());
+  }
+}
+
+bool oddbHasAssocDependency(const OdDbObject* object) {
+  const OdString kDependency(u"AcDbAssocDependency");
+  for (const OdDbObjectId& id : object->getPersistentReactors()) {
+    const OdDbObjectPtr reactor = id.openObjectOrNull();
+    if (!reactor.isNull() && (reactor->getRxClass()->dxfClassName() == kDependency ||
+                              oddbIsKindOrProxyOf(reactor.get(), kDependency)))
+      return true;
+  }
+  return false;
+}
+
 bool OdDbDimension::isOnConstraintsLayer() const {
   const OdDbSymbolTableRecordPtr layer =
       OdDbSymbolTableRecord::cast(layerId().openObjectOrNull().get());
   return !layer.isNull() && layer->getName() == OdString(kConstraintsLayer);
-}
-
-void OdDbDimension::recomputeDimBlock(bool /*forceUpdate*/) {
-  // The block is rebuilt by the recompute extension of the class, when one is attached; without
-  // it the stored block stays as it is.
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -435,6 +458,7 @@ OdResult OdDbDimension::subTransformBy(const OdGeMatrix3d& transform) {
   const OdResult result = implOf(this)->transformBy(transform, false);
   if (result != eOk)
     return result;
+  transformJogBy(transform);
   transformXDataBy(transform);
   return eOk;
 }

@@ -2,8 +2,13 @@
 // Dimension entities: the common data of every kind, its filing, the "*D" block that carries
 // the dimension's graphics, drawing and explode; the seven core kinds with their own points.
 
+#include "database/core/symboltables/OdDimVarTypes.h"
 #include "database/entities/base/OdDbEntity.h"
 
+class OdCmColor;
+class OdDbDimStyleTableRecord;
+class OdDbDimensionRecomputePE;
+class OdResBuf;
 class OdGeMatrix3d;
 class OdGiGeometry;
 
@@ -62,10 +67,73 @@ public:
   OdSmartPtr<OdDbObject> dimBlock(OdDb::OpenMode mode = OdDb::kForRead);
   // A block record in no database for a dimension in no database (clears its block id there).
   void setInMemoryDimBlock(OdDbBlockTableRecord* block);
+  // Gives the target (open for write) a copy of the dimension's "TEXT" field with copies of its
+  // child fields, replacing the target's own; OdError 5 when the dimension has no such field.
+  void copyTextFieldTo(OdDbObject* target);
   // Whether the dimension's layer is named exactly "*ADSK_CONSTRAINTS".
   bool isOnConstraintsLayer() const;
-  // Asks the recompute extension of the class for a rebuild; nothing without one.
+  // Unless on the constraints layer: moves an in-memory block of a new dimension into the
+  // database, then, when open for write with `forceUpdate` or marked modified (not undoing, not
+  // erased), gives a null style the database's current one and asks the recompute extension of
+  // the class for a rebuild; nothing more without one.
   void recomputeDimBlock(bool forceUpdate = true);
+  // The recompute extension attached to the dimension's class; null when none is.
+  OdSmartPtr<OdDbDimensionRecomputePE> recomputePE() const;
+
+  // --- Dimension variables ---
+
+  // The effective value of each of the 78 variables (the override, else the style's) and the
+  // setter that checks it (unless undoing) and writes the override; the style is never touched.
+#define ODDB_DIM_VAR_ROW(type, name, key, accessor, kind, imperial, metric, dxfCode, opcode,       \
+                         check)                                                                    \
+  virtual ODDB_DIM_VAR_VALUE(kind) accessor() const;                                               \
+  virtual void set##key(ODDB_DIM_VAR_PARAM(kind) value);
+#include "database/core/symboltables/OdDimVars.def"
+
+  // Fills the record (open for write) with the dimension's effective variables.
+  void getDimstyleData(OdDbDimStyleTableRecord* record) const;
+  // Makes the overrides express the record relative to the dimension's style.
+  void setDimstyleData(const OdDbDimStyleTableRecord* record);
+  // DIMTFILL, with DIMTFILLCLR copied into `color`.
+  OdInt16 textFillSettings(OdCmColor& color) const;
+  bool dimfxlonValue() const;
+  double dimfxlValue() const;
+  bool isArrowFirstFlipped() const;
+  bool isArrowSecondFlipped() const;
+  void setArrowFirstIsFlipped(bool flipped);
+  void setArrowSecondIsFlipped(bool flipped);
+  // Gives a dimension whose style is null or erased the database's current style and its
+  // header variables as overrides.
+  void ensureDimensionStyle();
+
+  // --- Settings kept only in "ACAD_DSTYLE_*" extended data (absent: off, 0, empty) ---
+
+  bool inspectionOn() const;
+  OdInt32 inspectionFlags() const;
+  OdString inspectionLabel() const;
+  OdString inspectionRate() const;
+  // The jog of a linear dimension: flags bit 1 "has a jog", bit 2 "position set".
+  bool hasJog() const;
+  OdGePoint3d jogPosition() const;
+  // Sets the "position set" bit (flags 3 when there were none) and the position.
+  void setJogPosition(const OdGePoint3d& position);
+  double jogHeightFactor() const;
+  // The linear kinds' names of the jog.
+  bool jagEnabled() const {
+    return hasJog();
+  }
+  OdGePoint3d jagLocation() const {
+    return jogPosition();
+  }
+  void setJagLocation(const OdGePoint3d& position) {
+    setJogPosition(position);
+  }
+  bool angularExtensionOn() const;
+  bool radialExtensionOn() const;
+  double radialExtensionStart() const;
+  double radialExtensionEnd() const;
+  // The dimension's own DIMTALN setting, else its style's; false without either.
+  bool dimtaln() const;
 
   // --- Filing ---
 
@@ -93,10 +161,49 @@ protected:
   OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
                                  OdSmartPtr<OdDbEntity>& copy) const override;
 
+public:
+  // Close: a new or modified dimension with an effective DIMSCALE of 0 gets a 1.0 override, is
+  // rebuilt (not on the constraints layer) and, when new or un-erased, becomes a persistent
+  // reactor of its style; an erased one leaves its style's reactors.
+  void handleClose() override;
+  // A change of the dimension's style variables reaches the dimension's watcher extension (a
+  // style that changes no graphics reports through onModified).
+  void onModifiedGraphics(const OdDbObject* object) override;
+  void onModified(const OdDbObject* object) override;
+
 private:
   void drawBlock(OdGiGeometry& geometry) const;
+  void notifyStyleChange(const OdDbObject* object);
+  // Moves the jog position of a dimension with a jog by the matrix.
+  void transformJogBy(const OdGeMatrix3d& transform);
 };
 using OdDbDimensionPtr = OdSmartPtr<OdDbDimension>;
+
+// Attach the dimension's watcher (a style change opens the dimension for write) to
+// OdDbDimension as its OdDbEvalWatcherPE, and detach it again.
+void oddbAttachDimensionWatcher();
+void oddbDetachDimensionWatcher();
+
+// The value item after the first marker (a 1070 item) of that number in an application's
+// extended-data section (starting with its 1001 item); null when absent. OdError 68 when a marker
+// item is no 16-bit integer.
+OdSmartPtr<OdResBuf> oddbDimXDataValue(const OdSmartPtr<OdResBuf>& section, int marker);
+
+// The jog height factor of the style's "ACAD_DSTYLE_DIMJAG" data, 1.5 when absent or about 0;
+// its DIMTALN of "ACAD_DSTYLE_DIMTALN", false when absent (read gate on the style).
+double oddbDimStyleJogHeightFactor(const OdDbObject* style);
+bool oddbDimStyleDimtaln(const OdDbObject* style);
+
+// The text fill of a dimension for a release without DIMTFILL: "ACAD_DSTYLE_DIMTEXT_FILL" with
+// 376 DIMTFILL and, for a fill of 2, 377 and the 24-byte value that holds DIMTFILLCLR; written
+// when either differs from the style's (or without a style). The reader takes both back and
+// leaves the section empty; a value too short for the colour leaves DIMTFILLCLR as it is.
+void oddbWriteDimTextFillXData(OdDbObject* dimension);
+void oddbReadDimTextFillXData(OdDbObject* dimension);
+
+// Whether one of the object's persistent reactors is an associative dependency (or a proxy of
+// one).
+bool oddbHasAssocDependency(const OdDbObject* object);
 
 // The record of that name in the database's dimension style table; null when absent.
 OdDbObjectId oddbDimStyleIdByName(OdDbDatabase* database, const OdString& name);

@@ -1,0 +1,143 @@
+// The dimension's side of the block rebuild: the recompute extension it asks, the close that
+// triggers the rebuild, and the watcher that turns a change of its style into a rebuild.
+
+#include "database/entities/dimensions/OdDbDimension.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/base/OdDbEvalWatcherPE.h"
+#include "database/entities/context/OdDbObjectContextPE.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
+#include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+#include <cmath>
+
+OD_RX_DEFINE_CLASS(OdDbDimensionRecomputePE, OdRxObject, nullptr)
+
+namespace {
+
+// Opening the dimension for write marks it modified; its close then rebuilds the block.
+class OdDbDimensionWatcherPE : public OdDbEvalWatcherPE {
+public:
+  void modified(OdDbObject* watcher, const OdDbObject* /*watched*/) override {
+    if (!watcher->isWriteEnabled())
+      watcher->upgradeToWrite();
+    if (watcher->isWriteEnabled())
+      watcher->requireOpenForWrite();
+  }
+};
+
+OdStaticRxObject<OdDbDimensionWatcherPE> g_dimensionWatcher;
+
+// Annotative by its scale data or by its annotative extension.
+bool isAnnotative(const OdDbDimension* dimension) {
+  if (OdDbDimensionImpl::getImpl(dimension)->isAnnotative())
+    return true;
+  if (!OdDbAnnotativeObjectPE::classDescriptor())
+    return false;
+  const OdDbAnnotativeObjectPEPtr extension = OdDbAnnotativeObjectPE::cast(dimension);
+  return !extension.isNull() && extension->annotative(dimension);
+}
+
+bool isLoading(const OdDbDatabase* database) {
+  return database && OdDbDatabaseImpl::isLoading(database);
+}
+
+// Moves the in-memory block of a dimension that is now in a database into its block table.
+void adoptInMemoryBlock(OdDbDimension* dimension, OdDbDimensionImpl* impl) {
+  OdDbDatabase* db = dimension->database();
+  if (!db || !impl->dimBlockId().isNull())
+    return;
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(impl->inMemoryBlock().get());
+  if (block.isNull() || block->database())
+    return;
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+  const OdDbObjectId id = table->add(block.get());
+  dimension->requireOpenForWrite();
+  impl->setDimBlockId(id);
+}
+
+} // namespace
+
+void oddbAttachDimensionWatcher() {
+  OdDbDimension::classDescriptor()->attachExtension(OdDbEvalWatcherPE::classDescriptor(),
+                                                    &g_dimensionWatcher);
+}
+
+void oddbDetachDimensionWatcher() {
+  if (OdDbDimension::classDescriptor() && OdDbEvalWatcherPE::classDescriptor())
+    OdDbDimension::classDescriptor()->detachExtension(OdDbEvalWatcherPE::classDescriptor());
+}
+
+OdDbDimensionRecomputePEPtr OdDbDimension::recomputePE() const {
+  if (!OdDbDimensionRecomputePE::classDescriptor())
+    return OdDbDimensionRecomputePEPtr();
+  return OdDbDimensionRecomputePE::cast(this);
+}
+
+void OdDbDimension::recomputeDimBlock(bool forceUpdate) {
+  if (isOnConstraintsLayer())
+    return;
+  OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(this);
+  if (isWriteEnabled())
+    adoptInMemoryBlock(this, impl);
+  const bool forced = isWriteEnabled() && forceUpdate;
+  if (!forced && !(isAnyModified() && !isUndoing() && !isErased()))
+    return;
+  const OdDbDimensionRecomputePEPtr extension = recomputePE();
+  if (extension.isNull())
+    return;
+  ensureDimensionStyle();
+  extension->recomputeDimBlock(this, nullptr);
+}
+
+void OdDbDimension::handleClose() {
+  OdDbDatabase* db = database();
+  if (!isLoading(db) && !isUndoing() && !hasStateFlag2()) {
+    OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(this);
+    if (isErased()) {
+      if (isEraseStatusChanged())
+        if (const OdDbObjectPtr style = impl->dimStyleId().openObjectOrNull(OdDb::kForWrite))
+          style->removePersistentReactor(objectId());
+    } else {
+      const bool isNew = isNewObject();
+      // An annotative dimension's 0 means "by annotation scale" and stays.
+      if ((isNew || isAnyModified()) && !isAnnotative(this) && std::fabs(dimscale()) <= 1e-10) {
+        const bool modified = isModified();
+        setDimscale(1.0);
+        setModifiedFlagIfWritable(modified);
+      }
+      recomputeDimBlock(false);
+      if ((isNew || isEraseStatusChanged()) && db)
+        if (const OdDbObjectPtr style = impl->dimStyleId().openObjectOrNull(OdDb::kForWrite))
+          style->addPersistentReactor(objectId());
+    }
+  }
+  OdDbEntity::handleClose();
+}
+
+void OdDbDimension::onModifiedGraphics(const OdDbObject* object) {
+  OdDbEntity::onModifiedGraphics(object);
+  notifyStyleChange(object);
+}
+
+void OdDbDimension::onModified(const OdDbObject* object) {
+  OdDbEntity::onModified(object);
+  if (object && !object->isModifiedGraphics())
+    notifyStyleChange(object);
+}
+
+void OdDbDimension::notifyStyleChange(const OdDbObject* object) {
+  if (!object || object->isUndoing() || isLoading(database()))
+    return;
+  if (object->objectId() != OdDbDimensionImpl::getImpl(this)->dimStyleId() ||
+      !oddbIsChangedDimStyle(object))
+    return;
+  oddbNotifyWatcherModified(this, object);
+}
