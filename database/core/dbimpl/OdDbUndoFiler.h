@@ -52,9 +52,9 @@ public:
   // stays in memory as a snapshot; their close writes the difference record (the depth and the
   // edit script back to the snapshot). Undo meets the difference first and rebuilds the snapshot
   // from the object's present state, then the marker restores the object from it.
-  // Difference records are on by default. A script rebuilds the old state from the object's
-  // present one, so every change between an object's records passes the write gate; turned off,
-  // every object gets image records.
+  // Difference records are off unless turned on: changes made to an object between its records
+  // without passing the write gate would make a later script rebuild a wrong state, where an
+  // image record stays right. Off, every object gets image records.
   void setDifferenceRecords(bool on) { m_differenceRecords = on; }
   bool differenceRecords() const { return m_differenceRecords; }
   void saveObjectSnapshot(OdDbObject* object, OdInt32 depth);
@@ -113,5 +113,5 @@ private:
   OdDbUndoFilerPtr m_pRedoFiler;
   OdInt32 m_groupState = 0;
   OdInt32 m_recordTag = 0;
-  bool m_differenceRecords = true;
+  bool m_differenceRecords = false;
 };
