@@ -4,7 +4,6 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
-#include "database/core/dbimpl/OdDbUndoSuspension.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/values/OdDbFiler.h"
@@ -213,7 +212,6 @@ OdResult OdDbObjectContextDataManager::saveToExtensionDictionary(OdDbObject* own
   if (!database)
     return eObjectNotInDatabase;
   m_loadPending = false;
-  const OdDbUndoSuspension suspension(OdDbDatabaseImpl::getImpl(database));
   if (m_dictionaryId.isErased())
     createDictionaries(owner);
   for (auto& [name, subManager] : m_subManagers) {

@@ -64,8 +64,12 @@ OdDbUndoFilerPtr OdDbUndoFiler::createForDatabase(OdDbDatabase* database) {
   return OdRxObjectImpl<OdDbUndoFiler>::createObject(database);
 }
 
+// Difference records are on by default: every change between an object's records passes the
+// write gate, so a script rebuilds the old state from the present one.
 OdDbUndoFiler::OdDbUndoFiler(OdDbDatabase* database)
-    : OdDbPagedDwgFiler(database), m_pStorage(std::make_unique<Storage>()) {}
+    : OdDbPagedDwgFiler(database), m_pStorage(std::make_unique<Storage>()) {
+  m_differenceRecords = true;
+}
 
 OdDbUndoFiler::~OdDbUndoFiler() = default;
 

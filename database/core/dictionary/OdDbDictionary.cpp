@@ -409,7 +409,14 @@ void OdDbDictionary::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* classO
   switch (undoFiler->readInt16()) {
   case kUndoAdd: {
     const OdString name = undoFiler->readString();
+    // The add appended its item; taking it off again, rather than leaving a hole, gives back the
+    // entries as they were before it.
+    OdUInt32 position = 0;
+    const bool appended =
+        impl->find(name, position) && impl->m_sortedItems[position] + 1 == impl->m_items.length();
     removeEntryByName(name);
+    if (appended)
+      impl->m_items.removeAt(impl->m_items.length() - 1);
     break;
   }
   case kUndoReplace: {
@@ -425,6 +432,9 @@ void OdDbDictionary::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* classO
     const OdUInt32 item = static_cast<OdUInt32>(undoFiler->readInt32());
     const OdUInt32 indexPosition = static_cast<OdUInt32>(undoFiler->readInt32());
     requireOpenForWrite(/*recordFullUndo=*/false);
+    // An item taken off the end by the undo of its add comes back there.
+    if (item == impl->m_items.length())
+      impl->m_items.append(OdDbDictItem());
     if (item >= impl->m_items.length())
       throw OdError_InvalidIndex();
     if (OdDbUndoFiler* filer = startUndoRecord(this, impl, kUndoAdd))

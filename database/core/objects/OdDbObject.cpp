@@ -539,8 +539,9 @@ OdResult OdDbObject::subOpen(OdDb::OpenMode) {
 
 void OdDbObject::handleClose() {
   // Changed graphics change the object's annotation-scale contexts too; the manager's answer is
-  // for information only.
-  if (!m_pImpl->hasFlag(OdDbObjectImpl::kModifiedGraphics))
+  // for information only. A state given back by undo or redo already holds its stored data,
+  // which their own records restore.
+  if (!m_pImpl->hasFlag(OdDbObjectImpl::kModifiedGraphics) || m_pImpl->isUndoing())
     return;
   if (OdDbContextDataManager* manager = m_pImpl->contextDataManager())
     manager->objectChanged(this);

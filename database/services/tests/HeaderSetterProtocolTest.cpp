@@ -95,16 +95,17 @@ TEST(HeaderSetterProtocol, SmallChangesAndNaNs) {
   EXPECT_TRUE(std::isnan(f.database->getANGBASE()));
   // TEXTSIZE changes beyond 1e-10.
   f.log.clear();
-  // (The text style records its new last height used too.)
+  // (The text style records its new last height used too: its snapshot marker, and at its close
+  // the difference.)
   f.database->setTEXTSIZE(0.2 + 1e-9);
   EXPECT_EQ(f.database->getTEXTSIZE(), 0.2 + 1e-9);
-  EXPECT_EQ(f.pendingRecords(), records + 4);
+  EXPECT_EQ(f.pendingRecords(), records + 5);
   // Strings are compared case by case.
   f.database->setMENUNAME(OdString(u"."));
   f.database->setMENUNAME(OdString(u"ACAD"));
   f.database->setMENUNAME(OdString(u"acad"));
   EXPECT_EQ(f.database->getMENUNAME(), OdString(u"acad"));
-  EXPECT_EQ(f.pendingRecords(), records + 6);
+  EXPECT_EQ(f.pendingRecords(), records + 7);
   // A colour differing only in its book name is another colour.
   OdCmColor color;
   color.setRGB(1, 2, 3);
@@ -113,7 +114,7 @@ TEST(HeaderSetterProtocol, SmallChangesAndNaNs) {
   color.setNames(OdString(u"Teal"), OdString(u"Second"));
   f.database->setDIMCLRD(color);
   EXPECT_EQ(f.database->getDIMCLRD().bookName(), OdString(u"Second"));
-  EXPECT_EQ(f.pendingRecords(), records + 8);
+  EXPECT_EQ(f.pendingRecords(), records + 9);
 }
 
 TEST(HeaderSetterProtocol, WriteGateRefusal) {

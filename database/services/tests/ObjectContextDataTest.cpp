@@ -287,6 +287,8 @@ TEST(ContextDataManager, CopiesAndUndoCarryTheData) {
       nullptr);
 
   // Undo gives back the list of before the change.
+  const double height = drawing.open(OdDb::kForRead)->textHeight();
+  const OdDbObjectId extension = drawing.open(OdDb::kForRead)->extensionDictionary();
   drawing.database->startUndoRecord();
   {
     const OdDbMTextPtr mtext = drawing.open();
@@ -301,6 +303,16 @@ TEST(ContextDataManager, CopiesAndUndoCarryTheData) {
   ASSERT_EQ(restored->contextCount(), 1u);
   EXPECT_TRUE(restored->hasContext(drawing.scale(u"1:2").get()));
   EXPECT_TRUE(restored->dataAt(0)->isDefaultContext());
+  EXPECT_EQ(undone->textHeight(), height);
+  EXPECT_EQ(undone->extensionDictionary(), extension);
+
+  // Redo gives back the emptied list and the tree its close stored.
+  drawing.database->redo();
+  const OdDbMTextPtr redone = drawing.open(OdDb::kForRead);
+  EXPECT_EQ(redone->textHeight(), 4.0);
+  EXPECT_EQ(AnnotativeDrawing::managerOf(redone.get())->findSubManager(kScales)->contextCount(),
+            0u);
+  EXPECT_EQ(drawing.storedCount(), 0u);
 }
 
 TEST(ObjectContextInterface, DefaultAndInheritedExtensions) {

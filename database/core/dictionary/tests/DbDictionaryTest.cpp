@@ -321,6 +321,32 @@ TEST(DbDictionary, UndoAfterAnUnrecordedChangeAppendsAndSortsLater) {
   EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// The undo of adds takes their items off again: the dictionary's entries, holes included, are
+// as before the step, however often it is undone and redone.
+TEST(DbDictionary, UndoOfAddsLeavesNoHoles) {
+  DictionaryFixture f;
+  f.startUndo();
+  f.addEntry(u"a");
+  f.addEntry(u"b");
+  f.database->startUndoRecord();
+  const std::size_t before = OdDbDictionaryImpl::getImpl(f.openDictionary())->m_items.length();
+  {
+    const OdDbDictionaryPtr dictionary = f.openDictionary(OdDb::kForWrite);
+    dictionary->setEntry(u"c", TestObject::create());
+    dictionary->setEntry(u"d", TestObject::create());
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    f.database->undo();
+    EXPECT_EQ(OdDbDictionaryImpl::getImpl(f.openDictionary())->m_items.length(), before);
+    EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted), (std::vector<std::string>{"a", "b"}));
+    f.database->redo();
+    EXPECT_EQ(OdDbDictionaryImpl::getImpl(f.openDictionary())->m_items.length(), before + 2);
+    EXPECT_EQ(f.namesInOrder(OdDbDictionary::kDictSorted),
+              (std::vector<std::string>{"a", "b", "c", "d"}));
+  }
+}
+
 TEST(DbDictionary, UndoOfAddRenameAndReplace) {
   DictionaryFixture f;
   const OdDbObjectId original = f.addEntry(u"Kept");

@@ -135,11 +135,16 @@ TEST(WriteGate, RecordsTheFullStateOncePerDepth) {
   EXPECT_EQ(undo->pendingRecordCount(), before + 2);
   EXPECT_FALSE(dbImpl->isStateFlag(OdDbDatabaseImpl::kLinksChanged));
 
-  // The object's own suspension records nothing.
+  // The object's own suspension records no change: the snapshot taken for the step gives its
+  // difference now, followed by an image of the state it leads to, so that no later difference
+  // spans the unrecorded change.
   object->suspendUndoRecording(true);
   dbImpl->setLinksChanged();
   object->setValue(4);
-  EXPECT_EQ(undo->pendingRecordCount(), before + 2);
+  EXPECT_EQ(undo->pendingRecordCount(), before + 4);
+  EXPECT_EQ(undo->pendingSnapshotCount(), 0u);
+  object->setValue(5);
+  EXPECT_EQ(undo->pendingRecordCount(), before + 4) << "the image follows the first only";
   object->suspendUndoRecording(false);
 }
 

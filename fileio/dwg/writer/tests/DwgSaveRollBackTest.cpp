@@ -77,21 +77,17 @@ OdDbDatabasePtr drawingWithEntities(OdDbHostAppServices& host) {
 
 // The first save makes the standard dictionaries a drawing makes when first asked for them (the
 // style dictionaries of the header conversion); from then on each save leaves the drawing as it
-// found it. The named-objects dictionary is left out: the conversion's undo leaves entries it
-// added and removed in its in-memory record (no entry is visible).
+// found it, the named-objects dictionary included.
 TEST(DwgSaveRollBack, DrawingsSavedAsOlderReleasesStayUnchanged) {
   CorpusScope scope;
   const OdDbDatabasePtr database = drawingWithEntities(scope.host());
   database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
-  const OdUInt64 namedObjects = OdUInt64(database->getNamedObjectsDictionaryId().getHandle());
   for (const OdDb::DwgVersion release : {OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015,
                                          OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1027}) {
     SCOPED_TRACE(release);
     auto before = snapshot(database.get());
     database->writeDrawing(memoryStream({}), OdDb::kDwg, release);
     auto after = snapshot(database.get());
-    before.erase(namedObjects);
-    after.erase(namedObjects);
     EXPECT_EQ(changes(before, after), "");
     EXPECT_EQ(database->version(), OdDb::kCurrentVersion);
   }
@@ -150,7 +146,6 @@ TEST(DwgSaveRollBack, FailedSaveLeavesTheDrawing) {
   const OdDbDatabasePtr database = drawingWithEntities(scope.host());
   database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
   auto before = snapshot(database.get());
-  before.erase(OdUInt64(database->getNamedObjectsDictionaryId().getHandle()));
   for (const OdDb::DwgVersion release :
        {OdDb::kAC1014, OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1027}) {
     SCOPED_TRACE(release);
@@ -160,7 +155,6 @@ TEST(DwgSaveRollBack, FailedSaveLeavesTheDrawing) {
               eFileWriteError);
   }
   auto after = snapshot(database.get());
-  after.erase(OdUInt64(database->getNamedObjectsDictionaryId().getHandle()));
   EXPECT_EQ(changes(before, after), "");
 }
 
@@ -207,13 +201,10 @@ TEST(DwgSaveRollBack, DrawingSavedAsR12StaysUnchanged) {
   CorpusScope scope;
   const OdDbDatabasePtr database = drawingWithEntities(scope.host());
   database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1015);
-  const OdUInt64 namedObjects = OdUInt64(database->getNamedObjectsDictionaryId().getHandle());
   for (int save = 0; save < 2; ++save) {
     auto before = snapshot(database.get());
     database->writeDrawing(memoryStream({}), OdDb::kDwg, OdDb::kAC1009);
     auto after = snapshot(database.get());
-    before.erase(namedObjects);
-    after.erase(namedObjects);
     EXPECT_EQ(changes(before, after), "");
   }
   EXPECT_EQ(errorCodeOf([&] {
