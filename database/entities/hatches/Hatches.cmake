@@ -16,6 +16,7 @@ list(APPEND DBENTITIES_SOURCES
   hatches/OdDbHatchEvaluation.cpp
   hatches/OdDbHatchFiling.cpp
   hatches/OdDbHatchGradient.cpp
+  hatches/OdDbHatchGradientFill.cpp
   hatches/OdDbHatchImpl.cpp
   hatches/OdDbHatchLoop.cpp
   hatches/OdHatchPatternManagerImpl.cpp
@@ -26,6 +27,7 @@ list(APPEND DBENTITIES_TESTS
   hatches/tests/HatchEntityTest.cpp
   hatches/tests/HatchEvaluationTest.cpp
   hatches/tests/HatchFilingTest.cpp
+  hatches/tests/HatchGradientFillTest.cpp
   hatches/tests/HatchGradientTest.cpp
   hatches/tests/HatchLoopGeometryTest.cpp
   hatches/tests/HatchPatternManagerTest.cpp

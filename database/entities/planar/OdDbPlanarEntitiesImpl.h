@@ -251,8 +251,10 @@ public:
   // one family and of dashes in all). The cache is valid afterwards, whatever the answer: eOk,
   // 291 with no dashes when the pattern is too dense, or another code of the dash generator.
   OdResult evaluateHatch(OdUInt32 limit);
-  // Colours the fill shell of a gradient; true when over `limit`. Gradients are filled in one
-  // colour for now: false, nothing coloured.
+  // Colours the fill shell of a gradient per vertex and refines its triangles where the corner
+  // colours would blend visibly unlike the gradient (linear gradients are not refined), within
+  // a budget of 5 entries per face-list entry: true, nothing changed, when that budget exceeds
+  // `limit`. A gradient of no known shape or with fewer than two colours stays one flat colour.
   bool evaluateGradient(OdUInt32 limit);
   // The boundary segments of the loops taking part, flattened at m_cachedPixelSize, the index of
   // each segment's loop among them, and their loop types. A solid fill leaves out loops that are
