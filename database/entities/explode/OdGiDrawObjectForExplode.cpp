@@ -452,18 +452,16 @@ void OdGiDrawObjectForExplode::circularArcProc(const OdGePoint3d& center, double
   const OdGePoint3d first = center + startRadius;
   const OdGePoint3d middle = center + OdGeVector3d(startRadius).rotateBy(sweepAngle / 2.0, axis);
   const OdGePoint3d last = center + OdGeVector3d(startRadius).rotateBy(sweepAngle, axis);
-  OdGeCircArc2d boundary;
-  boundary.set(planar(first), planar(middle), planar(last));
-  OdGeLineSeg2d toCenter(planar(last), planar(center));
-  OdGeLineSeg2d fromCenter(planar(center), planar(first));
-  OdGeLineSeg2d chord(planar(last), planar(first));
+  // The hatch takes the edges and deletes them.
+  auto* boundary = new OdGeCircArc2d();
+  boundary->set(planar(first), planar(middle), planar(last));
   OdArray<OdGeCurve2d*> edges;
-  edges.append(&boundary);
+  edges.append(boundary);
   if (arcType == kOdGiArcSector) {
-    edges.append(&toCenter);
-    edges.append(&fromCenter);
+    edges.append(new OdGeLineSeg2d(planar(last), planar(center)));
+    edges.append(new OdGeLineSeg2d(planar(center), planar(first)));
   } else {
-    edges.append(&chord);
+    edges.append(new OdGeLineSeg2d(planar(last), planar(first)));
   }
   const OdDbHatchPtr hatch = newEntity<OdDbHatch>();
   hatch->setNormal(axis);

@@ -19,6 +19,7 @@ list(APPEND DBENTITIES_SOURCES
   hatches/OdDbHatchGradientFill.cpp
   hatches/OdDbHatchImpl.cpp
   hatches/OdDbHatchLoop.cpp
+  hatches/OdDbHatchLoopEditing.cpp
   hatches/OdHatchPatternManagerImpl.cpp
   hatches/OdHatchPatternTables.cpp)
 list(APPEND DBENTITIES_TESTS
@@ -29,6 +30,7 @@ list(APPEND DBENTITIES_TESTS
   hatches/tests/HatchFilingTest.cpp
   hatches/tests/HatchGradientFillTest.cpp
   hatches/tests/HatchGradientTest.cpp
+  hatches/tests/HatchLoopEditingTest.cpp
   hatches/tests/HatchLoopGeometryTest.cpp
   hatches/tests/HatchPatternManagerTest.cpp
   hatches/tests/HatchXDataFilerTest.cpp)

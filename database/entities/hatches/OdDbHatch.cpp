@@ -23,12 +23,6 @@ OdDbHatchPEPtr hatchExtensionOf(const OdDbHatch* hatch) {
   return OdDbHatchPE::cast(hatch->queryProtocol(extensionClass).get());
 }
 
-const OdDbHatchImpl::Loop& loopAt(const OdDbHatchImpl* impl, OdInt32 index) {
-  if (index < 0 || std::size_t(index) >= impl->m_loops.size())
-    throw OdError_InvalidIndex();
-  return impl->m_loops[std::size_t(index)];
-}
-
 // Gradient settings need a gradient.
 OdDbHatchImpl* gradientImpl(OdDbHatch* hatch) {
   OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(hatch);
@@ -109,38 +103,6 @@ bool OdDbHatch::isSolidFill() const {
 OdInt32 OdDbHatch::numLoops() const {
   requireOpenForRead();
   return OdInt32(OdDbHatchImpl::getImpl(this)->m_loops.size());
-}
-
-OdInt32 OdDbHatch::loopTypeAt(OdInt32 index) const {
-  requireOpenForRead();
-  return loopAt(OdDbHatchImpl::getImpl(this), index).loopType;
-}
-
-void OdDbHatch::getLoopAt(OdInt32 index, OdArray<OdGeCurve2d*>& edges) const {
-  requireOpenForRead();
-  const OdDbHatchImpl::Loop& loop = loopAt(OdDbHatchImpl::getImpl(this), index);
-  edges.clear();
-  if (loop.isPolyline()) {
-    if (loop.polyline)
-      for (std::unique_ptr<OdGeCurve2d>& edge : oddbHatchPolylineEdges(*loop.polyline))
-        edges.append(edge.release());
-    return;
-  }
-  for (const auto& edge : loop.edges)
-    if (edge)
-      edges.append(static_cast<OdGeCurve2d*>(edge->copy()));
-}
-
-void OdDbHatch::appendLoop(OdInt32 loopType, const OdArray<OdGeCurve2d*>& edges) {
-  requireOpenForWrite();
-  OdDbHatchImpl::Loop loop;
-  loop.loopType = loopType & ~OdInt32(OdDbHatchImpl::kPolylineLoop);
-  for (const OdGeCurve2d* edge : edges)
-    if (edge)
-      loop.edges.emplace_back(static_cast<OdGeCurve2d*>(edge->copy()));
-  OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(this);
-  impl->clearCache();
-  impl->m_loops.push_back(std::move(loop));
 }
 
 void OdDbHatch::setGradientName(const OdString& name) {

@@ -2,11 +2,14 @@
 // Point, face, solid, trace and shape entities, tolerances, multilines and hatches.
 
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/base/OdDbSubentityPath.h"
+#include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 
 class OdCmColor;
 class OdGeCurve2d;
+using OdGePoint2dArray = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
 
 // A point: a position with a thickness, a normal and the angle of the x axis of the system it was
 // placed in. It draws as the marker of the drawing's point display mode (PDMODE) and size
@@ -288,11 +291,42 @@ public:
   void setPattern(OdInt32 patternType, const OdString& name);
   bool isSolidFill() const;
   OdInt32 numLoops() const;
+  // Loop indexes outside 0 .. numLoops() - 1 are OdError_InvalidIndex.
   OdInt32 loopTypeAt(OdInt32 index) const;
-  // The copies of the loop's edges (a polyline loop's segments as lines and arcs; the caller
-  // deletes them); OdError_InvalidIndex for no loop.
+  // The edges of an edge loop, still owned by the hatch (OdError 4 for a polyline loop).
   void getLoopAt(OdInt32 index, OdArray<OdGeCurve2d*>& edges) const;
+  // The vertices and bulges of a polyline loop (OdError 4 for an edge loop).
+  void getLoopAt(OdInt32 index, OdGePoint2dArray& vertices, OdGeDoubleArray& bulges) const;
+  // A loop of edges (OdError 4 for a type with the polyline bit 2). The hatch takes the curves:
+  // it keeps copies and deletes the passed ones, which the caller allocated with new. A solid
+  // fill chains them first (OdError 5 when they do not close).
   void appendLoop(OdInt32 loopType, const OdArray<OdGeCurve2d*>& edges);
+  // A closed polyline loop (OdError 4 without the polyline bit, OdError_InvalidIndex without
+  // vertices); a last vertex equal to the first is dropped.
+  void appendLoop(OdInt32 loopType, const OdGePoint2dArray& vertices,
+                  const OdGeDoubleArray& bulges);
+  // The same, inserted before `index` (0 up to numLoops()).
+  void insertLoopAt(OdInt32 index, OdInt32 loopType, const OdGePoint2dArray& vertices,
+                    const OdGeDoubleArray& bulges);
+  // A loop made from boundary objects in the hatch plane; an associative hatch keeps their ids
+  // and becomes a persistent reactor of each (OdError 5 for a polyline type or no edge).
+  void appendLoop(OdInt32 loopType, const OdDbObjectIdArray& objectIds);
+  // OdError 4 without loops, OdError_InvalidIndex for an index out of range.
+  void removeLoopAt(OdInt32 index);
+  bool associative() const;
+  // Off: the boundary objects lose the hatch as reactor and the loops their ids.
+  void setAssociative(bool associative);
+  // One edge subentity path for a pattern dash marker: 5 for a solid fill, 189 for another
+  // type, 28 for a marker outside 1 .. evaluatedSegmentCount().
+  OdResult subentityPathsAtMarker(OdDb::SubentType type, OdGsMarker marker,
+                                  const OdGePoint3d& pickPoint, const OdGeMatrix3d& viewTransform,
+                                  OdDbSubentityPathArray& paths,
+                                  const OdDbObjectIdArray* insertStack = nullptr) const;
+  // A new associative hatch becomes a reactor of its boundary objects; one whose object cannot
+  // be opened stops being associative.
+  void handleClose() override;
+  // A copy cloned without all its boundary objects stops being associative.
+  void appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDbIdMapping& idMap) override;
 
   // Gradient settings, for gradients only (OdError 4): the name picks the shape ("LINEAR",
   // "CYLINDER", ... with an optional "INV" prefix), the angle is the pattern angle.

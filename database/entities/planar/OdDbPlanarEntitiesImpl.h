@@ -210,6 +210,10 @@ public:
   bool isGradient() const noexcept { return m_hatchObjectType == 1; }
   // Forgets the evaluation (segments, fill shell, valid flag); the pixel size stays.
   void clearCache();
+  // Empties the source ids of every loop.
+  void clearSourceIds();
+  // Chains the edges of every loop that is not marked open (kNotClosedLoop).
+  void sortAllEdgeLoops();
   // The name without a ",_I" or ",_O" suffix (reported in `inner` and `outer`); `solid` for
   // "SOLID" and "_SOLID" in any letter case, which needs pattern type 1 (else OdError 5).
   static OdString parsePatternName(const OdString& name, OdInt32 patternType, bool& inner,
