@@ -33,4 +33,5 @@ list(APPEND DBENTITIES_TESTS
   hatches/tests/HatchLoopEditingTest.cpp
   hatches/tests/HatchLoopGeometryTest.cpp
   hatches/tests/HatchPatternManagerTest.cpp
+  hatches/tests/HatchPatternSettingTest.cpp
   hatches/tests/HatchXDataFilerTest.cpp)

@@ -100,6 +100,69 @@ bool OdDbHatch::isSolidFill() const {
   return OdDbHatchImpl::getImpl(this)->m_solidFill;
 }
 
+OdInt32 OdDbHatch::patternType() const {
+  requireOpenForRead();
+  return OdDbHatchImpl::getImpl(this)->m_patternType;
+}
+
+double OdDbHatch::patternAngle() const {
+  requireOpenForRead();
+  return OdDbHatchImpl::getImpl(this)->m_angle;
+}
+
+void OdDbHatch::setPatternAngle(double angle) {
+  requireOpenForRead();
+  OdDbHatchImpl::getImpl(this)->setPatternAngle(this, angle);
+}
+
+double OdDbHatch::patternScale() const {
+  requireOpenForRead();
+  return OdDbHatchImpl::getImpl(this)->m_patternScale;
+}
+
+void OdDbHatch::setPatternScale(double scale) {
+  requireOpenForRead();
+  OdDbHatchImpl::getImpl(this)->setPatternScale(this, scale);
+}
+
+double OdDbHatch::patternSpace() const {
+  return patternScale();
+}
+
+void OdDbHatch::setPatternSpace(double space) {
+  requireOpenForRead();
+  OdDbHatchImpl::getImpl(this)->setPatternSpace(this, space);
+}
+
+bool OdDbHatch::patternDouble() const {
+  requireOpenForRead();
+  return OdDbHatchImpl::getImpl(this)->m_patternDouble;
+}
+
+void OdDbHatch::setPatternDouble(bool isDouble) {
+  requireOpenForRead();
+  OdDbHatchImpl::getImpl(this)->setPatternDouble(this, isDouble);
+}
+
+void OdDbHatch::getPatternDefinitionAt(OdInt32 index, double& angle, double& baseX, double& baseY,
+                                       double& offsetX, double& offsetY,
+                                       OdGeDoubleArray& dashes) const {
+  requireOpenForRead();
+  OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(this);
+  if (impl->m_solidFill)
+    throw OdError(eNotApplicable);
+  impl->loadPatternLines();
+  if (index < 0 || OdUInt32(index) >= impl->m_patternLines.length())
+    throw OdError_InvalidIndex();
+  const OdHatchPatternLine& line = impl->m_patternLines[OdUInt32(index)];
+  angle = line.angle;
+  baseX = line.basePoint.x;
+  baseY = line.basePoint.y;
+  offsetX = line.patternOffset.x;
+  offsetY = line.patternOffset.y;
+  dashes = line.dashes;
+}
+
 OdInt32 OdDbHatch::numLoops() const {
   requireOpenForRead();
   return OdInt32(OdDbHatchImpl::getImpl(this)->m_loops.size());

@@ -173,6 +173,8 @@ void OdDbHatchImpl::setPattern(OdInt32 patternType, const OdString& name) {
     m_hatchStyle = 2;
   else if (outer)
     m_hatchStyle = 1;
+  if (solid && !m_solidFill)
+    sortAllEdgeLoops();
   if (patternType == m_patternType && stripped == m_patternName && solid == m_solidFill)
     return;
   m_patternType = patternType;
@@ -184,6 +186,53 @@ void OdDbHatchImpl::setPattern(OdInt32 patternType, const OdString& name) {
   loadPatternLines();
   if (m_patternLines.isEmpty())
     throw OdError(eBadNameForHatchPattern);
+}
+
+namespace {
+
+// Stores a changed pattern value and loads the lines again.
+void reloadWith(OdDbHatchImpl* impl, OdDbHatch* hatch, double& field, double value) {
+  if (field == value)
+    return;
+  hatch->requireOpenForWrite();
+  impl->clearCache();
+  field = value;
+  impl->patternLines().clear();
+  impl->loadPatternLines();
+}
+
+} // namespace
+
+void OdDbHatchImpl::setPatternAngle(OdDbHatch* hatch, double angle) {
+  if (m_solidFill)
+    throw OdError(eNotApplicable);
+  reloadWith(this, hatch, m_angle, angle);
+}
+
+void OdDbHatchImpl::setPatternScale(OdDbHatch* hatch, double scale) {
+  if (m_solidFill)
+    throw OdError(eNotApplicable);
+  reloadWith(this, hatch, m_patternScale, scale);
+}
+
+void OdDbHatchImpl::setPatternSpace(OdDbHatch* hatch, double space) {
+  if (m_solidFill)
+    throw OdError(eInvalidInput);
+  reloadWith(this, hatch, m_patternScale, space);
+}
+
+void OdDbHatchImpl::setPatternDouble(OdDbHatch* hatch, bool isDouble) {
+  if (m_patternType != 0)
+    throw OdError(eInvalidInput);
+  if (m_solidFill)
+    throw OdError(eNotApplicable);
+  if (m_patternDouble == isDouble)
+    return;
+  hatch->requireOpenForWrite();
+  clearCache();
+  m_patternDouble = isDouble;
+  m_patternLines.clear();
+  loadPatternLines();
 }
 
 void OdDbHatchImpl::loadPatternLines() {

@@ -290,6 +290,23 @@ public:
   OdString patternName() const;
   void setPattern(OdInt32 patternType, const OdString& name);
   bool isSolidFill() const;
+  OdInt32 patternType() const;
+  // The angle, scale (also the spacing of user-defined lines) and double flag of the pattern. A
+  // solid fill refuses the setters with OdError 4 (the spacing with 5; the double flag needs a
+  // user-defined pattern first, else 5). An unchanged value needs no write access; a changed one
+  // loads the lines again.
+  double patternAngle() const;
+  void setPatternAngle(double angle);
+  double patternScale() const;
+  void setPatternScale(double scale);
+  double patternSpace() const;
+  void setPatternSpace(double space);
+  bool patternDouble() const;
+  void setPatternDouble(bool isDouble);
+  // One placed pattern line, loaded first when needed (OdError 4 for a solid fill,
+  // OdError_InvalidIndex for no line).
+  void getPatternDefinitionAt(OdInt32 index, double& angle, double& baseX, double& baseY,
+                              double& offsetX, double& offsetY, OdGeDoubleArray& dashes) const;
   OdInt32 numLoops() const;
   // Loop indexes outside 0 .. numLoops() - 1 are OdError_InvalidIndex.
   OdInt32 loopTypeAt(OdInt32 index) const;

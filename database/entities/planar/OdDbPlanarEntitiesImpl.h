@@ -229,6 +229,12 @@ public:
   // data, scaled and turned by the pattern angle, oriented to the UCS of the active viewport.
   // OdError_NotThatKindOfClass for an active viewport without the viewport-data extension.
   void loadPatternLines();
+  // The setters behind the entity's (see OdDbHatch::setPatternAngle); `hatch` takes the write
+  // check once a value changes.
+  void setPatternAngle(OdDbHatch* hatch, double angle);
+  void setPatternScale(OdDbHatch* hatch, double scale);
+  void setPatternSpace(OdDbHatch* hatch, double space);
+  void setPatternDouble(OdDbHatch* hatch, bool isDouble);
   // The gradient shape of the gradient name (0 to 5) and its inverted flag.
   int gradientShape(bool& inverted) const;
   // Red, green and blue of the first two gradient colours (true colours and colour indices; other
