@@ -14,6 +14,7 @@ list(APPEND DBENTITIES_SOURCES
   hatches/OdDbHatchDisplay.cpp
   hatches/OdDbHatchEdges.cpp
   hatches/OdDbHatchEvaluation.cpp
+  hatches/OdDbHatchExplode.cpp
   hatches/OdDbHatchFiling.cpp
   hatches/OdDbHatchGradient.cpp
   hatches/OdDbHatchGradientFill.cpp
@@ -27,6 +28,7 @@ list(APPEND DBENTITIES_TESTS
   hatches/tests/HatchEdgeFilingTest.cpp
   hatches/tests/HatchEntityTest.cpp
   hatches/tests/HatchEvaluationTest.cpp
+  hatches/tests/HatchExplodeTest.cpp
   hatches/tests/HatchFilingTest.cpp
   hatches/tests/HatchGradientFillTest.cpp
   hatches/tests/HatchGradientTest.cpp

@@ -362,6 +362,10 @@ public:
   // drawn; MAXHATCHDENSITY of the database's host is the limit (100000 without a database).
   OdUInt32 evaluatedSegmentCount() const;
 
+  // Lines for the pattern dashes, solids of 3 or 4 corners for the fill (gradients too, in the
+  // hatch's colour): 153 when nothing came out.
+  OdResult explodeGeometry(OdRxObjectPtrArray& entities) const override;
+
   bool isPlanar() const override;
   // The plane at the elevation along the normal; planarity 1.
   OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
@@ -393,6 +397,8 @@ protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // 137 for a matrix that is not a similarity; the extended data moves when the hatch did.
   OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // As explodeGeometry.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
 };
 using OdDbHatchPtr = OdSmartPtr<OdDbHatch>;
 
