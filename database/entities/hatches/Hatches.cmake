@@ -36,4 +36,5 @@ list(APPEND DBENTITIES_TESTS
   hatches/tests/HatchLoopGeometryTest.cpp
   hatches/tests/HatchPatternManagerTest.cpp
   hatches/tests/HatchPatternSettingTest.cpp
+  hatches/tests/HatchTransformTest.cpp
   hatches/tests/HatchXDataFilerTest.cpp)
