@@ -10,6 +10,7 @@ list(APPEND DBENTITIES_HEADERS
 list(APPEND DBENTITIES_SOURCES
   hatches/HatchXDataFiler.cpp
   hatches/OdDbHatch.cpp
+  hatches/OdDbHatchAudit.cpp
   hatches/OdDbHatchBoundary.cpp
   hatches/OdDbHatchDisplay.cpp
   hatches/OdDbHatchEdges.cpp
@@ -24,6 +25,7 @@ list(APPEND DBENTITIES_SOURCES
   hatches/OdHatchPatternManagerImpl.cpp
   hatches/OdHatchPatternTables.cpp)
 list(APPEND DBENTITIES_TESTS
+  hatches/tests/HatchAuditTest.cpp
   hatches/tests/HatchDisplayTest.cpp
   hatches/tests/HatchEdgeFilingTest.cpp
   hatches/tests/HatchEntityTest.cpp

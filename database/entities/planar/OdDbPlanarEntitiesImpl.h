@@ -300,6 +300,12 @@ public:
   static void dwgOutPatternLines(OdDbDwgFiler* filer, const OdHatchPattern& lines);
   static void dxfOutPatternLines(OdDbDxfFiler* filer, const OdHatchPattern& lines);
 
+  // After the entity's audit: boundary objects that cannot be opened, are hatches or lack the
+  // hatch as reactor lose their ids (then associativity ends when no id is left); a pattern hatch
+  // without lines and a hatch without loops are erased; runs of equal polyline vertices keep
+  // their last one. Each problem is one error, fixed in fix mode.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+
   // A hatch of its own class has no proxy graphics.
   void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
                           OdDb::DwgVersion version) const override;
