@@ -241,3 +241,23 @@ OdUInt32 odgeTriangulateByStrips(const OdGePoint2d* points, OdUInt32 count, OdGe
   }
   return triangles;
 }
+
+OdGeVector3d odgePolygonNormal(OdUInt32 count, const OdGePoint3d* points) {
+  OdGeVector3d agreeing;
+  OdGeVector3d other;
+  for (OdUInt32 i = 1; i + 1 < count; ++i) {
+    const OdGeVector3d c = (points[i + 1] - points[0]).crossProduct(points[i] - points[0]);
+    if (c.dotProduct(agreeing) >= 0.0)
+      agreeing += c;
+    else
+      other += c;
+  }
+  agreeing += other;
+  OdGeStatus status = kGeStatusOk;
+  agreeing.normalize(OdGeContext::tol, status);
+  if (status != kGeStatusOk) {
+    other.normalize(OdGeContext::tol, status);
+    return other;
+  }
+  return agreeing;
+}

@@ -7,6 +7,7 @@
 #include "geometry/values/OdGeDoubleArray.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3dArray.h"
+#include "geometry/values/OdGeVector3d.h"
 
 class OdGeMatrix3d;
 
@@ -41,3 +42,8 @@ OdUInt32 odgeInsertSelfCrossings(OdGePoint3dArray& points, OdUInt32 first, OdUIn
 // Returns the number of triangles.
 OdUInt32 odgeTriangulateByStrips(const OdGePoint2d* points, OdUInt32 count, OdGeIntArray& faces,
                                  OdGePoint3dArray& trianglePoints, const OdGeMatrix3d& matrix);
+
+// The normal of a polygon from the fan of triangles (P0, Pi, Pi+1), each adding
+// (Pi+1 - P0) × (Pi - P0) to the sum it agrees with: a counter-clockwise polygon in the x, y plane
+// gives (0, 0, -1). The sums are added and normalised; when they cancel, the disagreeing one alone.
+OdGeVector3d odgePolygonNormal(OdUInt32 count, const OdGePoint3d* points);

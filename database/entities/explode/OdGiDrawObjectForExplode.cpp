@@ -22,6 +22,7 @@
 #include "geometry/curves/OdGeLineSeg2d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/polygon/OdGePolygon.h"
 #include "geometry/surfaces/OdGePlaneFit.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeInterval.h"
@@ -452,18 +453,16 @@ void OdGiDrawObjectForExplode::circularArcProc(const OdGePoint3d& center, double
   const OdGePoint3d first = center + startRadius;
   const OdGePoint3d middle = center + OdGeVector3d(startRadius).rotateBy(sweepAngle / 2.0, axis);
   const OdGePoint3d last = center + OdGeVector3d(startRadius).rotateBy(sweepAngle, axis);
-  OdGeCircArc2d boundary;
-  boundary.set(planar(first), planar(middle), planar(last));
-  OdGeLineSeg2d toCenter(planar(last), planar(center));
-  OdGeLineSeg2d fromCenter(planar(center), planar(first));
-  OdGeLineSeg2d chord(planar(last), planar(first));
+  // The hatch takes the edges and deletes them.
+  auto* boundary = new OdGeCircArc2d();
+  boundary->set(planar(first), planar(middle), planar(last));
   OdArray<OdGeCurve2d*> edges;
-  edges.append(&boundary);
+  edges.append(boundary);
   if (arcType == kOdGiArcSector) {
-    edges.append(&toCenter);
-    edges.append(&fromCenter);
+    edges.append(new OdGeLineSeg2d(planar(last), planar(center)));
+    edges.append(new OdGeLineSeg2d(planar(center), planar(first)));
   } else {
-    edges.append(&chord);
+    edges.append(new OdGeLineSeg2d(planar(last), planar(first)));
   }
   const OdDbHatchPtr hatch = newEntity<OdDbHatch>();
   hatch->setNormal(axis);
@@ -1343,21 +1342,40 @@ void OdGiDrawObjectForExplodeHatch::shellProc(OdInt32 numVertices, const OdGePoi
   }
 }
 
-void OdGiDrawObjectForExplodeHatch::triangleOut(const OdInt32* vertexIndices, const OdGeVector3d*) {
+void OdGiDrawObjectForExplodeHatch::triangleOut(const OdInt32* vertexIndices,
+                                                const OdGeVector3d* normal) {
   OdGePoint3d corners[3];
   for (int k = 0; k < 3; ++k) {
     if (!m_pVertices || vertexIndices[k] < 0 || vertexIndices[k] >= m_numVertices)
       return;
     corners[k] = m_pVertices[vertexIndices[k]];
   }
-  addSolid(corners, 3);
+  addSolid(corners, 3, normal);
 }
 
-void OdGiDrawObjectForExplodeHatch::addSolid(const OdGePoint3d* corners, OdInt32 count) {
+OdDbEntityPtr OdGiDrawObjectForExplodeHatch::makeSolid(OdInt32 count, const OdGePoint3d* corners,
+                                                       const OdGeVector3d* normal) {
+  if (count != 3 && count != 4)
+    return OdDbEntityPtr();
   const OdDbSolidPtr solid = OdDbSolid::createObject();
+  if (normal) {
+    solid->setNormal(*normal);
+  } else {
+    OdGeVector3d fitted;
+    if (odgeComputePlaneNormal(corners, count, &fitted) == kGeStatusOk)
+      solid->setNormal(odgePolygonNormal(OdUInt32(count), corners));
+  }
+  // Corners 0, 1, 3, 2 run round the face; a triangle repeats its last corner.
   solid->setPointAt(0, corners[0]);
   solid->setPointAt(1, corners[1]);
   solid->setPointAt(3, corners[2]);
   solid->setPointAt(2, corners[count == 4 ? 3 : 2]);
-  addEntity(solid.get(), false);
+  return solid;
+}
+
+void OdGiDrawObjectForExplodeHatch::addSolid(const OdGePoint3d* corners, OdInt32 count,
+                                             const OdGeVector3d* normal) {
+  const OdDbEntityPtr solid = makeSolid(count, corners, normal);
+  if (!solid.isNull())
+    addEntity(solid.get(), false);
 }

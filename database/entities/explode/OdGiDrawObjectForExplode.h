@@ -276,9 +276,14 @@ public:
                  const OdInt32* faceList, const OdGiEdgeData* edgeData,
                  const OdGiFaceData* faceData, const OdGiVertexData* vertexData) override;
   void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) override;
+  // A solid of a face of 3 or 4 corners (null for other counts): corners 0, 1, 3, 2 are the
+  // face's in order (2 repeats 3 for a triangle); the normal given, else that of the corners
+  // when they lie in a plane.
+  static OdDbEntityPtr makeSolid(OdInt32 count, const OdGePoint3d* corners,
+                                 const OdGeVector3d* normal);
 
 private:
-  void addSolid(const OdGePoint3d* corners, OdInt32 count);
+  void addSolid(const OdGePoint3d* corners, OdInt32 count, const OdGeVector3d* normal = nullptr);
 
   const OdGePoint3d* m_pVertices = nullptr;
   OdInt32 m_numVertices = 0;

@@ -23,12 +23,6 @@ OdDbHatchPEPtr hatchExtensionOf(const OdDbHatch* hatch) {
   return OdDbHatchPE::cast(hatch->queryProtocol(extensionClass).get());
 }
 
-const OdDbHatchImpl::Loop& loopAt(const OdDbHatchImpl* impl, OdInt32 index) {
-  if (index < 0 || std::size_t(index) >= impl->m_loops.size())
-    throw OdError_InvalidIndex();
-  return impl->m_loops[std::size_t(index)];
-}
-
 // Gradient settings need a gradient.
 OdDbHatchImpl* gradientImpl(OdDbHatch* hatch) {
   OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(hatch);
@@ -106,41 +100,72 @@ bool OdDbHatch::isSolidFill() const {
   return OdDbHatchImpl::getImpl(this)->m_solidFill;
 }
 
+OdInt32 OdDbHatch::patternType() const {
+  requireOpenForRead();
+  return OdDbHatchImpl::getImpl(this)->m_patternType;
+}
+
+double OdDbHatch::patternAngle() const {
+  requireOpenForRead();
+  return OdDbHatchImpl::getImpl(this)->m_angle;
+}
+
+void OdDbHatch::setPatternAngle(double angle) {
+  requireOpenForRead();
+  OdDbHatchImpl::getImpl(this)->setPatternAngle(this, angle);
+}
+
+double OdDbHatch::patternScale() const {
+  requireOpenForRead();
+  return OdDbHatchImpl::getImpl(this)->m_patternScale;
+}
+
+void OdDbHatch::setPatternScale(double scale) {
+  requireOpenForRead();
+  OdDbHatchImpl::getImpl(this)->setPatternScale(this, scale);
+}
+
+double OdDbHatch::patternSpace() const {
+  return patternScale();
+}
+
+void OdDbHatch::setPatternSpace(double space) {
+  requireOpenForRead();
+  OdDbHatchImpl::getImpl(this)->setPatternSpace(this, space);
+}
+
+bool OdDbHatch::patternDouble() const {
+  requireOpenForRead();
+  return OdDbHatchImpl::getImpl(this)->m_patternDouble;
+}
+
+void OdDbHatch::setPatternDouble(bool isDouble) {
+  requireOpenForRead();
+  OdDbHatchImpl::getImpl(this)->setPatternDouble(this, isDouble);
+}
+
+void OdDbHatch::getPatternDefinitionAt(OdInt32 index, double& angle, double& baseX, double& baseY,
+                                       double& offsetX, double& offsetY,
+                                       OdGeDoubleArray& dashes) const {
+  requireOpenForRead();
+  OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(this);
+  if (impl->m_solidFill)
+    throw OdError(eNotApplicable);
+  impl->loadPatternLines();
+  if (index < 0 || OdUInt32(index) >= impl->m_patternLines.length())
+    throw OdError_InvalidIndex();
+  const OdHatchPatternLine& line = impl->m_patternLines[OdUInt32(index)];
+  angle = line.angle;
+  baseX = line.basePoint.x;
+  baseY = line.basePoint.y;
+  offsetX = line.patternOffset.x;
+  offsetY = line.patternOffset.y;
+  dashes = line.dashes;
+}
+
 OdInt32 OdDbHatch::numLoops() const {
   requireOpenForRead();
   return OdInt32(OdDbHatchImpl::getImpl(this)->m_loops.size());
-}
-
-OdInt32 OdDbHatch::loopTypeAt(OdInt32 index) const {
-  requireOpenForRead();
-  return loopAt(OdDbHatchImpl::getImpl(this), index).loopType;
-}
-
-void OdDbHatch::getLoopAt(OdInt32 index, OdArray<OdGeCurve2d*>& edges) const {
-  requireOpenForRead();
-  const OdDbHatchImpl::Loop& loop = loopAt(OdDbHatchImpl::getImpl(this), index);
-  edges.clear();
-  if (loop.isPolyline()) {
-    if (loop.polyline)
-      for (std::unique_ptr<OdGeCurve2d>& edge : oddbHatchPolylineEdges(*loop.polyline))
-        edges.append(edge.release());
-    return;
-  }
-  for (const auto& edge : loop.edges)
-    if (edge)
-      edges.append(static_cast<OdGeCurve2d*>(edge->copy()));
-}
-
-void OdDbHatch::appendLoop(OdInt32 loopType, const OdArray<OdGeCurve2d*>& edges) {
-  requireOpenForWrite();
-  OdDbHatchImpl::Loop loop;
-  loop.loopType = loopType & ~OdInt32(OdDbHatchImpl::kPolylineLoop);
-  for (const OdGeCurve2d* edge : edges)
-    if (edge)
-      loop.edges.emplace_back(static_cast<OdGeCurve2d*>(edge->copy()));
-  OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(this);
-  impl->clearCache();
-  impl->m_loops.push_back(std::move(loop));
 }
 
 void OdDbHatch::setGradientName(const OdString& name) {

@@ -201,10 +201,6 @@ void OdDbHatchImpl::flattenLoops(OdGeLineSeg2dArray& segments, OdGeIntArray& seg
   }
 }
 
-bool OdDbHatchImpl::evaluateGradient(OdUInt32 /*limit*/) {
-  return false;
-}
-
 OdResult OdDbHatchImpl::evaluateHatch(OdUInt32 limit) {
   OdGePoint2dArray starts(1024, -100);
   OdGePoint2dArray ends(1024, -100);

@@ -173,6 +173,8 @@ void OdDbHatchImpl::setPattern(OdInt32 patternType, const OdString& name) {
     m_hatchStyle = 2;
   else if (outer)
     m_hatchStyle = 1;
+  if (solid && !m_solidFill)
+    sortAllEdgeLoops();
   if (patternType == m_patternType && stripped == m_patternName && solid == m_solidFill)
     return;
   m_patternType = patternType;
@@ -184,6 +186,53 @@ void OdDbHatchImpl::setPattern(OdInt32 patternType, const OdString& name) {
   loadPatternLines();
   if (m_patternLines.isEmpty())
     throw OdError(eBadNameForHatchPattern);
+}
+
+namespace {
+
+// Stores a changed pattern value and loads the lines again.
+void reloadWith(OdDbHatchImpl* impl, OdDbHatch* hatch, double& field, double value) {
+  if (field == value)
+    return;
+  hatch->requireOpenForWrite();
+  impl->clearCache();
+  field = value;
+  impl->patternLines().clear();
+  impl->loadPatternLines();
+}
+
+} // namespace
+
+void OdDbHatchImpl::setPatternAngle(OdDbHatch* hatch, double angle) {
+  if (m_solidFill)
+    throw OdError(eNotApplicable);
+  reloadWith(this, hatch, m_angle, angle);
+}
+
+void OdDbHatchImpl::setPatternScale(OdDbHatch* hatch, double scale) {
+  if (m_solidFill)
+    throw OdError(eNotApplicable);
+  reloadWith(this, hatch, m_patternScale, scale);
+}
+
+void OdDbHatchImpl::setPatternSpace(OdDbHatch* hatch, double space) {
+  if (m_solidFill)
+    throw OdError(eInvalidInput);
+  reloadWith(this, hatch, m_patternScale, space);
+}
+
+void OdDbHatchImpl::setPatternDouble(OdDbHatch* hatch, bool isDouble) {
+  if (m_patternType != 0)
+    throw OdError(eInvalidInput);
+  if (m_solidFill)
+    throw OdError(eNotApplicable);
+  if (m_patternDouble == isDouble)
+    return;
+  hatch->requireOpenForWrite();
+  clearCache();
+  m_patternDouble = isDouble;
+  m_patternLines.clear();
+  loadPatternLines();
 }
 
 void OdDbHatchImpl::loadPatternLines() {
@@ -307,8 +356,53 @@ void OdDbHatchImpl::getArea(double& area) const {
   }
 }
 
-OdResult OdDbHatchImpl::transformBy(const OdGeMatrix3d& /*transform*/) {
-  return eNotImplementedYet;
+OdResult OdDbHatchImpl::transformBy(const OdGeMatrix3d& transform) {
+  const OdGeVector3d oldNormal = m_normal;
+  const double e = m_elevation;
+  OdGeVector3d newNormal = transform * oldNormal;
+  newNormal.normalize();
+  m_normal = newNormal;
+  // Old plane coordinates to new plane coordinates.
+  const OdGeMatrix3d m =
+      OdGeMatrix3d::worldToPlane(newNormal) * transform * OdGeMatrix3d::planeToWorld(oldNormal);
+  m_elevation = (m * OdGePoint3d(0.0, 0.0, e)).z;
+  OdGeMatrix2d t;
+  for (unsigned row = 0; row < 2; ++row) {
+    t(row, 0) = m(row, 0);
+    t(row, 1) = m(row, 1);
+    t(row, 2) = m(row, 2) * e + m(row, 3);
+  }
+
+  for (OdUInt32 i = 0; i < m_segmentStartPoints.length(); ++i) {
+    if (i >= m_segmentEndPoints.length())
+      throw OdError_InvalidIndex();
+    m_segmentStartPoints[i].transformBy(t);
+    m_segmentEndPoints[i].transformBy(t);
+  }
+  if (!m_cachedGeometry.isNull())
+    for (OdGePoint3d& vertex : m_cachedGeometry->vertices)
+      vertex.transformBy(m);
+  for (OdGePoint2d& seed : m_seedPoints)
+    seed.transformBy(t);
+  if (!m_solidFill) {
+    OdGeVector2d direction(std::cos(m_angle), std::sin(m_angle));
+    direction.transformBy(t);
+    m_angle = direction.angle();
+    m_patternScale *= direction.length();
+  }
+  for (OdHatchPatternLine& line : m_patternLines) {
+    OdGeVector2d direction(std::cos(line.angle), std::sin(line.angle));
+    direction.transformBy(t);
+    const double factor = direction.length();
+    line.angle = direction.angle();
+    line.basePoint.transformBy(t);
+    line.patternOffset.transformBy(t);
+    for (double& dash : line.dashes)
+      dash *= factor;
+  }
+  for (Loop& loop : m_loops)
+    loop.transformBy(t);
+  return eOk;
 }
 
 void OdDbHatchImpl::loopsExtents(OdGeExtents2d& extents) const {

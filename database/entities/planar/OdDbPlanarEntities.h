@@ -2,12 +2,15 @@
 // Point, face, solid, trace and shape entities, tolerances, multilines and hatches.
 
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/base/OdDbSubentityPath.h"
 #include "database/entities/planar/OdDbMline.h"
+#include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 
 class OdCmColor;
 class OdGeCurve2d;
+using OdGePoint2dArray = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
 
 // A point: a position with a thickness, a normal and the angle of the x axis of the system it was
 // placed in. It draws as the marker of the drawing's point display mode (PDMODE) and size
@@ -286,12 +289,60 @@ public:
   OdString patternName() const;
   void setPattern(OdInt32 patternType, const OdString& name);
   bool isSolidFill() const;
+  OdInt32 patternType() const;
+  // The angle, scale (also the spacing of user-defined lines) and double flag of the pattern. A
+  // solid fill refuses the setters with OdError 4 (the spacing with 5; the double flag needs a
+  // user-defined pattern first, else 5). An unchanged value needs no write access; a changed one
+  // loads the lines again.
+  double patternAngle() const;
+  void setPatternAngle(double angle);
+  double patternScale() const;
+  void setPatternScale(double scale);
+  double patternSpace() const;
+  void setPatternSpace(double space);
+  bool patternDouble() const;
+  void setPatternDouble(bool isDouble);
+  // One placed pattern line, loaded first when needed (OdError 4 for a solid fill,
+  // OdError_InvalidIndex for no line).
+  void getPatternDefinitionAt(OdInt32 index, double& angle, double& baseX, double& baseY,
+                              double& offsetX, double& offsetY, OdGeDoubleArray& dashes) const;
   OdInt32 numLoops() const;
+  // Loop indexes outside 0 .. numLoops() - 1 are OdError_InvalidIndex.
   OdInt32 loopTypeAt(OdInt32 index) const;
-  // The copies of the loop's edges (a polyline loop's segments as lines and arcs; the caller
-  // deletes them); OdError_InvalidIndex for no loop.
+  // The edges of an edge loop, still owned by the hatch (OdError 4 for a polyline loop).
   void getLoopAt(OdInt32 index, OdArray<OdGeCurve2d*>& edges) const;
+  // The vertices and bulges of a polyline loop (OdError 4 for an edge loop).
+  void getLoopAt(OdInt32 index, OdGePoint2dArray& vertices, OdGeDoubleArray& bulges) const;
+  // A loop of edges (OdError 4 for a type with the polyline bit 2). The hatch takes the curves:
+  // it keeps copies and deletes the passed ones, which the caller allocated with new. A solid
+  // fill chains them first (OdError 5 when they do not close).
   void appendLoop(OdInt32 loopType, const OdArray<OdGeCurve2d*>& edges);
+  // A closed polyline loop (OdError 4 without the polyline bit, OdError_InvalidIndex without
+  // vertices); a last vertex equal to the first is dropped.
+  void appendLoop(OdInt32 loopType, const OdGePoint2dArray& vertices,
+                  const OdGeDoubleArray& bulges);
+  // The same, inserted before `index` (0 up to numLoops()).
+  void insertLoopAt(OdInt32 index, OdInt32 loopType, const OdGePoint2dArray& vertices,
+                    const OdGeDoubleArray& bulges);
+  // A loop made from boundary objects in the hatch plane; an associative hatch keeps their ids
+  // and becomes a persistent reactor of each (OdError 5 for a polyline type or no edge).
+  void appendLoop(OdInt32 loopType, const OdDbObjectIdArray& objectIds);
+  // OdError 4 without loops, OdError_InvalidIndex for an index out of range.
+  void removeLoopAt(OdInt32 index);
+  bool associative() const;
+  // Off: the boundary objects lose the hatch as reactor and the loops their ids.
+  void setAssociative(bool associative);
+  // One edge subentity path for a pattern dash marker: 5 for a solid fill, 189 for another
+  // type, 28 for a marker outside 1 .. evaluatedSegmentCount().
+  OdResult subentityPathsAtMarker(OdDb::SubentType type, OdGsMarker marker,
+                                  const OdGePoint3d& pickPoint, const OdGeMatrix3d& viewTransform,
+                                  OdDbSubentityPathArray& paths,
+                                  const OdDbObjectIdArray* insertStack = nullptr) const;
+  // A new associative hatch becomes a reactor of its boundary objects; one whose object cannot
+  // be opened stops being associative.
+  void handleClose() override;
+  // A copy cloned without all its boundary objects stops being associative.
+  void appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDbIdMapping& idMap) override;
 
   // Gradient settings, for gradients only (OdError 4): the name picks the shape ("LINEAR",
   // "CYLINDER", ... with an optional "INV" prefix), the angle is the pattern angle.
@@ -309,6 +360,10 @@ public:
   // when its cache is not valid: at the last drawing's pixel size, or at 0 for a hatch never
   // drawn; MAXHATCHDENSITY of the database's host is the limit (100000 without a database).
   OdUInt32 evaluatedSegmentCount() const;
+
+  // Lines for the pattern dashes, solids of 3 or 4 corners for the fill (gradients too, in the
+  // hatch's colour): 153 when nothing came out.
+  OdResult explodeGeometry(OdRxObjectPtrArray& entities) const override;
 
   bool isPlanar() const override;
   // The plane at the elevation along the normal; planarity 1.
@@ -341,6 +396,8 @@ protected:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // 137 for a matrix that is not a similarity; the extended data moves when the hatch did.
   OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // As explodeGeometry.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
 };
 using OdDbHatchPtr = OdSmartPtr<OdDbHatch>;
 

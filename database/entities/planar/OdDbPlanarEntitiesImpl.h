@@ -208,6 +208,10 @@ public:
   bool isGradient() const noexcept { return m_hatchObjectType == 1; }
   // Forgets the evaluation (segments, fill shell, valid flag); the pixel size stays.
   void clearCache();
+  // Empties the source ids of every loop.
+  void clearSourceIds();
+  // Chains the edges of every loop that is not marked open (kNotClosedLoop).
+  void sortAllEdgeLoops();
   // The name without a ",_I" or ",_O" suffix (reported in `inner` and `outer`); `solid` for
   // "SOLID" and "_SOLID" in any letter case, which needs pattern type 1 (else OdError 5).
   static OdString parsePatternName(const OdString& name, OdInt32 patternType, bool& inner,
@@ -223,6 +227,12 @@ public:
   // data, scaled and turned by the pattern angle, oriented to the UCS of the active viewport.
   // OdError_NotThatKindOfClass for an active viewport without the viewport-data extension.
   void loadPatternLines();
+  // The setters behind the entity's (see OdDbHatch::setPatternAngle); `hatch` takes the write
+  // check once a value changes.
+  void setPatternAngle(OdDbHatch* hatch, double angle);
+  void setPatternScale(OdDbHatch* hatch, double scale);
+  void setPatternSpace(OdDbHatch* hatch, double space);
+  void setPatternDouble(OdDbHatch* hatch, bool isDouble);
   // The gradient shape of the gradient name (0 to 5) and its inverted flag.
   int gradientShape(bool& inverted) const;
   // Red, green and blue of the first two gradient colours (true colours and colour indices; other
@@ -249,8 +259,10 @@ public:
   // one family and of dashes in all). The cache is valid afterwards, whatever the answer: eOk,
   // 291 with no dashes when the pattern is too dense, or another code of the dash generator.
   OdResult evaluateHatch(OdUInt32 limit);
-  // Colours the fill shell of a gradient; true when over `limit`. Gradients are filled in one
-  // colour for now: false, nothing coloured.
+  // Colours the fill shell of a gradient per vertex and refines its triangles where the corner
+  // colours would blend visibly unlike the gradient (linear gradients are not refined), within
+  // a budget of 5 entries per face-list entry: true, nothing changed, when that budget exceeds
+  // `limit`. A gradient of no known shape or with fewer than two colours stays one flat colour.
   bool evaluateGradient(OdUInt32 limit);
   // The boundary segments of the loops taking part, flattened at m_cachedPixelSize, the index of
   // each segment's loop among them, and their loop types. A solid fill leaves out loops that are
@@ -285,6 +297,12 @@ public:
   void dxfInLoop(OdDbDxfFiler* filer);
   static void dwgOutPatternLines(OdDbDwgFiler* filer, const OdHatchPattern& lines);
   static void dxfOutPatternLines(OdDbDxfFiler* filer, const OdHatchPattern& lines);
+
+  // After the entity's audit: boundary objects that cannot be opened, are hatches or lack the
+  // hatch as reactor lose their ids (then associativity ends when no id is left); a pattern hatch
+  // without lines and a hatch without loops are erased; runs of equal polyline vertices keep
+  // their last one. Each problem is one error, fixed in fix mode.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
 
   // A hatch of its own class has no proxy graphics.
   void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,

@@ -171,8 +171,6 @@ TEST_F(ExplodeDrawer, ArcsAndFilledArcs) {
     OdArray<OdGeCurve2d*> loop;
     hatch->getLoopAt(0, loop);
     EXPECT_EQ(OdInt32(loop.length()), edges);
-    for (OdGeCurve2d* edge : loop)
-      delete edge;
   }
 }
 

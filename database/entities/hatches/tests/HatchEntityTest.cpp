@@ -513,6 +513,5 @@ TEST_F(HatchEntity, PlaneExtentsAndTransform) {
 
   EXPECT_EQ(hatch->transformBy(OdGeMatrix3d::scaling(OdGeScale3d(1, 2, 1))),
             eCannotTransformByNonUniformScalingMatrix);
-  EXPECT_EQ(hatch->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0))),
-            eNotImplementedYet);
+  EXPECT_EQ(hatch->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0))), eOk);
 }

@@ -13,6 +13,7 @@
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "display/devices/tools/tests/HatchPictureFacts.h"
+#include "geometry/curves/OdGeCircArc2d.h"
 #include "geometry/curves/OdGeCurve2d.h"
 #include "geometry/curves/OdGeLineSeg2d.h"
 #include "geometry/values/OdGeInterval.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -99,8 +101,34 @@ std::vector<Polygon> deviceLoops(const OdDbHatch* hatch, const OdGeMatrix3d& wor
   const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(hatch->normal());
   std::vector<Polygon> loops;
   for (OdInt32 i = 0; i < hatch->numLoops(); ++i) {
+    // Polyline loops as their lines and arcs (deleted here), edge loops as the hatch's edges.
     OdArray<OdGeCurve2d*> edges;
-    hatch->getLoopAt(i, edges);
+    std::vector<std::unique_ptr<OdGeCurve2d>> owned;
+    if (hatch->loopTypeAt(i) & 2) {
+      OdGePoint2dArray vertices;
+      OdGeDoubleArray bulges;
+      hatch->getLoopAt(i, vertices, bulges);
+      const OdUInt32 n = vertices.length();
+      for (OdUInt32 v = 0; v < n; ++v) {
+        const OdGePoint2d& a = vertices[v];
+        const OdGePoint2d& b = vertices[(v + 1) % n];
+        const double bulge = v < bulges.length() ? bulges[v] : 0.0;
+        if (std::fabs(bulge) < 1e-12) {
+          owned.push_back(std::make_unique<OdGeLineSeg2d>(a, b));
+        } else {
+          // The arc through the bulge's sagitta point.
+          const OdGeVector2d chord = b - a;
+          const OdGeVector2d normal(chord.y, -chord.x);
+          const OdGePoint2d middle = a + chord / 2.0 + normal * (bulge / 2.0);
+          auto arc = std::make_unique<OdGeCircArc2d>();
+          arc->set(a, middle, b);
+          owned.push_back(std::move(arc));
+        }
+        edges.append(owned.back().get());
+      }
+    } else {
+      hatch->getLoopAt(i, edges);
+    }
     Polygon loop;
     for (OdGeCurve2d* edge : edges) {
       OdGeInterval interval;
@@ -113,7 +141,6 @@ std::vector<Polygon> deviceLoops(const OdDbHatch* hatch, const OdGeMatrix3d& wor
         const OdGePoint3d device = worldToDevice * (toWorld * OdGePoint3d(p.x, p.y, 0));
         loop.emplace_back(device.x, device.y);
       }
-      delete edge;
     }
     loops.push_back(loop);
   }
@@ -154,8 +181,6 @@ TEST_F(HatchRender, ASolidSquareWithAHoleAndFillModeZero) {
     for (int i = 0; i < 4; ++i)
       edges.append(new OdGeLineSeg2d(corners[i], corners[(i + 1) % 4]));
     made->appendLoop(type, edges);
-    for (OdGeCurve2d* edge : edges)
-      delete edge;
   };
   appendSquare(1, 0, 0, 10);
   appendSquare(0, 4, 4, 2);
@@ -294,8 +319,6 @@ TEST_F(HatchRender, ANamedAnsi31HatchLightsItsLinesInsideItsLoop) {
     for (int i = 0; i < 4; ++i)
       edges.append(new OdGeLineSeg2d(corners[i], corners[(i + 1) % 4]));
     made->appendLoop(1, edges);
-    for (OdGeCurve2d* edge : edges)
-      delete edge;
     made.release();
     const OdDbHatchPtr hatch = OdDbHatch::cast(id.openObjectOrThrow());
     ASSERT_FALSE(hatch->isSolidFill());
