@@ -307,11 +307,16 @@ TEST_F(FrameVars, ImageFrameMapsThroughTheRasterVariables) {
   const struct {
     OdInt32 stored;
     OdInt16 shown;
-  } reads[] = {{1, 1}, {2, 1}, {3, 2}, {0, 0}, {-1, 0}, {7, 1}};
+  } reads[] = {{1, 1}, {2, 1}, {3, 2}, {0, 0}, {7, 1}};
   for (const auto& row : reads) {
     OdDbRasterVariables::openRasterVariables(database, OdDb::kForWrite)->setImageFrame(row.stored);
     EXPECT_EQ(get(u"IMAGEFRAME")->getInt16(), row.shown) << row.stored;
   }
+  // -1 is refused and leaves the stored value.
+  EXPECT_THROW(
+      OdDbRasterVariables::openRasterVariables(database, OdDb::kForWrite)->setImageFrame(-1),
+      OdError);
+  EXPECT_EQ(OdDbRasterVariables::openRasterVariables(database, OdDb::kForRead)->imageFrame(), 7);
 }
 
 TEST_F(FrameVars, FrameSetsEveryFrameVariable) {
