@@ -1,0 +1,195 @@
+#include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
+
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/text/OdDbMText.h"
+#include "modules/recomputedimblock/linear/OdAlignedDimRecomputor.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+
+#include <cmath>
+#include <vector>
+
+const OdChar* const OdRecomputeDimBlockModule::kModuleName = u"RecomputeDimBlock";
+
+namespace {
+
+OdRxClass* registeredClass(const OdChar* name) {
+  return OdRxClass::cast(odrxGetClassDictionary()->getByKey(OdString(name)).get()).get();
+}
+
+OdDbDimStyleTableRecordPtr effectiveVariables(const OdDbDimension* dimension) {
+  const OdDbDimStyleTableRecordPtr record = OdDbDimStyleTableRecord::createObject();
+  dimension->getDimstyleData(record.get());
+  return record;
+}
+
+} // namespace
+
+// --- The rebuild ---------------------------------------------------------------------------------
+
+void OdDbDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor.release();
+}
+
+void OdDbAlignedDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<OdAlignedDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDbRotatedDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<OdRotatedDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDbDimRecomputePEImpl::updateMeasurement(OdDbDimension* dimension) {
+  const OdDbDimStyleTableRecordPtr record = effectiveVariables(dimension);
+  OdDimRecomputorPtr recomputor;
+  createRecomputor(recomputor);
+  if (recomputor.isNull())
+    return;
+  recomputor->getDimParams(dimension, nullptr);
+  recomputor->measurement = -1.0;
+  recomputor->preprocessDimPoints(record.get());
+  recomputor->calculateMeasurement(record.get());
+  dimension->setMeasurement(recomputor->measurement);
+  recomputor->setDimParams(dimension, nullptr);
+}
+
+void OdDbDimRecomputePEImpl::formatMeasurement(OdDbDimension* dimension, OdString& formatted,
+                                               double measurement,
+                                               const OdString& dimensionText) {
+  const OdDbDimStyleTableRecordPtr record = effectiveVariables(dimension);
+  OdDimRecomputorPtr recomputor;
+  createRecomputor(recomputor);
+  if (recomputor.isNull())
+    return;
+  recomputor->getDimParams(dimension, nullptr);
+  recomputor->measurement = measurement;
+  recomputor->dimensionText = dimensionText;
+  recomputor->formatMeasurementText(formatted, record.get());
+}
+
+void OdDbDimRecomputePEImpl::recomputeDimBlock(OdDbDimension* dimension,
+                                               OdDbDimensionObjectContextData* contextData) {
+  // No annotation-scale context data exists yet: a rebuild with context data is one without.
+  (void)contextData;
+  const OdDbDimStyleTableRecordPtr record = effectiveVariables(dimension);
+  OdDbEntityPtrList entities;
+  try {
+    if (!dimension->isWriteEnabled())
+      dimension->upgradeToWrite();
+    OdDimRecomputorPtr recomputor;
+    createRecomputor(recomputor);
+    if (recomputor.isNull())
+      return;
+    if (std::fabs(record->dimscale()) <= 1e-10)
+      record->setDimscale(1.0);
+    recomputor->getDimParams(dimension, nullptr);
+    recomputor->measurement = -1.0;
+    recomputor->preprocessDimPoints(record.get());
+    recomputor->calculateMeasurement(record.get());
+    recomputor->buildDimension(entities, record.get());
+    recomputor->setDimParams(dimension, nullptr);
+    dimension->setMeasurement(recomputor->measurement);
+  } catch (const OdError&) {
+    return;
+  }
+
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(dimension->dimBlock(OdDb::kForWrite).get());
+  if (block.isNull())
+    throw OdError(eNotThatKindOfClass);
+
+  const OdDbObjectId layerId = dimension->layerId();
+  if (!layerId.isNull())
+    for (const OdSmartPtr<OdDbEntity>& entity : entities)
+      if (OdDbPoint::cast(entity.get()).isNull())
+        entity->setLayerId(layerId, true, true);
+
+  // The existing entities hand their identities to the new ones pairwise, in order.
+  std::vector<OdDbObjectId> existing;
+  if (block->database())
+    for (OdDbObjectIteratorPtr it = block->newIterator(true, true); !it->done(); it->step())
+      existing.push_back(it->objectId());
+  std::size_t used = 0;
+  std::size_t placed = 0;
+  const std::size_t count = entities.size();
+  while (used < existing.size() && placed < count) {
+    const OdDbObjectPtr old = existing[used].openObjectOrNull(OdDb::kForWrite);
+    ++used;
+    if (old.isNull())
+      continue;
+    old->transferIdentityTo(entities[placed].get());
+    ++placed;
+  }
+  if (used >= existing.size())
+    for (; placed < count; ++placed)
+      block->appendEntity(entities[placed].get());
+
+  // The "TEXT" field goes to the first MText; a dimension without one keeps nothing to give.
+  for (const OdSmartPtr<OdDbEntity>& entity : entities)
+    if (!OdDbMText::cast(entity.get()).isNull()) {
+      try {
+        dimension->copyTextFieldTo(entity.get());
+      } catch (const OdError&) {
+      }
+      break;
+    }
+
+  if (placed >= count)
+    for (; used < existing.size(); ++used)
+      if (const OdDbObjectPtr old = existing[used].openObjectOrNull(OdDb::kForWrite))
+        old->erase(true);
+
+  dimension->resetBlockInsertion();
+}
+
+// --- The module ----------------------------------------------------------------------------------
+
+void OdRecomputeDimBlockModule::rows(Row (&table)[9]) {
+  table[0] = {u"AcDbAlignedDimension", &m_aligned};
+  table[1] = {u"AcDbRotatedDimension", &m_rotated};
+  table[2] = {u"AcDb2LineAngularDimension", &m_twoLineAngular};
+  table[3] = {u"AcDb3PointAngularDimension", &m_threePointAngular};
+  table[4] = {u"AcDbRadialDimension", &m_radial};
+  table[5] = {u"AcDbDiametricDimension", &m_diametric};
+  table[6] = {u"AcDbOrdinateDimension", &m_ordinate};
+  table[7] = {u"AcDbArcDimension", &m_arc};
+  table[8] = {u"AcDbRadialDimensionLarge", &m_radialLarge};
+}
+
+void OdRecomputeDimBlockModule::initApp() {
+  OdRxClass* dimensionClass = OdDbDimension::classDescriptor();
+  OdRxClass* extensionClass = OdDbDimensionRecomputePE::classDescriptor();
+  if (!dimensionClass || !extensionClass)
+    throw OdError(eNotInitializedYet);
+  m_dimensionModule = dimensionClass->owningModule();
+  if (m_dimensionModule)
+    m_dimensionModule->addReference();
+  Row table[9];
+  rows(table);
+  for (const Row& row : table)
+    if (OdRxClass* dimension = registeredClass(row.className))
+      dimension->attachExtension(extensionClass, row.extension);
+}
+
+void OdRecomputeDimBlockModule::uninitApp() {
+  if (OdRxClass* extensionClass = OdDbDimensionRecomputePE::classDescriptor()) {
+    Row table[9];
+    rows(table);
+    for (const Row& row : table)
+      if (OdRxClass* dimension = registeredClass(row.className))
+        if (dimension->extensionFor(extensionClass).get() == row.extension)
+          dimension->detachExtension(extensionClass);
+  }
+  if (m_dimensionModule)
+    m_dimensionModule->releaseReference();
+  m_dimensionModule = nullptr;
+}
+
+OdRxModule* OdRecomputeDimBlockModule::createModule(const OdString& moduleName) {
+  return OdRxStaticModule<OdRecomputeDimBlockModule>::createModule(moduleName);
+}
