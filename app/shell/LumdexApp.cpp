@@ -95,8 +95,8 @@ BOOL CLumdexApp::InitInstance() {
     AfxMessageBox(IDS_ENGINE_FAILED);
     return FALSE;
   }
-  for (const OdChar* name :
-       {u"GripPoints", u"TD_DynBlocks", u"ExDynamicBlocks", u"PlotSettingsValidator"})
+  for (const OdChar* name : {u"GripPoints", u"TD_DynBlocks", u"ExDynamicBlocks",
+                            u"PlotSettingsValidator", u"RecomputeDimBlock"})
     odrxGetDynamicLinker()->loadModule(name, true);
   // 11. GDI+.
   Gdiplus::GdiplusStartupInput gdiplus;

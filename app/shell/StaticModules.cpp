@@ -5,6 +5,7 @@
 #include "display/devices/printers/OdPlotSettingsValidatorModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
 #include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
+#include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
 #include "modules/rasterservices/ExRasterModule.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
@@ -23,6 +24,7 @@ const OdRxStaticModuleEntry kModules[] = {
     {OdPlotSettingsValidatorModule::kModuleName, &OdPlotSettingsValidatorModule::createModule},
     {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},
     {OdRasterProcessingServicesImpl::kModuleName, &OdRasterProcessingServicesImpl::createModule},
+    {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
     {nullptr, nullptr},
 };
 

@@ -181,6 +181,7 @@ void OdDbDxfLoaderImpl::loadDatabase() {
   const OdRxEventImplPtr event = odrxGetEventImpl();
   if (!event.isNull())
     event->fireDxfInBegin(db);
+  OdDbDatabaseImpl::loadRecomputeDimBlockModule(host);
   try {
     // 1. Progress in at most 100 steps.
     OdDbHostAppProgressMeter* progress = meter();
