@@ -116,7 +116,7 @@ void OdDbDimRecomputePEImpl::recomputeDimBlock(OdDbDimension* dimension,
       existing.push_back(it->objectId());
   std::size_t used = 0;
   std::size_t placed = 0;
-  const std::size_t count = entities.size();
+  const std::size_t count = entities.length();
   while (used < existing.size() && placed < count) {
     const OdDbObjectPtr old = existing[used].openObjectOrNull(OdDb::kForWrite);
     ++used;
@@ -140,9 +140,11 @@ void OdDbDimRecomputePEImpl::recomputeDimBlock(OdDbDimension* dimension,
     }
 
   if (placed >= count)
-    for (; used < existing.size(); ++used)
-      if (const OdDbObjectPtr old = existing[used].openObjectOrNull(OdDb::kForWrite))
+    for (; used < existing.size(); ++used) {
+      const OdDbObjectPtr old = existing[used].openObjectOrNull(OdDb::kForWrite);
+      if (!old.isNull())
         old->erase(true);
+    }
 
   dimension->resetBlockInsertion();
 }

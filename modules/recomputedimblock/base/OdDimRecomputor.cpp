@@ -11,6 +11,7 @@
 #include "database/entities/text/OdDbMText.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGeScale3d.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "modules/recomputedimblock/base/OdRecomputorEngine.h"
 #include "runtime/objects/OdError.h"

@@ -422,7 +422,7 @@ void OdAlignedDimRecomputor::buildDimension(OdDbEntityPtrList& entities,
       addLine(engine.line1Start, engine.line1End);
       addLine(engine.line2Start, engine.line2End);
     }
-    if (jogBuilt && jogPoints.size() == 4) {
+    if (jogBuilt && jogPoints.length() == 4) {
       for (int i = 0; i < 3; ++i)
         addLine(jogPoints[i], jogPoints[i + 1]);
       jogLocation = jogPoint;
@@ -493,7 +493,7 @@ void OdAlignedDimRecomputor::buildDimension(OdDbEntityPtrList& entities,
           lower->setContents(prefix + lower->contents());
         }
         appendEntity(entities, lower.get());
-        if (signedGap < 0.0 && corners.size() == 4)
+        if (signedGap < 0.0 && corners.length() == 4)
           for (int i = 0; i < 4; ++i)
             addLine(corners[i], corners[(i + 1) % 4]);
       } else {

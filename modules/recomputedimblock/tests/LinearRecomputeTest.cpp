@@ -240,6 +240,7 @@ TEST_F(LinearRecompute, TicksReplaceArrowheadsAndSplitTextsFollowThePosition) {
   OdDbRotatedDimensionPtr dimension =
       newRotated(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 0, 0), OdGePoint3d(0, 20, 0));
   dimension->setDimtsz(2.0);
+  dimension->setDimtolj(0);
   dimension->setDimensionText(u"<>\\Xlower");
   const OdDbObjectId id = add(dimension.get());
   dimension.release();

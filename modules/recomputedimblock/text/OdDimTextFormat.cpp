@@ -27,11 +27,18 @@ struct DesktopSeparators {
   OdChar thousands = 0;
 };
 
+// The first character of a UTF-8 text (0 for none).
 OdChar firstChar(const char* text) {
   if (!text || !*text)
     return 0;
-  const OdString wide(text, 0);
-  return wide.isEmpty() ? OdChar(0) : wide.charAt(0);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (bytes[0] < 0x80)
+    return OdChar(bytes[0]);
+  if ((bytes[0] & 0xE0) == 0xC0 && bytes[1])
+    return OdChar(((bytes[0] & 0x1F) << 6) | (bytes[1] & 0x3F));
+  if ((bytes[0] & 0xF0) == 0xE0 && bytes[1] && bytes[2])
+    return OdChar(((bytes[0] & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F));
+  return 0;
 }
 
 const DesktopSeparators& localeSeparators() {
@@ -66,7 +73,7 @@ double roundDecimal(double value, double rounding, int precision) {
     const double f = std::floor(e);
     value = r * (e - f >= 0.5 ? f + 1.0 : f);
   }
-  const double step = precision >= 0 ? std::pow(10.0, -precision) : std::pow(10.0, -precision);
+  const double step = std::pow(10.0, -precision);
   if (r >= step)
     return value;
   const double h = (value + 1e-10) / step;
@@ -266,8 +273,7 @@ void OdDimRecomputor::formatValue(OdString& out, double value, OdInt16 units, Od
     out = odrxFormatDouble(roundToIncrement(value, rounding), 'E', precision < 0 ? 0 : precision);
     // Three exponent digits become two; a needed first digit (1e100) stays.
     const int e = out.findChar(u'E');
-    if (e >= 0 && e + 4 < out.length() + 1 && out.length() - (e + 2) == 3 &&
-        out.charAt(e + 2) == u'0')
+    if (e >= 0 && out.length() - (e + 2) == 3 && out.charAt(e + 2) == u'0')
       out.removeRange(e + 2, 1);
     break;
   }
