@@ -96,7 +96,7 @@ BOOL CLumdexApp::InitInstance() {
     return FALSE;
   }
   for (const OdChar* name : {u"GripPoints", u"TD_DynBlocks", u"ExDynamicBlocks",
-                            u"PlotSettingsValidator", u"RecomputeDimBlock"})
+                             u"PlotSettingsValidator", u"RecomputeDimBlock"})
     odrxGetDynamicLinker()->loadModule(name, true);
   // 11. GDI+.
   Gdiplus::GdiplusStartupInput gdiplus;

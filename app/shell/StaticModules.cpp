@@ -5,8 +5,8 @@
 #include "display/devices/printers/OdPlotSettingsValidatorModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
 #include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
-#include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
 #include "modules/rasterservices/ExRasterModule.h"
+#include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
 namespace lumdex::app {

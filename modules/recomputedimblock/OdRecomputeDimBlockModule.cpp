@@ -59,8 +59,7 @@ void OdDbDimRecomputePEImpl::updateMeasurement(OdDbDimension* dimension) {
 }
 
 void OdDbDimRecomputePEImpl::formatMeasurement(OdDbDimension* dimension, OdString& formatted,
-                                               double measurement,
-                                               const OdString& dimensionText) {
+                                               double measurement, const OdString& dimensionText) {
   const OdDbDimStyleTableRecordPtr record = effectiveVariables(dimension);
   OdDimRecomputorPtr recomputor;
   createRecomputor(recomputor);

@@ -81,8 +81,8 @@ void OdDimRecomputor::getDimParams(const OdDbDimension* dimension,
   if (database && !dimension->ownerId().isNull()) {
     const OdDbBlockTableRecordPtr owner =
         OdDbBlockTableRecord::cast(dimension->ownerId().openObjectOrNull(OdDb::kForRead).get());
-    paperLayout = !owner.isNull() && owner->isLayout() &&
-                  dimension->ownerId() != database->getModelSpaceId();
+    paperLayout =
+        !owner.isNull() && owner->isLayout() && dimension->ownerId() != database->getModelSpaceId();
   }
   if (paperLayout)
     linearScale = std::fabs(linearScale);
@@ -171,8 +171,8 @@ void OdDimRecomputor::initDimensionMText(OdDbMText* text, OdDbDimStyleTableRecor
     text->setTextHeight(height);
   text->setAttachment(OdDbMText::kMiddleCenter);
   text->setLineSpacingStyle(lineSpacingStyle == 2 ? 2 : 1);
-  text->setLineSpacingFactor(lineSpacingFactor < 0.25 || lineSpacingFactor > 4.0 ? 1.0
-                                                                                  : lineSpacingFactor);
+  text->setLineSpacingFactor(
+      lineSpacingFactor < 0.25 || lineSpacingFactor > 4.0 ? 1.0 : lineSpacingFactor);
   text->setLineWeight(OdDb::LineWeight(lineWeight));
   if (textFill != 0) {
     text->setBackgroundFill(true);
@@ -277,8 +277,8 @@ void OdDimRecomputor::createExtensionLine2(const OdGePoint3d& start, const OdGeP
 }
 
 void OdDimRecomputor::createArrowhead(const OdGePoint3d& tip, const OdGeVector3d& direction,
-                                      OdDbEntityPtrList& entities,
-                                      OdDbDimStyleTableRecord* record, const OdDbObjectId& block) {
+                                      OdDbEntityPtrList& entities, OdDbDimStyleTableRecord* record,
+                                      const OdDbObjectId& block) {
   const double s = scaledDimasz(record);
   if (std::fabs(s) <= 1e-10)
     return;
@@ -355,14 +355,14 @@ void OdDimRecomputor::createTextFrame(OdDbDimStyleTableRecord* record, OdDbMText
   const OdGePoint3d high = extents.maxPoint();
   const double angle = std::atan2(direction.y, direction.x);
   const OdGeMatrix3d turn = OdGeMatrix3d::rotation(angle, kZAxis, text->location());
-  OdGePoint3d corners[4] = {OdGePoint3d(low.x - g, low.y - g, low.z),
-                            OdGePoint3d(high.x + g, low.y - g, low.z),
-                            OdGePoint3d(high.x + g, high.y + g, low.z),
-                            OdGePoint3d(low.x - g, high.y + g, low.z)};
+  OdGePoint3d corners[4] = {
+      OdGePoint3d(low.x - g, low.y - g, low.z), OdGePoint3d(high.x + g, low.y - g, low.z),
+      OdGePoint3d(high.x + g, high.y + g, low.z), OdGePoint3d(low.x - g, high.y + g, low.z)};
   for (OdGePoint3d& corner : corners)
     corner.transformBy(turn);
   for (int i = 0; i < 4; ++i)
-    appendEntity(entities, createDimLine(corners[i], corners[(i + 1) % 4], record, linetypeId).get());
+    appendEntity(entities,
+                 createDimLine(corners[i], corners[(i + 1) % 4], record, linetypeId).get());
 }
 
 void OdDimRecomputor::createInspectionFrame(OdDbDimStyleTableRecord* record,
@@ -451,8 +451,8 @@ bool OdDimRecomputor::isTickArrowBlock(const OdDbObjectId& block) {
   if (!name.isEmpty() && name.charAt(0) == u'_')
     name = name.midPart(1);
   name = OdString(u"_") + name;
-  for (const OdChar* tick : {u"_None", u"_Oblique", u"_ArchTick", u"_DotSmall", u"_Integral",
-                             u"_Small"})
+  for (const OdChar* tick :
+       {u"_None", u"_Oblique", u"_ArchTick", u"_DotSmall", u"_Integral", u"_Small"})
     if (name.compareIgnoringCase(tick) == 0)
       return true;
   return false;

@@ -49,12 +49,8 @@ public:
   // The angle a chord subtends on a circle; pi for a zero radius.
   static double chordAngle(double chord, double radius);
 
-  static double boxWidth(const OdGeExtents3d& box) {
-    return box.maxPoint().x - box.minPoint().x;
-  }
-  static double boxHeight(const OdGeExtents3d& box) {
-    return box.maxPoint().y - box.minPoint().y;
-  }
+  static double boxWidth(const OdGeExtents3d& box) { return box.maxPoint().x - box.minPoint().x; }
+  static double boxHeight(const OdGeExtents3d& box) { return box.maxPoint().y - box.minPoint().y; }
 
   // --- Fields ---
 

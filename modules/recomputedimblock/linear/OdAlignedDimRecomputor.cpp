@@ -42,8 +42,7 @@ OdGePoint3d inPlane(const OdGePoint3d& world, const OdGeMatrix3d& toPlane) {
 
 void OdAlignedDimRecomputor::takeLinearParams(const OdGePoint3d& first, const OdGePoint3d& second,
                                               const OdGePoint3d& lineLocation, double oblique,
-                                              double obliqueLimit,
-                                              const OdDbDimension* dimension) {
+                                              double obliqueLimit, const OdDbDimension* dimension) {
   xLine1Point = first;
   xLine2Point = second;
   dimLinePoint = lineLocation;
@@ -144,8 +143,7 @@ void OdRotatedDimRecomputor::calculateMeasurement(OdDbDimStyleTableRecord*) {
   measurement = std::fabs(d.x * std::cos(rotation) + d.y * std::sin(rotation)) * linearScale;
 }
 
-void OdAlignedDimRecomputor::formatMeasurementText(OdString& out,
-                                                   OdDbDimStyleTableRecord* record) {
+void OdAlignedDimRecomputor::formatMeasurementText(OdString& out, OdDbDimStyleTableRecord* record) {
   composeMeasurementText(out, record);
 }
 

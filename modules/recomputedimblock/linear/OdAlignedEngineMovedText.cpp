@@ -125,8 +125,8 @@ void OdAlignedRecomputorEngine::classifyTextOnDimLine() {
   textInside = ap.x < tp.x && tp.x < bp.x;
   if (!textRotated)
     textHorizontal = (textInside && dimTih) || (!textInside && dimToh);
-  dimLineHorizontal = std::fabs(unit(horizontalX).x * dimDir.y - unit(horizontalX).y * dimDir.x) <=
-                      1e-10;
+  dimLineHorizontal =
+      std::fabs(unit(horizontalX).x * dimDir.y - unit(horizontalX).y * dimDir.x) <= 1e-10;
   if (!textInside ||
       (!textRotated && dimTad != 0 && (!textHorizontal || dimTad > 1 || dimLineHorizontal))) {
     if (fitMode < 2)
@@ -375,8 +375,7 @@ void OdAlignedRecomputorEngine::classifyTextFree(double extension) {
     lineSegmentCount = 1;
     return;
   }
-  const double h =
-      textHorizontal || textRotated ? alongLineTextExtent() / 2.0 : textWidth(1) / 2.0;
+  const double h = textHorizontal || textRotated ? alongLineTextExtent() / 2.0 : textWidth(1) / 2.0;
   classifyInsideCrossing(h);
 }
 

@@ -129,8 +129,8 @@ void OdAlignedRecomputorEngine::setupGeometry(double oblique, bool rotatedKind, 
   }
   arrow1Point = xLine1End;
   arrow2Point = xLine2End;
-  dimLineMidpoint = OdGePoint3d((xLine1End.x + xLine2End.x) / 2.0,
-                                (xLine1End.y + xLine2End.y) / 2.0, 0.0);
+  dimLineMidpoint =
+      OdGePoint3d((xLine1End.x + xLine2End.x) / 2.0, (xLine1End.y + xLine2End.y) / 2.0, 0.0);
   dimDir = unit(dimDir);
   extDir = unit(extDir);
   dimLineHorizontal = parallel2d(horizontalX, dimDir) ? 1 : 0;
@@ -459,8 +459,8 @@ void OdAlignedRecomputorEngine::placeTextOutsideHorizontal() {
   }
   if (steep) {
     lineExtStart = landingStart;
-    lineExtEnd = lineExtStart + s * (dimTad == 0 || given ? fitArrowLength
-                                                          : textWidth(0) + textGap);
+    lineExtEnd =
+        lineExtStart + s * (dimTad == 0 || given ? fitArrowLength : textWidth(0) + textGap);
     lineExtPresent = 1;
   }
   if (dimTad != 0 && !given) {

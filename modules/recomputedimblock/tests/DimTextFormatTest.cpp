@@ -167,9 +167,8 @@ TEST_F(DimTextFormat, UnitFormatsTolerancesAndAffixes) {
       {"user text with DIMTOLJ", [](R* r) { r->setDimtolj(1); }, 5.0, u"fixed", "\\A1;fixed"},
       {"suffix after placeholder", [](R* r) { r->setDimpost(u"<> mm"); }, 5.0, u"", "5.00 mm"},
       {"suffix without placeholder", [](R* r) { r->setDimpost(u"mm"); }, 5.0, u"", "5.00mm"},
-      {"both placeholders: value at []",
-       [](R* r) { r->setDimpost(u"a[]b<>c"); },
-       5.0, u"", "a5.00b<>c"},
+      {"both placeholders: value at []", [](R* r) { r->setDimpost(u"a[]b<>c"); }, 5.0, u"",
+       "a5.00b<>c"},
       {"sub-units",
        [](R* r) {
          r->setDimmzf(100.0);
@@ -195,8 +194,8 @@ TEST_F(DimTextFormat, UnitFormatsTolerancesAndAffixes) {
          r->setDimdec(0);
        },
        1.0, u"<> or [] inch", "1 or  [25.4] inch"},
-      {"underline switches stay for compose", [](R* r) { r->setDimdec(0); }, 5.0,
-       u"%%Uword%%U <>", "%%Uword%%U 5"},
+      {"underline switches stay for compose", [](R* r) { r->setDimdec(0); }, 5.0, u"%%Uword%%U <>",
+       "%%Uword%%U 5"},
   };
   for (const Case& c : cases) {
     record = OdDbDimStyleTableRecord::createObject();

@@ -65,9 +65,9 @@ protected:
     dimension->setSecondExtensionOrigin(OdGePoint3d(100, 0, 0));
     dimension->setDimensionLineLocation(OdGePoint3d(0, 20, 0));
     dimension->setColorIndex(7);
-    dimensionId = OdDbBlockTableRecord::cast(
-                      database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite))
-                      ->appendEntity(dimension.get());
+    dimensionId =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite))
+            ->appendEntity(dimension.get());
   }
   void TearDown() override { database.release(); }
 

@@ -63,10 +63,12 @@ protected:
   }
 };
 
-// --- The module -----------------------------------------------------------------------------------
+// --- The module
+// -----------------------------------------------------------------------------------
 
 TEST(RecomputeModule, StartBeforeTheDimensionClassesIsRefused) {
-  OdRxModule* module = OdRecomputeDimBlockModule::createModule(OdRecomputeDimBlockModule::kModuleName);
+  OdRxModule* module =
+      OdRecomputeDimBlockModule::createModule(OdRecomputeDimBlockModule::kModuleName);
   EXPECT_EQ(module->getReferenceCount(), 0);
   EXPECT_EQ(module->moduleName(), OdString(u"RecomputeDimBlock"));
   try {
@@ -114,7 +116,8 @@ TEST(RecomputeModule, ExtensionsAttachInOrderAndLeaveAgainAcrossReloads) {
   }
 }
 
-// --- Measurement ----------------------------------------------------------------------------------
+// --- Measurement
+// ----------------------------------------------------------------------------------
 
 TEST_F(LinearRecompute, MeasuresAlongTheRotationOrBetweenThePoints) {
   struct Case {
@@ -132,9 +135,9 @@ TEST_F(LinearRecompute, MeasuresAlongTheRotationOrBetweenThePoints) {
     if (c.aligned)
       id = add(newAligned(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 5, 0), OdGePoint3d(0, 8, 0)).get());
     else
-      id = add(newRotated(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 5, 0), OdGePoint3d(0, 8, 0),
-                          c.rotation)
-                   .get());
+      id = add(
+          newRotated(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 5, 0), OdGePoint3d(0, 8, 0), c.rotation)
+              .get());
     EXPECT_NEAR(open(id)->measurement(), c.expected, 1e-12) << c.name;
   }
   // DIMLFAC scales; a negative one in model space counts as 1.
@@ -144,17 +147,17 @@ TEST_F(LinearRecompute, MeasuresAlongTheRotationOrBetweenThePoints) {
   EXPECT_NEAR(open(negative)->measurement(), 10.0, 1e-12);
 }
 
-// --- The block ------------------------------------------------------------------------------------
+// --- The block
+// ------------------------------------------------------------------------------------
 
 TEST_F(LinearRecompute, BlockHoldsLinesArrowsTextAndDefinitionPointsInOrder) {
   const OdDbObjectId id =
       add(newRotated(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 0, 0), OdGePoint3d(0, 20, 0)).get());
   style(OdDb::kForWrite)->setDimtxt(5.0);
   open(id, OdDb::kForWrite)->setDimasz(5.0);
-  EXPECT_EQ(kinds(id),
-            (std::vector<std::string>{"AcDbLine", "AcDbLine", "AcDbLine", "AcDbLine", "AcDbSolid",
-                                      "AcDbSolid", "AcDbMText", "AcDbPoint", "AcDbPoint",
-                                      "AcDbPoint"}));
+  EXPECT_EQ(kinds(id), (std::vector<std::string>{"AcDbLine", "AcDbLine", "AcDbLine", "AcDbLine",
+                                                 "AcDbSolid", "AcDbSolid", "AcDbMText", "AcDbPoint",
+                                                 "AcDbPoint", "AcDbPoint"}));
   const auto lines = entitiesOf<OdDbLine>(id);
   ASSERT_EQ(lines.size(), 4u);
   // Extension lines: from DIMEXO off the points to DIMEXE beyond the dimension line.

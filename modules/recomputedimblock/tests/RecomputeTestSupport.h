@@ -24,11 +24,25 @@ inline const OdRxStaticModuleEntry kModules[] = {
     {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
     {nullptr, nullptr}};
 
+// Test system services with GUIDs that count up.
+class RecomputeServices : public OdTestSystemServices {
+public:
+  OdInt32 systemCodePage() const override { return 30; }
+  OdString createGuid() override {
+    OdString guid;
+    guid.format(u"{00000000-0000-0000-0000-%012X}", ++m_guidCount);
+    return guid;
+  }
+
+private:
+  unsigned m_guidCount = 0;
+};
+
 class RecomputeEngineScope {
 public:
   explicit RecomputeEngineScope(bool load = true) : m_previous(odrxStaticModuleTable()) {
     odrxSetStaticModuleTable(kModules);
-    oddbStartEngine(&OdTestServicesScope::services());
+    oddbStartEngine(&s_services);
     if (load)
       odrxGetDynamicLinker()->loadModule(OdRecomputeDimBlockModule::kModuleName, false);
   }
@@ -47,6 +61,7 @@ public:
   ExHostAppServices& host() { return m_host; }
 
 private:
+  static inline OdStaticRxObject<RecomputeServices> s_services;
   const OdRxStaticModuleEntry* m_previous;
   OdStaticRxObject<ExHostAppServices> m_host;
 };
@@ -61,8 +76,8 @@ protected:
   }
   // Appends the new entity to model space and closes it.
   OdDbObjectId add(OdDbEntity* entity) {
-    const OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(
-        database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
     return space->appendEntity(entity);
   }
   OdDbRotatedDimensionPtr newRotated(const OdGePoint3d& first, const OdGePoint3d& second,

@@ -1,10 +1,10 @@
 // Measurement texts: the linear unit formats, tolerances and limits, prefixes and suffixes,
 // sub-units, alternate units and the user's text around "<>" and "[]".
 
+#include "modules/recomputedimblock/text/OdDimTextFormat.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "modules/recomputedimblock/base/OdDimRecomputor.h"
-#include "modules/recomputedimblock/text/OdDimTextFormat.h"
 #include "runtime/text/OdFormatDouble.h"
 #include "runtime/values/OdUnitsFormatter.h"
 
@@ -124,9 +124,8 @@ void replaceSeparator(OdString& text, OdChar separator) {
 
 OdString decimalText(double value, int precision, double rounding, bool leading, bool trailing,
                      OdChar separator) {
-  OdString text =
-      suppressZeros(fixed(roundDecimal(value, rounding, precision), precision), leading, trailing,
-                    precision);
+  OdString text = suppressZeros(fixed(roundDecimal(value, rounding, precision), precision), leading,
+                                trailing, precision);
   replaceSeparator(text, separator);
   return text;
 }
@@ -180,8 +179,8 @@ OdString desktopText(double value, int precision, double rounding, bool leading,
   OdChar point = u'.';
   OdChar thousands = 0;
   oddbDimDesktopSeparators(point, thousands);
-  OdString text = suppressZeros(fixed(roundDecimal(value, rounding, precision), precision),
-                                leading, trailing, precision);
+  OdString text = suppressZeros(fixed(roundDecimal(value, rounding, precision), precision), leading,
+                                trailing, precision);
   const int dot = text.findChar(u'.');
   OdString integral = dot < 0 ? text : text.leftPart(dot);
   OdString rest = dot < 0 ? OdString() : text.midPart(dot + 1);
@@ -210,8 +209,7 @@ OdString desktopText(double value, int precision, double rounding, bool leading,
 } // namespace
 
 void oddbDimSetDesktopSeparators(OdChar decimalPoint, OdChar thousands) {
-  g_injected = decimalPoint ? (OdUInt32(1) << 31) | (OdUInt32(thousands) << 16) | decimalPoint
-                            : 0u;
+  g_injected = decimalPoint ? (OdUInt32(1) << 31) | (OdUInt32(thousands) << 16) | decimalPoint : 0u;
 }
 
 void oddbDimDesktopSeparators(OdChar& decimalPoint, OdChar& thousands) {
@@ -233,8 +231,8 @@ OdString& oddbDimFormatAngle(OdString& out, double value, OdInt16 units, OdInt16
   switch (units) {
   case 0:
   case 4:
-    out = decimalText(value * 180.0 / std::numbers::pi, precision, 0.0, leading, trailing,
-                      separator);
+    out =
+        decimalText(value * 180.0 / std::numbers::pi, precision, 0.0, leading, trailing, separator);
     out += u"%%d";
     break;
   case 1: {
@@ -243,8 +241,8 @@ OdString& oddbDimFormatAngle(OdString& out, double value, OdInt16 units, OdInt16
     break;
   }
   case 2:
-    out = decimalText(value * 200.0 / std::numbers::pi, precision, 0.0, leading, trailing,
-                      separator);
+    out =
+        decimalText(value * 200.0 / std::numbers::pi, precision, 0.0, leading, trailing, separator);
     out += u"g";
     break;
   case 3:
@@ -301,8 +299,8 @@ void OdDimRecomputor::formatValue(OdString& out, double value, OdInt16 units, Od
     const int inch = f.whole % 12;
     OdString inches;
     if (f.numerator != 0) {
-      const bool omitWhole = !inlineFraction && !plainFraction && zeroFeetSuppressed &&
-                             inch == 0 && feet <= 0;
+      const bool omitWhole =
+          !inlineFraction && !plainFraction && zeroFeetSuppressed && inch == 0 && feet <= 0;
       inches = fractionText(inch, f.numerator, f.denominator, !omitWhole, inlineFraction,
                             plainFraction, fractionFormat, fractionHeight);
       if (!inches.isEmpty())
@@ -343,11 +341,13 @@ void OdDimRecomputor::formatValue(OdString& out, double value, OdInt16 units, Od
   }
 }
 
-void OdDimRecomputor::formatValueWithTolerances(
-    OdString& out, bool limits, bool tolerance, double value, OdInt32 units, double minus,
-    double plus, OdInt16 tolZeroSuppression, double tfac, OdInt16 tolPrecision, double rounding,
-    OdChar separator, OdInt16 fractionFormat, double textHeight, OdInt16 zeroSuppression,
-    OdInt16 precision, const OdString& affixes) {
+void OdDimRecomputor::formatValueWithTolerances(OdString& out, bool limits, bool tolerance,
+                                                double value, OdInt32 units, double minus,
+                                                double plus, OdInt16 tolZeroSuppression,
+                                                double tfac, OdInt16 tolPrecision, double rounding,
+                                                OdChar separator, OdInt16 fractionFormat,
+                                                double textHeight, OdInt16 zeroSuppression,
+                                                OdInt16 precision, const OdString& affixes) {
   const OdInt16 code = OdInt16(units);
   const OdChar alignSeparator = separator ? separator : u'.';
   const bool scaledHeight = std::fabs(tfac - 1.0) > 1e-10;
@@ -356,8 +356,8 @@ void OdDimRecomputor::formatValueWithTolerances(
     OdString upper, lower;
     formatValue(upper, value + plus, code, tolPrecision, rounding, tolZeroSuppression, separator,
                 fractionFormat, true, false, 1.0);
-    formatValue(lower, value - minus, code, tolPrecision, rounding, tolZeroSuppression,
-                separator, fractionFormat, true, false, 1.0);
+    formatValue(lower, value - minus, code, tolPrecision, rounding, tolZeroSuppression, separator,
+                fractionFormat, true, false, 1.0);
     if (toleranceAlignment) {
       text = u"\\S";
       text += upper;
@@ -373,8 +373,8 @@ void OdDimRecomputor::formatValueWithTolerances(
       text = wrapped.format(u"{\\H%.6lf;%ls}", tfac * textHeight, text.wideChars());
     }
   } else {
-    formatValue(text, value, code, precision, rounding, zeroSuppression, separator,
-                fractionFormat, false, false, tfac);
+    formatValue(text, value, code, precision, rounding, zeroSuppression, separator, fractionFormat,
+                false, false, tfac);
     if (tolerance) {
       OdString tol;
       if (std::fabs(minus - plus) < 1e-14) {
@@ -395,8 +395,8 @@ void OdDimRecomputor::formatValueWithTolerances(
         OdString up, low;
         formatValue(up, std::fabs(plus), code, tolPrecision, 0.0, tolZeroSuppression, separator,
                     fractionFormat, true, false, 1.0);
-        formatValue(low, std::fabs(minus), code, tolPrecision, 0.0, tolZeroSuppression,
-                    separator, fractionFormat, true, false, 1.0);
+        formatValue(low, std::fabs(minus), code, tolPrecision, 0.0, tolZeroSuppression, separator,
+                    fractionFormat, true, false, 1.0);
         tol = u"\\S";
         tol += sign(plus, true);
         tol += up;
