@@ -114,13 +114,22 @@ double OdRecomputorEngine::rotatedFrameWidth() {
   return high - low;
 }
 
+namespace {
+
+// A box of no size: the text position of a dimension without text.
+bool isPointBox(const OdGeExtents3d& box) {
+  return box.minPoint().isEqualTo(box.maxPoint());
+}
+
+} // namespace
+
 double OdRecomputorEngine::textHeight(OdUInt8 withGaps) {
   const double gaps = withGaps ? 2.0 * textGap : 0.0;
   if (textSplit)
     return upperPartHeight + gaps;
   if (labelShown || rateShown || inspectionFrame)
     return maxTextHeight() + gaps;
-  if (!textBox.isValidExtents())
+  if (!textBox.isValidExtents() || isPointBox(textBox))
     return 0.0;
   return boxHeight(textBox) + gaps;
 }
@@ -133,7 +142,7 @@ double OdRecomputorEngine::textWidth(OdUInt8 withGaps) {
     return maxTextHeight() + totalTextWidth() + gaps;
   if (labelShown || rateShown)
     return totalTextWidth() + gaps;
-  if (!textBox.isValidExtents())
+  if (!textBox.isValidExtents() || isPointBox(textBox))
     return 0.0;
   if (!withGaps)
     return boxWidth(textBox);

@@ -48,7 +48,7 @@ protected:
   std::vector<std::string> kinds(const OdDbObjectId& dimensionId) {
     std::vector<std::string> names;
     for (const OdDbObjectId& id : blockIds(dimensionId))
-      names.push_back(narrow(id.openObjectOrThrow(OdDb::kForRead)->isA()->name()));
+      names.push_back(narrow(id.openObjectOrThrow(OdDb::kForRead)->getRxClass()->name()));
     return names;
   }
   template <class T>
@@ -201,7 +201,8 @@ TEST_F(LinearRecompute, RebuildsKeepHandlesAppendAndErase) {
   ASSERT_EQ(first.size(), 10u);
 
   // The same count: every handle kept.
-  open(id, OdDb::kForWrite)->setDimensionLineLocation(OdGePoint3d(0, 30, 0));
+  OdDbRotatedDimension::cast(open(id, OdDb::kForWrite).get())
+      ->setDimensionLineLocation(OdGePoint3d(0, 30, 0));
   EXPECT_EQ(blockIds(id), first);
   EXPECT_EQ(entitiesOf<OdDbLine>(id)[2]->startPoint().y, 30.0) << "rebuilt in place";
 
@@ -210,7 +211,7 @@ TEST_F(LinearRecompute, RebuildsKeepHandlesAppendAndErase) {
   const std::vector<OdDbObjectId> fewer = blockIds(id);
   ASSERT_EQ(fewer.size(), 9u);
   EXPECT_TRUE(std::equal(fewer.begin(), fewer.end(), first.begin()));
-  EXPECT_TRUE(first[9].openObjectOrThrow(OdDb::kForRead, true)->isErased());
+  EXPECT_TRUE(first[9].openObjectOrNull(OdDb::kForRead).isNull()) << "the surplus is erased";
 
   // More: appended after the kept ones.
   open(id, OdDb::kForWrite)->setDimse1(false);

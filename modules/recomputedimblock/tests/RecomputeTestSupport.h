@@ -11,6 +11,7 @@
 #include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/ExSystemServices.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
@@ -23,20 +24,6 @@ namespace recompute_test {
 inline const OdRxStaticModuleEntry kModules[] = {
     {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
     {nullptr, nullptr}};
-
-// Test system services with GUIDs that count up.
-class RecomputeServices : public OdTestSystemServices {
-public:
-  OdInt32 systemCodePage() const override { return 30; }
-  OdString createGuid() override {
-    OdString guid;
-    guid.format(u"{00000000-0000-0000-0000-%012X}", ++m_guidCount);
-    return guid;
-  }
-
-private:
-  unsigned m_guidCount = 0;
-};
 
 class RecomputeEngineScope {
 public:
@@ -61,7 +48,7 @@ public:
   ExHostAppServices& host() { return m_host; }
 
 private:
-  static inline OdStaticRxObject<RecomputeServices> s_services;
+  static inline ExSystemServices s_services;
   const OdRxStaticModuleEntry* m_previous;
   OdStaticRxObject<ExHostAppServices> m_host;
 };

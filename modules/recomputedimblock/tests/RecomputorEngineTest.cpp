@@ -88,9 +88,8 @@ TEST(RecomputorEngine, ChordAngleClampsAndHandlesZeroRadius) {
 }
 
 // A rotated engine from (0,0)-(10,0), line at y = 2, arrows 0.5, gap 0.1.
-OdAlignedRecomputorEngine horizontalEngine(double width, double height, OdUInt16 tad = 0,
-                                           double tvp = 0.0) {
-  OdAlignedRecomputorEngine engine;
+void horizontalEngine(OdAlignedRecomputorEngine& engine, double width, double height,
+                      OdUInt16 tad = 0, double tvp = 0.0) {
   engine.defPoint2 = OdGePoint3d(10, 0, 0);
   engine.dimLinePoint = OdGePoint3d(3, 2, 0);
   engine.setTextParams(0, tad, 0.1);
@@ -99,7 +98,6 @@ OdAlignedRecomputorEngine horizontalEngine(double width, double height, OdUInt16
   engine.dimTvp = tvp;
   engine.textPosition = engine.dimLineMidpoint;
   giveText(engine, width, height);
-  return engine;
 }
 
 TEST(AlignedEngine, GeometryOfRotatedAlignedAndCoincidentPoints) {
@@ -127,7 +125,8 @@ TEST(AlignedEngine, GeometryOfRotatedAlignedAndCoincidentPoints) {
 }
 
 TEST(AlignedEngine, CentredTextBreaksTheLineWhenAllFits) {
-  OdAlignedRecomputorEngine engine = horizontalEngine(2.0, 0.5);
+  OdAlignedRecomputorEngine engine;
+  horizontalEngine(engine, 2.0, 0.5);
   engine.fitTextAndArrows(3, false);
   engine.placeTextAuto(0, 0.2);
   EXPECT_EQ(engine.textInside, 1);
@@ -141,7 +140,8 @@ TEST(AlignedEngine, CentredTextBreaksTheLineWhenAllFits) {
 
 TEST(AlignedEngine, VerticalPositionBreaksTheLineOnlyUpToSevenTenths) {
   for (const double tvp : {0.5, 0.8}) {
-    OdAlignedRecomputorEngine engine = horizontalEngine(2.0, 0.5, 0, tvp);
+    OdAlignedRecomputorEngine engine;
+    horizontalEngine(engine, 2.0, 0.5, 0, tvp);
     engine.fitTextAndArrows(3, false);
     engine.placeTextAuto(0, 0.2);
     EXPECT_NEAR(engine.textPosition.y, 2.0 + 0.5 * tvp, 1e-9) << tvp;
@@ -169,14 +169,16 @@ TEST(AlignedEngine, BestFitMovesTheNarrowerOfTextAndArrows) {
     EXPECT_EQ(engine.arrowsInside, c.arrowsInside) << c.width;
   }
   // DIMTIX keeps a text that does not fit inside; the arrows follow allFit.
-  OdAlignedRecomputorEngine tix = horizontalEngine(12.0, 0.5);
+  OdAlignedRecomputorEngine tix;
+  horizontalEngine(tix, 12.0, 0.5);
   tix.fitTextAndArrows(3, true);
   EXPECT_EQ(tix.textInside, 1);
   EXPECT_EQ(tix.arrowsInside, 0);
 }
 
 TEST(AlignedEngine, TextOverExtensionLineLengthensIt) {
-  OdAlignedRecomputorEngine engine = horizontalEngine(2.0, 0.5, 1);
+  OdAlignedRecomputorEngine engine;
+  horizontalEngine(engine, 2.0, 0.5, 1);
   engine.setTextParams(3, 1, 0.1);
   engine.fitTextAndArrows(3, false);
   engine.placeTextAuto(0, 0.2);
@@ -187,7 +189,8 @@ TEST(AlignedEngine, TextOverExtensionLineLengthensIt) {
 }
 
 TEST(AlignedEngine, ArrowDirectionsAndFlippedTicks) {
-  OdAlignedRecomputorEngine engine = horizontalEngine(2.0, 0.5);
+  OdAlignedRecomputorEngine engine;
+  horizontalEngine(engine, 2.0, 0.5);
   engine.computeArrowDirections();
   EXPECT_TRUE(engine.arrow1Dir.isEqualTo(OdGeVector3d(1, 0, 0)));
   EXPECT_TRUE(engine.arrow2Dir.isEqualTo(OdGeVector3d(-1, 0, 0)));
