@@ -74,6 +74,7 @@ protected:
         continue;
       const double stored = dimension->measurement();
       const std::vector<std::string> storedKinds = blockKinds(dimension.get());
+      dimension->setMeasurement(-1.0); // the rebuild must measure again
       dimension->recomputeDimBlock(true);
       SCOPED_TRACE(file);
       SCOPED_TRACE(narrow(dimension->objectId().getHandle().toHexString()));
@@ -92,6 +93,8 @@ protected:
 TEST_F(CorpusRecompute, StoredMeasurementsAndBlockKindsComeBack) {
   EXPECT_GT(rebuildAll("libredwg/2000/TS1.dwg"), 0);
   EXPECT_GT(rebuildAll("libredwg/example_2000.dwg"), 0);
+  EXPECT_GT(rebuildAll("libredwg/2013/gh109_1.dxf"), 0);
+  EXPECT_GT(rebuildAll("acadsharp/sample_AC1018_ascii.dxf"), 0);
 }
 
 } // namespace

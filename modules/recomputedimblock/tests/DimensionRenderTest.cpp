@@ -50,7 +50,7 @@ protected:
 
   void SetUp() override {
     database = host.createDatabase(true);
-    const OdDbDimStyleTableRecordPtr style =
+    OdDbDimStyleTableRecordPtr style =
         OdDbDimStyleTableRecord::cast(database->getDIMSTYLE().openObjectOrThrow(OdDb::kForWrite));
     style->setDimscale(1.0);
     style->setDimtxt(5.0);
@@ -138,8 +138,7 @@ protected:
 TEST_F(DimensionRender, RebuiltBlockDrawsLinesArrowsAndTextAboveTheLine) {
   OdGeMatrix3d toPixels;
   const ExRenderedImage image = render(toPixels);
-  const OdDbDimensionPtr dimension =
-      OdDbDimension::cast(dimensionId.openObjectOrThrow(OdDb::kForRead));
+  OdDbDimensionPtr dimension = OdDbDimension::cast(dimensionId.openObjectOrThrow(OdDb::kForRead));
   const double exo = dimension->dimexo();
   const double exe = dimension->dimexe();
   dimension.release();
