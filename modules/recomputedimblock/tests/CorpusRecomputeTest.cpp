@@ -8,10 +8,12 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/text/OdDbMText.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/MemoryStream.h"
 
 #include "LumdexTestPaths.h"
 
@@ -32,6 +34,26 @@ std::string narrow(const OdString& text) {
   for (int i = 0; i < text.length(); ++i)
     out += char(text.charAt(i));
   return out;
+}
+
+std::vector<OdDbObjectId> blockIds(OdDbDimension* dimension) {
+  std::vector<OdDbObjectId> ids;
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow(OdDb::kForRead).get());
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    ids.push_back(it->objectId());
+  return ids;
+}
+
+// The location of the first MText of the dimension's block.
+OdGePoint3d textLocation(OdDbDimension* dimension) {
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow(OdDb::kForRead).get());
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    if (const OdDbMTextPtr text = OdDbMText::cast(it->entity().get()); !text.isNull())
+      return text->location();
+  ADD_FAILURE() << "no text in the block";
+  return OdGePoint3d();
 }
 
 std::vector<std::string> blockKinds(OdDbDimension* dimension) {
@@ -95,6 +117,57 @@ TEST_F(CorpusRecompute, StoredMeasurementsAndBlockKindsComeBack) {
   EXPECT_GT(rebuildAll("libredwg/example_2000.dwg"), 0);
   EXPECT_GT(rebuildAll("libredwg/2013/gh109_1.dxf"), 0);
   EXPECT_GT(rebuildAll("acadsharp/sample_AC1018_ascii.dxf"), 0);
+}
+
+TEST_F(CorpusRecompute, MovedTextRebuildsInPlaceAndSurvivesADwgSave) {
+  const OdString path((std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/TS1.dwg").c_str(), 0);
+  const OdDbDatabasePtr database = host.readDrawing(path);
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  OdDbObjectId id;
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && id.isNull(); it->step())
+    if (!OdDbAlignedDimension::cast(it->entity().get()).isNull())
+      id = it->objectId();
+  ASSERT_FALSE(id.isNull());
+  // A first rebuild gives the dimension a block of its own.
+  OdDbAlignedDimension::cast(id.openObjectOrThrow(OdDb::kForWrite))->recomputeDimBlock(true);
+
+  OdDbAlignedDimensionPtr dimension =
+      OdDbAlignedDimension::cast(id.openObjectOrThrow(OdDb::kForWrite));
+  const std::vector<OdDbObjectId> before = blockIds(dimension.get());
+  const OdGeVector3d along =
+      (dimension->secondExtensionOrigin() - dimension->firstExtensionOrigin()) * 0.1;
+  const OdGePoint3d moved = dimension->textPosition() + along;
+  dimension->setTextPosition(moved);
+  dimension->useSetTextPosition();
+  dimension.release(); // the close rebuilds
+
+  dimension = OdDbAlignedDimension::cast(id.openObjectOrThrow(OdDb::kForRead));
+  const std::vector<OdDbObjectId> after = blockIds(dimension.get());
+  const std::size_t kept = std::min(before.size(), after.size());
+  ASSERT_GT(kept, 0u);
+  EXPECT_TRUE(std::equal(after.begin(), after.begin() + std::ptrdiff_t(kept), before.begin()))
+      << "the entities keep their handles";
+  const OdGePoint3d location = textLocation(dimension.get());
+  const double size =
+      dimension->firstExtensionOrigin().distanceTo(dimension->secondExtensionOrigin());
+  const double along2 = along.lengthSqrd();
+  EXPECT_NEAR((location - moved).dotProduct(along) / std::sqrt(along2), 0.0, 1e-9 * size)
+      << "the text stands at the new place along the line";
+  EXPECT_LE(location.distanceTo(moved), dimension->dimtxt() * dimension->dimscale() * 2.0);
+  const OdDbHandle handle = id.getHandle();
+  dimension.release();
+
+  // Saved as DWG 2000 and read back, the drawing holds the rebuilt block.
+  const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(4096);
+  database->writeDrawing(stream.get(), OdDb::kDwg, OdDb::kAC1015);
+  stream->rewind();
+  const OdDbDatabasePtr reread = host.readDrawingStream(stream.get());
+  const OdDbAlignedDimensionPtr copy =
+      OdDbAlignedDimension::cast(reread->getObjectIdByHandle(handle).openObjectOrThrow());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_TRUE(textLocation(copy.get()).isEqualTo(location));
+  EXPECT_EQ(blockIds(copy.get()).size(), after.size());
 }
 
 } // namespace
