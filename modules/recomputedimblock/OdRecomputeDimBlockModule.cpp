@@ -12,15 +12,49 @@
 #include "runtime/objects/RxClass.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 const OdChar* const OdRecomputeDimBlockModule::kModuleName = u"RecomputeDimBlock";
+
+OD_RX_DEFINE_CLASS(OdDbDimRecomputePEImpl, OdDbDimensionRecomputePE, nullptr)
+OD_RX_DEFINE_CLASS(OdDbAlignedDimRecomputePEImpl, OdDbDimRecomputePEImpl, nullptr)
+OD_RX_DEFINE_CLASS(OdDbRotatedDimRecomputePEImpl, OdDbDimRecomputePEImpl, nullptr)
+OD_RX_DEFINE_CLASS(OdDb2LineAngularDimRecomputePEImpl, OdDbDimRecomputePEImpl, nullptr)
+OD_RX_DEFINE_CLASS(OdDb3PointAngularDimRecomputePEImpl, OdDbDimRecomputePEImpl, nullptr)
+OD_RX_DEFINE_CLASS(OdDbRadialDimRecomputePEImpl, OdDbDimRecomputePEImpl, nullptr)
+OD_RX_DEFINE_CLASS(OdDbDiametricDimRecomputePEImpl, OdDbDimRecomputePEImpl, nullptr)
+OD_RX_DEFINE_CLASS(OdDbOrdinateDimRecomputePEImpl, OdDbDimRecomputePEImpl, nullptr)
+OD_RX_DEFINE_CLASS(OdDbArcDimRecomputePEImpl, OdDbDimRecomputePEImpl, nullptr)
+OD_RX_DEFINE_CLASS(OdDbRadialDimLargeRecomputePEImpl, OdDbDimRecomputePEImpl, nullptr)
 
 namespace {
 
 OdRxClass* registeredClass(const OdChar* name) {
   return OdRxClass::cast(odrxGetClassDictionary()->getByKey(OdString(name)).get()).get();
 }
+
+// The extension classes, base first, with their registration.
+struct ExtensionClass {
+  OdRxClass* (*descriptor)();
+  void (*init)();
+  void (*uninit)();
+};
+#define OD_EXTENSION_CLASS(name)                                                                   \
+  { &name::classDescriptor, &name::rxInit, &name::rxUninit }
+const ExtensionClass kExtensionClasses[] = {
+    OD_EXTENSION_CLASS(OdDbDimRecomputePEImpl),
+    OD_EXTENSION_CLASS(OdDbAlignedDimRecomputePEImpl),
+    OD_EXTENSION_CLASS(OdDbRotatedDimRecomputePEImpl),
+    OD_EXTENSION_CLASS(OdDb2LineAngularDimRecomputePEImpl),
+    OD_EXTENSION_CLASS(OdDb3PointAngularDimRecomputePEImpl),
+    OD_EXTENSION_CLASS(OdDbRadialDimRecomputePEImpl),
+    OD_EXTENSION_CLASS(OdDbDiametricDimRecomputePEImpl),
+    OD_EXTENSION_CLASS(OdDbOrdinateDimRecomputePEImpl),
+    OD_EXTENSION_CLASS(OdDbArcDimRecomputePEImpl),
+    OD_EXTENSION_CLASS(OdDbRadialDimLargeRecomputePEImpl),
+};
+#undef OD_EXTENSION_CLASS
 
 OdDbDimStyleTableRecordPtr effectiveVariables(const OdDbDimension* dimension) {
   const OdDbDimStyleTableRecordPtr record = OdDbDimStyleTableRecord::createObject();
@@ -167,6 +201,9 @@ void OdRecomputeDimBlockModule::initApp() {
   OdRxClass* extensionClass = OdDbDimensionRecomputePE::classDescriptor();
   if (!dimensionClass || !extensionClass)
     throw OdError(eNotInitializedYet);
+  for (const ExtensionClass& extension : kExtensionClasses)
+    if (!extension.descriptor())
+      extension.init();
   m_dimensionModule = dimensionClass->owningModule();
   if (m_dimensionModule)
     m_dimensionModule->addReference();
@@ -186,6 +223,9 @@ void OdRecomputeDimBlockModule::uninitApp() {
         if (dimension->extensionFor(extensionClass).get() == row.extension)
           dimension->detachExtension(extensionClass);
   }
+  for (auto it = std::rbegin(kExtensionClasses); it != std::rend(kExtensionClasses); ++it)
+    if (it->descriptor())
+      it->uninit();
   if (m_dimensionModule)
     m_dimensionModule->releaseReference();
   m_dimensionModule = nullptr;

@@ -10,6 +10,8 @@
 // The rebuild shared by every dimension kind; the kinds add only their recomputor. A kind without
 // one leaves block and measurement as they are.
 class OdDbDimRecomputePEImpl : public OdDbDimensionRecomputePE {
+  OD_RX_DECLARE_CLASS(OdDbDimRecomputePEImpl);
+
 public:
   void updateMeasurement(OdDbDimension* dimension) override;
   // An OdError while the layout runs keeps the old block and measurement.
@@ -21,28 +23,47 @@ public:
 };
 
 class OdDbAlignedDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
+  OD_RX_DECLARE_CLASS(OdDbAlignedDimRecomputePEImpl);
+
 public:
   void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
 class OdDbRotatedDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
+  OD_RX_DECLARE_CLASS(OdDbRotatedDimRecomputePEImpl);
+
 public:
   void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
 // The kinds whose recomputors are not built yet.
-class OdDb2LineAngularDimRecomputePEImpl : public OdDbDimRecomputePEImpl {};
-class OdDb3PointAngularDimRecomputePEImpl : public OdDbDimRecomputePEImpl {};
-class OdDbRadialDimRecomputePEImpl : public OdDbDimRecomputePEImpl {};
-class OdDbDiametricDimRecomputePEImpl : public OdDbDimRecomputePEImpl {};
-class OdDbOrdinateDimRecomputePEImpl : public OdDbDimRecomputePEImpl {};
-class OdDbArcDimRecomputePEImpl : public OdDbDimRecomputePEImpl {};
-class OdDbRadialDimLargeRecomputePEImpl : public OdDbDimRecomputePEImpl {};
+class OdDb2LineAngularDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
+  OD_RX_DECLARE_CLASS(OdDb2LineAngularDimRecomputePEImpl);
+};
+class OdDb3PointAngularDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
+  OD_RX_DECLARE_CLASS(OdDb3PointAngularDimRecomputePEImpl);
+};
+class OdDbRadialDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
+  OD_RX_DECLARE_CLASS(OdDbRadialDimRecomputePEImpl);
+};
+class OdDbDiametricDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
+  OD_RX_DECLARE_CLASS(OdDbDiametricDimRecomputePEImpl);
+};
+class OdDbOrdinateDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
+  OD_RX_DECLARE_CLASS(OdDbOrdinateDimRecomputePEImpl);
+};
+class OdDbArcDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
+  OD_RX_DECLARE_CLASS(OdDbArcDimRecomputePEImpl);
+};
+class OdDbRadialDimLargeRecomputePEImpl : public OdDbDimRecomputePEImpl {
+  OD_RX_DECLARE_CLASS(OdDbRadialDimLargeRecomputePEImpl);
+};
 
 class OdRecomputeDimBlockModule : public OdRxModule {
 public:
   static const OdChar* const kModuleName;
 
-  // OdError 254 while OdDbDimension is not registered (nothing attached). Holds a reference on
-  // the module that registered it while attached. Classes not registered (yet) are left out.
+  // OdError 254 while OdDbDimension is not registered (nothing attached). Registers the ten
+  // extension classes under their names and holds a reference on the module that registered
+  // OdDbDimension while attached. Dimension classes not registered (yet) are left out.
   void initApp() override;
   void uninitApp() override;
 

@@ -86,19 +86,22 @@ TEST(RecomputeModule, ExtensionsAttachInOrderAndLeaveAgainAcrossReloads) {
     struct Row {
       OdRxClass* dimensionClass;
       int typeCode; // -1: no recomputor yet
+      const char* extensionClass;
     } const rows[] = {
-        {OdDbAlignedDimension::classDescriptor(), 1},
-        {OdDbRotatedDimension::classDescriptor(), 0},
-        {OdDb2LineAngularDimension::classDescriptor(), -1},
-        {OdDb3PointAngularDimension::classDescriptor(), -1},
-        {OdDbRadialDimension::classDescriptor(), -1},
-        {OdDbDiametricDimension::classDescriptor(), -1},
-        {OdDbOrdinateDimension::classDescriptor(), -1},
+        {OdDbAlignedDimension::classDescriptor(), 1, "OdDbAlignedDimRecomputePEImpl"},
+        {OdDbRotatedDimension::classDescriptor(), 0, "OdDbRotatedDimRecomputePEImpl"},
+        {OdDb2LineAngularDimension::classDescriptor(), -1, "OdDb2LineAngularDimRecomputePEImpl"},
+        {OdDb3PointAngularDimension::classDescriptor(), -1, "OdDb3PointAngularDimRecomputePEImpl"},
+        {OdDbRadialDimension::classDescriptor(), -1, "OdDbRadialDimRecomputePEImpl"},
+        {OdDbDiametricDimension::classDescriptor(), -1, "OdDbDiametricDimRecomputePEImpl"},
+        {OdDbOrdinateDimension::classDescriptor(), -1, "OdDbOrdinateDimRecomputePEImpl"},
     };
     for (const Row& row : rows) {
       const OdDbDimensionRecomputePEPtr extension = OdDbDimensionRecomputePE::cast(
           row.dimensionClass->extensionFor(OdDbDimensionRecomputePE::classDescriptor()).get());
       ASSERT_FALSE(extension.isNull()) << narrow(row.dimensionClass->name());
+      ASSERT_NE(extension->getRxClass(), nullptr);
+      EXPECT_EQ(narrow(extension->getRxClass()->name()), row.extensionClass);
       OdSmartPtr<OdDimRecomputor> recomputor;
       extension->createRecomputor(recomputor);
       if (row.typeCode < 0)
@@ -112,6 +115,7 @@ TEST(RecomputeModule, ExtensionsAttachInOrderAndLeaveAgainAcrossReloads) {
     for (const Row& row : rows)
       EXPECT_TRUE(
           row.dimensionClass->extensionFor(OdDbDimensionRecomputePE::classDescriptor()).isNull());
+    EXPECT_EQ(OdDbAlignedDimRecomputePEImpl::classDescriptor(), nullptr) << "unregistered";
     odrxGetDynamicLinker()->loadModule(OdRecomputeDimBlockModule::kModuleName, false);
   }
 }
