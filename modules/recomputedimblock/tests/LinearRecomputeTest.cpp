@@ -13,7 +13,9 @@
 #include "database/entities/text/OdDbMText.h"
 #include "runtime/objects/RxClass.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -337,6 +339,57 @@ TEST_F(LinearRecompute, MeasurementAndTextWithoutTouchingTheBlock) {
   extension->updateMeasurement(dimension.get());
   EXPECT_NEAR(dimension->measurement(), 40.0, 1e-12);
   dimension.release();
+}
+
+TEST_F(LinearRecompute, FramesOutsideArrowsAndLeaders) {
+  const auto build = [&](const std::function<void(OdDbRotatedDimension*)>& set, double length) {
+    OdDbRotatedDimensionPtr dimension =
+        newRotated(OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0), OdGePoint3d(0, 20, 0));
+    dimension->setDimtxt(5.0);
+    dimension->setDimasz(5.0);
+    set(dimension.get());
+    const OdDbObjectId id = add(dimension.get());
+    dimension.release();
+    return id;
+  };
+  const auto count = [&](const OdDbObjectId& id, const char* kind) {
+    const std::vector<std::string> all = kinds(id);
+    return std::count(all.begin(), all.end(), std::string(kind));
+  };
+
+  // A negative gap frames the text with four lines after it.
+  const OdDbObjectId framed = build([](OdDbRotatedDimension* d) { d->setDimgap(-0.5); }, 100);
+  EXPECT_EQ(kinds(framed),
+            (std::vector<std::string>{"AcDbLine", "AcDbLine", "AcDbLine", "AcDbLine", "AcDbSolid",
+                                      "AcDbSolid", "AcDbMText", "AcDbLine", "AcDbLine", "AcDbLine",
+                                      "AcDbLine", "AcDbPoint", "AcDbPoint", "AcDbPoint"}));
+
+  // Too short for text and arrows: with DIMTOFL the line between the extension lines is drawn.
+  const OdDbObjectId without = build([](OdDbRotatedDimension* d) { d->setDimtofl(false); }, 1);
+  const OdDbObjectId with = build([](OdDbRotatedDimension* d) { d->setDimtofl(true); }, 1);
+  EXPECT_EQ(count(with, "AcDbLine"), count(without, "AcDbLine") + 1);
+  EXPECT_EQ(count(with, "AcDbSolid"), 2);
+  for (const auto& solid : entitiesOf<OdDbSolid>(without)) {
+    OdGePoint3d tip, back;
+    solid->getPointAt(2, tip);
+    solid->getPointAt(0, back);
+    EXPECT_GT(std::fabs(back.x - 0.5), std::fabs(tip.x - 0.5))
+        << "the arrowheads sit outside the extension lines";
+  }
+
+  // A text moved far above with DIMTMOVE 1 gets a leader from the middle of the line.
+  const OdDbObjectId led = build(
+      [](OdDbRotatedDimension* d) {
+        d->setDimtmove(1);
+        d->setTextPosition(OdGePoint3d(70, 60, 0));
+        d->useSetTextPosition();
+      },
+      100);
+  const auto lines = entitiesOf<OdDbLine>(led);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(lines[1]->endPoint().isEqualTo(OdGePoint3d(50, 20, 0)));
+  EXPECT_TRUE(lines[0]->endPoint().isEqualTo(lines[1]->startPoint()));
+  EXPECT_GT(lines[0]->startPoint().y, 40.0);
 }
 
 } // namespace
