@@ -392,4 +392,23 @@ TEST_F(LinearRecompute, FramesOutsideArrowsAndLeaders) {
   EXPECT_GT(lines[0]->startPoint().y, 40.0);
 }
 
+TEST_F(LinearRecompute, JogCutsTheLineAndIsLeftOutNearAnEnd) {
+  const auto lineCount = [&](double jogAt) {
+    OdDbRotatedDimensionPtr dimension =
+        newRotated(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 0, 0), OdGePoint3d(0, 20, 0));
+    dimension->setDimtxt(5.0);
+    dimension->setDimasz(5.0);
+    const OdDbObjectId id = add(dimension.get());
+    dimension.release();
+    if (jogAt >= 0.0) {
+      OdDbDimensionPtr open = this->open(id, OdDb::kForWrite);
+      open->setJogPosition(OdGePoint3d(jogAt, 20, 0));
+    }
+    return entitiesOf<OdDbLine>(id).size();
+  };
+  const std::size_t plain = lineCount(-1.0);
+  EXPECT_EQ(lineCount(85.0), plain + 4) << "the cut piece and three zigzag lines";
+  EXPECT_EQ(lineCount(98.0), plain) << "too near the end: no jog";
+}
+
 } // namespace
