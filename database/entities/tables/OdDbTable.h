@@ -19,9 +19,13 @@ class OdDbTable : public OdDbBlockReference {
   OD_DB_DECLARE_CLASS(OdDbTable)
 
 public:
-  // Files keep loading tables as proxies until the table's own filing reads them.
-  OD_DB_UNREAD_DWG_FIELDS(OdDbBlockReference)
+  // DXF files keep loading tables as proxies until the table's own DXF filing reads them.
   OD_DB_UNREAD_DXF_FIELDS(OdDbBlockReference)
+
+  // After the block reference's fields: the entity grid up to AC1021, the content inline with
+  // the break data from AC1024 on. A copy filer leaves the copy without a block.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
 
 public:
   // The content's table style.

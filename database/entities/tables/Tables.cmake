@@ -31,6 +31,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbLinkedTableDataImpl.cpp
   tables/OdDbTable.cpp
   tables/OdDbTableContent.cpp
+  tables/OdDbTableFiling.cpp
   tables/OdDbTableGeometry.cpp
   tables/OdDxfSubRecord.cpp
   tables/OdFdFieldEngine.cpp
@@ -57,6 +58,7 @@ list(APPEND DBENTITIES_TESTS
   tables/tests/TableContentTest.cpp
   tables/tests/TableDataFilingTest.cpp
   tables/tests/TableDataObjectsTest.cpp
+  tables/tests/TableDwgFilingTest.cpp
   tables/tests/TableEntityTest.cpp
   tables/tests/TableFormatTest.cpp
   tables/tests/TableVariantTest.cpp
