@@ -38,6 +38,8 @@ public:
   // Normalised with the default tolerance.
   virtual void setDirection(const OdGeVector3d& direction);
 
+  // The entity grid's counts and then the content's size. A count of 0: 5.
+  virtual void setSize(OdInt32 rows, OdInt32 columns);
   // The content's counts.
   virtual OdInt32 numRows() const;
   // The entity grid's count and then the content's size. A count of 0 or less: 5.
@@ -122,6 +124,11 @@ public:
   virtual OdString rowKindText(OdTableRowKind rowKind) const;
   virtual void setRowKindText(const OdString& text, OdInt32 rowKinds);
   virtual void setAllRowKindText(const OdString& text);
+
+  // Out of a file's loading and undo: a new table takes the current table style, one made in
+  // memory its row cell styles, and a new or un-erased table joins its style's persistent
+  // reactors (an erased one leaves them). Bits 2 and 4 of `implFlags` clear on every close.
+  void handleClose() override;
 
   // In a database the block reference's drawing; outside one the cached block of the table, when
   // it has one, under the block transform.

@@ -465,13 +465,13 @@ void writeLegacy(OdDbDwgFiler* filer, const OdDbTableImpl* impl, OdDbDatabase* d
   filer->writeInt32(impl->m_columnCount);
   filer->writeInt32(impl->m_rowCount);
   for (OdInt32 column = 0; column < impl->m_columnCount; ++column)
-    filer->writeDouble(impl->m_columnWidths.at(OdUInt32(column)));
+    filer->writeDouble(impl->m_columnWidths[OdUInt32(column)]);
   for (OdInt32 row = 0; row < impl->m_rowCount; ++row)
-    filer->writeDouble(impl->m_rowHeights.at(OdUInt32(row)));
+    filer->writeDouble(impl->m_rowHeights[OdUInt32(row)]);
   for (OdInt32 row = 0; row < impl->m_rowCount; ++row) {
-    const OdArray<OdTableEntityCell>& cells = impl->m_cells.at(OdUInt32(row));
+    const OdArray<OdTableEntityCell>& cells = impl->m_cells[OdUInt32(row)];
     for (OdInt32 column = 0; column < impl->m_columnCount; ++column)
-      writeCell(filer, cells.at(OdUInt32(column)), database);
+      writeCell(filer, cells[OdUInt32(column)], database);
   }
   writeTableOverrides(filer, impl);
   for (OdInt32 kind = 0; kind < 3; ++kind)

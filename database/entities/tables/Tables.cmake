@@ -32,6 +32,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTable.cpp
   tables/OdDbTableContent.cpp
   tables/OdDbTableFiling.cpp
+  tables/OdDbTableStyleBinding.cpp
   tables/OdDbTableGeometry.cpp
   tables/OdDxfSubRecord.cpp
   tables/OdFdFieldEngine.cpp

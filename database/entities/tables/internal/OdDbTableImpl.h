@@ -25,6 +25,19 @@ public:
   // turn from the X axis to the direction (the other way round for a table whose rows run down).
   OdGeMatrix3d tableTransform(bool upward) const;
 
+  // The database's current table style (made "Standard" in the table style dictionary when the
+  // database has none and the dictionary is empty) for the entity and its content; nothing
+  // without a database.
+  void applyCurrentTableStyle(OdDbDatabase* database);
+  // The block reference's audit, then the table style the content names: one that is not a
+  // table style is reported (802, 497, 514) and, in fix mode, replaced by the current one.
+  // Without a database: 122.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  using OdDbBlockReferenceImpl::audit;
+  // "_TITLE", "_HEADER" and "_DATA" for rows 0, 1 and the rest, merging row 0 across the table
+  // first when no cell of it is merged and only its first cell has contents.
+  void assignRowCellStyles(OdDbTable* table);
+
   OdDbObjectId m_tableStyleId;
   OdGeVector3d m_horizontalDirection = OdGeVector3d::kXAxis;
   // Set by the block generation and the conversion from the content.
