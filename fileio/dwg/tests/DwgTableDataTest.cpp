@@ -141,7 +141,7 @@ std::vector<OdDbTablePtr> tablesOf(OdDbDatabase* database) {
 
 TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
   const TableFile kFiles[] = {
-      {"acadsharp/sample_AC1014.dwg", {}},
+      {"acadsharp/sample_AC1014.dwg", {"7x3", "4x5"}},
       {"acadsharp/sample_AC1015.dwg", {"7x3", "4x5"}},
       {"acadsharp/sample_AC1018.dwg", {"7x3", "4x5"}},
       {"acadsharp/sample_AC1024.dwg", {"7x3", "4x5"}},
