@@ -11,6 +11,7 @@
 
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/tables/OdTableEntityRecords.h"
+#include "geometry/values/OdGePoint3dArray.h"
 
 class OdDbTableContent;
 struct OdCellRange;
@@ -109,10 +110,29 @@ public:
                             OdInt32* maxColumn = nullptr) const;
   // 0.
   virtual OdInt32 queryZeroA() const;
+  // For the anchor of a merged range its rows (columns), for another cell of one 0, else 1.
+  virtual OdUInt32 mergedRowSpan(OdInt32 row, OdInt32 column) const;
+  virtual OdUInt32 mergedColumnSpan(OdInt32 row, OdInt32 column) const;
+  // A cell of a merged range other than its anchor.
+  virtual bool isCoveredByMerge(OdInt32 row, OdInt32 column) const;
+
+  // The cell under the point seen along the direction, snapped to its merged range's anchor;
+  // false for a miss. The apertures are not used; the block reference's scale is not applied.
+  virtual bool hitTest(const OdGePoint3d& point, const OdGeVector3d& viewDirection,
+                       double apertureX, double apertureY, OdInt32& row, OdInt32& column) const;
+  // The cell's corners in the world: upper left, upper right, lower left, lower right; inside
+  // the table-level margins unless `outer`. No such cell: 5.
+  virtual void cellCornerPoints(OdInt32 row, OdInt32 column, bool outer,
+                                OdGePoint3dArray& points) const;
+  // Where the cell's content is anchored by its alignment (1 to 9; the position for another).
+  virtual OdGePoint3d cellAttachmentPoint(OdInt32 row, OdInt32 column) const;
 
   // 435 ("SubSelectionSet empty") without a sub-selection, else 0 with its bounds.
   virtual OdResult getSubSelection(OdInt32& minRow, OdInt32& maxRow, OdInt32& minColumn,
                                    OdInt32& maxColumn) const;
+  // The rectangle of the two corners, grown to the merged ranges at its corners; 5 without
+  // change for an index outside the table.
+  virtual OdResult setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA, OdInt32 columnB);
   virtual void clearSubSelection();
   virtual bool hasSubSelection() const;
 

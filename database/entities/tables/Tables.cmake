@@ -32,6 +32,8 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTable.cpp
   tables/OdDbTableContent.cpp
   tables/OdDbTableFiling.cpp
+  tables/OdDbTableGridLookup.cpp
+  tables/OdDbTableMerge.cpp
   tables/OdDbTableStyleBinding.cpp
   tables/OdDbTableGeometry.cpp
   tables/OdDxfSubRecord.cpp
