@@ -64,6 +64,7 @@ list(APPEND DBENTITIES_TESTS
   tables/tests/TableDwgFilingTest.cpp
   tables/tests/TableEntityTest.cpp
   tables/tests/TableFormatTest.cpp
+  tables/tests/TableGridLookupTest.cpp
   tables/tests/TableStyleBindingTest.cpp
   tables/tests/TableVariantTest.cpp
   tables/tests/ValueTest.cpp
