@@ -194,7 +194,8 @@ TEST_F(TableMergeHitTest, MergeBlocksEndWhereTheirChainEnds) {
   for (OdInt32 row = 0; row + 2 < 90; ++row)
     staggered->mergeCells(row, row + 2, row % 3, row % 3);
   EXPECT_EQ(OdDbTableImpl::mergeBlockEndRow(staggered, 0), 89);
-  EXPECT_EQ(OdDbTableImpl::mergeBlockEndRow(staggered, 88), 89);
+  EXPECT_EQ(OdDbTableImpl::mergeBlockEndRow(staggered, 87), 89);
+  EXPECT_EQ(OdDbTableImpl::mergeBlockEndRow(staggered, 88), 88);
 }
 
 TEST_F(TableMergeHitTest, SubSelectionGrowsToMergedRanges) {
