@@ -486,9 +486,8 @@ void readLegacy(OdDbDwgFiler* filer, OdDbTableImpl* impl) {
   impl->m_horizontalDirection = filer->readVector3d();
   const OdUInt32 columns = filer->checkedCount(filer->readInt32(), kMinDoubleBits);
   const OdUInt32 rows = filer->checkedCount(filer->readInt32(), kMinDoubleBits);
-  // The widths, the heights and every cell are still to come.
-  filer->checkedCount(OdInt64(columns) + rows + OdInt64(columns) * rows * kMinCellBits,
-                      kMinDoubleBits);
+  // Every cell is still to come.
+  filer->checkedCount(OdInt64(columns) * rows, kMinCellBits);
   impl->m_columnCount = OdInt32(columns);
   impl->m_rowCount = OdInt32(rows);
   impl->m_columnWidths.resize(columns);
