@@ -2,6 +2,7 @@
 // the fields that depend on the release, the cell edge values, and damaged counts.
 
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/testsupport/OdTestStreamDwgFiler.h"
 #include "database/core/values/OdCmColor.h"
@@ -79,18 +80,27 @@ protected:
     return table;
   }
 
-  OdTestStreamDwgFilerPtr written(const OdDbTable* table, OdDb::DwgVersion version,
-                                  OdDb::FilerType type = OdDb::kFileFiler) const {
-    const OdTestStreamDwgFilerPtr filer =
-        OdTestStreamDwgFiler::create(type, version, drawing.database);
+  // The bit stream's form: the block reference packs its scale in files from AC1500 on.
+  OdTestDwgFilerPtr written(const OdDbTable* table, OdDb::DwgVersion version,
+                            OdDb::FilerType type = OdDb::kFileFiler) const {
+    const OdTestDwgFilerPtr filer = OdTestDwgFiler::create(type, version, drawing.database.get());
+    filer->setBitStream(true);
     table->writeDwgFields(filer);
     filer->rewind();
     return filer;
   }
 
+  // A stream filer knows what is left to read, for damaged counts; it is no bit stream, so files
+  // of AC1500 on are read through a copy filer.
+  OdTestStreamDwgFilerPtr streamFiler(OdDb::DwgVersion version) const {
+    return OdTestStreamDwgFiler::create(version < OdDb::kAC1500 ? OdDb::kFileFiler
+                                                                : OdDb::kCopyFiler,
+                                        version, drawing.database);
+  }
+
   OdDbTablePtr readBack(const OdDbTable* table, OdDb::DwgVersion version,
                         OdDb::FilerType type = OdDb::kFileFiler) const {
-    const OdTestStreamDwgFilerPtr filer = written(table, version, type);
+    const OdTestDwgFilerPtr filer = written(table, version, type);
     const OdDbTablePtr back = OdDbTable::createObject();
     EXPECT_EQ(back->readDwgFields(filer), eOk);
     return back;
@@ -268,9 +278,8 @@ TEST_F(TableDwgFiling, FailuresOfBothLayouts) {
   EXPECT_EQ(odTestCodeOf([&] { written(flagged, OdDb::kAC1015); }), eInvalidIndex);
   // A record that ends after the block reference's fields: inside the content layout every error
   // is "Not implemented yet"; the legacy layout passes the filer's on.
-  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1027}) {
-    const OdTestStreamDwgFilerPtr filer =
-        OdTestStreamDwgFiler::create(OdDb::kFileFiler, version, drawing.database);
+  for (const OdDb::DwgVersion version : {OdDb::kAC1014, OdDb::kAC1027}) {
+    const OdTestStreamDwgFilerPtr filer = streamFiler(version);
     OdDbBlockReference::createObject()->writeDwgFields(filer);
     filer->rewind();
     const OdResult code = odTestCodeOf([&] { OdDbTable::createObject()->readDwgFields(filer); });
@@ -342,17 +351,16 @@ TEST_F(TableDwgFiling, DamagedCountsAreContained) {
     OdDb::DwgVersion version;
     OdResult expected;
   };
-  for (const Case& entry : {Case{Hostile::Columns, OdDb::kAC1015, eObjectImproperlyRead},
+  for (const Case& entry : {Case{Hostile::Columns, OdDb::kAC1014, eObjectImproperlyRead},
                             Case{Hostile::Rows, OdDb::kAC1018, eObjectImproperlyRead},
-                            Case{Hostile::Attributes, OdDb::kAC1015, eObjectImproperlyRead},
+                            Case{Hostile::Attributes, OdDb::kAC1014, eObjectImproperlyRead},
                             Case{Hostile::BreakHeights, OdDb::kAC1027, eNotImplementedYet},
                             Case{Hostile::BreakRanges, OdDb::kAC1027, eNotImplementedYet}}) {
     for (const OdInt32 value : {-1, 0x7FFFFFFF}) {
       if (entry.which == Hostile::Attributes && value > 0x7FFF)
         continue;
       SCOPED_TRACE(std::to_string(int(entry.which)) + " " + std::to_string(value));
-      const OdTestStreamDwgFilerPtr filer =
-          OdTestStreamDwgFiler::create(OdDb::kFileFiler, entry.version, drawing.database);
+      const OdTestStreamDwgFilerPtr filer = streamFiler(entry.version);
       OdDbBlockReference::createObject()->writeDwgFields(filer);
       writeHostile(filer, entry.which, value, drawing.layerZeroId);
       filer->rewind();
@@ -362,9 +370,9 @@ TEST_F(TableDwgFiling, DamagedCountsAreContained) {
   }
   // The sound records read.
   for (const auto& [which, version] :
-       {std::pair{Hostile::None, OdDb::kAC1015}, std::pair{Hostile::BreakHeights, OdDb::kAC1027}}) {
-    const OdTestStreamDwgFilerPtr filer =
-        OdTestStreamDwgFiler::create(OdDb::kFileFiler, version, drawing.database);
+       {std::pair{Hostile::None, OdDb::kAC1014}, std::pair{Hostile::None, OdDb::kAC1018},
+        std::pair{Hostile::BreakHeights, OdDb::kAC1027}}) {
+    const OdTestStreamDwgFilerPtr filer = streamFiler(version);
     OdDbBlockReference::createObject()->writeDwgFields(filer);
     writeHostile(filer, which, 0, drawing.layerZeroId);
     filer->rewind();
