@@ -13,6 +13,7 @@
 #include "database/entities/tables/OdTableEntityRecords.h"
 #include "geometry/values/OdGePoint3dArray.h"
 
+class OdCmColor;
 class OdDbTableContent;
 struct OdCellRange;
 
@@ -135,6 +136,16 @@ public:
   virtual OdResult setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA, OdInt32 columnB);
   virtual void clearSubSelection();
   virtual bool hasSubSelection() const;
+
+  // The content's values of a cell (content index 0 its first content).
+  virtual OdString cellAttributeText(OdInt32 row, OdInt32 column, OdInt32 contentIndex,
+                                     const OdDbObjectId& attributeDefinitionId) const;
+  virtual double cellMargin(OdInt32 row, OdInt32 column, OdInt32 marginKind) const;
+  virtual double contentRotation(OdInt32 row, OdInt32 column, OdInt32 contentIndex) const;
+  virtual double contentScale(OdInt32 row, OdInt32 column, OdInt32 contentIndex) const;
+  virtual OdInt32 gridLineStyle(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const;
+  virtual OdCmColor gridColor(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const;
+  virtual double gridDoubleLineSpacing(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const;
 
   // The gates only: the values and texts by row kind have no effect.
   virtual void rowKindValues(OdValue& first, OdValue& second, OdTableRowKind rowKind) const;

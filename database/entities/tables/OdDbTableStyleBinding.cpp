@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/entities/objects/OdDbStyles.h"
 #include "database/entities/tables/OdDbTable.h"
@@ -135,4 +136,46 @@ void OdDbTable::handleClose() {
   }
   impl->m_implFlags &= OdUInt8(~(kOdTableCreatedInMemory | kOdTableClonedWithBlock));
   OdDbBlockReference::handleClose();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cell-level accessors: the content's values.
+
+OdString OdDbTable::cellAttributeText(OdInt32 row, OdInt32 column, OdInt32 contentIndex,
+                                      const OdDbObjectId& attributeDefinitionId) const {
+  requireOpenForRead();
+  return OdDbTableImpl::getImpl(this)->m_content->getBlockAttributeValue(
+      row, column, contentIndex, attributeDefinitionId);
+}
+
+double OdDbTable::cellMargin(OdInt32 row, OdInt32 column, OdInt32 marginKind) const {
+  requireOpenForRead();
+  return OdDbTableImpl::getImpl(this)->m_content->margin(row, column, marginKind);
+}
+
+double OdDbTable::contentRotation(OdInt32 row, OdInt32 column, OdInt32 contentIndex) const {
+  requireOpenForRead();
+  return OdDbTableImpl::getImpl(this)->m_content->rotation(row, column, contentIndex);
+}
+
+double OdDbTable::contentScale(OdInt32 row, OdInt32 column, OdInt32 contentIndex) const {
+  requireOpenForRead();
+  return OdDbTableImpl::getImpl(this)->m_content->scale(row, column, contentIndex);
+}
+
+OdInt32 OdDbTable::gridLineStyle(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const {
+  requireOpenForRead();
+  return OdDbTableImpl::getImpl(this)->m_content->gridLineStyle(row, column, gridLineKind);
+}
+
+OdCmColor OdDbTable::gridColor(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const {
+  requireOpenForRead();
+  return OdDbTableImpl::getImpl(this)->m_content->gridColor(row, column, gridLineKind);
+}
+
+double OdDbTable::gridDoubleLineSpacing(OdInt32 row, OdInt32 column,
+                                        OdInt32 gridLineKind) const {
+  requireOpenForRead();
+  return OdDbTableImpl::getImpl(this)->m_content->gridDoubleLineSpacing(row, column,
+                                                                        gridLineKind);
 }
