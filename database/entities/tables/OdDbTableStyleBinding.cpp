@@ -39,7 +39,12 @@ void OdDbTableImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
   OdDbDatabase* owning = database();
   if (!owning)
     throw OdError(eNoDatabase);
-  OdDbBlockReferenceImpl::audit(entity, auditInfo);
+  // A table whose block is not built yet has no block record for the reference's audit to
+  // check; it gets only the common entity audit.
+  if (m_blockRecordId.isNull())
+    OdDbEntityImpl::audit(entity, auditInfo);
+  else
+    OdDbBlockReferenceImpl::audit(entity, auditInfo);
   bool valid = false;
   try {
     const OdDbObjectPtr style = m_content->tableStyle().openObjectOrNull();

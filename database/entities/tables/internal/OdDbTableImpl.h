@@ -31,7 +31,8 @@ public:
   // database has none and the dictionary is empty) for the entity and its content; nothing
   // without a database.
   void applyCurrentTableStyle(OdDbDatabase* database);
-  // The block reference's audit, then the table style the content names: one that is not a
+  // The block reference's audit (the common entity audit only while the table has no block),
+  // then the table style the content names: one that is not a
   // table style is reported (802, 497, 514) and, in fix mode, replaced by the current one.
   // Without a database: 122.
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
