@@ -27,6 +27,7 @@ protected:
   // A new table of the size with a text in its first cell, appended to model space and closed.
   OdDbObjectId appended(OdInt32 rows, OdInt32 columns, const OdDbObjectId& styleId = {}) {
     const OdDbTablePtr table = OdDbTable::createObject();
+    table->setDatabaseDefaults(drawing.database.get());
     table->setSize(rows, columns);
     if (!styleId.isNull())
       table->setTableStyle(styleId);
