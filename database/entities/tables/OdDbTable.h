@@ -137,6 +137,66 @@ public:
   virtual void clearSubSelection();
   virtual bool hasSubSelection() const;
 
+  // --- Properties by cell (the content's) and by row kind (the title row, the header row, the
+  // first data row for a query; every data row from the first for a change). A query of a kind
+  // without its row answers: alignment 1, background none true, colours by layer, a null text
+  // style, text height 0.0; the grid queries then ask the content's table style (a null id: 21).
+  virtual OdInt32 alignment(OdInt32 row, OdInt32 column) const;
+  virtual OdInt32 alignment(OdTableRowKind rowKind) const;
+  virtual void setAlignment(OdInt32 row, OdInt32 column, OdInt32 alignment);
+  virtual void setAlignment(OdInt32 alignment, OdInt32 rowKinds);
+  virtual bool isBackgroundColorNone(OdInt32 row, OdInt32 column) const;
+  virtual bool isBackgroundColorNone(OdTableRowKind rowKind) const;
+  // A cell's background without none takes its own colour index (none counts as 0, by block).
+  virtual void setBackgroundColorNone(OdInt32 row, OdInt32 column, bool none);
+  virtual void setBackgroundColorNone(bool none, OdInt32 rowKinds);
+  virtual OdCmColor backgroundColor(OdInt32 row, OdInt32 column) const;
+  virtual OdCmColor backgroundColor(OdTableRowKind rowKind) const;
+  virtual void setBackgroundColor(OdInt32 row, OdInt32 column, const OdCmColor& color);
+  virtual void setBackgroundColor(const OdCmColor& color, OdInt32 rowKinds);
+  virtual OdCmColor contentColor(OdInt32 row, OdInt32 column) const;
+  virtual OdCmColor contentColor(OdTableRowKind rowKind) const;
+  virtual void setContentColor(OdInt32 row, OdInt32 column, const OdCmColor& color);
+  virtual void setContentColor(const OdCmColor& color, OdInt32 rowKinds);
+  virtual OdDbObjectId textStyle(OdInt32 row, OdInt32 column) const;
+  virtual OdDbObjectId textStyle(OdTableRowKind rowKind) const;
+  virtual void setTextStyle(OdInt32 row, OdInt32 column, const OdDbObjectId& textStyleId);
+  virtual void setTextStyle(const OdDbObjectId& textStyleId, OdInt32 rowKinds);
+  virtual double textHeight(OdInt32 row, OdInt32 column) const;
+  virtual double textHeight(OdTableRowKind rowKind) const;
+  virtual void setTextHeight(OdInt32 row, OdInt32 column, double height);
+  virtual void setTextHeight(double height, OdInt32 rowKinds);
+  virtual OdInt32 gridLineWeight(OdInt32 gridLineKind, OdTableRowKind rowKind) const;
+  virtual void setGridLineWeight(OdInt32 lineWeight, OdInt32 gridLineKinds, OdInt32 rowKinds);
+  virtual OdCmColor gridColor(OdInt32 gridLineKind, OdTableRowKind rowKind) const;
+  virtual void setGridColor(const OdCmColor& color, OdInt32 gridLineKinds, OdInt32 rowKinds);
+  virtual OdInt32 gridVisibility(OdInt32 gridLineKind, OdTableRowKind rowKind) const;
+  virtual void setGridVisibility(OdInt32 visibility, OdInt32 gridLineKinds, OdInt32 rowKinds);
+
+  // --- The first content of a cell ---
+  // The text of a value content, else empty.
+  virtual OdString textString(OdInt32 row, OdInt32 column) const;
+  // A cell without contents gets one first.
+  virtual void setTextString(OdInt32 row, OdInt32 column, const OdString& text);
+  virtual OdDbObjectId fieldId(OdInt32 row, OdInt32 column) const;
+  virtual void setFieldId(OdInt32 row, OdInt32 column, const OdDbObjectId& fieldId);
+  virtual bool isAutoScale(OdInt32 row, OdInt32 column) const;
+  virtual void setAutoScale(OdInt32 row, OdInt32 column, bool autoScale);
+  virtual OdDbObjectId blockTableRecordId(OdInt32 row, OdInt32 column) const;
+  // A cell without contents gets one first.
+  virtual void setBlockTableRecordId(OdInt32 row, OdInt32 column, const OdDbObjectId& blockId,
+                                     bool autoScale);
+  virtual double blockScale(OdInt32 row, OdInt32 column) const;
+  virtual void setBlockScale(OdInt32 row, OdInt32 column, double scale);
+  virtual double blockRotation(OdInt32 row, OdInt32 column) const;
+  virtual void setBlockRotation(OdInt32 row, OdInt32 column, double angle);
+  virtual void getBlockAttributeValue(OdInt32 row, OdInt32 column,
+                                      const OdDbObjectId& attributeDefinitionId,
+                                      OdString& text) const;
+  virtual void setBlockAttributeValue(OdInt32 row, OdInt32 column,
+                                      const OdDbObjectId& attributeDefinitionId,
+                                      const OdString& text);
+
   // The content's values of a cell (content index 0 its first content).
   virtual OdString cellAttributeText(OdInt32 row, OdInt32 column, OdInt32 contentIndex,
                                      const OdDbObjectId& attributeDefinitionId) const;

@@ -34,6 +34,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTableFiling.cpp
   tables/OdDbTableGridLookup.cpp
   tables/OdDbTableMerge.cpp
+  tables/OdDbTableProperties.cpp
   tables/OdDbTableStyleBinding.cpp
   tables/OdDbTableGeometry.cpp
   tables/OdDxfSubRecord.cpp
