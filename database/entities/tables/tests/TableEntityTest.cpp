@@ -412,11 +412,12 @@ TEST_F(TableEntityProperties, ChangesByRowKindSelectTheRowsOfTheirKinds) {
 
   // Without a header row: the query's default, and a change that changes nothing.
   rowStyles({u"_TITLE", u"_DATA", u"_DATA", u"_DATA", u"_DATA"});
-  table->setAlignment(2, -1, 4);
+  table->setAlignment(1, -1, 4);
   EXPECT_EQ(table->alignment(kOdTableRowHeader), 1);
   table->setAlignment(5, kOdTableRowHeader);
-  EXPECT_EQ(content()->alignment(1, -1), 7);
-  EXPECT_EQ(table->alignment(kOdTableRowData), 7);
+  EXPECT_EQ(content()->alignment(1, -1), 4);
+  // A query of data rows reads the first of them.
+  EXPECT_EQ(table->alignment(kOdTableRowData), 4);
 
   // Without a title row: by layer, background none, no text style, height 0.
   rowStyles({u"_DATA", u"_DATA", u"_DATA", u"_DATA", u"_DATA"});
