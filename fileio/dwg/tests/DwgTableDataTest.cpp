@@ -30,6 +30,8 @@ using namespace dwg_test;
 std::string recordOf(const OdDbObject* object, OdDb::DwgVersion version) {
   const OdTestDwgFilerPtr filer =
       OdTestDwgFiler::create(OdDb::kFileFiler, version, object->database());
+  // The bit stream's form, in which block references pack their scale.
+  filer->setBitStream(true);
   object->writeDwgFields(filer);
   std::ostringstream text;
   for (const OdTestFilerValue& value : filer->values()) {
