@@ -173,6 +173,17 @@ public:
   virtual OdInt32 gridVisibility(OdInt32 gridLineKind, OdTableRowKind rowKind) const;
   virtual void setGridVisibility(OdInt32 visibility, OdInt32 gridLineKinds, OdInt32 rowKinds);
 
+  // A cell's grid lines by an edge mask (1 top, 2 right, 4 bottom, 8 left; higher bits dropped).
+  virtual OdInt32 edgeGridLineWeight(OdInt32 row, OdInt32 column, OdInt32 edgeMask) const;
+  virtual void setEdgeGridLineWeight(OdInt32 row, OdInt32 column, OdInt32 edgeMask,
+                                     OdInt32 lineWeight);
+  virtual OdCmColor edgeGridColor(OdInt32 row, OdInt32 column, OdInt32 edgeMask) const;
+  virtual void setEdgeGridColor(OdInt32 row, OdInt32 column, OdInt32 edgeMask,
+                                const OdCmColor& color);
+  virtual OdInt32 edgeGridVisibility(OdInt32 row, OdInt32 column, OdInt32 edgeMask) const;
+  virtual void setEdgeGridVisibility(OdInt32 row, OdInt32 column, OdInt32 edgeMask,
+                                     OdInt32 visibility);
+
   // --- The first content of a cell ---
   // The text of a value content, else empty.
   virtual OdString textString(OdInt32 row, OdInt32 column) const;

@@ -337,3 +337,49 @@ void OdDbTable::setBlockAttributeValue(OdInt32 row, OdInt32 column,
   requireOpenForWrite();
   contentOf(this)->setBlockAttributeValue(row, column, attributeDefinitionId, text);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Grid lines by cell edge
+
+namespace {
+
+// Grid line kinds of an edge mask: top 1, bottom 4 and left 8 keep their bits, right 2 is 32.
+OdInt32 gridKindsOfEdges(OdInt32 edgeMask) {
+  return (edgeMask & (kOdTableEdgeTop | kOdTableEdgeBottom | kOdTableEdgeLeft)) |
+         ((edgeMask & kOdTableEdgeRight) ? 32 : 0);
+}
+
+} // namespace
+
+OdInt32 OdDbTable::edgeGridLineWeight(OdInt32 row, OdInt32 column, OdInt32 edgeMask) const {
+  requireOpenForRead();
+  return contentOf(this)->gridLineWeight(row, column, gridKindsOfEdges(edgeMask));
+}
+
+void OdDbTable::setEdgeGridLineWeight(OdInt32 row, OdInt32 column, OdInt32 edgeMask,
+                                      OdInt32 lineWeight) {
+  requireOpenForWrite();
+  contentOf(this)->setGridLineWeight(row, column, gridKindsOfEdges(edgeMask), lineWeight);
+}
+
+OdCmColor OdDbTable::edgeGridColor(OdInt32 row, OdInt32 column, OdInt32 edgeMask) const {
+  requireOpenForRead();
+  return contentOf(this)->gridColor(row, column, gridKindsOfEdges(edgeMask));
+}
+
+void OdDbTable::setEdgeGridColor(OdInt32 row, OdInt32 column, OdInt32 edgeMask,
+                                 const OdCmColor& color) {
+  requireOpenForWrite();
+  contentOf(this)->setGridColor(row, column, gridKindsOfEdges(edgeMask), color);
+}
+
+OdInt32 OdDbTable::edgeGridVisibility(OdInt32 row, OdInt32 column, OdInt32 edgeMask) const {
+  requireOpenForRead();
+  return contentOf(this)->gridVisibility(row, column, gridKindsOfEdges(edgeMask));
+}
+
+void OdDbTable::setEdgeGridVisibility(OdInt32 row, OdInt32 column, OdInt32 edgeMask,
+                                      OdInt32 visibility) {
+  requireOpenForWrite();
+  contentOf(this)->setGridVisibility(row, column, gridKindsOfEdges(edgeMask), visibility);
+}

@@ -466,4 +466,22 @@ TEST_F(TableEntityProperties, BackgroundNoneOfACellAndCellContents) {
   EXPECT_EQ(table->cellType(2, 1), kOdTableCellBlock);
 }
 
+TEST_F(TableEntityProperties, EdgeMasksReachTheirGridLines) {
+  sized(3, 3);
+  OdCmColor red;
+  red.setColorIndex(1);
+  // Right is grid line kind 32; every edge sets the four kinds.
+  table->setEdgeGridColor(1, 1, kOdTableEdgeRight, red);
+  EXPECT_EQ(content()->gridColor(1, 1, 32).colorIndex(), 1);
+  EXPECT_NE(content()->gridColor(1, 1, 1).colorIndex(), 1);
+  EXPECT_EQ(table->edgeGridColor(1, 1, kOdTableEdgeRight).colorIndex(), 1);
+  table->setEdgeGridLineWeight(2, 0, 15 | 0x10, 50);
+  for (const OdInt32 kind : {1, 4, 8, 32})
+    EXPECT_EQ(content()->gridLineWeight(2, 0, kind), 50) << kind;
+  table->setEdgeGridVisibility(0, 2, kOdTableEdgeBottom, 1);
+  EXPECT_EQ(table->edgeGridVisibility(0, 2, kOdTableEdgeBottom), 1);
+  EXPECT_EQ(content()->gridVisibility(0, 2, 4), 1);
+  EXPECT_EQ(content()->gridVisibility(0, 2, 1), 0);
+}
+
 } // namespace
