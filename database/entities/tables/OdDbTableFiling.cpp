@@ -150,8 +150,7 @@ constexpr OdInt32 edgeBit(OdInt32 kind, OdInt32 edge) {
 }
 
 // A file filer writes a plain cell's text in the narrow form of the release.
-OdString filedCellText(const OdTableEntityCell& cell, OdDbDwgFiler* filer,
-                       OdDbDatabase* database) {
+OdString filedCellText(const OdTableEntityCell& cell, OdDbDwgFiler* filer, OdDbDatabase* database) {
   OdString text;
   cell.value.getString(text);
   if (text.isEmpty() || filer->filerType() != OdDb::kFileFiler)
@@ -208,8 +207,7 @@ void writeCell(OdDbDwgFiler* filer, const OdTableEntityCell& cell, OdDbDatabase*
     filer->writeUInt8(cell.virtualEdgeFlags);
     for (OdInt32 bit = 0; bit < 6; ++bit) {
       if ((flags & (1u << bit)) != 0)
-        writeCellValue(filer, bit,
-                       requiredValue(cell.overrides, kOdTablePropCellAlignment + bit));
+        writeCellValue(filer, bit, requiredValue(cell.overrides, kOdTablePropCellAlignment + bit));
     }
     const OdUInt32 filed = filedEdgeBits(cell, flags);
     for (OdInt32 edge = 0; edge < 4; ++edge) {
@@ -297,8 +295,8 @@ TableValueKind tableValueKind(OdInt32 property) {
     return TableValueKind::kInt16;
   if (property <= kOdTablePropVertCellMargin)
     return TableValueKind::kDouble;
-  if (property < kOdTablePropTitleFillNone || (property >= kOdTablePropTitleFillColor &&
-                                               property < kOdTablePropTitleAlignment))
+  if (property < kOdTablePropTitleFillNone ||
+      (property >= kOdTablePropTitleFillColor && property < kOdTablePropTitleAlignment))
     return TableValueKind::kColor;
   if (property < kOdTablePropTitleFillColor)
     return TableValueKind::kBool;

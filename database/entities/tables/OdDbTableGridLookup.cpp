@@ -241,8 +241,7 @@ bool OdDbTableImpl::findMergedRange(OdInt32 row, OdInt32 column, OdInt32& topRow
   for (OdInt32 r = row; r >= 0; --r) {
     for (OdInt32 c = column; c >= 0; --c) {
       const OdTableEntityCell* anchor = cellAt(this, r, c);
-      if (!anchor || anchor->isMerged != 0 ||
-          (anchor->mergeWidth <= 1 && anchor->mergeHeight <= 1))
+      if (!anchor || anchor->isMerged != 0 || (anchor->mergeWidth <= 1 && anchor->mergeHeight <= 1))
         continue;
       if (OdInt64(r) + anchor->mergeHeight > row && OdInt64(c) + anchor->mergeWidth > column) {
         rangeOf(*anchor, r, c);

@@ -93,8 +93,7 @@ void OdDbTableImpl::countLabelRows(const OdDbTable* table, OdInt32& topCount,
   }
 }
 
-double OdDbTableImpl::labelRowsHeight(const OdDbTable* table, OdInt32& firstRow,
-                                      OdInt32& endRow) {
+double OdDbTableImpl::labelRowsHeight(const OdDbTable* table, OdInt32& firstRow, OdInt32& endRow) {
   OdInt32 top = 0;
   OdInt32 bottom = 0;
   countLabelRows(table, top, bottom);
@@ -132,8 +131,7 @@ void OdDbTableImpl::snapToMergeBottomRight(OdInt32& row, OdInt32& column) const 
 // ---------------------------------------------------------------------------------------------
 // Sub-selection
 
-void OdDbTableImpl::setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA,
-                                    OdInt32 columnB) {
+void OdDbTableImpl::setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA, OdInt32 columnB) {
   OdCellRange range{std::min(rowA, rowB), std::min(columnA, columnB), std::max(rowA, rowB),
                     std::max(columnA, columnB)};
   snapToMergeTopLeft(range.topRow, range.leftColumn);
@@ -142,8 +140,7 @@ void OdDbTableImpl::setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA,
   m_implFlags |= kOdTableHasSubSelection;
 }
 
-OdResult OdDbTable::setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA,
-                                    OdInt32 columnB) {
+OdResult OdDbTable::setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA, OdInt32 columnB) {
   requireOpenForWrite();
   const OdUInt32 rows = OdUInt32(numRows());
   const OdUInt32 columns = OdUInt32(numColumns());
@@ -185,15 +182,14 @@ bool OdDbTableImpl::hitTestCell(const OdGePoint3d& point, const OdGeVector3d& vi
     }
     return OdInt32(-1);
   };
-  row = find(m_content->numRows(), local.y,
-             [this](OdInt32 i) { return m_content->rowHeight(i); });
+  row = find(m_content->numRows(), local.y, [this](OdInt32 i) { return m_content->rowHeight(i); });
   column = find(m_content->numColumns(), local.x,
                 [this](OdInt32 i) { return m_content->columnWidth(i); });
   return row != -1 && column != -1;
 }
 
-bool OdDbTable::hitTest(const OdGePoint3d& point, const OdGeVector3d& viewDirection, double,
-                        double, OdInt32& row, OdInt32& column) const {
+bool OdDbTable::hitTest(const OdGePoint3d& point, const OdGeVector3d& viewDirection, double, double,
+                        OdInt32& row, OdInt32& column) const {
   requireOpenForRead();
   const OdDbTableImpl* impl = OdDbTableImpl::getImpl(this);
   if (!impl->hitTestCell(point, viewDirection, row, column))

@@ -91,8 +91,8 @@ bool OdDbTable::isBackgroundColorNone(OdInt32 row, OdInt32 column) const {
 bool OdDbTable::isBackgroundColorNone(OdTableRowKind rowKind) const {
   requireOpenForRead();
   const OdInt32 row = rowOfKind(this, rowKind);
-  return row < 0 || contentOf(this)->backgroundColor(row, -1).colorMethod() ==
-                        OdCmColor::ColorMethod::kNone;
+  return row < 0 ||
+         contentOf(this)->backgroundColor(row, -1).colorMethod() == OdCmColor::ColorMethod::kNone;
 }
 
 void OdDbTable::setBackgroundColorNone(OdInt32 row, OdInt32 column, bool none) {

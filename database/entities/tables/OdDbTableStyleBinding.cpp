@@ -3,8 +3,8 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
-#include "database/core/objects/OdDbStub.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/entities/objects/OdDbStyles.h"
@@ -73,8 +73,7 @@ void OdDbTableImpl::assignRowCellStyles(OdDbTable* table) {
     return;
   bool mergeFirstRow = true;
   for (OdInt32 column = 0; column < columns; ++column) {
-    if (content->isMerged(0, column) ||
-        (column > 0 && content->numContents(0, column) > 0)) {
+    if (content->isMerged(0, column) || (column > 0 && content->numContents(0, column) > 0)) {
       mergeFirstRow = false;
       break;
     }
@@ -149,8 +148,8 @@ void OdDbTable::handleClose() {
 OdString OdDbTable::cellAttributeText(OdInt32 row, OdInt32 column, OdInt32 contentIndex,
                                       const OdDbObjectId& attributeDefinitionId) const {
   requireOpenForRead();
-  return OdDbTableImpl::getImpl(this)->m_content->getBlockAttributeValue(
-      row, column, contentIndex, attributeDefinitionId);
+  return OdDbTableImpl::getImpl(this)->m_content->getBlockAttributeValue(row, column, contentIndex,
+                                                                         attributeDefinitionId);
 }
 
 double OdDbTable::cellMargin(OdInt32 row, OdInt32 column, OdInt32 marginKind) const {
@@ -178,9 +177,7 @@ OdCmColor OdDbTable::gridColor(OdInt32 row, OdInt32 column, OdInt32 gridLineKind
   return OdDbTableImpl::getImpl(this)->m_content->gridColor(row, column, gridLineKind);
 }
 
-double OdDbTable::gridDoubleLineSpacing(OdInt32 row, OdInt32 column,
-                                        OdInt32 gridLineKind) const {
+double OdDbTable::gridDoubleLineSpacing(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const {
   requireOpenForRead();
-  return OdDbTableImpl::getImpl(this)->m_content->gridDoubleLineSpacing(row, column,
-                                                                        gridLineKind);
+  return OdDbTableImpl::getImpl(this)->m_content->gridDoubleLineSpacing(row, column, gridLineKind);
 }

@@ -5,14 +5,14 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
-#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
-#include "geometry/values/OdGeExtents3d.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
+#include "geometry/values/OdGeExtents3d.h"
 
 #include <gtest/gtest.h>
 
@@ -159,8 +159,9 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
   for (const TableFile& entry : kFiles) {
     SCOPED_TRACE(entry.file);
     OdDbDatabasePtr database;
-    ASSERT_EQ(errorCodeOf([&] { database = scope.host().readDrawingStream(corpusStream(entry.file)); }),
-              eOk);
+    ASSERT_EQ(
+        errorCodeOf([&] { database = scope.host().readDrawingStream(corpusStream(entry.file)); }),
+        eOk);
     const OdDb::DwgVersion version = database->originalFileVersion();
     const bool grid = version <= OdDb::kAC1021;
     std::vector<std::string> sizes;

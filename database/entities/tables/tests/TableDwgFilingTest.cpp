@@ -61,8 +61,7 @@ protected:
     attribute.text = u"值";
     block.attributes.append(attribute);
     data->m_tableOverrideFlags = 0x2 | 0x8 | 0x20;
-    setPropertyOverride(data->m_overrideValues, kOdTablePropHeaderSuppressed,
-                        OdTableVariant(true));
+    setPropertyOverride(data->m_overrideValues, kOdTablePropHeaderSuppressed, OdTableVariant(true));
     setPropertyOverride(data->m_overrideValues, kOdTablePropHorzCellMargin, OdTableVariant(0.07));
     OdCmColor red;
     red.setColorIndex(1);
@@ -93,9 +92,8 @@ protected:
   // A stream filer knows what is left to read, for damaged counts; it is no bit stream, so files
   // of AC1500 on are read through a copy filer.
   OdTestStreamDwgFilerPtr streamFiler(OdDb::DwgVersion version) const {
-    return OdTestStreamDwgFiler::create(version < OdDb::kAC1500 ? OdDb::kFileFiler
-                                                                : OdDb::kCopyFiler,
-                                        version, drawing.database);
+    return OdTestStreamDwgFiler::create(
+        version < OdDb::kAC1500 ? OdDb::kFileFiler : OdDb::kCopyFiler, version, drawing.database);
   }
 
   OdDbTablePtr readBack(const OdDbTable* table, OdDb::DwgVersion version,
@@ -117,9 +115,9 @@ protected:
       for (const OdTableEntityCell& cell : row) {
         OdString value;
         cell.value.getString(value);
-        text += " [" + std::to_string(cell.cellKind) + " " + std::to_string(cell.mergeWidth) +
-                " " + std::to_string(cell.rotation) + " " + std::to_string(cell.overrideFlags) +
-                " " + std::to_string(cell.overrides.length()) + " " +
+        text += " [" + std::to_string(cell.cellKind) + " " + std::to_string(cell.mergeWidth) + " " +
+                std::to_string(cell.rotation) + " " + std::to_string(cell.overrideFlags) + " " +
+                std::to_string(cell.overrides.length()) + " " +
                 std::to_string(cell.attributes.length()) + " " + value.ansiChars() + "]";
       }
     }
@@ -148,8 +146,8 @@ TEST_F(TableDwgFiling, EachReleaseCarriesOneForm) {
   EXPECT_EQ(block.attributes[0].text, OdString(u"值"));
   EXPECT_EQ(block.attributes[0].attributeDefinitionId, drawing.byLayerId);
   const OdTablePropertyOverrides& values = impl(legacy)->m_overrideValues;
-  const OdInt32 hidden = findPropertyOverride(
-      values, oddbTableGridProperty(kOdTablePropGridVisibility, 0, 2));
+  const OdInt32 hidden =
+      findPropertyOverride(values, oddbTableGridProperty(kOdTablePropGridVisibility, 0, 2));
   ASSERT_GE(hidden, 0);
   EXPECT_FALSE(values[OdUInt32(hidden)].value.getBool());
   EXPECT_GE(findPropertyOverride(values, kOdTablePropHeaderSuppressed), 0);

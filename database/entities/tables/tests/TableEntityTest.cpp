@@ -423,14 +423,14 @@ TEST_F(TableEntityProperties, ChangesByRowKindSelectTheRowsOfTheirKinds) {
   rowStyles({u"_DATA", u"_DATA", u"_DATA", u"_DATA", u"_DATA"});
   EXPECT_EQ(table->backgroundColor(kOdTableRowTitle).colorMethod(),
             OdCmColor::ColorMethod::kByLayer);
-  EXPECT_EQ(table->contentColor(kOdTableRowTitle).colorMethod(),
-            OdCmColor::ColorMethod::kByLayer);
+  EXPECT_EQ(table->contentColor(kOdTableRowTitle).colorMethod(), OdCmColor::ColorMethod::kByLayer);
   EXPECT_TRUE(table->isBackgroundColorNone(kOdTableRowTitle));
   EXPECT_TRUE(table->textStyle(kOdTableRowTitle).isNull());
   EXPECT_EQ(table->textHeight(kOdTableRowTitle), 0.0);
   // The grid queries ask the table style then.
   const OdDbTableStylePtr style = OdDbTableStyle::cast(styleId.openObjectOrThrow().get());
-  EXPECT_EQ(table->gridLineWeight(1, kOdTableRowHeader), style->gridLineWeight(1, kOdTableRowHeader));
+  EXPECT_EQ(table->gridLineWeight(1, kOdTableRowHeader),
+            style->gridLineWeight(1, kOdTableRowHeader));
 }
 
 TEST_F(TableEntityProperties, GridQueriesWithoutTheirRowNeedAStyle) {

@@ -76,8 +76,7 @@ TEST_F(EntityGridLookup, OverridesWinOverTheRowKindAndTheStyle) {
   cell(2, 1).cellKind = kOdTableCellKindBlock;
   setPropertyOverride(cell(2, 1).overrides, kOdTablePropCellTextHeight, OdTableVariant(0.9));
   EXPECT_EQ(impl()->cellTextHeight(2, 1), 0.5);
-  setPropertyOverride(cell(2, 1).overrides, kOdTablePropCellAlignment,
-                      OdTableVariant(OdInt16(7)));
+  setPropertyOverride(cell(2, 1).overrides, kOdTablePropCellAlignment, OdTableVariant(OdInt16(7)));
   EXPECT_EQ(impl()->cellAlignment(2, 1), 7);
 
   // Grid visibility: a stored "shown" reads 0, "hidden" 1.
@@ -142,8 +141,7 @@ TEST_F(EntityGridLookup, MergedRangesOfTheGridFindTheirAnchor) {
   for (const auto& [row, column] : {std::pair{1, 0}, std::pair{3, 1}, std::pair{2, 0}}) {
     OdInt32 top = -1, bottom = -1, left = -1, right = -1;
     EXPECT_TRUE(impl()->findMergedRange(row, column, top, bottom, left, right));
-    EXPECT_EQ(std::vector<OdInt32>({top, bottom, left, right}),
-              std::vector<OdInt32>({1, 3, 0, 1}));
+    EXPECT_EQ(std::vector<OdInt32>({top, bottom, left, right}), std::vector<OdInt32>({1, 3, 0, 1}));
   }
   OdInt32 top = -1, bottom = -1, left = -1, right = -1;
   EXPECT_FALSE(impl()->findMergedRange(0, 1, top, bottom, left, right));
@@ -162,8 +160,8 @@ TEST_F(TableMergeHitTest, SpansOfMergedRanges) {
     OdUInt32 rows, columns;
     bool covered;
   };
-  for (const Case& entry : {Case{2, 1, 3, 2, false}, Case{3, 2, 0, 0, true},
-                            Case{4, 1, 0, 0, true}, Case{0, 0, 1, 1, false}}) {
+  for (const Case& entry : {Case{2, 1, 3, 2, false}, Case{3, 2, 0, 0, true}, Case{4, 1, 0, 0, true},
+                            Case{0, 0, 1, 1, false}}) {
     SCOPED_TRACE(std::to_string(entry.row) + "," + std::to_string(entry.column));
     EXPECT_EQ(table->mergedRowSpan(entry.row, entry.column), entry.rows);
     EXPECT_EQ(table->mergedColumnSpan(entry.row, entry.column), entry.columns);
@@ -228,11 +226,10 @@ TEST_F(TableMergeHitTest, PicksFallInTheCellBeforeTheNextBoundary) {
     OdInt32 row, column;
   };
   // Rows run down from y 20, columns right from x 10.
-  for (const Case& entry : {Case{{10.5, 19.5, 7.0}, true, 0, 0},
-                            Case{{13.0, 19.0, 0.0}, true, 1, 1},
-                            Case{{15.0, 17.5, 0.0}, true, 1, 1},
-                            Case{{16.5, 19.5, 0.0}, false, 0, -1},
-                            Case{{9.0, 19.5, 0.0}, false, 0, -1}}) {
+  for (const Case& entry :
+       {Case{{10.5, 19.5, 7.0}, true, 0, 0}, Case{{13.0, 19.0, 0.0}, true, 1, 1},
+        Case{{15.0, 17.5, 0.0}, true, 1, 1}, Case{{16.5, 19.5, 0.0}, false, 0, -1},
+        Case{{9.0, 19.5, 0.0}, false, 0, -1}}) {
     SCOPED_TRACE(std::to_string(entry.point.x) + "," + std::to_string(entry.point.y));
     OdInt32 row = 99, column = 99;
     EXPECT_EQ(table->hitTest(entry.point, down, 0.1, 0.1, row, column), entry.hit);
