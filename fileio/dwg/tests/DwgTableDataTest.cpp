@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
 #include "database/entities/tables/OdDbTable.h"
@@ -168,8 +169,18 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
     std::vector<std::string> records;
     for (const OdDbTablePtr& table : tablesOf(database)) {
       sizes.push_back(sizeOf(table, grid));
-      if (grid)
-        EXPECT_EQ(OdDbTableImpl::getImpl(table)->m_tableValueFlags, 22);
+      OdDbTableImpl* impl = OdDbTableImpl::getImpl(table);
+      if (grid) {
+        EXPECT_EQ(impl->m_tableValueFlags, 22);
+        // The grid's values come from the drawing's table style where nothing overrides them.
+        EXPECT_GT(impl->cellTextHeight(impl->m_rowCount - 1, 0), 0.0);
+        EXPECT_GE(impl->tableHorzCellMargin(), 0.0);
+      }
+      // The style a table names is the drawing's own.
+      OdTestAuditInfo audit;
+      table->audit(&audit);
+      for (const OdTestAuditInfo::Error& error : audit.m_errors)
+        EXPECT_NE(std::string(error.value.ansiChars()).rfind("TableStyle", 0), 0u);
       // The stored block is kept and shows the table.
       const OdDbBlockTableRecordPtr block =
           OdDbBlockTableRecord::cast(table->blockTableRecord().openObjectOrNull());
