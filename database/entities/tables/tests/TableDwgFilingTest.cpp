@@ -268,7 +268,7 @@ TEST_F(TableDwgFiling, CellEdgeValuesStayInStepWithTheirFlags) {
 
 TEST_F(TableDwgFiling, FailuresOfBothLayouts) {
   const OdDbTablePtr table = filled();
-  impl(table)->m_rowHeights.removeLast();
+  impl(table)->m_rowHeights.removeAt(1);
   EXPECT_EQ(odTestCodeOf([&] { written(table, OdDb::kAC1015); }), eInvalidIndex);
   // A flag bit without its value fails when written.
   const OdDbTablePtr flagged = filled();
