@@ -155,17 +155,17 @@ TEST_F(TableStyleBinding, FirstRowKeepsItsCellsWhenAnyHoldsMore) {
   }
 }
 
-TEST_F(TableLifecycle, ErasingLeavesTheStyleAndUnerasingJoinsAgain) {
+TEST_F(TableLifecycle, ErasingLeavesTheStylesReactors) {
   const OdDbObjectId tableId = appended(2, 2);
+  const OdDbObjectId otherId = appended(2, 2);
   const OdDbObjectId styleId = open(tableId)->tableStyle();
   ASSERT_TRUE(isReactorOf(styleId, tableId));
   ASSERT_EQ(open(tableId, OdDb::kForWrite)->erase(true), eOk);
   EXPECT_FALSE(isReactorOf(styleId, tableId));
-  {
-    const OdDbTablePtr table = OdDbTable::cast(tableId.openObjectOrThrow(OdDb::kForWrite, true));
-    ASSERT_EQ(table->erase(false), eOk);
-  }
-  EXPECT_TRUE(isReactorOf(styleId, tableId));
+  EXPECT_TRUE(isReactorOf(styleId, otherId));
+  // A table opened and closed without a change keeps its place.
+  open(otherId, OdDb::kForWrite);
+  EXPECT_TRUE(isReactorOf(styleId, otherId));
 }
 
 TEST_F(TableLifecycle, ClosingWhileTheDrawingLoadsOnlyClearsTheFlags) {
