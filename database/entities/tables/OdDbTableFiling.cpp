@@ -189,7 +189,7 @@ void writeCell(OdDbDwgFiler* filer, const OdTableEntityCell& cell, OdDbDatabase*
       }
     }
   }
-  const bool hasOverrides = cell.overrideFlags != 0;
+  const bool hasOverrides = cell.overrideFlags != 0 || cell.overrideBlockFiled != 0;
   filer->writeBool(hasOverrides);
   if (hasOverrides) {
     OdUInt32 flags = cell.overrideFlags;
@@ -252,8 +252,10 @@ void readCell(OdDbDwgFiler* filer, OdTableEntityCell& cell) {
       }
     }
   }
+  cell.overrideBlockFiled = 0;
   if (filer->readBool()) {
     cell.overrideFlags = OdUInt32(filer->readInt32());
+    cell.overrideBlockFiled = cell.overrideFlags == 0 ? 1 : 0;
     cell.virtualEdgeFlags = filer->readUInt8();
     for (OdInt32 bit = 0; bit < 6; ++bit) {
       if ((cell.overrideFlags & (1u << bit)) != 0)
