@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -167,11 +168,16 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
     const bool grid = version <= OdDb::kAC1021;
     std::vector<std::string> sizes;
     std::vector<std::string> records;
+    // Cells whose override flags hold bits above 17, which AC1018 and older releases do not write.
+    int highFlags = 0;
     for (const OdDbTablePtr& table : tablesOf(database)) {
       sizes.push_back(sizeOf(table, grid));
       OdDbTableImpl* impl = OdDbTableImpl::getImpl(table);
       if (grid) {
         EXPECT_EQ(impl->m_tableValueFlags, 22);
+        for (const OdArray<OdTableEntityCell>& cells : impl->m_cells)
+          for (const OdTableEntityCell& cell : cells)
+            highFlags += (cell.overrideFlags & ~0x3FFFFu) != 0 ? 1 : 0;
         // The grid's values come from the drawing's table style where nothing overrides them.
         EXPECT_GT(impl->cellTextHeight(impl->m_rowCount - 1, 0), 0.0);
         EXPECT_GE(impl->tableHorzCellMargin(), 0.0);
@@ -196,6 +202,8 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
     std::sort(sizes.begin(), sizes.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sizes, expected);
+    if (std::string(entry.file).find("libredwg/") == 0 && grid)
+      std::printf("%s: %d cells with override bits above 17\n", entry.file, highFlags);
 
     // Written at the file's release and read again, every filed field comes back.
     const OdStreamBufPtr stream = memoryStream({});
