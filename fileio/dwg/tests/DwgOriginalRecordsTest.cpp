@@ -347,8 +347,8 @@ const char* const kLeaderStyle = "AcDbMLeaderStyle";
 const char* const kTableStyle = "AcDbTableStyle";
 
 // The tables of these drawings read and write their records field for field (DwgTableData), but
-// the written cell records of the entity grid are not yet the file's bit for bit: a known
-// difference still to be found.
+// their cells carry override bits above 17, which a writer of AC1018 and older releases drops
+// (it keeps 0x3FFFF of a cell's flags): the flag words go out shorter than the file's.
 const char* const kTable = "AcDbTable";
 
 // clang-format off

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -202,8 +201,9 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
     std::sort(sizes.begin(), sizes.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sizes, expected);
-    if (std::string(entry.file).find("libredwg/") == 0 && grid)
-      std::printf("%s: %d cells with override bits above 17\n", entry.file, highFlags);
+    // Why the record comparison leaves this drawing's table out (DwgOriginalRecords).
+    if (std::string(entry.file) == "libredwg/example_2000.dwg")
+      EXPECT_GT(highFlags, 0);
 
     // Written at the file's release and read again, every filed field comes back.
     const OdStreamBufPtr stream = memoryStream({});
