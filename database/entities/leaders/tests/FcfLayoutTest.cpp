@@ -15,7 +15,9 @@
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "geometry/values/OdGeExtents3d.h"
+#include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGeScale3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/system/OdRxGlobalState.h"
@@ -144,7 +146,7 @@ TEST_F(FcfLayout, RowsBoxesAndTextsByText) {
       {u"{\\H2x;A}%%vB", {3}, 2, 5},
   };
   for (const auto& row : cases) {
-    SCOPED_TRACE(std::string(OdString(row.text).toUtf8().c_str()));
+    SCOPED_TRACE(testing::PrintToString(std::u16string(row.text)));
     const OdDbFcfPtr frame = open(addedFrame(row.text));
     const FcfLayoutCacheEntry& entry = layoutOf(frame);
     ASSERT_EQ(entry.rowBoxEdges.size(), row.edgesPerRow.size());
@@ -336,6 +338,35 @@ TEST_F(FcfLayout, LayoutUnderTheCacheLockWithSeveralThreads) {
   EXPECT_EQ(OdDbDatabaseImpl::getImpl(drawing.database)->mutexPool().usedBucketCount(), 0u);
   odrxGetGlobalState().threadsCounter = 1;
   OdDbDatabaseImpl::getImpl(drawing.database)->m_threadingMode = 0;
+}
+
+TEST_F(FcfLayout, StyleChangesReachTheFrameThroughItsWatcher) {
+  OdDbEvalWatcherPE::registerClass();
+  oddbAttachFcfWatcher();
+  const OdDbObjectId id = addedFrame(u"A%%vB");
+  {
+    const OdDbFcfPtr frame = open(id);
+    layoutOf(frame);
+    EXPECT_FALSE(OdDbFcfImpl::getImpl(frame.get())->layoutCache.empty());
+  }
+  const OdDbEvalWatcherPEPtr watcher = OdDbEvalWatcherPE::cast(open(id).get());
+  ASSERT_FALSE(watcher.isNull());
+  {
+    // The watcher opens the frame for write; its close then drops the layout.
+    const OdDbFcfPtr frame = open(id);
+    watcher->modified(frame.get(), style().get());
+    EXPECT_TRUE(frame->isWriteEnabled());
+  }
+  EXPECT_TRUE(OdDbFcfImpl::getImpl(open(id).get())->layoutCache.empty());
+  // Another kind of object is refused.
+  try {
+    watcher->modified(style().get(), nullptr);
+    ADD_FAILURE() << "no OdError";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eNotThatKindOfClass);
+  }
+  oddbDetachFcfWatcher();
+  OdDbEvalWatcherPE::unregisterClass();
 }
 
 } // namespace

@@ -925,7 +925,7 @@ TEST_F(MLeaderLayout, BlockConnectionTypes) {
     EXPECT_EQ(context.leaderRoots[0].connectionPoint,
               row.moved ? OdGePoint3d(3.0, 5.0, 0.0) : OdGePoint3d(-1.0, -1.0, 0.0));
     // The block transform follows the content.
-    EXPECT_EQ(context.blockContent()->transformation.getCsOrigin(), OdGePoint3d(5.0, 5.0, 0.0));
+    EXPECT_EQ(context.blockContent()->transformation.getTranslation(), OdGeVector3d(5.0, 5.0, 0.0));
   }
 }
 
