@@ -259,6 +259,11 @@ const FcfLayoutCacheEntry& OdDbFcfImpl::layout(const OdDbFcf* frame,
     textStyleId = owningDatabase->getTextStyleStandardId();
   OdGiTextStyle textStyle;
   oddbGetGiTextStyle(textStyleId, textStyle);
+  double fixedHeight = 0.0;
+  if (const OdDbTextStyleTableRecordPtr record =
+          OdDbTextStyleTableRecord::cast(textStyleId.openObjectOrNull(OdDb::kForRead));
+      !record.isNull())
+    fixedHeight = record->textSize();
 
   // Sizes.
   double dimScale = dimVar([&] { return oddbDimscale(styleId, frame); }, 1.0);
@@ -268,11 +273,19 @@ const FcfLayoutCacheEntry& OdDbFcfImpl::layout(const OdDbFcf* frame,
   const double textHeight = dimVar([&] { return oddbDimtxt(styleId, frame); }, 0.18);
   const double gap = 0.5 * textHeight * sizeScale;
   const double halfHeight = textHeight * sizeScale;
-  if (std::fabs(textStyle.textSize()) <= kScaleTolerance)
-    textStyle.setTextSize(textHeight == 0.0 ? sizeScale : sizeScale * textHeight);
-  if (!textStyle.isFontsLoaded())
-    textStyle.loadFonts(owningDatabase);
+  bool measurable = true;
+  try {
+    if (!textStyle.isFontsLoaded())
+      textStyle.loadFonts(owningDatabase);
+  } catch (const OdError&) {
+    // Without font services the texts are placed unmeasured.
+    measurable = false;
+  }
 
+  if (std::fabs(fixedHeight) <= kScaleTolerance)
+    textStyle.setTextSize(textHeight == 0.0 ? sizeScale : sizeScale * textHeight);
+  else
+    textStyle.setTextSize(fixedHeight);
   // Parsing: "%%v" stops the parser at the end of a box.
   OdList<TextProps> fragments;
   std::vector<LayoutItem> items;
@@ -280,6 +293,8 @@ const FcfLayoutCacheEntry& OdDbFcfImpl::layout(const OdDbFcf* frame,
     OdMTextIterator iterator(owningDatabase, text, textStyle.codePage(), textStyle.font(),
                              textStyle.bigFont());
     iterator.setStopAtV(true);
+    // Without font services font codes load nothing.
+    iterator.setConversionMode(!measurable);
     OdMTextFormatStack stack;
     TextProps start;
     start.m_style = textStyle;
@@ -309,7 +324,7 @@ const FcfLayoutCacheEntry& OdDbFcfImpl::layout(const OdDbFcf* frame,
 
   // Measuring and row heights.
   for (const LayoutItem& item : items) {
-    if (item.kind == ItemKind::Text && item.fragment->hasText())
+    if (item.kind == ItemKind::Text && item.fragment->hasText() && measurable)
       item.fragment->measure(owningDatabase, false);
     else if (item.kind == ItemKind::LineBreak)
       entry->rowHalfHeights.push_back(halfHeight);

@@ -81,7 +81,9 @@ OdDbMTextPtr OdDbMLeaderImpl::buildMText(const OdDbMLeader* leader,
   if (context.textHeight > kZero)
     text->setTextHeight(context.textHeight);
   text->setDrawingDirection(OdUInt8(content->flowDirection));
-  text->setLineSpacingFactor(content->lineSpacingFactor);
+  // A factor the MText refuses (a stored 0 among them) keeps the MText's own.
+  if (content->lineSpacingFactor >= 0.25 && content->lineSpacingFactor <= 4.0)
+    text->setLineSpacingFactor(content->lineSpacingFactor);
   text->setLineSpacingStyle(content->lineSpacingStyle);
   if (std::abs(content->width) > kZero)
     text->setWidth(content->width);

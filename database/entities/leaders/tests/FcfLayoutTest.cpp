@@ -78,6 +78,7 @@ protected:
       OdString name;
       name = path.c_str();
       textStyle->setFileName(name);
+      textStyle->setTextSize(0.0); // no fixed height
     }
     const OdDbDimStyleTableRecordPtr record = OdDbDimStyleTableRecord::createObject();
     record->setName(OdString(u"Standard"));
@@ -258,7 +259,7 @@ TEST_F(FcfLayout, OrientationMapsTheLayout) {
   ASSERT_EQ(corners.length(), 4u);
   // Rows run along +y; the frame's top lies towards -x.
   EXPECT_TRUE(corners[0].isEqualTo(OdGePoint3d(at.x - kTxt, at.y, at.z)));
-  EXPECT_NEAR(corners[0].x - corners[3].x, 2.0 * kTxt, kEps);
+  EXPECT_NEAR(corners[3].x - corners[0].x, 2.0 * kTxt, kEps);
   EXPECT_GT(corners[1].y, corners[0].y);
   OdGeExtents3d extents;
   ASSERT_EQ(frame->getGeomExtents(extents), eOk);

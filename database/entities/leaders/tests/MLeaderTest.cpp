@@ -6,6 +6,7 @@
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestStreamDwgFiler.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/objects/OdDbStyles.h"
@@ -13,6 +14,8 @@
 #include "database/entities/text/OdDbMText.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -831,6 +834,14 @@ MLeaderRoot rootAt(OdInt32 index, const OdGeVector3d& direction) {
 }
 
 TEST_F(MLeaderLayout, TextMovedAcrossALeaderGetsANewRoot) {
+  // The text is measured with the fonts of the font module.
+  static ExSystemServices services;
+  const OdTestServicesScope files(&services);
+  odInitFontModule();
+  struct FontModule {
+    ~FontModule() { odUninitFontModule(); }
+  } fontModule;
+  drawing.addTextStyleTable();
   OdDbObjectId id;
   {
     const OdDbMLeaderPtr leader = added();
