@@ -178,8 +178,8 @@ bool showAllAnnotative(OdDbDatabase* database) {
 OdDbObjectContextPtr drawScale(OdGiViewportDraw* draw, OdDbDatabase* database,
                                const OdDbEntity* entity) {
   if (draw && draw->regenType() <= kOdGiRegenForExplode && !database->getTILEMODE()) {
-    const OdDbViewportPtr viewport = OdDbViewport::cast(
-        OdDbObjectId(draw->viewportObjectId()).openObjectOrNull(OdDb::kForRead));
+    const OdDbViewportPtr viewport =
+        OdDbViewport::cast(OdDbObjectId(draw->viewportObjectId()).openObjectOrNull(OdDb::kForRead));
     if (!viewport.isNull()) {
       if (OdDbObjectContextPtr scale(viewport->annotationScale().get()); !scale.isNull())
         return scale;

@@ -80,8 +80,7 @@ namespace {
 
 // The frame's context data of the current annotation scale when it is not the default one.
 OdDbFcfObjectContextDataPtr scaleData(const OdDbFcf* frame) {
-  const OdDbObjectContextDataPtr data =
-      OdDbFcfImpl::getImpl(frame)->getCurrentContextData(frame);
+  const OdDbObjectContextDataPtr data = OdDbFcfImpl::getImpl(frame)->getCurrentContextData(frame);
   const OdDbFcfObjectContextDataPtr fcfData = OdDbFcfObjectContextData::cast(data.get());
   if (fcfData.isNull() || fcfData->isDefaultContext())
     return OdDbFcfObjectContextDataPtr();

@@ -1,8 +1,8 @@
 // Feature control frames: the per-scale layout of their rows and boxes, drawing, bounding points,
 // outline, extents, transformation and the save to R12.
 
-#include "database/core/contexts/OdDbObjectContextData.h"
 #include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/contexts/OdDbObjectContextData.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -215,8 +215,7 @@ OdGeVector3d OdDbFcfImpl::directionFor(const OdDbObjectContextData* context) con
 }
 
 const FcfLayoutCacheEntry& OdDbFcfImpl::layout(const OdDbFcf* frame,
-                                               const OdDbObjectContextData* context,
-                                               double scale) {
+                                               const OdDbObjectContextData* context, double scale) {
   OdDbDimStyleTableRecordPtr style;
   if (!dimensionStyleId.isNull()) {
     if (const OdDbObjectPtr object = dimensionStyleId.openObjectOrNull(OdDb::kForRead);
@@ -310,9 +309,9 @@ const FcfLayoutCacheEntry& OdDbFcfImpl::layout(const OdDbFcf* frame,
         if (!boxEnd && fragment.m_endOfContents && !fragment.hasText() &&
             std::next(it) == fragments.end())
           continue;
-        items.push_back({fragment.m_lineBreak && !fragment.hasText() ? ItemKind::LineBreak
-                                                                     : ItemKind::Text,
-                         &fragment});
+        items.push_back(
+            {fragment.m_lineBreak && !fragment.hasText() ? ItemKind::LineBreak : ItemKind::Text,
+             &fragment});
       }
       if (boxEnd)
         items.push_back({ItemKind::BoxEnd, nullptr});
@@ -356,8 +355,7 @@ const FcfLayoutCacheEntry& OdDbFcfImpl::layout(const OdDbFcf* frame,
           x = x + gap - fragment->leftBearing();
         }
         entry->textItems.push_back(
-            {fragment->m_style,
-             OdGePoint3d(x, y - 0.5 * fragment->m_style.textSize(), origin.z),
+            {fragment->m_style, OdGePoint3d(x, y - 0.5 * fragment->m_style.textSize(), origin.z),
              fragment->characters()});
         x += fragment->m_extent;
         lastPlaced = fragment;

@@ -335,8 +335,8 @@ void OdDbMLeader::handleClose() {
   if (isNewObject() && isWriteEnabled() && database && !loading) {
     oddbEnsureMLeaderVersionXData(this);
     update = true;
-  } else if (isModified() && isWriteEnabled() && !isUndoing() && !isErased() &&
-             !hasStateFlag2() && !loading) {
+  } else if (isModified() && isWriteEnabled() && !isUndoing() && !isErased() && !hasStateFlag2() &&
+             !loading) {
     update = true;
   }
   if (update) {

@@ -212,9 +212,8 @@ public:
   static void textBoxCorners(const OdDbMText* text, OdGePoint3d corners[4]);
   // Lowers a point of the text box's top edge to where a leader of the attachment type meets the
   // text (horizontal attachment only).
-  static void offsetForAttachment(const OdDbMText* text, OdGePoint3d& point,
-                                  const OdGeVector3d& up, OdInt16 attachment,
-                                  OdInt16 attachmentDirection);
+  static void offsetForAttachment(const OdDbMText* text, OdGePoint3d& point, const OdGeVector3d& up,
+                                  OdInt16 attachment, OdInt16 attachmentDirection);
   // The left and right connection points of the context's content.
   void getConnectionPoints(const OdDbMLeader* leader, const OdDbMLeaderAnnotContextImpl& context,
                            OdGePoint3d& left, OdGePoint3d& right) const;

@@ -189,8 +189,7 @@ void OdDbMLeaderImpl::getConnectionPoints(const OdDbMLeader* leader,
     const double gap = enableLanding ? context.landingGap : 0.0;
     left = text->location - direction * gap;
     right = text->location + direction * (mtext->actualWidth() + gap);
-    offsetForAttachment(mtext.get(), left, up, context.textLeftAttachment,
-                        textAttachmentDirection);
+    offsetForAttachment(mtext.get(), left, up, context.textLeftAttachment, textAttachmentDirection);
     offsetForAttachment(mtext.get(), right, up, context.textRightAttachment,
                         textAttachmentDirection);
     return;
@@ -205,8 +204,7 @@ void OdDbMLeaderImpl::getConnectionPoints(const OdDbMLeader* leader,
 // --- Update ---
 
 void OdDbMLeaderImpl::detachCrossedLeaderLines(OdDbMLeaderAnnotContextImpl& context,
-                                               const OdGeVector3d& axis,
-                                               const OdGePoint3d& centre,
+                                               const OdGeVector3d& axis, const OdGePoint3d& centre,
                                                OdArray<MLeaderLine>& negative,
                                                OdArray<MLeaderLine>& positive) {
   for (MLeaderRoot& root : context.leaderRoots) {

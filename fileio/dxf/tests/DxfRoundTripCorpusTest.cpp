@@ -136,11 +136,10 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
       // A shape whose shape file is not at hand has no name, and no file holds it (its save
       // warns).
       const OdDbShapePtr shape = OdDbShape::cast(entity);
-      const bool noR12Form = !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
-                             !OdDbOle2Frame::cast(entity).isNull() ||
-                             !OdDbHatch::cast(entity).isNull() ||
-                             !OdDbRasterImage::cast(entity).isNull() ||
-                             !OdDbMLeader::cast(entity).isNull();
+      const bool noR12Form =
+          !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
+          !OdDbOle2Frame::cast(entity).isNull() || !OdDbHatch::cast(entity).isNull() ||
+          !OdDbRasterImage::cast(entity).isNull() || !OdDbMLeader::cast(entity).isNull();
       if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()) &&
           !(r12 && noR12Form) && (shape.isNull() || !shape->name().isEmpty()))
         ++count;

@@ -14,8 +14,8 @@
 #include "database/entities/leaders/OdDbFcfImpl.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
-#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGeScale3d.h"
 #include "runtime/objects/OdError.h"
@@ -328,17 +328,21 @@ TEST_F(FcfLayout, TransformByUniformMatricesOnly) {
 }
 
 TEST_F(FcfLayout, LayoutUnderTheCacheLockWithSeveralThreads) {
-  OdDbDatabaseImpl::getImpl(drawing.database)->m_threadingMode = 1;
-  OdDbDatabaseImpl::getImpl(drawing.database)->mutexPool().buckets().resize(17);
-  odrxGetGlobalState().threadsCounter = 2;
-  const OdDbFcfPtr frame = open(addedFrame(u"A%%vB"));
-  OdGePoint3dArray corners;
-  frame->getBoundingPoints(corners);
-  EXPECT_EQ(corners.length(), 4u);
-  // The lock is given back: the pool holds no entry afterwards.
-  EXPECT_EQ(OdDbDatabaseImpl::getImpl(drawing.database)->mutexPool().usedBucketCount(), 0u);
-  odrxGetGlobalState().threadsCounter = 1;
-  OdDbDatabaseImpl::getImpl(drawing.database)->m_threadingMode = 0;
+  const OdDbObjectId id = addedFrame(u"A%%vB");
+  OdDbDatabaseImpl* database = OdDbDatabaseImpl::getImpl(drawing.database);
+  database->mutexPool().buckets().resize(17);
+  {
+    const OdDbFcfPtr frame = open(id);
+    database->m_threadingMode = 1;
+    odrxGetGlobalState().threadsCounter = 2;
+    OdGePoint3dArray corners;
+    frame->getBoundingPoints(corners);
+    EXPECT_EQ(corners.length(), 4u);
+    // The lock is given back: the pool holds no entry afterwards.
+    EXPECT_EQ(database->mutexPool().usedBucketCount(), 0u);
+    odrxGetGlobalState().threadsCounter = 1;
+    database->m_threadingMode = 0;
+  }
 }
 
 TEST_F(FcfLayout, StyleChangesReachTheFrameThroughItsWatcher) {
