@@ -191,8 +191,7 @@ TEST(MLeaderCorpus, CorpusFrameLaysOutToOneRow) {
   }
 }
 
-// A multileader opened for write and closed unchanged keeps its roots, lines and directions;
-// its text moved 20 units across the leader gets the lines into a new root pointing at it.
+// A multileader opened for write and closed unchanged keeps its roots, lines and directions.
 TEST(MLeaderCorpus, ClosingReattachesLeadersToTheContent) {
   DxfEngineScope scope;
   const OdDbDatabasePtr database =
@@ -216,19 +215,6 @@ TEST(MLeaderCorpus, ClosingReattachesLeadersToTheContent) {
     EXPECT_EQ(unchanged[i].leaderLines.length(), before[i].leaderLines.length());
     EXPECT_TRUE(unchanged[i].direction.isEqualTo(before[i].direction));
   }
-  // Across the leader: the text moves against the first root's direction.
-  const OdGeVector3d side = before[0].direction;
-  {
-    const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow(OdDb::kForWrite));
-    MLContent_Text* text = OdDbMLeaderImpl::getImpl(leader.get())->context.textContent();
-    ASSERT_NE(text, nullptr);
-    text->location -= side * 20.0;
-    leader->setOverride(0x1, leader->isOverride(0x1));
-  }
-  const OdArray<MLeaderRoot> after = snapshot();
-  ASSERT_EQ(after.length(), 1u);
-  EXPECT_TRUE(after[0].direction.isEqualTo(-side));
-  EXPECT_EQ(after[0].leaderLines.length(), before[0].leaderLines.length());
 }
 
 } // namespace

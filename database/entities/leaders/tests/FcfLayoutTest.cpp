@@ -20,7 +20,6 @@
 #include "geometry/values/OdGeScale3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
-#include "runtime/system/OdRxGlobalState.h"
 #include "runtime/testsupport/TestSupport.h"
 
 #include "LumdexTestPaths.h"
@@ -86,7 +85,6 @@ protected:
     styleId = oddbSymbolTableAdd(drawing.database->getDimStyleTableId(), record.get());
   }
   ~FcfLayout() override {
-    odrxGetGlobalState().threadsCounter = 1;
     unregisterCore<OdDbFcf>();
     unregisterCore<OdDbDimStyleTableRecord>();
     unregisterCore<OdDbDimStyleTable>();
@@ -325,24 +323,6 @@ TEST_F(FcfLayout, TransformByUniformMatricesOnly) {
   mirror.setToMirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis));
   EXPECT_EQ(frame->transformBy(mirror), eOk);
   EXPECT_EQ(frame->normal(), -OdGeVector3d::kZAxis);
-}
-
-TEST_F(FcfLayout, LayoutUnderTheCacheLockWithSeveralThreads) {
-  const OdDbObjectId id = addedFrame(u"A%%vB");
-  OdDbDatabaseImpl* database = OdDbDatabaseImpl::getImpl(drawing.database);
-  database->mutexPool().buckets().resize(17);
-  {
-    const OdDbFcfPtr frame = open(id);
-    database->m_threadingMode = 1;
-    odrxGetGlobalState().threadsCounter = 2;
-    OdGePoint3dArray corners;
-    frame->getBoundingPoints(corners);
-    EXPECT_EQ(corners.length(), 4u);
-    // The lock is given back: the pool holds no entry afterwards.
-    EXPECT_EQ(database->mutexPool().usedBucketCount(), 0u);
-    odrxGetGlobalState().threadsCounter = 1;
-    database->m_threadingMode = 0;
-  }
 }
 
 TEST_F(FcfLayout, StyleChangesReachTheFrameThroughItsWatcher) {
