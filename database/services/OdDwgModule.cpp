@@ -48,6 +48,7 @@
 #include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
 #include "database/entities/hatches/HatchXDataFiler.h"
 #include "database/entities/hatches/OdHatchPatternManagerImpl.h"
+#include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
@@ -304,6 +305,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbGripPointsPE::rxInit, &OdDbGripPointsPE::rxUninit},
     {&OdDbEvalWatcherPE::registerClass, &OdDbEvalWatcherPE::unregisterClass},
     {&oddbAttachDimensionWatcher, &oddbDetachDimensionWatcher},
+    {&oddbAttachFcfWatcher, &oddbDetachFcfWatcher},
     // The entity extensions.
     {&OdDbCurvePE::rxInit, &OdDbCurvePE::rxUninit},
     {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
@@ -382,6 +384,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbEntityIntersectionPE::rxUninit,
     &OdDbDgnLSPE::rxUninit,
     &OdDbCurvePE::rxUninit,
+    &oddbDetachFcfWatcher,
     &oddbDetachDimensionWatcher,
     &OdDbEvalWatcherPE::unregisterClass,
     &OdDbGripPointsPE::rxUninit,

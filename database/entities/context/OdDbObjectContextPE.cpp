@@ -5,8 +5,12 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/objects/OdDbViewport.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -148,9 +152,71 @@ OdResBufPtr findDecompositionMarker(const OdDbEntity* entity) {
   return OdResBufPtr();
 }
 
-bool oddbAnnotationVisibleInViewport(OdGiViewportDraw* /*draw*/, const OdDbEntity* entity,
+namespace {
+
+// The show-all setting: ANNOALLVISIBLE in model space, else the paper layout's "AcadAnnoAV".
+bool showAllAnnotative(OdDbDatabase* database) {
+  if (database->getTILEMODE())
+    return database->getANNOALLVISIBLE() != 0;
+  const OdDbBlockTableRecordPtr paper =
+      OdDbBlockTableRecord::cast(database->getPaperSpaceId().openObjectOrNull(OdDb::kForRead));
+  if (paper.isNull())
+    return false;
+  const OdDbObjectPtr layout = paper->getLayoutId().openObjectOrNull(OdDb::kForRead);
+  if (layout.isNull())
+    return false;
+  const OdResBufPtr data = layout->getXData(OdString(u"AcadAnnoAV"));
+  for (OdResBufPtr item = data.isNull() ? data : data->next(); !item.isNull();
+       item = item->next()) {
+    if (item->groupCode() == 1070)
+      return item->getInt16() == 1;
+  }
+  return false;
+}
+
+// The scale a draw is for: a paper-space viewport's own scale, else the current one.
+OdDbObjectContextPtr drawScale(OdGiViewportDraw* draw, OdDbDatabase* database,
+                               const OdDbEntity* entity) {
+  if (draw && draw->regenType() <= kOdGiRegenForExplode && !database->getTILEMODE()) {
+    const OdDbViewportPtr viewport =
+        OdDbViewport::cast(OdDbObjectId(draw->viewportObjectId()).openObjectOrNull(OdDb::kForRead));
+    if (!viewport.isNull()) {
+      if (OdDbObjectContextPtr scale(viewport->annotationScale().get()); !scale.isNull())
+        return scale;
+    }
+  }
+  const OdDbObjectContextManagerPtr contexts = database->objectContextManager();
+  const OdDbObjectContextCollection* collection =
+      contexts ? contexts->getContextCollection(OdString(kAnnotationScalesCollectionName))
+               : nullptr;
+  return collection ? collection->currentContext(entity) : OdDbObjectContextPtr();
+}
+
+} // namespace
+
+bool oddbAnnotationVisibleInViewport(OdGiViewportDraw* draw, const OdDbEntity* entity,
                                      OdDbObjectContextDataPtr& context) {
-  context = OdDbEntityImpl::getImpl(entity)->getCurrentContextData(entity);
+  context = OdDbObjectContextDataPtr();
+  const OdDbEntityImpl* impl = OdDbEntityImpl::getImpl(entity);
+  OdDbContextDataSubManager* subManager = impl->annotationScaleContexts();
+  if (!subManager || subManager->contextCount() == 0)
+    return true;
+  OdDbDatabase* database = entity->database();
+  if (!database) {
+    context = subManager->getDefaultContextData();
+    return true;
+  }
+  if (const OdDbObjectContextPtr scale = drawScale(draw, database, entity); !scale.isNull()) {
+    if (OdDbObjectContextDataPtr data = subManager->getContextData(scale.get())) {
+      context = data;
+      return true;
+    }
+  }
+  const bool shown =
+      (draw && draw->regenType() > kOdGiRegenRender) || !draw || showAllAnnotative(database);
+  if (!shown)
+    return false;
+  context = subManager->getDefaultContextData();
   return true;
 }
 

@@ -7,8 +7,11 @@ list(APPEND DBENTITIES_HEADERS
   leaders/OdDbMLeaderImpl.h)
 list(APPEND DBENTITIES_SOURCES
   leaders/OdDbFcf.cpp
+  leaders/OdDbFcfLayout.cpp
   leaders/OdDbMLeader.cpp
+  leaders/OdDbMLeaderLayout.cpp
   leaders/OdDbMLeaderFiling.cpp)
 list(APPEND DBENTITIES_TESTS
   leaders/tests/FcfTest.cpp
+  leaders/tests/FcfLayoutTest.cpp
   leaders/tests/MLeaderTest.cpp)

@@ -7,11 +7,13 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/entities/base/OdDbAuditHelpers.h"
+#include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/leaders/OdDbFcfImpl.h"
 #include "database/entities/text/OdMTextCodePages.h"
 #include "runtime/objects/OdError.h"
@@ -74,23 +76,56 @@ OdString OdDbFcf::text() const {
   return readImpl(this)->text;
 }
 
+namespace {
+
+// The frame's context data of the current annotation scale when it is not the default one.
+OdDbFcfObjectContextDataPtr scaleData(const OdDbFcf* frame) {
+  const OdDbObjectContextDataPtr data = OdDbFcfImpl::getImpl(frame)->getCurrentContextData(frame);
+  const OdDbFcfObjectContextDataPtr fcfData = OdDbFcfObjectContextData::cast(data.get());
+  if (fcfData.isNull() || fcfData->isDefaultContext())
+    return OdDbFcfObjectContextDataPtr();
+  return fcfData;
+}
+
+double scaleOf(const OdDbFcfObjectContextData* data) {
+  double scale = 1.0;
+  if (data->getScale(scale) != eOk)
+    scale = 1.0;
+  return scale;
+}
+
+} // namespace
+
 void OdDbFcf::setLocation(const OdGePoint3d& location) {
   requireOpenForWrite();
   OdDbFcfImpl* impl = frameImpl(m_pImpl);
+  if (const OdDbFcfObjectContextDataPtr data = scaleData(this); !data.isNull()) {
+    data->setLocation(location);
+    impl->invalidateLayout(scaleOf(data.get()));
+    return;
+  }
   impl->invalidateLayout();
   impl->location = location;
 }
 
 OdGePoint3d OdDbFcf::location() const {
-  return readImpl(this)->location;
+  const OdDbFcfImpl* impl = readImpl(this);
+  if (const OdDbFcfObjectContextDataPtr data = scaleData(this); !data.isNull())
+    return data->location();
+  return impl->location;
 }
 
 void OdDbFcf::setOrientation(const OdGeVector3d& normal, const OdGeVector3d& direction) {
   requireOpenForWrite();
   OdDbFcfImpl* impl = frameImpl(m_pImpl);
+  impl->normal = normal;
+  if (const OdDbFcfObjectContextDataPtr data = scaleData(this); !data.isNull()) {
+    data->setDirection(direction);
+    impl->invalidateLayout(scaleOf(data.get()));
+    return;
+  }
   impl->invalidateLayout();
   impl->xDirection = direction;
-  impl->normal = normal;
 }
 
 OdGeVector3d OdDbFcf::normal() const {
@@ -98,7 +133,10 @@ OdGeVector3d OdDbFcf::normal() const {
 }
 
 OdGeVector3d OdDbFcf::direction() const {
-  return readImpl(this)->xDirection;
+  const OdDbFcfImpl* impl = readImpl(this);
+  if (const OdDbFcfObjectContextDataPtr data = scaleData(this); !data.isNull())
+    return data->direction();
+  return impl->xDirection;
 }
 
 void OdDbFcf::setDimensionStyle(const OdDbObjectId& styleId) {
@@ -119,6 +157,13 @@ void OdDbFcf::setDimensionStyle(const OdDbObjectId& styleId) {
   OdDbFcfImpl* impl = frameImpl(m_pImpl);
   impl->invalidateLayout();
   impl->dimensionStyleId = styleId;
+  impl->dimStyleChangeCount = 0;
+  if (const OdDbObjectPtr object = styleId.openObjectOrNull(OdDb::kForRead); !object.isNull()) {
+    if (const OdDbDimStyleTableRecordPtr style = OdDbDimStyleTableRecord::cast(object.get());
+        !style.isNull())
+      impl->dimStyleChangeCount =
+          OdInt32(OdDbDimStyleTableRecordImpl::getImpl(style.get())->changeCount());
+  }
 }
 
 OdDbObjectId OdDbFcf::dimensionStyle() const {

@@ -4,6 +4,8 @@
 // direction and sized by the dimension style it references.
 
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/base/OdDbEvalWatcherPE.h"
+#include "runtime/containers/OdArray.h"
 
 class OdGePoint3d;
 class OdGeVector3d;
@@ -41,11 +43,44 @@ public:
   // A new frame becomes a persistent reactor of its dimension style; a modified one loses its
   // cached layout.
   void handleClose() override;
+  // A change of the dimension style's variables reaches the frame's watcher extension, which
+  // opens it for write (its close then drops the layout).
+  void onModifiedGraphics(const OdDbObject* object) override;
+  // Up to R12 the frame is replaced by an anonymous block of what it draws.
+  void convertForSave(OdDb::DwgVersion version, OdSmartPtr<OdDbObject>& replacement,
+                      OdDbObjectId& replacementId, bool& exchangeXData) override;
+
+  // The four corners of the laid-out frame at the current annotation scale: top-left,
+  // top-right, bottom-right, bottom-left. Empty for a text that lays out to no row.
+  void getBoundingPoints(OdGePoint3dArray& points) const;
+  // The open outline: the top-left corner, each row's right end (a step where rows differ) and
+  // the last row's bottom-left corner. Empty for a text that lays out to no row.
+  void getBoundingPline(OdGePoint3dArray& points) const;
 
 protected:
   explicit OdDbFcf(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 
   // The database's current dimension style.
   void subSetDatabaseDefaults(OdDbDatabase* database, bool doSubents) override;
+  // An annotative frame refuses a world draw below the extents pass; the viewport draw lays it
+  // out at the viewport's scale.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  // The bounding points; 211 for a text that lays out to no row.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // 137 for a matrix that is not uniformly scaling. Scales the DIMGAP and DIMTXT overrides with
+  // the matrix and transforms the per-scale placements.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
 };
 using OdDbFcfPtr = OdSmartPtr<OdDbFcf>;
+
+// The frame's dimension-style watcher: opens the frame for write.
+class OdDbFcfWatcherPE : public OdDbEvalWatcherPE {
+public:
+  // OdError 63 when the watcher is no frame.
+  void modified(OdDbObject* watcher, const OdDbObject* watched) override;
+};
+
+// Attach the frame's watcher to OdDbFcf as its OdDbEvalWatcherPE, and detach it again.
+void oddbAttachFcfWatcher();
+void oddbDetachFcfWatcher();

@@ -330,8 +330,23 @@ const OdDbMLeaderAnnotContextImpl& current(const OdDbMLeader* leader) {
 
 void OdDbMLeader::handleClose() {
   OdDbDatabase* database = this->database();
-  if (isNewObject() && isWriteEnabled() && database && !OdDbDatabaseImpl::isLoading(database))
+  const bool loading = database && OdDbDatabaseImpl::isLoading(database);
+  bool update = false;
+  if (isNewObject() && isWriteEnabled() && database && !loading) {
     oddbEnsureMLeaderVersionXData(this);
+    update = true;
+  } else if (isModified() && isWriteEnabled() && !isUndoing() && !isErased() && !hasStateFlag2() &&
+             !loading) {
+    update = true;
+  }
+  if (update) {
+    OdDbMLeaderImpl* impl = leaderImpl(m_pImpl);
+    try {
+      impl->updateLeadersToContent(this, *impl->currentContext());
+    } catch (const OdError&) {
+      // A content that cannot be measured keeps the roots as they are.
+    }
+  }
   OdDbEntity::handleClose();
 }
 
@@ -462,38 +477,7 @@ OdGePoint3d OdDbMLeader::textLocation() const {
 
 OdDbMTextPtr OdDbMLeader::mtext() const {
   const OdDbMLeaderImpl* impl = readImpl(this);
-  const OdDbMLeaderAnnotContextImpl& context = *impl->currentContext();
-  const MLContent_Text* content = context.textContent();
-  if (!content)
-    return OdDbMTextPtr();
-  OdDbMTextPtr text = OdDbMText::createObject();
-  text->setNormal(content->normal);
-  text->setDirection(content->direction);
-  text->setLocation(content->location);
-  text->setTextStyle(content->textStyleId);
-  text->setColor(content->color, true);
-  // A stored alignment outside left, centre and right builds a left-aligned text.
-  const int horizontal =
-      content->attachment >= 1 && content->attachment <= 3 ? content->attachment - 1 : 0;
-  text->setHorizontalMode(horizontal);
-  if (context.textHeight > 1e-10)
-    text->setTextHeight(context.textHeight);
-  text->setDrawingDirection(OdUInt8(content->flowDirection));
-  text->setLineSpacingFactor(content->lineSpacingFactor);
-  text->setLineSpacingStyle(content->lineSpacingStyle);
-  if (std::abs(content->width) > 1e-10)
-    text->setWidth(content->width);
-  const bool underline = impl->textAttachmentDirection == 0 &&
-                         (context.textLeftAttachment == 8 || context.textRightAttachment == 8);
-  text->setContents(underline ? OdString(u"\\L") + content->text : content->text);
-  text->setBackgroundFillColor(content->backgroundColor);
-  if (content->backgroundScaleFactor > 0.0)
-    text->setBackgroundScaleFactor(content->backgroundScaleFactor);
-  text->setBackgroundTransparency(content->backgroundTransparency);
-  text->setUseBackgroundColor(content->backgroundColorOn);
-  text->setBackgroundFill(content->backgroundFillOn);
-  text->setLayerId(layerId());
-  return text;
+  return impl->buildMText(this, *impl->currentContext());
 }
 
 void OdDbMLeader::getLeaderIndexes(OdArray<int>& indexes) const {

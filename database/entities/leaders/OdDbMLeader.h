@@ -28,7 +28,9 @@ public:
   // file must start them with 270 (5 otherwise).
   void writeDxfFields(OdDbDxfFiler* filer) const override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
-  // A new multileader, not during loading, gets the version extended data "ACAD_MLEADERVER".
+  // A new multileader, not during loading, gets the version extended data "ACAD_MLEADERVER";
+  // a new or changed one (not while loading, undoing, erased) then has its crossed leader lines
+  // moved to a root of their side and every root re-pointed at the content.
   void handleClose() override;
   // The current context's plane; planar.
   OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
@@ -63,6 +65,9 @@ public:
   OdGePoint3d textLocation() const;
   // A new multi-line text standing for the text content; null without one.
   OdSmartPtr<OdDbMText> mtext() const;
+  // Where a leader coming along the vector meets the content: the left connection point, or
+  // the right one when the vector points from left to right. Always eOk.
+  OdResult connectionPoint(const OdGeVector3d& vector, OdGePoint3d& point) const;
 
   // The leaders of the current context, by index.
   void getLeaderIndexes(OdArray<int>& indexes) const;

@@ -6,6 +6,7 @@
 #include "database/core/contexts/OdDbObjectContextDataImpl.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -13,7 +14,9 @@
 
 #include <memory>
 
+class OdDbDatabase;
 class OdDbDxfFiler;
+class OdGeExtents3d;
 class OdDbDwgFiler;
 class OdDbMLeader;
 class OdDbMText;
@@ -82,6 +85,11 @@ class MLContent_Block : public CMLContent {
 public:
   MLContent_Block() : CMLContent(1) {}
   std::unique_ptr<CMLContent> clone() const override;
+  // T(location) S(scale) P(normal) R(rotation).
+  OdGeMatrix3d blockTransform() const;
+  // The extents of a block reference of the record under the transformation; empty (min 1e20,
+  // max -1e20) when it has none.
+  OdGeExtents3d geomExtents(OdDbDatabase* database) const;
 
   OdDbObjectId blockRecordId;
   double scale[3] = {1.0, 1.0, 1.0};
@@ -193,6 +201,36 @@ public:
   // One label per attribute definition of the block, with uiIndex 1, 2, 3 ...
   void rebuildBlockLabels(const OdDbObjectId& blockId);
   bool isOverride(OdUInt32 bit) const { return (overrideFlags & bit) != 0; }
+
+  // --- Layout ---
+
+  // The MText of the context's text content; null without one.
+  OdSmartPtr<OdDbMText> buildMText(const OdDbMLeader* leader,
+                                   const OdDbMLeaderAnnotContextImpl& context) const;
+  // The MText's bounding box narrowed to its actual width by its horizontal mode: top-left,
+  // top-right, bottom-right, bottom-left. OdError 28 when the MText gives fewer than four points.
+  static void textBoxCorners(const OdDbMText* text, OdGePoint3d corners[4]);
+  // Lowers a point of the text box's top edge to where a leader of the attachment type meets the
+  // text (horizontal attachment only).
+  static void offsetForAttachment(const OdDbMText* text, OdGePoint3d& point, const OdGeVector3d& up,
+                                  OdInt16 attachment, OdInt16 attachmentDirection);
+  // The left and right connection points of the context's content.
+  void getConnectionPoints(const OdDbMLeader* leader, const OdDbMLeaderAnnotContextImpl& context,
+                           OdGePoint3d& left, OdGePoint3d& right) const;
+  // Moves crossed leader lines to a root of their side and re-points every root at the content.
+  void updateLeadersToContent(const OdDbMLeader* leader, OdDbMLeaderAnnotContextImpl& context);
+  // Lines on the negative side of the axis held by roots of the positive side go to `negative`,
+  // the reverse to `positive`; lines without vertices stay.
+  static void detachCrossedLeaderLines(OdDbMLeaderAnnotContextImpl& context,
+                                       const OdGeVector3d& axis, const OdGePoint3d& centre,
+                                       OdArray<MLeaderLine>& negative,
+                                       OdArray<MLeaderLine>& positive);
+  // Puts the lines into the first root whose direction opposes the side, or into a new one.
+  void attachLeaderLines(const OdArray<MLeaderLine>& lines, OdDbMLeaderAnnotContextImpl& context,
+                         const OdGeVector3d& side) const;
+  // Appends a root with the smallest unused leader index; its position in the roots.
+  unsigned addLeaderRoot(OdDbMLeaderAnnotContextImpl& context) const;
+  static void removeEmptyRoots(OdDbMLeaderAnnotContextImpl& context);
 
   void readDwg(OdDbDwgFiler* filer);
   void writeDwg(OdDbDwgFiler* filer) const;

@@ -170,4 +170,51 @@ TEST(MLeaderCorpus, SavesKeepEveryField) {
   }
 }
 
+// The frame of Leader.dxf lays out to one row as high as twice its DIMTXT (0.18), the height its
+// leader stores.
+TEST(MLeaderCorpus, CorpusFrameLaysOutToOneRow) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/2010/Leader.dxf", "libredwg/2010/Leader.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file).get());
+    const auto frames = entitiesOf<OdDbFcf>(database.get());
+    ASSERT_EQ(frames.size(), 1u);
+    const OdDbFcfPtr& frame = frames.begin()->second;
+    EXPECT_EQ(frame->text(), OdString(u"{\\Fgdt;j}%%v1%%v%%v%%v%%v"));
+    OdGePoint3dArray corners;
+    frame->getBoundingPoints(corners);
+    ASSERT_EQ(corners.length(), 4u);
+    EXPECT_NEAR(corners[0].distanceTo(corners[3]), 0.36, 1e-9);
+    OdGePoint3dArray outline;
+    frame->getBoundingPline(outline);
+    EXPECT_EQ(outline.length(), 4u);
+  }
+}
+
+// A multileader opened for write and closed unchanged keeps its roots, lines and directions.
+TEST(MLeaderCorpus, ClosingReattachesLeadersToTheContent) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dxf").get());
+  const auto leaders = entitiesOf<OdDbMLeader>(database.get());
+  ASSERT_EQ(leaders.size(), 1u);
+  const OdDbObjectId id = leaders.begin()->second->objectId();
+  const auto snapshot = [&] {
+    const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow());
+    return OdDbMLeaderImpl::getImpl(leader.get())->context.leaderRoots;
+  };
+  const OdArray<MLeaderRoot> before = snapshot();
+  ASSERT_FALSE(before.isEmpty());
+  {
+    const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    leader->setOverride(0x1, leader->isOverride(0x1));
+  }
+  const OdArray<MLeaderRoot> unchanged = snapshot();
+  ASSERT_EQ(unchanged.length(), before.length());
+  for (unsigned i = 0; i < before.length(); ++i) {
+    EXPECT_EQ(unchanged[i].leaderLines.length(), before[i].leaderLines.length());
+    EXPECT_TRUE(unchanged[i].direction.isEqualTo(before[i].direction));
+  }
+}
+
 } // namespace

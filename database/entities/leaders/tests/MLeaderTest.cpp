@@ -6,6 +6,7 @@
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestStreamDwgFiler.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/objects/OdDbStyles.h"
@@ -13,6 +14,8 @@
 #include "database/entities/text/OdDbMText.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/ExSystemServices.h"
+#include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +215,7 @@ protected:
 using MLeaderModel = MLeaderFixture;
 using MLeaderFiling = MLeaderFixture;
 using MLeaderProperties = MLeaderFixture;
+using MLeaderLayout = MLeaderFixture;
 
 TEST_F(MLeaderModel, NewEntityDefaults) {
   const OdDbMLeaderPtr leader = OdDbMLeader::createObject();
@@ -811,6 +815,161 @@ TEST_F(MLeaderProperties, TextOfTheContent) {
   EXPECT_TRUE(leader->mtext().isNull());
   EXPECT_EQ(codeOf([&] { leader->textLocation(); }), eInvalidContextOfExecution);
   EXPECT_EQ(leader->contentType(), 1);
+}
+
+// A line of one vertex for a root.
+MLeaderLine lineAt(OdInt32 index, OdInt32 root, const OdGePoint3d& vertex) {
+  MLeaderLine line;
+  line.leaderLineIndex = index;
+  line.leaderIndex = root;
+  line.vertices.append(vertex);
+  return line;
+}
+
+MLeaderRoot rootAt(OdInt32 index, const OdGeVector3d& direction) {
+  MLeaderRoot root;
+  root.leaderIndex = index;
+  root.direction = direction;
+  return root;
+}
+
+TEST_F(MLeaderLayout, TextMovedAcrossALeaderGetsANewRoot) {
+  // The text is measured with the fonts of the font module.
+  static ExSystemServices services;
+  const OdTestServicesScope files(&services);
+  odInitFontModule();
+  struct FontModule {
+    ~FontModule() { odUninitFontModule(); }
+  } fontModule;
+  drawing.addTextStyleTable();
+  OdDbObjectId id;
+  {
+    const OdDbMLeaderPtr leader = added();
+    id = leader->objectId();
+    OdDbMLeaderImpl* data = impl(leader.get());
+    data->contentType = 2;
+    data->doglegLength = 0.5;
+    data->enableDogleg = true;
+    data->enableLanding = true;
+    OdDbMLeaderAnnotContextImpl& context = data->context;
+    context.landingGap = 0.1;
+    context.textHeight = 1.0;
+    MLContent_Text* text = static_cast<MLContent_Text*>(context.setContent(2));
+    text->text = u"X";
+    text->direction = OdGeVector3d::kXAxis;
+    text->location = OdGePoint3d(20.0, 0.0, 0.0);
+    // Roots 0 and 2 both come from the left; root 2's line lies left of any text position used.
+    MLeaderRoot first = rootAt(0, OdGeVector3d::kXAxis);
+    first.leaderLines.append(lineAt(0, 0, OdGePoint3d(10.0, 5.0, 0.0)));
+    MLeaderRoot second = rootAt(2, OdGeVector3d::kXAxis);
+    second.leaderLines.append(lineAt(1, 2, OdGePoint3d(-40.0, 5.0, 0.0)));
+    // A root without vertices in its line never moves it.
+    second.leaderLines.append(MLeaderLine());
+    second.leaderLines.last().leaderLineIndex = 2;
+    context.leaderRoots.append(first);
+    context.leaderRoots.append(second);
+  }
+  {
+    // Closing without a change of side keeps the roots and their directions.
+    const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    leader->setOverride(0x1, true);
+  }
+  {
+    const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow(OdDb::kForRead));
+    const OdDbMLeaderAnnotContextImpl& context = impl(leader.get())->context;
+    ASSERT_EQ(context.leaderRoots.length(), 2u);
+    EXPECT_EQ(context.leaderRoots[0].direction, OdGeVector3d::kXAxis);
+    // A root from the left meets the text's left side one gap and one dogleg before it.
+    EXPECT_LT(context.leaderRoots[0].connectionPoint.x, 20.0 - 0.5);
+  }
+  {
+    // The text moves 20 units to the left: the first line now lies on its right.
+    const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    impl(leader.get())->context.textContent()->location = OdGePoint3d(0.0, 0.0, 0.0);
+    leader->setOverride(0x1, true);
+  }
+  const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow(OdDb::kForRead));
+  const OdDbMLeaderAnnotContextImpl& context = impl(leader.get())->context;
+  ASSERT_EQ(context.leaderRoots.length(), 2u);
+  // Root 0 lost its only line and is gone; the new root takes the smallest free index.
+  EXPECT_EQ(context.leaderRoots[0].leaderIndex, 2);
+  const MLeaderRoot& moved = context.leaderRoots[1];
+  EXPECT_EQ(moved.leaderIndex, 1);
+  EXPECT_EQ(moved.direction, -OdGeVector3d::kXAxis);
+  EXPECT_TRUE(moved.doglegVectorSet);
+  EXPECT_DOUBLE_EQ(moved.landingDistance, 0.5);
+  ASSERT_EQ(moved.leaderLines.length(), 1u);
+  EXPECT_EQ(moved.leaderLines[0].leaderLineIndex, 0);
+  EXPECT_EQ(moved.leaderLines[0].leaderIndex, 1);
+  // It meets the text on its right side.
+  EXPECT_GT(moved.connectionPoint.x, 0.5);
+  EXPECT_EQ(context.leaderRoots[0].leaderLines.length(), 2u);
+}
+
+TEST_F(MLeaderLayout, BlockConnectionTypes) {
+  const struct {
+    OdInt16 connectionType;
+    bool moved;
+  } cases[] = {{1, true}, {7, false}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.connectionType);
+    OdDbObjectId id;
+    {
+      const OdDbMLeaderPtr leader = added();
+      id = leader->objectId();
+      OdDbMLeaderImpl* data = impl(leader.get());
+      data->contentType = 1;
+      data->doglegLength = 2.0;
+      data->enableDogleg = false; // not consulted for blocks
+      OdDbMLeaderAnnotContextImpl& context = data->context;
+      context.blockConnectionType = row.connectionType;
+      MLContent_Block* block = static_cast<MLContent_Block*>(context.setContent(1));
+      block->location = OdGePoint3d(5.0, 5.0, 0.0);
+      MLeaderRoot root = rootAt(0, OdGeVector3d::kXAxis);
+      root.connectionPoint = OdGePoint3d(-1.0, -1.0, 0.0);
+      root.leaderLines.append(lineAt(0, 0, OdGePoint3d(0.0, 0.0, 0.0)));
+      context.leaderRoots.append(root);
+    }
+    const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow(OdDb::kForRead));
+    const OdDbMLeaderAnnotContextImpl& context = impl(leader.get())->context;
+    ASSERT_EQ(context.leaderRoots.length(), 1u);
+    EXPECT_EQ(context.leaderRoots[0].connectionPoint,
+              row.moved ? OdGePoint3d(3.0, 5.0, 0.0) : OdGePoint3d(-1.0, -1.0, 0.0));
+    // The block transform follows the content.
+    EXPECT_EQ(context.blockContent()->transformation.getTranslation(), OdGeVector3d(5.0, 5.0, 0.0));
+  }
+}
+
+TEST_F(MLeaderLayout, ConnectionPointsWithoutMeasurableContent) {
+  const OdDbMLeaderPtr leader = added();
+  OdDbMLeaderImpl* data = impl(leader.get());
+  data->doglegLength = 2.0;
+  OdGePoint3d point(9.0, 9.0, 9.0);
+  // No content and no root: the origin.
+  EXPECT_EQ(leader->connectionPoint(OdGeVector3d::kXAxis, point), eOk);
+  EXPECT_EQ(point, OdGePoint3d::kOrigin);
+  MLeaderRoot root = rootAt(0, -OdGeVector3d::kYAxis);
+  root.connectionPoint = OdGePoint3d(1.0, 1.0, 0.0);
+  data->context.leaderRoots.append(root);
+  const struct {
+    OdUInt16 contentType;
+    OdGeVector3d vector;
+    OdGePoint3d expected;
+  } cases[] = {
+      // The first root's landing end, for any vector.
+      {0, OdGeVector3d::kXAxis, OdGePoint3d(1.0, -1.0, 0.0)},
+      {0, OdGeVector3d::kYAxis, OdGePoint3d(1.0, -1.0, 0.0)},
+      // A content type whose content the context does not hold answers as type 0.
+      {2, OdGeVector3d::kXAxis, OdGePoint3d(1.0, -1.0, 0.0)},
+      {1, -OdGeVector3d::kXAxis, OdGePoint3d(1.0, -1.0, 0.0)},
+      // Other types: the origin.
+      {5, OdGeVector3d::kXAxis, OdGePoint3d::kOrigin},
+  };
+  for (const auto& row : cases) {
+    data->contentType = row.contentType;
+    EXPECT_EQ(leader->connectionPoint(row.vector, point), eOk);
+    EXPECT_EQ(point, row.expected) << row.contentType;
+  }
 }
 
 } // namespace
