@@ -96,7 +96,7 @@ void OdGrDataSaver::saveEntity(const OdDbEntity* entity) {
     return;
   OdDbDatabase* database = m_context.getDatabase();
   if (database && database->getPROXYGRAPHICS() == 0) {
-    oddbDrawEntityBoundingBox(entity, &worldDraw(), database);
+    oddbDrawBoundingBoxWithClassName(entity, &worldDraw(), database);
     return;
   }
   drawEntity(entity);
@@ -818,8 +818,8 @@ void OdGrDataSaverR14::popModelTransform() {
 
 // --- Bounding box -------------------------------------------------------------------------
 
-OdResult oddbDrawEntityBoundingBox(const OdDbEntity* entity, OdGiWorldDraw* worldDraw,
-                                   OdDbDatabase* database) {
+OdResult oddbDrawBoundingBoxWithClassName(const OdDbEntity* entity, OdGiWorldDraw* worldDraw,
+                                          OdDbDatabase* database) {
   if (!entity || !worldDraw)
     return eNullObjectPointer;
   OdGeExtents3d box(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));

@@ -1,0 +1,254 @@
+#include "database/services/OdDbProxy.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/testsupport/OdTestResult.h"
+#include "database/core/values/OdCmColor.h"
+#include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
+#include "database/services/OdDbIdMappingImpl.h"
+#include "database/services/proxy/OdDbProxyEntityData.h"
+#include "database/services/tests/DatabaseTestSupport.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGeScale3d.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dbobject_test::DatabaseEngineScope;
+
+// Graphics of one line from (0, 0) to (10, 0).
+std::vector<OdUInt8> lineGraphics() {
+  std::vector<OdUInt8> bytes;
+  auto int32 = [&](OdInt32 value) {
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(OdUInt8(OdUInt32(value) >> (8 * i)));
+  };
+  auto real = [&](double value) {
+    OdUInt64 bits = 0;
+    std::memcpy(&bits, &value, 8);
+    for (int i = 0; i < 8; ++i)
+      bytes.push_back(OdUInt8(bits >> (8 * i)));
+  };
+  int32(8 + 60);
+  int32(1);
+  int32(60);
+  int32(6);
+  int32(2);
+  for (double value : {0.0, 0.0, 0.0, 10.0, 0.0, 0.0})
+    real(value);
+  return bytes;
+}
+
+OdProxyClassPtr proxyClass(OdUInt32 flags, bool entity) {
+  const OdProxyClassPtr result = OdProxyClass::createObject();
+  result->setRecord(u"App", entity ? u"AcDbWall" : u"AcDbWallStyle", u"WALL", flags, true, entity);
+  return result;
+}
+
+OdDbProxyEntityPtr newProxyEntity(OdDbDatabase* database, OdUInt32 flags) {
+  const OdDbProxyEntityPtr proxy =
+      OdDbProxyEntity::cast(proxyClass(flags, true)->createInstance().get());
+  const std::vector<OdUInt8> graphics = lineGraphics();
+  OdUInt8* bytes =
+      OdDbEntityImpl::getImpl(proxy.get())->resizeGraphicsData(OdUInt32(graphics.size()));
+  std::memcpy(bytes, graphics.data(), graphics.size());
+  if (database) {
+    const OdDbBlockTableRecordPtr space =
+        database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite);
+    space->appendEntity(proxy.get());
+  }
+  return proxy;
+}
+
+TEST(ProxyEntity, SettersFollowTheProxyFlags) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.newDatabase();
+  struct Case {
+    const char* what;
+    OdUInt32 flag;
+    std::function<OdResult(OdDbProxyEntity*)> set;
+  };
+  const Case cases[] = {
+      {"colour", 0x4, [](OdDbProxyEntity* e) { return e->setColorIndex(3); }},
+      {"layer", 0x8, [&](OdDbProxyEntity* e) { return e->setLayerId(database->getLayerZeroId()); }},
+      {"linetype", 0x10,
+       [&](OdDbProxyEntity* e) { return e->setLinetypeId(database->getLinetypeByLayerId()); }},
+      {"linetype scale", 0x20, [](OdDbProxyEntity* e) { return e->setLinetypeScale(2.0); }},
+      {"visibility", 0x40, [](OdDbProxyEntity* e) { return e->setVisibility(OdDb::kInvisible); }},
+      {"lineweight", 0x100, [](OdDbProxyEntity* e) { return e->setLineWeight(OdDb::kLnWt050); }},
+      {"plot style", 0x200,
+       [](OdDbProxyEntity* e) { return e->setPlotStyleName(OdDb::kPlotStyleNameByBlock); }},
+      {"material", 0x800, [](OdDbProxyEntity* e) { return e->setMaterialId(OdDbObjectId()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OdDbProxyEntityPtr allowed = newProxyEntity(database.get(), c.flag);
+    EXPECT_NE(c.set(allowed.get()), eNotAllowedForThisProxy);
+    // Every other flag set, this one clear.
+    const OdDbProxyEntityPtr refused = newProxyEntity(database.get(), 0xFFF & ~c.flag);
+    EXPECT_EQ(c.set(refused.get()), eNotAllowedForThisProxy);
+  }
+  // Flags 0x4 allow the colour and refuse the layer; nothing changes on a refusal.
+  const OdDbProxyEntityPtr proxy = newProxyEntity(database.get(), 0x4);
+  EXPECT_EQ(proxy->setColorIndex(5), eOk);
+  EXPECT_EQ(proxy->colorIndex(), 5);
+  const OdDbObjectId layer = proxy->layerId();
+  EXPECT_EQ(proxy->setLayerByName(u"0"), eNotAllowedForThisProxy);
+  EXPECT_EQ(proxy->layerId(), layer);
+  EXPECT_EQ(proxy->erase(), eNotAllowedForThisProxy);
+  EXPECT_EQ(newProxyEntity(database.get(), 0x1)->erase(), eOk);
+}
+
+TEST(ProxyEntity, TransformsRedrawTheGraphicsAndKeepTheMatrix) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbProxyEntityPtr proxy = newProxyEntity(database.get(), 0x2);
+  EXPECT_EQ(newProxyEntity(database.get(), 0)->transformBy(OdGeMatrix3d::translation({1, 0, 0})),
+            eNotAllowedForThisProxy);
+  EXPECT_EQ(proxy->transformBy(OdGeMatrix3d::scaling(OdGeScale3d(2, 1, 1))),
+            eCannotTransformByNonUniformScalingMatrix);
+  EXPECT_EQ(newProxyEntity(nullptr, 0x2)->transformBy(OdGeMatrix3d::translation({1, 0, 0})),
+            eObjectNotInDatabase);
+  OdGeMatrix3d mirror;
+  mirror.setToMirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis));
+  const OdGeMatrix3d first = OdGeMatrix3d::translation({5, 7, 0});
+  const OdGeMatrix3d second = OdGeMatrix3d::rotation(1.5707963267948966, OdGeVector3d::kZAxis);
+  ASSERT_EQ(proxy->transformBy(first), eOk);
+  ASSERT_EQ(proxy->transformBy(second), eOk);
+  ASSERT_EQ(proxy->transformBy(mirror), eOk);
+
+  // The pending matrix is old x new, in the order applied.
+  const OdDbDictionaryPtr dictionary = proxy->extensionDictionary().openObjectOrThrow();
+  const OdDbProxyEntityDataPtr pending =
+      OdDbProxyEntityData::cast(dictionary->openEntryByName(OdString(kProxyDataKey)));
+  ASSERT_FALSE(pending.isNull());
+  EXPECT_TRUE(pending->matrix().isEqualTo(first * second * mirror));
+
+  // The graphics now draw the line where the three transforms put it.
+  OdTestGiRecorder recorder(database.get());
+  recorder.draw(proxy.get());
+  ASSERT_EQ(recorder.lastPolyline().size(), 2u);
+  const OdGeMatrix3d all = mirror * second * first;
+  EXPECT_TRUE(recorder.lastPolyline()[0].isEqualTo(OdGePoint3d(0, 0, 0).transformBy(all)));
+  EXPECT_TRUE(recorder.lastPolyline()[1].isEqualTo(OdGePoint3d(10, 0, 0).transformBy(all)));
+}
+
+TEST(ProxyEntity, PendingTransformIsAppliedOnce) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbLinePtr line = OdDbLine::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(1, 0, 0));
+  const OdDbBlockTableRecordPtr space =
+      database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite);
+  space->appendEntity(line.get());
+  line->createExtensionDictionary();
+  {
+    const OdDbDictionaryPtr dictionary =
+        line->extensionDictionary().openObjectOrThrow(OdDb::kForWrite);
+    const OdDbProxyEntityDataPtr data = OdDbProxyEntityData::createObject();
+    data->setMatrix(OdGeMatrix3d::translation({3, 4, 0}));
+    dictionary->setEntry(OdString(kProxyDataKey), data.get());
+  }
+  oddbApplyPendingProxyTransform(line.get());
+  EXPECT_EQ(line->startPoint(), OdGePoint3d(3, 4, 0));
+  EXPECT_TRUE(line->extensionDictionary().isNull());
+  oddbApplyPendingProxyTransform(line.get());
+  EXPECT_EQ(line->startPoint(), OdGePoint3d(3, 4, 0));
+}
+
+TEST(ProxyEntity, CloningFollowsTheFlagsAndTheContext) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.newDatabase();
+  // Deep cloning without 0x80: no clone and no error for an entity, 208 for an object.
+  {
+    const auto mapping = OdDbIdMappingImpl::createObject(database.get(), database.get(), 1);
+    EXPECT_TRUE(newProxyEntity(database.get(), 0)->deepClone(*mapping).isNull());
+    EXPECT_FALSE(newProxyEntity(database.get(), 0x80)->deepClone(*mapping).isNull());
+  }
+  const OdDbProxyObjectPtr object =
+      OdDbProxyObject::cast(proxyClass(0, false)->createInstance().get());
+  const auto deep = OdDbIdMappingImpl::createObject(database.get(), database.get(), 1);
+  EXPECT_EQ(odTestCodeOf([&] { object->deepClone(*deep); }), eNotAllowedForThisProxy);
+  struct Case {
+    OdInt32 context;
+    OdUInt8 flagByte;
+    bool allowed;
+  };
+  const Case cases[] = {{9, 0, true}, {3, 0, true},  {6, 0, true}, {10, 0, true},
+                        {4, 0, true}, {7, 0, false}, {7, 1, true}, {1, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.context);
+    const auto mapping =
+        OdDbIdMappingImpl::createObject(database.get(), database.get(), c.context, 1, c.flagByte);
+    const OdResult code = odTestCodeOf([&] { object->wblockClone(*mapping); });
+    if (c.allowed)
+      EXPECT_NE(code, eNotAllowedForThisProxy);
+    else
+      EXPECT_EQ(code, eNotAllowedForThisProxy);
+  }
+  // The duplicate-record policy from the flags.
+  for (const auto& [flags, policy] :
+       {std::pair{0u, 1}, {0x100u, 2}, {0x200u, 4}, {0x300u, 2}, {0x80u, 1}}) {
+    const OdDbProxyObjectPtr withFlags =
+        OdDbProxyObject::cast(proxyClass(flags, false)->createInstance().get());
+    EXPECT_EQ(withFlags->getDuplicateRecordCloning(), policy) << flags;
+  }
+}
+
+TEST(ProxyEntity, WrapperAndZombieClassesMakeMarkedProxies) {
+  DatabaseEngineScope scope;
+  struct Case {
+    const char16_t* name;
+    const char16_t* dxfName;
+    bool entity;
+    bool wrapper;
+    OdInt32 version;
+  };
+  const Case cases[] = {
+      {u"AcDbProxyEntityWrapper", u"ACAD_PROXY_ENTITY_WRAPPER", true, true, 23},
+      {u"AcDbProxyObjectWrapper", u"ACAD_PROXY_OBJECT_WRAPPER", false, true, 23},
+      {u"AcDbDxfZombieEntity", u"ACAD_ZOMBIE_ENTITY", true, false, 21},
+      {u"AcDbDxfZombieObject", u"ACAD_ZOMBIE_OBJECT", false, false, 21},
+  };
+  for (const Case& c : cases) {
+    const OdRxClass* descriptor =
+        OdRxClass::cast(odrxGetClassDictionary()->getByKey(OdString(c.name)).get()).get();
+    ASSERT_NE(descriptor, nullptr);
+    EXPECT_EQ(descriptor->dxfClassName(), OdString(c.dxfName));
+    OdInt32 maintenance = 0;
+    EXPECT_EQ(descriptor->classVersion(&maintenance), c.version);
+    EXPECT_EQ(maintenance, 49);
+    const OdRxObjectPtr created = odrxCreateObjectByClassName(OdString(c.name));
+    const OdDbObject* object = static_cast<OdDbObject*>(created.get());
+    EXPECT_EQ(OdDbProxyEntity::cast(created.get()).isNull(), !c.entity);
+    const OdProxyStuff* stuff = oddbProxyStuff(object);
+    ASSERT_NE(stuff, nullptr);
+    EXPECT_EQ(stuff->m_isWrapper != 0, c.wrapper);
+    EXPECT_EQ(stuff->m_isDxfZombie != 0, !c.wrapper);
+    if (c.wrapper) {
+      EXPECT_EQ(stuff->originalClass(), descriptor);
+    }
+  }
+  EXPECT_EQ(odTestCodeOf([] { oddbRegisterProxyWrapperClasses(); }), eExtendedError);
+  const OdRxClass* data = OdDbProxyEntityData::classDescriptor();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->name(), OdString(u"AcDbProxyEntityData"));
+  EXPECT_EQ(data->dxfClassName(), OdString(u"ACDB_PROXY_ENTITY_DATA"));
+  EXPECT_EQ(data->applicationName(), OdString(u"AutoCAD 2000"));
+  EXPECT_EQ(data->classVersion(), 23);
+  EXPECT_EQ(data->customFlags(), 128u);
+}
+
+} // namespace
