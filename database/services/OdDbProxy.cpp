@@ -42,6 +42,16 @@ OdRxObjectPtr newProxyClass() {
 class OdDbProxyObjectImpl : public OdDbObjectImpl, public OdProxyStuff {
 public:
   bool isProxy() const override { return true; }
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override {
+    OdDbObjectImpl::decomposeForSave(object, format, version);
+    OdProxyStuff::decomposeForSave(object, version);
+  }
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override {
+    OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
+    OdProxyStuff::composeForLoad(object);
+  }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
   OdRxClass* classForFiling(OdRxClass* objectClass) const override {
@@ -52,6 +62,16 @@ public:
 class OdDbProxyEntityImpl : public OdDbEntityImpl, public OdProxyStuff {
 public:
   bool isProxy() const override { return true; }
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override {
+    OdDbEntityImpl::decomposeForSave(object, format, version);
+    OdProxyStuff::decomposeForSave(object, version);
+  }
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override {
+    OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
+    OdProxyStuff::composeForLoad(object);
+  }
   bool isEntityProxy() const override { return true; }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
@@ -1529,5 +1549,94 @@ void oddbUnregisterProxyWrapperClasses() {
     descriptor = nullptr;
     if (registered)
       odrxUnregisterClass(registered);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Round trip through older releases
+
+namespace {
+
+const OdChar* const kRoundTripName = u"AcadProxyRoundTripData";
+
+// The class number of a class in the database's class list (500 on); 0 when it is not listed.
+OdInt32 listedClassNumber(OdDbDatabase* database, const OdRxClass* objectClass) {
+  const OdRxDictionary* classes =
+      database ? OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary.get() : nullptr;
+  const OdUInt32 position =
+      classes && objectClass ? classes->idOf(objectClass->name()) : OdRxDictionary::kNoId;
+  return position == OdRxDictionary::kNoId ? 0 : kFirstClassNumber + OdInt32(position);
+}
+
+} // namespace
+
+bool OdProxyStuff::hasWrapperClass() const {
+  if (m_pClass.isNull())
+    return false;
+  const OdString name = m_pClass->name();
+  for (const WrapperClass& info : kWrapperClasses) {
+    if (name == OdString(info.name))
+      return true;
+  }
+  return false;
+}
+
+void OdProxyStuff::decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version) {
+  if (!owner || m_pClass.isNull() || m_isWrapper || hasWrapperClass())
+    return;
+  if (version >= dataVersionCode(m_dataVersion) || version > OdDb::kAC1014)
+    return;
+  OdDbDatabase* database = owner->database();
+  // The round-trip data after the "ACAD" data the owner has (the write gate keeps the owner as
+  // it was for the roll-back of the save's conversions).
+  OdResBufPtr chain = owner->getXData(OdString(u"ACAD"));
+  if (chain.isNull())
+    chain = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
+  OdResBufPtr last = chain;
+  while (!last->next().isNull())
+    last = last->next();
+  OdResBufPtr item = OdResBuf::newRbFromOdString(1000, OdString(kRoundTripName));
+  last->setNext(item.get());
+  last = item;
+  for (const OdInt32 value : {listedClassNumber(database, m_pClass.get()), m_dataVersion}) {
+    item = OdResBuf::newRbInt32(1071, value);
+    last->setNext(item.get());
+    last = item;
+  }
+  last->setNext(OdResBuf::newRbInt16(1070, m_dataIsDxfFormat ? 1 : 0).get());
+  owner->setXData(chain.get());
+  makeWrapper();
+  ensureClassInDatabase(database);
+}
+
+void OdProxyStuff::composeForLoad(OdDbObject* owner) {
+  if (!owner || !(m_isWrapper || m_isDxfZombie || hasWrapperClass()))
+    return;
+  const OdResBufPtr chain = owner->getXData(OdString(u"ACAD"));
+  // The four buffers: 1000 name, 1071 class number, 1071 data version, 1070 form.
+  OdResBufPtr before;
+  for (OdResBufPtr item = chain; !item.isNull(); before = item, item = item->next()) {
+    if (item->groupCode() != 1000 || item->getString() != OdString(kRoundTripName))
+      continue;
+    const OdResBufPtr number = item->next();
+    const OdResBufPtr version = number.isNull() ? OdResBufPtr() : number->next();
+    const OdResBufPtr form = version.isNull() ? OdResBufPtr() : version->next();
+    if (number.isNull() || version.isNull() || form.isNull() || number->groupCode() != 1071 ||
+        version->groupCode() != 1071 || form->groupCode() != 1070)
+      return;
+    OdRxClass* objectClass = classOfNumber(owner->database(), number->getInt32());
+    if (!objectClass)
+      return;
+    m_pClass = objectClass;
+    m_dataVersion = version->getInt32();
+    m_dataIsDxfFormat = form->getInt16() != 0 ? 1 : 0;
+    m_isWrapper = 0;
+    m_isDxfZombie = 0;
+    // The chain without the four buffers; "ACAD" alone removes its data.
+    if (before.isNull())
+      return;
+    before->setNext(form->next().get());
+    owner->setXData(chain.get());
+    return;
   }
 }

@@ -109,6 +109,16 @@ public:
   // 498 (a proxy entity) when the original class derives from OdDbEntity, else 499.
   OdInt32 proxyClassNumber() const;
 
+  // Before a save to release `version`: data of a later release saved to R14 or older goes out
+  // as a wrapper, with the class number, data version and form as round-trip data
+  // ("AcadProxyRoundTripData") in the owner's "ACAD" extended data.
+  void decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version);
+  // After a load: a wrapper or DXF zombie whose round-trip data names a class of the drawing
+  // takes back its class, data version and form, and the round-trip data goes.
+  void composeForLoad(OdDbObject* owner);
+  // Whether the record's class is one of the wrapper or zombie classes.
+  bool hasWrapperClass() const;
+
   // Whether the owner is a proxy entity (else a proxy object).
   virtual bool isEntityProxy() const { return false; }
   // The class becomes the entity or object wrapper class ("AcDbProxyEntityWrapper",

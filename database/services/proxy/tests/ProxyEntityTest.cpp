@@ -1,10 +1,12 @@
 #include "database/services/OdDbProxy.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
@@ -14,11 +16,13 @@
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGeScale3d.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +30,7 @@
 namespace {
 
 using dbobject_test::DatabaseEngineScope;
+using dbobject_test::narrow;
 
 // Graphics of one line from (0, 0) to (10, 0).
 std::vector<OdUInt8> lineGraphics() {
@@ -249,6 +254,79 @@ TEST(ProxyEntity, WrapperAndZombieClassesMakeMarkedProxies) {
   EXPECT_EQ(data->applicationName(), OdString(u"AutoCAD 2000"));
   EXPECT_EQ(data->classVersion(), 23);
   EXPECT_EQ(data->customFlags(), 128u);
+}
+
+// The "ACAD" extended data of the object as "code=value" items.
+std::vector<std::string> acadData(const OdDbObject* object) {
+  std::vector<std::string> items;
+  for (OdResBufPtr item = object->getXData(OdString(u"ACAD")); !item.isNull();
+       item = item->next()) {
+    std::string value;
+    switch (item->groupCode()) {
+    case 1000:
+    case 1001:
+      value = narrow(item->getString());
+      break;
+    case 1070:
+      value = std::to_string(item->getInt16());
+      break;
+    case 1071:
+      value = std::to_string(item->getInt32());
+      break;
+    default:
+      break;
+    }
+    items.push_back(std::to_string(item->groupCode()) + "=" + value);
+  }
+  return items;
+}
+
+TEST(ProxyRoundTrip, OlderReleasesGetAWrapperThatComesBack) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdProxyClassPtr objectClass = proxyClass(0x1, false);
+  OdRxDictionary* classes = OdDbDatabaseImpl::getImpl(database.get())->m_pClassesDictionary.get();
+  classes->putByKey(objectClass->name(), objectClass.get());
+  const OdInt32 number = 500 + OdInt32(classes->idOf(objectClass->name()));
+  const OdDbProxyObjectPtr proxy = OdDbProxyObject::cast(objectClass->createInstance().get());
+  database->addObject(proxy.get(), database->getNamedObjectsDictionaryId());
+  OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+  const OdInt32 dataVersion = OdDb::kAC1018 | (0x3 << 16);
+  stuff->m_dataVersion = dataVersion;
+
+  // To R2000: nothing changes.
+  stuff->decomposeForSave(proxy.get(), OdDb::kAC1015);
+  EXPECT_TRUE(acadData(proxy.get()).empty());
+  EXPECT_EQ(stuff->originalClass(), objectClass.get());
+
+  // To R14: a wrapper with the round-trip data.
+  stuff->decomposeForSave(proxy.get(), OdDb::kAC1014);
+  EXPECT_TRUE(stuff->m_isWrapper);
+  ASSERT_NE(stuff->originalClass(), nullptr);
+  EXPECT_EQ(stuff->originalClass()->name(), OdString(u"AcDbProxyObjectWrapper"));
+  EXPECT_TRUE(classes->hasKey(OdString(u"AcDbProxyObjectWrapper")));
+  const std::vector<std::string> expected = {"1001=ACAD", "1000=AcadProxyRoundTripData",
+                                             "1071=" + std::to_string(number),
+                                             "1071=" + std::to_string(dataVersion), "1070=0"};
+  EXPECT_EQ(acadData(proxy.get()), expected);
+
+  // Back after a load: class, version and form as before, the round-trip data gone.
+  stuff->composeForLoad(proxy.get());
+  EXPECT_FALSE(stuff->m_isWrapper);
+  EXPECT_EQ(stuff->originalClass(), objectClass.get());
+  EXPECT_EQ(stuff->m_dataVersion, dataVersion);
+  EXPECT_TRUE(acadData(proxy.get()).empty());
+
+  // A chain that lacks a buffer stays, and no class comes back.
+  stuff->makeWrapper();
+  OdResBufPtr chain = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
+  OdResBufPtr name = OdResBuf::newRbFromOdString(1000, OdString(u"AcadProxyRoundTripData"));
+  chain->setNext(name.get());
+  name->setNext(OdResBuf::newRbInt32(1071, number).get());
+  proxy->setXData(chain.get());
+  stuff->composeForLoad(proxy.get());
+  EXPECT_TRUE(stuff->m_isWrapper);
+  EXPECT_EQ(acadData(proxy.get()).size(), 3u);
 }
 
 } // namespace
