@@ -2,10 +2,16 @@
 // classes the file only declares or that cannot read their groups yet, and records that fail.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
+#include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include <set>
 
 #include <numbers>
 
@@ -251,6 +257,87 @@ TEST(DxfRecords, OldPolylinesBecomeLightweightUnlessTheyAre3dOrMeshes) {
     ++vertices;
   }
   EXPECT_EQ(vertices, 2);
+}
+
+// Every proxy of the drawing that is not erased.
+std::vector<OdDbObjectPtr> proxiesOf(OdDbDatabase* database) {
+  std::vector<OdDbObjectPtr> proxies;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectId id(it.stub());
+    const OdDbObjectPtr object = id.isErased() ? OdDbObjectPtr() : id.openObjectOrNull();
+    if (!object.isNull() && oddbProxyStuff(object.get()))
+      proxies.push_back(object);
+  }
+  return proxies;
+}
+
+// The proxies of a drawing with walls, doors and other objects of an application the engine
+// lacks: their classes, and graphics that play without a faulty record.
+TEST(DxfProxies, ProxiesOfAnApplicationKeepTheirClassesAndPlayTheirGraphics) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2013/gh109_1.dxf").get());
+  int entities = 0;
+  int objects = 0;
+  std::set<std::string> names;
+  for (const OdDbObjectPtr& proxy : proxiesOf(database.get())) {
+    names.insert(narrow(oddbProxyStuff(proxy.get())->originalClass()->name()));
+    const OdDbProxyEntityPtr entity = OdDbProxyEntity::cast(proxy.get());
+    if (entity.isNull()) {
+      ++objects;
+      continue;
+    }
+    ++entities;
+    OdUInt32 count = 0;
+    const OdUInt8* bytes = OdDbEntityImpl::getImpl(entity.get())->graphicsData(count);
+    ASSERT_GT(count, 8u);
+    OdTestGiRecorder recorder(database.get());
+    GrDataDrawer drawer(bytes, count, database.get());
+    drawer.draw(&recorder.worldDraw());
+    EXPECT_FALSE(drawer.faulty()) << std::hex << OdUInt64(entity->objectId().getHandle());
+    EXPECT_FALSE(recorder.primitives().empty());
+  }
+  EXPECT_EQ(entities, 25);
+  EXPECT_EQ(objects, 1);
+  const std::set<std::string> expected = {"TDbWall",         "TDbOpening",    "TDbColumn",
+                                          "TDbAxisLabelSet", "TDbDimension2", "TDbRectStair",
+                                          "TDbBlockInsert",  "TDbConfig"};
+  EXPECT_EQ(names, expected);
+}
+
+// The wrappers of an R13 file take back the class, data version and form their round-trip data
+// names, which then leaves their extended data; saved to R13 again they are wrappers again.
+TEST(DxfProxies, WrappersOfAnR13FileComeBackAndGoOutAgain) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_r13.dxf").get());
+  int restored = 0;
+  for (const OdDbObjectPtr& proxy : proxiesOf(database.get())) {
+    const OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+    for (OdResBufPtr item = proxy->getXData(OdString(u"ACAD")); !item.isNull();
+         item = item->next()) {
+      if (item->groupCode() == 1000) {
+        EXPECT_NE(item->getString(), OdString(u"AcadProxyRoundTripData"));
+      }
+    }
+    if (stuff->m_dataVersion == 0xF0017) {
+      ++restored;
+      EXPECT_FALSE(stuff->m_isWrapper);
+      EXPECT_FALSE(stuff->hasWrapperClass());
+    }
+  }
+  EXPECT_EQ(restored, 13);
+
+  const OdStreamBufPtr written = memoryStream(std::string());
+  database->writeDrawing(written, OdDb::kDxf, OdDb::kAC1012);
+  const std::string text = streamText(written.get());
+  std::size_t count = 0;
+  for (std::size_t at = text.find("AcadProxyRoundTripData"); at != std::string::npos;
+       at = text.find("AcadProxyRoundTripData", at + 1))
+    ++count;
+  EXPECT_EQ(count, 13u);
+  EXPECT_NE(text.find("AcDbZombieObject"), std::string::npos);
 }
 
 } // namespace
