@@ -7,11 +7,14 @@
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/services/OdDbIdMappingImpl.h"
+#include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
+#include "database/services/proxy/OdDwgProxyFiler.h"
 #include "database/services/tests/DatabaseTestSupport.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -20,6 +23,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -327,6 +331,93 @@ TEST(ProxyRoundTrip, OlderReleasesGetAWrapperThatComesBack) {
   stuff->composeForLoad(proxy.get());
   EXPECT_TRUE(stuff->m_isWrapper);
   EXPECT_EQ(acadData(proxy.get()).size(), 3u);
+}
+
+TEST(ProxyStuffDwg, TheProxyFilerKeepsIdsInTheOrderWritten) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.newDatabase();
+  OdProxyStuff record;
+  record.m_dataVersion = OdDb::kAC1015;
+  OdStaticRxObject<OdDwgProxyFiler> filer(database.get(), &record);
+  OdBinaryData buffer;
+  filer.startWriting(&buffer, nullptr);
+  EXPECT_EQ(filer.filerType(), OdDb::kFileFiler);
+  EXPECT_EQ(filer.dwgVersion(), OdDb::kAC1015);
+  const OdDbObjectId ids[4] = {database->getLayerTableId(), database->getBlockTableId(),
+                               database->getLinetypeTableId(), database->getLayerZeroId()};
+  filer.writeSoftOwnershipId(ids[0]);
+  filer.writeHardOwnershipId(ids[1]);
+  filer.writeSoftPointerId(ids[2]);
+  filer.writeHardPointerId(ids[3]);
+  ASSERT_EQ(filer.references().length(), 4u);
+  const OdUInt8 kinds[4] = {2, 3, 0, 1};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(filer.references()[i].kind, kinds[i]);
+  OdBitBinaryData bits;
+  filer.startReading(&bits, nullptr);
+  EXPECT_EQ(filer.readHardPointerId(), ids[0]);
+  EXPECT_EQ(filer.readSoftPointerId(), ids[1]);
+  EXPECT_EQ(filer.readSoftOwnershipId(), ids[2]);
+  EXPECT_EQ(filer.readHardOwnershipId(), ids[3]);
+  EXPECT_EQ(odTestCodeOf([&] { filer.readHardPointerId(); }), eInvalidIndex);
+}
+
+TEST(ProxyStuffDwg, MadeProxiesHoldTheObjectsOwnData) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
+  database->addObject(xrecord.get(), database->getNamedObjectsDictionaryId());
+  OdResBufPtr chain = OdResBuf::newRbFromOdString(1, OdString(u"some text"));
+  chain->setNext(OdResBuf::newRbObjectId(340, database->getLayerZeroId()).get());
+  xrecord->setFromResBufChain(chain.get());
+  struct Case {
+    OdDb::DwgVersion version;
+    bool separateStrings;
+  };
+  for (const Case c :
+       {Case{OdDb::kAC1015, false}, Case{OdDb::kAC1018, false}, Case{OdDb::kAC1027, true}}) {
+    SCOPED_TRACE(int(c.version));
+    const OdDbProxyObjectPtr proxy = oddbMakeProxyData(xrecord.get(), c.version, 6);
+    const OdProxyStuff* record = oddbProxyStuff(proxy.get());
+    EXPECT_EQ(record->originalClass(), OdDbXrecord::classDescriptor());
+    EXPECT_EQ(record->m_dataVersion, OdInt32(c.version) | (6 << 16));
+    EXPECT_FALSE(record->m_dataIsDxfFormat);
+    EXPECT_GT(record->m_dataBits, 0u);
+    EXPECT_LE(record->m_dataBits, record->m_data.length() * 8);
+    EXPECT_EQ(record->m_stringBits != 0, c.separateStrings);
+    // The layer's id is the xrecord's own reference; the owner of the common part is not kept.
+    ASSERT_EQ(record->m_references.length(), 1u);
+    EXPECT_EQ(record->m_references[0].id, database->getLayerZeroId());
+  }
+}
+
+TEST(ProxyStuffDwg, MadeEntityProxiesCarryTheirGraphics) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setDatabaseDefaults(database.get());
+  circle->setCenter(OdGePoint3d(2, 3, 0));
+  circle->setRadius(4.0);
+  circle->setColorIndex(5);
+  const OdDbProxyEntityPtr proxy = oddbMakeProxyEntityData(circle.get(), OdDb::kAC1015, 0);
+  EXPECT_EQ(proxy->colorIndex(), 5);
+  EXPECT_EQ(oddbProxyStuff(proxy.get())->originalClass(), OdDbCircle::classDescriptor());
+  OdUInt32 count = 0;
+  const OdUInt8* bytes = OdDbEntityImpl::getImpl(proxy.get())->graphicsData(count);
+  ASSERT_GT(count, 8u);
+  OdTestGiRecorder recorder(database.get());
+  GrDataDrawer drawer(bytes, count, database.get());
+  drawer.draw(&recorder.worldDraw());
+  ASSERT_EQ(recorder.arcs().size(), 1u);
+  EXPECT_TRUE(recorder.arcs()[0].center.isEqualTo(OdGePoint3d(2, 3, 0)));
+  EXPECT_DOUBLE_EQ(recorder.arcs()[0].radius, 4.0);
+
+  // An entity with stored graphics passes exactly those on.
+  const OdDbProxyEntityPtr again = oddbMakeProxyEntityData(proxy.get(), OdDb::kAC1015, 0);
+  OdUInt32 againCount = 0;
+  const OdUInt8* againBytes = OdDbEntityImpl::getImpl(again.get())->graphicsData(againCount);
+  ASSERT_EQ(againCount, count);
+  EXPECT_TRUE(std::equal(bytes, bytes + count, againBytes));
 }
 
 } // namespace
