@@ -1,7 +1,14 @@
 #include "database/services/proxy/OdDwgProxyFiler.h"
 
+#include "database/core/contexts/OdDbScale.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/objects/OdDbMaterial.h"
+#include "database/services/OdDbDwgClassMap.h"
+#include "database/services/OdDwgModule.h"
+#include "database/services/proxy/OdDbProxyEntityData.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -185,4 +192,72 @@ OdDbProxyEntityPtr oddbMakeProxyEntityData(const OdDbEntity* entity, OdDb::DwgVe
   OdUInt8* bytes = OdDbEntityImpl::getImpl(proxy.get())->resizeGraphicsData(graphics.length());
   std::copy(graphics.begin(), graphics.end(), bytes);
   return proxy;
+}
+
+bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controller) {
+  OdProxyStuff* record = oddbProxyStuff(proxy);
+  if (!record || record->m_pClass.isNull() || (record->m_dataVersion & 0xFFFF) >= 32)
+    return false;
+  const OdDbObjectPtr created =
+      OdDbObject::cast(odrxCreateObjectByClassName(record->m_pClass->name()).get());
+  if (created.isNull())
+    return false;
+  if (const OdProxyStuff* createdRecord = oddbProxyStuff(created.get())) {
+    if (createdRecord->m_isWrapper)
+      record->m_isWrapper = 1;
+    return false;
+  }
+  const bool proxyIsEntity = OdDbProxyEntity::cast(proxy).get() != nullptr;
+  if (proxyIsEntity != (OdDbEntity::cast(created.get()).get() != nullptr))
+    return false;
+  // A load restores at its end; data in the DXF form keeps its groups.
+  if (controller || record->m_dataIsDxfFormat || proxy->objectId().isNull())
+    return false;
+
+  OdDbDatabase* database = proxy->database();
+  OdStaticRxObject<OdDwgProxyFiler> filer(database, record);
+  bool handedOver = false;
+  try {
+    OdBinaryData buffer;
+    filer.startWriting(&buffer, nullptr);
+    record->checkOwnForm(&filer);
+    proxy->writeDwgFields(&filer);
+    const OdUInt32 bits = filer.endBit();
+    const OdArray<OdProxyStuff::Reference> references = filer.references();
+    OdBitBinaryData data;
+    static_cast<OdBinaryData&>(data) = buffer;
+    data.resize((bits + 7) / 8);
+    data.setBitSize(OdUInt32(data.length()) * 8);
+    OdBitBinaryData strings;
+    static_cast<OdBinaryData&>(strings) = record->m_stringData;
+    strings.setBitSize(record->m_stringBits);
+
+    proxy->transferIdentityTo(created.get());
+    handedOver = true;
+    filer.startReading(&data, &strings);
+    filer.setReferences(references);
+    const OdResult result = created->readDwgFields(&filer);
+    filer.finish();
+    if (result != eOk)
+      throw OdError(result);
+    if (OdDbEntity* entity = OdDbEntity::cast(created.get()).get())
+      oddbApplyPendingProxyTransform(entity);
+    return true;
+  } catch (const OdError&) {
+    if (handedOver)
+      created->transferIdentityTo(proxy);
+    const OdRxClass* objectClass = record->m_pClass.get();
+    const OdDbDwgClassMap* classMap = oddbDwgClassMap();
+    const bool remove = (classMap && classMap->typeNumberOf(objectClass) != 0) ||
+                        objectClass->isDerivedFrom(OdDbScale::classDescriptor()) ||
+                        objectClass->isDerivedFrom(OdDbMaterial::classDescriptor());
+    if (database && database->appServices()) {
+      OdString text;
+      text.format(u"Can't restore %ls from Proxy", objectClass->name().wideChars());
+      database->appServices()->warning(text);
+    }
+    if (remove)
+      proxy->erase(true);
+    return false;
+  }
 }

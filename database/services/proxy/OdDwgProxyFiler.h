@@ -71,3 +71,14 @@ OdDbProxyObjectPtr oddbMakeProxyData(const OdDbObject* object, OdDb::DwgVersion 
 // stores, else those it draws for the release).
 OdDbProxyEntityPtr oddbMakeProxyEntityData(const OdDbEntity* entity, OdDb::DwgVersion version,
                                            OdDb::MaintReleaseVer maintenance);
+
+class OdDbFilerController;
+
+// Replaces the proxy (resident, data in the DWG form) by a new object of the class it stands
+// for when that class is registered and of the same kind (entity or object): the proxy's fields
+// are written through an OdDwgProxyFiler, the proxy gives its identity to the new object, which
+// reads them. An entity then applies its pending transform. True when the object replaced the
+// proxy. A failure gives the identity back and warns "Can't restore %ls from Proxy"; a proxy
+// of a class with a fixed type number, of OdDbScale or of OdDbMaterial is then removed. Never
+// for data of version 32 or later, nor while a file is loading (the load restores at its end).
+bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controller = nullptr);

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
@@ -418,6 +419,42 @@ TEST(ProxyStuffDwg, MadeEntityProxiesCarryTheirGraphics) {
   const OdUInt8* againBytes = OdDbEntityImpl::getImpl(again.get())->graphicsData(againCount);
   ASSERT_EQ(againCount, count);
   EXPECT_TRUE(std::equal(bytes, bytes + count, againBytes));
+}
+
+TEST(ProxyRoundTrip, AProxyOfARegisteredClassIsRestored) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
+  OdResBufPtr chain = OdResBuf::newRbFromOdString(1, OdString(u"kept text"));
+  chain->setNext(OdResBuf::newRbInt32(90, 42).get());
+  xrecord->setFromResBufChain(chain.get());
+  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(version));
+    const OdDbProxyObjectPtr proxy = oddbMakeProxyData(xrecord.get(), version, 0);
+    const OdDbObjectId id =
+        database->addObject(proxy.get(), database->getNamedObjectsDictionaryId());
+    // While a file loads nothing is restored.
+    const OdTestFilerControllerPtr loading = OdTestFilerController::create();
+    EXPECT_FALSE(oddbRestoreObjectFromProxy(proxy.get(), loading.get()));
+    ASSERT_TRUE(oddbRestoreObjectFromProxy(proxy.get()));
+    const OdDbXrecordPtr restored = OdDbXrecord::cast(id.openObjectOrThrow().get());
+    ASSERT_FALSE(restored.isNull());
+    const OdResBufPtr items = restored->getResBufChain(database.get());
+    ASSERT_FALSE(items.isNull());
+    EXPECT_EQ(items->getString(), OdString(u"kept text"));
+    ASSERT_FALSE(items->next().isNull());
+    EXPECT_EQ(items->next()->getInt32(), 42);
+  }
+  // Data of version 32 stays, and so does an object proxy of an entity class.
+  const OdDbProxyObjectPtr late = oddbMakeProxyData(xrecord.get(), OdDb::kAC1015, 0);
+  database->addObject(late.get(), database->getNamedObjectsDictionaryId());
+  oddbProxyStuff(late.get())->m_dataVersion = 32;
+  EXPECT_FALSE(oddbRestoreObjectFromProxy(late.get()));
+  const OdDbProxyObjectPtr mismatch = oddbMakeProxyData(xrecord.get(), OdDb::kAC1015, 0);
+  database->addObject(mismatch.get(), database->getNamedObjectsDictionaryId());
+  oddbProxyStuff(mismatch.get())->m_pClass = OdDbLine::classDescriptor();
+  EXPECT_FALSE(oddbRestoreObjectFromProxy(mismatch.get()));
+  EXPECT_FALSE(OdDbProxyObject::cast(mismatch->objectId().openObjectOrThrow().get()).isNull());
 }
 
 } // namespace
