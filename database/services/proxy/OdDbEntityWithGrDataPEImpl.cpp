@@ -195,7 +195,7 @@ bool GrDataDrawer::draw(OdGiWorldDraw* worldDraw) {
   m_pos = 0;
   if (!worldDraw || m_count == 0)
     return true;
-  if (!m_pDatabase)
+  if (!m_pDatabase && worldDraw->context())
     m_pContextDatabase = dynamic_cast<OdDbDatabase*>(worldDraw->context()->database());
   m_pos = std::min<OdUInt64>(8, m_count);
   while (m_pos < m_count) {
