@@ -1192,6 +1192,9 @@ OdResult OdDbProxyEntity::readDxfFields(OdDbDxfFiler* filer) {
 
 void OdDbProxyEntity::writeDxfFields(OdDbDxfFiler* filer) const {
   requireOpenForRead();
+  // R12 and older files have no proxy records.
+  if (filer->dwgVersion() <= OdDb::kAC1009)
+    return;
   OdDbEntity::writeDxfFields(filer);
   OdDbProxyEntityImpl* impl = proxyEntityImpl(this);
   impl->OdProxyStuff::writeDxf(filer, impl);
