@@ -7,6 +7,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerController.h"
@@ -971,11 +972,22 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
     case 70:
       m_dataIsDxfFormat = filer->readInt16() != 0 ? 1 : 0;
       break;
-    case 91:
-      m_pClass = classOfNumber(filer->database(), filer->readInt32());
-      if (m_pClass.isNull())
+    case 91: {
+      const OdInt32 number = filer->readInt32();
+      m_pClass = classOfNumber(filer->database(), number);
+      if (m_pClass.isNull()) {
+        if (OdAuditInfo* audit = filer->getAuditInfo()) {
+          OdString value;
+          value.format(u"%ls - %d", u"Proxy Class Id", int(number));
+          audit->printError(OdString(entity ? u"AcDbProxyEntity" : u"AcDbProxyObject"), value,
+                            OdString(u"Invalid"), OdString(u"Skip"));
+          audit->addErrorsFound(1);
+          audit->addErrorsFixed(1);
+        }
         return eNoClassId;
+      }
       break;
+    }
     case 92:
     case 160:
       graphicsSize = code == 92 ? filer->readUInt32() : filer->readUInt64();
