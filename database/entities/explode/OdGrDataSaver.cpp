@@ -829,8 +829,12 @@ OdResult oddbDrawBoundingBoxWithClassName(const OdDbEntity* entity, OdGiWorldDra
   OdRxClass* original = OdDbObjectImpl::getImpl(entity)->proxyOriginalClass();
   const OdString name = original ? original->name() : entity->getRxClass()->name();
   OdGiTextStyle style;
-  if (database)
-    oddbGetGiTextStyle(database->getTextStyleStandardId(), style);
+  try {
+    if (database)
+      oddbGetGiTextStyle(database->getTextStyleStandardId(), style);
+  } catch (const OdError&) {
+    // Fonts that do not load leave the name in the default style; the box is drawn all the same.
+  }
   OdGiWorldGeometry& geometry = worldDraw->geometry();
   const OdGePoint3d low = box.minPoint();
   const OdGePoint3d high = box.maxPoint();

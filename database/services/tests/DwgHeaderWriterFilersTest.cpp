@@ -43,7 +43,7 @@ std::vector<std::string> flattened(const OdTestDwgFiler& filer) {
 
 TEST(DwgHeaderWriterFilers, AnInMemoryCopyReadsBackToTheSameHeader) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr source = scope.newDatabase();
+  const OdDbDatabasePtr source = scope.host().createDatabase(true);
   source->setLTSCALE(2.5);
   source->setCELWEIGHT(OdDb::kLnWt050);
   source->setDIMASZ(0.75);
@@ -60,7 +60,7 @@ TEST(DwgHeaderWriterFilers, AnInMemoryCopyReadsBackToTheSameHeader) {
       EXPECT_EQ(values[5].text, OdString(u"m"));
       EXPECT_TRUE(values[6].text.isEmpty());
     }
-    const OdDbDatabasePtr copy = scope.newDatabase();
+    const OdDbDatabasePtr copy = scope.host().createDatabase(true);
     filer->rewind();
     ASSERT_EQ(OdDbDatabaseImpl::getImpl(copy.get())->readDwgHeader(filer.get(), nullptr), eOk);
     EXPECT_EQ(filer->readPosition(), filer->values().size());
@@ -71,7 +71,7 @@ TEST(DwgHeaderWriterFilers, AnInMemoryCopyReadsBackToTheSameHeader) {
 
 TEST(DwgHeaderWriterFilers, IdOnlyFilersSeeTheIdsAlone) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   const OdSmartPtr<OdTestDwgFiler> copy = writtenHeader(database.get(), OdDb::kCopyFiler);
   std::size_t copyIds = 0;
   for (const OdTestFilerValue& value : copy->values())
@@ -99,7 +99,7 @@ TEST(DwgHeaderWriterFilers, IdOnlyFilersSeeTheIdsAlone) {
 
 TEST(DwgHeaderWriterFilers, AWblockFilerIsToldAboutAcad) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   const OdTestFilerControllerPtr controller = OdTestFilerController::create();
   const OdSmartPtr<OdTestDwgFiler> withController =
       OdTestDwgFiler::create(OdDb::kWblockCloneFiler, OdDb::kCurrentVersion, database.get());

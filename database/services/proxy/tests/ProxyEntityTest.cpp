@@ -83,7 +83,7 @@ OdDbProxyEntityPtr newProxyEntity(OdDbDatabase* database, OdUInt32 flags) {
 
 TEST(ProxyEntity, SettersFollowTheProxyFlags) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   struct Case {
     const char* what;
     OdUInt32 flag;
@@ -122,7 +122,7 @@ TEST(ProxyEntity, SettersFollowTheProxyFlags) {
 
 TEST(ProxyEntity, TransformsRedrawTheGraphicsAndKeepTheMatrix) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   const OdDbProxyEntityPtr proxy = newProxyEntity(database.get(), 0x2);
   EXPECT_EQ(newProxyEntity(database.get(), 0)->transformBy(OdGeMatrix3d::translation({1, 0, 0})),
             eNotAllowedForThisProxy);
@@ -156,7 +156,7 @@ TEST(ProxyEntity, TransformsRedrawTheGraphicsAndKeepTheMatrix) {
 
 TEST(ProxyEntity, PendingTransformIsAppliedOnce) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   const OdDbLinePtr line = OdDbLine::createObject();
   line->setStartPoint(OdGePoint3d(0, 0, 0));
   line->setEndPoint(OdGePoint3d(1, 0, 0));
@@ -180,7 +180,7 @@ TEST(ProxyEntity, PendingTransformIsAppliedOnce) {
 
 TEST(ProxyEntity, CloningFollowsTheFlagsAndTheContext) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   // Deep cloning without 0x80: no clone and no error for an entity, 208 for an object.
   {
     const auto mapping = OdDbIdMappingImpl::createObject(database.get(), database.get(), 1);
@@ -288,7 +288,7 @@ std::vector<std::string> acadData(const OdDbObject* object) {
 
 TEST(ProxyRoundTrip, OlderReleasesGetAWrapperThatComesBack) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   const OdProxyClassPtr objectClass = proxyClass(0x1, false);
   OdRxDictionary* classes = OdDbDatabaseImpl::getImpl(database.get())->m_pClassesDictionary.get();
   classes->putByKey(objectClass->name(), objectClass.get());
@@ -336,7 +336,7 @@ TEST(ProxyRoundTrip, OlderReleasesGetAWrapperThatComesBack) {
 
 TEST(ProxyStuffDwg, TheProxyFilerKeepsIdsInTheOrderWritten) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   OdProxyStuff record;
   record.m_dataVersion = OdDb::kAC1015;
   OdStaticRxObject<OdDwgProxyFiler> filer(database.get(), &record);
@@ -365,12 +365,11 @@ TEST(ProxyStuffDwg, TheProxyFilerKeepsIdsInTheOrderWritten) {
 
 TEST(ProxyStuffDwg, MadeProxiesHoldTheObjectsOwnData) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
-  const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
-  database->addObject(xrecord.get(), database->getNamedObjectsDictionaryId());
-  OdResBufPtr chain = OdResBuf::newRbFromOdString(1, OdString(u"some text"));
-  chain->setNext(OdResBuf::newRbObjectId(340, database->getLayerZeroId()).get());
-  xrecord->setFromResBufChain(chain.get());
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  // A dictionary: its entry's name is a string, the entry an id of its own fields.
+  const OdDbDictionaryPtr dictionary = OdDbDictionary::createObject();
+  database->addObject(dictionary.get(), database->getNamedObjectsDictionaryId());
+  const OdDbObjectId entry = dictionary->setEntry(OdString(u"ENTRY"), OdDbXrecord::createObject());
   struct Case {
     OdDb::DwgVersion version;
     bool separateStrings;
@@ -378,23 +377,27 @@ TEST(ProxyStuffDwg, MadeProxiesHoldTheObjectsOwnData) {
   for (const Case c :
        {Case{OdDb::kAC1015, false}, Case{OdDb::kAC1018, false}, Case{OdDb::kAC1027, true}}) {
     SCOPED_TRACE(int(c.version));
-    const OdDbProxyObjectPtr proxy = oddbMakeProxyData(xrecord.get(), c.version, 6);
+    const OdDbProxyObjectPtr proxy = oddbMakeProxyData(dictionary.get(), c.version, 6);
     const OdProxyStuff* record = oddbProxyStuff(proxy.get());
-    EXPECT_EQ(record->originalClass(), OdDbXrecord::classDescriptor());
+    EXPECT_EQ(record->originalClass(), OdDbDictionary::classDescriptor());
     EXPECT_EQ(record->m_dataVersion, OdInt32(c.version) | (6 << 16));
     EXPECT_FALSE(record->m_dataIsDxfFormat);
     EXPECT_GT(record->m_dataBits, 0u);
     EXPECT_LE(record->m_dataBits, record->m_data.length() * 8);
     EXPECT_EQ(record->m_stringBits != 0, c.separateStrings);
-    // The layer's id is the xrecord's own reference; the owner of the common part is not kept.
+    // The owner and reactors of the common part are not kept: the entry is the only reference.
     ASSERT_EQ(record->m_references.length(), 1u);
-    EXPECT_EQ(record->m_references[0].id, database->getLayerZeroId());
+    EXPECT_EQ(record->m_references[0].id, entry);
   }
+  // An object whose own fields hold no id keeps no reference.
+  const OdDbXrecordPtr xrecord = OdDbXrecord::cast(entry.openObjectOrThrow().get());
+  EXPECT_TRUE(oddbProxyStuff(oddbMakeProxyData(xrecord.get(), OdDb::kAC1015, 0).get())
+                  ->m_references.isEmpty());
 }
 
 TEST(ProxyStuffDwg, MadeEntityProxiesCarryTheirGraphics) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   const OdDbCirclePtr circle = OdDbCircle::createObject();
   circle->setDatabaseDefaults(database.get());
   circle->setCenter(OdGePoint3d(2, 3, 0));
@@ -414,16 +417,19 @@ TEST(ProxyStuffDwg, MadeEntityProxiesCarryTheirGraphics) {
   EXPECT_DOUBLE_EQ(recorder.arcs()[0].radius, 4.0);
 
   // An entity with stored graphics passes exactly those on.
-  const OdDbProxyEntityPtr again = oddbMakeProxyEntityData(proxy.get(), OdDb::kAC1015, 0);
+  OdUInt8* stored = OdDbEntityImpl::getImpl(circle.get())->resizeGraphicsData(count);
+  std::copy(bytes, bytes + count, stored);
+  stored[count - 1] ^= 0x5A;
+  const OdDbProxyEntityPtr again = oddbMakeProxyEntityData(circle.get(), OdDb::kAC1015, 0);
   OdUInt32 againCount = 0;
   const OdUInt8* againBytes = OdDbEntityImpl::getImpl(again.get())->graphicsData(againCount);
   ASSERT_EQ(againCount, count);
-  EXPECT_TRUE(std::equal(bytes, bytes + count, againBytes));
+  EXPECT_TRUE(std::equal(stored, stored + count, againBytes));
 }
 
 TEST(ProxyRoundTrip, AProxyOfARegisteredClassIsRestored) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
   OdResBufPtr chain = OdResBuf::newRbFromOdString(1, OdString(u"kept text"));
   chain->setNext(OdResBuf::newRbInt32(90, 42).get());

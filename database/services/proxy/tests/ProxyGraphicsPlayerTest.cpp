@@ -197,7 +197,7 @@ TEST(ProxyGraphicsPlayer, NotANumberDrawsZeroAndTheStoredBytesStay) {
 
 TEST(ProxyGraphicsPlayer, TraitRecordsNameTableRecordsByPosition) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   Recording recording;
   recording.begin(16).int32(0).end();      // layer "0"
   recording.begin(16).int32(999).end();    // none: unchanged
@@ -234,7 +234,7 @@ OdDbObjectId addProxy(OdDbDatabase* database, const std::vector<OdUInt8>& graphi
 
 TEST(ProxyGraphicsPlayer, ProxyShowChoosesGraphicsBoxOrNothing) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   Recording recording;
   recording.line(0, 0, 10, 5);
   const OdDbObjectId id = addProxy(database.get(), recording.bytes());
@@ -276,7 +276,7 @@ TEST(ProxyGraphicsPlayer, ProxyShowChoosesGraphicsBoxOrNothing) {
 
 TEST(ProxyGraphicsPlayer, PlaysWhatTheGraphicsWriterWrote) {
   DatabaseEngineScope scope;
-  const OdDbDatabasePtr database = scope.newDatabase();
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
   const OdDbCirclePtr circle = OdDbCircle::createObject();
   circle->setDatabaseDefaults(database.get());
   circle->setCenter(OdGePoint3d(3, 4, 0));
