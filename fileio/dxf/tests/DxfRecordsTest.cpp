@@ -340,4 +340,40 @@ TEST(DxfProxies, WrappersOfAnR13FileComeBackAndGoOutAgain) {
   EXPECT_NE(text.find("AcDbZombieObject"), std::string::npos);
 }
 
+// A proxy record whose size groups claim far more than its chunks deliver keeps only what
+// arrived: nothing is sized from the claim, and the bit count is cut to the bytes read.
+TEST(DxfProxies, ClaimedSizesBeyondTheChunksAreCut) {
+  DxfEngineScope scope;
+  const DxfGroups classes = {{0, "CLASS"}, {1, "MYOBJ"}, {2, "MyObject"}, {3, "MyApp"},
+                             {90, "0"},    {280, "1"},   {281, "0"}};
+  const DxfGroups objects = {{0, "DICTIONARY"},
+                             {5, "C"},
+                             {100, "AcDbDictionary"},
+                             {3, "MINE"},
+                             {350, "32"},
+                             {0, "ACAD_PROXY_OBJECT"},
+                             {5, "32"},
+                             {330, "C"},
+                             {100, "AcDbProxyObject"},
+                             {90, "499"},
+                             {91, "500"},
+                             {95, "31"},
+                             {70, "0"},
+                             {161, "1099511627776"},
+                             {310, "A5B6"},
+                             {162, "1099511627776"},
+                             {311, "01"}};
+  const std::string text =
+      dxfFile("AC1027", kHandseed,
+              concat({dxfSection("CLASSES", classes), dxfSection("OBJECTS", objects)}));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  const OdDbObjectPtr proxy = database->getObjectIdByHandle(OdDbHandle(0x32)).openObjectOrNull();
+  const OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+  ASSERT_NE(stuff, nullptr);
+  EXPECT_EQ(stuff->m_data.length(), 2u);
+  EXPECT_EQ(stuff->m_dataBits, 16u);
+  EXPECT_EQ(stuff->m_stringData.length(), 1u);
+  EXPECT_EQ(stuff->m_stringBits, 8u);
+}
+
 } // namespace
