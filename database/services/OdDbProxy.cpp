@@ -945,6 +945,8 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
   m_dataIsDxfFormat = 0;
   OdBinaryData graphics;
   OdUInt64 graphicsSize = 0;
+  OdUInt64 claimedDataBits = 0;
+  OdUInt64 claimedStringBits = 0;
   OdBinaryData* target = nullptr;
   while (!filer->atSubclassDataEnd()) {
     const int code = filer->nextItem();
@@ -995,7 +997,7 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
       break;
     case 93:
     case 161:
-      m_dataBits = code == 93 ? filer->readUInt32() : OdUInt32(filer->readUInt64());
+      claimedDataBits = code == 93 ? filer->readUInt32() : filer->readUInt64();
       target = &m_data;
       break;
     case 95:
@@ -1003,7 +1005,7 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
       break;
     case 96:
     case 162:
-      m_stringBits = code == 96 ? filer->readUInt32() : OdUInt32(filer->readUInt64());
+      claimedStringBits = code == 96 ? filer->readUInt32() : filer->readUInt64();
       target = &m_stringData;
       break;
     case 310:
@@ -1033,10 +1035,11 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
     while (!filer->atEndOfObject() && !filer->atExtendedData())
       m_dxfGroups.append(filer->readResBuf());
   }
-  // Bit counts never beyond the bytes read.
-  m_dataBits = std::min(m_dataBits, m_data.length() * 8);
+  // Bit counts (64-bit in newer files) never beyond the bytes that arrived.
+  m_dataBits = OdUInt32(std::min<OdUInt64>(claimedDataBits, OdUInt64(m_data.length()) * 8));
   m_data.resize((m_dataBits + 7) / 8);
-  m_stringBits = std::min(m_stringBits, m_stringData.length() * 8);
+  m_stringBits =
+      OdUInt32(std::min<OdUInt64>(claimedStringBits, OdUInt64(m_stringData.length()) * 8));
   m_stringData.resize((m_stringBits + 7) / 8);
   if (entity && !graphics.isEmpty()) {
     OdUInt8* bytes = entity->resizeGraphicsData(graphics.length());
@@ -1599,7 +1602,9 @@ bool OdProxyStuff::hasWrapperClass() const {
 void OdProxyStuff::decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version) {
   if (!owner || m_pClass.isNull() || m_isWrapper || hasWrapperClass())
     return;
-  if (version >= dataVersionCode(m_dataVersion) || version > OdDb::kAC1014)
+  // R13 and R14 only: R12 files hold no proxies (their saves report them).
+  if (version >= dataVersionCode(m_dataVersion) || version > OdDb::kAC1014 ||
+      version <= OdDb::kAC1009)
     return;
   OdDbDatabase* database = owner->database();
   // The round-trip data after the "ACAD" data the owner has (the write gate keeps the owner as
@@ -1625,7 +1630,18 @@ void OdProxyStuff::decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version)
 }
 
 void OdProxyStuff::composeForLoad(OdDbObject* owner) {
-  if (!owner || !(m_isWrapper || m_isDxfZombie || hasWrapperClass()))
+  if (!owner)
+    return;
+  // Proxies this one owns (which no dictionary walk reaches) take theirs back too.
+  for (const Reference& reference : m_references) {
+    if (reference.kind < 2 || reference.kind > 3 || reference.id.isNull() ||
+        reference.id == owner->objectId())
+      continue;
+    const OdDbObjectPtr owned = reference.id.openObjectOrNull(OdDb::kForWrite);
+    if (OdProxyStuff* stuff = owned.isNull() ? nullptr : oddbProxyStuff(owned.get()))
+      stuff->composeForLoad(owned.get());
+  }
+  if (!(m_isWrapper || m_isDxfZombie || hasWrapperClass()))
     return;
   const OdResBufPtr chain = owner->getXData(OdString(u"ACAD"));
   // The four buffers: 1000 name, 1071 class number, 1071 data version, 1070 form.

@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -300,13 +301,21 @@ std::map<OdUInt64, std::string> proxyGroups(OdDbDatabase* database) {
 // and read (the groups travel in the proxy's data), at a release with and without string parts.
 TEST(SavedBlocks, GroupsOfDxfProxiesSurviveADwgSave) {
   DxfEngineScope scope;
-  for (const char* file : {"libredwg/2000/TS1.dxf", "acadsharp/sample_AC1018_ascii.dxf",
-                           "libredwg/2013/gh109_1.dxf"}) {
+  // The drawing of code page 936 only where texts are UTF-16: read back from releases of narrow
+  // texts, its texts come in another code page.
+  const struct {
+    const char* file;
+    std::vector<OdDb::DwgVersion> releases;
+  } files[] = {
+      {"libredwg/2000/TS1.dxf", {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}},
+      {"acadsharp/sample_AC1018_ascii.dxf", {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}},
+      {"libredwg/2013/gh109_1.dxf", {OdDb::kAC1021}}};
+  for (const auto& [file, releases] : files) {
     SCOPED_TRACE(file);
     const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
     const std::map<OdUInt64, std::string> before = proxyGroups(source.get());
     ASSERT_FALSE(before.empty());
-    for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1018, OdDb::kAC1027}) {
+    for (const OdDb::DwgVersion release : releases) {
       SCOPED_TRACE(int(release));
       const OdStreamBufPtr written = memoryStream(std::string());
       source->writeDrawing(written, OdDb::kDwg, release);
