@@ -17,7 +17,6 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 #include "database/entities/explode/OdGrDataSaver.h"
-#include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -1281,27 +1280,6 @@ constexpr OdUInt32 kMayChangeLineWeight = 0x100;
 constexpr OdUInt32 kMayChangePlotStyle = 0x200;
 constexpr OdUInt32 kMayChangeMaterial = 0x800;
 
-// Write-block cloning of a proxy: with flag 0x80, in the contexts of a whole drawing's copy, and
-// in 7 when the mapping's flag byte is set.
-bool mayWblockClone(OdUInt32 flags, const OdDbIdMapping& mapping) {
-  if (flags & kMayClone)
-    return true;
-  switch (mapping.cloneContext()) {
-  case 3:
-  case 4:
-  case 6:
-  case 9:
-  case 10:
-    return true;
-  case 7: {
-    const auto* impl = dynamic_cast<const OdDbIdMappingImpl*>(&mapping);
-    return impl && impl->flags() != 0;
-  }
-  default:
-    return false;
-  }
-}
-
 OdDbObjectIdArray idsOf(const OdProxyStuff& stuff) {
   OdDbObjectIdArray ids;
   for (const OdProxyStuff::Reference& reference : stuff.m_references)
@@ -1341,8 +1319,7 @@ OdSmartPtr<OdDbObject> OdDbProxyObject::subDeepClone(OdDbIdMapping& idMap,
 OdSmartPtr<OdDbObject> OdDbProxyObject::subWblockClone(OdDbIdMapping& idMap,
                                                        OdDbObject* owner) const {
   requireOpenForRead();
-  if (!mayWblockClone(flagsOf(*proxyObjectImpl(this)), idMap))
-    throw OdError(eNotAllowedForThisProxy);
+  // Write-block cloning of a whole drawing's objects takes every proxy along.
   return OdDbObject::subWblockClone(idMap, owner);
 }
 
@@ -1476,8 +1453,7 @@ OdSmartPtr<OdDbObject> OdDbProxyEntity::subDeepClone(OdDbIdMapping& idMap,
 OdSmartPtr<OdDbObject> OdDbProxyEntity::subWblockClone(OdDbIdMapping& idMap,
                                                        OdDbObject* owner) const {
   requireOpenForRead();
-  if (!mayWblockClone(flagsOf(*proxyEntityImpl(this)), idMap))
-    throw OdError(eNotAllowedForThisProxy);
+  // Write-block cloning of a whole drawing's objects takes every proxy along.
   return OdDbEntity::subWblockClone(idMap, owner);
 }
 

@@ -189,8 +189,7 @@ protected:
 
   // Without proxy flag 0x80: OdError 208.
   OdSmartPtr<OdDbObject> subDeepClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
-  // Allowed with flag 0x80, in clone contexts 9, 3, 6, 10 and 4, and in 7 when the mapping's
-  // flag byte is set; else OdError 208.
+  // Every proxy goes along (the refusal by proxy flags is not applied to write-block clones).
   OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 };
 using OdDbProxyObjectPtr = OdSmartPtr<OdDbProxyObject>;

@@ -191,23 +191,6 @@ TEST(ProxyEntity, CloningFollowsTheFlagsAndTheContext) {
       OdDbProxyObject::cast(proxyClass(0, false)->createInstance().get());
   const auto deep = OdDbIdMappingImpl::createObject(database.get(), database.get(), 1);
   EXPECT_EQ(odTestCodeOf([&] { object->deepClone(*deep); }), eNotAllowedForThisProxy);
-  struct Case {
-    OdInt32 context;
-    OdUInt8 flagByte;
-    bool allowed;
-  };
-  const Case cases[] = {{9, 0, true}, {3, 0, true},  {6, 0, true}, {10, 0, true},
-                        {4, 0, true}, {7, 0, false}, {7, 1, true}, {1, 0, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.context);
-    const auto mapping =
-        OdDbIdMappingImpl::createObject(database.get(), database.get(), c.context, 1, c.flagByte);
-    const OdResult code = odTestCodeOf([&] { object->wblockClone(*mapping); });
-    if (c.allowed)
-      EXPECT_NE(code, eNotAllowedForThisProxy);
-    else
-      EXPECT_EQ(code, eNotAllowedForThisProxy);
-  }
   // The duplicate-record policy from the flags.
   for (const auto& [flags, policy] :
        {std::pair{0u, 1}, {0x100u, 2}, {0x200u, 4}, {0x300u, 2}, {0x80u, 1}}) {
