@@ -1608,8 +1608,12 @@ void OdProxyStuff::decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version)
 void OdProxyStuff::composeForLoad(OdDbObject* owner) {
   if (!owner)
     return;
-  // Proxies this one owns (which no dictionary walk reaches) take theirs back too.
+  // Proxies this one owns (which no dictionary walk reaches) take theirs back too, once no
+  // file is loading (a load converts every object it reads).
+  const bool loading = OdDbDatabaseImpl::isLoading(owner->database());
   for (const Reference& reference : m_references) {
+    if (loading)
+      break;
     if (reference.kind < 2 || reference.kind > 3 || reference.id.isNull() ||
         reference.id == owner->objectId())
       continue;
