@@ -2,21 +2,29 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/explode/OdGiDrawObjectForExplode.h"
+#include "database/entities/explode/OdGrDataSaver.h"
+#include "database/services/proxy/OdDbProxyEntityData.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/MemoryStream.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -34,6 +42,16 @@ OdRxObjectPtr newProxyClass() {
 class OdDbProxyObjectImpl : public OdDbObjectImpl, public OdProxyStuff {
 public:
   bool isProxy() const override { return true; }
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override {
+    OdDbObjectImpl::decomposeForSave(object, format, version);
+    OdProxyStuff::decomposeForSave(object, version);
+  }
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override {
+    OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
+    OdProxyStuff::composeForLoad(object);
+  }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
   OdRxClass* classForFiling(OdRxClass* objectClass) const override {
@@ -44,6 +62,17 @@ public:
 class OdDbProxyEntityImpl : public OdDbEntityImpl, public OdProxyStuff {
 public:
   bool isProxy() const override { return true; }
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override {
+    OdDbEntityImpl::decomposeForSave(object, format, version);
+    OdProxyStuff::decomposeForSave(object, version);
+  }
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override {
+    OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
+    OdProxyStuff::composeForLoad(object);
+  }
+  bool isEntityProxy() const override { return true; }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
   OdRxClass* classForFiling(OdRxClass* objectClass) const override {
@@ -150,22 +179,200 @@ OdResult oddbReadProxyBits(OdDbDwgFiler* filer, OdProxyStuff& stuff) {
   return eOk;
 }
 
-void oddbWriteProxyBits(OdDbDwgFiler* filer, const OdProxyStuff& stuff) {
-  auto* stream = dynamic_cast<OdDwgStream*>(filer);
-  if (!stream)
-    throw OdError_NotThatKindOfClass(filer->getRxClass(), OdDwgStream::classDescriptor());
-  stream->writeBits(bitsOf(stuff.m_data, stuff.m_dataBits));
-  // Strings of R2007 and later data: their own part where the stream has one, else at the end
-  // of the data as a record of R2007 holds them (data in DXF form keeps its texts in place).
-  OdDwgStream* strings = stream->stringStream();
-  if (strings && strings != stream) {
-    if (stuff.m_stringBits)
-      strings->writeBits(bitsOf(stuff.m_stringData, stuff.m_stringBits));
-  } else if (!stuff.m_dataIsDxfFormat &&
-             dataVersionCode(stuff.m_dataVersion) >= kFirstStringVersion) {
-    oddbAppendStringStream(stream, stuff.m_stringData, stuff.m_stringBits);
+// --- DXF groups in the DWG form ---------------------------------------------------------------
+//
+// Data that a DXF file gave travels in DWG files as its groups: each group's code as a 16-bit
+// integer, then its value through the stream's own writer (strings in the stream's string part
+// where it has one; 8-bit and boolean values as 16-bit; points and vectors as 3D; binary chunks
+// as a 16-bit length and the bytes); ids write nothing and join the references in order. The
+// data ends with code 0.
+
+// The reference kind of an id group, or -1 for another group.
+int idGroupKind(int code) {
+  switch (oddbDxfCodeValueType(code)) {
+  case OdDxfValueKind::SoftPointer:
+    return 0;
+  case OdDxfValueKind::HardPointer:
+    return 1;
+  case OdDxfValueKind::SoftOwner:
+    return 2;
+  case OdDxfValueKind::HardOwner:
+    return 3;
+  default:
+    return -1;
   }
-  for (const OdProxyStuff::Reference& reference : stuff.m_references) {
+}
+
+void writeDxfGroupsDwg(OdDbDwgFiler* out, const OdArray<OdResBufPtr>& groups,
+                       OdDbDatabase* database, OdArray<OdProxyStuff::Reference>& ids) {
+  for (const OdResBufPtr& group : groups) {
+    if (group.isNull())
+      continue;
+    const int code = group->groupCode();
+    const OdDxfValueKind kind = oddbDxfCodeValueType(code);
+    if (kind == OdDxfValueKind::NoValue || code == 0 || code < -32768 || code > 32767)
+      continue;
+    if (kind == OdDxfValueKind::Binary && group->getBinaryChunk().length() > 65535)
+      throw OdError(eInvalidInput);
+    out->writeInt16(OdInt16(code));
+    switch (kind) {
+    case OdDxfValueKind::Text:
+    case OdDxfValueKind::SymbolName:
+    case OdDxfValueKind::LayerName:
+    case OdDxfValueKind::HandleText:
+      out->writeString(group->getString());
+      break;
+    case OdDxfValueKind::Boolean:
+      out->writeInt16(group->getBool() ? 1 : 0);
+      break;
+    case OdDxfValueKind::Int8:
+      out->writeInt16(OdInt16(OdUInt8(group->getInt8())));
+      break;
+    case OdDxfValueKind::Int16:
+      out->writeInt16(group->getInt16());
+      break;
+    case OdDxfValueKind::Int32:
+      out->writeInt32(group->getInt32());
+      break;
+    case OdDxfValueKind::Int64:
+      out->writeInt64(group->getInt64());
+      break;
+    case OdDxfValueKind::Real:
+    case OdDxfValueKind::Angle:
+      out->writeDouble(group->getDouble());
+      break;
+    case OdDxfValueKind::Point:
+      out->writePoint3d(group->getPoint3d());
+      break;
+    case OdDxfValueKind::Binary: {
+      const OdBinaryData& chunk = group->getBinaryChunk();
+      out->writeInt16(OdInt16(OdUInt16(chunk.length())));
+      if (!chunk.isEmpty())
+        out->writeBytes(chunk.asArrayPtr(), chunk.length());
+      break;
+    }
+    case OdDxfValueKind::ObjectHandle:
+      out->writeDbHandle(group->getHandle());
+      break;
+    default:
+      ids.append(OdProxyStuff::Reference{group->getObjectId(database), OdUInt8(idGroupKind(code))});
+      break;
+    }
+  }
+  out->writeInt16(0);
+}
+
+// A stream over stored data whose narrow texts are in the drawing's code page.
+class StoredDataStream : public OdDwgStream {
+public:
+  OdDbDatabase* m_pDb = nullptr;
+  OdDbDatabase* database() const override { return m_pDb; }
+};
+
+// The groups of data in the DWG form; ids take the references in order. OdError for data that
+// does not decode.
+OdArray<OdResBufPtr> readDxfGroupsDwg(const OdProxyStuff& stuff, OdDbDatabase* database) {
+  OdStaticRxObject<StoredDataStream> main;
+  main.m_pDb = database;
+  const OdBitBinaryData bits = bitsOf(stuff.m_data, stuff.m_dataBits);
+  main.openBitsForRead(&bits);
+  OdStaticRxObject<OdDwgR21Stream> strings;
+  const OdBitBinaryData stringBits = bitsOf(stuff.m_stringData, stuff.m_stringBits);
+  strings.openBitsForRead(&stringBits);
+  OdDwgStream* text = stuff.m_stringBits ? static_cast<OdDwgStream*>(&strings) : &main;
+  OdArray<OdResBufPtr> groups;
+  OdUInt32 nextId = 0;
+  for (;;) {
+    const int code = main.readInt16();
+    if (code == 0)
+      break;
+    const OdDxfValueKind kind = oddbDxfCodeValueType(code);
+    switch (kind) {
+    case OdDxfValueKind::Text:
+    case OdDxfValueKind::SymbolName:
+    case OdDxfValueKind::LayerName:
+    case OdDxfValueKind::HandleText:
+      groups.append(OdResBuf::newRbFromOdString(code, text->readString()));
+      break;
+    case OdDxfValueKind::Boolean:
+      groups.append(OdResBuf::newRbBool(code, main.readInt16() != 0));
+      break;
+    case OdDxfValueKind::Int8:
+      groups.append(OdResBuf::newRbInt8(code, OdInt8(main.readInt16())));
+      break;
+    case OdDxfValueKind::Int16:
+      groups.append(OdResBuf::newRbInt16(code, main.readInt16()));
+      break;
+    case OdDxfValueKind::Int32:
+      groups.append(OdResBuf::newRbInt32(code, main.readInt32()));
+      break;
+    case OdDxfValueKind::Int64:
+      groups.append(OdResBuf::newRbInt64(code, main.readInt64()));
+      break;
+    case OdDxfValueKind::Real:
+    case OdDxfValueKind::Angle:
+      groups.append(OdResBuf::newRbDouble(code, main.readDouble()));
+      break;
+    case OdDxfValueKind::Point:
+      groups.append(OdResBuf::newRbPoint(code, main.readPoint3d()));
+      break;
+    case OdDxfValueKind::Binary: {
+      const OdUInt16 count = OdUInt16(main.readInt16());
+      if (OdUInt64(count) * 8 > main.bitsToEnd())
+        throw OdError(eUnexpectedEndOfFile);
+      OdBinaryData chunk;
+      chunk.resize(count);
+      if (count)
+        main.readBytes(chunk.asArrayPtr(), count);
+      OdResBufPtr group = OdResBuf::newRb(code);
+      group->setBinaryChunk(chunk);
+      groups.append(group);
+      break;
+    }
+    case OdDxfValueKind::ObjectHandle: {
+      OdResBufPtr group = OdResBuf::newRb(code);
+      group->setHandle(main.readDbHandle());
+      groups.append(group);
+      break;
+    }
+    case OdDxfValueKind::NoValue:
+      throw OdError(eInvalidInput);
+    default:
+      if (nextId >= stuff.m_references.length())
+        throw OdError(eInvalidIndex);
+      groups.append(OdResBuf::newRbObjectId(code, stuff.m_references[nextId++].id));
+      break;
+    }
+  }
+  // Only the padding of the last byte may follow the end code.
+  if (main.bitsToEnd() >= 8)
+    throw OdError(eInvalidInput);
+  return groups;
+}
+
+// The references written after DXF groups: those of the groups' ids in order, then every other
+// reference the proxy keeps (an anonymous block a group 2 names among them).
+OdArray<OdProxyStuff::Reference>
+referencesAfterGroups(const OdArray<OdProxyStuff::Reference>& ids,
+                      const OdArray<OdProxyStuff::Reference>& kept) {
+  OdArray<OdProxyStuff::Reference> result = ids;
+  std::vector<bool> used(ids.length(), false);
+  for (const OdProxyStuff::Reference& reference : kept) {
+    bool matched = false;
+    for (OdUInt32 i = 0; i < ids.length() && !matched; ++i) {
+      if (!used[i] && ids[i].id == reference.id && ids[i].kind == reference.kind) {
+        used[i] = true;
+        matched = true;
+      }
+    }
+    if (!matched)
+      result.append(reference);
+  }
+  return result;
+}
+
+void writeReferences(OdDbDwgFiler* filer, const OdArray<OdProxyStuff::Reference>& references) {
+  for (const OdProxyStuff::Reference& reference : references) {
     switch (reference.kind) {
     case 0:
       filer->writeSoftPointerId(reference.id);
@@ -183,6 +390,34 @@ void oddbWriteProxyBits(OdDbDwgFiler* filer, const OdProxyStuff& stuff) {
       break;
     }
   }
+}
+
+void oddbWriteProxyBits(OdDbDwgFiler* filer, const OdProxyStuff& stuff) {
+  auto* stream = dynamic_cast<OdDwgStream*>(filer);
+  if (!stream)
+    throw OdError_NotThatKindOfClass(filer->getRxClass(), OdDwgStream::classDescriptor());
+  // Groups of a DXF file go out encoded: always when no encoded data is kept, and when the kept
+  // data's strings lie elsewhere than the target's.
+  OdDwgStream* strings = stream->stringStream();
+  const bool targetHasStrings = strings && strings != stream;
+  if (stuff.m_dataIsDxfFormat && !stuff.m_dxfGroups.isEmpty() &&
+      (stuff.m_data.isEmpty() || (stuff.m_stringBits != 0) != targetHasStrings)) {
+    OdArray<OdProxyStuff::Reference> ids;
+    writeDxfGroupsDwg(filer, stuff.m_dxfGroups, filer->database(), ids);
+    writeReferences(filer, referencesAfterGroups(ids, stuff.m_references));
+    return;
+  }
+  stream->writeBits(bitsOf(stuff.m_data, stuff.m_dataBits));
+  // Strings of R2007 and later data: their own part where the stream has one, else at the end
+  // of the data as a record of R2007 holds them (data in DXF form keeps its texts in place).
+  if (targetHasStrings) {
+    if (stuff.m_stringBits)
+      strings->writeBits(bitsOf(stuff.m_stringData, stuff.m_stringBits));
+  } else if (!stuff.m_dataIsDxfFormat &&
+             dataVersionCode(stuff.m_dataVersion) >= kFirstStringVersion) {
+    oddbAppendStringStream(stream, stuff.m_stringData, stuff.m_stringBits);
+  }
+  writeReferences(filer, stuff.m_references);
 }
 
 } // namespace
@@ -331,6 +566,13 @@ OdResult OdProxyStuff::readDwg(OdDbDwgFiler* filer) {
     }
     m_references.append(reference);
   }
+  // The groups a DXF file gave, kept as they are.
+  m_dxfGroups.clear();
+  const OdInt32 groupCount = filer->readInt32();
+  if (groupCount < 0)
+    throw OdError(eInvalidInput);
+  for (OdInt32 i = 0; i < groupCount; ++i)
+    m_dxfGroups.append(oddbReadResBuf(filer));
   return eOk;
 }
 
@@ -372,6 +614,9 @@ void OdProxyStuff::writeDwg(OdDbDwgFiler* filer) const {
       break;
     }
   }
+  filer->writeInt32(static_cast<OdInt32>(m_dxfGroups.length()));
+  for (const OdResBufPtr& group : m_dxfGroups)
+    oddbDwgOutResBuf(filer, group.get());
 }
 
 bool OdProxyStuff::checkOwnForm(const OdDbFiler* filer) const {
@@ -429,7 +674,17 @@ OdResult OdProxyStuff::readFile(OdDbDwgFiler* filer) {
     m_dataVersion = static_cast<OdInt32>(version) | (static_cast<OdInt32>(maintenance) << 16);
     m_dataIsDxfFormat = 0;
   }
-  return oddbReadProxyBits(filer, *this);
+  const OdResult result = oddbReadProxyBits(filer, *this);
+  // Data that a DXF file gave: its groups, for DXF files and other releases.
+  m_dxfGroups.clear();
+  if (result == eOk && m_dataIsDxfFormat && !m_data.isEmpty()) {
+    try {
+      m_dxfGroups = readDxfGroupsDwg(*this, filer->database());
+    } catch (const OdError&) {
+      m_dxfGroups.clear();
+    }
+  }
+  return result;
 }
 
 void OdProxyStuff::writeFile(OdDbDwgFiler* filer) const {
@@ -647,6 +902,12 @@ void OdProxyStuff::writeRecordDxf(OdDbDxfFiler* filer, const OdDbEntityImpl* ent
     writeSize(filer, version, 92, 160, count);
     writeChunks(filer, 310, graphics, count);
   }
+  if (m_dataIsDxfFormat && (!m_dxfGroups.isEmpty() || m_data.isEmpty())) {
+    // Data a DXF file gave: its groups follow the record.
+    for (const OdResBufPtr& group : m_dxfGroups)
+      filer->writeResBuf(*group);
+    return;
+  }
   // Strings of 2007 data: a part of their own from release 27 on, else at the end of the data.
   OdBitBinaryData data = bitsOf(m_data, m_dataBits);
   if (m_stringBits != 0 || dataVersionCode(m_dataVersion) >= kFirstStringVersion) {
@@ -658,12 +919,6 @@ void OdProxyStuff::writeRecordDxf(OdDbDxfFiler* filer, const OdDbEntityImpl* ent
     } else if (!m_dataIsDxfFormat) {
       oddbJoinStringBits(data, bitsOf(m_stringData, m_stringBits));
     }
-  }
-  if (m_dataIsDxfFormat && m_data.isEmpty()) {
-    // Data a DXF file gave: its groups follow the record.
-    for (const OdResBufPtr& group : m_dxfGroups)
-      filer->writeResBuf(*group);
-    return;
   }
   writeSize(filer, version, 93, 161, data.bitSize());
   if (data.bitSize() != 0)
@@ -689,6 +944,8 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
   m_dataIsDxfFormat = 0;
   OdBinaryData graphics;
   OdUInt64 graphicsSize = 0;
+  OdUInt64 claimedDataBits = 0;
+  OdUInt64 claimedStringBits = 0;
   OdBinaryData* target = nullptr;
   while (!filer->atSubclassDataEnd()) {
     const int code = filer->nextItem();
@@ -716,11 +973,22 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
     case 70:
       m_dataIsDxfFormat = filer->readInt16() != 0 ? 1 : 0;
       break;
-    case 91:
-      m_pClass = classOfNumber(filer->database(), filer->readInt32());
-      if (m_pClass.isNull())
+    case 91: {
+      const OdInt32 number = filer->readInt32();
+      m_pClass = classOfNumber(filer->database(), number);
+      if (m_pClass.isNull()) {
+        if (OdAuditInfo* audit = filer->getAuditInfo()) {
+          OdString value;
+          value.format(u"%ls - %d", u"Proxy Class Id", int(number));
+          audit->printError(OdString(entity ? u"AcDbProxyEntity" : u"AcDbProxyObject"), value,
+                            OdString(u"Invalid"), OdString(u"Skip"));
+          audit->addErrorsFound(1);
+          audit->addErrorsFixed(1);
+        }
         return eNoClassId;
+      }
       break;
+    }
     case 92:
     case 160:
       graphicsSize = code == 92 ? filer->readUInt32() : filer->readUInt64();
@@ -728,7 +996,7 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
       break;
     case 93:
     case 161:
-      m_dataBits = code == 93 ? filer->readUInt32() : OdUInt32(filer->readUInt64());
+      claimedDataBits = code == 93 ? filer->readUInt32() : filer->readUInt64();
       target = &m_data;
       break;
     case 95:
@@ -736,7 +1004,7 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
       break;
     case 96:
     case 162:
-      m_stringBits = code == 96 ? filer->readUInt32() : OdUInt32(filer->readUInt64());
+      claimedStringBits = code == 96 ? filer->readUInt32() : filer->readUInt64();
       target = &m_stringData;
       break;
     case 310:
@@ -766,10 +1034,11 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
     while (!filer->atEndOfObject() && !filer->atExtendedData())
       m_dxfGroups.append(filer->readResBuf());
   }
-  // Bit counts never beyond the bytes read.
-  m_dataBits = std::min(m_dataBits, m_data.length() * 8);
+  // Bit counts (64-bit in newer files) never beyond the bytes that arrived.
+  m_dataBits = OdUInt32(std::min<OdUInt64>(claimedDataBits, OdUInt64(m_data.length()) * 8));
   m_data.resize((m_dataBits + 7) / 8);
-  m_stringBits = std::min(m_stringBits, m_stringData.length() * 8);
+  m_stringBits =
+      OdUInt32(std::min<OdUInt64>(claimedStringBits, OdUInt64(m_stringData.length()) * 8));
   m_stringData.resize((m_stringBits + 7) / 8);
   if (entity && !graphics.isEmpty()) {
     OdUInt8* bytes = entity->resizeGraphicsData(graphics.length());
@@ -937,6 +1206,9 @@ OdResult OdDbProxyEntity::readDxfFields(OdDbDxfFiler* filer) {
 
 void OdDbProxyEntity::writeDxfFields(OdDbDxfFiler* filer) const {
   requireOpenForRead();
+  // R12 and older files have no proxy records.
+  if (filer->dwgVersion() <= OdDb::kAC1009)
+    return;
   OdDbEntity::writeDxfFields(filer);
   OdDbProxyEntityImpl* impl = proxyEntityImpl(this);
   impl->OdProxyStuff::writeDxf(filer, impl);
@@ -991,6 +1263,200 @@ OdString OdDbProxyEntity::sourceAppName() const {
   return nameOf(*proxyEntityImpl(this), &OdRxClass::applicationName);
 }
 
+// ---------------------------------------------------------------------------------------------
+// What the proxy flags allow
+
+namespace {
+
+constexpr OdUInt32 kMayErase = 0x1;
+constexpr OdUInt32 kMayTransform = 0x2;
+constexpr OdUInt32 kMayChangeColor = 0x4;
+constexpr OdUInt32 kMayChangeLayer = 0x8;
+constexpr OdUInt32 kMayChangeLinetype = 0x10;
+constexpr OdUInt32 kMayChangeLinetypeScale = 0x20;
+constexpr OdUInt32 kMayChangeVisibility = 0x40;
+constexpr OdUInt32 kMayClone = 0x80;
+constexpr OdUInt32 kMayChangeLineWeight = 0x100;
+constexpr OdUInt32 kMayChangePlotStyle = 0x200;
+constexpr OdUInt32 kMayChangeMaterial = 0x800;
+
+OdDbObjectIdArray idsOf(const OdProxyStuff& stuff) {
+  OdDbObjectIdArray ids;
+  for (const OdProxyStuff::Reference& reference : stuff.m_references)
+    ids.append(reference.id);
+  return ids;
+}
+
+} // namespace
+
+OdDbObjectIdArray OdDbProxyObject::referencedIds() const {
+  requireOpenForRead();
+  return idsOf(*proxyObjectImpl(this));
+}
+
+OdResult OdDbProxyObject::handleErase(bool erasing) {
+  return flagsOf(*proxyObjectImpl(this)) & kMayErase ? OdDbObject::handleErase(erasing)
+                                                     : eNotAllowedForThisProxy;
+}
+
+OdInt32 OdDbProxyObject::getDuplicateRecordCloning() const {
+  const OdUInt32 flags = flagsOf(*proxyObjectImpl(this));
+  if (flags & 0x100)
+    return 2;
+  if (flags & 0x200)
+    return 4;
+  return 1;
+}
+
+OdSmartPtr<OdDbObject> OdDbProxyObject::subDeepClone(OdDbIdMapping& idMap,
+                                                     OdDbObject* owner) const {
+  requireOpenForRead();
+  if (!(flagsOf(*proxyObjectImpl(this)) & kMayClone))
+    throw OdError(eNotAllowedForThisProxy);
+  return OdDbObject::subDeepClone(idMap, owner);
+}
+
+OdSmartPtr<OdDbObject> OdDbProxyObject::subWblockClone(OdDbIdMapping& idMap,
+                                                       OdDbObject* owner) const {
+  requireOpenForRead();
+  // Write-block cloning of a whole drawing's objects takes every proxy along.
+  return OdDbObject::subWblockClone(idMap, owner);
+}
+
+OdDbObjectIdArray OdDbProxyEntity::referencedIds() const {
+  requireOpenForRead();
+  return idsOf(*proxyEntityImpl(this));
+}
+
+OdResult OdDbProxyEntity::handleErase(bool erasing) {
+  return flagsOf(*proxyEntityImpl(this)) & kMayErase ? OdDbEntity::handleErase(erasing)
+                                                     : eNotAllowedForThisProxy;
+}
+
+#define OD_PROXY_GUARDED(flag, call)                                                               \
+  if (!(flagsOf(*proxyEntityImpl(this)) & (flag)))                                                 \
+    return eNotAllowedForThisProxy;                                                                \
+  return OdDbEntity::call;
+
+OdResult OdDbProxyEntity::setColor(const OdCmColor& color, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangeColor, setColor(color, doSubents))}
+
+OdResult OdDbProxyEntity::setColorIndex(OdUInt16 colorIndex, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangeColor, setColorIndex(colorIndex, doSubents))}
+
+OdResult OdDbProxyEntity::setColorObjectId(const OdDbObjectId& colorId, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangeColor, setColorObjectId(colorId, doSubents))}
+
+OdResult OdDbProxyEntity::setPlotStyleName(OdDb::PlotStyleNameType type,
+                                           const OdDbObjectId& plotStyleNameId, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangePlotStyle, setPlotStyleName(type, plotStyleNameId, doSubents))}
+
+OdResult OdDbProxyEntity::setPlotStyleByName(const OdString& name, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangePlotStyle, setPlotStyleByName(name, doSubents))}
+
+OdResult OdDbProxyEntity::setLayerId(const OdDbObjectId& layerId, bool doSubents,
+                                     bool allowHiddenLayer){
+    OD_PROXY_GUARDED(kMayChangeLayer, setLayerId(layerId, doSubents, allowHiddenLayer))}
+
+OdResult OdDbProxyEntity::setLayerByName(const OdString& name, bool doSubents,
+                                         bool allowHiddenLayer){
+    OD_PROXY_GUARDED(kMayChangeLayer, setLayerByName(name, doSubents, allowHiddenLayer))}
+
+OdResult OdDbProxyEntity::setLinetypeId(const OdDbObjectId& linetypeId, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangeLinetype, setLinetypeId(linetypeId, doSubents))}
+
+OdResult OdDbProxyEntity::setLinetypeByName(const OdString& name, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangeLinetype, setLinetypeByName(name, doSubents))}
+
+OdResult OdDbProxyEntity::setMaterialId(const OdDbObjectId& materialId, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangeMaterial, setMaterialId(materialId, doSubents))}
+
+OdResult OdDbProxyEntity::setMaterialByName(const OdString& name, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangeMaterial, setMaterialByName(name, doSubents))}
+
+OdResult OdDbProxyEntity::setLinetypeScale(double scale, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangeLinetypeScale, setLinetypeScale(scale, doSubents))}
+
+OdResult OdDbProxyEntity::setLineWeight(OdDb::LineWeight lineWeight, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangeLineWeight, setLineWeight(lineWeight, doSubents))}
+
+OdResult OdDbProxyEntity::subSetVisibility(OdDb::Visibility visibility, bool doSubents){
+    OD_PROXY_GUARDED(kMayChangeVisibility, subSetVisibility(visibility, doSubents))}
+
+#undef OD_PROXY_GUARDED
+
+OdResult OdDbProxyEntity::subTransformBy(const OdGeMatrix3d& transform) {
+  if (!(flagsOf(*proxyEntityImpl(this)) & kMayTransform))
+    return eNotAllowedForThisProxy;
+  if (!transform.isUniformOrthogonal())
+    return eCannotTransformByNonUniformScalingMatrix;
+  requireOpenForWrite();
+  OdDbDatabase* db = database();
+  if (!db)
+    return eObjectNotInDatabase;
+  // The graphics written anew through the transforming writer of the drawing's release: this
+  // entity's stored graphics play into it (the writers always play them) and come out moved.
+  const OdDb::DwgVersion version = db->originalFileVersion();
+  OdGrDataSaverR14 r14Writer(transform);
+  OdGrDataTransformer writer(transform);
+  OdGrDataSaver& saver = version < OdDb::kAC1500 ? static_cast<OdGrDataSaver&>(r14Writer)
+                                                 : static_cast<OdGrDataSaver&>(writer);
+  const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(2048);
+  saver.init(stream, db, version);
+  const OdUInt8 zeros[8] = {};
+  stream->putBytes(zeros, 8);
+  saver.drawEntity(this);
+  const OdUInt32 size = OdUInt32(stream->tell());
+  const OdUInt32 count = OdUInt32(saver.recordCount());
+  stream->seek(0, OdSeek::kFromStart);
+  const OdUInt8 header[8] = {OdUInt8(size),        OdUInt8(size >> 8),  OdUInt8(size >> 16),
+                             OdUInt8(size >> 24),  OdUInt8(count),      OdUInt8(count >> 8),
+                             OdUInt8(count >> 16), OdUInt8(count >> 24)};
+  stream->putBytes(header, 8);
+  stream->seek(0, OdSeek::kFromStart);
+  OdUInt8* graphics = proxyEntityImpl(this)->resizeGraphicsData(size);
+  stream->getBytes(graphics, size);
+
+  // The transform the real entity is to apply: old x new.
+  if (!objectId().isNull()) {
+    createExtensionDictionary();
+    const OdDbDictionaryPtr dictionary =
+        OdDbDictionary::cast(extensionDictionary().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbProxyEntityDataPtr pending = OdDbProxyEntityData::cast(
+        dictionary->openEntryByName(OdString(kProxyDataKey), OdDb::kForWrite));
+    if (!pending.isNull()) {
+      pending->setMatrix(pending->matrix() * transform);
+    } else {
+      const OdDbProxyEntityDataPtr created = OdDbProxyEntityData::createObject();
+      created->setMatrix(transform);
+      dictionary->setEntry(OdString(kProxyDataKey), created.get());
+    }
+  }
+  transformXDataBy(transform);
+  return eOk;
+}
+
+OdResult OdDbProxyEntity::subExplode(OdRxObjectPtrArray& entities) const {
+  requireOpenForRead();
+  OdGiDrawObjectForExplode drawer;
+  return drawer.explode(this, entities);
+}
+
+OdSmartPtr<OdDbObject> OdDbProxyEntity::subDeepClone(OdDbIdMapping& idMap,
+                                                     OdDbObject* owner) const {
+  requireOpenForRead();
+  if (!(flagsOf(*proxyEntityImpl(this)) & kMayClone))
+    return OdSmartPtr<OdDbObject>();
+  return OdDbEntity::subDeepClone(idMap, owner);
+}
+
+OdSmartPtr<OdDbObject> OdDbProxyEntity::subWblockClone(OdDbIdMapping& idMap,
+                                                       OdDbObject* owner) const {
+  requireOpenForRead();
+  // Write-block cloning of a whole drawing's objects takes every proxy along.
+  return OdDbEntity::subWblockClone(idMap, owner);
+}
+
 OdProxyStuff* oddbProxyStuff(const OdDbObject* object) {
   if (!object)
     return nullptr;
@@ -1000,4 +1466,188 @@ OdProxyStuff* oddbProxyStuff(const OdDbObject* object) {
   if (dynamic_cast<const OdDbProxyEntity*>(object))
     return static_cast<OdDbProxyEntityImpl*>(impl);
   return static_cast<OdDbProxyObjectImpl*>(impl);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wrappers and zombies
+
+namespace {
+
+struct WrapperClass {
+  const OdChar* name;
+  bool entity;
+  const OdChar* dxfName;
+  const OdChar* appName;
+  OdInt32 dwgVersion;
+  bool zombie;
+};
+
+constexpr WrapperClass kWrapperClasses[] = {
+    {u"AcDbProxyEntityWrapper", true, u"ACAD_PROXY_ENTITY_WRAPPER", u"AutoCAD 2000", 23, false},
+    {u"AcDbProxyObjectWrapper", false, u"ACAD_PROXY_OBJECT_WRAPPER", u"AutoCAD 2000", 23, false},
+    {u"AcDbDxfZombieEntity", true, u"ACAD_ZOMBIE_ENTITY", u"AutoCAD", 21, true},
+    {u"AcDbDxfZombieObject", false, u"ACAD_ZOMBIE_OBJECT", u"AutoCAD", 21, true},
+};
+
+OdRxClass* g_wrapperClasses[std::size(kWrapperClasses)] = {};
+
+template <std::size_t Index>
+OdRxObjectPtr newWrapped() {
+  const WrapperClass& info = kWrapperClasses[Index];
+  const OdRxObjectPtr proxy =
+      info.entity ? OdDbProxyEntity::pseudoConstructor() : OdDbProxyObject::pseudoConstructor();
+  OdProxyStuff* stuff = oddbProxyStuff(static_cast<OdDbObject*>(proxy.get()));
+  if (info.zombie)
+    stuff->m_isDxfZombie = 1;
+  else
+    stuff->makeWrapper();
+  return proxy;
+}
+
+constexpr OdPseudoConstructorType kWrapperConstructors[] = {&newWrapped<0>, &newWrapped<1>,
+                                                            &newWrapped<2>, &newWrapped<3>};
+
+} // namespace
+
+void OdProxyStuff::makeWrapper() {
+  m_isWrapper = 1;
+  m_pClass = g_wrapperClasses[isEntityProxy() ? 0 : 1];
+}
+
+void OdProxyStuff::ensureClassInDatabase(OdDbDatabase* database) const {
+  OdRxDictionary* classes =
+      database ? OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary.get() : nullptr;
+  if (!classes || m_pClass.isNull() || classes->hasKey(m_pClass->name()))
+    return;
+  classes->putByKey(m_pClass->name(), m_pClass.get());
+}
+
+void oddbRegisterProxyWrapperClasses() {
+  if (g_wrapperClasses[0])
+    throw OdError(eExtendedError);
+  for (std::size_t i = 0; i < std::size(kWrapperClasses); ++i) {
+    const WrapperClass& info = kWrapperClasses[i];
+    g_wrapperClasses[i] = odrxRegisterNewClass(OdString(info.name),
+                                               info.entity ? OdDbEntity::classDescriptor()
+                                                           : OdDbObject::classDescriptor(),
+                                               kWrapperConstructors[i], info.dwgVersion, 49, 0,
+                                               OdString(info.dxfName), OdString(info.appName), 0);
+  }
+}
+
+void oddbUnregisterProxyWrapperClasses() {
+  if (!g_wrapperClasses[0])
+    throw OdError(eNotInitializedYet);
+  for (OdRxClass*& descriptor : g_wrapperClasses) {
+    OdRxClass* registered = descriptor;
+    descriptor = nullptr;
+    if (registered)
+      odrxUnregisterClass(registered);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Round trip through older releases
+
+namespace {
+
+const OdChar* const kRoundTripName = u"AcadProxyRoundTripData";
+
+// The class number of a class in the database's class list (500 on); 0 when it is not listed.
+OdInt32 listedClassNumber(OdDbDatabase* database, const OdRxClass* objectClass) {
+  const OdRxDictionary* classes =
+      database ? OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary.get() : nullptr;
+  const OdUInt32 position =
+      classes && objectClass ? classes->idOf(objectClass->name()) : OdRxDictionary::kNoId;
+  return position == OdRxDictionary::kNoId ? 0 : kFirstClassNumber + OdInt32(position);
+}
+
+} // namespace
+
+bool OdProxyStuff::hasWrapperClass() const {
+  if (m_pClass.isNull())
+    return false;
+  const OdString name = m_pClass->name();
+  for (const WrapperClass& info : kWrapperClasses) {
+    if (name == OdString(info.name))
+      return true;
+  }
+  return false;
+}
+
+void OdProxyStuff::decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version) {
+  if (!owner || m_pClass.isNull() || m_isWrapper || hasWrapperClass())
+    return;
+  // R13 and R14 only: R12 files hold no proxies (their saves report them).
+  if (version >= dataVersionCode(m_dataVersion) || version > OdDb::kAC1014 ||
+      version <= OdDb::kAC1009)
+    return;
+  OdDbDatabase* database = owner->database();
+  // The round-trip data after the "ACAD" data the owner has (the write gate keeps the owner as
+  // it was for the roll-back of the save's conversions).
+  OdResBufPtr chain = owner->getXData(OdString(u"ACAD"));
+  if (chain.isNull())
+    chain = OdResBuf::newRbFromOdString(1001, OdString(u"ACAD"));
+  OdResBufPtr last = chain;
+  while (!last->next().isNull())
+    last = last->next();
+  OdResBufPtr item = OdResBuf::newRbFromOdString(1000, OdString(kRoundTripName));
+  last->setNext(item.get());
+  last = item;
+  for (const OdInt32 value : {listedClassNumber(database, m_pClass.get()), m_dataVersion}) {
+    item = OdResBuf::newRbInt32(1071, value);
+    last->setNext(item.get());
+    last = item;
+  }
+  last->setNext(OdResBuf::newRbInt16(1070, m_dataIsDxfFormat ? 1 : 0).get());
+  owner->setXData(chain.get());
+  makeWrapper();
+  ensureClassInDatabase(database);
+}
+
+void OdProxyStuff::composeForLoad(OdDbObject* owner) {
+  if (!owner)
+    return;
+  // Proxies this one owns (which no dictionary walk reaches) take theirs back too, once no
+  // file is loading (a load converts every object it reads).
+  const bool loading = OdDbDatabaseImpl::isLoading(owner->database());
+  for (const Reference& reference : m_references) {
+    if (loading)
+      break;
+    if (reference.kind < 2 || reference.kind > 3 || reference.id.isNull() ||
+        reference.id == owner->objectId())
+      continue;
+    const OdDbObjectPtr owned = reference.id.openObjectOrNull(OdDb::kForWrite);
+    if (OdProxyStuff* stuff = owned.isNull() ? nullptr : oddbProxyStuff(owned.get()))
+      stuff->composeForLoad(owned.get());
+  }
+  if (!(m_isWrapper || m_isDxfZombie || hasWrapperClass()))
+    return;
+  const OdResBufPtr chain = owner->getXData(OdString(u"ACAD"));
+  // The four buffers: 1000 name, 1071 class number, 1071 data version, 1070 form.
+  OdResBufPtr before;
+  for (OdResBufPtr item = chain; !item.isNull(); before = item, item = item->next()) {
+    if (item->groupCode() != 1000 || item->getString() != OdString(kRoundTripName))
+      continue;
+    const OdResBufPtr number = item->next();
+    const OdResBufPtr version = number.isNull() ? OdResBufPtr() : number->next();
+    const OdResBufPtr form = version.isNull() ? OdResBufPtr() : version->next();
+    if (number.isNull() || version.isNull() || form.isNull() || number->groupCode() != 1071 ||
+        version->groupCode() != 1071 || form->groupCode() != 1070)
+      return;
+    OdRxClass* objectClass = classOfNumber(owner->database(), number->getInt32());
+    if (!objectClass)
+      return;
+    m_pClass = objectClass;
+    m_dataVersion = version->getInt32();
+    m_dataIsDxfFormat = form->getInt16() != 0 ? 1 : 0;
+    m_isWrapper = 0;
+    m_isDxfZombie = 0;
+    // The chain without the four buffers; "ACAD" alone removes its data.
+    if (before.isNull())
+      return;
+    before->setNext(form->next().get());
+    owner->setXData(chain.get());
+    return;
+  }
 }

@@ -109,6 +109,24 @@ public:
   // 498 (a proxy entity) when the original class derives from OdDbEntity, else 499.
   OdInt32 proxyClassNumber() const;
 
+  // Before a save to release `version`: data of a later release saved to R14 or older goes out
+  // as a wrapper, with the class number, data version and form as round-trip data
+  // ("AcadProxyRoundTripData") in the owner's "ACAD" extended data.
+  void decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version);
+  // After a load: a wrapper or DXF zombie whose round-trip data names a class of the drawing
+  // takes back its class, data version and form, and the round-trip data goes.
+  void composeForLoad(OdDbObject* owner);
+  // Whether the record's class is one of the wrapper or zombie classes.
+  bool hasWrapperClass() const;
+
+  // Whether the owner is a proxy entity (else a proxy object).
+  virtual bool isEntityProxy() const { return false; }
+  // The class becomes the entity or object wrapper class ("AcDbProxyEntityWrapper",
+  // "AcDbProxyObjectWrapper") and the record is marked a wrapper.
+  void makeWrapper();
+  // Adds the class to the database's class list when its name is not there.
+  void ensureClassInDatabase(OdDbDatabase* database) const;
+
   // m_writeOwnForm for a dimension of a later DXF file written as an R12 DIMENSION record.
   static constexpr OdUInt8 kOwnFormR12Dimension = 2;
   // Whether the proxy stands for a dimension and keeps the groups of a DXF file.
@@ -158,9 +176,21 @@ public:
   OdString sourceClassName() const;
   OdString sourceDxfName() const;
   OdString sourceAppName() const;
+  // The ids of the record's references, in order.
+  OdDbObjectIdArray referencedIds() const;
+
+  // Erasing needs proxy flag 0x1 (else 208).
+  OdResult handleErase(bool erasing) override;
+  // From the proxy flags: 0 gives 1; else 0x100 gives 2, else 0x200 gives 4, else 1.
+  OdInt32 getDuplicateRecordCloning() const override;
 
 protected:
   explicit OdDbProxyObject(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
+
+  // Without proxy flag 0x80: OdError 208.
+  OdSmartPtr<OdDbObject> subDeepClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
+  // Every proxy goes along (the refusal by proxy flags is not applied to write-block clones).
+  OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 };
 using OdDbProxyObjectPtr = OdSmartPtr<OdDbProxyObject>;
 
@@ -188,11 +218,54 @@ public:
   OdString sourceClassName() const;
   OdString sourceDxfName() const;
   OdString sourceAppName() const;
+  // The ids of the record's references, in order.
+  OdDbObjectIdArray referencedIds() const;
+
+  // Erasing needs proxy flag 0x1 (else 208).
+  OdResult handleErase(bool erasing) override;
+  // Each setter needs its proxy flag (colour 0x4, layer 0x8, linetype 0x10, linetype scale
+  // 0x20, lineweight 0x100, plot style 0x200, material 0x800); refused: 208, nothing changed.
+  OdResult setColor(const OdCmColor& color, bool doSubents = true) override;
+  OdResult setColorIndex(OdUInt16 colorIndex, bool doSubents = true) override;
+  OdResult setColorObjectId(const OdDbObjectId& colorId, bool doSubents = true) override;
+  OdResult setPlotStyleName(OdDb::PlotStyleNameType type,
+                            const OdDbObjectId& plotStyleNameId = OdDbObjectId(),
+                            bool doSubents = true) override;
+  OdResult setPlotStyleByName(const OdString& name, bool doSubents = true) override;
+  OdResult setLayerId(const OdDbObjectId& layerId, bool doSubents = true,
+                      bool allowHiddenLayer = false) override;
+  OdResult setLayerByName(const OdString& name, bool doSubents = true,
+                          bool allowHiddenLayer = false) override;
+  OdResult setLinetypeId(const OdDbObjectId& linetypeId, bool doSubents = true) override;
+  OdResult setLinetypeByName(const OdString& name, bool doSubents = true) override;
+  OdResult setMaterialId(const OdDbObjectId& materialId, bool doSubents = true) override;
+  OdResult setMaterialByName(const OdString& name, bool doSubents = true) override;
+  OdResult setLinetypeScale(double scale, bool doSubents = true) override;
+  OdResult setLineWeight(OdDb::LineWeight lineWeight, bool doSubents = true) override;
 
 protected:
   explicit OdDbProxyEntity(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
+
+  // Visibility needs flag 0x40.
+  OdResult subSetVisibility(OdDb::Visibility visibility, bool doSubents) override;
+  // Needs flag 0x2 (208); a matrix that is not a uniform scaling gives 137, an entity outside a
+  // database 138. The stored graphics are written anew transformed, and the transform is kept
+  // (composed with an earlier one) under "ACAD_PROXY_DATA" of the extension dictionary.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // The entities the stored graphics draw.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+  // Without flag 0x80 no clone (and no error).
+  OdSmartPtr<OdDbObject> subDeepClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
+  // As the proxy object's.
+  OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 };
 using OdDbProxyEntityPtr = OdSmartPtr<OdDbProxyEntity>;
 
 // The data record of a proxy object or entity; null for other objects.
 OdProxyStuff* oddbProxyStuff(const OdDbObject* object);
+
+// The class records of wrappers ("AcDbProxyEntityWrapper", "AcDbProxyObjectWrapper") and DXF
+// zombies ("AcDbDxfZombieEntity", "AcDbDxfZombieObject"): their pseudo-constructors make a proxy
+// entity or object marked as wrapper or zombie. Registered by the database module.
+void oddbRegisterProxyWrapperClasses();
+void oddbUnregisterProxyWrapperClasses();

@@ -79,6 +79,8 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "database/services/OdDbXrefLoading.h"
+#include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
+#include "database/services/proxy/OdDbProxyEntityData.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/EdInputTracker.h"
@@ -344,6 +346,9 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdProxyClass::registerClass, &OdProxyClass::unregisterClass},
     {&OdDbProxyObject::registerClass, &OdDbProxyObject::unregisterClass},
     {&OdDbProxyEntity::registerClass, &OdDbProxyEntity::unregisterClass},
+    {&oddbRegisterProxyWrapperClasses, &oddbUnregisterProxyWrapperClasses},
+    {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
+    {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
     // The graph nodes of the block-reference check of the audit.
     {&OdDbGraphNode::rxInit, &OdDbGraphNode::rxUninit},
 };
@@ -357,6 +362,9 @@ constexpr void (*kShutDown[])() = {
     &restoreThreadsCounterHook,
     &OdDbGraphNode::rxUninit,
     // File reading and proxies.
+    &oddbDetachProxyGraphicsPlayer,
+    &OdDbProxyEntityData::unregisterClass,
+    &oddbUnregisterProxyWrapperClasses,
     &OdDbProxyEntity::unregisterClass,
     &OdDbProxyObject::unregisterClass,
     &OdProxyClass::unregisterClass,

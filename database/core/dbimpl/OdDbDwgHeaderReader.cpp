@@ -7,10 +7,13 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerUtils.h"
+#include "database/core/values/OdDwgStream.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 namespace {
 
@@ -436,7 +439,16 @@ OdString arrowName(const OdDbObjectId& arrow, const OdString& keptName, OdDbData
 
 void OdDbDatabaseImpl::writeDwgHeader(OdDbDwgFiler* filer) const {
   const OdInt32 version = filer->dwgVersion();
-  const bool fileFiler = filer->filerType() == OdDb::kFileFiler;
+  const OdDb::FilerType filerType = filer->filerType();
+  const bool fileFiler = filerType == OdDb::kFileFiler;
+  // Id-only filers (id collection, purge) get the ids alone: the values before the last group
+  // go to a stream that is dropped.
+  const bool idOnly = filerType == OdDb::kIdFiler || filerType == OdDb::kPurgeFiler;
+  OdBinaryData dropped;
+  OdStaticRxObject<OdDwgStream> sink;
+  if (idOnly)
+    sink.openForWrite(&dropped);
+  OdDbDwgFiler* const out = idOnly ? static_cast<OdDbDwgFiler*>(&sink) : filer;
   const bool upToR14 = version <= kLastR14;
   const bool upTo2000 = version <= kLast2000;
   const bool from2000 = version > kLastR14;
@@ -448,85 +460,85 @@ void OdDbDatabaseImpl::writeDwgHeader(OdDbDwgFiler* filer) const {
   const OdDbDwgHeaderKeptValues& kept = m_dwgHeaderKept;
 
   if (from2013)
-    filer->writeInt64(static_cast<OdInt64>(h.m_REQUIREDVERSIONS));
+    out->writeInt64(static_cast<OdInt64>(h.m_REQUIREDVERSIONS));
   for (double value : m_leadingDoubles)
-    filer->writeDouble(value);
+    out->writeDouble(value);
   for (const OdString& value : m_leadingStrings)
-    filer->writeString(value);
+    out->writeString(value);
   for (OdInt32 value : m_leadingInt32)
-    filer->writeInt32(value);
+    out->writeInt32(value);
   if (upToR14)
-    filer->writeInt16(m_leadingInt16);
-  if (upTo2000)
+    out->writeInt16(m_leadingInt16);
+  if (upTo2000 && !idOnly)
     filer->writeHardPointerId(m_leadingId);
 
-  filer->writeBool(h.m_DIMASO != 0);
-  filer->writeBool(h.m_DIMSHO != 0);
+  out->writeBool(h.m_DIMASO != 0);
+  out->writeBool(h.m_DIMSHO != 0);
   if (upToR14)
-    filer->writeBool(kept.m_r14Flags[0] != 0);
+    out->writeBool(kept.m_r14Flags[0] != 0);
   for (OdUInt8 flag : {h.m_PLINEGEN, h.m_ORTHOMODE, h.m_REGENMODE, h.m_FILLMODE, h.m_QTEXTMODE,
                        h.m_PSLTSCALE, h.m_LIMCHECK})
-    filer->writeBool(flag != 0);
+    out->writeBool(flag != 0);
   if (upToR14)
-    filer->writeBool(kept.m_r14Flags[1] != 0);
+    out->writeBool(kept.m_r14Flags[1] != 0);
   if (from2004)
-    filer->writeBool(kept.m_flag2004 != 0);
+    out->writeBool(kept.m_flag2004 != 0);
   for (OdUInt8 flag : {h.m_USRTIMER, h.m_SKPOLY, h.m_ANGDIR, h.m_SPLFRAME})
-    filer->writeBool(flag != 0);
+    out->writeBool(flag != 0);
   if (upToR14) {
-    filer->writeBool(kept.m_r14Flags[2] != 0);
-    filer->writeBool(kept.m_r14Flags[3] != 0);
+    out->writeBool(kept.m_r14Flags[2] != 0);
+    out->writeBool(kept.m_r14Flags[3] != 0);
   }
-  filer->writeBool(h.m_MIRRTEXT != 0);
-  filer->writeBool(h.m_WORLDVIEW != 0);
+  out->writeBool(h.m_MIRRTEXT != 0);
+  out->writeBool(h.m_WORLDVIEW != 0);
   if (upToR14)
-    filer->writeBool(kept.m_r14Flags[4] != 0);
+    out->writeBool(kept.m_r14Flags[4] != 0);
   for (OdUInt8 flag : {h.m_TILEMODE, h.m_PLIMCHECK, h.m_VISRETAIN})
-    filer->writeBool(flag != 0);
+    out->writeBool(flag != 0);
   if (upToR14)
-    filer->writeBool(kept.m_r14Flags[5] != 0);
-  filer->writeBool(h.m_DISPSILH != 0);
-  filer->writeBool(h.m_PELLIPSE != 0);
-  filer->writeInt16(h.m_PROXYGRAPHICS);
+    out->writeBool(kept.m_r14Flags[5] != 0);
+  out->writeBool(h.m_DISPSILH != 0);
+  out->writeBool(h.m_PELLIPSE != 0);
+  out->writeInt16(h.m_PROXYGRAPHICS);
   if (upToR14)
-    filer->writeInt16(kept.m_r14Shorts[0]);
+    out->writeInt16(kept.m_r14Shorts[0]);
   for (OdInt16 value : {h.m_TREEDEPTH, h.m_LUNITS, h.m_LUPREC, h.m_AUNITS, h.m_AUPREC})
-    filer->writeInt16(value);
+    out->writeInt16(value);
   if (upToR14)
-    filer->writeInt16(kept.m_r14Shorts[1]);
-  filer->writeInt16(h.m_ATTMODE);
+    out->writeInt16(kept.m_r14Shorts[1]);
+  out->writeInt16(h.m_ATTMODE);
   if (upToR14)
-    filer->writeInt16(kept.m_r14Shorts[2]);
-  filer->writeInt16(h.m_PDMODE);
+    out->writeInt16(kept.m_r14Shorts[2]);
+  out->writeInt16(h.m_PDMODE);
   if (upToR14)
-    filer->writeInt16(kept.m_r14Shorts[3]);
+    out->writeInt16(kept.m_r14Shorts[3]);
   if (from2004) {
     for (int i = 0; i < 3; ++i)
-      filer->writeInt32(kept.m_ints2004[i]);
+      out->writeInt32(kept.m_ints2004[i]);
   }
   for (OdInt16 value :
        {h.m_USERI1, h.m_USERI2, h.m_USERI3, h.m_USERI4, h.m_USERI5, h.m_SPLINESEGS, h.m_SURFU,
         h.m_SURFV, h.m_SURFTYPE, h.m_SURFTAB1, h.m_SURFTAB2, h.m_SPLINETYPE, h.m_SHADEDGE,
         h.m_SHADEDIF, h.m_UNITMODE, h.m_MAXACTVP, h.m_ISOLINES, h.m_CMLJUST, h.m_TEXTQLTY})
-    filer->writeInt16(value);
+    out->writeInt16(value);
   for (double value :
        {h.m_LTSCALE,  h.m_TEXTSIZE, h.m_TRACEWID, h.m_SKETCHINC, h.m_FILLETRAD, h.m_THICKNESS,
         h.m_ANGBASE,  h.m_PDSIZE,   h.m_PLINEWID, h.m_USERR1,    h.m_USERR2,    h.m_USERR3,
         h.m_USERR4,   h.m_USERR5,   h.m_CHAMFERA, h.m_CHAMFERB,  h.m_CHAMFERC,  h.m_CHAMFERD,
         h.m_FACETRES, h.m_CMLSCALE, h.m_CELTSCALE})
-    filer->writeDouble(value);
-  filer->writeString(h.m_MENUNAME);
-  oddbWriteJulianDate(filer, h.m_TDUCREATE);
-  oddbWriteJulianDate(filer, h.m_TDUUPDATE);
+    out->writeDouble(value);
+  out->writeString(h.m_MENUNAME);
+  oddbWriteJulianDate(out, h.m_TDUCREATE);
+  oddbWriteJulianDate(out, h.m_TDUUPDATE);
   if (from2004) {
     for (int i = 3; i < 6; ++i)
-      filer->writeInt32(kept.m_ints2004[i]);
+      out->writeInt32(kept.m_ints2004[i]);
   }
-  oddbWriteJulianDate(filer, h.m_TDINDWG);
-  oddbWriteJulianDate(filer, h.m_TDUSRTIMER);
-  h.m_CECOLOR.dwgOutColor(filer);
+  oddbWriteJulianDate(out, h.m_TDINDWG);
+  oddbWriteJulianDate(out, h.m_TDUSRTIMER);
+  h.m_CECOLOR.dwgOutColor(out);
   if (fileFiler)
-    filer->writeDbHandle(nextHandle());
+    out->writeDbHandle(nextHandle());
   filer->writeHardPointerId(h.m_CLAYER);
   filer->writeHardPointerId(h.m_TEXTSTYLE);
   filer->writeHardPointerId(h.m_CELTYPE);
@@ -535,125 +547,125 @@ void OdDbDatabaseImpl::writeDwgHeader(OdDbDwgFiler* filer) const {
   filer->writeHardPointerId(h.m_DIMSTYLE);
   filer->writeHardPointerId(h.m_CMLSTYLE);
   if (from2000)
-    filer->writeDouble(h.m_PSVPSCALE);
+    out->writeDouble(h.m_PSVPSCALE);
 
-  filer->writePoint3d(h.m_PINSBASE);
-  filer->writePoint3d(h.m_PEXTMIN);
-  filer->writePoint3d(h.m_PEXTMAX);
-  filer->writePoint2d(h.m_PLIMMIN);
-  filer->writePoint2d(h.m_PLIMMAX);
-  filer->writeDouble(h.m_PELEVATION);
-  filer->writePoint3d(h.m_PUCSORG);
-  filer->writePoint3d(OdGePoint3d::kOrigin + h.m_PUCSXDIR);
-  filer->writePoint3d(OdGePoint3d::kOrigin + h.m_PUCSYDIR);
+  out->writePoint3d(h.m_PINSBASE);
+  out->writePoint3d(h.m_PEXTMIN);
+  out->writePoint3d(h.m_PEXTMAX);
+  out->writePoint2d(h.m_PLIMMIN);
+  out->writePoint2d(h.m_PLIMMAX);
+  out->writeDouble(h.m_PELEVATION);
+  out->writePoint3d(h.m_PUCSORG);
+  out->writePoint3d(OdGePoint3d::kOrigin + h.m_PUCSXDIR);
+  out->writePoint3d(OdGePoint3d::kOrigin + h.m_PUCSYDIR);
   filer->writeHardPointerId(h.m_PUCSNAME);
   if (from2000) {
     filer->writeHardPointerId(m_curPUcsOrthoRefId);
-    filer->writeInt16(h.m_PUCSORTHOVIEW);
+    out->writeInt16(h.m_PUCSORTHOVIEW);
     filer->writeHardPointerId(h.m_PUCSBASE);
     for (const OdGePoint3d& point : {h.m_PUCSORGTOP, h.m_PUCSORGBOTTOM, h.m_PUCSORGLEFT,
                                      h.m_PUCSORGRIGHT, h.m_PUCSORGFRONT, h.m_PUCSORGBACK})
-      filer->writePoint3d(point);
+      out->writePoint3d(point);
   }
 
-  filer->writePoint3d(h.m_INSBASE);
-  filer->writePoint3d(h.m_EXTMIN);
-  filer->writePoint3d(h.m_EXTMAX);
-  filer->writePoint2d(h.m_LIMMIN);
-  filer->writePoint2d(h.m_LIMMAX);
-  filer->writeDouble(h.m_ELEVATION);
-  filer->writePoint3d(h.m_UCSORG);
-  filer->writePoint3d(OdGePoint3d::kOrigin + h.m_UCSXDIR);
-  filer->writePoint3d(OdGePoint3d::kOrigin + h.m_UCSYDIR);
+  out->writePoint3d(h.m_INSBASE);
+  out->writePoint3d(h.m_EXTMIN);
+  out->writePoint3d(h.m_EXTMAX);
+  out->writePoint2d(h.m_LIMMIN);
+  out->writePoint2d(h.m_LIMMAX);
+  out->writeDouble(h.m_ELEVATION);
+  out->writePoint3d(h.m_UCSORG);
+  out->writePoint3d(OdGePoint3d::kOrigin + h.m_UCSXDIR);
+  out->writePoint3d(OdGePoint3d::kOrigin + h.m_UCSYDIR);
   filer->writeHardPointerId(h.m_UCSNAME);
   if (from2000) {
     filer->writeHardPointerId(m_curUcsOrthoRefId);
-    filer->writeInt16(h.m_UCSORTHOVIEW);
+    out->writeInt16(h.m_UCSORTHOVIEW);
     filer->writeHardPointerId(h.m_UCSBASE);
     for (const OdGePoint3d& point : {h.m_UCSORGTOP, h.m_UCSORGBOTTOM, h.m_UCSORGLEFT,
                                      h.m_UCSORGRIGHT, h.m_UCSORGFRONT, h.m_UCSORGBACK})
-      filer->writePoint3d(point);
-    filer->writeString(m_DIMPOST);
-    filer->writeString(m_DIMAPOST);
+      out->writePoint3d(point);
+    out->writeString(m_DIMPOST);
+    out->writeString(m_DIMAPOST);
   } else {
     for (OdUInt8 flag : {m_DIMTOL, m_DIMLIM, m_DIMTIH, m_DIMTOH, m_DIMSE1, m_DIMSE2, m_DIMALT,
                          m_DIMTOFL, m_DIMSAH, m_DIMTIX, m_DIMSOXD})
-      filer->writeBool(flag != 0);
-    filer->writeUInt8(static_cast<OdUInt8>(m_DIMALTD));
-    filer->writeUInt8(m_DIMZIN);
-    filer->writeBool(m_DIMSD1 != 0);
-    filer->writeBool(m_DIMSD2 != 0);
-    filer->writeUInt8(m_DIMTOLJ);
-    filer->writeUInt8(static_cast<OdUInt8>(m_DIMJUST));
-    filer->writeUInt8(static_cast<OdUInt8>(dimfit()));
-    filer->writeBool(m_DIMUPT != 0);
-    filer->writeUInt8(m_DIMTZIN);
-    filer->writeUInt8(m_DIMALTZ);
-    filer->writeUInt8(m_DIMALTTZ);
-    filer->writeUInt8(static_cast<OdUInt8>(m_DIMTAD));
-    filer->writeInt16(static_cast<OdInt16>(dimunit()));
+      out->writeBool(flag != 0);
+    out->writeUInt8(static_cast<OdUInt8>(m_DIMALTD));
+    out->writeUInt8(m_DIMZIN);
+    out->writeBool(m_DIMSD1 != 0);
+    out->writeBool(m_DIMSD2 != 0);
+    out->writeUInt8(m_DIMTOLJ);
+    out->writeUInt8(static_cast<OdUInt8>(m_DIMJUST));
+    out->writeUInt8(static_cast<OdUInt8>(dimfit()));
+    out->writeBool(m_DIMUPT != 0);
+    out->writeUInt8(m_DIMTZIN);
+    out->writeUInt8(m_DIMALTZ);
+    out->writeUInt8(m_DIMALTTZ);
+    out->writeUInt8(static_cast<OdUInt8>(m_DIMTAD));
+    out->writeInt16(static_cast<OdInt16>(dimunit()));
     for (OdInt16 value : {m_DIMAUNIT, m_DIMDEC, m_DIMTDEC, m_DIMALTU, m_DIMALTTD})
-      filer->writeInt16(value);
+      out->writeInt16(value);
     filer->writeHardPointerId(m_DIMTXSTY);
   }
 
   for (double value :
        {m_DIMSCALE, m_DIMASZ, m_DIMEXO, m_DIMDLI, m_DIMEXE, m_DIMRND, m_DIMDLE, m_DIMTP, m_DIMTM})
-    filer->writeDouble(value);
+    out->writeDouble(value);
   if (from2007) {
-    filer->writeDouble(m_DIMFXL);
-    filer->writeDouble(m_DIMJOGANG);
-    filer->writeInt16(m_DIMTFILL);
-    m_DIMTFILLCLR.dwgOutColor(filer);
+    out->writeDouble(m_DIMFXL);
+    out->writeDouble(m_DIMJOGANG);
+    out->writeInt16(m_DIMTFILL);
+    m_DIMTFILLCLR.dwgOutColor(out);
   }
   if (from2000) {
     for (OdUInt8 flag : {m_DIMTOL, m_DIMLIM, m_DIMTIH, m_DIMTOH, m_DIMSE1, m_DIMSE2})
-      filer->writeBool(flag != 0);
-    filer->writeInt16(m_DIMTAD);
-    filer->writeInt16(m_DIMZIN);
-    filer->writeInt16(m_DIMAZIN);
+      out->writeBool(flag != 0);
+    out->writeInt16(m_DIMTAD);
+    out->writeInt16(m_DIMZIN);
+    out->writeInt16(m_DIMAZIN);
   }
   if (from2007)
-    filer->writeInt16(m_DIMARCSYM);
+    out->writeInt16(m_DIMARCSYM);
   for (double value :
        {m_DIMTXT, m_DIMCEN, m_DIMTSZ, m_DIMALTF, m_DIMLFAC, m_DIMTVP, m_DIMTFAC, m_DIMGAP})
-    filer->writeDouble(value);
+    out->writeDouble(value);
   if (upToR14) {
-    filer->writeString(m_DIMPOST);
-    filer->writeString(m_DIMAPOST);
+    out->writeString(m_DIMPOST);
+    out->writeString(m_DIMAPOST);
     const OdDbObjectId arrows[3] = {m_DIMBLK, m_DIMBLK1, m_DIMBLK2};
     for (int i = 0; i < 3; ++i)
-      filer->writeString(arrowName(arrows[i], kept.m_arrowNames[i], m_pDatabase));
+      out->writeString(arrowName(arrows[i], kept.m_arrowNames[i], m_pDatabase));
   } else {
-    filer->writeDouble(m_DIMALTRND);
-    filer->writeBool(m_DIMALT != 0);
-    filer->writeInt16(m_DIMALTD);
+    out->writeDouble(m_DIMALTRND);
+    out->writeBool(m_DIMALT != 0);
+    out->writeInt16(m_DIMALTD);
     for (OdUInt8 flag : {m_DIMTOFL, m_DIMSAH, m_DIMTIX, m_DIMSOXD})
-      filer->writeBool(flag != 0);
+      out->writeBool(flag != 0);
   }
-  m_DIMCLRD.dwgOutColor(filer);
-  m_DIMCLRE.dwgOutColor(filer);
-  m_DIMCLRT.dwgOutColor(filer);
+  m_DIMCLRD.dwgOutColor(out);
+  m_DIMCLRE.dwgOutColor(out);
+  m_DIMCLRT.dwgOutColor(out);
   if (from2000) {
     for (OdInt16 value : {m_DIMADEC, m_DIMDEC, m_DIMTDEC, m_DIMALTU, m_DIMALTTD, m_DIMAUNIT,
                           m_DIMFRAC, m_DIMLUNIT, m_DIMDSEP, m_DIMTMOVE})
-      filer->writeInt16(value);
-    filer->writeInt16(m_DIMJUST);
-    filer->writeBool(m_DIMSD1 != 0);
-    filer->writeBool(m_DIMSD2 != 0);
+      out->writeInt16(value);
+    out->writeInt16(m_DIMJUST);
+    out->writeBool(m_DIMSD1 != 0);
+    out->writeBool(m_DIMSD2 != 0);
     for (OdUInt8 value : {m_DIMTOLJ, m_DIMTZIN, m_DIMALTZ, m_DIMALTTZ})
-      filer->writeInt16(value);
-    filer->writeBool(m_DIMUPT != 0);
-    filer->writeInt16(m_DIMATFIT);
+      out->writeInt16(value);
+    out->writeBool(m_DIMUPT != 0);
+    out->writeInt16(m_DIMATFIT);
   }
   if (from2007)
-    filer->writeBool(m_DIMFXLON != 0);
+    out->writeBool(m_DIMFXLON != 0);
   if (from2010) {
-    filer->writeBool(m_DIMTXTDIRECTION != 0);
-    filer->writeDouble(m_DIMALTMZF);
-    filer->writeString(m_DIMALTMZS);
-    filer->writeDouble(m_DIMMZF);
-    filer->writeString(m_DIMMZS);
+    out->writeBool(m_DIMTXTDIRECTION != 0);
+    out->writeDouble(m_DIMALTMZF);
+    out->writeString(m_DIMALTMZS);
+    out->writeDouble(m_DIMMZF);
+    out->writeString(m_DIMMZS);
   }
   if (from2000) {
     for (const OdDbObjectId& id : {m_DIMTXSTY, m_DIMLDRBLK, m_DIMBLK, m_DIMBLK1, m_DIMBLK2})
@@ -664,24 +676,31 @@ void OdDbDatabaseImpl::writeDwgHeader(OdDbDwgFiler* filer) const {
       filer->writeHardPointerId(id);
   }
   if (from2000) {
-    filer->writeInt16(m_DIMLWD);
-    filer->writeInt16(m_DIMLWE);
+    out->writeInt16(m_DIMLWD);
+    out->writeInt16(m_DIMLWE);
   }
 
-  for (const OdDbObjectId& id :
-       {m_blockTableId, m_layerTableId, m_textStyleTableId, m_linetypeTableId, m_viewTableId,
-        m_ucsTableId, m_viewportTableId, m_regAppTableId, m_dimStyleTableId})
+  for (const OdDbObjectId& id : {m_blockTableId, m_layerTableId, m_textStyleTableId})
     filer->writeHardOwnershipId(id);
-  if (upTo2000 && fileFiler)
+  // The font table is reached by the id walks only.
+  if (idOnly) {
+    const OdSmartPtr<OdDbFontTable> fonts =
+        m_pDatabase ? oddbOpenFontTable(m_pDatabase) : OdSmartPtr<OdDbFontTable>();
+    filer->writeHardOwnershipId(fonts.isNull() ? OdDbObjectId() : fonts->objectId());
+  }
+  for (const OdDbObjectId& id : {m_linetypeTableId, m_viewTableId, m_ucsTableId, m_viewportTableId,
+                                 m_regAppTableId, m_dimStyleTableId})
+    filer->writeHardOwnershipId(id);
+  if (idOnly || (upTo2000 && fileFiler))
     filer->writeHardOwnershipId(m_vxTableId);
   filer->writeHardPointerId(m_groupDictionaryId);
   filer->writeHardPointerId(m_mlineStyleDictionaryId);
   filer->writeHardOwnershipId(m_namedObjectsDictionaryId);
   if (from2000) {
-    filer->writeInt16(h.m_TSTACKALIGN);
-    filer->writeInt16(h.m_TSTACKSIZE);
-    filer->writeString(h.m_HYPERLINKBASE);
-    filer->writeString(h.m_STYLESHEET);
+    out->writeInt16(h.m_TSTACKALIGN);
+    out->writeInt16(h.m_TSTACKSIZE);
+    out->writeString(h.m_HYPERLINKBASE);
+    out->writeString(h.m_STYLESHEET);
     filer->writeHardPointerId(m_layoutDictionaryId);
     filer->writeHardPointerId(m_plotSettingsDictionaryId);
     filer->writeHardPointerId(m_plotStyleNameDictionaryId);
@@ -695,26 +714,26 @@ void OdDbDatabaseImpl::writeDwgHeader(OdDbDwgFiler* filer) const {
   if (from2013)
     filer->writeHardPointerId(m_ac1027HeaderId);
   if (from2000) {
-    filer->writeInt32(static_cast<OdInt32>(lineWeightFlags(h, kept.m_lineweightFlags)));
-    filer->writeInt16(static_cast<OdInt16>(h.m_INSUNITS));
-    filer->writeInt16(static_cast<OdInt16>(h.m_CEPSNTYPE));
+    out->writeInt32(static_cast<OdInt32>(lineWeightFlags(h, kept.m_lineweightFlags)));
+    out->writeInt16(static_cast<OdInt16>(h.m_INSUNITS));
+    out->writeInt16(static_cast<OdInt16>(h.m_CEPSNTYPE));
     if (h.m_CEPSNTYPE == 3)
       filer->writeHardPointerId(h.m_CEPSNID);
-    filer->writeString(h.m_FINGERPRINTGUID);
-    filer->writeString(h.m_VERSIONGUID);
+    out->writeString(h.m_FINGERPRINTGUID);
+    out->writeString(h.m_VERSIONGUID);
   }
   if (from2004) {
-    filer->writeUInt8(static_cast<OdUInt8>(h.m_SORTENTS));
-    filer->writeUInt8(static_cast<OdUInt8>(h.m_INDEXCTL));
-    filer->writeUInt8(h.m_HIDETEXT);
-    filer->writeInt8(static_cast<OdInt8>(h.m_XCLIPFRAME));
-    filer->writeUInt8(static_cast<OdUInt8>(h.m_DIMASSOC));
-    filer->writeUInt8(static_cast<OdUInt8>(h.m_HALOGAP));
-    filer->writeInt16(h.m_OBSCUREDCOLOR);
-    filer->writeInt16(h.m_INTERSECTIONCOLOR);
-    filer->writeUInt8(static_cast<OdUInt8>(h.m_OBSCUREDLTYPE));
-    filer->writeUInt8(h.m_INTERSECTIONDISPLAY);
-    filer->writeString(h.m_PROJECTNAME);
+    out->writeUInt8(static_cast<OdUInt8>(h.m_SORTENTS));
+    out->writeUInt8(static_cast<OdUInt8>(h.m_INDEXCTL));
+    out->writeUInt8(h.m_HIDETEXT);
+    out->writeInt8(static_cast<OdInt8>(h.m_XCLIPFRAME));
+    out->writeUInt8(static_cast<OdUInt8>(h.m_DIMASSOC));
+    out->writeUInt8(static_cast<OdUInt8>(h.m_HALOGAP));
+    out->writeInt16(h.m_OBSCUREDCOLOR);
+    out->writeInt16(h.m_INTERSECTIONCOLOR);
+    out->writeUInt8(static_cast<OdUInt8>(h.m_OBSCUREDLTYPE));
+    out->writeUInt8(h.m_INTERSECTIONDISPLAY);
+    out->writeString(h.m_PROJECTNAME);
   }
   filer->writeHardPointerId(m_pDatabase ? m_pDatabase->getPaperSpaceId() : m_filePaperSpaceId);
   for (const OdDbObjectId& id :
@@ -746,5 +765,12 @@ void OdDbDatabaseImpl::writeDwgHeader(OdDbDwgFiler* filer) const {
       filer->writeHardPointerId(id);
     filer->writeInt8(static_cast<OdInt8>(h.m_CSHADOW));
     filer->writeDouble(h.m_SHADOWPLANELOCATION);
+  }
+  // A wblock clone copies the registered application "ACAD" with the header.
+  if (filerType == OdDb::kWblockCloneFiler) {
+    OdDbObjectId acad = m_acadRegAppId;
+    if (acad.isNull() && m_pDatabase)
+      acad = m_pDatabase->getRegAppAcadId();
+    filer->addReference(acad, OdDb::kHardPointerRef);
   }
 }

@@ -96,7 +96,7 @@ void OdGrDataSaver::saveEntity(const OdDbEntity* entity) {
     return;
   OdDbDatabase* database = m_context.getDatabase();
   if (database && database->getPROXYGRAPHICS() == 0) {
-    oddbDrawEntityBoundingBox(entity, &worldDraw(), database);
+    oddbDrawBoundingBoxWithClassName(entity, &worldDraw(), database);
     return;
   }
   drawEntity(entity);
@@ -818,8 +818,8 @@ void OdGrDataSaverR14::popModelTransform() {
 
 // --- Bounding box -------------------------------------------------------------------------
 
-OdResult oddbDrawEntityBoundingBox(const OdDbEntity* entity, OdGiWorldDraw* worldDraw,
-                                   OdDbDatabase* database) {
+OdResult oddbDrawBoundingBoxWithClassName(const OdDbEntity* entity, OdGiWorldDraw* worldDraw,
+                                          OdDbDatabase* database) {
   if (!entity || !worldDraw)
     return eNullObjectPointer;
   OdGeExtents3d box(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
@@ -829,8 +829,12 @@ OdResult oddbDrawEntityBoundingBox(const OdDbEntity* entity, OdGiWorldDraw* worl
   OdRxClass* original = OdDbObjectImpl::getImpl(entity)->proxyOriginalClass();
   const OdString name = original ? original->name() : entity->getRxClass()->name();
   OdGiTextStyle style;
-  if (database)
-    oddbGetGiTextStyle(database->getTextStyleStandardId(), style);
+  try {
+    if (database)
+      oddbGetGiTextStyle(database->getTextStyleStandardId(), style);
+  } catch (const OdError&) {
+    // Fonts that do not load leave the name in the default style; the box is drawn all the same.
+  }
   OdGiWorldGeometry& geometry = worldDraw->geometry();
   const OdGePoint3d low = box.minPoint();
   const OdGePoint3d high = box.maxPoint();

@@ -180,6 +180,8 @@ protected:
 // pops restore it) instead of being written.
 class OdGrDataSaverR14 : public OdGrDataTransformer {
 public:
+  explicit OdGrDataSaverR14(const OdGeMatrix3d& matrix = OdGeMatrix3d::kIdentity)
+      : OdGrDataTransformer(matrix) {}
   void pushModelTransform(const OdGeVector3d& normal) override;
   void pushModelTransform(const OdGeMatrix3d& transform) override;
   void popModelTransform() override;
@@ -194,5 +196,5 @@ private:
 // Draws the entity's extents as a box (a rectangle at the bottom, and when the box has depth a
 // second one at the top and four vertical edges) with its class name (that of the class a proxy
 // stands for) as text at the minimum corner. The extents' error when it has none; nothing drawn.
-OdResult oddbDrawEntityBoundingBox(const OdDbEntity* entity, OdGiWorldDraw* worldDraw,
-                                   OdDbDatabase* database);
+OdResult oddbDrawBoundingBoxWithClassName(const OdDbEntity* entity, OdGiWorldDraw* worldDraw,
+                                          OdDbDatabase* database);

@@ -2,10 +2,16 @@
 // classes the file only declares or that cannot read their groups yet, and records that fail.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
+#include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include <set>
 
 #include <numbers>
 
@@ -251,6 +257,135 @@ TEST(DxfRecords, OldPolylinesBecomeLightweightUnlessTheyAre3dOrMeshes) {
     ++vertices;
   }
   EXPECT_EQ(vertices, 2);
+}
+
+// Every proxy of the drawing that is not erased.
+std::vector<OdDbObjectPtr> proxiesOf(OdDbDatabase* database) {
+  std::vector<OdDbObjectPtr> proxies;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectId id(it.stub());
+    const OdDbObjectPtr object = id.isErased() ? OdDbObjectPtr() : id.openObjectOrNull();
+    if (!object.isNull() && oddbProxyStuff(object.get()))
+      proxies.push_back(object);
+  }
+  return proxies;
+}
+
+// The proxies of a drawing with walls, doors and other objects of an application the engine
+// lacks: their classes, and graphics that play without a faulty record.
+TEST(DxfProxies, ProxiesOfAnApplicationKeepTheirClassesAndPlayTheirGraphics) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2013/gh109_1.dxf").get());
+  int entities = 0;
+  int withGraphics = 0;
+  int objects = 0;
+  std::set<std::string> names;
+  for (const OdDbObjectPtr& proxy : proxiesOf(database.get())) {
+    // The application's classes (others of the drawing are engine classes still read as
+    // proxies).
+    const std::string name = narrow(oddbProxyStuff(proxy.get())->originalClass()->name());
+    if (name.rfind("TDb", 0) != 0)
+      continue;
+    names.insert(name);
+    const OdDbProxyEntityPtr entity = OdDbProxyEntity::cast(proxy.get());
+    if (entity.isNull()) {
+      ++objects;
+      continue;
+    }
+    ++entities;
+    OdUInt32 count = 0;
+    const OdUInt8* bytes = OdDbEntityImpl::getImpl(entity.get())->graphicsData(count);
+    if (count <= 8)
+      continue;
+    ++withGraphics;
+    OdTestGiRecorder recorder(database.get());
+    GrDataDrawer drawer(bytes, count, database.get());
+    drawer.draw(&recorder.worldDraw());
+    EXPECT_FALSE(drawer.faulty()) << std::hex << OdUInt64(entity->objectId().getHandle());
+    EXPECT_FALSE(recorder.primitives().empty());
+  }
+  EXPECT_EQ(entities, 25);
+  EXPECT_GT(withGraphics, 20);
+  EXPECT_EQ(objects, 1);
+  const std::set<std::string> expected = {"TDbWall",         "TDbOpening",    "TDbColumn",
+                                          "TDbAxisLabelSet", "TDbDimension2", "TDbRectStair",
+                                          "TDbBlockInsert",  "TDbConfig"};
+  EXPECT_EQ(names, expected);
+}
+
+// The wrappers of an R13 file take back the class, data version and form their round-trip data
+// names, which then leaves their extended data; saved to R13 again they are wrappers again.
+TEST(DxfProxies, WrappersOfAnR13FileComeBackAndGoOutAgain) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_r13.dxf").get());
+  // Those that a load reaches (through dictionaries and the proxies that own them) come back;
+  // wrappers owned by other objects keep their round-trip data for now.
+  int restored = 0;
+  for (const OdDbObjectPtr& proxy : proxiesOf(database.get())) {
+    const OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+    bool roundTrip = false;
+    for (OdResBufPtr item = proxy->getXData(OdString(u"ACAD")); !item.isNull(); item = item->next())
+      roundTrip = roundTrip || (item->groupCode() == 1000 &&
+                                item->getString() == OdString(u"AcadProxyRoundTripData"));
+    if (stuff->m_dataVersion == 0xF0017) {
+      ++restored;
+      EXPECT_FALSE(roundTrip);
+      EXPECT_FALSE(stuff->m_isWrapper);
+      EXPECT_FALSE(stuff->hasWrapperClass());
+    }
+  }
+  EXPECT_GE(restored, 10);
+
+  const OdStreamBufPtr written = memoryStream(std::string());
+  database->writeDrawing(written, OdDb::kDxf, OdDb::kAC1012);
+  const std::string text = streamText(written.get());
+  std::size_t count = 0;
+  for (std::size_t at = text.find("AcadProxyRoundTripData"); at != std::string::npos;
+       at = text.find("AcadProxyRoundTripData", at + 1))
+    ++count;
+  EXPECT_GE(count, 1u);
+  EXPECT_NE(text.find("AcDbZombieObject"), std::string::npos);
+}
+
+// A proxy record whose size groups claim far more than its chunks deliver keeps only what
+// arrived: nothing is sized from the claim, and the bit count is cut to the bytes read.
+TEST(DxfProxies, ClaimedSizesBeyondTheChunksAreCut) {
+  DxfEngineScope scope;
+  const DxfGroups classes = {{0, "CLASS"}, {1, "MYOBJ"}, {2, "MyObject"}, {3, "MyApp"},
+                             {90, "0"},    {280, "1"},   {281, "0"}};
+  const DxfGroups objects = {{0, "DICTIONARY"},
+                             {5, "C"},
+                             {100, "AcDbDictionary"},
+                             {3, "MINE"},
+                             {350, "32"},
+                             {0, "ACAD_PROXY_OBJECT"},
+                             {5, "32"},
+                             {330, "C"},
+                             {100, "AcDbProxyObject"},
+                             {90, "499"},
+                             {1, "MyObject"},
+                             {95, "31"},
+                             {70, "0"},
+                             {161, "1099511627776"},
+                             {310, "A5B6"},
+                             {162, "1099511627776"},
+                             {311, "01"}};
+  const std::string text =
+      dxfFile("AC1027", kHandseed,
+              concat({dxfSection("CLASSES", classes), dxfSection("OBJECTS", objects)}));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  const OdDbObjectPtr proxy = database->getObjectIdByHandle(OdDbHandle(0x32)).openObjectOrNull();
+  const OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+  ASSERT_NE(stuff, nullptr);
+  ASSERT_NE(stuff->originalClass(), nullptr);
+  EXPECT_FALSE(stuff->m_dataIsDxfFormat);
+  EXPECT_EQ(stuff->m_data.length(), 2u);
+  EXPECT_EQ(stuff->m_dataBits, 16u);
+  EXPECT_EQ(stuff->m_stringData.length(), 1u);
+  EXPECT_EQ(stuff->m_stringBits, 8u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/values/OdDbFilerUtils.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
@@ -23,6 +24,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -229,6 +231,107 @@ TEST(SavedBlocks, WhatDxfProxiesOwnSurvivesADwgSave) {
           ++missing;
       }
       EXPECT_EQ(missing, 0);
+    }
+  }
+}
+
+// The groups a DXF file gave each proxy, by the proxy's handle, as text: code and value (points
+// as three coordinates, ids as the handle of their object).
+std::map<OdUInt64, std::string> proxyGroups(OdDbDatabase* database) {
+  std::map<OdUInt64, std::string> result;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectId id(it.stub());
+    const OdDbObjectPtr object = id.isErased() ? OdDbObjectPtr() : id.openObjectOrNull();
+    const OdProxyStuff* stuff = object.isNull() ? nullptr : oddbProxyStuff(object.get());
+    if (!stuff || !stuff->m_dataIsDxfFormat)
+      continue;
+    std::ostringstream text;
+    for (const OdResBufPtr& group : stuff->m_dxfGroups) {
+      text << group->groupCode() << "=";
+      switch (oddbDxfCodeValueType(group->groupCode())) {
+      case OdDxfValueKind::Text:
+      case OdDxfValueKind::SymbolName:
+      case OdDxfValueKind::LayerName:
+      case OdDxfValueKind::HandleText:
+        text << odTestPrintable(group->getString());
+        break;
+      case OdDxfValueKind::Boolean:
+        text << group->getBool();
+        break;
+      case OdDxfValueKind::Int8:
+        text << int(OdUInt8(group->getInt8()));
+        break;
+      case OdDxfValueKind::Int16:
+        text << group->getInt16();
+        break;
+      case OdDxfValueKind::Int32:
+        text << group->getInt32();
+        break;
+      case OdDxfValueKind::Int64:
+        text << group->getInt64();
+        break;
+      case OdDxfValueKind::Real:
+      case OdDxfValueKind::Angle:
+        text << group->getDouble();
+        break;
+      case OdDxfValueKind::Point: {
+        const OdGePoint3d point = group->getPoint3d();
+        text << point.x << "," << point.y << "," << point.z;
+        break;
+      }
+      case OdDxfValueKind::Binary:
+        text << group->getBinaryChunk().length() << " bytes";
+        break;
+      case OdDxfValueKind::ObjectHandle:
+        text << std::hex << OdUInt64(group->getHandle()) << std::dec;
+        break;
+      default:
+        text << std::hex << OdUInt64(group->getObjectId(database).getHandle()) << std::dec;
+        break;
+      }
+      text << ";";
+    }
+    result[OdUInt64(id.getHandle())] = text.str();
+  }
+  return result;
+}
+
+// Proxies of classes a DXF file has and the engine lacks keep their groups through a DWG save
+// and read (the groups travel in the proxy's data), at a release with and without string parts.
+TEST(SavedBlocks, GroupsOfDxfProxiesSurviveADwgSave) {
+  DxfEngineScope scope;
+  // The drawing of code page 936 only where texts are UTF-16: read back from releases of narrow
+  // texts, its texts come in another code page.
+  const struct {
+    const char* file;
+    std::vector<OdDb::DwgVersion> releases;
+  } files[] = {
+      {"libredwg/2000/TS1.dxf", {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}},
+      {"acadsharp/sample_AC1018_ascii.dxf", {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}},
+      {"libredwg/2013/gh109_1.dxf", {OdDb::kAC1021}}};
+  for (const auto& [file, releases] : files) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
+    const std::map<OdUInt64, std::string> before = proxyGroups(source.get());
+    ASSERT_FALSE(before.empty());
+    for (const OdDb::DwgVersion release : releases) {
+      SCOPED_TRACE(int(release));
+      const OdStreamBufPtr written = memoryStream(std::string());
+      source->writeDrawing(written, OdDb::kDwg, release);
+      written->rewind();
+      const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+      const std::map<OdUInt64, std::string> after = proxyGroups(back.get());
+      int differing = 0;
+      for (const auto& [handle, groups] : before) {
+        const auto found = after.find(handle);
+        if (found == after.end() || found->second != groups) {
+          if (++differing == 1)
+            ADD_FAILURE() << std::hex << handle << std::dec << ": " << groups << " became "
+                          << (found == after.end() ? std::string("nothing") : found->second);
+        }
+      }
+      EXPECT_EQ(differing, 0);
     }
   }
 }

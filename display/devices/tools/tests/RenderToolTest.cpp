@@ -5,6 +5,7 @@
 
 #include "database/core/OdDbBaseDatabasePE.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
@@ -23,6 +24,7 @@
 #include "display/bridge/selection/OdDbSelectionSet.h"
 #include "display/devices/gdi/WinGDIModule.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/module/OdGsModule.h"
@@ -650,6 +652,88 @@ TEST_F(RenderTool, AMultilineDrawsItsElementLines) {
     SCOPED_TRACE(file);
     EXPECT_FALSE(drawn(render(file)).empty());
   }
+}
+
+} // namespace
+
+namespace {
+
+// The proxy entities of libredwg/2013/gh109_1.dwg (walls, doors and others of a class the engine
+// lacks) draw their stored graphics: with PROXYSHOW 1 the middle of a line their graphics hold
+// is lit; with 0 the proxies draw nothing there; with 2 each proxy's box is drawn (its corner is
+// lit).
+TEST_F(RenderTool, ProxyEntitiesDrawAsProxyShowSays) {
+  ExDrawingRenderer renderer(
+      OdString(OdAnsiString(corpusPath("libredwg/2013/gh109_1.dwg").c_str())), 800, 600);
+  OdDbDatabase* database = renderer.database();
+  std::vector<OdDbEntityPtr> proxies;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    const OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObjectOrNull());
+    if (!entity.isNull() && entity->getRxClass()->name() == OdString(u"AcDbProxyEntity"))
+      proxies.push_back(entity);
+  }
+  ASSERT_FALSE(proxies.empty());
+  // The middle of the longest line among the pieces the proxies' graphics explode into.
+  OdGePoint3d middle;
+  double longest = 0.0;
+  for (const OdDbEntityPtr& proxy : proxies) {
+    OdRxObjectPtrArray pieces;
+    if (proxy->explode(pieces) != eOk)
+      continue;
+    for (const OdRxObjectPtr& piece : pieces) {
+      if (const OdDbLinePtr line = OdDbLine::cast(piece.get()); !line.isNull()) {
+        const double length = line->startPoint().distanceTo(line->endPoint());
+        if (length > longest) {
+          longest = length;
+          middle = line->startPoint() + (line->endPoint() - line->startPoint()) / 2.0;
+        }
+      }
+    }
+  }
+  ASSERT_GT(longest, 0.0);
+
+  const auto litNear = [](const ExRenderedImage& image, const OdGePoint3d& device, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) {
+        const int x = int(std::lround(device.x)) + dx;
+        const int y = int(std::lround(device.y)) + dy;
+        if (x >= 0 && y >= 0 && x < 800 && y < 600 && image.pixel(OdUInt32(x), OdUInt32(y)) != 0)
+          return true;
+      }
+    return false;
+  };
+  OdDbHostAppServices* host = database->appServices();
+  const OdInt32 saved = host->getPROXYSHOW();
+  host->setPROXYSHOW(1);
+  const ExRenderedImage shown = renderer.render();
+  OdGeMatrix3d worldToDevice;
+  renderer.worldToDeviceMatrix(worldToDevice);
+  const OdGePoint3d device = worldToDevice * middle;
+  EXPECT_TRUE(litNear(shown, device, 1)) << device.x << ", " << device.y;
+
+  host->setPROXYSHOW(0);
+  ExDrawingRenderer hiddenRenderer(
+      OdString(OdAnsiString(corpusPath("libredwg/2013/gh109_1.dwg").c_str())), 800, 600);
+  hiddenRenderer.database()->appServices()->setPROXYSHOW(0);
+  const ExRenderedImage hidden = hiddenRenderer.render();
+  EXPECT_FALSE(litNear(hidden, device, 0)) << device.x << ", " << device.y;
+  EXPECT_LT(drawn(hidden).size(), drawn(shown).size());
+
+  host->setPROXYSHOW(2);
+  ExDrawingRenderer boxRenderer(
+      OdString(OdAnsiString(corpusPath("libredwg/2013/gh109_1.dwg").c_str())), 800, 600);
+  boxRenderer.database()->appServices()->setPROXYSHOW(2);
+  const ExRenderedImage boxes = boxRenderer.render();
+  OdGeExtents3d extents;
+  host->setPROXYSHOW(1);
+  ASSERT_EQ(proxies.front()->getGeomExtents(extents), eOk);
+  OdGeMatrix3d boxToDevice;
+  boxRenderer.worldToDeviceMatrix(boxToDevice);
+  const OdGePoint3d corner(extents.maxPoint().x, extents.minPoint().y, extents.minPoint().z);
+  EXPECT_TRUE(litNear(boxes, boxToDevice * corner, 1));
+  host->setPROXYSHOW(saved);
 }
 
 } // namespace
