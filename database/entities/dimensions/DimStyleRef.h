@@ -7,8 +7,8 @@
 class OdAuditInfo;
 class OdDbEntity;
 
-// Reports a style id that does not open as a dimension style ("DimensionStyle %ls" with the
-// id's handle, "Invalid", the name of the table's first style); in fix mode that first style's
+// Reports a style id, not null, that does not open as a dimension style ("DimensionStyle %ls" with
+// the id's handle, "Invalid", the name of the table's first style); in fix mode that first style's
 // id replaces it and counts as fixed. Then audits the entity's dimension-variable overrides.
 void oddbAuditDimStyleId(OdDbEntity* entity, OdAuditInfo* auditInfo, OdDbObjectId& styleId);
 

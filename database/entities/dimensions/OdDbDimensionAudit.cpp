@@ -54,7 +54,9 @@ void movePoint(OdGePoint3d& point, double elevation, const OdGeMatrix3d& worldTo
 } // namespace
 
 void oddbAuditDimStyleId(OdDbEntity* entity, OdAuditInfo* auditInfo, OdDbObjectId& styleId) {
-  if (!opensAs(styleId, OdDbDimStyleTableRecord::classDescriptor())) {
+  // A null id follows the database's first style (files before R11 name none); an id that
+  // names something else is an error.
+  if (!styleId.isNull() && !opensAs(styleId, OdDbDimStyleTableRecord::classDescriptor())) {
     OdDbHostAppServices* services = servicesOf(entity);
     const OdDbObjectId first = firstDimStyle(entity->database());
     OdString firstName;

@@ -434,7 +434,7 @@ TEST_F(DimensionFixture, RoundTripSettingsWriteWhatDiffersFromTheStyleAndReadBac
        [](const OdDbDimension* d) { return d->dimjogang() == 1.0; }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(OdString(c.name).toStdString());
+    SCOPED_TRACE(narrow(c.name));
     const OdDbAlignedDimensionPtr source = open(addDimension(), OdDb::kForWrite);
     oddbWriteDimXData(source.get(), c.app);
     EXPECT_TRUE(source->getXData(c.name).isNull()) << "as the style: nothing written";
@@ -608,7 +608,7 @@ TEST_F(DimensionFixture, AuditReportsAndResetsAnglesBeyondTheLimit) {
     dimension->audit(&info);
     std::vector<std::string> names;
     for (const OdTestAuditInfo::Error& error : info.m_errors) {
-      names.push_back(OdString(error.value).toStdString());
+      names.push_back(narrow(error.value));
       EXPECT_EQ(error.defaultValue, OdString(u"Set to 0"));
     }
     ASSERT_EQ(names.size(), 3u);
@@ -627,8 +627,7 @@ TEST_F(DimensionFixture, AuditRepointsABadStyleAndABadTextStyle) {
   const auto values = [](const OdTestAuditInfo& info) {
     std::vector<std::string> lines;
     for (const OdTestAuditInfo::Error& error : info.m_errors)
-      lines.push_back(OdString(error.value).toStdString() + " | " +
-                      OdString(error.defaultValue).toStdString());
+      lines.push_back(narrow(error.value) + " | " + narrow(error.defaultValue));
     return lines;
   };
   // A style id that names no dimension style: the table's first style takes its place.
@@ -683,7 +682,7 @@ TEST_F(DimensionFixture, MoveToElevationMovesEachKindsPlanePoints) {
   const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(normal);
   const OdGeMatrix3d toPlane = toWorld.inverse();
   for (const Case& c : cases) {
-    SCOPED_TRACE(OdString(c.kind->name()).toStdString());
+    SCOPED_TRACE(narrow(c.kind->name()));
     const OdDbDimensionPtr dimension = OdDbDimension::cast(c.kind->createInstance());
     OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(dimension.get());
     impl->setNormal(normal);
@@ -731,7 +730,7 @@ TEST_F(DimensionFixture, DeepCloneWithoutItsBlockBuildsOneOfItsOwn) {
 TEST_F(DimensionFixture, WriteBlockCloneBesideABlockOfTheSameNameGetsNoBlock) {
   // A dimension whose block has a plain name; the destination already has a block of that name.
   const OdDbObjectId source = addDimension();
-  const OdDbBlockTableRecordPtr named = OdDbBlockTableRecord::createObject();
+  OdDbBlockTableRecordPtr named = OdDbBlockTableRecord::createObject();
   named->setName(u"DIMMARK");
   const OdDbObjectId namedId =
       OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite))
@@ -740,7 +739,7 @@ TEST_F(DimensionFixture, WriteBlockCloneBesideABlockOfTheSameNameGetsNoBlock) {
   open(source, OdDb::kForWrite)->setDimBlockId(namedId, true);
 
   const OdDbDatabasePtr destination = scope.host().createDatabase(true, 0);
-  const OdDbBlockTableRecordPtr clash = OdDbBlockTableRecord::createObject();
+  OdDbBlockTableRecordPtr clash = OdDbBlockTableRecord::createObject();
   clash->setName(u"DIMMARK");
   OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrThrow(OdDb::kForWrite))
       ->add(clash.get());
@@ -813,6 +812,8 @@ TEST_F(DimensionFixture, PerScaleRebuildRestoresTheCurrentScaleOnEveryExit) {
     contexts->addContextData(data.get());
   }
   ASSERT_EQ(contexts->contextCount(), 2u);
+  extension.scales.clear();
+  extension.withData.clear();
 
   // Every scale rebuilt while current, with its data; the current scale afterwards as before.
   dimension->recomputeDimBlock(true);
@@ -887,8 +888,9 @@ TEST_F(DimensionFixture, ConstraintDimensionsDrawAGreyCopyWithTwelvePixelText) {
   ASSERT_EQ(extension.copies, 1);
   OdCmColor grey;
   grey.setRGB(186, 186, 186);
-  EXPECT_TRUE(extension.lineColour == grey);
-  EXPECT_TRUE(extension.textColour == grey);
+  // Overrides keep a colour by its index.
+  EXPECT_EQ(extension.lineColour.colorIndex(), grey.colorIndex());
+  EXPECT_EQ(extension.textColour.colorIndex(), grey.colorIndex());
   EXPECT_EQ(extension.dimtad, 1);
   EXPECT_FALSE(extension.dimsah);
   EXPECT_EQ(extension.dimatfit, 2);
@@ -899,10 +901,11 @@ TEST_F(DimensionFixture, ConstraintDimensionsDrawAGreyCopyWithTwelvePixelText) {
 
   // The dimension itself is untouched and does not explode.
   EXPECT_EQ(dimension->dimensionText(), OdString(u"d1=<>"));
-  EXPECT_FALSE(dimension->dimclrd() == grey);
+  EXPECT_NE(grey.colorIndex(), 0);
+  EXPECT_NE(dimension->dimclrd().colorIndex(), grey.colorIndex());
   OdRxObjectPtrArray pieces;
   EXPECT_EQ(dimension->explode(pieces), eInvalidInput);
-  EXPECT_EQ(pieces.size(), 0u);
+  EXPECT_EQ(pieces.length(), 0u);
 }
 
 } // namespace
