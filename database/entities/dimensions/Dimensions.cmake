@@ -1,11 +1,13 @@
 # Dimensions: the dimension entities and the standard arrowhead blocks.
 list(APPEND DBENTITIES_HEADERS
+  dimensions/DimStyleRef.h
   dimensions/OdDbDimension.h
   dimensions/OdDbDimensionImpl.h
   dimensions/OdDbDimensionRecomputePE.h
   dimensions/OdDbStandardArrowBlocks.h)
 list(APPEND DBENTITIES_SOURCES
   dimensions/OdDbDimension.cpp
+  dimensions/OdDbDimensionAudit.cpp
   dimensions/OdDbDimensionFiling.cpp
   dimensions/OdDbDimensionRecompute.cpp
   dimensions/OdDbDimensionVariables.cpp

@@ -1,10 +1,15 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDimVarOverrides.h"
+#include "database/core/symboltables/OdDimVarValues.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
+#include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 #include "database/entities/tables/OdDbField.h"
 #include "geometry/surfaces/OdGePlane.h"
@@ -436,7 +441,53 @@ bool OdDbDimension::subWorldDraw(OdGiWorldDraw* worldDraw) const {
 
 void OdDbDimension::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
   requireOpenForRead();
-  drawBlock(viewportDraw->geometry());
+  if (!isOnConstraintsLayer()) {
+    drawBlock(viewportDraw->geometry());
+    return;
+  }
+  // A constraint dimension: a grey copy whose text stands 12 pixels high.
+  OdDbDimensionPtr copy;
+  try {
+    OdGePoint2d density;
+    viewportDraw->viewport().getPixelDensity(OdGePoint3d::kOrigin, density);
+    copy = OdDbDimension::castChecked(cloneObject().get());
+    const OdDbDimStyleTableRecordPtr record = OdDbDimStyleTableRecord::createObject();
+    getDimstyleData(record.get());
+    OdCmColor grey;
+    grey.setRGB(186, 186, 186);
+    record->setDimclrd(grey);
+    record->setDimclre(grey);
+    record->setDimclrt(grey);
+    record->setDimtad(1);
+    record->setDimsah(false);
+    record->setDimblk(oddbFindOrCreateArrowBlock(u"_ClosedBlank", database()));
+    record->setDimatfit(2);
+    oddbSetDimStyleData(implOf(copy.get())->dimStyleId(), copy.get(), record.get());
+    copy->useDefaultTextPosition();
+    if (!copy->dimensionText().isEmpty())
+      copy->setDimensionText(OdString(u"\\Fsimplex.shx;") + copy->dimensionText());
+    const double textHeight = copy->dimtxt();
+    if (density.x > 0.0 && textHeight > 0.0)
+      copy->setDimscale((12.0 / density.x) / textHeight);
+    // The copy gets a block of its own from the recompute extension; without one the stored
+    // block is drawn.
+    const OdDbDimensionRecomputePEPtr extension = copy->recomputePE();
+    if (extension.isNull()) {
+      copy.release();
+    } else {
+      OdDbDimensionImpl* copyImpl = implOf(copy.get());
+      copyImpl->setDimBlockId(OdDbObjectId());
+      copyImpl->setInMemoryBlock(OdRxObjectPtr());
+      extension->recomputeDimBlock(copy.get(), nullptr);
+    }
+  } catch (const OdError&) {
+    // A copy that cannot be styled: the stored block as it is.
+    copy.release();
+  }
+  if (copy.isNull())
+    drawBlock(viewportDraw->geometry());
+  else
+    copy->drawBlock(viewportDraw->geometry());
 }
 
 OdResult OdDbDimension::subExplode(OdRxObjectPtrArray& entities) const {
@@ -445,6 +496,43 @@ OdResult OdDbDimension::subExplode(OdRxObjectPtrArray& entities) const {
     return eInvalidInput;
   OdGiDrawObjectForExplodeDimension drawer;
   return drawer.explode(this, entities);
+}
+
+void OdDbDimension::appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject,
+                                  OdDbIdMapping& idMap) {
+  OdDbEntity::appendToOwner(idPair, ownerObject, idMap);
+  if (idMap.cloneContext() != OdDb::kDcDeepClone)
+    return;
+  bool own = false;
+  if (const OdDbDimensionPtr source =
+          OdDbDimension::cast(idPair.key().openObjectOrNull(OdDb::kForRead))) {
+    OdDbIdPair blockPair(implOf(source.get())->dimBlockId());
+    own = !blockPair.key().isNull() && idMap.lookup(blockPair) && blockPair.isCloned() &&
+          implOf(source.get())->isOwnBlock();
+  }
+  implOf(this)->setOwnBlock(own);
+  if (!own && isWriteEnabled())
+    requireOpenForWrite();
+}
+
+OdDbObjectPtr OdDbDimension::subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const {
+  const OdDbObjectPtr clone = OdDbEntity::subWblockClone(idMap, owner);
+  const OdInt32 context = idMap.cloneContext();
+  if (clone.isNull() || !(context == OdDb::kDcMove || (context >= 8 && context <= 11)))
+    return clone;
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(implOf(this)->dimBlockId().openObjectOrNull(OdDb::kForRead));
+  OdDbDatabase* destination = idMap.destinationDatabase();
+  if (block.isNull() || block->isAnonymous() || !destination || destination == database())
+    return clone;
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrNull(OdDb::kForRead));
+  if (!table.isNull() && table->has(block->getName())) {
+    OdDbDimensionImpl* cloneImpl = implOf(OdDbDimension::castChecked(clone.get()));
+    cloneImpl->setDimBlockId(OdDbObjectId());
+    cloneImpl->setOwnBlock(true);
+  }
+  return clone;
 }
 
 OdResult OdDbDimension::explodeGeometry(OdRxObjectPtrArray& entities) const {

@@ -170,6 +170,12 @@ public:
   // style that changes no graphics reports through onModified).
   void onModifiedGraphics(const OdDbObject* object) override;
   void onModified(const OdDbObject* object) override;
+  // A deep clone of objects keeps its own block only when the source owned it and it was cloned
+  // with it; otherwise the clone is marked modified and builds one of its own at its close.
+  void appendToOwner(OdDbIdPair& idPair, OdDbObject* ownerObject, OdDbIdMapping& idMap) override;
+  // A write-block clone into a database that already has a block of the source block's name gets
+  // no block (own block set), so that it builds its own.
+  OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 
 private:
   void drawBlock(OdGiGeometry& geometry) const;
@@ -194,12 +200,29 @@ OdSmartPtr<OdResBuf> oddbDimXDataValue(const OdSmartPtr<OdResBuf>& section, int 
 double oddbDimStyleJogHeightFactor(const OdDbObject* style);
 bool oddbDimStyleDimtaln(const OdDbObject* style);
 
-// The text fill of a dimension for a release without DIMTFILL: "ACAD_DSTYLE_DIMTEXT_FILL" with
-// 376 DIMTFILL and, for a fill of 2, 377 and the 24-byte value that holds DIMTFILLCLR; written
-// when either differs from the style's (or without a style). The reader takes both back and
-// leaves the section empty; a value too short for the colour leaves DIMTFILLCLR as it is.
-void oddbWriteDimTextFillXData(OdDbObject* dimension);
-void oddbReadDimTextFillXData(OdDbObject* dimension);
+// The "ACAD_DSTYLE_*" applications that carry newer variables through files of older releases.
+enum class OdDbDimXDataApp : OdUInt8 {
+  kExtEnabled,   // DIMFXLON, marker 383
+  kExtLength,    // DIMFXL, 378
+  kLinetype,     // DIMLTYPE, 380
+  kExt1Linetype, // DIMLTEX1, 381
+  kExt2Linetype, // DIMLTEX2, 382
+  kArcSymbol,    // DIMARCSYM, 379
+  kJogAngle,     // DIMJOGANG, 384
+  kTextFill,     // DIMTFILL 376 and, for a fill of 2, DIMTFILLCLR 377 (24-byte value)
+  kFlipArrow,    // the arrow flips: 385 (always 0) and 386 in a second application (dimension)
+};
+// Writes the application's section on a dimension or a dimension style in a database: a
+// dimension when its value differs from its style's (always without a style), a style when its
+// value is not the default. Nothing for another owner.
+void oddbWriteDimXData(OdDbObject* owner, OdDbDimXDataApp app);
+// Takes the application's value back into the owner's variable (a dimension checks the groups)
+// and leaves only the name in its section; a value too short for the fill colour leaves
+// DIMTFILLCLR as it is.
+void oddbReadDimXData(OdDbObject* owner, OdDbDimXDataApp app);
+// The text-fill application of either owner.
+void oddbWriteDimTextFillXData(OdDbObject* owner);
+void oddbReadDimTextFillXData(OdDbObject* owner);
 
 // Whether one of the object's persistent reactors is an associative dependency (or a proxy of
 // one).

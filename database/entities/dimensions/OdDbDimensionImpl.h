@@ -3,6 +3,7 @@
 
 #include "database/core/OdDbObjectId.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/dimensions/DimStyleRef.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -10,6 +11,7 @@
 #include "runtime/text/OdString.h"
 
 class OdDbDimension;
+class OdDbDimStyleTableRecord;
 class OdDbObject;
 class OdGeMatrix3d;
 
@@ -42,7 +44,6 @@ struct OdDbDimensionValues {
   // The rotation of the block placement (DXF 54).
   double m_group54Value = 0.0;
   double m_horizontalRotation = 0.0;
-  OdDbObjectId m_dimStyleId;
   double m_blockScale[3] = {1.0, 1.0, 1.0};
   // The value of the last recompute; negative while none is known.
   double m_measurement = -1.0;
@@ -57,7 +58,7 @@ struct OdDbDimensionValues {
   OdUInt8 m_dimVersion = 0;
 };
 
-class OdDbDimensionImpl : public OdDbEntityImpl, public OdDbDimensionValues {
+class OdDbDimensionImpl : public DimStyleRef<OdDbEntityImpl>, public OdDbDimensionValues {
 public:
   // The dimension-type value of DXF group 70.
   enum DimensionType : OdUInt8 {
@@ -143,6 +144,15 @@ public:
   // a transformed copy (radial, diametric and ordinate kinds then turn the horizontal direction).
   OdResult transformBy(const OdGeMatrix3d& transform, bool copy);
 
+  // The entity and style-link audit, then the angles beyond 1e10 ("Set to 0") and the effective
+  // text style ("Set to Default"); a style repaired by the link audit gets the header's
+  // variables as overrides.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  // Moves the definition point into the plane of the normal at the elevation and gives the text
+  // position that elevation; the kinds move their own points the same way.
+  virtual void moveToElevation(double elevation, const OdGeMatrix3d& worldToPlane,
+                               const OdGeMatrix3d& planeToWorld);
+
   // Sets the style by name in the dimension's database (null when none has it); OdError 122
   // without a database.
   void setDimensionStyleByName(const OdString& name, OdDbDatabase* database);
@@ -154,6 +164,9 @@ private:
 
   OdRxObjectPtr m_inMemoryBlock;
 };
+
+// A new style record in no database holding the header's dimension variables.
+OdSmartPtr<OdDbDimStyleTableRecord> oddbHeaderDimStyleRecord(OdDbDatabase* database);
 
 // The two-line angular arc location from the plane of the normal to world coordinates, unless
 // the normal is (0, 0, 1) within the global tolerance (files keep it in the plane).

@@ -3,12 +3,17 @@
 
 #include "database/entities/dimensions/OdDbDimension.h"
 
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/contexts/OdDbObjectContext.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdDbEvalWatcherPE.h"
+#include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
@@ -63,6 +68,58 @@ void adoptInMemoryBlock(OdDbDimension* dimension, OdDbDimensionImpl* impl) {
   impl->setDimBlockId(id);
 }
 
+// Puts the remembered scale back as the collection's current one on every exit.
+class CurrentScaleGuard {
+public:
+  explicit CurrentScaleGuard(OdDbObjectContextCollection* collection, const OdDbObject* requester)
+      : m_collection(collection), m_remembered(collection->currentContext(requester)) {}
+  ~CurrentScaleGuard() {
+    if (!m_remembered.isNull())
+      m_collection->setCurrentContext(m_remembered.get());
+  }
+  CurrentScaleGuard(const CurrentScaleGuard&) = delete;
+  CurrentScaleGuard& operator=(const CurrentScaleGuard&) = delete;
+
+private:
+  OdDbObjectContextCollection* m_collection;
+  OdDbObjectContextPtr m_remembered;
+};
+
+// Rebuilds every annotation scale's block, each while its scale is current; true when one of
+// them is the dimension's current context data.
+bool rebuildPerScale(OdDbDimension* dimension, OdDbDimensionImpl* impl,
+                     OdDbDimensionRecomputePE* extension) {
+  OdDbContextDataSubManager* scales = impl->annotationScaleContexts();
+  OdDbDatabase* db = dimension->database();
+  if (!scales || !db)
+    return false;
+  const OdDbObjectContextManagerPtr manager = db->objectContextManager();
+  OdDbObjectContextCollection* collection =
+      manager.isNull() ? nullptr
+                       : manager->getContextCollection(OdString(kAnnotationScalesCollectionName));
+  if (!collection)
+    return false;
+  const OdDbObjectContextDataPtr current = impl->getCurrentContextData(dimension);
+  if (!current.isNull())
+    OdDbDimensionObjectContextData::castChecked(current.get());
+  bool matched = false;
+  CurrentScaleGuard guard(collection, dimension);
+  for (OdUInt32 i = 0; i < scales->contextCount(); ++i) {
+    const OdDbObjectContextDataPtr data = scales->dataAt(i);
+    if (data.isNull())
+      continue;
+    if (const OdDbObjectContextPtr scale = data->context())
+      collection->setCurrentContext(scale.get());
+    const OdDbDimensionObjectContextDataPtr dimensionData =
+        OdDbDimensionObjectContextData::castChecked(data.get());
+    if (extension)
+      extension->recomputeDimBlock(dimension, dimensionData.get());
+    if (data == current)
+      matched = true;
+  }
+  return matched;
+}
+
 } // namespace
 
 void oddbAttachDimensionWatcher() {
@@ -94,6 +151,10 @@ void OdDbDimension::recomputeDimBlock(bool forceUpdate) {
   if (extension.isNull())
     return;
   ensureDimensionStyle();
+  if (rebuildPerScale(this, impl, extension.get())) {
+    impl->setOwnBlock(true);
+    return;
+  }
   extension->recomputeDimBlock(this, nullptr);
 }
 

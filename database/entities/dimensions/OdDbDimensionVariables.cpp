@@ -74,15 +74,19 @@ void OdDbDimension::ensureDimensionStyle() {
     return;
   requireOpenForWrite();
   impl->setDimStyleId(db->getDIMSTYLE());
-  // The header's variables, as overrides relative to that style; a value the record refuses
-  // keeps the record's own.
+  // The header's variables, as overrides relative to that style.
+  oddbSetDimStyleData(impl->dimStyleId(), this, oddbHeaderDimStyleRecord(db).get());
+}
+
+OdDbDimStyleTableRecordPtr oddbHeaderDimStyleRecord(OdDbDatabase* database) {
+  // A value the record refuses keeps the record's own.
   const OdDbDimStyleTableRecordPtr record = OdDbDimStyleTableRecord::createObject();
 #define ODDB_DIM_VAR_ROW(type, name, key, accessor, kind, imperial, metric, dxfCode, opcode,       \
                          check)                                                                    \
   try {                                                                                            \
-    record->set##key(static_cast<ODDB_DIM_VAR_VALUE(kind)>(db->get##name()));                      \
+    record->set##key(static_cast<ODDB_DIM_VAR_VALUE(kind)>(database->get##name()));                \
   } catch (const OdError&) {                                                                       \
   }
 #include "database/core/symboltables/OdDimVars.def"
-  oddbSetDimStyleData(impl->dimStyleId(), this, record.get());
+  return record;
 }

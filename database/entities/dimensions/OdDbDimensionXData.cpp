@@ -12,6 +12,7 @@
 #include "runtime/objects/OdError.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -64,40 +65,207 @@ OdResBufPtr oddbDimXDataValue(const OdResBufPtr& section, int marker) {
   return OdResBufPtr();
 }
 
-void oddbWriteDimTextFillXData(OdDbObject* object) {
-  const OdDbDimensionPtr dimension = OdDbDimension::cast(object);
-  if (dimension.isNull() || !dimension->database())
-    return;
-  const OdInt16 fill = dimension->dimtfill();
-  const OdCmColor colour = dimension->dimtfillclr();
-  const OdDbDimStyleTableRecordPtr style = OdDbDimStyleTableRecord::cast(
-      dimension->dimensionStyle().openObjectOrNull(OdDb::kForRead).get());
-  if (!style.isNull() && style->dimtfill() == fill && style->dimtfillclr() == colour)
-    return;
-  dimension->database()->newRegApp(kTextFill);
-  const OdResBufPtr section = OdResBuf::newRbFromOdString(kApplicationCode, OdString(kTextFill));
-  OdResBufPtr last = section->setNext(OdResBuf::newRbInt16(kMarkerCode, 376).get());
-  last = last->setNext(OdResBuf::newRbInt16(kMarkerCode, fill).get());
-  if (fill == 2) {
-    // Six little-endian 32-bit integers: 24, 1, the colour's value, 0, 0, 0.
-    const OdUInt32 words[6] = {24, 1, colour.color(), 0, 0, 0};
-    OdBinaryData bytes;
-    for (const OdUInt32 word : words)
-      for (int shift = 0; shift < 32; shift += 8)
-        bytes.append(OdUInt8((word >> shift) & 0xFF));
-    last = last->setNext(OdResBuf::newRbInt16(kMarkerCode, 377).get());
-    const OdResBufPtr value = OdResBuf::newRb(1004);
-    value->setBinaryChunk(bytes);
-    last->setNext(value.get());
+namespace {
+
+struct RoundTripApplication {
+  const OdChar* name;
+  OdInt16 marker;
+};
+
+// Indexed by OdDbDimXDataApp.
+const RoundTripApplication kRoundTrip[] = {
+    {u"ACAD_DSTYLE_DIMEXT_ENABLED", 383},
+    {u"ACAD_DSTYLE_DIMEXT_LENGTH", 378},
+    {u"ACAD_DSTYLE_DIM_LINETYPE", 380},
+    {u"ACAD_DSTYLE_DIM_EXT1_LINETYPE", 381},
+    {u"ACAD_DSTYLE_DIM_EXT2_LINETYPE", 382},
+    {u"ACAD_DSTYLE_DIMARC_LENGTH_SYMBOL", 379},
+    {u"ACAD_DSTYLE_DIMJOGGED_JOGANGLE_SYMBOL", 384},
+    {kTextFill, 376},
+    {u"ACAD_DSTYLE_DIMFLIPARROW_SYMBOL", 385},
+};
+const OdChar kFlipWhich[] = u"ACAD_DSTYLE_DIMFLIPARROW_WHICH_SYMBOL";
+constexpr double kDefaultJogAngle = 0.7853981633974483;
+
+// A section of the application: its name, then each marker with its value.
+class SectionBuilder {
+public:
+  SectionBuilder(OdDbDatabase* database, const OdChar* application)
+      : m_section(OdResBuf::newRbFromOdString(kApplicationCode, OdString(application))),
+        m_last(m_section) {
+    database->newRegApp(application);
   }
-  dimension->setXData(section.get());
+  SectionBuilder& add(OdInt16 marker, const OdResBufPtr& value) {
+    m_last = m_last->setNext(OdResBuf::newRbInt16(kMarkerCode, marker).get());
+    m_last = m_last->setNext(value.get());
+    return *this;
+  }
+  void storeOn(OdDbObject* owner) const { owner->setXData(m_section.get()); }
+
+private:
+  OdResBufPtr m_section;
+  OdResBufPtr m_last;
+};
+
+// Six little-endian 32-bit integers: 24, 1, the colour's value, 0, 0, 0.
+OdResBufPtr textFillColourValue(const OdCmColor& colour) {
+  const OdUInt32 words[6] = {24, 1, colour.color(), 0, 0, 0};
+  OdBinaryData bytes;
+  for (const OdUInt32 word : words)
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes.append(OdUInt8((word >> shift) & 0xFF));
+  const OdResBufPtr value = OdResBuf::newRb(1004);
+  value->setBinaryChunk(bytes);
+  return value;
 }
 
-void oddbReadDimTextFillXData(OdDbObject* object) {
-  const OdResBufPtr section = object->getXData(kTextFill);
-  const OdDbDimensionPtr dimension = OdDbDimension::cast(object);
-  if (section.isNull() || dimension.isNull())
+template <class Owner>
+void writeSection(OdDbDatabase* database, Owner* owner, OdDbDimXDataApp app) {
+  const RoundTripApplication& entry = kRoundTrip[int(app)];
+  SectionBuilder section(database, entry.name);
+  switch (app) {
+  case OdDbDimXDataApp::kExtEnabled:
+    section.add(entry.marker, OdResBuf::newRbInt16(kMarkerCode, owner->dimfxlon() ? 1 : 0));
+    break;
+  case OdDbDimXDataApp::kExtLength:
+    section.add(entry.marker, OdResBuf::newRbDouble(1040, owner->dimfxl()));
+    break;
+  case OdDbDimXDataApp::kLinetype:
+    section.add(entry.marker, OdResBuf::newRbObjectId(1005, owner->dimltype()));
+    break;
+  case OdDbDimXDataApp::kExt1Linetype:
+    section.add(entry.marker, OdResBuf::newRbObjectId(1005, owner->dimltex1()));
+    break;
+  case OdDbDimXDataApp::kExt2Linetype:
+    section.add(entry.marker, OdResBuf::newRbObjectId(1005, owner->dimltex2()));
+    break;
+  case OdDbDimXDataApp::kArcSymbol:
+    section.add(entry.marker, OdResBuf::newRbInt16(kMarkerCode, owner->dimarcsym()));
+    break;
+  case OdDbDimXDataApp::kJogAngle:
+    section.add(entry.marker, OdResBuf::newRbDouble(1040, owner->dimjogang()));
+    break;
+  case OdDbDimXDataApp::kTextFill:
+    section.add(376, OdResBuf::newRbInt16(kMarkerCode, owner->dimtfill()));
+    if (owner->dimtfill() == 2)
+      section.add(377, textFillColourValue(owner->dimtfillclr()));
+    break;
+  case OdDbDimXDataApp::kFlipArrow:
     return;
+  }
+  section.storeOn(owner);
+}
+
+// Whether the dimension's value of the application differs from the style's (always without
+// a style).
+bool differsFromStyle(const OdDbDimension* dimension, const OdDbDimStyleTableRecord* style,
+                      OdDbDimXDataApp app) {
+  switch (app) {
+  case OdDbDimXDataApp::kExtEnabled:
+    return !style || style->dimfxlon() != dimension->dimfxlon();
+  case OdDbDimXDataApp::kExtLength:
+    return dimension->dimfxlon() && (!style || style->dimfxl() != dimension->dimfxl());
+  case OdDbDimXDataApp::kLinetype:
+    return !style || style->dimltype() != dimension->dimltype();
+  case OdDbDimXDataApp::kExt1Linetype:
+    return !style || style->dimltex1() != dimension->dimltex1();
+  case OdDbDimXDataApp::kExt2Linetype:
+    return !style || style->dimltex2() != dimension->dimltex2();
+  case OdDbDimXDataApp::kArcSymbol:
+    return !style || style->dimarcsym() != dimension->dimarcsym();
+  case OdDbDimXDataApp::kJogAngle:
+    return !style || style->dimjogang() != dimension->dimjogang();
+  case OdDbDimXDataApp::kTextFill:
+    return !style || style->dimtfill() != dimension->dimtfill() ||
+           style->dimtfillclr() != dimension->dimtfillclr();
+  case OdDbDimXDataApp::kFlipArrow:
+    return dimension->isArrowFirstFlipped() || dimension->isArrowSecondFlipped();
+  }
+  return false;
+}
+
+bool styleWrites(const OdDbDimStyleTableRecord* style, OdDbDimXDataApp app) {
+  switch (app) {
+  case OdDbDimXDataApp::kExtEnabled:
+  case OdDbDimXDataApp::kExtLength:
+    return style->dimfxlon();
+  case OdDbDimXDataApp::kLinetype:
+    return !style->dimltype().isNull();
+  case OdDbDimXDataApp::kExt1Linetype:
+    return !style->dimltex1().isNull();
+  case OdDbDimXDataApp::kExt2Linetype:
+    return !style->dimltex2().isNull();
+  case OdDbDimXDataApp::kArcSymbol:
+    return style->dimarcsym() != 0;
+  case OdDbDimXDataApp::kJogAngle:
+    return style->dimjogang() != kDefaultJogAngle;
+  case OdDbDimXDataApp::kTextFill:
+    return style->dimtfill() != 0 || !style->dimtfillclr().isByBlock();
+  case OdDbDimXDataApp::kFlipArrow:
+    return false;
+  }
+  return false;
+}
+
+// Leaves only the application's name in its section.
+void clearSection(OdDbObject* owner, const OdChar* application) {
+  owner->setXData(OdResBuf::newRbFromOdString(kApplicationCode, OdString(application)).get());
+}
+
+// The colour of a text-fill value: its third integer; false when the value is too short.
+bool colourOfFillValue(const OdResBufPtr& value, OdCmColor& colour) {
+  const OdBinaryData& bytes = value->getBinaryChunk();
+  if (bytes.length() < 12)
+    return false;
+  const OdUInt32 word = OdUInt32(bytes[8]) | (OdUInt32(bytes[9]) << 8) |
+                        (OdUInt32(bytes[10]) << 16) | (OdUInt32(bytes[11]) << 24);
+  colour.setColor(word);
+  return true;
+}
+
+// Sets the variable of the application from the value item (its group checked when `checked`).
+template <class Owner>
+void applyValue(Owner* owner, OdDbDimXDataApp app, const OdResBufPtr& value, bool checked) {
+  const int group = value->groupCode();
+  auto expects = [&](int wanted) { return !checked || group == wanted; };
+  OdDbDatabase* database = owner->database();
+  switch (app) {
+  case OdDbDimXDataApp::kExtEnabled:
+    if (expects(1070))
+      owner->setDimfxlon(value->getInt16() != 0);
+    break;
+  case OdDbDimXDataApp::kExtLength:
+    if (expects(1040))
+      owner->setDimfxl(value->getDouble());
+    break;
+  case OdDbDimXDataApp::kLinetype:
+    if (expects(1005))
+      owner->setDimltype(value->getObjectId(database));
+    break;
+  case OdDbDimXDataApp::kExt1Linetype:
+    if (expects(1005))
+      owner->setDimltex1(value->getObjectId(database));
+    break;
+  case OdDbDimXDataApp::kExt2Linetype:
+    if (expects(1005))
+      owner->setDimltex2(value->getObjectId(database));
+    break;
+  case OdDbDimXDataApp::kArcSymbol:
+    if (expects(1070))
+      owner->setDimarcsym(value->getInt16());
+    break;
+  case OdDbDimXDataApp::kJogAngle:
+    if (expects(1040))
+      owner->setDimjogang(value->getDouble());
+    break;
+  case OdDbDimXDataApp::kTextFill:
+  case OdDbDimXDataApp::kFlipArrow:
+    break;
+  }
+}
+
+template <class Owner>
+void readTextFill(Owner* owner, const OdResBufPtr& section, bool checked) {
   for (OdResBufPtr item = section->next(); !item.isNull(); item = item->next()) {
     if (item->groupCode() != kMarkerCode)
       continue;
@@ -106,22 +274,95 @@ void oddbReadDimTextFillXData(OdDbObject* object) {
     if (value.isNull())
       break;
     if (marker == 377) {
-      // The colour is the third integer; a shorter value holds none.
-      const OdBinaryData& bytes = value->getBinaryChunk();
-      if (bytes.length() >= 12) {
-        const OdUInt32 word = OdUInt32(bytes[8]) | (OdUInt32(bytes[9]) << 8) |
-                              (OdUInt32(bytes[10]) << 16) | (OdUInt32(bytes[11]) << 24);
-        OdCmColor colour;
-        colour.setColor(word);
-        dimension->setDimtfillclr(colour);
-      }
+      OdCmColor colour;
+      if (colourOfFillValue(value, colour))
+        owner->setDimtfillclr(colour);
       item = value;
-    } else if (marker == 376 && value->groupCode() == kMarkerCode) {
-      dimension->setDimtfill(value->getInt16());
+    } else if (marker == 376 && (!checked || value->groupCode() == kMarkerCode)) {
+      owner->setDimtfill(value->getInt16());
       item = value;
     }
   }
-  dimension->setXData(OdResBuf::newRbFromOdString(kApplicationCode, OdString(kTextFill)).get());
+}
+
+template <class Owner>
+void readSection(Owner* owner, OdDbDimXDataApp app, bool checked) {
+  const RoundTripApplication& entry = kRoundTrip[int(app)];
+  if (app == OdDbDimXDataApp::kFlipArrow) {
+    if constexpr (std::is_same_v<Owner, OdDbDimension>) {
+      const OdResBufPtr which = owner->getXData(kFlipWhich);
+      if (const OdResBufPtr value = oddbDimXDataValue(which, 386)) {
+        owner->setArrowFirstIsFlipped((value->getInt16() & 1) != 0);
+        owner->setArrowSecondIsFlipped((value->getInt16() & 2) != 0);
+      }
+      if (!owner->getXData(entry.name).isNull())
+        clearSection(owner, entry.name);
+      if (!which.isNull())
+        clearSection(owner, kFlipWhich);
+    }
+    return;
+  }
+  const OdResBufPtr section = owner->getXData(entry.name);
+  if (section.isNull())
+    return;
+  if (app == OdDbDimXDataApp::kTextFill) {
+    readTextFill(owner, section, checked);
+  } else if (const OdResBufPtr marker = section->next();
+             !marker.isNull() && (!checked || marker->groupCode() == kMarkerCode) &&
+             marker->getInt16() == entry.marker) {
+    if (const OdResBufPtr value = marker->next())
+      applyValue(owner, app, value, checked);
+  }
+  clearSection(owner, entry.name);
+}
+
+} // namespace
+
+void oddbWriteDimXData(OdDbObject* owner, OdDbDimXDataApp app) {
+  if (!owner || !owner->database())
+    return;
+  OdDbDatabase* database = owner->database();
+  if (const OdDbDimStyleTableRecordPtr record = OdDbDimStyleTableRecord::cast(owner)) {
+    if (styleWrites(record.get(), app))
+      writeSection(database, record.get(), app);
+    return;
+  }
+  const OdDbDimensionPtr dimension = OdDbDimension::cast(owner);
+  if (dimension.isNull())
+    return;
+  const OdDbDimStyleTableRecordPtr style = OdDbDimStyleTableRecord::cast(
+      dimension->dimensionStyle().openObjectOrNull(OdDb::kForRead).get());
+  if (!differsFromStyle(dimension.get(), style.get(), app))
+    return;
+  if (app != OdDbDimXDataApp::kFlipArrow) {
+    writeSection(database, dimension.get(), app);
+    return;
+  }
+  SectionBuilder(database, kRoundTrip[int(app)].name)
+      .add(385, OdResBuf::newRbInt16(kMarkerCode, 0))
+      .storeOn(dimension.get());
+  const OdInt16 which = OdInt16((dimension->isArrowFirstFlipped() ? 1 : 0) |
+                                (dimension->isArrowSecondFlipped() ? 2 : 0));
+  SectionBuilder(database, kFlipWhich)
+      .add(386, OdResBuf::newRbInt16(kMarkerCode, which))
+      .storeOn(dimension.get());
+}
+
+void oddbReadDimXData(OdDbObject* owner, OdDbDimXDataApp app) {
+  if (!owner)
+    return;
+  if (const OdDbDimStyleTableRecordPtr record = OdDbDimStyleTableRecord::cast(owner))
+    readSection(record.get(), app, false);
+  else if (const OdDbDimensionPtr dimension = OdDbDimension::cast(owner))
+    readSection(dimension.get(), app, true);
+}
+
+void oddbWriteDimTextFillXData(OdDbObject* object) {
+  oddbWriteDimXData(object, OdDbDimXDataApp::kTextFill);
+}
+
+void oddbReadDimTextFillXData(OdDbObject* object) {
+  oddbReadDimXData(object, OdDbDimXDataApp::kTextFill);
 }
 
 double oddbDimStyleJogHeightFactor(const OdDbObject* style) {

@@ -4,15 +4,25 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 #include "database/services/tests/DbEngineScope.h"
 
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDimVarOverrides.h"
+#include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
+#include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEvalWatcherPE.h"
+#include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/tables/OdDbField.h"
+#include "database/entities/testsupport/OdTestViewportTextRecorder.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -21,6 +31,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -386,6 +397,157 @@ TEST_F(DimensionFixture, TextFillTravelsInExtendedDataAndComesBack) {
   EXPECT_TRUE(damaged->getXData(kApplication).isNull());
 }
 
+TEST_F(DimensionFixture, RoundTripSettingsWriteWhatDiffersFromTheStyleAndReadBack) {
+  const OdDbObjectId continuous = database->getLinetypeContinuousId();
+  struct Case {
+    OdDbDimXDataApp app;
+    const OdChar* name;
+    OdInt16 marker;
+    int valueGroup;
+    std::function<void(OdDbDimension*)> change;
+    std::function<bool(const OdDbDimension*)> changed;
+  };
+  const std::vector<Case> cases = {
+      {OdDbDimXDataApp::kExtEnabled, u"ACAD_DSTYLE_DIMEXT_ENABLED", 383, 1070,
+       [](OdDbDimension* d) { d->setDimfxlon(true); },
+       [](const OdDbDimension* d) { return d->dimfxlon(); }},
+      {OdDbDimXDataApp::kExtLength, u"ACAD_DSTYLE_DIMEXT_LENGTH", 378, 1040,
+       [](OdDbDimension* d) {
+         d->setDimfxlon(true);
+         d->setDimfxl(2.5);
+       },
+       [](const OdDbDimension* d) { return d->dimfxl() == 2.5; }},
+      {OdDbDimXDataApp::kLinetype, u"ACAD_DSTYLE_DIM_LINETYPE", 380, 1005,
+       [&](OdDbDimension* d) { d->setDimltype(continuous); },
+       [&](const OdDbDimension* d) { return d->dimltype() == continuous; }},
+      {OdDbDimXDataApp::kExt1Linetype, u"ACAD_DSTYLE_DIM_EXT1_LINETYPE", 381, 1005,
+       [&](OdDbDimension* d) { d->setDimltex1(continuous); },
+       [&](const OdDbDimension* d) { return d->dimltex1() == continuous; }},
+      {OdDbDimXDataApp::kExt2Linetype, u"ACAD_DSTYLE_DIM_EXT2_LINETYPE", 382, 1005,
+       [&](OdDbDimension* d) { d->setDimltex2(continuous); },
+       [&](const OdDbDimension* d) { return d->dimltex2() == continuous; }},
+      {OdDbDimXDataApp::kArcSymbol, u"ACAD_DSTYLE_DIMARC_LENGTH_SYMBOL", 379, 1070,
+       [](OdDbDimension* d) { d->setDimarcsym(2); },
+       [](const OdDbDimension* d) { return d->dimarcsym() == 2; }},
+      {OdDbDimXDataApp::kJogAngle, u"ACAD_DSTYLE_DIMJOGGED_JOGANGLE_SYMBOL", 384, 1040,
+       [](OdDbDimension* d) { d->setDimjogang(1.0); },
+       [](const OdDbDimension* d) { return d->dimjogang() == 1.0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(narrow(c.name));
+    const OdDbAlignedDimensionPtr source = open(addDimension(), OdDb::kForWrite);
+    oddbWriteDimXData(source.get(), c.app);
+    EXPECT_TRUE(source->getXData(c.name).isNull()) << "as the style: nothing written";
+    c.change(source.get());
+    oddbWriteDimXData(source.get(), c.app);
+    const OdResBufPtr written = source->getXData(c.name);
+    ASSERT_FALSE(written.isNull());
+    ASSERT_FALSE(written->next().isNull());
+    EXPECT_EQ(written->next()->groupCode(), 1070);
+    EXPECT_EQ(written->next()->getInt16(), c.marker);
+    ASSERT_FALSE(written->next()->next().isNull());
+    EXPECT_EQ(written->next()->next()->groupCode(), c.valueGroup);
+
+    const OdDbAlignedDimensionPtr target = open(addDimension(), OdDb::kForWrite);
+    EXPECT_FALSE(c.changed(target.get()));
+    target->setXData(written.get());
+    oddbReadDimXData(target.get(), c.app);
+    EXPECT_TRUE(c.changed(target.get()));
+    EXPECT_TRUE(target->getXData(c.name).isNull()) << "the data is removed";
+  }
+
+  // DIMFXL is written only while DIMFXLON is on.
+  const OdDbAlignedDimensionPtr off = open(addDimension(), OdDb::kForWrite);
+  off->setDimfxl(7.0);
+  oddbWriteDimXData(off.get(), OdDbDimXDataApp::kExtLength);
+  EXPECT_TRUE(off->getXData(u"ACAD_DSTYLE_DIMEXT_LENGTH").isNull());
+
+  // A value of the wrong group changes nothing but still goes.
+  const OdDbAlignedDimensionPtr wrong = open(addDimension(), OdDb::kForWrite);
+  wrong->setXData(section(u"ACAD_DSTYLE_DIMJOGGED_JOGANGLE_SYMBOL",
+                          {OdResBuf::newRbInt16(1070, 384), OdResBuf::newRbInt16(1070, 1)})
+                      .get());
+  const double angle = wrong->dimjogang();
+  oddbReadDimXData(wrong.get(), OdDbDimXDataApp::kJogAngle);
+  EXPECT_EQ(wrong->dimjogang(), angle);
+  EXPECT_TRUE(wrong->getXData(u"ACAD_DSTYLE_DIMJOGGED_JOGANGLE_SYMBOL").isNull());
+}
+
+TEST_F(DimensionFixture, ArrowFlipsTravelInTwoSections) {
+  const OdChar* kSymbol = u"ACAD_DSTYLE_DIMFLIPARROW_SYMBOL";
+  const OdChar* kWhich = u"ACAD_DSTYLE_DIMFLIPARROW_WHICH_SYMBOL";
+  const OdDbAlignedDimensionPtr source = open(addDimension(), OdDb::kForWrite);
+  oddbWriteDimXData(source.get(), OdDbDimXDataApp::kFlipArrow);
+  EXPECT_TRUE(source->getXData(kSymbol).isNull());
+  source->setArrowFirstIsFlipped(true);
+  source->setArrowSecondIsFlipped(true);
+  oddbWriteDimXData(source.get(), OdDbDimXDataApp::kFlipArrow);
+  const OdResBufPtr symbol = source->getXData(kSymbol);
+  const OdResBufPtr which = source->getXData(kWhich);
+  ASSERT_FALSE(oddbDimXDataValue(symbol, 385).isNull());
+  EXPECT_EQ(oddbDimXDataValue(symbol, 385)->getInt16(), 0);
+  ASSERT_FALSE(oddbDimXDataValue(which, 386).isNull());
+  EXPECT_EQ(oddbDimXDataValue(which, 386)->getInt16(), 3);
+
+  const OdDbAlignedDimensionPtr target = open(addDimension(), OdDb::kForWrite);
+  target->setXData(symbol.get());
+  target->setXData(which.get());
+  oddbReadDimXData(target.get(), OdDbDimXDataApp::kFlipArrow);
+  EXPECT_TRUE(target->isArrowFirstFlipped());
+  EXPECT_TRUE(target->isArrowSecondFlipped());
+  EXPECT_TRUE(target->getXData(kSymbol).isNull());
+  EXPECT_TRUE(target->getXData(kWhich).isNull());
+}
+
+TEST_F(DimensionFixture, StyleSectionsFollowTheStylesOwnValues) {
+  const OdDbDimStyleTableRecordPtr record = style(OdDb::kForWrite);
+  const OdDbDimXDataApp apps[] = {OdDbDimXDataApp::kExtEnabled, OdDbDimXDataApp::kExtLength,
+                                  OdDbDimXDataApp::kLinetype,   OdDbDimXDataApp::kArcSymbol,
+                                  OdDbDimXDataApp::kJogAngle,   OdDbDimXDataApp::kTextFill};
+  for (const OdDbDimXDataApp app : apps)
+    oddbWriteDimXData(record.get(), app);
+  for (const OdChar* name : {u"ACAD_DSTYLE_DIMEXT_ENABLED", u"ACAD_DSTYLE_DIMEXT_LENGTH",
+                             u"ACAD_DSTYLE_DIM_LINETYPE", u"ACAD_DSTYLE_DIMARC_LENGTH_SYMBOL",
+                             u"ACAD_DSTYLE_DIMJOGGED_JOGANGLE_SYMBOL", u"ACAD_DSTYLE_DIMTEXT_FILL"})
+    EXPECT_TRUE(record->getXData(name).isNull()) << "defaults write nothing";
+
+  OdCmColor red;
+  red.setColorIndex(1);
+  record->setDimfxlon(true);
+  record->setDimfxl(3.0);
+  record->setDimltype(database->getLinetypeContinuousId());
+  record->setDimarcsym(1);
+  record->setDimjogang(0.5);
+  record->setDimtfillclr(red);
+  for (const OdDbDimXDataApp app : apps)
+    oddbWriteDimXData(record.get(), app);
+  const OdResBufPtr fill = record->getXData(u"ACAD_DSTYLE_DIMTEXT_FILL");
+  ASSERT_FALSE(oddbDimXDataValue(fill, 376).isNull()) << "a colour not by block writes";
+  EXPECT_EQ(oddbDimXDataValue(fill, 376)->getInt16(), 0);
+  EXPECT_TRUE(oddbDimXDataValue(fill, 377).isNull()) << "the colour only with a fill of 2";
+
+  // Back into the default values of a fresh record: each value returns, each section goes.
+  const OdResBufPtr sections[] = {record->getXData(u"ACAD_DSTYLE_DIMEXT_ENABLED"),
+                                  record->getXData(u"ACAD_DSTYLE_DIMEXT_LENGTH"),
+                                  record->getXData(u"ACAD_DSTYLE_DIM_LINETYPE"),
+                                  record->getXData(u"ACAD_DSTYLE_DIMARC_LENGTH_SYMBOL"),
+                                  record->getXData(u"ACAD_DSTYLE_DIMJOGGED_JOGANGLE_SYMBOL")};
+  const OdDbDimStyleTableRecordPtr copy = OdDbDimStyleTableRecord::createObject();
+  copy->setName(u"Copy");
+  OdDbSymbolTable::cast(database->getDimStyleTableId().openObjectOrThrow(OdDb::kForWrite))
+      ->add(copy.get());
+  for (const OdResBufPtr& section : sections)
+    copy->setXData(section.get());
+  for (const OdDbDimXDataApp app : apps)
+    oddbReadDimXData(copy.get(), app);
+  EXPECT_TRUE(copy->dimfxlon());
+  EXPECT_EQ(copy->dimfxl(), 3.0);
+  EXPECT_EQ(copy->dimltype(), database->getLinetypeContinuousId());
+  EXPECT_EQ(copy->dimarcsym(), 1);
+  EXPECT_EQ(copy->dimjogang(), 0.5);
+  EXPECT_TRUE(copy->getXData(u"ACAD_DSTYLE_DIMEXT_LENGTH").isNull());
+}
+
 // --- Services of the block rebuild ---
 
 TEST_F(DimensionFixture, TextFieldIsCopiedWithItsChildrenReplacingTheTargets) {
@@ -429,6 +591,321 @@ TEST_F(DimensionFixture, BlockIdByNameFindsLiveRecordsOnly) {
   EXPECT_TRUE(oddbGetBlockIdByName(database.get(), u"Missing").isNull());
   block->erase(true);
   EXPECT_TRUE(oddbGetBlockIdByName(database.get(), u"Frame").isNull());
+}
+
+// --- Audit, elevation, copies and annotation scales ---
+
+TEST_F(DimensionFixture, AuditReportsAndResetsAnglesBeyondTheLimit) {
+  const OdDbAlignedDimensionPtr dimension = open(addDimension(), OdDb::kForWrite);
+  OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(dimension.get());
+  impl->setGroup54Value(5e10);
+  dimension->setObliqueAngle(-2e10);
+  dimension->setTextRotation(1e11);
+  for (const bool fix : {false, true}) {
+    SCOPED_TRACE(fix ? "fix" : "report");
+    OdTestAuditInfo info;
+    info.setFixMode(fix);
+    dimension->audit(&info);
+    std::vector<std::string> names;
+    for (const OdTestAuditInfo::Error& error : info.m_errors) {
+      names.push_back(narrow(error.value));
+      EXPECT_EQ(error.defaultValue, OdString(u"Set to 0"));
+    }
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].rfind("Dimension block rotation (", 0), 0u) << names[0];
+    EXPECT_EQ(names[1].rfind("Dimension oblique angle (", 0), 0u) << names[1];
+    EXPECT_EQ(names[2].rfind("Dimension text rotation (", 0), 0u) << names[2];
+    EXPECT_EQ(info.errorsFound(), 3);
+    EXPECT_EQ(info.numErrorsFixed(), fix ? 3 : 0);
+    EXPECT_EQ(dimension->textRotation(), fix ? 0.0 : 1e11);
+    EXPECT_EQ(dimension->obliqueAngle(), fix ? 0.0 : -2e10);
+    EXPECT_EQ(impl->group54Value(), fix ? 0.0 : 5e10);
+  }
+}
+
+TEST_F(DimensionFixture, AuditRepointsABadStyleAndABadTextStyle) {
+  const auto values = [](const OdTestAuditInfo& info) {
+    std::vector<std::string> lines;
+    for (const OdTestAuditInfo::Error& error : info.m_errors)
+      lines.push_back(narrow(error.value) + " | " + narrow(error.defaultValue));
+    return lines;
+  };
+  // A style id that names no dimension style: the table's first style takes its place.
+  const OdDbAlignedDimensionPtr dangling = open(addDimension(), OdDb::kForWrite);
+  OdDbDimensionImpl::getImpl(dangling.get())->setDimStyleId(database->getModelSpaceId());
+  OdTestAuditInfo styleAudit;
+  styleAudit.setFixMode(true);
+  dangling->audit(&styleAudit);
+  ASSERT_EQ(values(styleAudit).size(), 1u);
+  EXPECT_EQ(values(styleAudit)[0].rfind("DimensionStyle (", 0), 0u) << values(styleAudit)[0];
+  EXPECT_EQ(dangling->dimensionStyle(), styleId) << "the table's first style";
+  EXPECT_EQ(styleAudit.errorsFixed(), 1);
+
+  // A text style override that names no text style: the standard one as an override.
+  const OdDbAlignedDimensionPtr dimension = open(addDimension(), OdDb::kForWrite);
+  oddbSetDimtxsty(dimension.get(), database->getLayerZeroId(), false);
+  OdTestAuditInfo report;
+  report.setFixMode(false);
+  dimension->audit(&report);
+  EXPECT_EQ(values(report),
+            (std::vector<std::string>{"Dimension TextStyleTableRecord | Set to Default"}));
+  EXPECT_EQ(dimension->dimtxsty(), database->getLayerZeroId()) << "reported only";
+  OdTestAuditInfo fix;
+  fix.setFixMode(true);
+  dimension->audit(&fix);
+  EXPECT_EQ(fix.errorsFixed(), 1);
+  EXPECT_EQ(dimension->dimtxsty(), database->getTextStyleStandardId());
+
+  OdTestAuditInfo again;
+  again.setFixMode(false);
+  dimension->audit(&again);
+  dangling->audit(&again);
+  EXPECT_EQ(again.errorsFound(), 0) << "nothing left to repair";
+}
+
+TEST_F(DimensionFixture, MoveToElevationMovesEachKindsPlanePoints) {
+  struct Case {
+    OdRxClass* kind;
+    std::vector<int> moved; // which of the kind points 0..2 follow
+  };
+  const Case cases[] = {
+      {OdDbAlignedDimension::classDescriptor(), {0, 1}},
+      {OdDbRotatedDimension::classDescriptor(), {0, 1}},
+      {OdDbOrdinateDimension::classDescriptor(), {0, 1}},
+      {OdDb3PointAngularDimension::classDescriptor(), {0, 1, 2}},
+      {OdDb2LineAngularDimension::classDescriptor(), {0, 1, 2}},
+      {OdDbRadialDimension::classDescriptor(), {2}},
+      {OdDbDiametricDimension::classDescriptor(), {2}},
+  };
+  // A plane tilted about x: world z of a plane point depends on its plane z.
+  const OdGeVector3d normal = OdGeVector3d(0, 1, 1).normal();
+  const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(normal);
+  const OdGeMatrix3d toPlane = toWorld.inverse();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(narrow(c.kind->name()));
+    const OdDbDimensionPtr dimension = OdDbDimension::cast(c.kind->createInstance());
+    OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(dimension.get());
+    impl->setNormal(normal);
+    const OdGePoint3d start = OdGePoint3d(1, 2, 5).transformBy(toWorld);
+    impl->setDimLinePoint(start);
+    for (int i = 0; i < 3; ++i)
+      impl->setDefinitionPoint(i, start);
+    impl->setTextPosition(OdGePoint3d(4, 5, 5));
+    impl->moveToElevation(2.0, toPlane, toWorld);
+    const auto planeZ = [&](const OdGePoint3d& point) {
+      return OdGePoint3d(point).transformBy(toPlane).z;
+    };
+    EXPECT_NEAR(planeZ(impl->dimLinePoint()), 2.0, 1e-12);
+    EXPECT_EQ(impl->textPosition(), OdGePoint3d(4, 5, 2));
+    for (int i = 0; i < 3; ++i) {
+      const bool moved = std::find(c.moved.begin(), c.moved.end(), i) != c.moved.end();
+      EXPECT_NEAR(planeZ(impl->definitionPoint(i)), moved ? 2.0 : 5.0, 1e-12) << i;
+    }
+  }
+}
+
+TEST_F(DimensionFixture, DeepCloneWithoutItsBlockBuildsOneOfItsOwn) {
+  attach();
+  const OdDbObjectId source = addDimension();
+  {
+    const OdDbAlignedDimensionPtr dimension = open(source, OdDb::kForWrite);
+    dimension->dimBlock(OdDb::kForWrite);
+    ASSERT_TRUE(dimension->dimBlockOwn());
+  }
+  recompute.calls.clear();
+  const OdDbIdMappingPtr map = OdDbIdMapping::createObject();
+  OdDbObjectIdArray ids;
+  ids.append(source);
+  database->deepCloneObjects(ids, database->getModelSpaceId(), *map);
+  OdDbIdPair pair(source);
+  ASSERT_TRUE(map->lookup(pair));
+  const OdDbAlignedDimensionPtr copy = open(pair.value());
+  EXPECT_FALSE(copy->dimBlockOwn()) << "the block was not cloned with it";
+  EXPECT_EQ(copy->dimBlockId(), open(source)->dimBlockId()) << "shares the block until rebuilt";
+  EXPECT_NE(std::find(recompute.calls.begin(), recompute.calls.end(), pair.value()),
+            recompute.calls.end())
+      << "the copy asked for a block of its own at its close";
+}
+
+TEST_F(DimensionFixture, WriteBlockCloneBesideABlockOfTheSameNameGetsNoBlock) {
+  // A dimension whose block has a plain name; the destination already has a block of that name.
+  const OdDbObjectId source = addDimension();
+  OdDbBlockTableRecordPtr named = OdDbBlockTableRecord::createObject();
+  named->setName(u"DIMMARK");
+  const OdDbObjectId namedId =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite))
+          ->add(named.get());
+  named.release();
+  open(source, OdDb::kForWrite)->setDimBlockId(namedId, true);
+
+  const OdDbDatabasePtr destination = scope.host().createDatabase(true, 0);
+  OdDbBlockTableRecordPtr clash = OdDbBlockTableRecord::createObject();
+  clash->setName(u"DIMMARK");
+  OdDbSymbolTable::cast(destination->getBlockTableId().openObjectOrThrow(OdDb::kForWrite))
+      ->add(clash.get());
+  clash.release();
+
+  const OdDbIdMappingPtr map = OdDbIdMapping::createObject();
+  OdDbObjectIdArray ids;
+  ids.append(source);
+  database->wblockCloneObjects(ids, destination->getModelSpaceId(), *map, OdDb::kDrcIgnore);
+  OdDbIdPair pair(source);
+  ASSERT_TRUE(map->lookup(pair));
+  const OdDbDimensionPtr copy = OdDbDimension::cast(pair.value().openObjectOrThrow());
+  EXPECT_TRUE(copy->dimBlockId().isNull()) << "builds its own rather than share the clash";
+  EXPECT_TRUE(copy->dimBlockOwn());
+}
+
+// Records the current annotation scale of each rebuild; the rebuild numbered `throwAt` throws.
+class ScaleRecordingRecompute : public RecordingRecompute {
+public:
+  void recomputeDimBlock(OdDbDimension* dimension, OdDbDimensionObjectContextData* data) override {
+    const OdDbObjectContextPtr current = collection->currentContext(nullptr);
+    scales.push_back(current.isNull() ? OdString() : current->getName());
+    withData.push_back(data != nullptr);
+    if (int(scales.size()) == throwAt)
+      throw OdError(eInvalidInput);
+    RecordingRecompute::recomputeDimBlock(dimension, data);
+  }
+  OdDbObjectContextCollection* collection = nullptr;
+  std::vector<OdString> scales;
+  std::vector<bool> withData;
+  int throwAt = -1;
+};
+
+TEST_F(DimensionFixture, PerScaleRebuildRestoresTheCurrentScaleOnEveryExit) {
+  OdDbObjectContextCollection* collection = database->objectContextManager()->getContextCollection(
+      OdString(kAnnotationScalesCollectionName));
+  ASSERT_NE(collection, nullptr);
+  const OdDbObjectContextPtr remembered = collection->currentContext(nullptr);
+  ASSERT_FALSE(remembered.isNull());
+  const OdDbAnnotationScalePtr half = OdDbAnnotationScale::createObject();
+  half->setName(u"1:2");
+  half->setPaperUnits(1.0);
+  half->setDrawingUnits(2.0);
+  ASSERT_EQ(collection->addContext(half.get()), eOk);
+  const OdDbObjectContextPtr halfContext = collection->getContext(OdString(u"1:2"));
+  ASSERT_FALSE(halfContext.isNull());
+
+  OdStaticRxObject<ScaleRecordingRecompute> extension;
+  extension.collection = collection;
+  OdDbAlignedDimension::classDescriptor()->attachExtension(
+      OdDbDimensionRecomputePE::classDescriptor(), &extension);
+  struct Detach {
+    ~Detach() {
+      OdDbAlignedDimension::classDescriptor()->detachExtension(
+          OdDbDimensionRecomputePE::classDescriptor());
+    }
+  } detach;
+
+  const OdDbAlignedDimensionPtr dimension = open(addDimension(), OdDb::kForWrite);
+  OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(dimension.get());
+  impl->createContextDataManager();
+  OdDbContextDataManager* manager = impl->contextDataManager();
+  ASSERT_NE(manager, nullptr);
+  manager->addSubManager(new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName)));
+  OdDbContextDataSubManager* contexts = impl->annotationScaleContexts();
+  ASSERT_NE(contexts, nullptr);
+  for (const OdDbObjectContextPtr& context : {halfContext, remembered}) {
+    const OdDbObjectContextDataPtr data = OdDbAlignedDimensionObjectContextData::createObject();
+    data->setContext(context.get());
+    contexts->addContextData(data.get());
+  }
+  ASSERT_EQ(contexts->contextCount(), 2u);
+  extension.scales.clear();
+  extension.withData.clear();
+
+  // Every scale rebuilt while current, with its data; the current scale afterwards as before.
+  dimension->recomputeDimBlock(true);
+  EXPECT_EQ(extension.scales, (std::vector<OdString>{u"1:2", remembered->getName()}));
+  EXPECT_EQ(extension.withData, (std::vector<bool>{true, true}));
+  EXPECT_EQ(collection->currentContext(nullptr)->getName(), remembered->getName());
+
+  // A rebuild that throws while "1:2" is current: the scale is restored all the same.
+  extension.scales.clear();
+  extension.throwAt = 1;
+  EXPECT_THROW(dimension->recomputeDimBlock(true), OdError);
+  EXPECT_EQ(extension.scales, (std::vector<OdString>{u"1:2"}));
+  EXPECT_EQ(collection->currentContext(nullptr)->getName(), remembered->getName());
+  extension.throwAt = -1;
+  contexts->removeAllContextData(true);
+}
+
+// What the recompute extension was asked to build for a dimension outside the database.
+class CopyRecordingRecompute : public RecordingRecompute {
+public:
+  void recomputeDimBlock(OdDbDimension* dimension, OdDbDimensionObjectContextData*) override {
+    ++copies;
+    lineColour = dimension->dimclrd();
+    textColour = dimension->dimclrt();
+    dimtad = dimension->dimtad();
+    dimsah = dimension->dimsah();
+    dimatfit = dimension->dimatfit();
+    textHeightOnScreen = dimension->dimscale() * dimension->dimtxt();
+    text = dimension->dimensionText();
+    defaultPosition = dimension->isUsingDefaultTextPosition();
+    arrowBlock = dimension->dimblk();
+  }
+  int copies = 0;
+  OdCmColor lineColour;
+  OdCmColor textColour;
+  OdInt16 dimtad = 0;
+  bool dimsah = true;
+  OdInt16 dimatfit = 0;
+  double textHeightOnScreen = 0.0;
+  OdString text;
+  bool defaultPosition = false;
+  OdDbObjectId arrowBlock;
+};
+
+TEST_F(DimensionFixture, ConstraintDimensionsDrawAGreyCopyWithTwelvePixelText) {
+  OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+  layer->setName(u"*ADSK_CONSTRAINTS");
+  const OdDbObjectId layerId = oddbSymbolTableAdd(database->getLayerTableId(), layer.get());
+  layer.release();
+  const OdDbObjectId id = addDimension(layerId);
+  {
+    const OdDbAlignedDimensionPtr dimension = open(id, OdDb::kForWrite);
+    dimension->setDimensionText(u"d1=<>");
+    dimension->setTextPosition(OdGePoint3d(1, 1, 0));
+    dimension->useSetTextPosition();
+  }
+
+  OdStaticRxObject<CopyRecordingRecompute> extension;
+  OdDbAlignedDimension::classDescriptor()->attachExtension(
+      OdDbDimensionRecomputePE::classDescriptor(), &extension);
+  struct Detach {
+    ~Detach() {
+      OdDbAlignedDimension::classDescriptor()->detachExtension(
+          OdDbDimensionRecomputePE::classDescriptor());
+    }
+  } detach;
+
+  const OdDbAlignedDimensionPtr dimension = open(id);
+  // A viewport of one pixel per drawing unit.
+  OdTestViewportTextRecorder recorder(database.get(), OdGeMatrix3d::kIdentity);
+  recorder.draw(dimension.get());
+  ASSERT_EQ(extension.copies, 1);
+  OdCmColor grey;
+  grey.setRGB(186, 186, 186);
+  // Overrides keep a colour by its index.
+  EXPECT_EQ(extension.lineColour.colorIndex(), grey.colorIndex());
+  EXPECT_EQ(extension.textColour.colorIndex(), grey.colorIndex());
+  EXPECT_EQ(extension.dimtad, 1);
+  EXPECT_FALSE(extension.dimsah);
+  EXPECT_EQ(extension.dimatfit, 2);
+  EXPECT_NEAR(extension.textHeightOnScreen, 12.0, 1e-9);
+  EXPECT_EQ(extension.text, OdString(u"\\Fsimplex.shx;d1=<>"));
+  EXPECT_TRUE(extension.defaultPosition);
+  EXPECT_EQ(extension.arrowBlock, oddbFindOrCreateArrowBlock(u"_ClosedBlank", database.get()));
+
+  // The dimension itself is untouched and does not explode.
+  EXPECT_EQ(dimension->dimensionText(), OdString(u"d1=<>"));
+  EXPECT_NE(grey.colorIndex(), 0);
+  EXPECT_NE(dimension->dimclrd().colorIndex(), grey.colorIndex());
+  OdRxObjectPtrArray pieces;
+  EXPECT_EQ(dimension->explode(pieces), eInvalidInput);
+  EXPECT_EQ(pieces.length(), 0u);
 }
 
 } // namespace

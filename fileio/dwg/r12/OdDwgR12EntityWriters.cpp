@@ -464,7 +464,7 @@ void writeFace(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
 
 // The fields of a DIMENSION record from the values of the type.
 void writeDimensionValues(OdDwgR12FileWriter& writer, const OdDbDimensionValues& values,
-                          OdUInt8 type) {
+                          const OdDbObjectId& styleId, OdUInt8 type) {
   const OdDbDimensionValues* impl = &values;
   OdR12DwgFiler& filer = *writer.fieldFiler();
   filer.writeInt16(impl->m_dimBlockId.isNull()
@@ -527,15 +527,15 @@ void writeDimensionValues(OdDwgR12FileWriter& writer, const OdDbDimensionValues&
     option(writer, 0x4000);
     filer.writeVector3d(impl->m_normal);
   }
-  if (!impl->m_dimStyleId.isNull()) {
+  if (!styleId.isNull()) {
     option(writer, 0x8000);
-    filer.writeInt16(writer.recordIndex(DwgR12FileInfo::kDimStyleTable, impl->m_dimStyleId));
+    filer.writeInt16(writer.recordIndex(DwgR12FileInfo::kDimStyleTable, styleId));
   }
 }
 
 void writeDimension(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
   const OdDbDimensionImpl* impl = implOf<OdDbDimensionImpl>(OdDbDimension::castChecked(entity));
-  writeDimensionValues(writer, *impl, impl->dimensionType());
+  writeDimensionValues(writer, *impl, impl->m_dimStyleId, impl->dimensionType());
 }
 
 // The id of the record of that name in the table; null for none.
@@ -547,7 +547,8 @@ OdDbObjectId recordNamed(const OdDbObjectId& tableId, const OdString& name) {
 // A dimension proxy that keeps the groups of a DXF file: the values of its DIMENSION record. Its
 // block is the one its hard pointer reaches (anonymous names are numbered afresh on loading),
 // else the one its group 2 names. False for any other entity.
-bool proxyDimensionValues(OdDbEntity* entity, OdDbDimensionValues& values, OdUInt8& type) {
+bool proxyDimensionValues(OdDbEntity* entity, OdDbDimensionValues& values, OdDbObjectId& styleId,
+                          OdUInt8& type) {
   const OdProxyStuff* stuff = oddbProxyStuff(entity);
   if (!stuff || !stuff->m_dataIsDxfFormat || stuff->m_dxfGroups.isEmpty() ||
       !stuff->originalClass() ||
@@ -640,7 +641,7 @@ bool proxyDimensionValues(OdDbEntity* entity, OdDbDimensionValues& values, OdUIn
   if (values.m_dimBlockId.isNull() && db)
     values.m_dimBlockId = recordNamed(db->getBlockTableId(), blockName);
   if (db)
-    values.m_dimStyleId = recordNamed(db->getDimStyleTableId(), styleName);
+    styleId = recordNamed(db->getDimStyleTableId(), styleName);
   return true;
 }
 
@@ -702,8 +703,10 @@ void OdDwgR12FileWriter::writeEntity(OdDbEntity* entity) {
   resetCurrentEntity();
   // A dimension proxy from a DXF file writes its groups' values as a DIMENSION record.
   OdDbDimensionValues dimension;
+  OdDbObjectId dimensionStyle;
   OdUInt8 dimensionType = 0;
-  const bool proxyDimension = proxyDimensionValues(entity, dimension, dimensionType);
+  const bool proxyDimension =
+      proxyDimensionValues(entity, dimension, dimensionStyle, dimensionType);
   const OdInt32 kind = proxyDimension ? 23 : recordKindOf(entity);
   if (kind == 0) {
     OdRxClass* original = OdDbObjectImpl::getImpl(entity)->proxyOriginalClass();
@@ -724,7 +727,7 @@ void OdDwgR12FileWriter::writeEntity(OdDbEntity* entity) {
     ~FilerScope() { filer = nullptr; }
   } scope{m_pFieldFiler};
   if (proxyDimension)
-    writeDimensionValues(*this, dimension, dimensionType);
+    writeDimensionValues(*this, dimension, dimensionStyle, dimensionType);
   else if (const OdDwgR12FieldWriter fieldWriter = kFieldWriters[kind])
     fieldWriter(*this, entity);
   computeEntityFlags(entity);

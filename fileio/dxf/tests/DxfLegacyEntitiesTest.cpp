@@ -4,10 +4,14 @@
 
 #include "database/core/objects/OdDbStub.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "fileio/dxf/OdDbDxfBase.h"
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+#include "fileio/dxf/tests/DxfWriterTestSupport.h"
+#include "geometry/values/OdGeContext.h"
 
 #include <set>
 
@@ -282,6 +286,102 @@ TEST(DxfLegacyEntities, OldFilesOfTheCorpusLoadTheirRealClasses) {
     }
     EXPECT_EQ(layouts, row.layouts);
     EXPECT_EQ(blocks, row.blocks);
+  }
+}
+
+// The dimensions of a drawing's model space in order, with their block's name and their points.
+struct DimensionFacts {
+  std::string className;
+  std::string blockName;
+  bool ownBlock = false;
+  OdGePoint3d points[4];
+};
+
+std::string trimmedValue(const std::string& value) {
+  const auto first = value.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : value.substr(first);
+}
+
+std::vector<DimensionFacts> dimensionFacts(OdDbDatabase* database) {
+  std::vector<DimensionFacts> facts;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    const OdDbDimensionPtr dimension = OdDbDimension::cast(it->objectId().openObjectOrNull());
+    if (dimension.isNull())
+      continue;
+    DimensionFacts fact;
+    fact.className = narrow(dimension->getRxClass()->name());
+    if (const OdDbSymbolTableRecordPtr block =
+            OdDbSymbolTableRecord::cast(dimension->dimBlockId().openObjectOrNull().get()))
+      fact.blockName = narrow(block->getName());
+    fact.ownBlock = dimension->dimBlockOwn();
+    const OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(dimension.get());
+    fact.points[0] = impl->dimLinePoint();
+    for (int i = 0; i < 3; ++i)
+      fact.points[i + 1] = impl->definitionPoint(i);
+    facts.push_back(fact);
+  }
+  return facts;
+}
+
+int anonymousDimensionBlocks(OdDbDatabase* database) {
+  int count = 0;
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull().get());
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
+    if (narrow(it->getRecord()->getName()).rfind("*D", 0) == 0)
+      ++count;
+  return count;
+}
+
+// R12 DIMENSION records are bound to the file's "*D" blocks after the load (own block, no new
+// block), and keep block and points through R12 DXF and R12 DWG saves.
+TEST(DxfLegacyEntities, R12DimensionsBindToTheirFileBlocksAndKeepThemThroughR12Saves) {
+  DxfEngineScope scope;
+  const std::pair<const char*, std::size_t> files[] = {{"libredwg/example_r12.dxf", 9},
+                                                       {"acadsharp/sample_AC1009_ascii.dxf", 11}};
+  for (const auto& [file, count] : files) {
+    SCOPED_TRACE(file);
+    const std::string text = readText(corpusPath(file));
+    int fileBlocks = 0;
+    const DxfGroups groups = parseGroups(text);
+    for (std::size_t i = 0; i + 1 < groups.size(); ++i)
+      if (groups[i] == std::make_pair(0, std::string("BLOCK")))
+        for (std::size_t j = i + 1; j < groups.size() && groups[j].first != 0; ++j)
+          if (groups[j].first == 2 && trimmedValue(groups[j].second).rfind("*D", 0) == 0)
+            ++fileBlocks;
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file));
+    const std::vector<DimensionFacts> before = dimensionFacts(source.get());
+    ASSERT_EQ(before.size(), count);
+    for (const DimensionFacts& fact : before) {
+      EXPECT_EQ(fact.blockName.rfind("*D", 0), 0u) << fact.className;
+      EXPECT_TRUE(fact.ownBlock);
+    }
+    EXPECT_EQ(anonymousDimensionBlocks(source.get()), fileBlocks);
+
+    const auto compare = [&](OdDbDatabase* back) {
+      const std::vector<DimensionFacts> after = dimensionFacts(back);
+      ASSERT_EQ(after.size(), before.size());
+      for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].className, before[i].className);
+        EXPECT_EQ(after[i].blockName, before[i].blockName);
+        for (int p = 0; p < 4; ++p)
+          EXPECT_TRUE(after[i].points[p].isEqualTo(before[i].points[p], OdGeTol(1e-9))) << p;
+      }
+    };
+    {
+      SCOPED_TRACE("R12 DXF");
+      compare(loadDxf(scope.host(), savedDxf(source.get(), OdDb::kAC1009)).get());
+    }
+    {
+      SCOPED_TRACE("R12 DWG");
+      const OdStreamBufPtr written = memoryStream(std::string());
+      source->writeDrawing(written, OdDb::kDwg, OdDb::kAC1009);
+      written->rewind();
+      compare(scope.host().readDrawingStream(written.get()).get());
+    }
   }
 }
 

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -664,6 +665,68 @@ TEST(DxfRoundTripCorpus, DimensionsKeepTheirClass) {
     EXPECT_TRUE(after->textPosition().isEqualTo(before->textPosition()));
     EXPECT_EQ(after->dimensionText(), before->dimensionText());
   }
+}
+
+// The groups of the entity record with the handle from its "AcDbDimension" marker to its end.
+DxfGroups dimensionGroups(const DxfGroups& groups, OdUInt64 handle) {
+  DxfGroups result;
+  for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+    if (groups[i].first != 0 || groups[i + 1].first != 5 ||
+        OdUInt64(OdDbHandle::parseHexNarrow(groups[i + 1].second.c_str())) != handle)
+      continue;
+    bool inside = false;
+    for (std::size_t j = i + 1; j < groups.size() && groups[j].first != 0; ++j) {
+      inside = inside || groups[j] == std::make_pair(100, std::string("AcDbDimension"));
+      if (inside)
+        result.push_back(groups[j]);
+    }
+    break;
+  }
+  return result;
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// Reading the AC1018 sample and writing AC1018 DXF gives its aligned and rotated dimensions the
+// same dimension groups in the same order, reals within 1e-12 of their size.
+TEST(DxfRoundTripCorpus, AlignedAndRotatedDimensionGroupsComeBackAsRead) {
+  DxfEngineScope scope;
+  const std::string path = "acadsharp/sample_AC1018_ascii.dxf";
+  std::ifstream file(corpusPath(path), std::ios::binary);
+  const std::string original((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
+  ASSERT_FALSE(original.empty());
+  const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(path));
+  const DxfGroups before = parseGroups(original);
+  const DxfGroups after = parseGroups(checkedDxf(source.get(), OdDb::kAC1018b));
+  int compared = 0;
+  for (const auto& [handle, name] : classesByHandle(source.get())) {
+    if (name != "AcDbAlignedDimension" && name != "AcDbRotatedDimension")
+      continue;
+    SCOPED_TRACE(testing::Message() << std::hex << handle << " " << name);
+    const DxfGroups read = dimensionGroups(before, handle);
+    const DxfGroups written = dimensionGroups(after, handle);
+    ASSERT_FALSE(read.empty());
+    ASSERT_EQ(written.size(), read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "group " << i << " code " << read[i].first);
+      ASSERT_EQ(written[i].first, read[i].first);
+      const OdDxfValueKind kind = oddbDxfCodeValueType(read[i].first);
+      if (kind == OdDxfValueKind::Real || kind == OdDxfValueKind::Angle ||
+          kind == OdDxfValueKind::Point) {
+        const double x = std::stod(read[i].second);
+        const double y = std::stod(written[i].second);
+        EXPECT_LE(std::fabs(x - y), 1e-12 * std::max(1.0, std::fabs(x))) << x << " " << y;
+      } else {
+        EXPECT_EQ(trimmed(written[i].second), trimmed(read[i].second));
+      }
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 2);
 }
 
 // The forms of the round trip: R12 and R14 text, 2000 text and binary, 2004, 2007 and 2010 text,

@@ -14,9 +14,11 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/objects/OdDbMlineStyle.h"
 #include "database/entities/planar/OdDbMlineImpl.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/text/OdDbMText.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelper.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
@@ -586,6 +588,97 @@ TEST_F(RenderTool, DimensionsDrawTheirStoredBlocks) {
   const double width = right->first - left->first + 1;
   const double height = bottom->second - top->second + 1;
   EXPECT_GE(height / width, 0.75) << width << " x " << height;
+}
+
+// Every dimension draws its stored "*D" block where the block's placement puts it: the midpoint
+// of each LINE of the block is drawn within a pixel, each MTEXT leaves drawn pixels in its box,
+// and with the dimensions erased at least one of those midpoints is background.
+TEST_F(RenderTool, DimensionBlocksDrawWhereTheirPlacementPutsThem) {
+  for (const char* path :
+       {"libredwg/2000/TS1.dwg", "libredwg/example_2000.dwg", "libredwg/r2.6/dim.dwg"}) {
+    SCOPED_TRACE(path);
+    ExDrawingRenderer renderer(OdString(OdAnsiString(corpusPath(path).c_str())), 800, 600);
+    const ExRenderedImage image = renderer.render();
+    OdGeMatrix3d worldToDevice;
+    renderer.worldToDeviceMatrix(worldToDevice);
+    std::vector<OdGePoint3d> middles;
+    std::vector<OdGeExtents3d> texts;
+    std::vector<OdDbObjectId> dimensions;
+    const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(
+        renderer.database()->getModelSpaceId().openObjectOrThrow().get());
+    for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+      const OdDbDimensionPtr dimension = OdDbDimension::cast(it->objectId().openObjectOrNull());
+      if (dimension.isNull())
+        continue;
+      dimensions.push_back(dimension->objectId());
+      const OdGeMatrix3d placement = dimension->blockTransform();
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrNull().get());
+      ASSERT_FALSE(block.isNull());
+      for (OdDbObjectIteratorPtr piece = block->newIterator(); !piece->done(); piece->step()) {
+        const OdDbObjectPtr entity = piece->objectId().openObjectOrNull();
+        if (const OdDbLinePtr line = OdDbLine::cast(entity.get())) {
+          const OdGePoint3d start = line->startPoint();
+          middles.push_back((start + (line->endPoint() - start) / 2.0).transformBy(placement));
+        } else if (const OdDbMTextPtr text = OdDbMText::cast(entity.get())) {
+          OdGeExtents3d box;
+          if (text->getGeomExtents(box) == eOk) {
+            box.transformBy(placement);
+            texts.push_back(box);
+          }
+        }
+      }
+    }
+    ASSERT_FALSE(middles.empty());
+    const auto lit = [&](const ExRenderedImage& picture, const OdGePoint3d& world) {
+      const OdGePoint3d device = worldToDevice * world;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int x = int(std::lround(device.x)) + dx;
+          const int y = int(std::lround(device.y)) + dy;
+          if (x >= 0 && y >= 0 && x < 800 && y < 600 && picture.pixel(OdUInt32(x), OdUInt32(y)))
+            return true;
+        }
+      return false;
+    };
+    for (const OdGePoint3d& middle : middles)
+      EXPECT_TRUE(lit(image, middle)) << middle.x << ", " << middle.y;
+    for (const OdGeExtents3d& box : texts) {
+      const OdGePoint3d a = worldToDevice * box.minPoint();
+      const OdGePoint3d b = worldToDevice * box.maxPoint();
+      int inked = 0;
+      for (int y = int(std::floor(std::min(a.y, b.y))); y <= int(std::ceil(std::max(a.y, b.y)));
+           ++y)
+        for (int x = int(std::floor(std::min(a.x, b.x))); x <= int(std::ceil(std::max(a.x, b.x)));
+             ++x)
+          if (x >= 0 && y >= 0 && x < 800 && y < 600 && image.pixel(OdUInt32(x), OdUInt32(y)))
+            ++inked;
+      EXPECT_GT(inked, 0) << "text box " << a.x << ", " << a.y;
+    }
+
+    for (const OdDbObjectId& id : dimensions)
+      id.openObjectOrThrow(OdDb::kForWrite)->erase(true);
+    // A copy of the drawing without its dimensions, rendered afresh. In example_2000 every
+    // midpoint stays drawn without the dimensions, so that drawing is left out here.
+    if (std::string(path) == "libredwg/example_2000.dwg")
+      continue;
+    const std::string copyPath =
+        (std::filesystem::current_path() / "render-without-dimensions.dwg").string();
+    {
+      const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+      file->open(OdString(OdAnsiString(copyPath.c_str())), OdFile::kDenyNo, OdFile::kWrite,
+                 OdFile::kCreateAlways);
+      renderer.database()->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+      file->close();
+    }
+    ExDrawingRenderer bareRenderer(OdString(OdAnsiString(copyPath.c_str())), 800, 600);
+    const ExRenderedImage bare = bareRenderer.render();
+    bareRenderer.worldToDeviceMatrix(worldToDevice);
+    std::filesystem::remove(copyPath);
+    EXPECT_TRUE(std::any_of(middles.begin(), middles.end(), [&](const OdGePoint3d& middle) {
+      return !lit(bare, middle);
+    })) << "the dimensions drew those points";
+  }
 }
 
 namespace {

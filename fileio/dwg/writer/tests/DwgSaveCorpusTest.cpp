@@ -8,6 +8,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
@@ -367,6 +368,51 @@ std::map<OdUInt64, OdDbDimensionPtr> dimensionsOf(OdDbDatabase* database) {
   return found;
 }
 
+// Every dimension of the drawing keeps its class, block, text, placement and points through a
+// save at each release and a read.
+static void expectDimensionsSurviveSaves(CorpusScope& scope, OdDbDatabase* source,
+                                         std::initializer_list<OdDb::DwgVersion> releases) {
+  const auto dimensions = dimensionsOf(source);
+  for (const OdDb::DwgVersion release : releases) {
+    SCOPED_TRACE(int(release));
+    const OdStreamBufPtr stream = memoryStream({});
+    std::string failure;
+    try {
+      source->writeDrawing(stream, OdDb::kDwg, release);
+    } catch (const OdError& error) {
+      failure = error.description().ansiChars();
+    }
+    ASSERT_EQ(failure, "");
+    stream->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
+    const auto read = dimensionsOf(back.get());
+    ASSERT_EQ(read.size(), dimensions.size());
+    for (const auto& [handle, before] : dimensions) {
+      SCOPED_TRACE(handle);
+      const OdDbDimensionPtr after = read.at(handle);
+      EXPECT_EQ(after->getRxClass(), before->getRxClass());
+      EXPECT_FALSE(after->dimBlockId().isNull());
+      EXPECT_EQ(after->dimBlockId().getHandle(), before->dimBlockId().getHandle());
+      EXPECT_EQ(after->dimensionText(), before->dimensionText());
+      EXPECT_TRUE(after->textPosition().isEqualTo(before->textPosition()));
+      EXPECT_TRUE(after->blockTransform().isEqualTo(before->blockTransform()));
+      if (release >= OdDb::kAC1015)
+        EXPECT_EQ(after->measurement(), before->measurement());
+      const OdDbDimensionImpl* beforeData = OdDbDimensionImpl::getImpl(before.get());
+      const OdDbDimensionImpl* afterData = OdDbDimensionImpl::getImpl(after.get());
+      EXPECT_TRUE(afterData->dimLinePoint().isEqualTo(beforeData->dimLinePoint()));
+      for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(afterData->definitionPoint(i).isEqualTo(beforeData->definitionPoint(i))) << i;
+      EXPECT_EQ(afterData->isOrdinateX(), beforeData->isOrdinateX());
+      OdGePlane beforePlane, afterPlane;
+      OdInt32 planarity = 0;
+      before->getPlane(beforePlane, planarity);
+      after->getPlane(afterPlane, planarity);
+      EXPECT_TRUE(afterPlane.pointOnPlane().isEqualTo(beforePlane.pointOnPlane()));
+    }
+  }
+}
+
 // TS1 holds one dimension of six kinds, each with its stored block: they read as their classes,
 // the aligned one explodes into its block without the points, and saves keep their data.
 TEST(DwgSaveCorpus, DimensionsReadAsTheirClassesAndKeepTheirDataThroughSaves) {
@@ -395,36 +441,31 @@ TEST(DwgSaveCorpus, DimensionsReadAsTheirClassesAndKeepTheirDataThroughSaves) {
   }
   EXPECT_EQ(kinds.size(), 6u);
 
-  for (const OdDb::DwgVersion release :
-       {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024}) {
-    SCOPED_TRACE(int(release));
-    const OdStreamBufPtr stream = memoryStream({});
-    std::string failure;
-    try {
-      source->writeDrawing(stream, OdDb::kDwg, release);
-    } catch (const OdError& error) {
-      failure = error.description().ansiChars();
-    }
-    ASSERT_EQ(failure, "");
-    stream->rewind();
-    const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
-    const auto read = dimensionsOf(back.get());
-    ASSERT_EQ(read.size(), dimensions.size());
-    for (const auto& [handle, before] : dimensions) {
-      SCOPED_TRACE(handle);
-      const OdDbDimensionPtr after = read.at(handle);
-      EXPECT_EQ(after->getRxClass(), before->getRxClass());
-      EXPECT_EQ(after->dimBlockId().getHandle(), before->dimBlockId().getHandle());
-      EXPECT_EQ(after->dimensionText(), before->dimensionText());
-      EXPECT_TRUE(after->textPosition().isEqualTo(before->textPosition()));
-      EXPECT_TRUE(after->blockTransform().isEqualTo(before->blockTransform()));
-      if (release >= OdDb::kAC1015)
-        EXPECT_EQ(after->measurement(), before->measurement());
-      OdGePlane beforePlane, afterPlane;
-      OdInt32 planarity = 0;
-      before->getPlane(beforePlane, planarity);
-      after->getPlane(afterPlane, planarity);
-      EXPECT_TRUE(afterPlane.pointOnPlane().isEqualTo(beforePlane.pointOnPlane()));
-    }
+  expectDimensionsSurviveSaves(
+      scope, source.get(),
+      {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024});
+}
+
+// example_2000 adds rotated and ordinate dimensions; the R12 drawing's dimensions, bound to its
+// stored blocks, keep them when saved to a later release.
+TEST(DwgSaveCorpus, DimensionsOfOtherDrawingsKeepTheirDataThroughSaves) {
+  CorpusScope scope;
+  struct Case {
+    const char* path;
+    std::size_t count;
+    std::initializer_list<OdDb::DwgVersion> releases;
+  };
+  const Case cases[] = {
+      {"libredwg/example_2000.dwg", 9, {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1024}},
+      {"libredwg/r2.6/dim.dwg", 5, {OdDb::kAC1015}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(c.path));
+    const auto dimensions = dimensionsOf(source.get());
+    EXPECT_EQ(dimensions.size(), c.count);
+    for (const auto& [handle, dimension] : dimensions)
+      EXPECT_FALSE(dimension->dimBlockId().isNull()) << handle;
+    expectDimensionsSurviveSaves(scope, source.get(), c.releases);
   }
 }
