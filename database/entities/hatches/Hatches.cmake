@@ -22,6 +22,7 @@ list(APPEND DBENTITIES_SOURCES
   hatches/OdDbHatchImpl.cpp
   hatches/OdDbHatchLoop.cpp
   hatches/OdDbHatchLoopEditing.cpp
+  hatches/OdDbHatchRoundTrip.cpp
   hatches/OdHatchPatternManagerImpl.cpp
   hatches/OdHatchPatternTables.cpp)
 list(APPEND DBENTITIES_TESTS
