@@ -6,6 +6,7 @@ list(APPEND DBENTITIES_HEADERS
   hatches/OdDbHatchBoundary.h
   hatches/OdDbHatchEdges.h
   hatches/OdDbHatchPE.h
+  hatches/OdDbMPolygon.h
   hatches/OdHatchPatternManagerImpl.h)
 list(APPEND DBENTITIES_SOURCES
   hatches/HatchXDataFiler.cpp
@@ -23,6 +24,7 @@ list(APPEND DBENTITIES_SOURCES
   hatches/OdDbHatchLoop.cpp
   hatches/OdDbHatchLoopEditing.cpp
   hatches/OdDbHatchRoundTrip.cpp
+  hatches/OdDbMPolygon.cpp
   hatches/OdHatchPatternManagerImpl.cpp
   hatches/OdHatchPatternTables.cpp)
 list(APPEND DBENTITIES_TESTS
@@ -37,6 +39,7 @@ list(APPEND DBENTITIES_TESTS
   hatches/tests/HatchGradientTest.cpp
   hatches/tests/HatchLoopEditingTest.cpp
   hatches/tests/HatchLoopGeometryTest.cpp
+  hatches/tests/HatchOlderReleasesTest.cpp
   hatches/tests/HatchPatternManagerTest.cpp
   hatches/tests/HatchPatternSettingTest.cpp
   hatches/tests/HatchTransformTest.cpp

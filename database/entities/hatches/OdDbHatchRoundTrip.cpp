@@ -145,6 +145,13 @@ void writeColorEntry(ChunkWriter& writer, double value, const OdCmColor& color) 
   writer.int32(0);
 }
 
+// A stored name length counts the closing zero: 0 is damaged data.
+OdUInt32 nameLength(OdUInt32 length) {
+  if (length == 0)
+    throw OdError(eInvalidResBuf);
+  return length;
+}
+
 void readColorEntry(ChunkReader& reader, double& value, OdCmColor& color) {
   value = reader.real();
   reader.int32();
@@ -156,10 +163,10 @@ void readColorEntry(ChunkReader& reader, double& value, OdCmColor& color) {
   OdString bookName;
   const OdUInt32 colorLength = reader.length();
   if (flags & 1)
-    colorName = OdString(reader.text(colorLength));
+    colorName = OdString(reader.text(nameLength(colorLength)));
   const OdUInt32 bookLength = reader.length();
   if (flags & 2)
-    bookName = OdString(reader.text(bookLength));
+    bookName = OdString(reader.text(nameLength(bookLength)));
   if (!colorName.isEmpty() || !bookName.isEmpty())
     color.setNames(colorName, bookName);
 }
@@ -275,7 +282,7 @@ void readGradientRoundTrip(OdDbHatchImpl& impl, const OdResBuf* chain) {
 
   OdAnsiString name;
   if (!reader.atEnd()) {
-    name = reader.text(reader.length());
+    name = reader.text(nameLength(reader.length()));
   } else {
     const OdResBufPtr marker = chunkA->next();
     const OdResBufPtr chunkB = marker.isNull() ? OdResBufPtr() : marker->next();
@@ -285,7 +292,7 @@ void readGradientRoundTrip(OdDbHatchImpl& impl, const OdResBuf* chain) {
     ChunkReader rest(chunkB->getBinaryChunk());
     rest.int32();
     rest.int32();
-    name = rest.text(rest.length());
+    name = rest.text(nameLength(rest.length()));
   }
   name.setCodePage(0);
 
