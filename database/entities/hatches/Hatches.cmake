@@ -7,6 +7,7 @@ list(APPEND DBENTITIES_HEADERS
   hatches/OdDbHatchEdges.h
   hatches/OdDbHatchPE.h
   hatches/OdDbMPolygon.h
+  hatches/OdDbMPolygonImpl.h
   hatches/OdHatchPatternManagerImpl.h)
 list(APPEND DBENTITIES_SOURCES
   hatches/HatchXDataFiler.cpp
@@ -43,4 +44,5 @@ list(APPEND DBENTITIES_TESTS
   hatches/tests/HatchPatternManagerTest.cpp
   hatches/tests/HatchPatternSettingTest.cpp
   hatches/tests/HatchTransformTest.cpp
-  hatches/tests/HatchXDataFilerTest.cpp)
+  hatches/tests/HatchXDataFilerTest.cpp
+  hatches/tests/MPolygonEntityTest.cpp)

@@ -2,6 +2,7 @@
 // records, drawing, explode, and its removal from R12 saves.
 
 #include "database/entities/hatches/OdDbMPolygon.h"
+#include "database/entities/hatches/OdDbMPolygonImpl.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObjectIterator.h"
@@ -39,41 +40,6 @@ constexpr OdUInt32 kGradientColorBits = 8;
 
 } // namespace
 
-class OdDbMPolygonImpl : public OdDbEntityImpl {
-public:
-  static OdDbMPolygonImpl* getImpl(const OdDbMPolygon* polygon) {
-    return static_cast<OdDbMPolygonImpl*>(OdDbObjectImpl::getImpl(polygon));
-  }
-
-  OdDbMPolygonImpl() : m_hatch(OdDbHatch::createObject()) {
-    hatchImpl()->m_hatchStyle = 0;
-  }
-
-  OdDbHatchImpl* hatchImpl() const { return OdDbHatchImpl::getImpl(m_hatch.get()); }
-
-  // Up to R12 the polygon is erased: those files hold none.
-  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
-                        OdDb::DwgVersion version) override {
-    if (version <= OdDb::kAC1009) {
-      if (!object->objectId().isNull() && !object->isErased())
-        object->erase(true);
-      return;
-    }
-    OdDbEntityImpl::decomposeForSave(object, format, version);
-  }
-
-  void dwgOutFields(OdDbDwgFiler* filer) const;
-  OdResult dwgInFields(OdDbDwgFiler* filer);
-  void dxfOutFields(OdDbDxfFiler* filer) const;
-  OdResult dxfInFields(OdDbDxfFiler* filer, OdDbMPolygon* polygon);
-  // Whether the loop crosses or touches one of the hatch's loops within the tolerance.
-  bool crossesLoops(const OdGePoint2dArray& vertices, const OdGeDoubleArray& bulges,
-                    double tolerance) const;
-
-  OdInt32 m_value70 = 1;
-  OdDbHatchPtr m_hatch;
-  OdInt32 m_value99 = 0;
-};
 
 namespace {
 
@@ -149,6 +115,28 @@ void mapIntoPlane(OdGePoint2dArray& points, const OdGeVector3d& normal, double e
 }
 
 } // namespace
+
+OdDbMPolygonImpl* OdDbMPolygonImpl::getImpl(const OdDbMPolygon* polygon) {
+  return static_cast<OdDbMPolygonImpl*>(OdDbObjectImpl::getImpl(polygon));
+}
+
+OdDbMPolygonImpl::OdDbMPolygonImpl() : m_hatch(OdDbHatch::createObject()) {
+  hatchImpl()->m_hatchStyle = 0;
+}
+
+OdDbHatchImpl* OdDbMPolygonImpl::hatchImpl() const {
+  return OdDbHatchImpl::getImpl(m_hatch.get());
+}
+
+void OdDbMPolygonImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                        OdDb::DwgVersion version) {
+  if (version <= OdDb::kAC1009) {
+    if (!object->objectId().isNull() && !object->isErased())
+      object->erase(true);
+    return;
+  }
+  OdDbEntityImpl::decomposeForSave(object, format, version);
+}
 
 bool OdDbMPolygonImpl::crossesLoops(const OdGePoint2dArray& vertices, const OdGeDoubleArray& bulges,
                                     double tolerance) const {

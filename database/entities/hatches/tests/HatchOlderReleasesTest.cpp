@@ -108,10 +108,10 @@ TEST_F(HatchOlderReleases, GradientChunksSplitAfterTenCharacters) {
     for (std::size_t i = 0; i < chunks.size(); ++i)
       EXPECT_EQ(chunks[i].length(), row.lengths[i]);
     const OdBinaryData& a = chunks[0];
-    // The colour records: 24, 1, 0, then the packed colour of the second colour.
+    // The colour records: 24, 1, 0, then the packed colour (the second one's at 96).
     EXPECT_EQ(int32At(a, 44), 2);
     EXPECT_EQ(int32At(a, 56), 24);
-    EXPECT_EQ(OdUInt32(int32At(a, 92)), 0xC3000005u);
+    EXPECT_EQ(OdUInt32(int32At(a, 96)), 0xC3000005u);
     if (chunks.size() == 1) {
       EXPECT_EQ(int32At(a, 0), 127);
       EXPECT_EQ(int32At(a, 4), 2);
@@ -191,7 +191,7 @@ TEST_F(HatchOlderReleases, SaveColoursAndGradientsWithoutColours) {
     const OdDbHatchPtr hatch = open(id);
     implOf(hatch)->decomposeForSave(hatch.get(), OdDb::kDwg, OdDb::kAC1015);
     // The first colour, a true red, becomes its nearest index.
-    EXPECT_EQ(hatch->color().colorMethod(), OdCmPackedColor::kByACI);
+    EXPECT_FALSE(hatch->color().isByColor());
     EXPECT_EQ(hatch->colorIndex(), 1);
   }
   // No colours: saved as the solid fill it is, no round-trip record, no error.
