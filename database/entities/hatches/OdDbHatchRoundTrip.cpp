@@ -364,14 +364,15 @@ void OdDbHatch::convertForSave(OdDb::DwgVersion version, OdDbObjectPtr& replacem
 
 void OdDbHatchImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                      OdDb::DwgVersion version) {
-  // A gradient of fewer than two colours is saved as the solid fill it is.
-  if (version <= OdDb::kAC1015 && isGradient() && m_gradientColors.length() >= 2) {
-    setColor(m_gradientColors[0], true);
-    const OdCmColor color = m_gradientColors[0];
-    if (color.colorMethod() == OdCmPackedColor::kByColor && format == OdDb::kDwg &&
+  // A gradient of fewer than two colours is saved as the solid fill it is, colours untouched.
+  const bool damagedGradient = isGradient() && m_gradientColors.length() < 2;
+  if (version <= OdDb::kAC1015 && !damagedGradient) {
+    if (isGradient())
+      setColor(m_gradientColors[0], true);
+    if (m_entityColor.colorMethod() == OdCmPackedColor::kByColor && format == OdDb::kDwg &&
         version > OdDb::kAC1009 && savesRoundTrip(database())) {
       OdCmColor nearest;
-      nearest.setColorIndex(OdCmColor::colorIndexOfValue(color.color()));
+      nearest.setColorIndex(OdCmColor::colorIndexOfValue(m_entityColor.color()));
       setColor(nearest, true);
     }
   }

@@ -294,8 +294,9 @@ public:
 
   // --- Older releases (see OdDbHatchRoundTrip.cpp) ---
 
-  // Up to AC1015 a gradient of two colours or more takes its first colour as entity colour (a
-  // true colour its nearest index for DWG under SAVEROUNDTRIP); then the entity's step.
+  // Up to AC1015 a gradient takes its first colour as entity colour, then a true entity colour
+  // becomes its nearest index (DWG saves after R12 under SAVEROUNDTRIP); a gradient of fewer
+  // than two colours is left as it is. Then the entity's step.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
   // The entity's step, the gradient back from the round-trip xrecord "ACAD_XREC_ROUNDTRIP"
