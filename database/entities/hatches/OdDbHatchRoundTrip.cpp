@@ -286,8 +286,8 @@ void readGradientRoundTrip(OdDbHatchImpl& impl, const OdResBuf* chain) {
   } else {
     const OdResBufPtr marker = chunkA->next();
     const OdResBufPtr chunkB = marker.isNull() ? OdResBufPtr() : marker->next();
-    if (marker.isNull() || marker->groupCode() != 102 || marker->getString() != kGradient4 || chunkB.isNull() ||
-        chunkB->groupCode() != 1004)
+    if (marker.isNull() || marker->groupCode() != 102 || marker->getString() != kGradient4 ||
+        chunkB.isNull() || chunkB->groupCode() != 1004)
       throw OdError(eInvalidResBuf);
     ChunkReader rest(chunkB->getBinaryChunk());
     rest.int32();
@@ -516,7 +516,8 @@ void OdDbHatchImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   const OdDbXrecordPtr xrecord =
       dictionary.isNull()
           ? OdDbXrecordPtr()
-          : OdDbXrecord::cast(dictionary->openEntryByName(kRoundTripXrecord, OdDb::kForWrite).get());
+          : OdDbXrecord::cast(
+                dictionary->openEntryByName(kRoundTripXrecord, OdDb::kForWrite).get());
   if (!xrecord.isNull()) {
     const OdResBufPtr chain = xrecord->getResBufChain();
     if (!chain.isNull() && chain->groupCode() == 102 && chain->getString() == kGradient1) {
@@ -609,10 +610,9 @@ void OdDbHatchImpl::markDuplicateLoops() {
       continue;
     const OdGeLineSeg2d* own = loops[i].begin();
     const OdGePoint2d start = own[0].startPoint();
-    auto it = std::lower_bound(records.begin(), records.end(), start,
-                               [&](const Record& r, const OdGePoint2d& p) {
-                                 return before(r.point, p);
-                               });
+    auto it =
+        std::lower_bound(records.begin(), records.end(), start,
+                         [&](const Record& r, const OdGePoint2d& p) { return before(r.point, p); });
     for (; it != records.end(); ++it) {
       if (before(start, it->point))
         break;
@@ -735,8 +735,7 @@ bool OdDbHatchImpl::restoreFromBlockReferenceXData(OdDbHatch* hatch, const OdRes
         m_associative = true;
       for (OdInt32 j = 0; j < objects; ++j) {
         const OdDbHandle handle = cursor.next(1005).getHandle();
-        const OdDbObjectId id =
-            database ? database->getObjectIdByHandle(handle) : OdDbObjectId();
+        const OdDbObjectId id = database ? database->getObjectIdByHandle(handle) : OdDbObjectId();
         if (id.isNull() || id.openObjectOrNull().isNull()) {
           allFound = false;
           continue;

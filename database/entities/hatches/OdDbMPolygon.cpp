@@ -22,9 +22,9 @@
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
-#include "graphics/vectorise/OdGiCommonDraw.h"
 #include "runtime/objects/OdError.h"
 
 #include <cmath>
@@ -40,7 +40,6 @@ constexpr OdUInt32 kGradientColorBits = 8;
 
 } // namespace
 
-
 namespace {
 
 bool isIdOnlyFiler(const OdDbFiler* filer) {
@@ -48,7 +47,8 @@ bool isIdOnlyFiler(const OdDbFiler* filer) {
   return type == OdDb::kIdXlateFiler || type == OdDb::kIdFiler || type == OdDb::kPurgeFiler;
 }
 
-OdDbHatchImpl::Loop polylineLoopOf(const OdGePoint2dArray& vertices, const OdGeDoubleArray& bulges) {
+OdDbHatchImpl::Loop polylineLoopOf(const OdGePoint2dArray& vertices,
+                                   const OdGeDoubleArray& bulges) {
   OdDbHatchImpl::Loop loop;
   loop.loopType = OdDbHatchImpl::kPolylineLoop;
   auto chain = std::make_unique<OdGeSegmentChain2d>();
@@ -104,9 +104,9 @@ void mapIntoPlane(OdGePoint2dArray& points, const OdGeVector3d& normal, double e
     return;
   const OdGeMatrix3d toWorld =
       OdGeMatrix3d::translation(normal.normal() * elevation) * OdGeMatrix3d::planeToWorld(normal);
-  const OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(hatch.m_normal) *
-                               OdGeMatrix3d::translation(-(hatch.m_normal.normal() *
-                                                           hatch.m_elevation));
+  const OdGeMatrix3d toPlane =
+      OdGeMatrix3d::worldToPlane(hatch.m_normal) *
+      OdGeMatrix3d::translation(-(hatch.m_normal.normal() * hatch.m_elevation));
   const OdGeMatrix3d matrix = toPlane * toWorld;
   for (OdGePoint2d& point : points) {
     const OdGePoint3d mapped = matrix * OdGePoint3d(point.x, point.y, 0.0);
@@ -491,8 +491,8 @@ OdResult OdDbMPolygonImpl::dxfInFields(OdDbDxfFiler* filer, OdDbMPolygon* polygo
 // ---------------------------------------------------------------------------------------------
 // Class
 
-OD_RX_DEFINE_CLASS(OdDbMPolygon, OdDbEntity, &OdDbMPolygon::pseudoConstructor, .dwgVersion = 23, .maintVersion = 12,
-                   .proxyFlags = 3071, .dxfName = u"MPOLYGON",
+OD_RX_DEFINE_CLASS(OdDbMPolygon, OdDbEntity, &OdDbMPolygon::pseudoConstructor, .dwgVersion = 23,
+                   .maintVersion = 12, .proxyFlags = 3071, .dxfName = u"MPOLYGON",
                    .appName = u"AcMPolygonObj15|Version(1.0.0.0) Product Desc:     Object enabler "
                               u"for the AcDbMPolygon entity|Company:          Autodesk,Inc.|WEB "
                               u"Address:      www.lumdex.example",

@@ -720,8 +720,7 @@ TEST_F(HatchFilingCorpus, R12InsertsWithHatchDataBecomeHatches) {
         }
         for (OdUInt32 i = 0; same && i < b->m_patternLines.length(); ++i)
           same = sameDouble(b->m_patternLines[i].angle, impl->m_patternLines[i].angle, 1e-9) &&
-                 samePoint(b->m_patternLines[i].basePoint, impl->m_patternLines[i].basePoint,
-                           1e-9);
+                 samePoint(b->m_patternLines[i].basePoint, impl->m_patternLines[i].basePoint, 1e-9);
         for (OdUInt32 i = 0; same && i < b->m_seedPoints.length(); ++i)
           same = samePoint(b->m_seedPoints[i], impl->m_seedPoints[i], 1e-9);
         matched = matched || same;

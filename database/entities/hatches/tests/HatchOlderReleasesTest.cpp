@@ -65,7 +65,8 @@ protected:
     const OdDbXrecordPtr xrecord = OdDbXrecord::cast(dictionary->openEntryByName(kRoundTrip).get());
     return xrecord.isNull() ? OdResBufPtr() : xrecord->getResBufChain();
   }
-  void save(const OdDbObjectId& id, OdDb::DwgVersion version, OdDbObjectPtr* replacement = nullptr) {
+  void save(const OdDbObjectId& id, OdDb::DwgVersion version,
+            OdDbObjectPtr* replacement = nullptr) {
     const OdDbHatchPtr hatch = open(id);
     OdDbObjectPtr converted;
     OdDbObjectId convertedId;
@@ -200,10 +201,9 @@ TEST_F(HatchOlderReleases, SaveColoursAndGradientsWithoutColours) {
     const OdDbHatchPtr hatch = open(bare);
     implOf(hatch)->m_gradientColors.clear();
     implOf(hatch)->m_gradientValues.clear();
-    EXPECT_EQ(errorOf([&] {
-                implOf(hatch)->decomposeForSave(hatch.get(), OdDb::kDwg, OdDb::kAC1015);
-              }),
-              eOk);
+    EXPECT_EQ(
+        errorOf([&] { implOf(hatch)->decomposeForSave(hatch.get(), OdDb::kDwg, OdDb::kAC1015); }),
+        eOk);
   }
   EXPECT_TRUE(roundTripChain(bare).isNull());
   // 2004 files keep gradients themselves.
@@ -218,9 +218,8 @@ TEST_F(HatchOlderReleases, DuplicateLoopsOfOldSolidFills) {
     OdDb::DwgVersion version;
     bool marked;
   };
-  const Row rows[] = {{true, OdDb::kAC1014, true},
-                      {false, OdDb::kAC1014, false},
-                      {true, OdDb::kAC1018b, false}};
+  const Row rows[] = {
+      {true, OdDb::kAC1014, true}, {false, OdDb::kAC1014, false}, {true, OdDb::kAC1018b, false}};
   for (const Row& row : rows) {
     OdDbHatchPtr hatch = OdDbHatch::createObject();
     OdDbHatchImpl* impl = implOf(hatch);

@@ -202,8 +202,7 @@ TEST_F(MPolygonEntity, DwgRecordRoundTrip) {
   }
   // A closing vertex equal to the first is dropped on reading.
   const OdDbMPolygonPtr closing = OdDbMPolygon::createObject();
-  implOf(closing)->hatchImpl()->m_loops.push_back(
-      polylineLoop({{0, 0}, {1, 0}, {1, 1}, {0, 0}}));
+  implOf(closing)->hatchImpl()->m_loops.push_back(polylineLoop({{0, 0}, {1, 0}, {1, 1}, {0, 0}}));
   EXPECT_EQ(dwgRoundTrip(closing, OdDb::kAC1015)->numLoops(), 1);
   EXPECT_EQ(implOf(dwgRoundTrip(closing, OdDb::kAC1015))
                 ->hatchImpl()

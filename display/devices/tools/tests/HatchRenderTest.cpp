@@ -5,9 +5,9 @@
 // first colour to its second (reversed once mirrored), and the corpus gradients take many colours.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/values/OdCmColor.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
