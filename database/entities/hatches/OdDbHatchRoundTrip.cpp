@@ -47,9 +47,14 @@ bool savesRoundTrip(const OdDbDatabase* database) {
   return !services || services->getSAVEROUNDTRIP();
 }
 
+// The code page of the process; 0 (the runtime's current one) when the services name none.
 int ansiCodePage() {
   const OdRxSystemServices* services = odrxSystemServices();
-  return services ? services->systemCodePage() : 0;
+  try {
+    return services ? services->systemCodePage() : 0;
+  } catch (const OdError&) {
+    return 0;
+  }
 }
 
 // Little-endian bytes written field by field.

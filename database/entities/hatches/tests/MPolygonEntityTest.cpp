@@ -323,12 +323,13 @@ TEST_F(MPolygonEntity, ExplodeIntoClosedPolylines) {
 TEST_F(MPolygonEntity, ErasedWhenSavedAsR12) {
   OdTestEntityDatabase drawing;
   for (const OdDb::DwgVersion version : {OdDb::kAC1009, OdDb::kAC1012}) {
-    const OdDbMPolygonPtr polygon = sample();
-    polygon->setDatabaseDefaults(drawing.database.get());
-    const OdDbObjectId id = drawing.database->addObject(polygon.get(), drawing.modelSpaceId);
+    OdDbMPolygonPtr made = sample();
+    made->setDatabaseDefaults(drawing.database.get());
+    const OdDbObjectId id = drawing.database->addObject(made.get(), drawing.modelSpaceId);
+    made.release();
+    const OdDbMPolygonPtr polygon = OdDbMPolygon::cast(id.openObjectOrThrow(OdDb::kForWrite).get());
     implOf(polygon)->decomposeForSave(polygon.get(), OdDb::kDwg, version);
     EXPECT_EQ(polygon->isErased(), version == OdDb::kAC1009);
-    EXPECT_FALSE(id.isNull());
   }
 }
 
