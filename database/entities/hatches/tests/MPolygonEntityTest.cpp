@@ -329,7 +329,9 @@ TEST_F(MPolygonEntity, ErasedWhenSavedAsR12) {
     made.release();
     const OdDbMPolygonPtr polygon = OdDbMPolygon::cast(id.openObjectOrThrow(OdDb::kForWrite).get());
     implOf(polygon)->decomposeForSave(polygon.get(), OdDb::kDwg, version);
-    EXPECT_EQ(polygon->isErased(), version == OdDb::kAC1009);
+    // Without undo an erased object leaves the database at once.
+    const bool gone = polygon->objectId().isNull() || polygon->isErased();
+    EXPECT_EQ(gone, version == OdDb::kAC1009);
   }
 }
 
