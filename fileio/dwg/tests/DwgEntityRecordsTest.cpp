@@ -1056,7 +1056,10 @@ struct ProxyRecord {
     if (objectClass != other.objectClass)
       text += "class; ";
     const OdInt32 versionMask = proxyRecord ? -1 : 0xFFFF;
-    if ((!proxyRecord || version > OdDb::kAC1014) &&
+    // Data of a later release (a wrapper's class taken back at load) keeps its version in an R14
+    // or older file only through the save conversion that wraps it again, not in a bare record.
+    const bool laterData = version <= OdDb::kAC1014 && (dataVersion & 0xFFFF) > version;
+    if ((!proxyRecord || version > OdDb::kAC1014) && !laterData &&
         ((dataVersion & versionMask) != (other.dataVersion & versionMask) ||
          dxfForm != other.dxfForm))
       text += "data version or form " + std::to_string(dataVersion) + "/" +
