@@ -69,6 +69,8 @@
 #include "database/entities/raster/OdDbWipeoutVariables.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/tables/OdDbLinkedTableData.h"
+#include "database/entities/text/OdDbArcAlignedText.h"
+#include "database/entities/text/OdDbRText.h"
 #include "database/services/OdDbGraph.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbModuleExtensions.h"
@@ -315,6 +317,9 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
     {&oddbRegisterContextDataClasses, &oddbUnregisterContextDataClasses},
     {&OdDbMLeader::registerClass, &OdDbMLeader::unregisterClass},
+    // Arc-aligned and reactive text.
+    {&OdDbArcAlignedText::registerClass, &OdDbArcAlignedText::unregisterClass},
+    {&RText::registerClass, &RText::unregisterClass},
     // The object-context extensions: the interface with its default, then the annotative one.
     {&oddbRegisterObjectContextInterface, &oddbUnregisterObjectContextInterface},
     {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
@@ -373,6 +378,8 @@ constexpr void (*kShutDown[])() = {
     &oddbDetachDatabasePE,
     &OdDbAnnotativeObjectPE::rxUninit,
     &oddbUnregisterObjectContextInterface,
+    &RText::unregisterClass,
+    &OdDbArcAlignedText::unregisterClass,
     &OdDbMLeader::unregisterClass,
     &oddbUnregisterContextDataClasses,
     &OdDbScale::unregisterClass,
