@@ -484,8 +484,7 @@ OdResult OdDbArcAlignedText::subTransformBy(const OdGeMatrix3d& transform) {
     const double angles[2] = {impl->startAngle, impl->endAngle};
     for (int k = 0; k < 2; ++k) {
       ends[k] = impl->center + planeToWorld * OdGeVector3d(impl->radius * std::cos(angles[k]),
-                                                           impl->radius * std::sin(angles[k]),
-                                                           0.0);
+                                                           impl->radius * std::sin(angles[k]), 0.0);
       ends[k].transformBy(transform);
     }
   }
@@ -563,8 +562,8 @@ void OdDbArcAlignedTextImpl::draw(OdGiWorldDraw* worldDraw) {
   if (std::fabs(height) <= kZeroHeight && styleRecord)
     height = styleRecord->lastHeightUsed();
   OdGiGeometry& geometry = worldDraw->geometry();
-  const ModelTransformScope transformScope(
-      geometry, OdGeMatrix3d::translation(center.asVector()) * OdGeMatrix3d::planeToWorld(normal));
+  const ModelTransformScope transformScope(geometry, OdGeMatrix3d::translation(center.asVector()) *
+                                                         OdGeMatrix3d::planeToWorld(normal));
   OdGiTextStyle style;
   OdGiContext* context = worldDraw->context();
   buildDrawingStyle(style, height, record.get(), context ? context->database() : nullptr);
@@ -679,9 +678,8 @@ void OdDbArcAlignedTextImpl::layOut(OdGiWorldDraw* worldDraw, const OdGiTextStyl
     drawCharacter(worldDraw, layout, style);
     double delta = 0.0;
     if (aligned == 1)
-      delta = i + 1 < count
-                  ? layout.chordAngle / 2.0 - charLayouts[i + 1].chordAngle / 2.0 + step
-                  : 0.0;
+      delta = i + 1 < count ? layout.chordAngle / 2.0 - charLayouts[i + 1].chordAngle / 2.0 + step
+                            : 0.0;
     else
       delta = 2.0 * clampedAsin((layout.inkWidth + spacing) / (2.0 * layout.cornerRadius));
     v.rotateBy(turn * delta, OdGeVector3d::kZAxis);

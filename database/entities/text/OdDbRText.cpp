@@ -189,8 +189,7 @@ OdString RTextImpl::resolvedText() const {
   }
   if (!owningDatabase || !owningDatabase->appServices())
     return OdString(kFileOpenError);
-  const OdString path =
-      owningDatabase->appServices()->findFile(contents, owningDatabase, kDefault);
+  const OdString path = owningDatabase->appServices()->findFile(contents, owningDatabase, kDefault);
   if (path.isEmpty())
     return OdString(kFileOpenError);
   return fileText(path);

@@ -15,8 +15,8 @@
 #include "database/entities/text/OdDbText.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
-#include "geometry/values/OdGeScale3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGeScale3d.h"
 #include "graphics/vectorise/testsupport/OdTestRasterizer.h"
 #include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
 #include "runtime/objects/OdError.h"
@@ -151,7 +151,7 @@ TEST_F(ArcAlignedText, NewEntityDxfGroupsAndRoundTrip) {
   std::vector<int> codes;
   for (std::size_t k = own; k < items.size(); ++k)
     codes.push_back(items[k].groupCode);
-  const std::vector<int> want = {100, 1,  2,  3,  7,  10, 40, 41, 42, 43, 44, 45, 46, 50, 51,
+  const std::vector<int> want = {100, 1,  2,  3,  7,  10, 40, 41, 42, 43, 44, 45,  46,  50, 51,
                                  70,  71, 72, 73, 74, 75, 76, 77, 78, 79, 90, 210, 280, 330};
   ASSERT_EQ(codes, want);
   auto item = [&](int code) -> const OdTestFilerValue& {
@@ -163,7 +163,7 @@ TEST_F(ArcAlignedText, NewEntityDxfGroupsAndRoundTrip) {
   EXPECT_EQ(item(7).text, OdString(u"Standard"));
   EXPECT_EQ(item(41).reals[0], 1.0);
   EXPECT_EQ(item(42).reals[0], 0.2);
-  const std::pair<int, OdInt64> integers[] = {{70, 0}, {71, 1},  {72, 1},
+  const std::pair<int, OdInt64> integers[] = {{70, 0}, {71, 1},   {72, 1},
                                               {73, 1}, {90, 256}, {280, 0}};
   for (const auto& [code, value] : integers) {
     SCOPED_TRACE(code);
@@ -202,10 +202,10 @@ TEST_F(ArcAlignedText, NewEntityDxfGroupsAndRoundTrip) {
   EXPECT_EQ(read->textStyleId, standardId);
   EXPECT_NEAR(read->startAngle, 0.25, 1e-12);
   EXPECT_NEAR(read->endAngle, 2.5, 1e-12);
-  const std::pair<double, double> reals[] = {
-      {read->textSize, 1.25},    {read->widthFactor, 0.8}, {read->charSpacing, 0.1},
-      {read->offsetFromArc, 0.5}, {read->rightOffset, 1.5}, {read->leftOffset, 2.5},
-      {read->radius, 12.0}};
+  const std::pair<double, double> reals[] = {{read->textSize, 1.25},   {read->widthFactor, 0.8},
+                                             {read->charSpacing, 0.1}, {read->offsetFromArc, 0.5},
+                                             {read->rightOffset, 1.5}, {read->leftOffset, 2.5},
+                                             {read->radius, 12.0}};
   for (const auto& [got, expected] : reals)
     EXPECT_EQ(got, expected);
   EXPECT_EQ(read->alignment, 3);
@@ -236,8 +236,8 @@ TEST_F(ArcAlignedText, DwgFieldsCarryRealsAsTextAndComeBack) {
   for (std::size_t k = first; k < values.size(); ++k)
     kinds.push_back(values[k].kind);
   std::vector<Kind> want(10, Kind::String);
-  want.insert(want.end(), {Kind::Point3d, Kind::Double, Kind::Double, Kind::Double,
-                           Kind::Vector3d, Kind::Int32});
+  want.insert(want.end(), {Kind::Point3d, Kind::Double, Kind::Double, Kind::Double, Kind::Vector3d,
+                           Kind::Int32});
   want.insert(want.end(), 11, Kind::Int16);
   want.push_back(Kind::SoftPointerId);
   EXPECT_EQ(kinds, want);
@@ -463,9 +463,11 @@ TEST_F(ArcAlignedText, TransformMovesAndTurnsAnUnattachedText) {
   const Row rows[] = {
       {"turn about z", OdGeMatrix3d::rotation(kPi / 2.0, OdGeVector3d::kZAxis),
        OdGePoint3d(0, 0, 0), 10.0, kPi / 2.0, kPi},
-      {"scale 2 and move", OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0)) * OdGeMatrix3d::scaling(2.0),
+      {"scale 2 and move",
+       OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0)) * OdGeMatrix3d::scaling(2.0),
        OdGePoint3d(5, 0, 0), 20.0, 0.0, kPi / 2.0},
-      {"mirror in x", OdGeMatrix3d::mirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis)),
+      {"mirror in x",
+       OdGeMatrix3d::mirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis)),
        OdGePoint3d(0, 0, 0), 10.0, kPi / 2.0, kPi},
   };
   for (const Row& row : rows) {

@@ -97,8 +97,8 @@ protected:
     standardId = drawing.addTextStyleTable();
     const OdDbTextStyleTableRecordPtr standard =
         OdDbTextStyleTableRecord::cast(standardId.openObjectOrThrow(OdDb::kForWrite).get());
-    standard->setFileName(wide(std::string(LUMDEX_CORPUS_DIR) +
-                               "/ezdxf/fonts/strokefonts/iso3098.shx"));
+    standard->setFileName(
+        wide(std::string(LUMDEX_CORPUS_DIR) + "/ezdxf/fonts/strokefonts/iso3098.shx"));
     standard->setLastHeightUsed(3.0);
   }
   ~ReactiveText() override {
