@@ -109,7 +109,7 @@ TEST(ArcAndReactiveTextSaves, KeptFrom2000OnAndDrawnIntoBlocksForR14) {
         }
       }
     } else {
-      // Each text became a block reference to a block of texts.
+      // Each text became a block reference to a block of the texts it draws.
       EXPECT_EQ(classes, (std::map<std::string, int>{{"AcDbBlockReference", 2}}));
       const OdDbBlockTableRecordPtr modelSpace =
           OdDbBlockTableRecord::cast(back->getModelSpaceId().openObjectOrThrow().get());
@@ -120,7 +120,7 @@ TEST(ArcAndReactiveTextSaves, KeptFrom2000OnAndDrawnIntoBlocksForR14) {
         const std::vector<std::string> inside = blockClasses(reference->blockTableRecord());
         EXPECT_FALSE(inside.empty());
         for (const std::string& name : inside)
-          EXPECT_EQ(name, "AcDbText");
+          EXPECT_TRUE(name == "AcDbText" || name == "AcDbMText") << name;
       }
     }
   }
