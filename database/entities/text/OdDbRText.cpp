@@ -226,7 +226,8 @@ bool RText::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   if (impl->fragmentCache.isEmpty()) {
     OdMTextRendererData data;
     impl->prepareLayout(data);
-    oddbMTextDrawRenderData(worldDraw, data, styleId, false, &impl->fragmentCache, false);
+    oddbMTextDrawRenderData(worldDraw, data, styleId, entityColor().color(), false,
+                            &impl->fragmentCache, false);
     impl->measuredHeight = data.m_actualHeight;
     impl->measuredWidth = data.m_actualWidth;
   }
@@ -247,7 +248,8 @@ bool RText::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   }
   OdMTextRendererData data;
   impl->prepareLayout(data);
-  oddbMTextDrawRenderData(worldDraw, data, styleId, false, &impl->fragmentCache, true);
+  oddbMTextDrawRenderData(worldDraw, data, styleId, entityColor().color(), false,
+                          &impl->fragmentCache, true);
   return true;
 }
 

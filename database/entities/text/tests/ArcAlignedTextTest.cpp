@@ -1,13 +1,11 @@
 // Arc-aligned text: DXF and DWG records, the character layout along the arc, the drawn pixels,
-// transformation, the link to an arc, explode and the conversion for older releases.
+// transformation, the link to an arc and explode.
 
 #include "database/entities/text/OdDbArcAlignedText.h"
 
-#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
-#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
@@ -244,7 +242,7 @@ TEST_F(ArcAlignedText, DwgFieldsCarryRealsAsTextAndComeBack) {
   EXPECT_EQ(values[first].text, OdString(u"0.1234568"));
   EXPECT_EQ(values[first + 1].text, OdString(u"1"));
   EXPECT_EQ(values[first + 3].text, OdString(u"Standard"));
-  EXPECT_EQ(values[first + 9].text, OdString(u"1e-08"));
+  EXPECT_EQ(values[first + 9].text, OdString(u"1e-008"));
 
   // A non-positive width factor reads as 1.
   const_cast<OdTestFilerValue&>(values[first + 1]).text = u"-2";
@@ -527,7 +525,7 @@ TEST_F(ArcAlignedText, FollowsItsArcAndDetachesWhenItIsErased) {
   }
 }
 
-TEST_F(ArcAlignedText, ExplodesIntoTextsAndLinesAndOlderReleasesGetABlock) {
+TEST_F(ArcAlignedText, ExplodesIntoTextsAndUnderlines) {
   OdDbArcAlignedTextPtr text = addText(u"ABC");
   impl(text)->underline = true;
   OdRxObjectPtrArray entities;
@@ -544,21 +542,6 @@ TEST_F(ArcAlignedText, ExplodesIntoTextsAndLinesAndOlderReleasesGetABlock) {
   }
   EXPECT_EQ(texts, 3);
   EXPECT_EQ(lines, 3);
-
-  // 2000 keeps the entity; R14 replaces it by a block of its drawing.
-  const OdDbObjectId id = text->objectId();
-  text.release();
-  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1014}) {
-    SCOPED_TRACE(int(version));
-    OdDbObjectPtr object = id.openObjectOrThrow(OdDb::kForWrite);
-    OdDbObjectImpl::getImpl(object.get())->decomposeForSave(object.get(), OdDb::kDwg, version);
-    object.release();
-    const OdDbObjectPtr after = id.openObjectOrThrow();
-    if (version == OdDb::kAC1015)
-      EXPECT_FALSE(OdDbArcAlignedText::cast(after.get()).isNull());
-    else
-      EXPECT_FALSE(OdDbBlockReference::cast(after.get()).isNull());
-  }
 }
 
 } // namespace

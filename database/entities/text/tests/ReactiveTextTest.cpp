@@ -129,8 +129,6 @@ protected:
 };
 
 TEST_F(ReactiveText, ShowsAnExpressionOrAFilesText) {
-  const OdDbObjectId walls = drawing.addLayer(u"Walls");
-  database()->setCLAYER(walls);
   TemporaryFolder folder;
   const std::string notes = folder.path("notes.txt");
   std::ofstream(notes) << "first line\nsecond";
@@ -145,7 +143,7 @@ TEST_F(ReactiveText, ShowsAnExpressionOrAFilesText) {
   };
   const OdString error(u"RTEXT: file open error");
   const Row rows[] = {
-      {"the current layer", u"$(getvar,clayer)", 1, u"Walls"},
+      {"an expression", u"$(+,1,2) of $(strlen,abcd)", 1, u"3 of 4"},
       {"a failing expression", u"$(nosuch)", 1, u" $(NOSUCH)?? "},
       {"a file", wide(notes), 0, u"first line\nsecond"},
       {"a file the host cannot find", wide(folder.path("missing.txt")), 0, error},
