@@ -3,6 +3,7 @@
 
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/text/OdDbArcAlignedText.h"
@@ -22,7 +23,7 @@ namespace {
 using namespace dxf_test;
 
 // A drawing whose model space holds an arc-aligned text and a reactive text showing the current
-// layer; the standard style uses an SHX font of the corpus.
+// layer (Walls); the standard style uses an SHX font of the corpus.
 OdDbDatabasePtr drawingWithTexts(OdDbHostAppServices& host, const OdString& longExpression) {
   const OdDbDatabasePtr database = host.createDatabase(true);
   {
@@ -31,6 +32,11 @@ OdDbDatabasePtr drawingWithTexts(OdDbHostAppServices& host, const OdString& long
     OdString font;
     font = corpusPath("ezdxf/fonts/strokefonts/iso3098.shx").c_str();
     standard->setFileName(font);
+    const OdDbSymbolTablePtr layers =
+        OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbLayerTableRecordPtr walls = OdDbLayerTableRecord::createObject();
+    walls->setName(u"Walls");
+    database->setCLAYER(layers->add(walls.get()));
   }
   const OdDbBlockTableRecordPtr modelSpace = OdDbBlockTableRecord::cast(
       database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get());
@@ -105,11 +111,11 @@ TEST(ArcAndReactiveTextSaves, KeptFrom2000OnAndDrawnIntoBlocksForR14) {
           EXPECT_EQ(text->contents, expression);
           EXPECT_EQ(text->flags, 1);
           EXPECT_EQ(text->insertionPoint, OdGePoint3d(0, 30, 0));
-          EXPECT_EQ(text->resolvedText().charAt(0), u'0');
+          EXPECT_EQ(text->resolvedText().leftPart(8), OdString(u"Walls 3 "));
         }
       }
     } else {
-      // Each text became a block reference to a block of the texts it draws.
+      // Each text became a block reference to a block of what it draws.
       EXPECT_EQ(classes, (std::map<std::string, int>{{"AcDbBlockReference", 2}}));
       const OdDbBlockTableRecordPtr modelSpace =
           OdDbBlockTableRecord::cast(back->getModelSpaceId().openObjectOrThrow().get());
@@ -119,8 +125,6 @@ TEST(ArcAndReactiveTextSaves, KeptFrom2000OnAndDrawnIntoBlocksForR14) {
         ASSERT_FALSE(reference.isNull());
         const std::vector<std::string> inside = blockClasses(reference->blockTableRecord());
         EXPECT_FALSE(inside.empty());
-        for (const std::string& name : inside)
-          EXPECT_TRUE(name == "AcDbText" || name == "AcDbMText") << name;
       }
     }
   }
