@@ -71,6 +71,8 @@
 #include "database/entities/raster/OdDbWipeoutVariables.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/tables/OdDbLinkedTableData.h"
+#include "database/entities/text/OdDbArcAlignedText.h"
+#include "database/entities/text/OdDbRText.h"
 #include "database/services/OdDbGraph.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbModuleExtensions.h"
@@ -321,6 +323,9 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbScale::registerClass, &OdDbScale::unregisterClass},
     {&oddbRegisterContextDataClasses, &oddbUnregisterContextDataClasses},
     {&OdDbMLeader::registerClass, &OdDbMLeader::unregisterClass},
+    // Arc-aligned and reactive text.
+    {&OdDbArcAlignedText::registerClass, &OdDbArcAlignedText::unregisterClass},
+    {&RText::registerClass, &RText::unregisterClass},
     // The object-context extensions: the interface with its default, then the annotative one.
     {&oddbRegisterObjectContextInterface, &oddbUnregisterObjectContextInterface},
     {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
@@ -385,6 +390,8 @@ constexpr void (*kShutDown[])() = {
     &oddbDetachDatabasePE,
     &OdDbAnnotativeObjectPE::rxUninit,
     &oddbUnregisterObjectContextInterface,
+    &RText::unregisterClass,
+    &OdDbArcAlignedText::unregisterClass,
     &OdDbMLeader::unregisterClass,
     &oddbUnregisterContextDataClasses,
     &OdDbScale::unregisterClass,

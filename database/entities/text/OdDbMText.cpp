@@ -667,7 +667,7 @@ void oddbMTextFillFragmentData(const OdMTextPlacedFragment& fragment, OdMTextFra
 // --- Stand-alone renderer data ---
 
 void oddbMTextDrawRenderData(OdGiCommonDraw* draw, OdMTextRendererData& data,
-                             const OdDbObjectId& textStyleId, bool parseFields,
+                             const OdDbObjectId& textStyleId, OdUInt32 color, bool parseFields,
                              OdArray<OdMTextPlacedFragment>* fragments, bool drawIt) {
   OdArray<OdMTextPlacedFragment> local;
   OdArray<OdMTextPlacedFragment>& out = fragments ? *fragments : local;
@@ -686,10 +686,10 @@ void oddbMTextDrawRenderData(OdGiCommonDraw* draw, OdMTextRendererData& data,
     style.setTextSize(data.m_textHeight);
     data.m_contentsFromField = parseFields;
     if (vertical) {
-      oddbMTextLayoutVertical(context, data, style, 0xC2000000u, out);
+      oddbMTextLayoutVertical(context, data, style, color, out);
       data.m_laidOutVertically = true;
     } else {
-      oddbMTextLayoutHorizontal(context, data, style, 0xC2000000u, out);
+      oddbMTextLayoutHorizontal(context, data, style, color, out);
       data.m_laidOutVertically = false;
       fieldBoxes(context, out, xAxis, yAxis, zAxis);
     }

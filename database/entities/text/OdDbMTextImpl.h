@@ -132,8 +132,9 @@ public:
 // Copies a laid-out fragment into the public record of the fragment enumeration.
 void oddbMTextFillFragmentData(const OdMTextPlacedFragment& fragment, OdMTextFragmentData& out);
 
-// Lays out and draws renderer data of a text that is no entity (reactive text); the fragments
-// are kept in `fragments` when given.
+// Lays out and draws renderer data of a text that is no MText entity (reactive text) in the
+// colour word given (the drawing entity's colour); the fragments are kept in `fragments` when
+// given.
 void oddbMTextDrawRenderData(OdGiCommonDraw* draw, OdMTextRendererData& data,
-                             const OdDbObjectId& textStyleId, bool parseFields,
+                             const OdDbObjectId& textStyleId, OdUInt32 color, bool parseFields,
                              OdArray<OdMTextPlacedFragment>* fragments, bool drawIt);

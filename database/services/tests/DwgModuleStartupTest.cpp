@@ -6,6 +6,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdOleItemHandler.h"
+#include "database/entities/text/OdDbArcAlignedText.h"
+#include "database/entities/text/OdDbRText.h"
 #include "database/services/ExHostAppServices.h"
 #include "database/services/tests/DatabaseTestSupport.h"
 #include "database/services/tests/DbEngineScope.h"
@@ -165,3 +167,46 @@ TEST(DwgModuleStartup, TheEngineStartsTheVectorisationModuleAndChainsItsHook) {
 }
 
 } // namespace
+
+// Arc-aligned and reactive text are registered by each start, once, and removed by each stop.
+TEST(DwgModuleStartup, ArcAlignedAndReactiveTextComeAndGoWithTheModule) {
+  const OdTestStartedRuntime runtime;
+  struct Row {
+    const OdChar* name;
+    const OdChar* dxfName;
+    OdInt32 version;
+    const char* appPrefix;
+  };
+  const Row rows[] = {
+      {u"AcDbArcAlignedText", u"ARCALIGNEDTEXT", 21, "ATEXT|AutoCAD Express Tool|"},
+      {u"RText", u"RTEXT", 23, "RText|AutoCAD Express Tool|"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    OdRxModule* module =
+        odrxLoadStaticModule(OdString(OdDwgModule::kModuleName), &OdDwgModule::createModule);
+    ASSERT_NE(module, nullptr);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(OdString(row.name).ansiChars());
+      const OdSmartPtr<OdRxClass> descriptor =
+          OdRxClass::cast(odrxGetClassDictionary()->getByKey(OdString(row.name)).get());
+      ASSERT_FALSE(descriptor.isNull());
+      EXPECT_EQ(descriptor->dxfClassName(), OdString(row.dxfName));
+      OdInt32 maintenance = -1;
+      EXPECT_EQ(descriptor->classVersion(&maintenance), row.version);
+      EXPECT_EQ(maintenance, 0);
+      EXPECT_EQ(descriptor->proxyFlags(), 0u);
+      EXPECT_EQ(descriptor->customFlags(), 131u);
+      const std::string application = descriptor->applicationName().ansiChars();
+      EXPECT_EQ(application.rfind(row.appPrefix, 0), 0u) << application;
+      EXPECT_TRUE(descriptor->isDerivedFrom(OdDbEntity::classDescriptor()));
+    }
+    EXPECT_EQ(dbErrorCodeOf([] { OdDbArcAlignedText::registerClass(); }), eExtendedError);
+    EXPECT_EQ(dbErrorCodeOf([] { RText::registerClass(); }), eExtendedError);
+    EXPECT_TRUE(odrxGetDynamicLinker()->unloadModule(OdString(OdDwgModule::kModuleName)));
+    for (const Row& row : rows)
+      EXPECT_FALSE(odrxGetClassDictionary()->hasKey(OdString(row.name)));
+    EXPECT_EQ(OdDbArcAlignedText::classDescriptor(), nullptr);
+    EXPECT_EQ(dbErrorCodeOf([] { RText::unregisterClass(); }), eNotInitializedYet);
+  }
+}

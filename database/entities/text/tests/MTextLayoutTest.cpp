@@ -793,7 +793,8 @@ TEST(MTextDraw, StandAloneRendererData) {
   data.m_location = OdGePoint3d(2.0, 3.0, 0.0);
   OdTestGiRecorder recorder(fixture.database());
   OdArray<OdMTextPlacedFragment> kept;
-  oddbMTextDrawRenderData(&recorder.worldDraw(), data, OdDbObjectId(), false, &kept, true);
+  oddbMTextDrawRenderData(&recorder.worldDraw(), data, OdDbObjectId(), 0xC2000000u, false, &kept,
+                          true);
   ASSERT_EQ(kept.length(), 2u);
   EXPECT_EQ(recorder.transformOrigins().size(), 2u);
   EXPECT_NEAR(recorder.transformOrigins()[0].x, kept[0].m_position.x, kEps);
@@ -801,7 +802,8 @@ TEST(MTextDraw, StandAloneRendererData) {
   // Kept fragments are drawn again without a new layout.
   OdTestGiRecorder again(fixture.database());
   data.m_contents = OdString(u"changed");
-  oddbMTextDrawRenderData(&again.worldDraw(), data, OdDbObjectId(), false, &kept, true);
+  oddbMTextDrawRenderData(&again.worldDraw(), data, OdDbObjectId(), 0xC2000000u, false, &kept,
+                          true);
   EXPECT_EQ(again.transformOrigins().size(), 2u);
 }
 
