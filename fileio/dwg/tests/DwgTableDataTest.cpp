@@ -11,7 +11,7 @@
 #include "database/entities/tables/OdDbCellStyleMap.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
-#include "database/entities/tables/internal/OdDbTableImpl.h"
+#include "database/entities/testsupport/OdTestTableGrid.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/values/OdGeExtents3d.h"
 
@@ -125,8 +125,8 @@ struct TableFile {
 
 std::string sizeOf(const OdDbTable* table, bool grid) {
   if (grid) {
-    const OdDbTableImpl* impl = OdDbTableImpl::getImpl(table);
-    return std::to_string(impl->m_rowCount) + "x" + std::to_string(impl->m_columnCount);
+    const OdTestTableGrid cells = odTestTableGrid(table);
+    return std::to_string(cells.rows) + "x" + std::to_string(cells.columns);
   }
   return std::to_string(table->numRows()) + "x" + std::to_string(table->numColumns());
 }
@@ -171,15 +171,13 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
     int highFlags = 0;
     for (const OdDbTablePtr& table : tablesOf(database)) {
       sizes.push_back(sizeOf(table, grid));
-      OdDbTableImpl* impl = OdDbTableImpl::getImpl(table);
       if (grid) {
-        EXPECT_EQ(impl->m_tableValueFlags, 22);
-        for (const OdArray<OdTableEntityCell>& cells : impl->m_cells)
-          for (const OdTableEntityCell& cell : cells)
-            highFlags += (cell.overrideFlags & ~0x3FFFFu) != 0 ? 1 : 0;
+        const OdTestTableGrid cells = odTestTableGrid(table);
+        EXPECT_EQ(cells.valueFlags, 22);
+        highFlags += cells.cellsWithHighOverrideBits;
         // The grid's values come from the drawing's table style where nothing overrides them.
-        EXPECT_GT(impl->cellTextHeight(impl->m_rowCount - 1, 0), 0.0);
-        EXPECT_GE(impl->tableHorzCellMargin(), 0.0);
+        EXPECT_GT(cells.lastRowTextHeight, 0.0);
+        EXPECT_GE(cells.horizontalCellMargin, 0.0);
       }
       // The style a table names is the drawing's own.
       OdTestAuditInfo audit;
