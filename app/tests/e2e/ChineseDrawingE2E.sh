@@ -70,7 +70,8 @@ stop
 start full
 with=$(ink full-view "$work/full.map")
 echo "drawn pixels: $with with the program's fonts, $without without"
-((with * 10 > without * 12)) || fail "the Chinese text did not draw with the program's fonts"
+# The drawing's proxy graphics add the same ink to both; the strokes add a tenth more.
+((with * 10 > without * 11)) || fail "the Chinese text did not draw with the program's fonts"
 
 # The document tabs read whole, descenders and "_" included.
 read -r left top right bottom < <(place tabs "$work/full.map") || fail "no tabs"

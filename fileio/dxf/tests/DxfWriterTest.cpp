@@ -371,7 +371,11 @@ TEST(DxfWriter, RepeatedSavesWriteTheSame) {
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.second, 3);
   EXPECT_GT(first.first, 100u);
-  EXPECT_TRUE(scope.host().m_texts.empty());
+  // No warning but the font notice of text measured for proxy graphics (the test host has no
+  // "txt" font).
+  for (const OdString& warning : scope.host().m_texts)
+    if (std::string(warning.ansiChars()).rfind("Substituting font", 0) != 0)
+      ADD_FAILURE() << "warning: " << warning.ansiChars();
 
   const OdDbDatabasePtr byName = scope.host().createDatabase(true);
   OdDbDatabaseImpl::getImpl(byName)->m_header.m_CEPSNTYPE = 3;
