@@ -63,7 +63,6 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbShape",
     "AcDbSolid",
     "AcDbSpline",
-    "AcDbTable",
     "AcDbTableContent",
     "AcDbTableGeometry",
     "AcDbTableStyle",
