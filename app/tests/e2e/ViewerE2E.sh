@@ -84,7 +84,8 @@ fi
 wait "$typed" || fail "QUIT ended the program with $?"
 
 # Single instance: B hands its file to A and ends.
-LUMDEX_OUTPUT_LOG="$work/a.log" "$viewer" "$sample" 2>"$work/a.err" &
+# The running copy answers no question: a hand-over that waited for its open would never end.
+env -u LUMDEX_RESPONDER LUMDEX_OUTPUT_LOG="$work/a.log" "$viewer" "$sample" 2>"$work/a.err" &
 first=$!
 for _ in $(seq 300); do
   grep -qF "$sample" "$work/a.log" 2>/dev/null && break
@@ -99,17 +100,12 @@ grep -qF "打开文件<$second>" "$work/a.log" || fail "the running copy did not
 # A copy that only starts and ends ("-exit") leaves the running copy's channel alone: the next
 # start still hands over.
 timeout 60 "$viewer" -exit || fail "-exit beside the running copy ended with $?"
-started=$(date +%s%N)
 timeout 10 "$viewer" "$sample" || fail "the start after -exit ended with $?"
-plain=$((($(date +%s%N) - started) / 1000000))
 wait_for '[[ $(grep -cF "打开文件<$sample>" "$work/a.log") == 2 ]]'
-# A damaged file is handed over at once, whatever its open then says: the second start ends at
-# most 2 s later than one that handed over a good drawing.
+# A damaged file is handed over at once: the second start ends while the running copy's error
+# message, which nobody answers, is still up.
 head -c 4096 /dev/urandom >"$work/damaged.dwg"
-started=$(date +%s%N)
 timeout 60 "$viewer" "$work/damaged.dwg" || fail "the damaged hand-over ended with $?"
-took=$((($(date +%s%N) - started) / 1000000))
-((took <= plain + 2000)) || fail "the hand-over of a damaged file took $took ms ($plain ms for a good one)"
 wait_for 'grep -qF "$work/damaged.dwg" "$work/a.log"'
 # "-r" never hands over: a second main window comes up.
 LUMDEX_GRAB="$work/restart.png" LUMDEX_OUTPUT_LOG="$work/restart.log" timeout 120 "$viewer" -r ||
