@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end, the drawing view on one virtual display: a line drawing shows its line on black
-# above a tab strip "Model …", a multiline drawing its element lines after ZOOM A; a drawing with paper layouts shows its eight layout tabs in tab
+# above a tab strip "Model …", a multiline drawing its element lines after ZOOM A, an R12
+# drawing its dimensions; a drawing with paper layouts shows its eight layout tabs in tab
 # order and a click on a tab makes it active; the next-file command loads the next drawing of
 # the browser's folder into the same window, and QUIT then ends the program cleanly; a layer
 # switched off and on in the layer manager leaves and comes back to the screen; the pictures of a
@@ -89,6 +90,27 @@ done
 wait "$running" || fail "the multiline viewer ended with $?"
 running=
 "$check" "$work/mline.png" "$work/mline.map" ink=0.001:view || fail "the multiline picture"
+
+# dim.dwg (R12): its circle, arc and lines lie at y <= 5 and x 2 to 10, its aligned and
+# horizontal dimensions reach up to y 9.1 and left to x 1, so after ZOOM A the lit pixels form a
+# box at least 0.75 times as tall as wide (about 0.5 without the dimensions).
+profile dim WinGDI.txv
+LUMDEX_GRAB="$work/dim.png" LUMDEX_GRAB_DELAY_MS=9000 LUMDEX_UI_MAP="$work/dim.map" \
+  timeout 120 "$viewer" "$corpus/libredwg/r2.6/dim.dwg" 2>"$work/dim.err" &
+running=$!
+wait_for '[[ -s $work/dim.map ]] && grep -q "^prompt" "$work/dim.map"'
+sleep 2.5
+focus "$running"
+read -r _ top right bottom < <(place prompt "$work/dim.map")
+xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+for line in ZOOM A; do
+  xdotool type --delay 30 "$line"
+  xdotool key Return
+  sleep 0.3
+done
+wait "$running" || fail "the dimension viewer ended with $?"
+running=
+"$check" "$work/dim.png" "$work/dim.map" tall=0.75:view || fail "the dimension picture"
 
 # PolyLine2D.dwg: eight tabs in tab order; a click on "A0" makes it the active tab and the
 # program keeps drawing. Then "next file" loads the folder's next drawing into this window, and
