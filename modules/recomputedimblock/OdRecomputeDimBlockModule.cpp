@@ -7,6 +7,7 @@
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbMText.h"
 #include "modules/recomputedimblock/linear/OdAlignedDimRecomputor.h"
+#include "modules/recomputedimblock/radial/OdRadialDimRecomputor.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -76,6 +77,14 @@ void OdDbAlignedDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>
 
 void OdDbRotatedDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
   recomputor = OdRxObjectImpl<OdRotatedDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDbRadialDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<OdRadialDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDbDiametricDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<OdDiametricDimRecomputor, OdDimRecomputor>::createObject();
 }
 
 void OdDbDimRecomputePEImpl::updateMeasurement(OdDbDimension* dimension) {

@@ -43,9 +43,15 @@ class OdDb3PointAngularDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
 };
 class OdDbRadialDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDbRadialDimRecomputePEImpl);
+
+public:
+  void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
 class OdDbDiametricDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDbDiametricDimRecomputePEImpl);
+
+public:
+  void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
 class OdDbOrdinateDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDbOrdinateDimRecomputePEImpl);
