@@ -214,8 +214,9 @@ void OdRadialDimRecomputor::buildDimension(OdDbEntityPtrList& entities,
   };
   const bool linesSuppressed = sd2 && (isRadial || sd1);
   if (!linesSuppressed) {
+    // Stored blocks run the landing or leader from its far end back to where it starts.
     if (engine.lineExtPresent)
-      addLine(engine.lineExtStart, engine.lineExtEnd);
+      addLine(engine.lineExtEnd, engine.lineExtStart);
     if (engine.outerLinePresent)
       addLine(engine.outerLineStart, engine.outerLineEnd);
     if (engine.farTailPresent)

@@ -792,6 +792,8 @@ void OdRadialRecomputorEngine::placeTextMovingDimLine(double) {
       outerLineEnd = textAnchor;
     else
       outerLineEnd = textAnchor - d * h;
+    // Stored blocks run this piece from the text to the arrowhead.
+    std::swap(outerLineStart, outerLineEnd);
     if (!segment)
       return;
     ++lineSegmentCount;
