@@ -205,12 +205,6 @@ protected:
         EXPECT_EQ(rebuilt.texts, storedGeometry.texts);
         EXPECT_EQ(rebuilt.numbers.size(), storedGeometry.numbers.size());
         const double size = std::max(1.0, std::fabs(stored));
-        if (getenv("DUMPGEO")) {
-          for (double v : storedGeometry.numbers) printf("%.6f ", v);
-          printf("\n");
-          for (double v : rebuilt.numbers) printf("%.6f ", v);
-          printf("\n");
-        }
         const std::string handle = narrow(dimension->objectId().getHandle().toHexString());
         for (std::size_t i = 0;
              i < std::min(rebuilt.numbers.size(), storedGeometry.numbers.size()); ++i)

@@ -94,8 +94,8 @@ TEST(RecomputeModule, ExtensionsAttachInOrderAndLeaveAgainAcrossReloads) {
         {OdDbRotatedDimension::classDescriptor(), 0, "OdDbRotatedDimRecomputePEImpl"},
         {OdDb2LineAngularDimension::classDescriptor(), -1, "OdDb2LineAngularDimRecomputePEImpl"},
         {OdDb3PointAngularDimension::classDescriptor(), -1, "OdDb3PointAngularDimRecomputePEImpl"},
-        {OdDbRadialDimension::classDescriptor(), -1, "OdDbRadialDimRecomputePEImpl"},
-        {OdDbDiametricDimension::classDescriptor(), -1, "OdDbDiametricDimRecomputePEImpl"},
+        {OdDbRadialDimension::classDescriptor(), 4, "OdDbRadialDimRecomputePEImpl"},
+        {OdDbDiametricDimension::classDescriptor(), 3, "OdDbDiametricDimRecomputePEImpl"},
         {OdDbOrdinateDimension::classDescriptor(), -1, "OdDbOrdinateDimRecomputePEImpl"},
     };
     for (const Row& row : rows) {
