@@ -284,4 +284,57 @@ TEST_F(CorpusRecompute, MovedTextRebuildsInPlaceAndSurvivesADwgSave) {
   EXPECT_EQ(blockIds(copy.get()).size(), after.size());
 }
 
+TEST_F(CorpusRecompute, NewLeaderLengthOfARadialMovesItsTextAndSurvivesADwgSave) {
+  const OdString path((std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/TS1.dwg").c_str(), 0);
+  const OdDbDatabasePtr database = host.readDrawing(path);
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  OdDbObjectId id;
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && id.isNull(); it->step())
+    if (!OdDbRadialDimension::cast(it->entity().get()).isNull())
+      id = it->objectId();
+  ASSERT_FALSE(id.isNull());
+
+  OdDbRadialDimensionPtr dimension = OdDbRadialDimension::cast(id.openObjectOrThrow(OdDb::kForWrite));
+  const OdString blockName = OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow())
+                                 ->getName();
+  EXPECT_EQ(narrow(blockName), "*D7");
+  const OdGePoint3d oldText = textLocation(dimension.get());
+  const OdGeVector3d radius = dimension->curvePoint() - dimension->centre();
+  const OdGePoint3d curve = dimension->curvePoint();
+  const double leader = radius.length();
+  dimension->setLeaderExtent(leader);
+  dimension->useDefaultTextPosition();
+  dimension.release(); // the close rebuilds
+
+  dimension = OdDbRadialDimension::cast(id.openObjectOrThrow(OdDb::kForRead));
+  EXPECT_EQ(dimension->leaderExtent(), 0.0);
+  EXPECT_FALSE(dimension->isUsingDefaultTextPosition());
+  const OdGePoint3d newText = textLocation(dimension.get());
+  EXPECT_GT(newText.distanceTo(oldText), leader / 2.0) << "the text moved";
+  // The text's anchor lies one leader length out along the radius from the curve point.
+  const OdGePoint3d anchor = curve + radius.normal() * leader;
+  EXPECT_LE(dimension->textPosition().distanceTo(anchor), dimension->dimtxt() * 10.0);
+  const OdGePoint3d userPosition = dimension->textPosition();
+  EXPECT_EQ(narrow(OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow())
+                       ->getName()),
+            "*D7");
+  const std::vector<std::string> kinds = blockKinds(dimension.get());
+  const OdDbHandle handle = id.getHandle();
+  dimension.release();
+
+  const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(4096);
+  database->writeDrawing(stream.get(), OdDb::kDwg, OdDb::kAC1018b);
+  stream->rewind();
+  const OdDbDatabasePtr reread = host.readDrawingStream(stream.get());
+  const OdDbRadialDimensionPtr copy =
+      OdDbRadialDimension::cast(reread->getObjectIdByHandle(handle).openObjectOrThrow());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_FALSE(copy->isUsingDefaultTextPosition());
+  EXPECT_EQ(copy->leaderExtent(), 0.0);
+  EXPECT_TRUE(copy->textPosition().isEqualTo(userPosition));
+  EXPECT_TRUE(textLocation(copy.get()).isEqualTo(newText));
+  EXPECT_EQ(blockKinds(copy.get()), kinds);
+}
+
 } // namespace
