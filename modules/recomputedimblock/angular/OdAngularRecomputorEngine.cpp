@@ -476,3 +476,483 @@ OdGeVector3d OdArcLenRecomputorEngine::referenceDirection() {
     a = 2.0 * kPi - a;
   return a > kPi / 2.0 ? -v : v;
 }
+
+// --- Text placement ------------------------------------------------------------------------------
+
+namespace {
+
+// v × Z: v turned a quarter turn clockwise.
+OdGeVector3d crossZ(const OdGeVector3d& v) {
+  return OdGeVector3d(v.y, -v.x, 0.0);
+}
+
+double angleBetween(const OdGeVector3d& u, const OdGeVector3d& v) {
+  return std::atan2(std::fabs(u.x * v.y - u.y * v.x), u.x * v.x + u.y * v.y);
+}
+
+// Whether the direction `angle` lies on the counter-clockwise arc from `from` to `to`.
+bool onArc(double angle, double from, double to, double tol = 1e-10) {
+  double sweep = std::fmod(to - from, 2.0 * kPi);
+  if (sweep < 0.0)
+    sweep += 2.0 * kPi;
+  double at = std::fmod(angle - from, 2.0 * kPi);
+  if (at < 0.0)
+    at += 2.0 * kPi;
+  return at <= sweep + tol || at >= 2.0 * kPi - tol;
+}
+
+// The corners of a box of the given half sizes about `middle`, turned by `rotation`.
+void turnedBox(const OdGePoint3d& middle, double halfWidth, double halfHeight, double rotation,
+               OdGePoint3d (&corners)[4]) {
+  const double signs[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}; // left, top, right, bottom
+  const OdGePoint3d m(middle.x, middle.y, 0.0);
+  for (int i = 0; i < 4; ++i)
+    corners[i] = turnedAbout(
+        OdGePoint3d(m.x + signs[i][0] * halfWidth, m.y + signs[i][1] * halfHeight, 0.0), m,
+        rotation);
+}
+
+} // namespace
+
+int OdAngularRecomputorEngine::boxArcHits(const OdGePoint3d (&corners)[4], double from, double to,
+                                          OdGePoint3d* hits, int capacity) const {
+  int count = 0;
+  for (int i = 0; i < 4; ++i) {
+    const OdGePoint3d& a = corners[i];
+    const OdGePoint3d& b = corners[(i + 1) % 4];
+    OdGePoint3d first, second;
+    const int n = circleLine(arcCenter, radius, a, b - a, first, second);
+    const double len2 = (b - a).lengthSqrd();
+    for (int k = 0; k < n; ++k) {
+      const OdGePoint3d& hit = k == 0 ? first : second;
+      const double t = len2 > 0.0 ? ((hit - a).dotProduct(b - a)) / len2 : -1.0;
+      if (t < -1e-10 || t > 1.0 + 1e-10)
+        continue;
+      if (!onArc(directionOf(hit - arcCenter), from, to))
+        continue;
+      if (count < capacity)
+        hits[count] = hit;
+      ++count;
+    }
+  }
+  return count;
+}
+
+void OdAngularRecomputorEngine::keepTextReadable() {
+  if (!textRotated && !textHorizontal && dimJust <= 2) {
+    if (ccwAngle(defaultTextPosition - arcCenter, horizontalX) < kPi)
+      textDirection.negate();
+  } else if (dimJust > 2) {
+    const double a = ccwAngle(textDirection, horizontalX);
+    if (a > kPi / 2.0 && a < 3.0 * kPi / 2.0)
+      textDirection.negate();
+  }
+}
+
+void OdAngularRecomputorEngine::placeTextByJustification(double extension) {
+  const double half = textWidth(1) / 2.0;
+  auto alongArc = [&] {
+    textOffsetDir = unit(textPosition - arcCenter);
+    textDirection = unit(crossZ(textPosition - arcCenter));
+  };
+  switch (dimJust) {
+  case 0:
+    textPosition = defaultTextPosition;
+    alongArc();
+    break;
+  case 1:
+  case 2: {
+    const bool level = textRotated || textHorizontal;
+    const double w = level ? rotatedFrameWidth() / 2.0 : half;
+    double h = chordAngle(w, radius) + (radius > 1e-10 ? 2.0 * textGap / radius : 0.0) +
+               arrow2Angle;
+    if (dimTad != 0 && !level)
+      h -= chordAngle(2.0 * textGap, radius);
+    textPosition = dimJust == 2 ? turnedAbout(xLine1End, arcCenter, h)
+                                : turnedAbout(xLine2End, arcCenter, -h);
+    alongArc();
+    break;
+  }
+  case 3:
+  case 4: {
+    const OdGePoint3d& end = dimJust == 3 ? xLine1End : xLine2End;
+    const OdGePoint3d& origin = dimJust == 3 ? defPoint1 : defPoint2;
+    OdGeVector3d u = unit(end - arcCenter) * (half + extension);
+    textOffsetDir = unit(crossZ(u));
+    if (origin.distanceTo(arcCenter) > radius)
+      u.negate();
+    textPosition = end + u;
+    textDirection = u;
+    lineSegmentCount = 1;
+    break;
+  }
+  default:
+    break;
+  }
+  textDirection = unit(textDirection, OdGeVector3d(1, 0, 0));
+  keepTextReadable();
+}
+
+void Od3PointAngularRecomputorEngine::placeTextByJustification(double extension) {
+  computeFrameBox(1);
+  OdAngularRecomputorEngine::placeTextByJustification(extension);
+}
+
+void OdAngularRecomputorEngine::lengthenExtensionLineForText() {
+  if (dimJust != 3 && dimJust != 4)
+    return;
+  OdGePoint3d& end = dimJust == 3 ? xLine1End : xLine2End;
+  const OdGePoint3d& origin = dimJust == 3 ? defPoint1 : defPoint2;
+  OdGeVector3d u = unit(end - arcCenter);
+  const OdGeVector3d along = end - origin;
+  if (u.dotProduct(along) <= 0.0)
+    u.negate();
+  if (u.dotProduct(along) <= 0.0)
+    return;
+  end += u * (textWidth(0) + textGap);
+}
+
+void OdAngularRecomputorEngine::applyVerticalPlacement() {
+  if (dimTad > 4)
+    return;
+  const double k = boxedText ? textGap : 0.0;
+  if (dimTad == 0) {
+    textOnLine = 1;
+    return;
+  }
+  if (textRotated && !textHorizontal && dimJust > 2)
+    return;
+  double d = 0.0;
+  if (dimTad == 2) {
+    if ((dimJust < 3 && secondaryRadius >= radius) || (dimJust > 2 && secondaryRadius < radius))
+      textOffsetDir.negate();
+    textOffsetDir = unit(textOffsetDir);
+    d = k + textHeight(0) / 2.0 + textGap;
+    if (dimJust < 3 && textHorizontal) {
+      if (textOffsetDir.x > 0.0)
+        textOffsetDir.negate();
+      if (!(textOffsetDir.y > 1e-10))
+        textOffsetDir.negate();
+      const double theta = angleBetween(textOffsetDir, OdGeVector3d(0, 1, 0));
+      d = std::cos(theta) * textHeight(1) / 2.0 + std::sin(theta) * textWidth(1) / 2.0 + k;
+    }
+  } else {
+    d = textHeight(0) / 2.0 + textGap + k;
+    if (dimJust < 3)
+      textOffsetDir = perp(textDirection);
+    textOffsetDir = unit(textOffsetDir);
+    if (dimJust > 2 && defaultTextPosition.y - arcCenter.y > 0.0)
+      textOffsetDir.negate();
+    if (dimJust < 3 && textHorizontal) {
+      if (dimTad == 3) {
+        const OdGeVector3d v = defaultTextPosition - arcCenter;
+        if (std::fabs(v.y) <= 1e-10) {
+          if (v.x > 0.0)
+            textOffsetDir.negate();
+        } else if (!(v.y > 1e-10)) {
+          textOffsetDir.negate();
+        }
+        const double theta = angleBetween(textOffsetDir, OdGeVector3d(0, 1, 0));
+        d = std::cos(theta) * textHeight(1) / 2.0 + std::sin(theta) * textWidth(1) / 2.0 + k;
+      } else if (dimTad == 1) {
+        textOffsetDir = horizontalY;
+      }
+    }
+    if (dimTad == 4)
+      textOffsetDir.negate();
+  }
+  textPosition += textOffsetDir * d;
+  textOnLine = 0;
+  if (!textRotated || textHorizontal)
+    lengthenExtensionLineForText();
+}
+
+void OdAngularRecomputorEngine::placeTextMovingDimLine(double) {
+  computeFrameBox(1);
+  textDirection = dimTih ? horizontalX : unit(crossZ(textPosition - arcCenter));
+  if (dimTad == 2) {
+    textOffsetDir = perp(textDirection);
+    if (textDirection.x < 0.0)
+      textDirection.negate();
+  } else {
+    if (textDirection.x < 0.0)
+      textDirection.negate();
+    textOffsetDir = perp(textDirection);
+  }
+  if (dimTad != 0 && !textRotated && !textHorizontal) {
+    const double k = boxedText ? textGap : 0.0;
+    textPosition += textOffsetDir * (textHeight(1) / 2.0 + k);
+    textOnLine = 0;
+  }
+  // Inside when the counter-clockwise turn from the arc's start to the text lies strictly within
+  // the arc's sweep, also for an arc across the X-axis direction.
+  double sweep = std::fmod(endAngle - startAngle, 2.0 * kPi);
+  if (sweep < 0.0)
+    sweep += 2.0 * kPi;
+  double at = std::fmod(directionOf(textPosition - arcCenter) - startAngle, 2.0 * kPi);
+  if (at < 0.0)
+    at += 2.0 * kPi;
+  if (at > 0.0 && at < sweep)
+    textInside = 1;
+}
+
+void OdAngularRecomputorEngine::placeTextWithLeader(double arrowLength, double) {
+  const bool hasBox = textBox.isValidExtents();
+  if (hasBox)
+    computeFrameBox(1);
+  textOnLine = 0;
+  textDirection = OdGeVector3d(1, 0, 0);
+  leaderPresent = 1;
+  if (textHeight(1) > std::fabs(radius - textPosition.distanceTo(arcCenter))) {
+    leaderPresent = 0;
+    return;
+  }
+  double x0 = textPosition.x, x1 = textPosition.x, y0 = textPosition.y;
+  if (hasBox && frameBox.isValidExtents()) {
+    x0 = frameBox.minPoint().x;
+    x1 = frameBox.maxPoint().x;
+    y0 = frameBox.minPoint().y;
+  }
+  if (dimTad < 2 || textRotated || textHorizontal) {
+    if (defaultTextPosition.x > textPosition.x) {
+      leaderEnd = OdGePoint3d(x1, textPosition.y, 0.0);
+      leaderBend = leaderEnd + OdGeVector3d(arrowLength, 0, 0);
+    } else {
+      leaderEnd = OdGePoint3d(x0, textPosition.y, 0.0);
+      leaderBend = leaderEnd - OdGeVector3d(arrowLength, 0, 0);
+    }
+  } else {
+    leaderEnd = OdGePoint3d(x1 - textGap, y0, 0.0);
+    leaderBend = OdGePoint3d(x0, y0, 0.0);
+  }
+  leaderStart = defaultTextPosition;
+}
+
+void OdAngularRecomputorEngine::placeTextWithoutLeader(double) {
+  computeFrameBox(1);
+  if (dimTih || textPosition.isEqualTo(arcCenter)) {
+    textDirection = horizontalX;
+    textHorizontal = 1;
+  } else {
+    textDirection = unit(crossZ(textPosition - arcCenter));
+  }
+  if (!textRotated && !textHorizontal && textDirection.x < 0.0)
+    textDirection.negate();
+}
+
+void OdAngularRecomputorEngine::placeDefaultText(OdUInt16 textMovement, double extension) {
+  if (textInside) {
+    placeTextByJustification(extension);
+    if (!textRotated && !textHorizontal) {
+      applyVerticalPlacement();
+    } else {
+      const OdGeVector3d span = defPoint1 - defPoint2;
+      const bool parallel = std::fabs(span.x * horizontalX.y - span.y * horizontalX.x) <=
+                            1e-10 * std::max(1.0, std::hypot(span.x, span.y));
+      if (dimJust > 2 || (textHorizontal && (dimTad > 1 || (dimTad == 1 && parallel))))
+        applyVerticalPlacement();
+    }
+    if (dimJust > 2)
+      textInside = 0;
+  } else {
+    textOnLine = 0;
+    if (dimJust < 3 && (textMovement == 1 || textMovement == 2)) {
+      moveTextOutsideRadially(textMovement);
+      textInside = 1;
+    } else if (dimJust <= 2) {
+      const double turn = chordAngle(fitArrowLength, radius) * (arrowsInside ? 1.0 : 2.0);
+      placeTextBeyondArcEnd(std::max(arrow1Size, arrow2Size), turn);
+    }
+  }
+  if (textHorizontal)
+    textDirection = horizontalX;
+}
+
+void OdAngularRecomputorEngine::placeTextBeyondArcEnd(double lead, double turn) {
+  OdGeVector3d v;
+  OdGeVector3d t;
+  if (dimJust == 1) {
+    v = unit(turned(textRadialDirection, turn + sweepAngle / 2.0));
+    t = unit(OdGeVector3d(-v.y, v.x, 0.0)); // v × −Z
+  } else {
+    v = unit(turned(textRadialDirection, -(turn + sweepAngle / 2.0)));
+    t = unit(crossZ(v));
+  }
+  const OdGePoint3d p = arcCenter + v * radius;
+  textPosition = p + t * (textWidth(0) / 2.0 + textGap);
+  textOffsetDir = v;
+  textDirection = unit(crossZ(v));
+  keepTextReadable();
+  if (!textRotated && !textHorizontal) {
+    if (dimTad != 0) {
+      applyVerticalPlacement();
+      lineExtPresent = 1;
+      lineExtStart = p;
+      lineExtEnd = p + t * (textWidth(0) + 2.0 * textGap);
+    }
+    return;
+  }
+  lineExtStart = p;
+  lineExtPresent = 1;
+  OdGeVector3d d = horizontalX;
+  const OdGeVector3d reference = referenceDirection();
+  if (dimJust == 1 ? reference.y > 0.0 : reference.y < 0.0)
+    d.negate();
+  textPosition = p + d * (lead + textWidth(0) / 2.0 + textGap);
+  lineExtEnd = p + d * lead;
+  if (textHorizontal && dimTad != 0) {
+    const double k = boxedText ? textGap : 0.0;
+    textPosition += horizontalY * (k + textHeight(0) / 2.0 + textGap);
+    lineExtEnd += d * (textWidth(0) + 2.0 * textGap);
+  }
+}
+
+void OdAngularRecomputorEngine::moveTextOutsideRadially(OdUInt16 mode) {
+  if (mode == 2) {
+    textPosition = defaultTextPosition + textRadialDirection * (2.0 * fitArrowLength);
+    if (!textRotated && !textHorizontal) {
+      textDirection = unit(crossZ(textRadialDirection));
+      keepTextReadable();
+    }
+    return;
+  }
+  if (mode != 1)
+    return;
+  textPosition = center + textRadialDirection * (2.0 * fitArrowLength + radius);
+  const double w = textWidth(0);
+  const double h = textHeight(0);
+  if (textHorizontal) {
+    leaderBend = textPosition;
+    leaderPresent = 1;
+    OdGeVector3d d = horizontalX;
+    if (textRadialDirection.x < 0.0)
+      d.negate();
+    if (dimTad != 0) {
+      textPosition += d * (w / 2.0 + textGap);
+      leaderEnd = leaderBend + d * (w + textGap);
+      const double g = textGap;
+      if (boxedText)
+        textGap *= 2.0;
+      if (dimTad == 2 && secondaryRadius >= radius) {
+        textPosition -= horizontalY * (g + h / 2.0);
+        return;
+      }
+      textPosition += horizontalY * (g + h / 2.0);
+    } else {
+      textPosition += d * fitArrowLength;
+      leaderEnd = textPosition;
+      textPosition += d * (w / 2.0 + textGap);
+    }
+    return;
+  }
+  lineExtStart = defaultTextPosition;
+  lineExtEnd = textPosition;
+  lineExtPresent = 1;
+  if (!textRotated) {
+    textDirection = unit(crossZ(textRadialDirection));
+    keepTextReadable();
+  }
+  textPosition += textRadialDirection * (h / 2.0 + textGap);
+}
+
+void OdAngularRecomputorEngine::fitArcToText() {
+  computeArcGeometry();
+  radius = textPosition.distanceTo(center);
+  const double s = ccwAngle(auxDir1, auxDir2);
+  const OdGeVector3d q = turned(auxDir1, s / 3.0);
+  const OdGeVector3d r = turned(auxDir2, -s / 3.0);
+  const OdGeVector3d v = textPosition - center;
+  arcPoint = center + (angleBetween(v, r) > angleBetween(v, q) ? r : q) * radius;
+}
+
+void OdAngularRecomputorEngine::placeArcPointAwayFromText() {
+  const OdGePoint3d p1 = turnedAbout(arrow1Point, arcCenter, sweepAngle / 3.0);
+  const OdGePoint3d p2 = turnedAbout(arrow2Point, arcCenter, -sweepAngle / 3.0);
+  const double d1 = textPosition.distanceTo(p1);
+  const double d2 = textPosition.distanceTo(p2);
+  arcPoint = (d2 >= d1 && std::fabs(d2 - d1) > 1e-10) ? p2 : p1;
+}
+
+void OdAngularRecomputorEngine::gapArcAroundText(OdUInt8 remeasure) {
+  if (!textOnLine) {
+    gapStartAngle = endAngle;
+    gapEndAngle = startAngle;
+    lineSegmentCount = 1;
+    return;
+  }
+  computeFrameBox(remeasure);
+  OdGePoint3d hits[8];
+  int count = 0;
+  if (frameBox.isValidExtents()) {
+    const OdGePoint3d& low = frameBox.minPoint();
+    const OdGePoint3d& high = frameBox.maxPoint();
+    const OdGePoint3d middle(textPosition.x, textPosition.y, 0.0);
+    OdGePoint3d corners[4] = {OdGePoint3d(low.x, low.y, 0.0), OdGePoint3d(low.x, high.y, 0.0),
+                              OdGePoint3d(high.x, high.y, 0.0), OdGePoint3d(high.x, low.y, 0.0)};
+    for (OdGePoint3d& corner : corners)
+      corner = turnedAbout(corner, middle, textRotation);
+    count = boxArcHits(corners, startAngle, endAngle, hits, 8);
+  }
+  if (count != 2) {
+    gapStartAngle = endAngle;
+    gapEndAngle = startAngle;
+    lineSegmentCount = 1;
+    return;
+  }
+  const OdGeVector3d u0 = unit(hits[0] - arcCenter);
+  const OdGeVector3d u1 = unit(hits[1] - arcCenter);
+  if (u0.x * u1.y - u0.y * u1.x < 0.0)
+    std::swap(hits[0], hits[1]);
+  gapStartAngle = directionOf(hits[0] - arcCenter);
+  gapEndAngle = directionOf(hits[1] - arcCenter);
+  if (arrow1Size > xLine1End.distanceTo(hits[0]) || arrow2Size > xLine2End.distanceTo(hits[1]))
+    arrowsInside = 0;
+}
+
+OdUInt8 OdAngularRecomputorEngine::computeExtensionArc(OdUInt16 textMovement) {
+  if (!userTextPosition || leaderPresent)
+    return 0;
+  const OdGePoint3d p = arcCenter + unit(textPosition - arcCenter) * radius;
+  if (textMovement != 0 &&
+      std::fabs(radius - textPosition.distanceTo(arcCenter)) > textHeight(1) / 2.0)
+    return 0;
+  if (onArc(directionOf(p - arcCenter), startAngle, endAngle))
+    return 0;
+  double b = 0.0;
+  double q = 0.0;
+  OdGePoint3d r;
+  if (p.distanceTo(arrow2Point) > p.distanceTo(arrow1Point)) {
+    b = p.distanceTo(arrow1Point);
+    extensionArcStart = startAngle;
+    q = -1.0;
+    r = arrow1Point;
+  } else {
+    b = p.distanceTo(arrow2Point);
+    extensionArcStart = endAngle;
+    q = 1.0;
+    r = arrow2Point;
+  }
+  if (textMovement == 0) {
+    const double half = textWidth(1) / 2.0;
+    extensionArcEnd = extensionArcStart + q * chordAngle(b, radius) - q * chordAngle(half, radius);
+    if (dimTad != 0 && !textRotated && half < b) {
+      if (extensionArcStart > extensionArcEnd)
+        std::swap(extensionArcStart, extensionArcEnd);
+      return 1;
+    }
+  }
+  computeFrameBox(1);
+  OdGePoint3d corners[4];
+  turnedBox(textPosition, textWidth(1) / 2.0, textHeight(1) / 2.0, textRotation, corners);
+  OdGePoint3d hits[8];
+  const int count = boxArcHits(corners, endAngle, startAngle, hits, 8);
+  if (count < 2)
+    return 0;
+  double m = std::min(r.distanceTo(hits[0]), r.distanceTo(hits[1]));
+  if (count > 2)
+    m = std::min(m, r.distanceTo(hits[2]));
+  extensionArcEnd = extensionArcStart + q * chordAngle(m, radius);
+  if (extensionArcStart > extensionArcEnd)
+    std::swap(extensionArcStart, extensionArcEnd);
+  return 1;
+}

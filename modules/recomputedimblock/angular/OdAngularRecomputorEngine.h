@@ -35,6 +35,25 @@ public:
   OdUInt8 textFitsBetween(const OdGePoint3d& p, const OdGePoint3d& q);
   void fitTextAndArrows(OdInt16 fitMode, bool textInsideForced);
 
+  // --- Text placement ---
+
+  // The arc follows a user-placed text (DIMTMOVE 0).
+  void placeTextMovingDimLine(double arrowLength) override;
+  // A user-placed text with a leader from the arc (DIMTMOVE 1).
+  void placeTextWithLeader(double arrowLength, double extension) override;
+  // A user-placed text on its own (DIMTMOVE 2).
+  void placeTextWithoutLeader(double extension) override;
+  virtual void placeTextByJustification(double extension);
+  virtual void applyVerticalPlacement();
+  void placeDefaultText(OdUInt16 textMovement, double extension);
+  void placeTextBeyondArcEnd(double lead, double turn);
+  void moveTextOutsideRadially(OdUInt16 mode);
+  void keepTextReadable();
+  void fitArcToText();
+  void placeArcPointAwayFromText();
+  void gapArcAroundText(OdUInt8 remeasure);
+  OdUInt8 computeExtensionArc(OdUInt16 textMovement);
+
   // --- What is drawn on the arc ---
 
   void resolveArrowSides();
@@ -77,10 +96,17 @@ protected:
   OdGeVector3d bisector(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c,
                         const OdGePoint3d& d) const;
   void setOutsideArc(OdGeCircArc2d& arc, OdUInt8& flag, double from, double to);
+  void lengthenExtensionLineForText();
+  // The crossings of the four edges of a box (corners in order, z 0) with the circle of the arc
+  // between two angles (counter-clockwise), in edge order; at most `capacity`.
+  int boxArcHits(const OdGePoint3d (&corners)[4], double from, double to, OdGePoint3d* hits,
+                 int capacity) const;
 };
 
 class Od3PointAngularRecomputorEngine : public OdAngularRecomputorEngine {
 public:
+  // The frame box first, then the angular placement.
+  void placeTextByJustification(double extension) override;
   double measure() override;
   void layoutArc() override;
   void extensionDirections() override;

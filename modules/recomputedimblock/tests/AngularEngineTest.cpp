@@ -215,4 +215,138 @@ TEST(AngularEngine, ArcLengthExtensionLinesParallelBelowAQuarterTurn) {
   }
 }
 
+// --- Text placement ------------------------------------------------------------------------------
+
+TEST(AngularTextPlacement, TextWithinAnArcAcrossTheXAxisCountsAsInside) {
+  // The arc from 60 degrees before to 60 degrees after `turn`, the text moved onto its middle or
+  // beyond its end: the same answer however the drawing is turned.
+  for (const double turn : {0.0, 90.0, 180.0, 270.0}) {
+    for (const bool middle : {true, false}) {
+      SCOPED_TRACE(turn);
+      SCOPED_TRACE(middle ? "middle" : "beyond");
+      Od3PointAngularRecomputorEngine e;
+      e.defPoint1 = polar(20, turn - 60);
+      e.defPoint2 = polar(20, turn + 60);
+      e.arcPoint = polar(10, turn);
+      e.layoutArc();
+      e.computeArcAngles();
+      e.textInside = 0;
+      e.textPosition = polar(10, middle ? turn + 10 : turn + 90);
+      e.placeTextMovingDimLine(1.0);
+      EXPECT_EQ(e.textInside, middle ? 1 : 0);
+    }
+  }
+}
+
+TEST(AngularTextPlacement, JustificationAndReadableDirection) {
+  struct Case {
+    const char* name;
+    OdUInt16 just;
+    double lower; // degrees of the arc's middle
+    double expectedDegrees;
+    bool reversed;
+  } const cases[] = {
+      {"centred above", 0, 90, 90, false},
+      {"centred below reads left to right", 0, 270, 270, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Od3PointAngularRecomputorEngine e;
+    e.defPoint1 = polar(20, c.lower - 45);
+    e.defPoint2 = polar(20, c.lower + 45);
+    e.arcPoint = polar(10, c.lower);
+    e.layoutArc();
+    e.computeArcAngles();
+    e.dimJust = c.just;
+    e.placeTextByJustification(0.5);
+    EXPECT_TRUE(near(e.textPosition, polar(10, c.expectedDegrees)));
+    const OdGeVector3d clockwise = polar(1, c.expectedDegrees - 90) - OdGePoint3d();
+    EXPECT_TRUE(near(e.textDirection, c.reversed ? -clockwise : clockwise));
+  }
+  // Next to an extension line: DIMJUST 2 by the first arc end, 1 by the second, each turned in
+  // by the text's half width, the gaps and the second arrowhead's angle.
+  for (const OdUInt16 just : {1, 2}) {
+    Od3PointAngularRecomputorEngine e;
+    quarter(e, 1.0, 2.0);
+    e.dimJust = just;
+    e.textPosition = e.defaultTextPosition;
+    e.placeTextByJustification(0.5);
+    const double h = OdRecomputorEngine::chordAngle(e.textWidth(1) / 2.0, 10.0) + 0.2 / 10.0 +
+                     e.arrow2Angle;
+    EXPECT_TRUE(near(e.textPosition, polar(10, (just == 2 ? h : kPi / 2 - h) * 180 / kPi)))
+        << just;
+  }
+}
+
+TEST(AngularTextPlacement, ArcFollowsTheTextAndTheArcPointStaysAwayFromIt) {
+  // A text moved to 80 degrees on radius 15: the arc passes through it and the arc point lies a
+  // third of the sector in from the end away from the text.
+  Od3PointAngularRecomputorEngine e;
+  e.defPoint1 = polar(20, 0);
+  e.defPoint2 = polar(20, 90);
+  e.arcPoint = polar(10, 45);
+  e.textPosition = polar(15, 80);
+  e.fitArcToText();
+  EXPECT_NEAR(e.radius, 15.0, 1e-12);
+  EXPECT_TRUE(near(e.arcPoint, polar(15, 30)));
+  e.layoutArc();
+  e.computeArcAngles();
+  e.placeArcPointAwayFromText();
+  EXPECT_TRUE(near(e.arcPoint, polar(15, 30)));
+}
+
+TEST(AngularTextPlacement, GapAroundATextOnTheArc) {
+  Od3PointAngularRecomputorEngine e;
+  quarter(e, 1.0, 1.0);
+  e.textPosition = e.defaultTextPosition;
+  e.textBox.set(polar(10, 45) - OdGeVector3d(1, 0.5, 0), polar(10, 45) + OdGeVector3d(1, 0.5, 0));
+  e.textOnLine = 1;
+  e.lineSegmentCount = 2;
+  e.gapArcAroundText(0);
+  EXPECT_EQ(e.lineSegmentCount, 2);
+  EXPECT_LT(e.gapStartAngle, kPi / 4);
+  EXPECT_GT(e.gapEndAngle, kPi / 4);
+  // Each gap end lies on the frame (text box and gap).
+  const OdGePoint3d start = polar(10, e.gapStartAngle * 180 / kPi);
+  EXPECT_TRUE(std::fabs(std::fabs(start.x - e.textPosition.x) - 1.1) < 1e-9 ||
+              std::fabs(std::fabs(start.y - e.textPosition.y) - 0.6) < 1e-9);
+  // Without the text on the arc: one piece.
+  e.textOnLine = 0;
+  e.gapArcAroundText(0);
+  EXPECT_EQ(e.lineSegmentCount, 1);
+}
+
+TEST(AngularTextPlacement, LeaderOnlyWhenTheTextStandsOffTheArc) {
+  for (const double distance : {10.5, 16.0}) {
+    Od3PointAngularRecomputorEngine e;
+    quarter(e, 1.0, 1.0);
+    e.textPosition = polar(distance, 45);
+    e.textBox.set(e.textPosition - OdGeVector3d(1, 0.5, 0), e.textPosition + OdGeVector3d(1, 0.5, 0));
+    e.placeTextWithLeader(1.0, 0.5);
+    EXPECT_EQ(e.leaderPresent, distance > 11.0 ? 1 : 0) << distance;
+    if (e.leaderPresent)
+      EXPECT_TRUE(near(e.leaderStart, e.defaultTextPosition));
+  }
+}
+
+TEST(AngularTextPlacement, ExtensionArcReachesATextBeyondTheFirstLine) {
+  Od3PointAngularRecomputorEngine e;
+  quarter(e, 1.0, 1.0);
+  e.userTextPosition = 1;
+  e.dimTad = 1;
+  e.textPosition = polar(10, -30);
+  e.textBox.set(e.textPosition - OdGeVector3d(1, 0.5, 0), e.textPosition + OdGeVector3d(1, 0.5, 0));
+  ASSERT_EQ(e.computeExtensionArc(0), 1);
+  // From the arc's start towards the text, half a text width (with gaps) short of it.
+  const double b = polar(10, -30).distanceTo(polar(10, 0));
+  EXPECT_NEAR(e.extensionArcEnd, 0.0, 1e-12);
+  EXPECT_NEAR(e.extensionArcStart,
+              -(OdRecomputorEngine::chordAngle(b, 10) -
+                OdRecomputorEngine::chordAngle(e.textWidth(1) / 2.0, 10)),
+              1e-12);
+  // A text within the angle gets none.
+  e.textPosition = polar(10, 45);
+  EXPECT_EQ(e.computeExtensionArc(0), 0);
+}
+
 } // namespace
