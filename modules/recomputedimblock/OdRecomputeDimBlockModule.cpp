@@ -6,6 +6,7 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbMText.h"
+#include "modules/recomputedimblock/angular/OdAngularDimRecomputor.h"
 #include "modules/recomputedimblock/linear/OdAlignedDimRecomputor.h"
 #include "modules/recomputedimblock/radial/OdRadialDimRecomputor.h"
 #include "runtime/containers/RxDictionary.h"
@@ -77,6 +78,16 @@ void OdDbAlignedDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>
 
 void OdDbRotatedDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
   recomputor = OdRxObjectImpl<OdRotatedDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDb2LineAngularDimRecomputePEImpl::createRecomputor(
+    OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<Od2LineAngularDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDb3PointAngularDimRecomputePEImpl::createRecomputor(
+    OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<Od3PointAngularDimRecomputor, OdDimRecomputor>::createObject();
 }
 
 void OdDbRadialDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {

@@ -179,6 +179,11 @@ protected:
            !OdDbDiametricDimension::cast(dimension).isNull();
   }
 
+  static bool isAngularKind(OdDbDimension* dimension) {
+    return !OdDb2LineAngularDimension::cast(dimension).isNull() ||
+           !OdDb3PointAngularDimension::cast(dimension).isNull();
+  }
+
   // Every dimension of model space of the kinds `wanted` takes, rebuilt; the number checked.
   int rebuildAll(const char* file, bool (*wanted)(OdDbDimension*) = &isLinear,
                  bool compareGeometry = false) {
@@ -231,6 +236,12 @@ TEST_F(CorpusRecompute, StoredMeasurementsAndBlockKindsComeBack) {
 TEST_F(CorpusRecompute, RadialAndDiametricMeasurementsAndBlockKindsComeBack) {
   EXPECT_EQ(rebuildAll("libredwg/2000/TS1.dwg", &isRadialKind, true), 2);
   EXPECT_EQ(rebuildAll("acadsharp/sample_AC1018_ascii.dxf", &isRadialKind, true), 2);
+}
+
+TEST_F(CorpusRecompute, AngularMeasurementsAndBlocksComeBack) {
+  EXPECT_EQ(rebuildAll("libredwg/2000/TS1.dwg", &isAngularKind, true), 2);
+  EXPECT_EQ(rebuildAll("acadsharp/sample_AC1018_ascii.dxf", &isAngularKind, true), 2);
+  EXPECT_EQ(rebuildAll("libredwg/example_2000.dxf", &isAngularKind, true), 1);
 }
 
 TEST_F(CorpusRecompute, MovedTextRebuildsInPlaceAndSurvivesADwgSave) {
