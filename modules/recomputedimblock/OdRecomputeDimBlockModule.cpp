@@ -80,8 +80,7 @@ void OdDbRotatedDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>
   recomputor = OdRxObjectImpl<OdRotatedDimRecomputor, OdDimRecomputor>::createObject();
 }
 
-void OdDb2LineAngularDimRecomputePEImpl::createRecomputor(
-    OdSmartPtr<OdDimRecomputor>& recomputor) {
+void OdDb2LineAngularDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
   recomputor = OdRxObjectImpl<Od2LineAngularDimRecomputor, OdDimRecomputor>::createObject();
 }
 

@@ -56,8 +56,8 @@ double reduced(double angle) {
 
 // The nearest of a, b and the vertex to p: b unless strictly farther than a, the vertex unless
 // strictly farther than that.
-OdGePoint3d nearestExtensionOrigin(const OdGePoint3d& p, const OdGePoint3d& a,
-                                   const OdGePoint3d& b, const OdGePoint3d& vertex) {
+OdGePoint3d nearestExtensionOrigin(const OdGePoint3d& p, const OdGePoint3d& a, const OdGePoint3d& b,
+                                   const OdGePoint3d& vertex) {
   OdGePoint3d best = p.distanceTo(b) > p.distanceTo(a) ? a : b;
   if (!(p.distanceTo(vertex) > p.distanceTo(best)))
     best = vertex;
@@ -389,8 +389,8 @@ void Od2LineAngularDimRecomputor::buildDimension(OdDbEntityPtrList& entities,
     engine.xLine2End = engine.arcCenter + engine.auxDir2 * engine.radius;
     engine.arrow1Point = engine.xLine1End;
     engine.arrow2Point = engine.xLine2End;
-    engine.defaultTextPosition = engine.arcCenter +
-                                 unit(engine.auxDir1 + engine.auxDir2) * engine.radius;
+    engine.defaultTextPosition =
+        engine.arcCenter + unit(engine.auxDir1 + engine.auxDir2) * engine.radius;
     engine.computeArcAngles();
   }
 
@@ -459,8 +459,8 @@ void Od3PointAngularDimRecomputor::buildOnArc(OdAngularRecomputorEngine& engine,
     }
   } else if (text) {
     engine.textPosition = engine.defaultTextPosition;
-    text->setDirection(unit(OdGeVector3d(-engine.textRadialDirection.y,
-                                         engine.textRadialDirection.x, 0.0)));
+    text->setDirection(
+        unit(OdGeVector3d(-engine.textRadialDirection.y, engine.textRadialDirection.x, 0.0)));
     engine.textRotation = text->rotation();
     text->setLocation(engine.defaultTextPosition);
     engine.measureText(text, 0);
@@ -564,8 +564,7 @@ void Od3PointAngularDimRecomputor::buildOnArc(OdAngularRecomputorEngine& engine,
     if ((sd1 || sd2) && engine.textInside) {
       engine.computeHalfLineLimits();
       if (sd1 && !sd2)
-        addArc(count == 2 ? engine.afterTextAngle : engine.beforeTextAngle,
-               engine.trimmedEndAngle);
+        addArc(count == 2 ? engine.afterTextAngle : engine.beforeTextAngle, engine.trimmedEndAngle);
       else if (sd2 && !sd1)
         addArc(engine.trimmedStartAngle,
                count == 2 ? engine.beforeTextAngle : engine.afterTextAngle);

@@ -34,8 +34,7 @@ protected:
   // kinds); `twoLine` selects the two-line rules for moved texts and extension lines.
   void buildOnArc(OdAngularRecomputorEngine& engine, OdDbEntityPtrList& entities,
                   OdDbDimStyleTableRecord* record, OdDbMText* text, OdDbMText* label,
-                  OdDbMText* rate, bool twoLine, bool swapped, bool line1Needed,
-                  bool line2Needed);
+                  OdDbMText* rate, bool twoLine, bool swapped, bool line1Needed, bool line2Needed);
 };
 
 class Od2LineAngularDimRecomputor : public Od3PointAngularDimRecomputor {

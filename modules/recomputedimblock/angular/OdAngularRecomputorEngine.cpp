@@ -188,8 +188,7 @@ void OdAngularRecomputorEngine::computeArcAngles() {
 }
 
 OdGeVector3d OdAngularRecomputorEngine::bisector(const OdGePoint3d& a, const OdGePoint3d& b,
-                                                 const OdGePoint3d& c,
-                                                 const OdGePoint3d& d) const {
+                                                 const OdGePoint3d& c, const OdGePoint3d& d) const {
   OdGeVector3d sum = unit(auxDir1) + unit(auxDir2);
   if (isZeroLength(sum)) {
     sum = perp(a - b);
@@ -340,8 +339,7 @@ void OdAngularRecomputorEngine::computeOutsideArcs(double arrowLength, bool supp
     setOutsideArc(outsideArc1, drawOutsideArc1, startAngle - arrow1Angle - o,
                   startAngle - arrow1Angle);
   if (arrow2Flipped && !arrow2Inward && std::fabs(arrow2Angle) > 1e-10)
-    setOutsideArc(outsideArc2, drawOutsideArc2, endAngle + arrow2Angle,
-                  endAngle + arrow2Angle + o);
+    setOutsideArc(outsideArc2, drawOutsideArc2, endAngle + arrow2Angle, endAngle + arrow2Angle + o);
 }
 
 void OdAngularRecomputorEngine::computeHalfLineLimits() {
@@ -507,9 +505,9 @@ void turnedBox(const OdGePoint3d& middle, double halfWidth, double halfHeight, d
   const double signs[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}; // left, top, right, bottom
   const OdGePoint3d m(middle.x, middle.y, 0.0);
   for (int i = 0; i < 4; ++i)
-    corners[i] = turnedAbout(
-        OdGePoint3d(m.x + signs[i][0] * halfWidth, m.y + signs[i][1] * halfHeight, 0.0), m,
-        rotation);
+    corners[i] =
+        turnedAbout(OdGePoint3d(m.x + signs[i][0] * halfWidth, m.y + signs[i][1] * halfHeight, 0.0),
+                    m, rotation);
 }
 
 } // namespace
@@ -564,12 +562,12 @@ void OdAngularRecomputorEngine::placeTextByJustification(double extension) {
   case 2: {
     const bool level = textRotated || textHorizontal;
     const double w = level ? rotatedFrameWidth() / 2.0 : half;
-    double h = chordAngle(w, radius) + (radius > 1e-10 ? 2.0 * textGap / radius : 0.0) +
-               arrow2Angle;
+    double h =
+        chordAngle(w, radius) + (radius > 1e-10 ? 2.0 * textGap / radius : 0.0) + arrow2Angle;
     if (dimTad != 0 && !level)
       h -= chordAngle(2.0 * textGap, radius);
-    textPosition = dimJust == 2 ? turnedAbout(xLine1End, arcCenter, h)
-                                : turnedAbout(xLine2End, arcCenter, -h);
+    textPosition =
+        dimJust == 2 ? turnedAbout(xLine1End, arcCenter, h) : turnedAbout(xLine2End, arcCenter, -h);
     alongArc();
     break;
   }

@@ -89,10 +89,9 @@ void OdRadialDimRecomputor::formatValueWithTolerances(
     double plus, OdInt16 tolZeroSuppression, double tfac, OdInt16 tolPrecision, double rounding,
     OdChar separator, OdInt16 fractionFormat, double textHeight, OdInt16 zeroSuppression,
     OdInt16 precision, const OdString& affixes) {
-  OdDimRecomputor::formatValueWithTolerances(out, limits, tolerance, value, units, minus, plus,
-                                             tolZeroSuppression, tfac, tolPrecision, rounding,
-                                             separator, fractionFormat, textHeight,
-                                             zeroSuppression, precision, affixes);
+  OdDimRecomputor::formatValueWithTolerances(
+      out, limits, tolerance, value, units, minus, plus, tolZeroSuppression, tfac, tolPrecision,
+      rounding, separator, fractionFormat, textHeight, zeroSuppression, precision, affixes);
   if (affixes.findSubstring(u"<>") >= 0 || affixes.findSubstring(u"[]") >= 0)
     return;
   out = OdString(dimensionType() == 3 ? u"%%c" : u"R") + out;
@@ -311,8 +310,8 @@ void OdRadialDimRecomputor::buildDimension(OdDbEntityPtrList& entities,
   }
 
   // The extension arc.
-  if (extArcOn && engine.computeExtensionArc(extArcStartAngle, extArcEndAngle,
-                                             scaledDimexe(record), scaledDimexo(record))) {
+  if (extArcOn && engine.computeExtensionArc(extArcStartAngle, extArcEndAngle, scaledDimexe(record),
+                                             scaledDimexo(record))) {
     auto reduced = [](double angle) {
       return angle > 6.283185307179586 ? angle - 2.0 * kPi : angle;
     };

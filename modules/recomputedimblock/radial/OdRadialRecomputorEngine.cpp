@@ -553,8 +553,8 @@ void OdRadialRecomputorEngine::placeUserText(OdUInt16 textMove) {
   }
   if (!hasTextBox())
     return;
-  const double reach = (textMove == 0 && dimAtfit == 2 && !textInside) ? fitArrowLength
-                                                                         : 2.0 * fitArrowLength;
+  const double reach =
+      (textMove == 0 && dimAtfit == 2 && !textInside) ? fitArrowLength : 2.0 * fitArrowLength;
   OdGePoint3d& stored = storedTextPosition;
   if (textHorizontal || textRotated) {
     int mode = textMove;

@@ -34,8 +34,7 @@ TEST(AngularEngine, ThreePointSectorHoldsTheArcPoint) {
   } const cases[] = {
       {"quarter", polar(10, 0), polar(10, 90), polar(5, 45), kPi / 2, false, polar(5, 45)},
       {"reflex", polar(10, 0), polar(10, 90), polar(5, 225), 3 * kPi / 2, true, polar(5, 225)},
-      {"clockwise origins", polar(10, 90), polar(10, 0), polar(5, 45), kPi / 2, true,
-       polar(5, 45)},
+      {"clockwise origins", polar(10, 90), polar(10, 0), polar(5, 45), kPi / 2, true, polar(5, 45)},
       {"opposite", polar(10, 0), polar(10, 180), polar(5, 90), kPi, false, polar(5, 90)},
   };
   for (const Case& c : cases) {
@@ -190,8 +189,8 @@ TEST(AngularEngine, ArcLengthExtensionLinesParallelBelowAQuarterTurn) {
     const char* name;
     double included; // degrees
     bool parallel;
-  } const cases[] = {{"just below a quarter", 89.0, true}, {"a quarter", 90.0, false},
-                     {"wide", 120.0, false}};
+  } const cases[] = {
+      {"just below a quarter", 89.0, true}, {"a quarter", 90.0, false}, {"wide", 120.0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OdArcLenRecomputorEngine e;
@@ -271,10 +270,9 @@ TEST(AngularTextPlacement, JustificationAndReadableDirection) {
     e.dimJust = just;
     e.textPosition = e.defaultTextPosition;
     e.placeTextByJustification(0.5);
-    const double h = OdRecomputorEngine::chordAngle(e.textWidth(1) / 2.0, 10.0) + 0.2 / 10.0 +
-                     e.arrow2Angle;
-    EXPECT_TRUE(near(e.textPosition, polar(10, (just == 2 ? h : kPi / 2 - h) * 180 / kPi)))
-        << just;
+    const double h =
+        OdRecomputorEngine::chordAngle(e.textWidth(1) / 2.0, 10.0) + 0.2 / 10.0 + e.arrow2Angle;
+    EXPECT_TRUE(near(e.textPosition, polar(10, (just == 2 ? h : kPi / 2 - h) * 180 / kPi))) << just;
   }
 }
 
@@ -321,7 +319,8 @@ TEST(AngularTextPlacement, LeaderOnlyWhenTheTextStandsOffTheArc) {
     Od3PointAngularRecomputorEngine e;
     quarter(e, 1.0, 1.0);
     e.textPosition = polar(distance, 45);
-    e.textBox.set(e.textPosition - OdGeVector3d(1, 0.5, 0), e.textPosition + OdGeVector3d(1, 0.5, 0));
+    e.textBox.set(e.textPosition - OdGeVector3d(1, 0.5, 0),
+                  e.textPosition + OdGeVector3d(1, 0.5, 0));
     e.placeTextWithLeader(1.0, 0.5);
     EXPECT_EQ(e.leaderPresent, distance > 11.0 ? 1 : 0) << distance;
     if (e.leaderPresent)

@@ -211,10 +211,11 @@ protected:
         EXPECT_EQ(rebuilt.numbers.size(), storedGeometry.numbers.size());
         const double size = std::max(1.0, std::fabs(stored));
         const std::string handle = narrow(dimension->objectId().getHandle().toHexString());
-        for (std::size_t i = 0;
-             i < std::min(rebuilt.numbers.size(), storedGeometry.numbers.size()); ++i)
+        for (std::size_t i = 0; i < std::min(rebuilt.numbers.size(), storedGeometry.numbers.size());
+             ++i)
           if (!dependsOnTextWidth(file, handle, i))
-            EXPECT_NEAR(rebuilt.numbers[i], storedGeometry.numbers[i], 1e-9 * size) << "number " << i;
+            EXPECT_NEAR(rebuilt.numbers[i], storedGeometry.numbers[i], 1e-9 * size)
+                << "number " << i;
       }
       ++checked;
     }
@@ -306,9 +307,10 @@ TEST_F(CorpusRecompute, NewLeaderLengthOfARadialMovesItsTextAndSurvivesADwgSave)
       id = it->objectId();
   ASSERT_FALSE(id.isNull());
 
-  OdDbRadialDimensionPtr dimension = OdDbRadialDimension::cast(id.openObjectOrThrow(OdDb::kForWrite));
-  const OdString blockName = OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow())
-                                 ->getName();
+  OdDbRadialDimensionPtr dimension =
+      OdDbRadialDimension::cast(id.openObjectOrThrow(OdDb::kForWrite));
+  const OdString blockName =
+      OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow())->getName();
   EXPECT_EQ(narrow(blockName), "*D7");
   const OdGePoint3d oldText = textLocation(dimension.get());
   const OdGeVector3d radius = dimension->curvePoint() - dimension->centre();
@@ -327,9 +329,9 @@ TEST_F(CorpusRecompute, NewLeaderLengthOfARadialMovesItsTextAndSurvivesADwgSave)
   const OdGePoint3d anchor = curve + radius.normal() * leader;
   EXPECT_LE(dimension->textPosition().distanceTo(anchor), dimension->dimtxt() * 10.0);
   const OdGePoint3d userPosition = dimension->textPosition();
-  EXPECT_EQ(narrow(OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow())
-                       ->getName()),
-            "*D7");
+  EXPECT_EQ(
+      narrow(OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow())->getName()),
+      "*D7");
   const std::vector<std::string> kinds = blockKinds(dimension.get());
   const OdDbHandle handle = id.getHandle();
   dimension.release();

@@ -209,8 +209,8 @@ protected:
 TEST_F(RadialRender, CentreMarkAndArrowheadAreDrawn) {
   OdGeMatrix3d toPixels;
   const ExRenderedImage image = renderCircle(toPixels);
-  for (const OdGePoint3d& p : {OdGePoint3d(4, 0, 0), OdGePoint3d(-4, 0, 0), OdGePoint3d(0, 4, 0),
-                               OdGePoint3d(0, -4, 0)})
+  for (const OdGePoint3d& p :
+       {OdGePoint3d(4, 0, 0), OdGePoint3d(-4, 0, 0), OdGePoint3d(0, 4, 0), OdGePoint3d(0, -4, 0)})
     EXPECT_TRUE(litNear(image, toPixels, p, 0)) << "centre mark at " << p.x << ", " << p.y;
   const double d = 1.0 / std::sqrt(2.0);
   // The arrowhead's body outside the circle: lit 1 and 3 units out from its tip, where it is

@@ -128,8 +128,7 @@ TEST(RadialEngine, LeaderLengthBecomesAUserPosition) {
       {"negative leader", OdGePoint3d(10, 0, 0), -5.0, OdGePoint3d(15, 0, 0)},
       // Slanted: half the text width with gaps (6 + 1) / 2 to the side it leans.
       {"45 degrees", OdGePoint3d(10 * d, 10 * d, 0), 5.0, OdGePoint3d(15 * d + 3.5, 15 * d, 0)},
-      {"135 degrees", OdGePoint3d(-10 * d, 10 * d, 0), 5.0,
-       OdGePoint3d(-15 * d - 3.5, 15 * d, 0)},
+      {"135 degrees", OdGePoint3d(-10 * d, 10 * d, 0), 5.0, OdGePoint3d(-15 * d - 3.5, 15 * d, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,8 +296,8 @@ TEST_F(RadialRecompute, MeasuresAndPrefixesTheText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const OdDbObjectId id = c.radial ? addRadial(OdGePoint3d(10, 0, 0))
-                                     : addDiametric(OdGePoint3d(10, 0, 0));
+    const OdDbObjectId id =
+        c.radial ? addRadial(OdGePoint3d(10, 0, 0)) : addDiametric(OdGePoint3d(10, 0, 0));
     {
       OdDbDimensionPtr dimension = open(id, OdDb::kForWrite);
       dimension->setDimlfac(c.lfac);
@@ -316,17 +315,20 @@ TEST_F(RadialRecompute, OutsideTextDrawsLandingArrowCentreMarkAndPointsInOrder) 
     dimension->setDimcen(-2.0);
     dimension->setDimasz(1.0);
   }
-  EXPECT_EQ(kinds(id), (std::vector<std::string>{"AcDbLine", "AcDbLine", "AcDbMText", "AcDbSolid",
-                                                 "AcDbLine", "AcDbLine", "AcDbLine", "AcDbLine",
-                                                 "AcDbLine", "AcDbLine", "AcDbPoint",
-                                                 "AcDbPoint"}));
+  EXPECT_EQ(kinds(id),
+            (std::vector<std::string>{"AcDbLine", "AcDbLine", "AcDbMText", "AcDbSolid", "AcDbLine",
+                                      "AcDbLine", "AcDbLine", "AcDbLine", "AcDbLine", "AcDbLine",
+                                      "AcDbPoint", "AcDbPoint"}));
   const auto lines = entitiesOf<OdDbLine>(id);
   ASSERT_EQ(lines.size(), 8u);
   // The centre mark: a cross of half-size 2, then centre lines from 4 to 12 along both axes.
   const OdGePoint3d expected[6][2] = {
-      {OdGePoint3d(-2, 0, 0), OdGePoint3d(2, 0, 0)},  {OdGePoint3d(0, -2, 0), OdGePoint3d(0, 2, 0)},
-      {OdGePoint3d(-4, 0, 0), OdGePoint3d(-12, 0, 0)}, {OdGePoint3d(4, 0, 0), OdGePoint3d(12, 0, 0)},
-      {OdGePoint3d(0, -4, 0), OdGePoint3d(0, -12, 0)}, {OdGePoint3d(0, 4, 0), OdGePoint3d(0, 12, 0)},
+      {OdGePoint3d(-2, 0, 0), OdGePoint3d(2, 0, 0)},
+      {OdGePoint3d(0, -2, 0), OdGePoint3d(0, 2, 0)},
+      {OdGePoint3d(-4, 0, 0), OdGePoint3d(-12, 0, 0)},
+      {OdGePoint3d(4, 0, 0), OdGePoint3d(12, 0, 0)},
+      {OdGePoint3d(0, -4, 0), OdGePoint3d(0, -12, 0)},
+      {OdGePoint3d(0, 4, 0), OdGePoint3d(0, 12, 0)},
   };
   for (int i = 0; i < 6; ++i) {
     EXPECT_TRUE(near(lines[2 + i]->startPoint(), expected[i][0])) << i;
@@ -365,7 +367,8 @@ TEST_F(RadialRecompute, VariablesChooseTheBlockEntities) {
          d->setDimcen(2.0);
        },
        {"AcDbLine", "AcDbLine", "AcDbMText", "AcDbLine", "AcDbSolid", "AcDbPoint", "AcDbPoint"}},
-      {"no centre mark", [](OdDbDimension* d) { d->setDimcen(0.0); },
+      {"no centre mark",
+       [](OdDbDimension* d) { d->setDimcen(0.0); },
        {"AcDbLine", "AcDbLine", "AcDbMText", "AcDbSolid", "AcDbPoint", "AcDbPoint"}},
       {"sd2 leaves no lines and no arrowhead",
        [](OdDbDimension* d) {
@@ -373,7 +376,8 @@ TEST_F(RadialRecompute, VariablesChooseTheBlockEntities) {
          d->setDimcen(2.0);
        },
        {"AcDbMText", "AcDbLine", "AcDbLine", "AcDbPoint", "AcDbPoint"}},
-      {"ticks", [](OdDbDimension* d) { d->setDimtsz(0.2); },
+      {"ticks",
+       [](OdDbDimension* d) { d->setDimtsz(0.2); },
        {"AcDbLine", "AcDbLine", "AcDbMText", "AcDbLine", "AcDbLine", "AcDbLine", "AcDbPoint",
         "AcDbPoint"}},
   };
@@ -433,8 +437,9 @@ TEST_F(RadialRecompute, WrongKindAndCoincidentPointsKeepTheProcessAlive) {
   EXPECT_FALSE(entitiesOf<OdDbPoint>(id).empty());
   // A recomputor of the wrong kind refuses the entity.
   OdSmartPtr<OdDimRecomputor> recomputor;
-  OdDbDimensionRecomputePE::cast(OdDbDiametricDimension::classDescriptor()->extensionFor(
-                                     OdDbDimensionRecomputePE::classDescriptor()).get())
+  OdDbDimensionRecomputePE::cast(OdDbDiametricDimension::classDescriptor()
+                                     ->extensionFor(OdDbDimensionRecomputePE::classDescriptor())
+                                     .get())
       ->createRecomputor(recomputor);
   ASSERT_FALSE(recomputor.isNull());
   try {
