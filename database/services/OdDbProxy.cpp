@@ -1608,11 +1608,16 @@ void OdProxyStuff::decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version)
 void OdProxyStuff::composeForLoad(OdDbObject* owner) {
   if (!owner)
     return;
-  // Proxies this one owns (which no dictionary walk reaches) take theirs back too, once no
-  // file is loading (a load converts every object it reads).
-  const bool loading = OdDbDatabaseImpl::isLoading(owner->database());
+  // Proxies this one owns (which no dictionary walk reaches) take theirs back too, unless a
+  // loader converts each object as it reads it (the DWG loaders and the recover); a DXF load
+  // converts its objects afterwards while still loading.
+  OdDbDatabase* database = owner->database();
+  const auto* loader = database ? dynamic_cast<const OdDbFilerController*>(
+                                      OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get())
+                                : nullptr;
+  const bool convertedAsRead = loader && loader->convertsObjectsAsRead();
   for (const Reference& reference : m_references) {
-    if (loading)
+    if (convertedAsRead)
       break;
     if (reference.kind < 2 || reference.kind > 3 || reference.id.isNull() ||
         reference.id == owner->objectId())

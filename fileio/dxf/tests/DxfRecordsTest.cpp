@@ -337,7 +337,7 @@ TEST(DxfProxies, WrappersOfAnR13FileComeBackAndGoOutAgain) {
       EXPECT_FALSE(stuff->hasWrapperClass());
     }
   }
-  EXPECT_GE(restored, 4);
+  EXPECT_GE(restored, 10);
 
   const OdStreamBufPtr written = memoryStream(std::string());
   database->writeDrawing(written, OdDb::kDxf, OdDb::kAC1012);
