@@ -31,6 +31,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbLinkedTableDataImpl.cpp
   tables/OdDbTable.cpp
   tables/OdDbTableContent.cpp
+  tables/OdDbTableConversion.cpp
   tables/OdDbTableFiling.cpp
   tables/OdDbTableGridLookup.cpp
   tables/OdDbTableMerge.cpp

@@ -37,6 +37,14 @@ public:
   // Without a database: 122.
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
   using OdDbBlockReferenceImpl::audit;
+  // Whether a save of the format and release replaces the table by a plain block reference:
+  // R12, DXF up to R14, and up to 2000 when SAVEROUNDTRIP is off.
+  static bool savesAsBlockReference(const OdDbDatabase* database, OdDb::SaveType format,
+                                    OdDb::DwgVersion version);
+  // The block reference's conversion; then, for a release without tables, the table hands its
+  // identity to a reference of its block (a table without a block stays as it is).
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
   // "_TITLE", "_HEADER" and "_DATA" for rows 0, 1 and the rest, merging row 0 across the table
   // first when no cell of it is merged and only its first cell has contents.
   void assignRowCellStyles(OdDbTable* table);
