@@ -79,6 +79,22 @@ public:
     return OdProxyStuff::classForFiling(objectClass);
   }
 
+  // The graphics the file gave, byte for byte, when the release writes them in the same form (R14
+  // and older in one, later releases in the other); else drawn again for the release.
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override {
+    OdUInt32 count = 0;
+    const OdUInt8* graphics = graphicsData(count);
+    const OdDbDatabase* owning = entity->database();
+    if (graphics && count > 8 && owning &&
+        (owning->originalFileVersion() <= OdDb::kAC1014) == (version <= OdDb::kAC1014)) {
+      buffer.resize(count);
+      std::copy(graphics, graphics + count, buffer.asArrayPtr());
+      return;
+    }
+    OdDbEntityImpl::writeProxyGraphics(entity, buffer, version);
+  }
+
   OdInt32 m_graphicsKind = 0;
 };
 

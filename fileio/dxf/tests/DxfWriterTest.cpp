@@ -20,6 +20,8 @@
 #include "runtime/system/RxStaticModuleTable.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -655,7 +657,7 @@ std::vector<OdDbObjectId> tablesOf(OdDbDatabase* database) {
 
 // A release without tables gets each table as a reference of its block, placed where the table
 // is; the drawing in memory keeps its tables. A later release gets the same table records from
-// two saves.
+// two saves, and the tables read back write the graphics they were given.
 TEST(DxfWriter, TablesOfOlderReleasesAreBlockReferences) {
   DxfEngineScope scope;
   for (const char* file : {"libredwg/2000/TS1.dwg", "acadsharp/sample_AC1024.dwg"}) {
@@ -703,20 +705,39 @@ TEST(DxfWriter, TablesOfOlderReleasesAreBlockReferences) {
         EXPECT_FALSE(block->newIterator()->done());
       }
     }
+    // The table records of a second save, and the graphics of the tables read back from the first
+    // (proxies until DXF files read tables), saved again.
+    const auto graphicsOf = [](const DxfGroups& record) {
+      DxfGroups graphics;
+      std::copy_if(record.begin(), record.end(), std::back_inserter(graphics),
+                   [](const auto& g) { return g.first == 92 || g.first == 160 || g.first == 310; });
+      return graphics;
+    };
+    const auto tableRecords = [&](const std::string& text) {
+      std::map<std::string, DxfGroups> records;
+      for (const DxfGroups& record : entityRecords(text))
+        if (record.size() > 1 && handles.count(record[1].second))
+          records[record[1].second] = record;
+      return records;
+    };
     for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1024, OdDb::kAC1027}) {
       SCOPED_TRACE(version);
-      const std::vector<DxfGroups> first = entityRecords(checkedDxf(database.get(), version));
-      const std::vector<DxfGroups> second = entityRecords(checkedDxf(database.get(), version));
-      ASSERT_EQ(first.size(), second.size());
-      for (std::size_t i = 0; i < first.size(); ++i) {
-        if (first[i] == second[i] || !handles.count(first[i][1].second))
-          continue;
-        const auto [one, other] =
-            std::mismatch(first[i].begin(), first[i].end(), second[i].begin(), second[i].end());
-        ADD_FAILURE() << first[i].front().second << " " << first[i][1].second
-                      << " differs at group " << (one - first[i].begin()) << " (" << one->first
-                      << " " << one->second << " / " << other->second << ") of " << first[i].size()
-                      << "/" << second[i].size();
+      const std::string text = checkedDxf(database.get(), version);
+      const auto first = tableRecords(text);
+      EXPECT_EQ(first.size(), tables.size());
+      EXPECT_TRUE(first == tableRecords(checkedDxf(database.get(), version)));
+      const OdDbDatabasePtr back = loadDxf(scope.host(), text);
+      ASSERT_FALSE(back.isNull());
+      const auto again = tableRecords(checkedDxf(back.get(), version));
+      ASSERT_EQ(again.size(), first.size());
+      for (const auto& [handle, record] : first) {
+        SCOPED_TRACE(handle);
+        const DxfGroups graphics = graphicsOf(record);
+        ASSERT_GT(graphics.size(), 2u);
+        const DxfGroups graphicsBack = graphicsOf(again.at(handle));
+        EXPECT_TRUE(graphics == graphicsBack)
+            << graphics.front().second << " bytes in " << graphics.size()
+            << " groups, read back in " << graphicsBack.size();
       }
     }
   }
