@@ -79,6 +79,24 @@ public:
     return OdProxyStuff::classForFiling(objectClass);
   }
 
+  // The graphics the file gave, byte for byte, when the release writes them in the same form (R14
+  // and older, then narrow texts up to 2004, then UTF-16 texts); else drawn again for the release.
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override {
+    const auto form = [](OdDb::DwgVersion release) {
+      return release <= OdDb::kAC1014 ? 0 : release < OdDb::kAC701a ? 1 : 2;
+    };
+    OdUInt32 count = 0;
+    const OdUInt8* graphics = graphicsData(count);
+    const OdDbDatabase* owning = entity->database();
+    if (graphics && count > 8 && owning && form(owning->originalFileVersion()) == form(version)) {
+      buffer.resize(count);
+      std::copy(graphics, graphics + count, buffer.asArrayPtr());
+      return;
+    }
+    OdDbEntityImpl::writeProxyGraphics(entity, buffer, version);
+  }
+
   OdInt32 m_graphicsKind = 0;
 };
 

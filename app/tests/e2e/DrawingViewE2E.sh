@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end, the drawing view on one virtual display: a line drawing shows its line on black
 # above a tab strip "Model …", a multiline drawing its element lines after ZOOM A, an R12
-# drawing its dimensions; a drawing with paper layouts shows its eight layout tabs in tab
+# drawing its dimensions, a table its horizontal grid lines; a drawing with paper layouts shows its eight layout tabs in tab
 # order and a click on a tab makes it active; the next-file command loads the next drawing of
 # the browser's folder into the same window, and QUIT then ends the program cleanly; a layer
 # switched off and on in the layer manager leaves and comes back to the screen; the pictures of a
@@ -111,6 +111,26 @@ done
 wait "$running" || fail "the dimension viewer ended with $?"
 running=
 "$check" "$work/dim.png" "$work/dim.map" tall=0.75:view || fail "the dimension picture"
+
+# TS1.dwg holds one table of three rows: after ZOOM A its stored block draws the table's
+# horizontal grid lines, three or more pixel rows of one length at least.
+profile table WinGDI.txv
+LUMDEX_GRAB="$work/table.png" LUMDEX_GRAB_DELAY_MS=9000 LUMDEX_UI_MAP="$work/table.map" \
+  timeout 120 "$viewer" "$folder/TS1.dwg" 2>"$work/table.err" &
+running=$!
+wait_for '[[ -s $work/table.map ]] && grep -q "^prompt" "$work/table.map"'
+sleep 2.5
+focus "$running"
+read -r _ top right bottom < <(place prompt "$work/table.map")
+xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+for line in ZOOM A; do
+  xdotool type --delay 30 "$line"
+  xdotool key Return
+  sleep 0.3
+done
+wait "$running" || fail "the table viewer ended with $?"
+running=
+"$check" "$work/table.png" "$work/table.map" rows=3x40:view || fail "the table picture"
 
 # PolyLine2D.dwg: eight tabs in tab order; a click on "A0" makes it the active tab and the
 # program keeps drawing. Then "next file" loads the folder's next drawing into this window, and

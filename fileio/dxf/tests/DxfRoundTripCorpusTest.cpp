@@ -491,9 +491,6 @@ const KnownDifference kKnownDifferences[] = {
     {"libredwg/2010/Leader.dwg",
      {OdDb::kAC1015, OdDb::kAC1018b},
      "an empty extension dictionary reads back as none"},
-    // Open fault: a table read as a proxy from this binary file writes its graphics with a size
-    // that reads back shorter (4008 bytes, then 3956).
-    {"acadsharp/sample_AC1024_binary.dxf", {OdDb::kAC1024}, "a table proxy's graphics shrink"},
 };
 
 const KnownDifference* knownDifference(const std::string& file, OdDb::DwgVersion release) {
