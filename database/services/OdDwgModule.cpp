@@ -39,6 +39,9 @@
 #include "database/entities/base/OdDbEntityOverrules.h"
 #include "database/entities/base/OdDbEntityWithGrDataPE.h"
 #include "database/entities/base/OdDbEvalWatcherPE.h"
+#include "database/entities/blocks/OdDbCompoundObjectId.h"
+#include "database/services/hyperlinks/OdDbHyperlink.h"
+#include "database/services/objects/OdDbDatabaseCollection.h"
 #include "database/entities/base/OdDbGripPointsPE.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
@@ -356,6 +359,14 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
     // The graph nodes of the block-reference check of the audit.
     {&OdDbGraphNode::rxInit, &OdDbGraphNode::rxUninit},
+    // Compound object ids.
+    {&OdDbCompoundObjectId::registerClass, &OdDbCompoundObjectId::unregisterClass},
+    {&OdDbCompoundObjectIdImpl::registerClass, &OdDbCompoundObjectIdImpl::unregisterClass},
+    {&OdDbImpBlockRefPathObjectId::registerClass, &OdDbImpBlockRefPathObjectId::unregisterClass},
+    // Hyperlinks of entities, fields and block records.
+    {&oddbRegisterHyperlinkClasses, &oddbUnregisterHyperlinkClasses},
+    // The list of live databases.
+    {&oddbStartDatabaseCollection, &oddbStopDatabaseCollection},
 };
 // clang-format on
 
@@ -365,6 +376,11 @@ constexpr ClassRegistration kStartUp[] = {
 // clang-format off
 constexpr void (*kShutDown[])() = {
     &restoreThreadsCounterHook,
+    &oddbStopDatabaseCollection,
+    &oddbUnregisterHyperlinkClasses,
+    &OdDbImpBlockRefPathObjectId::unregisterClass,
+    &OdDbCompoundObjectIdImpl::unregisterClass,
+    &OdDbCompoundObjectId::unregisterClass,
     &OdDbGraphNode::rxUninit,
     // File reading and proxies.
     &oddbDetachProxyGraphicsPlayer,

@@ -1,0 +1,87 @@
+// The list of live databases in a running engine.
+
+#include "database/services/objects/OdDbDatabaseCollection.h"
+#include "database/services/tests/DatabaseTestSupport.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/events/OdRxEventImpl.h"
+#include "database/core/testsupport/OdTestResult.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/system/RxInit.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class DatabaseCollection : public ::testing::Test {
+protected:
+  DatabaseCollection()
+      : collection(OdDbDatabaseCollection::cast(
+            odrxGetSystemRegistry()->getByKey(OdString(u"OdDbDatabaseCollection")).get())) {}
+
+  std::vector<OdRxObject*> listed() const {
+    std::vector<OdRxObject*> result;
+    for (OdRxIteratorPtr it = collection->newIterator(); !it->isDone(); it->advance())
+      result.push_back(it->object().get());
+    return result;
+  }
+
+  DatabaseEngineScope scope;
+  OdDbDatabaseCollectionPtr collection;
+};
+
+TEST_F(DatabaseCollection, ListsLiveDatabasesInCreationOrder) {
+  ASSERT_FALSE(collection.isNull());
+  EXPECT_EQ(odTestCodeOf(&OdDbDatabaseCollection::registerClass), eExtendedError);
+  const int before = collection->count();
+  OdDbDatabasePtr first = scope.host().createDatabase(true, 0);
+  OdDbDatabasePtr second = scope.host().createDatabase(true, 0);
+  ASSERT_EQ(collection->count(), before + 2);
+  std::vector<OdRxObject*> all = listed();
+  EXPECT_EQ(all[all.size() - 2], first.get());
+  EXPECT_EQ(all.back(), second.get());
+
+  // The object handed out holds a reference of its own.
+  OdRxObjectPtr held;
+  {
+    OdRxIteratorPtr it = collection->newIterator();
+    while (it->object().get() != second.get())
+      it->advance();
+    held = it->object();
+  }
+  EXPECT_EQ(held->getReferenceCount(), 2);
+  second.release();
+  EXPECT_EQ(collection->count(), before + 2);
+  held.release();
+  // Released for good, a database leaves the list.
+  all = listed();
+  EXPECT_EQ(all.back(), first.get());
+  EXPECT_EQ(collection->count(), before + 1);
+  first.release();
+  EXPECT_EQ(collection->count(), before);
+}
+
+TEST_F(DatabaseCollection, DoubleNoticeListsTwiceAndOneDestroyingRemovesBoth) {
+  OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  const int before = collection->count();
+  odrxGetEventImpl()->fireDatabaseCreated(database.get());
+  EXPECT_EQ(collection->count(), before + 1);
+  odrxGetEventImpl()->fireDatabaseWillBeDestroyed(database.get());
+  EXPECT_EQ(collection->count(), before - 1);
+  for (OdRxObject* listedDatabase : listed())
+    EXPECT_NE(listedDatabase, database.get());
+}
+
+TEST_F(DatabaseCollection, NewCollectionIteratesNothing) {
+  const OdDbDatabaseCollectionPtr empty = OdDbDatabaseCollection::createObject();
+  EXPECT_EQ(empty->count(), 0);
+  const OdRxIteratorPtr it = empty->newIterator();
+  EXPECT_TRUE(it->isDone());
+  EXPECT_TRUE(it->object().isNull());
+  EXPECT_FALSE(it->advance());
+  EXPECT_TRUE(it->isDone());
+}
+
+} // namespace
