@@ -40,7 +40,7 @@ void OdDbCompoundObjectId::setImpl(OdDbCompoundObjectIdImpl* impl) noexcept {
   if (impl == m_pImpl)
     return;
   if (m_pImpl)
-    m_pImpl->release();
+    m_pImpl->releaseReference();
   m_pImpl = impl;
 }
 
@@ -52,9 +52,9 @@ OdRxObjectPtr OdDbImpBlockRefPathObjectId::pseudoConstructor() {
 
 bool OdDbImpBlockRefPathObjectId::isEqualTo(const OdDbCompoundObjectIdImpl* other) const {
   const auto* path = dynamic_cast<const OdDbImpBlockRefPathObjectId*>(other);
-  if (!path || path->m_path.size() != m_path.size())
+  if (!path || path->m_path.length() != m_path.length())
     return false;
-  for (unsigned i = 0; i < m_path.size(); ++i) {
+  for (unsigned i = 0; i < m_path.length(); ++i) {
     const Element& mine = m_path[i];
     const Element& theirs = path->m_path[i];
     if (mine.id != theirs.id || mine.spare != theirs.spare || mine.location != theirs.location)
@@ -64,19 +64,19 @@ bool OdDbImpBlockRefPathObjectId::isEqualTo(const OdDbCompoundObjectIdImpl* othe
 }
 
 OdDbObjectId OdDbImpBlockRefPathObjectId::firstId() const {
-  if (m_path.empty())
+  if (m_path.isEmpty())
     throw OdError(eInvalidIndex);
-  return m_path.first().id;
+  return m_path[0].id;
 }
 
 OdDbObjectId OdDbImpBlockRefPathObjectId::lastId() const {
-  if (m_path.empty())
+  if (m_path.isEmpty())
     throw OdError(eInvalidIndex);
   return m_path.last().id;
 }
 
 bool OdDbImpBlockRefPathObjectId::isSimple() const {
-  return m_path.size() < 2;
+  return m_path.length() < 2;
 }
 
 OdResult OdDbImpBlockRefPathObjectId::dwgIn(OdDbDwgFiler* filer) {
@@ -95,7 +95,7 @@ OdResult OdDbImpBlockRefPathObjectId::dwgIn(OdDbDwgFiler* filer) {
 
 void OdDbImpBlockRefPathObjectId::dwgOut(OdDbDwgFiler* filer) const {
   filer->writeInt16(0);
-  filer->writeInt32(static_cast<OdInt32>(m_path.size()));
+  filer->writeInt32(static_cast<OdInt32>(m_path.length()));
   for (const Element& element : m_path) {
     filer->writeInt8(static_cast<OdInt8>(element.spare));
     filer->writeInt8(static_cast<OdInt8>(element.location));
@@ -128,7 +128,7 @@ OdResult OdDbImpBlockRefPathObjectId::dxfIn(OdDbDxfFiler* filer) {
 
 void OdDbImpBlockRefPathObjectId::dxfOut(OdDbDxfFiler* filer) const {
   filer->writeInt32(90, 0);
-  filer->writeInt32(91, static_cast<OdInt32>(m_path.size()));
+  filer->writeInt32(91, static_cast<OdInt32>(m_path.length()));
   for (const Element& element : m_path) {
     filer->writeInt8(281, static_cast<OdInt8>(element.spare));
     filer->writeInt8(280, static_cast<OdInt8>(element.location));
@@ -158,7 +158,7 @@ void OdDbImpBlockRefPathObjectId::setPath(const OdDbObjectId& id,
   if (!database)
     database = id.database();
   OdArray<Element> path;
-  path.reserve(references.size() + 1);
+  path.setCapacity(references.length() + 1);
   for (const OdDbObjectId& reference : references)
     path.append(Element{0, locationOf(reference, database), reference});
   path.append(Element{0, kSameDatabase, id});
@@ -166,7 +166,7 @@ void OdDbImpBlockRefPathObjectId::setPath(const OdDbObjectId& id,
 }
 
 void OdDbImpBlockRefPathObjectId::getFullPath(OdArray<OdDbObjectId>& ids) const {
-  if (m_path.empty())
+  if (m_path.isEmpty())
     throw OdError(eInvalidIndex);
   ids.clear();
   for (const Element& element : m_path)
@@ -174,28 +174,28 @@ void OdDbImpBlockRefPathObjectId::getFullPath(OdArray<OdDbObjectId>& ids) const 
 }
 
 void OdDbImpBlockRefPathObjectId::getPath(OdArray<OdDbObjectId>& ids) const {
-  if (m_path.empty())
+  if (m_path.isEmpty())
     throw OdError(eInvalidIndex);
   ids.clear();
-  for (unsigned i = 0; i + 1 < m_path.size(); ++i)
+  for (unsigned i = 0; i + 1 < m_path.length(); ++i)
     ids.append(m_path[i].id);
 }
 
 int OdDbImpBlockRefPathObjectId::setFullPath(const OdArray<OdDbObjectId>& ids,
                                              OdDbDatabase* database) {
-  if (!database && !ids.empty())
-    database = ids.first().database();
+  if (!database && !ids.isEmpty())
+    database = ids[0].database();
   OdArray<Element> path;
-  path.reserve(ids.size());
+  path.setCapacity(ids.length());
   for (const OdDbObjectId& id : ids)
     path.append(Element{0, locationOf(id, database), id});
   m_path = path;
-  return static_cast<int>(ids.size());
+  return static_cast<int>(ids.length());
 }
 
 bool OdDbImpBlockRefPathObjectId::remap(const OdDbIdMapping& mapping) {
   bool changed = false;
-  for (unsigned i = 0; i < m_path.size(); ++i) {
+  for (unsigned i = 0; i < m_path.length(); ++i) {
     OdDbIdPair pair(m_path[i].id);
     if (mapping.lookup(pair) && pair.value() != m_path[i].id) {
       m_path[i].id = pair.value();
@@ -207,7 +207,7 @@ bool OdDbImpBlockRefPathObjectId::remap(const OdDbIdMapping& mapping) {
 
 void OdDbImpBlockRefPathObjectId::getTransform(OdGeMatrix3d& transform) const {
   transform = OdGeMatrix3d::kIdentity;
-  for (unsigned i = 0; i + 1 < m_path.size(); ++i) {
+  for (unsigned i = 0; i + 1 < m_path.length(); ++i) {
     const OdRxObjectPtr object = m_path[i].id.openObjectOrThrow(OdDb::kForRead);
     const OdSmartPtr<OdDbBlockReference> reference = OdDbBlockReference::castChecked(object.get());
     transform.preMultBy(reference->blockTransform());

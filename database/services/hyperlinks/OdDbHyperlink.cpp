@@ -33,7 +33,7 @@ OdResBuf* append(OdResBuf* last, int code, const OdString& text) {
 OdResBuf* oddbWriteHyperlink(OdResBuf* last, const OdDbHyperlink& link) {
   last = append(last, kText, link.name());
   const OdString description = link.description();
-  if (description.isEmpty() || description.c_str()[0] == 0)
+  if (description.isEmpty() || description.wideChars()[0] == 0)
     return last;
   last = append(last, kBrace, OdString(u"{"));
   last = append(last, kText, description);
@@ -148,7 +148,7 @@ void OdDbHyperlinkCollection::insertAt(int index, const OdString& name,
                                        const OdString& description, const OdString& subLocation) {
   if (index < 0)
     throw OdError(eInvalidIndex);
-  if (static_cast<unsigned>(index) > m_links.size())
+  if (static_cast<unsigned>(index) > m_links.length())
     return;
   m_links.insertAt(static_cast<unsigned>(index), OdDbHyperlinkImpl(name, description, subLocation));
 }
@@ -162,17 +162,17 @@ void OdDbHyperlinkCollection::removeTail() {
 }
 
 void OdDbHyperlinkCollection::removeAt(int index) {
-  if (static_cast<unsigned>(index) >= m_links.size())
+  if (static_cast<unsigned>(index) >= m_links.length())
     throw OdError(eInvalidIndex);
   m_links.removeAt(static_cast<unsigned>(index));
 }
 
 int OdDbHyperlinkCollection::count() const {
-  return static_cast<int>(m_links.size());
+  return static_cast<int>(m_links.length());
 }
 
 OdDbHyperlink* OdDbHyperlinkCollection::item(int index) const {
-  if (static_cast<unsigned>(index) >= m_links.size())
+  if (static_cast<unsigned>(index) >= m_links.length())
     throw OdError(eInvalidIndex);
   return &m_links[static_cast<unsigned>(index)];
 }

@@ -94,9 +94,11 @@ TEST_F(CompoundObjectId, PathsAndLocations) {
   EXPECT_EQ(path->firstId(), references[0]);
   EXPECT_EQ(path->lastId(), object);
   path->getPath(ids);
-  EXPECT_EQ(ids, references);
+  ASSERT_EQ(ids.length(), 2u);
+  EXPECT_EQ(ids[0], references[0]);
+  EXPECT_EQ(ids[1], references[1]);
   path->getFullPath(ids);
-  ASSERT_EQ(ids.size(), 3u);
+  ASSERT_EQ(ids.length(), 3u);
   EXPECT_EQ(ids[2], object);
 
   // A reference of another drawing is located there; the object's element never is.
@@ -110,7 +112,7 @@ TEST_F(CompoundObjectId, PathsAndLocations) {
   EXPECT_EQ(path->setFullPath(mixed, nullptr), 2);
   EXPECT_EQ(locations(path), (std::vector<int>{1, 2}));
   EXPECT_EQ(path->setFullPath(OdArray<OdDbObjectId>(), nullptr), 0);
-  EXPECT_TRUE(path->path().empty());
+  EXPECT_TRUE(path->path().isEmpty());
   path->setSimple(object);
   EXPECT_TRUE(path->isSimple());
   EXPECT_EQ(locations(path), (std::vector<int>{1}));
@@ -130,7 +132,7 @@ TEST_F(CompoundObjectId, DwgAndDxfFormsRoundTrip) {
   // Reading into a path that has elements appends.
   dwg->rewind();
   EXPECT_EQ(fromDwg->dwgIn(dwg.get()), eOk);
-  EXPECT_EQ(fromDwg->path().size(), 6u);
+  EXPECT_EQ(fromDwg->path().length(), 6u);
   EXPECT_FALSE(fromDwg->isEqualTo(path.get()));
 
   const auto dxf = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, database.get());
@@ -153,7 +155,7 @@ TEST_F(CompoundObjectId, DwgAndDxfFormsRoundTrip) {
   bad->rewind();
   const Path partial = newPath();
   EXPECT_EQ(partial->dxfIn(bad.get()), eBadDxfSequence);
-  EXPECT_EQ(partial->path().size(), 1u);
+  EXPECT_EQ(partial->path().length(), 1u);
 }
 
 TEST_F(CompoundObjectId, RemapChangesOnlyMappedIds) {

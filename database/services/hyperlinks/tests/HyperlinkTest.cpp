@@ -24,7 +24,7 @@ Items itemsOf(const OdResBufPtr& chain) {
   Items items;
   for (OdResBufPtr item = chain; item; item = item->next()) {
     const int code = item->groupCode();
-    items.emplace_back(code, code == 1071 ? std::u16string() : item->getString().c_str());
+    items.emplace_back(code, code == 1071 ? std::u16string() : item->getString().wideChars());
   }
   return items;
 }
@@ -76,7 +76,7 @@ TEST_F(Hyperlink, CollectionEditing) {
   ASSERT_EQ(links->count(), 4);
   std::vector<std::u16string> names;
   for (int i = 0; i < links->count(); ++i)
-    names.emplace_back(links->item(i)->name().c_str());
+    names.emplace_back(links->item(i)->name().wideChars());
   EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"ab", u"b", u"c"}));
   links->removeAt(1);
   links->removeHead();

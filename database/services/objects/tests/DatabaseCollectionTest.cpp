@@ -1,12 +1,15 @@
-// The list of live databases in a running engine.
+// The list of live databases and the layer state manager of each database in a running engine.
 
 #include "database/services/objects/OdDbDatabaseCollection.h"
 #include "database/services/tests/DatabaseTestSupport.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbLayerStateManager.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/system/RxInit.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +85,27 @@ TEST_F(DatabaseCollection, NewCollectionIteratesNothing) {
   EXPECT_TRUE(it->object().isNull());
   EXPECT_FALSE(it->advance());
   EXPECT_TRUE(it->isDone());
+}
+
+TEST(LayerStateManager, EveryDatabaseOwnsOne) {
+  DatabaseEngineScope scope;
+  EXPECT_EQ(OdDbLayerStateManager::classDescriptor()->name(), OdString(u"OdDbLayerStateManager"));
+  EXPECT_EQ(OdDbLayerStateManagerReactor::classDescriptor()->name(),
+            OdString(u"OdDbLayerStateManagerReactor"));
+  EXPECT_EQ(odTestCodeOf(&OdDbLayerStateManagerReactor::registerClass), eExtendedError);
+  EXPECT_EQ(odTestCodeOf(&OdDbLayerStateManager::registerClass), eExtendedError);
+  // The reactor class cannot be created by name.
+  EXPECT_TRUE(odrxCreateObjectByClassName(OdString(u"OdDbLayerStateManagerReactor")).isNull());
+
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  const OdDbLayerStateManagerPtr manager =
+      OdDbDatabaseImpl::getImpl(database.get())->m_pLayerStateManager;
+  ASSERT_FALSE(manager.isNull());
+  EXPECT_EQ(manager->database(), database.get());
+  EXPECT_TRUE(manager->name().isEmpty());
+  EXPECT_EQ(manager->numReactors(), 0u);
+  EXPECT_EQ(manager->queryProtocol(OdDbLayerStateManager::classDescriptor()).get(),
+            static_cast<OdRxObject*>(manager.get()));
 }
 
 } // namespace
