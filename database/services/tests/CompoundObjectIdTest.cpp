@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace dbobject_test;
+
 using Path = OdDbImpBlockRefPathObjectIdPtr;
 
 class CompoundObjectId : public ::testing::Test {

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace dbobject_test;
+
 // Records the notices it gets.
 class RecordingWatcher : public OdDbEvalWatcherPE {
 public:

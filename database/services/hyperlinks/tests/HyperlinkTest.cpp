@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace dbobject_test;
+
 using Items = std::vector<std::pair<int, std::u16string>>;
 
 Items itemsOf(const OdResBufPtr& chain) {
@@ -124,8 +126,10 @@ TEST_F(Hyperlink, ExtendedDataForm) {
   EXPECT_EQ(extension->getHyperlinkCollection(path, true)->count(), 1);
   EXPECT_TRUE(extension->hasHyperlink(path));
 
+  // An empty collection hands over the application name alone, which clears its data.
   extension->setHyperlinkCollection(line.get(), OdDbHyperlinkCollection::createObject().get());
-  EXPECT_EQ(itemsOf(line->getXData(u"PE_URL")), (Items{{1001, u"PE_URL"}}));
+  EXPECT_TRUE(line->getXData(u"PE_URL").isNull());
+  EXPECT_FALSE(extension->hasHyperlink(line.get()));
 }
 
 TEST_F(Hyperlink, ReaderTakesNestedFlagsAndStopsAtDamage) {

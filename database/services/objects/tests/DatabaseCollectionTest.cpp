@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace dbobject_test;
+
 class DatabaseCollection : public ::testing::Test {
 protected:
   DatabaseCollection()
