@@ -44,7 +44,9 @@ TEST(CodePageCursor, FetchingAndTextOperations) {
   EXPECT_EQ(cursor.withTail(u"12345678"), OdString(u"12345678"));
   EXPECT_EQ(cursor.withTail(u"123456789"), OdString(u"123456789"));
 
-  OdCodePageCharCursor shortText(OdString(u"ab"), CP_ANSI_1252);
+  // The cursor reads the string's own buffer: the string outlives it.
+  const OdString ab(u"ab");
+  OdCodePageCharCursor shortText(ab, CP_ANSI_1252);
   shortText.next();
   shortText.next();
   EXPECT_EQ(shortText.next(), 0);
