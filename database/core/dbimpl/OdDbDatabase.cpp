@@ -144,7 +144,8 @@ void OdDbDatabase::registerPartClasses() {
        &OdDbAnnotationScaleCollectionIterator::rxUninit},
       {&OdDbAnnotationScaleViewCollectionIterator::rxInit,
        &OdDbAnnotationScaleViewCollectionIterator::rxUninit},
-      {&OdDbLayerStateManagerReactor::registerClass, &OdDbLayerStateManagerReactor::unregisterClass},
+      {&OdDbLayerStateManagerReactor::registerClass,
+       &OdDbLayerStateManagerReactor::unregisterClass},
       {&OdDbLayerStateManager::registerClass, &OdDbLayerStateManager::unregisterClass},
   };
   std::size_t done = 0;

@@ -263,7 +263,8 @@ void OdDbViewportTableRecordImpl::setDefaults(bool metric) {
   m_ambientColor.setColorIndex(250);
 }
 
-void OdDbViewportTableRecordImpl::validateCorners(OdDbViewportTableRecord* record, OdDbFiler* filer) {
+void OdDbViewportTableRecordImpl::validateCorners(OdDbViewportTableRecord* record,
+                                                  OdDbFiler* filer) {
   const auto inUnit = [](double value) { return value >= 0.0 && value <= 1.0; };
   const bool valid = inUnit(m_lowerLeft.x) && inUnit(m_lowerLeft.y) && inUnit(m_upperRight.x) &&
                      inUnit(m_upperRight.y) && m_lowerLeft.x < m_upperRight.x &&

@@ -84,7 +84,7 @@ double creaseOf(const OdSubDEdgeData& edges, int position) {
 HalfEdges oddbBuildHalfEdges(const OdArray<OdInt32>& list, const std::vector<Face>& faces,
                              const OdSubDEdgeData& edges) {
   const std::size_t size = list.length();
-  HalfEdges table{std::vector<int>(size, -1), std::vector<int>(size, -1),
+  HalfEdges table{std::vector<int>(size, -1),     std::vector<int>(size, -1),
                   std::vector<double>(size, 0.0), std::vector<int>(size, 0),
                   std::vector<int>(size, -1),     std::vector<int>(size, -1)};
   for (std::size_t f = 0; f < faces.size(); ++f)
@@ -163,9 +163,9 @@ void oddbSubdivideOnce(const OdArray<OdGePoint3d>& vertices, const OdArray<OdInt
       const OdGeVector3d b = vertices[list[nextInFace(face, h)]].asVector();
       OdGePoint3d point;
       if (table.crease[h] == 0.0 && table.adjacentFace[h] >= 0)
-        point = OdGePoint3d::kOrigin + (a + b + facePoints[f].asVector() +
-                                        facePoints[table.adjacentFace[h]].asVector()) *
-                                           0.25;
+        point = OdGePoint3d::kOrigin +
+                (a + b + facePoints[f].asVector() + facePoints[table.adjacentFace[h]].asVector()) *
+                    0.25;
       else
         point = OdGePoint3d::kOrigin + (a + b) * 0.5;
       edgePoint[h] = static_cast<int>(edgePoints.size());
@@ -263,8 +263,8 @@ void oddbSubdivideOnce(const OdArray<OdGePoint3d>& vertices, const OdArray<OdInt
           continue;
         if (values.length() <= quadNumber)
           values.resize(quadNumber + 1, faceData.defaults[i]);
-        values[quadNumber] = static_cast<unsigned>(f) < parentCount ? values[f]
-                                                                     : faceData.defaults[i];
+        values[quadNumber] =
+            static_cast<unsigned>(f) < parentCount ? values[f] : faceData.defaults[i];
       }
       ++quadNumber;
     }

@@ -102,24 +102,59 @@ void OdDbSweepParams::writeDxf(OdDbDxfFiler* filer) const {
 OdResult OdDbSweepParams::readDxf(OdDbDxfFiler* filer) {
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {
-    case 42: draftAngle = filer->readDouble(); break;
-    case 43: startDraftDistance = filer->readDouble(); break;
-    case 44: endDraftDistance = filer->readDouble(); break;
-    case 45: twistAngle = filer->readDouble(); break;
-    case 48: scaleFactor = filer->readDouble(); break;
-    case 49: alignAngle = filer->readDouble(); break;
-    case 70: align = filer->readInt16(); break;
-    case 71: miterOption = filer->readInt16(); break;
-    case 290: solid = filer->readBool(); break;
-    case 292: alignStart = filer->readBool(); break;
-    case 293: bank = filer->readBool(); break;
-    case 294: basePointSet = filer->readBool(); break;
-    case 295: sweepEntityTransformComputed = filer->readBool(); break;
-    case 296: pathEntityTransformComputed = filer->readBool(); break;
-    case 11: filer->readVector3d(referenceVector); break;
-    case 46: readMatrixDxf(filer, 46, sweepEntityTransform); break;
-    case 47: readMatrixDxf(filer, 47, pathEntityTransform); break;
-    default: break;
+    case 42:
+      draftAngle = filer->readDouble();
+      break;
+    case 43:
+      startDraftDistance = filer->readDouble();
+      break;
+    case 44:
+      endDraftDistance = filer->readDouble();
+      break;
+    case 45:
+      twistAngle = filer->readDouble();
+      break;
+    case 48:
+      scaleFactor = filer->readDouble();
+      break;
+    case 49:
+      alignAngle = filer->readDouble();
+      break;
+    case 70:
+      align = filer->readInt16();
+      break;
+    case 71:
+      miterOption = filer->readInt16();
+      break;
+    case 290:
+      solid = filer->readBool();
+      break;
+    case 292:
+      alignStart = filer->readBool();
+      break;
+    case 293:
+      bank = filer->readBool();
+      break;
+    case 294:
+      basePointSet = filer->readBool();
+      break;
+    case 295:
+      sweepEntityTransformComputed = filer->readBool();
+      break;
+    case 296:
+      pathEntityTransformComputed = filer->readBool();
+      break;
+    case 11:
+      filer->readVector3d(referenceVector);
+      break;
+    case 46:
+      readMatrixDxf(filer, 46, sweepEntityTransform);
+      break;
+    case 47:
+      readMatrixDxf(filer, 47, pathEntityTransform);
+      break;
+    default:
+      break;
     }
   }
   return eOk;

@@ -11,26 +11,26 @@ class OdDbDwgFiler;
 class OdDbDxfFiler;
 
 struct OdDbLoftParams {
-  OdInt32 option = 0;                       // 70
+  OdInt32 option = 0;                          // 70
   double startDraftAngle = 1.5707963267948966; // 41
   double endDraftAngle = 1.5707963267948966;   // 42
-  double startDraftMagnitude = 0.0;         // 43
-  double endDraftMagnitude = 0.0;           // 44
-  bool arcLengthParameters = false;         // 290
-  bool noTwist = true;                      // 291
-  bool alignDirection = true;               // 292
-  bool simplify = true;                     // 293
-  bool closed = false;                      // 294
-  bool ruled = false;                       // 296
-  bool virtualGuide = true;                 // 297
+  double startDraftMagnitude = 0.0;            // 43
+  double endDraftMagnitude = 0.0;              // 44
+  bool arcLengthParameters = false;            // 290
+  bool noTwist = true;                         // 291
+  bool alignDirection = true;                  // 292
+  bool simplify = true;                        // 293
+  bool closed = false;                         // 294
+  bool ruled = false;                          // 296
+  bool virtualGuide = true;                    // 297
 
   void copyFrom(const OdDbLoftParams& source) { *this = source; }
 };
 
 struct OdDbRevolveParams {
-  double draftAngle = 0.0;   // 43
+  double draftAngle = 0.0;    // 43
   double endDraftAngle = 0.0; // 46
-  bool closeToAxis = false;  // 291
+  bool closeToAxis = false;   // 291
 
   void copyFrom(const OdDbRevolveParams& source) { *this = source; }
 };
@@ -49,15 +49,15 @@ struct OdDbSweepParams {
   OdGeVector3d twistReference;
   bool bankEnabled = false;
   bool pathOnCurve = true;
-  OdGeVector3d referenceVector;                       // 11
-  OdGeMatrix3d sweepEntityTransform;                  // 46
-  OdGeMatrix3d pathEntityTransform;                   // 47
-  bool alignStart = true;                             // 292
-  bool bank = false;                                  // 293
-  bool basePointSet = false;                          // 294
-  bool sweepEntityTransformComputed = false;          // 295
-  bool pathEntityTransformComputed = false;           // 296
-  bool solid = false;                                 // 290
+  OdGeVector3d referenceVector;              // 11
+  OdGeMatrix3d sweepEntityTransform;         // 46
+  OdGeMatrix3d pathEntityTransform;          // 47
+  bool alignStart = true;                    // 292
+  bool bank = false;                         // 293
+  bool basePointSet = false;                 // 294
+  bool sweepEntityTransformComputed = false; // 295
+  bool pathEntityTransformComputed = false;  // 296
+  bool solid = false;                        // 290
 
   void copyFrom(const OdDbSweepParams& source) { *this = source; }
 

@@ -144,8 +144,8 @@ void OdDbHyperlinkCollection::addTail(const OdString& name, const OdString& desc
   m_links.append(OdDbHyperlinkImpl(name, description, subLocation));
 }
 
-void OdDbHyperlinkCollection::insertAt(int index, const OdString& name,
-                                       const OdString& description, const OdString& subLocation) {
+void OdDbHyperlinkCollection::insertAt(int index, const OdString& name, const OdString& description,
+                                       const OdString& subLocation) {
   if (index < 0)
     throw OdError(eInvalidIndex);
   if (static_cast<unsigned>(index) > m_links.length())
@@ -193,7 +193,7 @@ OdDbEntityHyperlinkPEImpl::getHyperlinkCollection(const OdArray<OdDbObjectId>& p
 }
 
 OdDbHyperlinkCollectionPtr OdDbEntityHyperlinkPEImpl::getHyperlinkCollection(OdDbObject* object,
-                                                                            bool oneOnly, bool) {
+                                                                             bool oneOnly, bool) {
   OdDbHyperlinkCollectionPtr collection = newCollection();
   oddbCollectHyperlinks(object, collection.get(), oneOnly);
   return collection;

@@ -33,8 +33,7 @@ public:
 class OdDbHyperlinkImpl : public OdDbHyperlink {
 public:
   OdDbHyperlinkImpl() = default;
-  OdDbHyperlinkImpl(const OdString& name, const OdString& description,
-                    const OdString& subLocation);
+  OdDbHyperlinkImpl(const OdString& name, const OdString& description, const OdString& subLocation);
 
   OdString name() const override { return m_name; }
   void setName(const OdString& name) override { m_name = name; }
@@ -96,13 +95,12 @@ public:
   static void unregisterClass() { rxUninit(); }
 
   // The hyperlinks of each object of the path in order; with `oneOnly` the first one found.
-  virtual OdDbHyperlinkCollectionPtr
-  getHyperlinkCollection(const OdArray<OdDbObjectId>& path, bool oneOnly = false,
-                         bool ignored = false) = 0;
-  // The object's hyperlinks (open for read); with `oneOnly` the first.
-  virtual OdDbHyperlinkCollectionPtr getHyperlinkCollection(OdDbObject* object,
+  virtual OdDbHyperlinkCollectionPtr getHyperlinkCollection(const OdArray<OdDbObjectId>& path,
                                                             bool oneOnly = false,
                                                             bool ignored = false) = 0;
+  // The object's hyperlinks (open for read); with `oneOnly` the first.
+  virtual OdDbHyperlinkCollectionPtr
+  getHyperlinkCollection(OdDbObject* object, bool oneOnly = false, bool ignored = false) = 0;
   // The object's "PE_URL" data becomes the collection (open for write).
   virtual void setHyperlinkCollection(OdDbObject* object,
                                       const OdDbHyperlinkCollection* collection) = 0;
@@ -115,8 +113,8 @@ using OdDbEntityHyperlinkPEPtr = OdSmartPtr<OdDbEntityHyperlinkPE>;
 
 class OdDbEntityHyperlinkPEImpl : public OdDbEntityHyperlinkPE {
 public:
-  OdDbHyperlinkCollectionPtr getHyperlinkCollection(const OdArray<OdDbObjectId>& path,
-                                                    bool oneOnly, bool ignored) override;
+  OdDbHyperlinkCollectionPtr getHyperlinkCollection(const OdArray<OdDbObjectId>& path, bool oneOnly,
+                                                    bool ignored) override;
   OdDbHyperlinkCollectionPtr getHyperlinkCollection(OdDbObject* object, bool oneOnly,
                                                     bool ignored) override;
   void setHyperlinkCollection(OdDbObject* object,

@@ -49,8 +49,8 @@ protected:
     return line;
   }
   void registerApp(const OdChar* name) {
-    const OdDbSymbolTablePtr apps = OdDbSymbolTable::cast(
-        database->getRegAppTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbSymbolTablePtr apps =
+        OdDbSymbolTable::cast(database->getRegAppTableId().openObjectOrThrow(OdDb::kForWrite));
     if (apps->has(OdString(name)))
       return;
     const OdDbRegAppTableRecordPtr app = OdDbRegAppTableRecord::createObject();
@@ -115,8 +115,7 @@ TEST_F(EvalWatcher, AnnotativeTestReadsTheFifthItemOfTheFirstApplicationPresent)
       setXData(line, u"AcadAnnotative", c.annotative);
     if (!c.decomposition.empty())
       setXData(line, u"AcadAnnotativeDecomposition", c.decomposition);
-    EXPECT_EQ(oddbHasAnnotativeXData(line.get()), c.expected)
-        << c.what;
+    EXPECT_EQ(oddbHasAnnotativeXData(line.get()), c.expected) << c.what;
   }
   // A fifth item of another kind is no flag, and no error.
   const OdDbLinePtr line = addLine();

@@ -790,9 +790,8 @@ TEST(ViewportCorners, ImpossibleCornersBecomeTheUnitSquare) {
     bool valid;
   };
   const Case cases[] = {
-      {{0, 0}, {1, 1}, true},         {{0.5, 0}, {1, 0.5}, true},
-      {{0.5, 0.5}, {0.5, 1}, false},  {{0, 0.5}, {1, 0.5}, false},
-      {{-0.1, 0}, {1, 1}, false},     {{0, 0}, {1.1, 1}, false},
+      {{0, 0}, {1, 1}, true},          {{0.5, 0}, {1, 0.5}, true}, {{0.5, 0.5}, {0.5, 1}, false},
+      {{0, 0.5}, {1, 0.5}, false},     {{-0.1, 0}, {1, 1}, false}, {{0, 0}, {1.1, 1}, false},
       {{0.75, 0.2}, {0.25, 1}, false},
   };
   const auto filer = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database);

@@ -48,8 +48,8 @@ TEST(DbColor, CorpusColourKeepsItsBookAndNameThroughDwg2000) {
 
 TEST(Hyperlink, CorpusTextCarriesOneHyperlinkAndWritesItBack) {
   DxfEngineScope scope;
-  const OdDbDatabasePtr database =
-      scope.host().readDrawingStream(corpusStream("ezdxf/integration_tests/data/bin_dxf_r2000.dxf"));
+  const OdDbDatabasePtr database = scope.host().readDrawingStream(
+      corpusStream("ezdxf/integration_tests/data/bin_dxf_r2000.dxf"));
   OdDbTextPtr text;
   for (const OdDbObjectId& id : dwg_test::allIds(database)) {
     const OdDbTextPtr candidate = OdDbText::cast(id.openObjectOrNull().get());

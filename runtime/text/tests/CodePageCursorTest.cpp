@@ -38,8 +38,7 @@ TEST(CodePageCursor, FetchingAndTextOperations) {
   EXPECT_EQ(cursor.right(2), OdString(u"GH"));
   EXPECT_EQ(cursor.left(20), text);
   EXPECT_EQ(cursor.appended(u"!"), OdString(u"ABCDEFGH!"));
-  EXPECT_EQ(OdCodePageCharCursor(OdString(u"a-b-c"), 0).replaced(u'-', u'+'),
-            OdString(u"a+b+c"));
+  EXPECT_EQ(OdCodePageCharCursor(OdString(u"a-b-c"), 0).replaced(u'-', u'+'), OdString(u"a+b+c"));
   EXPECT_EQ(cursor.withTail(u"~1"), OdString(u"ABCDEF~1"));
   EXPECT_EQ(cursor.withTail(u"12345678"), OdString(u"12345678"));
   EXPECT_EQ(cursor.withTail(u"123456789"), OdString(u"123456789"));

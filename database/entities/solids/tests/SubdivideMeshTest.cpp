@@ -43,8 +43,8 @@ Mesh cube() {
                           {1, -1, 1},
                           {1, 1, 1},
                           {-1, 1, 1}});
-  mesh.faces = list({4, 0, 3, 2, 1, 4, 4, 5, 6, 7, 4, 0, 1, 5, 4, 4, 1, 2, 6, 5, 4, 2, 3, 7, 6,
-                     4, 3, 0, 4, 7});
+  mesh.faces = list(
+      {4, 0, 3, 2, 1, 4, 4, 5, 6, 7, 4, 0, 1, 5, 4, 4, 1, 2, 6, 5, 4, 2, 3, 7, 6, 4, 3, 0, 4, 7});
   return mesh;
 }
 
@@ -155,8 +155,7 @@ TEST(SubdivideMesh, PositiveCreasesFadeNegativeOnesStay) {
   EXPECT_LT(frontTopHeight(subdivide(smooth, 1).vertices), 1.0);
   EXPECT_LT(frontTopHeight(subdivide(sharpOnce, 2).vertices), 1.0);
   for (OdUInt8 level = 1; level <= 3; ++level)
-    EXPECT_NEAR(frontTopHeight(subdivide(sharpAlways, level).vertices), 1.0, 1e-12)
-        << int(level);
+    EXPECT_NEAR(frontTopHeight(subdivide(sharpAlways, level).vertices), 1.0, 1e-12) << int(level);
 
   // A positive crease goes down by one per level; a negative one is copied.
   const Result once = subdivide(sharpOnce, 1);

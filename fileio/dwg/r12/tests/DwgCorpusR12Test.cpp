@@ -358,8 +358,8 @@ TEST(R12InsertDimensionFields, DimensionsCarryTheirDxfSiblingsFields) {
     const OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(dimensions[i].get());
     const int flags = static_cast<int>(number(record, "70", 0));
     EXPECT_EQ(dimensions[i]->getRxClass(), classes[flags & 7]);
-    EXPECT_EQ(odTestPrintable(OdDbBlockTableRecord::cast(impl->m_dimBlockId.openObjectOrNull())
-                                  ->getName()),
+    EXPECT_EQ(odTestPrintable(
+                  OdDbBlockTableRecord::cast(impl->m_dimBlockId.openObjectOrNull())->getName()),
               record.at("2"));
     EXPECT_EQ(impl->m_dimLinePoint,
               OdGePoint3d(number(record, "10", 0), number(record, "20", 0), 0));
@@ -367,8 +367,7 @@ TEST(R12InsertDimensionFields, DimensionsCarryTheirDxfSiblingsFields) {
               OdGePoint3d(number(record, "11", 0), number(record, "21", 0), 0));
     EXPECT_EQ(impl->m_cloneInsertionPoint,
               OdGePoint2d(number(record, "12", 0), number(record, "22", 0)));
-    EXPECT_EQ((impl->m_typeFlags & OdDbDimensionValues::kUserPositioned) != 0,
-              (flags & 0x80) != 0);
+    EXPECT_EQ((impl->m_typeFlags & OdDbDimensionValues::kUserPositioned) != 0, (flags & 0x80) != 0);
     EXPECT_EQ((impl->m_typeFlags & OdDbDimensionValues::kOrdinateX) != 0, (flags & 0x40) != 0);
     EXPECT_EQ(odTestPrintable(impl->m_dimensionText),
               record.count("1") ? record.at("1") : std::string());
