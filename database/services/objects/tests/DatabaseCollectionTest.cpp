@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -88,6 +89,19 @@ TEST_F(DatabaseCollection, NewCollectionIteratesNothing) {
   EXPECT_FALSE(it->advance());
   EXPECT_TRUE(it->isDone());
 }
+
+#ifndef NDEBUG
+// The iterator holds the list's lock, which belongs to the thread that made it.
+TEST_F(DatabaseCollection, IteratorDestroyedOnAnotherThreadAsserts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        OdRxIteratorPtr iterator = collection->newIterator();
+        std::thread([&iterator] { iterator.release(); }).join();
+      },
+      "");
+}
+#endif
 
 TEST(LayerStateManager, EveryDatabaseOwnsOne) {
   DatabaseEngineScope scope;
