@@ -84,6 +84,7 @@
 #include "database/services/OdDbXrefLoading.h"
 #include "database/services/hyperlinks/OdDbHyperlink.h"
 #include "database/services/objects/OdDbDatabaseCollection.h"
+#include "database/services/objects/OdVLObject.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
 #include "graphics/vectorise/OdGiModule.h"
@@ -367,6 +368,9 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbRegisterHyperlinkClasses, &oddbUnregisterHyperlinkClasses},
     // The list of live databases.
     {&oddbStartDatabaseCollection, &oddbStopDatabaseCollection},
+    // Carriers of foreign data.
+    {&OdVLObject::registerClass, &OdVLObject::unregisterClass},
+    {&CAseDLPNTableRecord::registerClass, &CAseDLPNTableRecord::unregisterClass},
 };
 // clang-format on
 
@@ -376,6 +380,8 @@ constexpr ClassRegistration kStartUp[] = {
 // clang-format off
 constexpr void (*kShutDown[])() = {
     &restoreThreadsCounterHook,
+    &CAseDLPNTableRecord::unregisterClass,
+    &OdVLObject::unregisterClass,
     &oddbStopDatabaseCollection,
     &oddbUnregisterHyperlinkClasses,
     &OdDbImpBlockRefPathObjectId::unregisterClass,
