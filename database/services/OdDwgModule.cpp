@@ -84,6 +84,7 @@
 #include "database/services/OdDbXrefLoading.h"
 #include "database/services/hyperlinks/OdDbHyperlink.h"
 #include "database/services/objects/OdDbDatabaseCollection.h"
+#include "database/services/objects/OdDbBlockRepresentationData.h"
 #include "database/services/objects/OdVLObject.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
@@ -371,6 +372,10 @@ constexpr ClassRegistration kStartUp[] = {
     // Carriers of foreign data.
     {&OdVLObject::registerClass, &OdVLObject::unregisterClass},
     {&CAseDLPNTableRecord::registerClass, &CAseDLPNTableRecord::unregisterClass},
+    // The bookkeeping objects of dynamic blocks.
+    {&OdDbBlockRepresentationData::registerClass, &OdDbBlockRepresentationData::unregisterClass},
+    {&OdDbDynamicBlockPurgePreventer::registerClass,
+     &OdDbDynamicBlockPurgePreventer::unregisterClass},
 };
 // clang-format on
 
@@ -380,6 +385,8 @@ constexpr ClassRegistration kStartUp[] = {
 // clang-format off
 constexpr void (*kShutDown[])() = {
     &restoreThreadsCounterHook,
+    &OdDbDynamicBlockPurgePreventer::unregisterClass,
+    &OdDbBlockRepresentationData::unregisterClass,
     &CAseDLPNTableRecord::unregisterClass,
     &OdVLObject::unregisterClass,
     &oddbStopDatabaseCollection,
