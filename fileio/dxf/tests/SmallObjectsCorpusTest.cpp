@@ -1,5 +1,6 @@
 // Small objects of corpus drawings: the named colour object of the 2004 samples and its trip to
-// DWG 2000 through "DBColXD", and the hyperlink of a TEXT entity in its "PE_URL" data.
+// DWG 2000 through "DBColXD", the hyperlink of a TEXT entity in its "PE_URL" data, and the
+// bookkeeping objects of dynamic blocks written back equal.
 
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
@@ -7,6 +8,10 @@
 #include "database/core/values/OdDbColor.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/services/hyperlinks/OdDbHyperlink.h"
+#include "database/services/objects/OdDbBlockRepresentationData.h"
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -73,6 +78,40 @@ TEST(Hyperlink, CorpusTextCarriesOneHyperlinkAndWritesItBack) {
   EXPECT_EQ(data->next()->groupCode(), 1000);
   EXPECT_EQ(data->next()->getString(), OdString(u"http://ezdxf.mozman.at"));
   EXPECT_TRUE(data->next()->next().isNull());
+}
+
+// The block representation data and purge preventers of a drawing: class, version and block
+// handle by the object's handle.
+using Representations = std::map<OdUInt64, std::pair<int, OdUInt64>>;
+
+Representations representationsOf(OdDbDatabase* database) {
+  Representations found;
+  for (const OdDbObjectId& id : dwg_test::allIds(database)) {
+    const OdDbBlockRepresentationDataPtr data =
+        OdDbBlockRepresentationData::cast(id.openObjectOrNull().get());
+    if (data.isNull())
+      continue;
+    const int kind = OdDbDynamicBlockPurgePreventer::cast(data.get()).isNull() ? 1 : 2;
+    found[OdUInt64(id.getHandle())] = {kind * 100 + data->version(),
+                                       OdUInt64(data->blockId().getHandle())};
+  }
+  return found;
+}
+
+TEST(BlockRepresentationData, CorpusObjectsLoadAndAreWrittenBackEqual) {
+  DxfEngineScope scope;
+  for (const char* file : {"acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1018_ascii.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const Representations loaded = representationsOf(database);
+    ASSERT_FALSE(loaded.empty());
+    const OdStreamBufPtr stream = memoryStream(std::string());
+    database->writeDrawing(stream, OdDb::kDwg, OdDb::kAC1018);
+    stream->rewind();
+    EXPECT_EQ(representationsOf(scope.host().readDrawingStream(stream)), loaded);
+    const OdDbDatabasePtr dxfBack = loadDxf(scope.host(), checkedDxf(database, OdDb::kAC1018));
+    EXPECT_EQ(representationsOf(dxfBack), loaded);
+  }
 }
 
 } // namespace
