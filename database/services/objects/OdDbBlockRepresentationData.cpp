@@ -25,9 +25,8 @@ OdDbBlockRepresentationDataImpl* dataImpl(const OdDbObject* object) {
 OD_RX_DEFINE_CLASS(OdDbBlockRepresentationData, OdDbObject,
                    &OdDbBlockRepresentationData::pseudoConstructor, .dwgVersion = 25,
                    .maintVersion = 58, .proxyFlags = 1153,
-                   .dxfName = u"ACDB_BLOCKREPRESENTATION_DATA",
-                   .appName = u"ObjectDBX Classes", .customFlags = 128,
-                   .className = u"AcDbBlockRepresentationData")
+                   .dxfName = u"ACDB_BLOCKREPRESENTATION_DATA", .appName = u"ObjectDBX Classes",
+                   .customFlags = 128, .className = u"AcDbBlockRepresentationData")
 
 void OdDbBlockRepresentationData::setClassDescriptor(OdRxClass* descriptor) {
   s_pDesc = descriptor;

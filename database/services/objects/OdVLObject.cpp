@@ -48,9 +48,9 @@ void OdVLObject::setClassDescriptor(OdRxClass* descriptor) {
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdVLObject, OdVLObjectImpl)
 
 OD_RX_DEFINE_CLASS(CAseDLPNTableRecord, OdDbObject, &CAseDLPNTableRecord::pseudoConstructor,
-                   .dwgVersion = 19, .maintVersion = 0, .proxyFlags = 1,
-                   .dxfName = u"OBJECT_PTR", .appName = u"ASE-LPNTableRecord",
-                   .customFlags = 128, .className = u"CAseDLPNTableRecord")
+                   .dwgVersion = 19, .maintVersion = 0, .proxyFlags = 1, .dxfName = u"OBJECT_PTR",
+                   .appName = u"ASE-LPNTableRecord", .customFlags = 128,
+                   .className = u"CAseDLPNTableRecord")
 
 void CAseDLPNTableRecord::setClassDescriptor(OdRxClass* descriptor) {
   s_pDesc = descriptor;

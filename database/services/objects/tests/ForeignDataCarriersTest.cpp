@@ -84,10 +84,10 @@ TEST_F(ForeignDataCarriers, VlObjectDwgAndDxfRoundTrip) {
 
   const auto dwg = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, database.get());
   object->writeDwgFields(dwg.get());
-  EXPECT_EQ(ownKinds(dwg, base),
-            (std::vector<Kind>{Kind::Int32, Kind::Int32, Kind::Int32, Kind::Int8, Kind::Double,
-                               Kind::Int8, Kind::HardPointerId, Kind::Int8, Kind::Double,
-                               Kind::Bytes}));
+  EXPECT_EQ(
+      ownKinds(dwg, base),
+      (std::vector<Kind>{Kind::Int32, Kind::Int32, Kind::Int32, Kind::Int8, Kind::Double,
+                         Kind::Int8, Kind::HardPointerId, Kind::Int8, Kind::Double, Kind::Bytes}));
   dwg->rewind();
   const OdVLObjectPtr fromDwg = newObject();
   EXPECT_EQ(fromDwg->readDwgFields(dwg.get()), eOk);
