@@ -97,9 +97,9 @@ TEST_F(BlockRepresentationData, DwgFormsAndThePurgeFiler) {
       const std::vector<Kind> all = filer->kinds();
       const std::vector<Kind> own(all.begin() + static_cast<std::ptrdiff_t>(base), all.end());
       const bool silent = type == OdDb::kPurgeFiler && object == preventer;
-      EXPECT_EQ(own,
-                silent ? std::vector<Kind>{} : std::vector<Kind>{Kind::Int16, Kind::HardPointerId})
-          << int(type);
+      const std::vector<Kind> expected =
+          silent ? std::vector<Kind>() : std::vector<Kind>{Kind::Int16, Kind::HardPointerId};
+      EXPECT_EQ(own, expected) << int(type);
       if (type != OdDb::kFileFiler)
         continue;
       filer->rewind();
