@@ -32,9 +32,8 @@ protected:
     block->createExtensionDictionary();
     return OdDbDictionary::cast(block->extensionDictionary().openObjectOrThrow(OdDb::kForWrite));
   }
-  std::size_t baseKinds(OdDb::FilerType type) {
-    const OdDbBlockRepresentationDataPtr object = OdDbBlockRepresentationData::createObject();
-    database->addObject(object.get());
+  // The number of values the object base writes for the object.
+  std::size_t baseKinds(const OdDbObjectPtr& object, OdDb::FilerType type) {
     const auto filer = OdTestDwgFiler::create(type, OdDb::kAC1018, database.get());
     object->OdDbObject::writeDwgFields(filer.get());
     return filer->kinds().size();
@@ -89,9 +88,9 @@ TEST_F(BlockRepresentationData, DwgFormsAndThePurgeFiler) {
   preventer->setBlockId(blockId);
 
   for (const OdDb::FilerType type : {OdDb::kFileFiler, OdDb::kPurgeFiler}) {
-    const std::size_t base = baseKinds(type);
     for (const OdDbBlockRepresentationDataPtr& object :
          {data, OdDbBlockRepresentationDataPtr(preventer)}) {
+      const std::size_t base = baseKinds(object, type);
       const auto filer = OdTestDwgFiler::create(type, OdDb::kAC1018, database.get());
       object->writeDwgFields(filer.get());
       const std::vector<Kind> all = filer->kinds();
