@@ -102,11 +102,10 @@ TEST_F(BlockRepresentationData, DwgFormsAndThePurgeFiler) {
       if (type != OdDb::kFileFiler)
         continue;
       filer->rewind();
-      const OdDbBlockRepresentationDataPtr back = OdDbBlockRepresentationData::createObject();
-      database->addObject(back.get());
-      EXPECT_EQ(back->readDwgFields(filer.get()), eOk);
-      EXPECT_EQ(back->blockId(), blockId);
-      EXPECT_EQ(back->version(), 1);
+      object->setBlockId(OdDbObjectId());
+      EXPECT_EQ(object->readDwgFields(filer.get()), eOk);
+      EXPECT_EQ(object->blockId(), blockId);
+      EXPECT_EQ(object->version(), 1);
     }
   }
 }
