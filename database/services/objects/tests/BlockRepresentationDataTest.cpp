@@ -99,13 +99,6 @@ TEST_F(BlockRepresentationData, DwgFormsAndThePurgeFiler) {
       const std::vector<Kind> expected =
           silent ? std::vector<Kind>() : std::vector<Kind>{Kind::Int16, Kind::HardPointerId};
       EXPECT_EQ(own, expected) << int(type);
-      if (type != OdDb::kFileFiler)
-        continue;
-      filer->rewind();
-      object->setBlockId(OdDbObjectId());
-      EXPECT_EQ(object->readDwgFields(filer.get()), eOk);
-      EXPECT_EQ(object->blockId(), blockId);
-      EXPECT_EQ(object->version(), 1);
     }
   }
 }

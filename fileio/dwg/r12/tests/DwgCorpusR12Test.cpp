@@ -317,7 +317,7 @@ namespace {
 
 // The five dimensions of r2.6/dim.dwg (types 0 to 4) are objects of their types' classes and
 // carry the transferred fields their DXF sibling gives; the fields the DXF leaves out keep the
-// defaults.
+// defaults. (Release 2.6 has no dimension styles.)
 TEST(R12InsertDimensionFields, DimensionsCarryTheirDxfSiblingsFields) {
   FileIoEngineScope scope;
   const OdDbDatabasePtr db =
@@ -369,8 +369,11 @@ TEST(R12InsertDimensionFields, DimensionsCarryTheirDxfSiblingsFields) {
               OdGePoint2d(number(record, "12", 0), number(record, "22", 0)));
     EXPECT_EQ((impl->m_typeFlags & OdDbDimensionValues::kUserPositioned) != 0, (flags & 0x80) != 0);
     EXPECT_EQ((impl->m_typeFlags & OdDbDimensionValues::kOrdinateX) != 0, (flags & 0x40) != 0);
-    EXPECT_EQ(odTestPrintable(impl->m_dimensionText),
-              record.count("1") ? record.at("1") : std::string());
+    // The DXF groups are read without surrounding blanks.
+    OdString text = impl->m_dimensionText;
+    text.trimLeadingSpaces();
+    text.trimTrailingSpaces();
+    EXPECT_EQ(odTestPrintable(text), record.count("1") ? record.at("1") : std::string());
     EXPECT_EQ(impl->m_horizontalRotation, number(record, "51", 0));
     EXPECT_EQ(impl->m_textRotation, number(record, "53", 0));
     EXPECT_EQ(impl->m_group54Value, number(record, "54", 0));
@@ -378,7 +381,6 @@ TEST(R12InsertDimensionFields, DimensionsCarryTheirDxfSiblingsFields) {
     EXPECT_EQ(impl->m_lineSpacingStyle, static_cast<OdInt32>(number(record, "72", 1)));
     EXPECT_EQ(impl->m_lineSpacingFactor, number(record, "41", 1.0));
     EXPECT_EQ(impl->m_attachment, static_cast<OdInt32>(number(record, "71", 5)));
-    EXPECT_FALSE(impl->m_dimStyleId.isNull());
   }
 }
 
