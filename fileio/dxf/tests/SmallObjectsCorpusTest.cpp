@@ -106,10 +106,11 @@ TEST(BlockRepresentationData, CorpusObjectsLoadAndAreWrittenBackEqual) {
     const Representations loaded = representationsOf(database);
     ASSERT_FALSE(loaded.empty());
     const OdStreamBufPtr stream = memoryStream(std::string());
-    database->writeDrawing(stream, OdDb::kDwg, OdDb::kAC1018);
+    const OdDb::DwgVersion release = database->originalFileVersion();
+    database->writeDrawing(stream, OdDb::kDwg, release);
     stream->rewind();
     EXPECT_EQ(representationsOf(scope.host().readDrawingStream(stream)), loaded);
-    const OdDbDatabasePtr dxfBack = loadDxf(scope.host(), checkedDxf(database, OdDb::kAC1018));
+    const OdDbDatabasePtr dxfBack = loadDxf(scope.host(), checkedDxf(database, release));
     EXPECT_EQ(representationsOf(dxfBack), loaded);
   }
 }
