@@ -41,6 +41,7 @@
 #include "database/entities/base/OdDbEvalWatcherPE.h"
 #include "database/entities/base/OdDbGripPointsPE.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/blocks/OdDbCompoundObjectId.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
@@ -81,6 +82,10 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "database/services/OdDbXrefLoading.h"
+#include "database/services/hyperlinks/OdDbHyperlink.h"
+#include "database/services/objects/OdDbBlockRepresentationData.h"
+#include "database/services/objects/OdDbDatabaseCollection.h"
+#include "database/services/objects/OdVLObject.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
 #include "graphics/vectorise/OdGiModule.h"
@@ -356,6 +361,21 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
     // The graph nodes of the block-reference check of the audit.
     {&OdDbGraphNode::rxInit, &OdDbGraphNode::rxUninit},
+    // Compound object ids.
+    {&OdDbCompoundObjectId::registerClass, &OdDbCompoundObjectId::unregisterClass},
+    {&OdDbCompoundObjectIdImpl::registerClass, &OdDbCompoundObjectIdImpl::unregisterClass},
+    {&OdDbImpBlockRefPathObjectId::registerClass, &OdDbImpBlockRefPathObjectId::unregisterClass},
+    // Hyperlinks of entities, fields and block records.
+    {&oddbRegisterHyperlinkClasses, &oddbUnregisterHyperlinkClasses},
+    // The list of live databases.
+    {&oddbStartDatabaseCollection, &oddbStopDatabaseCollection},
+    // Carriers of foreign data.
+    {&OdVLObject::registerClass, &OdVLObject::unregisterClass},
+    {&CAseDLPNTableRecord::registerClass, &CAseDLPNTableRecord::unregisterClass},
+    // The bookkeeping objects of dynamic blocks.
+    {&OdDbBlockRepresentationData::registerClass, &OdDbBlockRepresentationData::unregisterClass},
+    {&OdDbDynamicBlockPurgePreventer::registerClass,
+     &OdDbDynamicBlockPurgePreventer::unregisterClass},
 };
 // clang-format on
 
@@ -365,6 +385,15 @@ constexpr ClassRegistration kStartUp[] = {
 // clang-format off
 constexpr void (*kShutDown[])() = {
     &restoreThreadsCounterHook,
+    &OdDbDynamicBlockPurgePreventer::unregisterClass,
+    &OdDbBlockRepresentationData::unregisterClass,
+    &CAseDLPNTableRecord::unregisterClass,
+    &OdVLObject::unregisterClass,
+    &oddbStopDatabaseCollection,
+    &oddbUnregisterHyperlinkClasses,
+    &OdDbImpBlockRefPathObjectId::unregisterClass,
+    &OdDbCompoundObjectIdImpl::unregisterClass,
+    &OdDbCompoundObjectId::unregisterClass,
     &OdDbGraphNode::rxUninit,
     // File reading and proxies.
     &oddbDetachProxyGraphicsPlayer,
