@@ -10,5 +10,6 @@ list(APPEND DBENTITIES_SOURCES
   context/OdDbObjectContextPE.cpp
   context/OdDbScaleLayers.cpp)
 list(APPEND DBENTITIES_TESTS
+  context/tests/AnnotationContextDataTest.cpp
   context/tests/ContextDataTest.cpp
   context/tests/ScaleLayerTest.cpp)
