@@ -1,11 +1,13 @@
 # Object contexts: the context data of annotative objects, its protocol extension and the per-
 # scale layers.
 list(APPEND DBENTITIES_HEADERS
+  context/OdDbHatchContextDataImpl.h
   context/OdDbObjectContextData.h
   context/OdDbObjectContextDataImpl.h
   context/OdDbObjectContextPE.h
   context/OdDbScaleLayers.h)
 list(APPEND DBENTITIES_SOURCES
+  context/OdDbHatchContextData.cpp
   context/OdDbObjectContextData.cpp
   context/OdDbObjectContextPE.cpp
   context/OdDbScaleLayers.cpp)

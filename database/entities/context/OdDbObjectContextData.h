@@ -6,11 +6,14 @@
 // file's object of such a class loads as a proxy that keeps its data.
 
 #include "database/core/contexts/OdDbObjectContextData.h"
+#include "geometry/hatch/OdHatchPatternLine.h"
+#include "geometry/polygon/OdGePolygon.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGeScale3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/containers/OdArray.h"
 
+class OdGeMatrix2d;
 class OdGeMatrix3d;
 class OdGePoint2d;
 class OdGePoint3d;
@@ -393,12 +396,72 @@ protected:
 using OdDbRadialDimensionLargeObjectContextDataPtr =
     OdSmartPtr<OdDbRadialDimensionLargeObjectContextData>;
 
-// The classes of the other annotative objects: leaders, multileaders and hatches (with the
-// hatch's view data).
+// The classes of leaders and multileaders.
 OD_DB_DECLARE_UNREAD_CLASS(OdDbLeaderObjectContextData, OdDbAnnotScaleObjectContextData)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbMLeaderObjectContextData, OdDbAnnotScaleObjectContextData)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbHatchScaleContextData, OdDbAnnotScaleObjectContextData)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbHatchViewContextData, OdDbHatchScaleContextData)
+
+// The per-scale data of a hatch: its pattern lines and pattern scale, its boundary loops at the
+// scale and the hatch line segments computed for it (never filed).
+class OdDbHatchScaleContextData : public OdDbAnnotScaleObjectContextData {
+  OD_DB_DECLARE_CLASS(OdDbHatchScaleContextData);
+
+public:
+  // After the common fields: DWG the hatch's pattern-line form, BD pattern scale, 3BD vector, BL
+  // loop count and the loops in the hatch's form. DXF subclass "AcDbHatchObjectContextData": the
+  // pattern from 78, 40, 10, 90 loop count, per loop 90 type and 290 (no boundary), then the
+  // polyline form for a compact polyline loop, else 93 and per edge 72 kind 1 to 4 and its groups
+  // (255 with nothing after it for another curve). A polyline loop kept without the compact bit
+  // is written as its lines and arcs, so that the reader finds the edges it expects. Reading an
+  // edge of another kind is OdError 67.
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  // From a context data of the same class, everything; from a hatch, its pattern lines and the
+  // pattern scale 1 / the data's scale factor (kept when the factor cannot be read or is about 0).
+  void copyFromObject(const OdRxObject* source) override;
+
+  // Read and write gates.
+  OdHatchPattern patternLines() const;
+  void setPatternLines(const OdHatchPattern& lines);
+  double patternScale() const;
+  void setPatternScale(double scale);
+  // The cached hatch line segments; no gates. Setting them makes them valid.
+  void cachedSegments(OdGePoint2dArray& starts, OdGePoint2dArray& ends) const;
+  void setCachedSegments(const OdGePoint2dArray& starts, const OdGePoint2dArray& ends);
+  void setSegmentsOutdated(bool outdated);
+  bool segmentsValid() const;
+  int numSegments() const;
+  // OdError_InvalidIndex for an index outside either array.
+  void segmentAt(int index, OdGePoint2d& start, OdGePoint2d& end) const;
+  // The segments, the pattern lines (base point, offset, angle, dashes scaled with the line
+  // direction) and the loops; no gate.
+  void transformBy(const OdGeMatrix2d& transform);
+
+protected:
+  explicit OdDbHatchScaleContextData(OdDbObjectImpl* impl) noexcept
+      : OdDbAnnotScaleObjectContextData(impl) {}
+};
+using OdDbHatchScaleContextDataPtr = OdSmartPtr<OdDbHatchScaleContextData>;
+
+// The hatch data of a view context: the view values after the scale data (DWG H soft pointer,
+// 3BD, BD, B; DXF subclass "AcDbHatchViewContextData" 330, 10, 51 degrees, 290). Copies only
+// from its own class.
+class OdDbHatchViewContextData : public OdDbHatchScaleContextData {
+  OD_DB_DECLARE_CLASS(OdDbHatchViewContextData);
+
+public:
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  void copyFromObject(const OdRxObject* source) override;
+
+protected:
+  explicit OdDbHatchViewContextData(OdDbObjectImpl* impl) noexcept
+      : OdDbHatchScaleContextData(impl) {}
+};
+using OdDbHatchViewContextDataPtr = OdSmartPtr<OdDbHatchViewContextData>;
 
 // Registers the context-data classes after their bases, in the order of the database module:
 // the annotation-scale base, mtext, block reference, the dimensions, feature control frame,

@@ -9,11 +9,16 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/entities/context/OdDbHatchContextDataImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
+#include "geometry/curves/OdGeLineSeg2d.h"
+#include "geometry/curves/OdGeSegmentChain2d.h"
+#include "geometry/values/OdGeMatrix2d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 
@@ -95,6 +100,7 @@ protected:
 
 using TextContextData = AnnotationContextFixture;
 using DimensionContextData = AnnotationContextFixture;
+using HatchContextData = AnnotationContextFixture;
 
 TEST_F(TextContextData, MTextDwgColumnsByType) {
   struct Case {
@@ -458,6 +464,153 @@ TEST_F(DimensionContextData, TransformMovesTextPositionInPlaneAndPoints) {
   data->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10.0, 0.0, 0.0)));
   EXPECT_EQ(data->textPosition(), OdGePoint2d(11.0, 2.0));
   EXPECT_EQ(data->chordPoint(), OdGePoint3d(9.0, 0.0, 5.0));
+}
+
+// --- Hatches ---
+
+OdDbHatchScaleContextDataImpl* hatchData(OdDbObject* data) {
+  return static_cast<OdDbHatchScaleContextDataImpl*>(OdDbObjectImpl::getImpl(data));
+}
+
+OdHatchPatternLine patternLine(double angle, double offset, std::initializer_list<double> dashes) {
+  OdHatchPatternLine line;
+  line.angle = angle;
+  line.basePoint.set(1.0, 1.0);
+  line.patternOffset.set(0.0, offset);
+  for (double dash : dashes)
+    line.dashes.append(dash);
+  return line;
+}
+
+TEST_F(HatchContextData, CopyTakesPatternAndInverseScaleFactor) {
+  OdDbScale::cast(scaleId.openObjectOrThrow(OdDb::kForWrite).get())->setDrawingUnits(50.0);
+  struct HatchClass {
+    HatchClass() { OdDbHatch::rxInit(); }
+    ~HatchClass() { OdDbHatch::rxUninit(); }
+  } hatchClass;
+  const OdDbHatchPtr hatch(OdDbHatch::pseudoConstructor());
+  OdDbHatchImpl::getImpl(hatch.get())->patternLines().append(patternLine(0.5, 1.0, {2.0, -1.0}));
+
+  const OdDbHatchScaleContextDataPtr data = OdDbHatchScaleContextData::createObject();
+  data->setAnnotationScaleId(scaleId);
+  data->copyFromObject(hatch.get());
+  EXPECT_DOUBLE_EQ(data->patternScale(), 50.0);
+  ASSERT_EQ(data->patternLines().length(), 1u);
+  EXPECT_EQ(data->patternLines()[0].dashes.length(), 2u);
+
+  // No scale to read: the pattern scale stays.
+  const OdDbHatchScaleContextDataPtr unbound = OdDbHatchScaleContextData::createObject();
+  unbound->copyFromObject(hatch.get());
+  EXPECT_EQ(unbound->patternScale(), 1.0);
+  // The view data copies only from its own class.
+  const OdDbHatchViewContextDataPtr view = OdDbHatchViewContextData::createObject();
+  view->copyFromObject(hatch.get());
+  EXPECT_TRUE(view->patternLines().isEmpty());
+}
+
+TEST_F(HatchContextData, DxfLoopListAndUnknownEdgeKind) {
+  const OdDbHatchScaleContextDataPtr prefix = OdDbHatchScaleContextData::createObject();
+  const auto loopList = [&](OdInt16 edgeKind) {
+    const OdTestDxfFilerPtr filer = dxfFiler();
+    prefix->OdDbAnnotScaleObjectContextData::writeDxfFields(filer.get());
+    filer->writeSubclassMarker(OdString(u"AcDbHatchObjectContextData"));
+    filer->writeInt32(90, 2);
+    filer->writeInt32(90, 1);
+    filer->writeBool(290, true);
+    filer->writeInt32(90, 0);
+    filer->writeBool(290, false);
+    filer->writeInt32(93, 1);
+    filer->writeInt16(72, edgeKind);
+    filer->writePoint2d(10, OdGePoint2d(0.0, 0.0));
+    filer->writePoint2d(11, OdGePoint2d(1.0, 0.0));
+    filer->rewind();
+    return filer;
+  };
+  const OdDbHatchScaleContextDataPtr data = OdDbHatchScaleContextData::createObject();
+  ASSERT_EQ(data->readDxfFields(loopList(1).get()), eOk);
+  const std::vector<OdDbHatchImpl::Loop>& loops = hatchData(data.get())->m_loops;
+  ASSERT_EQ(loops.size(), 2u);
+  EXPECT_EQ(loops[0].loopType, 1);
+  EXPECT_TRUE(loops[0].isEmpty());
+  EXPECT_EQ(loops[1].loopType, 0);
+  ASSERT_EQ(loops[1].edges.size(), 1u);
+  EXPECT_EQ(loops[1].edges[0]->type(), kLineSeg2d);
+  // Written back as read.
+  EXPECT_EQ(dxfCodesOf(data.get()),
+            (std::vector<int>{100, 78, 40, 10, 90, 90, 290, 90, 290, 93, 72, 10, 11}));
+
+  const OdDbHatchScaleContextDataPtr bad = OdDbHatchScaleContextData::createObject();
+  try {
+    bad->readDxfFields(loopList(5).get());
+    ADD_FAILURE() << "an edge of kind 5 was read";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eInvalidGroupCode);
+  }
+}
+
+TEST_F(HatchContextData, PolylineLoopsInBothDxfForms) {
+  const OdDbHatchScaleContextDataPtr data = OdDbHatchScaleContextData::createObject();
+  std::vector<OdDbHatchImpl::Loop>& loops = hatchData(data.get())->m_loops;
+  // A closed square with one bulge, compact and not.
+  for (OdInt32 type : {OdInt32(OdDbHatchImpl::kPolylineLoop | OdDbHatchImpl::kCompactPolylineLoop),
+                       OdInt32(OdDbHatchImpl::kPolylineLoop)}) {
+    OdDbHatchImpl::Loop loop;
+    loop.loopType = type;
+    loop.polyline = std::make_unique<OdGeSegmentChain2d>();
+    loop.polyline->vertices().append(OdGePoint2d(0.0, 0.0));
+    loop.polyline->vertices().append(OdGePoint2d(1.0, 0.0));
+    loop.polyline->vertices().append(OdGePoint2d(1.0, 1.0));
+    loop.polyline->bulges().append(0.0);
+    loop.polyline->bulges().append(0.5);
+    loop.polyline->bulges().append(0.0);
+    loop.polyline->setClosed(true);
+    loops.push_back(std::move(loop));
+  }
+  const OdDbHatchScaleContextDataPtr copy = dxfCopy(data.get());
+  const std::vector<OdDbHatchImpl::Loop>& read = hatchData(copy.get())->m_loops;
+  ASSERT_EQ(read.size(), 2u);
+  ASSERT_TRUE(read[0].polyline);
+  EXPECT_EQ(read[0].polyline->vertices().length(), 3u);
+  // The loop without the compact bit comes back as its three segments, the second an arc.
+  EXPECT_FALSE(read[1].polyline);
+  ASSERT_EQ(read[1].edges.size(), 3u);
+  EXPECT_EQ(read[1].edges[1]->type(), kCircArc2d);
+  // The DWG form keeps both.
+  const OdDbHatchScaleContextDataPtr fromDwg = dwgCopy(data.get());
+  EXPECT_EQ(hatchData(fromDwg.get())->m_loops.size(), 2u);
+}
+
+TEST_F(HatchContextData, TransformAndSegmentCache) {
+  const OdDbHatchViewContextDataPtr data = OdDbHatchViewContextData::createObject();
+  OdHatchPattern lines;
+  lines.append(patternLine(std::numbers::pi / 4, 0.5, {1.0, -0.25}));
+  data->setPatternLines(lines);
+  OdGePoint2dArray starts, ends;
+  starts.append(OdGePoint2d(1.0, 0.0));
+  ends.append(OdGePoint2d(2.0, 0.0));
+  data->setCachedSegments(starts, ends);
+  EXPECT_TRUE(data->segmentsValid());
+  data->transformBy(OdGeMatrix2d::scaling(2.0));
+  const OdHatchPatternLine line = data->patternLines()[0];
+  EXPECT_NEAR(line.angle, std::numbers::pi / 4, 1e-12);
+  EXPECT_DOUBLE_EQ(line.dashes[0], 2.0);
+  EXPECT_DOUBLE_EQ(line.dashes[1], -0.5);
+  EXPECT_DOUBLE_EQ(line.patternOffset.y, 1.0);
+  EXPECT_EQ(line.basePoint, OdGePoint2d(2.0, 2.0));
+  OdGePoint2d start, end;
+  data->segmentAt(0, start, end);
+  EXPECT_EQ(end, OdGePoint2d(4.0, 0.0));
+  EXPECT_EQ(data->numSegments(), 1);
+  for (int bad : {-1, 1})
+    EXPECT_THROW(data->segmentAt(bad, start, end), OdError_InvalidIndex);
+  data->setSegmentsOutdated(true);
+  EXPECT_FALSE(data->segmentsValid());
+
+  // The view values after the scale data, in both forms.
+  EXPECT_EQ(dxfCodesOf(data.get()), (std::vector<int>{100, 78, 53, 43, 44, 45, 46, 79, 49, 49, 40,
+                                                      10, 90, 100, 330, 10, 51, 290}));
+  EXPECT_EQ(dwgCopy(data.get())->patternLines()[0].dashes.length(), 2u);
+  EXPECT_NEAR(dxfCopy(data.get())->patternLines()[0].angle, std::numbers::pi / 4, 1e-12);
 }
 
 } // namespace
