@@ -2,12 +2,14 @@
 # scale layers.
 list(APPEND DBENTITIES_HEADERS
   context/OdDbHatchContextDataImpl.h
+  context/OdDbMLeaderContextDataImpl.h
   context/OdDbObjectContextData.h
   context/OdDbObjectContextDataImpl.h
   context/OdDbObjectContextPE.h
   context/OdDbScaleLayers.h)
 list(APPEND DBENTITIES_SOURCES
   context/OdDbHatchContextData.cpp
+  context/OdDbLeaderContextData.cpp
   context/OdDbObjectContextData.cpp
   context/OdDbObjectContextPE.cpp
   context/OdDbScaleLayers.cpp)

@@ -1,6 +1,7 @@
 #include "database/entities/context/OdDbObjectContextData.h"
 
 #include "database/entities/context/OdDbHatchContextDataImpl.h"
+#include "database/entities/context/OdDbMLeaderContextDataImpl.h"
 #include "database/entities/context/OdDbObjectContextDataImpl.h"
 
 #include "database/core/contexts/OdDbContextDataSubManager.h"

@@ -1,14 +1,14 @@
 #pragma once
 // Annotation-scale context data: the per-scale values of an annotative object, one context data
 // object per scale, each class on the bases of database/core/contexts/OdDbObjectContextData.h.
-// Here those of texts, attributes, block references, feature control frames and dimensions, and
-// the classes of the other annotative objects, whose own fields are not read from files yet: a
-// file's object of such a class loads as a proxy that keeps its data.
+// Here those of texts, attributes, block references, feature control frames, dimensions,
+// hatches, leaders and multileaders.
 
 #include "database/core/contexts/OdDbObjectContextData.h"
 #include "geometry/hatch/OdHatchPatternLine.h"
 #include "geometry/polygon/OdGePolygon.h"
 #include "geometry/values/OdGePoint2d.h"
+#include "geometry/values/OdGePoint3dArray.h"
 #include "geometry/values/OdGeScale3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/containers/OdArray.h"
@@ -396,9 +396,66 @@ protected:
 using OdDbRadialDimensionLargeObjectContextDataPtr =
     OdSmartPtr<OdDbRadialDimensionLargeObjectContextData>;
 
-// The classes of leaders and multileaders.
-OD_DB_DECLARE_UNREAD_CLASS(OdDbLeaderObjectContextData, OdDbAnnotScaleObjectContextData)
-OD_DB_DECLARE_UNREAD_CLASS(OdDbMLeaderObjectContextData, OdDbAnnotScaleObjectContextData)
+// The per-scale geometry of a leader: its vertices, the annotation's x direction, the side of
+// the hook line and the offsets of the last vertex from the annotation.
+class OdDbLeaderObjectContextData : public OdDbAnnotScaleObjectContextData {
+  OD_DB_DECLARE_CLASS(OdDbLeaderObjectContextData);
+
+public:
+  // After the common fields: DWG BS count, 3BD each vertex, 3BD x direction, B hook side, 3BD
+  // block offset, 3BD annotation offset; DXF after the scale's 340: 70 count (a hint only), 10
+  // each vertex, 11, 290, 12, 13.
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+
+  // Read gates for the queries, write gates for the changes; values stored as given.
+  bool appendVertex(const OdGePoint3d& vertex);
+  void clearVertices();
+  // OdError_InvalidIndex when there is no vertex.
+  void removeLastVertex();
+  int numVertices() const;
+  OdGePoint3dArray vertices() const;
+  OdResult setVertices(const OdGePoint3dArray& vertices);
+  // OdError 5 for an index outside the vertices.
+  OdGePoint3d vertexAt(int index) const;
+  void setVertexAt(int index, const OdGePoint3d& vertex);
+  // 5 (the point untouched) when there is no vertex.
+  OdResult lastVertex(OdGePoint3d& vertex) const;
+  OdGeVector3d annotationOffset() const;
+  OdResult setAnnotationOffset(const OdGeVector3d& offset);
+  OdGeVector3d blockOffset() const;
+  OdResult setBlockOffset(const OdGeVector3d& offset);
+  OdGeVector3d xDirection() const;
+  OdResult setXDirection(const OdGeVector3d& direction);
+  bool hookLineOnXDir() const;
+  OdResult setHookLineOnXDir(bool onXDirection);
+
+protected:
+  explicit OdDbLeaderObjectContextData(OdDbObjectImpl* impl) noexcept
+      : OdDbAnnotScaleObjectContextData(impl) {}
+};
+using OdDbLeaderObjectContextDataPtr = OdSmartPtr<OdDbLeaderObjectContextData>;
+
+// The per-scale data of a multileader: a whole multileader context record.
+class OdDbMLeaderObjectContextData : public OdDbAnnotScaleObjectContextData {
+  OD_DB_DECLARE_CLASS(OdDbMLeaderObjectContextData);
+
+public:
+  // The context record in its DXF form after the scale's 340: without its markers when the
+  // file's release is 2010 or later (reading: 28 on; writing: above 27, or SAVEFIDELITY off).
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  // From a context data of the same class, everything; from a multileader, its default context
+  // record; else the object copy.
+  void copyFromObject(const OdRxObject* source) override;
+
+protected:
+  explicit OdDbMLeaderObjectContextData(OdDbObjectImpl* impl) noexcept
+      : OdDbAnnotScaleObjectContextData(impl) {}
+};
+using OdDbMLeaderObjectContextDataPtr = OdSmartPtr<OdDbMLeaderObjectContextData>;
 
 // The per-scale data of a hatch: its pattern lines and pattern scale, its boundary loops at the
 // scale and the hatch line segments computed for it (never filed).

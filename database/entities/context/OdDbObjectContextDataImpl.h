@@ -95,5 +95,13 @@ OD_DB_DIMENSION_CONTEXT_IMPL(OdDbRadialDimensionLargeObjectContextDataImpl,
                              OdDbRadialDimensionObjectContextDataImpl, 3)
 #undef OD_DB_DIMENSION_CONTEXT_IMPL
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbLeaderObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbMLeaderObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
+class OdDbLeaderObjectContextDataImpl : public OdDbAnnotScaleObjectContextDataImpl {
+public:
+  OdGePoint3dArray m_vertices;
+  OdGeVector3d m_annotationOffset;
+  OdGeVector3d m_blockOffset;
+  OdGeVector3d m_xDirection;
+  bool m_bHookLineOnXDir = false;
+  // Set and read by the leader when it picks its current data; never filed or copied.
+  double m_scaleRatio = 1.0;
+};

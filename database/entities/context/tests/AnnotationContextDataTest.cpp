@@ -101,6 +101,7 @@ protected:
 using TextContextData = AnnotationContextFixture;
 using DimensionContextData = AnnotationContextFixture;
 using HatchContextData = AnnotationContextFixture;
+using LeaderContextData = AnnotationContextFixture;
 
 TEST_F(TextContextData, MTextDwgColumnsByType) {
   struct Case {
@@ -611,6 +612,94 @@ TEST_F(HatchContextData, TransformAndSegmentCache) {
                                                       10, 90, 100, 330, 10, 51, 290}));
   EXPECT_EQ(dwgCopy(data.get())->patternLines()[0].dashes.length(), 2u);
   EXPECT_NEAR(dxfCopy(data.get())->patternLines()[0].angle, std::numbers::pi / 4, 1e-12);
+}
+
+// --- Leaders ---
+
+TEST_F(LeaderContextData, VerticesAndTheirChecks) {
+  const OdDbLeaderObjectContextDataPtr data = OdDbLeaderObjectContextData::createObject();
+  OdGePoint3d last(7.0, 7.0, 7.0);
+  EXPECT_EQ(data->lastVertex(last), eInvalidInput);
+  EXPECT_EQ(last, OdGePoint3d(7.0, 7.0, 7.0));
+  EXPECT_THROW(data->removeLastVertex(), OdError_InvalidIndex);
+  EXPECT_TRUE(data->appendVertex(OdGePoint3d(1.0, 0.0, 0.0)));
+  data->appendVertex(OdGePoint3d(2.0, 0.0, 0.0));
+  for (int bad : {-1, 2}) {
+    try {
+      data->vertexAt(bad);
+      ADD_FAILURE() << "vertex " << bad;
+    } catch (const OdError& error) {
+      EXPECT_EQ(error.code(), eInvalidInput);
+    }
+    EXPECT_THROW(data->setVertexAt(bad, OdGePoint3d()), OdError);
+  }
+  // A shared array: changing one copy leaves the other.
+  const OdGePoint3dArray shared = data->vertices();
+  data->setVertexAt(0, OdGePoint3d(5.0, 0.0, 0.0));
+  EXPECT_EQ(shared[0], OdGePoint3d(1.0, 0.0, 0.0));
+  EXPECT_EQ(data->lastVertex(last), eOk);
+  EXPECT_EQ(last, OdGePoint3d(2.0, 0.0, 0.0));
+  data->removeLastVertex();
+  EXPECT_EQ(data->numVertices(), 1);
+}
+
+TEST_F(LeaderContextData, DwgAndDxfFields) {
+  const OdDbLeaderObjectContextDataPtr data = OdDbLeaderObjectContextData::createObject();
+  // A new one: BS 0, three zero vectors and a false bit.
+  const std::vector<OdTestFilerValue> fresh = dwgFieldsOf(data.get());
+  ASSERT_EQ(fresh.size(), 5u);
+  EXPECT_EQ(fresh[0].kind, OdTestFilerValueKind::Int16);
+  EXPECT_EQ(fresh[2].kind, OdTestFilerValueKind::Bool);
+
+  data->appendVertex(OdGePoint3d(1.0, 2.0, 0.0));
+  data->appendVertex(OdGePoint3d(3.0, 4.0, 0.0));
+  data->setXDirection(OdGeVector3d::kXAxis);
+  data->setHookLineOnXDir(true);
+  data->setBlockOffset(OdGeVector3d(0.0, 1.0, 0.0));
+  data->setAnnotationOffset(OdGeVector3d(0.0, -0.09, 0.0));
+  EXPECT_EQ(dxfCodesOf(data.get()), (std::vector<int>{70, 10, 10, 11, 290, 12, 13}));
+  for (const OdDbLeaderObjectContextDataPtr& copy : {dwgCopy(data.get()), dxfCopy(data.get())}) {
+    ASSERT_EQ(copy->numVertices(), 2);
+    EXPECT_EQ(copy->vertexAt(1), OdGePoint3d(3.0, 4.0, 0.0));
+    EXPECT_EQ(copy->xDirection(), OdGeVector3d::kXAxis);
+    EXPECT_TRUE(copy->hookLineOnXDir());
+    EXPECT_EQ(copy->blockOffset(), data->blockOffset());
+    EXPECT_EQ(copy->annotationOffset(), data->annotationOffset());
+  }
+
+  // 70 only reserves: three announced, two read; a huge count sizes nothing.
+  for (OdInt16 announced : {OdInt16(3), OdInt16(32767)}) {
+    const OdTestDxfFilerPtr filer = dxfFiler();
+    data->OdDbAnnotScaleObjectContextData::writeDxfFields(filer.get());
+    filer->writeInt16(70, announced);
+    filer->writePoint3d(10, OdGePoint3d(1.0, 0.0, 0.0));
+    filer->writePoint3d(10, OdGePoint3d(2.0, 0.0, 0.0));
+    filer->rewind();
+    const OdDbLeaderObjectContextDataPtr read = OdDbLeaderObjectContextData::createObject();
+    ASSERT_EQ(read->readDxfFields(filer.get()), eOk);
+    EXPECT_EQ(read->numVertices(), 2);
+  }
+}
+
+TEST_F(LeaderContextData, MultileaderRecordMarkersByRelease) {
+  const OdDbMLeaderObjectContextDataPtr data = OdDbMLeaderObjectContextData::createObject();
+  data->setAnnotationScaleId(scaleId);
+  const auto hasMarker = [&](OdDb::DwgVersion version) {
+    const OdTestDxfFilerPtr filer =
+        OdTestDxfFiler::create(OdDb::kFileFiler, version, drawing.database);
+    data->writeDxfFields(filer.get());
+    bool found = false;
+    for (const OdTestFilerValue& item : filer->items())
+      found = found || item.text == OdString(u"CONTEXT_DATA{");
+    filer->rewind();
+    const OdDbMLeaderObjectContextDataPtr copy = OdDbMLeaderObjectContextData::createObject();
+    EXPECT_EQ(copy->readDxfFields(filer.get()), eOk);
+    EXPECT_EQ(copy->annotationScaleId(), scaleId);
+    return found;
+  };
+  EXPECT_TRUE(hasMarker(OdDb::kAC1021));
+  EXPECT_FALSE(hasMarker(OdDb::kAC1024));
+  EXPECT_EQ(dwgCopy(data.get())->annotationScaleId(), scaleId);
 }
 
 } // namespace
