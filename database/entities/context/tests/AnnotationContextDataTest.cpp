@@ -3,6 +3,7 @@
 // transformation of the dimension data.
 
 #include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
@@ -12,6 +13,7 @@
 #include "database/entities/context/OdDbHatchContextDataImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/text/OdDbMText.h"
@@ -465,6 +467,26 @@ TEST_F(DimensionContextData, TransformMovesTextPositionInPlaneAndPoints) {
   data->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10.0, 0.0, 0.0)));
   EXPECT_EQ(data->textPosition(), OdGePoint2d(11.0, 2.0));
   EXPECT_EQ(data->chordPoint(), OdGePoint3d(9.0, 0.0, 5.0));
+}
+
+TEST_F(DimensionContextData, TransformingTheDimensionMovesItsData) {
+  const OdDbRotatedDimensionPtr rotated = OdDbRotatedDimension::createObject();
+  drawing.database->addObject(rotated.get());
+  OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(rotated.get());
+  if (impl->contextDataManager() == nullptr)
+    impl->createContextDataManager();
+  auto* contexts = new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName));
+  const OdDbAlignedDimensionObjectContextDataPtr data =
+      OdDbAlignedDimensionObjectContextData::createObject();
+  data->setTextPosition(OdGePoint2d(1.0, 2.0));
+  data->setDimLinePoint(OdGePoint3d(3.0, 0.0, 0.0));
+  data->setAnnotationScaleId(scaleId);
+  contexts->addContextData(data.get());
+  impl->contextDataManager()->addSubManager(contexts);
+
+  ASSERT_EQ(rotated->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10.0, 0.0, 0.0))), eOk);
+  EXPECT_EQ(data->textPosition(), OdGePoint2d(11.0, 2.0));
+  EXPECT_EQ(data->dimLinePoint(), OdGePoint3d(13.0, 0.0, 0.0));
 }
 
 // --- Hatches ---
