@@ -62,8 +62,10 @@
 #include "database/entities/objects/OdDbSun.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
+#include "database/entities/planar/OdDbFilter.h"
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/planar/OdDbSpatialFilter.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
@@ -81,6 +83,8 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "database/services/OdDbXrefLoading.h"
+#include "database/services/index/OdDbLayerIndex.h"
+#include "database/services/index/OdDbSpatialIndex.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
 #include "graphics/vectorise/OdGiModule.h"
@@ -278,6 +282,13 @@ constexpr ClassRegistration kStartUp[] = {
     {&registerTrackerClasses, &unregisterTrackerClasses},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
     {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
+    // Index and filter bases.
+    {&OdDbIndex::registerClass, &OdDbIndex::unregisterClass},
+    {&OdDbFilter::registerClass, &OdDbFilter::unregisterClass},
+    {&OdDbSpatialFilter::registerClass, &OdDbSpatialFilter::unregisterClass},
+    {&OdDbLayerFilter::registerClass, &OdDbLayerFilter::unregisterClass},
+    {&OdDbLayerIndex::registerClass, &OdDbLayerIndex::unregisterClass},
+    {&OdDbSpatialIndex::registerClass, &OdDbSpatialIndex::unregisterClass},
     {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
     {&OdDbTableStyle::registerClass, &OdDbTableStyle::unregisterClass},
     {&OdDbMLeaderStyle::registerClass, &OdDbMLeaderStyle::unregisterClass},
@@ -427,6 +438,12 @@ constexpr void (*kShutDown[])() = {
     &OdDbMLeaderStyle::unregisterClass,
     &OdDbTableStyle::unregisterClass,
     &OdDbColor::unregisterClass,
+    &OdDbSpatialIndex::unregisterClass,
+    &OdDbLayerIndex::unregisterClass,
+    &OdDbLayerFilter::unregisterClass,
+    &OdDbSpatialFilter::unregisterClass,
+    &OdDbFilter::unregisterClass,
+    &OdDbIndex::unregisterClass,
     &OdDbDictionaryVar::unregisterClass,
     &oddbUnregisterUserIOClasses,
     &unregisterTrackerClasses,
