@@ -10,6 +10,7 @@
 #include "database/services/index/OdDbIdBuffer.h"
 #include "database/services/index/OdDbLayerIndex.h"
 #include "database/services/index/OdDbPlaceHolder.h"
+#include "database/services/index/OdDbSpatialIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,102 @@ TEST(LayerIndex, FilingByFilerType) {
   const OdDbLayerFilterPtr fromFilterDxf = f.add(OdDbLayerFilter::createObject());
   ASSERT_EQ(fromFilterDxf->readDxfFields(filterDxf), eOk);
   EXPECT_EQ(fromFilterDxf->layerCount(), 2);
+}
+
+// Stored spatial indexes
+
+struct SpatialIndexFixture : IndexFixture {
+  // A new index stored under "SI" in a dictionary of the named objects, open for write.
+  OdDbSpatialIndexPtr storedIndex() {
+    const OdDbDictionaryPtr named = OdDbDictionary::cast(
+        database->getNamedObjectsDictionaryId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbDictionaryPtr dictionary = OdDbDictionary::createObject();
+    named->setEntry(u"INDEXES", dictionary.get());
+    const OdDbSpatialIndexPtr index = OdDbSpatialIndex::createObject();
+    dictionary->setEntry(u"SI", index.get());
+    dictionaryId = dictionary->objectId();
+    return index;
+  }
+  bool stillStored() const {
+    return !OdDbDictionary::cast(dictionaryId.openObjectOrThrow())->getEntryId(u"SI").isNull();
+  }
+  OdDbObjectId dictionaryId;
+};
+
+TEST(SpatialIndexObject, ReadFromADxfFileItDiscardsItself) {
+  SpatialIndexFixture f;
+  struct Row {
+    const char* name;
+    int groups; // how much of the data: 0 none, 1 up to the ids, 2 the binary section too
+    bool endText;
+    bool stray; // an unexpected group in the binary section
+    OdResult result;
+    bool discarded;
+  };
+  const Row rows[] = {
+      {"data end after the marker", 0, false, false, eOk, true},
+      {"reals and ids", 1, false, false, eOk, true},
+      {"binary data with end text", 2, true, false, eOk, true},
+      {"binary data up to the subclass end", 2, false, false, eOk, true},
+      {"a stray group", 2, false, true, eBadDxfSequence, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const OdDbSpatialIndexPtr index = f.storedIndex();
+    OdTestDxfFilerPtr dxf = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database);
+    dxf->writeSubclassMarker(u"AcDbSpatialIndex");
+    if (row.groups >= 1) {
+      for (int i = 0; i < 6; ++i)
+        dxf->writeDouble(40, i);
+      dxf->writeInt32(90, 1);
+      dxf->writeObjectId(330, f.dictionaryId);
+    }
+    if (row.groups >= 2) {
+      dxf->writeInt32(90, 3);
+      const OdUInt8 bytes[] = {1, 2, 3};
+      dxf->writeBinaryChunk(310, bytes, 3);
+      if (row.stray)
+        dxf->writeInt16(70, 1);
+      if (row.endText)
+        dxf->writeString(1, u"END ACDBSPATIALINDEX BINARY DATA");
+    }
+    dxf->writeInt16(0, 0);
+    dxf->rewind();
+    EXPECT_EQ(index->OdDbSpatialIndex::readDxfFields(dxf), row.result);
+    EXPECT_EQ(index->isErased(), row.discarded);
+    EXPECT_EQ(f.stillStored(), !row.discarded);
+  }
+}
+
+TEST(SpatialIndexObject, CopiesKeepTheDataAndFilesDropTheObject) {
+  SpatialIndexFixture f;
+  const OdDbSpatialIndexPtr index = f.storedIndex();
+  OdTestDxfFilerPtr dxf = OdTestDxfFiler::create(OdDb::kCopyFiler, OdDb::kAC1027, f.database);
+  index->writeDxfFields(dxf);
+  const std::vector<int> codes = dxf->groupCodes();
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), 1);
+  EXPECT_EQ(dxf->items().back().text, OdString(u"END ACDBSPATIALINDEX BINARY DATA"));
+
+  OdTestDwgFilerPtr copy = OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kAC1027, f.database);
+  index->writeDwgFields(copy);
+  copy->rewind();
+  ASSERT_EQ(index->readDwgFields(copy), eOk);
+  EXPECT_FALSE(index->isErased());
+  EXPECT_TRUE(f.stillStored());
+  EXPECT_TRUE(index->newIterator(nullptr).isNull());
+
+  OdTestDwgFilerPtr file = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database);
+  file->setBitStream(true);
+  index->OdDbIndex::writeDwgFields(file);
+  for (int i = 0; i < 6; ++i)
+    file->writeDouble(0.5);
+  file->writeInt32(0);
+  file->writeInt32(0); // no ids (the number comes first when read)
+  file->rewind();
+  EXPECT_EQ(index->readDwgFields(file), eObjectWasErased);
+  EXPECT_TRUE(index->isErased());
+  EXPECT_FALSE(f.stillStored());
 }
 
 } // namespace

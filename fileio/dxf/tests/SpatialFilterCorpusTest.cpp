@@ -1,0 +1,68 @@
+// Clipped block references of corpus drawings: the DWG and DXF twins load the SPATIAL_FILTER of
+// the clipped reference as a spatial filter (no proxy) with its boundary, and its matrices
+// survive a DXF write and a DWG 2000 write.
+
+#include "fileio/dwg/tests/DwgRecordSupport.h"
+#include "fileio/dxf/tests/DxfWriterTestSupport.h"
+
+#include "database/entities/planar/OdDbSpatialFilter.h"
+
+namespace {
+
+using namespace dxf_test;
+
+constexpr OdUInt64 kFilterHandle = 0xD32;
+
+OdDbSpatialFilterPtr filterOf(OdDbDatabase* database) {
+  return OdDbSpatialFilter::cast(
+      database->getObjectIdByHandle(OdDbHandle(kFilterHandle)).openObjectOrNull().get());
+}
+
+void expectSameMatrices(const OdDbSpatialFilter* actual, const OdDbSpatialFilter* expected) {
+  for (unsigned row = 0; row < 3; ++row) {
+    for (unsigned column = 0; column < 4; ++column) {
+      EXPECT_EQ(actual->toClipSpaceMatrix()(row, column),
+                expected->toClipSpaceMatrix()(row, column));
+      EXPECT_EQ(actual->inverseBlockMatrix()(row, column),
+                expected->inverseBlockMatrix()(row, column));
+    }
+  }
+}
+
+TEST(SpatialFilterCorpus, TwinsLoadTheClipAndKeepItThroughWrites) {
+  DxfEngineScope scope;
+  for (const char* path : {"acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1018_ascii.dxf"}) {
+    SCOPED_TRACE(path);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(path));
+    const OdDbSpatialFilterPtr filter = filterOf(database);
+    ASSERT_FALSE(filter.isNull());
+    OdDbSpatialFilter::Points points;
+    OdGeVector3d normal;
+    double elevation = 0, front = 0, back = 0;
+    bool enabled = false;
+    filter->getBoundary(points, normal, elevation, front, back, enabled);
+    ASSERT_EQ(points.length(), 2u);
+    EXPECT_NEAR(points[0].x, 46.42855644924885, 1e-9);
+    EXPECT_NEAR(points[0].y, -35.9902029734044, 1e-9);
+    EXPECT_NEAR(points[1].x, 49.20594578282998, 1e-9);
+    EXPECT_NEAR(points[1].y, -32.68925562094364, 1e-9);
+    EXPECT_EQ(normal, OdGeVector3d::kZAxis);
+    EXPECT_TRUE(enabled);
+
+    const OdDbDatabasePtr dxfBack =
+        loadDxf(scope.host(), checkedDxf(database, database->originalFileVersion()));
+    const OdDbSpatialFilterPtr fromDxf = filterOf(dxfBack);
+    ASSERT_FALSE(fromDxf.isNull());
+    expectSameMatrices(fromDxf, filter);
+
+    const OdStreamBufPtr stream = memoryStream(std::string());
+    database->writeDrawing(stream, OdDb::kDwg, OdDb::kAC1015);
+    stream->rewind();
+    const OdDbDatabasePtr dwgBack = scope.host().readDrawingStream(stream);
+    const OdDbSpatialFilterPtr fromDwg = filterOf(dwgBack);
+    ASSERT_FALSE(fromDwg.isNull());
+    expectSameMatrices(fromDwg, filter);
+  }
+}
+
+} // namespace
