@@ -7,6 +7,9 @@
 
 #include "database/entities/planar/OdDbSpatialFilter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using namespace dxf_test;
@@ -18,13 +21,17 @@ OdDbSpatialFilterPtr filterOf(OdDbDatabase* database) {
       database->getObjectIdByHandle(OdDbHandle(kFilterHandle)).openObjectOrNull().get());
 }
 
-void expectSameMatrices(const OdDbSpatialFilter* actual, const OdDbSpatialFilter* expected) {
+// Equal values, or within the relative precision of DXF text (`relative` 0: exactly).
+void expectSameMatrices(const OdDbSpatialFilter* actual, const OdDbSpatialFilter* expected,
+                        double relative) {
   for (unsigned row = 0; row < 3; ++row) {
     for (unsigned column = 0; column < 4; ++column) {
-      EXPECT_EQ(actual->toClipSpaceMatrix()(row, column),
-                expected->toClipSpaceMatrix()(row, column));
-      EXPECT_EQ(actual->inverseBlockMatrix()(row, column),
-                expected->inverseBlockMatrix()(row, column));
+      const double toClip = expected->toClipSpaceMatrix()(row, column);
+      const double inverse = expected->inverseBlockMatrix()(row, column);
+      EXPECT_NEAR(actual->toClipSpaceMatrix()(row, column), toClip,
+                  relative * std::max(1.0, std::fabs(toClip)));
+      EXPECT_NEAR(actual->inverseBlockMatrix()(row, column), inverse,
+                  relative * std::max(1.0, std::fabs(inverse)));
     }
   }
 }
@@ -53,7 +60,7 @@ TEST(SpatialFilterCorpus, TwinsLoadTheClipAndKeepItThroughWrites) {
         loadDxf(scope.host(), checkedDxf(database, database->originalFileVersion()));
     const OdDbSpatialFilterPtr fromDxf = filterOf(dxfBack);
     ASSERT_FALSE(fromDxf.isNull());
-    expectSameMatrices(fromDxf, filter);
+    expectSameMatrices(fromDxf, filter, 1e-14);
 
     const OdStreamBufPtr stream = memoryStream(std::string());
     database->writeDrawing(stream, OdDb::kDwg, OdDb::kAC1015);
@@ -61,7 +68,7 @@ TEST(SpatialFilterCorpus, TwinsLoadTheClipAndKeepItThroughWrites) {
     const OdDbDatabasePtr dwgBack = scope.host().readDrawingStream(stream);
     const OdDbSpatialFilterPtr fromDwg = filterOf(dwgBack);
     ASSERT_FALSE(fromDwg.isNull());
-    expectSameMatrices(fromDwg, filter);
+    expectSameMatrices(fromDwg, filter, 0.0);
   }
 }
 
