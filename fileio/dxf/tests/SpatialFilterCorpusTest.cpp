@@ -5,7 +5,9 @@
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/entities/planar/OdDbSpatialFilter.h"
+#include "database/services/index/OdDbSpatialIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +72,43 @@ TEST(SpatialFilterCorpus, TwinsLoadTheClipAndKeepItThroughWrites) {
     ASSERT_FALSE(fromDwg.isNull());
     expectSameMatrices(fromDwg, filter, 0.0);
   }
+}
+
+// A drawing read from DWG or DXF keeps no stored spatial index: it drops itself from its
+// dictionary, and the next write has none.
+TEST(SpatialIndexObject, StoredIndexesAreDroppedWhenADrawingIsRead) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  {
+    const OdDbDictionaryPtr named = OdDbDictionary::cast(
+        database->getNamedObjectsDictionaryId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbDictionaryPtr indexes = OdDbDictionary::createObject();
+    named->setEntry(u"INDEXES", indexes.get());
+    indexes->setEntry(u"SI", OdDbSpatialIndex::createObject().get());
+  }
+  const auto indexCount = [](OdDbDatabase* drawing) {
+    const OdDbDictionaryPtr named =
+        OdDbDictionary::cast(drawing->getNamedObjectsDictionaryId().openObjectOrThrow());
+    const OdDbDictionaryPtr indexes =
+        OdDbDictionary::cast(named->getEntryId(u"INDEXES").openObjectOrNull().get());
+    return indexes.isNull() ? -1 : static_cast<int>(indexes->numEntries());
+  };
+  ASSERT_EQ(indexCount(database), 1);
+  const std::string dxf = checkedDxf(database, OdDb::kAC1015);
+  EXPECT_NE(dxf.find("SPATIAL_INDEX"), std::string::npos);
+  const OdDbDatabasePtr fromDxf = loadDxf(scope.host(), dxf);
+  ASSERT_FALSE(fromDxf.isNull());
+  EXPECT_EQ(indexCount(fromDxf), 0);
+
+  const OdStreamBufPtr stream = memoryStream(std::string());
+  database->writeDrawing(stream, OdDb::kDwg, OdDb::kAC1015);
+  stream->rewind();
+  const OdDbDatabasePtr fromDwg = scope.host().readDrawingStream(stream);
+  EXPECT_EQ(indexCount(fromDwg), 0);
+  const std::string again = checkedDxf(fromDwg, OdDb::kAC1015);
+  const std::size_t objects = again.find("OBJECTS");
+  ASSERT_NE(objects, std::string::npos);
+  EXPECT_EQ(again.find("SPATIAL_INDEX", objects), std::string::npos);
 }
 
 } // namespace
