@@ -63,8 +63,10 @@
 #include "database/entities/objects/OdDbSun.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
+#include "database/entities/planar/OdDbFilter.h"
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/planar/OdDbSpatialFilter.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
@@ -83,6 +85,8 @@
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "database/services/OdDbXrefLoading.h"
 #include "database/services/hyperlinks/OdDbHyperlink.h"
+#include "database/services/index/OdDbLayerIndex.h"
+#include "database/services/index/OdDbSpatialIndex.h"
 #include "database/services/objects/OdDbBlockRepresentationData.h"
 #include "database/services/objects/OdDbDatabaseCollection.h"
 #include "database/services/objects/OdVLObject.h"
@@ -283,6 +287,13 @@ constexpr ClassRegistration kStartUp[] = {
     {&registerTrackerClasses, &unregisterTrackerClasses},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
     {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
+    // Index and filter bases.
+    {&OdDbIndex::registerClass, &OdDbIndex::unregisterClass},
+    {&OdDbFilter::registerClass, &OdDbFilter::unregisterClass},
+    {&OdDbSpatialFilter::registerClass, &OdDbSpatialFilter::unregisterClass},
+    {&OdDbLayerFilter::registerClass, &OdDbLayerFilter::unregisterClass},
+    {&OdDbLayerIndex::registerClass, &OdDbLayerIndex::unregisterClass},
+    {&OdDbSpatialIndex::registerClass, &OdDbSpatialIndex::unregisterClass},
     {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
     {&OdDbTableStyle::registerClass, &OdDbTableStyle::unregisterClass},
     {&OdDbMLeaderStyle::registerClass, &OdDbMLeaderStyle::unregisterClass},
@@ -456,6 +467,12 @@ constexpr void (*kShutDown[])() = {
     &OdDbMLeaderStyle::unregisterClass,
     &OdDbTableStyle::unregisterClass,
     &OdDbColor::unregisterClass,
+    &OdDbSpatialIndex::unregisterClass,
+    &OdDbLayerIndex::unregisterClass,
+    &OdDbLayerFilter::unregisterClass,
+    &OdDbSpatialFilter::unregisterClass,
+    &OdDbFilter::unregisterClass,
+    &OdDbIndex::unregisterClass,
     &OdDbDictionaryVar::unregisterClass,
     &oddbUnregisterUserIOClasses,
     &unregisterTrackerClasses,

@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/objects/OdDbLayout.h"
@@ -18,6 +19,7 @@
 #include "database/entities/tables/OdDbTableGeometry.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
+#include "database/services/index/OdDbPlaceHolder.h"
 #include "fileio/dwg/tests/DwgStyleSnapshot.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
@@ -1042,6 +1044,27 @@ TEST(DxfCorpus, MultilinesRoundTripAndRecomputeTheirStoredGeometry) {
   EXPECT_EQ(
       errorCodeOf([&] { back = scope.host().readDrawingStream(memoryStream(r12), false, false); }),
       eOk);
+}
+
+TEST(DxfCorpus, DefaultsOfDictionariesWithDefaultOpenAsPlaceHolders) {
+  int defaults = 0;
+  for (const std::string& file : corpusFilesWith("ACDBDICTIONARYWDFLT")) {
+    SCOPED_TRACE(file);
+    DxfEngineScope scope;
+    OdDbDatabasePtr database;
+    if (loadCorpus(scope, file, false, database) != eOk)
+      continue; // releases the loader refuses
+    for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbDictionaryWithDefault")) {
+      const OdDbDictionaryWithDefaultPtr dictionary = OdDbDictionaryWithDefault::cast(object.get());
+      ASSERT_FALSE(dictionary.isNull()); // no proxy
+      const OdDbObjectId defaultId = dictionary->defaultId();
+      if (defaultId.isNull())
+        continue;
+      ++defaults;
+      EXPECT_FALSE(OdDbPlaceHolder::cast(defaultId.openObjectOrNull().get()).isNull());
+    }
+  }
+  EXPECT_GT(defaults, 0);
 }
 
 } // namespace
