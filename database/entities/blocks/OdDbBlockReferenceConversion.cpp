@@ -276,8 +276,13 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
                                             OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
   auto* reference = static_cast<OdDbBlockReference*>(object);
-  // An R14 hatch kept as a reference of its geometry becomes a hatch again.
-  if (const OdResBufPtr hatchData = reference->getXData(OdString(u"ACAD"))) {
+  const auto* controller = dynamic_cast<const OdDbFilerController*>(
+      database() ? OdDbDatabaseImpl::getImpl(database())->m_pFilerController.get() : nullptr);
+  const bool recovering = controller && controller->isRecovering();
+  // An R14 hatch kept as a reference of its geometry becomes a hatch again (not while a damaged
+  // file is recovered: the audit that follows still walks the reference).
+  const OdResBufPtr hatchData = recovering ? OdResBufPtr() : reference->getXData(OdString(u"ACAD"));
+  if (hatchData) {
     const OdDbHatchPtr hatch = OdDbHatch::createObject();
     if (hatch->rebuildFromR14Data(hatchData.get(), reference)) {
       const OdDbObjectId blockId = m_blockRecordId;
@@ -297,9 +302,7 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
     if (id.isNull() || id.openObjectOrNull().get() != reference)
       return;
   }
-  const auto* controller = dynamic_cast<const OdDbFilerController*>(
-      database() ? OdDbDatabaseImpl::getImpl(database())->m_pFilerController.get() : nullptr);
-  if (!controller || !controller->isRecovering())
+  if (!recovering)
     OdEntitySeqEndContainer::composeForLoad(format, version);
   if (isBlockAnnotative()) {
     // The default context mirrors the stored placement; without one the current annotation
