@@ -279,10 +279,8 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
   const auto* controller = dynamic_cast<const OdDbFilerController*>(
       database() ? OdDbDatabaseImpl::getImpl(database())->m_pFilerController.get() : nullptr);
   const bool recovering = controller && controller->isRecovering();
-  // An R14 hatch kept as a reference of its geometry becomes a hatch again (not while a damaged
-  // file is recovered: the audit that follows still walks the reference).
-  const OdResBufPtr hatchData = recovering ? OdResBufPtr() : reference->getXData(OdString(u"ACAD"));
-  if (hatchData) {
+  // An R14 hatch kept as a reference of its geometry becomes a hatch again.
+  if (const OdResBufPtr hatchData = reference->getXData(OdString(u"ACAD"))) {
     const OdDbHatchPtr hatch = OdDbHatch::createObject();
     if (hatch->rebuildFromR14Data(hatchData.get(), reference)) {
       const OdDbObjectId blockId = m_blockRecordId;
