@@ -272,6 +272,21 @@ void OdDbBlockReferenceImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType
     OdEntitySeqEndContainer::decomposeForSave(format, version);
 }
 
+namespace {
+
+// Whether a block reference other than `id` names the block.
+bool isReferencedElsewhere(OdDbBlockTableRecord* block, const OdDbObjectId& id) {
+  OdDbObjectIdArray ids;
+  block->getBlockReferenceIds(ids, /*directOnly=*/true, /*forceValidity=*/false);
+  for (const OdDbObjectId& other : ids) {
+    if (other != id && !other.isNull() && !OdDbBlockReference::cast(other.openObjectOrNull()).isNull())
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
 void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                             OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
@@ -284,12 +299,19 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
     const OdDbHatchPtr hatch = OdDbHatch::createObject();
     if (hatch->rebuildFromR14Data(hatchData.get(), reference)) {
       const OdDbObjectId blockId = m_blockRecordId;
+      const OdDbObjectId id = objectId();
       reference->transferIdentityTo(hatch.get());
       const OdDbBlockTableRecordPtr block =
           OdDbBlockTableRecord::cast(blockId.openObjectOrNull(OdDb::kForWrite).get());
+      // The block of the hatch's drawing is left to no one: a DWG load of R13 and later drops
+      // it when it completes; other loads convert after that, so it goes here, unless another
+      // reference already uses it.
       if (block && (format != OdDb::kDwg || !block->hasBlockReferences()))
         if (OdDbStub* stub = blockId.stub())
           stub->setFlags(OdDbStub::kHardPointerTarget, false);
+      if (block && block->isAnonymous() && (format != OdDb::kDwg || version < OdDb::kAC1010) &&
+          !isReferencedElsewhere(block.get(), id))
+        block->erase();
       return;
     }
   }
