@@ -279,7 +279,8 @@ bool isReferencedElsewhere(OdDbBlockTableRecord* block, const OdDbObjectId& id) 
   OdDbObjectIdArray ids;
   block->getBlockReferenceIds(ids, /*directOnly=*/true, /*forceValidity=*/false);
   for (const OdDbObjectId& other : ids) {
-    if (other != id && !other.isNull() && !OdDbBlockReference::cast(other.openObjectOrNull()).isNull())
+    if (other != id && !other.isNull() &&
+        !OdDbBlockReference::cast(other.openObjectOrNull()).isNull())
       return true;
   }
   return false;
