@@ -301,6 +301,8 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
     if (hatch->rebuildFromR14Data(hatchData.get(), reference)) {
       const OdDbObjectId blockId = m_blockRecordId;
       const OdDbObjectId id = objectId();
+      // The reference kept the hatch's layer, linetype, colour and the other common properties.
+      hatch->setPropertiesFrom(reference);
       reference->transferIdentityTo(hatch.get());
       const OdDbBlockTableRecordPtr block =
           OdDbBlockTableRecord::cast(blockId.openObjectOrNull(OdDb::kForWrite).get());
