@@ -48,6 +48,7 @@
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
 #include "database/entities/hatches/HatchXDataFiler.h"
+#include "database/entities/hatches/OdDbMPolygon.h"
 #include "database/entities/hatches/OdHatchPatternManagerImpl.h"
 #include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbMLeader.h"
@@ -267,6 +268,7 @@ constexpr ClassRegistration kStartUp[] = {
      &OdDbRasterImageDefTransReactor::unregisterClass},
     {&OdDbWipeout::registerClass, &OdDbWipeout::unregisterClass},
     {&OdDbWipeoutVariables::registerClass, &OdDbWipeoutVariables::unregisterClass},
+    {&OdDbMPolygon::registerClass, &OdDbMPolygon::unregisterClass},
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
     {&OdDwgStream::rxInit, &OdDwgStream::rxUninit},
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
@@ -493,6 +495,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbDatabase::rxUninit,
     &OdDwgStream::rxUninit,
     &OdDbXrecordIterator::rxUninit,
+    &OdDbMPolygon::unregisterClass,
     &OdDbWipeoutVariables::unregisterClass,
     &OdDbWipeout::unregisterClass,
     &OdDbRasterImageDefTransReactor::unregisterClass,

@@ -148,6 +148,10 @@ const KindDifference kKindDifferences[] = {
   {"libredwg/r10/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r2.6/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r9/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
+  {"acadsharp/sample_AC1009_ascii.dxf", "INSERT", -8, "inserts of R14 hatch data read as hatches"},
+  {"acadsharp/sample_AC1009_binary.dxf", "INSERT", -8, "inserts of R14 hatch data read as hatches"},
+  {"libredwg/example_r12.dxf", "INSERT", -1, "an insert of R14 hatch data reads as a hatch"},
+  {"libredwg/example_r13.dxf", "INSERT", -1, "an insert of R14 hatch data reads as a hatch"},
 };
 // clang-format on
 

@@ -132,15 +132,16 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
         continue;
       const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
       // Rays, construction lines, OLE frames, images, wipeouts and (until their conversion for
-      // old releases) hatches and multileaders have no R12 form: an R12 file leaves them out, and
-      // the save names them in a warning. Tolerance frames become blocks of what they draw.
+      // old releases) multileaders have no R12 form: an R12 file leaves them out, and the save
+      // names them in a warning. Tolerance frames become blocks of what they draw; hatches go as
+      // inserts that reading turns back into hatches.
       // A shape whose shape file is not at hand has no name, and no file holds it (its save
       // warns).
       const OdDbShapePtr shape = OdDbShape::cast(entity);
-      const bool noR12Form =
-          !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
-          !OdDbOle2Frame::cast(entity).isNull() || !OdDbHatch::cast(entity).isNull() ||
-          !OdDbRasterImage::cast(entity).isNull() || !OdDbMLeader::cast(entity).isNull();
+      const bool noR12Form = !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
+                             !OdDbOle2Frame::cast(entity).isNull() ||
+                             !OdDbRasterImage::cast(entity).isNull() ||
+                             !OdDbMLeader::cast(entity).isNull();
       if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()) &&
           !(r12 && noR12Form) && (shape.isNull() || !shape->name().isEmpty()))
         ++count;
