@@ -126,7 +126,12 @@ const Difference kDifferences[] = {
   {"ezdxf/integration_tests/data/duplicate_handles.dxf", 145, 0, "R13: no block entities"},
   {"ezdxf/integration_tests/data/small_r13.dxf", 16, 0, "R13: no block entities"},
   {"ezdxf/integration_tests/data/small_r14.dxf", 0, 0, "R14: no block entities"},
-  {"libredwg/example_r13.dxf", 68, 1453, "R13: the BLOCKS section holds 1453"},
+  // The blocks that drew hatches for older releases go once their hatches are read back (1297
+  // pattern lines in example_r12 and example_r13, 1413 in sample_AC1009).
+  {"acadsharp/sample_AC1009_ascii.dxf", 159, 824, "the blocks of older-release hatches go"},
+  {"acadsharp/sample_AC1009_binary.dxf", 159, 824, "the blocks of older-release hatches go"},
+  {"libredwg/example_r12.dxf", 65, 263, "the block of an older-release hatch goes"},
+  {"libredwg/example_r13.dxf", 68, 156, "R13: the BLOCKS section holds 1453, less a hatch's"},
   {"libredwg/example_r14.dxf", 68, 152, "R14: the BLOCKS section holds 152"},
   {"libredwg/r13/v.dxf", 17, 0, "R13: no block entities"},
   {"libredwg/r14/Leader.dxf", 10, 3, "R14: the block _OPEN30 holds 3"},
