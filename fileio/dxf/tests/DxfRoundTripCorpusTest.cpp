@@ -14,6 +14,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/leaders/OdDbMLeader.h"
@@ -106,6 +107,30 @@ std::set<OdUInt64> columnMTexts(OdDbBlockTableRecord* block) {
 // a dynamic block that a release before 2010 holds as anonymous goes by the name its
 // "AcDbDynamicBlockTrueName" data keeps, which reading gives back (an R12 file has no block
 // records to keep it).
+// The blocks referenced with the "ACAD" data of a hatch kept for older releases.
+std::set<OdDbObjectId> oldReleaseHatchBlocks(OdDbDatabase* database) {
+  std::set<OdDbObjectId> found;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      const OdDbBlockReferencePtr reference =
+          OdDbBlockReference::cast(entities->objectId().openObjectOrNull());
+      if (reference.isNull())
+        continue;
+      for (OdResBufPtr item = reference->getXData(u"ACAD"); !item.isNull(); item = item->next())
+        if (item->groupCode() == 1000 &&
+            (item->getString() == u"HATCH" || item->getString() == u"R14_HATCH_DATA")) {
+          found.insert(reference->blockTableRecord());
+          break;
+        }
+    }
+  }
+  return found;
+}
+
 std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProxies,
                                            OdDb::DwgVersion release) {
   const bool r12 = release <= OdDb::kAC1009;
@@ -114,9 +139,15 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
       OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
   if (blocks.isNull())
     return counts;
+  const std::set<OdDbObjectId> hatchBlocks =
+      r12 ? oldReleaseHatchBlocks(database) : std::set<OdDbObjectId>();
   for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
     const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
     if (block.isNull())
+      continue;
+    // In R12 a hatch goes as a reference of an anonymous block of its drawing, which reading
+    // turns back into the hatch and erases.
+    if (r12 && hatchBlocks.count(block->objectId()))
       continue;
     OdString name = block->getName();
     const OdResBufPtr trueName = block->getXData(u"AcDbDynamicBlockTrueName");
