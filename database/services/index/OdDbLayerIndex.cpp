@@ -283,6 +283,8 @@ OdResult OdDbLayerIndex::readDxfFields(OdDbDxfFiler* filer) {
     case 90:
       entry.idCount = filer->readInt32();
       indexImpl(m_pImpl)->m_entries.append(entry);
+      // The next entry takes nothing of this one.
+      entry = decltype(entry)();
       break;
     default:
       break;
