@@ -16,7 +16,7 @@ constexpr double kSingularTolerance = 1e-300;
 
 class OdDbSpatialFilterImpl : public OdDbObjectImpl {
 public:
-  OdGeVector3d m_normal;
+  OdGeVector3d m_normal = OdGeVector3d::kZAxis;
   OdGePoint3d m_origin;
   OdDbSpatialFilter::Points m_points;
   OdGeMatrix3d m_toClipSpace;
@@ -318,6 +318,8 @@ OdResult OdDbSpatialFilter::readDwgFields(OdDbDwgFiler* filer) {
   if (const OdResult result = OdDbFilter::readDwgFields(filer); result != eOk)
     return result;
   OdDbSpatialFilterImpl* impl = filterImpl(m_pImpl);
+  // A read (an undo among them) may bring another boundary.
+  impl->m_clipExtentsValid = false;
   readPoints(filer, impl->m_points);
   impl->m_normal = filer->readVector3d();
   impl->m_origin = filer->readPoint3d();
@@ -375,6 +377,7 @@ OdResult OdDbSpatialFilter::readDxfFields(OdDbDxfFiler* filer) {
   if (!filer->atSubclassData(OdString(u"AcDbSpatialFilter")))
     return eOk;
   OdDbSpatialFilterImpl* impl = filterImpl(m_pImpl);
+  impl->m_clipExtentsValid = false;
   OdUInt32 position = 0;
   bool seen40 = false;
   bool seen73 = false;

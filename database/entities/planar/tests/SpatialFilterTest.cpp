@@ -257,6 +257,31 @@ TEST(SpatialFilter, FilingKeepsMatricesAndCarriesInversionOnlyOutsideFiles) {
   }
 }
 
+// A filter read again (as undo does) answers the extents of the boundary it read, not those it
+// measured before.
+TEST(SpatialFilter, ReadingAnotherBoundaryDropsTheMeasuredExtents) {
+  SpatialFilterFixture f;
+  const OdDbSpatialFilterPtr small = f.newFilter(square(0, 1));
+  const OdDbSpatialFilterPtr large = f.newFilter(square(0, 5));
+  const OdGePoint3d largeCorner = large->clipExtents().maxPoint();
+  ASSERT_NE(small->clipExtents().maxPoint(), largeCorner);
+  OdTestDwgFilerPtr dwg = OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kAC1015);
+  large->writeDwgFields(dwg);
+  dwg->rewind();
+  ASSERT_EQ(small->readDwgFields(dwg), eOk);
+  EXPECT_EQ(small->clipExtents().maxPoint(), largeCorner);
+
+  const OdDbSpatialFilterPtr other = f.newFilter(square(0, 1));
+  ASSERT_NE(other->clipExtents().maxPoint(), largeCorner);
+  OdTestDxfFilerPtr dxf =
+      OdTestDxfFiler::create(OdDb::kCopyFiler, OdDb::kAC1027, f.drawing.database.get());
+  large->writeDxfFields(dxf);
+  dxf->writeInt16(0, 0);
+  dxf->rewind();
+  ASSERT_EQ(other->readDxfFields(dxf), eOk);
+  EXPECT_EQ(other->clipExtents().maxPoint(), largeCorner);
+}
+
 // Inverted clips
 
 TEST(InvertedClip, OuterPolygonGoesAroundTheRectangleAndAroundTheHole) {
