@@ -202,7 +202,18 @@ bool OdTextIterator::step() {
            ++digits)
         value = value * 10 + static_cast<OdUInt32>(*m_cursor++ - u'0');
       m_currentChar = static_cast<OdUInt16>(value);
-      if (m_font && (m_font->flags() & OdFont::kShapes10)) {
+      const OdUInt32 kind = m_font ? m_font->flags() : 0;
+      if (m_font && !(kind & OdFont::kShapes10) && value >= 127 && value <= 129 &&
+          !m_font->hasCharacter(m_currentChar)) {
+        // The signs of the standard shape fonts at 127 to 129, in a font that stands in for a
+        // missing shape font and has no shapes there.
+        if (value == 127)
+          m_currentChar = odgiDegreeSignCode(m_font);
+        else if (value == 128)
+          m_currentChar = odgiPlusMinusSignCode(m_font);
+        else
+          m_currentChar = odgiDiameterSignCode(m_font);
+      } else if (kind & OdFont::kShapes10) {
         if (value == 256)
           m_currentChar = odgiDegreeSignCode(m_font);
         else if (value == 257)

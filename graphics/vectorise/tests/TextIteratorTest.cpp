@@ -47,6 +47,11 @@ TEST(TextIterator, PercentCodes) {
   shapes10.setFlags(OdFont::kShapes10);
   OdStaticRxObject<CodeFont> big;
   big.setFlags(OdFont::kBigFont);
+  OdStaticRxObject<CodeFont> trueType;
+  trueType.setFlags(OdFont::kTrueType);
+  OdStaticRxObject<CodeFont> shapes11;
+  shapes11.setFlags(OdFont::kShapes11);
+  shapes11.codes = {128};
   struct Case {
     const char16_t* text;
     OdFont* font;
@@ -59,6 +64,10 @@ TEST(TextIterator, PercentCodes) {
     {u"%%d%%p%%c",   &shapes10, nullptr, false, {127, 128, 129}},
     {u"%%D%%P%%C",   nullptr,   nullptr, false, {256, 257, 258}},
     {u"%%256%%258",  &shapes10, nullptr, false, {127, 129}},
+    {u"%%127%%128%%129", &shapes10, nullptr, false, {127, 128, 129}},
+    {u"%%127%%128%%129", &trueType, nullptr, false, {176, 177, 216}},
+    {u"%%126%%130",  &trueType, nullptr, false, {126, 130}},
+    {u"%%127%%128%%129", &shapes11, nullptr, false, {256, 128, 258}},
     {u"%%%",         nullptr,   nullptr, false, {'%'}},
     {u"%%123",       nullptr,   nullptr, false, {123}},
     {u"%%1234",      nullptr,   nullptr, false, {123, '4'}},
@@ -142,6 +151,9 @@ TEST(TextIterator, EscapesAndBigFontCodes) {
   // TrueType fonts take Unicode; a surrogate pair stays two units.
   OdStaticRxObject<CodeFont> trueType;
   trueType.setFlags(OdFont::kTrueType);
+  OdStaticRxObject<CodeFont> shapes11;
+  shapes11.setFlags(OdFont::kShapes11);
+  shapes11.codes = {128};
   OdTextIterator cjk(u"中\xD840\xDC00", -1, false, 0, &trueType, nullptr);
   EXPECT_EQ(cjk.nextChar(), u'中');
   EXPECT_TRUE(cjk.isWideChar());
