@@ -1,7 +1,7 @@
 #pragma once
 // The grip-point extensions the module "GripPoints" attaches to entity classes. They are stateless:
 // every operation works only on the entity and the arrays it is given, in world coordinates.
-// The entity extension serves every class without one of its own; dimensions, multilines,
+// The entity extension serves every class without one of its own; dimensions, the grips of
 // multileaders, cameras and underlays answer as their bases for now.
 
 #include "database/entities/base/OdDbGripPointsPE.h"
@@ -116,8 +116,38 @@ class OdDb2LineAngularDimGripPointsPE : public OdDbDimGripPointsPE {};
 class OdDbArcDimGripPointsPE : public OdDbDimGripPointsPE {};
 class OdDbRadialDimLargeGripPointsPE : public OdDbDimGripPointsPE {};
 
-class OdDbMlineGripPointsPE : public OdDbGripPointsPE {};
-class OdDbMleaderGripPointsPE : public OdDbGripPointsPE {};
+// The snaps of an entity made of simpler ones: those of its exploded pieces, in the order of the
+// explode (the explode's code when it fails, nothing added).
+OdResult odgpExplodedOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                                 OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                                 const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                                 OdGePoint3dArray& snapPoints);
+
+// Multilines. Grips: the vertices; moving grip i moves vertex i (an index out of range stores
+// nothing). Snaps: those of the exploded pieces. Every operation converts the entity
+// (OdError_NotThatKindOfClass for another class).
+class OdDbMlineGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+};
+
+// Multileaders: snaps of the exploded pieces (OdError_NotThatKindOfClass for another class); the
+// grips answer as the base for now.
+class OdDbMleaderGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+};
 
 // Polygon meshes. Grips and stretch points: every vertex, row-major. Moving grip k moves the
 // k-th vertex (an index beyond the vertices changes nothing). Snaps: those of a line along every

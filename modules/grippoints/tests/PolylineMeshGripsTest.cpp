@@ -4,11 +4,16 @@
 #include "modules/grippoints/OdDbGripPointsExtensions.h"
 #include "modules/grippoints/OdGripPointsModule.h"
 
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/entities/base/OdDbSubentityPath.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/objects/OdDbMlineStyle.h"
+#include "database/entities/planar/OdDbMline.h"
+#include "database/entities/planar/OdDbMlineImpl.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/polylines/OdDbPolylinesImpl.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -362,6 +367,81 @@ TEST_F(MeshGrips, WrongInputIsRefused) {
             eNotThatKindOfClass);
   EXPECT_EQ(odTestCodeOf([&] { extension.moveGripPointsAt(line.get(), indicesOf({0}), {}); }),
             eNotThatKindOfClass);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multilines
+
+class MlineMleaderGrips : public GripsFixture {
+protected:
+  // A multiline of two lines 0.5 either side of (0, 0), (4, 0), (4, 4).
+  OdDbMlinePtr mline() {
+    const OdDbMlineStylePtr style = OdDbMlineStyle::createObject();
+    style->setName(u"TWO");
+    OdCmColor color;
+    color.setColorIndex(1);
+    style->addElement(0.5, color, drawing.continuousId);
+    style->addElement(-0.5, color, drawing.continuousId);
+    const OdDbDictionaryPtr styles = OdDbDictionary::cast(
+        drawing.database->getMLineStyleDictionaryId(true).openObjectOrThrow(OdDb::kForWrite));
+    const OdDbObjectId styleId = styles->setEntry(u"TWO", style.get());
+    const OdDbMlinePtr result = OdDbMline::createObject();
+    OdDbMlineImpl* impl = OdDbMlineImpl::getImpl(result);
+    impl->m_styleId = styleId;
+    impl->m_justification = 1;
+    for (const OdGePoint3d& point :
+         {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0)}) {
+      OdDbMlineVertex vertex;
+      vertex.position = point;
+      impl->m_vertices.append(vertex);
+    }
+    impl->takeElementCountFromStyle();
+    impl->recomputeGeometry();
+    return result;
+  }
+
+  OdTestEntityDatabase drawing;
+};
+
+TEST_F(MlineMleaderGrips, MultilineGripsAreItsVerticesAndItsSnapsItsPieces) {
+  const OdDbMlinePtr multiline = mline();
+  expectPoints(gripsOf(multiline.get()), {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, "grips");
+
+  // The end snaps are those of the exploded lines, in the order of the explode.
+  OdRxObjectPtrArray pieces;
+  ASSERT_EQ(multiline->explode(pieces), eOk);
+  std::vector<OdGePoint3d> ends;
+  for (const OdRxObjectPtr& piece : pieces)
+    for (const OdGePoint3d& point : snapsOf(OdDbEntity::cast(piece.get()).get(), OdDb::kOsnapEnd))
+      ends.push_back(point);
+  ASSERT_FALSE(ends.empty());
+  expectPoints(snapsOf(multiline.get(), OdDb::kOsnapEnd), ends, "end snaps");
+
+  // Grip 1 moves vertex 1; an index out of range stores nothing.
+  EXPECT_EQ(multiline->moveGripPointsAt(indicesOf({1, 7}), {1, 0, 0}), eOk);
+  expectPoints(gripsOf(multiline.get()), {{0, 0, 0}, {5, 0, 0}, {4, 4, 0}}, "moved");
+  EXPECT_EQ(multiline->moveGripPointsAt(indicesOf({1}), {-1, 0, 0}), eOk);
+  expectPoints(snapsOf(multiline.get(), OdDb::kOsnapEnd), ends, "moved back", 1e-12);
+}
+
+TEST_F(MlineMleaderGrips, AnotherClassHandedToTheExtensionsIsRefused) {
+  const OdDbLinePtr line = OdDbLine::createObject();
+  const OdStaticRxObject<OdDbMlineGripPointsPE> multiline;
+  const OdStaticRxObject<OdDbMleaderGripPointsPE> multileader;
+  OdGePoint3dArray points;
+  EXPECT_EQ(odTestCodeOf([&] { multiline.getGripPoints(line.get(), points); }),
+            eNotThatKindOfClass);
+  EXPECT_EQ(odTestCodeOf([&] { multiline.moveGripPointsAt(line.get(), indicesOf({0}), {}); }),
+            eNotThatKindOfClass);
+  for (const OdDbGripPointsPE* extension : {static_cast<const OdDbGripPointsPE*>(&multiline),
+                                            static_cast<const OdDbGripPointsPE*>(&multileader)})
+    EXPECT_EQ(odTestCodeOf([&] {
+                extension->getOsnapPoints(line.get(), OdDb::kOsnapEnd, 0, OdGePoint3d(),
+                                          OdGePoint3d(), OdGeMatrix3d::kIdentity, points,
+                                          OdGeMatrix3d::kIdentity);
+              }),
+              eNotThatKindOfClass);
+  EXPECT_TRUE(points.isEmpty());
 }
 
 } // namespace
