@@ -13,8 +13,11 @@
 #include "database/entities/planar/OdDbMline.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/raster/OdDbRasterImage.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeExtents3d.h"
+#include "geometry/values/OdGePoint2d.h"
 #include "runtime/objects/RxObjectImpl.h"
 
 #include "LumdexTestPaths.h"
@@ -196,6 +199,51 @@ TEST_F(CorpusGrips, PolylinesMultilinesMeshesAndSolidsFollowTheirRules) {
   std::map<std::string, int> solids = checkFile("libredwg/2000/entities-3d.dwg");
   EXPECT_GT(solids["AcDbSolid"], 0);
   EXPECT_GT(solids["AcDbTrace"], 0);
+}
+
+TEST_F(CorpusGrips, ImageOffersItsCentreAndCornersOrItsClipVertices) {
+  const OdString path(
+      (std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018_ascii.dxf").c_str(), 0);
+  const OdDbDatabasePtr database = host.readDrawing(path);
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  OdDbRasterImagePtr image;
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && image.isNull(); it->step())
+    if (OdDbWipeout::cast(it->entity().get()).isNull())
+      image = OdDbRasterImage::cast(it->entity(OdDb::kForWrite).get());
+  ASSERT_FALSE(image.isNull());
+  EXPECT_FALSE(image->isClipped());
+  EXPECT_EQ(image->imageSize(), OdGeVector2d(994, 965));
+  OdGePoint3d origin;
+  OdGeVector3d u;
+  OdGeVector3d v;
+  image->getOrientation(origin, u, v);
+  OdGeExtents3d extents;
+  ASSERT_EQ(image->getGeomExtents(extents), eOk);
+  const OdGePoint3d centre = extents.minPoint() + (extents.maxPoint() - extents.minPoint()) * 0.5;
+  OdGePoint3dArray grips;
+  ASSERT_EQ(image->getGripPoints(grips), eOk);
+  const std::vector<OdGePoint3d> expected = {centre, origin, origin + v, origin + u + v,
+                                             origin + u};
+  ASSERT_EQ(grips.length(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(grips[OdUInt32(i)].isEqualTo(expected[i])) << i;
+
+  // Clipped to a triangle of the picture: the centre and the three clip vertices.
+  OdGePoint2dArray triangle;
+  triangle.append(OdGePoint2d(100, 100));
+  triangle.append(OdGePoint2d(500, 100));
+  triangle.append(OdGePoint2d(300, 800));
+  triangle.append(OdGePoint2d(100, 100));
+  image->setClipBoundary(triangle);
+  image->setDisplayOpt(OdDbRasterImage::kClip, true);
+  OdGePoint3dArray outline;
+  image->getVertices(outline);
+  grips.clear();
+  ASSERT_EQ(image->getGripPoints(grips), eOk);
+  ASSERT_EQ(grips.length(), 4u);
+  for (OdUInt32 i = 0; i < 3; ++i)
+    EXPECT_TRUE(grips[i + 1].isEqualTo(outline[i])) << i;
 }
 
 } // namespace
