@@ -1,8 +1,8 @@
 #pragma once
 // The grip-point extensions the module "GripPoints" attaches to entity classes. They are stateless:
 // every operation works only on the entity and the arrays it is given, in world coordinates.
-// The entity extension serves every class without one of its own; dimensions, the grips of
-// multileaders, cameras and underlays answer as their bases for now.
+// The entity extension serves every class without one of its own; angular, arc and large radial
+// dimensions, the grips of multileaders, cameras and underlays answer as their bases for now.
 
 #include "database/entities/base/OdDbGripPointsPE.h"
 
@@ -104,14 +104,62 @@ public:
                           const OdGeMatrix3d& insertionTransform) const override;
 };
 
-// The base of the dimension extensions.
-class OdDbDimGripPointsPE : public OdDbGripPointsPE {};
-class OdDbRotatedDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDbAlignedDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDbRadialDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDbDiametricDimGripPointsPE : public OdDbDimGripPointsPE {};
+// The base of the dimension extensions. Moving grips displaces the named grips of the class,
+// applies the first one (applyMovedGripPoints), and rebuilds the dimension's block; an OdError of
+// those steps is answered as its code (the points written before it stay). Stretch points are
+// the grips; no snap points.
+class OdDbDimGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+  // `points` are the grips of the class with the named ones displaced; the first index names
+  // the grip dragged. 0 for no index; OdError 28 for a first index beyond the points.
+  virtual OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                        const OdGeIntArray& indices) const;
+};
+
+// Grips: 0 and 1 the extension line origins, 2 the dimension line end at the first extension
+// line, 3 the dimension line point, 4 the text position, 5 the jog (when it has one).
+class OdDbRotatedDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// As the rotated dimension, with the directions of the extension line origins.
+class OdDbAlignedDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// Grips: 0 the centre, 1 the chord point, 2 the text position.
+class OdDbRadialDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// Grips: 0 the chord point, 1 the far chord point, 2 the text position.
+class OdDbDiametricDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// Grips: 0 the defining point, 1 the leader end, 2 the origin, 3 the text position.
+class OdDbOrdinateDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
 class OdDb3PointAngularDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDbOrdinateDimGripPointsPE : public OdDbDimGripPointsPE {};
 class OdDb2LineAngularDimGripPointsPE : public OdDbDimGripPointsPE {};
 class OdDbArcDimGripPointsPE : public OdDbDimGripPointsPE {};
 class OdDbRadialDimLargeGripPointsPE : public OdDbDimGripPointsPE {};
