@@ -3,6 +3,7 @@
 // entity.
 
 #include "modules/grippoints/OdGripPointsModule.h"
+#include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
@@ -10,6 +11,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/planar/OdDbMline.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
@@ -17,6 +19,7 @@
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/values/OdGeExtents3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -123,8 +126,13 @@ protected:
     s_engine = new ExRenderEngineScope();
     s_module = OdGripPointsModule::createModule(OdGripPointsModule::kModuleName);
     s_module->initApp();
+    s_recompute = OdRecomputeDimBlockModule::createModule(OdRecomputeDimBlockModule::kModuleName);
+    s_recompute->initApp();
   }
   static void TearDownTestSuite() {
+    s_recompute->uninitApp();
+    s_recompute->deleteModule();
+    s_recompute = nullptr;
     s_module->uninitApp();
     s_module->deleteModule();
     s_module = nullptr;
@@ -187,6 +195,7 @@ protected:
 
   static inline ExRenderEngineScope* s_engine = nullptr;
   static inline OdRxModule* s_module = nullptr;
+  static inline OdRxModule* s_recompute = nullptr;
   OdStaticRxObject<QuietHost> host;
 };
 
@@ -244,6 +253,81 @@ TEST_F(CorpusGrips, ImageOffersItsCentreAndCornersOrItsClipVertices) {
   ASSERT_EQ(grips.length(), 4u);
   for (OdUInt32 i = 0; i < 3; ++i)
     EXPECT_TRUE(grips[i + 1].isEqualTo(outline[i])) << i;
+}
+
+// The grip count of each dimension class built here; −1 for the others.
+int dimensionGripCount(OdDbDimension* dimension) {
+  if (!OdDbRotatedDimension::cast(dimension).isNull() ||
+      !OdDbAlignedDimension::cast(dimension).isNull())
+    return dimension->hasJog() ? 6 : 5;
+  if (!OdDbRadialDimension::cast(dimension).isNull() ||
+      !OdDbDiametricDimension::cast(dimension).isNull())
+    return 3;
+  if (!OdDbOrdinateDimension::cast(dimension).isNull())
+    return 4;
+  return -1;
+}
+
+TEST_F(CorpusGrips, DimensionsOfferTheirGripsAndMeasureAgainWhenDragged) {
+  for (const char* file : {"libredwg/example_2000.dxf", "libredwg/2000/TS1.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdString path((std::string(LUMDEX_CORPUS_DIR) + "/" + file).c_str(), 0);
+    const OdDbDatabasePtr database = host.readDrawing(path);
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+    int linear = 0;
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+      const OdDbDimensionPtr dimension = OdDbDimension::cast(it->entity(OdDb::kForWrite).get());
+      if (dimension.isNull())
+        continue;
+      const int count = dimensionGripCount(dimension.get());
+      if (count < 0)
+        continue; // the angular, arc and large radial kinds answer as the base
+      SCOPED_TRACE(narrow(dimension->objectId().getHandle().toHexString()));
+      OdGePoint3dArray grips;
+      ASSERT_EQ(dimension->getGripPoints(grips), eOk);
+      EXPECT_EQ(int(grips.length()), count);
+      // The text grip: 4 for the linear kinds, else the last.
+      if (int(grips.length()) == count)
+        EXPECT_TRUE(grips[count >= 5 ? 4 : count - 1].isEqualTo(dimension->textPosition()));
+
+      // Grip 0 of a linear dimension moved along its dimension line by 2.
+      OdGeVector3d along;
+      OdGePoint3d origin1;
+      OdGePoint3d origin2;
+      if (const OdDbRotatedDimensionPtr rotated = OdDbRotatedDimension::cast(dimension);
+          !rotated.isNull()) {
+        along = OdGeVector3d::kXAxis;
+        along.rotateBy(rotated->rotationAngle(), OdGeVector3d::kZAxis);
+        along.transformBy(OdGeMatrix3d::planeToWorld(dimension->normal()));
+        origin1 = rotated->firstExtensionOrigin();
+        origin2 = rotated->secondExtensionOrigin();
+      } else if (const OdDbAlignedDimensionPtr aligned = OdDbAlignedDimension::cast(dimension);
+                 !aligned.isNull()) {
+        origin1 = aligned->firstExtensionOrigin();
+        origin2 = aligned->secondExtensionOrigin();
+        // The dimension line lies in the dimension's plane: the origins' elevations drop out.
+        along = OdGeMatrix3d::worldToPlane(dimension->normal()) * (origin2 - origin1);
+        along.z = 0.0;
+        along.transformBy(OdGeMatrix3d::planeToWorld(dimension->normal()));
+      } else {
+        continue;
+      }
+      along.normalize();
+      // Away from the second origin: the measurement grows by 2.
+      if ((origin2 - origin1).dotProduct(along) < 0.0)
+        along = -along;
+      // Measured afresh first: a stored measurement may be rounded by the writing program.
+      dimension->recomputeDimBlock(true);
+      const double before = dimension->measurement();
+      OdGeIntArray first;
+      first.append(0);
+      ASSERT_EQ(dimension->moveGripPointsAt(first, -along * 2.0), eOk);
+      EXPECT_NEAR(dimension->measurement(), before + 2.0, 1e-9);
+      ++linear;
+    }
+    EXPECT_GT(linear, 0);
+  }
 }
 
 } // namespace
