@@ -454,3 +454,136 @@ OdResult OdDbOrdinateDimGripPointsPE::applyMovedGripPoints(OdDbEntity* entity,
   }
   return eOk;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Angular
+
+OdResult OdDb3PointAngularDimGripPointsPE::getGripPoints(const OdDbEntity* entity,
+                                                         OdGePoint3dArray& gripPoints) const {
+  const OdUInt32 start = grow(gripPoints, 5);
+  const OdDb3PointAngularDimensionPtr dimension = OdDb3PointAngularDimension::castChecked(entity);
+  gripPoints[start] = dimension->firstExtensionOrigin();
+  gripPoints[start + 1] = dimension->secondExtensionOrigin();
+  gripPoints[start + 2] = dimension->angleVertex();
+  gripPoints[start + 3] = dimension->arcLocation();
+  gripPoints[start + 4] = dimension->textPosition();
+  return eOk;
+}
+
+OdResult OdDb3PointAngularDimGripPointsPE::applyMovedGripPoints(OdDbEntity* entity,
+                                                                const OdGePoint3dArray& points,
+                                                                const OdGeIntArray& indices) const {
+  const OdInt32 k = draggedGrip(points, indices);
+  if (k < 0)
+    return eOk;
+  const OdDb3PointAngularDimensionPtr dimension = OdDb3PointAngularDimension::castChecked(entity);
+  const OdGePoint3d moved = points[k];
+  if (k < 4 && !dimension->isUsingDefaultTextPosition())
+    dimension->useDefaultTextPosition();
+  switch (k) {
+  case 0:
+    dimension->setFirstExtensionOrigin(moved);
+    break;
+  case 1:
+    dimension->setSecondExtensionOrigin(moved);
+    break;
+  case 2:
+    dimension->setAngleVertex(moved);
+    break;
+  case 3:
+    dimension->setArcLocation(moved);
+    break;
+  case 4: {
+    const PlaneSystem plane(dimension->normal());
+    dimension->setTextPosition(
+        plane.toWorld(plane.flat(moved), plane.elevationOf(dimension->firstExtensionOrigin())));
+    dimension->useSetTextPosition();
+    break;
+  }
+  default:
+    break;
+  }
+  return eOk;
+}
+
+OdResult OdDb2LineAngularDimGripPointsPE::getGripPoints(const OdDbEntity* entity,
+                                                        OdGePoint3dArray& gripPoints) const {
+  const OdUInt32 start = grow(gripPoints, 6);
+  const OdDb2LineAngularDimensionPtr dimension = OdDb2LineAngularDimension::castChecked(entity);
+  gripPoints[start] = dimension->firstLineStart();
+  gripPoints[start + 1] = dimension->firstLineEnd();
+  gripPoints[start + 2] = dimension->secondLineStart();
+  gripPoints[start + 3] = dimension->secondLineEnd();
+  gripPoints[start + 4] = dimension->arcLocation();
+  gripPoints[start + 5] = dimension->textPosition();
+  return eOk;
+}
+
+OdResult OdDb2LineAngularDimGripPointsPE::applyMovedGripPoints(OdDbEntity* entity,
+                                                               const OdGePoint3dArray& points,
+                                                               const OdGeIntArray& indices) const {
+  const OdInt32 k = draggedGrip(points, indices);
+  if (k < 0)
+    return eOk;
+  const OdDb2LineAngularDimensionPtr dimension = OdDb2LineAngularDimension::castChecked(entity);
+  const OdGePoint3d moved = points[k];
+  if (k < 5 && !dimension->isUsingDefaultTextPosition())
+    dimension->useDefaultTextPosition();
+  switch (k) {
+  case 0:
+    dimension->setFirstLineStart(moved);
+    return eOk;
+  case 1:
+    dimension->setFirstLineEnd(moved);
+    return eOk;
+  case 2:
+    dimension->setSecondLineStart(moved);
+    return eOk;
+  case 3:
+    dimension->setSecondLineEnd(moved);
+    return eOk;
+  case 4:
+  case 5:
+    break;
+  default:
+    return eOk;
+  }
+  const PlaneSystem plane(dimension->normal());
+  const double elevation = plane.elevationOf(dimension->firstLineStart());
+  const OdGePoint2d s1 = plane.flat(dimension->firstLineStart());
+  const OdGePoint2d e1 = plane.flat(dimension->firstLineEnd());
+  const OdGePoint2d s2 = plane.flat(dimension->secondLineStart());
+  const OdGePoint2d e2 = plane.flat(dimension->secondLineEnd());
+  const OdGePoint2d arc = plane.flat(dimension->arcLocation());
+  const OdGePoint2d p = plane.flat(moved);
+  OdGeVector2d j = e1 - s1;
+  OdGeVector2d kv = s2 - e2;
+  OdGePoint2d vertex;
+  intersect(e1, j, s2, kv, vertex);
+  double sweep = kv.angleTo(j);
+  OdGePoint2d g = k == 4 ? p : vertex - unit(vertex - arc) * vertex.distanceTo(p);
+  const OdGeVector2d l = vertex - g;
+  const double a1 = j.angleTo(l);
+  const double a2 = kv.angleTo(l);
+  if (std::fabs((a2 - a1) - sweep) <= kAngleTolerance)
+    kv = e2 - s2;
+  if (std::fabs((a1 - a2) - sweep) <= kAngleTolerance)
+    j = s1 - e1;
+  if (std::fabs((2.0 * kPi - (a1 + a2)) - sweep) <= kAngleTolerance) {
+    kv = e2 - s2;
+    j = s1 - e1;
+  }
+  sweep = kv.angleTo(j);
+  const OdGeVector2d base = ccwAngle(l, j) <= kPi ? kv : j;
+  const OdGeVector2d r = rotated(base, sweep / 3.0);
+  const OdGeVector2d q = rotated(r, (kPi - ccwAngle(l, r)) / 2.0);
+  OdGePoint2d newArc;
+  intersect(g, q, vertex, r, newArc);
+  if (k == 4 || dimension->dimtmove() == 0)
+    dimension->setArcLocation(plane.toWorld(newArc, elevation));
+  if (k == 5) {
+    dimension->useSetTextPosition();
+    dimension->setTextPosition(moved);
+  }
+  return eOk;
+}

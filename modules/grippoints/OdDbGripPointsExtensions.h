@@ -1,7 +1,7 @@
 #pragma once
 // The grip-point extensions the module "GripPoints" attaches to entity classes. They are stateless:
 // every operation works only on the entity and the arrays it is given, in world coordinates.
-// The entity extension serves every class without one of its own; angular, arc and large radial
+// The entity extension serves every class without one of its own; arc and large radial
 // dimensions, the grips of multileaders, cameras and underlays answer as their bases for now.
 
 #include "database/entities/base/OdDbGripPointsPE.h"
@@ -159,8 +159,22 @@ public:
   OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
                                 const OdGeIntArray& indices) const override;
 };
-class OdDb3PointAngularDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDb2LineAngularDimGripPointsPE : public OdDbDimGripPointsPE {};
+// Grips: 0 and 1 the extension line origins, 2 the centre, 3 the arc point, 4 the text position;
+// a dragged geometric grip resets a user-positioned text.
+class OdDb3PointAngularDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// Grips: 0 to 3 the ends of the two lines, 4 the arc point, 5 the text position; the arc point
+// and the text keep the arc between the lines' directions.
+class OdDb2LineAngularDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
 class OdDbArcDimGripPointsPE : public OdDbDimGripPointsPE {};
 class OdDbRadialDimLargeGripPointsPE : public OdDbDimGripPointsPE {};
 

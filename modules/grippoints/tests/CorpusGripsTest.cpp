@@ -265,6 +265,10 @@ int dimensionGripCount(OdDbDimension* dimension) {
     return 3;
   if (!OdDbOrdinateDimension::cast(dimension).isNull())
     return 4;
+  if (!OdDb3PointAngularDimension::cast(dimension).isNull())
+    return 5;
+  if (!OdDb2LineAngularDimension::cast(dimension).isNull())
+    return 6;
   return -1;
 }
 
@@ -282,14 +286,16 @@ TEST_F(CorpusGrips, DimensionsOfferTheirGripsAndMeasureAgainWhenDragged) {
         continue;
       const int count = dimensionGripCount(dimension.get());
       if (count < 0)
-        continue; // the angular, arc and large radial kinds answer as the base
+        continue; // the arc and large radial kinds answer as the base
       SCOPED_TRACE(narrow(dimension->objectId().getHandle().toHexString()));
       OdGePoint3dArray grips;
       ASSERT_EQ(dimension->getGripPoints(grips), eOk);
       EXPECT_EQ(int(grips.length()), count);
       // The text grip: 4 for the linear kinds, else the last.
+      const bool linearKind = !OdDbRotatedDimension::cast(dimension).isNull() ||
+                              !OdDbAlignedDimension::cast(dimension).isNull();
       if (int(grips.length()) == count)
-        EXPECT_TRUE(grips[count >= 5 ? 4 : count - 1].isEqualTo(dimension->textPosition()));
+        EXPECT_TRUE(grips[linearKind ? 4 : count - 1].isEqualTo(dimension->textPosition()));
 
       // Grip 0 of a linear dimension moved along its dimension line by 2.
       OdGeVector3d along;

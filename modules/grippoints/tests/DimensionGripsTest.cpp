@@ -277,4 +277,43 @@ TEST_F(DimensionGrips, WrongIndicesAndClasses) {
   EXPECT_TRUE(snaps.isEmpty());
 }
 
+TEST_F(DimensionGrips, AngularDimensionsResetMovedTextAndKeepTheArcBetweenTheLines) {
+  const OdDb3PointAngularDimensionPtr three = added<OdDb3PointAngularDimension>();
+  three->setFirstExtensionOrigin(OdGePoint3d(5, 0, 0));
+  three->setSecondExtensionOrigin(OdGePoint3d(0, 5, 0));
+  three->setAngleVertex(OdGePoint3d(0, 0, 0));
+  three->setArcLocation(OdGePoint3d(3, 3, 0));
+  three->setTextPosition(OdGePoint3d(4, 4, 0));
+  three->useSetTextPosition();
+  expectPoints(gripsOf(three.get()), {{5, 0, 0}, {0, 5, 0}, {0, 0, 0}, {3, 3, 0}, {4, 4, 0}},
+               "three-point");
+  EXPECT_EQ(three->moveGripPointsAt(indicesOf({2}), {-1, -1, 0}), eOk);
+  expectPoint(three->angleVertex(), {-1, -1, 0}, "vertex");
+  EXPECT_TRUE(three->isUsingDefaultTextPosition());
+  EXPECT_EQ(three->moveGripPointsAt(indicesOf({4}), {1, 0, 0}), eOk);
+  EXPECT_FALSE(three->isUsingDefaultTextPosition());
+
+  const OdDb2LineAngularDimensionPtr two = added<OdDb2LineAngularDimension>();
+  two->setFirstLineStart(OdGePoint3d(0, 0, 0));
+  two->setFirstLineEnd(OdGePoint3d(10, 0, 0));
+  two->setSecondLineStart(OdGePoint3d(0, 10, 0));
+  two->setSecondLineEnd(OdGePoint3d(0, 1, 0));
+  two->setArcLocation(OdGePoint3d(3, 3, 0));
+  two->setTextPosition(OdGePoint3d(2, 2, 0));
+  two->setDimtmove(0);
+  EXPECT_EQ(gripsOf(two.get()).size(), 6u);
+  // The arc point keeps the distance of the drag from the vertex, inside the angle.
+  EXPECT_EQ(two->moveGripPointsAt(indicesOf({4}), {1, 1, 0}), eOk);
+  const OdGePoint3d arc = two->arcLocation();
+  EXPECT_NEAR(arc.distanceTo(OdGePoint3d::kOrigin), 4.0 * std::sqrt(2.0), 1e-9);
+  EXPECT_GT(arc.x, 0.0);
+  EXPECT_GT(arc.y, 0.0);
+  EXPECT_TRUE(two->isUsingDefaultTextPosition());
+  // The text lands on the drag, the arc point on the text's radius.
+  EXPECT_EQ(two->moveGripPointsAt(indicesOf({5}), {4, 1, 0}), eOk);
+  expectPoint(two->textPosition(), {6, 3, 0}, "text");
+  EXPECT_FALSE(two->isUsingDefaultTextPosition());
+  EXPECT_NEAR(two->arcLocation().distanceTo(OdGePoint3d::kOrigin), std::sqrt(45.0), 1e-9);
+}
+
 } // namespace
