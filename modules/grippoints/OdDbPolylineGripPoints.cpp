@@ -18,13 +18,9 @@ bool contains(const OdGeIntArray& indices, OdInt32 value) {
   return std::find(indices.begin(), indices.end(), value) != indices.end();
 }
 
-// The segment middle of grip k: the point at parameter k + 0.5.
-OdGePoint3d segmentMiddle(const OdDbPolyline& polyline, OdUInt32 k) {
-  OdGePoint3d point;
-  const OdResult result = polyline.getPointAtParam(k + 0.5, point);
-  if (result != eOk)
-    throw OdError(result);
-  return point;
+// The segment middle of grip 2k + 1: the point at parameter k + 0.5.
+OdResult segmentMiddle(const OdDbPolyline& polyline, OdUInt32 k, OdGePoint3d& point) {
+  return polyline.getPointAtParam(k + 0.5, point);
 }
 
 // The vertex positions of a mesh in iteration order.
@@ -48,8 +44,13 @@ OdResult OdDbPolylineGripPointsPE::getGripPoints(const OdDbEntity* entity,
     OdGePoint3d vertex;
     polyline->getPointAt(k, vertex);
     gripPoints.append(vertex);
-    if (k + 1 < n || (polyline->isClosed() && k + 1 == n))
-      gripPoints.append(segmentMiddle(*polyline, k));
+    if (k + 1 < n || (polyline->isClosed() && k + 1 == n)) {
+      // The closing segment of a closed polyline of one vertex has no middle: its vertex stands
+      // in, keeping the numbering.
+      OdGePoint3d middle = vertex;
+      segmentMiddle(*polyline, k, middle);
+      gripPoints.append(middle);
+    }
   }
   return eOk;
 }
@@ -76,7 +77,10 @@ OdResult OdDbPolylineGripPointsPE::moveGripPointsAt(OdDbEntity* entity, const Od
     // The segment moves as a whole with its two end vertices: its bulge stays.
     if (contains(indices, 2 * OdInt32(k)) && contains(indices, 2 * OdInt32(k) + 2))
       continue;
-    const OdGePoint3d middle = toPlane * (segmentMiddle(*polyline, k) + offset);
+    OdGePoint3d middle;
+    if (const OdResult result = segmentMiddle(*polyline, k, middle); result != eOk)
+      return result;
+    middle = toPlane * (middle + offset);
     const OdUInt32 last = polyline->numVerts() - 1;
     OdGePoint2d start;
     OdGePoint2d end;

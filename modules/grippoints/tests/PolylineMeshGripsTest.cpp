@@ -124,6 +124,11 @@ TEST_F(PolylineGrips, VerticesAndSegmentMiddlesAlternate) {
   EXPECT_TRUE(gripsOf(single.get()).empty());
   single->addVertexAt(0, OdGePoint2d(1.0, 2.0));
   expectPoints(gripsOf(single.get()), {{1, 2, 0}}, "one vertex");
+  // Closed, its closing middle is a grip too, answered without an error.
+  single->setClosed(true);
+  const std::vector<OdGePoint3d> closedSingle = gripsOf(single.get());
+  ASSERT_EQ(closedSingle.size(), 2u);
+  EXPECT_TRUE(closedSingle[0].isEqualTo(OdGePoint3d(1, 2, 0)));
 }
 
 TEST_F(PolylineGrips, MovedMiddleReBulgesOnlyArcSegmentsMovedAlone) {
