@@ -1,9 +1,8 @@
 #pragma once
 // The grip-point extensions the module "GripPoints" attaches to entity classes. They are stateless:
 // every operation works only on the entity and the arrays it is given, in world coordinates.
-// Lines and arcs answer grips, stretch points, snaps and moves; the entity extension serves every
-// class without one of its own; the lightweight polyline answers its end, middle and centre
-// snaps. The other classes answer as their bases for now.
+// The entity extension serves every class without one of its own; arc and large radial
+// dimensions, the grips of multileaders, cameras and underlays answer as their bases for now.
 
 #include "database/entities/base/OdDbGripPointsPE.h"
 
@@ -27,30 +26,258 @@ public:
                           const OdGeMatrix3d& insertionTransform) const override;
 };
 
-class OdDbBlockReferenceGripPointsPE : public OdDbEntityGripPointsPE {};
-class OdDbPdfUnderlayGripPointsPE : public OdDbEntityGripPointsPE {};
-class OdDbViewportGripPointsPE : public OdDbEntityGripPointsPE {};
-class OdDbTraceGripPointsPE : public OdDbEntityGripPointsPE {};
-class OdDbSolidGripPointsPE : public OdDbEntityGripPointsPE {};
+// Block references. Grips: 0 the insertion point, then the positions of the attributes whose
+// position is not locked, in iteration order. Moving grip 0 moves the reference and translates
+// every attribute; grip i >= 1 translates the i-th unlocked attribute. Indices are applied in
+// order and not de-duplicated.
+class OdDbBlockReferenceGripPointsPE : public OdDbEntityGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+};
 
-// The base of the dimension extensions.
-class OdDbDimGripPointsPE : public OdDbGripPointsPE {};
-class OdDbRotatedDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDbAlignedDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDbRadialDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDbDiametricDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDb3PointAngularDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDbOrdinateDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDb2LineAngularDimGripPointsPE : public OdDbDimGripPointsPE {};
+class OdDbPdfUnderlayGripPointsPE : public OdDbEntityGripPointsPE {};
+
+// Paper-space viewports. Grips: the corners lower-left, lower-right, upper-right, upper-left (none
+// with non-rectangular clipping). Moving corners moves their edges (each edge once per call),
+// swaps crossed edges, and, unless in perspective, shifts and scales the view so that the model
+// stays where it is on the sheet. The size setters' OdError 5 for a size of 1e-10 or less.
+class OdDbViewportGripPointsPE : public OdDbEntityGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+};
+
+class _DbTraceGPRedir;
+
+// The shared behaviour of traces and solids over their corners. Grips: the four corners, then,
+// with a thickness above 1e-10, the four corners of the top face (the array is replaced, not
+// appended to). The in-plane part of a move moves the corners named (index mod 4, once each);
+// the part along the normal moves all four. End-point snaps: the four corners.
+class OdDbTraceGripPointsPE_Base {
+public:
+  OdResult getGripPoints(_DbTraceGPRedir& entity, OdGePoint3dArray& gripPoints) const;
+  OdResult moveGripPointsAt(_DbTraceGPRedir& entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const;
+  OdResult getStretchPoints(_DbTraceGPRedir& entity, OdGePoint3dArray& stretchPoints) const;
+  OdResult moveStretchPointsAt(_DbTraceGPRedir& entity, const OdGeIntArray& indices,
+                               const OdGeVector3d& offset) const;
+  OdResult getOsnapPoints(_DbTraceGPRedir& entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints) const;
+};
+
+// Traces; OdError_NotThatKindOfClass for another class.
+class OdDbTraceGripPointsPE : public OdDbEntityGripPointsPE, public OdDbTraceGripPointsPE_Base {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getStretchPoints(const OdDbEntity* entity,
+                            OdGePoint3dArray& stretchPoints) const override;
+  OdResult moveStretchPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                               const OdGeVector3d& offset) const override;
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+};
+
+// 2D solids; OdError_NotThatKindOfClass for another class.
+class OdDbSolidGripPointsPE : public OdDbEntityGripPointsPE, public OdDbTraceGripPointsPE_Base {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getStretchPoints(const OdDbEntity* entity,
+                            OdGePoint3dArray& stretchPoints) const override;
+  OdResult moveStretchPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                               const OdGeVector3d& offset) const override;
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+};
+
+// The base of the dimension extensions. Moving grips displaces the named grips of the class,
+// applies the first one (applyMovedGripPoints), and rebuilds the dimension's block; an OdError of
+// those steps is answered as its code (the points written before it stay). Stretch points are
+// the grips; no snap points.
+class OdDbDimGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+  // `points` are the grips of the class with the named ones displaced; the first index names
+  // the grip dragged. 0 for no index; OdError 28 for a first index beyond the points.
+  virtual OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                        const OdGeIntArray& indices) const;
+};
+
+// Grips: 0 and 1 the extension line origins, 2 the dimension line end at the first extension
+// line, 3 the dimension line point, 4 the text position, 5 the jog (when it has one).
+class OdDbRotatedDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// As the rotated dimension, with the directions of the extension line origins.
+class OdDbAlignedDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// Grips: 0 the centre, 1 the chord point, 2 the text position.
+class OdDbRadialDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// Grips: 0 the chord point, 1 the far chord point, 2 the text position.
+class OdDbDiametricDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// Grips: 0 the defining point, 1 the leader end, 2 the origin, 3 the text position.
+class OdDbOrdinateDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// Grips: 0 and 1 the extension line origins, 2 the centre, 3 the arc point, 4 the text position;
+// a dragged geometric grip resets a user-positioned text.
+class OdDb3PointAngularDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// Grips: 0 to 3 the ends of the two lines, 4 the arc point, 5 the text position; the arc point
+// and the text keep the arc between the lines' directions.
+class OdDb2LineAngularDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
 class OdDbArcDimGripPointsPE : public OdDbDimGripPointsPE {};
 class OdDbRadialDimLargeGripPointsPE : public OdDbDimGripPointsPE {};
 
-class OdDbMlineGripPointsPE : public OdDbGripPointsPE {};
-class OdDbMleaderGripPointsPE : public OdDbGripPointsPE {};
-class OdDbPolygonMeshGripPointsPE : public OdDbGripPointsPE {};
-class OdDb2dPolylineGripPointsPE : public OdDbGripPointsPE {};
-class OdDbRasterImageGripPointsPE : public OdDbGripPointsPE {};
-class OdDb3dPolylineGripPointsPE : public OdDbGripPointsPE {};
+// The snaps of an entity made of simpler ones: those of its exploded pieces, in the order of the
+// explode (the explode's code when it fails, nothing added).
+OdResult odgpExplodedOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                                 OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                                 const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                                 OdGePoint3dArray& snapPoints);
+
+// Multilines. Grips: the vertices; moving grip i moves vertex i (an index out of range stores
+// nothing). Snaps: those of the exploded pieces. Every operation converts the entity
+// (OdError_NotThatKindOfClass for another class).
+class OdDbMlineGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+};
+
+// Multileaders: snaps of the exploded pieces (OdError_NotThatKindOfClass for another class); the
+// grips answer as the base for now.
+class OdDbMleaderGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+};
+
+// Polygon meshes. Grips and stretch points: every vertex, row-major. Moving grip k moves the
+// k-th vertex (an index beyond the vertices changes nothing). Snaps: those of a line along every
+// edge of the grid, closing edges included when the mesh is closed that way. The subentity forms
+// answer 4. Every operation converts the entity (OdError_NotThatKindOfClass for another class).
+class OdDbPolygonMeshGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+  OdResult getSubentGripPoints(const OdDbEntity* entity, const OdDbSubentityPath& path,
+                               OdDbGripDataPtrArray& grips, double viewUnitSize, OdInt32 gripSize,
+                               const OdGeVector3d& viewDirection, OdInt32 flags) const override;
+  OdResult moveSubentGripPoints(OdDbEntity* entity, const OdDbSubentityPathArray& paths,
+                                const OdDbVoidPtrArray& grips, const OdGeVector3d& offset,
+                                OdInt32 flags) const override;
+};
+
+// 2D polylines: no grips or snaps (3); stretch points are the simple vertices (no curve-fit,
+// spline-fit or spline control flag), moved by the offset once each.
+class OdDb2dPolylineGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult getStretchPoints(const OdDbEntity* entity,
+                            OdGePoint3dArray& stretchPoints) const override;
+  OdResult moveStretchPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                               const OdGeVector3d& offset) const override;
+};
+
+// Raster images and wipeouts. Grips: 0 the centre of the extents, then the clip vertices
+// (clipped with the clip boundary shown) or the corners O, O + V, O + U + V, O + U. Only the
+// first index moves: 0 translates, a clip vertex reshapes the boundary (clamped to the picture
+// except for wipeouts), a corner rescales about the opposite one keeping the aspect ratio. A
+// clip vertex that does not exist is OdError 28. Stretch points: the grips without the centre.
+// Snaps: 1 those points, 3 the centre.
+class OdDbRasterImageGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getStretchPoints(const OdDbEntity* entity,
+                            OdGePoint3dArray& stretchPoints) const override;
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+};
+
+// 3D polylines. Grips and stretch points: the simple and control vertices; moving them moves
+// those vertices once each and refits a fitted polyline. End-point snaps: the simple and fit
+// vertices (the points on the drawn curve).
+class OdDb3dPolylineGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+};
+
 class OdDbCameraGripPointsPE : public OdDbGripPointsPE {};
 
 // Lines. Grips: 0 start, 1 end, 2 midpoint; stretch points: start and end. Every operation
@@ -114,10 +341,22 @@ public:
 // the angles of its reference vector and sweep in the entity's plane.
 void odgeApplyCircArcToArc(OdDbArc* arc, const OdGeCircArc3d& geArc);
 
-// Lightweight polylines, snaps only: every vertex, the middle of every segment (halfway along an
-// arc segment) and the centres of the arc segments.
+// Lightweight polylines. Grips: 2k vertex k, 2k + 1 the middle of segment k (the closing one
+// last for a closed polyline). A vertex move stays in the plane; a moved middle re-bulges an arc
+// segment through it (unless both its end vertices move too). Stretch points: the vertices.
+// Snaps: 1 the vertices, 2 the middles of segments 0 … n − 2, 10 the nearest point. A missing
+// vertex or segment is OdError 28; every operation raises OdError_NotThatKindOfClass for another
+// class.
 class OdDbPolylineGripPointsPE : public OdDbGripPointsPE {
 public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  // The code of a failed three-point refit (earlier changes stay).
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getStretchPoints(const OdDbEntity* entity,
+                            OdGePoint3dArray& stretchPoints) const override;
+  OdResult moveStretchPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                               const OdGeVector3d& offset) const override;
   OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
                           OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
                           const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,

@@ -242,6 +242,11 @@ bool OdDbPolygonMesh::isNClosed() const {
   return meshImpl(this)->isNClosed();
 }
 
+bool OdDbPolygonMesh::isMClosed() const {
+  requireOpenForRead();
+  return meshImpl(this)->isMClosed();
+}
+
 void OdDbPolygonMesh::appendVertex(OdDbObjectId& vertexId, OdDbPolygonMeshVertex* vertex,
                                    OdInt32 vertexType) {
   if (vertexType < 0 || vertexType > 2)

@@ -481,6 +481,7 @@ public:
   OdInt16 nSize() const;
   void setNSize(OdInt16 size);
   bool isNClosed() const;
+  bool isMClosed() const;
   // Write gate. Gives the vertex the type (0 simple, 1 control point, 2 fitted; OdError 5 for
   // another) and appends it; a fitted vertex sets flag 0x04 of the mesh.
   void appendVertex(OdDbObjectId& vertexId, OdDbPolygonMeshVertex* vertex, OdInt32 vertexType = 0);

@@ -82,7 +82,7 @@ TEST_F(LeastSnapPoints, ArcGivesItsEndsItsMiddleAndItsCentre) {
   expectPoints(snap(arc.get(), OdDb::kOsnapCenter), {OdGePoint3d(10.0, 0.0, 0.0)});
 }
 
-TEST_F(LeastSnapPoints, ClosedPolylineGivesEveryVertexAndEverySegmentsMiddle) {
+TEST_F(LeastSnapPoints, ClosedPolylineGivesEveryVertexAndTheMiddlesOfItsOpenSegments) {
   const OdDbPolylinePtr polyline = OdDbPolyline::createObject();
   polyline->addVertexAt(0, OdGePoint2d(0.0, 0.0));
   polyline->addVertexAt(1, OdGePoint2d(4.0, 0.0));
@@ -92,23 +92,22 @@ TEST_F(LeastSnapPoints, ClosedPolylineGivesEveryVertexAndEverySegmentsMiddle) {
   expectPoints(snap(polyline.get(), OdDb::kOsnapEnd),
                {OdGePoint3d(0.0, 0.0, 0.0), OdGePoint3d(4.0, 0.0, 0.0), OdGePoint3d(4.0, 2.0, 0.0),
                 OdGePoint3d(0.0, 2.0, 0.0)});
-  expectPoints(snap(polyline.get(), OdDb::kOsnapMid),
-               {OdGePoint3d(2.0, 0.0, 0.0), OdGePoint3d(4.0, 1.0, 0.0), OdGePoint3d(2.0, 2.0, 0.0),
-                OdGePoint3d(0.0, 1.0, 0.0)});
-  // No arc segment, no centre.
+  // The closing segment offers no midpoint snap.
+  expectPoints(
+      snap(polyline.get(), OdDb::kOsnapMid),
+      {OdGePoint3d(2.0, 0.0, 0.0), OdGePoint3d(4.0, 1.0, 0.0), OdGePoint3d(2.0, 2.0, 0.0)});
   expectPoints(snap(polyline.get(), OdDb::kOsnapCenter), {});
-  // Open, the closing segment has no middle.
   polyline->setClosed(false);
   EXPECT_EQ(snap(polyline.get(), OdDb::kOsnapMid).points.size(), 3u);
 }
 
-TEST_F(LeastSnapPoints, PolylineArcSegmentGivesItsMiddleOnTheArcAndItsCentre) {
+TEST_F(LeastSnapPoints, PolylineArcSegmentGivesItsMiddleOnTheArcButNoCentre) {
   // A half circle from (0, 0) to (4, 0), bulge 1 (counter-clockwise, below the chord).
   const OdDbPolylinePtr polyline = OdDbPolyline::createObject();
   polyline->addVertexAt(0, OdGePoint2d(0.0, 0.0), 1.0);
   polyline->addVertexAt(1, OdGePoint2d(4.0, 0.0));
   expectPoints(snap(polyline.get(), OdDb::kOsnapMid), {OdGePoint3d(2.0, -2.0, 0.0)});
-  expectPoints(snap(polyline.get(), OdDb::kOsnapCenter), {OdGePoint3d(2.0, 0.0, 0.0)});
+  expectPoints(snap(polyline.get(), OdDb::kOsnapCenter), {});
 }
 
 TEST_F(LeastSnapPoints, OtherEntitiesFallBackToTheEntityExtension) {

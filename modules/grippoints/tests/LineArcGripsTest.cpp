@@ -196,8 +196,9 @@ TEST_F(GripPointsModule, DerivedClassesAndAReplacedBlockReferenceExtension) {
   // A class derived from the block reference has none of its own and uses its parent's.
   EXPECT_TRUE(extensionOn(OdDbMInsertBlock::classDescriptor()).isNull());
   const OdDbMInsertBlockPtr derived = OdDbMInsertBlock::createObject();
-  OdGePoint3dArray points;
-  const OdResult ownAnswer = derived->getGripPoints(points);
+  derived->setPosition(OdGePoint3d(1, 2, 3));
+  // The module's own: the insertion point (no attributes).
+  expectPoints(gripsOf(derived.get()), {OdGePoint3d(1, 2, 3)}, "own");
 
   // A later module replaces the block-reference extension, and takes it off when it stops.
   OdStaticRxObject<OtherGripPointsPE> other;
@@ -206,10 +207,10 @@ TEST_F(GripPointsModule, DerivedClassesAndAReplacedBlockReferenceExtension) {
   EXPECT_EQ(previous.get(), own.get());
   expectPoints(gripsOf(derived.get()), {OdGePoint3d(-1, -1, -1)}, "replaced");
   referenceClass->detachExtension(OdDbGripPointsPE::classDescriptor());
-  // Then the entity extension answers, as the module's own block-reference extension did.
-  points.clear();
-  EXPECT_EQ(derived->getGripPoints(points), ownAnswer);
-  EXPECT_NE(ownAnswer, eNotImplementedYet);
+  // Then the entity extension answers: a reference without a block has null extents.
+  OdGePoint3dArray points;
+  EXPECT_EQ(derived->getGripPoints(points), eNullExtents);
+  EXPECT_TRUE(points.isEmpty());
 }
 
 TEST_F(LineArcGrips, LineGripsStretchPointsAndMoves) {
