@@ -93,6 +93,24 @@ public:
     return OdProxyStuff::classForFiling(objectClass);
   }
 
+  // The graphics the file gave, byte for byte, when the release writes them in the same form (R14
+  // and older, then narrow texts up to 2004, then UTF-16 texts); else drawn again for the release.
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override {
+    const auto form = [](OdDb::DwgVersion release) {
+      return release <= OdDb::kAC1014 ? 0 : release < OdDb::kAC701a ? 1 : 2;
+    };
+    OdUInt32 count = 0;
+    const OdUInt8* graphics = graphicsData(count);
+    const OdDbDatabase* owning = entity->database();
+    if (graphics && count > 8 && owning && form(owning->originalFileVersion()) == form(version)) {
+      buffer.resize(count);
+      std::copy(graphics, graphics + count, buffer.asArrayPtr());
+      return;
+    }
+    OdDbEntityImpl::writeProxyGraphics(entity, buffer, version);
+  }
+
   OdInt32 m_graphicsKind = 0;
 };
 
@@ -1669,7 +1687,8 @@ void OdProxyStuff::composeForLoad(OdDbObject* owner, OdDb::SaveType format,
       !m_dataIsDxfFormat && m_stringData.isEmpty())
     splitStringsOf(owner);
   // Proxies this one owns (which no dictionary walk reaches) take theirs back too, unless a
-  // loader converts each object as it reads it (the DWG loaders and the recover).
+  // loader converts each object as it reads it (the DWG loaders and the recover); a DXF load
+  // converts its objects afterwards while still loading.
   const bool convertedAsRead = loader && loader->convertsObjectsAsRead();
   for (const Reference& reference : m_references) {
     if (convertedAsRead)

@@ -4,9 +4,7 @@
 
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbVbaProject, OdDbObject, OdDbVbaProjectImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbGroup, OdDbObject, OdDbGroupImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbPlaceHolder, OdDbObject, OdDbPlaceHolderImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbLongTransaction, OdDbObject, OdDbLongTransactionImpl)
-OD_DB_DEFINE_CLASS(OdDbIdBuffer, OdDbObject, .dwgVersion = 19, .className = u"AcDbIdBuffer")
 
 OdBinaryData OdDbVbaProject::getVbaProjectData() const {
   requireOpenForRead();

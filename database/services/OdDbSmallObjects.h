@@ -1,10 +1,12 @@
 #pragma once
 // Small database objects: the VBA project, groups, place holders, long transactions and the id
-// buffer base. Their operations come with their own code; here they are the class tree.
+// buffer. Their operations come with their own code; here they are the class tree.
 
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/core/values/OdBinaryData.h"
+#include "database/services/index/OdDbIdBuffer.h"
+#include "database/services/index/OdDbPlaceHolder.h"
 
 // The drawing's macro project, the "VBAProject" entry of the "ACAD_VBA" dictionary: one opaque
 // byte block. Its files are not read yet: files load it as a proxy.
@@ -71,7 +73,4 @@ using OdDbGroupPtr = OdSmartPtr<OdDbGroup>;
 // already, 254 on removal when not registered.
 void oddbRegisterGroupIteratorClass();
 void oddbUnregisterGroupIteratorClass();
-OD_DB_DECLARE_LEAST_CLASS(OdDbPlaceHolder, OdDbObject)
 OD_DB_DECLARE_UNREAD_CLASS(OdDbLongTransaction, OdDbObject)
-// "AcDbIdBuffer" (parent "AcDbObject"), registered as a base.
-OD_DB_DECLARE_BASE_CLASS(OdDbIdBuffer, OdDbObject)

@@ -30,5 +30,4 @@ public:
   bool m_unnamed = false;
   bool m_selectable = true;
 };
-OD_DB_DECLARE_LEAST_IMPL(OdDbPlaceHolderImpl, OdDbObjectImpl)
 OD_DB_DECLARE_LEAST_IMPL(OdDbLongTransactionImpl, OdDbObjectImpl)

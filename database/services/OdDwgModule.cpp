@@ -41,12 +41,14 @@
 #include "database/entities/base/OdDbEvalWatcherPE.h"
 #include "database/entities/base/OdDbGripPointsPE.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/blocks/OdDbCompoundObjectId.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
 #include "database/entities/hatches/HatchXDataFiler.h"
+#include "database/entities/hatches/OdDbMPolygon.h"
 #include "database/entities/hatches/OdHatchPatternManagerImpl.h"
 #include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbMLeader.h"
@@ -62,8 +64,10 @@
 #include "database/entities/objects/OdDbSun.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
+#include "database/entities/planar/OdDbFilter.h"
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/planar/OdDbSpatialFilter.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
@@ -81,6 +85,12 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "database/services/OdDbXrefLoading.h"
+#include "database/services/hyperlinks/OdDbHyperlink.h"
+#include "database/services/index/OdDbLayerIndex.h"
+#include "database/services/index/OdDbSpatialIndex.h"
+#include "database/services/objects/OdDbBlockRepresentationData.h"
+#include "database/services/objects/OdDbDatabaseCollection.h"
+#include "database/services/objects/OdVLObject.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
 #include "graphics/vectorise/OdGiModule.h"
@@ -258,6 +268,7 @@ constexpr ClassRegistration kStartUp[] = {
      &OdDbRasterImageDefTransReactor::unregisterClass},
     {&OdDbWipeout::registerClass, &OdDbWipeout::unregisterClass},
     {&OdDbWipeoutVariables::registerClass, &OdDbWipeoutVariables::unregisterClass},
+    {&OdDbMPolygon::registerClass, &OdDbMPolygon::unregisterClass},
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
     {&OdDwgStream::rxInit, &OdDwgStream::rxUninit},
     {&OdDbDatabase::rxInit, &OdDbDatabase::rxUninit},
@@ -278,6 +289,13 @@ constexpr ClassRegistration kStartUp[] = {
     {&registerTrackerClasses, &unregisterTrackerClasses},
     {&oddbRegisterUserIOClasses, &oddbUnregisterUserIOClasses},
     {&OdDbDictionaryVar::registerClass, &OdDbDictionaryVar::unregisterClass},
+    // Index and filter bases.
+    {&OdDbIndex::registerClass, &OdDbIndex::unregisterClass},
+    {&OdDbFilter::registerClass, &OdDbFilter::unregisterClass},
+    {&OdDbSpatialFilter::registerClass, &OdDbSpatialFilter::unregisterClass},
+    {&OdDbLayerFilter::registerClass, &OdDbLayerFilter::unregisterClass},
+    {&OdDbLayerIndex::registerClass, &OdDbLayerIndex::unregisterClass},
+    {&OdDbSpatialIndex::registerClass, &OdDbSpatialIndex::unregisterClass},
     {&OdDbColor::registerClass, &OdDbColor::unregisterClass},
     {&OdDbTableStyle::registerClass, &OdDbTableStyle::unregisterClass},
     {&OdDbMLeaderStyle::registerClass, &OdDbMLeaderStyle::unregisterClass},
@@ -356,6 +374,21 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
     // The graph nodes of the block-reference check of the audit.
     {&OdDbGraphNode::rxInit, &OdDbGraphNode::rxUninit},
+    // Compound object ids.
+    {&OdDbCompoundObjectId::registerClass, &OdDbCompoundObjectId::unregisterClass},
+    {&OdDbCompoundObjectIdImpl::registerClass, &OdDbCompoundObjectIdImpl::unregisterClass},
+    {&OdDbImpBlockRefPathObjectId::registerClass, &OdDbImpBlockRefPathObjectId::unregisterClass},
+    // Hyperlinks of entities, fields and block records.
+    {&oddbRegisterHyperlinkClasses, &oddbUnregisterHyperlinkClasses},
+    // The list of live databases.
+    {&oddbStartDatabaseCollection, &oddbStopDatabaseCollection},
+    // Carriers of foreign data.
+    {&OdVLObject::registerClass, &OdVLObject::unregisterClass},
+    {&CAseDLPNTableRecord::registerClass, &CAseDLPNTableRecord::unregisterClass},
+    // The bookkeeping objects of dynamic blocks.
+    {&OdDbBlockRepresentationData::registerClass, &OdDbBlockRepresentationData::unregisterClass},
+    {&OdDbDynamicBlockPurgePreventer::registerClass,
+     &OdDbDynamicBlockPurgePreventer::unregisterClass},
 };
 // clang-format on
 
@@ -365,6 +398,15 @@ constexpr ClassRegistration kStartUp[] = {
 // clang-format off
 constexpr void (*kShutDown[])() = {
     &restoreThreadsCounterHook,
+    &OdDbDynamicBlockPurgePreventer::unregisterClass,
+    &OdDbBlockRepresentationData::unregisterClass,
+    &CAseDLPNTableRecord::unregisterClass,
+    &OdVLObject::unregisterClass,
+    &oddbStopDatabaseCollection,
+    &oddbUnregisterHyperlinkClasses,
+    &OdDbImpBlockRefPathObjectId::unregisterClass,
+    &OdDbCompoundObjectIdImpl::unregisterClass,
+    &OdDbCompoundObjectId::unregisterClass,
     &OdDbGraphNode::rxUninit,
     // File reading and proxies.
     &oddbDetachProxyGraphicsPlayer,
@@ -427,6 +469,12 @@ constexpr void (*kShutDown[])() = {
     &OdDbMLeaderStyle::unregisterClass,
     &OdDbTableStyle::unregisterClass,
     &OdDbColor::unregisterClass,
+    &OdDbSpatialIndex::unregisterClass,
+    &OdDbLayerIndex::unregisterClass,
+    &OdDbLayerFilter::unregisterClass,
+    &OdDbSpatialFilter::unregisterClass,
+    &OdDbFilter::unregisterClass,
+    &OdDbIndex::unregisterClass,
     &OdDbDictionaryVar::unregisterClass,
     &oddbUnregisterUserIOClasses,
     &unregisterTrackerClasses,
@@ -447,6 +495,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbDatabase::rxUninit,
     &OdDwgStream::rxUninit,
     &OdDbXrecordIterator::rxUninit,
+    &OdDbMPolygon::unregisterClass,
     &OdDbWipeoutVariables::unregisterClass,
     &OdDbWipeout::unregisterClass,
     &OdDbRasterImageDefTransReactor::unregisterClass,

@@ -344,6 +344,21 @@ void OdDbBinaryDxfFilerImpl::readPoint3d(OdGePoint3d& value) {
     return;
   }
   value.z = currentReal();
+  // Extended-data points of old files repeat their y and z: the last pair holds.
+  if (code + 10 <= 1000)
+    return;
+  if (nextItem() != code + 10) {
+    pushBackItem();
+    return;
+  }
+  const double y = currentReal();
+  if (nextItem() != code + 20) {
+    pushBackItem();
+    value.y = y;
+    return;
+  }
+  value.y = y;
+  value.z = currentReal();
 }
 
 void OdDbBinaryDxfFilerImpl::readPoint2d(OdGePoint2d& value) {

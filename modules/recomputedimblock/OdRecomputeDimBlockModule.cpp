@@ -6,7 +6,9 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbMText.h"
+#include "modules/recomputedimblock/angular/OdAngularDimRecomputor.h"
 #include "modules/recomputedimblock/linear/OdAlignedDimRecomputor.h"
+#include "modules/recomputedimblock/radial/OdRadialDimRecomputor.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -76,6 +78,23 @@ void OdDbAlignedDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>
 
 void OdDbRotatedDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
   recomputor = OdRxObjectImpl<OdRotatedDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDb2LineAngularDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<Od2LineAngularDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDb3PointAngularDimRecomputePEImpl::createRecomputor(
+    OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<Od3PointAngularDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDbRadialDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<OdRadialDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDbDiametricDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<OdDiametricDimRecomputor, OdDimRecomputor>::createObject();
 }
 
 void OdDbDimRecomputePEImpl::updateMeasurement(OdDbDimension* dimension) {

@@ -34,19 +34,31 @@ class OdDbRotatedDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
 public:
   void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
-// The kinds whose recomputors are not built yet.
 class OdDb2LineAngularDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDb2LineAngularDimRecomputePEImpl);
+
+public:
+  void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
 class OdDb3PointAngularDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDb3PointAngularDimRecomputePEImpl);
+
+public:
+  void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
 class OdDbRadialDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDbRadialDimRecomputePEImpl);
+
+public:
+  void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
 class OdDbDiametricDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDbDiametricDimRecomputePEImpl);
+
+public:
+  void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
+// The kinds whose recomputors are not built yet.
 class OdDbOrdinateDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDbOrdinateDimRecomputePEImpl);
 };

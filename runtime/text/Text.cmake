@@ -4,6 +4,7 @@ list(APPEND RUNTIME_HEADERS
   text/OdCaseFold.h
   text/OdCharFitsCodePage.h
   text/OdCodePage.h
+  text/OdCodePageCharCursor.h
   text/OdFormat.h
   text/OdFormatArg.h
   text/OdDToStr.h
@@ -17,6 +18,7 @@ list(APPEND RUNTIME_SOURCES
   text/OdCaseFold.cpp
   text/OdCharFitsCodePage.cpp
   text/OdCodePage.cpp
+  text/OdCodePageCharCursor.cpp
   text/OdCodePageTables.cpp
   text/OdCodePageTables.h
   text/OdFormat.cpp
@@ -28,6 +30,7 @@ list(APPEND RUNTIME_SOURCES
 )
 list(APPEND RUNTIME_TESTS
   text/tests/CodePageTest.cpp
+  text/tests/CodePageCursorTest.cpp
   text/tests/StringTest.cpp
   text/tests/AnsiStringTest.cpp
   text/tests/FormatTest.cpp

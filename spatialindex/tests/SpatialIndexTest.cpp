@@ -1,6 +1,8 @@
 #include "spatialindex/OdSiModule.h"
 #include "spatialindex/OdSiShapes.h"
 #include "spatialindex/OdSiSpatialIndex.h"
+#include "spatialindex/OdSiVolume.h"
+#include "spatialindex/internal/OdSiIndexImpl.h"
 
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -10,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
@@ -113,9 +117,11 @@ TEST(SiSpatialIndex, ThingsAtTheFiniteLimitAreKeptApart) {
   EXPECT_EQ(all.size(), 3u);
   EXPECT_FALSE(all.count(&inside));
 
+  // The extents are the tree's cubic root box over the bounded thing.
   OdGeExtents3d extents;
   ASSERT_TRUE(index->extents(extents));
-  EXPECT_EQ(extents.maxPoint(), OdGePoint3d(9.9e9, 1, 1));
+  EXPECT_EQ(extents.minPoint(), OdGePoint3d(-9.9e9, 0, 0));
+  EXPECT_EQ(extents.maxPoint(), OdGePoint3d(9.9e9, 1.98e10, 1.98e10));
 }
 
 TEST(SiSpatialIndex, AnIndexOfUnboundedThingsHasNoExtents) {
@@ -144,12 +150,14 @@ TEST(SiSpatialIndex, AnEmptyBoxMeansNoExtents) {
   ASSERT_TRUE(index->extents(extents));
   EXPECT_EQ(extents.minPoint(), OdGePoint3d(0, 0, 0));
   EXPECT_EQ(extents.maxPoint(), OdGePoint3d(1, 1, 1));
-  // A box that becomes the empty one after it went in: no extents either.
+  // A box that becomes the empty one after it went in: no extents either, so a query that
+  // reaches its node reports it, not completely inside.
   BoxEntity later(OdGePoint3d(2, 2, 2), OdGePoint3d(3, 3, 3));
   index->insert(&later);
   later.m_box = OdGeExtents3d();
-  EXPECT_EQ(queryAll(*index, far).count(&later), 1u);
-  EXPECT_FALSE(queryAll(*index, far).at(&later));
+  const OdSi::Extent3d near(OdGePoint3d(2.4, 2.4, 2.4), OdGePoint3d(2.6, 2.6, 2.6));
+  ASSERT_EQ(queryAll(*index, near).count(&later), 1u);
+  EXPECT_FALSE(queryAll(*index, near).at(&later));
 }
 
 TEST(SiSpatialIndex, RemoveClearExtentsAndTolerance) {
@@ -170,18 +178,23 @@ TEST(SiSpatialIndex, RemoveClearExtentsAndTolerance) {
   index->insert(&a);
   index->insert(&b);
   index->insert(&none);
+  // The tolerance asked above built the (empty) tree: a made the cubic root box
+  // (-200, 0, 0)-(-100, 100, 100), which doubled toward b along z, y and x.
   OdGeExtents3d extents;
   ASSERT_TRUE(index->extents(extents));
-  EXPECT_EQ(extents.minPoint(), OdGePoint3d(-200, 0, 0));
-  EXPECT_EQ(extents.maxPoint(), OdGePoint3d(50, 60, 70));
-  // The largest of |min| and max: 200.
-  EXPECT_DOUBLE_EQ(index->tolerance().equalPoint(), 200e-9);
+  EXPECT_EQ(extents.minPoint(), OdGePoint3d(-200, -300, -300));
+  EXPECT_EQ(extents.maxPoint(), OdGePoint3d(200, 100, 100));
+  // The largest of |min| and max: 300.
+  EXPECT_DOUBLE_EQ(index->tolerance().equalPoint(), 300e-9);
 
   EXPECT_TRUE(index->remove(&a));
   EXPECT_FALSE(index->remove(&a));
   ASSERT_TRUE(index->extents(extents));
-  EXPECT_EQ(extents.minPoint(), OdGePoint3d(0, 0, 0));
-  EXPECT_DOUBLE_EQ(index->tolerance().equalPoint(), 70e-9);
+  EXPECT_TRUE(extents.contains(*b.m_box));
+  const double largest = std::max({std::fabs(extents.minPoint().x), std::fabs(extents.minPoint().y),
+                                   std::fabs(extents.minPoint().z), extents.maxPoint().x,
+                                   extents.maxPoint().y, extents.maxPoint().z});
+  EXPECT_DOUBLE_EQ(index->tolerance().equalPoint(), largest * 1e-9);
   EXPECT_TRUE(index->remove(&none));
   EXPECT_EQ(queryAll(*index, OdSi::OverallSpace::instance()),
             (std::map<OdSiEntity*, bool>{{&b, true}}));
@@ -312,6 +325,181 @@ TEST(SiSpatialIndex, TheModuleRegistersTheIndexClassWhileItIsHeld) {
   odsiAcquireModule();
   EXPECT_NE(OdSiSpatialIndex::classDescriptor(), nullptr);
   odsiReleaseModule();
+}
+
+// The tree
+
+// A box shape that counts the tests made of it.
+class CountingBox : public OdSi::Extent3d {
+public:
+  using OdSi::Extent3d::Extent3d;
+  bool contains(const OdGeExtents3d& extents, bool planar, const OdGeTol& tol) const override {
+    ++m_tests;
+    return OdSi::Extent3d::contains(extents, planar, tol);
+  }
+  bool intersects(const OdGeExtents3d& extents, bool planar, const OdGeTol& tol) const override {
+    ++m_tests;
+    return OdSi::Extent3d::intersects(extents, planar, tol);
+  }
+  mutable int m_tests = 0;
+};
+
+TEST(SiSpatialIndex, PointAndSmallBoxQueriesTestFewOfManyThings) {
+  // 100 489 disjoint unit boxes on a grid of pitch 2.
+  std::vector<BoxEntity> things;
+  things.reserve(317 * 317);
+  for (int i = 0; i < 317; ++i) {
+    for (int j = 0; j < 317; ++j)
+      things.emplace_back(OdGePoint3d(2.0 * i, 2.0 * j, 0),
+                          OdGePoint3d(2.0 * i + 1, 2.0 * j + 1, 0));
+  }
+  const OdSiSpatialIndexPtr index = OdSiSpatialIndex::createObject(true, 0, 30, 20, 1e-10);
+  for (BoxEntity& thing : things)
+    index->insert(&thing);
+  struct Row {
+    const char* name;
+    OdGePoint3d low;
+    OdGePoint3d high;
+    std::size_t found;
+  };
+  const Row rows[] = {
+      {"point", OdGePoint3d(300.5, 200.5, 0), OdGePoint3d(300.5, 200.5, 0), 1},
+      {"small box", OdGePoint3d(300.5, 200.5, 0), OdGePoint3d(304.5, 202.5, 0), 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CountingBox shape(row.low, row.high);
+    EXPECT_EQ(queryAll(*index, shape).size(), row.found);
+    EXPECT_LT(shape.m_tests, static_cast<int>(things.size() / 100));
+  }
+}
+
+// 10 000 random boxes and points against 500 box, point and view-volume queries: a thing is
+// found exactly when the shape meets its box, one reported completely inside lies in the shape;
+// the same after half of the things are removed.
+TEST(SiSpatialIndex, RandomQueriesMatchTheShapesOwnTests) {
+  std::mt19937 random(20261216);
+  std::uniform_real_distribution<double> coordinate(-1000.0, 1000.0);
+  std::uniform_real_distribution<double> size(0.0, 40.0);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (const bool is2D : {true, false}) {
+    SCOPED_TRACE(is2D ? "2D" : "3D");
+    std::vector<BoxEntity> things(10000);
+    for (std::size_t i = 0; i < things.size(); ++i) {
+      const OdGePoint3d low(coordinate(random), coordinate(random), coordinate(random));
+      const double grow = i % 7 == 0 ? 0.0 : 1.0;
+      things[i] =
+          BoxEntity(low, low + OdGeVector3d(size(random), size(random), size(random)) * grow);
+    }
+    const OdSiSpatialIndexPtr index = OdSiSpatialIndex::createObject(is2D, 0, 30, 20, 1e-10);
+    for (std::size_t i = 0; i < things.size() / 2; ++i)
+      index->insert(&things[i]);
+    index->query(OdSi::NoSpace::instance(), *std::make_unique<Collector>()); // builds the tree
+    for (std::size_t i = things.size() / 2; i < things.size(); ++i)
+      index->insert(&things[i]); // straight into the tree, growing it
+    std::vector<bool> present(things.size(), true);
+
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "all" : "after removals");
+      for (int round = 0; round < 500; ++round) {
+        std::unique_ptr<OdSiShape> shape;
+        const OdGePoint3d at(coordinate(random), coordinate(random), coordinate(random));
+        if (round % 3 == 0) {
+          shape = std::make_unique<OdSi::Extent3d>(
+              at, at + OdGeVector3d(size(random), size(random), size(random)) * 5.0);
+        } else if (round % 3 == 1) {
+          shape = std::make_unique<OdSi::Extent3d>(at, at);
+        } else {
+          OdGeVector3d direction(unit(random), unit(random), unit(random));
+          if (direction.isZeroLength())
+            direction = OdGeVector3d::kZAxis;
+          const OdGeVector3d up = direction.perpVector();
+          shape = std::make_unique<OdSi::Volume>(at, direction, up, direction.crossProduct(up), 0.6,
+                                                 0.4, false, false, round % 2 == 0, 5.0,
+                                                 round % 4 == 0, 900.0);
+        }
+        const OdGeTol tol = index->tolerance();
+        const std::map<OdSiEntity*, bool> found = queryAll(*index, *shape);
+        for (std::size_t i = 0; i < things.size(); ++i) {
+          const bool expected = present[i] && shape->intersects(*things[i].m_box, is2D, tol);
+          const auto visit = found.find(&things[i]);
+          ASSERT_EQ(visit != found.end(), expected) << "thing " << i << " round " << round;
+          if (visit != found.end() && visit->second) {
+            EXPECT_TRUE(shape->contains(*things[i].m_box, is2D, tol)) << "thing " << i;
+          }
+        }
+      }
+      for (std::size_t i = 0; i < things.size(); i += 2) {
+        if (pass == 0) {
+          EXPECT_TRUE(index->remove(&things[i]));
+          present[i] = false;
+        }
+      }
+    }
+  }
+}
+
+TEST(SiSpatialIndex, TheRootDoublesAndTheLeavesAtTheDepthLimitGrow) {
+  // Far outside: the root box doubles once per level, axis after axis.
+  BoxEntity first(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0));
+  BoxEntity far(OdGePoint3d(6, 2, 0), OdGePoint3d(7, 3, 0));
+  const OdSiSpatialIndexPtr index = OdSiSpatialIndex::createObject(true, 0, 30, 20, 1e-10);
+  index->insert(&first);
+  OdGeExtents3d extents;
+  ASSERT_TRUE(index->extents(extents)); // builds the tree: box 0..1
+  index->insert(&far);
+  ASSERT_TRUE(index->extents(extents));
+  // y doubles up to 2, x to 2, y to 4, x to 4; y, already past the thing's top, doubles down to
+  // -4, and x up to 8.
+  EXPECT_EQ(extents.minPoint(), OdGePoint3d(0, -4, 0));
+  EXPECT_EQ(extents.maxPoint(), OdGePoint3d(8, 4, 0));
+
+  // A depth limit of 1 and nodes of 2: the leaves below the root keep every thing.
+  std::vector<BoxEntity> things;
+  for (int i = 0; i < 50; ++i)
+    things.emplace_back(OdGePoint3d(i % 2 == 0 ? 1 : 90, i, 0),
+                        OdGePoint3d(i % 2 == 0 ? 2 : 91, i + 0.5, 0));
+  const OdSiSpatialIndexPtr shallow = OdSiSpatialIndex::createObject(true, 0, 1, 2, 1e-10);
+  for (BoxEntity& thing : things)
+    shallow->insert(&thing);
+  EXPECT_EQ(queryAll(*shallow, OdSi::OverallSpace::instance()).size(), things.size());
+  int nodes = 0;
+  int depth = 0;
+  static_cast<const OdSi::IndexImpl&>(*shallow).treeStatistics(nodes, depth);
+  EXPECT_EQ(depth, 1);
+  EXPECT_EQ(nodes, 3);
+}
+
+TEST(SiSpatialIndex, ZNeverDecidesIn2DAndMovedThingsAreStillRemoved) {
+  // In 2D boxes apart only in z are found together.
+  BoxEntity low(OdGePoint3d(0, 0, -500), OdGePoint3d(1, 1, -400));
+  BoxEntity high(OdGePoint3d(0, 0, 400), OdGePoint3d(1, 1, 500));
+  const OdSiSpatialIndexPtr index = OdSiSpatialIndex::createObject(true, 0, 30, 1, 1e-10);
+  index->insert(&low);
+  index->insert(&high);
+  EXPECT_EQ(
+      queryAll(*index, OdSi::Extent3d(OdGePoint3d(0.5, 0.5, 0), OdGePoint3d(0.5, 0.5, 0))).size(),
+      2u);
+
+  // A thing that moved after it went in: the guided descent misses it, the whole walk removes
+  // it, and the answer says so.
+  std::vector<BoxEntity> things;
+  for (int i = 0; i < 40; ++i)
+    things.emplace_back(OdGePoint3d(i, i, 0), OdGePoint3d(i + 0.5, i + 0.5, 0));
+  const OdSiSpatialIndexPtr moving = OdSiSpatialIndex::createObject(true, 0, 30, 2, 1e-10);
+  for (BoxEntity& thing : things)
+    moving->insert(&thing);
+  EXPECT_EQ(queryAll(*moving, OdSi::OverallSpace::instance()).size(), things.size());
+  things[3].m_box = OdGeExtents3d(OdGePoint3d(38, 38, 0), OdGePoint3d(38.5, 38.5, 0));
+  EXPECT_TRUE(moving->remove(&things[3]));
+  EXPECT_EQ(queryAll(*moving, OdSi::OverallSpace::instance()).count(&things[3]), 0u);
+  EXPECT_FALSE(moving->remove(&things[3]));
+
+  // Removing the last thing leaves no extents.
+  for (BoxEntity& thing : things)
+    moving->remove(&thing);
+  OdGeExtents3d extents;
+  EXPECT_FALSE(moving->extents(extents));
 }
 
 } // namespace

@@ -121,11 +121,13 @@ sleep 1
 read -r x y < <(centre button.32803 "$work/open.map")
 xdotool mousemove "$x" "$y" click 1
 wait_for 'grep -qi "\"Background colour\"=dword:000000ff" "$XDG_CONFIG_HOME/Quenrix/registry.reg"'
-sleep 1
-import -window root "$work/red.png"
 read -r left top right bottom < <(place view "$work/open.map")
-colour=$(convert "$work/red.png" -format "%[pixel:p{$((left + 5)),$((top + 5))}]" info:)
-[[ $colour == "srgb(255,0,0)" || $colour == "red" ]] || fail "the view shows $colour, not red"
+view_is_red() {
+  import -window root "$work/red.png"
+  colour=$(convert "$work/red.png" -format "%[pixel:p{$((left + 5)),$((top + 5))}]" info:)
+  [[ $colour == "srgb(255,0,0)" || $colour == "red" ]]
+}
+wait_for view_is_red
 # A DXF drawing opens from its tile the same way and draws (on the red background now): the
 # screen shows ink in its view.
 back_to_browser

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end, the drawing view on one virtual display: a line drawing shows its line on black
-# above a tab strip "Model …", a multiline drawing its element lines after ZOOM A; a drawing with paper layouts shows its eight layout tabs in tab
+# above a tab strip "Model …", a multiline drawing its element lines after ZOOM A, an R12
+# drawing its dimensions, a table its horizontal grid lines; a drawing with paper layouts shows its eight layout tabs in tab
 # order and a click on a tab makes it active; the next-file command loads the next drawing of
 # the browser's folder into the same window, and QUIT then ends the program cleanly; a layer
 # switched off and on in the layer manager leaves and comes back to the screen; the pictures of a
@@ -70,25 +71,42 @@ LUMDEX_GRAB="$work/line.png" LUMDEX_UI_MAP="$work/line.map" timeout 120 "$viewer
   fail "the line picture"
 place layouttab.Model "$work/line.map" >/dev/null || fail "no Model tab"
 
+# Opens a drawing in a fresh profile, types ZOOM A into its command line and checks the picture
+# grabbed after it: zoom_all_check <name> <drawing> <check>...
+zoom_all_check() {
+  local name=$1 drawing=$2
+  shift 2
+  profile "$name" WinGDI.txv
+  LUMDEX_GRAB="$work/$name.png" LUMDEX_GRAB_DELAY_MS=9000 LUMDEX_UI_MAP="$work/$name.map" \
+    timeout 120 "$viewer" "$drawing" 2>"$work/$name.err" &
+  running=$!
+  wait_for "[[ -s $work/$name.map ]] && grep -q '^prompt' '$work/$name.map'"
+  sleep 2.5
+  focus "$running"
+  read -r _ top right bottom < <(place prompt "$work/$name.map")
+  xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+  for line in ZOOM A; do
+    xdotool type --delay 30 "$line"
+    xdotool key Return
+    sleep 0.3
+  done
+  wait "$running" || fail "the $name viewer ended with $?"
+  running=
+  "$check" "$work/$name.png" "$work/$name.map" "$@" || fail "the $name picture"
+}
+
 # Multiline.dwg holds one multiline alone in model space: after ZOOM A its element lines ink the
 # view.
-profile mline WinGDI.txv
-LUMDEX_GRAB="$work/mline.png" LUMDEX_GRAB_DELAY_MS=9000 LUMDEX_UI_MAP="$work/mline.map" \
-  timeout 120 "$viewer" "$folder/Multiline.dwg" 2>"$work/mline.err" &
-running=$!
-wait_for '[[ -s $work/mline.map ]] && grep -q "^prompt" "$work/mline.map"'
-sleep 2.5
-focus "$running"
-read -r _ top right bottom < <(place prompt "$work/mline.map")
-xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
-for line in ZOOM A; do
-  xdotool type --delay 30 "$line"
-  xdotool key Return
-  sleep 0.3
-done
-wait "$running" || fail "the multiline viewer ended with $?"
-running=
-"$check" "$work/mline.png" "$work/mline.map" ink=0.001:view || fail "the multiline picture"
+zoom_all_check mline "$folder/Multiline.dwg" ink=0.001:view
+
+# dim.dwg (R12): its circle, arc and lines lie at y <= 5 and x 2 to 10, its aligned and
+# horizontal dimensions reach up to y 9.1 and left to x 1, so after ZOOM A the lit pixels form a
+# box at least 0.75 times as tall as wide (about 0.5 without the dimensions).
+zoom_all_check dim "$corpus/libredwg/r2.6/dim.dwg" tall=0.75:view
+
+# TS1.dwg holds one table of three rows: after ZOOM A its stored block draws the table's
+# horizontal grid lines, three or more pixel rows of one length at least.
+zoom_all_check table "$folder/TS1.dwg" rows=3x40:view
 
 # PolyLine2D.dwg: eight tabs in tab order; a click on "A0" makes it the active tab and the
 # program keeps drawing. Then "next file" loads the folder's next drawing into this window, and

@@ -3,8 +3,8 @@
 // cell a hollow rectangle (a missing-glyph box), and not every cell one shape. The drawing view's
 // corners must show the model background. A browser tile named "picture:tile.<file>" must show a
 // picture in its thumbnail box, one named "text:tile.<file>" only text in the box's middle band.
-// "line=", "colour=" and "ink=" names check a drawing view's picture (see main). Prints each
-// failure; exit status 1 when any.
+// "line=", "colour=", "ink=", "tall=" and "rows=" names check a drawing view's picture (see main).
+// Prints each failure; exit status 1 when any.
 //   lumdex_e2e_check <picture.png> <ui-map.txt> <name>...
 
 #include <QColor>
@@ -259,6 +259,53 @@ void checkLine(const QString& name, double slope, const QImage& image, const QRe
     fail(QString("%1: a broken line (%2 pixels)").arg(name).arg(lit.size()));
 }
 
+// The view's lit pixels (other than its corner's colour) span a box at least `ratio` times as
+// tall as it is wide.
+void checkTall(const QString& name, double ratio, const QImage& image, const QRect& rect) {
+  const QRgb back = image.pixel(rect.topLeft()) & 0xFFFFFF;
+  QRect box;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (isInk(image.pixel(x, y), back))
+        box |= QRect(x, y, 1, 1);
+  if (box.width() < 10) {
+    fail(QString("%1: nothing drawn").arg(name));
+    return;
+  }
+  if (double(box.height()) < ratio * box.width())
+    fail(QString("%1: the drawing spans %2 x %3").arg(name).arg(box.width()).arg(box.height()));
+}
+
+// At least `count` pixel rows of the place hold a run of lit pixels (other than its corner's
+// colour) `length` px long or longer, all starting and ending in the same columns within 1 px:
+// the horizontal lines of a grid.
+void checkRows(const QString& name, int count, int length, const QImage& image, const QRect& rect) {
+  const QRgb back = image.pixel(rect.topLeft()) & 0xFFFFFF;
+  std::vector<std::pair<int, int>> runs;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    int start = -1;
+    for (int x = rect.left(); x <= rect.right() + 1; ++x) {
+      const bool lit = x <= rect.right() && isInk(image.pixel(x, y), back);
+      if (lit && start < 0)
+        start = x;
+      if (!lit && start >= 0) {
+        if (x - start >= length)
+          runs.emplace_back(start, x - 1);
+        start = -1;
+      }
+    }
+  }
+  int best = 0;
+  for (const auto& [first, last] : runs) {
+    int same = 0;
+    for (const auto& [otherFirst, otherLast] : runs)
+      same += std::abs(otherFirst - first) <= 1 && std::abs(otherLast - last) <= 1;
+    best = std::max(best, same);
+  }
+  if (best < count)
+    fail(QString("%1: %2 rows of one run %3 px long").arg(name).arg(best).arg(length));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -287,7 +334,9 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     QString name = QString::fromLocal8Bit(argv[i]);
     // "line=<slope>:<place>", "colour=<RRGGBB>:<place>" (5 px inside its top-left corner),
-    // "ink=<share>:<place>" (pixels other than its corner's colour).
+    // "ink=<share>:<place>" (pixels other than its corner's colour), "tall=<ratio>:<place>" (the
+    // box of those pixels at least that tall for its width),
+    // "rows=<count>x<length>:<place>" (rows of lit pixels of one run, see checkRows).
     if (const int colon = name.indexOf(':'); name.contains('=') && colon > 0) {
       const QString kind = name.left(name.indexOf('='));
       const QString value = name.mid(name.indexOf('=') + 1, colon - name.indexOf('=') - 1);
@@ -303,6 +352,11 @@ int main(int argc, char** argv) {
         const QRgb seen = image.pixel(rect.topLeft() + QPoint(5, 5)) & 0xFFFFFF;
         if (seen != (value.toUInt(nullptr, 16) & 0xFFFFFF))
           fail(QString("%1: the colour is %2").arg(name).arg(seen, 6, 16, QChar('0')));
+      } else if (kind == "tall") {
+        checkTall(name, value.toDouble(), image, rect.adjusted(2, 2, -2, -2));
+      } else if (kind == "rows") {
+        const QStringList size = value.split('x');
+        checkRows(name, size.value(0).toInt(), size.value(1).toInt(), image, rect);
       } else if (kind == "ink") {
         const double share = otherShare(image, rect, image.pixel(rect.topLeft()) & 0xFFFFFF);
         if (share < value.toDouble())

@@ -105,7 +105,7 @@ wait_for '[[ $(grep -cF "打开文件<$sample>" "$work/a.log") == 2 ]]'
 # A damaged file is handed over at once: the second start ends while the running copy's error
 # message, which nobody answers, is still up.
 head -c 4096 /dev/urandom >"$work/damaged.dwg"
-timeout 60 "$viewer" "$work/damaged.dwg" || fail "the damaged hand-over ended with $?"
+timeout 10 "$viewer" "$work/damaged.dwg" || fail "the damaged hand-over ended with $?"
 wait_for 'grep -qF "$work/damaged.dwg" "$work/a.log"'
 # "-r" never hands over: a second main window comes up.
 LUMDEX_GRAB="$work/restart.png" LUMDEX_OUTPUT_LOG="$work/restart.log" timeout 120 "$viewer" -r ||

@@ -144,7 +144,9 @@ void OdDbDatabase::registerPartClasses() {
        &OdDbAnnotationScaleCollectionIterator::rxUninit},
       {&OdDbAnnotationScaleViewCollectionIterator::rxInit,
        &OdDbAnnotationScaleViewCollectionIterator::rxUninit},
-      {&OdDbLayerStateManager::rxInit, &OdDbLayerStateManager::rxUninit},
+      {&OdDbLayerStateManagerReactor::registerClass,
+       &OdDbLayerStateManagerReactor::unregisterClass},
+      {&OdDbLayerStateManager::registerClass, &OdDbLayerStateManager::unregisterClass},
   };
   std::size_t done = 0;
   try {
@@ -158,7 +160,8 @@ void OdDbDatabase::registerPartClasses() {
 }
 
 void OdDbDatabase::unregisterPartClasses() {
-  OdDbLayerStateManager::rxUninit();
+  OdDbLayerStateManager::unregisterClass();
+  OdDbLayerStateManagerReactor::unregisterClass();
   OdDbAnnotationScaleViewCollectionIterator::rxUninit();
   OdDbAnnotationScaleCollectionIterator::rxUninit();
   OdDbAnnotationScaleViewCollection::rxUninit();

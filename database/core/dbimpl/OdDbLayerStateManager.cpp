@@ -13,24 +13,34 @@ OdRxObjectPtr newLayerStateManager() {
 
 } // namespace
 
+OD_RX_DEFINE_CLASS(OdDbLayerStateManagerReactor, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(OdDbLayerStateManager, OdRxObject, newLayerStateManager)
 
-struct OdDbLayerStateManager::Data {
+class OdDbLayerStateManagerImpl {
+public:
   OdArray<OdRxObjectPtr> m_reactors;
   OdDbDatabase* m_pDatabase = nullptr;
   OdString m_name;
 };
 
-OdDbLayerStateManager::OdDbLayerStateManager() : m_pData(new Data) {}
+OdDbLayerStateManager::OdDbLayerStateManager() : m_pImpl(new OdDbLayerStateManagerImpl) {}
 
 OdDbLayerStateManager::~OdDbLayerStateManager() {
-  delete m_pData;
+  delete m_pImpl;
 }
 
 OdDbDatabase* OdDbLayerStateManager::database() const {
-  return m_pData->m_pDatabase;
+  return m_pImpl->m_pDatabase;
 }
 
 void OdDbLayerStateManager::setDatabase(OdDbDatabase* database) {
-  m_pData->m_pDatabase = database;
+  m_pImpl->m_pDatabase = database;
+}
+
+const OdString& OdDbLayerStateManager::name() const {
+  return m_pImpl->m_name;
+}
+
+unsigned OdDbLayerStateManager::numReactors() const {
+  return m_pImpl->m_reactors.length();
 }

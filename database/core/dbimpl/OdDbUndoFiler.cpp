@@ -60,6 +60,18 @@ struct OdDbUndoFiler::Storage {
   }
 };
 
+namespace {
+bool g_undoStepsKept = false;
+} // namespace
+
+void oddbSetUndoStepsKept(bool kept) {
+  g_undoStepsKept = kept;
+}
+
+bool oddbUndoStepsKept() {
+  return g_undoStepsKept;
+}
+
 OdDbUndoFilerPtr OdDbUndoFiler::createForDatabase(OdDbDatabase* database) {
   return OdRxObjectImpl<OdDbUndoFiler>::createObject(database);
 }
@@ -84,6 +96,14 @@ void OdDbUndoFiler::startUndoRecord(OdInt32 level) {
     flushSnapshots();
   m_pStorage->settle(stream()->length());
   std::vector<Storage::Step>& steps = m_pStorage->m_steps;
+  if (level == 0 && !oddbUndoStepsKept() && !steps.empty()) {
+    // Without storage for finished steps, the step before is dropped with its values.
+    OdMemoryStream* data = stream();
+    data->seek(0, OdSeek::kFromStart);
+    data->truncate();
+    steps.clear();
+    m_pStorage->m_settled = 0;
+  }
   if (level == 0) {
     m_pRedoFiler.release();
     // A step that holds nothing but its mark is started again rather than kept empty.

@@ -25,6 +25,12 @@ class OdDbUndoObjFiler;
 class OdRxClass;
 using OdDbUndoFilerPtr = OdSmartPtr<OdDbUndoFiler>;
 
+// Storage for finished undo steps. The host supplies none unless it says so here (this
+// application does not): starting a user step then drops the step before it, so only the current
+// step can be undone. Kept steps are undone newest first. Process-wide.
+void oddbSetUndoStepsKept(bool kept);
+bool oddbUndoStepsKept();
+
 class OdDbUndoFiler : public OdDbPagedDwgFiler {
 public:
   // A new, empty filer for the database (no step started).
@@ -34,7 +40,7 @@ public:
   // True when a step has been started and holds its mark, or earlier steps are stored.
   bool hasUndo() const;
   // Writes the mark of a level. Level 0 starts a new step: the step that was pending is stored
-  // and the redo filer is dropped.
+  // when steps are kept (else dropped) and the redo filer is dropped.
   void startUndoRecord(OdInt32 level);
   // Applies the records of the newest step backwards down to the mark of the level (the nearest
   // mark at or below it) and removes them with the mark. Level 0 consumes the whole step. An
@@ -52,9 +58,7 @@ public:
   // stays in memory as a snapshot; their close writes the difference record (the depth and the
   // edit script back to the snapshot). Undo meets the difference first and rebuilds the snapshot
   // from the object's present state, then the marker restores the object from it.
-  // Difference records are off unless turned on: changes made to an object between its records
-  // without passing the write gate would make a later script rebuild a wrong state, where an
-  // image record stays right. Off, every object gets image records.
+  // Difference records are on from the start; turned off, every object gets image records.
   void setDifferenceRecords(bool on) { m_differenceRecords = on; }
   bool differenceRecords() const { return m_differenceRecords; }
   void saveObjectSnapshot(OdDbObject* object, OdInt32 depth);

@@ -209,7 +209,10 @@ void OdDbObject::requireOpenForWrite(bool recordFullUndo, bool markModified) {
   }
 
   if (undo && !impl->isUndoRecordingSuspended()) {
-    if (!dbImpl->isStateFlag(OdDbDatabaseImpl::kLinksChanged) && impl->m_nUndoLevel >= depth) {
+    // Recorded already at this level; but once a difference was written at a close, a later
+    // change needs a record of its own, or undoing that difference starts from the wrong state.
+    if (!dbImpl->isStateFlag(OdDbDatabaseImpl::kLinksChanged) && impl->m_nUndoLevel >= depth &&
+        !impl->hasFlag(OdDbObjectImpl::kDiffRecorded)) {
       dbImpl->setFlags(OdDbDatabaseImpl::kPartialUndo, false);
       return;
     }

@@ -84,7 +84,7 @@ public:
   void setDefaults(bool metric);
   // Replaces corners that are not within (0, 0)..(1, 1) in order after reading: message 584 to
   // the host, and one error found and fixed when the filer carries audit information.
-  void checkCorners(OdDbViewportTableRecord* record, OdDbFiler* filer);
+  void validateCorners(OdDbViewportTableRecord* record, OdDbFiler* filer);
 
   OdGePoint2d m_lowerLeft;
   OdGePoint2d m_upperRight{1.0, 1.0};

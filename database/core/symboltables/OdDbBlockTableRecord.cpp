@@ -1203,7 +1203,9 @@ bool oddbHasAnnotativeXData(const OdDbObject* object) {
       continue;
     for (int position = 1; position < 5 && !item.isNull(); ++position)
       item = item->next();
-    return !item.isNull() && item->getInt16() == 1;
+    // A fifth item of another kind is not the 16-bit flag.
+    constexpr int kXDataInt16 = 1070;
+    return !item.isNull() && item->groupCode() == kXDataInt16 && item->getInt16() == 1;
   }
   return false;
 }

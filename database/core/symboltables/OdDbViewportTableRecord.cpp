@@ -263,7 +263,8 @@ void OdDbViewportTableRecordImpl::setDefaults(bool metric) {
   m_ambientColor.setColorIndex(250);
 }
 
-void OdDbViewportTableRecordImpl::checkCorners(OdDbViewportTableRecord* record, OdDbFiler* filer) {
+void OdDbViewportTableRecordImpl::validateCorners(OdDbViewportTableRecord* record,
+                                                  OdDbFiler* filer) {
   const auto inUnit = [](double value) { return value >= 0.0 && value <= 1.0; };
   const bool valid = inUnit(m_lowerLeft.x) && inUnit(m_lowerLeft.y) && inUnit(m_upperRight.x) &&
                      inUnit(m_upperRight.y) && m_lowerLeft.x < m_upperRight.x &&
@@ -534,7 +535,7 @@ OdResult OdDbViewportTableRecord::readDwgFields(OdDbDwgFiler* filer) {
     impl->m_ucsSaved = filer->readBool();
     oddbReadViewUcsDwg(impl, filer);
   }
-  impl->checkCorners(this, filer);
+  impl->validateCorners(this, filer);
   if (version > OdDb::kAC1018b) {
     impl->m_gridDisplay = filer->readInt16();
     impl->m_gridMajor = filer->readInt16();
@@ -622,7 +623,7 @@ OdResult OdDbViewportTableRecord::readDxfFields(OdDbDxfFiler* filer) {
       break;
     }
   }
-  impl->checkCorners(this, filer);
+  impl->validateCorners(this, filer);
   return eOk;
 }
 
@@ -670,7 +671,7 @@ OdResult OdDbViewportTableRecord::readDxfFieldsR12(OdDbDxfFiler* filer) {
     return eOk;
   while (!filer->atEndOfObject() && !filer->atExtendedData())
     readCommonGroup(this, impl, filer, filer->nextItem(), /*iconFlag4=*/false);
-  impl->checkCorners(this, filer);
+  impl->validateCorners(this, filer);
   return eOk;
 }
 

@@ -103,6 +103,8 @@ public:
 
 protected:
   OdBagFiler() noexcept = default;
+  // Makes `buffer` the buffer the value readers read.
+  void setCursor(const OdResBufPtr& buffer) { m_pCurrent = buffer; }
 
 private:
   // The buffer after the cursor; null without a cursor or at the chain's end.

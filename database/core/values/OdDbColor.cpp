@@ -65,28 +65,23 @@ void OdDbColorImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   if (chain.isNull() ||
       !OdResBuf::findCodeWithString(chain, 1000, OdString(kRoundTrip), found, previous))
     return;
-  // The tag, the index (passed over), the colour word and the key; what is there of them goes.
-  OdResBufPtr last = found;
+  // The tag, the index (passed over), the colour word and the key. Damaged data (a buffer
+  // missing or of another kind, a word no colour takes) leaves colour and extended data alone.
   const OdResBufPtr index = found->next();
-  if (!index.isNull() && index->groupCode() == 1070) {
-    last = index;
-    const OdResBufPtr word = index->next();
-    if (!word.isNull() && word->groupCode() == 1071) {
-      last = word;
-      OdCmColor color = m_color;
-      try {
-        color.setColor(OdUInt32(word->getInt32()));
-        const OdResBufPtr key = word->next();
-        if (!key.isNull() && key->groupCode() == 1000) {
-          last = key;
-          color.setNamesFromKey(key->getString());
-        }
-        m_color = color;
-      } catch (const OdError&) {
-        // A word no colour takes leaves the colour as it was read.
-      }
-    }
+  const OdResBufPtr word = index.isNull() ? OdResBufPtr() : index->next();
+  const OdResBufPtr key = word.isNull() ? OdResBufPtr() : word->next();
+  if (key.isNull() || index->groupCode() != 1070 || word->groupCode() != 1071 ||
+      key->groupCode() != 1000)
+    return;
+  OdCmColor color = m_color;
+  try {
+    color.setColor(OdUInt32(word->getInt32()));
+    color.setNamesFromKey(key->getString());
+  } catch (const OdError&) {
+    return;
   }
+  m_color = color;
+  const OdResBufPtr last = key;
   if (previous.isNull())
     chain = last->next();
   else

@@ -1,6 +1,7 @@
 # Blocks: block references, array inserts, block begin and end.
 list(APPEND DBENTITIES_HEADERS
   blocks/OdDbBlockReference.h
+  blocks/OdDbCompoundObjectId.h
   blocks/OdDbBlockReferenceImpl.h)
 list(APPEND DBENTITIES_SOURCES
   blocks/OdDbBlockBeginEnd.cpp
@@ -9,6 +10,7 @@ list(APPEND DBENTITIES_SOURCES
   blocks/OdDbBlockReferenceDraw.cpp
   blocks/OdDbBlockReferenceExplode.cpp
   blocks/OdDbBlockReferenceFiling.cpp
+  blocks/OdDbCompoundObjectId.cpp
   blocks/OdDbMInsertBlock.cpp)
 list(APPEND DBENTITIES_TESTS
   blocks/tests/BlockBeginEndTest.cpp

@@ -272,21 +272,49 @@ void OdDbBlockReferenceImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType
     OdEntitySeqEndContainer::decomposeForSave(format, version);
 }
 
+namespace {
+
+// Whether a block reference other than `id` names the block.
+bool isReferencedElsewhere(OdDbBlockTableRecord* block, const OdDbObjectId& id) {
+  OdDbObjectIdArray ids;
+  block->getBlockReferenceIds(ids, /*directOnly=*/true, /*forceValidity=*/false);
+  for (const OdDbObjectId& other : ids) {
+    if (other != id && !other.isNull() &&
+        !OdDbBlockReference::cast(other.openObjectOrNull()).isNull())
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
 void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                             OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
   auto* reference = static_cast<OdDbBlockReference*>(object);
+  const auto* controller = dynamic_cast<const OdDbFilerController*>(
+      database() ? OdDbDatabaseImpl::getImpl(database())->m_pFilerController.get() : nullptr);
+  const bool recovering = controller && controller->isRecovering();
   // An R14 hatch kept as a reference of its geometry becomes a hatch again.
   if (const OdResBufPtr hatchData = reference->getXData(OdString(u"ACAD"))) {
     const OdDbHatchPtr hatch = OdDbHatch::createObject();
     if (hatch->rebuildFromR14Data(hatchData.get(), reference)) {
       const OdDbObjectId blockId = m_blockRecordId;
+      const OdDbObjectId id = objectId();
+      // The reference kept the hatch's layer, linetype, colour and the other common properties.
+      hatch->setPropertiesFrom(reference);
       reference->transferIdentityTo(hatch.get());
       const OdDbBlockTableRecordPtr block =
           OdDbBlockTableRecord::cast(blockId.openObjectOrNull(OdDb::kForWrite).get());
+      // The block of the hatch's drawing is left to no one: a DWG load of R13 and later drops
+      // it when it completes; other loads convert after that, so it goes here, unless another
+      // reference already uses it.
       if (block && (format != OdDb::kDwg || !block->hasBlockReferences()))
         if (OdDbStub* stub = blockId.stub())
           stub->setFlags(OdDbStub::kHardPointerTarget, false);
+      if (block && block->isAnonymous() && (format != OdDb::kDwg || version < OdDb::kAC1010) &&
+          !isReferencedElsewhere(block.get(), id))
+        block->erase();
       return;
     }
   }
@@ -297,9 +325,7 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
     if (id.isNull() || id.openObjectOrNull().get() != reference)
       return;
   }
-  const auto* controller = dynamic_cast<const OdDbFilerController*>(
-      database() ? OdDbDatabaseImpl::getImpl(database())->m_pFilerController.get() : nullptr);
-  if (!controller || !controller->isRecovering())
+  if (!recovering)
     OdEntitySeqEndContainer::composeForLoad(format, version);
   if (isBlockAnnotative()) {
     // The default context mirrors the stored placement; without one the current annotation

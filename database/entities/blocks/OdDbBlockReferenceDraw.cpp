@@ -102,12 +102,18 @@ bool OdDbBlockReferenceImpl::pushSpatialClip(OdGiCommonDraw* draw, OdGiGeometry&
   const OdDbSpatialFilterPtr filter = OdDbSpatialFilter::castChecked(object.get());
   if (!filter->isEnabled())
     return false;
-  OdGiClipBoundary boundary;
-  filter->getClipBoundary(boundary, draw->context() && draw->context()->isPlotGeneration());
   try {
+    OdGiClipBoundary boundary;
+    bool enabled = true;
+    filter->fillClipBoundary(boundary, enabled,
+                             draw->context() && draw->context()->isPlotGeneration());
     if (filter->isInverted()) {
       OdDbSpatialFilter::Points points;
-      filter->invertedBoundaryPoints(points);
+      OdGeVector3d normal;
+      double elevation = 0.0;
+      double front = 0.0;
+      double back = 0.0;
+      filter->getBoundary(points, normal, elevation, front, back, enabled);
       OdGiInvertedClipBoundary inverted;
       inverted.setPoints(points);
       geometry.pushClipBoundary(&boundary, &inverted);

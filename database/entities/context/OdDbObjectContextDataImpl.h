@@ -4,9 +4,13 @@
 #include "database/core/contexts/OdDbObjectContextDataImpl.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
+#include "database/entities/text/OdMTextLayout.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeScale3d.h"
+
+class OdDbDimension;
+class OdGeMatrix3d;
 
 class OdDbTextObjectContextDataImpl : public OdDbAnnotScaleObjectContextDataImpl {
 public:
@@ -18,19 +22,11 @@ public:
 
 class OdDbMTextObjectContextDataImpl : public OdDbAnnotScaleObjectContextDataImpl {
 public:
-  OdGePoint3d m_location;
+  // The text's own records, kept whole; the filing writes only the placement, sizes, attachment
+  // and the column settings without the per-column contents.
+  OdMTextRendererData m_rendererData;
+  OdMTextColumnSettings m_columns;
   bool m_bNeedsLayout = false;
-  OdGeVector3d m_direction = OdGeVector3d::kXAxis;
-  double m_width = 0.0;
-  double m_definedHeight = 0.0;
-  OdUInt8 m_attachment = 1;
-  OdInt32 m_columnType = 0;
-  OdInt32 m_columnCount = 0;
-  double m_columnWidth = 0.0;
-  double m_columnGutter = 0.0;
-  bool m_bColumnAutoHeight = false;
-  bool m_bColumnFlowReversed = false;
-  OdArray<double> m_columnHeights;
 };
 
 class OdDbMTextAttributeObjectContextDataImpl : public OdDbTextObjectContextDataImpl {
@@ -51,20 +47,61 @@ public:
   OdGeVector3d m_direction;
 };
 
-OD_DB_DECLARE_LEAST_IMPL(OdDbDimensionObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbAlignedDimensionObjectContextDataImpl,
-                         OdDbDimensionObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbAngularDimensionObjectContextDataImpl,
-                         OdDbDimensionObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbDiametricDimensionObjectContextDataImpl,
-                         OdDbDimensionObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbOrdinateDimensionObjectContextDataImpl,
-                         OdDbDimensionObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbRadialDimensionObjectContextDataImpl,
-                         OdDbDimensionObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbRadialDimensionLargeObjectContextDataImpl,
-                         OdDbRadialDimensionObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbLeaderObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbMLeaderObjectContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbHatchScaleContextDataImpl, OdDbAnnotScaleObjectContextDataImpl)
-OD_DB_DECLARE_LEAST_IMPL(OdDbHatchViewContextDataImpl, OdDbHatchScaleContextDataImpl)
+// The dimension data and, for the kinds, up to three points (filed as DXF 11, 12, 13).
+class OdDbDimensionObjectContextDataImpl : public OdDbAnnotScaleObjectContextDataImpl {
+public:
+  // The number of points of the kind; 0 here.
+  virtual int pointCount() const { return 0; }
+  // Takes the kind's points from a dimension the kind serves; false for another dimension.
+  virtual bool copyPoints(const OdDbDimension* dimension);
+  // The text position as (x, y, 0), then the kind's points.
+  void transformBy(const OdGeMatrix3d& transform);
+
+  OdDbObjectPtr m_pCachedBlock;
+  OdDbObjectId m_blockId;
+  bool m_flag293 = false;
+  bool m_bDefaultTextPosition = false;
+  bool m_dimsoxd = false;
+  bool m_dimtofl = false;
+  bool m_dimtix = false;
+  bool m_flag295 = false;
+  bool m_bSecondArrowFlipped = false;
+  bool m_bFirstArrowFlipped = false;
+  OdGePoint2d m_textPosition;
+  double m_textRotation = 0.0;
+  OdInt16 m_dimatfit = 0;
+  OdInt16 m_dimtmove = 0;
+  OdUInt8 m_overrideFlags = 0;
+  OdGePoint3d m_points[3];
+};
+
+#define OD_DB_DIMENSION_CONTEXT_IMPL(ImplClass, BaseImpl, Count)                                   \
+  class ImplClass : public BaseImpl {                                                              \
+  public:                                                                                          \
+    int pointCount() const override { return Count; }                                              \
+    bool copyPoints(const OdDbDimension* dimension) override;                                      \
+  };
+OD_DB_DIMENSION_CONTEXT_IMPL(OdDbAlignedDimensionObjectContextDataImpl,
+                             OdDbDimensionObjectContextDataImpl, 1)
+OD_DB_DIMENSION_CONTEXT_IMPL(OdDbAngularDimensionObjectContextDataImpl,
+                             OdDbDimensionObjectContextDataImpl, 1)
+OD_DB_DIMENSION_CONTEXT_IMPL(OdDbDiametricDimensionObjectContextDataImpl,
+                             OdDbDimensionObjectContextDataImpl, 2)
+OD_DB_DIMENSION_CONTEXT_IMPL(OdDbOrdinateDimensionObjectContextDataImpl,
+                             OdDbDimensionObjectContextDataImpl, 2)
+OD_DB_DIMENSION_CONTEXT_IMPL(OdDbRadialDimensionObjectContextDataImpl,
+                             OdDbDimensionObjectContextDataImpl, 1)
+OD_DB_DIMENSION_CONTEXT_IMPL(OdDbRadialDimensionLargeObjectContextDataImpl,
+                             OdDbRadialDimensionObjectContextDataImpl, 3)
+#undef OD_DB_DIMENSION_CONTEXT_IMPL
+
+class OdDbLeaderObjectContextDataImpl : public OdDbAnnotScaleObjectContextDataImpl {
+public:
+  OdGePoint3dArray m_vertices;
+  OdGeVector3d m_annotationOffset;
+  OdGeVector3d m_blockOffset;
+  OdGeVector3d m_xDirection;
+  bool m_bHookLineOnXDir = false;
+  // Set and read by the leader when it picks its current data; never filed or copied.
+  double m_scaleRatio = 1.0;
+};

@@ -1,5 +1,6 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 
+#include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -8,6 +9,7 @@
 #include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
@@ -546,6 +548,14 @@ OdResult OdDbDimension::subTransformBy(const OdGeMatrix3d& transform) {
   const OdResult result = implOf(this)->transformBy(transform, false);
   if (result != eOk)
     return result;
+  // The data of every annotation scale follow.
+  if (OdDbContextDataSubManager* contexts = implOf(this)->annotationScaleContexts()) {
+    for (OdUInt32 index = 0; index < contexts->contextCount(); ++index) {
+      const OdDbObjectContextDataPtr data = contexts->dataAt(index);
+      if (!data.isNull())
+        OdDbDimensionObjectContextData::castChecked(data.get())->transformBy(transform);
+    }
+  }
   transformJogBy(transform);
   transformXDataBy(transform);
   return eOk;

@@ -6,6 +6,8 @@ list(APPEND DBENTITIES_HEADERS
   hatches/OdDbHatchBoundary.h
   hatches/OdDbHatchEdges.h
   hatches/OdDbHatchPE.h
+  hatches/OdDbMPolygon.h
+  hatches/OdDbMPolygonImpl.h
   hatches/OdHatchPatternManagerImpl.h)
 list(APPEND DBENTITIES_SOURCES
   hatches/HatchXDataFiler.cpp
@@ -22,6 +24,8 @@ list(APPEND DBENTITIES_SOURCES
   hatches/OdDbHatchImpl.cpp
   hatches/OdDbHatchLoop.cpp
   hatches/OdDbHatchLoopEditing.cpp
+  hatches/OdDbHatchRoundTrip.cpp
+  hatches/OdDbMPolygon.cpp
   hatches/OdHatchPatternManagerImpl.cpp
   hatches/OdHatchPatternTables.cpp)
 list(APPEND DBENTITIES_TESTS
@@ -36,7 +40,9 @@ list(APPEND DBENTITIES_TESTS
   hatches/tests/HatchGradientTest.cpp
   hatches/tests/HatchLoopEditingTest.cpp
   hatches/tests/HatchLoopGeometryTest.cpp
+  hatches/tests/HatchOlderReleasesTest.cpp
   hatches/tests/HatchPatternManagerTest.cpp
   hatches/tests/HatchPatternSettingTest.cpp
   hatches/tests/HatchTransformTest.cpp
-  hatches/tests/HatchXDataFilerTest.cpp)
+  hatches/tests/HatchXDataFilerTest.cpp
+  hatches/tests/MPolygonEntityTest.cpp)

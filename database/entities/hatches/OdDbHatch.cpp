@@ -33,10 +33,6 @@ OdDbHatchImpl* gradientImpl(OdDbHatch* hatch) {
 
 } // namespace
 
-bool OdDbHatch::rebuildFromR14Data(const OdResBuf* /*xdata*/, const OdDbEntity* /*reference*/) {
-  return false;
-}
-
 bool OdDbHatch::isGradient() const {
   requireOpenForRead();
   return OdDbHatchImpl::getImpl(this)->isGradient();

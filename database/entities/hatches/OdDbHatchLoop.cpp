@@ -404,3 +404,51 @@ void Loop::dwgOut(OdDbDwgFiler* filer, bool fullForm) const {
   }
   writeEdges(filer, edges);
 }
+
+void Loop::xdataOut(OdDbDwgFiler* filer) const {
+  filer->writeInt32(loopType);
+  if (isPolyline()) {
+    oddbWriteHatchPolylineLoop(filer, polyline ? *polyline : OdGeSegmentChain2d());
+    return;
+  }
+  filer->writeInt32(OdInt32(edges.size()));
+  for (const auto& edge : edges) {
+    const OdUInt8 code = edge ? edgeCode(*edge) : kOtherCode;
+    filer->writeInt16(code);
+    switch (code) {
+    case kLineCode:
+      oddbWriteHatchLineEdge(filer, static_cast<const OdGeLineSeg2d&>(*edge));
+      break;
+    case kCircArcCode:
+      oddbWriteHatchCircArcEdge(filer, static_cast<const OdGeCircArc2d&>(*edge));
+      break;
+    case kEllipArcCode:
+      oddbWriteHatchEllipArcEdge(filer, static_cast<const OdGeEllipArc2d&>(*edge));
+      break;
+    case kSplineCode:
+      oddbWriteHatchSplineEdge(filer, static_cast<const OdGeNurbCurve2d&>(*edge));
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+void Loop::xdataIn(OdDbDwgFiler* filer) {
+  loopType = filer->readInt32();
+  clearGeometry();
+  if (isPolyline()) {
+    auto chain = std::make_unique<OdGeSegmentChain2d>();
+    oddbReadHatchPolylineLoop(filer, *chain);
+    polyline = std::move(chain);
+    return;
+  }
+  const OdUInt32 count = filer->checkedCount(filer->readInt32(), kEdgeBits);
+  for (OdUInt32 i = 0; i < count; ++i) {
+    const OdInt16 code = filer->readInt16();
+    if (code < 0 || code > 255)
+      continue;
+    if (std::unique_ptr<OdGeCurve2d> edge = readEdge(filer, OdUInt8(code)))
+      edges.push_back(std::move(edge));
+  }
+}

@@ -52,6 +52,11 @@ public:
   // X the direction (not normalised), Z the normal, Y = Z x X normalised.
   void getFrameAxes(const OdGeVector3d& direction, OdGeVector3d& xAxis, OdGeVector3d& yAxis,
                     OdGeVector3d& zAxis) const;
+  // The axes of the frame's coordinate system for the context data (the frame's own direction
+  // without it); returns the y axis. A zero y axis stays zero and the geometry error hook gets
+  // eInvalidInput.
+  OdGeVector3d getFrameAxes(const OdDbObjectContextData* context, OdGeVector3d& xAxis,
+                            OdGeVector3d& yAxis, OdGeVector3d& zAxis) const;
   void frameAxes(const OdGeVector3d& direction, OdGeVector3d& xAxis, OdGeVector3d& yAxis,
                  OdGeVector3d& zAxis) const {
     getFrameAxes(direction, xAxis, yAxis, zAxis);

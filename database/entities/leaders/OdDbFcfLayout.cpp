@@ -195,6 +195,15 @@ void OdDbFcfImpl::getFrameAxes(const OdGeVector3d& direction, OdGeVector3d& xAxi
     yAxis.normalize();
 }
 
+OdGeVector3d OdDbFcfImpl::getFrameAxes(const OdDbObjectContextData* context, OdGeVector3d& xAxis,
+                                       OdGeVector3d& yAxis, OdGeVector3d& zAxis) const {
+  xAxis = directionFor(context);
+  zAxis = normal;
+  yAxis = zAxis.crossProduct(xAxis);
+  yAxis.normalize();
+  return yAxis;
+}
+
 OdGeMatrix3d OdDbFcfImpl::frameTransform(const OdGePoint3d& origin,
                                          const OdGeVector3d& direction) const {
   OdGeVector3d xAxis, yAxis, zAxis;

@@ -262,8 +262,12 @@ class OdDbHatch : public OdDbEntity {
 
 public:
   // Rebuilds the hatch from the R14 round-trip data ("ACAD" extended data) of the block
-  // reference it was written as. Hatches keep no such data yet: false.
+  // reference it was written as (see OdDbHatchImpl::restoreFromBlockReferenceXData).
   virtual bool rebuildFromR14Data(const OdResBuf* xdata, const OdDbEntity* reference);
+  // Before AC1018 a gradient keeps its round-trip record; up to AC1013 a block reference that
+  // takes the hatch's place (see OdDbHatchImpl::convertToOlderRelease).
+  void convertForSave(OdDb::DwgVersion version, OdSmartPtr<OdDbObject>& replacement,
+                      OdDbObjectId& replacementId, bool& exchangeXData) override;
 
   // The hatch object type is 1.
   virtual bool isGradient() const;

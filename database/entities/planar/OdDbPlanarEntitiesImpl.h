@@ -17,6 +17,7 @@
 
 class OdDbDatabase;
 class OdDbDwgFiler;
+class OdResBuf;
 class OdDbDxfFiler;
 class OdDbFiler;
 class OdDbHatch;
@@ -177,6 +178,11 @@ public:
     void dwgIn(OdDbDwgFiler* filer, bool fullForm);
     void dwgOut(OdDbDwgFiler* filer, bool fullForm) const;
     void clearGeometry();
+    // The loop in the extended data of the R14 form (through a HatchXDataFiler): the type, then
+    // the polyline record or the edge count with a 16-bit code before each edge. Reading leaves
+    // out edges of other codes.
+    void xdataOut(OdDbDwgFiler* filer) const;
+    void xdataIn(OdDbDwgFiler* filer);
 
     OdDbObjectIdArray sourceIds;
     OdInt32 loopType = 0;
@@ -285,6 +291,36 @@ public:
   // closing segment unless kNotClosedLoop), arcs, elliptic arcs, line ends, spline control
   // points.
   void loopsExtents(OdGeExtents2d& extents) const;
+
+  // --- Older releases (see OdDbHatchRoundTrip.cpp) ---
+
+  // Up to AC1015 a gradient takes its first colour as entity colour, then a true entity colour
+  // becomes its nearest index (DWG saves after R12 under SAVEROUNDTRIP); a gradient of fewer
+  // than two colours is left as it is. Then the entity's step.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The entity's step, the gradient back from the round-trip xrecord "ACAD_XREC_ROUNDTRIP"
+  // (erased; damaged data leaves a plain solid fill), then duplicate loops of solid fills from
+  // releases before AC1018 flagged kDuplicateLoop.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // Before AC1018 a gradient of two colours or more under SAVEROUNDTRIP keeps its gradient in the
+  // round-trip xrecord ("Gradient1" and, for a long name, "Gradient4" binary chunks). Up to
+  // AC1013 the answer is a block reference of a new anonymous block ("*U" solid, "*X" pattern)
+  // holding the exploded hatch, with the hatch in its "ACAD" extended data under SAVEROUNDTRIP;
+  // boundary objects of associative pattern hatches get "ASC_BOUNDS" sections and every boundary
+  // object loses the hatch as reactor. Null otherwise.
+  OdSmartPtr<OdDbObject> convertToOlderRelease(OdDbHatch* hatch, OdDb::DwgVersion version);
+  // Every loop as line segments (arcs, ellipses, splines and polylines sampled); the total count.
+  OdUInt32 loopsAsLineSegments(OdArray<OdArray<OdGeLineSeg2d>>& loops) const;
+  // Sets bit kDuplicateLoop on each loop whose segments repeat those of an earlier loop (in the
+  // same or reverse order, starting anywhere; 1e-10 per coordinate).
+  void markDuplicateLoops();
+  // Fills this new hatch from the "R14_HATCH_DATA" extended data of a block reference written for
+  // an older release, then applies the reference's block transform. False, the hatch to be
+  // dropped, when the data is missing or damaged.
+  bool restoreFromBlockReferenceXData(OdDbHatch* hatch, const OdResBuf* xdata,
+                                      const OdDbEntity* reference);
 
   // DWG record of the hatch after the entity's fields (filers of types 4, 7 and 8 see the loops'
   // ids only); reading repairs gradient flags and gives an associative hatch a seed point.

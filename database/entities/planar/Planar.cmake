@@ -1,8 +1,11 @@
 # Planar entities: traces and solids, 3D faces, points, regions, multilines, OLE frames and
 # spatial filters.
 list(APPEND DBENTITIES_HEADERS
+  planar/OdDbFilter.h
   planar/OdDbFrame.h
   planar/OdDbFrameImpl.h
+  planar/OdDbIndexImpl.h
+  planar/OdDbInvertedClip.h
   planar/OdDbMline.h
   planar/OdDbMlineImpl.h
   planar/OdDbPlanarEntities.h
@@ -10,7 +13,9 @@ list(APPEND DBENTITIES_HEADERS
   planar/OdDbSpatialFilter.h)
 list(APPEND DBENTITIES_SOURCES
   planar/OdDbFace.cpp
+  planar/OdDbFilter.cpp
   planar/OdDbFrame.cpp
+  planar/OdDbInvertedClip.cpp
   planar/OdDbMline.cpp
   planar/OdDbMlineDraw.cpp
   planar/OdDbMlineGeometry.cpp
@@ -24,4 +29,5 @@ list(APPEND DBENTITIES_TESTS
   planar/tests/OleFrameTest.cpp
   planar/tests/PointTest.cpp
   planar/tests/RegionTest.cpp
+  planar/tests/SpatialFilterTest.cpp
   planar/tests/TraceSolidTest.cpp)

@@ -11,7 +11,9 @@
 
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/tables/OdTableEntityRecords.h"
+#include "geometry/values/OdGePoint3dArray.h"
 
+class OdCmColor;
 class OdDbTableContent;
 struct OdCellRange;
 
@@ -19,9 +21,13 @@ class OdDbTable : public OdDbBlockReference {
   OD_DB_DECLARE_CLASS(OdDbTable)
 
 public:
-  // Files keep loading tables as proxies until the table's own filing reads them.
-  OD_DB_UNREAD_DWG_FIELDS(OdDbBlockReference)
+  // DXF files keep loading tables as proxies until the table's own DXF filing reads them.
   OD_DB_UNREAD_DXF_FIELDS(OdDbBlockReference)
+
+  // After the block reference's fields: the entity grid up to AC1021, the content inline with
+  // the break data from AC1024 on. A copy filer leaves the copy without a block.
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
 
 public:
   // The content's table style.
@@ -34,6 +40,8 @@ public:
   // Normalised with the default tolerance.
   virtual void setDirection(const OdGeVector3d& direction);
 
+  // The entity grid's counts and then the content's size. A count of 0: 5.
+  virtual void setSize(OdInt32 rows, OdInt32 columns);
   // The content's counts.
   virtual OdInt32 numRows() const;
   // The entity grid's count and then the content's size. A count of 0 or less: 5.
@@ -103,12 +111,112 @@ public:
                             OdInt32* maxColumn = nullptr) const;
   // 0.
   virtual OdInt32 queryZeroA() const;
+  // For the anchor of a merged range its rows (columns), for another cell of one 0, else 1.
+  virtual OdUInt32 mergedRowSpan(OdInt32 row, OdInt32 column) const;
+  virtual OdUInt32 mergedColumnSpan(OdInt32 row, OdInt32 column) const;
+  // A cell of a merged range other than its anchor.
+  virtual bool isCoveredByMerge(OdInt32 row, OdInt32 column) const;
+
+  // The cell under the point seen along the direction, snapped to its merged range's anchor;
+  // false for a miss. The apertures are not used; the block reference's scale is not applied.
+  virtual bool hitTest(const OdGePoint3d& point, const OdGeVector3d& viewDirection,
+                       double apertureX, double apertureY, OdInt32& row, OdInt32& column) const;
+  // The cell's corners in the world: upper left, upper right, lower left, lower right; inside
+  // the table-level margins unless `outer`. No such cell: 5.
+  virtual void cellCornerPoints(OdInt32 row, OdInt32 column, bool outer,
+                                OdGePoint3dArray& points) const;
+  // Where the cell's content is anchored by its alignment (1 to 9; the position for another).
+  virtual OdGePoint3d cellAttachmentPoint(OdInt32 row, OdInt32 column) const;
 
   // 435 ("SubSelectionSet empty") without a sub-selection, else 0 with its bounds.
   virtual OdResult getSubSelection(OdInt32& minRow, OdInt32& maxRow, OdInt32& minColumn,
                                    OdInt32& maxColumn) const;
+  // The rectangle of the two corners, grown to the merged ranges at its corners; 5 without
+  // change for an index outside the table.
+  virtual OdResult setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA, OdInt32 columnB);
   virtual void clearSubSelection();
   virtual bool hasSubSelection() const;
+
+  // --- Properties by cell (the content's) and by row kind (the title row, the header row, the
+  // first data row for a query; every data row from the first for a change). A query of a kind
+  // without its row answers: alignment 1, background none true, colours by layer, a null text
+  // style, text height 0.0; the grid queries then ask the content's table style (a null id: 21).
+  virtual OdInt32 alignment(OdInt32 row, OdInt32 column) const;
+  virtual OdInt32 alignment(OdTableRowKind rowKind) const;
+  virtual void setAlignment(OdInt32 row, OdInt32 column, OdInt32 alignment);
+  virtual void setAlignment(OdInt32 alignment, OdInt32 rowKinds);
+  virtual bool isBackgroundColorNone(OdInt32 row, OdInt32 column) const;
+  virtual bool isBackgroundColorNone(OdTableRowKind rowKind) const;
+  // A cell's background without none takes its own colour index (none counts as 0, by block).
+  virtual void setBackgroundColorNone(OdInt32 row, OdInt32 column, bool none);
+  virtual void setBackgroundColorNone(bool none, OdInt32 rowKinds);
+  virtual OdCmColor backgroundColor(OdInt32 row, OdInt32 column) const;
+  virtual OdCmColor backgroundColor(OdTableRowKind rowKind) const;
+  virtual void setBackgroundColor(OdInt32 row, OdInt32 column, const OdCmColor& color);
+  virtual void setBackgroundColor(const OdCmColor& color, OdInt32 rowKinds);
+  virtual OdCmColor contentColor(OdInt32 row, OdInt32 column) const;
+  virtual OdCmColor contentColor(OdTableRowKind rowKind) const;
+  virtual void setContentColor(OdInt32 row, OdInt32 column, const OdCmColor& color);
+  virtual void setContentColor(const OdCmColor& color, OdInt32 rowKinds);
+  virtual OdDbObjectId textStyle(OdInt32 row, OdInt32 column) const;
+  virtual OdDbObjectId textStyle(OdTableRowKind rowKind) const;
+  virtual void setTextStyle(OdInt32 row, OdInt32 column, const OdDbObjectId& textStyleId);
+  virtual void setTextStyle(const OdDbObjectId& textStyleId, OdInt32 rowKinds);
+  virtual double textHeight(OdInt32 row, OdInt32 column) const;
+  virtual double textHeight(OdTableRowKind rowKind) const;
+  virtual void setTextHeight(OdInt32 row, OdInt32 column, double height);
+  virtual void setTextHeight(double height, OdInt32 rowKinds);
+  virtual OdInt32 gridLineWeight(OdInt32 gridLineKind, OdTableRowKind rowKind) const;
+  virtual void setGridLineWeight(OdInt32 lineWeight, OdInt32 gridLineKinds, OdInt32 rowKinds);
+  virtual OdCmColor gridColor(OdInt32 gridLineKind, OdTableRowKind rowKind) const;
+  virtual void setGridColor(const OdCmColor& color, OdInt32 gridLineKinds, OdInt32 rowKinds);
+  virtual OdInt32 gridVisibility(OdInt32 gridLineKind, OdTableRowKind rowKind) const;
+  virtual void setGridVisibility(OdInt32 visibility, OdInt32 gridLineKinds, OdInt32 rowKinds);
+
+  // A cell's grid lines by an edge mask (1 top, 2 right, 4 bottom, 8 left; higher bits dropped).
+  virtual OdInt32 edgeGridLineWeight(OdInt32 row, OdInt32 column, OdInt32 edgeMask) const;
+  virtual void setEdgeGridLineWeight(OdInt32 row, OdInt32 column, OdInt32 edgeMask,
+                                     OdInt32 lineWeight);
+  virtual OdCmColor edgeGridColor(OdInt32 row, OdInt32 column, OdInt32 edgeMask) const;
+  virtual void setEdgeGridColor(OdInt32 row, OdInt32 column, OdInt32 edgeMask,
+                                const OdCmColor& color);
+  virtual OdInt32 edgeGridVisibility(OdInt32 row, OdInt32 column, OdInt32 edgeMask) const;
+  virtual void setEdgeGridVisibility(OdInt32 row, OdInt32 column, OdInt32 edgeMask,
+                                     OdInt32 visibility);
+
+  // --- The first content of a cell ---
+  // The text of a value content, else empty.
+  virtual OdString textString(OdInt32 row, OdInt32 column) const;
+  // A cell without contents gets one first.
+  virtual void setTextString(OdInt32 row, OdInt32 column, const OdString& text);
+  virtual OdDbObjectId fieldId(OdInt32 row, OdInt32 column) const;
+  virtual void setFieldId(OdInt32 row, OdInt32 column, const OdDbObjectId& fieldId);
+  virtual bool isAutoScale(OdInt32 row, OdInt32 column) const;
+  virtual void setAutoScale(OdInt32 row, OdInt32 column, bool autoScale);
+  virtual OdDbObjectId blockTableRecordId(OdInt32 row, OdInt32 column) const;
+  // A cell without contents gets one first.
+  virtual void setBlockTableRecordId(OdInt32 row, OdInt32 column, const OdDbObjectId& blockId,
+                                     bool autoScale);
+  virtual double blockScale(OdInt32 row, OdInt32 column) const;
+  virtual void setBlockScale(OdInt32 row, OdInt32 column, double scale);
+  virtual double blockRotation(OdInt32 row, OdInt32 column) const;
+  virtual void setBlockRotation(OdInt32 row, OdInt32 column, double angle);
+  virtual void getBlockAttributeValue(OdInt32 row, OdInt32 column,
+                                      const OdDbObjectId& attributeDefinitionId,
+                                      OdString& text) const;
+  virtual void setBlockAttributeValue(OdInt32 row, OdInt32 column,
+                                      const OdDbObjectId& attributeDefinitionId,
+                                      const OdString& text);
+
+  // The content's values of a cell (content index 0 its first content).
+  virtual OdString cellAttributeText(OdInt32 row, OdInt32 column, OdInt32 contentIndex,
+                                     const OdDbObjectId& attributeDefinitionId) const;
+  virtual double cellMargin(OdInt32 row, OdInt32 column, OdInt32 marginKind) const;
+  virtual double contentRotation(OdInt32 row, OdInt32 column, OdInt32 contentIndex) const;
+  virtual double contentScale(OdInt32 row, OdInt32 column, OdInt32 contentIndex) const;
+  virtual OdInt32 gridLineStyle(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const;
+  virtual OdCmColor gridColor(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const;
+  virtual double gridDoubleLineSpacing(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const;
 
   // The gates only: the values and texts by row kind have no effect.
   virtual void rowKindValues(OdValue& first, OdValue& second, OdTableRowKind rowKind) const;
@@ -118,6 +226,11 @@ public:
   virtual OdString rowKindText(OdTableRowKind rowKind) const;
   virtual void setRowKindText(const OdString& text, OdInt32 rowKinds);
   virtual void setAllRowKindText(const OdString& text);
+
+  // Out of a file's loading and undo: a new table takes the current table style, one made in
+  // memory its row cell styles, and a new or un-erased table joins its style's persistent
+  // reactors (an erased one leaves them). Bits 2 and 4 of `implFlags` clear on every close.
+  void handleClose() override;
 
   // In a database the block reference's drawing; outside one the cached block of the table, when
   // it has one, under the block transform.

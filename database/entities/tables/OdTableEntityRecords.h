@@ -151,6 +151,8 @@ struct OdTableEntityCell {
   OdArray<OdTableEntityCellAttribute> attributes;
   // Bit k: cell property 130 + k is overridden.
   OdUInt32 overrideFlags = 0;
+  // The record read carried its override block with no bit set; written so again.
+  OdUInt8 overrideBlockFiled = 0;
   OdInt32 valueFlags = 0;
   OdValue value;
   OdTablePropertyOverrides overrides;

@@ -31,6 +31,12 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbLinkedTableDataImpl.cpp
   tables/OdDbTable.cpp
   tables/OdDbTableContent.cpp
+  tables/OdDbTableConversion.cpp
+  tables/OdDbTableFiling.cpp
+  tables/OdDbTableGridLookup.cpp
+  tables/OdDbTableMerge.cpp
+  tables/OdDbTableProperties.cpp
+  tables/OdDbTableStyleBinding.cpp
   tables/OdDbTableGeometry.cpp
   tables/OdDxfSubRecord.cpp
   tables/OdFdFieldEngine.cpp
@@ -57,8 +63,11 @@ list(APPEND DBENTITIES_TESTS
   tables/tests/TableContentTest.cpp
   tables/tests/TableDataFilingTest.cpp
   tables/tests/TableDataObjectsTest.cpp
+  tables/tests/TableDwgFilingTest.cpp
   tables/tests/TableEntityTest.cpp
   tables/tests/TableFormatTest.cpp
+  tables/tests/TableGridLookupTest.cpp
+  tables/tests/TableStyleBindingTest.cpp
   tables/tests/TableVariantTest.cpp
   tables/tests/ValueTest.cpp
   tables/tests/ValueFilingTest.cpp

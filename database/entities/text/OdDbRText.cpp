@@ -195,7 +195,7 @@ OdString RTextImpl::resolvedText() const {
   return fileText(path);
 }
 
-void RTextImpl::prepareLayout(OdMTextRendererData& data) {
+void RTextImpl::prepareLayout(OdMTextRendererData& data, bool withContents) {
   if (normal.length() <= OdGeContext::tol.equalVector())
     throw OdError(eInvalidInput);
   data.m_location = insertionPoint;
@@ -214,6 +214,8 @@ void RTextImpl::prepareLayout(OdMTextRendererData& data) {
   }
   data.m_textHeight = textHeight;
   data.m_referenceWidth = 0.0;
+  if (!withContents)
+    return;
   const OdString text = resolvedText();
   data.m_contents = (flags & kNoFormatCodes) ? withoutFormatCodes(text) : text;
 }
@@ -232,11 +234,10 @@ bool RText::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     impl->measuredWidth = data.m_actualWidth;
   }
   if (worldDraw->regenType() == kOdGiRegenForExtents) {
-    OdMTextRendererData data;
-    data.m_normal = impl->normal.normal();
+    const OdGeVector3d normal = impl->normal.normal();
     OdGeVector3d x = impl->normal.perpVector();
-    x.rotateBy(impl->rotation, data.m_normal);
-    const OdGeVector3d down = x.crossProduct(data.m_normal);
+    x.rotateBy(impl->rotation, normal);
+    const OdGeVector3d down = x.crossProduct(normal);
     const OdGePoint3d& corner = impl->insertionPoint;
     OdGeExtents3d extents;
     extents.addPoint(corner);
@@ -246,8 +247,9 @@ bool RText::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     worldDraw->geometry().setExtents(extents);
     return true;
   }
+  // A filled cache holds the laid-out contents: the file or expression is not read again.
   OdMTextRendererData data;
-  impl->prepareLayout(data);
+  impl->prepareLayout(data, impl->fragmentCache.isEmpty());
   oddbMTextDrawRenderData(worldDraw, data, styleId, entityColor().color(), false,
                           &impl->fragmentCache, true);
   return true;

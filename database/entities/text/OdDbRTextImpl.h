@@ -32,7 +32,7 @@ public:
   // The standard text style when none is set and the text is in a database.
   OdDbObjectId effectiveStyleId();
   // The layout parameters of the text: OdError 5 for a zero normal.
-  void prepareLayout(OdMTextRendererData& data);
+  void prepareLayout(OdMTextRendererData& data, bool withContents = true);
 
   OdDbObjectId textStyleId;
   OdGeVector3d normal = OdGeVector3d::kZAxis;

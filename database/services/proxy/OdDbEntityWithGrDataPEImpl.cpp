@@ -428,8 +428,11 @@ void GrDataDrawer::playRecord(OdGiWorldDraw* worldDraw, OdInt32 kind) {
     ++m_pushed;
     break;
   case 31:
-    --m_pushed;
-    geometry.popModelTransform();
+    // Only a transform of this playback is popped, never one of the caller's.
+    if (m_pushed > 0) {
+      --m_pushed;
+      geometry.popModelTransform();
+    }
     break;
   case 33: {
     const OdInt32 count = readCount(1);
@@ -565,6 +568,10 @@ void GrDataDrawer::playMeshOrShell(OdGiWorldDraw* worldDraw, bool mesh) {
       const OdInt64 count = faceList[i] < 0 ? -OdInt64(faceList[i]) : OdInt64(faceList[i]);
       if (OdUInt64(count) > faceList.size() - i - 1)
         throw OdError(eInvalidInput);
+      // The vertex indexes of the loop lie within the vertex list.
+      for (std::size_t k = i + 1; k <= i + std::size_t(count); ++k)
+        if (faceList[k] < 0 || faceList[k] >= vertexCount)
+          throw OdError(eInvalidInput);
       edges += count;
       if (faceList[i] > 0)
         ++faces;

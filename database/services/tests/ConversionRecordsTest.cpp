@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -130,7 +131,10 @@ TEST_F(RecomposeSet, IsStoredAsPairsAndAnsweredByHandle) {
     }
   }
   EXPECT_EQ(items, 6);
-  EXPECT_EQ(listed, (std::vector<OdDbObjectId>{first, second, third}));
+  // Listed once each, in id order (the order of the stubs, not of the adds).
+  std::vector<OdDbObjectId> expected{first, second, third};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
   EXPECT_TRUE(impl->isListedForRecompose(second));
   EXPECT_FALSE(impl->isListedForRecompose(database->getLayerZeroId()));
 

@@ -781,6 +781,50 @@ TEST(ViewportTable, CornerChecks) {
   EXPECT_EQ(record->upperRightCorner(), OdGePoint2d(1, 1));
 }
 
+TEST(ViewportCorners, ImpossibleCornersBecomeTheUnitSquare) {
+  ViewFixture f;
+  const OdDbViewportTableRecordPtr record = f.viewport();
+  OdDbViewportTableRecordImpl* impl = viewportImpl(record);
+  struct Case {
+    OdGePoint2d lowerLeft, upperRight;
+    bool valid;
+  };
+  const Case cases[] = {
+      {{0, 0}, {1, 1}, true},          {{0.5, 0}, {1, 0.5}, true}, {{0.5, 0.5}, {0.5, 1}, false},
+      {{0, 0.5}, {1, 0.5}, false},     {{-0.1, 0}, {1, 1}, false}, {{0, 0}, {1.1, 1}, false},
+      {{0.75, 0.2}, {0.25, 1}, false},
+  };
+  const auto filer = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, f.database);
+  const OdDbFilerControllerPtr controller = OdRxObjectImpl<OdDbFilerController>::createObject();
+  OdTestAuditInfo audit;
+  controller->setAuditInfo(&audit);
+  for (const bool audited : {false, true}) {
+    filer->setController(audited ? controller.get() : nullptr);
+    for (const Case& c : cases) {
+      audit.m_errors.clear();
+      const OdInt32 found = audit.errorsFound();
+      const OdInt32 fixed = audit.errorsFixed();
+      impl->m_lowerLeft = c.lowerLeft;
+      impl->m_upperRight = c.upperRight;
+      impl->validateCorners(record.get(), filer.get());
+      const OdGePoint2d lowerLeft = c.valid ? c.lowerLeft : OdGePoint2d(0, 0);
+      const OdGePoint2d upperRight = c.valid ? c.upperRight : OdGePoint2d(1, 1);
+      EXPECT_EQ(impl->m_lowerLeft, lowerLeft) << c.lowerLeft.x << "," << c.lowerLeft.y;
+      EXPECT_EQ(impl->m_upperRight, upperRight) << c.upperRight.x << "," << c.upperRight.y;
+      const bool reported = audited && !c.valid;
+      ASSERT_EQ(audit.m_errors.size(), reported ? 1u : 0u);
+      EXPECT_EQ(audit.errorsFound() - found, reported ? 1 : 0);
+      EXPECT_EQ(audit.errorsFixed() - fixed, reported ? 1 : 0);
+      if (reported) {
+        EXPECT_EQ(audit.m_errors[0].validation, OdString(u"Not within (0,0)..(1,1)"));
+        EXPECT_EQ(audit.m_errors[0].defaultValue, OdString(u"Set to (0,0)..(1,1)"));
+        EXPECT_EQ(audit.m_errors[0].value.leftPart(27), OdString(u"Tilemode Viewport corners ("));
+      }
+    }
+  }
+  filer->setController(nullptr);
+}
+
 TEST(ViewportTable, DxfAspectRatioAndIconBits) {
   ViewFixture f;
   const OdDbViewportTableRecordPtr record = f.viewport();

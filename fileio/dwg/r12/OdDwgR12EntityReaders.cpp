@@ -342,6 +342,9 @@ void readInsert(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer, OdSmartPtr<OdD
       block >= 0 ? recordId(loader, DwgR12FileInfo::kBlockTable, block) : OdDbObjectId();
   loader.m_attributesFollow = (loader.m_entityFlags & 0x80) != 0;
   loader.addR12Entity(reference);
+  // Factors not strictly between 1e-15 and 1e99 in size become 1.0, reported to the audit or the
+  // host.
+  impl->validateScale(filer.getAuditInfo());
   if (!blockId.isNull())
     reference->setBlockTableRecord(blockId);
   result = reference;

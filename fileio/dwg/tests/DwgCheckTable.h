@@ -63,6 +63,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbShape",
     "AcDbSolid",
     "AcDbSpline",
+    "AcDbTable",
     "AcDbTableContent",
     "AcDbTableGeometry",
     "AcDbTableStyle",

@@ -302,8 +302,11 @@ TEST(DwgCorpusR15, DumpedEntitiesHaveTheDumpsValues) {
         }
       } else if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(object)) {
         EXPECT_TRUE(nearPoint(reference->position(), pointOf(dump.at("InsertionPoint"))));
-        EXPECT_NEAR(reference->scaleFactors().sx, std::stod(dump.at("XScaleFactor")), 1e-4);
-        EXPECT_NEAR(reference->rotation(), std::stod(dump.at("Rotation")), 1e-4);
+        // A table's dump gives its insertion point only.
+        if (dump.count("XScaleFactor"))
+          EXPECT_NEAR(reference->scaleFactors().sx, std::stod(dump.at("XScaleFactor")), 1e-4);
+        if (dump.count("Rotation"))
+          EXPECT_NEAR(reference->rotation(), std::stod(dump.at("Rotation")), 1e-4);
       }
     }
   }

@@ -346,23 +346,28 @@ const char* const kLeaderStyle = "AcDbMLeaderStyle";
 // None where the file had another.
 const char* const kTableStyle = "AcDbTableStyle";
 
+// The tables of these drawings read and write their records field for field (DwgTableData), but
+// their cells carry override bits above 17, which a writer of AC1018 and older releases drops
+// (it keeps 0x3FFFF of a cell's flags): the flag words go out shorter than the file's.
+const char* const kTable = "AcDbTable";
+
 // clang-format off
 const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
       "AcDbMText", "AcDbPolyline", "AcDbTableContent", "AcDbViewportTable", "AcDbXrecord",
-      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kTableStyle}},
+      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kTableStyle, kTable}},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbSortentsTable",
-      "AcDbViewportTable", kTableStyle}},
+      "AcDbViewportTable", kTableStyle, kTable}},
     {"libredwg/example_r14.dwg",
      {"AcDbArc", "AcDbBlockBegin", "AcDbBlockTableRecord", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout", "AcDbLine", "AcDbLinetypeTable",
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
       "AcDbTableContent", "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport",
       "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)",
-      kLeaderStyle, kTableStyle}},
+      kLeaderStyle, kTableStyle, kTable}},
 };
 // clang-format on
 

@@ -1,17 +1,23 @@
-// The table contents and cell style maps of corpus drawings: read as their classes and written
-// back at the drawing's release; the drawings' tables themselves stay proxies.
+// The table contents, cell style maps and tables of corpus drawings: read as their classes and
+// written back at the drawing's release.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
+#include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
+#include "database/entities/testsupport/OdTestTableGrid.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
+#include "geometry/values/OdGeExtents3d.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,6 +31,8 @@ using namespace dwg_test;
 std::string recordOf(const OdDbObject* object, OdDb::DwgVersion version) {
   const OdTestDwgFilerPtr filer =
       OdTestDwgFiler::create(OdDb::kFileFiler, version, object->database());
+  // The bit stream's form, in which block references pack their scale.
+  filer->setBitStream(true);
   object->writeDwgFields(filer);
   std::ostringstream text;
   for (const OdTestFilerValue& value : filer->values()) {
@@ -89,9 +97,8 @@ TEST(DwgTableData, CorpusContentsAndStyleMapsReadWholeAndWriteBack) {
   EXPECT_EQ(read.proxyContents, 0);
   for (const std::string& first : read.firstStyles)
     EXPECT_EQ(first, "_TITLE");
-  // The table entity has no reader yet: it stays a proxy.
   EXPECT_GE(read.tables, 1);
-  EXPECT_EQ(read.proxyTables, read.tables);
+  EXPECT_EQ(read.proxyTables, 0);
   EXPECT_TRUE(scope.host().m_warnings.empty());
 
   const OdStreamBufPtr stream = memoryStream({});
@@ -101,7 +108,112 @@ TEST(DwgTableData, CorpusContentsAndStyleMapsReadWholeAndWriteBack) {
   ASSERT_EQ(errorCodeOf([&] { back = scope.host().readDrawingStream(stream); }), eOk);
   const TableObjects written = tableObjects(back);
   EXPECT_EQ(written.records, read.records);
-  EXPECT_EQ(written.proxyTables, read.tables);
+  EXPECT_EQ(written.tables, read.tables);
+  EXPECT_EQ(written.proxyTables, 0);
+}
+
+} // namespace
+
+namespace {
+
+struct TableFile {
+  const char* file;
+  // The sizes of the drawing's tables, rows by columns: of the entity grid in a file of AC1021 or
+  // older, of the content in a later one.
+  std::vector<std::string> sizes;
+};
+
+std::string sizeOf(const OdDbTable* table, bool grid) {
+  if (grid) {
+    const OdTestTableGrid cells = odTestTableGrid(table);
+    return std::to_string(cells.rows) + "x" + std::to_string(cells.columns);
+  }
+  return std::to_string(table->numRows()) + "x" + std::to_string(table->numColumns());
+}
+
+std::vector<OdDbTablePtr> tablesOf(OdDbDatabase* database) {
+  std::vector<OdDbTablePtr> tables;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (const OdDbTablePtr table = OdDbTable::cast(object.get()); !table.isNull())
+      tables.push_back(table);
+  }
+  return tables;
+}
+
+TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
+  const TableFile kFiles[] = {
+      {"acadsharp/sample_AC1014.dwg", {"7x3", "4x5"}},
+      {"acadsharp/sample_AC1015.dwg", {"7x3", "4x5"}},
+      {"acadsharp/sample_AC1018.dwg", {"7x3", "4x5"}},
+      {"acadsharp/sample_AC1024.dwg", {"7x3", "4x5"}},
+      {"acadsharp/sample_AC1027.dwg", {"7x3", "4x5"}},
+      {"libredwg/example_2000.dwg", {"20x9"}},
+      {"libredwg/example_2004.dwg", {"20x9"}},
+      {"libredwg/example_2007.dwg", {"20x9"}},
+      {"libredwg/example_2010.dwg", {"20x9"}},
+      {"libredwg/example_2013.dwg", {"20x9"}},
+      {"libredwg/2000/TS1.dwg", {"3x5"}},
+  };
+  CorpusScope scope;
+  for (const TableFile& entry : kFiles) {
+    SCOPED_TRACE(entry.file);
+    OdDbDatabasePtr database;
+    ASSERT_EQ(
+        errorCodeOf([&] { database = scope.host().readDrawingStream(corpusStream(entry.file)); }),
+        eOk);
+    const OdDb::DwgVersion version = database->originalFileVersion();
+    const bool grid = version <= OdDb::kAC1021;
+    std::vector<std::string> sizes;
+    std::vector<std::string> records;
+    // Cells whose override flags hold bits above 17, which AC1018 and older releases do not write.
+    int highFlags = 0;
+    for (const OdDbTablePtr& table : tablesOf(database)) {
+      sizes.push_back(sizeOf(table, grid));
+      if (grid) {
+        const OdTestTableGrid cells = odTestTableGrid(table);
+        EXPECT_EQ(cells.valueFlags, 22);
+        highFlags += cells.cellsWithHighOverrideBits;
+        // The grid's values come from the drawing's table style where nothing overrides them.
+        EXPECT_GT(cells.lastRowTextHeight, 0.0);
+        EXPECT_GE(cells.horizontalCellMargin, 0.0);
+      }
+      // The style a table names is the drawing's own.
+      OdTestAuditInfo audit;
+      table->audit(&audit);
+      for (const OdTestAuditInfo::Error& error : audit.m_errors)
+        EXPECT_NE(std::string(error.value.ansiChars()).rfind("TableStyle", 0), 0u);
+      // The stored block is kept and shows the table.
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(table->blockTableRecord().openObjectOrNull());
+      ASSERT_FALSE(block.isNull());
+      EXPECT_TRUE(block->isAnonymous());
+      EXPECT_FALSE(block->newIterator()->done());
+      OdGeExtents3d extents;
+      EXPECT_EQ(table->getGeomExtents(extents), eOk);
+      EXPECT_TRUE(extents.isValidExtents());
+      records.push_back(recordOf(table, version));
+    }
+    std::vector<std::string> expected = entry.sizes;
+    std::sort(sizes.begin(), sizes.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sizes, expected);
+    // Why the record comparison leaves this drawing's table out (DwgOriginalRecords).
+    if (std::string(entry.file) == "libredwg/example_2000.dwg")
+      EXPECT_GT(highFlags, 0);
+
+    // Written at the file's release and read again, every filed field comes back.
+    const OdStreamBufPtr stream = memoryStream({});
+    database->writeDrawing(stream, OdDb::kDwg, version);
+    stream->rewind();
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = scope.host().readDrawingStream(stream); }), eOk);
+    std::vector<std::string> again;
+    for (const OdDbTablePtr& table : tablesOf(back))
+      again.push_back(recordOf(table, version));
+    EXPECT_EQ(again, records);
+  }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/objects/OdDbLayout.h"
@@ -18,6 +19,7 @@
 #include "database/entities/tables/OdDbTableGeometry.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
+#include "database/services/index/OdDbPlaceHolder.h"
 #include "fileio/dwg/tests/DwgStyleSnapshot.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
@@ -124,7 +126,12 @@ const Difference kDifferences[] = {
   {"ezdxf/integration_tests/data/duplicate_handles.dxf", 145, 0, "R13: no block entities"},
   {"ezdxf/integration_tests/data/small_r13.dxf", 16, 0, "R13: no block entities"},
   {"ezdxf/integration_tests/data/small_r14.dxf", 0, 0, "R14: no block entities"},
-  {"libredwg/example_r13.dxf", 68, 1453, "R13: the BLOCKS section holds 1453"},
+  // The blocks that drew hatches for older releases go once their hatches are read back (1297
+  // pattern lines in example_r12 and example_r13, 1413 in sample_AC1009).
+  {"acadsharp/sample_AC1009_ascii.dxf", 159, 824, "the blocks of older-release hatches go"},
+  {"acadsharp/sample_AC1009_binary.dxf", 159, 824, "the blocks of older-release hatches go"},
+  {"libredwg/example_r12.dxf", 65, 263, "the block of an older-release hatch goes"},
+  {"libredwg/example_r13.dxf", 68, 156, "R13: the BLOCKS section holds 1453, less a hatch's"},
   {"libredwg/example_r14.dxf", 68, 152, "R14: the BLOCKS section holds 152"},
   {"libredwg/r13/v.dxf", 17, 0, "R13: no block entities"},
   {"libredwg/r14/Leader.dxf", 10, 3, "R14: the block _OPEN30 holds 3"},
@@ -146,6 +153,10 @@ const KindDifference kKindDifferences[] = {
   {"libredwg/r10/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r2.6/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
   {"libredwg/r9/entities.dxf", "LINE", 1, "a 3DLINE of old releases reads as a line"},
+  {"acadsharp/sample_AC1009_ascii.dxf", "INSERT", -8, "inserts of R14 hatch data read as hatches"},
+  {"acadsharp/sample_AC1009_binary.dxf", "INSERT", -8, "inserts of R14 hatch data read as hatches"},
+  {"libredwg/example_r12.dxf", "INSERT", -1, "an insert of R14 hatch data reads as a hatch"},
+  {"libredwg/example_r13.dxf", "INSERT", -1, "an insert of R14 hatch data reads as a hatch"},
 };
 // clang-format on
 
@@ -1042,6 +1053,27 @@ TEST(DxfCorpus, MultilinesRoundTripAndRecomputeTheirStoredGeometry) {
   EXPECT_EQ(
       errorCodeOf([&] { back = scope.host().readDrawingStream(memoryStream(r12), false, false); }),
       eOk);
+}
+
+TEST(DxfCorpus, DefaultsOfDictionariesWithDefaultOpenAsPlaceHolders) {
+  int defaults = 0;
+  for (const std::string& file : corpusFilesWith("ACDBDICTIONARYWDFLT")) {
+    SCOPED_TRACE(file);
+    DxfEngineScope scope;
+    OdDbDatabasePtr database;
+    if (loadCorpus(scope, file, false, database) != eOk)
+      continue; // releases the loader refuses
+    for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbDictionaryWithDefault")) {
+      const OdDbDictionaryWithDefaultPtr dictionary = OdDbDictionaryWithDefault::cast(object.get());
+      ASSERT_FALSE(dictionary.isNull()); // no proxy
+      const OdDbObjectId defaultId = dictionary->defaultId();
+      if (defaultId.isNull())
+        continue;
+      ++defaults;
+      EXPECT_FALSE(OdDbPlaceHolder::cast(defaultId.openObjectOrNull().get()).isNull());
+    }
+  }
+  EXPECT_GT(defaults, 0);
 }
 
 } // namespace

@@ -238,7 +238,8 @@ TEST(DxfLegacyEntities, OldFilesOfTheCorpusLoadTheirRealClasses) {
        {{"AcDb2dPolyline", 11},
         {"AcDb3dPolyline", 4},
         {"AcDbPolyFaceMesh", 1},
-        {"AcDbBlockReference", 19},
+        // One insert of R14 hatch data reads as a hatch.
+        {"AcDbBlockReference", 18},
         {"AcDbRotatedDimension", 4},
         {"AcDbAlignedDimension", 1},
         {"AcDb2LineAngularDimension", 1},

@@ -14,6 +14,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdDbFilerUtils.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/leaders/OdDbMLeader.h"
@@ -106,6 +107,30 @@ std::set<OdUInt64> columnMTexts(OdDbBlockTableRecord* block) {
 // a dynamic block that a release before 2010 holds as anonymous goes by the name its
 // "AcDbDynamicBlockTrueName" data keeps, which reading gives back (an R12 file has no block
 // records to keep it).
+// The blocks referenced with the "ACAD" data of a hatch kept for older releases.
+std::set<OdDbObjectId> oldReleaseHatchBlocks(OdDbDatabase* database) {
+  std::set<OdDbObjectId> found;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      const OdDbBlockReferencePtr reference =
+          OdDbBlockReference::cast(entities->objectId().openObjectOrNull());
+      if (reference.isNull())
+        continue;
+      for (OdResBufPtr item = reference->getXData(u"ACAD"); !item.isNull(); item = item->next())
+        if (item->groupCode() == 1000 &&
+            (item->getString() == u"HATCH" || item->getString() == u"R14_HATCH_DATA")) {
+          found.insert(reference->blockTableRecord());
+          break;
+        }
+    }
+  }
+  return found;
+}
+
 std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProxies,
                                            OdDb::DwgVersion release) {
   const bool r12 = release <= OdDb::kAC1009;
@@ -114,9 +139,15 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
       OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
   if (blocks.isNull())
     return counts;
+  const std::set<OdDbObjectId> hatchBlocks =
+      r12 ? oldReleaseHatchBlocks(database) : std::set<OdDbObjectId>();
   for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
     const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
     if (block.isNull())
+      continue;
+    // In R12 a hatch goes as a reference of an anonymous block of its drawing, which reading
+    // turns back into the hatch and erases.
+    if (r12 && hatchBlocks.count(block->objectId()))
       continue;
     OdString name = block->getName();
     const OdResBufPtr trueName = block->getXData(u"AcDbDynamicBlockTrueName");
@@ -132,15 +163,16 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
         continue;
       const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
       // Rays, construction lines, OLE frames, images, wipeouts and (until their conversion for
-      // old releases) hatches and multileaders have no R12 form: an R12 file leaves them out, and
-      // the save names them in a warning. Tolerance frames become blocks of what they draw.
+      // old releases) multileaders have no R12 form: an R12 file leaves them out, and the save
+      // names them in a warning. Tolerance frames become blocks of what they draw; hatches go as
+      // inserts that reading turns back into hatches.
       // A shape whose shape file is not at hand has no name, and no file holds it (its save
       // warns).
       const OdDbShapePtr shape = OdDbShape::cast(entity);
-      const bool noR12Form =
-          !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
-          !OdDbOle2Frame::cast(entity).isNull() || !OdDbHatch::cast(entity).isNull() ||
-          !OdDbRasterImage::cast(entity).isNull() || !OdDbMLeader::cast(entity).isNull();
+      const bool noR12Form = !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
+                             !OdDbOle2Frame::cast(entity).isNull() ||
+                             !OdDbRasterImage::cast(entity).isNull() ||
+                             !OdDbMLeader::cast(entity).isNull();
       if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()) &&
           !(r12 && noR12Form) && (shape.isNull() || !shape->name().isEmpty()))
         ++count;
@@ -491,9 +523,6 @@ const KnownDifference kKnownDifferences[] = {
     {"libredwg/2010/Leader.dwg",
      {OdDb::kAC1015, OdDb::kAC1018b},
      "an empty extension dictionary reads back as none"},
-    // Open fault: a table read as a proxy from this binary file writes its graphics with a size
-    // that reads back shorter (4008 bytes, then 3956).
-    {"acadsharp/sample_AC1024_binary.dxf", {OdDb::kAC1024}, "a table proxy's graphics shrink"},
 };
 
 const KnownDifference* knownDifference(const std::string& file, OdDb::DwgVersion release) {

@@ -12,6 +12,7 @@
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/tables/OdDbTable.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/OdDbDxfWriter.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
@@ -19,6 +20,10 @@
 #include "runtime/system/RxStaticModuleTable.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -623,3 +628,117 @@ TEST(DxfWriter, RecordsAreWrittenWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// The entity records of model space by class, each as its groups.
+std::vector<DxfGroups> entityRecords(const std::string& text) {
+  std::vector<DxfGroups> records;
+  for (const auto& group : sectionGroups(parseGroups(text), "ENTITIES")) {
+    if (group.first == 0)
+      records.emplace_back();
+    if (!records.empty())
+      records.back().push_back(group);
+  }
+  return records;
+}
+
+std::vector<OdDbObjectId> tablesOf(OdDbDatabase* database) {
+  std::vector<OdDbObjectId> ids;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+    if (!OdDbTable::cast(it->entity()).isNull())
+      ids.push_back(it->objectId());
+  return ids;
+}
+
+} // namespace
+
+// A release without tables gets each table as a reference of its block, placed where the table
+// is; the drawing in memory keeps its tables. A later release gets the same table records from
+// two saves, and the tables read back write the graphics they were given.
+TEST(DxfWriter, TablesOfOlderReleasesAreBlockReferences) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/2000/TS1.dwg", "acadsharp/sample_AC1024.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::vector<OdDbObjectId> tables = tablesOf(database.get());
+    ASSERT_FALSE(tables.empty());
+    std::set<std::string> handles;
+    for (const OdDbObjectId& id : tables) {
+      std::ostringstream hex;
+      hex << std::uppercase << std::hex << OdUInt64(id.getHandle());
+      handles.insert(hex.str());
+    }
+    for (const OdDb::DwgVersion version : {OdDb::kAC1009, OdDb::kAC1012, OdDb::kAC1014}) {
+      SCOPED_TRACE(version);
+      const std::string text = checkedDxf(database.get(), version);
+      std::size_t references = 0;
+      for (const DxfGroups& record : entityRecords(text)) {
+        EXPECT_NE(record.front().second, "ACAD_TABLE");
+        const auto handle = std::find_if(record.begin(), record.end(),
+                                         [](const auto& group) { return group.first == 5; });
+        if (handle == record.end() || !handles.count(handle->second))
+          continue;
+        EXPECT_EQ(record.front().second, "INSERT");
+        const auto name = std::find_if(record.begin(), record.end(),
+                                       [](const auto& group) { return group.first == 2; });
+        ASSERT_NE(name, record.end());
+        EXPECT_EQ(name->second.rfind("*T", 0), 0u) << name->second;
+        ++references;
+      }
+      EXPECT_EQ(references, tables.size());
+      EXPECT_EQ(tablesOf(database.get()), tables);
+
+      const OdDbDatabasePtr back = loadDxf(scope.host(), text);
+      ASSERT_FALSE(back.isNull());
+      for (const OdDbObjectId& id : tables) {
+        const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(
+            back->getObjectIdByHandle(id.getHandle()).openObjectOrNull().get());
+        ASSERT_FALSE(reference.isNull());
+        const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrNull().get());
+        EXPECT_TRUE(reference->position().isEqualTo(table->position(), OdGeTol(1e-9)));
+        const OdDbBlockTableRecordPtr block =
+            OdDbBlockTableRecord::cast(reference->blockTableRecord().openObjectOrNull().get());
+        ASSERT_FALSE(block.isNull());
+        EXPECT_FALSE(block->newIterator()->done());
+      }
+    }
+    // The table records of a second save, and the graphics of the tables read back from the first
+    // (proxies until DXF files read tables), saved again.
+    const auto graphicsOf = [](const DxfGroups& record) {
+      DxfGroups graphics;
+      std::copy_if(record.begin(), record.end(), std::back_inserter(graphics),
+                   [](const auto& g) { return g.first == 92 || g.first == 160 || g.first == 310; });
+      return graphics;
+    };
+    const auto tableRecords = [&](const std::string& text) {
+      std::map<std::string, DxfGroups> records;
+      for (const DxfGroups& record : entityRecords(text))
+        if (record.size() > 1 && handles.count(record[1].second))
+          records[record[1].second] = record;
+      return records;
+    };
+    for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1024, OdDb::kAC1027}) {
+      SCOPED_TRACE(version);
+      const std::string text = checkedDxf(database.get(), version);
+      const auto first = tableRecords(text);
+      EXPECT_EQ(first.size(), tables.size());
+      EXPECT_TRUE(first == tableRecords(checkedDxf(database.get(), version)));
+      const OdDbDatabasePtr back = loadDxf(scope.host(), text);
+      ASSERT_FALSE(back.isNull());
+      const auto again = tableRecords(checkedDxf(back.get(), version));
+      ASSERT_EQ(again.size(), first.size());
+      for (const auto& [handle, record] : first) {
+        SCOPED_TRACE(handle);
+        const DxfGroups graphics = graphicsOf(record);
+        ASSERT_GT(graphics.size(), 2u);
+        const DxfGroups graphicsBack = graphicsOf(again.at(handle));
+        EXPECT_TRUE(graphics == graphicsBack)
+            << graphics.front().second << " bytes in " << graphics.size()
+            << " groups, read back in " << graphicsBack.size();
+      }
+    }
+  }
+}

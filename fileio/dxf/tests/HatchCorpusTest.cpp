@@ -1,10 +1,13 @@
 // Hatches of the corpus: read from DXF and DWG files of every release as hatches, the same from
 // either form of one drawing, written back as DXF with the same groups, kept through DWG saves,
 // with the extents of their loops and the area of their outlines; drawn, they evaluate into fill
-// triangles of their area and dashes inside their loops.
+// triangles of their area and dashes inside their loops. Older files give their gradients back
+// from round-trip records and their R12 inserts back as hatches, and saves for older releases
+// give the hatches back.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/hatches/tests/HatchDrawRecorder.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
@@ -590,5 +593,164 @@ TEST_F(HatchFilingCorpus, DrawnHatchesEvaluateWithinTheirLoops) {
     }
     EXPECT_TRUE(m_scope.host().m_codes.empty());
     EXPECT_GT(solids + dashes, 0);
+  }
+}
+
+namespace {
+
+// The gradient hatches of a drawing by gradient name.
+std::map<std::string, OdDbHatchPtr> gradientsOf(OdDbDatabase* database) {
+  std::map<std::string, OdDbHatchPtr> gradients;
+  for (const auto& [handle, hatch] : hatchesOf(database))
+    if (implOf(hatch)->isGradient())
+      gradients[narrow(implOf(hatch)->m_gradientName)] = hatch;
+  return gradients;
+}
+
+bool hasRoundTripRecord(const OdDbHatch* hatch) {
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(hatch->extensionDictionary().openObjectOrNull().get());
+  return !dictionary.isNull() && dictionary->hasEntryNamed(u"ACAD_XREC_ROUNDTRIP");
+}
+
+void expectSameGradient(const OdDbHatch* expected, const OdDbHatch* actual) {
+  const OdDbHatchImpl* a = implOf(expected);
+  const OdDbHatchImpl* b = implOf(actual);
+  EXPECT_TRUE(b->isGradient());
+  EXPECT_NEAR(a->m_angle, b->m_angle, 1e-12);
+  EXPECT_NEAR(a->m_gradientShift, b->m_gradientShift, 1e-12);
+  EXPECT_NEAR(a->m_gradientTint, b->m_gradientTint, 1e-12);
+  EXPECT_EQ(a->m_gradientOneColorMode, b->m_gradientOneColorMode);
+  ASSERT_EQ(b->m_gradientColors.length(), 2u);
+  for (OdUInt32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(a->m_gradientColors[i].color(), b->m_gradientColors[i].color());
+    EXPECT_EQ(a->m_gradientValues[i], b->m_gradientValues[i]);
+  }
+}
+
+// A save of the type and release, read back.
+OdDbDatabasePtr throughSave(DxfEngineScope& scope, OdDbDatabase* database, OdDb::SaveType type,
+                            OdDb::DwgVersion version) {
+  const OdStreamBufPtr stream = memoryStream(std::string());
+  OdDbDatabasePtr read;
+  const OdResult result = errorCodeOf([&] {
+    database->writeDrawing(stream, type, version, false);
+    read = scope.host().readDrawingStream(memoryStream(streamText(stream)), false, false);
+  });
+  EXPECT_EQ(result, eOk);
+  return read;
+}
+
+} // namespace
+
+TEST_F(HatchFilingCorpus, GradientsOfOlderFilesComeBackFromTheirRoundTripRecords) {
+  const OdDbDatabasePtr reference = load(m_scope, "acadsharp/sample_AC1018_ascii.dxf");
+  ASSERT_FALSE(reference.isNull());
+  const std::map<std::string, OdDbHatchPtr> expected = gradientsOf(reference);
+  ASSERT_EQ(expected.size(), 2u);
+  for (const char* file : {"acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1014.dwg",
+                           "acadsharp/sample_AC1015_binary.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = load(m_scope, file);
+    ASSERT_FALSE(database.isNull());
+    const std::map<std::string, OdDbHatchPtr> gradients = gradientsOf(database);
+    ASSERT_EQ(gradients.size(), 2u);
+    for (const auto& [name, hatch] : expected) {
+      SCOPED_TRACE(name);
+      const auto found = gradients.find(name);
+      ASSERT_NE(found, gradients.end());
+      expectSameGradient(hatch, found->second);
+      EXPECT_FALSE(hasRoundTripRecord(found->second));
+    }
+  }
+}
+
+TEST_F(HatchFilingCorpus, R12InsertsWithHatchDataBecomeHatches) {
+  const OdDbDatabasePtr reference = load(m_scope, "acadsharp/sample_AC1018_ascii.dxf");
+  ASSERT_FALSE(reference.isNull());
+  std::map<std::string, std::vector<OdDbHatchPtr>> patterns;
+  for (const auto& [handle, hatch] : hatchesOf(reference))
+    if (!implOf(hatch)->m_solidFill)
+      patterns[narrow(implOf(hatch)->m_patternName)].push_back(hatch);
+  const CorpusFile files[] = {{"acadsharp/sample_AC1009_ascii.dxf", 8},
+                              {"acadsharp/sample_AC1009_binary.dxf", 8},
+                              {"libredwg/example_r12.dxf", 1}};
+  for (const CorpusFile& row : files) {
+    SCOPED_TRACE(row.file);
+    const OdDbDatabasePtr database = load(m_scope, row.file);
+    ASSERT_FALSE(database.isNull());
+    const HatchMap hatches = hatchesOf(database);
+    EXPECT_EQ(int(hatches.size()), row.hatches);
+    // No insert keeps hatch data.
+    const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+      if (object.isNull() || OdDbHatch::cast(object.get()).get())
+        continue;
+      const OdResBufPtr data = object->getXData(u"ACAD");
+      for (OdResBufPtr group = data; !group.isNull(); group = group->next())
+        EXPECT_FALSE(group->groupCode() == 1000 && group->getString() == u"R14_HATCH_DATA")
+            << std::hex << OdUInt64(OdDbObjectId(it.stub()).getHandle());
+    }
+    if (std::string(row.file).find("sample_AC1009") == std::string::npos)
+      continue;
+    // The pattern hatches are those of the 2004 drawing (patterns, lines, loops, seeds).
+    for (const auto& [handle, hatch] : hatches) {
+      const OdDbHatchImpl* impl = implOf(hatch);
+      if (impl->m_solidFill)
+        continue;
+      SCOPED_TRACE(testing::Message() << "hatch " << std::hex << handle);
+      const auto named = patterns.find(narrow(impl->m_patternName));
+      ASSERT_NE(named, patterns.end());
+      bool matched = false;
+      for (const OdDbHatchPtr& other : named->second) {
+        const OdDbHatchImpl* b = implOf(other);
+        if (b->m_loops.size() != impl->m_loops.size() ||
+            b->m_patternLines.length() != impl->m_patternLines.length() ||
+            b->m_seedPoints.length() != impl->m_seedPoints.length())
+          continue;
+        bool same = true;
+        for (std::size_t i = 0; i < b->m_loops.size() && same; ++i) {
+          same = (b->m_loops[i].loopType & 0xFF) == (impl->m_loops[i].loopType & 0xFF);
+          const OdGePoint2dArray x = loopSamples(b->m_loops[i]);
+          const OdGePoint2dArray y = loopSamples(impl->m_loops[i]);
+          same = same && x.length() == y.length();
+          for (OdUInt32 k = 0; same && k < x.length(); ++k)
+            same = samePoint(x[k], y[k], 1e-9);
+        }
+        for (OdUInt32 i = 0; same && i < b->m_patternLines.length(); ++i)
+          same = sameDouble(b->m_patternLines[i].angle, impl->m_patternLines[i].angle, 1e-9) &&
+                 samePoint(b->m_patternLines[i].basePoint, impl->m_patternLines[i].basePoint, 1e-9);
+        for (OdUInt32 i = 0; same && i < b->m_seedPoints.length(); ++i)
+          same = samePoint(b->m_seedPoints[i], impl->m_seedPoints[i], 1e-9);
+        matched = matched || same;
+      }
+      EXPECT_TRUE(matched);
+    }
+  }
+}
+
+TEST_F(HatchFilingCorpus, OlderSavesGiveTheHatchesBack) {
+  const OdDbDatabasePtr source = load(m_scope, "acadsharp/sample_AC1018_ascii.dxf");
+  ASSERT_FALSE(source.isNull());
+  const HatchMap hatches = hatchesOf(source);
+  struct Row {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+    bool gradients;
+  };
+  const Row rows[] = {{OdDb::kDxf, OdDb::kAC1009, false},
+                      {OdDb::kDwg, OdDb::kAC1014, true},
+                      {OdDb::kDwg, OdDb::kAC1015, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(int(row.version));
+    const OdDbDatabasePtr read = throughSave(m_scope, source, row.type, row.version);
+    ASSERT_FALSE(read.isNull());
+    expectSameHatches(hatches, hatchesOf(read), row.gradients);
+    // The saved drawing still holds its gradients, without round-trip records.
+    const std::map<std::string, OdDbHatchPtr> gradients = gradientsOf(source);
+    EXPECT_EQ(gradients.size(), 2u);
+    for (const auto& [name, hatch] : gradients)
+      EXPECT_FALSE(hasRoundTripRecord(hatch));
   }
 }

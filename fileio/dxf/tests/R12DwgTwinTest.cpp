@@ -85,7 +85,15 @@ Facts factsOf(const OdDbEntity* entity) {
     facts.numbers.push_back(reference->rotation());
     const OdDbBlockTableRecordPtr block =
         OdDbBlockTableRecord::cast(reference->blockTableRecord().openObjectOrNull());
-    facts.texts.push_back(block.isNull() ? "?" : upper(block->getName()));
+    std::string name = block.isNull() ? "?" : upper(block->getName());
+    // Anonymous blocks are numbered anew by a save: their kind and size stand for them.
+    if (name.size() > 2 && name[0] == '*') {
+      int entities = 0;
+      for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+        ++entities;
+      name = name.substr(0, 2) + "#" + std::to_string(entities);
+    }
+    facts.texts.push_back(name);
   } else if (const OdDbSolidPtr solid = OdDbSolid::cast(entity)) {
     for (OdUInt16 i = 0; i < 4; ++i) {
       OdGePoint3d corner;

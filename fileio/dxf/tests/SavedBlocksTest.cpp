@@ -355,8 +355,8 @@ TEST(SavedBlocks, EntitiesAnR12SaveLeavesOutAreReported) {
         reported[line.substr(0, colon)] =
             line.substr(colon + 2, line.find(' ', colon + 2) - colon - 2);
     }
-    // 8 hatches and 15 multileaders, among others.
-    EXPECT_EQ(reported["AcDbHatch"], "8");
+    // 15 multileaders, among others; hatches go as inserts of their geometry.
+    EXPECT_EQ(reported.count("AcDbHatch"), 0u);
     EXPECT_EQ(reported["AcDbMLeader"], "15");
     EXPECT_EQ(reported.count("AcDbLine"), 0u);
   }

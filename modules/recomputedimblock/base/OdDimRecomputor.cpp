@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDimVarValues.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
@@ -447,15 +448,7 @@ bool OdDimRecomputor::isTickArrowBlock(const OdDbObjectId& block) {
       OdDbSymbolTableRecord::cast(block.openObjectOrNull(OdDb::kForRead).get());
   if (record.isNull())
     return false;
-  OdString name = record->getName();
-  if (!name.isEmpty() && name.charAt(0) == u'_')
-    name = name.midPart(1);
-  name = OdString(u"_") + name;
-  for (const OdChar* tick :
-       {u"_None", u"_Oblique", u"_ArchTick", u"_DotSmall", u"_Integral", u"_Small"})
-    if (name.compareIgnoringCase(tick) == 0)
-      return true;
-  return false;
+  return oddbIsUntrimmedArrowName(record->getName());
 }
 
 void OdDimRecomputor::defpointsLayerId(OdDbObjectId& id) {

@@ -7,7 +7,9 @@
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
@@ -21,6 +23,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +59,71 @@ OdGePoint3d textLocation(OdDbDimension* dimension) {
   return OdGePoint3d();
 }
 
+// The block's non-text geometry as numbers in order (line ends, solid corners, arc centre,
+// radius and angles, point positions) and its texts as displayed.
+struct BlockGeometry {
+  std::vector<double> numbers;
+  std::vector<std::string> texts;
+};
+
+// The contents with the diameter and degree signs written as the characters they display.
+std::string displayed(const OdString& contents) {
+  OdString text = contents;
+  text.replaceSubstring(u"%%c", u"\u2205");
+  text.replaceSubstring(u"%%C", u"\u2205");
+  text.replaceSubstring(u"\\U+2205", u"\u2205");
+  text.replaceSubstring(u"%%d", u"\u00B0");
+  text.replaceSubstring(u"%%D", u"\u00B0");
+  text.replaceSubstring(u"\\U+00B0", u"\u00B0");
+  std::string out;
+  for (int i = 0; i < text.length(); ++i) {
+    const OdChar c = text.charAt(i);
+    if (c == u'\u2205')
+      out += "<diameter>";
+    else if (c == u'\u00B0')
+      out += "<degree>";
+    else
+      out += char(c);
+  }
+  return out;
+}
+
+BlockGeometry blockGeometry(OdDbDimension* dimension) {
+  BlockGeometry geometry;
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrNull(OdDb::kForRead).get());
+  if (block.isNull())
+    return geometry;
+  auto add = [&](const OdGePoint3d& p) {
+    geometry.numbers.insert(geometry.numbers.end(), {p.x, p.y, p.z});
+  };
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    const OdDbEntityPtr entity = it->entity();
+    if (const OdDbLinePtr line = OdDbLine::cast(entity.get()); !line.isNull()) {
+      add(line->startPoint());
+      add(line->endPoint());
+    } else if (const OdDbArcPtr arc = OdDbArc::cast(entity.get()); !arc.isNull()) {
+      add(arc->center());
+      geometry.numbers.insert(geometry.numbers.end(),
+                              {arc->radius(), arc->startAngle(), arc->endAngle()});
+    } else if (const OdDbSolidPtr solid = OdDbSolid::cast(entity.get()); !solid.isNull()) {
+      // The two base corners as a pair: either order draws the same arrowhead.
+      OdGePoint3d corners[4];
+      for (int i = 0; i < 4; ++i)
+        solid->getPointAt(i, corners[i]);
+      if (std::make_pair(corners[1].x, corners[1].y) < std::make_pair(corners[0].x, corners[0].y))
+        std::swap(corners[0], corners[1]);
+      for (const OdGePoint3d& corner : corners)
+        add(corner);
+    } else if (const OdDbPointPtr point = OdDbPoint::cast(entity.get()); !point.isNull()) {
+      add(point->position());
+    } else if (const OdDbMTextPtr text = OdDbMText::cast(entity.get()); !text.isNull()) {
+      geometry.texts.push_back(displayed(text->contents()));
+    }
+  }
+  return geometry;
+}
+
 std::vector<std::string> blockKinds(OdDbDimension* dimension) {
   std::vector<std::string> kinds;
   const OdDbBlockTableRecordPtr block =
@@ -65,6 +133,26 @@ std::vector<std::string> blockKinds(OdDbDimension* dimension) {
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
     kinds.push_back(narrow(it->entity()->getRxClass()->name()));
   return kinds;
+}
+
+// Numbers of stored blocks that follow the width of a text drawn with a font we do not have (the
+// far end of a leader or line piece along the text): file, dimension handle, number index.
+struct TextWidthPoint {
+  const char* file;
+  const char* handle;
+  std::size_t index;
+};
+constexpr TextWidthPoint kTextWidthPoints[] = {
+    {"acadsharp/sample_AC1018_ascii.dxf", "51F", 0}, // the leader's far end along the radius
+    {"acadsharp/sample_AC1018_ascii.dxf", "51F", 1},
+    {"acadsharp/sample_AC1018_ascii.dxf", "522", 0}, // the line's end at the text
+};
+
+bool dependsOnTextWidth(const char* file, const std::string& handle, std::size_t index) {
+  for (const TextWidthPoint& point : kTextWidthPoints)
+    if (std::string(point.file) == file && handle == point.handle && point.index == index)
+      return true;
+  return false;
 }
 
 class CorpusRecompute : public ::testing::Test {
@@ -82,8 +170,23 @@ protected:
     s_engine = nullptr;
   }
 
-  // Every aligned and rotated dimension of model space, rebuilt; the number checked.
-  int rebuildAll(const char* file) {
+  static bool isLinear(OdDbDimension* dimension) {
+    return !OdDbAlignedDimension::cast(dimension).isNull() ||
+           !OdDbRotatedDimension::cast(dimension).isNull();
+  }
+  static bool isRadialKind(OdDbDimension* dimension) {
+    return !OdDbRadialDimension::cast(dimension).isNull() ||
+           !OdDbDiametricDimension::cast(dimension).isNull();
+  }
+
+  static bool isAngularKind(OdDbDimension* dimension) {
+    return !OdDb2LineAngularDimension::cast(dimension).isNull() ||
+           !OdDb3PointAngularDimension::cast(dimension).isNull();
+  }
+
+  // Every dimension of model space of the kinds `wanted` takes, rebuilt; the number checked.
+  int rebuildAll(const char* file, bool (*wanted)(OdDbDimension*) = &isLinear,
+                 bool compareGeometry = false) {
     const OdString path((std::string(LUMDEX_CORPUS_DIR) + "/" + file).c_str(), 0);
     const OdDbDatabasePtr database = host.readDrawing(path);
     const OdDbBlockTableRecordPtr space =
@@ -91,17 +194,29 @@ protected:
     int checked = 0;
     for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
       OdDbDimensionPtr dimension = OdDbDimension::cast(it->entity(OdDb::kForWrite).get());
-      if (dimension.isNull() || (OdDbAlignedDimension::cast(dimension.get()).isNull() &&
-                                 OdDbRotatedDimension::cast(dimension.get()).isNull()))
+      if (dimension.isNull() || !wanted(dimension.get()))
         continue;
       const double stored = dimension->measurement();
       const std::vector<std::string> storedKinds = blockKinds(dimension.get());
+      const BlockGeometry storedGeometry = blockGeometry(dimension.get());
       dimension->setMeasurement(-1.0); // the rebuild must measure again
       dimension->recomputeDimBlock(true);
       SCOPED_TRACE(file);
       SCOPED_TRACE(narrow(dimension->objectId().getHandle().toHexString()));
       EXPECT_NEAR(dimension->measurement(), stored, 1e-12 * std::max(1.0, std::fabs(stored)));
       EXPECT_EQ(blockKinds(dimension.get()), storedKinds);
+      if (compareGeometry) {
+        const BlockGeometry rebuilt = blockGeometry(dimension.get());
+        EXPECT_EQ(rebuilt.texts, storedGeometry.texts);
+        EXPECT_EQ(rebuilt.numbers.size(), storedGeometry.numbers.size());
+        const double size = std::max(1.0, std::fabs(stored));
+        const std::string handle = narrow(dimension->objectId().getHandle().toHexString());
+        for (std::size_t i = 0; i < std::min(rebuilt.numbers.size(), storedGeometry.numbers.size());
+             ++i)
+          if (!dependsOnTextWidth(file, handle, i))
+            EXPECT_NEAR(rebuilt.numbers[i], storedGeometry.numbers[i], 1e-9 * size)
+                << "number " << i;
+      }
       ++checked;
     }
     return checked;
@@ -117,6 +232,17 @@ TEST_F(CorpusRecompute, StoredMeasurementsAndBlockKindsComeBack) {
   EXPECT_GT(rebuildAll("libredwg/example_2000.dwg"), 0);
   EXPECT_GT(rebuildAll("libredwg/2013/gh109_1.dxf"), 0);
   EXPECT_GT(rebuildAll("acadsharp/sample_AC1018_ascii.dxf"), 0);
+}
+
+TEST_F(CorpusRecompute, RadialAndDiametricMeasurementsAndBlockKindsComeBack) {
+  EXPECT_EQ(rebuildAll("libredwg/2000/TS1.dwg", &isRadialKind, true), 2);
+  EXPECT_EQ(rebuildAll("acadsharp/sample_AC1018_ascii.dxf", &isRadialKind, true), 2);
+}
+
+TEST_F(CorpusRecompute, AngularMeasurementsAndBlocksComeBack) {
+  EXPECT_EQ(rebuildAll("libredwg/2000/TS1.dwg", &isAngularKind, true), 2);
+  EXPECT_EQ(rebuildAll("acadsharp/sample_AC1018_ascii.dxf", &isAngularKind, true), 2);
+  EXPECT_EQ(rebuildAll("libredwg/example_2000.dxf", &isAngularKind, true), 1);
 }
 
 TEST_F(CorpusRecompute, MovedTextRebuildsInPlaceAndSurvivesADwgSave) {
@@ -168,6 +294,60 @@ TEST_F(CorpusRecompute, MovedTextRebuildsInPlaceAndSurvivesADwgSave) {
   ASSERT_FALSE(copy.isNull());
   EXPECT_TRUE(textLocation(copy.get()).isEqualTo(location));
   EXPECT_EQ(blockIds(copy.get()).size(), after.size());
+}
+
+TEST_F(CorpusRecompute, NewLeaderLengthOfARadialMovesItsTextAndSurvivesADwgSave) {
+  const OdString path((std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/TS1.dwg").c_str(), 0);
+  const OdDbDatabasePtr database = host.readDrawing(path);
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+  OdDbObjectId id;
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && id.isNull(); it->step())
+    if (!OdDbRadialDimension::cast(it->entity().get()).isNull())
+      id = it->objectId();
+  ASSERT_FALSE(id.isNull());
+
+  OdDbRadialDimensionPtr dimension =
+      OdDbRadialDimension::cast(id.openObjectOrThrow(OdDb::kForWrite));
+  const OdString blockName =
+      OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow())->getName();
+  EXPECT_EQ(narrow(blockName), "*D7");
+  const OdGePoint3d oldText = textLocation(dimension.get());
+  const OdGeVector3d radius = dimension->curvePoint() - dimension->centre();
+  const OdGePoint3d curve = dimension->curvePoint();
+  const double leader = radius.length();
+  dimension->setLeaderExtent(leader);
+  dimension->useDefaultTextPosition();
+  dimension.release(); // the close rebuilds
+
+  dimension = OdDbRadialDimension::cast(id.openObjectOrThrow(OdDb::kForRead));
+  EXPECT_EQ(dimension->leaderExtent(), 0.0);
+  EXPECT_FALSE(dimension->isUsingDefaultTextPosition());
+  const OdGePoint3d newText = textLocation(dimension.get());
+  EXPECT_GT(newText.distanceTo(oldText), leader / 2.0) << "the text moved";
+  // The text's anchor lies one leader length out along the radius from the curve point.
+  const OdGePoint3d anchor = curve + radius.normal() * leader;
+  EXPECT_LE(dimension->textPosition().distanceTo(anchor), dimension->dimtxt() * 10.0);
+  const OdGePoint3d userPosition = dimension->textPosition();
+  EXPECT_EQ(
+      narrow(OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow())->getName()),
+      "*D7");
+  const std::vector<std::string> kinds = blockKinds(dimension.get());
+  const OdDbHandle handle = id.getHandle();
+  dimension.release();
+
+  const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(4096);
+  database->writeDrawing(stream.get(), OdDb::kDwg, OdDb::kAC1018b);
+  stream->rewind();
+  const OdDbDatabasePtr reread = host.readDrawingStream(stream.get());
+  const OdDbRadialDimensionPtr copy =
+      OdDbRadialDimension::cast(reread->getObjectIdByHandle(handle).openObjectOrThrow());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_FALSE(copy->isUsingDefaultTextPosition());
+  EXPECT_EQ(copy->leaderExtent(), 0.0);
+  EXPECT_TRUE(copy->textPosition().isEqualTo(userPosition));
+  EXPECT_TRUE(textLocation(copy.get()).isEqualTo(newText));
+  EXPECT_EQ(blockKinds(copy.get()), kinds);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/services/ExHostAppServices.h"
@@ -71,16 +72,19 @@ protected:
   }
   void TearDown() override { database.release(); }
 
-  // Model space at 400 × 200 showing (-10, -15)-(110, 45); the world-to-pixel matrix.
-  ExRenderedImage render(OdGeMatrix3d& toPixels) {
+  // Model space at 400 × 200 showing (-10, -15)-(110, 45) unless told otherwise; the
+  // world-to-pixel matrix.
+  ExRenderedImage render(OdGeMatrix3d& toPixels, const OdGePoint3d& centre = OdGePoint3d(50, 15, 0),
+                         double width = 120, double height = 60, OdInt32 pixelsWide = kWidth,
+                         OdInt32 pixelsHigh = kHeight) {
     const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
     const OdSmartPtr<OdGiContextForDbDatabase> context =
         OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
     context->setDatabase(database.get());
     const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
-    helper->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
-    helper->activeView()->setView(OdGePoint3d(50, 15, 1), OdGePoint3d(50, 15, 0),
-                                  OdGeVector3d::kYAxis, 120, 60);
+    helper->onSize(OdGsDeviceRect{0, pixelsHigh, pixelsWide, 0});
+    helper->activeView()->setView(centre + OdGeVector3d(0, 0, 1), centre, OdGeVector3d::kYAxis,
+                                  width, height);
     helper->update();
     toPixels = helper->activeView()->worldToDeviceMatrix();
     return exReadRenderedImage(helper.get());
@@ -167,6 +171,70 @@ TEST_F(DimensionRender, CentredTextBreaksTheLine) {
       << "the gap beside the text";
   EXPECT_FALSE(litNear(image, toPixels, OdGePoint3d(box.minPoint().x - 0.75, 20, 0), 0));
   EXPECT_TRUE(litNear(image, toPixels, OdGePoint3d(20, 20, 0), 0)) << "the line further out";
+}
+
+// A circle of radius 50 about the origin with a radial dimension on it, its curve point at 45
+// degrees; the rotated dimension of the base fixture is erased.
+class RadialRender : public DimensionRender {
+protected:
+  void SetUp() override {
+    DimensionRender::SetUp();
+    dimensionId.openObjectOrThrow(OdDb::kForWrite)->erase();
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbCirclePtr circle = OdDbCircle::createObject();
+    circle->setDatabaseDefaults(database.get());
+    circle->setRadius(50.0);
+    circle->setColorIndex(7);
+    space->appendEntity(circle.get());
+    const double d = 50.0 / std::sqrt(2.0);
+    const OdDbRadialDimensionPtr dimension = OdDbRadialDimension::createObject();
+    dimension->setDatabaseDefaults(database.get());
+    dimension->setDimensionStyle(database->getDIMSTYLE());
+    dimension->setCentre(OdGePoint3d(0, 0, 0));
+    dimension->setCurvePoint(OdGePoint3d(d, d, 0));
+    dimension->setDimcen(5.0);
+    dimension->setColorIndex(7);
+    dimensionId = space->appendEntity(dimension.get());
+  }
+  // 300 × 300 pixels showing (-60, -60)-(60, 60).
+  ExRenderedImage renderCircle(OdGeMatrix3d& toPixels) {
+    return render(toPixels, OdGePoint3d(0, 0, 0), 120, 120, 300, 300);
+  }
+  void setCentreMark(double size) {
+    OdDbDimension::cast(dimensionId.openObjectOrThrow(OdDb::kForWrite))->setDimcen(size);
+  }
+};
+
+TEST_F(RadialRender, CentreMarkAndArrowheadAreDrawn) {
+  OdGeMatrix3d toPixels;
+  const ExRenderedImage image = renderCircle(toPixels);
+  for (const OdGePoint3d& p :
+       {OdGePoint3d(4, 0, 0), OdGePoint3d(-4, 0, 0), OdGePoint3d(0, 4, 0), OdGePoint3d(0, -4, 0)})
+    EXPECT_TRUE(litNear(image, toPixels, p, 0)) << "centre mark at " << p.x << ", " << p.y;
+  const double d = 1.0 / std::sqrt(2.0);
+  // The arrowhead's body outside the circle: lit 1 and 3 units out from its tip, where it is
+  // 1/3 and 1 unit wide.
+  EXPECT_TRUE(litNear(image, toPixels, OdGePoint3d(51 * d, 51 * d, 0), 1));
+  EXPECT_TRUE(litNear(image, toPixels, OdGePoint3d(53 * d, 53 * d, 0), 0));
+  EXPECT_FALSE(litNear(image, toPixels, OdGePoint3d(53, 0, 0), 0)) << "no centre lines";
+  EXPECT_FALSE(litNear(image, toPixels, OdGePoint3d(25 * d, 25 * d, 0), 1))
+      << "no radius line with the text outside";
+}
+
+TEST_F(RadialRender, NegativeCentreMarkAddsCentreLinesAndZeroDrawsNone) {
+  setCentreMark(-5.0);
+  OdGeMatrix3d toPixels;
+  ExRenderedImage image = renderCircle(toPixels);
+  EXPECT_TRUE(litNear(image, toPixels, OdGePoint3d(4, 0, 0), 0));
+  for (const OdGePoint3d& p : {OdGePoint3d(53, 0, 0), OdGePoint3d(-53, 0, 0),
+                               OdGePoint3d(0, -53, 0), OdGePoint3d(30, 0, 0)})
+    EXPECT_TRUE(litNear(image, toPixels, p, 0)) << "centre line at " << p.x << ", " << p.y;
+  EXPECT_FALSE(litNear(image, toPixels, OdGePoint3d(7.5, 0, 0), 0)) << "the gap from c to 2c";
+  setCentreMark(0.0);
+  image = renderCircle(toPixels);
+  EXPECT_FALSE(litNear(image, toPixels, OdGePoint3d(4, 0, 0), 1));
+  EXPECT_FALSE(litNear(image, toPixels, OdGePoint3d(-4, 0, 0), 1));
 }
 
 } // namespace

@@ -92,10 +92,10 @@ TEST(RecomputeModule, ExtensionsAttachInOrderAndLeaveAgainAcrossReloads) {
     } const rows[] = {
         {OdDbAlignedDimension::classDescriptor(), 1, "OdDbAlignedDimRecomputePEImpl"},
         {OdDbRotatedDimension::classDescriptor(), 0, "OdDbRotatedDimRecomputePEImpl"},
-        {OdDb2LineAngularDimension::classDescriptor(), -1, "OdDb2LineAngularDimRecomputePEImpl"},
-        {OdDb3PointAngularDimension::classDescriptor(), -1, "OdDb3PointAngularDimRecomputePEImpl"},
-        {OdDbRadialDimension::classDescriptor(), -1, "OdDbRadialDimRecomputePEImpl"},
-        {OdDbDiametricDimension::classDescriptor(), -1, "OdDbDiametricDimRecomputePEImpl"},
+        {OdDb2LineAngularDimension::classDescriptor(), 2, "OdDb2LineAngularDimRecomputePEImpl"},
+        {OdDb3PointAngularDimension::classDescriptor(), 5, "OdDb3PointAngularDimRecomputePEImpl"},
+        {OdDbRadialDimension::classDescriptor(), 4, "OdDbRadialDimRecomputePEImpl"},
+        {OdDbDiametricDimension::classDescriptor(), 3, "OdDbDiametricDimRecomputePEImpl"},
         {OdDbOrdinateDimension::classDescriptor(), -1, "OdDbOrdinateDimRecomputePEImpl"},
     };
     for (const Row& row : rows) {

@@ -64,6 +64,25 @@ TEST(UndoFiler, ChangesGiveASnapshotThenOneDifferenceAtClose) {
   EXPECT_EQ(f.value(), 1);
 }
 
+// Changed again in the same step after the difference of its first change was written at a
+// close: the later change is recorded too, and undo restores the state before both.
+TEST(UndoFiler, AChangeAfterAWrittenDifferenceIsRecordedToo) {
+  UndoFilerFixture f;
+  f.open()->setValue(2);
+  {
+    const StateObjectPtr object = f.open();
+    object->setText(u"a longer text than before");
+    object->setValue(3);
+  }
+  EXPECT_EQ(f.value(), 3);
+  f.database->undo();
+  EXPECT_EQ(f.value(), 1);
+  EXPECT_TRUE(f.open(OdDb::kForRead)->text().isEmpty());
+  f.database->redo();
+  EXPECT_EQ(f.value(), 3);
+  EXPECT_EQ(f.open(OdDb::kForRead)->text(), OdString(u"a longer text than before"));
+}
+
 TEST(UndoFiler, AnObjectStillOpenIsRestoredFromItsSnapshot) {
   UndoFilerFixture f;
   StateObjectPtr held = f.open();

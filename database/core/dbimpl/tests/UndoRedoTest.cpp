@@ -27,6 +27,12 @@ struct UndoFixture {
   OdDbObjectId id;
 };
 
+// A host that keeps finished steps, for the length of a test.
+struct KeptUndoSteps {
+  KeptUndoSteps() { oddbSetUndoStepsKept(true); }
+  ~KeptUndoSteps() { oddbSetUndoStepsKept(false); }
+};
+
 TEST(UndoRedo, UndoRestoresAndRedoRepeats) {
   UndoFixture f;
   EXPECT_FALSE(f.database->hasUndo());
@@ -53,6 +59,7 @@ TEST(UndoRedo, UndoRestoresAndRedoRepeats) {
 }
 
 TEST(UndoRedo, StepsUndoneInTurnGiveBackTheirBytes) {
+  const KeptUndoSteps kept;
   UndoFixture f;
   f.database->startUndoRecord();
   f.write(2);
@@ -119,6 +126,7 @@ TEST(UndoRedo, FullRecordsCarryTheObjectsOwnFiling) {
 }
 
 TEST(UndoRedo, StepsUndoOneAtATime) {
+  const KeptUndoSteps kept;
   UndoFixture f;
   f.database->startUndoRecord();
   f.write(2);
@@ -131,6 +139,26 @@ TEST(UndoRedo, StepsUndoOneAtATime) {
   EXPECT_EQ(f.value(), 1);
   f.database->redo();
   EXPECT_EQ(f.value(), 2);
+}
+
+TEST(UndoRedo, WithoutStorageOnlyTheCurrentStepUndoes) {
+  UndoFixture f;
+  f.database->startUndoRecord();
+  f.write(2);
+  const OdDbUndoFilerPtr undoFiler = f.impl->m_pUndoFiler;
+  const OdUInt64 firstStep = undoFiler->stream()->length();
+  f.database->startUndoRecord();
+  f.write(3);
+  // The step before is dropped with its bytes: the filer holds no more than one step.
+  EXPECT_EQ(undoFiler->storedStepCount(), 0u);
+  EXPECT_LE(undoFiler->stream()->length(), firstStep);
+
+  f.database->undo();
+  EXPECT_EQ(f.value(), 2);
+  EXPECT_FALSE(f.database->hasUndo());
+  EXPECT_EQ(odTestCodeOf([&] { f.database->undo(); }), eUndoOperationIsNotAvailable);
+  f.database->redo();
+  EXPECT_EQ(f.value(), 3);
 }
 
 TEST(UndoRedo, NewStepDropsTheRedo) {

@@ -165,19 +165,33 @@ TEST(ColorObject, OlderDwgSavesKeepTheWholeColourInExtendedData) {
   EXPECT_EQ(f.color()->cmColor(), namedTrueColor()->cmColor());
   EXPECT_EQ(groupsOf(f.color()->getXData(u"ACAD")), other);
 
-  // A cut run leaves the colour as it is and goes as far as it is there.
-  f.color(OdDb::kForWrite)
-      ->setXData(dbobjdata_test::Chain()
-                     .app(u"ACAD")
-                     .text(1000, OdString(u"DBColXD"))
-                     .add(OdResBuf::newRbInt16(1070, 5))
-                     .text(1000, OdString(u"next"))
-                     .head());
-  f.color(OdDb::kForWrite)->setCmColor(indexOnly);
-  EXPECT_NO_THROW(f.convert(false, OdDb::kDwg, OdDb::kAC1015));
-  EXPECT_EQ(f.color()->cmColor(), indexOnly);
-  EXPECT_EQ(groupsOf(f.color()->getXData(u"ACAD")),
-            (std::vector<std::pair<int, std::string>>{{1001, "ACAD"}, {1000, "next"}}));
+  EXPECT_EQ(f.color()->cmColor(), namedTrueColor()->cmColor());
+}
+
+// Damaged "DBColXD" data (a buffer missing or of another kind) leaves the colour and the extended
+// data as they were read.
+TEST(DbColor, DamagedRoundTripDataChangesNothing) {
+  ColorEntryFixture f;
+  using dbobjdata_test::Chain;
+  const auto tag = [] { return Chain().app(u"ACAD").text(1000, OdString(u"DBColXD")); };
+  const OdResBufPtr cases[] = {
+      tag().head(),
+      tag().int16(1070, 5).head(),
+      tag().int16(1070, 5).int32(1071, OdInt32(0xC20A141E)).head(),
+      tag().int16(1070, 5).text(1000, OdString(u"next")).head(),
+      tag().text(1000, OdString(u"x")).int32(1071, OdInt32(0xC20A141E)).text(1000, u"B$N").head(),
+      tag().int16(1070, 5).int32(1071, OdInt32(0xC20A141E)).int16(1070, 1).head(),
+  };
+  OdCmColor indexOnly;
+  indexOnly.setColorIndex(5);
+  for (const OdResBufPtr& data : cases) {
+    const std::vector<std::pair<int, std::string>> before = groupsOf(data);
+    f.color(OdDb::kForWrite)->setXData(data);
+    f.color(OdDb::kForWrite)->setCmColor(indexOnly);
+    EXPECT_NO_THROW(f.convert(false, OdDb::kDwg, OdDb::kAC1015));
+    EXPECT_EQ(f.color()->cmColor(), indexOnly) << before.size();
+    EXPECT_EQ(groupsOf(f.color()->getXData(u"ACAD")), before);
+  }
 }
 
 class CountingResolver : public DxfLoadResolver {

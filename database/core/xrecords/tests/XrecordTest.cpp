@@ -6,6 +6,7 @@
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/core/values/OdDbXrecordIterator.h"
+#include "database/core/xrecords/OdDbXrecDxfFiler.h"
 #include "database/core/xrecords/OdDbXrecordImpl.h"
 
 #include <gtest/gtest.h>
@@ -370,3 +371,62 @@ TEST(Xrecord, PathsOfDictionaries) {
 }
 
 } // namespace
+
+// --- the xrecord DXF filer ---
+
+TEST(XrecDxfFiler, WritesOneBufferPerGroupAndReadsThemBack) {
+  XrecordFixture f;
+  OdDbXrecordPtr xrecord = f.make();
+  const OdDbXrecDxfFilerPtr writer = OdDbXrecDxfFiler::createForWrite(f.database);
+  EXPECT_EQ(writer->filerType(), OdDb::kCopyFiler);
+  writer->writeString(1, OdString(u"name"));
+  writer->writePoint2d(10, OdGePoint2d(1, 2));
+  writer->writeVector2d(11, OdGeVector2d(3, 4));
+  writer->writeAngle(50, 1.5);
+  writer->writeInt16(70, 7);
+  writer->storeTo(xrecord);
+  EXPECT_EQ(describe(xrecord->getResBufChain()),
+            (Lines{"1:name", "10:1,2,0", "11:3,4,0", "50:1.5", "70:7"}));
+
+  const OdDbXrecDxfFilerPtr reader = OdDbXrecDxfFiler::createForRead(xrecord, f.database);
+  EXPECT_EQ(reader->filerType(), OdDb::kCopyFiler);
+  EXPECT_EQ(reader->nextItem(), 1);
+  EXPECT_EQ(reader->readStringValue(), OdString(u"name"));
+  EXPECT_EQ(reader->nextItem(), 10);
+  OdGePoint3d point;
+  reader->readPoint3d(point);
+  EXPECT_EQ(point, OdGePoint3d(1, 2, 0));
+  OdGePoint2d flat;
+  reader->readPoint2d(flat);
+  EXPECT_EQ(flat, OdGePoint2d(1, 2));
+  EXPECT_EQ(reader->nextItem(), 11);
+  EXPECT_EQ(reader->nextItem(), 50);
+  EXPECT_EQ(reader->readAngle(), 1.5);
+  EXPECT_FALSE(reader->atEndOfData());
+  EXPECT_EQ(reader->nextItem(), 70);
+  EXPECT_EQ(reader->readInt16(), 7);
+  EXPECT_TRUE(reader->atEndOfData());
+}
+
+TEST(XrecDxfFiler, PushBackReturnsTheItemOnceMore) {
+  XrecordFixture f;
+  OdDbXrecordPtr xrecord = f.make(sample());
+  const OdDbXrecDxfFilerPtr reader = OdDbXrecDxfFiler::createForRead(xrecord, f.database);
+  EXPECT_EQ(reader->nextItem(), 1);
+  EXPECT_EQ(reader->nextItem(), 70);
+  EXPECT_EQ(reader->nextItem(), 10);
+  EXPECT_TRUE(reader->atEndOfData());
+  reader->pushBackItem();
+  // A pushed-back item keeps the data open even at its end; a second push-back is refused.
+  EXPECT_FALSE(reader->atEndOfData());
+  EXPECT_EQ(odTestCodeOf([&] { reader->pushBackItem(); }), eNotApplicable);
+  EXPECT_EQ(reader->nextItem(), 10);
+  OdGePoint3d point;
+  reader->readPoint3d(point);
+  EXPECT_EQ(point, OdGePoint3d(1, 2, 3));
+  EXPECT_TRUE(reader->atEndOfData());
+
+  // An empty xrecord is at its end at once.
+  OdDbXrecordPtr empty = f.make();
+  EXPECT_TRUE(OdDbXrecDxfFiler::createForRead(empty, f.database)->atEndOfData());
+}

@@ -147,6 +147,7 @@ private:
 class BlockReferenceDrawTest : public ::testing::Test {
 protected:
   BlockReferenceDrawTest() {
+    OdDbFilter::registerClass();
     OdDbSpatialFilter::registerClass();
     m_mappingClass = odrxRegisterNewClass(OdString(u"OdDbIdMapping"), OdRxObject::classDescriptor(),
                                           &TestIdMapping::create);
@@ -162,6 +163,7 @@ protected:
   ~BlockReferenceDrawTest() override {
     odrxUnregisterClass(m_mappingClass);
     OdDbSpatialFilter::unregisterClass();
+    OdDbFilter::unregisterClass();
   }
 
   OdDbBlockTableRecordPtr openBlock(OdDb::OpenMode mode = OdDb::kForWrite) const {
@@ -195,7 +197,8 @@ protected:
     OdDbSpatialFilter::Points points;
     points.append(OdGePoint2d(0, 0));
     points.append(OdGePoint2d(2, 2));
-    filter->setDefinition(points, OdGeVector3d::kZAxis, 0.0, 0.0, 0.0, enabled);
+    filter->setBoundary(points, OdGeVector3d::kZAxis, 0.0, OdDbSpatialFilter::kClipOff,
+                        OdDbSpatialFilter::kClipOff, enabled);
     filter->setInverted(inverted);
     filters->setEntry(OdString(u"SPATIAL"), filter.get());
   }

@@ -15,6 +15,7 @@
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGeScale3d.h"
@@ -352,6 +353,36 @@ TEST_F(FcfLayout, StyleChangesReachTheFrameThroughItsWatcher) {
   }
   oddbDetachFcfWatcher();
   OdDbEvalWatcherPE::unregisterClass();
+}
+
+} // namespace
+
+namespace {
+
+class FcfAxes : public FcfLayout {};
+
+TEST_F(FcfAxes, XIsTheDirectionZTheNormalAndYTheirProduct) {
+  const OdDbFcfPtr frame = open(addedFrame(u"{\\Fgdt;j}%%v0.1"), OdDb::kForWrite);
+  OdDbFcfImpl* impl = OdDbFcfImpl::getImpl(frame.get());
+  impl->xDirection = OdGeVector3d(2, 0, 0);
+  OdGeVector3d x, y, z;
+  const OdGeVector3d returned = impl->getFrameAxes(nullptr, x, y, z);
+  EXPECT_EQ(x, OdGeVector3d(2, 0, 0)) << "the x axis is not normalised";
+  EXPECT_EQ(z, OdGeVector3d(0, 0, 1));
+  EXPECT_EQ(y, OdGeVector3d(0, 1, 0));
+  EXPECT_EQ(returned, y);
+
+  // An x direction parallel to the normal leaves a zero y axis and reports invalid input.
+  impl->xDirection = OdGeVector3d(0, 0, 3);
+  std::vector<OdResult> codes;
+  const OdGeErrorFunc saved = OdGeContext::errorFunc;
+  static std::vector<OdResult>* s_codes = nullptr;
+  s_codes = &codes;
+  OdGeContext::errorFunc = [](OdResult code) { s_codes->push_back(code); };
+  impl->getFrameAxes(nullptr, x, y, z);
+  OdGeContext::errorFunc = saved;
+  EXPECT_TRUE(y.isZeroLength());
+  EXPECT_EQ(codes, (std::vector<OdResult>{eInvalidInput}));
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "database/entities/tables/OdTableDataRecords.h"
 #include "database/entities/tables/OdTableEntityRecords.h"
 
+class OdCmColor;
 class OdDbTable;
+class OdDbTableStyle;
 class OdGiDrawable;
 
 class OdDbTableImpl : public OdDbBlockReferenceImpl {
@@ -24,6 +26,86 @@ public:
   // From table coordinates to world coordinates: the position, the plane of the normal and the
   // turn from the X axis to the direction (the other way round for a table whose rows run down).
   OdGeMatrix3d tableTransform(bool upward) const;
+
+  // The database's current table style (made "Standard" in the table style dictionary when the
+  // database has none and the dictionary is empty) for the entity and its content; nothing
+  // without a database.
+  void applyCurrentTableStyle(OdDbDatabase* database);
+  // The block reference's audit (the common entity audit only while the table has no block),
+  // then the table style the content names: one that is not a
+  // table style is reported (802, 497, 514) and, in fix mode, replaced by the current one.
+  // Without a database: 122.
+  void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  using OdDbBlockReferenceImpl::audit;
+  // Whether a save of the format and release replaces the table by a plain block reference:
+  // R12, DXF up to R14, and up to 2000 when SAVEROUNDTRIP is off.
+  static bool savesAsBlockReference(const OdDbDatabase* database, OdDb::SaveType format,
+                                    OdDb::DwgVersion version);
+  // The block reference's conversion; then, for a release without tables, the table hands its
+  // identity to a reference of its block (a table without a block stays as it is).
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // "_TITLE", "_HEADER" and "_DATA" for rows 0, 1 and the rest, merging row 0 across the table
+  // first when no cell of it is merged and only its first cell has contents.
+  void assignRowCellStyles(OdDbTable* table);
+
+  // --- Merged spans, label rows, picking and corners ---
+  // The last row that merged ranges starting in the row pull together with it, directly or
+  // through further ranges (found row by row, without recursion).
+  static OdInt32 mergeBlockEndRow(const OdDbTable* table, OdInt32 row);
+  // The title and header rows at the top (break option 2) and bottom (4) repeated by breaking.
+  static void countLabelRows(const OdDbTable* table, OdInt32& topCount, OdInt32& bottomCount);
+  // Their height; the first row after the top ones and the row after the last before the bottom.
+  static double labelRowsHeight(const OdDbTable* table, OdInt32& firstRow, OdInt32& endRow);
+  void snapToMergeTopLeft(OdInt32& row, OdInt32& column) const;
+  void snapToMergeBottomRight(OdInt32& row, OdInt32& column) const;
+  void setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA, OdInt32 columnB);
+  // The cell of the content under the point, in the plane of the table; false for a miss.
+  bool hitTestCell(const OdGePoint3d& point, const OdGeVector3d& viewDirection, OdInt32& row,
+                   OdInt32& column) const;
+  // The cell's corners in table coordinates: upper left, upper right, lower left, lower right.
+  static void cellCorners(const OdDbTable* table, OdInt32 row, OdInt32 column,
+                          OdGePoint3dArray& points);
+
+  // --- The entity grid's property values ---
+  // The table's style; one that does not open is replaced by the database's current style first.
+  // A style that still does not open fails as the open does; another class: 63.
+  OdSmartPtr<OdDbTableStyle> tableStyle();
+  // The value of the table-level override, if any.
+  bool findTableOverride(OdInt32 property, OdTableVariant& value) const;
+  // Table-level values: the override, else the style's. An entry of property 2 negates the
+  // style's setting whatever it holds.
+  bool tableTitleSuppressed();
+  bool tableHeaderSuppressed();
+  OdInt32 tableFlowDirection();
+  double tableHorzCellMargin();
+  double tableVertCellMargin();
+  // By row kind (OdTableRowKind; another kind is the style's answer).
+  OdCmColor rowContentColor(OdInt32 rowKind);
+  bool rowBackgroundColorNone(OdInt32 rowKind);
+  OdCmColor rowBackgroundColor(OdInt32 rowKind);
+  OdInt32 rowAlignment(OdInt32 rowKind);
+  OdDbObjectId rowTextStyle(OdInt32 rowKind);
+  double rowTextHeight(OdInt32 rowKind);
+  // By grid line kind (1 to 32) and row kind; visibility 0 shown, 1 hidden.
+  OdCmColor rowGridColor(OdInt32 gridLine, OdInt32 rowKind);
+  OdInt32 rowGridLineWeight(OdInt32 gridLine, OdInt32 rowKind);
+  OdInt32 rowGridVisibility(OdInt32 gridLine, OdInt32 rowKind);
+  // The kind of a grid row from the title and header settings: rows 2 on are data rows.
+  OdInt32 legacyRowKind(OdInt32 row);
+  // A grid cell's values: its override (text style and height of text cells only), else its row
+  // kind's. A cell outside the grid takes its row kind's.
+  OdInt32 cellAlignment(OdInt32 row, OdInt32 column);
+  bool cellBackgroundColorNone(OdInt32 row, OdInt32 column);
+  OdCmColor cellBackgroundColor(OdInt32 row, OdInt32 column);
+  OdCmColor cellContentColor(OdInt32 row, OdInt32 column);
+  OdDbObjectId cellTextStyle(OdInt32 row, OdInt32 column);
+  double cellTextHeight(OdInt32 row, OdInt32 column);
+  // The table-level overridden property numbers in list order; true.
+  bool overrideProperties(OdArray<OdInt32>& properties) const;
+  // The merged range of the grid holding the cell, if any; a cell outside the grid: 5.
+  bool findMergedRange(OdInt32 row, OdInt32 column, OdInt32& topRow, OdInt32& bottomRow,
+                       OdInt32& leftColumn, OdInt32& rightColumn) const;
 
   OdDbObjectId m_tableStyleId;
   OdGeVector3d m_horizontalDirection = OdGeVector3d::kXAxis;

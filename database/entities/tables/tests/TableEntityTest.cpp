@@ -7,6 +7,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
 #include "database/entities/tables/tests/TableTestSupport.h"
@@ -60,6 +61,7 @@ protected:
 
 class TableEntityModel : public TableEntityTest {};
 class TableEntityInterface : public TableEntityTest {};
+class TableEntityProperties : public TableEntityTest {};
 
 TEST_F(TableEntityModel, NewTableHoldsTheDefaults) {
   const OdDbTableImpl* data = impl();
@@ -390,6 +392,96 @@ TEST_F(TableEntityInterface, TableTransformTurnsRowsAlongTheDirection) {
     point.transformBy(impl()->tableTransform(upward));
     EXPECT_TRUE(point.isEqualTo(OdGePoint3d(1, 3, 0)));
   }
+}
+
+TEST_F(TableEntityProperties, ChangesByRowKindSelectTheRowsOfTheirKinds) {
+  sized(5, 2);
+  rowStyles({u"_TITLE", u"_HEADER", u"_DATA", u"_TITLE", u"_DATA"});
+  for (OdInt32 row = 0; row < 5; ++row)
+    table->setAlignment(row, -1, 1);
+  table->setAlignment(7, kOdTableRowData);
+  std::vector<OdInt32> alignments;
+  for (OdInt32 row = 0; row < 5; ++row)
+    alignments.push_back(content()->alignment(row, -1));
+  EXPECT_EQ(alignments, (std::vector<OdInt32>{1, 1, 7, 1, 7}));
+  table->setTextHeight(0.5, kOdTableRowTitle | kOdTableRowHeader);
+  EXPECT_EQ(content()->textHeight(0, -1), 0.5);
+  EXPECT_EQ(content()->textHeight(1, -1), 0.5);
+  EXPECT_NE(content()->textHeight(3, -1), 0.5);
+  EXPECT_EQ(table->textHeight(kOdTableRowHeader), 0.5);
+
+  // Without a header row: the query's default, and a change that changes nothing.
+  rowStyles({u"_TITLE", u"_DATA", u"_DATA", u"_DATA", u"_DATA"});
+  table->setAlignment(1, -1, 4);
+  EXPECT_EQ(table->alignment(kOdTableRowHeader), 1);
+  table->setAlignment(5, kOdTableRowHeader);
+  EXPECT_EQ(content()->alignment(1, -1), 4);
+  // A query of data rows reads the first of them.
+  EXPECT_EQ(table->alignment(kOdTableRowData), 4);
+
+  // Without a title row: by layer, background none, no text style, height 0.
+  rowStyles({u"_DATA", u"_DATA", u"_DATA", u"_DATA", u"_DATA"});
+  EXPECT_EQ(table->backgroundColor(kOdTableRowTitle).colorMethod(),
+            OdCmColor::ColorMethod::kByLayer);
+  EXPECT_EQ(table->contentColor(kOdTableRowTitle).colorMethod(), OdCmColor::ColorMethod::kByLayer);
+  EXPECT_TRUE(table->isBackgroundColorNone(kOdTableRowTitle));
+  EXPECT_TRUE(table->textStyle(kOdTableRowTitle).isNull());
+  EXPECT_EQ(table->textHeight(kOdTableRowTitle), 0.0);
+  // The grid queries ask the table style then.
+  const OdDbTableStylePtr style = OdDbTableStyle::cast(styleId.openObjectOrThrow().get());
+  EXPECT_EQ(table->gridLineWeight(1, kOdTableRowHeader),
+            style->gridLineWeight(1, kOdTableRowHeader));
+}
+
+TEST_F(TableEntityProperties, GridQueriesWithoutTheirRowNeedAStyle) {
+  table->setNumRows(2);
+  table->setNumColumns(2);
+  EXPECT_EQ(odTestCodeOf([&] { table->gridLineWeight(1, kOdTableRowHeader); }), eNullObjectId);
+  EXPECT_EQ(odTestCodeOf([&] { table->gridColor(1, kOdTableRowTitle); }), eNullObjectId);
+}
+
+TEST_F(TableEntityProperties, BackgroundNoneOfACellAndCellContents) {
+  sized(3, 2);
+  table->setBackgroundColorNone(1, 1, true);
+  EXPECT_TRUE(table->isBackgroundColorNone(1, 1));
+  // Taken off again: the colour of index 0, by block.
+  table->setBackgroundColorNone(1, 1, false);
+  EXPECT_FALSE(table->isBackgroundColorNone(1, 1));
+  EXPECT_EQ(table->backgroundColor(1, 1).colorMethod(), OdCmColor::ColorMethod::kByBlock);
+
+  // A text set on an empty cell makes its first content.
+  EXPECT_EQ(content()->numContents(2, 0), 0);
+  table->setTextString(2, 0, u"Bolt");
+  EXPECT_EQ(content()->numContents(2, 0), 1);
+  EXPECT_EQ(table->textString(2, 0), OdString(u"Bolt"));
+  // A block cell has no text.
+  table->setBlockTableRecordId(2, 1, drawing.modelSpaceId, true);
+  EXPECT_EQ(table->blockTableRecordId(2, 1), drawing.modelSpaceId);
+  EXPECT_TRUE(table->isAutoScale(2, 1));
+  EXPECT_EQ(table->textString(2, 1), OdString());
+  table->setBlockScale(2, 1, 2.5);
+  table->setBlockRotation(2, 1, 0.5);
+  EXPECT_EQ(table->blockScale(2, 1), 2.5);
+  EXPECT_EQ(table->blockRotation(2, 1), 0.5);
+  EXPECT_EQ(table->cellType(2, 1), kOdTableCellBlock);
+}
+
+TEST_F(TableEntityProperties, EdgeMasksReachTheirGridLines) {
+  sized(3, 3);
+  OdCmColor red;
+  red.setColorIndex(1);
+  // Right is grid line kind 32; every edge sets the four kinds.
+  table->setEdgeGridColor(1, 1, kOdTableEdgeRight, red);
+  EXPECT_EQ(content()->gridColor(1, 1, 32).colorIndex(), 1);
+  EXPECT_NE(content()->gridColor(1, 1, 1).colorIndex(), 1);
+  EXPECT_EQ(table->edgeGridColor(1, 1, kOdTableEdgeRight).colorIndex(), 1);
+  table->setEdgeGridLineWeight(2, 0, 15 | 0x10, 50);
+  for (const OdInt32 kind : {1, 4, 8, 32})
+    EXPECT_EQ(content()->gridLineWeight(2, 0, kind), 50) << kind;
+  table->setEdgeGridVisibility(0, 2, kOdTableEdgeBottom, 1);
+  EXPECT_EQ(table->edgeGridVisibility(0, 2, kOdTableEdgeBottom), 1);
+  EXPECT_EQ(content()->gridVisibility(0, 2, 4), 1);
+  EXPECT_EQ(content()->gridVisibility(0, 2, 1), 0);
 }
 
 } // namespace

@@ -152,6 +152,24 @@ TEST(ProxyGraphicsPlayer, FaultyRecordsAreSkippedOrEndThePlayback) {
   cases.push_back({"shell face count",
                    Recording().begin(9).int32(0).int32(2).int32(9).int32(0).end().line(0, 0, 1, 1),
                    Strings{"polyline(2)"}, true});
+  for (const OdInt32 index : {3, -1})
+    cases.push_back({"shell vertex index",
+                     Recording()
+                         .begin(9)
+                         .int32(3)
+                         .point(0, 0, 0)
+                         .point(1, 0, 0)
+                         .point(0, 1, 0)
+                         .int32(4)
+                         .int32(3)
+                         .int32(0)
+                         .int32(1)
+                         .int32(index)
+                         .end()
+                         .line(0, 0, 1, 1),
+                     Strings{"polyline(2)"}, true});
+  cases.push_back({"pop without a push", Recording().begin(31).end().line(0, 0, 1, 1),
+                   Strings{"polyline(2)"}, false});
   cases.push_back({"unterminated text",
                    Recording()
                        .begin(10)

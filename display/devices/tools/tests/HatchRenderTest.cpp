@@ -1,11 +1,13 @@
 // Hatches in pictures of the bitmap device: a solid fill covers the inside of its loops and
 // leaves holes and the outside dark, FILLMODE 0 hides it, the clockwise arcs of a DXF hatch bound
 // its fill in the render tool's picture, and pattern lines of ANSI31 (read from drawings, or set
-// by name) light pixels along 45° lines inside their loops only.
+// by name) light pixels along 45° lines inside their loops only; a linear gradient runs from its
+// first colour to its second (reversed once mirrored), and the corpus gradients take many colours.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
@@ -16,6 +18,8 @@
 #include "geometry/curves/OdGeCircArc2d.h"
 #include "geometry/curves/OdGeCurve2d.h"
 #include "geometry/curves/OdGeLineSeg2d.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
@@ -32,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -352,4 +357,137 @@ TEST_F(HatchRender, ANamedAnsi31HatchLightsItsLinesInsideItsLoop) {
     EXPECT_GT(lines.size(), 40u);
     EXPECT_GT(lit, 5000);
   }
+}
+
+namespace {
+
+// The red and blue channels along the middle row of a hatch's device box, every 10 pixels.
+std::vector<std::pair<int, int>> middleRow(const ExRenderedImage& image, const Polygon& box) {
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  for (const OdGePoint2d& p : box) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  std::vector<std::pair<int, int>> samples;
+  const OdUInt32 y = OdUInt32(std::lround((y0 + y1) / 2));
+  for (double x = std::ceil(x0) + 2; x <= x1 - 2; x += 10) {
+    const OdUInt32 color = image.pixel(OdUInt32(x), y);
+    samples.emplace_back(int((color >> 16) & 0xFF), int(color & 0xFF));
+  }
+  return samples;
+}
+
+// Each value at most `noise` above the smallest before it (falling) or below the largest
+// (rising).
+bool monotone(const std::vector<int>& values, bool falling, int noise) {
+  for (std::size_t i = 1; i < values.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (falling ? values[i] > values[j] + noise : values[i] + noise < values[j])
+        return false;
+  return true;
+}
+
+} // namespace
+
+TEST_F(HatchRender, ALinearGradientRunsFromItsFirstColourToItsSecond) {
+  const OdDbDatabasePtr database = m_host.createDatabase(true);
+  OdDbHatchPtr made = OdDbHatch::createObject();
+  made->setDatabaseDefaults(database.get());
+  made->setHatchObjectType(1);
+  OdArray<OdGeCurve2d*> edges;
+  const OdGePoint2d corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+  for (int i = 0; i < 4; ++i)
+    edges.append(new OdGeLineSeg2d(corners[i], corners[(i + 1) % 4]));
+  made->appendLoop(1, edges);
+  OdCmColor colors[2];
+  colors[0].setColorIndex(1);
+  colors[1].setColorIndex(5);
+  const double values[2] = {0.0, 1.0};
+  made->setGradientColors(2, colors, values);
+  made->setGradientName(u"LINEAR");
+  made->setGradientAngle(0.0);
+  OdDbHatchImpl::getImpl(made.get())->m_gradientOneColorMode = false;
+  const OdDbObjectId id = OdDbBlockTableRecord::cast(
+                              database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get())
+                              ->appendEntity(made.get());
+  made.release();
+
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    if (mirrored) {
+      const OdDbHatchPtr hatch = OdDbHatch::cast(id.openObjectOrThrow(OdDb::kForWrite));
+      // About the vertical line x = 50: the plane through it normal to x.
+      ASSERT_EQ(hatch->transformBy(OdGeMatrix3d::mirroring(
+                    OdGePlane(OdGePoint3d(50, 0, 0), OdGeVector3d::kXAxis))),
+                eOk);
+    }
+    const OdDbHatchPtr hatch = OdDbHatch::cast(id.openObjectOrThrow());
+    const Picture picture = render(database.get());
+    const std::vector<Polygon> loops = deviceLoops(hatch.get(), picture.worldToDevice);
+    const std::vector<std::pair<int, int>> samples = middleRow(picture.image, loops[0]);
+    ASSERT_GE(samples.size(), 20u);
+    std::vector<int> red, blue;
+    for (const auto& [r, b] : samples) {
+      red.push_back(r);
+      blue.push_back(b);
+    }
+    // Red to blue from left to right, the other way round once mirrored.
+    EXPECT_TRUE(monotone(red, !mirrored, 8));
+    EXPECT_TRUE(monotone(blue, mirrored, 8));
+    EXPECT_GT(std::abs(red.front() - red.back()), 128);
+    EXPECT_GT(std::abs(blue.front() - blue.back()), 128);
+    // Nothing lit outside the rectangle's image.
+    int outsideLit = 0;
+    for (OdUInt32 y = 0; y < picture.image.height; ++y)
+      for (OdUInt32 x = 0; x < picture.image.width; ++x) {
+        const Place place = placeOf(loops, x, y);
+        if (!place.inside && place.distance > 1.0 && picture.image.pixel(x, y) != 0)
+          ++outsideLit;
+      }
+    EXPECT_EQ(outsideLit, 0);
+  }
+}
+
+TEST_F(HatchRender, CorpusGradientsTakeManyColoursInsideTheirLoops) {
+  const OdDbDatabasePtr database = read("acadsharp/sample_AC1018_ascii.dxf");
+  ASSERT_FALSE(database.isNull());
+  OdDbHatchPtr linear;
+  OdGeExtents3d box;
+  for (const OdDbHatchPtr& hatch : hatchesOf(database.get())) {
+    if (!hatch->isGradient())
+      continue;
+    OdGeExtents3d extents;
+    ASSERT_EQ(hatch->getGeomExtents(extents), eOk);
+    box.addExt(extents);
+    if (OdDbHatchImpl::getImpl(hatch.get())->m_gradientName == u"LINEAR")
+      linear = hatch;
+  }
+  ASSERT_FALSE(linear.isNull());
+  const OdGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) / 2.0;
+  const double width = (box.maxPoint().x - box.minPoint().x) * 1.2;
+  const double height = (box.maxPoint().y - box.minPoint().y) * 1.2;
+  const double scale = std::max(width / kWidth, height / kHeight);
+  const ViewSetting setting{centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis,
+                            scale * kWidth, scale * kHeight};
+  const Picture picture = render(database.get(), &setting);
+  const std::vector<Polygon> loops = deviceLoops(linear.get(), picture.worldToDevice);
+  std::set<OdUInt32> colours;
+  int inside = 0;
+  int background = 0;
+  for (OdUInt32 y = 0; y < picture.image.height; ++y)
+    for (OdUInt32 x = 0; x < picture.image.width; ++x) {
+      const Place place = placeOf(loops, x, y);
+      if (!place.inside || place.distance < 2.0)
+        continue;
+      ++inside;
+      const OdUInt32 colour = picture.image.pixel(x, y);
+      colours.insert(colour);
+      if (colour == 0)
+        ++background;
+    }
+  EXPECT_GT(inside, 1000);
+  EXPECT_GE(colours.size(), 10u);
+  EXPECT_EQ(background, 0);
 }

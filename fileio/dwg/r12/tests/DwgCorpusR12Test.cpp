@@ -11,6 +11,8 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "fileio/dwg/recover/tests/RecoverTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +309,79 @@ TEST(DwgCorpusR12, AJumpBackIntoReadBytesEndsTheList) {
             (std::vector<std::string>{".dwg file | Load entity  on address 10C9 error |  | Skip"}));
   ASSERT_FALSE(recordedFrames().empty());
   EXPECT_EQ(recordedFrames().back().start, 0x10C0u);
+}
+
+} // namespace
+
+namespace {
+
+// The five dimensions of r2.6/dim.dwg (types 0 to 4) are objects of their types' classes and
+// carry the transferred fields their DXF sibling gives; the fields the DXF leaves out keep the
+// defaults. (Release 2.6 has no dimension styles.)
+TEST(R12InsertDimensionFields, DimensionsCarryTheirDxfSiblingsFields) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr db =
+      scope.host().readDrawingStream(corpusStream("libredwg/r2.6/dim.dwg").get());
+  std::vector<OdDbDimensionPtr> dimensions;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(db->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+    if (const OdDbDimensionPtr dimension = OdDbDimension::cast(it->objectId().openObjectOrNull()))
+      dimensions.push_back(dimension);
+
+  // The DIMENSION records of the DXF file, each as its groups.
+  std::vector<std::map<std::string, std::string>> records;
+  const auto groups = dxfGroups("libredwg/r2.6/dim.dxf");
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].first != "0" || groups[i].second != "DIMENSION")
+      continue;
+    std::map<std::string, std::string> record;
+    for (std::size_t j = i + 1; j < groups.size() && groups[j].first != "0"; ++j)
+      record.emplace(groups[j].first, groups[j].second);
+    records.push_back(record);
+  }
+  ASSERT_EQ(records.size(), 5u);
+  ASSERT_EQ(dimensions.size(), records.size());
+
+  const OdRxClass* classes[] = {
+      OdDbRotatedDimension::classDescriptor(), OdDbAlignedDimension::classDescriptor(),
+      OdDb2LineAngularDimension::classDescriptor(), OdDbDiametricDimension::classDescriptor(),
+      OdDbRadialDimension::classDescriptor()};
+  const auto number = [](const std::map<std::string, std::string>& record, const char* code,
+                         double otherwise) {
+    const auto found = record.find(code);
+    return found == record.end() ? otherwise : std::stod(found->second);
+  };
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto& record = records[i];
+    const OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(dimensions[i].get());
+    const int flags = static_cast<int>(number(record, "70", 0));
+    EXPECT_EQ(dimensions[i]->getRxClass(), classes[flags & 7]);
+    EXPECT_EQ(odTestPrintable(
+                  OdDbBlockTableRecord::cast(impl->m_dimBlockId.openObjectOrNull())->getName()),
+              record.at("2"));
+    EXPECT_EQ(impl->m_dimLinePoint,
+              OdGePoint3d(number(record, "10", 0), number(record, "20", 0), 0));
+    EXPECT_EQ(impl->m_textPosition,
+              OdGePoint3d(number(record, "11", 0), number(record, "21", 0), 0));
+    EXPECT_EQ(impl->m_cloneInsertionPoint,
+              OdGePoint2d(number(record, "12", 0), number(record, "22", 0)));
+    EXPECT_EQ((impl->m_typeFlags & OdDbDimensionValues::kUserPositioned) != 0, (flags & 0x80) != 0);
+    EXPECT_EQ((impl->m_typeFlags & OdDbDimensionValues::kOrdinateX) != 0, (flags & 0x40) != 0);
+    // The DXF groups are read without surrounding blanks.
+    OdString text = impl->m_dimensionText;
+    text.trimLeadingSpaces();
+    text.trimTrailingSpaces();
+    EXPECT_EQ(odTestPrintable(text), record.count("1") ? record.at("1") : std::string());
+    EXPECT_EQ(impl->m_horizontalRotation, number(record, "51", 0));
+    EXPECT_EQ(impl->m_textRotation, number(record, "53", 0));
+    EXPECT_EQ(impl->m_group54Value, number(record, "54", 0));
+    EXPECT_EQ(impl->m_normal, OdGeVector3d::kZAxis);
+    EXPECT_EQ(impl->m_lineSpacingStyle, static_cast<OdInt32>(number(record, "72", 1)));
+    EXPECT_EQ(impl->m_lineSpacingFactor, number(record, "41", 1.0));
+    EXPECT_EQ(impl->m_attachment, static_cast<OdInt32>(number(record, "71", 5)));
+  }
 }
 
 } // namespace

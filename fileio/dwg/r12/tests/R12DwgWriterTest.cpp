@@ -674,18 +674,21 @@ TEST(R12DwgCorpus, RoundTrip) {
     // Saved again from the file read back, the bytes are the same.
     bool sameAgain = true;
   };
+  // Hatches read back from an R12 file are made into blocks of their drawing again when saved:
+  // the new blocks' entities take new handles (and the handle seed grows), so only the entities
+  // by class and the drawing's records compare, not the bytes.
   for (const Case& row :
        {Case{"libredwg/r11/entities-2d.dwg", true}, Case{"libredwg/r10/entities.dwg", true},
         Case{"libredwg/r10/tmp_line.dwg", true}, Case{"libredwg/r9/entities.dwg", true},
         Case{"libredwg/r2.6/entities.dwg", true}, Case{"libredwg/r2.6/dim.dwg", true},
         Case{"libredwg/r11/ACEB10.dwg", true},
         // It lacks the "Standard" dimension style an R12 load completes: the file holds it.
-        Case{"libredwg/example_2000.dwg", false}, Case{"libredwg/sample_2000.dwg", false},
-        Case{"acadsharp/sample_AC1015.dwg", false},
+        Case{"libredwg/example_2000.dwg", false, false}, Case{"libredwg/sample_2000.dwg", false},
+        Case{"acadsharp/sample_AC1015.dwg", false, false},
         // Files of 2004 and later have no viewport-entity table: the R12 file's is empty. The
         // text an MText of the 2013 drawing becomes keeps its "\U+00B0"; read back, it is the
         // character, which the next save writes in the drawing's code page.
-        Case{"libredwg/example_2004.dwg", false},
+        Case{"libredwg/example_2004.dwg", false, false},
         Case{"libredwg/example_2013.dwg", false, false}}) {
     SCOPED_TRACE(row.path);
     FileIoEngineScope scope;
@@ -738,9 +741,18 @@ TEST(R12DwgCorpus, RoundTrip) {
       EXPECT_EQ(missing, "");
     }
 
+    const Bytes again = savedDrawing(back, OdDb::kAC1009);
     if (row.sameAgain) {
-      const Bytes again = savedDrawing(back, OdDb::kAC1009);
       EXPECT_EQ(differingOffsets(file, again), "");
+    } else {
+      // Nothing is added or lost by the second save: no second block of a hatch's drawing.
+      const auto countsOf = [](OdDbDatabase* database) {
+        std::map<std::string, int> counts;
+        for (const auto& [handle, facts] : entityFacts(database, false))
+          ++counts[facts.kind];
+        return counts;
+      };
+      EXPECT_EQ(countsOf(reread(scope, again)), countsOf(back));
     }
   }
 }

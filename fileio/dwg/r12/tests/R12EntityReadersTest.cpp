@@ -92,3 +92,48 @@ TEST(R12Entities, OldReleaseForms) {
 }
 
 } // namespace
+
+namespace {
+
+// The INSERT fields under option bits 0-3 in file order: x scale, y scale, rotation, z scale;
+// out-of-range factors become 1.0.
+TEST(R12InsertDimensionFields, InsertFieldsAndScaleCheck) {
+  struct Case {
+    OdUInt16 options;
+    std::initializer_list<double> values; // after the position
+    OdGeScale3d scale;
+    double rotation;
+  };
+  const Case cases[] = {
+      {0x00, {}, {1, 1, 1}, 0.0},
+      {0x0F, {2, 3, 0.5, 4}, {2, 3, 4}, 0.5},
+      {0x0C, {0.25, 5}, {1, 1, 5}, 0.25},
+      {0x01, {0}, {1, 1, 1}, 0.0},
+      {0x0B, {1e-16, 2e99, -7}, {1, 1, -7}, 0.0},
+  };
+  for (const Case& c : cases) {
+    FileIoEngineScope scope;
+    R12File file;
+    file.addRecord(1, 0, "B", {0, 0, 0, 0x40});
+    Bytes block = file.entity(12, doubles({0, 0}));
+    append(block, file.entity(13));
+    file.m_blocks.push_back(block);
+    Bytes body = shorts({0});
+    append(body, doubles({1, 2}));
+    append(body, doubles(c.values));
+    append(file.m_entities, file.entity(14, body, 0, c.options));
+
+    const OdDbDatabasePtr db = scope.host().readDrawingStream(memoryStream(file.build()).get());
+    const std::vector<OdDbEntityPtr> entities = modelSpaceEntities(db);
+    ASSERT_EQ(entities.size(), 1u) << c.options;
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(entities[0]);
+    ASSERT_FALSE(reference.isNull());
+    EXPECT_EQ(reference->position(), OdGePoint3d(1, 2, 0)) << c.options;
+    EXPECT_EQ(reference->scaleFactors().sx, c.scale.sx) << c.options;
+    EXPECT_EQ(reference->scaleFactors().sy, c.scale.sy) << c.options;
+    EXPECT_EQ(reference->scaleFactors().sz, c.scale.sz) << c.options;
+    EXPECT_EQ(reference->rotation(), c.rotation) << c.options;
+  }
+}
+
+} // namespace

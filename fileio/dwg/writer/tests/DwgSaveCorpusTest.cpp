@@ -9,6 +9,8 @@
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
@@ -35,8 +37,23 @@ struct EntityFacts {
   OdUInt64 linetype = 0;
   OdUInt32 color = 0;
   bool colorBook = false; // the colour is an entry of a colour book
+  // A gradient's colour in releases before 2004, which hold no gradient: the index nearest its
+  // first colour, so that older readers fill it with that (0 for other entities).
+  OdUInt32 colorBefore2004 = 0;
   bool operator==(const EntityFacts&) const = default;
 };
+
+OdUInt32 colorBefore2004(const OdDbEntity* entity) {
+  const OdDbHatch* hatch = OdDbHatch::cast(entity).get();
+  if (!hatch || !hatch->isGradient())
+    return 0;
+  const OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(hatch);
+  if (impl->m_gradientColors.length() < 2)
+    return 0;
+  OdCmColor color;
+  color.setColorIndex(OdCmColor::colorIndexOfValue(impl->m_gradientColors[0].color()));
+  return color.color();
+}
 
 std::string dataClassName(const OdDbObject* object) {
   OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
@@ -63,7 +80,8 @@ std::map<OdUInt64, EntityFacts> entityFacts(OdDbDatabase* database) {
                       OdUInt64(entity->layerId().getHandle()),
                       OdUInt64(entity->linetypeId().getHandle()),
                       entity->color().color(),
-                      !entity->colorId().isNull()};
+                      !entity->colorId().isNull(),
+                      colorBefore2004(entity.get())};
     }
   }
   return facts;
@@ -80,9 +98,11 @@ std::vector<OdUInt64> modelSpaceHandles(OdDbDatabase* database) {
 
 // Entities lost or changed; a class only counts where the release holds the source's class, and
 // colours of colour books only from 2000 on (the round trip of R13 and R14 keeps their index).
+// Expected conversion: a gradient saved before 2004 comes back (through its round-trip record)
+// with the colour older readers fill it with.
 std::string entityDifferences(const std::map<OdUInt64, EntityFacts>& before,
                               const std::map<OdUInt64, EntityFacts>& after, bool sameClasses,
-                              bool colorBooks) {
+                              bool colorBooks, bool gradients) {
   std::ostringstream text;
   int shown = 0;
   for (const auto& [handle, facts] : before) {
@@ -94,6 +114,10 @@ std::string entityDifferences(const std::map<OdUInt64, EntityFacts>& before,
       expected.color = found->second.color;
     if (found != after.end())
       expected.colorBook = found->second.colorBook;
+    if (!gradients && facts.colorBefore2004 != 0)
+      expected.color = facts.colorBefore2004;
+    if (found != after.end())
+      expected.colorBefore2004 = found->second.colorBefore2004;
     if (found == after.end()) {
       if (shown++ < 6)
         text << std::hex << handle << " " << facts.className << " lost; ";
@@ -210,7 +234,8 @@ void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& rele
     EXPECT_GT(fileSeed, written.rbegin()->first);
     EXPECT_EQ(modelSpaceHandles(back.get()), modelSpace);
     EXPECT_EQ(entityDifferences(entities, written, release >= own,
-                                entry.colorBooks && release >= OdDb::kAC1015),
+                                entry.colorBooks && release >= OdDb::kAC1015,
+                                release >= OdDb::kAC1018),
               "");
     if (release == own) {
       std::size_t compared = 0;

@@ -1,0 +1,174 @@
+// Dimensions in the viewer: a drawing opened as a document shows each dimension's stored block
+// where the block's placement puts it; the radial dimension of a stored drawing, given a new leader
+// length, is drawn from its rebuilt block: its text stands at the new place and is gone from the
+// old one.
+
+#include "app/drawing/DwgDoc.h"
+#include "app/drawing/tests/BitmapDrawingView.h"
+#include "app/tests/AppTestSupport.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/text/OdDbMText.h"
+#include "geometry/values/OdGeExtents3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
+
+#include <LumdexTestPaths.h>
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The world extents of the first MText of the dimension's block.
+OdGeExtents3d textBox(const OdDbObjectId& id) {
+  const OdDbDimensionPtr dimension = OdDbDimension::cast(id.openObjectOrThrow());
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow());
+  OdGeExtents3d box;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    if (const OdDbMTextPtr text = OdDbMText::cast(it->entity().get()); !text.isNull()) {
+      text->getGeomExtents(box);
+      break;
+    }
+  if (box.isValidExtents())
+    box.transformBy(dimension->blockTransform());
+  return box;
+}
+
+// The pixel rectangle of a world box: x0, y0, x1, y1 (inclusive).
+struct PixelBox {
+  int x0, y0, x1, y1;
+};
+PixelBox toPixels(OdGsView* view, const OdGeExtents3d& box) {
+  const OdGeMatrix3d m = view->worldToDeviceMatrix();
+  const OdGePoint3d a = m * box.minPoint();
+  const OdGePoint3d b = m * box.maxPoint();
+  return {int(std::ceil(std::min(a.x, b.x))), int(std::ceil(std::min(a.y, b.y))),
+          int(std::floor(std::max(a.x, b.x))), int(std::floor(std::max(a.y, b.y)))};
+}
+
+bool lit(const ExRenderedImage& image, int x, int y) {
+  return x >= 0 && y >= 0 && x < int(image.width) && y < int(image.height) &&
+         image.pixel(OdUInt32(x), OdUInt32(y)) != 0;
+}
+
+} // namespace
+
+TEST(DimensionView, RadialWithANewLeaderLengthShowsItsRebuiltText) {
+  apptest::startedApp();
+  apptest::ScriptedAnswers script;
+  const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/TS1.dwg";
+  CDwgDoc document;
+  ASSERT_TRUE(document.LoadDrawing(CString(QString::fromStdString(path).toStdU16String())));
+  OdDbDatabase* database = document.database();
+  ASSERT_NE(database, nullptr);
+
+  OdDbObjectId id;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done() && id.isNull(); it->step())
+    if (!OdDbRadialDimension::cast(it->entity().get()).isNull())
+      id = it->objectId();
+  ASSERT_FALSE(id.isNull());
+
+  OdDbRadialDimensionPtr dimension = OdDbRadialDimension::cast(id.openObjectOrThrow());
+  const OdGePoint3d centre = dimension->centre();
+  const double radius = centre.distanceTo(dimension->curvePoint());
+  dimension.release();
+  const OdGeExtents3d oldBox = textBox(id);
+  ASSERT_TRUE(oldBox.isValidExtents());
+
+  // About four radii across the picture, centred on the circle.
+  apptest::BitmapDrawingView picture(database, 400, 300);
+  picture.lookAt(centre.x, centre.y, 8.0 * radius / 400.0);
+  const ExRenderedImage before = picture.render();
+  const PixelBox oldPixels = toPixels(picture.view(), oldBox);
+
+  dimension = OdDbRadialDimension::cast(id.openObjectOrThrow(OdDb::kForWrite));
+  dimension->setLeaderExtent(radius);
+  dimension->useDefaultTextPosition();
+  dimension.release(); // the close rebuilds
+  EXPECT_EQ(OdDbRadialDimension::cast(id.openObjectOrThrow())->leaderExtent(), 0.0);
+
+  const OdGeExtents3d newBox = textBox(id);
+  ASSERT_TRUE(newBox.isValidExtents());
+  const ExRenderedImage after = picture.render();
+  const PixelBox newPixels = toPixels(picture.view(), newBox);
+  int inNew = 0;
+  for (int y = newPixels.y0; y <= newPixels.y1; ++y)
+    for (int x = newPixels.x0; x <= newPixels.x1; ++x)
+      inNew += lit(after, x, y) ? 1 : 0;
+  EXPECT_GT(inNew, 0) << "the text is drawn at its new place";
+
+  // The old text's ink is gone: its centre is dark unless other geometry covers it, and some
+  // pixel of the old box that was lit is dark now.
+  const int cx = (oldPixels.x0 + oldPixels.x1) / 2;
+  const int cy = (oldPixels.y0 + oldPixels.y1) / 2;
+  int cleared = 0;
+  for (int y = oldPixels.y0; y <= oldPixels.y1; ++y)
+    for (int x = oldPixels.x0; x <= oldPixels.x1; ++x)
+      cleared += lit(before, x, y) && !lit(after, x, y) ? 1 : 0;
+  EXPECT_GT(cleared, 0) << "the old text is no longer drawn";
+  if (lit(after, cx, cy))
+    EXPECT_TRUE(lit(before, cx, cy)) << "the old centre lit only by other geometry";
+}
+
+TEST(DimensionView, TheMidpointOfEveryLineOfEveryDimensionBlockIsDrawn) {
+  apptest::startedApp();
+  apptest::ScriptedAnswers script;
+  const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/TS1.dwg";
+  CDwgDoc document;
+  ASSERT_TRUE(document.LoadDrawing(CString(QString::fromStdString(path).toStdU16String())));
+  OdDbDatabase* database = document.database();
+  ASSERT_NE(database, nullptr);
+
+  std::vector<OdGePoint3d> middles;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    const OdDbDimensionPtr dimension = OdDbDimension::cast(it->objectId().openObjectOrNull());
+    if (dimension.isNull())
+      continue;
+    const OdGeMatrix3d placement = dimension->blockTransform();
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrNull().get());
+    ASSERT_FALSE(block.isNull());
+    for (OdDbObjectIteratorPtr piece = block->newIterator(); !piece->done(); piece->step())
+      if (const OdDbLinePtr line = OdDbLine::cast(piece->objectId().openObjectOrNull().get())) {
+        const OdGePoint3d start = line->startPoint();
+        middles.push_back((start + (line->endPoint() - start) / 2.0).transformBy(placement));
+      }
+  }
+  ASSERT_GE(middles.size(), 6u);
+
+  constexpr OdInt32 kWidth = 800;
+  constexpr OdInt32 kHeight = 600;
+  apptest::BitmapDrawingView picture(database, kWidth, kHeight);
+  ASSERT_TRUE(OdAbstractViewPE::cast(picture.view())->zoomExtents(picture.view()));
+  const ExRenderedImage image = picture.render();
+  ASSERT_EQ(image.width, OdUInt32(kWidth));
+  const OdGeMatrix3d worldToDevice = picture.view()->worldToDeviceMatrix();
+  for (const OdGePoint3d& middle : middles) {
+    const OdGePoint3d device = worldToDevice * middle;
+    bool lit = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = int(std::lround(device.x)) + dx;
+        const int y = int(std::lround(device.y)) + dy;
+        lit = lit || (x >= 0 && y >= 0 && x < kWidth && y < kHeight &&
+                      image.pixel(OdUInt32(x), OdUInt32(y)) != 0);
+      }
+    EXPECT_TRUE(lit) << middle.x << ", " << middle.y;
+  }
+}

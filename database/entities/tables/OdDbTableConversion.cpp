@@ -1,0 +1,46 @@
+// The table's conversion for a save to a release that has no table entity: the table goes out
+// as a plain reference of its "*T" block.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbMemoryFilers.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/tables/OdDbTable.h"
+#include "database/entities/tables/internal/OdDbTableImpl.h"
+
+namespace {
+
+bool saveRoundTrip(const OdDbDatabase* database) {
+  const OdDbHostAppServices* host = database ? database->appServices() : nullptr;
+  return host ? host->getSAVEROUNDTRIP() : true;
+}
+
+} // namespace
+
+bool OdDbTableImpl::savesAsBlockReference(const OdDbDatabase* database, OdDb::SaveType format,
+                                          OdDb::DwgVersion version) {
+  if (version <= OdDb::kAC1009)
+    return true;
+  if (version <= OdDb::kAC1014 && format == OdDb::kDxf)
+    return true;
+  return version <= OdDb::kAC1015 && !saveRoundTrip(database);
+}
+
+void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                     OdDb::DwgVersion version) {
+  OdDbBlockReferenceImpl::decomposeForSave(object, format, version);
+  if (!isResident() || !savesAsBlockReference(database(), format, version))
+    return;
+  // Without a block there is no picture to keep: the table stays what it is.
+  if (m_blockRecordId.isNull() || m_blockRecordId.isErased())
+    return;
+  auto* table = static_cast<OdDbTable*>(object);
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+  const OdSmartPtr<OdDbDwgCopyFiler> filer = OdDbDwgCopyFiler::createObject(database());
+  // The block reference part (block, position, scale, rotation, normal, entity properties) is
+  // all the reference reads back.
+  table->OdDbBlockReference::writeDwgFields(filer.get());
+  filer->rewind();
+  table->transferIdentityTo(reference.get(), true, true);
+  reference->readDwgFields(filer.get());
+}

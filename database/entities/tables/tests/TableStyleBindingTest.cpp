@@ -1,0 +1,182 @@
+// The table's binding to its table style: the current style a new table takes, the audit of the
+// style a table names, the row cell styles of a table made in memory, and the close handler's
+// bookkeeping of the style's persistent reactors.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/testsupport/OdTestAuditInfo.h"
+#include "database/core/testsupport/OdTestResult.h"
+#include "database/entities/tables/OdDbTable.h"
+#include "database/entities/tables/internal/OdDbTableImpl.h"
+#include "database/entities/tables/tests/TableTestSupport.h"
+#include "runtime/objects/OdError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace table_test;
+
+class TableStyleBinding : public ::testing::Test {
+protected:
+  // A new table of the size with a text in its first cell, appended to model space and closed.
+  OdDbObjectId appended(OdInt32 rows, OdInt32 columns, const OdDbObjectId& styleId = {}) {
+    const OdDbTablePtr table = OdDbTable::createObject();
+    table->setDatabaseDefaults(drawing.database.get());
+    table->setSize(rows, columns);
+    if (!styleId.isNull())
+      table->setTableStyle(styleId);
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get());
+    return space->appendEntity(table.get());
+  }
+  static OdDbTablePtr open(const OdDbObjectId& id, OdDb::OpenMode mode = OdDb::kForRead) {
+    return OdDbTable::cast(id.openObjectOrThrow(mode).get());
+  }
+  bool isReactorOf(const OdDbObjectId& styleId, const OdDbObjectId& tableId) const {
+    const OdArray<OdDbObjectId> reactors = styleId.openObjectOrThrow()->getPersistentReactors();
+    OdUInt32 index = 0;
+    return reactors.find(tableId, index);
+  }
+  OdUInt32 styleCount() const {
+    const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(
+        drawing.database->getTableStyleDictionaryId(true).openObjectOrThrow().get());
+    return dictionary->numEntries();
+  }
+  std::vector<std::string> rowStyles(const OdDbTable* table) const {
+    std::vector<std::string> names;
+    const OdDbTableContent* content = OdDbTableImpl::getImpl(table)->m_content.get();
+    for (OdInt32 row = 0; row < content->numRows(); ++row)
+      names.emplace_back(content->cellStyle(row, -1).ansiChars());
+    return names;
+  }
+
+  OdTestEntityScope scope;
+  OdTestEntityDatabase drawing;
+  TableClassesScope classes;
+};
+
+class TableLifecycle : public TableStyleBinding {};
+
+TEST_F(TableStyleBinding, NewTablesShareTheStandardStyleTheFirstOneMakes) {
+  ASSERT_TRUE(drawing.database->getCTABLESTYLE().isNull());
+  const OdDbObjectId first = appended(3, 2);
+  const OdDbObjectId styleId = drawing.database->getCTABLESTYLE();
+  ASSERT_FALSE(styleId.isNull());
+  EXPECT_EQ(styleCount(), 1u);
+  const OdDbTableStylePtr style = OdDbTableStyle::cast(styleId.openObjectOrThrow().get());
+  EXPECT_EQ(style->description(), OdString(u"Standard"));
+  {
+    const OdDbTablePtr table = open(first);
+    EXPECT_EQ(table->tableStyle(), styleId);
+    EXPECT_EQ(OdDbTableImpl::getImpl(table)->m_tableStyleId, styleId);
+    // Row 0 empty beyond its first cell: merged across the table.
+    EXPECT_EQ(rowStyles(table), (std::vector<std::string>{"_TITLE", "_HEADER", "_DATA"}));
+    OdInt32 maxColumn = 0;
+    EXPECT_TRUE(table->isMergedCell(0, 0, nullptr, nullptr, nullptr, &maxColumn));
+    EXPECT_EQ(maxColumn, 1);
+    EXPECT_EQ(OdDbTableImpl::getImpl(table)->m_implFlags & kOdTableCreatedInMemory, 0);
+  }
+  EXPECT_TRUE(isReactorOf(styleId, first));
+
+  // A second table takes the same style; one of a single row gets only the title.
+  const OdDbObjectId second = appended(1, 4);
+  EXPECT_EQ(styleCount(), 1u);
+  EXPECT_EQ(open(second)->tableStyle(), styleId);
+  EXPECT_EQ(rowStyles(open(second)), (std::vector<std::string>{"_TITLE"}));
+  EXPECT_TRUE(isReactorOf(styleId, second));
+}
+
+TEST_F(TableStyleBinding, AuditReportsAStyleThatIsGone) {
+  const OdDbObjectId fancy =
+      OdDbTableStyle::createObject()->postTableStyleToDb(drawing.database.get(), u"Fancy");
+  const OdDbObjectId tableId = appended(2, 2, fancy);
+  EXPECT_EQ(open(tableId)->tableStyle(), fancy);
+  EXPECT_TRUE(isReactorOf(fancy, tableId));
+  {
+    OdTestAuditInfo audit;
+    open(tableId, OdDb::kForWrite)->audit(&audit);
+    EXPECT_EQ(audit.errorsFound(), 0);
+  }
+  ASSERT_EQ(fancy.openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
+
+  for (const bool fix : {false, true}) {
+    SCOPED_TRACE(fix);
+    OdTestAuditInfo audit;
+    audit.setFixMode(fix);
+    open(tableId, OdDb::kForWrite)->audit(&audit);
+    EXPECT_EQ(audit.errorsFound(), 1);
+    EXPECT_EQ(audit.errorsFixed(), fix ? 1 : 0);
+    ASSERT_EQ(audit.m_errors.size(), 1u);
+    const std::string value = audit.m_errors[0].value.ansiChars();
+    EXPECT_EQ(value.rfind("TableStyle (", 0), 0u) << value;
+    EXPECT_EQ(audit.m_errors[0].validation, OdString(u"Invalid"));
+    EXPECT_EQ(audit.m_errors[0].defaultValue, OdString(u"Set to Default"));
+  }
+  const OdDbObjectId current = drawing.database->getCTABLESTYLE();
+  EXPECT_FALSE(current.isNull());
+  EXPECT_EQ(open(tableId)->tableStyle(), current);
+  // A second table reuses the style the fix made.
+  const OdDbObjectId second = appended(2, 2);
+  EXPECT_EQ(open(second)->tableStyle(), current);
+
+  // Without a database: 122.
+  const OdDbTablePtr loose = OdDbTable::createObject();
+  OdTestAuditInfo audit;
+  EXPECT_EQ(odTestCodeOf([&] { OdDbTableImpl::getImpl(loose)->audit(loose.get(), &audit); }),
+            eNoDatabase);
+}
+
+TEST_F(TableStyleBinding, FirstRowKeepsItsCellsWhenAnyHoldsMore) {
+  // Text beyond the first cell, or a merged range, keeps row 0 as it is.
+  for (const bool merged : {false, true}) {
+    SCOPED_TRACE(merged);
+    OdDbTablePtr table = OdDbTable::createObject();
+    table->setSize(3, 3);
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbObjectId id = space->appendEntity(table.get());
+    OdDbTableImpl::getImpl(table)->applyCurrentTableStyle(drawing.database.get());
+    if (merged)
+      table->mergeCells(0, 0, 0, 1);
+    else
+      OdDbTableImpl::getImpl(table)->m_content->setText(0, 1, u"B");
+    table.release();
+    const OdDbTablePtr back = open(id);
+    OdInt32 maxColumn = -1;
+    back->isMergedCell(0, 0, nullptr, nullptr, nullptr, &maxColumn);
+    EXPECT_EQ(maxColumn, merged ? 1 : -1);
+    EXPECT_EQ(rowStyles(back), (std::vector<std::string>{"_TITLE", "_HEADER", "_DATA"}));
+  }
+}
+
+TEST_F(TableLifecycle, ErasingLeavesTheStylesReactors) {
+  const OdDbObjectId tableId = appended(2, 2);
+  const OdDbObjectId otherId = appended(2, 2);
+  const OdDbObjectId styleId = open(tableId)->tableStyle();
+  ASSERT_TRUE(isReactorOf(styleId, tableId));
+  ASSERT_EQ(open(tableId, OdDb::kForWrite)->erase(true), eOk);
+  EXPECT_FALSE(isReactorOf(styleId, tableId));
+  EXPECT_TRUE(isReactorOf(styleId, otherId));
+  // A table opened and closed without a change keeps its place.
+  open(otherId, OdDb::kForWrite);
+  EXPECT_TRUE(isReactorOf(styleId, otherId));
+}
+
+TEST_F(TableLifecycle, ClosingWhileTheDrawingLoadsOnlyClearsTheFlags) {
+  OdDbDatabaseImpl::getImpl(drawing.database)->setLoading(true);
+  const OdDbObjectId tableId = appended(3, 2);
+  const OdDbTablePtr table = open(tableId);
+  EXPECT_TRUE(table->tableStyle().isNull());
+  EXPECT_EQ(rowStyles(table), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(OdDbTableImpl::getImpl(table)->m_implFlags & (kOdTableCreatedInMemory | 4), 0);
+  EXPECT_TRUE(drawing.database->getCTABLESTYLE().isNull());
+  OdDbDatabaseImpl::getImpl(drawing.database)->setLoading(false);
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// What the entity grid of a table (the form older files carry beside the content) holds, for the
+// tests of the file readers above the entities.
+
+#include "runtime/OdTypes.h"
+
+class OdDbTable;
+
+struct OdTestTableGrid {
+  OdInt32 rows = 0;
+  OdInt32 columns = 0;
+  OdInt32 valueFlags = 0;
+  // Cells whose override flags hold bits above 17.
+  int cellsWithHighOverrideBits = 0;
+  // The text height of the last row's first cell and the horizontal cell margin, resolved through
+  // cell, row kind and table style.
+  double lastRowTextHeight = 0.0;
+  double horizontalCellMargin = 0.0;
+};
+
+OdTestTableGrid odTestTableGrid(const OdDbTable* table);

@@ -1,0 +1,111 @@
+// The tables of corpus drawings drawn by lumdex-render's rendering: each shows its stored block
+// where the table is placed, and the picture loses those lines when the tables are erased.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/tables/OdDbTable.h"
+#include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/text/OdAnsiString.h"
+
+#include "LumdexTestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ScreenPoint {
+  double x;
+  double y;
+};
+
+class TableRender : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { s_engine = new ExRenderEngineScope(); }
+  static void TearDownTestSuite() {
+    delete s_engine;
+    s_engine = nullptr;
+  }
+
+  static std::vector<OdDbObjectId> tablesOf(OdDbDatabase* database) {
+    std::vector<OdDbObjectId> tables;
+    const OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(
+        database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead).get());
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+      if (!OdDbTable::cast(it->objectId().openObjectOrNull().get()).isNull())
+        tables.push_back(it->objectId());
+    }
+    return tables;
+  }
+
+  // The screen points of the midpoints of every line of every table's block.
+  static std::vector<ScreenPoint> lineMidpoints(const ExDrawingRenderer& renderer) {
+    OdGeMatrix3d toDevice;
+    renderer.worldToDeviceMatrix(toDevice);
+    std::vector<ScreenPoint> points;
+    for (const OdDbObjectId& id : tablesOf(renderer.database())) {
+      const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow().get());
+      const OdGeMatrix3d placement = table->blockTransform();
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(table->blockTableRecord().openObjectOrThrow().get());
+      for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        const OdDbLinePtr line = OdDbLine::cast(it->objectId().openObjectOrNull().get());
+        if (line.isNull())
+          continue;
+        OdGePoint3d middle = line->startPoint() + (line->endPoint() - line->startPoint()) / 2.0;
+        middle.transformBy(toDevice * placement);
+        points.push_back({middle.x, middle.y});
+      }
+    }
+    return points;
+  }
+
+  // A pixel that is not the black background within one pixel of the point.
+  static bool drawnNear(const ExRenderedImage& image, const ScreenPoint& point) {
+    const int cx = int(std::lround(point.x));
+    const int cy = int(std::lround(point.y));
+    for (int y = cy - 1; y <= cy + 1; ++y) {
+      for (int x = cx - 1; x <= cx + 1; ++x) {
+        if (x >= 0 && y >= 0 && OdUInt32(x) < image.width && OdUInt32(y) < image.height &&
+            image.pixel(OdUInt32(x), OdUInt32(y)) != 0)
+          return true;
+      }
+    }
+    return false;
+  }
+
+  static inline ExRenderEngineScope* s_engine = nullptr;
+};
+
+TEST_F(TableRender, StoredTableBlocksDrawTheirLines) {
+  // One table of the entity-grid form (TS1), and one drawing read by the R2000 and by the 2010
+  // reader (the content form).
+  for (const char* file :
+       {"libredwg/2000/TS1.dwg", "acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1024.dwg"}) {
+    SCOPED_TRACE(file);
+    const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/" + file;
+    ExDrawingRenderer renderer(OdString(OdAnsiString(path.c_str())), 800, 600);
+    ASSERT_FALSE(tablesOf(renderer.database()).empty());
+    const ExRenderedImage image = renderer.render();
+    const std::vector<ScreenPoint> points = lineMidpoints(renderer);
+    ASSERT_FALSE(points.empty());
+    for (const ScreenPoint& point : points)
+      EXPECT_TRUE(drawnNear(image, point)) << point.x << ", " << point.y;
+
+    // With the tables erased, some of those points are background: the tables drew them.
+    for (const OdDbObjectId& id : tablesOf(renderer.database()))
+      ASSERT_EQ(id.openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
+    const ExRenderedImage without = renderer.render();
+    std::size_t background = 0;
+    for (const ScreenPoint& point : points)
+      background += drawnNear(without, point) ? 0 : 1;
+    EXPECT_GE(background, 1u);
+  }
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// Small objects of corpus drawings: the named colour object of the 2004 samples and its trip to
+// DWG 2000 through "DBColXD", the hyperlink of a TEXT entity in its "PE_URL" data, and the
+// bookkeeping objects of dynamic blocks written back equal.
+
+#include "fileio/dwg/tests/DwgRecordSupport.h"
+#include "fileio/dxf/tests/DxfWriterTestSupport.h"
+
+#include "database/core/values/OdDbColor.h"
+#include "database/entities/text/OdDbText.h"
+#include "database/services/hyperlinks/OdDbHyperlink.h"
+#include "database/services/objects/OdDbBlockRepresentationData.h"
+
+#include <map>
+#include <utility>
+
+namespace {
+
+using namespace dxf_test;
+
+// The chain has a 1000 item with the text.
+bool holdsText(const OdResBufPtr& chain, const OdChar* text) {
+  for (OdResBufPtr item = chain; item; item = item->next())
+    if (item->groupCode() == 1000 && item->getString() == OdString(text))
+      return true;
+  return false;
+}
+
+void expectRalColour(OdDbDatabase* database) {
+  const OdDbColorPtr color =
+      OdDbColor::cast(database->getObjectIdByHandle(OdDbHandle(0x996)).openObjectOrNull());
+  ASSERT_FALSE(color.isNull());
+  EXPECT_EQ(color->cmColor().color(), 0xC2E29000u);
+  EXPECT_EQ(color->cmColor().bookName(), OdString(u"RAL CLASSIC"));
+  EXPECT_EQ(color->cmColor().colorName(), OdString(u"RAL 1006"));
+  EXPECT_FALSE(holdsText(color->getXData(u"ACAD"), u"DBColXD"));
+}
+
+TEST(DbColor, CorpusColourKeepsItsBookAndNameThroughDwg2000) {
+  DxfEngineScope scope;
+  for (const char* file : {"acadsharp/sample_AC1018_ascii.dxf", "acadsharp/sample_AC1018.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    expectRalColour(database);
+    const OdStreamBufPtr stream = memoryStream(std::string());
+    database->writeDrawing(stream, OdDb::kDwg, OdDb::kAC1015);
+    // The save's conversion is undone afterwards: the object in memory holds no round-trip data.
+    expectRalColour(database);
+    stream->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
+    expectRalColour(back);
+  }
+}
+
+TEST(Hyperlink, CorpusTextCarriesOneHyperlinkAndWritesItBack) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().readDrawingStream(
+      corpusStream("ezdxf/integration_tests/data/bin_dxf_r2000.dxf"));
+  OdDbTextPtr text;
+  for (const OdDbObjectId& id : dwg_test::allIds(database)) {
+    const OdDbTextPtr candidate = OdDbText::cast(id.openObjectOrNull().get());
+    if (!candidate.isNull() && !candidate->getXData(u"PE_URL").isNull())
+      text = candidate;
+  }
+  ASSERT_FALSE(text.isNull());
+  const OdDbEntityHyperlinkPEPtr extension = OdDbEntityHyperlinkPE::cast(text.get());
+  ASSERT_FALSE(extension.isNull());
+  const OdDbHyperlinkCollectionPtr links = extension->getHyperlinkCollection(text.get());
+  ASSERT_EQ(links->count(), 1);
+  EXPECT_EQ(links->item(0)->name(), OdString(u"http://ezdxf.mozman.at"));
+  EXPECT_TRUE(links->item(0)->description().isEmpty());
+
+  text->upgradeToWrite();
+  extension->setHyperlinkCollection(text.get(), links.get());
+  const OdResBufPtr data = text->getXData(u"PE_URL");
+  ASSERT_FALSE(data.isNull());
+  EXPECT_EQ(data->getString(), OdString(u"PE_URL"));
+  ASSERT_FALSE(data->next().isNull());
+  EXPECT_EQ(data->next()->groupCode(), 1000);
+  EXPECT_EQ(data->next()->getString(), OdString(u"http://ezdxf.mozman.at"));
+  EXPECT_TRUE(data->next()->next().isNull());
+}
+
+// The block representation data and purge preventers of a drawing: class, version and block
+// handle by the object's handle.
+using Representations = std::map<OdUInt64, std::pair<int, OdUInt64>>;
+
+Representations representationsOf(OdDbDatabase* database) {
+  Representations found;
+  for (const OdDbObjectId& id : dwg_test::allIds(database)) {
+    const OdDbBlockRepresentationDataPtr data =
+        OdDbBlockRepresentationData::cast(id.openObjectOrNull().get());
+    if (data.isNull())
+      continue;
+    const int kind = OdDbDynamicBlockPurgePreventer::cast(data.get()).isNull() ? 1 : 2;
+    found[OdUInt64(id.getHandle())] = {kind * 100 + data->version(),
+                                       OdUInt64(data->blockId().getHandle())};
+  }
+  return found;
+}
+
+TEST(BlockRepresentationData, CorpusObjectsLoadAndAreWrittenBackEqual) {
+  DxfEngineScope scope;
+  for (const char* file : {"acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1018_ascii.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const Representations loaded = representationsOf(database);
+    ASSERT_FALSE(loaded.empty());
+    const OdStreamBufPtr stream = memoryStream(std::string());
+    const OdDb::DwgVersion release = database->originalFileVersion();
+    database->writeDrawing(stream, OdDb::kDwg, release);
+    stream->rewind();
+    EXPECT_EQ(representationsOf(scope.host().readDrawingStream(stream)), loaded);
+    const OdDbDatabasePtr dxfBack = loadDxf(scope.host(), checkedDxf(database, release));
+    EXPECT_EQ(representationsOf(dxfBack), loaded);
+  }
+}
+
+} // namespace
