@@ -18,6 +18,7 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 #include "database/entities/explode/OdGrDataSaver.h"
+#include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
 #include "database/services/proxy/OdDwgProxyFiler.h"
@@ -1324,6 +1325,16 @@ constexpr OdUInt32 kMayChangeLineWeight = 0x100;
 constexpr OdUInt32 kMayChangePlotStyle = 0x200;
 constexpr OdUInt32 kMayChangeMaterial = 0x800;
 
+// The flags that gate cloning. A proxy standing for a class with a fixed type number (an object
+// of the engine's own whose data the reader kept as it was) has no proxy flags of a drawing's
+// class list: it clones like the object it stands for.
+OdUInt32 cloneFlagsOf(const OdProxyStuff& stuff) {
+  const OdDbDwgClassMap* classMap = oddbDwgClassMap();
+  if (classMap && stuff.originalClass() && classMap->isMember(stuff.originalClass()))
+    return flagsOf(stuff) | kMayClone;
+  return flagsOf(stuff);
+}
+
 // Write-block cloning of a proxy: with flag 0x80, in clone contexts 9, 3, 6, 10 and 4, and in 7
 // when the mapping's flag byte is set.
 bool mayWblockClone(OdUInt32 flags, const OdDbIdMapping& mapping) {
@@ -1376,7 +1387,7 @@ OdInt32 OdDbProxyObject::getDuplicateRecordCloning() const {
 OdSmartPtr<OdDbObject> OdDbProxyObject::subDeepClone(OdDbIdMapping& idMap,
                                                      OdDbObject* owner) const {
   requireOpenForRead();
-  if (!(flagsOf(*proxyObjectImpl(this)) & kMayClone))
+  if (!(cloneFlagsOf(*proxyObjectImpl(this)) & kMayClone))
     throw OdError(eNotAllowedForThisProxy);
   return OdDbObject::subDeepClone(idMap, owner);
 }
@@ -1384,7 +1395,7 @@ OdSmartPtr<OdDbObject> OdDbProxyObject::subDeepClone(OdDbIdMapping& idMap,
 OdSmartPtr<OdDbObject> OdDbProxyObject::subWblockClone(OdDbIdMapping& idMap,
                                                        OdDbObject* owner) const {
   requireOpenForRead();
-  if (!mayWblockClone(flagsOf(*proxyObjectImpl(this)), idMap))
+  if (!mayWblockClone(cloneFlagsOf(*proxyObjectImpl(this)), idMap))
     throw OdError(eNotAllowedForThisProxy);
   return OdDbObject::subWblockClone(idMap, owner);
 }
@@ -1511,7 +1522,7 @@ OdResult OdDbProxyEntity::subExplode(OdRxObjectPtrArray& entities) const {
 OdSmartPtr<OdDbObject> OdDbProxyEntity::subDeepClone(OdDbIdMapping& idMap,
                                                      OdDbObject* owner) const {
   requireOpenForRead();
-  if (!(flagsOf(*proxyEntityImpl(this)) & kMayClone))
+  if (!(cloneFlagsOf(*proxyEntityImpl(this)) & kMayClone))
     return OdSmartPtr<OdDbObject>();
   return OdDbEntity::subDeepClone(idMap, owner);
 }
@@ -1519,7 +1530,7 @@ OdSmartPtr<OdDbObject> OdDbProxyEntity::subDeepClone(OdDbIdMapping& idMap,
 OdSmartPtr<OdDbObject> OdDbProxyEntity::subWblockClone(OdDbIdMapping& idMap,
                                                        OdDbObject* owner) const {
   requireOpenForRead();
-  if (!mayWblockClone(flagsOf(*proxyEntityImpl(this)), idMap))
+  if (!mayWblockClone(cloneFlagsOf(*proxyEntityImpl(this)), idMap))
     throw OdError(eNotAllowedForThisProxy);
   return OdDbEntity::subWblockClone(idMap, owner);
 }

@@ -14,6 +14,7 @@
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
+#include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
@@ -205,6 +206,34 @@ TEST(ProxyEntity, CloningFollowsTheFlagsAndTheContext) {
     const auto mapping =
         OdDbIdMappingImpl::createObject(database.get(), database.get(), c.context, 1, c.flagByte);
     const OdResult code = odTestCodeOf([&] { object->wblockClone(*mapping); });
+    if (c.allowed)
+      EXPECT_NE(code, eNotAllowedForThisProxy);
+    else
+      EXPECT_EQ(code, eNotAllowedForThisProxy);
+  }
+  // A proxy kept for a class with a fixed type number (an engine class whose data the reader
+  // could not take) has no class-list flags: it clones in every context, a drawing's write-block
+  // of selected objects (11) included. A proxy of a class-list class without 0x80 is refused
+  // there. (Each in a drawing of its own: an entity's write-block takes its block along.)
+  struct Kept {
+    bool builtIn;
+    OdInt32 context;
+    bool allowed;
+  };
+  for (const Kept& c :
+       {Kept{true, 11, true}, Kept{true, 7, true}, Kept{true, 1, true}, Kept{false, 11, false}}) {
+    SCOPED_TRACE(c.context);
+    const OdDbDatabasePtr home = scope.host().createDatabase(true);
+    const OdDbDatabasePtr other = scope.host().createDatabase(true);
+    const OdDbProxyEntityPtr proxy = newProxyEntity(home.get(), 0);
+    if (c.builtIn) {
+      OdDbObjectImpl::getImpl(proxy.get())->setProxyOriginalClass(oddbDwgClassMap()->lookup(37));
+      ASSERT_EQ(proxy->sourceClassName(), OdString(u"AcDbRegion"));
+      const auto deepMap = OdDbIdMappingImpl::createObject(home.get(), home.get(), 1);
+      EXPECT_FALSE(proxy->deepClone(*deepMap).isNull());
+    }
+    const auto mapping = OdDbIdMappingImpl::createObject(home.get(), other.get(), c.context, 1, 0);
+    const OdResult code = odTestCodeOf([&] { proxy->wblockClone(*mapping); });
     if (c.allowed)
       EXPECT_NE(code, eNotAllowedForThisProxy);
     else
