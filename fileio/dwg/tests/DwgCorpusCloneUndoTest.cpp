@@ -7,6 +7,7 @@
 
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
@@ -14,6 +15,8 @@
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/services/OdDbDwgClassMap.h"
+#include "database/services/OdDbProxy.h"
 
 #include <map>
 #include <vector>
@@ -92,6 +95,16 @@ TEST(DwgCorpusClone, ModelSpaceWblockClonedIntoANewDrawing) {
   // entities go, stand-ins for the engine's own classes (regions, solids) included.
   const auto [refused, entities] = splitByCloning(scope, source.get(), modelSpaceEntities(source));
   EXPECT_FALSE(refused.isEmpty());
+  const auto standIns = [](const OdDbObjectIdArray& ids) {
+    int count = 0;
+    for (const OdDbObjectId& id : ids)
+      if (const OdDbProxyEntityPtr proxy = OdDbProxyEntity::cast(id.openObjectOrThrow()))
+        count +=
+            oddbDwgClassMap()->isMember(OdDbObjectImpl::getImpl(proxy.get())->proxyOriginalClass());
+    return count;
+  };
+  EXPECT_EQ(standIns(refused), 0);
+  EXPECT_GT(standIns(entities), 0);
   ASSERT_GT(entities.length(), 5u);
   const OdDbIdMappingPtr map = OdDbIdMapping::createObject();
   source->wblockCloneObjects(entities, destination->getModelSpaceId(), *map, OdDb::kDrcIgnore);
