@@ -3,6 +3,8 @@
 
 #include "database/services/OdDbVariableConversion.h"
 
+#include "database/services/OdDbSummaryInfoImpl.h"
+
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbObjectContext.h"
 #include "database/core/contexts/OdDbScaleList.h"
@@ -708,6 +710,8 @@ void oddbDecomposeHeaderForSave(OdDbDatabase* database, OdDb::SaveType format,
     }
     flagged = flagLongDependentNames(database);
   }
+  if (version >= OdDb::kAC1010 && version <= OdDb::kAC1015)
+    oddbSaveDwgPropsXrecord(database);
   if (version < OdDb::kAC1018b) {
     if (roundTrip)
       oddbSaveHeaderVariablesPre2004(database);
@@ -745,8 +749,10 @@ void oddbComposeHeaderForLoad(OdDbDatabase* database, OdDb::SaveType format,
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
   if (fileVersion <= OdDb::kAC1014)
     oddbReadHeaderRoundTrip(database);
-  if (fileVersion <= OdDb::kAC1015)
+  if (fileVersion <= OdDb::kAC1015) {
     oddbLoadHeaderVariablesPre2004(database, format);
+    oddbLoadDwgPropsXrecord(database);
+  }
   oddbSyncLayouts(database);
   if (fileVersion < OdDb::kAC1012) {
     impl->m_DIMDEC = impl->m_header.m_LUPREC;

@@ -24,4 +24,6 @@ list(APPEND FILEIO_DWG_WRITER_TESTS
   writer/tests/DwgWriterR24R27Test.cpp
   writer/tests/DwgSaveCorpusTest.cpp
   writer/tests/DwgSaveRollBackTest.cpp
+  writer/tests/DwgPropsCorpusTest.cpp
+  writer/tests/DwgFileDepListCorpusTest.cpp
 )
