@@ -569,6 +569,9 @@ void oddbLoadHeaderVariablesPre2004(OdDbDatabase* database, OdDb::SaveType /*for
     }
   }
   oddbLoadColorMaterialRecords(database);
+  // The drawing properties of these releases come from their xrecord.
+  if (!database->getNamedObjectsDictionaryId().isNull())
+    oddbLoadDwgPropsXrecord(database);
 }
 
 void oddbLoadHeaderVariables(OdDbDatabase* database) {
@@ -749,10 +752,8 @@ void oddbComposeHeaderForLoad(OdDbDatabase* database, OdDb::SaveType format,
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
   if (fileVersion <= OdDb::kAC1014)
     oddbReadHeaderRoundTrip(database);
-  if (fileVersion <= OdDb::kAC1015) {
+  if (fileVersion <= OdDb::kAC1015)
     oddbLoadHeaderVariablesPre2004(database, format);
-    oddbLoadDwgPropsXrecord(database);
-  }
   oddbSyncLayouts(database);
   if (fileVersion < OdDb::kAC1012) {
     impl->m_DIMDEC = impl->m_header.m_LUPREC;

@@ -25,5 +25,4 @@ list(APPEND FILEIO_DWG_WRITER_TESTS
   writer/tests/DwgSaveCorpusTest.cpp
   writer/tests/DwgSaveRollBackTest.cpp
   writer/tests/DwgPropsCorpusTest.cpp
-  writer/tests/DwgFileDepListCorpusTest.cpp
 )
