@@ -1,9 +1,14 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 
+#include <algorithm>
+
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbDatabaseUndo.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -27,6 +32,9 @@ OdDbSummaryInfoImpl* ownSummaryInfo(OdDbDatabase* database) {
   own->setDatabase(database);
   return own;
 }
+
+const OdString kDwgPropsName(u"DWGPROPS");
+constexpr int kCustomSlots = 10;
 
 } // namespace
 
@@ -172,4 +180,112 @@ void oddbUndoSummaryInfo(OdDbDatabase* database, OdDbDwgFiler* undoFiler) {
     info->appendCustom(key, next());
   }
   oddbPutSummaryInfo(info.get());
+}
+
+void oddbSaveDwgPropsXrecord(OdDbDatabase* database) {
+  if (!database)
+    throw OdError(eNullObjectPointer);
+  const OdRxObjectPtr& stored = OdDbDatabaseImpl::getImpl(database)->m_pStoredSummaryInfo;
+  if (stored.isNull())
+    return;
+  const auto* info = dynamic_cast<const OdDbDatabaseSummaryInfo*>(stored.get());
+  if (!info)
+    throw OdError_NotThatKindOfClass(stored->getRxClass(),
+                                     OdDbDatabaseSummaryInfo::classDescriptor());
+
+  const OdResBufPtr chain = OdResBuf::newRbFromOdString(1, OdString(u"DWGPROPS COOKIE"));
+  OdResBufPtr last = chain;
+  const auto add = [&last](const OdResBufPtr& item) { last = last->setNext(item.get()); };
+  add(OdResBuf::newRbFromOdString(2, info->getTitle()));
+  add(OdResBuf::newRbFromOdString(3, info->getSubject()));
+  add(OdResBuf::newRbFromOdString(4, info->getAuthor()));
+  add(OdResBuf::newRbFromOdString(6, info->getComments()));
+  add(OdResBuf::newRbFromOdString(7, info->getKeywords()));
+  add(OdResBuf::newRbFromOdString(8, info->getLastSavedBy()));
+  add(OdResBuf::newRbFromOdString(9, info->getRevisionNumber()));
+  const OdInt32 written = std::min(info->customCount(), OdInt32(kCustomSlots));
+  for (OdInt32 i = 0; i < kCustomSlots; ++i) {
+    OdString text(u"=");
+    if (i < written) {
+      OdString key;
+      OdString value;
+      info->getCustomAt(i, key, value);
+      text = key + OdString(u"=") + value;
+    }
+    add(OdResBuf::newRbFromOdString(300 + i, text));
+  }
+  add(OdResBuf::newRbDouble(40, 0.0));
+  add(OdResBuf::newRbDouble(41, database->getTDCREATE().asJulianDouble()));
+  add(OdResBuf::newRbDouble(42, database->getTDUPDATE().asJulianDouble()));
+  add(OdResBuf::newRbFromOdString(1, info->getHyperlinkBase()));
+  add(OdResBuf::newRbInt32(90, written));
+
+  const OdDbDictionaryPtr named = oddbOpenNamedObjects(database, OdDb::kForRead);
+  const OdDbObjectPtr entry = named->openEntryByName(kDwgPropsName, OdDb::kForWrite);
+  OdDbXrecordPtr xrecord;
+  if (!entry.isNull()) {
+    xrecord = OdDbXrecord::cast(entry);
+    if (xrecord.isNull())
+      throw OdError_NotThatKindOfClass(entry->getRxClass(), OdDbXrecord::classDescriptor());
+  } else {
+    xrecord = OdDbXrecord::createObject();
+    named->upgradeToWrite();
+    named->setEntry(kDwgPropsName, xrecord.get());
+  }
+  xrecord->setFromResBufChain(chain.get(), database);
+}
+
+void oddbLoadDwgPropsXrecord(OdDbDatabase* database) {
+  if (!database)
+    throw OdError(eNullObjectPointer);
+  const OdDbDictionaryPtr named = oddbOpenNamedObjects(database, OdDb::kForWrite);
+  const OdDbObjectPtr entry = named->openEntryByName(kDwgPropsName, OdDb::kForWrite);
+  if (entry.isNull())
+    return;
+  const OdDbXrecordPtr xrecord = OdDbXrecord::cast(entry);
+  if (!xrecord.isNull()) {
+    OdDbSummaryInfoImpl* own = ownSummaryInfo(database);
+    OdResBufPtr item = xrecord->getResBufChain(database);
+    if (!item.isNull() && item->groupCode() == 1)
+      item = item->next();
+    for (; !item.isNull(); item = item->next()) {
+      const int code = item->groupCode();
+      switch (code) {
+      case 1:
+        own->setHyperlinkBase(item->getString());
+        break;
+      case 2:
+        own->setTitle(item->getString());
+        break;
+      case 3:
+        own->setSubject(item->getString());
+        break;
+      case 4:
+        own->setAuthor(item->getString());
+        break;
+      case 6:
+        own->setComments(item->getString());
+        break;
+      case 7:
+        own->setKeywords(item->getString());
+        break;
+      case 8:
+        own->setLastSavedBy(item->getString());
+        break;
+      case 9:
+        own->setRevisionNumber(item->getString());
+        break;
+      default:
+        if (code >= 300 && code < 300 + kCustomSlots) {
+          const OdString text = item->getString();
+          const int split = text.findChar(u'=');
+          if (split >= 0 && text.length() > 1)
+            own->appendCustom(text.leftPart(split), text.midPart(split + 1));
+        }
+        break;
+      }
+    }
+  }
+  entry->erase();
+  named->removeEntryByName(kDwgPropsName);
 }

@@ -79,3 +79,12 @@ OdDbDatabaseSummaryInfoPtr oddbGetSummaryInfo(OdDbDatabase* database);
 void oddbPutSummaryInfo(const OdDbDatabaseSummaryInfo* info);
 // The undo playback of a summary-information record: reads it and stores it again.
 void oddbUndoSummaryInfo(OdDbDatabase* database, OdDbDwgFiler* undoFiler);
+
+// Drawings up to AC1015 keep their summary information in the xrecord "DWGPROPS" of the
+// named-objects dictionary. The load reads it into the database's own summary information (no
+// undo; custom pairs are appended) and removes the entry, whatever its class. The save writes the
+// 23-item chain (at most ten custom pairs) into that xrecord, made when missing; nothing when the
+// database holds no summary information. OdError 20 for a null database;
+// OdError_NotThatKindOfClass for an entry of another class on save.
+void oddbLoadDwgPropsXrecord(OdDbDatabase* database);
+void oddbSaveDwgPropsXrecord(OdDbDatabase* database);

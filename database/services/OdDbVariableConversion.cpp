@@ -3,6 +3,8 @@
 
 #include "database/services/OdDbVariableConversion.h"
 
+#include "database/services/OdDbSummaryInfoImpl.h"
+
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbObjectContext.h"
 #include "database/core/contexts/OdDbScaleList.h"
@@ -567,6 +569,9 @@ void oddbLoadHeaderVariablesPre2004(OdDbDatabase* database, OdDb::SaveType /*for
     }
   }
   oddbLoadColorMaterialRecords(database);
+  // The drawing properties of these releases come from their xrecord.
+  if (!database->getNamedObjectsDictionaryId().isNull())
+    oddbLoadDwgPropsXrecord(database);
 }
 
 void oddbLoadHeaderVariables(OdDbDatabase* database) {
@@ -708,6 +713,8 @@ void oddbDecomposeHeaderForSave(OdDbDatabase* database, OdDb::SaveType format,
     }
     flagged = flagLongDependentNames(database);
   }
+  if (version >= OdDb::kAC1010 && version <= OdDb::kAC1015)
+    oddbSaveDwgPropsXrecord(database);
   if (version < OdDb::kAC1018b) {
     if (roundTrip)
       oddbSaveHeaderVariablesPre2004(database);

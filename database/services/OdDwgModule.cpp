@@ -93,6 +93,7 @@
 #include "database/services/objects/OdVLObject.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
+#include "database/services/xref/OdDbXrefGraph.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/EdInputTracker.h"
@@ -372,8 +373,9 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbRegisterProxyWrapperClasses, &oddbUnregisterProxyWrapperClasses},
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
-    // The graph nodes of the block-reference check of the audit.
+    // The graph nodes of the block-reference check of the audit and of the xref graph.
     {&OdDbGraphNode::rxInit, &OdDbGraphNode::rxUninit},
+    {&OdDbXrefGraphNode::rxInit, &OdDbXrefGraphNode::rxUninit},
     // Compound object ids.
     {&OdDbCompoundObjectId::registerClass, &OdDbCompoundObjectId::unregisterClass},
     {&OdDbCompoundObjectIdImpl::registerClass, &OdDbCompoundObjectIdImpl::unregisterClass},
@@ -407,6 +409,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbImpBlockRefPathObjectId::unregisterClass,
     &OdDbCompoundObjectIdImpl::unregisterClass,
     &OdDbCompoundObjectId::unregisterClass,
+    &OdDbXrefGraphNode::rxUninit,
     &OdDbGraphNode::rxUninit,
     // File reading and proxies.
     &oddbDetachProxyGraphicsPlayer,

@@ -190,9 +190,25 @@ public:
   void recordLayoutSwitchUndo(const OdDbObjectId& previousLayoutId,
                               const OdDbObjectId& previousPaperSpaceId);
 
-  // Drops from the ids every one that another object of the database refers to by a pointer
-  // reference (ownership does not count): what is left could be purged.
-  void purgeIds(OdArray<OdDbObjectId>& ids) const;
+  // An anonymous block record ("*U") that binding maps references to when they cannot be kept:
+  // made when none is kept or the kept one was erased; the open error when the block table
+  // cannot be opened for write.
+  OdDbObjectId xrefSinkBlockId();
+  // The host's block record this database is attached under as an external reference; null
+  // when it is none.
+  OdDbObjectId xrefBlockId() const;
+  // The origin of the orthographic user coordinate system of a view: 1 top, 2 bottom, 3 front,
+  // 4 back, 5 left, 6 right; OdError 5 for any other kind. Model space, then paper space.
+  OdGePoint3d getUcsOriginForView(OdInt32 view) const;
+  OdGePoint3d getPaperUcsOriginForView(OdInt32 view) const;
+
+  // Drops from the ids every one that a hard pointer or hard ownership of the database reaches
+  // (a walk from the header through ownership): what is left could be purged. Soft pointers do
+  // not keep an object.
+  void purge(OdArray<OdDbObjectId>& ids) const;
+  // Adds to counts[i] the number of hard pointers and hard ownerships that reach ids[i] (erased
+  // ids are not counted); nothing without counts.
+  void countHardReferences(const OdArray<OdDbObjectId>& ids, OdInt32* counts) const;
 
   // Write gate on the database, an undo record of the previous id (opcode 10), then the id.
   void setLongTransactionId(const OdDbObjectId& transactionId);

@@ -338,8 +338,9 @@ OdDbHandle OdDbDatabaseImpl::nextHandle() const {
   return OdDbHandle(std::max(OdUInt64(m_handseed), mapSeed));
 }
 
-OdDbObjectId OdDbDatabaseImpl::getScratchBlockId(OdDbDatabase* database) {
-  OdDbDatabaseImpl* impl = getImpl(database);
+OdDbObjectId OdDbDatabase::xrefSinkBlockId() {
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(this);
+  OdDbDatabase* database = this;
   if (!impl->m_scratchBlockId.isNull() && !impl->m_scratchBlockId.isErased())
     return impl->m_scratchBlockId;
   const OdDbBlockTablePtr table = OdDbBlockTable::castChecked(
@@ -352,4 +353,46 @@ OdDbObjectId OdDbDatabaseImpl::getScratchBlockId(OdDbDatabase* database) {
 
 OdSmartPtr<OdDbObjectContextManager> OdDbDatabaseImpl::createObjectContextManager() {
   return OdDbObjectContextManager::createObject();
+}
+
+OdDbObjectId OdDbDatabase::xrefBlockId() const {
+  return OdDbDatabaseImpl::getImpl(this)->m_xrefBlockId;
+}
+
+OdGePoint3d OdDbDatabase::getUcsOriginForView(OdInt32 view) const {
+  switch (view) {
+  case 1:
+    return getUCSORGTOP();
+  case 2:
+    return getUCSORGBOTTOM();
+  case 3:
+    return getUCSORGFRONT();
+  case 4:
+    return getUCSORGBACK();
+  case 5:
+    return getUCSORGLEFT();
+  case 6:
+    return getUCSORGRIGHT();
+  default:
+    throw OdError(eInvalidInput);
+  }
+}
+
+OdGePoint3d OdDbDatabase::getPaperUcsOriginForView(OdInt32 view) const {
+  switch (view) {
+  case 1:
+    return getPUCSORGTOP();
+  case 2:
+    return getPUCSORGBOTTOM();
+  case 3:
+    return getPUCSORGFRONT();
+  case 4:
+    return getPUCSORGBACK();
+  case 5:
+    return getPUCSORGLEFT();
+  case 6:
+    return getPUCSORGRIGHT();
+  default:
+    throw OdError(eInvalidInput);
+  }
 }

@@ -186,10 +186,6 @@ public:
   OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
   // The larger of the stored handle seed and the handle map's next handle.
   OdDbHandle nextHandle() const;
-  // An anonymous block record kept for the implementation's own use: made ("*U") when none is
-  // kept or the kept one was erased; the open error when the block table cannot be opened for
-  // write.
-  static OdDbObjectId getScratchBlockId(OdDbDatabase* database);
   // A new object-context manager made through its registered class: 254 when the class is not
   // registered, OdError_NotThatKindOfClass when it makes another kind of object.
   static OdSmartPtr<OdDbObjectContextManager> createObjectContextManager();

@@ -1060,7 +1060,7 @@ void OdDbBlockTableRecord::handleClose() {
   Impl* impl = blockImpl(this);
   if (impl->m_stateFlags & Impl::kEntitiesChanged)
     refreshDrawOrderTable();
-  impl->m_xrefPath.ensureRegistered(impl->database());
+  impl->m_xrefPath.registerEntry(impl->database());
   if ((isModified() || isModifiedGraphics()) && impl->database() &&
       !OdDbDatabaseImpl::isLoading(impl->database()) && !isErased()) {
     if (impl->m_blockBeginId.isNull())
@@ -1077,13 +1077,13 @@ OdResult OdDbBlockTableRecord::handleErase(bool erasing) {
       return result;
   }
   Impl* impl = blockImpl(this);
-  impl->m_xrefPath.updateRegistration(erasing, impl->database());
+  impl->m_xrefPath.setErased(erasing, impl->database());
   return eOk;
 }
 
 void OdDbBlockTableRecord::handOverDataTo(OdDbObject* newObject) {
   Impl* impl = blockImpl(this);
-  impl->m_xrefPath.updateRegistration(/*remove=*/true, impl->database());
+  impl->m_xrefPath.setErased(/*erasing=*/true, impl->database());
   OdDbSymbolTableRecord::handOverDataTo(newObject);
 }
 

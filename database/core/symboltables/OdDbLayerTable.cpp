@@ -30,7 +30,7 @@ void OdDbLayerTable::generateUsageData() {
     setInUse(id, true, false);
   }
   if (OdDbDatabase* db = database())
-    db->purgeIds(unused);
+    db->purge(unused);
   for (const OdDbObjectId& id : unused)
     setInUse(id, false, true);
 }

@@ -391,8 +391,10 @@ OdString oddbShapeNameByIndex(const OdDbObjectId& textStyleId, OdUInt16 shapeNum
 // The name under which a font file is registered with the drawing: without a typeface the file
 // name with ".shx" appended unless its fourth character from the end is "."; with a typeface
 // the TrueType file found for it, else the file name.
-OdString oddbFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase* database);
-OdString oddbBigFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase* database);
+OdString oddbTextStyleFontDependency(const OdGiTextStyle& style, OdDbDatabase* database);
+// The name with ".shx" appended unless it is empty or its fourth character from the end is ".".
+OdString oddbFontFileNameWithShx(const OdString& name);
+OdString oddbTextStyleBigFontDependency(const OdGiTextStyle& style, OdDbDatabase* database);
 
 class OdDbXrecord;
 class OdDbXrecordIterator;

@@ -56,14 +56,6 @@ void setGenerationFlags(Impl* impl, int flags) {
   impl->setUpsideDown((flags & kGenerationUpsideDown) != 0);
 }
 
-// ".shx" appended unless the fourth character from the end is a dot; empty stays empty.
-OdString withShxExtension(const OdString& name) {
-  const int length = name.length();
-  if (length == 0 || (length >= 4 && name.wideChars()[length - 4] == u'.'))
-    return name;
-  return name + OdString(u".shx");
-}
-
 // The style names `fileName` again, keeping the font loaded for it, its face and its state.
 void keepFontFileName(OdGiTextStyle& style, const OdString& fileName) {
   const bool loaded = style.isFontsLoaded();
@@ -96,6 +88,13 @@ void loadRecordFonts(Impl* impl) {
 }
 
 } // namespace
+
+OdString oddbFontFileNameWithShx(const OdString& name) {
+  const int length = name.length();
+  if (length == 0 || (length >= 4 && name.wideChars()[length - 4] == u'.'))
+    return name;
+  return name + OdString(u".shx");
+}
 
 // --- implementation ---
 
@@ -293,7 +292,7 @@ void OdDbTextStyleTableRecord::setBigFontFileName(const OdString& fileName) {
   Impl* impl = implOf(this);
   impl->setBigFontFileName(fileName);
   if (OdDbDatabase* database = impl->database())
-    impl->m_bigFontDependency.assign(oddbBigFontFileDependencyName(*impl, database), database,
+    impl->m_bigFontDependency.assign(oddbTextStyleBigFontDependency(*impl, database), database,
                                      true);
 }
 
@@ -348,7 +347,7 @@ void OdDbTextStyleTableRecord::handleClose() {
     if (database && !impl->fontDependency(database).isRegistered())
       impl->updateFontDependency(database);
     if (database && !impl->m_bigFontDependency.isRegistered())
-      impl->m_bigFontDependency.assign(oddbBigFontFileDependencyName(*impl, database), database,
+      impl->m_bigFontDependency.assign(oddbTextStyleBigFontDependency(*impl, database), database,
                                        true);
     impl->setFontsLoaded(false);
   }
@@ -363,15 +362,15 @@ OdResult OdDbTextStyleTableRecord::handleErase(bool erasing) {
     if (id == database->getTextStyleStandardId() || id == database->getTEXTSTYLE())
       return eObjectCantBeErased;
   }
-  impl->m_fontDependency.updateRegistration(erasing, database);
-  impl->m_bigFontDependency.updateRegistration(erasing, database);
+  impl->m_fontDependency.setErased(erasing, database);
+  impl->m_bigFontDependency.setErased(erasing, database);
   return OdDbSymbolTableRecord::handleErase(erasing);
 }
 
 void OdDbTextStyleTableRecord::handOverDataTo(OdDbObject* newObject) {
   Impl* impl = implOf(this);
-  impl->m_fontDependency.updateRegistration(true, impl->database());
-  impl->m_bigFontDependency.updateRegistration(true, impl->database());
+  impl->m_fontDependency.setErased(true, impl->database());
+  impl->m_bigFontDependency.setErased(true, impl->database());
   OdDbSymbolTableRecord::handOverDataTo(newObject);
 }
 
@@ -419,7 +418,7 @@ OdResult OdDbTextStyleTableRecord::readDwgFields(OdDbDwgFiler* filer) {
       impl->updateFontDependency(database);
     else
       impl->m_fontDependencyPending = true;
-    impl->m_bigFontDependency.assign(oddbBigFontFileDependencyName(*impl, database), database,
+    impl->m_bigFontDependency.assign(oddbTextStyleBigFontDependency(*impl, database), database,
                                      true);
   }
   return eOk;
@@ -661,12 +660,12 @@ const OdDbDependentFileName& OdDbTextStyleTableRecordImpl::fontDependency(OdDbDa
 
 void OdDbTextStyleTableRecordImpl::updateFontDependency(OdDbDatabase* database) {
   m_fontDependencyPending = false;
-  m_fontDependency.assign(oddbFontFileDependencyName(*this, database), database, true);
+  m_fontDependency.assign(oddbTextStyleFontDependency(*this, database), database, true);
 }
 
-OdString oddbFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase*) {
+OdString oddbTextStyleFontDependency(const OdGiTextStyle& style, OdDbDatabase*) {
   if (style.typeface().isEmpty())
-    return withShxExtension(style.fontFileName());
+    return oddbFontFileNameWithShx(style.fontFileName());
   OdString file;
   if (exFindTrueTypeFile(OdTtfFaceDescriptor(style.typeface(), style.descriptorFlags()), file) &&
       !file.isEmpty())
@@ -674,6 +673,6 @@ OdString oddbFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase*) {
   return style.fontFileName();
 }
 
-OdString oddbBigFontFileDependencyName(const OdGiTextStyle& style, OdDbDatabase*) {
-  return withShxExtension(style.bigFontFileName());
+OdString oddbTextStyleBigFontDependency(const OdGiTextStyle& style, OdDbDatabase*) {
+  return oddbFontFileNameWithShx(style.bigFontFileName());
 }

@@ -17,20 +17,20 @@ void OdDbDependentFileName::assign(const OdString& fileName, OdDbDatabase* datab
   m_fileName = fileName;
 }
 
-void OdDbDependentFileName::ensureRegistered(OdDbDatabase* database) {
+void OdDbDependentFileName::registerEntry(OdDbDatabase* database) {
   if (!database || m_registered || m_fileName.isEmpty())
     return;
   oddbGetFileDependencyManager(database)->addEntry(feature(), m_fileName);
   m_registered = true;
 }
 
-void OdDbDependentFileName::updateRegistration(bool remove, OdDbDatabase* database) {
+void OdDbDependentFileName::setErased(bool erasing, OdDbDatabase* database) {
   if (!database || m_fileName.isEmpty())
     return;
   const OdFileDependencyManagerPtr dependencies = oddbGetFileDependencyManager(database);
-  if (remove && m_registered)
+  if (erasing)
     dependencies->releaseEntry(feature(), m_fileName);
-  else if (!remove && !m_registered)
+  else
     dependencies->addEntry(feature(), m_fileName);
-  m_registered = !remove;
+  m_registered = !erasing;
 }

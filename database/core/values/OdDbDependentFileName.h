@@ -18,14 +18,16 @@ public:
   // Whether the path's entry is made (or none is needed).
   bool isRegistered() const noexcept { return m_registered; }
 
-  // Stores the path. Nothing when both the new and the current path are empty. With `update`
-  // and a database the current path's entry is replaced by the new one's and the flag set;
-  // without `update` the flag is set and no entry made.
+  // Stores the path. Nothing when the new path is empty and so is the current one. Without
+  // `update` the flag is set and the manager is not called; with `update` and no database only
+  // the path changes; with both, the current path's entry is released, the new one's added and
+  // the flag set.
   void assign(const OdString& fileName, OdDbDatabase* database, bool update);
-  // Makes the entry when the flag is clear and the path not empty.
-  void ensureRegistered(OdDbDatabase* database);
-  // With a database and a path: removes the entry (clearing the flag) or makes it again.
-  void updateRegistration(bool remove, OdDbDatabase* database);
+  // Adds the path's entry when the flag is clear and the path not empty.
+  void registerEntry(OdDbDatabase* database);
+  // With a database and a path: erasing releases the entry and clears the flag; unerasing adds
+  // it and sets the flag.
+  void setErased(bool erasing, OdDbDatabase* database);
 
 private:
   bool m_registered = false;

@@ -2,9 +2,9 @@
 // The list of files a drawing depends on (fonts, external references, images, plot
 // configurations and plot-style tables), one per database, and its entries. Owners of file names
 // register them under a feature and release them again; the manager counts the registrations.
-// The least form: files are not searched for yet, so the count, the walks and the lookups that
-// would search a file see no entry (as for files not found) and leave the entries in place; a DWG
-// writer therefore writes the list of a drawing without dependencies.
+// An entry's file is searched for through the host services when it is first needed; an entry
+// whose file is not found is dropped. Walks can descend into the lists of referenced drawings,
+// whose entries are copied in under their index + 65536.
 
 #include "runtime/objects/OdResult.h"
 #include "runtime/objects/RxObject.h"
@@ -16,6 +16,22 @@ class OdRxDictionary;
 // One dependency.
 class OdFileDependencyInfo : public OdRxObject {
 public:
+  // Copies every field of the other entry.
+  void copyFrom(const OdFileDependencyInfo& other) {
+    m_fullFileName = other.m_fullFileName;
+    m_foundFileName = other.m_foundFileName;
+    m_foundPath = other.m_foundPath;
+    m_fingerprintGuid = other.m_fingerprintGuid;
+    m_versionGuid = other.m_versionGuid;
+    m_feature = other.m_feature;
+    m_isModified = other.m_isModified;
+    m_affectsGraphics = other.m_affectsGraphics;
+    m_index = other.m_index;
+    m_timeStamp = other.m_timeStamp;
+    m_fileSize = other.m_fileSize;
+    m_referenceCount = other.m_referenceCount;
+  }
+
   OdString m_fullFileName;
   OdString m_foundFileName;
   OdString m_foundPath;
@@ -44,8 +60,13 @@ public:
                               bool useCached = false) = 0;
   virtual OdResult getEntry(const OdString& feature, const OdString& fullFileName,
                             OdFileDependencyInfoPtr& entry, bool useCached = false) = 0;
-  // Drops one reference to the entry of the key; the entry goes with its last (at once with
-  // `force`). 26 when there is none.
+  // Searches the entry's file again and examines its time and size (an external reference's
+  // GUIDs too), then clears its modified mark. 28 or 26 when there is none, 26 when not found.
+  virtual OdResult refreshEntryAt(OdInt32 index) = 0;
+  virtual OdResult refreshEntry(const OdString& feature, const OdString& fullFileName) = 0;
+  // Drops one reference to the entry; the entry goes with its last (at once with `force`). 28
+  // (by index) or 26 (by key) when there is none.
+  virtual OdResult releaseEntryAt(OdInt32 index, bool force = false) = 0;
   virtual OdResult releaseEntry(const OdString& feature, const OdString& fullFileName,
                                 bool force = false) = 0;
   // The number of entries whose files are found.
@@ -64,3 +85,6 @@ using OdFileDependencyManagerPtr = OdSmartPtr<OdFileDependencyManager>;
 
 // The manager of the database, made on first use and kept by it. OdError 20 for a null database.
 OdFileDependencyManagerPtr oddbGetFileDependencyManager(OdDbDatabase* database);
+
+// The find-file kind of a feature: "Acad:XRef" 5, "Acad:Text" 1, "Acad:Image" 4, else 0.
+OdInt32 oddbFindFileHintOfFeature(const OdString& feature);

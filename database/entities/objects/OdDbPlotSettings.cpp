@@ -82,7 +82,7 @@ void OdDbPlotSettingsImpl::updatePlotConfigDependency(OdDbDatabase* database) {
 
 void OdDbPlotSettingsImpl::updatePlotStyleDependency(OdDbDatabase* database) {
   m_plotStyleDependency.assign(m_styleSheetName, database, /*update=*/true);
-  m_plotStyleDependency.ensureRegistered(database);
+  m_plotStyleDependency.registerEntry(database);
 }
 
 void OdDbPlotSettingsImpl::writePlotSettingsDwg(OdDbDwgFiler* filer) const {
@@ -655,21 +655,21 @@ void OdDbPlotSettings::handleClose() {
   if (isErased())
     return;
   OdDbPlotSettingsImpl* impl = settingsImpl(m_pImpl);
-  impl->m_plotConfigDependency.ensureRegistered(impl->database());
+  impl->m_plotConfigDependency.registerEntry(impl->database());
 }
 
 OdResult OdDbPlotSettings::handleErase(bool erasing) {
   if (const OdResult result = OdDbObject::handleErase(erasing); result != eOk)
     return result;
   OdDbPlotSettingsImpl* impl = settingsImpl(m_pImpl);
-  impl->m_plotConfigDependency.updateRegistration(erasing, impl->database());
+  impl->m_plotConfigDependency.setErased(erasing, impl->database());
   return eOk;
 }
 
 void OdDbPlotSettings::handOverDataTo(OdDbObject* newObject) {
   OdDbObject::handOverDataTo(newObject);
   OdDbPlotSettingsImpl* impl = settingsImpl(m_pImpl);
-  impl->m_plotConfigDependency.updateRegistration(/*remove=*/true, impl->database());
+  impl->m_plotConfigDependency.setErased(/*erasing=*/true, impl->database());
 }
 
 // --- filing ---

@@ -415,17 +415,17 @@ void OdDbRasterImageDef::audit(OdAuditInfo* auditInfo) {
 void OdDbRasterImageDef::handleClose() {
   OdDbRasterImageDefImpl* impl = defImpl(m_pImpl);
   if (OdDbDatabase* db = database())
-    impl->m_sourceFileName.ensureRegistered(db);
+    impl->m_sourceFileName.registerEntry(db);
   OdDbObject::handleClose();
 }
 
 OdResult OdDbRasterImageDef::handleErase(bool erasing) {
-  defImpl(m_pImpl)->m_sourceFileName.updateRegistration(erasing, database());
+  defImpl(m_pImpl)->m_sourceFileName.setErased(erasing, database());
   return eOk;
 }
 
 void OdDbRasterImageDef::handOverDataTo(OdDbObject* newObject) {
-  defImpl(m_pImpl)->m_sourceFileName.updateRegistration(true, database());
+  defImpl(m_pImpl)->m_sourceFileName.setErased(true, database());
   OdDbObject::handOverDataTo(newObject);
 }
 

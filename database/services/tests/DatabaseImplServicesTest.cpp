@@ -21,14 +21,14 @@ OdString blockName(const OdDbObjectId& id) {
 TEST(ScratchBlock, KeptUntilErasedThenMadeAnew) {
   DatabaseEngineScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
-  const OdDbObjectId first = OdDbDatabaseImpl::getScratchBlockId(database.get());
+  const OdDbObjectId first = database->xrefSinkBlockId();
   ASSERT_FALSE(first.isNull());
   const OdString firstName = blockName(first);
   EXPECT_EQ(narrow(firstName).substr(0, 2), "*U");
-  EXPECT_EQ(OdDbDatabaseImpl::getScratchBlockId(database.get()), first);
+  EXPECT_EQ(database->xrefSinkBlockId(), first);
 
   first.openObjectOrThrow(OdDb::kForWrite)->erase();
-  const OdDbObjectId second = OdDbDatabaseImpl::getScratchBlockId(database.get());
+  const OdDbObjectId second = database->xrefSinkBlockId();
   ASSERT_FALSE(second.isNull());
   EXPECT_NE(second, first);
   EXPECT_FALSE(second.isErased());

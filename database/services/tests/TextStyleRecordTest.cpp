@@ -125,7 +125,7 @@ TEST(TextStyleRecord, TrueTypeDescriptionTravelsInAcadData) {
   style->font(typeface, bold, italic, charset, pitch);
   EXPECT_TRUE(typeface.isEmpty());
   EXPECT_TRUE(style->getXData(OdString(u"ACAD")).isNull());
-  EXPECT_EQ(odTestPrintable(oddbFontFileDependencyName(
+  EXPECT_EQ(odTestPrintable(oddbTextStyleFontDependency(
                 *OdDbTextStyleTableRecordImpl::getImpl(style.get()), f.database.get())),
             "txt.shx");
 }
@@ -151,7 +151,7 @@ TEST(TextStyleRecord, TrueTypeDependencyOfAFileStyleIsFoundWhenNeeded) {
     ASSERT_EQ(copy->readDwgFields(filer.get()), eOk);
     OdDbTextStyleTableRecordImpl* impl = OdDbTextStyleTableRecordImpl::getImpl(copy.get());
     EXPECT_EQ(impl->m_fontDependencyPending, trueType);
-    const OdString expected = oddbFontFileDependencyName(*impl, f.database.get());
+    const OdString expected = oddbTextStyleFontDependency(*impl, f.database.get());
     if (trueType) {
       EXPECT_TRUE(impl->m_fontDependency.fileName().isEmpty());
     }
@@ -177,8 +177,8 @@ TEST(TextStyleRecord, FontDependencyNames) {
     OdGiTextStyle style;
     style.setFontFileName(OdString(row.file));
     style.setBigFontFileName(OdString(row.file));
-    EXPECT_EQ(odTestPrintable(oddbFontFileDependencyName(style, nullptr)), row.expected);
-    EXPECT_EQ(odTestPrintable(oddbBigFontFileDependencyName(style, nullptr)), row.expected);
+    EXPECT_EQ(odTestPrintable(oddbTextStyleFontDependency(style, nullptr)), row.expected);
+    EXPECT_EQ(odTestPrintable(oddbTextStyleBigFontDependency(style, nullptr)), row.expected);
   }
 }
 

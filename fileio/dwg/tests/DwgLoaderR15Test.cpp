@@ -34,7 +34,7 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   FileIoEngineScope scope;
   const OdDwgInfo info =
       oddbCollectDwgInfo(corpusStream("libredwg/example_r14.dwg").get(), &scope.host());
-  EXPECT_EQ(info.consumedObjects, 93u);
+  EXPECT_EQ(info.consumedObjects, 94u); // the drawing properties' xrecord among them
   EXPECT_EQ(info.lostObjects, 0u);
 
   const OdDbDatabasePtr database =

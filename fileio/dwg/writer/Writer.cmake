@@ -24,4 +24,5 @@ list(APPEND FILEIO_DWG_WRITER_TESTS
   writer/tests/DwgWriterR24R27Test.cpp
   writer/tests/DwgSaveCorpusTest.cpp
   writer/tests/DwgSaveRollBackTest.cpp
+  writer/tests/DwgPropsCorpusTest.cpp
 )

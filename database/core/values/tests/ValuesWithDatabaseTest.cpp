@@ -174,13 +174,6 @@ TEST(FileDependencyManager, CountsRegistrationsByKey) {
   EXPECT_TRUE(entry.isNull());
   EXPECT_EQ(manager->getEntryAt(second + 1, entry, true), eInvalidIndex);
 
-  // Files not searched for: nothing is handed out, nothing is dropped.
-  EXPECT_EQ(manager->getEntry(feature, OdString(u"a.pc3"), entry, false), eKeyNotFound);
-  EXPECT_EQ(manager->entryCount(), 0);
-  manager->startIteration();
-  EXPECT_EQ(manager->nextEntry(), 0);
-  EXPECT_EQ(references(OdString(u"a.pc3")), 2);
-
   EXPECT_EQ(manager->releaseEntry(feature, OdString(u"a.pc3")), eOk);
   EXPECT_EQ(references(OdString(u"a.pc3")), 1);
   EXPECT_EQ(manager->releaseEntry(feature, OdString(u"a.pc3")), eOk);
@@ -191,6 +184,15 @@ TEST(FileDependencyManager, CountsRegistrationsByKey) {
   manager->addEntry(feature, OdString(u"b.pc3"));
   EXPECT_EQ(manager->releaseEntry(feature, OdString(u"b.pc3"), /*force=*/true), eOk);
   EXPECT_EQ(references(OdString(u"b.pc3")), 0);
+
+  // Files the host cannot find: a lookup that searches drops the entry, and neither the count
+  // nor a walk sees it.
+  EXPECT_EQ(manager->getEntry(feature, OdString(u"a.pc3"), entry, false), eKeyNotFound);
+  EXPECT_EQ(references(OdString(u"a.pc3")), 0);
+  manager->addEntry(feature, OdString(u"c.pc3"));
+  EXPECT_EQ(manager->entryCount(), 0);
+  manager->startIteration();
+  EXPECT_EQ(manager->nextEntry(), 0);
 }
 
 // A dependent file name moves its registration with the name, and drops and makes it again.
@@ -208,10 +210,10 @@ TEST(FileDependencyManager, DependentFileNamesRegisterTheirNames) {
   file.assign(OdString(u"two.ctb"), database.get(), true);
   EXPECT_FALSE(registered(u"one.ctb"));
   EXPECT_TRUE(registered(u"two.ctb"));
-  file.updateRegistration(/*remove=*/true, database.get());
+  file.setErased(/*erasing=*/true, database.get());
   EXPECT_FALSE(registered(u"two.ctb"));
   EXPECT_FALSE(file.isRegistered());
-  file.updateRegistration(false, database.get());
+  file.setErased(false, database.get());
   EXPECT_TRUE(registered(u"two.ctb"));
   file.assign(OdString(), database.get(), true);
   EXPECT_FALSE(registered(u"two.ctb"));

@@ -1,0 +1,134 @@
+// The database's small services (the orthographic origins, the external-reference block), and
+// the purge and hard-reference count walks from the header through ownership.
+
+#include "database/services/tests/DatabaseTestSupport.h"
+
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "geometry/values/OdGePoint3d.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using dbobject_test::DatabaseEngineScope;
+
+struct PurgeFixture {
+  PurgeFixture() : database(scope.host().createDatabase(true, 0)) {
+    used = addLayer(u"used");
+    unused = addLayer(u"unused");
+    for (int i = 0; i < 3; ++i)
+      lines.push_back(addLine(used));
+  }
+  OdDbObjectId addLayer(const char16_t* name) {
+    const OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+    layer->setName(OdString(name));
+    return oddbSymbolTableAdd(database->getLayerTableId(), layer.get());
+  }
+  OdDbObjectId addLine(const OdDbObjectId& layer) {
+    const OdDbLinePtr line = OdDbLine::createObject();
+    line->setDatabaseDefaults(database.get());
+    line->setLayerId(layer);
+    OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite))
+        ->appendEntity(line.get());
+    return line->objectId();
+  }
+
+  DatabaseEngineScope scope;
+  OdDbDatabasePtr database;
+  OdDbObjectId used;
+  OdDbObjectId unused;
+  std::vector<OdDbObjectId> lines;
+};
+
+TEST(PurgeCountAudit, PurgeKeepsExactlyTheIdsNothingHardReferences) {
+  PurgeFixture f;
+  // An extension dictionary is owned hard by its object.
+  OdDbObjectPtr line = f.lines[0].openObjectOrThrow(OdDb::kForWrite);
+  line->createExtensionDictionary();
+  const OdDbObjectId dictionary = line->extensionDictionary();
+  line.release();
+
+  OdArray<OdDbObjectId> ids;
+  for (const OdDbObjectId& id :
+       {f.unused, f.used, dictionary, f.lines[1], f.database->getLayerZeroId()})
+    ids.append(id);
+  OdArray<OdDbObjectId> purged = ids;
+  f.database->purge(purged);
+  ASSERT_EQ(purged.length(), 1u);
+  EXPECT_EQ(purged[0], f.unused);
+
+  std::vector<OdInt32> counts(ids.length(), 0);
+  f.database->countHardReferences(ids, counts.data());
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_GE(counts[1], 3);
+  for (OdUInt32 i = 0; i < ids.length(); ++i) {
+    const bool kept = std::find(purged.begin(), purged.end(), ids[i]) != purged.end();
+    EXPECT_EQ(counts[i] == 0, kept) << i;
+  }
+  // Counts are added to; the walk leaves no mark on the stubs.
+  f.database->countHardReferences(ids, counts.data());
+  EXPECT_GE(counts[1], 6);
+  for (const OdDbObjectId& id : ids)
+    EXPECT_FALSE(id.stub()->hasFlag(OdDbStub::kWritten | OdDbStub::kHardPointerTarget));
+}
+
+TEST(PurgeCountAudit, CountingSkipsErasedIdsAndNeedsCounts) {
+  PurgeFixture f;
+  f.addLine(f.unused);
+  OdArray<OdDbObjectId> ids;
+  ids.append(f.unused);
+  OdInt32 count = 7;
+  f.database->countHardReferences(ids, nullptr);
+  f.database->countHardReferences(ids, &count);
+  EXPECT_EQ(count, 8);
+  f.lines[0].openObjectOrThrow(OdDb::kForWrite)->erase();
+  ids[0] = f.lines[0];
+  count = 0;
+  f.database->countHardReferences(ids, &count);
+  EXPECT_EQ(count, 0);
+  // Layers used only by erased entities are purgeable again.
+  f.lines[1].openObjectOrThrow(OdDb::kForWrite)->erase();
+  f.lines[2].openObjectOrThrow(OdDb::kForWrite)->erase();
+  OdArray<OdDbObjectId> layers;
+  layers.append(f.used);
+  f.database->purge(layers);
+  EXPECT_EQ(layers.length(), 1u);
+}
+
+TEST(DatabaseServices, OrthographicOriginsByViewKind) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  EXPECT_TRUE(database->xrefBlockId().isNull());
+  const struct {
+    OdInt32 view;
+    void (OdDbDatabase::*setModel)(OdGePoint3d);
+    void (OdDbDatabase::*setPaper)(OdGePoint3d);
+  } views[] = {
+      {1, &OdDbDatabase::setUCSORGTOP, &OdDbDatabase::setPUCSORGTOP},
+      {2, &OdDbDatabase::setUCSORGBOTTOM, &OdDbDatabase::setPUCSORGBOTTOM},
+      {3, &OdDbDatabase::setUCSORGFRONT, &OdDbDatabase::setPUCSORGFRONT},
+      {4, &OdDbDatabase::setUCSORGBACK, &OdDbDatabase::setPUCSORGBACK},
+      {5, &OdDbDatabase::setUCSORGLEFT, &OdDbDatabase::setPUCSORGLEFT},
+      {6, &OdDbDatabase::setUCSORGRIGHT, &OdDbDatabase::setPUCSORGRIGHT},
+  };
+  for (const auto& v : views) {
+    (database.get()->*v.setModel)(OdGePoint3d(v.view, 0, 0));
+    (database.get()->*v.setPaper)(OdGePoint3d(0, v.view, 0));
+  }
+  for (const auto& v : views) {
+    EXPECT_EQ(database->getUcsOriginForView(v.view), OdGePoint3d(v.view, 0, 0));
+    EXPECT_EQ(database->getPaperUcsOriginForView(v.view), OdGePoint3d(0, v.view, 0));
+  }
+  for (const OdInt32 bad : {0, 7, -1}) {
+    EXPECT_EQ(odTestCodeOf([&] { database->getUcsOriginForView(bad); }), eInvalidInput);
+    EXPECT_EQ(odTestCodeOf([&] { database->getPaperUcsOriginForView(bad); }), eInvalidInput);
+  }
+}
+
+} // namespace
