@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace lumdex {
 namespace {
@@ -204,7 +208,44 @@ void BitmapObject::allocate(LONG newWidth, LONG newHeight, WORD depth) {
   height = newHeight;
   bitsPerPixel = depth;
   stride = dibStride(newWidth, depth);
-  pixels.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(newHeight), 0);
+  // Fresh zeroed memory, so the new pixels are never cleared a second time.
+  decltype(pixels) fresh;
+  fresh.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(newHeight));
+  pixels.swap(fresh);
+}
+
+namespace {
+
+// Blocks of this size and more are mapped pages, which the system hands out zeroed. Under
+// AddressSanitizer calloc serves every size, so that its checks cover the pixels.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kMappedPixels = ~std::size_t{0};
+#else
+constexpr std::size_t kMappedPixels = std::size_t{1} << 18;
+#endif
+
+} // namespace
+
+void* allocateZeroedPixels(std::size_t bytes) {
+  if (bytes >= kMappedPixels) {
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+      throw std::bad_alloc();
+    return block;
+  }
+  void* block = std::calloc(bytes ? bytes : 1, 1);
+  if (!block)
+    throw std::bad_alloc();
+  return block;
+}
+
+void freeZeroedPixels(void* block, std::size_t bytes) noexcept {
+  if (!block)
+    return;
+  if (bytes >= kMappedPixels)
+    munmap(block, bytes);
+  else
+    std::free(block);
 }
 
 void holdSelections(DeviceState& state, std::uint32_t contextId) {

@@ -42,6 +42,38 @@ struct BrushObject : GdiObject {
   std::array<BYTE, 8> pattern{};
 };
 
+// Memory that comes zeroed from the system: large blocks are fresh pages nothing has to clear.
+void* allocateZeroedPixels(std::size_t bytes);
+void freeZeroedPixels(void* block, std::size_t bytes) noexcept;
+
+// An allocator of zeroed memory whose elements are left as allocated when default-made, so a
+// vector sized by resize() on fresh storage holds zeros without being cleared.
+template <class T>
+struct ZeroedPixelAllocator {
+  using value_type = T;
+  ZeroedPixelAllocator() = default;
+  template <class U>
+  ZeroedPixelAllocator(const ZeroedPixelAllocator<U>&) noexcept {}
+  T* allocate(std::size_t count) {
+    return static_cast<T*>(allocateZeroedPixels(count * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t count) noexcept {
+    freeZeroedPixels(block, count * sizeof(T));
+  }
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(static_cast<Args&&>(args)...);
+  }
+  template <class U>
+  bool operator==(const ZeroedPixelAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 // A bitmap's pixels in the DIB layout: rows padded to 4 bytes, bottom-up unless `topDown` (window
 // images), B G R (A) for 24 and 32 bits, 5-5-5 with blue in the low bits for 16 bits, indices
 // into `colors` packed from the high bit for 1 to 8 bits.
@@ -59,7 +91,8 @@ struct BitmapObject : GdiObject {
   DWORD compression = BI_RGB;
   std::array<DWORD, 3> masks{}; // BI_BITFIELDS: red, green, blue
   std::vector<RGBQUAD> colors;  // colour table of 1 to 8 bits per pixel
-  std::vector<BYTE> pixels;
+  // Zeroed when allocated; grown only by allocate(), which takes fresh memory.
+  std::vector<BYTE, ZeroedPixelAllocator<BYTE>> pixels;
   // The device context it is selected into; 0 when none.
   std::atomic<std::uint32_t> owner{0};
 

@@ -14,7 +14,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +46,51 @@ void grabMainWindow() {
   ::PostQuitMessage(0);
 }
 
+// Milliseconds since the process began: its start time in clock ticks since boot against the
+// boot-time clock; 0 when the process's record cannot be read.
+double millisecondsSinceStart() {
+  std::ifstream record("/proc/self/stat");
+  std::string line;
+  std::getline(record, line);
+  const std::size_t nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos)
+    return 0.0;
+  // After the name come the state (field 3) and the others up to the start time (field 22).
+  std::istringstream fields(line.substr(nameEnd + 1));
+  std::string skipped;
+  for (int index = 3; index < 22; ++index)
+    fields >> skipped;
+  double ticks = 0.0;
+  if (!(fields >> ticks))
+    return 0.0;
+  const long perSecond = sysconf(_SC_CLK_TCK);
+  timespec now{};
+  if (perSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+    return 0.0;
+  const double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+  return nowMs - ticks * 1000.0 / double(perSecond);
+}
+
+// With LUMDEX_STARTUP_TRACE set, each phase of the start goes to standard error with the
+// milliseconds since the process began.
+void tracePhase(const char* phase) {
+  static const bool tracing = std::getenv("LUMDEX_STARTUP_TRACE") != nullptr;
+  if (tracing)
+    std::fprintf(stderr, "lumdex startup: %-14s %8.0f ms\n", phase, millisecondsSinceStart());
+}
+
+void afterFirstIdle() {
+  tracePhase("first idle");
+  if (!std::getenv("LUMDEX_GRAB"))
+    return;
+  const char* delay = std::getenv("LUMDEX_GRAB_DELAY_MS");
+  const int milliseconds = delay ? std::atoi(delay) : 0;
+  if (milliseconds > 0)
+    QTimer::singleShot(milliseconds, [] { grabMainWindow(); });
+  else
+    grabMainWindow();
+}
+
 } // namespace
 
 int AfxWinMain() {
@@ -50,7 +101,9 @@ int AfxWinMain() {
     app->m_pszAppName.LoadString(AFX_IDS_APP_TITLE);
   int result = 1;
   try {
-    if (!app->InitInstance()) {
+    const bool started = app->InitInstance();
+    tracePhase("InitInstance");
+    if (!started) {
       if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
         app->m_pMainWnd->DestroyWindow();
       return app->ExitInstance();
@@ -68,7 +121,9 @@ int AfxWinMain() {
 namespace lumdex::mfc {
 
 int applicationMain(int argc, char** argv) {
+  tracePhase("main");
   QApplication application(argc, argv);
+  tracePhase("QApplication");
   // Qt set the user's locale for every category: numbers are read and written in "C".
   std::setlocale(LC_NUMERIC, "C");
   QTranslator translator;
@@ -96,16 +151,9 @@ int applicationMain(int argc, char** argv) {
     }
     app->m_lpCmdLine = commandLine;
   }
-  if (std::getenv("LUMDEX_GRAB")) {
-    setAfterFirstIdle([] {
-      const char* delay = std::getenv("LUMDEX_GRAB_DELAY_MS");
-      const int milliseconds = delay ? std::atoi(delay) : 0;
-      if (milliseconds > 0)
-        QTimer::singleShot(milliseconds, [] { grabMainWindow(); });
-      else
-        grabMainWindow();
-    });
-  }
+  tracePhase("framework");
+  if (std::getenv("LUMDEX_GRAB") || std::getenv("LUMDEX_STARTUP_TRACE"))
+    setAfterFirstIdle(&afterFirstIdle);
   const int result = AfxWinMain();
   AfxWinTerm();
   widgets::uninstallBinding();

@@ -27,7 +27,9 @@ OdError_DwgObjectImproperlyRead::OdError_DwgObjectImproperlyRead()
 namespace {
 
 constexpr OdUInt32 kInitialWriteBytes = 256;
-constexpr int kWriteGrowth = 4096;
+// Grows by the length written so far (a grow-by below 0 is a percentage): an object as large as a
+// block holding a million entities is written in linear time, not one copy per 4 KB.
+constexpr int kWriteGrowth = -100;
 constexpr double kCoordinateLimit = 1e100;
 
 // Release values above AC1014 carry the one-bit shortcuts.

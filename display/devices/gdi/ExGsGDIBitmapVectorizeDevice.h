@@ -1,7 +1,7 @@
 #pragma once
 // The GDI bitmap device: the GDI device drawing into a DIB section of its own, which it exposes
 // as an OdGiRasterImage (the property "RasterImage"): a bottom-up image of "BitPerPixel" bits (24
-// by default). Each update paints everything and copies the back buffer into the image.
+// by default). Each update paints everything straight into the image (no back buffer).
 
 #include "display/devices/base/ExGsBitmapDevice.h"
 #include "display/devices/base/GsDIBSection.h"
@@ -9,7 +9,7 @@
 
 class ExGsGDIBitmapVectorizeDevice : public ExGsBitmapDevice<ExGsGDIVectorizeDevice> {
 public:
-  ExGsGDIBitmapVectorizeDevice() = default;
+  ExGsGDIBitmapVectorizeDevice() { m_offScreen = true; }
   ~ExGsGDIBitmapVectorizeDevice() override;
 
   OdRxDictionaryPtr propertyMap() const override;

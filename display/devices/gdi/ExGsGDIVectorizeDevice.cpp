@@ -216,7 +216,7 @@ void ExGsGDIVectorizeDevice::destroyBackBuffer() {
 
 HDC ExGsGDIVectorizeDevice::createBackBuffer() {
   destroyBackBuffer();
-  if (OdCommonDeviceProps::doubleBufferEnabled() && !userContextPlots()) {
+  if (OdCommonDeviceProps::doubleBufferEnabled() && !userContextPlots() && !m_offScreen) {
     m_store = std::make_unique<HDCAutoDestroyStore>(CreateCompatibleDC(m_windowDC));
     m_backBuffer = makeBackBufferBitmap();
     if (m_backBuffer) {

@@ -113,13 +113,16 @@ public:
 
 protected:
   // The device context drawing goes to: a memory context with the back buffer when double
-  // buffering (and not plotting), else the window's.
+  // buffering (and not plotting) on screen, else the window's.
   HDC createBackBuffer();
   HBITMAP makeBackBufferBitmap();
 
   std::unique_ptr<HDCStore> m_store;
   HBITMAP m_backBuffer = nullptr;
   bool m_clearScreen = true;
+  // The window device context is the device's own off-screen bitmap: drawing goes straight into
+  // it, without a back buffer to blit over.
+  bool m_offScreen = false;
   bool m_softwareHLR = false;
   bool m_useTextOut = false;
   bool m_contextCreated = false;

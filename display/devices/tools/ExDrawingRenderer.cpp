@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -150,20 +149,36 @@ OdGsBaseVectorizeDevicePtr exCreateRenderDevice() {
   return device;
 }
 
-ExRenderedImage exReadRenderedImage(OdGsDevice* device) {
+namespace {
+
+// The 24-bit raster image of a bitmap device; OdError for a device without one.
+const OdGiRasterImage& renderedRaster(OdGsDevice* device) {
   const OdRxObjectPtr property = device->properties()->getByKey(u"RasterImage");
-  const OdSmartPtr<OdGiRasterImage> raster = OdGiRasterImage::cast(property.get());
-  if (raster.isNull())
+  const OdGiRasterImage* raster = OdGiRasterImage::cast(property.get()).get();
+  if (!raster)
     throw OdError(eNotThatKindOfClass);
   if (raster->colorDepth() != 24)
     throw OdError(eNotImplementedYet);
+  // The property answers the device itself, which outlives the smart pointer.
+  return *raster;
+}
+
+} // namespace
+
+ExRenderedImage exReadRenderedImage(OdGsDevice* device) {
+  const OdGiRasterImage& raster = renderedRaster(device);
   ExRenderedImage image;
-  image.width = raster->pixelWidth();
-  image.height = raster->pixelHeight();
-  image.scanLineSize = raster->scanLineSize();
-  image.bits.resize(std::size_t(image.scanLineSize) * image.height);
-  if (image.height)
-    raster->scanLines(image.bits.data(), 0, image.height);
+  image.width = raster.pixelWidth();
+  image.height = raster.pixelHeight();
+  image.scanLineSize = raster.scanLineSize();
+  const std::size_t size = std::size_t(image.scanLineSize) * image.height;
+  if (const OdUInt8* bits = size ? raster.scanLinesData() : nullptr) {
+    image.bits.assign(bits, bits + size); // one copy, nothing cleared first
+  } else {
+    image.bits.resize(size);
+    if (image.height)
+      raster.scanLines(image.bits.data(), 0, image.height);
+  }
   return image;
 }
 
@@ -229,10 +244,15 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
 ExDrawingRenderer::~ExDrawingRenderer() = default;
 
 ExRenderedImage ExDrawingRenderer::render() {
+  update();
+  return exReadRenderedImage(m_parts->helper.get());
+}
+
+const OdGiRasterImage& ExDrawingRenderer::update() {
   Parts& parts = *m_parts;
   parts.helper->invalidate();
   parts.helper->update();
-  return exReadRenderedImage(parts.helper.get());
+  return renderedRaster(parts.helper.get());
 }
 
 OdGsModel* ExDrawingRenderer::gsModel() const {
@@ -267,18 +287,19 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
                           OdUInt32 height, const OdString& layoutName, bool modelCache,
                           OdAuditInfo* recover) {
-  ExRenderedImage image;
-  {
-    ExDrawingRenderer renderer(path, width, height, layoutName, modelCache, recover);
-    image = renderer.render();
-  }
-  FIBITMAP* picture = FreeImage_Allocate(int(image.width), int(image.height), 24);
+  ExDrawingRenderer renderer(path, width, height, layoutName, modelCache, recover);
+  const OdGiRasterImage& raster = renderer.update();
+  // FreeImage keeps bottom-up rows of blue, green, red, as the device does: the PNG is written
+  // from the device's own memory.
+  const OdUInt8* bits = raster.scanLinesData();
+  if (!bits)
+    throw OdError(eNotImplementedYet);
+  FIBITMAP* picture = FreeImage_ConvertFromRawBitsEx(
+      FALSE, const_cast<BYTE*>(bits), FIT_BITMAP, int(raster.pixelWidth()),
+      int(raster.pixelHeight()), int(raster.scanLineSize()), 24, FI_RGBA_RED_MASK,
+      FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
   if (!picture)
     throw OdError(eOutOfMemory);
-  // FreeImage keeps bottom-up rows of blue, green, red, as the device does.
-  for (OdUInt32 row = 0; row < image.height; ++row)
-    std::memcpy(FreeImage_GetScanLine(picture, int(row)),
-                image.bits.data() + std::size_t(row) * image.scanLineSize, image.width * 3u);
   const bool saved = FreeImage_Save(FIF_PNG, picture, pngPath.c_str(), 0) != 0;
   FreeImage_Unload(picture);
   if (!saved) {

@@ -14,6 +14,7 @@
 class OdAuditInfo;
 class OdDbDatabase;
 class OdGeMatrix3d;
+class OdGiRasterImage;
 class OdGsBaseVectorizeDevice;
 class OdGsDevice;
 class OdGsModel;
@@ -69,6 +70,9 @@ public:
 
   // Updates the device and reads its picture.
   ExRenderedImage render();
+  // Updates the device and answers its picture in the device's own memory, valid until the next
+  // update or the renderer's end.
+  const OdGiRasterImage& update();
   // The graphics model the drawing is cached in; null without the cache.
   OdGsModel* gsModel() const;
   // The drawing rendered.

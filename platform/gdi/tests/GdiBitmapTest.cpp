@@ -70,6 +70,40 @@ TEST(GdiDib, SectionsOfEveryDepthKeepTheDibLayout) {
   }
 }
 
+// Small sections come from the heap, large ones from fresh pages; either way every byte starts
+// at 0, also where a section of the same size was written and deleted just before.
+TEST(GdiDib, SectionsStartZeroedAtEverySize) {
+  struct Size {
+    int width;
+    int height;
+    int depth;
+  };
+  for (const Size& size : {Size{5, 3, 24}, Size{300, 200, 24}, Size{1024, 768, 32}}) {
+    SCOPED_TRACE(size.width);
+    const BITMAPINFO256 info = infoOf(size.width, size.height, size.depth);
+    const std::size_t bytes =
+        std::size_t((size.width * size.depth + 31) / 32 * 4) * std::size_t(size.height);
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (int round = 0; round < 2; ++round) {
+      void* bits = nullptr;
+      HBITMAP section = CreateDIBSection(dc, asInfo(info), DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_NE(section, nullptr);
+      ASSERT_NE(bits, nullptr);
+      const std::vector<BYTE> zero(bytes, 0);
+      EXPECT_EQ(std::memcmp(bits, zero.data(), bytes), 0) << round;
+      const HGDIOBJ previous = SelectObject(dc, section);
+      SetPixel(dc, size.width - 1, size.height - 1, kRed);
+      // The bottom device row is the first in memory: blue, green, red.
+      const BYTE* red = static_cast<const BYTE*>(bits) + (size.width - 1) * (size.depth / 8);
+      EXPECT_EQ(red[2], 255);
+      std::memset(bits, 0x5A, bytes); // the next round's section must not show this
+      SelectObject(dc, previous);
+      DeleteObject(section);
+    }
+    DeleteDC(dc);
+  }
+}
+
 TEST(GdiDib, BitFieldsTopDownAndRefusals) {
   BITMAPINFO256 info = infoOf(2, 2, 16, BI_BITFIELDS);
   const DWORD masks[] = {0xF800, 0x07E0, 0x001F};

@@ -414,6 +414,39 @@ TEST_F(DwgBitStream, PatchingInPlaceAndReleasing) {
   EXPECT_EQ(out->buffer(), nullptr);
 }
 
+// A large object (a block's list of a million owned handles) grows its buffer by doubling: the
+// number of times the bytes move is logarithmic in their count, whatever the writes' sizes.
+TEST_F(DwgBitStream, ALargeStreamGrowsByDoubling) {
+  struct Writes {
+    const char* name;
+    void (*write)(OdDwgStream&);
+    OdUInt32 times;
+  };
+  const Writes cases[] = {
+      {"bits", [](OdDwgStream& out) { out.writeBool(true); }, 8u << 20},
+      {"bytes", [](OdDwgStream& out) { out.writeRawChar(0x5A); }, 2u << 20},
+      {"longs", [](OdDwgStream& out) { out.writeRawLong(0x12345678); }, 512u << 10}};
+  for (const Writes& c : cases) {
+    SCOPED_TRACE(c.name);
+    OdBinaryData bytes;
+    const OdSmartPtr<OdDwgStream> out = writer(bytes);
+    OdUInt32 moves = 0;
+    OdUInt32 capacity = bytes.physicalLength();
+    for (OdUInt32 i = 0; i < c.times; ++i) {
+      c.write(*out);
+      if (bytes.physicalLength() != capacity) {
+        capacity = bytes.physicalLength();
+        ++moves;
+      }
+    }
+    EXPECT_GE(capacity, 1u << 20);
+    EXPECT_LE(moves, 16u); // 4096-byte steps take 256 and more
+    const OdUInt32 end = out->bitPosition();
+    out->releaseBuffer();
+    EXPECT_EQ(bytes.length(), (end + 7) / 8);
+  }
+}
+
 TEST_F(DwgBitStream, RemainingBitsCopyAndWriteBack) {
   for (const OdUInt32 count : {0u, 7u, 8u, 21u}) {
     SCOPED_TRACE(count);

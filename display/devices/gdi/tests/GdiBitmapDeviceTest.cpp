@@ -75,10 +75,13 @@ TEST_F(GdiBitmapDevice, UpdateMakesABottomUpImageOfTheOutputSize) {
     EXPECT_EQ(device->pixelFormat(), (OdGiPixelFormat{16, 8, 8, 8, 0, 8, 0, 0, 24}));
     EXPECT_EQ(device->numColors(), 0u);
     ASSERT_NE(device->scanLinesData(), nullptr);
+    // Drawing goes straight into the image: no back buffer to blit over.
+    EXPECT_EQ(device->backBuffer(), nullptr);
+    EXPECT_EQ(device->drawingDC(), device->image().memoryDC());
 
     std::vector<OdUInt8> rows(2 * 120, 0xEE);
     device->scanLines(rows.data(), 28, 2);
-    EXPECT_EQ(rows[0], 0); // nothing drew over the new back buffer
+    EXPECT_EQ(rows[0], 0); // the black background
     std::vector<OdUInt8> untouched(rows);
     EXPECT_EQ(odTestThrownCode([&] { device->scanLines(rows.data(), 29, 2); }), eInvalidInput);
     EXPECT_EQ(rows, untouched);

@@ -491,6 +491,42 @@ TEST_F(RenderTool, BadDrawingsAndSizesRaiseAndWriteNothing) {
   }
 }
 
+// The PNG is written from the device's own rows, whose padding to 4 bytes differs with the width:
+// every pixel of the file is the pixel the device drew, and a second update of the same device
+// draws the same picture into the memory it keeps.
+TEST_F(RenderTool, ThePngHoldsTheDevicesPixelsWhateverTheRowPadding) {
+  const std::string file = "libredwg/2000/Line.dwg";
+  const std::string png = (std::filesystem::current_path() / "render-padding.png").string();
+  for (OdUInt32 width : {40u, 41u, 42u, 43u}) {
+    SCOPED_TRACE(width);
+    ExDrawingRenderer renderer(OdString(OdAnsiString(corpusPath(file).c_str())), width, 31);
+    const ExRenderedImage image = renderer.render();
+    ASSERT_EQ(image.width, width);
+    EXPECT_EQ(image.scanLineSize, (width * 3 + 3) / 4 * 4);
+    EXPECT_FALSE(drawn(image).empty());
+    EXPECT_EQ(renderer.render().bits, image.bits);
+
+    exRenderDrawingToPng(OdString(OdAnsiString(corpusPath(file).c_str())), png, width, 31);
+    FIBITMAP* picture = FreeImage_Load(FIF_PNG, png.c_str(), 0);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(FreeImage_GetWidth(picture), width);
+    ASSERT_EQ(FreeImage_GetHeight(picture), 31u);
+    std::size_t different = 0;
+    for (OdUInt32 y = 0; y < 31; ++y) {
+      const BYTE* row = FreeImage_GetScanLine(picture, int(30 - y)); // bottom-up
+      for (OdUInt32 x = 0; x < width; ++x) {
+        const OdUInt32 filed = OdUInt32(row[x * 3 + FI_RGBA_RED]) << 16 |
+                               OdUInt32(row[x * 3 + FI_RGBA_GREEN]) << 8 |
+                               row[x * 3 + FI_RGBA_BLUE];
+        different += filed != image.pixel(x, y);
+      }
+    }
+    FreeImage_Unload(picture);
+    EXPECT_EQ(different, 0u);
+  }
+  std::filesystem::remove(png);
+}
+
 // --- Reference pictures -------------------------------------------------------------------------
 // Made by the project's own tool, and looked at, with
 //   lumdex-render acadsharp/sample_AC1015.dwg sample_AC1015.png --size 320x240

@@ -1,0 +1,99 @@
+// What a picture costs as it grows. RenderToPng/<width>x<height> draws one line of the corpus into
+// PNG files of 16 × 12 to 8000 × 6000 pixels (the frame's memory, its copies and the encoder);
+// RenderSynthetic/<entities> opens a synthetic drawing of 100k, 300k and 1M lines, circles and
+// texts, fits the view to its extents and draws it at 800 × 600, and prints the time of each
+// half and the heap bytes at the peak per entity.
+
+#include "display/devices/tools/ExDrawingRenderer.h"
+#include "fileio/dwg/benchmarks/HeapCounter.h"
+#include "fileio/dxf/bench/SyntheticDxf.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/text/OdAnsiString.h"
+
+#include "LumdexTestPaths.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+OdString odPath(const std::string& path) {
+  return OdString(OdAnsiString(path.c_str()));
+}
+
+std::string scratchFile(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void renderToPng(benchmark::State& state) {
+  const OdUInt32 width = OdUInt32(state.range(0));
+  const OdUInt32 height = OdUInt32(state.range(1));
+  const std::string png = scratchFile("lumdex-render-bench.png");
+  ExRenderEngineScope engine;
+  try {
+    for (auto _ : state)
+      exRenderDrawingToPng(odPath(std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/Line.dwg"), png,
+                           width, height);
+  } catch (const OdError& error) {
+    state.SkipWithError(error.description().ansiChars());
+  }
+  std::remove(png.c_str());
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * width * height * 3);
+}
+
+void renderSynthetic(benchmark::State& state) {
+  const std::size_t count = std::size_t(state.range(0));
+  const std::string dxf = scratchFile("lumdex-render-bench-" + std::to_string(count) + ".dxf");
+  std::ofstream(dxf, std::ios::binary) << exSyntheticDxf(count);
+  ExRenderEngineScope engine;
+  double openSeconds = 0.0;
+  double drawSeconds = 0.0;
+  double peak = 0.0;
+  try {
+    for (auto _ : state) {
+      heap_counter::start();
+      const auto start = std::chrono::steady_clock::now();
+      {
+        ExDrawingRenderer renderer(odPath(dxf), 800, 600);
+        const auto opened = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(&renderer.update());
+        drawSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+        openSeconds += std::chrono::duration<double>(opened - start).count();
+      }
+      heap_counter::stop();
+      peak = std::max(peak, double(heap_counter::peak()));
+    }
+  } catch (const OdError& error) {
+    heap_counter::stop();
+    state.SkipWithError(error.description().ansiChars());
+  }
+  std::remove(dxf.c_str());
+  const double runs = std::max(double(state.iterations()), 1.0);
+  state.counters["open_and_fit_us_per_entity"] = openSeconds / runs / double(count) * 1e6;
+  state.counters["draw_us_per_entity"] = drawSeconds / runs / double(count) * 1e6;
+  if (heap_counter::available())
+    state.counters["peak_bytes_per_entity"] = peak / double(count);
+}
+
+BENCHMARK(renderToPng)
+    ->Name("RenderToPng")
+    ->Args({16, 12})
+    ->Args({1600, 1200})
+    ->Args({8000, 6000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(renderSynthetic)
+    ->Name("RenderSynthetic")
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
