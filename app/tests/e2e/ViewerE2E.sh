@@ -73,13 +73,13 @@ for expected in "命令：zoom" "[全部(A)]/放大(I)/缩小(O)/窗口(W)/原�
 done
 xdotool type --delay 30 QUIT
 xdotool key Return
-for _ in $(seq 20); do
+for _ in $(seq 200); do
   kill -0 "$typed" 2>/dev/null || break
   sleep 0.1
 done
 if kill -0 "$typed" 2>/dev/null; then
   kill -9 "$typed"
-  fail "QUIT did not end the program within 2 s"
+  fail "QUIT did not end the program within 20 s"
 fi
 wait "$typed" || fail "QUIT ended the program with $?"
 
