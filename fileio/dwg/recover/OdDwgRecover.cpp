@@ -77,7 +77,6 @@ void OdDwgRecover::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMet
     setStream(m_pCrc.get());
   }
   OdDwgInController::startDbLoading(database, meter);
-  setRestoreDeferred(true);
   startRecover(database);
 }
 
@@ -125,7 +124,6 @@ void OdDwgRecover::endDbLoading() {
     if (dwgVersion() <= OdDb::kAC1014)
       oddbReadHeaderRoundTrip(db);
     oddbLoadHeaderVariablesPre2004(db, OdDb::kDwg);
-    restoreQueuedProxies();
     reportTotals();
   } catch (const OdError&) {
     releaseFileCopy();
