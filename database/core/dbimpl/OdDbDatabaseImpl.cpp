@@ -359,40 +359,29 @@ OdDbObjectId OdDbDatabase::xrefBlockId() const {
   return OdDbDatabaseImpl::getImpl(this)->m_xrefBlockId;
 }
 
-OdGePoint3d OdDbDatabase::getUcsOriginForView(OdInt32 view) const {
-  switch (view) {
-  case 1:
-    return getUCSORGTOP();
-  case 2:
-    return getUCSORGBOTTOM();
-  case 3:
-    return getUCSORGFRONT();
-  case 4:
-    return getUCSORGBACK();
-  case 5:
-    return getUCSORGLEFT();
-  case 6:
-    return getUCSORGRIGHT();
-  default:
+namespace {
+using UcsOriginGetter = OdGePoint3d (OdDbDatabase::*)() const;
+
+// The origin of orthographic view 1 (top) to 6 (right) through its header getter.
+OdGePoint3d ucsOriginOfView(const OdDbDatabase* database, OdInt32 view,
+                            const UcsOriginGetter (&getters)[6]) {
+  if (view < 1 || view > 6)
     throw OdError(eInvalidInput);
-  }
+  return (database->*getters[view - 1])();
+}
+} // namespace
+
+OdGePoint3d OdDbDatabase::getUcsOriginForView(OdInt32 view) const {
+  static const UcsOriginGetter getters[6] = {
+      &OdDbDatabase::getUCSORGTOP,  &OdDbDatabase::getUCSORGBOTTOM, &OdDbDatabase::getUCSORGFRONT,
+      &OdDbDatabase::getUCSORGBACK, &OdDbDatabase::getUCSORGLEFT,   &OdDbDatabase::getUCSORGRIGHT};
+  return ucsOriginOfView(this, view, getters);
 }
 
 OdGePoint3d OdDbDatabase::getPaperUcsOriginForView(OdInt32 view) const {
-  switch (view) {
-  case 1:
-    return getPUCSORGTOP();
-  case 2:
-    return getPUCSORGBOTTOM();
-  case 3:
-    return getPUCSORGFRONT();
-  case 4:
-    return getPUCSORGBACK();
-  case 5:
-    return getPUCSORGLEFT();
-  case 6:
-    return getPUCSORGRIGHT();
-  default:
-    throw OdError(eInvalidInput);
-  }
+  static const UcsOriginGetter getters[6] = {
+      &OdDbDatabase::getPUCSORGTOP,   &OdDbDatabase::getPUCSORGBOTTOM,
+      &OdDbDatabase::getPUCSORGFRONT, &OdDbDatabase::getPUCSORGBACK,
+      &OdDbDatabase::getPUCSORGLEFT,  &OdDbDatabase::getPUCSORGRIGHT};
+  return ucsOriginOfView(this, view, getters);
 }
