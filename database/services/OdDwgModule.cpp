@@ -84,7 +84,7 @@
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"
-#include "database/services/OdDbXrefLoading.h"
+#include "database/services/xref/OdDbXrefResolve.h"
 #include "database/services/hyperlinks/OdDbHyperlink.h"
 #include "database/services/index/OdDbLayerIndex.h"
 #include "database/services/index/OdDbSpatialIndex.h"

@@ -72,12 +72,18 @@ void oddbRecordXrefBlockState(OdDbBlockTableRecord* block);
 void oddbRecordXrefBlockStateInverse(OdDbBlockTableRecord* block);
 
 // Loads the block's external-reference database through the xref drawing loader
-// (oddbSetXrefDrawingLoader), after recording opcode 3. OdError 3 while no loader is installed
-// (nothing is recorded then).
+// (oddbSetXrefDrawingLoader), which records opcode 3 itself. OdError 3 while no loader is
+// installed.
 void oddbLoadXrefBlock(OdDbBlockTableRecord* block);
-// Records opcode 4, drops the block's external-reference database and marks the block unloaded.
-// The block must be open for write; OdError 122 when it is not in a database.
+// Unloads the block through the installed unloader (oddbSetXrefUnloader), else records opcode 4,
+// drops the block's external-reference database and marks the block unloaded. The block must be
+// open for write; OdError 122 when it is not in a database.
 void oddbUnloadXrefBlock(OdDbBlockTableRecord* block);
+// The unloader of xref blocks (installed by the database module with the loader): records
+// opcode 4, drops the drawing and what depends on it and marks the block unloaded.
+using OdDbXrefUnloader = void (*)(OdDbBlockTableRecord* block);
+void oddbSetXrefUnloader(OdDbXrefUnloader unloader);
+OdDbXrefUnloader oddbXrefUnloader();
 
 // Replays an opcode-13 record through the summary-information code, which installs the
 // restorer: it reads the record and puts the summary information back, recording the one it

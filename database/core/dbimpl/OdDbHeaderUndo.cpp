@@ -273,12 +273,27 @@ void oddbLoadXrefBlock(OdDbBlockTableRecord* block) {
   const OdDbXrefDrawingLoader loader = oddbXrefDrawingLoader();
   if (!loader)
     throw OdError(eNotImplementedYet);
-  oddbRecordXrefBlockState(block);
   // A drawing that cannot be loaded leaves the block marked as failed.
   loader(block);
 }
 
+namespace {
+OdDbXrefUnloader gXrefUnloader = nullptr;
+} // namespace
+
+void oddbSetXrefUnloader(OdDbXrefUnloader unloader) {
+  gXrefUnloader = unloader;
+}
+
+OdDbXrefUnloader oddbXrefUnloader() {
+  return gXrefUnloader;
+}
+
 void oddbUnloadXrefBlock(OdDbBlockTableRecord* block) {
+  if (gXrefUnloader) {
+    gXrefUnloader(block);
+    return;
+  }
   oddbRecordXrefBlockStateInverse(block);
   block->setIsUnloaded(true);
   static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(block))->m_pXrefDatabase.release();

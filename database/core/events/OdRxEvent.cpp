@@ -57,10 +57,10 @@ void OdEditorReactor::xrefDrawingRead(OdDbDatabase*, const OdString&, const OdDb
 void OdEditorReactor::xrefObjectsBringIn(OdDbDatabase*, const OdDbObjectId&) {}
 void OdEditorReactor::xrefResolveFailed(OdUInt32) {}
 void OdEditorReactor::xrefResolveEnd(OdDbDatabase*) {}
-void OdEditorReactor::unfiredEditorSlot8() {}
-void OdEditorReactor::unfiredEditorSlot9() {}
-void OdEditorReactor::unfiredEditorSlot10() {}
-void OdEditorReactor::unfiredEditorSlot11() {}
+void OdEditorReactor::beforeXrefAttach(OdDbDatabase*, const OdString&, OdDbDatabase*) {}
+void OdEditorReactor::xrefAttachCloned(OdDbDatabase*, OdDbDatabase*) {}
+void OdEditorReactor::xrefAttachAborted(OdDbDatabase*) {}
+void OdEditorReactor::afterXrefAttach(OdDbDatabase*) {}
 void OdEditorReactor::unfiredEditorSlot12() {}
 void OdEditorReactor::unfiredEditorSlot13() {}
 void OdEditorReactor::unfiredEditorSlot14() {}
@@ -222,6 +222,14 @@ OD_EDITOR_FIRE(fireXrefObjectsBringIn, (OdDbDatabase* xrefDatabase, const OdDbOb
 OD_EDITOR_FIRE(fireXrefResolveFailed, (OdUInt32 status), reactor->xrefResolveFailed(status))
 OD_EDITOR_FIRE(fireXrefResolveEnd, (OdDbDatabase* xrefDatabase),
                reactor->xrefResolveEnd(xrefDatabase))
+OD_EDITOR_FIRE(fireBeforeXrefAttach,
+               (OdDbDatabase* host, const OdString& xrefPath, OdDbDatabase* xrefDatabase),
+               reactor->beforeXrefAttach(host, xrefPath, xrefDatabase))
+OD_EDITOR_FIRE(fireXrefAttachCloned, (OdDbDatabase* host, OdDbDatabase* xrefDatabase),
+               reactor->xrefAttachCloned(host, xrefDatabase))
+OD_EDITOR_FIRE(fireXrefAttachAborted, (OdDbDatabase* xrefDatabase),
+               reactor->xrefAttachAborted(xrefDatabase))
+OD_EDITOR_FIRE(fireAfterXrefAttach, (OdDbDatabase* host), reactor->afterXrefAttach(host))
 OD_EDITOR_FIRE(fireVariableWillChange, (OdDbDatabase* database, const OdString& name),
                reactor->onSysVarWillChange(database, name))
 OD_EDITOR_FIRE(fireVariableChanged, (OdDbDatabase* database, const OdString& name),

@@ -82,11 +82,14 @@ public:
   virtual void xrefResolveFailed(OdUInt32 status);
   // At the end of resolving.
   virtual void xrefResolveEnd(OdDbDatabase* xrefDatabase);
+  // Attaching an xref drawing to its host: before its binding starts, after its records are
+  // cloned, when the binding fails, and at its end.
+  virtual void beforeXrefAttach(OdDbDatabase* host, const OdString& xrefPath,
+                                OdDbDatabase* xrefDatabase);
+  virtual void xrefAttachCloned(OdDbDatabase* host, OdDbDatabase* xrefDatabase);
+  virtual void xrefAttachAborted(OdDbDatabase* xrefDatabase);
+  virtual void afterXrefAttach(OdDbDatabase* host);
   // Never fired.
-  virtual void unfiredEditorSlot8();
-  virtual void unfiredEditorSlot9();
-  virtual void unfiredEditorSlot10();
-  virtual void unfiredEditorSlot11();
   virtual void unfiredEditorSlot12();
   virtual void unfiredEditorSlot13();
   virtual void unfiredEditorSlot14();

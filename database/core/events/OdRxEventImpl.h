@@ -46,6 +46,11 @@ public:
   void fireXrefObjectsBringIn(OdDbDatabase* xrefDatabase, const OdDbObjectId& blockId);
   void fireXrefResolveFailed(OdUInt32 status);
   void fireXrefResolveEnd(OdDbDatabase* xrefDatabase);
+  void fireBeforeXrefAttach(OdDbDatabase* host, const OdString& xrefPath,
+                            OdDbDatabase* xrefDatabase);
+  void fireXrefAttachCloned(OdDbDatabase* host, OdDbDatabase* xrefDatabase);
+  void fireXrefAttachAborted(OdDbDatabase* xrefDatabase);
+  void fireAfterXrefAttach(OdDbDatabase* host);
   void fireVariableWillChange(OdDbDatabase* database, const OdString& name);
   void fireVariableChanged(OdDbDatabase* database, const OdString& name);
 

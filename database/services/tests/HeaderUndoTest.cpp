@@ -299,6 +299,7 @@ TEST(HeaderUndo, LayoutSwitchBringsThePaperSpaceBlockBack) {
 OdDbDatabase* gXrefDatabase = nullptr;
 
 OdResult loadTestXref(OdDbBlockTableRecord* block) {
+  oddbRecordXrefBlockState(block);
   auto* impl = static_cast<OdDbBlockTableRecordImpl*>(OdDbObjectImpl::getImpl(block));
   impl->m_pXrefDatabase = gXrefDatabase;
   block->setIsUnloaded(false);
@@ -319,6 +320,8 @@ TEST(HeaderUndo, XrefUnloadIsUndoneByALoad) {
   EXPECT_EQ(odTestCodeOf([&] { oddbLoadXrefBlock(open().get()); }), eOk);
   // Without a loader nothing can be loaded, and nothing is recorded.
   oddbSetXrefDrawingLoader(nullptr);
+  const OdDbXrefUnloader unloader = oddbXrefUnloader();
+  oddbSetXrefUnloader(nullptr);
   const OdUInt32 records = f.pendingRecords();
   EXPECT_EQ(odTestCodeOf([&] { oddbLoadXrefBlock(open().get()); }), eNotImplementedYet);
   EXPECT_EQ(f.pendingRecords(), records);
@@ -341,6 +344,7 @@ TEST(HeaderUndo, XrefUnloadIsUndoneByALoad) {
   EXPECT_TRUE(open()->isUnloaded());
   EXPECT_EQ(open()->xrefDatabase(), nullptr);
   oddbSetXrefDrawingLoader(installed);
+  oddbSetXrefUnloader(unloader);
 }
 
 // Opcode 11 brings a released mapping back and records its release (12); redoing that releases

@@ -208,6 +208,14 @@ public:
   }
   void xrefResolveFailed(OdUInt32) override { log.push_back("xrefResolveFailed"); }
   void xrefResolveEnd(OdDbDatabase*) override { log.push_back("xrefResolveEnd"); }
+  void beforeXrefAttach(OdDbDatabase*, const OdString&, OdDbDatabase*) override {
+    log.push_back("beforeXrefAttach");
+  }
+  void xrefAttachCloned(OdDbDatabase*, OdDbDatabase*) override {
+    log.push_back("xrefAttachCloned");
+  }
+  void xrefAttachAborted(OdDbDatabase*) override { log.push_back("xrefAttachAborted"); }
+  void afterXrefAttach(OdDbDatabase*) override { log.push_back("afterXrefAttach"); }
   void onSysVarChanged(OdDbDatabase*, const OdString&) override {
     log.push_back("onSysVarChanged");
   }
@@ -243,6 +251,10 @@ void fireAll(OdRxEventImpl* event, OdDbIdMapping& idMap) {
   event->fireXrefObjectsBringIn(nullptr, id);
   event->fireXrefResolveFailed(1);
   event->fireXrefResolveEnd(nullptr);
+  event->fireBeforeXrefAttach(nullptr, name, nullptr);
+  event->fireXrefAttachCloned(nullptr, nullptr);
+  event->fireXrefAttachAborted(nullptr);
+  event->fireAfterXrefAttach(nullptr);
   event->fireVariableChanged(nullptr, name);
   event->fireVariableWillChange(nullptr, name);
 }
@@ -279,7 +291,9 @@ TEST(RxEvent, EachFiringReachesItsOwnSlot) {
                                "onDeepCloneAbort",   "onDeepCloneEnd",
                                "onPartialOpen",      "xrefDrawingRead",
                                "xrefObjectsBringIn", "xrefResolveFailed",
-                               "xrefResolveEnd",     "onSysVarChanged",
+                               "xrefResolveEnd",     "beforeXrefAttach",
+                               "xrefAttachCloned",   "xrefAttachAborted",
+                               "afterXrefAttach",    "onSysVarChanged",
                                "onSysVarWillChange"}));
 }
 

@@ -1,0 +1,220 @@
+#include "database/services/xref/OdDbXrefResolve.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseClone.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbDatabaseUndo.h"
+#include "database/core/events/OdRxEventImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
+#include "database/services/xref/OdDbXrefBind.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/streams/OdStreamBuf.h"
+
+namespace {
+
+using Impl = OdDbBlockTableRecordImpl;
+
+// The host drawing, or a drawing the host is attached to (up to the outermost one), whose file
+// is the path: loading it again would nest the same drawings without end.
+OdDbDatabase* drawingInHostChain(OdDbDatabase* host, const OdString& path) {
+  constexpr int kMaxDepth = 64;
+  for (int depth = 0; host && depth < kMaxDepth; ++depth) {
+    OdDbDatabaseImpl* hostImpl = OdDbDatabaseImpl::getImpl(host);
+    if (!hostImpl->m_fileName.isEmpty() && hostImpl->m_fileName == path)
+      return host;
+    OdDbDatabase* outer =
+        hostImpl->m_xrefBlockId.isNull() ? nullptr : hostImpl->m_xrefBlockId.ownDatabase();
+    if (outer == host)
+      break;
+    host = outer;
+  }
+  return nullptr;
+}
+
+// Suspends the undo recording of the database for its lifetime.
+class UndoSuspension {
+public:
+  explicit UndoSuspension(OdDbDatabase* database) : m_database(database) {
+    m_database->suspendUndoRecording(true);
+  }
+  ~UndoSuspension() { m_database->suspendUndoRecording(false); }
+  UndoSuspension(const UndoSuspension&) = delete;
+  UndoSuspension& operator=(const UndoSuspension&) = delete;
+
+private:
+  OdDbDatabase* m_database;
+};
+
+// The binding of the xref drawing into the host, in one transaction of the host.
+void bindXref(OdDbBlockTableRecord* block, OdDbDatabase* host, OdDbDatabase* xref,
+              OdDbIdMapping& mapping, OdRxEventImpl* events) {
+  if (events)
+    events->fireBeforeXrefAttach(host, block->pathName(), xref);
+  mapping.setSourceDatabase(xref);
+  mapping.setXrefBlockId(block->objectId());
+  mapping.setCloneContext(OdDb::kDcBindXref);
+  mapping.setDuplicateRecordPolicy(host->getVISRETAIN() ? OdDb::kDrcIgnore : OdDb::kDrcReplace);
+  mapping.setDestinationDatabase(host);
+  if (events)
+    events->fireDeepCloneBegin(host, mapping);
+
+  oddbMapXrefRoots(mapping);
+  oddbBindXrefRegApps(mapping);
+  oddbBindXrefShapeStyles(mapping, block->objectId());
+  oddbBindXrefLayers(mapping, block->getName());
+
+  if (events) {
+    events->fireDeepCloneTranslation(mapping);
+    events->fireXrefAttachCloned(host, xref);
+  }
+  oddbTranslateClones(mapping);
+  oddbBindNestedXrefs(mapping, block);
+  oddbUnmapXrefRoots(mapping);
+
+  // The xref keeps the mapping; its mapped objects redirect to their counterparts in the host.
+  OdDbDatabaseImpl::getImpl(xref)->m_xrefBlockId = block->objectId();
+  oddbSetXrefIdMapping(xref, &mapping);
+  for (OdDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next()) {
+    OdDbIdPair pair;
+    if (it->getPair(pair) && !pair.value().isNull() && pair.key().stub())
+      pair.key().stub()->setFlags(OdDbStub::kRedirected);
+  }
+  block->setXrefDatabase(xref);
+
+  if (host->getVISRETAIN())
+    oddbPurgeXrefDependents(host->getLayerTableId(), block->objectId());
+  host->endTransaction();
+  if (events) {
+    events->fireDeepCloneEnd(mapping);
+    events->fireAfterXrefAttach(host);
+  }
+}
+
+} // namespace
+
+OdResult oddbResolveXref(OdDbBlockTableRecord* block) {
+  if (!block)
+    return eNullObjectPointer;
+  Impl* impl = Impl::getImpl(block);
+  if (!(impl->m_stateFlags & Impl::kXrefUnloaded) && impl->m_pXrefDatabase)
+    return eOk;
+  OdDbDatabase* host = block->database();
+  if (!host)
+    return eNoDatabase;
+  oddbRecordXrefBlockState(block);
+  impl->m_stateFlags &= OdUInt16(~Impl::kXrefUnloaded);
+  if (impl->m_pXrefDatabase)
+    return eOk;
+
+  const UndoSuspension suspension(host);
+  const OdString path = block->pathName();
+  OdDbHostAppServices* services = host->appServices();
+  const OdString found = (services && !path.isEmpty())
+                             ? services->findFile(path, host, kXRefDrawing)
+                             : OdString();
+  if (found.isEmpty()) {
+    impl->m_stateFlags |= Impl::kXrefNotFound;
+    return eFileNotFound;
+  }
+  if (OdDbDatabase* circular = drawingInHostChain(host, found)) {
+    oddbWarnCircularXref(host, circular->getFilename(), block->getName());
+    impl->m_stateFlags |= Impl::kXrefLoadFailed;
+    return eBreakingCircularReferenceFromTo;
+  }
+
+  OdResult result = eOk;
+  const OdRxEventImplPtr events = odrxGetEventImpl();
+  OdDbDatabasePtr xref;
+  OdDbIdMappingPtr mapping;
+  try {
+    host->startTransaction();
+    impl->m_stateFlags &= OdUInt16(~Impl::kXrefNotFound);
+    xref = services->readDrawing(found, false, /*partialLoad=*/true, OdFile::kDenyNo);
+    mapping = OdDbIdMapping::createObject();
+    bindXref(block, host, xref.get(), *mapping, events.get());
+  } catch (const OdError& error) {
+    result = error.code();
+    try {
+      if (events && !mapping.isNull())
+        events->fireDeepCloneAbort(*mapping);
+      if (events && !xref.isNull())
+        events->fireXrefAttachAborted(xref.get());
+    } catch (const OdError&) {
+      // The binding's own failure is the one reported.
+    }
+    if (host->numActiveTransactions() > 0)
+      host->abortTransaction();
+    if (!xref.isNull() && OdDbDatabaseImpl::getImpl(xref.get())->m_pXrefIdMapping.get())
+      oddbSetXrefIdMapping(xref.get(), nullptr);
+    impl->m_stateFlags |= Impl::kXrefLoadFailed;
+    if (result == eFileNotFound)
+      impl->m_stateFlags |= Impl::kXrefNotFound;
+  }
+  return result;
+}
+
+void oddbUnloadXref(OdDbBlockTableRecord* block) {
+  OdDbDatabase* host = block->database();
+  if (!host)
+    throw OdError(eNoDatabase);
+  oddbRecordXrefBlockStateInverse(block);
+  Impl* impl = Impl::getImpl(block);
+  if (impl->m_pXrefDatabase) {
+    const UndoSuspension suspension(host);
+    if (!host->getVISRETAIN()) {
+      for (const OdDbObjectId& tableId :
+           {host->getLayerTableId(), host->getLinetypeTableId(), host->getTextStyleTableId()})
+        oddbEraseXrefDependents(tableId, block->objectId());
+    }
+    block->upgradeToWrite();
+    block->setXrefDatabase(nullptr);
+  }
+  impl->m_stateFlags |= Impl::kXrefUnloaded;
+}
+
+void oddbEraseXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xrefBlockId) {
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::castChecked(tableId.openObjectOrThrow(OdDb::kForRead).get());
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(true, false); !it->done();
+       it->step(true, false)) {
+    const OdDbSymbolTableRecordPtr record = it->getRecord(OdDb::kForWrite, true);
+    if (record.isNull() || record->isErased())
+      continue;
+    const OdDbSymbolTableRecordImpl* impl = OdDbSymbolTableRecordImpl::getImpl(record);
+    if (impl->isDependent() && impl->m_xrefBlockId == xrefBlockId)
+      record->erase();
+  }
+}
+
+void oddbPurgeXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xrefBlockId) {
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::castChecked(tableId.openObjectOrThrow(OdDb::kForRead).get());
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+    const OdDbSymbolTableRecordPtr record = it->getRecord(OdDb::kForRead, false);
+    if (record.isNull())
+      continue;
+    const OdDbSymbolTableRecordImpl* impl = OdDbSymbolTableRecordImpl::getImpl(record);
+    if (impl->isDependent() && impl->m_xrefBlockId == xrefBlockId && !impl->isResolved()) {
+      record->upgradeToWrite();
+      record->erase();
+    }
+  }
+}
+
+void oddbInstallXrefDrawingLoader() {
+  oddbSetXrefDrawingLoader(&oddbResolveXref);
+  oddbSetXrefUnloader(&oddbUnloadXref);
+}
+
+void oddbRemoveXrefDrawingLoader() {
+  oddbSetXrefDrawingLoader(nullptr);
+  oddbSetXrefUnloader(nullptr);
+}
