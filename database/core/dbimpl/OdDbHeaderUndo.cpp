@@ -8,6 +8,7 @@
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbLayoutBase.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -257,6 +258,14 @@ void OdDbDatabase::releaseLongTransactionIdMap() {
     undoFiler->writeClass(OdDbDatabase::classDescriptor());
     undoFiler->writeInt16(kUndoIdMapping);
     oddbWriteIdMappingToFiler(mapping, undoFiler);
+  }
+  // The keys stop standing for their counterparts before the mapping that holds them goes.
+  if (mapping) {
+    for (OdDbIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next()) {
+      OdDbIdPair pair;
+      if (it->getPair(pair) && pair.key().stub())
+        pair.key().stub()->clearFlags(OdDbStub::kRedirected);
+    }
   }
   oddbSetXrefIdMapping(this, nullptr);
 }

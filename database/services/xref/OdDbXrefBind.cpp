@@ -1,6 +1,7 @@
 #include "database/services/xref/OdDbXrefBind.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -10,6 +11,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/symboltables/OdError_DuplicateRecordName.h"
+#include "database/services/index/OdDbPlaceHolder.h"
 #include "database/services/xref/OdDbXrefGraph.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/OdPath.h"
@@ -116,11 +118,10 @@ void oddbMapXrefRoots(OdDbIdMapping& mapping) {
 void oddbUnmapXrefRoots(OdDbIdMapping& mapping) {
   OdDbDatabase* source = requireSource(mapping);
   for (const OdDbObjectId& id :
-       {source->getLayerTableId(), source->getLinetypeTableId(),
-        source->getLinetypeContinuousId(), source->getLinetypeByBlockId(),
-        source->getLinetypeByLayerId(), source->getRegAppTableId(), source->getTextStyleTableId(),
-        source->getViewTableId(), source->getViewportTableId(), source->getUCSTableId(),
-        source->getNamedObjectsDictionaryId()}) {
+       {source->getLayerTableId(), source->getLinetypeTableId(), source->getLinetypeContinuousId(),
+        source->getLinetypeByBlockId(), source->getLinetypeByLayerId(), source->getRegAppTableId(),
+        source->getTextStyleTableId(), source->getViewTableId(), source->getViewportTableId(),
+        source->getUCSTableId(), source->getNamedObjectsDictionaryId()}) {
     if (!id.isNull())
       mapping.remove(id);
   }
@@ -133,10 +134,62 @@ void oddbBindXrefRegApps(OdDbIdMapping& mapping) {
                [](const OdDbSymbolTableRecord*) { return true; });
 }
 
+void oddbBindXrefPlotStyleNames(OdDbIdMapping& mapping) {
+  OdDbDatabase* source = requireSource(mapping);
+  OdDbDatabase* destination = mapping.destinationDatabase();
+  const OdDbDictionaryPtr sourceNames =
+      OdDbDictionary::cast(source->getPlotStyleNameDictionaryId(true).openObjectOrThrow());
+  const OdDbDictionaryPtr hostNames = OdDbDictionary::cast(
+      destination->getPlotStyleNameDictionaryId(true).openObjectOrThrow(OdDb::kForWrite));
+  if (sourceNames.isNull() || hostNames.isNull())
+    return;
+  for (OdDbDictionaryIteratorPtr it = sourceNames->newEntryIterator(); !it->atEnd();
+       it->advance()) {
+    OdDbObjectId hostEntry = hostNames->getEntryId(it->entryName());
+    if (hostEntry.isNull()) {
+      const OdDbPlaceHolderPtr holder = OdDbPlaceHolder::createObject();
+      hostEntry = hostNames->setEntry(it->entryName(), holder.get());
+    }
+    mapPair(mapping, it->entryId(), hostEntry);
+  }
+}
+
+void oddbBindXrefMaterials(OdDbIdMapping& mapping) {
+  OdDbDatabase* source = requireSource(mapping);
+  const OdDbObjectId sourceId = source->getMaterialDictionaryId(false);
+  if (!isLive(sourceId))
+    return;
+  const OdDbDictionaryPtr sourceMaterials = OdDbDictionary::cast(sourceId.openObjectOrThrow());
+  const OdDbObjectId hostId = mapping.destinationDatabase()->getMaterialDictionaryId(true);
+  const OdDbDictionaryPtr hostMaterials =
+      OdDbDictionary::cast(hostId.openObjectOrThrow(OdDb::kForWrite));
+  if (sourceMaterials.isNull() || hostMaterials.isNull())
+    return;
+  mapping.assign(OdDbIdPair(sourceId, hostId, /*cloned=*/true, /*ownerXlated=*/true));
+  for (OdDbDictionaryIteratorPtr it = sourceMaterials->newEntryIterator(); !it->atEnd();
+       it->advance()) {
+    const OdDbObjectId existing = hostMaterials->getEntryId(it->entryName());
+    if (!existing.isNull()) {
+      mapPair(mapping, it->entryId(), existing);
+      continue;
+    }
+    const OdDbObjectPtr material = it->openedObject();
+    const OdDbObjectPtr clone =
+        material.isNull() ? OdDbObjectPtr() : material->wblockClone(mapping, hostMaterials.get());
+    if (clone.isNull())
+      continue;
+    hostMaterials->setEntry(it->entryName(), clone.get());
+    OdDbIdPair pair(it->entryId());
+    if (mapping.lookup(pair)) {
+      pair.setOwnerXlated(true);
+      mapping.assign(pair);
+    }
+  }
+}
+
 void oddbBindXrefLayers(OdDbIdMapping& mapping, const OdString& /*blockName*/) {
   OdDbDatabase* source = requireSource(mapping);
-  cloneRecords(mapping, source->getLayerTableId(),
-               mapping.destinationDatabase()->getLayerTableId(),
+  cloneRecords(mapping, source->getLayerTableId(), mapping.destinationDatabase()->getLayerTableId(),
                [](const OdDbSymbolTableRecord* record) { return !record->isDependent(); });
   // Every clone depends on the xref block.
   const OdDbObjectId xrefBlockId = mapping.xrefBlockId();

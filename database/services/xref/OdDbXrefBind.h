@@ -20,6 +20,12 @@ void oddbMapXrefRoots(OdDbIdMapping& mapping);
 void oddbUnmapXrefRoots(OdDbIdMapping& mapping);
 // Wblock-clones every live registered application of the xref into the host's table.
 void oddbBindXrefRegApps(OdDbIdMapping& mapping);
+// Every plot style name of the xref maps onto the host's entry of that name, a new place holder
+// entered in the host's dictionary when it has none.
+void oddbBindXrefPlotStyleNames(OdDbIdMapping& mapping);
+// The xref's material dictionary maps onto the host's (made when missing); a material of a name
+// the host has maps onto it, the others are cloned into the host's dictionary.
+void oddbBindXrefMaterials(OdDbIdMapping& mapping);
 // Wblock-clones every layer of the xref that does not itself depend on an xref; each clone
 // depends on the mapping's xref block (bit 0x10). The name is not used.
 void oddbBindXrefLayers(OdDbIdMapping& mapping, const OdString& blockName);

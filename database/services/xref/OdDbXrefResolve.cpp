@@ -53,6 +53,14 @@ private:
   OdDbDatabase* m_database;
 };
 
+void clearRedirection(OdDbIdMapping& mapping) {
+  for (OdDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next()) {
+    OdDbIdPair pair;
+    if (it->getPair(pair) && pair.key().stub())
+      pair.key().stub()->clearFlags(OdDbStub::kRedirected);
+  }
+}
+
 // The binding of the xref drawing into the host, in one transaction of the host.
 void bindXref(OdDbBlockTableRecord* block, OdDbDatabase* host, OdDbDatabase* xref,
               OdDbIdMapping& mapping, OdRxEventImpl* events) {
@@ -68,6 +76,8 @@ void bindXref(OdDbBlockTableRecord* block, OdDbDatabase* host, OdDbDatabase* xre
 
   oddbMapXrefRoots(mapping);
   oddbBindXrefRegApps(mapping);
+  oddbBindXrefPlotStyleNames(mapping);
+  oddbBindXrefMaterials(mapping);
   oddbBindXrefShapeStyles(mapping, block->objectId());
   oddbBindXrefLayers(mapping, block->getName());
 
@@ -117,9 +127,8 @@ OdResult oddbResolveXref(OdDbBlockTableRecord* block) {
   const UndoSuspension suspension(host);
   const OdString path = block->pathName();
   OdDbHostAppServices* services = host->appServices();
-  const OdString found = (services && !path.isEmpty())
-                             ? services->findFile(path, host, kXRefDrawing)
-                             : OdString();
+  const OdString found =
+      (services && !path.isEmpty()) ? services->findFile(path, host, kXRefDrawing) : OdString();
   if (found.isEmpty()) {
     impl->m_stateFlags |= Impl::kXrefNotFound;
     return eFileNotFound;
@@ -152,8 +161,10 @@ OdResult oddbResolveXref(OdDbBlockTableRecord* block) {
     }
     if (host->numActiveTransactions() > 0)
       host->abortTransaction();
-    if (!xref.isNull() && OdDbDatabaseImpl::getImpl(xref.get())->m_pXrefIdMapping.get())
+    if (!xref.isNull() && OdDbDatabaseImpl::getImpl(xref.get())->m_pXrefIdMapping.get()) {
+      clearRedirection(*mapping);
       oddbSetXrefIdMapping(xref.get(), nullptr);
+    }
     impl->m_stateFlags |= Impl::kXrefLoadFailed;
     if (result == eFileNotFound)
       impl->m_stateFlags |= Impl::kXrefNotFound;
@@ -174,6 +185,12 @@ void oddbUnloadXref(OdDbBlockTableRecord* block) {
            {host->getLayerTableId(), host->getLinetypeTableId(), host->getTextStyleTableId()})
         oddbEraseXrefDependents(tableId, block->objectId());
     }
+    // The drawing's objects stop standing for the host's before it goes.
+    auto* xref = static_cast<OdDbDatabase*>(impl->m_pXrefDatabase.get());
+    if (auto* mapping =
+            static_cast<OdDbIdMapping*>(OdDbDatabaseImpl::getImpl(xref)->m_pXrefIdMapping.get()))
+      clearRedirection(*mapping);
+    oddbSetXrefIdMapping(xref, nullptr);
     block->upgradeToWrite();
     block->setXrefDatabase(nullptr);
   }

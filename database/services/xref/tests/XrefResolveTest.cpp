@@ -7,6 +7,7 @@
 #include "database/services/xref/OdDbXrefResolve.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/events/OdRxEvent.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
@@ -17,6 +18,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/services/index/OdDbPlaceHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +79,8 @@ OdDbObjectId addXrefBlock(OdDbDatabase* database, const char16_t* name, const ch
                           bool overlay = false) {
   const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
   block->setName(OdString(name));
-  BlockImpl::getImpl(block.get())->m_flags |= BlockImpl::kXref | (overlay ? BlockImpl::kOverlay : 0);
+  BlockImpl::getImpl(block.get())->m_flags |=
+      BlockImpl::kXref | (overlay ? BlockImpl::kOverlay : 0);
   const OdDbObjectId id = oddbSymbolTableAdd(database->getBlockTableId(), block.get());
   openBlock(id)->setPathName(OdString(path));
   return id;
@@ -160,6 +163,10 @@ TEST(XrefResolve, BindsLayersAndRedirectsTheXrefsIds) {
   // A second resolve reads nothing.
   EXPECT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
   EXPECT_EQ(f.services.reads, 1);
+  // Forgetting the binding ends the redirection.
+  block->xrefDatabase()->releaseLongTransactionIdMap();
+  EXPECT_EQ(OdDbEntity::cast(f.lineId.openObjectOrThrow())->layerId(), f.siteWalls);
+  EXPECT_NE(f.siteWalls, bound);
 }
 
 TEST(XrefResolve, AMissingFileIsMarkedAndNotTriedAgain) {
@@ -255,8 +262,8 @@ TEST(XrefBind, NestedXrefsComeIntoTheHost) {
   EXPECT_TRUE(lookup(host->getBlockTableId(), u"over").isNull());
   EXPECT_TRUE(lookup(host->getBlockTableId(), u"back").isNull());
   OdDbDatabase* site = openBlock(f.xrefId)->xrefDatabase();
-  auto* mapping = static_cast<OdDbIdMapping*>(
-      OdDbDatabaseImpl::getImpl(site)->m_pXrefIdMapping.get());
+  auto* mapping =
+      static_cast<OdDbIdMapping*>(OdDbDatabaseImpl::getImpl(site)->m_pXrefIdMapping.get());
   ASSERT_NE(mapping, nullptr);
   // The nested records redirect to the sink.
   EXPECT_EQ(over.database(), host);
@@ -284,12 +291,45 @@ TEST(XrefBind, AShapeStyleTheHostHasIsNotCloned) {
   f.nested = [&](OdDbDatabase* site) { siteStyle = addShapeStyle(site, u""); };
   ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
   OdDbDatabase* site = openBlock(f.xrefId)->xrefDatabase();
-  auto* mapping = static_cast<OdDbIdMapping*>(
-      OdDbDatabaseImpl::getImpl(site)->m_pXrefIdMapping.get());
+  auto* mapping =
+      static_cast<OdDbIdMapping*>(OdDbDatabaseImpl::getImpl(site)->m_pXrefIdMapping.get());
   OdDbIdPair pair(siteStyle);
   ASSERT_TRUE(mapping->lookup(pair));
   EXPECT_EQ(pair.value(), hostStyle);
   EXPECT_FALSE(pair.isCloned());
+}
+
+TEST(XrefBind, PlotStyleNamesAndMaterialsMapByName) {
+  ResolveFixture f;
+  OdDbObjectId thin;
+  OdDbObjectId global;
+  f.nested = [&](OdDbDatabase* site) {
+    const OdDbDictionaryPtr names = OdDbDictionary::cast(
+        site->getPlotStyleNameDictionaryId(true).openObjectOrThrow(OdDb::kForWrite));
+    thin = names->setEntry(OdString(u"Thin"), OdDbPlaceHolder::createObject().get());
+    global = OdDbDictionary::cast(site->getMaterialDictionaryId(true).openObjectOrThrow())
+                 ->getEntryId(OdString(u"Global"));
+  };
+  ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
+  ASSERT_FALSE(global.isNull());
+  OdDbDatabase* site = openBlock(f.xrefId)->xrefDatabase();
+  auto* mapping =
+      static_cast<OdDbIdMapping*>(OdDbDatabaseImpl::getImpl(site)->m_pXrefIdMapping.get());
+  // The host had no "Thin": a place holder of that name is made for it.
+  const OdDbObjectId hostThin =
+      OdDbDictionary::cast(f.host->getPlotStyleNameDictionaryId().openObjectOrThrow())
+          ->getEntryId(OdString(u"Thin"));
+  ASSERT_FALSE(hostThin.isNull());
+  OdDbIdPair pair(thin);
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_EQ(pair.value(), hostThin);
+  // Both have "Global": the xref's stands for the host's.
+  pair = OdDbIdPair(global);
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_FALSE(pair.isCloned());
+  EXPECT_EQ(pair.value(),
+            OdDbDictionary::cast(f.host->getMaterialDictionaryId().openObjectOrThrow())
+                ->getEntryId(OdString(u"Global")));
 }
 
 TEST(XrefResolve, NestedPathsAreRewrittenFromTheHostsFolder) {
