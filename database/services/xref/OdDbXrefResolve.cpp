@@ -17,6 +17,8 @@
 #include "database/services/xref/OdDbXrefBind.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/OdMutex.h"
+#include "runtime/system/OdMutexPool.h"
 
 namespace {
 
@@ -38,6 +40,34 @@ OdDbDatabase* drawingInHostChain(OdDbDatabase* host, const OdString& path) {
   }
   return nullptr;
 }
+
+// Holds the block's mutex from the host's pool while the engine runs several threads and the host
+// is in multi-threaded mode, so that two drawing threads do not resolve the same block at once.
+class ResolveLock {
+public:
+  ResolveLock(OdDbDatabase* host, const OdDbBlockTableRecord* block) {
+    if (odThreadsCounter().load() < 2 || !host->isMultiThreadedMode())
+      return;
+    m_pool = &OdDbDatabaseImpl::getImpl(host)->mutexPool();
+    m_key = block;
+    m_mutex = m_pool->acquireMutex(m_key);
+    if (m_mutex)
+      m_mutex->lock();
+  }
+  ~ResolveLock() {
+    if (m_mutex)
+      m_mutex->unlock();
+    if (m_pool)
+      m_pool->releaseMutex(m_key);
+  }
+  ResolveLock(const ResolveLock&) = delete;
+  ResolveLock& operator=(const ResolveLock&) = delete;
+
+private:
+  OdMutexPool* m_pool = nullptr;
+  const void* m_key = nullptr;
+  OdMutex* m_mutex = nullptr;
+};
 
 // Suspends the undo recording of the database for its lifetime.
 class UndoSuspension {
@@ -119,6 +149,10 @@ OdResult oddbResolveXref(OdDbBlockTableRecord* block) {
   OdDbDatabase* host = block->database();
   if (!host)
     return eNoDatabase;
+  const ResolveLock lock(host, block);
+  // Another thread may have resolved the block meanwhile.
+  if (!(impl->m_stateFlags & Impl::kXrefUnloaded) && impl->m_pXrefDatabase)
+    return eOk;
   oddbRecordXrefBlockState(block);
   impl->m_stateFlags &= OdUInt16(~Impl::kXrefUnloaded);
   if (impl->m_pXrefDatabase)
