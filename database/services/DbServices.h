@@ -14,5 +14,5 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "database/services/OdDbSysVarCallbacks.h"
 #include "database/services/OdDbVariableConversion.h"
-#include "database/services/xref/OdDbXrefResolve.h"
 #include "database/services/OdDwgModule.h"
+#include "database/services/xref/OdDbXrefResolve.h"
