@@ -7,6 +7,7 @@
 
 class OdCmColor;
 class OdDbDimStyleTableRecord;
+class OdDbDimensionObjectContextData;
 class OdDbDimensionRecomputePE;
 class OdResBuf;
 class OdGeMatrix3d;
@@ -178,7 +179,10 @@ public:
   OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 
 private:
-  void drawBlock(OdGiGeometry& geometry) const;
+  // Draws the block of the scale data (or the entity's); a dimension without one is rebuilt
+  // first when `rebuild` allows.
+  void drawBlock(OdGiGeometry& geometry, const OdDbDimensionObjectContextData* context = nullptr,
+                 bool rebuild = true) const;
   void notifyStyleChange(const OdDbObject* object);
   // Moves the jog position of a dimension with a jog by the matrix.
   void transformJogBy(const OdGeMatrix3d& transform);
