@@ -113,6 +113,12 @@ void OdDbDimensionImpl::setDimensionStyleByName(const OdString& name, OdDbDataba
   m_dimStyleId = oddbDimStyleIdByName(database, name);
 }
 
+OdString OdDbDimensionImpl::dimensionStyleName() const {
+  const OdDbSymbolTableRecordPtr record =
+      OdDbSymbolTableRecord::cast(m_dimStyleId.openObjectOrNull().get());
+  return record.isNull() ? OdString() : record->getName();
+}
+
 OdDbObjectId oddbDimStyleIdByName(OdDbDatabase* database, const OdString& name) {
   if (!database)
     return OdDbObjectId();

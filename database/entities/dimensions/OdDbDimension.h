@@ -51,6 +51,14 @@ public:
   // Moves the dimension's persistent reactor from the old style to the new one (not for a new
   // object), then stores the id.
   void setDimensionStyle(const OdDbObjectId& styleId);
+  // The database's current style (header DIMSTYLE) with the header's dimension variables as
+  // overrides relative to it; what a dimension takes from a database's defaults.
+  void applyDatabaseDimStyle(OdDbDatabase* database);
+  // DIMLTYPE, DIMLTEX1, DIMLTEX2; when null, the style record's own value (null when the style
+  // does not open).
+  OdDbObjectId effectiveDimLinetype() const;
+  OdDbObjectId effectiveExt1Linetype() const;
+  OdDbObjectId effectiveExt2Linetype() const;
 
   // --- The block ---
 
@@ -161,6 +169,8 @@ protected:
   OdResult subTransformBy(const OdGeMatrix3d& transform) override;
   OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
                                  OdSmartPtr<OdDbEntity>& copy) const override;
+  // Takes the database's style and header variables (applyDatabaseDimStyle).
+  void subSetDatabaseDefaults(OdDbDatabase* database, bool doSubents) override;
 
 public:
   // Close: a new or modified dimension with an effective DIMSCALE of 0 gets a 1.0 override, is

@@ -167,6 +167,8 @@ public:
   // Sets the style by name in the dimension's database (null when none has it); OdError 122
   // without a database.
   void setDimensionStyleByName(const OdString& name, OdDbDatabase* database);
+  // The name of the record the style id refers to; empty for a null id or one that opens nothing.
+  OdString dimensionStyleName() const;
 
 private:
   void setFlag(OdUInt8 flag, bool on) {

@@ -165,10 +165,49 @@ void OdDbDimension::ensureDimensionStyle() {
   OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(this);
   if (!impl->dimStyleId().isNull() && !impl->dimStyleId().isErased())
     return;
+  applyDatabaseDimStyle(db);
+}
+
+void OdDbDimension::applyDatabaseDimStyle(OdDbDatabase* database) {
+  if (!database)
+    return;
   requireOpenForWrite();
-  impl->setDimStyleId(db->getDIMSTYLE());
+  OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(this);
+  impl->setDimStyleId(database->getDIMSTYLE());
   // The header's variables, as overrides relative to that style.
-  oddbSetDimStyleData(impl->dimStyleId(), this, oddbHeaderDimStyleRecord(db).get());
+  oddbSetDimStyleData(impl->dimStyleId(), this, oddbHeaderDimStyleRecord(database).get());
+}
+
+void OdDbDimension::subSetDatabaseDefaults(OdDbDatabase* database, bool doSubents) {
+  OdDbEntity::subSetDatabaseDefaults(database, doSubents);
+  applyDatabaseDimStyle(database);
+}
+
+namespace {
+
+// The style record's own value of a linetype variable; null when the style does not open.
+OdDbObjectId styleLinetype(const OdDbDimension* dimension,
+                           OdDbObjectId (OdDbDimStyleTableRecord::*getter)() const) {
+  const OdDbDimStyleTableRecordPtr style = OdDbDimStyleTableRecord::cast(
+      OdDbDimensionImpl::getImpl(dimension)->dimStyleId().openObjectOrNull().get());
+  return style.isNull() ? OdDbObjectId() : (style.get()->*getter)();
+}
+
+} // namespace
+
+OdDbObjectId OdDbDimension::effectiveDimLinetype() const {
+  const OdDbObjectId id = dimltype();
+  return id.isNull() ? styleLinetype(this, &OdDbDimStyleTableRecord::dimltype) : id;
+}
+
+OdDbObjectId OdDbDimension::effectiveExt1Linetype() const {
+  const OdDbObjectId id = dimltex1();
+  return id.isNull() ? styleLinetype(this, &OdDbDimStyleTableRecord::dimltex1) : id;
+}
+
+OdDbObjectId OdDbDimension::effectiveExt2Linetype() const {
+  const OdDbObjectId id = dimltex2();
+  return id.isNull() ? styleLinetype(this, &OdDbDimStyleTableRecord::dimltex2) : id;
 }
 
 OdDbDimStyleTableRecordPtr oddbHeaderDimStyleRecord(OdDbDatabase* database) {

@@ -116,9 +116,9 @@ void OdDimRecomputor::getDimParams(const OdDbDimension* dimension,
   textFill = dimension->textFillSettings(textFillColor);
   fixedExtLineOn = dimension->dimfxlonValue() ? 1 : 0;
   fixedExtLineLength = dimension->dimfxlValue() * dimension->dimscale();
-  dimLineLinetype = dimension->dimltype();
-  extLine1Linetype = dimension->dimltex1();
-  extLine2Linetype = dimension->dimltex2();
+  dimLineLinetype = dimension->effectiveDimLinetype();
+  extLine1Linetype = dimension->effectiveExt1Linetype();
+  extLine2Linetype = dimension->effectiveExt2Linetype();
   if (dimLineLinetype.isNull())
     dimLineLinetype = linetypeId;
   if (extLine1Linetype.isNull())
