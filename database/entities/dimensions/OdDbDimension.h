@@ -52,7 +52,7 @@ public:
   // object), then stores the id.
   void setDimensionStyle(const OdDbObjectId& styleId);
   // The database's current style (header DIMSTYLE) with the header's dimension variables as
-  // overrides relative to it; what a dimension takes from a database's defaults.
+  // overrides relative to it (what a dimension without a style takes at its rebuild).
   void applyDatabaseDimStyle(OdDbDatabase* database);
   // DIMLTYPE, DIMLTEX1, DIMLTEX2; when null, the style record's own value (null when the style
   // does not open).
@@ -169,8 +169,6 @@ protected:
   OdResult subTransformBy(const OdGeMatrix3d& transform) override;
   OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
                                  OdSmartPtr<OdDbEntity>& copy) const override;
-  // Takes the database's style and header variables (applyDatabaseDimStyle).
-  void subSetDatabaseDefaults(OdDbDatabase* database, bool doSubents) override;
 
 public:
   // Close: a new or modified dimension with an effective DIMSCALE of 0 gets a 1.0 override, is

@@ -178,11 +178,6 @@ void OdDbDimension::applyDatabaseDimStyle(OdDbDatabase* database) {
   oddbSetDimStyleData(impl->dimStyleId(), this, oddbHeaderDimStyleRecord(database).get());
 }
 
-void OdDbDimension::subSetDatabaseDefaults(OdDbDatabase* database, bool doSubents) {
-  OdDbEntity::subSetDatabaseDefaults(database, doSubents);
-  applyDatabaseDimStyle(database);
-}
-
 namespace {
 
 // The style record's own value of a linetype variable; null when the style does not open.

@@ -100,8 +100,6 @@ protected:
 
 TEST_F(DimensionFixture, AccessorsGiveTheStyleValueUntilAnOverrideIsSet) {
   style(OdDb::kForWrite)->setDimscale(2.5);
-  // The header agrees with the style, so the database defaults write no override.
-  database->setDIMSCALE(2.5);
   const OdDbObjectId id = addDimension();
   OdDbAlignedDimensionPtr dimension = open(id, OdDb::kForWrite);
   EXPECT_EQ(dimension->dimscale(), 2.5);
@@ -136,11 +134,11 @@ TEST_F(DimensionFixture, AccessorsGiveTheStyleValueUntilAnOverrideIsSet) {
   EXPECT_EQ(dimension->dimfxlValue(), dimension->dimfxl());
 }
 
-TEST_F(DimensionFixture, DatabaseDefaultsTakeTheCurrentStyleAndTheHeaderVariables) {
+TEST_F(DimensionFixture, DatabaseStyleTakesTheCurrentStyleAndTheHeaderVariables) {
   style(OdDb::kForWrite)->setDimscale(2.5);
   database->setDIMSCALE(4.0);
   const OdDbAlignedDimensionPtr dimension = OdDbAlignedDimension::createObject();
-  dimension->setDatabaseDefaults(database.get());
+  dimension->applyDatabaseDimStyle(database.get());
   EXPECT_EQ(dimension->dimensionStyle(), database->getDIMSTYLE());
   EXPECT_EQ(dimension->dimscale(), 4.0) << "the header's value, as an override";
   EXPECT_EQ(OdDbDimensionImpl::getImpl(dimension.get())->dimensionStyleName(),
