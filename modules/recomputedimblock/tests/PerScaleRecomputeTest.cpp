@@ -7,6 +7,7 @@
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/contexts/OdDbObjectContext.h"
+#include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/entities/base/OdDbEntityImpl.h"
@@ -157,6 +158,29 @@ TEST_F(PerScaleRecompute, AScalesFitOverridesApplyToItsBlockOnly) {
   };
   EXPECT_GT(textX(0), 0.5) << "outside, beyond the second extension line";
   EXPECT_NEAR(textX(1), 0.25, 1e-9) << "DIMTIX of the scale keeps it between the lines";
+}
+
+// A scale of 0 from a damaged file would put the block at infinity (DIMSCALE = 1 / 0): it lays
+// out at scale 1.
+TEST_F(PerScaleRecompute, AScaleOfZeroLaysOutAtScaleOne) {
+  const OdDbObjectContextPtr half = addScale(u"1:2", 2.0);
+  const OdDbObjectId id =
+      add(newRotated(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 0, 0), OdGePoint3d(0, 20, 0)).get());
+  const double exe = OdDbDimension::cast(id.openObjectOrThrow())->dimexe();
+  std::vector<OdDbDimensionObjectContextDataPtr> data;
+  {
+    const OdDbDimensionPtr dimension = OdDbDimension::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    data = makeAnnotative(dimension.get(), {unitScale, half});
+    OdDbScale::cast(data[1]->annotationScaleId().openObjectOrThrow(OdDb::kForWrite))
+        ->setDrawingUnits(0.0);
+    double scale = -1.0;
+    ASSERT_EQ(data[1]->getScale(scale), eOk);
+    ASSERT_EQ(scale, 0.0);
+    dimension->recomputeDimBlock(true);
+  }
+  const auto lines = entitiesOf<OdDbLine>(data[1]->blockId());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NEAR(lines[0]->endPoint().y, 20.0 + exe, 1e-9);
 }
 
 } // namespace
