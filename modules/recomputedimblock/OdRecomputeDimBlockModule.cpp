@@ -1,9 +1,14 @@
 #include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
 
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbMText.h"
 #include "modules/recomputedimblock/angular/OdAngularDimRecomputor.h"
@@ -62,6 +67,76 @@ OdDbDimStyleTableRecordPtr effectiveVariables(const OdDbDimension* dimension) {
   const OdDbDimStyleTableRecordPtr record = OdDbDimStyleTableRecord::createObject();
   dimension->getDimstyleData(record.get());
   return record;
+}
+
+// The fit variables the scale overrides, and DIMSCALE = 1 / the scale (1 for a scale of 0 from
+// a damaged file, which would put the block at infinity).
+void applyContextOverrides(OdDbDimStyleTableRecord* record,
+                           const OdDbDimensionObjectContextData* context) {
+  using Data = OdDbDimensionObjectContextData;
+  if (context->hasOverride(Data::kDimtofl))
+    record->setDimtofl(context->dimtofl());
+  if (context->hasOverride(Data::kDimsoxd))
+    record->setDimsoxd(context->dimsoxd());
+  if (context->hasOverride(Data::kDimatfit))
+    record->setDimatfit(context->dimatfit());
+  if (context->hasOverride(Data::kDimtix))
+    record->setDimtix(context->dimtix());
+  if (context->hasOverride(Data::kDimtmove))
+    record->setDimtmove(context->dimtmove());
+  double scale = 0.0;
+  if (context->getScale(scale) == eOk)
+    record->setDimscale(std::fabs(scale) <= 1e-10 ? 1.0 : 1.0 / scale);
+}
+
+// Whether another scale of the dimension holds the block.
+bool heldByOtherScale(const OdDbDimension* dimension, const OdDbDimensionObjectContextData* context,
+                      const OdDbObjectId& blockId) {
+  const OdDbContextDataSubManager* scales =
+      OdDbEntityImpl::getImpl(dimension)->annotationScaleContexts();
+  if (!scales || blockId.isNull())
+    return false;
+  for (OdUInt32 i = 0; i < scales->contextCount(); ++i) {
+    const OdDbDimensionObjectContextDataPtr other =
+        OdDbDimensionObjectContextData::cast(scales->dataAt(i).get());
+    if (!other.isNull() && other.get() != context && other->blockId() == blockId)
+      return true;
+  }
+  return false;
+}
+
+// The block of one annotation scale, opened for write: its own block while the dimension owns
+// its blocks; else the dimension's block unless another scale holds it, else a new "*D".
+OdDbBlockTableRecordPtr scaleBlock(OdDbDimension* dimension,
+                                   OdDbDimensionObjectContextData* context) {
+  OdDbDatabase* db = dimension->database();
+  if (!db) {
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(context->cachedBlock().get());
+    if (block.isNull()) {
+      block = OdDbBlockTableRecord::createObject();
+      block->setName(OdString(u"*D"));
+      context->setCachedBlock(block.get());
+    }
+    return block;
+  }
+  OdDbBlockTableRecordPtr block;
+  if (context->blockId().isValid() && dimension->dimBlockOwn())
+    block = OdDbBlockTableRecord::cast(context->blockId().openObjectOrNull(OdDb::kForWrite).get());
+  if (!block.isNull())
+    return block;
+  if (!heldByOtherScale(dimension, context, OdDbDimensionImpl::getImpl(dimension)->dimBlockId()))
+    block = OdDbBlockTableRecord::cast(dimension->dimBlock(OdDb::kForWrite).get());
+  if (block.isNull() || heldByOtherScale(dimension, context, block->objectId())) {
+    const OdDbSymbolTablePtr table =
+        OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+    block = OdDbBlockTableRecord::createObject();
+    block->setName(OdString(u"*D"));
+    table->add(block.get());
+    block->openBlockBegin(OdDb::kForRead);
+    block->openBlockEnd(OdDb::kForRead);
+  }
+  context->setBlockId(block->objectId());
+  return block;
 }
 
 } // namespace
@@ -126,9 +201,9 @@ void OdDbDimRecomputePEImpl::formatMeasurement(OdDbDimension* dimension, OdStrin
 
 void OdDbDimRecomputePEImpl::recomputeDimBlock(OdDbDimension* dimension,
                                                OdDbDimensionObjectContextData* contextData) {
-  // No annotation-scale context data exists yet: a rebuild with context data is one without.
-  (void)contextData;
   const OdDbDimStyleTableRecordPtr record = effectiveVariables(dimension);
+  if (contextData)
+    applyContextOverrides(record.get(), contextData);
   OdDbEntityPtrList entities;
   try {
     if (!dimension->isWriteEnabled())
@@ -139,19 +214,20 @@ void OdDbDimRecomputePEImpl::recomputeDimBlock(OdDbDimension* dimension,
       return;
     if (std::fabs(record->dimscale()) <= 1e-10)
       record->setDimscale(1.0);
-    recomputor->getDimParams(dimension, nullptr);
+    recomputor->getDimParams(dimension, contextData);
     recomputor->measurement = -1.0;
     recomputor->preprocessDimPoints(record.get());
     recomputor->calculateMeasurement(record.get());
     recomputor->buildDimension(entities, record.get());
-    recomputor->setDimParams(dimension, nullptr);
+    recomputor->setDimParams(dimension, contextData);
     dimension->setMeasurement(recomputor->measurement);
   } catch (const OdError&) {
     return;
   }
 
   const OdDbBlockTableRecordPtr block =
-      OdDbBlockTableRecord::cast(dimension->dimBlock(OdDb::kForWrite).get());
+      contextData ? scaleBlock(dimension, contextData)
+                  : OdDbBlockTableRecord::cast(dimension->dimBlock(OdDb::kForWrite).get());
   if (block.isNull())
     throw OdError(eNotThatKindOfClass);
 

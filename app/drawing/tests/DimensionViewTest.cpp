@@ -172,3 +172,43 @@ TEST(DimensionView, TheMidpointOfEveryLineOfEveryDimensionBlockIsDrawn) {
     EXPECT_TRUE(lit) << middle.x << ", " << middle.y;
   }
 }
+
+// A dimension stored without its block (no group 2) is drawn from the block rebuilt when it is
+// first drawn: its extension lines and its dimension line show.
+TEST(DimensionView, ADimensionStoredWithoutABlockIsDrawnFromItsRebuiltBlock) {
+  apptest::startedApp();
+  apptest::ScriptedAnswers script;
+  const std::string path = std::string(LUMDEX_CORPUS_DIR) +
+                           "/qcad/src/3rdparty/dxflib/examples/writedimension/dimension.dxf";
+  CDwgDoc document;
+  ASSERT_TRUE(document.LoadDrawing(CString(QString::fromStdString(path).toStdU16String())));
+  OdDbDatabase* database = document.database();
+  ASSERT_NE(database, nullptr);
+
+  apptest::BitmapDrawingView picture(database, 400, 300);
+  ASSERT_TRUE(OdAbstractViewPE::cast(picture.view())->zoomExtents(picture.view()));
+  const ExRenderedImage image = picture.render();
+  const OdGeMatrix3d worldToDevice = picture.view()->worldToDeviceMatrix();
+  const auto litNear = [&](const OdGePoint3d& world) {
+    const OdGePoint3d device = worldToDevice * world;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (lit(image, int(std::lround(device.x)) + dx, int(std::lround(device.y)) + dy))
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(litNear(OdGePoint3d(10, 30, 0))) << "extension line 1";
+  EXPECT_TRUE(litNear(OdGePoint3d(30, 30, 0))) << "extension line 2";
+  EXPECT_TRUE(litNear(OdGePoint3d(20, 50, 0))) << "the dimension line or its text";
+
+  // The dimension now has a block of its own.
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow());
+  int dimensions = 0;
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+    if (const OdDbDimensionPtr dimension = OdDbDimension::cast(it->entity().get())) {
+      ++dimensions;
+      EXPECT_TRUE(dimension->dimBlockId().isValid());
+    }
+  EXPECT_EQ(dimensions, 1);
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end, the drawing view on one virtual display: a line drawing shows its line on black
 # above a tab strip "Model …", a multiline drawing its element lines after ZOOM A, an R12
-# drawing its dimensions, a table its horizontal grid lines; a drawing with paper layouts shows its eight layout tabs in tab
+# drawing its dimensions, a DXF dimension stored without a block its rebuilt block, a table its
+# horizontal grid lines; a drawing with paper layouts shows its eight layout tabs in tab
 # order and a click on a tab makes it active; the next-file command loads the next drawing of
 # the browser's folder into the same window, and QUIT then ends the program cleanly; a layer
 # switched off and on in the layer manager leaves and comes back to the screen; the pictures of a
@@ -103,6 +104,13 @@ zoom_all_check mline "$folder/Multiline.dwg" ink=0.001:view
 # horizontal dimensions reach up to y 9.1 and left to x 1, so after ZOOM A the lit pixels form a
 # box at least 0.75 times as tall as wide (about 0.5 without the dimensions).
 zoom_all_check dim "$corpus/libredwg/r2.6/dim.dwg" tall=0.75:view
+
+# dimension.dxf: a line from (10, 5) to (30, 5) and an aligned dimension of it, stored without a
+# block, whose line runs at y = 50. Rebuilt when first drawn, its extension lines run from y 5.6
+# to about 51 over the width of 20: the lit pixels form a box at least 1.5 times as tall as wide
+# (one row high with the line alone).
+zoom_all_check dimdxf "$corpus/qcad/src/3rdparty/dxflib/examples/writedimension/dimension.dxf" \
+  tall=1.5:view
 
 # TS1.dwg holds one table of three rows: after ZOOM A its stored block draws the table's
 # horizontal grid lines, three or more pixel rows of one length at least.

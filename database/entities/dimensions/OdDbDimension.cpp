@@ -10,6 +10,7 @@
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/entities/context/OdDbObjectContextData.h"
+#include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
@@ -78,10 +79,44 @@ OdRxObjectPtr OdDbDimensionImpl::blockForDrawing() const {
   return m_inMemoryBlock;
 }
 
+OdRxObjectPtr
+OdDbDimensionImpl::blockForContext(const OdDbDimensionObjectContextData* context) const {
+  if (!context)
+    return blockForDrawing();
+  if (database()) {
+    OdDbObjectPtr block = context->blockId().openObjectOrNull();
+    if (!OdDbBlockTableRecord::cast(block.get()).isNull())
+      return block;
+  }
+  return OdRxObjectPtr(context->cachedBlock().get());
+}
+
+OdDbDimensionObjectContextDataPtr
+OdDbDimensionImpl::currentContext(const OdDbDimension* dimension) {
+  const OdDbObjectContextDataPtr data = getImpl(dimension)->getCurrentContextData(dimension);
+  if (data.isNull())
+    return OdDbDimensionObjectContextDataPtr();
+  return OdDbDimensionObjectContextData::castChecked(data.get());
+}
+
+OdDbDimensionObjectContextDataPtr
+OdDbDimensionImpl::nonDefaultContext(const OdDbDimension* dimension) {
+  OdDbDimensionObjectContextDataPtr data = currentContext(dimension);
+  if (!data.isNull() && data->isDefaultContext())
+    data.release();
+  return data;
+}
+
 void OdDbDimensionImpl::setDimensionStyleByName(const OdString& name, OdDbDatabase* database) {
   if (!database)
     throw OdError(eNoDatabase);
   m_dimStyleId = oddbDimStyleIdByName(database, name);
+}
+
+OdString OdDbDimensionImpl::dimensionStyleName() const {
+  const OdDbSymbolTableRecordPtr record =
+      OdDbSymbolTableRecord::cast(m_dimStyleId.openObjectOrNull().get());
+  return record.isNull() ? OdString() : record->getName();
 }
 
 OdDbObjectId oddbDimStyleIdByName(OdDbDatabase* database, const OdString& name) {
@@ -194,6 +229,12 @@ OdGePoint3d OdDbDimension::textPosition() const {
   requireOpenForRead();
   const OdDbDimensionImpl* impl = implOf(this);
   OdGePoint3d position = impl->m_textPosition;
+  if (const OdDbDimensionObjectContextDataPtr context =
+          OdDbDimensionImpl::nonDefaultContext(this)) {
+    const OdGePoint2d location = context->textPosition();
+    position.x = location.x;
+    position.y = location.y;
+  }
   return position.transformBy(OdGeMatrix3d::planeToWorld(impl->m_normal));
 }
 
@@ -201,22 +242,39 @@ void OdDbDimension::setTextPosition(const OdGePoint3d& position) {
   requireOpenForWrite();
   OdDbDimensionImpl* impl = implOf(this);
   OdGePoint3d inPlane = position;
-  impl->m_textPosition = inPlane.transformBy(OdGeMatrix3d::worldToPlane(impl->m_normal));
+  inPlane.transformBy(OdGeMatrix3d::worldToPlane(impl->m_normal));
+  const OdDbDimensionObjectContextDataPtr context = OdDbDimensionImpl::currentContext(this);
+  if (context.isNull() || context->isDefaultContext())
+    impl->m_textPosition = inPlane;
+  else
+    impl->m_textPosition.z = inPlane.z;
+  if (!context.isNull())
+    context->setTextPosition(OdGePoint2d(inPlane.x, inPlane.y));
 }
 
 bool OdDbDimension::isUsingDefaultTextPosition() const {
   requireOpenForRead();
+  if (const OdDbDimensionObjectContextDataPtr context = OdDbDimensionImpl::nonDefaultContext(this))
+    return context->defaultTextPosition();
   return !implOf(this)->isUserPositioned();
 }
 
 void OdDbDimension::useSetTextPosition() {
   requireOpenForWrite();
-  implOf(this)->setUserPositioned(true);
+  const OdDbDimensionObjectContextDataPtr context = OdDbDimensionImpl::currentContext(this);
+  if (context.isNull() || context->isDefaultContext())
+    implOf(this)->setUserPositioned(true);
+  if (!context.isNull())
+    context->setDefaultTextPosition(false);
 }
 
 void OdDbDimension::useDefaultTextPosition() {
   requireOpenForWrite();
-  implOf(this)->setUserPositioned(false);
+  const OdDbDimensionObjectContextDataPtr context = OdDbDimensionImpl::currentContext(this);
+  if (context.isNull() || context->isDefaultContext())
+    implOf(this)->setUserPositioned(false);
+  if (!context.isNull())
+    context->setDefaultTextPosition(true);
 }
 
 OdGeVector3d OdDbDimension::normal() const {
@@ -291,6 +349,8 @@ void OdDbDimension::setDimensionStyle(const OdDbObjectId& styleId) {
 
 OdDbObjectId OdDbDimension::dimBlockId() const {
   requireOpenForRead();
+  if (const OdDbDimensionObjectContextDataPtr context = OdDbDimensionImpl::currentContext(this))
+    return context->blockId();
   return implOf(this)->m_dimBlockId;
 }
 
@@ -299,6 +359,8 @@ void OdDbDimension::setDimBlockId(const OdDbObjectId& blockId, bool own) {
   OdDbDimensionImpl* impl = implOf(this);
   impl->setDimBlockId(blockId);
   impl->setOwnBlock(own);
+  if (const OdDbDimensionObjectContextDataPtr context = OdDbDimensionImpl::currentContext(this))
+    context->setBlockId(blockId);
 }
 
 OdGeMatrix3d OdDbDimension::blockTransform() const {
@@ -413,9 +475,14 @@ OdUInt32 OdDbDimension::subSetAttributes(OdGiDrawableTraits* traits) const {
          0x80;
 }
 
-void OdDbDimension::drawBlock(OdGiGeometry& geometry) const {
+void OdDbDimension::drawBlock(OdGiGeometry& geometry, const OdDbDimensionObjectContextData* context,
+                              bool rebuild) const {
   const OdDbDimensionImpl* impl = implOf(this);
-  const OdRxObjectPtr block = impl->blockForDrawing();
+  OdRxObjectPtr block = impl->blockForContext(context);
+  if (block.isNull() && rebuild && !isOnConstraintsLayer()) {
+    oddbRebuildDimensionForDrawing(this);
+    block = impl->blockForContext(context);
+  }
   const OdGiDrawable* drawable = dynamic_cast<const OdGiDrawable*>(block.get());
   if (!drawable)
     return;
@@ -437,14 +504,21 @@ bool OdDbDimension::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   requireOpenForRead();
   if (isOnConstraintsLayer())
     return false;
-  drawBlock(worldDraw->geometry());
+  const OdDbDimensionObjectContextDataPtr context = OdDbDimensionImpl::currentContext(this);
+  drawBlock(worldDraw->geometry(), context.get());
   return true;
 }
 
 void OdDbDimension::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
   requireOpenForRead();
   if (!isOnConstraintsLayer()) {
-    drawBlock(viewportDraw->geometry());
+    OdDbObjectContextDataPtr data;
+    if (!oddbAnnotationVisibleInViewport(viewportDraw, this, data))
+      return;
+    OdDbDimensionObjectContextDataPtr context;
+    if (!data.isNull())
+      context = OdDbDimensionObjectContextData::castChecked(data.get());
+    drawBlock(viewportDraw->geometry(), context.get());
     return;
   }
   // A constraint dimension: a grey copy whose text stands 12 pixels high.
@@ -487,9 +561,9 @@ void OdDbDimension::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
     copy.release();
   }
   if (copy.isNull())
-    drawBlock(viewportDraw->geometry());
+    drawBlock(viewportDraw->geometry(), nullptr, false);
   else
-    copy->drawBlock(viewportDraw->geometry());
+    copy->drawBlock(viewportDraw->geometry(), nullptr, false);
 }
 
 OdResult OdDbDimension::subExplode(OdRxObjectPtrArray& entities) const {
@@ -603,8 +677,23 @@ OdResult OdDbDimension::subGetTransformedCopy(const OdGeMatrix3d& transform,
                      impl->m_definitionPoints[0])                                                  \
   OD_DIMENSION_POINT(Class, secondExtensionOrigin, setSecondExtensionOrigin,                       \
                      impl->m_definitionPoints[1])                                                  \
-  OD_DIMENSION_POINT(Class, dimensionLineLocation, setDimensionLineLocation, impl->m_dimLinePoint) \
-  OD_DIMENSION_DOUBLE(Class, obliqueAngle, setObliqueAngle, m_obliqueAngle)
+  OD_DIMENSION_DOUBLE(Class, obliqueAngle, setObliqueAngle, m_obliqueAngle)                        \
+  /* The dimension line location is kept per annotation scale. */                                  \
+  OdGePoint3d Class::dimensionLineLocation() const {                                               \
+    requireOpenForRead();                                                                          \
+    if (const OdDbDimensionObjectContextDataPtr context =                                          \
+            OdDbDimensionImpl::nonDefaultContext(this))                                            \
+      return OdDbAlignedDimensionObjectContextData::castChecked(context.get())->dimLinePoint();    \
+    return implOf(this)->m_dimLinePoint;                                                           \
+  }                                                                                                \
+  void Class::setDimensionLineLocation(const OdGePoint3d& point) {                                 \
+    requireOpenForWrite();                                                                         \
+    const OdDbDimensionObjectContextDataPtr context = OdDbDimensionImpl::currentContext(this);     \
+    if (context.isNull() || context->isDefaultContext())                                           \
+      implOf(this)->m_dimLinePoint = point;                                                        \
+    if (!context.isNull())                                                                         \
+      OdDbAlignedDimensionObjectContextData::castChecked(context.get())->setDimLinePoint(point);   \
+  }
 
 OD_LINEAR_DIMENSION(OdDbAlignedDimension)
 OD_LINEAR_DIMENSION(OdDbRotatedDimension)

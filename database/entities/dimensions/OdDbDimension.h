@@ -7,6 +7,7 @@
 
 class OdCmColor;
 class OdDbDimStyleTableRecord;
+class OdDbDimensionObjectContextData;
 class OdDbDimensionRecomputePE;
 class OdResBuf;
 class OdGeMatrix3d;
@@ -50,6 +51,14 @@ public:
   // Moves the dimension's persistent reactor from the old style to the new one (not for a new
   // object), then stores the id.
   void setDimensionStyle(const OdDbObjectId& styleId);
+  // The database's current style (header DIMSTYLE) with the header's dimension variables as
+  // overrides relative to it (what a dimension without a style takes at its rebuild).
+  void applyDatabaseDimStyle(OdDbDatabase* database);
+  // DIMLTYPE, DIMLTEX1, DIMLTEX2; when null, the style record's own value (null when the style
+  // does not open).
+  OdDbObjectId effectiveDimLinetype() const;
+  OdDbObjectId effectiveExt1Linetype() const;
+  OdDbObjectId effectiveExt2Linetype() const;
 
   // --- The block ---
 
@@ -178,7 +187,10 @@ public:
   OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 
 private:
-  void drawBlock(OdGiGeometry& geometry) const;
+  // Draws the block of the scale data (or the entity's); a dimension without one is rebuilt
+  // first when `rebuild` allows.
+  void drawBlock(OdGiGeometry& geometry, const OdDbDimensionObjectContextData* context = nullptr,
+                 bool rebuild = true) const;
   void notifyStyleChange(const OdDbObject* object);
   // Moves the jog position of a dimension with a jog by the matrix.
   void transformJogBy(const OdGeMatrix3d& transform);

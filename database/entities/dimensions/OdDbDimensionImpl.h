@@ -11,6 +11,7 @@
 #include "runtime/text/OdString.h"
 
 class OdDbDimension;
+class OdDbDimensionObjectContextData;
 class OdDbDimStyleTableRecord;
 class OdDbObject;
 class OdGeMatrix3d;
@@ -138,6 +139,16 @@ public:
 
   // The block drawing uses: the block of the id (opened for read), else the in-memory block.
   OdRxObjectPtr blockForDrawing() const;
+  // The same for the data of one annotation scale (its block id, else its in-memory block);
+  // without data, blockForDrawing.
+  OdRxObjectPtr blockForContext(const OdDbDimensionObjectContextData* context) const;
+
+  // The dimension's data of the current annotation scale, null when it has none;
+  // OdError_NotThatKindOfClass when the data there is of another class.
+  static OdSmartPtr<OdDbDimensionObjectContextData> currentContext(const OdDbDimension* dimension);
+  // The current data when it is not the default one (its values then stand for the entity's).
+  static OdSmartPtr<OdDbDimensionObjectContextData>
+  nonDefaultContext(const OdDbDimension* dimension);
 
   // Transforms the data: the normal, the definition point, the text position (in the plane),
   // the block placement of a dimension in no database, and the kind's points. `copy` is set for
@@ -156,6 +167,8 @@ public:
   // Sets the style by name in the dimension's database (null when none has it); OdError 122
   // without a database.
   void setDimensionStyleByName(const OdString& name, OdDbDatabase* database);
+  // The name of the record the style id refers to; empty for a null id or one that opens nothing.
+  OdString dimensionStyleName() const;
 
 private:
   void setFlag(OdUInt8 flag, bool on) {
@@ -164,6 +177,11 @@ private:
 
   OdRxObjectPtr m_inMemoryBlock;
 };
+
+// Rebuilds, for drawing, a dimension that has no block: one open for write at once; one open for
+// read in a database that is not loading is upgraded, marked modified and downgraded again, so
+// that its close rebuilds it. Nothing without the recompute extension.
+void oddbRebuildDimensionForDrawing(const OdDbDimension* dimension);
 
 // A new style record in no database holding the header's dimension variables.
 OdSmartPtr<OdDbDimStyleTableRecord> oddbHeaderDimStyleRecord(OdDbDatabase* database);

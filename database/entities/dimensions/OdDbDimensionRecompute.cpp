@@ -114,8 +114,14 @@ bool rebuildPerScale(OdDbDimension* dimension, OdDbDimensionImpl* impl,
         OdDbDimensionObjectContextData::castChecked(data.get());
     if (extension)
       extension->recomputeDimBlock(dimension, dimensionData.get());
-    if (data == current)
+    if (data == current) {
+      // The entity follows the block of its current scale.
       matched = true;
+      if (dimension->database())
+        impl->setDimBlockId(dimensionData->blockId());
+      else
+        impl->setInMemoryBlock(OdRxObjectPtr(dimensionData->cachedBlock().get()));
+    }
   }
   return matched;
 }
@@ -156,6 +162,27 @@ void OdDbDimension::recomputeDimBlock(bool forceUpdate) {
     return;
   }
   extension->recomputeDimBlock(this, nullptr);
+}
+
+void oddbRebuildDimensionForDrawing(const OdDbDimension* dimension) {
+  if (dimension->recomputePE().isNull() || dimension->isErased())
+    return;
+  OdDbDimension* writable = const_cast<OdDbDimension*>(dimension);
+  // Already open for write (an editor holds it, or it is in no database): rebuilt in place.
+  if (dimension->isWriteEnabled()) {
+    writable->recomputeDimBlock(true);
+    return;
+  }
+  OdDbDatabase* db = dimension->database();
+  if (!db || isLoading(db) || dimension->isUndoing())
+    return;
+  // Opened for write and marked modified, its close back to read rebuilds it as an edit would;
+  // an object that cannot be opened for write now (notifying, undoing) is drawn as it is.
+  writable->upgradeToWrite();
+  if (!writable->isWriteEnabled())
+    return;
+  writable->requireOpenForWrite();
+  writable->downgradeToRead();
 }
 
 void OdDbDimension::handleClose() {

@@ -134,6 +134,19 @@ TEST_F(DimensionFixture, AccessorsGiveTheStyleValueUntilAnOverrideIsSet) {
   EXPECT_EQ(dimension->dimfxlValue(), dimension->dimfxl());
 }
 
+TEST_F(DimensionFixture, DatabaseStyleTakesTheCurrentStyleAndTheHeaderVariables) {
+  style(OdDb::kForWrite)->setDimscale(2.5);
+  database->setDIMSCALE(4.0);
+  const OdDbAlignedDimensionPtr dimension = OdDbAlignedDimension::createObject();
+  dimension->applyDatabaseDimStyle(database.get());
+  EXPECT_EQ(dimension->dimensionStyle(), database->getDIMSTYLE());
+  EXPECT_EQ(dimension->dimscale(), 4.0) << "the header's value, as an override";
+  EXPECT_EQ(OdDbDimensionImpl::getImpl(dimension.get())->dimensionStyleName(),
+            OdString(u"Standard"));
+  EXPECT_TRUE(dimension->dimltype().isNull());
+  EXPECT_TRUE(dimension->effectiveDimLinetype().isNull());
+}
+
 TEST_F(DimensionFixture, SettersRefuseOutOfRangeValuesExceptWhileUndoing) {
   const OdDbAlignedDimensionPtr dimension = open(addDimension(), OdDb::kForWrite);
   struct Case {
@@ -828,6 +841,74 @@ TEST_F(DimensionFixture, PerScaleRebuildRestoresTheCurrentScaleOnEveryExit) {
   EXPECT_EQ(extension.scales, (std::vector<OdString>{u"1:2"}));
   EXPECT_EQ(collection->currentContext(nullptr)->getName(), remembered->getName());
   extension.throwAt = -1;
+  contexts->removeAllContextData(true);
+}
+
+TEST_F(DimensionFixture, FitVariablesTextPositionAndLineLocationFollowTheCurrentScale) {
+  OdDbObjectContextCollection* collection = database->objectContextManager()->getContextCollection(
+      OdString(kAnnotationScalesCollectionName));
+  ASSERT_NE(collection, nullptr);
+  const OdDbObjectContextPtr unit = collection->currentContext(nullptr);
+  const OdDbAnnotationScalePtr half = OdDbAnnotationScale::createObject();
+  half->setName(u"1:2");
+  half->setDrawingUnits(2.0);
+  ASSERT_EQ(collection->addContext(half.get()), eOk);
+  const OdDbObjectContextPtr halfContext = collection->getContext(OdString(u"1:2"));
+
+  const OdDbAlignedDimensionPtr dimension = open(addDimension(), OdDb::kForWrite);
+  dimension->setDimensionLineLocation(OdGePoint3d(1, 3, 0));
+  dimension->setTextPosition(OdGePoint3d(1, 4, 0));
+  OdDbDimensionImpl* impl = OdDbDimensionImpl::getImpl(dimension.get());
+  impl->createContextDataManager();
+  impl->contextDataManager()->addSubManager(
+      new OdDbContextDataSubManager(OdString(kAnnotationScalesCollectionName)));
+  OdDbContextDataSubManager* contexts = impl->annotationScaleContexts();
+  std::vector<OdDbAlignedDimensionObjectContextDataPtr> data;
+  for (const OdDbObjectContextPtr& context : {unit, halfContext}) {
+    const OdDbAlignedDimensionObjectContextDataPtr item =
+        OdDbAlignedDimensionObjectContextData::createObject();
+    item->copyFromObject(dimension.get());
+    item->setContext(context.get());
+    item->setIsDefaultContext(data.empty());
+    contexts->addContextData(item.get());
+    data.push_back(item);
+  }
+  const bool entityTix = dimension->dimtix();
+
+  // At the non-default scale: the scale's values, range-checked, leave the entity's alone.
+  ASSERT_EQ(collection->setCurrentContext(halfContext.get()), eOk);
+  for (const auto& [name, set] : std::vector<std::pair<std::string, std::function<void()>>>{
+           {"Dimatfit", [&] { dimension->setDimatfit(4); }},
+           {"Dimtmove", [&] { dimension->setDimtmove(-1); }}}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(set(), OdError_InvalidSysvarValue);
+  }
+  EXPECT_FALSE(data[1]->hasOverride(OdDbDimensionObjectContextData::kDimatfit));
+  dimension->setDimtix(!entityTix);
+  dimension->setDimatfit(1);
+  EXPECT_EQ(dimension->dimtix(), !entityTix);
+  EXPECT_EQ(dimension->dimatfit(), 1);
+  dimension->setTextPosition(OdGePoint3d(7, 8, 0));
+  dimension->useSetTextPosition();
+  dimension->setDimensionLineLocation(OdGePoint3d(5, 6, 0));
+  EXPECT_TRUE(dimension->textPosition().isEqualTo(OdGePoint3d(7, 8, 0)));
+  EXPECT_FALSE(dimension->isUsingDefaultTextPosition());
+  EXPECT_TRUE(dimension->dimensionLineLocation().isEqualTo(OdGePoint3d(5, 6, 0)));
+  EXPECT_EQ(dimension->dimBlockId(), data[1]->blockId());
+
+  // Back at the default scale: the entity's own values.
+  ASSERT_EQ(collection->setCurrentContext(unit.get()), eOk);
+  EXPECT_EQ(dimension->dimtix(), entityTix);
+  EXPECT_NE(dimension->dimatfit(), 1);
+  EXPECT_TRUE(dimension->textPosition().isEqualTo(OdGePoint3d(1, 4, 0)));
+  EXPECT_TRUE(dimension->isUsingDefaultTextPosition());
+  EXPECT_TRUE(dimension->dimensionLineLocation().isEqualTo(OdGePoint3d(1, 3, 0)));
+  // A setter there writes the entity and the default scale's data alike.
+  dimension->setDimtmove(2);
+  EXPECT_EQ(dimension->dimtmove(), 2);
+  EXPECT_EQ(oddbDimtmove(styleId, dimension.get()), 2);
+  EXPECT_EQ(data[0]->dimtmove(), 2);
+  EXPECT_TRUE(data[0]->hasOverride(OdDbDimensionObjectContextData::kDimtmove));
   contexts->removeAllContextData(true);
 }
 

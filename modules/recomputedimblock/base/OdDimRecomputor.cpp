@@ -6,6 +6,7 @@
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
@@ -69,7 +70,7 @@ bool OdDimRecomputor::isMetric() const {
 // --- Snapshot ------------------------------------------------------------------------------------
 
 void OdDimRecomputor::getDimParams(const OdDbDimension* dimension,
-                                   OdDbDimensionObjectContextData*) {
+                                   OdDbDimensionObjectContextData* context) {
   linetypeId = dimension->linetypeId();
   linetypeScale = dimension->linetypeScale();
   lineWeight = OdInt16(dimension->lineWeight());
@@ -92,12 +93,21 @@ void OdDimRecomputor::getDimParams(const OdDbDimension* dimension,
 
   toleranceAlignment = dimension->dimtaln() ? 1 : 0;
   normal = dimension->normal();
-  userTextPosition = dimension->isUsingDefaultTextPosition() ? 0 : 1;
   dimensionText = dimension->dimensionText();
-  textPosition = dimension->textPosition();
-  textPosition.transformBy(OdGeMatrix3d::worldToPlane(normal));
+  if (context) {
+    // The scale's own text placement, at the entity's elevation.
+    userTextPosition = context->defaultTextPosition() ? 0 : 1;
+    const OdGePoint2d location = context->textPosition();
+    textPosition.set(location.x, location.y, dimension->elevation());
+    textPositionFromContext = 1;
+    textRotation = context->textRotation();
+  } else {
+    userTextPosition = dimension->isUsingDefaultTextPosition() ? 0 : 1;
+    textPosition = dimension->textPosition();
+    textPosition.transformBy(OdGeMatrix3d::worldToPlane(normal));
+    textRotation = dimension->textRotation();
+  }
   horizontalRotation = dimension->horizontalRotation();
-  textRotation = dimension->textRotation();
   if (std::fabs(textRotation) <= 1e-5)
     textRotation = 0.0;
   lineSpacingStyle = dimension->textLineSpacingStyle();
@@ -106,24 +116,35 @@ void OdDimRecomputor::getDimParams(const OdDbDimension* dimension,
   textFill = dimension->textFillSettings(textFillColor);
   fixedExtLineOn = dimension->dimfxlonValue() ? 1 : 0;
   fixedExtLineLength = dimension->dimfxlValue() * dimension->dimscale();
-  dimLineLinetype = dimension->dimltype();
-  extLine1Linetype = dimension->dimltex1();
-  extLine2Linetype = dimension->dimltex2();
+  dimLineLinetype = dimension->effectiveDimLinetype();
+  extLine1Linetype = dimension->effectiveExt1Linetype();
+  extLine2Linetype = dimension->effectiveExt2Linetype();
   if (dimLineLinetype.isNull())
     dimLineLinetype = linetypeId;
   if (extLine1Linetype.isNull())
     extLine1Linetype = linetypeId;
   if (extLine2Linetype.isNull())
     extLine2Linetype = linetypeId;
-  arrow1Flipped = dimension->isArrowFirstFlipped() ? 1 : 0;
-  arrow2Flipped = dimension->isArrowSecondFlipped() ? 1 : 0;
+  if (context) {
+    arrow1Flipped = context->firstArrowFlipped() ? 1 : 0;
+    arrow2Flipped = context->secondArrowFlipped() ? 1 : 0;
+  } else {
+    arrow1Flipped = dimension->isArrowFirstFlipped() ? 1 : 0;
+    arrow2Flipped = dimension->isArrowSecondFlipped() ? 1 : 0;
+  }
   inspection = dimension->inspectionOn() ? 1 : 0;
   inspectionFlags = dimension->inspectionFlags();
   inspectionLabel = dimension->inspectionLabel();
   inspectionRate = dimension->inspectionRate();
 }
 
-void OdDimRecomputor::setDimParams(OdDbDimension* dimension, OdDbDimensionObjectContextData*) {
+void OdDimRecomputor::setDimParams(OdDbDimension* dimension,
+                                   OdDbDimensionObjectContextData* context) {
+  if (context) {
+    context->setTextPosition(OdGePoint2d(textPosition.x, textPosition.y));
+    if (!context->isDefaultContext())
+      return;
+  }
   OdGePoint3d world = textPosition;
   world.transformBy(OdGeMatrix3d::planeToWorld(normal));
   dimension->setTextPosition(world);

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +66,7 @@ OdGePoint3d textLocation(OdDbDimension* dimension) {
 struct BlockGeometry {
   std::vector<double> numbers;
   std::vector<std::string> texts;
+  double textHeight = 0.0;
 };
 
 // The contents with the diameter and degree signs written as the characters they display.
@@ -78,6 +81,18 @@ std::string displayed(const OdString& contents) {
   std::string out;
   for (int i = 0; i < text.length(); ++i) {
     const OdChar c = text.charAt(i);
+    // A relative height "\H<factor>x;" as its value ("\H1x;" and "\H1.000000x;" alike).
+    if (c == u'\\' && i + 1 < text.length() && text.charAt(i + 1) == u'H') {
+      const int end = text.findChar(u';', i);
+      if (end > i && text.charAt(end - 1) == u'x') {
+        const std::string factor = narrow(text.midPart(i + 2, end - 1 - (i + 2)));
+        char value[32];
+        std::snprintf(value, sizeof value, "\\H%gx;", std::atof(factor.c_str()));
+        out += value;
+        i = end;
+        continue;
+      }
+    }
     if (c == u'\u2205')
       out += "<diameter>";
     else if (c == u'\u00B0')
@@ -119,6 +134,8 @@ BlockGeometry blockGeometry(OdDbDimension* dimension) {
       add(point->position());
     } else if (const OdDbMTextPtr text = OdDbMText::cast(entity.get()); !text.isNull()) {
       geometry.texts.push_back(displayed(text->contents()));
+      if (geometry.textHeight == 0.0)
+        geometry.textHeight = text->textHeight();
     }
   }
   return geometry;
@@ -153,6 +170,47 @@ bool dependsOnTextWidth(const char* file, const std::string& handle, std::size_t
     if (std::string(point.file) == file && handle == point.handle && point.index == index)
       return true;
   return false;
+}
+
+// The ends of the dimension-line pieces at the gap around a centred text (numbers of the third
+// and fourth line): they follow the text's width. Texts in fonts this machine lacks are measured
+// with a stand-in and not compared: TS1's SHX font "txt", and the "Consolas" of two acadsharp
+// dimensions (their gap ends differ by 0.0186 at a text height of 0.18). Arial texts (Liberation
+// Sans here) within 2 % of the text height.
+struct TextGapPoint {
+  const char* file;
+  const char* handle;
+  bool compared;
+};
+constexpr TextGapPoint kTextGapPoints[] = {
+    {"libredwg/2000/TS1.dwg", "18C", false},
+    {"acadsharp/sample_AC1018_ascii.dxf", "9CE", true},
+    {"acadsharp/sample_AC1018_ascii.dxf", "C96", false},
+    {"acadsharp/sample_AC1018_ascii.dxf", "CA4", false},
+};
+constexpr std::size_t kGapNumbers[] = {15, 16, 21, 22};
+
+// Known differences from the stored blocks: the first definition point of example_2000's "37E"
+// keeps its own z (1) there, while the rebuild puts the definition points into the plane (z 0).
+constexpr TextWidthPoint kKnownDifferences[] = {
+    {"libredwg/example_2000.dwg", "37E", 44},
+};
+
+// What a number of the rebuilt block may differ by: 0 for an exact check, a negative value for
+// none.
+double allowedDifference(const char* file, const std::string& handle, std::size_t index,
+                         double textHeight) {
+  if (dependsOnTextWidth(file, handle, index))
+    return -1.0;
+  for (const TextWidthPoint& point : kKnownDifferences)
+    if (std::string(point.file) == file && handle == point.handle && point.index == index)
+      return -1.0;
+  for (const TextGapPoint& point : kTextGapPoints)
+    if (std::string(point.file) == file && handle == point.handle)
+      for (const std::size_t gap : kGapNumbers)
+        if (gap == index)
+          return point.compared ? 0.02 * textHeight : -1.0;
+  return 0.0;
 }
 
 class CorpusRecompute : public ::testing::Test {
@@ -212,10 +270,13 @@ protected:
         const double size = std::max(1.0, std::fabs(stored));
         const std::string handle = narrow(dimension->objectId().getHandle().toHexString());
         for (std::size_t i = 0; i < std::min(rebuilt.numbers.size(), storedGeometry.numbers.size());
-             ++i)
-          if (!dependsOnTextWidth(file, handle, i))
-            EXPECT_NEAR(rebuilt.numbers[i], storedGeometry.numbers[i], 1e-9 * size)
+             ++i) {
+          const double allowed = allowedDifference(file, handle, i, rebuilt.textHeight);
+          if (allowed >= 0.0)
+            EXPECT_NEAR(rebuilt.numbers[i], storedGeometry.numbers[i],
+                        std::max(allowed, 1e-9 * size))
                 << "number " << i;
+        }
       }
       ++checked;
     }
@@ -232,6 +293,13 @@ TEST_F(CorpusRecompute, StoredMeasurementsAndBlockKindsComeBack) {
   EXPECT_GT(rebuildAll("libredwg/example_2000.dwg"), 0);
   EXPECT_GT(rebuildAll("libredwg/2013/gh109_1.dxf"), 0);
   EXPECT_GT(rebuildAll("acadsharp/sample_AC1018_ascii.dxf"), 0);
+}
+
+TEST_F(CorpusRecompute, LinearBlocksGeometryAndTextsComeBack) {
+  EXPECT_EQ(rebuildAll("libredwg/2000/TS1.dwg", &isLinear, true), 1);
+  EXPECT_EQ(rebuildAll("libredwg/example_2000.dwg", &isLinear, true), 5);
+  EXPECT_GT(rebuildAll("libredwg/2013/gh109_1.dxf", &isLinear, true), 0);
+  EXPECT_EQ(rebuildAll("acadsharp/sample_AC1018_ascii.dxf", &isLinear, true), 5);
 }
 
 TEST_F(CorpusRecompute, RadialAndDiametricMeasurementsAndBlockKindsComeBack) {

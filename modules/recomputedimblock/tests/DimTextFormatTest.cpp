@@ -114,6 +114,27 @@ TEST_F(DimTextFormat, UnitFormatsTolerancesAndAffixes) {
        },
        30.0, u"", "2'-6.00\""},
       {"engineering whole feet", [](R* r) { r->setDimlunit(3); }, 24.0, u"", "2'"},
+      // A negative value: one sign before the whole text, never inside feet and inches.
+      {"engineering negative",
+       [](R* r) {
+         r->setDimlunit(3);
+         r->setDimzin(1);
+       },
+       -30.0, u"", "-2'-6.00\""},
+      {"engineering negative inches only", [](R* r) { r->setDimlunit(3); }, -6.0, u"", "-6.00\""},
+      {"architectural negative",
+       [](R* r) {
+         r->setDimlunit(4);
+         r->setDimdec(4);
+         r->setDimfrac(0);
+       },
+       -40.5, u"", "-3'-4{\\H1.000000x;\\S1/2;}\""},
+      {"architectural negative whole feet",
+       [](R* r) {
+         r->setDimlunit(4);
+         r->setDimdec(4);
+       },
+       -36.0, u"", "-3'"},
       {"fractional plain",
        [](R* r) {
          r->setDimlunit(5);

@@ -279,7 +279,9 @@ void OdDimRecomputor::formatValue(OdString& out, double value, OdInt16 units, Od
     out = decimalText(value, precision, rounding, leading, trailing, separator);
     break;
   case 3: {
-    const double v = roundDecimal(value, rounding, precision);
+    // A negative value is formatted by its magnitude behind one leading sign.
+    const double v = roundDecimal(std::fabs(value), rounding, precision);
+    const bool negative = value < 0.0 && v > 0.0;
     const int feet = int(std::floor(v / 12.0));
     const double inches = std::fmod(v, 12.0);
     const OdString inchText = decimalText(inches, precision, rounding, leading, trailing, u'.');
@@ -291,10 +293,13 @@ void OdDimRecomputor::formatValue(OdString& out, double value, OdInt16 units, Od
     } else {
       out.format(u"%ls\"", inchText.wideChars());
     }
+    if (negative)
+      out = OdString(u"-") + out;
     break;
   }
   case 4: {
-    const Fraction f = splitFraction(roundToIncrement(value, rounding), precision);
+    const Fraction f = splitFraction(roundToIncrement(std::fabs(value), rounding), precision);
+    const bool negative = value < 0.0 && (f.whole != 0 || f.numerator != 0);
     const int feet = f.whole / 12;
     const int inch = f.whole % 12;
     OdString inches;
@@ -321,6 +326,8 @@ void OdDimRecomputor::formatValue(OdString& out, double value, OdInt16 units, Od
       out = u"0";
       out += kInch;
     }
+    if (negative)
+      out = OdString(u"-") + out;
     break;
   }
   case 5:
