@@ -246,6 +246,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbFrame::registerClass, &OdDbFrame::unregisterClass},
     {&OdDbIdBuffer::registerClass, &OdDbIdBuffer::unregisterClass},
     {&oddbRegisterCoreClasses, &oddbUnregisterCoreClasses},
+    {&OdDbArcDimension::registerClass, &OdDbArcDimension::unregisterClass},
+    {&OdDbRadialDimensionLarge::registerClass, &OdDbRadialDimensionLarge::unregisterClass},
     {&setBuiltInClassTest, &clearBuiltInClassTest},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     // The graphics cache's queries of id stubs.
@@ -515,6 +517,8 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveGsStubQueries,
     &clearDwgClassTypeLookup,
     &clearBuiltInClassTest,
+    &OdDbRadialDimensionLarge::unregisterClass,
+    &OdDbArcDimension::unregisterClass,
     &oddbUnregisterCoreClasses,
     &OdDbIdBuffer::unregisterClass,
     &OdDbFrame::unregisterClass,

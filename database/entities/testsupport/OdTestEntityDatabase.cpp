@@ -173,6 +173,8 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbRadialDimension>);
   core(u"OdDbDiametricDimension", dimension, &OdDbDiametricDimension::pseudoConstructor,
        &setDescriptorOf<OdDbDiametricDimension>);
+  OdDbArcDimension::registerClass();
+  OdDbRadialDimensionLarge::registerClass();
 
   OdDbColor::registerClass();
   OdDbMaterial::registerClass();
@@ -213,6 +215,8 @@ OdTestEntityScope::~OdTestEntityScope() {
     it->setDescriptor(nullptr);
     odrxUnregisterClass(it->descriptor);
   }
+  OdDbRadialDimensionLarge::unregisterClass();
+  OdDbArcDimension::unregisterClass();
   OdDbDimension::unregisterClass();
   OdDbFrame::unregisterClass();
   OdDbPlotSettings::unregisterClass();
