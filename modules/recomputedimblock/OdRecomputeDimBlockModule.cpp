@@ -108,8 +108,7 @@ void OdDbArcDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& re
   recomputor = OdRxObjectImpl<OdArcDimRecomputor, OdDimRecomputor>::createObject();
 }
 
-void OdDbRadialDimLargeRecomputePEImpl::createRecomputor(
-    OdSmartPtr<OdDimRecomputor>& recomputor) {
+void OdDbRadialDimLargeRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
   recomputor = OdRxObjectImpl<OdRadialDimLargeRecomputor, OdDimRecomputor>::createObject();
 }
 

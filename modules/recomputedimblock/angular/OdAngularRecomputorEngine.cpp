@@ -486,8 +486,8 @@ void OdArcLenRecomputorEngine::buildArcSymbol() {
     const bool inspectionTexts = labelShown || rateShown;
     const double width = inspectionTexts ? w - h : w;
     const double k = inspectionTexts ? 0.7 * h : 0.2 * h;
-    symbolArc = OdGeCircArc2d(OdGePoint2d(x - width / 2.0 - k - 0.8 * h, y - 0.4 * h), 0.8 * h,
-                              0.0, kPi);
+    symbolArc =
+        OdGeCircArc2d(OdGePoint2d(x - width / 2.0 - k - 0.8 * h, y - 0.4 * h), 0.8 * h, 0.0, kPi);
   } else if (arcSymbolKind == 1) {
     symbolArc = OdGeCircArc2d(OdGePoint2d(x, y + h / 80.0), 1.0875 * h, 0.809784, 2.33181);
   }
@@ -499,7 +499,8 @@ void OdArcLenRecomputorEngine::alignArcSymbol(const OdDbMText* text) {
     return;
   const double turn = text ? text->rotation() : 0.0;
   const OdGePoint3d centre(symbolArc.center().x, symbolArc.center().y, 0.0);
-  const OdGePoint3d moved = turnedAbout(centre, OdGePoint3d(textPosition.x, textPosition.y, 0.0), turn);
+  const OdGePoint3d moved =
+      turnedAbout(centre, OdGePoint3d(textPosition.x, textPosition.y, 0.0), turn);
   symbolArc = OdGeCircArc2d(OdGePoint2d(moved.x, moved.y), symbolArc.radius(),
                             symbolArc.startAng() + turn, symbolArc.endAng() + turn);
 }

@@ -136,8 +136,7 @@ void OdOrdinateDimRecomputor::buildDimension(OdDbEntityPtrList& entities,
   // 2. The leader direction, from the text side toward the feature.
   OdGeVector3d dir = measuresX ? hy : hx;
   const bool movedText = userTextPosition && textMove != 2;
-  const OdGePoint3d reference =
-      movedText ? OdGePoint3d(textPosition.x, textPosition.y, 0.0) : p14;
+  const OdGePoint3d reference = movedText ? OdGePoint3d(textPosition.x, textPosition.y, 0.0) : p14;
   const double side = (reference - p13).dotProduct(dir);
   if (side > 0.0 || (userTextPosition && isZero(side)))
     dir = -dir;

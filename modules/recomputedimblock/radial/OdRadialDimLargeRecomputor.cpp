@@ -166,8 +166,8 @@ void OdRadialDimLargeRecomputor::buildDimension(OdDbEntityPtrList& entities,
     createTextFrame(record, text.get(), entities);
   }
 
-  if (extArcOn && engine.computeExtensionArc(extArcStartAngle, extArcEndAngle,
-                                             scaledDimexe(record), scaledDimexo(record))) {
+  if (extArcOn && engine.computeExtensionArc(extArcStartAngle, extArcEndAngle, scaledDimexe(record),
+                                             scaledDimexo(record))) {
     OdDbArcPtr arc = OdDbArc::createObject();
     arc->setCenter(engine.trueCentre);
     arc->setRadius(engine.curvePoint.distanceTo(engine.trueCentre));
@@ -187,8 +187,7 @@ void OdRadialDimLargeRecomputor::buildDimension(OdDbEntityPtrList& entities,
 
   OdDbObjectId defpoints;
   defpointsLayerId(defpoints);
-  for (const OdGePoint3d& point :
-       {engine.curvePoint, engine.displayedCentre, engine.jogLocation}) {
+  for (const OdGePoint3d& point : {engine.curvePoint, engine.displayedCentre, engine.jogLocation}) {
     OdDbPointPtr mark = OdDbPoint::createObject();
     mark->setPosition(point);
     mark->setColorIndex(0);

@@ -187,9 +187,8 @@ void OdRadialLargeRecomputorEngine::computeTextGap() {
     textGapPresent = 1;
     gapHitCount = 1;
     gapEnd = hits[0];
-    gapStart = hits[0].distanceTo(curveJogPoint) > hits[0].distanceTo(curvePoint)
-                   ? curveJogPoint
-                   : arrowBackPoint;
+    gapStart = hits[0].distanceTo(curveJogPoint) > hits[0].distanceTo(curvePoint) ? curveJogPoint
+                                                                                  : arrowBackPoint;
   } else {
     textGapPresent = 0;
   }
@@ -206,9 +205,8 @@ bool OdRadialLargeRecomputorEngine::computeExtensionArc(double startAngle, doubl
   double sweep = std::fmod(endAngle - startAngle, 2.0 * kPi);
   if (sweep <= 0.0)
     sweep += 2.0 * kPi;
-  double at = std::fmod(std::atan2(curvePoint.y - trueCentre.y, curvePoint.x - trueCentre.x) -
-                            startAngle,
-                        2.0 * kPi);
+  double at = std::fmod(
+      std::atan2(curvePoint.y - trueCentre.y, curvePoint.x - trueCentre.x) - startAngle, 2.0 * kPi);
   if (at < 0.0)
     at += 2.0 * kPi;
   if (at <= sweep + 1e-10 || at >= 2.0 * kPi - 1e-10)

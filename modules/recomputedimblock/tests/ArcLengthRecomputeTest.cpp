@@ -185,9 +185,8 @@ TEST_F(ArcLengthRecompute, LeaderOfALargeArcOnlyWhenTheDimensionArcIsOutside) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const OdDbObjectId without = addArcLength(c.sweep, c.arcRadius);
-    const OdDbObjectId with = addArcLength(c.sweep, c.arcRadius, [](OdDbArcDimension* d) {
-      d->setLeaderShown(true);
-    });
+    const OdDbObjectId with =
+        addArcLength(c.sweep, c.arcRadius, [](OdDbArcDimension* d) { d->setLeaderShown(true); });
     const auto plainLines = entitiesOf<OdDbLine>(without);
     const auto lines = entitiesOf<OdDbLine>(with);
     ASSERT_EQ(lines.size(), plainLines.size() + (c.leader ? 1u : 0u));

@@ -79,8 +79,8 @@ TEST_F(JoggedRadiusRecompute, PrefixUnlessThePlaceholderIsThere) {
     SCOPED_TRACE(c.text);
     static const char* userText;
     userText = c.text;
-    const OdDbObjectId id = addJogged(
-        [](OdDbRadialDimensionLarge* d) { d->setDimensionText(OdString(userText, 0)); });
+    const OdDbObjectId id =
+        addJogged([](OdDbRadialDimensionLarge* d) { d->setDimensionText(OdString(userText, 0)); });
     EXPECT_NEAR(open(id)->measurement(), 100.0, 1e-12);
     EXPECT_EQ(narrow(entitiesOf<OdDbMText>(id).front()->contents()), c.contents);
   }
@@ -88,9 +88,9 @@ TEST_F(JoggedRadiusRecompute, PrefixUnlessThePlaceholderIsThere) {
 
 TEST_F(JoggedRadiusRecompute, LineFromTheDisplayedCentreJogAndBrokenLastPiece) {
   const OdDbObjectId id = addJogged();
-  EXPECT_EQ(kinds(id), (std::vector<std::string>{"AcDbLine", "AcDbLine", "AcDbLine", "AcDbLine",
-                                                 "AcDbSolid", "AcDbMText", "AcDbPoint",
-                                                 "AcDbPoint", "AcDbPoint"}));
+  EXPECT_EQ(kinds(id),
+            (std::vector<std::string>{"AcDbLine", "AcDbLine", "AcDbLine", "AcDbLine", "AcDbSolid",
+                                      "AcDbMText", "AcDbPoint", "AcDbPoint", "AcDbPoint"}));
   const auto lines = entitiesOf<OdDbLine>(id);
   // Parallel to the radius from the displayed centre to the jog corner.
   EXPECT_TRUE(lines[0]->startPoint().isEqualTo(OdGePoint3d(20, 5, 0)));

@@ -103,8 +103,8 @@ TEST_F(OrdinateRecompute, MeasuresAlongTheHorizontalFrame) {
 
 TEST_F(OrdinateRecompute, LevelFeatureDrawsOneLineTextAndThreePoints) {
   const OdDbObjectId id = addOrdinate(OdGePoint3d(10, 5, 0), OdGePoint3d(10, 8, 0), true);
-  EXPECT_EQ(kinds(id), (std::vector<std::string>{"AcDbLine", "AcDbMText", "AcDbPoint",
-                                                 "AcDbPoint", "AcDbPoint"}));
+  EXPECT_EQ(kinds(id), (std::vector<std::string>{"AcDbLine", "AcDbMText", "AcDbPoint", "AcDbPoint",
+                                                 "AcDbPoint"}));
   EXPECT_EQ(narrow(entitiesOf<OdDbMText>(id).front()->contents()), "\\A1;10.0000");
   const auto lines = entitiesOf<OdDbLine>(id);
   const double exo = open(id)->dimexo();
