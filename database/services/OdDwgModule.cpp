@@ -44,6 +44,7 @@
 #include "database/entities/blocks/OdDbCompoundObjectId.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
+#include "database/entities/dimensions/OdDbBreakData.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
@@ -248,6 +249,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbRegisterCoreClasses, &oddbUnregisterCoreClasses},
     {&OdDbArcDimension::registerClass, &OdDbArcDimension::unregisterClass},
     {&OdDbRadialDimensionLarge::registerClass, &OdDbRadialDimensionLarge::unregisterClass},
+    {&OdDbBreakData::registerClass, &OdDbBreakData::unregisterClass},
+    {&OdDbBreakPointRef::registerClass, &OdDbBreakPointRef::unregisterClass},
     {&setBuiltInClassTest, &clearBuiltInClassTest},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     // The graphics cache's queries of id stubs.
@@ -517,6 +520,8 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveGsStubQueries,
     &clearDwgClassTypeLookup,
     &clearBuiltInClassTest,
+    &OdDbBreakPointRef::unregisterClass,
+    &OdDbBreakData::unregisterClass,
     &OdDbRadialDimensionLarge::unregisterClass,
     &OdDbArcDimension::unregisterClass,
     &oddbUnregisterCoreClasses,

@@ -21,6 +21,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbBreakData.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
@@ -175,6 +176,8 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbDiametricDimension>);
   OdDbArcDimension::registerClass();
   OdDbRadialDimensionLarge::registerClass();
+  OdDbBreakData::registerClass();
+  OdDbBreakPointRef::registerClass();
 
   OdDbColor::registerClass();
   OdDbMaterial::registerClass();
@@ -215,6 +218,8 @@ OdTestEntityScope::~OdTestEntityScope() {
     it->setDescriptor(nullptr);
     odrxUnregisterClass(it->descriptor);
   }
+  OdDbBreakPointRef::unregisterClass();
+  OdDbBreakData::unregisterClass();
   OdDbRadialDimensionLarge::unregisterClass();
   OdDbArcDimension::unregisterClass();
   OdDbDimension::unregisterClass();

@@ -622,3 +622,34 @@ TEST_F(JoggedRadiusDimension, KeepsItsPointsAndWritesZeroInItsThirdField) {
   source->writeDxfFields(dxf.get());
   EXPECT_EQ(dxfGroupsAfter(dxf, "AcDbRadialDimensionLarge"), (std::vector<int>{13, 14, 15, 40}));
 }
+
+// Release 12 in any format, and release 14 as ASCII DXF, replace the dimension by what it
+// explodes into, under its own id; release 14 binary DXF and DWG keep it.
+TEST_F(ArcLengthDimension, SaveConversionByReleaseAndFormat) {
+  struct Case {
+    const char* name;
+    OdDb::SaveType format;
+    OdDb::DwgVersion version;
+    bool replaced;
+  } const cases[] = {
+      {"R12 DWG", OdDb::kDwg, OdDb::kAC1009, true},
+      {"R12 binary DXF", OdDb::kDxb, OdDb::kAC1009, true},
+      {"R14 ASCII DXF", OdDb::kDxf, OdDb::kAC1014, true},
+      {"R14 binary DXF", OdDb::kDxb, OdDb::kAC1014, false},
+      {"R14 DWG", OdDb::kDwg, OdDb::kAC1014, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool jogged : {false, true}) {
+      const OdDbDimensionPtr dimension = jogged ? OdDbDimensionPtr(make<OdDbRadialDimensionLarge>())
+                                                : OdDbDimensionPtr(make<OdDbArcDimension>());
+      const OdDbObjectId id = drawing.database->addObject(dimension.get(), drawing.modelSpaceId);
+      dimension->setDimBlockId(addBlock(), true);
+      implOf(dimension.get())->decomposeForSave(dimension.get(), c.format, c.version);
+      const OdDbEntityPtr now = OdDbEntity::cast(id.openObjectOrThrow());
+      ASSERT_FALSE(now.isNull());
+      EXPECT_EQ(OdDbDimension::cast(now).isNull(), c.replaced) << jogged;
+      EXPECT_EQ(now->ownerId(), drawing.modelSpaceId);
+    }
+  }
+}
