@@ -45,6 +45,7 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbBreakData.h"
+#include "database/entities/dimensions/OdDbDimAssoc.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
@@ -249,8 +250,11 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbRegisterCoreClasses, &oddbUnregisterCoreClasses},
     {&OdDbArcDimension::registerClass, &OdDbArcDimension::unregisterClass},
     {&OdDbRadialDimensionLarge::registerClass, &OdDbRadialDimensionLarge::unregisterClass},
+    {&OdDbDimAssoc::registerClass, &OdDbDimAssoc::unregisterClass},
     {&OdDbBreakData::registerClass, &OdDbBreakData::unregisterClass},
     {&OdDbBreakPointRef::registerClass, &OdDbBreakPointRef::unregisterClass},
+    {&OdDbPointRef::registerClass, &OdDbPointRef::unregisterClass},
+    {&OdDbOsnapPointRef::registerClass, &OdDbOsnapPointRef::unregisterClass},
     {&setBuiltInClassTest, &clearBuiltInClassTest},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     // The graphics cache's queries of id stubs.
@@ -520,8 +524,11 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveGsStubQueries,
     &clearDwgClassTypeLookup,
     &clearBuiltInClassTest,
+    &OdDbOsnapPointRef::unregisterClass,
+    &OdDbPointRef::unregisterClass,
     &OdDbBreakPointRef::unregisterClass,
     &OdDbBreakData::unregisterClass,
+    &OdDbDimAssoc::unregisterClass,
     &OdDbRadialDimensionLarge::unregisterClass,
     &OdDbArcDimension::unregisterClass,
     &oddbUnregisterCoreClasses,

@@ -2,12 +2,14 @@
 list(APPEND DBENTITIES_HEADERS
   dimensions/DimStyleRef.h
   dimensions/OdDbBreakData.h
+  dimensions/OdDbDimAssoc.h
   dimensions/OdDbDimension.h
   dimensions/OdDbDimensionImpl.h
   dimensions/OdDbDimensionRecomputePE.h
   dimensions/OdDbStandardArrowBlocks.h)
 list(APPEND DBENTITIES_SOURCES
   dimensions/OdDbBreakData.cpp
+  dimensions/OdDbDimAssoc.cpp
   dimensions/OdDbDimension.cpp
   dimensions/OdDbDimensionAudit.cpp
   dimensions/OdDbDimensionFiling.cpp
@@ -17,4 +19,5 @@ list(APPEND DBENTITIES_SOURCES
   dimensions/OdDbStandardArrowBlocks.cpp)
 list(APPEND DBENTITIES_TESTS
   dimensions/tests/BreakDataTest.cpp
+  dimensions/tests/DimAssocTest.cpp
   dimensions/tests/DimensionTest.cpp)

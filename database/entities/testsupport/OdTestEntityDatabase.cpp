@@ -22,6 +22,7 @@
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbBreakData.h"
+#include "database/entities/dimensions/OdDbDimAssoc.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
@@ -176,8 +177,11 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbDiametricDimension>);
   OdDbArcDimension::registerClass();
   OdDbRadialDimensionLarge::registerClass();
+  OdDbDimAssoc::registerClass();
   OdDbBreakData::registerClass();
   OdDbBreakPointRef::registerClass();
+  OdDbPointRef::registerClass();
+  OdDbOsnapPointRef::registerClass();
 
   OdDbColor::registerClass();
   OdDbMaterial::registerClass();
@@ -218,8 +222,11 @@ OdTestEntityScope::~OdTestEntityScope() {
     it->setDescriptor(nullptr);
     odrxUnregisterClass(it->descriptor);
   }
+  OdDbOsnapPointRef::unregisterClass();
+  OdDbPointRef::unregisterClass();
   OdDbBreakPointRef::unregisterClass();
   OdDbBreakData::unregisterClass();
+  OdDbDimAssoc::unregisterClass();
   OdDbRadialDimensionLarge::unregisterClass();
   OdDbArcDimension::unregisterClass();
   OdDbDimension::unregisterClass();
