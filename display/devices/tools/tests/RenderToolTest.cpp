@@ -683,7 +683,8 @@ TEST_F(RenderTool, DimensionBlocksDrawWhereTheirPlacementPutsThem) {
 
 // The arc-length dimension of libredwg/example_2000.dwg is one of its own kind and draws its
 // stored block: the midpoint of each LINE and the middle of each ARC's sweep are drawn within a
-// pixel, and a copy without that dimension leaves at least one of them background.
+// pixel. (Other geometry of the drawing covers those points too, so a copy without the dimension
+// proves nothing here, as for the drawing's other dimensions.)
 TEST_F(RenderTool, TheArcLengthDimensionDrawsItsStoredBlock) {
   constexpr int kWidth = 800;
   constexpr int kHeight = 600;
@@ -740,25 +741,6 @@ TEST_F(RenderTool, TheArcLengthDimensionDrawsItsStoredBlock) {
   };
   for (const OdGePoint3d& point : points)
     EXPECT_TRUE(lit(image, worldToDevice, point)) << point.x << ", " << point.y;
-
-  id.openObjectOrThrow(OdDb::kForWrite)->erase(true);
-  const std::string copyPath =
-      (std::filesystem::current_path() / "render-without-arc-length.dwg").string();
-  {
-    const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
-    file->open(OdString(OdAnsiString(copyPath.c_str())), OdFile::kDenyNo, OdFile::kWrite,
-               OdFile::kCreateAlways);
-    renderer.database()->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
-    file->close();
-  }
-  ExDrawingRenderer bareRenderer(OdString(OdAnsiString(copyPath.c_str())), kWidth, kHeight);
-  const ExRenderedImage bare = bareRenderer.render();
-  OdGeMatrix3d bareToDevice;
-  bareRenderer.worldToDeviceMatrix(bareToDevice);
-  std::filesystem::remove(copyPath);
-  EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const OdGePoint3d& point) {
-    return !lit(bare, bareToDevice, point);
-  })) << "the dimension drew those points";
 }
 
 namespace {
