@@ -186,4 +186,29 @@ OD_DB_DECLARE_DIMENSION_IMPL(OdDb2LineAngularDimensionImpl, kTwoLineAngular)
 OD_DB_DECLARE_DIMENSION_IMPL(OdDbRadialDimensionImpl, kRadial)
 OD_DB_DECLARE_DIMENSION_IMPL(OdDbDiametricDimensionImpl, kDiametric)
 
+// The arc point is kept in the arc location field; the extension origins and the arc centre in
+// the kind points 0, 1 and 2.
+class OdDbArcDimensionImpl : public OdDbDimensionImpl {
+public:
+  OdUInt8 dimensionType() const override { return kArcLength; }
+  // Exploded into an anonymous block up to release 12, and for release 14 ASCII DXF.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  bool m_partial = false;
+  double m_startParameter = 0.0;
+  double m_endParameter = 0.0;
+  bool m_leaderShown = false;
+  OdGePoint3d m_leader1;
+  OdGePoint3d m_leader2;
+};
+
+// The centre is kept in the arc location field; displayed centre, jog location and curve point
+// in the kind points 0, 1 and 2.
+class OdDbRadialDimensionLargeImpl : public OdDbDimensionImpl {
+public:
+  OdUInt8 dimensionType() const override { return kJoggedRadius; }
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+};
+
 #undef OD_DB_DECLARE_DIMENSION_IMPL
