@@ -481,7 +481,7 @@ TEST(DwgSaveCorpus, DimensionsOfOtherDrawingsKeepTheirDataThroughSaves) {
     std::initializer_list<OdDb::DwgVersion> releases;
   };
   const Case cases[] = {
-      {"libredwg/example_2000.dwg", 9, {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1024}},
+      {"libredwg/example_2000.dwg", 10, {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1024}},
       {"libredwg/r2.6/dim.dwg", 5, {OdDb::kAC1015}},
   };
   for (const Case& c : cases) {
