@@ -2,6 +2,7 @@
 
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -22,6 +23,7 @@
 #include "graphics/vectorise/OdGiGeometry.h"
 #include "runtime/objects/OdError.h"
 
+#include <algorithm>
 #include <cmath>
 
 OD_DB_DEFINE_CLASS(OdDbDimension, OdDbEntity, .dwgVersion = 19, .className = u"AcDbDimension")
@@ -713,7 +715,35 @@ void decomposeNewKind(OdDbDimensionImpl* impl, OdDbObject* object, OdDb::SaveTyp
     impl->OdDbDimensionImpl::decomposeForSave(object, format, version);
 }
 
+// The graphics read from the file stand while the block they show is the one read (a rebuild
+// drops them): made again, they would show the block's values as the file rounded them.
+void writeKeptOrDrawnGraphics(const OdDbDimensionImpl* impl, const OdDbEntity* entity,
+                              OdBinaryData& buffer, OdDb::DwgVersion version) {
+  OdUInt32 size = 0;
+  const OdUInt8* kept = impl->graphicsData(size);
+  const OdDbDatabase* database = entity->database();
+  // Graphics of a file newer than 2000 are kept only for a file of that release or later.
+  const OdInt32 loaded = database ? OdDbDatabaseImpl::getImpl(database)->m_loadedFileVersion : 0;
+  if (kept && size && (loaded <= OdDb::kAC1015 || loaded <= OdInt32(version))) {
+    buffer.resize(size);
+    std::copy(kept, kept + size, buffer.begin());
+    return;
+  }
+  impl->OdDbEntityImpl::writeProxyGraphics(entity, buffer, version);
+}
+
 } // namespace
+
+void OdDbArcDimensionImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                                              OdDb::DwgVersion version) const {
+  writeKeptOrDrawnGraphics(this, entity, buffer, version);
+}
+
+void OdDbRadialDimensionLargeImpl::writeProxyGraphics(const OdDbEntity* entity,
+                                                      OdBinaryData& buffer,
+                                                      OdDb::DwgVersion version) const {
+  writeKeptOrDrawnGraphics(this, entity, buffer, version);
+}
 
 void OdDbArcDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                             OdDb::DwgVersion version) {

@@ -194,6 +194,9 @@ public:
   // Exploded into an anonymous block up to release 12, and for release 14 ASCII DXF.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
+  // The graphics read with the dimension while its block has not been rebuilt.
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override;
   bool m_partial = false;
   double m_startParameter = 0.0;
   double m_endParameter = 0.0;
@@ -209,6 +212,8 @@ public:
   OdUInt8 dimensionType() const override { return kJoggedRadius; }
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override;
 };
 
 #undef OD_DB_DECLARE_DIMENSION_IMPL
