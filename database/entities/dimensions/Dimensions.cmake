@@ -12,6 +12,7 @@ list(APPEND DBENTITIES_SOURCES
   dimensions/OdDbDimAssoc.cpp
   dimensions/OdDbDimension.cpp
   dimensions/OdDbDimensionAudit.cpp
+  dimensions/OdDbDimensionConversion.cpp
   dimensions/OdDbDimensionFiling.cpp
   dimensions/OdDbDimensionRecompute.cpp
   dimensions/OdDbDimensionVariables.cpp

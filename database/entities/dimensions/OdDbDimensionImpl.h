@@ -77,6 +77,15 @@ public:
 
   virtual OdUInt8 dimensionType() const = 0;
 
+  // Up to release 14: arrowhead overrides by name (5, 6, 7), DIMUNIT (270) and DIMFIT (287) for
+  // the overrides that release cannot hold. The modified mark is clear afterwards.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // Overrides 270 and 287 back into the current variables (and removed); an angular dimension
+  // of release 14 or older takes DIMADEC and DIMAZIN from DIMDEC and DIMZIN.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+
   const OdGeVector3d& normal() const { return m_normal; }
   void setNormal(const OdGeVector3d& normal) { m_normal = normal; }
   // The point that fixes where the arc of a two-line angular dimension lies, in world
