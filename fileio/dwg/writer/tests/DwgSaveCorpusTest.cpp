@@ -473,7 +473,8 @@ TEST(DwgSaveCorpus, DimensionsReadAsTheirClassesAndKeepTheirDataThroughSaves) {
 }
 
 // The release-14 twin of example_2000 loads with no legacy DIMUNIT (270) or DIMFIT (287)
-// override left, and its dimensions have the units and fit of the 2000 drawing's.
+// override left, and its dimensions have the units and fit of the 2000 drawing's (release 14
+// stores no measurement).
 TEST(DimOlderReleases, Release14DrawingLoadsWithTheVariablesOfIts2000Twin) {
   CorpusScope scope;
   const OdDbDatabasePtr r14 =
@@ -491,7 +492,6 @@ TEST(DimOlderReleases, Release14DrawingLoadsWithTheVariablesOfIts2000Twin) {
       continue;
     ++compared;
     const OdDbDimension* other = twin->second.get();
-    EXPECT_DOUBLE_EQ(dimension->measurement(), other->measurement());
     EXPECT_EQ(dimension->dimatfit(), other->dimatfit());
     EXPECT_EQ(dimension->dimtmove(), other->dimtmove());
     EXPECT_EQ(dimension->dimlunit(), other->dimlunit());
