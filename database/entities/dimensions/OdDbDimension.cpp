@@ -722,9 +722,13 @@ void writeKeptOrDrawnGraphics(const OdDbDimensionImpl* impl, const OdDbEntity* e
   OdUInt32 size = 0;
   const OdUInt8* kept = impl->graphicsData(size);
   const OdDbDatabase* database = entity->database();
-  // Graphics of a file newer than 2000 are kept only for a file of that release or later.
+  // Kept only for a release of the same graphics form: R14 and older, before 2007 (narrow
+  // texts), 2007 and later.
+  const auto form = [](OdInt32 release) {
+    return release <= OdDb::kAC1014 ? 0 : (release < OdDb::kAC701a ? 1 : 2);
+  };
   const OdInt32 loaded = database ? OdDbDatabaseImpl::getImpl(database)->m_loadedFileVersion : 0;
-  if (kept && size && (loaded <= OdDb::kAC1015 || loaded <= OdInt32(version))) {
+  if (kept && size && form(loaded) == form(OdInt32(version))) {
     buffer.resize(size);
     std::copy(kept, kept + size, buffer.begin());
     return;

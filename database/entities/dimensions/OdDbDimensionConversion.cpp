@@ -95,13 +95,6 @@ void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
         }
         oddbRemoveDimVarOverride(dimension, kDimfit);
       }
-      if (dimensionType() == kTwoLineAngular || dimensionType() == kThreePointAngular) {
-        if (hasOverride(dimension, 271) && !hasOverride(dimension, 179))
-          oddbSetDimadec(dimension, oddbDimdec(style, dimension), false);
-        const int zin = oddbDimzin(style, dimension);
-        if (!hasOverride(dimension, 79) && zin > 3)
-          oddbSetDimazin(dimension, OdInt16(zin >> 2), false);
-      }
     }
   } catch (const OdError&) {
   }

@@ -81,8 +81,7 @@ public:
   // the overrides that release cannot hold. The modified mark is clear afterwards.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
-  // Overrides 270 and 287 back into the current variables (and removed); an angular dimension
-  // of release 14 or older takes DIMADEC and DIMAZIN from DIMDEC and DIMZIN.
+  // Overrides 270 and 287 back into the current variables (and removed).
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
 

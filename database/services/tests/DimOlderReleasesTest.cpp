@@ -112,21 +112,4 @@ TEST_F(DimOlderReleases, UnitAndFitOverridesTravelInTheirLegacyForms) {
   EXPECT_FALSE(has(r2000.get(), 289));
 }
 
-// An angular dimension of release 14 takes DIMADEC from an overridden DIMDEC and DIMAZIN from
-// DIMZIN above 3; a linear one does not.
-TEST_F(DimOlderReleases, AngularDimensionsTakeAngleVariablesFromLinearOnes) {
-  const OdDb2LineAngularDimensionPtr angular = add<OdDb2LineAngularDimension>();
-  const OdDbRotatedDimensionPtr linear = add<OdDbRotatedDimension>();
-  for (OdDbDimension* dimension :
-       {static_cast<OdDbDimension*>(angular.get()), static_cast<OdDbDimension*>(linear.get())}) {
-    oddbSetDimdec(dimension, 3);
-    oddbSetDimzin(dimension, 12);
-    load(dimension, OdDb::kAC1014);
-  }
-  EXPECT_EQ(oddbDimadec(styleId, angular.get()), 3);
-  EXPECT_EQ(oddbDimazin(styleId, angular.get()), 3);
-  EXPECT_FALSE(has(linear.get(), 179));
-  EXPECT_FALSE(has(linear.get(), 79));
-}
-
 } // namespace
