@@ -44,6 +44,8 @@
 #include "database/entities/blocks/OdDbCompoundObjectId.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
+#include "database/entities/dimensions/OdDbBreakData.h"
+#include "database/entities/dimensions/OdDbDimAssoc.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/entities/dimensions/OdDbStandardArrowBlocks.h"
@@ -247,6 +249,13 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbFrame::registerClass, &OdDbFrame::unregisterClass},
     {&OdDbIdBuffer::registerClass, &OdDbIdBuffer::unregisterClass},
     {&oddbRegisterCoreClasses, &oddbUnregisterCoreClasses},
+    {&OdDbArcDimension::registerClass, &OdDbArcDimension::unregisterClass},
+    {&OdDbRadialDimensionLarge::registerClass, &OdDbRadialDimensionLarge::unregisterClass},
+    {&OdDbDimAssoc::registerClass, &OdDbDimAssoc::unregisterClass},
+    {&OdDbBreakData::registerClass, &OdDbBreakData::unregisterClass},
+    {&OdDbBreakPointRef::registerClass, &OdDbBreakPointRef::unregisterClass},
+    {&OdDbPointRef::registerClass, &OdDbPointRef::unregisterClass},
+    {&OdDbOsnapPointRef::registerClass, &OdDbOsnapPointRef::unregisterClass},
     {&setBuiltInClassTest, &clearBuiltInClassTest},
     {&setDwgClassTypeLookup, &clearDwgClassTypeLookup},
     // The graphics cache's queries of id stubs.
@@ -518,6 +527,13 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveGsStubQueries,
     &clearDwgClassTypeLookup,
     &clearBuiltInClassTest,
+    &OdDbOsnapPointRef::unregisterClass,
+    &OdDbPointRef::unregisterClass,
+    &OdDbBreakPointRef::unregisterClass,
+    &OdDbBreakData::unregisterClass,
+    &OdDbDimAssoc::unregisterClass,
+    &OdDbRadialDimensionLarge::unregisterClass,
+    &OdDbArcDimension::unregisterClass,
     &oddbUnregisterCoreClasses,
     &OdDbIdBuffer::unregisterClass,
     &OdDbFrame::unregisterClass,

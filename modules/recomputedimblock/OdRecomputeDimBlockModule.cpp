@@ -12,7 +12,10 @@
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbMText.h"
 #include "modules/recomputedimblock/angular/OdAngularDimRecomputor.h"
+#include "modules/recomputedimblock/arc/OdArcDimRecomputor.h"
 #include "modules/recomputedimblock/linear/OdAlignedDimRecomputor.h"
+#include "modules/recomputedimblock/ordinate/OdOrdinateDimRecomputor.h"
+#include "modules/recomputedimblock/radial/OdRadialDimLargeRecomputor.h"
 #include "modules/recomputedimblock/radial/OdRadialDimRecomputor.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -170,6 +173,18 @@ void OdDbRadialDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>&
 
 void OdDbDiametricDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
   recomputor = OdRxObjectImpl<OdDiametricDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDbOrdinateDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<OdOrdinateDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDbArcDimRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<OdArcDimRecomputor, OdDimRecomputor>::createObject();
+}
+
+void OdDbRadialDimLargeRecomputePEImpl::createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) {
+  recomputor = OdRxObjectImpl<OdRadialDimLargeRecomputor, OdDimRecomputor>::createObject();
 }
 
 void OdDbDimRecomputePEImpl::updateMeasurement(OdDbDimension* dimension) {

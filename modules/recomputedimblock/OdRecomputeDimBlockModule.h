@@ -58,15 +58,23 @@ class OdDbDiametricDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
 public:
   void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
-// The kinds whose recomputors are not built yet.
 class OdDbOrdinateDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDbOrdinateDimRecomputePEImpl);
+
+public:
+  void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
 class OdDbArcDimRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDbArcDimRecomputePEImpl);
+
+public:
+  void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
 class OdDbRadialDimLargeRecomputePEImpl : public OdDbDimRecomputePEImpl {
   OD_RX_DECLARE_CLASS(OdDbRadialDimLargeRecomputePEImpl);
+
+public:
+  void createRecomputor(OdSmartPtr<OdDimRecomputor>& recomputor) override;
 };
 
 class OdRecomputeDimBlockModule : public OdRxModule {

@@ -173,6 +173,46 @@ TEST(DimensionView, TheMidpointOfEveryLineOfEveryDimensionBlockIsDrawn) {
   }
 }
 
+namespace {
+
+// The world points of a dimension's block that must be drawn: the midpoint of each LINE and the
+// middle of each ARC's sweep.
+std::vector<OdGePoint3d> lineAndArcMiddles(const OdDbObjectId& id) {
+  std::vector<OdGePoint3d> points;
+  const OdDbDimensionPtr dimension = OdDbDimension::cast(id.openObjectOrThrow());
+  const OdGeMatrix3d placement = dimension->blockTransform();
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow());
+  for (OdDbObjectIteratorPtr piece = block->newIterator(); !piece->done(); piece->step()) {
+    const OdDbObjectPtr entity = piece->objectId().openObjectOrNull();
+    if (const OdDbLinePtr line = OdDbLine::cast(entity.get()); !line.isNull()) {
+      const OdGePoint3d start = line->startPoint();
+      points.push_back((start + (line->endPoint() - start) / 2.0).transformBy(placement));
+    } else if (const OdDbArcPtr arc = OdDbArc::cast(entity.get()); !arc.isNull()) {
+      double sweep = arc->endAngle() - arc->startAngle();
+      if (sweep <= 0.0)
+        sweep += 2.0 * M_PI;
+      const double middle = arc->startAngle() + sweep / 2.0;
+      OdGePoint3d point =
+          arc->center() + OdGeVector3d(std::cos(middle), std::sin(middle), 0.0) * arc->radius();
+      points.push_back(point.transformBy(placement));
+    }
+  }
+  return points;
+}
+
+bool litNear(const ExRenderedImage& image, const OdGeMatrix3d& worldToDevice,
+             const OdGePoint3d& world) {
+  const OdGePoint3d device = worldToDevice * world;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (lit(image, int(std::lround(device.x)) + dx, int(std::lround(device.y)) + dy))
+        return true;
+  return false;
+}
+
+} // namespace
+
 // A dimension stored without its block (no group 2) is drawn from the block rebuilt when it is
 // first drawn: its extension lines and its dimension line show.
 TEST(DimensionView, ADimensionStoredWithoutABlockIsDrawnFromItsRebuiltBlock) {
@@ -189,17 +229,10 @@ TEST(DimensionView, ADimensionStoredWithoutABlockIsDrawnFromItsRebuiltBlock) {
   ASSERT_TRUE(OdAbstractViewPE::cast(picture.view())->zoomExtents(picture.view()));
   const ExRenderedImage image = picture.render();
   const OdGeMatrix3d worldToDevice = picture.view()->worldToDeviceMatrix();
-  const auto litNear = [&](const OdGePoint3d& world) {
-    const OdGePoint3d device = worldToDevice * world;
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (lit(image, int(std::lround(device.x)) + dx, int(std::lround(device.y)) + dy))
-          return true;
-    return false;
-  };
-  EXPECT_TRUE(litNear(OdGePoint3d(10, 30, 0))) << "extension line 1";
-  EXPECT_TRUE(litNear(OdGePoint3d(30, 30, 0))) << "extension line 2";
-  EXPECT_TRUE(litNear(OdGePoint3d(20, 50, 0))) << "the dimension line or its text";
+  EXPECT_TRUE(litNear(image, worldToDevice, OdGePoint3d(10, 30, 0))) << "extension line 1";
+  EXPECT_TRUE(litNear(image, worldToDevice, OdGePoint3d(30, 30, 0))) << "extension line 2";
+  EXPECT_TRUE(litNear(image, worldToDevice, OdGePoint3d(20, 50, 0)))
+      << "the dimension line or its text";
 
   // The dimension now has a block of its own.
   const OdDbBlockTableRecordPtr model =
@@ -211,4 +244,37 @@ TEST(DimensionView, ADimensionStoredWithoutABlockIsDrawnFromItsRebuiltBlock) {
       EXPECT_TRUE(dimension->dimBlockId().isValid());
     }
   EXPECT_EQ(dimensions, 1);
+}
+
+TEST(DimensionView, TheArcLengthDimensionIsDrawnBeforeAndAfterARebuild) {
+  apptest::startedApp();
+  apptest::ScriptedAnswers script;
+  const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/example_2000.dwg";
+  CDwgDoc document;
+  ASSERT_TRUE(document.LoadDrawing(CString(QString::fromStdString(path).toStdU16String())));
+  OdDbDatabase* database = document.database();
+  ASSERT_NE(database, nullptr);
+  OdDbObjectId id;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done() && id.isNull(); it->step())
+    if (!OdDbArcDimension::cast(it->objectId().openObjectOrNull().get()).isNull())
+      id = it->objectId();
+  ASSERT_FALSE(id.isNull());
+
+  constexpr OdInt32 kWidth = 800;
+  constexpr OdInt32 kHeight = 600;
+  apptest::BitmapDrawingView picture(database, kWidth, kHeight);
+  ASSERT_TRUE(OdAbstractViewPE::cast(picture.view())->zoomExtents(picture.view()));
+  const std::vector<OdGePoint3d> stored = lineAndArcMiddles(id);
+  ASSERT_EQ(stored.size(), 4u);
+  const ExRenderedImage before = picture.render();
+  const OdGeMatrix3d worldToDevice = picture.view()->worldToDeviceMatrix();
+  for (const OdGePoint3d& point : stored)
+    EXPECT_TRUE(litNear(before, worldToDevice, point)) << point.x << ", " << point.y;
+
+  OdDbArcDimension::cast(id.openObjectOrThrow(OdDb::kForWrite))->recomputeDimBlock(true);
+  const ExRenderedImage after = picture.render();
+  for (const OdGePoint3d& point : stored)
+    EXPECT_TRUE(litNear(after, worldToDevice, point)) << "rebuilt: " << point.x << ", " << point.y;
 }

@@ -61,6 +61,10 @@ class OdDbEllipseImpl : public OdDbCurveImpl, public OdGeEllipArc3d {
 public:
   static OdDbEllipseImpl* getImpl(const OdDbEllipse* ellipse);
 
+  // The common conversion; up to release 12 the ellipse's exploded geometry takes its place.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+
   double radiusRatio() const;
   // Sets the arc from file data (centre, major axis vector, normal, ratio, parameters), with
   // the ratio refused without an audit info and the normal made perpendicular under one.
@@ -131,6 +135,11 @@ public:
 class OdDbRayImpl : public OdDbCurveImpl {
 public:
   static OdDbRayImpl* getImpl(const OdDbEntity* rayOrXline);
+
+  // The common conversion; up to release 12 the ray's (or xline's) exploded geometry takes its
+  // place.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
 
   // The parameter of the point (see OdDbRay::getParamAtPoint); `bothSides` accepts points
   // behind the base point.

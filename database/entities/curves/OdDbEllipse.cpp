@@ -540,3 +540,11 @@ OdResult OdDbEllipse::readDxfFields(OdDbDxfFiler* filer) {
   impl->setFromFileData(this, center, major, normal, ratio, startParam, endParam, auditInfo);
   return eOk;
 }
+
+void OdDbEllipseImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                       OdDb::DwgVersion version) {
+  OdDbCurveImpl::decomposeForSave(object, format, version);
+  if (version > OdDb::kAC1009 || object->objectId().isNull())
+    return;
+  oddbExplodeIntoAnonymousBlock(OdDbEntity::castChecked(object).get(), version, true);
+}

@@ -429,3 +429,11 @@ OdResult OdDbXline::subTransformBy(const OdGeMatrix3d& transform) {
 OdResult OdDbXline::subExplode(OdRxObjectPtrArray&) const {
   return eNotApplicable;
 }
+
+void OdDbRayImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                   OdDb::DwgVersion version) {
+  OdDbCurveImpl::decomposeForSave(object, format, version);
+  if (version > OdDb::kAC1009 || object->objectId().isNull())
+    return;
+  oddbExplodeIntoAnonymousBlock(OdDbEntity::castChecked(object).get(), version, true);
+}

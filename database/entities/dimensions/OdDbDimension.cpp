@@ -2,6 +2,7 @@
 
 #include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -23,6 +24,7 @@
 #include "graphics/vectorise/OdGiGeometry.h"
 #include "runtime/objects/OdError.h"
 
+#include <algorithm>
 #include <cmath>
 
 OD_DB_DEFINE_CLASS(OdDbDimension, OdDbEntity, .dwgVersion = 19, .className = u"AcDbDimension")
@@ -34,6 +36,25 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDb3PointAngularDimension, OdDbDimension,
 OD_DB_DEFINE_CONCRETE_CLASS(OdDb2LineAngularDimension, OdDbDimension, OdDb2LineAngularDimensionImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbRadialDimension, OdDbDimension, OdDbRadialDimensionImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbDiametricDimension, OdDbDimension, OdDbDiametricDimensionImpl)
+
+OD_RX_DEFINE_CLASS(OdDbArcDimension, OdDbDimension, &OdDbArcDimension::pseudoConstructor,
+                   .dwgVersion = 25, .maintVersion = 0, .proxyFlags = 0x401,
+                   .dxfName = u"ARC_DIMENSION", .appName = u"ObjectDBX Classes",
+                   .customFlags = 0x83, .className = u"AcDbArcDimension")
+void OdDbArcDimension::setClassDescriptor(OdRxClass* descriptor) {
+  s_pDesc = descriptor;
+}
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbArcDimension, OdDbArcDimensionImpl)
+
+OD_RX_DEFINE_CLASS(OdDbRadialDimensionLarge, OdDbDimension,
+                   &OdDbRadialDimensionLarge::pseudoConstructor, .dwgVersion = 25,
+                   .maintVersion = 0, .proxyFlags = 0x401, .dxfName = u"LARGE_RADIAL_DIMENSION",
+                   .appName = u"ObjectDBX Classes", .customFlags = 0x83,
+                   .className = u"AcDbRadialDimensionLarge")
+void OdDbRadialDimensionLarge::setClassDescriptor(OdRxClass* descriptor) {
+  s_pDesc = descriptor;
+}
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbRadialDimensionLarge, OdDbRadialDimensionLargeImpl)
 
 namespace {
 
@@ -198,6 +219,20 @@ OdResult OdDbDimensionImpl::transformBy(const OdGeMatrix3d& transform, bool copy
       point.transformBy(transform);
     m_arcPoint.transformBy(transform);
     break;
+  case kArcLength: {
+    auto* arc = static_cast<OdDbArcDimensionImpl*>(this);
+    for (OdGePoint3d& point : m_definitionPoints)
+      point.transformBy(transform);
+    m_arcPoint.transformBy(transform);
+    arc->m_leader1.transformBy(transform);
+    arc->m_leader2.transformBy(transform);
+    break;
+  }
+  case kJoggedRadius:
+    for (OdGePoint3d& point : m_definitionPoints)
+      point.transformBy(transform);
+    m_arcPoint.transformBy(transform);
+    break;
   case kRadial:
   case kDiametric: {
     m_definitionPoints[2].transformBy(transform);
@@ -209,7 +244,7 @@ OdResult OdDbDimensionImpl::transformBy(const OdGeMatrix3d& transform, bool copy
   default:
     break;
   }
-  if (copy && (type == kRadial || type == kDiametric || type == kOrdinate))
+  if (copy && (type == kRadial || type == kDiametric || type == kOrdinate || type == kJoggedRadius))
     m_horizontalRotation = -mapAngle(-m_horizontalRotation);
   return eOk;
 }
@@ -743,4 +778,142 @@ void OdDbOrdinateDimension::setMeasureXAxis() {
 void OdDbOrdinateDimension::setMeasureYAxis() {
   requireOpenForWrite();
   implOf(this)->setOrdinateX(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arc length and jogged radius
+
+namespace {
+
+OdDbArcDimensionImpl* arcImplOf(const OdDbArcDimension* dimension) {
+  return static_cast<OdDbArcDimensionImpl*>(implOf(dimension));
+}
+
+// Up to release 12, and release 14 as ASCII DXF, the kind has no form of its own: its exploded
+// geometry in an anonymous block takes its place.
+bool explodedForSave(OdDb::SaveType format, OdDb::DwgVersion version) {
+  return int(version) <= 16 || (int(version) <= 21 && format == OdDb::kDxf);
+}
+
+void decomposeNewKind(OdDbDimensionImpl* impl, OdDbObject* object, OdDb::SaveType format,
+                      OdDb::DwgVersion version) {
+  OdDbEntity* entity = OdDbEntity::cast(object).get();
+  if (entity && !object->objectId().isNull() && explodedForSave(format, version))
+    oddbExplodeIntoAnonymousBlock(entity, version, true);
+  else
+    impl->OdDbDimensionImpl::decomposeForSave(object, format, version);
+}
+
+// The graphics read from the file stand while the block they show is the one read (a rebuild
+// drops them): made again, they would show the block's values as the file rounded them.
+void writeKeptOrDrawnGraphics(const OdDbDimensionImpl* impl, const OdDbEntity* entity,
+                              OdBinaryData& buffer, OdDb::DwgVersion version) {
+  OdUInt32 size = 0;
+  const OdUInt8* kept = impl->graphicsData(size);
+  const OdDbDatabase* database = entity->database();
+  // Kept only for a release of the same graphics form: R14 and older, before 2007 (narrow
+  // texts), 2007 and later.
+  const auto form = [](OdInt32 release) {
+    return release <= OdDb::kAC1014 ? 0 : (release < OdDb::kAC701a ? 1 : 2);
+  };
+  const OdInt32 loaded = database ? OdDbDatabaseImpl::getImpl(database)->m_loadedFileVersion : 0;
+  if (kept && size && form(loaded) == form(OdInt32(version))) {
+    buffer.resize(size);
+    std::copy(kept, kept + size, buffer.begin());
+    return;
+  }
+  impl->OdDbEntityImpl::writeProxyGraphics(entity, buffer, version);
+}
+
+} // namespace
+
+void OdDbArcDimensionImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                                              OdDb::DwgVersion version) const {
+  writeKeptOrDrawnGraphics(this, entity, buffer, version);
+}
+
+void OdDbRadialDimensionLargeImpl::writeProxyGraphics(const OdDbEntity* entity,
+                                                      OdBinaryData& buffer,
+                                                      OdDb::DwgVersion version) const {
+  writeKeptOrDrawnGraphics(this, entity, buffer, version);
+}
+
+void OdDbArcDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                            OdDb::DwgVersion version) {
+  decomposeNewKind(this, object, format, version);
+}
+
+void OdDbRadialDimensionLargeImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                                    OdDb::DwgVersion version) {
+  decomposeNewKind(this, object, format, version);
+}
+
+OD_DIMENSION_POINT(OdDbArcDimension, arcLocation, setArcLocation, impl->m_arcPoint)
+OD_DIMENSION_POINT(OdDbArcDimension, firstExtensionOrigin, setFirstExtensionOrigin,
+                   impl->m_definitionPoints[0])
+OD_DIMENSION_POINT(OdDbArcDimension, secondExtensionOrigin, setSecondExtensionOrigin,
+                   impl->m_definitionPoints[1])
+OD_DIMENSION_POINT(OdDbArcDimension, arcCentre, setArcCentre, impl->m_definitionPoints[2])
+OD_DIMENSION_POINT(
+    OdDbArcDimension, leader1Point, setLeader1Point,
+    static_cast<OdDbArcDimensionImpl*>(const_cast<OdDbDimensionImpl*>(impl))->m_leader1)
+OD_DIMENSION_POINT(
+    OdDbArcDimension, leader2Point, setLeader2Point,
+    static_cast<OdDbArcDimensionImpl*>(const_cast<OdDbDimensionImpl*>(impl))->m_leader2)
+
+bool OdDbArcDimension::partialArc() const {
+  requireOpenForRead();
+  return arcImplOf(this)->m_partial;
+}
+void OdDbArcDimension::setPartialArc(bool partial) {
+  requireOpenForWrite();
+  arcImplOf(this)->m_partial = partial;
+}
+double OdDbArcDimension::arcStartParameter() const {
+  requireOpenForRead();
+  return arcImplOf(this)->m_startParameter;
+}
+void OdDbArcDimension::setArcStartParameter(double parameter) {
+  requireOpenForWrite();
+  arcImplOf(this)->m_startParameter = parameter;
+}
+double OdDbArcDimension::arcEndParameter() const {
+  requireOpenForRead();
+  return arcImplOf(this)->m_endParameter;
+}
+void OdDbArcDimension::setArcEndParameter(double parameter) {
+  requireOpenForWrite();
+  arcImplOf(this)->m_endParameter = parameter;
+}
+bool OdDbArcDimension::leaderShown() const {
+  requireOpenForRead();
+  return arcImplOf(this)->m_leaderShown;
+}
+void OdDbArcDimension::setLeaderShown(bool shown) {
+  requireOpenForWrite();
+  arcImplOf(this)->m_leaderShown = shown;
+}
+OdInt16 OdDbArcDimension::arcSymbolKind() const {
+  return dimarcsym();
+}
+
+OD_DIMENSION_POINT(OdDbRadialDimensionLarge, displayedCentre, setDisplayedCentre,
+                   impl->m_definitionPoints[0])
+OD_DIMENSION_POINT(OdDbRadialDimensionLarge, jogLocation, setJogLocation,
+                   impl->m_definitionPoints[1])
+OD_DIMENSION_POINT(OdDbRadialDimensionLarge, curvePoint, setCurvePoint, impl->m_definitionPoints[2])
+OD_DIMENSION_POINT(OdDbRadialDimensionLarge, largeRadiusCentre, setLargeRadiusCentre,
+                   impl->m_arcPoint)
+
+double OdDbRadialDimensionLarge::jogLineAngle() const {
+  return dimjogang();
+}
+bool OdDbRadialDimensionLarge::extensionArcEnabled() const {
+  return radialExtensionOn();
+}
+double OdDbRadialDimensionLarge::extensionArcStart() const {
+  return radialExtensionStart();
+}
+double OdDbRadialDimensionLarge::extensionArcEnd() const {
+  return radialExtensionEnd();
 }

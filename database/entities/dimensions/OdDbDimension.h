@@ -336,5 +336,51 @@ class OdDbOrdinateDimension : public OdDbDimension {
 };
 using OdDbOrdinateDimensionPtr = OdSmartPtr<OdDbOrdinateDimension>;
 
+// Arc length: the arc point (first field, mirrored into the definition point), extension-line
+// origins (13, 14), arc centre (15), partial flag and parameters (70, 40, 41), leader flag and
+// points (71, 16, 17). Registered as "AcDbArcDimension" / "ARC_DIMENSION".
+class OdDbArcDimension : public OdDbDimension {
+  OD_DB_DECLARE_DIMENSION_CLASS(OdDbArcDimension)
+  // OdError 312 when registered already; unregistering 254 when not registered.
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+  OD_DB_DIMENSION_POINT(arcLocation, setArcLocation)
+  OD_DB_DIMENSION_POINT(firstExtensionOrigin, setFirstExtensionOrigin)
+  OD_DB_DIMENSION_POINT(secondExtensionOrigin, setSecondExtensionOrigin)
+  OD_DB_DIMENSION_POINT(arcCentre, setArcCentre)
+  OD_DB_DIMENSION_POINT(leader1Point, setLeader1Point)
+  OD_DB_DIMENSION_POINT(leader2Point, setLeader2Point)
+  bool partialArc() const;
+  void setPartialArc(bool partial);
+  double arcStartParameter() const;
+  void setArcStartParameter(double parameter);
+  double arcEndParameter() const;
+  void setArcEndParameter(double parameter);
+  bool leaderShown() const;
+  void setLeaderShown(bool shown);
+  // DIMARCSYM of this dimension.
+  OdInt16 arcSymbolKind() const;
+};
+using OdDbArcDimensionPtr = OdSmartPtr<OdDbArcDimension>;
+
+// Jogged radius: the true centre (first field, mirrored into the definition point), curve point
+// (15), displayed centre (13) and jog location (14). Registered as "AcDbRadialDimensionLarge" /
+// "LARGE_RADIAL_DIMENSION".
+class OdDbRadialDimensionLarge : public OdDbDimension {
+  OD_DB_DECLARE_DIMENSION_CLASS(OdDbRadialDimensionLarge)
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+  OD_DB_DIMENSION_POINT(curvePoint, setCurvePoint)
+  OD_DB_DIMENSION_POINT(displayedCentre, setDisplayedCentre)
+  OD_DB_DIMENSION_POINT(jogLocation, setJogLocation)
+  OD_DB_DIMENSION_POINT(largeRadiusCentre, setLargeRadiusCentre)
+  // DIMJOGANG of this dimension.
+  double jogLineAngle() const;
+  bool extensionArcEnabled() const;
+  double extensionArcStart() const;
+  double extensionArcEnd() const;
+};
+using OdDbRadialDimensionLargePtr = OdSmartPtr<OdDbRadialDimensionLarge>;
+
 #undef OD_DB_DIMENSION_POINT
 #undef OD_DB_DECLARE_DIMENSION_CLASS

@@ -136,6 +136,29 @@ void readKindDwg(Impl* impl, OdDbDwgFiler* filer) {
     impl->m_dimLinePoint = filer->readPoint3d();
     impl->m_leaderLength = filer->readDouble();
     break;
+  case Impl::kArcLength: {
+    auto* arc = static_cast<OdDbArcDimensionImpl*>(impl);
+    impl->m_arcPoint = filer->readPoint3d();
+    impl->m_dimLinePoint = impl->m_arcPoint;
+    points[0] = filer->readPoint3d();
+    points[1] = filer->readPoint3d();
+    points[2] = filer->readPoint3d();
+    arc->m_partial = filer->readBool();
+    arc->m_startParameter = filer->readDouble();
+    arc->m_endParameter = filer->readDouble();
+    arc->m_leaderShown = filer->readBool();
+    arc->m_leader1 = filer->readPoint3d();
+    arc->m_leader2 = filer->readPoint3d();
+    break;
+  }
+  case Impl::kJoggedRadius:
+    impl->m_arcPoint = filer->readPoint3d();
+    impl->m_dimLinePoint = impl->m_arcPoint;
+    points[2] = filer->readPoint3d();
+    filer->readDouble(); // kept as 0.0 by every writer
+    points[0] = filer->readPoint3d();
+    points[1] = filer->readPoint3d();
+    break;
   default:
     break;
   }
@@ -184,6 +207,27 @@ void writeKindDwg(const Impl* impl, OdDbDwgFiler* filer) {
     filer->writePoint3d(impl->m_dimLinePoint);
     filer->writeDouble(impl->m_leaderLength);
     break;
+  case Impl::kArcLength: {
+    const auto* arc = static_cast<const OdDbArcDimensionImpl*>(impl);
+    filer->writePoint3d(impl->m_arcPoint);
+    filer->writePoint3d(points[0]);
+    filer->writePoint3d(points[1]);
+    filer->writePoint3d(points[2]);
+    filer->writeBool(arc->m_partial);
+    filer->writeDouble(arc->m_startParameter);
+    filer->writeDouble(arc->m_endParameter);
+    filer->writeBool(arc->m_leaderShown);
+    filer->writePoint3d(arc->m_leader1);
+    filer->writePoint3d(arc->m_leader2);
+    break;
+  }
+  case Impl::kJoggedRadius:
+    filer->writePoint3d(impl->m_arcPoint);
+    filer->writePoint3d(points[2]);
+    filer->writeDouble(0.0);
+    filer->writePoint3d(points[0]);
+    filer->writePoint3d(points[1]);
+    break;
   default:
     break;
   }
@@ -204,6 +248,10 @@ const OdChar* kindMarker(OdUInt8 type) {
     return u"AcDbRadialDimension";
   case Impl::kThreePointAngular:
     return u"AcDb3PointAngularDimension";
+  case Impl::kArcLength:
+    return u"AcDbArcDimension";
+  case Impl::kJoggedRadius:
+    return u"AcDbRadialDimensionLarge";
   default:
     return u"AcDbOrdinateDimension";
   }
@@ -261,6 +309,27 @@ void writeKindDxf(const Impl* impl, OdDbDxfFiler* filer) {
     if (bag && type == Impl::kRadial)
       filer->writeDouble(50, 0.0);
     break;
+  case Impl::kArcLength: {
+    const auto* arc = static_cast<const OdDbArcDimensionImpl*>(impl);
+    filer->writePoint3d(13, points[0]);
+    filer->writePoint3d(14, points[1]);
+    filer->writePoint3d(15, points[2]);
+    filer->writeInt16(70, arc->m_partial ? 1 : 0);
+    filer->writeDouble(40, arc->m_startParameter);
+    filer->writeDouble(41, arc->m_endParameter);
+    filer->writeInt16(71, arc->m_leaderShown ? 1 : 0);
+    filer->writePoint3d(16, arc->m_leader1);
+    filer->writePoint3d(17, arc->m_leader2);
+    break;
+  }
+  case Impl::kJoggedRadius:
+    filer->writePoint3d(13, points[0]);
+    filer->writePoint3d(14, points[1]);
+    filer->writePoint3d(15, points[2]);
+    if (bag)
+      filer->writePoint3d(16, OdGePoint3d::kOrigin);
+    filer->writeDouble(40, 0.0);
+    break;
   default:
     filer->writePoint3d(13, points[0]);
     filer->writePoint3d(14, points[1]);
@@ -274,11 +343,62 @@ void writeKindDxf(const Impl* impl, OdDbDxfFiler* filer) {
   }
 }
 
+// The section of an arc-length or jogged-radius dimension (its marker read); unknown groups are
+// skipped. The definition point read before becomes the first field.
+void readNewKindDxf(Impl* impl, OdDbDxfFiler* filer) {
+  OdGePoint3d* points = impl->m_definitionPoints;
+  const bool arcLength = impl->dimensionType() == Impl::kArcLength;
+  auto* arc = arcLength ? static_cast<OdDbArcDimensionImpl*>(impl) : nullptr;
+  while (!filer->atSubclassDataEnd()) {
+    const int code = filer->nextItem();
+    OdGePoint3d dropped;
+    switch (code) {
+    case 13:
+    case 14:
+    case 15:
+      filer->readPoint3d(points[code - 13]);
+      break;
+    case 16:
+      filer->readPoint3d(arc ? arc->m_leader1 : dropped);
+      break;
+    case 17:
+      if (arc)
+        filer->readPoint3d(arc->m_leader2);
+      break;
+    case 40:
+      if (arc)
+        arc->m_startParameter = filer->readDouble();
+      else
+        filer->readDouble();
+      break;
+    case 41:
+      if (arc)
+        arc->m_endParameter = filer->readDouble();
+      break;
+    case 70:
+      if (arc)
+        arc->m_partial = filer->readInt16() != 0;
+      break;
+    case 71:
+      if (arc)
+        arc->m_leaderShown = filer->readInt16() != 0;
+      break;
+    default:
+      break;
+    }
+  }
+  impl->m_arcPoint = impl->m_dimLinePoint;
+}
+
 void readKindDxf(OdDbDimension* dimension, Impl* impl, OdDbDxfFiler* filer) {
   const OdUInt8 type = impl->dimensionType();
   if (!filer->atSubclassData(OdString(kindMarker(type))))
     return;
   OdGePoint3d* points = impl->m_definitionPoints;
+  if (type == Impl::kArcLength || type == Impl::kJoggedRadius) {
+    readNewKindDxf(impl, filer);
+    return;
+  }
   OdBinaryData graphics;
   bool arcRead = false;
   while (!filer->atSubclassDataEnd()) {
@@ -524,7 +644,10 @@ void OdDbDimension::writeDxfFields(OdDbDxfFiler* filer) const {
     filer->writeInt16(280, impl->m_dimVersion);
   if (impl->m_dimBlockId.isValid() && !impl->m_dimBlockId.isErased())
     filer->writeString(2, recordName(impl->m_dimBlockId));
-  filer->writePoint3d(10, impl->m_dimLinePoint);
+  // The arc-length and jogged-radius kinds file their first field as the definition point.
+  const bool newKind =
+      impl->dimensionType() == Impl::kArcLength || impl->dimensionType() == Impl::kJoggedRadius;
+  filer->writePoint3d(10, newKind ? impl->m_arcPoint : impl->m_dimLinePoint);
   filer->writePoint3d(11, impl->m_textPosition);
   if (bag || !OdGePoint2d::kOrigin.isEqualTo(impl->m_cloneInsertionPoint))
     filer->writePoint3d(12, insertionInWorld(impl));

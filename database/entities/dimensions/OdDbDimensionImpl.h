@@ -78,6 +78,14 @@ public:
 
   virtual OdUInt8 dimensionType() const = 0;
 
+  // Up to release 14: arrowhead overrides by name (5, 6, 7), DIMUNIT (270) and DIMFIT (287) for
+  // the overrides that release cannot hold. The modified mark is clear afterwards.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // Overrides 270 and 287 back into the current variables (and removed).
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+
   const OdGeVector3d& normal() const { return m_normal; }
   void setNormal(const OdGeVector3d& normal) { m_normal = normal; }
   // The point that fixes where the arc of a two-line angular dimension lies, in world
@@ -203,5 +211,35 @@ OD_DB_DECLARE_DIMENSION_IMPL(OdDb3PointAngularDimensionImpl, kThreePointAngular)
 OD_DB_DECLARE_DIMENSION_IMPL(OdDb2LineAngularDimensionImpl, kTwoLineAngular)
 OD_DB_DECLARE_DIMENSION_IMPL(OdDbRadialDimensionImpl, kRadial)
 OD_DB_DECLARE_DIMENSION_IMPL(OdDbDiametricDimensionImpl, kDiametric)
+
+// The arc point is kept in the arc location field; the extension origins and the arc centre in
+// the kind points 0, 1 and 2.
+class OdDbArcDimensionImpl : public OdDbDimensionImpl {
+public:
+  OdUInt8 dimensionType() const override { return kArcLength; }
+  // Exploded into an anonymous block up to release 12, and for release 14 ASCII DXF.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The graphics read with the dimension while its block has not been rebuilt.
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override;
+  bool m_partial = false;
+  double m_startParameter = 0.0;
+  double m_endParameter = 0.0;
+  bool m_leaderShown = false;
+  OdGePoint3d m_leader1;
+  OdGePoint3d m_leader2;
+};
+
+// The centre is kept in the arc location field; displayed centre, jog location and curve point
+// in the kind points 0, 1 and 2.
+class OdDbRadialDimensionLargeImpl : public OdDbDimensionImpl {
+public:
+  OdUInt8 dimensionType() const override { return kJoggedRadius; }
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override;
+};
 
 #undef OD_DB_DECLARE_DIMENSION_IMPL

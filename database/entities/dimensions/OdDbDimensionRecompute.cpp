@@ -153,6 +153,8 @@ void OdDbDimension::recomputeDimBlock(bool forceUpdate) {
   const bool forced = isWriteEnabled() && forceUpdate;
   if (!forced && !(isAnyModified() && !isUndoing() && !isErased()))
     return;
+  // The graphics read with the dimension no longer show it.
+  impl->resizeGraphicsData(0);
   const OdDbDimensionRecomputePEPtr extension = recomputePE();
   if (extension.isNull())
     return;

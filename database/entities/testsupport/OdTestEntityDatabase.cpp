@@ -21,6 +21,8 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbBreakData.h"
+#include "database/entities/dimensions/OdDbDimAssoc.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
@@ -173,6 +175,13 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbRadialDimension>);
   core(u"OdDbDiametricDimension", dimension, &OdDbDiametricDimension::pseudoConstructor,
        &setDescriptorOf<OdDbDiametricDimension>);
+  OdDbArcDimension::registerClass();
+  OdDbRadialDimensionLarge::registerClass();
+  OdDbDimAssoc::registerClass();
+  OdDbBreakData::registerClass();
+  OdDbBreakPointRef::registerClass();
+  OdDbPointRef::registerClass();
+  OdDbOsnapPointRef::registerClass();
 
   OdDbColor::registerClass();
   OdDbMaterial::registerClass();
@@ -213,6 +222,13 @@ OdTestEntityScope::~OdTestEntityScope() {
     it->setDescriptor(nullptr);
     odrxUnregisterClass(it->descriptor);
   }
+  OdDbOsnapPointRef::unregisterClass();
+  OdDbPointRef::unregisterClass();
+  OdDbBreakPointRef::unregisterClass();
+  OdDbBreakData::unregisterClass();
+  OdDbDimAssoc::unregisterClass();
+  OdDbRadialDimensionLarge::unregisterClass();
+  OdDbArcDimension::unregisterClass();
   OdDbDimension::unregisterClass();
   OdDbFrame::unregisterClass();
   OdDbPlotSettings::unregisterClass();

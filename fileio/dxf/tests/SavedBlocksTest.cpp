@@ -453,6 +453,15 @@ TEST(SavedBlocks, DxfDimensionsSavedAsR12DxfKeepTheirKind) {
   const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
   const std::map<OdUInt64, DimensionFacts> after = dimensionFacts(back.get());
   for (const auto& [handle, fact] : before) {
+    // Release 12 has no arc-length or jogged-radius dimension: a reference to a block of its
+    // exploded geometry takes its handle.
+    if (fact.kind == "AcDbArcDimension" || fact.kind == "AcDbRadialDimensionLarge") {
+      EXPECT_FALSE(OdDbBlockReference::cast(
+                       back->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull().get())
+                       .isNull())
+          << std::hex << handle;
+      continue;
+    }
     const auto found = after.find(handle);
     ASSERT_NE(found, after.end()) << std::hex << handle << " " << fact.kind;
     EXPECT_EQ(found->second.kind, fact.kind) << std::hex << handle;

@@ -6,10 +6,13 @@
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
 #include "database/core/values/OdDbColor.h"
+#include "database/entities/dimensions/OdDbDimAssoc.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/services/hyperlinks/OdDbHyperlink.h"
 #include "database/services/objects/OdDbBlockRepresentationData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -116,3 +119,99 @@ TEST(BlockRepresentationData, CorpusObjectsLoadAndAreWrittenBackEqual) {
 }
 
 } // namespace
+
+namespace {
+
+using Groups = std::vector<std::pair<int, std::string>>;
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// The "AcDbDimAssoc" sections of DXF text (from the marker to the next record), sorted.
+std::vector<Groups> dimAssocSections(const std::string& text) {
+  std::vector<Groups> sections;
+  bool inside = false;
+  for (const auto& [code, value] : parseGroups(text)) {
+    if (code == 100 && trimmed(value) == "AcDbDimAssoc") {
+      sections.emplace_back();
+      inside = true;
+    } else if (code == 0) {
+      inside = false;
+    }
+    if (inside)
+      sections.back().emplace_back(code, trimmed(value));
+  }
+  std::sort(sections.begin(), sections.end());
+  return sections;
+}
+
+// The CLASS record of "DIMASSOC": its groups after the DXF name, but the instance count.
+Groups dimAssocClass(const std::string& text) {
+  Groups record;
+  bool inside = false;
+  for (const auto& [code, value] : parseGroups(text)) {
+    if (code == 1 && trimmed(value) == "DIMASSOC")
+      inside = true;
+    else if (code == 0)
+      inside = false;
+    else if (inside && code != 91) // the instance count is the writer's own
+      record.emplace_back(code, trimmed(value));
+  }
+  return record;
+}
+
+void expectSameSections(const std::vector<Groups>& written, const std::vector<Groups>& input) {
+  ASSERT_EQ(written.size(), input.size());
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    ASSERT_EQ(written[i].size(), input[i].size()) << "section " << i;
+    for (std::size_t j = 0; j < input[i].size(); ++j) {
+      const auto& [code, value] = input[i][j];
+      EXPECT_EQ(written[i][j].first, code);
+      if (code >= 10 && code < 60)
+        EXPECT_NEAR(std::stod(written[i][j].second), std::stod(value),
+                    1e-12 * std::max(1.0, std::fabs(std::stod(value))));
+      else
+        EXPECT_EQ(written[i][j].second, value) << "group " << code;
+    }
+  }
+}
+
+// Associations and their filled slots, by handle.
+std::map<OdUInt64, int> associations(OdDbDatabase* database) {
+  std::map<OdUInt64, int> found;
+  for (const OdDbObjectId& id : dwg_test::allIds(database)) {
+    const OdDbDimAssocPtr assoc = OdDbDimAssoc::cast(id.openObjectOrNull().get());
+    if (assoc.isNull())
+      continue;
+    int slots = 0;
+    for (int slot = 0; slot < 4; ++slot)
+      slots |= assoc->pointRef(slot).isNull() ? 0 : 1 << slot;
+    found[OdUInt64(id.getHandle())] = slots;
+  }
+  return found;
+}
+
+} // namespace
+
+TEST(DimAssoc, CorpusSectionsAndClassRecordAreWrittenBackEqual) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/example_2000.dxf", "acadsharp/sample_AC1018_ascii.dxf"}) {
+    SCOPED_TRACE(file);
+    const std::string input = streamText(corpusStream(file).get());
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::map<OdUInt64, int> loaded = associations(database);
+    ASSERT_FALSE(loaded.empty());
+    const std::string written = checkedDxf(database, database->originalFileVersion());
+    expectSameSections(dimAssocSections(written), dimAssocSections(input));
+    EXPECT_EQ(dimAssocClass(written), dimAssocClass(input));
+    for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1024}) {
+      SCOPED_TRACE(int(release));
+      const OdStreamBufPtr stream = memoryStream(std::string());
+      database->writeDrawing(stream, OdDb::kDwg, release);
+      stream->rewind();
+      EXPECT_EQ(associations(scope.host().readDrawingStream(stream)), loaded);
+    }
+  }
+}

@@ -1,5 +1,6 @@
 #include "modules/recomputedimblock/angular/OdAngularRecomputorEngine.h"
 
+#include "database/entities/text/OdDbMText.h"
 #include "geometry/values/OdGeMatrix3d.h"
 
 #include <algorithm>
@@ -463,6 +464,91 @@ void OdArcLenRecomputorEngine::layoutArc() {
   arrow2Point = xLine2End;
   auxDir1 = unit(auxDir1);
   auxDir2 = unit(auxDir2);
+}
+
+void OdArcLenRecomputorEngine::measureText(OdDbMText* text, OdUInt8 remeasure) {
+  OdAngularRecomputorEngine::measureText(text, remeasure);
+  buildArcSymbol();
+}
+
+void OdArcLenRecomputorEngine::measureInspectionTexts(OdDbMText* label, OdDbMText* rate,
+                                                      OdUInt8 remeasure) {
+  OdAngularRecomputorEngine::measureInspectionTexts(label, rate, remeasure);
+  buildArcSymbol();
+}
+
+void OdArcLenRecomputorEngine::buildArcSymbol() {
+  const double x = textPosition.x;
+  const double y = textPosition.y;
+  const double h = textHeight(0);
+  const double w = textWidth(0);
+  if (arcSymbolKind == 0) {
+    const bool inspectionTexts = labelShown || rateShown;
+    const double width = inspectionTexts ? w - h : w;
+    const double k = inspectionTexts ? 0.7 * h : 0.2 * h;
+    symbolArc =
+        OdGeCircArc2d(OdGePoint2d(x - width / 2.0 - k - 0.8 * h, y - 0.4 * h), 0.8 * h, 0.0, kPi);
+  } else if (arcSymbolKind == 1) {
+    symbolArc = OdGeCircArc2d(OdGePoint2d(x, y + h / 80.0), 1.0875 * h, 0.809784, 2.33181);
+  }
+}
+
+void OdArcLenRecomputorEngine::alignArcSymbol(const OdDbMText* text) {
+  buildArcSymbol();
+  if (arcSymbolKind != 0 && arcSymbolKind != 1)
+    return;
+  const double turn = text ? text->rotation() : 0.0;
+  const OdGePoint3d centre(symbolArc.center().x, symbolArc.center().y, 0.0);
+  const OdGePoint3d moved =
+      turnedAbout(centre, OdGePoint3d(textPosition.x, textPosition.y, 0.0), turn);
+  symbolArc = OdGeCircArc2d(OdGePoint2d(moved.x, moved.y), symbolArc.radius(),
+                            symbolArc.startAng() + turn, symbolArc.endAng() + turn);
+}
+
+void OdArcLenRecomputorEngine::computeFrameBox(OdUInt8 withSymbol) {
+  if (labelShown || rateShown) {
+    OdAngularRecomputorEngine::computeFrameBox(withSymbol);
+    return;
+  }
+  if (!textBox.isValidExtents()) {
+    frameBox = OdGeExtents3d();
+    return;
+  }
+  OdGePoint3d low = textBox.minPoint();
+  OdGePoint3d high = textBox.maxPoint();
+  if (withSymbol && arcSymbolKind == 0)
+    low.x = symbolArc.endPoint().x;
+  else if (withSymbol && arcSymbolKind == 1)
+    high.y = symbolArc.startPoint().y;
+  frameBox.set(OdGePoint3d(low.x - textGap, low.y - textGap, low.z),
+               OdGePoint3d(high.x + textGap, high.y + textGap, high.z));
+}
+
+void OdArcLenRecomputorEngine::flipArrowsIfChordCrossesText() {
+  const double arrows = arrow1Angle + arrow2Angle;
+  const bool crowded =
+      (sweepAngle >= kPi / 2.0 && arrows >= sweepAngle) ||
+      (sweepAngle < kPi / 2.0 && chordAngle(arrow1Point.distanceTo(arrow2Point), radius) <= arrows);
+  if (!crowded)
+    return;
+  const double hw = textWidth(1) / 2.0;
+  const double hh = textHeight(1) / 2.0;
+  const double xs[4] = {-hw, hw, hw, -hw};
+  const double ys[4] = {-hh, -hh, hh, hh};
+  OdGePoint3d corners[4];
+  for (int i = 0; i < 4; ++i)
+    corners[i] = turnedAbout(OdGePoint3d(textPosition.x + xs[i], textPosition.y + ys[i], 0.0),
+                             OdGePoint3d(textPosition.x, textPosition.y, 0.0), textRotation);
+  OdGePoint3d a = arrow1Point;
+  OdGePoint3d b = arrow2Point;
+  a.z = b.z = 0.0;
+  bool crosses = false;
+  for (int i = 0; i < 4 && !crosses; ++i)
+    crosses = segmentsMeet(a, b, corners[i], corners[(i + 1) % 4]);
+  crosses = crosses || segmentsMeet(a, b, corners[0], corners[2]) ||
+            segmentsMeet(a, b, corners[1], corners[3]);
+  if (crosses)
+    textFits = textFits ? 0 : 1;
 }
 
 OdGeVector3d OdArcLenRecomputorEngine::referenceDirection() {

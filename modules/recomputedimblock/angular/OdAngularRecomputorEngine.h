@@ -129,6 +129,19 @@ public:
   double measure() override;
   void layoutArc() override;
   void extensionDirections() override;
+  // The base's measure, then the symbol for the new size.
+  void measureText(OdDbMText* text, OdUInt8 remeasure) override;
+  void measureInspectionTexts(OdDbMText* label, OdDbMText* rate, OdUInt8 remeasure) override;
+  // The text box widened to the symbol (left edge for a symbol before the text, top edge for one
+  // above it) when `withSymbol`, then grown by the gap; the base's with inspection texts.
+  void computeFrameBox(OdUInt8 withSymbol) override;
+
+  // The arc-length symbol about the text middle: before the text (kind 0) or above it (kind 1).
+  void buildArcSymbol();
+  // The symbol built and turned about the text middle by the text's rotation.
+  void alignArcSymbol(const OdDbMText* text);
+  // Crowded arrowheads whose chord crosses the text box invert `textFits`.
+  void flipArrowsIfChordCrossesText();
 
   OdInt16 arcSymbolKind = 2;
   OdGeCircArc2d symbolArc;

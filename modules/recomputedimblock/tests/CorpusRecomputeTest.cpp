@@ -163,6 +163,19 @@ constexpr TextWidthPoint kTextWidthPoints[] = {
     {"acadsharp/sample_AC1018_ascii.dxf", "51F", 0}, // the leader's far end along the radius
     {"acadsharp/sample_AC1018_ascii.dxf", "51F", 1},
     {"acadsharp/sample_AC1018_ascii.dxf", "522", 0}, // the line's end at the text
+    // Ordinates with the text above the leader: the leader's end runs on under the text.
+    {"libredwg/example_2000.dxf", "420", 3},
+    {"libredwg/example_2000.dxf", "430", 16},
+    {"libredwg/example_2000.dxf", "453", 15},
+    {"acadsharp/sample_AC1018_ascii.dxf", "525", 15},
+    {"acadsharp/sample_AC1018_ascii.dxf", "526", 16},
+    // The arc-length symbol follows the measured text height: its centre and radius.
+    {"libredwg/example_2000.dxf", "399", 42},
+    {"libredwg/example_2000.dxf", "399", 43},
+    {"libredwg/example_2000.dxf", "399", 45},
+    {"libredwg/example_2000.dwg", "399", 42},
+    {"libredwg/example_2000.dwg", "399", 43},
+    {"libredwg/example_2000.dwg", "399", 45},
 };
 
 bool dependsOnTextWidth(const char* file, const std::string& handle, std::size_t index) {
@@ -235,6 +248,14 @@ protected:
   static bool isRadialKind(OdDbDimension* dimension) {
     return !OdDbRadialDimension::cast(dimension).isNull() ||
            !OdDbDiametricDimension::cast(dimension).isNull();
+  }
+
+  static bool isOrdinate(OdDbDimension* dimension) {
+    return !OdDbOrdinateDimension::cast(dimension).isNull();
+  }
+
+  static bool isArcLength(OdDbDimension* dimension) {
+    return !OdDbArcDimension::cast(dimension).isNull();
   }
 
   static bool isAngularKind(OdDbDimension* dimension) {
@@ -311,6 +332,17 @@ TEST_F(CorpusRecompute, AngularMeasurementsAndBlocksComeBack) {
   EXPECT_EQ(rebuildAll("libredwg/2000/TS1.dwg", &isAngularKind, true), 2);
   EXPECT_EQ(rebuildAll("acadsharp/sample_AC1018_ascii.dxf", &isAngularKind, true), 2);
   EXPECT_EQ(rebuildAll("libredwg/example_2000.dxf", &isAngularKind, true), 1);
+}
+
+TEST_F(CorpusRecompute, OrdinateMeasurementsAndBlocksComeBack) {
+  EXPECT_EQ(rebuildAll("libredwg/2000/TS1.dwg", &isOrdinate, true), 1);
+  EXPECT_EQ(rebuildAll("libredwg/example_2000.dxf", &isOrdinate, true), 3);
+  EXPECT_EQ(rebuildAll("acadsharp/sample_AC1018_ascii.dxf", &isOrdinate, true), 2);
+}
+
+TEST_F(CorpusRecompute, ArcLengthMeasurementAndBlockComeBack) {
+  EXPECT_EQ(rebuildAll("libredwg/example_2000.dxf", &isArcLength, true), 1);
+  EXPECT_EQ(rebuildAll("libredwg/example_2000.dwg", &isArcLength, true), 1);
 }
 
 TEST_F(CorpusRecompute, MovedTextRebuildsInPlaceAndSurvivesADwgSave) {

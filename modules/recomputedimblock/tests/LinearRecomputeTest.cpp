@@ -96,7 +96,9 @@ TEST(RecomputeModule, ExtensionsAttachInOrderAndLeaveAgainAcrossReloads) {
         {OdDb3PointAngularDimension::classDescriptor(), 5, "OdDb3PointAngularDimRecomputePEImpl"},
         {OdDbRadialDimension::classDescriptor(), 4, "OdDbRadialDimRecomputePEImpl"},
         {OdDbDiametricDimension::classDescriptor(), 3, "OdDbDiametricDimRecomputePEImpl"},
-        {OdDbOrdinateDimension::classDescriptor(), -1, "OdDbOrdinateDimRecomputePEImpl"},
+        {OdDbOrdinateDimension::classDescriptor(), 6, "OdDbOrdinateDimRecomputePEImpl"},
+        {OdDbArcDimension::classDescriptor(), 8, "OdDbArcDimRecomputePEImpl"},
+        {OdDbRadialDimensionLarge::classDescriptor(), 9, "OdDbRadialDimLargeRecomputePEImpl"},
     };
     for (const Row& row : rows) {
       const OdDbDimensionRecomputePEPtr extension = OdDbDimensionRecomputePE::cast(

@@ -502,3 +502,38 @@ TEST_F(EllipseTest, Audit) {
 }
 
 } // namespace
+
+namespace {
+
+class R12CurveConversion : public EllipseTest {};
+
+} // namespace
+
+// Saved for release 12 (DWG or DXF alike) an ellipse, ray or xline gives its place, id and
+// properties to what it explodes into; from release 13 on each keeps its form.
+TEST_F(R12CurveConversion, ReplacedForRelease12KeptAfter) {
+  struct Case {
+    const char* name;
+    OdDb::SaveType format;
+    OdDb::DwgVersion version;
+    bool replaced;
+  } const cases[] = {
+      {"R12 DWG", OdDb::kDwg, OdDb::kAC1009, true},
+      {"R12 DXF", OdDb::kDxf, OdDb::kAC1009, true},
+      {"R13 DWG", OdDb::kDwg, OdDb::kAC1012, false},
+      {"2000 DXF", OdDb::kDxf, OdDb::kAC1015, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OdDbEllipsePtr ellipse = newEllipse(2.0, 0.5);
+    const OdDbObjectId id = drawing.database->addObject(ellipse.get(), drawing.modelSpaceId);
+    ellipse->setColorIndex(3);
+    impl(ellipse.get())->decomposeForSave(ellipse.get(), c.format, c.version);
+    const OdDbEntityPtr now = OdDbEntity::cast(id.openObjectOrThrow());
+    ASSERT_FALSE(now.isNull());
+    EXPECT_EQ(OdDbEllipse::cast(now).isNull(), c.replaced);
+    EXPECT_EQ(now->colorIndex(), 3);
+    EXPECT_EQ(now->ownerId(), drawing.modelSpaceId);
+    EXPECT_EQ(ellipse->objectId().isNull(), c.replaced);
+  }
+}

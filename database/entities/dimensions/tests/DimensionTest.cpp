@@ -480,3 +480,176 @@ TEST_F(DimensionTest, RadialTransformKeepsTheLeaderWithTheGeometry) {
 }
 
 } // namespace
+
+// --- Arc-length and jogged-radius dimensions ----------------------------------------------------
+
+namespace {
+
+std::vector<int> dxfGroupsAfter(const OdTestDxfFilerPtr& filer, const char* marker) {
+  std::vector<int> codes;
+  bool inside = false;
+  for (const OdTestFilerValue& value : filer->items()) {
+    if (value.groupCode == 100)
+      inside = value.text == OdString(marker, 0);
+    else if (inside)
+      codes.push_back(value.groupCode);
+  }
+  return codes;
+}
+
+class ArcLengthDimension : public DimensionTest {};
+class JoggedRadiusDimension : public DimensionTest {};
+
+} // namespace
+
+TEST_F(ArcLengthDimension, RegistrationRows) {
+  struct Case {
+    OdRxClass* descriptor;
+    const char* name;
+    const char* dxfName;
+  } const cases[] = {
+      {OdDbArcDimension::classDescriptor(), "AcDbArcDimension", "ARC_DIMENSION"},
+      {OdDbRadialDimensionLarge::classDescriptor(), "AcDbRadialDimensionLarge",
+       "LARGE_RADIAL_DIMENSION"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.descriptor, nullptr);
+    EXPECT_EQ(c.descriptor->name(), OdString(c.name, 0));
+    EXPECT_EQ(c.descriptor->dxfClassName(), OdString(c.dxfName, 0));
+    EXPECT_EQ(c.descriptor->applicationName(), OdString(u"ObjectDBX Classes"));
+    EXPECT_EQ(c.descriptor->classVersion(), 25);
+    EXPECT_EQ(c.descriptor->proxyFlags(), 0x401u);
+    EXPECT_EQ(c.descriptor->customFlags(), 0x83u);
+    EXPECT_EQ(c.descriptor->parentClass(), OdDbDimension::classDescriptor());
+  }
+  try {
+    OdDbArcDimension::registerClass();
+    ADD_FAILURE() << "registered twice";
+  } catch (const OdError& error) {
+    EXPECT_EQ(int(error.code()), 312);
+  }
+  EXPECT_EQ(implOf(make<OdDbArcDimension>().get())->dimensionType(), 8);
+  EXPECT_EQ(implOf(make<OdDbRadialDimensionLarge>().get())->dimensionType(), 9);
+}
+
+TEST_F(ArcLengthDimension, KeepsItsFieldsThroughDwgAndDxf) {
+  const OdDbArcDimensionPtr source = make<OdDbArcDimension>();
+  source->setArcLocation(OdGePoint3d(1, 5, 0));
+  source->setFirstExtensionOrigin(OdGePoint3d(4, 0, 0));
+  source->setSecondExtensionOrigin(OdGePoint3d(0, 4, 0));
+  source->setArcCentre(OdGePoint3d(0, 0, 0));
+  source->setPartialArc(true);
+  source->setArcStartParameter(0.25);
+  source->setArcEndParameter(1.5);
+  source->setLeaderShown(true);
+  source->setLeader1Point(OdGePoint3d(7, 1, 0));
+  source->setLeader2Point(OdGePoint3d(8, 2, 0));
+  const auto compare = [](OdDbDimension* read) {
+    const OdDbArcDimensionPtr copy = OdDbArcDimension::cast(read);
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_TRUE(copy->arcLocation().isEqualTo(OdGePoint3d(1, 5, 0)));
+    EXPECT_TRUE(copy->firstExtensionOrigin().isEqualTo(OdGePoint3d(4, 0, 0)));
+    EXPECT_TRUE(copy->secondExtensionOrigin().isEqualTo(OdGePoint3d(0, 4, 0)));
+    EXPECT_TRUE(copy->arcCentre().isEqualTo(OdGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(copy->partialArc());
+    EXPECT_EQ(copy->arcStartParameter(), 0.25);
+    EXPECT_EQ(copy->arcEndParameter(), 1.5);
+    EXPECT_TRUE(copy->leaderShown());
+    EXPECT_TRUE(copy->leader1Point().isEqualTo(OdGePoint3d(7, 1, 0)));
+    EXPECT_TRUE(copy->leader2Point().isEqualTo(OdGePoint3d(8, 2, 0)));
+  };
+  for (const OdDb::DwgVersion version : {OdDb::kAC1018, OdDb::kAC1024}) {
+    SCOPED_TRACE(int(version));
+    compare(dwgCopy(source.get(), version).get());
+    compare(dxfCopy(source.get(), version).get());
+  }
+  // The DXF section in its order; the arc point is the definition point.
+  const OdTestDxfFilerPtr filer =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018, drawing.database.get());
+  source->writeDxfFields(filer.get());
+  EXPECT_EQ(dxfGroupsAfter(filer, "AcDbArcDimension"),
+            (std::vector<int>{13, 14, 15, 70, 40, 41, 71, 16, 17}));
+  for (const OdTestFilerValue& value : filer->items()) {
+    if (value.groupCode == 10)
+      EXPECT_EQ(value.reals[1], 5.0);
+  }
+}
+
+TEST_F(ArcLengthDimension, TransformMovesEveryPoint) {
+  const OdDbArcDimensionPtr source = make<OdDbArcDimension>();
+  source->setArcLocation(OdGePoint3d(1, 5, 0));
+  source->setArcCentre(OdGePoint3d(0, 0, 0));
+  source->setLeader2Point(OdGePoint3d(8, 2, 0));
+  ASSERT_EQ(source->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0))), eOk);
+  EXPECT_TRUE(source->arcLocation().isEqualTo(OdGePoint3d(11, 5, 0)));
+  EXPECT_TRUE(source->arcCentre().isEqualTo(OdGePoint3d(10, 0, 0)));
+  EXPECT_TRUE(source->leader2Point().isEqualTo(OdGePoint3d(18, 2, 0)));
+}
+
+TEST_F(JoggedRadiusDimension, KeepsItsPointsAndWritesZeroInItsThirdField) {
+  const OdDbRadialDimensionLargePtr source = make<OdDbRadialDimensionLarge>();
+  source->setLargeRadiusCentre(OdGePoint3d(-100, 0, 0));
+  source->setCurvePoint(OdGePoint3d(0, 0, 0));
+  source->setDisplayedCentre(OdGePoint3d(-10, 2, 0));
+  source->setJogLocation(OdGePoint3d(-5, 1, 0));
+  const auto compare = [](OdDbDimension* read) {
+    const OdDbRadialDimensionLargePtr copy = OdDbRadialDimensionLarge::cast(read);
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_TRUE(copy->largeRadiusCentre().isEqualTo(OdGePoint3d(-100, 0, 0)));
+    EXPECT_TRUE(copy->curvePoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(copy->displayedCentre().isEqualTo(OdGePoint3d(-10, 2, 0)));
+    EXPECT_TRUE(copy->jogLocation().isEqualTo(OdGePoint3d(-5, 1, 0)));
+  };
+  for (const OdDb::DwgVersion version : {OdDb::kAC1018, OdDb::kAC1024}) {
+    SCOPED_TRACE(int(version));
+    compare(dwgCopy(source.get(), version).get());
+    compare(dxfCopy(source.get(), version).get());
+  }
+  const OdTestDwgFilerPtr dwg =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1018, drawing.database.get());
+  source->writeDwgFields(dwg);
+  // The last values: centre, curve point, 0.0, displayed centre, jog location.
+  const std::vector<OdTestFilerValue>& values = dwg->values();
+  ASSERT_GE(values.size(), 5u);
+  const OdTestFilerValue& third = values[values.size() - 3];
+  EXPECT_EQ(third.kind, OdTestFilerValueKind::Double);
+  EXPECT_EQ(third.reals[0], 0.0);
+  EXPECT_EQ(values[values.size() - 5].reals[0], -100.0);
+
+  const OdTestDxfFilerPtr dxf =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018, drawing.database.get());
+  source->writeDxfFields(dxf.get());
+  EXPECT_EQ(dxfGroupsAfter(dxf, "AcDbRadialDimensionLarge"), (std::vector<int>{13, 14, 15, 40}));
+}
+
+// Release 12 in any format, and release 14 as ASCII DXF, replace the dimension by what it
+// explodes into, under its own id; release 14 binary DXF and DWG keep it.
+TEST_F(ArcLengthDimension, SaveConversionByReleaseAndFormat) {
+  struct Case {
+    const char* name;
+    OdDb::SaveType format;
+    OdDb::DwgVersion version;
+    bool replaced;
+  } const cases[] = {
+      {"R12 DWG", OdDb::kDwg, OdDb::kAC1009, true},
+      {"R12 binary DXF", OdDb::kDxb, OdDb::kAC1009, true},
+      {"R14 ASCII DXF", OdDb::kDxf, OdDb::kAC1014, true},
+      {"R14 binary DXF", OdDb::kDxb, OdDb::kAC1014, false},
+      {"R14 DWG", OdDb::kDwg, OdDb::kAC1014, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool jogged : {false, true}) {
+      const OdDbDimensionPtr dimension = jogged ? OdDbDimensionPtr(make<OdDbRadialDimensionLarge>())
+                                                : OdDbDimensionPtr(make<OdDbArcDimension>());
+      const OdDbObjectId id = drawing.database->addObject(dimension.get(), drawing.modelSpaceId);
+      dimension->setDimBlockId(addBlock(), true);
+      implOf(dimension.get())->decomposeForSave(dimension.get(), c.format, c.version);
+      const OdDbEntityPtr now = OdDbEntity::cast(id.openObjectOrThrow());
+      ASSERT_FALSE(now.isNull());
+      EXPECT_EQ(OdDbDimension::cast(now).isNull(), c.replaced) << jogged;
+      EXPECT_EQ(now->ownerId(), drawing.modelSpaceId);
+    }
+  }
+}

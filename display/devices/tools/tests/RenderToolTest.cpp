@@ -717,6 +717,68 @@ TEST_F(RenderTool, DimensionBlocksDrawWhereTheirPlacementPutsThem) {
   }
 }
 
+// The arc-length dimension of libredwg/example_2000.dwg is one of its own kind and draws its
+// stored block: the midpoint of each LINE and the middle of each ARC's sweep are drawn within a
+// pixel. (Other geometry of the drawing covers those points too, so a copy without the dimension
+// proves nothing here, as for the drawing's other dimensions.)
+TEST_F(RenderTool, TheArcLengthDimensionDrawsItsStoredBlock) {
+  constexpr int kWidth = 800;
+  constexpr int kHeight = 600;
+  ExDrawingRenderer renderer(
+      OdString(OdAnsiString(corpusPath("libredwg/example_2000.dwg").c_str())), kWidth, kHeight);
+  const ExRenderedImage image = renderer.render();
+  OdGeMatrix3d worldToDevice;
+  renderer.worldToDeviceMatrix(worldToDevice);
+  OdDbObjectId id;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(renderer.database()->getModelSpaceId().openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done() && id.isNull(); it->step())
+    if (!OdDbArcDimension::cast(it->objectId().openObjectOrNull().get()).isNull())
+      id = it->objectId();
+  ASSERT_FALSE(id.isNull()) << "the arc-length dimension loads as its own class";
+  const OdDbArcDimensionPtr dimension = OdDbArcDimension::cast(id.openObjectOrThrow());
+  const OdGeMatrix3d placement = dimension->blockTransform();
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrThrow().get());
+  std::vector<OdGePoint3d> points;
+  int lines = 0;
+  int arcs = 0;
+  for (OdDbObjectIteratorPtr piece = block->newIterator(); !piece->done(); piece->step()) {
+    const OdDbObjectPtr entity = piece->objectId().openObjectOrNull();
+    if (const OdDbLinePtr line = OdDbLine::cast(entity.get())) {
+      const OdGePoint3d start = line->startPoint();
+      points.push_back((start + (line->endPoint() - start) / 2.0).transformBy(placement));
+      ++lines;
+    } else if (const OdDbArcPtr arc = OdDbArc::cast(entity.get())) {
+      double sweep = arc->endAngle() - arc->startAngle();
+      if (sweep <= 0.0)
+        sweep += 2.0 * M_PI;
+      const double middle = arc->startAngle() + sweep / 2.0;
+      OdGePoint3d point =
+          arc->center() + OdGeVector3d(std::cos(middle), std::sin(middle), 0.0) * arc->radius();
+      points.push_back(point.transformBy(placement));
+      ++arcs;
+    }
+  }
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(arcs, 2);
+  const auto lit = [&](const ExRenderedImage& picture, const OdGeMatrix3d& matrix,
+                       const OdGePoint3d& world) {
+    const OdGePoint3d device = matrix * world;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = int(std::lround(device.x)) + dx;
+        const int y = int(std::lround(device.y)) + dy;
+        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight &&
+            picture.pixel(OdUInt32(x), OdUInt32(y)))
+          return true;
+      }
+    return false;
+  };
+  for (const OdGePoint3d& point : points)
+    EXPECT_TRUE(lit(image, worldToDevice, point)) << point.x << ", " << point.y;
+}
+
 namespace {
 
 // The multiline of libredwg/2010/Multiline.dwg, alone in model space: the midpoints of both

@@ -236,30 +236,26 @@ TEST_F(DwgRecoverObjectMap, ReferencesToLostObjectsOfARebuiltMapAreErased) {
   EXPECT_TRUE(layer.openObjectOrNull().isNull());
 }
 
-// Records that end too early: a proxy entity becomes an erased text of its class name under its
-// handle, an xrecord is dropped, a line is kept as far as it was read.
+// Records that end too early: an xrecord is dropped, entities (an arc-length dimension and a line)
+// are kept as far as they were read.
 TEST_F(DwgRecoverObjects, DamagedObjectsAreReplacedDroppedOrKeptByClass) {
   truncateRecord(0x399);
   truncateRecord(0x2B6);
   truncateRecord(0x18B);
   recover();
   const LogAuditInfo& log = m_recovered.log;
-  EXPECT_TRUE(log.found(".dwg file | Object AcDbProxyEntity(399) has invalid data |  | Removed"))
+  EXPECT_TRUE(log.found(".dwg file | Object AcDbArcDimension(399) has invalid data |  | Recover"))
       << all(log.findings());
   EXPECT_TRUE(log.found(".dwg file | Object AcDbXrecord(2B6) has invalid data |  | Removed"));
   EXPECT_TRUE(log.found(".dwg file | Object AcDbLine(18B) has invalid data |  | Recover"));
-  // Of the three the line is loaded with errors, the other two are invalid.
+  // Of the three the two entities are loaded with errors, the xrecord is invalid.
   Recovered baseline;
   recoverInto(baseline, scope.host(), readBytes(corpusPath(kDrawing)));
   const std::array<int, 3> before = totals(baseline.log);
-  EXPECT_EQ(totals(log)[1], before[1] + 1);
-  EXPECT_EQ(totals(log)[2], before[2] + 2);
+  EXPECT_EQ(totals(log)[1], before[1] + 2);
+  EXPECT_EQ(totals(log)[2], before[2] + 1);
 
-  OdDbObjectPtr text;
-  ASSERT_EQ(idOf(0x399).openObjectWithResult(text, OdDb::kForRead, true), eOk);
-  ASSERT_FALSE(OdDbText::cast(text).isNull());
-  EXPECT_TRUE(text->isErased());
-  EXPECT_EQ(odTestPrintable(OdDbText::cast(text)->textString()), "AcDbProxyEntity");
+  EXPECT_FALSE(idOf(0x399).openObjectOrNull().isNull());
   EXPECT_TRUE(idOf(0x2B6).stub()->hasFlag(OdDbStub::kPermanentlyErased));
   EXPECT_FALSE(OdDbLine::cast(idOf(0x18B).openObjectOrNull()).isNull());
 }

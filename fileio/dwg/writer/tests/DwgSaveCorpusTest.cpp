@@ -7,6 +7,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDimVarValues.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
@@ -471,6 +472,34 @@ TEST(DwgSaveCorpus, DimensionsReadAsTheirClassesAndKeepTheirDataThroughSaves) {
       {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024});
 }
 
+// The release-14 twin of example_2000 loads with no legacy DIMUNIT (270) or DIMFIT (287)
+// override left, and its dimensions have the units and fit of the 2000 drawing's (release 14
+// stores no measurement).
+TEST(DimOlderReleases, Release14DrawingLoadsWithTheVariablesOfIts2000Twin) {
+  CorpusScope scope;
+  const OdDbDatabasePtr r14 =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_r14.dwg"));
+  const OdDbDatabasePtr r2000 =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg"));
+  const auto twins = dimensionsOf(r2000.get());
+  int compared = 0;
+  for (const auto& [handle, dimension] : dimensionsOf(r14.get())) {
+    SCOPED_TRACE(handle);
+    EXPECT_TRUE(oddbGetDimVarOverride(dimension.get(), 270).isNull());
+    EXPECT_TRUE(oddbGetDimVarOverride(dimension.get(), 287).isNull());
+    const auto twin = twins.find(handle);
+    if (twin == twins.end())
+      continue;
+    ++compared;
+    const OdDbDimension* other = twin->second.get();
+    EXPECT_EQ(dimension->dimatfit(), other->dimatfit());
+    EXPECT_EQ(dimension->dimtmove(), other->dimtmove());
+    EXPECT_EQ(dimension->dimlunit(), other->dimlunit());
+    EXPECT_EQ(dimension->dimfrac(), other->dimfrac());
+  }
+  EXPECT_GE(compared, 5);
+}
+
 // example_2000 adds rotated and ordinate dimensions; the R12 drawing's dimensions, bound to its
 // stored blocks, keep them when saved to a later release.
 TEST(DwgSaveCorpus, DimensionsOfOtherDrawingsKeepTheirDataThroughSaves) {
@@ -481,7 +510,7 @@ TEST(DwgSaveCorpus, DimensionsOfOtherDrawingsKeepTheirDataThroughSaves) {
     std::initializer_list<OdDb::DwgVersion> releases;
   };
   const Case cases[] = {
-      {"libredwg/example_2000.dwg", 9, {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1024}},
+      {"libredwg/example_2000.dwg", 10, {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1024}},
       {"libredwg/r2.6/dim.dwg", 5, {OdDb::kAC1015}},
   };
   for (const Case& c : cases) {
