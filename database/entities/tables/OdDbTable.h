@@ -218,6 +218,17 @@ public:
   virtual OdCmColor gridColor(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const;
   virtual double gridDoubleLineSpacing(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const;
 
+  // The smallest width of a column (height of a row) that holds its laid-out contents; past the
+  // last column (row), the table-level text height with the table-level margins.
+  virtual double minimumColumnWidth(OdInt32 column) const;
+  virtual double minimumRowHeight(OdInt32 row) const;
+
+  // Rebuilds the table's anonymous "*T" block from its data (the block of a table outside a
+  // database becomes its cached block); without force only a modified table. 5 for a table style
+  // id that names nothing or a table without a database. A table whose content has no cells
+  // keeps the block it has.
+  virtual OdResult recomputeTableBlock(bool force = false);
+
   // The gates only: the values and texts by row kind have no effect.
   virtual void rowKindValues(OdValue& first, OdValue& second, OdTableRowKind rowKind) const;
   virtual void setRowKindValues(const OdValue& first, const OdValue& second, OdInt32 rowKinds);

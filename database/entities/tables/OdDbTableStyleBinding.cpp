@@ -129,11 +129,16 @@ void OdDbTable::handleClose() {
     } else {
       const bool isNew = isNewObject();
       if (isNew) {
+        // A copy made without its block builds one of its own.
+        if (!(impl->m_implFlags & kOdTableClonedWithBlock))
+          impl->m_blockRecordId = OdDbObjectId();
         if (impl->m_content->tableStyle().isNull())
           impl->applyCurrentTableStyle(owning);
         if (impl->m_implFlags & kOdTableCreatedInMemory)
           impl->assignRowCellStyles(this);
       }
+      if (isModified())
+        recomputeTableBlock(false);
       if (isNew || isEraseStatusChanged())
         bindToStyle(this, impl->m_content->tableStyle(), true);
     }
