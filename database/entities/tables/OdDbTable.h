@@ -21,8 +21,11 @@ class OdDbTable : public OdDbBlockReference {
   OD_DB_DECLARE_CLASS(OdDbTable)
 
 public:
-  // DXF files keep loading tables as proxies until the table's own DXF filing reads them.
-  OD_DB_UNREAD_DXF_FIELDS(OdDbBlockReference)
+  // After the block reference's groups, "AcDbTable" with the entity grid: the table-level and
+  // border overrides, the row heights and column widths, and the cells row by row. A file without
+  // the subclass leaves the table as it is.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
 
   // After the block reference's fields: the entity grid up to AC1021, the content inline with
   // the break data from AC1024 on. A copy filer leaves the copy without a block.

@@ -32,6 +32,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTable.cpp
   tables/OdDbTableContent.cpp
   tables/OdDbTableConversion.cpp
+  tables/OdDbTableDxfFiling.cpp
   tables/OdDbTableFiling.cpp
   tables/OdDbTableBlock.cpp
   tables/OdDbTableGridLookup.cpp

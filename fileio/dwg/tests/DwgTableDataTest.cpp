@@ -11,6 +11,8 @@
 #include "database/entities/tables/OdDbCellStyleMap.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/text/OdDbMText.h"
 #include "database/entities/testsupport/OdTestTableGrid.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/values/OdGeExtents3d.h"
@@ -213,6 +215,74 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
     for (const OdDbTablePtr& table : tablesOf(back))
       again.push_back(recordOf(table, version));
     EXPECT_EQ(again, records);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The grid lines of a block as their midpoints, sorted, and the count of its texts.
+struct BlockPicture {
+  std::vector<OdGePoint3d> lineMidpoints;
+  int texts = 0;
+};
+
+BlockPicture pictureOf(const OdDbObjectId& blockId) {
+  BlockPicture picture;
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(blockId.openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    const OdDbObjectPtr entity = it->entity();
+    if (const OdDbLinePtr line = OdDbLine::cast(entity.get()); !line.isNull())
+      picture.lineMidpoints.push_back(line->startPoint() +
+                                      (line->endPoint() - line->startPoint()) / 2);
+    else if (!OdDbMText::cast(entity.get()).isNull())
+      ++picture.texts;
+  }
+  return picture;
+}
+
+// Every midpoint of `expected` has one of `actual` within the tolerance.
+int missingMidpoints(const std::vector<OdGePoint3d>& expected,
+                     const std::vector<OdGePoint3d>& actual, double tolerance) {
+  int missing = 0;
+  for (const OdGePoint3d& point : expected) {
+    const bool found = std::any_of(actual.begin(), actual.end(), [&](const OdGePoint3d& other) {
+      return point.distanceTo(other) <= tolerance;
+    });
+    missing += found ? 0 : 1;
+  }
+  return missing;
+}
+
+TEST(DwgTableData, RebuiltBlocksMatchTheStoredOnes) {
+  // Tables with their content inline: the block built from it shows the grid the file's block
+  // shows, with one text per filled cell.
+  CorpusScope scope;
+  for (const char* file : {"acadsharp/sample_AC1024.dwg", "acadsharp/sample_AC1027.dwg"}) {
+    SCOPED_TRACE(file);
+    OdDbDatabasePtr database;
+    ASSERT_EQ(errorCodeOf([&] { database = scope.host().readDrawingStream(corpusStream(file)); }),
+              eOk);
+    const std::vector<OdDbTablePtr> tables = tablesOf(database);
+    ASSERT_EQ(tables.size(), 2u);
+    for (const OdDbTablePtr& found : tables) {
+      const OdDbObjectId tableId = found->objectId();
+      const OdDbObjectId blockId = found->blockTableRecord();
+      const BlockPicture stored = pictureOf(blockId);
+      ASSERT_FALSE(stored.lineMidpoints.empty());
+      {
+        const OdDbTablePtr table = OdDbTable::cast(tableId.openObjectOrThrow(OdDb::kForWrite));
+        ASSERT_EQ(table->recomputeTableBlock(true), eOk);
+        EXPECT_EQ(table->blockTableRecord(), blockId);
+      }
+      const BlockPicture rebuilt = pictureOf(blockId);
+      EXPECT_EQ(rebuilt.texts, stored.texts);
+      const double tolerance = 1e-6 * (1.0 + found->width() + found->height());
+      EXPECT_EQ(missingMidpoints(stored.lineMidpoints, rebuilt.lineMidpoints, tolerance), 0);
+      EXPECT_EQ(missingMidpoints(rebuilt.lineMidpoints, stored.lineMidpoints, tolerance), 0);
+    }
   }
 }
 

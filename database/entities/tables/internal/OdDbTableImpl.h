@@ -125,6 +125,11 @@ public:
   static void applyGridFormat(const OdDbTable* table, OdInt32 row, OdInt32 column, OdInt32 kind,
                               const OdDbObjectId& layerId, OdDbEntity* line);
 
+  // The edge override bits of a cell whose values are filed: none when the cell sets no edge and
+  // holds none of its neighbours'; else those of the edges it sets and does not leave to a
+  // neighbour.
+  static OdUInt32 filedEdgeBits(const OdTableEntityCell& cell, OdUInt32 flags);
+
   // --- The entity grid's property values ---
   // The table's style; one that does not open is replaced by the database's current style first.
   // A style that still does not open fails as the open does; another class: 63.
