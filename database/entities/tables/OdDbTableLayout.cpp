@@ -424,5 +424,8 @@ void OdDbTableImpl::appendOrReuse(OdDbBlockTableRecord* block, OdDbEntity* entit
       return;
     }
   }
+  // The old entities are used up: the cursor goes, so that the entities appended from here on
+  // are never taken for old ones.
+  m_blockIterator.release();
   block->appendEntity(entity);
 }

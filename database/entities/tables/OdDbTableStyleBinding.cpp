@@ -137,8 +137,14 @@ void OdDbTable::handleClose() {
         if (impl->m_implFlags & kOdTableCreatedInMemory)
           impl->assignRowCellStyles(this);
       }
-      if (isModified())
-        recomputeTableBlock(false);
+      // A block that cannot be rebuilt (a content the layout refuses) keeps what it showed: the
+      // close runs as the last reference goes, where an error has nowhere to go.
+      if (isModified()) {
+        try {
+          recomputeTableBlock(false);
+        } catch (const OdError&) {
+        }
+      }
       if (isNew || isEraseStatusChanged())
         bindToStyle(this, impl->m_content->tableStyle(), true);
     }

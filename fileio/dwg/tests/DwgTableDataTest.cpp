@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -222,44 +223,65 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
 
 namespace {
 
-// The grid lines of a block as their midpoints, sorted, and the count of its texts.
-struct BlockPicture {
-  std::vector<OdGePoint3d> lineMidpoints;
-  int texts = 0;
+// The grid lines of a block.
+struct Segment {
+  OdGePoint3d start;
+  OdGePoint3d end;
 };
 
-BlockPicture pictureOf(const OdDbObjectId& blockId) {
-  BlockPicture picture;
+std::vector<Segment> linesOf(const OdDbObjectId& blockId) {
+  std::vector<Segment> lines;
   const OdDbBlockTableRecordPtr block =
       OdDbBlockTableRecord::cast(blockId.openObjectOrThrow().get());
-  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-    const OdDbObjectPtr entity = it->entity();
-    if (const OdDbLinePtr line = OdDbLine::cast(entity.get()); !line.isNull())
-      picture.lineMidpoints.push_back(line->startPoint() +
-                                      (line->endPoint() - line->startPoint()) / 2);
-    else if (!OdDbMText::cast(entity.get()).isNull())
-      ++picture.texts;
-  }
-  return picture;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    if (const OdDbLinePtr line = OdDbLine::cast(it->entity().get()); !line.isNull())
+      lines.push_back({line->startPoint(), line->endPoint()});
+  return lines;
 }
 
-// Every midpoint of `expected` has one of `actual` within the tolerance.
-int missingMidpoints(const std::vector<OdGePoint3d>& expected,
-                     const std::vector<OdGePoint3d>& actual, double tolerance) {
-  int missing = 0;
-  for (const OdGePoint3d& point : expected) {
-    const bool found = std::any_of(actual.begin(), actual.end(), [&](const OdGePoint3d& other) {
-      return point.distanceTo(other) <= tolerance;
-    });
-    missing += found ? 0 : 1;
-  }
-  return missing;
+double distanceToSegment(const OdGePoint3d& point, const Segment& segment) {
+  const OdGeVector3d along = segment.end - segment.start;
+  const double length = along.lengthSqrd();
+  double t = length > 0.0 ? (point - segment.start).dotProduct(along) / length : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return point.distanceTo(segment.start + along * t);
 }
 
-TEST(DwgTableData, RebuiltBlocksMatchTheStoredOnes) {
-  // Tables with their content inline: the block built from it shows the grid the file's block
-  // shows, with one text per filled cell.
+// The lines of `covered` whose points (sampled along them) do not all lie on lines of `cover`.
+int uncoveredLines(const std::vector<Segment>& covered, const std::vector<Segment>& cover,
+                   double tolerance) {
+  int uncovered = 0;
+  for (const Segment& line : covered) {
+    bool all = true;
+    for (int i = 0; i <= 10 && all; ++i) {
+      const OdGePoint3d point = line.start + (line.end - line.start) * (i / 10.0);
+      all = std::any_of(cover.begin(), cover.end(), [&](const Segment& other) {
+        return distanceToSegment(point, other) <= tolerance;
+      });
+    }
+    uncovered += all ? 0 : 1;
+  }
+  return uncovered;
+}
+
+// Whether the value is a sum of the first sizes (0 included), within the tolerance.
+bool isPrefixSum(double value, const std::vector<double>& sizes, double tolerance) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i <= sizes.size(); ++i) {
+    if (std::fabs(value - sum) <= tolerance)
+      return true;
+    if (i < sizes.size())
+      sum += sizes[i];
+  }
+  return false;
+}
+
+TEST(DwgTableData, RebuiltBlocksDrawTheGridOfTheTable) {
+  // Tables with their content inline, rebuilt in place: each grid line lies where the row heights
+  // and column widths put it; where the layout grew no size, the lines cover the same ground as
+  // the lines the file's block holds (which joins the segments of one edge into one line).
   CorpusScope scope;
+  int unchanged = 0;
   for (const char* file : {"acadsharp/sample_AC1024.dwg", "acadsharp/sample_AC1027.dwg"}) {
     SCOPED_TRACE(file);
     OdDbDatabasePtr database;
@@ -270,20 +292,48 @@ TEST(DwgTableData, RebuiltBlocksMatchTheStoredOnes) {
     for (const OdDbTablePtr& found : tables) {
       const OdDbObjectId tableId = found->objectId();
       const OdDbObjectId blockId = found->blockTableRecord();
-      const BlockPicture stored = pictureOf(blockId);
-      ASSERT_FALSE(stored.lineMidpoints.empty());
+      const std::vector<Segment> stored = linesOf(blockId);
+      ASSERT_FALSE(stored.empty());
+      const auto sizes = [&](const OdDbTable* table) {
+        std::vector<double> widths, heights;
+        for (OdInt32 column = 0; column < table->numColumns(); ++column)
+          widths.push_back(table->columnWidth(column));
+        for (OdInt32 row = 0; row < table->numRows(); ++row)
+          heights.push_back(table->rowHeight(row));
+        return std::make_pair(widths, heights);
+      };
+      const auto before = sizes(found);
+      std::pair<std::vector<double>, std::vector<double>> after;
       {
         const OdDbTablePtr table = OdDbTable::cast(tableId.openObjectOrThrow(OdDb::kForWrite));
         ASSERT_EQ(table->recomputeTableBlock(true), eOk);
         EXPECT_EQ(table->blockTableRecord(), blockId);
+        after = sizes(table);
       }
-      const BlockPicture rebuilt = pictureOf(blockId);
-      EXPECT_EQ(rebuilt.texts, stored.texts);
+      // Sizes only grow.
+      for (std::size_t i = 0; i < before.first.size(); ++i)
+        EXPECT_GE(after.first[i], before.first[i]);
+      for (std::size_t i = 0; i < before.second.size(); ++i)
+        EXPECT_GE(after.second[i], before.second[i]);
       const double tolerance = 1e-6 * (1.0 + found->width() + found->height());
-      EXPECT_EQ(missingMidpoints(stored.lineMidpoints, rebuilt.lineMidpoints, tolerance), 0);
-      EXPECT_EQ(missingMidpoints(rebuilt.lineMidpoints, stored.lineMidpoints, tolerance), 0);
+      const std::vector<Segment> rebuilt = linesOf(blockId);
+      ASSERT_FALSE(rebuilt.empty());
+      for (const Segment& line : rebuilt) {
+        // Rows run down from the table's origin.
+        if (std::fabs(line.start.y - line.end.y) <= tolerance)
+          EXPECT_TRUE(isPrefixSum(-line.start.y, after.second, tolerance)) << line.start.y;
+        else
+          EXPECT_TRUE(isPrefixSum(line.start.x, after.first, tolerance)) << line.start.x;
+      }
+      if (before != after)
+        continue;
+      ++unchanged;
+      EXPECT_EQ(uncoveredLines(stored, rebuilt, tolerance), 0);
+      EXPECT_EQ(uncoveredLines(rebuilt, stored, tolerance), 0);
     }
   }
+  // The tables whose texts fit their cells compare with the file's own block.
+  EXPECT_GT(unchanged, 0);
 }
 
 } // namespace

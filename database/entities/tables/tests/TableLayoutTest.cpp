@@ -340,6 +340,16 @@ TEST_F(TableBlockGeneration, ResidentTableBuildsItsBlockWithStableIds) {
   ASSERT_EQ(fewer.size(), ids.size() - 1);
   EXPECT_EQ(fewer, std::vector<OdDbObjectId>(ids.begin(), ids.end() - 1));
   EXPECT_TRUE(ids.back().isErased());
+  // More entities than before: the old ids first, the new ones appended, none lost.
+  table->setTextString(2, 1, u"B");
+  table->setTextString(2, 0, u"C");
+  ASSERT_EQ(table->recomputeTableBlock(true), eOk);
+  const std::vector<OdDbObjectId> more = blockIds();
+  ASSERT_EQ(more.size(), fewer.size() + 2);
+  EXPECT_EQ(std::vector<OdDbObjectId>(more.begin(), more.begin() + fewer.size()), fewer);
+  counts = blockCounts();
+  EXPECT_EQ(counts["AcDbMText"], 4);
+  EXPECT_EQ(counts["AcDbLine"], 16);
 }
 
 TEST_F(TableBlockGeneration, MergedCellFillsOnceAndDrawsNoInnerLines) {

@@ -195,6 +195,31 @@ TEST_F(TableLifecycle, ClosingAChangedTableRebuildsItsBlockKeepingIds) {
   EXPECT_NEAR(right->startPoint().distanceTo(right->endPoint()), 3.0, 1e-9);
 }
 
+TEST_F(TableLifecycle, ABlockThatCannotBeRebuiltKeepsItsPictureOnClose) {
+  const OdDbObjectId tableId = appended(2, 2);
+  const OdDbObjectId blockId = open(tableId)->blockTableRecord();
+  ASSERT_FALSE(blockId.isNull());
+  const auto entityCount = [&] {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(blockId.openObjectOrThrow().get());
+    int count = 0;
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+      ++count;
+    return count;
+  };
+  const int before = entityCount();
+  ASSERT_GT(before, 0);
+  // A text whose alignment is none of the nine: the layout refuses it (4).
+  {
+    const OdDbTablePtr table = open(tableId, OdDb::kForWrite);
+    table->setTextString(1, 0, u"A");
+    OdDbTableImpl::getImpl(table)->m_content->setAlignment(1, 0, 12);
+    EXPECT_EQ(odTestCodeOf([&] { table->recomputeTableBlock(true); }), eNotApplicable);
+  }
+  // The close went through; the block keeps what it held.
+  EXPECT_EQ(entityCount(), before);
+}
+
 TEST_F(TableLifecycle, ClosingWhileTheDrawingLoadsOnlyClearsTheFlags) {
   OdDbDatabaseImpl::getImpl(drawing.database)->setLoading(true);
   const OdDbObjectId tableId = appended(3, 2);
