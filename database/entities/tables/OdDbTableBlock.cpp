@@ -3,8 +3,8 @@
 // old block hand their ids to the new ones in order, so ids stay stable across regenerations.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
@@ -92,8 +92,8 @@ void addGridLine(BlockDrawing& drawing, OdGePoint3d p0, OdGePoint3d p1, OdInt32 
     OdGePoint3d a1 = p1;
     OdGePoint3d b0 = p0;
     OdGePoint3d b1 = p1;
-    OdDbTableImpl::makeDoubleGridLine(table, styleRow, styleColumn, styleKind, drawing.d,
-                                      drawing.v, a0, a1, b0, b1);
+    OdDbTableImpl::makeDoubleGridLine(table, styleRow, styleColumn, styleKind, drawing.d, drawing.v,
+                                      a0, a1, b0, b1);
     makeLine(a0, a1);
     makeLine(b0, b1);
   } else {
@@ -336,8 +336,8 @@ void OdDbTableImpl::makeDoubleGridLine(const OdDbTable* table, OdInt32 row, OdIn
 }
 
 void OdDbTableImpl::adjustSingleGridLine(const OdDbTable* table, OdInt32 row, OdInt32 column,
-                                         OdInt32 kind, const OdGeVector3d& d,
-                                         const OdGeVector3d& v, OdGePoint3d& p0, OdGePoint3d& p1) {
+                                         OdInt32 kind, const OdGeVector3d& d, const OdGeVector3d& v,
+                                         OdGePoint3d& p0, OdGePoint3d& p1) {
   const auto S = [table](OdInt32 r, OdInt32 c, OdInt32 k) { return isDouble(table, r, c, k); };
   const auto D = [table](OdInt32 r, OdInt32 c, OdInt32 k) { return spacing(table, r, c, k); };
   const bool lastRow = row + 1 >= table->numRows();
@@ -356,8 +356,7 @@ void OdDbTableImpl::adjustSingleGridLine(const OdDbTable* table, OdInt32 row, Od
     break;
   case kLeft: {
     const bool t = S(row, column, kTop) || (column > 0 && S(row, column - 1, kTop));
-    const bool b =
-        S(nextRow, column, nextKind) || (column > 0 && S(nextRow, column - 1, nextKind));
+    const bool b = S(nextRow, column, nextKind) || (column > 0 && S(nextRow, column - 1, nextKind));
     if (t)
       p0 += d * (D(row, column, kTop) / 2);
     if (b)

@@ -165,7 +165,8 @@ void OdDbTableImpl::layoutBlockCell(const OdDbTable* table, OdInt32 row, OdInt32
   if (block->hasAttributeDefinitions()) {
     const OdGeMatrix3d toOrigin = OdGeMatrix3d::translation(-block->origin().asVector());
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-      const OdDbAttributeDefinitionPtr definition = OdDbAttributeDefinition::cast(it->entity().get());
+      const OdDbAttributeDefinitionPtr definition =
+          OdDbAttributeDefinition::cast(it->entity().get());
       if (definition.isNull())
         continue;
       const OdDbAttributePtr attribute = OdDbAttribute::createObject();
@@ -390,7 +391,8 @@ void OdDbTableImpl::snapshotBlockEntities(const OdDbBlockTableRecord* block) {
   m_blockIterator = block->newIterator(true, true);
 }
 
-void OdDbTableImpl::finishBlockEntities(OdDbBlockTableRecord* block, const OdGeMatrix3d& transform) {
+void OdDbTableImpl::finishBlockEntities(OdDbBlockTableRecord* block,
+                                        const OdGeMatrix3d& transform) {
   if (!m_blockIterator.isNull()) {
     for (; !m_blockIterator->done(); m_blockIterator->step()) {
       const OdDbObjectPtr old = m_blockIterator->entity(OdDb::kForWrite);

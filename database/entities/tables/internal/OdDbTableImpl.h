@@ -88,11 +88,11 @@ public:
 
   // --- Cell content layout and table layout ---
   // A text (or empty) cell as an MText; a covered cell gets no entity and no size.
-  static void layoutTextCell(const OdDbTable* table, OdInt32 row, OdInt32 column,
-                             double cellWidth, double cellHeight, OdCellContentLayout& layout);
+  static void layoutTextCell(const OdDbTable* table, OdInt32 row, OdInt32 column, double cellWidth,
+                             double cellHeight, OdCellContentLayout& layout);
   // A block cell as a block reference with its attributes; an auto-scaled block needs no size.
-  static void layoutBlockCell(const OdDbTable* table, OdInt32 row, OdInt32 column,
-                              double cellWidth, double cellHeight, OdCellContentLayout& layout);
+  static void layoutBlockCell(const OdDbTable* table, OdInt32 row, OdInt32 column, double cellWidth,
+                              double cellHeight, OdCellContentLayout& layout);
   // Twice the cell's left margin; twice its top margin.
   static double horzMarginTotal(const OdDbTable* table, OdInt32 row, OdInt32 column);
   static double vertMarginTotal(const OdDbTable* table, OdInt32 row, OdInt32 column);
@@ -112,10 +112,9 @@ public:
 
   // --- Grid lines ---
   // The end points of the two strokes of a double grid line of kind 1, 4, 8 or 32.
-  static void makeDoubleGridLine(const OdDbTable* table, OdInt32 row, OdInt32 column,
-                                 OdInt32 kind, const OdGeVector3d& d, const OdGeVector3d& v,
-                                 OdGePoint3d& a0, OdGePoint3d& a1, OdGePoint3d& b0,
-                                 OdGePoint3d& b1);
+  static void makeDoubleGridLine(const OdDbTable* table, OdInt32 row, OdInt32 column, OdInt32 kind,
+                                 const OdGeVector3d& d, const OdGeVector3d& v, OdGePoint3d& a0,
+                                 OdGePoint3d& a1, OdGePoint3d& b0, OdGePoint3d& b1);
   // The ends of a single grid line moved to meet crossing double lines.
   static void adjustSingleGridLine(const OdDbTable* table, OdInt32 row, OdInt32 column,
                                    OdInt32 kind, const OdGeVector3d& d, const OdGeVector3d& v,

@@ -465,8 +465,8 @@ TEST_F(TableDxfFiling, OverrideValuesGoInTheWritersOrder) {
   for (const Group& group : groups)
     if (group.first == 64 || group.first == 96 || group.first == 284 || group.first == 286)
       picked.push_back(group);
-  EXPECT_EQ(picked, (std::vector<Group>{{96, "16385"}, {64, "5"}, {64, "1"}, {284, "1"},
-                                        {286, "1"}}));
+  EXPECT_EQ(picked,
+            (std::vector<Group>{{96, "16385"}, {64, "5"}, {64, "1"}, {284, "1"}, {286, "1"}}));
   const OdDbTablePtr back = OdDbTable::createObject();
   ASSERT_EQ(back->readDxfFields(filer), eOk);
   const OdTablePropertyOverrides& values = impl(back)->m_overrideValues;
@@ -489,7 +489,8 @@ TEST_F(TableDxfFiling, LongTextsAreCutIntoWholePieces) {
   for (const Case& c : {Case{249, {249}}, Case{250, {249, 1}}, Case{300, {249, 51}}}) {
     SCOPED_TRACE(c.length);
     const OdDbTablePtr table = filled();
-    impl(table)->m_cells[0][0].value.setString(OdString(std::string(std::size_t(c.length), 'x').c_str()));
+    impl(table)->m_cells[0][0].value.setString(
+        OdString(std::string(std::size_t(c.length), 'x').c_str()));
     const std::vector<Group> groups = tableGroups(dxfWritten(table, OdDb::kAC1018));
     std::vector<int> pieces;
     for (const Group& group : groups)

@@ -3,8 +3,8 @@
 // of fills, contents and lines a table builds and rebuilds with stable entity ids.
 
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
-#include "database/core/testsupport/OdTestDbClasses.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "database/core/testsupport/OdTestDbClasses.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/fonts/OdFontModule.h"
@@ -41,8 +41,8 @@ public:
   TextScope() : m_files(&fileServices()) {
     odInitFontModule();
     // The multi-line text as the database module registers it, with its pseudo-constructor.
-    OdDbMText::setClassDescriptor(odTestRegisterCoreClass(u"OdDbMText", OdDbEntity::classDescriptor(),
-                                                          &OdDbMText::pseudoConstructor));
+    OdDbMText::setClassDescriptor(odTestRegisterCoreClass(
+        u"OdDbMText", OdDbEntity::classDescriptor(), &OdDbMText::pseudoConstructor));
   }
   ~TextScope() {
     OdRxClass* mtextClass = OdDbMText::classDescriptor();
@@ -140,10 +140,9 @@ TEST_F(CellContentLayout, EmptyCellsNeedTheirTextHeightAndMargins) {
     double width;
     double height;
   };
-  for (const Case& c : {Case{kOdTableTextRotationNone, 0.30, 0.36},
-                        Case{kOdTableTextRotation90, 0.36, 0.30},
-                        Case{kOdTableTextRotation180, 0.30, 0.36},
-                        Case{kOdTableTextRotation270, 0.36, 0.30}}) {
+  for (const Case& c :
+       {Case{kOdTableTextRotationNone, 0.30, 0.36}, Case{kOdTableTextRotation90, 0.36, 0.30},
+        Case{kOdTableTextRotation180, 0.30, 0.36}, Case{kOdTableTextRotation270, 0.36, 0.30}}) {
     SCOPED_TRACE(int(c.rotation));
     table->setTextRotation(1, 1, c.rotation);
     OdCellContentLayout layout;
@@ -174,9 +173,10 @@ TEST_F(CellContentLayout, TextSitsByItsAttachmentAndFlow) {
     double y;
   };
   // W 4, H 2, margins 0.06; the right and bottom sides use the left and top margins.
-  for (const Case& c : {Case{1, kOdTableFlowDown, 0.06, -0.06}, Case{1, kOdTableFlowUp, 0.06, 1.94},
-                        Case{5, kOdTableFlowDown, 2.0, -1.0}, Case{9, kOdTableFlowDown, 3.94, -1.94},
-                        Case{9, kOdTableFlowUp, 3.94, 0.06}}) {
+  for (const Case& c :
+       {Case{1, kOdTableFlowDown, 0.06, -0.06}, Case{1, kOdTableFlowUp, 0.06, 1.94},
+        Case{5, kOdTableFlowDown, 2.0, -1.0}, Case{9, kOdTableFlowDown, 3.94, -1.94},
+        Case{9, kOdTableFlowUp, 3.94, 0.06}}) {
     SCOPED_TRACE(c.alignment * 10 + c.flow);
     table->setAlignment(1, 1, c.alignment);
     table->setFlowDirection(c.flow);
