@@ -32,8 +32,11 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTable.cpp
   tables/OdDbTableContent.cpp
   tables/OdDbTableConversion.cpp
+  tables/OdDbTableDxfFiling.cpp
   tables/OdDbTableFiling.cpp
+  tables/OdDbTableBlock.cpp
   tables/OdDbTableGridLookup.cpp
+  tables/OdDbTableLayout.cpp
   tables/OdDbTableMerge.cpp
   tables/OdDbTableProperties.cpp
   tables/OdDbTableStyleBinding.cpp
@@ -67,6 +70,7 @@ list(APPEND DBENTITIES_TESTS
   tables/tests/TableEntityTest.cpp
   tables/tests/TableFormatTest.cpp
   tables/tests/TableGridLookupTest.cpp
+  tables/tests/TableLayoutTest.cpp
   tables/tests/TableStyleBindingTest.cpp
   tables/tests/TableVariantTest.cpp
   tables/tests/ValueTest.cpp

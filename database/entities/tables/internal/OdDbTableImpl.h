@@ -7,10 +7,29 @@
 #include "database/entities/tables/OdTableDataRecords.h"
 #include "database/entities/tables/OdTableEntityRecords.h"
 
+#include <vector>
+
 class OdCmColor;
+class OdDbBlockTableRecord;
+class OdDbLine;
 class OdDbTable;
 class OdDbTableStyle;
 class OdGiDrawable;
+
+// The layout of one cell's content: the entity made for it, where its insertion point lies from
+// the cell's origin corner (x along the rows, y across them) and the cell size it needs, margins
+// included.
+struct OdCellContentLayout {
+  bool isValid = false;
+  double requiredHeight = 0.0;
+  double requiredWidth = 0.0;
+  // The scale of a block content.
+  double scale = 1.0;
+  OdDbEntityPtr entity;
+  OdGePoint3d offset;
+};
+using OdCellLayoutRow = std::vector<OdCellContentLayout>;
+using OdCellLayoutGrid = std::vector<OdCellLayoutRow>;
 
 class OdDbTableImpl : public OdDbBlockReferenceImpl {
 public:
@@ -66,6 +85,49 @@ public:
   // The cell's corners in table coordinates: upper left, upper right, lower left, lower right.
   static void cellCorners(const OdDbTable* table, OdInt32 row, OdInt32 column,
                           OdGePoint3dArray& points);
+
+  // --- Cell content layout and table layout ---
+  // A text (or empty) cell as an MText; a covered cell gets no entity and no size.
+  static void layoutTextCell(const OdDbTable* table, OdInt32 row, OdInt32 column, double cellWidth,
+                             double cellHeight, OdCellContentLayout& layout);
+  // A block cell as a block reference with its attributes; an auto-scaled block needs no size.
+  static void layoutBlockCell(const OdDbTable* table, OdInt32 row, OdInt32 column, double cellWidth,
+                              double cellHeight, OdCellContentLayout& layout);
+  // Twice the cell's left margin; twice its top margin.
+  static double horzMarginTotal(const OdDbTable* table, OdInt32 row, OdInt32 column);
+  static double vertMarginTotal(const OdDbTable* table, OdInt32 row, OdInt32 column);
+  // Sizes the grid to the table and lays out every cell not covered by a merge.
+  static void measureCells(const OdDbTable* table, OdCellLayoutGrid& grid);
+  // Raises row heights and then column widths to what the records need; true when any grew.
+  static bool growRowsAndColumns(OdDbTable* table, const OdCellLayoutGrid& grid);
+  // Measures, grows and, when anything grew, measures once more.
+  static void layoutTable(OdDbTable* table, OdCellLayoutGrid& grid);
+  // The old-entity cursor: the block's entities from the start, erased ones skipped.
+  void snapshotBlockEntities(const OdDbBlockTableRecord* block);
+  // Erases the entities the cursor has not passed; then transforms every entity of the block
+  // when the transform scales (its longest axis differs from 1 by more than 1e-10).
+  void finishBlockEntities(OdDbBlockTableRecord* block, const OdGeMatrix3d& transform);
+  // The next old entity hands its identity to the entity; once they are used up it is appended.
+  void appendOrReuse(OdDbBlockTableRecord* block, OdDbEntity* entity);
+
+  // --- Grid lines ---
+  // The end points of the two strokes of a double grid line of kind 1, 4, 8 or 32.
+  static void makeDoubleGridLine(const OdDbTable* table, OdInt32 row, OdInt32 column, OdInt32 kind,
+                                 const OdGeVector3d& d, const OdGeVector3d& v, OdGePoint3d& a0,
+                                 OdGePoint3d& a1, OdGePoint3d& b0, OdGePoint3d& b1);
+  // The ends of a single grid line moved to meet crossing double lines.
+  static void adjustSingleGridLine(const OdDbTable* table, OdInt32 row, OdInt32 column,
+                                   OdInt32 kind, const OdGeVector3d& d, const OdGeVector3d& v,
+                                   OdGePoint3d& p0, OdGePoint3d& p1);
+  // Lineweight, colour and visibility of the grid line; an invisible one goes on the layer with
+  // colour index 8 and lineweight 0.
+  static void applyGridFormat(const OdDbTable* table, OdInt32 row, OdInt32 column, OdInt32 kind,
+                              const OdDbObjectId& layerId, OdDbEntity* line);
+
+  // The edge override bits of a cell whose values are filed: none when the cell sets no edge and
+  // holds none of its neighbours'; else those of the edges it sets and does not leave to a
+  // neighbour.
+  static OdUInt32 filedEdgeBits(const OdTableEntityCell& cell, OdUInt32 flags);
 
   // --- The entity grid's property values ---
   // The table's style; one that does not open is replaced by the database's current style first.
