@@ -44,3 +44,12 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   table->transferIdentityTo(reference.get(), true, true);
   reference->readDwgFields(filer.get());
 }
+
+void OdDbTableImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                                       OdDb::DwgVersion version) const {
+  if (!m_graphicsData.isEmpty()) {
+    buffer = m_graphicsData;
+    return;
+  }
+  OdDbBlockReferenceImpl::writeProxyGraphics(entity, buffer, version);
+}

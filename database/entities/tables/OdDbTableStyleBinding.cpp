@@ -140,6 +140,8 @@ void OdDbTable::handleClose() {
       // A block that cannot be rebuilt (a content the layout refuses) keeps what it showed: the
       // close runs as the last reference goes, where an error has nowhere to go.
       if (isModified()) {
+        // Graphics the file gave no longer show a changed table.
+        impl->m_graphicsData.clear();
         try {
           recomputeTableBlock(false);
         } catch (const OdError&) {

@@ -64,6 +64,10 @@ public:
   // identity to a reference of its block (a table without a block stays as it is).
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
+  // The graphics the table's file gave it while it is unchanged, else those it draws: values read
+  // back from text would otherwise draw a few bits apart from what the file holds.
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override;
   // "_TITLE", "_HEADER" and "_DATA" for rows 0, 1 and the rest, merging row 0 across the table
   // first when no cell of it is merged and only its first cell has contents.
   void assignRowCellStyles(OdDbTable* table);
