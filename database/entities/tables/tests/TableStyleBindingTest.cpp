@@ -231,4 +231,34 @@ TEST_F(TableLifecycle, ClosingWhileTheDrawingLoadsOnlyClearsTheFlags) {
   OdDbDatabaseImpl::getImpl(drawing.database)->setLoading(false);
 }
 
+// Graphics the file gave a table are what it writes while it is unchanged (values read back from
+// text would draw a few bits apart); a change closed drops them, and the table draws its own.
+TEST_F(TableLifecycle, StoredGraphicsLastUntilTheTableChanges) {
+  const OdDbObjectId tableId = appended(2, 2);
+  const auto written = [&] {
+    const OdDbTablePtr table = open(tableId);
+    OdBinaryData graphics;
+    OdDbTableImpl::getImpl(table)->writeProxyGraphics(table.get(), graphics, OdDb::kAC1015);
+    return std::vector<OdUInt8>(graphics.begin(), graphics.end());
+  };
+  const std::vector<OdUInt8> drawn = written();
+  ASSERT_GT(drawn.size(), 8u);
+  const OdUInt8 stored[] = {8, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<OdUInt8> storedData(std::begin(stored), std::end(stored));
+  {
+    // As the reader does: no change of the table.
+    const OdDbTablePtr table = open(tableId);
+    OdUInt8* bytes = OdDbTableImpl::getImpl(table)->resizeGraphicsData(sizeof stored);
+    std::copy(stored, stored + sizeof stored, bytes);
+  }
+  // Opened for write and closed without a change: the graphics stay.
+  open(tableId, OdDb::kForWrite);
+  EXPECT_EQ(written(), storedData);
+  open(tableId, OdDb::kForWrite)->setRowHeight(1, 2.0);
+  const std::vector<OdUInt8> redrawn = written();
+  EXPECT_GT(redrawn.size(), 8u);
+  EXPECT_NE(redrawn, storedData);
+  EXPECT_NE(redrawn, drawn);
+}
+
 } // namespace
