@@ -38,6 +38,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTableGridLookup.cpp
   tables/OdDbTableLayout.cpp
   tables/OdDbTableMerge.cpp
+  tables/OdDbTableOverrides.cpp
   tables/OdDbTableProperties.cpp
   tables/OdDbTableStyleBinding.cpp
   tables/OdDbTableGeometry.cpp
@@ -71,6 +72,7 @@ list(APPEND DBENTITIES_TESTS
   tables/tests/TableFormatTest.cpp
   tables/tests/TableGridLookupTest.cpp
   tables/tests/TableLayoutTest.cpp
+  tables/tests/TableOverridesTest.cpp
   tables/tests/TableStyleBindingTest.cpp
   tables/tests/TableVariantTest.cpp
   tables/tests/ValueTest.cpp

@@ -139,6 +139,26 @@ public:
   OdSmartPtr<OdDbTableStyle> tableStyle();
   // The value of the table-level override, if any.
   bool findTableOverride(OdInt32 property, OdTableVariant& value) const;
+
+  // --- Table-level override maintenance (the flag words are the callers') ---
+  // The property's entry gets the value, or one is appended; the property's entry goes.
+  void setTableOverride(OdInt32 property, const OdTableVariant& value);
+  void removeTableOverride(OdInt32 property);
+  // Properties 1 to 5, stored only when the value differs from the table style's (margins within
+  // 1e-10 are equal), removed otherwise. A header entry always holds true: its presence negates
+  // the style. A flow direction other than 0 or 1, or a negative margin: 5, nothing changed.
+  void setTitleSuppressedOverride(bool suppressed);
+  void setHeaderSuppressedOverride(bool suppressed);
+  void setFlowDirectionOverride(OdInt16 direction);
+  void setHorzCellMarginOverride(double margin);
+  void setVertCellMarginOverride(double margin);
+  // Removes the table-level overrides of the title row kind when the title is suppressed, of the
+  // header row kind when the header is, and of the data row kind when the table has exactly the
+  // title and the header row.
+  void pruneRowKindOverrides();
+  // Makes the table geometry object of the entity grid's size in the table's database when the
+  // table has none.
+  void createTableGeometry();
   // Table-level values: the override, else the style's. An entry of property 2 negates the
   // style's setting whatever it holds.
   bool tableTitleSuppressed();
