@@ -36,6 +36,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTableFiling.cpp
   tables/OdDbTableBlock.cpp
   tables/OdDbTableGridLookup.cpp
+  tables/OdDbTableGridOps.cpp
   tables/OdDbTableLayout.cpp
   tables/OdDbTableMerge.cpp
   tables/OdDbTableOverrides.cpp
@@ -59,6 +60,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/internal/OdValueImpl.h)
 list(APPEND DBENTITIES_TESTS
   tables/tests/DataLinkTest.cpp
+  tables/tests/EntityGridOpsTest.cpp
   tables/tests/FieldEngineTest.cpp
   tables/tests/FieldObjectTest.cpp
   tables/tests/FieldTest.cpp

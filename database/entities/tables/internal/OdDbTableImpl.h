@@ -159,6 +159,48 @@ public:
   // Makes the table geometry object of the entity grid's size in the table's database when the
   // table has none.
   void createTableGeometry();
+
+  // --- Entity grid operations ---
+  // The cell in storage, or null.
+  OdTableEntityCell* getCell(OdInt32 row, OdInt32 column);
+  // The cell across the edge (1 top, 2 right, 4 bottom, 8 left), the cell itself for another
+  // value; null beyond the storage.
+  OdTableEntityCell* getNeighbourCell(OdInt32 row, OdInt32 column, OdInt32 edge);
+  // The grid line kind the cell's edge draws and the row kind it is drawn with.
+  OdInt32 gridLineOfEdge(OdInt32 row, OdInt32 column, OdInt32 edge, OdInt32& rowKind);
+  // Cell properties 130 to 135: an override only where the value differs from the row kind's
+  // (text heights within 1e-10 are equal). A missing cell, or a text property of a block cell: 5.
+  void setCellAlignment(OdInt32 row, OdInt32 column, OdInt16 alignment);
+  void setCellBackgroundFillNone(OdInt32 row, OdInt32 column, bool none);
+  void setCellBackgroundColor(OdInt32 row, OdInt32 column, const OdCmColor& color);
+  void setCellContentColor(OdInt32 row, OdInt32 column, const OdCmColor& color);
+  void setCellTextStyle(OdInt32 row, OdInt32 column, const OdDbObjectId& textStyleId);
+  void setCellTextHeight(OdInt32 row, OdInt32 column, double height);
+  // A block cell's block and auto-fit flag; its non-constant attribute definitions are appended
+  // to the cell's attributes. A null id, a missing or non-block cell: 5; a covered cell is left.
+  void setCellBlock(OdInt32 row, OdInt32 column, const OdDbObjectId& blockId, bool autoFit);
+  // An edge's value: the cell's override, else the neighbour's when it holds the edge, else the
+  // table's for the edge's grid line. A missing cell: a default colour, -2, visible (0).
+  OdCmColor getEdgeColor(OdInt32 row, OdInt32 column, OdInt32 edge);
+  OdInt16 getEdgeLineWeight(OdInt32 row, OdInt32 column, OdInt32 edge);
+  OdInt32 getEdgeVisibility(OdInt32 row, OdInt32 column, OdInt32 edge);
+  // For each edge of the mask: an override shared with the neighbour where the value differs
+  // from the table's, removed where it equals it. A visibility value: 0 visible, 1 hidden.
+  void setEdgeColor(OdInt32 row, OdInt32 column, OdInt32 edges, const OdCmColor& color);
+  void setEdgeLineWeight(OdInt32 row, OdInt32 column, OdInt32 edges, OdInt16 lineWeight);
+  void setEdgeVisibility(OdInt32 row, OdInt32 column, OdInt32 edges, OdInt32 visibility);
+  // Kind 0 colour, 1 lineweight, 2 visibility (true: shown).
+  void setEdgeOverride(OdInt32 row, OdInt32 column, OdInt32 edge, OdInt32 kind,
+                       const OdTableVariant& value);
+  void removeEdgeOverride(OdInt32 row, OdInt32 column, OdInt32 edge, OdInt32 kind);
+  // Merges the range, carrying the outer edges' values to the cells that now form them; a range
+  // outside the grid or anchored in a covered cell: 5.
+  void mergeEntityGridCells(OdUInt32 topRow, OdUInt32 bottomRow, OdUInt32 leftColumn,
+                            OdUInt32 rightColumn);
+  // 0 and 1: the table-level overrides and flag words; 2: every cell's overrides and flags.
+  void clearOverrides(OdInt32 option);
+  // Every cell's override flags: only the bits of edges its neighbours hold an override of.
+  void refreshVirtualEdgeFlags();
   // Table-level values: the override, else the style's. An entry of property 2 negates the
   // style's setting whatever it holds.
   bool tableTitleSuppressed();
