@@ -249,6 +249,10 @@ public:
   // In a database the block reference's drawing; outside one the cached block of the table, when
   // it has one, under the block transform.
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // Moves, turns or uniformly scales the table: position, direction and normal follow the
+  // matrix; a scale goes into row heights, column widths, every cell's margins and text height
+  // or block scale, and the break spacing and heights. Non-uniform or skewing: 137.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
   // A transformed clone of the table.
   OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
                                  OdSmartPtr<OdDbEntity>& copy) const override;

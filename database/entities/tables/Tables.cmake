@@ -42,6 +42,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTableOverrides.cpp
   tables/OdDbTableProperties.cpp
   tables/OdDbTableStyleBinding.cpp
+  tables/OdDbTableTransform.cpp
   tables/OdDbTableGeometry.cpp
   tables/OdDxfSubRecord.cpp
   tables/OdFdFieldEngine.cpp
