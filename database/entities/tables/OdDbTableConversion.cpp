@@ -47,7 +47,8 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
 
 void OdDbTableImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
                                        OdDb::DwgVersion version) const {
-  if (!m_graphicsData.isEmpty()) {
+  // Stored graphics are in the form of later releases; R14 and older get them drawn.
+  if (!m_graphicsData.isEmpty() && version > OdDb::kAC1014) {
     buffer = m_graphicsData;
     return;
   }
