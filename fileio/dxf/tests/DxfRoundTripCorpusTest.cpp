@@ -404,6 +404,7 @@ const Tolerated kTolerated[] = {
     {"BLOCK", 1, "anonymous block renumbered"},
     {"INSERT", 2, "anonymous block renumbered"},
     {"DIMENSION", 2, "anonymous block renumbered"},
+    {"ACAD_TABLE", 2, "anonymous block renumbered"},
     // The block flags of attribute definitions are recomputed when read.
     {"BLOCK", 70, "block flags recomputed"},
     // Block records: the save's edit data, references of inserts and layouts.
