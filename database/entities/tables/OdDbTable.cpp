@@ -631,8 +631,11 @@ bool OdDbTable::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   requireOpenForRead();
   if (isInDatabase())
     return OdDbBlockReference::subWorldDraw(worldDraw);
-  // The block of a table outside a database is built by its layout; without one nothing shows.
+  // A table outside a database builds its cached block when first drawn; without one (no
+  // database to build it in) nothing shows.
   const OdDbTableImpl* impl = OdDbTableImpl::getImpl(this);
+  if (impl->m_cachedBlock.isNull())
+    const_cast<OdDbTable*>(this)->recomputeTableBlock(true);
   if (impl->m_cachedBlock.isNull())
     return true;
   const OdGeMatrix3d transform = blockTransform();

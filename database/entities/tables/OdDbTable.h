@@ -21,8 +21,11 @@ class OdDbTable : public OdDbBlockReference {
   OD_DB_DECLARE_CLASS(OdDbTable)
 
 public:
-  // DXF files keep loading tables as proxies until the table's own DXF filing reads them.
-  OD_DB_UNREAD_DXF_FIELDS(OdDbBlockReference)
+  // After the block reference's groups, "AcDbTable" with the entity grid: the table-level and
+  // border overrides, the row heights and column widths, and the cells row by row. A file without
+  // the subclass leaves the table as it is.
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
 
   // After the block reference's fields: the entity grid up to AC1021, the content inline with
   // the break data from AC1024 on. A copy filer leaves the copy without a block.
@@ -218,6 +221,17 @@ public:
   virtual OdCmColor gridColor(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const;
   virtual double gridDoubleLineSpacing(OdInt32 row, OdInt32 column, OdInt32 gridLineKind) const;
 
+  // The smallest width of a column (height of a row) that holds its laid-out contents; past the
+  // last column (row), the table-level text height with the table-level margins.
+  virtual double minimumColumnWidth(OdInt32 column) const;
+  virtual double minimumRowHeight(OdInt32 row) const;
+
+  // Rebuilds the table's anonymous "*T" block from its data (the block of a table outside a
+  // database becomes its cached block); without force only a modified table. 5 for a table style
+  // id that names nothing or a table without a database. A table whose content has no cells
+  // keeps the block it has.
+  virtual OdResult recomputeTableBlock(bool force = false);
+
   // The gates only: the values and texts by row kind have no effect.
   virtual void rowKindValues(OdValue& first, OdValue& second, OdTableRowKind rowKind) const;
   virtual void setRowKindValues(const OdValue& first, const OdValue& second, OdInt32 rowKinds);
@@ -235,6 +249,10 @@ public:
   // In a database the block reference's drawing; outside one the cached block of the table, when
   // it has one, under the block transform.
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // Moves, turns or uniformly scales the table: position, direction and normal follow the
+  // matrix; a scale goes into row heights, column widths, every cell's margins and text height
+  // or block scale, and the break spacing and heights. Non-uniform or skewing: 137.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
   // A transformed clone of the table.
   OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
                                  OdSmartPtr<OdDbEntity>& copy) const override;

@@ -44,3 +44,13 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   table->transferIdentityTo(reference.get(), true, true);
   reference->readDwgFields(filer.get());
 }
+
+void OdDbTableImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                                       OdDb::DwgVersion version) const {
+  // Stored graphics are in the form of later releases; R14 and older get them drawn.
+  if (!m_graphicsData.isEmpty() && version > OdDb::kAC1014) {
+    buffer = m_graphicsData;
+    return;
+  }
+  OdDbBlockReferenceImpl::writeProxyGraphics(entity, buffer, version);
+}

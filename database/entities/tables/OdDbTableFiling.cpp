@@ -69,24 +69,6 @@ OdTableVariant readVisibility(OdDbDwgFiler* filer) {
   return OdTableVariant(filer->readInt16() == 0);
 }
 
-// The edge override bits of a cell whose values are filed: none when the cell sets no edge and
-// holds none of its neighbours'; else those of the edges it sets and does not leave to a
-// neighbour.
-OdUInt32 filedEdgeBits(const OdTableEntityCell& cell, OdUInt32 flags) {
-  if (cell.edgeFlags == 0 && cell.virtualEdgeFlags == 0)
-    return 0;
-  OdUInt32 edges = flags;
-  for (OdUInt32 edge = 0; edge < 4; ++edge) {
-    const OdUInt32 bit = 1u << edge;
-    if ((cell.virtualEdgeFlags & bit) != 0 || (OdUInt32(cell.edgeFlags) & bit) == 0)
-      edges &= ~kEdgeOverrideBits[edge];
-  }
-  OdUInt32 all = 0;
-  for (const OdUInt32 mask : kEdgeOverrideBits)
-    all |= mask;
-  return edges & all;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Cells
 
@@ -197,7 +179,7 @@ void writeCell(OdDbDwgFiler* filer, const OdTableEntityCell& cell, OdDbDatabase*
       flags &= kOldCellOverrideMask;
     // An edge value the list lacks is not filed, and neither is its bit, so that a reader stays
     // in step with the record.
-    const OdUInt32 edges = filedEdgeBits(cell, flags);
+    const OdUInt32 edges = OdDbTableImpl::filedEdgeBits(cell, flags);
     for (OdInt32 bit = 6; bit < 18; ++bit) {
       if ((edges & (1u << bit)) != 0 &&
           findPropertyOverride(cell.overrides, kOdTablePropCellAlignment + bit) < 0)
@@ -209,7 +191,7 @@ void writeCell(OdDbDwgFiler* filer, const OdTableEntityCell& cell, OdDbDatabase*
       if ((flags & (1u << bit)) != 0)
         writeCellValue(filer, bit, requiredValue(cell.overrides, kOdTablePropCellAlignment + bit));
     }
-    const OdUInt32 filed = filedEdgeBits(cell, flags);
+    const OdUInt32 filed = OdDbTableImpl::filedEdgeBits(cell, flags);
     for (OdInt32 edge = 0; edge < 4; ++edge) {
       for (OdInt32 kind = 0; kind < 3; ++kind) {
         const OdInt32 bit = edgeBit(kind, edge);
@@ -262,7 +244,7 @@ void readCell(OdDbDwgFiler* filer, OdTableEntityCell& cell) {
         setPropertyOverride(cell.overrides, kOdTablePropCellAlignment + bit,
                             readCellValue(filer, bit));
     }
-    const OdUInt32 filed = filedEdgeBits(cell, cell.overrideFlags);
+    const OdUInt32 filed = OdDbTableImpl::filedEdgeBits(cell, cell.overrideFlags);
     for (OdInt32 edge = 0; edge < 4; ++edge) {
       for (OdInt32 kind = 0; kind < 3; ++kind) {
         const OdInt32 bit = edgeBit(kind, edge);
@@ -586,6 +568,24 @@ void readContentLayout(OdDbDwgFiler* filer, OdDbTableImpl* impl) {
 }
 
 } // namespace
+
+// The edge override bits of a cell whose values are filed: none when the cell sets no edge and
+// holds none of its neighbours'; else those of the edges it sets and does not leave to a
+// neighbour.
+OdUInt32 OdDbTableImpl::filedEdgeBits(const OdTableEntityCell& cell, OdUInt32 flags) {
+  if (cell.edgeFlags == 0 && cell.virtualEdgeFlags == 0)
+    return 0;
+  OdUInt32 edges = flags;
+  for (OdUInt32 edge = 0; edge < 4; ++edge) {
+    const OdUInt32 bit = 1u << edge;
+    if ((cell.virtualEdgeFlags & bit) != 0 || (OdUInt32(cell.edgeFlags) & bit) == 0)
+      edges &= ~kEdgeOverrideBits[edge];
+  }
+  OdUInt32 all = 0;
+  for (const OdUInt32 mask : kEdgeOverrideBits)
+    all |= mask;
+  return edges & all;
+}
 
 void OdDbTable::writeDwgFields(OdDbDwgFiler* filer) const {
   requireOpenForRead();

@@ -129,10 +129,23 @@ void OdDbTable::handleClose() {
     } else {
       const bool isNew = isNewObject();
       if (isNew) {
+        // A copy made without its block builds one of its own.
+        if (!(impl->m_implFlags & kOdTableClonedWithBlock))
+          impl->m_blockRecordId = OdDbObjectId();
         if (impl->m_content->tableStyle().isNull())
           impl->applyCurrentTableStyle(owning);
         if (impl->m_implFlags & kOdTableCreatedInMemory)
           impl->assignRowCellStyles(this);
+      }
+      // A block that cannot be rebuilt (a content the layout refuses) keeps what it showed: the
+      // close runs as the last reference goes, where an error has nowhere to go.
+      if (isModified()) {
+        // Graphics the file gave no longer show a changed table.
+        impl->m_graphicsData.clear();
+        try {
+          recomputeTableBlock(false);
+        } catch (const OdError&) {
+        }
       }
       if (isNew || isEraseStatusChanged())
         bindToStyle(this, impl->m_content->tableStyle(), true);

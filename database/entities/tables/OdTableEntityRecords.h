@@ -156,6 +156,11 @@ struct OdTableEntityCell {
   OdInt32 valueFlags = 0;
   OdValue value;
   OdTablePropertyOverrides overrides;
+
+  // The property's entry gets the value, or one is appended.
+  void setOverride(OdInt32 property, const OdTableVariant& value);
+  // The property's entry goes, the others keep their order; nothing without one.
+  void removeOverride(OdInt32 property);
 };
 
 struct OdTableBreakHeight {

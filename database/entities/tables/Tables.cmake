@@ -32,11 +32,17 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTable.cpp
   tables/OdDbTableContent.cpp
   tables/OdDbTableConversion.cpp
+  tables/OdDbTableDxfFiling.cpp
   tables/OdDbTableFiling.cpp
+  tables/OdDbTableBlock.cpp
   tables/OdDbTableGridLookup.cpp
+  tables/OdDbTableGridOps.cpp
+  tables/OdDbTableLayout.cpp
   tables/OdDbTableMerge.cpp
+  tables/OdDbTableOverrides.cpp
   tables/OdDbTableProperties.cpp
   tables/OdDbTableStyleBinding.cpp
+  tables/OdDbTableTransform.cpp
   tables/OdDbTableGeometry.cpp
   tables/OdDxfSubRecord.cpp
   tables/OdFdFieldEngine.cpp
@@ -55,6 +61,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/internal/OdValueImpl.h)
 list(APPEND DBENTITIES_TESTS
   tables/tests/DataLinkTest.cpp
+  tables/tests/EntityGridOpsTest.cpp
   tables/tests/FieldEngineTest.cpp
   tables/tests/FieldObjectTest.cpp
   tables/tests/FieldTest.cpp
@@ -67,6 +74,8 @@ list(APPEND DBENTITIES_TESTS
   tables/tests/TableEntityTest.cpp
   tables/tests/TableFormatTest.cpp
   tables/tests/TableGridLookupTest.cpp
+  tables/tests/TableLayoutTest.cpp
+  tables/tests/TableOverridesTest.cpp
   tables/tests/TableStyleBindingTest.cpp
   tables/tests/TableVariantTest.cpp
   tables/tests/ValueTest.cpp

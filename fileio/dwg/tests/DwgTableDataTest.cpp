@@ -8,16 +8,19 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/testsupport/OdTestTableGrid.h"
+#include "database/entities/text/OdDbMText.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/values/OdGeExtents3d.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -214,6 +217,123 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
       again.push_back(recordOf(table, version));
     EXPECT_EQ(again, records);
   }
+}
+
+} // namespace
+
+namespace {
+
+// The grid lines of a block.
+struct Segment {
+  OdGePoint3d start;
+  OdGePoint3d end;
+};
+
+std::vector<Segment> linesOf(const OdDbObjectId& blockId) {
+  std::vector<Segment> lines;
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(blockId.openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    if (const OdDbLinePtr line = OdDbLine::cast(it->entity().get()); !line.isNull())
+      lines.push_back({line->startPoint(), line->endPoint()});
+  return lines;
+}
+
+double distanceToSegment(const OdGePoint3d& point, const Segment& segment) {
+  const OdGeVector3d along = segment.end - segment.start;
+  const double length = along.lengthSqrd();
+  double t = length > 0.0 ? (point - segment.start).dotProduct(along) / length : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return point.distanceTo(segment.start + along * t);
+}
+
+// The lines of `covered` whose points (sampled along them) do not all lie on lines of `cover`.
+int uncoveredLines(const std::vector<Segment>& covered, const std::vector<Segment>& cover,
+                   double tolerance) {
+  int uncovered = 0;
+  for (const Segment& line : covered) {
+    bool all = true;
+    for (int i = 0; i <= 10 && all; ++i) {
+      const OdGePoint3d point = line.start + (line.end - line.start) * (i / 10.0);
+      all = std::any_of(cover.begin(), cover.end(), [&](const Segment& other) {
+        return distanceToSegment(point, other) <= tolerance;
+      });
+    }
+    uncovered += all ? 0 : 1;
+  }
+  return uncovered;
+}
+
+// Whether the value is a sum of the first sizes (0 included), within the tolerance.
+bool isPrefixSum(double value, const std::vector<double>& sizes, double tolerance) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i <= sizes.size(); ++i) {
+    if (std::fabs(value - sum) <= tolerance)
+      return true;
+    if (i < sizes.size())
+      sum += sizes[i];
+  }
+  return false;
+}
+
+TEST(DwgTableData, RebuiltBlocksDrawTheGridOfTheTable) {
+  // Tables with their content inline, rebuilt in place: each grid line lies where the row heights
+  // and column widths put it; where the layout grew no size, the lines cover the same ground as
+  // the lines the file's block holds (which joins the segments of one edge into one line).
+  CorpusScope scope;
+  int unchanged = 0;
+  for (const char* file : {"acadsharp/sample_AC1024.dwg", "acadsharp/sample_AC1027.dwg"}) {
+    SCOPED_TRACE(file);
+    OdDbDatabasePtr database;
+    ASSERT_EQ(errorCodeOf([&] { database = scope.host().readDrawingStream(corpusStream(file)); }),
+              eOk);
+    const std::vector<OdDbTablePtr> tables = tablesOf(database);
+    ASSERT_EQ(tables.size(), 2u);
+    for (const OdDbTablePtr& found : tables) {
+      const OdDbObjectId tableId = found->objectId();
+      const OdDbObjectId blockId = found->blockTableRecord();
+      const std::vector<Segment> stored = linesOf(blockId);
+      ASSERT_FALSE(stored.empty());
+      const auto sizes = [&](const OdDbTable* table) {
+        std::vector<double> widths, heights;
+        for (OdInt32 column = 0; column < table->numColumns(); ++column)
+          widths.push_back(table->columnWidth(column));
+        for (OdInt32 row = 0; row < table->numRows(); ++row)
+          heights.push_back(table->rowHeight(row));
+        return std::make_pair(widths, heights);
+      };
+      const auto before = sizes(found);
+      std::pair<std::vector<double>, std::vector<double>> after;
+      {
+        const OdDbTablePtr table = OdDbTable::cast(tableId.openObjectOrThrow(OdDb::kForWrite));
+        ASSERT_EQ(table->recomputeTableBlock(true), eOk);
+        EXPECT_EQ(table->blockTableRecord(), blockId);
+        after = sizes(table);
+      }
+      // Sizes only grow.
+      for (std::size_t i = 0; i < before.first.size(); ++i)
+        EXPECT_GE(after.first[i], before.first[i]);
+      for (std::size_t i = 0; i < before.second.size(); ++i)
+        EXPECT_GE(after.second[i], before.second[i]);
+      const double tolerance = 1e-6 * (1.0 + found->width() + found->height());
+      const std::vector<Segment> rebuilt = linesOf(blockId);
+      ASSERT_FALSE(rebuilt.empty());
+      for (const Segment& line : rebuilt) {
+        // Rows run down from the table's origin.
+        if (std::fabs(line.start.y - line.end.y) <= tolerance)
+          EXPECT_TRUE(isPrefixSum(-line.start.y, after.second, tolerance)) << line.start.y;
+        else
+          EXPECT_TRUE(isPrefixSum(line.start.x, after.first, tolerance)) << line.start.x;
+      }
+      if (before != after)
+        continue;
+      ++unchanged;
+      EXPECT_EQ(uncoveredLines(stored, rebuilt, tolerance), 0);
+      EXPECT_EQ(uncoveredLines(rebuilt, stored, tolerance), 0);
+    }
+  }
+  // The tables whose texts fit their cells compare with the file's own block.
+  EXPECT_GT(unchanged, 0);
 }
 
 } // namespace

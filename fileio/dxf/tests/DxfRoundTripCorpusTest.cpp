@@ -406,6 +406,7 @@ const Tolerated kTolerated[] = {
     {"DIMENSION", 2, "anonymous block renumbered"},
     {"ARC_DIMENSION", 2, "anonymous block renumbered"},
     {"LARGE_RADIAL_DIMENSION", 2, "anonymous block renumbered"},
+    {"ACAD_TABLE", 2, "anonymous block renumbered"},
     // The block flags of attribute definitions are recomputed when read.
     {"BLOCK", 70, "block flags recomputed"},
     // Block records: the save's edit data, references of inserts and layouts.

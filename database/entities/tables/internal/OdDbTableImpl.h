@@ -7,10 +7,29 @@
 #include "database/entities/tables/OdTableDataRecords.h"
 #include "database/entities/tables/OdTableEntityRecords.h"
 
+#include <vector>
+
 class OdCmColor;
+class OdDbBlockTableRecord;
+class OdDbLine;
 class OdDbTable;
 class OdDbTableStyle;
 class OdGiDrawable;
+
+// The layout of one cell's content: the entity made for it, where its insertion point lies from
+// the cell's origin corner (x along the rows, y across them) and the cell size it needs, margins
+// included.
+struct OdCellContentLayout {
+  bool isValid = false;
+  double requiredHeight = 0.0;
+  double requiredWidth = 0.0;
+  // The scale of a block content.
+  double scale = 1.0;
+  OdDbEntityPtr entity;
+  OdGePoint3d offset;
+};
+using OdCellLayoutRow = std::vector<OdCellContentLayout>;
+using OdCellLayoutGrid = std::vector<OdCellLayoutRow>;
 
 class OdDbTableImpl : public OdDbBlockReferenceImpl {
 public:
@@ -45,6 +64,10 @@ public:
   // identity to a reference of its block (a table without a block stays as it is).
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
+  // The graphics the table's file gave it while it is unchanged, else those it draws: values read
+  // back from text would otherwise draw a few bits apart from what the file holds.
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override;
   // "_TITLE", "_HEADER" and "_DATA" for rows 0, 1 and the rest, merging row 0 across the table
   // first when no cell of it is merged and only its first cell has contents.
   void assignRowCellStyles(OdDbTable* table);
@@ -67,12 +90,117 @@ public:
   static void cellCorners(const OdDbTable* table, OdInt32 row, OdInt32 column,
                           OdGePoint3dArray& points);
 
+  // --- Cell content layout and table layout ---
+  // A text (or empty) cell as an MText; a covered cell gets no entity and no size.
+  static void layoutTextCell(const OdDbTable* table, OdInt32 row, OdInt32 column, double cellWidth,
+                             double cellHeight, OdCellContentLayout& layout);
+  // A block cell as a block reference with its attributes; an auto-scaled block needs no size.
+  static void layoutBlockCell(const OdDbTable* table, OdInt32 row, OdInt32 column, double cellWidth,
+                              double cellHeight, OdCellContentLayout& layout);
+  // Twice the cell's left margin; twice its top margin.
+  static double horzMarginTotal(const OdDbTable* table, OdInt32 row, OdInt32 column);
+  static double vertMarginTotal(const OdDbTable* table, OdInt32 row, OdInt32 column);
+  // Sizes the grid to the table and lays out every cell not covered by a merge.
+  static void measureCells(const OdDbTable* table, OdCellLayoutGrid& grid);
+  // Raises row heights and then column widths to what the records need; true when any grew.
+  static bool growRowsAndColumns(OdDbTable* table, const OdCellLayoutGrid& grid);
+  // Measures, grows and, when anything grew, measures once more.
+  static void layoutTable(OdDbTable* table, OdCellLayoutGrid& grid);
+  // The old-entity cursor: the block's entities from the start, erased ones skipped.
+  void snapshotBlockEntities(const OdDbBlockTableRecord* block);
+  // Erases the entities the cursor has not passed; then transforms every entity of the block
+  // when the transform scales (its longest axis differs from 1 by more than 1e-10).
+  void finishBlockEntities(OdDbBlockTableRecord* block, const OdGeMatrix3d& transform);
+  // The next old entity hands its identity to the entity; once they are used up it is appended.
+  void appendOrReuse(OdDbBlockTableRecord* block, OdDbEntity* entity);
+
+  // --- Grid lines ---
+  // The end points of the two strokes of a double grid line of kind 1, 4, 8 or 32.
+  static void makeDoubleGridLine(const OdDbTable* table, OdInt32 row, OdInt32 column, OdInt32 kind,
+                                 const OdGeVector3d& d, const OdGeVector3d& v, OdGePoint3d& a0,
+                                 OdGePoint3d& a1, OdGePoint3d& b0, OdGePoint3d& b1);
+  // The ends of a single grid line moved to meet crossing double lines.
+  static void adjustSingleGridLine(const OdDbTable* table, OdInt32 row, OdInt32 column,
+                                   OdInt32 kind, const OdGeVector3d& d, const OdGeVector3d& v,
+                                   OdGePoint3d& p0, OdGePoint3d& p1);
+  // Lineweight, colour and visibility of the grid line; an invisible one goes on the layer with
+  // colour index 8 and lineweight 0.
+  static void applyGridFormat(const OdDbTable* table, OdInt32 row, OdInt32 column, OdInt32 kind,
+                              const OdDbObjectId& layerId, OdDbEntity* line);
+
+  // The edge override bits of a cell whose values are filed: none when the cell sets no edge and
+  // holds none of its neighbours'; else those of the edges it sets and does not leave to a
+  // neighbour.
+  static OdUInt32 filedEdgeBits(const OdTableEntityCell& cell, OdUInt32 flags);
+
   // --- The entity grid's property values ---
   // The table's style; one that does not open is replaced by the database's current style first.
   // A style that still does not open fails as the open does; another class: 63.
   OdSmartPtr<OdDbTableStyle> tableStyle();
   // The value of the table-level override, if any.
   bool findTableOverride(OdInt32 property, OdTableVariant& value) const;
+
+  // --- Table-level override maintenance (the flag words are the callers') ---
+  // The property's entry gets the value, or one is appended; the property's entry goes.
+  void setTableOverride(OdInt32 property, const OdTableVariant& value);
+  void removeTableOverride(OdInt32 property);
+  // Properties 1 to 5, stored only when the value differs from the table style's (margins within
+  // 1e-10 are equal), removed otherwise. A header entry always holds true: its presence negates
+  // the style. A flow direction other than 0 or 1, or a negative margin: 5, nothing changed.
+  void setTitleSuppressedOverride(bool suppressed);
+  void setHeaderSuppressedOverride(bool suppressed);
+  void setFlowDirectionOverride(OdInt16 direction);
+  void setHorzCellMarginOverride(double margin);
+  void setVertCellMarginOverride(double margin);
+  // Removes the table-level overrides of the title row kind when the title is suppressed, of the
+  // header row kind when the header is, and of the data row kind when the table has exactly the
+  // title and the header row.
+  void pruneRowKindOverrides();
+  // Makes the table geometry object of the entity grid's size in the table's database when the
+  // table has none.
+  void createTableGeometry();
+
+  // --- Entity grid operations ---
+  // The cell in storage, or null.
+  OdTableEntityCell* getCell(OdInt32 row, OdInt32 column);
+  // The cell across the edge (1 top, 2 right, 4 bottom, 8 left), the cell itself for another
+  // value; null beyond the storage.
+  OdTableEntityCell* getNeighbourCell(OdInt32 row, OdInt32 column, OdInt32 edge);
+  // The grid line kind the cell's edge draws and the row kind it is drawn with.
+  OdInt32 gridLineOfEdge(OdInt32 row, OdInt32 column, OdInt32 edge, OdInt32& rowKind);
+  // Cell properties 130 to 135: an override only where the value differs from the row kind's
+  // (text heights within 1e-10 are equal). A missing cell, or a text property of a block cell: 5.
+  void setCellAlignment(OdInt32 row, OdInt32 column, OdInt16 alignment);
+  void setCellBackgroundFillNone(OdInt32 row, OdInt32 column, bool none);
+  void setCellBackgroundColor(OdInt32 row, OdInt32 column, const OdCmColor& color);
+  void setCellContentColor(OdInt32 row, OdInt32 column, const OdCmColor& color);
+  void setCellTextStyle(OdInt32 row, OdInt32 column, const OdDbObjectId& textStyleId);
+  void setCellTextHeight(OdInt32 row, OdInt32 column, double height);
+  // A block cell's block and auto-fit flag; its non-constant attribute definitions are appended
+  // to the cell's attributes. A null id, a missing or non-block cell: 5; a covered cell is left.
+  void setCellBlock(OdInt32 row, OdInt32 column, const OdDbObjectId& blockId, bool autoFit);
+  // An edge's value: the cell's override, else the neighbour's when it holds the edge, else the
+  // table's for the edge's grid line. A missing cell: a default colour, -2, visible (0).
+  OdCmColor getEdgeColor(OdInt32 row, OdInt32 column, OdInt32 edge);
+  OdInt16 getEdgeLineWeight(OdInt32 row, OdInt32 column, OdInt32 edge);
+  OdInt32 getEdgeVisibility(OdInt32 row, OdInt32 column, OdInt32 edge);
+  // For each edge of the mask: an override shared with the neighbour where the value differs
+  // from the table's, removed where it equals it. A visibility value: 0 visible, 1 hidden.
+  void setEdgeColor(OdInt32 row, OdInt32 column, OdInt32 edges, const OdCmColor& color);
+  void setEdgeLineWeight(OdInt32 row, OdInt32 column, OdInt32 edges, OdInt16 lineWeight);
+  void setEdgeVisibility(OdInt32 row, OdInt32 column, OdInt32 edges, OdInt32 visibility);
+  // Kind 0 colour, 1 lineweight, 2 visibility (true: shown).
+  void setEdgeOverride(OdInt32 row, OdInt32 column, OdInt32 edge, OdInt32 kind,
+                       const OdTableVariant& value);
+  void removeEdgeOverride(OdInt32 row, OdInt32 column, OdInt32 edge, OdInt32 kind);
+  // Merges the range, carrying the outer edges' values to the cells that now form them; a range
+  // outside the grid or anchored in a covered cell: 5.
+  void mergeEntityGridCells(OdUInt32 topRow, OdUInt32 bottomRow, OdUInt32 leftColumn,
+                            OdUInt32 rightColumn);
+  // 0 and 1: the table-level overrides and flag words; 2: every cell's overrides and flags.
+  void clearOverrides(OdInt32 option);
+  // Every cell's override flags: only the bits of edges its neighbours hold an override of.
+  void refreshVirtualEdgeFlags();
   // Table-level values: the override, else the style's. An entry of property 2 negates the
   // style's setting whatever it holds.
   bool tableTitleSuppressed();

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -379,6 +381,137 @@ TEST_F(TableDwgFiling, DamagedCountsAreContained) {
     const OdDbTablePtr table = OdDbTable::createObject();
     EXPECT_EQ(odTestCodeOf([&] { table->readDwgFields(filer); }), eOk);
   }
+}
+
+class TableDxfFiling : public TableDwgFiling {
+protected:
+  OdTestDxfFilerPtr dxfWritten(const OdDbTable* table, OdDb::DwgVersion version) const {
+    const OdTestDxfFilerPtr filer =
+        OdTestDxfFiler::create(OdDb::kFileFiler, version, drawing.database.get());
+    table->writeDxfFields(filer);
+    filer->rewind();
+    return filer;
+  }
+  // The groups after the subclass marker.
+  static std::vector<Group> tableGroups(const OdTestDxfFiler* filer) {
+    std::vector<Group> groups = groupsOf(filer);
+    const auto marker = std::find(groups.begin(), groups.end(), Group{100, "AcDbTable"});
+    return std::vector<Group>(marker == groups.end() ? marker : marker + 1, groups.end());
+  }
+  static int countOf(const std::vector<Group>& groups, int code) {
+    return int(std::count_if(groups.begin(), groups.end(),
+                             [code](const Group& group) { return group.first == code; }));
+  }
+};
+
+TEST_F(TableDxfFiling, TheEntityGridReadsBackAtEachRelease) {
+  const OdDbTablePtr table = filled();
+  for (const OdDb::DwgVersion version : {OdDb::kAC1018, OdDb::kAC1021, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(version));
+    const OdTestDxfFilerPtr filer = dxfWritten(table, version);
+    const std::vector<Group> groups = tableGroups(filer);
+    // Counts, widths, heights and one 171 per cell.
+    EXPECT_EQ(countOf(groups, 141), 2);
+    EXPECT_EQ(countOf(groups, 142), 3);
+    EXPECT_EQ(countOf(groups, 171), 6);
+    // The text goes as group 1 up to AC1018, as a cell value later.
+    const bool older = version <= OdDb::kAC1018;
+    if (older)
+      EXPECT_NE(std::find(groups.begin(), groups.end(), Group{1, "Bolt"}), groups.end());
+    EXPECT_EQ(countOf(groups, 301), older ? 0 : 6);
+    EXPECT_EQ(countOf(groups, 177), older ? 6 : 0);
+
+    const OdDbTablePtr back = OdDbTable::createObject();
+    ASSERT_EQ(back->readDxfFields(filer), eOk);
+    EXPECT_EQ(grid(impl(back)), grid(impl(table)));
+    EXPECT_EQ(impl(back)->m_implFlags & kOdTableCreatedInMemory, 0);
+    const OdTableEntityCell& block = impl(back)->m_cells[1][2];
+    EXPECT_EQ(block.objectId, drawing.layerZeroId);
+    ASSERT_EQ(block.attributes.length(), 1u);
+    EXPECT_EQ(block.attributes[0].text, OdString(u"值"));
+    // The hidden title-row bottom line and the colour come back under their properties.
+    const OdTablePropertyOverrides& values = impl(back)->m_overrideValues;
+    const OdInt32 hidden =
+        findPropertyOverride(values, oddbTableGridProperty(kOdTablePropGridVisibility, 0, 2));
+    ASSERT_GE(hidden, 0);
+    EXPECT_FALSE(values[OdUInt32(hidden)].value.getBool());
+    const OdInt32 color = findPropertyOverride(values, kOdTablePropTitleTextColor);
+    ASSERT_GE(color, 0);
+    EXPECT_EQ(values[OdUInt32(color)].value.getCmColor().colorIndex(), 1);
+  }
+}
+
+TEST_F(TableDxfFiling, OverrideValuesGoInTheWritersOrder) {
+  const OdDbTablePtr table = filled();
+  OdDbTableImpl* data = impl(table);
+  // Content colours of the title (bit 5) and data rows (bit 7): data first.
+  data->m_tableOverrideFlags = 0x20 | 0x80;
+  OdCmColor blue;
+  blue.setColorIndex(5);
+  OdTableVariant color;
+  color.setCmColor(blue);
+  setPropertyOverride(data->m_overrideValues, kOdTablePropTitleTextColor + 2, color);
+  // Title top line and data bottom line hidden: 0x4001.
+  data->m_borderVisibilityOverrideFlags = 0x4001;
+  setPropertyOverride(data->m_overrideValues,
+                      oddbTableGridProperty(kOdTablePropGridVisibility, 0, 0),
+                      OdTableVariant(false));
+  setPropertyOverride(data->m_overrideValues,
+                      oddbTableGridProperty(kOdTablePropGridVisibility, 2, 2),
+                      OdTableVariant(false));
+  const OdTestDxfFilerPtr filer = dxfWritten(table, OdDb::kAC1018);
+  const std::vector<Group> groups = tableGroups(filer);
+  std::vector<Group> picked;
+  for (const Group& group : groups)
+    if (group.first == 64 || group.first == 96 || group.first == 284 || group.first == 286)
+      picked.push_back(group);
+  EXPECT_EQ(picked,
+            (std::vector<Group>{{96, "16385"}, {64, "5"}, {64, "1"}, {284, "1"}, {286, "1"}}));
+  const OdDbTablePtr back = OdDbTable::createObject();
+  ASSERT_EQ(back->readDxfFields(filer), eOk);
+  const OdTablePropertyOverrides& values = impl(back)->m_overrideValues;
+  const auto indexOf = [&](OdInt32 property) {
+    const OdInt32 index = findPropertyOverride(values, property);
+    EXPECT_GE(index, 0) << property;
+    return index < 0 ? OdTableVariant() : values[OdUInt32(index)].value;
+  };
+  EXPECT_EQ(indexOf(kOdTablePropTitleTextColor + 2).getCmColor().colorIndex(), 5);
+  EXPECT_EQ(indexOf(kOdTablePropTitleTextColor).getCmColor().colorIndex(), 1);
+  EXPECT_FALSE(indexOf(oddbTableGridProperty(kOdTablePropGridVisibility, 0, 0)).getBool());
+  EXPECT_FALSE(indexOf(oddbTableGridProperty(kOdTablePropGridVisibility, 2, 2)).getBool());
+}
+
+TEST_F(TableDxfFiling, LongTextsAreCutIntoWholePieces) {
+  struct Case {
+    int length;
+    std::vector<int> pieces;
+  };
+  for (const Case& c : {Case{249, {249}}, Case{250, {249, 1}}, Case{300, {249, 51}}}) {
+    SCOPED_TRACE(c.length);
+    const OdDbTablePtr table = filled();
+    impl(table)->m_cells[0][0].value.setString(
+        OdString(std::string(std::size_t(c.length), 'x').c_str()));
+    const std::vector<Group> groups = tableGroups(dxfWritten(table, OdDb::kAC1018));
+    std::vector<int> pieces;
+    for (const Group& group : groups)
+      if ((group.first == 1 || group.first == 3) && group.second.find('x') == 0)
+        pieces.push_back(int(group.second.size()));
+    EXPECT_EQ(pieces, c.pieces);
+    // Every piece but the last is a 3.
+    EXPECT_EQ(countOf(groups, 3), int(c.pieces.size()) - 1);
+  }
+}
+
+TEST_F(TableDxfFiling, AGridOfHostileCountsIsRefused) {
+  const OdTestDxfFilerPtr filer =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018, drawing.database.get());
+  filer->writeSubclassMarker(u"AcDbTable");
+  filer->writeInt32(91, 0x7FFFFFFF);
+  filer->writeInt32(92, 0x7FFFFFFF);
+  filer->writeInt16(171, 1);
+  filer->rewind();
+  const OdDbTablePtr back = OdDbTable::createObject();
+  EXPECT_EQ(odTestCodeOf([&] { back->readDxfFields(filer); }), eInvalidInput);
 }
 
 } // namespace

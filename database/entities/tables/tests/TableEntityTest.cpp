@@ -12,7 +12,9 @@
 #include "database/entities/tables/internal/OdDbTableImpl.h"
 #include "database/entities/tables/tests/TableTestSupport.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
+#include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGeScale3d.h"
 #include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,16 @@ protected:
 class TableEntityModel : public TableEntityTest {};
 class TableEntityInterface : public TableEntityTest {};
 class TableEntityProperties : public TableEntityTest {};
+class TableTransform : public TableEntityTest {
+protected:
+  void prepared() {
+    sized(3, 2);
+    table->setRowHeight(1.0);
+    table->setColumnWidth(2.0);
+    table->setPosition(OdGePoint3d(1.0, 2.0, 0.0));
+    table->setTextString(1, 0, u"A");
+  }
+};
 
 TEST_F(TableEntityModel, NewTableHoldsTheDefaults) {
   const OdDbTableImpl* data = impl();
@@ -482,6 +494,68 @@ TEST_F(TableEntityProperties, EdgeMasksReachTheirGridLines) {
   EXPECT_EQ(table->edgeGridVisibility(0, 2, kOdTableEdgeBottom), 1);
   EXPECT_EQ(content()->gridVisibility(0, 2, 4), 1);
   EXPECT_EQ(content()->gridVisibility(0, 2, 1), 0);
+}
+
+TEST_F(TableTransform, MovesAndTurnsLeaveSizesAndMarginsInherited) {
+  prepared();
+  const double margin = content()->margin(1, 0, kOdCellMarginLeft);
+  const double height = content()->textHeight(1, 0);
+  ASSERT_EQ(table->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0.0, -5.0, 0.0)) *
+                               OdGeMatrix3d::rotation(std::numbers::pi / 2, OdGeVector3d::kZAxis,
+                                                      OdGePoint3d(1.0, 2.0, 0.0))),
+            eOk);
+  EXPECT_TRUE(table->position().isEqualTo(OdGePoint3d(1.0, -3.0, 0.0)));
+  EXPECT_TRUE(table->direction().isEqualTo(OdGeVector3d::kYAxis));
+  EXPECT_TRUE(table->normal().isEqualTo(OdGeVector3d::kZAxis));
+  EXPECT_EQ(content()->rowHeight(1), 1.0);
+  EXPECT_EQ(content()->margin(1, 0, kOdCellMarginLeft), margin);
+  EXPECT_EQ(content()->textHeight(1, 0), height);
+  // A scale within 1e-10 of 1 is none; a mirror is orthogonal and uniform.
+  ASSERT_EQ(table->transformBy(OdGeMatrix3d::scaling(1.0 + 1e-11)), eOk);
+  EXPECT_EQ(content()->rowHeight(1), 1.0);
+  ASSERT_EQ(table->transformBy(
+                OdGeMatrix3d::mirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis))),
+            eOk);
+  EXPECT_TRUE(table->position().isEqualTo(OdGePoint3d(1.0, -3.0, 0.0)));
+  EXPECT_TRUE(table->normal().isEqualTo(-OdGeVector3d::kZAxis));
+}
+
+TEST_F(TableTransform, UniformScalesGoIntoTheSizes) {
+  prepared();
+  impl()->m_breakData.breakOptions = 1;
+  impl()->m_breakData.breakSpacing = 0.5;
+  OdTableBreakHeight part;
+  part.position = OdGePoint3d(1.0, 0.0, 0.0);
+  part.height = 3.0;
+  impl()->m_breakData.breakHeights.append(part);
+  const double margin = content()->margin(2, 1, kOdCellMarginTop);
+  const double spacing = content()->margin(2, 1, kOdCellMarginHorzSpacing);
+  const double height = content()->textHeight(1, 0);
+  ASSERT_EQ(table->transformBy(OdGeMatrix3d::scaling(2.0, OdGePoint3d(1.0, 2.0, 0.0))), eOk);
+  EXPECT_TRUE(table->position().isEqualTo(OdGePoint3d(1.0, 2.0, 0.0)));
+  EXPECT_EQ(table->scaleFactors().sx, 1.0);
+  EXPECT_EQ(table->scaleFactors().sy, 1.0);
+  EXPECT_DOUBLE_EQ(content()->rowHeight(2), 2.0);
+  EXPECT_DOUBLE_EQ(content()->columnWidth(1), 4.0);
+  EXPECT_DOUBLE_EQ(content()->margin(2, 1, kOdCellMarginTop), 2 * margin);
+  EXPECT_DOUBLE_EQ(content()->margin(2, 1, kOdCellMarginHorzSpacing), 2 * spacing);
+  EXPECT_DOUBLE_EQ(content()->textHeight(1, 0), 2 * height);
+  EXPECT_DOUBLE_EQ(impl()->m_breakData.breakSpacing, 1.0);
+  EXPECT_DOUBLE_EQ(impl()->m_breakData.breakHeights[0].height, 6.0);
+  // Turned and scaled, never moved.
+  EXPECT_TRUE(impl()->m_breakData.breakHeights[0].position.isEqualTo(OdGePoint3d(2.0, 0.0, 0.0)));
+
+  // Non-uniform and skewing matrices change nothing.
+  ASSERT_EQ(table->transformBy(OdGeMatrix3d::scaling(3.0)), eOk);
+  const OdGePoint3d before = table->position();
+  EXPECT_EQ(table->transformBy(OdGeMatrix3d::scaling(OdGeScale3d(1.0, 2.0, 1.0))),
+            eCannotTransformByNonUniformScalingMatrix);
+  OdGeMatrix3d skew;
+  skew.setCoordSystem(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis, OdGeVector3d(1.0, 1.0, 0.0),
+                      OdGeVector3d::kZAxis);
+  EXPECT_EQ(table->transformBy(skew), eCannotTransformByNonUniformScalingMatrix);
+  EXPECT_EQ(table->position(), before);
+  EXPECT_DOUBLE_EQ(content()->rowHeight(2), 6.0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
 #include "database/entities/tables/tests/TableTestSupport.h"
@@ -168,6 +169,57 @@ TEST_F(TableLifecycle, ErasingLeavesTheStylesReactors) {
   EXPECT_TRUE(isReactorOf(styleId, otherId));
 }
 
+TEST_F(TableLifecycle, ClosingAChangedTableRebuildsItsBlockKeepingIds) {
+  const OdDbObjectId tableId = appended(3, 2);
+  const auto blockIds = [&] {
+    std::vector<OdDbObjectId> ids;
+    const OdDbObjectId blockId = open(tableId)->blockTableRecord();
+    EXPECT_FALSE(blockId.isNull());
+    if (blockId.isNull())
+      return ids;
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(blockId.openObjectOrThrow().get());
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+      ids.push_back(it->objectId());
+    return ids;
+  };
+  // Empty cells: only grid lines; the merged title row has no inner line (4 + 5 + 5 + 2).
+  const std::vector<OdDbObjectId> first = blockIds();
+  EXPECT_EQ(first.size(), 16u);
+  EXPECT_EQ(OdDbTableImpl::getImpl(open(tableId))->m_tableValueFlags, 0x16);
+  // A change closed rebuilds the block with the same entities: the right edge of row 2 (the
+  // last line before the two bottom segments) takes the new height.
+  open(tableId, OdDb::kForWrite)->setRowHeight(2, 3.0);
+  EXPECT_EQ(blockIds(), first);
+  const OdDbLinePtr right = OdDbLine::cast(first[13].openObjectOrThrow().get());
+  EXPECT_NEAR(right->startPoint().distanceTo(right->endPoint()), 3.0, 1e-9);
+}
+
+TEST_F(TableLifecycle, ABlockThatCannotBeRebuiltKeepsItsPictureOnClose) {
+  const OdDbObjectId tableId = appended(2, 2);
+  const OdDbObjectId blockId = open(tableId)->blockTableRecord();
+  ASSERT_FALSE(blockId.isNull());
+  const auto entityCount = [&] {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(blockId.openObjectOrThrow().get());
+    int count = 0;
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+      ++count;
+    return count;
+  };
+  const int before = entityCount();
+  ASSERT_GT(before, 0);
+  // A text whose alignment is none of the nine: the layout refuses it (4).
+  {
+    const OdDbTablePtr table = open(tableId, OdDb::kForWrite);
+    table->setTextString(1, 0, u"A");
+    OdDbTableImpl::getImpl(table)->m_content->setAlignment(1, 0, 12);
+    EXPECT_EQ(odTestCodeOf([&] { table->recomputeTableBlock(true); }), eNotApplicable);
+  }
+  // The close went through; the block keeps what it held.
+  EXPECT_EQ(entityCount(), before);
+}
+
 TEST_F(TableLifecycle, ClosingWhileTheDrawingLoadsOnlyClearsTheFlags) {
   OdDbDatabaseImpl::getImpl(drawing.database)->setLoading(true);
   const OdDbObjectId tableId = appended(3, 2);
@@ -177,6 +229,36 @@ TEST_F(TableLifecycle, ClosingWhileTheDrawingLoadsOnlyClearsTheFlags) {
   EXPECT_EQ(OdDbTableImpl::getImpl(table)->m_implFlags & (kOdTableCreatedInMemory | 4), 0);
   EXPECT_TRUE(drawing.database->getCTABLESTYLE().isNull());
   OdDbDatabaseImpl::getImpl(drawing.database)->setLoading(false);
+}
+
+// Graphics the file gave a table are what it writes while it is unchanged (values read back from
+// text would draw a few bits apart); a change closed drops them, and the table draws its own.
+TEST_F(TableLifecycle, StoredGraphicsLastUntilTheTableChanges) {
+  const OdDbObjectId tableId = appended(2, 2);
+  const auto written = [&] {
+    const OdDbTablePtr table = open(tableId);
+    OdBinaryData graphics;
+    OdDbTableImpl::getImpl(table)->writeProxyGraphics(table.get(), graphics, OdDb::kAC1015);
+    return std::vector<OdUInt8>(graphics.begin(), graphics.end());
+  };
+  const std::vector<OdUInt8> drawn = written();
+  ASSERT_GT(drawn.size(), 8u);
+  const OdUInt8 stored[] = {8, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<OdUInt8> storedData(std::begin(stored), std::end(stored));
+  {
+    // As the reader does: no change of the table.
+    const OdDbTablePtr table = open(tableId);
+    OdUInt8* bytes = OdDbTableImpl::getImpl(table)->resizeGraphicsData(sizeof stored);
+    std::copy(stored, stored + sizeof stored, bytes);
+  }
+  // Opened for write and closed without a change: the graphics stay.
+  open(tableId, OdDb::kForWrite);
+  EXPECT_EQ(written(), storedData);
+  open(tableId, OdDb::kForWrite)->setRowHeight(1, 2.0);
+  const std::vector<OdUInt8> redrawn = written();
+  EXPECT_GT(redrawn.size(), 8u);
+  EXPECT_NE(redrawn, storedData);
+  EXPECT_NE(redrawn, drawn);
 }
 
 } // namespace
