@@ -11,6 +11,7 @@
 #include "database/entities/underlays/OdDbUnderlayReference.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeExtents2d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -182,6 +183,53 @@ TEST_F(UnderlayCorpus, UnderlayGroupsWriteBackUnchanged) {
       }
     }
   }
+}
+
+TEST_F(UnderlayCorpus, UnderlayPlaceholdersLightPixelsWhereTheirReferencesPlaceThem) {
+  ExDrawingRenderer renderer(corpus("libredwg/2004/Underlay.dxf"), 800, 600);
+  const ExRenderedImage image = renderer.render();
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  // The device boxes of the placeholders: without an item a reference has no frame of its own,
+  // and its three lines (height 0.2, at most 28 characters, descenders) lie within (0, -0.1)-(6, 1) of the
+  // underlay's coordinates, placed by the reference.
+  std::vector<OdGeExtents2d> frames;
+  const OdDbDatabasePtr database(renderer.database());
+  for (const OdDbUnderlayReferencePtr& reference : references(database)) {
+    OdGeExtents2d box;
+    const OdGeMatrix3d placement = toDevice * reference->transform();
+    for (const OdGePoint2d& point : {OdGePoint2d(0, -0.1), OdGePoint2d(6, -0.1), OdGePoint2d(6, 1),
+                                     OdGePoint2d(0, 1)}) {
+      const OdGePoint3d device = placement * OdGePoint3d(point.x, point.y, 0.0);
+      box.addPoint(OdGePoint2d(device.x, device.y));
+    }
+    frames.push_back(box);
+  }
+  ASSERT_EQ(frames.size(), 3u);
+  std::vector<int> litInside(frames.size(), 0);
+  int litOutside = 0;
+  const double tolerance = 2.0;
+  for (OdUInt32 y = 0; y < image.height; ++y)
+    for (OdUInt32 x = 0; x < image.width; ++x) {
+      if (image.pixel(x, y) == 0)
+        continue;
+      // Device rows run downwards, as the picture's.
+      const OdGePoint2d at(double(x) + 0.5, double(y) + 0.5);
+      bool inside = false;
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        const OdGeExtents2d& box = frames[i];
+        const bool here = at.x >= box.minPoint().x - tolerance &&
+                          at.x <= box.maxPoint().x + tolerance &&
+                          at.y >= box.minPoint().y - tolerance &&
+                          at.y <= box.maxPoint().y + tolerance;
+        litInside[i] += here;
+        inside |= here;
+      }
+      litOutside += !inside;
+    }
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    EXPECT_GT(litInside[i], 0) << "placeholder " << i;
+  EXPECT_EQ(litOutside, 0);
 }
 
 } // namespace
