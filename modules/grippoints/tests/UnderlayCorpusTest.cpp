@@ -185,6 +185,42 @@ TEST_F(UnderlayCorpus, UnderlayGroupsWriteBackUnchanged) {
   }
 }
 
+TEST_F(UnderlayCorpus, UnderlaysSurviveOlderSavesAndReadBackFromDwg) {
+  const OdDbDatabasePtr database = host.readDrawing(corpus("libredwg/2004/Underlay.dwg"));
+  std::vector<std::pair<OdUInt8, OdUInt32>> kept;
+  for (const OdDbUnderlayReferencePtr& reference : references(database))
+    kept.emplace_back(reference->flags(), reference->clipBoundary().length());
+  ASSERT_EQ(kept.size(), 3u);
+  // R12 has no form for them: left out of that file, still in the drawing afterwards.
+  const OdSmartPtr<OdMemoryStream> r12 = OdMemoryStream::createWithPageSize(65536);
+  database->writeDrawing(r12.get(), OdDb::kDwg, OdDb::kAC1009);
+  r12->rewind();
+  EXPECT_TRUE(references(host.readDrawingStream(r12.get())).empty());
+  EXPECT_EQ(references(database).size(), 3u);
+  // AC1021 keeps the inverted clips as round-trip records; the drawing is unchanged after.
+  const OdSmartPtr<OdMemoryStream> r2007 = OdMemoryStream::createWithPageSize(65536);
+  database->writeDrawing(r2007.get(), OdDb::kDwg, OdDb::kAC1021);
+  std::vector<std::pair<OdUInt8, OdUInt32>> after;
+  for (const OdDbUnderlayReferencePtr& reference : references(database))
+    after.emplace_back(reference->flags(), reference->clipBoundary().length());
+  EXPECT_EQ(after, kept);
+  r2007->rewind();
+  std::vector<std::pair<OdUInt8, OdUInt32>> reread;
+  for (const OdDbUnderlayReferencePtr& reference :
+       references(host.readDrawingStream(r2007.get())))
+    reread.emplace_back(reference->flags(), reference->clipBoundary().length());
+  EXPECT_EQ(reread, kept);
+  // AC1024 writes them as they are.
+  const OdSmartPtr<OdMemoryStream> r2010 = OdMemoryStream::createWithPageSize(65536);
+  database->writeDrawing(r2010.get(), OdDb::kDwg, OdDb::kAC1024);
+  r2010->rewind();
+  reread.clear();
+  for (const OdDbUnderlayReferencePtr& reference :
+       references(host.readDrawingStream(r2010.get())))
+    reread.emplace_back(reference->flags(), reference->clipBoundary().length());
+  EXPECT_EQ(reread, kept);
+}
+
 TEST_F(UnderlayCorpus, UnderlayPlaceholdersLightPixelsWhereTheirReferencesPlaceThem) {
   ExDrawingRenderer renderer(corpus("libredwg/2004/Underlay.dxf"), 800, 600);
   const ExRenderedImage image = renderer.render();
