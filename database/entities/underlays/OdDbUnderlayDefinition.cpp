@@ -80,8 +80,8 @@ OdRxObjectPtr OdDbUnderlayDefinition::pseudoConstructor() {
 
 #define OD_DB_DEFINE_UNDERLAY_DEFINITION(ClassName, ImplName, DxfName, RegisteredName)             \
   OD_RX_DEFINE_CLASS(ClassName, OdDbUnderlayDefinition, &ClassName::pseudoConstructor,             \
-                     .dwgVersion = 26, .maintVersion = 0, .proxyFlags = 0x481,                     \
-                     .dxfName = DxfName, .appName = u"ObjectDBX Classes", .customFlags = 128,      \
+                     .dwgVersion = 26, .maintVersion = 0, .proxyFlags = 0x481, .dxfName = DxfName, \
+                     .appName = u"ObjectDBX Classes", .customFlags = 128,                          \
                      .className = RegisteredName)                                                  \
   void ClassName::setClassDescriptor(OdRxClass* descriptor) {                                      \
     s_pDesc = descriptor;                                                                          \

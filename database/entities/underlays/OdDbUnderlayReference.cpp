@@ -132,7 +132,7 @@ OdUnderlayDrawParams drawParams(const OdDbUnderlayReferenceImpl* impl) {
 // The implementation
 
 const OdGePoint2dArray&
-OdDbUnderlayReferenceImpl::computeInvertedClipBoundary(const OdDbUnderlayReference* reference) {
+OdDbUnderlayReferenceImpl::computeInvertedClipBoundary(const OdDbUnderlayReference*) {
   if (!m_invertedClipBoundary.isEmpty())
     return m_invertedClipBoundary;
   if (m_clipBoundary.length() < 2)
@@ -148,7 +148,6 @@ OdDbUnderlayReferenceImpl::computeInvertedClipBoundary(const OdDbUnderlayReferen
     m_invertedClipBoundary = m_clipBoundary;
     return m_invertedClipBoundary;
   }
-  (void)reference;
   const OdGePoint2dArray clip = orderedClip(m_clipBoundary);
   double ex0 = clip[0].x, ey0 = clip[0].y, ex1 = clip[0].x, ey1 = clip[0].y;
   for (const OdGePoint2d& point : clip) {
@@ -160,8 +159,9 @@ OdDbUnderlayReferenceImpl::computeInvertedClipBoundary(const OdDbUnderlayReferen
   const double ux0 = std::min(frame[0].x, ex0), uy0 = std::min(frame[0].y, ey0);
   const double ux1 = std::max(frame[1].x, ex1), uy1 = std::max(frame[1].y, ey1);
   OdGePoint2dArray polygon;
-  const bool same = std::fabs(ux0 - ex0) <= kEdgeTolerance && std::fabs(uy0 - ey0) <= kEdgeTolerance &&
-                    std::fabs(ux1 - ex1) <= kEdgeTolerance && std::fabs(uy1 - ey1) <= kEdgeTolerance;
+  const bool same =
+      std::fabs(ux0 - ex0) <= kEdgeTolerance && std::fabs(uy0 - ey0) <= kEdgeTolerance &&
+      std::fabs(ux1 - ex1) <= kEdgeTolerance && std::fabs(uy1 - ey1) <= kEdgeTolerance;
   if (same) {
     polygon = clip;
   } else {
@@ -202,7 +202,8 @@ void OdDbUnderlayReferenceImpl::decomposeForSave(OdDbObject* object, OdDb::SaveT
   if (OdInt32(version) <= 16)
     return;
   OdDbEntityImpl::decomposeForSave(object, format, version);
-  if (OdInt32(version) < 17 || OdInt32(version) > 27 || !(m_flags & OdDbUnderlayReference::kClipInverted))
+  if (OdInt32(version) < 17 || OdInt32(version) > 27 ||
+      !(m_flags & OdDbUnderlayReference::kClipInverted))
     return;
   const OdDbDatabase* db = object->database();
   const OdDbHostAppServices* host = db ? db->appServices() : nullptr;
@@ -246,8 +247,8 @@ OdRxObjectPtr OdDbUnderlayReference::pseudoConstructor() {
 
 #define OD_DB_DEFINE_UNDERLAY_REFERENCE(ClassName, ImplName, DxfName, RegisteredName)              \
   OD_RX_DEFINE_CLASS(ClassName, OdDbUnderlayReference, &ClassName::pseudoConstructor,              \
-                     .dwgVersion = 26, .maintVersion = 0, .proxyFlags = 0x481,                     \
-                     .dxfName = DxfName, .appName = u"ObjectDBX Classes", .customFlags = 131,      \
+                     .dwgVersion = 26, .maintVersion = 0, .proxyFlags = 0x481, .dxfName = DxfName, \
+                     .appName = u"ObjectDBX Classes", .customFlags = 131,                          \
                      .className = RegisteredName)                                                  \
   void ClassName::setClassDescriptor(OdRxClass* descriptor) {                                      \
     s_pDesc = descriptor;                                                                          \
@@ -475,13 +476,10 @@ void OdDbUnderlayReference::setLayerOverrides(
 // ---------------------------------------------------------------------------------------------
 // Snaps
 
-OdResult OdDbUnderlayReference::subGetOsnapPoints(OdDb::OsnapMode snapMode,
-                                                  OdGsMarker selectionMarker,
-                                                  const OdGePoint3d& pickPoint,
-                                                  const OdGePoint3d& lastPoint,
-                                                  const OdGeMatrix3d& worldToEye,
-                                                  OdGePoint3dArray& snapPoints,
-                                                  const OdGeMatrix3d& insertionTransform) const {
+OdResult OdDbUnderlayReference::subGetOsnapPoints(
+    OdDb::OsnapMode snapMode, OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+    const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye, OdGePoint3dArray& snapPoints,
+    const OdGeMatrix3d& insertionTransform) const {
   if (const OdDbGripPointsPEPtr extension = OdDbGripPointsPE::cast(this); !extension.isNull())
     return extension->getOsnapPoints(this, snapMode, selectionMarker, pickPoint, lastPoint,
                                      worldToEye, snapPoints, insertionTransform);
@@ -509,11 +507,11 @@ bool OdDbUnderlayReference::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   const OdDbUnderlayDefinitionPtr definition = openDefinition(impl->m_definitionId);
   if (definition.isNull())
     return true;
+  // The first drawing runs the definition's first load.
+  const bool loaded = definition->isLoaded();
   OdDbUnderlayItemPtr item = definition->getUnderlayItem();
-  if (!definition->isLoaded() && !item.isNull())
+  if (!loaded && !item.isNull())
     return false;
-  if (item.isNull())
-    item = definition->getUnderlayItem();
   const OdGiRegenType regen = worldDraw->regenType();
   OdGiGeometry& geometry = worldDraw->geometry();
   if (item.isNull()) {
@@ -563,8 +561,8 @@ bool OdDbUnderlayReference::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     else
       itemExtents(item.get(), points);
     const OdGiContext* context = worldDraw->context();
-    const bool counts = context && context->isPlotGeneration() ? isFramePlottable()
-                                                               : isFrameVisible();
+    const bool counts =
+        context && context->isPlotGeneration() ? isFramePlottable() : isFrameVisible();
     if (counts && points.length() >= 2) {
       const OdGePoint3dArray frame = framePoints(points);
       geometry.polyline(OdInt32(frame.length()), frame.asArrayPtr(), nullptr, -1);
@@ -617,8 +615,8 @@ void OdDbUnderlayReference::subViewportDraw(OdGiViewportDraw* viewportDraw) cons
       style.setTextSize(1.0);
       OdGePoint3d minPoint;
       OdGePoint3d maxPoint;
-      viewportDraw->context()->textExtentsByVectorizing(style, message.wideChars(), message.length(),
-                                                        0, minPoint, maxPoint);
+      viewportDraw->context()->textExtentsByVectorizing(style, message.wideChars(),
+                                                        message.length(), 0, minPoint, maxPoint);
       const double unitWidth = maxPoint.x - minPoint.x;
       const double width = extents[1].x - extents[0].x;
       if (unitWidth > 0.0 && width > 0.0) {

@@ -102,8 +102,7 @@ TEST_F(RasterPdfGripsUnderlay, PdfUnderlaySnapsThroughTheModule) {
   const OdStaticRxObject<OdDbPdfUnderlayGripPointsPE> extension;
   const OdTestEntityPtr other = OdTestEntity::createObject();
   EXPECT_THROW(extension.getOsnapPoints(other, OdDb::kOsnapEnd, 0, OdGePoint3d(), OdGePoint3d(),
-                                        OdGeMatrix3d::kIdentity, points,
-                                        OdGeMatrix3d::kIdentity),
+                                        OdGeMatrix3d::kIdentity, points, OdGeMatrix3d::kIdentity),
                OdError);
 }
 

@@ -125,13 +125,12 @@ TEST_F(UnderlayCorpus, UnderlayReferencesOfTheCorpusLoadDrawAndStayUnloaded) {
       // End-point snaps: the PDF module is missing.
       OdGePoint3dArray snaps;
       EXPECT_EQ(reference->getOsnapPoints(OdDb::kOsnapEnd, 0, OdGePoint3d(), OdGePoint3d(),
-                                          OdGeMatrix3d::kIdentity, snaps,
-                                          OdGeMatrix3d::kIdentity),
+                                          OdGeMatrix3d::kIdentity, snaps, OdGeMatrix3d::kIdentity),
                 eTxApplicationError);
       EXPECT_TRUE(snaps.isEmpty());
     }
-    const OdDbDictionaryPtr named = OdDbDictionary::cast(
-        database->getNamedObjectsDictionaryId().openObjectOrThrow());
+    const OdDbDictionaryPtr named =
+        OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrThrow());
     EXPECT_FALSE(named->getEntryId(u"ACAD_PDFDEFINITIONS").isNull());
   }
 }
@@ -206,8 +205,7 @@ TEST_F(UnderlayCorpus, UnderlaysSurviveOlderSavesAndReadBackFromDwg) {
   EXPECT_EQ(after, kept);
   r2007->rewind();
   std::vector<std::pair<OdUInt8, OdUInt32>> reread;
-  for (const OdDbUnderlayReferencePtr& reference :
-       references(host.readDrawingStream(r2007.get())))
+  for (const OdDbUnderlayReferencePtr& reference : references(host.readDrawingStream(r2007.get())))
     reread.emplace_back(reference->flags(), reference->clipBoundary().length());
   EXPECT_EQ(reread, kept);
   // AC1024 writes them as they are.
@@ -215,8 +213,7 @@ TEST_F(UnderlayCorpus, UnderlaysSurviveOlderSavesAndReadBackFromDwg) {
   database->writeDrawing(r2010.get(), OdDb::kDwg, OdDb::kAC1024);
   r2010->rewind();
   reread.clear();
-  for (const OdDbUnderlayReferencePtr& reference :
-       references(host.readDrawingStream(r2010.get())))
+  for (const OdDbUnderlayReferencePtr& reference : references(host.readDrawingStream(r2010.get())))
     reread.emplace_back(reference->flags(), reference->clipBoundary().length());
   EXPECT_EQ(reread, kept);
 }
@@ -227,15 +224,15 @@ TEST_F(UnderlayCorpus, UnderlayPlaceholdersLightPixelsWhereTheirReferencesPlaceT
   OdGeMatrix3d toDevice;
   renderer.worldToDeviceMatrix(toDevice);
   // The device boxes of the placeholders: without an item a reference has no frame of its own,
-  // and its three lines (height 0.2, at most 28 characters, descenders) lie within (0, -0.1)-(6, 1) of the
-  // underlay's coordinates, placed by the reference.
+  // and its three lines (height 0.2, at most 28 characters, descenders) lie within (0, -0.1)-(6, 1)
+  // of the underlay's coordinates, placed by the reference.
   std::vector<OdGeExtents2d> frames;
   const OdDbDatabasePtr database(renderer.database());
   for (const OdDbUnderlayReferencePtr& reference : references(database)) {
     OdGeExtents2d box;
     const OdGeMatrix3d placement = toDevice * reference->transform();
-    for (const OdGePoint2d& point : {OdGePoint2d(0, -0.1), OdGePoint2d(6, -0.1), OdGePoint2d(6, 1),
-                                     OdGePoint2d(0, 1)}) {
+    for (const OdGePoint2d& point :
+         {OdGePoint2d(0, -0.1), OdGePoint2d(6, -0.1), OdGePoint2d(6, 1), OdGePoint2d(0, 1)}) {
       const OdGePoint3d device = placement * OdGePoint3d(point.x, point.y, 0.0);
       box.addPoint(OdGePoint2d(device.x, device.y));
     }
@@ -254,10 +251,9 @@ TEST_F(UnderlayCorpus, UnderlayPlaceholdersLightPixelsWhereTheirReferencesPlaceT
       bool inside = false;
       for (std::size_t i = 0; i < frames.size(); ++i) {
         const OdGeExtents2d& box = frames[i];
-        const bool here = at.x >= box.minPoint().x - tolerance &&
-                          at.x <= box.maxPoint().x + tolerance &&
-                          at.y >= box.minPoint().y - tolerance &&
-                          at.y <= box.maxPoint().y + tolerance;
+        const bool here =
+            at.x >= box.minPoint().x - tolerance && at.x <= box.maxPoint().x + tolerance &&
+            at.y >= box.minPoint().y - tolerance && at.y <= box.maxPoint().y + tolerance;
         litInside[i] += here;
         inside |= here;
       }

@@ -126,7 +126,7 @@ public:
   void initApp() override {
     ++g_dwfModuleLoads;
     OdDbDwfDefinition::classDescriptor()->attachExtension(OdDbUnderlayHostPE::classDescriptor(),
-                                                           &g_hostPE);
+                                                          &g_hostPE);
   }
   void uninitApp() override {
     if (OdDbDwfDefinition::classDescriptor())
@@ -147,9 +147,8 @@ OdRxModule* newDgnModule(const OdString& name) {
 }
 constexpr OdRxStaticModuleEntry kModules[] = {{u"TD_DwfUnderlay", &newDwfModule},
                                               {nullptr, nullptr}};
-constexpr OdRxStaticModuleEntry kModulesWithDgn[] = {{u"TD_DwfUnderlay", &newDwfModule},
-                                                     {u"TD_DgnUnderlay", &newDgnModule},
-                                                     {nullptr, nullptr}};
+constexpr OdRxStaticModuleEntry kModulesWithDgn[] = {
+    {u"TD_DwfUnderlay", &newDwfModule}, {u"TD_DgnUnderlay", &newDgnModule}, {nullptr, nullptr}};
 
 class ModuleTableScope {
 public:
@@ -276,8 +275,8 @@ TEST_F(UnderlayTest, UnderlayDefinitionsRegistrationsAndKeys) {
 
 TEST_F(UnderlayTest, UnderlayDefinitionsPostToTheirDictionary) {
   const OdDbObjectId id = addDefinition<OdDbDgnDefinition>(u"Model");
-  const OdDbDictionaryPtr named = OdDbDictionary::cast(
-      drawing.database->getNamedObjectsDictionaryId().openObjectOrThrow());
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(drawing.database->getNamedObjectsDictionaryId().openObjectOrThrow());
   const OdDbDictionaryPtr kind =
       OdDbDictionary::cast(named->getEntryId(u"ACAD_DGNDEFINITIONS").openObjectOrThrow());
   EXPECT_EQ(kind->getEntryId(u"Model"), id);
@@ -447,6 +446,27 @@ TEST_F(UnderlayTest, UnderlayReferencesFileInDwgWithCheckedCounts) {
     EXPECT_EQ(copy->fade(), 20);
     EXPECT_EQ(copy->clipBoundary().length(), 3u);
   }
+  // A clip-point count the data cannot hold is refused before anything is allocated.
+  const OdTestDwgFilerPtr dwg = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1027);
+  reference->writeDwgFields(dwg.get());
+  dwg->rewind();
+  auto& values = const_cast<std::vector<OdTestFilerValue>&>(dwg->values());
+  // The count is the last 32-bit value, before the three points.
+  auto count = std::find_if(values.rbegin(), values.rend(), [](const OdTestFilerValue& value) {
+    return value.kind == OdTestFilerValueKind::Int32;
+  });
+  ASSERT_NE(count, values.rend());
+  ASSERT_EQ(count->integer, 3);
+  count->integer = 0x7FFFFFFF;
+  dwg->setBitStream(true);
+  const OdDbDgnReferencePtr damaged = OdDbDgnReference::createObject();
+  try {
+    damaged->readDwgFields(dwg.get());
+    ADD_FAILURE() << "the count must be refused";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eObjectImproperlyRead);
+  }
+  EXPECT_TRUE(damaged->clipBoundary().isEmpty());
 }
 
 TEST_F(UnderlayTest, UnderlayReferencesSetTransform) {
@@ -465,9 +485,9 @@ TEST_F(UnderlayTest, UnderlayReferencesSetTransform) {
   EXPECT_LT(reference->scaleFactors().sx, 0.0);
   EXPECT_TRUE(reference->transform().isEqualTo(mirrored));
   // −90 degrees about the normal is stored as 3π/2.
-  ASSERT_EQ(reference->setTransform(OdGeMatrix3d::rotation(-std::numbers::pi / 2,
-                                                           OdGeVector3d::kZAxis)),
-            eOk);
+  ASSERT_EQ(
+      reference->setTransform(OdGeMatrix3d::rotation(-std::numbers::pi / 2, OdGeVector3d::kZAxis)),
+      eOk);
   EXPECT_NEAR(reference->rotation(), 3 * std::numbers::pi / 2, 1e-12);
   // transformBy composes.
   reference->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)));
@@ -476,8 +496,7 @@ TEST_F(UnderlayTest, UnderlayReferencesSetTransform) {
 
 TEST_F(UnderlayTest, UnderlayReferencesDrawThePlaceholderWithoutModule) {
   drawing.addTextStyleTable();
-  const OdDbObjectId definitionId =
-      addDefinition<OdDbPdfDefinition>(u"Doc", u"missing.pdf", u"3");
+  const OdDbObjectId definitionId = addDefinition<OdDbPdfDefinition>(u"Doc", u"missing.pdf", u"3");
   const OdDbPdfReferencePtr reference = newReference<OdDbPdfReference>(definitionId);
   reference->setScaleFactors(OdGeScale3d(2, 2, 2));
   reference->setPosition(OdGePoint3d(10, 20, 0));
