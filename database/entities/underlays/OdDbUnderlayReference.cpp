@@ -674,13 +674,11 @@ OdResult OdDbUnderlayReference::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_clipBoundary.clear();
   // Each 2D point takes at least two bits; a count the data cannot hold is refused.
   const OdUInt32 count = filer->checkedCount(filer->readInt32(), 2);
-  impl->m_clipBoundary.setCapacity(count);
   for (OdUInt32 i = 0; i < count; ++i)
     impl->m_clipBoundary.append(filer->readPoint2d());
   impl->m_invertedClipBoundary.clear();
   if ((impl->m_flags & kClipInverted) && filer->filerType() != OdDb::kFileFiler) {
     const OdUInt32 inverted = filer->checkedCount(filer->readInt16(), 2);
-    impl->m_invertedClipBoundary.setCapacity(inverted);
     for (OdUInt32 i = 0; i < inverted; ++i)
       impl->m_invertedClipBoundary.append(filer->readPoint2d());
   }
