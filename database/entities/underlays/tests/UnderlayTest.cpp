@@ -463,8 +463,6 @@ TEST_F(UnderlayTest, UnderlayReferencesFileInDwgWithCheckedCounts) {
   // The count is refused or the data runs out; nothing is sized by it.
   EXPECT_THROW(damaged->readDwgFields(dwg.get()), OdError);
 }
-  EXPECT_TRUE(damaged->clipBoundary().isEmpty());
-}
 
 TEST_F(UnderlayTest, UnderlayReferencesSetTransform) {
   const OdDbDwfReferencePtr reference = OdDbDwfReference::createObject();
