@@ -78,6 +78,8 @@
 #include "database/entities/tables/OdDbLinkedTableData.h"
 #include "database/entities/text/OdDbArcAlignedText.h"
 #include "database/entities/text/OdDbRText.h"
+#include "database/entities/underlays/OdDbUnderlayDefinition.h"
+#include "database/entities/underlays/OdDbUnderlayReference.h"
 #include "database/services/OdDbGraph.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbModuleExtensions.h"
@@ -278,6 +280,19 @@ constexpr ClassRegistration kStartUp[] = {
      &OdDbRasterImageDefTransReactor::unregisterClass},
     {&OdDbWipeout::registerClass, &OdDbWipeout::unregisterClass},
     {&OdDbWipeoutVariables::registerClass, &OdDbWipeoutVariables::unregisterClass},
+    // Underlay definitions, the interfaces of the underlay modules, and underlay references.
+    {&OdDbUnderlayDefinition::registerClass, &OdDbUnderlayDefinition::unregisterClass},
+    {&OdDbDwfDefinition::registerClass, &OdDbDwfDefinition::unregisterClass},
+    {&OdDbDgnDefinition::registerClass, &OdDbDgnDefinition::unregisterClass},
+    {&OdDbPdfDefinition::registerClass, &OdDbPdfDefinition::unregisterClass},
+    {&OdDbUnderlayItem::registerClass, &OdDbUnderlayItem::unregisterClass},
+    {&OdDbDgnUnderlayItem::registerClass, &OdDbDgnUnderlayItem::unregisterClass},
+    {&OdDbUnderlayFile::registerClass, &OdDbUnderlayFile::unregisterClass},
+    {&OdDbUnderlayHostPE::registerClass, &OdDbUnderlayHostPE::unregisterClass},
+    {&OdDbUnderlayReference::registerClass, &OdDbUnderlayReference::unregisterClass},
+    {&OdDbDwfReference::registerClass, &OdDbDwfReference::unregisterClass},
+    {&OdDbDgnReference::registerClass, &OdDbDgnReference::unregisterClass},
+    {&OdDbPdfReference::registerClass, &OdDbPdfReference::unregisterClass},
     {&OdDbMPolygon::registerClass, &OdDbMPolygon::unregisterClass},
     {&OdDbXrecordIterator::rxInit, &OdDbXrecordIterator::rxUninit},
     {&OdDwgStream::rxInit, &OdDwgStream::rxUninit},
@@ -508,6 +523,18 @@ constexpr void (*kShutDown[])() = {
     &OdDwgStream::rxUninit,
     &OdDbXrecordIterator::rxUninit,
     &OdDbMPolygon::unregisterClass,
+    &OdDbPdfReference::unregisterClass,
+    &OdDbDgnReference::unregisterClass,
+    &OdDbDwfReference::unregisterClass,
+    &OdDbUnderlayReference::unregisterClass,
+    &OdDbUnderlayHostPE::unregisterClass,
+    &OdDbUnderlayFile::unregisterClass,
+    &OdDbDgnUnderlayItem::unregisterClass,
+    &OdDbUnderlayItem::unregisterClass,
+    &OdDbPdfDefinition::unregisterClass,
+    &OdDbDgnDefinition::unregisterClass,
+    &OdDbDwfDefinition::unregisterClass,
+    &OdDbUnderlayDefinition::unregisterClass,
     &OdDbWipeoutVariables::unregisterClass,
     &OdDbWipeout::unregisterClass,
     &OdDbRasterImageDefTransReactor::unregisterClass,

@@ -37,7 +37,17 @@ public:
                             const OdGeVector3d& offset) const override;
 };
 
-class OdDbPdfUnderlayGripPointsPE : public OdDbEntityGripPointsPE {};
+// PDF underlays: the grips of any entity. End-point snaps come from the module "PdfModuleVI",
+// which draws the page into a PdfSnapGrabberImpl: 3 for other modes, 446 without the module,
+// else the module's answer. OdError_NotThatKindOfClass for an entity of another class.
+class OdDbPdfUnderlayGripPointsPE : public OdDbEntityGripPointsPE {
+public:
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+};
 
 // Paper-space viewports. Grips: the corners lower-left, lower-right, upper-right, upper-left (none
 // with non-rectangular clipping). Moving corners moves their edges (each edge once per call),
