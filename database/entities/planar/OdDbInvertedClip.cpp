@@ -195,10 +195,9 @@ bool oddbReferenceExtentsWithClip(const OdDbObjectId& referenceId, OdGeExtents3d
   calculator.getExtents(measured);
   if (!measured.isValidExtents())
     measured.set(OdGePoint3d::kOrigin, OdGePoint3d::kOrigin);
-  const OdGeVector3d grow =
-      calculator.unboundedSeen()
-          ? OdGeVector3d(kUnboundedGrowth, kUnboundedGrowth, kUnboundedGrowth)
-          : (measured.maxPoint() - measured.minPoint()) * kExtentsGrowth;
+  const OdGeVector3d grow = calculator.unboundedSeen()
+                                ? OdGeVector3d(kUnboundedGrowth, kUnboundedGrowth, kUnboundedGrowth)
+                                : (measured.maxPoint() - measured.minPoint()) * kExtentsGrowth;
   extents.set(measured.minPoint() - grow, measured.maxPoint() + grow);
   return extents.isValidExtents();
 }

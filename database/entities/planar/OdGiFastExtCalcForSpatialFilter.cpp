@@ -62,8 +62,8 @@ void OdGiFastExtCalcForSpatialFilter::draw(const OdGiDrawable* drawable) {
   OdGiClipBoundary boundary;
   bool enabled = false;
   filter->fillClipBoundary(boundary, enabled, false);
-  const OdGeMatrix3d toWorld = m_capturedTransform * boundary.m_xInverseBlockRefXForm *
-                               boundary.m_xToClipSpace.inverse();
+  const OdGeMatrix3d toWorld =
+      m_capturedTransform * boundary.m_xInverseBlockRefXForm * boundary.m_xToClipSpace.inverse();
   OdDbSpatialFilter::Points points = boundary.m_Points;
   if (points.length() == 2) {
     const OdGePoint2d p = points[0];
