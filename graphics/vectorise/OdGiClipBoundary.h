@@ -28,6 +28,9 @@ struct OdGiClipBoundary {
 // A boundary the spatial filter of a drawing accepts: more than two points (a last point equal to
 // the first within the default tolerance not counted) and no two edges crossing. False for none.
 bool odgiIsValidClipBoundary(const OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>& points);
+// A proper polygon: more than two points (a last point equal to the first within the default
+// tolerance not counted) and no two sides that are not neighbours touching or crossing.
+bool odgiIsProperPolygon(const OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>& points);
 
 // The plain kind (0): no data beyond the record.
 class OdGiAbstractClipBoundary {

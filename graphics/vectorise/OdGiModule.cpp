@@ -247,6 +247,13 @@ void odgiThreadsCounterChanged(bool increase, OdUInt32 count, const OdUInt32* th
   }
 }
 
+bool odgiIsProperPolygon(const OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>& points) {
+  OdUInt32 count = points.length();
+  if (count > 1 && points[count - 1].isEqualTo(points[0]))
+    --count;
+  return count > 2 && !odgeIsSelfIntersecting2d(points.asArrayPtr(), count);
+}
+
 bool odgiIsValidClipBoundary(const OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>& points) {
   if (points.isEmpty())
     return false;

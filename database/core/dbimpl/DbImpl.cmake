@@ -9,6 +9,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbDatabaseUndo.h
   dbimpl/OdDbDataStorage.h
   dbimpl/OdDbFileIo.h
+  dbimpl/OdDbLocalUpdateTime.h
   dbimpl/OdDbHandle.h
   dbimpl/OdDbHandleTree.h
   dbimpl/OdDbHeaderBlock.h

@@ -6,6 +6,7 @@
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbScaleList.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbLocalUpdateTime.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
@@ -108,6 +109,10 @@ OdJulianDateTime OdDbDatabase::getTDCREATE() const {
 
 OdJulianDateTime OdDbDatabase::getTDUPDATE() const {
   return localTimeOf(impl()->m_header.m_TDUUPDATE);
+}
+
+OdJulianDateTime oddbLocalUpdateTime(const OdDbDatabase* database) {
+  return localTimeOf(OdDbDatabaseImpl::getImpl(database)->m_header.m_TDUUPDATE);
 }
 
 void OdDbDatabase::initTimeVariables() {

@@ -1,6 +1,7 @@
 #include "database/entities/planar/OdDbFilter.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbLocalUpdateTime.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/entities/planar/OdDbIndexImpl.h"
 #include "runtime/objects/OdError.h"
@@ -77,8 +78,7 @@ bool OdDbIndex::isUpToDate() const {
   OdDbDatabase* db = database();
   if (db == nullptr)
     return false;
-  // The update time as the header holds it, in local time.
-  const OdJulianDateTime updated = db->getTDUPDATE();
+  const OdJulianDateTime updated = oddbLocalUpdateTime(db);
   if (date.julianDay() != updated.julianDay())
     return date.julianDay() > updated.julianDay();
   return date.msecsPastMidnight() >= updated.msecsPastMidnight();

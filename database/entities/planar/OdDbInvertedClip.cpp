@@ -3,14 +3,17 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/planar/OdDbSpatialFilter.h"
+#include "database/entities/planar/OdGiFastExtCalcForSpatialFilter.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGeVector2d.h"
 #include "graphics/vectorise/OdGiClipBoundary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <cmath>
 #include <limits>
@@ -19,6 +22,7 @@ namespace {
 
 constexpr double kSlitHalfWidth = 4e-5;
 constexpr double kExtentsGrowth = 0.05;
+constexpr double kUnboundedGrowth = 1e10; // an xline or a ray was drawn
 const OdChar kRecordKey[] = u"ACAD_XREC_ROUNDTRIP";
 const OdChar kListMarker[] = u"ACAD_INVERTEDCLIP_ROUNDTRIP";
 const OdChar kCompareMarker[] = u"ACAD_INVERTEDCLIP_ROUNDTRIP_COMPARE";
@@ -154,7 +158,7 @@ bool oddbBuildInvertedClipPolygon(const OdDbClipPolygon& polygon, double x0, dou
   }
   for (OdUInt32 i = hi + 1; i < n; ++i)
     p.append(b[i]);
-  if (!odgiIsValidClipBoundary(p))
+  if (!odgiIsProperPolygon(p))
     return false;
   outer = p;
   return true;
@@ -182,44 +186,20 @@ bool oddbReferenceExtentsWithClip(const OdDbObjectId& referenceId, OdGeExtents3d
       OdDbBlockReference::cast(referenceId.openObjectOrNull().get());
   if (reference.isNull())
     return false;
+  OdStaticRxObject<OdGiContextForDbDatabase> context;
+  context.setDatabase(reference->database(), false);
+  OdStaticRxObject<OdGiFastExtCalcForSpatialFilter> calculator;
+  calculator.setContext(&context);
+  calculator.draw(reference.get());
   OdGeExtents3d measured;
-  if (reference->getGeomExtents(measured) != eOk)
-    measured = OdGeExtents3d();
-  // The clip polygon in world space.
-  const OdDbObjectPtr extension = reference->extensionDictionary().openObjectOrNull();
-  if (const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(extension.get())) {
-    const OdDbDictionaryPtr filters =
-        OdDbDictionary::cast(dictionary->openEntryByName(OdString(u"ACAD_FILTER")).get());
-    const OdDbSpatialFilterPtr filter =
-        filters.isNull()
-            ? OdDbSpatialFilterPtr()
-            : OdDbSpatialFilter::cast(filters->openEntryByName(OdString(u"SPATIAL")).get());
-    if (!filter.isNull()) {
-      const OdGeMatrix3d toWorld = reference->blockTransform() * filter->inverseBlockMatrix() *
-                                   filter->toClipSpaceMatrix().inverse();
-      OdDbClipPolygon points;
-      OdGeVector3d normal;
-      double elevation = 0, front = 0, back = 0;
-      bool enabled = false;
-      filter->getBoundary(points, normal, elevation, front, back, enabled);
-      if (points.length() == 2) {
-        const OdGePoint2d a = points[0];
-        const OdGePoint2d c = points[1];
-        points.clear();
-        points.append(a);
-        points.append(OdGePoint2d(a.x, c.y));
-        points.append(c);
-        points.append(OdGePoint2d(c.x, a.y));
-      }
-      for (const OdGePoint2d& point : points)
-        measured.addPoint(toWorld * OdGePoint3d(point.x, point.y, 0.0));
-    }
-  }
+  calculator.getExtents(measured);
   if (!measured.isValidExtents())
     measured.set(OdGePoint3d::kOrigin, OdGePoint3d::kOrigin);
-  const OdGeVector3d grow = (measured.maxPoint() - measured.minPoint()) * kExtentsGrowth;
+  const OdGeVector3d grow = calculator.unboundedSeen()
+                                ? OdGeVector3d(kUnboundedGrowth, kUnboundedGrowth, kUnboundedGrowth)
+                                : (measured.maxPoint() - measured.minPoint()) * kExtentsGrowth;
   extents.set(measured.minPoint() - grow, measured.maxPoint() + grow);
-  return true;
+  return extents.isValidExtents();
 }
 
 bool oddbWriteInvertedClipRoundTrip(OdDbObject* object, const OdDbClipPolygon& defining,

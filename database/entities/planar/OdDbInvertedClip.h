@@ -24,8 +24,10 @@ bool oddbBuildInvertedClipPolygon(const OdDbClipPolygon& polygon, double x0, dou
 // and its block transform; false when the filter belongs to none.
 bool oddbFindClippedReference(const OdDbSpatialFilter* filter, OdGeMatrix3d& blockTransform,
                               OdDbObjectId& referenceId);
-// The reference's extents together with its clip polygon, grown by 0.05 of their size on each
-// side; an empty result is the origin. False when the reference does not open.
+// The reference's extents together with its clip polygon (measured by
+// OdGiFastExtCalcForSpatialFilter), grown by 0.05 of their size on each side, or by 1e10 when the
+// reference draws an xline or a ray; an empty result is the origin. False when the reference does
+// not open.
 bool oddbReferenceExtentsWithClip(const OdDbObjectId& referenceId, OdGeExtents3d& extents);
 // Writes the record into the object's extension dictionary (made when missing); false without
 // writing for fewer than 2 defining or 3 outer points.

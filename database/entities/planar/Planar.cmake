@@ -10,7 +10,8 @@ list(APPEND DBENTITIES_HEADERS
   planar/OdDbMlineImpl.h
   planar/OdDbPlanarEntities.h
   planar/OdDbPlanarEntitiesImpl.h
-  planar/OdDbSpatialFilter.h)
+  planar/OdDbSpatialFilter.h
+  planar/OdGiFastExtCalcForSpatialFilter.h)
 list(APPEND DBENTITIES_SOURCES
   planar/OdDbFace.cpp
   planar/OdDbFilter.cpp
@@ -23,7 +24,8 @@ list(APPEND DBENTITIES_SOURCES
   planar/OdDbPoint.cpp
   planar/OdDbRegion.cpp
   planar/OdDbSpatialFilter.cpp
-  planar/OdDbTrace.cpp)
+  planar/OdDbTrace.cpp
+  planar/OdGiFastExtCalcForSpatialFilter.cpp)
 list(APPEND DBENTITIES_TESTS
   planar/tests/MlineTest.cpp
   planar/tests/OleFrameTest.cpp

@@ -1,5 +1,6 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/core/dbimpl/OdDbLocalUpdateTime.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -54,15 +55,15 @@ TEST(HeaderGetters, ReadTheStoredValues) {
   EXPECT_TRUE(database->getCECOLOR().isByLayer());
 }
 
-// The time zone pinned to universal time for the life of the scope.
+// The time zone pinned (to universal time unless another is named) for the life of the scope.
 class UniversalTimeZone {
 public:
-  UniversalTimeZone() {
-    if (const char* zone = std::getenv("TZ"))
-      m_previous = zone;
+  explicit UniversalTimeZone(const char* zone = "UTC") {
+    if (const char* previous = std::getenv("TZ"))
+      m_previous = previous;
     else
       m_unset = true;
-    setenv("TZ", "UTC", 1);
+    setenv("TZ", zone, 1);
     tzset();
   }
   ~UniversalTimeZone() {
@@ -139,6 +140,24 @@ TEST(HeaderGetters, CreationDateInLocalTime) {
   EXPECT_EQ(created.day(), local.tm_mday);
   // The stored value stays universal.
   EXPECT_EQ(database->getTDUCREATE(), universal);
+}
+
+TEST(HeaderGetters, LocalUpdateTimeIsTheStoredUpdateInTheLocalZone) {
+  DatabaseEngineScope scope;
+  const UniversalTimeZone eightHoursEast("CST-8");
+  const OdDbDatabasePtr database = scope.newDatabase();
+  // 15 June 2020, 20:30:00.250 universal time: 16 June, 04:30 eight hours east.
+  OdJulianDateTime universal;
+  universal.setDate(6, 15, 2020);
+  universal.setTime(20, 30, 0, 250);
+  OdDbDatabaseImpl::getImpl(database)->m_header.m_TDUUPDATE = universal;
+
+  const OdJulianDateTime local = oddbLocalUpdateTime(database);
+  EXPECT_EQ(local.julianDay(), universal.julianDay() + 1);
+  EXPECT_EQ(local.hour(), 4);
+  EXPECT_EQ(local.minute(), 30);
+  EXPECT_EQ(local.msecsPastMidnight() % 1000, 250u);
+  EXPECT_EQ(database->getTDUUPDATE(), universal);
 }
 
 } // namespace

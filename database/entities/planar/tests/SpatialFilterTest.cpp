@@ -373,4 +373,43 @@ TEST(InvertedClip, RoundTripRecordRestoresTheFilterOrIsDropped) {
   }
 }
 
+TEST(InvertedClip, ExtentsWithClipHoldTheClipPolygonAndWidenForXlines) {
+  SpatialFilterFixture f;
+  // The block's line runs from (-5, -5) to (15, 15); the clip square reaches beyond it.
+  const OdDbSpatialFilterPtr filter = f.clippedReference(square(-20, 30));
+  OdGeMatrix3d blockTransform;
+  OdDbObjectId referenceId;
+  ASSERT_TRUE(oddbFindClippedReference(filter, blockTransform, referenceId));
+  OdDbBlockReference::cast(referenceId.openObjectOrThrow(OdDb::kForWrite).get())
+      ->setPosition(OdGePoint3d(100, 0, 0));
+  OdGeExtents3d extents;
+  ASSERT_TRUE(oddbReferenceExtentsWithClip(referenceId, extents));
+  // The square placed by the block transform, grown by 0.05 of its 50 units per side.
+  EXPECT_TRUE(extents.minPoint().isEqualTo(OdGePoint3d(77.5, -22.5, 0)))
+      << extents.minPoint().x << ", " << extents.minPoint().y;
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(132.5, 32.5, 0)))
+      << extents.maxPoint().x << ", " << extents.maxPoint().y;
+
+  // An xline in the block is not bounded: the extents grow by 1e10 instead.
+  {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(f.blockId.openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbXlinePtr xline = OdDbXline::createObject();
+    xline->setDatabaseDefaults(f.drawing.database.get());
+    xline->setBasePoint(OdGePoint3d(0, 0, 0));
+    xline->setUnitDir(OdGeVector3d::kXAxis);
+    block->appendEntity(xline.get());
+  }
+  ASSERT_TRUE(oddbReferenceExtentsWithClip(referenceId, extents));
+  EXPECT_DOUBLE_EQ(extents.minPoint().x, 80 - 1e10);
+  EXPECT_DOUBLE_EQ(extents.maxPoint().y, 30 + 1e10);
+  EXPECT_DOUBLE_EQ(extents.maxPoint().z, 1e10);
+
+  // The outer polygon of the inverted clip runs around that rectangle, in clip space.
+  filter->setInverted(true);
+  const Points outer = filter->outerPolygon();
+  EXPECT_FALSE(inside(outer, OdGePoint2d(5, 5)));
+  EXPECT_TRUE(inside(outer, OdGePoint2d(-1e9, 1e9)));
+}
+
 } // namespace

@@ -261,23 +261,27 @@ TEST_F(GiModule, ClipBoundariesAreValidWhenSimpleWithMoreThanTwoPoints) {
     const char* name;
     Points boundary;
     bool valid;
+    bool proper; // a proper polygon: finiteness and area are not asked
   };
   const Case cases[] = {
-      {"empty", Points(), false},
-      {"two points", points({{0, 0}, {1, 1}}), false},
-      {"triangle", points({{0, 0}, {4, 0}, {2, 3}}), true},
-      {"triangle closed by its first point", points({{0, 0}, {4, 0}, {2, 3}, {0, 0}}), true},
-      {"two points closed", points({{0, 0}, {4, 0}, {0, 0}}), false},
-      {"bow tie", points({{0, 0}, {4, 4}, {4, 0}, {0, 4}}), false},
-      {"square", points({{0, 0}, {4, 0}, {4, 4}, {0, 4}}), true},
-      {"three points on a line", points({{0, 0}, {2, 0}, {4, 0}}), false},
-      {"four points on a line, back and forth", points({{0, 0}, {4, 4}, {2, 2}, {1, 1}}), false},
-      {"one point repeated", points({{1, 1}, {1, 1}, {1, 1}}), false},
-      {"a corner at infinity", points({{0, 0}, {HUGE_VAL, 0}, {0, 4}}), false},
-      {"a corner not a number", points({{0, 0}, {4, 0}, {std::nan(""), 4}}), false},
+      {"empty", Points(), false, false},
+      {"two points", points({{0, 0}, {1, 1}}), false, false},
+      {"triangle", points({{0, 0}, {4, 0}, {2, 3}}), true, true},
+      {"triangle closed by its first point", points({{0, 0}, {4, 0}, {2, 3}, {0, 0}}), true, true},
+      {"two points closed", points({{0, 0}, {4, 0}, {0, 0}}), false, false},
+      {"bow tie", points({{0, 0}, {4, 4}, {4, 0}, {0, 4}}), false, false},
+      {"square", points({{0, 0}, {4, 0}, {4, 4}, {0, 4}}), true, true},
+      {"three points on a line", points({{0, 0}, {2, 0}, {4, 0}}), false, true},
+      {"four points on a line, back and forth", points({{0, 0}, {4, 4}, {2, 2}, {1, 1}}), false,
+       false},
+      {"one point repeated", points({{1, 1}, {1, 1}, {1, 1}}), false, false},
+      {"a corner at infinity", points({{0, 0}, {HUGE_VAL, 0}, {0, 4}}), false, true},
+      {"a corner not a number", points({{0, 0}, {4, 0}, {std::nan(""), 4}}), false, true},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(odgiIsValidClipBoundary(c.boundary), c.valid) << c.name;
+    EXPECT_EQ(odgiIsProperPolygon(c.boundary), c.proper) << c.name;
+  }
 }
 
 } // namespace
