@@ -1371,8 +1371,9 @@ OdDbObjectIdArray OdDbProxyObject::referencedIds() const {
 }
 
 OdResult OdDbProxyObject::handleErase(bool erasing) {
-  return flagsOf(*proxyObjectImpl(this)) & kMayErase ? OdDbObject::handleErase(erasing)
-                                                     : eNotAllowedForThisProxy;
+  const OdProxyStuff& stuff = *proxyObjectImpl(this);
+  return (flagsOf(stuff) & kMayErase) || stuff.m_removing ? OdDbObject::handleErase(erasing)
+                                                          : eNotAllowedForThisProxy;
 }
 
 OdInt32 OdDbProxyObject::getDuplicateRecordCloning() const {
@@ -1406,8 +1407,9 @@ OdDbObjectIdArray OdDbProxyEntity::referencedIds() const {
 }
 
 OdResult OdDbProxyEntity::handleErase(bool erasing) {
-  return flagsOf(*proxyEntityImpl(this)) & kMayErase ? OdDbEntity::handleErase(erasing)
-                                                     : eNotAllowedForThisProxy;
+  const OdProxyStuff& stuff = *proxyEntityImpl(this);
+  return (flagsOf(stuff) & kMayErase) || stuff.m_removing ? OdDbEntity::handleErase(erasing)
+                                                          : eNotAllowedForThisProxy;
 }
 
 #define OD_PROXY_GUARDED(flag, call)                                                               \

@@ -142,6 +142,9 @@ public:
   bool isDxfDimension() const;
 
   mutable OdUInt8 m_writeOwnForm = 0;
+  // Set while the engine itself removes the proxy (a failed restore): the proxy flags, which
+  // gate the user's edits, do not refuse that erase.
+  OdUInt8 m_removing = 0;
   OdUInt8 m_dataIsDxfFormat = 0;
   OdUInt8 m_isWrapper = 0;
   OdUInt8 m_isDxfZombie = 0;

@@ -333,9 +333,13 @@ bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controll
     if (OdDbEntity* entity = OdDbEntity::cast(created.get()).get())
       oddbApplyPendingProxyTransform(entity);
     return true;
-  } catch (const OdError&) {
+  } catch (const OdError& error) {
     if (handedOver)
       created->transferIdentityTo(proxy);
+    // A class that does not read its file data yet asks to stay a proxy: its data, what it owns
+    // and its handle stay as they are, and nothing is reported.
+    if (error.code() == eMakeMeProxy)
+      return false;
     const OdRxClass* objectClass = record->m_pClass.get();
     const OdDbDwgClassMap* classMap = oddbDwgClassMap();
     const bool remove = (classMap && classMap->typeNumberOf(objectClass) != 0) ||
@@ -351,8 +355,15 @@ bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controll
     } else if (database && database->appServices()) {
       database->appServices()->warning(text);
     }
-    if (remove)
-      proxy->erase(true);
+    if (remove) {
+      record->m_removing = 1;
+      try {
+        proxy->erase(true);
+      } catch (const OdError&) {
+        // An object that cannot be opened to erase stays.
+      }
+      record->m_removing = 0;
+    }
     return false;
   }
 }

@@ -99,11 +99,13 @@ OdDbProxyEntityPtr oddbMakeProxyEntityData(const OdDbEntity* entity, OdDb::DwgVe
 
 class OdDbFilerController;
 
-// Replaces the proxy (resident, data in the DWG form) by a new object of the class it stands
-// for when that class is registered and of the same kind (entity or object): the proxy's fields
-// are written through an OdDwgProxyFiler, the proxy gives its identity to the new object, which
-// reads them. An entity then applies its pending transform. True when the object replaced the
-// proxy. A failure gives the identity back and warns "Can't restore %ls from Proxy"; a proxy
-// of a class with a fixed type number, of OdDbScale or of OdDbMaterial is then removed. Never
-// for data of version 32 or later, nor while a file is loading (the load restores at its end).
+// Replaces the proxy (resident) by a new object of the class it stands for when that class is
+// registered and of the same kind (entity or object): the proxy's fields are written through an
+// OdDwgProxyFiler (data in the DXF form through an OdProxy2OrigDxfFiler), the proxy gives its
+// identity to the new object, which reads them. An entity then applies its pending transform.
+// True when the object replaced the proxy. A class whose reader answers eMakeMeProxy keeps the
+// proxy as it is, unreported. Any other failure gives the identity back and reports "Can't
+// restore %ls from Proxy"; a proxy of a class with a fixed type number, of OdDbScale or of
+// OdDbMaterial is then removed (its proxy flags do not refuse that). Never for data of version
+// 32 or later; while the controller defers restores (a file loading) the proxy is only queued.
 bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controller = nullptr);

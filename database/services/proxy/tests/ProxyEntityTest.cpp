@@ -13,6 +13,7 @@
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/objects/OdDbMaterial.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbIdMappingImpl.h"
@@ -368,7 +369,7 @@ TEST(ProxyRoundTrip, OlderReleasesGetAWrapperThatComesBack) {
 // Audit information that keeps the texts of the errors reported.
 class RecordingAudit : public OdAuditInfo {
 public:
-  void printError(const OdString& name, const OdString& value, const OdString& validation,
+  void printError(const OdString& /*name*/, const OdString& value, const OdString& validation,
                   const OdString& defaultValue) override {
     m_errors.push_back(narrow(value) + "|" + narrow(validation) + "|" + narrow(defaultValue));
   }
@@ -416,13 +417,15 @@ TEST(ProxyRoundTrip, LaterDataFromAnOldFileSplitsItsStrings) {
     OdDbDatabaseImpl::getImpl(database.get())->m_pAuditInfo = nullptr;
     EXPECT_EQ(stuff->m_dataBits, c.dataBits);
     EXPECT_EQ(stuff->m_stringBits, c.stringBits);
-    if (c.stringBits)
+    if (c.stringBits) {
       EXPECT_EQ(stuff->m_stringData[0], 0xC3);
+    }
     EXPECT_EQ(stuff->m_data[0], c.data == &joined ? 0xA5 : 0xFF);
     ASSERT_EQ(audit.m_errors.size(), c.errors);
-    if (c.errors)
+    if (c.errors) {
       EXPECT_EQ(audit.m_errors[0], "Proxy object of AC21 version uses unexpected format of binary "
                                    "data|Invalid|Skip");
+    }
   }
 }
 
@@ -582,6 +585,73 @@ TEST(ProxyRoundTrip, AProxyOfARegisteredClassIsRestored) {
   oddbProxyStuff(mismatch.get())->m_pClass = OdDbLine::classDescriptor();
   EXPECT_FALSE(oddbRestoreObjectFromProxy(mismatch.get()));
   EXPECT_FALSE(OdDbProxyObject::cast(mismatch->objectId().openObjectOrThrow().get()).isNull());
+}
+
+// A class that reads its file data only partly asks to stay a proxy: the proxy keeps its data,
+// its handle and the extension dictionary it owns, unreported (a material of an R14 file is not
+// removed). Data the class cannot read is a failure: an object of a fixed type number goes.
+TEST(ProxyRoundTrip, AClassThatAsksToStayAProxyKeepsIt) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  const OdDbMaterialPtr material = OdDbMaterial::createObject();
+  material->setName(OdString(u"Brick"));
+  const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
+  struct Case {
+    const OdDbObject* source;
+    bool truncated;
+    bool kept;
+    const char* report;
+  };
+  for (const Case& c :
+       {Case{material.get(), false, true, nullptr}, Case{xrecord.get(), true, false,
+                                                         "Can't restore AcDbXrecord from Proxy"
+                                                         "|Invalid|Removed"}}) {
+    SCOPED_TRACE(c.report ? c.report : "kept");
+    const OdDbProxyObjectPtr proxy = oddbMakeProxyData(c.source, OdDb::kAC1015, 0);
+    OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+    if (c.truncated) {
+      stuff->m_data.resize(0);
+      stuff->m_dataBits = 0;
+    }
+    const OdBinaryData data = stuff->m_data;
+    const OdDbObjectId id =
+        database->addObject(proxy.get(), database->getNamedObjectsDictionaryId());
+    const OdDbHandle handle = id.getHandle();
+    proxy->createExtensionDictionary();
+    const OdDbObjectId dictionaryId = proxy->extensionDictionary();
+    OdDbDictionaryPtr dictionary =
+        OdDbDictionary::cast(dictionaryId.openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbObjectId entryId =
+        dictionary->setEntry(OdString(u"ENTRY"), OdDbXrecord::createObject().get());
+    dictionary.release();
+
+    const OdTestFilerControllerPtr controller = OdTestFilerController::create();
+    RecordingAudit audit;
+    controller->setAuditInfo(&audit);
+    EXPECT_FALSE(oddbRestoreObjectFromProxy(proxy.get(), controller.get()));
+    controller->setAuditInfo(nullptr);
+    if (c.report) {
+      ASSERT_EQ(audit.m_errors.size(), 1u);
+      EXPECT_EQ(audit.m_errors[0], c.report);
+    } else {
+      EXPECT_TRUE(audit.m_errors.empty());
+    }
+    EXPECT_EQ(id.isErased(), !c.kept);
+    if (!c.kept)
+      continue;
+    const OdDbObjectPtr after = id.openObjectOrNull();
+    ASSERT_FALSE(after.isNull());
+    ASSERT_FALSE(OdDbProxyObject::cast(after.get()).isNull());
+    EXPECT_EQ(after->objectId().getHandle(), handle);
+    const OdBinaryData& keptData = oddbProxyStuff(after.get())->m_data;
+    EXPECT_TRUE(std::equal(keptData.begin(), keptData.end(), data.begin(), data.end()));
+    EXPECT_EQ(oddbProxyStuff(after.get())->m_pClass.get(), OdDbMaterial::classDescriptor());
+    EXPECT_EQ(after->extensionDictionary(), dictionaryId);
+    const OdDbDictionaryPtr kept = OdDbDictionary::cast(dictionaryId.openObjectOrThrow().get());
+    EXPECT_EQ(kept->ownerId(), id);
+    EXPECT_EQ(kept->getEntryId(OdString(u"ENTRY")), entryId);
+    EXPECT_EQ(entryId.openObjectOrThrow()->ownerId(), dictionaryId);
+  }
 }
 
 } // namespace
