@@ -96,6 +96,13 @@ OdDwgStream* OdDwgProxyFiler::stringStream() {
   return m_pStrings ? m_pStrings : this;
 }
 
+OdUInt64 OdDwgProxyFiler::bitsLeft(RecordPart part) const {
+  if (part != RecordPart::kReferences)
+    return OdDwgStream::bitsLeft(part);
+  const OdUInt32 count = m_references.length();
+  return OdUInt64(m_readPosition < count ? count - m_readPosition : 0) * 72;
+}
+
 OdDbObjectId OdDwgProxyFiler::nextId() {
   if (m_readPosition >= m_references.length())
     throw OdError(eInvalidIndex);

@@ -36,6 +36,9 @@ public:
   OdString readString() override;
   void writeString(const OdString& value) override;
   OdDwgStream* stringStream() override;
+  // The references part is the list of references: each one left may be read (at most 72
+  // bits, a handle reference's widest form); other parts as the stream has them.
+  OdUInt64 bitsLeft(RecordPart part = RecordPart::kData) const override;
   // The next id of the references whatever reader is called; past the end OdError 28.
   OdDbObjectId readSoftOwnershipId() override { return nextId(); }
   OdDbObjectId readHardOwnershipId() override { return nextId(); }

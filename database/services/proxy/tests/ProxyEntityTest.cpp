@@ -565,10 +565,13 @@ TEST(ProxyRoundTrip, AProxyOfARegisteredClassIsRestored) {
     stuff->m_dxfGroups.append(OdResBuf::newRbInt32(90, 7));
     const OdDbObjectId id =
         database->addObject(proxy.get(), database->getNamedObjectsDictionaryId());
+    // Its reactors are ids only: the common part holds no bits for them.
+    proxy->addPersistentReactor(database->getNamedObjectsDictionaryId());
     ASSERT_TRUE(oddbRestoreObjectFromProxy(proxy.get()));
     const OdDbXrecordPtr restored = OdDbXrecord::cast(id.openObjectOrThrow().get());
     ASSERT_FALSE(restored.isNull());
     EXPECT_EQ(restored->ownerId(), database->getNamedObjectsDictionaryId());
+    EXPECT_EQ(restored->getPersistentReactors().length(), 1u);
     const OdResBufPtr items = restored->getResBufChain(database.get());
     ASSERT_FALSE(items.isNull());
     EXPECT_EQ(items->getString(), OdString(u"from groups"));
