@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -17,7 +18,10 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 #include "database/entities/explode/OdGrDataSaver.h"
+#include "database/services/OdDbDwgClassMap.h"
+#include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
+#include "database/services/proxy/OdDwgProxyFiler.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -50,7 +54,7 @@ public:
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override {
     OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
-    OdProxyStuff::composeForLoad(object);
+    OdProxyStuff::composeForLoad(object, format, version, auditInfo);
   }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
@@ -65,12 +69,23 @@ public:
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override {
     OdDbEntityImpl::decomposeForSave(object, format, version);
+    // Files before R13 hold no proxy records: what the entity draws goes out as an anonymous
+    // block instead (groups an old DXF file gave are written as they came).
+    // One that draws nothing stays, for the writer to report.
+    if (version < OdDb::kAC1012) {
+      auto* entity = static_cast<OdDbEntity*>(object);
+      OdRxObjectPtrArray pieces;
+      if (m_dxfGroups.isEmpty() && !object->objectId().isNull() && entity->explode(pieces) == eOk &&
+          !pieces.isEmpty())
+        oddbExplodeIntoAnonymousBlock(entity, version, true);
+      return;
+    }
     OdProxyStuff::decomposeForSave(object, version);
   }
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override {
     OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
-    OdProxyStuff::composeForLoad(object);
+    OdProxyStuff::composeForLoad(object, format, version, auditInfo);
   }
   bool isEntityProxy() const override { return true; }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
@@ -174,8 +189,16 @@ OdResult oddbReadProxyBits(OdDbDwgFiler* filer, OdProxyStuff& stuff) {
   } else {
     const OdInt32 version = stream->dwgVersion();
     if (version >= OdDb::kAC1500 && version < kFirstStringVersion && !stuff.m_dataIsDxfFormat &&
-        dataVersionCode(stuff.m_dataVersion) >= kFirstStringVersion)
-      oddbSplitStringBits(data, stringBits);
+        dataVersionCode(stuff.m_dataVersion) >= kFirstStringVersion) {
+      // Data whose strings do not split is kept whole.
+      OdBitBinaryData whole = data;
+      try {
+        oddbSplitStringBits(data, stringBits);
+      } catch (const OdError&) {
+        data = whole;
+        stringBits = OdBitBinaryData();
+      }
+    }
   }
   assignBits(stuff.m_data, stuff.m_dataBits, data);
   assignBits(stuff.m_stringData, stuff.m_stringBits, stringBits);
@@ -1067,9 +1090,13 @@ OdResult OdProxyStuff::readRecordDxf(OdDbDxfFiler* filer, OdDbEntityImpl* entity
       dataVersionCode(m_dataVersion) >= kFirstStringVersion) {
     OdBitBinaryData data = bitsOf(m_data, m_dataBits);
     OdBitBinaryData strings;
-    oddbSplitStringBits(data, strings);
-    assignBits(m_data, m_dataBits, data);
-    assignBits(m_stringData, m_stringBits, strings);
+    try {
+      oddbSplitStringBits(data, strings);
+      assignBits(m_data, m_dataBits, data);
+      assignBits(m_stringData, m_stringBits, strings);
+    } catch (const OdError&) {
+      // Data whose strings do not split is kept whole.
+    }
   }
   return m_pClass.isNull() ? eNoClassId : eOk;
 }
@@ -1298,6 +1325,37 @@ constexpr OdUInt32 kMayChangeLineWeight = 0x100;
 constexpr OdUInt32 kMayChangePlotStyle = 0x200;
 constexpr OdUInt32 kMayChangeMaterial = 0x800;
 
+// The flags that gate cloning. A proxy standing for a class with a fixed type number (an object
+// of the engine's own whose data the reader kept as it was) has no proxy flags of a drawing's
+// class list: it clones like the object it stands for.
+OdUInt32 cloneFlagsOf(const OdProxyStuff& stuff) {
+  const OdDbDwgClassMap* classMap = oddbDwgClassMap();
+  if (classMap && stuff.originalClass() && classMap->isMember(stuff.originalClass()))
+    return flagsOf(stuff) | kMayClone;
+  return flagsOf(stuff);
+}
+
+// Write-block cloning of a proxy: with flag 0x80, in clone contexts 9, 3, 6, 10 and 4, and in 7
+// when the mapping's flag byte is set.
+bool mayWblockClone(OdUInt32 flags, const OdDbIdMapping& mapping) {
+  if (flags & kMayClone)
+    return true;
+  switch (mapping.cloneContext()) {
+  case 3:
+  case 4:
+  case 6:
+  case 9:
+  case 10:
+    return true;
+  case 7: {
+    const auto* impl = dynamic_cast<const OdDbIdMappingImpl*>(&mapping);
+    return impl && impl->flags() != 0;
+  }
+  default:
+    return false;
+  }
+}
+
 OdDbObjectIdArray idsOf(const OdProxyStuff& stuff) {
   OdDbObjectIdArray ids;
   for (const OdProxyStuff::Reference& reference : stuff.m_references)
@@ -1313,8 +1371,9 @@ OdDbObjectIdArray OdDbProxyObject::referencedIds() const {
 }
 
 OdResult OdDbProxyObject::handleErase(bool erasing) {
-  return flagsOf(*proxyObjectImpl(this)) & kMayErase ? OdDbObject::handleErase(erasing)
-                                                     : eNotAllowedForThisProxy;
+  const OdProxyStuff& stuff = *proxyObjectImpl(this);
+  return (flagsOf(stuff) & kMayErase) || stuff.m_removing ? OdDbObject::handleErase(erasing)
+                                                          : eNotAllowedForThisProxy;
 }
 
 OdInt32 OdDbProxyObject::getDuplicateRecordCloning() const {
@@ -1329,7 +1388,7 @@ OdInt32 OdDbProxyObject::getDuplicateRecordCloning() const {
 OdSmartPtr<OdDbObject> OdDbProxyObject::subDeepClone(OdDbIdMapping& idMap,
                                                      OdDbObject* owner) const {
   requireOpenForRead();
-  if (!(flagsOf(*proxyObjectImpl(this)) & kMayClone))
+  if (!(cloneFlagsOf(*proxyObjectImpl(this)) & kMayClone))
     throw OdError(eNotAllowedForThisProxy);
   return OdDbObject::subDeepClone(idMap, owner);
 }
@@ -1337,7 +1396,8 @@ OdSmartPtr<OdDbObject> OdDbProxyObject::subDeepClone(OdDbIdMapping& idMap,
 OdSmartPtr<OdDbObject> OdDbProxyObject::subWblockClone(OdDbIdMapping& idMap,
                                                        OdDbObject* owner) const {
   requireOpenForRead();
-  // Write-block cloning of a whole drawing's objects takes every proxy along.
+  if (!mayWblockClone(cloneFlagsOf(*proxyObjectImpl(this)), idMap))
+    throw OdError(eNotAllowedForThisProxy);
   return OdDbObject::subWblockClone(idMap, owner);
 }
 
@@ -1347,8 +1407,9 @@ OdDbObjectIdArray OdDbProxyEntity::referencedIds() const {
 }
 
 OdResult OdDbProxyEntity::handleErase(bool erasing) {
-  return flagsOf(*proxyEntityImpl(this)) & kMayErase ? OdDbEntity::handleErase(erasing)
-                                                     : eNotAllowedForThisProxy;
+  const OdProxyStuff& stuff = *proxyEntityImpl(this);
+  return (flagsOf(stuff) & kMayErase) || stuff.m_removing ? OdDbEntity::handleErase(erasing)
+                                                          : eNotAllowedForThisProxy;
 }
 
 #define OD_PROXY_GUARDED(flag, call)                                                               \
@@ -1463,7 +1524,7 @@ OdResult OdDbProxyEntity::subExplode(OdRxObjectPtrArray& entities) const {
 OdSmartPtr<OdDbObject> OdDbProxyEntity::subDeepClone(OdDbIdMapping& idMap,
                                                      OdDbObject* owner) const {
   requireOpenForRead();
-  if (!(flagsOf(*proxyEntityImpl(this)) & kMayClone))
+  if (!(cloneFlagsOf(*proxyEntityImpl(this)) & kMayClone))
     return OdSmartPtr<OdDbObject>();
   return OdDbEntity::subDeepClone(idMap, owner);
 }
@@ -1471,7 +1532,8 @@ OdSmartPtr<OdDbObject> OdDbProxyEntity::subDeepClone(OdDbIdMapping& idMap,
 OdSmartPtr<OdDbObject> OdDbProxyEntity::subWblockClone(OdDbIdMapping& idMap,
                                                        OdDbObject* owner) const {
   requireOpenForRead();
-  // Write-block cloning of a whole drawing's objects takes every proxy along.
+  if (!mayWblockClone(cloneFlagsOf(*proxyEntityImpl(this)), idMap))
+    throw OdError(eNotAllowedForThisProxy);
   return OdDbEntity::subWblockClone(idMap, owner);
 }
 
@@ -1623,16 +1685,23 @@ void OdProxyStuff::decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version)
   ensureClassInDatabase(database);
 }
 
-void OdProxyStuff::composeForLoad(OdDbObject* owner) {
+void OdProxyStuff::composeForLoad(OdDbObject* owner, OdDb::SaveType format,
+                                  OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   if (!owner)
     return;
+  OdDbDatabase* database = owner->database();
+  OdDbFilerController* loader =
+      database ? dynamic_cast<OdDbFilerController*>(
+                     OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get())
+               : nullptr;
+  const bool restoreDue = takeRoundTripData(owner);
+  // Data of R2007 or later that came back from an R14 or older file holds its strings at its end.
+  if (dataVersionCode(m_dataVersion) > kFirstStringVersion && version <= OdDb::kAC1014 &&
+      !m_dataIsDxfFormat && m_stringData.isEmpty())
+    splitStringsOf(owner);
   // Proxies this one owns (which no dictionary walk reaches) take theirs back too, unless a
   // loader converts each object as it reads it (the DWG loaders and the recover); a DXF load
   // converts its objects afterwards while still loading.
-  OdDbDatabase* database = owner->database();
-  const auto* loader = database ? dynamic_cast<const OdDbFilerController*>(
-                                      OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get())
-                                : nullptr;
   const bool convertedAsRead = loader && loader->convertsObjectsAsRead();
   for (const Reference& reference : m_references) {
     if (convertedAsRead)
@@ -1641,11 +1710,43 @@ void OdProxyStuff::composeForLoad(OdDbObject* owner) {
         reference.id == owner->objectId())
       continue;
     const OdDbObjectPtr owned = reference.id.openObjectOrNull(OdDb::kForWrite);
-    if (OdProxyStuff* stuff = owned.isNull() ? nullptr : oddbProxyStuff(owned.get()))
-      stuff->composeForLoad(owned.get());
+    if (!owned.isNull() && oddbProxyStuff(owned.get()))
+      owned->convertAfterLoad(format, version, auditInfo);
   }
-  if (!(m_isWrapper || m_isDxfZombie || hasWrapperClass()))
+  if (!restoreDue)
     return;
+  const OdDbObjectId id = owner->objectId();
+  if (oddbRestoreObjectFromProxy(owner, loader) && !id.isNull())
+    if (const OdDbObjectPtr restored = id.openObjectOrNull(OdDb::kForWrite); !restored.isNull())
+      restored->convertAfterLoad(format, version, auditInfo);
+}
+
+void OdProxyStuff::splitStringsOf(OdDbObject* owner) {
+  OdBitBinaryData data = bitsOf(m_data, m_dataBits);
+  OdBitBinaryData strings;
+  try {
+    oddbSplitStringBits(data, strings);
+  } catch (const OdError&) {
+    // The data stays as it is.
+    const OdString text(u"Proxy object of AC21 version uses unexpected format of binary data");
+    OdDbDatabase* database = owner->database();
+    if (OdAuditInfo* audit =
+            database ? OdDbDatabaseImpl::getImpl(database)->m_pAuditInfo : nullptr) {
+      audit->printError(owner, text, OdString(u"Invalid"), OdString(u"Skip"));
+      audit->addErrorsFound(1);
+      audit->addErrorsFixed(1);
+    } else if (database && database->appServices()) {
+      database->appServices()->warning(text);
+    }
+    return;
+  }
+  assignBits(m_data, m_dataBits, data);
+  assignBits(m_stringData, m_stringBits, strings);
+}
+
+bool OdProxyStuff::takeRoundTripData(OdDbObject* owner) {
+  if (!(m_isWrapper || m_isDxfZombie || hasWrapperClass()))
+    return false;
   const OdResBufPtr chain = owner->getXData(OdString(u"ACAD"));
   // The four buffers: 1000 name, 1071 class number, 1071 data version, 1070 form.
   OdResBufPtr before;
@@ -1657,10 +1758,10 @@ void OdProxyStuff::composeForLoad(OdDbObject* owner) {
     const OdResBufPtr form = version.isNull() ? OdResBufPtr() : version->next();
     if (number.isNull() || version.isNull() || form.isNull() || number->groupCode() != 1071 ||
         version->groupCode() != 1071 || form->groupCode() != 1070)
-      return;
+      return false;
     OdRxClass* objectClass = classOfNumber(owner->database(), number->getInt32());
     if (!objectClass)
-      return;
+      return false;
     m_pClass = objectClass;
     m_dataVersion = version->getInt32();
     m_dataIsDxfFormat = form->getInt16() != 0 ? 1 : 0;
@@ -1668,9 +1769,10 @@ void OdProxyStuff::composeForLoad(OdDbObject* owner) {
     m_isDxfZombie = 0;
     // The chain without the four buffers; "ACAD" alone removes its data.
     if (before.isNull())
-      return;
+      return true;
     before->setNext(form->next().get());
     owner->setXData(chain.get());
-    return;
+    return true;
   }
+  return false;
 }

@@ -113,9 +113,18 @@ public:
   // as a wrapper, with the class number, data version and form as round-trip data
   // ("AcadProxyRoundTripData") in the owner's "ACAD" extended data.
   void decomposeForSave(OdDbObject* owner, OdDb::DwgVersion version);
-  // After a load: a wrapper or DXF zombie whose round-trip data names a class of the drawing
-  // takes back its class, data version and form, and the round-trip data goes.
-  void composeForLoad(OdDbObject* owner);
+  // After a load of a file of release `version`: a wrapper or DXF zombie whose round-trip data
+  // names a class of the drawing takes back its class, data version and form, the round-trip
+  // data goes and the owner is restored to that class (queued while a DWG file loads). R2007
+  // data from an R14 or older file has its strings split off ("Proxy object of AC21 version
+  // uses unexpected format of binary data" when they do not split, the data kept). Owned
+  // proxies are converted too unless the loader converts each object as it reads it.
+  void composeForLoad(OdDbObject* owner, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo);
+  // The round-trip data of a wrapper or zombie taken back; true when it was.
+  bool takeRoundTripData(OdDbObject* owner);
+  // The strings split off the end of the data, or 787 reported and the data kept.
+  void splitStringsOf(OdDbObject* owner);
   // Whether the record's class is one of the wrapper or zombie classes.
   bool hasWrapperClass() const;
 
@@ -133,6 +142,9 @@ public:
   bool isDxfDimension() const;
 
   mutable OdUInt8 m_writeOwnForm = 0;
+  // Set while the engine itself removes the proxy (a failed restore): the proxy flags, which
+  // gate the user's edits, do not refuse that erase.
+  OdUInt8 m_removing = 0;
   OdUInt8 m_dataIsDxfFormat = 0;
   OdUInt8 m_isWrapper = 0;
   OdUInt8 m_isDxfZombie = 0;
@@ -189,7 +201,8 @@ protected:
 
   // Without proxy flag 0x80: OdError 208.
   OdSmartPtr<OdDbObject> subDeepClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
-  // Every proxy goes along (the refusal by proxy flags is not applied to write-block clones).
+  // Allowed with flag 0x80, in clone contexts 9, 3, 6, 10 and 4, and in 7 when the mapping's
+  // flag byte is set; else OdError 208.
   OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 };
 using OdDbProxyObjectPtr = OdSmartPtr<OdDbProxyObject>;

@@ -9,13 +9,21 @@
 #include "database/services/index/OdDbPlaceHolder.h"
 
 // The drawing's macro project, the "VBAProject" entry of the "ACAD_VBA" dictionary: one opaque
-// byte block. Its files are not read yet: files load it as a proxy.
+// byte block, kept as it came and written back.
 class OdDbVbaProject : public OdDbObject {
   OD_DB_DECLARE_CLASS(OdDbVbaProject)
-  OD_DB_UNREAD_DWG_FIELDS(OdDbObject)
-  OD_DB_UNREAD_DXF_FIELDS(OdDbObject)
 
 public:
+  // DWG: the byte count, then the bytes; a file of AC1018 or later keeps them in its
+  // "AcDb:VBAProject" section instead, which the loader (an OdDbVbaProjectSource) reads (a
+  // loader that cannot: "Make me proxy").
+  OdResult readDwgFields(OdDbDwgFiler* filer) override;
+  void writeDwgFields(OdDbDwgFiler* filer) const override;
+  // DXF: 100 "AcDbVbaProject", 90 the byte count, 310 the bytes; nothing at all for AC1014 or
+  // earlier. A record without the marker keeps the data.
+  OdResult readDxfFields(OdDbDxfFiler* filer) override;
+  void writeDxfFields(OdDbDxfFiler* filer) const override;
+
   // The project's bytes (shared), through the read gate.
   OdBinaryData getVbaProjectData() const;
 

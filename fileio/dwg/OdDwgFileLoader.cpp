@@ -85,6 +85,7 @@ void OdDwgFileLoader::startDbLoading(OdDbDatabase* database, OdDbHostAppProgress
     setStream(m_pCrcStream.get());
   }
   OdDbFilerController::startDbLoading(database, meter);
+  setRestoreDeferred(true);
   if (OdAuditInfo* auditInfo = getAuditInfo()) {
     auditInfo->setFixMode(true);
     auditInfo->printInfo(oddbFormatMessage(database->appServices(), eRecoverDwgFile));
@@ -459,6 +460,8 @@ void OdDwgFileLoader::endDbLoading() {
   m_idsByPage.clear();
   if (!onDemand) {
     oddbKeepNamedAnonymousBlocks(db);
+    // Objects read on demand later queue their restores for good.
+    restoreQueuedProxies();
     stopProgress();
   }
   if (OdAuditInfo* auditInfo = getAuditInfo())

@@ -7,6 +7,7 @@
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbProxy.h"
+#include "database/services/proxy/OdDwgProxyFiler.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -241,4 +242,13 @@ void oddbReadRawHandle(OdStreamBuf* stream, OdUInt8& code, OdUInt64& handle) {
   handle = 0;
   for (OdUInt8 i = 0; i < count; ++i)
     handle = (handle << 8) | stream->getByte();
+}
+
+void OdDwgInController::restoreQueuedProxies() {
+  setRestoreDeferred(false);
+  for (const OdDbObjectId& id : takeRestoreIds()) {
+    const OdDbObjectPtr proxy = id.openObjectOrNull(OdDb::kForWrite);
+    if (!proxy.isNull() && oddbProxyStuff(proxy.get()))
+      oddbRestoreObjectFromProxy(proxy.get(), this);
+  }
 }

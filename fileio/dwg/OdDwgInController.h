@@ -19,6 +19,10 @@ public:
   // leaves all four empty and is not reported.
   void readPreviewImage(OdDbPreviewData* preview) override;
 
+  // The end of a load: restores go on at once again, and each proxy queued while loading is
+  // restored to its class (when it still is a proxy).
+  void restoreQueuedProxies();
+
   // The class of a DWG object type number: 1..82 the built-in classes, 83 the colour class in
   // files of release 25 maintenance 0, 498/499 the proxies, 500 on the database's class list.
   // Type 0: OdError 5; anything else without a class: OdError 169.

@@ -441,6 +441,18 @@ void OdDbFilerController::appendTypedId(const OdDbObjectId& id, OdInt32 type) {
   m_typedIds.push_back(OdDbTypedId{id, type});
 }
 
+void OdDbFilerController::appendRestoreId(const OdDbObjectId& id) {
+  OdMutexAutoLock lock(m_restoreLock);
+  m_restoreIds.push_back(id);
+}
+
+std::vector<OdDbObjectId> OdDbFilerController::takeRestoreIds() {
+  OdMutexAutoLock lock(m_restoreLock);
+  std::vector<OdDbObjectId> result;
+  result.swap(m_restoreIds);
+  return result;
+}
+
 bool OdDbFilerController::popTypedId(OdDbTypedId& result) {
   OdMutexAutoLock lock(m_typedIdLock);
   if (m_typedIds.empty())

@@ -12,6 +12,7 @@
 #include "runtime/objects/RxObject.h"
 #include "runtime/system/OdMutex.h"
 
+#include <atomic>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -131,6 +132,15 @@ public:
   bool popTypedId(OdDbTypedId& result);
   void clearTypedIds();
   OdMutex& typedIdLock() { return m_typedIdLock; }
+
+  // The proxies whose restore to their classes waits for the end of a load. While the flag is
+  // set a restore only queues its proxy; the queue's lock is always taken (loading threads fill
+  // it whatever the engine's thread count).
+  bool isRestoreDeferred() const { return m_restoreDeferred.load() != 0; }
+  void setRestoreDeferred(bool on) { m_restoreDeferred.store(on ? 1 : 0); }
+  void appendRestoreId(const OdDbObjectId& id);
+  // The queued ids in their order; the queue is left empty.
+  std::vector<OdDbObjectId> takeRestoreIds();
   OdMutex& loaderLock() { return m_loaderLock; }
   OdMutex& threadLock() { return m_threadLock; }
 
@@ -202,6 +212,9 @@ private:
   OdUInt8 m_multiThreadedLoading = 0;
   OdUInt8 m_multiThreadedActive = 0;
   OdMutex m_typedIdLock;
+  OdMutex m_restoreLock;
+  std::vector<OdDbObjectId> m_restoreIds;
+  std::atomic<OdUInt8> m_restoreDeferred{0};
   OdMutex m_loaderLock;
   OdMutex m_threadLock;
   OdInt32 m_loadingThreads = 1;

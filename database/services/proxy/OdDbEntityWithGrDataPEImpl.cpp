@@ -28,7 +28,9 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -160,38 +162,63 @@ OdString GrDataDrawer::readWideString() {
   return OdString(units.c_str());
 }
 
-OdDbStub* GrDataDrawer::layerAt(OdInt32 index) const {
-  OdDbDatabase* db = database();
-  if (!db || index < 0)
-    return nullptr;
-  const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(db->getLayerTableId().openObjectOrNull());
-  if (table.isNull())
+namespace {
+
+OdDbSymbolTablePtr openTable(OdDbDatabase* db, bool layers) {
+  if (!db)
+    return OdDbSymbolTablePtr();
+  return OdDbSymbolTable::cast(
+      (layers ? db->getLayerTableId() : db->getLinetypeTableId()).openObjectOrNull());
+}
+
+OdDbStub* recordOf(const OdDbSymbolTable* table, OdInt32 index) {
+  if (!table || index < 0)
     return nullptr;
   try {
-    return OdDbSymbolTableImpl::getImpl(table.get())->idAt(OdUInt32(index)).stub();
+    return OdDbSymbolTableImpl::getImpl(table)->idAt(OdUInt32(index)).stub();
   } catch (const OdError&) {
     return nullptr;
   }
 }
 
+} // namespace
+
+OdDbStub* GrDataDrawer::layerAt(OdInt32 index) const {
+  return index < 0 ? nullptr : recordOf(openTable(database(), true).get(), index);
+}
+
 OdDbStub* GrDataDrawer::linetypeAt(OdInt32 index) const {
-  OdDbDatabase* db = database();
-  if (!db || index < 0)
-    return nullptr;
-  const OdDbSymbolTablePtr table =
-      OdDbSymbolTable::cast(db->getLinetypeTableId().openObjectOrNull());
-  if (table.isNull())
-    return nullptr;
-  try {
-    return OdDbSymbolTableImpl::getImpl(table.get())->idAt(OdUInt32(index)).stub();
-  } catch (const OdError&) {
-    return nullptr;
+  return index < 0 ? nullptr : recordOf(openTable(database(), false).get(), index);
+}
+
+std::vector<OdDbStub*> GrDataDrawer::recordsAt(const std::vector<OdUInt16>& indexes,
+                                               bool layers) const {
+  std::vector<OdDbStub*> ids(indexes.size(), nullptr);
+  if (indexes.empty())
+    return ids;
+  const OdDbSymbolTablePtr table = openTable(database(), layers);
+  for (std::size_t i = 0; i < indexes.size(); ++i)
+    ids[i] = recordOf(table.get(), OdInt16(indexes[i]));
+  return ids;
+}
+
+void GrDataDrawer::popOwn(OdGiWorldDraw* worldDraw, bool transform) {
+  // Only a push of this playback is popped, never one of the caller's.
+  for (auto it = m_pushes.rbegin(); it != m_pushes.rend(); ++it) {
+    if (*it != transform)
+      continue;
+    m_pushes.erase(std::next(it).base());
+    if (transform)
+      worldDraw->geometry().popModelTransform();
+    else
+      worldDraw->geometry().popClipBoundary();
+    return;
   }
 }
 
 bool GrDataDrawer::draw(OdGiWorldDraw* worldDraw) {
   m_faulty = false;
-  m_pushed = 0;
+  m_pushes.clear();
   m_pos = 0;
   if (!worldDraw || m_count == 0)
     return true;
@@ -232,10 +259,8 @@ bool GrDataDrawer::draw(OdGiWorldDraw* worldDraw) {
       m_pos = m_recordEnd;
     }
   }
-  if (m_faulty) {
-    for (; m_pushed > 0; --m_pushed)
-      worldDraw->geometry().popModelTransform();
-  }
+  while (!m_pushes.empty())
+    popOwn(worldDraw, m_pushes.back());
   return true;
 }
 
@@ -414,25 +439,22 @@ void GrDataDrawer::playRecord(OdGiWorldDraw* worldDraw, OdInt32 kind) {
     boundary.m_dBackClipZ = readDouble();
     boundary.m_bDrawBoundary = readInt() != 0;
     geometry.pushClipBoundary(&boundary);
+    m_pushes.push_back(false);
     break;
   }
   case 28:
-    geometry.popClipBoundary();
+    popOwn(worldDraw, false);
     break;
   case 29:
     geometry.pushModelTransform(readMatrix());
-    ++m_pushed;
+    m_pushes.push_back(true);
     break;
   case 30:
     geometry.pushModelTransform(readVector());
-    ++m_pushed;
+    m_pushes.push_back(true);
     break;
   case 31:
-    // Only a transform of this playback is popped, never one of the caller's.
-    if (m_pushed > 0) {
-      --m_pushed;
-      geometry.popModelTransform();
-    }
+    popOwn(worldDraw, true);
     break;
   case 33: {
     const OdInt32 count = readCount(1);
@@ -598,11 +620,10 @@ void GrDataDrawer::playMeshOrShell(OdGiWorldDraw* worldDraw, bool mesh) {
   auto readIds = [&](OdInt64 count, std::vector<OdDbStub*>& out, bool layers) {
     std::vector<OdUInt16> indexes;
     readShorts(count, indexes);
-    out.clear();
-    for (const OdUInt16 index : indexes) {
-      OdDbStub* id = layers ? layerAt(OdInt16(index)) : linetypeAt(OdInt16(index));
-      out.push_back(id ? id : (layers ? layerFallback : linetypeFallback));
-    }
+    out = recordsAt(indexes, layers);
+    for (OdDbStub*& id : out)
+      if (!id)
+        id = layers ? layerFallback : linetypeFallback;
   };
   auto readMarkers = [&](OdInt64 count, std::vector<OdGsMarker>& out) {
     checkCount(count, 4);

@@ -9,6 +9,8 @@
 #include "database/entities/base/OdDbEntityWithGrDataPE.h"
 #include "runtime/OdTypes.h"
 
+#include <vector>
+
 class OdDbDatabase;
 class OdDbStub;
 class OdGiWorldDraw;
@@ -23,8 +25,8 @@ public:
   GrDataDrawer(const OdUInt8* bytes, OdUInt64 count, OdDbDatabase* database);
 
   // Plays every record; true in every case. A record that fails or leaves bytes unread is
-  // skipped to its end; one whose fields run past its end ends the playback. Transforms still
-  // pushed after a faulty playback are popped.
+  // skipped to its end; one whose fields run past its end ends the playback. Transforms and clip
+  // boundaries the playback pushed and did not pop are popped at its end, the last first.
   bool draw(OdGiWorldDraw* worldDraw);
   // Whether the last playback met a faulty record.
   bool faulty() const { return m_faulty; }
@@ -50,8 +52,14 @@ private:
   OdString readWideString();
 
   OdDbDatabase* database() const;
+  // The record at a position of the layer or linetype table; null outside it. The table is
+  // opened for each call: arrays of indexes use recordsAt.
   OdDbStub* layerAt(OdInt32 index) const;
   OdDbStub* linetypeAt(OdInt32 index) const;
+  // The records at the positions, each null outside the table, which is opened once.
+  std::vector<OdDbStub*> recordsAt(const std::vector<OdUInt16>& indexes, bool layers) const;
+  // Pops the last push of the kind (transform or clip boundary) when the playback made one.
+  void popOwn(OdGiWorldDraw* worldDraw, bool transform);
 
   void playMeshOrShell(OdGiWorldDraw* worldDraw, bool mesh);
   void playText(OdGiWorldDraw* worldDraw, OdInt32 kind);
@@ -62,7 +70,8 @@ private:
   OdUInt64 m_recordEnd = 0;
   OdDbDatabase* m_pDatabase;
   OdDbDatabase* m_pContextDatabase = nullptr;
-  OdInt32 m_pushed = 0;
+  // The playback's own pushes, oldest first: true for a model transform, false for a clip.
+  std::vector<bool> m_pushes;
   bool m_faulty = false;
 };
 

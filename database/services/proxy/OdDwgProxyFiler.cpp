@@ -4,6 +4,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/objects/OdDbMaterial.h"
 #include "database/services/OdDbDwgClassMap.h"
@@ -94,10 +96,48 @@ OdDwgStream* OdDwgProxyFiler::stringStream() {
   return m_pStrings ? m_pStrings : this;
 }
 
+OdUInt64 OdDwgProxyFiler::bitsLeft(RecordPart part) const {
+  if (part != RecordPart::kReferences)
+    return OdDwgStream::bitsLeft(part);
+  const OdUInt32 count = m_references.length();
+  return OdUInt64(m_readPosition < count ? count - m_readPosition : 0) * 72;
+}
+
 OdDbObjectId OdDwgProxyFiler::nextId() {
   if (m_readPosition >= m_references.length())
     throw OdError(eInvalidIndex);
   return m_references[m_readPosition++].id;
+}
+
+void OdProxy2OrigDxfFiler::startReading(OdDbDatabase* database, const OdProxyStuff* record) {
+  m_dataVersion = record ? record->m_dataVersion : 0;
+  // The chain starts with the record's 0 group, as if it had just been read.
+  const OdResBufPtr head = OdResBuf::newRbFromOdString(
+      0, record && !record->m_pClass.isNull() ? record->m_pClass->dxfClassName() : OdString());
+  OdResBufPtr last = head;
+  if (record) {
+    for (const OdResBufPtr& group : record->m_dxfGroups) {
+      if (group.isNull())
+        continue;
+      const OdResBufPtr copy = OdResBuf::newRb(group->groupCode());
+      copy->copyFrom(group.get());
+      copy->setNext(nullptr);
+      last->setNext(copy.get());
+      last = copy;
+    }
+  }
+  init(database, dwgVersion(), head.get());
+  nextItem();
+}
+
+void OdProxy2OrigDxfFiler::finish() {
+  init(nullptr, dwgVersion(), nullptr);
+}
+
+OdDb::DwgVersion OdProxy2OrigDxfFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
+  if (maintReleaseVer)
+    *maintReleaseVer = OdDb::MaintReleaseVer((m_dataVersion >> 16) & 0xFFFF);
+  return OdDb::DwgVersion(m_dataVersion & 0xFFFF);
 }
 
 namespace {
@@ -194,6 +234,55 @@ OdDbProxyEntityPtr oddbMakeProxyEntityData(const OdDbEntity* entity, OdDb::DwgVe
   return proxy;
 }
 
+namespace {
+
+// The restore of data in the DXF form: the new object takes the proxy's identity, reads the
+// common part (owner, reactors, extension dictionary and, for an entity, its properties) the
+// proxy writes, then its own groups from the kept ones.
+void restoreFromDxfForm(OdDbObject* proxy, OdDbObject* created, OdProxyStuff* record,
+                        bool& handedOver) {
+  OdDbDatabase* database = proxy->database();
+  const bool entity = OdDbEntity::cast(created).get() != nullptr;
+  OdStaticRxObject<OdDwgProxyFiler> common(database, record);
+  OdBinaryData buffer;
+  common.startWriting(&buffer, nullptr);
+  if (entity)
+    static_cast<const OdDbEntity*>(proxy)->OdDbEntity::writeDwgFields(&common);
+  else
+    proxy->OdDbObject::writeDwgFields(&common);
+  const OdUInt32 bits = common.endBit();
+  const OdArray<OdProxyStuff::Reference> references = common.references();
+  OdBitBinaryData data;
+  static_cast<OdBinaryData&>(data) = buffer;
+  data.resize((bits + 7) / 8);
+  data.setBitSize(OdUInt32(data.length()) * 8);
+
+  proxy->transferIdentityTo(created);
+  handedOver = true;
+  common.startReading(&data, nullptr);
+  common.setReferences(references);
+  const OdResult result =
+      entity ? static_cast<OdDbEntity*>(created)->OdDbEntity::readDwgFields(&common)
+             : created->OdDbObject::readDwgFields(&common);
+  common.finish();
+  if (result != eOk)
+    throw OdError(result);
+  // The object's own groups; the reactors the common part gave are kept.
+  const OdArray<OdDbObjectId> reactors = created->getPersistentReactors();
+  OdStaticRxObject<OdProxy2OrigDxfFiler> groups;
+  groups.startReading(database, record);
+  const OdResult read = created->readDxfFields(&groups);
+  groups.finish();
+  if (read != eOk)
+    throw OdError(read);
+  for (const OdDbObjectId& reactor : reactors)
+    created->addPersistentReactor(reactor);
+  if (OdDbEntity* restored = OdDbEntity::cast(created).get())
+    oddbApplyPendingProxyTransform(restored);
+}
+
+} // namespace
+
 bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controller) {
   OdProxyStuff* record = oddbProxyStuff(proxy);
   if (!record || record->m_pClass.isNull() || (record->m_dataVersion & 0xFFFF) >= 32)
@@ -210,14 +299,22 @@ bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controll
   const bool proxyIsEntity = OdDbProxyEntity::cast(proxy).get() != nullptr;
   if (proxyIsEntity != (OdDbEntity::cast(created.get()).get() != nullptr))
     return false;
-  // A load restores at its end; data in the DXF form keeps its groups.
-  if (controller || record->m_dataIsDxfFormat || proxy->objectId().isNull())
+  if (proxy->objectId().isNull())
     return false;
-
+  // A load restores at its end: the proxy is only queued.
+  if (controller && controller->isRestoreDeferred()) {
+    if (!proxy->isErased())
+      controller->appendRestoreId(proxy->objectId());
+    return false;
+  }
   OdDbDatabase* database = proxy->database();
   OdStaticRxObject<OdDwgProxyFiler> filer(database, record);
   bool handedOver = false;
   try {
+    if (record->m_dataIsDxfFormat) {
+      restoreFromDxfForm(proxy, created.get(), record, handedOver);
+      return true;
+    }
     OdBinaryData buffer;
     filer.startWriting(&buffer, nullptr);
     record->checkOwnForm(&filer);
@@ -243,21 +340,37 @@ bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controll
     if (OdDbEntity* entity = OdDbEntity::cast(created.get()).get())
       oddbApplyPendingProxyTransform(entity);
     return true;
-  } catch (const OdError&) {
+  } catch (const OdError& error) {
     if (handedOver)
       created->transferIdentityTo(proxy);
+    // A class that does not read its file data yet asks to stay a proxy: its data, what it owns
+    // and its handle stay as they are, and nothing is reported.
+    if (error.code() == eMakeMeProxy)
+      return false;
     const OdRxClass* objectClass = record->m_pClass.get();
     const OdDbDwgClassMap* classMap = oddbDwgClassMap();
     const bool remove = (classMap && classMap->typeNumberOf(objectClass) != 0) ||
                         objectClass->isDerivedFrom(OdDbScale::classDescriptor()) ||
                         objectClass->isDerivedFrom(OdDbMaterial::classDescriptor());
-    if (database && database->appServices()) {
-      OdString text;
-      text.format(u"Can't restore %ls from Proxy", objectClass->name().wideChars());
+    OdString text;
+    text.format(u"Can't restore %ls from Proxy", objectClass->name().wideChars());
+    if (OdAuditInfo* audit = controller ? controller->getAuditInfo() : nullptr) {
+      audit->printError(proxy, text, OdString(u"Invalid"), OdString(remove ? u"Removed" : u"Skip"));
+      audit->addErrorsFound(1);
+      if (audit->isFixMode())
+        audit->addErrorsFixed(1);
+    } else if (database && database->appServices()) {
       database->appServices()->warning(text);
     }
-    if (remove)
-      proxy->erase(true);
+    if (remove) {
+      record->m_removing = 1;
+      try {
+        proxy->erase(true);
+      } catch (const OdError&) {
+        // An object that cannot be opened to erase stays.
+      }
+      record->m_removing = 0;
+    }
     return false;
   }
 }

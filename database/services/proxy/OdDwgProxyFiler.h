@@ -4,6 +4,7 @@
 // release; ids go to and come from a list of references, strings to a separate R2007 string
 // stream when one is given.
 
+#include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/services/OdDbProxy.h"
 
@@ -35,6 +36,9 @@ public:
   OdString readString() override;
   void writeString(const OdString& value) override;
   OdDwgStream* stringStream() override;
+  // The references part is the list of references: each one left may be read (at most 72
+  // bits, a handle reference's widest form); other parts as the stream has them.
+  OdUInt64 bitsLeft(RecordPart part = RecordPart::kData) const override;
   // The next id of the references whatever reader is called; past the end OdError 28.
   OdDbObjectId readSoftOwnershipId() override { return nextId(); }
   OdDbObjectId readHardOwnershipId() override { return nextId(); }
@@ -60,6 +64,30 @@ private:
   OdDwgStream* m_pStrings = nullptr;
 };
 
+// OdProxy2OrigDxfFiler: a proxy's data in the DXF form (the groups a DXF file gave for a class
+// the engine lacked) presented as a DXF file filer of the data's release, from which the real
+// object reads its own groups when it is restored.
+class OdProxy2OrigDxfFiler : public OdBagFiler {
+public:
+  OdProxy2OrigDxfFiler() = default;
+
+  // Reading over copies of the record's groups; ids are those the groups hold.
+  void startReading(OdDbDatabase* database, const OdProxyStuff* record);
+  // The groups are dropped.
+  void finish();
+
+  OdDb::FilerType filerType() const override { return OdDb::kFileFiler; }
+  // The record's data version, its maintenance release to the out-argument.
+  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override;
+
+  void addReference() override {}
+  void releaseReference() override {}
+  OdInt32 getReferenceCount() const override { return 1; }
+
+private:
+  OdInt32 m_dataVersion = 0;
+};
+
 class OdDbEntity;
 
 // A new proxy object holding the object's DWG data of the release `version` (maintenance release
@@ -74,11 +102,13 @@ OdDbProxyEntityPtr oddbMakeProxyEntityData(const OdDbEntity* entity, OdDb::DwgVe
 
 class OdDbFilerController;
 
-// Replaces the proxy (resident, data in the DWG form) by a new object of the class it stands
-// for when that class is registered and of the same kind (entity or object): the proxy's fields
-// are written through an OdDwgProxyFiler, the proxy gives its identity to the new object, which
-// reads them. An entity then applies its pending transform. True when the object replaced the
-// proxy. A failure gives the identity back and warns "Can't restore %ls from Proxy"; a proxy
-// of a class with a fixed type number, of OdDbScale or of OdDbMaterial is then removed. Never
-// for data of version 32 or later, nor while a file is loading (the load restores at its end).
+// Replaces the proxy (resident) by a new object of the class it stands for when that class is
+// registered and of the same kind (entity or object): the proxy's fields are written through an
+// OdDwgProxyFiler (data in the DXF form through an OdProxy2OrigDxfFiler), the proxy gives its
+// identity to the new object, which reads them. An entity then applies its pending transform.
+// True when the object replaced the proxy. A class whose reader answers eMakeMeProxy keeps the
+// proxy as it is, unreported. Any other failure gives the identity back and reports "Can't
+// restore %ls from Proxy"; a proxy of a class with a fixed type number, of OdDbScale or of
+// OdDbMaterial is then removed (its proxy flags do not refuse that). Never for data of version
+// 32 or later; while the controller defers restores (a file loading) the proxy is only queued.
 bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controller = nullptr);

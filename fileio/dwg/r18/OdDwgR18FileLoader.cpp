@@ -282,10 +282,25 @@ void OdDwgR18FileLoader::loadVbaProject(OdUInt32 size, OdBinaryData& destination
   OdDwgR18PagedStream* vba = nonEmptySection(u"AcDb:VBAProject");
   if (!vba || vba->length() < kVbaProjectHead || size > vba->length() - kVbaProjectHead)
     throw OdError(eDwgFileNeedsRecovery);
-  makeCurrent(vba, false);
-  vba->seek(static_cast<OdInt64>(kVbaProjectHead), OdSeek::kFromStart);
-  destination.resize(size);
-  vba->getBytes(destination.asArrayPtr(), size);
+  // An object's record asks while the objects section is current: it is again afterwards.
+  const OdStreamBufPtr current = stream();
+  const OdSmartPtr<OdStreamWithCrc16> crc = m_pCrcStream;
+  const auto restore = [&] {
+    m_pCrcStream = crc;
+    setStream(current);
+  };
+  OdBinaryData bytes;
+  try {
+    makeCurrent(vba, false);
+    vba->seek(static_cast<OdInt64>(kVbaProjectHead), OdSeek::kFromStart);
+    bytes.resize(size);
+    vba->getBytes(bytes.asArrayPtr(), size);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  destination = bytes;
 }
 
 void OdDwgR18FileLoader::loadAppInfo() {

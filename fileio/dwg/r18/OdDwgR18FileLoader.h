@@ -2,6 +2,7 @@
 // OdDwgR18FileLoader: reads DWG 2004 files. The drawing's parts are named sections of the paged
 // container; each is made the current stream in turn and read by the R13-R15 loader's steps.
 
+#include "database/services/OdDbVbaProjectSource.h"
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
 
@@ -10,7 +11,9 @@
 class OdDwgR18PagedStream;
 class OdStreamWithCrc16;
 
-class OdDwgR18FileLoader : public OdDwgFileLoader, public OdDwgR18FileController {
+class OdDwgR18FileLoader : public OdDwgFileLoader,
+                           public OdDwgR18FileController,
+                           public OdDbVbaProjectSource {
   OD_RX_DECLARE_CLASS(OdDwgR18FileLoader);
 
 public:
@@ -35,8 +38,8 @@ public:
   // The file header and the header variables only; no header section is OdError 169.
   void loadDbHeader(OdSmartPtr<OdDbDatabase>& result, OdDbHostAppServices* services) override;
   // Reads `size` bytes of "AcDb:VBAProject" from its 17th byte on; nothing for size 0. OdError
-  // 169 when the section is missing or too short.
-  virtual void loadVbaProject(OdUInt32 size, OdBinaryData& destination);
+  // 169 when the section is missing or too short. The current stream is the one before.
+  void loadVbaProject(OdUInt32 size, OdBinaryData& destination) override;
   void loadDrawing() override;
   void prepareMTLoading(OdInt32 threadCount) override;
   // Application information and its history are read and dropped.

@@ -4,6 +4,7 @@
 // objects are read by the R13 to 2000 loader from the named sections, through the 2007 split
 // stream.
 
+#include "database/services/OdDbVbaProjectSource.h"
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStreamMTHelper.h"
@@ -12,7 +13,9 @@
 
 class OdStreamWithCrc16;
 
-class OdDwgR21FileLoader : public OdDwgFileLoader, public OdDwgR21FileController {
+class OdDwgR21FileLoader : public OdDwgFileLoader,
+                           public OdDwgR21FileController,
+                           public OdDbVbaProjectSource {
   OD_RX_DECLARE_CLASS(OdDwgR21FileLoader);
 
 public:
@@ -49,7 +52,7 @@ public:
 
   // Reads `size` bytes of "AcDb:VBAProject" from its 17th byte on; nothing for size 0. OdError
   // 169 when the section is missing or too short.
-  void loadVbaProject(OdUInt32 size, OdBinaryData& destination);
+  void loadVbaProject(OdUInt32 size, OdBinaryData& destination) override;
   using OdDwgFileLoader::loadVbaProject;
 
   // The preamble, the header block, the page map, the section map and, when the drawing is

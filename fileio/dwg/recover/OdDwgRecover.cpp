@@ -77,6 +77,7 @@ void OdDwgRecover::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMet
     setStream(m_pCrc.get());
   }
   OdDwgInController::startDbLoading(database, meter);
+  setRestoreDeferred(true);
   startRecover(database);
 }
 
@@ -124,6 +125,7 @@ void OdDwgRecover::endDbLoading() {
     if (dwgVersion() <= OdDb::kAC1014)
       oddbReadHeaderRoundTrip(db);
     oddbLoadHeaderVariablesPre2004(db, OdDb::kDwg);
+    restoreQueuedProxies();
     reportTotals();
   } catch (const OdError&) {
     releaseFileCopy();

@@ -7,12 +7,16 @@
 
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/services/OdDbDwgClassMap.h"
+#include "database/services/OdDbProxy.h"
 
 #include <map>
 #include <vector>
@@ -63,11 +67,44 @@ std::vector<OdUInt8> imageOf(const OdDbObjectId& id) {
   return bytes;
 }
 
+// The entities whose write-block alone is refused (208: it takes along a proxy whose flags
+// forbid cloning), and the others.
+std::pair<OdDbObjectIdArray, OdDbObjectIdArray>
+splitByCloning(CorpusScope& scope, OdDbDatabase* source, const OdDbObjectIdArray& ids) {
+  std::pair<OdDbObjectIdArray, OdDbObjectIdArray> split;
+  for (const OdDbObjectId& id : ids) {
+    const OdDbDatabasePtr scratch = scope.host().createDatabase(true);
+    const OdDbIdMappingPtr map = OdDbIdMapping::createObject();
+    OdDbObjectIdArray one;
+    one.append(id);
+    const OdResult code = odTestCodeOf([&] {
+      source->wblockCloneObjects(one, scratch->getModelSpaceId(), *map, OdDb::kDrcIgnore);
+    });
+    EXPECT_TRUE(code == eOk || code == eNotAllowedForThisProxy) << int(code);
+    (code == eNotAllowedForThisProxy ? split.first : split.second).append(id);
+  }
+  return split;
+}
+
 TEST(DwgCorpusClone, ModelSpaceWblockClonedIntoANewDrawing) {
   CorpusScope scope;
   const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(kDrawing));
   const OdDbDatabasePtr destination = scope.host().createDatabase(true);
-  const OdDbObjectIdArray entities = modelSpaceEntities(source);
+  // A write-block of selected objects refuses a proxy whose flags forbid cloning, in the
+  // drawing a proxy of an arc dimension and the dimension associations it reaches; the other
+  // entities go, stand-ins for the engine's own classes (regions, solids) included.
+  const auto [refused, entities] = splitByCloning(scope, source.get(), modelSpaceEntities(source));
+  EXPECT_FALSE(refused.isEmpty());
+  const auto standIns = [](const OdDbObjectIdArray& ids) {
+    int count = 0;
+    for (const OdDbObjectId& id : ids)
+      if (const OdDbProxyEntityPtr proxy = OdDbProxyEntity::cast(id.openObjectOrThrow()))
+        count +=
+            oddbDwgClassMap()->isMember(OdDbObjectImpl::getImpl(proxy.get())->proxyOriginalClass());
+    return count;
+  };
+  EXPECT_EQ(standIns(refused), 0);
+  EXPECT_GT(standIns(entities), 0);
   ASSERT_GT(entities.length(), 5u);
   const OdDbIdMappingPtr map = OdDbIdMapping::createObject();
   source->wblockCloneObjects(entities, destination->getModelSpaceId(), *map, OdDb::kDrcIgnore);

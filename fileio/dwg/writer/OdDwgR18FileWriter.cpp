@@ -68,9 +68,11 @@ OdBinaryData oddbDwgVbaProjectData(OdDbDatabase* database) {
   const OdDbObjectPtr project = vba->getEntryId(OdString(u"VBAProject")).openObjectOrNull();
   if (project.isNull())
     return OdBinaryData();
+  if (const OdDbVbaProjectPtr vbaProject = OdDbVbaProject::cast(project); !vbaProject.isNull())
+    return vbaProject->getVbaProjectData();
+  // A project kept as a proxy has no bytes of its own to write.
   const OdRxClass* original = OdDbObjectImpl::getImpl(project)->proxyOriginalClass();
-  if (OdDbVbaProject::cast(project).isNull() &&
-      !(original && original->isDerivedFrom(OdDbVbaProject::classDescriptor())))
+  if (!(original && original->isDerivedFrom(OdDbVbaProject::classDescriptor())))
     throw OdError_NotThatKindOfClass(project->getRxClass(), OdDbVbaProject::classDescriptor());
   return OdBinaryData();
 }

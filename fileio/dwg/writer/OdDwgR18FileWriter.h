@@ -89,9 +89,9 @@ protected:
   bool m_encryptProperties = false;
 };
 
-// The VBA data of the drawing: the "VBAProject" entry of the named objects' "ACAD_VBA"
-// dictionary (a project read from a file is a proxy that keeps it); the project object keeps no
-// data yet, so it is empty. OdError 63 for an entry of another class.
+// The VBA data of the drawing: the bytes of the "VBAProject" entry of the named objects'
+// "ACAD_VBA" dictionary (empty for a project kept as a proxy). OdError 63 for an entry of
+// another class.
 OdBinaryData oddbDwgVbaProjectData(OdDbDatabase* database);
 // The page size of the "AcDb:VBAProject" section for VBA data of `size` bytes: size + 0x80
 // rounded up to a multiple of 32.

@@ -5,11 +5,14 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
+#include "database/services/proxy/OdDwgProxyFiler.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+#include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
 #include <set>
 
@@ -348,6 +351,41 @@ TEST(DxfProxies, WrappersOfAnR13FileComeBackAndGoOutAgain) {
     ++count;
   EXPECT_GE(count, 1u);
   EXPECT_NE(text.find("AcDbZombieObject"), std::string::npos);
+}
+
+// A proxy entity saved to R12, which has no proxy records, goes out as what it draws (here the
+// one line it plays). The drawing keeps the proxy.
+TEST(DxfProxies, AnR12SaveWritesAProxyEntityAsItsPicture) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  OdDbBlockTableRecordPtr modelSpace =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+  const OdDbLinePtr line = OdDbLine::createObject();
+  line->setDatabaseDefaults(database.get());
+  line->setStartPoint(OdGePoint3d(1, 2, 0));
+  line->setEndPoint(OdGePoint3d(11, 2, 0));
+  modelSpace->appendEntity(line.get());
+  const OdDbProxyEntityPtr proxy = oddbMakeProxyEntityData(line.get(), OdDb::kAC1027, 0);
+  line->erase(true);
+  const OdDbObjectId proxyId = modelSpace->appendEntity(proxy.get());
+  modelSpace.release();
+
+  const DxfGroups groups = parseGroups(checkedDxf(database.get(), OdDb::kAC1009));
+  // One piece: the line itself; more: an insert of their block.
+  const std::vector<std::string> entities = valuesOf(sectionGroups(groups, "ENTITIES"), 0);
+  ASSERT_EQ(entities.size(), 1u);
+  EXPECT_TRUE(entities[0] == "LINE" || entities[0] == "INSERT") << entities[0];
+  // The line's far end is written (as a line's end or a vertex).
+  std::vector<std::string> xs;
+  for (const char* section : {"ENTITIES", "BLOCKS"})
+    for (const int code : {10, 11}) {
+      const std::vector<std::string> values = valuesOf(sectionGroups(groups, section), code);
+      xs.insert(xs.end(), values.begin(), values.end());
+    }
+  EXPECT_TRUE(std::any_of(xs.begin(), xs.end(), [](const std::string& x) {
+    return x.find_first_not_of(" -.0123456789eE+") == std::string::npos && std::stod(x) == 11.0;
+  }));
+  EXPECT_FALSE(OdDbProxyEntity::cast(proxyId.openObjectOrNull().get()).isNull());
 }
 
 // A proxy record whose size groups claim far more than its chunks deliver keeps only what

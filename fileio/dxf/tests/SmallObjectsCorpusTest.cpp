@@ -1,13 +1,17 @@
 // Small objects of corpus drawings: the named colour object of the 2004 samples and its trip to
 // DWG 2000 through "DBColXD", the hyperlink of a TEXT entity in its "PE_URL" data, and the
-// bookkeeping objects of dynamic blocks written back equal.
+// bookkeeping objects of dynamic blocks written back equal; a drawing's VBA project through DWG
+// and DXF saves.
 
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/entities/dimensions/OdDbDimAssoc.h"
 #include "database/entities/text/OdDbText.h"
+#include "database/services/OdDbSmallObjects.h"
+#include "database/services/OdDbSmallObjectsImpl.h"
 #include "database/services/hyperlinks/OdDbHyperlink.h"
 #include "database/services/objects/OdDbBlockRepresentationData.h"
 
@@ -19,6 +23,24 @@
 namespace {
 
 using namespace dxf_test;
+
+// The bytes of the drawing's VBA project ("ACAD_VBA" / "VBAProject"); "proxy" when the entry is
+// not a project object, "none" without one.
+std::string vbaBytes(OdDbDatabase* database) {
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrNull());
+  const OdDbDictionaryPtr vba = OdDbDictionary::cast(
+      named.isNull() ? OdDbObjectPtr() : named->getEntryId(u"ACAD_VBA").openObjectOrNull());
+  const OdDbObjectPtr entry =
+      vba.isNull() ? OdDbObjectPtr() : vba->getEntryId(u"VBAProject").openObjectOrNull();
+  if (entry.isNull())
+    return "none";
+  const OdDbVbaProjectPtr project = OdDbVbaProject::cast(entry.get());
+  if (project.isNull())
+    return "proxy";
+  const OdBinaryData data = project->getVbaProjectData();
+  return std::string(data.begin(), data.end());
+}
 
 // The chain has a 1000 item with the text.
 bool holdsText(const OdResBufPtr& chain, const OdChar* text) {
@@ -215,3 +237,56 @@ TEST(DimAssoc, CorpusSectionsAndClassRecordAreWrittenBackEqual) {
     }
   }
 }
+
+namespace {
+
+// A drawing's VBA project keeps its bytes through DWG saves (in the object up to 2000, in the
+// "AcDb:VBAProject" section from 2004 on) and DXF saves after R14; DXF files of R14 and older
+// hold none of it.
+TEST(VbaProject, BytesTravelThroughDwgAndDxf) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i)
+    bytes.push_back(char(i * 7 + 3));
+  OdDbVbaProjectPtr project = OdDbVbaProject::createObject();
+  OdBinaryData& data =
+      static_cast<OdDbVbaProjectImpl*>(OdDbObjectImpl::getImpl(project.get()))->m_data;
+  data.resize(OdUInt32(bytes.size()));
+  std::copy(bytes.begin(), bytes.end(), data.begin());
+  {
+    const OdDbDictionaryPtr named = OdDbDictionary::cast(
+        database->getNamedObjectsDictionaryId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbDictionaryPtr vba = OdDbDictionary::createObject();
+    named->setEntry(u"ACAD_VBA", vba.get());
+    vba->setEntry(u"VBAProject", project.get());
+  }
+  project.release();
+  ASSERT_EQ(vbaBytes(database.get()), bytes);
+  struct Case {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+  };
+  for (const Case& c : {Case{OdDb::kDwg, OdDb::kAC1015}, Case{OdDb::kDwg, OdDb::kAC1018b},
+                        Case{OdDb::kDwg, OdDb::kAC1021}, Case{OdDb::kDwg, OdDb::kAC1024},
+                        Case{OdDb::kDxf, OdDb::kAC1024}, Case{OdDb::kDxf, OdDb::kAC1014}}) {
+    SCOPED_TRACE(std::to_string(int(c.type)) + " " + std::to_string(int(c.version)));
+    try {
+      const OdStreamBufPtr stream = memoryStream(std::string());
+      database->writeDrawing(stream, c.type, c.version);
+      stream->rewind();
+      if (c.version <= OdDb::kAC1014) {
+        for (const std::string& marker :
+             valuesOf(sectionGroups(parseGroups(streamText(stream.get())), "OBJECTS"), 100))
+          EXPECT_NE(marker, "AcDbVbaProject");
+        continue;
+      }
+      const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
+      EXPECT_EQ(vbaBytes(back.get()), bytes);
+    } catch (const OdError& error) {
+      ADD_FAILURE() << "OdError " << int(error.code());
+    }
+  }
+}
+
+} // namespace

@@ -6,12 +6,16 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDwgStream.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/objects/OdDbMaterial.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
+#include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
@@ -191,6 +195,51 @@ TEST(ProxyEntity, CloningFollowsTheFlagsAndTheContext) {
       OdDbProxyObject::cast(proxyClass(0, false)->createInstance().get());
   const auto deep = OdDbIdMappingImpl::createObject(database.get(), database.get(), 1);
   EXPECT_EQ(odTestCodeOf([&] { object->deepClone(*deep); }), eNotAllowedForThisProxy);
+  struct Case {
+    OdInt32 context;
+    OdUInt8 flagByte;
+    bool allowed;
+  };
+  const Case cases[] = {{9, 0, true}, {3, 0, true},  {6, 0, true}, {10, 0, true},
+                        {4, 0, true}, {7, 0, false}, {7, 1, true}, {1, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.context);
+    const auto mapping =
+        OdDbIdMappingImpl::createObject(database.get(), database.get(), c.context, 1, c.flagByte);
+    const OdResult code = odTestCodeOf([&] { object->wblockClone(*mapping); });
+    if (c.allowed)
+      EXPECT_NE(code, eNotAllowedForThisProxy);
+    else
+      EXPECT_EQ(code, eNotAllowedForThisProxy);
+  }
+  // A proxy kept for a class with a fixed type number (an engine class whose data the reader
+  // could not take) has no class-list flags: it clones in every context, a drawing's write-block
+  // of selected objects (11) included. A proxy of a class-list class without 0x80 is refused
+  // there. (Each in a drawing of its own: an entity's write-block takes its block along.)
+  struct Kept {
+    bool builtIn;
+    OdInt32 context;
+    bool allowed;
+  };
+  for (const Kept& c :
+       {Kept{true, 11, true}, Kept{true, 7, true}, Kept{true, 1, true}, Kept{false, 11, false}}) {
+    SCOPED_TRACE(c.context);
+    const OdDbDatabasePtr home = scope.host().createDatabase(true);
+    const OdDbDatabasePtr other = scope.host().createDatabase(true);
+    const OdDbProxyEntityPtr proxy = newProxyEntity(home.get(), 0);
+    if (c.builtIn) {
+      OdDbObjectImpl::getImpl(proxy.get())->setProxyOriginalClass(oddbDwgClassMap()->lookup(37));
+      ASSERT_EQ(proxy->sourceClassName(), OdString(u"AcDbRegion"));
+      const auto deepMap = OdDbIdMappingImpl::createObject(home.get(), home.get(), 1);
+      EXPECT_FALSE(proxy->deepClone(*deepMap).isNull());
+    }
+    const auto mapping = OdDbIdMappingImpl::createObject(home.get(), other.get(), c.context, 1, 0);
+    const OdResult code = odTestCodeOf([&] { proxy->wblockClone(*mapping); });
+    if (c.allowed)
+      EXPECT_NE(code, eNotAllowedForThisProxy);
+    else
+      EXPECT_EQ(code, eNotAllowedForThisProxy);
+  }
   // The duplicate-record policy from the flags.
   for (const auto& [flags, policy] :
        {std::pair{0u, 1}, {0x100u, 2}, {0x200u, 4}, {0x300u, 2}, {0x80u, 1}}) {
@@ -299,7 +348,7 @@ TEST(ProxyRoundTrip, OlderReleasesGetAWrapperThatComesBack) {
   EXPECT_EQ(acadData(proxy.get()), expected);
 
   // Back after a load: class, version and form as before, the round-trip data gone.
-  stuff->composeForLoad(proxy.get());
+  stuff->composeForLoad(proxy.get(), OdDb::kDwg, OdDb::kAC1014, nullptr);
   EXPECT_FALSE(stuff->m_isWrapper);
   EXPECT_EQ(stuff->originalClass(), objectClass.get());
   EXPECT_EQ(stuff->m_dataVersion, dataVersion);
@@ -312,9 +361,72 @@ TEST(ProxyRoundTrip, OlderReleasesGetAWrapperThatComesBack) {
   chain->setNext(name.get());
   name->setNext(OdResBuf::newRbInt32(1071, number).get());
   proxy->setXData(chain.get());
-  stuff->composeForLoad(proxy.get());
+  stuff->composeForLoad(proxy.get(), OdDb::kDwg, OdDb::kAC1014, nullptr);
   EXPECT_TRUE(stuff->m_isWrapper);
   EXPECT_EQ(acadData(proxy.get()).size(), 3u);
+}
+
+// Audit information that keeps the texts of the errors reported.
+class RecordingAudit : public OdAuditInfo {
+public:
+  void printError(const OdString& /*name*/, const OdString& value, const OdString& validation,
+                  const OdString& defaultValue) override {
+    m_errors.push_back(narrow(value) + "|" + narrow(validation) + "|" + narrow(defaultValue));
+  }
+  std::vector<std::string> m_errors;
+};
+
+// R2007 data back from an R14 file holds its strings at its end: they are split off, or the data
+// is kept whole and the fault reported.
+TEST(ProxyRoundTrip, LaterDataFromAnOldFileSplitsItsStrings) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  OdBitBinaryData plain;
+  plain.resize(2);
+  plain[0] = 0xA5;
+  plain[1] = 0x5A;
+  plain.setBitSize(13);
+  OdBitBinaryData strings;
+  strings.resize(1);
+  strings[0] = 0xC3;
+  strings.setBitSize(8);
+  OdBitBinaryData joined = plain;
+  oddbJoinStringBits(joined, strings);
+  OdBitBinaryData damaged;
+  damaged.resize(1);
+  damaged[0] = 0xFF;
+  damaged.setBitSize(8);
+  struct Case {
+    const OdBitBinaryData* data;
+    OdUInt32 dataBits;
+    OdUInt32 stringBits;
+    std::size_t errors;
+  };
+  for (const Case& c : {Case{&joined, 13, 8, 0}, Case{&damaged, 8, 0, 1}}) {
+    SCOPED_TRACE(c.errors);
+    const OdDbProxyObjectPtr proxy =
+        OdDbProxyObject::cast(proxyClass(0x1, false)->createInstance().get());
+    database->addObject(proxy.get(), database->getNamedObjectsDictionaryId());
+    OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+    stuff->m_dataVersion = OdDb::kAC1021;
+    stuff->m_data = *c.data;
+    stuff->m_dataBits = c.data->bitSize();
+    RecordingAudit audit;
+    OdDbDatabaseImpl::getImpl(database.get())->m_pAuditInfo = &audit;
+    stuff->composeForLoad(proxy.get(), OdDb::kDwg, OdDb::kAC1014, nullptr);
+    OdDbDatabaseImpl::getImpl(database.get())->m_pAuditInfo = nullptr;
+    EXPECT_EQ(stuff->m_dataBits, c.dataBits);
+    EXPECT_EQ(stuff->m_stringBits, c.stringBits);
+    if (c.stringBits) {
+      EXPECT_EQ(stuff->m_stringData[0], 0xC3);
+    }
+    EXPECT_EQ(stuff->m_data[0], c.data == &joined ? 0xA5 : 0xFF);
+    ASSERT_EQ(audit.m_errors.size(), c.errors);
+    if (c.errors) {
+      EXPECT_EQ(audit.m_errors[0], "Proxy object of AC21 version uses unexpected format of binary "
+                                   "data|Invalid|Skip");
+    }
+  }
 }
 
 TEST(ProxyStuffDwg, TheProxyFilerKeepsIdsInTheOrderWritten) {
@@ -422,10 +534,17 @@ TEST(ProxyRoundTrip, AProxyOfARegisteredClassIsRestored) {
     const OdDbProxyObjectPtr proxy = oddbMakeProxyData(xrecord.get(), version, 0);
     const OdDbObjectId id =
         database->addObject(proxy.get(), database->getNamedObjectsDictionaryId());
-    // While a file loads nothing is restored.
+    // While a file loads the proxy is only queued, once per call; the queue empties when taken.
     const OdTestFilerControllerPtr loading = OdTestFilerController::create();
+    loading->setRestoreDeferred(true);
     EXPECT_FALSE(oddbRestoreObjectFromProxy(proxy.get(), loading.get()));
-    ASSERT_TRUE(oddbRestoreObjectFromProxy(proxy.get()));
+    EXPECT_FALSE(OdDbProxyObject::cast(id.openObjectOrThrow().get()).isNull());
+    EXPECT_EQ(loading->takeRestoreIds(), std::vector<OdDbObjectId>{id});
+    EXPECT_TRUE(loading->takeRestoreIds().empty());
+    // A controller whose load has ended restores at once.
+    loading->setRestoreDeferred(false);
+    ASSERT_TRUE(oddbRestoreObjectFromProxy(proxy.get(), loading.get()));
+    EXPECT_TRUE(loading->takeRestoreIds().empty());
     const OdDbXrecordPtr restored = OdDbXrecord::cast(id.openObjectOrThrow().get());
     ASSERT_FALSE(restored.isNull());
     const OdResBufPtr items = restored->getResBufChain(database.get());
@@ -433,6 +552,31 @@ TEST(ProxyRoundTrip, AProxyOfARegisteredClassIsRestored) {
     EXPECT_EQ(items->getString(), OdString(u"kept text"));
     ASSERT_FALSE(items->next().isNull());
     EXPECT_EQ(items->next()->getInt32(), 42);
+  }
+  // Data in the DXF form: the object reads its own groups, and the proxy's place is its own.
+  {
+    const OdDbProxyObjectPtr proxy = OdDbProxyObject::createObject();
+    OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+    stuff->m_pClass = OdDbXrecord::classDescriptor();
+    stuff->m_dataVersion = OdDb::kAC1015;
+    stuff->m_dataIsDxfFormat = 1;
+    stuff->m_dxfGroups.append(OdResBuf::newRbFromOdString(100, OdString(u"AcDbXrecord")));
+    stuff->m_dxfGroups.append(OdResBuf::newRbFromOdString(1, OdString(u"from groups")));
+    stuff->m_dxfGroups.append(OdResBuf::newRbInt32(90, 7));
+    const OdDbObjectId id =
+        database->addObject(proxy.get(), database->getNamedObjectsDictionaryId());
+    // Its reactors are ids only: the common part holds no bits for them.
+    proxy->addPersistentReactor(database->getNamedObjectsDictionaryId());
+    ASSERT_TRUE(oddbRestoreObjectFromProxy(proxy.get()));
+    const OdDbXrecordPtr restored = OdDbXrecord::cast(id.openObjectOrThrow().get());
+    ASSERT_FALSE(restored.isNull());
+    EXPECT_EQ(restored->ownerId(), database->getNamedObjectsDictionaryId());
+    EXPECT_EQ(restored->getPersistentReactors().length(), 1u);
+    const OdResBufPtr items = restored->getResBufChain(database.get());
+    ASSERT_FALSE(items.isNull());
+    EXPECT_EQ(items->getString(), OdString(u"from groups"));
+    ASSERT_FALSE(items->next().isNull());
+    EXPECT_EQ(items->next()->getInt32(), 7);
   }
   // Data of version 32 stays, and so does an object proxy of an entity class.
   const OdDbProxyObjectPtr late = oddbMakeProxyData(xrecord.get(), OdDb::kAC1015, 0);
@@ -444,6 +588,73 @@ TEST(ProxyRoundTrip, AProxyOfARegisteredClassIsRestored) {
   oddbProxyStuff(mismatch.get())->m_pClass = OdDbLine::classDescriptor();
   EXPECT_FALSE(oddbRestoreObjectFromProxy(mismatch.get()));
   EXPECT_FALSE(OdDbProxyObject::cast(mismatch->objectId().openObjectOrThrow().get()).isNull());
+}
+
+// A class that reads its file data only partly asks to stay a proxy: the proxy keeps its data,
+// its handle and the extension dictionary it owns, unreported (a material of an R14 file is not
+// removed). Data the class cannot read is a failure: an object of a fixed type number goes.
+TEST(ProxyRoundTrip, AClassThatAsksToStayAProxyKeepsIt) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  const OdDbMaterialPtr material = OdDbMaterial::createObject();
+  material->setName(OdString(u"Brick"));
+  const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
+  struct Case {
+    const OdDbObject* source;
+    bool truncated;
+    bool kept;
+    const char* report;
+  };
+  for (const Case& c :
+       {Case{material.get(), false, true, nullptr}, Case{xrecord.get(), true, false,
+                                                         "Can't restore AcDbXrecord from Proxy"
+                                                         "|Invalid|Removed"}}) {
+    SCOPED_TRACE(c.report ? c.report : "kept");
+    const OdDbProxyObjectPtr proxy = oddbMakeProxyData(c.source, OdDb::kAC1015, 0);
+    OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
+    if (c.truncated) {
+      stuff->m_data.resize(0);
+      stuff->m_dataBits = 0;
+    }
+    const OdBinaryData data = stuff->m_data;
+    const OdDbObjectId id =
+        database->addObject(proxy.get(), database->getNamedObjectsDictionaryId());
+    const OdDbHandle handle = id.getHandle();
+    proxy->createExtensionDictionary();
+    const OdDbObjectId dictionaryId = proxy->extensionDictionary();
+    OdDbDictionaryPtr dictionary =
+        OdDbDictionary::cast(dictionaryId.openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbObjectId entryId =
+        dictionary->setEntry(OdString(u"ENTRY"), OdDbXrecord::createObject().get());
+    dictionary.release();
+
+    const OdTestFilerControllerPtr controller = OdTestFilerController::create();
+    RecordingAudit audit;
+    controller->setAuditInfo(&audit);
+    EXPECT_FALSE(oddbRestoreObjectFromProxy(proxy.get(), controller.get()));
+    controller->setAuditInfo(nullptr);
+    if (c.report) {
+      ASSERT_EQ(audit.m_errors.size(), 1u);
+      EXPECT_EQ(audit.m_errors[0], c.report);
+    } else {
+      EXPECT_TRUE(audit.m_errors.empty());
+    }
+    EXPECT_EQ(id.isErased(), !c.kept);
+    if (!c.kept)
+      continue;
+    const OdDbObjectPtr after = id.openObjectOrNull();
+    ASSERT_FALSE(after.isNull());
+    ASSERT_FALSE(OdDbProxyObject::cast(after.get()).isNull());
+    EXPECT_EQ(after->objectId().getHandle(), handle);
+    const OdBinaryData& keptData = oddbProxyStuff(after.get())->m_data;
+    EXPECT_TRUE(std::equal(keptData.begin(), keptData.end(), data.begin(), data.end()));
+    EXPECT_EQ(oddbProxyStuff(after.get())->m_pClass.get(), OdDbMaterial::classDescriptor());
+    EXPECT_EQ(after->extensionDictionary(), dictionaryId);
+    const OdDbDictionaryPtr kept = OdDbDictionary::cast(dictionaryId.openObjectOrThrow().get());
+    EXPECT_EQ(kept->ownerId(), id);
+    EXPECT_EQ(kept->getEntryId(OdString(u"ENTRY")), entryId);
+    EXPECT_EQ(entryId.openObjectOrThrow()->ownerId(), dictionaryId);
+  }
 }
 
 } // namespace

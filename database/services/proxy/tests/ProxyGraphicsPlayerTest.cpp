@@ -170,6 +170,41 @@ TEST(ProxyGraphicsPlayer, FaultyRecordsAreSkippedOrEndThePlayback) {
                      Strings{"polyline(2)"}, true});
   cases.push_back({"pop without a push", Recording().begin(31).end().line(0, 0, 1, 1),
                    Strings{"polyline(2)"}, false});
+  cases.push_back({"clip pop without a push", Recording().begin(28).end().line(0, 0, 1, 1),
+                   Strings{"polyline(2)"}, false});
+  {
+    // A sound playback that leaves a transform and a clip boundary pushed: both are popped at
+    // its end, the last pushed first; a transform pop takes the playback's transform only.
+    const auto identity = [](Recording& recording) {
+      recording.begin(29);
+      for (int i = 0; i < 16; ++i)
+        recording.real(i % 5 == 0 ? 1.0 : 0.0);
+      recording.end();
+    };
+    const auto clip = [](Recording& recording) {
+      recording.begin(27).point(0, 0, 1).point(0, 0).int32(0);
+      for (int m = 0; m < 2; ++m)
+        for (int i = 0; i < 16; ++i)
+          recording.real(i % 5 == 0 ? 1.0 : 0.0);
+      recording.int32(0).int32(0).real(0).real(0).int32(0).end();
+    };
+    Recording leftOver;
+    identity(leftOver);
+    clip(leftOver);
+    leftOver.line(0, 0, 1, 1);
+    cases.push_back({"left pushed", leftOver,
+                     Strings{"pushModelTransform", "pushClipBoundary(-1)", "polyline(2)",
+                             "popClipBoundary", "popModelTransform"},
+                     false});
+    Recording crossed;
+    identity(crossed);
+    clip(crossed);
+    crossed.begin(31).end().begin(31).end().line(0, 0, 1, 1);
+    cases.push_back({"transform popped under a clip", crossed,
+                     Strings{"pushModelTransform", "pushClipBoundary(-1)", "popModelTransform",
+                             "polyline(2)", "popClipBoundary"},
+                     false});
+  }
   cases.push_back({"unterminated text",
                    Recording()
                        .begin(10)

@@ -377,7 +377,7 @@ TEST(DwgCorpusR18R24, AFullLoadHoldsFewPagesAtOnce) {
   FileIoEngineScope scope;
   for (const Case& test :
        {Case{"acadsharp/sample_AC1018.dwg", 8}, Case{"acadsharp/sample_AC1024.dwg", 7},
-        Case{"acadsharp/sample_AC1027.dwg", 8}, Case{"libredwg/2004/material.dwg", 5}}) {
+        Case{"acadsharp/sample_AC1027.dwg", 7}, Case{"libredwg/2004/material.dwg", 5}}) {
     SCOPED_TRACE(test.path);
     OdDbDatabasePtr database;
     OdDwgR18FileLoaderPtr loader = startLoader(scope, database, corpusStream(test.path));
