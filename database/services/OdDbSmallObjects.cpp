@@ -30,10 +30,14 @@ OdBinaryData OdDbVbaProject::getVbaProjectData() const {
 
 OdResult OdDbVbaProject::readDwgFields(OdDbDwgFiler* filer) {
   requireOpenForWrite();
-  OdDbObject::readDwgFields(filer);
+  if (const OdResult result = OdDbObject::readDwgFields(filer); result != eOk)
+    return result;
   OdBinaryData& data = static_cast<OdDbVbaProjectImpl*>(m_pImpl)->m_data;
-  const OdUInt32 count = static_cast<OdUInt32>(filer->readInt32());
+  const OdInt32 stored = filer->readInt32();
   data.clear();
+  if (stored < 0)
+    return eInvalidInput;
+  const OdUInt32 count = OdUInt32(stored);
   if (inSection(filer)) {
     if (count == 0)
       return eOk;
@@ -44,6 +48,7 @@ OdResult OdDbVbaProject::readDwgFields(OdDbDwgFiler* filer) {
     return eOk;
   }
   // The bytes as they arrive: a damaged count reserves no more than the record holds.
+  filer->checkedCount(count, 8);
   for (OdUInt32 done = 0; done < count;) {
     const OdUInt32 take = std::min(kReadChunk, count - done);
     data.resize(done + take);

@@ -88,6 +88,9 @@ void writeObjectDxf(OdDbDxfFiler* filer, const OdDbPointRefObject& part, int off
     filer->writeString(301 + offset, OdDbHandle(handle).toHexString());
 }
 
+// The longest chain of last references a file may hold.
+constexpr int kMaxPointRefChain = 64;
+
 OdDbOsnapPointRefPtr newOsnapPointRef() {
   return OdDbOsnapPointRef::cast(OdDbOsnapPointRef::pseudoConstructor());
 }
@@ -128,20 +131,25 @@ OdResult OdDbOsnapPointRef::dwgOutFields(OdDbDwgFiler* filer) const {
   return eOk;
 }
 
+// The chain of last references is read in a loop and bounded, so a damaged record cannot run deep.
 OdResult OdDbOsnapPointRef::dwgInFields(OdDbDwgFiler* filer) {
-  filer->readString();
-  osnapType = filer->readUInt8();
-  readObjectDwg(filer, mainObject);
-  geomParameter = filer->readDouble();
-  point = filer->readPoint3d();
-  if (hasIntersection(osnapType))
-    readObjectDwg(filer, intersectionObject);
-  lastPointRef.release();
-  if (filer->readBool()) {
-    lastPointRef = newOsnapPointRef();
-    return lastPointRef->dwgInFields(filer);
+  OdDbOsnapPointRef* current = this;
+  for (int depth = 1;; ++depth) {
+    filer->readString();
+    current->osnapType = filer->readUInt8();
+    readObjectDwg(filer, current->mainObject);
+    current->geomParameter = filer->readDouble();
+    current->point = filer->readPoint3d();
+    if (hasIntersection(current->osnapType))
+      readObjectDwg(filer, current->intersectionObject);
+    current->lastPointRef.release();
+    if (!filer->readBool())
+      return eOk;
+    if (depth == kMaxPointRefChain)
+      return eInvalidInput;
+    current->lastPointRef = newOsnapPointRef();
+    current = current->lastPointRef.get();
   }
-  return eOk;
 }
 
 OdResult OdDbOsnapPointRef::dxfOutFields(OdDbDxfFiler* filer) const {
@@ -237,6 +245,7 @@ OdResult OdDbDimAssoc::readDxfFields(OdDbDxfFiler* filer) {
   OdInt32 flags = 0;
   int lastSlot = -1;
   OdDbOsnapPointRef* current = nullptr;
+  int depth = 0;
   while (!filer->atSubclassDataEnd()) {
     const int code = filer->nextItem();
     switch (code) {
@@ -249,6 +258,7 @@ OdResult OdDbDimAssoc::readDxfFields(OdDbDxfFiler* filer) {
         current = current->lastPointRef.get();
         break;
       }
+      depth = 1;
       int slot = lastSlot + 1;
       while (slot < 4 && !(flags & (1 << slot)))
         ++slot;
@@ -311,8 +321,11 @@ OdResult OdDbDimAssoc::readDxfFields(OdDbDxfFiler* filer) {
         break;
       }
       case 75:
-        if (filer->readInt16() != 0)
+        if (filer->readInt16() != 0) {
+          if (++depth > kMaxPointRefChain)
+            return eInvalidInput;
           current->lastPointRef = newOsnapPointRef();
+        }
         break;
       default:
         break;

@@ -13,18 +13,19 @@ OdDbSpatialFilterPtr spatialFilterOf(const OdDbObject* object) {
   const OdDbObjectId extensionId = object->extensionDictionary();
   if (extensionId.isNull())
     return OdDbSpatialFilterPtr();
-  const OdDbDictionaryPtr extension =
-      OdDbDictionary::castChecked(extensionId.openObjectOrNull().get());
+  const OdDbDictionaryPtr extension = OdDbDictionary::cast(extensionId.openObjectOrNull().get());
   if (extension.isNull())
     return OdDbSpatialFilterPtr();
   const OdDbObjectPtr filters = extension->openEntryByName(OdString(u"ACAD_FILTER"));
   if (filters.isNull() || OdDbObjectImpl::getImpl(filters.get())->isProxy())
     return OdDbSpatialFilterPtr();
-  const OdDbObjectPtr filter =
-      OdDbDictionary::castChecked(filters.get())->openEntryByName(OdString(u"SPATIAL"));
+  const OdDbDictionaryPtr filterDictionary = OdDbDictionary::cast(filters.get());
+  if (filterDictionary.isNull())
+    return OdDbSpatialFilterPtr();
+  const OdDbObjectPtr filter = filterDictionary->openEntryByName(OdString(u"SPATIAL"));
   if (filter.isNull() || OdDbObjectImpl::getImpl(filter.get())->isProxy())
     return OdDbSpatialFilterPtr();
-  return OdDbSpatialFilter::castChecked(filter.get());
+  return OdDbSpatialFilter::cast(filter.get());
 }
 
 } // namespace

@@ -47,8 +47,15 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
 
 void OdDbTableImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
                                        OdDb::DwgVersion version) const {
-  // Stored graphics are in the form of later releases; R14 and older get them drawn.
-  if (!m_graphicsData.isEmpty() && version > OdDb::kAC1014) {
+  // Stored graphics go only to a release of the form they were read in (R14 and older, before
+  // 2007 with narrow texts, 2007 and later); others get them drawn.
+  const auto form = [](OdInt32 release) {
+    return release <= OdDb::kAC1014 ? 0 : (release < OdDb::kAC701a ? 1 : 2);
+  };
+  const OdDbDatabase* database = entity->database();
+  const OdInt32 loaded = database ? OdInt32(database->originalFileVersion()) : 0;
+  if (!m_graphicsData.isEmpty() && version > OdDb::kAC1014 &&
+      form(loaded) == form(OdInt32(version))) {
     buffer = m_graphicsData;
     return;
   }

@@ -118,11 +118,8 @@ void writeCellText(OdDbDxfFiler* filer, const OdTableEntityCell& cell, OdDbDatab
   OdDbObjectId style;
   if (const OdTableVariant* value = findValue(cell.overrides, kOdTablePropCellTextStyle))
     style = value->getObjectId();
+  // Pieces by the narrow text's bytes: escapes and double-byte characters make it longer.
   const OdAnsiString narrow = oddbConvertToNarrowText(text, database, style);
-  if (text.length() < 250) {
-    filer->writeString(1, OdString(narrow));
-    return;
-  }
   const std::vector<OdAnsiString> pieces = textPieces(narrow, oddbDrawingCodePage(database));
   for (std::size_t i = 0; i < pieces.size(); ++i)
     filer->writeString(i + 1 == pieces.size() ? 1 : 3, OdString(pieces[i]));

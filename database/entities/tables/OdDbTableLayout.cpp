@@ -351,7 +351,7 @@ bool OdDbTableImpl::growRowsAndColumns(OdDbTable* table, const OdCellLayoutGrid&
         sum += table->rowHeight(r);
       const double required = grid[size_t(i)][size_t(j)].requiredHeight;
       if (required > sum) {
-        const double share = (required - sum) / span;
+        const double share = (required - sum) / (last - i);
         for (OdInt32 r = i; r < last; ++r)
           table->setRowHeight(r, table->rowHeight(r) + share);
         changed = true;
@@ -369,7 +369,7 @@ bool OdDbTableImpl::growRowsAndColumns(OdDbTable* table, const OdCellLayoutGrid&
         sum += table->columnWidth(c);
       const double required = grid[size_t(j)][size_t(i)].requiredWidth;
       if (required > sum) {
-        const double share = (required - sum) / span;
+        const double share = (required - sum) / (last - i);
         for (OdInt32 c = i; c < last; ++c)
           table->setColumnWidth(c, table->columnWidth(c) + share);
         changed = true;

@@ -242,6 +242,7 @@ OdResult OdDbUnderlayDefinition::readDwgFields(OdDbDwgFiler* filer) {
   OdDbUnderlayDefinitionImpl* impl = definitionImpl(this);
   impl->m_sourceFileName = filer->readString();
   impl->m_itemName = filer->readString();
+  impl->m_activeFileName = OdString();
   return eOk;
 }
 
@@ -258,6 +259,7 @@ OdResult OdDbUnderlayDefinition::readDxfFields(OdDbDxfFiler* filer) {
   if (!filer->atSubclassData(u"AcDbUnderlayDefinition"))
     return eOk;
   OdDbUnderlayDefinitionImpl* impl = definitionImpl(this);
+  impl->m_activeFileName = OdString();
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {
     case 1:

@@ -292,7 +292,20 @@ OdUInt32 OdDbPdfReference::subSetAttributes(OdGiDrawableTraits* traits) const {
 
 OD_UNDERLAY_PROPERTY(OdGePoint3d, position, setPosition, m_position)
 OD_UNDERLAY_PROPERTY(OdGeScale3d, scaleFactors, setScaleFactors, m_scale)
-OD_UNDERLAY_PROPERTY(OdDbObjectId, definitionId, setDefinitionId, m_definitionId)
+
+OdDbObjectId OdDbUnderlayReference::definitionId() const {
+  requireOpenForRead();
+  return referenceImpl(this)->m_definitionId;
+}
+
+// The inverted clip polygon was built from the old item's extents.
+void OdDbUnderlayReference::setDefinitionId(const OdDbObjectId& id) {
+  requireOpenForWrite();
+  OdDbUnderlayReferenceImpl* impl = referenceImpl(this);
+  impl->m_definitionId = id;
+  impl->m_invertedClipBoundary.clear();
+}
+
 OD_UNDERLAY_BYTE_PROPERTY(contrast, setContrast, m_contrast)
 OD_UNDERLAY_BYTE_PROPERTY(fade, setFade, m_fade)
 #undef OD_UNDERLAY_PROPERTY
@@ -715,6 +728,8 @@ OdResult OdDbUnderlayReference::readDxfFields(OdDbDxfFiler* filer) {
   if (!filer->atSubclassData(u"AcDbUnderlayReference"))
     return eOk;
   OdDbUnderlayReferenceImpl* impl = referenceImpl(this);
+  impl->m_clipBoundary.clear();
+  impl->m_invertedClipBoundary.clear();
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {
     case 10:
