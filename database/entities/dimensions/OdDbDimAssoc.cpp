@@ -72,7 +72,8 @@ void readObjectDwg(OdDbDwgFiler* filer, OdDbPointRefObject& part) {
     part.ids.append(filer->readSoftPointerId());
   part.subentType = filer->readInt32();
   part.gsMarker = filer->readInt32();
-  const OdUInt32 handles = filer->checkedCount(filer->readInt32(), 2);
+  const OdUInt32 handles =
+      filer->checkedCount(filer->readInt32(), 2, OdDbDwgFiler::RecordPart::kStrings);
   for (OdUInt32 i = 0; i < handles; ++i)
     part.xrefHandles.append(OdDbHandle::parseHex(filer->readString().wideChars()));
 }

@@ -10,6 +10,7 @@
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/services/OdDbIdMappingImpl.h"
+#include "database/services/OdDbSmallObjects.h"
 #include "runtime/objects/RxClass.h"
 
 #include <gtest/gtest.h>
@@ -257,3 +258,14 @@ TEST(DatabaseObject, LegacyDimensionValues) {
 }
 
 } // namespace
+
+// A VBA project record whose byte count is negative (a damaged file) is refused as invalid input.
+TEST(DatabaseObject, AVbaProjectWithANegativeByteCountIsRefused) {
+  DatabaseEngineScope scope;
+  const OdDbVbaProjectPtr project = OdDbVbaProject::createObject();
+  const OdSmartPtr<OdTestDwgFiler> filer = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015);
+  project->OdDbObject::writeDwgFields(filer);
+  filer->writeInt32(-5);
+  filer->rewind();
+  EXPECT_EQ(OdDbVbaProject::createObject()->readDwgFields(filer), eInvalidInput);
+}

@@ -1,6 +1,7 @@
 // Dimension associations: the slot flags, the point references in slot order through DWG and
-// DXF, the intersection object only for its snap types, a chained last reference, the DXF reads
-// that end with "Invalid input", the audit of a missing dimension and the saves that drop it.
+// DXF, the intersection object only for its snap types, a chained last reference and the bound on
+// chains, the DXF reads that end with "Invalid input", the audit of a missing dimension and the
+// saves that drop it.
 
 #include "database/entities/dimensions/OdDbDimAssoc.h"
 
@@ -174,3 +175,28 @@ TEST_F(DimAssoc, Release12SavesDropIt) {
 }
 
 } // namespace
+
+// A chain of last references is read up to 64 long; a longer one (a damaged record) ends the read
+// with "Invalid input" instead of running ever deeper.
+TEST_F(DimAssoc, LastReferenceChainsAreBounded) {
+  for (const int length : {64, 65}) {
+    SCOPED_TRACE(length);
+    const OdDbOsnapPointRefPtr head = reference(1, true, 0.0);
+    OdDbOsnapPointRef* tail = head.get();
+    for (int i = 1; i < length; ++i) {
+      tail->lastPointRef = reference(1, true, double(i));
+      tail = tail->lastPointRef.get();
+    }
+    const OdDbDimAssocPtr source = OdDbDimAssoc::createObject();
+    source->setPointRef(0, head.get());
+    const OdResult expected = length <= 64 ? eOk : eInvalidInput;
+
+    const OdTestDwgFilerPtr dwg =
+        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database.get());
+    source->writeDwgFields(dwg);
+    dwg->rewind();
+    EXPECT_EQ(OdDbDimAssoc::createObject()->readDwgFields(dwg), expected) << "DWG";
+    EXPECT_EQ(OdDbDimAssoc::createObject()->readDxfFields(dxfOf(source.get()).get()), expected)
+        << "DXF";
+  }
+}

@@ -235,10 +235,14 @@ TEST_F(TableLifecycle, ClosingWhileTheDrawingLoadsOnlyClearsTheFlags) {
 // text would draw a few bits apart); a change closed drops them, and the table draws its own.
 TEST_F(TableLifecycle, StoredGraphicsLastUntilTheTableChanges) {
   const OdDbObjectId tableId = appended(2, 2);
-  const auto written = [&] {
+  // Saved at the release the drawing was read from, or at a release of another graphics form.
+  const auto written = [&](bool ownRelease = true) {
     const OdDbTablePtr table = open(tableId);
+    const OdDb::DwgVersion own = table->database()->originalFileVersion();
+    const OdDb::DwgVersion other = own >= OdDb::kAC1021 ? OdDb::kAC1015 : OdDb::kAC1024;
     OdBinaryData graphics;
-    OdDbTableImpl::getImpl(table)->writeProxyGraphics(table.get(), graphics, OdDb::kAC1015);
+    OdDbTableImpl::getImpl(table)->writeProxyGraphics(table.get(), graphics,
+                                                      ownRelease ? own : other);
     return std::vector<OdUInt8>(graphics.begin(), graphics.end());
   };
   const std::vector<OdUInt8> drawn = written();
@@ -254,6 +258,7 @@ TEST_F(TableLifecycle, StoredGraphicsLastUntilTheTableChanges) {
   // Opened for write and closed without a change: the graphics stay.
   open(tableId, OdDb::kForWrite);
   EXPECT_EQ(written(), storedData);
+  EXPECT_NE(written(false), storedData) << "another release's form is drawn";
   open(tableId, OdDb::kForWrite)->setRowHeight(1, 2.0);
   const std::vector<OdUInt8> redrawn = written();
   EXPECT_GT(redrawn.size(), 8u);
