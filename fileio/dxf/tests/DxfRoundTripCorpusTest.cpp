@@ -22,6 +22,7 @@
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/text/OdDbMText.h"
+#include "database/entities/underlays/OdDbUnderlayReference.h"
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
 #include "fileio/dxf/OdDbDxfWriter.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
@@ -162,17 +163,16 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
       if (columns.count(OdUInt64(entities->objectId().getHandle())))
         continue;
       const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
-      // Rays, construction lines, OLE frames, images, wipeouts and (until their conversion for
-      // old releases) multileaders have no R12 form: an R12 file leaves them out, and the save
-      // names them in a warning. Tolerance frames become blocks of what they draw; hatches go as
-      // inserts that reading turns back into hatches.
-      // A shape whose shape file is not at hand has no name, and no file holds it (its save
-      // warns).
+      // Rays, construction lines, OLE frames, images, underlays, wipeouts and (until their
+      // conversion for old releases) multileaders have no R12 form: an R12 file leaves them out,
+      // and the save names them in a warning. Tolerance frames become blocks of what they draw;
+      // hatches go as inserts that reading turns back into hatches. A shape whose shape file is not
+      // at hand has no name, and no file holds it (its save warns).
       const OdDbShapePtr shape = OdDbShape::cast(entity);
-      const bool noR12Form = !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
-                             !OdDbOle2Frame::cast(entity).isNull() ||
-                             !OdDbRasterImage::cast(entity).isNull() ||
-                             !OdDbMLeader::cast(entity).isNull();
+      const bool noR12Form =
+          !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
+          !OdDbOle2Frame::cast(entity).isNull() || !OdDbRasterImage::cast(entity).isNull() ||
+          !OdDbUnderlayReference::cast(entity).isNull() || !OdDbMLeader::cast(entity).isNull();
       if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()) &&
           !(r12 && noR12Form) && (shape.isNull() || !shape->name().isEmpty()))
         ++count;
