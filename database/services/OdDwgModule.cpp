@@ -51,6 +51,7 @@
 #include "database/entities/hatches/OdDbMPolygon.h"
 #include "database/entities/hatches/OdHatchPatternManagerImpl.h"
 #include "database/entities/leaders/OdDbFcf.h"
+#include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
@@ -328,6 +329,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbEvalWatcherPE::registerClass, &OdDbEvalWatcherPE::unregisterClass},
     {&oddbAttachDimensionWatcher, &oddbDetachDimensionWatcher},
     {&oddbAttachFcfWatcher, &oddbDetachFcfWatcher},
+    {&oddbAttachLeaderWatcher, &oddbDetachLeaderWatcher},
     // The entity extensions.
     {&OdDbCurvePE::rxInit, &OdDbCurvePE::rxUninit},
     {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
@@ -441,6 +443,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbEntityIntersectionPE::rxUninit,
     &OdDbDgnLSPE::rxUninit,
     &OdDbCurvePE::rxUninit,
+    &oddbDetachLeaderWatcher,
     &oddbDetachFcfWatcher,
     &oddbDetachDimensionWatcher,
     &OdDbEvalWatcherPE::unregisterClass,
