@@ -65,8 +65,7 @@ int annotationKind(const OdDbObject* object) {
 OdDbObjectContextPtr collectionContext(OdDbDatabase* database, const OdDbObject* leader) {
   const OdDbObjectContextManagerPtr manager = database->objectContextManager();
   const OdDbObjectContextCollection* collection =
-      manager ? manager->getContextCollection(OdString(kAnnotationScalesCollectionName))
-              : nullptr;
+      manager ? manager->getContextCollection(OdString(kAnnotationScalesCollectionName)) : nullptr;
   return collection ? collection->currentContext(leader) : OdDbObjectContextPtr();
 }
 
@@ -202,8 +201,8 @@ void OdDbLeader::handleClose() {
   OdDbCurve::handleClose();
   OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(this);
   OdDbDatabase* owningDatabase = database();
-  if (!owningDatabase || OdDbDatabaseImpl::isLoading(owningDatabase) || isUndoing() ||
-      isErased() || !isWriteEnabled())
+  if (!owningDatabase || OdDbDatabaseImpl::isLoading(owningDatabase) || isUndoing() || isErased() ||
+      !isWriteEnabled())
     return;
   if (impl->m_dimStyleId.isNull() && (isNewObject() || isModified() || isModifiedGraphics()))
     impl->m_dimStyleId = owningDatabase->getDIMSTYLE();
@@ -358,9 +357,8 @@ void OdDbLeader::attachAnnotation(const OdDbObjectId& annotationId) {
   impl->setAnnotation(this, *impl->currentContextData(this), annotationId);
 }
 
-void OdDbLeader::attachAnnotation(const OdDbObjectId& annotationId,
-                                  const OdGeVector3d& xDirection, double width, double height,
-                                  bool hookOnXDir) {
+void OdDbLeader::attachAnnotation(const OdDbObjectId& annotationId, const OdGeVector3d& xDirection,
+                                  double width, double height, bool hookOnXDir) {
   OdDbLeaderImpl* impl = writeImpl(this);
   OdDbLeaderObjectContextDataImpl* data = impl->currentContextData(this);
   impl->setAnnotation(this, *data, annotationId);
@@ -420,8 +418,7 @@ void OdDbLeader::onErased(const OdDbObject* object, bool erasing) {
   if (kind == 2) {
     OdDbLeaderObjectContextDataImpl* data = impl->currentContextData(this);
     if (!data->m_vertices.isEmpty())
-      data->m_blockOffset =
-          data->m_vertices.last() - OdDbBlockReference::cast(object)->position();
+      data->m_blockOffset = data->m_vertices.last() - OdDbBlockReference::cast(object)->position();
   }
   impl->m_annotationId = object->objectId();
 }
@@ -449,7 +446,7 @@ OdResult OdDbLeader::updateFromAnnotation() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Dimension variables
+// Dimension variables. Only DIMASZ, DIMLWD, DIMSCALE, DIMTAD and DIMTXT are checked on setting.
 
 double OdDbLeader::dimasz() const {
   return oddbDimasz(readImpl(this)->m_dimStyleId, this);
@@ -488,22 +485,22 @@ void OdDbLeader::setDimasz(double value) {
 }
 void OdDbLeader::setDimclrd(const OdCmColor& value) {
   requireOpenForWrite();
-  oddbSetDimclrd(this, value, !isUndoing());
+  oddbSetDimclrd(this, value, false);
 }
 void OdDbLeader::setDimgap(double value) {
   requireOpenForWrite();
-  oddbSetDimgap(this, value, !isUndoing());
+  oddbSetDimgap(this, value, false);
 }
 void OdDbLeader::setDimldrblk(const OdString& name) {
   requireOpenForWrite();
   OdDbDatabase* owningDatabase = database();
   if (!owningDatabase)
     throw OdError(eNoDatabase);
-  oddbSetDimldrblk(this, oddbFindOrCreateArrowBlock(name, owningDatabase), !isUndoing());
+  oddbSetDimldrblk(this, oddbFindOrCreateArrowBlock(name, owningDatabase), false);
 }
 void OdDbLeader::setDimldrblk(const OdDbObjectId& blockId) {
   requireOpenForWrite();
-  oddbSetDimldrblk(this, blockId, !isUndoing());
+  oddbSetDimldrblk(this, blockId, false);
 }
 void OdDbLeader::setDimlwd(OdDb::LineWeight value) {
   requireOpenForWrite();
@@ -511,7 +508,7 @@ void OdDbLeader::setDimlwd(OdDb::LineWeight value) {
 }
 void OdDbLeader::setDimsah(bool value) {
   requireOpenForWrite();
-  oddbSetDimsah(this, value, !isUndoing());
+  oddbSetDimsah(this, value, false);
 }
 void OdDbLeader::setDimscale(double value) {
   requireOpenForWrite();
@@ -523,7 +520,7 @@ void OdDbLeader::setDimtad(OdInt16 value) {
 }
 void OdDbLeader::setDimtxsty(const OdDbObjectId& value) {
   requireOpenForWrite();
-  oddbSetDimtxsty(this, value, !isUndoing());
+  oddbSetDimtxsty(this, value, false);
 }
 void OdDbLeader::setDimtxt(double value) {
   requireOpenForWrite();

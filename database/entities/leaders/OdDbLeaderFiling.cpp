@@ -271,8 +271,8 @@ OdResult OdDbLeader::readDxfFields(OdDbDxfFiler* filer) {
       break;
     case 76: {
       const OdInt16 reserve = filer->readInt16();
-      const OdUInt32 wanted = std::min<OdUInt32>(OdUInt32(std::max<OdInt16>(reserve, 0)),
-                                                 kMaxVertexReserve);
+      const OdUInt32 wanted =
+          std::min<OdUInt32>(OdUInt32(std::max<OdInt16>(reserve, 0)), kMaxVertexReserve);
       if (data.m_vertices.physicalLength() < wanted)
         data.m_vertices.setCapacity(wanted);
       break;
