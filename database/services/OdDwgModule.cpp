@@ -51,6 +51,7 @@
 #include "database/entities/hatches/OdDbMPolygon.h"
 #include "database/entities/hatches/OdHatchPatternManagerImpl.h"
 #include "database/entities/leaders/OdDbFcf.h"
+#include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
@@ -329,6 +330,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbEvalWatcherPE::registerClass, &OdDbEvalWatcherPE::unregisterClass},
     {&oddbAttachDimensionWatcher, &oddbDetachDimensionWatcher},
     {&oddbAttachFcfWatcher, &oddbDetachFcfWatcher},
+    {&oddbAttachLeaderWatcher, &oddbDetachLeaderWatcher},
     // The entity extensions.
     {&OdDbCurvePE::rxInit, &OdDbCurvePE::rxUninit},
     {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
@@ -346,6 +348,7 @@ constexpr ClassRegistration kStartUp[] = {
     // The object-context extensions: the interface with its default, then the annotative one.
     {&oddbRegisterObjectContextInterface, &oddbUnregisterObjectContextInterface},
     {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
+    {&oddbRegisterObjectContextExtensions, &oddbUnregisterObjectContextExtensions},
     // The database's own base extension.
     {&oddbAttachDatabasePE, &oddbDetachDatabasePE},
     // The drawing context of a database with its raster image loader.
@@ -431,6 +434,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbMatchProperties::rxUninit,
     &oddbUnregisterDbGiContextClasses,
     &oddbDetachDatabasePE,
+    &oddbUnregisterObjectContextExtensions,
     &OdDbAnnotativeObjectPE::rxUninit,
     &oddbUnregisterObjectContextInterface,
     &RText::unregisterClass,
@@ -444,6 +448,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbEntityIntersectionPE::rxUninit,
     &OdDbDgnLSPE::rxUninit,
     &OdDbCurvePE::rxUninit,
+    &oddbDetachLeaderWatcher,
     &oddbDetachFcfWatcher,
     &oddbDetachDimensionWatcher,
     &OdDbEvalWatcherPE::unregisterClass,

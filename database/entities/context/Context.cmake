@@ -11,6 +11,7 @@ list(APPEND DBENTITIES_SOURCES
   context/OdDbHatchContextData.cpp
   context/OdDbLeaderContextData.cpp
   context/OdDbObjectContextData.cpp
+  context/OdDbObjectContextExtensions.cpp
   context/OdDbObjectContextPE.cpp
   context/OdDbScaleLayers.cpp)
 list(APPEND DBENTITIES_TESTS

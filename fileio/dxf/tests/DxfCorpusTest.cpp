@@ -104,6 +104,7 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"VIEWPORT", {"AcDbViewport"}},
     {"MULTILEADER", {"AcDbMLeader"}},
     {"TOLERANCE", {"AcDbFcf"}},
+    {"LEADER", {"AcDbLeader"}},
     {"DIMENSION",
      {"AcDbRotatedDimension", "AcDbAlignedDimension", "AcDb2LineAngularDimension",
       "AcDbDiametricDimension", "AcDbRadialDimension", "AcDb3PointAngularDimension",
