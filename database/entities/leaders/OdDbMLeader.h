@@ -88,6 +88,13 @@ public:
   double doglegLength(int leaderIndex) const;
 
 protected:
+  // Extents regeneration: the leader-line vertices; an annotative multileader leaves display and
+  // explode to the viewport draw.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  // The entities the drawing becomes, in drawn order; 153 when none.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+
   explicit OdDbMLeader(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 
   // The current style ("Standard" made when the drawing has none) applied.
