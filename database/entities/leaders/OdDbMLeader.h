@@ -32,6 +32,10 @@ public:
   // a new or changed one (not while loading, undoing, erased) then has its crossed leader lines
   // moved to a root of their side and every root re-pointed at the content.
   void handleClose() override;
+  // After the entity's audit: a leader linetype that is no linetype record ("LineType Id %ls",
+  // fixed to ByLayer) and, for text content, a text style that is no text style record
+  // ("TextStyle (%ls)", fixed to the first text style).
+  void audit(OdAuditInfo* auditInfo) override;
   // The current context's plane; planar.
   OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
 

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/fonts/OdFontModule.h"
@@ -334,6 +335,44 @@ TEST_F(MLeaderDrawing, ExplodeGivesTheDrawnEntitiesInOrder) {
   entities.clear();
   EXPECT_EQ(leader->explode(entities), eCanNotExplodeEntity);
   EXPECT_TRUE(entities.isEmpty());
+}
+
+using MLeaderAudit = MLeaderDrawing;
+
+TEST_F(MLeaderAudit, LinetypeAndTextStyle) {
+  drawing.addTextStyleTable();
+  const struct {
+    bool fix;
+    bool badLinetype;
+    bool badStyle;
+  } cases[] = {{false, true, true}, {true, true, true}, {true, false, false}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::to_string(row.fix) + std::to_string(row.badLinetype));
+    const OdDbMLeaderPtr leader = simpleLeader();
+    OdDbMLeaderImpl* data = impl(leader.get());
+    data->contentType = 2;
+    MLContent_Text* text = static_cast<MLContent_Text*>(data->context.setContent(2));
+    data->leaderLineTypeId = row.badLinetype ? drawing.layerZeroId : drawing.continuousId;
+    text->textStyleId =
+        row.badStyle ? drawing.layerZeroId : drawing.database->getTextStyleStandardId();
+    OdTestAuditInfo audit;
+    audit.setFixMode(row.fix);
+    leader->audit(&audit);
+    if (!row.badLinetype) {
+      EXPECT_TRUE(audit.m_errors.empty());
+      continue;
+    }
+    ASSERT_EQ(audit.m_errors.size(), 2u);
+    EXPECT_EQ(audit.m_errors[0].value.leftPart(12), OdString(u"LineType Id "));
+    EXPECT_EQ(audit.m_errors[0].validation, OdString(u"Invalid"));
+    EXPECT_EQ(audit.m_errors[0].defaultValue, OdString(u"Set to default LineType \"ByLayer\""));
+    EXPECT_EQ(audit.m_errors[1].value.leftPart(11), OdString(u"TextStyle ("));
+    EXPECT_EQ(audit.m_errors[1].defaultValue, OdString(u"Set to Default"));
+    EXPECT_EQ(audit.errorsFound(), 2);
+    EXPECT_EQ(audit.errorsFixed(), row.fix ? 2 : 0);
+    EXPECT_EQ(data->leaderLineTypeId == drawing.byLayerId, row.fix);
+    EXPECT_EQ(text->textStyleId == drawing.layerZeroId, !row.fix);
+  }
 }
 
 } // namespace
