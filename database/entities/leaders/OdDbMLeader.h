@@ -98,6 +98,14 @@ protected:
   void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
   // The entities the drawing becomes, in drawn order; 153 when none.
   OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+  // Every context (the embedded one, then each annotation scale's while annotative): points
+  // and vectors transformed, directions not normalised, sizes kept; a mirrored block content
+  // reverses one plane axis. 137 for a matrix that is not uniformly scaled and orthogonal; 4
+  // when a context's content disagrees with its kind.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // A transformed clone; 135 for a matrix that is not uniformly scaled and orthogonal.
+  OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
+                                 OdSmartPtr<OdDbEntity>& copy) const override;
 
   explicit OdDbMLeader(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 

@@ -2,11 +2,13 @@
 // with their arrowheads and the dogleg, each under its own selection marker; the extents
 // regeneration and explode.
 
+#include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 #include "database/entities/leaders/OdDbMLeader.h"
@@ -526,4 +528,99 @@ OdResult OdDbMLeader::subExplode(OdRxObjectPtrArray& entities) const {
   requireOpenForRead();
   OdGiDrawObjectForExplodeLeader drawer;
   return drawer.explode(this, entities);
+}
+
+// --- Transformation ---
+
+OdResult OdDbMLeaderImpl::transformContext(OdDbMLeaderAnnotContextImpl& context,
+                                           const OdGeMatrix3d& transform) {
+  for (MLeaderRoot& root : context.leaderRoots) {
+    root.connectionPoint.transformBy(transform);
+    root.direction.transformBy(transform);
+    for (MLeaderLine& line : root.leaderLines) {
+      for (OdGePoint3d& vertex : line.vertices)
+        vertex.transformBy(transform);
+    }
+  }
+  OdDbDatabase* owningDatabase = database();
+  const OdGeVector3d ucsX = owningDatabase ? owningDatabase->getUCSXDIR() : OdGeVector3d::kXAxis;
+  const OdGeVector3d ucsY = owningDatabase ? owningDatabase->getUCSYDIR() : OdGeVector3d::kYAxis;
+  const bool x0 = ucsX.dotProduct(context.planeXAxis) < 0.0;
+  context.planeOrigin.transformBy(transform);
+  context.planeXAxis.transformBy(transform);
+  context.planeYAxis.transformBy(transform);
+  if (context.contentKind == 0)
+    return eOk;
+  if (!context.content || context.content->contentType != context.contentKind)
+    return eNotApplicable;
+  if (context.contentKind == 1) {
+    MLContent_Block* block = context.blockContent();
+    block->location.transformBy(transform);
+    // The placement moves in world space: the matrix applies after it.
+    block->transformation = transform * block->transformation;
+    // The placement values read back from the new transformation.
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    reference->setBlockTransform(block->transformation);
+    const OdGeScale3d scale = reference->scaleFactors();
+    block->scale[0] = scale.sx;
+    block->scale[1] = scale.sy;
+    block->scale[2] = scale.sz;
+    block->rotation = reference->rotation();
+    block->normal = reference->normal();
+    const bool x = ucsX.dotProduct(context.planeXAxis) < 0.0;
+    const bool y = ucsY.dotProduct(context.planeYAxis) < 0.0;
+    if (x != y) {
+      if (x == x0) {
+        context.planeYAxis = -context.planeYAxis;
+      } else {
+        context.planeXAxis = -context.planeXAxis;
+        textDirectionNegative = !textDirectionNegative;
+      }
+    }
+  } else if (context.contentKind == 2) {
+    MLContent_Text* text = context.textContent();
+    text->location.transformBy(transform);
+    OdGeStatus status = kGeStatusOk;
+    text->normal.transformBy(transform).normalize(OdGeTol(1e-10), status);
+    text->direction.transformBy(transform).normalize(OdGeTol(1e-10), status);
+  }
+  return eOk;
+}
+
+OdResult OdDbMLeaderImpl::transformBy(const OdGeMatrix3d& transform) {
+  if (const OdResult result = transformContext(context, transform); result != eOk)
+    return result;
+  if (!enableAnnotationScale)
+    return eOk;
+  if (OdDbContextDataSubManager* scales = annotationScaleContexts()) {
+    for (OdUInt32 index = 0; index < scales->contextCount(); ++index) {
+      const OdDbObjectContextDataPtr data = scales->dataAt(index);
+      if (data.isNull() || OdDbMLeaderObjectContextData::cast(data.get()).isNull())
+        continue;
+      auto* other = static_cast<OdDbMLeaderAnnotContextImpl*>(OdDbObjectImpl::getImpl(data.get()));
+      if (other == &context)
+        continue;
+      if (const OdResult result = transformContext(*other, transform); result != eOk)
+        return result;
+    }
+  }
+  return eOk;
+}
+
+OdResult OdDbMLeader::subTransformBy(const OdGeMatrix3d& transform) {
+  requireOpenForWrite();
+  if (!transform.isUniformOrthogonal())
+    return eCannotTransformByNonUniformScalingMatrix;
+  return OdDbMLeaderImpl::getImpl(this)->transformBy(transform);
+}
+
+OdResult OdDbMLeader::subGetTransformedCopy(const OdGeMatrix3d& transform,
+                                            OdDbEntityPtr& copy) const {
+  requireOpenForRead();
+  if (!transform.isUniformOrthogonal())
+    return eExplodeBeforeTransform;
+  const OdDbMLeaderPtr clone = OdDbMLeader::castChecked(cloneObject().get());
+  const OdResult result = OdDbMLeaderImpl::getImpl(clone.get())->transformBy(transform);
+  copy = clone;
+  return result;
 }

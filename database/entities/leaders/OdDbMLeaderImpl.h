@@ -267,6 +267,11 @@ public:
   void drawTextUnderlines(const OdDbMLeader* leader, OdGiCommonDraw* draw, OdGiGeometry& geometry,
                           const OdDbMText* text, const OdDbMLeaderAnnotContextImpl& context,
                           const OdDbMLeaderStyle* style) const;
+  // Transforms one context; 4 when its content disagrees with its kind.
+  OdResult transformContext(OdDbMLeaderAnnotContextImpl& context, const OdGeMatrix3d& transform);
+  // The embedded context, then while annotative every annotation scale's.
+  OdResult transformBy(const OdGeMatrix3d& transform);
+
   // The box of every leader-line vertex, set when valid.
   static void setExtentsForRegen(const OdDbMLeaderAnnotContextImpl& context,
                                  OdGiWorldGeometry& geometry);

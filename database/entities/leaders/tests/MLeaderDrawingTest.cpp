@@ -15,6 +15,9 @@
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/entities/text/OdDbMText.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGeScale3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/testsupport/TestSupport.h"
@@ -335,6 +338,56 @@ TEST_F(MLeaderDrawing, ExplodeGivesTheDrawnEntitiesInOrder) {
   entities.clear();
   EXPECT_EQ(leader->explode(entities), eCanNotExplodeEntity);
   EXPECT_TRUE(entities.isEmpty());
+}
+
+using MLeaderEditing = MLeaderDrawing;
+
+TEST_F(MLeaderEditing, TransformMovesEveryPointAndMirrorsBlockContentOnce) {
+  const OdDbMLeaderPtr leader = simpleLeader();
+  OdDbMLeaderImpl* data = impl(leader.get());
+  const OdGeMatrix3d scale = OdGeMatrix3d::scaling(2.0, OdGePoint3d::kOrigin);
+  ASSERT_EQ(leader->transformBy(scale), eOk);
+  const MLeaderRoot& root = data->context.leaderRoots[0];
+  EXPECT_EQ(root.connectionPoint, OdGePoint3d(20.0, 0.0, 0.0));
+  // Not normalised: the landing grows with the direction, its distance stays.
+  EXPECT_EQ(root.direction, OdGeVector3d(2.0, 0.0, 0.0));
+  EXPECT_EQ(root.landingDistance, 2.0);
+  EXPECT_EQ(root.leaderLines[0].vertices[1], OdGePoint3d(10.0, 0.0, 0.0));
+  EXPECT_EQ(data->context.arrowSize, 1.0);
+
+  // Non-uniform: refused, nothing changes; the copy asks for an explode.
+  const OdGeMatrix3d stretch = OdGeMatrix3d::scaling(OdGeScale3d(2.0, 1.0, 1.0));
+  EXPECT_EQ(leader->transformBy(stretch), eCannotTransformByNonUniformScalingMatrix);
+  EXPECT_EQ(root.connectionPoint, OdGePoint3d(20.0, 0.0, 0.0));
+  OdDbEntityPtr copy;
+  EXPECT_EQ(leader->getTransformedCopy(stretch, copy), eExplodeBeforeTransform);
+  const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(0.0, 5.0, 0.0));
+  ASSERT_EQ(leader->getTransformedCopy(move, copy), eOk);
+  EXPECT_EQ(impl(OdDbMLeader::cast(copy.get()).get())->context.leaderRoots[0].connectionPoint,
+            OdGePoint3d(20.0, 5.0, 0.0));
+  EXPECT_EQ(root.connectionPoint, OdGePoint3d(20.0, 0.0, 0.0));
+
+  // Block content mirrored about the Y axis: the X axis turns, so the text direction flag
+  // toggles; mirrored about the X axis the Y axis turns back.
+  data->contentType = 1;
+  MLContent_Block* block = static_cast<MLContent_Block*>(data->context.setContent(1));
+  block->transformation = block->blockTransform();
+  const OdGeMatrix3d mirrorY =
+      OdGeMatrix3d::mirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis));
+  ASSERT_EQ(leader->transformBy(mirrorY), eOk);
+  // (The axes carry the earlier scale of 2.)
+  EXPECT_TRUE(data->textDirectionNegative);
+  EXPECT_TRUE(data->context.planeXAxis.isEqualTo(OdGeVector3d(2.0, 0.0, 0.0)));
+  EXPECT_TRUE(data->context.planeYAxis.isEqualTo(OdGeVector3d(0.0, 2.0, 0.0)));
+  const OdGeMatrix3d mirrorX =
+      OdGeMatrix3d::mirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kYAxis));
+  ASSERT_EQ(leader->transformBy(mirrorX), eOk);
+  EXPECT_TRUE(data->textDirectionNegative);
+  EXPECT_TRUE(data->context.planeYAxis.isEqualTo(OdGeVector3d(0.0, 2.0, 0.0)));
+
+  // A kind without its content: 4.
+  data->context.content.reset();
+  EXPECT_EQ(leader->transformBy(move), eNotApplicable);
 }
 
 using MLeaderAudit = MLeaderDrawing;
