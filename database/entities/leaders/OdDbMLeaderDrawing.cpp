@@ -515,7 +515,15 @@ bool OdDbMLeader::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   }
   if (impl->enableAnnotationScale && worldDraw->regenType() < kOdGiRegenForProxyGraphics)
     return false;
-  impl->draw(this, worldDraw, worldDraw->geometry(), nullptr);
+  if (worldDraw->regenType() != kOdGiRegenForProxyGraphics) {
+    impl->draw(this, worldDraw, worldDraw->geometry(), nullptr);
+    return true;
+  }
+  // Proxy graphics for a save: what could not be drawn is left out, and the save goes on.
+  try {
+    impl->draw(this, worldDraw, worldDraw->geometry(), nullptr);
+  } catch (const OdError&) {
+  }
   return true;
 }
 

@@ -340,6 +340,23 @@ TEST_F(MLeaderDrawing, ExplodeGivesTheDrawnEntitiesInOrder) {
   EXPECT_TRUE(entities.isEmpty());
 }
 
+// Without font services the text cannot be drawn: a display draw reports the error, the proxy
+// graphics of a save keep what was drawn before it.
+TEST_F(MLeaderDrawing, ProxyGraphicsSurviveAContentThatCannotDraw) {
+  const OdDbMLeaderPtr leader = simpleLeader();
+  OdDbMLeaderImpl* data = impl(leader.get());
+  data->contentType = 2;
+  MLContent_Text* text = static_cast<MLContent_Text*>(data->context.setContent(2));
+  text->text = u"NOTE";
+  text->direction = OdGeVector3d::kXAxis;
+  OdTestGiRecorder display(drawing.database.get());
+  EXPECT_THROW(display.draw(leader.get()), OdError);
+  OdTestGiRecorder proxy(drawing.database.get());
+  proxy.m_regenType = kOdGiRegenForProxyGraphics;
+  EXPECT_NO_THROW(proxy.draw(leader.get()));
+  EXPECT_TRUE(proxy.m_drawAnswer);
+}
+
 using MLeaderEditing = MLeaderDrawing;
 
 TEST_F(MLeaderEditing, TransformMovesEveryPointAndMirrorsBlockContentOnce) {
