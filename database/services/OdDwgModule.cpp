@@ -42,7 +42,6 @@
 #include "database/entities/base/OdDbGripPointsPE.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbCompoundObjectId.h"
-#include "database/entities/context/OdDbAnnotativePE.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbDimension.h"
@@ -343,10 +342,9 @@ constexpr ClassRegistration kStartUp[] = {
     // Arc-aligned and reactive text.
     {&OdDbArcAlignedText::registerClass, &OdDbArcAlignedText::unregisterClass},
     {&RText::registerClass, &RText::unregisterClass},
-    // The annotative extension with its implementations, then the object-context extensions:
-    // the interface with its default.
-    {&oddbRegisterAnnotativeObjectPE, &oddbUnregisterAnnotativeObjectPE},
+    // The object-context extensions: the interface with its default, then the annotative one.
     {&oddbRegisterObjectContextInterface, &oddbUnregisterObjectContextInterface},
+    {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
     // The database's own base extension.
     {&oddbAttachDatabasePE, &oddbDetachDatabasePE},
     // The drawing context of a database with its raster image loader.
@@ -430,8 +428,8 @@ constexpr void (*kShutDown[])() = {
     &OdDbMatchProperties::rxUninit,
     &oddbUnregisterDbGiContextClasses,
     &oddbDetachDatabasePE,
+    &OdDbAnnotativeObjectPE::rxUninit,
     &oddbUnregisterObjectContextInterface,
-    &oddbUnregisterAnnotativeObjectPE,
     &RText::unregisterClass,
     &OdDbArcAlignedText::unregisterClass,
     &OdDbMLeader::unregisterClass,

@@ -257,21 +257,15 @@ OdResult OdDbAnnotativeMLeaderPEImpl::setAnnotative(OdDbObject* object, bool ann
 
 // --- Registration ---
 
-void oddbRegisterAnnotativeObjectPE() {
-  OdDbAnnotativeObjectPE::rxInit();
-  try {
-    OdDbPaperOrientationPE::rxInit();
-  } catch (...) {
-    OdDbAnnotativeObjectPE::rxUninit();
-    throw;
-  }
+void oddbAttachAnnotativeObjectPE() {
+  OdDbPaperOrientationPE::rxInit();
   for (const auto& [rxClass, extension] : annotativeClasses()) {
     if (rxClass)
       rxClass->attachExtension(OdDbAnnotativeObjectPE::classDescriptor(), extension);
   }
 }
 
-void oddbUnregisterAnnotativeObjectPE() {
+void oddbDetachAnnotativeObjectPE() {
   if (OdDbAnnotativeObjectPE::classDescriptor()) {
     for (const auto& [rxClass, extension] : annotativeClasses()) {
       if (rxClass)
@@ -279,5 +273,4 @@ void oddbUnregisterAnnotativeObjectPE() {
     }
   }
   OdDbPaperOrientationPE::rxUninit();
-  OdDbAnnotativeObjectPE::rxUninit();
 }

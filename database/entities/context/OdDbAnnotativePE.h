@@ -41,7 +41,9 @@ class OdDbPaperOrientationPE : public OdRxObject {
 // registers the application.
 void oddbWriteAnnotativeFlag(OdDbObject* object, bool annotative);
 
-// Registers "OdDbAnnotativeObjectPE" and "OdDbPaperOrientationPE" and attaches the extensions to
-// the annotative classes; the second detaches them and unregisters both.
-void oddbRegisterAnnotativeObjectPE();
-void oddbUnregisterAnnotativeObjectPE();
+// With "OdDbAnnotativeObjectPE" registered: registers "OdDbPaperOrientationPE" and attaches the
+// implementations to the annotative classes; the second detaches them and unregisters it. The
+// database module does not attach them yet: with them, saves for older releases decompose
+// annotative entities through per-scale layers, which viewport saves do not read back.
+void oddbAttachAnnotativeObjectPE();
+void oddbDetachAnnotativeObjectPE();

@@ -68,12 +68,14 @@ OdDbAnnotativeObjectPEPtr extensionOf(const OdDbObject* object) {
 
 struct AnnotativeDrawing {
   AnnotativeDrawing() : database(scope.host().createDatabase(true, 0)) {
+    oddbAttachAnnotativeObjectPE();
     OdDbText::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
                                                  &contextExtension);
   }
   ~AnnotativeDrawing() {
     OdDbText::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
                                                  nullptr);
+    oddbDetachAnnotativeObjectPE();
   }
   OdDbTextPtr addText() const {
     const OdDbTextPtr text = OdDbText::createObject();
