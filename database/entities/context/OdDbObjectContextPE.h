@@ -159,12 +159,22 @@ OdDbObjectContextDataPtr oddbCreateContextDataThroughPE(const OdDbObject* object
 void oddbRegisterObjectContextInterface();
 void oddbUnregisterObjectContextInterface();
 
+// Whether an object is annotative, and switching it: the state lives in the object's
+// "AcadAnnotative" extended data ("AnnotativeData") and, for entities, its annotation-scale
+// context data. This base answers false, 3, false, 3 and 3.
 class OdDbAnnotativeObjectPE : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdDbAnnotativeObjectPE);
 
 public:
   virtual bool annotative(const OdDbObject* object) const;
   virtual OdResult setAnnotative(OdDbObject* object, bool annotative) const;
+  // Unused by the system: the boolean false, 3.
+  virtual OdResult annotativeQueryA(const OdDbObject* object, bool& result) const;
+  // The sixth item of the data is a 1070 equal to 1.
+  virtual bool isShownAtAllScales(const OdDbObject* object) const;
+  virtual OdResult setShownAtAllScales(OdDbObject* object, bool shown) const;
+  // Unused by the system: 3.
+  virtual OdResult annotativeHookB(const OdDbObject* object) const;
 };
 using OdDbAnnotativeObjectPEPtr = OdSmartPtr<OdDbAnnotativeObjectPE>;
 

@@ -15,8 +15,10 @@ list(APPEND DBENTITIES_SOURCES
   leaders/OdDbLeaderGeometry.cpp
   leaders/OdDbMLeader.cpp
   leaders/OdDbMLeaderLayout.cpp
+  leaders/OdDbMLeaderDrawing.cpp
   leaders/OdDbMLeaderFiling.cpp)
 list(APPEND DBENTITIES_TESTS
   leaders/tests/FcfTest.cpp
   leaders/tests/FcfLayoutTest.cpp
-  leaders/tests/MLeaderTest.cpp)
+  leaders/tests/MLeaderTest.cpp
+  leaders/tests/MLeaderDrawingTest.cpp)
