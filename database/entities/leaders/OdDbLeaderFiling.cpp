@@ -62,7 +62,7 @@ void OdDbLeader::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbCurve::writeDwgFields(filer);
   const OdDb::DwgVersion version = filer->dwgVersion();
   const OdDbLeaderObjectContextDataImpl& data = impl->m_defaultData;
-  filer->writeBool(false);
+  filer->writeBool(impl->m_fileFlags[0]);
   filer->writeInt16(OdInt16(impl->m_annoType));
   filer->writeInt16(impl->m_bSplined ? 1 : 0);
   filer->writeInt32(OdInt32(data.m_vertices.length()));
@@ -93,16 +93,16 @@ void OdDbLeader::writeDwgFields(OdDbDwgFiler* filer) const {
   filer->writeInt16(arrowKind);
   if (version <= OdDb::kAC1014) {
     filer->writeDouble(effectiveOr([this] { return dimasz(); }, 0.18) * scale);
-    filer->writeBool(false);
-    filer->writeBool(false);
-    filer->writeInt16(0);
+    filer->writeBool(impl->m_fileFlags[1]);
+    filer->writeBool(impl->m_fileFlags[2]);
+    filer->writeInt16(impl->m_fileShort);
     OdUInt16 color = impl->m_byBlockColor;
     if (color == 0xFFFF)
       color = colorIndex();
     filer->writeInt16(OdInt16(color));
   }
-  filer->writeBool(false);
-  filer->writeBool(false);
+  filer->writeBool(impl->m_fileFlags[3]);
+  filer->writeBool(impl->m_fileFlags[4]);
   filer->writeHardPointerId(impl->m_annotationId);
   filer->writeHardPointerId(impl->m_dimStyleId);
 }
@@ -114,7 +114,7 @@ OdResult OdDbLeader::readDwgFields(OdDbDwgFiler* filer) {
   OdDbLeaderImpl* impl = leaderImpl(this);
   const OdDb::DwgVersion version = filer->dwgVersion();
   OdDbLeaderObjectContextDataImpl& data = impl->m_defaultData;
-  filer->readBool();
+  impl->m_fileFlags[0] = filer->readBool();
   impl->m_annoType = OdUInt8(filer->readInt16());
   impl->m_bSplined = filer->readInt16() != 0;
   // A vertex takes at least three bit doubles of two bits each.
@@ -139,13 +139,13 @@ OdResult OdDbLeader::readDwgFields(OdDbDwgFiler* filer) {
   filer->readInt16();
   if (version <= OdDb::kAC1014) {
     filer->readDouble();
-    filer->readBool();
-    filer->readBool();
-    filer->readInt16();
+    impl->m_fileFlags[1] = filer->readBool();
+    impl->m_fileFlags[2] = filer->readBool();
+    impl->m_fileShort = filer->readInt16();
     impl->m_byBlockColor = OdUInt16(filer->readInt16());
   }
-  filer->readBool();
-  filer->readBool();
+  impl->m_fileFlags[3] = filer->readBool();
+  impl->m_fileFlags[4] = filer->readBool();
   impl->m_annotationId = filer->readHardPointerId();
   impl->m_dimStyleId = filer->readHardPointerId();
   impl->updateHookLineFlag(data);

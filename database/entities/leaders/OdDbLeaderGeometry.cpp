@@ -1,12 +1,23 @@
 // Leaders: drawing, transformation, explode, subentities and curve queries. Until the path's
-// geometry is built a leader draws nothing and answers the curve defaults.
+// geometry (arrowhead, spline path, hook line) is built a leader draws its vertices as a polyline
+// and answers the curve defaults.
 
 #include "database/entities/leaders/OdDbLeader.h"
 
 #include "database/entities/leaders/OdDbLeaderImpl.h"
+#include "geometry/values/OdGePoint3d.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
 
-bool OdDbLeader::subWorldDraw(OdGiWorldDraw* /*worldDraw*/) const {
+bool OdDbLeader::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   requireOpenForRead();
+  const int count = numVertices();
+  if (count < 2)
+    return true;
+  OdGePoint3dArray points;
+  points.reserve(count);
+  for (int index = 0; index < count; ++index)
+    points.append(vertexAt(index));
+  worldDraw->geometry().polyline(count, points.asArrayPtr());
   return true;
 }
 

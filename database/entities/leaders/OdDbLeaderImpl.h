@@ -50,5 +50,8 @@ public:
   bool m_bSplined = false;
   bool m_bArrowHeadEnabled = true;
   bool m_bHasHookLine = false;
+  // Flags of the DWG record the leader does not use, written back as they were read.
+  bool m_fileFlags[5] = {false, false, false, false, false};
+  OdInt16 m_fileShort = 0;
   OdDbLeaderObjectContextDataImpl m_defaultData;
 };
