@@ -17,6 +17,7 @@
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/text/OdDbMText.h"
 #include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -227,10 +228,17 @@ OdResult OdDbLeader::getPlane(OdGePlane& plane, OdInt32& planarity) const {
 void OdDbLeader::setPlane(const OdGePlane& plane) {
   OdDbLeaderImpl* impl = writeImpl(this);
   OdDbLeaderObjectContextDataImpl* data = impl->currentContextData(this);
-  const OdGePoint3d newOrigin = plane.pointOnPlane();
+  // The vertices move with the system of the old plane onto that of the new one.
+  const OdGeVector3d oldX = impl->m_normal.perpVector();
+  const OdGeVector3d oldY = impl->m_normal.crossProduct(oldX);
+  OdGePoint3d newOrigin;
+  OdGeVector3d newX, newY;
+  plane.getCoordSystem(newOrigin, newX, newY);
   const OdGeVector3d newNormal = plane.normal();
+  const OdGeMatrix3d alignment = OdGeMatrix3d::alignCoordSys(
+      impl->m_planeOrigin, oldX, oldY, impl->m_normal, newOrigin, newX, newY, newNormal);
   for (OdGePoint3d& vertex : data->m_vertices)
-    vertex = projectOntoPlane(vertex, newOrigin, newNormal);
+    vertex.transformBy(alignment);
   impl->m_planeOrigin = newOrigin;
   impl->m_normal = newNormal;
 }

@@ -11,11 +11,14 @@
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/leaders/OdDbLeaderImpl.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/entities/text/OdDbMText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 #include "runtime/objects/OdError.h"
@@ -469,4 +472,226 @@ TEST(LeaderContextData, AnnotativeLeaderLoadsItsScaleData) {
     }
     EXPECT_EQ(annotative, 1);
   }
+}
+
+// --- Drawing, explode, transformation and the curve queries ---
+
+namespace {
+
+using LeaderDrawing = LeaderEntity;
+
+std::string describeDrawn(const OdTestGiRecorder& recorder) {
+  std::string text;
+  for (std::size_t i = 0; i < recorder.primitives().size(); ++i)
+    text += recorder.primitives()[i] + "@" + std::to_string(recorder.primitiveMarkers()[i]) + " ";
+  return text;
+}
+
+// A leader with DIMASZ 0.18, DIMSCALE 1, DIMTAD 0 and DIMGAP 0.09 of its own.
+OdDbLeaderPtr leaderForDrawing(OdDbDatabase* database, const std::vector<OdGePoint3d>& points) {
+  const OdDbLeaderPtr leader =
+      OdDbLeader::cast(addLeader(database, points).openObjectOrThrow(OdDb::kForWrite));
+  leader->setDimasz(0.18);
+  leader->setDimscale(1.0);
+  leader->setDimtad(0);
+  leader->setDimgap(0.09);
+  return leader;
+}
+
+} // namespace
+
+TEST_F(LeaderDrawing, ArrowheadSegmentsAndTheirMarkers) {
+  const OdGePoint3d origin = OdGePoint3d::kOrigin;
+  struct Case {
+    const char* name;
+    std::vector<OdGePoint3d> points;
+    const OdChar* arrow; // DIMLDRBLK by name, null for none
+    std::string expected;
+    OdGePoint3d lineStart;
+  };
+  const Case cases[] = {
+      {"default arrow",
+       {origin, OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0)},
+       nullptr,
+       "polygon(3)@3 polyline(2)@4 polyline(2)@5 ",
+       OdGePoint3d(0.18, 0, 0)},
+      {"first segment below two arrows",
+       {origin, OdGePoint3d(0.3, 0, 0), OdGePoint3d(0.3, 5, 0)},
+       nullptr,
+       "polyline(2)@4 polyline(2)@5 ",
+       origin},
+      {"oblique in any case keeps the line",
+       {origin, OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0)},
+       u"oBLIQUE",
+       "draw@3 polyline(2)@4 polyline(2)@5 ",
+       origin},
+      {"dot pulls the line back",
+       {origin, OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0)},
+       u"_Dot",
+       "draw@3 polyline(2)@4 polyline(2)@5 ",
+       OdGePoint3d(0.18, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OdDbLeaderPtr leader = leaderForDrawing(database, c.points);
+    if (c.arrow)
+      leader->setDimldrblk(OdString(c.arrow));
+    OdTestGiRecorder recorder(database.get());
+    recorder.draw(leader.get());
+    EXPECT_TRUE(recorder.m_drawAnswer);
+    EXPECT_EQ(describeDrawn(recorder), c.expected);
+    ASSERT_FALSE(recorder.polylines().empty());
+    EXPECT_TRUE(recorder.polylines()[0].front().isEqualTo(c.lineStart));
+    if (c.expected.rfind("polygon", 0) == 0) {
+      // The tip at the first vertex, the back corners 0.18 behind it along +x.
+      EXPECT_TRUE(recorder.polygons()[0][1].isEqualTo(origin));
+      EXPECT_TRUE(recorder.polygons()[0][0].isEqualTo(OdGePoint3d(0.18, -0.03, 0)));
+      EXPECT_TRUE(recorder.polygons()[0][2].isEqualTo(OdGePoint3d(0.18, 0.03, 0)));
+    }
+  }
+}
+
+// An arrow block that does not open draws the default arrow instead of raising the open error.
+TEST_F(LeaderDrawing, ArrowBlockThatDoesNotOpenDrawsTheDefaultArrow) {
+  const OdDbLeaderPtr leader = leaderForDrawing(
+      database, {OdGePoint3d::kOrigin, OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0)});
+  leader->setDimldrblk(OdString(u"_Dot"));
+  ASSERT_EQ(leader->dimldrblk().openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
+  OdTestGiRecorder recorder(database.get());
+  EXPECT_NO_THROW(recorder.draw(leader.get()));
+  EXPECT_EQ(describeDrawn(recorder), "polygon(3)@3 polyline(2)@4 polyline(2)@5 ");
+}
+
+TEST_F(LeaderDrawing, HookLineUnderlineAndTextFrame) {
+  // The stored leader on its frame: four vertices, a hook line, three segments and the hook.
+  {
+    const OdDbLeaderPtr stored = leaderByHandle(database, 0x9DD);
+    ASSERT_TRUE(stored->hasHookLine());
+    OdTestGiRecorder recorder(database.get());
+    recorder.draw(stored.get());
+    EXPECT_EQ(recorder.polylines().size(), 4u);
+    EXPECT_EQ(recorder.primitiveMarkers().back(), 7);
+    EXPECT_TRUE(recorder.polylines().back().back().isEqualTo(stored->lastVertex()));
+  }
+  // An MText annotation of width 4 with DIMTAD 1 and the hook not on x: the path runs on by
+  // |DIMGAP| + 4 past the last vertex; with a negative DIMGAP it does not, and a frame is drawn.
+  for (const double gap : {0.09, -0.09}) {
+    SCOPED_TRACE(gap);
+    const OdDbLeaderPtr leader =
+        leaderForDrawing(database, {OdGePoint3d::kOrigin, OdGePoint3d(10, 0, 0)});
+    leader->setDimtad(1);
+    leader->setDimgap(gap);
+    OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader.get());
+    impl->m_annotationId = addMText(database, OdGePoint3d(10.5, 0.5, 0));
+    impl->m_annoType = 0;
+    impl->m_annoWidth = 4.0;
+    impl->m_bHasHookLine = false;
+    impl->m_defaultData.m_bHookLineOnXDir = false;
+    OdTestGiRecorder recorder(database.get());
+    recorder.draw(leader.get());
+    const std::vector<OdGePoint3d>& runOn = recorder.polylines()[1];
+    EXPECT_TRUE(runOn.front().isEqualTo(OdGePoint3d(10, 0, 0)));
+    EXPECT_TRUE(runOn.back().isEqualTo(OdGePoint3d(gap > 0 ? 14.09 : 10.0, 0, 0)));
+    EXPECT_EQ(recorder.polylines().size(), gap > 0 ? 2u : 3u);
+    if (gap < 0) {
+      const std::vector<OdGePoint3d>& frame = recorder.polylines().back();
+      ASSERT_EQ(frame.size(), 5u);
+      EXPECT_TRUE(frame.front().isEqualTo(frame.back()));
+    }
+  }
+}
+
+TEST_F(LeaderDrawing, AnnotativeLeadersDrawPerViewportAndSplinesExplodeToSplines) {
+  // The annotative spline leader 72E: nothing in the world draw.
+  const OdDbLeaderPtr annotative = leaderByHandle(database, 0x72E);
+  ASSERT_TRUE(OdDbEntityImpl::getImpl(annotative.get())->isAnnotative());
+  {
+    OdTestGiRecorder recorder(database.get());
+    recorder.draw(annotative.get());
+    EXPECT_FALSE(recorder.m_drawAnswer);
+    EXPECT_TRUE(recorder.primitives().empty());
+  }
+  const OdDbLeaderPtr leader = leaderForDrawing(
+      database, {OdGePoint3d::kOrigin, OdGePoint3d(3, 4, 0), OdGePoint3d(8, 4, 0)});
+  leader->setToSplineLeader();
+  database->setSPLFRAME(1);
+  OdTestGiRecorder recorder(database.get());
+  recorder.draw(leader.get());
+  EXPECT_EQ(describeDrawn(recorder).substr(0, 28), "polygon(3)@3 nurbs@4 polylin");
+  ASSERT_EQ(recorder.nurbsCurves().size(), 1u);
+  EXPECT_TRUE(recorder.nurbsCurves()[0].endPoint().isEqualTo(OdGePoint3d(8, 4, 0)));
+  OdRxObjectPtrArray pieces;
+  ASSERT_EQ(leader->explode(pieces), eOk);
+  int splines = 0, polylines = 0;
+  for (const OdRxObjectPtr& piece : pieces) {
+    splines += !OdDbSpline::cast(piece.get()).isNull();
+    polylines += !OdDbPolyline::cast(piece.get()).isNull();
+  }
+  EXPECT_EQ(splines, 1);
+  EXPECT_EQ(polylines, 0) << "no control polygon in the explode";
+}
+
+TEST_F(LeaderDrawing, CurveQueriesTransformsAndSubentities) {
+  const OdDbLeaderPtr leader =
+      leaderForDrawing(database, {OdGePoint3d::kOrigin, OdGePoint3d(3, 4, 0)});
+  double param = 0.0;
+  OdGePoint3d point;
+  ASSERT_EQ(leader->getEndParam(param), eOk);
+  EXPECT_DOUBLE_EQ(param, 1.0);
+  ASSERT_EQ(leader->getPointAtParam(0.5, point), eOk);
+  EXPECT_TRUE(point.isEqualTo(OdGePoint3d(1.5, 2, 0)));
+  ASSERT_EQ(leader->getPointAtParam(1.0, point), eOk);
+  EXPECT_TRUE(point.isEqualTo(OdGePoint3d(3, 4, 0)));
+  EXPECT_EQ(leader->getPointAtParam(1.5, point), eInvalidInput);
+  ASSERT_EQ(leader->getParamAtPoint(OdGePoint3d(1.5, 2, 0), param), eOk);
+  EXPECT_NEAR(param, 0.5, 1e-12);
+  leader->appendVertex(OdGePoint3d(3, 10, 0));
+  double distance = 0.0;
+  ASSERT_EQ(leader->getDistAtParam(7.0, distance), eOk);
+  EXPECT_DOUBLE_EQ(distance, 11.0);
+  ASSERT_EQ(leader->getParamAtDist(8.0, param), eOk);
+  EXPECT_DOUBLE_EQ(param, 1.5);
+  EXPECT_EQ(leader->getParamAtDist(11.5, param), eInvalidInput);
+  OdGeVector3d derivative;
+  EXPECT_EQ(leader->getSecondDeriv(0.5, derivative), eNotApplicable);
+  leader->removeLastVertex();
+  leader->setToSplineLeader();
+  ASSERT_EQ(leader->getEndParam(param), eOk);
+  EXPECT_DOUBLE_EQ(param, 5.0);
+  leader->setToStraightLeader();
+
+  // Subentities of type 5 by marker.
+  OdDbSubentityPathArray paths;
+  EXPECT_EQ(
+      leader->subentityQuery17(OdDb::kEdgeSubentType, 4, OdGePoint3d(), OdGeMatrix3d(), paths),
+      eWrongSubentityType);
+  EXPECT_EQ(leader->subentityQuery17(OdDb::SubentType(5), 0, OdGePoint3d(), OdGeMatrix3d(), paths),
+            eInvalidInput);
+  ASSERT_EQ(leader->subentityQuery17(OdDb::SubentType(5), 4, OdGePoint3d(), OdGeMatrix3d(), paths),
+            eOk);
+  ASSERT_EQ(paths.length(), 1u);
+  EXPECT_EQ(paths[0].index(), 4);
+  leader->disableArrowHead();
+  OdGsMarkerArray markers;
+  EXPECT_EQ(leader->getGsMarkersAtSubentPath(
+                OdDbSubentityPath(OdDbObjectIdArray(), OdDb::SubentType(5), 3), markers),
+            eInvalidInput);
+
+  // A uniform scale of 2 doubles the annotation sizes and keeps a unit x direction; copies
+  // refuse a non-uniform matrix.
+  OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader.get());
+  impl->m_annoWidth = 4.0;
+  impl->m_annoHeight = 1.0;
+  ASSERT_EQ(leader->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
+  EXPECT_DOUBLE_EQ(impl->m_annoWidth, 8.0);
+  EXPECT_DOUBLE_EQ(impl->m_annoHeight, 2.0);
+  EXPECT_TRUE(leader->annotationXDirection().isEqualTo(OdGeVector3d::kXAxis));
+  EXPECT_TRUE(leader->lastVertex().isEqualTo(OdGePoint3d(6, 8, 0)));
+  OdDbEntityPtr copy;
+  OdGeMatrix3d stretch;
+  stretch.setToScaling(OdGeScale3d(1.0, 2.0, 1.0));
+  EXPECT_EQ(leader->getTransformedCopy(stretch, copy), eExplodeBeforeTransform);
+  ASSERT_EQ(leader->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)), copy),
+            eOk);
+  EXPECT_TRUE(OdDbLeader::cast(copy.get())->lastVertex().isEqualTo(OdGePoint3d(7, 8, 0)));
 }
