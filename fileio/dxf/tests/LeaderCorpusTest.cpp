@@ -539,9 +539,19 @@ TEST_F(LeaderDrawing, ArrowheadSegmentsAndTheirMarkers) {
     OdTestGiRecorder recorder(database.get());
     recorder.draw(leader.get());
     EXPECT_TRUE(recorder.m_drawAnswer);
-    EXPECT_EQ(describeDrawn(recorder), c.expected);
-    ASSERT_FALSE(recorder.polylines().empty());
-    EXPECT_TRUE(recorder.polylines()[0].front().isEqualTo(c.lineStart));
+    const std::string drawn = describeDrawn(recorder);
+    if (c.arrow) {
+      // The arrow block is drawn first (with its contents), then the two segments.
+      EXPECT_EQ(drawn.rfind("draw@3 ", 0), 0u) << drawn;
+      EXPECT_EQ(drawn.substr(drawn.size() - std::min(drawn.size(), c.expected.size() - 7)),
+                c.expected.substr(7))
+          << drawn;
+    } else {
+      EXPECT_EQ(drawn, c.expected);
+    }
+    ASSERT_GE(recorder.polylines().size(), 2u);
+    EXPECT_TRUE(
+        recorder.polylines()[recorder.polylines().size() - 2].front().isEqualTo(c.lineStart));
     if (c.expected.rfind("polygon", 0) == 0) {
       // The tip at the first vertex, the back corners 0.18 behind it along +x.
       EXPECT_TRUE(recorder.polygons()[0][1].isEqualTo(origin));
