@@ -439,7 +439,17 @@ void OdDbLeaderImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   if (name.isEmpty())
     return;
   name.convertToUpper();
-  oddbSetDimVarOverride(leader, sah ? 6 : 5, OdResBuf::newRbFromOdString(1000, name).get());
+  // An override that already names the block (a leader read from such a release) stays as it
+  // is: writing it would mark the leader changed, and closing a changed leader stores DIMSCALE 1
+  // for a DIMSCALE of 0.
+  const int code = sah ? 6 : 5;
+  if (const OdResBufPtr existing = oddbGetDimVarOverride(leader, code);
+      !existing.isNull() && existing->groupCode() == 1000) {
+    OdString stored = existing->getString();
+    if (stored.convertToUpper() == name)
+      return;
+  }
+  oddbSetDimVarOverride(leader, code, OdResBuf::newRbFromOdString(1000, name).get());
 }
 
 void OdDbLeaderImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,

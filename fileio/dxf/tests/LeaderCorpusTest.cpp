@@ -440,6 +440,47 @@ TEST(LeaderFiling, DotArrowSurvivesAnR14Save) {
   EXPECT_EQ(narrow(oddbArrowBlockDxfName(back->dimldrblk())), "Dot");
 }
 
+// An R14 leader that already names its arrow block by DIMBLK and has DIMSCALE 0 saves back at
+// R14 untouched: the save neither writes the name again nor turns DIMSCALE into 1.
+TEST(LeaderFiling, UnchangedR14LeaderKeepsItsOverridesThroughAnR14Save) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/r14/Leader.dwg").get());
+  const OdDbLeaderPtr leader = leaderByHandle(source, 0x72e);
+  ASSERT_FALSE(leader.isNull());
+  ASSERT_EQ(leader->dimscale(), 0.0);
+  const auto overrides = [](const OdDbLeader* entity) {
+    std::vector<std::pair<int, std::string>> items;
+    for (OdResBufPtr item = entity->getXData(OdString(u"ACAD")); !item.isNull();
+         item = item->next()) {
+      std::string value;
+      switch (item->groupCode()) {
+      case 1000:
+        value = narrow(item->getString());
+        break;
+      case 1040:
+        value = std::to_string(item->getDouble());
+        break;
+      case 1070:
+        value = std::to_string(item->getInt16());
+        break;
+      case 1005:
+        value = std::to_string(OdUInt64(item->getHandle()));
+        break;
+      }
+      items.emplace_back(item->groupCode(), value);
+    }
+    return items;
+  };
+  const auto before = overrides(leader.get());
+  const OdDbDatabasePtr copy = saved(scope, source, OdDb::kDwg, OdDb::kAC1014);
+  const OdDbLeaderPtr back = leaderByHandle(copy, 0x72e);
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->dimscale(), 0.0);
+  EXPECT_EQ(overrides(back.get()), before);
+  EXPECT_EQ(overrides(leaderByHandle(source, 0x72e).get()), before);
+}
+
 TEST(LeaderContextData, AnnotativeLeaderLoadsItsScaleData) {
   DxfEngineScope scope;
   for (const char* file :
