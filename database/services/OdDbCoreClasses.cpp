@@ -15,6 +15,7 @@
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/leaders/OdDbFcf.h"
+#include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMlineStyle.h"
 #include "database/entities/objects/OdDbViewport.h"

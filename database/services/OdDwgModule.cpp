@@ -53,6 +53,7 @@
 #include "database/entities/hatches/OdDbMPolygon.h"
 #include "database/entities/hatches/OdHatchPatternManagerImpl.h"
 #include "database/entities/leaders/OdDbFcf.h"
+#include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
@@ -353,6 +354,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbEvalWatcherPE::registerClass, &OdDbEvalWatcherPE::unregisterClass},
     {&oddbAttachDimensionWatcher, &oddbDetachDimensionWatcher},
     {&oddbAttachFcfWatcher, &oddbDetachFcfWatcher},
+    {&oddbAttachLeaderWatcher, &oddbDetachLeaderWatcher},
     // The entity extensions.
     {&OdDbCurvePE::rxInit, &OdDbCurvePE::rxUninit},
     {&OdDbDgnLSPE::rxInit, &OdDbDgnLSPE::rxUninit},
@@ -370,6 +372,7 @@ constexpr ClassRegistration kStartUp[] = {
     // The object-context extensions: the interface with its default, then the annotative one.
     {&oddbRegisterObjectContextInterface, &oddbUnregisterObjectContextInterface},
     {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
+    {&oddbRegisterObjectContextExtensions, &oddbUnregisterObjectContextExtensions},
     // The database's own base extension.
     {&oddbAttachDatabasePE, &oddbDetachDatabasePE},
     // The drawing context of a database with its raster image loader.
@@ -455,6 +458,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbMatchProperties::rxUninit,
     &oddbUnregisterDbGiContextClasses,
     &oddbDetachDatabasePE,
+    &oddbUnregisterObjectContextExtensions,
     &OdDbAnnotativeObjectPE::rxUninit,
     &oddbUnregisterObjectContextInterface,
     &RText::unregisterClass,
@@ -468,6 +472,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbEntityIntersectionPE::rxUninit,
     &OdDbDgnLSPE::rxUninit,
     &OdDbCurvePE::rxUninit,
+    &oddbDetachLeaderWatcher,
     &oddbDetachFcfWatcher,
     &oddbDetachDimensionWatcher,
     &OdDbEvalWatcherPE::unregisterClass,

@@ -34,9 +34,12 @@ OdString recordedScaleName(const OdDbObject* object, const OdString& xrecordName
   for (OdResBufPtr item = xrecord->getResBufChain(database); !item.isNull(); item = item->next()) {
     if (item->groupCode() != 340)
       continue;
-    const OdDbObjectPtr scale = item->getObjectId(database).openObjectOrNull(OdDb::kForRead);
+    // The record of a per-scale layer names, after its scale, the layer it was made from: items
+    // naming objects other than scales are passed over.
+    const OdDbScalePtr scale =
+        OdDbScale::cast(item->getObjectId(database).openObjectOrNull(OdDb::kForRead).get());
     if (!scale.isNull())
-      name = OdDbScale::castChecked(scale.get())->scaleName();
+      name = scale->scaleName();
   }
   return name;
 }

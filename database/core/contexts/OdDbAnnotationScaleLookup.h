@@ -13,7 +13,9 @@ class OdDbObject;
 // flag is set; null when none is. OdError_NotThatKindOfClass for a list or entry of another class.
 OdSmartPtr<OdDbScale> oddbFindUnitScale(OdDbDatabase* database);
 
-// The context of "ACDB_ANNOTATIONSCALES" named by the last scale the record names that opens.
+// The context of "ACDB_ANNOTATIONSCALES" named by the last scale the record names that opens
+// (340 items naming objects of other classes, such as a per-scale layer's source layer, are
+// passed over).
 // A name the collection does not know answers null. Without a usable record: the context of the
 // unit scale's name (or "1:1"), else the collection's current context, else its first.
 // OdError_NotThatKindOfClass for objects of an unexpected class on the way.

@@ -4,6 +4,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/entities/leaders/OdDbLeader.h"
+#include "database/entities/leaders/OdDbLeaderImpl.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "runtime/objects/OdError.h"
 
@@ -219,6 +221,22 @@ void OdDbMLeaderObjectContextData::writeDxfFields(OdDbDxfFiler* filer) const {
   const bool fidelity = host == nullptr || host->getSAVEFIDELITY() != 0;
   const bool noMarkers = filer->dwgVersion() > OdDb::kAC1021 || !fidelity;
   static_cast<const OdDbMLeaderObjectContextDataImpl*>(m_pImpl)->writeDxfFields(filer, noMarkers);
+}
+
+void OdDbLeaderObjectContextData::copyFromObject(const OdRxObject* source) {
+  const OdDbLeader* leader = OdDbLeader::cast(source).get();
+  if (leader == nullptr) {
+    OdDbAnnotScaleObjectContextData::copyFromObject(source);
+    return;
+  }
+  OdDbLeaderObjectContextDataImpl* impl = writeLeader(this);
+  leader->requireOpenForRead();
+  const OdDbLeaderObjectContextDataImpl& data = OdDbLeaderImpl::getImpl(leader)->m_defaultData;
+  impl->m_vertices = data.m_vertices;
+  impl->m_annotationOffset = data.m_annotationOffset;
+  impl->m_blockOffset = data.m_blockOffset;
+  impl->m_xDirection = data.m_xDirection;
+  impl->m_bHookLineOnXDir = data.m_bHookLineOnXDir;
 }
 
 void OdDbMLeaderObjectContextData::copyFromObject(const OdRxObject* source) {

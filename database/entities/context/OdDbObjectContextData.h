@@ -409,6 +409,9 @@ public:
   void writeDwgFields(OdDbDwgFiler* filer) const override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
   void writeDxfFields(OdDbDxfFiler* filer) const override;
+  // From a context data of the same class, everything; from a leader, the vertices, offsets, x
+  // direction and hook side of its own data.
+  void copyFromObject(const OdRxObject* source) override;
 
   // Read gates for the queries, write gates for the changes; values stored as given.
   bool appendVertex(const OdGePoint3d& vertex);

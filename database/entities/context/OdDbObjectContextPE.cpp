@@ -142,6 +142,23 @@ OdResult OdDbAnnotativeObjectPE::setAnnotative(OdDbObject*, bool) const {
   return eNotImplementedYet;
 }
 
+OdResult OdDbAnnotativeObjectPE::annotativeQueryA(const OdDbObject*, bool& result) const {
+  result = false;
+  return eNotImplementedYet;
+}
+
+bool OdDbAnnotativeObjectPE::isShownAtAllScales(const OdDbObject*) const {
+  return false;
+}
+
+OdResult OdDbAnnotativeObjectPE::setShownAtAllScales(OdDbObject*, bool) const {
+  return eNotImplementedYet;
+}
+
+OdResult OdDbAnnotativeObjectPE::annotativeHookB(const OdDbObject*) const {
+  return eNotImplementedYet;
+}
+
 OdResBufPtr findDecompositionMarker(const OdDbEntity* entity) {
   for (const OdChar* application :
        {u"AcadAnnotativeDecomposition", u"AcadAnnotativeMTextDecomposition",

@@ -182,7 +182,7 @@ void OdDbEntityImpl::restoreFromScaleLayer(OdDbEntity* entity) {
     }
     return;
   }
-  const OdDbObjectContextPEPtr contexts = extensionOf<OdDbObjectContextPE>(entity);
+  const OdDbObjectContextPEPtr contexts = oddbObjectContextPE(entity);
   const OdDbObjectContextPtr scale =
       database() ? annotationScaleOf(database(), scaleId) : OdDbObjectContextPtr();
   if (contexts && scale && !contexts->hasContext(entity, *scale)) {

@@ -458,4 +458,3 @@ protected:
   OdResult subExplode(OdRxObjectPtrArray& entities) const override;
 };
 using OdDbXlinePtr = OdSmartPtr<OdDbXline>;
-OD_DB_DECLARE_UNREAD_CLASS(OdDbLeader, OdDbCurve)

@@ -161,5 +161,3 @@ public:
 
 // A construction line keeps the data of a ray.
 OD_DB_DECLARE_LEAST_IMPL(OdDbXlineImpl, OdDbRayImpl)
-
-OD_DB_DECLARE_LEAST_IMPL(OdDbLeaderImpl, OdDbCurveImpl)

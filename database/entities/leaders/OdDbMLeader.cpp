@@ -6,6 +6,10 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdDbAuditReport.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/objects/OdDbStyles.h"
 #include "database/entities/text/OdDbMText.h"
@@ -552,4 +556,58 @@ double OdDbMLeader::doglegLength(int leaderIndex) const {
   if (!root)
     throw OdError(eInvalidInput);
   return root->landingDistance;
+}
+
+// --- Audit ---
+
+namespace {
+
+bool opensAs(const OdDbObjectId& id, OdRxClass* rxClass) {
+  try {
+    const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead);
+    return !object.isNull() && object->getRxClass()->isDerivedFrom(rxClass);
+  } catch (const OdError&) {
+    return false;
+  }
+}
+
+} // namespace
+
+void OdDbMLeader::audit(OdAuditInfo* auditInfo) {
+  OdDbEntity::audit(auditInfo);
+  OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(this);
+  OdDbDatabase* owningDatabase = database();
+  if (!opensAs(impl->leaderLineTypeId, OdDbLinetypeTableRecord::classDescriptor())) {
+    auditInfo->printError(
+        this,
+        oddbAuditText(owningDatabase, eLineTypeId, oddbFormatObjectId(impl->leaderLineTypeId)),
+        oddbAuditText(owningDatabase, eInvalid),
+        oddbAuditText(owningDatabase, eSetToDefaultLineType, OdString(u"ByLayer")));
+    auditInfo->addErrorsFound(1);
+    if (auditInfo->isFixMode() && owningDatabase) {
+      oddbOpenForRepair(this);
+      impl->leaderLineTypeId = owningDatabase->getLinetypeByLayerId();
+      auditInfo->addErrorsFixed(1);
+    }
+  }
+  MLContent_Text* text = impl->contentType == 2 ? impl->currentContext()->textContent() : nullptr;
+  if (text && !opensAs(text->textStyleId, OdDbTextStyleTableRecord::classDescriptor())) {
+    auditInfo->printError(
+        this, oddbAuditText(owningDatabase, eTextStyle, oddbFormatObjectId(objectId())),
+        oddbAuditText(owningDatabase, eInvalid), oddbAuditText(owningDatabase, eSetToDefault));
+    auditInfo->addErrorsFound(1);
+    if (auditInfo->isFixMode() && owningDatabase) {
+      const OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(
+          owningDatabase->getTextStyleTableId().openObjectOrNull(OdDb::kForRead));
+      OdDbObjectId first;
+      if (!styles.isNull()) {
+        const OdDbSymbolTableIteratorPtr it = styles->newIterator();
+        if (!it->done())
+          first = it->getRecordId();
+      }
+      oddbOpenForRepair(this);
+      text->textStyleId = first;
+      auditInfo->addErrorsFixed(1);
+    }
+  }
 }

@@ -32,6 +32,10 @@ public:
   // a new or changed one (not while loading, undoing, erased) then has its crossed leader lines
   // moved to a root of their side and every root re-pointed at the content.
   void handleClose() override;
+  // After the entity's audit: a leader linetype that is no linetype record ("LineType Id %ls",
+  // fixed to ByLayer) and, for text content, a text style that is no text style record
+  // ("TextStyle (%ls)", fixed to the first text style).
+  void audit(OdAuditInfo* auditInfo) override;
   // The current context's plane; planar.
   OdResult getPlane(OdGePlane& plane, OdInt32& planarity) const override;
 
@@ -88,6 +92,21 @@ public:
   double doglegLength(int leaderIndex) const;
 
 protected:
+  // Extents regeneration: the leader-line vertices; an annotative multileader leaves display and
+  // explode to the viewport draw.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  // The entities the drawing becomes, in drawn order; 153 when none.
+  OdResult subExplode(OdRxObjectPtrArray& entities) const override;
+  // Every context (the embedded one, then each annotation scale's while annotative): points
+  // and vectors transformed, directions not normalised, sizes kept; a mirrored block content
+  // reverses one plane axis. 137 for a matrix that is not uniformly scaled and orthogonal; 4
+  // when a context's content disagrees with its kind.
+  OdResult subTransformBy(const OdGeMatrix3d& transform) override;
+  // A transformed clone; 135 for a matrix that is not uniformly scaled and orthogonal.
+  OdResult subGetTransformedCopy(const OdGeMatrix3d& transform,
+                                 OdSmartPtr<OdDbEntity>& copy) const override;
+
   explicit OdDbMLeader(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 
   // The current style ("Standard" made when the drawing has none) applied.

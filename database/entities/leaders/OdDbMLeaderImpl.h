@@ -9,6 +9,7 @@
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGePoint3dArray.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/containers/OdArray.h"
 
@@ -21,7 +22,12 @@ class OdDbDwgFiler;
 class OdDbMLeader;
 class OdDbMText;
 class OdGePlane;
+class OdCmPackedColor;
+class OdDbMLeaderStyle;
 class OdGiCommonDraw;
+class OdGiGeometry;
+class OdGiViewportDraw;
+class OdGiWorldGeometry;
 
 // A colour of the given method, word otherwise 0.
 OdCmColor oddbMLeaderColor(OdCmColor::ColorMethod method);
@@ -231,6 +237,44 @@ public:
   // Appends a root with the smallest unused leader index; its position in the roots.
   unsigned addLeaderRoot(OdDbMLeaderAnnotContextImpl& context) const;
   static void removeEmptyRoots(OdDbMLeaderAnnotContextImpl& context);
+
+  // --- Drawing ---
+
+  // The context to draw in a viewport: the embedded one when not annotative; null when the
+  // viewport's annotation scale does not show the entity.
+  const OdDbMLeaderAnnotContextImpl* contextForViewport(const OdDbMLeader* leader,
+                                                        OdGiViewportDraw* draw) const;
+  // Content, frame or underlines, then per root its lines with their arrowheads and its dogleg,
+  // each under its selection marker. `viewportDraw` set: the context is the viewport's.
+  void draw(const OdDbMLeader* leader, OdGiCommonDraw* draw, OdGiGeometry& geometry,
+            OdGiViewportDraw* viewportDraw) const;
+  void drawBlockContent(const OdDbMLeader* leader, OdGiCommonDraw* draw, OdGiGeometry& geometry,
+                        const OdDbMLeaderAnnotContextImpl& context, const OdDbMLeaderStyle* style,
+                        const OdCmPackedColor& baseColor) const;
+  // Draws the arrowhead at points[0] and pulls points[0] back by the size unless the block is
+  // one drawn to the tip. Nothing for a size of 0, fewer than two points or a first segment
+  // shorter than twice the size.
+  void drawArrowhead(const OdDbMLeader* leader, OdGiCommonDraw* draw, OdGiGeometry& geometry,
+                     OdGePoint3dArray& points, double size, const OdCmColor& color,
+                     const OdGeVector3d& normal, OdInt32 leaderLineIndex) const;
+  // The arrowhead block of a leader line; null for the filled arrow.
+  OdDbObjectId arrowheadForLine(OdInt32 leaderLineIndex) const;
+  // Reduces runs of equal consecutive points to one; true when none was removed.
+  static bool removeRepeatedVertices(OdGePoint3dArray& points);
+  // The text box grown by 0.1 × text height; `sides` 15 all, else bits 2 top, 4 right, 8
+  // bottom, 1 left.
+  static void drawTextFrame(const OdDbMText* text, OdGiGeometry& geometry, OdUInt32 sides);
+  void drawTextUnderlines(const OdDbMLeader* leader, OdGiCommonDraw* draw, OdGiGeometry& geometry,
+                          const OdDbMText* text, const OdDbMLeaderAnnotContextImpl& context,
+                          const OdDbMLeaderStyle* style) const;
+  // Transforms one context; 4 when its content disagrees with its kind.
+  OdResult transformContext(OdDbMLeaderAnnotContextImpl& context, const OdGeMatrix3d& transform);
+  // The embedded context, then while annotative every annotation scale's.
+  OdResult transformBy(const OdGeMatrix3d& transform);
+
+  // The box of every leader-line vertex, set when valid.
+  static void setExtentsForRegen(const OdDbMLeaderAnnotContextImpl& context,
+                                 OdGiWorldGeometry& geometry);
 
   void readDwg(OdDbDwgFiler* filer);
   void writeDwg(OdDbDwgFiler* filer) const;

@@ -100,6 +100,15 @@ void OdTestGiRecorder::Context::drawShape(OdGiCommonDraw* draw, OdGePoint3d& end
   OdGiDefaultContext::drawShape(draw, endPoint, shapeNumber, style);
 }
 
+void OdTestSubEntityTraits::setSelectionMarker(OdGsMarker marker) {
+  m_selectionMarker = marker;
+}
+
+void OdTestGiRecorder::logPrimitive(std::string name) {
+  m_primitives.push_back(std::move(name));
+  m_primitiveMarkers.push_back(m_traits.m_selectionMarker);
+}
+
 void OdTestGiRecorder::draw(const OdGiDrawable* drawable) {
   m_attributeFlags = drawable->setAttributes(&m_traits);
   m_drawAnswer = drawable->worldDraw(&m_draw);
@@ -107,7 +116,7 @@ void OdTestGiRecorder::draw(const OdGiDrawable* drawable) {
 
 void OdTestGiRecorder::Geometry::circle(const OdGePoint3d& center, double radius,
                                         const OdGeVector3d& normal) {
-  m_owner.m_primitives.push_back("circle");
+  m_owner.logPrimitive("circle");
   m_owner.m_arcs.push_back({center, radius, normal, OdGeVector3d(), 2.0 * 3.14159265358979323846});
 }
 
@@ -115,19 +124,19 @@ void OdTestGiRecorder::Geometry::circularArc(const OdGePoint3d& center, double r
                                              const OdGeVector3d& normal,
                                              const OdGeVector3d& startVector, double sweepAngle,
                                              OdGiArcType) {
-  m_owner.m_primitives.push_back("circularArc");
+  m_owner.logPrimitive("circularArc");
   m_owner.m_arcs.push_back({center, radius, normal, startVector, sweepAngle});
 }
 
 void OdTestGiRecorder::Geometry::ellipArc(const OdGeEllipArc3d& arc,
                                           const OdGePoint3d* endPointOverrides, OdGiArcType) {
-  m_owner.m_primitives.push_back(endPointOverrides ? "ellipArc(overrides)" : "ellipArc");
+  m_owner.logPrimitive(endPointOverrides ? "ellipArc(overrides)" : "ellipArc");
   m_owner.m_ellipArcs.push_back(arc);
 }
 
 void OdTestGiRecorder::Geometry::polyline(OdInt32 numVertices, const OdGePoint3d* vertexList,
                                           const OdGeVector3d*, OdGsMarker marker) {
-  m_owner.m_primitives.push_back("polyline(" + std::to_string(numVertices) + ")");
+  m_owner.logPrimitive("polyline(" + std::to_string(numVertices) + ")");
   m_owner.m_lastPolyline.assign(vertexList, vertexList + numVertices);
   if (m_owner.m_transformDepth == 0) {
     m_owner.m_polylines.emplace_back(vertexList, vertexList + numVertices);
@@ -168,7 +177,7 @@ void OdTestGiRecorder::Geometry::shell(OdInt32 numVertices, const OdGePoint3d* v
                                        OdInt32 faceListSize, const OdInt32* faceList,
                                        const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
                                        const OdGiVertexData* vertexData) {
-  m_owner.m_primitives.push_back("shell(" + std::to_string(numVertices) + ")");
+  m_owner.logPrimitive("shell(" + std::to_string(numVertices) + ")");
   OdTestGiShell drawn;
   drawn.vertices.assign(vertexList, vertexList + numVertices);
   drawn.faceList.assign(faceList, faceList + faceListSize);
@@ -190,8 +199,7 @@ void OdTestGiRecorder::Geometry::mesh(OdInt32 numRows, OdInt32 numColumns,
                                       const OdGePoint3d* vertexList, const OdGiEdgeData* edgeData,
                                       const OdGiFaceData* faceData,
                                       const OdGiVertexData* vertexData) {
-  m_owner.m_primitives.push_back("mesh(" + std::to_string(numRows) + "," +
-                                 std::to_string(numColumns) + ")");
+  m_owner.logPrimitive("mesh(" + std::to_string(numRows) + "," + std::to_string(numColumns) + ")");
   OdTestGiShell drawn;
   drawn.rows = numRows;
   drawn.columns = numColumns;
@@ -206,14 +214,13 @@ void OdTestGiRecorder::Geometry::mesh(OdInt32 numRows, OdInt32 numColumns,
 
 void OdTestGiRecorder::Geometry::pline(const OdGiPolyline& polyline, OdUInt32 fromIndex,
                                        OdUInt32 numSegs) {
-  m_owner.m_primitives.push_back("pline(" + std::to_string(fromIndex) + "," +
-                                 std::to_string(numSegs) + ")");
+  m_owner.logPrimitive("pline(" + std::to_string(fromIndex) + "," + std::to_string(numSegs) + ")");
   m_owner.m_lastPlineSource = polyline.polyline();
   m_owner.m_lastPlineVertexCount = polyline.numVerts();
 }
 
 void OdTestGiRecorder::Geometry::polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) {
-  m_owner.m_primitives.push_back("polygon(" + std::to_string(numVertices) + ")");
+  m_owner.logPrimitive("polygon(" + std::to_string(numVertices) + ")");
   if (m_owner.m_transformDepth == 0)
     m_owner.m_polygons.emplace_back(vertexList, vertexList + numVertices);
 }
@@ -221,7 +228,7 @@ void OdTestGiRecorder::Geometry::polygon(OdInt32 numVertices, const OdGePoint3d*
 void OdTestGiRecorder::Geometry::text(const OdGePoint3d& position, const OdGeVector3d& normal,
                                       const OdGeVector3d& direction, const OdChar* text,
                                       OdInt32 length, bool raw, const OdGiTextStyle* style) {
-  m_owner.m_primitives.push_back("text");
+  m_owner.logPrimitive("text");
   OdTestGiText drawn;
   drawn.position = position;
   drawn.normal = normal;
@@ -238,24 +245,24 @@ void OdTestGiRecorder::Geometry::text(const OdGePoint3d& position, const OdGeVec
 }
 
 void OdTestGiRecorder::Geometry::nurbs(const OdGeNurbCurve3d& nurbsCurve) {
-  m_owner.m_primitives.push_back("nurbs");
+  m_owner.logPrimitive("nurbs");
   m_owner.m_nurbsCurves.push_back(nurbsCurve);
 }
 
 void OdTestGiRecorder::Geometry::ray(const OdGePoint3d& basePoint,
                                      const OdGePoint3d& throughPoint) {
-  m_owner.m_primitives.push_back("ray");
+  m_owner.logPrimitive("ray");
   m_owner.m_infiniteLines.emplace_back(basePoint, throughPoint);
 }
 
 void OdTestGiRecorder::Geometry::xline(const OdGePoint3d& firstPoint,
                                        const OdGePoint3d& secondPoint) {
-  m_owner.m_primitives.push_back("xline");
+  m_owner.logPrimitive("xline");
   m_owner.m_infiniteLines.emplace_back(firstPoint, secondPoint);
 }
 
 void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
-  m_owner.m_primitives.push_back("draw");
+  m_owner.logPrimitive("draw");
   m_owner.m_drawTransforms.push_back(
       m_owner.m_transformStack.empty() ? OdGeMatrix3d::kIdentity : m_owner.m_transformStack.back());
   if (m_owner.m_throwInDraw)
@@ -267,7 +274,7 @@ void OdTestGiRecorder::Geometry::draw(const OdGiDrawable* drawable) {
 }
 
 void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d& transform) {
-  m_owner.m_primitives.push_back("pushModelTransform");
+  m_owner.logPrimitive("pushModelTransform");
   m_owner.m_pushedTransforms.push_back(transform);
   OdGePoint3d origin;
   if (m_owner.m_transformDepth == 0)
@@ -278,31 +285,31 @@ void OdTestGiRecorder::Geometry::pushModelTransform(const OdGeMatrix3d& transfor
 }
 
 void OdTestGiRecorder::Geometry::popModelTransform() {
-  m_owner.m_primitives.push_back("popModelTransform");
+  m_owner.logPrimitive("popModelTransform");
   --m_owner.m_transformDepth;
   if (!m_owner.m_transformStack.empty())
     m_owner.m_transformStack.pop_back();
 }
 
 void OdTestGiRecorder::Geometry::pushClipBoundary(OdGiClipBoundary*) {
-  m_owner.m_primitives.push_back("pushClipBoundary(-1)");
+  m_owner.logPrimitive("pushClipBoundary(-1)");
 }
 
 void OdTestGiRecorder::Geometry::pushClipBoundary(OdGiClipBoundary*,
                                                   OdGiAbstractClipBoundary* extension) {
-  m_owner.m_primitives.push_back("pushClipBoundary(" +
-                                 std::to_string(extension ? int(extension->type()) : -1) + ")");
+  m_owner.logPrimitive("pushClipBoundary(" +
+                       std::to_string(extension ? int(extension->type()) : -1) + ")");
 }
 
 void OdTestGiRecorder::Geometry::popClipBoundary() {
-  m_owner.m_primitives.push_back("popClipBoundary");
+  m_owner.logPrimitive("popClipBoundary");
 }
 
 void OdTestGiRecorder::Geometry::setExtents(const OdGeExtents3d& extents) {
-  m_owner.m_primitives.push_back("setExtents");
+  m_owner.logPrimitive("setExtents");
   m_owner.m_extents.push_back(extents);
 }
 
 void OdTestGiRecorder::Geometry::beginAttributeSegment() {
-  m_owner.m_primitives.push_back("beginAttributeSegment");
+  m_owner.logPrimitive("beginAttributeSegment");
 }

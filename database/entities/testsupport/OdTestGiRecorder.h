@@ -48,6 +48,8 @@ public:
   std::optional<OdGiMapper> m_mapper; // empty: none set, or set to none
   OdGiFillType m_fillType = kOdGiFillNever;
   OdUInt32 m_drawFlags = 0;
+  // The last selection marker set (-1 before any).
+  OdGsMarker m_selectionMarker = -1;
 
   OdUInt32 auxMode() const override { return m_auxMode; }
   void setTrueColor(const OdCmPackedColor& color) override;
@@ -64,6 +66,7 @@ public:
   void setFillType(OdGiFillType fillType) override;
   void setFillPlane(const OdGeVector3d* normal) override;
   void setDrawFlags(OdUInt32 drawFlags) override;
+  void setSelectionMarker(OdGsMarker marker) override;
   OdUInt32 drawFlags() const override { return m_drawFlags; }
 };
 
@@ -129,6 +132,8 @@ public:
   OdTestSubEntityTraits& traits() { return m_traits; }
   // The primitives drawn, as "name" or "name(count)".
   const std::vector<std::string>& primitives() const { return m_primitives; }
+  // The selection marker in force at each primitive of primitives().
+  const std::vector<OdGsMarker>& primitiveMarkers() const { return m_primitiveMarkers; }
   // The circles and arcs drawn, in order.
   const std::vector<OdTestGiArc>& arcs() const { return m_arcs; }
   // The text primitives drawn, in order.
@@ -255,6 +260,8 @@ private:
   OdStaticRxObject<Geometry> m_geometry;
   OdStaticRxObject<Draw> m_draw;
   std::vector<std::string> m_primitives;
+  std::vector<OdGsMarker> m_primitiveMarkers;
+  void logPrimitive(std::string name);
   std::vector<OdTestGiArc> m_arcs;
   std::vector<OdTestGiText> m_texts;
   std::vector<OdGeEllipArc3d> m_ellipArcs;

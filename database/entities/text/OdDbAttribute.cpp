@@ -351,6 +351,16 @@ const OdString& OdDbAttributeDefinitionImpl::textStringRef() const {
     const OdDbTextObjectContextDataPtr context = currentTextContext(this);                         \
     attributeImpl(this)->convertToMultiline(toMultiline, context.get(), this);                     \
   }                                                                                                \
+  bool ClassName::isMTextAttribute() const {                                                       \
+    return hasMText();                                                                             \
+  }                                                                                                \
+  OdDbMTextPtr ClassName::getMTextAttribute() const {                                              \
+    return mtext();                                                                                \
+  }                                                                                                \
+  void ClassName::updateMTextAttribute(bool create) {                                              \
+    if (create && !hasMText())                                                                     \
+      convertToMultiline(true);                                                                    \
+  }                                                                                                \
   void ClassName::handleClose() {                                                                  \
     OdDbText::handleClose();                                                                       \
     if (isModified() && isWriteEnabled())                                                          \

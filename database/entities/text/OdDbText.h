@@ -157,6 +157,11 @@ public:
   // context). To single line: the contents without paragraph, overline and underline codes
   // and braces become the text string and the embedded text goes.
   void convertToMultiline(bool toMultiline);
+  // Whether there is an embedded multi-line text; the text itself (null for none); with `create`,
+  // a single-line one first becomes multi-line.
+  bool isMTextAttribute() const;
+  OdDbMTextPtr getMTextAttribute() const;
+  void updateMTextAttribute(bool create);
 
   // A multi-line attribute sets its embedded text's contents too.
   // After a change: the loaded position is forgotten and the embedded text laid out anew.
@@ -222,6 +227,11 @@ public:
   // context). To single line: the contents without paragraph, overline and underline codes
   // and braces become the text string and the embedded text goes.
   void convertToMultiline(bool toMultiline);
+  // Whether there is an embedded multi-line text; the text itself (null for none); with `create`,
+  // a single-line one first becomes multi-line.
+  bool isMTextAttribute() const;
+  OdDbMTextPtr getMTextAttribute() const;
+  void updateMTextAttribute(bool create);
 
   // A multi-line attribute sets its embedded text's contents too.
   // After a change: the loaded position is forgotten and the embedded text laid out anew.

@@ -12,6 +12,7 @@
 #include "database/core/symboltables/OdDbVXTableRecord.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/DbEntities.h"
+#include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/tests/CountingAllocator.h"

@@ -328,13 +328,16 @@ TEST(ObjectContextInterface, DefaultAndInheritedExtensions) {
   EXPECT_TRUE(oddbObjectContextPE(line.get()).isNull());
 
   // An attribute is a text: without an extension of its own it answers with the text's.
+  OdRxClass* interfaceClass = OdDbObjectContextInterface::classDescriptor();
+  const OdRxObjectPtr attributeOwn = OdDbAttribute::classDescriptor()->extensionFor(interfaceClass);
+  const OdRxObjectPtr textOwn = OdDbText::classDescriptor()->extensionFor(interfaceClass);
+  OdDbAttribute::classDescriptor()->detachExtension(interfaceClass);
   OdStaticRxObject<ScaleDataPE> textExtension;
-  OdDbText::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
-                                               &textExtension);
+  OdDbText::classDescriptor()->attachExtension(interfaceClass, &textExtension);
   const OdDbAttributePtr attribute = OdDbAttribute::createObject();
   EXPECT_EQ(oddbObjectContextPE(attribute.get()).get(), &textExtension);
-  OdDbText::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
-                                               nullptr);
+  OdDbText::classDescriptor()->attachExtension(interfaceClass, textOwn.get());
+  OdDbAttribute::classDescriptor()->attachExtension(interfaceClass, attributeOwn.get());
 }
 
 } // namespace

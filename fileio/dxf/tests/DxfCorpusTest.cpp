@@ -108,6 +108,7 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"PDFUNDERLAY", {"AcDbPdfReference"}},
     {"DWFUNDERLAY", {"AcDbDwfReference"}},
     {"DGNUNDERLAY", {"AcDbDgnReference"}},
+    {"LEADER", {"AcDbLeader"}},
     {"DIMENSION",
      {"AcDbRotatedDimension", "AcDbAlignedDimension", "AcDb2LineAngularDimension",
       "AcDbDiametricDimension", "AcDbRadialDimension", "AcDb3PointAngularDimension",

@@ -427,6 +427,9 @@ const Tolerated kTolerated[] = {
     // Graphics made again from a picture's corners, read back within the text's rounding.
     {"IMAGE", 310, "graphics of corners read from text"},
     {"WIPEOUT", 310, "graphics of corners read from text"},
+    // A multileader draws its graphics from its points and sizes, read back within the text's
+    // rounding.
+    {"MULTILEADER", 310, "graphics drawn from values read from text"},
 };
 
 bool tolerated(const DxfGroups& record, const DxfGroups& other, std::size_t at) {

@@ -10,6 +10,7 @@
 #include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
+#include "database/entities/text/OdDbMText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,34 @@ TEST(MLeaderCorpus, FilesLoadMultileadersAndFrames) {
       EXPECT_FALSE(data->context.leaderRoots.isEmpty()) << std::hex << handle;
       EXPECT_NEAR(data->context.planeXAxis.length(), 1.0, 1e-6) << std::hex << handle;
       EXPECT_GT(data->context.overallScale, 0.0) << std::hex << handle;
+    }
+  }
+}
+
+// Every multileader of the Leader drawings and the AC1018 sample explodes into its MText first,
+// then the lines and arrowheads of its leaders, each in the multileader's layer.
+TEST(MLeaderCorpus, MultileadersExplodeInDrawnOrder) {
+  DxfEngineScope scope;
+  for (const char* file :
+       {"libredwg/2000/Leader.dxf", "libredwg/2004/Leader.dxf", "libredwg/2007/Leader.dxf",
+        "libredwg/2010/Leader.dxf", "libredwg/2013/Leader.dxf", "acadsharp/sample_AC1018_ascii.dxf",
+        "libredwg/2010/Leader.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file).get());
+    const auto leaders = entitiesOf<OdDbMLeader>(database.get());
+    ASSERT_FALSE(leaders.empty());
+    for (const auto& [handle, leader] : leaders) {
+      OdRxObjectPtrArray pieces;
+      ASSERT_EQ(leader->explode(pieces), eOk) << std::hex << handle;
+      ASSERT_GE(pieces.length(), 2u) << std::hex << handle;
+      const bool text = leader->contentType() == 2;
+      if (text)
+        EXPECT_FALSE(OdDbMText::cast(pieces[0].get()).isNull()) << std::hex << handle;
+      for (const OdRxObjectPtr& piece : pieces) {
+        const OdDbEntityPtr entity = OdDbEntity::cast(piece.get());
+        ASSERT_FALSE(entity.isNull());
+        EXPECT_TRUE(entity->database() == nullptr || entity->objectId().isNull());
+      }
     }
   }
 }

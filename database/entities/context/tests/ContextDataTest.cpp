@@ -137,6 +137,10 @@ TEST_F(AnnotationScaleLookup, RecordAndFallbacks) {
   EXPECT_EQ(lookedUp(entityRecording({half, quarter})), OdString(u"1:4"));
   // A name the collection does not know: null, no fallback.
   EXPECT_EQ(lookedUp(entityRecording({fiftieth})), OdString(u"(null)"));
+  // A per-scale layer's record names the layer it came from after its scale: objects of other
+  // classes are passed over.
+  const OdDbObjectId notAScale = drawing.addEntity();
+  EXPECT_EQ(lookedUp(entityRecording({half, notAScale})), OdString(u"1:2"));
   // A scale that does not open counts as no record.
   quarter.openObjectOrThrow(OdDb::kForWrite)->erase();
   EXPECT_EQ(lookedUp(entityRecording({quarter})), unitName);

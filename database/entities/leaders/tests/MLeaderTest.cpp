@@ -539,6 +539,13 @@ TEST_F(MLeaderFiling, DwgBreakPointsAndCounts) {
 }
 
 TEST_F(MLeaderFiling, DxfGroupOrder) {
+  // The proxy graphics written before the multileader's groups draw its text.
+  static ExSystemServices services;
+  const OdTestServicesScope files(&services);
+  odInitFontModule();
+  struct FontModule {
+    ~FontModule() { odUninitFontModule(); }
+  } fontModule;
   const OdDbMLeaderPtr source = added();
   fill(source.get());
   const OdTestDxfFilerPtr filer =

@@ -1,0 +1,748 @@
+// Leaders: their vertices, annotation link and dimension variables on a loaded drawing, their
+// DWG and DXF forms, audit, and the leaders of corpus drawings through loads and saves.
+
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDimVarValues.h"
+#include "database/core/sysvars/OdError_InvalidSysvarValue.h"
+#include "database/core/testsupport/OdTestFilers.h"
+#include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/context/OdDbObjectContextData.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/leaders/OdDbFcf.h"
+#include "database/entities/leaders/OdDbLeader.h"
+#include "database/entities/leaders/OdDbLeaderImpl.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
+#include "database/entities/text/OdDbMText.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+#include "runtime/objects/OdError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace dxf_test;
+
+std::vector<OdDbLeaderPtr> leadersOf(OdDbDatabase* database) {
+  std::vector<OdDbLeaderPtr> found;
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      const OdDbLeaderPtr leader = OdDbLeader::cast(entities->objectId().openObjectOrNull());
+      if (!leader.isNull())
+        found.push_back(leader);
+    }
+  }
+  return found;
+}
+
+int proxiesNamed(OdDbDatabase* database, const OdRxClass* original) {
+  int count = 0;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    const OdDbObjectPtr object = it->objectId().openObjectOrNull();
+    if (!object.isNull() && OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass() == original)
+      ++count;
+  }
+  return count;
+}
+
+OdDbDatabasePtr saved(DxfEngineScope& scope, OdDbDatabase* database, OdDb::SaveType type,
+                      OdDb::DwgVersion version) {
+  const OdStreamBufPtr written = memoryStream(std::string());
+  database->writeDrawing(written, type, version);
+  written->rewind();
+  return scope.host().readDrawingStream(written.get());
+}
+
+OdDbLeaderPtr leaderByHandle(OdDbDatabase* database, OdUInt64 handle,
+                             OdDb::OpenMode mode = OdDb::kForRead) {
+  return OdDbLeader::cast(database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull(mode));
+}
+
+OdDbObjectId append(OdDbDatabase* database, OdDbEntity* entity) {
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+  return model->appendEntity(entity);
+}
+
+OdDbObjectId addLeader(OdDbDatabase* database, const std::vector<OdGePoint3d>& points) {
+  const OdDbLeaderPtr leader = OdDbLeader::createObject();
+  leader->setDatabaseDefaults(database);
+  for (const OdGePoint3d& point : points)
+    leader->appendVertex(point);
+  return append(database, leader.get());
+}
+
+OdDbObjectId addMText(OdDbDatabase* database, const OdGePoint3d& location) {
+  const OdDbMTextPtr text = OdDbMText::createObject();
+  text->setDatabaseDefaults(database);
+  text->setLocation(location);
+  text->setContents(OdString(u"Note"));
+  return append(database, text.get());
+}
+
+// The leader's groups as a DXF file filer writes them.
+OdTestDxfFilerPtr written(const OdDbLeader* leader, bool includeDefaults = false) {
+  OdTestDxfFilerPtr filer =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kCurrentVersion, leader->database());
+  filer->setIncludesDefaultValues(includeDefaults);
+  leader->writeDxfFields(filer.get());
+  return filer;
+}
+
+std::vector<OdTestFilerValue> groupsOf(const OdTestDxfFiler* filer, int code) {
+  std::vector<OdTestFilerValue> out;
+  for (const OdTestFilerValue& value : filer->items()) {
+    if (value.groupCode == code)
+      out.push_back(value);
+  }
+  return out;
+}
+
+class LeaderEntity : public ::testing::Test {
+protected:
+  DxfEngineScope scope;
+  OdDbDatabasePtr database;
+
+  LeaderEntity() {
+    database = scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dxf").get());
+  }
+};
+
+} // namespace
+
+TEST_F(LeaderEntity, VerticesAreProjectedAndRefuseDuplicates) {
+  const OdDbLeaderPtr leader = OdDbLeader::createObject();
+  EXPECT_TRUE(leader->appendVertex(OdGePoint3d(0, 0, 5)));
+  EXPECT_EQ(leader->firstVertex(), OdGePoint3d(0, 0, 0)) << "projected onto the plane";
+  EXPECT_FALSE(leader->appendVertex(OdGePoint3d(0, 0, -3))) << "projects onto the last vertex";
+  EXPECT_TRUE(leader->appendVertex(OdGePoint3d(4, 0, 0)));
+  EXPECT_TRUE(leader->appendVertex(OdGePoint3d(4, 3, 0)));
+  EXPECT_EQ(leader->numVertices(), 3);
+  EXPECT_FALSE(leader->setVertexAt(1, OdGePoint3d(4, 3, 2))) << "equals the next vertex";
+  EXPECT_FALSE(leader->setVertexAt(1, OdGePoint3d(0, 0, 1))) << "equals the previous vertex";
+  EXPECT_TRUE(leader->setVertexAt(1, OdGePoint3d(5, 0, 7)));
+  EXPECT_EQ(leader->vertexAt(1), OdGePoint3d(5, 0, 0));
+  for (const int index : {-1, 3, 100}) {
+    EXPECT_EQ(errorCodeOf([&] { leader->vertexAt(index); }), eInvalidIndex) << index;
+    EXPECT_EQ(errorCodeOf([&] { leader->setVertexAt(index, OdGePoint3d()); }), eInvalidIndex)
+        << index;
+  }
+  leader->removeLastVertex();
+  leader->removeLastVertex();
+  leader->removeLastVertex();
+  leader->removeLastVertex();
+  EXPECT_EQ(errorCodeOf([&] { leader->firstVertex(); }), eInvalidIndex);
+  EXPECT_EQ(errorCodeOf([&] { leader->lastVertex(); }), eInvalidIndex);
+}
+
+TEST_F(LeaderEntity, DefaultsAndArrowHeadRule) {
+  const OdDbObjectId id = addLeader(database, {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)});
+  const OdDbLeaderPtr leader = OdDbLeader::cast(id.openObjectOrThrow(OdDb::kForWrite));
+  EXPECT_EQ(OdDbLeaderImpl::getImpl(leader.get())->m_byBlockColor, 0xFFFF);
+  EXPECT_EQ(OdDbLeaderImpl::getImpl(leader.get())->m_annoType, 3);
+  EXPECT_EQ(leader->annotationXDirection(), OdGeVector3d::kXAxis);
+  EXPECT_TRUE(leader->isHookLineOnXDir());
+  EXPECT_FALSE(leader->dimensionStyle().isNull()) << "the current dimension style";
+  // First segment 1: DIMSCALE x DIMASZ must be at most 0.5.
+  struct Case {
+    double dimasz, dimscale;
+    bool enabled, expected;
+  };
+  for (const Case& c :
+       {Case{0.18, 1.0, true, true}, Case{0.5, 1.0, true, true}, Case{0.25, 2.0, true, true},
+        Case{0.26, 2.0, true, false}, Case{0.18, 1.0, false, false}, Case{0.0, 1.0, true, false}}) {
+    leader->setDimasz(c.dimasz);
+    leader->setDimscale(c.dimscale);
+    c.enabled ? leader->enableArrowHead() : leader->disableArrowHead();
+    EXPECT_EQ(leader->hasArrowHead(), c.expected) << c.dimasz << " x " << c.dimscale;
+  }
+}
+
+TEST_F(LeaderEntity, SettersCheckTheirValues) {
+  const OdDbObjectId id = addLeader(database, {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)});
+  const OdDbLeaderPtr leader = OdDbLeader::cast(id.openObjectOrThrow(OdDb::kForWrite));
+  const std::vector<std::pair<const char*, std::function<void()>>> refused = {
+      {"Dimasz", [&] { leader->setDimasz(-0.1); }},
+      {"Dimlwd", [&] { leader->setDimlwd(OdDb::LineWeight(7)); }},
+      {"Dimscale", [&] { leader->setDimscale(-1.0); }},
+      {"Dimtad", [&] { leader->setDimtad(5); }},
+      {"Dimtxt", [&] { leader->setDimtxt(0.0); }},
+  };
+  for (const auto& [name, setter] : refused) {
+    try {
+      setter();
+      ADD_FAILURE() << name << " accepted";
+    } catch (const OdError_InvalidSysvarValue& error) {
+      EXPECT_EQ(narrow(error.name()), name);
+    }
+  }
+  leader->setDimasz(0.3);
+  leader->setDimlwd(OdDb::LineWeight(211));
+  leader->setDimtad(4);
+  leader->setDimgap(0.2);
+  EXPECT_DOUBLE_EQ(leader->dimasz(), 0.3);
+  EXPECT_EQ(int(leader->dimlwd()), 211);
+  EXPECT_EQ(leader->dimtad(), 4);
+  EXPECT_DOUBLE_EQ(leader->dimgap(), 0.2);
+  leader->setDimldrblk(OdString(u"_Dot"));
+  EXPECT_EQ(narrow(oddbArrowBlockDxfName(leader->dimldrblk())), "Dot");
+}
+
+TEST_F(LeaderEntity, AnnotationLinkFollowsAttachEraseAndUnerase) {
+  const OdDbObjectId leaderId = addLeader(database, {OdGePoint3d(0, 0, 0), OdGePoint3d(5, 5, 0)});
+  const OdDbObjectId textId = addMText(database, OdGePoint3d(6, 5, 0));
+  {
+    const OdDbLeaderPtr leader = OdDbLeader::cast(leaderId.openObjectOrThrow(OdDb::kForWrite));
+    leader->attachAnnotation(textId);
+    EXPECT_EQ(leader->annotationId(), textId);
+    EXPECT_EQ(OdDbLeaderImpl::getImpl(leader.get())->m_annoType, 0);
+  }
+  EXPECT_TRUE(textId.openObjectOrThrow()->hasPersistentReactor(leaderId));
+
+  // The frame of a stored leader: erasing detaches the leader, unerasing attaches it again.
+  const OdDbObjectId storedLeader = database->getObjectIdByHandle(OdDbHandle(0x9DD));
+  const OdDbObjectId frameId = database->getObjectIdByHandle(OdDbHandle(0x9DE));
+  database->startUndoRecord();
+  ASSERT_EQ(frameId.openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
+  {
+    const OdDbLeaderPtr leader = OdDbLeader::cast(storedLeader.openObjectOrThrow());
+    EXPECT_TRUE(leader->annotationId().isNull());
+    EXPECT_EQ(OdDbLeaderImpl::getImpl(leader.get())->m_annoType, 3);
+  }
+  ASSERT_EQ(frameId.openObjectOrThrow(OdDb::kForWrite, true)->erase(false), eOk);
+  {
+    const OdDbLeaderPtr leader = OdDbLeader::cast(storedLeader.openObjectOrThrow());
+    EXPECT_EQ(leader->annotationId(), frameId);
+    EXPECT_EQ(OdDbLeaderImpl::getImpl(leader.get())->m_annoType, 1);
+  }
+
+  // A line is no annotation: the text is detached first, then 5.
+  const OdDbLinePtr line = OdDbLine::createObject();
+  const OdDbObjectId lineId = append(database, line.get());
+  const OdDbLeaderPtr leader = OdDbLeader::cast(leaderId.openObjectOrThrow(OdDb::kForWrite));
+  EXPECT_EQ(errorCodeOf([&] { leader->attachAnnotation(lineId); }), eInvalidInput);
+  EXPECT_TRUE(leader->annotationId().isNull());
+  EXPECT_EQ(OdDbLeaderImpl::getImpl(leader.get())->m_annoType, 3);
+  EXPECT_FALSE(textId.openObjectOrThrow()->hasPersistentReactor(leaderId));
+  EXPECT_EQ(leader->updateFromAnnotation(), eNotApplicable);
+}
+
+TEST_F(LeaderEntity, HookLineFlagFollowsTheLastSegmentAngle) {
+  struct Case {
+    OdGePoint3d secondToLast;
+    OdUInt8 annoType;
+    bool splined, expected;
+  };
+  // The last vertex is the origin, the x direction +x.
+  const double degree = std::acos(-1.0) / 180.0;
+  const double angle16 = 16.0 * degree, angle14 = 14.0 * degree;
+  for (const Case& c :
+       {Case{OdGePoint3d(-1, -1, 0), 0, false, true},
+        Case{OdGePoint3d(std::cos(angle16), std::sin(angle16), 0), 1, false, true},
+        Case{OdGePoint3d(std::cos(angle14), std::sin(angle14), 0), 0, false, false},
+        Case{OdGePoint3d(-std::cos(angle14), std::sin(angle14), 0), 0, false, false},
+        Case{OdGePoint3d(-1, -1, 0), 2, false, false},
+        Case{OdGePoint3d(-1, -1, 0), 0, true, false}}) {
+    OdDbLeaderImpl impl;
+    impl.m_annoType = c.annoType;
+    impl.m_bSplined = c.splined;
+    impl.m_defaultData.m_vertices.append(c.secondToLast);
+    impl.m_defaultData.m_vertices.append(OdGePoint3d::kOrigin);
+    impl.updateHookLineFlag(impl.m_defaultData);
+    EXPECT_EQ(impl.m_bHasHookLine, c.expected) << c.secondToLast.x << "," << c.secondToLast.y;
+  }
+}
+
+TEST_F(LeaderEntity, AuditRepairsTheAnnotationLinkAndArrowBlock) {
+  const OdDbObjectId leaderId = addLeader(database, {OdGePoint3d(0, 0, 0), OdGePoint3d(5, 5, 0)});
+  const OdDbObjectId lineId = append(database, OdDbLine::createObject().get());
+  struct Case {
+    OdUInt8 annoType;
+    bool withId;
+    const char* what;
+    const char* action;
+  };
+  for (const Case& c : {Case{0, false, "Annotation enabled but Id is Null", "Disable annotation"},
+                        Case{3, true, "Annotation disabled but Id is Not Null", "Set to Null"}}) {
+    const OdDbLeaderPtr leader = OdDbLeader::cast(leaderId.openObjectOrThrow(OdDb::kForWrite));
+    OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader.get());
+    impl->m_annoType = c.annoType;
+    impl->m_annotationId = c.withId ? lineId : OdDbObjectId();
+    RecordingAuditInfo audit;
+    audit.setFixMode(true);
+    leader->audit(&audit);
+    ASSERT_FALSE(audit.m_reports.empty()) << c.what;
+    EXPECT_EQ(narrow(audit.m_reports.back().what), c.what);
+    EXPECT_EQ(narrow(audit.m_reports.back().validation), "Disparity");
+    EXPECT_EQ(narrow(audit.m_reports.back().action), c.action);
+    EXPECT_EQ(impl->m_annoType, 3);
+    EXPECT_TRUE(impl->m_annotationId.isNull());
+  }
+  // An arrow block that is no block is reported and dropped.
+  const OdDbLeaderPtr leader = OdDbLeader::cast(leaderId.openObjectOrThrow(OdDb::kForWrite));
+  leader->setDimldrblk(lineId);
+  RecordingAuditInfo audit;
+  audit.setFixMode(true);
+  leader->audit(&audit);
+  ASSERT_FALSE(audit.m_reports.empty());
+  EXPECT_EQ(narrow(audit.m_reports.back().what), "Arrow head block");
+  EXPECT_EQ(narrow(audit.m_reports.back().action), "Set to Null");
+  EXPECT_TRUE(leader->dimldrblk().isNull());
+}
+
+TEST(LeaderFiling, NewLeaderDxfIsMinimalAndReadsBackDegenerate) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dxf").get());
+  const OdDbLeaderPtr leader = OdDbLeader::createObject();
+  database->addObject(leader.get());
+  const OdTestDxfFilerPtr filer = written(leader.get());
+  std::vector<int> own;
+  bool inLeader = false;
+  for (const OdTestFilerValue& value : filer->items()) {
+    if (value.groupCode == 100)
+      inLeader = narrow(value.text) == "AcDbLeader";
+    if (inLeader)
+      own.push_back(value.groupCode);
+  }
+  EXPECT_EQ(own, (std::vector<int>{100, 3, 76}));
+  filer->rewind();
+  const OdDbLeaderPtr back = OdDbLeader::createObject();
+  database->addObject(back.get());
+  EXPECT_EQ(back->readDxfFields(filer.get()), eDegenerateGeometry);
+}
+
+TEST(LeaderFiling, HookPointIsWrittenAndDroppedAgain) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dxf").get());
+  const OdDbLeaderPtr leader = leaderByHandle(database, 0x9DD);
+  ASSERT_FALSE(leader.isNull());
+  ASSERT_EQ(leader->numVertices(), 4);
+  EXPECT_TRUE(leader->lastVertex().isEqualTo(OdGePoint3d(20.04893464846821, 16.80016719146989, 0)));
+  EXPECT_TRUE(leader->hasHookLine());
+  EXPECT_FALSE(leader->isHookLineOnXDir());
+  EXPECT_EQ(OdDbLeaderImpl::getImpl(leader.get())->m_annoType, 1);
+  EXPECT_FALSE(OdDbFcf::cast(leader->annotationId().openObjectOrNull()).isNull());
+
+  const OdTestDxfFilerPtr filer = written(leader.get());
+  const std::vector<OdTestFilerValue> count = groupsOf(filer.get(), 76);
+  ASSERT_EQ(count.size(), 1u);
+  EXPECT_EQ(count[0].integer, 5);
+  const std::vector<OdTestFilerValue> points = groupsOf(filer.get(), 10);
+  ASSERT_EQ(points.size(), 5u);
+  EXPECT_NEAR(points[3].reals[0], 19.86893464846821, 1e-12);
+  EXPECT_NEAR(points[4].reals[0], 20.04893464846821, 1e-12);
+
+  filer->rewind();
+  const OdDbLeaderPtr back = OdDbLeader::createObject();
+  database->addObject(back.get());
+  ASSERT_EQ(back->readDxfFields(filer.get()), eOk);
+  ASSERT_EQ(back->numVertices(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(back->vertexAt(i).isEqualTo(leader->vertexAt(i))) << i;
+}
+
+TEST(LeaderFiling, CorpusFilesLoadLeaders) {
+  DxfEngineScope scope;
+  struct Case {
+    const char* file;
+    int leaders;
+  };
+  for (const Case& c : {Case{"libredwg/r14/Leader.dwg", 1}, Case{"libredwg/2000/Leader.dwg", 1},
+                        Case{"libredwg/2004/Leader.dwg", 1}, Case{"libredwg/2007/Leader.dwg", 1},
+                        Case{"libredwg/2010/Leader.dwg", 2}, Case{"libredwg/2000/Leader.dxf", 1},
+                        Case{"libredwg/2010/Leader.dxf", 2}, Case{"libredwg/2000/TS1.dxf", -1}}) {
+    SCOPED_TRACE(c.file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(c.file).get());
+    const std::vector<OdDbLeaderPtr> leaders = leadersOf(database);
+    if (c.leaders >= 0)
+      EXPECT_EQ(int(leaders.size()), c.leaders);
+    else
+      EXPECT_FALSE(leaders.empty());
+    EXPECT_EQ(proxiesNamed(database, OdDbLeader::classDescriptor()), 0);
+    for (const OdDbLeaderPtr& leader : leaders) {
+      EXPECT_GE(leader->numVertices(), 2);
+      const OdDbLeaderPtr writable =
+          OdDbLeader::cast(leader->objectId().openObjectOrThrow(OdDb::kForWrite));
+      RecordingAuditInfo audit;
+      writable->audit(&audit);
+      for (const RecordingAuditInfo::Report& report : audit.m_reports)
+        ADD_FAILURE() << narrow(report.what) << " / " << narrow(report.validation);
+    }
+  }
+}
+
+TEST(LeaderFiling, DwgSavesKeepLeaders) {
+  DxfEngineScope scope;
+  for (const char* file :
+       {"libredwg/2010/Leader.dwg", "libredwg/2000/Leader.dwg", "libredwg/r14/Leader.dwg"}) {
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
+    const std::vector<OdDbLeaderPtr> originals = leadersOf(source);
+    ASSERT_FALSE(originals.empty()) << file;
+    for (const OdDb::DwgVersion version :
+         {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1021, OdDb::kAC1024}) {
+      SCOPED_TRACE(std::string(file) + " at " + std::to_string(int(version)));
+      const OdDbDatabasePtr copy = saved(scope, source, OdDb::kDwg, version);
+      for (const OdDbLeaderPtr& original : originals) {
+        const OdDbLeaderPtr back = leaderByHandle(copy, OdUInt64(original->objectId().getHandle()));
+        ASSERT_FALSE(back.isNull());
+        ASSERT_EQ(back->numVertices(), original->numVertices());
+        for (int i = 0; i < back->numVertices(); ++i)
+          EXPECT_TRUE(back->vertexAt(i).isEqualTo(original->vertexAt(i))) << i;
+        EXPECT_EQ(back->annotationId().getHandle(), original->annotationId().getHandle());
+        EXPECT_EQ(back->hasHookLine(), original->hasHookLine());
+        EXPECT_EQ(back->isHookLineOnXDir(), original->isHookLineOnXDir());
+        EXPECT_EQ(back->isSplined(), original->isSplined());
+        EXPECT_EQ(OdDbLeaderImpl::getImpl(back.get())->m_annoType,
+                  OdDbLeaderImpl::getImpl(original.get())->m_annoType);
+        const OdGeVector3d offset = back->annotationOffset();
+        if (version > OdDb::kAC1012)
+          EXPECT_TRUE(offset.isEqualTo(original->annotationOffset()));
+      }
+    }
+  }
+}
+
+TEST(LeaderFiling, DotArrowSurvivesAnR14Save) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/2000/Leader.dwg").get());
+  const std::vector<OdDbLeaderPtr> leaders = leadersOf(source);
+  ASSERT_FALSE(leaders.empty());
+  const OdUInt64 handle = OdUInt64(leaders[0]->objectId().getHandle());
+  {
+    const OdDbLeaderPtr leader = leaderByHandle(source, handle, OdDb::kForWrite);
+    leader->setDimldrblk(OdString(u"_Dot"));
+  }
+  const OdDbDatabasePtr copy = saved(scope, source, OdDb::kDwg, OdDb::kAC1014);
+  const OdDbLeaderPtr back = leaderByHandle(copy, handle);
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(narrow(oddbArrowBlockDxfName(back->dimldrblk())), "Dot");
+}
+
+// An R14 leader that already names its arrow block by DIMBLK and has DIMSCALE 0 saves back at
+// R14 untouched: the save neither writes the name again nor turns DIMSCALE into 1.
+TEST(LeaderFiling, UnchangedR14LeaderKeepsItsOverridesThroughAnR14Save) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/r14/Leader.dwg").get());
+  const OdDbLeaderPtr leader = leaderByHandle(source, 0x72e);
+  ASSERT_FALSE(leader.isNull());
+  ASSERT_EQ(leader->dimscale(), 0.0);
+  const auto overrides = [](const OdDbLeader* entity) {
+    std::vector<std::pair<int, std::string>> items;
+    for (OdResBufPtr item = entity->getXData(OdString(u"ACAD")); !item.isNull();
+         item = item->next()) {
+      std::string value;
+      switch (item->groupCode()) {
+      case 1000:
+        value = narrow(item->getString());
+        break;
+      case 1040:
+        value = std::to_string(item->getDouble());
+        break;
+      case 1070:
+        value = std::to_string(item->getInt16());
+        break;
+      case 1005:
+        value = std::to_string(OdUInt64(item->getHandle()));
+        break;
+      }
+      items.emplace_back(item->groupCode(), value);
+    }
+    return items;
+  };
+  const auto before = overrides(leader.get());
+  const OdDbDatabasePtr copy = saved(scope, source, OdDb::kDwg, OdDb::kAC1014);
+  const OdDbLeaderPtr back = leaderByHandle(copy, 0x72e);
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->dimscale(), 0.0);
+  EXPECT_EQ(overrides(back.get()), before);
+  EXPECT_EQ(overrides(leaderByHandle(source, 0x72e).get()), before);
+}
+
+TEST(LeaderContextData, AnnotativeLeaderLoadsItsScaleData) {
+  DxfEngineScope scope;
+  for (const char* file :
+       {"libredwg/2000/Leader.dxf", "libredwg/2010/Leader.dxf", "libredwg/2010/Leader.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file).get());
+    int annotative = 0;
+    for (const OdDbLeaderPtr& leader : leadersOf(database)) {
+      const OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader.get());
+      if (!impl->isAnnotative())
+        continue;
+      ++annotative;
+      const OdDbObjectContextDataPtr data =
+          impl->annotationScaleContexts()->getDefaultContextData();
+      const OdDbLeaderObjectContextDataPtr scaleData =
+          OdDbLeaderObjectContextData::cast(data.get());
+      ASSERT_FALSE(scaleData.isNull());
+      EXPECT_TRUE(scaleData->isDefaultContext());
+      double scale = 0.0;
+      EXPECT_EQ(scaleData->getScale(scale), eOk);
+      EXPECT_DOUBLE_EQ(scale, 1.0);
+      ASSERT_EQ(scaleData->numVertices(), leader->numVertices());
+      for (int i = 0; i < leader->numVertices(); ++i)
+        EXPECT_TRUE(scaleData->vertexAt(i).isEqualTo(leader->vertexAt(i))) << i;
+      EXPECT_EQ(scaleData->xDirection(), OdGeVector3d::kXAxis);
+      EXPECT_FALSE(scaleData->hookLineOnXDir());
+      EXPECT_EQ(scaleData->hookLineOnXDir(), leader->isHookLineOnXDir());
+      EXPECT_TRUE(scaleData->annotationOffset().isEqualTo(OdGeVector3d(0, -0.09, 0)));
+      EXPECT_TRUE(leader->annotationOffset().isEqualTo(scaleData->annotationOffset()));
+    }
+    EXPECT_EQ(annotative, 1);
+  }
+}
+
+// --- Drawing, explode, transformation and the curve queries ---
+
+namespace {
+
+using LeaderDrawing = LeaderEntity;
+
+std::string describeDrawn(const OdTestGiRecorder& recorder) {
+  std::string text;
+  for (std::size_t i = 0; i < recorder.primitives().size(); ++i)
+    text += recorder.primitives()[i] + "@" + std::to_string(recorder.primitiveMarkers()[i]) + " ";
+  return text;
+}
+
+// A leader with DIMASZ 0.18, DIMSCALE 1, DIMTAD 0 and DIMGAP 0.09 of its own.
+OdDbLeaderPtr leaderForDrawing(OdDbDatabase* database, const std::vector<OdGePoint3d>& points) {
+  const OdDbLeaderPtr leader =
+      OdDbLeader::cast(addLeader(database, points).openObjectOrThrow(OdDb::kForWrite));
+  leader->setDimasz(0.18);
+  leader->setDimscale(1.0);
+  leader->setDimtad(0);
+  leader->setDimgap(0.09);
+  return leader;
+}
+
+} // namespace
+
+TEST_F(LeaderDrawing, ArrowheadSegmentsAndTheirMarkers) {
+  const OdGePoint3d origin = OdGePoint3d::kOrigin;
+  struct Case {
+    const char* name;
+    std::vector<OdGePoint3d> points;
+    const OdChar* arrow; // DIMLDRBLK by name, null for none
+    std::string expected;
+    OdGePoint3d lineStart;
+  };
+  const Case cases[] = {
+      {"default arrow",
+       {origin, OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0)},
+       nullptr,
+       "polygon(3)@3 polyline(2)@4 polyline(2)@5 ",
+       OdGePoint3d(0.18, 0, 0)},
+      {"first segment below two arrows",
+       {origin, OdGePoint3d(0.3, 0, 0), OdGePoint3d(0.3, 5, 0)},
+       nullptr,
+       "polyline(2)@4 polyline(2)@5 ",
+       origin},
+      {"oblique in any case keeps the line",
+       {origin, OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0)},
+       u"oBLIQUE",
+       "draw@3 polyline(2)@4 polyline(2)@5 ",
+       origin},
+      {"dot pulls the line back",
+       {origin, OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0)},
+       u"_Dot",
+       "draw@3 polyline(2)@4 polyline(2)@5 ",
+       OdGePoint3d(0.18, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OdDbLeaderPtr leader = leaderForDrawing(database, c.points);
+    if (c.arrow)
+      leader->setDimldrblk(OdString(c.arrow));
+    OdTestGiRecorder recorder(database.get());
+    recorder.draw(leader.get());
+    EXPECT_TRUE(recorder.m_drawAnswer);
+    const std::string drawn = describeDrawn(recorder);
+    if (c.arrow) {
+      // The arrow block is drawn first (with its contents), then the two segments.
+      EXPECT_EQ(drawn.rfind("draw@3 ", 0), 0u) << drawn;
+      EXPECT_EQ(drawn.substr(drawn.size() - std::min(drawn.size(), c.expected.size() - 7)),
+                c.expected.substr(7))
+          << drawn;
+    } else {
+      EXPECT_EQ(drawn, c.expected);
+    }
+    ASSERT_GE(recorder.polylines().size(), 2u);
+    EXPECT_TRUE(
+        recorder.polylines()[recorder.polylines().size() - 2].front().isEqualTo(c.lineStart));
+    if (c.expected.rfind("polygon", 0) == 0) {
+      // The tip at the first vertex, the back corners 0.18 behind it along +x.
+      EXPECT_TRUE(recorder.polygons()[0][1].isEqualTo(origin));
+      EXPECT_TRUE(recorder.polygons()[0][0].isEqualTo(OdGePoint3d(0.18, -0.03, 0)));
+      EXPECT_TRUE(recorder.polygons()[0][2].isEqualTo(OdGePoint3d(0.18, 0.03, 0)));
+    }
+  }
+}
+
+// An arrow block that does not open draws the default arrow instead of raising the open error.
+TEST_F(LeaderDrawing, ArrowBlockThatDoesNotOpenDrawsTheDefaultArrow) {
+  const OdDbLeaderPtr leader = leaderForDrawing(
+      database, {OdGePoint3d::kOrigin, OdGePoint3d(10, 0, 0), OdGePoint3d(10, 5, 0)});
+  leader->setDimldrblk(OdString(u"_Dot"));
+  ASSERT_EQ(leader->dimldrblk().openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
+  OdTestGiRecorder recorder(database.get());
+  EXPECT_NO_THROW(recorder.draw(leader.get()));
+  EXPECT_EQ(describeDrawn(recorder), "polygon(3)@3 polyline(2)@4 polyline(2)@5 ");
+}
+
+TEST_F(LeaderDrawing, HookLineUnderlineAndTextFrame) {
+  // The stored leader on its frame: four vertices, a hook line, three segments and the hook.
+  {
+    const OdDbLeaderPtr stored = leaderByHandle(database, 0x9DD);
+    ASSERT_TRUE(stored->hasHookLine());
+    OdTestGiRecorder recorder(database.get());
+    recorder.draw(stored.get());
+    EXPECT_EQ(recorder.polylines().size(), 4u);
+    EXPECT_EQ(recorder.primitiveMarkers().back(), 7);
+    EXPECT_TRUE(recorder.polylines().back().back().isEqualTo(stored->lastVertex()));
+  }
+  // An MText annotation of width 4 with DIMTAD 1 and the hook not on x: the path runs on by
+  // |DIMGAP| + 4 past the last vertex; with a negative DIMGAP it does not, and a frame is drawn.
+  for (const double gap : {0.09, -0.09}) {
+    SCOPED_TRACE(gap);
+    const OdDbLeaderPtr leader =
+        leaderForDrawing(database, {OdGePoint3d::kOrigin, OdGePoint3d(10, 0, 0)});
+    leader->setDimtad(1);
+    leader->setDimgap(gap);
+    OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader.get());
+    impl->m_annotationId = addMText(database, OdGePoint3d(10.5, 0.5, 0));
+    impl->m_annoType = 0;
+    impl->m_annoWidth = 4.0;
+    impl->m_bHasHookLine = false;
+    impl->m_defaultData.m_bHookLineOnXDir = false;
+    OdTestGiRecorder recorder(database.get());
+    recorder.draw(leader.get());
+    const std::vector<OdGePoint3d>& runOn = recorder.polylines()[1];
+    EXPECT_TRUE(runOn.front().isEqualTo(OdGePoint3d(10, 0, 0)));
+    EXPECT_TRUE(runOn.back().isEqualTo(OdGePoint3d(gap > 0 ? 14.09 : 10.0, 0, 0)));
+    EXPECT_EQ(recorder.polylines().size(), gap > 0 ? 2u : 3u);
+    if (gap < 0) {
+      const std::vector<OdGePoint3d>& frame = recorder.polylines().back();
+      ASSERT_EQ(frame.size(), 5u);
+      EXPECT_TRUE(frame.front().isEqualTo(frame.back()));
+    }
+  }
+}
+
+TEST_F(LeaderDrawing, AnnotativeLeadersDrawPerViewportAndSplinesExplodeToSplines) {
+  // The annotative spline leader 72E: nothing in the world draw.
+  const OdDbLeaderPtr annotative = leaderByHandle(database, 0x72E);
+  ASSERT_TRUE(OdDbEntityImpl::getImpl(annotative.get())->isAnnotative());
+  {
+    OdTestGiRecorder recorder(database.get());
+    recorder.draw(annotative.get());
+    EXPECT_FALSE(recorder.m_drawAnswer);
+    EXPECT_TRUE(recorder.primitives().empty());
+  }
+  const OdDbLeaderPtr leader = leaderForDrawing(
+      database, {OdGePoint3d::kOrigin, OdGePoint3d(3, 4, 0), OdGePoint3d(8, 4, 0)});
+  leader->setToSplineLeader();
+  database->setSPLFRAME(1);
+  OdTestGiRecorder recorder(database.get());
+  recorder.draw(leader.get());
+  EXPECT_EQ(describeDrawn(recorder).substr(0, 28), "polygon(3)@3 nurbs@4 polylin");
+  ASSERT_EQ(recorder.nurbsCurves().size(), 1u);
+  EXPECT_TRUE(recorder.nurbsCurves()[0].endPoint().isEqualTo(OdGePoint3d(8, 4, 0)));
+  OdRxObjectPtrArray pieces;
+  ASSERT_EQ(leader->explode(pieces), eOk);
+  int splines = 0, polylines = 0;
+  for (const OdRxObjectPtr& piece : pieces) {
+    splines += !OdDbSpline::cast(piece.get()).isNull();
+    polylines += !OdDbPolyline::cast(piece.get()).isNull();
+  }
+  EXPECT_EQ(splines, 1);
+  EXPECT_EQ(polylines, 0) << "no control polygon in the explode";
+}
+
+TEST_F(LeaderDrawing, CurveQueriesTransformsAndSubentities) {
+  const OdDbLeaderPtr leader =
+      leaderForDrawing(database, {OdGePoint3d::kOrigin, OdGePoint3d(3, 4, 0)});
+  double param = 0.0;
+  OdGePoint3d point;
+  ASSERT_EQ(leader->getEndParam(param), eOk);
+  EXPECT_DOUBLE_EQ(param, 1.0);
+  ASSERT_EQ(leader->getPointAtParam(0.5, point), eOk);
+  EXPECT_TRUE(point.isEqualTo(OdGePoint3d(1.5, 2, 0)));
+  ASSERT_EQ(leader->getPointAtParam(1.0, point), eOk);
+  EXPECT_TRUE(point.isEqualTo(OdGePoint3d(3, 4, 0)));
+  EXPECT_EQ(leader->getPointAtParam(1.5, point), eInvalidInput);
+  ASSERT_EQ(leader->getParamAtPoint(OdGePoint3d(1.5, 2, 0), param), eOk);
+  EXPECT_NEAR(param, 0.5, 1e-12);
+  leader->appendVertex(OdGePoint3d(3, 10, 0));
+  double distance = 0.0;
+  ASSERT_EQ(leader->getDistAtParam(7.0, distance), eOk);
+  EXPECT_DOUBLE_EQ(distance, 11.0);
+  ASSERT_EQ(leader->getParamAtDist(8.0, param), eOk);
+  EXPECT_DOUBLE_EQ(param, 1.5);
+  EXPECT_EQ(leader->getParamAtDist(11.5, param), eInvalidInput);
+  OdGeVector3d derivative;
+  EXPECT_EQ(leader->getSecondDeriv(0.5, derivative), eNotApplicable);
+  leader->removeLastVertex();
+  leader->setToSplineLeader();
+  ASSERT_EQ(leader->getEndParam(param), eOk);
+  EXPECT_DOUBLE_EQ(param, 5.0);
+  leader->setToStraightLeader();
+
+  // Subentities of type 5 by marker.
+  OdDbSubentityPathArray paths;
+  EXPECT_EQ(
+      leader->subentityQuery17(OdDb::kEdgeSubentType, 4, OdGePoint3d(), OdGeMatrix3d(), paths),
+      eWrongSubentityType);
+  EXPECT_EQ(leader->subentityQuery17(OdDb::SubentType(5), 0, OdGePoint3d(), OdGeMatrix3d(), paths),
+            eInvalidInput);
+  ASSERT_EQ(leader->subentityQuery17(OdDb::SubentType(5), 4, OdGePoint3d(), OdGeMatrix3d(), paths),
+            eOk);
+  ASSERT_EQ(paths.length(), 1u);
+  EXPECT_EQ(paths[0].index(), 4);
+  leader->disableArrowHead();
+  OdGsMarkerArray markers;
+  EXPECT_EQ(leader->getGsMarkersAtSubentPath(
+                OdDbSubentityPath(OdDbObjectIdArray(), OdDb::SubentType(5), 3), markers),
+            eInvalidInput);
+
+  // A uniform scale of 2 doubles the annotation sizes and keeps a unit x direction; copies
+  // refuse a non-uniform matrix.
+  OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader.get());
+  impl->m_annoWidth = 4.0;
+  impl->m_annoHeight = 1.0;
+  ASSERT_EQ(leader->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
+  EXPECT_DOUBLE_EQ(impl->m_annoWidth, 8.0);
+  EXPECT_DOUBLE_EQ(impl->m_annoHeight, 2.0);
+  EXPECT_TRUE(leader->annotationXDirection().isEqualTo(OdGeVector3d::kXAxis));
+  EXPECT_TRUE(leader->lastVertex().isEqualTo(OdGePoint3d(6, 8, 0)));
+  OdDbEntityPtr copy;
+  OdGeMatrix3d stretch;
+  stretch.setToScaling(OdGeScale3d(1.0, 2.0, 1.0));
+  EXPECT_EQ(leader->getTransformedCopy(stretch, copy), eExplodeBeforeTransform);
+  ASSERT_EQ(leader->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)), copy),
+            eOk);
+  EXPECT_TRUE(OdDbLeader::cast(copy.get())->lastVertex().isEqualTo(OdGePoint3d(7, 8, 0)));
+}

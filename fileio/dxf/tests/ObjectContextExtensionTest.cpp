@@ -1,0 +1,230 @@
+// The object-context extensions of annotative classes on a loaded drawing: scales added,
+// removed and made default, the data each class makes, and per-scale data through saves.
+
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/context/OdDbObjectContextData.h"
+#include "database/entities/context/OdDbObjectContextPE.h"
+#include "database/entities/leaders/OdDbLeader.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/text/OdDbMText.h"
+#include "database/entities/text/OdDbText.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+#include "runtime/objects/OdError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dxf_test;
+
+const OdString kScales(kAnnotationScalesCollectionName);
+
+class ObjectContextPE : public ::testing::Test {
+protected:
+  DxfEngineScope scope;
+  OdDbDatabasePtr database;
+
+  ObjectContextPE() {
+    database = scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dxf").get());
+  }
+
+  OdDbObjectContextPtr scale(const char* name) const {
+    const OdDbObjectContextCollection* collection =
+        database->objectContextManager()->getContextCollection(kScales);
+    return collection ? collection->getContext(OdString(OdAnsiString(name)))
+                      : OdDbObjectContextPtr();
+  }
+
+  OdDbObjectId append(OdDbEntity* entity) const {
+    entity->setDatabaseDefaults(database);
+    const OdDbBlockTableRecordPtr model =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    return model->appendEntity(entity);
+  }
+
+  static OdDbObjectContextPEPtr extensionOf(const OdDbObject* object) {
+    const OdDbObjectContextPEPtr extension = oddbObjectContextPE(object);
+    EXPECT_FALSE(extension.isNull()) << narrow(object->getRxClass()->name());
+    return extension;
+  }
+
+  static int dataCount(const OdDbObject* object) {
+    const OdDbContextDataSubManager* list =
+        OdDbObjectImpl::getImpl(object)->contextDataManager()
+            ? OdDbObjectImpl::getImpl(object)->contextDataManager()->findSubManager(kScales)
+            : nullptr;
+    return list ? int(list->contextCount()) : -1;
+  }
+
+  OdDbDatabasePtr saved(OdDb::SaveType type, OdDb::DwgVersion version) {
+    const OdStreamBufPtr written = memoryStream(std::string());
+    database->writeDrawing(written, type, version);
+    written->rewind();
+    return scope.host().readDrawingStream(written.get());
+  }
+};
+
+} // namespace
+
+TEST_F(ObjectContextPE, FirstScaleIsDefaultAndRemovalKeepsTheList) {
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+  ASSERT_FALSE(full.isNull());
+  ASSERT_FALSE(half.isNull());
+  const OdDbTextPtr text = OdDbText::createObject();
+  text->setTextString(OdString(u"Scaled"));
+  const OdDbObjectId id = append(text.get());
+  const OdDbObjectContextPEPtr extension = extensionOf(text.get());
+  ASSERT_FALSE(extension.isNull());
+  EXPECT_FALSE(extension->supportsCollection(text.get(), kScales));
+
+  EXPECT_EQ(extension->addContext(text.get(), *full), eOk);
+  EXPECT_EQ(extension->addContext(text.get(), *half), eOk);
+  EXPECT_TRUE(extension->hasContext(text.get(), *half));
+  const OdDbObjectContextDataPtr first = extension->getDefaultContextData(text.get(), kScales);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_TRUE(first->matchesContext(*full));
+  EXPECT_FALSE(OdDbTextObjectContextData::cast(first.get()).isNull());
+  EXPECT_FALSE(extension->getContextData(text.get(), *half)->isDefaultContext());
+
+  // Setting a default the text has no data for changes nothing.
+  const OdDbObjectContextPtr quarter = scale("1:4");
+  ASSERT_FALSE(quarter.isNull());
+  EXPECT_EQ(extension->setDefaultContext(text.get(), *quarter), eOk);
+  EXPECT_TRUE(extension->getDefaultContextData(text.get(), kScales)->matchesContext(*full));
+  EXPECT_EQ(extension->setDefaultContext(text.get(), *half), eOk);
+  EXPECT_TRUE(extension->getDefaultContextData(text.get(), kScales)->matchesContext(*half));
+
+  // A second add of the same context appends a second data object.
+  EXPECT_EQ(extension->addContext(text.get(), *half), eOk);
+  EXPECT_EQ(dataCount(text.get()), 3);
+  EXPECT_EQ(extension->removeContext(text.get(), *half), eOk);
+  EXPECT_EQ(extension->removeContext(text.get(), *half), eOk);
+  EXPECT_EQ(extension->removeContext(text.get(), *full), eOk);
+  EXPECT_EQ(dataCount(text.get()), 0);
+  EXPECT_TRUE(extension->supportsCollection(text.get(), kScales));
+  EXPECT_EQ(extension->removeContext(text.get(), *full), eKeyNotFound);
+  EXPECT_TRUE(extension->getDefaultContextData(text.get(), kScales).isNull());
+  (void)id;
+}
+
+TEST_F(ObjectContextPE, EachClassMakesItsOwnData) {
+  const OdDbObjectContextPtr half = scale("1:2");
+  ASSERT_FALSE(half.isNull());
+
+  // A multi-line text's defined size is divided by the factor.
+  const OdDbMTextPtr text = OdDbMText::createObject();
+  text->setContents(OdString(u"Note"));
+  append(text.get());
+  text->setWidth(10.0);
+  text->setDefinedHeight(4.0);
+  ASSERT_EQ(extensionOf(text.get())->addContext(text.get(), *half), eOk);
+  const OdDbMTextObjectContextDataPtr textData =
+      OdDbMTextObjectContextData::cast(extensionOf(text.get())->getContextData(text.get(), *half));
+  ASSERT_FALSE(textData.isNull());
+  EXPECT_DOUBLE_EQ(textData->width(), 20.0);
+  EXPECT_DOUBLE_EQ(textData->definedHeight(), 8.0);
+
+  // A leader keeps its geometry per scale and becomes annotative.
+  const OdDbLeaderPtr leader = OdDbLeader::createObject();
+  leader->appendVertex(OdGePoint3d(0, 0, 0));
+  leader->appendVertex(OdGePoint3d(3, 4, 0));
+  append(leader.get());
+  ASSERT_EQ(extensionOf(leader.get())->addContext(leader.get(), *half), eOk);
+  const OdDbLeaderObjectContextDataPtr leaderData = OdDbLeaderObjectContextData::cast(
+      extensionOf(leader.get())->getContextData(leader.get(), *half));
+  ASSERT_FALSE(leaderData.isNull());
+  EXPECT_EQ(leaderData->numVertices(), 2);
+  EXPECT_TRUE(leaderData->isDefaultContext());
+  EXPECT_TRUE(OdDbEntityImpl::getImpl(leader.get())->isAnnotative());
+
+  // A hatch makes view data for the view collection and refuses any other collection.
+  const OdDbHatchPtr hatch = OdDbHatch::createObject();
+  append(hatch.get());
+  const OdDbObjectContextDataPtr hatchData =
+      extensionOf(hatch.get())->createContextData(hatch.get(), *half);
+  EXPECT_FALSE(OdDbHatchScaleContextData::cast(hatchData.get()).isNull());
+  EXPECT_TRUE(OdDbHatchViewContextData::cast(hatchData.get()).isNull());
+
+  // A block reference and its two attributes get, and lose, the scale together; a single-line
+  // attribute becomes a multi-line one with data of its embedded text.
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+  append(reference.get());
+  std::vector<OdDbAttributePtr> attributes;
+  for (const OdChar* value : {u"First", u"Second"}) {
+    const OdDbAttributePtr attribute = OdDbAttribute::createObject();
+    attribute->setDatabaseDefaults(database);
+    attribute->setTextString(OdString(value));
+    reference->appendAttribute(attribute.get());
+    attributes.push_back(attribute);
+  }
+  ASSERT_FALSE(attributes[0]->isMTextAttribute());
+  const OdDbObjectContextPEPtr referenceExtension = extensionOf(reference.get());
+  ASSERT_EQ(referenceExtension->addContext(reference.get(), *half), eOk);
+  EXPECT_EQ(dataCount(reference.get()), 1);
+  for (const OdDbAttributePtr& attribute : attributes) {
+    EXPECT_EQ(dataCount(attribute.get()), 1);
+    EXPECT_TRUE(attribute->isMTextAttribute());
+    const OdDbMTextAttributeObjectContextDataPtr attributeData =
+        OdDbMTextAttributeObjectContextData::cast(
+            extensionOf(attribute.get())->getContextData(attribute.get(), *half));
+    ASSERT_FALSE(attributeData.isNull());
+    ASSERT_FALSE(attributeData->mtextContextData().isNull());
+    EXPECT_TRUE(attributeData->mtextContextData()->matchesContext(*half));
+    EXPECT_EQ(dataCount(attribute->getMTextAttribute().get()), 1);
+  }
+  ASSERT_EQ(referenceExtension->removeContext(reference.get(), *half), eOk);
+  EXPECT_EQ(dataCount(reference.get()), 0);
+  for (const OdDbAttributePtr& attribute : attributes)
+    EXPECT_EQ(dataCount(attribute.get()), 0);
+}
+
+TEST_F(ObjectContextPE, LeaderScaleDataSurvivesSaves) {
+  const OdDbObjectContextPtr half = scale("1:2");
+  ASSERT_FALSE(half.isNull());
+  OdUInt64 handle = 0;
+  {
+    const OdDbLeaderPtr leader = OdDbLeader::createObject();
+    leader->appendVertex(OdGePoint3d(1, 1, 0));
+    leader->appendVertex(OdGePoint3d(4, 5, 0));
+    const OdDbObjectId id = append(leader.get());
+    handle = OdUInt64(id.getHandle());
+    ASSERT_EQ(extensionOf(leader.get())->addContext(leader.get(), *half), eOk);
+  }
+  struct Case {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+    int expected;
+  };
+  for (const Case& c : {Case{OdDb::kDwg, OdDb::kAC1024, 1}, Case{OdDb::kDxf, OdDb::kAC1024, 1},
+                        Case{OdDb::kDxf, OdDb::kAC1014, -1}}) {
+    SCOPED_TRACE(int(c.version));
+    const OdDbDatabasePtr copy = saved(c.type, c.version);
+    const OdDbLeaderPtr back =
+        OdDbLeader::cast(copy->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->numVertices(), 2);
+    const OdDbContextDataSubManager* list =
+        OdDbEntityImpl::getImpl(back.get())->annotationScaleContexts();
+    const int count = list ? int(list->contextCount()) : 0;
+    if (c.expected < 0)
+      continue;
+    EXPECT_EQ(count, c.expected);
+    const OdDbLeaderObjectContextDataPtr data =
+        OdDbLeaderObjectContextData::cast(list->dataAt(0).get());
+    ASSERT_FALSE(data.isNull());
+    ASSERT_EQ(data->numVertices(), 2);
+    EXPECT_TRUE(data->vertexAt(1).isEqualTo(OdGePoint3d(4, 5, 0)));
+    double factor = 0.0;
+    EXPECT_EQ(data->getScale(factor), eOk);
+    EXPECT_DOUBLE_EQ(factor, 0.5);
+  }
+}
