@@ -127,9 +127,12 @@ OdDbBlockTableRecordPtr scaleBlock(OdDbDimension* dimension,
     block = OdDbBlockTableRecord::cast(context->blockId().openObjectOrNull(OdDb::kForWrite).get());
   if (!block.isNull())
     return block;
-  if (!heldByOtherScale(dimension, context, OdDbDimensionImpl::getImpl(dimension)->dimBlockId()))
-    block = OdDbBlockTableRecord::cast(dimension->dimBlock(OdDb::kForWrite).get());
-  if (block.isNull() || heldByOtherScale(dimension, context, block->objectId())) {
+  // The dimension's own block is opened by its id: making one through the dimension would
+  // record it in the current scale's data, which may be another scale's.
+  const OdDbObjectId own = OdDbDimensionImpl::getImpl(dimension)->dimBlockId();
+  if (own.isValid() && !heldByOtherScale(dimension, context, own))
+    block = OdDbBlockTableRecord::cast(own.openObjectOrNull(OdDb::kForWrite).get());
+  if (block.isNull()) {
     const OdDbSymbolTablePtr table =
         OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
     block = OdDbBlockTableRecord::createObject();

@@ -345,6 +345,8 @@ void OdDbMLeader::handleClose() {
   }
   if (update) {
     OdDbMLeaderImpl* impl = leaderImpl(m_pImpl);
+    // Graphics the file gave no longer show a changed multileader.
+    impl->m_graphicsData.clear();
     try {
       impl->updateLeadersToContent(this, *impl->currentContext());
     } catch (const OdError&) {

@@ -195,6 +195,11 @@ class OdDbMLeaderImpl : public OdDbEntityImpl {
 public:
   OdDbMLeaderImpl();
 
+  // The graphics the file gave an unchanged multileader, for a release of the form they were read
+  // in; else drawn.
+  void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
+                          OdDb::DwgVersion version) const override;
+
   static OdDbMLeaderImpl* getImpl(const OdDbMLeader* leader);
 
   // The context that applies now: the embedded one (per-scale context data is not read yet).

@@ -162,6 +162,34 @@ TEST_F(PerScaleRecompute, AScalesFitOverridesApplyToItsBlockOnly) {
 
 // A scale of 0 from a damaged file would put the block at infinity (DIMSCALE = 1 / 0): it lays
 // out at scale 1.
+// A dimension without a block, another scale current: every scale gets a block of its own with
+// its geometry, and the entity takes the current scale's.
+TEST_F(PerScaleRecompute, ScalesOfADimensionWithoutABlockGetBlocksOfTheirOwn) {
+  const OdDbObjectContextPtr half = addScale(u"1:2", 2.0);
+  const OdDbObjectContextPtr quarter = addScale(u"1:4", 4.0);
+  const OdDbObjectId id =
+      add(newRotated(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 0, 0), OdGePoint3d(0, 20, 0)).get());
+  ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
+  std::vector<OdDbDimensionObjectContextDataPtr> data;
+  {
+    const OdDbDimensionPtr dimension = OdDbDimension::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    OdDbDimensionImpl::getImpl(dimension.get())->setDimBlockId(OdDbObjectId());
+    data = makeAnnotative(dimension.get(), {unitScale, half, quarter});
+    for (const OdDbDimensionObjectContextDataPtr& item : data)
+      item->setBlockId(OdDbObjectId());
+    dimension->recomputeDimBlock(true);
+  }
+  std::set<OdDbObjectId> blocks;
+  for (const OdDbDimensionObjectContextDataPtr& item : data) {
+    ASSERT_TRUE(item->blockId().isValid());
+    EXPECT_FALSE(entitiesOf<OdDbLine>(item->blockId()).empty());
+    blocks.insert(item->blockId());
+  }
+  EXPECT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(OdDbDimension::cast(id.openObjectOrThrow())->dimBlockId(), data[1]->blockId());
+  ASSERT_EQ(collection->setCurrentContext(unitScale.get()), eOk);
+}
+
 TEST_F(PerScaleRecompute, AScaleOfZeroLaysOutAtScaleOne) {
   const OdDbObjectContextPtr half = addScale(u"1:2", 2.0);
   const OdDbObjectId id =
