@@ -13,6 +13,7 @@
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/values/OdGeMatrix3d.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -61,6 +62,11 @@ TEST(DwgCorpusExplode, ProxyGraphicsOfEveryEntityParseBack) {
           eOk);
       if (bytes.isEmpty())
         continue; // entities that keep no graphics of their own
+      // Graphics the file gave an unchanged entity are written back as read: other writers'.
+      OdUInt32 keptSize = 0;
+      const OdUInt8* kept = OdDbEntityImpl::getImpl(entity.get())->graphicsData(keptSize);
+      if (kept && keptSize == bytes.length() && std::equal(kept, kept + keptSize, bytes.begin()))
+        continue;
       ++streams;
       ASSERT_GE(bytes.length(), 8u);
       EXPECT_EQ(OdUInt32(int32At(bytes, 0)), bytes.length());
