@@ -56,19 +56,29 @@ bool crossSegment(const OdGePoint2d& p, const OdGeVector2d& d, const OdGePoint2d
 
 } // namespace
 
+OdDbClipPolygon oddbClipRectangleCorners(const OdDbClipPolygon& polygon) {
+  if (polygon.length() != 2)
+    return polygon;
+  const OdGePoint2d p = polygon[0];
+  const OdGePoint2d q = polygon[1];
+  OdDbClipPolygon corners;
+  corners.append(p);
+  corners.append(OdGePoint2d(p.x, q.y));
+  corners.append(q);
+  corners.append(OdGePoint2d(q.x, p.y));
+  return corners;
+}
+
 bool oddbBuildInvertedClipPolygon(const OdDbClipPolygon& polygon, double x0, double y0, double x1,
                                   double y1, OdDbClipPolygon& outer) {
   if (polygon.isEmpty())
     throw OdError(eInvalidIndex);
-  OdDbClipPolygon b = polygon;
-  if (b.length() == 2) {
-    const OdGePoint2d p = polygon[0];
-    const OdGePoint2d q = polygon[1];
-    b.clear();
-    b.append(OdGePoint2d(p.x, q.y));
-    b.append(OdGePoint2d(q.x, q.y));
-    b.append(OdGePoint2d(q.x, p.y));
-    b.append(OdGePoint2d(p.x, p.y));
+  OdDbClipPolygon b = oddbClipRectangleCorners(polygon);
+  if (polygon.length() == 2) {
+    // The outline starts at (p.x, q.y).
+    const OdGePoint2d first = b[0];
+    b.removeAt(0);
+    b.append(first);
   }
   const OdUInt32 n = b.length();
   const OdGePoint2d corner[4] = {OdGePoint2d(x0, y0), OdGePoint2d(x0, y1), OdGePoint2d(x1, y1),

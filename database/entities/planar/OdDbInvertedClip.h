@@ -16,6 +16,9 @@ class OdGeMatrix3d;
 
 using OdDbClipPolygon = OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>>;
 
+// A clip rectangle given by two opposite corners as its four corners, in the order p, (p.x, q.y),
+// q, (q.x, p.y); any other polygon as it is.
+OdDbClipPolygon oddbClipRectangleCorners(const OdDbClipPolygon& polygon);
 // The outer polygon of the clip polygon within the rectangle (x0, y0)-(x1, y1); false when the
 // result is not a proper polygon. OdError_InvalidIndex for an empty polygon.
 bool oddbBuildInvertedClipPolygon(const OdDbClipPolygon& polygon, double x0, double y0, double x1,

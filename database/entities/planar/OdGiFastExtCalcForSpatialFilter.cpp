@@ -2,6 +2,7 @@
 
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/entities/planar/OdDbInvertedClip.h"
 #include "database/entities/planar/OdDbSpatialFilter.h"
 #include "graphics/vectorise/OdGiClipBoundary.h"
 
@@ -65,16 +66,7 @@ void OdGiFastExtCalcForSpatialFilter::draw(const OdGiDrawable* drawable) {
   filter->fillClipBoundary(boundary, enabled, false);
   const OdGeMatrix3d toWorld =
       m_capturedTransform * boundary.m_xInverseBlockRefXForm * boundary.m_xToClipSpace.inverse();
-  OdDbSpatialFilter::Points points = boundary.m_Points;
-  if (points.length() == 2) {
-    const OdGePoint2d p = points[0];
-    const OdGePoint2d q = points[1];
-    points.clear();
-    points.append(p);
-    points.append(OdGePoint2d(p.x, q.y));
-    points.append(q);
-    points.append(OdGePoint2d(q.x, p.y));
-  }
+  const OdDbClipPolygon points = oddbClipRectangleCorners(boundary.m_Points);
   for (const OdGePoint2d& point : points) {
     const OdGePoint3d world = toWorld * OdGePoint3d(point.x, point.y, 0.0);
     const OdGePoint3d line[2] = {world, world};

@@ -177,16 +177,8 @@ OdDbUnderlayReferenceImpl::computeInvertedClipBoundary(const OdDbUnderlayReferen
         point.y -= kEdgeNudge;
     }
   }
-  if (polygon.length() == 2) {
-    // The rectangle as a closed outline for the keyhole builder.
-    const OdGePoint2d a = polygon[0];
-    const OdGePoint2d b = polygon[1];
-    polygon.clear();
-    polygon.append(a);
-    polygon.append(OdGePoint2d(a.x, b.y));
-    polygon.append(b);
-    polygon.append(OdGePoint2d(b.x, a.y));
-  }
+  // The rectangle as a closed outline for the keyhole builder.
+  polygon = oddbClipRectangleCorners(polygon);
   OdGePoint2dArray keyhole;
   if (!oddbBuildInvertedClipPolygon(polygon, ux0, uy0, ux1, uy1, keyhole)) {
     m_invertedClipBoundary = m_clipBoundary;
@@ -202,8 +194,7 @@ void OdDbUnderlayReferenceImpl::decomposeForSave(OdDbObject* object, OdDb::SaveT
   if (OdInt32(version) <= 16)
     return;
   OdDbEntityImpl::decomposeForSave(object, format, version);
-  if (OdInt32(version) < 17 || OdInt32(version) > 27 ||
-      !(m_flags & OdDbUnderlayReference::kClipInverted))
+  if (OdInt32(version) > 27 || !(m_flags & OdDbUnderlayReference::kClipInverted))
     return;
   const OdDbDatabase* db = object->database();
   const OdDbHostAppServices* host = db ? db->appServices() : nullptr;
