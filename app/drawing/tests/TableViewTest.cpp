@@ -173,6 +173,78 @@ TEST(TableView, ACorpusTableDrawsItsBlockAndRedrawsAChangedCell) {
     EXPECT_TRUE(drawnNear(after, mid)) << mid.x << ", " << mid.y;
 }
 
+TEST(TableView, AMovedAndTurnedCorpusTableDrawsWhereTheMatrixPutsIt) {
+  CLumdexApp& app = apptest::startedApp();
+  apptest::ScriptedAnswers script;
+  const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/TS1.dwg";
+  CDwgDoc* document = dynamic_cast<CDwgDoc*>(
+      app.OpenFileByType(CString(QString::fromStdString(path).toStdU16String())));
+  ASSERT_NE(document, nullptr);
+  struct Closer {
+    CDwgDoc* document;
+    ~Closer() { document->OnCloseDocument(); }
+  } closer{document};
+  OdDbDatabase* database = document->database();
+  OdDbObjectId tableId;
+  {
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+      if (!OdDbTable::cast(it->entity().get()).isNull())
+        tableId = it->objectId();
+  }
+  ASSERT_FALSE(tableId.isNull());
+
+  // The world midpoints of the stored block's lines, and where the matrix takes them.
+  const BlockPicture before = blockPicture(OdDbTable::cast(tableId.openObjectOrThrow().get()).get(),
+                                           OdGeMatrix3d::kIdentity);
+  ASSERT_EQ(before.midpoints.size(), 11u);
+  OdGePoint3d position;
+  {
+    const OdDbTablePtr table = OdDbTable::cast(tableId.openObjectOrThrow().get());
+    // The block is rebuilt from the content once the table changes.
+    if (table->numRows() != OdDbTableImpl::getImpl(table.get())->m_rowCount)
+      GTEST_SKIP() << "the table's content is not built from its entity grid on load";
+    position = table->position();
+  }
+  const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(0, -5, 0)) *
+                            OdGeMatrix3d::rotation(M_PI / 2, OdGeVector3d::kZAxis, position);
+
+  // The camera on both places of the table.
+  OdGeExtents3d both;
+  for (const OdGePoint3d& mid : before.midpoints) {
+    both.addPoint(mid);
+    both.addPoint(OdGePoint3d(mid).transformBy(move));
+  }
+  const OdGeVector3d size = both.maxPoint() - both.minPoint();
+  const OdGePoint3d centre = both.minPoint() + size / 2;
+  apptest::BitmapDrawingView picture(database, 400, 300);
+  picture.lookAt(centre.x, centre.y, std::max(size.x / 360.0, size.y / 260.0));
+  const OdGeMatrix3d toDevice = picture.view()->worldToDeviceMatrix();
+
+  {
+    const OdDbTablePtr table = OdDbTable::cast(tableId.openObjectOrThrow(OdDb::kForWrite).get());
+    ASSERT_EQ(table->transformBy(move), eOk);
+  }
+  const ExRenderedImage image = picture.render();
+  std::vector<OdGePoint3d> moved;
+  for (const OdGePoint3d& mid : before.midpoints) {
+    moved.push_back(OdGePoint3d(mid).transformBy(move).transformBy(toDevice));
+    EXPECT_TRUE(drawnNear(image, moved.back())) << moved.back().x << ", " << moved.back().y;
+  }
+  // The old places are background, but for those the turned table crosses again.
+  const BlockPicture after =
+      blockPicture(OdDbTable::cast(tableId.openObjectOrThrow().get()).get(), toDevice);
+  int background = 0;
+  for (const OdGePoint3d& mid : before.midpoints) {
+    const OdGePoint3d old = OdGePoint3d(mid).transformBy(toDevice);
+    background += drawnNear(image, old) ? 0 : 1;
+  }
+  EXPECT_GE(background, 8);
+  for (const OdGePoint3d& mid : after.midpoints)
+    EXPECT_TRUE(drawnNear(image, mid)) << mid.x << ", " << mid.y;
+}
+
 TEST(TableView, ANewTableDrawsTheBlockItBuilds) {
   apptest::startedApp();
   apptest::ScriptedAnswers script;
