@@ -474,6 +474,9 @@ OdResult OdDbTable::recomputeTableBlock(bool force) {
     drawing.labelContents.resize(size_t(rows));
     const auto keepLabelRow = [&](OdInt32 row) {
       std::vector<OdDbEntityPtr>& copies = drawing.labelContents[size_t(row)];
+      // A row that is a top and a bottom label is kept once.
+      if (!copies.empty())
+        return;
       for (const OdCellContentLayout& layout : grid[size_t(row)])
         copies.push_back(layout.entity.isNull()
                              ? OdDbEntityPtr()
