@@ -124,6 +124,27 @@ public:
   // false for a miss. The apertures are not used; the block reference's scale is not applied.
   virtual bool hitTest(const OdGePoint3d& point, const OdGeVector3d& viewDirection,
                        double apertureX, double apertureY, OdInt32& row, OdInt32& column) const;
+  // The cell under the point seen along the direction into row and column; a miss gives 435
+  // ("SubSelectionSet empty"), or cell (0, 0) when outside picks are allowed. With `paths`, the
+  // table's path (its id, type 0, index 0) is appended on success. The remaining arguments are
+  // not used.
+  virtual OdResult select(const OdGePoint3d& point, const OdGeVector3d& viewDirection,
+                          const OdGeVector3d& viewXDirection, double apertureX, double apertureY,
+                          bool allowOutside, bool inPickFirst, OdInt32& row, OdInt32& column,
+                          OdDbSubentityPathArray* paths = nullptr) const;
+  // The cells from the one under the first point to the one under the second, or towards where
+  // the second point lies outside the table, grown to the merged ranges at its corners. The
+  // first point missing the table: 145 ("Out of range"). The outputs are left as given where
+  // the second point's place names no range (outside a corner on one side only, or on the axes).
+  virtual OdResult selectSubRegion(const OdGePoint3d& point1, const OdGePoint3d& point2,
+                                   const OdGeVector3d& viewDirection,
+                                   const OdGeVector3d& viewXDirection, double apertureX,
+                                   double apertureY, bool inPickFirst, OdInt32& minRow,
+                                   OdInt32& maxRow, OdInt32& minColumn, OdInt32& maxColumn,
+                                   OdDbSubentityPathArray* paths = nullptr) const;
+  // Appends the table's path when it has a sub-selection; true.
+  virtual bool reselectSubRegion(OdDbSubentityPathArray& paths) const;
+
   // The cell's corners in the world: upper left, upper right, lower left, lower right; inside
   // the table-level margins unless `outer`. No such cell: 5.
   virtual void cellCornerPoints(OdInt32 row, OdInt32 column, bool outer,
@@ -139,6 +160,12 @@ public:
   virtual OdResult setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA, OdInt32 columnB);
   virtual void clearSubSelection();
   virtual bool hasSubSelection() const;
+  // Steps from the cell, leaving its merged range: OdTableSelectionMove 3 previous cell (column 0
+  // goes to the row above), 4 next row, 5 previous row, any other next cell (the last column
+  // goes to the row below); the cell reached is snapped to its range's anchor. A step past the
+  // table gives 5 and changes nothing; so does a cell outside it, which appends no path.
+  virtual OdResult moveSubSelection(OdInt32 step, OdInt32& row, OdInt32& column,
+                                    OdDbSubentityPathArray* paths = nullptr) const;
 
   // --- Properties by cell (the content's) and by row kind (the title row, the header row, the
   // first data row for a query; every data row from the first for a change). A query of a kind

@@ -54,6 +54,9 @@ struct BlockDrawing {
   double angle;
   OdDbObjectId defpoints;
   std::vector<OdDbEntityPtr> lines;
+  // Clones of the label rows' contents as laid out, before any drawing placed them: the source
+  // of every repeated copy (null where a cell has none).
+  std::vector<std::vector<OdDbEntityPtr>> labelContents;
 };
 
 double spanWidth(const OdDbTable* table, OdInt32 column, OdUInt32 span) {
@@ -103,7 +106,8 @@ void addGridLine(BlockDrawing& drawing, OdGePoint3d p0, OdGePoint3d p1, OdInt32 
   }
 }
 
-void drawRowCells(BlockDrawing& drawing, OdGePoint3d corner, OdInt32 row) {
+// A label copy places a fresh clone of the content as laid out: one entity is placed once.
+void drawRowCells(BlockDrawing& drawing, OdGePoint3d corner, OdInt32 row, bool labelCopy) {
   OdDbTable* table = drawing.table;
   const OdInt32 columns = table->numColumns();
   const OdGeMatrix3d turn = OdGeMatrix3d::rotation(drawing.angle, OdGeVector3d::kZAxis);
@@ -127,8 +131,13 @@ void drawRowCells(BlockDrawing& drawing, OdGePoint3d corner, OdInt32 row) {
       drawing.impl->appendOrReuse(drawing.block, solid.get());
     }
     const OdCellContentLayout& layout = (*drawing.grid)[size_t(row)][size_t(column)];
-    if (layout.isValid && !layout.entity.isNull()) {
-      OdDbEntity* entity = layout.entity.get();
+    OdDbEntityPtr placed = layout.entity;
+    if (labelCopy) {
+      const OdDbEntityPtr& source = drawing.labelContents[size_t(row)][size_t(column)];
+      placed = source.isNull() ? OdDbEntityPtr() : OdDbEntity::cast(source->cloneObject().get());
+    }
+    if (layout.isValid && !placed.isNull()) {
+      OdDbEntity* entity = placed.get();
       entity->setPropertiesFrom(table, true);
       const OdCmColor color = table->contentColor(row, column);
       const OdGeVector3d offset = layout.offset.asVector().transformBy(turn);
@@ -395,6 +404,19 @@ void OdDbTableImpl::applyGridFormat(const OdDbTable* table, OdInt32 row, OdInt32
 // ---------------------------------------------------------------------------------------------
 // Regeneration
 
+void OdDbTableImpl::tableAxes(const OdDbTable* table, OdGeVector3d& v, OdGeVector3d& d) {
+  v = table->direction();
+  v.transformBy(OdGeMatrix3d::worldToPlane(table->normal()));
+  v.z = 0.0;
+  OdGeStatus status = kGeStatusOk;
+  v.normalize(OdGeContext::tol, status);
+  if (status != kGeStatusOk)
+    v = OdGeVector3d::kXAxis;
+  d = table->flowDirection() == kOdTableFlowUp ? OdGeVector3d::kZAxis.crossProduct(v)
+                                               : v.crossProduct(OdGeVector3d::kZAxis);
+  d.normalize(OdGeContext::tol, status);
+}
+
 OdResult OdDbTable::recomputeTableBlock(bool force) {
   if (!force && !isModified())
     return eOk;
@@ -437,31 +459,62 @@ OdResult OdDbTable::recomputeTableBlock(bool force) {
   OdCellLayoutGrid grid;
   OdDbTableImpl::layoutTable(this, grid);
 
-  BlockDrawing drawing{this, impl, block.get(), &grid, {}, {}, 0.0, {}, {}};
+  BlockDrawing drawing{this, impl, block.get(), &grid, {}, {}, 0.0, {}, {}, {}};
   drawing.defpoints = owning->getLayerDefpointsId(true);
-  OdGeVector3d v = direction();
-  v.transformBy(OdGeMatrix3d::worldToPlane(normal()));
-  v.z = 0.0;
-  OdGeStatus status = kGeStatusOk;
-  v.normalize(OdGeContext::tol, status);
-  if (status != kGeStatusOk)
-    v = OdGeVector3d::kXAxis;
-  drawing.v = v;
-  drawing.d = up ? OdGeVector3d::kZAxis.crossProduct(v) : v.crossProduct(OdGeVector3d::kZAxis);
-  drawing.d.normalize(OdGeContext::tol, status);
-  drawing.angle = std::atan2(v.y, v.x);
+  OdDbTableImpl::tableAxes(this, drawing.v, drawing.d);
+  drawing.angle = std::atan2(drawing.v.y, drawing.v.x);
 
-  OdGePoint3d corner = OdGePoint3d::kOrigin;
   const OdInt32 rows = numRows();
-  for (OdInt32 row = 0; row < rows; ++row) {
-    drawRowCells(drawing, corner, row);
+  const bool breaking = (impl->m_breakData.breakOptions & kOdTableBreakEnabled) != 0;
+  OdInt32 topLabels = 0;
+  OdInt32 bottomLabels = 0;
+  if (breaking) {
+    OdDbTableImpl::computeBreakParts(this, false);
+    OdDbTableImpl::countLabelRows(this, topLabels, bottomLabels);
+    drawing.labelContents.resize(size_t(rows));
+    const auto keepLabelRow = [&](OdInt32 row) {
+      std::vector<OdDbEntityPtr>& copies = drawing.labelContents[size_t(row)];
+      // A row that is a top and a bottom label is kept once.
+      if (!copies.empty())
+        return;
+      for (const OdCellContentLayout& layout : grid[size_t(row)])
+        copies.push_back(layout.entity.isNull()
+                             ? OdDbEntityPtr()
+                             : OdDbEntity::cast(layout.entity->cloneObject().get()));
+    };
+    for (OdInt32 row = 0; row < topLabels; ++row)
+      keepLabelRow(row);
+    for (OdInt32 row = rows - bottomLabels; row < rows; ++row)
+      keepLabelRow(row);
+  }
+  const auto drawRow = [&](OdGePoint3d& corner, OdInt32 row, bool labelCopy) {
+    drawRowCells(drawing, corner, row, labelCopy);
     const OdGePoint3d right = drawTopAndLeftEdges(drawing, corner, row);
     drawRightEdge(drawing, right, row);
-    if (row + 1 < rows)
-      corner += drawing.d * rowHeight(row);
+    corner += drawing.d * rowHeight(row);
+  };
+
+  OdGePoint3d corner = OdGePoint3d::kOrigin;
+  const OdArray<OdTableBreakRowRange>& parts = impl->m_breakData.breakRowRanges;
+  OdUInt32 part = 0;
+  for (OdInt32 row = 0; row < rows; ++row) {
+    // A row past the current part opens the next one: the bottom labels (or the bottom edge)
+    // close this part, and the next starts at its offset with the top labels.
+    if (breaking && row + bottomLabels < rows && part + 1 < parts.length() &&
+        row > parts[part].lastRow) {
+      ++part;
+      for (OdInt32 label = rows - bottomLabels; label < rows; ++label)
+        drawRow(corner, label, true);
+      drawBottomEdge(drawing, corner, bottomLabels > 0 ? rows - 1 : row - 1);
+      corner = OdGePoint3d::kOrigin + parts[part].position.asVector();
+      for (OdInt32 label = 0; label < topLabels; ++label)
+        drawRow(corner, label, true);
+    }
+    drawRow(corner, row, false);
   }
   // The bottom edge runs along the bottom of the last row.
-  drawBottomEdge(drawing, corner + drawing.d * rowHeight(rows - 1), rows - 1);
+  drawBottomEdge(drawing, corner, rows - 1);
+  drawing.labelContents.clear();
   for (const OdDbEntityPtr& line : drawing.lines)
     impl->appendOrReuse(block.get(), line.get());
   // The placed entities close before the block's entities are opened again.

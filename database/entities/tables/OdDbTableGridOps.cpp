@@ -8,6 +8,7 @@
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
 #include "database/entities/text/OdDbText.h"
+#include "database/entities/text/OdMTextCodePages.h"
 #include "runtime/objects/OdError.h"
 
 #include <cmath>
@@ -436,6 +437,30 @@ void OdDbTableImpl::clearOverrides(OdInt32 option) {
       cell->edgeFlags = 0;
       cell->virtualEdgeFlags = 0;
       cell->overrideFlags = 0;
+    }
+  }
+}
+
+void OdDbTableImpl::convertTextAfterLoad(const OdDbTable* table) {
+  table->requireOpenForRead();
+  const OdInt32 rows = OdInt32(m_cells.length());
+  if (rows == 0)
+    throw OdError(eInvalidIndex);
+  OdDbDatabase* owning = database();
+  const OdInt32 columns = OdInt32(m_cells[0].length());
+  for (OdInt32 row = 0; row < rows; ++row) {
+    for (OdInt32 column = 0; column < columns; ++column) {
+      OdTableEntityCell* cell = getCell(row, column);
+      OdString text;
+      if (!cell || cell->cellKind != kOdTableCellKindText || !cell->objectId.isNull() ||
+          !cell->value.getString(text))
+        continue;
+      try {
+        const OdString wide = oddbConvertMTextFromNarrow(text, owning, cellTextStyle(row, column));
+        cell->value.setString(wide);
+      } catch (const OdError&) {
+        // The cell keeps the text it has.
+      }
     }
   }
 }

@@ -154,8 +154,8 @@ OdResult OdDbTable::setSubSelection(OdInt32 rowA, OdInt32 rowB, OdInt32 columnA,
 // ---------------------------------------------------------------------------------------------
 // Picking
 
-bool OdDbTableImpl::hitTestCell(const OdGePoint3d& point, const OdGeVector3d& viewDirection,
-                                OdInt32& row, OdInt32& column) const {
+bool OdDbTableImpl::pickInTableFrame(const OdGePoint3d& point, const OdGeVector3d& viewDirection,
+                                     OdGePoint3d& local) const {
   OdGeVector3d xAxis = m_horizontalDirection;
   OdGeVector3d zAxis = m_normal;
   OdGeVector3d yAxis = xAxis.crossProduct(zAxis);
@@ -169,9 +169,16 @@ bool OdDbTableImpl::hitTestCell(const OdGePoint3d& point, const OdGeVector3d& vi
   if (std::fabs(along) <= OdGeContext::tol.equalVector())
     return false;
   const double t = zAxis.dotProduct(m_position - point) / along;
-  OdGePoint3d local = point + viewDirection * t;
+  local = point + viewDirection * t;
   local.transformBy(toTable);
+  return true;
+}
 
+bool OdDbTableImpl::hitTestCell(const OdGePoint3d& point, const OdGeVector3d& viewDirection,
+                                OdInt32& row, OdInt32& column) const {
+  OdGePoint3d local;
+  if (!pickInTableFrame(point, viewDirection, local))
+    return false;
   const auto find = [](OdInt32 count, double value, const auto& sizeOf) {
     double sum = 0.0;
     for (OdInt32 i = 0; i < count; ++i) {

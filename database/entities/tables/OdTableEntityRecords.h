@@ -163,6 +163,29 @@ struct OdTableEntityCell {
   void removeOverride(OdInt32 property);
 };
 
+// Bits of `OdTableBreakData::breakOptions`.
+enum OdTableBreakOptions : OdInt32 {
+  kOdTableBreakEnabled = 1,
+  kOdTableBreakRepeatTopLabels = 2,
+  kOdTableBreakRepeatBottomLabels = 4,
+  kOdTableBreakPartHeights = 16,
+};
+
+// Where the next part of a broken table stands.
+enum OdTableBreakFlow : OdInt32 {
+  kOdTableBreakFlowRight = 1,
+  kOdTableBreakFlowDownOrUp = 2,
+  kOdTableBreakFlowLeft = 4,
+};
+
+// The step of `OdDbTable::moveSubSelection`; any other value steps to the next cell.
+enum OdTableSelectionMove : OdInt32 {
+  kOdTableMoveNextCell = 0,
+  kOdTableMovePreviousCell = 3,
+  kOdTableMoveNextRow = 4,
+  kOdTableMovePreviousRow = 5,
+};
+
 struct OdTableBreakHeight {
   OdGePoint3d position;
   double height = 0.0;

@@ -35,12 +35,14 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTableDxfFiling.cpp
   tables/OdDbTableFiling.cpp
   tables/OdDbTableBlock.cpp
+  tables/OdDbTableBreak.cpp
   tables/OdDbTableGridLookup.cpp
   tables/OdDbTableGridOps.cpp
   tables/OdDbTableLayout.cpp
   tables/OdDbTableMerge.cpp
   tables/OdDbTableOverrides.cpp
   tables/OdDbTableProperties.cpp
+  tables/OdDbTableSelection.cpp
   tables/OdDbTableStyleBinding.cpp
   tables/OdDbTableTransform.cpp
   tables/OdDbTableGeometry.cpp
@@ -71,6 +73,7 @@ list(APPEND DBENTITIES_TESTS
   tables/tests/TableDataFilingTest.cpp
   tables/tests/TableDataObjectsTest.cpp
   tables/tests/TableDwgFilingTest.cpp
+  tables/tests/TableBreakingTest.cpp
   tables/tests/TableEntityTest.cpp
   tables/tests/TableFormatTest.cpp
   tables/tests/TableGridLookupTest.cpp

@@ -8,6 +8,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
 #include "database/entities/tables/OdDbTable.h"
@@ -16,6 +17,7 @@
 #include "database/entities/text/OdDbMText.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/values/OdGeExtents3d.h"
+#include "geometry/values/OdGeMatrix3d.h"
 
 #include <gtest/gtest.h>
 
@@ -196,14 +198,25 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
       OdGeExtents3d extents;
       EXPECT_EQ(table->getGeomExtents(extents), eOk);
       EXPECT_TRUE(extents.isValidExtents());
+      // The table measures as a plain reference of its block placed as it is.
+      const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+      reference->setDatabaseDefaults(database.get());
+      reference->setBlockTableRecord(table->blockTableRecord());
+      ASSERT_EQ(reference->setBlockTransform(table->blockTransform()), eOk);
+      OdGeExtents3d asReference;
+      EXPECT_EQ(reference->getGeomExtents(asReference), eOk);
+      const double tolerance = 1e-9 * (1.0 + extents.minPoint().distanceTo(extents.maxPoint()));
+      EXPECT_TRUE(extents.minPoint().isEqualTo(asReference.minPoint(), OdGeTol(tolerance)));
+      EXPECT_TRUE(extents.maxPoint().isEqualTo(asReference.maxPoint(), OdGeTol(tolerance)));
       records.push_back(recordOf(table, version));
     }
     std::vector<std::string> expected = entry.sizes;
     std::sort(sizes.begin(), sizes.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sizes, expected);
-    // Why the record comparison leaves this drawing's table out (DwgOriginalRecords).
-    if (std::string(entry.file) == "libredwg/example_2000.dwg")
+    // Why the record comparison leaves these drawings' tables out (DwgOriginalRecords).
+    if (std::string(entry.file) == "libredwg/example_2000.dwg" ||
+        std::string(entry.file) == "libredwg/2000/TS1.dwg")
       EXPECT_GT(highFlags, 0);
 
     // Written at the file's release and read again, every filed field comes back.

@@ -86,6 +86,12 @@ public:
   // The cell of the content under the point, in the plane of the table; false for a miss.
   bool hitTestCell(const OdGePoint3d& point, const OdGeVector3d& viewDirection, OdInt32& row,
                    OdInt32& column) const;
+  // Where the line through the point along the view direction meets the table's plane, in the
+  // picking frame: x along the table's direction, y along its rows (down from the position for
+  // a table flowing down), so the cells lie from 0 to the width and height. False when the line
+  // runs parallel to the plane.
+  bool pickInTableFrame(const OdGePoint3d& point, const OdGeVector3d& viewDirection,
+                        OdGePoint3d& local) const;
   // The cell's corners in table coordinates: upper left, upper right, lower left, lower right.
   static void cellCorners(const OdDbTable* table, OdInt32 row, OdInt32 column,
                           OdGePoint3dArray& points);
@@ -113,6 +119,22 @@ public:
   void finishBlockEntities(OdDbBlockTableRecord* block, const OdGeMatrix3d& transform);
   // The next old entity hands its identity to the entity; once they are used up it is appended.
   void appendOrReuse(OdDbBlockTableRecord* block, OdDbEntity* entity);
+
+  // The table direction v and the row direction d in the plane of the table, unit vectors.
+  static void tableAxes(const OdDbTable* table, OdGeVector3d& v, OdGeVector3d& d);
+
+  // --- Breaking ---
+  // The height limit of break height entry i; 0 without one.
+  double breakHeightAt(OdInt32 index) const;
+  // Recomputes the parts of a table with breaking enabled, after a layout when `relayout`: row
+  // groups tied by vertical merges are added to the current part while they fit its height
+  // limit (the label rows counted in every part, one group over the limit granted per table when
+  // there are label rows), and each new part is offset by the break flow.
+  static void computeBreakParts(OdDbTable* table, bool relayout);
+  // One table entity for each part after the first, appended to the table's owner with the
+  // part's rows and the repeated label rows, listed in the break data's part ids. An owner that
+  // is not a block: 63 before any part is made.
+  static void splitIntoPartTables(OdDbTable* table, OdTableBreakData& breakData);
 
   // --- Grid lines ---
   // The end points of the two strokes of a double grid line of kind 1, 4, 8 or 32.
@@ -201,6 +223,10 @@ public:
   void clearOverrides(OdInt32 option);
   // Every cell's override flags: only the bits of edges its neighbours hold an override of.
   void refreshVirtualEdgeFlags();
+  // The text of every plain text cell (no field) taken from the narrow form of an older file
+  // into Unicode through the code page of the cell's text style; a cell whose conversion fails
+  // keeps its text. A grid without rows: 28.
+  void convertTextAfterLoad(const OdDbTable* table);
   // Table-level values: the override, else the style's. An entry of property 2 negates the
   // style's setting whatever it holds.
   bool tableTitleSuppressed();

@@ -5,7 +5,9 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/tables/OdDbTable.h"
+#include "database/entities/text/OdDbMText.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/text/OdAnsiString.h"
 
@@ -106,6 +108,45 @@ TEST_F(TableRender, StoredTableBlocksDrawTheirLines) {
       background += drawnNear(without, point) ? 0 : 1;
     EXPECT_GE(background, 1u);
   }
+}
+
+TEST_F(TableRender, TheTitleTextOfAStoredBlockLightsItsBox) {
+  const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/TS1.dwg";
+  ExDrawingRenderer renderer(OdString(OdAnsiString(path.c_str())), 800, 600);
+  const std::vector<OdDbObjectId> tables = tablesOf(renderer.database());
+  ASSERT_EQ(tables.size(), 1u);
+  const ExRenderedImage image = renderer.render();
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+
+  // The topmost text of the block is the title's.
+  const OdDbTablePtr table = OdDbTable::cast(tables[0].openObjectOrThrow().get());
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(table->blockTableRecord().openObjectOrThrow().get());
+  OdGeExtents3d title;
+  int texts = 0;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    const OdDbMTextPtr mtext = OdDbMText::cast(it->objectId().openObjectOrNull().get());
+    OdGeExtents3d box;
+    if (mtext.isNull() || mtext->getGeomExtents(box) != eOk)
+      continue;
+    ++texts;
+    if (!title.isValidExtents() || box.maxPoint().y > title.maxPoint().y)
+      title = box;
+  }
+  EXPECT_EQ(texts, 2);
+  ASSERT_TRUE(title.isValidExtents());
+  title.transformBy(toDevice * table->blockTransform());
+  const int x0 = int(std::ceil(title.minPoint().x));
+  const int x1 = int(std::floor(title.maxPoint().x));
+  const int y0 = int(std::ceil(title.minPoint().y));
+  const int y1 = int(std::floor(title.maxPoint().y));
+  ASSERT_LT(x0, x1);
+  int lit = 0;
+  for (int y = std::max(y0, 0); y <= std::min(y1, int(image.height) - 1); ++y)
+    for (int x = std::max(x0, 0); x <= std::min(x1, int(image.width) - 1); ++x)
+      lit += image.pixel(OdUInt32(x), OdUInt32(y)) != 0 ? 1 : 0;
+  EXPECT_GT(lit, 10);
 }
 
 } // namespace
