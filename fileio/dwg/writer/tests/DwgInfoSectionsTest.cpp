@@ -206,6 +206,11 @@ TEST(DwgInfoSections, CorpusFileDependenciesAreWrittenAndReadBack) {
   const Bytes saved = savedDrawing(source.get(), OdDb::kAC1018b);
   const Bytes section = pagedSection(saved, u"AcDb:FileDepList");
   EXPECT_EQ(textDependencies(section), fonts);
+  // Not the stand-in: the entries carry the found file's time and size.
+  Expected standIn{false, {}};
+  standIn.rl(1).string32("Acad:Text").rl(1).string32("txt.shx");
+  standIn.string32("").string32("").string32("").rl(0).rl(0xFFFFFFFF).rl(0).rs(0).rl(1);
+  EXPECT_NE(section, standIn.bytes);
   const OdDbDatabasePtr back = host.readDrawingStream(memoryStream(saved));
   EXPECT_EQ(textDependencies(back.get()), fonts);
 }
