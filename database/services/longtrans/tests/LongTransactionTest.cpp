@@ -15,6 +15,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/text/OdDbText.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,60 @@ TEST(LongTransactionCheckIn, EverythingDeletedErasesTheSources) {
   EXPECT_TRUE(f.first.isErased());
   EXPECT_FALSE(f.second.isErased());
   EXPECT_EQ(entitiesOf(f.blockId), std::vector<OdDbObjectId>{f.second});
+}
+
+TEST(LongTransactionCheckIn, AttributesOfAReferenceSwapWithTheirSources) {
+  LongTransactionFixture f;
+  // Block "B" also holds a reference of block "INNER" with one attribute.
+  const OdDbBlockTableRecordPtr inner = OdDbBlockTableRecord::createObject();
+  inner->setName(OdString(u"INNER"));
+  const OdDbObjectId innerId = oddbSymbolTableAdd(f.database->getBlockTableId(), inner.get());
+  OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+  reference->setDatabaseDefaults(f.database.get());
+  reference->setBlockTableRecord(innerId);
+  openBlock(f.blockId)->appendEntity(reference.get());
+  const OdDbAttributePtr attribute = OdDbAttribute::createObject();
+  attribute->setDatabaseDefaults(f.database.get());
+  attribute->setTag(OdString(u"TAG"));
+  attribute->setTextString(OdString(u"old"));
+  const OdDbObjectId attributeId = reference->appendAttribute(attribute.get());
+  const OdDbObjectId referenceId = reference->objectId();
+  reference.release();
+
+  ASSERT_EQ(f.checkOut({referenceId}), eOk);
+  OdDbObjectId cloneAttribute;
+  for (OdDbLongTransWorkSetIteratorPtr it = f.transaction()->newWorkSetIterator(false, true);
+       !it->isDone(); it->next()) {
+    if (!OdDbAttribute::cast(it->currentId().openObjectOrThrow()).isNull())
+      cloneAttribute = it->currentId();
+  }
+  ASSERT_FALSE(cloneAttribute.isNull());
+  ASSERT_NE(cloneAttribute, attributeId);
+  OdDbAttribute::cast(cloneAttribute.openObjectOrThrow(OdDb::kForWrite))
+      ->setTextString(OdString(u"new"));
+
+  ASSERT_EQ(f.manager->checkInObjects(f.transactionId), eOk);
+  // The source attribute's id carries the edit and still belongs to the source reference.
+  ASSERT_FALSE(attributeId.isErased());
+  const OdDbAttributePtr edited = OdDbAttribute::cast(attributeId.openObjectOrThrow());
+  EXPECT_EQ(edited->textString(), OdString(u"new"));
+  EXPECT_EQ(edited->ownerId(), referenceId);
+  OdDbObjectIteratorPtr attributes =
+      OdDbBlockReference::cast(referenceId.openObjectOrThrow())->attributeIterator();
+  ASSERT_FALSE(attributes->done());
+  EXPECT_EQ(attributes->objectId(), attributeId);
+}
+
+TEST(LongTransaction, UndoOfACheckOutLeavesTheDrawingAsBefore) {
+  LongTransactionFixture f;
+  f.database->startUndoRecord();
+  ASSERT_EQ(f.checkOut({f.first}, f.referenceId), eOk);
+  ASSERT_EQ(entitiesOf(f.database->getModelSpaceId()).size(), 2u);
+  f.database->undo();
+  EXPECT_TRUE(visible(f.first));
+  EXPECT_EQ(entitiesOf(f.database->getModelSpaceId()), std::vector<OdDbObjectId>{f.referenceId});
+  EXPECT_EQ(OdDbEntity::cast(f.referenceId.openObjectOrThrow())->layerId(), f.walls);
+  EXPECT_TRUE(f.manager->activeTransaction(f.database.get()).isNull());
 }
 
 } // namespace
