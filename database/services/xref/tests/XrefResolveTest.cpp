@@ -21,6 +21,8 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/services/index/OdDbPlaceHolder.h"
+#include "database/services/longtrans/OdApLongTransactionManager.h"
+#include "database/services/longtrans/OdDbLongTransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -486,6 +488,30 @@ TEST(XrefResolve, AFailedBindingLeavesTheBlockWithoutItsDrawing) {
   const OdDbBlockTableRecordPtr block = openBlock(f.xrefId);
   EXPECT_EQ(block->xrefDatabase(), nullptr);
   EXPECT_TRUE(BlockImpl::getImpl(block.get())->m_stateFlags & BlockImpl::kXrefLoadFailed);
+  EXPECT_EQ(f.host->numActiveTransactions(), 0);
+}
+
+TEST(XrefBind, AnXrefEditedInPlaceIsBoundAgainWhenTheEditEnds) {
+  ResolveFixture f;
+  ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
+  OdDbDatabase* site = openBlock(f.xrefId)->xrefDatabase();
+  OdApLongTransactionManager* manager = oddbLongTransactionManager();
+  ASSERT_NE(manager, nullptr);
+  OdArray<OdDbObjectId> ids;
+  ids.append(f.lineId);
+  OdDbObjectId transactionId;
+  const OdDbIdMappingPtr errors = OdDbIdMapping::createObject();
+  ASSERT_EQ(manager->checkOutObjects(transactionId, ids, f.host->getModelSpaceId(), *errors), eOk);
+  EXPECT_EQ(OdDbLongTransaction::cast(transactionId.openObjectOrThrow())->type(),
+            OdDbLongTransaction::kXrefDb);
+  // While the xref is edited its binding is detached.
+  EXPECT_EQ(bindingOf(site), nullptr);
+  EXPECT_EQ(OdDbEntity::cast(f.lineId.openObjectOrThrow())->visibility(), OdDb::kInvisible);
+
+  ASSERT_EQ(manager->abortEdit(transactionId), eOk);
+  ASSERT_NE(bindingOf(site), nullptr);
+  EXPECT_EQ(lineLayer(f.lineId), lookup(f.host->getLayerTableId(), u"site|WALLS"));
+  EXPECT_EQ(OdDbEntity::cast(f.lineId.openObjectOrThrow())->visibility(), OdDb::kVisible);
   EXPECT_EQ(f.host->numActiveTransactions(), 0);
 }
 
