@@ -9,7 +9,6 @@
 
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbVbaProject, OdDbObject, OdDbVbaProjectImpl)
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbGroup, OdDbObject, OdDbGroupImpl)
-OD_DB_DEFINE_CONCRETE_CLASS(OdDbLongTransaction, OdDbObject, OdDbLongTransactionImpl)
 
 namespace {
 

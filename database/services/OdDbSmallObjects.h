@@ -7,6 +7,7 @@
 #include "database/core/values/OdBinaryData.h"
 #include "database/services/index/OdDbIdBuffer.h"
 #include "database/services/index/OdDbPlaceHolder.h"
+#include "database/services/longtrans/OdDbLongTransaction.h"
 
 // The drawing's macro project, the "VBAProject" entry of the "ACAD_VBA" dictionary: one opaque
 // byte block, kept as it came and written back.
@@ -81,4 +82,3 @@ using OdDbGroupPtr = OdSmartPtr<OdDbGroup>;
 // already, 254 on removal when not registered.
 void oddbRegisterGroupIteratorClass();
 void oddbUnregisterGroupIteratorClass();
-OD_DB_DECLARE_UNREAD_CLASS(OdDbLongTransaction, OdDbObject)

@@ -30,4 +30,3 @@ public:
   bool m_unnamed = false;
   bool m_selectable = true;
 };
-OD_DB_DECLARE_LEAST_IMPL(OdDbLongTransactionImpl, OdDbObjectImpl)

@@ -92,6 +92,7 @@
 #include "database/services/hyperlinks/OdDbHyperlink.h"
 #include "database/services/index/OdDbLayerIndex.h"
 #include "database/services/index/OdDbSpatialIndex.h"
+#include "database/services/longtrans/OdApLongTransactionManager.h"
 #include "database/services/objects/OdDbBlockRepresentationData.h"
 #include "database/services/objects/OdDbDatabaseCollection.h"
 #include "database/services/objects/OdVLObject.h"
@@ -304,6 +305,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbSortentsTable::registerClass, &OdDbSortentsTable::unregisterClass},
     {&OdDbSummaryInfoImpl::registerClasses, &OdDbSummaryInfoImpl::unregisterClasses},
     {&oddbInstallXrefDrawingLoader, &oddbRemoveXrefDrawingLoader},
+    {&oddbStartLongTransactionManager, &oddbStopLongTransactionManager},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
     {&OdDbTransactionReactor::rxInit, &OdDbTransactionReactor::rxUninit},
     {&oddbRegisterLayerFilterClasses, &oddbUnregisterLayerFilterClasses},
@@ -518,6 +520,7 @@ constexpr void (*kShutDown[])() = {
     &oddbUnregisterLayerFilterClasses,
     &OdDbTransactionReactor::rxUninit,
     &OdDbObjectIterator::rxUninit,
+    &oddbStopLongTransactionManager,
     &oddbRemoveXrefDrawingLoader,
     &OdDbSummaryInfoImpl::unregisterClasses,
     &OdDbSortentsTable::unregisterClass,

@@ -124,6 +124,8 @@ void OdDbDatabaseImpl::releaseObjects() {
   m_pXrefIdMapping.release();
   if (OdDbStub* stub = m_currentLongTransactionId.stub())
     stub->setObject(nullptr);
+  // Its stub goes with the map: a second release must not reach it.
+  m_currentLongTransactionId = OdDbObjectId();
   delete m_pObjectMap;
   m_pObjectMap = nullptr;
   if (OdDbStub* own = m_id.stub()) {

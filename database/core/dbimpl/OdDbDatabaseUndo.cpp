@@ -18,6 +18,20 @@ constexpr OdUInt32 kClonedBit = OdDbStub::kIdMapCloned;
 constexpr OdUInt32 kPrimaryBit = 0x10000000;
 constexpr OdUInt32 kKeyStubBits = 0x100;
 
+// The keys of a binding stand for their counterparts in the host while the xref holds it: on,
+// every key with a value is redirected; off, every key that is not erased stops being.
+void setRedirection(OdDbIdMapping& mapping, bool on) {
+  for (OdDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next()) {
+    OdDbIdPair pair;
+    if (!it->getPair(pair) || !pair.key().stub())
+      continue;
+    if (on && !pair.value().isNull())
+      pair.key().stub()->setFlags(OdDbStub::kRedirected);
+    else if (!on && !pair.key().isErased())
+      pair.key().stub()->clearFlags(OdDbStub::kRedirected);
+  }
+}
+
 } // namespace
 
 void oddbRecordDimVarsUndo(OdDbDatabase* database, const OdResBuf* chain) {
@@ -82,6 +96,11 @@ OdSmartPtr<OdDbIdMapping> oddbReadIdMappingForUndo(OdDbDwgFiler* undoFiler) {
 
 void oddbSetXrefIdMapping(OdDbDatabase* database, OdDbIdMapping* mapping) {
   OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(database);
+  const OdRxObjectPtr previous = databaseImpl->m_pXrefIdMapping;
+  if (auto* held = dynamic_cast<OdDbIdMapping*>(previous.get()); held && held != mapping)
+    setRedirection(*held, false);
+  if (mapping)
+    setRedirection(*mapping, true);
   databaseImpl->m_pXrefIdMapping = mapping;
   databaseImpl->m_xrefIdMappingId = mapping ? mapping->xrefBlockId() : OdDbObjectId();
 }

@@ -59,7 +59,9 @@ void oddbRestoreDimVars(OdDbDwgFiler* undoFiler, OdDbDatabase* database);
 // owner-translated flag, bit 28 the primary flag, and bit 8 goes into the key stub's flags.
 // Pointers are pointer wide.
 OdSmartPtr<OdDbIdMapping> oddbReadIdMappingForUndo(OdDbDwgFiler* undoFiler);
-// Keeps the mapping (counted) and its object id; a null mapping stores the null id.
+// Keeps the mapping (counted) and its object id; a null mapping stores the null id. The keys of
+// the mapping held before stop being redirected (bit 0x100 cleared on those not erased); the
+// keys of the new one with a value are redirected to it (bit 0x100 set).
 void oddbSetXrefIdMapping(OdDbDatabase* database, OdDbIdMapping* mapping);
 // A colour as a drawing file of the filer's version stores it (by layer to start with).
 OdCmColor oddbReadColorFromFiler(OdDbDwgFiler* filer);

@@ -11,6 +11,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/values/OdDbFiler.h"
@@ -259,15 +260,22 @@ void OdDbDatabase::releaseLongTransactionIdMap() {
     undoFiler->writeInt16(kUndoIdMapping);
     oddbWriteIdMappingToFiler(mapping, undoFiler);
   }
-  // The keys stop standing for their counterparts before the mapping that holds them goes.
-  if (mapping) {
-    for (OdDbIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next()) {
-      OdDbIdPair pair;
-      if (it->getPair(pair) && pair.key().stub())
-        pair.key().stub()->clearFlags(OdDbStub::kRedirected);
-    }
-  }
   oddbSetXrefIdMapping(this, nullptr);
+  // Names and well-known records are this database's own again: the tables sort their names
+  // anew and the cached ids are looked up again on next use.
+  for (const OdDbObjectId& tableId :
+       {getLayerTableId(), getLinetypeTableId(), getTextStyleTableId()}) {
+    const OdDbObjectPtr table = tableId.openObjectOrNull(OdDb::kForRead);
+    if (auto* symbolTable = dynamic_cast<OdDbSymbolTable*>(table.get()))
+      OdDbSymbolTableImpl::getImpl(symbolTable)->m_sorted = false;
+  }
+  for (OdDbObjectId OdDbDatabaseImpl::*cached :
+       {&OdDbDatabaseImpl::m_modelSpaceId, &OdDbDatabaseImpl::m_acadRegAppId,
+        &OdDbDatabaseImpl::m_layerZeroId, &OdDbDatabaseImpl::m_linetypeByLayerId,
+        &OdDbDatabaseImpl::m_linetypeByBlockId, &OdDbDatabaseImpl::m_linetypeContinuousId,
+        &OdDbDatabaseImpl::m_materialByLayerId, &OdDbDatabaseImpl::m_materialByBlockId,
+        &OdDbDatabaseImpl::m_materialGlobalId})
+    databaseImpl->*cached = OdDbObjectId();
 }
 
 void oddbRecordXrefBlockState(OdDbBlockTableRecord* block) {

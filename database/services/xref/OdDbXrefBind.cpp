@@ -187,6 +187,27 @@ void oddbBindXrefMaterials(OdDbIdMapping& mapping) {
   }
 }
 
+void oddbBindXrefScales(OdDbIdMapping& mapping) {
+  OdDbDatabase* source = requireSource(mapping);
+  const OdDbObjectId sourceId = source->getScaleListDictionaryId(false);
+  if (!isLive(sourceId))
+    return;
+  const OdDbDictionaryPtr sourceScales = OdDbDictionary::cast(sourceId.openObjectOrThrow());
+  const OdDbObjectId hostId = mapping.destinationDatabase()->getScaleListDictionaryId(true);
+  const OdDbDictionaryPtr hostScales =
+      OdDbDictionary::cast(hostId.openObjectOrThrow(OdDb::kForWrite));
+  if (sourceScales.isNull() || hostScales.isNull())
+    return;
+  // The copies are owned by the host's list, where the translation merges them.
+  mapping.assign(OdDbIdPair(sourceId, hostId, /*cloned=*/true, /*ownerXlated=*/true));
+  for (OdDbDictionaryIteratorPtr it = sourceScales->newEntryIterator(); !it->atEnd();
+       it->advance()) {
+    const OdDbObjectPtr scale = it->openedObject();
+    if (!scale.isNull())
+      scale->wblockClone(mapping, hostScales.get());
+  }
+}
+
 void oddbBindXrefLayers(OdDbIdMapping& mapping, const OdString& /*blockName*/) {
   OdDbDatabase* source = requireSource(mapping);
   cloneRecords(mapping, source->getLayerTableId(), mapping.destinationDatabase()->getLayerTableId(),

@@ -29,6 +29,10 @@ void oddbBindXrefMaterials(OdDbIdMapping& mapping);
 // Wblock-clones every layer of the xref that does not itself depend on an xref; each clone
 // depends on the mapping's xref block (bit 0x10). The name is not used.
 void oddbBindXrefLayers(OdDbIdMapping& mapping, const OdString& blockName);
+// The xref's scale list maps onto the host's (made when missing) and every scale of it is
+// cloned into the host's list; the translation then merges equal scales onto the host's and
+// renames clashing ones.
+void oddbBindXrefScales(OdDbIdMapping& mapping);
 // Shape-file styles of the xref whose font file the host already uses for a shape-file style
 // map onto the host's style instead of being cloned; such a host style that depends on this
 // xref block becomes resolved (0x20).

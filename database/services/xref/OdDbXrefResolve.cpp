@@ -7,18 +7,42 @@
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbIdMapping.h"
+#include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/services/xref/OdDbXrefBind.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdMutex.h"
 #include "runtime/system/OdMutexPool.h"
+
+// Filed a dependent record of the host, sets the resolved bit (0x20) of every record of the class
+// T that the record reaches by a hard pointer and that depends on an xref: what a resolved record
+// uses stays resolved. Everything else filed is ignored.
+template <class T>
+class OdDbXrefPurgeFiler : public OdIdFiler {
+public:
+  explicit OdDbXrefPurgeFiler(OdDbDatabase* database) : OdIdFiler(database) {}
+
+  void writeHardPointerId(const OdDbObjectId& id) override {
+    const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForRead);
+    auto* record = dynamic_cast<T*>(object.get());
+    if (!record)
+      return;
+    OdDbSymbolTableRecordImpl* impl = OdDbSymbolTableRecordImpl::getImpl(record);
+    if (!impl->isDependent() || impl->isResolved())
+      return;
+    record->upgradeToWrite();
+    impl->m_flags = OdUInt8(impl->m_flags | OdDbSymbolTableRecordImpl::kResolved);
+  }
+};
 
 namespace {
 
@@ -83,11 +107,35 @@ private:
   OdDbDatabase* m_database;
 };
 
-void clearRedirection(OdDbIdMapping& mapping) {
-  for (OdDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next()) {
-    OdDbIdPair pair;
-    if (it->getPair(pair) && pair.key().stub())
-      pair.key().stub()->clearFlags(OdDbStub::kRedirected);
+// Sets up the binding mapping: source the xref, destination the host, context 4, and the policy
+// VISRETAIN asks for.
+void prepareMapping(OdDbIdMapping& mapping, OdDbDatabase* host, OdDbDatabase* xref,
+                    const OdDbObjectId& blockId) {
+  mapping.setSourceDatabase(xref);
+  mapping.setXrefBlockId(blockId);
+  mapping.setCloneContext(OdDb::kDcBindXref);
+  mapping.setDuplicateRecordPolicy(host->getVISRETAIN() ? OdDb::kDrcIgnore : OdDb::kDrcReplace);
+  mapping.setDestinationDatabase(host);
+}
+
+// The binding steps before the translation, shared by resolve and rebind (rebind binds no scales).
+void bindRecords(OdDbIdMapping& mapping, OdDbBlockTableRecord* block) {
+  oddbMapXrefRoots(mapping);
+  oddbBindXrefRegApps(mapping);
+  oddbBindXrefPlotStyleNames(mapping);
+  oddbBindXrefMaterials(mapping);
+  oddbBindXrefShapeStyles(mapping, block->objectId());
+  oddbBindXrefLayers(mapping, block->getName());
+}
+
+// The xref's layer, linetype and text style tables sort their names anew: their redirected
+// records now answer the host's names.
+void clearSortedFlags(OdDbDatabase* xref) {
+  for (const OdDbObjectId& tableId :
+       {xref->getLayerTableId(), xref->getLinetypeTableId(), xref->getTextStyleTableId()}) {
+    const OdDbObjectPtr table = tableId.openObjectOrNull(OdDb::kForRead);
+    if (auto* symbolTable = dynamic_cast<OdDbSymbolTable*>(table.get()))
+      OdDbSymbolTableImpl::getImpl(symbolTable)->m_sorted = false;
   }
 }
 
@@ -96,20 +144,12 @@ void bindXref(OdDbBlockTableRecord* block, OdDbDatabase* host, OdDbDatabase* xre
               OdDbIdMapping& mapping, OdRxEventImpl* events) {
   if (events)
     events->fireBeforeXrefAttach(host, block->pathName(), xref);
-  mapping.setSourceDatabase(xref);
-  mapping.setXrefBlockId(block->objectId());
-  mapping.setCloneContext(OdDb::kDcBindXref);
-  mapping.setDuplicateRecordPolicy(host->getVISRETAIN() ? OdDb::kDrcIgnore : OdDb::kDrcReplace);
-  mapping.setDestinationDatabase(host);
+  prepareMapping(mapping, host, xref, block->objectId());
   if (events)
     events->fireDeepCloneBegin(host, mapping);
 
-  oddbMapXrefRoots(mapping);
-  oddbBindXrefRegApps(mapping);
-  oddbBindXrefPlotStyleNames(mapping);
-  oddbBindXrefMaterials(mapping);
-  oddbBindXrefShapeStyles(mapping, block->objectId());
-  oddbBindXrefLayers(mapping, block->getName());
+  bindRecords(mapping, block);
+  oddbBindXrefScales(mapping);
 
   if (events) {
     events->fireDeepCloneTranslation(mapping);
@@ -122,16 +162,22 @@ void bindXref(OdDbBlockTableRecord* block, OdDbDatabase* host, OdDbDatabase* xre
   // The xref keeps the mapping; its mapped objects redirect to their counterparts in the host.
   OdDbDatabaseImpl::getImpl(xref)->m_xrefBlockId = block->objectId();
   oddbSetXrefIdMapping(xref, &mapping);
-  for (OdDbIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next()) {
-    OdDbIdPair pair;
-    if (it->getPair(pair) && !pair.value().isNull() && pair.key().stub())
-      pair.key().stub()->setFlags(OdDbStub::kRedirected);
-  }
-  block->setXrefDatabase(xref);
+  clearSortedFlags(xref);
 
-  if (host->getVISRETAIN())
-    oddbPurgeXrefDependents(host->getLayerTableId(), block->objectId());
+  if (host->getVISRETAIN()) {
+    // Dependents of a former load that this binding did not resolve go: a layer keeps the
+    // linetype it uses, a linetype the text styles of its shapes.
+    const OdDbObjectId blockId = block->objectId();
+    OdStaticRxObject<OdDbXrefPurgeFiler<OdDbLinetypeTableRecord>> linetypes(host);
+    OdStaticRxObject<OdDbXrefPurgeFiler<OdDbTextStyleTableRecord>> styles(host);
+    oddbPurgeXrefDependents(host->getLayerTableId(), blockId, &linetypes);
+    oddbPurgeXrefDependents(host->getLinetypeTableId(), blockId, &styles);
+    oddbPurgeXrefDependents(host->getTextStyleTableId(), blockId, nullptr);
+  }
   host->endTransaction();
+  // The block takes the drawing only once the binding is committed, so that a failed or aborted
+  // binding never leaves the block holding it.
+  block->setXrefDatabase(xref);
   if (events) {
     events->fireDeepCloneEnd(mapping);
     events->fireAfterXrefAttach(host);
@@ -195,10 +241,10 @@ OdResult oddbResolveXref(OdDbBlockTableRecord* block) {
     }
     if (host->numActiveTransactions() > 0)
       host->abortTransaction();
-    if (!xref.isNull() && OdDbDatabaseImpl::getImpl(xref.get())->m_pXrefIdMapping.get()) {
-      clearRedirection(*mapping);
+    if (!xref.isNull())
       oddbSetXrefIdMapping(xref.get(), nullptr);
-    }
+    if (!xref.isNull() && impl->m_pXrefDatabase.get() == xref.get())
+      block->setXrefDatabase(nullptr);
     impl->m_stateFlags |= Impl::kXrefLoadFailed;
     if (result == eFileNotFound)
       impl->m_stateFlags |= Impl::kXrefNotFound;
@@ -220,11 +266,7 @@ void oddbUnloadXref(OdDbBlockTableRecord* block) {
         oddbEraseXrefDependents(tableId, block->objectId());
     }
     // The drawing's objects stop standing for the host's before it goes.
-    auto* xref = static_cast<OdDbDatabase*>(impl->m_pXrefDatabase.get());
-    if (auto* mapping =
-            static_cast<OdDbIdMapping*>(OdDbDatabaseImpl::getImpl(xref)->m_pXrefIdMapping.get()))
-      clearRedirection(*mapping);
-    oddbSetXrefIdMapping(xref, nullptr);
+    oddbSetXrefIdMapping(static_cast<OdDbDatabase*>(impl->m_pXrefDatabase.get()), nullptr);
     block->upgradeToWrite();
     block->setXrefDatabase(nullptr);
   }
@@ -245,7 +287,8 @@ void oddbEraseXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xr
   }
 }
 
-void oddbPurgeXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xrefBlockId) {
+void oddbPurgeXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xrefBlockId,
+                             OdDbDwgFiler* filer) {
   const OdDbSymbolTablePtr table =
       OdDbSymbolTable::castChecked(tableId.openObjectOrThrow(OdDb::kForRead).get());
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
@@ -253,10 +296,52 @@ void oddbPurgeXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xr
     if (record.isNull())
       continue;
     const OdDbSymbolTableRecordImpl* impl = OdDbSymbolTableRecordImpl::getImpl(record);
-    if (impl->isDependent() && impl->m_xrefBlockId == xrefBlockId && !impl->isResolved()) {
+    if (!impl->isDependent() || impl->m_xrefBlockId != xrefBlockId)
+      continue;
+    if (!impl->isResolved()) {
       record->upgradeToWrite();
       record->erase();
+    } else if (filer) {
+      record->writeDwgFields(filer);
     }
+  }
+}
+
+void oddbRebindXref(OdDbDatabase* xref) {
+  if (!xref)
+    throw OdError(eNoDatabase);
+  oddbRecordIdMappingInverse(xref);
+  OdDbDatabaseImpl* xrefImpl = OdDbDatabaseImpl::getImpl(xref);
+  const OdDbObjectId blockId = xrefImpl->m_xrefBlockId;
+  OdDbDatabase* host = blockId.database();
+  if (!host)
+    throw OdError(eNoDatabase);
+  // A binding still held would redirect the xref's records while they are read: it steps aside
+  // and comes back when the rebind fails.
+  const OdRxObjectPtr previous = xrefImpl->m_pXrefIdMapping;
+  oddbSetXrefIdMapping(xref, nullptr);
+  host->startTransaction();
+  try {
+    const OdDbIdMappingPtr mapping = OdDbIdMapping::createObject();
+    prepareMapping(*mapping, host, xref, blockId);
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(blockId.openObjectOrThrow(OdDb::kForWrite));
+    if (block.isNull())
+      throw OdError(eNotThatKindOfClass);
+    bindRecords(*mapping, block.get());
+    oddbTranslateClones(*mapping);
+    oddbBindNestedXrefs(*mapping, block.get());
+    oddbUnmapXrefRoots(*mapping);
+    oddbSetXrefIdMapping(xref, mapping.get());
+    if (OdDbStub* modelSpace = xref->getModelSpaceId().stub())
+      modelSpace->setFlags(OdDbStub::kIdMapMapped);
+    clearSortedFlags(xref);
+    host->endTransaction();
+  } catch (...) {
+    if (host->numActiveTransactions() > 0)
+      host->abortTransaction();
+    oddbSetXrefIdMapping(xref, dynamic_cast<OdDbIdMapping*>(previous.get()));
+    throw;
   }
 }
 

@@ -5,6 +5,8 @@
 #include "runtime/objects/OdResult.h"
 
 class OdDbBlockTableRecord;
+class OdDbDatabase;
+class OdDbDwgFiler;
 class OdDbObjectId;
 
 // Resolves the xref block B: eOk at once when B holds its drawing and is not unloaded. Otherwise
@@ -23,8 +25,17 @@ OdResult oddbResolveXref(OdDbBlockTableRecord* block);
 void oddbUnloadXref(OdDbBlockTableRecord* block);
 // Erases every record of the table (erased ones included) that depends on the xref block.
 void oddbEraseXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xrefBlockId);
-// Of the table's records that depend on the xref block, erases those not resolved (0x20).
-void oddbPurgeXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xrefBlockId);
+// Of the table's records that depend on the xref block, erases those not resolved (0x20); with a
+// filer, each resolved one files its fields through it (OdDbXrefPurgeFiler marks the records of
+// the next table that it uses as resolved).
+void oddbPurgeXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xrefBlockId,
+                             OdDbDwgFiler* filer = nullptr);
+// Binds the loaded xref database into its host again (after an edit in place): undo opcode 12 in
+// the xref, then, in one transaction of the host, the binding steps of a resolve without scales
+// and events; the new mapping replaces the one held (its keys redirected, the model-space stub
+// marked 0x2000000). Any failure aborts the transaction, puts the former binding back and is
+// rethrown. OdError 122 when the xref is not loaded for a host.
+void oddbRebindXref(OdDbDatabase* xref);
 
 // Installs and removes oddbResolveXref and oddbUnloadXref as the block records' loader on demand
 // and the unloader of undo.

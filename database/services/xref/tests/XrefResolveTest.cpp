@@ -6,6 +6,7 @@
 #include "database/services/xref/OdDbXrefBind.h"
 #include "database/services/xref/OdDbXrefResolve.h"
 
+#include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/events/OdRxEvent.h"
@@ -16,9 +17,12 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/services/index/OdDbPlaceHolder.h"
+#include "database/services/longtrans/OdApLongTransactionManager.h"
+#include "database/services/longtrans/OdDbLongTransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +347,172 @@ TEST(XrefResolve, NestedPathsAreRewrittenFromTheHostsFolder) {
   OdString absolute(u"C:\\drawings\\site.dwg");
   oddbResolveNestedXrefPath(absolute, found, f.host.get(), f.host.get());
   EXPECT_EQ(absolute, OdString(u"C:\\drawings\\site.dwg"));
+}
+
+OdDbObjectId lineLayer(const OdDbObjectId& lineId) {
+  return OdDbEntity::cast(lineId.openObjectOrThrow())->layerId();
+}
+
+OdDbIdMapping* bindingOf(OdDbDatabase* xref) {
+  return static_cast<OdDbIdMapping*>(OdDbDatabaseImpl::getImpl(xref)->m_pXrefIdMapping.get());
+}
+
+TEST(XrefBind, RebindBindsADetachedXrefAgainWithUndo) {
+  ResolveFixture f;
+  ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
+  OdDbDatabase* site = openBlock(f.xrefId)->xrefDatabase();
+  const auto bound = [&] { return lookup(f.host->getLayerTableId(), u"site|WALLS"); };
+  site->startUndoRecord();
+  site->releaseLongTransactionIdMap();
+  EXPECT_EQ(bindingOf(site), nullptr);
+  EXPECT_EQ(lineLayer(f.lineId), f.siteWalls);
+
+  site->startUndoRecord();
+  oddbRebindXref(site);
+  EXPECT_EQ(f.host->numActiveTransactions(), 0);
+  ASSERT_NE(bindingOf(site), nullptr);
+  EXPECT_FALSE(bound().isNull());
+  EXPECT_EQ(lineLayer(f.lineId), bound());
+  // Kept as the binding leaves it: the xref's model-space stub carries 0x2000000.
+  EXPECT_TRUE(site->getModelSpaceId().stub()->hasFlag(OdDbStub::kIdMapMapped));
+
+  // Undo of the rebind detaches; redo binds again with the recorded mapping.
+  site->undo();
+  EXPECT_EQ(bindingOf(site), nullptr);
+  EXPECT_EQ(lineLayer(f.lineId), f.siteWalls);
+  site->redo();
+  EXPECT_EQ(lineLayer(f.lineId), bound());
+}
+
+TEST(XrefBind, AFailedRebindKeepsTheBindingItHad) {
+  ResolveFixture f;
+  ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
+  OdDbDatabase* site = openBlock(f.xrefId)->xrefDatabase();
+  OdDbIdMapping* before = bindingOf(site);
+  const OdDbObjectId bound = lineLayer(f.lineId);
+  // The xref names a host object that is no block.
+  OdDbDatabaseImpl::getImpl(site)->m_xrefBlockId = f.host->getLayerZeroId();
+  EXPECT_THROW(oddbRebindXref(site), OdError);
+  EXPECT_EQ(f.host->numActiveTransactions(), 0);
+  EXPECT_EQ(bindingOf(site), before);
+  EXPECT_EQ(lineLayer(f.lineId), bound);
+  // A database loaded for no host has nothing to bind into.
+  try {
+    oddbRebindXref(f.host.get());
+    ADD_FAILURE() << "no error";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eNoDatabase);
+  }
+}
+
+TEST(XrefBind, ScalesMergeIntoTheHostsList) {
+  ResolveFixture f;
+  const auto scales = [](OdDbDatabase* database) {
+    std::map<std::string, double> result;
+    const OdDbDictionaryPtr list =
+        OdDbDictionary::cast(database->getScaleListDictionaryId(true).openObjectOrThrow());
+    for (OdDbDictionaryIteratorPtr it = list->newEntryIterator(); !it->atEnd(); it->advance()) {
+      const OdDbScalePtr scale = OdDbScale::cast(it->openObjectInMode(OdDb::kForRead).get());
+      if (!scale.isNull())
+        result[dbobject_test::narrow(scale->scaleName())] = scale->drawingUnits();
+    }
+    return result;
+  };
+  const std::size_t hostCount = scales(f.host.get()).size();
+  f.nested = [&](OdDbDatabase* site) {
+    const OdDbScalePtr scale = OdDbScale::createObject();
+    scale->setScaleName(OdString(u"1:7"));
+    scale->setPaperUnits(1.0);
+    scale->setDrawingUnits(7.0);
+    OdDbDictionary::cast(site->getScaleListDictionaryId(true).openObjectOrThrow(OdDb::kForWrite))
+        ->setEntry(OdString(u"*A"), scale);
+  };
+  ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
+  // The scales both lists have are not doubled; the new one joins the host's list.
+  const std::map<std::string, double> after = scales(f.host.get());
+  EXPECT_EQ(after.size(), hostCount + 1);
+  const auto added = std::find_if(after.begin(), after.end(),
+                                  [](const auto& entry) { return entry.second == 7.0; });
+  ASSERT_NE(added, after.end());
+  EXPECT_EQ(added->first.rfind("1:7", 0), 0u) << added->first;
+}
+
+TEST(XrefResolve, VisretainKeepsWhatResolvedDependentsUse) {
+  ResolveFixture f;
+  OdDbDatabase* host = f.host.get();
+  host->setVISRETAIN(true);
+  const auto dependent = [&](const OdDbObjectId& tableId, OdDbSymbolTableRecord* record,
+                             const char16_t* name, bool resolved) {
+    record->setName(OdString(name));
+    const OdDbObjectId id = oddbSymbolTableAdd(tableId, record);
+    const OdDbSymbolTableRecordPtr opened =
+        OdDbSymbolTableRecord::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    OdDbSymbolTableRecordImpl* impl = OdDbSymbolTableRecordImpl::getImpl(opened);
+    impl->setXrefBlockId(opened.get(), f.xrefId);
+    if (resolved)
+      impl->m_flags = OdUInt8(impl->m_flags | OdDbSymbolTableRecordImpl::kResolved);
+    return id;
+  };
+  // Left by a former load: a resolved layer using a linetype, an unused linetype, a stale layer.
+  const OdDbObjectId used =
+      dependent(host->getLinetypeTableId(), OdDbLinetypeTableRecord::createObject().get(),
+                u"site|USED", false);
+  const OdDbObjectId unused =
+      dependent(host->getLinetypeTableId(), OdDbLinetypeTableRecord::createObject().get(),
+                u"site|UNUSED", false);
+  const OdDbLayerTableRecordPtr keptLayer = OdDbLayerTableRecord::createObject();
+  keptLayer->setLinetypeObjectId(used);
+  const OdDbObjectId kept = dependent(host->getLayerTableId(), keptLayer.get(), u"site|KEPT", true);
+  const OdDbObjectId stale = dependent(
+      host->getLayerTableId(), OdDbLayerTableRecord::createObject().get(), u"site|STALE", false);
+  ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
+  EXPECT_FALSE(kept.isErased());
+  EXPECT_FALSE(used.isErased());
+  EXPECT_TRUE(OdDbSymbolTableRecord::cast(used.openObjectOrThrow())->isResolved());
+  EXPECT_TRUE(unused.isErased());
+  EXPECT_TRUE(stale.isErased());
+  EXPECT_FALSE(lookup(host->getLayerTableId(), u"site|WALLS").isErased());
+}
+
+TEST(XrefResolve, AFailedBindingLeavesTheBlockWithoutItsDrawing) {
+  ResolveFixture f;
+  const OdSmartPtr<AttachReactor> reactor = OdRxObjectImpl<AttachReactor>::createObject();
+  // The binding fails at its last step, after the host's transaction was ended.
+  struct Failing : AttachReactor {
+    void afterXrefAttach(OdDbDatabase*) override { throw OdError(eInvalidInput); }
+  };
+  const OdSmartPtr<Failing> failing = OdRxObjectImpl<Failing>::createObject();
+  f.scope.event()->addReactor(failing.get());
+  EXPECT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eInvalidInput);
+  f.scope.event()->removeReactor(failing.get());
+  const OdDbBlockTableRecordPtr block = openBlock(f.xrefId);
+  EXPECT_EQ(block->xrefDatabase(), nullptr);
+  EXPECT_TRUE(BlockImpl::getImpl(block.get())->m_stateFlags & BlockImpl::kXrefLoadFailed);
+  EXPECT_EQ(f.host->numActiveTransactions(), 0);
+}
+
+TEST(XrefBind, AnXrefEditedInPlaceIsBoundAgainWhenTheEditEnds) {
+  ResolveFixture f;
+  ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
+  OdDbDatabase* site = openBlock(f.xrefId)->xrefDatabase();
+  OdApLongTransactionManager* manager = oddbLongTransactionManager();
+  ASSERT_NE(manager, nullptr);
+  OdArray<OdDbObjectId> ids;
+  ids.append(f.lineId);
+  OdDbObjectId transactionId;
+  const OdDbIdMappingPtr errors = OdDbIdMapping::createObject();
+  ASSERT_EQ(manager->checkOutObjects(transactionId, ids, f.host->getModelSpaceId(), *errors), eOk);
+  EXPECT_EQ(OdDbLongTransaction::cast(transactionId.openObjectOrThrow())->type(),
+            OdDbLongTransaction::kXrefDb);
+  // While the xref is edited its binding is detached.
+  EXPECT_EQ(bindingOf(site), nullptr);
+  EXPECT_EQ(OdDbEntity::cast(f.lineId.openObjectOrThrow())->visibility(), OdDb::kInvisible);
+
+  ASSERT_EQ(manager->abortEdit(transactionId), eOk);
+  ASSERT_NE(bindingOf(site), nullptr);
+  EXPECT_EQ(lineLayer(f.lineId), lookup(f.host->getLayerTableId(), u"site|WALLS"));
+  EXPECT_EQ(OdDbEntity::cast(f.lineId.openObjectOrThrow())->visibility(), OdDb::kVisible);
+  EXPECT_EQ(f.host->numActiveTransactions(), 0);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // The information sections of 2004 and 2007 files: the application record, the file dependency
 // list of a drawing without dependencies and the summary information, byte for byte.
 
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/values/OdFileDependencyManager.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
 
+#include <set>
 #include <string>
 
 namespace {
@@ -132,6 +135,84 @@ TEST(DwgInfoSections, SummaryInfo) {
       EXPECT_EQ(Bytes(section.begin() + std::ptrdiff_t(dates + 16), section.end()), tail.bytes);
     }
   }
+}
+
+// Finds every font: the search answers a shape file of the corpus.
+class FontHost : public WarningHost {
+public:
+  OdString findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) override {
+    if (hint == kFontFile || hint == kCompiledShapeFile || hint == kTrueTypeFontFile)
+      return OdString(OdAnsiString(corpusPath("acadsharp/test_shape.shx").c_str()));
+    return WarningHost::findFile(fileName, database, hint);
+  }
+};
+
+// The "Acad:Text" entries of the drawing's file dependency manager.
+std::set<std::string> textDependencies(OdDbDatabase* database) {
+  std::set<std::string> names;
+  const OdFileDependencyManagerPtr manager = oddbGetFileDependencyManager(database);
+  manager->startIteration(OdString(u"Acad:Text"));
+  for (OdInt32 index = manager->nextEntry(); index != 0; index = manager->nextEntry()) {
+    OdFileDependencyInfoPtr entry;
+    if (manager->getEntryAt(index, entry, true) == eOk)
+      names.insert(entry->m_fullFileName.ansiChars());
+  }
+  return names;
+}
+
+// The "Acad:Text" file names of a 2004 file dependency section.
+std::set<std::string> textDependencies(const Bytes& section) {
+  std::size_t at = 0;
+  const auto rl = [&] {
+    const OdUInt32 value = at + 4 <= section.size() ? littleLong(section, at) : 0;
+    at += 4;
+    return value;
+  };
+  const auto string32 = [&] {
+    const OdUInt32 size = rl();
+    const std::size_t end = std::min(section.size(), at + size);
+    std::string text(section.begin() + std::ptrdiff_t(std::min(at, end)),
+                     section.begin() + std::ptrdiff_t(end));
+    at += size;
+    return text;
+  };
+  std::vector<std::string> features(rl());
+  for (std::string& feature : features)
+    feature = string32();
+  std::set<std::string> names;
+  for (OdUInt32 count = rl(); count > 0 && at < section.size(); --count) {
+    const std::string name = string32();
+    for (int i = 0; i < 3; ++i)
+      string32();
+    const OdUInt32 feature = rl();
+    at += 4 + 4 + 2 + 4; // time, size, affects graphics, reference count
+    if (feature < features.size() && features[feature] == "Acad:Text")
+      names.insert(name);
+  }
+  return names;
+}
+
+// A real drawing lists the fonts of its text styles; a 2004 save writes that list (not the
+// stand-in for a drawing without one) and the drawing read back lists the same fonts.
+TEST(DwgInfoSections, CorpusFileDependenciesAreWrittenAndReadBack) {
+  CorpusScope scope;
+  OdStaticRxObject<FontHost> host;
+  const OdDbDatabasePtr source = host.readDrawingStream(corpusStream("libredwg/example_2000.dwg"));
+  const std::set<std::string> fonts = textDependencies(source.get());
+  ASSERT_FALSE(fonts.empty());
+  for (const std::string& font : fonts)
+    EXPECT_NE(font.find('.'), std::string::npos) << font;
+
+  const Bytes saved = savedDrawing(source.get(), OdDb::kAC1018b);
+  const Bytes section = pagedSection(saved, u"AcDb:FileDepList");
+  EXPECT_EQ(textDependencies(section), fonts);
+  // Not the stand-in: the entries carry the found file's time and size.
+  Expected standIn{false, {}};
+  standIn.rl(1).string32("Acad:Text").rl(1).string32("txt.shx");
+  standIn.string32("").string32("").string32("").rl(0).rl(0xFFFFFFFF).rl(0).rs(0).rl(1);
+  EXPECT_NE(section, standIn.bytes);
+  const OdDbDatabasePtr back = host.readDrawingStream(memoryStream(saved));
+  EXPECT_EQ(textDependencies(back.get()), fonts);
 }
 
 } // namespace
