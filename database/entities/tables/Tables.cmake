@@ -6,6 +6,7 @@ list(APPEND DBENTITIES_HEADERS
   tables/OdDbCellStyleMap.h
   tables/OdDbDataLink.h
   tables/OdDbDataLinkImpl.h
+  tables/OdDbDataTable.h
   tables/OdDbField.h
   tables/OdDbFormattedTableData.h
   tables/OdDbLinkedData.h
@@ -23,6 +24,7 @@ list(APPEND DBENTITIES_HEADERS
 list(APPEND DBENTITIES_SOURCES
   tables/OdDbCellStyleMap.cpp
   tables/OdDbDataLink.cpp
+  tables/OdDbDataTable.cpp
   tables/OdDbField.cpp
   tables/OdDbFormattedTableData.cpp
   tables/OdDbLinkedData.cpp
@@ -35,12 +37,14 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTableDxfFiling.cpp
   tables/OdDbTableFiling.cpp
   tables/OdDbTableBlock.cpp
+  tables/OdDbTableGridConversion.cpp
   tables/OdDbTableGridLookup.cpp
   tables/OdDbTableGridOps.cpp
   tables/OdDbTableLayout.cpp
   tables/OdDbTableMerge.cpp
   tables/OdDbTableOverrides.cpp
   tables/OdDbTableProperties.cpp
+  tables/OdDbTableRoundTrip.cpp
   tables/OdDbTableStyleBinding.cpp
   tables/OdDbTableTransform.cpp
   tables/OdDbTableGeometry.cpp
@@ -61,6 +65,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/internal/OdValueImpl.h)
 list(APPEND DBENTITIES_TESTS
   tables/tests/DataLinkTest.cpp
+  tables/tests/DataTableTest.cpp
   tables/tests/EntityGridOpsTest.cpp
   tables/tests/FieldEngineTest.cpp
   tables/tests/FieldObjectTest.cpp
