@@ -180,7 +180,7 @@ OdResBuf* OdDbTableImpl::readRoundTripPre2007Section(OdResBuf* item, bool& resto
       }
       for (OdInt32 r = 0; r < rows; ++r) {
         for (OdInt32 c = 0; c < columns; ++c) {
-          const OdUInt32 index = OdUInt32(r * columns + c);
+          const OdUInt32 index = OdUInt32(OdInt64(r) * columns + c);
           const OdDbDataCellPtr sum = cells->cellAt(index, 0);
           const OdDbDataCellPtr record = cells->cellAt(index, 3);
           const OdDbDataCellPtr flags = cells->cellAt(index, 1);
@@ -260,8 +260,11 @@ void OdDbTableImpl::composeWithoutRoundTrip(OdDbTable* table, OdDb::DwgVersion v
 void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                    OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbDatabase* owning = database();
-  const bool listed =
-      owning && OdDbDatabaseImpl::getImpl(owning)->isListedForRecompose(objectId());
+  bool listed = false;
+  try {
+    listed = owning && OdDbDatabaseImpl::getImpl(owning)->isListedForRecompose(objectId());
+  } catch (const OdError&) {
+  }
   OdDbBlockReferenceImpl::composeForLoad(object, format, version, auditInfo);
   auto* table = static_cast<OdDbTable*>(object);
   // A table whose data does not convert stays as it was read.

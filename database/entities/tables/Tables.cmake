@@ -81,6 +81,7 @@ list(APPEND DBENTITIES_TESTS
   tables/tests/TableGridLookupTest.cpp
   tables/tests/TableLayoutTest.cpp
   tables/tests/TableOverridesTest.cpp
+  tables/tests/TableRoundTripTest.cpp
   tables/tests/TableStyleBindingTest.cpp
   tables/tests/TableVariantTest.cpp
   tables/tests/ValueTest.cpp

@@ -15,6 +15,8 @@
 #include "database/entities/planar/OdDbMline.h"
 #include "database/entities/planar/OdDbMlineImpl.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
+#include "database/entities/tables/OdDbDataTable.h"
+#include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdDbTableGeometry.h"
 #include "database/entities/text/OdDbMText.h"
@@ -596,6 +598,69 @@ std::vector<DxfGroups> tableGeometryRecords(const std::string& text) {
     records.push_back(record);
   }
   return records;
+}
+
+// The data tables of a drawing as "types/rows" (a proxy as "proxy"), and its tables as the size of
+// their content, each list sorted.
+std::vector<std::string> dataTables(OdDbDatabase* database) {
+  std::vector<std::string> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (object.isNull())
+      continue;
+    OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+    if (original && original->name() == u"AcDbDataTable")
+      found.push_back("proxy");
+    const OdDbDataTablePtr table = OdDbDataTable::cast(object.get());
+    if (table.isNull())
+      continue;
+    std::string text;
+    for (OdUInt32 c = 0; c < table->columnCount(); ++c)
+      text += std::to_string(table->columnTypeAt(c));
+    found.push_back(text + "/" + std::to_string(table->rowCount()));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<std::string> tableContents(OdDbDatabase* database) {
+  std::vector<std::string> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbTablePtr table = OdDbTable::cast(OdDbObjectId(it.stub()).openObjectOrNull().get());
+    if (!table.isNull())
+      found.push_back(std::to_string(table->numRows()) + "x" +
+                      std::to_string(table->numColumns()));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Data tables read whole and come back the same from a DXF write at the file's release; tables
+// of files that carry the entity grid get their content rebuilt.
+TEST(DxfCorpus, DataTablesAndTableContents) {
+  struct Row {
+    const char* file;
+    std::vector<std::string> dataTables;
+    std::vector<std::string> tables;
+  };
+  const std::vector<Row> rows = {
+      {"libredwg/2010/gh209_1.dxf", {"3311/15"}, {}},
+      {"acadsharp/sample_AC1018_ascii.dxf", {"2116/20", "2116/21"}, {"4x5", "7x3"}},
+      {"libredwg/2000/TS1.dxf", {}, {"3x5"}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    DxfEngineScope scope;
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(row.file), false, false);
+    EXPECT_EQ(dataTables(database), row.dataTables);
+    EXPECT_EQ(tableContents(database), row.tables);
+    const std::string saved = checkedDxf(database, database->originalFileVersion());
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+    EXPECT_EQ(dataTables(back), dataTables(database));
+    EXPECT_EQ(tableContents(back), row.tables);
+  }
 }
 
 TEST(DxfCorpus, TableGeometryObjectsReadWhole) {
