@@ -36,34 +36,20 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   OdDbBlockReferenceImpl::decomposeForSave(object, format, version);
   if (!isResident())
     return;
+  if (!savesAsBlockReference(database(), format, version))
+    return;
+  // Without a block there is no picture to keep: the table stays what it is.
+  if (m_blockRecordId.isNull() || m_blockRecordId.isErased())
+    return;
   auto* table = static_cast<OdDbTable*>(object);
-  if (savesAsBlockReference(database(), format, version)) {
-    // Without a block there is no picture to keep: the table stays what it is.
-    if (m_blockRecordId.isNull() || m_blockRecordId.isErased())
-      return;
-    const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
-    const OdSmartPtr<OdDbDwgCopyFiler> filer = OdDbDwgCopyFiler::createObject(database());
-    // The block reference part (block, position, scale, rotation, normal, entity properties)
-    // is all the reference reads back.
-    table->OdDbBlockReference::writeDwgFields(filer.get());
-    filer->rewind();
-    table->transferIdentityTo(reference.get(), true, true);
-    reference->readDwgFields(filer.get());
-    return;
-  }
-  table->requireOpenForRead();
-  // A content made from the grid at load gives the grid nothing new; from the content of a
-  // newer file or of the table's own operations the grid is made again.
-  if (!(m_implFlags & kOdTableContentFromGrid))
-    updateEntityGridFromContent(m_content.get(), true);
-  if (version <= OdDb::kAC1015 && format == OdDb::kDxf)
-    return;
-  if (!saveRoundTrip(database()))
-    return;
-  if (version <= OdDb::kAC1021 || m_hasBreakData != 0 || format == OdDb::kDxf)
-    writeRoundTrip2008Section(table, format, version);
-  if (version <= OdDb::kAC1018b)
-    appendRoundTripPre2007Section(table);
+  const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+  const OdSmartPtr<OdDbDwgCopyFiler> filer = OdDbDwgCopyFiler::createObject(database());
+  // The block reference part (block, position, scale, rotation, normal, entity properties) is
+  // all the reference reads back.
+  table->OdDbBlockReference::writeDwgFields(filer.get());
+  filer->rewind();
+  table->transferIdentityTo(reference.get(), true, true);
+  reference->readDwgFields(filer.get());
 }
 
 void OdDbTableImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,

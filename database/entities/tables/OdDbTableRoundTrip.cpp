@@ -253,7 +253,6 @@ void OdDbTableImpl::composeWithoutRoundTrip(OdDbTable* table, OdDb::DwgVersion v
     updateEntityGridFromContent(m_content.get(), false);
   } else {
     updateContentFromEntityGrid(table, m_content.get());
-    m_implFlags |= kOdTableContentFromGrid;
   }
 }
 

@@ -63,8 +63,6 @@ enum OdTableImplFlags : OdUInt8 {
   kOdTableCreatedInMemory = 2,
   // Cloned together with its block.
   kOdTableClonedWithBlock = 4,
-  // The content was made from the entity grid of the file read.
-  kOdTableContentFromGrid = 8,
 };
 
 // The numbers of the property overrides, as filed. Table level: 1 to 26 and the grid properties

@@ -103,7 +103,9 @@ public:
   // The pre-2007 section from its 102 item on: counts, row-kind data formats and the cell data;
   // `restored` tells whether cells were restored. Returns where it stopped, or null.
   OdResBuf* readRoundTripPre2007Section(OdResBuf* item, bool& restored);
-  // Appends the sections to the round-trip xrecord for a save.
+  // The sections of the round-trip xrecord for a save: the 2008 section replaces its items (a
+  // new content copy and table geometry, owned by it), the pre-2007 section is appended with a
+  // new cell data table. Not yet run by the save's decomposition.
   void writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType format,
                                  OdDb::DwgVersion version);
   void appendRoundTripPre2007Section(OdDbTable* table);
