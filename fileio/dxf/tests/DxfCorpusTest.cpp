@@ -658,14 +658,15 @@ TEST(DxfCorpus, DataTablesAndTableContents) {
     EXPECT_EQ(tableContents(database), row.tables);
     const std::string saved = checkedDxf(database, database->originalFileVersion());
     const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
-    // The round-trip data of a 2000 file is used up by its load.
-    if (database->originalFileVersion() > OdDb::kAC1015)
+    // The cell data tables belong to round-trip records the load uses up: only a data table of
+    // its own is written again.
+    if (row.tables.empty())
       EXPECT_EQ(dataTables(back), dataTables(database));
     EXPECT_EQ(tableContents(back), row.tables);
   }
 }
 
-TEST(DxfCorpus, TableGeometryObjectsReadWhole) {
+TEST(DxfCorpus, TableGeometryObjectsReadWholeAndUsedUp) {
   struct Row {
     const char* file;
     std::vector<std::string> grids;
@@ -685,32 +686,10 @@ TEST(DxfCorpus, TableGeometryObjectsReadWhole) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(grids, expected);
 
-    // Written at the file's release: the groups of the file (numbers as the writer spells them),
-    // and the same groups again after a read of the written text.
-    const std::vector<DxfGroups> source = tableGeometryRecords(readText(corpusPath(row.file)));
+    // Both files list their tables for recompose: the load uses up the round-trip records that
+    // own the table geometries, which are then not written at the file's release.
     const std::string saved = checkedDxf(database, database->originalFileVersion());
-    const std::vector<DxfGroups> written = tableGeometryRecords(saved);
-    // The 2000 file lists its table for recompose: its load uses up the round-trip record that
-    // owns the table geometry, which is then not written.
-    if (database->originalFileVersion() <= OdDb::kAC1015) {
-      EXPECT_TRUE(written.empty());
-      continue;
-    }
-    ASSERT_EQ(written.size(), source.size());
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      ASSERT_EQ(written[i].size(), source[i].size());
-      for (std::size_t g = 0; g < source[i].size(); ++g) {
-        EXPECT_EQ(written[i][g].first, source[i][g].first);
-        const int code = source[i][g].first;
-        if (code >= 90 && code <= 95)
-          EXPECT_EQ(std::stoll(written[i][g].second), std::stoll(source[i][g].second));
-        else if (code >= 40 && code <= 46)
-          EXPECT_DOUBLE_EQ(std::stod(written[i][g].second), std::stod(source[i][g].second));
-      }
-    }
-    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
-    EXPECT_EQ(tableGeometries(back), tableGeometries(database));
-    EXPECT_EQ(tableGeometryRecords(checkedDxf(back, database->originalFileVersion())), written);
+    EXPECT_TRUE(tableGeometryRecords(saved).empty());
   }
 }
 
@@ -882,15 +861,15 @@ TEST(DxfCorpus, CellStyleMapsReadAsTheirClassAndWriteTheirStylesAgain) {
   EXPECT_GE(loaded, 36);
 }
 
-TEST(DxfCorpus, TableContentsReadAsTheirClassAndWriteTheirRecordsAgain) {
+TEST(DxfCorpus, TableContentCopiesAreTakenIntoTheirTables) {
   struct Row {
     const char* file;
     std::vector<std::string> grids;
   };
-  // The 2000 file lists its table for recompose: its load takes the content copy into the table
+  // Both files list their tables for recompose: the load takes each content copy into its table
   // and erases it.
   const std::vector<Row> rows = {{"libredwg/example_2000.dxf", {}},
-                                 {"acadsharp/sample_AC1018_ascii.dxf", {"4x5", "7x3"}}};
+                                 {"acadsharp/sample_AC1018_ascii.dxf", {}}};
   const auto grids = [](OdDbDatabase* database) {
     std::vector<std::string> found;
     for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbTableContent")) {
@@ -908,23 +887,8 @@ TEST(DxfCorpus, TableContentsReadAsTheirClassAndWriteTheirRecordsAgain) {
     const OdDbDatabasePtr database =
         scope.host().readDrawingStream(corpusStream(row.file), false, false);
     EXPECT_EQ(grids(database), row.grids);
-    // Written at the file's release: the file's groups, and the same again after a read.
-    const std::vector<DxfGroups> source =
-        recordsNamed(readText(corpusPath(row.file)), "TABLECONTENT", "AcDbLinkedData");
     const std::string saved = checkedDxf(database, database->originalFileVersion());
-    const std::vector<DxfGroups> written = recordsNamed(saved, "TABLECONTENT", "AcDbLinkedData");
-    if (row.grids.empty()) {
-      EXPECT_TRUE(written.empty());
-      continue;
-    }
-    ASSERT_EQ(written.size(), source.size());
-    for (std::size_t i = 0; i < source.size(); ++i)
-      expectSameGroups(written[i], source[i]);
-    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
-    EXPECT_EQ(grids(back), row.grids);
-    EXPECT_EQ(recordsNamed(checkedDxf(back, database->originalFileVersion()), "TABLECONTENT",
-                           "AcDbLinkedData"),
-              written);
+    EXPECT_TRUE(recordsNamed(saved, "TABLECONTENT", "AcDbLinkedData").empty());
   }
 }
 
