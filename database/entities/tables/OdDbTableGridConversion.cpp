@@ -259,8 +259,7 @@ void OdDbTableImpl::updateContentFromEntityGrid(OdDbTable* table, OdDbTableConte
         OdInt32 right = 0;
         if (!findMergedRange(r, c, top, bottom, left, right))
           continue;
-        const auto copyEdge = [&](OdInt32 fromRow, OdInt32 fromColumn, OdInt32 edge,
-                                  OdInt32 line) {
+        const auto copyEdge = [&](OdInt32 fromRow, OdInt32 fromColumn, OdInt32 edge, OdInt32 line) {
           content->setGridColor(r, c, line, getEdgeColor(fromRow, fromColumn, edge));
           content->setGridLineWeight(r, c, line, getEdgeLineWeight(fromRow, fromColumn, edge));
           content->setGridVisibility(r, c, line, getEdgeVisibility(fromRow, fromColumn, edge));

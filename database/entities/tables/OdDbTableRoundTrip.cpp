@@ -279,7 +279,8 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
       const OdDbObjectPtr held = dictionaryId.openObjectOrNull(OdDb::kForWrite);
       if (!held.isNull()) {
         dictionary = OdDbDictionary::castChecked(held.get());
-        xrecord = OdDbXrecord::cast(dictionary->openEntryByName(OdString(kRoundTripKey), OdDb::kForWrite).get());
+        xrecord = OdDbXrecord::cast(
+            dictionary->openEntryByName(OdString(kRoundTripKey), OdDb::kForWrite).get());
         if (!xrecord.isNull())
           chain = xrecord->getResBufChain(owning);
       }
@@ -473,4 +474,3 @@ void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table) {
     }
   }
 }
-

@@ -630,8 +630,7 @@ std::vector<std::string> tableContents(OdDbDatabase* database) {
   for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
     const OdDbTablePtr table = OdDbTable::cast(OdDbObjectId(it.stub()).openObjectOrNull().get());
     if (!table.isNull())
-      found.push_back(std::to_string(table->numRows()) + "x" +
-                      std::to_string(table->numColumns()));
+      found.push_back(std::to_string(table->numRows()) + "x" + std::to_string(table->numColumns()));
   }
   std::sort(found.begin(), found.end());
   return found;

@@ -106,8 +106,7 @@ public:
   // The sections of the round-trip xrecord for a save: the 2008 section replaces its items (a
   // new content copy and table geometry, owned by it), the pre-2007 section is appended with a
   // new cell data table. Not yet run by the save's decomposition.
-  void writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType format,
-                                 OdDb::DwgVersion version);
+  void writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType format, OdDb::DwgVersion version);
   void appendRoundTripPre2007Section(OdDbTable* table);
 
   // The graphics the table's file gave it while it is unchanged, else those it draws: values read

@@ -72,8 +72,8 @@ protected:
     std::string text = std::string(table->tableName().ansiChars()) + ":";
     for (OdUInt32 c = 0; c < table->columnCount(); ++c) {
       const OdDbDataColumnPtr column = table->columnAt(c);
-      text += " [" + std::to_string(column->columnType()) + " " +
-              column->columnName().ansiChars() + ":";
+      text += " [" + std::to_string(column->columnType()) + " " + column->columnName().ansiChars() +
+              ":";
       for (OdUInt32 r = 0; r < column->cellCount(); ++r) {
         const OdDbDataCellPtr value = column->cellAt(r);
         text += " ";
@@ -273,9 +273,9 @@ TEST_F(DataTable, DxfGroupsAndRoundTrip) {
       else if (inside && item.groupCode != 92 && item.groupCode != 2)
         codes.push_back(item.groupCode);
     }
-    EXPECT_EQ(codes, (std::vector<int>{70,  90,  91,  1,   93,  93,  40,  40,  3,   3,  10, 10,
-                                       331, 331, 360, 360, 350, 350, 340, 340, 330, 330, 71, 71,
-                                       11,  11}));
+    EXPECT_EQ(codes,
+              (std::vector<int>{70,  90,  91,  1,   93,  93,  40,  40,  3,   3,  10, 10, 331,
+                                331, 360, 360, 350, 350, 340, 340, 330, 330, 71, 71, 11, 11}));
     filer->rewind();
     const OdDbDataTablePtr read = OdDbDataTable::createObject();
     ASSERT_EQ(read->readDxfFields(filer), eOk);
@@ -285,7 +285,8 @@ TEST_F(DataTable, DxfGroupsAndRoundTrip) {
   }
   // A table without columns reads back without columns.
   const OdDbDataTablePtr empty = OdDbDataTable::createObject();
-  const OdTestDxfFilerPtr filer = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018, drawing.database);
+  const OdTestDxfFilerPtr filer =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018, drawing.database);
   empty->writeDxfFields(filer);
   filer->rewind();
   ASSERT_EQ(table->readDxfFields(filer), eOk);

@@ -509,8 +509,8 @@ TEST_F(TableDxfFiling, AGridOfHostileCountsIsRefused) {
     OdInt32 rows;
     OdInt32 columns;
   };
-  for (const Case& c : {Case{0x7FFFFFFF, 0x7FFFFFFF}, Case{-1, 3}, Case{3, -1},
-                        Case{0x7FFFFFFF, 1}, Case{4096, 4096}, Case{2, 2}}) {
+  for (const Case& c : {Case{0x7FFFFFFF, 0x7FFFFFFF}, Case{-1, 3}, Case{3, -1}, Case{0x7FFFFFFF, 1},
+                        Case{4096, 4096}, Case{2, 2}}) {
     SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
     for (const OdDb::FilerType type : {OdDb::kFileFiler, OdDb::kCopyFiler}) {
       const OdTestDxfFilerPtr filer =

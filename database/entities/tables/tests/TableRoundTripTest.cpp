@@ -42,8 +42,8 @@ protected:
   OdDbTableImpl* impl() const { return OdDbTableImpl::getImpl(table); }
   OdDbTableContent* content() const { return impl()->m_content.get(); }
   void addToModelSpace() {
-    const OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(
-        drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite).get());
     space->appendEntity(table.get());
   }
   // The entity grid of rows x columns text cells "r,c".
@@ -143,8 +143,8 @@ TEST_F(TableGridContentConversion, TheContentGivesTheGridItsCells) {
     bool titleSuppressed;
     bool headerSuppressed;
   };
-  for (const Case& c : {Case{u"_TITLE", false, false}, Case{u"_HEADER", true, false},
-                        Case{u"_DATA", true, true}}) {
+  for (const Case& c :
+       {Case{u"_TITLE", false, false}, Case{u"_HEADER", true, false}, Case{u"_DATA", true, true}}) {
     SCOPED_TRACE(OdString(c.firstRowStyle).ansiChars());
     impl()->m_overrideValues.clear();
     content()->setSize(3, 2);
@@ -220,13 +220,13 @@ TEST_F(TableRoundTrip, ReleasesWithoutTablesGetABlockReference) {
     bool reference;
   };
   const std::vector<Case> cases = {
-      {OdDb::kAC1009, OdDb::kDwg, true, true},   {OdDb::kAC1014, OdDb::kDxf, true, true},
-      {OdDb::kAC1015, OdDb::kDwg, false, true},  {OdDb::kAC1015, OdDb::kDxf, true, false},
-      {OdDb::kAC1015, OdDb::kDwg, true, false},  {OdDb::kAC1018, OdDb::kDwg, false, false},
+      {OdDb::kAC1009, OdDb::kDwg, true, true},  {OdDb::kAC1014, OdDb::kDxf, true, true},
+      {OdDb::kAC1015, OdDb::kDwg, false, true}, {OdDb::kAC1015, OdDb::kDxf, true, false},
+      {OdDb::kAC1015, OdDb::kDwg, true, false}, {OdDb::kAC1018, OdDb::kDwg, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int(c.version) << " " << int(c.format) << " "
-                                      << c.roundTrip);
+    SCOPED_TRACE(::testing::Message()
+                 << int(c.version) << " " << int(c.format) << " " << c.roundTrip);
     table = OdDbTable::createObject();
     impl()->m_tableStyleId = styleId;
     content()->setTableStyle(styleId);
@@ -303,8 +303,8 @@ TEST_F(TableRoundTrip, CellsComeBackThroughThePre2007Section) {
   ASSERT_FALSE(record.isNull());
   OdResBufPtr chain = record->getResBufChain(drawing.database.get());
   OdResBuf* section = chain.get();
-  while (section && !(section->groupCode() == 102 &&
-                      section->getString() == u"ACAD_ROUNDTRIP_PRE2007_TABLE"))
+  while (section &&
+         !(section->groupCode() == 102 && section->getString() == u"ACAD_ROUNDTRIP_PRE2007_TABLE"))
     section = section->next().get();
   ASSERT_NE(section, nullptr);
   bool restored = false;
