@@ -4,6 +4,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
 #include "database/entities/tables/OdDbDataLink.h"
+#include "database/entities/tables/OdDbDataTable.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
@@ -169,11 +170,15 @@ void oddbRegisterTableDataClasses() {
   void (*const inits[])() = {&OdDbLinkedData::rxInit,         &OdDbLinkedTableData::rxInit,
                              &OdDbTableGeometry::rxInit,      &OdDbDataLink::rxInit,
                              &OdDbFormattedTableData::rxInit, &OdDbTableContent::rxInit,
-                             &OdDbCellStyleMap::rxInit,       &OdDbTable::rxInit};
+                             &OdDbCellStyleMap::rxInit,       &OdDbTable::rxInit,
+                             &OdDbDataCell::rxInit,           &OdDbDataColumn::rxInit,
+                             &OdDbDataTable::rxInit};
   void (*const uninits[])() = {&OdDbLinkedData::rxUninit,         &OdDbLinkedTableData::rxUninit,
                                &OdDbTableGeometry::rxUninit,      &OdDbDataLink::rxUninit,
                                &OdDbFormattedTableData::rxUninit, &OdDbTableContent::rxUninit,
-                               &OdDbCellStyleMap::rxUninit,       &OdDbTable::rxUninit};
+                               &OdDbCellStyleMap::rxUninit,       &OdDbTable::rxUninit,
+                               &OdDbDataCell::rxUninit,           &OdDbDataColumn::rxUninit,
+                               &OdDbDataTable::rxUninit};
   std::size_t done = 0;
   try {
     for (; done < std::size(inits); ++done)
@@ -186,6 +191,9 @@ void oddbRegisterTableDataClasses() {
 }
 
 void oddbUnregisterTableDataClasses() {
+  OdDbDataTable::rxUninit();
+  OdDbDataColumn::rxUninit();
+  OdDbDataCell::rxUninit();
   OdDbTable::rxUninit();
   OdDbCellStyleMap::rxUninit();
   OdDbTableContent::rxUninit();

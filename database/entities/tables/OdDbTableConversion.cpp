@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
@@ -28,8 +29,14 @@ bool OdDbTableImpl::savesAsBlockReference(const OdDbDatabase* database, OdDb::Sa
 
 void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                      OdDb::DwgVersion version) {
+  // Once per object and save, as the base converts it.
+  const OdDbStub* stub = objectId().stub();
+  if (stub && stub->hasFlag(OdDbStub::kWritten))
+    return;
   OdDbBlockReferenceImpl::decomposeForSave(object, format, version);
-  if (!isResident() || !savesAsBlockReference(database(), format, version))
+  if (!isResident())
+    return;
+  if (!savesAsBlockReference(database(), format, version))
     return;
   // Without a block there is no picture to keep: the table stays what it is.
   if (m_blockRecordId.isNull() || m_blockRecordId.isErased())

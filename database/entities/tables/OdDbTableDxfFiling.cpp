@@ -473,25 +473,30 @@ void readCell(OdDbDxfFiler* filer, OdTableEntityCell& cell, OdDbDatabase* databa
     cell.value.setString(text);
 }
 
-void readGrid(OdDbDxfFiler* filer, OdDbTableImpl* impl, OdDbDatabase* database) {
+// The cells, row by row, grown as their 171 groups arrive: nothing is sized by the counts alone.
+// False when the counts are negative or too large, or the cells end before the counts do.
+bool readGrid(OdDbDxfFiler* filer, OdDbTableImpl* impl, OdDbDatabase* database) {
   const OdInt64 total = OdInt64(impl->m_rowCount) * impl->m_columnCount;
   if (impl->m_rowCount < 0 || impl->m_columnCount < 0 || total > kMaxDxfCells)
-    throw OdError(eInvalidInput);
-  impl->m_cells.resize(OdUInt32(impl->m_rowCount));
-  for (OdArray<OdTableEntityCell>& row : impl->m_cells)
-    row.resize(OdUInt32(impl->m_columnCount));
+    return false;
+  impl->m_cells.clear();
   // The 171 that starts the first cell is in hand.
   filer->pushBackItem();
-  for (OdArray<OdTableEntityCell>& row : impl->m_cells) {
-    for (OdTableEntityCell& cell : row) {
+  for (OdInt32 r = 0; r < impl->m_rowCount; ++r) {
+    OdArray<OdTableEntityCell> row;
+    for (OdInt32 c = 0; c < impl->m_columnCount; ++c) {
       if (filer->atSubclassDataEnd() || filer->nextItem() != 171) {
         if (!filer->atSubclassDataEnd())
           filer->pushBackItem();
-        return;
+        return false;
       }
+      OdTableEntityCell cell;
       readCell(filer, cell, database);
+      row.append(cell);
     }
+    impl->m_cells.append(row);
   }
+  return true;
 }
 
 } // namespace
@@ -684,8 +689,12 @@ OdResult OdDbTable::readDxfFields(OdDbDxfFiler* filer) {
       break;
     case 171:
       // Cells only once both counts are known; before that the group is the table's own.
-      if (impl->m_rowCount != 0 && impl->m_columnCount != 0)
-        readGrid(filer, impl, owning);
+      if (impl->m_rowCount != 0 && impl->m_columnCount != 0 && !readGrid(filer, impl, owning)) {
+        // Damaged: a file's record stays whole in a proxy.
+        if (oddbIsFileFiler(filer))
+          return eMakeMeProxy;
+        throw OdError(eObjectImproperlyRead);
+      }
       break;
     default:
       break;

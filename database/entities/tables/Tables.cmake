@@ -6,6 +6,7 @@ list(APPEND DBENTITIES_HEADERS
   tables/OdDbCellStyleMap.h
   tables/OdDbDataLink.h
   tables/OdDbDataLinkImpl.h
+  tables/OdDbDataTable.h
   tables/OdDbField.h
   tables/OdDbFormattedTableData.h
   tables/OdDbLinkedData.h
@@ -23,6 +24,7 @@ list(APPEND DBENTITIES_HEADERS
 list(APPEND DBENTITIES_SOURCES
   tables/OdDbCellStyleMap.cpp
   tables/OdDbDataLink.cpp
+  tables/OdDbDataTable.cpp
   tables/OdDbField.cpp
   tables/OdDbFormattedTableData.cpp
   tables/OdDbLinkedData.cpp
@@ -36,6 +38,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTableFiling.cpp
   tables/OdDbTableBlock.cpp
   tables/OdDbTableBreak.cpp
+  tables/OdDbTableGridConversion.cpp
   tables/OdDbTableGridLookup.cpp
   tables/OdDbTableGridOps.cpp
   tables/OdDbTableLayout.cpp
@@ -43,6 +46,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/OdDbTableOverrides.cpp
   tables/OdDbTableProperties.cpp
   tables/OdDbTableSelection.cpp
+  tables/OdDbTableRoundTrip.cpp
   tables/OdDbTableStyleBinding.cpp
   tables/OdDbTableTransform.cpp
   tables/OdDbTableGeometry.cpp
@@ -63,6 +67,7 @@ list(APPEND DBENTITIES_SOURCES
   tables/internal/OdValueImpl.h)
 list(APPEND DBENTITIES_TESTS
   tables/tests/DataLinkTest.cpp
+  tables/tests/DataTableTest.cpp
   tables/tests/EntityGridOpsTest.cpp
   tables/tests/FieldEngineTest.cpp
   tables/tests/FieldObjectTest.cpp
@@ -79,6 +84,7 @@ list(APPEND DBENTITIES_TESTS
   tables/tests/TableGridLookupTest.cpp
   tables/tests/TableLayoutTest.cpp
   tables/tests/TableOverridesTest.cpp
+  tables/tests/TableRoundTripTest.cpp
   tables/tests/TableStyleBindingTest.cpp
   tables/tests/TableVariantTest.cpp
   tables/tests/ValueTest.cpp

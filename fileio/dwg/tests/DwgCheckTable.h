@@ -35,6 +35,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbFace",
     "AcDbFaceRecord",
     "AcDbDataLink",
+    "AcDbDataTable",
     "AcDbField",
     "AcDbFieldList",
     "AcDbGroup",

@@ -15,6 +15,8 @@
 #include "database/entities/planar/OdDbMline.h"
 #include "database/entities/planar/OdDbMlineImpl.h"
 #include "database/entities/tables/OdDbCellStyleMap.h"
+#include "database/entities/tables/OdDbDataTable.h"
+#include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdDbTableGeometry.h"
 #include "database/entities/text/OdDbMText.h"
@@ -598,7 +600,72 @@ std::vector<DxfGroups> tableGeometryRecords(const std::string& text) {
   return records;
 }
 
-TEST(DxfCorpus, TableGeometryObjectsReadWhole) {
+// The data tables of a drawing as "types/rows" (a proxy as "proxy"), and its tables as the size of
+// their content, each list sorted.
+std::vector<std::string> dataTables(OdDbDatabase* database) {
+  std::vector<std::string> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (object.isNull())
+      continue;
+    OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+    if (original && original->name() == u"AcDbDataTable")
+      found.push_back("proxy");
+    const OdDbDataTablePtr table = OdDbDataTable::cast(object.get());
+    if (table.isNull())
+      continue;
+    std::string text;
+    for (OdUInt32 c = 0; c < table->columnCount(); ++c)
+      text += std::to_string(table->columnTypeAt(c));
+    found.push_back(text + "/" + std::to_string(table->rowCount()));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<std::string> tableContents(OdDbDatabase* database) {
+  std::vector<std::string> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbTablePtr table = OdDbTable::cast(OdDbObjectId(it.stub()).openObjectOrNull().get());
+    if (!table.isNull())
+      found.push_back(std::to_string(table->numRows()) + "x" + std::to_string(table->numColumns()));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Data tables read whole and come back the same from a DXF write at the file's release; tables
+// of files that carry the entity grid get their content rebuilt.
+TEST(DxfCorpus, DataTablesAndTableContents) {
+  struct Row {
+    const char* file;
+    std::vector<std::string> dataTables;
+    std::vector<std::string> tables;
+  };
+  const std::vector<Row> rows = {
+      {"libredwg/2010/gh209_1.dxf", {"3311/15"}, {}},
+      {"acadsharp/sample_AC1018_ascii.dxf", {"2116/20", "2116/21"}, {"4x5", "7x3"}},
+      {"libredwg/2000/TS1.dxf", {"2116/15"}, {"3x5"}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    DxfEngineScope scope;
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream(row.file), false, false);
+    EXPECT_EQ(dataTables(database), row.dataTables);
+    EXPECT_EQ(tableContents(database), row.tables);
+    const std::string saved = checkedDxf(database, database->originalFileVersion());
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+    // The cell data tables belong to round-trip records the load uses up: only a data table of
+    // its own is written again.
+    if (row.tables.empty())
+      EXPECT_EQ(dataTables(back), dataTables(database));
+    EXPECT_EQ(tableContents(back), row.tables);
+  }
+}
+
+TEST(DxfCorpus, TableGeometryObjectsReadWholeAndUsedUp) {
   struct Row {
     const char* file;
     std::vector<std::string> grids;
@@ -618,26 +685,10 @@ TEST(DxfCorpus, TableGeometryObjectsReadWhole) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(grids, expected);
 
-    // Written at the file's release: the groups of the file (numbers as the writer spells them),
-    // and the same groups again after a read of the written text.
-    const std::vector<DxfGroups> source = tableGeometryRecords(readText(corpusPath(row.file)));
+    // Both files list their tables for recompose: the load uses up the round-trip records that
+    // own the table geometries, which are then not written at the file's release.
     const std::string saved = checkedDxf(database, database->originalFileVersion());
-    const std::vector<DxfGroups> written = tableGeometryRecords(saved);
-    ASSERT_EQ(written.size(), source.size());
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      ASSERT_EQ(written[i].size(), source[i].size());
-      for (std::size_t g = 0; g < source[i].size(); ++g) {
-        EXPECT_EQ(written[i][g].first, source[i][g].first);
-        const int code = source[i][g].first;
-        if (code >= 90 && code <= 95)
-          EXPECT_EQ(std::stoll(written[i][g].second), std::stoll(source[i][g].second));
-        else if (code >= 40 && code <= 46)
-          EXPECT_DOUBLE_EQ(std::stod(written[i][g].second), std::stod(source[i][g].second));
-      }
-    }
-    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
-    EXPECT_EQ(tableGeometries(back), tableGeometries(database));
-    EXPECT_EQ(tableGeometryRecords(checkedDxf(back, database->originalFileVersion())), written);
+    EXPECT_TRUE(tableGeometryRecords(saved).empty());
   }
 }
 
@@ -809,13 +860,15 @@ TEST(DxfCorpus, CellStyleMapsReadAsTheirClassAndWriteTheirStylesAgain) {
   EXPECT_GE(loaded, 36);
 }
 
-TEST(DxfCorpus, TableContentsReadAsTheirClassAndWriteTheirRecordsAgain) {
+TEST(DxfCorpus, TableContentCopiesAreTakenIntoTheirTables) {
   struct Row {
     const char* file;
     std::vector<std::string> grids;
   };
-  const std::vector<Row> rows = {{"libredwg/example_2000.dxf", {"20x9"}},
-                                 {"acadsharp/sample_AC1018_ascii.dxf", {"4x5", "7x3"}}};
+  // Both files list their tables for recompose: the load takes each content copy into its table
+  // and erases it.
+  const std::vector<Row> rows = {{"libredwg/example_2000.dxf", {}},
+                                 {"acadsharp/sample_AC1018_ascii.dxf", {}}};
   const auto grids = [](OdDbDatabase* database) {
     std::vector<std::string> found;
     for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbTableContent")) {
@@ -833,19 +886,8 @@ TEST(DxfCorpus, TableContentsReadAsTheirClassAndWriteTheirRecordsAgain) {
     const OdDbDatabasePtr database =
         scope.host().readDrawingStream(corpusStream(row.file), false, false);
     EXPECT_EQ(grids(database), row.grids);
-    // Written at the file's release: the file's groups, and the same again after a read.
-    const std::vector<DxfGroups> source =
-        recordsNamed(readText(corpusPath(row.file)), "TABLECONTENT", "AcDbLinkedData");
     const std::string saved = checkedDxf(database, database->originalFileVersion());
-    const std::vector<DxfGroups> written = recordsNamed(saved, "TABLECONTENT", "AcDbLinkedData");
-    ASSERT_EQ(written.size(), source.size());
-    for (std::size_t i = 0; i < source.size(); ++i)
-      expectSameGroups(written[i], source[i]);
-    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
-    EXPECT_EQ(grids(back), row.grids);
-    EXPECT_EQ(recordsNamed(checkedDxf(back, database->originalFileVersion()), "TABLECONTENT",
-                           "AcDbLinkedData"),
-              written);
+    EXPECT_TRUE(recordsNamed(saved, "TABLECONTENT", "AcDbLinkedData").empty());
   }
 }
 

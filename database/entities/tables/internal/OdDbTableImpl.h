@@ -9,7 +9,9 @@
 
 #include <vector>
 
+class OdAuditInfo;
 class OdCmColor;
+class OdResBuf;
 class OdDbBlockTableRecord;
 class OdDbLine;
 class OdDbTable;
@@ -64,6 +66,49 @@ public:
   // identity to a reference of its block (a table without a block stays as it is).
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
+  // After a load: the flag words rebuilt, the texts of older files converted, the round-trip data
+  // read back and applied, and the content and the grid brought into step.
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // Without round-trip data: the grid from the content for DWG after 2007, else the content from
+  // the grid.
+  void composeWithoutRoundTrip(OdDbTable* table, OdDb::DwgVersion version, OdDb::SaveType format);
+
+  // --- Conversion between the content and the entity grid ---
+  // The custom data key of a content cell's text checksum.
+  static const OdChar* const kCellChecksumKey;
+  // The weighted byte sum of the text's narrow form in the drawing's code page; 0 for none.
+  static double textChecksum(const OdString& text, OdDbDatabase* database);
+  // That of a text cell's formatted value; 0 for other cells.
+  static double cellTextChecksum(const OdTableEntityCell& cell, OdDbDatabase* database);
+  // Every cell in its default state, rowCount rows of columnCount; heights and widths sized.
+  void resizeEntityGrid();
+  // The four flag words and every cell's override flags from the override lists (row-kind
+  // overrides no row shows pruned first).
+  void rebuildOverrideFlags();
+  // One cell from the round-trip data: the value and value flags when the text checksum still
+  // matches (within 1e-10); the flags when their low 18 bits are the cell's.
+  static void restoreCellFromRoundTrip(OdTableEntityCell& cell, double checksum, OdUInt32 flags,
+                                       OdInt32 valueFlags, const OdResBuf* chain,
+                                       OdDbDatabase* database);
+  // The grid rebuilt from the content (only the first part of a broken table when asked);
+  // nothing for a content without cells. Bad values: 5; no row range to break at: 28.
+  void updateEntityGridFromContent(OdDbTableContent* content, bool onlyFirstPart);
+  // The content rebuilt from the grid, with each cell's text checksum as custom data. The text
+  // is set wide: only the checksum uses the narrow form.
+  void updateContentFromEntityGrid(OdDbTable* table, OdDbTableContent* content);
+  // The 2008 section from its 102 item on: the content copy and table geometry ids, break data;
+  // returns the item that ends it (the next 102) or null.
+  OdResBuf* readBreakRoundTrip(OdResBuf* item, OdDb::SaveType format, OdTableBreakData& data);
+  // The pre-2007 section from its 102 item on: counts, row-kind data formats and the cell data;
+  // `restored` tells whether cells were restored. Returns where it stopped, or null.
+  OdResBuf* readRoundTripPre2007Section(OdResBuf* item, bool& restored);
+  // The sections of the round-trip xrecord for a save: the 2008 section replaces its items (a
+  // new content copy and table geometry, owned by it), the pre-2007 section is appended with a
+  // new cell data table. Not yet run by the save's decomposition.
+  void writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType format, OdDb::DwgVersion version);
+  void appendRoundTripPre2007Section(OdDbTable* table);
+
   // The graphics the table's file gave it while it is unchanged, else those it draws: values read
   // back from text would otherwise draw a few bits apart from what the file holds.
   void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,

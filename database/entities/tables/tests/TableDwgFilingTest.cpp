@@ -502,16 +502,53 @@ TEST_F(TableDxfFiling, LongTextsAreCutIntoWholePieces) {
   }
 }
 
+// Counts from files size nothing: the grid grows as cells arrive, and counts that are negative,
+// too large, or larger than the cells present leave a file's record whole in a proxy.
 TEST_F(TableDxfFiling, AGridOfHostileCountsIsRefused) {
+  struct Case {
+    OdInt32 rows;
+    OdInt32 columns;
+  };
+  for (const Case& c : {Case{0x7FFFFFFF, 0x7FFFFFFF}, Case{-1, 3}, Case{3, -1}, Case{0x7FFFFFFF, 1},
+                        Case{4096, 4096}, Case{2, 2}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    for (const OdDb::FilerType type : {OdDb::kFileFiler, OdDb::kCopyFiler}) {
+      const OdTestDxfFilerPtr filer =
+          OdTestDxfFiler::create(type, OdDb::kAC1018, drawing.database.get());
+      filer->writeSubclassMarker(u"AcDbTable");
+      filer->writeInt32(91, c.rows);
+      filer->writeInt32(92, c.columns);
+      // Three cells, fewer than any of the counts announce.
+      for (int cell = 0; cell < 3; ++cell) {
+        filer->writeInt16(171, 1);
+        filer->writeString(1, u"x");
+      }
+      filer->rewind();
+      const OdDbTablePtr back = OdDbTable::createObject();
+      if (type == OdDb::kFileFiler)
+        EXPECT_EQ(back->readDxfFields(filer), eMakeMeProxy);
+      else
+        EXPECT_EQ(odTestCodeOf([&] { back->readDxfFields(filer); }), eObjectImproperlyRead);
+    }
+  }
+  // Counts the cells fill read whole.
   const OdTestDxfFilerPtr filer =
       OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1018, drawing.database.get());
   filer->writeSubclassMarker(u"AcDbTable");
-  filer->writeInt32(91, 0x7FFFFFFF);
-  filer->writeInt32(92, 0x7FFFFFFF);
-  filer->writeInt16(171, 1);
+  filer->writeInt32(91, 1);
+  filer->writeInt32(92, 3);
+  for (const OdChar* text : {u"a", u"b", u"c"}) {
+    filer->writeInt16(171, 1);
+    filer->writeString(1, text);
+  }
   filer->rewind();
   const OdDbTablePtr back = OdDbTable::createObject();
-  EXPECT_EQ(odTestCodeOf([&] { back->readDxfFields(filer); }), eInvalidInput);
+  ASSERT_EQ(back->readDxfFields(filer), eOk);
+  ASSERT_EQ(impl(back)->m_cells.length(), 1u);
+  ASSERT_EQ(impl(back)->m_cells[0].length(), 3u);
+  OdString text;
+  impl(back)->m_cells[0][2].value.getString(text);
+  EXPECT_EQ(text, OdString(u"c"));
 }
 
 } // namespace

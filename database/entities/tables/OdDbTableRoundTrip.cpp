@@ -1,0 +1,476 @@
+// The table's round-trip data for older releases: the sections of the "ACAD_XREC_ROUNDTRIP"
+// xrecord written before a save (a content copy, the break data and a table geometry; the counts,
+// row-kind data formats and the cells' values in a data table) and read back after a load.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbMemoryFilers.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/tables/OdDbDataTable.h"
+#include "database/entities/tables/OdDbTable.h"
+#include "database/entities/tables/OdDbTableGeometry.h"
+#include "database/entities/tables/internal/OdDbTableImpl.h"
+#include "runtime/objects/OdError.h"
+
+namespace {
+
+const OdChar kRoundTripKey[] = u"ACAD_XREC_ROUNDTRIP";
+const OdChar k2008Section[] = u"ACAD_ROUNDTRIP_2008_TABLE_ENTITY";
+const OdChar kPre2007Section[] = u"ACAD_ROUNDTRIP_PRE2007_TABLE";
+const OdChar kCellTag[] = u"ACAD_ROUNDTRIP_PRE2007_TABLECELL";
+
+bool isItem(const OdResBuf* item, int code, const OdChar* text) {
+  return item && item->groupCode() == code && item->getString() == text;
+}
+
+bool saveRoundTrip(const OdDbDatabase* database) {
+  const OdDbHostAppServices* host = database ? database->appServices() : nullptr;
+  return host ? host->getSAVEROUNDTRIP() : true;
+}
+
+// Appends the item after `last` and returns it.
+OdResBuf* appendItem(OdResBufPtr& head, OdResBuf*& last, const OdResBufPtr& item) {
+  if (last)
+    last->setNext(item);
+  else
+    head = item;
+  last = item.get();
+  return last;
+}
+
+OdTableVariant formatValue(OdInt32 dataType, OdInt32 unitType, const OdString& format) {
+  OdTableVariant value;
+  value.setFormatData(dataType, unitType, format);
+  return value;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+OdResBuf* OdDbTableImpl::readBreakRoundTrip(OdResBuf* item, OdDb::SaveType /*format*/,
+                                            OdTableBreakData& data) {
+  OdDbDatabase* owning = database();
+  item = item ? item->next().get() : nullptr;
+  OdInt32 counter = 0;
+  const auto nextOf = [](OdResBuf* current) { return current ? current->next().get() : nullptr; };
+  while (item && item->groupCode() != 102) {
+    switch (item->groupCode()) {
+    case 360:
+      m_contentObjectId = item->getObjectId(owning);
+      break;
+    case 361:
+      m_geometryObjectId = item->getObjectId(owning);
+      break;
+    case 330:
+      data.breakPartIds.append(item->getObjectId(owning));
+      break;
+    case 70:
+      m_hasBreakData = item->getInt16();
+      if (m_hasBreakData == 2)
+        m_hasBreakData = 0;
+      break;
+    case 40: {
+      data.breakSpacing = item->getDouble();
+      OdInt32* targets[2] = {&data.breakReservedA, &data.breakReservedB};
+      for (OdInt32* target : targets) {
+        OdResBuf* next = nextOf(item);
+        if (next && next->groupCode() == 90) {
+          *target = next->getInt32();
+          item = next;
+        }
+      }
+      OdResBuf* countItem = nextOf(item);
+      if (!countItem || countItem->groupCode() != 90)
+        break;
+      item = countItem;
+      // Each height takes at least one item: the count cannot run past the chain.
+      const OdInt32 count = countItem->getInt32();
+      for (OdInt32 i = 0; i < count && nextOf(item); ++i) {
+        OdTableBreakHeight height;
+        item = nextOf(item);
+        if (item->groupCode() == 10)
+          height.position = item->getPoint3d();
+        if (nextOf(item) && nextOf(item)->groupCode() == 40) {
+          item = nextOf(item);
+          height.height = item->getDouble();
+        }
+        if (nextOf(item) && nextOf(item)->groupCode() == 90) {
+          item = nextOf(item);
+          height.flags = item->getInt32();
+        }
+        data.breakHeights.append(height);
+      }
+      break;
+    }
+    case 90:
+      if (m_hasBreakData != 0 && counter != 2) {
+        if (counter == 0)
+          data.breakOptions = item->getInt32();
+        else if (counter == 1)
+          data.breakFlowDirection = item->getInt32();
+      } else {
+        const OdInt32 count = item->getInt32();
+        for (OdInt32 i = 0; i < count && nextOf(item); ++i) {
+          OdTableBreakRowRange range;
+          item = nextOf(item);
+          if (item->groupCode() == 10)
+            range.position = item->getPoint3d();
+          if (nextOf(item) && nextOf(item)->groupCode() == 90) {
+            item = nextOf(item);
+            range.firstRow = item->getInt32();
+          }
+          if (nextOf(item) && nextOf(item)->groupCode() == 90) {
+            item = nextOf(item);
+            range.lastRow = item->getInt32();
+          }
+          data.breakRowRanges.append(range);
+        }
+      }
+      ++counter;
+      break;
+    default:
+      break;
+    }
+    item = nextOf(item);
+  }
+  return item;
+}
+
+OdResBuf* OdDbTableImpl::readRoundTripPre2007Section(OdResBuf* item, bool& restored) {
+  OdDbDatabase* owning = database();
+  OdInt32 rows = 0;
+  OdInt32 columns = 0;
+  OdInt32 dataType = 0;
+  OdInt32 unitType = 0;
+  bool seen90 = false;
+  bool seen91 = false;
+  bool seen92 = false;
+  item = item ? item->next().get() : nullptr;
+  while (item) {
+    const int code = item->groupCode();
+    // The tag shares the section's code: it is told apart by its text before a 102 ends the
+    // section.
+    if (isItem(item, 102, kCellTag)) {
+      OdResBuf* tableItem = item->next().get();
+      if (!tableItem)
+        return nullptr;
+      if (rows != m_rowCount || columns != m_columnCount) {
+        item = tableItem->next().get();
+        continue;
+      }
+      if (tableItem->groupCode() != 360) {
+        restored = false;
+        return tableItem;
+      }
+      const OdDbObjectId tableId = tableItem->getObjectId(owning);
+      const OdDbObjectPtr object = tableId.openObjectOrNull(OdDb::kForWrite);
+      if (object.isNull()) {
+        item = tableItem->next().get();
+        continue;
+      }
+      const OdDbDataTablePtr cells = OdDbDataTable::castChecked(object.get());
+      if (OdInt64(cells->rowCount()) != OdInt64(rows) * columns || cells->columnCount() != 4) {
+        item = tableItem->next().get();
+        continue;
+      }
+      for (OdInt32 r = 0; r < rows; ++r) {
+        for (OdInt32 c = 0; c < columns; ++c) {
+          const OdUInt32 index = OdUInt32(OdInt64(r) * columns + c);
+          const OdDbDataCellPtr sum = cells->cellAt(index, 0);
+          const OdDbDataCellPtr record = cells->cellAt(index, 3);
+          const OdDbDataCellPtr flags = cells->cellAt(index, 1);
+          const OdDbDataCellPtr valueFlags = cells->cellAt(index, 2);
+          if (sum.isNull() || record.isNull() || flags.isNull() || valueFlags.isNull())
+            continue;
+          const OdDbObjectPtr held = record->objectId().openObjectOrNull();
+          if (held.isNull())
+            continue;
+          const OdDbXrecordPtr xrecord = OdDbXrecord::castChecked(held.get());
+          OdTableEntityCell* cell = getCell(r, c);
+          if (!cell)
+            continue;
+          const OdResBufPtr chain = xrecord->getResBufChain(owning);
+          restoreCellFromRoundTrip(*cell, sum->realValue(), OdUInt32(flags->integerValue()),
+                                   valueFlags->integerValue(), chain.get(), owning);
+        }
+      }
+      restored = true;
+      return tableItem;
+    }
+    if (code == 102)
+      return item;
+    switch (code) {
+    case 90:
+      if (!seen90)
+        rows = item->getInt32();
+      seen90 = true;
+      break;
+    case 91:
+      if (seen91)
+        setTableOverride(kOdTablePropTitleDataFormat + 1, formatValue(dataType, unitType, {}));
+      else
+        columns = item->getInt32();
+      seen91 = true;
+      break;
+    case 92:
+      if (seen92)
+        setTableOverride(kOdTablePropDataDataFormat, formatValue(dataType, unitType, {}));
+      else
+        dataType = item->getInt32();
+      seen92 = true;
+      break;
+    case 94:
+    case 96:
+      dataType = item->getInt32();
+      break;
+    case 93:
+    case 95:
+    case 97:
+      unitType = item->getInt32();
+      break;
+    case 1:
+    case 2:
+    case 3:
+      setTableOverride(kOdTablePropTitleDataFormat + code - 1,
+                       formatValue(dataType, unitType, item->getString()));
+      break;
+    default:
+      break;
+    }
+    item = item->next().get();
+  }
+  return item;
+}
+
+void OdDbTableImpl::composeWithoutRoundTrip(OdDbTable* table, OdDb::DwgVersion version,
+                                            OdDb::SaveType format) {
+  if (version > OdDb::kAC1021 && format == OdDb::kDwg) {
+    updateEntityGridFromContent(m_content.get(), false);
+  } else {
+    updateContentFromEntityGrid(table, m_content.get());
+  }
+}
+
+void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                   OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbDatabase* owning = database();
+  bool listed = false;
+  try {
+    listed = owning && OdDbDatabaseImpl::getImpl(owning)->isListedForRecompose(objectId());
+  } catch (const OdError&) {
+  }
+  OdDbBlockReferenceImpl::composeForLoad(object, format, version, auditInfo);
+  auto* table = static_cast<OdDbTable*>(object);
+  // A table whose data does not convert stays as it was read.
+  try {
+    if (version <= OdDb::kAC1021 || format == OdDb::kDxf)
+      rebuildOverrideFlags();
+
+    OdResBufPtr chain;
+    OdDbXrecordPtr xrecord;
+    OdDbDictionaryPtr dictionary;
+    const OdDbObjectId dictionaryId = extensionDictionary();
+    if (!dictionaryId.isNull()) {
+      const OdDbObjectPtr held = dictionaryId.openObjectOrNull(OdDb::kForWrite);
+      if (!held.isNull()) {
+        dictionary = OdDbDictionary::castChecked(held.get());
+        xrecord = OdDbXrecord::cast(
+            dictionary->openEntryByName(OdString(kRoundTripKey), OdDb::kForWrite).get());
+        if (!xrecord.isNull())
+          chain = xrecord->getResBufChain(owning);
+      }
+    }
+    if (chain.isNull()) {
+      composeWithoutRoundTrip(table, version, format);
+      return;
+    }
+    const auto eraseRoundTrip = [&] {
+      xrecord->erase();
+      xrecord.release();
+      table->eraseEmptyExtensionDictionary();
+    };
+
+    OdTableBreakData breakData;
+    bool found2008 = false;
+    bool restored = false;
+    OdResBuf* item = chain.get();
+    while (item) {
+      if (isItem(item, 102, k2008Section)) {
+        item = readBreakRoundTrip(item, format, breakData);
+        if (listed) {
+          eraseRoundTrip();
+          break;
+        }
+        found2008 = true;
+      }
+      if (item && isItem(item, 102, kPre2007Section)) {
+        bool cells = false;
+        item = readRoundTripPre2007Section(item, cells);
+        if (cells) {
+          restored = true;
+          rebuildOverrideFlags();
+        }
+      }
+      if (!item)
+        break;
+      item = item->next().get();
+    }
+    if (!found2008 && restored && !xrecord.isNull())
+      eraseRoundTrip();
+
+    if (!breakData.breakPartIds.isEmpty()) {
+      for (const OdDbObjectId& partId : breakData.breakPartIds)
+        if (const OdDbObjectPtr part = partId.openObjectOrNull(OdDb::kForWrite))
+          part->erase();
+      breakData.breakPartIds.clear();
+      m_breakData = breakData;
+    }
+
+    // A content copy that cannot be opened counts as absent: the grid gives the content.
+    const OdDbObjectPtr copy = m_contentObjectId.isNull()
+                                   ? OdDbObjectPtr()
+                                   : m_contentObjectId.openObjectOrNull(OdDb::kForWrite);
+    if (!copy.isNull()) {
+      const OdDbTableContentPtr source = OdDbTableContent::castChecked(copy.get());
+      m_content->copyFromObject(source.get());
+      if (m_content->numRows() != m_rowCount || m_content->numColumns() != m_columnCount)
+        updateEntityGridFromContent(m_content.get(), false);
+      copy->erase();
+      m_contentObjectId = OdDbObjectId();
+      if (owning) {
+        const OdSmartPtr<OwnerIdUpdateFiler> filer =
+            OwnerIdUpdateFiler::createObject(objectId(), owning);
+        m_content->writeDwgFields(filer.get());
+      }
+      if (m_content->tableStyle().isNull()) {
+        if (!m_tableStyleId.isNull())
+          m_content->setTableStyle(m_tableStyleId);
+        else
+          applyCurrentTableStyle(owning);
+      }
+    } else {
+      composeWithoutRoundTrip(table, version, format);
+    }
+  } catch (const OdError&) {
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void OdDbTableImpl::writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType format,
+                                              OdDb::DwgVersion version) {
+  OdDbDatabase* owning = database();
+  const OdDbTableContentPtr copy = OdDbTableContent::createObject();
+  copy->copyFromObject(m_content.get());
+  m_contentObjectId = owning->addObject(copy.get());
+  m_geometryObjectId = OdDbObjectId();
+  createTableGeometry();
+  OdDbObjectImpl::getImpl(copy.get())->decomposeForSave(copy.get(), format, version);
+  const OdDbObjectPtr geometry = m_geometryObjectId.openObjectOrThrow(OdDb::kForWrite);
+  OdDbObjectImpl::getImpl(geometry.get())->decomposeForSave(geometry.get(), format, version);
+  OdDbDatabaseImpl::getImpl(owning)->addRecomposeId(objectId());
+
+  const OdDbXrecordPtr xrecord = table->openOrCreateExtensionXrecord(OdString(kRoundTripKey));
+  copy->setOwnerId(xrecord->objectId());
+  geometry->setOwnerId(xrecord->objectId());
+
+  OdResBufPtr head;
+  OdResBuf* last = nullptr;
+  appendItem(head, last, OdResBuf::newRbFromWideChars(102, k2008Section));
+  appendItem(head, last, OdResBuf::newRbObjectId(360, m_contentObjectId));
+  const bool breaks = m_breakData.breakOptions != 0;
+  appendItem(head, last, OdResBuf::newRbInt16(70, OdInt16(breaks ? 1 : 2)));
+  if (breaks) {
+    const OdTableBreakData& data = m_breakData;
+    appendItem(head, last, OdResBuf::newRbInt32(90, data.breakOptions));
+    appendItem(head, last, OdResBuf::newRbInt32(90, data.breakFlowDirection));
+    appendItem(head, last, OdResBuf::newRbDouble(40, data.breakSpacing));
+    appendItem(head, last, OdResBuf::newRbInt32(90, data.breakReservedA));
+    appendItem(head, last, OdResBuf::newRbInt32(90, data.breakReservedB));
+    appendItem(head, last, OdResBuf::newRbInt32(90, OdInt32(data.breakHeights.length())));
+    for (const OdTableBreakHeight& height : data.breakHeights) {
+      appendItem(head, last, OdResBuf::newRbPoint(10, height.position));
+      appendItem(head, last, OdResBuf::newRbDouble(40, height.height));
+      appendItem(head, last, OdResBuf::newRbInt32(90, height.flags));
+    }
+    appendItem(head, last, OdResBuf::newRbInt32(90, OdInt32(data.breakRowRanges.length())));
+    for (const OdTableBreakRowRange& range : data.breakRowRanges) {
+      appendItem(head, last, OdResBuf::newRbPoint(10, range.position));
+      appendItem(head, last, OdResBuf::newRbInt32(90, range.firstRow));
+      appendItem(head, last, OdResBuf::newRbInt32(90, range.lastRow));
+    }
+    appendItem(head, last, OdResBuf::newRbInt32(90, OdInt32(data.breakPartIds.length())));
+    for (const OdDbObjectId& part : data.breakPartIds)
+      appendItem(head, last, OdResBuf::newRbObjectId(330, part));
+  } else {
+    appendItem(head, last, OdResBuf::newRbInt32(90, 1));
+    appendItem(head, last, OdResBuf::newRbPoint(10, OdGePoint3d::kOrigin));
+    appendItem(head, last, OdResBuf::newRbInt32(90, 0));
+    appendItem(head, last, OdResBuf::newRbInt32(90, m_content->numRows() - 1));
+  }
+  appendItem(head, last, OdResBuf::newRbObjectId(361, m_geometryObjectId));
+  xrecord->setFromResBufChain(head.get(), owning);
+}
+
+void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table) {
+  OdDbDatabase* owning = database();
+  const OdDbXrecordPtr xrecord = table->openOrCreateExtensionXrecord(OdString(kRoundTripKey));
+  OdResBufPtr head = xrecord->getResBufChain(owning);
+  OdResBuf* last = head.get();
+  while (last && !last->next().isNull())
+    last = last->next().get();
+
+  appendItem(head, last, OdResBuf::newRbFromWideChars(102, kPre2007Section));
+  appendItem(head, last, OdResBuf::newRbInt32(90, m_rowCount));
+  appendItem(head, last, OdResBuf::newRbInt32(91, m_columnCount));
+  for (OdInt32 k = 0; k < 3; ++k) {
+    if (!(OdUInt32(m_tableOverrideFlags) & (1u << (23 + k))))
+      continue;
+    OdTableVariant value;
+    OdInt32 dataType = 0;
+    OdInt32 unitType = 0;
+    OdString format;
+    if (findTableOverride(kOdTablePropTitleDataFormat + k, value))
+      value.getDataTypeRecord(dataType, unitType, format);
+    appendItem(head, last, OdResBuf::newRbInt32(92 + 2 * k, dataType));
+    appendItem(head, last, OdResBuf::newRbInt32(93 + 2 * k, unitType));
+    appendItem(head, last, OdResBuf::newRbFromOdString(1 + k, format));
+  }
+  // The tag goes as a 102 like the section: the reader tells it apart by its text.
+  appendItem(head, last, OdResBuf::newRbFromWideChars(102, kCellTag));
+  const OdDbDataTablePtr cells = OdDbDataTable::createObject();
+  const OdDbObjectId cellsId = owning->addObject(cells.get(), xrecord->objectId());
+  appendItem(head, last, OdResBuf::newRbObjectId(360, cellsId));
+  xrecord->setFromResBufChain(head.get(), owning);
+
+  cells->appendColumn(kOdDataCellReal, OdString());
+  cells->appendColumn(kOdDataCellInteger, OdString());
+  cells->appendColumn(kOdDataCellInteger, OdString());
+  cells->appendColumn(kOdDataCellHardOwnerId, OdString());
+  for (OdInt32 r = 0; r < m_rowCount; ++r) {
+    for (OdInt32 c = 0; c < m_columnCount; ++c) {
+      const OdTableEntityCell* cell = getCell(r, c);
+      if (!cell)
+        throw OdError(eInvalidIndex);
+      OdResBufPtr valueChain;
+      cell->value.toResBuf(valueChain);
+      const OdDbXrecordPtr record = OdDbXrecord::createObject();
+      owning->addObject(record.get(), cellsId);
+      record->setFromResBufChain(valueChain.get(), owning);
+      OdDbDataCellArray row;
+      for (int i = 0; i < 4; ++i)
+        row.append(OdDbDataCell::createObject());
+      row[0]->setReal(cellTextChecksum(*cell, owning));
+      row[1]->setInteger(OdInt32(cell->overrideFlags));
+      row[2]->setInteger(cell->valueFlags);
+      row[3]->setObjectId(record->objectId());
+      cells->appendRow(row);
+    }
+  }
+}
