@@ -10,6 +10,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
+#include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
@@ -360,5 +361,29 @@ TEST_F(ObjectContextPE, MultileaderScaleDataSurvivesSaves) {
       EXPECT_EQ(data->isDefaultContext(), !isHalf);
       EXPECT_EQ(firstVertexOf(record), isHalf ? OdGePoint3d(1, 1, 0) : OdGePoint3d(0, 0, 0));
     }
+  }
+}
+
+// A frame read from a file has its context data manager, so the data of its scales come back.
+TEST_F(ObjectContextPE, FrameScaleDataSurvivesSaves) {
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+  ASSERT_FALSE(half.isNull());
+  OdUInt64 handle = 0;
+  {
+    const OdDbFcfPtr frame = OdDbFcf::createObject();
+    frame->setText(OdString(u"A%%vB"));
+    frame->setLocation(OdGePoint3d(3, 4, 0));
+    handle = OdUInt64(append(frame.get()).getHandle());
+    ASSERT_EQ(extensionOf(frame.get())->addContext(frame.get(), *full), eOk);
+    ASSERT_EQ(extensionOf(frame.get())->addContext(frame.get(), *half), eOk);
+  }
+  for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+    SCOPED_TRACE(int(type));
+    const OdDbDatabasePtr copy = saved(type, OdDb::kAC1024);
+    const OdDbFcfPtr back =
+        OdDbFcf::cast(copy->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(dataCount(back.get()), 2);
+    EXPECT_TRUE(OdDbEntityImpl::getImpl(back.get())->isAnnotative());
   }
 }
