@@ -456,6 +456,23 @@ TEST_F(LeaderUpdate, RefusedUpdatesChangeNothing) {
     EXPECT_EQ(leader->numVertices(), 1);
     EXPECT_TRUE(leader->lastVertex().isEqualTo(OdGePoint3d(1, 1, 0)));
   }
+  // A frame whose text lays out to no row has no box to end at: 4.
+  const OdDbObjectId frameLeader =
+      addLeader(database, {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 2, 0)});
+  OdDbObjectId emptyFrame;
+  {
+    const OdDbFcfPtr frame = OdDbFcf::createObject();
+    frame->setDatabaseDefaults(database);
+    frame->setLocation(OdGePoint3d(4, 2, 0));
+    emptyFrame = append(database, frame.get());
+  }
+  {
+    const OdDbLeaderPtr leader = OdDbLeader::cast(frameLeader.openObjectOrThrow(OdDb::kForWrite));
+    leader->attachAnnotation(emptyFrame);
+    const OdGePoint3d end = leader->lastVertex();
+    EXPECT_EQ(leader->updateFromAnnotation(), eNotApplicable);
+    EXPECT_TRUE(leader->lastVertex().isEqualTo(end));
+  }
   // An erased annotation is not followed; a leader open for read cannot update.
   const TextLeader erased = addTextLeader(database, OdGePoint3d(10, 5, 0), OdDbMText::kTopLeft, 0);
   const OdGePoint3d before = OdDbLeader::cast(erased.leaderId.openObjectOrThrow())->lastVertex();
