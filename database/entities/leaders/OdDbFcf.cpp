@@ -43,6 +43,10 @@ OdDbDimStyleTableRecordPtr openStyle(const OdDbObjectId& id, OdDb::OpenMode mode
 
 } // namespace
 
+OdDbFcfImpl::OdDbFcfImpl() {
+  createContextDataManager();
+}
+
 OdDbFcfImpl* OdDbFcfImpl::getImpl(const OdDbFcf* frame) {
   return static_cast<OdDbFcfImpl*>(OdDbObjectImpl::getImpl(frame));
 }

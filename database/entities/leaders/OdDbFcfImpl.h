@@ -39,6 +39,8 @@ struct FcfLayoutCacheEntry {
 
 class OdDbFcfImpl : public OdDbEntityImpl {
 public:
+  // With its context data manager, so that the per-scale data stored with a frame is loaded.
+  OdDbFcfImpl();
   static OdDbFcfImpl* getImpl(const OdDbFcf* frame);
 
   // Empties the whole layout cache.

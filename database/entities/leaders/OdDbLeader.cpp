@@ -445,12 +445,11 @@ void OdDbLeader::onModified(const OdDbObject* object) {
 }
 
 OdResult OdDbLeader::updateFromAnnotation() {
-  const OdDbLeaderImpl* impl = readImpl(this);
+  OdDbLeaderImpl* impl = writeImpl(this);
   if (impl->m_annoType == 3 || impl->m_annotationId.isNull())
     return eNotApplicable;
   const OdDbObjectPtr annotation = impl->m_annotationId.openObjectOrThrow(OdDb::kForWrite);
-  oddbNotifyWatcherModified(this, annotation.get());
-  return eOk;
+  return impl->updateFromAnnotation(*impl->currentContextData(this), annotation.get(), this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -542,10 +541,16 @@ void OdDbLeaderWatcherPE::modified(OdDbObject* watcher, const OdDbObject* watche
   OdDbLeader* leader = OdDbLeader::cast(watcher).get();
   if (!leader || !watched)
     throw OdError(eNotThatKindOfClass);
-  // Opens the leader for write; its path follows the annotation in the geometry update.
+  if (watched->isErased())
+    return;
   if (!leader->isWriteEnabled())
     leader->upgradeToWrite();
   leader->requireOpenForWrite();
+  OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader);
+  // The annotation is still open for write while it notifies; only then may an MText get a
+  // new attachment.
+  impl->updateFromAnnotation(*impl->currentContextData(leader), const_cast<OdDbObject*>(watched),
+                             leader);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
+#include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbLeaderImpl.h"
 #include "database/entities/text/OdDbMText.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
@@ -311,6 +312,176 @@ bool OdDbLeader::subWorldDraw(OdGiWorldDraw* worldDraw) const {
 void OdDbLeader::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
   requireOpenForRead();
   drawLeader(this, viewportDraw, viewportDraw->geometry());
+}
+
+// --- Update from the annotation ---
+
+namespace {
+
+// Whether a point with the normal lies in the leader's plane (global tolerance).
+bool inLeaderPlane(const OdDbLeaderImpl* impl, const OdGeVector3d& normal,
+                   const OdGePoint3d& point) {
+  if (!normal.isParallelTo(impl->m_normal))
+    return false;
+  OdGeVector3d unit = impl->m_normal;
+  if (unit.isZeroLength())
+    return false;
+  unit.normalize();
+  return std::fabs((point - impl->m_planeOrigin).dotProduct(unit)) <= OdGeContext::tol.equalPoint();
+}
+
+// The x coordinate of a point in the system at the second-to-last vertex whose x axis is the
+// data's x direction.
+double xAlongDirection(const OdDbLeaderObjectContextDataImpl& data, const OdGePoint3d& point) {
+  OdGeVector3d axis = data.m_xDirection;
+  if (axis.isZeroLength())
+    return 0.0;
+  axis.normalize();
+  return (point - data.m_vertices[data.m_vertices.length() - 2]).dotProduct(axis);
+}
+
+void replaceLastVertex(OdDbLeaderObjectContextDataImpl& data, const OdGePoint3d& point) {
+  data.m_vertices[data.m_vertices.length() - 1] = point;
+}
+
+} // namespace
+
+OdResult OdDbLeaderImpl::updateFromAnnotation(OdDbLeaderObjectContextDataImpl& data,
+                                              OdDbObject* annotation, const OdDbLeader* leader) {
+  switch (m_annoType) {
+  case 0: {
+    OdDbMText* text = OdDbMText::cast(annotation).get();
+    if (!text || !inLeaderPlane(this, text->normal(), text->location()))
+      return eNotApplicable;
+    double scale = leader->dimscale();
+    if (std::fabs(scale) <= kZero)
+      scale = 1.0;
+    const double gap = std::fabs(leader->dimgap()) * scale;
+    if (data.m_vertices.length() < 2)
+      return eDegenerateGeometry;
+    data.m_xDirection = text->direction();
+    double c = xAlongDirection(data, text->location());
+    const double textWidth = std::max(text->width(), text->actualWidth());
+    m_annoHeight = text->actualHeight();
+    m_annoWidth = text->actualWidth();
+    if (m_annoHeight == 0.0 && m_annoWidth == 0.0)
+      return eNotApplicable;
+    const int attachment = int(text->attachment());
+    // The text's side away from the leader gets a middle attachment; the text stays in place. A
+    // text that is read-only here (it is notifying its change) keeps its attachment, and the end
+    // is found from a copy given the new one.
+    OdGePoint3d location = text->location();
+    const auto reattach = [&](OdDbMText::AttachmentPoint point) {
+      if (text->isWriteEnabled()) {
+        text->setAttachmentMovingLocation(point);
+        location = text->location();
+        return;
+      }
+      const OdDbMTextPtr copy = OdDbMText::cast(text->cloneObject());
+      if (copy.isNull())
+        return;
+      copy->setAttachmentMovingLocation(point);
+      location = copy->location();
+    };
+    switch (attachment) {
+    case 1:
+    case 4:
+    case 7:
+      c += textWidth / 2.0;
+      if (c >= 0.0) {
+        data.m_bHookLineOnXDir = false;
+      } else {
+        reattach(OdDbMText::kMiddleRight);
+        data.m_bHookLineOnXDir = true;
+      }
+      break;
+    case 3:
+    case 6:
+    case 9:
+      c -= textWidth / 2.0;
+      if (c > 0.0) {
+        reattach(OdDbMText::kMiddleLeft);
+        data.m_bHookLineOnXDir = false;
+      } else {
+        data.m_bHookLineOnXDir = true;
+      }
+      break;
+    case 2:
+    case 5:
+    case 8:
+      if (c > 0.0) {
+        reattach(OdDbMText::kMiddleLeft);
+        data.m_bHookLineOnXDir = false;
+      } else {
+        reattach(OdDbMText::kMiddleRight);
+        data.m_bHookLineOnXDir = true;
+      }
+      break;
+    default:
+      break;
+    }
+    OdGeVector3d textDirection = text->direction();
+    if (!textDirection.isZeroLength())
+      textDirection.normalize();
+    OdGePoint3d end = location + data.m_annotationOffset;
+    end += textDirection * (c >= 0.0 ? -gap : gap);
+    if (leader->dimtad() != 0) {
+      double drop = m_annoHeight;
+      if (attachment >= 4 && attachment <= 6)
+        drop = m_annoHeight / 2.0;
+      else if (attachment >= 7 && attachment <= 9)
+        drop = 0.0;
+      OdGeVector3d down = data.m_xDirection.crossProduct(m_normal);
+      if (!down.isZeroLength())
+        end += down.normalize() * (drop + gap);
+    }
+    replaceLastVertex(data, end);
+    break;
+  }
+  case 1: {
+    if (data.m_vertices.length() < 2)
+      return eDegenerateGeometry;
+    const OdDbFcf* frame = OdDbFcf::cast(annotation).get();
+    if (!frame || !inLeaderPlane(this, frame->normal(), frame->location()))
+      return eNotApplicable;
+    OdGePoint3dArray corners;
+    frame->getBoundingPoints(corners);
+    // A frame whose text lays out to no row has no box to end at.
+    if (corners.length() < 4)
+      return eNotApplicable;
+    data.m_xDirection = frame->direction();
+    const double width = corners[0].distanceTo(corners[1]);
+    const double c = xAlongDirection(data, frame->location()) + width / 2.0;
+    m_annoHeight = width;
+    m_annoWidth = corners[0].distanceTo(corners[3]);
+    OdGePoint3d end = frame->location() + data.m_annotationOffset;
+    if (c > 0.0) {
+      data.m_bHookLineOnXDir = false;
+    } else {
+      data.m_bHookLineOnXDir = true;
+      OdGeVector3d frameDirection = frame->direction();
+      if (!frameDirection.isZeroLength())
+        end += frameDirection.normalize() * width;
+    }
+    replaceLastVertex(data, end);
+    break;
+  }
+  case 2: {
+    const OdDbBlockReference* reference = OdDbBlockReference::cast(annotation).get();
+    if (!reference)
+      return eNotApplicable;
+    m_annoHeight = 0.0;
+    m_annoWidth = 0.0;
+    if (!data.m_vertices.isEmpty())
+      data.m_vertices.removeAt(data.m_vertices.length() - 1);
+    data.m_vertices.append(reference->position() + data.m_blockOffset + data.m_annotationOffset);
+    break;
+  }
+  default:
+    break;
+  }
+  updateHookLineFlag(data);
+  return eOk;
 }
 
 // --- Transformation ---

@@ -31,6 +31,12 @@ public:
   // id that does not open or a wrong class, 28 for a block reference without a vertex).
   void setAnnotation(OdDbLeader* leader, OdDbLeaderObjectContextDataImpl& data,
                      const OdDbObjectId& annotationId);
+  // Brings the data's last vertex, x direction and hook side, and the annotation's size, up to
+  // date from the annotation (an MText may get a middle attachment on the side away from the
+  // leader). 4 for an annotation of another kind or plane, or an MText without size; 147 for an
+  // MText or frame annotation with fewer than two vertices.
+  OdResult updateFromAnnotation(OdDbLeaderObjectContextDataImpl& data, OdDbObject* annotation,
+                                const OdDbLeader* leader);
   // Copies a leader context data's geometry into the default data (OdError 63 for another class).
   void copyFromContextData(const OdDbObjectContextData* context);
 

@@ -2,19 +2,26 @@
 
 #include "database/entities/leaders/OdDbMLeader.h"
 
+#include "database/core/contexts/OdDbAnnotationScale.h"
+#include "database/core/contexts/OdDbContextDataSubManager.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbAuditReport.h"
+#include "database/entities/context/OdDbMLeaderContextDataImpl.h"
+#include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/objects/OdDbStyles.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/surfaces/OdGePlane.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
 #include "runtime/objects/OdError.h"
 
 OD_RX_DEFINE_CLASS(OdDbMLeader, OdDbEntity, &OdDbMLeader::pseudoConstructor, .dwgVersion = 27,
@@ -186,18 +193,78 @@ OdDbMLeaderImpl::OdDbMLeaderImpl() {
   context.arrowSize = 4.0;
   context.planeXAxis = OdGeVector3d::kXAxis;
   context.planeYAxis = OdGeVector3d::kYAxis;
+  createContextDataManager();
 }
 
 OdDbMLeaderImpl* OdDbMLeaderImpl::getImpl(const OdDbMLeader* leader) {
   return static_cast<OdDbMLeaderImpl*>(OdDbObjectImpl::getImpl(leader));
 }
 
-OdDbMLeaderAnnotContextImpl* OdDbMLeaderImpl::currentContext(const OdGiCommonDraw*) {
-  return &context;
+namespace {
+
+// The current context of the database's annotation-scale collection; the database's current
+// annotation scale until the collection has one.
+OdDbObjectContextPtr currentScaleOf(OdDbDatabase* database) {
+  const OdDbObjectContextManagerPtr manager = database->objectContextManager();
+  const OdDbObjectContextCollection* collection =
+      manager ? manager->getContextCollection(OdString(kAnnotationScalesCollectionName)) : nullptr;
+  OdDbObjectContextPtr current =
+      collection ? collection->currentContext(nullptr) : OdDbObjectContextPtr();
+  if (current.isNull())
+    current = OdDbObjectContextPtr(database->getCANNOSCALE().get());
+  return current;
 }
 
-const OdDbMLeaderAnnotContextImpl* OdDbMLeaderImpl::currentContext(const OdGiCommonDraw*) const {
-  return &context;
+// The annotation scale a multileader is shown at: the collection's current one without a draw,
+// for explode, proxy graphics and extents, or with TILEMODE on; else the viewport's.
+OdDbObjectContextPtr scaleForDraw(OdDbDatabase* database, const OdGiCommonDraw* draw) {
+  if (!database)
+    return OdDbObjectContextPtr();
+  if (!draw || draw->regenType() > kOdGiRegenRender || database->getTILEMODE())
+    return currentScaleOf(database);
+  if (const auto* viewportDraw = dynamic_cast<const OdGiViewportDraw*>(draw)) {
+    if (OdDbStub* viewportId = viewportDraw->viewportObjectId()) {
+      const OdDbViewportPtr viewport =
+          OdDbViewport::cast(OdDbObjectId(viewportId).openObjectOrNull(OdDb::kForRead));
+      if (!viewport.isNull())
+        return OdDbObjectContextPtr(viewport->annotationScale().get());
+    }
+  }
+  return currentScaleOf(database);
+}
+
+} // namespace
+
+OdDbMLeaderAnnotContextImpl* OdDbMLeaderImpl::currentContext(const OdGiCommonDraw* drawContext) {
+  if (!enableAnnotationScale)
+    return &context;
+  OdDbContextDataSubManager* scales = annotationScaleContexts();
+  if (!scales)
+    return &context;
+  const OdDbObjectContextPtr scale = scaleForDraw(database(), drawContext);
+  OdDbObjectContextDataPtr data;
+  if (!scale.isNull())
+    data = scales->getContextData(scale.get());
+  if (data.isNull())
+    data = scales->getDefaultContextData();
+  if (data.isNull())
+    return &context;
+  return contextOf(data.get());
+}
+
+const OdDbMLeaderAnnotContextImpl*
+OdDbMLeaderImpl::currentContext(const OdGiCommonDraw* drawContext) const {
+  return const_cast<OdDbMLeaderImpl*>(this)->currentContext(drawContext);
+}
+
+OdDbMLeaderAnnotContextImpl* OdDbMLeaderImpl::contextOf(const OdDbObjectContextData* data) {
+  if (!data)
+    return nullptr;
+  if (!enableAnnotationScale)
+    return &context;
+  if (!OdDbMLeaderObjectContextData::cast(data).get())
+    throw OdError(eNotThatKindOfClass);
+  return static_cast<OdDbMLeaderObjectContextDataImpl*>(OdDbObjectImpl::getImpl(data));
 }
 
 void OdDbMLeaderImpl::applyStyle() {

@@ -12,6 +12,7 @@
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/leaders/OdDbFcf.h"
@@ -270,6 +271,219 @@ TEST_F(LeaderEntity, HookLineFlagFollowsTheLastSegmentAngle) {
     impl.updateHookLineFlag(impl.m_defaultData);
     EXPECT_EQ(impl.m_bHasHookLine, c.expected) << c.secondToLast.x << "," << c.secondToLast.y;
   }
+}
+
+// --- The path follows its annotation ---
+
+namespace {
+
+using LeaderUpdate = LeaderEntity;
+
+// A leader from (0,0) to (5,5) with DIMGAP 0.09, DIMSCALE 1 and the given DIMTAD, on an MText
+// at the location with the attachment.
+struct TextLeader {
+  OdDbObjectId leaderId, textId;
+};
+
+TextLeader addTextLeader(OdDbDatabase* database, const OdGePoint3d& location,
+                         OdDbMText::AttachmentPoint attachment, OdInt16 dimtad) {
+  TextLeader ids;
+  ids.leaderId = addLeader(database, {OdGePoint3d(0, 0, 0), OdGePoint3d(5, 5, 0)});
+  ids.textId = addMText(database, location);
+  OdDbMText::cast(ids.textId.openObjectOrThrow(OdDb::kForWrite))->setAttachment(attachment);
+  const OdDbLeaderPtr leader = OdDbLeader::cast(ids.leaderId.openObjectOrThrow(OdDb::kForWrite));
+  leader->setDimgap(0.09);
+  leader->setDimscale(1.0);
+  leader->setDimtad(dimtad);
+  leader->attachAnnotation(ids.textId);
+  return ids;
+}
+
+} // namespace
+
+TEST_F(LeaderUpdate, MTextAttachmentSideAndEndPoint) {
+  struct Case {
+    const char* name;
+    double x;
+    OdDbMText::AttachmentPoint before, after;
+    bool hookOnXDir;
+    OdInt16 dimtad;
+  };
+  const Case cases[] = {
+      {"centred, right of the vertex", 10, OdDbMText::kTopCenter, OdDbMText::kMiddleLeft, false, 0},
+      {"centred, left of the vertex", -10, OdDbMText::kTopCenter, OdDbMText::kMiddleRight, true, 0},
+      {"left column, right", 10, OdDbMText::kTopLeft, OdDbMText::kTopLeft, false, 0},
+      {"left column, left", -10, OdDbMText::kTopLeft, OdDbMText::kMiddleRight, true, 0},
+      {"right column, right", 10, OdDbMText::kBottomRight, OdDbMText::kMiddleLeft, false, 0},
+      {"right column, left", -10, OdDbMText::kBottomRight, OdDbMText::kBottomRight, true, 0},
+      {"text above, top row", 10, OdDbMText::kTopLeft, OdDbMText::kTopLeft, false, 1},
+      {"text above, middle row", 10, OdDbMText::kMiddleLeft, OdDbMText::kMiddleLeft, false, 1},
+      {"text above, bottom row", 10, OdDbMText::kBottomLeft, OdDbMText::kBottomLeft, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextLeader ids = addTextLeader(database, OdGePoint3d(c.x, 5, 0), c.before, c.dimtad);
+    const OdDbLeaderPtr leader = OdDbLeader::cast(ids.leaderId.openObjectOrThrow(OdDb::kForWrite));
+    const OdGePoint3d placed = OdDbMText::cast(ids.textId.openObjectOrThrow())->location();
+    ASSERT_EQ(leader->updateFromAnnotation(), eOk);
+    const OdDbMTextPtr text = OdDbMText::cast(ids.textId.openObjectOrThrow());
+    EXPECT_EQ(text->attachment(), c.after);
+    EXPECT_EQ(leader->isHookLineOnXDir(), c.hookOnXDir);
+    EXPECT_EQ(leader->annotationXDirection(), OdGeVector3d::kXAxis);
+    if (c.after == c.before)
+      EXPECT_TRUE(text->location().isEqualTo(placed)) << "the text stays";
+    const OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader.get());
+    EXPECT_DOUBLE_EQ(impl->m_annoHeight, text->actualHeight());
+    EXPECT_DOUBLE_EQ(impl->m_annoWidth, text->actualWidth());
+    // The end is the gap short of the text; with DIMTAD it drops to under the text's first line.
+    OdGePoint3d expected = text->location() + OdGeVector3d(c.hookOnXDir ? 0.09 : -0.09, 0, 0);
+    if (c.dimtad != 0) {
+      const double height = impl->m_annoHeight;
+      const double drop = c.before == OdDbMText::kTopLeft      ? height
+                          : c.before == OdDbMText::kMiddleLeft ? height / 2.0
+                                                               : 0.0;
+      expected -= OdGeVector3d(0, drop + 0.09, 0);
+    }
+    EXPECT_TRUE(leader->lastVertex().isEqualTo(expected))
+        << leader->lastVertex().x << "," << leader->lastVertex().y;
+    EXPECT_EQ(leader->numVertices(), 2);
+    EXPECT_TRUE(leader->firstVertex().isEqualTo(OdGePoint3d::kOrigin));
+  }
+}
+
+TEST_F(LeaderUpdate, MovedAnnotationsCarryTheLeaderEnd) {
+  // An MText moved by its own setter: its close reaches the leader through the watcher.
+  const TextLeader ids = addTextLeader(database, OdGePoint3d(10, 5, 0), OdDbMText::kTopLeft, 0);
+  OdDbLeader::cast(ids.leaderId.openObjectOrThrow(OdDb::kForWrite))->updateFromAnnotation();
+  const auto lastOf = [](const OdDbObjectId& id) {
+    return OdDbLeader::cast(id.openObjectOrThrow())->lastVertex();
+  };
+  const OdGePoint3d before = lastOf(ids.leaderId);
+  {
+    const OdDbMTextPtr text = OdDbMText::cast(ids.textId.openObjectOrThrow(OdDb::kForWrite));
+    text->setLocation(text->location() + OdGeVector3d(3, 2, 0));
+  }
+  EXPECT_TRUE(lastOf(ids.leaderId).isEqualTo(before + OdGeVector3d(3, 2, 0)));
+  // Moved to the other side of the second-to-last vertex: the leader meets the middle of the
+  // text's right side. The text, read-only while it notifies, keeps its attachment until an
+  // update opens it, which turns it to middle right in place: the end stays.
+  {
+    const OdDbMTextPtr text = OdDbMText::cast(ids.textId.openObjectOrThrow(OdDb::kForWrite));
+    text->setLocation(OdGePoint3d(-20, 5, 0));
+  }
+  const OdGePoint3d followed = lastOf(ids.leaderId);
+  EXPECT_TRUE(OdDbLeader::cast(ids.leaderId.openObjectOrThrow())->isHookLineOnXDir());
+  EXPECT_EQ(OdDbMText::cast(ids.textId.openObjectOrThrow())->attachment(), OdDbMText::kTopLeft);
+  ASSERT_EQ(
+      OdDbLeader::cast(ids.leaderId.openObjectOrThrow(OdDb::kForWrite))->updateFromAnnotation(),
+      eOk);
+  {
+    const OdDbLeaderPtr leader = OdDbLeader::cast(ids.leaderId.openObjectOrThrow());
+    const OdDbMTextPtr text = OdDbMText::cast(ids.textId.openObjectOrThrow());
+    EXPECT_EQ(text->attachment(), OdDbMText::kMiddleRight);
+    EXPECT_TRUE(leader->isHookLineOnXDir());
+    EXPECT_TRUE(leader->lastVertex().isEqualTo(text->location() + OdGeVector3d(0.09, 0, 0)));
+    EXPECT_TRUE(leader->lastVertex().isEqualTo(followed))
+        << followed.x << "," << followed.y << " then " << leader->lastVertex().x << ","
+        << leader->lastVertex().y;
+  }
+
+  // The corpus frame: the leader's end moves with it.
+  const OdDbObjectId storedLeader = database->getObjectIdByHandle(OdDbHandle(0x9DD));
+  const OdDbObjectId frameId = database->getObjectIdByHandle(OdDbHandle(0x9DE));
+  const OdGePoint3d frameEnd = lastOf(storedLeader);
+  const bool frameHook = OdDbLeader::cast(storedLeader.openObjectOrThrow())->isHookLineOnXDir();
+  {
+    const OdDbFcfPtr frame = OdDbFcf::cast(frameId.openObjectOrThrow(OdDb::kForWrite));
+    frame->setLocation(frame->location() + OdGeVector3d(0, 4, 0));
+  }
+  {
+    const OdDbLeaderPtr leader = OdDbLeader::cast(storedLeader.openObjectOrThrow());
+    EXPECT_TRUE(leader->lastVertex().isEqualTo(frameEnd + OdGeVector3d(0, 4, 0)))
+        << leader->lastVertex().x << "," << leader->lastVertex().y;
+    EXPECT_EQ(leader->isHookLineOnXDir(), frameHook);
+    EXPECT_EQ(leader->numVertices(), 4);
+  }
+
+  // A block reference: the end keeps its offset from the insertion point.
+  const OdDbObjectId blockLeader =
+      addLeader(database, {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 4, 0), OdGePoint3d(6, 4, 0)});
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(u"LeaderTarget");
+  const OdDbObjectId blockId =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite))
+          ->add(block);
+  OdDbObjectId referenceId;
+  {
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    reference->setBlockTableRecord(blockId);
+    reference->setPosition(OdGePoint3d(7, 3, 0));
+    referenceId = append(database, reference.get());
+  }
+  OdDbLeader::cast(blockLeader.openObjectOrThrow(OdDb::kForWrite))->attachAnnotation(referenceId);
+  OdDbBlockReference::cast(referenceId.openObjectOrThrow(OdDb::kForWrite))
+      ->setPosition(OdGePoint3d(9, 0, 0));
+  {
+    const OdDbLeaderPtr leader = OdDbLeader::cast(blockLeader.openObjectOrThrow());
+    EXPECT_EQ(leader->numVertices(), 3);
+    EXPECT_TRUE(leader->lastVertex().isEqualTo(OdGePoint3d(8, 1, 0)))
+        << leader->lastVertex().x << "," << leader->lastVertex().y;
+    EXPECT_DOUBLE_EQ(OdDbLeaderImpl::getImpl(leader.get())->m_annoHeight, 0.0);
+  }
+}
+
+TEST_F(LeaderUpdate, RefusedUpdatesChangeNothing) {
+  // A text off the leader's plane: 4, through the watcher and the update.
+  const TextLeader offPlane =
+      addTextLeader(database, OdGePoint3d(10, 5, 0), OdDbMText::kTopLeft, 0);
+  const OdGePoint3d attached =
+      OdDbLeader::cast(offPlane.leaderId.openObjectOrThrow())->lastVertex();
+  OdDbMText::cast(offPlane.textId.openObjectOrThrow(OdDb::kForWrite))
+      ->setLocation(OdGePoint3d(12, 5, 1));
+  {
+    const OdDbLeaderPtr leader =
+        OdDbLeader::cast(offPlane.leaderId.openObjectOrThrow(OdDb::kForWrite));
+    EXPECT_EQ(leader->updateFromAnnotation(), eNotApplicable);
+    EXPECT_TRUE(leader->lastVertex().isEqualTo(attached));
+  }
+  // One vertex: 147.
+  const OdDbObjectId shortLeader = addLeader(database, {OdGePoint3d(1, 1, 0)});
+  const OdDbObjectId textId = addMText(database, OdGePoint3d(10, 5, 0));
+  {
+    const OdDbLeaderPtr leader = OdDbLeader::cast(shortLeader.openObjectOrThrow(OdDb::kForWrite));
+    leader->attachAnnotation(textId);
+    EXPECT_EQ(leader->updateFromAnnotation(), eDegenerateGeometry);
+    EXPECT_EQ(leader->numVertices(), 1);
+    EXPECT_TRUE(leader->lastVertex().isEqualTo(OdGePoint3d(1, 1, 0)));
+  }
+  // A frame whose text lays out to no row has no box to end at: 4.
+  const OdDbObjectId frameLeader =
+      addLeader(database, {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 2, 0)});
+  OdDbObjectId emptyFrame;
+  {
+    const OdDbFcfPtr frame = OdDbFcf::createObject();
+    frame->setDatabaseDefaults(database);
+    frame->setLocation(OdGePoint3d(4, 2, 0));
+    emptyFrame = append(database, frame.get());
+  }
+  {
+    const OdDbLeaderPtr leader = OdDbLeader::cast(frameLeader.openObjectOrThrow(OdDb::kForWrite));
+    leader->attachAnnotation(emptyFrame);
+    const OdGePoint3d end = leader->lastVertex();
+    EXPECT_EQ(leader->updateFromAnnotation(), eNotApplicable);
+    EXPECT_TRUE(leader->lastVertex().isEqualTo(end));
+  }
+  // An erased annotation is not followed; a leader open for read cannot update.
+  const TextLeader erased = addTextLeader(database, OdGePoint3d(10, 5, 0), OdDbMText::kTopLeft, 0);
+  const OdGePoint3d before = OdDbLeader::cast(erased.leaderId.openObjectOrThrow())->lastVertex();
+  {
+    const OdDbMTextPtr text = OdDbMText::cast(erased.textId.openObjectOrThrow(OdDb::kForWrite));
+    text->setLocation(OdGePoint3d(14, 5, 0));
+    ASSERT_EQ(text->erase(), eOk);
+  }
+  const OdDbLeaderPtr leader = OdDbLeader::cast(erased.leaderId.openObjectOrThrow());
+  EXPECT_TRUE(leader->lastVertex().isEqualTo(before));
+  EXPECT_EQ(errorCodeOf([&] { leader->updateFromAnnotation(); }), eNotOpenedForWrite);
 }
 
 TEST_F(LeaderEntity, AuditRepairsTheAnnotationLinkAndArrowBlock) {

@@ -225,9 +225,12 @@ TEST(MLeaderCorpus, ClosingReattachesLeadersToTheContent) {
   DxfEngineScope scope;
   const OdDbDatabasePtr database =
       scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dxf").get());
-  const auto leaders = entitiesOf<OdDbMLeader>(database.get());
-  ASSERT_EQ(leaders.size(), 1u);
-  const OdDbObjectId id = leaders.begin()->second->objectId();
+  OdDbObjectId id;
+  {
+    const auto leaders = entitiesOf<OdDbMLeader>(database.get());
+    ASSERT_EQ(leaders.size(), 1u);
+    id = leaders.begin()->second->objectId();
+  }
   const auto snapshot = [&] {
     const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow());
     return OdDbMLeaderImpl::getImpl(leader.get())->context.leaderRoots;
@@ -244,6 +247,30 @@ TEST(MLeaderCorpus, ClosingReattachesLeadersToTheContent) {
     EXPECT_EQ(unchanged[i].leaderLines.length(), before[i].leaderLines.length());
     EXPECT_TRUE(unchanged[i].direction.isEqualTo(before[i].direction));
   }
+
+  // The text moved 20 units to the other side of its lines: they go to a new root that points
+  // the other way, at the text, and the emptied root goes.
+  ASSERT_EQ(before.length(), 1u);
+  const OdGeVector3d side = before[0].direction;
+  const unsigned lineCount = before[0].leaderLines.length();
+  OdGePoint3d textLocation;
+  {
+    const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    MLContent_Text* text = OdDbMLeaderImpl::getImpl(leader.get())->currentContext()->textContent();
+    ASSERT_NE(text, nullptr);
+    text->location -= side * 20.0;
+    textLocation = text->location;
+    leader->setOverride(0x1, leader->isOverride(0x1));
+  }
+  const OdArray<MLeaderRoot> moved = snapshot();
+  ASSERT_EQ(moved.length(), 1u);
+  EXPECT_NE(moved[0].leaderIndex, before[0].leaderIndex);
+  EXPECT_TRUE(moved[0].direction.isEqualTo(-side));
+  EXPECT_EQ(moved[0].leaderLines.length(), lineCount);
+  // The root's landing runs from its connection point towards the text.
+  EXPECT_LT((moved[0].connectionPoint - textLocation).dotProduct(-side), 1e-9);
+  for (const MLeaderLine& line : moved[0].leaderLines)
+    EXPECT_EQ(line.leaderIndex, moved[0].leaderIndex);
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
+#include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbLeader.h"
+#include "database/entities/leaders/OdDbMLeader.h"
+#include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
@@ -226,5 +229,161 @@ TEST_F(ObjectContextPE, LeaderScaleDataSurvivesSaves) {
     double factor = 0.0;
     EXPECT_EQ(data->getScale(factor), eOk);
     EXPECT_DOUBLE_EQ(factor, 0.5);
+  }
+}
+
+namespace {
+
+// A multileader with one root and one line from (0,0,0) to (2,2,0), and its text content.
+OdDbMLeaderPtr newMultileader() {
+  const OdDbMLeaderPtr leader = OdDbMLeader::createObject();
+  OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(leader.get());
+  MLeaderRoot root;
+  root.leaderIndex = 0;
+  root.direction = OdGeVector3d::kXAxis;
+  root.connectionPoint = OdGePoint3d(4, 2, 0);
+  MLeaderLine line;
+  line.leaderIndex = 0;
+  line.leaderLineIndex = 0;
+  line.vertices.append(OdGePoint3d(0, 0, 0));
+  line.vertices.append(OdGePoint3d(2, 2, 0));
+  root.leaderLines.append(line);
+  impl->context.leaderRoots.append(root);
+  return leader;
+}
+
+OdGePoint3d firstVertexOf(const OdDbMLeaderAnnotContextImpl* context) {
+  return context->leaderRoots[0].leaderLines[0].vertices[0];
+}
+
+} // namespace
+
+TEST_F(ObjectContextPE, MultileaderAnswersFromTheDataOfTheCurrentScale) {
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+  ASSERT_FALSE(full.isNull());
+  ASSERT_FALSE(half.isNull());
+  OdDbObjectContextCollection* collection =
+      database->objectContextManager()->getContextCollection(kScales);
+  ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
+
+  const OdDbMLeaderPtr leader = newMultileader();
+  append(leader.get());
+  OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(leader.get());
+  EXPECT_EQ(impl->currentContext(), &impl->context) << "not annotative";
+  // Annotative: the flag, and the data of 1:1 (the default) and 1:2.
+  impl->enableAnnotationScale = true;
+  EXPECT_EQ(impl->currentContext(), &impl->context) << "no data yet";
+  const OdDbObjectContextPEPtr extension = extensionOf(leader.get());
+  ASSERT_EQ(extension->addContext(leader.get(), *full), eOk);
+  ASSERT_EQ(extension->addContext(leader.get(), *half), eOk);
+  EXPECT_EQ(dataCount(leader.get()), 2);
+
+  const OdDbObjectContextDataPtr fullData = extension->getContextData(leader.get(), *full);
+  const OdDbObjectContextDataPtr halfData = extension->getContextData(leader.get(), *half);
+  ASSERT_FALSE(OdDbMLeaderObjectContextData::cast(fullData.get()).isNull());
+  ASSERT_FALSE(OdDbMLeaderObjectContextData::cast(halfData.get()).isNull());
+  EXPECT_TRUE(fullData->isDefaultContext());
+  OdDbMLeaderAnnotContextImpl* fullRecord = impl->contextOf(fullData.get());
+  OdDbMLeaderAnnotContextImpl* halfRecord = impl->contextOf(halfData.get());
+  ASSERT_EQ(halfRecord->leaderRoots.length(), 1u) << "copied from the entity";
+  EXPECT_EQ(impl->currentContext(), fullRecord);
+
+  // At 1:2 the vertices are the 1:2 data's; the other records keep theirs.
+  ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
+  EXPECT_EQ(impl->currentContext(), halfRecord);
+  ASSERT_EQ(leader->setVertex(0, 0, OdGePoint3d(1, 1, 0)), eOk);
+  EXPECT_EQ(firstVertexOf(halfRecord), OdGePoint3d(1, 1, 0));
+  EXPECT_EQ(firstVertexOf(fullRecord), OdGePoint3d(0, 0, 0));
+  EXPECT_EQ(firstVertexOf(&impl->context), OdGePoint3d(0, 0, 0));
+  OdGePoint3d vertex;
+  leader->getVertex(0, 0, vertex);
+  EXPECT_EQ(vertex, OdGePoint3d(1, 1, 0));
+  ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
+  leader->getVertex(0, 0, vertex);
+  EXPECT_EQ(vertex, OdGePoint3d(0, 0, 0));
+
+  // A scale without data answers the default data; removed, 1:2 has none.
+  ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
+  EXPECT_EQ(extension->removeContext(leader.get(), *half), eOk);
+  EXPECT_EQ(dataCount(leader.get()), 1);
+  EXPECT_EQ(impl->currentContext(), fullRecord);
+  EXPECT_EQ(extension->removeContext(leader.get(), *half), eKeyNotFound);
+  EXPECT_EQ(impl->contextOf(nullptr), nullptr);
+  EXPECT_EQ(
+      errorCodeOf([&] { impl->contextOf(OdDbLeaderObjectContextData::createObject().get()); }),
+      eNotThatKindOfClass);
+
+  // Not annotative: the embedded record, whatever data it keeps.
+  impl->enableAnnotationScale = false;
+  EXPECT_EQ(impl->currentContext(), &impl->context);
+  EXPECT_EQ(impl->contextOf(fullData.get()), &impl->context);
+  ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
+}
+
+TEST_F(ObjectContextPE, MultileaderScaleDataSurvivesSaves) {
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+  ASSERT_FALSE(half.isNull());
+  OdDbObjectContextCollection* collection =
+      database->objectContextManager()->getContextCollection(kScales);
+  ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
+  OdUInt64 handle = 0;
+  {
+    const OdDbMLeaderPtr leader = newMultileader();
+    handle = OdUInt64(append(leader.get()).getHandle());
+    OdDbMLeaderImpl::getImpl(leader.get())->enableAnnotationScale = true;
+    ASSERT_EQ(extensionOf(leader.get())->addContext(leader.get(), *full), eOk);
+    ASSERT_EQ(extensionOf(leader.get())->addContext(leader.get(), *half), eOk);
+    ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
+    ASSERT_EQ(leader->setVertex(0, 0, OdGePoint3d(1, 1, 0)), eOk);
+  }
+  ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
+  for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+    SCOPED_TRACE(int(type));
+    const OdDbDatabasePtr copy = saved(type, OdDb::kAC1024);
+    const OdDbMLeaderPtr back =
+        OdDbMLeader::cast(copy->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_TRUE(back->enableAnnotationScale());
+    const OdDbContextDataSubManager* list =
+        OdDbEntityImpl::getImpl(back.get())->annotationScaleContexts();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->contextCount(), 2u);
+    OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(back.get());
+    for (OdUInt32 i = 0; i < list->contextCount(); ++i) {
+      const OdDbObjectContextDataPtr data = list->dataAt(i);
+      const OdDbMLeaderAnnotContextImpl* record = impl->contextOf(data.get());
+      ASSERT_NE(record, nullptr);
+      ASSERT_EQ(record->leaderRoots.length(), 1u);
+      ASSERT_EQ(record->leaderRoots[0].leaderLines.length(), 1u);
+      double factor = 0.0;
+      ASSERT_EQ(OdDbAnnotScaleObjectContextData::cast(data.get())->getScale(factor), eOk);
+      const bool isHalf = factor == 0.5;
+      EXPECT_EQ(data->isDefaultContext(), !isHalf);
+      EXPECT_EQ(firstVertexOf(record), isHalf ? OdGePoint3d(1, 1, 0) : OdGePoint3d(0, 0, 0));
+    }
+  }
+}
+
+// A frame read from a file has its context data manager, so the data of its scales come back.
+TEST_F(ObjectContextPE, FrameScaleDataSurvivesSaves) {
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+  ASSERT_FALSE(half.isNull());
+  OdUInt64 handle = 0;
+  {
+    const OdDbFcfPtr frame = OdDbFcf::createObject();
+    frame->setText(OdString(u"A%%vB"));
+    frame->setLocation(OdGePoint3d(3, 4, 0));
+    handle = OdUInt64(append(frame.get()).getHandle());
+    ASSERT_EQ(extensionOf(frame.get())->addContext(frame.get(), *full), eOk);
+    ASSERT_EQ(extensionOf(frame.get())->addContext(frame.get(), *half), eOk);
+  }
+  for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+    SCOPED_TRACE(int(type));
+    const OdDbDatabasePtr copy = saved(type, OdDb::kAC1024);
+    const OdDbFcfPtr back =
+        OdDbFcf::cast(copy->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(dataCount(back.get()), 2);
+    EXPECT_TRUE(OdDbEntityImpl::getImpl(back.get())->isAnnotative());
   }
 }

@@ -21,14 +21,19 @@
 #include "geometry/values/OdGeScale3d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/ExSystemServices.h"
+#include "runtime/system/OdMutexPool.h"
+#include "runtime/system/OdRxGlobalState.h"
 #include "runtime/testsupport/TestSupport.h"
 
 #include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -211,6 +216,61 @@ TEST_F(FcfLayout, ScalesAreCachedSideBySide) {
   style()->setDimtxt(0.5);
   EXPECT_NEAR(layoutOf(frame, 1.0).rowHalfHeights[0], 0.5, kEps);
   EXPECT_EQ(cache.size(), 1u);
+}
+
+// With several engine threads on a multi-threaded database, a layout holds the key of its
+// frame's cache in the database's mutex pool: it waits while another holder has it.
+TEST_F(FcfLayout, CacheLayoutWaitsForTheFramesLockWhenThreadsRun) {
+  const OdDbFcfPtr frame = open(addedFrame(u"A%%vB"));
+  const void* key = &OdDbFcfImpl::getImpl(frame.get())->layoutCache;
+  OdMutexPool& pool = OdDbDatabaseImpl::getImpl(drawing.database)->mutexPool();
+  const auto useCount = [&] {
+    OdInt32 uses = 0;
+    for (OdUInt32 i = 0; i < pool.buckets().length(); ++i) {
+      OdMutexPool::Bucket& bucket = pool.buckets()[i];
+      bucket.m_mutex.lock();
+      for (const OdMutexPool::Entry* entry = bucket.m_pHead; entry; entry = entry->m_pNext)
+        uses += entry->m_nKey == OdUIntPtr(key) ? entry->m_nUseCount : 0;
+      bucket.m_mutex.unlock();
+    }
+    return uses;
+  };
+  // One thread: no lock.
+  EXPECT_NEAR(layoutOf(frame, 1.0).rowHalfHeights[0], kTxt, kEps);
+  EXPECT_EQ(pool.usedBucketCount(), 0u);
+
+  std::atomic<OdInt32>& threads = odrxGetGlobalState().threadsCounter;
+  drawing.database->setThreadingMode(1);
+  threads.store(2);
+  struct Restore {
+    OdDbDatabase* database;
+    std::atomic<OdInt32>& threads;
+    ~Restore() {
+      threads.store(1);
+      database->setThreadingMode(0);
+    }
+  } restore{drawing.database, threads};
+
+  OdMutex* held = pool.acquireMutex(key);
+  ASSERT_NE(held, nullptr);
+  held->lock();
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    layoutOf(frame, 0.5);
+    done.store(true);
+  });
+  for (int i = 0; i < 10000 && useCount() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(useCount(), 2) << "the layout asked for the frame's key";
+  EXPECT_FALSE(done.load()) << "and waits for it";
+  held->unlock();
+  pool.releaseMutex(key);
+  worker.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_EQ(useCount(), 0) << "released after the layout";
+  const std::vector<FcfLayoutCacheEntry>& cache = OdDbFcfImpl::getImpl(frame.get())->layoutCache;
+  ASSERT_EQ(cache.size(), 2u);
+  EXPECT_NEAR(cache[1].rowHalfHeights[0], 2.0 * kTxt, kEps);
 }
 
 TEST_F(FcfLayout, OutlineStepsWhereRowsDiffer) {
