@@ -95,8 +95,9 @@ OdRxObjectPtr OdObjUnloadResolverEx::create(const OdDbObjectId& id, OdUInt64 off
 OdRxObjectPtr OdObjUnloadResolverEx::load() const {
   const OdRxObjectPtr self(const_cast<OdObjUnloadResolverEx*>(this));
   const OdRxObjectPtr loaded = OdObjUnloadResolver::load();
-  const OdDbAbstractViewTableRecordPtr record = OdDbAbstractViewTableRecord::cast(loaded);
+  const OdDbViewportTableRecordPtr record = OdDbViewportTableRecord::cast(loaded);
   if (!record.isNull())
-    OdDbAbstractViewTableRecordImpl::getImpl(record)->m_pGsView = static_cast<OdGsView*>(m_pExtra);
+    static_cast<OdDbViewportTableRecordImpl*>(OdDbAbstractViewTableRecordImpl::getImpl(record))
+        ->m_pGsView = static_cast<OdGsView*>(m_pExtra);
   return loaded;
 }

@@ -197,8 +197,10 @@ bool OdDbObjectPager::unloadObject(OdDbStub* stub) {
   auto* object = static_cast<OdDbObject*>(stub->object());
   OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
   void* extra = nullptr;
-  if (OdDbAbstractViewTableRecord* record = OdDbAbstractViewTableRecord::cast(object).get())
-    extra = OdDbAbstractViewTableRecordImpl::getImpl(record)->m_pGsView;
+  if (OdDbViewportTableRecord* record = OdDbViewportTableRecord::cast(object).get())
+    extra = static_cast<OdDbViewportTableRecordImpl*>(
+                OdDbAbstractViewTableRecordImpl::getImpl(record))
+                ->m_pGsView;
   const OdRxObjectPtr resolver =
       controller->newUnloadResolver(OdDbObjectId(stub), node->m_position, impl->m_pGsNode, extra);
   if (resolver.isNull())
@@ -225,7 +227,7 @@ bool OdDbObjectPager::pageOutObject(OdDbStub* stub) {
     filer.writeAddress(stub);
     filer.writeAddress(impl->m_pGsNode);
     object->dwgOut(&filer);
-    filer.writeInt32(static_cast<OdInt32>(impl->m_transientReactors.size()));
+    filer.writeInt32(static_cast<OdInt32>(impl->m_transientReactors.length()));
     for (const OdDbObjectReactorPtr& reactor : impl->m_transientReactors)
       filer.writeAddress(reactor.get());
   } catch (...) {
@@ -272,7 +274,7 @@ OdDbObjectPtr OdDbObjectPager::pageInObject(OdUInt64 key) {
   auto* objectClass = static_cast<const OdRxClass*>(filer.readAddress());
   auto* stub = static_cast<OdDbStub*>(filer.readAddress());
   auto* gsNode = static_cast<OdGsCache*>(filer.readAddress());
-  const OdDbObjectPtr object = OdDbObject::cast(createInstanceOf(objectClass));
+  const OdDbObjectPtr object = OdDbObject::cast(OdRxClassMembers::createInstanceOf(objectClass));
   if (object.isNull() || !stub)
     throw OdError(eInvalidInput);
   OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object.get());

@@ -198,20 +198,22 @@ TEST(ObjectPager, ErasedObjectsComeBackErasedAndPermanentlyErasedOnesLeaveTheQue
   PagerFixture f;
   const OdDbObjectId erased = addStateObject(f.database, 1);
   f.open(erased, OdDb::kForWrite)->erase(true);
-  const OdDbObjectId gone = addStateObject(f.database, 2);
   f.services.pageOutObjects(f.database);
   ASSERT_TRUE(f.pagedOut(erased));
   EXPECT_TRUE(erased.isErased());
   EXPECT_EQ(f.open(erased)->value(), 1);
   EXPECT_TRUE(erased.isErased());
 
-  // Opened again the object queues once more; flagged permanently erased it only leaves.
+  // Closed again, the object queues once more; a permanently erased one only leaves the queue.
+  const OdDbObjectId gone = addStateObject(f.database, 2);
+  ASSERT_NE(gone.stub()->extValue(OdDbStub::kExtPaging), nullptr);
   gone.stub()->setFlags(OdDbStub::kPermanentlyErased);
   f.store->m_pages.clear();
-  f.open(erased); // queued again at close
   f.services.pageOutObjects(f.database);
   EXPECT_EQ(f.store->m_pages.size(), 1u);
+  EXPECT_TRUE(f.pagedOut(erased));
   EXPECT_EQ(gone.stub()->extValue(OdDbStub::kExtPaging), nullptr);
+  EXPECT_FALSE(f.pagedOut(gone));
   gone.stub()->clearFlags(OdDbStub::kPermanentlyErased);
 }
 
