@@ -117,11 +117,12 @@ TEST(ObjectPager, AStoreForUnloadingOnlyNeedsAFileReadOnDemand) {
 }
 
 TEST(ObjectPager, ObjectsArePagedOutAndComeBackWithTheirValuesAndReactors) {
+  // Outlives the database, whose objects hold it.
+  OdStaticRxObject<CountingReactor> reactor;
   PagerFixture f;
   ASSERT_NE(f.impl->objectPager(), nullptr);
   const OdDbObjectId first = addStateObject(f.database, 11);
   const OdDbObjectId second = addStateObject(f.database, 22);
-  OdStaticRxObject<CountingReactor> reactor;
   {
     StateObjectPtr object = f.open(second, OdDb::kForWrite);
     object->setText(OdString(u"kept"));
@@ -143,7 +144,7 @@ TEST(ObjectPager, ObjectsArePagedOutAndComeBackWithTheirValuesAndReactors) {
   EXPECT_FALSE(back->isNewObject());
   EXPECT_FALSE(back->isModified());
   const auto reactors = back->getTransientReactors();
-  ASSERT_EQ(reactors.size(), 1u);
+  ASSERT_EQ(reactors.length(), 1u);
   EXPECT_EQ(reactors[0].get(), &reactor);
   EXPECT_EQ(f.open(first)->value(), 11);
 }
@@ -196,6 +197,9 @@ TEST(ObjectPager, OpenObjectsAndRefusedWritesStayInMemory) {
 
 TEST(ObjectPager, ErasedObjectsComeBackErasedAndPermanentlyErasedOnesLeaveTheQueue) {
   PagerFixture f;
+  // With undo recording an erased object stays in the database.
+  f.database->suspendUndoRecording(false);
+  f.database->startUndoRecord();
   const OdDbObjectId erased = addStateObject(f.database, 1);
   f.open(erased, OdDb::kForWrite)->erase(true);
   f.services.pageOutObjects(f.database);
