@@ -198,9 +198,9 @@ bool OdDbObjectPager::unloadObject(OdDbStub* stub) {
   OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
   void* extra = nullptr;
   if (OdDbViewportTableRecord* record = OdDbViewportTableRecord::cast(object).get())
-    extra = static_cast<OdDbViewportTableRecordImpl*>(
-                OdDbAbstractViewTableRecordImpl::getImpl(record))
-                ->m_pGsView;
+    extra =
+        static_cast<OdDbViewportTableRecordImpl*>(OdDbAbstractViewTableRecordImpl::getImpl(record))
+            ->m_pGsView;
   const OdRxObjectPtr resolver =
       controller->newUnloadResolver(OdDbObjectId(stub), node->m_position, impl->m_pGsNode, extra);
   if (resolver.isNull())

@@ -263,8 +263,7 @@ void OdDbSubDMeshImpl::writeDxfData(OdDbDxfFiler* filer) const {
 }
 
 void OdDbSubDMeshImpl::computeSmoothedMesh(OdArray<OdGePoint3d>& vertices, OdArray<OdInt32>& faces,
-                                           OdSubDEdgeData& edges,
-                                           OdSubDFaceData& faceData) const {
+                                           OdSubDEdgeData& edges, OdSubDFaceData& faceData) const {
   if (m_level == 0) {
     vertices = m_vertices;
     faces = m_faces;

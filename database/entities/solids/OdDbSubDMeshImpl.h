@@ -58,7 +58,7 @@ public:
   OdInt32 m_level = 0;
   OdArray<OdGePoint3d> m_vertices;
   OdArray<OdInt32> m_faces;
-  OdArray<OdInt32> m_edges; // two vertex indices per edge
+  OdArray<OdInt32> m_edges;  // two vertex indices per edge
   OdArray<double> m_creases; // one per edge
   OdArray<OdDbSubDMeshOverrideEntry> m_overrides;
 };

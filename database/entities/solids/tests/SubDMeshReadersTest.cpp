@@ -18,8 +18,8 @@ using OdTestDwgFilerPtr = OdSmartPtr<OdTestDwgFiler>;
 
 void setQuad(OdDbSubDMeshImpl& mesh) {
   mesh.clearData();
-  for (const OdGePoint3d& point : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0),
-                                   OdGePoint3d(1, 1, 0), OdGePoint3d(0, 1, 0)})
+  for (const OdGePoint3d& point :
+       {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 1, 0)})
     mesh.m_vertices.append(point);
   for (const OdInt32 value : {4, 0, 1, 2, 3})
     mesh.m_faces.append(value);
