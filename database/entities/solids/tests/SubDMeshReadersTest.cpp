@@ -6,6 +6,8 @@
 #include "database/core/testsupport/OdTestFilers.h"
 #include "runtime/objects/OdError.h"
 
+#include "LumdexTestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -52,10 +54,10 @@ TEST(SubDMeshReaders, DwgDataReadBackWithEveryOverrideKind) {
   entry.subentity = 7;
   OdCmColor color;
   color.setColorIndex(3);
-  entry.overrides.append({0, color});
-  entry.overrides.append({1, OdDbObjectId()});
-  entry.overrides.append({2, OdInt32(42)});
-  entry.overrides.append({3, {}});
+  entry.overrides.append(OdDbSubDMeshOverride{0, color});
+  entry.overrides.append(OdDbSubDMeshOverride{1, OdDbObjectId()});
+  entry.overrides.append(OdDbSubDMeshOverride{2, OdInt32(42)});
+  entry.overrides.append(OdDbSubDMeshOverride{3, {}});
 
   OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kCopyFiler);
   written.writeDwgData(filer.get());
