@@ -2,8 +2,8 @@
 
 #include "database/services/tests/DatabaseTestSupport.h"
 
-include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbRegAppTableRecord.h"
