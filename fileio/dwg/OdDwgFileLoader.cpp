@@ -433,6 +433,15 @@ void OdDwgFileLoader::loadObjectMap() {
   stopProgress();
 }
 
+OdRxObjectPtr OdDwgFileLoader::newUnloadResolver(const OdDbObjectId& id, OdUInt64 position,
+                                                 OdGsCache* gsNode, void* extra) const {
+  if (!isPartialLoading())
+    return OdRxObjectPtr();
+  if (extra)
+    return OdObjUnloadResolverEx::create(id, position, gsNode, extra);
+  return OdObjUnloadResolver::create(id, position, gsNode);
+}
+
 void OdDwgFileLoader::endDbLoading() {
   OdDbDatabase* db = database();
   if (!db)

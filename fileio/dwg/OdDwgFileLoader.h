@@ -22,6 +22,9 @@ class OdDwgFileLoader : public OdDwgInController {
 public:
   // Every object read is converted at once (readObject).
   bool convertsObjectsAsRead() const override { return true; }
+  // While the file is read on demand: a resolver that reads the object again at the position.
+  OdRxObjectPtr newUnloadResolver(const OdDbObjectId& id, OdUInt64 position, OdGsCache* gsNode,
+                                  void* extra) const override;
   // Section-locator record numbers of the file header.
   enum Section {
     kHeader = 0,

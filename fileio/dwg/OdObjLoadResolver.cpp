@@ -5,6 +5,8 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecordImpl.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -63,6 +65,9 @@ OdRxObjectPtr OdObjLoadResolver::load() const {
     throw;
   }
   stub->clearFlags(OdDbStub::kBeingLoaded);
+  // An object read on demand may be unloaded again by the database's pager.
+  if (!object.isNull() && database)
+    OdDbDatabaseImpl::getImpl(database)->registerLoadedObject(stub, m_offset);
   return object;
 }
 
@@ -78,5 +83,21 @@ OdRxObjectPtr OdObjUnloadResolver::load() const {
   const OdDbObjectPtr object = OdDbObject::cast(loaded);
   if (!object.isNull())
     OdDbObjectImpl::getImpl(object)->m_pGsNode = m_pGsNode;
+  return loaded;
+}
+
+OdRxObjectPtr OdObjUnloadResolverEx::create(const OdDbObjectId& id, OdUInt64 offset,
+                                            OdGsCache* gsNode, void* extra) {
+  return OdRxObjectPtr(new OdRxObjectImpl<OdObjUnloadResolverEx>(id, offset, gsNode, extra),
+                       kOdRxObjAttach);
+}
+
+OdRxObjectPtr OdObjUnloadResolverEx::load() const {
+  const OdRxObjectPtr self(const_cast<OdObjUnloadResolverEx*>(this));
+  const OdRxObjectPtr loaded = OdObjUnloadResolver::load();
+  const OdDbViewportTableRecordPtr record = OdDbViewportTableRecord::cast(loaded);
+  if (!record.isNull())
+    static_cast<OdDbViewportTableRecordImpl*>(OdDbAbstractViewTableRecordImpl::getImpl(record))
+        ->m_pGsView = static_cast<OdGsView*>(m_pExtra);
   return loaded;
 }

@@ -50,6 +50,23 @@ protected:
   OdGsCache* m_pGsNode;
 };
 
+// The unload resolver of a viewport table record, which also gives the record back the view
+// pointer it held.
+class OdObjUnloadResolverEx : public OdObjUnloadResolver {
+public:
+  static OdRxObjectPtr create(const OdDbObjectId& id, OdUInt64 offset, OdGsCache* gsNode,
+                              void* extra);
+
+  void* extra() const { return m_pExtra; }
+
+protected:
+  OdObjUnloadResolverEx(const OdDbObjectId& id, OdUInt64 offset, OdGsCache* gsNode, void* extra)
+      : OdObjUnloadResolver(id, offset, gsNode), m_pExtra(extra) {}
+  OdRxObjectPtr load() const override;
+
+  void* m_pExtra;
+};
+
 // The resolver of a multi-threaded load: a worker that handed its object back leaves the
 // object's header here for the main thread.
 class OdObjMTLoadResolver : public OdObjLoadResolver {

@@ -9,7 +9,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbDatabaseUndo.h
   dbimpl/OdDbDataStorage.h
   dbimpl/OdDbFileIo.h
-  dbimpl/OdDbLocalUpdateTime.h
+  dbimpl/OdDbObjectPager.h
   dbimpl/OdDbHandle.h
   dbimpl/OdDbHandleTree.h
   dbimpl/OdDbHeaderBlock.h
@@ -52,6 +52,7 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbUnitsFormatter.cpp
   dbimpl/OdDbLayerStateManager.cpp
   dbimpl/OdDbObjectContextManager.cpp
+  dbimpl/OdDbObjectPager.cpp
   dbimpl/OdDbObjectMutexLock.cpp
   dbimpl/OdDbTransactionReactor.cpp
   dbimpl/OdDbUndoFiler.cpp)
@@ -64,4 +65,5 @@ list(APPEND DBCORE_TESTS
   dbimpl/tests/UndoRedoTest.cpp
   dbimpl/tests/UndoFilerTest.cpp
   dbimpl/tests/DbWriteGateTest.cpp
-  dbimpl/tests/DatabaseReactorTest.cpp)
+  dbimpl/tests/DatabaseReactorTest.cpp
+  dbimpl/tests/ObjectPagerTest.cpp)

@@ -228,6 +228,8 @@ public:
   // TDUCREATE and TDUUPDATE in local time (a conversion out of range keeps what it reached).
   OdJulianDateTime getTDCREATE() const;
   OdJulianDateTime getTDUPDATE() const;
+  // TDUUPDATE in local time: what stored indexes compare their own date with.
+  OdJulianDateTime localUpdateTime() const;
   // TDUCREATE the current universal time, TDUUPDATE one millisecond later (no carry into the
   // day), TDINDWG and TDUSRTIMER 0 days and 1 millisecond; no undo, no notices.
   void initTimeVariables();

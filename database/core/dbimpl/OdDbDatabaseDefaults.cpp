@@ -125,6 +125,7 @@ void OdDbDatabaseImpl::setHeaderDefaults(OdInt32 measurement) {
 
 void OdDbDatabase::initializeDefaults(OdInt32 measurement) {
   OdDbDatabaseImpl* databaseImpl = impl();
+  databaseImpl->initPaging();
   const bool loading = databaseImpl->isLoading();
   const bool metric = measurement != 0;
 

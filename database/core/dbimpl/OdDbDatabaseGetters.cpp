@@ -6,7 +6,6 @@
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbScaleList.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
-#include "database/core/dbimpl/OdDbLocalUpdateTime.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
@@ -111,8 +110,8 @@ OdJulianDateTime OdDbDatabase::getTDUPDATE() const {
   return localTimeOf(impl()->m_header.m_TDUUPDATE);
 }
 
-OdJulianDateTime oddbLocalUpdateTime(const OdDbDatabase* database) {
-  return localTimeOf(OdDbDatabaseImpl::getImpl(database)->m_header.m_TDUUPDATE);
+OdJulianDateTime OdDbDatabase::localUpdateTime() const {
+  return getTDUPDATE();
 }
 
 void OdDbDatabase::initTimeVariables() {

@@ -118,7 +118,7 @@ OdDbPreviewData* OdDbDatabaseImpl::buildPreviewImage() {
 }
 
 void OdDbDatabaseImpl::releaseObjects() {
-  m_pObjectPager = nullptr;
+  destroyPager();
   m_pXrefLinkObject.release();
   // The mapping's entries live on stubs of this database: it goes before they do.
   m_pXrefIdMapping.release();

@@ -32,6 +32,8 @@ class OdDbHostAppServices;
 class OdDbLayerStateManager;
 class OdDbObject;
 class OdDbObjectContextManager;
+class OdDbObjectPager;
+class OdDbStub;
 class OdRxDictionary;
 struct OdDbDataStorage;
 using OdDbDatabaseReactorPtr = OdSmartPtr<OdDbDatabaseReactor>;
@@ -327,7 +329,7 @@ public:
   OdInt32 m_blockCompareValue = 0;
   OdDbObjectId m_xrefBlockId;
   OdDbObjectId m_scratchBlockId;
-  void* m_pObjectPager = nullptr;
+  OdDbObjectPager* m_pObjectPager = nullptr;
   OdInt32 m_writerSignature = 0;
   OdDbUnitsFormatterImpl m_unitsFormatter;
   OdUInt8 m_loading = 0;
@@ -384,6 +386,14 @@ public:
   // Loads the module "RecomputeDimBlock" silently (and lets it go again) when the host asks for
   // dimension blocks to be computed again, so that objects being made or loaded can do so.
   static void loadRecomputeDimBlockModule(OdDbHostAppServices* services);
+
+  // Object paging (OdDbObjectPager.cpp). initPaging makes the pager when the host services give a
+  // page store that allows a mode this database can use; the others do nothing without a pager.
+  void initPaging();
+  void destroyPager();
+  void registerLoadedObject(OdDbStub* stub, OdUInt64 position);
+  void touchObject(OdDbStub* stub);
+  OdDbObjectPager* objectPager() const noexcept { return m_pObjectPager; }
 
   // Frees the handle map with every stub and object, and the database's own stub. Run by the
   // database's destructor while it is still whole, since objects may call back into it.

@@ -1,6 +1,7 @@
 # Host services, release codes and unit factors.
 list(APPEND DBCORE_HEADERS
   host/OdDbHostAppServices.h
+  host/OdDbPageStore.h
   host/OdDbReleaseCodes.h
   host/DwgReleases.def)
 list(APPEND DBCORE_SOURCES

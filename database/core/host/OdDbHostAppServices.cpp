@@ -8,6 +8,7 @@
 #include "database/core/host/OdDbHostPaths.h"
 #include "database/core/host/OdDbLayoutManager.h"
 #include "database/core/host/OdDbLibraryInfo.h"
+#include "database/core/host/OdDbPageStore.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/core/host/OdFontMapper.h"
 #include "database/core/host/OdHatchPatternManager.h"
@@ -532,8 +533,8 @@ OdResult OdDbHostAppServices::pageOutObjects(OdDbDatabase* database) {
   return eOk;
 }
 
-void oddbPageOutObjects(OdDbDatabase* /*database*/) {
-  // No object pager is ever installed in a database, so objects stay resident.
+OdDbPageStorePtr OdDbHostAppServices::newPageStore() {
+  return OdDbPageStorePtr();
 }
 
 OdRxClass* OdDbHostAppServices::databaseClass() const {

@@ -23,6 +23,7 @@ class OdRxClass;
 class OdDbObjectId;
 class OdDbPlotSettingsValidator;
 class OdPwdCache;
+class OdDbPageStore;
 class OdStreamBuf;
 class OdAuditInfo;
 class OdVariant;
@@ -142,6 +143,8 @@ public:
   // eInvalidInput for a null database; otherwise asks the database's object pager to page objects
   // out.
   virtual OdResult pageOutObjects(OdDbDatabase* database);
+  // The store objects of a database may be paged into; none by default, so nothing is paged.
+  virtual OdSmartPtr<OdDbPageStore> newPageStore();
 
   // The class new databases are made through: OdDbDatabase's (null before it is registered).
   virtual OdRxClass* databaseClass() const;

@@ -121,6 +121,8 @@ void OdDbObject::releaseReference() {
     const OdInt32 now = impl->m_nRefCounter.load();
     if ((!impl->m_id.isNull() && now == 2) || (impl->m_id.isNull() && now == 1))
       impl->setOpenMode(OdDb::kNotOpen);
+    if (dbImpl && dbImpl->objectPager() && !impl->m_id.isNull() && now == 2)
+      dbImpl->touchObject(stub);
     if (--impl->m_nRefCounter == 0) {
       // The object lost its id during the close and nobody else holds it.
       lock.reset();

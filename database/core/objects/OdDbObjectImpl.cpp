@@ -105,6 +105,11 @@ OdDbObjectId OdDbObjectImpl::ownerId() const {
   return m_id.isNull() ? OdDbObjectId() : m_id.stub()->owner();
 }
 
+void OdDbObjectImpl::setStubErased(bool erased) noexcept {
+  if (OdDbStub* stub = m_id.stub())
+    stub->setFlags(OdDbStub::kErased, erased);
+}
+
 void OdDbObjectImpl::setOwnerId(const OdDbObjectId& ownerId) {
   if (m_id.isNull())
     throw OdError(eObjectNotInDatabase);

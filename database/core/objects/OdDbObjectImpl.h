@@ -98,6 +98,12 @@ public:
   OdDbDatabaseImpl* databaseImpl() const;
   bool isResident() const noexcept { return !m_id.isNull(); }
 
+  // Sets or clears the erased bit (0x2) of the object's stub; nothing without a stub.
+  void setStubErased(bool erased) noexcept;
+  // The annotative flag of the extended data: the fifth item of "AcadAnnotative" or, when that
+  // application has none, of "AcadAnnotativeDecomposition" is the 16-bit value 1.
+  bool isAnnotative() const;
+
   // The owner kept in the stub; the null id without a stub.
   OdDbObjectId ownerId() const;
   // OdError 138 without a stub.

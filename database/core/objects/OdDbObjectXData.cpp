@@ -260,6 +260,21 @@ void OdDbObjectImpl::clearXData() noexcept {
   m_pXData = nullptr;
 }
 
+bool OdDbObjectImpl::isAnnotative() const {
+  // The second application counts only when the first has no data at all.
+  for (const OdChar* application : {u"AcadAnnotative", u"AcadAnnotativeDecomposition"}) {
+    OdResBufPtr item = getXData(OdString(application), false);
+    if (item.isNull())
+      continue;
+    for (int position = 1; position < 5 && !item.isNull(); ++position)
+      item = item->next();
+    // A fifth item of another kind is not the 16-bit flag.
+    constexpr int kXDataInt16 = 1070;
+    return !item.isNull() && item->groupCode() == kXDataInt16 && item->getInt16() == 1;
+  }
+  return false;
+}
+
 OdResBufPtr OdDbObjectImpl::getXData(const OdString& regappName, bool idForm) const {
   if (!m_pXData)
     return OdResBufPtr();

@@ -1196,20 +1196,6 @@ void OdDbBlockTableRecord::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* 
 
 // --- annotative blocks ---
 
-bool oddbHasAnnotativeXData(const OdDbObject* object) {
-  for (const OdChar* application : {u"AcadAnnotative", u"AcadAnnotativeDecomposition"}) {
-    OdResBufPtr item = object->getXData(OdString(application));
-    if (item.isNull())
-      continue;
-    for (int position = 1; position < 5 && !item.isNull(); ++position)
-      item = item->next();
-    // A fifth item of another kind is not the 16-bit flag.
-    constexpr int kXDataInt16 = 1070;
-    return !item.isNull() && item->groupCode() == kXDataInt16 && item->getInt16() == 1;
-  }
-  return false;
-}
-
 bool oddbGetDecompositionXData(const OdDbObject* object) {
   for (const OdChar* application :
        {u"AcadAnnotativeDecomposition", u"AcadAnnotativeMTextDecomposition",
@@ -1234,11 +1220,11 @@ bool Impl::isAnnotative() const {
         const OdDbObjectId id = database()->getObjectIdByHandle(last->getHandle());
         const OdDbObjectPtr original = id.openObjectOrNull(OdDb::kForRead);
         if (const auto* block = dynamic_cast<const OdDbBlockTableRecord*>(original.get()))
-          return oddbHasAnnotativeXData(block);
+          return OdDbObjectImpl::getImpl(block)->isAnnotative();
       }
     }
   }
-  return oddbHasAnnotativeXData(self.get());
+  return OdDbObjectImpl::getImpl(self.get())->isAnnotative();
 }
 
 bool Impl::firstReferenceHasDecomposition() const {

@@ -168,9 +168,6 @@ bool oddbSplitBlockName(OdString& name, OdString& fullName, OdDb::DwgVersion ver
 bool oddbIsBlockInDrawablePath(const OdGiPathNode* path, const OdDbStub* blockId);
 // Opens the block for write and removes the reference from its list.
 void oddbRemoveBlockReferenceFromBlock(const OdDbObjectId& blockId, const OdDbObjectId& refId);
-// Whether the object's "AcadAnnotative" (else "AcadAnnotativeDecomposition") extended data holds
-// 1 in its fifth item (the application name counted as the first).
-bool oddbHasAnnotativeXData(const OdDbObject* object);
 // Whether the object carries extended data of "AcadAnnotativeDecomposition",
 // "AcadAnnotativeMTextDecomposition" or "AcadNonAnnoHatchDecomposition".
 bool oddbGetDecompositionXData(const OdDbObject* object);

@@ -376,13 +376,22 @@ void OdDbFilerController::reportEntitiesNotSaved(OdDbHostAppServices* host) {
 
 void OdDbFilerController::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {
   m_pDatabase = database;
-  if (database)
-    OdDbDatabaseImpl::getImpl(database)->m_pFilerController = this;
   if (meter)
     m_pProgressMeter = meter;
+  if (database) {
+    OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database);
+    dbImpl->m_pFilerController = this;
+    dbImpl->initPaging();
+  }
 }
 
 void OdDbFilerController::endDbLoading() {}
+
+OdRxObjectPtr OdDbFilerController::newUnloadResolver(const OdDbObjectId& /*id*/,
+                                                     OdUInt64 /*position*/, OdGsCache* /*gsNode*/,
+                                                     void* /*extra*/) const {
+  return OdRxObjectPtr();
+}
 
 void OdDbFilerController::startDbSaving(OdDbDatabase* database) {
   OdDb::MaintReleaseVer maintenance = 0;

@@ -24,6 +24,7 @@ class OdDbDwgFiler;
 class OdDbHostAppProgressMeter;
 class OdDbHostAppServices;
 class OdDbPreviewData;
+class OdGsCache;
 class OdDbObject;
 class OdRxClass;
 class OdStreamBuf;
@@ -176,6 +177,11 @@ public:
   // A DXF loader keeps the resolver until loading ends (OdDbDxfLoader); any other controller
   // resolves it at once.
   virtual void addLoadResolver(DxfLoadResolver* resolver);
+  // The resolver an object pager leaves in the stub of an object it unloads, which reads the
+  // object again from the file at the position and gives it back the graphics node (and, for a
+  // viewport, the extra value); null (the object cannot be unloaded) by default.
+  virtual OdRxObjectPtr newUnloadResolver(const OdDbObjectId& id, OdUInt64 position,
+                                          OdGsCache* gsNode, void* extra) const;
 
   // 500 plus the position of the class's item in the database's classes dictionary;
   // OdError_InvalidKey for a class the database does not know.

@@ -238,5 +238,5 @@ void OdDbBlockReference::subViewportDraw(OdGiViewportDraw* viewportDraw) const {
 
 bool OdDbBlockReferenceImpl::isBlockAnnotative() const {
   const OdDbBlockTableRecordPtr block = blockRecord();
-  return block && oddbHasAnnotativeXData(block.get());
+  return block && OdDbObjectImpl::getImpl(block.get())->isAnnotative();
 }

@@ -145,8 +145,8 @@ bool OdDbAnnotativeObjectPEImpl::annotative(const OdDbObject* object) const {
   if (const OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(object).get())
     return OdDbBlockTableRecordImpl::getImpl(block)->isAnnotative();
   if (const OdDbEntityImpl* impl = entityImplOf(object))
-    return impl->isAnnotative() && oddbHasAnnotativeXData(object);
-  return oddbHasAnnotativeXData(object);
+    return impl->isAnnotative() && impl->OdDbObjectImpl::isAnnotative();
+  return OdDbObjectImpl::getImpl(object)->isAnnotative();
 }
 
 OdResult OdDbAnnotativeObjectPEImpl::setAnnotative(OdDbObject* object, bool annotative) const {

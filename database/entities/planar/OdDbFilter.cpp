@@ -1,10 +1,10 @@
 #include "database/entities/planar/OdDbFilter.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/dbimpl/OdDbLocalUpdateTime.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/entities/planar/OdDbIndexImpl.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/values/OdJulianDateTime.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ bool OdDbIndex::isUpToDate() const {
   OdDbDatabase* db = database();
   if (db == nullptr)
     return false;
-  const OdJulianDateTime updated = oddbLocalUpdateTime(db);
+  const OdJulianDateTime updated = db->localUpdateTime();
   if (date.julianDay() != updated.julianDay())
     return date.julianDay() > updated.julianDay();
   return date.msecsPastMidnight() >= updated.msecsPastMidnight();

@@ -3,15 +3,19 @@ list(APPEND DBENTITIES_HEADERS
   solids/OdDbAcisStream.h
   solids/OdDbModelerGeometry.h
   solids/OdDbModelerGeometryImpl.h
+  solids/OdDbSubDMesh.h
+  solids/OdDbSubDMeshImpl.h
   solids/OdDbSubDMeshSubdivision.h
   solids/OdDbSurfaceParams.h)
 list(APPEND DBENTITIES_SOURCES
   solids/OdDbAcisStream.cpp
   solids/OdDbModelerGeometry.cpp
+  solids/OdDbSubDMesh.cpp
   solids/OdDbSubDMeshSubdivision.cpp
   solids/OdDbSurfaceParams.cpp
   solids/wrSilhouette.cpp)
 list(APPEND DBENTITIES_TESTS
   solids/tests/SilhouetteCacheTest.cpp
+  solids/tests/SubDMeshReadersTest.cpp
   solids/tests/SubdivideMeshTest.cpp
   solids/tests/SurfaceParamsTest.cpp)

@@ -3,6 +3,7 @@
 
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/services/OdDbIdMappingImpl.h"
 
@@ -395,7 +396,7 @@ TEST_F(BlockTableRecord, AnnotativeDataIsTheFifthItem) {
   const OdDbObjectId blockId = newBlock(u"Tag");
   drawing->record<OdDbRegAppTableRecord>(database->getRegAppTableId(), u"AcadAnnotative");
   const OdDbBlockTableRecordPtr record = block(blockId);
-  EXPECT_FALSE(oddbHasAnnotativeXData(record.get()));
+  EXPECT_FALSE(OdDbObjectImpl::getImpl(record.get())->isAnnotative());
   const OdResBufPtr chain = OdResBuf::newRb(1001);
   chain->setString(OdString(u"AcadAnnotative"));
   const OdResBufPtr text = OdResBuf::newRb(1000);
@@ -407,7 +408,7 @@ TEST_F(BlockTableRecord, AnnotativeDataIsTheFifthItem) {
       ->setNext(OdResBuf::newRbInt16(1070, 1).get())
       ->setNext(OdResBuf::newRbInt16(1070, 1).get());
   record->setXData(chain.get());
-  EXPECT_TRUE(oddbHasAnnotativeXData(record.get()));
+  EXPECT_TRUE(OdDbObjectImpl::getImpl(record.get())->isAnnotative());
   EXPECT_TRUE(OdDbBlockTableRecordImpl::getImpl(record.get())->isAnnotative());
   EXPECT_FALSE(oddbGetDecompositionXData(record.get()));
   EXPECT_TRUE(OdDbBlockTableRecordImpl::getImpl(record.get())->firstReferenceHasDecomposition());

@@ -1,6 +1,5 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/dbimpl/OdDbLocalUpdateTime.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -152,7 +151,7 @@ TEST(HeaderGetters, LocalUpdateTimeIsTheStoredUpdateInTheLocalZone) {
   universal.setTime(20, 30, 0, 250);
   OdDbDatabaseImpl::getImpl(database)->m_header.m_TDUUPDATE = universal;
 
-  const OdJulianDateTime local = oddbLocalUpdateTime(database);
+  const OdJulianDateTime local = database->localUpdateTime();
   EXPECT_EQ(local.julianDay(), universal.julianDay() + 1);
   EXPECT_EQ(local.hour(), 4);
   EXPECT_EQ(local.minute(), 30);

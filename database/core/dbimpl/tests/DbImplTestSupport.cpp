@@ -4,7 +4,7 @@
 
 namespace dbimpl_test {
 
-OD_RX_DEFINE_CLASS(StateObject, OdDbObject, nullptr)
+OD_RX_DEFINE_CLASS(StateObject, OdDbObject, &StateObject::pseudoConstructor)
 
 void StateObject::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbObject::writeDwgFields(filer);

@@ -39,6 +39,7 @@ public:
   static OdSmartPtr<StateObject> create() {
     return OdSmartPtr<StateObject>(new StateObject, kOdRxObjAttach);
   }
+  static OdRxObjectPtr pseudoConstructor() { return create(); }
 
   OdInt32 value() const { return data()->m_value; }
   OdString text() const { return data()->m_text; }

@@ -1,6 +1,5 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
-#include "database/core/dbimpl/OdDbLocalUpdateTime.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
@@ -96,7 +95,7 @@ TEST(IndexFilterBase, IndexDateFilingAndUpToDate) {
     EXPECT_EQ(index->lastUpdatedAt().msecsPastMidnight(), 43200000u);
   }
 
-  const OdJulianDateTime updated = oddbLocalUpdateTime(f.database);
+  const OdJulianDateTime updated = f.database->localUpdateTime();
   index->setLastUpdatedAt(updated);
   EXPECT_TRUE(index->isUpToDate());
   OdJulianDateTime earlier = updated;
