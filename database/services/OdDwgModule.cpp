@@ -353,6 +353,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbGripPointsPE::rxInit, &OdDbGripPointsPE::rxUninit},
     {&OdDbEvalWatcherPE::registerClass, &OdDbEvalWatcherPE::unregisterClass},
     {&oddbAttachDimensionWatcher, &oddbDetachDimensionWatcher},
+    {&oddbAttachDimStyleConversion, &oddbDetachDimStyleConversion},
     {&oddbAttachFcfWatcher, &oddbDetachFcfWatcher},
     {&oddbAttachLeaderWatcher, &oddbDetachLeaderWatcher},
     // The entity extensions.
@@ -474,6 +475,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbCurvePE::rxUninit,
     &oddbDetachLeaderWatcher,
     &oddbDetachFcfWatcher,
+    &oddbDetachDimStyleConversion,
     &oddbDetachDimensionWatcher,
     &OdDbEvalWatcherPE::unregisterClass,
     &OdDbGripPointsPE::rxUninit,
