@@ -115,6 +115,8 @@ void OdDbDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
           oddbDimfitFromAtfitTmove(oddbDimatfit(style, dimension), oddbDimtmove(style, dimension));
       oddbSetDimVarOverride(dimension, kDimfit, OdResBuf::newRbInt16(1070, OdInt16(fit)).get());
     }
+    if (isAngular(dimensionType()))
+      dropAngularTakenFromLinear(dimension);
     setModified(false);
   } else if (release <= 25) {
     for (const OdDbDimXDataApp app : kRoundTripApps)
@@ -208,6 +210,16 @@ void OdDbDimensionImpl::takeAngularFromLinear(OdDbDimension* dimension) {
   const int zin = oddbDimzin(style, dimension);
   if (!hasOverride(dimension, kDimazin) && zin > 3)
     oddbSetDimazin(dimension, OdInt16(zin >> 2), false);
+}
+
+void OdDbDimensionImpl::dropAngularTakenFromLinear(OdDbDimension* dimension) {
+  const OdDbObjectId style = dimStyleId();
+  if (hasOverride(dimension, kDimdec) && hasOverride(dimension, kDimadec) &&
+      oddbDimadec(style, dimension) == oddbDimdec(style, dimension))
+    oddbRemoveDimVarOverride(dimension, kDimadec);
+  const int zin = oddbDimzin(style, dimension);
+  if (zin > 3 && hasOverride(dimension, kDimazin) && oddbDimazin(style, dimension) == (zin >> 2))
+    oddbRemoveDimVarOverride(dimension, kDimazin);
 }
 
 void OdDbDimensionImpl::restoreFromRoundTripRecord(OdDbDimension* dimension, int release) {

@@ -79,7 +79,8 @@ public:
   virtual OdUInt8 dimensionType() const = 0;
 
   // Up to release 14: arrowhead overrides by name (5, 6, 7), DIMUNIT (270) and DIMFIT (287) for
-  // the overrides that release cannot hold; 2000 and 2004: the "ACAD_DSTYLE_*" applications; up
+  // the overrides that release cannot hold, an angular dimension without the DIMADEC and DIMAZIN
+  // a load takes from DIMDEC and DIMZIN; 2000 and 2004: the "ACAD_DSTYLE_*" applications; up
   // to 2010 a text without its strike-through codes (the full text in the round-trip xrecord);
   // up to 2007 a constraint dimension goes invisible. The modified mark is clear afterwards.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
@@ -188,6 +189,9 @@ public:
 private:
   // DIMADEC from an overridden DIMDEC and DIMAZIN from a DIMZIN above 3, unless overridden.
   void takeAngularFromLinear(OdDbDimension* dimension);
+  // The inverse for a save up to release 14: the overrides of DIMADEC and DIMAZIN that loading
+  // would take from DIMDEC and DIMZIN again are removed, so the file holds what it was read with.
+  void dropAngularTakenFromLinear(OdDbDimension* dimension);
   // The strike-through text and the visibility of a constraint dimension from the round-trip
   // xrecord, which is then erased (an entry of another kind stays).
   void restoreFromRoundTripRecord(OdDbDimension* dimension, int release);

@@ -187,6 +187,30 @@ TEST_F(DimOlderReleases, AngularDimensionsTakeAngleVariablesFromLinearOnes) {
   }
 }
 
+// Saving to release 14 drops what loading took, so the file holds the overrides it was read
+// with; values of the dimension's own are kept.
+TEST_F(DimOlderReleases, AngularVariablesTakenAtLoadLeaveAgainOnSave) {
+  const OdDb2LineAngularDimensionPtr angular = add<OdDb2LineAngularDimension>();
+  oddbSetDimdec(angular.get(), 3);
+  oddbSetDimzin(angular.get(), 12);
+  load(angular.get(), OdDb::kAC1014);
+  ASSERT_TRUE(has(angular.get(), 179));
+  ASSERT_TRUE(has(angular.get(), 79));
+  save(angular.get(), OdDb::kAC1014);
+  EXPECT_FALSE(has(angular.get(), 179));
+  EXPECT_FALSE(has(angular.get(), 79));
+  EXPECT_TRUE(has(angular.get(), 271));
+
+  const OdDb3PointAngularDimensionPtr own = add<OdDb3PointAngularDimension>();
+  oddbSetDimdec(own.get(), 3);
+  oddbSetDimadec(own.get(), 1);
+  oddbSetDimzin(own.get(), 12);
+  oddbSetDimazin(own.get(), 2);
+  save(own.get(), OdDb::kAC1014);
+  EXPECT_EQ(oddbDimadec(styleId, own.get()), 1);
+  EXPECT_EQ(oddbDimazin(styleId, own.get()), 2);
+}
+
 // An angular dimension's own DIMADEC and DIMAZIN are kept.
 TEST_F(DimOlderReleases, AngularOverridesOfTheFileStay) {
   const OdDb2LineAngularDimensionPtr angular = add<OdDb2LineAngularDimension>();
