@@ -567,8 +567,7 @@ void OdDbDimStyleTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::Sav
 }
 
 void OdDbDimStyleTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
-                                                 OdDb::DwgVersion version,
-                                                 OdAuditInfo* auditInfo) {
+                                                 OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbSymbolTableRecordImpl::composeForLoad(object, format, version, auditInfo);
   if (const OdDbDimStyleConversion* conversion = s_conversion.load())
     conversion->composeForLoad(object, format, version);

@@ -22,8 +22,8 @@ const OdChar kR2010Entry[] = u"ACADR2010ROUNDTRIP";
 
 // The style's round-trip applications, in the order they are written and read.
 constexpr OdDbDimXDataApp kStyleApps[] = {
-    OdDbDimXDataApp::kTextFill,  OdDbDimXDataApp::kExtEnabled,    OdDbDimXDataApp::kExtLength,
-    OdDbDimXDataApp::kJogAngle,  OdDbDimXDataApp::kArcSymbol,     OdDbDimXDataApp::kLinetype,
+    OdDbDimXDataApp::kTextFill,     OdDbDimXDataApp::kExtEnabled,   OdDbDimXDataApp::kExtLength,
+    OdDbDimXDataApp::kJogAngle,     OdDbDimXDataApp::kArcSymbol,    OdDbDimXDataApp::kLinetype,
     OdDbDimXDataApp::kExt1Linetype, OdDbDimXDataApp::kExt2Linetype,
 };
 
@@ -319,8 +319,7 @@ void composeStyle(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion ve
   const int release = int(version);
   if (release < 27 && format == OdDb::kDwg) {
     values.m_DIMPOST = oddbConvertMTextFromNarrow(values.m_DIMPOST, database, values.m_DIMTXSTY);
-    values.m_DIMAPOST =
-        oddbConvertMTextFromNarrow(values.m_DIMAPOST, database, values.m_DIMTXSTY);
+    values.m_DIMAPOST = oddbConvertMTextFromNarrow(values.m_DIMAPOST, database, values.m_DIMTXSTY);
   }
   const bool r14Applied = applyRoundTripRecord(style);
   if (!r14Applied && release <= 21) {

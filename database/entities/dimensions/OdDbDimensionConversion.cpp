@@ -123,7 +123,8 @@ void OdDbDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
       oddbWriteDimXData(dimension, app);
     setModified(false);
   }
-  if (release <= 29 && (m_dimensionText.findSubstring(u"\\K") >= 0 || m_dimensionText.findSubstring(u"\\k") >= 0)) {
+  if (release <= 29 &&
+      (m_dimensionText.findSubstring(u"\\K") >= 0 || m_dimensionText.findSubstring(u"\\k") >= 0)) {
     const OdString copy = withoutStrikeThrough(m_dimensionText);
     if (copy != m_dimensionText) {
       const OdDbXrecordPtr record =
@@ -258,8 +259,7 @@ void OdDbDimensionImpl::restoreFromRoundTripRecord(OdDbDimension* dimension, int
       if (mayEraseNamed(named.get(), dimension))
         named->erase(true);
     }
-    if (hasChecksum && hasText &&
-        std::fabs(odrxStringChecksum(m_dimensionText) - stored) <= 1e-10)
+    if (hasChecksum && hasText && std::fabs(odrxStringChecksum(m_dimensionText) - stored) <= 1e-10)
       m_dimensionText = storedText;
   } else if (isItem(chain.get(), 102) && release <= 27) {
     // Another entry stays unless it is that of a constraint dimension.

@@ -5,14 +5,14 @@
 
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
-#include "database/core/xrecords/OdDbXrecord.h"
-#include "database/entities/curves/OdDbCurves.h"
-#include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
+#include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
 #include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,9 +170,9 @@ TEST_F(DimOlderReleases, AngularDimensionsTakeAngleVariablesFromLinearOnes) {
   const OdDb2LineAngularDimensionPtr angular = add<OdDb2LineAngularDimension>();
   const OdDb3PointAngularDimensionPtr r2000 = add<OdDb3PointAngularDimension>();
   const OdDbRotatedDimensionPtr linear = add<OdDbRotatedDimension>();
-  for (OdDbDimension* dimension : {static_cast<OdDbDimension*>(angular.get()),
-                                   static_cast<OdDbDimension*>(r2000.get()),
-                                   static_cast<OdDbDimension*>(linear.get())}) {
+  for (OdDbDimension* dimension :
+       {static_cast<OdDbDimension*>(angular.get()), static_cast<OdDbDimension*>(r2000.get()),
+        static_cast<OdDbDimension*>(linear.get())}) {
     oddbSetDimdec(dimension, 3);
     oddbSetDimzin(dimension, 12);
     load(dimension, dimension == r2000.get() ? OdDb::kAC1015 : OdDb::kAC1014);
@@ -414,8 +414,9 @@ TEST_F(DimOlderReleases, UserTextOfOlderDwgIsDecodedWithTheTextStyleFonts) {
     OdDb::SaveType format;
     bool decoded;
   };
-  for (const Case& c : {Case{OdDb::kAC1018, OdDb::kDwg, true}, Case{OdDb::kAC1021, OdDb::kDwg, false},
-                        Case{OdDb::kAC1018, OdDb::kDxf, false}}) {
+  for (const Case& c :
+       {Case{OdDb::kAC1018, OdDb::kDwg, true}, Case{OdDb::kAC1021, OdDb::kDwg, false},
+        Case{OdDb::kAC1018, OdDb::kDxf, false}}) {
     SCOPED_TRACE(int(c.version));
     const OdDbRotatedDimensionPtr dimension = add<OdDbRotatedDimension>();
     dimension->setDimtxsty(asianId);
@@ -444,8 +445,7 @@ TEST_F(DimOlderReleases, StyleVariablesTravelInTheR14RoundTripEntry) {
   const OdResBufPtr data = roundTripData(style.get());
   ASSERT_FALSE(data.isNull());
   EXPECT_EQ(groupsOf(data), (std::vector<std::string>{"102", "1000", "1002", "1070", "70", "1070",
-                                                       "70", "1070", "340", "1070", "70",
-                                                       "1002"}));
+                                                      "70", "1070", "340", "1070", "70", "1002"}));
   EXPECT_EQ(data->getString(), OdString(u"ACADR14ROUNDTRIP"));
 
   // The file as read: release-14 values, the entry brings the others back.

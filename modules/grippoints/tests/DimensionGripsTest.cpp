@@ -331,8 +331,8 @@ TEST_F(DimensionGrips, ArcLengthDimensionGripsFollowTheArcAboutItsCentre) {
     arc->useSetTextPosition();
   };
   setUp();
-  expectPoints(gripsOf(arc.get()),
-               {{10, 0, 0}, {0, 10, 0}, arc->arcLocation(), {9, 9, 0}}, "arc grips");
+  expectPoints(gripsOf(arc.get()), {{10, 0, 0}, {0, 10, 0}, arc->arcLocation(), {9, 9, 0}},
+               "arc grips");
   const int before = recompute.m_rebuilds;
   EXPECT_EQ(arc->moveGripPointsAt(indicesOf({0}), {1, 0, 0}), eOk);
   expectPoint(arc->firstExtensionOrigin(), {11, 0, 0}, "origin");
