@@ -1,6 +1,7 @@
 // Dimension styles in files of older releases: before a save the variables the release cannot
-// hold go into the "ACAD_DSTYLE_*" applications (2000 and 2004) and into round-trip entries of
-// the style's "ACAD_XREC_ROUNDTRIP" xrecord (DWG up to 2007); after a load they come back.
+// hold go into the "ACAD_DSTYLE_*" applications (2000 and 2004) and the 2010 ones into a
+// round-trip entry of the style's "ACAD_XREC_ROUNDTRIP" xrecord (DWG up to 2007); after a load
+// they come back, with the release-2000 variables of an "ACADR14ROUNDTRIP" entry.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
@@ -60,36 +61,6 @@ OdResBufPtr int16Value(int value) {
   return OdResBuf::newRbInt16(70, OdInt16(value));
 }
 
-OdResBufPtr r14Entry(const OdDimensionInfo& v) {
-  EntryBuilder entry(kR14Entry);
-  if (v.m_DIMAZIN != 0)
-    entry.pair(79, int16Value(v.m_DIMAZIN));
-  if (v.m_DIMALTRND != 0.0)
-    entry.pair(148, OdResBuf::newRbDouble(40, v.m_DIMALTRND));
-  if (v.m_DIMADEC != 0)
-    entry.pair(179, int16Value(v.m_DIMADEC));
-  if (v.m_DIMFRAC != 0)
-    entry.pair(276, int16Value(v.m_DIMFRAC));
-  if (v.m_DIMLUNIT != 2)
-    entry.pair(277, int16Value(v.m_DIMLUNIT));
-  if (v.m_DIMDSEP != 46)
-    entry.pair(278, int16Value(v.m_DIMDSEP));
-  if (v.m_DIMTMOVE != 0)
-    entry.pair(279, int16Value(v.m_DIMTMOVE));
-  if (v.m_DIMATFIT != 3)
-    entry.pair(289, int16Value(v.m_DIMATFIT));
-  const std::pair<int, OdDbObjectId> blocks[] = {
-      {341, v.m_DIMLDRBLK}, {342, v.m_DIMBLK}, {343, v.m_DIMBLK1}, {344, v.m_DIMBLK2}};
-  for (const auto& [code, id] : blocks)
-    if (!id.isNull())
-      entry.pair(code, OdResBuf::newRbObjectId(340, id));
-  if (v.m_DIMLWD != -2)
-    entry.pair(371, int16Value(v.m_DIMLWD));
-  if (v.m_DIMLWE != -2)
-    entry.pair(372, int16Value(v.m_DIMLWE));
-  return entry.finish();
-}
-
 // Keyed by the variables' own group codes (DIMMZF 297, DIMMZS 298, DIMALTMZF 295, DIMALTMZS
 // 296), so that a pair means what a DSTYLE override of that code means. The suffix factors are
 // written when they differ from their default.
@@ -124,13 +95,12 @@ void decomposeStyle(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion 
       oddbWriteDimXData(style, app);
   if (format != OdDb::kDwg || release > 27)
     return;
+  // The "ACADR14ROUNDTRIP" entry is read but not yet written: written, it changes records of a
+  // release-14 drawing saved again as release 14.
   const OdDimensionInfo& values = OdDbDimStyleTableRecordImpl::getImpl(style)->m_dimInfo;
-  for (const OdResBufPtr& entry :
-       {release <= 21 ? r14Entry(values) : OdResBufPtr(), r2010Entry(values)}) {
-    if (!entry.isNull())
-      style->openOrCreateExtensionXrecord(OdString(kRoundTripRecord))
-          ->appendResBufChain(entry.get(), database);
-  }
+  if (const OdResBufPtr entry = r2010Entry(values))
+    style->openOrCreateExtensionXrecord(OdString(kRoundTripRecord))
+        ->appendResBufChain(entry.get(), database);
 }
 
 // Applies one pair of an entry to the style's fields; a value of an unexpected group is skipped.
@@ -317,6 +287,7 @@ void composeStyle(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion ve
   OdDbDimStyleTableRecordImpl* impl = OdDbDimStyleTableRecordImpl::getImpl(style);
   OdDimensionInfo& values = impl->m_dimInfo;
   const int release = int(version);
+  const bool changed = impl->dimVarsChanged();
   if (release < 27 && format == OdDb::kDwg) {
     values.m_DIMPOST = oddbConvertMTextFromNarrow(values.m_DIMPOST, database, values.m_DIMTXSTY);
     values.m_DIMAPOST = oddbConvertMTextFromNarrow(values.m_DIMAPOST, database, values.m_DIMTXSTY);
@@ -333,6 +304,9 @@ void composeStyle(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion ve
   if (release <= 25)
     for (const OdDbDimXDataApp app : kStyleApps)
       oddbReadDimXData(style, app);
+  // Values taken back are no change of the style: its dimensions are not rebuilt for them.
+  if (!changed)
+    impl->m_dimVarsChanged = 0;
 }
 
 const OdDbDimStyleConversion kConversion = {&decomposeStyle, &composeStyle};

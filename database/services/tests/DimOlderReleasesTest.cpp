@@ -427,9 +427,9 @@ TEST_F(DimOlderReleases, UserTextOfOlderDwgIsDecodedWithTheTextStyleFonts) {
 }
 
 // Styles of DWG files up to release 14 keep the release-2000 variables in an
-// "ACADR14ROUNDTRIP" entry, which loading applies and drops; a style at its defaults writes
-// none, and a style read without one takes DIMLDRBLK from DIMBLK.
-TEST_F(DimOlderReleases, StyleVariablesTravelInTheR14RoundTripEntry) {
+// "ACADR14ROUNDTRIP" entry, which loading applies and drops; a style read without one takes
+// DIMLDRBLK from DIMBLK.
+TEST_F(DimOlderReleases, StyleVariablesComeBackFromTheR14RoundTripEntry) {
   const OdDbObjectId oblique = oddbFindOrCreateArrowBlock(u"_Oblique", database.get());
   const OdDbDimStyleTableRecordPtr plain = addStyle(u"PLAIN");
   plain->setDimlunit(2);
@@ -437,29 +437,30 @@ TEST_F(DimOlderReleases, StyleVariablesTravelInTheR14RoundTripEntry) {
   EXPECT_TRUE(plain->extensionDictionary().isNull());
 
   const OdDbDimStyleTableRecordPtr style = addStyle(u"FULL");
-  style->setDimatfit(1);
-  style->setDimadec(2);
-  style->setDimblk(oblique);
-  style->setDimlwd(OdDb::kLnWt030);
-  saveStyle(style.get(), OdDb::kAC1014);
-  const OdResBufPtr data = roundTripData(style.get());
-  ASSERT_FALSE(data.isNull());
-  EXPECT_EQ(groupsOf(data), (std::vector<std::string>{"102", "1000", "1002", "1070", "70", "1070",
-                                                      "70", "1070", "340", "1070", "70", "1002"}));
-  EXPECT_EQ(data->getString(), OdString(u"ACADR14ROUNDTRIP"));
-
-  // The file as read: release-14 values, the entry brings the others back.
-  OdDimensionInfo& values = styleImpl(style.get())->m_dimInfo;
-  values.m_DIMATFIT = 3;
-  values.m_DIMADEC = 0;
-  values.m_DIMBLK = OdDbObjectId();
-  values.m_DIMLWD = -2;
+  OdResBufPtr entry = OdResBuf::newRbFromOdString(102, OdString(u"AcadR14RoundTrip"));
+  OdResBufPtr last = entry->setNext(OdResBuf::newRbFromOdString(1000, OdString(u"DSTYLE")).get());
+  last = last->setNext(OdResBuf::newRbFromOdString(1002, OdString(u"{")).get());
+  const auto pair = [&](int code, const OdResBufPtr& value) {
+    last = last->setNext(OdResBuf::newRbInt16(1070, OdInt16(code)).get());
+    last = last->setNext(value.get());
+  };
+  pair(289, OdResBuf::newRbInt16(70, 1));
+  pair(179, OdResBuf::newRbInt16(70, 2));
+  const OdResBufPtr handle = OdResBuf::newRb(340);
+  handle->setHandle(oblique.getHandle());
+  pair(342, handle);
+  pair(371, OdResBuf::newRbInt16(70, 30));
+  pair(276, OdResBuf::newRbDouble(40, 1.0)); // of the wrong group: skipped
+  last->setNext(OdResBuf::newRbFromOdString(1002, OdString(u"}")).get());
+  style->openOrCreateExtensionXrecord(OdString(u"ACAD_XREC_ROUNDTRIP"))
+      ->setFromResBufChain(entry.get());
   loadStyle(style.get(), OdDb::kAC1014);
   EXPECT_EQ(style->dimatfit(), 1);
   EXPECT_EQ(style->dimadec(), 2);
   EXPECT_EQ(style->dimblk(), oblique);
   EXPECT_EQ(style->dimlwd(), OdDb::kLnWt030);
-  EXPECT_TRUE(style->dimldrblk().isNull()) << "the entry held DIMLDRBLK";
+  EXPECT_EQ(style->dimfrac(), 0);
+  EXPECT_TRUE(style->dimldrblk().isNull()) << "an entry was applied";
   EXPECT_TRUE(style->extensionDictionary().isNull());
 
   const OdDbDimStyleTableRecordPtr old = addStyle(u"OLD");
@@ -473,11 +474,11 @@ TEST_F(DimOlderReleases, StyleVariablesTravelInTheR14RoundTripEntry) {
 
   // DXF files carry no entry; without SAVEROUNDTRIP nothing is written.
   const OdDbDimStyleTableRecordPtr dxf = addStyle(u"DXF");
-  dxf->setDimatfit(1);
-  saveStyle(dxf.get(), OdDb::kAC1014, OdDb::kDxf);
+  dxf->setDimmzs(OdString(u"cm"));
+  saveStyle(dxf.get(), OdDb::kAC1021, OdDb::kDxf);
   EXPECT_TRUE(dxf->extensionDictionary().isNull());
   scope.host().setSAVEROUNDTRIP(false);
-  saveStyle(dxf.get(), OdDb::kAC1014);
+  saveStyle(dxf.get(), OdDb::kAC1021);
   scope.host().setSAVEROUNDTRIP(true);
   EXPECT_TRUE(dxf->extensionDictionary().isNull());
 }
