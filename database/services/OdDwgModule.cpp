@@ -355,6 +355,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbGripPointsPE::rxInit, &OdDbGripPointsPE::rxUninit},
     {&OdDbEvalWatcherPE::registerClass, &OdDbEvalWatcherPE::unregisterClass},
     {&oddbAttachDimensionWatcher, &oddbDetachDimensionWatcher},
+    {&oddbAttachDimStyleConversion, &oddbDetachDimStyleConversion},
     {&oddbAttachFcfWatcher, &oddbDetachFcfWatcher},
     {&oddbAttachLeaderWatcher, &oddbDetachLeaderWatcher},
     // The entity extensions.
@@ -476,6 +477,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbCurvePE::rxUninit,
     &oddbDetachLeaderWatcher,
     &oddbDetachFcfWatcher,
+    &oddbDetachDimStyleConversion,
     &oddbDetachDimensionWatcher,
     &OdDbEvalWatcherPE::unregisterClass,
     &OdDbGripPointsPE::rxUninit,

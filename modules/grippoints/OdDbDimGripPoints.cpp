@@ -587,3 +587,143 @@ OdResult OdDb2LineAngularDimGripPointsPE::applyMovedGripPoints(OdDbEntity* entit
   }
   return eOk;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Arc length and jogged radius
+
+OdResult OdDbArcDimGripPointsPE::getGripPoints(const OdDbEntity* entity,
+                                               OdGePoint3dArray& gripPoints) const {
+  const OdUInt32 start = grow(gripPoints, 4);
+  const OdDbArcDimensionPtr dimension = OdDbArcDimension::castChecked(entity);
+  gripPoints[start] = dimension->firstExtensionOrigin();
+  gripPoints[start + 1] = dimension->secondExtensionOrigin();
+  gripPoints[start + 2] = dimension->arcLocation();
+  gripPoints[start + 3] = dimension->textPosition();
+  return eOk;
+}
+
+OdResult OdDbArcDimGripPointsPE::applyMovedGripPoints(OdDbEntity* entity,
+                                                      const OdGePoint3dArray& points,
+                                                      const OdGeIntArray& indices) const {
+  const OdInt32 k = draggedGrip(points, indices);
+  if (k < 0)
+    return eOk;
+  const OdDbArcDimensionPtr dimension = OdDbArcDimension::castChecked(entity);
+  const OdGePoint3d moved = points[k];
+  if (k < 3 && !dimension->isUsingDefaultTextPosition())
+    dimension->useDefaultTextPosition();
+  if (k == 0) {
+    dimension->setFirstExtensionOrigin(moved);
+    return eOk;
+  }
+  if (k == 1) {
+    dimension->setSecondExtensionOrigin(moved);
+    return eOk;
+  }
+  if (k > 3)
+    return eOk;
+  // The two-line angular construction with the arc centre as vertex.
+  const PlaneSystem plane(dimension->normal());
+  const double elevation = plane.elevationOf(dimension->firstExtensionOrigin());
+  const OdGePoint2d centre = plane.flat(dimension->arcCentre());
+  const OdGePoint2d o1 = plane.flat(dimension->firstExtensionOrigin());
+  const OdGePoint2d o2 = plane.flat(dimension->secondExtensionOrigin());
+  const OdGePoint2d p = plane.flat(moved);
+  OdGeVector2d g = centre - o1;
+  OdGeVector2d h = centre - o2;
+  double sweep = h.angleTo(g);
+  OdGePoint2d a = plane.flat(dimension->arcLocation());
+  if (k == 2) {
+    a = p;
+  } else {
+    dimension->useSetTextPosition();
+    a = centre - unit(centre - a) * centre.distanceTo(p);
+  }
+  const OdGeVector2d i = centre - a;
+  const double a1 = g.angleTo(i);
+  const double a2 = h.angleTo(i);
+  if (std::fabs((a2 - a1) - sweep) <= kAngleTolerance)
+    h = o2 - centre;
+  if (std::fabs((a1 - a2) - sweep) <= kAngleTolerance)
+    g = o1 - centre;
+  if (std::fabs((2.0 * kPi - (a1 + a2)) - sweep) <= kAngleTolerance) {
+    h = o2 - centre;
+    g = o1 - centre;
+  }
+  sweep = h.angleTo(g);
+  const OdGeVector2d base = ccwAngle(i, g) > kPi ? g : h;
+  const OdGeVector2d middle = rotated(base, g.angleTo(h) / 2.0);
+  const OdGeVector2d r = rotated(base, sweep / 3.0);
+  const OdGeVector2d q = rotated(r, (kPi - ccwAngle(i, r)) / 2.0);
+  OdGePoint2d arc = a;
+  intersect(a, q, centre, r, arc);
+  const OdGePoint2d text = k == 3 ? p : centre - unit(middle) * centre.distanceTo(arc);
+  if (k == 2 || dimension->dimtmove() == 0)
+    dimension->setArcLocation(plane.toWorld(arc, elevation));
+  dimension->setTextPosition(plane.toWorld(text, elevation));
+  return eOk;
+}
+
+OdResult OdDbRadialDimLargeGripPointsPE::getGripPoints(const OdDbEntity* entity,
+                                                       OdGePoint3dArray& gripPoints) const {
+  const OdUInt32 start = grow(gripPoints, 4);
+  const OdDbRadialDimensionLargePtr dimension = OdDbRadialDimensionLarge::castChecked(entity);
+  gripPoints[start] = dimension->curvePoint();
+  gripPoints[start + 1] = dimension->displayedCentre();
+  gripPoints[start + 2] = dimension->jogLocation();
+  gripPoints[start + 3] = dimension->textPosition();
+  return eOk;
+}
+
+OdResult OdDbRadialDimLargeGripPointsPE::applyMovedGripPoints(OdDbEntity* entity,
+                                                              const OdGePoint3dArray& points,
+                                                              const OdGeIntArray& indices) const {
+  const OdInt32 k = draggedGrip(points, indices);
+  if (k < 0)
+    return eOk;
+  const OdDbRadialDimensionLargePtr dimension = OdDbRadialDimensionLarge::castChecked(entity);
+  if (k > 3)
+    return eOk;
+  const PlaneSystem plane(dimension->normal());
+  const double elevation = plane.elevationOf(dimension->curvePoint());
+  const OdGePoint2d centre = plane.flat(dimension->largeRadiusCentre());
+  OdGePoint2d chord = plane.flat(dimension->curvePoint());
+  OdGePoint2d displayed = plane.flat(dimension->displayedCentre());
+  const OdGePoint2d text = plane.flat(dimension->textPosition());
+  const OdGePoint2d p = plane.flat(points[k]);
+  auto write = [&](const OdGePoint2d& point) { return plane.toWorld(point, elevation); };
+  switch (k) {
+  case 0: {
+    const OdGeVector2d towards = unit(centre - p);
+    chord = centre - towards * centre.distanceTo(chord);
+    dimension->setCurvePoint(write(chord));
+    dimension->setTextPosition(write(centre - towards * text.distanceTo(centre)));
+    break;
+  }
+  case 1:
+    displayed = p;
+    dimension->setDisplayedCentre(write(displayed));
+    break;
+  case 2: {
+    const OdGeVector2d g = centre - chord;
+    const OdGeVector2d n = rotated(g, dimension->dimjogang());
+    OdGePoint2d q1 = p;
+    OdGePoint2d q2 = p;
+    intersect(centre, g, p, n, q1);
+    intersect(displayed, g, p, n, q2);
+    dimension->setJogLocation(write(OdGePoint2d((q1.x + q2.x) / 2.0, (q1.y + q2.y) / 2.0)));
+    return eOk;
+  }
+  case 3:
+    chord = centre - unit(centre - p) * centre.distanceTo(chord);
+    dimension->setCurvePoint(write(chord));
+    dimension->setTextPosition(write(p));
+    dimension->useSetTextPosition();
+    break;
+  default:
+    break;
+  }
+  dimension->setJogLocation(
+      write(OdGePoint2d((chord.x + displayed.x) / 2.0, (chord.y + displayed.y) / 2.0)));
+  return eOk;
+}

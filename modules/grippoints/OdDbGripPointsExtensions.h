@@ -185,8 +185,24 @@ public:
   OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
                                 const OdGeIntArray& indices) const override;
 };
-class OdDbArcDimGripPointsPE : public OdDbDimGripPointsPE {};
-class OdDbRadialDimLargeGripPointsPE : public OdDbDimGripPointsPE {};
+// Grips: 0 and 1 the extension line origins, 2 the arc point, 3 the text position; a dragged
+// origin or arc point resets a user-positioned text. The arc point and the text follow the
+// two-line angular construction about the arc centre.
+class OdDbArcDimGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
+// Grips: 0 the chord point, 1 the displayed centre, 2 the jog point, 3 the text position. The
+// chord point and the text turn about the centre; the jog sits midway between chord point and
+// displayed centre unless it is the grip dragged.
+class OdDbRadialDimLargeGripPointsPE : public OdDbDimGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult applyMovedGripPoints(OdDbEntity* entity, const OdGePoint3dArray& points,
+                                const OdGeIntArray& indices) const override;
+};
 
 // The snaps of an entity made of simpler ones: those of its exploded pieces, in the order of the
 // explode (the explode's code when it fails, nothing added).

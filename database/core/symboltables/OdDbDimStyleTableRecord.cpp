@@ -18,6 +18,8 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/text/OdAnsiString.h"
 
+#include <atomic>
+
 namespace {
 
 using Impl = OdDbDimStyleTableRecordImpl;
@@ -545,6 +547,30 @@ void OdDbDimStyleTableRecordImpl::setModified(bool modified) {
   OdDbSymbolTableRecordImpl::setModified(modified);
   if (!modified)
     m_dimVarsChanged = 0;
+}
+
+namespace {
+
+std::atomic<const OdDbDimStyleConversion*> s_conversion{nullptr};
+
+} // namespace
+
+void oddbSetDimStyleConversion(const OdDbDimStyleConversion* conversion) {
+  s_conversion.store(conversion);
+}
+
+void OdDbDimStyleTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                                   OdDb::DwgVersion version) {
+  OdDbSymbolTableRecordImpl::decomposeForSave(object, format, version);
+  if (const OdDbDimStyleConversion* conversion = s_conversion.load())
+    conversion->decomposeForSave(object, format, version);
+}
+
+void OdDbDimStyleTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                                 OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbSymbolTableRecordImpl::composeForLoad(object, format, version, auditInfo);
+  if (const OdDbDimStyleConversion* conversion = s_conversion.load())
+    conversion->composeForLoad(object, format, version);
 }
 
 namespace {

@@ -282,6 +282,12 @@ public:
 
   // Resetting the modified state (false) also clears `m_dimVarsChanged`.
   void setModified(bool modified) override;
+  // The record base's step, then the style's own through the installed conversion (nothing
+  // while none is installed).
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
 
   // One more change of the variables.
   void countChange() {
@@ -310,6 +316,14 @@ public:
   OdUInt32 m_changeCount = 0;
   OdUInt8 m_dimVarsChanged = 0;
 };
+
+// The release conversion of dimension styles, which needs the dimension library: that library
+// installs it while the database module runs; null removes it.
+struct OdDbDimStyleConversion {
+  void (*decomposeForSave)(OdDbObject* style, OdDb::SaveType format, OdDb::DwgVersion version);
+  void (*composeForLoad)(OdDbObject* style, OdDb::SaveType format, OdDb::DwgVersion version);
+};
+void oddbSetDimStyleConversion(const OdDbDimStyleConversion* conversion);
 
 // The add step of a cloned record (see OdDbSymbolTableRecord::appendToOwner): true when the
 // record joined the table; false when the mode settled a duplicate name otherwise.

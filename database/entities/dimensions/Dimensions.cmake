@@ -10,6 +10,7 @@ list(APPEND DBENTITIES_HEADERS
 list(APPEND DBENTITIES_SOURCES
   dimensions/OdDbBreakData.cpp
   dimensions/OdDbDimAssoc.cpp
+  dimensions/OdDbDimStyleConversion.cpp
   dimensions/OdDbDimension.cpp
   dimensions/OdDbDimensionAudit.cpp
   dimensions/OdDbDimensionConversion.cpp

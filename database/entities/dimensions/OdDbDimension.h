@@ -201,6 +201,10 @@ using OdDbDimensionPtr = OdSmartPtr<OdDbDimension>;
 // OdDbDimension as its OdDbEvalWatcherPE, and detach it again.
 void oddbAttachDimensionWatcher();
 void oddbDetachDimensionWatcher();
+// Install and remove the release conversion of dimension styles (their "ACAD_DSTYLE_*"
+// applications and round-trip entries).
+void oddbAttachDimStyleConversion();
+void oddbDetachDimStyleConversion();
 
 // The value item after the first marker (a 1070 item) of that number in an application's
 // extended-data section (starting with its 1001 item); null when absent. OdError 68 when a marker

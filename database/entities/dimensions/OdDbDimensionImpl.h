@@ -79,12 +79,20 @@ public:
   virtual OdUInt8 dimensionType() const = 0;
 
   // Up to release 14: arrowhead overrides by name (5, 6, 7), DIMUNIT (270) and DIMFIT (287) for
-  // the overrides that release cannot hold. The modified mark is clear afterwards.
+  // the overrides that release cannot hold, an angular dimension without the DIMADEC and DIMAZIN
+  // a load takes from DIMDEC and DIMZIN; 2000 and 2004: the "ACAD_DSTYLE_*" applications; up
+  // to 2010 a text without its strike-through codes (the full text in the round-trip xrecord);
+  // up to 2007 a constraint dimension goes invisible. The modified mark is clear afterwards.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
-  // Overrides 270 and 287 back into the current variables (and removed).
+  // The forms above back into the current variables, text and visibility (and removed); an
+  // angular dimension of release 14 or older takes DIMADEC and DIMAZIN from DIMDEC and DIMZIN;
+  // the narrow text of a DWG before 2007 is decoded; a dimension without a block gets one.
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
+  // The user text read from a DWG file before 2007 as wide text, in the fonts of the effective
+  // DIMTXSTY (the standard text style when it is null).
+  void decodeUserText(const OdDbDimension* dimension);
 
   const OdGeVector3d& normal() const { return m_normal; }
   void setNormal(const OdGeVector3d& normal) { m_normal = normal; }
@@ -179,6 +187,14 @@ public:
   OdString dimensionStyleName() const;
 
 private:
+  // DIMADEC from an overridden DIMDEC and DIMAZIN from a DIMZIN above 3, unless overridden.
+  void takeAngularFromLinear(OdDbDimension* dimension);
+  // The inverse for a save up to release 14: the overrides of DIMADEC and DIMAZIN that loading
+  // would take from DIMDEC and DIMZIN again are removed, so the file holds what it was read with.
+  void dropAngularTakenFromLinear(OdDbDimension* dimension);
+  // The strike-through text and the visibility of a constraint dimension from the round-trip
+  // xrecord, which is then erased (an entry of another kind stays).
+  void restoreFromRoundTripRecord(OdDbDimension* dimension, int release);
   void setFlag(OdUInt8 flag, bool on) {
     m_typeFlags = OdUInt8(on ? (m_typeFlags | flag) : (m_typeFlags & ~flag));
   }

@@ -5,6 +5,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
@@ -176,8 +177,14 @@ bool differsFromStyle(const OdDbDimension* dimension, const OdDbDimStyleTableRec
   case OdDbDimXDataApp::kJogAngle:
     return !style || style->dimjogang() != dimension->dimjogang();
   case OdDbDimXDataApp::kTextFill:
-    return !style || style->dimtfill() != dimension->dimtfill() ||
-           style->dimtfillclr() != dimension->dimtfillclr();
+    // Only what the dimension overrides: its colour read through the override list is an index
+    // colour even where the style's is a true colour.
+    if (!style)
+      return true;
+    return (!oddbGetDimVarOverride(dimension, 69).isNull() &&
+            style->dimtfill() != dimension->dimtfill()) ||
+           (!oddbGetDimVarOverride(dimension, 70).isNull() &&
+            style->dimtfillclr() != dimension->dimtfillclr());
   case OdDbDimXDataApp::kFlipArrow:
     return dimension->isArrowFirstFlipped() || dimension->isArrowSecondFlipped();
   }

@@ -34,7 +34,9 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   FileIoEngineScope scope;
   const OdDwgInfo info =
       oddbCollectDwgInfo(corpusStream("libredwg/example_r14.dwg").get(), &scope.host());
-  EXPECT_EQ(info.consumedObjects, 94u); // the drawing properties' xrecord among them
+  // The drawing properties' xrecord among them, and a dimension style's round-trip xrecord
+  // with its extension dictionary.
+  EXPECT_EQ(info.consumedObjects, 96u);
   EXPECT_EQ(info.lostObjects, 0u);
 
   const OdDbDatabasePtr database =

@@ -346,6 +346,13 @@ const char* const kLeaderStyle = "AcDbMLeaderStyle";
 // None where the file had another.
 const char* const kTableStyle = "AcDbTableStyle";
 
+// A dimension style's round-trip xrecord, the only entry of its extension dictionary, is
+// applied and erased with the dictionary on load (a save writes it again); release-14 angular
+// dimensions take DIMADEC and DIMAZIN overrides from DIMDEC and DIMZIN on load, which the
+// release-14 save drops again (the records here are written without the save's conversion).
+const char* const kDimStyle = "AcDbDimStyleTableRecord";
+const char* const kTwoLineAngular = "AcDb2LineAngularDimension";
+
 // The tables of these drawings read and write their records field for field (DwgTableData), but
 // their cells carry override bits above 17, which a writer of AC1018 and older releases drops
 // (it keeps 0x3FFFF of a cell's flags): the flag words go out shorter than the file's.
@@ -367,7 +374,7 @@ const CorpusCase kCases[] = {
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
       "AcDbTableContent", "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport",
       "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)",
-      kLeaderStyle, kTableStyle, kTable}},
+      kLeaderStyle, kTableStyle, kTable, kDimStyle, kTwoLineAngular}},
 };
 // clang-format on
 

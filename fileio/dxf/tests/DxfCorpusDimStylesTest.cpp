@@ -185,6 +185,20 @@ TEST(DimStyleCorpus, Release2004DxfWritesItsStylesAndArrowheadsBack) {
   DxfEngineScope scope;
   const std::string input = readText(corpusPath(kSample2004));
   const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(kSample2004));
+  // The linetypes the file gives in extended data are the styles' variables once loaded.
+  int withLinetypes = 0;
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::cast(database->getDimStyleTableId().openObjectOrThrow());
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+    const OdDbDimStyleTableRecordPtr style = OdDbDimStyleTableRecord::cast(it->getRecord());
+    SCOPED_TRACE(odTestPrintable(style->getName()));
+    for (const OdChar* application : {u"ACAD_DSTYLE_DIM_LINETYPE", u"ACAD_DSTYLE_DIM_EXT1_LINETYPE",
+                                      u"ACAD_DSTYLE_DIM_EXT2_LINETYPE"})
+      EXPECT_TRUE(style->getXData(OdString(application)).isNull());
+    if (!style->dimltype().isNull() && !style->dimltex1().isNull() && !style->dimltex2().isNull())
+      ++withLinetypes;
+  }
+  EXPECT_GT(withLinetypes, 0);
   const std::string output = written(database, OdDb::kDxf, OdDb::kAC1018b);
   const Groups in = parseGroups(input);
   const Groups out = parseGroups(output);

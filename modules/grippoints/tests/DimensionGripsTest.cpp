@@ -1,5 +1,5 @@
-// Grips of rotated, aligned, radial, diametric and ordinate dimensions: their order, what
-// dragging each does, and the block rebuilt after a drag.
+// Grips of rotated, aligned, radial, diametric, ordinate, angular, arc-length and jogged-radius
+// dimensions: their order, what dragging each does, and the block rebuilt after a drag.
 
 #include "modules/grippoints/OdDbGripPointsExtensions.h"
 #include "modules/grippoints/OdGripPointsModule.h"
@@ -314,6 +314,91 @@ TEST_F(DimensionGrips, AngularDimensionsResetMovedTextAndKeepTheArcBetweenTheLin
   expectPoint(two->textPosition(), {6, 3, 0}, "text");
   EXPECT_FALSE(two->isUsingDefaultTextPosition());
   EXPECT_NEAR(two->arcLocation().distanceTo(OdGePoint3d::kOrigin), std::sqrt(45.0), 1e-9);
+}
+
+// An arc-length dimension of a quarter circle of radius 10 about the origin: a dragged origin
+// resets the moved text; the dragged text lands exactly on the drag with the arc point on its
+// radius; a dragged arc point puts the text midway along the arc at the arc point's radius.
+TEST_F(DimensionGrips, ArcLengthDimensionGripsFollowTheArcAboutItsCentre) {
+  const OdDbArcDimensionPtr arc = added<OdDbArcDimension>();
+  const auto setUp = [&] {
+    arc->setArcCentre(OdGePoint3d(0, 0, 0));
+    arc->setFirstExtensionOrigin(OdGePoint3d(10, 0, 0));
+    arc->setSecondExtensionOrigin(OdGePoint3d(0, 10, 0));
+    arc->setArcLocation(OdGePoint3d(12 * std::cos(0.5), 12 * std::sin(0.5), 0));
+    arc->setTextPosition(OdGePoint3d(9, 9, 0));
+    arc->setDimtmove(0);
+    arc->useSetTextPosition();
+  };
+  setUp();
+  expectPoints(gripsOf(arc.get()), {{10, 0, 0}, {0, 10, 0}, arc->arcLocation(), {9, 9, 0}},
+               "arc grips");
+  const int before = recompute.m_rebuilds;
+  EXPECT_EQ(arc->moveGripPointsAt(indicesOf({0}), {1, 0, 0}), eOk);
+  expectPoint(arc->firstExtensionOrigin(), {11, 0, 0}, "origin");
+  EXPECT_TRUE(arc->isUsingDefaultTextPosition());
+  EXPECT_EQ(recompute.m_rebuilds, before + 1);
+
+  setUp();
+  const double r = 15.0 / std::sqrt(2.0);
+  EXPECT_EQ(arc->moveGripPointsAt(indicesOf({3}), {r - 9, r - 9, 0}), eOk);
+  expectPoint(arc->textPosition(), {r, r, 0}, "text on the drag");
+  EXPECT_FALSE(arc->isUsingDefaultTextPosition());
+  EXPECT_NEAR(arc->arcLocation().distanceTo(OdGePoint3d::kOrigin), 15.0, 1e-9);
+
+  setUp();
+  const OdGePoint3d to(5, 12, 0);
+  EXPECT_EQ(arc->moveGripPointsAt(indicesOf({2}), to - arc->arcLocation()), eOk);
+  const double radius = arc->arcLocation().distanceTo(OdGePoint3d::kOrigin);
+  EXPECT_NEAR(radius, 13.0, 1e-9);
+  const OdGePoint3d text = arc->textPosition();
+  EXPECT_NEAR(text.x, radius / std::sqrt(2.0), 1e-9);
+  EXPECT_NEAR(text.y, radius / std::sqrt(2.0), 1e-9);
+  EXPECT_TRUE(arc->isUsingDefaultTextPosition());
+}
+
+// A jogged radius about the origin with its chord point at (10, 0) and displayed centre at
+// (5, -5): the chord point and the text turn about the centre keeping their distances, and the
+// jog sits midway between chord point and displayed centre unless it is dragged itself, when it
+// lands midway between the two construction lines' crossings with the jog line through the drag.
+TEST_F(DimensionGrips, JoggedRadiusGripsTurnAboutTheCentreAndPlaceTheJog) {
+  const OdDbRadialDimensionLargePtr jogged = added<OdDbRadialDimensionLarge>();
+  const auto setUp = [&] {
+    jogged->setLargeRadiusCentre(OdGePoint3d(0, 0, 0));
+    jogged->setCurvePoint(OdGePoint3d(10, 0, 0));
+    jogged->setDisplayedCentre(OdGePoint3d(5, -5, 0));
+    jogged->setJogLocation(OdGePoint3d(7, -2, 0));
+    jogged->setTextPosition(OdGePoint3d(12, 0, 0));
+    jogged->setDimjogang(std::numbers::pi / 4.0);
+  };
+  setUp();
+  expectPoints(gripsOf(jogged.get()), {{10, 0, 0}, {5, -5, 0}, {7, -2, 0}, {12, 0, 0}},
+               "jogged grips");
+  EXPECT_EQ(jogged->moveGripPointsAt(indicesOf({0}), {-10, 10, 0}), eOk);
+  expectPoint(jogged->curvePoint(), {0, 10, 0}, "chord point");
+  expectPoint(jogged->textPosition(), {0, 12, 0}, "text");
+  expectPoint(jogged->jogLocation(), {2.5, 2.5, 0}, "jog midway");
+
+  setUp();
+  EXPECT_EQ(jogged->moveGripPointsAt(indicesOf({1}), {1, 1, 0}), eOk);
+  expectPoint(jogged->displayedCentre(), {6, -4, 0}, "displayed centre");
+  expectPoint(jogged->jogLocation(), {8, -2, 0}, "jog midway");
+
+  setUp();
+  EXPECT_EQ(jogged->moveGripPointsAt(indicesOf({2}), {1, 0, 0}), eOk);
+  expectPoint(jogged->jogLocation(), {7.5, -2.5, 0}, "jog between the crossings");
+  expectPoint(jogged->curvePoint(), {10, 0, 0}, "chord point kept");
+
+  setUp();
+  EXPECT_EQ(jogged->moveGripPointsAt(indicesOf({3}), {-12, 8, 0}), eOk);
+  expectPoint(jogged->textPosition(), {0, 8, 0}, "text on the drag");
+  expectPoint(jogged->curvePoint(), {0, 10, 0}, "chord point towards the text");
+  EXPECT_FALSE(jogged->isUsingDefaultTextPosition());
+
+  // Another class handed to the extension directly.
+  const OdStaticRxObject<OdDbArcDimGripPointsPE> arcGrips;
+  OdGePoint3dArray points;
+  EXPECT_THROW(arcGrips.getGripPoints(jogged.get(), points), OdError);
 }
 
 } // namespace
