@@ -79,6 +79,9 @@ public:
   OdDbDatabase* database() const;
   // The matrix from world to device pixels of the active view.
   void worldToDeviceMatrix(OdGeMatrix3d& matrix) const;
+  // Fits the views to what they draw again (done once on construction), as a zoom to extents
+  // does; with the graphics cache from the extents it keeps for a view that was drawn.
+  void fitToExtents();
 
 private:
   struct Parts;
