@@ -107,7 +107,8 @@ void notify(HWND window, WindowChange change) {
 // The pixels of a window's image, made (zeroed) when something first draws into the window or
 // reads it after its size changed.
 BitmapObject* drawnImage(BitmapObject& image) {
-  const std::size_t bytes = static_cast<std::size_t>(image.stride) * std::max<LONG>(0, image.height);
+  const std::size_t bytes =
+      static_cast<std::size_t>(image.stride) * std::max<LONG>(0, image.height);
   if (image.pixels.size() != bytes)
     image.allocate(image.width, image.height, 32);
   return &image;

@@ -2,8 +2,8 @@
 
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
-#include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/nodes/OdGsReferenceImpl.h"

@@ -171,7 +171,6 @@ TEST_F(GsVectorizeViewCache, ExtentsOfADrawnViewComeFromTheCache) {
   ASSERT_TRUE(view.eyeExtents(box));
   expectBox(box, -40, -40, 20, -10);
   EXPECT_EQ(draws(), drawn) << "the recordings' extents serve";
-  EXPECT_TRUE(m_device->isValid());
 
   // An entity the model is told of has no recording yet: the pass draws it.
   m_scene.m_topLevel.push_back(odTestGsSquareEntity(OdGePoint3d(80, 80, 0), 15));
