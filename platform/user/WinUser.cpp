@@ -127,8 +127,9 @@ private:
   std::uint32_t m_id;
 };
 
-// Gives the window's image the client size. Its pixels go with a change of size and come back
-// only when something draws (drawnImage): a window that is never drawn through GDI holds none.
+// Gives the window's image the client size. Its pixels come only when something draws into the
+// window (drawnImage), so a window that is never drawn through GDI holds none; one that was drawn
+// gets fresh pixels of the new size at once, as before.
 bool sizeImage(BitmapObject& image, LONG width, LONG height) {
   width = std::max<LONG>(0, width);
   height = std::max<LONG>(0, height);
@@ -136,12 +137,15 @@ bool sizeImage(BitmapObject& image, LONG width, LONG height) {
   if (bytes > kMostImageBytes)
     return false;
   image.bitsPerPixel = 32;
-  if (image.width != width || image.height != height) {
-    image.width = width;
-    image.height = height;
-    image.stride = lumdex::dibStride(width, 32);
-    decltype(image.pixels)().swap(image.pixels);
+  if (image.width == width && image.height == height)
+    return true;
+  if (!image.pixels.empty()) {
+    image.allocate(width, height, 32);
+    return true;
   }
+  image.width = width;
+  image.height = height;
+  image.stride = lumdex::dibStride(width, 32);
   return true;
 }
 
