@@ -30,6 +30,27 @@ endif()
 
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=mold LUMDEX_HAVE_MOLD)
+# Programs start faster when the dynamic loader has less to do: a shared library no object of the
+# program calls is not loaded (--as-needed), and relative relocations are packed into a bitmap
+# that the loader applies in one pass (needs the linker's and the C library's support).
+set(LUMDEX_PROGRAM_LINK_FLAGS)
+check_linker_flag(CXX -Wl,--as-needed LUMDEX_HAVE_AS_NEEDED)
+if(LUMDEX_HAVE_AS_NEEDED)
+  list(APPEND LUMDEX_PROGRAM_LINK_FLAGS -Wl,--as-needed)
+endif()
+# A program is linked and run: a linker that packs them without the C library's version
+# dependency that announces them (mold 1.10) makes programs the loader refuses.
+include(CheckCXXSourceRuns)
+set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,pack-relative-relocs)
+if(LUMDEX_HAVE_MOLD)
+  list(PREPEND CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=mold)
+endif()
+check_cxx_source_runs("static int value = 1; static int* pointer = &value;
+int main() { return *pointer - 1; }" LUMDEX_RUNS_PACKED_RELOCS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(LUMDEX_RUNS_PACKED_RELOCS)
+  list(APPEND LUMDEX_PROGRAM_LINK_FLAGS -Wl,-z,pack-relative-relocs)
+endif()
 
 function(lumdex_apply_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
@@ -54,7 +75,7 @@ function(lumdex_apply_flags target)
   endif()
 endfunction()
 
-# Flags of the test and benchmark programs.
+# Flags of the programs: the tools, the viewer, the test and benchmark programs.
 function(lumdex_apply_program_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
   if(LUMDEX_SANITIZE)
@@ -73,6 +94,7 @@ function(lumdex_apply_program_flags target)
   if(LUMDEX_HAVE_MOLD)
     target_link_options(${target} PRIVATE -fuse-ld=mold)
   endif()
+  target_link_options(${target} PRIVATE ${LUMDEX_PROGRAM_LINK_FLAGS})
 endfunction()
 
 # lumdex_add_library(<name> SOURCES ... [HEADERS ...] [DEPENDS ...] [PRIVATE_DEPENDS ...]

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -51,14 +52,15 @@ PointList devicePolygon(const Canvas& canvas, const POINT* points, int count) {
   return polygon;
 }
 
-// The device context and its canvas for a drawing call.
+// The device context and its canvas for a drawing call (on the stack: a call allocates nothing
+// for it).
 struct Drawing {
   std::shared_ptr<DeviceContext> context;
-  std::unique_ptr<Canvas> canvas;
+  std::optional<Canvas> canvas;
 
   explicit Drawing(HDC hdc) : context(lumdex::deviceContextOf(hdc)) {
     if (context)
-      canvas = std::make_unique<Canvas>(*context);
+      canvas.emplace(*context);
   }
   explicit operator bool() const { return context != nullptr; }
 };
@@ -274,8 +276,8 @@ BOOL LineTo(HDC hdc, int x, int y) {
     addToPath(context, canvas.toDevice(x, y), PT_LINETO);
     return TRUE;
   }
-  canvas.strokeFigures({{{canvas.toDevice(from.x, from.y), canvas.toDevice(x, y)}, false}},
-                       lumdex::gdi::selectedPen(context));
+  canvas.strokeLine(canvas.toDevice(from.x, from.y), canvas.toDevice(x, y),
+                    lumdex::gdi::selectedPen(context));
   return TRUE;
 }
 

@@ -104,12 +104,22 @@ void notify(HWND window, WindowChange change) {
     windowHost->windowChanged(window, change);
 }
 
+// The pixels of a window's image, made (zeroed) when something first draws into the window or
+// reads it after its size changed.
+BitmapObject* drawnImage(BitmapObject& image) {
+  const std::size_t bytes =
+      static_cast<std::size_t>(image.stride) * std::max<LONG>(0, image.height);
+  if (image.pixels.size() != bytes)
+    image.allocate(image.width, image.height, 32);
+  return &image;
+}
+
 // Draws on the window's image.
 class WindowTarget : public lumdex::gdi::PaintTarget {
 public:
   explicit WindowTarget(std::shared_ptr<WindowObject> window, std::uint32_t id)
       : m_window(std::move(window)), m_id(id) {}
-  BitmapObject* bitmap() override { return m_window->image.get(); }
+  BitmapObject* bitmap() override { return drawnImage(*m_window->image); }
   std::uint32_t windowId() const { return m_id; }
 
 private:
@@ -117,14 +127,25 @@ private:
   std::uint32_t m_id;
 };
 
+// Gives the window's image the client size. Its pixels come only when something draws into the
+// window (drawnImage), so a window that is never drawn through GDI holds none; one that was drawn
+// gets fresh pixels of the new size at once, as before.
 bool sizeImage(BitmapObject& image, LONG width, LONG height) {
   width = std::max<LONG>(0, width);
   height = std::max<LONG>(0, height);
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   if (bytes > kMostImageBytes)
     return false;
-  if (image.width != width || image.height != height || image.pixels.empty())
+  image.bitsPerPixel = 32;
+  if (image.width == width && image.height == height)
+    return true;
+  if (!image.pixels.empty()) {
     image.allocate(width, height, 32);
+    return true;
+  }
+  image.width = width;
+  image.height = height;
+  image.stride = lumdex::dibStride(width, 32);
   return true;
 }
 

@@ -2,7 +2,9 @@
 // PNG files of 16 × 12 to 8000 × 6000 pixels (the frame's memory, its copies and the encoder);
 // RenderSynthetic/<entities> opens a synthetic drawing of 100k, 300k and 1M lines, circles and
 // texts, fits the view to its extents and draws it at 800 × 600, and prints the time of each
-// half and the heap bytes at the peak per entity.
+// half and the heap bytes at the peak per entity. RenderSyntheticCached/<entities> does the same
+// with the graphics cache and then fits the drawn view again, as a zoom to extents does, and
+// prints the refit's time per entity (the cache keeps the extents).
 
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "fileio/dwg/benchmarks/HeapCounter.h"
@@ -82,6 +84,50 @@ void renderSynthetic(benchmark::State& state) {
     state.counters["peak_bytes_per_entity"] = peak / double(count);
 }
 
+void renderSyntheticCached(benchmark::State& state) {
+  const std::size_t count = std::size_t(state.range(0));
+  const std::string dxf = scratchFile("lumdex-render-bench-" + std::to_string(count) + ".dxf");
+  std::ofstream(dxf, std::ios::binary) << exSyntheticDxf(count);
+  ExRenderEngineScope engine;
+  double openSeconds = 0.0;
+  double drawSeconds = 0.0;
+  double refitSeconds = 0.0;
+  double peak = 0.0;
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  try {
+    for (auto _ : state) {
+      heap_counter::start();
+      const auto start = Clock::now();
+      {
+        ExDrawingRenderer renderer(odPath(dxf), 800, 600, OdString(), true);
+        const auto opened = Clock::now();
+        benchmark::DoNotOptimize(&renderer.update());
+        const auto drawn = Clock::now();
+        renderer.fitToExtents();
+        const auto refitted = Clock::now();
+        openSeconds += seconds(start, opened);
+        drawSeconds += seconds(opened, drawn);
+        refitSeconds += seconds(drawn, refitted);
+      }
+      heap_counter::stop();
+      peak = std::max(peak, double(heap_counter::peak()));
+    }
+  } catch (const OdError& error) {
+    heap_counter::stop();
+    state.SkipWithError(error.description().ansiChars());
+  }
+  std::remove(dxf.c_str());
+  const double runs = std::max(double(state.iterations()), 1.0) * double(count);
+  state.counters["open_and_fit_us_per_entity"] = openSeconds / runs * 1e6;
+  state.counters["draw_us_per_entity"] = drawSeconds / runs * 1e6;
+  state.counters["refit_us_per_entity"] = refitSeconds / runs * 1e6;
+  if (heap_counter::available())
+    state.counters["peak_bytes_per_entity"] = peak / double(count);
+}
+
 BENCHMARK(renderToPng)
     ->Name("RenderToPng")
     ->Args({16, 12})
@@ -90,6 +136,14 @@ BENCHMARK(renderToPng)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(renderSynthetic)
     ->Name("RenderSynthetic")
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(renderSyntheticCached)
+    ->Name("RenderSyntheticCached")
     ->Arg(100000)
     ->Arg(300000)
     ->Arg(1000000)

@@ -73,8 +73,12 @@ OdStaticRxObject<ExSystemServices>& systemServices() {
 constexpr double kFitMargin = 1.02;
 
 // A top view without clipping, fitted to what the view draws with a margin of 1% on each side;
-// lineweights are not displayed (every line is one pixel wide).
-void fitToExtents(OdGsView& view) {
+// lineweights are not displayed (every line is one pixel wide). The extents are measured in a
+// top view of one unit at the origin; with `asDrawn` a view that already looks down the z axis
+// with y up is measured as it is, as a zoom to extents does (its graphics cache may still serve
+// it; unbounded lines reach as far as it shows): its eye coordinates are the world's less its
+// target.
+void fitToExtents(OdGsView& view, bool asDrawn) {
   view.setLineweightToDcScale(0.0);
   view.setEnableFrontClip(false);
   view.setEnableBackClip(false);
@@ -83,13 +87,17 @@ void fitToExtents(OdGsView& view) {
   const double pixelsWide = std::max(std::abs(double(rect.x1) - double(rect.x0)), 1.0);
   const double pixelsHigh = std::max(std::abs(double(rect.y1) - double(rect.y0)), 1.0);
   const OdGeVector3d up(0.0, 1.0, 0.0);
-  view.setView(OdGePoint3d(0.0, 0.0, 1.0), OdGePoint3d::kOrigin, up, 1.0, 1.0);
+  const OdGeVector3d direction = view.position() - view.target();
+  if (!asDrawn || view.isPerspective() || !direction.isCodirectionalTo(OdGeVector3d::kZAxis) ||
+      !view.upVector().isCodirectionalTo(up))
+    view.setView(OdGePoint3d(0.0, 0.0, 1.0), OdGePoint3d::kOrigin, up, 1.0, 1.0);
+  const OdGeVector3d offset(view.target().x, view.target().y, 0.0);
   OdGeBoundBlock3d box;
   auto& vectorizeView = dynamic_cast<OdGsBaseVectorizeView&>(view);
   if (!vectorizeView.eyeExtents(box))
     return;
-  const OdGePoint3d low = box.minPoint();
-  const OdGePoint3d high = box.maxPoint();
+  const OdGePoint3d low = box.minPoint() + offset;
+  const OdGePoint3d high = box.maxPoint() + offset;
 
   const OdGePoint3d target((low.x + high.x) / 2.0, (low.y + high.y) / 2.0, 0.0);
   const double aspect = pixelsWide / pixelsHigh;
@@ -190,6 +198,7 @@ struct ExDrawingRenderer::Parts {
   OdSmartPtr<OdGiContextForDbDatabase> context;
   OdGsBaseVectorizeDevicePtr device;
   OdGsLayoutHelperPtr helper;
+  bool paper = false; // a paper layout: its overall view is fitted
 
   ~Parts() {
     // Helper and device go before the drawing they draw.
@@ -228,7 +237,8 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
     if (!paper.isNull()) {
       // The sheet fills the picture; the helper places the viewports on it.
       parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
-      fitToExtents(*paper->overallView());
+      parts.paper = true;
+      fitViews(false);
       return;
     }
   } else {
@@ -237,8 +247,21 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
   }
   // Each view placed on the output by its viewport's corners.
   parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
+  fitViews(false);
+}
+
+void ExDrawingRenderer::fitToExtents() {
+  fitViews(true);
+}
+
+void ExDrawingRenderer::fitViews(bool asDrawn) {
+  Parts& parts = *m_parts;
+  if (parts.paper) {
+    ::fitToExtents(*OdGsPaperLayoutHelper::cast(parts.helper.get())->overallView(), asDrawn);
+    return;
+  }
   for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
-    fitToExtents(*parts.helper->viewAt(i));
+    ::fitToExtents(*parts.helper->viewAt(i), asDrawn);
 }
 
 ExDrawingRenderer::~ExDrawingRenderer() = default;

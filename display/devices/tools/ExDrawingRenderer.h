@@ -79,8 +79,14 @@ public:
   OdDbDatabase* database() const;
   // The matrix from world to device pixels of the active view.
   void worldToDeviceMatrix(OdGeMatrix3d& matrix) const;
+  // Fits the views to what they draw again, measured in the views as they are, as a zoom to
+  // extents does (construction measures in a top view at the origin); with the graphics cache
+  // from the extents it keeps for a view that was drawn.
+  void fitToExtents();
 
 private:
+  void fitViews(bool asDrawn);
+
   struct Parts;
   std::unique_ptr<Parts> m_parts;
 };

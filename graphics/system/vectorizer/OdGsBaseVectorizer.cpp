@@ -3,6 +3,7 @@
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/model/OdGsBaseModel.h"
 #include "graphics/system/nodes/OdGsAwareFlags.h"
+#include "graphics/system/nodes/OdGsContainerNode.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsLayerNode.h"
 #include "graphics/system/nodes/OdGsReferenceImpl.h"
@@ -850,6 +851,71 @@ void OdGsBaseVectorizer::regenerateDrawables(bool regenerate) {
   }
 }
 
+namespace {
+
+// How the layers of a recording's portions with geometry show in the vectorizer's view.
+enum class PortionsShown { kAll, kNone, kSome };
+
+PortionsShown portionsShown(const OdGsEntityNode::Metafile& metafile,
+                            OdGsBaseVectorizer& vectorizer) {
+  const bool plotting = vectorizer.context() && vectorizer.context()->isPlotGeneration();
+  bool any = false;
+  bool all = true;
+  for (const auto* portion = &metafile.m_first; portion; portion = portion->next) {
+    if (portion->geometry.isNull())
+      continue;
+    bool shows = true;
+    if (portion->layer) {
+      const OdUInt32 id = vectorizer.view().localViewId(portion->layer->baseModel());
+      const OdUInt32 flags = portion->layer->traitsFor(id).m_flags;
+      shows = !(flags & OdGiLayerTraitsData::kOff) &&
+              ((flags & OdGiLayerTraitsData::kPlottable) || !plotting);
+    }
+    any = any || shows;
+    all = all && shows;
+  }
+  return !any ? PortionsShown::kNone : all ? PortionsShown::kAll : PortionsShown::kSome;
+}
+
+// The extents pass over a container of the graphics cache that is up to date for the view: an
+// entity whose recording for the view shows whole gives the recording's extents without being
+// drawn; one without a recording, with unbounded geometry or partly on hidden layers is drawn
+// into the accumulator. False (nothing measured) when the container does not serve the view.
+bool measureCachedContainer(OdGsBaseVectorizer& vectorizer, OdGsNode* node,
+                            OdGsExtAccum& accumulator) {
+  if (!node || node->nodeType() != OdGsNode::kContainerNodeType)
+    return false;
+  auto& container = static_cast<OdGsContainerNode&>(*node);
+  OdGsBaseModel* model = container.baseModel();
+  if (!model || !container.hasFlag(OdGsContainerNode::kListBuilt))
+    return false;
+  OdGsViewImpl& view = vectorizer.view();
+  const OdUInt32 id = view.localViewId(model);
+  if (container.needsUpdate(id) || (container.viewportState(id) & kAwareUnbounded))
+    return false;
+  for (OdGsEntityNode* entity = container.firstEntity(); entity && !vectorizer.regenAbort();
+       entity = entity->nextEntity()) {
+    if (entity->hasFlag(OdGsEntityNode::kPendingRemoval))
+      continue;
+    if (const OdGsEntityNode::Metafile* metafile = entity->getMetafile(view, nullptr, false);
+        metafile && !(metafile->m_awareFlags & kAwareUnbounded)) {
+      const PortionsShown shown = portionsShown(*metafile, vectorizer);
+      if (shown == PortionsShown::kNone)
+        continue;
+      if (shown == PortionsShown::kAll) {
+        if (metafile->m_extents.isValidExtents())
+          accumulator.addExtents(metafile->m_extents);
+        continue;
+      }
+    }
+    if (const OdGiDrawablePtr drawable = entity->underlyingDrawable(); !drawable.isNull())
+      vectorizer.draw(drawable.get());
+  }
+  return true;
+}
+
+} // namespace
+
 void OdGsBaseVectorizer::regenerateUnmodelled(OdGsViewImpl::DrawableHolder& holder,
                                               bool regenerate) {
   OdGsViewImpl& target = view();
@@ -900,7 +966,9 @@ void OdGsBaseVectorizer::regenerateUnmodelled(OdGsViewImpl::DrawableHolder& hold
     if (!regenerate) {
       holder.reserved.release();
       branch.setDestGeometry(odgiEmptyGeometry);
-      draw(drawable.get());
+      // The graphics cache's extents where it holds them for the view; else the whole drawable.
+      if (!measureCachedContainer(*this, static_cast<OdGsNode*>(target.rootNode(holder)), total))
+        draw(drawable.get());
     } else {
       m_stateFlags &= ~OdUInt32(kProcessingModelNode);
       beginMetafile(holder.reserved.get());

@@ -465,12 +465,38 @@ void Canvas::cosmeticLine(POINT from, POINT to, const PenObject& pen) {
   }
 }
 
+namespace {
+
+// The pixel of a device point; ends far off the surface are pulled in to 2^30 pixels, which keeps
+// the walk's products within 64 bits.
+POINT walkPixel(const PointD& point) {
+  auto round = [](double value) {
+    constexpr double kReach = 1 << 30;
+    return static_cast<LONG>(std::clamp(std::round(value), -kReach, kReach));
+  };
+  return POINT{round(point.x), round(point.y)};
+}
+
+} // namespace
+
+bool Canvas::walksPixels(const PenObject& pen) const {
+  // A pen of CreatePen is as wide as its width in logical units; 0, or one that ends up no wider
+  // than a pixel, walks pixel by pixel as a cosmetic pen does.
+  return pen.extended ? pen.cosmetic() : pen.width * lengthScale() <= 1.5;
+}
+
+void Canvas::strokeLine(const PointD& from, const PointD& to, const PenObject& pen) {
+  if (m_painter || !m_bitmap || pen.kind() == PS_NULL || !walksPixels(pen)) {
+    strokeFigures({{{from, to}, false}}, pen);
+    return;
+  }
+  cosmeticLine(walkPixel(from), walkPixel(to), pen);
+}
+
 void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& pen) {
   if (pen.kind() == PS_NULL || !valid())
     return;
-  // A pen of CreatePen is as wide as its width in logical units; 0, or one that ends up no wider
-  // than a pixel, walks pixel by pixel as a cosmetic pen does.
-  if (pen.extended ? pen.cosmetic() : pen.width * lengthScale() <= 1.5) {
+  if (walksPixels(pen)) {
     if (m_painter) {
       QPen qpen(qColorOf(pen.color));
       qpen.setCosmetic(true);
@@ -498,15 +524,7 @@ void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& 
     }
     for (const Figure& figure : figures) {
       const std::size_t count = figure.points.size();
-      // Ends far off the surface are pulled in to 2^30 pixels, which keeps the walk's products
-      // within 64 bits.
-      auto pixel = [&figure](std::size_t i) {
-        auto round = [](double value) {
-          constexpr double kReach = 1 << 30;
-          return static_cast<LONG>(std::clamp(std::round(value), -kReach, kReach));
-        };
-        return POINT{round(figure.points[i].x), round(figure.points[i].y)};
-      };
+      auto pixel = [&figure](std::size_t i) { return walkPixel(figure.points[i]); };
       for (std::size_t i = 0; i + 1 < count; ++i)
         cosmeticLine(pixel(i), pixel(i + 1), pen);
       if (figure.closed && count > 1)

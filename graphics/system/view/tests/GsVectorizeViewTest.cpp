@@ -1,7 +1,9 @@
 #include "graphics/system/view/OdGsBaseViewVectorizer.h"
 
 #include "geometry/entities/OdGeBoundBlock3d.h"
+#include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/system/testsupport/OdTestGsScene.h"
 #include "runtime/objects/RxClass.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,59 @@ TEST_F(GsVectorizeView, TheViewClassCreatesAViewVectorizer) {
   EXPECT_EQ(own->getVectorizer(true), static_cast<OdGsBaseVectorizer*>(own));
   EXPECT_EQ(own->maxVectorizers(), 1);
   EXPECT_EQ(view->baseDevice(), nullptr);
+}
+
+// The extents pass over a graphics cache: once the view was drawn, the model's container gives
+// its entities' recorded extents and nothing is drawn again; what the cache does not hold for
+// the view is drawn for its extents. The scene's view looks at (50, 50).
+class GsVectorizeViewCache : public OdTestGsFixture {
+protected:
+  int draws() const {
+    int count = 0;
+    for (const OdTestGsDrawablePtr& entity : m_scene.m_topLevel)
+      count += entity->m_worldDraws;
+    return count;
+  }
+  static void expectBox(const OdGeBoundBlock3d& box, double x0, double y0, double x1, double y1) {
+    EXPECT_NEAR(box.minPoint().x, x0, 1e-9);
+    EXPECT_NEAR(box.minPoint().y, y0, 1e-9);
+    EXPECT_NEAR(box.maxPoint().x, x1, 1e-9);
+    EXPECT_NEAR(box.maxPoint().y, y1, 1e-9);
+  }
+
+  OdTestGsScene m_scene{*m_device};
+};
+
+TEST_F(GsVectorizeViewCache, ExtentsOfADrawnViewComeFromTheCache) {
+  m_scene.m_topLevel = {odTestGsSquareEntity(OdGePoint3d(10, 10, 0), 5),
+                        odTestGsSquareEntity(OdGePoint3d(60, 30, 0), 10)};
+  m_scene.m_view->add(m_scene.m_modelSpace.get(), &m_scene.m_model);
+  auto& view = dynamic_cast<OdGsBaseVectorizeView&>(*m_scene.m_view);
+  OdGeBoundBlock3d box;
+  // Nothing cached yet: the entities are drawn for their extents.
+  ASSERT_TRUE(view.eyeExtents(box));
+  expectBox(box, -40, -40, 20, -10);
+  EXPECT_EQ(draws(), 2);
+
+  m_device->update();
+  const int drawn = draws();
+  ASSERT_TRUE(view.eyeExtents(box));
+  expectBox(box, -40, -40, 20, -10);
+  EXPECT_EQ(draws(), drawn) << "the recordings' extents serve";
+
+  // An entity the model is told of has no recording yet: the pass draws it.
+  m_scene.m_topLevel.push_back(odTestGsSquareEntity(OdGePoint3d(80, 80, 0), 15));
+  m_scene.m_model.onAdded(m_scene.m_topLevel.back().get(), m_scene.m_modelSpace.get());
+  ASSERT_TRUE(view.eyeExtents(box));
+  expectBox(box, -40, -40, 45, 45);
+  EXPECT_GE(m_scene.m_topLevel.back()->m_worldDraws, 1);
+
+  // A view turned away: its recordings no longer serve and the pass draws what it measures.
+  m_device->update();
+  m_scene.m_view->setView(OdGePoint3d(50, 50, -1), OdGePoint3d(50, 50, 0), OdGeVector3d(0, 1, 0),
+                          100, 100);
+  ASSERT_TRUE(view.eyeExtents(box));
+  expectBox(box, -45, -40, 40, 45); // seen from below, x runs the other way
 }
 
 } // namespace
