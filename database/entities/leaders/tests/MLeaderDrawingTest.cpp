@@ -357,6 +357,41 @@ TEST_F(MLeaderDrawing, ProxyGraphicsSurviveAContentThatCannotDraw) {
   EXPECT_TRUE(proxy.m_drawAnswer);
 }
 
+// Graphics the file gave a multileader are what it writes while it is unchanged; a change closed
+// drops them, and the multileader draws its own.
+TEST_F(MLeaderDrawing, StoredGraphicsLastUntilTheMultileaderChanges) {
+  const OdDbObjectId id = simpleLeader()->objectId();
+  const auto open = [&](OdDb::OpenMode mode) {
+    return OdDbMLeader::cast(id.openObjectOrThrow(mode).get());
+  };
+  const auto written = [&](bool ownRelease = true) {
+    const OdDbMLeaderPtr leader = open(OdDb::kForRead);
+    const OdDb::DwgVersion own = leader->database()->originalFileVersion();
+    const OdDb::DwgVersion other = own >= OdDb::kAC1021 ? OdDb::kAC1015 : OdDb::kAC1024;
+    OdBinaryData graphics;
+    impl(leader.get())->writeProxyGraphics(leader.get(), graphics, ownRelease ? own : other);
+    return std::vector<OdUInt8>(graphics.begin(), graphics.end());
+  };
+  const std::vector<OdUInt8> drawn = written();
+  ASSERT_GT(drawn.size(), 8u);
+  const OdUInt8 stored[] = {8, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<OdUInt8> storedData(std::begin(stored), std::end(stored));
+  {
+    // As the reader does: no change of the multileader.
+    const OdDbMLeaderPtr leader = open(OdDb::kForRead);
+    OdUInt8* bytes = impl(leader.get())->resizeGraphicsData(sizeof stored);
+    std::copy(stored, stored + sizeof stored, bytes);
+  }
+  open(OdDb::kForWrite);
+  EXPECT_EQ(written(), storedData);
+  EXPECT_NE(written(false), storedData) << "another release's form is drawn";
+  open(OdDb::kForWrite)->setDoglegLength(0, 3.0);
+  const std::vector<OdUInt8> redrawn = written();
+  EXPECT_GT(redrawn.size(), 8u);
+  EXPECT_NE(redrawn, storedData);
+  EXPECT_NE(redrawn, drawn);
+}
+
 using MLeaderEditing = MLeaderDrawing;
 
 TEST_F(MLeaderEditing, TransformMovesEveryPointAndMirrorsBlockContentOnce) {
@@ -436,7 +471,11 @@ TEST_F(MLeaderAudit, LinetypeAndTextStyle) {
     EXPECT_EQ(audit.m_errors[0].value.leftPart(12), OdString(u"LineType Id "));
     EXPECT_EQ(audit.m_errors[0].validation, OdString(u"Invalid"));
     EXPECT_EQ(audit.m_errors[0].defaultValue, OdString(u"Set to default LineType \"ByLayer\""));
-    EXPECT_EQ(audit.m_errors[1].value.leftPart(11), OdString(u"TextStyle ("));
+    // Both name the invalid id, not the multileader's own.
+    EXPECT_EQ(audit.m_errors[0].value,
+              OdString(u"LineType Id ") + oddbFormatObjectId(drawing.layerZeroId));
+    EXPECT_EQ(audit.m_errors[1].value,
+              OdString(u"TextStyle (") + oddbFormatObjectId(drawing.layerZeroId) + u")");
     EXPECT_EQ(audit.m_errors[1].defaultValue, OdString(u"Set to Default"));
     EXPECT_EQ(audit.errorsFound(), 2);
     EXPECT_EQ(audit.errorsFixed(), row.fix ? 2 : 0);
