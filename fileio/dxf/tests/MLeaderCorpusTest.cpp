@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -247,3 +248,72 @@ TEST(MLeaderCorpus, ClosingReattachesLeadersToTheContent) {
 }
 
 } // namespace
+
+// The first field that differs, with its index; empty when none does.
+std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string x = i < a.size() ? a[i] : "-";
+    const std::string y = i < b.size() ? b[i] : "-";
+    if (x != y)
+      return std::to_string(i) + ": " + x + " | " + y;
+  }
+  return {};
+}
+
+// The graphics a multileader draws of its own values, not those its file gave it.
+OdUInt32 drawnGraphicsSize(const OdDbMLeader* leader) {
+  OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(leader);
+  const OdBinaryData kept = impl->m_graphicsData;
+  impl->m_graphicsData.clear();
+  OdBinaryData graphics;
+  impl->writeProxyGraphics(leader, graphics, OdDb::kAC1015);
+  impl->m_graphicsData = kept;
+  return graphics.length();
+}
+
+// Saved as DXF or DWG of 2000 to 2007, a multileader keeps through the round-trip xrecord what
+// those releases cannot hold (the vertical attachment of B27, its lines' values), draws the same
+// graphics when read back, and keeps no xrecord.
+TEST(MLeaderCorpus, OlderReleasesKeepWhatTheyCannotHold) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1024.dwg").get());
+  const auto before = entitiesOf<OdDbMLeader>(source.get());
+  ASSERT_EQ(before.size(), 15u);
+  ASSERT_EQ(OdDbMLeaderImpl::getImpl(before.at(0xB27).get())->textAttachmentDirection, 1);
+  const std::vector<std::string> vertical = fields(before.at(0xB27).get(), OdDb::kAC1027);
+  struct Save {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+  };
+  // (A 2000 DWG record holds colours by index only.)
+  for (const Save save : {Save{OdDb::kDxf, OdDb::kAC1015}, Save{OdDb::kDxf, OdDb::kAC1018},
+                          Save{OdDb::kDxf, OdDb::kAC1021}, Save{OdDb::kDwg, OdDb::kAC1018b},
+                          Save{OdDb::kDwg, OdDb::kAC1021}}) {
+    {
+      const OdDb::SaveType type = save.type;
+      const OdDb::DwgVersion version = save.version;
+      SCOPED_TRACE(int(type) * 100 + int(version));
+      OdDbDatabasePtr back;
+      try {
+        back = saved(scope, source.get(), type, version);
+      } catch (const OdError& error) {
+        FAIL() << error.code();
+      }
+      const auto after = entitiesOf<OdDbMLeader>(back.get());
+      ASSERT_EQ(after.size(), before.size());
+      for (const auto& [handle, leader] : before) {
+        SCOPED_TRACE(handle);
+        const auto found = after.find(handle);
+        ASSERT_NE(found, after.end());
+        const OdDbMLeader* read = found->second.get();
+        EXPECT_EQ(firstDifference(fields(read, OdDb::kAC1027), fields(leader.get(), OdDb::kAC1027)),
+                  "");
+        EXPECT_EQ(drawnGraphicsSize(read), drawnGraphicsSize(leader.get()));
+        EXPECT_TRUE(read->extensionDictionary().isNull());
+      }
+      // The save's fold is undone in memory.
+      EXPECT_EQ(firstDifference(fields(before.at(0xB27).get(), OdDb::kAC1027), vertical), "");
+    }
+  }
+}
