@@ -61,9 +61,7 @@ public:
     item->setDouble(value);
     add(item);
   }
-  void addId(int groupCode, const OdDbObjectId& id) {
-    add(OdResBuf::newRbObjectId(groupCode, id));
-  }
+  void addId(int groupCode, const OdDbObjectId& id) { add(OdResBuf::newRbObjectId(groupCode, id)); }
   bool isEmpty() const { return m_first.isNull(); }
   const OdResBufPtr& first() const { return m_first; }
 

@@ -1,6 +1,7 @@
 // Multileaders and tolerance frames of corpus drawings: read from DWG and DXF as entities of their
 // own classes, and kept field by field through DWG and DXF saves.
 
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -316,4 +318,104 @@ TEST(MLeaderCorpus, OlderReleasesKeepWhatTheyCannotHold) {
       EXPECT_EQ(firstDifference(fields(before.at(0xB27).get(), OdDb::kAC1027), vertical), "");
     }
   }
+}
+
+// The groups of a DXF text, values trimmed.
+DxfGroups groupsOf(const std::string& text) {
+  DxfGroups groups;
+  std::istringstream in(text);
+  std::string code;
+  std::string value;
+  const auto trim = [](std::string s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
+      s.pop_back();
+    while (!s.empty() && s.front() == ' ')
+      s.erase(s.begin());
+    return s;
+  };
+  while (std::getline(in, code) && std::getline(in, value))
+    groups.emplace_back(std::stoi(trim(code)), trim(value));
+  return groups;
+}
+
+// The groups of the record of the type and handle, from its handle to the next record.
+DxfGroups recordOf(const DxfGroups& groups, const std::string& type, const std::string& handle) {
+  for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+    if (groups[i] == DxfGroups::value_type(0, type) &&
+        groups[i + 1] == DxfGroups::value_type(5, handle)) {
+      std::size_t end = i + 1;
+      while (end < groups.size() && groups[end].first != 0)
+        ++end;
+      return DxfGroups(groups.begin() + std::ptrdiff_t(i + 1),
+                       groups.begin() + std::ptrdiff_t(end));
+    }
+  }
+  return {};
+}
+
+// The round-trip xrecord's sections, from the first 102 after its subclass marker.
+DxfGroups roundTripItems(const DxfGroups& groups) {
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i] == DxfGroups::value_type(102, "ROUNDTRIP_MLCONTEXT")) {
+      std::size_t end = i;
+      while (end < groups.size() && groups[end].first != 0)
+        ++end;
+      return DxfGroups(groups.begin() + std::ptrdiff_t(i), groups.begin() + std::ptrdiff_t(end));
+    }
+  }
+  return {};
+}
+
+// The AC1018 sample's vertically attached multileader B27 composes from its round-trip xrecord;
+// written back as AC1018 DXF it holds the folded values and the same xrecord, and reads back as
+// it was first read.
+TEST(MLeaderCorpus, RoundTripOfTheAc1018Sample) {
+  DxfEngineScope scope;
+  const std::string input = readText(corpusPath("acadsharp/sample_AC1018_ascii.dxf"));
+  const auto check = [](OdDbDatabase* database) {
+    const auto leaders = entitiesOf<OdDbMLeader>(database);
+    const auto found = leaders.find(0xB27);
+    ASSERT_NE(found, leaders.end());
+    const OdDbMLeaderImpl* data = OdDbMLeaderImpl::getImpl(found->second.get());
+    EXPECT_EQ(data->textAttachmentDirection, 1);
+    ASSERT_EQ(data->context.leaderRoots.length(), 1u);
+    EXPECT_EQ(data->context.leaderRoots[0].attachmentDirection, 1);
+    EXPECT_EQ(data->context.textLeftAttachment, 0);
+    EXPECT_EQ(data->context.textRightAttachment, 8);
+    EXPECT_EQ(data->doglegLength, 8.0);
+    EXPECT_TRUE(found->second->extensionDictionary().isNull() ||
+                OdDbDictionary::cast(found->second->extensionDictionary().openObjectOrThrow())
+                        ->hasEntryNamed(OdString(u"ACAD_XREC_ROUNDTRIP")) == false);
+  };
+  const OdDbDatabasePtr first = scope.host().readDrawingStream(memoryStream(input).get());
+  check(first.get());
+
+  const OdStreamBufPtr written = memoryStream(std::string());
+  first->writeDrawing(written, OdDb::kDxf, OdDb::kAC1018);
+  const std::string output = streamText(written.get());
+  const DxfGroups record = recordOf(groupsOf(output), "MULTILEADER", "B27");
+  ASSERT_FALSE(record.empty());
+  // The entity's own groups follow the context's closing 301.
+  const auto close = std::find(record.begin(), record.end(), DxfGroups::value_type(301, "}"));
+  ASSERT_NE(close, record.end());
+  const auto entityGroup = [&](int code) {
+    const auto at =
+        std::find_if(close, record.end(), [code](const auto& g) { return g.first == code; });
+    return at == record.end() ? std::string("-") : at->second;
+  };
+  EXPECT_EQ(entityGroup(173), "4");
+  EXPECT_EQ(entityGroup(95), "0");
+  EXPECT_EQ(std::stod(entityGroup(41)), 0.0);
+  const DxfGroups expected = roundTripItems(groupsOf(input));
+  ASSERT_FALSE(expected.empty());
+  const DxfGroups items = roundTripItems(groupsOf(output));
+  ASSERT_EQ(items.size(), expected.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].first, expected[i].first) << i;
+    if (items[i].first == 40 || items[i].first == 41)
+      EXPECT_EQ(std::stod(items[i].second), std::stod(expected[i].second)) << i;
+    else
+      EXPECT_EQ(items[i].second, expected[i].second) << i;
+  }
+  check(scope.host().readDrawingStream(memoryStream(output).get()).get());
 }
