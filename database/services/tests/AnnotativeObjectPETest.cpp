@@ -107,10 +107,8 @@ TEST(AnnotativeObjectPE, TheModuleAttachesTheExtension) {
   const OdDbMLeaderPtr leader = OdDbMLeader::createObject();
   EXPECT_NE(dynamic_cast<const OdDbAnnotativeMLeaderPEImpl*>(extensionOf(leader.get()).get()),
             nullptr);
-  const OdDbObjectPtr standard =
-      drawing.database->getTextStyleStandardId().openObjectOrThrow();
-  EXPECT_NE(dynamic_cast<const OdDbAnnotativeStylePE*>(extensionOf(standard.get()).get()),
-            nullptr);
+  const OdDbObjectPtr standard = drawing.database->getTextStyleStandardId().openObjectOrThrow();
+  EXPECT_NE(dynamic_cast<const OdDbAnnotativeStylePE*>(extensionOf(standard.get()).get()), nullptr);
   EXPECT_NE(OdDbPaperOrientationPE::classDescriptor(), nullptr);
 }
 
