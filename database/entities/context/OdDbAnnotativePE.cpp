@@ -259,7 +259,8 @@ OdResult OdDbAnnotativeMLeaderPEImpl::setAnnotative(OdDbObject* object, bool ann
 // --- Registration ---
 
 void oddbAttachAnnotativeObjectPE() {
-  OdDbPaperOrientationPE::rxInit();
+  if (!OdDbPaperOrientationPE::classDescriptor())
+    OdDbPaperOrientationPE::rxInit();
   for (const auto& [rxClass, extension] : annotativeClasses()) {
     if (rxClass)
       rxClass->attachExtension(OdDbAnnotativeObjectPE::classDescriptor(), extension);

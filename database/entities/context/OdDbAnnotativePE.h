@@ -41,9 +41,9 @@ class OdDbPaperOrientationPE : public OdRxObject {
 // registers the application.
 void oddbWriteAnnotativeFlag(OdDbObject* object, bool annotative);
 
-// With "OdDbAnnotativeObjectPE" registered: registers "OdDbPaperOrientationPE" and attaches the
-// implementations to the annotative classes; the second detaches them and unregisters it. The
-// database module does not attach them yet: with them, saves for older releases decompose
-// annotative entities through per-scale layers, which viewport saves do not read back.
+// With "OdDbAnnotativeObjectPE" registered: registers "OdDbPaperOrientationPE" (unless it is)
+// and attaches the implementations to the annotative classes; the second detaches them and
+// unregisters it. The database module attaches them at start, before the object-context
+// extensions, and detaches them after those at stop.
 void oddbAttachAnnotativeObjectPE();
 void oddbDetachAnnotativeObjectPE();

@@ -7,6 +7,7 @@
 #include "database/core/contexts/OdDbAnnotationScale.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
@@ -128,8 +129,18 @@ void oddbPutOnScaleLayer(OdDbEntity* entity, const OdDbObjectId& scaleId) {
 namespace {
 
 // Whether the entity's owner is an anonymous block that still stands for a decomposed entity:
-// no reference inserts it, or its first reference carries a decomposition marker.
+// no reference inserts it, or its first reference carries a decomposition marker. An entity the
+// save listed for recompose was decomposed itself: while a drawing of R14 or older loads, an
+// anonymous block's entities come back before the references that insert it register.
 bool inDecompositionBlock(const OdDbEntity* entity) {
+  if (OdDbDatabase* database = entity->database()) {
+    try {
+      if (OdDbDatabaseImpl::getImpl(database)->isListedForRecompose(entity->objectId()))
+        return false;
+    } catch (const OdError&) {
+      // A damaged recompose record lists nothing.
+    }
+  }
   const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(
       entity->ownerId().openObjectOrNull(OdDb::kForRead, /*openErased=*/true).get());
   if (!block || !block->isAnonymous())

@@ -16,7 +16,8 @@ list(APPEND DBENTITIES_SOURCES
   leaders/OdDbMLeader.cpp
   leaders/OdDbMLeaderLayout.cpp
   leaders/OdDbMLeaderDrawing.cpp
-  leaders/OdDbMLeaderFiling.cpp)
+  leaders/OdDbMLeaderFiling.cpp
+  leaders/OdDbMLeaderRoundTrip.cpp)
 list(APPEND DBENTITIES_TESTS
   leaders/tests/FcfTest.cpp
   leaders/tests/FcfLayoutTest.cpp

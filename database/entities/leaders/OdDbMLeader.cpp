@@ -662,7 +662,7 @@ void OdDbMLeader::audit(OdAuditInfo* auditInfo) {
   MLContent_Text* text = impl->contentType == 2 ? impl->currentContext()->textContent() : nullptr;
   if (text && !opensAs(text->textStyleId, OdDbTextStyleTableRecord::classDescriptor())) {
     auditInfo->printError(
-        this, oddbAuditText(owningDatabase, eTextStyle, oddbFormatObjectId(objectId())),
+        this, oddbAuditText(owningDatabase, eTextStyle, oddbFormatObjectId(text->textStyleId)),
         oddbAuditText(owningDatabase, eInvalid), oddbAuditText(owningDatabase, eSetToDefault));
     auditInfo->addErrorsFound(1);
     if (auditInfo->isFixMode() && owningDatabase) {

@@ -587,8 +587,10 @@ OdResult OdDbMLeaderAnnotContextImpl::readDxfFields(OdDbDxfFiler* filer, bool no
         if (isMarker(filer, kLineOpen)) {
           MLeaderLine added;
           added.leaderIndex = root->leaderIndex;
-          // The writer leaves the colour out when it is by layer.
-          added.color = oddbMLeaderColor(OdCmColor::ColorMethod::kByLayer);
+          // The writer leaves the colour out when it is by layer; a record of 2007 or older
+          // holds none, and its lines read as a DWG record of the release reads them.
+          if (int(filer->dwgVersion()) > k2007)
+            added.color = oddbMLeaderColor(OdCmColor::ColorMethod::kByLayer);
           root->leaderLines.append(added);
           line = &root->leaderLines.last();
           state = 3;

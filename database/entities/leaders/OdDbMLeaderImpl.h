@@ -287,6 +287,23 @@ public:
   static void setExtentsForRegen(const OdDbMLeaderAnnotContextImpl& context,
                                  OdGiWorldGeometry& geometry);
 
+  // --- Older releases ---
+
+  // 2000 to 2010 saves under SAVEROUNDTRIP: what the release cannot hold goes into the xrecord
+  // "ACAD_XREC_ROUNDTRIP"; up to 2007 a vertical attachment is folded into a horizontal one.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // Takes the round-trip xrecord's sections back and erases it (kept when a section beginning
+  // with "A" is unknown).
+  void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
+                      OdAuditInfo* auditInfo) override;
+  // The landing moved into the connection points; a vertical text attachment turned into the
+  // horizontal one older releases draw. The text-box steps need text content.
+  void foldVerticalAttachment(const OdDbMLeader* leader, OdDbMLeaderAnnotContextImpl& context);
+  void unfoldVerticalAttachment(const OdDbMLeader* leader, OdDbMLeaderAnnotContextImpl& context);
+  // The n-th line over all roots in order, from 0; null past the end.
+  static MLeaderLine* leaderLineByOrdinal(OdDbMLeaderAnnotContextImpl& context, int n);
+
   void readDwg(OdDbDwgFiler* filer);
   void writeDwg(OdDbDwgFiler* filer) const;
   OdResult readDxf(OdDbDxfFiler* filer);

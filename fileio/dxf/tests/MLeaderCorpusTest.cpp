@@ -1,6 +1,7 @@
 // Multileaders and tolerance frames of corpus drawings: read from DWG and DXF as entities of their
 // own classes, and kept field by field through DWG and DXF saves.
 
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -274,3 +277,172 @@ TEST(MLeaderCorpus, ClosingReattachesLeadersToTheContent) {
 }
 
 } // namespace
+
+// The first field that differs, with its index; empty when none does.
+std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string x = i < a.size() ? a[i] : "-";
+    const std::string y = i < b.size() ? b[i] : "-";
+    if (x != y)
+      return std::to_string(i) + ": " + x + " | " + y;
+  }
+  return {};
+}
+
+// The graphics a multileader draws of its own values, not those its file gave it.
+OdUInt32 drawnGraphicsSize(const OdDbMLeader* leader) {
+  OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(leader);
+  const OdBinaryData kept = impl->m_graphicsData;
+  impl->m_graphicsData.clear();
+  OdBinaryData graphics;
+  impl->writeProxyGraphics(leader, graphics, OdDb::kAC1015);
+  impl->m_graphicsData = kept;
+  return graphics.length();
+}
+
+// Saved as DXF or DWG of 2000 to 2007, a multileader keeps through the round-trip xrecord what
+// those releases cannot hold (the vertical attachment of B27, its lines' values), draws the same
+// graphics when read back, and keeps no xrecord.
+TEST(MLeaderCorpus, OlderReleasesKeepWhatTheyCannotHold) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1024.dwg").get());
+  const auto before = entitiesOf<OdDbMLeader>(source.get());
+  ASSERT_EQ(before.size(), 15u);
+  ASSERT_EQ(OdDbMLeaderImpl::getImpl(before.at(0xB27).get())->textAttachmentDirection, 1);
+  const std::vector<std::string> vertical = fields(before.at(0xB27).get(), OdDb::kAC1027);
+  struct Save {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+  };
+  // (A 2000 DWG record holds colours by index only.)
+  for (const Save save : {Save{OdDb::kDxf, OdDb::kAC1015}, Save{OdDb::kDxf, OdDb::kAC1018},
+                          Save{OdDb::kDxf, OdDb::kAC1021}, Save{OdDb::kDwg, OdDb::kAC1018b},
+                          Save{OdDb::kDwg, OdDb::kAC1021}}) {
+    {
+      const OdDb::SaveType type = save.type;
+      const OdDb::DwgVersion version = save.version;
+      SCOPED_TRACE(int(type) * 100 + int(version));
+      OdDbDatabasePtr back;
+      try {
+        back = saved(scope, source.get(), type, version);
+      } catch (const OdError& error) {
+        FAIL() << error.code();
+      }
+      const auto after = entitiesOf<OdDbMLeader>(back.get());
+      ASSERT_EQ(after.size(), before.size());
+      for (const auto& [handle, leader] : before) {
+        SCOPED_TRACE(handle);
+        const auto found = after.find(handle);
+        ASSERT_NE(found, after.end());
+        const OdDbMLeader* read = found->second.get();
+        EXPECT_EQ(firstDifference(fields(read, OdDb::kAC1027), fields(leader.get(), OdDb::kAC1027)),
+                  "");
+        EXPECT_EQ(drawnGraphicsSize(read), drawnGraphicsSize(leader.get()));
+        EXPECT_TRUE(read->extensionDictionary().isNull());
+      }
+      // The save's fold is undone in memory.
+      EXPECT_EQ(firstDifference(fields(before.at(0xB27).get(), OdDb::kAC1027), vertical), "");
+    }
+  }
+}
+
+// The groups of a DXF text, values trimmed.
+DxfGroups groupsOf(const std::string& text) {
+  DxfGroups groups;
+  std::istringstream in(text);
+  std::string code;
+  std::string value;
+  const auto trim = [](std::string s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
+      s.pop_back();
+    while (!s.empty() && s.front() == ' ')
+      s.erase(s.begin());
+    return s;
+  };
+  while (std::getline(in, code) && std::getline(in, value))
+    groups.emplace_back(std::stoi(trim(code)), trim(value));
+  return groups;
+}
+
+// The groups of the record of the type and handle, from its handle to the next record.
+DxfGroups recordOf(const DxfGroups& groups, const std::string& type, const std::string& handle) {
+  for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+    if (groups[i] == DxfGroups::value_type(0, type) &&
+        groups[i + 1] == DxfGroups::value_type(5, handle)) {
+      std::size_t end = i + 1;
+      while (end < groups.size() && groups[end].first != 0)
+        ++end;
+      return DxfGroups(groups.begin() + std::ptrdiff_t(i + 1),
+                       groups.begin() + std::ptrdiff_t(end));
+    }
+  }
+  return {};
+}
+
+// The round-trip xrecord's sections, from the first 102 after its subclass marker.
+DxfGroups roundTripItems(const DxfGroups& groups) {
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i] == DxfGroups::value_type(102, "ROUNDTRIP_MLCONTEXT")) {
+      std::size_t end = i;
+      while (end < groups.size() && groups[end].first != 0)
+        ++end;
+      return DxfGroups(groups.begin() + std::ptrdiff_t(i), groups.begin() + std::ptrdiff_t(end));
+    }
+  }
+  return {};
+}
+
+// The AC1018 sample's vertically attached multileader B27 composes from its round-trip xrecord;
+// written back as AC1018 DXF it holds the folded values and the same xrecord, and reads back as
+// it was first read.
+TEST(MLeaderCorpus, RoundTripOfTheAc1018Sample) {
+  DxfEngineScope scope;
+  const std::string input = readText(corpusPath("acadsharp/sample_AC1018_ascii.dxf"));
+  const auto check = [](OdDbDatabase* database) {
+    const auto leaders = entitiesOf<OdDbMLeader>(database);
+    const auto found = leaders.find(0xB27);
+    ASSERT_NE(found, leaders.end());
+    const OdDbMLeaderImpl* data = OdDbMLeaderImpl::getImpl(found->second.get());
+    EXPECT_EQ(data->textAttachmentDirection, 1);
+    ASSERT_EQ(data->context.leaderRoots.length(), 1u);
+    EXPECT_EQ(data->context.leaderRoots[0].attachmentDirection, 1);
+    EXPECT_EQ(data->context.textLeftAttachment, 0);
+    EXPECT_EQ(data->context.textRightAttachment, 8);
+    EXPECT_EQ(data->doglegLength, 8.0);
+    EXPECT_TRUE(found->second->extensionDictionary().isNull() ||
+                OdDbDictionary::cast(found->second->extensionDictionary().openObjectOrThrow())
+                        ->hasEntryNamed(OdString(u"ACAD_XREC_ROUNDTRIP")) == false);
+  };
+  const OdDbDatabasePtr first = scope.host().readDrawingStream(memoryStream(input).get());
+  check(first.get());
+
+  const OdStreamBufPtr written = memoryStream(std::string());
+  first->writeDrawing(written, OdDb::kDxf, OdDb::kAC1018);
+  const std::string output = streamText(written.get());
+  const DxfGroups record = recordOf(groupsOf(output), "MULTILEADER", "B27");
+  ASSERT_FALSE(record.empty());
+  // The entity's own groups follow the context's closing 301.
+  const auto close = std::find(record.begin(), record.end(), DxfGroups::value_type(301, "}"));
+  ASSERT_NE(close, record.end());
+  const auto entityGroup = [&](int code) {
+    const auto at =
+        std::find_if(close, record.end(), [code](const auto& g) { return g.first == code; });
+    return at == record.end() ? std::string("-") : at->second;
+  };
+  EXPECT_EQ(entityGroup(173), "4");
+  EXPECT_EQ(entityGroup(95), "0");
+  EXPECT_EQ(std::stod(entityGroup(41)), 0.0);
+  const DxfGroups expected = roundTripItems(groupsOf(input));
+  ASSERT_FALSE(expected.empty());
+  const DxfGroups items = roundTripItems(groupsOf(output));
+  ASSERT_EQ(items.size(), expected.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].first, expected[i].first) << i;
+    if (items[i].first == 40 || items[i].first == 41)
+      EXPECT_EQ(std::stod(items[i].second), std::stod(expected[i].second)) << i;
+    else
+      EXPECT_EQ(items[i].second, expected[i].second) << i;
+  }
+  check(scope.host().readDrawingStream(memoryStream(output).get()).get());
+}

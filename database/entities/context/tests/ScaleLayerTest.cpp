@@ -3,6 +3,7 @@
 #include "database/core/contexts/OdDbAnnoScaleInfo.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
@@ -131,6 +132,24 @@ TEST_F(ScaleLayerTest, DecompositionBlockKeepsItsLayers) {
   space.release();
   entity->testImpl()->restoreFromScaleLayer(entity.get());
   EXPECT_EQ(entity->layerId(), scaleLayer);
+}
+
+// An entity the save listed for recompose was decomposed itself: it goes back to its layer even
+// while no reference inserts its anonymous block yet (R14 loads register references later).
+TEST_F(ScaleLayerTest, ListedEntityOfAnAnonymousBlockGoesBack) {
+  const OdDbObjectId walls = drawing.addLayer(u"A");
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(u"*U");
+  const OdDbObjectId blockId = oddbSymbolTableAdd(drawing.database->getBlockTableId(), block.get());
+  const OdTestEntityPtr entity = drawing.open(drawing.addEntity(blockId));
+  entity->setLayerId(walls);
+  oddbPutOnScaleLayer(entity.get(), addScale(100.0));
+  ASSERT_NE(entity->layerId(), walls);
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(drawing.database);
+  databaseImpl->addRecomposeId(entity->objectId());
+  databaseImpl->writeRecomposeData();
+  entity->testImpl()->restoreFromScaleLayer(entity.get());
+  EXPECT_EQ(entity->layerId(), walls);
 }
 
 } // namespace

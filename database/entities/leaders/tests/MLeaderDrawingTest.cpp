@@ -2,9 +2,12 @@
 // markers; the extents regeneration, the annotative refusal and explode.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/testsupport/OdTestAuditInfo.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/fonts/OdFontModule.h"
@@ -357,6 +360,41 @@ TEST_F(MLeaderDrawing, ProxyGraphicsSurviveAContentThatCannotDraw) {
   EXPECT_TRUE(proxy.m_drawAnswer);
 }
 
+// Graphics the file gave a multileader are what it writes while it is unchanged; a change closed
+// drops them, and the multileader draws its own.
+TEST_F(MLeaderDrawing, StoredGraphicsLastUntilTheMultileaderChanges) {
+  const OdDbObjectId id = simpleLeader()->objectId();
+  const auto open = [&](OdDb::OpenMode mode) {
+    return OdDbMLeader::cast(id.openObjectOrThrow(mode).get());
+  };
+  const auto written = [&](bool ownRelease = true) {
+    const OdDbMLeaderPtr leader = open(OdDb::kForRead);
+    const OdDb::DwgVersion own = leader->database()->originalFileVersion();
+    const OdDb::DwgVersion other = own >= OdDb::kAC1021 ? OdDb::kAC1015 : OdDb::kAC1024;
+    OdBinaryData graphics;
+    impl(leader.get())->writeProxyGraphics(leader.get(), graphics, ownRelease ? own : other);
+    return std::vector<OdUInt8>(graphics.begin(), graphics.end());
+  };
+  const std::vector<OdUInt8> drawn = written();
+  ASSERT_GT(drawn.size(), 8u);
+  const OdUInt8 stored[] = {8, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<OdUInt8> storedData(std::begin(stored), std::end(stored));
+  {
+    // As the reader does: no change of the multileader.
+    const OdDbMLeaderPtr leader = open(OdDb::kForRead);
+    OdUInt8* bytes = impl(leader.get())->resizeGraphicsData(sizeof stored);
+    std::copy(stored, stored + sizeof stored, bytes);
+  }
+  open(OdDb::kForWrite);
+  EXPECT_EQ(written(), storedData);
+  EXPECT_NE(written(false), storedData) << "another release's form is drawn";
+  open(OdDb::kForWrite)->setDoglegLength(0, 3.0);
+  const std::vector<OdUInt8> redrawn = written();
+  EXPECT_GT(redrawn.size(), 8u);
+  EXPECT_NE(redrawn, storedData);
+  EXPECT_NE(redrawn, drawn);
+}
+
 using MLeaderEditing = MLeaderDrawing;
 
 TEST_F(MLeaderEditing, TransformMovesEveryPointAndMirrorsBlockContentOnce) {
@@ -436,13 +474,164 @@ TEST_F(MLeaderAudit, LinetypeAndTextStyle) {
     EXPECT_EQ(audit.m_errors[0].value.leftPart(12), OdString(u"LineType Id "));
     EXPECT_EQ(audit.m_errors[0].validation, OdString(u"Invalid"));
     EXPECT_EQ(audit.m_errors[0].defaultValue, OdString(u"Set to default LineType \"ByLayer\""));
-    EXPECT_EQ(audit.m_errors[1].value.leftPart(11), OdString(u"TextStyle ("));
+    // Both name the invalid id, not the multileader's own.
+    EXPECT_EQ(audit.m_errors[0].value,
+              OdString(u"LineType Id ") + oddbFormatObjectId(drawing.layerZeroId));
+    EXPECT_EQ(audit.m_errors[1].value,
+              OdString(u"TextStyle (") + oddbFormatObjectId(drawing.layerZeroId) + u")");
     EXPECT_EQ(audit.m_errors[1].defaultValue, OdString(u"Set to Default"));
     EXPECT_EQ(audit.errorsFound(), 2);
     EXPECT_EQ(audit.errorsFixed(), row.fix ? 2 : 0);
     EXPECT_EQ(data->leaderLineTypeId == drawing.byLayerId, row.fix);
     EXPECT_EQ(text->textStyleId == drawing.layerZeroId, !row.fix);
   }
+}
+
+using MLeaderRoundTrip = MLeaderDrawing;
+
+// The round-trip xrecord's items as "code value" texts; empty without the xrecord.
+std::vector<std::string> roundTripItems(const OdDbObject* object) {
+  std::vector<std::string> items;
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(object->extensionDictionary().openObjectOrNull());
+  if (dictionary.isNull())
+    return items;
+  const OdDbXrecordPtr xrecord = OdDbXrecord::cast(
+      dictionary->getEntryId(OdString(u"ACAD_XREC_ROUNDTRIP")).openObjectOrNull());
+  if (xrecord.isNull())
+    return items;
+  for (OdResBufPtr item = xrecord->getResBufChain(object->database()); !item.isNull();
+       item = item->next()) {
+    std::string text = std::to_string(item->groupCode()) + " ";
+    switch (item->groupCode()) {
+    case 102:
+      text += item->getString().ansiChars();
+      break;
+    case 40:
+    case 41:
+      text += std::to_string(item->getDouble());
+      break;
+    case 91:
+    case 92:
+    case 93:
+      text += std::to_string(item->getInt32());
+      break;
+    case 295:
+      text += std::to_string(int(item->getBool()));
+      break;
+    case 340:
+    case 341:
+      text += "id";
+      break;
+    default:
+      text += std::to_string(item->getInt16());
+      break;
+    }
+    items.push_back(text);
+  }
+  return items;
+}
+
+void setRoundTripItems(OdDbObject* object, const OdResBufPtr& chain) {
+  object->openOrCreateExtensionXrecord(OdString(u"ACAD_XREC_ROUNDTRIP"))
+      ->setFromResBufChain(chain.get());
+}
+
+// Sections by release: a 2010 save writes only the 2012 one; up to 2007 each line with override
+// bits gets a section numbered by the lines written, its 91 counting all lines.
+TEST_F(MLeaderRoundTrip, SectionsByReleaseAndLineOverrides) {
+  const OdDbMLeaderPtr leader = simpleLeader();
+  OdDbMLeaderImpl* data = impl(leader.get());
+  MLeaderRoot& root = data->context.leaderRoots[0];
+  MLeaderLine second = root.leaderLines[0];
+  second.leaderLineIndex = 1;
+  second.overrideFlags = 0x22;
+  second.arrowheadId = drawing.byBlockId;
+  root.leaderLines.append(second);
+  data->extendLeaderToText = true;
+  data->decomposeForSave(leader.get(), OdDb::kDwg, OdDb::kAC1024);
+  EXPECT_EQ(roundTripItems(leader.get()),
+            (std::vector<std::string>{"102 ACAD_ROUNDTRIP_2012_MLEADER", "295 1"}));
+  data->decomposeForSave(leader.get(), OdDb::kDwg, OdDb::kAC1027);
+  data->extendLeaderToText = false;
+  data->decomposeForSave(leader.get(), OdDb::kDxf, OdDb::kAC1021);
+  const std::string color = std::to_string(OdInt32(second.color.color()));
+  EXPECT_EQ(
+      roundTripItems(leader.get()),
+      (std::vector<std::string>{"102 Leaderline0", "91 1", "92 " + color, "341 id", "93 34"}));
+  // Read back: the line takes its values; the xrecord and the dictionary go.
+  root.leaderLines[1].overrideFlags = 0;
+  root.leaderLines[1].arrowheadId = OdDbObjectId();
+  data->composeForLoad(leader.get(), OdDb::kDxf, OdDb::kAC1021, nullptr);
+  EXPECT_EQ(root.leaderLines[1].overrideFlags, 0x22u);
+  EXPECT_EQ(root.leaderLines[1].arrowheadId, drawing.byBlockId);
+  EXPECT_TRUE(leader->extensionDictionary().isNull());
+}
+
+// A vertically attached multileader without content saved to 2007: the fold moves the landing
+// into the connection point and attaches horizontally; the 2010 section keeps the values from
+// before the fold, so that loading restores them all.
+TEST_F(MLeaderRoundTrip, FoldAndUnfoldOfAVerticalAttachment) {
+  const OdDbMLeaderPtr leader = simpleLeader();
+  OdDbMLeaderImpl* data = impl(leader.get());
+  OdDbMLeaderAnnotContextImpl& context = data->context;
+  MLeaderRoot& root = context.leaderRoots[0];
+  root.attachmentDirection = 1;
+  data->textAttachmentDirection = 1;
+  context.textLeftAttachment = 0;
+  context.textRightAttachment = 8;
+  data->decomposeForSave(leader.get(), OdDb::kDwg, OdDb::kAC1021);
+  EXPECT_EQ(roundTripItems(leader.get()),
+            (std::vector<std::string>{"102 ROUNDTRIP_MLCONTEXT", "272 1", "174 0", "175 8", "91 0",
+                                      "40 2.000000", "102 ACAD_ROUNDTRIP_2010_MLEADER", "272 1",
+                                      "173 0", "174 8", "41 2.000000"}));
+  EXPECT_EQ(root.connectionPoint, OdGePoint3d(12.0, 0.0, 0.0));
+  EXPECT_EQ(root.landingDistance, 0.0);
+  EXPECT_EQ(context.textLeftAttachment, 4);
+  EXPECT_EQ(context.textRightAttachment, 0);
+  EXPECT_EQ(data->doglegLength, 0.0);
+  EXPECT_EQ(data->overrideFlags & 0x2001000u, 0x2001000u);
+
+  root.attachmentDirection = 0;
+  data->textAttachmentDirection = 0;
+  data->composeForLoad(leader.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
+  EXPECT_EQ(root.connectionPoint, OdGePoint3d(10.0, 0.0, 0.0));
+  EXPECT_EQ(root.landingDistance, 2.0);
+  EXPECT_EQ(root.attachmentDirection, 1);
+  EXPECT_EQ(data->textAttachmentDirection, 1);
+  EXPECT_EQ(context.textLeftAttachment, 0);
+  EXPECT_EQ(context.textRightAttachment, 8);
+  EXPECT_EQ(data->doglegLength, 2.0);
+  EXPECT_TRUE(leader->extensionDictionary().isNull());
+}
+
+// The reader skips a section it does not know unless its name begins with "A": then it stops
+// and keeps the xrecord for whoever knows it.
+TEST_F(MLeaderRoundTrip, UnknownSections) {
+  const OdDbMLeaderPtr leader = simpleLeader();
+  OdDbMLeaderImpl* data = impl(leader.get());
+  const auto chain = [](const char16_t* unknown) {
+    OdResBufPtr first = OdResBuf::newRbFromOdString(102, OdString(unknown));
+    OdResBufPtr skipped = OdResBuf::newRbInt16(272, 1);
+    OdResBufPtr section = OdResBuf::newRbFromOdString(102, u"ACAD_ROUNDTRIP_2012_MLEADER");
+    OdResBufPtr extend = OdResBuf::newRb(295);
+    extend->setBool(true);
+    first->setNext(skipped);
+    skipped->setNext(section);
+    section->setNext(extend);
+    return first;
+  };
+  setRoundTripItems(leader.get(), chain(u"ZEBRA"));
+  data->composeForLoad(leader.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
+  EXPECT_TRUE(data->extendLeaderToText);
+  EXPECT_EQ(data->textAttachmentDirection, 0);
+  EXPECT_TRUE(leader->extensionDictionary().isNull());
+
+  data->extendLeaderToText = false;
+  setRoundTripItems(leader.get(), chain(u"ACAD_ROUNDTRIP_2030_MLEADER"));
+  data->composeForLoad(leader.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
+  EXPECT_FALSE(data->extendLeaderToText);
+  EXPECT_EQ(roundTripItems(leader.get()).size(), 4u);
 }
 
 } // namespace
