@@ -11,6 +11,7 @@ list(APPEND DBENTITIES_HEADERS
   base/OdDbEvalWatcherPE.h
   base/OdDbGripPointsPE.h
   base/OdDbGsPath.h
+  base/OdDbKeptGraphics.h
   base/OdDbSubentityPath.h
   base/OdGiContextForDbDatabase.h)
 list(APPEND DBENTITIES_SOURCES

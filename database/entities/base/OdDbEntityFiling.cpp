@@ -19,6 +19,7 @@
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/base/OdDbKeptGraphics.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/objects/OdDbLineweights.h"
@@ -225,6 +226,14 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // DWG
+
+bool oddbKeptGraphicsFitRelease(const OdDbDatabase* database, OdDb::DwgVersion version) {
+  const auto form = [](OdInt32 release) {
+    return release <= OdDb::kAC1014 ? 0 : (release < OdDb::kAC701a ? 1 : 2);
+  };
+  const OdInt32 loaded = database ? OdInt32(database->originalFileVersion()) : 0;
+  return form(loaded) == form(OdInt32(version));
+}
 
 void OdDbEntity::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbEntityImpl* impl = entityImpl();

@@ -10,6 +10,7 @@
 #include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/entities/base/OdDbKeptGraphics.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
@@ -810,14 +811,7 @@ void writeKeptOrDrawnGraphics(const OdDbDimensionImpl* impl, const OdDbEntity* e
                               OdBinaryData& buffer, OdDb::DwgVersion version) {
   OdUInt32 size = 0;
   const OdUInt8* kept = impl->graphicsData(size);
-  const OdDbDatabase* database = entity->database();
-  // Kept only for a release of the same graphics form: R14 and older, before 2007 (narrow
-  // texts), 2007 and later.
-  const auto form = [](OdInt32 release) {
-    return release <= OdDb::kAC1014 ? 0 : (release < OdDb::kAC701a ? 1 : 2);
-  };
-  const OdInt32 loaded = database ? OdDbDatabaseImpl::getImpl(database)->m_loadedFileVersion : 0;
-  if (kept && size && form(loaded) == form(OdInt32(version))) {
+  if (kept && size && oddbKeptGraphicsFitRelease(entity->database(), version)) {
     buffer.resize(size);
     std::copy(kept, kept + size, buffer.begin());
     return;

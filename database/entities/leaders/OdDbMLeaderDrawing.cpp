@@ -7,6 +7,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/base/OdDbKeptGraphics.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
@@ -636,14 +637,10 @@ OdResult OdDbMLeader::subGetTransformedCopy(const OdGeMatrix3d& transform,
 void OdDbMLeaderImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
                                          OdDb::DwgVersion version) const {
   // Drawn again from values read back from text, they would differ in the last bits.
-  const auto form = [](OdInt32 release) {
-    return release <= OdDb::kAC1014 ? 0 : (release < OdDb::kAC701a ? 1 : 2);
-  };
-  const OdDbDatabase* database = entity->database();
-  const OdInt32 loaded = database ? OdInt32(database->originalFileVersion()) : 0;
   OdUInt32 size = 0;
   const OdUInt8* kept = graphicsData(size);
-  if (kept && size && version > OdDb::kAC1014 && form(loaded) == form(OdInt32(version))) {
+  if (kept && size && version > OdDb::kAC1014 &&
+      oddbKeptGraphicsFitRelease(entity->database(), version)) {
     buffer.resize(size);
     std::copy(kept, kept + size, buffer.begin());
     return;

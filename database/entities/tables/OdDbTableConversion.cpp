@@ -5,6 +5,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/entities/base/OdDbKeptGraphics.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
@@ -54,15 +55,9 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
 
 void OdDbTableImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,
                                        OdDb::DwgVersion version) const {
-  // Stored graphics go only to a release of the form they were read in (R14 and older, before
-  // 2007 with narrow texts, 2007 and later); others get them drawn.
-  const auto form = [](OdInt32 release) {
-    return release <= OdDb::kAC1014 ? 0 : (release < OdDb::kAC701a ? 1 : 2);
-  };
-  const OdDbDatabase* database = entity->database();
-  const OdInt32 loaded = database ? OdInt32(database->originalFileVersion()) : 0;
+  // Stored graphics go only to a release of the form they were read in; others get them drawn.
   if (!m_graphicsData.isEmpty() && version > OdDb::kAC1014 &&
-      form(loaded) == form(OdInt32(version))) {
+      oddbKeptGraphicsFitRelease(entity->database(), version)) {
     buffer = m_graphicsData;
     return;
   }
