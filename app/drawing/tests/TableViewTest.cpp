@@ -13,7 +13,8 @@
 #include "database/core/values/OdCmColor.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/tables/OdDbTable.h"
-#include "database/entities/tables/internal/OdDbTableImpl.h"
+#include "database/entities/tables/OdTableEntityRecords.h"
+#include "database/entities/testsupport/OdTestTableGrid.h"
 #include "database/entities/text/OdDbMText.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -137,8 +138,6 @@ TEST(TableView, ACorpusTableDrawsItsBlockAndRedrawsAChangedCell) {
     const OdDbTablePtr table = OdDbTable::cast(tableId.openObjectOrThrow(OdDb::kForWrite).get());
     // The cells are changed through the content, which an older file's table gets from its
     // entity grid when it loads.
-    if (table->numRows() != OdDbTableImpl::getImpl(table.get())->m_rowCount)
-      GTEST_SKIP() << "the table's content is not built from its entity grid on load";
     ASSERT_EQ(table->numRows(), 3);
     EXPECT_TRUE(table->textString(2, 0).isEmpty());
     table->setTextString(2, 0, u"WWWWWWWW");
@@ -203,8 +202,6 @@ TEST(TableView, AMovedAndTurnedCorpusTableDrawsWhereTheMatrixPutsIt) {
   {
     const OdDbTablePtr table = OdDbTable::cast(tableId.openObjectOrThrow().get());
     // The block is rebuilt from the content once the table changes.
-    if (table->numRows() != OdDbTableImpl::getImpl(table.get())->m_rowCount)
-      GTEST_SKIP() << "the table's content is not built from its entity grid on load";
     position = table->position();
   }
   const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(0, -5, 0)) *
@@ -364,7 +361,7 @@ TEST(TableView, ABrokenTableDrawsEachPartWithItsLabels) {
     table->setTextString(1, 0, u"Name");
     for (OdInt32 row = 2; row < 12; ++row)
       table->setTextString(row, 1, u"1");
-    OdTableBreakData& breaks = OdDbTableImpl::getImpl(table.get())->m_breakData;
+    OdTableBreakData& breaks = odTestTableBreakData(table.get());
     breaks.breakOptions = kOdTableBreakEnabled | kOdTableBreakRepeatTopLabels;
     breaks.breakFlowDirection = kOdTableBreakFlowRight;
     breaks.breakHeights.append(OdTableBreakHeight{OdGePoint3d(), 7.0, 0});
@@ -373,7 +370,7 @@ TEST(TableView, ABrokenTableDrawsEachPartWithItsLabels) {
   ASSERT_NEAR(table->width(), kWidth, 1e-9);
   ASSERT_NEAR(table->rowHeight(0), kRow, 1e-9);
   // Labels 3 high: {2-4} (the one row over the limit), {5-6}, {7-8}, {9-10}, {11}.
-  const OdTableBreakData& breaks = OdDbTableImpl::getImpl(table.get())->m_breakData;
+  const OdTableBreakData& breaks = odTestTableBreakData(table.get());
   ASSERT_EQ(breaks.breakRowRanges.length(), 5u);
 
   // The camera on the five parts side by side.

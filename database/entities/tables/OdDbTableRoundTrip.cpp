@@ -258,13 +258,24 @@ void OdDbTableImpl::composeWithoutRoundTrip(OdDbTable* table, OdDb::DwgVersion v
 
 void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                    OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbBlockReferenceImpl::composeForLoad(object, format, version, auditInfo);
+  if (version > OdDb::kAC1021 && format == OdDb::kDwg)
+    return;
+  // A grid that does not convert leaves the content as it was read.
+  try {
+    updateContentFromEntityGrid(static_cast<OdDbTable*>(object), m_content.get());
+  } catch (const OdError&) {
+  }
+}
+
+void OdDbTableImpl::composeFromRoundTrip(OdDbObject* object, OdDb::SaveType format,
+                                         OdDb::DwgVersion version) {
   OdDbDatabase* owning = database();
   bool listed = false;
   try {
     listed = owning && OdDbDatabaseImpl::getImpl(owning)->isListedForRecompose(objectId());
   } catch (const OdError&) {
   }
-  OdDbBlockReferenceImpl::composeForLoad(object, format, version, auditInfo);
   auto* table = static_cast<OdDbTable*>(object);
   // A table whose data does not convert stays as it was read.
   try {

@@ -17,3 +17,7 @@ OdTestTableGrid odTestTableGrid(const OdDbTable* table) {
   grid.horizontalCellMargin = impl->tableHorzCellMargin();
   return grid;
 }
+
+OdTableBreakData& odTestTableBreakData(OdDbTable* table) {
+  return OdDbTableImpl::getImpl(table)->m_breakData;
+}

@@ -4,6 +4,8 @@
 
 #include "runtime/OdTypes.h"
 
+struct OdTableBreakData;
+
 class OdDbTable;
 
 struct OdTestTableGrid {
@@ -19,3 +21,6 @@ struct OdTestTableGrid {
 };
 
 OdTestTableGrid odTestTableGrid(const OdDbTable* table);
+
+// The table's break data, to set or read in tests of its drawing.
+OdTableBreakData& odTestTableBreakData(OdDbTable* table);

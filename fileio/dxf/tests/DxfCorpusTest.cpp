@@ -657,15 +657,12 @@ TEST(DxfCorpus, DataTablesAndTableContents) {
     EXPECT_EQ(tableContents(database), row.tables);
     const std::string saved = checkedDxf(database, database->originalFileVersion());
     const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
-    // The cell data tables belong to round-trip records the load uses up: only a data table of
-    // its own is written again.
-    if (row.tables.empty())
-      EXPECT_EQ(dataTables(back), dataTables(database));
+    EXPECT_EQ(dataTables(back), dataTables(database));
     EXPECT_EQ(tableContents(back), row.tables);
   }
 }
 
-TEST(DxfCorpus, TableGeometryObjectsReadWholeAndUsedUp) {
+TEST(DxfCorpus, TableGeometryObjectsReadWhole) {
   struct Row {
     const char* file;
     std::vector<std::string> grids;
@@ -685,10 +682,26 @@ TEST(DxfCorpus, TableGeometryObjectsReadWholeAndUsedUp) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(grids, expected);
 
-    // Both files list their tables for recompose: the load uses up the round-trip records that
-    // own the table geometries, which are then not written at the file's release.
+    // Written at the file's release: the groups of the file (numbers as the writer spells them),
+    // and the same groups again after a read of the written text.
+    const std::vector<DxfGroups> source = tableGeometryRecords(readText(corpusPath(row.file)));
     const std::string saved = checkedDxf(database, database->originalFileVersion());
-    EXPECT_TRUE(tableGeometryRecords(saved).empty());
+    const std::vector<DxfGroups> written = tableGeometryRecords(saved);
+    ASSERT_EQ(written.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      ASSERT_EQ(written[i].size(), source[i].size());
+      for (std::size_t g = 0; g < source[i].size(); ++g) {
+        EXPECT_EQ(written[i][g].first, source[i][g].first);
+        const int code = source[i][g].first;
+        if (code >= 90 && code <= 95)
+          EXPECT_EQ(std::stoll(written[i][g].second), std::stoll(source[i][g].second));
+        else if (code >= 40 && code <= 46)
+          EXPECT_DOUBLE_EQ(std::stod(written[i][g].second), std::stod(source[i][g].second));
+      }
+    }
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+    EXPECT_EQ(tableGeometries(back), tableGeometries(database));
+    EXPECT_EQ(tableGeometryRecords(checkedDxf(back, database->originalFileVersion())), written);
   }
 }
 
@@ -860,15 +873,13 @@ TEST(DxfCorpus, CellStyleMapsReadAsTheirClassAndWriteTheirStylesAgain) {
   EXPECT_GE(loaded, 36);
 }
 
-TEST(DxfCorpus, TableContentCopiesAreTakenIntoTheirTables) {
+TEST(DxfCorpus, TableContentsReadAsTheirClassAndWriteTheirRecordsAgain) {
   struct Row {
     const char* file;
     std::vector<std::string> grids;
   };
-  // Both files list their tables for recompose: the load takes each content copy into its table
-  // and erases it.
-  const std::vector<Row> rows = {{"libredwg/example_2000.dxf", {}},
-                                 {"acadsharp/sample_AC1018_ascii.dxf", {}}};
+  const std::vector<Row> rows = {{"libredwg/example_2000.dxf", {"20x9"}},
+                                 {"acadsharp/sample_AC1018_ascii.dxf", {"4x5", "7x3"}}};
   const auto grids = [](OdDbDatabase* database) {
     std::vector<std::string> found;
     for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbTableContent")) {
@@ -886,8 +897,19 @@ TEST(DxfCorpus, TableContentCopiesAreTakenIntoTheirTables) {
     const OdDbDatabasePtr database =
         scope.host().readDrawingStream(corpusStream(row.file), false, false);
     EXPECT_EQ(grids(database), row.grids);
+    // Written at the file's release: the file's groups, and the same again after a read.
+    const std::vector<DxfGroups> source =
+        recordsNamed(readText(corpusPath(row.file)), "TABLECONTENT", "AcDbLinkedData");
     const std::string saved = checkedDxf(database, database->originalFileVersion());
-    EXPECT_TRUE(recordsNamed(saved, "TABLECONTENT", "AcDbLinkedData").empty());
+    const std::vector<DxfGroups> written = recordsNamed(saved, "TABLECONTENT", "AcDbLinkedData");
+    ASSERT_EQ(written.size(), source.size());
+    for (std::size_t i = 0; i < source.size(); ++i)
+      expectSameGroups(written[i], source[i]);
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+    EXPECT_EQ(grids(back), row.grids);
+    EXPECT_EQ(recordsNamed(checkedDxf(back, database->originalFileVersion()), "TABLECONTENT",
+                           "AcDbLinkedData"),
+              written);
   }
 }
 

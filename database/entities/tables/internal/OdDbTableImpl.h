@@ -66,10 +66,13 @@ public:
   // identity to a reference of its block (a table without a block stays as it is).
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
-  // After a load: the flag words rebuilt, the texts of older files converted, the round-trip data
-  // read back and applied, and the content and the grid brought into step.
+  // After a load: the content of a file that carries the entity grid is built from the grid; the
+  // grid and the round-trip records stay as read, for saves write no round-trip sections yet.
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
+  // The whole load step once saves write the round-trip sections: the flag words rebuilt, the
+  // round-trip data read back, applied and used up, and the content and the grid brought into step.
+  void composeFromRoundTrip(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version);
   // Without round-trip data: the grid from the content for DWG after 2007, else the content from
   // the grid.
   void composeWithoutRoundTrip(OdDbTable* table, OdDb::DwgVersion version, OdDb::SaveType format);
