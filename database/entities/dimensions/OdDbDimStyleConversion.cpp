@@ -90,7 +90,8 @@ void decomposeStyle(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion 
   if (!style || !database || !savesRoundTrip(database))
     return;
   const int release = int(version);
-  if (release >= 22 && release <= 25)
+  // Written for every release whose load takes them back.
+  if (release <= 25)
     for (const OdDbDimXDataApp app : kStyleApps)
       oddbWriteDimXData(style, app);
   if (format != OdDb::kDwg || release > 27)

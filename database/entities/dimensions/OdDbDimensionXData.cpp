@@ -161,6 +161,10 @@ void writeSection(OdDbDatabase* database, Owner* owner, OdDbDimXDataApp app) {
 // a style).
 bool differsFromStyle(const OdDbDimension* dimension, const OdDbDimStyleTableRecord* style,
                       OdDbDimXDataApp app) {
+  // A dimension whose style does not open has nothing to differ from: written, its values would
+  // come back as overrides.
+  if (!style && app != OdDbDimXDataApp::kFlipArrow)
+    return false;
   switch (app) {
   case OdDbDimXDataApp::kExtEnabled:
     return !style || style->dimfxlon() != dimension->dimfxlon();
