@@ -341,6 +341,9 @@ struct CorpusCase {
 // only entry of their extension dictionary: loading applies it and erases both, so the record
 // written again has no extension dictionary.
 const char* const kLeaderStyle = "AcDbMLeaderStyle";
+// Multileaders of R14 to 2007 files keep what those releases cannot hold in a round-trip
+// xrecord, likewise applied and erased with its dictionary on load (a save writes it again).
+const char* const kLeader = "AcDbMLeader";
 // A table style's cell styles without fill get the background colour None when the drawing
 // loads (the conversion of an old record's margins and fills), so the colour written again is
 // None where the file had another.
@@ -363,7 +366,7 @@ const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
       "AcDbMText", "AcDbPolyline", "AcDbTableContent", "AcDbViewportTable", "AcDbXrecord",
-      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kTableStyle, kTable}},
+      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kLeader, kTableStyle, kTable}},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbSortentsTable",
@@ -374,7 +377,7 @@ const CorpusCase kCases[] = {
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
       "AcDbTableContent", "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport",
       "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)",
-      kLeaderStyle, kTableStyle, kTable, kDimStyle, kTwoLineAngular}},
+      kLeaderStyle, kLeader, kTableStyle, kTable, kDimStyle, kTwoLineAngular}},
 };
 // clang-format on
 
