@@ -10,6 +10,8 @@
 #include "database/entities/tables/internal/OdDbTableImpl.h"
 #include "runtime/objects/OdError.h"
 
+#include <algorithm>
+
 namespace {
 
 // The last release code of the legacy layout, the last that files a plain cell's text, and the
@@ -480,10 +482,16 @@ void readLegacy(OdDbDwgFiler* filer, OdDbTableImpl* impl) {
     height = filer->readDouble();
   impl->m_cells.clear();
   impl->m_cells.resize(rows);
-  for (OdArray<OdTableEntityCell>& cells : impl->m_cells) {
+  for (OdUInt32 r = 0; r < rows; ++r) {
+    OdArray<OdTableEntityCell>& cells = impl->m_cells[r];
     cells.resize(columns);
-    for (OdTableEntityCell& cell : cells)
+    for (OdUInt32 c = 0; c < columns; ++c) {
+      OdTableEntityCell& cell = cells[c];
       readCell(filer, cell);
+      // A span past the grid (a damaged record) ends at its edge.
+      cell.mergeHeight = std::min(cell.mergeHeight, rows - r);
+      cell.mergeWidth = std::min(cell.mergeWidth, columns - c);
+    }
   }
   readTableOverrides(filer, impl);
   for (OdInt32 kind = 0; kind < 3; ++kind)

@@ -237,6 +237,22 @@ TEST_F(TableDwgFiling, BreakDataAndCopies) {
   }
 }
 
+// A merge span that reaches past the grid, as a damaged record gives it, ends at the grid's edge.
+TEST_F(TableDwgFiling, ASpanPastTheGridEndsAtItsEdge) {
+  const OdDbTablePtr table = filled();
+  const OdInt32 rows = impl(table)->m_rowCount;
+  const OdInt32 columns = impl(table)->m_columnCount;
+  OdTableEntityCell& cell = impl(table)->m_cells.at(1).at(1);
+  cell.mergeHeight = 0x7FFFFFFF;
+  cell.mergeWidth = OdUInt32(columns);
+  const OdDbTablePtr back = readBack(table, OdDb::kAC1015);
+  const OdTableEntityCell& read = impl(back)->m_cells[1][1];
+  EXPECT_EQ(read.mergeHeight, OdUInt32(rows - 1));
+  EXPECT_EQ(read.mergeWidth, OdUInt32(columns - 1));
+  // A span that fits is read as written.
+  EXPECT_EQ(impl(back)->m_cells[0][0].mergeHeight, impl(table)->m_cells[0][0].mergeHeight);
+}
+
 TEST_F(TableDwgFiling, CellEdgeValuesStayInStepWithTheirFlags) {
   const OdDbTablePtr table = filled();
   OdTableEntityCell& cell = impl(table)->m_cells.at(0).at(1);
