@@ -318,8 +318,11 @@ void OdDbMLeaderImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
       MLeaderLine* line = nullptr;
       if (!item.isNull() && item->groupCode() == 91)
         line = leaderLineByOrdinal(embedded, item->getInt32());
-      if (!line)
-        break;
+      // A line this multileader does not have: its section is passed over, the others still read.
+      if (!line) {
+        skipSection(item);
+        continue;
+      }
       for (item = item->next(); !item.isNull() && item->groupCode() != 102; item = item->next()) {
         switch (item->groupCode()) {
         case 40:

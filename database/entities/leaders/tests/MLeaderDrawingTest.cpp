@@ -627,6 +627,17 @@ TEST_F(MLeaderRoundTrip, UnknownSections) {
   EXPECT_EQ(data->textAttachmentDirection, 0);
   EXPECT_TRUE(leader->extensionDictionary().isNull());
 
+  // A line section naming a line the multileader lacks is passed over like an unknown one.
+  data->extendLeaderToText = false;
+  OdResBufPtr line = chain(u"Leaderline0");
+  OdResBufPtr ordinal = OdResBuf::newRbInt32(91, 99);
+  ordinal->setNext(line->next()->next());
+  line->setNext(ordinal);
+  setRoundTripItems(leader.get(), line);
+  data->composeForLoad(leader.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
+  EXPECT_TRUE(data->extendLeaderToText);
+  EXPECT_TRUE(leader->extensionDictionary().isNull());
+
   data->extendLeaderToText = false;
   setRoundTripItems(leader.get(), chain(u"ACAD_ROUNDTRIP_2030_MLEADER"));
   data->composeForLoad(leader.get(), OdDb::kDwg, OdDb::kAC1021, nullptr);
