@@ -167,24 +167,22 @@ bool differsFromStyle(const OdDbDimension* dimension, const OdDbDimStyleTableRec
     return false;
   switch (app) {
   case OdDbDimXDataApp::kExtEnabled:
-    return !style || style->dimfxlon() != dimension->dimfxlon();
+    return style->dimfxlon() != dimension->dimfxlon();
   case OdDbDimXDataApp::kExtLength:
-    return dimension->dimfxlon() && (!style || style->dimfxl() != dimension->dimfxl());
+    return dimension->dimfxlon() && style->dimfxl() != dimension->dimfxl();
   case OdDbDimXDataApp::kLinetype:
-    return !style || style->dimltype() != dimension->dimltype();
+    return style->dimltype() != dimension->dimltype();
   case OdDbDimXDataApp::kExt1Linetype:
-    return !style || style->dimltex1() != dimension->dimltex1();
+    return style->dimltex1() != dimension->dimltex1();
   case OdDbDimXDataApp::kExt2Linetype:
-    return !style || style->dimltex2() != dimension->dimltex2();
+    return style->dimltex2() != dimension->dimltex2();
   case OdDbDimXDataApp::kArcSymbol:
-    return !style || style->dimarcsym() != dimension->dimarcsym();
+    return style->dimarcsym() != dimension->dimarcsym();
   case OdDbDimXDataApp::kJogAngle:
-    return !style || style->dimjogang() != dimension->dimjogang();
+    return style->dimjogang() != dimension->dimjogang();
   case OdDbDimXDataApp::kTextFill:
     // Only what the dimension overrides: its colour read through the override list is an index
     // colour even where the style's is a true colour.
-    if (!style)
-      return true;
     return (!oddbGetDimVarOverride(dimension, 69).isNull() &&
             style->dimtfill() != dimension->dimtfill()) ||
            (!oddbGetDimVarOverride(dimension, 70).isNull() &&
