@@ -310,12 +310,12 @@ void oddbPurgeXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xr
 void oddbRebindXref(OdDbDatabase* xref) {
   if (!xref)
     throw OdError(eNoDatabase);
-  oddbRecordIdMappingInverse(xref);
   OdDbDatabaseImpl* xrefImpl = OdDbDatabaseImpl::getImpl(xref);
   const OdDbObjectId blockId = xrefImpl->m_xrefBlockId;
   OdDbDatabase* host = blockId.database();
   if (!host)
     throw OdError(eNoDatabase);
+  oddbRecordIdMappingInverse(xref);
   // A binding still held would redirect the xref's records while they are read: it steps aside
   // and comes back when the rebind fails.
   const OdRxObjectPtr previous = xrefImpl->m_pXrefIdMapping;
