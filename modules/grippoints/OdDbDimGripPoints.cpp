@@ -193,6 +193,43 @@ std::pair<OdGeVector2d, OdGeVector2d> rotatedDirections(const OdDbRotatedDimensi
   return {along, extension};
 }
 
+// The arc of an angular construction about `vertex` between the directions `first` and `second`
+// (pointing towards the vertex), placed by a point `through` on the side the arc is to span: the
+// directions turned to that side, the direction the arc starts from, and the arc point.
+struct AngularArc {
+  OdGeVector2d first;
+  OdGeVector2d second;
+  OdGeVector2d base;
+  OdGePoint2d arcPoint;
+};
+
+AngularArc angularArcThrough(const OdGePoint2d& vertex, const OdGeVector2d& first,
+                             const OdGeVector2d& second, const OdGePoint2d& through) {
+  AngularArc arc{first, second, second, through};
+  const OdGeVector2d l = vertex - through;
+  const double sweep = second.angleTo(first);
+  const double a1 = first.angleTo(l);
+  const double a2 = second.angleTo(l);
+  if (std::fabs((a2 - a1) - sweep) <= kAngleTolerance)
+    arc.second = -second;
+  if (std::fabs((a1 - a2) - sweep) <= kAngleTolerance)
+    arc.first = -first;
+  if (std::fabs((2.0 * kPi - (a1 + a2)) - sweep) <= kAngleTolerance) {
+    arc.second = -second;
+    arc.first = -first;
+  }
+  arc.base = ccwAngle(l, arc.first) <= kPi ? arc.second : arc.first;
+  const OdGeVector2d r = rotated(arc.base, arc.second.angleTo(arc.first) / 3.0);
+  const OdGeVector2d q = rotated(r, (kPi - ccwAngle(l, r)) / 2.0);
+  intersect(through, q, vertex, r, arc.arcPoint);
+  return arc;
+}
+
+// The point at the distance of `point` from the vertex, on the ray from the vertex through `arc`.
+OdGePoint2d onArcRay(const OdGePoint2d& vertex, const OdGePoint2d& arc, const OdGePoint2d& point) {
+  return vertex - unit(vertex - arc) * vertex.distanceTo(point);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -556,29 +593,10 @@ OdResult OdDb2LineAngularDimGripPointsPE::applyMovedGripPoints(OdDbEntity* entit
   const OdGePoint2d e2 = plane.flat(dimension->secondLineEnd());
   const OdGePoint2d arc = plane.flat(dimension->arcLocation());
   const OdGePoint2d p = plane.flat(moved);
-  OdGeVector2d j = e1 - s1;
-  OdGeVector2d kv = s2 - e2;
   OdGePoint2d vertex;
-  intersect(e1, j, s2, kv, vertex);
-  double sweep = kv.angleTo(j);
-  OdGePoint2d g = k == 4 ? p : vertex - unit(vertex - arc) * vertex.distanceTo(p);
-  const OdGeVector2d l = vertex - g;
-  const double a1 = j.angleTo(l);
-  const double a2 = kv.angleTo(l);
-  if (std::fabs((a2 - a1) - sweep) <= kAngleTolerance)
-    kv = e2 - s2;
-  if (std::fabs((a1 - a2) - sweep) <= kAngleTolerance)
-    j = s1 - e1;
-  if (std::fabs((2.0 * kPi - (a1 + a2)) - sweep) <= kAngleTolerance) {
-    kv = e2 - s2;
-    j = s1 - e1;
-  }
-  sweep = kv.angleTo(j);
-  const OdGeVector2d base = ccwAngle(l, j) <= kPi ? kv : j;
-  const OdGeVector2d r = rotated(base, sweep / 3.0);
-  const OdGeVector2d q = rotated(r, (kPi - ccwAngle(l, r)) / 2.0);
-  OdGePoint2d newArc;
-  intersect(g, q, vertex, r, newArc);
+  intersect(e1, e1 - s1, s2, s2 - e2, vertex);
+  const OdGePoint2d newArc =
+      angularArcThrough(vertex, e1 - s1, s2 - e2, k == 4 ? p : onArcRay(vertex, arc, p)).arcPoint;
   if (k == 4 || dimension->dimtmove() == 0)
     dimension->setArcLocation(plane.toWorld(newArc, elevation));
   if (k == 5) {
@@ -629,37 +647,15 @@ OdResult OdDbArcDimGripPointsPE::applyMovedGripPoints(OdDbEntity* entity,
   const OdGePoint2d o1 = plane.flat(dimension->firstExtensionOrigin());
   const OdGePoint2d o2 = plane.flat(dimension->secondExtensionOrigin());
   const OdGePoint2d p = plane.flat(moved);
-  OdGeVector2d g = centre - o1;
-  OdGeVector2d h = centre - o2;
-  double sweep = h.angleTo(g);
-  OdGePoint2d a = plane.flat(dimension->arcLocation());
-  if (k == 2) {
-    a = p;
-  } else {
+  if (k == 3)
     dimension->useSetTextPosition();
-    a = centre - unit(centre - a) * centre.distanceTo(p);
-  }
-  const OdGeVector2d i = centre - a;
-  const double a1 = g.angleTo(i);
-  const double a2 = h.angleTo(i);
-  if (std::fabs((a2 - a1) - sweep) <= kAngleTolerance)
-    h = o2 - centre;
-  if (std::fabs((a1 - a2) - sweep) <= kAngleTolerance)
-    g = o1 - centre;
-  if (std::fabs((2.0 * kPi - (a1 + a2)) - sweep) <= kAngleTolerance) {
-    h = o2 - centre;
-    g = o1 - centre;
-  }
-  sweep = h.angleTo(g);
-  const OdGeVector2d base = ccwAngle(i, g) > kPi ? g : h;
-  const OdGeVector2d middle = rotated(base, g.angleTo(h) / 2.0);
-  const OdGeVector2d r = rotated(base, sweep / 3.0);
-  const OdGeVector2d q = rotated(r, (kPi - ccwAngle(i, r)) / 2.0);
-  OdGePoint2d arc = a;
-  intersect(a, q, centre, r, arc);
-  const OdGePoint2d text = k == 3 ? p : centre - unit(middle) * centre.distanceTo(arc);
+  const OdGePoint2d a = plane.flat(dimension->arcLocation());
+  const AngularArc arc =
+      angularArcThrough(centre, centre - o1, centre - o2, k == 2 ? p : onArcRay(centre, a, p));
+  const OdGeVector2d middle = rotated(arc.base, arc.first.angleTo(arc.second) / 2.0);
+  const OdGePoint2d text = k == 3 ? p : centre - unit(middle) * centre.distanceTo(arc.arcPoint);
   if (k == 2 || dimension->dimtmove() == 0)
-    dimension->setArcLocation(plane.toWorld(arc, elevation));
+    dimension->setArcLocation(plane.toWorld(arc.arcPoint, elevation));
   dimension->setTextPosition(plane.toWorld(text, elevation));
   return eOk;
 }
