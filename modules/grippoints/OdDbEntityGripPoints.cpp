@@ -2,7 +2,9 @@
 
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/objects/OdDbCamera.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbText.h"
@@ -283,5 +285,59 @@ OdResult OdDbViewportGripPointsPE::moveGripPointsAt(OdDbEntity* entity, const Od
   viewport->setCenterPoint(newCenter);
   viewport->setWidth(newWidth);
   viewport->setHeight(newHeight);
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cameras
+
+OdResult OdDbCameraGripPointsPE::getGripPoints(const OdDbEntity* entity,
+                                               OdGePoint3dArray& gripPoints) const {
+  const OdDbCameraPtr camera = OdDbCamera::castChecked(entity);
+  const OdDbViewTableRecordPtr view = camera->openView(OdDb::kForRead);
+  if (view.isNull())
+    return eOk;
+  const OdAbstractViewPEPtr viewPE = OdAbstractViewPE::castChecked(view.get());
+  const OdGePoint3d target = viewPE->target(view.get());
+  const OdGeVector3d direction = viewPE->direction(view.get());
+  gripPoints.append(target + direction);
+  gripPoints.append(target + direction * 0.5);
+  gripPoints.append(target);
+  return eOk;
+}
+
+OdResult OdDbCameraGripPointsPE::moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                                                  const OdGeVector3d& offset) const {
+  const OdDbCameraPtr camera = OdDbCamera::castChecked(entity);
+  if (indices.isEmpty())
+    return eOk;
+  if (indices.length() > 1 || indices[0] == 1) {
+    camera->transformBy(OdGeMatrix3d::translation(offset));
+    return eOk;
+  }
+  const OdDbViewTableRecordPtr view = camera->openView(OdDb::kForWrite);
+  if (view.isNull())
+    return eOk;
+  const OdAbstractViewPEPtr viewPE = OdAbstractViewPE::castChecked(view.get());
+  OdGePoint3d target = viewPE->target(view.get());
+  OdGePoint3d eye = target + viewPE->direction(view.get());
+  if (indices[0] == 0)
+    eye += offset;
+  else
+    target += offset;
+  const bool perspective = viewPE->isPerspective(view.get());
+  const double fieldHeight = viewPE->fieldHeight(view.get());
+  const double fieldWidth = viewPE->fieldWidth(view.get());
+  const OdGeVector3d up = viewPE->upVector(view.get());
+  viewPE->setView(view.get(), target, eye - target, up, fieldWidth, fieldHeight, perspective,
+                  OdGeVector2d());
+  camera->updateFromView();
+  return eOk;
+}
+
+OdResult OdDbCameraGripPointsPE::getOsnapPoints(const OdDbEntity*, OdDb::OsnapMode, OdGsMarker,
+                                                const OdGePoint3d&, const OdGePoint3d&,
+                                                const OdGeMatrix3d&, OdGePoint3dArray&,
+                                                const OdGeMatrix3d&) const {
   return eOk;
 }

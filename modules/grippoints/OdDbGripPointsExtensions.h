@@ -1,8 +1,7 @@
 #pragma once
 // The grip-point extensions the module "GripPoints" attaches to entity classes. They are stateless:
 // every operation works only on the entity and the arrays it is given, in world coordinates.
-// The entity extension serves every class without one of its own; arc and large radial
-// dimensions, the grips of multileaders, cameras and underlays answer as their bases for now.
+// The entity extension serves every class without one of its own.
 
 #include "database/entities/base/OdDbGripPointsPE.h"
 
@@ -226,15 +225,36 @@ public:
                           const OdGeMatrix3d& insertionTransform) const override;
 };
 
-// Multileaders: snaps of the exploded pieces (OdError_NotThatKindOfClass for another class); the
-// grips answer as the base for now.
+// Multileaders. Per leader, with d its dogleg direction turned away from the content, L its
+// dogleg length, C the content's connection point for d and E = C + d × L: the grips C, the
+// dogleg middle and E when the dogleg is shown (enabled with a length, straight leader lines,
+// horizontal attachment), else E alone; then the vertices of its leader lines; the text location
+// last (MText content only); no grips with invisible leader lines. Dragging C moves the content
+// along the dogleg and shortens or lengthens it (E stays), dragging E changes the length only,
+// the middle (or E without a shown dogleg) and the text move the content. The subentity forms
+// answer the grip-data records of one leader (10001 + index), leader line (5001 + index) or
+// content (15001 text, 15004 block). Snaps: those of the exploded pieces. Every operation
+// converts the entity (OdError_NotThatKindOfClass for another class).
 class OdDbMleaderGripPointsPE : public OdDbGripPointsPE {
 public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  // Indices are applied in order; one naming the content ends the operation. Always 0.
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
   OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
                           OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
                           const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
                           OdGePoint3dArray& snapPoints,
                           const OdGeMatrix3d& insertionTransform) const override;
+  // Application data: 1 dogleg start, 2 dogleg middle, 3 dogleg end, 4 text location, 5 block
+  // content (accepted by the move only), 6 the point a leader line attaches to, 7 + j vertex j.
+  OdResult getSubentGripPoints(const OdDbEntity* entity, const OdDbSubentityPath& path,
+                               OdDbGripDataPtrArray& grips, double viewUnitSize, OdInt32 gripSize,
+                               const OdGeVector3d& viewDirection, OdInt32 flags) const override;
+  // Paths whose last id is not the entity's are passed over. Always 0.
+  OdResult moveSubentGripPoints(OdDbEntity* entity, const OdDbSubentityPathArray& paths,
+                                const OdDbVoidPtrArray& grips, const OdGeVector3d& offset,
+                                OdInt32 flags) const override;
 };
 
 // Polygon meshes. Grips and stretch points: every vertex, row-major. Moving grip k moves the
@@ -304,7 +324,22 @@ public:
                           const OdGeMatrix3d& insertionTransform) const override;
 };
 
-class OdDbCameraGripPointsPE : public OdDbGripPointsPE {};
+// Cameras, with T the target and D the direction of the camera's view. Grips: 0 the camera
+// position T + D, 1 T + D × 0.5, 2 the target T; none without a view. One index moves the
+// position (0, the target kept) or the target (2 and any other but 1, the position kept) and
+// re-aims the view; index 1 or two and more indices translate the camera. No snaps.
+// OdError_NotThatKindOfClass for another class or a view without the view extension.
+class OdDbCameraGripPointsPE : public OdDbGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& gripPoints) const override;
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override;
+  OdResult getOsnapPoints(const OdDbEntity* entity, OdDb::OsnapMode snapMode,
+                          OdGsMarker selectionMarker, const OdGePoint3d& pickPoint,
+                          const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                          OdGePoint3dArray& snapPoints,
+                          const OdGeMatrix3d& insertionTransform) const override;
+};
 
 // Lines. Grips: 0 start, 1 end, 2 midpoint; stretch points: start and end. Every operation
 // converts the entity to OdDbLine (OdError_NotThatKindOfClass for another class).

@@ -627,6 +627,25 @@ double OdDbMLeader::doglegLength(int leaderIndex) const {
   return root->landingDistance;
 }
 
+OdResult OdDbMLeader::moveMLeader(const OdGeVector3d& vector, int moveType) {
+  requireOpenForWrite();
+  if (moveType < 0 || moveType > 2)
+    return eOk;
+  OdDbMLeaderAnnotContextImpl& context = *leaderImpl(m_pImpl)->currentContext();
+  for (MLeaderRoot& root : context.leaderRoots) {
+    if (moveType != 2) {
+      for (MLeaderLine& line : root.leaderLines)
+        for (unsigned i = moveType == 1 ? 1u : 0u; i < line.vertices.length(); ++i)
+          line.vertices[i] += vector;
+    }
+    root.connectionPoint += vector;
+  }
+  if (context.content)
+    context.content->location += vector;
+  context.planeOrigin += vector;
+  return eOk;
+}
+
 // --- Audit ---
 
 namespace {

@@ -90,6 +90,10 @@ public:
   void setDoglegLength(int leaderIndex, double length);
   // Throws 5 for an unknown leader.
   double doglegLength(int leaderIndex) const;
+  // Moves parts of the current context by the vector: type 0 every leader-line vertex, 1 all but
+  // the first (arrow) vertex of each line, 2 none; with types 0 to 2 also the content, every
+  // root's connection point and the plane origin. Other types move nothing. Always eOk.
+  OdResult moveMLeader(const OdGeVector3d& vector, int moveType);
 
 protected:
   // Extents regeneration: the leader-line vertices; an annotative multileader leaves display and

@@ -1,9 +1,10 @@
 # Objects kept with the entities: materials, multiline styles, plot settings, layouts with their
 # viewport lists and filing, paper-space viewports, lineweights, raster variables, styles, the
 # plot settings validator with its media and scale tables, and the least visual styles, render
-# settings and suns.
+# settings, suns and camera.
 list(APPEND DBENTITIES_HEADERS
   objects/OdAveModule.h
+  objects/OdDbCamera.h
   objects/OdDbLayout.h
   objects/OdDbLayoutImpl.h
   objects/OdDbLineweights.h
@@ -32,6 +33,7 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbVisualStyle.h)
 list(APPEND DBENTITIES_SOURCES
   objects/OdAveModule.cpp
+  objects/OdDbCamera.cpp
   objects/OdDbLayout.cpp
   objects/OdDbLayoutFiling.cpp
   objects/OdDbLayoutViewports.cpp

@@ -12,6 +12,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/planar/OdDbMline.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
@@ -255,7 +256,7 @@ TEST_F(CorpusGrips, ImageOffersItsCentreAndCornersOrItsClipVertices) {
     EXPECT_TRUE(grips[i + 1].isEqualTo(outline[i])) << i;
 }
 
-// The grip count of each dimension class built here; −1 for the others.
+// The grip count of each dimension class; −1 for any other.
 int dimensionGripCount(OdDbDimension* dimension) {
   if (!OdDbRotatedDimension::cast(dimension).isNull() ||
       !OdDbAlignedDimension::cast(dimension).isNull())
@@ -269,6 +270,9 @@ int dimensionGripCount(OdDbDimension* dimension) {
     return 5;
   if (!OdDb2LineAngularDimension::cast(dimension).isNull())
     return 6;
+  if (!OdDbArcDimension::cast(dimension).isNull() ||
+      !OdDbRadialDimensionLarge::cast(dimension).isNull())
+    return 4;
   return -1;
 }
 
@@ -285,8 +289,7 @@ TEST_F(CorpusGrips, DimensionsOfferTheirGripsAndMeasureAgainWhenDragged) {
       if (dimension.isNull())
         continue;
       const int count = dimensionGripCount(dimension.get());
-      if (count < 0)
-        continue; // the arc and large radial kinds answer as the base
+      ASSERT_GE(count, 0);
       SCOPED_TRACE(narrow(dimension->objectId().getHandle().toHexString()));
       OdGePoint3dArray grips;
       ASSERT_EQ(dimension->getGripPoints(grips), eOk);
@@ -333,6 +336,67 @@ TEST_F(CorpusGrips, DimensionsOfferTheirGripsAndMeasureAgainWhenDragged) {
       ++linear;
     }
     EXPECT_GT(linear, 0);
+  }
+}
+
+TEST_F(CorpusGrips, MultileadersOfferTheirDoglegsVerticesAndTextAndMoveThem) {
+  for (const char* file : {"libredwg/2004/Leader.dxf", "libredwg/2004/Leader.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdString path((std::string(LUMDEX_CORPUS_DIR) + "/" + file).c_str(), 0);
+    const OdDbDatabasePtr database = host.readDrawing(path);
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForRead));
+    int checked = 0;
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+      const OdDbMLeaderPtr leader = OdDbMLeader::cast(it->entity(OdDb::kForWrite).get());
+      if (leader.isNull())
+        continue;
+      SCOPED_TRACE(narrow(leader->objectId().getHandle().toHexString()));
+      const bool shown = leader->isDoglegEnabled() && leader->leaderLineType() == 1 &&
+                         leader->textAttachmentDirection() == 0;
+      OdArray<int> leaders;
+      leader->getLeaderIndexes(leaders);
+      // Per leader its dogleg grips, then its lines' vertices; the text last. A line's last
+      // vertex is where the leader lines meet the dogleg: its end E.
+      OdGePoint3dArray grips;
+      ASSERT_EQ(leader->getGripPoints(grips), eOk);
+      int expected = 0;
+      for (const int index : leaders) {
+        const int end = expected + (shown ? 2 : 0);
+        expected += shown ? 3 : 1;
+        OdArray<int> lines;
+        leader->getLeaderLineIndexes(index, lines);
+        for (const int line : lines) {
+          int count = 0;
+          ASSERT_EQ(leader->numVertices(line, count), eOk);
+          expected += count;
+          ASSERT_LE(expected, int(grips.length()));
+          EXPECT_LT(grips[OdUInt32(expected - 1)].distanceTo(grips[OdUInt32(end)]), 1e-9);
+        }
+      }
+      expected += leader->contentType() == 2 ? 1 : 0;
+      ASSERT_EQ(int(grips.length()), expected);
+      if (leader->contentType() == 2)
+        EXPECT_TRUE(grips.last().isEqualTo(leader->textLocation()));
+
+      // A vertex grip and the text grip moved by v and back restore the points.
+      const OdGeVector3d v(0.75, -0.5, 0.0);
+      for (const OdInt32 grip : {shown ? 3 : 1, expected - 1}) {
+        const OdGePoint3dArray before = grips;
+        ASSERT_EQ(leader->moveGripPointsAt(only(grip), v), eOk);
+        OdGePoint3dArray moved;
+        leader->getGripPoints(moved);
+        EXPECT_TRUE(moved[OdUInt32(grip)].isEqualTo(before[OdUInt32(grip)] + v)) << grip;
+        ASSERT_EQ(leader->moveGripPointsAt(only(grip), -v), eOk);
+        OdGePoint3dArray after;
+        leader->getGripPoints(after);
+        ASSERT_EQ(after.length(), before.length());
+        for (OdUInt32 i = 0; i < after.length(); ++i)
+          EXPECT_LT(after[i].distanceTo(before[i]), 1e-12) << grip << " " << i;
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
   }
 }
 

@@ -6,10 +6,14 @@
 
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbAbstractViewportDataForAbstractViewTabRec.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
+#include "database/entities/objects/OdDbCamera.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/raster/OdDbRasterImage.h"
@@ -58,8 +62,8 @@ OdGeIntArray indicesOf(const std::vector<OdInt32>& values) {
   return indices;
 }
 
-// The raster classes, the viewport and its view extension, registered before the module
-// starts so that it attaches to them.
+// The raster classes, the viewport, the camera and the view extensions of viewports and view
+// records, registered before the module starts so that it attaches to them.
 class ExtraClassesScope {
 public:
   ExtraClassesScope() {
@@ -73,8 +77,26 @@ public:
                                          &OdDbViewport::pseudoConstructor);
     OdDbViewport::setClassDescriptor(m_viewport);
     oddbRegisterViewportViewExtension();
+    OdDbAbstractViewTableRecord::registerClass();
+    m_viewRecord = odTestRegisterCoreClass(u"OdDbViewTableRecord",
+                                           OdDbAbstractViewTableRecord::classDescriptor(),
+                                           &OdDbViewTableRecord::pseudoConstructor);
+    OdDbViewTableRecord::setClassDescriptor(m_viewRecord);
+    m_viewportRecord = odTestRegisterCoreClass(u"OdDbViewportTableRecord",
+                                               OdDbAbstractViewTableRecord::classDescriptor(),
+                                               &OdDbViewportTableRecord::pseudoConstructor);
+    OdDbViewportTableRecord::setClassDescriptor(m_viewportRecord);
+    oddbAttachViewRecordExtensions();
+    OdDbCamera::registerClass();
   }
   ~ExtraClassesScope() {
+    OdDbCamera::unregisterClass();
+    oddbDetachViewRecordExtensions();
+    odrxUnregisterClass(m_viewportRecord);
+    OdDbViewportTableRecord::setClassDescriptor(nullptr);
+    odrxUnregisterClass(m_viewRecord);
+    OdDbViewTableRecord::setClassDescriptor(nullptr);
+    OdDbAbstractViewTableRecord::unregisterClass();
     oddbUnregisterViewportViewExtension();
     odrxUnregisterClass(m_viewport);
     OdDbViewport::setClassDescriptor(nullptr);
@@ -90,6 +112,8 @@ public:
 
 private:
   OdRxClass* m_viewport = nullptr;
+  OdRxClass* m_viewRecord = nullptr;
+  OdRxClass* m_viewportRecord = nullptr;
 };
 
 class GripsFixture : public ::testing::Test {
@@ -296,6 +320,85 @@ TEST_F(ViewportGrips, PerspectiveAndNonRectangularViewports) {
   EXPECT_NEAR(vp->viewHeight(), 10.0, 1e-12);
   // Collapsing an edge is refused by the size setters.
   EXPECT_EQ(odTestCodeOf([&] { vp->moveGripPointsAt(indicesOf({3}), {6, 0, 0}); }), eInvalidInput);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cameras
+
+class CameraGrips : public GripsFixture {
+protected:
+  // A camera outside a database looking from (0, 0, 10) at (0, 0, 0), up along Y.
+  static OdDbCameraPtr camera() {
+    const OdDbCameraPtr result = OdDbCamera::createObject();
+    const OdDbViewTableRecordPtr view = result->openView(OdDb::kForWrite);
+    OdAbstractViewPE::castChecked(view.get())
+        ->setView(view.get(), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 0, 10), OdGeVector3d::kYAxis,
+                  4.0, 3.0, true);
+    return result;
+  }
+  struct Aim {
+    OdGePoint3d eye;
+    OdGePoint3d target;
+  };
+  static Aim aimOf(const OdDbCamera* entity) {
+    const OdDbViewTableRecordPtr view = entity->openView(OdDb::kForRead);
+    const OdAbstractViewPEPtr viewPE = OdAbstractViewPE::castChecked(view.get());
+    const OdGePoint3d target = viewPE->target(view.get());
+    return {target + viewPE->direction(view.get()), target};
+  }
+};
+
+TEST_F(CameraGrips, PositionMiddleAndTargetAimTheView) {
+  expectPoints(gripsOf(camera().get()), {{0, 0, 10}, {0, 0, 5}, {0, 0, 0}}, "grips");
+  EXPECT_TRUE(snapsOf(camera().get(), OdDb::kOsnapEnd).empty());
+  struct Case {
+    const char* name;
+    std::vector<OdInt32> indices;
+    OdGePoint3d eye;
+    OdGePoint3d target;
+  };
+  const OdGeVector3d v(2, 1, 0);
+  const Case cases[] = {
+      {"position", {0}, {2, 1, 10}, {0, 0, 0}},
+      {"middle", {1}, {2, 1, 10}, {2, 1, 0}},
+      {"target", {2}, {0, 0, 10}, {2, 1, 0}},
+      {"not a grip moves the target", {7}, {0, 0, 10}, {2, 1, 0}},
+      {"position and target", {0, 2}, {2, 1, 10}, {2, 1, 0}},
+      {"none", {}, {0, 0, 10}, {0, 0, 0}},
+  };
+  for (const Case& row : cases) {
+    const OdDbCameraPtr entity = camera();
+    EXPECT_EQ(entity->moveGripPointsAt(indicesOf(row.indices), v), eOk) << row.name;
+    const Aim aim = aimOf(entity.get());
+    EXPECT_TRUE(aim.eye.isEqualTo(row.eye)) << row.name;
+    EXPECT_TRUE(aim.target.isEqualTo(row.target)) << row.name;
+    // The projection and field stay.
+    const OdDbViewTableRecordPtr view = entity->openView(OdDb::kForRead);
+    const OdAbstractViewPEPtr viewPE = OdAbstractViewPE::castChecked(view.get());
+    EXPECT_TRUE(viewPE->isPerspective(view.get())) << row.name;
+    EXPECT_NEAR(viewPE->fieldHeight(view.get()), 3.0, 1e-12) << row.name;
+  }
+}
+
+TEST_F(CameraGrips, CameraWithoutAViewAndAnotherClass) {
+  // In a database without a view record: no grips, and grip moves change nothing.
+  OdTestEntityDatabase drawing;
+  const OdDbCameraPtr entity = OdDbCamera::createObject();
+  OdDbBlockTableRecord::cast(drawing.modelSpaceId.openObjectOrThrow(OdDb::kForWrite))
+      ->appendEntity(entity.get());
+  EXPECT_TRUE(entity->openView(OdDb::kForRead).isNull());
+  EXPECT_TRUE(gripsOf(entity.get()).empty());
+  for (const OdInt32 index : {0, 1, 2})
+    EXPECT_EQ(entity->moveGripPointsAt(indicesOf({index}), {1, 1, 1}), eOk);
+  EXPECT_TRUE(entity->openView(OdDb::kForRead).isNull());
+
+  const OdStaticRxObject<OdDbCameraGripPointsPE> extension;
+  const OdDbCirclePtr circle = OdDbCircle::createObject();
+  OdGePoint3dArray points;
+  EXPECT_EQ(odTestCodeOf([&] { extension.getGripPoints(circle.get(), points); }),
+            eNotThatKindOfClass);
+  EXPECT_EQ(odTestCodeOf([&] { extension.moveGripPointsAt(circle.get(), indicesOf({0}), {}); }),
+            eNotThatKindOfClass);
 }
 
 // ---------------------------------------------------------------------------------------------
