@@ -269,9 +269,8 @@ OdResult OdDbMleaderGripPointsPE::getOsnapPoints(
 
 OdResult OdDbMleaderGripPointsPE::getSubentGripPoints(const OdDbEntity* entity,
                                                       const OdDbSubentityPath& path,
-                                                      OdDbGripDataPtrArray& grips, double,
-                                                      OdInt32, const OdGeVector3d&,
-                                                      OdInt32) const {
+                                                      OdDbGripDataPtrArray& grips, double, OdInt32,
+                                                      const OdGeVector3d&, OdInt32) const {
   const OdDbMLeaderPtr leader = OdDbMLeader::castChecked(entity);
   const OdGsMarker marker = path.index();
   if (marker < kFirstLineMarker || marker > kBlockMarker)

@@ -187,8 +187,11 @@ void OdDbMLeaderImpl::getConnectionPoints(const OdDbMLeader* leader,
     const OdGeVector3d up = textUp(mtext.get());
     const OdGeVector3d direction = unitDirection(mtext.get());
     const double gap = enableLanding ? context.landingGap : 0.0;
-    left = text->location - direction * gap;
-    right = text->location + direction * (mtext->actualWidth() + gap);
+    // The top corners of the text box, wherever the text's attachment puts its location.
+    OdGePoint3d box[4];
+    textBoxCorners(mtext.get(), box);
+    left = box[0] - direction * gap;
+    right = box[1] + direction * gap;
     offsetForAttachment(mtext.get(), left, up, context.textLeftAttachment, textAttachmentDirection);
     offsetForAttachment(mtext.get(), right, up, context.textRightAttachment,
                         textAttachmentDirection);

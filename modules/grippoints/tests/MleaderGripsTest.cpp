@@ -118,9 +118,9 @@ protected:
 
   std::vector<Record> recordsOf(const OdDbMLeader* entity, OdInt32 marker) {
     OdDbGripDataPtrArray grips;
-    EXPECT_EQ(entity->getSubentGripPoints(path(entity, marker), grips, 1.0, 3, OdGeVector3d::kZAxis,
-                                          0),
-              eOk);
+    EXPECT_EQ(
+        entity->getSubentGripPoints(path(entity, marker), grips, 1.0, 3, OdGeVector3d::kZAxis, 0),
+        eOk);
     std::vector<Record> records;
     for (const OdDbGripInfoPtr& grip : grips)
       records.push_back({grip->appData(), grip->gripPoint()});
@@ -143,7 +143,7 @@ protected:
 
 // C (the landing end), the dogleg middle, E (the root's connection point), the line's vertices
 // with the derived last one at E again, and the text location.
-const std::vector<OdGePoint3d> kGrips = {{12, 0, 0}, {11, 0, 0}, {10, 0, 0}, {0, 0, 0},
+const std::vector<OdGePoint3d> kGrips = {{12, 0, 0}, {11, 0, 0}, {10, 0, 0},  {0, 0, 0},
                                          {5, 0, 0},  {10, 0, 0}, {12.5, 0, 0}};
 
 TEST_F(MleaderGrips, MultileaderGripsLieOnItsDoglegLinesAndText) {
@@ -152,6 +152,20 @@ TEST_F(MleaderGrips, MultileaderGripsLieOnItsDoglegLinesAndText) {
   OdGePoint3dArray stretch;
   EXPECT_EQ(multileader->getStretchPoints(stretch), eOk);
   EXPECT_EQ(stretch.length(), kGrips.size());
+
+  // Text attached at its top right: C stays by the left edge of the text box, gap 0.5 before it.
+  {
+    const OdDbMLeaderPtr right = leader();
+    MLContent_Text* text = OdDbMLeaderImpl::getImpl(right.get())->context.textContent();
+    text->attachment = 3;
+    text->location = OdGePoint3d(15, 0, 0);
+    const double width = right->mtext()->actualWidth();
+    ASSERT_GT(width, 0.0);
+    const std::vector<OdGePoint3d> grips = gripsOf(right.get());
+    ASSERT_EQ(grips.size(), kGrips.size());
+    EXPECT_TRUE(grips[0].isEqualTo(OdGePoint3d(14.5 - width, 0, 0)));
+    EXPECT_TRUE(grips[2].isEqualTo(OdGePoint3d(12.5 - width, 0, 0)));
+  }
 
   // Spline leader lines or a vertical attachment: each leader offers only E.
   OdDbMLeaderImpl::getImpl(multileader.get())->leaderLineType = 2;
