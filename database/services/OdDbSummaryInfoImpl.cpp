@@ -158,7 +158,7 @@ void oddbPutSummaryInfo(const OdDbDatabaseSummaryInfo* info) {
   OdDbSummaryInfoImpl* own = ownSummaryInfo(database);
   // What a drawing's file brings while it is read is no change to undo.
   if (!OdDbDatabaseImpl::getImpl(database)->isLoading())
-    oddbRecordSummaryInfoUndo(database, own);
+    database->recordSummaryInfoUndo(own);
   own->copyFromObject(info);
 }
 

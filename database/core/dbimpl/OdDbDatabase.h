@@ -15,6 +15,7 @@
 class OdCmColor;
 class OdDbAnnotationScale;
 class OdDbDatabaseImpl;
+class OdDbDatabaseSummaryInfo;
 class OdDbDatabaseReactor;
 class OdDbDimStyleTableRecord;
 class OdDbFontTable;
@@ -212,9 +213,23 @@ public:
 
   // Write gate on the database, an undo record of the previous id (opcode 10), then the id.
   void setLongTransactionId(const OdDbObjectId& transactionId);
-  // Write gate on the database, then the id mapping the database holds (oddbSetXrefIdMapping)
-  // is released.
-  void releaseLongTransactionIdMap();
+  // Keeps the mapping (counted) as this xref database's binding, and its xref block id; null
+  // clears both. The keys of the binding held before stop being redirected (bit 0x100 cleared on
+  // those not erased); the keys of the new one with a value are redirected to it (0x100 set).
+  void setXrefBinding(OdDbIdMapping* mapping);
+  // Write gate on the database, then, while undo is recorded, opcode 13 with the summary
+  // information: the eight texts, the number of custom properties and each key and value.
+  void recordSummaryInfoUndo(const OdDbDatabaseSummaryInfo* info);
+  // On an xref database: write gate, undo opcode 11 with the binding it holds, then the binding
+  // is forgotten (its keys no longer redirected), its layer, linetype and text style tables sort
+  // their names anew and the ids cached for its well-known records are looked up again.
+  void detachXrefBinding();
+  // On an xref database loaded for a host: undo opcode 12, then the drawing is bound into its
+  // host again in one transaction of the host (no scales, no attach notices); the new binding
+  // replaces the one held. A failure aborts the transaction, puts the former binding back and is
+  // rethrown; OdError 122 when the database is not loaded for a host, 3 while the database
+  // module has installed no binder.
+  void rebindXref();
 
   // Write gate on the record (OdError_WithId 62 unless open for write), then all 78 dimension
   // variables of the header into the record's block; its name stays.

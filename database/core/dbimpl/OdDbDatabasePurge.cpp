@@ -22,9 +22,9 @@ constexpr OdUInt32 kReferenced = OdDbStub::kHardPointerTarget;
 // Sees only the ids of the objects filed through it: ownership queues the owned object once
 // (the walk files it later), and hard pointers and hard ownership mark their targets as
 // referenced. Soft pointers do not keep an object.
-class PurgeFiler : public OdIdFiler {
+class OdDbPurgeFiler : public OdIdFiler {
 public:
-  explicit PurgeFiler(OdDbDatabase* database) : OdIdFiler(database) {}
+  explicit OdDbPurgeFiler(OdDbDatabase* database) : OdIdFiler(database) {}
   using OdIdFiler::addReference;
 
   OdDb::FilerType filerType() const override { return OdDb::kPurgeFiler; }
@@ -83,9 +83,9 @@ private:
 };
 
 // The purge filer that also counts the hard references to the stubs of its map.
-class CountFiler : public PurgeFiler {
+class OdDbCountFiler : public OdDbPurgeFiler {
 public:
-  using PurgeFiler::PurgeFiler;
+  using OdDbPurgeFiler::OdDbPurgeFiler;
   std::map<OdDbStub*, OdInt32*> m_counts;
 
 protected:
@@ -113,7 +113,7 @@ private:
 };
 
 // Files the header, then every object reached through ownership, once each.
-void walk(OdDbDatabase* database, PurgeFiler& filer) {
+void walk(OdDbDatabase* database, OdDbPurgeFiler& filer) {
   OdDbDatabaseImpl::getImpl(database)->writeDwgHeader(&filer);
   OdDbObjectId id;
   while (filer.next(id)) {
@@ -130,7 +130,7 @@ void OdDbDatabase::purge(OdArray<OdDbObjectId>& ids) const {
     return;
   OdDbDatabase* database = const_cast<OdDbDatabase*>(this);
   const WalkMarks marks(this);
-  OdStaticRxObject<PurgeFiler> filer(database);
+  OdStaticRxObject<OdDbPurgeFiler> filer(database);
   walk(database, filer);
   OdArray<OdDbObjectId> left;
   for (const OdDbObjectId& id : ids) {
@@ -145,7 +145,7 @@ void OdDbDatabase::countHardReferences(const OdArray<OdDbObjectId>& ids, OdInt32
     return;
   OdDbDatabase* database = const_cast<OdDbDatabase*>(this);
   const WalkMarks marks(this);
-  OdStaticRxObject<CountFiler> filer(database);
+  OdStaticRxObject<OdDbCountFiler> filer(database);
   for (OdUInt32 i = 0; i < ids.length(); ++i) {
     if (!ids[i].isErased())
       filer.m_counts[ids[i].stub()] = counts + i;

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The pair's word of oddbWriteIdMappingToFiler: the key stub's bits and the primary flag.
+// The pair's word of oddbWriteIdMapping: the key stub's bits and the primary flag.
 constexpr OdUInt32 kOwnerXlatedBit = OdDbStub::kIdMapOwnerXlated;
 constexpr OdUInt32 kClonedBit = OdDbStub::kIdMapCloned;
 constexpr OdUInt32 kPrimaryBit = 0x10000000;
@@ -94,8 +94,8 @@ OdSmartPtr<OdDbIdMapping> oddbReadIdMappingForUndo(OdDbDwgFiler* undoFiler) {
   return mapping;
 }
 
-void oddbSetXrefIdMapping(OdDbDatabase* database, OdDbIdMapping* mapping) {
-  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(database);
+void OdDbDatabase::setXrefBinding(OdDbIdMapping* mapping) {
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(this);
   const OdRxObjectPtr previous = databaseImpl->m_pXrefIdMapping;
   if (auto* held = dynamic_cast<OdDbIdMapping*>(previous.get()); held && held != mapping)
     setRedirection(*held, false);

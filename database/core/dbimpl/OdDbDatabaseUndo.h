@@ -26,7 +26,7 @@ inline constexpr OdInt16 kUndoXrefUnload = 4;   // the same three values
 inline constexpr OdInt16 kUndoDimensionVariables = 5;
 inline constexpr OdInt16 kUndoModelUcs = 6;       // origin, X and Y axes, name id, ortho view
 inline constexpr OdInt16 kUndoPaperUcs = 7;       // the same five values
-inline constexpr OdInt16 kUndoIdMapping = 11;     // an id mapping (oddbReadIdMappingForUndo)
+inline constexpr OdInt16 kUndoIdMapping = 11;     // an id mapping (oddbWriteIdMapping)
 inline constexpr OdInt16 kUndoIdMappingMade = 12; // nothing
 inline constexpr OdInt16 kUndoSummaryInfo = 13;   // eight strings, a 32-bit count, string pairs
 inline constexpr OdInt16 kUndoUsers1 = 262;       // USERS1 to USERS5 are 262 to 266: a string
@@ -59,10 +59,6 @@ void oddbRestoreDimVars(OdDbDwgFiler* undoFiler, OdDbDatabase* database);
 // owner-translated flag, bit 28 the primary flag, and bit 8 goes into the key stub's flags.
 // Pointers are pointer wide.
 OdSmartPtr<OdDbIdMapping> oddbReadIdMappingForUndo(OdDbDwgFiler* undoFiler);
-// Keeps the mapping (counted) and its object id; a null mapping stores the null id. The keys of
-// the mapping held before stop being redirected (bit 0x100 cleared on those not erased); the
-// keys of the new one with a value are redirected to it (bit 0x100 set).
-void oddbSetXrefIdMapping(OdDbDatabase* database, OdDbIdMapping* mapping);
 // A colour as a drawing file of the filer's version stores it (by layer to start with).
 OdCmColor oddbReadColorFromFiler(OdDbDwgFiler* filer);
 
@@ -86,6 +82,9 @@ void oddbUnloadXrefBlock(OdDbBlockTableRecord* block);
 using OdDbXrefUnloader = void (*)(OdDbBlockTableRecord* block);
 void oddbSetXrefUnloader(OdDbXrefUnloader unloader);
 OdDbXrefUnloader oddbXrefUnloader();
+// The binder behind OdDbDatabase::rebindXref (installed by the database module with the loader).
+using OdDbXrefRebinder = void (*)(OdDbDatabase* xref);
+void oddbSetXrefRebinder(OdDbXrefRebinder rebinder);
 
 // Replays an opcode-13 record through the summary-information code, which installs the
 // restorer: it reads the record and puts the summary information back, recording the one it
@@ -106,11 +105,9 @@ void oddbRecordIdMappingUndo(OdDbIdMapping* mapping);
 // two settings, the second database, the mapping's object id, then (key stub, value stub, flags)
 // for each pair and a null address. The flags are the key stub's, masked with 0x0F000100 (bit 27
 // cloned, bit 26 owner translated), with bit 28 for a primary pair.
-void oddbWriteIdMappingToFiler(OdDbIdMapping* mapping, OdDbDwgFiler* filer);
+void oddbWriteIdMapping(OdDbIdMapping* mapping, OdDbDwgFiler* filer);
 // Opcode 12.
 void oddbRecordIdMappingInverse(OdDbDatabase* database);
-// Opcode 13: the eight texts, the number of custom properties and each key and value.
-void oddbRecordSummaryInfoUndo(OdDbDatabase* database, const OdDbDatabaseSummaryInfo* info);
 // Opcode -4, then state bit kUndoMarkPending is cleared, recorded or not.
 void oddbRecordUndoMarkerA(OdDbDatabase* database);
 // With kUndoMarkerBSkipped set, only that bit is cleared. Otherwise opcode -5, then

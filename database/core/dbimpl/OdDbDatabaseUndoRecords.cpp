@@ -38,7 +38,7 @@ void oddbRecordLayoutSwitchUndo(OdDbDatabase* database, const OdDbObjectId& layo
   }
 }
 
-void oddbWriteIdMappingToFiler(OdDbIdMapping* mapping, OdDbDwgFiler* filer) {
+void oddbWriteIdMapping(OdDbIdMapping* mapping, OdDbDwgFiler* filer) {
   OdDbDatabase* first = mapping->destinationDatabase();
   if (!first)
     first = mapping->sourceDatabase();
@@ -70,15 +70,15 @@ void oddbRecordIdMappingUndo(OdDbIdMapping* mapping) {
   if (!database)
     throw OdError(eNoDatabase);
   if (OdDbUndoFiler* undoFiler = beginRecord(database, kUndoIdMapping))
-    oddbWriteIdMappingToFiler(mapping, undoFiler);
+    oddbWriteIdMapping(mapping, undoFiler);
 }
 
 void oddbRecordIdMappingInverse(OdDbDatabase* database) {
   beginRecord(database, kUndoIdMappingMade);
 }
 
-void oddbRecordSummaryInfoUndo(OdDbDatabase* database, const OdDbDatabaseSummaryInfo* info) {
-  OdDbUndoFiler* undoFiler = beginRecord(database, kUndoSummaryInfo);
+void OdDbDatabase::recordSummaryInfoUndo(const OdDbDatabaseSummaryInfo* info) {
+  OdDbUndoFiler* undoFiler = beginRecord(this, kUndoSummaryInfo);
   if (!undoFiler)
     return;
   undoFiler->writeString(info->getTitle());

@@ -156,7 +156,7 @@ void replayXrefUnload(OdDbDwgFiler* undoFiler) {
 // Opcode 11: the recorded mapping is held again, and its release recorded (opcode 12).
 void replayIdMapping(OdDbDatabase* database, OdDbDwgFiler* undoFiler) {
   const OdDbIdMappingPtr mapping = oddbReadIdMappingForUndo(undoFiler);
-  oddbSetXrefIdMapping(database, mapping.get());
+  database->setXrefBinding(mapping.get());
   database->requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
   if (OdDbUndoFiler* redoFiler = OdDbDatabaseImpl::getImpl(database)->partialUndoFiler()) {
     redoFiler->writeClass(OdDbDatabase::classDescriptor());
@@ -211,7 +211,7 @@ void oddbApplyHeaderUndo(OdDbDatabase* database, OdInt16 opcode, OdDbDwgFiler* u
     replayIdMapping(database, undoFiler);
     return;
   case kUndoIdMappingMade:
-    database->releaseLongTransactionIdMap();
+    database->detachXrefBinding();
     return;
   case kUndoSummaryInfo:
     oddbRestoreSummaryInfo(database, undoFiler);
@@ -251,16 +251,16 @@ bool oddbSetPaperUcs(OdDbDatabase* database, const OdGePoint3d& origin, const Od
   return setUcsGroup(database, kPaperUcs, origin, xAxis, yAxis, ucsNameId, orthoView);
 }
 
-void OdDbDatabase::releaseLongTransactionIdMap() {
+void OdDbDatabase::detachXrefBinding() {
   requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
   OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(this);
   auto* mapping = dynamic_cast<OdDbIdMapping*>(databaseImpl->m_pXrefIdMapping.get());
   if (OdDbUndoFiler* undoFiler = databaseImpl->partialUndoFiler(); undoFiler && mapping) {
     undoFiler->writeClass(OdDbDatabase::classDescriptor());
     undoFiler->writeInt16(kUndoIdMapping);
-    oddbWriteIdMappingToFiler(mapping, undoFiler);
+    oddbWriteIdMapping(mapping, undoFiler);
   }
-  oddbSetXrefIdMapping(this, nullptr);
+  setXrefBinding(nullptr);
   // Names and well-known records are this database's own again: the tables sort their names
   // anew and the cached ids are looked up again on next use.
   for (const OdDbObjectId& tableId :
@@ -296,7 +296,18 @@ void oddbLoadXrefBlock(OdDbBlockTableRecord* block) {
 
 namespace {
 OdDbXrefUnloader gXrefUnloader = nullptr;
+OdDbXrefRebinder gXrefRebinder = nullptr;
 } // namespace
+
+void oddbSetXrefRebinder(OdDbXrefRebinder rebinder) {
+  gXrefRebinder = rebinder;
+}
+
+void OdDbDatabase::rebindXref() {
+  if (!gXrefRebinder)
+    throw OdError(eNotImplementedYet);
+  gXrefRebinder(this);
+}
 
 void oddbSetXrefUnloader(OdDbXrefUnloader unloader) {
   gXrefUnloader = unloader;

@@ -129,6 +129,8 @@ public:
   OdDbObjectId m_blockEndId;
   OdDbDependentFileName m_xrefPath{u"Acad:XRef"};
   OdArray<OdDbObjectId> m_nestedXrefIds;
+  // How many bound xrefs nest this xref block (1 when a binding made it).
+  OdInt32 m_xrefNestingCount = 0;
   // The drawing loaded for an external reference (an OdDbDatabase), counted.
   OdRxObjectPtr m_pXrefDatabase;
   OdInt16 m_insertUnits = 0;

@@ -209,7 +209,6 @@ public:
 
   std::map<OdDbObjectId, OdDbObjectId> m_translatedRefs;
   std::vector<OdDbObjectId> m_ownedIds;
-  bool m_swapOwned = false;
 
 private:
   OdDbObjectId swapped(const OdDbObjectId& id, bool owned) {
@@ -289,10 +288,14 @@ public:
 private:
   // A copy: a reactor may detach itself while it is told.
   OdArray<OdSmartPtr<OdApLongTransactionReactor>> reactors() const { return m_reactors; }
-  // Every reactor's onAbort, the database's current long transaction cleared, the object erased.
+  // Every reactor's onAbort, then the transaction ends.
   void discard(LT* transaction) {
     for (const auto& reactor : reactors())
       reactor->onAbort(*transaction);
+    end(transaction);
+  }
+  // The database's current long transaction cleared, the object erased.
+  static void end(LT* transaction) {
     if (OdDbDatabase* database = transaction->database())
       database->setLongTransactionId(OdDbObjectId());
     transaction->upgradeToWrite();
@@ -396,7 +399,7 @@ OdResult OdApLongTransactionManagerImpl::checkOutObjects(OdDbObjectId& transacti
       destination->deepCloneObjects(primary, destinationBlockId, *impl->m_idMap, false);
     } else {
       origin->beginUndoStepIfIdle();
-      origin->releaseLongTransactionIdMap();
+      origin->detachXrefBinding();
       const OdInt32 policy =
           OdDbDatabaseImpl::getImpl(destination)->m_BINDTYPE != 0 ? OdDb::kDrcIgnore : 4;
       origin->wblockCloneObjects(primary, destinationBlockId, *impl->m_idMap, policy, false);
@@ -484,7 +487,7 @@ OdResult OdApLongTransactionManagerImpl::abortEdit(const OdDbObjectId& transacti
   impl->restoreEditedReference();
   discard(transaction.get());
   if (origin)
-    oddbRebindXref(origin);
+    origin->rebindXref();
   return eOk;
 }
 
@@ -541,16 +544,13 @@ OdResult OdApLongTransactionManagerImpl::checkInObjects(const OdDbObjectId& tran
     reactor->afterCheckIn(*transaction);
   if (impl->m_cloneKind == LT::kXrefDb) {
     if (OdDbDatabase* origin = impl->m_originBlockId.database())
-      oddbRebindXref(origin);
+      origin->rebindXref();
   }
   restoreDrawOrderTable(impl->m_destinationBlockId);
   OdDbBlockTableRecord::cast(impl->m_destinationBlockId.openObjectOrThrow(OdDb::kForWrite))
       ->refreshDrawOrderTable();
   impl->restoreEditedReference();
-  if (OdDbDatabase* database = transaction->database())
-    database->setLongTransactionId(OdDbObjectId());
-  transaction->upgradeToWrite();
-  transaction->erase();
+  end(transaction.get());
   return eOk;
 }
 
@@ -635,7 +635,6 @@ void OdApLongTransactionManagerImpl::mergeCheckIn(const std::vector<CheckOutPair
 
   filer.m_translatedRefs.clear();
   filer.use(&backward);
-  filer.m_swapOwned = false;
   for (const auto& [id, flags] : impl->m_workSet) {
     if (flags & LT::kSecondary)
       continue;

@@ -101,7 +101,7 @@ void OdDbLongTransactionImpl::recordUndo(OdDbLongTransaction* transaction, OdInt
   undoFiler->writeAddress(m_originBlockId.database());
   if (withMap) {
     const OdDbIdMappingPtr map = m_idMap.isNull() ? OdDbIdMapping::createObject() : m_idMap;
-    oddbWriteIdMappingToFiler(map.get(), undoFiler);
+    oddbWriteIdMapping(map.get(), undoFiler);
   }
 }
 
@@ -314,7 +314,7 @@ void OdDbLongTransaction::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* c
       redo->writeAddress(other);
       const OdDbIdMappingPtr map =
           impl->m_idMap.isNull() ? OdDbIdMapping::createObject() : impl->m_idMap;
-      oddbWriteIdMappingToFiler(map.get(), redo);
+      oddbWriteIdMapping(map.get(), redo);
     }
     impl->m_idMap.release();
     if (inOther)

@@ -33,7 +33,7 @@ TEST(DatabaseUndoRecords, WritersAppendWhileUndoIsRecorded) {
   info.setTitle(OdString(u"title"));
   info.appendCustom(OdString(u"key0"), OdString(u"value0"));
   info.appendCustom(OdString(u"key1"), OdString(u"value1"));
-  oddbRecordSummaryInfoUndo(database, &info);
+  database->recordSummaryInfoUndo(&info);
   oddbRecordUndoMarkerA(database);
   EXPECT_GT(fixture.pendingRecords(), before);
 
@@ -68,7 +68,7 @@ TEST(DatabaseUndoRecords, IdMappingPayload) {
   const OdDbIdMappingImplPtr mapping =
       OdDbIdMappingImpl::createObject(nullptr, database, OdDb::kDcWriteBlock, 2);
   OdSmartPtr<OdTestDwgFiler> filer = OdTestDwgFiler::create(OdDb::kUndoFiler);
-  oddbWriteIdMappingToFiler(mapping.get(), filer.get());
+  oddbWriteIdMapping(mapping.get(), filer.get());
   const std::vector<Kind> empty = {Kind::Address, Kind::Int32,         Kind::Int32,
                                    Kind::Address, Kind::HardPointerId, Kind::Address};
   EXPECT_EQ(filer->kinds(), empty);
@@ -79,7 +79,7 @@ TEST(DatabaseUndoRecords, IdMappingPayload) {
   mapping->setDestinationDatabase(database);
   mapping->assign(OdDbIdPair(fixture.drawing.layerZeroId, fixture.drawing.acadId, true, true));
   filer->clear();
-  oddbWriteIdMappingToFiler(mapping.get(), filer.get());
+  oddbWriteIdMapping(mapping.get(), filer.get());
   ASSERT_EQ(filer->values().size(), 9u);
   EXPECT_EQ(filer->values()[5].address, fixture.drawing.layerZeroId.stub());
   EXPECT_EQ(filer->values()[6].address, fixture.drawing.acadId.stub());
@@ -106,7 +106,7 @@ TEST(DatabaseUndoRecords, IdMappingPayload) {
     ASSERT_TRUE(source->lookup(kept));
     EXPECT_EQ(kept.isPrimary(), primary);
     filer->clear();
-    oddbWriteIdMappingToFiler(source.get(), filer.get());
+    oddbWriteIdMapping(source.get(), filer.get());
     filer->rewind();
     const OdDbIdMappingPtr back = oddbReadIdMappingForUndo(filer.get());
     OdDbIdPair restored(fixture.drawing.layerZeroId);
@@ -124,9 +124,9 @@ TEST(DatabaseUndoRecords, ReleasedLongTransactionMapComesBackOnUndo) {
   const OdDbIdMappingImplPtr mapping =
       OdDbIdMappingImpl::createObject(database, database, OdDb::kDcWriteBlock);
   mapping->assign(OdDbIdPair(fixture.drawing.layerZeroId, fixture.drawing.acadId, true));
-  oddbSetXrefIdMapping(database, mapping.get());
+  database->setXrefBinding(mapping.get());
   database->startUndoRecord();
-  database->releaseLongTransactionIdMap();
+  database->detachXrefBinding();
   EXPECT_TRUE(fixture.impl()->m_pXrefIdMapping.isNull());
   database->undo();
   const auto* restored = dynamic_cast<OdDbIdMapping*>(fixture.impl()->m_pXrefIdMapping.get());

@@ -326,6 +326,7 @@ void oddbBindNestedXrefs(OdDbIdMapping& mapping, OdDbBlockTableRecord* block) {
     hostRecord->setName(nested->getName());
     BlockImpl* recordImpl = BlockImpl::getImpl(hostRecord.get());
     recordImpl->m_flags = OdUInt8(recordImpl->m_flags | BlockImpl::kXref);
+    recordImpl->m_xrefNestingCount = 1;
     if (nested->isUnloaded())
       recordImpl->m_stateFlags |= BlockImpl::kXrefUnloaded;
     try {
@@ -334,6 +335,7 @@ void oddbBindNestedXrefs(OdDbIdMapping& mapping, OdDbBlockTableRecord* block) {
       hostRecord = OdDbBlockTableRecord::cast(error.objectId().openObjectOrThrow(OdDb::kForWrite));
       if (!hostRecord->isFromExternalReference())
         throw;
+      ++BlockImpl::getImpl(hostRecord.get())->m_xrefNestingCount;
       pair.setValue(error.objectId());
       if (OdArray<OdDbObjectId>::size_type index = 0; former.find(error.objectId(), index))
         former.removeAt(index);

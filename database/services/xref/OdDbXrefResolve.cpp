@@ -161,7 +161,7 @@ void bindXref(OdDbBlockTableRecord* block, OdDbDatabase* host, OdDbDatabase* xre
 
   // The xref keeps the mapping; its mapped objects redirect to their counterparts in the host.
   OdDbDatabaseImpl::getImpl(xref)->m_xrefBlockId = block->objectId();
-  oddbSetXrefIdMapping(xref, &mapping);
+  xref->setXrefBinding(&mapping);
   clearSortedFlags(xref);
 
   if (host->getVISRETAIN()) {
@@ -181,6 +181,45 @@ void bindXref(OdDbBlockTableRecord* block, OdDbDatabase* host, OdDbDatabase* xre
   if (events) {
     events->fireDeepCloneEnd(mapping);
     events->fireAfterXrefAttach(host);
+  }
+}
+
+// OdDbDatabase::rebindXref: the binding of a loaded xref made again (after an edit in place).
+void rebindXrefDrawing(OdDbDatabase* xref) {
+  if (!xref)
+    throw OdError(eNoDatabase);
+  OdDbDatabaseImpl* xrefImpl = OdDbDatabaseImpl::getImpl(xref);
+  const OdDbObjectId blockId = xrefImpl->m_xrefBlockId;
+  OdDbDatabase* host = blockId.database();
+  if (!host)
+    throw OdError(eNoDatabase);
+  oddbRecordIdMappingInverse(xref);
+  // A binding still held would redirect the xref's records while they are read: it steps aside
+  // and comes back when the rebind fails.
+  const OdRxObjectPtr previous = xrefImpl->m_pXrefIdMapping;
+  xref->setXrefBinding(nullptr);
+  host->startTransaction();
+  try {
+    const OdDbIdMappingPtr mapping = OdDbIdMapping::createObject();
+    prepareMapping(*mapping, host, xref, blockId);
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(blockId.openObjectOrThrow(OdDb::kForWrite));
+    if (block.isNull())
+      throw OdError(eNotThatKindOfClass);
+    bindRecords(*mapping, block.get());
+    oddbTranslateClones(*mapping);
+    oddbBindNestedXrefs(*mapping, block.get());
+    oddbUnmapXrefRoots(*mapping);
+    xref->setXrefBinding(mapping.get());
+    if (OdDbStub* modelSpace = xref->getModelSpaceId().stub())
+      modelSpace->setFlags(OdDbStub::kIdMapMapped);
+    clearSortedFlags(xref);
+    host->endTransaction();
+  } catch (...) {
+    if (host->numActiveTransactions() > 0)
+      host->abortTransaction();
+    xref->setXrefBinding(dynamic_cast<OdDbIdMapping*>(previous.get()));
+    throw;
   }
 }
 
@@ -242,7 +281,7 @@ OdResult oddbResolveXref(OdDbBlockTableRecord* block) {
     if (host->numActiveTransactions() > 0)
       host->abortTransaction();
     if (!xref.isNull())
-      oddbSetXrefIdMapping(xref.get(), nullptr);
+      xref->setXrefBinding(nullptr);
     if (!xref.isNull() && impl->m_pXrefDatabase.get() == xref.get())
       block->setXrefDatabase(nullptr);
     impl->m_stateFlags |= Impl::kXrefLoadFailed;
@@ -266,7 +305,7 @@ void oddbUnloadXref(OdDbBlockTableRecord* block) {
         oddbEraseXrefDependents(tableId, block->objectId());
     }
     // The drawing's objects stop standing for the host's before it goes.
-    oddbSetXrefIdMapping(static_cast<OdDbDatabase*>(impl->m_pXrefDatabase.get()), nullptr);
+    static_cast<OdDbDatabase*>(impl->m_pXrefDatabase.get())->setXrefBinding(nullptr);
     block->upgradeToWrite();
     block->setXrefDatabase(nullptr);
   }
@@ -307,50 +346,14 @@ void oddbPurgeXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xr
   }
 }
 
-void oddbRebindXref(OdDbDatabase* xref) {
-  if (!xref)
-    throw OdError(eNoDatabase);
-  OdDbDatabaseImpl* xrefImpl = OdDbDatabaseImpl::getImpl(xref);
-  const OdDbObjectId blockId = xrefImpl->m_xrefBlockId;
-  OdDbDatabase* host = blockId.database();
-  if (!host)
-    throw OdError(eNoDatabase);
-  oddbRecordIdMappingInverse(xref);
-  // A binding still held would redirect the xref's records while they are read: it steps aside
-  // and comes back when the rebind fails.
-  const OdRxObjectPtr previous = xrefImpl->m_pXrefIdMapping;
-  oddbSetXrefIdMapping(xref, nullptr);
-  host->startTransaction();
-  try {
-    const OdDbIdMappingPtr mapping = OdDbIdMapping::createObject();
-    prepareMapping(*mapping, host, xref, blockId);
-    const OdDbBlockTableRecordPtr block =
-        OdDbBlockTableRecord::cast(blockId.openObjectOrThrow(OdDb::kForWrite));
-    if (block.isNull())
-      throw OdError(eNotThatKindOfClass);
-    bindRecords(*mapping, block.get());
-    oddbTranslateClones(*mapping);
-    oddbBindNestedXrefs(*mapping, block.get());
-    oddbUnmapXrefRoots(*mapping);
-    oddbSetXrefIdMapping(xref, mapping.get());
-    if (OdDbStub* modelSpace = xref->getModelSpaceId().stub())
-      modelSpace->setFlags(OdDbStub::kIdMapMapped);
-    clearSortedFlags(xref);
-    host->endTransaction();
-  } catch (...) {
-    if (host->numActiveTransactions() > 0)
-      host->abortTransaction();
-    oddbSetXrefIdMapping(xref, dynamic_cast<OdDbIdMapping*>(previous.get()));
-    throw;
-  }
-}
-
 void oddbInstallXrefDrawingLoader() {
   oddbSetXrefDrawingLoader(&oddbResolveXref);
   oddbSetXrefUnloader(&oddbUnloadXref);
+  oddbSetXrefRebinder(&rebindXrefDrawing);
 }
 
 void oddbRemoveXrefDrawingLoader() {
   oddbSetXrefDrawingLoader(nullptr);
   oddbSetXrefUnloader(nullptr);
+  oddbSetXrefRebinder(nullptr);
 }

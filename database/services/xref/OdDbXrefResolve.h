@@ -30,14 +30,11 @@ void oddbEraseXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xr
 // the next table that it uses as resolved).
 void oddbPurgeXrefDependents(const OdDbObjectId& tableId, const OdDbObjectId& xrefBlockId,
                              OdDbDwgFiler* filer = nullptr);
-// Binds the loaded xref database into its host again (after an edit in place): undo opcode 12 in
-// the xref, then, in one transaction of the host, the binding steps of a resolve without scales
-// and events; the new mapping replaces the one held (its keys redirected, the model-space stub
-// marked 0x2000000). Any failure aborts the transaction, puts the former binding back and is
-// rethrown. OdError 122 when the xref is not loaded for a host.
-void oddbRebindXref(OdDbDatabase* xref);
 
 // Installs and removes oddbResolveXref and oddbUnloadXref as the block records' loader on demand
-// and the unloader of undo.
+// and the unloader of undo, and the binder behind OdDbDatabase::rebindXref: undo opcode 12 in
+// the xref, then, in one transaction of the host, the binding steps of a resolve without scales
+// and events; the new mapping replaces the one held (its keys redirected, the model-space stub
+// marked 0x2000000).
 void oddbInstallXrefDrawingLoader();
 void oddbRemoveXrefDrawingLoader();

@@ -11,6 +11,7 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
@@ -239,12 +240,22 @@ TEST(LongTransaction, TheRefEditLayerTakesTheFirstFreeNumber) {
   const OdDbObjectId layer = OdDbEntity::cast(f.referenceId.openObjectOrThrow())->layerId();
   EXPECT_EQ(OdDbLayerTableRecord::cast(layer.openObjectOrThrow())->getName(),
             OdString(u"WALLS-RefEdit2"));
-  // Without an edited reference no layer is made.
+  // Abort erases the RefEdit layer; without an edited reference no layer is made at all.
   ASSERT_EQ(f.manager->abortEdit(f.transactionId), eOk);
+  EXPECT_TRUE(layer.isErased());
+  const auto layerRecords = [&] {
+    std::size_t count = 0;
+    const OdDbSymbolTablePtr table =
+        OdDbSymbolTable::cast(f.database->getLayerTableId().openObjectOrThrow());
+    for (OdDbSymbolTableIteratorPtr it = table->newIterator(true, false); !it->done();
+         it->step(true, false))
+      ++count;
+    return count;
+  };
+  const std::size_t before = layerRecords();
   ASSERT_EQ(f.checkOut({f.first}), eOk);
-  EXPECT_TRUE(lookup(f.database->getLayerTableId(), OdString(u"WALLS-RefEdit0")).isNull() ||
-              !lookup(f.database->getLayerTableId(), OdString(u"WALLS-RefEdit0")).isErased());
-  EXPECT_TRUE(lookup(f.database->getLayerTableId(), OdString(u"WALLS-RefEdit2")).isNull());
+  EXPECT_EQ(layerRecords(), before);
+  EXPECT_EQ(OdDbEntity::cast(f.referenceId.openObjectOrThrow())->layerId(), f.walls);
 }
 
 TEST(LongTransactionCheckIn, EditsComeBackUnderTheSourcesIds) {
@@ -257,7 +268,9 @@ TEST(LongTransactionCheckIn, EditsComeBackUnderTheSourcesIds) {
   secondClone.openObjectOrThrow(OdDb::kForWrite)->erase();
 
   ASSERT_EQ(f.manager->checkInObjects(f.transactionId), eOk);
-  EXPECT_EQ(f.recorder->log.back(), "afterCheckIn");
+  // A check-in is no abort: the reactors hear no onAbort.
+  EXPECT_EQ(f.recorder->log, (std::vector<std::string>{"beforeCheckOut", "afterCheckOut",
+                                                       "beforeCheckIn", "afterCheckIn"}));
   EXPECT_FALSE(f.first.isErased());
   EXPECT_EQ(endOf(f.first), OdGePoint3d(5, 5, 0));
   EXPECT_EQ(f.first.openObjectOrThrow()->ownerId(), f.blockId);

@@ -168,7 +168,7 @@ TEST(XrefResolve, BindsLayersAndRedirectsTheXrefsIds) {
   EXPECT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
   EXPECT_EQ(f.services.reads, 1);
   // Forgetting the binding ends the redirection.
-  block->xrefDatabase()->releaseLongTransactionIdMap();
+  block->xrefDatabase()->detachXrefBinding();
   EXPECT_EQ(OdDbEntity::cast(f.lineId.openObjectOrThrow())->layerId(), f.siteWalls);
   EXPECT_NE(f.siteWalls, bound);
 }
@@ -281,6 +281,32 @@ TEST(XrefBind, NestedXrefsComeIntoTheHost) {
             OdString(u"Breaking circular reference from \"current drawing\" to \"back\""));
 }
 
+TEST(XrefBind, ANestedXrefTwoXrefsShareIsReusedWithItsNestingCountRaised) {
+  ResolveFixture f;
+  f.services.drawings[u"/x/inner.dwg"] = [&] { return f.services.createDatabase(true, 0); };
+  f.nested = [&](OdDbDatabase* site) { insert(site, addXrefBlock(site, u"inner", u"inner.dwg")); };
+  f.services.drawings[u"/x/other.dwg"] = [&] {
+    OdDbDatabasePtr other = f.services.createDatabase(true, 0);
+    insert(other.get(), addXrefBlock(other.get(), u"inner", u"inner.dwg"));
+    return other;
+  };
+  const OdDbObjectId other = addXrefBlock(f.host.get(), u"other", u"other.dwg");
+  insert(f.host.get(), other);
+
+  ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
+  const OdDbObjectId inner = lookup(f.host->getBlockTableId(), u"inner");
+  ASSERT_FALSE(inner.isNull());
+  EXPECT_EQ(BlockImpl::getImpl(openBlock(inner).get())->m_xrefNestingCount, 1);
+
+  ASSERT_EQ(oddbResolveXref(openBlock(other).get()), eOk);
+  EXPECT_EQ(lookup(f.host->getBlockTableId(), u"inner"), inner);
+  EXPECT_EQ(BlockImpl::getImpl(openBlock(inner).get())->m_xrefNestingCount, 2);
+  OdArray<OdDbObjectId> nestedIds;
+  openBlock(other)->getNestedXrefIds(nestedIds);
+  ASSERT_EQ(nestedIds.length(), 1u);
+  EXPECT_EQ(nestedIds[0], inner);
+}
+
 TEST(XrefBind, AShapeStyleTheHostHasIsNotCloned) {
   ResolveFixture f;
   const auto addShapeStyle = [](OdDbDatabase* database, const char16_t* name) {
@@ -363,12 +389,12 @@ TEST(XrefBind, RebindBindsADetachedXrefAgainWithUndo) {
   OdDbDatabase* site = openBlock(f.xrefId)->xrefDatabase();
   const auto bound = [&] { return lookup(f.host->getLayerTableId(), u"site|WALLS"); };
   site->startUndoRecord();
-  site->releaseLongTransactionIdMap();
+  site->detachXrefBinding();
   EXPECT_EQ(bindingOf(site), nullptr);
   EXPECT_EQ(lineLayer(f.lineId), f.siteWalls);
 
   site->startUndoRecord();
-  oddbRebindXref(site);
+  site->rebindXref();
   EXPECT_EQ(f.host->numActiveTransactions(), 0);
   ASSERT_NE(bindingOf(site), nullptr);
   EXPECT_FALSE(bound().isNull());
@@ -392,13 +418,13 @@ TEST(XrefBind, AFailedRebindKeepsTheBindingItHad) {
   const OdDbObjectId bound = lineLayer(f.lineId);
   // The xref names a host object that is no block.
   OdDbDatabaseImpl::getImpl(site)->m_xrefBlockId = f.host->getLayerZeroId();
-  EXPECT_THROW(oddbRebindXref(site), OdError);
+  EXPECT_THROW(site->rebindXref(), OdError);
   EXPECT_EQ(f.host->numActiveTransactions(), 0);
   EXPECT_EQ(bindingOf(site), before);
   EXPECT_EQ(lineLayer(f.lineId), bound);
   // A database loaded for no host has nothing to bind into.
   try {
-    oddbRebindXref(f.host.get());
+    f.host->rebindXref();
     ADD_FAILURE() << "no error";
   } catch (const OdError& error) {
     EXPECT_EQ(error.code(), eNoDatabase);

@@ -20,7 +20,9 @@
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "geometry/values/OdGeScale3d.h"
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -403,6 +405,39 @@ TEST(DwgAudit, CorpusDrawingsAuditClean) {
     again.setFixMode(true);
     database->audit(&again);
     EXPECT_EQ(joined(findings(again)), "");
+  }
+}
+
+// Every 2000 drawing of the libredwg set (each read as far as its reader goes) ends its audit
+// with the two summary lines of the audit info's own counts.
+TEST(DwgAudit, EveryDrawingOf2000PrintsTheTwoSummaryLines) {
+  CorpusScope scope;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(corpusPath("libredwg/2000"))) {
+    if (entry.path().extension() == ".dwg")
+      files.push_back("libredwg/2000/" + entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 20u);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    OdDbDatabasePtr database;
+    try {
+      database = scope.host().readDrawingStream(corpusStream(file.c_str()).get());
+    } catch (const OdError& error) {
+      // A drawing the reader refuses has nothing to audit; it must refuse cleanly.
+      ADD_FAILURE() << "not read: " << int(error.code());
+      continue;
+    }
+    OdTestDbAuditInfo report;
+    database->audit(&report);
+    ASSERT_GE(report.m_infos.size(), 2u);
+    EXPECT_GT(report.objectsAudited(), 0);
+    EXPECT_EQ(text(report.m_infos[report.m_infos.size() - 2]),
+              std::to_string(report.objectsAudited()) + " objects audited");
+    EXPECT_EQ(text(report.m_infos.back()), "Total errors found during audit " +
+                                               std::to_string(report.errorsFound()) + ", fixed " +
+                                               std::to_string(report.errorsFixed()));
   }
 }
 
