@@ -3,6 +3,7 @@
 // selection, and the text of older files' cells taken into Unicode after a load.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/testsupport/OdTestDbClasses.h"
 #include "database/entities/curves/OdDbCurves.h"
@@ -366,6 +367,42 @@ TEST_F(TableBreaking, SplittingMakesOnePartTableForEachLaterPart) {
   off.breakPartIds.clear();
   OdDbTableImpl::splitIntoPartTables(table, off);
   EXPECT_TRUE(off.breakPartIds.isEmpty());
+}
+
+// The save step of a broken table kept for a release that cannot break tables: the later parts
+// become tables of their own, the grid holds the first part, and the round-trip data lists the
+// part tables, which the load step erases again, taking the break data back.
+TEST_F(TableBreaking, TheKeptTableSaveSplitsAndTheLoadJoinsAgain) {
+  sized(7, 2);
+  content()->setCellStyle(0, -1, u"_TITLE");
+  for (OdInt32 row = 0; row < 7; ++row)
+    table->setTextString(row, 0, OdString(std::to_string(row).c_str()));
+  breakWith(kOdTableBreakRepeatTopLabels, 3.0);
+  append();
+  drawing.database->appServices()->setSAVEROUNDTRIP(true);
+  // The parts are computed by the save step itself, after a layout.
+  impl()->m_breakData.breakRowRanges.clear();
+  impl()->decomposeKeptTable(table.get(), OdDb::kDwg, OdDb::kAC1015);
+
+  const OdTableBreakData saved = impl()->m_breakData;
+  ASSERT_EQ(saved.breakPartIds.length(), 2u);
+  EXPECT_EQ(impl()->m_rowCount, 4);
+  EXPECT_EQ(table->numRows(), 7);
+  for (const OdDbObjectId& id : saved.breakPartIds)
+    EXPECT_FALSE(OdDbTable::cast(id.openObjectOrThrow().get()).isNull());
+
+  // A load of what was written: the grid and the round-trip data as the save left them.
+  OdDbDatabaseImpl::getImpl(drawing.database.get())->clearRecomposeIds();
+  impl()->m_breakData = OdTableBreakData();
+  impl()->m_content = OdDbTableContent::createObject();
+  impl()->composeFromRoundTrip(table.get(), OdDb::kDwg, OdDb::kAC1015);
+  EXPECT_EQ(table->numRows(), 7);
+  EXPECT_EQ(std::string(table->textString(6, 0).ansiChars()), "6");
+  EXPECT_EQ(impl()->m_breakData.breakOptions, saved.breakOptions);
+  EXPECT_EQ(parts(), (std::vector<std::string>{"1-3@0.00,0.00", "4-5@4.99,0.00", "6-6@9.98,0.00"}));
+  EXPECT_TRUE(impl()->m_breakData.breakPartIds.isEmpty());
+  for (const OdDbObjectId& id : saved.breakPartIds)
+    EXPECT_TRUE(id.isErased());
 }
 
 // ---------------------------------------------------------------------------------------------
