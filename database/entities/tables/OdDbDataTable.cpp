@@ -19,8 +19,6 @@ public:
   OdArray<OdDbDataColumnPtr> m_columns;
   OdUInt32 m_columnGrowth = 8;
   OdInt32 m_flags = 2;
-  OdInt32 m_cachedRowCount = 0;
-  OdInt32 m_cachedColumnCount = 0;
   OdString m_tableName;
 
   // Erased for R12, and for DXF up to R14.
@@ -615,13 +613,12 @@ void OdDbDataTable::setCell(OdUInt32 row, OdUInt32 column, const OdDbDataCellPtr
 
 void OdDbDataTable::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbDataTableImpl* impl = tableImpl(requireOpenForRead());
+  // The counts are those of the columns held: the file's counts size nothing but the read.
   const OdUInt32 rows = firstColumnCells(impl);
-  impl->m_cachedColumnCount = OdInt32(impl->m_columns.length());
-  impl->m_cachedRowCount = OdInt32(rows);
   OdDbObject::writeDwgFields(filer);
   filer->writeInt16(OdInt16(impl->m_flags));
-  filer->writeInt32(impl->m_cachedColumnCount);
-  filer->writeInt32(impl->m_cachedRowCount);
+  filer->writeInt32(OdInt32(impl->m_columns.length()));
+  filer->writeInt32(OdInt32(rows));
   filer->writeString(impl->m_tableName);
   for (const OdDbDataColumnPtr& column : impl->m_columns) {
     const OdInt32 type = column.isNull() ? 0 : column->columnType();
@@ -645,8 +642,6 @@ OdResult OdDbDataTable::readDwgFields(OdDbDwgFiler* filer) {
   // A column takes at least its type and its name.
   const OdUInt32 columns = filer->checkedCount(filer->readInt32(), 4);
   const OdUInt32 rows = filer->checkedCount(filer->readInt32(), 1);
-  impl->m_cachedColumnCount = OdInt32(columns);
-  impl->m_cachedRowCount = OdInt32(rows);
   impl->m_tableName = filer->readString();
   for (OdUInt32 c = 0; c < columns; ++c) {
     const OdInt32 type = filer->readInt32();
@@ -714,10 +709,9 @@ OdResult OdDbDataTable::readDxfFields(OdDbDxfFiler* filer) {
       impl->m_flags = filer->readInt16();
       break;
     case 90:
-      impl->m_cachedColumnCount = filer->readInt32();
-      break;
     case 91:
-      impl->m_cachedRowCount = filer->readInt32();
+      // The counts: the columns and cells are those whose groups arrive.
+      filer->readInt32();
       break;
     case 92:
       if (started) {

@@ -134,8 +134,8 @@ public:
                           OdDbSubentityPathArray* paths = nullptr) const;
   // The cells from the one under the first point to the one under the second, or towards where
   // the second point lies outside the table, grown to the merged ranges at its corners. The
-  // first point missing the table: 145 ("Out of range"). The outputs are left as given where
-  // the second point's place names no range (outside a corner on one side only, or on the axes).
+  // first point missing the table: 145 ("Out of range"). Outside the other corners and on the
+  // axes the range runs from the first cell towards the side the point is on.
   virtual OdResult selectSubRegion(const OdGePoint3d& point1, const OdGePoint3d& point2,
                                    const OdGeVector3d& viewDirection,
                                    const OdGeVector3d& viewXDirection, double apertureX,
@@ -161,9 +161,9 @@ public:
   virtual void clearSubSelection();
   virtual bool hasSubSelection() const;
   // Steps from the cell, leaving its merged range: OdTableSelectionMove 3 previous cell (column 0
-  // goes to the row above), 4 next row, 5 previous row, any other next cell (the last column
-  // goes to the row below); the cell reached is snapped to its range's anchor. A step past the
-  // table gives 5 and changes nothing; so does a cell outside it, which appends no path.
+  // goes to the last column of the row above), 4 next row, 5 previous row, any other next cell (the
+  // last column goes to the row below); the cell reached is snapped to its range's anchor. A step
+  // past the table gives 5 and changes nothing; so does a cell outside it, which appends no path.
   virtual OdResult moveSubSelection(OdInt32 step, OdInt32& row, OdInt32& column,
                                     OdDbSubentityPathArray* paths = nullptr) const;
 

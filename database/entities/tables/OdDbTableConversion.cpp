@@ -37,6 +37,8 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   OdDbBlockReferenceImpl::decomposeForSave(object, format, version);
   if (!isResident())
     return;
+  // A table kept as a table is filed as it is: saves do not run decomposeKeptTable yet, for its
+  // grid refresh is not rolled back after the write and loads do not take its sections back.
   if (!savesAsBlockReference(database(), format, version))
     return;
   // Without a block there is no picture to keep: the table stays what it is.
@@ -51,6 +53,28 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   filer->rewind();
   table->transferIdentityTo(reference.get(), true, true);
   reference->readDwgFields(filer.get());
+}
+
+void OdDbTableImpl::decomposeKeptTable(OdDbTable* table, OdDb::SaveType format,
+                                       OdDb::DwgVersion version) {
+  table->requireOpenForRead();
+  const bool roundTrip = saveRoundTrip(database());
+  const bool section2008 =
+      roundTrip && !(version <= OdDb::kAC1015 && format == OdDb::kDxf) &&
+      (version <= OdDb::kAC1021 || m_hasBreakData != 0 || format == OdDb::kDxf);
+  // A release that breaks tables itself keeps one table, unless the round-trip data lists the
+  // parts for the load to erase.
+  if ((m_breakData.breakOptions & kOdTableBreakEnabled) &&
+      (version <= OdDb::kAC1021 || section2008)) {
+    computeBreakParts(table, true);
+    splitIntoPartTables(table, m_breakData);
+  }
+  updateEntityGridFromContent(m_content.get(), true);
+  if (!section2008)
+    return;
+  writeRoundTrip2008Section(table, format, version);
+  if (version <= OdDb::kAC1018b)
+    appendRoundTripPre2007Section(table);
 }
 
 void OdDbTableImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,

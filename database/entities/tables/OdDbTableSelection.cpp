@@ -99,8 +99,16 @@ OdResult OdDbTable::selectSubRegion(const OdGePoint3d& point1, const OdGePoint3d
       maxColumn = std::max(c1, i);
       minRow = p.y < 0.0 ? 0 : r1;
       maxRow = p.y < 0.0 ? r1 : rows - 1;
+    } else {
+      // The other corners, and the axes outside the table: towards the first row or column
+      // when the point is not past it, else to the last.
+      const bool before = p.y <= 0.0;
+      const bool left = p.x <= 0.0;
+      minRow = before ? 0 : r1;
+      maxRow = before ? r1 : rows - 1;
+      minColumn = left ? 0 : c1;
+      maxColumn = left ? c1 : columns - 1;
     }
-    // Elsewhere (outside a corner on one side only, or on an axis) the outputs stay as given.
   }
   impl->snapToMergeTopLeft(minRow, minColumn);
   impl->snapToMergeBottomRight(maxRow, maxColumn);
@@ -135,14 +143,18 @@ OdResult OdDbTable::moveSubSelection(OdInt32 step, OdInt32& row, OdInt32& column
   bool moved = true;
   switch (step) {
   case kOdTableMovePreviousCell:
+    // As the next cell wraps to the start of the next row, this wraps to the end of the row
+    // above.
     r = range.topRow;
     c = range.leftColumn;
-    if (c > 0)
+    if (c > 0) {
       --c;
-    else if (r > 0)
+    } else if (r > 0) {
       --r;
-    else
+      c = columns - 1;
+    } else {
       moved = false;
+    }
     break;
   case kOdTableMoveNextRow:
     r = range.bottomRow;

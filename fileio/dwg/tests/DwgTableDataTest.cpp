@@ -232,6 +232,49 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
   }
 }
 
+std::vector<OdUInt8> savedBytes(OdDbDatabase* database, OdDb::SaveType format,
+                                OdDb::DwgVersion version) {
+  const OdStreamBufPtr written = memoryStream({});
+  database->writeDrawing(written, format, version);
+  std::vector<OdUInt8> bytes(std::size_t(written->length()));
+  written->rewind();
+  written->getBytes(bytes.data(), OdUInt32(bytes.size()));
+  return bytes;
+}
+
+// Saves of the tables to older releases that keep them as tables: the tables are as they were
+// after the save, and the file read back has the same tables.
+TEST(DwgTableData, SavesKeepingTablesLeaveTheTablesAsTheyWere) {
+  CorpusScope scope;
+  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1018b}) {
+    SCOPED_TRACE(int(version));
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1018.dwg"));
+    const auto state = [&] {
+      std::vector<std::string> records;
+      for (const OdDbTablePtr& table : tablesOf(database)) {
+        records.push_back(recordOf(table, OdDb::kAC1018) + "|" +
+                          std::to_string(OdUInt64(table->extensionDictionary().getHandle())) + "|" +
+                          sizeOf(table, false));
+      }
+      return records;
+    };
+    const std::vector<std::string> before = state();
+    ASSERT_EQ(before.size(), 2u);
+    std::vector<OdUInt8> saved;
+    ASSERT_EQ(errorCodeOf([&] { saved = savedBytes(database, OdDb::kDwg, version); }), eOk);
+    EXPECT_EQ(state(), before);
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = scope.host().readDrawingStream(memoryStream(saved)); }),
+              eOk);
+    std::vector<std::string> sizes;
+    for (const OdDbTablePtr& table : tablesOf(back))
+      sizes.push_back(sizeOf(table, false));
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::string>{"4x5", "7x3"}));
+  }
+}
+
 } // namespace
 
 namespace {

@@ -66,6 +66,11 @@ public:
   // identity to a reference of its block (a table without a block stays as it is).
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
+  // The save of a table that stays a table: a broken table split into part tables (for releases
+  // up to 2007, or when the round-trip data lists them), the grid refreshed from the content
+  // (the first part only) and, with SAVEROUNDTRIP, the round-trip sections written. Saves do not
+  // run it yet.
+  void decomposeKeptTable(OdDbTable* table, OdDb::SaveType format, OdDb::DwgVersion version);
   // After a load: the content of a file that carries the entity grid is built from the grid; the
   // grid and the round-trip records stay as read, for saves write no round-trip sections yet.
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,

@@ -327,6 +327,15 @@ TEST_F(DataTable, HostileDwgCountsAreContained) {
   ASSERT_EQ(read->readDxfFields(filer), eOk);
   EXPECT_EQ(read->columnCount(), 1u);
   EXPECT_EQ(read->rowCount(), 1u);
+  // The file's counts are not kept: a write gives those of the data read.
+  const OdTestDxfFilerPtr out =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, drawing.database);
+  read->writeDxfFields(out);
+  std::vector<OdInt64> counts;
+  for (const OdTestFilerValue& item : out->items())
+    if (item.groupCode == 90 || item.groupCode == 91)
+      counts.push_back(item.integer);
+  EXPECT_EQ(counts, (std::vector<OdInt64>{1, 1}));
 }
 
 // Erased for R12 and for DXF up to R14.

@@ -3,6 +3,7 @@
 // selection, and the text of older files' cells taken into Unicode after a load.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/testsupport/OdTestDbClasses.h"
 #include "database/entities/curves/OdDbCurves.h"
@@ -203,6 +204,30 @@ TEST_F(TableBreaking, MergedRowsStayInOnePartAndBreakingOffChangesNothing) {
   EXPECT_TRUE(parts().empty());
 }
 
+TEST_F(TableBreaking, ARelayoutGrowsTheRowsBeforeThePartsAreCounted) {
+  // Row 1 holds a text taller than its row: only a layout grows it.
+  sized(3, 5);
+  table->setTextString(1, 0, u"X");
+  table->setTextHeight(1, 0, 2.0);
+  breakWith(0, 2.5);
+  OdDbTableImpl::computeBreakParts(table, false);
+  EXPECT_EQ(parts(), (std::vector<std::string>{"0-1@0.00,0.00", "2-2@10.99,0.00"}));
+  EXPECT_DOUBLE_EQ(table->rowHeight(1), 1.0);
+
+  // The layout grows row 1 (and column 0 for the text's width): the parts follow both.
+  OdDbTableImpl::computeBreakParts(table, true);
+  EXPECT_GT(table->rowHeight(1), 2.0);
+  const double step = 0.99 + table->width();
+  EXPECT_GT(step, 10.99);
+  const OdArray<OdTableBreakRowRange>& ranges = impl()->m_breakData.breakRowRanges;
+  ASSERT_EQ(ranges.length(), 3u);
+  for (OdUInt32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(ranges[i].firstRow, OdInt32(i));
+    EXPECT_EQ(ranges[i].lastRow, OdInt32(i));
+    EXPECT_NEAR(ranges[i].position.x, i * step, kEps);
+  }
+}
+
 TEST_F(TableBreaking, TheBlockDrawsEachPartAtItsOffsetWithTheLabelsRepeated) {
   // A title and a header repeated on top of parts of at most two data rows.
   sized(6, 2);
@@ -344,6 +369,42 @@ TEST_F(TableBreaking, SplittingMakesOnePartTableForEachLaterPart) {
   EXPECT_TRUE(off.breakPartIds.isEmpty());
 }
 
+// The save step of a broken table kept for a release that cannot break tables: the later parts
+// become tables of their own, the grid holds the first part, and the round-trip data lists the
+// part tables, which the load step erases again, taking the break data back.
+TEST_F(TableBreaking, TheKeptTableSaveSplitsAndTheLoadJoinsAgain) {
+  sized(7, 2);
+  content()->setCellStyle(0, -1, u"_TITLE");
+  for (OdInt32 row = 0; row < 7; ++row)
+    table->setTextString(row, 0, OdString(std::to_string(row).c_str()));
+  breakWith(kOdTableBreakRepeatTopLabels, 3.0);
+  append();
+  drawing.database->appServices()->setSAVEROUNDTRIP(true);
+  // The parts are computed by the save step itself, after a layout.
+  impl()->m_breakData.breakRowRanges.clear();
+  impl()->decomposeKeptTable(table.get(), OdDb::kDwg, OdDb::kAC1015);
+
+  const OdTableBreakData saved = impl()->m_breakData;
+  ASSERT_EQ(saved.breakPartIds.length(), 2u);
+  EXPECT_EQ(impl()->m_rowCount, 4);
+  EXPECT_EQ(table->numRows(), 7);
+  for (const OdDbObjectId& id : saved.breakPartIds)
+    EXPECT_FALSE(OdDbTable::cast(id.openObjectOrThrow().get()).isNull());
+
+  // A load of what was written: the grid and the round-trip data as the save left them.
+  OdDbDatabaseImpl::getImpl(drawing.database.get())->clearRecomposeIds();
+  impl()->m_breakData = OdTableBreakData();
+  impl()->m_content = OdDbTableContent::createObject();
+  impl()->composeFromRoundTrip(table.get(), OdDb::kDwg, OdDb::kAC1015);
+  EXPECT_EQ(table->numRows(), 7);
+  EXPECT_EQ(std::string(table->textString(6, 0).ansiChars()), "6");
+  EXPECT_EQ(impl()->m_breakData.breakOptions, saved.breakOptions);
+  EXPECT_EQ(parts(), (std::vector<std::string>{"1-3@0.00,0.00", "4-5@4.99,0.00", "6-6@9.98,0.00"}));
+  EXPECT_TRUE(impl()->m_breakData.breakPartIds.isEmpty());
+  for (const OdDbObjectId& id : saved.breakPartIds)
+    EXPECT_TRUE(id.isErased());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Selection
 
@@ -415,8 +476,10 @@ TEST_F(TableCellSelection, ARectangleRunsToTheSecondPointOrTowardsIt) {
       {"below the rows under column 5", at(7, 2.5), at(11, 9), 2, 7, 3, 5},
       // A corner inside a merged range takes in the whole range.
       {"into a merge", at(1, 0.5), at(9, 5.5), 0, 6, 0, 5},
-      // Before the columns and past the rows: no range, the given one snapped and returned.
-      {"outside a corner on one side", at(7, 2.5), at(-1, 9), 5, 6, 4, 5},
+      // The other two corners and the axes outside: every output is written.
+      {"before the columns, past the rows", at(7, 2.5), at(-1, 9), 2, 7, 0, 3},
+      {"past the columns, before the rows", at(7, 2.5), at(20, -1), 0, 2, 3, 5},
+      {"on the axis before the rows", at(7, 2.5), at(0, -1), 0, 2, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -463,7 +526,9 @@ TEST_F(TableCellSelection, SteppingLeavesTheMergedRangeAndStopsAtTheEdges) {
       {kOdTableMovePreviousCell, 3, 4, eOk, 2, 1},
       // Any other step is the next cell; the last column goes to the next row.
       {99, 1, 5, eOk, 2, 0},
-      {kOdTableMovePreviousCell, 3, 0, eOk, 2, 0},
+      // The previous cell from column 0 wraps to the last column of the row above.
+      {kOdTableMovePreviousCell, 3, 0, eOk, 2, 5},
+      {kOdTableMovePreviousCell, 6, 0, eOk, 5, 5},
       // At the edges: 5, nothing written.
       {kOdTableMoveNextCell, 7, 5, eInvalidInput, 7, 5},
       {kOdTableMovePreviousCell, 0, 0, eInvalidInput, 0, 0},
