@@ -31,6 +31,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -1209,6 +1210,65 @@ TEST(DxfCorpus, BuiltMultileaderStyleComesBackFromItsR14Proxy) {
   EXPECT_EQ(restored->description(), u"notes");
   EXPECT_EQ(restored->textAttachmentType(1), 3);
   EXPECT_EQ(restored->textAttachmentType(2), 5);
+}
+
+// The "Standard" multiline style the engine makes for an R12 drawing or a new one is written
+// whole to DXF 2013, binary DXF 2000 and DWG 2000, and reads back as its class with its defaults.
+TEST(DxfCorpus, MadeStandardMultilineStyleIsWrittenWhole) {
+  struct Form {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+  };
+  const Form forms[] = {
+      {OdDb::kDxf, OdDb::kAC1027}, {OdDb::kDxb, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1015}};
+  const char* const sources[] = {"libredwg/example_r12.dxf", "acadsharp/sample_AC1009_binary.dxf",
+                                 "libredwg/r11/ACEB10.dwg", "libredwg/r11/entities-2d.dwg", ""};
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    DxfEngineScope scope;
+    OdDbDatabasePtr database;
+    if (*source)
+      ASSERT_EQ(loadCorpus(scope, source, false, database), eOk);
+    else
+      database = scope.host().createDatabase(true, 0);
+    for (const Form& form : forms) {
+      SCOPED_TRACE(int(form.type) * 100 + int(form.version));
+      const std::string saved = checkedDxf(database, form.version, 16, form.type);
+      if (form.type == OdDb::kDxf) {
+        const std::vector<DxfGroups> records = recordsNamed(saved, "MLINESTYLE", "AcDbMlineStyle");
+        ASSERT_EQ(records.size(), 1u);
+        const DxfGroups& record = records.front();
+        EXPECT_EQ(groupValue(record, 2), "Standard");
+        EXPECT_EQ(groupNumber(record, 71), 2);
+        EXPECT_EQ(std::count_if(record.begin(), record.end(),
+                                [](const auto& group) { return group.first == 49; }),
+                  2);
+      }
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] {
+                  back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+                }),
+                eOk);
+      const std::vector<OdDbObjectPtr> styles = objectsOf(back, u"AcDbMlineStyle");
+      ASSERT_EQ(styles.size(), 1u);
+      EXPECT_FALSE(OdDbObjectImpl::getImpl(styles.front())->isProxy());
+      const OdDbMlineStylePtr style = OdDbMlineStyle::cast(styles.front().get());
+      ASSERT_FALSE(style.isNull());
+      EXPECT_EQ(style->name(), u"Standard");
+      EXPECT_EQ(style->flags(), 0);
+      EXPECT_TRUE(style->fillColor().isByLayer());
+      EXPECT_DOUBLE_EQ(style->startAngle(), std::numbers::pi / 2);
+      EXPECT_DOUBLE_EQ(style->endAngle(), std::numbers::pi / 2);
+      ASSERT_EQ(style->numElements(), 2u);
+      double offset = 0.0;
+      OdCmColor color;
+      OdDbObjectId linetype;
+      style->getElementAt(0, offset, color, linetype);
+      EXPECT_EQ(offset, 0.5);
+      style->getElementAt(1, offset, color, linetype);
+      EXPECT_EQ(offset, -0.5);
+    }
+  }
 }
 
 // The styles of an R14 file, which holds them as proxies, give back the file's proxy data when
