@@ -98,6 +98,7 @@
 #include "database/services/objects/OdVLObject.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
+#include "database/services/proxy/OdDwgProxyFiler.h"
 #include "database/services/xref/OdDbXrefGraph.h"
 #include "database/services/xref/OdDbXrefResolve.h"
 #include "graphics/vectorise/OdGiModule.h"
@@ -403,6 +404,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbRegisterProxyWrapperClasses, &oddbUnregisterProxyWrapperClasses},
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
+    {&oddbInstallProxyDataMaker, &oddbRemoveProxyDataMaker},
     // The graph nodes of the block-reference check of the audit and of the xref graph.
     {&OdDbGraphNode::rxInit, &OdDbGraphNode::rxUninit},
     {&OdDbXrefGraphNode::rxInit, &OdDbXrefGraphNode::rxUninit},
@@ -442,6 +444,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbXrefGraphNode::rxUninit,
     &OdDbGraphNode::rxUninit,
     // File reading and proxies.
+    &oddbRemoveProxyDataMaker,
     &oddbDetachProxyGraphicsPlayer,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,

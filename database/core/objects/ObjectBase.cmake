@@ -8,6 +8,7 @@ list(APPEND DBCORE_HEADERS
   objects/OdDbIdMapping.h
   objects/OdDbMemoryFilers.h
   objects/OdDbObjectParts.h
+  objects/OdDbProxyDataMaker.h
   objects/OdEntityContainer.h
   objects/OdDbObjectIterator.h
   objects/OdDbObjectUndo.h

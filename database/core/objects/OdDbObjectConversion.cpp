@@ -9,10 +9,15 @@
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbProxyDataMaker.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/objects/OdXDataBlock.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<OdDbProxyDataMaker> g_proxyDataMaker{nullptr};
 
 const OdChar kFieldDictionary[] = u"ACAD_FIELD";
 
@@ -23,6 +28,16 @@ bool savesRoundTrip(const OdDbDatabase* database) {
 }
 
 } // namespace
+
+void oddbSetProxyDataMaker(OdDbProxyDataMaker maker) {
+  g_proxyDataMaker.store(maker);
+}
+
+OdDbObjectPtr oddbMakeProxyDataForSave(const OdDbObject* object, OdDb::DwgVersion version,
+                                       OdDb::MaintReleaseVer maintenance) {
+  const OdDbProxyDataMaker maker = g_proxyDataMaker.load();
+  return maker ? maker(object, version, maintenance) : OdDbObjectPtr();
+}
 
 void OdDbObject::convertForSave(OdDb::DwgVersion /*version*/, OdDbObjectPtr& /*replacement*/,
                                 OdDbObjectId& /*replacementId*/, bool& /*exchangeXData*/) {}

@@ -3,6 +3,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbProxyDataMaker.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
@@ -410,9 +411,19 @@ void OdDbMLeaderStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType f
     return;
   }
   if (version <= OdDb::kAC1014) {
-    // An R14 DWG keeps the style as it is; a DXF of these releases would carry a proxy of it.
-    if (!roundTrip)
+    // An R13 or R14 DWG keeps the style as it is; a DXF of these releases carries a proxy of
+    // its data in its place, or nothing where no proxy can be made.
+    if (!roundTrip) {
       object->erase(true);
+    } else if (format != OdDb::kDwg) {
+      const OdDbObjectPtr proxy = oddbMakeProxyDataForSave(object, version, 0);
+      if (proxy.isNull()) {
+        object->erase(true);
+        return;
+      }
+      object->transferIdentityTo(proxy);
+      OdDbObjectImpl::getImpl(proxy)->decomposeForSave(proxy, format, version);
+    }
     return;
   }
   if (!roundTrip)

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbProxyDataMaker.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/entities/base/OdDbEntityImpl.h"
@@ -204,6 +205,23 @@ OdDbProxyObjectPtr oddbMakeProxyData(const OdDbObject* object, OdDb::DwgVersion 
              });
   copyXData(object, proxy.get());
   return proxy;
+}
+
+namespace {
+
+OdDbObjectPtr makeProxyDataForSave(const OdDbObject* object, OdDb::DwgVersion version,
+                                   OdDb::MaintReleaseVer maintenance) {
+  return oddbMakeProxyData(object, version, maintenance);
+}
+
+} // namespace
+
+void oddbInstallProxyDataMaker() {
+  oddbSetProxyDataMaker(&makeProxyDataForSave);
+}
+
+void oddbRemoveProxyDataMaker() {
+  oddbSetProxyDataMaker(nullptr);
 }
 
 OdDbProxyEntityPtr oddbMakeProxyEntityData(const OdDbEntity* entity, OdDb::DwgVersion version,

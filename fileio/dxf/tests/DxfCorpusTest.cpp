@@ -22,13 +22,16 @@
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/services/index/OdDbPlaceHolder.h"
+#include "database/services/proxy/OdDwgProxyFiler.h"
 #include "fileio/dwg/tests/DwgStyleSnapshot.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -1049,6 +1052,257 @@ TEST(DxfCorpus, StylesComeBackFrom2000And2004Saves) {
                 eOk);
       EXPECT_EQ(dwg_test::styleSnapshot(back), first);
     }
+  }
+}
+
+// The records of the name in DXF text by handle (group 5), each with the groups after it.
+std::map<std::string, DxfGroups> recordsByHandle(const std::string& text, const std::string& name) {
+  std::map<std::string, DxfGroups> records;
+  const DxfGroups groups = parseGroups(text);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i] != DxfGroups::value_type{0, name} || i + 1 >= groups.size() ||
+        groups[i + 1].first != 5)
+      continue;
+    DxfGroups& record = records[groups[i + 1].second];
+    for (std::size_t j = i + 2; j < groups.size() && groups[j].first != 0; ++j)
+      record.push_back(groups[j]);
+  }
+  return records;
+}
+
+// The number a class has in the CLASSES section of DXF text (500 on); -1 when not listed.
+int classNumber(const std::string& text, const std::string& dxfName) {
+  const DxfGroups classes = sectionGroups(parseGroups(text), "CLASSES");
+  int number = 500;
+  for (std::size_t i = 0; i + 1 < classes.size(); ++i) {
+    if (classes[i] != DxfGroups::value_type{0, "CLASS"})
+      continue;
+    if (classes[i + 1] == DxfGroups::value_type{1, dxfName})
+      return number;
+    ++number;
+  }
+  return -1;
+}
+
+// The value of the first group of the code; empty without one.
+std::string groupValue(const DxfGroups& record, int code) {
+  for (const auto& [groupCode, value] : record) {
+    if (groupCode == code)
+      return value;
+  }
+  return std::string();
+}
+
+// The same as a number; -1 without one.
+long long groupNumber(const DxfGroups& record, int code) {
+  const std::string value = groupValue(record, code);
+  return value.empty() ? -1 : std::stoll(value);
+}
+
+// The multileader styles of the snapshot as an R14 record holds them, sorted: without
+// option2012 (the corpus styles keep their other newer values at their defaults) and without
+// their names, which R14 dictionaries hold in capitals.
+std::vector<std::string> leaderStyles(OdDbDatabase* database) {
+  std::vector<std::string> styles;
+  for (const auto& [name, snapshot] : dwg_test::styleSnapshot(database)) {
+    if (name.rfind("leader ", 0) != 0)
+      continue;
+    std::string style = snapshot;
+    if (const std::size_t option = style.find(" option "); option != std::string::npos)
+      style.erase(option, 10);
+    styles.push_back(style);
+  }
+  std::sort(styles.begin(), styles.end());
+  return styles;
+}
+
+// A DXF save to R13 or R14 with SAVEROUNDTRIP writes each multileader style as a proxy of its data
+// under its handle; the proxies read back give the styles again, and the drawing in memory is
+// unchanged. Without SAVEROUNDTRIP the styles are left out.
+TEST(DxfCorpus, MultileaderStylesGoToR14DxfAsProxies) {
+  int proxies = 0;
+  for (const char* file : kTableStyleDrawings) {
+    SCOPED_TRACE(file);
+    DxfEngineScope scope;
+    scope.host().setSAVEROUNDTRIP(true);
+    OdDbDatabasePtr database;
+    ASSERT_EQ(loadCorpus(scope, file, false, database), eOk);
+    const std::vector<std::string> first = leaderStyles(database);
+    std::set<std::string> handles;
+    for (const OdDbObjectPtr& style : objectsOf(database, u"AcDbMLeaderStyle"))
+      handles.insert(narrow(style->objectId().getHandle().toHexString()));
+    if (handles.empty())
+      continue;
+    ASSERT_EQ(first.size(), handles.size());
+    for (const OdDb::DwgVersion version : {OdDb::kAC1014, OdDb::kAC1012}) {
+      SCOPED_TRACE(int(version));
+      const std::string saved = checkedDxf(database, version);
+      EXPECT_EQ(leaderStyles(database), first);
+      EXPECT_TRUE(recordsByHandle(saved, "MLEADERSTYLE").empty());
+      const std::map<std::string, DxfGroups> written = recordsByHandle(saved, "ACAD_PROXY_OBJECT");
+      const int number = classNumber(saved, "MLEADERSTYLE");
+      for (const std::string& handle : handles) {
+        SCOPED_TRACE(handle);
+        ASSERT_EQ(written.count(handle), 1u);
+        EXPECT_EQ(groupNumber(written.at(handle), 91), number);
+        ++proxies;
+      }
+      const OdDbDatabasePtr back =
+          scope.host().readDrawingStream(memoryStream(saved), false, false);
+      for (const std::string& handle : handles) {
+        const OdDbObjectPtr proxy =
+            back->getObjectIdByHandle(OdDbHandle::parseHexNarrow(handle.c_str()))
+                .openObjectOrNull(OdDb::kForWrite);
+        ASSERT_FALSE(proxy.isNull());
+        ASSERT_TRUE(OdDbObjectImpl::getImpl(proxy)->isProxy());
+        EXPECT_TRUE(oddbRestoreObjectFromProxy(proxy.get()));
+      }
+      EXPECT_EQ(leaderStyles(back), first);
+    }
+    scope.host().setSAVEROUNDTRIP(false);
+    const std::string plain = checkedDxf(database, OdDb::kAC1014);
+    EXPECT_EQ(leaderStyles(database), first);
+    const std::map<std::string, DxfGroups> written = recordsByHandle(plain, "ACAD_PROXY_OBJECT");
+    for (const std::string& handle : handles)
+      EXPECT_EQ(written.count(handle), 0u) << handle;
+  }
+  EXPECT_GE(proxies, 8);
+}
+
+// A style made in memory with its settings away from their defaults comes back from the proxy of
+// an R14 DXF save.
+TEST(DxfCorpus, BuiltMultileaderStyleComesBackFromItsR14Proxy) {
+  DxfEngineScope scope;
+  scope.host().setSAVEROUNDTRIP(true);
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  OdDbObjectId id;
+  {
+    const OdDbMLeaderStylePtr style = OdDbMLeaderStyle::createObject();
+    id = style->postMLeaderStyleToDb(database, u"Built");
+    style->setDescription(u"notes");
+    style->setContentType(1);
+    style->setTextAttachmentType(3, 1);
+    style->setTextAttachmentType(5, 2);
+    style->setLandingGap(0.5);
+    style->setDoglegLength(1.5);
+    style->setArrowSize(0.7);
+    style->setTextHeight(0.3);
+    style->setBreakSize(0.9);
+    style->setMaxLeaderSegmentsPoints(7);
+    style->setScale(2.5);
+    OdCmColor red;
+    red.setColorIndex(1);
+    style->setLeaderLineColor(red);
+  }
+  const std::vector<std::string> first = leaderStyles(database);
+  const std::string saved = checkedDxf(database, OdDb::kAC1014);
+  EXPECT_EQ(leaderStyles(database), first);
+  const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+  const OdDbObjectPtr proxy =
+      back->getObjectIdByHandle(id.getHandle()).openObjectOrNull(OdDb::kForWrite);
+  ASSERT_FALSE(proxy.isNull());
+  ASSERT_TRUE(OdDbObjectImpl::getImpl(proxy)->isProxy());
+  ASSERT_TRUE(oddbRestoreObjectFromProxy(proxy.get()));
+  EXPECT_EQ(leaderStyles(back), first);
+  const OdDbMLeaderStylePtr restored =
+      OdDbMLeaderStyle::cast(back->getObjectIdByHandle(id.getHandle()).openObjectOrNull());
+  ASSERT_FALSE(restored.isNull());
+  EXPECT_EQ(restored->description(), u"notes");
+  EXPECT_EQ(restored->textAttachmentType(1), 3);
+  EXPECT_EQ(restored->textAttachmentType(2), 5);
+}
+
+// The "Standard" multiline style the engine makes for an R12 drawing or a new one is written
+// whole to DXF 2013, binary DXF 2000 and DWG 2000, and reads back as its class with its defaults.
+TEST(DxfCorpus, MadeStandardMultilineStyleIsWrittenWhole) {
+  struct Form {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+  };
+  const Form forms[] = {
+      {OdDb::kDxf, OdDb::kAC1027}, {OdDb::kDxb, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1015}};
+  const char* const sources[] = {"libredwg/example_r12.dxf", "acadsharp/sample_AC1009_binary.dxf",
+                                 "libredwg/r11/ACEB10.dwg", "libredwg/r11/entities-2d.dwg", ""};
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    DxfEngineScope scope;
+    OdDbDatabasePtr database;
+    if (*source)
+      ASSERT_EQ(loadCorpus(scope, source, false, database), eOk);
+    else
+      database = scope.host().createDatabase(true, 0);
+    for (const Form& form : forms) {
+      SCOPED_TRACE(int(form.type) * 100 + int(form.version));
+      const std::string saved = checkedDxf(database, form.version, 16, form.type);
+      if (form.type == OdDb::kDxf) {
+        const std::vector<DxfGroups> records = recordsNamed(saved, "MLINESTYLE", "AcDbMlineStyle");
+        ASSERT_EQ(records.size(), 1u);
+        const DxfGroups& record = records.front();
+        EXPECT_EQ(groupValue(record, 2), "Standard");
+        EXPECT_EQ(groupNumber(record, 71), 2);
+        EXPECT_EQ(std::count_if(record.begin(), record.end(),
+                                [](const auto& group) { return group.first == 49; }),
+                  2);
+      }
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] {
+                  back = scope.host().readDrawingStream(memoryStream(saved), false, false);
+                }),
+                eOk);
+      const std::vector<OdDbObjectPtr> styles = objectsOf(back, u"AcDbMlineStyle");
+      ASSERT_EQ(styles.size(), 1u);
+      EXPECT_FALSE(OdDbObjectImpl::getImpl(styles.front())->isProxy());
+      const OdDbMlineStylePtr style = OdDbMlineStyle::cast(styles.front().get());
+      ASSERT_FALSE(style.isNull());
+      EXPECT_EQ(style->name(), u"Standard");
+      EXPECT_EQ(style->flags(), 0);
+      EXPECT_TRUE(style->fillColor().isByLayer());
+      EXPECT_DOUBLE_EQ(style->startAngle(), std::numbers::pi / 2);
+      EXPECT_DOUBLE_EQ(style->endAngle(), std::numbers::pi / 2);
+      ASSERT_EQ(style->numElements(), 2u);
+      double offset = 0.0;
+      OdCmColor color;
+      OdDbObjectId linetype;
+      style->getElementAt(0, offset, color, linetype);
+      EXPECT_EQ(offset, 0.5);
+      style->getElementAt(1, offset, color, linetype);
+      EXPECT_EQ(offset, -0.5);
+    }
+  }
+}
+
+// The styles of an R14 file, which holds them as proxies, give back the file's proxy data when
+// taken back to their class and saved to R14 again.
+TEST(DxfCorpus, RestoredR14MultileaderStylesWriteTheFileProxyData) {
+  const char* const file = "libredwg/r14/Leader.dxf";
+  DxfEngineScope scope;
+  scope.host().setSAVEROUNDTRIP(true);
+  OdDbDatabasePtr database;
+  ASSERT_EQ(loadCorpus(scope, file, false, database), eOk);
+  const std::string text = readText(corpusPath(file));
+  const std::map<std::string, DxfGroups> source = recordsByHandle(text, "ACAD_PROXY_OBJECT");
+  const int sourceNumber = classNumber(text, "MLEADERSTYLE");
+  std::vector<std::string> handles;
+  for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbMLeaderStyle")) {
+    const OdDbObjectPtr proxy = object->objectId().openObjectOrNull(OdDb::kForWrite);
+    handles.push_back(narrow(object->objectId().getHandle().toHexString()));
+    ASSERT_TRUE(oddbRestoreObjectFromProxy(proxy.get()));
+  }
+  ASSERT_EQ(handles.size(), 2u);
+  ASSERT_EQ(dwg_test::objectsNamed(database, u"AcDbMLeaderStyle").size(), 2u);
+  const std::string saved = checkedDxf(database, OdDb::kAC1014);
+  const std::map<std::string, DxfGroups> written = recordsByHandle(saved, "ACAD_PROXY_OBJECT");
+  const int number = classNumber(saved, "MLEADERSTYLE");
+  for (const std::string& handle : handles) {
+    SCOPED_TRACE(handle);
+    ASSERT_EQ(source.count(handle), 1u);
+    ASSERT_EQ(written.count(handle), 1u);
+    EXPECT_EQ(groupNumber(source.at(handle), 91), sourceNumber);
+    EXPECT_EQ(groupNumber(written.at(handle), 91), number);
+    for (const int code : {90, 93, 94})
+      EXPECT_EQ(groupNumber(written.at(handle), code), groupNumber(source.at(handle), code))
+          << code;
+    EXPECT_EQ(groupValue(written.at(handle), 310), groupValue(source.at(handle), 310));
   }
 }
 

@@ -2,6 +2,7 @@
 // extended data and the round trip of newer values through older releases.
 
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbProxyDataMaker.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdResBuf.h"
@@ -476,6 +477,68 @@ TEST_F(MLeaderStyleTest, NewerValuesTravelThroughOlderReleases) {
   style->setTextAttachmentDirection(1);
   impl(style.get())->decomposeForSave(style.get(), OdDb::kDwg, OdDb::kAC1021);
   EXPECT_TRUE(roundTripGroups(style.get()).empty());
+}
+
+// Before the 2000 format: an R12 file holds no style; an R13 or R14 DWG keeps it with
+// SAVEROUNDTRIP; a DXF of those releases holds a proxy of its data in its place, or nothing where
+// no proxy can be made.
+OdDb::DwgVersion g_madeFor = OdDb::DwgVersion(0);
+OdDb::MaintReleaseVer g_madeMaintenance = -1;
+
+OdDbObjectPtr makeStandIn(const OdDbObject* object, OdDb::DwgVersion version,
+                          OdDb::MaintReleaseVer maintenance) {
+  EXPECT_TRUE(OdDbMLeaderStyle::cast(object).get() != nullptr);
+  g_madeFor = version;
+  g_madeMaintenance = maintenance;
+  return OdDbXrecord::createObject();
+}
+
+TEST_F(MLeaderStyleTest, OlderReleasesKeepEraseOrReplaceTheStyle) {
+  enum Outcome { kKept, kErased, kReplaced };
+  struct Row {
+    OdDb::DwgVersion version;
+    OdDb::SaveType format;
+    bool roundTrip;
+    bool maker;
+    Outcome outcome;
+  };
+  const Row rows[] = {
+      {OdDb::kAC1009, OdDb::kDxf, true, true, kErased},
+      {OdDb::kAC1014, OdDb::kDwg, true, true, kKept},
+      {OdDb::kAC1012, OdDb::kDwg, false, true, kErased},
+      {OdDb::kAC1014, OdDb::kDxf, false, true, kErased},
+      {OdDb::kAC1014, OdDb::kDxf, true, true, kReplaced},
+      {OdDb::kAC1012, OdDb::kDxb, true, true, kReplaced},
+      {OdDb::kAC1014, OdDb::kDxf, true, false, kErased},
+      {OdDb::kAC1015, OdDb::kDxf, true, true, kKept},
+  };
+  struct RemoveMaker {
+    ~RemoveMaker() { oddbSetProxyDataMaker(nullptr); }
+  } removeMaker;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(int(row.version) * 1000 + int(row.format) * 100 + row.roundTrip * 10 + row.maker);
+    drawing.database->appServices()->setSAVEROUNDTRIP(row.roundTrip);
+    oddbSetProxyDataMaker(row.maker ? &makeStandIn : nullptr);
+    g_madeFor = OdDb::DwgVersion(0);
+    const OdDbMLeaderStylePtr style = posted(u"Old");
+    const OdDbObjectId id = style->objectId();
+    impl(style.get())->decomposeForSave(style.get(), row.format, row.version);
+    EXPECT_EQ(id.isErased(), row.outcome == kErased);
+    const OdDbObjectPtr inPlace = id.openObjectOrNull(OdDb::kForWrite);
+    if (row.outcome == kReplaced) {
+      EXPECT_TRUE(OdDbXrecord::cast(inPlace).get() != nullptr);
+      EXPECT_TRUE(style->objectId().isNull());
+      EXPECT_EQ(g_madeFor, row.version);
+      EXPECT_EQ(g_madeMaintenance, 0);
+      inPlace->erase();
+    } else {
+      EXPECT_EQ(g_madeFor, OdDb::DwgVersion(0));
+      if (row.outcome == kKept) {
+        EXPECT_EQ(inPlace.get(), style.get());
+        style->erase();
+      }
+    }
+  }
 }
 
 TEST_F(MLeaderStyleTest, UnknownRoundTripBlockStays) {

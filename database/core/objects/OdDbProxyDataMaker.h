@@ -1,0 +1,21 @@
+#pragma once
+// Filing an object into proxy data for a save to a release that does not know its class. Proxies
+// live in a higher library, which installs the maker while its module runs; without it no proxy
+// is made.
+
+#include "database/core/values/OdDbConstants.h"
+#include "runtime/objects/SmartPtr.h"
+
+class OdDbObject;
+
+// A new proxy object holding the object's data of the release `version` (maintenance release
+// `maintenance`); not in a database yet.
+using OdDbProxyDataMaker = OdSmartPtr<OdDbObject> (*)(const OdDbObject* object,
+                                                      OdDb::DwgVersion version,
+                                                      OdDb::MaintReleaseVer maintenance);
+
+// Null removes the maker.
+void oddbSetProxyDataMaker(OdDbProxyDataMaker maker);
+// The installed maker's proxy; null when none is installed.
+OdSmartPtr<OdDbObject> oddbMakeProxyDataForSave(const OdDbObject* object, OdDb::DwgVersion version,
+                                                OdDb::MaintReleaseVer maintenance);
