@@ -149,6 +149,40 @@ TEST(SurfaceParams, SweepDxfGroupsInAnyOrder) {
   EXPECT_EQ(partial.draftAngle, 0.5);
 }
 
+TEST(SurfaceParams, MatricesAreFiledRowByRow) {
+  OdGeMatrix3d matrix;
+  for (unsigned i = 0; i < 16; ++i)
+    matrix(i / 4, i % 4) = i + 1;
+  const auto dwg = OdTestDwgFiler::create();
+  oddbWriteMatrixDwg(dwg.get(), matrix);
+  EXPECT_EQ(dwg->kinds(), std::vector<Kind>(16, Kind::Double));
+  dwg->rewind();
+  OdGeMatrix3d fromDwg;
+  oddbReadMatrixDwg(dwg.get(), fromDwg);
+  EXPECT_EQ(fromDwg, matrix);
+
+  const auto dxf = OdTestDxfFiler::create();
+  oddbWriteMatrixDxf(dxf.get(), 46, matrix);
+  EXPECT_EQ(dxf->groupCodes(), std::vector<int>(16, 46));
+  dxf->rewind();
+  OdGeMatrix3d fromDxf;
+  EXPECT_EQ(oddbReadMatrixDxf(dxf.get(), 46, fromDxf), eOk);
+  EXPECT_EQ(fromDxf, matrix);
+
+  // Another group ends the read: what was read stays, the group is left for the caller.
+  const auto cut = OdTestDxfFiler::create();
+  cut->writeDouble(40, 7.0);
+  cut->writeDouble(40, 8.0);
+  cut->writeInt16(70, 1);
+  cut->rewind();
+  OdGeMatrix3d partial;
+  EXPECT_EQ(oddbReadMatrixDxf(cut.get(), 40, partial), eBadDxfSequence);
+  EXPECT_EQ(partial(0, 0), 7.0);
+  EXPECT_EQ(partial(0, 1), 8.0);
+  EXPECT_EQ(partial(0, 2), 0.0);
+  EXPECT_EQ(cut->nextItem(), 70);
+}
+
 // The four surface classes, registered for the test (the database module leaves them out).
 class SurfaceClasses : public ::testing::Test {
 protected:
