@@ -75,6 +75,7 @@
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/entities/raster/OdDbWipeoutVariables.h"
+#include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/tables/OdDbLinkedTableData.h"
 #include "database/entities/text/OdDbArcAlignedText.h"
@@ -402,6 +403,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbProxyEntity::registerClass, &OdDbProxyEntity::unregisterClass},
     {&oddbRegisterProxyWrapperClasses, &oddbUnregisterProxyWrapperClasses},
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
+    // Subdivision meshes draw the graphics their file recorded.
+    {&OdDbSubDMesh::registerClass, &OdDbSubDMesh::unregisterClass},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
     // The graph nodes of the block-reference check of the audit and of the xref graph.
     {&OdDbGraphNode::rxInit, &OdDbGraphNode::rxUninit},
@@ -443,6 +446,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbGraphNode::rxUninit,
     // File reading and proxies.
     &oddbDetachProxyGraphicsPlayer,
+    &OdDbSubDMesh::unregisterClass,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,
     &OdDbProxyEntity::unregisterClass,
