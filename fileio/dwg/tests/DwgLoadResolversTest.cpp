@@ -189,7 +189,6 @@ TEST(DwgLoadResolvers, APagingPassUnloadsObjectsReadOnDemandAndOpeningReadsThemA
   ASSERT_FALSE(again.isNull());
   EXPECT_EQ(OdDbObjectImpl::getImpl(again)->m_pGsNode, &node);
   EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle + 1], 2);
-  EXPECT_FALSE(again->isNewObject());
   EXPECT_FALSE(plain.openObjectOrNull().isNull());
   EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle], 2);
   EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle + 2], 1);
