@@ -75,6 +75,7 @@
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/entities/raster/OdDbWipeoutVariables.h"
+#include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/tables/OdDbLinkedTableData.h"
 #include "database/entities/text/OdDbArcAlignedText.h"
@@ -403,6 +404,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbProxyEntity::registerClass, &OdDbProxyEntity::unregisterClass},
     {&oddbRegisterProxyWrapperClasses, &oddbUnregisterProxyWrapperClasses},
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
+    // Subdivision meshes draw the graphics their file recorded.
+    {&OdDbSubDMesh::registerClass, &OdDbSubDMesh::unregisterClass},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
     {&oddbInstallProxyDataMaker, &oddbRemoveProxyDataMaker},
     // The graph nodes of the block-reference check of the audit and of the xref graph.
@@ -446,6 +449,7 @@ constexpr void (*kShutDown[])() = {
     // File reading and proxies.
     &oddbRemoveProxyDataMaker,
     &oddbDetachProxyGraphicsPlayer,
+    &OdDbSubDMesh::unregisterClass,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,
     &OdDbProxyEntity::unregisterClass,

@@ -236,14 +236,12 @@ bool OdDbObjectPager::pageOutObject(OdDbStub* stub) {
   }
   impl->setOpenMode(OdDb::kNotOpen);
   filer.rewind();
-  // The object lets its graphics node go whether the store takes the page or not.
-  OdGsCache* gsNode = impl->m_pGsNode;
-  impl->m_pGsNode = nullptr;
+  // A refused page leaves the object as it was, graphics node included.
   OdUInt64 key = 0;
-  if (!m_pStore->write(filer.stream(), key)) {
-    (void)gsNode;
+  if (!m_pStore->write(filer.stream(), key))
     return false;
-  }
+  // The page image names the graphics node; the object taken back receives it.
+  impl->m_pGsNode = nullptr;
   // The pager keeps the reactors while the image names them; the object lets them go without a
   // goodbye.
   if (!impl->m_transientReactors.isEmpty())
@@ -290,17 +288,17 @@ OdDbObjectPtr OdDbObjectPager::pageInObject(OdUInt64 key) {
     OdResult result = eOk;
     try {
       result = object->dwgIn(&filer);
+      // The reactors come back from the pager's own list: the addresses the stored image names
+      // are skipped, never followed (a store may hand back a damaged page).
       const OdInt32 count = filer.readInt32();
-      const auto kept = m_pagedReactors.find(key);
-      for (OdInt32 i = 0; i < count; ++i) {
-        auto* reactor = static_cast<OdDbObjectReactor*>(filer.readAddress());
-        // Only a reactor the pager kept alive for this page is taken back.
-        const OdDbObjectReactorPtr held(reactor);
-        OdUInt32 index = 0;
-        if (kept == m_pagedReactors.end() || !kept->second.find(held, index))
-          continue;
-        if (!impl->m_transientReactors.find(held, index))
-          impl->m_transientReactors.append(held);
+      for (OdInt32 i = 0; i < count; ++i)
+        filer.readAddress();
+      if (const auto kept = m_pagedReactors.find(key); kept != m_pagedReactors.end()) {
+        for (const OdDbObjectReactorPtr& reactor : kept->second) {
+          OdUInt32 index = 0;
+          if (!impl->m_transientReactors.find(reactor, index))
+            impl->m_transientReactors.append(reactor);
+        }
       }
     } catch (...) {
       impl->setOpenMode(OdDb::kNotOpen);

@@ -7,7 +7,8 @@
 #include "runtime/objects/OdError.h"
 
 OD_RX_DEFINE_CLASS(OdDbSubDMesh, OdDbEntity, &OdDbSubDMesh::pseudoConstructor, .dwgVersion = 27,
-                   .dxfName = u"MESH", .className = u"AcDbSubDMesh")
+                   .dxfName = u"MESH", .appName = u"ObjectDBX Classes",
+                   .className = u"AcDbSubDMesh")
 
 void OdDbSubDMesh::setClassDescriptor(OdRxClass* descriptor) {
   s_pDesc = descriptor;
@@ -294,8 +295,6 @@ void OdDbSubDMesh::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbSubDMesh::readDwgFields(OdDbDwgFiler* filer) {
-  if (oddbIsFileFiler(filer))
-    return eMakeMeProxy;
   requireOpenForWrite();
   const OdResult result = OdDbEntity::readDwgFields(filer);
   if (result != eOk)
@@ -311,8 +310,6 @@ void OdDbSubDMesh::writeDxfFields(OdDbDxfFiler* filer) const {
 }
 
 OdResult OdDbSubDMesh::readDxfFields(OdDbDxfFiler* filer) {
-  if (oddbIsFileFiler(filer))
-    return eMakeMeProxy;
   requireOpenForWrite();
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
@@ -320,8 +317,4 @@ OdResult OdDbSubDMesh::readDxfFields(OdDbDxfFiler* filer) {
   if (!filer->atSubclassData(OdString(kSubDMeshMarker)))
     return eBadDxfSequence;
   return OdDbSubDMeshImpl::getImpl(this)->readDxfData(filer);
-}
-
-OdResult OdDbSubDMesh::readDxfFieldsR12(OdDbDxfFiler* filer) {
-  return oddbIsFileFiler(filer) ? eMakeMeProxy : OdDbEntity::readDxfFieldsR12(filer);
 }

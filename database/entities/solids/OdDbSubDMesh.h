@@ -1,9 +1,9 @@
 #pragma once
 // OdDbSubDMesh ("AcDbSubDMesh", DXF "MESH"): a subdivision mesh entity in its least form. It keeps
 // its control mesh (vertices, face list, edges with creases), its smoothing level and its
-// per-subentity overrides, and computes the smoothed mesh of its level. Files still load it as a
-// proxy that keeps its data (the class is not registered by the database module until it is
-// written and drawn); copies, undo and paging file its data.
+// per-subentity overrides, files them in DWG and DXF, and computes the smoothed mesh of its level.
+// It draws the graphics its file recorded (the database module gives the class the recorded
+// graphics player).
 
 #include "database/entities/base/OdDbEntity.h"
 
@@ -13,14 +13,17 @@ class OdDbSubDMesh : public OdDbEntity {
   OD_DB_DECLARE_CLASS(OdDbSubDMesh)
 
 public:
+  // By the database module: 312 when registered already; unregisterClass: 254 when not.
+  static void registerClass() { rxInit(); }
+  static void unregisterClass() { rxUninit(); }
+
   OdInt32 subDLevel() const;
 
   void writeDwgFields(OdDbDwgFiler* filer) const override;
-  // File filers: eMakeMeProxy, so that a file's mesh stays a proxy keeping its data.
   OdResult readDwgFields(OdDbDwgFiler* filer) override;
   void writeDxfFields(OdDbDxfFiler* filer) const override;
+  // eBadDxfSequence without the "AcDbSubDMesh" subclass marker.
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
-  OdResult readDxfFieldsR12(OdDbDxfFiler* filer) override;
 
 protected:
   explicit OdDbSubDMesh(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}

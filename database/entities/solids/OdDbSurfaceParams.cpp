@@ -1,43 +1,38 @@
 #include "database/entities/solids/OdDbSurfaceParams.h"
 
 #include "database/core/values/OdDbFiler.h"
+#include "runtime/objects/OdError.h"
 
-namespace {
-
-void writeMatrixDwg(OdDbDwgFiler* filer, const OdGeMatrix3d& matrix) {
+void oddbWriteMatrixDwg(OdDbDwgFiler* filer, const OdGeMatrix3d& matrix) {
   for (unsigned row = 0; row < 4; ++row)
     for (unsigned column = 0; column < 4; ++column)
       filer->writeDouble(matrix(row, column));
 }
 
-void readMatrixDwg(OdDbDwgFiler* filer, OdGeMatrix3d& matrix) {
+void oddbReadMatrixDwg(OdDbDwgFiler* filer, OdGeMatrix3d& matrix) {
   for (unsigned row = 0; row < 4; ++row)
     for (unsigned column = 0; column < 4; ++column)
       matrix(row, column) = filer->readDouble();
 }
 
-void writeMatrixDxf(OdDbDxfFiler* filer, int groupCode, const OdGeMatrix3d& matrix) {
+void oddbWriteMatrixDxf(OdDbDxfFiler* filer, int groupCode, const OdGeMatrix3d& matrix) {
   for (unsigned row = 0; row < 4; ++row)
     for (unsigned column = 0; column < 4; ++column)
       filer->writeDouble(groupCode, matrix(row, column));
 }
 
-// The current item carries the group; sixteen values of it fill the matrix. Another group ends
-// the read early and is left for the caller.
-void readMatrixDxf(OdDbDxfFiler* filer, int groupCode, OdGeMatrix3d& matrix) {
-  filer->pushBackItem();
+OdResult oddbReadMatrixDxf(OdDbDxfFiler* filer, int groupCode, OdGeMatrix3d& matrix) {
   for (unsigned index = 0; index < 16; ++index) {
     if (filer->atSubclassDataEnd())
-      return;
+      return eBadDxfSequence;
     if (filer->nextItem() != groupCode) {
       filer->pushBackItem();
-      return;
+      return eBadDxfSequence;
     }
     matrix(index / 4, index % 4) = filer->readDouble();
   }
+  return eOk;
 }
-
-} // namespace
 
 void OdDbSweepParams::writeDwg(OdDbDwgFiler* filer) const {
   filer->writeDouble(draftAngle);
@@ -55,8 +50,8 @@ void OdDbSweepParams::writeDwg(OdDbDwgFiler* filer) const {
   filer->writeVector3d(referenceVector);
   filer->writeBool(sweepEntityTransformComputed);
   filer->writeBool(pathEntityTransformComputed);
-  writeMatrixDwg(filer, sweepEntityTransform);
-  writeMatrixDwg(filer, pathEntityTransform);
+  oddbWriteMatrixDwg(filer, sweepEntityTransform);
+  oddbWriteMatrixDwg(filer, pathEntityTransform);
 }
 
 void OdDbSweepParams::readDwg(OdDbDwgFiler* filer) {
@@ -75,8 +70,8 @@ void OdDbSweepParams::readDwg(OdDbDwgFiler* filer) {
   referenceVector = filer->readVector3d();
   sweepEntityTransformComputed = filer->readBool();
   pathEntityTransformComputed = filer->readBool();
-  readMatrixDwg(filer, sweepEntityTransform);
-  readMatrixDwg(filer, pathEntityTransform);
+  oddbReadMatrixDwg(filer, sweepEntityTransform);
+  oddbReadMatrixDwg(filer, pathEntityTransform);
 }
 
 void OdDbSweepParams::writeDxf(OdDbDxfFiler* filer) const {
@@ -86,8 +81,8 @@ void OdDbSweepParams::writeDxf(OdDbDxfFiler* filer) const {
   filer->writeDouble(45, twistAngle);
   filer->writeDouble(48, scaleFactor);
   filer->writeDouble(49, alignAngle);
-  writeMatrixDxf(filer, 46, sweepEntityTransform);
-  writeMatrixDxf(filer, 47, pathEntityTransform);
+  oddbWriteMatrixDxf(filer, 46, sweepEntityTransform);
+  oddbWriteMatrixDxf(filer, 47, pathEntityTransform);
   filer->writeBool(290, solid);
   filer->writeInt16(70, static_cast<OdInt16>(align));
   filer->writeInt16(71, static_cast<OdInt16>(miterOption));
@@ -148,10 +143,13 @@ OdResult OdDbSweepParams::readDxf(OdDbDxfFiler* filer) {
       filer->readVector3d(referenceVector);
       break;
     case 46:
-      readMatrixDxf(filer, 46, sweepEntityTransform);
+      filer->pushBackItem();
+      // A matrix cut short by another group ends early, without error.
+      (void)oddbReadMatrixDxf(filer, 46, sweepEntityTransform);
       break;
     case 47:
-      readMatrixDxf(filer, 47, pathEntityTransform);
+      filer->pushBackItem();
+      (void)oddbReadMatrixDxf(filer, 47, pathEntityTransform);
       break;
     default:
       break;

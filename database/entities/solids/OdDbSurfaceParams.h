@@ -10,6 +10,15 @@
 class OdDbDwgFiler;
 class OdDbDxfFiler;
 
+// A 4 by 4 matrix filed as 16 doubles, row by row.
+void oddbWriteMatrixDwg(OdDbDwgFiler* filer, const OdGeMatrix3d& matrix);
+void oddbReadMatrixDwg(OdDbDwgFiler* filer, OdGeMatrix3d& matrix);
+// Each of the 16 doubles under the group code.
+void oddbWriteMatrixDxf(OdDbDxfFiler* filer, int groupCode, const OdGeMatrix3d& matrix);
+// Sixteen groups that must carry the code; at the first other group (put back) or the end of the
+// subclass data eBadDxfSequence, the values read so far kept.
+OdResult oddbReadMatrixDxf(OdDbDxfFiler* filer, int groupCode, OdGeMatrix3d& matrix);
+
 struct OdDbLoftParams {
   OdInt32 option = 0;                          // 70
   double startDraftAngle = 1.5707963267948966; // 41

@@ -6,13 +6,15 @@ list(APPEND DBENTITIES_HEADERS
   solids/OdDbSubDMesh.h
   solids/OdDbSubDMeshImpl.h
   solids/OdDbSubDMeshSubdivision.h
-  solids/OdDbSurfaceParams.h)
+  solids/OdDbSurfaceParams.h
+  solids/OdDbSurfaces.h)
 list(APPEND DBENTITIES_SOURCES
   solids/OdDbAcisStream.cpp
   solids/OdDbModelerGeometry.cpp
   solids/OdDbSubDMesh.cpp
   solids/OdDbSubDMeshSubdivision.cpp
   solids/OdDbSurfaceParams.cpp
+  solids/OdDbSurfaces.cpp
   solids/wrSilhouette.cpp)
 list(APPEND DBENTITIES_TESTS
   solids/tests/SilhouetteCacheTest.cpp

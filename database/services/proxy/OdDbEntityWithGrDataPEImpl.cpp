@@ -13,6 +13,7 @@
 #include "database/entities/explode/OdGrDataSaver.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/polylines/OdDbPolylinesImpl.h"
+#include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/services/OdDbProxy.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -755,11 +756,13 @@ OdDbEntityWithGrDataPEImpl* playerInstance() {
 } // namespace
 
 void oddbAttachProxyGraphicsPlayer() {
-  if (OdRxClass* proxy = OdDbProxyEntity::classDescriptor())
-    proxy->attachExtension(OdDbEntityWithGrDataPE::classDescriptor(), playerInstance());
+  for (OdRxClass* drawn : {OdDbProxyEntity::classDescriptor(), OdDbSubDMesh::classDescriptor()})
+    if (drawn)
+      drawn->attachExtension(OdDbEntityWithGrDataPE::classDescriptor(), playerInstance());
 }
 
 void oddbDetachProxyGraphicsPlayer() {
-  if (OdRxClass* proxy = OdDbProxyEntity::classDescriptor())
-    proxy->detachExtension(OdDbEntityWithGrDataPE::classDescriptor());
+  for (OdRxClass* drawn : {OdDbProxyEntity::classDescriptor(), OdDbSubDMesh::classDescriptor()})
+    if (drawn)
+      drawn->detachExtension(OdDbEntityWithGrDataPE::classDescriptor());
 }

@@ -83,6 +83,7 @@ public:
   bool draw(const OdDbEntity* entity, OdGiWorldDraw* worldDraw) const override;
 };
 
-// Attaches (or detaches) the extension to the proxy entity class; done by the database module.
+// Attaches (or detaches) the extension to the proxy entity and subdivision mesh classes; done by
+// the database module.
 void oddbAttachProxyGraphicsPlayer();
 void oddbDetachProxyGraphicsPlayer();

@@ -1,8 +1,10 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbObjectPager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbStub.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
@@ -131,6 +133,71 @@ TEST(DwgLoadResolvers, AnUnloadedObjectGetsItsGraphicsNodeBack) {
   ASSERT_FALSE(other.isNull());
   EXPECT_EQ(OdDbObjectImpl::getImpl(other)->m_pGsNode, nullptr);
   database->finishLoading();
+  EXPECT_EQ(node.m_drawableGone, 0);
+}
+
+// A page store that only lets objects read from the file go (they are read again on open).
+class UnloadOnlyStore : public OdDbPageStore {
+public:
+  OdUInt32 pagingModes() const override { return kUnload; }
+  OdSmartPtr<OdStreamBuf> read(OdUInt64) override { return OdSmartPtr<OdStreamBuf>(); }
+  bool write(OdStreamBuf*, OdUInt64&) override { return false; }
+  void setDatabase(OdDbDatabase* database) override { m_pDatabase = database; }
+  OdDbDatabase* database() const override { return m_pDatabase; }
+  OdResult allowPaging(OdDbStub*) override { return eOk; }
+  OdDbDatabase* m_pDatabase = nullptr;
+};
+
+class UnloadingHost : public OdDbHostAppServices {
+public:
+  OdDbPageStorePtr m_store;
+  OdDbPageStorePtr newPageStore() override { return m_store; }
+};
+
+TEST(DwgLoadResolvers, APagingPassUnloadsObjectsReadOnDemandAndOpeningReadsThemAgain) {
+  FileIoEngineScope scope;
+  OdStaticRxObject<CountingGsNode> node; // outlive the database
+  OdStaticRxObject<OdDbObjectReactor> reactor;
+  OdStaticRxObject<UnloadingHost> host;
+  host.m_store = OdRxObjectImpl<UnloadOnlyStore>::createObject();
+  const OdDbDatabasePtr database = databaseWithResolvers(scope, 3, false);
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  OdDbHostAppServices* const services = impl->m_pAppServices;
+  impl->m_pAppServices = &host;
+  const OdSmartPtr<CountingLoader> loader = OdRxObjectImpl<CountingLoader>::createObject();
+  loader->setPartialLoading(true);
+  loader->OdDbFilerController::startDbLoading(database.get(), nullptr);
+  ASSERT_NE(impl->objectPager(), nullptr);
+
+  const OdDbObjectId plain = database->getObjectIdByHandle(OdDbHandle(kFirstHandle));
+  const OdDbObjectId drawn = database->getObjectIdByHandle(OdDbHandle(kFirstHandle + 1));
+  const OdDbObjectId watched = database->getObjectIdByHandle(OdDbHandle(kFirstHandle + 2));
+  ASSERT_FALSE(plain.openObjectOrNull().isNull());
+  OdDbObjectImpl::getImpl(drawn.openObjectOrNull().get())->m_pGsNode = &node;
+  watched.openObjectOrThrow(OdDb::kForWrite)->addReactor(&reactor);
+  EXPECT_EQ(host.pageOutObjects(database), eOk);
+
+  // The read objects went back to the file, each with an unload resolver; an object with
+  // transient reactors stays (the store allows no paging).
+  for (const OdDbObjectId& id : {plain, drawn}) {
+    EXPECT_TRUE(id.stub()->hasFlag(OdDbStub::kLoadPending));
+    EXPECT_NE(dynamic_cast<OdObjUnloadResolver*>(id.stub()->object()), nullptr);
+  }
+  EXPECT_FALSE(watched.stub()->hasFlag(OdDbStub::kLoadPending));
+
+  const OdDbObjectPtr again = drawn.openObjectOrNull();
+  ASSERT_FALSE(again.isNull());
+  EXPECT_EQ(OdDbObjectImpl::getImpl(again)->m_pGsNode, &node);
+  EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle + 1], 2);
+  EXPECT_FALSE(plain.openObjectOrNull().isNull());
+  EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle], 2);
+  EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle + 2], 1);
+  EXPECT_EQ(watched.openObjectOrNull()->getTransientReactors().length(), 1u);
+
+  OdDbObjectImpl::getImpl(again)->m_pGsNode = nullptr;
+  watched.openObjectOrThrow(OdDb::kForWrite)->removeReactor(&reactor);
+  database->finishLoading();
+  impl->m_pAppServices = services;
   EXPECT_EQ(node.m_drawableGone, 0);
 }
 

@@ -83,6 +83,8 @@ Facts factsOf(const OdDbEntity* entity) {
   } else if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(entity)) {
     add(facts, reference->position());
     facts.numbers.push_back(reference->rotation());
+    const OdGeScale3d scales = reference->scaleFactors();
+    facts.numbers.insert(facts.numbers.end(), {scales.sx, scales.sy, scales.sz});
     const OdDbBlockTableRecordPtr block =
         OdDbBlockTableRecord::cast(reference->blockTableRecord().openObjectOrNull());
     std::string name = block.isNull() ? "?" : upper(block->getName());

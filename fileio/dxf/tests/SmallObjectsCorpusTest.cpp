@@ -1,14 +1,17 @@
 // Small objects of corpus drawings: the named colour object of the 2004 samples and its trip to
 // DWG 2000 through "DBColXD", the hyperlink of a TEXT entity in its "PE_URL" data, and the
 // bookkeeping objects of dynamic blocks written back equal; a drawing's VBA project through DWG
-// and DXF saves.
+// and DXF saves; subdivision meshes and the option records of surfaces through saves.
 
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/entities/dimensions/OdDbDimAssoc.h"
+#include "database/entities/solids/OdDbSubDMesh.h"
+#include "database/entities/solids/OdDbSubDMeshImpl.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
@@ -287,6 +290,126 @@ TEST(VbaProject, BytesTravelThroughDwgAndDxf) {
       ADD_FAILURE() << "OdError " << int(error.code());
     }
   }
+}
+
+// The control-mesh sizes of the subdivision meshes of model space, in order: vertices, face-list
+// length and edges (each with its crease).
+std::vector<std::vector<OdUInt32>> meshSizes(OdDbDatabase* database) {
+  std::vector<std::vector<OdUInt32>> sizes;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  if (space.isNull())
+    return sizes;
+  for (OdDbObjectIteratorPtr entities = space->newIterator(); !entities->done(); entities->step()) {
+    const OdDbSubDMeshPtr mesh = OdDbSubDMesh::cast(entities->objectId().openObjectOrNull());
+    if (mesh.isNull())
+      continue;
+    const OdDbSubDMeshImpl* impl = OdDbSubDMeshImpl::getImpl(mesh.get());
+    EXPECT_EQ(impl->m_creases.length() * 2, impl->m_edges.length());
+    sizes.push_back({impl->m_vertices.length(), impl->m_faces.length(), impl->m_creases.length()});
+  }
+  return sizes;
+}
+
+// The meshes of the 2004 sample load as meshes, not proxies, and keep their control meshes
+// through DWG and DXF saves of 2000 and later; R12 files have no place for them.
+TEST(SubDMeshReaders, CorpusMeshesLoadAsTheirClassAndSurviveSaves) {
+  DxfEngineScope scope;
+  const std::vector<std::vector<OdUInt32>> expected = {{14, 30, 19}, {169, 714, 312}};
+  struct Case {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+  };
+  for (const char* file : {"libredwg/2004/Surface.dxf", "libredwg/2004/Surface.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    EXPECT_EQ(meshSizes(database.get()), expected);
+    for (const Case& c : {Case{OdDb::kDwg, OdDb::kAC1015}, Case{OdDb::kDwg, OdDb::kAC1018b},
+                          Case{OdDb::kDwg, OdDb::kAC1024}, Case{OdDb::kDxf, OdDb::kAC1015},
+                          Case{OdDb::kDxf, OdDb::kAC1018}, Case{OdDb::kDxf, OdDb::kAC1024},
+                          Case{OdDb::kDwg, OdDb::kAC1009}, Case{OdDb::kDxf, OdDb::kAC1009}}) {
+      SCOPED_TRACE(std::to_string(int(c.type)) + " " + std::to_string(int(c.version)));
+      try {
+        const OdStreamBufPtr stream = memoryStream(std::string());
+        database->writeDrawing(stream, c.type, c.version);
+        stream->rewind();
+        const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
+        EXPECT_EQ(meshSizes(back.get()),
+                  c.version == OdDb::kAC1009 ? std::vector<std::vector<OdUInt32>>() : expected);
+      } catch (const OdError& error) {
+        ADD_FAILURE() << "OdError " << int(error.code());
+      }
+    }
+  }
+}
+
+// The numeric values of the groups with the codes in each record of the ENTITIES section that
+// holds the subclass, from its marker to the extended data.
+std::vector<std::vector<std::pair<int, double>>>
+optionGroups(const DxfGroups& entities, const std::string& marker, const std::vector<int>& codes) {
+  std::vector<std::vector<std::pair<int, double>>> records;
+  std::vector<std::pair<int, double>> current;
+  bool found = false;
+  bool inSubclass = false;
+  const auto endRecord = [&] {
+    if (found)
+      records.push_back(current);
+    current.clear();
+    found = inSubclass = false;
+  };
+  for (const auto& [code, value] : entities) {
+    if (code == 0) {
+      endRecord();
+    } else if (code == 100) {
+      inSubclass = value == marker;
+      found = found || inSubclass;
+    } else if (code >= 1000) {
+      inSubclass = false;
+    } else if (inSubclass && std::find(codes.begin(), codes.end(), code) != codes.end()) {
+      current.emplace_back(code, std::stod(value));
+    }
+  }
+  endRecord();
+  return records;
+}
+
+// The surfaces' solid-model data is not read: they load as proxies, written back as proxy
+// records that keep their groups, and their option records come back unchanged from a DXF write
+// and read.
+TEST(SurfaceParams, CorpusSurfacesKeepTheirOptionRecordsThroughDxf) {
+  DxfEngineScope scope;
+  struct Surface {
+    const char* marker;
+    std::vector<int> codes;
+  };
+  const std::vector<int> sweep = {42,  43,  44,  45,  46,  47,  48, 49, 70, 71,
+                                  290, 292, 293, 294, 295, 296, 11, 21, 31};
+  const Surface surfaces[] = {
+      {"AcDbExtrudedSurface", sweep},
+      {"AcDbSweptSurface", sweep},
+      {"AcDbLoftedSurface", {70, 41, 42, 43, 44, 290, 291, 292, 293, 294, 295, 296, 297}},
+      {"AcDbRevolvedSurface", {43, 46, 291}},
+  };
+  const DxfGroups original =
+      sectionGroups(parseGroups(readText(corpusPath("libredwg/2004/Surface.dxf"))), "ENTITIES");
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2004/Surface.dxf"));
+  const std::string written = checkedDxf(database.get(), OdDb::kAC1018);
+  const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(written));
+  const DxfGroups rewritten =
+      sectionGroups(parseGroups(checkedDxf(back.get(), OdDb::kAC1018)), "ENTITIES");
+  for (const Surface& surface : surfaces) {
+    SCOPED_TRACE(surface.marker);
+    const auto read = optionGroups(original, surface.marker, surface.codes);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_GE(read[0].size(), surface.codes.size());
+    EXPECT_EQ(optionGroups(rewritten, surface.marker, surface.codes), read);
+  }
+  // The extruded surface's sweep record as the file holds it: scale 1, miter option 2, the
+  // profile transform computed.
+  const auto extruded = optionGroups(original, "AcDbExtrudedSurface", {48, 71, 295});
+  ASSERT_EQ(extruded.size(), 1u);
+  EXPECT_EQ(extruded[0], (std::vector<std::pair<int, double>>{{48, 1.0}, {71, 2.0}, {295, 1.0}}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbStub.h"
+#include "graphics/vectorise/OdGiDrawable.h"
 #include "runtime/streams/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,14 @@ class CountingReactor : public OdDbObjectReactor {
 public:
   int m_goodbyes = 0;
   void goodbye(const OdDbObject*) override { ++m_goodbyes; }
+};
+
+// A graphics node that counts the times its drawable goes away.
+class CountingGsNode : public OdGsCache {
+public:
+  OdSmartPtr<OdGiDrawable> underlyingDrawable() const override { return nullptr; }
+  void setDrawableNull() override { ++m_drawableGone; }
+  int m_drawableGone = 0;
 };
 
 struct PagerFixture {
@@ -182,17 +191,59 @@ TEST(ObjectPager, TheStoreEndsThePassOrSkipsObjects) {
   EXPECT_TRUE(f.store->m_pages.empty());
 }
 
-TEST(ObjectPager, OpenObjectsAndRefusedWritesStayInMemory) {
+TEST(ObjectPager, OpenObjectsAndRefusedWritesStayInMemoryWithTheirGraphicsNode) {
+  OdStaticRxObject<CountingGsNode> node; // outlives the database
   PagerFixture f;
   const OdDbObjectId id = addStateObject(f.database, 9);
   {
     StateObjectPtr open = f.open(id);
+    OdDbObjectImpl::getImpl(open.get())->m_pGsNode = &node;
     EXPECT_EQ(f.impl->objectPager()->tryPageObject(id.stub()), eInvalidOpenState);
   }
   f.store->m_refuseWrites = true;
   f.services.pageOutObjects(f.database);
   EXPECT_FALSE(f.pagedOut(id));
-  EXPECT_EQ(f.open(id)->value(), 9);
+  const StateObjectPtr kept = f.open(id);
+  EXPECT_EQ(kept->value(), 9);
+  EXPECT_EQ(OdDbObjectImpl::getImpl(kept.get())->m_pGsNode, &node);
+  OdDbObjectImpl::getImpl(kept.get())->m_pGsNode = nullptr;
+}
+
+TEST(ObjectPager, APagedObjectTakesItsGraphicsNodeBack) {
+  OdStaticRxObject<CountingGsNode> node; // outlives the database
+  PagerFixture f;
+  const OdDbObjectId id = addStateObject(f.database, 4);
+  OdDbObjectImpl::getImpl(f.open(id).get())->m_pGsNode = &node;
+  f.services.pageOutObjects(f.database);
+  ASSERT_TRUE(f.pagedOut(id));
+  const StateObjectPtr back = f.open(id);
+  EXPECT_EQ(OdDbObjectImpl::getImpl(back.get())->m_pGsNode, &node);
+  // The object that went was no goodbye for the node.
+  EXPECT_EQ(node.m_drawableGone, 0);
+  OdDbObjectImpl::getImpl(back.get())->m_pGsNode = nullptr;
+}
+
+TEST(ObjectPager, ReactorsComeBackFromThePagerNotFromAddressesInTheStoredPage) {
+  OdStaticRxObject<CountingReactor> reactor;
+  PagerFixture f;
+  const OdDbObjectId id = addStateObject(f.database, 3);
+  f.open(id, OdDb::kForWrite)->addReactor(&reactor);
+  f.services.pageOutObjects(f.database);
+  ASSERT_EQ(f.store->m_pages.size(), 1u);
+  // The page ends with the one reactor's address: the store hands back a damaged one.
+  std::vector<OdUInt8>& page = f.store->m_pages.begin()->second;
+  ASSERT_GE(page.size(), sizeof(void*));
+  const void* named = nullptr;
+  std::memcpy(&named, page.data() + page.size() - sizeof(void*), sizeof(void*));
+  ASSERT_EQ(named, static_cast<const void*>(&reactor));
+  std::memset(page.data() + page.size() - sizeof(void*), 0x5A, sizeof(void*));
+
+  const StateObjectPtr back = f.open(id);
+  EXPECT_EQ(back->value(), 3);
+  const auto reactors = back->getTransientReactors();
+  ASSERT_EQ(reactors.length(), 1u);
+  EXPECT_EQ(reactors[0].get(), &reactor);
+  EXPECT_EQ(reactor.m_goodbyes, 0);
 }
 
 TEST(ObjectPager, ErasedObjectsComeBackErasedAndPermanentlyErasedOnesLeaveTheQueue) {
