@@ -580,6 +580,47 @@ TEST_F(DimOlderReleases, StyleVariablesComeBackFromTheR14RoundTripEntry) {
   EXPECT_TRUE(dxf->extensionDictionary().isNull());
 }
 
+// A release-14 DWG save keeps the style's release-2000 variables that differ from their
+// defaults in an "ACADR14ROUNDTRIP" entry, which the load applies; DXF files get none. A load
+// leaves the style unchanged for its dimensions.
+TEST_F(DimOlderReleases, StyleVariablesTravelInTheR14RoundTripEntry) {
+  const OdDbObjectId oblique = oddbFindOrCreateArrowBlock(u"_Oblique", database.get());
+  const OdDbDimStyleTableRecordPtr style = addStyle(u"FULL");
+  style->setDimatfit(1);
+  style->setDimadec(2);
+  style->setDimblk(oblique);
+  style->setDimlwd(OdDb::kLnWt030);
+  saveStyle(style.get(), OdDb::kAC1014, OdDb::kDxf);
+  EXPECT_TRUE(style->extensionDictionary().isNull());
+  saveStyle(style.get(), OdDb::kAC1014);
+  const OdResBufPtr data = roundTripData(style.get());
+  ASSERT_FALSE(data.isNull());
+  EXPECT_EQ(data->getString(), OdString(u"ACADR14ROUNDTRIP"));
+  EXPECT_EQ(groupsOf(data), (std::vector<std::string>{"102", "1000", "1002", "1070", "70", "1070",
+                                                      "70", "1070", "340", "1070", "70", "1002"}));
+  std::vector<int> codes;
+  for (OdResBufPtr item = data; !item.isNull(); item = item->next())
+    if (item->groupCode() == 1070)
+      codes.push_back(item->getInt16());
+  EXPECT_EQ(codes, (std::vector<int>{179, 289, 342, 371}));
+
+  // The file as read: release-14 values; the entry brings the others back.
+  OdDimensionInfo& values = styleImpl(style.get())->m_dimInfo;
+  values.m_DIMATFIT = 3;
+  values.m_DIMADEC = 0;
+  values.m_DIMBLK = OdDbObjectId();
+  values.m_DIMLWD = -2;
+  ASSERT_TRUE(oddbIsChangedDimStyle(style.get()));
+  loadStyle(style.get(), OdDb::kAC1014);
+  EXPECT_EQ(style->dimatfit(), 1);
+  EXPECT_EQ(style->dimadec(), 2);
+  EXPECT_EQ(style->dimblk(), oblique);
+  EXPECT_EQ(style->dimlwd(), OdDb::kLnWt030);
+  EXPECT_TRUE(style->dimldrblk().isNull()) << "the entry held no DIMLDRBLK";
+  EXPECT_TRUE(style->extensionDictionary().isNull());
+  EXPECT_FALSE(oddbIsChangedDimStyle(style.get()));
+}
+
 // The 2010 variables go into an "ACADR2010ROUNDTRIP" entry up to 2007, keyed by the variables'
 // own group codes (DIMMZS 298, DIMALTMZF 295), and come back; other items of the xrecord stay.
 TEST_F(DimOlderReleases, Style2010VariablesTravelInTheirEntryKeyedByTheirCodes) {
