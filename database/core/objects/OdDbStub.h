@@ -24,6 +24,7 @@ public:
     kWritten = 0x20,            // already written to the DXF file being saved, or converted for it;
                                 // also: reported as owned to a filer controller
     kHardPointerTarget = 0x40,  // reported to a filer controller as a hard pointer's target
+    kDimensionBlock = 0x80,     // block of a dimension, marked when the dimension is loaded
     kRedirected = 0x100,        // stands for an object of another database
     kNoLock = 0x200,            // exempt from per-object locking (drawn in a multithreaded pass)
     kKeptOpenForRead = 0x400,   // holds one extra reference to its object

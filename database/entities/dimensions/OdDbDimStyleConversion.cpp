@@ -15,6 +15,8 @@
 #include "database/entities/text/OdMTextCodePages.h"
 #include "runtime/objects/OdError.h"
 
+#include <utility>
+
 namespace {
 
 const OdChar kRoundTripRecord[] = u"ACAD_XREC_ROUNDTRIP";
@@ -61,6 +63,37 @@ OdResBufPtr int16Value(int value) {
   return OdResBuf::newRbInt16(70, OdInt16(value));
 }
 
+// The release-2000 variables that differ from their defaults, in the order of their codes.
+OdResBufPtr r14Entry(const OdDimensionInfo& v) {
+  EntryBuilder entry(kR14Entry);
+  if (v.m_DIMAZIN != 0)
+    entry.pair(79, int16Value(v.m_DIMAZIN));
+  if (v.m_DIMALTRND != 0.0)
+    entry.pair(148, OdResBuf::newRbDouble(40, v.m_DIMALTRND));
+  if (v.m_DIMADEC != 0)
+    entry.pair(179, int16Value(v.m_DIMADEC));
+  if (v.m_DIMFRAC != 0)
+    entry.pair(276, int16Value(v.m_DIMFRAC));
+  if (v.m_DIMLUNIT != 2)
+    entry.pair(277, int16Value(v.m_DIMLUNIT));
+  if (v.m_DIMDSEP != 46)
+    entry.pair(278, int16Value(v.m_DIMDSEP));
+  if (v.m_DIMTMOVE != 0)
+    entry.pair(279, int16Value(v.m_DIMTMOVE));
+  if (v.m_DIMATFIT != 3)
+    entry.pair(289, int16Value(v.m_DIMATFIT));
+  const std::pair<int, OdDbObjectId> blocks[] = {
+      {341, v.m_DIMLDRBLK}, {342, v.m_DIMBLK}, {343, v.m_DIMBLK1}, {344, v.m_DIMBLK2}};
+  for (const auto& [code, id] : blocks)
+    if (!id.isNull())
+      entry.pair(code, OdResBuf::newRbObjectId(340, id));
+  if (v.m_DIMLWD != -2)
+    entry.pair(371, int16Value(v.m_DIMLWD));
+  if (v.m_DIMLWE != -2)
+    entry.pair(372, int16Value(v.m_DIMLWE));
+  return entry.finish();
+}
+
 // Keyed by the variables' own group codes (DIMMZF 297, DIMMZS 298, DIMALTMZF 295, DIMALTMZS
 // 296), so that a pair means what a DSTYLE override of that code means. The suffix factors are
 // written when they differ from their default.
@@ -96,12 +129,13 @@ void decomposeStyle(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion 
       oddbWriteDimXData(style, app);
   if (format != OdDb::kDwg || release > 27)
     return;
-  // The "ACADR14ROUNDTRIP" entry is read but not yet written: written, it changes records of a
-  // release-14 drawing saved again as release 14.
   const OdDimensionInfo& values = OdDbDimStyleTableRecordImpl::getImpl(style)->m_dimInfo;
-  if (const OdResBufPtr entry = r2010Entry(values))
-    style->openOrCreateExtensionXrecord(OdString(kRoundTripRecord))
-        ->appendResBufChain(entry.get(), database);
+  for (const OdResBufPtr& entry :
+       {release <= 21 ? r14Entry(values) : OdResBufPtr(), r2010Entry(values)}) {
+    if (!entry.isNull())
+      style->openOrCreateExtensionXrecord(OdString(kRoundTripRecord))
+          ->appendResBufChain(entry.get(), database);
+  }
 }
 
 // Applies one pair of an entry to the style's fields; a value of an unexpected group is skipped.
@@ -288,7 +322,6 @@ void composeStyle(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion ve
   OdDbDimStyleTableRecordImpl* impl = OdDbDimStyleTableRecordImpl::getImpl(style);
   OdDimensionInfo& values = impl->m_dimInfo;
   const int release = int(version);
-  const bool changed = impl->dimVarsChanged();
   if (release < 27 && format == OdDb::kDwg) {
     values.m_DIMPOST = oddbConvertMTextFromNarrow(values.m_DIMPOST, database, values.m_DIMTXSTY);
     values.m_DIMAPOST = oddbConvertMTextFromNarrow(values.m_DIMAPOST, database, values.m_DIMTXSTY);
@@ -305,9 +338,9 @@ void composeStyle(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion ve
   if (release <= 25)
     for (const OdDbDimXDataApp app : kStyleApps)
       oddbReadDimXData(style, app);
-  // Values taken back are no change of the style: its dimensions are not rebuilt for them.
-  if (!changed)
-    impl->m_dimVarsChanged = 0;
+  // A load is no change of the style: neither the values read nor those taken back rebuild its
+  // dimensions when the style is next modified (a save's round-trip entries, a new reactor).
+  impl->m_dimVarsChanged = 0;
 }
 
 const OdDbDimStyleConversion kConversion = {&decomposeStyle, &composeStyle};

@@ -5,8 +5,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
-#include "database/core/symboltables/OdDbSymbolTable.h"
-#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdResBuf.h"
@@ -14,10 +13,9 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/dimensions/OdDbDimensionRecomputePE.h"
+#include "database/entities/text/OdDbStrikeThroughRoundTrip.h"
 #include "database/entities/text/OdMTextCodePages.h"
 #include "runtime/objects/OdError.h"
-
-#include <cmath>
 
 namespace {
 
@@ -28,7 +26,6 @@ constexpr int kDimdec = 271;
 constexpr int kDimadec = 179;
 constexpr int kDimazin = 79;
 const OdChar kRoundTripRecord[] = u"ACAD_XREC_ROUNDTRIP";
-const OdChar kStrikeThroughTag[] = u"ACAD_STRIKETHROUGH_RT";
 const OdChar kDynamicTag[] = u"ISDYNAMIC";
 
 // The round-trip applications of a dimension, in the order they are written and read.
@@ -64,32 +61,26 @@ void arrowIdsToNames(OdDbDimension* dimension, OdDbDatabase* database) {
   }
 }
 
-// The text without its "\K" and "\k" codes; an escaped backslash ("\\") is kept whole.
-OdString withoutStrikeThrough(const OdString& text) {
-  const OdChar placeholder[] = u"\xFFFE\xEFFE";
-  OdString copy(text);
-  const bool escaped = copy.replaceSubstring(u"\\\\", placeholder) > 0;
-  copy.replaceSubstring(u"\\K", u"");
-  copy.replaceSubstring(u"\\k", u"");
-  if (escaped)
-    copy.replaceSubstring(placeholder, u"\\\\");
-  return copy;
-}
-
 // Whether the item is there and of that group.
 bool isItem(const OdResBuf* item, int groupCode) {
   return item && item->groupCode() == groupCode;
 }
 
-// Whether an id named by a strike-through entry may be erased: a live object that is none of
-// the dimension itself, its owner, a symbol table or record, or a dictionary. A damaged or
-// crafted file names anything.
-bool mayEraseNamed(const OdDbObject* object, const OdDbDimension* dimension) {
-  if (!object || object->isErased() || object == dimension ||
-      object->objectId() == dimension->ownerId())
-    return false;
-  return OdDbSymbolTable::cast(object).isNull() && OdDbSymbolTableRecord::cast(object).isNull() &&
-         OdDbDictionary::cast(object).isNull();
+// Appends the entry to the chain that `first` starts and `last` ends.
+void appendEntry(OdResBufPtr& first, OdResBufPtr& last, const OdResBufPtr& entry) {
+  if (first.isNull())
+    first = entry;
+  else
+    last->setNext(entry.get());
+  for (last = entry; !last->next().isNull();)
+    last = last->next();
+}
+
+// The item of the next entry (a 102 item) from `item` on; null when there is none.
+OdResBufPtr nextEntry(OdResBufPtr item) {
+  while (!item.isNull() && item->groupCode() != 102)
+    item = item->next();
+  return item;
 }
 
 } // namespace
@@ -102,6 +93,12 @@ void OdDbDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
   if (!db || !dimension)
     return;
   const int release = int(version);
+  // A release-12 DXF file holds the dimension's block: one without a live block gets it now.
+  if (format != OdDb::kDwg && release < 19 && (m_dimBlockId.isNull() || m_dimBlockId.isErased()) &&
+      !dimension->isOnConstraintsLayer()) {
+    dimension->recomputeDimBlock(true);
+    setModified(false);
+  }
   const OdDbObjectId style = dimStyleId();
   if (release <= 21) {
     arrowIdsToNames(dimension, db);
@@ -123,30 +120,31 @@ void OdDbDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
       oddbWriteDimXData(dimension, app);
     setModified(false);
   }
+  // Both entries go into the round-trip xrecord, whose data they replace.
+  OdResBufPtr entries;
+  OdResBufPtr last;
   if (release <= 29 &&
       (m_dimensionText.findSubstring(u"\\K") >= 0 || m_dimensionText.findSubstring(u"\\k") >= 0)) {
-    const OdString copy = withoutStrikeThrough(m_dimensionText);
+    const OdString copy =
+        oddbRemoveStrikeThroughCodes(m_dimensionText, u"\\\\", u"\xFFFE\xEFFE", u"\\K", u"\\k");
     if (copy != m_dimensionText) {
-      const OdDbXrecordPtr record =
-          dimension->openOrCreateExtensionXrecord(OdString(kRoundTripRecord));
-      const OdResBufPtr chain = OdResBuf::newRbFromOdString(102, OdString(kStrikeThroughTag));
-      const OdResBufPtr checksum = OdResBuf::newRbDouble(40, odrxStringChecksum(copy));
-      chain->setNext(checksum.get());
-      checksum->setNext(OdResBuf::newRbFromOdString(1, m_dimensionText).get());
-      record->setFromResBufChain(chain.get());
+      appendEntry(entries, last, oddbStrikeThroughEntry(copy, m_dimensionText));
       m_dimensionText = copy;
     }
-    setModified(false);
   }
-  if (release <= 27 && dimension->isOnConstraintsLayer()) {
-    const OdDbXrecordPtr record =
-        dimension->openOrCreateExtensionXrecord(OdString(kRoundTripRecord));
-    const OdResBufPtr chain = OdResBuf::newRbFromOdString(102, OdString(kDynamicTag));
-    chain->setNext(OdResBuf::newRbInt16(70, 1).get());
-    record->setFromResBufChain(chain.get());
+  const bool dynamic = release <= 27 && dimension->isOnConstraintsLayer();
+  if (dynamic) {
+    const OdResBufPtr entry = OdResBuf::newRbFromOdString(102, OdString(kDynamicTag));
+    entry->setNext(OdResBuf::newRbInt16(70, 1).get());
+    appendEntry(entries, last, entry);
+  }
+  if (!entries.isNull())
+    dimension->openOrCreateExtensionXrecord(OdString(kRoundTripRecord))
+        ->setFromResBufChain(entries.get());
+  if (dynamic)
     dimension->setVisibility(OdDb::kInvisible, true);
+  if (!entries.isNull() || dynamic)
     setModified(false);
-  }
 }
 
 void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
@@ -193,14 +191,18 @@ void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
     for (const OdDbDimXDataApp app : kRoundTripApps)
       oddbReadDimXData(dimension, app);
   }
-  if (release <= 29)
-    restoreFromRoundTripRecord(dimension, release);
+  // The text as the older file holds it is decoded first: the strike-through checksum is that
+  // of the wide text.
   if (release <= 26 && format == OdDb::kDwg)
     decodeUserText(dimension);
-  // A dimension read without a block gets one.
+  if (release <= 29)
+    restoreFromRoundTripRecord(dimension, release);
+  // A dimension read without a block gets one; its block is marked as a dimension's.
   if (m_dimBlockId.isNull() && m_inMemoryBlock.isNull() && !dimension->isOnConstraintsLayer() &&
       !dimension->recomputePE().isNull())
     dimension->recomputeDimBlock(true);
+  if (OdDbStub* block = m_dimBlockId.stub())
+    block->setFlags(OdDbStub::kDimensionBlock);
   setModified(false);
 }
 
@@ -235,46 +237,45 @@ void OdDbDimensionImpl::restoreFromRoundTripRecord(OdDbDimension* dimension, int
       dictionary->openEntryByName(OdString(kRoundTripRecord), OdDb::kForWrite).get());
   if (record.isNull())
     return;
-  OdDbDatabase* db = database();
-  const OdResBufPtr chain = record->getResBufChain();
-  bool erase = true;
-  if (isItem(chain.get(), 102) && chain->getString() == OdString(kStrikeThroughTag)) {
-    OdResBufPtr item = chain->next();
-    double stored = 0.0;
-    bool hasChecksum = false;
-    OdString storedText;
-    bool hasText = false;
-    if (isItem(item.get(), 40)) {
-      stored = item->getDouble();
-      hasChecksum = true;
-      item = item->next();
-    }
-    if (isItem(item.get(), 1)) {
-      storedText = item->getString();
-      hasText = true;
-      item = item->next();
-    }
-    for (; isItem(item.get(), 340); item = item->next()) {
-      const OdDbObjectPtr named = item->getObjectId(db).openObjectOrNull(OdDb::kForWrite);
-      if (mayEraseNamed(named.get(), dimension))
-        named->erase(true);
-    }
-    if (hasChecksum && hasText && std::fabs(odrxStringChecksum(m_dimensionText) - stored) <= 1e-10)
-      m_dimensionText = storedText;
-  } else if (isItem(chain.get(), 102) && release <= 27) {
-    // Another entry stays unless it is that of a constraint dimension.
-    erase = false;
-    if (chain->getString() == OdString(kDynamicTag)) {
-      const OdResBufPtr flag = chain->next();
+  // Entries taken back are dropped; entries of other kinds stay.
+  OdResBufPtr kept;
+  OdResBufPtr keptLast;
+  bool dropped = false;
+  for (OdResBufPtr item = record->getResBufChain(); !item.isNull();) {
+    if (oddbIsStrikeThroughEntry(item.get())) {
+      OdDbStrikeThroughData data;
+      item = oddbReadStrikeThroughItems(item->next(), dimension, data);
+      if (data.matches(m_dimensionText))
+        m_dimensionText = data.fullText;
+      dropped = true;
+    } else if (isItem(item.get(), 102) && release <= 27 &&
+               item->getString() == OdString(kDynamicTag)) {
+      const OdResBufPtr flag = item->next();
       if (isItem(flag.get(), 70) && flag->getInt16() != 0)
         dimension->setVisibility(OdDb::kVisible, true);
-      erase = true;
+      item = nextEntry(flag);
+      dropped = true;
+    } else if (isItem(item.get(), 102)) {
+      const OdResBufPtr next = nextEntry(item->next());
+      const OdResBufPtr entry = item;
+      // The entry's items up to the next entry.
+      OdResBufPtr tail = entry;
+      while (tail->next().get() != next.get())
+        tail = tail->next();
+      tail->setNext(nullptr);
+      appendEntry(kept, keptLast, entry);
+      item = next;
+    } else {
+      // Items before the first entry belong to none.
+      item = nextEntry(item);
+      dropped = true;
     }
-  } else if (isItem(chain.get(), 102)) {
-    erase = false;
   }
-  if (!erase)
+  if (!kept.isNull()) {
+    if (dropped)
+      record->setFromResBufChain(kept.get());
     return;
+  }
   record->erase(true);
   dictionary->downgradeToRead();
   dimension->eraseEmptyExtensionDictionary();

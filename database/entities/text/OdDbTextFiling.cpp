@@ -17,6 +17,7 @@
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbAuditHelpers.h"
 #include "database/entities/internal/OdDbDxfExtrusion.h"
+#include "database/entities/text/OdDbStrikeThroughRoundTrip.h"
 #include "database/entities/text/OdDbTextImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/OdRxSystemServices.h"
@@ -31,7 +32,6 @@ constexpr double kMaxRotation = 1e16;
 constexpr OdUInt8 kGenerationMask = 0x06;
 const OdChar kTextMarker[] = u"AcDbText";
 const OdChar kRoundTripRecord[] = u"ACAD_XREC_ROUNDTRIP";
-const OdChar kStrikeThroughTag[] = u"ACAD_STRIKETHROUGH_RT";
 // Releases before AC1009 as filers report them.
 constexpr OdInt32 kAC1005 = 12;
 constexpr OdInt32 kAC1007 = 14;
@@ -61,13 +61,6 @@ OdDwgStreamPtr compactStream(OdDbDwgFiler* filer) {
   if (filer->filerType() != OdDb::kFileFiler || filer->dwgVersion() < OdDb::kAC1500)
     return OdDwgStreamPtr();
   return OdDwgStream::cast(filer);
-}
-
-// Replaces every occurrence of `from` by `to`.
-OdString replaceAll(const OdString& text, const OdChar* from, const OdChar* to) {
-  OdString result(text);
-  result.replaceSubstring(from, to);
-  return result;
 }
 
 } // namespace
@@ -596,19 +589,12 @@ void OdDbTextImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
     return;
   if (m_text.findSubstring(u"%%K") < 0 && m_text.findSubstring(u"%%k") < 0)
     return;
-  const OdChar placeholder[] = u"\xFFFE\xEFFE\xEFFE";
-  OdString copy = replaceAll(m_text, u"%%%", placeholder);
-  copy = replaceAll(copy, u"%%K", u"");
-  copy = replaceAll(copy, u"%%k", u"");
-  copy = replaceAll(copy, placeholder, u"%%%");
+  const OdString copy =
+      oddbRemoveStrikeThroughCodes(m_text, u"%%%", u"\xFFFE\xEFFE\xEFFE", u"%%K", u"%%k");
   if (copy == m_text)
     return;
-  const OdDbXrecordPtr record = object->openOrCreateExtensionXrecord(OdString(kRoundTripRecord));
-  const OdResBufPtr chain = OdResBuf::newRbFromOdString(102, OdString(kStrikeThroughTag));
-  const OdResBufPtr checksum = OdResBuf::newRbDouble(40, odrxStringChecksum(copy));
-  chain->setNext(checksum.get());
-  checksum->setNext(OdResBuf::newRbFromOdString(1, m_text).get());
-  record->setFromResBufChain(chain.get());
+  object->openOrCreateExtensionXrecord(OdString(kRoundTripRecord))
+      ->setFromResBufChain(oddbStrikeThroughEntry(copy, m_text).get());
   m_text = copy;
 }
 
@@ -638,37 +624,22 @@ void OdDbTextImpl::restoreStrikeThrough(OdDbObject* object, OdDb::DwgVersion ver
       dictionary->openEntryByName(OdString(kRoundTripRecord), OdDb::kForWrite).get());
   if (record.isNull())
     return;
-  double stored = 0.0;
-  OdString fullText;
-  bool found = false;
-  for (OdResBufPtr item = record->getResBufChain(); item; item = item->next()) {
-    switch (item->groupCode()) {
-    case 40:
-      stored = item->getDouble();
-      break;
-    case 1:
-      fullText += item->getString();
-      found = true;
-      break;
-    case 340: {
-      const OdDbObjectPtr entity = item->getObjectId(database()).openObjectOrNull(OdDb::kForWrite);
-      if (OdDbEntity::cast(entity).get())
-        entity->erase(true);
-      break;
-    }
-    default:
-      break;
-    }
+  OdDbStrikeThroughData data;
+  for (OdResBufPtr item = record->getResBufChain(); item;) {
+    if (item->groupCode() == 102)
+      item = item->next();
+    else
+      item = oddbReadStrikeThroughItems(item, object, data);
   }
-  if (found) {
+  if (data.hasText) {
     if (version >= OdDb::kAC1021) {
-      if (std::fabs(odrxStringChecksum(m_text) - stored) <= kTol)
-        m_text = fullText;
+      if (data.matches(m_text))
+        m_text = data.fullText;
     } else {
       const OdInt32 codePage = oddbDrawingCodePage(database());
       const OdAnsiString narrow(m_text, codePage);
-      if (std::fabs(odrxStringChecksum(narrow) - stored) <= kTol)
-        m_text = fullText;
+      if (data.matches(odrxStringChecksum(narrow)))
+        m_text = data.fullText;
     }
   }
   record->erase(true);

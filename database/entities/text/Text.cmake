@@ -9,6 +9,7 @@ list(APPEND DBENTITIES_HEADERS
   text/OdDbMTextRoundTrip.h
   text/OdDbRText.h
   text/OdDbRTextImpl.h
+  text/OdDbStrikeThroughRoundTrip.h
   text/OdDbText.h
   text/OdDbTextImpl.h
   text/OdMTextCodePages.h
@@ -26,6 +27,7 @@ list(APPEND DBENTITIES_SOURCES
   text/OdDbMultilineAttribute.cpp
   text/OdDbRText.cpp
   text/OdDbShape.cpp
+  text/OdDbStrikeThroughRoundTrip.cpp
   text/OdDbText.cpp
   text/OdDbTextFiling.cpp
   text/OdDbTextGeometry.cpp

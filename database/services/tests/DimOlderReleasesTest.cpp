@@ -3,6 +3,7 @@
 
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/symboltables/OdDimVarOverrides.h"
@@ -365,6 +366,57 @@ TEST_F(DimOlderReleases, ConstraintDimensionsAreInvisibleUpTo2007) {
   EXPECT_FALSE(roundTripData(other.get()).isNull());
 }
 
+// A constraint dimension with struck-through text keeps both entries in its xrecord, and both
+// come back; an entry of an unknown kind after them stays alone.
+TEST_F(DimOlderReleases, StrikeThroughAndDynamicEntriesShareTheRecord) {
+  const OdDbAlignedDimensionPtr dimension = add<OdDbAlignedDimension>();
+  ASSERT_EQ(dimension->setLayerId(layer(u"*ADSK_CONSTRAINTS"), true, true), eOk);
+  dimension->setDimensionText(OdString(u"A\\KB\\k"));
+  save(dimension.get(), OdDb::kAC1021);
+  EXPECT_EQ(dimension->dimensionText(), OdString(u"AB"));
+  EXPECT_EQ(dimension->visibility(), OdDb::kInvisible);
+  EXPECT_FALSE(dimension->isModified());
+  OdResBufPtr data = roundTripData(dimension.get());
+  EXPECT_EQ(groupsOf(data), (std::vector<std::string>{"102", "40", "1", "102", "70"}));
+  EXPECT_EQ(data->next()->next()->next()->getString(), OdString(u"ISDYNAMIC"));
+  // A later program appended an entry of its own.
+  OdResBufPtr tail = data;
+  while (!tail->next().isNull())
+    tail = tail->next();
+  tail->setNext(OdResBuf::newRbFromOdString(102, OdString(u"OTHER")).get())
+      ->setNext(OdResBuf::newRbInt16(70, 7).get());
+  dimension->openOrCreateExtensionXrecord(OdString(u"ACAD_XREC_ROUNDTRIP"))
+      ->setFromResBufChain(data.get());
+  load(dimension.get(), OdDb::kAC1021);
+  EXPECT_EQ(dimension->dimensionText(), OdString(u"A\\KB\\k"));
+  EXPECT_EQ(dimension->visibility(), OdDb::kVisible);
+  EXPECT_EQ(groupsOf(roundTripData(dimension.get())), (std::vector<std::string>{"102", "70"}));
+  EXPECT_FALSE(dimension->isModified());
+}
+
+// The narrow text of an older DWG is decoded before the strike-through checksum, which is that
+// of the wide text saved, is compared.
+TEST_F(DimOlderReleases, StrikeThroughChecksumIsThatOfTheDecodedText) {
+  const OdDbTextStyleTableRecordPtr asian = OdDbTextStyleTableRecord::createObject();
+  asian->setName(OdString(u"Asian"));
+  asian->setBigFontFileName(OdString(u"gbcbig.shx"));
+  const OdDbObjectId asianId =
+      OdDbSymbolTable::cast(database->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite))
+          ->add(asian.get());
+  OdDbDatabaseImpl::getImpl(database.get())->m_header.m_DWGCODEPAGE = CP_ANSI_1252;
+  const OdDbRotatedDimensionPtr dimension = add<OdDbRotatedDimension>();
+  dimension->setDimtxsty(asianId);
+  const OdString full(u"\\K\u4E2D\\k\u4E2D");
+  dimension->setDimensionText(full);
+  save(dimension.get(), OdDb::kAC1018);
+  EXPECT_EQ(dimension->dimensionText(), OdString(u"\u4E2D\u4E2D"));
+  // The file gives the GB bytes D6 D0 D6 D0 in the drawing's code page.
+  dimension->setDimensionText(OdString(u"\u00D6\u00D0\u00D6\u00D0"));
+  load(dimension.get(), OdDb::kAC1018);
+  EXPECT_EQ(dimension->dimensionText(), full);
+  EXPECT_TRUE(dimension->extensionDictionary().isNull());
+}
+
 // Records the dimensions it is asked to rebuild.
 class RecordingRecompute : public OdDbDimensionRecomputePE {
 public:
@@ -395,6 +447,51 @@ TEST_F(DimOlderReleases, ADimensionReadWithoutABlockGetsOne) {
       OdDbDimensionRecomputePE::classDescriptor());
   EXPECT_EQ(recompute.calls, std::vector<OdDbObjectId>{without->objectId()});
   EXPECT_FALSE(without->isModified());
+  // The block of a loaded dimension is marked as such, by a flag of its own.
+  const OdDbStub* block = with->dimBlockId().stub();
+  EXPECT_TRUE(block->hasFlag(OdDbStub::kDimensionBlock));
+  EXPECT_FALSE(block->hasFlag(OdDbStub::kHardPointerTarget));
+}
+
+// A release-12 DXF save rebuilds the block of a dimension that has none, or an erased one; DWG
+// and later DXF saves, a dimension with its block and a constraint dimension are left.
+TEST_F(DimOlderReleases, Release12DxfSaveRebuildsMissingBlocks) {
+  OdStaticRxObject<RecordingRecompute> recompute;
+  OdDbRotatedDimension::classDescriptor()->attachExtension(
+      OdDbDimensionRecomputePE::classDescriptor(), &recompute);
+  const OdDbRotatedDimensionPtr without = add<OdDbRotatedDimension>();
+  const OdDbRotatedDimensionPtr erased = add<OdDbRotatedDimension>();
+  const OdDbRotatedDimensionPtr with = add<OdDbRotatedDimension>();
+  const OdDbRotatedDimensionPtr constraint = add<OdDbRotatedDimension>();
+  const OdDbBlockTableRecordPtr gone = OdDbBlockTableRecord::createObject();
+  gone->setName(u"*D");
+  OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite))
+      ->add(gone.get());
+  erased->setDimBlockId(gone->objectId());
+  gone->erase(true);
+  with->setDimBlockId(database->getModelSpaceId());
+  ASSERT_EQ(constraint->setLayerId(layer(u"*ADSK_CONSTRAINTS"), true, true), eOk);
+  struct Case {
+    OdDb::SaveType format;
+    OdDb::DwgVersion version;
+    bool rebuilds;
+  };
+  for (const Case& c :
+       {Case{OdDb::kDxf, OdDb::kAC1009, true}, Case{OdDb::kDxb, OdDb::kAC1009, true},
+        Case{OdDb::kDwg, OdDb::kAC1009, false}, Case{OdDb::kDxf, OdDb::kAC1012, false}}) {
+    SCOPED_TRACE(int(c.format));
+    recompute.calls.clear();
+    for (OdDbRotatedDimension* dimension :
+         {without.get(), erased.get(), with.get(), constraint.get()}) {
+      save(dimension, c.version, c.format);
+      EXPECT_FALSE(dimension->isModified());
+    }
+    EXPECT_EQ(recompute.calls,
+              c.rebuilds ? (std::vector<OdDbObjectId>{without->objectId(), erased->objectId()})
+                         : std::vector<OdDbObjectId>{});
+  }
+  OdDbRotatedDimension::classDescriptor()->detachExtension(
+      OdDbDimensionRecomputePE::classDescriptor());
 }
 
 // The narrow text of a DWG before 2007 is read again in the big font's code page of the
@@ -481,6 +578,47 @@ TEST_F(DimOlderReleases, StyleVariablesComeBackFromTheR14RoundTripEntry) {
   saveStyle(dxf.get(), OdDb::kAC1021);
   scope.host().setSAVEROUNDTRIP(true);
   EXPECT_TRUE(dxf->extensionDictionary().isNull());
+}
+
+// A release-14 DWG save keeps the style's release-2000 variables that differ from their
+// defaults in an "ACADR14ROUNDTRIP" entry, which the load applies; DXF files get none. A load
+// leaves the style unchanged for its dimensions.
+TEST_F(DimOlderReleases, StyleVariablesTravelInTheR14RoundTripEntry) {
+  const OdDbObjectId oblique = oddbFindOrCreateArrowBlock(u"_Oblique", database.get());
+  const OdDbDimStyleTableRecordPtr style = addStyle(u"FULL");
+  style->setDimatfit(1);
+  style->setDimadec(2);
+  style->setDimblk(oblique);
+  style->setDimlwd(OdDb::kLnWt030);
+  saveStyle(style.get(), OdDb::kAC1014, OdDb::kDxf);
+  EXPECT_TRUE(style->extensionDictionary().isNull());
+  saveStyle(style.get(), OdDb::kAC1014);
+  const OdResBufPtr data = roundTripData(style.get());
+  ASSERT_FALSE(data.isNull());
+  EXPECT_EQ(data->getString(), OdString(u"ACADR14ROUNDTRIP"));
+  EXPECT_EQ(groupsOf(data), (std::vector<std::string>{"102", "1000", "1002", "1070", "70", "1070",
+                                                      "70", "1070", "340", "1070", "70", "1002"}));
+  std::vector<int> codes;
+  for (OdResBufPtr item = data; !item.isNull(); item = item->next())
+    if (item->groupCode() == 1070)
+      codes.push_back(item->getInt16());
+  EXPECT_EQ(codes, (std::vector<int>{179, 289, 342, 371}));
+
+  // The file as read: release-14 values; the entry brings the others back.
+  OdDimensionInfo& values = styleImpl(style.get())->m_dimInfo;
+  values.m_DIMATFIT = 3;
+  values.m_DIMADEC = 0;
+  values.m_DIMBLK = OdDbObjectId();
+  values.m_DIMLWD = -2;
+  ASSERT_TRUE(oddbIsChangedDimStyle(style.get()));
+  loadStyle(style.get(), OdDb::kAC1014);
+  EXPECT_EQ(style->dimatfit(), 1);
+  EXPECT_EQ(style->dimadec(), 2);
+  EXPECT_EQ(style->dimblk(), oblique);
+  EXPECT_EQ(style->dimlwd(), OdDb::kLnWt030);
+  EXPECT_TRUE(style->dimldrblk().isNull()) << "the entry held no DIMLDRBLK";
+  EXPECT_TRUE(style->extensionDictionary().isNull());
+  EXPECT_FALSE(oddbIsChangedDimStyle(style.get()));
 }
 
 // The 2010 variables go into an "ACADR2010ROUNDTRIP" entry up to 2007, keyed by the variables'

@@ -240,8 +240,7 @@ TEST(DimStyleCorpus, DwgOfOlderReleasesKeepsTheVariables) {
   const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(kSample2004));
   const std::map<std::string, OdDbObjectId> styles = stylesOf(source);
   // What R14 files have no place for (DIMAZIN, DIMALTRND, DIMADEC, DIMDSEP, DIMLDRBLK, DIMLWD,
-  // DIMLWE).
-  const std::vector<int> since2000 = {79, 148, 179, 278, 341, 371, 372};
+  // DIMLWE) travels in the style's round-trip entry.
   for (const OdDb::DwgVersion version : {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b}) {
     SCOPED_TRACE(version);
     const std::string bytes = written(source, OdDb::kDwg, version);
@@ -250,16 +249,8 @@ TEST(DimStyleCorpus, DwgOfOlderReleasesKeepsTheVariables) {
     for (const auto& [name, id] : styles) {
       SCOPED_TRACE(name);
       ASSERT_EQ(backStyles.count(name), 1u);
-      std::vector<int> differing =
+      const std::vector<int> differing =
           odTestDifferingDimVars(blockOf(openStyle(id)), blockOf(openStyle(backStyles.at(name))));
-      if (version == OdDb::kAC1014) {
-        differing.erase(std::remove_if(differing.begin(), differing.end(),
-                                       [&](int code) {
-                                         return std::find(since2000.begin(), since2000.end(),
-                                                          code) != since2000.end();
-                                       }),
-                        differing.end());
-      }
       EXPECT_EQ(differing, std::vector<int>());
     }
   }

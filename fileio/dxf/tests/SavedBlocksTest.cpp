@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -189,6 +191,71 @@ TEST(SavedBlocks, R12DimensionsKeepTheirKindAndBlock) {
       if (!same && differing++ < 3)
         ADD_FAILURE() << std::hex << handle << " " << fact.kind << " "
                       << (found == after.end() ? "lost" : found->second.kind);
+    }
+  }
+}
+
+// What a save must keep of a dimension: its class, measurement, user text and the entity count
+// of its block.
+struct DimensionState {
+  std::string kind;
+  double measurement = 0.0;
+  OdString text;
+  int blockEntities = -1;
+  bool operator==(const DimensionState& other) const {
+    return kind == other.kind && text == other.text && blockEntities == other.blockEntities &&
+           std::fabs(measurement - other.measurement) <=
+               1e-9 * std::max(1.0, std::fabs(measurement));
+  }
+};
+
+std::map<OdUInt64, DimensionState> dimensionStates(OdDbDatabase* database) {
+  std::map<OdUInt64, DimensionState> states;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+    const OdDbDimensionPtr dimension = OdDbDimension::cast(it->entity());
+    if (dimension.isNull())
+      continue;
+    DimensionState state{odTestPrintable(dimension->getRxClass()->name()), dimension->measurement(),
+                         dimension->dimensionText()};
+    if (const OdDbBlockTableRecordPtr block =
+            OdDbBlockTableRecord::cast(dimension->dimBlockId().openObjectOrNull())) {
+      state.blockEntities = 0;
+      for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+           entities->step())
+        ++state.blockEntities;
+    }
+    states[OdUInt64(dimension->objectId().getHandle())] = state;
+  }
+  return states;
+}
+
+// TS1's dimensions saved as R12 DXF and R12 DWG read back with their class, user text and block;
+// after each save the open drawing is as it was, measurements included.
+TEST(SavedBlocks, DimensionsSurviveRelease12Saves) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/2000/TS1.dwg").get());
+  const std::map<OdUInt64, DimensionState> before = dimensionStates(source.get());
+  ASSERT_GE(before.size(), 6u);
+  for (const OdDb::SaveType type : {OdDb::kDxf, OdDb::kDwg}) {
+    SCOPED_TRACE(int(type));
+    const OdStreamBufPtr written = memoryStream(std::string());
+    source->writeDrawing(written, type, OdDb::kAC1009);
+    EXPECT_TRUE(dimensionStates(source.get()) == before) << "the save is rolled back";
+    written->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+    const std::map<OdUInt64, DimensionState> after = dimensionStates(back.get());
+    for (const auto& [handle, state] : before) {
+      SCOPED_TRACE(handle);
+      const auto found = after.find(handle);
+      ASSERT_TRUE(found != after.end());
+      EXPECT_EQ(found->second.kind, state.kind);
+      // R12 files store no measurement: one is measured through "RecomputeDimBlock", which this
+      // program lacks.
+      EXPECT_EQ(odTestPrintable(found->second.text), odTestPrintable(state.text));
+      EXPECT_EQ(found->second.blockEntities, state.blockEntities);
     }
   }
 }

@@ -402,6 +402,29 @@ TEST_F(TextFiling, StrikeThroughRoundTripThroughOlderReleases) {
   EXPECT_EQ(recent->textString(), original);
 }
 
+// The record's 340 items name entities to erase; a damaged or crafted file may name the text
+// itself or a record of a table, which stay.
+TEST_F(TextFiling, StrikeThroughRecordErasesOnlyOtherEntities) {
+  const OdDbTextPtr text = addText(OdString(u"AB"));
+  OdDbTextPtr other = addText(OdString(u"Other"));
+  const OdDbObjectId otherId = other->objectId();
+  other.release();
+  OdResBufPtr chain = OdResBuf::newRbFromOdString(102, OdString(u"ACAD_STRIKETHROUGH_RT"));
+  OdResBufPtr last =
+      chain->setNext(OdResBuf::newRbDouble(40, odrxStringChecksum(OdString(u"AB"))).get());
+  last = last->setNext(OdResBuf::newRbFromOdString(1, OdString(u"A%%kB")).get());
+  for (const OdDbObjectId& id : {text->objectId(), notesId, otherId})
+    last = last->setNext(OdResBuf::newRbObjectId(340, id).get());
+  text->openOrCreateExtensionXrecord(OdString(u"ACAD_XREC_ROUNDTRIP"))
+      ->setFromResBufChain(chain.get());
+  impl(text)->composeForLoad(text.get(), OdDb::kDwg, OdDb::kAC1024, nullptr);
+  EXPECT_TRUE(otherId.isErased());
+  EXPECT_FALSE(text->isErased());
+  EXPECT_FALSE(notesId.isErased());
+  EXPECT_EQ(text->textString(), OdString(u"A%%kB"));
+  EXPECT_TRUE(text->extensionDictionary().isNull());
+}
+
 TEST_F(TextFiling, DxfTextsAreRealignedOnlyUnderTheHostSetting) {
   OdTestServicesScope files(&fileServices());
   odInitFontModule();
