@@ -1,7 +1,7 @@
 #pragma once
 // Device contexts over targets that other libraries supply: a window's image (platform/user), a
 // printer page or a print preview (the spooler). A raster target hands over a bitmap that GDI
-// draws on with its own pixel rules; any other target an active QPainter in device pixels, which
+// draws on with its own pixel rules; a painter target an active QPainter in device pixels, which
 // the target begins and ends (per document, per page).
 
 #include "platform/fonts/WinDeviceContext.h"
@@ -13,12 +13,15 @@ class QPainter;
 
 namespace lumdex::gdi {
 
+class PainterSurface;
+
 class PaintTarget : public DrawingTarget {
 public:
-  // The bitmap drawn on; null when the target paints through `painter`.
+  // The bitmap drawn on; null when the target draws on a surface.
   virtual BitmapObject* bitmap() { return nullptr; }
-  // The painter drawn with when there is no bitmap; null while the target cannot be drawn on.
-  virtual QPainter* painter() { return nullptr; }
+  // What one drawing call draws on when there is no bitmap, within `clip` (device pixels, null
+  // for none); null while the target cannot be drawn on.
+  virtual std::unique_ptr<PainterSurface> openSurface(const ClipRegion* clip);
   // GetDeviceCaps: true with the answer for `index`; false leaves the display's answer.
   virtual bool deviceCaps(int index, int& value) const {
     (void)index;
@@ -31,6 +34,15 @@ public:
     (void)box;
     return false;
   }
+};
+
+// A target drawn with a QPainter. Its surface lives in a file of its own, so that a program
+// without painter targets links no Qt GUI library.
+class PainterTarget : public PaintTarget {
+public:
+  // The painter drawn with; null or inactive while the target cannot be drawn on.
+  virtual QPainter* painter() = 0;
+  std::unique_ptr<PainterSurface> openSurface(const ClipRegion* clip) override;
 };
 
 // A device context drawing on the target; null on failure. DeleteDC frees it with the target.

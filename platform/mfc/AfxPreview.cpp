@@ -24,7 +24,7 @@ namespace lumdex::mfc {
 namespace {
 
 // The output device context of a preview page: the page's painter, the printer's measures.
-class PreviewTarget : public gdi::PaintTarget {
+class PreviewTarget : public gdi::PainterTarget {
 public:
   PreviewTarget(QPainter& painter, HDC printer) : m_painter(painter), m_printer(printer) {}
   QPainter* painter() override { return m_painter.isActive() ? &m_painter : nullptr; }

@@ -53,7 +53,7 @@ void preparePainter(QPainter& painter, const PageGeometry& geometry) {
   painter.setClipRect(QRect(0, 0, geometry.printableWidth, geometry.printableHeight));
 }
 
-class PrinterTarget : public lumdex::gdi::PaintTarget {
+class PrinterTarget : public lumdex::gdi::PainterTarget {
 public:
   PrinterTarget(PrinterPtr printer, const DEVMODEW* devMode) : m_printer(std::move(printer)) {
     reset(devMode);

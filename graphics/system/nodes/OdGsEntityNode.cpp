@@ -379,39 +379,54 @@ bool containsLayer(const LayerIdArray& sorted, OdDbStub* id) {
   return id && std::binary_search(sorted.begin(), sorted.end(), id, std::less<OdDbStub*>());
 }
 
+bool isPlotting(OdGsBaseVectorizer& vectorizer) {
+  return vectorizer.context() && vectorizer.context()->isPlotGeneration();
+}
+
+// A portion shows when it has no layer, or its layer is on (mode 2: off) and, while plotting,
+// plottable.
+bool portionShows(const OdGsEntityNode::Metafile::LayerPortion& portion,
+                  OdGsBaseVectorizer& vectorizer, OdInt32 mode, bool plotting) {
+  if (!portion.layer)
+    return true;
+  const OdUInt32 id = vectorizer.view().localViewId(portion.layer->baseModel());
+  const OdUInt32 flags = portion.layer->traitsFor(id).m_flags;
+  const bool off = (flags & OdGiLayerTraitsData::kOff) != 0;
+  return (mode == 2 && off) || (!off && ((flags & OdGiLayerTraitsData::kPlottable) || !plotting));
+}
+
 } // namespace
 
 bool OdGsEntityNode::Metafile::wouldPlay(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const {
-  const bool plotting = vectorizer.context() && vectorizer.context()->isPlotGeneration();
-  for (const LayerPortion* portion = &m_first; portion; portion = portion->next) {
-    if (portion->geometry.isNull())
-      continue;
-    if (!portion->layer)
+  const bool plotting = isPlotting(vectorizer);
+  for (const LayerPortion* portion = &m_first; portion; portion = portion->next)
+    if (!portion->geometry.isNull() && portionShows(*portion, vectorizer, mode, plotting))
       return true;
-    const OdUInt32 id = vectorizer.view().localViewId(portion->layer->baseModel());
-    const OdUInt32 flags = portion->layer->traitsFor(id).m_flags;
-    const bool off = (flags & OdGiLayerTraitsData::kOff) != 0;
-    if ((mode == 2 && off) || (!off && ((flags & OdGiLayerTraitsData::kPlottable) || !plotting)))
-      return true;
-  }
   return false;
 }
 
+OdGsEntityNode::Metafile::Shown
+OdGsEntityNode::Metafile::portionsShown(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const {
+  const bool plotting = isPlotting(vectorizer);
+  bool any = false;
+  bool all = true;
+  for (const LayerPortion* portion = &m_first; portion; portion = portion->next) {
+    if (portion->geometry.isNull())
+      continue;
+    const bool shows = portionShows(*portion, vectorizer, mode, plotting);
+    any = any || shows;
+    all = all && shows;
+  }
+  return !any ? Shown::kNone : all ? Shown::kAll : Shown::kSome;
+}
+
 bool OdGsEntityNode::Metafile::play(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const {
-  const bool plotting = vectorizer.context() && vectorizer.context()->isPlotGeneration();
+  const bool plotting = isPlotting(vectorizer);
   bool played = false;
   for (const LayerPortion* portion = &m_first; portion; portion = portion->next) {
     if (portion->geometry.isNull())
       continue;
-    bool shows = true;
-    if (portion->layer) {
-      const OdUInt32 id = vectorizer.view().localViewId(portion->layer->baseModel());
-      const OdUInt32 flags = portion->layer->traitsFor(id).m_flags;
-      const bool off = (flags & OdGiLayerTraitsData::kOff) != 0;
-      shows =
-          (mode == 2 && off) || (!off && ((flags & OdGiLayerTraitsData::kPlottable) || !plotting));
-    }
-    if (shows) {
+    if (portionShows(*portion, vectorizer, mode, plotting)) {
       vectorizer.playWithValue(portion->geometry.get(), mode);
       played = true;
     }

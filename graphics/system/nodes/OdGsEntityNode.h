@@ -87,7 +87,11 @@ public:
     // are off); stops when the vectorizer aborts. Whether one played. A per-viewport layer record
     // beyond the layer's entries throws OdError_InvalidIndex.
     bool play(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const;
+    // Whether `play` would play a portion.
     bool wouldPlay(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const;
+    // Whether none, some or all of the portions with geometry would play.
+    enum class Shown { kNone, kSome, kAll };
+    Shown portionsShown(OdGsBaseVectorizer& vectorizer, OdInt32 mode) const;
 
     OdUInt32 m_awareFlags = 0;
     OdGeExtents3d m_extents;

@@ -853,30 +853,6 @@ void OdGsBaseVectorizer::regenerateDrawables(bool regenerate) {
 
 namespace {
 
-// How the layers of a recording's portions with geometry show in the vectorizer's view.
-enum class PortionsShown { kAll, kNone, kSome };
-
-PortionsShown portionsShown(const OdGsEntityNode::Metafile& metafile,
-                            OdGsBaseVectorizer& vectorizer) {
-  const bool plotting = vectorizer.context() && vectorizer.context()->isPlotGeneration();
-  bool any = false;
-  bool all = true;
-  for (const auto* portion = &metafile.m_first; portion; portion = portion->next) {
-    if (portion->geometry.isNull())
-      continue;
-    bool shows = true;
-    if (portion->layer) {
-      const OdUInt32 id = vectorizer.view().localViewId(portion->layer->baseModel());
-      const OdUInt32 flags = portion->layer->traitsFor(id).m_flags;
-      shows = !(flags & OdGiLayerTraitsData::kOff) &&
-              ((flags & OdGiLayerTraitsData::kPlottable) || !plotting);
-    }
-    any = any || shows;
-    all = all && shows;
-  }
-  return !any ? PortionsShown::kNone : all ? PortionsShown::kAll : PortionsShown::kSome;
-}
-
 // The extents pass over a container of the graphics cache that is up to date for the view: an
 // entity whose recording for the view shows whole gives the recording's extents without being
 // drawn; one without a recording, with unbounded geometry or partly on hidden layers is drawn
@@ -899,10 +875,10 @@ bool measureCachedContainer(OdGsBaseVectorizer& vectorizer, OdGsNode* node,
       continue;
     if (const OdGsEntityNode::Metafile* metafile = entity->getMetafile(view, nullptr, false);
         metafile && !(metafile->m_awareFlags & kAwareUnbounded)) {
-      const PortionsShown shown = portionsShown(*metafile, vectorizer);
-      if (shown == PortionsShown::kNone)
+      const auto shown = metafile->portionsShown(vectorizer, 1);
+      if (shown == OdGsEntityNode::Metafile::Shown::kNone)
         continue;
-      if (shown == PortionsShown::kAll) {
+      if (shown == OdGsEntityNode::Metafile::Shown::kAll) {
         if (metafile->m_extents.isValidExtents())
           accumulator.addExtents(metafile->m_extents);
         continue;

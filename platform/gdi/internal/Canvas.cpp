@@ -2,12 +2,8 @@
 
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdi/WinPaintTarget.h"
-
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPainterPathStroker>
-#include <QRegion>
+#include "platform/gdi/internal/PainterSurface.h"
+#include "platform/gdi/internal/Stroker.h"
 
 #include <algorithm>
 #include <climits>
@@ -69,126 +65,36 @@ bool patternOn(const std::vector<DWORD>& pattern, int step) {
   return true;
 }
 
-QColor qColorOf(COLORREF color) {
-  return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-}
-
-QBrush qBrushOf(const Paint& paint) {
-  if (paint.solid())
-    return QBrush(qColorOf(paint.fore));
-  QImage tile(8, 8, QImage::Format_ARGB32);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) {
-      QColor color = paint.bit(x, y) ? qColorOf(paint.fore)
-                                     : (paint.opaque ? qColorOf(paint.back) : QColor(0, 0, 0, 0));
-      tile.setPixelColor(x, y, color);
-    }
-  return QBrush(tile);
-}
-
-QPainterPath pathOf(const std::vector<PointList>& polygons, bool winding) {
-  QPainterPath path;
-  path.setFillRule(winding ? Qt::WindingFill : Qt::OddEvenFill);
-  for (const PointList& polygon : polygons) {
-    if (polygon.empty())
-      continue;
-    path.moveTo(polygon.front().x, polygon.front().y);
-    for (std::size_t i = 1; i < polygon.size(); ++i)
-      path.lineTo(polygon[i].x, polygon[i].y);
-    path.closeSubpath();
-  }
-  return path;
-}
-
-std::vector<PointList> polygonsOf(const QPainterPath& path) {
-  std::vector<PointList> polygons;
-  for (const QPolygonF& polygon : path.toSubpathPolygons()) {
-    PointList points;
-    points.reserve(static_cast<std::size_t>(polygon.size()));
-    for (const QPointF& point : polygon)
-      points.push_back({point.x(), point.y()});
-    polygons.push_back(std::move(points));
-  }
-  return polygons;
-}
-
-QRegion qRegionOf(const ClipRegion& clip) {
-  QRegion region;
-  for (std::size_t i = 0; i < clip.rows.size(); ++i)
-    for (const Run& run : clip.rows[i])
-      region += QRect(run.left, clip.top + static_cast<int>(i), run.right - run.left, 1);
-  return region;
-}
-
-// Geometric pen outline of the figures (centred on pixel centres when `centred`).
-QPainterPath strokeOutline(const std::vector<Figure>& figures, const PenObject& pen, double width,
-                           bool dashed, bool centred) {
-  const double offset = centred ? 0.5 : 0.0;
-  // A figure that stays on one point is the pen's end caps there (a round pen's dot, a square
-  // pen's square, nothing with flat ends); Qt's stroker drops empty figures, so it gets a sliver
-  // of length.
-  constexpr double kSliver = 1e-3;
-  const bool flatEnds = pen.extended && (pen.style & PS_ENDCAP_MASK) == PS_ENDCAP_FLAT;
-  QPainterPath path;
-  for (const Figure& figure : figures) {
-    if (figure.points.empty())
-      continue;
-    const PointD& first = figure.points.front();
-    path.moveTo(first.x + offset, first.y + offset);
-    bool onePoint = true;
-    for (std::size_t i = 1; i < figure.points.size(); ++i) {
-      path.lineTo(figure.points[i].x + offset, figure.points[i].y + offset);
-      onePoint = onePoint && figure.points[i].x == first.x && figure.points[i].y == first.y;
-    }
-    if (onePoint)
-      path.lineTo(first.x + offset + (flatEnds ? 0.0 : kSliver), first.y + offset);
-    if (figure.closed)
-      path.closeSubpath();
-  }
-  QPainterPathStroker stroker;
-  stroker.setWidth(width);
-  stroker.setMiterLimit(10);
+// The wide pen's outline style: its ends, joins and dashes (in pen widths for the standard
+// styles, in device units for a user style).
+StrokeStyle strokeStyleOf(const PenObject& pen, double width, bool dashed) {
+  StrokeStyle style;
+  style.width = width;
   if (pen.extended) {
     const DWORD cap = pen.style & PS_ENDCAP_MASK;
-    stroker.setCapStyle(cap == PS_ENDCAP_SQUARE ? Qt::SquareCap
-                        : cap == PS_ENDCAP_FLAT ? Qt::FlatCap
-                                                : Qt::RoundCap);
+    style.cap = cap == PS_ENDCAP_SQUARE ? StrokeStyle::Cap::Square
+                : cap == PS_ENDCAP_FLAT ? StrokeStyle::Cap::Flat
+                                        : StrokeStyle::Cap::Round;
     const DWORD join = pen.style & PS_JOIN_MASK;
-    stroker.setJoinStyle(join == PS_JOIN_BEVEL   ? Qt::BevelJoin
-                         : join == PS_JOIN_MITER ? Qt::MiterJoin
-                                                 : Qt::RoundJoin);
-  } else {
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
+    style.join = join == PS_JOIN_BEVEL   ? StrokeStyle::Join::Bevel
+                 : join == PS_JOIN_MITER ? StrokeStyle::Join::Miter
+                                         : StrokeStyle::Join::Round;
   }
-  if (dashed) {
-    // Qt's dashes are in pen widths.
-    QList<qreal> dashes;
-    if (pen.kind() == PS_USERSTYLE) {
-      for (DWORD entry : pen.styleEntries)
-        dashes.push_back(entry / width);
-    } else {
-      static const std::vector<double> dash{3, 1}, dot{1, 1}, dashDot{3, 1, 1, 1},
-          dashDotDot{3, 1, 1, 1, 1, 1};
-      const std::vector<double>& units = pen.kind() == PS_DASH      ? dash
-                                         : pen.kind() == PS_DOT     ? dot
-                                         : pen.kind() == PS_DASHDOT ? dashDot
-                                                                    : dashDotDot;
-      dashes = QList<qreal>(units.begin(), units.end());
-    }
-    if (dashes.size() % 2 == 1)
-      dashes.append(QList<qreal>(dashes));
-    // A dash of length 0 is the pen's end cap at a point; Qt's stroker drops empty dashes, so
-    // they get a sliver of length, taken from the gap after them.
-    constexpr qreal kSliver = 1e-3;
-    for (qsizetype i = 0; i + 1 < dashes.size(); i += 2)
-      if (dashes[i] == 0 && dashes[i + 1] > kSliver) {
-        dashes[i] = kSliver;
-        dashes[i + 1] -= kSliver;
-      }
-    stroker.setDashPattern(dashes);
+  if (!dashed)
+    return style;
+  if (pen.kind() == PS_USERSTYLE) {
+    style.dashes.assign(pen.styleEntries.begin(), pen.styleEntries.end());
+    return style;
   }
-  return stroker.createStroke(path);
+  static const std::vector<double> dash{3, 1}, dot{1, 1}, dashDot{3, 1, 1, 1},
+      dashDotDot{3, 1, 1, 1, 1, 1};
+  const std::vector<double>& units = pen.kind() == PS_DASH      ? dash
+                                     : pen.kind() == PS_DOT     ? dot
+                                     : pen.kind() == PS_DASHDOT ? dashDot
+                                                                : dashDotDot;
+  for (double unit : units)
+    style.dashes.push_back(unit * width);
+  return style;
 }
 
 bool styledGeometric(const PenObject& pen) {
@@ -302,31 +208,23 @@ bool brushPaint(const DeviceContext& context, Paint& paint) {
   return paintOfBrush(selectedBrush(context), context, paint);
 }
 
+std::unique_ptr<PainterSurface> PaintTarget::openSurface(const ClipRegion* clip) {
+  (void)clip;
+  return nullptr;
+}
+
 Canvas::Canvas(DeviceContext& context) : m_context(context) {
   if (PaintTarget* target = paintTargetOf(context)) {
     m_bitmap = target->bitmap();
     if (!m_bitmap) {
-      m_painter = target->painter();
+      m_surface = target->openSurface(context.clip.get());
       // The surface is the target's printable size where it answers one (also while it cannot
       // be drawn on), else the painter's device.
       const bool sized =
           target->deviceCaps(HORZRES, m_width) && target->deviceCaps(VERTRES, m_height);
-      if (m_painter && m_painter->isActive() && m_painter->device()) {
-        m_painter->save();
-        m_painter->setRenderHint(QPainter::Antialiasing, false);
-        m_painter->setPen(Qt::NoPen);
-        if (!sized) {
-          m_width = m_painter->device()->width();
-          m_height = m_painter->device()->height();
-        }
-        // Within what the target clips to itself (a printer's printable area).
-        if (context.clip)
-          m_painter->setClipRegion(qRegionOf(*context.clip),
-                                   m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-      } else {
-        m_painter = nullptr;
-        if (!sized)
-          m_width = m_height = 0;
+      if (!sized) {
+        m_width = m_surface ? m_surface->width() : 0;
+        m_height = m_surface ? m_surface->height() : 0;
       }
     }
   } else {
@@ -339,10 +237,7 @@ Canvas::Canvas(DeviceContext& context) : m_context(context) {
   }
 }
 
-Canvas::~Canvas() {
-  if (m_painter)
-    m_painter->restore();
-}
+Canvas::~Canvas() = default;
 
 PointD Canvas::toDevice(double x, double y) const {
   const XFORM& t = m_context.transform;
@@ -388,8 +283,8 @@ void Canvas::paintRun(int y, int left, int right, const Paint& paint) {
 
 void Canvas::fillPolygons(const std::vector<PointList>& polygons, bool winding,
                           const Paint& paint) {
-  if (m_painter) {
-    m_painter->fillPath(pathOf(polygons, winding), qBrushOf(paint));
+  if (m_surface) {
+    m_surface->fillPolygons(polygons, winding, paint);
     return;
   }
   if (!m_bitmap)
@@ -486,7 +381,7 @@ bool Canvas::walksPixels(const PenObject& pen) const {
 }
 
 void Canvas::strokeLine(const PointD& from, const PointD& to, const PenObject& pen) {
-  if (m_painter || !m_bitmap || pen.kind() == PS_NULL || !walksPixels(pen)) {
+  if (m_surface || !m_bitmap || pen.kind() == PS_NULL || !walksPixels(pen)) {
     strokeFigures({{{from, to}, false}}, pen);
     return;
   }
@@ -497,29 +392,8 @@ void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& 
   if (pen.kind() == PS_NULL || !valid())
     return;
   if (walksPixels(pen)) {
-    if (m_painter) {
-      QPen qpen(qColorOf(pen.color));
-      qpen.setCosmetic(true);
-      qpen.setWidth(0);
-      const std::vector<DWORD>& pattern = cosmeticPattern(pen);
-      if (!pattern.empty()) {
-        QList<qreal> dashes(pattern.begin(), pattern.end());
-        if (dashes.size() % 2 == 1)
-          dashes.append(QList<qreal>(dashes));
-        qpen.setDashPattern(dashes);
-      }
-      m_painter->setPen(qpen);
-      m_painter->setBrush(Qt::NoBrush);
-      for (const Figure& figure : figures) {
-        QPolygonF polygon;
-        for (const PointD& point : figure.points)
-          polygon << QPointF(point.x, point.y);
-        if (figure.closed)
-          m_painter->drawPolygon(polygon);
-        else
-          m_painter->drawPolyline(polygon);
-      }
-      m_painter->setPen(Qt::NoPen);
+    if (m_surface) {
+      m_surface->strokeCosmetic(figures, pen.color, cosmeticPattern(pen));
       return;
     }
     for (const Figure& figure : figures) {
@@ -534,16 +408,28 @@ void Canvas::strokeFigures(const std::vector<Figure>& figures, const PenObject& 
   }
   const double width = std::max(1.0, pen.width * lengthScale());
   const bool dashed = styledGeometric(pen);
+  // On a bitmap the outline is centred on the pixel centres.
+  std::vector<Figure> shifted;
+  if (raster()) {
+    shifted = figures;
+    for (Figure& figure : shifted)
+      for (PointD& point : figure.points) {
+        point.x += 0.5;
+        point.y += 0.5;
+      }
+  }
+  const std::vector<Figure>& outlined = raster() ? shifted : figures;
+  const RECT bounds{0, 0, m_width, m_height};
   if (dashed && m_context.backgroundMode == OPAQUE)
-    fillPolygons(polygonsOf(strokeOutline(figures, pen, width, false, raster())), true,
+    fillPolygons(strokeOutline(outlined, strokeStyleOf(pen, width, false), &bounds), true,
                  solidPaint(m_context.backgroundColor));
-  fillPolygons(polygonsOf(strokeOutline(figures, pen, width, dashed, raster())), true,
+  fillPolygons(strokeOutline(outlined, strokeStyleOf(pen, width, dashed), &bounds), true,
                solidPaint(pen.color));
 }
 
 void Canvas::setPixel(int x, int y, COLORREF color) {
-  if (m_painter) {
-    m_painter->fillRect(QRect(x, y, 1, 1), qColorOf(color));
+  if (m_surface) {
+    m_surface->fillRect(RECT{x, y, x + 1, y + 1}, solidPaint(color));
     return;
   }
   if (m_bitmap)
@@ -556,15 +442,12 @@ void Canvas::ropRect(const RECT& rect, DWORD rop, const Paint& pattern) {
   const int right = std::min<int>(m_width, std::max(rect.left, rect.right));
   const int top = std::max<int>(0, std::min(rect.top, rect.bottom));
   const int bottom = std::min<int>(m_height, std::max(rect.top, rect.bottom));
-  if (m_painter) {
-    const QRect area(left, top, right - left, bottom - top);
-    if (index == 0x55) {
-      m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
-      m_painter->fillRect(area, Qt::white);
-      m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    } else {
-      m_painter->fillRect(area, qBrushOf(pattern));
-    }
+  if (m_surface) {
+    const RECT area{left, top, right, bottom};
+    if (index == 0x55)
+      m_surface->invertRect(area);
+    else
+      m_surface->fillRect(area, pattern);
     return;
   }
   if (!m_bitmap)
@@ -621,7 +504,7 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
       end = first + 1;
   };
 
-  if (m_painter) {
+  if (m_surface) {
     const int left = std::max(sourceLeft, source.left);
     const int top = std::max(sourceTop, source.top);
     const int right = static_cast<int>(
@@ -630,37 +513,26 @@ void Canvas::blit(const SourceImage& source, int sourceX, int sourceY, int sourc
         std::min<std::int64_t>(sourceTop + sourceSpanY, std::int64_t{source.top} + source.height));
     if (left >= right || top >= bottom)
       return;
-    QImage image(right - left, bottom - top, QImage::Format_RGB32);
+    const int columns = right - left;
+    const int rows = bottom - top;
+    std::vector<std::uint32_t> image(static_cast<std::size_t>(columns) * rows);
     for (int row = top; row < bottom; ++row)
       for (int column = left; column < right; ++column) {
         const COLORREF color = source.color(column, row, text, back);
-        image.setPixel(column - left, row - top,
-                       qRgb(GetRValue(color), GetGValue(color), GetBValue(color)));
+        const int x = mirrorX ? right - 1 - column : column - left;
+        const int y = mirrorY ? bottom - 1 - row : row - top;
+        image[static_cast<std::size_t>(y) * columns + x] =
+            0xFF000000u | GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
       }
-    image = image.mirrored(mirrorX, mirrorY);
     const double scaleX = static_cast<double>(destinationWidth) / sourceSpanX;
     const double scaleY = static_cast<double>(destinationHeight) / sourceSpanY;
-    const QRectF target(
+    m_surface->drawImage(
         destinationLeft +
             (mirrorX ? (sourceLeft + sourceSpanX - right) : (left - sourceLeft)) * scaleX,
         destinationTop +
             (mirrorY ? (sourceTop + sourceSpanY - bottom) : (top - sourceTop)) * scaleY,
-        (right - left) * scaleX, (bottom - top) * scaleY);
-    switch (index) {
-    case 0x88:
-      m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-      break;
-    case 0xEE:
-      m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-      break;
-    case 0x66:
-      m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-      break;
-    default:
-      break;
-    }
-    m_painter->drawImage(target, image);
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        columns * scaleX, rows * scaleY, image, columns, rows, PainterSurface::Pixels::Opaque,
+        index);
     return;
   }
 
@@ -790,17 +662,18 @@ void Canvas::alphaBlend(const SourceImage& source, const RECT& from, const RECT&
     return source + (destination * (255 - alpha) + 127) / 255;
   };
 
-  if (m_painter) {
-    QImage layer(static_cast<int>(width), static_cast<int>(height),
-                 QImage::Format_ARGB32_Premultiplied);
-    for (int row = 0; row < layer.height(); ++row)
-      for (int column = 0; column < layer.width(); ++column) {
+  if (m_surface) {
+    const auto columns = static_cast<int>(width);
+    const auto rows = static_cast<int>(height);
+    std::vector<std::uint32_t> layer(static_cast<std::size_t>(columns) * rows);
+    for (int row = 0; row < rows; ++row)
+      for (int column = 0; column < columns; ++column) {
         const auto pixel = sample(to.left + column, to.top + row);
-        layer.setPixel(column, row,
-                       qRgba(static_cast<int>(pixel[2]), static_cast<int>(pixel[1]),
-                             static_cast<int>(pixel[0]), static_cast<int>(pixel[3])));
+        layer[static_cast<std::size_t>(row) * columns + column] =
+            pixel[3] << 24 | pixel[2] << 16 | pixel[1] << 8 | pixel[0];
       }
-    m_painter->drawImage(QPoint(to.left, to.top), layer);
+    m_surface->drawImage(to.left, to.top, columns, rows, layer, columns, rows,
+                         PainterSurface::Pixels::Premultiplied, 0xCC);
     return;
   }
 
@@ -857,7 +730,7 @@ void Canvas::gradientTriangle(const std::array<PointD, 3>& corners,
     return RGB(channel[0], channel[1], channel[2]);
   };
   const std::vector<PointList> triangle{{corners[0], corners[1], corners[2]}};
-  if (m_painter) {
+  if (m_surface) {
     double left = std::min({corners[0].x, corners[1].x, corners[2].x});
     double top = std::min({corners[0].y, corners[1].y, corners[2].y});
     double right = std::max({corners[0].x, corners[1].x, corners[2].x});
@@ -868,16 +741,18 @@ void Canvas::gradientTriangle(const std::array<PointD, 3>& corners,
                    static_cast<LONG>(std::clamp(std::ceil(bottom) + 1, 0.0, double(m_height)))};
     if (box.left >= box.right || box.top >= box.bottom)
       return;
-    QImage layer(box.right - box.left, box.bottom - box.top, QImage::Format_ARGB32);
-    layer.fill(Qt::transparent);
+    const int columns = box.right - box.left;
+    const int rows = box.bottom - box.top;
+    std::vector<std::uint32_t> layer(static_cast<std::size_t>(columns) * rows, 0);
     scanPolygons(triangle, true, box, [&](int row, int from, int to) {
       for (int column = from; column < to; ++column) {
         const COLORREF color = colorAt(column + 0.5, row + 0.5);
-        layer.setPixel(column - box.left, row - box.top,
-                       qRgb(GetRValue(color), GetGValue(color), GetBValue(color)));
+        layer[static_cast<std::size_t>(row - box.top) * columns + (column - box.left)] =
+            0xFF000000u | GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
       }
     });
-    m_painter->drawImage(QPointF(box.left, box.top), layer);
+    m_surface->drawImage(box.left, box.top, columns, rows, layer, columns, rows,
+                         PainterSurface::Pixels::Straight, 0xCC);
     return;
   }
   const int depth = m_format.bitsPerPixel();

@@ -1,6 +1,6 @@
 #pragma once
 // One GDI call's drawing surface: the device context's bitmap (memory device contexts and raster
-// targets), drawn with GDI's pixel rules, or the target's painter. Primitives arrive in device
+// targets), drawn with GDI's pixel rules, or the target's surface. Primitives arrive in device
 // pixels; the canvas clips them to the device context's clip region and the surface.
 
 #include "platform/fonts/WinDeviceContext.h"
@@ -11,11 +11,10 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
-
 namespace lumdex::gdi {
 
 class PaintTarget;
+class PainterSurface;
 
 // How an area is painted: pixels of set pattern bits take `fore`, the others `back` when
 // `opaque`, else stay. A solid paint has every bit set.
@@ -79,7 +78,7 @@ public:
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  bool valid() const { return m_bitmap || m_painter; }
+  bool valid() const { return m_bitmap || m_surface; }
   bool raster() const { return m_bitmap != nullptr; }
   BitmapObject* bitmap() const { return m_bitmap; }
   const PixelFormat& format() const { return m_format; }
@@ -125,7 +124,7 @@ private:
 
   DeviceContext& m_context;
   BitmapObject* m_bitmap = nullptr;
-  QPainter* m_painter = nullptr;
+  std::unique_ptr<PainterSurface> m_surface;
   PixelFormat m_format;
   int m_width = 0;
   int m_height = 0;

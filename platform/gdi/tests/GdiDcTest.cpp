@@ -193,7 +193,7 @@ TEST(GdiDc, CapabilitiesOfTheDisplayAndTheTestHook) {
 }
 
 // A printer's stand-in: a page image painted by QPainter at 600 dots per inch.
-class PageTarget : public lumdex::gdi::PaintTarget {
+class PageTarget : public lumdex::gdi::PainterTarget {
 public:
   explicit PageTarget(QImage& page) : m_painter(&page) {}
   QPainter* painter() override { return &m_painter; }

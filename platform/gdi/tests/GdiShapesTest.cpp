@@ -129,6 +129,49 @@ TEST(GdiPens, UserStyleEntriesArePixelsAndZeroDrawsADot) {
   EXPECT_EQ(opaque.color(7, 4), kBlue);
 }
 
+TEST(GdiPens, WideJoinsAreMiteredBevelledOrRounded) {
+  // A right angle with a pen 8 wide: the outer corner's square is filled by a miter only; a
+  // pixel 3.6 pixels out lies inside the round join but beyond the bevel's chord.
+  struct Row {
+    const char* name;
+    DWORD join;
+    COLORREF corner;
+    COLORREF nearCorner;
+  };
+  const Row rows[] = {{"miter", PS_JOIN_MITER, kRed, kRed},
+                      {"bevel", PS_JOIN_BEVEL, kWhite, kWhite},
+                      {"round", PS_JOIN_ROUND, kWhite, kRed}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Section section(48, 48, 24);
+    Object<HPEN> pen(geometric(PS_SOLID | PS_ENDCAP_FLAT | row.join, 8, kRed));
+    Selection selection(section, pen);
+    const POINT corner[] = {{10, 30}, {30, 30}, {30, 10}};
+    Polyline(section, corner, 3);
+    EXPECT_EQ(section.color(20, 33), kRed) << "along the first leg";
+    EXPECT_EQ(section.color(20, 35), kWhite);
+    EXPECT_EQ(section.color(33, 20), kRed) << "along the second leg";
+    EXPECT_EQ(section.color(27, 27), kRed) << "inside the bend";
+    EXPECT_EQ(section.color(33, 33), row.corner);
+    EXPECT_EQ(section.color(33, 32), row.nearCorner);
+    EXPECT_EQ(section.color(30, 6), kWhite) << "flat end";
+  }
+}
+
+TEST(GdiPens, ADashedLineFarBeyondTheSurfaceKeepsItsPhaseOnIt) {
+  // The dashes off the surface are not made one by one; those on it stand where the pattern
+  // from the far start puts them (2e9 is a whole number of 10-pixel periods).
+  Section section(32, 8, 24);
+  const DWORD dashes[] = {6, 4};
+  Object<HPEN> pen(geometric(PS_USERSTYLE | PS_ENDCAP_FLAT, 3, kRed, 2, dashes));
+  Selection selection(section, pen);
+  SetBkMode(section, TRANSPARENT);
+  line(section, -2000000000, 4, 2000000000, 4);
+  for (int x = 0; x < 32; ++x)
+    EXPECT_EQ(section.color(x, 4), x % 10 < 6 ? kRed : kWhite) << x;
+  EXPECT_EQ(section.color(2, 6), kWhite);
+}
+
 TEST(GdiPens, ExtCreatePenRefusesWhatGdiRefuses) {
   const LOGBRUSH brush{BS_SOLID, kRed, 0};
   const DWORD entries[] = {1, 2};

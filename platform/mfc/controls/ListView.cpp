@@ -53,7 +53,7 @@ int copyOut(const std::u16string& text, LPWSTR buffer, int capacity) {
   return length;
 }
 
-class PainterTarget : public lumdex::gdi::PaintTarget {
+class PainterTarget : public lumdex::gdi::PainterTarget {
 public:
   explicit PainterTarget(QPainter* painter) : m_painter(painter) {}
   QPainter* painter() override { return m_painter; }

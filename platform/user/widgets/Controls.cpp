@@ -520,7 +520,7 @@ LRESULT buttonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 // Owner-drawn combo boxes: the parent measures (WM_MEASUREITEM) and paints (WM_DRAWITEM) the
 // entries of the list and the edit part through a device context over Qt's painter.
-class PainterTarget : public gdi::PaintTarget {
+class PainterTarget : public gdi::PainterTarget {
 public:
   explicit PainterTarget(QPainter* painter) : m_painter(painter) {}
   QPainter* painter() override { return m_painter; }

@@ -16,7 +16,9 @@
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/contextual/OdGiTransientManager.h"
@@ -280,6 +282,75 @@ TEST_F(CachedEditRender, ALayerSwitchedOnShowsWhatWasRegeneratedWhileItWasOff) {
     switchOff(false);
     EXPECT_GT(pixelsOf(shown(), 0xFF0000), 100) << "back on";
     expectFresh("back on");
+  }
+}
+
+// A zoom to extents over the cache measures what shows: an entity on a layer that is off, or
+// not plotted while plotting, is left out, also inside a block whose other entities show. The
+// fitted view then spans the shown line from edge to edge.
+TEST_F(CachedEditRender, ZoomExtentsOverTheCacheLeavesOutHiddenLayers) {
+  enum Hide { kOff, kNotPlotted };
+  struct Row {
+    const char* name;
+    Hide hide;
+    bool inBlock;
+  };
+  const Row rows[] = {{"layer off", kOff, false},
+                      {"layer off, in a block", kOff, true},
+                      {"not plotted", kNotPlotted, false},
+                      {"not plotted, in a block", kNotPlotted, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_screen.reset();
+    m_database = m_host.createDatabase(true);
+    const OdDbObjectId far = newLayer(u"Far");
+    const OdSmartPtr<OdDbLine> hidden = newLine(1000, 1000, 1100, 1000, 3);
+    hidden->setLayerId(far);
+    if (row.inBlock) {
+      const OdDbObjectId block = newBlock(u"Both");
+      append(newLine(0, 0, 40, 0, 1).get(), block);
+      append(hidden.get(), block);
+      insert(block, OdGePoint3d(20, 100, 0));
+    } else {
+      append(newLine(20, 100, 60, 100, 1).get());
+      append(hidden.get());
+    }
+    show();
+    const OdGsViewPtr view = m_screen->helper->activeView();
+    view->setView(OdGePoint3d(550, 550, 1), OdGePoint3d(550, 550, 0), OdGeVector3d::kYAxis, 1200,
+                  1200);
+    ASSERT_GT(pixelsOf(shown(), 0x00FF00), 0) << "the far line shows at first";
+    {
+      const OdSmartPtr<OdDbLayerTableRecord> layer =
+          OdDbLayerTableRecord::cast(far.openObjectOrThrow(OdDb::kForWrite));
+      if (row.hide == kOff)
+        layer->setIsOff(true);
+      else
+        layer->setIsPlottable(false);
+    }
+    m_screen->context->setPlotGeneration(row.hide == kNotPlotted);
+    m_screen->helper->invalidate();
+    EXPECT_EQ(pixelsOf(shown(), 0x00FF00), 0);
+
+    OdGeBoundBlock3d box;
+    ASSERT_TRUE(dynamic_cast<OdGsBaseVectorizeView&>(*view).eyeExtents(box));
+    const OdGePoint3d centre =
+        view->target() + (box.minPoint().asVector() + box.maxPoint().asVector()) / 2;
+    const double width = (box.maxPoint().x - box.minPoint().x) * 1.25;
+    view->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis, width, width);
+    const ExRenderedImage fitted = shown();
+    // The red line runs across the middle row from a tenth to nine tenths of the width.
+    int left = kSize;
+    int right = -1;
+    for (int x = 0; x < kSize; ++x)
+      for (int y = kSize / 2 - 2; y <= kSize / 2 + 2; ++y)
+        if (fitted.pixel(OdUInt32(x), OdUInt32(y)) == 0xFF0000) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    EXPECT_LE(left, kSize / 10 + 2);
+    EXPECT_GE(right, kSize * 9 / 10 - 3);
+    m_screen->context->setPlotGeneration(false);
   }
 }
 

@@ -89,7 +89,7 @@ std::map<UINT, QImage>& commandImages() {
   return *map;
 }
 
-class PainterTarget : public gdi::PaintTarget {
+class PainterTarget : public gdi::PainterTarget {
 public:
   explicit PainterTarget(QPainter* painter) : m_painter(painter) {}
   QPainter* painter() override { return m_painter; }
