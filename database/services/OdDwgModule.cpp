@@ -37,6 +37,7 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbEntityIntersectionPE.h"
 #include "database/entities/base/OdDbEntityOverrules.h"
+#include "database/entities/base/OdDbEntityProxyMaker.h"
 #include "database/entities/base/OdDbEntityWithGrDataPE.h"
 #include "database/entities/base/OdDbEvalWatcherPE.h"
 #include "database/entities/base/OdDbGripPointsPE.h"
@@ -99,6 +100,7 @@
 #include "database/services/objects/OdVLObject.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
+#include "database/services/proxy/OdDwgProxyFiler.h"
 #include "database/services/xref/OdDbXrefGraph.h"
 #include "database/services/xref/OdDbXrefResolve.h"
 #include "graphics/vectorise/OdGiModule.h"
@@ -132,6 +134,17 @@ struct ClassRegistration {
 // The threads-counter hook the database module found installed (the vectorisation module's),
 // which its own hook chains.
 OdRxThreadsCounterHook g_savedThreadsCounterHook = nullptr;
+
+// The proxy a save for R13 or R14 replaces an entity of a newer class by.
+OdDbObjectPtr makeEntityProxy(const OdDbEntity* entity, OdDb::DwgVersion version) {
+  return oddbMakeProxyEntityData(entity, version, OdDb::MaintReleaseVer(0));
+}
+void installEntityProxyMaker() {
+  oddbSetEntityProxyMaker(&makeEntityProxy);
+}
+void removeEntityProxyMaker() {
+  oddbSetEntityProxyMaker(nullptr);
+}
 
 void installThreadsCounterHook() {
   g_savedThreadsCounterHook =
@@ -406,6 +419,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbRegisterProxyWrapperClasses, &oddbUnregisterProxyWrapperClasses},
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
+    {&installEntityProxyMaker, &removeEntityProxyMaker},
     // The graph nodes of the block-reference check of the audit and of the xref graph.
     {&OdDbGraphNode::rxInit, &OdDbGraphNode::rxUninit},
     {&OdDbXrefGraphNode::rxInit, &OdDbXrefGraphNode::rxUninit},
@@ -445,6 +459,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbXrefGraphNode::rxUninit,
     &OdDbGraphNode::rxUninit,
     // File reading and proxies.
+    &removeEntityProxyMaker,
     &oddbDetachProxyGraphicsPlayer,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,

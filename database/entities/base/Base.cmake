@@ -5,6 +5,7 @@ list(APPEND DBENTITIES_HEADERS
   base/OdDbAuditHelpers.h
   base/OdDbEntity.h
   base/OdDbEntityImpl.h
+  base/OdDbEntityProxyMaker.h
   base/OdDbEntityIntersectionPE.h
   base/OdDbEntityOverrules.h
   base/OdDbEntityWithGrDataPE.h

@@ -22,6 +22,7 @@
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/base/OdDbEntityProxyMaker.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
@@ -35,6 +36,8 @@
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStream.h"
+
+#include <atomic>
 
 namespace {
 
@@ -549,4 +552,19 @@ OdDbObjectPtr oddbExplodeIntoAnonymousBlock(OdDbEntity* entity, OdDb::DwgVersion
   const OdDbObjectPtr owner = entity->ownerId().openObjectOrNull(OdDb::kForWrite);
   entity->transferIdentityTo(reference, false, false);
   return OdDbObjectPtr();
+}
+
+namespace {
+
+std::atomic<OdDbEntityProxyMaker> g_proxyMaker{nullptr};
+
+} // namespace
+
+OdDbEntityProxyMaker oddbSetEntityProxyMaker(OdDbEntityProxyMaker maker) {
+  return g_proxyMaker.exchange(maker);
+}
+
+OdDbObjectPtr oddbMakeEntityProxy(const OdDbEntity* entity, OdDb::DwgVersion version) {
+  const OdDbEntityProxyMaker maker = g_proxyMaker.load();
+  return maker ? maker(entity, version) : OdDbObjectPtr();
 }
