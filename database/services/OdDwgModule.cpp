@@ -42,6 +42,7 @@
 #include "database/entities/base/OdDbGripPointsPE.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbCompoundObjectId.h"
+#include "database/entities/context/OdDbAnnotativePE.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
 #include "database/entities/dimensions/OdDbBreakData.h"
@@ -374,9 +375,11 @@ constexpr ClassRegistration kStartUp[] = {
     // Arc-aligned and reactive text.
     {&OdDbArcAlignedText::registerClass, &OdDbArcAlignedText::unregisterClass},
     {&RText::registerClass, &RText::unregisterClass},
-    // The object-context extensions: the interface with its default, then the annotative one.
+    // The object-context interface with its default; the annotative extension with its
+    // implementations attached to the annotative classes, before the object-context extensions.
     {&oddbRegisterObjectContextInterface, &oddbUnregisterObjectContextInterface},
     {&OdDbAnnotativeObjectPE::rxInit, &OdDbAnnotativeObjectPE::rxUninit},
+    {&oddbAttachAnnotativeObjectPE, &oddbDetachAnnotativeObjectPE},
     {&oddbRegisterObjectContextExtensions, &oddbUnregisterObjectContextExtensions},
     // The database's own base extension.
     {&oddbAttachDatabasePE, &oddbDetachDatabasePE},
@@ -469,6 +472,7 @@ constexpr void (*kShutDown[])() = {
     &oddbUnregisterDbGiContextClasses,
     &oddbDetachDatabasePE,
     &oddbUnregisterObjectContextExtensions,
+    &oddbDetachAnnotativeObjectPE,
     &OdDbAnnotativeObjectPE::rxUninit,
     &oddbUnregisterObjectContextInterface,
     &RText::unregisterClass,

@@ -8,6 +8,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
@@ -19,6 +20,7 @@
 #include "runtime/system/OdRxThreadPoolService.h"
 #include "runtime/system/RxDynamicLinker.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -26,13 +28,24 @@ namespace {
 // The walk over the id map that every loading thread takes its batches from.
 class OdDbLoadMTProc : public OdApcAtom {
 public:
-  OdDbLoadMTProc(OdDwgFileLoader* loader, const OdDbHandleTree& map)
-      : m_pLoader(loader), m_walk(map) {}
+  OdDbLoadMTProc(OdDwgFileLoader* loader, const OdDbHandleTree& map, OdInt32 threadCount)
+      : m_pLoader(loader), m_walk(map),
+        m_readByThread(static_cast<std::size_t>(std::max(threadCount, 0))) {}
 
   void addReference() override {}
   void releaseReference() override {}
 
   void apcEntryPoint(OdIntPtr parameter) override { run(static_cast<OdInt32>(parameter)); }
+
+  // The ids the threads read, in handle order: their after-load conversion is still to run.
+  std::vector<OdDbStub*> readIds() const {
+    std::vector<OdDbStub*> ids;
+    for (const std::vector<OdDbStub*>& read : m_readByThread)
+      ids.insert(ids.end(), read.begin(), read.end());
+    std::sort(ids.begin(), ids.end(),
+              [](const OdDbStub* a, const OdDbStub* b) { return a->handle() < b->handle(); });
+    return ids;
+  }
 
   void run(OdInt32 threadIndex) {
     const OdInt32 batchSize = m_pLoader->mtContext()->m_batchSize;
@@ -80,6 +93,8 @@ private:
     }
     if (result == eOk) {
       stub->clearFlags(OdDbStub::kBeingLoaded);
+      if (threadIndex >= 0 && static_cast<std::size_t>(threadIndex) < m_readByThread.size())
+        m_readByThread[static_cast<std::size_t>(threadIndex)].push_back(stub);
       return true;
     }
     // The half-read object leaves the id; the resolver goes back for the main thread.
@@ -98,6 +113,7 @@ private:
   OdDwgFileLoader* m_pLoader;
   OdMutex m_walkLock;
   OdDbHandleTreeIterator m_walk;
+  std::vector<std::vector<OdDbStub*>> m_readByThread;
 };
 
 // Pins an object for the parallel phase: opened once, held by an extra reference (0x400).
@@ -173,8 +189,8 @@ void OdDwgFileLoader::loadMultiThreaded() {
 
   const OdInt32 threads = loadingThreadCount();
   prepareMTLoading(threads);
+  OdDbLoadMTProc proc(this, *map, threads);
   try {
-    OdDbLoadMTProc proc(this, *map);
     const OdApcQueuePtr queue = pool->createQueue();
     for (OdInt32 i = 0; i < threads; ++i)
       queue->post(&proc, i);
@@ -186,4 +202,14 @@ void OdDwgFileLoader::loadMultiThreaded() {
   }
   setMTLoadingActive(false);
   m_pMTContext.reset();
+  // The threads leave the after-load conversion out: it may open and change other objects, so it
+  // runs here, in this thread, as a single-threaded load runs it after each read.
+  for (OdDbStub* stub : proc.readIds()) {
+    OdDbObjectPtr object = OdDbObject::cast(stub->object());
+    if (object.isNull() || stub->hasFlag(OdDbStub::kErased))
+      continue;
+    OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kForWrite);
+    convertAfterRead(object);
+    OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kNotOpen);
+  }
 }

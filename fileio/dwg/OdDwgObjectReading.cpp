@@ -282,13 +282,8 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
     code = readObjectData(objectStream, object.get());
   }
   if (code == eOk && !isMultiThreadedLoadingActive()) {
-    object->convertAfterLoad(OdDb::kDwg, dwgVersion(), getAuditInfo());
-    // The conversion may hand the id to an object that replaces this one.
-    if (stub->object() && stub->object() != object.get()) {
-      OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kNotOpen);
-      object = OdDbObject::cast(stub->object());
-      result = object;
-    }
+    convertAfterRead(object);
+    result = object;
   }
   OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
   // Read as far as it went; the object is closed and no longer new.
@@ -306,6 +301,16 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   if ((dataLeft || stringsLeft || handlesLeft) && services)
     services->warning(nullptr, eObjectImproperlyRead, id);
   return eOk;
+}
+
+void OdDwgFileLoader::convertAfterRead(OdDbObjectPtr& object) {
+  OdDbStub* stub = object->objectId().stub();
+  object->convertAfterLoad(OdDb::kDwg, dwgVersion(), getAuditInfo());
+  // The conversion may hand the id to an object that replaces this one.
+  if (stub && stub->object() && stub->object() != object.get()) {
+    OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kNotOpen);
+    object = OdDbObject::cast(stub->object());
+  }
 }
 
 OdResult OdDwgFileLoader::readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object) {

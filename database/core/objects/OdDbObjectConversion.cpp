@@ -29,8 +29,8 @@ bool savesRoundTrip(const OdDbDatabase* database) {
 
 } // namespace
 
-void oddbSetProxyDataMaker(OdDbProxyDataMaker maker) {
-  g_proxyDataMaker.store(maker);
+OdDbProxyDataMaker oddbSetProxyDataMaker(OdDbProxyDataMaker maker) {
+  return g_proxyDataMaker.exchange(maker);
 }
 
 OdDbObjectPtr oddbMakeProxyDataForSave(const OdDbObject* object, OdDb::DwgVersion version,

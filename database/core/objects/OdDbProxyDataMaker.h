@@ -8,14 +8,14 @@
 
 class OdDbObject;
 
-// A new proxy object holding the object's data of the release `version` (maintenance release
-// `maintenance`); not in a database yet.
+// A new proxy (a proxy entity for an entity, with its properties and graphics) holding the object's
+// data of the release `version` (maintenance release `maintenance`); not in a database yet.
 using OdDbProxyDataMaker = OdSmartPtr<OdDbObject> (*)(const OdDbObject* object,
                                                       OdDb::DwgVersion version,
                                                       OdDb::MaintReleaseVer maintenance);
 
-// Null removes the maker.
-void oddbSetProxyDataMaker(OdDbProxyDataMaker maker);
+// Installs the maker (null removes it); returns the one installed before.
+OdDbProxyDataMaker oddbSetProxyDataMaker(OdDbProxyDataMaker maker);
 // The installed maker's proxy; null when none is installed.
 OdSmartPtr<OdDbObject> oddbMakeProxyDataForSave(const OdDbObject* object, OdDb::DwgVersion version,
                                                 OdDb::MaintReleaseVer maintenance);

@@ -293,6 +293,9 @@ public:
   // "ACAD_XREC_ROUNDTRIP"; up to 2007 a vertical attachment is folded into a horizontal one.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
+  // Before 2000: exploded into an anonymous block up to R13; for R14 a proxy with SAVEROUNDTRIP
+  // on, else erased.
+  void replaceForOldRelease(OdDbEntity* leader, OdDb::SaveType format, OdDb::DwgVersion version);
   // Takes the round-trip xrecord's sections back and erases it (kept when a section beginning
   // with "A" is unknown).
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,

@@ -4,8 +4,10 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbProxyDataMaker.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/objects/OdDbStyles.h"
@@ -19,7 +21,8 @@ const OdChar kSection2010[] = u"ACAD_ROUNDTRIP_2010_MLEADER";
 const OdChar kSection2012[] = u"ACAD_ROUNDTRIP_2012_MLEADER";
 const OdChar kContextSection[] = u"ROUNDTRIP_MLCONTEXT";
 const OdChar kLineSection[] = u"Leaderline";
-// Release codes: 2000 from 22, 2007 up to 27, 2010 up to 29.
+// Release codes: R13 up to 19, 2000 from 22, 2007 up to 27, 2010 up to 29.
+constexpr int kR13 = 19;
 constexpr int k2000 = 22;
 constexpr int k2007 = 27;
 constexpr int k2010 = 29;
@@ -71,7 +74,7 @@ private:
 };
 
 // The text box of the context's text content: its corners top left, top right, bottom left,
-// bottom right; false without text content.
+// bottom right; false without text content or with fewer than three corners.
 bool textBox(const OdDbMLeaderImpl* impl, const OdDbMLeader* leader,
              const OdDbMLeaderAnnotContextImpl& context, OdGePoint3dArray& points) {
   if (!context.textContent())
@@ -80,7 +83,7 @@ bool textBox(const OdDbMLeaderImpl* impl, const OdDbMLeader* leader,
   if (text.isNull())
     return false;
   text->getBoundingPoints(points);
-  return true;
+  return points.length() >= 3;
 }
 
 // Whether a root's connection point lies strictly nearer to the middle of the box's bottom edge
@@ -137,8 +140,6 @@ void OdDbMLeaderImpl::foldVerticalAttachment(const OdDbMLeader* leader,
   }
   OdGePoint3dArray points;
   const bool hasBox = textBox(this, leader, context, points);
-  if (hasBox && points.length() < 3)
-    throw OdError(eInvalidIndex);
   const BoxFrame frame = hasBox ? frameOf(points) : BoxFrame();
   context.textLeftAttachment = context.textBottomAttachment == kCentreAttachment ? 5 : 4;
   OdInt16 right = 0;
@@ -161,26 +162,46 @@ void OdDbMLeaderImpl::unfoldVerticalAttachment(const OdDbMLeader* leader,
       context.textTopAttachment == kCentreAttachment) {
     OdGePoint3dArray points;
     if (textBox(this, leader, context, points)) {
-      if (points.length() < 2)
-        throw OdError(eInvalidIndex);
-      if (points.length() >= 3) {
-        const BoxFrame frame = frameOf(points);
-        context.contentBasePoint += frame.along * (frame.width / 2.0 + context.landingGap);
-        if (context.textTopAttachment == kCentreAttachment &&
-            !anyRootBelowMiddle(context, frame.topMiddle, frame.bottomMiddle))
-          context.contentBasePoint += frame.down * (1.2 * context.textHeight);
-      }
+      const BoxFrame frame = frameOf(points);
+      context.contentBasePoint += frame.along * (frame.width / 2.0 + context.landingGap);
+      if (context.textTopAttachment == kCentreAttachment &&
+          !anyRootBelowMiddle(context, frame.topMiddle, frame.bottomMiddle))
+        context.contentBasePoint += frame.down * (1.2 * context.textHeight);
     }
   }
   for (MLeaderRoot& root : context.leaderRoots)
     root.connectionPoint -= root.direction * root.landingDistance;
 }
 
+void OdDbMLeaderImpl::replaceForOldRelease(OdDbEntity* leader, OdDb::SaveType format,
+                                           OdDb::DwgVersion version) {
+  // R13 and older: the drawing, in an anonymous block.
+  if (int(version) <= kR13) {
+    oddbExplodeIntoAnonymousBlock(leader, version, true);
+    return;
+  }
+  // R14: a proxy that keeps the data with SAVEROUNDTRIP on, else nothing.
+  if (!saveRoundTrip(this)) {
+    leader->erase(true);
+    return;
+  }
+  const OdDbObjectPtr proxy = oddbMakeProxyDataForSave(leader, version, OdDb::MaintReleaseVer(0));
+  if (proxy.isNull())
+    return;
+  leader->transferIdentityTo(proxy.get(), true, true);
+  OdDbObjectImpl::getImpl(proxy.get())->decomposeForSave(proxy.get(), format, version);
+}
+
 void OdDbMLeaderImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                        OdDb::DwgVersion version) {
   OdDbEntityImpl::decomposeForSave(object, format, version);
   const int release = int(version);
-  if (release < k2000 || release > k2010 || !saveRoundTrip(this) || object->objectId().isNull())
+  if (release < k2000) {
+    if (!object->objectId().isNull())
+      replaceForOldRelease(static_cast<OdDbEntity*>(object), format, version);
+    return;
+  }
+  if (release > k2010 || !saveRoundTrip(this) || object->objectId().isNull())
     return;
   auto* leader = static_cast<OdDbMLeader*>(object);
   Chain chain;

@@ -211,6 +211,8 @@ namespace {
 
 OdDbObjectPtr makeProxyDataForSave(const OdDbObject* object, OdDb::DwgVersion version,
                                    OdDb::MaintReleaseVer maintenance) {
+  if (const OdDbEntity* entity = OdDbEntity::cast(object).get())
+    return oddbMakeProxyEntityData(entity, version, maintenance);
   return oddbMakeProxyData(object, version, maintenance);
 }
 

@@ -99,7 +99,7 @@ OdDbProxyObjectPtr oddbMakeProxyData(const OdDbObject* object, OdDb::DwgVersion 
 // stores, else those it draws for the release).
 OdDbProxyEntityPtr oddbMakeProxyEntityData(const OdDbEntity* entity, OdDb::DwgVersion version,
                                            OdDb::MaintReleaseVer maintenance);
-// Install oddbMakeProxyData as the maker the save conversions below this library call, and
+// Install the maker (oddbMakeProxyEntityData for entities, else oddbMakeProxyData) the save conversions below this library call, and
 // remove it again.
 void oddbInstallProxyDataMaker();
 void oddbRemoveProxyDataMaker();

@@ -68,14 +68,12 @@ OdDbAnnotativeObjectPEPtr extensionOf(const OdDbObject* object) {
 
 struct AnnotativeDrawing {
   AnnotativeDrawing() : database(scope.host().createDatabase(true, 0)) {
-    oddbAttachAnnotativeObjectPE();
     OdDbText::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
                                                  &contextExtension);
   }
   ~AnnotativeDrawing() {
     OdDbText::classDescriptor()->attachExtension(OdDbObjectContextInterface::classDescriptor(),
                                                  nullptr);
-    oddbDetachAnnotativeObjectPE();
   }
   OdDbTextPtr addText() const {
     const OdDbTextPtr text = OdDbText::createObject();
@@ -98,6 +96,21 @@ struct AnnotativeDrawing {
   OdDbDatabasePtr database;
   OdStaticRxObject<ScaleDataPE> contextExtension;
 };
+
+// The database module attaches the extension to the annotative classes: entities and
+// multileaders their own implementations, style records the flag alone.
+TEST(AnnotativeObjectPE, TheModuleAttachesTheExtension) {
+  AnnotativeDrawing drawing;
+  const OdDbTextPtr text = drawing.addText();
+  EXPECT_NE(dynamic_cast<const OdDbAnnotativeObjectPEImpl*>(extensionOf(text.get()).get()),
+            nullptr);
+  const OdDbMLeaderPtr leader = OdDbMLeader::createObject();
+  EXPECT_NE(dynamic_cast<const OdDbAnnotativeMLeaderPEImpl*>(extensionOf(leader.get()).get()),
+            nullptr);
+  const OdDbObjectPtr standard = drawing.database->getTextStyleStandardId().openObjectOrThrow();
+  EXPECT_NE(dynamic_cast<const OdDbAnnotativeStylePE*>(extensionOf(standard.get()).get()), nullptr);
+  EXPECT_NE(OdDbPaperOrientationPE::classDescriptor(), nullptr);
+}
 
 TEST(AnnotativeObjectPE, SwitchingATextOnAndOff) {
   AnnotativeDrawing drawing;

@@ -14,6 +14,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/context/OdDbAnnotativePE.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/context/OdDbScaleLayers.h"
@@ -56,6 +57,8 @@ struct DimscaleFixture {
     for (OdRxClass* annotated : {OdDbDimension::classDescriptor(), OdDbFcf::classDescriptor(),
                                  OdDbLine::classDescriptor()})
       annotated->attachExtension(OdDbAnnotativeObjectPE::classDescriptor(), nullptr);
+    // The module's own implementations back on the annotative classes.
+    oddbAttachAnnotativeObjectPE();
     database.release();
   }
 

@@ -4,10 +4,12 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/objects/OdDbProxyDataMaker.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/testsupport/OdTestFilers.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
@@ -445,4 +447,70 @@ TEST(MLeaderCorpus, RoundTripOfTheAc1018Sample) {
       EXPECT_EQ(items[i].second, expected[i].second) << i;
   }
   check(scope.host().readDrawingStream(memoryStream(output).get()).get());
+}
+
+// Releases without multileaders: R14 keeps each as a proxy under its handle with SAVEROUNDTRIP
+// on (which the read makes a multileader again) and drops it with it off; R13 and R12 keep its
+// drawing in an anonymous block whose reference takes its handle.
+namespace {
+
+// The module's proxy maker, counted while a test watches it.
+OdDbProxyDataMaker g_moduleProxyMaker = nullptr;
+int g_proxiesMade = 0;
+OdDbObjectPtr countedProxy(const OdDbObject* object, OdDb::DwgVersion version,
+                           OdDb::MaintReleaseVer maintenance) {
+  if (OdDbMLeader::cast(object).get())
+    ++g_proxiesMade;
+  return g_moduleProxyMaker(object, version, maintenance);
+}
+
+} // namespace
+
+TEST(MLeaderCorpus, ReleasesBefore2000ReplaceMultileaders) {
+  DxfEngineScope scope;
+  g_moduleProxyMaker = oddbSetProxyDataMaker(&countedProxy);
+  ASSERT_NE(g_moduleProxyMaker, nullptr);
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dxf").get());
+  const auto leaders = entitiesOf<OdDbMLeader>(source.get());
+  ASSERT_FALSE(leaders.empty());
+  const OdRxClass* leaderClass = OdDbMLeader::classDescriptor();
+  struct Save {
+    OdDb::DwgVersion version;
+    bool roundTrip;
+  };
+  for (const Save save : {Save{OdDb::kAC1014, true}, Save{OdDb::kAC1014, false},
+                          Save{OdDb::kAC1012, true}, Save{OdDb::kAC1009, true}}) {
+    SCOPED_TRACE(int(save.version) * 10 + int(save.roundTrip));
+    scope.host().setSAVEROUNDTRIP(save.roundTrip);
+    g_proxiesMade = 0;
+    OdDbDatabasePtr back;
+    ASSERT_NO_THROW(back = saved(scope, source.get(), OdDb::kDwg, save.version));
+    const bool proxies = save.version == OdDb::kAC1014 && save.roundTrip;
+    EXPECT_EQ(g_proxiesMade, proxies ? int(leaders.size()) : 0);
+    const auto backLeaders = entitiesOf<OdDbMLeader>(back.get());
+    EXPECT_EQ(backLeaders.size(), proxies ? leaders.size() : 0u);
+    EXPECT_EQ(proxiesOf(back.get(), leaderClass), 0);
+    const auto entities = entitiesOf<OdDbEntity>(back.get());
+    for (const auto& [handle, leader] : leaders) {
+      const auto found = entities.find(handle);
+      if (save.version == OdDb::kAC1014 && !save.roundTrip) {
+        EXPECT_EQ(found, entities.end());
+        continue;
+      }
+      ASSERT_NE(found, entities.end());
+      if (proxies) {
+        EXPECT_TRUE(backLeaders.count(handle));
+      } else {
+        const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(found->second);
+        ASSERT_FALSE(reference.isNull());
+        const OdDbBlockTableRecordPtr block =
+            OdDbBlockTableRecord::cast(reference->blockTableRecord().openObjectOrNull());
+        ASSERT_FALSE(block.isNull());
+        EXPECT_FALSE(block->newIterator()->done());
+      }
+    }
+  }
+  scope.host().setSAVEROUNDTRIP(true);
+  oddbSetProxyDataMaker(g_moduleProxyMaker);
 }

@@ -7,7 +7,8 @@
 // prints the recover's and the audit's lines on standard error. --verify reads OUT back and fails
 // unless it holds every object of IN that the release keeps (those not read back are listed);
 // what a read drops by design is not asked for (anonymous blocks nothing names, round-trip
-// records it applies) nor what the save reported as left out.
+// records it applies) nor what the save reported as left out; per-scale data that a release
+// before 2010 keeps as a scale layer counts as read back when the read makes it again.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -234,6 +235,14 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
   return objects;
 }
 
+// Whether the description (see objectsOf) is that of an annotative entity's per-scale data.
+bool isContextData(const std::string& description) {
+  const std::string name = description.substr(0, description.find(' '));
+  const std::string suffix = "ObjectContextData";
+  return name.size() > suffix.size() &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false) {
   const OdSmartPtr<OdRdFileBuf> in = OdRdFileBuf::createObject();
   in->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
@@ -321,10 +330,24 @@ int run(const Options& options) {
       if (options.verify) {
         const std::map<OdUInt64, std::string> after = objectsOf(written.get(), kept);
         std::printf("objects read back: %zu of %zu\n", after.size(), before.size());
+        // Before 2010 a save puts an annotative entity on the layer of its scale and drops its
+        // per-scale data, which a load makes again from that layer under new handles: such data
+        // is read back when its dictionary holds data of the same class again.
+        std::multiset<std::string> remade;
+        if (release < OdDb::kAC1024) {
+          for (const auto& [handle, name] : after) {
+            if (isContextData(name) && !before.count(handle))
+              remade.insert(name);
+          }
+        }
         for (const auto& [handle, name] : before) {
           // Entities the save reported as left out are not lost unseen.
           if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))))
             continue;
+          if (const auto found = remade.find(name); found != remade.end()) {
+            remade.erase(found);
+            continue;
+          }
           std::fprintf(stderr, "not read back: %llX %s\n", static_cast<unsigned long long>(handle),
                        name.c_str());
           status = 1;

@@ -437,15 +437,7 @@ TEST(DwgCorpusR18R24, ThreadedLoadOf2004ReadsTheSameObjects) {
   scope.host().setMtMode(1);
   const OdDbDatabasePtr database =
       scope.host().readDrawingStream(corpusStream("libredwg/example_2004.dwg"), false, false);
-  // After a threaded load a multileader still holds its round-trip record and that record's
-  // dictionary, which a single-threaded load takes back and erases (not yet found why).
-  // Dictionaries and xrecords are not compared.
-  std::map<std::string, int> threaded = classCounts(database);
-  for (const char* name : {"AcDbDictionary", "AcDbXrecord"}) {
-    threaded.erase(name);
-    single.erase(name);
-  }
-  EXPECT_EQ(threaded, single);
+  EXPECT_EQ(classCounts(database), single);
   EXPECT_EQ(single["AcDbLine"], 68);
 }
 

@@ -210,15 +210,7 @@ TEST(DwgR21Loader, ThreadedLoadReadsTheSameObjects) {
   const ThreadPoolModuleScope modules;
   FileIoEngineScope scope;
   scope.host().setMtMode(1);
-  // After a threaded load a multileader still holds its round-trip record and that record's
-  // dictionary, which a single-threaded load takes back and erases (not yet found why).
-  // Dictionaries and xrecords are not compared.
-  std::map<std::string, OdUInt32> threaded = completeLoadCounts(scope);
-  for (const char* name : {"AcDbDictionary", "AcDbXrecord"}) {
-    threaded.erase(name);
-    single.erase(name);
-  }
-  EXPECT_EQ(threaded, single);
+  EXPECT_EQ(completeLoadCounts(scope), single);
   EXPECT_EQ(single.at("AcDbLine"), 68u);
 }
 

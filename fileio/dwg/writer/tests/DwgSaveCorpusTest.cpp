@@ -332,9 +332,15 @@ class DwgSaveWholeCorpus : public ::testing::TestWithParam<OdDb::DwgVersion> {};
 
 TEST_P(DwgSaveWholeCorpus, EveryDrawingReadsBack) {
   // What the save conversions rebuild in many drawings is not compared.
-  for (const std::string& file : corpusDrawings("AC1012", "AC1027"))
-    checkSaves(SaveCase{file.c_str(), {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText"}, false},
-               {GetParam()});
+  for (const std::string& file : corpusDrawings("AC1012", "AC1027")) {
+    std::set<std::string> rebuilt = {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText"};
+    // Up to 2007 the conversion puts the Leader drawings' annotative leader of two scales into
+    // a block of its scales, whose reference registers the decomposition's application.
+    if (file.rfind("libredwg/", 0) == 0 && file.size() > 11 &&
+        file.compare(file.size() - 11, 11, "/Leader.dwg") == 0)
+      rebuilt.insert("AcDbRegAppTable");
+    checkSaves(SaveCase{file.c_str(), rebuilt, false}, {GetParam()});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Release, DwgSaveWholeCorpus, ::testing::ValuesIn(kReleases),
