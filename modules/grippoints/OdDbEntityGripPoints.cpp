@@ -325,6 +325,9 @@ OdResult OdDbCameraGripPointsPE::moveGripPointsAt(OdDbEntity* entity, const OdGe
     eye += offset;
   else
     target += offset;
+  // A position moved onto the target gives no direction to look along: the view stays.
+  if ((eye - target).isZeroLength())
+    return eOk;
   const bool perspective = viewPE->isPerspective(view.get());
   const double fieldHeight = viewPE->fieldHeight(view.get());
   const double fieldWidth = viewPE->fieldWidth(view.get());

@@ -251,7 +251,7 @@ OdResult OdDbMleaderGripPointsPE::moveGripPointsAt(OdDbEntity* entity, const OdG
     if (done)
       continue;
     const OdInt16 content = leader->contentType();
-    if ((content == 1 || content == 2) && t == o) {
+    if (content == 2 && t == o) {
       leader->moveMLeader(offset, 2);
       return eOk;
     }

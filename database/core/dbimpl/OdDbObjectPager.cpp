@@ -288,11 +288,8 @@ OdDbObjectPtr OdDbObjectPager::pageInObject(OdUInt64 key) {
     OdResult result = eOk;
     try {
       result = object->dwgIn(&filer);
-      // The reactors come back from the pager's own list: the addresses the stored image names
-      // are skipped, never followed (a store may hand back a damaged page).
-      const OdInt32 count = filer.readInt32();
-      for (OdInt32 i = 0; i < count; ++i)
-        filer.readAddress();
+      // The reactors come back from the pager's own list; the addresses the stored image ends
+      // with are never read (a store may hand back a damaged page).
       if (const auto kept = m_pagedReactors.find(key); kept != m_pagedReactors.end()) {
         for (const OdDbObjectReactorPtr& reactor : kept->second) {
           OdUInt32 index = 0;

@@ -39,6 +39,17 @@ OdDbObjectPtr oddbMakeProxyDataForSave(const OdDbObject* object, OdDb::DwgVersio
   return maker ? maker(object, version, maintenance) : OdDbObjectPtr();
 }
 
+void oddbReplaceByProxyForSave(OdDbObject* object, OdDb::SaveType format,
+                               OdDb::DwgVersion version) {
+  const OdDbObjectPtr proxy = oddbMakeProxyDataForSave(object, version, OdDb::MaintReleaseVer(0));
+  if (proxy.isNull()) {
+    object->erase(true);
+    return;
+  }
+  object->transferIdentityTo(proxy.get());
+  OdDbObjectImpl::getImpl(proxy.get())->decomposeForSave(proxy.get(), format, version);
+}
+
 void OdDbObject::convertForSave(OdDb::DwgVersion /*version*/, OdDbObjectPtr& /*replacement*/,
                                 OdDbObjectId& /*replacementId*/, bool& /*exchangeXData*/) {}
 

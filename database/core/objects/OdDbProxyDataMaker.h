@@ -19,3 +19,6 @@ OdDbProxyDataMaker oddbSetProxyDataMaker(OdDbProxyDataMaker maker);
 // The installed maker's proxy; null when none is installed.
 OdSmartPtr<OdDbObject> oddbMakeProxyDataForSave(const OdDbObject* object, OdDb::DwgVersion version,
                                                 OdDb::MaintReleaseVer maintenance);
+// Replaces the object in its database by a proxy of its data for the save (maintenance release
+// 0) and prepares the proxy for it; erases the object where no proxy can be made.
+void oddbReplaceByProxyForSave(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version);

@@ -94,8 +94,9 @@ void OdDbDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
     return;
   const int release = int(version);
   // A release-12 DXF file holds the dimension's block: one without a live block gets it now.
+  // Without the recompute module there is nothing to build it with, and the dimension stays whole.
   if (format != OdDb::kDwg && release < 19 && (m_dimBlockId.isNull() || m_dimBlockId.isErased()) &&
-      !dimension->isOnConstraintsLayer()) {
+      !dimension->isOnConstraintsLayer() && !dimension->recomputePE().isNull()) {
     dimension->recomputeDimBlock(true);
     setModified(false);
   }
@@ -120,7 +121,7 @@ void OdDbDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
       oddbWriteDimXData(dimension, app);
     setModified(false);
   }
-  // Both entries go into the round-trip xrecord, whose data they replace.
+  // Both entries go into the round-trip xrecord, after the entries of other kinds it holds.
   OdResBufPtr entries;
   OdResBufPtr last;
   if (release <= 29 &&
@@ -138,13 +139,18 @@ void OdDbDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
     entry->setNext(OdResBuf::newRbInt16(70, 1).get());
     appendEntry(entries, last, entry);
   }
-  if (!entries.isNull())
-    dimension->openOrCreateExtensionXrecord(OdString(kRoundTripRecord))
-        ->setFromResBufChain(entries.get());
+  if (entries.isNull())
+    return;
+  const OdDbXrecordPtr record = dimension->openOrCreateExtensionXrecord(OdString(kRoundTripRecord));
+  OdResBufPtr chain;
+  OdResBufPtr chainLast;
+  if (const OdResBufPtr held = record->getResBufChain(); !held.isNull())
+    appendEntry(chain, chainLast, held);
+  appendEntry(chain, chainLast, entries);
+  record->setFromResBufChain(chain.get());
   if (dynamic)
     dimension->setVisibility(OdDb::kInvisible, true);
-  if (!entries.isNull() || dynamic)
-    setModified(false);
+  setModified(false);
 }
 
 void OdDbDimensionImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,

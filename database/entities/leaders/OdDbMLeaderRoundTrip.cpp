@@ -185,11 +185,7 @@ void OdDbMLeaderImpl::replaceForOldRelease(OdDbEntity* leader, OdDb::SaveType fo
     leader->erase(true);
     return;
   }
-  const OdDbObjectPtr proxy = oddbMakeProxyDataForSave(leader, version, OdDb::MaintReleaseVer(0));
-  if (proxy.isNull())
-    return;
-  leader->transferIdentityTo(proxy.get(), true, true);
-  OdDbObjectImpl::getImpl(proxy.get())->decomposeForSave(proxy.get(), format, version);
+  oddbReplaceByProxyForSave(leader, format, version);
 }
 
 void OdDbMLeaderImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,

@@ -416,13 +416,7 @@ void OdDbMLeaderStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType f
     if (!roundTrip) {
       object->erase(true);
     } else if (format != OdDb::kDwg) {
-      const OdDbObjectPtr proxy = oddbMakeProxyDataForSave(object, version, 0);
-      if (proxy.isNull()) {
-        object->erase(true);
-        return;
-      }
-      object->transferIdentityTo(proxy);
-      OdDbObjectImpl::getImpl(proxy)->decomposeForSave(proxy, format, version);
+      oddbReplaceByProxyForSave(object, format, version);
     }
     return;
   }

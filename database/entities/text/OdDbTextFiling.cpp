@@ -625,11 +625,12 @@ void OdDbTextImpl::restoreStrikeThrough(OdDbObject* object, OdDb::DwgVersion ver
   if (record.isNull())
     return;
   OdDbStrikeThroughData data;
+  // Only the strike-through entry's items are read; those of other entries are passed over.
   for (OdResBufPtr item = record->getResBufChain(); item;) {
-    if (item->groupCode() == 102)
-      item = item->next();
+    if (oddbIsStrikeThroughEntry(item.get()))
+      item = oddbReadStrikeThroughItems(item->next(), object, data);
     else
-      item = oddbReadStrikeThroughItems(item, object, data);
+      item = item->next();
   }
   if (data.hasText) {
     if (version >= OdDb::kAC1021) {

@@ -392,6 +392,11 @@ TEST_F(DimOlderReleases, StrikeThroughAndDynamicEntriesShareTheRecord) {
   EXPECT_EQ(dimension->visibility(), OdDb::kVisible);
   EXPECT_EQ(groupsOf(roundTripData(dimension.get())), (std::vector<std::string>{"102", "70"}));
   EXPECT_FALSE(dimension->isModified());
+  // The next save keeps that entry ahead of its own.
+  save(dimension.get(), OdDb::kAC1021);
+  data = roundTripData(dimension.get());
+  EXPECT_EQ(groupsOf(data), (std::vector<std::string>{"102", "70", "102", "40", "1", "102", "70"}));
+  EXPECT_EQ(data->getString(), OdString(u"OTHER"));
 }
 
 // The narrow text of an older DWG is decoded before the strike-through checksum, which is that

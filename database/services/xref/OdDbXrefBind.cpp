@@ -335,10 +335,12 @@ void oddbBindNestedXrefs(OdDbIdMapping& mapping, OdDbBlockTableRecord* block) {
       hostRecord = OdDbBlockTableRecord::cast(error.objectId().openObjectOrThrow(OdDb::kForWrite));
       if (!hostRecord->isFromExternalReference())
         throw;
-      ++BlockImpl::getImpl(hostRecord.get())->m_xrefNestingCount;
       pair.setValue(error.objectId());
+      // A record this xref nested before is taken back; one another xref nests is shared.
       if (OdArray<OdDbObjectId>::size_type index = 0; former.find(error.objectId(), index))
         former.removeAt(index);
+      else
+        ++BlockImpl::getImpl(hostRecord.get())->m_xrefNestingCount;
     }
     if (hostRecord->pathName() != path && !found.isEmpty() && !hostRecord->xrefDatabase()) {
       OdDbHostAppServices* services = host->appServices();

@@ -469,6 +469,14 @@ OdDbObjectPtr countedProxy(const OdDbObject* object, OdDb::DwgVersion version,
 TEST(MLeaderCorpus, ReleasesBefore2000ReplaceMultileaders) {
   DxfEngineScope scope;
   g_moduleProxyMaker = oddbSetProxyDataMaker(&countedProxy);
+  // The module's maker and the setting come back however the test ends.
+  struct Restore {
+    DxfEngineScope& scope;
+    ~Restore() {
+      oddbSetProxyDataMaker(g_moduleProxyMaker);
+      scope.host().setSAVEROUNDTRIP(true);
+    }
+  } restore{scope};
   ASSERT_NE(g_moduleProxyMaker, nullptr);
   const OdDbDatabasePtr source =
       scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dxf").get());
@@ -511,6 +519,4 @@ TEST(MLeaderCorpus, ReleasesBefore2000ReplaceMultileaders) {
       }
     }
   }
-  scope.host().setSAVEROUNDTRIP(true);
-  oddbSetProxyDataMaker(g_moduleProxyMaker);
 }

@@ -354,21 +354,23 @@ TEST_F(CameraGrips, PositionMiddleAndTargetAimTheView) {
   struct Case {
     const char* name;
     std::vector<OdInt32> indices;
+    OdGeVector3d offset;
     OdGePoint3d eye;
     OdGePoint3d target;
   };
   const OdGeVector3d v(2, 1, 0);
   const Case cases[] = {
-      {"position", {0}, {2, 1, 10}, {0, 0, 0}},
-      {"middle", {1}, {2, 1, 10}, {2, 1, 0}},
-      {"target", {2}, {0, 0, 10}, {2, 1, 0}},
-      {"not a grip moves the target", {7}, {0, 0, 10}, {2, 1, 0}},
-      {"position and target", {0, 2}, {2, 1, 10}, {2, 1, 0}},
-      {"none", {}, {0, 0, 10}, {0, 0, 0}},
+      {"position", {0}, v, {2, 1, 10}, {0, 0, 0}},
+      {"middle", {1}, v, {2, 1, 10}, {2, 1, 0}},
+      {"target", {2}, v, {0, 0, 10}, {2, 1, 0}},
+      {"not a grip moves the target", {7}, v, {0, 0, 10}, {2, 1, 0}},
+      {"position and target", {0, 2}, v, {2, 1, 10}, {2, 1, 0}},
+      {"none", {}, v, {0, 0, 10}, {0, 0, 0}},
+      {"position onto the target", {0}, {0, 0, -10}, {0, 0, 10}, {0, 0, 0}},
   };
   for (const Case& row : cases) {
     const OdDbCameraPtr entity = camera();
-    EXPECT_EQ(entity->moveGripPointsAt(indicesOf(row.indices), v), eOk) << row.name;
+    EXPECT_EQ(entity->moveGripPointsAt(indicesOf(row.indices), row.offset), eOk) << row.name;
     const Aim aim = aimOf(entity.get());
     EXPECT_TRUE(aim.eye.isEqualTo(row.eye)) << row.name;
     EXPECT_TRUE(aim.target.isEqualTo(row.target)) << row.name;

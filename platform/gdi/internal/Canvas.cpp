@@ -663,16 +663,21 @@ void Canvas::alphaBlend(const SourceImage& source, const RECT& from, const RECT&
   };
 
   if (m_surface) {
-    const auto columns = static_cast<int>(width);
-    const auto rows = static_cast<int>(height);
+    // Only the part of the destination on the surface is sampled.
+    const RECT box{std::max<LONG>(to.left, 0), std::max<LONG>(to.top, 0),
+                   std::min<LONG>(to.right, m_width), std::min<LONG>(to.bottom, m_height)};
+    if (box.left >= box.right || box.top >= box.bottom)
+      return;
+    const int columns = box.right - box.left;
+    const int rows = box.bottom - box.top;
     std::vector<std::uint32_t> layer(static_cast<std::size_t>(columns) * rows);
     for (int row = 0; row < rows; ++row)
       for (int column = 0; column < columns; ++column) {
-        const auto pixel = sample(to.left + column, to.top + row);
+        const auto pixel = sample(box.left + column, box.top + row);
         layer[static_cast<std::size_t>(row) * columns + column] =
             pixel[3] << 24 | pixel[2] << 16 | pixel[1] << 8 | pixel[0];
       }
-    m_surface->drawImage(to.left, to.top, columns, rows, layer, columns, rows,
+    m_surface->drawImage(box.left, box.top, columns, rows, layer, columns, rows,
                          PainterSurface::Pixels::Premultiplied, 0xCC);
     return;
   }

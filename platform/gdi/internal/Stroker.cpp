@@ -180,6 +180,9 @@ bool visiblePart(const PointD& from, const PointD& along, double length, const R
 }
 
 // Where a dash pattern stands: the entry and the length left of it.
+// Dashes made one by one along a visible stretch at most; beyond, the stretch is solid.
+constexpr double kMaxDashes = 100000;
+
 struct DashState {
   const std::vector<double>& dashes;
   double total = 0;
@@ -237,7 +240,8 @@ std::vector<PointList> strokeOutline(const std::vector<Figure>& figures, const S
       points.push_back(points.front());
     // Each figure starts the pattern afresh; dashes off the surface are skipped, not made.
     DashState dash{dashes, total, 0, dashes[0]};
-    const double margin = style.width * std::max(style.miterLimit, 1.5) + 2;
+    // A miter tip reaches miterLimit half-widths from its vertex; caps reach less.
+    const double margin = style.width * std::max(style.miterLimit, 1.5) / 2 + 2;
     PointList current;
     PointD along{1, 0};
     auto flush = [&]() {
@@ -273,6 +277,17 @@ std::vector<PointList> strokeOutline(const std::vector<Figure>& figures, const S
           current.push_back(at(first));
       }
       double t = first;
+      if (last - first > total * kMaxDashes) {
+        // Too many dashes to make one by one: the stretch is drawn solid.
+        if (!dash.on())
+          current.push_back(at(first));
+        dash.skip(last - first);
+        if (!dash.on()) {
+          current.push_back(at(last));
+          flush();
+        }
+        t = last;
+      }
       while (t < last) {
         const double step = std::min(dash.left, last - t);
         t += step;

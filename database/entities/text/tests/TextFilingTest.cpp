@@ -415,10 +415,17 @@ TEST_F(TextFiling, StrikeThroughRecordErasesOnlyOtherEntities) {
   last = last->setNext(OdResBuf::newRbFromOdString(1, OdString(u"A%%kB")).get());
   for (const OdDbObjectId& id : {text->objectId(), notesId, otherId})
     last = last->setNext(OdResBuf::newRbObjectId(340, id).get());
+  // An entry of another kind names an entity of its own, which stays.
+  OdDbTextPtr kept = addText(OdString(u"Kept"));
+  const OdDbObjectId keptId = kept->objectId();
+  kept.release();
+  last = last->setNext(OdResBuf::newRbFromOdString(102, OdString(u"OTHER")).get());
+  last->setNext(OdResBuf::newRbObjectId(340, keptId).get());
   text->openOrCreateExtensionXrecord(OdString(u"ACAD_XREC_ROUNDTRIP"))
       ->setFromResBufChain(chain.get());
   impl(text)->composeForLoad(text.get(), OdDb::kDwg, OdDb::kAC1024, nullptr);
   EXPECT_TRUE(otherId.isErased());
+  EXPECT_FALSE(keptId.isErased());
   EXPECT_FALSE(text->isErased());
   EXPECT_FALSE(notesId.isErased());
   EXPECT_EQ(text->textString(), OdString(u"A%%kB"));

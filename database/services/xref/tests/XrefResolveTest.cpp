@@ -301,6 +301,9 @@ TEST(XrefBind, ANestedXrefTwoXrefsShareIsReusedWithItsNestingCountRaised) {
   ASSERT_EQ(oddbResolveXref(openBlock(other).get()), eOk);
   EXPECT_EQ(lookup(f.host->getBlockTableId(), u"inner"), inner);
   EXPECT_EQ(BlockImpl::getImpl(openBlock(inner).get())->m_xrefNestingCount, 2);
+  // Binding `other` again takes back the record it nested: the count stays.
+  openBlock(other)->xrefDatabase()->rebindXref();
+  EXPECT_EQ(BlockImpl::getImpl(openBlock(inner).get())->m_xrefNestingCount, 2);
   OdArray<OdDbObjectId> nestedIds;
   openBlock(other)->getNestedXrefIds(nestedIds);
   ASSERT_EQ(nestedIds.length(), 1u);

@@ -336,7 +336,7 @@ TEST_P(DwgSaveWholeCorpus, EveryDrawingReadsBack) {
     std::set<std::string> rebuilt = {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText"};
     // Up to 2007 the conversion puts the Leader drawings' annotative leader of two scales into
     // a block of its scales, whose reference registers the decomposition's application.
-    if (file.rfind("libredwg/", 0) == 0 && file.size() > 11 &&
+    if (GetParam() <= OdDb::kAC1021 && file.rfind("libredwg/", 0) == 0 && file.size() > 11 &&
         file.compare(file.size() - 11, 11, "/Leader.dwg") == 0)
       rebuilt.insert("AcDbRegAppTable");
     checkSaves(SaveCase{file.c_str(), rebuilt, false}, {GetParam()});
