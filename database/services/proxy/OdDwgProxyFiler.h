@@ -99,8 +99,8 @@ OdDbProxyObjectPtr oddbMakeProxyData(const OdDbObject* object, OdDb::DwgVersion 
 // stores, else those it draws for the release).
 OdDbProxyEntityPtr oddbMakeProxyEntityData(const OdDbEntity* entity, OdDb::DwgVersion version,
                                            OdDb::MaintReleaseVer maintenance);
-// Install the maker (oddbMakeProxyEntityData for entities, else oddbMakeProxyData) the save conversions below this library call, and
-// remove it again.
+// Install the maker (oddbMakeProxyEntityData for entities, else oddbMakeProxyData) the save
+// conversions below this library call, and remove it again.
 void oddbInstallProxyDataMaker();
 void oddbRemoveProxyDataMaker();
 
