@@ -109,10 +109,14 @@ public:
   void drawImage(double x, double y, double width, double height,
                  const std::vector<std::uint32_t>& pixels, int columns, int rows, Pixels kind,
                  std::uint8_t rop) override {
-    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), columns, rows, columns * 4,
-                       kind == Pixels::Opaque          ? QImage::Format_RGB32
-                       : kind == Pixels::Premultiplied ? QImage::Format_ARGB32_Premultiplied
-                                                       : QImage::Format_ARGB32);
+    // A deep copy: painters that record (print previews, pictures) keep the image beyond this
+    // call, and the pixels are the caller's.
+    const QImage image =
+        QImage(reinterpret_cast<const uchar*>(pixels.data()), columns, rows, columns * 4,
+               kind == Pixels::Opaque          ? QImage::Format_RGB32
+               : kind == Pixels::Premultiplied ? QImage::Format_ARGB32_Premultiplied
+                                               : QImage::Format_ARGB32)
+            .copy();
     switch (rop) {
     case 0x88:
       m_painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
