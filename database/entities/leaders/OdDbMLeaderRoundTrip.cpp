@@ -4,10 +4,13 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbProxyDataMaker.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/objects/OdDbStyles.h"
@@ -177,7 +180,25 @@ void OdDbMLeaderImpl::replaceForOldRelease(OdDbEntity* leader, OdDb::SaveType fo
                                            OdDb::DwgVersion version) {
   // R13 and older: the drawing, in an anonymous block.
   if (int(version) <= kR13) {
+    const OdDbObjectId id = leader->objectId();
     oddbExplodeIntoAnonymousBlock(leader, version, true);
+    // The pieces came after the save's own conversion: an MText of the content still needs it.
+    const OdDbBlockReferencePtr reference =
+        OdDbBlockReference::cast(id.openObjectOrNull(OdDb::kForRead).get());
+    if (reference.isNull())
+      return;
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(reference->blockTableRecord().openObjectOrNull().get());
+    if (block.isNull())
+      return;
+    OdDbObjectIdArray pieces;
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+      pieces.append(it->objectId());
+    for (const OdDbObjectId& pieceId : pieces)
+      if (const OdDbMTextPtr text =
+              OdDbMText::cast(pieceId.openObjectOrNull(OdDb::kForWrite).get());
+          !text.isNull())
+        OdDbObjectImpl::getImpl(text.get())->decomposeForSave(text.get(), format, version);
     return;
   }
   // R14: a proxy that keeps the data with SAVEROUNDTRIP on, else nothing.

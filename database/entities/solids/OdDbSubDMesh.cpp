@@ -3,6 +3,7 @@
 
 #include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "database/entities/solids/OdDbSubDMeshImpl.h"
 #include "runtime/objects/OdError.h"
 
@@ -41,6 +42,13 @@ OdInt32 checkedCount(OdInt32 count) {
 } // namespace
 
 // --- OdDbSubDMeshImpl ---
+
+void OdDbSubDMeshImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                        OdDb::DwgVersion version) {
+  OdDbEntityImpl::decomposeForSave(object, format, version);
+  if (version < OdDb::kAC1012 && !object->objectId().isNull())
+    oddbExplodeIntoAnonymousBlock(static_cast<OdDbEntity*>(object), version, true);
+}
 
 OdDbSubDMeshImpl* OdDbSubDMeshImpl::getImpl(const OdDbSubDMesh* mesh) {
   return static_cast<OdDbSubDMeshImpl*>(OdDbObjectImpl::getImpl(mesh));

@@ -51,6 +51,10 @@ public:
   OdResult readDxfData(OdDbDxfFiler* filer);
   void writeDxfData(OdDbDxfFiler* filer) const;
 
+  // Files before R13 hold no mesh: what it draws goes out as an anonymous block.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+
   // Appends an empty override entry and returns it.
   OdDbSubDMeshOverrideEntry& appendOverrideEntry();
 

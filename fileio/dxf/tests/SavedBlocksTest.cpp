@@ -422,9 +422,10 @@ TEST(SavedBlocks, EntitiesAnR12SaveLeavesOutAreReported) {
         reported[line.substr(0, colon)] =
             line.substr(colon + 2, line.find(' ', colon + 2) - colon - 2);
     }
-    // 15 multileaders, among others; hatches go as inserts of their geometry.
+    // Raster images, among others; hatches and multileaders go as inserts of their geometry.
     EXPECT_EQ(reported.count("AcDbHatch"), 0u);
-    EXPECT_EQ(reported["AcDbMLeader"], "15");
+    EXPECT_EQ(reported.count("AcDbMLeader"), 0u);
+    EXPECT_FALSE(reported.empty());
     EXPECT_EQ(reported.count("AcDbLine"), 0u);
   }
 }
@@ -473,8 +474,8 @@ TEST(SavedBlocks, AnR12DxfSaveWritesOrReportsEveryEntity) {
   };
   const Case cases[] = {
       {"libredwg/example_2000.dxf", "AcDbRegion", 2},
-      {"libredwg/example_2000.dwg", "AcDbViewport", 1}, // the second layout's viewport
-      {"acadsharp/sample_AC1018_ascii.dxf", "AcDbMLeader", 15},
+      {"libredwg/example_2000.dwg", "AcDbViewport", 1},        // the second layout's viewport
+      {"acadsharp/sample_AC1018_ascii.dxf", "AcDbMLeader", 0}, // inserts of their drawing
       {"libredwg/r11/entities-2d.dwg", "AcDbShape", 1},
   };
   for (const Case& test : cases) {

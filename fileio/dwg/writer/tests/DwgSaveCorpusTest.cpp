@@ -255,9 +255,11 @@ const SaveCase kCases[] = {
     // The conversion to R13 rewrites the format codes of an MText's contents.
     {"libredwg/example_r13.dwg", {"AcDbDictionary", "AcDbMText"}},
     {"libredwg/example_r14.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
-    // The conversion recomputes an MText's sizes and gives a dynamic block its anonymous name.
+    // The conversion recomputes an MText's sizes and gives a dynamic block its anonymous name;
+    // the load makes the per-scale data of the texts on scale layers anew, under new handles.
     {"acadsharp/sample_AC1015.dwg",
-     {"AcDbDictionaryVar", "AcDbMText", "AcDbBlockTableRecord", "AcDbBlockBegin"},
+     {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText", "AcDbBlockTableRecord",
+      "AcDbBlockBegin"},
      false},
     {"libredwg/2000/TS1.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
     {"libredwg/example_2004.dwg", {"AcDbDictionaryVar"}},
