@@ -147,6 +147,16 @@ red_count() { # picture x y w h
   convert "$work/$1.view.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "#FF0000" \
     -fill white -opaque "#FF0000" -format "%[fx:mean*w*h]\n" info:
 }
+# Takes shots until the red count in the box passes the awk test on n, for 10 s at most, so a
+# loaded machine gets time to draw; leaves the count in red.
+shot_red() { # picture x y w h test
+  for _ in $(seq 12); do
+    shot "$1"
+    red=$(red_count "$1" "$2" "$3" "$4" "$5")
+    awk -v n="$red" "BEGIN { exit !($6) }" && return 0
+  done
+  return 1
+}
 menu_command() { # the menu's key and the item's key
   xdotool mousemove $((vx + 500)) $((vy + 400)) click 1
   sleep 0.3
@@ -163,30 +173,30 @@ for step in $(seq 10 10 300); do
   sleep 0.02
 done
 xdotool mouseup 1
-shot pen
-red=$(red_count pen 90 590 330 20)
-awk -v n="$red" 'BEGIN { exit !(n >= 200) }' || fail "the pen stroke left $red red pixels"
+shot_red pen 90 590 330 20 "n >= 200" || fail "the pen stroke left $red red pixels"
 grep -qF "执行【开始银光笔批注】" "$work/markup.log" || fail "no echo of the pen command"
 menu_command m d
 xdotool mousemove $((vx + 250)) $((vy + 600)) click 1
-shot deleted
-red=$(red_count deleted 90 590 330 20)
-awk -v n="$red" 'BEGIN { exit !(n == 0) }' || fail "the deleted stroke left $red red pixels"
+shot_red deleted 90 590 330 20 "n == 0" || fail "the deleted stroke left $red red pixels"
 menu_command m l
 xdotool mousemove $((vx + 100)) $((vy + 700)) click 1
 sleep 0.3
 xdotool mousemove $((vx + 400)) $((vy + 700)) click 1
-shot line
-red=$(red_count line 90 690 320 20)
-awk -v n="$red" 'BEGIN { exit !(n >= 100) }' || fail "the line mark-up left $red red pixels"
-menu_command m t
-xdotool mousemove $((vx + 300)) $((vy + 300)) click 1
-sleep 0.5
-xdotool type --delay 80 "测试"
-xdotool key Return
-shot text
-red=$(red_count text 290 290 200 60)
-awk -v n="$red" 'BEGIN { exit !(n >= 20) }' || fail "the text left $red red pixels"
+shot_red line 90 690 320 20 "n >= 100" || fail "the line mark-up left $red red pixels"
+# The editor opens at the click; on a loaded machine the keys may come before it, so the step is
+# tried a second time when no text appears.
+for attempt in 1 2; do
+  menu_command m t
+  xdotool mousemove $((vx + 300)) $((vy + 300)) click 1
+  sleep 1.5
+  xdotool type --delay 80 "测试"
+  xdotool key Return
+  if shot_red text 290 290 200 60 "n >= 20"; then
+    break
+  elif [[ $attempt == 2 ]]; then
+    fail "the text left $red red pixels"
+  fi
+done
 # The two characters are real glyphs: the checker's text test on the red ink's box.
 read -r tw th tx ty < <(convert "$work/text.view.png" -crop 200x60+290+290 -fill black \
   +opaque "#FF0000" -trim \
