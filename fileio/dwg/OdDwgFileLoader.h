@@ -143,9 +143,6 @@ public:
   OdResult loadObjectFromStream(OdDwgFileSplitStream* objectStream, OdSmartPtr<OdDbObject>& result);
   // Extended data, stored graphics of entities, then the object's own fields.
   OdResult readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object);
-  // The after-load conversion of an object just read (still open as read); the conversion may
-  // hand the id to a replacement, which `object` then holds.
-  void convertAfterRead(OdSmartPtr<OdDbObject>& object);
 
   // Batch size of a multi-threaded load: object count / threads, clamped to 1..100.
   static OdInt32 batchSizeFor(OdUInt32 objectCount, OdInt32 threadCount);

@@ -2,6 +2,9 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbPreviewData.h"
@@ -250,5 +253,15 @@ void OdDwgInController::restoreQueuedProxies() {
     const OdDbObjectPtr proxy = id.openObjectOrNull(OdDb::kForWrite);
     if (!proxy.isNull() && oddbProxyStuff(proxy.get()))
       oddbRestoreObjectFromProxy(proxy.get(), this);
+  }
+}
+
+void OdDwgInController::convertAfterRead(OdDbObjectPtr& object) {
+  OdDbStub* stub = object->objectId().stub();
+  object->convertAfterLoad(OdDb::kDwg, dwgVersion(), getAuditInfo());
+  // The conversion may hand the id to an object that replaces this one.
+  if (stub && stub->object() && stub->object() != object.get()) {
+    OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kNotOpen);
+    object = OdDbObject::cast(stub->object());
   }
 }

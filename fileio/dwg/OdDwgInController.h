@@ -7,6 +7,7 @@
 #include "fileio/dwg/OdDwgFileController.h"
 #include "runtime/text/OdString.h"
 
+class OdDbObject;
 class OdRxClass;
 
 class OdDwgInController : public OdDwgFileController {
@@ -38,6 +39,9 @@ public:
                       OdInt32 classVersion = 0, OdInt32 maintenance = 0);
   // Whether objects of the type may be read by a loading thread (custom flag 0x80).
   bool isThreadLoadable(OdUInt32 type) const;
+  // The after-load conversion of an object just read (still open as read), for loads and
+  // recovery alike; the conversion may hand the id to a replacement, which `object` then holds.
+  void convertAfterRead(OdSmartPtr<OdDbObject>& object);
 
   // An unsigned modular number read from the stream: 7 bits a byte, lowest first; an 11th byte
   // is OdError 169. Returns the bytes read.

@@ -303,16 +303,6 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   return eOk;
 }
 
-void OdDwgFileLoader::convertAfterRead(OdDbObjectPtr& object) {
-  OdDbStub* stub = object->objectId().stub();
-  object->convertAfterLoad(OdDb::kDwg, dwgVersion(), getAuditInfo());
-  // The conversion may hand the id to an object that replaces this one.
-  if (stub && stub->object() && stub->object() != object.get()) {
-    OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kNotOpen);
-    object = OdDbObject::cast(stub->object());
-  }
-}
-
 OdResult OdDwgFileLoader::readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object) {
   OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
   // The extended data's application handles lie among the data, not in the handle part.

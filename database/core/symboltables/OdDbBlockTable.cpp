@@ -23,8 +23,9 @@ namespace {
 
 const OdString kModelSpace(u"*Model_Space");
 const OdString kPaperSpace(u"*Paper_Space");
-// Anonymous blocks that a loaded drawing still needs carry this stub flag.
-constexpr OdUInt32 kKeptAnonymousBlock = 0x40;
+// Anonymous blocks that a loaded drawing still needs: reached by a hard pointer of the file, or
+// the block of a loaded dimension.
+constexpr OdUInt32 kKeptAnonymousBlock = OdDbStub::kHardPointerTarget | OdDbStub::kDimensionBlock;
 
 bool sameName(const OdString& first, const OdString& second) {
   return odrxCompareNoCase(first.wideChars(), second.wideChars()) == 0;

@@ -11,6 +11,7 @@
 #include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/values/OdDbFilerController.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdCaseFold.h"
@@ -30,33 +31,16 @@ bool keepsRoundTrip(const OdDbObjectImpl* impl, OdDb::SaveType format) {
   return format == OdDb::kDwg && host && host->getSAVEROUNDTRIP();
 }
 
-// A chain built by appending.
-class Chain {
-public:
-  Chain& add(const OdResBufPtr& item) {
-    if (m_first.isNull())
-      m_first = item;
-    else
-      m_last->setNext(item);
-    m_last = item;
-    return *this;
-  }
-  Chain& marker(const OdChar* name) {
-    return add(OdResBuf::newRbFromOdString(102, OdString(name)));
-  }
-  Chain& point(const OdGePoint3d& value) { return add(OdResBuf::newRbPoint(10, value)); }
-  Chain& vector(const OdGeVector3d& value) {
-    return add(OdResBuf::newRbPoint(10, OdGePoint3d(value.x, value.y, value.z)));
-  }
-  const OdResBufPtr& first() const { return m_first; }
+// A point, and a vector, as a group 10.
+OdResBufPtr pointItem(const OdGePoint3d& value) {
+  return OdResBuf::newRbPoint(10, value);
+}
+OdResBufPtr vectorItem(const OdGeVector3d& value) {
+  return OdResBuf::newRbPoint(10, OdGePoint3d(value.x, value.y, value.z));
+}
 
-private:
-  OdResBufPtr m_first;
-  OdResBufPtr m_last;
-};
-
-void appendRoundTrip(OdDbObject* object, const Chain& chain) {
-  if (chain.first().isNull())
+void appendRoundTrip(OdDbObject* object, const OdResBufChain& chain) {
+  if (chain.isEmpty())
     return;
   object->openOrCreateExtensionXrecord(kRoundTrip)->appendResBufChain(chain.first().get());
 }
@@ -142,26 +126,30 @@ void OdDbViewTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveTyp
   OdDbAbstractViewTableRecordImpl::decomposeForSave(object, format, version);
   if (!keepsRoundTrip(this, format) || version > OdDb::kAC1018b)
     return;
-  Chain chain;
-  chain.marker(u"CAMERAPLOTTABLE").add(OdResBuf::newRbInt16(70, m_cameraPlottable ? 1 : 0));
+  OdResBufChain chain;
+  chain.addString(102, OdString(u"CAMERAPLOTTABLE"))
+      .add(OdResBuf::newRbInt16(70, m_cameraPlottable ? 1 : 0));
   if (!m_liveSectionId.isNull())
-    chain.marker(u"LIVESECTIONID").add(OdResBuf::newRbObjectId(330, m_liveSectionId));
+    chain.addString(102, OdString(u"LIVESECTIONID"))
+        .add(OdResBuf::newRbObjectId(330, m_liveSectionId));
   if (!m_backgroundId.isNull())
-    chain.marker(u"BACKGROUND").add(OdResBuf::newRbObjectId(330, m_backgroundId));
+    chain.addString(102, OdString(u"BACKGROUND")).add(OdResBuf::newRbObjectId(330, m_backgroundId));
   if (!m_visualStyleId.isNull())
-    chain.marker(u"VISUALSTYLE").add(OdResBuf::newRbObjectId(340, m_visualStyleId));
+    chain.addString(102, OdString(u"VISUALSTYLE"))
+        .add(OdResBuf::newRbObjectId(340, m_visualStyleId));
   if (!m_sunId.isNull())
-    chain.marker(u"SUNID").add(OdResBuf::newRbObjectId(360, m_sunId));
+    chain.addString(102, OdString(u"SUNID")).add(OdResBuf::newRbObjectId(360, m_sunId));
   if (version <= OdDb::kAC1014) {
     OdInt32 orthographicType = 0;
     static_cast<OdDbAbstractViewTableRecord*>(object)->isUcsOrthographic(orthographicType);
-    chain.marker(u"UCS").add(OdResBuf::newRbInt16(72, m_ucsSaved ? 1 : 0));
-    chain.point(m_origin).vector(m_xAxis).vector(m_yAxis);
+    chain.addString(102, OdString(u"UCS")).add(OdResBuf::newRbInt16(72, m_ucsSaved ? 1 : 0));
+    chain.add(pointItem(m_origin)).add(vectorItem(m_xAxis)).add(vectorItem(m_yAxis));
     chain.add(OdResBuf::newRbDouble(146, m_elevation));
     if (!m_baseUcsId.isNull())
       chain.add(OdResBuf::newRbObjectId(340, m_baseUcsId));
     chain.add(OdResBuf::newRbInt16(79, static_cast<OdInt16>(orthographicType)));
-    chain.marker(u"VIEW").add(OdResBuf::newRbInt8(281, static_cast<OdInt8>(m_renderMode)));
+    chain.addString(102, OdString(u"VIEW"))
+        .add(OdResBuf::newRbInt8(281, static_cast<OdInt8>(m_renderMode)));
   }
   appendRoundTrip(object, chain);
 }
@@ -173,7 +161,7 @@ void OdDbViewTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::SaveType 
   OdDbXrecordPtr xrecord = isResident() ? roundTripXrecord(object, dictionary) : OdDbXrecordPtr();
   if (!xrecord.isNull()) {
     OdDbDatabase* db = database();
-    Chain rest;
+    OdResBufChain rest;
     OdResBufPtr item = xrecord->getResBufChain(db);
     while (!item.isNull()) {
       const OdResBufPtr next = item->next();
@@ -259,13 +247,14 @@ void OdDbViewportTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::Sav
     m_ambientColor.setColorIndex(250);
   if (!keepsRoundTrip(this, format) || version < OdDb::kAC1010 || version > OdDb::kAC1014)
     return;
-  Chain chain;
-  chain.marker(u"UCS").add(OdResBuf::newRbInt16(74, m_ucsIconFlag4 ? 1 : 0));
+  OdResBufChain chain;
+  chain.addString(102, OdString(u"UCS")).add(OdResBuf::newRbInt16(74, m_ucsIconFlag4 ? 1 : 0));
   chain.add(OdResBuf::newRbInt16(71, m_ucsSaved ? 1 : 0));
-  chain.point(m_origin).vector(m_xAxis).vector(m_yAxis);
+  chain.add(pointItem(m_origin)).add(vectorItem(m_xAxis)).add(vectorItem(m_yAxis));
   chain.add(OdResBuf::newRbDouble(146, m_elevation));
   chain.add(OdResBuf::newRbInt16(79, static_cast<OdInt16>(m_orthographicType)));
-  chain.marker(u"VIEW").add(OdResBuf::newRbInt8(281, static_cast<OdInt8>(m_renderMode)));
+  chain.addString(102, OdString(u"VIEW"))
+      .add(OdResBuf::newRbInt8(281, static_cast<OdInt8>(m_renderMode)));
   appendRoundTrip(object, chain);
 }
 
@@ -331,7 +320,7 @@ std::vector<OdResBufPtr> itemsOf(OdResBufPtr item) {
 }
 
 OdResBufPtr chainOf(const std::vector<OdResBufPtr>& items) {
-  Chain chain;
+  OdResBufChain chain;
   for (const OdResBufPtr& item : items) {
     item->setNext(nullptr);
     chain.add(item);
@@ -348,7 +337,7 @@ void OdDbViewportTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType 
   const OdDbHostAppServices* host = db ? db->appServices() : nullptr;
   if (version < OdDb::kAC1014 || version > OdDb::kAC1018b || !host || !host->getSAVEROUNDTRIP())
     return;
-  Chain chain;
+  OdResBufChain chain;
   std::vector<OdString> seen;
   for (const OdSymbolTableItem& item : m_items) {
     if (item.m_id.isErased())

@@ -23,6 +23,7 @@ list(APPEND DBCORE_HEADERS
   values/OdDbWildcardMatch.h
   values/OdDbXrecordIterator.h
   values/OdResBuf.h
+  values/OdResBufChain.h
   values/OdStringBuf.h
   values/OdDbWideString.h
   values/OdFileDependencyManager.h)

@@ -191,25 +191,29 @@ bool showAllAnnotative(OdDbDatabase* database) {
   return false;
 }
 
-// The scale a draw is for: a paper-space viewport's own scale, else the current one.
-OdDbObjectContextPtr drawScale(OdGiViewportDraw* draw, OdDbDatabase* database,
-                               const OdDbEntity* entity) {
-  if (draw && draw->regenType() <= kOdGiRegenForExplode && !database->getTILEMODE()) {
-    const OdDbViewportPtr viewport =
-        OdDbViewport::cast(OdDbObjectId(draw->viewportObjectId()).openObjectOrNull(OdDb::kForRead));
-    if (!viewport.isNull()) {
-      if (OdDbObjectContextPtr scale(viewport->annotationScale().get()); !scale.isNull())
-        return scale;
+} // namespace
+
+OdDbObjectContextPtr oddbAnnotationScaleForDraw(const OdGiCommonDraw* draw, OdDbDatabase* database,
+                                                const OdDbObject* object,
+                                                OdGiRegenType currentFrom) {
+  if (!database)
+    return OdDbObjectContextPtr();
+  if (draw && draw->regenType() < currentFrom && !database->getTILEMODE()) {
+    if (const auto* viewportDraw = dynamic_cast<const OdGiViewportDraw*>(draw)) {
+      const OdDbViewportPtr viewport = OdDbViewport::cast(
+          OdDbObjectId(viewportDraw->viewportObjectId()).openObjectOrNull(OdDb::kForRead));
+      if (!viewport.isNull()) {
+        if (OdDbObjectContextPtr scale(viewport->annotationScale().get()); !scale.isNull())
+          return scale;
+      }
     }
   }
   const OdDbObjectContextManagerPtr contexts = database->objectContextManager();
   const OdDbObjectContextCollection* collection =
       contexts ? contexts->getContextCollection(OdString(kAnnotationScalesCollectionName))
                : nullptr;
-  return collection ? collection->currentContext(entity) : OdDbObjectContextPtr();
+  return collection ? collection->currentContext(object) : OdDbObjectContextPtr();
 }
-
-} // namespace
 
 bool oddbAnnotationVisibleInViewport(OdGiViewportDraw* draw, const OdDbEntity* entity,
                                      OdDbObjectContextDataPtr& context) {
@@ -223,7 +227,8 @@ bool oddbAnnotationVisibleInViewport(OdGiViewportDraw* draw, const OdDbEntity* e
     context = subManager->getDefaultContextData();
     return true;
   }
-  if (const OdDbObjectContextPtr scale = drawScale(draw, database, entity); !scale.isNull()) {
+  if (const OdDbObjectContextPtr scale = oddbAnnotationScaleForDraw(draw, database, entity);
+      !scale.isNull()) {
     if (OdDbObjectContextDataPtr data = subManager->getContextData(scale.get())) {
       context = data;
       return true;

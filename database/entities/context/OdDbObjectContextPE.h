@@ -9,8 +9,10 @@
 #include "database/core/contexts/OdDbObjectContext.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/context/OdDbObjectContextData.h"
+#include "graphics/vectorise/OdGiTypes.h"
 
 class OdDbEntity;
+class OdGiCommonDraw;
 class OdGiViewportDraw;
 
 // The object-context extension interface: which collections an object keeps context data for,
@@ -181,6 +183,14 @@ using OdDbAnnotativeObjectPEPtr = OdSmartPtr<OdDbAnnotativeObjectPE>;
 // The extended data of "AcadAnnotativeDecomposition", else of
 // "AcadAnnotativeMTextDecomposition", else of "AcadNonAnnoHatchDecomposition"; null for none.
 OdResBufPtr findDecompositionMarker(const OdDbEntity* entity);
+
+// The annotation scale a drawing shows an annotative object at: the current context of the
+// database's annotation-scale collection for the object without a drawing, from regeneration type
+// `currentFrom` on (by default explode, proxy graphics and extents) or with TILEMODE on; else the
+// annotation scale of the viewport being drawn, when it has one; else again the current context.
+OdDbObjectContextPtr oddbAnnotationScaleForDraw(const OdGiCommonDraw* draw, OdDbDatabase* database,
+                                                const OdDbObject* object,
+                                                OdGiRegenType currentFrom = kOdGiRegenForExplode);
 
 // Whether the entity shows in the viewport at the viewport's annotation scale, and the context
 // data to draw it with: a non-annotative entity is visible with no context; an annotative one

@@ -10,6 +10,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/text/OdMTextCodePages.h"
@@ -33,29 +34,25 @@ constexpr OdDbDimXDataApp kStyleApps[] = {
 // An entry's items after its 102 item: 1000 "DSTYLE", 1002 "{", the pairs, 1002 "}".
 class EntryBuilder {
 public:
-  explicit EntryBuilder(const OdChar* name)
-      : m_first(OdResBuf::newRbFromOdString(102, OdString(name))), m_last(m_first) {
-    append(OdResBuf::newRbFromOdString(1000, OdString(u"DSTYLE")));
-    append(OdResBuf::newRbFromOdString(1002, OdString(u"{")));
+  explicit EntryBuilder(const OdChar* name) {
+    m_chain.addString(102, OdString(name))
+        .addString(1000, OdString(u"DSTYLE"))
+        .addString(1002, OdString(u"{"));
   }
   void pair(int code, const OdResBufPtr& value) {
-    append(OdResBuf::newRbInt16(1070, OdInt16(code)));
-    append(value);
+    m_chain.addInt16(1070, OdInt16(code)).add(value);
     ++m_pairs;
   }
   // The whole entry, null when it has no pair.
   OdResBufPtr finish() {
     if (m_pairs == 0)
       return OdResBufPtr();
-    append(OdResBuf::newRbFromOdString(1002, OdString(u"}")));
-    return m_first;
+    m_chain.addString(1002, OdString(u"}"));
+    return m_chain.first();
   }
 
 private:
-  void append(const OdResBufPtr& item) { m_last = m_last->setNext(item.get()); }
-
-  OdResBufPtr m_first;
-  OdResBufPtr m_last;
+  OdResBufChain m_chain;
   int m_pairs = 0;
 };
 
@@ -282,8 +279,7 @@ bool applyRoundTripRecord(OdDbDimStyleTableRecord* style) {
   OdDbDimStyleTableRecordImpl* impl = OdDbDimStyleTableRecordImpl::getImpl(style);
   bool r14 = false;
   bool applied = false;
-  OdResBufPtr kept;
-  OdResBufPtr keptLast;
+  OdResBufChain kept;
   for (OdResBufPtr item = record->getResBufChain(style->database()); !item.isNull();) {
     if (isEntryHead(item.get())) {
       OdString name = item->getString();
@@ -295,17 +291,13 @@ bool applyRoundTripRecord(OdDbDimStyleTableRecord* style) {
     }
     const OdResBufPtr next = item->next();
     item->setNext(nullptr);
-    if (kept.isNull())
-      kept = item;
-    else
-      keptLast->setNext(item.get());
-    keptLast = item;
+    kept.add(item);
     item = next;
   }
   if (!applied)
     return false;
-  if (!kept.isNull()) {
-    record->setFromResBufChain(kept.get(), style->database());
+  if (!kept.isEmpty()) {
+    record->setFromResBufChain(kept.first().get(), style->database());
     return r14;
   }
   record->erase(true);

@@ -9,6 +9,7 @@
 #include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
@@ -66,16 +67,6 @@ bool isItem(const OdResBuf* item, int groupCode) {
   return item && item->groupCode() == groupCode;
 }
 
-// Appends the entry to the chain that `first` starts and `last` ends.
-void appendEntry(OdResBufPtr& first, OdResBufPtr& last, const OdResBufPtr& entry) {
-  if (first.isNull())
-    first = entry;
-  else
-    last->setNext(entry.get());
-  for (last = entry; !last->next().isNull();)
-    last = last->next();
-}
-
 // The item of the next entry (a 102 item) from `item` on; null when there is none.
 OdResBufPtr nextEntry(OdResBufPtr item) {
   while (!item.isNull() && item->groupCode() != 102)
@@ -122,14 +113,13 @@ void OdDbDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
     setModified(false);
   }
   // Both entries go into the round-trip xrecord, after the entries of other kinds it holds.
-  OdResBufPtr entries;
-  OdResBufPtr last;
+  OdResBufChain entries;
   if (release <= 29 &&
       (m_dimensionText.findSubstring(u"\\K") >= 0 || m_dimensionText.findSubstring(u"\\k") >= 0)) {
     const OdString copy =
         oddbRemoveStrikeThroughCodes(m_dimensionText, u"\\\\", u"\xFFFE\xEFFE", u"\\K", u"\\k");
     if (copy != m_dimensionText) {
-      appendEntry(entries, last, oddbStrikeThroughEntry(copy, m_dimensionText));
+      entries.add(oddbStrikeThroughEntry(copy, m_dimensionText));
       m_dimensionText = copy;
     }
   }
@@ -137,17 +127,14 @@ void OdDbDimensionImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
   if (dynamic) {
     const OdResBufPtr entry = OdResBuf::newRbFromOdString(102, OdString(kDynamicTag));
     entry->setNext(OdResBuf::newRbInt16(70, 1).get());
-    appendEntry(entries, last, entry);
+    entries.add(entry);
   }
-  if (entries.isNull())
+  if (entries.isEmpty())
     return;
   const OdDbXrecordPtr record = dimension->openOrCreateExtensionXrecord(OdString(kRoundTripRecord));
-  OdResBufPtr chain;
-  OdResBufPtr chainLast;
-  if (const OdResBufPtr held = record->getResBufChain(); !held.isNull())
-    appendEntry(chain, chainLast, held);
-  appendEntry(chain, chainLast, entries);
-  record->setFromResBufChain(chain.get());
+  OdResBufChain chain;
+  chain.add(record->getResBufChain()).add(entries);
+  record->setFromResBufChain(chain.first().get());
   if (dynamic)
     dimension->setVisibility(OdDb::kInvisible, true);
   setModified(false);
@@ -244,8 +231,7 @@ void OdDbDimensionImpl::restoreFromRoundTripRecord(OdDbDimension* dimension, int
   if (record.isNull())
     return;
   // Entries taken back are dropped; entries of other kinds stay.
-  OdResBufPtr kept;
-  OdResBufPtr keptLast;
+  OdResBufChain kept;
   bool dropped = false;
   for (OdResBufPtr item = record->getResBufChain(); !item.isNull();) {
     if (oddbIsStrikeThroughEntry(item.get())) {
@@ -269,7 +255,7 @@ void OdDbDimensionImpl::restoreFromRoundTripRecord(OdDbDimension* dimension, int
       while (tail->next().get() != next.get())
         tail = tail->next();
       tail->setNext(nullptr);
-      appendEntry(kept, keptLast, entry);
+      kept.add(entry);
       item = next;
     } else {
       // Items before the first entry belong to none.
@@ -277,9 +263,9 @@ void OdDbDimensionImpl::restoreFromRoundTripRecord(OdDbDimension* dimension, int
       dropped = true;
     }
   }
-  if (!kept.isNull()) {
+  if (!kept.isEmpty()) {
     if (dropped)
-      record->setFromResBufChain(kept.get());
+      record->setFromResBufChain(kept.first().get());
     return;
   }
   record->erase(true);

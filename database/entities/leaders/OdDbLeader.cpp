@@ -12,9 +12,9 @@
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/context/OdDbObjectContextData.h"
+#include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbLeaderImpl.h"
-#include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/text/OdDbMText.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -63,13 +63,6 @@ int annotationKind(const OdDbObject* object) {
   return -1;
 }
 
-OdDbObjectContextPtr collectionContext(OdDbDatabase* database, const OdDbObject* leader) {
-  const OdDbObjectContextManagerPtr manager = database->objectContextManager();
-  const OdDbObjectContextCollection* collection =
-      manager ? manager->getContextCollection(OdString(kAnnotationScalesCollectionName)) : nullptr;
-  return collection ? collection->currentContext(leader) : OdDbObjectContextPtr();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -91,21 +84,9 @@ OdDbLeaderObjectContextDataImpl* OdDbLeaderImpl::currentContextData(const OdDbLe
   OdDbDatabase* owningDatabase = database();
   if (!contexts || contexts->contextCount() == 0 || !owningDatabase)
     return &m_defaultData;
-  OdDbObjectContextPtr scale;
-  if (!draw || draw->regenType() == kOdGiRegenForExtents || owningDatabase->getTILEMODE()) {
-    scale = collectionContext(owningDatabase, leader);
-  } else {
-    if (const auto* viewportDraw = dynamic_cast<const OdGiViewportDraw*>(draw)) {
-      if (OdDbStub* viewportId = viewportDraw->viewportObjectId()) {
-        const OdDbViewportPtr viewport =
-            OdDbViewport::cast(OdDbObjectId(viewportId).openObjectOrNull(OdDb::kForRead));
-        if (!viewport.isNull())
-          scale = OdDbObjectContextPtr(viewport->annotationScale().get());
-      }
-    }
-    if (scale.isNull())
-      scale = collectionContext(owningDatabase, leader);
-  }
+  // Only an extents regeneration leaves the viewport's scale for the current one.
+  const OdDbObjectContextPtr scale =
+      oddbAnnotationScaleForDraw(draw, owningDatabase, leader, kOdGiRegenForExtents);
   if (scale.isNull())
     return &m_defaultData;
   if (!OdDbAnnotationScale::cast(scale.get()).get())

@@ -15,9 +15,9 @@
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/entities/context/OdDbMLeaderContextDataImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
+#include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/objects/OdDbStyles.h"
-#include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/surfaces/OdGePlane.h"
@@ -200,48 +200,17 @@ OdDbMLeaderImpl* OdDbMLeaderImpl::getImpl(const OdDbMLeader* leader) {
   return static_cast<OdDbMLeaderImpl*>(OdDbObjectImpl::getImpl(leader));
 }
 
-namespace {
-
-// The current context of the database's annotation-scale collection; the database's current
-// annotation scale until the collection has one.
-OdDbObjectContextPtr currentScaleOf(OdDbDatabase* database) {
-  const OdDbObjectContextManagerPtr manager = database->objectContextManager();
-  const OdDbObjectContextCollection* collection =
-      manager ? manager->getContextCollection(OdString(kAnnotationScalesCollectionName)) : nullptr;
-  OdDbObjectContextPtr current =
-      collection ? collection->currentContext(nullptr) : OdDbObjectContextPtr();
-  if (current.isNull())
-    current = OdDbObjectContextPtr(database->getCANNOSCALE().get());
-  return current;
-}
-
-// The annotation scale a multileader is shown at: the collection's current one without a draw,
-// for explode, proxy graphics and extents, or with TILEMODE on; else the viewport's.
-OdDbObjectContextPtr scaleForDraw(OdDbDatabase* database, const OdGiCommonDraw* draw) {
-  if (!database)
-    return OdDbObjectContextPtr();
-  if (!draw || draw->regenType() > kOdGiRegenRender || database->getTILEMODE())
-    return currentScaleOf(database);
-  if (const auto* viewportDraw = dynamic_cast<const OdGiViewportDraw*>(draw)) {
-    if (OdDbStub* viewportId = viewportDraw->viewportObjectId()) {
-      const OdDbViewportPtr viewport =
-          OdDbViewport::cast(OdDbObjectId(viewportId).openObjectOrNull(OdDb::kForRead));
-      if (!viewport.isNull())
-        return OdDbObjectContextPtr(viewport->annotationScale().get());
-    }
-  }
-  return currentScaleOf(database);
-}
-
-} // namespace
-
 OdDbMLeaderAnnotContextImpl* OdDbMLeaderImpl::currentContext(const OdGiCommonDraw* drawContext) {
   if (!enableAnnotationScale)
     return &context;
   OdDbContextDataSubManager* scales = annotationScaleContexts();
   if (!scales)
     return &context;
-  const OdDbObjectContextPtr scale = scaleForDraw(database(), drawContext);
+  // The scale shown: the viewport's in a display of a paper-space viewport, else the current
+  // one, which is the database's current annotation scale until the collection has one.
+  OdDbObjectContextPtr scale = oddbAnnotationScaleForDraw(drawContext, database(), nullptr);
+  if (scale.isNull() && database())
+    scale = OdDbObjectContextPtr(database()->getCANNOSCALE().get());
   OdDbObjectContextDataPtr data;
   if (!scale.isNull())
     data = scales->getContextData(scale.get());

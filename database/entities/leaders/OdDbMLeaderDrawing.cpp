@@ -321,10 +321,14 @@ const OdDbMLeaderAnnotContextImpl*
 OdDbMLeaderImpl::contextForViewport(const OdDbMLeader* leader, OdGiViewportDraw* draw) const {
   if (!isAnnotative())
     return currentContext(draw);
+  // The visibility test chooses the scale and its data as `currentContext` would: they are used
+  // as found, so the viewport is opened once per draw.
   OdDbObjectContextDataPtr data;
   if (!oddbAnnotationVisibleInViewport(draw, leader, data))
     return nullptr;
-  return currentContext(draw);
+  if (data.isNull())
+    return &context;
+  return const_cast<OdDbMLeaderImpl*>(this)->contextOf(data.get());
 }
 
 // --- The drawing ---

@@ -8,6 +8,7 @@
 #include "database/core/objects/OdDbProxyDataMaker.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
@@ -40,41 +41,6 @@ bool saveRoundTrip(const OdDbObjectImpl* impl) {
   const OdDbHostAppServices* host = database ? database->appServices() : nullptr;
   return host && host->getSAVEROUNDTRIP();
 }
-
-// A chain built by appending.
-class Chain {
-public:
-  void add(const OdResBufPtr& item) {
-    if (m_first.isNull())
-      m_first = item;
-    else
-      m_last->setNext(item);
-    m_last = item;
-  }
-  void add(const Chain& other) {
-    if (!other.m_first.isNull()) {
-      add(other.m_first);
-      m_last = other.m_last;
-    }
-  }
-  void addString(int groupCode, const OdString& value) {
-    add(OdResBuf::newRbFromOdString(groupCode, value));
-  }
-  void addInt16(int groupCode, OdInt16 value) { add(OdResBuf::newRbInt16(groupCode, value)); }
-  void addInt32(int groupCode, OdInt32 value) { add(OdResBuf::newRbInt32(groupCode, value)); }
-  void addDouble(int groupCode, double value) {
-    OdResBufPtr item = OdResBuf::newRb(groupCode);
-    item->setDouble(value);
-    add(item);
-  }
-  void addId(int groupCode, const OdDbObjectId& id) { add(OdResBuf::newRbObjectId(groupCode, id)); }
-  bool isEmpty() const { return m_first.isNull(); }
-  const OdResBufPtr& first() const { return m_first; }
-
-private:
-  OdResBufPtr m_first;
-  OdResBufPtr m_last;
-};
 
 // The text box of the context's text content: its corners top left, top right, bottom left,
 // bottom right; false without text content or with fewer than three corners.
@@ -221,7 +187,7 @@ void OdDbMLeaderImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format
   if (release > k2010 || !saveRoundTrip(this) || object->objectId().isNull())
     return;
   auto* leader = static_cast<OdDbMLeader*>(object);
-  Chain chain;
+  OdResBufChain chain;
   if (extendLeaderToText) {
     chain.addString(102, OdString(kSection2012));
     OdResBufPtr extend = OdResBuf::newRb(295);
@@ -231,7 +197,7 @@ void OdDbMLeaderImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format
   if (release <= k2007) {
     OdDbMLeaderAnnotContextImpl& embedded = context;
     // The 2010 section keeps the values from before the fold, so that a load restores them.
-    Chain section2010;
+    OdResBufChain section2010;
     if (textAttachmentDirection != 0) {
       section2010.addInt16(272, textAttachmentDirection);
       section2010.addInt16(173, embedded.textLeftAttachment);

@@ -5,6 +5,7 @@
 list(APPEND DBENTITIES_HEADERS
   objects/OdAveModule.h
   objects/OdDbCamera.h
+  objects/OdDbCameraImpl.h
   objects/OdDbLayout.h
   objects/OdDbLayoutImpl.h
   objects/OdDbLineweights.h

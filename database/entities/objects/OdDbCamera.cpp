@@ -3,23 +3,40 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
-#include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/objects/OdDbCameraImpl.h"
 #include "geometry/values/OdGeMatrix3d.h"
 
-namespace {
+#include <cmath>
 
-class OdDbCameraImpl : public OdDbEntityImpl {
-public:
-  // The view record shown, and a view held while the camera is outside a database.
-  OdDbObjectId m_viewId;
-  OdDbViewTableRecordPtr m_pendingView;
-};
+namespace {
 
 OdDbCameraImpl* cameraImpl(OdDbObjectImpl* impl) {
   return static_cast<OdDbCameraImpl*>(impl);
 }
 
 } // namespace
+
+void OdDbCameraImpl::updateFromView() {
+  // Only a view the camera has already: no view is made here.
+  OdDbViewTableRecordPtr view;
+  if (!m_viewId.isNull())
+    view = OdDbViewTableRecord::castChecked(m_viewId.openObjectOrThrow(OdDb::kForRead).get());
+  else
+    view = m_pendingView;
+  if (view.isNull())
+    return;
+  m_target = OdAbstractViewPE::castChecked(view.get())->target(view.get());
+  m_position = m_target + view->viewDirection();
+  m_lensLength = view->lensLength();
+  m_horizontalFov = 2.0 * std::atan(35.0 / (2.0 * m_lensLength));
+  m_verticalFov = 2.0 * std::atan(24.0 / (2.0 * m_lensLength));
+  m_twist = view->viewTwist();
+  m_plottable = view->isCameraPlottable();
+  m_frontClipOn = view->frontClipEnabled();
+  m_frontClipDistance = view->frontClipDistance();
+  m_backClipOn = view->backClipEnabled();
+  m_backClipDistance = view->backClipDistance();
+}
 
 OD_RX_DEFINE_CLASS(OdDbCamera, OdDbEntity, &OdDbCamera::pseudoConstructor, .dwgVersion = 25,
                    .maintVersion = 0, .proxyFlags = 0xC3, .dxfName = u"CAMERA",
@@ -51,7 +68,9 @@ OdDbViewTableRecordPtr OdDbCamera::openView(OdDb::OpenMode mode) const {
 }
 
 void OdDbCamera::updateFromView() {
-  requireOpenForRead();
+  OdDbCameraImpl* impl = cameraImpl(requireOpenForRead());
+  if (!impl->m_pendingView.isNull())
+    impl->updateFromView();
 }
 
 OdResult OdDbCamera::subTransformBy(const OdGeMatrix3d& transform) {

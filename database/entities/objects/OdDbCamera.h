@@ -1,9 +1,9 @@
 #pragma once
 // OdDbCamera ("AcDbCamera", DXF "CAMERA"): the entity that shows a view record as a camera in
 // model space. Here in its least form: the view it refers to, or a view it holds in memory while
-// it is outside a database, opened for the grips, and moved with the camera. Its copy of the view
-// for drawing, its drawing and its filing come with the render code; the database module does
-// not register it yet.
+// it is outside a database, opened for the grips, and moved with the camera, and its copy of the
+// view for drawing. Its drawing and its filing come with the render code; the database module
+// does not register it yet.
 
 #include "database/entities/base/OdDbEntity.h"
 
@@ -21,8 +21,7 @@ public:
   // id names another class), else, outside a database, the view it holds in memory (made on
   // first use); null for a camera in a database without a view record.
   OdSmartPtr<OdDbViewTableRecord> openView(OdDb::OpenMode mode) const;
-  // Brings the camera up to date with a view it holds in memory; it keeps no copy of the view
-  // yet, so only the open check is made.
+  // Brings the camera's copy of its view up to date, when the camera holds a view in memory.
   void updateFromView();
 
 protected:

@@ -6,6 +6,7 @@
 #include "database/core/objects/OdDbProxyDataMaker.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/objects/OdDbMLeaderStyleImpl.h"
 #include "database/entities/objects/OdDbStyles.h"
@@ -44,28 +45,6 @@ bool saveRoundTrip(const OdDbObjectImpl* impl) {
   const OdDbHostAppServices* host = database ? database->appServices() : nullptr;
   return host && host->getSAVEROUNDTRIP();
 }
-
-// A chain built by appending.
-class Chain {
-public:
-  void add(const OdResBufPtr& item) {
-    if (m_first.isNull())
-      m_first = item;
-    else
-      m_last->setNext(item);
-    m_last = item;
-  }
-  void addInt16(int groupCode, OdInt16 value) {
-    OdResBufPtr item = OdResBuf::newRb(groupCode);
-    item->setInt16(value);
-    add(item);
-  }
-  const OdResBufPtr& first() const { return m_first; }
-
-private:
-  OdResBufPtr m_first;
-  OdResBufPtr m_last;
-};
 
 // The packed word of a colour as DXF files it: a signed 32-bit group.
 OdInt32 packedColor(const OdCmColor& color) {
@@ -422,7 +401,7 @@ void OdDbMLeaderStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType f
   }
   if (!roundTrip)
     return;
-  Chain chain;
+  OdResBufChain chain;
   if (int(version) < 30 && m_option2012) {
     chain.add(OdResBuf::newRbFromOdString(102, OdString(kBlock2012)));
     OdResBufPtr option = OdResBuf::newRb(298);
@@ -439,7 +418,7 @@ void OdDbMLeaderStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType f
     if (m_textAttachment[2] != 9)
       chain.addInt16(274, OdInt16(m_textAttachment[2]));
   }
-  if (!chain.first().isNull())
+  if (!chain.isEmpty())
     object->openOrCreateExtensionXrecord(OdString(kRoundTrip))
         ->setFromResBufChain(chain.first().get());
 }

@@ -5,6 +5,7 @@
 
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/symboltables/OdDimVarOverrides.h"
 #include "database/core/symboltables/OdDimVarValues.h"
@@ -456,6 +457,29 @@ TEST_F(DimOlderReleases, ADimensionReadWithoutABlockGetsOne) {
   const OdDbStub* block = with->dimBlockId().stub();
   EXPECT_TRUE(block->hasFlag(OdDbStub::kDimensionBlock));
   EXPECT_FALSE(block->hasFlag(OdDbStub::kHardPointerTarget));
+}
+
+// Renumbering anonymous blocks after a DWG load erases those the drawing does not need: the
+// block of a loaded dimension, marked by its flag alone, stays; an unreferenced one goes.
+TEST_F(DimOlderReleases, TheBlockOfALoadedDimensionOutlivesTheLoad) {
+  const auto anonymousBlock = [&](const OdChar* prefix) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(OdString(prefix));
+    return OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite))
+        ->add(block.get());
+  };
+  const OdDbObjectId dimensionBlock = anonymousBlock(u"*D");
+  const OdDbObjectId unreferenced = anonymousBlock(u"*U");
+  const OdDbRotatedDimensionPtr dimension = add<OdDbRotatedDimension>();
+  dimension->setDimBlockId(dimensionBlock);
+  load(dimension.get(), OdDb::kAC1015);
+  ASSERT_FALSE(dimensionBlock.stub()->hasFlag(OdDbStub::kHardPointerTarget));
+  {
+    const OdDbObjectPtr table = database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite);
+    OdDbBlockTableImpl::getImpl(table.get())->updateAnonymousNames(true);
+  }
+  EXPECT_FALSE(dimensionBlock.isErased());
+  EXPECT_TRUE(unreferenced.isErased());
 }
 
 // A release-12 DXF save rebuilds the block of a dimension that has none, or an erased one; DWG

@@ -185,14 +185,8 @@ void OdDwgRecover::readObjectRecord(OdDbObjectPtr& result, ObjectMapEntry& entry
       if (read != eOk)
         throw OdError(read);
       if (!m_rebuildingRoots) {
-        object->convertAfterLoad(OdDb::kDwg, version, getAuditInfo());
-        // The conversion may hand the id to an object that replaces this one.
-        OdDbStub* stub = entry.id.stub();
-        if (stub->object() && stub->object() != object.get()) {
-          OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kNotOpen);
-          object = OdDbObject::cast(stub->object());
-          result = object;
-        }
+        convertAfterRead(object);
+        result = object;
       }
     } catch (const OdError&) {
       // A proxy that cannot be read is not kept as far as it went.

@@ -7,6 +7,7 @@
 #include "database/core/objects/OdDbObjectReactor.h"
 #include "database/core/objects/OdDbStub.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
+#include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "graphics/vectorise/OdGiDrawable.h"
 #include "runtime/testsupport/TestThreadPool.h"
@@ -82,6 +83,47 @@ OdDbDatabasePtr databaseWithResolvers(FileIoEngineScope& scope, OdUInt32 count, 
     id.stub()->setFlags(OdDbStub::kLoadPending);
   }
   return database;
+}
+
+// A loader whose threaded read with a cursor can be asked directly.
+class CursorLoader : public OdDwgFileLoader {
+public:
+  using OdDwgFileLoader::loadObjectWithThreadCursor;
+  void makeContext(OdInt32 threadCount) {
+    m_pMTContext = std::make_unique<CursorMTContext>(threadCount);
+  }
+};
+
+// A thread index outside the threads of a load is refused before any buffer or cursor of a
+// thread is taken.
+TEST(DwgLoadResolvers, ThreadIndicesOutsideTheLoadsThreadsAreRefused) {
+  OdDwgFileLoader::MTContext context(3);
+  EXPECT_NE(&context.buffers(0), &context.buffers(2));
+  for (const OdInt32 index : {-1, 3, 1000})
+    EXPECT_EQ(errorCodeOf([&] { context.buffers(index); }), eInvalidIndex) << index;
+  OdDwgFileLoader::MTContext none(-2);
+  EXPECT_EQ(none.threadCount(), 0);
+  EXPECT_EQ(errorCodeOf([&] { none.buffers(0); }), eInvalidIndex);
+
+  OdDwgR21FileLoader::R21MTContext paged(2);
+  EXPECT_EQ(paged.threadBuffers(1), &paged.m_pageBuffers[1]);
+  EXPECT_EQ(paged.threadBuffers(2), nullptr);
+  EXPECT_EQ(paged.threadBuffers(0xFFFFFFFFu), nullptr);
+
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr database = databaseWithResolvers(scope, 1, true);
+  const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(kFirstHandle));
+  const OdRxObjectPtr resolver = OdObjLoadResolver::create(id, kFirstHandle, true);
+  const OdSmartPtr<CursorLoader> loader = OdRxObjectImpl<CursorLoader>::createObject();
+  OdDbObjectPtr result;
+  // Without a threaded context, and beyond its threads.
+  EXPECT_EQ(errorCodeOf([&] { loader->loadObjectWithThreadCursor(result, resolver.get(), 0); }),
+            eInvalidIndex);
+  loader->makeContext(2);
+  EXPECT_EQ(errorCodeOf([&] { loader->loadObjectWithThreadCursor(result, resolver.get(), 2); }),
+            eInvalidIndex);
+  EXPECT_EQ(loader->loadObjectWithThreadCursor(result, database.get(), 0), eInvalidInput);
+  EXPECT_TRUE(result.isNull());
 }
 
 TEST(DwgLoadResolvers, OpeningReadsOnceAndAFinishedLoadYieldsNull) {

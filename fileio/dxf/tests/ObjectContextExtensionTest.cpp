@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/context/OdDbObjectContextData.h"
@@ -14,10 +15,12 @@
 #include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
 #include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +365,98 @@ TEST_F(ObjectContextPE, MultileaderScaleDataSurvivesSaves) {
       EXPECT_EQ(firstVertexOf(record), isHalf ? OdGePoint3d(1, 1, 0) : OdGePoint3d(0, 0, 0));
     }
   }
+}
+
+namespace {
+
+// A viewport draw of one regeneration type that answers only its viewport's id.
+class ScaleDraw : public OdGiViewportDraw {
+public:
+  ScaleDraw(OdGiRegenType type, const OdDbObjectId& viewportId)
+      : m_type(type), m_viewportId(viewportId) {}
+  OdGiRegenType regenType() const override { return m_type; }
+  bool regenAbort() const override { return false; }
+  OdGiSubEntityTraits& subEntityTraits() const override { throw OdError(eNotImplementedYet); }
+  OdGiContext* context() const override { return nullptr; }
+  OdGiViewportGeometry& geometry() const override { throw OdError(eNotImplementedYet); }
+  const OdGiViewport& viewport() const override { throw OdError(eNotImplementedYet); }
+  OdDbStub* viewportObjectId() const override { return m_viewportId.stub(); }
+
+private:
+  OdGiRegenType m_type;
+  OdDbObjectId m_viewportId;
+};
+
+} // namespace
+
+// Display regenerations in a paper-space viewport show the viewport's scale; explode, proxy
+// graphics and extents (leaders: extents alone) and TILEMODE show the current one. Multileaders
+// take that one choice for their context and for the visibility test of their viewport drawing.
+TEST_F(ObjectContextPE, ScaleForDrawingAtTheRegenerationCutOffs) {
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+  ASSERT_FALSE(full.isNull());
+  ASSERT_FALSE(half.isNull());
+  OdDbObjectContextCollection* collection =
+      database->objectContextManager()->getContextCollection(kScales);
+  ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
+
+  // A paper-space viewport shown at 1:2.
+  const OdDbViewportPtr viewport = OdDbViewport::createObject();
+  OdDbBlockTableRecord::cast(database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite))
+      ->appendEntity(viewport.get());
+  {
+    const OdResBufPtr item = OdResBuf::newRb(340);
+    item->setObjectId(OdDbAnnotationScale::cast(half.get())->scaleId());
+    viewport->openOrCreateExtensionXrecord(OdString(u"ASDK_XREC_ANNOTATION_SCALE_INFO"))
+        ->setFromResBufChain(item.get());
+  }
+  ASSERT_EQ(viewport->annotationScale()->getName(), half->getName());
+
+  // A multileader with data at both scales; the 1:2 data's first vertex is moved.
+  const OdDbMLeaderPtr leader = newMultileader();
+  append(leader.get());
+  OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(leader.get());
+  impl->enableAnnotationScale = true;
+  const OdDbObjectContextPEPtr extension = extensionOf(leader.get());
+  ASSERT_EQ(extension->addContext(leader.get(), *full), eOk);
+  ASSERT_EQ(extension->addContext(leader.get(), *half), eOk);
+  const OdDbMLeaderAnnotContextImpl* halfRecord =
+      impl->contextOf(extension->getContextData(leader.get(), *half).get());
+  const OdDbMLeaderAnnotContextImpl* fullRecord =
+      impl->contextOf(extension->getContextData(leader.get(), *full).get());
+  ASSERT_NE(halfRecord, fullRecord);
+
+  const auto nameAt = [&](OdGiRegenType type, OdGiRegenType currentFrom) {
+    const OdStaticRxObject<ScaleDraw> draw(type, viewport->objectId());
+    const OdDbObjectContextPtr chosen =
+        oddbAnnotationScaleForDraw(&draw, database.get(), leader.get(), currentFrom);
+    return chosen.isNull() ? std::string("none") : narrow(chosen->getName());
+  };
+  const std::string atHalf = narrow(half->getName()), atFull = narrow(full->getName());
+  const struct {
+    OdGiRegenType type;
+    std::string common, leaders;
+  } cases[] = {
+      {kOdGiRegenStandardDisplay, atHalf, atHalf},  {kOdGiRegenHideOrShade, atHalf, atHalf},
+      {kOdGiRegenRender, atHalf, atHalf},           {kOdGiRegenForExplode, atFull, atHalf},
+      {kOdGiRegenForProxyGraphics, atFull, atHalf}, {kOdGiRegenForExtents, atFull, atFull},
+  };
+  database->setTILEMODE(false);
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(int(entry.type));
+    EXPECT_EQ(nameAt(entry.type, kOdGiRegenForExplode), entry.common);
+    EXPECT_EQ(nameAt(entry.type, kOdGiRegenForExtents), entry.leaders);
+    OdStaticRxObject<ScaleDraw> draw(entry.type, viewport->objectId());
+    const OdDbMLeaderAnnotContextImpl* expected = entry.common == atHalf ? halfRecord : fullRecord;
+    EXPECT_EQ(impl->currentContext(&draw), expected);
+    EXPECT_EQ(impl->contextForViewport(leader.get(), &draw), expected);
+  }
+  // Without a drawing, or in model space, the current scale.
+  EXPECT_EQ(narrow(oddbAnnotationScaleForDraw(nullptr, database.get(), leader.get())->getName()),
+            atFull);
+  database->setTILEMODE(true);
+  EXPECT_EQ(nameAt(kOdGiRegenStandardDisplay, kOdGiRegenForExplode), atFull);
+  EXPECT_EQ(nameAt(kOdGiRegenStandardDisplay, kOdGiRegenForExtents), atFull);
 }
 
 // A frame read from a file has its context data manager, so the data of its scales come back.

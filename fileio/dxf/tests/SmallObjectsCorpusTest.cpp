@@ -312,7 +312,8 @@ std::vector<std::vector<OdUInt32>> meshSizes(OdDbDatabase* database) {
 }
 
 // The meshes of the 2004 sample load as meshes, not proxies, and keep their control meshes
-// through DWG and DXF saves of 2000 and later; R12 files have no place for them.
+// through DWG and DXF saves of R13 and later (a release without the class keeps it through its
+// class record); R12 files have no place for them.
 TEST(SubDMeshReaders, CorpusMeshesLoadAsTheirClassAndSurviveSaves) {
   DxfEngineScope scope;
   const std::vector<std::vector<OdUInt32>> expected = {{14, 30, 19}, {169, 714, 312}};
@@ -327,6 +328,8 @@ TEST(SubDMeshReaders, CorpusMeshesLoadAsTheirClassAndSurviveSaves) {
     for (const Case& c : {Case{OdDb::kDwg, OdDb::kAC1015}, Case{OdDb::kDwg, OdDb::kAC1018b},
                           Case{OdDb::kDwg, OdDb::kAC1024}, Case{OdDb::kDxf, OdDb::kAC1015},
                           Case{OdDb::kDxf, OdDb::kAC1018}, Case{OdDb::kDxf, OdDb::kAC1024},
+                          Case{OdDb::kDwg, OdDb::kAC1012}, Case{OdDb::kDwg, OdDb::kAC1014},
+                          Case{OdDb::kDxf, OdDb::kAC1012}, Case{OdDb::kDxf, OdDb::kAC1014},
                           Case{OdDb::kDwg, OdDb::kAC1009}, Case{OdDb::kDxf, OdDb::kAC1009}}) {
       SCOPED_TRACE(std::to_string(int(c.type)) + " " + std::to_string(int(c.version)));
       try {

@@ -172,6 +172,31 @@ TEST(GdiPens, ADashedLineFarBeyondTheSurfaceKeepsItsPhaseOnIt) {
   EXPECT_EQ(section.color(2, 6), kWhite);
 }
 
+TEST(GdiPens, APatternTooFineForItsVisibleStretchIsDrawnSolid) {
+  // A pen 40001 wide reaches 200007 pixels past the surface (miter limit 10), so the visible
+  // stretch holds more than 100000 periods of one pixel on, one off: it is drawn solid rather
+  // than dash by dash. A narrow pen of the same pattern keeps its dashes.
+  Section section(32, 8, 24);
+  const DWORD dashes[] = {1, 1};
+  Object<HPEN> wide(geometric(PS_USERSTYLE | PS_ENDCAP_FLAT, 40001, kRed, 2, dashes));
+  {
+    Selection selection(section, wide);
+    SetBkMode(section, TRANSPARENT);
+    line(section, -2000000000, 4, 2000000000, 4);
+  }
+  for (int x = 0; x < 32; ++x)
+    EXPECT_EQ(section.color(x, 4), kRed) << x;
+  EXPECT_EQ(section.color(7, 0), kRed);
+
+  Section narrow(32, 8, 24);
+  Object<HPEN> thin(geometric(PS_USERSTYLE | PS_ENDCAP_FLAT, 3, kRed, 2, dashes));
+  Selection selection(narrow, thin);
+  SetBkMode(narrow, TRANSPARENT);
+  line(narrow, -2000000000, 4, 2000000000, 4);
+  EXPECT_EQ(narrow.color(0, 4), kRed);
+  EXPECT_EQ(narrow.color(1, 4), kWhite);
+}
+
 TEST(GdiPens, ExtCreatePenRefusesWhatGdiRefuses) {
   const LOGBRUSH brush{BS_SOLID, kRed, 0};
   const DWORD entries[] = {1, 2};
