@@ -40,7 +40,6 @@
 #include "database/entities/base/OdDbEntityWithGrDataPE.h"
 #include "database/entities/base/OdDbEvalWatcherPE.h"
 #include "database/entities/base/OdDbGripPointsPE.h"
-#include "database/entities/base/OdDbKeptExtents.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbCompoundObjectId.h"
 #include "database/entities/context/OdDbAnnotativePE.h"
@@ -412,8 +411,6 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbSubDMesh::registerClass, &OdDbSubDMesh::unregisterClass},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
     {&oddbInstallProxyDataMaker, &oddbRemoveProxyDataMaker},
-    // The extents lines, circles and arcs keep, for fits to extents.
-    {&oddbInstallKeptExtents, &oddbRemoveKeptExtents},
     // The graph nodes of the block-reference check of the audit and of the xref graph.
     {&OdDbGraphNode::rxInit, &OdDbGraphNode::rxUninit},
     {&OdDbXrefGraphNode::rxInit, &OdDbXrefGraphNode::rxUninit},
@@ -453,7 +450,6 @@ constexpr void (*kShutDown[])() = {
     &OdDbXrefGraphNode::rxUninit,
     &OdDbGraphNode::rxUninit,
     // File reading and proxies.
-    &oddbRemoveKeptExtents,
     &oddbRemoveProxyDataMaker,
     &oddbDetachProxyGraphicsPlayer,
     &OdDbSubDMesh::unregisterClass,

@@ -11,7 +11,6 @@ list(APPEND DBENTITIES_HEADERS
   base/OdDbEvalWatcherPE.h
   base/OdDbGripPointsPE.h
   base/OdDbGsPath.h
-  base/OdDbKeptExtents.h
   base/OdDbKeptGraphics.h
   base/OdDbSubentityPath.h
   base/OdGiContextForDbDatabase.h)
@@ -27,7 +26,6 @@ list(APPEND DBENTITIES_SOURCES
   base/OdDbEntityWithGrDataPE.cpp
   base/OdDbEvalWatcherPE.cpp
   base/OdDbGripPointsPE.cpp
-  base/OdDbKeptExtents.cpp
   base/OdGiContextForDbDatabase.cpp)
 list(APPEND DBENTITIES_TESTS
   base/tests/EntityAuditTest.cpp

@@ -9,7 +9,6 @@
 #include "graphics/system/nodes/OdGsReferenceImpl.h"
 #include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/system/update/OdGsUpdateContext.h"
-#include "graphics/system/vectorizer/OdGsKeptExtents.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiDrawable.h"
@@ -18,7 +17,6 @@
 #include "graphics/vectorise/select/OdGiSelectProc.h"
 #include "runtime/objects/OdError.h"
 
-#include <atomic>
 #include <exception>
 
 namespace {
@@ -38,46 +36,6 @@ private:
   T& m_target;
   T m_saved;
 };
-
-std::atomic<OdGsKeptExtentsQuery> g_keptExtentsQuery{nullptr};
-
-} // namespace
-
-OdGsKeptExtentsQuery odgsSetKeptExtentsQuery(OdGsKeptExtentsQuery query) {
-  return g_keptExtentsQuery.exchange(query);
-}
-
-OdGsKeptExtentsQuery odgsKeptExtentsQuery() {
-  return g_keptExtentsQuery.load();
-}
-
-namespace {
-
-// Adds the extents an entity keeps to the accumulator; false where it must be drawn: it holds
-// other drawables, it lies inside another entity (whose traits it may take), or the installed
-// query has no exact extents for it.
-bool addKeptExtents(OdUInt32 drawableFlags, const OdGiDrawable* drawable,
-                    const OdGiDrawableDesc* desc, OdGsExtAccum& accumulator) {
-  constexpr OdUInt32 kHolds = OdGiDrawable::kDrawableUsesNesting |
-                              OdGiDrawable::kDrawableIsCompoundObject |
-                              OdGiDrawable::kDrawableRegenDraw;
-  if (!(drawableFlags & OdGiDrawable::kDrawableIsEntity) || (drawableFlags & kHolds))
-    return false;
-  const OdGsKeptExtentsQuery query = g_keptExtentsQuery.load();
-  if (!query)
-    return false;
-  for (const OdGiDrawableDesc* outer = desc ? desc->m_pParent : nullptr; outer;
-       outer = outer->m_pParent)
-    if (outer->m_nDrawableFlags &
-        (OdGiDrawable::kDrawableIsEntity | OdGiDrawable::kDrawableIsCompoundObject))
-      return false;
-  OdGeExtents3d extents;
-  if (!query(drawable, extents))
-    return false;
-  if (extents.isValidExtents())
-    accumulator.addExtents(extents);
-  return true;
-}
 
 } // namespace
 
@@ -479,13 +437,6 @@ bool OdGsBaseVectorizer::doDraw(OdUInt32 drawableFlags, const OdGiDrawable* draw
         (view().baseDevice()->flags() & OdGsBaseVectorizeDevice::kModelFlag4)))
     setDrawContextFlags(0x40, true);
 
-  // The extents pass over a plain entity of the drawing itself (no recording, transform or
-  // clip) takes the extents it keeps, where the installed query gives exact ones.
-  if ((m_stateFlags & kExtentsPass) && !m_pCurrentPortion && !m_pRecordingNode &&
-      !m_pSectionObject && !modelToViewProc().isClipping() &&
-      modelToViewProc().modelToWorldTransform() == OdGeMatrix3d::kIdentity &&
-      addKeptExtents(drawableFlags, drawable, m_pCurrentDrawableDesc, extentsAccumulator()))
-    return true;
   bool result = true;
   try {
     result = OdGiBaseVectorizerImpl::doDraw(drawableFlags, drawable);

@@ -3,7 +3,6 @@ list(APPEND GSSYS_HEADERS
   vectorizer/OdGiBaseVectorizerImpl.h
   vectorizer/OdGsBaseMaterialVectorizer.h
   vectorizer/OdGsBaseVectorizer.h
-  vectorizer/OdGsKeptExtents.h
   vectorizer/OdSiSelectVisitor.h)
 list(APPEND GSSYS_SOURCES
   vectorizer/OdGiBaseVectorizerImpl.cpp
