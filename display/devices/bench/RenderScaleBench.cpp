@@ -1,8 +1,9 @@
 // What a picture costs as it grows. RenderToPng/<width>x<height> draws one line of the corpus into
 // PNG files of 16 × 12 to 8000 × 6000 pixels (the frame's memory, its copies and the encoder);
 // RenderSynthetic/<entities> opens a synthetic drawing of 100k, 300k and 1M lines, circles and
-// texts, fits the view to its extents and draws it at 800 × 600, and prints the time of each
-// half and the heap bytes at the peak per entity. RenderSyntheticCached/<entities> does the same
+// texts, fits the view to its extents, fits it once more (timed alone: no graphics cache) and
+// draws it at 800 × 600, and prints the time of each step and the heap bytes at the peak per
+// entity. RenderSyntheticCached/<entities> does the same
 // with the graphics cache and then fits the drawn view again, as a zoom to extents does, and
 // prints the refit's time per entity (the cache keeps the extents).
 
@@ -55,6 +56,7 @@ void renderSynthetic(benchmark::State& state) {
   std::ofstream(dxf, std::ios::binary) << exSyntheticDxf(count);
   ExRenderEngineScope engine;
   double openSeconds = 0.0;
+  double fitSeconds = 0.0;
   double drawSeconds = 0.0;
   double peak = 0.0;
   try {
@@ -64,9 +66,13 @@ void renderSynthetic(benchmark::State& state) {
       {
         ExDrawingRenderer renderer(odPath(dxf), 800, 600);
         const auto opened = std::chrono::steady_clock::now();
+        // A fit without the graphics cache, as the construction's first fit measures.
+        renderer.fitToExtents();
+        const auto fitted = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(&renderer.update());
         drawSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - fitted).count();
+        fitSeconds += std::chrono::duration<double>(fitted - opened).count();
         openSeconds += std::chrono::duration<double>(opened - start).count();
       }
       heap_counter::stop();
@@ -79,6 +85,7 @@ void renderSynthetic(benchmark::State& state) {
   std::remove(dxf.c_str());
   const double runs = std::max(double(state.iterations()), 1.0);
   state.counters["open_and_fit_us_per_entity"] = openSeconds / runs / double(count) * 1e6;
+  state.counters["fit_us_per_entity"] = fitSeconds / runs / double(count) * 1e6;
   state.counters["draw_us_per_entity"] = drawSeconds / runs / double(count) * 1e6;
   if (heap_counter::available())
     state.counters["peak_bytes_per_entity"] = peak / double(count);
