@@ -1,8 +1,11 @@
-// The database's small services (the orthographic origins, the external-reference block), and
-// the purge and hard-reference count walks from the header through ownership.
+// The database's small services (the orthographic origins, the external-reference block, the
+// security parameters and the loaders' state queries), and the purge and hard-reference count walks
+// from the header through ownership.
 
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/host/OdCrypt.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
@@ -129,6 +132,55 @@ TEST(DatabaseServices, OrthographicOriginsByViewKind) {
     EXPECT_EQ(odTestCodeOf([&] { database->getUcsOriginForView(bad); }), eInvalidInput);
     EXPECT_EQ(odTestCodeOf([&] { database->getPaperUcsOriginForView(bad); }), eInvalidInput);
   }
+}
+
+// The record is copied in and out whole; it counts as protection only with both flags and a
+// password.
+TEST(DatabaseServices, SecurityParamsCopyAndProtection) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  OdDbSecurityParams out;
+  EXPECT_FALSE(database->securityParams(out));
+  EXPECT_EQ(out.m_flags, 0u);
+  EXPECT_EQ(out.m_algorithmId, OdDbSecurityParams::kRc4AlgorithmId);
+
+  const struct {
+    OdUInt32 flags;
+    const char16_t* password;
+    bool protectedDrawing;
+  } cases[] = {{1, u"secret", true}, {1, u"", false}, {0, u"secret", false}};
+  for (const auto& c : cases) {
+    OdDbSecurityParams in;
+    in.m_flags = c.flags;
+    in.m_password = OdString(c.password);
+    in.m_providerType = 13;
+    in.m_providerName = OdString(u"provider");
+    in.m_keyLength = 128;
+    in.m_texts[4] = OdString(u"last");
+    database->setSecurityParams(in);
+    OdDbSecurityParams back;
+    EXPECT_EQ(database->securityParams(back), c.protectedDrawing) << c.flags;
+    EXPECT_EQ(back.m_flags, c.flags);
+    EXPECT_EQ(back.m_password, in.m_password);
+    EXPECT_EQ(back.m_providerType, 13u);
+    EXPECT_EQ(back.m_providerName, OdString(u"provider"));
+    EXPECT_EQ(back.m_keyLength, 128u);
+    EXPECT_EQ(back.m_texts[4], OdString(u"last"));
+  }
+}
+
+// Bit 4 of the state word is the loaders' preview step; a database built in memory keeps no
+// loader for deferred reads.
+TEST(DatabaseServices, StateBit4AndDeferredLoading) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database.get());
+  EXPECT_EQ(OdUInt32(OdDbDatabaseImpl::kReadPreview), 1u << 4);
+  impl->setFlags(OdDbDatabaseImpl::kReadPreview, true);
+  EXPECT_TRUE(database->stateBit4());
+  impl->setFlags(OdDbDatabaseImpl::kReadPreview, false);
+  EXPECT_FALSE(database->stateBit4());
+  EXPECT_FALSE(database->isLoadingDeferred());
 }
 
 } // namespace
