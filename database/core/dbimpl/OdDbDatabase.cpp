@@ -613,6 +613,10 @@ bool OdDbDatabase::isLoadingDeferred() const {
   return !databaseImpl->m_pFilerController.isNull() && !databaseImpl->isLoading();
 }
 
+OdDbObjectPtr OdDbDatabase::subWblockClone(OdDbIdMapping&, OdDbObject*) const {
+  return OdDbObjectPtr();
+}
+
 bool OdDbDatabase::stateBit4() const {
   return impl()->isStateFlag(OdDbDatabaseImpl::kReadPreview);
 }

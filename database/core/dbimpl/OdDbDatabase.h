@@ -335,6 +335,8 @@ public:
   // (OdError 254 while the file readers' module has not registered it), then "%d objects
   // audited" and the totals to the audit info. OdError 20 for null.
   void audit(OdAuditInfo* auditInfo) override;
+  // A database is never write-block cloned as an object: null.
+  OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 
   // Fills this empty database from a drawing file (DWG by its first bytes, else DXF) through the
   // file readers' module (OdError 254 while it is not running). A partial load leaves objects

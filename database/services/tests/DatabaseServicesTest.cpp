@@ -1,11 +1,16 @@
 // The database's small services (the orthographic origins, the external-reference block, the
-// security parameters and the loaders' state queries), and the purge and hard-reference count walks
+// security parameters, the loaders' state queries, the variables of the variable dictionary), and
+// the purge and hard-reference count walks
 // from the header through ownership.
 
 #include "database/services/tests/DatabaseTestSupport.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHeaderConversion.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/dictionary/OdDbDictionaryVar.h"
 #include "database/core/host/OdCrypt.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
@@ -181,6 +186,47 @@ TEST(DatabaseServices, StateBit4AndDeferredLoading) {
   impl->setFlags(OdDbDatabaseImpl::kReadPreview, false);
   EXPECT_FALSE(database->stateBit4());
   EXPECT_FALSE(database->isLoadingDeferred());
+  // Nor is a database write-block cloned as an object.
+  const OdDbDatabasePtr destination = scope.host().createDatabase(true, 0);
+  const OdSmartPtr<OdDbIdMapping> mapping = OdDbIdMapping::createObject();
+  mapping->setDestinationDatabase(destination.get());
+  mapping->setCloneContext(OdDb::kDcWriteBlock);
+  EXPECT_TRUE(database->wblockClone(*mapping).isNull());
+}
+
+// Reading a missing variable makes nothing; opening it for write makes the variable dictionary
+// and the variable, which later reads find.
+TEST(DatabaseServices, DictionaryVariablesByOpenMode) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  const auto hasVariables = [&] {
+    return OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrThrow())
+        ->hasEntryNamed(OdString(u"AcDbVariableDictionary"));
+  };
+  const OdString name(u"TESTVARIABLE");
+  EXPECT_TRUE(oddbGetDictionaryVar(database.get(), name, OdDb::kForRead).isNull());
+  OdDbObjectId variableId;
+  {
+    const OdDbDictionaryVarPtr made = oddbGetDictionaryVar(database.get(), name, OdDb::kForWrite);
+    ASSERT_FALSE(made.isNull());
+    EXPECT_TRUE(made->isWriteEnabled());
+    made->setValue(OdString(u"7"));
+    variableId = made->objectId();
+  }
+  EXPECT_TRUE(hasVariables());
+  const OdDbDictionaryVarPtr read = oddbGetDictionaryVar(database.get(), name, OdDb::kForRead);
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read->objectId(), variableId);
+  EXPECT_FALSE(read->isWriteEnabled());
+  EXPECT_EQ(read->value(), OdString(u"7"));
+  EXPECT_TRUE(oddbGetDictionaryVar(database.get(), OdString(u"OTHER"), OdDb::kForRead).isNull());
+  // A read in another database adds nothing to its named objects.
+  const OdDbDatabasePtr empty = scope.host().createDatabase(true, 0);
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(empty->getNamedObjectsDictionaryId().openObjectOrThrow());
+  const OdUInt32 entries = named->numEntries();
+  EXPECT_TRUE(oddbGetDictionaryVar(empty.get(), name, OdDb::kForRead).isNull());
+  EXPECT_EQ(named->numEntries(), entries);
 }
 
 } // namespace

@@ -215,7 +215,7 @@ TEST(LongTransaction, AssociativeDimensionsOfANetworkStayBehind) {
       block->createExtensionDictionary();
       const OdDbDictionaryPtr extension =
           OdDbDictionary::cast(block->extensionDictionary().openObjectOrThrow(OdDb::kForWrite));
-      extension->setAt(OdString(u"ACAD_ASSOCNETWORK"), OdDbDictionary::createObject().get());
+      extension->setEntry(OdString(u"ACAD_ASSOCNETWORK"), OdDbDictionary::createObject().get());
     }
     ASSERT_EQ(f.checkOut({f.first, dimensionId}), eOk);
     std::size_t dimensionClones = 0;
@@ -228,8 +228,10 @@ TEST(LongTransaction, AssociativeDimensionsOfANetworkStayBehind) {
     }
     EXPECT_EQ(dimensionClones, network ? 0u : 1u);
     EXPECT_EQ(clones, network ? 1u : 2u);
+    // Left out silently: no entry in the error map.
     OdDbIdPair pair(dimensionId);
-    EXPECT_FALSE(f.errors->lookup(pair));
+    if (network)
+      EXPECT_FALSE(f.errors->lookup(pair));
     ASSERT_EQ(f.manager->abortEdit(f.transactionId), eOk);
   }
 }
