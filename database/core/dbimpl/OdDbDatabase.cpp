@@ -608,14 +608,31 @@ bool OdDbDatabase::isMultiThreadedMode() const {
   return impl()->m_threadingMode != 0;
 }
 
-bool OdDbDatabase::hasDeferredLoad() const {
+bool OdDbDatabase::isLoadingDeferred() const {
   const OdDbDatabaseImpl* databaseImpl = impl();
   return !databaseImpl->m_pFilerController.isNull() && !databaseImpl->isLoading();
 }
 
+OdDbObjectPtr OdDbDatabase::subWblockClone(OdDbIdMapping&, OdDbObject*) const {
+  return OdDbObjectPtr();
+}
+
+bool OdDbDatabase::stateBit4() const {
+  return impl()->isStateFlag(OdDbDatabaseImpl::kReadPreview);
+}
+
+void OdDbDatabase::setSecurityParams(const OdDbSecurityParams& params) {
+  impl()->m_securityRecord = params;
+}
+
+bool OdDbDatabase::securityParams(OdDbSecurityParams& params) const {
+  params = impl()->m_securityRecord;
+  return params.m_flags != 0 && !params.m_password.isEmpty();
+}
+
 void OdDbDatabase::recomposeData() {
   // A load left to be completed on demand is completed first.
-  if (hasDeferredLoad())
+  if (isLoadingDeferred())
     finishLoading();
   const OdDbObjectId dictionaryId = impl()->m_namedObjectsDictionaryId;
   if (dictionaryId.isNull())

@@ -31,6 +31,7 @@ class OdGePoint2d;
 class OdGePoint3d;
 class OdGeVector3d;
 class OdJulianDateTime;
+struct OdDbSecurityParams;
 using OdDbAnnotationScalePtr = OdSmartPtr<OdDbAnnotationScale>;
 
 class OdDbDatabase : public OdDbObject {
@@ -317,7 +318,14 @@ public:
   void recomposeData();
   // Whether a file loader is still attached to read objects on demand (a partial load) while no
   // read is running.
-  bool hasDeferredLoad() const;
+  bool isLoadingDeferred() const;
+  // Bit 4 of the state word: the 2004 and later DWG loaders read the file's preview images (the
+  // step between the template and the summary information) only when it is set.
+  bool stateBit4() const;
+  // The parameters a protected drawing is written with (OdCrypt.h). securityParams copies them
+  // out and answers whether the drawing is protected: flags set and a password given.
+  void setSecurityParams(const OdDbSecurityParams& params);
+  bool securityParams(OdDbSecurityParams& params) const;
 
   // The database's own undo records are replayed here: opcodes -1 group closed, -2 group
   // opened, -3 mark, 1 version, 5 dimension variables, 10 long transaction, and the header's
@@ -327,6 +335,8 @@ public:
   // (OdError 254 while the file readers' module has not registered it), then "%d objects
   // audited" and the totals to the audit info. OdError 20 for null.
   void audit(OdAuditInfo* auditInfo) override;
+  // A database is never write-block cloned as an object: null.
+  OdSmartPtr<OdDbObject> subWblockClone(OdDbIdMapping& idMap, OdDbObject* owner) const override;
 
   // Fills this empty database from a drawing file (DWG by its first bytes, else DXF) through the
   // file readers' module (OdError 254 while it is not running). A partial load leaves objects

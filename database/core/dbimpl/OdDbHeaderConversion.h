@@ -94,6 +94,11 @@ inline constexpr const char16_t* kVariableDictKey = u"AcDbVariableDictionary";
 OdSmartPtr<OdDbDictionaryVar> oddbGetDictionaryVariable(OdDbDatabase* database,
                                                         OdSmartPtr<OdDbDictionary>& dictionary,
                                                         const OdString& name, bool create);
+// The variable of that name in the variable dictionary, opened in `mode`; null when the
+// dictionary or the variable is missing, except for OdDb::kForWrite, which makes what is missing.
+// OdError_NotThatKindOfClass for entries of another class.
+OdSmartPtr<OdDbDictionaryVar> oddbGetDictionaryVar(OdDbDatabase* database, const OdString& name,
+                                                   OdDb::OpenMode mode);
 // Writes the value in its text form unless the current one equals it; an absent variable, or one
 // whose text does not read in the kind, holds `initial`. Nothing is made when equal.
 void oddbSetDictionaryVariable(OdDbDatabase* database, OdSmartPtr<OdDbDictionary>& dictionary,

@@ -87,6 +87,31 @@ OdDbDictionaryVarPtr oddbGetDictionaryVariable(OdDbDatabase* database,
   return variable;
 }
 
+OdDbDictionaryVarPtr oddbGetDictionaryVar(OdDbDatabase* database, const OdString& name,
+                                          OdDb::OpenMode mode) {
+  const OdDbDictionaryPtr namedObjects =
+      OdDbDictionary::castChecked(database->getNamedObjectsDictionaryId().openObjectOrThrow());
+  OdDbDictionaryPtr variables;
+  if (const OdDbObjectPtr entry = namedObjects->getEntryId(kVariableDictKey).openObjectOrNull())
+    variables = OdDbDictionary::castChecked(entry);
+  OdDbDictionaryVarPtr variable;
+  if (!variables.isNull()) {
+    if (const OdDbObjectPtr entry = variables->openEntryByName(name, mode))
+      variable = OdDbDictionaryVar::castChecked(entry);
+  }
+  if (mode != OdDb::kForWrite || !variable.isNull())
+    return variable;
+  if (variables.isNull()) {
+    variables = OdDbDictionary::createObject();
+    namedObjects->upgradeToWrite();
+    namedObjects->setEntry(kVariableDictKey, variables);
+  }
+  variables->upgradeToWrite();
+  variable = OdDbDictionaryVar::createObject();
+  variables->setEntry(name, variable);
+  return variable;
+}
+
 void oddbSetDictionaryVariable(OdDbDatabase* database, OdDbDictionaryPtr& dictionary,
                                const OdString& name, const OdString& value,
                                const OdString& initial) {

@@ -5,7 +5,7 @@
 #include "runtime/objects/RxObject.h"
 #include "runtime/text/OdString.h"
 
-struct OdDwgSecurityRecord;
+struct OdDbSecurityParams;
 
 // The cipher of protected drawings. No module of the engine provides one: a host registers a
 // class descriptor under "OdCrypt" in the service dictionary, and the DWG readers and writers
@@ -20,7 +20,7 @@ public:
 
   // Prepares the cipher from the provider name, algorithm, key length and password; false when
   // it cannot.
-  virtual bool initialize(const OdDwgSecurityRecord& protection) = 0;
+  virtual bool initialize(const OdDbSecurityParams& protection) = 0;
   // Encrypt or decrypt `length` bytes in place; false on failure.
   virtual bool encryptData(OdUInt8* buffer, OdUInt32 length) = 0;
   virtual bool decryptData(OdUInt8* buffer, OdUInt32 length) = 0;
@@ -30,7 +30,7 @@ using OdCryptPtr = OdSmartPtr<OdCrypt>;
 
 // Security parameters of a drawing file. The defaults are the RC4 stream cipher (algorithm
 // identifier 0x6801 of the system's cryptography interface) with a 40-bit key.
-struct OdDwgSecurityRecord {
+struct OdDbSecurityParams {
   static constexpr OdUInt32 kRc4AlgorithmId = 0x6801;
   static constexpr OdUInt32 kDefaultKeyLength = 40;
 

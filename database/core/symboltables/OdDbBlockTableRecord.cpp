@@ -823,7 +823,7 @@ bool OdDbBlockTableRecord::hasBlockReferences() const {
   const Impl* impl = static_cast<Impl*>(requireOpenForRead());
   // Reference lists of an R14 or older file are filled by the load completion.
   OdDbDatabase* database = impl->database();
-  if (database && database->hasDeferredLoad() && database->originalFileVersion() <= OdDb::kAC1014)
+  if (database && database->isLoadingDeferred() && database->originalFileVersion() <= OdDb::kAC1014)
     database->recomposeData();
   return !impl->m_blockReferenceIds.isEmpty();
 }

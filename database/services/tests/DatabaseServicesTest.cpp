@@ -1,8 +1,16 @@
-// The database's small services (the orthographic origins, the external-reference block), and
-// the purge and hard-reference count walks from the header through ownership.
+// The database's small services (the orthographic origins, the external-reference block, the
+// security parameters, the loaders' state queries, the variables of the variable dictionary), and
+// the purge and hard-reference count walks
+// from the header through ownership.
 
 #include "database/services/tests/DatabaseTestSupport.h"
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHeaderConversion.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/dictionary/OdDbDictionaryVar.h"
+#include "database/core/host/OdCrypt.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
@@ -129,6 +137,96 @@ TEST(DatabaseServices, OrthographicOriginsByViewKind) {
     EXPECT_EQ(odTestCodeOf([&] { database->getUcsOriginForView(bad); }), eInvalidInput);
     EXPECT_EQ(odTestCodeOf([&] { database->getPaperUcsOriginForView(bad); }), eInvalidInput);
   }
+}
+
+// The record is copied in and out whole; it counts as protection only with both flags and a
+// password.
+TEST(DatabaseServices, SecurityParamsCopyAndProtection) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  OdDbSecurityParams out;
+  EXPECT_FALSE(database->securityParams(out));
+  EXPECT_EQ(out.m_flags, 0u);
+  EXPECT_EQ(out.m_algorithmId, OdDbSecurityParams::kRc4AlgorithmId);
+
+  const struct {
+    OdUInt32 flags;
+    const char16_t* password;
+    bool protectedDrawing;
+  } cases[] = {{1, u"secret", true}, {1, u"", false}, {0, u"secret", false}};
+  for (const auto& c : cases) {
+    OdDbSecurityParams in;
+    in.m_flags = c.flags;
+    in.m_password = OdString(c.password);
+    in.m_providerType = 13;
+    in.m_providerName = OdString(u"provider");
+    in.m_keyLength = 128;
+    in.m_texts[4] = OdString(u"last");
+    database->setSecurityParams(in);
+    OdDbSecurityParams back;
+    EXPECT_EQ(database->securityParams(back), c.protectedDrawing) << c.flags;
+    EXPECT_EQ(back.m_flags, c.flags);
+    EXPECT_EQ(back.m_password, in.m_password);
+    EXPECT_EQ(back.m_providerType, 13u);
+    EXPECT_EQ(back.m_providerName, OdString(u"provider"));
+    EXPECT_EQ(back.m_keyLength, 128u);
+    EXPECT_EQ(back.m_texts[4], OdString(u"last"));
+  }
+}
+
+// Bit 4 of the state word is the loaders' preview step; a database built in memory keeps no
+// loader for deferred reads.
+TEST(DatabaseServices, StateBit4AndDeferredLoading) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database.get());
+  EXPECT_EQ(OdUInt32(OdDbDatabaseImpl::kReadPreview), 1u << 4);
+  impl->setFlags(OdDbDatabaseImpl::kReadPreview, true);
+  EXPECT_TRUE(database->stateBit4());
+  impl->setFlags(OdDbDatabaseImpl::kReadPreview, false);
+  EXPECT_FALSE(database->stateBit4());
+  EXPECT_FALSE(database->isLoadingDeferred());
+  // Nor is a database write-block cloned as an object.
+  const OdDbDatabasePtr destination = scope.host().createDatabase(true, 0);
+  const OdSmartPtr<OdDbIdMapping> mapping = OdDbIdMapping::createObject();
+  mapping->setDestinationDatabase(destination.get());
+  mapping->setCloneContext(OdDb::kDcWriteBlock);
+  EXPECT_TRUE(database->wblockClone(*mapping).isNull());
+}
+
+// Reading a missing variable makes nothing; opening it for write makes the variable dictionary
+// and the variable, which later reads find.
+TEST(DatabaseServices, DictionaryVariablesByOpenMode) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  const auto hasVariables = [&] {
+    return OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrThrow())
+        ->hasEntryNamed(OdString(u"AcDbVariableDictionary"));
+  };
+  const OdString name(u"TESTVARIABLE");
+  EXPECT_TRUE(oddbGetDictionaryVar(database.get(), name, OdDb::kForRead).isNull());
+  OdDbObjectId variableId;
+  {
+    const OdDbDictionaryVarPtr made = oddbGetDictionaryVar(database.get(), name, OdDb::kForWrite);
+    ASSERT_FALSE(made.isNull());
+    EXPECT_TRUE(made->isWriteEnabled());
+    made->setValue(OdString(u"7"));
+    variableId = made->objectId();
+  }
+  EXPECT_TRUE(hasVariables());
+  const OdDbDictionaryVarPtr read = oddbGetDictionaryVar(database.get(), name, OdDb::kForRead);
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read->objectId(), variableId);
+  EXPECT_FALSE(read->isWriteEnabled());
+  EXPECT_EQ(read->value(), OdString(u"7"));
+  EXPECT_TRUE(oddbGetDictionaryVar(database.get(), OdString(u"OTHER"), OdDb::kForRead).isNull());
+  // A read in another database adds nothing to its named objects.
+  const OdDbDatabasePtr empty = scope.host().createDatabase(true, 0);
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(empty->getNamedObjectsDictionaryId().openObjectOrThrow());
+  const OdUInt32 entries = named->numEntries();
+  EXPECT_TRUE(oddbGetDictionaryVar(empty.get(), name, OdDb::kForRead).isNull());
+  EXPECT_EQ(named->numEntries(), entries);
 }
 
 } // namespace

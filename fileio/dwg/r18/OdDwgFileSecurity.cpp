@@ -3,7 +3,6 @@
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
-#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdPwdCache.h"
 #include "runtime/containers/RxDictionary.h"
@@ -112,7 +111,7 @@ void OdDwgFileSecurity::readSecurityData(OdStreamBuf& section, OdDbDatabase* dat
     findPassword(encryptedCheck, database);
   }
   if (database)
-    OdDbDatabaseImpl::getImpl(database)->m_securityRecord = m_protection;
+    database->setSecurityParams(m_protection);
 }
 
 void OdDwgFileSecurity::findPassword(const OdBinaryData& encryptedCheck, OdDbDatabase* database) {

@@ -63,13 +63,13 @@ public:
   // Writes the security section with the check text encrypted (the cipher must be ready).
   void writeSecurityData(OdStreamBuf& section);
 
-  OdDwgSecurityRecord& protectionData() { return m_protection; }
-  const OdDwgSecurityRecord& protectionData() const { return m_protection; }
+  OdDbSecurityParams& protectionData() { return m_protection; }
+  const OdDbSecurityParams& protectionData() const { return m_protection; }
 
 private:
   // Finds a password from the host for `database`; OdError 305 when none opens it.
   void findPassword(const OdBinaryData& encryptedCheck, OdDbDatabase* database);
 
   OdCryptPtr m_pCrypt;
-  OdDwgSecurityRecord m_protection;
+  OdDbSecurityParams m_protection;
 };

@@ -113,7 +113,7 @@ OdDwgR18PagedStream* OdDwgR18FileWriter::addPlannedSection(const OdChar* name, O
 
 void OdDwgR18FileWriter::planSections() {
   OdDbDatabase* db = database();
-  const OdDwgSecurityRecord& security = protectionData();
+  const OdDbSecurityParams& security = protectionData();
   const bool secured = security.m_flags != 0 && !security.m_password.isEmpty();
   m_encryptData = secured && (security.m_flags & 1) != 0;
   m_encryptProperties = secured && (security.m_flags & 2) != 0;
@@ -295,7 +295,7 @@ void OdDwgR18FileWriter::writeDatabase(OdDbDatabase* database) {
   listProxyClasses();
   m_pFile = stream();
   setFileStream(m_pFile.get());
-  protectionData() = OdDbDatabaseImpl::getImpl(database)->m_securityRecord;
+  database->securityParams(protectionData());
   planSections();
 
   m_pFile->seek(0, OdDb::kSeekFromStart);

@@ -113,7 +113,7 @@ OdDwgR21FileSection* OdDwgR21FileWriter::addPlannedSection(const OdChar* name, O
 
 void OdDwgR21FileWriter::planSections() {
   OdDbDatabase* db = database();
-  const OdDwgSecurityRecord& security = protectionData();
+  const OdDbSecurityParams& security = protectionData();
   const bool secured = security.m_flags != 0 && !security.m_password.isEmpty();
   const OdUInt64 data = secured && (security.m_flags & 1) != 0 ? 1 : 0;
   const OdUInt64 properties = secured && (security.m_flags & 2) != 0 ? 1 : 0;
@@ -259,7 +259,7 @@ void OdDwgR21FileWriter::writeDatabase(OdDbDatabase* database) {
   setVersions(version, maintenance);
   m_pFile = stream();
   setFileStream(m_pFile.get());
-  protectionData() = OdDbDatabaseImpl::getImpl(database)->m_securityRecord;
+  database->securityParams(protectionData());
   planSections();
 
   m_pFile->seek(0, OdDb::kSeekFromStart);

@@ -1,7 +1,8 @@
 // Small objects of corpus drawings: the named colour object of the 2004 samples and its trip to
 // DWG 2000 through "DBColXD", the hyperlink of a TEXT entity in its "PE_URL" data, and the
 // bookkeeping objects of dynamic blocks written back equal; a drawing's VBA project through DWG
-// and DXF saves; subdivision meshes and the option records of surfaces through saves.
+// and DXF saves; subdivision meshes through saves and refined at every level, and the option
+// records of surfaces through saves.
 
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
@@ -12,6 +13,7 @@
 #include "database/entities/dimensions/OdDbDimAssoc.h"
 #include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/entities/solids/OdDbSubDMeshImpl.h"
+#include "database/entities/solids/OdDbSubDMeshSubdivision.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
@@ -344,6 +346,52 @@ TEST(SubDMeshReaders, CorpusMeshesLoadAsTheirClassAndSurviveSaves) {
       }
     }
   }
+}
+
+// The number of faces of a face list (each face its vertex count, then its indices).
+OdUInt32 faceCount(const OdArray<OdInt32>& faces) {
+  OdUInt32 count = 0;
+  for (OdUInt32 at = 0; at < faces.length(); at += OdUInt32(faces[at]) + 1)
+    ++count;
+  return count;
+}
+
+// Both corpus meshes refine at levels 1 to 4: level 1 makes one quad per face corner, and every
+// further level four quads of each.
+TEST(SubdivideMesh, CorpusMeshesRefineAtEveryLevel) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2004/Surface.dwg"));
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow());
+  int meshes = 0;
+  for (OdDbObjectIteratorPtr entities = space->newIterator(); !entities->done(); entities->step()) {
+    const OdDbSubDMeshPtr mesh = OdDbSubDMesh::cast(entities->objectId().openObjectOrNull());
+    if (mesh.isNull())
+      continue;
+    SCOPED_TRACE(meshes++);
+    const OdDbSubDMeshImpl* impl = OdDbSubDMeshImpl::getImpl(mesh.get());
+    OdSubDEdgeData edges;
+    edges.vertexPairs = impl->m_edges;
+    edges.creases = impl->m_creases;
+    OdUInt32 corners = 0;
+    for (OdUInt32 at = 0; at < impl->m_faces.length(); at += OdUInt32(impl->m_faces[at]) + 1)
+      corners += OdUInt32(impl->m_faces[at]);
+    OdUInt32 expected = corners;
+    for (OdUInt8 level = 1; level <= 4; ++level) {
+      SCOPED_TRACE(int(level));
+      OdArray<OdGePoint3d> vertices;
+      OdArray<OdInt32> faces;
+      OdSubDEdgeData outEdges;
+      OdSubDFaceData faceData;
+      ASSERT_TRUE(oddbSubdivideMesh(impl->m_vertices, impl->m_faces, edges, vertices, faces,
+                                    outEdges, faceData, level));
+      EXPECT_EQ(faceCount(faces), expected);
+      EXPECT_EQ(faces.length(), expected * 5);
+      expected *= 4;
+    }
+  }
+  EXPECT_EQ(meshes, 2);
 }
 
 // The numeric values of the groups with the codes in each record of the ENTITIES section that

@@ -487,7 +487,7 @@ TEST(HostAppServices, PasswordCacheKeepsPasswordsInOrder) {
 }
 
 TEST(HostAppServices, SecurityParameterDefaultsAndCryptClass) {
-  const OdDwgSecurityRecord record;
+  const OdDbSecurityParams record;
   EXPECT_EQ(record.m_flags, 0u);
   EXPECT_TRUE(record.m_password.isEmpty());
   EXPECT_EQ(record.m_providerType, 0u);

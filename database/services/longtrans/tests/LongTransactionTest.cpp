@@ -7,6 +7,7 @@
 #include "database/services/tests/DatabaseTestSupport.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -16,6 +17,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/text/OdDbText.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +177,63 @@ TEST(LongTransaction, CheckOutHidesTheSourcesAndAbortBringsThemBack) {
   EXPECT_TRUE(f.manager->activeTransaction(f.database.get()).isNull());
   EXPECT_TRUE(f.transactionId.isErased());
   EXPECT_EQ(f.recorder->log.back(), "onAbort");
+}
+
+// A dependency of the associative framework: only its class name matters to the check-out.
+class AssocDependency : public OdDbObject {
+  OD_RX_DECLARE_CLASS(AssocDependency);
+
+public:
+  AssocDependency() : OdDbObject(new OdDbObjectImpl) {}
+};
+
+OD_RX_DEFINE_CLASS(AssocDependency, OdDbObject, nullptr, .className = u"AcDbAssocDependency")
+
+// A dimension with a dependency reactor is left out silently when its block holds an
+// associative network, and checked out like any entity otherwise.
+TEST(LongTransaction, AssociativeDimensionsOfANetworkStayBehind) {
+  struct ClassScope {
+    ClassScope() { AssocDependency::rxInit(); }
+    ~ClassScope() { AssocDependency::rxUninit(); }
+  };
+  for (const bool network : {true, false}) {
+    SCOPED_TRACE(network ? "network" : "no network");
+    LongTransactionFixture f;
+    const ClassScope dependencyClass;
+    const OdSmartPtr<AssocDependency> dependency(new AssocDependency, kOdRxObjAttach);
+    const OdDbObjectId dependencyId = f.database->addObject(dependency.get());
+    const OdDbObjectId dimensionId = [&] {
+      const OdDbAlignedDimensionPtr dimension = OdDbAlignedDimension::createObject();
+      dimension->setDatabaseDefaults(f.database.get());
+      dimension->setSecondExtensionOrigin(OdGePoint3d(5, 0, 0));
+      openBlock(f.blockId)->appendEntity(dimension.get());
+      dimension->addPersistentReactor(dependencyId);
+      return dimension->objectId();
+    }();
+    if (network) {
+      const OdDbBlockTableRecordPtr block = openBlock(f.blockId);
+      block->createExtensionDictionary();
+      const OdDbDictionaryPtr extension =
+          OdDbDictionary::cast(block->extensionDictionary().openObjectOrThrow(OdDb::kForWrite));
+      extension->setEntry(OdString(u"ACAD_ASSOCNETWORK"), OdDbDictionary::createObject().get());
+    }
+    ASSERT_EQ(f.checkOut({f.first, dimensionId}), eOk);
+    std::size_t dimensionClones = 0;
+    std::size_t clones = 0;
+    for (OdDbLongTransWorkSetIteratorPtr it = f.transaction()->newWorkSetIterator(); !it->isDone();
+         it->next()) {
+      ++clones;
+      if (!OdDbDimension::cast(it->currentId().openObjectOrThrow().get()).isNull())
+        ++dimensionClones;
+    }
+    EXPECT_EQ(dimensionClones, network ? 0u : 1u);
+    EXPECT_EQ(clones, network ? 1u : 2u);
+    // Left out silently: no entry in the error map.
+    OdDbIdPair pair(dimensionId);
+    if (network)
+      EXPECT_FALSE(f.errors->lookup(pair));
+    ASSERT_EQ(f.manager->abortEdit(f.transactionId), eOk);
+  }
 }
 
 TEST(LongTransaction, RefusalsLeaveNoTransaction) {

@@ -11,6 +11,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "fileio/dwg/recover/tests/RecoverTestSupport.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -381,6 +383,64 @@ TEST(R12InsertDimensionFields, DimensionsCarryTheirDxfSiblingsFields) {
     EXPECT_EQ(impl->m_lineSpacingStyle, static_cast<OdInt32>(number(record, "72", 1)));
     EXPECT_EQ(impl->m_lineSpacingFactor, number(record, "41", 1.0));
     EXPECT_EQ(impl->m_attachment, static_cast<OdInt32>(number(record, "71", 5)));
+  }
+}
+
+// The INSERTs of three releases carry the block, position, scales and rotation of their DXF
+// siblings' INSERT records (rotation in degrees there).
+TEST(R12InsertDimensionFields, InsertsEqualTheirDxfSiblings) {
+  FileIoEngineScope scope;
+  for (const char* name : {"r11/entities-2d", "r10/entities", "r9/entities"}) {
+    SCOPED_TRACE(name);
+    const std::string base = std::string("libredwg/") + name;
+    const OdDbDatabasePtr db = scope.host().readDrawingStream(corpusStream(base + ".dwg").get());
+    std::vector<OdDbBlockReferencePtr> inserts;
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(db->getModelSpaceId().openObjectOrThrow());
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+      if (const OdDbBlockReferencePtr insert =
+              OdDbBlockReference::cast(it->objectId().openObjectOrNull()))
+        inserts.push_back(insert);
+
+    // The INSERT records of the ENTITIES section, each as its groups.
+    std::vector<std::map<std::string, std::string>> records;
+    const auto groups = dxfGroups(base + ".dxf");
+    bool inEntities = false;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      if (groups[i].first == "2" && i > 0 && groups[i - 1].second == "SECTION")
+        inEntities = groups[i].second == "ENTITIES";
+      if (!inEntities || groups[i].first != "0" || groups[i].second != "INSERT")
+        continue;
+      std::map<std::string, std::string> record;
+      for (std::size_t j = i + 1; j < groups.size() && groups[j].first != "0"; ++j)
+        record.emplace(groups[j].first, groups[j].second);
+      records.push_back(record);
+    }
+    ASSERT_FALSE(records.empty());
+    ASSERT_EQ(inserts.size(), records.size());
+    const auto number = [](const std::map<std::string, std::string>& record, const char* code,
+                           double otherwise) {
+      const auto found = record.find(code);
+      return found == record.end() ? otherwise : std::stod(found->second);
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto& record = records[i];
+      const OdDbBlockReferencePtr& insert = inserts[i];
+      EXPECT_EQ(
+          odTestPrintable(OdDbBlockTableRecord::cast(insert->blockTableRecord().openObjectOrThrow())
+                              ->getName()),
+          record.at("2"));
+      const OdGePoint3d position = insert->position();
+      EXPECT_NEAR(position.x, number(record, "10", 0), 1e-9);
+      EXPECT_NEAR(position.y, number(record, "20", 0), 1e-9);
+      EXPECT_NEAR(position.z, number(record, "30", 0), 1e-9);
+      const OdGeScale3d scales = insert->scaleFactors();
+      EXPECT_NEAR(scales.sx, number(record, "41", 1), 1e-9);
+      EXPECT_NEAR(scales.sy, number(record, "42", 1), 1e-9);
+      EXPECT_NEAR(scales.sz, number(record, "43", 1), 1e-9);
+      EXPECT_NEAR(insert->rotation(), number(record, "50", 0) * M_PI / 180.0, 1e-9);
+    }
   }
 }
 

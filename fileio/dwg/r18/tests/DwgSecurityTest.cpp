@@ -102,7 +102,7 @@ TEST_F(DwgSecurity, WrittenSectionHasTheFixedLayoutAndReadsBack) {
   OdDwgFileSecurity reader;
   reader.protectionData().m_password = OdString(u"secret");
   EXPECT_EQ(readCode(*section, reader), eOk);
-  const OdDwgSecurityRecord& stored = OdDbDatabaseImpl::getImpl(m_database)->m_securityRecord;
+  const OdDbSecurityParams& stored = OdDbDatabaseImpl::getImpl(m_database)->m_securityRecord;
   EXPECT_EQ(stored.m_providerName, OdString(u"Test provider"));
   EXPECT_EQ(stored.m_password, OdString(u"secret"));
   EXPECT_EQ(stored.m_providerType, 1u);

@@ -14,7 +14,7 @@ public:
   static inline bool failInitialize = false;
   static inline bool failData = false;
 
-  bool initialize(const OdDwgSecurityRecord& protection) override {
+  bool initialize(const OdDbSecurityParams& protection) override {
     if (failInitialize)
       return false;
     m_key = 0x5A;
