@@ -147,8 +147,8 @@ red_count() { # picture x y w h
   convert "$work/$1.view.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "#FF0000" \
     -fill white -opaque "#FF0000" -format "%[fx:mean*w*h]\n" info:
 }
-# Takes shots until the red count in the box passes the awk test on n, for 10 s at most, so a
-# loaded machine gets time to draw; leaves the count in red.
+# Takes shots until the red count in the box passes the awk test on n, 12 shots at most, so a
+# loaded machine gets time to draw (about 15 s at most); leaves the count in red.
 shot_red() { # picture x y w h test
   for _ in $(seq 12); do
     shot "$1"

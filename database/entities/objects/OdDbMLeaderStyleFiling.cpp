@@ -403,14 +403,14 @@ void OdDbMLeaderStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType f
     return;
   OdResBufChain chain;
   if (int(version) < 30 && m_option2012) {
-    chain.add(OdResBuf::newRbFromOdString(102, OdString(kBlock2012)));
+    chain.addString(102, OdString(kBlock2012));
     OdResBufPtr option = OdResBuf::newRb(298);
     option->setBool(true);
     chain.add(option);
   }
   if (int(version) <= kAfter2007 &&
       (m_textAttachmentDirection != 0 || m_textAttachment[3] != 9 || m_textAttachment[2] != 9)) {
-    chain.add(OdResBuf::newRbFromOdString(102, OdString(kBlock2010)));
+    chain.addString(102, OdString(kBlock2010));
     if (m_textAttachmentDirection != 0)
       chain.addInt16(272, m_textAttachmentDirection);
     if (m_textAttachment[3] != 9)

@@ -66,7 +66,8 @@ void renderSynthetic(benchmark::State& state) {
       {
         ExDrawingRenderer renderer(odPath(dxf), 800, 600);
         const auto opened = std::chrono::steady_clock::now();
-        // A fit without the graphics cache, as the construction's first fit measures.
+        // A refit without the graphics cache: the view is fitted already and the text extents are
+        // cached, so this is a lower bound of the construction's first fit.
         renderer.fitToExtents();
         const auto fitted = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(&renderer.update());

@@ -348,12 +348,22 @@ TEST(SubDMeshReaders, CorpusMeshesLoadAsTheirClassAndSurviveSaves) {
   }
 }
 
-// The number of faces of a face list (each face its vertex count, then its indices).
+// The faces and corners of a face list (each face its vertex count, then its indices); the walk
+// stops at a count that is not positive.
+struct FaceWalk {
+  OdUInt32 faces = 0;
+  OdUInt32 corners = 0;
+};
+FaceWalk walkFaces(const OdArray<OdInt32>& faces) {
+  FaceWalk walk;
+  for (OdUInt32 at = 0; at < faces.length() && faces[at] > 0; at += OdUInt32(faces[at]) + 1) {
+    ++walk.faces;
+    walk.corners += OdUInt32(faces[at]);
+  }
+  return walk;
+}
 OdUInt32 faceCount(const OdArray<OdInt32>& faces) {
-  OdUInt32 count = 0;
-  for (OdUInt32 at = 0; at < faces.length(); at += OdUInt32(faces[at]) + 1)
-    ++count;
-  return count;
+  return walkFaces(faces).faces;
 }
 
 // Both corpus meshes refine at levels 1 to 4: level 1 makes one quad per face corner, and every
@@ -374,10 +384,7 @@ TEST(SubdivideMesh, CorpusMeshesRefineAtEveryLevel) {
     OdSubDEdgeData edges;
     edges.vertexPairs = impl->m_edges;
     edges.creases = impl->m_creases;
-    OdUInt32 corners = 0;
-    for (OdUInt32 at = 0; at < impl->m_faces.length(); at += OdUInt32(impl->m_faces[at]) + 1)
-      corners += OdUInt32(impl->m_faces[at]);
-    OdUInt32 expected = corners;
+    OdUInt32 expected = walkFaces(impl->m_faces).corners;
     for (OdUInt8 level = 1; level <= 4; ++level) {
       SCOPED_TRACE(int(level));
       OdArray<OdGePoint3d> vertices;
