@@ -627,7 +627,7 @@ void OdDbDatabase::setSecurityParams(const OdDbSecurityParams& params) {
 
 bool OdDbDatabase::securityParams(OdDbSecurityParams& params) const {
   params = impl()->m_securityRecord;
-  return params.m_flags != 0 && !params.m_password.isEmpty();
+  return params.isProtected();
 }
 
 void OdDbDatabase::recomposeData() {

@@ -316,7 +316,7 @@ public:
   OdInt32 m_educationalStamp = 0;
   OdInt32 m_dictionaryConversionValue = -1;
   OdInt32 m_transactionDepth = 0;
-  OdDbSecurityParams m_securityRecord; // owned; read by the explode and header code
+  OdDbSecurityParams m_securityRecord; // owned; read through securityParams
   OdRxObjectPtr m_pStoredSummaryInfo;
   OdRxObjectPtr m_pFileDependencyManager;
   OdSmartPtr<OdDbObjectContextManager> m_pObjectContextManager;

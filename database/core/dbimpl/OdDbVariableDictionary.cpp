@@ -89,27 +89,16 @@ OdDbDictionaryVarPtr oddbGetDictionaryVariable(OdDbDatabase* database,
 
 OdDbDictionaryVarPtr oddbGetDictionaryVar(OdDbDatabase* database, const OdString& name,
                                           OdDb::OpenMode mode) {
+  OdDbDictionaryPtr variables;
+  if (mode == OdDb::kForWrite)
+    return oddbGetDictionaryVariable(database, variables, name, true);
   const OdDbDictionaryPtr namedObjects =
       OdDbDictionary::castChecked(database->getNamedObjectsDictionaryId().openObjectOrThrow());
-  OdDbDictionaryPtr variables;
-  if (const OdDbObjectPtr entry = namedObjects->getEntryId(kVariableDictKey).openObjectOrNull())
-    variables = OdDbDictionary::castChecked(entry);
-  OdDbDictionaryVarPtr variable;
-  if (!variables.isNull()) {
-    if (const OdDbObjectPtr entry = variables->openEntryByName(name, mode))
-      variable = OdDbDictionaryVar::castChecked(entry);
-  }
-  if (mode != OdDb::kForWrite || !variable.isNull())
-    return variable;
-  if (variables.isNull()) {
-    variables = OdDbDictionary::createObject();
-    namedObjects->upgradeToWrite();
-    namedObjects->setEntry(kVariableDictKey, variables);
-  }
-  variables->upgradeToWrite();
-  variable = OdDbDictionaryVar::createObject();
-  variables->setEntry(name, variable);
-  return variable;
+  const OdDbObjectPtr dictionary = namedObjects->getEntryId(kVariableDictKey).openObjectOrNull();
+  if (dictionary.isNull())
+    return OdDbDictionaryVarPtr();
+  const OdDbObjectPtr entry = OdDbDictionary::castChecked(dictionary)->openEntryByName(name, mode);
+  return entry.isNull() ? OdDbDictionaryVarPtr() : OdDbDictionaryVar::castChecked(entry);
 }
 
 void oddbSetDictionaryVariable(OdDbDatabase* database, OdDbDictionaryPtr& dictionary,

@@ -37,6 +37,8 @@ struct OdDbSecurityParams {
   // The file header's security flags; 0 for an unprotected drawing.
   OdUInt32 m_flags = 0;
   OdString m_password;
+  // Protected: flags set and a password given.
+  bool isProtected() const { return m_flags != 0 && !m_password.isEmpty(); }
   // The flags the security section stores.
   OdUInt32 m_providerType = 0;
   OdString m_providerName;

@@ -114,7 +114,7 @@ OdDwgR18PagedStream* OdDwgR18FileWriter::addPlannedSection(const OdChar* name, O
 void OdDwgR18FileWriter::planSections() {
   OdDbDatabase* db = database();
   const OdDbSecurityParams& security = protectionData();
-  const bool secured = security.m_flags != 0 && !security.m_password.isEmpty();
+  const bool secured = security.isProtected();
   m_encryptData = secured && (security.m_flags & 1) != 0;
   m_encryptProperties = secured && (security.m_flags & 2) != 0;
 

@@ -114,7 +114,7 @@ OdDwgR21FileSection* OdDwgR21FileWriter::addPlannedSection(const OdChar* name, O
 void OdDwgR21FileWriter::planSections() {
   OdDbDatabase* db = database();
   const OdDbSecurityParams& security = protectionData();
-  const bool secured = security.m_flags != 0 && !security.m_password.isEmpty();
+  const bool secured = security.isProtected();
   const OdUInt64 data = secured && (security.m_flags & 1) != 0 ? 1 : 0;
   const OdUInt64 properties = secured && (security.m_flags & 2) != 0 ? 1 : 0;
   if (secured) {
