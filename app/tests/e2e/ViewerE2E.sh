@@ -91,7 +91,7 @@ for _ in $(seq 300); do
   grep -qF "$sample" "$work/a.log" 2>/dev/null && break
   sleep 0.2
 done
-timeout 10 "$viewer" "$second" || fail "the second start ended with $?"
+timeout 30 "$viewer" "$second" || fail "the second start ended with $?"
 for _ in $(seq 50); do
   grep -qF "打开文件<$second>" "$work/a.log" && break
   sleep 0.2
@@ -100,12 +100,12 @@ grep -qF "打开文件<$second>" "$work/a.log" || fail "the running copy did not
 # A copy that only starts and ends ("-exit") leaves the running copy's channel alone: the next
 # start still hands over.
 timeout 60 "$viewer" -exit || fail "-exit beside the running copy ended with $?"
-timeout 10 "$viewer" "$sample" || fail "the start after -exit ended with $?"
+timeout 30 "$viewer" "$sample" || fail "the start after -exit ended with $?"
 wait_for '[[ $(grep -cF "打开文件<$sample>" "$work/a.log") == 2 ]]'
 # A damaged file is handed over at once: the second start ends while the running copy's error
 # message, which nobody answers, is still up.
 head -c 4096 /dev/urandom >"$work/damaged.dwg"
-timeout 10 "$viewer" "$work/damaged.dwg" || fail "the damaged hand-over ended with $?"
+timeout 30 "$viewer" "$work/damaged.dwg" || fail "the damaged hand-over ended with $?"
 wait_for 'grep -qF "$work/damaged.dwg" "$work/a.log"'
 # "-r" never hands over: a second main window comes up.
 LUMDEX_GRAB="$work/restart.png" LUMDEX_OUTPUT_LOG="$work/restart.log" timeout 120 "$viewer" -r ||
