@@ -575,6 +575,30 @@ void readContentLayout(OdDbDwgFiler* filer, OdDbTableImpl* impl) {
   }
 }
 
+// Undo records and pages hold the whole table: the entity grid and the round-trip ids beside the
+// content, so that rolling back a save's conversion or paging the table in again gives back the
+// grid as it was.
+bool keepsEntityGrid(const OdDbDwgFiler* filer) {
+  const OdDb::FilerType type = filer->filerType();
+  return type == OdDb::kUndoFiler || type == OdDb::kPageFiler;
+}
+
+void writeMemoryState(OdDbDwgFiler* filer, const OdDbTableImpl* impl, OdDbDatabase* database) {
+  writeLegacy(filer, impl, database);
+  filer->writeSoftPointerId(impl->m_contentObjectId);
+  filer->writeSoftPointerId(impl->m_geometryObjectId);
+  filer->writeInt64(OdInt64(impl->m_gridContentPrint));
+}
+
+void readMemoryState(OdDbDwgFiler* filer, OdDbTableImpl* impl) {
+  const OdDbObjectId contentStyle = impl->m_content->tableStyle();
+  readLegacy(filer, impl);
+  contentImplOf(impl)->m_tableStyleId = contentStyle;
+  impl->m_contentObjectId = filer->readSoftPointerId();
+  impl->m_geometryObjectId = filer->readSoftPointerId();
+  impl->m_gridContentPrint = OdUInt64(filer->readInt64());
+}
+
 } // namespace
 
 // The edge override bits of a cell whose values are filed: none when the cell sets no edge and
@@ -614,6 +638,8 @@ void OdDbTable::writeDwgFields(OdDbDwgFiler* filer) const {
   } catch (const OdError&) {
     throw OdError(eNotImplementedYet);
   }
+  if (keepsEntityGrid(filer))
+    writeMemoryState(filer, impl, database() ? database() : filer->database());
 }
 
 OdResult OdDbTable::readDwgFields(OdDbDwgFiler* filer) {
@@ -629,6 +655,8 @@ OdResult OdDbTable::readDwgFields(OdDbDwgFiler* filer) {
     } catch (const OdError&) {
       throw OdError(eNotImplementedYet);
     }
+    if (keepsEntityGrid(filer))
+      readMemoryState(filer, impl);
   }
   if (filer->filerType() == OdDb::kCopyFiler)
     impl->m_blockRecordId = OdDbObjectId();
