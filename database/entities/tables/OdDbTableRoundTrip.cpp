@@ -294,9 +294,8 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
     }
     // A content copy that cannot be opened counts as absent: the grid gives the content.
     const OdDbTableContentPtr copy =
-        m_contentObjectId.isNull()
-            ? OdDbTableContentPtr()
-            : OdDbTableContent::cast(m_contentObjectId.openObjectOrNull());
+        m_contentObjectId.isNull() ? OdDbTableContentPtr()
+                                   : OdDbTableContent::cast(m_contentObjectId.openObjectOrNull());
     if (!copy.isNull()) {
       m_content->copyFromObject(copy.get());
       if (owning) {
@@ -406,7 +405,7 @@ void OdDbTableImpl::writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType f
 }
 
 void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table,
-                                                 const OdDbObjectId& cellTableId) {
+                                                  const OdDbObjectId& cellTableId) {
   OdDbDatabase* owning = database();
   const OdDbXrecordPtr xrecord = table->openOrCreateExtensionXrecord(OdString(kRoundTripKey));
   OdResBufPtr head = xrecord->getResBufChain(owning);
@@ -434,9 +433,9 @@ void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table,
   appendItem(head, last, OdResBuf::newRbFromWideChars(102, kCellTag));
   // A cell data table the record held is emptied and filled again, its cell records reused in
   // order; the ones left over go.
-  OdDbDataTablePtr cells =
-      cellTableId.isNull() ? OdDbDataTablePtr()
-                           : OdDbDataTable::cast(cellTableId.openObjectOrNull(OdDb::kForWrite));
+  OdDbDataTablePtr cells = cellTableId.isNull()
+                               ? OdDbDataTablePtr()
+                               : OdDbDataTable::cast(cellTableId.openObjectOrNull(OdDb::kForWrite));
   OdDbObjectIdArray spareRecords;
   if (!cells.isNull()) {
     for (OdUInt32 row = 0; row < cells->rowCount(); ++row) {
@@ -494,9 +493,9 @@ void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table,
 OdDbObjectId OdDbTableImpl::roundTripCellTable() {
   OdDbObjectId found;
   const OdDbObjectId dictionaryId = extensionDictionary();
-  const OdDbDictionaryPtr dictionary =
-      dictionaryId.isNull() ? OdDbDictionaryPtr()
-                            : OdDbDictionary::cast(dictionaryId.openObjectOrNull());
+  const OdDbDictionaryPtr dictionary = dictionaryId.isNull()
+                                           ? OdDbDictionaryPtr()
+                                           : OdDbDictionary::cast(dictionaryId.openObjectOrNull());
   if (dictionary.isNull())
     return found;
   const OdDbXrecordPtr xrecord =
@@ -505,8 +504,7 @@ OdDbObjectId OdDbTableImpl::roundTripCellTable() {
     return found;
   const OdResBufPtr chain = xrecord->getResBufChain(database());
   for (OdResBuf* item = chain.get(); item; item = item->next().get()) {
-    if (isItem(item, 102, kCellTag) && !item->next().isNull() &&
-        item->next()->groupCode() == 360)
+    if (isItem(item, 102, kCellTag) && !item->next().isNull() && item->next()->groupCode() == 360)
       found = item->next()->getObjectId(database());
   }
   return found;
@@ -542,7 +540,8 @@ void OdDbTableImpl::eraseRoundTripRecord(OdDbTable* table) {
     return;
   eraseCellTable(roundTripCellTable());
   for (const OdDbObjectId& held : {m_contentObjectId, m_geometryObjectId}) {
-    const OdDbObjectPtr object = held.isNull() ? OdDbObjectPtr() : held.openObjectOrNull(OdDb::kForWrite);
+    const OdDbObjectPtr object =
+        held.isNull() ? OdDbObjectPtr() : held.openObjectOrNull(OdDb::kForWrite);
     if (!object.isNull() && object->ownerId() == xrecord->objectId())
       object->erase();
   }

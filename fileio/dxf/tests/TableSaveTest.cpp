@@ -121,8 +121,8 @@ protected:
         // The cells a merge covers hold no text.
         if (row >= 2 && row <= 3 && column <= 1 && (row != 2 || column != 0))
           continue;
-        table->setTextString(row, column,
-                             OdString((std::to_string(row) + "." + std::to_string(column)).c_str()));
+        table->setTextString(
+            row, column, OdString((std::to_string(row) + "." + std::to_string(column)).c_str()));
       }
     }
     table->mergeCells(2, 3, 0, 1);
@@ -154,9 +154,9 @@ struct Form {
   OdDb::DwgVersion version;
 };
 
-const std::vector<Form> kForms = {
-    {OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018b}, {OdDb::kDwg, OdDb::kAC1021},
-    {OdDb::kDxf, OdDb::kAC1015}, {OdDb::kDxf, OdDb::kAC1018b}, {OdDb::kDxf, OdDb::kAC1021}};
+const std::vector<Form> kForms = {{OdDb::kDwg, OdDb::kAC1015},  {OdDb::kDwg, OdDb::kAC1018b},
+                                  {OdDb::kDwg, OdDb::kAC1021},  {OdDb::kDxf, OdDb::kAC1015},
+                                  {OdDb::kDxf, OdDb::kAC1018b}, {OdDb::kDxf, OdDb::kAC1021}};
 
 // Read back, the table has its cells, merges and formats; a broken table is one table again with
 // its break data wherever the round-trip sections are written (all but DXF 2000, where the
@@ -169,8 +169,8 @@ TEST_F(TableSave, TablesComeBackFromEveryReleaseFiledWithTheGrid) {
     const std::string expected = contentFacts(OdDbTable::cast(id.openObjectOrThrow()).get());
     const std::string grid = filedRecord(OdDbTable::cast(id.openObjectOrThrow()), OdDb::kAC1015);
     for (const Form& form : kForms) {
-      SCOPED_TRACE(::testing::Message() << broken << " " << int(form.format) << " "
-                                        << int(form.version));
+      SCOPED_TRACE(::testing::Message()
+                   << broken << " " << int(form.format) << " " << int(form.version));
       std::string text;
       ASSERT_EQ(errorCodeOf([&] { text = savedText(database, form.format, form.version); }), eOk);
       // The save left the table and the drawing as they were: no part tables, the same grid.
