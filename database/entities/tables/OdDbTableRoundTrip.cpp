@@ -335,7 +335,21 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
 void OdDbTableImpl::writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType format,
                                               OdDb::DwgVersion version) {
   OdDbDatabase* owning = database();
-  // The copy and the geometry the record holds are written again; missing ones are made.
+  // The copy and the geometry the record holds are written again; missing ones are made. A table
+  // read from a newer release has not taken their ids from its record yet.
+  if (m_contentObjectId.isNull() || m_geometryObjectId.isNull()) {
+    const OdResBufPtr chain =
+        table->openOrCreateExtensionXrecord(OdString(kRoundTripKey))->getResBufChain(owning);
+    bool in2008 = false;
+    for (OdResBuf* item = chain.get(); item; item = item->next().get()) {
+      if (item->groupCode() == 102)
+        in2008 = isItem(item, 102, k2008Section);
+      else if (in2008 && item->groupCode() == 360 && m_contentObjectId.isNull())
+        m_contentObjectId = item->getObjectId(owning);
+      else if (in2008 && item->groupCode() == 361 && m_geometryObjectId.isNull())
+        m_geometryObjectId = item->getObjectId(owning);
+    }
+  }
   OdDbTableContentPtr copy =
       m_contentObjectId.isNull()
           ? OdDbTableContentPtr()
