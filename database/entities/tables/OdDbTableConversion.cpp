@@ -96,8 +96,10 @@ void OdDbTableImpl::decomposeKeptTable(OdDbTable* table, OdDb::SaveType format,
   // An unchanged table goes out as it was read, with the records it came with.
   if (!split && gridInStep())
     return;
-  // Every change below is undone when the save rolls back.
+  // Every change below is undone when the save rolls back; the close keeps the block the file
+  // gets.
   table->requireOpenForWrite();
+  m_implFlags |= kOdTableSaveConversion;
   if (split) {
     computeBreakParts(table, true);
     splitIntoPartTables(table, m_breakData);

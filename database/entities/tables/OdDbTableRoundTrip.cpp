@@ -248,7 +248,12 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
     return;
   auto* table = static_cast<OdDbTable*>(object);
   OdDbDatabase* owning = database();
-  // The grid and its overrides as read: the pre-2007 section restores cells only for the
+  // The content from the grid first; a grid that does not convert leaves the content as read.
+  try {
+    updateContentFromEntityGrid(table, m_content.get());
+  } catch (const OdError&) {
+  }
+  // The grid and its overrides as they stand: the pre-2007 section restores cells only for the
   // content.
   const OdArray<OdArray<OdTableEntityCell>> readCells = m_cells;
   const OdTablePropertyOverrides readOverrides = m_overrideValues;
@@ -262,7 +267,7 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
     m_borderLineWeightOverrideFlags = readFlags[2];
     m_borderVisibilityOverrideFlags = readFlags[3];
   };
-  // A grid or record that does not convert leaves the content as far as it got.
+  // A record that does not convert leaves the content as far as it got.
   try {
     OdResBufPtr chain;
     const OdDbObjectId dictionaryId = extensionDictionary();
@@ -317,9 +322,8 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
         breakData.breakPartIds.clear();
         m_breakData = breakData;
       }
-    } else {
-      if (restored)
-        rebuildOverrideFlags();
+    } else if (restored) {
+      rebuildOverrideFlags();
       updateContentFromEntityGrid(table, m_content.get());
     }
     restoreGrid();
