@@ -96,10 +96,6 @@ void OdDbTableImpl::decomposeKeptTable(OdDbTable* table, OdDb::SaveType format,
   // An unchanged table goes out as it was read, with the records it came with.
   if (!split && gridInStep())
     return;
-  // DXF saves refresh only tables that came with neither a grid nor round-trip records (made in
-  // memory): a file's table goes out with its grid and records as read.
-  if (format == OdDb::kDxf && (m_gridContentPrint != 0 || !roundTripRecordId().isNull()))
-    return;
   // Every change below is undone when the save rolls back; the close keeps the block the file
   // gets.
   table->requireOpenForWrite();

@@ -508,14 +508,6 @@ void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table,
       spare->erase();
 }
 
-OdDbObjectId OdDbTableImpl::roundTripRecordId() {
-  const OdDbObjectId dictionaryId = extensionDictionary();
-  const OdDbDictionaryPtr dictionary = dictionaryId.isNull()
-                                           ? OdDbDictionaryPtr()
-                                           : OdDbDictionary::cast(dictionaryId.openObjectOrNull());
-  return dictionary.isNull() ? OdDbObjectId() : dictionary->getEntryId(OdString(kRoundTripKey));
-}
-
 OdDbObjectId OdDbTableImpl::roundTripCellTable() {
   OdDbObjectId found;
   const OdDbObjectId dictionaryId = extensionDictionary();

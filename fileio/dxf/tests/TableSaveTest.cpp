@@ -199,9 +199,8 @@ TEST_F(TableSave, TablesComeBackFromEveryReleaseFiledWithTheGrid) {
 }
 
 // A table read back from an older release and saved again: unchanged, it is filed as it was read,
-// with its round-trip records under their handles, save after save; changed and saved to DWG, its
-// records are written again in place, so two saves still agree, and the read gives the change
-// back.
+// with its round-trip records under their handles, save after save; changed, its records are
+// written again in place, so two saves still agree, and the read gives the change back.
 TEST_F(TableSave, SavesOfATableReadFromAnOlderReleaseRepeatAndLeaveItAsItWas) {
   for (const Form& form : {kForms[0], kForms[1], kForms[4]}) {
     SCOPED_TRACE(::testing::Message() << int(form.format) << " " << int(form.version));
@@ -225,9 +224,6 @@ TEST_F(TableSave, SavesOfATableReadFromAnOlderReleaseRepeatAndLeaveItAsItWas) {
     EXPECT_EQ(contentFacts(OdDbTable::cast(tableIds(firstBack)[0].openObjectOrThrow())),
               contentFacts(OdDbTable::cast(id.openObjectOrThrow())));
 
-    // DXF saves file a table read from a file with its grid and records as read.
-    if (form.format == OdDb::kDxf)
-      continue;
     OdDbTable::cast(id.openObjectOrThrow(OdDb::kForWrite))->setTextString(6, 2, u"changed");
     const std::string changed = state();
     const std::string again = savedText(database, form.format, form.version);
