@@ -244,10 +244,26 @@ OdResBuf* OdDbTableImpl::readRoundTripPre2007Section(OdResBuf* item, bool& resto
 void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                    OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbBlockReferenceImpl::composeForLoad(object, format, version, auditInfo);
-  if (version > OdDb::kAC1021 && format == OdDb::kDwg)
+  if (version > OdDb::kAC1021 && format == OdDb::kDwg) {
+    // The content is the table's own and the round-trip records stay as read; the grid that
+    // older forms file is built from the content. The grid and the records are no picture of the
+    // content the file held, so every save that files them writes them again.
+    try {
+      updateEntityGridFromContent(m_content.get(), false);
+    } catch (const OdError&) {
+    }
     return;
+  }
   auto* table = static_cast<OdDbTable*>(object);
   OdDbDatabase* owning = database();
+  // DXF files before 2007 hold a cell's override flags in 16 bits, read back sign-extended: the
+  // flag words are those of the values read (the round-trip records give back the higher bits).
+  if (format == OdDb::kDxf && version <= OdDb::kAC1018b) {
+    try {
+      rebuildOverrideFlags();
+    } catch (const OdError&) {
+    }
+  }
   // The content from the grid first; a grid that does not convert leaves the content as read.
   try {
     updateContentFromEntityGrid(table, m_content.get());
@@ -373,7 +389,8 @@ void OdDbTableImpl::writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType f
     m_geometryObjectId = OdDbObjectId();
     createTableGeometry();
     geometry = OdDbTableGeometry::cast(m_geometryObjectId.openObjectOrThrow(OdDb::kForWrite));
-  } else {
+  } else if (geometry->numRows() != m_rowCount || geometry->numColumns() != m_columnCount) {
+    // A geometry of the table's size keeps the cell geometry it holds.
     geometry->setSize(m_rowCount, m_columnCount);
   }
   OdDbObjectImpl::getImpl(copy.get())->decomposeForSave(copy.get(), format, version);
@@ -506,6 +523,14 @@ void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table,
   for (; reused < spareRecords.length(); ++reused)
     if (const OdDbObjectPtr spare = spareRecords[reused].openObjectOrNull(OdDb::kForWrite))
       spare->erase();
+}
+
+OdDbObjectId OdDbTableImpl::roundTripRecordId() {
+  const OdDbObjectId dictionaryId = extensionDictionary();
+  const OdDbDictionaryPtr dictionary = dictionaryId.isNull()
+                                           ? OdDbDictionaryPtr()
+                                           : OdDbDictionary::cast(dictionaryId.openObjectOrNull());
+  return dictionary.isNull() ? OdDbObjectId() : dictionary->getEntryId(OdString(kRoundTripKey));
 }
 
 OdDbObjectId OdDbTableImpl::roundTripCellTable() {

@@ -237,4 +237,128 @@ TEST_F(TableSave, SavesOfATableReadFromAnOlderReleaseRepeatAndLeaveItAsItWas) {
   }
 }
 
+// A table read from a file, DWG or DXF, of a release that files the entity grid or of one that
+// does not, and then edited: every save that keeps it a table files the edit, and the read
+// gives it back, whatever round-trip records the table came with.
+TEST_F(TableSave, AnEditOfATableReadFromAFileReachesEverySave) {
+  const std::vector<Form> forms = {kForms[0],
+                                   kForms[1],
+                                   kForms[2],
+                                   kForms[3],
+                                   kForms[4],
+                                   kForms[5],
+                                   {OdDb::kDxf, OdDb::kAC1024}};
+  for (const char* file : {"acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1027.dwg",
+                           "acadsharp/sample_AC1018_ascii.dxf"}) {
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::vector<OdDbObjectId> ids = tableIds(database);
+    ASSERT_FALSE(ids.empty()) << file;
+    // The last text cell of the first table that no merge covers.
+    OdInt32 row = -1;
+    OdInt32 column = -1;
+    {
+      const OdDbTablePtr table = OdDbTable::cast(ids[0].openObjectOrThrow());
+      for (OdInt32 r = 0; r < table->numRows(); ++r)
+        for (OdInt32 c = 0; c < table->numColumns(); ++c)
+          if (table->cellType(r, c) == kOdTableCellText && !table->isMergedCell(r, c)) {
+            row = r;
+            column = c;
+          }
+    }
+    ASSERT_GE(row, 0) << file;
+    const OdDbHandle handle = ids[0].getHandle();
+    OdDbTable::cast(ids[0].openObjectOrThrow(OdDb::kForWrite))
+        ->setTextString(row, column, u"edited");
+    for (const Form& form : forms) {
+      SCOPED_TRACE(::testing::Message()
+                   << file << " " << int(form.format) << " " << int(form.version));
+      std::string text;
+      ASSERT_EQ(errorCodeOf([&] { text = savedText(database, form.format, form.version); }), eOk);
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] { back = readBack(text); }), eOk);
+      const OdDbTablePtr table =
+          OdDbTable::cast(back->getObjectIdByHandle(handle).openObjectOrNull().get());
+      ASSERT_FALSE(table.isNull());
+      EXPECT_EQ(narrow(table->textString(row, column)), "edited");
+      // Saved again from what was read, the edit stays.
+      OdDbDatabasePtr again;
+      ASSERT_EQ(errorCodeOf([&] { again = readBack(savedText(back, form.format, form.version)); }),
+                eOk);
+      const OdDbTablePtr second =
+          OdDbTable::cast(again->getObjectIdByHandle(handle).openObjectOrNull().get());
+      ASSERT_FALSE(second.isNull());
+      EXPECT_EQ(narrow(second->textString(row, column)), "edited");
+    }
+  }
+}
+
+// The ACAD_TABLE records of a DXF text, in their order.
+std::vector<std::string> tableRecords(const std::string& text) {
+  std::vector<std::string> records;
+  std::istringstream lines(text);
+  std::string code;
+  std::string value;
+  bool inTable = false;
+  while (std::getline(lines, code) && std::getline(lines, value)) {
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    const int group = std::stoi(code);
+    if (group == 0) {
+      inTable = value == "ACAD_TABLE";
+      if (inTable)
+        records.emplace_back();
+    }
+    if (inTable)
+      records.back() += std::to_string(group) + " " + value + "\n";
+  }
+  return records;
+}
+
+// A table read from DWG goes through DXF with the grid it files: its ACAD_TABLE records read
+// back and written again are the ones first written. A cell's edge values above the 16 bits DXF
+// files before 2007 hold for its flags come back (sample_AC1015's left edge visibility); a
+// table read from a release that files no grid (sample_AC1027) gets the grid of its content at
+// the load, and 2007 files give its content back.
+TEST_F(TableSave, ATableReadFromDwgKeepsItsGridThroughDxf) {
+  for (const char* file : {"acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1027.dwg"}) {
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::vector<OdDbObjectId> ids = tableIds(database);
+    ASSERT_FALSE(ids.empty()) << file;
+    for (const OdDbObjectId& id : ids) {
+      const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow());
+      EXPECT_EQ(odTestTableGrid(table.get()).rows, table->numRows()) << file;
+      EXPECT_EQ(odTestTableGrid(table.get()).columns, table->numColumns()) << file;
+    }
+    for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
+      SCOPED_TRACE(::testing::Message() << file << " " << int(version));
+      // DWG files give the content back; before 2007 the copy keeps no value formats.
+      OdDbDatabasePtr dwg;
+      ASSERT_EQ(errorCodeOf([&] { dwg = readBack(savedText(database, OdDb::kDwg, version)); }),
+                eOk);
+      for (const OdDbObjectId& id : ids) {
+        const OdDbTablePtr read =
+            OdDbTable::cast(dwg->getObjectIdByHandle(id.getHandle()).openObjectOrNull().get());
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(odTestTableGrid(read.get()).rows, read->numRows());
+        if (version == OdDb::kAC1021)
+          EXPECT_EQ(contentFacts(read.get()),
+                    contentFacts(OdDbTable::cast(id.openObjectOrThrow()).get()));
+      }
+      const std::string first = savedText(database, OdDb::kDxf, version);
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] { back = readBack(first); }), eOk);
+      EXPECT_EQ(tableRecords(savedText(back, OdDb::kDxf, version)), tableRecords(first));
+      for (const OdDbObjectId& id : ids) {
+        const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow());
+        const OdDbTablePtr read =
+            OdDbTable::cast(back->getObjectIdByHandle(id.getHandle()).openObjectOrNull().get());
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(odTestTableGrid(read.get()).rows, table->numRows());
+        if (version == OdDb::kAC1021)
+          EXPECT_EQ(contentFacts(read.get()), contentFacts(table.get()));
+      }
+    }
+  }
+}
+
 } // namespace

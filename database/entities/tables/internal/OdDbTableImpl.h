@@ -121,6 +121,8 @@ public:
   void writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType format, OdDb::DwgVersion version);
   void appendRoundTripPre2007Section(OdDbTable* table,
                                      const OdDbObjectId& cellTableId = OdDbObjectId());
+  // The table's round-trip record; null for none.
+  OdDbObjectId roundTripRecordId();
   // The cell data table of the pre-2007 section of the table's round-trip record; null for none.
   OdDbObjectId roundTripCellTable();
   // Erases the round-trip record with the objects it holds; nothing without one.
