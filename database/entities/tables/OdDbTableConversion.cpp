@@ -26,7 +26,7 @@ bool OdDbTableImpl::savesAsBlockReference(const OdDbDatabase* database, OdDb::Sa
                                           OdDb::DwgVersion version) {
   if (version <= OdDb::kAC1009)
     return true;
-  if (version <= OdDb::kAC1014 && format == OdDb::kDxf)
+  if (version <= OdDb::kAC1014 && format != OdDb::kDwg)
     return true;
   return version <= OdDb::kAC1015 && !saveRoundTrip(database);
 }
@@ -42,7 +42,7 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
     return;
   if (!savesAsBlockReference(database(), format, version)) {
     // Forms filed with the entity grid bring it into step with the content.
-    if (version <= OdDb::kAC1021 || format == OdDb::kDxf)
+    if (version <= OdDb::kAC1021 || format != OdDb::kDwg)
       decomposeKeptTable(static_cast<OdDbTable*>(object), format, version);
     return;
   }
@@ -87,8 +87,8 @@ void OdDbTableImpl::decomposeKeptTable(OdDbTable* table, OdDb::SaveType format,
   table->requireOpenForRead();
   const bool roundTrip = saveRoundTrip(database());
   const bool section2008 =
-      roundTrip && !(version <= OdDb::kAC1015 && format == OdDb::kDxf) &&
-      (version <= OdDb::kAC1021 || m_hasBreakData != 0 || format == OdDb::kDxf);
+      roundTrip && !(version <= OdDb::kAC1015 && format != OdDb::kDwg) &&
+      (version <= OdDb::kAC1021 || m_hasBreakData != 0 || format != OdDb::kDwg);
   // A release that breaks tables itself keeps one table, unless the round-trip data lists the
   // parts for the load to erase.
   const bool split = (m_breakData.breakOptions & kOdTableBreakEnabled) &&

@@ -245,11 +245,14 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                    OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbBlockReferenceImpl::composeForLoad(object, format, version, auditInfo);
   if (version > OdDb::kAC1021 && format == OdDb::kDwg) {
-    // The content is the table's own and the round-trip records stay as read; the grid that
-    // older forms file is built from the content. The grid and the records are no picture of the
-    // content the file held, so every save that files them writes them again.
+    // The content is the table's own; the grid that older forms file is built from it, so that
+    // an unchanged table gives every form the same grid. One that came with round-trip records
+    // keeps them and, while unchanged, goes out with them as read; one without gets them written
+    // by each save that files them.
     try {
       updateEntityGridFromContent(m_content.get(), false);
+      if (!roundTripRecordId().isNull())
+        m_gridContentPrint = contentPrint();
     } catch (const OdError&) {
     }
     return;
@@ -258,7 +261,7 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   OdDbDatabase* owning = database();
   // DXF files before 2007 hold a cell's override flags in 16 bits, read back sign-extended: the
   // flag words are those of the values read (the round-trip records give back the higher bits).
-  if (format == OdDb::kDxf && version <= OdDb::kAC1018b) {
+  if (format != OdDb::kDwg && version <= OdDb::kAC1018b) {
     try {
       rebuildOverrideFlags();
     } catch (const OdError&) {
@@ -389,8 +392,7 @@ void OdDbTableImpl::writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType f
     m_geometryObjectId = OdDbObjectId();
     createTableGeometry();
     geometry = OdDbTableGeometry::cast(m_geometryObjectId.openObjectOrThrow(OdDb::kForWrite));
-  } else if (geometry->numRows() != m_rowCount || geometry->numColumns() != m_columnCount) {
-    // A geometry of the table's size keeps the cell geometry it holds.
+  } else {
     geometry->setSize(m_rowCount, m_columnCount);
   }
   OdDbObjectImpl::getImpl(copy.get())->decomposeForSave(copy.get(), format, version);

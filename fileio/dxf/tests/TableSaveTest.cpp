@@ -361,4 +361,20 @@ TEST_F(TableSave, ATableReadFromDwgKeepsItsGridThroughDxf) {
   }
 }
 
+// Binary DXF is DXF: a 2000 file carries the grid without round-trip records, an R14 file the
+// table's block reference, as text files do.
+TEST_F(TableSave, BinaryDxfFilesTablesAsTextDxfDoes) {
+  const OdDbDatabasePtr database = makeDrawing(false);
+  const std::string expected =
+      contentFacts(OdDbTable::cast(tableIds(database)[0].openObjectOrThrow()));
+  for (const OdDb::SaveType format : {OdDb::kDxf, OdDb::kDxb}) {
+    SCOPED_TRACE(int(format));
+    const OdDbDatabasePtr back = readBack(savedText(database, format, OdDb::kAC1015));
+    ASSERT_EQ(tableIds(back).size(), 1u);
+    EXPECT_EQ(tableFileFacts(back).find("#102"), std::string::npos);
+    EXPECT_EQ(contentFacts(OdDbTable::cast(tableIds(back)[0].openObjectOrThrow())), expected);
+    EXPECT_TRUE(tableIds(readBack(savedText(database, format, OdDb::kAC1014))).empty());
+  }
+}
+
 } // namespace
