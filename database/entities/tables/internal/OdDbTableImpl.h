@@ -74,10 +74,12 @@ public:
   // into the records the table has (stale ones are erased when no section is written). Every
   // change is recorded for the save's roll-back.
   void decomposeKeptTable(OdDbTable* table, OdDb::SaveType format, OdDb::DwgVersion version);
-  // After a load of a form filed with the entity grid: the content from the round-trip content
-  // copy when it opens, else from the grid with the cells the pre-2007 section restores. The
-  // grid, the round-trip records and the parts listed stay as read, so a save of the unchanged
-  // table writes what was read; the content's print is kept to tell.
+  // After a load of a form filed with the entity grid: the cells' override flags of a DXF file
+  // before 2007 rebuilt from their values; the content from the round-trip content copy when it
+  // opens, else from the grid with the cells the pre-2007 section restores. The grid, the
+  // round-trip records and the parts listed stay as read, so a save of the unchanged table
+  // writes what was read; the content's print is kept to tell. After a load of a later DWG: the
+  // grid built from the content (the print kept only for a table with round-trip records).
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
   // A print of the content's filed state (a hash of its bytes), never 0.
