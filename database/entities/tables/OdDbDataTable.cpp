@@ -24,7 +24,7 @@ public:
   // Erased for R12, and for DXF up to R14.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override {
-    if (version <= OdDb::kAC1009 || (version <= OdDb::kAC1014 && format == OdDb::kDxf)) {
+    if (version <= OdDb::kAC1009 || (version <= OdDb::kAC1014 && format != OdDb::kDwg)) {
       object->erase();
       return;
     }

@@ -9,6 +9,9 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
+#include "runtime/streams/MemoryStream.h"
+
+#include <vector>
 
 namespace {
 
@@ -23,7 +26,7 @@ bool OdDbTableImpl::savesAsBlockReference(const OdDbDatabase* database, OdDb::Sa
                                           OdDb::DwgVersion version) {
   if (version <= OdDb::kAC1009)
     return true;
-  if (version <= OdDb::kAC1014 && format == OdDb::kDxf)
+  if (version <= OdDb::kAC1014 && format != OdDb::kDwg)
     return true;
   return version <= OdDb::kAC1015 && !saveRoundTrip(database);
 }
@@ -37,10 +40,12 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   OdDbBlockReferenceImpl::decomposeForSave(object, format, version);
   if (!isResident())
     return;
-  // A table kept as a table is filed as it is: saves do not run decomposeKeptTable yet, for its
-  // grid refresh is not rolled back after the write and loads do not take its sections back.
-  if (!savesAsBlockReference(database(), format, version))
+  if (!savesAsBlockReference(database(), format, version)) {
+    // Forms filed with the entity grid bring it into step with the content.
+    if (version <= OdDb::kAC1021 || format != OdDb::kDwg)
+      decomposeKeptTable(static_cast<OdDbTable*>(object), format, version);
     return;
+  }
   // Without a block there is no picture to keep: the table stays what it is.
   if (m_blockRecordId.isNull() || m_blockRecordId.isErased())
     return;
@@ -55,26 +60,72 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   reference->readDwgFields(filer.get());
 }
 
+OdUInt64 OdDbTableImpl::contentPrint() const {
+  const OdSmartPtr<OdDbDwgCopyFiler> filer = OdDbDwgCopyFiler::createObject(database());
+  m_content->writeDwgFields(filer.get());
+  OdMemoryStream* stream = filer->stream();
+  const OdUInt64 length = stream->length();
+  std::vector<OdUInt8> bytes(std::size_t(length), 0);
+  stream->seek(0, OdDb::kSeekFromStart);
+  if (length)
+    stream->getBytes(bytes.data(), OdUInt32(length));
+  // FNV-1a.
+  OdUInt64 hash = 14695981039346656037ull;
+  for (const OdUInt8 byte : bytes) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  return hash ? hash : 1;
+}
+
+bool OdDbTableImpl::gridInStep() const {
+  return m_gridContentPrint != 0 && m_gridContentPrint == contentPrint();
+}
+
 void OdDbTableImpl::decomposeKeptTable(OdDbTable* table, OdDb::SaveType format,
                                        OdDb::DwgVersion version) {
   table->requireOpenForRead();
   const bool roundTrip = saveRoundTrip(database());
   const bool section2008 =
-      roundTrip && !(version <= OdDb::kAC1015 && format == OdDb::kDxf) &&
-      (version <= OdDb::kAC1021 || m_hasBreakData != 0 || format == OdDb::kDxf);
+      roundTrip && !(version <= OdDb::kAC1015 && format != OdDb::kDwg) &&
+      (version <= OdDb::kAC1021 || m_hasBreakData != 0 || format != OdDb::kDwg);
   // A release that breaks tables itself keeps one table, unless the round-trip data lists the
   // parts for the load to erase.
-  if ((m_breakData.breakOptions & kOdTableBreakEnabled) &&
-      (version <= OdDb::kAC1021 || section2008)) {
+  const bool split = (m_breakData.breakOptions & kOdTableBreakEnabled) &&
+                     (version <= OdDb::kAC1021 || section2008);
+  // An unchanged table goes out as it was read, with the records it came with.
+  if (!split && gridInStep())
+    return;
+  // Every change below is undone when the save rolls back; the close keeps the block the file
+  // gets.
+  table->requireOpenForWrite();
+  m_implFlags |= kOdTableSaveConversion;
+  if (split) {
     computeBreakParts(table, true);
     splitIntoPartTables(table, m_breakData);
+    // The parts are filed with their own grids and no round-trip data.
+    for (const OdDbObjectId& partId : m_breakData.breakPartIds) {
+      const OdDbTablePtr part = OdDbTable::cast(partId.openObjectOrNull(OdDb::kForWrite));
+      if (part.isNull())
+        continue;
+      OdDbTableImpl* partImpl = getImpl(part.get());
+      partImpl->updateEntityGridFromContent(partImpl->m_content.get(), false);
+      partImpl->OdDbBlockReferenceImpl::decomposeForSave(part.get(), format, version);
+    }
   }
   updateEntityGridFromContent(m_content.get(), true);
-  if (!section2008)
+  if (!section2008) {
+    // Records of an earlier form would give the load a content this save did not write.
+    eraseRoundTripRecord(table);
     return;
+  }
+  const OdDbObjectId cellTableId = roundTripCellTable();
   writeRoundTrip2008Section(table, format, version);
-  if (version <= OdDb::kAC1018b)
-    appendRoundTripPre2007Section(table);
+  if (version <= OdDb::kAC1018b) {
+    appendRoundTripPre2007Section(table, cellTableId);
+  } else {
+    eraseCellTable(cellTableId);
+  }
 }
 
 void OdDbTableImpl::writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,

@@ -575,6 +575,60 @@ void readContentLayout(OdDbDwgFiler* filer, OdDbTableImpl* impl) {
   }
 }
 
+// Undo records and pages hold the whole table: the entity grid and the round-trip ids beside the
+// content, so that rolling back a save's conversion or paging the table in again gives back the
+// grid as it was.
+bool keepsEntityGrid(const OdDbDwgFiler* filer) {
+  const OdDb::FilerType type = filer->filerType();
+  return type == OdDb::kUndoFiler || type == OdDb::kPageFiler;
+}
+
+// Whether the grid's arrays hold its counts; a table made in memory has counts before its grid
+// is first built.
+bool gridIsWhole(const OdDbTableImpl* impl) {
+  if (impl->m_rowCount < 0 || impl->m_columnCount < 0 ||
+      impl->m_columnWidths.length() != OdUInt32(impl->m_columnCount) ||
+      impl->m_rowHeights.length() != OdUInt32(impl->m_rowCount) ||
+      impl->m_cells.length() != OdUInt32(impl->m_rowCount))
+    return false;
+  for (const OdArray<OdTableEntityCell>& row : impl->m_cells)
+    if (row.length() != OdUInt32(impl->m_columnCount))
+      return false;
+  return true;
+}
+
+void writeMemoryState(OdDbDwgFiler* filer, const OdDbTableImpl* impl, OdDbDatabase* database) {
+  const bool whole = gridIsWhole(impl);
+  filer->writeBool(whole);
+  if (whole) {
+    writeLegacy(filer, impl, database);
+  } else {
+    filer->writeInt32(impl->m_rowCount);
+    filer->writeInt32(impl->m_columnCount);
+  }
+  filer->writeSoftPointerId(impl->m_contentObjectId);
+  filer->writeSoftPointerId(impl->m_geometryObjectId);
+  filer->writeInt64(OdInt64(impl->m_gridContentPrint));
+}
+
+void readMemoryState(OdDbDwgFiler* filer, OdDbTableImpl* impl) {
+  if (filer->readBool()) {
+    const OdDbObjectId contentStyle = impl->m_content->tableStyle();
+    readLegacy(filer, impl);
+    contentImplOf(impl)->m_tableStyleId = contentStyle;
+  } else {
+    // Counts without a grid, as they were.
+    impl->m_rowCount = filer->readInt32();
+    impl->m_columnCount = filer->readInt32();
+    impl->m_columnWidths.clear();
+    impl->m_rowHeights.clear();
+    impl->m_cells.clear();
+  }
+  impl->m_contentObjectId = filer->readSoftPointerId();
+  impl->m_geometryObjectId = filer->readSoftPointerId();
+  impl->m_gridContentPrint = OdUInt64(filer->readInt64());
+}
+
 } // namespace
 
 // The edge override bits of a cell whose values are filed: none when the cell sets no edge and
@@ -614,6 +668,8 @@ void OdDbTable::writeDwgFields(OdDbDwgFiler* filer) const {
   } catch (const OdError&) {
     throw OdError(eNotImplementedYet);
   }
+  if (keepsEntityGrid(filer))
+    writeMemoryState(filer, impl, database() ? database() : filer->database());
 }
 
 OdResult OdDbTable::readDwgFields(OdDbDwgFiler* filer) {
@@ -629,6 +685,8 @@ OdResult OdDbTable::readDwgFields(OdDbDwgFiler* filer) {
     } catch (const OdError&) {
       throw OdError(eNotImplementedYet);
     }
+    if (keepsEntityGrid(filer))
+      readMemoryState(filer, impl);
   }
   if (filer->filerType() == OdDb::kCopyFiler)
     impl->m_blockRecordId = OdDbObjectId();

@@ -5,7 +5,6 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
-#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
@@ -24,11 +23,6 @@ const OdChar kCellTag[] = u"ACAD_ROUNDTRIP_PRE2007_TABLECELL";
 
 bool isItem(const OdResBuf* item, int code, const OdChar* text) {
   return item && item->groupCode() == code && item->getString() == text;
-}
-
-bool saveRoundTrip(const OdDbDatabase* database) {
-  const OdDbHostAppServices* host = database ? database->appServices() : nullptr;
-  return host ? host->getSAVEROUNDTRIP() : true;
 }
 
 // Appends the item after `last` and returns it.
@@ -247,112 +241,87 @@ OdResBuf* OdDbTableImpl::readRoundTripPre2007Section(OdResBuf* item, bool& resto
   return item;
 }
 
-void OdDbTableImpl::composeWithoutRoundTrip(OdDbTable* table, OdDb::DwgVersion version,
-                                            OdDb::SaveType format) {
-  if (version > OdDb::kAC1021 && format == OdDb::kDwg) {
-    updateEntityGridFromContent(m_content.get(), false);
-  } else {
-    updateContentFromEntityGrid(table, m_content.get());
-  }
-}
-
 void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                    OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbBlockReferenceImpl::composeForLoad(object, format, version, auditInfo);
-  if (version > OdDb::kAC1021 && format == OdDb::kDwg)
+  if (version > OdDb::kAC1021 && format == OdDb::kDwg) {
+    // The content is the table's own; the grid that older forms file is built from it, so that
+    // an unchanged table gives every form the same grid. One that came with round-trip records
+    // keeps them and, while unchanged, goes out with them as read; one without gets them written
+    // by each save that files them.
+    try {
+      updateEntityGridFromContent(m_content.get(), false);
+      if (!roundTripRecordId().isNull())
+        m_gridContentPrint = contentPrint();
+    } catch (const OdError&) {
+    }
     return;
-  // A grid that does not convert leaves the content as it was read.
-  try {
-    updateContentFromEntityGrid(static_cast<OdDbTable*>(object), m_content.get());
-  } catch (const OdError&) {
-  }
-}
-
-void OdDbTableImpl::composeFromRoundTrip(OdDbObject* object, OdDb::SaveType format,
-                                         OdDb::DwgVersion version) {
-  OdDbDatabase* owning = database();
-  bool listed = false;
-  try {
-    listed = owning && OdDbDatabaseImpl::getImpl(owning)->isListedForRecompose(objectId());
-  } catch (const OdError&) {
   }
   auto* table = static_cast<OdDbTable*>(object);
-  // A table whose data does not convert stays as it was read.
-  try {
-    if (version <= OdDb::kAC1021 || format == OdDb::kDxf)
+  OdDbDatabase* owning = database();
+  // DXF files before 2007 hold a cell's override flags in 16 bits, read back sign-extended: the
+  // flag words are those of the values read (the round-trip records give back the higher bits).
+  if (format != OdDb::kDwg && version <= OdDb::kAC1018b) {
+    try {
       rebuildOverrideFlags();
-
+    } catch (const OdError&) {
+    }
+  }
+  // The content from the grid first; a grid that does not convert leaves the content as read.
+  try {
+    updateContentFromEntityGrid(table, m_content.get());
+  } catch (const OdError&) {
+  }
+  // The grid and its overrides as they stand: the pre-2007 section restores cells only for the
+  // content.
+  const OdArray<OdArray<OdTableEntityCell>> readCells = m_cells;
+  const OdTablePropertyOverrides readOverrides = m_overrideValues;
+  const OdInt32 readFlags[4] = {m_tableOverrideFlags, m_borderColorOverrideFlags,
+                                m_borderLineWeightOverrideFlags, m_borderVisibilityOverrideFlags};
+  const auto restoreGrid = [&] {
+    m_cells = readCells;
+    m_overrideValues = readOverrides;
+    m_tableOverrideFlags = readFlags[0];
+    m_borderColorOverrideFlags = readFlags[1];
+    m_borderLineWeightOverrideFlags = readFlags[2];
+    m_borderVisibilityOverrideFlags = readFlags[3];
+  };
+  // A record that does not convert leaves the content as far as it got.
+  try {
     OdResBufPtr chain;
-    OdDbXrecordPtr xrecord;
-    OdDbDictionaryPtr dictionary;
     const OdDbObjectId dictionaryId = extensionDictionary();
     if (!dictionaryId.isNull()) {
-      const OdDbObjectPtr held = dictionaryId.openObjectOrNull(OdDb::kForWrite);
-      if (!held.isNull()) {
-        dictionary = OdDbDictionary::castChecked(held.get());
-        xrecord = OdDbXrecord::cast(
-            dictionary->openEntryByName(OdString(kRoundTripKey), OdDb::kForWrite).get());
-        if (!xrecord.isNull())
-          chain = xrecord->getResBufChain(owning);
-      }
+      const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(dictionaryId.openObjectOrNull());
+      const OdDbXrecordPtr xrecord =
+          dictionary.isNull()
+              ? OdDbXrecordPtr()
+              : OdDbXrecord::cast(dictionary->openEntryByName(OdString(kRoundTripKey)).get());
+      if (!xrecord.isNull())
+        chain = xrecord->getResBufChain(owning);
     }
-    if (chain.isNull()) {
-      composeWithoutRoundTrip(table, version, format);
-      return;
-    }
-    const auto eraseRoundTrip = [&] {
-      xrecord->erase();
-      xrecord.release();
-      table->eraseEmptyExtensionDictionary();
-    };
-
     OdTableBreakData breakData;
-    bool found2008 = false;
     bool restored = false;
-    OdResBuf* item = chain.get();
-    while (item) {
+    for (OdResBuf* item = chain.get(); item;) {
       if (isItem(item, 102, k2008Section)) {
         item = readBreakRoundTrip(item, format, breakData);
-        if (listed) {
-          eraseRoundTrip();
-          break;
-        }
-        found2008 = true;
+        continue;
       }
-      if (item && isItem(item, 102, kPre2007Section)) {
+      if (isItem(item, 102, kPre2007Section)) {
         bool cells = false;
         item = readRoundTripPre2007Section(item, cells);
-        if (cells) {
-          restored = true;
-          rebuildOverrideFlags();
-        }
+        restored = restored || cells;
+        if (item)
+          item = item->next().get();
+        continue;
       }
-      if (!item)
-        break;
       item = item->next().get();
     }
-    if (!found2008 && restored && !xrecord.isNull())
-      eraseRoundTrip();
-
-    if (!breakData.breakPartIds.isEmpty()) {
-      for (const OdDbObjectId& partId : breakData.breakPartIds)
-        if (const OdDbObjectPtr part = partId.openObjectOrNull(OdDb::kForWrite))
-          part->erase();
-      breakData.breakPartIds.clear();
-      m_breakData = breakData;
-    }
-
     // A content copy that cannot be opened counts as absent: the grid gives the content.
-    const OdDbObjectPtr copy = m_contentObjectId.isNull()
-                                   ? OdDbObjectPtr()
-                                   : m_contentObjectId.openObjectOrNull(OdDb::kForWrite);
+    const OdDbTableContentPtr copy =
+        m_contentObjectId.isNull() ? OdDbTableContentPtr()
+                                   : OdDbTableContent::cast(m_contentObjectId.openObjectOrNull());
     if (!copy.isNull()) {
-      const OdDbTableContentPtr source = OdDbTableContent::castChecked(copy.get());
-      m_content->copyFromObject(source.get());
-      if (m_content->numRows() != m_rowCount || m_content->numColumns() != m_columnCount)
-        updateEntityGridFromContent(m_content.get(), false);
-      copy->erase();
-      m_contentObjectId = OdDbObjectId();
+      m_content->copyFromObject(copy.get());
       if (owning) {
         const OdSmartPtr<OwnerIdUpdateFiler> filer =
             OwnerIdUpdateFiler::createObject(objectId(), owning);
@@ -364,10 +333,22 @@ void OdDbTableImpl::composeFromRoundTrip(OdDbObject* object, OdDb::SaveType form
         else
           applyCurrentTableStyle(owning);
       }
-    } else {
-      composeWithoutRoundTrip(table, version, format);
+      if (breakData.breakOptions != 0 || !breakData.breakPartIds.isEmpty()) {
+        // The parts a save split the table into join it again.
+        for (const OdDbObjectId& partId : breakData.breakPartIds)
+          if (const OdDbObjectPtr part = partId.openObjectOrNull(OdDb::kForWrite))
+            part->erase();
+        breakData.breakPartIds.clear();
+        m_breakData = breakData;
+      }
+    } else if (restored) {
+      rebuildOverrideFlags();
+      updateContentFromEntityGrid(table, m_content.get());
     }
+    restoreGrid();
+    m_gridContentPrint = contentPrint();
   } catch (const OdError&) {
+    restoreGrid();
   }
 }
 
@@ -377,13 +358,44 @@ void OdDbTableImpl::composeFromRoundTrip(OdDbObject* object, OdDb::SaveType form
 void OdDbTableImpl::writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType format,
                                               OdDb::DwgVersion version) {
   OdDbDatabase* owning = database();
-  const OdDbTableContentPtr copy = OdDbTableContent::createObject();
-  copy->copyFromObject(m_content.get());
-  m_contentObjectId = owning->addObject(copy.get());
-  m_geometryObjectId = OdDbObjectId();
-  createTableGeometry();
+  // The copy and the geometry the record holds are written again; missing ones are made. A table
+  // read from a newer release has not taken their ids from its record yet.
+  if (m_contentObjectId.isNull() || m_geometryObjectId.isNull()) {
+    const OdResBufPtr chain =
+        table->openOrCreateExtensionXrecord(OdString(kRoundTripKey))->getResBufChain(owning);
+    bool in2008 = false;
+    for (OdResBuf* item = chain.get(); item; item = item->next().get()) {
+      if (item->groupCode() == 102)
+        in2008 = isItem(item, 102, k2008Section);
+      else if (in2008 && item->groupCode() == 360 && m_contentObjectId.isNull())
+        m_contentObjectId = item->getObjectId(owning);
+      else if (in2008 && item->groupCode() == 361 && m_geometryObjectId.isNull())
+        m_geometryObjectId = item->getObjectId(owning);
+    }
+  }
+  OdDbTableContentPtr copy =
+      m_contentObjectId.isNull()
+          ? OdDbTableContentPtr()
+          : OdDbTableContent::cast(m_contentObjectId.openObjectOrNull(OdDb::kForWrite));
+  if (copy.isNull()) {
+    copy = OdDbTableContent::createObject();
+    copy->copyFromObject(m_content.get());
+    m_contentObjectId = owning->addObject(copy.get());
+  } else {
+    copy->copyFromObject(m_content.get());
+  }
+  OdDbTableGeometryPtr geometry =
+      m_geometryObjectId.isNull()
+          ? OdDbTableGeometryPtr()
+          : OdDbTableGeometry::cast(m_geometryObjectId.openObjectOrNull(OdDb::kForWrite));
+  if (geometry.isNull()) {
+    m_geometryObjectId = OdDbObjectId();
+    createTableGeometry();
+    geometry = OdDbTableGeometry::cast(m_geometryObjectId.openObjectOrThrow(OdDb::kForWrite));
+  } else {
+    geometry->setSize(m_rowCount, m_columnCount);
+  }
   OdDbObjectImpl::getImpl(copy.get())->decomposeForSave(copy.get(), format, version);
-  const OdDbObjectPtr geometry = m_geometryObjectId.openObjectOrThrow(OdDb::kForWrite);
   OdDbObjectImpl::getImpl(geometry.get())->decomposeForSave(geometry.get(), format, version);
   OdDbDatabaseImpl::getImpl(owning)->addRecomposeId(objectId());
 
@@ -429,7 +441,8 @@ void OdDbTableImpl::writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType f
   xrecord->setFromResBufChain(head.get(), owning);
 }
 
-void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table) {
+void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table,
+                                                  const OdDbObjectId& cellTableId) {
   OdDbDatabase* owning = database();
   const OdDbXrecordPtr xrecord = table->openOrCreateExtensionXrecord(OdString(kRoundTripKey));
   OdResBufPtr head = xrecord->getResBufChain(owning);
@@ -455,8 +468,27 @@ void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table) {
   }
   // The tag goes as a 102 like the section: the reader tells it apart by its text.
   appendItem(head, last, OdResBuf::newRbFromWideChars(102, kCellTag));
-  const OdDbDataTablePtr cells = OdDbDataTable::createObject();
-  const OdDbObjectId cellsId = owning->addObject(cells.get(), xrecord->objectId());
+  // A cell data table the record held is emptied and filled again, its cell records reused in
+  // order; the ones left over go.
+  OdDbDataTablePtr cells = cellTableId.isNull()
+                               ? OdDbDataTablePtr()
+                               : OdDbDataTable::cast(cellTableId.openObjectOrNull(OdDb::kForWrite));
+  OdDbObjectIdArray spareRecords;
+  if (!cells.isNull()) {
+    for (OdUInt32 row = 0; row < cells->rowCount(); ++row) {
+      const OdDbDataCellPtr held =
+          cells->columnCount() > 3 ? cells->cellAt(row, 3) : OdDbDataCellPtr();
+      if (!held.isNull() && !held->objectId().isNull())
+        spareRecords.append(held->objectId());
+    }
+    while (cells->columnCount() > 0)
+      cells->removeColumn(cells->columnCount() - 1);
+    cells->setOwnerId(xrecord->objectId());
+  } else {
+    cells = OdDbDataTable::createObject();
+    owning->addObject(cells.get(), xrecord->objectId());
+  }
+  const OdDbObjectId cellsId = cells->objectId();
   appendItem(head, last, OdResBuf::newRbObjectId(360, cellsId));
   xrecord->setFromResBufChain(head.get(), owning);
 
@@ -464,6 +496,7 @@ void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table) {
   cells->appendColumn(kOdDataCellInteger, OdString());
   cells->appendColumn(kOdDataCellInteger, OdString());
   cells->appendColumn(kOdDataCellHardOwnerId, OdString());
+  OdUInt32 reused = 0;
   for (OdInt32 r = 0; r < m_rowCount; ++r) {
     for (OdInt32 c = 0; c < m_columnCount; ++c) {
       const OdTableEntityCell* cell = getCell(r, c);
@@ -471,8 +504,13 @@ void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table) {
         throw OdError(eInvalidIndex);
       OdResBufPtr valueChain;
       cell->value.toResBuf(valueChain);
-      const OdDbXrecordPtr record = OdDbXrecord::createObject();
-      owning->addObject(record.get(), cellsId);
+      OdDbXrecordPtr record;
+      while (record.isNull() && reused < spareRecords.length())
+        record = OdDbXrecord::cast(spareRecords[reused++].openObjectOrNull(OdDb::kForWrite));
+      if (record.isNull()) {
+        record = OdDbXrecord::createObject();
+        owning->addObject(record.get(), cellsId);
+      }
       record->setFromResBufChain(valueChain.get(), owning);
       OdDbDataCellArray row;
       for (int i = 0; i < 4; ++i)
@@ -484,4 +522,76 @@ void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table) {
       cells->appendRow(row);
     }
   }
+  for (; reused < spareRecords.length(); ++reused)
+    if (const OdDbObjectPtr spare = spareRecords[reused].openObjectOrNull(OdDb::kForWrite))
+      spare->erase();
+}
+
+OdDbObjectId OdDbTableImpl::roundTripRecordId() {
+  const OdDbObjectId dictionaryId = extensionDictionary();
+  const OdDbDictionaryPtr dictionary = dictionaryId.isNull()
+                                           ? OdDbDictionaryPtr()
+                                           : OdDbDictionary::cast(dictionaryId.openObjectOrNull());
+  return dictionary.isNull() ? OdDbObjectId() : dictionary->getEntryId(OdString(kRoundTripKey));
+}
+
+OdDbObjectId OdDbTableImpl::roundTripCellTable() {
+  OdDbObjectId found;
+  const OdDbObjectId dictionaryId = extensionDictionary();
+  const OdDbDictionaryPtr dictionary = dictionaryId.isNull()
+                                           ? OdDbDictionaryPtr()
+                                           : OdDbDictionary::cast(dictionaryId.openObjectOrNull());
+  if (dictionary.isNull())
+    return found;
+  const OdDbXrecordPtr xrecord =
+      OdDbXrecord::cast(dictionary->openEntryByName(OdString(kRoundTripKey)).get());
+  if (xrecord.isNull())
+    return found;
+  const OdResBufPtr chain = xrecord->getResBufChain(database());
+  for (OdResBuf* item = chain.get(); item; item = item->next().get()) {
+    if (isItem(item, 102, kCellTag) && !item->next().isNull() && item->next()->groupCode() == 360)
+      found = item->next()->getObjectId(database());
+  }
+  return found;
+}
+
+void OdDbTableImpl::eraseCellTable(const OdDbObjectId& id) {
+  const OdDbDataTablePtr cells =
+      id.isNull() ? OdDbDataTablePtr() : OdDbDataTable::cast(id.openObjectOrNull(OdDb::kForWrite));
+  if (cells.isNull())
+    return;
+  if (cells->columnCount() > 3) {
+    for (OdUInt32 row = 0; row < cells->rowCount(); ++row) {
+      const OdDbDataCellPtr held = cells->cellAt(row, 3);
+      if (held.isNull())
+        continue;
+      if (const OdDbObjectPtr record = held->objectId().openObjectOrNull(OdDb::kForWrite))
+        record->erase();
+    }
+  }
+  cells->erase();
+}
+
+void OdDbTableImpl::eraseRoundTripRecord(OdDbTable* table) {
+  const OdDbObjectId dictionaryId = extensionDictionary();
+  const OdDbDictionaryPtr dictionary =
+      dictionaryId.isNull() ? OdDbDictionaryPtr()
+                            : OdDbDictionary::cast(dictionaryId.openObjectOrNull(OdDb::kForWrite));
+  if (dictionary.isNull())
+    return;
+  const OdDbXrecordPtr xrecord = OdDbXrecord::cast(
+      dictionary->openEntryByName(OdString(kRoundTripKey), OdDb::kForWrite).get());
+  if (xrecord.isNull())
+    return;
+  eraseCellTable(roundTripCellTable());
+  for (const OdDbObjectId& held : {m_contentObjectId, m_geometryObjectId}) {
+    const OdDbObjectPtr object =
+        held.isNull() ? OdDbObjectPtr() : held.openObjectOrNull(OdDb::kForWrite);
+    if (!object.isNull() && object->ownerId() == xrecord->objectId())
+      object->erase();
+  }
+  m_contentObjectId = OdDbObjectId();
+  m_geometryObjectId = OdDbObjectId();
+  xrecord->erase();
+  table->eraseEmptyExtensionDictionary();
 }

@@ -139,7 +139,7 @@ void OdDbTable::handleClose() {
       }
       // A block that cannot be rebuilt (a content the layout refuses) keeps what it showed: the
       // close runs as the last reference goes, where an error has nowhere to go.
-      if (isModified()) {
+      if (isModified() && !(impl->m_implFlags & kOdTableSaveConversion)) {
         // Graphics the file gave no longer show a changed table.
         impl->m_graphicsData.clear();
         try {
@@ -151,7 +151,8 @@ void OdDbTable::handleClose() {
         bindToStyle(this, impl->m_content->tableStyle(), true);
     }
   }
-  impl->m_implFlags &= OdUInt8(~(kOdTableCreatedInMemory | kOdTableClonedWithBlock));
+  impl->m_implFlags &=
+      OdUInt8(~(kOdTableCreatedInMemory | kOdTableClonedWithBlock | kOdTableSaveConversion));
   OdDbBlockReference::handleClose();
 }
 

@@ -63,6 +63,8 @@ enum OdTableImplFlags : OdUInt8 {
   kOdTableCreatedInMemory = 2,
   // Cloned together with its block.
   kOdTableClonedWithBlock = 4,
+  // Changed by a save's conversion, which the save rolls back: its close keeps the block.
+  kOdTableSaveConversion = 8,
 };
 
 // The numbers of the property overrides, as filed. Table level: 1 to 26 and the grid properties

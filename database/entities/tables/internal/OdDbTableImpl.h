@@ -66,22 +66,26 @@ public:
   // identity to a reference of its block (a table without a block stays as it is).
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
-  // The save of a table that stays a table: a broken table split into part tables (for releases
-  // up to 2007, or when the round-trip data lists them), the grid refreshed from the content
-  // (the first part only) and, with SAVEROUNDTRIP, the round-trip sections written. Saves do not
-  // run it yet.
+  // The save of a table that stays a table in a form filed with the entity grid (DWG up to 2007,
+  // DXF). A table whose content is as the grid gave it (and that does not break) is filed as it
+  // is, with its round-trip records as read. Otherwise: a broken table split into part tables
+  // (for releases up to 2007, or when the round-trip data lists them), the grid refreshed from
+  // the content (the first part only) and, with SAVEROUNDTRIP, the round-trip sections written
+  // into the records the table has (stale ones are erased when no section is written). Every
+  // change is recorded for the save's roll-back.
   void decomposeKeptTable(OdDbTable* table, OdDb::SaveType format, OdDb::DwgVersion version);
-  // After a load: the content of a file that carries the entity grid is built from the grid; the
-  // grid and the round-trip records stay as read, for saves write no round-trip sections yet.
+  // After a load of a form filed with the entity grid: the cells' override flags of a DXF file
+  // before 2007 rebuilt from their values; the content from the round-trip content copy when it
+  // opens, else from the grid with the cells the pre-2007 section restores. The grid, the
+  // round-trip records and the parts listed stay as read, so a save of the unchanged table
+  // writes what was read; the content's print is kept to tell. After a load of a later DWG: the
+  // grid built from the content (the print kept only for a table with round-trip records).
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
-  // The whole load step once saves write the round-trip sections: the flag words rebuilt, the
-  // round-trip data read back, applied and used up, and the content and the grid brought into step.
-  void composeFromRoundTrip(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version);
-  // Without round-trip data: the grid from the content for DWG after 2007, else the content from
-  // the grid.
-  void composeWithoutRoundTrip(OdDbTable* table, OdDb::DwgVersion version, OdDb::SaveType format);
-
+  // A print of the content's filed state (a hash of its bytes), never 0.
+  OdUInt64 contentPrint() const;
+  // Whether the content is still as it was when the grid and it were last in step.
+  bool gridInStep() const;
   // --- Conversion between the content and the entity grid ---
   // The custom data key of a content cell's text checksum.
   static const OdChar* const kCellChecksumKey;
@@ -114,8 +118,19 @@ public:
   // The sections of the round-trip xrecord for a save: the 2008 section replaces its items (a
   // new content copy and table geometry, owned by it), the pre-2007 section is appended with a
   // new cell data table. Not yet run by the save's decomposition.
+  // The content copy, the table geometry and the cell data table the table's records hold are
+  // written again in place, so that repeated saves make no new objects.
   void writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType format, OdDb::DwgVersion version);
-  void appendRoundTripPre2007Section(OdDbTable* table);
+  void appendRoundTripPre2007Section(OdDbTable* table,
+                                     const OdDbObjectId& cellTableId = OdDbObjectId());
+  // The table's round-trip record; null for none.
+  OdDbObjectId roundTripRecordId();
+  // The cell data table of the pre-2007 section of the table's round-trip record; null for none.
+  OdDbObjectId roundTripCellTable();
+  // Erases the round-trip record with the objects it holds; nothing without one.
+  void eraseRoundTripRecord(OdDbTable* table);
+  // Erases a cell data table with the cell records it holds; nothing for one that does not open.
+  static void eraseCellTable(const OdDbObjectId& id);
 
   // The graphics the table's file gave it while it is unchanged, else those it draws: values read
   // back from text would otherwise draw a few bits apart from what the file holds.
@@ -346,6 +361,8 @@ public:
   OdInt16 m_reservedShort = 38;
   // Non-zero when the break data came from a file.
   OdInt32 m_hasBreakData = 0;
+  // The content's print when the grid and it were last in step (after a load); 0 for none.
+  OdUInt64 m_gridContentPrint = 0;
   OdCellRange m_subSelection;
   // OdTableImplFlags.
   OdUInt8 m_implFlags = kOdTableCreatedInMemory;

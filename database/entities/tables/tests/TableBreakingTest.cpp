@@ -395,7 +395,7 @@ TEST_F(TableBreaking, TheKeptTableSaveSplitsAndTheLoadJoinsAgain) {
   OdDbDatabaseImpl::getImpl(drawing.database.get())->clearRecomposeIds();
   impl()->m_breakData = OdTableBreakData();
   impl()->m_content = OdDbTableContent::createObject();
-  impl()->composeFromRoundTrip(table.get(), OdDb::kDwg, OdDb::kAC1015);
+  impl()->composeForLoad(table.get(), OdDb::kDwg, OdDb::kAC1015, nullptr);
   EXPECT_EQ(table->numRows(), 7);
   EXPECT_EQ(std::string(table->textString(6, 0).ansiChars()), "6");
   EXPECT_EQ(impl()->m_breakData.breakOptions, saved.breakOptions);

@@ -346,7 +346,7 @@ TEST_F(TableRoundTrip, ACellIsRestoredOnlyWhileItsChecksumMatches) {
 TEST_F(TableRoundTrip, LoadsRebuildTheContent) {
   addToModelSpace();
   fillGrid(3, 2);
-  impl()->composeFromRoundTrip(table.get(), OdDb::kDwg, OdDb::kAC1015);
+  impl()->composeForLoad(table.get(), OdDb::kDwg, OdDb::kAC1015, nullptr);
   EXPECT_EQ(table->numRows(), 3);
   EXPECT_EQ(table->numColumns(), 2);
   EXPECT_EQ(contentText(2, 1), "2,1");
@@ -358,7 +358,7 @@ TEST_F(TableRoundTrip, LoadsRebuildTheContent) {
   impl()->m_content = OdDbTableContent::createObject();
   impl()->getCell(1, 1)->value.setString(u"new");
   OdDbDatabaseImpl::getImpl(drawing.database.get())->clearRecomposeIds();
-  impl()->composeFromRoundTrip(table.get(), OdDb::kDwg, OdDb::kAC1015);
+  impl()->composeForLoad(table.get(), OdDb::kDwg, OdDb::kAC1015, nullptr);
   EXPECT_EQ(table->numRows(), 3);
   EXPECT_EQ(contentText(1, 1), "new");
 }

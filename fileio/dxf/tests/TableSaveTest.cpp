@@ -1,0 +1,380 @@
+// Tables saved to releases that file them with their entity grid (DWG 2000 to 2007, DXF): read
+// back with the same cells, merges and formats, and the saves leave the drawing as it was.
+
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/testsupport/OdTestFilers.h"
+#include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/tables/OdDbTable.h"
+#include "database/entities/tables/OdTableEntityRecords.h"
+#include "database/entities/testsupport/OdTestTableGrid.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dxf_test;
+
+constexpr OdInt32 kRows = 8;
+constexpr OdInt32 kColumns = 3;
+
+std::vector<OdDbObjectId> tableIds(OdDbDatabase* database) {
+  std::vector<OdDbObjectId> ids;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+    if (!OdDbTable::cast(it->entity().get()).isNull())
+      ids.push_back(it->objectId());
+  return ids;
+}
+
+// The cells of the table: text, merged range, content colour and text height of each.
+std::string contentFacts(const OdDbTable* table) {
+  std::ostringstream text;
+  text << table->numRows() << "x" << table->numColumns() << ";";
+  for (OdInt32 row = 0; row < table->numRows(); ++row) {
+    for (OdInt32 column = 0; column < table->numColumns(); ++column) {
+      OdInt32 range[4] = {-1, -1, -1, -1};
+      table->isMergedCell(row, column, &range[0], &range[1], &range[2], &range[3]);
+      text << narrow(table->textString(row, column)) << "|" << range[0] << range[1] << range[2]
+           << range[3] << "|" << int(table->contentColor(row, column).colorIndex()) << "|"
+           << table->textHeight(row, column) << ";";
+    }
+  }
+  return text.str();
+}
+
+// Every value the table files at the release, ids by handle: the entity grid up to 2007 (a table
+// made in memory has none until a save builds it).
+std::string filedRecord(const OdDbTable* table, OdDb::DwgVersion version) {
+  const OdTestDwgFilerPtr filer =
+      OdTestDwgFiler::create(OdDb::kFileFiler, version, table->database());
+  // The bit stream's form, in which block references pack their scale.
+  filer->setBitStream(true);
+  if (const OdResult code = errorCodeOf([&] { table->writeDwgFields(filer); }); code != eOk)
+    return "error " + std::to_string(int(code));
+  std::ostringstream text;
+  for (const OdTestFilerValue& value : filer->values())
+    text << int(value.kind) << ":" << value.integer << "," << value.reals[0] << ","
+         << value.text.ansiChars() << "," << OdUInt64(value.id.getHandle()) << ";";
+  return text.str();
+}
+
+std::string savedText(OdDbDatabase* database, OdDb::SaveType format, OdDb::DwgVersion version) {
+  const OdStreamBufPtr written = memoryStream(std::string());
+  database->writeDrawing(written, format, version);
+  return streamText(written.get());
+}
+
+// What a file holds of its one table: the table's record and its round-trip record with the
+// objects that one holds (ids by handle). Header stamps and the handles of other objects a save
+// makes differ from save to save; these do not.
+std::string tableFileFacts(OdDbDatabase* database) {
+  const std::vector<OdDbObjectId> ids = tableIds(database);
+  if (ids.size() != 1)
+    return "tables: " + std::to_string(ids.size());
+  const OdDbTablePtr table = OdDbTable::cast(ids[0].openObjectOrThrow());
+  std::string facts = std::to_string(OdUInt64(table->objectId().getHandle())) + "#" +
+                      filedRecord(table, OdDb::kAC1015);
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(table->extensionDictionary().openObjectOrNull());
+  const OdDbXrecordPtr record =
+      dictionary.isNull()
+          ? OdDbXrecordPtr()
+          : OdDbXrecord::cast(dictionary->openEntryByName(u"ACAD_XREC_ROUNDTRIP").get());
+  if (record.isNull())
+    return facts;
+  for (OdResBufPtr item = record->getResBufChain(database); !item.isNull(); item = item->next()) {
+    facts += "#" + std::to_string(item->groupCode());
+    if (item->groupCode() >= 330 && item->groupCode() <= 369) {
+      const OdDbObjectId held = item->getObjectId(database);
+      facts += ":" + std::to_string(OdUInt64(held.getHandle()));
+      if (const OdDbObjectPtr object = held.openObjectOrNull())
+        facts += ":" + narrow(object->getRxClass()->name());
+    }
+  }
+  return facts;
+}
+
+class TableSave : public ::testing::Test {
+protected:
+  // A table of 8 rows by 3 with title and header, merged cells and cell formats.
+  OdDbDatabasePtr makeDrawing(bool broken) {
+    OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+    const OdDbTablePtr table = OdDbTable::createObject();
+    table->setDatabaseDefaults(database.get());
+    table->setSize(kRows, kColumns);
+    for (OdInt32 row = 0; row < kRows; ++row) {
+      table->setRowHeight(row, 1.0);
+      for (OdInt32 column = 0; column < kColumns; ++column) {
+        // The cells a merge covers hold no text.
+        if (row >= 2 && row <= 3 && column <= 1 && (row != 2 || column != 0))
+          continue;
+        table->setTextString(
+            row, column, OdString((std::to_string(row) + "." + std::to_string(column)).c_str()));
+      }
+    }
+    table->mergeCells(2, 3, 0, 1);
+    OdCmColor red;
+    red.setColorIndex(1);
+    table->setContentColor(4, 2, red);
+    table->setTextHeight(5, 1, 0.5);
+    if (broken) {
+      OdTableBreakData& breaks = odTestTableBreakData(table.get());
+      breaks.breakOptions = kOdTableBreakEnabled | kOdTableBreakRepeatTopLabels;
+      breaks.breakFlowDirection = kOdTableBreakFlowRight;
+      breaks.breakHeights.append(OdTableBreakHeight{OdGePoint3d(), 5.5, 0});
+    }
+    const OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(
+        database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get());
+    space->appendEntity(table.get());
+    return database;
+  }
+
+  OdDbDatabasePtr readBack(const std::string& text) {
+    return scope.host().readDrawingStream(memoryStream(text).get());
+  }
+
+  DxfEngineScope scope;
+};
+
+struct Form {
+  OdDb::SaveType format;
+  OdDb::DwgVersion version;
+};
+
+const std::vector<Form> kForms = {{OdDb::kDwg, OdDb::kAC1015},  {OdDb::kDwg, OdDb::kAC1018b},
+                                  {OdDb::kDwg, OdDb::kAC1021},  {OdDb::kDxf, OdDb::kAC1015},
+                                  {OdDb::kDxf, OdDb::kAC1018b}, {OdDb::kDxf, OdDb::kAC1021}};
+
+// Read back, the table has its cells, merges and formats; a broken table is one table again with
+// its break data wherever the round-trip sections are written (all but DXF 2000, where the
+// later parts stay tables of their own). The drawing saved is as it was.
+TEST_F(TableSave, TablesComeBackFromEveryReleaseFiledWithTheGrid) {
+  for (const bool broken : {false, true}) {
+    const OdDbDatabasePtr database = makeDrawing(broken);
+    ASSERT_EQ(tableIds(database).size(), 1u);
+    const OdDbObjectId id = tableIds(database)[0];
+    const std::string expected = contentFacts(OdDbTable::cast(id.openObjectOrThrow()).get());
+    const std::string grid = filedRecord(OdDbTable::cast(id.openObjectOrThrow()), OdDb::kAC1015);
+    for (const Form& form : kForms) {
+      SCOPED_TRACE(::testing::Message()
+                   << broken << " " << int(form.format) << " " << int(form.version));
+      std::string text;
+      ASSERT_EQ(errorCodeOf([&] { text = savedText(database, form.format, form.version); }), eOk);
+      // The save left the table and the drawing as they were: no part tables, the same grid.
+      EXPECT_EQ(tableIds(database).size(), 1u);
+      EXPECT_EQ(filedRecord(OdDbTable::cast(id.openObjectOrThrow()), OdDb::kAC1015), grid);
+      EXPECT_EQ(contentFacts(OdDbTable::cast(id.openObjectOrThrow()).get()), expected);
+
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] { back = readBack(text); }), eOk);
+      const std::vector<OdDbObjectId> tables = tableIds(back);
+      ASSERT_FALSE(tables.empty());
+      const OdDbTablePtr table = OdDbTable::cast(tables[0].openObjectOrThrow());
+      if (broken && form.format == OdDb::kDxf && form.version == OdDb::kAC1015) {
+        // Title, header, the merged rows 2-3, row 4 and row 5 (the one group over the limit) in
+        // the first part.
+        EXPECT_GT(tables.size(), 1u);
+        EXPECT_EQ(table->numRows(), 6);
+        continue;
+      }
+      EXPECT_EQ(tables.size(), 1u);
+      EXPECT_EQ(contentFacts(table.get()), expected);
+      if (broken)
+        EXPECT_NE(odTestTableBreakData(table.get()).breakOptions & kOdTableBreakEnabled, 0);
+    }
+  }
+}
+
+// A table read back from an older release and saved again: unchanged, it is filed as it was read,
+// with its round-trip records under their handles, save after save; changed, its records are
+// written again in place, so two saves still agree, and the read gives the change back.
+TEST_F(TableSave, SavesOfATableReadFromAnOlderReleaseRepeatAndLeaveItAsItWas) {
+  for (const Form& form : {kForms[0], kForms[1], kForms[4]}) {
+    SCOPED_TRACE(::testing::Message() << int(form.format) << " " << int(form.version));
+    const OdDbDatabasePtr source = makeDrawing(false);
+    const OdDbDatabasePtr database = readBack(savedText(source, form.format, form.version));
+    ASSERT_EQ(tableIds(database).size(), 1u);
+    const OdDbObjectId id = tableIds(database)[0];
+    const auto state = [&] {
+      const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow());
+      return filedRecord(table, OdDb::kAC1015) + "#" + contentFacts(table.get()) + "#" +
+             std::to_string(OdUInt64(table->extensionDictionary().getHandle()));
+    };
+    const std::string before = state();
+    const std::string first = savedText(database, form.format, form.version);
+    EXPECT_EQ(state(), before);
+    const OdDbDatabasePtr firstBack = readBack(first);
+    // Filed as read: the records the table came with, under their handles.
+    EXPECT_EQ(tableFileFacts(firstBack), tableFileFacts(database));
+    EXPECT_EQ(tableFileFacts(readBack(savedText(database, form.format, form.version))),
+              tableFileFacts(firstBack));
+    EXPECT_EQ(contentFacts(OdDbTable::cast(tableIds(firstBack)[0].openObjectOrThrow())),
+              contentFacts(OdDbTable::cast(id.openObjectOrThrow())));
+
+    OdDbTable::cast(id.openObjectOrThrow(OdDb::kForWrite))->setTextString(6, 2, u"changed");
+    const std::string changed = state();
+    const std::string again = savedText(database, form.format, form.version);
+    EXPECT_EQ(state(), changed);
+    const OdDbDatabasePtr back = readBack(again);
+    // The records are written again in place: no new objects for them.
+    EXPECT_EQ(tableFileFacts(readBack(savedText(database, form.format, form.version))),
+              tableFileFacts(back));
+    EXPECT_EQ(narrow(OdDbTable::cast(tableIds(back)[0].openObjectOrThrow())->textString(6, 2)),
+              "changed");
+  }
+}
+
+// A table read from a file, DWG or DXF, of a release that files the entity grid or of one that
+// does not, and then edited: every save that keeps it a table files the edit, and the read
+// gives it back, whatever round-trip records the table came with.
+TEST_F(TableSave, AnEditOfATableReadFromAFileReachesEverySave) {
+  const std::vector<Form> forms = {kForms[0],
+                                   kForms[1],
+                                   kForms[2],
+                                   kForms[3],
+                                   kForms[4],
+                                   kForms[5],
+                                   {OdDb::kDxf, OdDb::kAC1024}};
+  for (const char* file : {"acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1027.dwg",
+                           "acadsharp/sample_AC1018_ascii.dxf"}) {
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::vector<OdDbObjectId> ids = tableIds(database);
+    ASSERT_FALSE(ids.empty()) << file;
+    // The last text cell of the first table that no merge covers.
+    OdInt32 row = -1;
+    OdInt32 column = -1;
+    {
+      const OdDbTablePtr table = OdDbTable::cast(ids[0].openObjectOrThrow());
+      for (OdInt32 r = 0; r < table->numRows(); ++r)
+        for (OdInt32 c = 0; c < table->numColumns(); ++c)
+          if (table->cellType(r, c) == kOdTableCellText && !table->isMergedCell(r, c)) {
+            row = r;
+            column = c;
+          }
+    }
+    ASSERT_GE(row, 0) << file;
+    const OdDbHandle handle = ids[0].getHandle();
+    OdDbTable::cast(ids[0].openObjectOrThrow(OdDb::kForWrite))
+        ->setTextString(row, column, u"edited");
+    for (const Form& form : forms) {
+      SCOPED_TRACE(::testing::Message()
+                   << file << " " << int(form.format) << " " << int(form.version));
+      std::string text;
+      ASSERT_EQ(errorCodeOf([&] { text = savedText(database, form.format, form.version); }), eOk);
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] { back = readBack(text); }), eOk);
+      const OdDbTablePtr table =
+          OdDbTable::cast(back->getObjectIdByHandle(handle).openObjectOrNull().get());
+      ASSERT_FALSE(table.isNull());
+      EXPECT_EQ(narrow(table->textString(row, column)), "edited");
+      // Saved again from what was read, the edit stays.
+      OdDbDatabasePtr again;
+      ASSERT_EQ(errorCodeOf([&] { again = readBack(savedText(back, form.format, form.version)); }),
+                eOk);
+      const OdDbTablePtr second =
+          OdDbTable::cast(again->getObjectIdByHandle(handle).openObjectOrNull().get());
+      ASSERT_FALSE(second.isNull());
+      EXPECT_EQ(narrow(second->textString(row, column)), "edited");
+    }
+  }
+}
+
+// The ACAD_TABLE records of a DXF text, in their order.
+std::vector<std::string> tableRecords(const std::string& text) {
+  std::vector<std::string> records;
+  std::istringstream lines(text);
+  std::string code;
+  std::string value;
+  bool inTable = false;
+  while (std::getline(lines, code) && std::getline(lines, value)) {
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    const int group = std::stoi(code);
+    if (group == 0) {
+      inTable = value == "ACAD_TABLE";
+      if (inTable)
+        records.emplace_back();
+    }
+    if (inTable)
+      records.back() += std::to_string(group) + " " + value + "\n";
+  }
+  return records;
+}
+
+// A table read from DWG goes through DXF with the grid it files: its ACAD_TABLE records read
+// back and written again are the ones first written. A cell's edge values above the 16 bits DXF
+// files before 2007 hold for its flags come back (sample_AC1015's left edge visibility); a
+// table read from a release that files no grid (sample_AC1027) gets the grid of its content at
+// the load, and 2007 files give its content back.
+TEST_F(TableSave, ATableReadFromDwgKeepsItsGridThroughDxf) {
+  for (const char* file : {"acadsharp/sample_AC1015.dwg", "acadsharp/sample_AC1027.dwg"}) {
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::vector<OdDbObjectId> ids = tableIds(database);
+    ASSERT_FALSE(ids.empty()) << file;
+    for (const OdDbObjectId& id : ids) {
+      const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow());
+      EXPECT_EQ(odTestTableGrid(table.get()).rows, table->numRows()) << file;
+      EXPECT_EQ(odTestTableGrid(table.get()).columns, table->numColumns()) << file;
+    }
+    for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
+      SCOPED_TRACE(::testing::Message() << file << " " << int(version));
+      // DWG files give the content back; before 2007 the copy keeps no value formats.
+      OdDbDatabasePtr dwg;
+      ASSERT_EQ(errorCodeOf([&] { dwg = readBack(savedText(database, OdDb::kDwg, version)); }),
+                eOk);
+      for (const OdDbObjectId& id : ids) {
+        const OdDbTablePtr read =
+            OdDbTable::cast(dwg->getObjectIdByHandle(id.getHandle()).openObjectOrNull().get());
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(odTestTableGrid(read.get()).rows, read->numRows());
+        if (version == OdDb::kAC1021)
+          EXPECT_EQ(contentFacts(read.get()),
+                    contentFacts(OdDbTable::cast(id.openObjectOrThrow()).get()));
+      }
+      const std::string first = savedText(database, OdDb::kDxf, version);
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] { back = readBack(first); }), eOk);
+      EXPECT_EQ(tableRecords(savedText(back, OdDb::kDxf, version)), tableRecords(first));
+      for (const OdDbObjectId& id : ids) {
+        const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow());
+        const OdDbTablePtr read =
+            OdDbTable::cast(back->getObjectIdByHandle(id.getHandle()).openObjectOrNull().get());
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(odTestTableGrid(read.get()).rows, table->numRows());
+        if (version == OdDb::kAC1021)
+          EXPECT_EQ(contentFacts(read.get()), contentFacts(table.get()));
+      }
+    }
+  }
+}
+
+// Binary DXF is DXF: a 2000 file carries the grid without round-trip records, an R14 file the
+// table's block reference, as text files do.
+TEST_F(TableSave, BinaryDxfFilesTablesAsTextDxfDoes) {
+  const OdDbDatabasePtr database = makeDrawing(false);
+  const std::string expected =
+      contentFacts(OdDbTable::cast(tableIds(database)[0].openObjectOrThrow()));
+  for (const OdDb::SaveType format : {OdDb::kDxf, OdDb::kDxb}) {
+    SCOPED_TRACE(int(format));
+    const OdDbDatabasePtr back = readBack(savedText(database, format, OdDb::kAC1015));
+    ASSERT_EQ(tableIds(back).size(), 1u);
+    EXPECT_EQ(tableFileFacts(back).find("#102"), std::string::npos);
+    EXPECT_EQ(contentFacts(OdDbTable::cast(tableIds(back)[0].openObjectOrThrow())), expected);
+    EXPECT_TRUE(tableIds(readBack(savedText(database, format, OdDb::kAC1014))).empty());
+  }
+}
+
+} // namespace
