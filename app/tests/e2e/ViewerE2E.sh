@@ -69,6 +69,11 @@ for line in zoom a PA; do
 done
 for expected in "命令：zoom" "[全部(A)]/放大(I)/缩小(O)/窗口(W)/原始大小(P)]a" "命令：PA" \
   "*无效的命令*"; do
+  # A loaded machine may handle the last line after the typing ends: wait up to 10 s for it.
+  for _ in $(seq 50); do
+    grep -qxF "$expected" "$work/typed.log" && break
+    sleep 0.2
+  done
   grep -qxF "$expected" "$work/typed.log" || fail "the log lacks $expected"
 done
 xdotool type --delay 30 QUIT
