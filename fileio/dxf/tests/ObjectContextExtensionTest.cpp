@@ -13,6 +13,7 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbLeader.h"
+#include "database/entities/leaders/OdDbLeaderImpl.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/objects/OdDbViewport.h"
@@ -69,6 +70,19 @@ protected:
             ? OdDbObjectImpl::getImpl(object)->contextDataManager()->findSubManager(kScales)
             : nullptr;
     return list ? int(list->contextCount()) : -1;
+  }
+
+  // A paper-space viewport shown at the scale.
+  OdDbViewportPtr paperViewportAt(const OdDbObjectContext& scale) const {
+    const OdDbViewportPtr viewport = OdDbViewport::createObject();
+    OdDbBlockTableRecord::cast(database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite))
+        ->appendEntity(viewport.get());
+    const OdResBufPtr item = OdResBuf::newRb(340);
+    item->setObjectId(OdDbAnnotationScale::cast(&scale)->scaleId());
+    viewport->openOrCreateExtensionXrecord(OdString(u"ASDK_XREC_ANNOTATION_SCALE_INFO"))
+        ->setFromResBufChain(item.get());
+    EXPECT_EQ(viewport->annotationScale()->getName(), scale.getName());
+    return viewport;
   }
 
   OdDbDatabasePtr saved(OdDb::SaveType type, OdDb::DwgVersion version) {
@@ -400,17 +414,7 @@ TEST_F(ObjectContextPE, ScaleForDrawingAtTheRegenerationCutOffs) {
       database->objectContextManager()->getContextCollection(kScales);
   ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
 
-  // A paper-space viewport shown at 1:2.
-  const OdDbViewportPtr viewport = OdDbViewport::createObject();
-  OdDbBlockTableRecord::cast(database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite))
-      ->appendEntity(viewport.get());
-  {
-    const OdResBufPtr item = OdResBuf::newRb(340);
-    item->setObjectId(OdDbAnnotationScale::cast(half.get())->scaleId());
-    viewport->openOrCreateExtensionXrecord(OdString(u"ASDK_XREC_ANNOTATION_SCALE_INFO"))
-        ->setFromResBufChain(item.get());
-  }
-  ASSERT_EQ(viewport->annotationScale()->getName(), half->getName());
+  const OdDbViewportPtr viewport = paperViewportAt(*half);
 
   // A multileader with data at both scales; the 1:2 data's first vertex is moved.
   const OdDbMLeaderPtr leader = newMultileader();
@@ -457,6 +461,52 @@ TEST_F(ObjectContextPE, ScaleForDrawingAtTheRegenerationCutOffs) {
   database->setTILEMODE(true);
   EXPECT_EQ(nameAt(kOdGiRegenStandardDisplay, kOdGiRegenForExplode), atFull);
   EXPECT_EQ(nameAt(kOdGiRegenStandardDisplay, kOdGiRegenForExtents), atFull);
+}
+
+// A leader's own data follow the viewport's scale in every regeneration but the extents pass.
+TEST_F(ObjectContextPE, LeaderDataFollowTheViewportUpToTheExtentsPass) {
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+  ASSERT_FALSE(full.isNull());
+  ASSERT_FALSE(half.isNull());
+  ASSERT_EQ(database->objectContextManager()->getContextCollection(kScales)->setCurrentContext(
+                full.get()),
+            eOk);
+  const OdDbViewportPtr viewport = paperViewportAt(*half);
+
+  const OdDbLeaderPtr leader = OdDbLeader::createObject();
+  leader->appendVertex(OdGePoint3d(0, 0, 0));
+  leader->appendVertex(OdGePoint3d(3, 4, 0));
+  append(leader.get());
+  const OdDbObjectContextPEPtr extension = extensionOf(leader.get());
+  ASSERT_EQ(extension->addContext(leader.get(), *full), eOk);
+  ASSERT_EQ(extension->addContext(leader.get(), *half), eOk);
+  OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader.get());
+  const OdDbObjectContextDataPtr halfData = extension->getContextData(leader.get(), *half);
+  ASSERT_FALSE(halfData.isNull());
+  const auto* atHalf =
+      static_cast<const OdDbLeaderObjectContextDataImpl*>(OdDbObjectImpl::getImpl(halfData.get()));
+  const OdDbLeaderObjectContextDataImpl* atFull = &impl->m_defaultData; // 1:1 is the default
+
+  const auto dataAt = [&](OdGiRegenType type) {
+    const OdStaticRxObject<ScaleDraw> draw(type, viewport->objectId());
+    return impl->currentContextData(leader.get(), &draw);
+  };
+  const struct {
+    OdGiRegenType type;
+    const OdDbLeaderObjectContextDataImpl* expected;
+  } cases[] = {
+      {kOdGiRegenStandardDisplay, atHalf},  {kOdGiRegenHideOrShade, atHalf},
+      {kOdGiRegenRender, atHalf},           {kOdGiRegenForExplode, atHalf},
+      {kOdGiRegenForProxyGraphics, atHalf}, {kOdGiRegenForExtents, atFull},
+  };
+  database->setTILEMODE(false);
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(int(entry.type));
+    EXPECT_EQ(dataAt(entry.type), entry.expected);
+  }
+  EXPECT_EQ(impl->currentContextData(leader.get()), atFull) << "no drawing";
+  database->setTILEMODE(true);
+  EXPECT_EQ(dataAt(kOdGiRegenStandardDisplay), atFull) << "model space";
 }
 
 // A frame read from a file has its context data manager, so the data of its scales come back.
