@@ -18,6 +18,7 @@
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/testsupport/OdTestViewportTextRecorder.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
@@ -507,6 +508,50 @@ TEST_F(ObjectContextPE, LeaderDataFollowTheViewportUpToTheExtentsPass) {
   EXPECT_EQ(impl->currentContextData(leader.get()), atFull) << "no drawing";
   database->setTILEMODE(true);
   EXPECT_EQ(dataAt(kOdGiRegenStandardDisplay), atFull) << "model space";
+}
+
+// An annotative text displayed in a paper-space viewport is drawn at the viewport's scale, as
+// dimensions and block references are; explode, proxy graphics and model space draw it at the
+// current one.
+TEST_F(ObjectContextPE, AnnotativeTextIsDrawnAtTheViewportsScale) {
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+  ASSERT_FALSE(full.isNull());
+  ASSERT_FALSE(half.isNull());
+  ASSERT_EQ(database->objectContextManager()->getContextCollection(kScales)->setCurrentContext(
+                full.get()),
+            eOk);
+  const OdDbViewportPtr viewport = paperViewportAt(*half);
+
+  const OdDbTextPtr text = OdDbText::createObject();
+  text->setTextString(OdString(u"Scaled"));
+  append(text.get());
+  text->setHeight(2.0);
+  ASSERT_EQ(extensionOf(text.get())->addContext(text.get(), *full), eOk);
+  ASSERT_EQ(extensionOf(text.get())->addContext(text.get(), *half), eOk);
+  ASSERT_TRUE(OdDbEntityImpl::getImpl(text.get())->isAnnotative());
+
+  // The drawn height: 2 at 1:1, 4 at 1:2; -1 when not drawn once.
+  const auto sizeAt = [&](OdGiRegenType type) {
+    OdTestViewportTextRecorder recorder(database.get(), OdGeMatrix3d());
+    recorder.setRegenType(type);
+    recorder.setViewportObjectId(viewport->objectId());
+    recorder.draw(text.get());
+    return recorder.texts().size() == 1 ? recorder.texts()[0].textSize : -1.0;
+  };
+  const struct {
+    OdGiRegenType type;
+    double size;
+  } cases[] = {
+      {kOdGiRegenStandardDisplay, 4.0}, {kOdGiRegenHideOrShade, 4.0},      {kOdGiRegenRender, 4.0},
+      {kOdGiRegenForExplode, 2.0},      {kOdGiRegenForProxyGraphics, 2.0},
+  };
+  database->setTILEMODE(false);
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(int(entry.type));
+    EXPECT_DOUBLE_EQ(sizeAt(entry.type), entry.size);
+  }
+  database->setTILEMODE(true);
+  EXPECT_DOUBLE_EQ(sizeAt(kOdGiRegenStandardDisplay), 2.0) << "model space";
 }
 
 // A frame read from a file has its context data manager, so the data of its scales come back.
