@@ -287,10 +287,10 @@ TEST_F(ObjectContextPE, MultileaderAnswersFromTheDataOfTheCurrentScale) {
   const OdDbMLeaderPtr leader = newMultileader();
   append(leader.get());
   OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(leader.get());
-  EXPECT_EQ(impl->currentContext(), &impl->context) << "not annotative";
+  EXPECT_EQ(impl->currentContext(leader.get()), &impl->context) << "not annotative";
   // Annotative: the flag, and the data of 1:1 (the default) and 1:2.
   impl->enableAnnotationScale = true;
-  EXPECT_EQ(impl->currentContext(), &impl->context) << "no data yet";
+  EXPECT_EQ(impl->currentContext(leader.get()), &impl->context) << "no data yet";
   const OdDbObjectContextPEPtr extension = extensionOf(leader.get());
   ASSERT_EQ(extension->addContext(leader.get(), *full), eOk);
   ASSERT_EQ(extension->addContext(leader.get(), *half), eOk);
@@ -304,11 +304,11 @@ TEST_F(ObjectContextPE, MultileaderAnswersFromTheDataOfTheCurrentScale) {
   OdDbMLeaderAnnotContextImpl* fullRecord = impl->contextOf(fullData.get());
   OdDbMLeaderAnnotContextImpl* halfRecord = impl->contextOf(halfData.get());
   ASSERT_EQ(halfRecord->leaderRoots.length(), 1u) << "copied from the entity";
-  EXPECT_EQ(impl->currentContext(), fullRecord);
+  EXPECT_EQ(impl->currentContext(leader.get()), fullRecord);
 
   // At 1:2 the vertices are the 1:2 data's; the other records keep theirs.
   ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
-  EXPECT_EQ(impl->currentContext(), halfRecord);
+  EXPECT_EQ(impl->currentContext(leader.get()), halfRecord);
   ASSERT_EQ(leader->setVertex(0, 0, OdGePoint3d(1, 1, 0)), eOk);
   EXPECT_EQ(firstVertexOf(halfRecord), OdGePoint3d(1, 1, 0));
   EXPECT_EQ(firstVertexOf(fullRecord), OdGePoint3d(0, 0, 0));
@@ -324,7 +324,7 @@ TEST_F(ObjectContextPE, MultileaderAnswersFromTheDataOfTheCurrentScale) {
   ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
   EXPECT_EQ(extension->removeContext(leader.get(), *half), eOk);
   EXPECT_EQ(dataCount(leader.get()), 1);
-  EXPECT_EQ(impl->currentContext(), fullRecord);
+  EXPECT_EQ(impl->currentContext(leader.get()), fullRecord);
   EXPECT_EQ(extension->removeContext(leader.get(), *half), eKeyNotFound);
   EXPECT_EQ(impl->contextOf(nullptr), nullptr);
   EXPECT_EQ(
@@ -333,7 +333,7 @@ TEST_F(ObjectContextPE, MultileaderAnswersFromTheDataOfTheCurrentScale) {
 
   // Not annotative: the embedded record, whatever data it keeps.
   impl->enableAnnotationScale = false;
-  EXPECT_EQ(impl->currentContext(), &impl->context);
+  EXPECT_EQ(impl->currentContext(leader.get()), &impl->context);
   EXPECT_EQ(impl->contextOf(fullData.get()), &impl->context);
   ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
 }
@@ -453,7 +453,7 @@ TEST_F(ObjectContextPE, ScaleForDrawingAtTheRegenerationCutOffs) {
     EXPECT_EQ(nameAt(entry.type, kOdGiRegenForExtents), entry.leaders);
     OdStaticRxObject<ScaleDraw> draw(entry.type, viewport->objectId());
     const OdDbMLeaderAnnotContextImpl* expected = entry.common == atHalf ? halfRecord : fullRecord;
-    EXPECT_EQ(impl->currentContext(&draw), expected);
+    EXPECT_EQ(impl->currentContext(leader.get(), &draw), expected);
     EXPECT_EQ(impl->contextForViewport(leader.get(), &draw), expected);
   }
   // Without a drawing, or in model space, the current scale.
@@ -552,6 +552,33 @@ TEST_F(ObjectContextPE, AnnotativeTextIsDrawnAtTheViewportsScale) {
   }
   database->setTILEMODE(true);
   EXPECT_DOUBLE_EQ(sizeAt(kOdGiRegenStandardDisplay), 2.0) << "model space";
+}
+
+// Before the collection has a current scale, a multileader shows the data of CANNOSCALE.
+TEST_F(ObjectContextPE, MultileaderShowsCannoscaleBeforeTheCollectionHasACurrentScale) {
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+  ASSERT_FALSE(full.isNull());
+  ASSERT_FALSE(half.isNull());
+  const OdDbMLeaderPtr leader = newMultileader();
+  append(leader.get());
+  OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(leader.get());
+  impl->enableAnnotationScale = true;
+  const OdDbObjectContextPEPtr extension = extensionOf(leader.get());
+  ASSERT_EQ(extension->addContext(leader.get(), *half), eOk); // the default data
+  ASSERT_EQ(extension->addContext(leader.get(), *full), eOk);
+  const OdDbMLeaderAnnotContextImpl* fullRecord =
+      impl->contextOf(extension->getContextData(leader.get(), *full).get());
+
+  // The collection loses its current scale with the scale (1:4, which nothing here uses).
+  OdDbObjectContextCollection* collection =
+      database->objectContextManager()->getContextCollection(kScales);
+  const OdDbObjectContextPtr quarter = scale("1:4");
+  ASSERT_FALSE(quarter.isNull());
+  ASSERT_EQ(collection->setCurrentContext(quarter.get()), eOk);
+  ASSERT_EQ(collection->removeContext(quarter->getName()), eOk);
+  ASSERT_TRUE(collection->currentContext(nullptr).isNull());
+  ASSERT_EQ(database->getCANNOSCALE()->getName(), full->getName());
+  EXPECT_EQ(impl->currentContext(leader.get()), fullRecord);
 }
 
 // A frame read from a file has its context data manager, so the data of its scales come back.
