@@ -73,16 +73,22 @@ protected:
     return list ? int(list->contextCount()) : -1;
   }
 
-  // A paper-space viewport shown at the scale.
-  OdDbViewportPtr paperViewportAt(const OdDbObjectContext& scale) const {
+  // With 1:1 the current scale, a paper-space viewport shown at 1:2; null when the drawing
+  // lacks either scale.
+  OdDbViewportPtr halfScaleViewport() const {
+    const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+    if (full.isNull() || half.isNull() ||
+        database->objectContextManager()->getContextCollection(kScales)->setCurrentContext(
+            full.get()) != eOk)
+      return OdDbViewportPtr();
     const OdDbViewportPtr viewport = OdDbViewport::createObject();
     OdDbBlockTableRecord::cast(database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite))
         ->appendEntity(viewport.get());
     const OdResBufPtr item = OdResBuf::newRb(340);
-    item->setObjectId(OdDbAnnotationScale::cast(&scale)->scaleId());
+    item->setObjectId(OdDbAnnotationScale::cast(half.get())->scaleId());
     viewport->openOrCreateExtensionXrecord(OdString(u"ASDK_XREC_ANNOTATION_SCALE_INFO"))
         ->setFromResBufChain(item.get());
-    EXPECT_EQ(viewport->annotationScale()->getName(), scale.getName());
+    EXPECT_EQ(viewport->annotationScale()->getName(), half->getName());
     return viewport;
   }
 
@@ -408,14 +414,9 @@ private:
 // graphics and extents (leaders: extents alone) and TILEMODE show the current one. Multileaders
 // take that one choice for their context and for the visibility test of their viewport drawing.
 TEST_F(ObjectContextPE, ScaleForDrawingAtTheRegenerationCutOffs) {
+  const OdDbViewportPtr viewport = halfScaleViewport();
+  ASSERT_FALSE(viewport.isNull());
   const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
-  ASSERT_FALSE(full.isNull());
-  ASSERT_FALSE(half.isNull());
-  OdDbObjectContextCollection* collection =
-      database->objectContextManager()->getContextCollection(kScales);
-  ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
-
-  const OdDbViewportPtr viewport = paperViewportAt(*half);
 
   // A multileader with data at both scales; the 1:2 data's first vertex is moved.
   const OdDbMLeaderPtr leader = newMultileader();
@@ -466,13 +467,9 @@ TEST_F(ObjectContextPE, ScaleForDrawingAtTheRegenerationCutOffs) {
 
 // A leader's own data follow the viewport's scale in every regeneration but the extents pass.
 TEST_F(ObjectContextPE, LeaderDataFollowTheViewportUpToTheExtentsPass) {
+  const OdDbViewportPtr viewport = halfScaleViewport();
+  ASSERT_FALSE(viewport.isNull());
   const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
-  ASSERT_FALSE(full.isNull());
-  ASSERT_FALSE(half.isNull());
-  ASSERT_EQ(database->objectContextManager()->getContextCollection(kScales)->setCurrentContext(
-                full.get()),
-            eOk);
-  const OdDbViewportPtr viewport = paperViewportAt(*half);
 
   const OdDbLeaderPtr leader = OdDbLeader::createObject();
   leader->appendVertex(OdGePoint3d(0, 0, 0));
@@ -514,13 +511,9 @@ TEST_F(ObjectContextPE, LeaderDataFollowTheViewportUpToTheExtentsPass) {
 // dimensions and block references are; explode, proxy graphics and model space draw it at the
 // current one.
 TEST_F(ObjectContextPE, AnnotativeTextIsDrawnAtTheViewportsScale) {
+  const OdDbViewportPtr viewport = halfScaleViewport();
+  ASSERT_FALSE(viewport.isNull());
   const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
-  ASSERT_FALSE(full.isNull());
-  ASSERT_FALSE(half.isNull());
-  ASSERT_EQ(database->objectContextManager()->getContextCollection(kScales)->setCurrentContext(
-                full.get()),
-            eOk);
-  const OdDbViewportPtr viewport = paperViewportAt(*half);
 
   const OdDbTextPtr text = OdDbText::createObject();
   text->setTextString(OdString(u"Scaled"));
