@@ -13,6 +13,7 @@
 #include "database/core/symboltables/OdError_DuplicateRecordName.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdCaseFold.h"
@@ -26,13 +27,8 @@ const OdString kSystemLightsDescription(u"Special layer for Autodesk lights, do 
 const OdString kExemptApp(u"ACAD_EXEMPT_FROM_CAD_STANDARDS");
 
 // Appends {102 tag} and the value to the chain.
-void appendPair(OdResBufPtr& head, OdResBufPtr& last, const OdChar* tag, const OdResBufPtr& value) {
-  OdResBufPtr item = OdResBuf::newRbFromOdString(102, OdString(tag));
-  if (head.isNull())
-    head = item;
-  else
-    last->setNext(item.get());
-  last = item->setNext(value.get());
+void appendPair(OdResBufChain& chain, const OdChar* tag, const OdResBufPtr& value) {
+  chain.addString(102, OdString(tag)).add(value);
 }
 
 // The first {102 tag} of the chain and the item before it (null when it is the first).
@@ -133,32 +129,32 @@ void OdDbLayerTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveTy
   OdDbDatabase* db = database();
   const OdDbHostAppServices* host = db ? db->appServices() : nullptr;
   if (format == OdDb::kDwg && host && host->getSAVEROUNDTRIP()) {
-    OdResBufPtr head;
-    OdResBufPtr last;
+    OdResBufChain chain;
     if (version <= OdDb::kAC1014) {
       if (m_lineWeight != -3)
         appendPair(
-            head, last, u"LINEWEIGHT",
+            chain, u"LINEWEIGHT",
             OdResBuf::newRbInt8(280, static_cast<OdInt8>(oddbLineWeightToIndex(m_lineWeight))));
       const OdString plotStyle = plotStyleName();
       if (odrxCompareNoCase(plotStyle.wideChars(), u"Normal") != 0)
-        appendPair(head, last, u"PLOTSTYLENAMESTR", OdResBuf::newRbFromOdString(1, plotStyle));
+        appendPair(chain, u"PLOTSTYLENAMESTR", OdResBuf::newRbFromOdString(1, plotStyle));
       if (!isPlottable())
-        appendPair(head, last, u"PLOTBIT", OdResBuf::newRbInt8(280, 0));
+        appendPair(chain, u"PLOTBIT", OdResBuf::newRbInt8(280, 0));
     }
     if (version <= OdDb::kAC1015 && m_color.isByColor()) {
-      appendPair(head, last, u"COLORACI",
+      appendPair(chain, u"COLORACI",
                  OdResBuf::newRbInt16(70, OdCmPackedColor::nearestColorIndex(
                                               m_color.red(), m_color.green(), m_color.blue())));
-      appendPair(head, last, u"COLORTRUE",
+      appendPair(chain, u"COLORTRUE",
                  OdResBuf::newRbInt32(90, static_cast<OdInt32>(m_color.color())));
       if (!m_color.colorName().isEmpty())
-        appendPair(head, last, u"COLORNAME", OdResBuf::newRbFromOdString(1, m_color.colorName()));
+        appendPair(chain, u"COLORNAME", OdResBuf::newRbFromOdString(1, m_color.colorName()));
     }
     if (version <= OdDb::kAC1018b && !m_materialId.isNull())
-      appendPair(head, last, u"MATERIAL", OdResBuf::newRbObjectId(340, m_materialId));
-    if (!head.isNull())
-      oddbOpenXrecord(object, kRoundTripKey, /*create=*/true, 1)->appendResBufChain(head.get(), db);
+      appendPair(chain, u"MATERIAL", OdResBuf::newRbObjectId(340, m_materialId));
+    if (!chain.isEmpty())
+      oddbOpenXrecord(object, kRoundTripKey, /*create=*/true, 1)
+          ->appendResBufChain(chain.first().get(), db);
   }
 
   OdDbSymbolTableRecordImpl::decomposeForSave(object, format, version);

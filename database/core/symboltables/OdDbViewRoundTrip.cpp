@@ -31,14 +31,6 @@ bool keepsRoundTrip(const OdDbObjectImpl* impl, OdDb::SaveType format) {
   return format == OdDb::kDwg && host && host->getSAVEROUNDTRIP();
 }
 
-// A point, and a vector, as a group 10.
-OdResBufPtr pointItem(const OdGePoint3d& value) {
-  return OdResBuf::newRbPoint(10, value);
-}
-OdResBufPtr vectorItem(const OdGeVector3d& value) {
-  return OdResBuf::newRbPoint(10, OdGePoint3d(value.x, value.y, value.z));
-}
-
 void appendRoundTrip(OdDbObject* object, const OdResBufChain& chain) {
   if (chain.isEmpty())
     return;
@@ -143,7 +135,9 @@ void OdDbViewTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveTyp
     OdInt32 orthographicType = 0;
     static_cast<OdDbAbstractViewTableRecord*>(object)->isUcsOrthographic(orthographicType);
     chain.addString(102, OdString(u"UCS")).add(OdResBuf::newRbInt16(72, m_ucsSaved ? 1 : 0));
-    chain.add(pointItem(m_origin)).add(vectorItem(m_xAxis)).add(vectorItem(m_yAxis));
+    chain.add(OdResBuf::newRbPoint(10, m_origin))
+        .add(OdResBuf::newRbVector3d(10, m_xAxis))
+        .add(OdResBuf::newRbVector3d(10, m_yAxis));
     chain.add(OdResBuf::newRbDouble(146, m_elevation));
     if (!m_baseUcsId.isNull())
       chain.add(OdResBuf::newRbObjectId(340, m_baseUcsId));
@@ -250,7 +244,9 @@ void OdDbViewportTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::Sav
   OdResBufChain chain;
   chain.addString(102, OdString(u"UCS")).add(OdResBuf::newRbInt16(74, m_ucsIconFlag4 ? 1 : 0));
   chain.add(OdResBuf::newRbInt16(71, m_ucsSaved ? 1 : 0));
-  chain.add(pointItem(m_origin)).add(vectorItem(m_xAxis)).add(vectorItem(m_yAxis));
+  chain.add(OdResBuf::newRbPoint(10, m_origin))
+      .add(OdResBuf::newRbVector3d(10, m_xAxis))
+      .add(OdResBuf::newRbVector3d(10, m_yAxis));
   chain.add(OdResBuf::newRbDouble(146, m_elevation));
   chain.add(OdResBuf::newRbInt16(79, static_cast<OdInt16>(m_orthographicType)));
   chain.addString(102, OdString(u"VIEW"))

@@ -10,6 +10,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/hatches/HatchXDataFiler.h"
@@ -182,12 +183,6 @@ OdResBufPtr binaryGroup(const OdBinaryData& data) {
   return group;
 }
 
-// Appends `group` after `tail` and makes it the tail.
-void append(OdResBufPtr& tail, const OdResBufPtr& group) {
-  tail->setNext(group);
-  tail = group;
-}
-
 OdResBufPtr handleGroup(const OdDbObjectId& id) {
   OdResBufPtr group = OdResBuf::newRb(1005);
   group->setHandle(id.getHandle());
@@ -219,12 +214,13 @@ void addBoundsSection(OdDbObject* object, const OdDbObjectId& hatchId) {
       previous = group;
     }
   }
-  OdResBufPtr tail = OdResBuf::lastInChain(chain);
-  append(tail, OdResBuf::newRbFromOdString(1000, kBounds));
-  append(tail, OdResBuf::newRbFromOdString(1002, u"{"));
-  append(tail, OdResBuf::newRbInt16(1070, 19));
-  append(tail, handleGroup(hatchId));
-  append(tail, OdResBuf::newRbFromOdString(1002, u"}"));
+  OdResBufChain out;
+  out.add(chain);
+  out.addString(1000, kBounds);
+  out.addString(1002, u"{");
+  out.addInt16(1070, 19);
+  out.add(handleGroup(hatchId));
+  out.addString(1002, u"}");
   object->setXData(chain);
 }
 
@@ -245,14 +241,14 @@ OdResBufPtr gradientRoundTrip(const OdDbHatchImpl& impl) {
     writeColorEntry(writer, impl.m_gradientValues.length() > i ? impl.m_gradientValues[i] : 0.0,
                     impl.m_gradientColors[i]);
 
-  const OdResBufPtr head = OdResBuf::newRbFromOdString(102, kGradient1);
-  OdResBufPtr tail = head;
+  OdResBufChain out;
+  out.addString(102, kGradient1);
   // The split counts characters (UTF-16 units); the bytes are the name's ANSI form.
   if (OdUInt32(impl.m_gradientName.length()) + writer.size() + 5 > kChunkLimit) {
     writer.patch(0, 88);
     writer.patch(4, 3);
-    append(tail, binaryGroup(writer.data()));
-    append(tail, OdResBuf::newRbFromOdString(102, kGradient4));
+    out.add(binaryGroup(writer.data()));
+    out.addString(102, kGradient4);
     writer.clear();
     writer.int32(0);
     writer.int32(4);
@@ -262,8 +258,8 @@ OdResBufPtr gradientRoundTrip(const OdDbHatchImpl& impl) {
   writer.raw(name.chars(), OdUInt32(name.length()));
   writer.raw("", 1);
   writer.patch(0, OdInt32(writer.size()));
-  append(tail, binaryGroup(writer.data()));
-  return head;
+  out.add(binaryGroup(writer.data()));
+  return out.first();
 }
 
 // The gradient fields back from the round-trip chain (its first group "Gradient1"); OdError 68
@@ -398,86 +394,88 @@ OdDbObjectPtr OdDbHatchImpl::convertToOlderRelease(OdDbHatch* hatch, OdDb::DwgVe
   const OdDbObjectId hatchId = hatch->objectId();
   OdResBufPtr xdata;
   if (roundTrip) {
-    xdata = OdResBuf::newRbFromOdString(1001, kAcad);
-    OdResBufPtr tail = xdata;
+    OdResBufChain out;
+    out.addString(1001, kAcad);
     if (!m_solidFill)
-      append(tail, OdResBuf::newRbFromOdString(1000, u"HATCH"));
-    append(tail, OdResBuf::newRbFromOdString(1002, u"{"));
+      out.addString(1000, u"HATCH");
+    out.addString(1002, u"{");
     if (!m_solidFill) {
-      append(tail, OdResBuf::newRbInt16(1070, 19));
-      append(tail, OdResBuf::newRbFromOdString(1000, m_patternName));
-      append(tail, OdResBuf::newRbDouble(1040, m_patternScale));
-      append(tail, OdResBuf::newRbDouble(1040, m_angle));
+      out.addInt16(1070, 19);
+      out.addString(1000, m_patternName);
+      out.addDouble(1040, m_patternScale);
+      out.addDouble(1040, m_angle);
       if (m_associative) {
-        append(tail, OdResBuf::newRbFromOdString(1000, kBounds));
-        append(tail, OdResBuf::newRbInt16(1070, OdInt16(m_loops.size())));
+        out.addString(1000, kBounds);
+        out.addInt16(1070, OdInt16(m_loops.size()));
         for (const Loop& loop : m_loops) {
-          append(tail, OdResBuf::newRbInt16(1070, 2));
-          append(tail, OdResBuf::newRbInt16(1070, OdInt16(loop.sourceIds.length())));
+          out.addInt16(1070, 2);
+          out.addInt16(1070, OdInt16(loop.sourceIds.length()));
           for (const OdDbObjectId& id : loop.sourceIds) {
-            append(tail, handleGroup(id));
+            out.add(handleGroup(id));
             const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForWrite);
             if (!object.isNull())
               addBoundsSection(object, hatchId);
           }
         }
-        append(tail, OdResBuf::newRbFromOdString(1000, u"ASC_SEEDPOINT"));
+        out.addString(1000, u"ASC_SEEDPOINT");
         const OdGePoint2d seed = m_seedPoints.isEmpty() ? OdGePoint2d() : m_seedPoints[0];
-        append(tail, OdResBuf::newRbPoint(1011, OdGePoint3d(seed.x, seed.y, 0.0)));
+        out.add(OdResBuf::newRbPoint(1011, OdGePoint3d(seed.x, seed.y, 0.0)));
       }
     }
-    append(tail, OdResBuf::newRbFromOdString(1000, kHatchData));
-    append(tail, OdResBuf::newRbFromOdString(1000, hatchId.getHandle().toHexString()));
-    append(tail, OdResBuf::newRbPoint(1011, OdGePoint3d(1.0, 0.0, 0.0)));
-    append(tail, OdResBuf::newRbPoint(1011, OdGePoint3d(0.0, 1.0, 0.0)));
-    append(tail, OdResBuf::newRbPoint(1011, OdGePoint3d(0.0, 0.0, 1.0)));
-    append(tail, OdResBuf::newRbDouble(1040, m_elevation));
-    append(tail, OdResBuf::newRbPoint(1010, OdGePoint3d::kOrigin + m_normal));
-    append(tail, OdResBuf::newRbFromOdString(1000, m_patternName));
-    append(tail, OdResBuf::newRbInt16(1070, m_solidFill ? 1 : 0));
-    append(tail, OdResBuf::newRbInt16(1070, m_patternType == 2 ? 2 : 1));
-    append(tail, OdResBuf::newRbInt32(1071, OdInt32(m_loops.size())));
+    out.addString(1000, kHatchData);
+    out.addString(1000, hatchId.getHandle().toHexString());
+    out.add(OdResBuf::newRbPoint(1011, OdGePoint3d(1.0, 0.0, 0.0)));
+    out.add(OdResBuf::newRbPoint(1011, OdGePoint3d(0.0, 1.0, 0.0)));
+    out.add(OdResBuf::newRbPoint(1011, OdGePoint3d(0.0, 0.0, 1.0)));
+    out.addDouble(1040, m_elevation);
+    out.add(OdResBuf::newRbPoint(1010, OdGePoint3d::kOrigin + m_normal));
+    out.addString(1000, m_patternName);
+    out.addInt16(1070, m_solidFill ? 1 : 0);
+    out.addInt16(1070, m_patternType == 2 ? 2 : 1);
+    out.addInt32(1071, OdInt32(m_loops.size()));
     bool derived = false;
     for (const Loop& loop : m_loops) {
       derived = derived || (loop.loopType & kDerivedLoop) != 0;
-      const HatchXDataFilerPtr filer = HatchXDataFiler::createObject(tail);
-      loop.xdataOut(filer);
-      tail = filer->current();
-      append(tail, OdResBuf::newRbInt32(1071, OdInt32(loop.sourceIds.length())));
+      // The loop's groups, which its filer writes after an anchor of their own.
+      const OdResBufPtr anchor = OdResBuf::newRb();
+      loop.xdataOut(HatchXDataFiler::createObject(anchor.get()));
+      out.add(anchor->next());
+      out.addInt32(1071, OdInt32(loop.sourceIds.length()));
       for (const OdDbObjectId& id : loop.sourceIds) {
-        append(tail, handleGroup(id));
+        out.add(handleGroup(id));
         const OdDbObjectPtr object = id.openObjectOrNull(OdDb::kForWrite);
         if (!object.isNull())
           object->removePersistentReactor(hatchId);
       }
     }
-    append(tail, OdResBuf::newRbInt16(1070, OdInt16(m_hatchStyle)));
-    append(tail, OdResBuf::newRbInt16(1070, OdInt16(m_patternType)));
+    out.addInt16(1070, OdInt16(m_hatchStyle));
+    out.addInt16(1070, OdInt16(m_patternType));
     if (!m_solidFill) {
-      append(tail, OdResBuf::newRbDouble(1040, m_angle));
-      append(tail, OdResBuf::newRbDouble(1040, m_patternScale));
-      append(tail, OdResBuf::newRbInt16(1070, m_patternDouble ? 1 : 0));
-      append(tail, OdResBuf::newRbInt16(1070, OdInt16(m_patternLines.length())));
+      out.addDouble(1040, m_angle);
+      out.addDouble(1040, m_patternScale);
+      out.addInt16(1070, m_patternDouble ? 1 : 0);
+      out.addInt16(1070, OdInt16(m_patternLines.length()));
       for (const OdHatchPatternLine& line : m_patternLines) {
-        append(tail, OdResBuf::newRbDouble(1040, line.angle));
-        append(tail, OdResBuf::newRbDouble(1040, line.basePoint.x));
-        append(tail, OdResBuf::newRbDouble(1040, line.basePoint.y));
-        append(tail, OdResBuf::newRbDouble(1040, line.patternOffset.x));
-        append(tail, OdResBuf::newRbDouble(1040, line.patternOffset.y));
-        append(tail, OdResBuf::newRbInt16(1070, OdInt16(line.dashes.length())));
+        out.addDouble(1040, line.angle);
+        out.addDouble(1040, line.basePoint.x);
+        out.addDouble(1040, line.basePoint.y);
+        out.addDouble(1040, line.patternOffset.x);
+        out.addDouble(1040, line.patternOffset.y);
+        out.addInt16(1070, OdInt16(line.dashes.length()));
         for (double dash : line.dashes)
-          append(tail, OdResBuf::newRbDouble(1040, dash));
+          out.addDouble(1040, dash);
       }
     }
     if (derived)
-      append(tail, OdResBuf::newRbDouble(1040, m_pixelSize));
-    append(tail, OdResBuf::newRbInt32(1071, OdInt32(m_seedPoints.length())));
+      out.addDouble(1040, m_pixelSize);
+    out.addInt32(1071, OdInt32(m_seedPoints.length()));
     for (const OdGePoint2d& seed : m_seedPoints) {
-      append(tail, OdResBuf::newRbDouble(1040, seed.x));
-      append(tail, OdResBuf::newRbDouble(1040, seed.y));
-      append(tail, OdResBuf::newRbDouble(1040, 0.0));
+      out.addDouble(1040, seed.x);
+      out.addDouble(1040, seed.y);
+      out.addDouble(1040, 0.0);
     }
-    append(tail, OdResBuf::newRbFromOdString(1002, u"}"));
+    out.addString(1002, u"}");
+    xdata = out.first();
   } else {
     for (const Loop& loop : m_loops)
       for (const OdDbObjectId& id : loop.sourceIds) {

@@ -200,17 +200,14 @@ OdDbMLeaderImpl* OdDbMLeaderImpl::getImpl(const OdDbMLeader* leader) {
   return static_cast<OdDbMLeaderImpl*>(OdDbObjectImpl::getImpl(leader));
 }
 
-OdDbMLeaderAnnotContextImpl* OdDbMLeaderImpl::currentContext(const OdGiCommonDraw* drawContext) {
+OdDbMLeaderAnnotContextImpl* OdDbMLeaderImpl::currentContext(const OdDbMLeader* leader,
+                                                             const OdGiCommonDraw* drawContext) {
   if (!enableAnnotationScale)
     return &context;
   OdDbContextDataSubManager* scales = annotationScaleContexts();
   if (!scales)
     return &context;
-  // The scale shown: the viewport's in a display of a paper-space viewport, else the current
-  // one, which is the database's current annotation scale until the collection has one.
-  OdDbObjectContextPtr scale = oddbAnnotationScaleForDraw(drawContext, database(), nullptr);
-  if (scale.isNull() && database())
-    scale = OdDbObjectContextPtr(database()->getCANNOSCALE().get());
+  const OdDbObjectContextPtr scale = oddbAnnotationScaleForDraw(drawContext, database(), leader);
   OdDbObjectContextDataPtr data;
   if (!scale.isNull())
     data = scales->getContextData(scale.get());
@@ -222,8 +219,9 @@ OdDbMLeaderAnnotContextImpl* OdDbMLeaderImpl::currentContext(const OdGiCommonDra
 }
 
 const OdDbMLeaderAnnotContextImpl*
-OdDbMLeaderImpl::currentContext(const OdGiCommonDraw* drawContext) const {
-  return const_cast<OdDbMLeaderImpl*>(this)->currentContext(drawContext);
+OdDbMLeaderImpl::currentContext(const OdDbMLeader* leader,
+                                const OdGiCommonDraw* drawContext) const {
+  return const_cast<OdDbMLeaderImpl*>(this)->currentContext(leader, drawContext);
 }
 
 OdDbMLeaderAnnotContextImpl* OdDbMLeaderImpl::contextOf(const OdDbObjectContextData* data) {
@@ -363,7 +361,7 @@ const OdDbMLeaderImpl* readImpl(const OdDbMLeader* leader) {
 }
 
 const OdDbMLeaderAnnotContextImpl& current(const OdDbMLeader* leader) {
-  return *readImpl(leader)->currentContext();
+  return *readImpl(leader)->currentContext(leader);
 }
 
 } // namespace
@@ -384,7 +382,7 @@ void OdDbMLeader::handleClose() {
     // Graphics the file gave no longer show a changed multileader.
     impl->m_graphicsData.clear();
     try {
-      impl->updateLeadersToContent(this, *impl->currentContext());
+      impl->updateLeadersToContent(this, *impl->currentContext(this));
     } catch (const OdError&) {
       // A content that cannot be measured keeps the roots as they are.
     }
@@ -491,13 +489,13 @@ OdInt16 OdDbMLeader::contentType() const {
 
 OdCmColor OdDbMLeader::blockColor() const {
   const OdDbMLeaderImpl* impl = readImpl(this);
-  const MLContent_Block* block = impl->currentContext()->blockContent();
+  const MLContent_Block* block = impl->currentContext(this)->blockContent();
   return block ? block->color : impl->blockColor;
 }
 
 void OdDbMLeader::blockScale(double& x, double& y, double& z) const {
   const OdDbMLeaderImpl* impl = readImpl(this);
-  const MLContent_Block* block = impl->currentContext()->blockContent();
+  const MLContent_Block* block = impl->currentContext(this)->blockContent();
   const double* scale = block ? block->scale : impl->blockScale;
   x = scale[0];
   y = scale[1];
@@ -506,7 +504,7 @@ void OdDbMLeader::blockScale(double& x, double& y, double& z) const {
 
 double OdDbMLeader::blockRotation() const {
   const OdDbMLeaderImpl* impl = readImpl(this);
-  const MLContent_Block* block = impl->currentContext()->blockContent();
+  const MLContent_Block* block = impl->currentContext(this)->blockContent();
   return block ? block->rotation : impl->blockRotation;
 }
 
@@ -519,7 +517,7 @@ OdGePoint3d OdDbMLeader::textLocation() const {
 
 OdDbMTextPtr OdDbMLeader::mtext() const {
   const OdDbMLeaderImpl* impl = readImpl(this);
-  return impl->buildMText(this, *impl->currentContext());
+  return impl->buildMText(this, *impl->currentContext(this));
 }
 
 void OdDbMLeader::getLeaderIndexes(OdArray<int>& indexes) const {
@@ -545,7 +543,7 @@ OdResult OdDbMLeader::numVertices(int leaderLineIndex, int& count) const {
 
 OdResult OdDbMLeader::setVertex(int leaderLineIndex, int position, const OdGePoint3d& point) {
   requireOpenForWrite();
-  MLeaderLine* line = leaderImpl(m_pImpl)->currentContext()->findLine(leaderLineIndex);
+  MLeaderLine* line = leaderImpl(m_pImpl)->currentContext(this)->findLine(leaderLineIndex);
   if (!line)
     return eInvalidIndex;
   if (position < 0 || position >= int(line->vertices.length()))
@@ -582,7 +580,7 @@ void OdDbMLeader::getDoglegDirection(int leaderIndex, OdGeVector3d& direction) c
 void OdDbMLeader::setDoglegLength(int leaderIndex, double length) {
   requireOpenForWrite();
   OdDbMLeaderImpl* impl = leaderImpl(m_pImpl);
-  MLeaderRoot* root = impl->currentContext()->findRoot(leaderIndex);
+  MLeaderRoot* root = impl->currentContext(this)->findRoot(leaderIndex);
   if (!root)
     return;
   root->landingDistance = length;
@@ -600,7 +598,7 @@ OdResult OdDbMLeader::moveMLeader(const OdGeVector3d& vector, int moveType) {
   requireOpenForWrite();
   if (moveType < 0 || moveType > 2)
     return eOk;
-  OdDbMLeaderAnnotContextImpl& context = *leaderImpl(m_pImpl)->currentContext();
+  OdDbMLeaderAnnotContextImpl& context = *leaderImpl(m_pImpl)->currentContext(this);
   for (MLeaderRoot& root : context.leaderRoots) {
     if (moveType != 2) {
       for (MLeaderLine& line : root.leaderLines)
@@ -647,7 +645,8 @@ void OdDbMLeader::audit(OdAuditInfo* auditInfo) {
       auditInfo->addErrorsFixed(1);
     }
   }
-  MLContent_Text* text = impl->contentType == 2 ? impl->currentContext()->textContent() : nullptr;
+  MLContent_Text* text =
+      impl->contentType == 2 ? impl->currentContext(this)->textContent() : nullptr;
   if (text && !opensAs(text->textStyleId, OdDbTextStyleTableRecord::classDescriptor())) {
     auditInfo->printError(
         this, oddbAuditText(owningDatabase, eTextStyle, oddbFormatObjectId(text->textStyleId)),

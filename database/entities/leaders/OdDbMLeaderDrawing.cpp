@@ -320,7 +320,7 @@ void OdDbMLeaderImpl::setExtentsForRegen(const OdDbMLeaderAnnotContextImpl& cont
 const OdDbMLeaderAnnotContextImpl*
 OdDbMLeaderImpl::contextForViewport(const OdDbMLeader* leader, OdGiViewportDraw* draw) const {
   if (!isAnnotative())
-    return currentContext(draw);
+    return currentContext(leader, draw);
   // The visibility test chooses the scale and its data as `currentContext` would: they are used
   // as found, so the viewport is opened once per draw.
   OdDbObjectContextDataPtr data;
@@ -342,7 +342,7 @@ void OdDbMLeaderImpl::draw(const OdDbMLeader* leader, OdGiCommonDraw* draw, OdGi
   state.impl = this;
   state.style = drawingStyle(this);
   const OdDbMLeaderAnnotContextImpl* context =
-      viewportDraw ? contextForViewport(leader, viewportDraw) : currentContext(draw);
+      viewportDraw ? contextForViewport(leader, viewportDraw) : currentContext(leader, draw);
   if (!context)
     return;
   OdGiSubEntityTraits& traits = draw->subEntityTraits();
@@ -514,7 +514,7 @@ bool OdDbMLeader::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   requireOpenForRead();
   const OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(this);
   if (worldDraw->regenType() == kOdGiRegenForExtents) {
-    if (const OdDbMLeaderAnnotContextImpl* context = impl->currentContext(worldDraw))
+    if (const OdDbMLeaderAnnotContextImpl* context = impl->currentContext(this, worldDraw))
       OdDbMLeaderImpl::setExtentsForRegen(*context, worldDraw->geometry());
     return true;
   }

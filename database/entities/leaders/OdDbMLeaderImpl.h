@@ -203,12 +203,14 @@ public:
   static OdDbMLeaderImpl* getImpl(const OdDbMLeader* leader);
 
   // The context that applies now: the embedded one unless annotative; else the context data of
-  // the scale shown (the collection's current one without a draw, for regenerations above
-  // render or with TILEMODE on, else the viewport's), or the default context data; the embedded
-  // one when there is neither.
-  OdDbMLeaderAnnotContextImpl* currentContext(const OdGiCommonDraw* drawContext = nullptr);
+  // the scale shown to the leader (oddbAnnotationScaleForDraw: the collection's current one, or
+  // CANNOSCALE until it has one, without a draw, for regenerations above render or with TILEMODE
+  // on, else the viewport's), or the default context data; the embedded one when there is
+  // neither.
+  OdDbMLeaderAnnotContextImpl* currentContext(const OdDbMLeader* leader,
+                                              const OdGiCommonDraw* drawContext = nullptr);
   const OdDbMLeaderAnnotContextImpl*
-  currentContext(const OdGiCommonDraw* drawContext = nullptr) const;
+  currentContext(const OdDbMLeader* leader, const OdGiCommonDraw* drawContext = nullptr) const;
   // The record of a multileader context data: the embedded one when not annotative; null for
   // null; OdError 63 for data of another class.
   OdDbMLeaderAnnotContextImpl* contextOf(const OdDbObjectContextData* data);

@@ -343,7 +343,7 @@ void OdDbMLeaderImpl::updateLeadersToContent(const OdDbMLeader* leader,
 OdResult OdDbMLeader::connectionPoint(const OdGeVector3d& vector, OdGePoint3d& point) const {
   const OdDbMLeaderImpl* impl = static_cast<const OdDbMLeaderImpl*>(requireOpenForRead());
   OdGePoint3d left, right;
-  impl->getConnectionPoints(this, *impl->currentContext(), left, right);
+  impl->getConnectionPoints(this, *impl->currentContext(this), left, right);
   const OdGeVector3d span = right - left;
   if (span.dotProduct(vector) <= 0.0 || vector.isZeroLength()) {
     point = left;

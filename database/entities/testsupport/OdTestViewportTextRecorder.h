@@ -1,6 +1,6 @@
 #pragma once
 // A viewport draw for entity tests that records the text primitives drawn, for a viewport with a
-// given eye-to-model transform.
+// given eye-to-model transform (a standard display of no viewport object unless set).
 
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
@@ -19,6 +19,8 @@ public:
     m_viewport.m_eyeToModel = eyeToModel;
   }
   void draw(const OdDbEntity* entity) { entity->viewportDraw(&m_draw); }
+  void setRegenType(OdGiRegenType type) { m_regenType = type; }
+  void setViewportObjectId(const OdDbObjectId& id) { m_viewportId = id; }
   const std::vector<OdTestGiText>& texts() const { return m_texts; }
 
 private:
@@ -62,10 +64,11 @@ private:
     explicit Draw(OdTestViewportTextRecorder& owner) : m_owner(owner) {}
     OdGiViewportGeometry& geometry() const override { return m_owner.m_geometry; }
     OdGiSubEntityTraits& subEntityTraits() const override { return m_owner.m_traits; }
-    OdGiRegenType regenType() const override { return kOdGiRegenStandardDisplay; }
+    OdGiRegenType regenType() const override { return m_owner.m_regenType; }
     bool regenAbort() const override { return false; }
     OdGiContext* context() const override { return &m_owner.m_context; }
     const OdGiViewport& viewport() const override { return m_owner.m_viewport; }
+    OdDbStub* viewportObjectId() const override { return m_owner.m_viewportId.stub(); }
 
   private:
     OdTestViewportTextRecorder& m_owner;
@@ -77,4 +80,6 @@ private:
   OdStaticRxObject<Geometry> m_geometry{*this};
   OdStaticRxObject<Draw> m_draw{*this};
   std::vector<OdTestGiText> m_texts;
+  OdGiRegenType m_regenType = kOdGiRegenStandardDisplay;
+  OdDbObjectId m_viewportId;
 };

@@ -10,6 +10,7 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/text/OdDbMTextImpl.h"
@@ -41,28 +42,21 @@ const OdChar kColumnInfoEnd[] = u"ACAD_MTEXT_COLUMN_INFO_END";
 const OdChar kColumnsBegin[] = u"ACAD_MTEXT_COLUMNS_BEGIN";
 const OdChar kColumnsEnd[] = u"ACAD_MTEXT_COLUMNS_END";
 
-// Appends `item` after `tail` and makes it the tail.
-void append(OdResBufPtr& tail, const OdResBufPtr& item) {
-  tail->setNext(item.get());
-  tail = item;
-}
-
-// The last item of the chain being built; a null chain starts with 1001 "ACAD".
-OdResBufPtr chainTail(OdResBufPtr& chain) {
+// Appends at the end of the chain being built; a null chain starts with 1001 "ACAD".
+OdResBufChain chainEnd(OdResBufPtr& chain) {
   if (chain.isNull())
     chain = OdResBuf::newRbFromOdString(1001, OdString(kApplication));
-  OdResBufPtr tail = chain;
-  while (tail->next())
-    tail = tail->next();
-  return tail;
+  OdResBufChain out;
+  out.add(chain);
+  return out;
 }
 
-void appendMarker(OdResBufPtr& tail, const OdChar* marker) {
-  append(tail, OdResBuf::newRbFromOdString(1000, OdString(marker)));
+void appendMarker(OdResBufChain& out, const OdChar* marker) {
+  out.addString(1000, OdString(marker));
 }
 
-void appendKey(OdResBufPtr& tail, OdInt16 key) {
-  append(tail, OdResBuf::newRbInt16(1070, key));
+void appendKey(OdResBufChain& out, OdInt16 key) {
+  out.addInt16(1070, key);
 }
 
 bool isMarker(const OdResBuf* item, const OdChar* marker) {
@@ -96,9 +90,9 @@ OdInt16 readKey(OdResBufPtr& cursor) {
 
 // The record chain's contents pieces: one group 1 below 250 characters, else the iterator's
 // pieces.
-void appendContentsPieces(OdResBufPtr& tail, const OdString& contents, OdInt32 codePage) {
+void appendContentsPieces(OdResBufChain& out, const OdString& contents, OdInt32 codePage) {
   if (contents.length() < 250) {
-    append(tail, OdResBuf::newRbFromOdString(1, contents));
+    out.addString(1, contents);
     return;
   }
   OdTextIterator iterator(contents.wideChars(), contents.length(), false, codePage, nullptr,
@@ -106,7 +100,7 @@ void appendContentsPieces(OdResBufPtr& tail, const OdString& contents, OdInt32 c
   OdString piece;
   for (int code = iterator.nextChunk(250, piece); code != 0;
        code = iterator.nextChunk(250, piece)) {
-    append(tail, OdResBuf::newRbFromOdString(1, piece));
+    out.addString(1, piece);
     if (code == 1)
       break;
   }
@@ -118,83 +112,83 @@ void appendContentsPieces(OdResBufPtr& tail, const OdString& contents, OdInt32 c
 // Block writers
 
 void oddbMTextWriteLineSpacingBlock(const OdDbMTextImpl* impl, OdResBufPtr& chain) {
-  OdResBufPtr tail = chainTail(chain);
-  appendMarker(tail, kLineSpacingBegin);
+  OdResBufChain out = chainEnd(chain);
+  appendMarker(out, kLineSpacingBegin);
   if (impl->m_lineSpacingStyle != 1) {
-    appendKey(tail, 73);
-    append(tail, OdResBuf::newRbInt16(1070, impl->m_lineSpacingStyle));
+    appendKey(out, 73);
+    out.addInt16(1070, impl->m_lineSpacingStyle);
   }
   if (impl->m_lineSpacingFactor != 1.0) {
-    appendKey(tail, 44);
-    append(tail, OdResBuf::newRbDouble(1040, impl->m_lineSpacingFactor));
+    appendKey(out, 44);
+    out.addDouble(1040, impl->m_lineSpacingFactor);
   }
-  appendMarker(tail, kLineSpacingEnd);
+  appendMarker(out, kLineSpacingEnd);
 }
 
 void oddbMTextWriteBackgroundBlock(const OdDbMTextImpl* impl, OdResBufPtr& chain) {
   const OdMTextBackgroundSettings& background = impl->m_background;
-  OdResBufPtr tail = chainTail(chain);
-  appendMarker(tail, kBackgroundBegin);
-  appendKey(tail, 91);
-  append(tail, OdResBuf::newRbInt32(1071, OdInt32(background.m_flags)));
-  appendKey(tail, 46);
-  append(tail, OdResBuf::newRbDouble(1040, background.m_scaleFactor));
-  appendKey(tail, 64);
-  append(tail, OdResBuf::newRbInt32(1071, OdInt32(background.m_fillColor.color())));
-  appendKey(tail, 65);
-  append(tail, OdResBuf::newRbFromOdString(1000, background.m_fillColor.colorName()));
-  appendKey(tail, 66);
-  append(tail, OdResBuf::newRbFromOdString(1000, background.m_fillColor.bookName()));
-  appendKey(tail, 442);
-  append(tail, OdResBuf::newRbInt32(1071, OdInt32(background.m_transparency)));
-  appendMarker(tail, kBackgroundEnd);
+  OdResBufChain out = chainEnd(chain);
+  appendMarker(out, kBackgroundBegin);
+  appendKey(out, 91);
+  out.addInt32(1071, OdInt32(background.m_flags));
+  appendKey(out, 46);
+  out.addDouble(1040, background.m_scaleFactor);
+  appendKey(out, 64);
+  out.addInt32(1071, OdInt32(background.m_fillColor.color()));
+  appendKey(out, 65);
+  out.addString(1000, background.m_fillColor.colorName());
+  appendKey(out, 66);
+  out.addString(1000, background.m_fillColor.bookName());
+  appendKey(out, 442);
+  out.addInt32(1071, OdInt32(background.m_transparency));
+  appendMarker(out, kBackgroundEnd);
 }
 
 void oddbMTextWriteDefinedHeightBlock(const OdDbMTextImpl* impl, OdResBufPtr& chain) {
-  OdResBufPtr tail = chainTail(chain);
-  appendMarker(tail, kDefinedHeightBegin);
-  appendKey(tail, 46);
-  append(tail, OdResBuf::newRbDouble(1040, impl->m_definedHeight));
-  appendMarker(tail, kDefinedHeightEnd);
+  OdResBufChain out = chainEnd(chain);
+  appendMarker(out, kDefinedHeightBegin);
+  appendKey(out, 46);
+  out.addDouble(1040, impl->m_definedHeight);
+  appendMarker(out, kDefinedHeightEnd);
 }
 
 void oddbMTextWriteColumnInfoBlock(const OdDbMTextImpl* impl, OdResBufPtr& chain) {
   const OdMTextColumnSettings& columns = impl->m_columns;
-  OdResBufPtr tail = chainTail(chain);
-  appendMarker(tail, kColumnInfoBegin);
-  appendKey(tail, 75);
-  append(tail, OdResBuf::newRbInt16(1070, OdInt16(columns.m_columnType)));
-  appendKey(tail, 79);
-  append(tail, OdResBuf::newRbInt16(1070, columns.m_autoHeight ? 1 : 0));
-  appendKey(tail, 76);
-  append(tail, OdResBuf::newRbInt16(1070, OdInt16(columns.m_columnCount)));
-  appendKey(tail, 78);
-  append(tail, OdResBuf::newRbInt16(1070, columns.m_flowReversed ? 1 : 0));
-  appendKey(tail, 48);
-  append(tail, OdResBuf::newRbDouble(1040, columns.m_columnWidth));
-  appendKey(tail, 49);
-  append(tail, OdResBuf::newRbDouble(1040, columns.m_gutter));
+  OdResBufChain out = chainEnd(chain);
+  appendMarker(out, kColumnInfoBegin);
+  appendKey(out, 75);
+  out.addInt16(1070, OdInt16(columns.m_columnType));
+  appendKey(out, 79);
+  out.addInt16(1070, columns.m_autoHeight ? 1 : 0);
+  appendKey(out, 76);
+  out.addInt16(1070, OdInt16(columns.m_columnCount));
+  appendKey(out, 78);
+  out.addInt16(1070, columns.m_flowReversed ? 1 : 0);
+  appendKey(out, 48);
+  out.addDouble(1040, columns.m_columnWidth);
+  appendKey(out, 49);
+  out.addDouble(1040, columns.m_gutter);
   const OdInt16 count = OdInt16(columns.m_columnHeights.length());
   if (columns.m_columnType != 0 && !columns.m_autoHeight && count != 0) {
-    appendKey(tail, 50);
-    append(tail, OdResBuf::newRbInt16(1070, count));
+    appendKey(out, 50);
+    out.addInt16(1070, count);
     for (OdInt16 i = 0; i < count; ++i)
-      append(tail, OdResBuf::newRbDouble(1040, columns.m_columnHeights[i]));
+      out.addDouble(1040, columns.m_columnHeights[i]);
   }
-  appendMarker(tail, kColumnInfoEnd);
+  appendMarker(out, kColumnInfoEnd);
 }
 
 void oddbMTextWriteColumnsBlock(const OdDbMTextImpl* impl, OdResBufPtr& chain) {
-  OdResBufPtr tail = chainTail(chain);
-  appendMarker(tail, kColumnsBegin);
-  appendKey(tail, 47);
-  append(tail, OdResBuf::newRbInt16(1070, OdInt16(impl->m_columnTextIds.length() + 1)));
+  OdResBufChain out = chainEnd(chain);
+  appendMarker(out, kColumnsBegin);
+  appendKey(out, 47);
+  out.addInt16(1070, OdInt16(impl->m_columnTextIds.length() + 1));
   for (const OdDbObjectId& id : impl->m_columnTextIds) {
     OdResBufPtr handle = OdResBuf::newRb(1005);
     handle->setHandle(id.getHandle());
-    append(tail, handle);
+    out.add(handle);
   }
-  appendMarker(tail, kColumnsEnd);
+  appendMarker(out, kColumnsEnd);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -412,10 +406,10 @@ bool oddbMTextReadRoundTripRecord(const OdResBuf* chain, OdDbMTextImpl* impl,
 
 OdResBufPtr oddbMTextRoundTripRecordChain(double checksum, const OdString& contents,
                                           OdInt32 codePage) {
-  const OdResBufPtr chain = OdResBuf::newRbDouble(40, checksum);
-  OdResBufPtr tail = chain;
-  appendContentsPieces(tail, contents, codePage);
-  return chain;
+  OdResBufChain out;
+  out.addDouble(40, checksum);
+  appendContentsPieces(out, contents, codePage);
+  return out.first();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/context/OdDbObjectContextData.h"
+#include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/internal/OdDbUnitNormal.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/text/OdDbTextImpl.h"
@@ -190,16 +191,13 @@ bool OdDbTextImpl::annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw*
   OdDbContextDataSubManager* contexts = OdDbEntityImpl::getImpl(entity)->annotationScaleContexts();
   if (!owningDatabase || !contexts || contexts->contextCount() == 0)
     return true;
-  // The scale drawn for: the database's current annotation scale (paper-space viewports carry
-  // no scale of their own yet).
-  const OdDbObjectContextCollection* collection = nullptr;
-  if (const OdDbObjectContextManagerPtr contextManager = owningDatabase->objectContextManager()) {
-    collection = contextManager->getContextCollection(OdString(kAnnotationScalesCollectionName));
-    if (collection) {
-      const OdDbObjectContextPtr current = collection->currentContext(entity);
-      contextData = OdDbObjectContextData::cast(contexts->getContextData(current.get()).get());
-    }
-  }
+  if (const OdDbObjectContextPtr shown = oddbAnnotationScaleForDraw(draw, owningDatabase, entity))
+    contextData = OdDbObjectContextData::cast(contexts->getContextData(shown.get()).get());
+  const OdDbObjectContextManagerPtr contextManager = owningDatabase->objectContextManager();
+  const OdDbObjectContextCollection* collection =
+      contextManager
+          ? contextManager->getContextCollection(OdString(kAnnotationScalesCollectionName))
+          : nullptr;
   const OdDbObjectContextDataPtr defaultData = oddbGetDefaultContextData(*contexts);
   if (!contextData) {
     const bool showAll = owningDatabase->getTILEMODE() == 1

@@ -60,9 +60,10 @@ public:
   // Whether an annotative entity (text, attribute, multi-line text) is drawn in this draw, with
   // the context data it is drawn with (null when it has none) and the factor its height is drawn
   // at: the default context's scale over the drawn context's (1 for the default context, or when
-  // a scale cannot be read or is zero). The context is that of the database's current annotation
-  // scale; without one the default context is drawn for explode, proxy graphics and extents, or
-  // when ANNOALLVISIBLE shows every scale, else the entity is not drawn.
+  // a scale cannot be read or is zero). The context is that of the scale the drawing shows
+  // (oddbAnnotationScaleForDraw: a paper-space viewport's own in its display); without one the
+  // default context is drawn for explode, proxy graphics and extents, or when ANNOALLVISIBLE
+  // shows every scale, else the entity is not drawn.
   static bool annotationDrawScale(const OdDbEntity* entity, OdGiCommonDraw* draw,
                                   OdSmartPtr<OdDbObjectContextData>& contextData, double& scale);
   // The entity's extended data of "AcadAnnoPO" starts with the 16-bit integer 1: an annotative

@@ -261,7 +261,8 @@ TEST(MLeaderCorpus, ClosingReattachesLeadersToTheContent) {
   OdGePoint3d textLocation;
   {
     const OdDbMLeaderPtr leader = OdDbMLeader::cast(id.openObjectOrThrow(OdDb::kForWrite));
-    MLContent_Text* text = OdDbMLeaderImpl::getImpl(leader.get())->currentContext()->textContent();
+    MLContent_Text* text =
+        OdDbMLeaderImpl::getImpl(leader.get())->currentContext(leader.get())->textContent();
     ASSERT_NE(text, nullptr);
     text->location -= side * 20.0;
     textLocation = text->location;

@@ -13,10 +13,12 @@
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbLeader.h"
+#include "database/entities/leaders/OdDbLeaderImpl.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/testsupport/OdTestViewportTextRecorder.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
@@ -69,6 +71,25 @@ protected:
             ? OdDbObjectImpl::getImpl(object)->contextDataManager()->findSubManager(kScales)
             : nullptr;
     return list ? int(list->contextCount()) : -1;
+  }
+
+  // With 1:1 the current scale, a paper-space viewport shown at 1:2; null when the drawing
+  // lacks either scale.
+  OdDbViewportPtr halfScaleViewport() const {
+    const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+    if (full.isNull() || half.isNull() ||
+        database->objectContextManager()->getContextCollection(kScales)->setCurrentContext(
+            full.get()) != eOk)
+      return OdDbViewportPtr();
+    const OdDbViewportPtr viewport = OdDbViewport::createObject();
+    OdDbBlockTableRecord::cast(database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite))
+        ->appendEntity(viewport.get());
+    const OdResBufPtr item = OdResBuf::newRb(340);
+    item->setObjectId(OdDbAnnotationScale::cast(half.get())->scaleId());
+    viewport->openOrCreateExtensionXrecord(OdString(u"ASDK_XREC_ANNOTATION_SCALE_INFO"))
+        ->setFromResBufChain(item.get());
+    EXPECT_EQ(viewport->annotationScale()->getName(), half->getName());
+    return viewport;
   }
 
   OdDbDatabasePtr saved(OdDb::SaveType type, OdDb::DwgVersion version) {
@@ -272,10 +293,10 @@ TEST_F(ObjectContextPE, MultileaderAnswersFromTheDataOfTheCurrentScale) {
   const OdDbMLeaderPtr leader = newMultileader();
   append(leader.get());
   OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(leader.get());
-  EXPECT_EQ(impl->currentContext(), &impl->context) << "not annotative";
+  EXPECT_EQ(impl->currentContext(leader.get()), &impl->context) << "not annotative";
   // Annotative: the flag, and the data of 1:1 (the default) and 1:2.
   impl->enableAnnotationScale = true;
-  EXPECT_EQ(impl->currentContext(), &impl->context) << "no data yet";
+  EXPECT_EQ(impl->currentContext(leader.get()), &impl->context) << "no data yet";
   const OdDbObjectContextPEPtr extension = extensionOf(leader.get());
   ASSERT_EQ(extension->addContext(leader.get(), *full), eOk);
   ASSERT_EQ(extension->addContext(leader.get(), *half), eOk);
@@ -289,11 +310,11 @@ TEST_F(ObjectContextPE, MultileaderAnswersFromTheDataOfTheCurrentScale) {
   OdDbMLeaderAnnotContextImpl* fullRecord = impl->contextOf(fullData.get());
   OdDbMLeaderAnnotContextImpl* halfRecord = impl->contextOf(halfData.get());
   ASSERT_EQ(halfRecord->leaderRoots.length(), 1u) << "copied from the entity";
-  EXPECT_EQ(impl->currentContext(), fullRecord);
+  EXPECT_EQ(impl->currentContext(leader.get()), fullRecord);
 
   // At 1:2 the vertices are the 1:2 data's; the other records keep theirs.
   ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
-  EXPECT_EQ(impl->currentContext(), halfRecord);
+  EXPECT_EQ(impl->currentContext(leader.get()), halfRecord);
   ASSERT_EQ(leader->setVertex(0, 0, OdGePoint3d(1, 1, 0)), eOk);
   EXPECT_EQ(firstVertexOf(halfRecord), OdGePoint3d(1, 1, 0));
   EXPECT_EQ(firstVertexOf(fullRecord), OdGePoint3d(0, 0, 0));
@@ -309,7 +330,7 @@ TEST_F(ObjectContextPE, MultileaderAnswersFromTheDataOfTheCurrentScale) {
   ASSERT_EQ(collection->setCurrentContext(half.get()), eOk);
   EXPECT_EQ(extension->removeContext(leader.get(), *half), eOk);
   EXPECT_EQ(dataCount(leader.get()), 1);
-  EXPECT_EQ(impl->currentContext(), fullRecord);
+  EXPECT_EQ(impl->currentContext(leader.get()), fullRecord);
   EXPECT_EQ(extension->removeContext(leader.get(), *half), eKeyNotFound);
   EXPECT_EQ(impl->contextOf(nullptr), nullptr);
   EXPECT_EQ(
@@ -318,7 +339,7 @@ TEST_F(ObjectContextPE, MultileaderAnswersFromTheDataOfTheCurrentScale) {
 
   // Not annotative: the embedded record, whatever data it keeps.
   impl->enableAnnotationScale = false;
-  EXPECT_EQ(impl->currentContext(), &impl->context);
+  EXPECT_EQ(impl->currentContext(leader.get()), &impl->context);
   EXPECT_EQ(impl->contextOf(fullData.get()), &impl->context);
   ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
 }
@@ -393,24 +414,9 @@ private:
 // graphics and extents (leaders: extents alone) and TILEMODE show the current one. Multileaders
 // take that one choice for their context and for the visibility test of their viewport drawing.
 TEST_F(ObjectContextPE, ScaleForDrawingAtTheRegenerationCutOffs) {
+  const OdDbViewportPtr viewport = halfScaleViewport();
+  ASSERT_FALSE(viewport.isNull());
   const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
-  ASSERT_FALSE(full.isNull());
-  ASSERT_FALSE(half.isNull());
-  OdDbObjectContextCollection* collection =
-      database->objectContextManager()->getContextCollection(kScales);
-  ASSERT_EQ(collection->setCurrentContext(full.get()), eOk);
-
-  // A paper-space viewport shown at 1:2.
-  const OdDbViewportPtr viewport = OdDbViewport::createObject();
-  OdDbBlockTableRecord::cast(database->getPaperSpaceId().openObjectOrThrow(OdDb::kForWrite))
-      ->appendEntity(viewport.get());
-  {
-    const OdResBufPtr item = OdResBuf::newRb(340);
-    item->setObjectId(OdDbAnnotationScale::cast(half.get())->scaleId());
-    viewport->openOrCreateExtensionXrecord(OdString(u"ASDK_XREC_ANNOTATION_SCALE_INFO"))
-        ->setFromResBufChain(item.get());
-  }
-  ASSERT_EQ(viewport->annotationScale()->getName(), half->getName());
 
   // A multileader with data at both scales; the 1:2 data's first vertex is moved.
   const OdDbMLeaderPtr leader = newMultileader();
@@ -448,7 +454,7 @@ TEST_F(ObjectContextPE, ScaleForDrawingAtTheRegenerationCutOffs) {
     EXPECT_EQ(nameAt(entry.type, kOdGiRegenForExtents), entry.leaders);
     OdStaticRxObject<ScaleDraw> draw(entry.type, viewport->objectId());
     const OdDbMLeaderAnnotContextImpl* expected = entry.common == atHalf ? halfRecord : fullRecord;
-    EXPECT_EQ(impl->currentContext(&draw), expected);
+    EXPECT_EQ(impl->currentContext(leader.get(), &draw), expected);
     EXPECT_EQ(impl->contextForViewport(leader.get(), &draw), expected);
   }
   // Without a drawing, or in model space, the current scale.
@@ -457,6 +463,115 @@ TEST_F(ObjectContextPE, ScaleForDrawingAtTheRegenerationCutOffs) {
   database->setTILEMODE(true);
   EXPECT_EQ(nameAt(kOdGiRegenStandardDisplay, kOdGiRegenForExplode), atFull);
   EXPECT_EQ(nameAt(kOdGiRegenStandardDisplay, kOdGiRegenForExtents), atFull);
+}
+
+// A leader's own data follow the viewport's scale in every regeneration but the extents pass.
+TEST_F(ObjectContextPE, LeaderDataFollowTheViewportUpToTheExtentsPass) {
+  const OdDbViewportPtr viewport = halfScaleViewport();
+  ASSERT_FALSE(viewport.isNull());
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+
+  const OdDbLeaderPtr leader = OdDbLeader::createObject();
+  leader->appendVertex(OdGePoint3d(0, 0, 0));
+  leader->appendVertex(OdGePoint3d(3, 4, 0));
+  append(leader.get());
+  const OdDbObjectContextPEPtr extension = extensionOf(leader.get());
+  ASSERT_EQ(extension->addContext(leader.get(), *full), eOk);
+  ASSERT_EQ(extension->addContext(leader.get(), *half), eOk);
+  OdDbLeaderImpl* impl = OdDbLeaderImpl::getImpl(leader.get());
+  const OdDbObjectContextDataPtr halfData = extension->getContextData(leader.get(), *half);
+  ASSERT_FALSE(halfData.isNull());
+  const auto* atHalf =
+      static_cast<const OdDbLeaderObjectContextDataImpl*>(OdDbObjectImpl::getImpl(halfData.get()));
+  const OdDbLeaderObjectContextDataImpl* atFull = &impl->m_defaultData; // 1:1 is the default
+
+  const auto dataAt = [&](OdGiRegenType type) {
+    const OdStaticRxObject<ScaleDraw> draw(type, viewport->objectId());
+    return impl->currentContextData(leader.get(), &draw);
+  };
+  const struct {
+    OdGiRegenType type;
+    const OdDbLeaderObjectContextDataImpl* expected;
+  } cases[] = {
+      {kOdGiRegenStandardDisplay, atHalf},  {kOdGiRegenHideOrShade, atHalf},
+      {kOdGiRegenRender, atHalf},           {kOdGiRegenForExplode, atHalf},
+      {kOdGiRegenForProxyGraphics, atHalf}, {kOdGiRegenForExtents, atFull},
+  };
+  database->setTILEMODE(false);
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(int(entry.type));
+    EXPECT_EQ(dataAt(entry.type), entry.expected);
+  }
+  EXPECT_EQ(impl->currentContextData(leader.get()), atFull) << "no drawing";
+  database->setTILEMODE(true);
+  EXPECT_EQ(dataAt(kOdGiRegenStandardDisplay), atFull) << "model space";
+}
+
+// An annotative text displayed in a paper-space viewport is drawn at the viewport's scale, as
+// dimensions and block references are; explode, proxy graphics and model space draw it at the
+// current one.
+TEST_F(ObjectContextPE, AnnotativeTextIsDrawnAtTheViewportsScale) {
+  const OdDbViewportPtr viewport = halfScaleViewport();
+  ASSERT_FALSE(viewport.isNull());
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+
+  const OdDbTextPtr text = OdDbText::createObject();
+  text->setTextString(OdString(u"Scaled"));
+  append(text.get());
+  text->setHeight(2.0);
+  ASSERT_EQ(extensionOf(text.get())->addContext(text.get(), *full), eOk);
+  ASSERT_EQ(extensionOf(text.get())->addContext(text.get(), *half), eOk);
+  ASSERT_TRUE(OdDbEntityImpl::getImpl(text.get())->isAnnotative());
+
+  // The drawn height: 2 at 1:1, 4 at 1:2; -1 when not drawn once.
+  const auto sizeAt = [&](OdGiRegenType type) {
+    OdTestViewportTextRecorder recorder(database.get(), OdGeMatrix3d());
+    recorder.setRegenType(type);
+    recorder.setViewportObjectId(viewport->objectId());
+    recorder.draw(text.get());
+    return recorder.texts().size() == 1 ? recorder.texts()[0].textSize : -1.0;
+  };
+  const struct {
+    OdGiRegenType type;
+    double size;
+  } cases[] = {
+      {kOdGiRegenStandardDisplay, 4.0}, {kOdGiRegenHideOrShade, 4.0},      {kOdGiRegenRender, 4.0},
+      {kOdGiRegenForExplode, 2.0},      {kOdGiRegenForProxyGraphics, 2.0},
+  };
+  database->setTILEMODE(false);
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(int(entry.type));
+    EXPECT_DOUBLE_EQ(sizeAt(entry.type), entry.size);
+  }
+  database->setTILEMODE(true);
+  EXPECT_DOUBLE_EQ(sizeAt(kOdGiRegenStandardDisplay), 2.0) << "model space";
+}
+
+// Before the collection has a current scale, a multileader shows the data of CANNOSCALE.
+TEST_F(ObjectContextPE, MultileaderShowsCannoscaleBeforeTheCollectionHasACurrentScale) {
+  const OdDbObjectContextPtr full = scale("1:1"), half = scale("1:2");
+  ASSERT_FALSE(full.isNull());
+  ASSERT_FALSE(half.isNull());
+  const OdDbMLeaderPtr leader = newMultileader();
+  append(leader.get());
+  OdDbMLeaderImpl* impl = OdDbMLeaderImpl::getImpl(leader.get());
+  impl->enableAnnotationScale = true;
+  const OdDbObjectContextPEPtr extension = extensionOf(leader.get());
+  ASSERT_EQ(extension->addContext(leader.get(), *half), eOk); // the default data
+  ASSERT_EQ(extension->addContext(leader.get(), *full), eOk);
+  const OdDbMLeaderAnnotContextImpl* fullRecord =
+      impl->contextOf(extension->getContextData(leader.get(), *full).get());
+
+  // The collection loses its current scale with the scale (1:4, which nothing here uses).
+  OdDbObjectContextCollection* collection =
+      database->objectContextManager()->getContextCollection(kScales);
+  const OdDbObjectContextPtr quarter = scale("1:4");
+  ASSERT_FALSE(quarter.isNull());
+  ASSERT_EQ(collection->setCurrentContext(quarter.get()), eOk);
+  ASSERT_EQ(collection->removeContext(quarter->getName()), eOk);
+  ASSERT_TRUE(collection->currentContext(nullptr).isNull());
+  ASSERT_EQ(database->getCANNOSCALE()->getName(), full->getName());
+  EXPECT_EQ(impl->currentContext(leader.get()), fullRecord);
 }
 
 // A frame read from a file has its context data manager, so the data of its scales come back.

@@ -15,6 +15,7 @@
 #include "database/core/testsupport/OdTestDbClasses.h"
 #include "database/core/testsupport/OdTestSymbolTableClasses.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -108,12 +109,10 @@ struct ObjectDataFixture {
 // A chain built item by item.
 class Chain {
 public:
+  // Appends the buffer alone: a buffer reused from an earlier chain leaves its old next behind.
   Chain& add(const OdResBufPtr& buffer) {
-    if (m_tail)
-      m_tail->setNext(buffer);
-    else
-      m_head = buffer;
-    m_tail = buffer;
+    buffer->setNext(nullptr);
+    m_chain.add(buffer);
     return *this;
   }
   Chain& app(const OdChar* name) { return add(OdResBuf::newRbFromOdString(1001, name)); }
@@ -126,11 +125,10 @@ public:
   Chain& point(int code, double x, double y, double z) {
     return add(OdResBuf::newRbPoint(code, OdGePoint3d(x, y, z)));
   }
-  OdResBufPtr head() const { return m_head; }
+  OdResBufPtr head() const { return m_chain.first(); }
 
 private:
-  OdResBufPtr m_head;
-  OdResBufPtr m_tail;
+  OdResBufChain m_chain;
 };
 
 // The buffers of a chain as lines "code:value" for comparisons.
