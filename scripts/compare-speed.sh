@@ -49,7 +49,7 @@ for build in "${builds[@]}"; do
     sed 's/^/lumdex-dwginfo: /'
   LD_DEBUG=statistics "$build/bin/lumdex-render" "$work/missing.dwg" "$work/out.png" 2>&1 \
     >/dev/null | sed -n 's/^ *[0-9]*: *//p' | grep -E 'relocations|loaded objects|startup time' |
-    sed 's/^/lumdex-render: /'
+    sed 's/^/lumdex-render: /' || true # the render of a missing drawing fails
   load
 done
 
