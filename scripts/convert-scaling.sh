@@ -27,19 +27,7 @@ trap 'rm -rf "$work"' EXIT
 
 printf '%10s %10s %14s %14s %14s\n' entities "wall s" "wall us/ent" "cpu us/ent" "peak B/ent"
 for count in "$@"; do
-  awk -v n="$count" 'BEGIN {
-    printf "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
-    for (i = 0; i < n; ++i) {
-      x = (i % 1000) * 10; y = int(i / 1000) * 10
-      if (i % 3 == 0)
-        printf "0\nLINE\n8\n0\n10\n%d\n20\n%d\n30\n0\n11\n%d\n21\n%d\n31\n0\n", x, y, x + 5, y + 5
-      else if (i % 3 == 1)
-        printf "0\nCIRCLE\n8\n0\n10\n%d\n20\n%d\n30\n0\n40\n3\n", x, y
-      else
-        printf "0\nTEXT\n8\n0\n10\n%d\n20\n%d\n30\n0\n40\n2\n1\nT%d\n", x, y, i
-    }
-    printf "0\nENDSEC\n0\nEOF\n"
-  }' >"$work/in.dxf"
+  "$root/scripts/synthetic-dxf.sh" "$count" "$work/in.dxf"
   /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$program" "$work/in.dxf" "$work/out.dwg" \
     --release 2013 >/dev/null
   read -r wall user system peak <"$work/time"
