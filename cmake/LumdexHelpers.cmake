@@ -50,6 +50,13 @@ int main() { return *pointer - 1; }" LUMDEX_RUNS_PACKED_RELOCS)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
 if(LUMDEX_RUNS_PACKED_RELOCS)
   list(APPEND LUMDEX_PROGRAM_LINK_FLAGS -Wl,-z,pack-relative-relocs)
+elseif(LUMDEX_HAVE_MOLD)
+  # Where mold cannot pack them, the default linker may: a program whose start counts (the
+  # viewer, whose loader otherwise reads megabytes of relocation records) is linked with it.
+  set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,pack-relative-relocs)
+  check_cxx_source_runs("static int value = 1; static int* pointer = &value;
+int main() { return *pointer - 1; }" LUMDEX_RUNS_PACKED_RELOCS_DEFAULT_LINKER)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 
 function(lumdex_apply_flags target)
@@ -75,8 +82,10 @@ function(lumdex_apply_flags target)
   endif()
 endfunction()
 
-# Flags of the programs: the tools, the viewer, the test and benchmark programs.
+# Flags of the programs: the tools, the viewer, the test and benchmark programs. With PACKED_RELOCS
+# the program's relative relocations are packed even where that needs the default linker.
 function(lumdex_apply_program_flags target)
+  cmake_parse_arguments(ARG "PACKED_RELOCS" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
   if(LUMDEX_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=address -fno-omit-frame-pointer)
@@ -91,7 +100,9 @@ function(lumdex_apply_program_flags target)
     target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
-  if(LUMDEX_HAVE_MOLD)
+  if(ARG_PACKED_RELOCS AND LUMDEX_RUNS_PACKED_RELOCS_DEFAULT_LINKER)
+    target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
+  elseif(LUMDEX_HAVE_MOLD)
     target_link_options(${target} PRIVATE -fuse-ld=mold)
   endif()
   target_link_options(${target} PRIVATE ${LUMDEX_PROGRAM_LINK_FLAGS})

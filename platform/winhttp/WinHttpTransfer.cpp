@@ -1,5 +1,6 @@
 // The exchange on libcurl: one easy handle a request, driven through a multi handle so that the
-// time without a received byte is measured in milliseconds.
+// time without a received byte is measured in milliseconds. libcurl and the TLS, directory and
+// authentication libraries it needs are loaded with the first request, not with the program.
 
 #include "platform/winhttp/WinHttp.h"
 #include "platform/winhttp/internal/HttpObjects.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -20,9 +22,60 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void startCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The libcurl calls used here, from the library loaded at run time.
+struct CurlCalls {
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_reset) easy_reset = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_multi_init) multi_init = nullptr;
+  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&::curl_multi_perform) multi_perform = nullptr;
+  decltype(&::curl_multi_poll) multi_poll = nullptr;
+  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <typename Call>
+bool bindCall(void* library, Call& call, const char* name) {
+  call = reinterpret_cast<Call>(dlsym(library, name));
+  return call != nullptr;
+}
+
+// libcurl, loaded and started once, kept to the end of the process; null when it cannot be
+// loaded or lacks a call.
+const CurlCalls* curl() {
+  static const CurlCalls* const loaded = []() -> const CurlCalls* {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+      return nullptr;
+    static CurlCalls calls;
+    const bool complete =
+        bindCall(library, calls.global_init, "curl_global_init") &&
+        bindCall(library, calls.easy_init, "curl_easy_init") &&
+        bindCall(library, calls.easy_reset, "curl_easy_reset") &&
+        bindCall(library, calls.easy_setopt, "curl_easy_setopt") &&
+        bindCall(library, calls.easy_cleanup, "curl_easy_cleanup") &&
+        bindCall(library, calls.multi_init, "curl_multi_init") &&
+        bindCall(library, calls.multi_add_handle, "curl_multi_add_handle") &&
+        bindCall(library, calls.multi_remove_handle, "curl_multi_remove_handle") &&
+        bindCall(library, calls.multi_perform, "curl_multi_perform") &&
+        bindCall(library, calls.multi_poll, "curl_multi_poll") &&
+        bindCall(library, calls.multi_info_read, "curl_multi_info_read") &&
+        bindCall(library, calls.multi_cleanup, "curl_multi_cleanup") &&
+        bindCall(library, calls.slist_append, "curl_slist_append") &&
+        bindCall(library, calls.slist_free_all, "curl_slist_free_all");
+    if (!complete || calls.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      dlclose(library);
+      return nullptr;
+    }
+    return &calls;
+  }();
+  return loaded;
 }
 
 // Keeps SIGPIPE from the calling thread while it lives. With CURLOPT_NOSIGNAL (needed beside other
@@ -131,80 +184,82 @@ long millisecondsOrNone(int value) {
 }
 
 // Sets the easy handle up for one exchange; the header list lives as long as it.
-void configure(CURL* easy, Request& request, Exchange& exchange, curl_slist* headerList,
-               const std::string& data) {
-  curl_easy_reset(easy);
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+void configure(const CurlCalls& calls, CURL* easy, Request& request, Exchange& exchange,
+               curl_slist* headerList, const std::string& data) {
+  calls.easy_reset(easy);
+  calls.easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  calls.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirects as WinHTTP follows them: never from https to http.
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request.secure ? "https" : "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
-                   request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  calls.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request.secure ? "https" : "http,https");
+  calls.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  calls.easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+  calls.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  calls.easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                    request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  calls.easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!request.agent.empty())
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
+    calls.easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
   if (!request.referrer.empty())
-    curl_easy_setopt(easy, CURLOPT_REFERER, request.referrer.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millisecondsOrNone(request.timeouts.connect));
+    calls.easy_setopt(easy, CURLOPT_REFERER, request.referrer.c_str());
+  calls.easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+  calls.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millisecondsOrNone(request.timeouts.connect));
   {
     CertificateStore& store = certificateStore();
     std::lock_guard lock(store.mutex);
     if (!store.file.empty() || !store.folder.empty()) {
-      curl_easy_setopt(easy, CURLOPT_CAINFO, store.file.empty() ? nullptr : store.file.c_str());
-      curl_easy_setopt(easy, CURLOPT_CAPATH, store.folder.empty() ? nullptr : store.folder.c_str());
+      calls.easy_setopt(easy, CURLOPT_CAINFO, store.file.empty() ? nullptr : store.file.c_str());
+      calls.easy_setopt(easy, CURLOPT_CAPATH,
+                        store.folder.empty() ? nullptr : store.folder.c_str());
     }
   }
 
   if (request.verb == "GET") {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    calls.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (request.verb == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    calls.easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else {
     if (request.verb == "POST" || !data.empty()) {
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
-      curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, data.c_str());
+      calls.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
+      calls.easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, data.c_str());
     }
     // A POST stays curl's own, which turns into a GET on a redirect as WinHTTP's does.
     if (request.verb != "POST")
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+      calls.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
   }
 
   // Proxies: curl's environment handling, none, or the named list.
   if (request.proxy.access == WINHTTP_ACCESS_TYPE_NO_PROXY) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    calls.easy_setopt(easy, CURLOPT_PROXY, "");
   } else if (request.proxy.access == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
     const std::string proxy =
         namedProxyFor(request.proxy, request.secure ? "https" : "http", request.host);
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    calls.easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
   }
 
-  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onPrerequest);
-  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &exchange);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
+  calls.easy_setopt(easy, CURLOPT_PREREQFUNCTION, onPrerequest);
+  calls.easy_setopt(easy, CURLOPT_PREREQDATA, &exchange);
+  calls.easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+  calls.easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
+  calls.easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+  calls.easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
 }
 
 } // namespace
 
 Request::Request() {
-  startCurl();
-  easy = curl_easy_init();
-  multi = curl_multi_init();
+  if (const CurlCalls* calls = curl()) {
+    easy = calls->easy_init();
+    multi = calls->multi_init();
+  }
 }
 
 Request::~Request() {
   // Closing a connection may still write to it (a TLS close notification).
   const PipeSignalBlocked quiet;
   if (multi)
-    curl_multi_cleanup(static_cast<CURLM*>(multi));
+    curl()->multi_cleanup(static_cast<CURLM*>(multi));
   if (easy)
-    curl_easy_cleanup(static_cast<CURL*>(easy));
+    curl()->easy_cleanup(static_cast<CURL*>(easy));
 }
 
 DWORD errorOfCurl(int curlCode) {
@@ -270,14 +325,18 @@ DWORD runExchange(Request& request, const std::string& extraHeaders, const std::
   auto* easy = static_cast<CURL*>(request.easy);
   auto* multi = static_cast<CURLM*>(request.multi);
   sent = false;
+  const CurlCalls* loaded = curl();
+  if (!loaded)
+    return ERROR_WINHTTP_INTERNAL_ERROR; // no libcurl to be loaded
   if (!easy || !multi)
     return ERROR_NOT_ENOUGH_MEMORY;
+  const CurlCalls& calls = *loaded;
 
   // curl's own Accept and Expect stay off: WinHTTP sends neither unless asked.
   curl_slist* headerList = nullptr;
   const std::string accept = "Accept:" + (request.accept.empty() ? "" : " " + request.accept);
   for (const std::string& line : {accept, std::string("Expect:")})
-    headerList = curl_slist_append(headerList, line.c_str());
+    headerList = calls.slist_append(headerList, line.c_str());
   std::size_t start = 0;
   while (start < extraHeaders.size()) {
     std::size_t end = extraHeaders.find('\n', start);
@@ -287,7 +346,7 @@ DWORD runExchange(Request& request, const std::string& extraHeaders, const std::
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
     if (!line.empty())
-      headerList = curl_slist_append(headerList, line.c_str());
+      headerList = calls.slist_append(headerList, line.c_str());
     start = end + 1;
   }
 
@@ -296,14 +355,14 @@ DWORD runExchange(Request& request, const std::string& extraHeaders, const std::
   request.headers.clear();
   request.body.clear();
   request.readOffset = 0;
-  configure(easy, request, exchange, headerList, data);
+  configure(calls, easy, request, exchange, headerList, data);
 
   bool stalled = false;
   const auto receive = std::chrono::milliseconds(request.timeouts.receive);
-  curl_multi_add_handle(multi, easy);
+  calls.multi_add_handle(multi, easy);
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0)
+    if (calls.multi_perform(multi, &running) != CURLM_OK || running == 0)
       break;
     int waitMs = 1000;
     if (request.timeouts.receive > 0 && exchange.sent) {
@@ -316,16 +375,16 @@ DWORD runExchange(Request& request, const std::string& extraHeaders, const std::
       waitMs =
           static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count() + 1, 1, waitMs));
     }
-    curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+    calls.multi_poll(multi, nullptr, 0, waitMs, nullptr);
   }
   CURLcode result = CURLE_OK;
   int pending = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi, &pending))
+  while (CURLMsg* message = calls.multi_info_read(multi, &pending))
     if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
       result = message->data.result;
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(headerList);
+  calls.multi_remove_handle(multi, easy);
+  calls.easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  calls.slist_free_all(headerList);
 
   sent = exchange.sent;
   if (stalled)

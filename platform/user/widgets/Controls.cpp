@@ -144,6 +144,33 @@ private:
   bool m_asking = false;
 };
 
+// A bitmap static control: the resource's picture scaled to fill the control, made again from
+// the file at each change of size, so that only the scaled copy is held.
+class BitmapLabel : public QLabel {
+public:
+  explicit BitmapLabel(QString path) : m_path(std::move(path)) {}
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = contentsRect().size() * ratio;
+    if (size.isEmpty()) {
+      setPixmap(QPixmap());
+      return;
+    }
+    if (pixmap().size() == size)
+      return;
+    QPixmap scaled = QPixmap::fromImage(
+        QImage(m_path).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    scaled.setDevicePixelRatio(ratio);
+    setPixmap(scaled);
+  }
+
+private:
+  QString m_path;
+};
+
 template <class Widget>
 Widget* widgetAs(HWND window) {
   return dynamic_cast<Widget*>(widgetOf(window));
@@ -347,8 +374,14 @@ LRESULT staticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   switch (message) {
   case WM_CREATE: {
     const DWORD style = styleOf(window);
-    auto* made = new QLabel;
     const DWORD kind = style & SS_TYPEMASK;
+    auto* create = reinterpret_cast<LPCREATESTRUCTW>(lParam);
+    // The text of a bitmap control names the bitmap resource ("#371"), which fills the control.
+    const auto* bitmap = kind == SS_BITMAP && create
+                             ? lumdex::user::findImage(lumdex::user::ImageKind::Bitmap,
+                                                       lumdex::user::resourceId(create->lpszName))
+                             : nullptr;
+    auto* made = bitmap ? new BitmapLabel(QString::fromUtf8(bitmap->path)) : new QLabel;
     made->setAlignment((kind == SS_RIGHT    ? Qt::AlignRight
                         : kind == SS_CENTER ? Qt::AlignHCenter
                                             : Qt::AlignLeft) |
@@ -356,19 +389,8 @@ LRESULT staticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     made->setWordWrap(kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT);
     made->installEventFilter(new ColourFilter(window, WM_CTLCOLORSTATIC, made));
     hostWidget(window, made);
-    auto* create = reinterpret_cast<LPCREATESTRUCTW>(lParam);
-    if (kind == SS_BITMAP) {
-      // The text names the bitmap resource ("#371"), which fills the control.
-      const auto* bitmap = create
-                               ? lumdex::user::findImage(lumdex::user::ImageKind::Bitmap,
-                                                         lumdex::user::resourceId(create->lpszName))
-                               : nullptr;
-      if (bitmap) {
-        made->setPixmap(QPixmap::fromImage(QImage(QString::fromUtf8(bitmap->path))));
-        made->setScaledContents(true);
-      }
+    if (kind == SS_BITMAP)
       return 0;
-    }
     if (create && create->lpszName)
       SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(create->lpszName));
     return 0;

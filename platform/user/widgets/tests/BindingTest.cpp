@@ -4,6 +4,7 @@
 #include "platform/user/WinClipboard.h"
 #include "platform/user/WinCursor.h"
 #include "platform/user/WinMenu.h"
+#include "platform/user/WinResources.h"
 #include "platform/user/WinResponder.h"
 #include "platform/user/widgets/testsupport/WidgetTestSupport.h"
 #include "platform/win32/sync/WinThread.h"
@@ -11,8 +12,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QImage>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTimer>
@@ -21,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -129,6 +135,39 @@ TEST_F(WindowObjects, VisibleWindowsGetWidgetsThatShowTheirImage) {
   EXPECT_EQ(client->geometry(), QRect(5, 6, 50, 40));
   ShowWindow(view, SW_HIDE);
   EXPECT_FALSE(client->isVisible());
+}
+
+TEST_F(WindowObjects, BitmapStaticsHoldTheirPictureAtTheControlsSize) {
+  // A picture red on the left, blue on the right, 8 x 4 pixels.
+  QImage source(8, 4, QImage::Format_RGB32);
+  source.fill(QColor(255, 0, 0));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 4; x < 8; ++x)
+      source.setPixelColor(x, y, QColor(0, 0, 255));
+  static const std::string path =
+      QDir::temp().filePath(QStringLiteral("lumdex-binding-bitmap.png")).toStdString();
+  ASSERT_TRUE(source.save(QString::fromStdString(path), "PNG"));
+  const lumdex::user::ImageResource image{lumdex::user::ImageKind::Bitmap, 9371, path.c_str(), {}};
+  lumdex::user::registerImages({&image, 1});
+  HWND picture = CreateWindowExW(0, u"Static", u"#9371", WS_CHILD | WS_VISIBLE | SS_BITMAP, 10, 10,
+                                 60, 40, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(picture, nullptr);
+  pump(10);
+  auto* label = qobject_cast<QLabel*>(lumdex::widgets::widgetOf(picture));
+  ASSERT_NE(label, nullptr);
+  // The control holds the picture scaled to its size, no copy at the file's size.
+  EXPECT_EQ(label->pixmap().size(), QSize(60, 40));
+  const QImage shown = label->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(5, 20), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(55, 20), QColor(0, 0, 255));
+  SetWindowPos(picture, nullptr, 0, 0, 30, 80, SWP_NOZORDER | SWP_NOMOVE);
+  pump(10);
+  EXPECT_EQ(label->pixmap().size(), QSize(30, 80));
+  const QImage resized = label->grab().toImage();
+  EXPECT_EQ(resized.pixelColor(2, 70), QColor(255, 0, 0));
+  EXPECT_EQ(resized.pixelColor(28, 70), QColor(0, 0, 255));
+  DestroyWindow(picture);
+  std::remove(path.c_str());
 }
 
 TEST_F(MessageQueue, QtInputBecomesPostedMessagesWithWindowsPacking) {
