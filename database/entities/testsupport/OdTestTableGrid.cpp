@@ -21,3 +21,7 @@ OdTestTableGrid odTestTableGrid(const OdDbTable* table) {
 OdTableBreakData& odTestTableBreakData(OdDbTable* table) {
   return OdDbTableImpl::getImpl(table)->m_breakData;
 }
+
+OdDbTableContent* odTestTableContent(const OdDbTable* table) {
+  return OdDbTableImpl::getImpl(table)->m_content.get();
+}

@@ -7,6 +7,7 @@
 struct OdTableBreakData;
 
 class OdDbTable;
+class OdDbTableContent;
 
 struct OdTestTableGrid {
   OdInt32 rows = 0;
@@ -24,3 +25,6 @@ OdTestTableGrid odTestTableGrid(const OdDbTable* table);
 
 // The table's break data, to set or read in tests of its drawing.
 OdTableBreakData& odTestTableBreakData(OdDbTable* table);
+
+// The content the table's operations work on, to set or read typed cell values in tests.
+OdDbTableContent* odTestTableContent(const OdDbTable* table);

@@ -12,7 +12,9 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/tables/OdDbTable.h"
+#include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdTableEntityRecords.h"
+#include "database/entities/tables/OdValue.h"
 #include "database/entities/testsupport/OdTestTableGrid.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
@@ -198,6 +200,50 @@ TEST_F(TableSave, TablesComeBackFromEveryReleaseFiledWithTheGrid) {
   }
 }
 
+// Typed values with formats of their own: every file that carries the round-trip sections (DWG
+// 2000 to 2007, DXF 2004 and 2007) gives back the value with its format, and so the text it
+// shows. DXF 2000 carries the grid alone, whose cells keep the text shown.
+TEST_F(TableSave, CellValueFormatsComeBackWhereTheSectionsAreWritten) {
+  const OdDbDatabasePtr database = makeDrawing(false);
+  const OdDbObjectId id = tableIds(database)[0];
+  struct Cell {
+    OdInt32 row;
+    OdInt32 column;
+    double value;
+    const OdChar* format;
+    const char* shown;
+  };
+  const std::vector<Cell> cells = {{6, 1, 1234.5678, u"%lu2%pr2", "1234.57"},
+                                   {7, 2, 0.5, u"%lu2%pr3", "0.500"}};
+  {
+    const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    for (const Cell& cell : cells) {
+      OdValue value(cell.value);
+      value.setFormat(cell.format);
+      odTestTableContent(table)->setValue(cell.row, cell.column, value);
+    }
+  }
+  for (const Form& form : kForms) {
+    SCOPED_TRACE(::testing::Message() << int(form.format) << " " << int(form.version));
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = readBack(savedText(database, form.format, form.version)); }),
+              eOk);
+    const OdDbTablePtr table =
+        OdDbTable::cast(back->getObjectIdByHandle(id.getHandle()).openObjectOrNull().get());
+    ASSERT_FALSE(table.isNull());
+    const bool sections = !(form.format == OdDb::kDxf && form.version == OdDb::kAC1015);
+    for (const Cell& cell : cells) {
+      EXPECT_EQ(narrow(table->textString(cell.row, cell.column)), cell.shown);
+      if (!sections)
+        continue;
+      const OdValue value = odTestTableContent(table)->getValue(cell.row, cell.column);
+      EXPECT_EQ(value.dataType(), kOdValueDouble);
+      EXPECT_EQ(value.getDouble(), cell.value);
+      EXPECT_EQ(value.getFormat(), OdString(cell.format));
+    }
+  }
+}
+
 // A table read back from an older release and saved again: unchanged, it is filed as it was read,
 // with its round-trip records under their handles, save after save; changed, its records are
 // written again in place, so two saves still agree, and the read gives the change back.
@@ -331,7 +377,7 @@ TEST_F(TableSave, ATableReadFromDwgKeepsItsGridThroughDxf) {
     }
     for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
       SCOPED_TRACE(::testing::Message() << file << " " << int(version));
-      // DWG files give the content back; before 2007 the copy keeps no value formats.
+      // DWG files give the content back, value formats included.
       OdDbDatabasePtr dwg;
       ASSERT_EQ(errorCodeOf([&] { dwg = readBack(savedText(database, OdDb::kDwg, version)); }),
                 eOk);
@@ -340,9 +386,8 @@ TEST_F(TableSave, ATableReadFromDwgKeepsItsGridThroughDxf) {
             OdDbTable::cast(dwg->getObjectIdByHandle(id.getHandle()).openObjectOrNull().get());
         ASSERT_FALSE(read.isNull());
         EXPECT_EQ(odTestTableGrid(read.get()).rows, read->numRows());
-        if (version == OdDb::kAC1021)
-          EXPECT_EQ(contentFacts(read.get()),
-                    contentFacts(OdDbTable::cast(id.openObjectOrThrow()).get()));
+        EXPECT_EQ(contentFacts(read.get()),
+                  contentFacts(OdDbTable::cast(id.openObjectOrThrow()).get()));
       }
       const std::string first = savedText(database, OdDb::kDxf, version);
       OdDbDatabasePtr back;
