@@ -17,6 +17,8 @@
 #include "database/entities/tables/OdValue.h"
 #include "database/entities/testsupport/OdTestTableGrid.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+#include "platform/win32/time/WinTime.h"
+#include "runtime/values/OdJulianDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +336,56 @@ TEST_F(TableSave, AnEditOfATableReadFromAFileReachesEverySave) {
           OdDbTable::cast(again->getObjectIdByHandle(handle).openObjectOrNull().get());
       ASSERT_FALSE(second.isNull());
       EXPECT_EQ(narrow(second->textString(row, column)), "edited");
+    }
+  }
+}
+
+// A clock that stands still, so that saves stamp the same update time.
+void fixedClock(SYSTEMTIME* time) {
+  *time = SYSTEMTIME{};
+  time->wYear = 2024;
+  time->wMonth = 3;
+  time->wDay = 1;
+  time->wHour = 12;
+}
+
+// A save leaves the drawing as it found it, its handle seed included, although its conversion
+// makes objects (round-trip records of tables and of the drawing) that its roll-back erases: two
+// saves to the same release write the same bytes. The first save of a drawing made in memory
+// makes its standard dictionaries and block ends, which stay; a drawing read from a file keeps
+// its handle seed from the first save on.
+TEST_F(TableSave, TwoSavesWriteTheSameBytes) {
+  struct ClockScope {
+    ClockScope() : previous(odrxSetLocalClockReader(&fixedClock)) {}
+    ~ClockScope() { odrxSetLocalClockReader(previous); }
+    OdLocalClockReader previous;
+  } clock;
+  // DWG files count the saves of a drawing: each save here counts as the first.
+  const auto resetSaveCounts = [](OdDbDatabase* database) {
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+    impl->m_saveCount = 0;
+    impl->m_saveCountSecond = 0;
+  };
+  std::vector<OdDbDatabasePtr> drawings = {makeDrawing(false), makeDrawing(true)};
+  for (const char* file : {"acadsharp/sample_AC1018_ascii.dxf", "acadsharp/sample_AC1027.dwg"})
+    drawings.push_back(scope.host().readDrawingStream(corpusStream(file)));
+  for (std::size_t index = 0; index < drawings.size(); ++index) {
+    const OdDbDatabasePtr& database = drawings[index];
+    SCOPED_TRACE(index);
+    const OdUInt64 loaded = OdUInt64(database->handseed());
+    savedText(database, OdDb::kDwg, OdDb::kAC1015);
+    if (index >= 2)
+      EXPECT_EQ(OdUInt64(database->handseed()), loaded);
+    for (const Form& form : {kForms[0], kForms[1], kForms[4]}) {
+      SCOPED_TRACE(::testing::Message() << int(form.format) << " " << int(form.version));
+      const OdUInt64 seed = OdUInt64(database->handseed());
+      resetSaveCounts(database);
+      const std::string first = savedText(database, form.format, form.version);
+      EXPECT_EQ(OdUInt64(database->handseed()), seed);
+      resetSaveCounts(database);
+      const std::string second = savedText(database, form.format, form.version);
+      EXPECT_EQ(OdUInt64(database->handseed()), seed);
+      EXPECT_TRUE(first == second);
     }
   }
 }
