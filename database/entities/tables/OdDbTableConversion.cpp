@@ -93,11 +93,12 @@ void OdDbTableImpl::decomposeKeptTable(OdDbTable* table, OdDb::SaveType format,
   // parts for the load to erase.
   const bool split = (m_breakData.breakOptions & kOdTableBreakEnabled) &&
                      (version <= OdDb::kAC1021 || section2008);
-  // An unchanged table goes out as it was read, with the records it came with, when they hold
-  // what the release needs: a release before 2007 reads its cells' values from the cell data
-  // table, which records written for a later release lack.
-  const bool cellsNeeded = section2008 && version <= OdDb::kAC1018b;
-  if (!split && gridInStep() && (!cellsNeeded || !roundTripCellTable().isNull()))
+  // An unchanged table goes out as it was read, with the records it came with, when they are what
+  // the save writes: none without the 2008 section; for a release before 2007, records with the
+  // cell data table it reads its cells' values from, which records of a later release lack.
+  const bool recordsFit = section2008 ? version > OdDb::kAC1018b || !roundTripCellTable().isNull()
+                                      : roundTripRecordId().isNull();
+  if (!split && gridInStep() && recordsFit)
     return;
   // Every change below is undone when the save rolls back; the close keeps the block the file
   // gets.

@@ -11,6 +11,7 @@
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdTableEntityRecords.h"
@@ -41,6 +42,15 @@ std::vector<OdDbObjectId> tableIds(OdDbDatabase* database) {
     if (!OdDbTable::cast(it->entity().get()).isNull())
       ids.push_back(it->objectId());
   return ids;
+}
+
+// The size of the table and the text of each cell.
+std::string textFacts(const OdDbTable* table) {
+  std::string text = std::to_string(table->numRows()) + "x" + std::to_string(table->numColumns());
+  for (OdInt32 row = 0; row < table->numRows(); ++row)
+    for (OdInt32 column = 0; column < table->numColumns(); ++column)
+      text += ";" + narrow(table->textString(row, column));
+  return text;
 }
 
 // The cells of the table: text, merged range, content colour and text height of each.
@@ -336,6 +346,81 @@ TEST_F(TableSave, AnEditOfATableReadFromAFileReachesEverySave) {
           OdDbTable::cast(again->getObjectIdByHandle(handle).openObjectOrNull().get());
       ASSERT_FALSE(second.isNull());
       EXPECT_EQ(narrow(second->textString(row, column)), "edited");
+    }
+  }
+}
+
+// What a drawing holds beside its tables' own objects: the counts of tables, xrecords and data
+// tables, live.
+std::string drawingCounts(OdDbDatabase* database) {
+  int tables = 0;
+  int xrecords = 0;
+  int dataTables = 0;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (object.isNull())
+      continue;
+    tables += OdDbTable::cast(object.get()).isNull() ? 0 : 1;
+    xrecords += OdDbXrecord::cast(object.get()).isNull() ? 0 : 1;
+    const OdString name = object->getRxClass()->name();
+    dataTables += name == u"AcDbDataTable" ? 1 : 0;
+  }
+  return std::to_string(tables) + "/" + std::to_string(xrecords) + "/" + std::to_string(dataTables);
+}
+
+// The corpus tables saved to 2000 DWG, 2004 DXF and R12 DXF with SAVEROUNDTRIP on and off: read
+// back, a table with the same cells wherever the round-trip sections are written (with the same
+// texts where the release keeps the table without them), else a reference of its block under the
+// table's handle. Each save leaves the drawing as it was: the same cells, no part
+// tables, xrecords or data tables left.
+TEST_F(TableSave, CorpusTablesThroughOlderReleasesWithAndWithoutRoundTripData) {
+  struct Case {
+    OdDb::SaveType format;
+    OdDb::DwgVersion version;
+    bool roundTrip;
+    bool table;
+  };
+  const std::vector<Case> cases = {
+      {OdDb::kDwg, OdDb::kAC1015, true, true},  {OdDb::kDwg, OdDb::kAC1015, false, false},
+      {OdDb::kDxf, OdDb::kAC1018b, true, true}, {OdDb::kDxf, OdDb::kAC1018b, false, true},
+      {OdDb::kDxf, OdDb::kAC1009, true, false}, {OdDb::kDxf, OdDb::kAC1009, false, false}};
+  struct RoundTripScope {
+    explicit RoundTripScope(OdDbHostAppServices& host) : host(host) {}
+    ~RoundTripScope() { host.setSAVEROUNDTRIP(true); }
+    OdDbHostAppServices& host;
+  } restore(scope.host());
+  for (const char* file : {"acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1027.dwg",
+                           "acadsharp/sample_AC1018_ascii.dxf", "libredwg/2000/TS1.dwg"}) {
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::vector<OdDbObjectId> ids = tableIds(database);
+    ASSERT_FALSE(ids.empty()) << file;
+    std::vector<std::string> cells;
+    for (const OdDbObjectId& id : ids)
+      cells.push_back(contentFacts(OdDbTable::cast(id.openObjectOrThrow())));
+    const std::string counts = drawingCounts(database);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message()
+                   << file << " " << int(c.format) << " " << int(c.version) << " " << c.roundTrip);
+      scope.host().setSAVEROUNDTRIP(c.roundTrip);
+      std::string text;
+      ASSERT_EQ(errorCodeOf([&] { text = savedText(database, c.format, c.version); }), eOk);
+      EXPECT_EQ(drawingCounts(database), counts);
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] { back = readBack(text); }), eOk);
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(contentFacts(OdDbTable::cast(ids[i].openObjectOrThrow())), cells[i]);
+        const OdDbObjectPtr read = back->getObjectIdByHandle(ids[i].getHandle()).openObjectOrNull();
+        ASSERT_FALSE(read.isNull());
+        const OdDbTablePtr table = OdDbTable::cast(read.get());
+        EXPECT_EQ(!table.isNull(), c.table);
+        if (table.isNull())
+          EXPECT_FALSE(OdDbBlockReference::cast(read.get()).isNull());
+        else if (c.roundTrip)
+          EXPECT_EQ(contentFacts(table), cells[i]);
+        else
+          EXPECT_EQ(textFacts(table), textFacts(OdDbTable::cast(ids[i].openObjectOrThrow())));
+      }
     }
   }
 }
