@@ -93,11 +93,11 @@ void OdDbTableImpl::decomposeKeptTable(OdDbTable* table, OdDb::SaveType format,
   // parts for the load to erase.
   const bool split = (m_breakData.breakOptions & kOdTableBreakEnabled) &&
                      (version <= OdDb::kAC1021 || section2008);
-  // An unchanged table goes out as it was read, with the records it came with, when they are what
-  // the save writes: none without the 2008 section; for a release before 2007, records with the
-  // cell data table it reads its cells' values from, which records of a later release lack.
+  // An unchanged table goes out as it was read, with the records it came with, unless they do not
+  // fit the save: none go without SAVEROUNDTRIP; a release before 2007 that gets the sections
+  // reads its cells' values from the cell data table, which records of a later release lack.
   const bool recordsFit = section2008 ? version > OdDb::kAC1018b || !roundTripCellTable().isNull()
-                                      : roundTripRecordId().isNull();
+                                      : roundTrip || roundTripRecordId().isNull();
   if (!split && gridInStep() && recordsFit)
     return;
   // Every change below is undone when the save rolls back; the close keeps the block the file

@@ -641,8 +641,8 @@ std::vector<std::string> tableContents(OdDbDatabase* database) {
   return found;
 }
 
-// Data tables read whole and come back the same from a DXF write at the file's release; tables
-// of files that carry the entity grid get their content rebuilt.
+// Data tables read whole and come back the same from a DXF and a DWG write at the file's
+// release; tables of files that carry the entity grid get their content rebuilt.
 TEST(DxfCorpus, DataTablesAndTableContents) {
   struct Row {
     const char* file;
@@ -664,6 +664,17 @@ TEST(DxfCorpus, DataTablesAndTableContents) {
     const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
     EXPECT_EQ(dataTables(back), dataTables(database));
     EXPECT_EQ(tableContents(back), row.tables);
+    // And through DWG of the same release.
+    const OdStreamBufPtr dwg = memoryStream(std::string());
+    ASSERT_EQ(errorCodeOf([&] {
+                database->writeDrawing(dwg, OdDb::kDwg, database->originalFileVersion());
+              }),
+              eOk);
+    dwg->rewind();
+    OdDbDatabasePtr fromDwg;
+    ASSERT_EQ(errorCodeOf([&] { fromDwg = scope.host().readDrawingStream(dwg); }), eOk);
+    EXPECT_EQ(dataTables(fromDwg), dataTables(database));
+    EXPECT_EQ(tableContents(fromDwg), row.tables);
   }
 }
 

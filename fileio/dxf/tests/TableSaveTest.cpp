@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -422,6 +423,49 @@ TEST_F(TableSave, CorpusTablesThroughOlderReleasesWithAndWithoutRoundTripData) {
           EXPECT_EQ(textFacts(table), textFacts(OdDbTable::cast(ids[i].openObjectOrThrow())));
       }
     }
+  }
+}
+
+// The "*T" block records of a drawing that are live, by name.
+std::vector<std::string> liveTableBlocks(OdDbDatabase* database) {
+  std::vector<std::string> names;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(OdDbObjectId(it.stub()).openObjectOrNull().get());
+    if (!block.isNull() && block->getName().leftPart(2) == u"*T")
+      names.push_back(narrow(block->getName()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The tables of DXF files keep their blocks through DWG 2000: read back, every "*T" block
+// record is live and each table is a table naming a "*T" block of its own.
+TEST_F(TableSave, DxfTablesKeepTheirBlocksThroughDwg) {
+  for (const char* file : {"acadsharp/sample_AC1018_ascii.dxf", "libredwg/example_2000.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::size_t tables = tableIds(database).size();
+    ASSERT_GT(tables, 0u);
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = readBack(savedText(database, OdDb::kDwg, OdDb::kAC1015)); }),
+              eOk);
+    EXPECT_EQ(liveTableBlocks(back).size(), liveTableBlocks(database).size());
+    const std::vector<OdDbObjectId> ids = tableIds(back);
+    EXPECT_EQ(ids.size(), tables);
+    std::vector<OdDbObjectId> blocks;
+    for (const OdDbObjectId& id : ids) {
+      const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow());
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(table->blockTableRecord().openObjectOrNull().get());
+      ASSERT_FALSE(block.isNull());
+      EXPECT_EQ(block->getName().leftPart(2), OdString(u"*T"));
+      EXPECT_FALSE(block->newIterator()->done());
+      blocks.push_back(block->objectId());
+    }
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(std::unique(blocks.begin(), blocks.end()), blocks.end());
   }
 }
 
