@@ -9,6 +9,7 @@
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/streams/OdFileBuf.h"
 #include "runtime/text/OdAnsiString.h"
 
 #include "LumdexTestPaths.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,38 @@ TEST_F(TableRender, StoredTableBlocksDrawTheirLines) {
       background += drawnNear(without, point) ? 0 : 1;
     EXPECT_GE(background, 1u);
   }
+}
+
+// The tables of a DXF file go through a DWG 2000 copy as tables naming their blocks, and the copy
+// draws them: every line of their blocks is drawn, and erased they leave some of it background.
+TEST_F(TableRender, DxfTablesDrawFromTheirDwgCopy) {
+  const std::filesystem::path folder = std::filesystem::current_path() / "table-render";
+  std::filesystem::create_directories(folder);
+  const std::string source = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018_ascii.dxf";
+  const std::string copy = (folder / "sample_AC1018_ascii_2000.dwg").string();
+  {
+    ExDrawingRenderer dxf(OdString(OdAnsiString(source.c_str())), 800, 600);
+    ASSERT_EQ(tablesOf(dxf.database()).size(), 2u);
+    const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+    file->open(OdString(OdAnsiString(copy.c_str())), OdFile::kDenyNo, OdFile::kWrite,
+               OdFile::kCreateAlways);
+    dxf.database()->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+    file->close();
+  }
+  ExDrawingRenderer renderer(OdString(OdAnsiString(copy.c_str())), 800, 600);
+  ASSERT_EQ(tablesOf(renderer.database()).size(), 2u);
+  const ExRenderedImage image = renderer.render();
+  const std::vector<ScreenPoint> points = lineMidpoints(renderer);
+  ASSERT_FALSE(points.empty());
+  for (const ScreenPoint& point : points)
+    EXPECT_TRUE(drawnNear(image, point)) << point.x << ", " << point.y;
+  for (const OdDbObjectId& id : tablesOf(renderer.database()))
+    ASSERT_EQ(id.openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
+  const ExRenderedImage without = renderer.render();
+  std::size_t background = 0;
+  for (const ScreenPoint& point : points)
+    background += drawnNear(without, point) ? 0 : 1;
+  EXPECT_GE(background, 1u);
 }
 
 TEST_F(TableRender, TheTitleTextOfAStoredBlockLightsItsBox) {
