@@ -578,6 +578,8 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
   withUndoSuspended(database, [&] { database->getMaterialGlobalId(); });
   const OdDbSaveUndoScope undoScope(dbImpl);
   const OdDbSaveDataStorageScope storageScope(dbImpl);
+  // The objects the conversion makes are erased by its roll-back; their handles go back too.
+  const OdDbHandle seed = dbImpl->nextHandle();
 
   // The conversion marks each object it converts with the bit a load leaves on every object it
   // queued: it starts from clear marks, and the writer's queue starts from clear marks again.
@@ -624,6 +626,8 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
       throw;
     }
   }
+  dbImpl->clearRecomposeIds();
+  dbImpl->retireErasedHandlesFrom(seed);
   if (writeError)
     throw *writeError;
   dbImpl->m_fileName = streamFileName(stream);

@@ -340,6 +340,31 @@ OdDbHandle OdDbDatabaseImpl::nextHandle() const {
   return OdDbHandle(std::max(OdUInt64(m_handseed), mapSeed));
 }
 
+void OdDbDatabaseImpl::retireErasedHandlesFrom(const OdDbHandle& seed) {
+  if (!m_pObjectMap || OdUInt64(seed) >= OdUInt64(m_pObjectMap->handleSeed()))
+    return;
+  const OdUInt64 from = seed;
+  const auto gone = [from](const OdDbStub* stub) {
+    return OdUInt64(stub->handle()) >= from &&
+           (!stub->object() || stub->hasFlag(OdDbStub::kErased | OdDbStub::kPermanentlyErased));
+  };
+  for (OdDbHandleTreeIterator it(*m_pObjectMap); !it.done(); it.next()) {
+    const OdDbStub* stub = it.stub();
+    if (OdUInt64(stub->handle()) < from)
+      continue;
+    if (stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kConversionPending))
+      return;
+    // A live object goes only with an owner made and erased since (the ends of a block whose
+    // record the roll-back erased).
+    const OdDbStub* owner = stub->owner().stub();
+    if (!gone(stub) && !(owner && gone(owner)))
+      return;
+  }
+  m_pObjectMap->retireFrom(seed);
+  if (OdUInt64(m_handseed) > from)
+    m_handseed = seed;
+}
+
 OdDbObjectId OdDbDatabase::xrefSinkBlockId() {
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(this);
   OdDbDatabase* database = this;

@@ -188,6 +188,11 @@ public:
   OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }
   // The larger of the stored handle seed and the handle map's next handle.
   OdDbHandle nextHandle() const;
+  // When every object at a handle from `seed` on is erased, was never bound, or is owned by such
+  // an object of those handles, their stubs leave the handle map (kept until the map goes) and
+  // the seed is `seed` again; otherwise nothing changes. A save whose roll-back erased all that
+  // its conversion made leaves the handles as it found them.
+  void retireErasedHandlesFrom(const OdDbHandle& seed);
   // A new object-context manager made through its registered class: 254 when the class is not
   // registered, OdError_NotThatKindOfClass when it makes another kind of object.
   static OdSmartPtr<OdDbObjectContextManager> createObjectContextManager();

@@ -21,6 +21,9 @@ OdDbHandleTree::OdDbHandleTree(OdDbStubExtFactory* factory) : m_pFactory(factory
 OdDbHandleTree::~OdDbHandleTree() {
   freeNodes(m_pRoot, m_pFactory);
   if (m_pFactory)
+    for (OdDbStub* stub : m_retired)
+      m_pFactory->freeStub(stub);
+  if (m_pFactory)
     m_pFactory->release();
 }
 
@@ -138,29 +141,35 @@ OdDbHandleTree::Insert OdDbHandleTree::insert(Node* node, OdDbStub* stub, OdUInt
   return Insert::kSplit;
 }
 
+bool OdDbHandleTree::enter(OdDbStub* stub) {
+  if (!m_pRoot) {
+    m_pRoot = new Node;
+    m_pRoot->m_keys[0] = keyOf(stub);
+    m_pRoot->m_stubs[0] = stub;
+    m_pRoot->m_nCount = 1;
+    return true;
+  }
+  Split split;
+  const Insert result = insert(m_pRoot, stub, keyOf(stub), split);
+  if (result == Insert::kDuplicate)
+    return false;
+  if (result == Insert::kSplit) {
+    Node* root = new Node;
+    root->m_keys[0] = split.m_medianKey;
+    root->m_stubs[0] = split.m_pMedian;
+    root->m_children[0] = m_pRoot;
+    root->m_children[1] = split.m_pRight;
+    root->m_nCount = 1;
+    m_pRoot = root;
+  }
+  return true;
+}
+
 OdDbStub* OdDbHandleTree::addStub(OdDbDatabase* database, const OdDbHandle& handle) {
   OdDbStub* stub = m_pFactory->newStub(handle, database);
   try {
-    if (!m_pRoot) {
-      m_pRoot = new Node;
-      m_pRoot->m_keys[0] = keyOf(stub);
-      m_pRoot->m_stubs[0] = stub;
-      m_pRoot->m_nCount = 1;
-    } else {
-      Split split;
-      const Insert result = insert(m_pRoot, stub, keyOf(stub), split);
-      if (result == Insert::kDuplicate)
-        throw OdError(eHandleAlreadyExists);
-      if (result == Insert::kSplit) {
-        Node* root = new Node;
-        root->m_keys[0] = split.m_medianKey;
-        root->m_stubs[0] = split.m_pMedian;
-        root->m_children[0] = m_pRoot;
-        root->m_children[1] = split.m_pRight;
-        root->m_nCount = 1;
-        m_pRoot = root;
-      }
-    }
+    if (!enter(stub))
+      throw OdError(eHandleAlreadyExists);
   } catch (...) {
     m_pFactory->freeStub(stub);
     throw;
@@ -172,6 +181,33 @@ OdDbStub* OdDbHandleTree::addStub(OdDbDatabase* database, const OdDbHandle& hand
   if (key >= static_cast<OdUInt64>(m_handleSeed) && key != ~OdUInt64(0))
     m_handleSeed = key + 1;
   return stub;
+}
+
+void OdDbHandleTree::retireFrom(const OdDbHandle& seed) {
+  const OdUInt64 from = seed;
+  std::vector<OdDbStub*> kept;
+  std::vector<OdDbStub*> retiring;
+  kept.reserve(std::size_t(m_nCount));
+  for (OdDbHandleTreeIterator it(*this); !it.done(); it.next())
+    (keyOf(it.stub()) >= from ? retiring : kept).push_back(it.stub());
+  if (retiring.empty())
+    return;
+  m_retired.reserve(m_retired.size() + retiring.size());
+  // The map is built again from the stubs kept, in handle order; the old nodes go once it stands.
+  Node* oldRoot = m_pRoot;
+  m_pRoot = nullptr;
+  try {
+    for (OdDbStub* stub : kept)
+      enter(stub);
+  } catch (...) {
+    freeNodes(m_pRoot, nullptr);
+    m_pRoot = oldRoot;
+    throw;
+  }
+  freeNodes(oldRoot, nullptr);
+  m_retired.insert(m_retired.end(), retiring.begin(), retiring.end());
+  m_nCount = OdInt32(kept.size());
+  m_handleSeed = seed;
 }
 
 OdDbHandleTreeIterator::OdDbHandleTreeIterator(const OdDbHandleTree& tree) {

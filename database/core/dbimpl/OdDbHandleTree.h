@@ -7,6 +7,7 @@
 #include "runtime/OdTypes.h"
 
 #include <deque>
+#include <vector>
 
 class OdDbDatabase;
 class OdDbStub;
@@ -28,7 +29,8 @@ public:
 
   // Empty, seed 1; takes a share of the factory.
   explicit OdDbHandleTree(OdDbStubExtFactory* factory);
-  // Frees every stub through the factory and every node, then lets go of the factory.
+  // Frees every stub through the factory (retired ones too) and every node, then lets go of the
+  // factory.
   ~OdDbHandleTree();
   OdDbHandleTree(const OdDbHandleTree&) = delete;
   OdDbHandleTree& operator=(const OdDbHandleTree&) = delete;
@@ -40,6 +42,13 @@ public:
   // handle + 1 when the handle is not below it; the all-ones handle leaves the seed alone, so
   // that no new object ever gets the null handle.
   OdDbStub* addStub(OdDbDatabase* database, const OdDbHandle& handle);
+
+  // Takes the stubs of the handles from `seed` on out of the map and makes `seed` the seed again.
+  // The stubs taken out stay allocated, with their objects, until the map goes, so an id that
+  // still names one stays valid; a new object at one of their handles gets a stub of its own.
+  // Nothing changes when no stub lies at or above `seed`; on a failure to allocate the map stays
+  // as it was.
+  void retireFrom(const OdDbHandle& seed);
 
   OdDbHandle handleSeed() const noexcept { return m_handleSeed; }
   OdInt32 count() const noexcept { return m_nCount; }
@@ -55,12 +64,15 @@ private:
   enum class Insert { kDone, kDuplicate, kSplit };
   static int position(const Node* node, OdUInt64 key) noexcept;
   Insert insert(Node* node, OdDbStub* stub, OdUInt64 key, Split& split);
+  // Enters the stub under its handle; false when the handle is there already.
+  bool enter(OdDbStub* stub);
   static void freeNodes(Node* root, OdDbStubExtFactory* factory) noexcept;
 
   Node* m_pRoot = nullptr;
   OdDbHandle m_handleSeed = 1;
   OdInt32 m_nCount = 0;
   OdDbStubExtFactory* m_pFactory = nullptr;
+  std::vector<OdDbStub*> m_retired;
 };
 
 // Ascending handle order over a handle tree; done at once over an empty tree.

@@ -11,8 +11,6 @@
 #include "database/entities/tables/internal/OdDbTableImpl.h"
 #include "runtime/streams/MemoryStream.h"
 
-#include <vector>
-
 namespace {
 
 bool saveRoundTrip(const OdDbDatabase* database) {
@@ -64,16 +62,18 @@ OdUInt64 OdDbTableImpl::contentPrint() const {
   const OdSmartPtr<OdDbDwgCopyFiler> filer = OdDbDwgCopyFiler::createObject(database());
   m_content->writeDwgFields(filer.get());
   OdMemoryStream* stream = filer->stream();
-  const OdUInt64 length = stream->length();
-  std::vector<OdUInt8> bytes(std::size_t(length), 0);
   stream->seek(0, OdDb::kSeekFromStart);
-  if (length)
-    stream->getBytes(bytes.data(), OdUInt32(length));
-  // FNV-1a.
+  // FNV-1a over the filed bytes, read a piece at a time.
   OdUInt64 hash = 14695981039346656037ull;
-  for (const OdUInt8 byte : bytes) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
+  OdUInt8 piece[4096];
+  for (OdUInt64 left = stream->length(); left > 0;) {
+    const OdUInt32 count = OdUInt32(left < sizeof piece ? left : sizeof piece);
+    stream->getBytes(piece, count);
+    for (OdUInt32 i = 0; i < count; ++i) {
+      hash ^= piece[i];
+      hash *= 1099511628211ull;
+    }
+    left -= count;
   }
   return hash ? hash : 1;
 }
@@ -93,8 +93,12 @@ void OdDbTableImpl::decomposeKeptTable(OdDbTable* table, OdDb::SaveType format,
   // parts for the load to erase.
   const bool split = (m_breakData.breakOptions & kOdTableBreakEnabled) &&
                      (version <= OdDb::kAC1021 || section2008);
-  // An unchanged table goes out as it was read, with the records it came with.
-  if (!split && gridInStep())
+  // An unchanged table goes out as it was read, with the records it came with, unless they do not
+  // fit the save: none go without SAVEROUNDTRIP; a release before 2007 that gets the sections
+  // reads its cells' values from the cell data table, which records of a later release lack.
+  const bool recordsFit = section2008 ? version > OdDb::kAC1018b || !roundTripCellTable().isNull()
+                                      : roundTrip || roundTripRecordId().isNull();
+  if (!split && gridInStep() && recordsFit)
     return;
   // Every change below is undone when the save rolls back; the close keeps the block the file
   // gets.

@@ -111,8 +111,7 @@ std::vector<OdAnsiString> textPieces(const OdAnsiString& text, OdInt32 codePage)
 }
 
 void writeCellText(OdDbDxfFiler* filer, const OdTableEntityCell& cell, OdDbDatabase* database) {
-  OdString text;
-  cell.value.getString(text);
+  const OdString text = OdDbTableImpl::cellShownText(cell);
   if (text.isEmpty())
     return;
   OdDbObjectId style;

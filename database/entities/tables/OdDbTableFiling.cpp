@@ -135,8 +135,7 @@ constexpr OdInt32 edgeBit(OdInt32 kind, OdInt32 edge) {
 
 // A file filer writes a plain cell's text in the narrow form of the release.
 OdString filedCellText(const OdTableEntityCell& cell, OdDbDwgFiler* filer, OdDbDatabase* database) {
-  OdString text;
-  cell.value.getString(text);
+  const OdString text = OdDbTableImpl::cellShownText(cell);
   if (text.isEmpty() || filer->filerType() != OdDb::kFileFiler)
     return text;
   OdDbObjectId style;

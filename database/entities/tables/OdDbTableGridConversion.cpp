@@ -40,6 +40,18 @@ double OdDbTableImpl::textChecksum(const OdString& text, OdDbDatabase* database)
   return odrxStringChecksum(oddbConvertToNarrowText(text, database, OdDbObjectId()));
 }
 
+OdString OdDbTableImpl::cellShownText(const OdTableEntityCell& cell) {
+  OdString text;
+  cell.value.getString(text);
+  if (!cell.value.isValid())
+    return text;
+  try {
+    return OdValue(cell.value).format();
+  } catch (const OdError&) {
+    return text;
+  }
+}
+
 double OdDbTableImpl::cellTextChecksum(const OdTableEntityCell& cell, OdDbDatabase* database) {
   if (cell.cellKind != kOdTableCellKindText)
     return 0.0;

@@ -11,6 +11,7 @@
 #include "database/entities/tables/OdDbDataTable.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableGeometry.h"
+#include "database/entities/tables/internal/OdDbLinkedTableDataImpl.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
 #include "runtime/objects/OdError.h"
 
@@ -33,6 +34,34 @@ OdResBuf* appendItem(OdResBufPtr& head, OdResBuf*& last, const OdResBufPtr& item
     head = item;
   last = item.get();
   return last;
+}
+
+// Whether two values hold the same data, whatever their flags, unit, format and shown text.
+bool sameData(const OdValue& a, const OdValue& b) {
+  if (a.dataType() != b.dataType())
+    return false;
+  const auto isDataItem = [](const OdResBuf* item) {
+    const int code = item->groupCode();
+    return code != 93 && code != 94 && code != 300 && code != 302;
+  };
+  OdResBufPtr chainA;
+  OdResBufPtr chainB;
+  a.toResBuf(chainA);
+  b.toResBuf(chainB);
+  const OdResBuf* itemA = chainA.get();
+  const OdResBuf* itemB = chainB.get();
+  for (;;) {
+    while (itemA && !isDataItem(itemA))
+      itemA = itemA->next().get();
+    while (itemB && !isDataItem(itemB))
+      itemB = itemB->next().get();
+    if (!itemA || !itemB)
+      return !itemA && !itemB;
+    if (!itemA->isEqualTo(itemB))
+      return false;
+    itemA = itemA->next().get();
+    itemB = itemB->next().get();
+  }
 }
 
 OdTableVariant formatValue(OdInt32 dataType, OdInt32 unitType, const OdString& format) {
@@ -241,6 +270,23 @@ OdResBuf* OdDbTableImpl::readRoundTripPre2007Section(OdResBuf* item, bool& resto
   return item;
 }
 
+void OdDbTableImpl::restoreContentValues() {
+  auto* data = static_cast<OdDbLinkedTableDataImpl*>(OdDbObjectImpl::getImpl(m_content.get()));
+  for (OdInt32 r = 0; r < m_rowCount; ++r) {
+    for (OdInt32 c = 0; c < m_columnCount; ++c) {
+      const OdTableEntityCell* cell = getCell(r, c);
+      if (!cell || cell->cellKind != kOdTableCellKindText || !cell->objectId.isNull())
+        continue;
+      OdTableCellData* target = data->cellAt(r, c);
+      if (!target || target->contents.isEmpty())
+        continue;
+      OdCellContentData& content = target->contents[0];
+      if (content.kind == kOdCellContentValue && sameData(content.value, cell->value))
+        content.value = cell->value;
+    }
+  }
+}
+
 void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                    OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbBlockReferenceImpl::composeForLoad(object, format, version, auditInfo);
@@ -322,6 +368,10 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                    : OdDbTableContent::cast(m_contentObjectId.openObjectOrNull());
     if (!copy.isNull()) {
       m_content->copyFromObject(copy.get());
+      // A copy filed before 2007 holds its values without unit, format and shown text: the
+      // cells the pre-2007 section restored have them.
+      if (restored)
+        restoreContentValues();
       if (owning) {
         const OdSmartPtr<OwnerIdUpdateFiler> filer =
             OwnerIdUpdateFiler::createObject(objectId(), owning);

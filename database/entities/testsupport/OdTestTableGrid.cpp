@@ -1,5 +1,8 @@
 #include "database/entities/testsupport/OdTestTableGrid.h"
 
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
 
@@ -20,4 +23,24 @@ OdTestTableGrid odTestTableGrid(const OdDbTable* table) {
 
 OdTableBreakData& odTestTableBreakData(OdDbTable* table) {
   return OdDbTableImpl::getImpl(table)->m_breakData;
+}
+
+OdDbTableContent* odTestTableContent(const OdDbTable* table) {
+  return OdDbTableImpl::getImpl(table)->m_content.get();
+}
+
+bool odTestRestorePre2007Cells(OdDbTable* table) {
+  OdDbTableImpl* impl = OdDbTableImpl::getImpl(table);
+  const OdDbXrecordPtr record = OdDbXrecord::cast(impl->roundTripRecordId().openObjectOrNull());
+  if (record.isNull())
+    return false;
+  const OdResBufPtr chain = record->getResBufChain(table->database());
+  for (OdResBuf* item = chain.get(); item; item = item->next().get()) {
+    if (item->groupCode() == 102 && item->getString() == u"ACAD_ROUNDTRIP_PRE2007_TABLE") {
+      bool restored = false;
+      impl->readRoundTripPre2007Section(item, restored);
+      return restored;
+    }
+  }
+  return false;
 }

@@ -7,6 +7,7 @@
 struct OdTableBreakData;
 
 class OdDbTable;
+class OdDbTableContent;
 
 struct OdTestTableGrid {
   OdInt32 rows = 0;
@@ -24,3 +25,10 @@ OdTestTableGrid odTestTableGrid(const OdDbTable* table);
 
 // The table's break data, to set or read in tests of its drawing.
 OdTableBreakData& odTestTableBreakData(OdDbTable* table);
+
+// The content the table's operations work on, to set or read typed cell values in tests.
+OdDbTableContent* odTestTableContent(const OdDbTable* table);
+
+// Reads the pre-2007 section of the table's round-trip record into its grid again: true when the
+// section's cell data table gave the cells (false without one, or with one that does not fit).
+bool odTestRestorePre2007Cells(OdDbTable* table);

@@ -177,6 +177,8 @@ TEST(DwgTableData, CorpusTablesReadAsTablesWithTheirBlocks) {
     for (const OdDbTablePtr& table : tablesOf(database)) {
       sizes.push_back(sizeOf(table, grid));
       if (grid) {
+        // The content the load rebuilt answers the grid's counts.
+        EXPECT_EQ(sizeOf(table, false), sizeOf(table, true));
         const OdTestTableGrid cells = odTestTableGrid(table);
         EXPECT_EQ(cells.valueFlags, 22);
         highFlags += cells.cellsWithHighOverrideBits;

@@ -7,6 +7,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMlineStyle.h"
@@ -19,6 +20,7 @@
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdDbTableGeometry.h"
+#include "database/entities/testsupport/OdTestTableGrid.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/services/index/OdDbPlaceHolder.h"
@@ -639,8 +641,8 @@ std::vector<std::string> tableContents(OdDbDatabase* database) {
   return found;
 }
 
-// Data tables read whole and come back the same from a DXF write at the file's release; tables
-// of files that carry the entity grid get their content rebuilt.
+// Data tables read whole and come back the same from a DXF and a DWG write at the file's
+// release; tables of files that carry the entity grid get their content rebuilt.
 TEST(DxfCorpus, DataTablesAndTableContents) {
   struct Row {
     const char* file;
@@ -662,6 +664,65 @@ TEST(DxfCorpus, DataTablesAndTableContents) {
     const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
     EXPECT_EQ(dataTables(back), dataTables(database));
     EXPECT_EQ(tableContents(back), row.tables);
+    // And through DWG of the same release.
+    const OdStreamBufPtr dwg = memoryStream(std::string());
+    ASSERT_EQ(errorCodeOf([&] {
+                database->writeDrawing(dwg, OdDb::kDwg, database->originalFileVersion());
+              }),
+              eOk);
+    dwg->rewind();
+    OdDbDatabasePtr fromDwg;
+    ASSERT_EQ(errorCodeOf([&] { fromDwg = scope.host().readDrawingStream(dwg); }), eOk);
+    EXPECT_EQ(dataTables(fromDwg), dataTables(database));
+    EXPECT_EQ(tableContents(fromDwg), row.tables);
+  }
+}
+
+// The tables of DXF files of every release read that has them load as tables (no proxy of a
+// table), their contents of the sizes the files give; the pre-2007 section of
+// sample_AC1018_ascii restores every cell through its cell tag. The R12 files, which have no
+// tables, keep the two "*T" blocks of theirs (renamed as anonymous blocks are at a load).
+TEST(DxfCorpus, TablesOfDxfFilesLoadAsTables) {
+  struct Row {
+    const char* file;
+    std::vector<std::string> tables;
+    int tableBlocks;
+  };
+  const std::vector<Row> rows = {{"libredwg/example_2000.dxf", {"20x9"}, -1},
+                                 {"libredwg/2000/TS1.dxf", {"3x5"}, -1},
+                                 {"acadsharp/sample_AC1015_binary.dxf", {"4x5", "7x3"}, 2},
+                                 {"acadsharp/sample_AC1018_ascii.dxf", {"4x5", "7x3"}, 2},
+                                 {"acadsharp/sample_AC1024_binary.dxf", {"4x5", "7x3"}, 2},
+                                 {"acadsharp/sample_AC1009_ascii.dxf", {}, 2},
+                                 {"acadsharp/sample_AC1009_binary.dxf", {}, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    DxfEngineScope scope;
+    OdDbDatabasePtr database;
+    ASSERT_EQ(errorCodeOf([&] {
+                database = scope.host().readDrawingStream(corpusStream(row.file), false, false);
+              }),
+              eOk);
+    EXPECT_EQ(tableContents(database), row.tables);
+    int tableProxies = 0;
+    int tableBlocks = 0;
+    const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+      if (object.isNull())
+        continue;
+      const OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+      tableProxies += original && original->name() == u"AcDbTable" ? 1 : 0;
+      if (const OdDbTablePtr table = OdDbTable::cast(object.get())) {
+        if (std::string(row.file).find("AC1018_ascii") != std::string::npos)
+          EXPECT_TRUE(odTestRestorePre2007Cells(table.get()));
+      }
+      if (const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(object.get()))
+        tableBlocks += block->getName().leftPart(2) == u"*T" ? 1 : 0;
+    }
+    EXPECT_EQ(tableProxies, 0);
+    if (row.tableBlocks >= 0)
+      EXPECT_EQ(tableBlocks, row.tableBlocks);
   }
 }
 

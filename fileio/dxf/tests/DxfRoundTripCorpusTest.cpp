@@ -529,6 +529,12 @@ const KnownDifference kKnownDifferences[] = {
     {"libredwg/2010/Leader.dwg",
      {OdDb::kAC1015, OdDb::kAC1018b},
      "an empty extension dictionary reads back as none"},
+    // A table read from 2010 or later came with round-trip records written for a later release;
+    // 2004 needs the cell data table its cells' values come back from, which the save adds, with
+    // the content copy, the table geometry and the grid written again from the content.
+    {"acadsharp/sample_AC102",
+     {OdDb::kAC1018b},
+     "a table's grid and round-trip records are written again"},
 };
 
 const KnownDifference* knownDifference(const std::string& file, OdDb::DwgVersion release) {

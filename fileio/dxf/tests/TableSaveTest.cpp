@@ -11,13 +11,19 @@
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/tables/OdDbTable.h"
+#include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdTableEntityRecords.h"
+#include "database/entities/tables/OdValue.h"
 #include "database/entities/testsupport/OdTestTableGrid.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+#include "platform/win32/time/WinTime.h"
+#include "runtime/values/OdJulianDateTime.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +43,15 @@ std::vector<OdDbObjectId> tableIds(OdDbDatabase* database) {
     if (!OdDbTable::cast(it->entity().get()).isNull())
       ids.push_back(it->objectId());
   return ids;
+}
+
+// The size of the table and the text of each cell.
+std::string textFacts(const OdDbTable* table) {
+  std::string text = std::to_string(table->numRows()) + "x" + std::to_string(table->numColumns());
+  for (OdInt32 row = 0; row < table->numRows(); ++row)
+    for (OdInt32 column = 0; column < table->numColumns(); ++column)
+      text += ";" + narrow(table->textString(row, column));
+  return text;
 }
 
 // The cells of the table: text, merged range, content colour and text height of each.
@@ -198,6 +213,50 @@ TEST_F(TableSave, TablesComeBackFromEveryReleaseFiledWithTheGrid) {
   }
 }
 
+// Typed values with formats of their own: every file that carries the round-trip sections (DWG
+// 2000 to 2007, DXF 2004 and 2007) gives back the value with its format, and so the text it
+// shows. DXF 2000 carries the grid alone, whose cells keep the text shown.
+TEST_F(TableSave, CellValueFormatsComeBackWhereTheSectionsAreWritten) {
+  const OdDbDatabasePtr database = makeDrawing(false);
+  const OdDbObjectId id = tableIds(database)[0];
+  struct Cell {
+    OdInt32 row;
+    OdInt32 column;
+    double value;
+    const OdChar* format;
+    const char* shown;
+  };
+  const std::vector<Cell> cells = {{6, 1, 1234.5678, u"%lu2%pr2", "1234.57"},
+                                   {7, 2, 0.5, u"%lu2%pr3", "0.500"}};
+  {
+    const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow(OdDb::kForWrite));
+    for (const Cell& cell : cells) {
+      OdValue value(cell.value);
+      value.setFormat(cell.format);
+      odTestTableContent(table)->setValue(cell.row, cell.column, value);
+    }
+  }
+  for (const Form& form : kForms) {
+    SCOPED_TRACE(::testing::Message() << int(form.format) << " " << int(form.version));
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = readBack(savedText(database, form.format, form.version)); }),
+              eOk);
+    const OdDbTablePtr table =
+        OdDbTable::cast(back->getObjectIdByHandle(id.getHandle()).openObjectOrNull().get());
+    ASSERT_FALSE(table.isNull());
+    const bool sections = !(form.format == OdDb::kDxf && form.version == OdDb::kAC1015);
+    for (const Cell& cell : cells) {
+      EXPECT_EQ(narrow(table->textString(cell.row, cell.column)), cell.shown);
+      if (!sections)
+        continue;
+      const OdValue value = odTestTableContent(table)->getValue(cell.row, cell.column);
+      EXPECT_EQ(value.dataType(), kOdValueDouble);
+      EXPECT_EQ(value.getDouble(), cell.value);
+      EXPECT_EQ(value.getFormat(), OdString(cell.format));
+    }
+  }
+}
+
 // A table read back from an older release and saved again: unchanged, it is filed as it was read,
 // with its round-trip records under their handles, save after save; changed, its records are
 // written again in place, so two saves still agree, and the read gives the change back.
@@ -292,6 +351,174 @@ TEST_F(TableSave, AnEditOfATableReadFromAFileReachesEverySave) {
   }
 }
 
+// What a drawing holds beside its tables' own objects: the counts of tables, xrecords and data
+// tables, live.
+std::string drawingCounts(OdDbDatabase* database) {
+  int tables = 0;
+  int xrecords = 0;
+  int dataTables = 0;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (object.isNull())
+      continue;
+    tables += OdDbTable::cast(object.get()).isNull() ? 0 : 1;
+    xrecords += OdDbXrecord::cast(object.get()).isNull() ? 0 : 1;
+    const OdString name = object->getRxClass()->name();
+    dataTables += name == u"AcDbDataTable" ? 1 : 0;
+  }
+  return std::to_string(tables) + "/" + std::to_string(xrecords) + "/" + std::to_string(dataTables);
+}
+
+// The corpus tables saved to 2000 DWG, 2004 DXF and R12 DXF with SAVEROUNDTRIP on and off: read
+// back, a table with the same cells wherever the round-trip sections are written (with the same
+// texts where the release keeps the table without them), else a reference of its block under the
+// table's handle. Each save leaves the drawing as it was: the same cells, no part
+// tables, xrecords or data tables left.
+TEST_F(TableSave, CorpusTablesThroughOlderReleasesWithAndWithoutRoundTripData) {
+  struct Case {
+    OdDb::SaveType format;
+    OdDb::DwgVersion version;
+    bool roundTrip;
+    bool table;
+  };
+  const std::vector<Case> cases = {
+      {OdDb::kDwg, OdDb::kAC1015, true, true},  {OdDb::kDwg, OdDb::kAC1015, false, false},
+      {OdDb::kDxf, OdDb::kAC1018b, true, true}, {OdDb::kDxf, OdDb::kAC1018b, false, true},
+      {OdDb::kDxf, OdDb::kAC1009, true, false}, {OdDb::kDxf, OdDb::kAC1009, false, false}};
+  struct RoundTripScope {
+    explicit RoundTripScope(OdDbHostAppServices& host) : host(host) {}
+    ~RoundTripScope() { host.setSAVEROUNDTRIP(true); }
+    OdDbHostAppServices& host;
+  } restore(scope.host());
+  for (const char* file : {"acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1027.dwg",
+                           "acadsharp/sample_AC1018_ascii.dxf", "libredwg/2000/TS1.dwg"}) {
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::vector<OdDbObjectId> ids = tableIds(database);
+    ASSERT_FALSE(ids.empty()) << file;
+    std::vector<std::string> cells;
+    for (const OdDbObjectId& id : ids)
+      cells.push_back(contentFacts(OdDbTable::cast(id.openObjectOrThrow())));
+    const std::string counts = drawingCounts(database);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message()
+                   << file << " " << int(c.format) << " " << int(c.version) << " " << c.roundTrip);
+      scope.host().setSAVEROUNDTRIP(c.roundTrip);
+      std::string text;
+      ASSERT_EQ(errorCodeOf([&] { text = savedText(database, c.format, c.version); }), eOk);
+      EXPECT_EQ(drawingCounts(database), counts);
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] { back = readBack(text); }), eOk);
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(contentFacts(OdDbTable::cast(ids[i].openObjectOrThrow())), cells[i]);
+        const OdDbObjectPtr read = back->getObjectIdByHandle(ids[i].getHandle()).openObjectOrNull();
+        ASSERT_FALSE(read.isNull());
+        const OdDbTablePtr table = OdDbTable::cast(read.get());
+        EXPECT_EQ(!table.isNull(), c.table);
+        if (table.isNull())
+          EXPECT_FALSE(OdDbBlockReference::cast(read.get()).isNull());
+        else if (c.roundTrip)
+          EXPECT_EQ(contentFacts(table), cells[i]);
+        else
+          EXPECT_EQ(textFacts(table), textFacts(OdDbTable::cast(ids[i].openObjectOrThrow())));
+      }
+    }
+  }
+}
+
+// The "*T" block records of a drawing that are live, by name.
+std::vector<std::string> liveTableBlocks(OdDbDatabase* database) {
+  std::vector<std::string> names;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(OdDbObjectId(it.stub()).openObjectOrNull().get());
+    if (!block.isNull() && block->getName().leftPart(2) == u"*T")
+      names.push_back(narrow(block->getName()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The tables of DXF files keep their blocks through DWG 2000: read back, every "*T" block
+// record is live and each table is a table naming a "*T" block of its own.
+TEST_F(TableSave, DxfTablesKeepTheirBlocksThroughDwg) {
+  for (const char* file : {"acadsharp/sample_AC1018_ascii.dxf", "libredwg/example_2000.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::size_t tables = tableIds(database).size();
+    ASSERT_GT(tables, 0u);
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = readBack(savedText(database, OdDb::kDwg, OdDb::kAC1015)); }),
+              eOk);
+    EXPECT_EQ(liveTableBlocks(back).size(), liveTableBlocks(database).size());
+    const std::vector<OdDbObjectId> ids = tableIds(back);
+    EXPECT_EQ(ids.size(), tables);
+    std::vector<OdDbObjectId> blocks;
+    for (const OdDbObjectId& id : ids) {
+      const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow());
+      const OdDbBlockTableRecordPtr block =
+          OdDbBlockTableRecord::cast(table->blockTableRecord().openObjectOrNull().get());
+      ASSERT_FALSE(block.isNull());
+      EXPECT_EQ(block->getName().leftPart(2), OdString(u"*T"));
+      EXPECT_FALSE(block->newIterator()->done());
+      blocks.push_back(block->objectId());
+    }
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(std::unique(blocks.begin(), blocks.end()), blocks.end());
+  }
+}
+
+// A clock that stands still, so that saves stamp the same update time.
+void fixedClock(SYSTEMTIME* time) {
+  *time = SYSTEMTIME{};
+  time->wYear = 2024;
+  time->wMonth = 3;
+  time->wDay = 1;
+  time->wHour = 12;
+}
+
+// A save leaves the drawing as it found it, its handle seed included, although its conversion
+// makes objects (round-trip records of tables and of the drawing) that its roll-back erases: two
+// saves to the same release write the same bytes. The first save of a drawing made in memory
+// makes its standard dictionaries and block ends, which stay; a drawing read from a file keeps
+// its handle seed from the first save on.
+TEST_F(TableSave, TwoSavesWriteTheSameBytes) {
+  struct ClockScope {
+    ClockScope() : previous(odrxSetLocalClockReader(&fixedClock)) {}
+    ~ClockScope() { odrxSetLocalClockReader(previous); }
+    OdLocalClockReader previous;
+  } clock;
+  // DWG files count the saves of a drawing: each save here counts as the first.
+  const auto resetSaveCounts = [](OdDbDatabase* database) {
+    OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+    impl->m_saveCount = 0;
+    impl->m_saveCountSecond = 0;
+  };
+  std::vector<OdDbDatabasePtr> drawings = {makeDrawing(false), makeDrawing(true)};
+  for (const char* file : {"acadsharp/sample_AC1018_ascii.dxf", "acadsharp/sample_AC1027.dwg"})
+    drawings.push_back(scope.host().readDrawingStream(corpusStream(file)));
+  for (std::size_t index = 0; index < drawings.size(); ++index) {
+    const OdDbDatabasePtr& database = drawings[index];
+    SCOPED_TRACE(index);
+    const OdUInt64 loaded = OdUInt64(database->handseed());
+    savedText(database, OdDb::kDwg, OdDb::kAC1015);
+    if (index >= 2)
+      EXPECT_EQ(OdUInt64(database->handseed()), loaded);
+    for (const Form& form : {kForms[0], kForms[1], kForms[4]}) {
+      SCOPED_TRACE(::testing::Message() << int(form.format) << " " << int(form.version));
+      const OdUInt64 seed = OdUInt64(database->handseed());
+      resetSaveCounts(database);
+      const std::string first = savedText(database, form.format, form.version);
+      EXPECT_EQ(OdUInt64(database->handseed()), seed);
+      resetSaveCounts(database);
+      const std::string second = savedText(database, form.format, form.version);
+      EXPECT_EQ(OdUInt64(database->handseed()), seed);
+      EXPECT_TRUE(first == second);
+    }
+  }
+}
+
 // The ACAD_TABLE records of a DXF text, in their order.
 std::vector<std::string> tableRecords(const std::string& text) {
   std::vector<std::string> records;
@@ -331,7 +558,7 @@ TEST_F(TableSave, ATableReadFromDwgKeepsItsGridThroughDxf) {
     }
     for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
       SCOPED_TRACE(::testing::Message() << file << " " << int(version));
-      // DWG files give the content back; before 2007 the copy keeps no value formats.
+      // DWG files give the content back, value formats included.
       OdDbDatabasePtr dwg;
       ASSERT_EQ(errorCodeOf([&] { dwg = readBack(savedText(database, OdDb::kDwg, version)); }),
                 eOk);
@@ -340,9 +567,8 @@ TEST_F(TableSave, ATableReadFromDwgKeepsItsGridThroughDxf) {
             OdDbTable::cast(dwg->getObjectIdByHandle(id.getHandle()).openObjectOrNull().get());
         ASSERT_FALSE(read.isNull());
         EXPECT_EQ(odTestTableGrid(read.get()).rows, read->numRows());
-        if (version == OdDb::kAC1021)
-          EXPECT_EQ(contentFacts(read.get()),
-                    contentFacts(OdDbTable::cast(id.openObjectOrThrow()).get()));
+        EXPECT_EQ(contentFacts(read.get()),
+                  contentFacts(OdDbTable::cast(id.openObjectOrThrow()).get()));
       }
       const std::string first = savedText(database, OdDb::kDxf, version);
       OdDbDatabasePtr back;

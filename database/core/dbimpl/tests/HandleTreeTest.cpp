@@ -148,6 +148,32 @@ TEST(HandleTree, DuplicateInDeepTreeLeavesItsShape) {
   }
 }
 
+// Retiring the handles from a seed on takes their stubs out of a tree of several levels and
+// gives the seed back; the stubs stay valid, and a new stub may take one of their handles.
+TEST(HandleTree, RetiredHandlesLeaveTheMapAndGiveTheSeedBack) {
+  TreeFixture f;
+  std::vector<OdDbStub*> stubs;
+  for (OdUInt64 handle = 1; handle <= 600; ++handle)
+    stubs.push_back(f.tree->addStub(nullptr, handle));
+  f.tree->retireFrom(OdDbHandle(501));
+  EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(501));
+  EXPECT_EQ(f.tree->count(), 500);
+  std::vector<OdUInt64> expected(500);
+  std::iota(expected.begin(), expected.end(), OdUInt64(1));
+  EXPECT_EQ(iterated(*f.tree), expected);
+  EXPECT_EQ(f.tree->find(250), stubs[249]);
+  EXPECT_EQ(f.tree->find(501), nullptr);
+  EXPECT_EQ(OdUInt64(stubs[550]->handle()), 551u);
+  OdDbStub* again = f.tree->addStub(nullptr, 501);
+  EXPECT_NE(again, stubs[500]);
+  EXPECT_EQ(f.tree->find(501), again);
+  EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(502));
+  // Nothing at or above the seed: nothing changes.
+  f.tree->retireFrom(OdDbHandle(900));
+  EXPECT_EQ(f.tree->count(), 501);
+  EXPECT_EQ(f.tree->handleSeed(), OdDbHandle(502));
+}
+
 TEST(HandleTree, AllOnesHandleNeverWrapsTheSeed) {
   TreeFixture f;
   f.tree->addStub(nullptr, ~OdUInt64(0));

@@ -91,6 +91,9 @@ public:
   static const OdChar* const kCellChecksumKey;
   // The weighted byte sum of the text's narrow form in the drawing's code page; 0 for none.
   static double textChecksum(const OdString& text, OdDbDatabase* database);
+  // The text a cell shows where only text is filed: its value formatted by its own format (a text
+  // value that does not format as it is).
+  static OdString cellShownText(const OdTableEntityCell& cell);
   // That of a text cell's formatted value; 0 for other cells.
   static double cellTextChecksum(const OdTableEntityCell& cell, OdDbDatabase* database);
   // Every cell in its default state, rowCount rows of columnCount; heights and widths sized.
@@ -109,6 +112,10 @@ public:
   // The content rebuilt from the grid, with each cell's text checksum as custom data. The text
   // is set wide: only the checksum uses the narrow form.
   void updateContentFromEntityGrid(OdDbTable* table, OdDbTableContent* content);
+  // The values of the grid's plain text cells (as the pre-2007 section restored them) go to the
+  // content's first value contents that hold the same data: their unit, format and shown text,
+  // which a content copy filed before 2007 lacks, come back.
+  void restoreContentValues();
   // The 2008 section from its 102 item on: the content copy and table geometry ids, break data;
   // returns the item that ends it (the next 102) or null.
   OdResBuf* readBreakRoundTrip(OdResBuf* item, OdDb::SaveType format, OdTableBreakData& data);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,74 @@ TEST_F(TableRoundTrip, ACellIsRestoredOnlyWhileItsChecksumMatches) {
     EXPECT_EQ(copy.valueFlags, c.valueBack ? 9 : 0);
     EXPECT_EQ(copy.overrideFlags, c.flagsAfter);
   }
+}
+
+// The cell records are the fourth column of the cell data table. With four columns a load
+// restores the cells and a save writes the table again with the records it holds; a table of
+// three columns is no cell data table: a load restores nothing from it, and neither a save nor
+// its erasure touches the records it still owns.
+TEST_F(TableRoundTrip, OnlyAFourthColumnHoldsCellRecords) {
+  prepare(3, 2);
+  OdValue typed(2.5);
+  typed.setFormat(u"%lu2%pr3");
+  content()->setValue(1, 1, typed);
+  writeSections();
+  const OdDbObjectId cellsId = impl()->roundTripCellTable();
+  ASSERT_FALSE(cellsId.isNull());
+  const auto recordIds = [&] {
+    std::vector<OdDbObjectId> ids;
+    const OdDbDataTablePtr cells = OdDbDataTable::cast(cellsId.openObjectOrThrow().get());
+    for (OdUInt32 row = 0; row < cells->rowCount() && cells->columnCount() > 3; ++row)
+      ids.push_back(cells->cellAt(row, 3)->objectId());
+    return ids;
+  };
+  // Reads the pre-2007 section into a grid whose cell (1, 1) holds the text an older program
+  // read.
+  const auto restore = [&] {
+    OdValue& value = impl()->getCell(1, 1)->value;
+    const OdString shown = OdValue(value).format();
+    value = OdValue();
+    value.setString(shown);
+    const OdResBufPtr chain = roundTripRecord()->getResBufChain(drawing.database.get());
+    OdResBuf* section = chain.get();
+    while (section && !(section->groupCode() == 102 &&
+                        section->getString() == u"ACAD_ROUNDTRIP_PRE2007_TABLE"))
+      section = section->next().get();
+    bool restored = false;
+    if (section)
+      impl()->readRoundTripPre2007Section(section, restored);
+    return restored;
+  };
+  // A save that writes the sections again into the records the table holds.
+  const auto resave = [&] {
+    impl()->updateEntityGridFromContent(content(), true);
+    const OdDbObjectId held = impl()->roundTripCellTable();
+    impl()->writeRoundTrip2008Section(table.get(), OdDb::kDwg, OdDb::kAC1015);
+    impl()->appendRoundTripPre2007Section(table.get(), held);
+  };
+  const std::vector<OdDbObjectId> records = recordIds();
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_TRUE(restore());
+  EXPECT_EQ(impl()->getCell(1, 1)->value.dataType(), kOdValueDouble);
+  resave();
+  EXPECT_EQ(impl()->roundTripCellTable(), cellsId);
+  EXPECT_EQ(recordIds(), records);
+
+  OdDbDataTable::cast(cellsId.openObjectOrThrow(OdDb::kForWrite))->removeColumn(3);
+  EXPECT_FALSE(restore());
+  EXPECT_EQ(impl()->getCell(1, 1)->value.dataType(), kOdValueString);
+  resave();
+  const std::vector<OdDbObjectId> fresh = recordIds();
+  ASSERT_EQ(fresh.size(), 6u);
+  for (const OdDbObjectId& id : records) {
+    EXPECT_FALSE(id.isErased());
+    EXPECT_EQ(std::count(fresh.begin(), fresh.end(), id), 0);
+  }
+  OdDbDataTable::cast(cellsId.openObjectOrThrow(OdDb::kForWrite))->removeColumn(3);
+  OdDbTableImpl::eraseCellTable(cellsId);
+  EXPECT_TRUE(cellsId.isErased());
+  for (const OdDbObjectId& id : fresh)
+    EXPECT_FALSE(id.isErased());
 }
 
 // A load of a file without round-trip data makes the content from the grid; a content copy that

@@ -9,6 +9,7 @@
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/streams/OdFileBuf.h"
 #include "runtime/text/OdAnsiString.h"
 
 #include "LumdexTestPaths.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,8 +51,13 @@ protected:
   static std::vector<ScreenPoint> lineMidpoints(const ExDrawingRenderer& renderer) {
     OdGeMatrix3d toDevice;
     renderer.worldToDeviceMatrix(toDevice);
+    return lineMidpoints(renderer.database(), toDevice);
+  }
+  // The same through another picture's matrix from world to device.
+  static std::vector<ScreenPoint> lineMidpoints(OdDbDatabase* database,
+                                                const OdGeMatrix3d& toDevice) {
     std::vector<ScreenPoint> points;
-    for (const OdDbObjectId& id : tablesOf(renderer.database())) {
+    for (const OdDbObjectId& id : tablesOf(database)) {
       const OdDbTablePtr table = OdDbTable::cast(id.openObjectOrThrow().get());
       const OdGeMatrix3d placement = table->blockTransform();
       const OdDbBlockTableRecordPtr block =
@@ -108,6 +115,78 @@ TEST_F(TableRender, StoredTableBlocksDrawTheirLines) {
       background += drawnNear(without, point) ? 0 : 1;
     EXPECT_GE(background, 1u);
   }
+}
+
+// The tables of a DXF file go through a DWG 2000 copy as tables naming their blocks, and the copy
+// draws them: every line of their blocks is drawn, and erased they leave some of it background.
+TEST_F(TableRender, DxfTablesDrawFromTheirDwgCopy) {
+  const std::filesystem::path folder = std::filesystem::current_path() / "table-render";
+  std::filesystem::create_directories(folder);
+  const std::string source = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018_ascii.dxf";
+  const std::string copy = (folder / "sample_AC1018_ascii_2000.dwg").string();
+  {
+    ExDrawingRenderer dxf(OdString(OdAnsiString(source.c_str())), 800, 600);
+    ASSERT_EQ(tablesOf(dxf.database()).size(), 2u);
+    const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+    file->open(OdString(OdAnsiString(copy.c_str())), OdFile::kDenyNo, OdFile::kWrite,
+               OdFile::kCreateAlways);
+    dxf.database()->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+    file->close();
+  }
+  ExDrawingRenderer renderer(OdString(OdAnsiString(copy.c_str())), 800, 600);
+  ASSERT_EQ(tablesOf(renderer.database()).size(), 2u);
+  const ExRenderedImage image = renderer.render();
+  const std::vector<ScreenPoint> points = lineMidpoints(renderer);
+  ASSERT_FALSE(points.empty());
+  for (const ScreenPoint& point : points)
+    EXPECT_TRUE(drawnNear(image, point)) << point.x << ", " << point.y;
+  for (const OdDbObjectId& id : tablesOf(renderer.database()))
+    ASSERT_EQ(id.openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
+  const ExRenderedImage without = renderer.render();
+  std::size_t background = 0;
+  for (const ScreenPoint& point : points)
+    background += drawnNear(without, point) ? 0 : 1;
+  EXPECT_GE(background, 1u);
+}
+
+// Through R12 the tables become references of their blocks and keep the look: the R12 file read
+// back and saved as DWG 2000 draws the lines of the tables' blocks where the copy of the original
+// draws them.
+TEST_F(TableRender, TablesKeepTheirLookThroughR12) {
+  const std::filesystem::path folder = std::filesystem::current_path() / "table-render";
+  std::filesystem::create_directories(folder);
+  const auto save = [](OdDbDatabase* database, const std::string& path, OdDb::SaveType type,
+                       OdDb::DwgVersion version) {
+    const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+    file->open(OdString(OdAnsiString(path.c_str())), OdFile::kDenyNo, OdFile::kWrite,
+               OdFile::kCreateAlways);
+    database->writeDrawing(file.get(), type, version);
+    file->close();
+  };
+  const std::string source = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018_ascii.dxf";
+  const std::string copy = (folder / "look_2000.dwg").string();
+  const std::string r12 = (folder / "look_r12.dxf").string();
+  const std::string back = (folder / "look_r12_2000.dwg").string();
+  {
+    ExDrawingRenderer dxf(OdString(OdAnsiString(source.c_str())), 800, 600);
+    save(dxf.database(), copy, OdDb::kDwg, OdDb::kAC1015);
+    save(dxf.database(), r12, OdDb::kDxf, OdDb::kAC1009);
+  }
+  {
+    ExDrawingRenderer fromR12(OdString(OdAnsiString(r12.c_str())), 800, 600);
+    EXPECT_TRUE(tablesOf(fromR12.database()).empty());
+    save(fromR12.database(), back, OdDb::kDwg, OdDb::kAC1015);
+  }
+  ExDrawingRenderer original(OdString(OdAnsiString(copy.c_str())), 800, 600);
+  ExDrawingRenderer converted(OdString(OdAnsiString(back.c_str())), 800, 600);
+  const ExRenderedImage second = converted.render();
+  // The R12 file's extents differ a little: its picture's own fit places the points.
+  OdGeMatrix3d toSecond;
+  converted.worldToDeviceMatrix(toSecond);
+  const std::vector<ScreenPoint> points = lineMidpoints(original.database(), toSecond);
+  ASSERT_FALSE(points.empty());
+  for (const ScreenPoint& point : points)
+    EXPECT_TRUE(drawnNear(second, point)) << point.x << ", " << point.y;
 }
 
 TEST_F(TableRender, TheTitleTextOfAStoredBlockLightsItsBox) {

@@ -224,14 +224,17 @@ void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& rele
     EXPECT_TRUE(scope.host().m_warnings.empty());
     scope.host().m_warnings.clear();
     // The seed the file holds (reading a drawing may make objects of its own): beyond every
-    // object of the file, and between the seed before the save and the one after it (the
-    // conversion for the release may make objects).
+    // object of the file and not below the seed before the save (the conversion for the release
+    // may make objects). The save's roll-back gives their handles back, unless an object it made
+    // stays (a standard dictionary the drawing lacked): then the seed keeps every handle used.
     OdDbDatabasePtr header;
     stream->rewind();
     oddbCreateLoader(stream)->loadDbHeader(header, &scope.host());
     const OdUInt64 fileSeed = OdUInt64(header->handseed());
     EXPECT_GE(fileSeed, seedBefore);
-    EXPECT_LE(fileSeed, OdUInt64(source->handseed()));
+    const OdUInt64 seedAfter = OdUInt64(source->handseed());
+    if (seedAfter != seedBefore)
+      EXPECT_LE(fileSeed, seedAfter);
     EXPECT_GT(fileSeed, written.rbegin()->first);
     EXPECT_EQ(modelSpaceHandles(back.get()), modelSpace);
     EXPECT_EQ(entityDifferences(entities, written, release >= own,
