@@ -656,9 +656,10 @@ void roundTrip(const std::vector<Form>& forms, Outcome& outcome) {
           errorCodeOf([&] { text = savedDxf(source.get(), form.release, 16, form.type); });
       odrxGetEvent()->removeReactor(converted);
       if (known) {
-        // Saved and read for the sanitizers; what differs is counted.
+        // Saved and read back; what differs is counted.
+        EXPECT_EQ(saved, eOk);
         if (saved == eOk)
-          errorCodeOf([&] { loadDxf(scope.host(), text); });
+          EXPECT_EQ(errorCodeOf([&] { loadDxf(scope.host(), text); }), eOk);
         ++outcome.known;
         continue;
       }
