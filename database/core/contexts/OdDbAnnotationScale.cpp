@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -164,6 +165,8 @@ OdString OdDbAnnotationScaleView::collectionName() const {
 
 struct OdDbAnnotationScaleCollection::Data {
   OdDbDatabase* m_pDatabase = nullptr;
+  // The current scale is set on first asking, which threads of one regeneration may do at once.
+  mutable std::mutex m_currentMutex;
   mutable OdDbObjectContextPtr m_pCurrent;
   ContextMap m_contexts;
 };
@@ -183,10 +186,19 @@ OdString OdDbAnnotationScaleCollection::name() const {
 
 OdDbObjectContextPtr
 OdDbAnnotationScaleCollection::currentContext(const OdDbObject* requestingObject) const {
-  if (m_pData->m_pCurrent.isNull() && requestingObject) {
-    if (OdDbDatabase* database = requestingObject->database())
-      m_pData->m_pCurrent = OdDbObjectContextPtr(database->getCANNOSCALE().get());
+  {
+    const std::lock_guard<std::mutex> lock(m_pData->m_currentMutex);
+    if (!m_pData->m_pCurrent.isNull() || !requestingObject)
+      return m_pData->m_pCurrent;
   }
+  OdDbDatabase* database = requestingObject->database();
+  if (!database)
+    return OdDbObjectContextPtr();
+  // Asked outside the lock: the database's scale may look at this collection.
+  const OdDbObjectContextPtr fallback(database->getCANNOSCALE().get());
+  const std::lock_guard<std::mutex> lock(m_pData->m_currentMutex);
+  if (m_pData->m_pCurrent.isNull())
+    m_pData->m_pCurrent = fallback;
   return m_pData->m_pCurrent;
 }
 
@@ -199,6 +211,7 @@ OdResult OdDbAnnotationScaleCollection::setCurrentContext(const OdDbObjectContex
   const auto found = m_pData->m_contexts.find(contextName);
   if (found == m_pData->m_contexts.end())
     return eKeyNotFound;
+  const std::lock_guard<std::mutex> lock(m_pData->m_currentMutex);
   m_pData->m_pCurrent = OdDbObjectContextPtr(found->second.get());
   return eOk;
 }
@@ -232,8 +245,11 @@ OdResult OdDbAnnotationScaleCollection::addContext(const OdDbObjectContext* cont
 }
 
 OdResult OdDbAnnotationScaleCollection::removeContext(const OdString& contextName) {
-  if (!m_pData->m_pCurrent.isNull() && m_pData->m_pCurrent->getName() == contextName)
-    m_pData->m_pCurrent.release();
+  {
+    const std::lock_guard<std::mutex> lock(m_pData->m_currentMutex);
+    if (!m_pData->m_pCurrent.isNull() && m_pData->m_pCurrent->getName() == contextName)
+      m_pData->m_pCurrent.release();
+  }
   const auto found = m_pData->m_contexts.find(contextName);
   if (found == m_pData->m_contexts.end())
     return eKeyNotFound;

@@ -352,7 +352,9 @@ void OdDbDatabaseImpl::retireErasedHandlesFrom(const OdDbHandle& seed) {
     const OdDbStub* stub = it.stub();
     if (OdUInt64(stub->handle()) < from)
       continue;
-    if (stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kConversionPending))
+    // Objects still to load or convert, or held open by a threaded regeneration, keep them all.
+    if (stub->hasFlag(OdDbStub::kLoadPending | OdDbStub::kConversionPending |
+                      OdDbStub::kKeptOpenForRead))
       return;
     // A live object goes only with an owner made and erased since (the ends of a block whose
     // record the roll-back erased).
