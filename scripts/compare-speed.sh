@@ -44,7 +44,7 @@ for build in "${builds[@]}"; do
         sort -u | tr '\n' ' ')"
   done
   LD_DEBUG=statistics "$build/fileio/dwg/lumdex-dwginfo" \
-    "$root/../shared/corpus/libredwg/2000/Line.dwg" 2>&1 >/dev/null |
+    "${LUMDEX_CORPUS_DIR:-$root/../shared/corpus}/libredwg/2000/Line.dwg" 2>&1 >/dev/null |
     sed -n 's/^ *[0-9]*: *//p' | grep -E 'relocations|loaded objects|startup time' |
     sed 's/^/lumdex-dwginfo: /'
   LD_DEBUG=statistics "$build/bin/lumdex-render" "$work/missing.dwg" "$work/out.png" 2>&1 \

@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# Draws the synthetic drawings of convert-scaling.sh (100k and 300k lines, circles and texts by
-# default, saved as DWG 2013) with lumdex-render as whole processes: open, fit to extents, draw,
-# PNG. The DXF converted holds only its entities, so that they get the default layer 0: the
-# entities of convert-scaling.sh's file, with its header of release 2000 and no tables, are read
-# without a layer and not drawn. Prints, for each size, the medians of REPEATS runs of the wall time, the wall and CPU time
-# per entity and the peak memory per entity. Build the tools without sanitizers first (README:
+# Draws synthetic drawings (100k and 300k lines, circles and texts by default, from
+# synthetic-dxf.sh's file of entities alone, saved as DWG 2013) with lumdex-render as whole
+# processes: open, fit to extents, draw, PNG. Prints, for each size, the medians of REPEATS runs of
+# the wall time, the wall and CPU time per entity and the peak memory per entity. Build the tools without sanitizers first (README:
 # "Read speed from a build without sanitizers").
 #
 #   scripts/render-scaling.sh [COUNT ...]

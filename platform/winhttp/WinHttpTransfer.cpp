@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -50,9 +51,15 @@ bool bindCall(void* library, Call& call, const char* name) {
 // loaded or lacks a call.
 const CurlCalls* curl() {
   static const CurlCalls* const loaded = []() -> const CurlCalls* {
+    // The OpenSSL build first, else the GnuTLS one: both give the same calls.
     void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!library)
+      library = dlopen("libcurl-gnutls.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* why = dlerror();
+      std::fprintf(stderr, "libcurl could not be loaded: %s\n", why ? why : "unknown");
       return nullptr;
+    }
     static CurlCalls calls;
     const bool complete =
         bindCall(library, calls.global_init, "curl_global_init") &&
