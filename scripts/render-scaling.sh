@@ -2,8 +2,8 @@
 # Draws synthetic drawings (100k and 300k lines, circles and texts by default, from
 # synthetic-dxf.sh's file of entities alone, saved as DWG 2013) with lumdex-render as whole
 # processes: open, fit to extents, draw, PNG. Prints, for each size, the medians of REPEATS runs of
-# the wall time, the wall and CPU time per entity and the peak memory per entity. Build the tools without sanitizers first (README:
-# "Read speed from a build without sanitizers").
+# the wall time, the wall and CPU time per entity and the peak memory per entity. Build the tools
+# without sanitizers first (README: "Read speed from a build without sanitizers").
 #
 #   scripts/render-scaling.sh [COUNT ...]
 #
