@@ -188,17 +188,15 @@ TEST_F(RenderTool, LaterReleasesOfTheLineGiveTheSamePicture) {
 
 // The engine reads text and binary DXF too: a DXF file gives the picture of its DWG twin. The
 // polyline drawing's model space is empty (its polylines are arrowhead blocks that nothing
-// inserts): both pictures are black. The sample's tables draw from the DWG file only (a DXF
-// file's tables still load as proxies, which draw nothing), so there the DXF picture is a part of
-// the DWG picture.
+// inserts): both pictures are black. The sample's tables load as tables from either file and
+// draw alike.
 TEST_F(RenderTool, DxfFilesDrawAsTheirDwgTwins) {
   const struct {
     const char* dxf;
     const char* dwg;
     bool drawn;
-    bool tablesInDwgOnly;
-  } twins[] = {{"libredwg/2000/PolyLine2D.dxf", "libredwg/2000/PolyLine2D.dwg", false, false},
-               {"acadsharp/sample_AC1015_binary.dxf", "acadsharp/sample_AC1015.dwg", true, true}};
+  } twins[] = {{"libredwg/2000/PolyLine2D.dxf", "libredwg/2000/PolyLine2D.dwg", false},
+               {"acadsharp/sample_AC1015_binary.dxf", "acadsharp/sample_AC1015.dwg", true}};
   for (const auto& twin : twins) {
     SCOPED_TRACE(twin.dxf);
     const std::vector<Pixel> reference = drawn(render(twin.dwg));
@@ -206,8 +204,7 @@ TEST_F(RenderTool, DxfFilesDrawAsTheirDwgTwins) {
     ASSERT_EQ(reference.empty(), !twin.drawn);
     ASSERT_EQ(pixels.empty(), !twin.drawn);
     EXPECT_TRUE(within(pixels, reference, 1));
-    if (!twin.tablesInDwgOnly)
-      EXPECT_TRUE(within(reference, pixels, 1));
+    EXPECT_TRUE(within(reference, pixels, 1));
   }
 }
 
