@@ -88,6 +88,23 @@ protected:
     return false;
   }
 
+  // Every line of the tables' blocks is drawn, and with the tables erased some of those points
+  // are background: the tables drew them.
+  static void expectTablesDrawTheirLines(ExDrawingRenderer& renderer) {
+    const ExRenderedImage image = renderer.render();
+    const std::vector<ScreenPoint> points = lineMidpoints(renderer);
+    ASSERT_FALSE(points.empty());
+    for (const ScreenPoint& point : points)
+      EXPECT_TRUE(drawnNear(image, point)) << point.x << ", " << point.y;
+    for (const OdDbObjectId& id : tablesOf(renderer.database()))
+      ASSERT_EQ(id.openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
+    const ExRenderedImage without = renderer.render();
+    std::size_t background = 0;
+    for (const ScreenPoint& point : points)
+      background += drawnNear(without, point) ? 0 : 1;
+    EXPECT_GE(background, 1u);
+  }
+
   static inline ExRenderEngineScope* s_engine = nullptr;
 };
 
@@ -100,20 +117,7 @@ TEST_F(TableRender, StoredTableBlocksDrawTheirLines) {
     const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/" + file;
     ExDrawingRenderer renderer(OdString(OdAnsiString(path.c_str())), 800, 600);
     ASSERT_FALSE(tablesOf(renderer.database()).empty());
-    const ExRenderedImage image = renderer.render();
-    const std::vector<ScreenPoint> points = lineMidpoints(renderer);
-    ASSERT_FALSE(points.empty());
-    for (const ScreenPoint& point : points)
-      EXPECT_TRUE(drawnNear(image, point)) << point.x << ", " << point.y;
-
-    // With the tables erased, some of those points are background: the tables drew them.
-    for (const OdDbObjectId& id : tablesOf(renderer.database()))
-      ASSERT_EQ(id.openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
-    const ExRenderedImage without = renderer.render();
-    std::size_t background = 0;
-    for (const ScreenPoint& point : points)
-      background += drawnNear(without, point) ? 0 : 1;
-    EXPECT_GE(background, 1u);
+    expectTablesDrawTheirLines(renderer);
   }
 }
 
@@ -135,18 +139,7 @@ TEST_F(TableRender, DxfTablesDrawFromTheirDwgCopy) {
   }
   ExDrawingRenderer renderer(OdString(OdAnsiString(copy.c_str())), 800, 600);
   ASSERT_EQ(tablesOf(renderer.database()).size(), 2u);
-  const ExRenderedImage image = renderer.render();
-  const std::vector<ScreenPoint> points = lineMidpoints(renderer);
-  ASSERT_FALSE(points.empty());
-  for (const ScreenPoint& point : points)
-    EXPECT_TRUE(drawnNear(image, point)) << point.x << ", " << point.y;
-  for (const OdDbObjectId& id : tablesOf(renderer.database()))
-    ASSERT_EQ(id.openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
-  const ExRenderedImage without = renderer.render();
-  std::size_t background = 0;
-  for (const ScreenPoint& point : points)
-    background += drawnNear(without, point) ? 0 : 1;
-  EXPECT_GE(background, 1u);
+  expectTablesDrawTheirLines(renderer);
 }
 
 // Through R12 the tables become references of their blocks and keep the look: the R12 file read
