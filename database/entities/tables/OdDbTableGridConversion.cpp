@@ -55,9 +55,8 @@ OdString OdDbTableImpl::cellShownText(const OdTableEntityCell& cell) {
 double OdDbTableImpl::cellTextChecksum(const OdTableEntityCell& cell, OdDbDatabase* database) {
   if (cell.cellKind != kOdTableCellKindText)
     return 0.0;
-  // The copy keeps the cell's shown text as it is.
-  OdValue value(cell.value);
-  return textChecksum(value.format(), database);
+  // The text the grid files for the cell.
+  return textChecksum(cellShownText(cell), database);
 }
 
 void OdDbTableImpl::resizeEntityGrid() {

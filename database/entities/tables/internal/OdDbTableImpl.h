@@ -124,9 +124,8 @@ public:
   OdResBuf* readRoundTripPre2007Section(OdResBuf* item, bool& restored);
   // The sections of the round-trip xrecord for a save: the 2008 section replaces its items (a
   // new content copy and table geometry, owned by it), the pre-2007 section is appended with a
-  // new cell data table. Not yet run by the save's decomposition.
-  // The content copy, the table geometry and the cell data table the table's records hold are
-  // written again in place, so that repeated saves make no new objects.
+  // new cell data table. The content copy, the table geometry and the cell data table the table's
+  // records hold are written again in place, so that repeated saves make no new objects.
   void writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType format, OdDb::DwgVersion version);
   void appendRoundTripPre2007Section(OdDbTable* table,
                                      const OdDbObjectId& cellTableId = OdDbObjectId());

@@ -17,6 +17,7 @@
 #include "database/entities/tables/OdTableFormat.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
 #include "database/entities/tables/tests/TableTestSupport.h"
+#include "database/entities/testsupport/OdTestTableGrid.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdCodePage.h"
 
@@ -368,15 +369,7 @@ TEST_F(TableRoundTrip, OnlyAFourthColumnHoldsCellRecords) {
     const OdString shown = OdValue(value).format();
     value = OdValue();
     value.setString(shown);
-    const OdResBufPtr chain = roundTripRecord()->getResBufChain(drawing.database.get());
-    OdResBuf* section = chain.get();
-    while (section && !(section->groupCode() == 102 &&
-                        section->getString() == u"ACAD_ROUNDTRIP_PRE2007_TABLE"))
-      section = section->next().get();
-    bool restored = false;
-    if (section)
-      impl()->readRoundTripPre2007Section(section, restored);
-    return restored;
+    return odTestRestorePre2007Cells(table.get());
   };
   // A save that writes the sections again into the records the table holds.
   const auto resave = [&] {
