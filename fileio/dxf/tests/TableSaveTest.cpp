@@ -92,16 +92,10 @@ std::string savedText(OdDbDatabase* database, OdDb::SaveType format, OdDb::DwgVe
   return streamText(written.get());
 }
 
-// What a file holds of its one table: the table's record and its round-trip record with the
-// objects that one holds (ids by handle). Header stamps and the handles of other objects a save
-// makes differ from save to save; these do not.
-std::string tableFileFacts(OdDbDatabase* database) {
-  const std::vector<OdDbObjectId> ids = tableIds(database);
-  if (ids.size() != 1)
-    return "tables: " + std::to_string(ids.size());
-  const OdDbTablePtr table = OdDbTable::cast(ids[0].openObjectOrThrow());
-  std::string facts = std::to_string(OdUInt64(table->objectId().getHandle())) + "#" +
-                      filedRecord(table, OdDb::kAC1015);
+// The items of the table's round-trip record, with the handles and classes of the objects held.
+std::string roundTripFacts(const OdDbTable* table) {
+  OdDbDatabase* database = table->database();
+  std::string facts;
   const OdDbDictionaryPtr dictionary =
       OdDbDictionary::cast(table->extensionDictionary().openObjectOrNull());
   const OdDbXrecordPtr record =
@@ -120,6 +114,18 @@ std::string tableFileFacts(OdDbDatabase* database) {
     }
   }
   return facts;
+}
+
+// What a file holds of its one table: the table's record and its round-trip record with the
+// objects that one holds (ids by handle). Header stamps and the handles of other objects a save
+// makes differ from save to save; these do not.
+std::string tableFileFacts(OdDbDatabase* database) {
+  const std::vector<OdDbObjectId> ids = tableIds(database);
+  if (ids.size() != 1)
+    return "tables: " + std::to_string(ids.size());
+  const OdDbTablePtr table = OdDbTable::cast(ids[0].openObjectOrThrow());
+  return std::to_string(OdUInt64(table->objectId().getHandle())) + "#" +
+         filedRecord(table, OdDb::kAC1015) + roundTripFacts(table);
 }
 
 class TableSave : public ::testing::Test {
@@ -183,6 +189,8 @@ TEST_F(TableSave, TablesComeBackFromEveryReleaseFiledWithTheGrid) {
     const OdDbObjectId id = tableIds(database)[0];
     const std::string expected = contentFacts(OdDbTable::cast(id.openObjectOrThrow()).get());
     const std::string grid = filedRecord(OdDbTable::cast(id.openObjectOrThrow()), OdDb::kAC1015);
+    // A table made in memory has no grid until a save builds one (its record is "error 28"); the
+    // save's roll-back takes the built grid back.
     for (const Form& form : kForms) {
       SCOPED_TRACE(::testing::Message()
                    << broken << " " << int(form.format) << " " << int(form.version));
@@ -289,6 +297,8 @@ TEST_F(TableSave, SavesOfATableReadFromAnOlderReleaseRepeatAndLeaveItAsItWas) {
     EXPECT_EQ(state(), changed);
     const OdDbDatabasePtr back = readBack(again);
     // The records are written again in place: no new objects for them.
+    EXPECT_EQ(roundTripFacts(OdDbTable::cast(tableIds(back)[0].openObjectOrThrow())),
+              roundTripFacts(OdDbTable::cast(tableIds(firstBack)[0].openObjectOrThrow())));
     EXPECT_EQ(tableFileFacts(readBack(savedText(database, form.format, form.version))),
               tableFileFacts(back));
     EXPECT_EQ(narrow(OdDbTable::cast(tableIds(back)[0].openObjectOrThrow())->textString(6, 2)),
