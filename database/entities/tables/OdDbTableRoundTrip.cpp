@@ -70,6 +70,19 @@ OdTableVariant formatValue(OdInt32 dataType, OdInt32 unitType, const OdString& f
   return value;
 }
 
+// The cell records a cell data table holds: the ids of its fourth column, in row order.
+OdDbObjectIdArray cellRecordIds(const OdDbDataTable* cells) {
+  OdDbObjectIdArray ids;
+  if (cells->columnCount() <= 3)
+    return ids;
+  for (OdUInt32 row = 0; row < cells->rowCount(); ++row) {
+    const OdDbDataCellPtr held = cells->cellAt(row, 3);
+    if (!held.isNull() && !held->objectId().isNull())
+      ids.append(held->objectId());
+  }
+  return ids;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -335,16 +348,8 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   // A record that does not convert leaves the content as far as it got.
   try {
     OdResBufPtr chain;
-    const OdDbObjectId dictionaryId = extensionDictionary();
-    if (!dictionaryId.isNull()) {
-      const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(dictionaryId.openObjectOrNull());
-      const OdDbXrecordPtr xrecord =
-          dictionary.isNull()
-              ? OdDbXrecordPtr()
-              : OdDbXrecord::cast(dictionary->openEntryByName(OdString(kRoundTripKey)).get());
-      if (!xrecord.isNull())
-        chain = xrecord->getResBufChain(owning);
-    }
+    if (const OdDbXrecordPtr xrecord = OdDbXrecord::cast(roundTripRecordId().openObjectOrNull()))
+      chain = xrecord->getResBufChain(owning);
     OdTableBreakData breakData;
     bool restored = false;
     for (OdResBuf* item = chain.get(); item;) {
@@ -525,12 +530,7 @@ void OdDbTableImpl::appendRoundTripPre2007Section(OdDbTable* table,
                                : OdDbDataTable::cast(cellTableId.openObjectOrNull(OdDb::kForWrite));
   OdDbObjectIdArray spareRecords;
   if (!cells.isNull()) {
-    for (OdUInt32 row = 0; row < cells->rowCount(); ++row) {
-      const OdDbDataCellPtr held =
-          cells->columnCount() > 3 ? cells->cellAt(row, 3) : OdDbDataCellPtr();
-      if (!held.isNull() && !held->objectId().isNull())
-        spareRecords.append(held->objectId());
-    }
+    spareRecords = cellRecordIds(cells.get());
     while (cells->columnCount() > 0)
       cells->removeColumn(cells->columnCount() - 1);
     cells->setOwnerId(xrecord->objectId());
@@ -587,14 +587,7 @@ OdDbObjectId OdDbTableImpl::roundTripRecordId() {
 
 OdDbObjectId OdDbTableImpl::roundTripCellTable() {
   OdDbObjectId found;
-  const OdDbObjectId dictionaryId = extensionDictionary();
-  const OdDbDictionaryPtr dictionary = dictionaryId.isNull()
-                                           ? OdDbDictionaryPtr()
-                                           : OdDbDictionary::cast(dictionaryId.openObjectOrNull());
-  if (dictionary.isNull())
-    return found;
-  const OdDbXrecordPtr xrecord =
-      OdDbXrecord::cast(dictionary->openEntryByName(OdString(kRoundTripKey)).get());
+  const OdDbXrecordPtr xrecord = OdDbXrecord::cast(roundTripRecordId().openObjectOrNull());
   if (xrecord.isNull())
     return found;
   const OdResBufPtr chain = xrecord->getResBufChain(database());
@@ -610,15 +603,9 @@ void OdDbTableImpl::eraseCellTable(const OdDbObjectId& id) {
       id.isNull() ? OdDbDataTablePtr() : OdDbDataTable::cast(id.openObjectOrNull(OdDb::kForWrite));
   if (cells.isNull())
     return;
-  if (cells->columnCount() > 3) {
-    for (OdUInt32 row = 0; row < cells->rowCount(); ++row) {
-      const OdDbDataCellPtr held = cells->cellAt(row, 3);
-      if (held.isNull())
-        continue;
-      if (const OdDbObjectPtr record = held->objectId().openObjectOrNull(OdDb::kForWrite))
-        record->erase();
-    }
-  }
+  for (const OdDbObjectId& recordId : cellRecordIds(cells.get()))
+    if (const OdDbObjectPtr record = recordId.openObjectOrNull(OdDb::kForWrite))
+      record->erase();
   cells->erase();
 }
 
