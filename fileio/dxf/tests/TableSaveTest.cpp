@@ -429,8 +429,11 @@ TEST_F(TableSave, CorpusTablesThroughOlderReleasesWithAndWithoutRoundTripData) {
           EXPECT_FALSE(OdDbBlockReference::cast(read.get()).isNull());
         else if (c.roundTrip)
           EXPECT_EQ(contentFacts(table), cells[i]);
-        else
+        else {
           EXPECT_EQ(textFacts(table), textFacts(OdDbTable::cast(ids[i].openObjectOrThrow())));
+          // Without round-trip data no record goes with the table, not even one it was read with.
+          EXPECT_EQ(roundTripFacts(table), "");
+        }
       }
     }
   }
