@@ -1,6 +1,7 @@
 #include "runtime/values/OdJulianDateTime.h"
 
 #include "runtime/objects/OdError.h"
+#include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdString.h"
 
 #include "platform/win32/time/WinTime.h"
@@ -294,6 +295,29 @@ void OdJulianDateTime::getLocalTime() {
   SYSTEMTIME now{};
   reader(&now);
   setFromSystemTime(now);
+}
+
+OdAnsiString odrxCurrentTimeText() {
+  static constexpr const char* kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  OdJulianDateTime now;
+  now.getLocalTime();
+  OdInt16 month = 0;
+  OdInt16 day = 0;
+  OdInt16 year = 0;
+  now.getDate(month, day, year);
+  OdUInt16 hour = 0;
+  OdUInt16 minute = 0;
+  OdUInt16 second = 0;
+  OdUInt16 msec = 0;
+  now.getTime(hour, minute, second, msec);
+  const int weekday = now.dayOfWeek();
+  OdAnsiString text;
+  text.formatPrintf("%s %s %2d %02d:%02d:%02d %d", kDays[weekday >= 0 && weekday < 7 ? weekday : 0],
+                    kMonths[month >= 1 && month <= 12 ? month - 1 : 0], int(day), int(hour),
+                    int(minute), int(second), int(year));
+  return text;
 }
 
 void OdJulianDateTime::getUniversalTime() {
