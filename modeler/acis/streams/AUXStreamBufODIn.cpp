@@ -20,7 +20,7 @@ constexpr OdUInt64 kNoLimit = std::numeric_limits<OdUInt64>::max();
 } // namespace
 
 AUXStreamBufODInImpl::AUXStreamBufODInImpl(OdStreamBuf* stream)
-    : m_stream(stream), m_textLimit(kNoLimit) {}
+    : m_stream(stream), m_length(stream->length()), m_textLimit(kNoLimit) {}
 
 OdUInt64 AUXStreamBufODInImpl::tell() {
   return m_stream->tell();
@@ -50,12 +50,12 @@ bool AUXStreamBufODInImpl::isEof() {
   const OdUInt64 position = m_stream->tell();
   if (!m_binary && position >= m_textLimit)
     return true;
-  return position >= m_stream->length();
+  return position >= m_length;
 }
 
 OdUInt64 AUXStreamBufODInImpl::bytesLeft() {
   const OdUInt64 position = m_stream->tell();
-  OdUInt64 end = m_stream->length();
+  OdUInt64 end = m_length;
   if (!m_binary && m_textLimit < end)
     end = m_textLimit;
   return position < end ? end - position : 0;

@@ -55,7 +55,8 @@ public:
 
 class AUXStreamBufODInImpl final : public AUXStreamBufODIn {
 public:
-  // The stream is not owned; binary mode at first.
+  // The stream is not owned and is read, not written, while the source lives; binary mode at
+  // first.
   explicit AUXStreamBufODInImpl(OdStreamBuf* stream);
 
   OdUInt64 tell() override;
@@ -84,6 +85,7 @@ private:
   int readToken(char* buffer, int maxLength);
 
   OdStreamBuf* m_stream;
+  OdUInt64 m_length;
   bool m_binary = true;
   OdUInt64 m_textLimit;
 };

@@ -123,8 +123,12 @@ AUXStreamIn& AUXStreamInTextOD::readRawText(OdAnsiString& text) {
       length = 0;
     }
   }
-  if (length > 0)
-    text += OdAnsiString(chunk, length);
+  if (length > 0) {
+    if (text.isEmpty())
+      text = OdAnsiString(chunk, length);
+    else
+      text += OdAnsiString(chunk, length);
+  }
   return *this;
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// Byte streams and a pinned clock for the ACIS tests: models written into memory and read back,
+// and a fixed local time for the date of written headers.
+
+#include "runtime/OdTypes.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/values/OdJulianDateTime.h"
+
+#include <string>
+
+namespace ACIS {
+class File;
+}
+
+namespace acistest {
+
+// A memory stream holding the bytes, positioned at 0.
+OdStreamBufPtr streamOf(const std::string& bytes);
+// Every byte of the stream; the position is left at the end.
+std::string bytesOf(OdStreamBuf* stream);
+
+// The model written with the flags (form, version, record numbers); fails the test when the
+// write does.
+std::string writeModel(ACIS::File& file, OdUInt32 flags);
+// Reads bytes with one-body checking as given; the read's result.
+bool readModel(ACIS::File& file, const std::string& bytes, bool oneBody = false,
+               OdUInt32* versionWord = nullptr);
+
+// While it lives the local clock reads Wed Jan 2 02:03:55 1980.
+class PinnedClock {
+public:
+  PinnedClock();
+  ~PinnedClock();
+  PinnedClock(const PinnedClock&) = delete;
+  PinnedClock& operator=(const PinnedClock&) = delete;
+
+  static constexpr const char* kText = "Wed Jan  2 02:03:55 1980";
+
+private:
+  OdLocalClockReader m_previous;
+};
+
+} // namespace acistest
