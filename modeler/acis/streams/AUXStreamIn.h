@@ -85,12 +85,15 @@ public:
   File* file() const { return m_file; }
   void setFile(File* file) { m_file = file; }
   AUXStreamBufODIn* source() const { return m_source; }
+  // Brace blocks being read, the outer ones included.
+  OdInt32& subtypeDepth() { return m_subtypeDepth; }
 
 protected:
   AUXStreamBufODIn* m_source;
   OdInt32 m_version;
   bool m_noGeometryCounts = true;
   File* m_file = nullptr;
+  OdInt32 m_subtypeDepth = 0;
 };
 
 } // namespace ACIS

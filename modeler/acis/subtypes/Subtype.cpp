@@ -15,6 +15,22 @@ namespace {
 
 constexpr OdInt32 kCommonVersion = 21200;
 constexpr OdInt32 kExtraVersion = 21499;
+// Brace blocks nest a few levels in real data; deeper nesting is refused before the reader's
+// recursion can exhaust the stack.
+constexpr OdInt32 kMaxSubtypeDepth = 200;
+
+struct DepthGuard {
+  explicit DepthGuard(OdInt32& depth) : depth(depth) {
+    if (++depth > kMaxSubtypeDepth) {
+      --depth;
+      throw ABException(ABException::kMalformedData);
+    }
+  }
+  ~DepthGuard() { --depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  OdInt32& depth;
+};
 
 // Filled at compile time: read without a lock from any thread.
 constexpr SubtypeFactory::Entry kSubtypeIdentifiers[] = {
@@ -47,6 +63,7 @@ const SubtypeFactory::Entry* acisSubtypeIdentifiers() {
 SUBTYPE_OBJECT* acisReadSubtype(File* file, AUXStreamIn& in) {
   if (file == nullptr)
     throw ABException(ABException::kUnresolved);
+  const DepthGuard depth(in.subtypeDepth());
   in.readSubtypeStart();
   OdAnsiString identifier;
   in.readIdentifier(identifier);

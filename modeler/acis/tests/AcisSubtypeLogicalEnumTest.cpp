@@ -226,4 +226,20 @@ TEST(AcisSubtypeLogicalEnum, ABackReferenceMustNameAnEarlierObject) {
   EXPECT_TRUE(readModel(selfFile, self));
 }
 
+TEST(AcisSubtypeLogicalEnum, DeepNestingIsRefused) {
+  // Nesting within reason reads; blocks nested without end fail instead of exhausting the stack.
+  for (const int levels : {150, 100000}) {
+    SCOPED_TRACE(levels);
+    std::string text = "20800 1 1 0 \r\n@4 test @4 ACIS @0 \r\n1 1e-06 1e-10 \r\nbody $-1 -1 $-1 "
+                       "$-1 $-1 $-1 ";
+    for (int i = 0; i < levels; ++i)
+      text += "{ x ";
+    for (int i = 0; i < levels; ++i)
+      text += "} ";
+    text += "#\r\n";
+    File file;
+    EXPECT_EQ(readModel(file, text), levels < 200);
+  }
+}
+
 } // namespace
