@@ -303,20 +303,13 @@ OdAnsiString odrxCurrentTimeText() {
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   OdJulianDateTime now;
   now.getLocalTime();
-  OdInt16 month = 0;
-  OdInt16 day = 0;
-  OdInt16 year = 0;
-  now.getDate(month, day, year);
-  OdUInt16 hour = 0;
-  OdUInt16 minute = 0;
-  OdUInt16 second = 0;
-  OdUInt16 msec = 0;
-  now.getTime(hour, minute, second, msec);
+  const struct tm fields = cTimeFields(now);
   const int weekday = now.dayOfWeek();
   OdAnsiString text;
   text.formatPrintf("%s %s %2d %02d:%02d:%02d %d", kDays[weekday >= 0 && weekday < 7 ? weekday : 0],
-                    kMonths[month >= 1 && month <= 12 ? month - 1 : 0], int(day), int(hour),
-                    int(minute), int(second), int(year));
+                    kMonths[fields.tm_mon >= 0 && fields.tm_mon < 12 ? fields.tm_mon : 0],
+                    fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec,
+                    fields.tm_year + 1900);
   return text;
 }
 

@@ -83,6 +83,16 @@ AUXToken AUXStreamInBinaryOD::blockRest() {
   return token;
 }
 
+template <class Read>
+bool AUXStreamInBinaryOD::readFromBlock(OdUInt8& tag, Read read) {
+  if (!beginValue(tag))
+    return false;
+  const OdUInt64 start = m_source->tell();
+  read(m_text);
+  endTextValue(start);
+  return true;
+}
+
 void AUXStreamInBinaryOD::endTextValue(OdUInt64 start) {
   const OdUInt64 consumed = m_source->tell() - start;
   m_blockRemaining -= static_cast<OdInt32>(consumed);
@@ -229,12 +239,8 @@ AUXStreamIn& AUXStreamInBinaryOD::readRawText(OdAnsiString& text) {
 
 AUXStreamIn& AUXStreamInBinaryOD::readString(OdAnsiString& text) {
   OdUInt8 tag = 0;
-  if (beginValue(tag)) {
-    const OdUInt64 start = m_source->tell();
-    m_text.readString(text);
-    endTextValue(start);
+  if (readFromBlock(tag, [&](AUXStreamIn& block) { block.readString(text); }))
     return *this;
-  }
   OdInt64 length = 0;
   switch (tag) {
   case kTagString8:
@@ -262,12 +268,8 @@ AUXStreamIn& AUXStreamInBinaryOD::readString(OdAnsiString& text) {
 
 AUXStreamIn& AUXStreamInBinaryOD::readPosition(double xyz[3]) {
   OdUInt8 tag = 0;
-  if (beginValue(tag)) {
-    const OdUInt64 start = m_source->tell();
-    m_text.readPosition(xyz);
-    endTextValue(start);
+  if (readFromBlock(tag, [&](AUXStreamIn& block) { block.readPosition(xyz); }))
     return *this;
-  }
   if (tag == kTagPosition || tag == kTagVector) {
     for (int i = 0; i < 3; ++i)
       xyz[i] = m_source->readRawDouble();
@@ -286,12 +288,8 @@ AUXStreamIn& AUXStreamInBinaryOD::readPosition(double xyz[3]) {
 
 AUXStreamIn& AUXStreamInBinaryOD::readPointer(AUXPointer& pointer) {
   OdUInt8 tag = 0;
-  if (beginValue(tag)) {
-    const OdUInt64 start = m_source->tell();
-    m_text.readPointer(pointer);
-    endTextValue(start);
+  if (readFromBlock(tag, [&](AUXStreamIn& block) { block.readPointer(pointer); }))
     return *this;
-  }
   if (tag != kTagPointer)
     throw ABException(ABException::kMalformedData);
   pointer.setRawIndex(m_source->readRawLong());
@@ -334,12 +332,8 @@ AUXStreamIn& AUXStreamInBinaryOD::readIdentifier(OdAnsiString& name) {
 
 AUXStreamIn& AUXStreamInBinaryOD::readEnum(Enum::Base& value) {
   OdUInt8 tag = 0;
-  if (beginValue(tag)) {
-    const OdUInt64 start = m_source->tell();
-    m_text.readEnum(value);
-    endTextValue(start);
+  if (readFromBlock(tag, [&](AUXStreamIn& block) { block.readEnum(value); }))
     return *this;
-  }
   if (tag != kTagEnum)
     throw ABException(ABException::kMalformedData);
   value.setValue(m_source->readRawLong());
@@ -348,12 +342,8 @@ AUXStreamIn& AUXStreamInBinaryOD::readEnum(Enum::Base& value) {
 
 AUXStreamIn& AUXStreamInBinaryOD::readLogical(AUXLogical& value) {
   OdUInt8 tag = 0;
-  if (beginValue(tag)) {
-    const OdUInt64 start = m_source->tell();
-    m_text.readLogical(value);
-    endTextValue(start);
+  if (readFromBlock(tag, [&](AUXStreamIn& block) { block.readLogical(value); }))
     return *this;
-  }
   switch (tag) {
   case kTagLong:
     value.setValue(m_source->readRawLong() != 0);
@@ -376,12 +366,8 @@ AUXStreamIn& AUXStreamInBinaryOD::skipToRecordEnd() {
 
 AUXStreamIn& AUXStreamInBinaryOD::readDouble(double& value) {
   OdUInt8 tag = 0;
-  if (beginValue(tag)) {
-    const OdUInt64 start = m_source->tell();
-    m_text.readDouble(value);
-    endTextValue(start);
+  if (readFromBlock(tag, [&](AUXStreamIn& block) { block.readDouble(value); }))
     return *this;
-  }
   if (tag != kTagDouble)
     throw ABException(ABException::kMalformedData);
   value = m_source->readRawDouble();
@@ -390,12 +376,8 @@ AUXStreamIn& AUXStreamInBinaryOD::readDouble(double& value) {
 
 AUXStreamIn& AUXStreamInBinaryOD::readLong(OdInt32& value) {
   OdUInt8 tag = 0;
-  if (beginValue(tag)) {
-    const OdUInt64 start = m_source->tell();
-    m_text.readLong(value);
-    endTextValue(start);
+  if (readFromBlock(tag, [&](AUXStreamIn& block) { block.readLong(value); }))
     return *this;
-  }
   if (tag != kTagLong)
     throw ABException(ABException::kMalformedData);
   value = m_source->readRawLong();

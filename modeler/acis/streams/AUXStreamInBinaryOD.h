@@ -45,6 +45,10 @@ private:
   bool beginValue(OdUInt8& tag);
   // The bytes left in the open block, which ends, as one kept text token.
   AUXToken blockRest();
+  // Reads the value with the SAT rules when beginValue finds it in a block, counting the bytes it
+  // takes; false with the tag read otherwise.
+  template <class Read>
+  bool readFromBlock(OdUInt8& tag, Read read);
   // Counts the bytes a SAT read took from the block since `start`.
   void endTextValue(OdUInt64 start);
   void closeBlock();

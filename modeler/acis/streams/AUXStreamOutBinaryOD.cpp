@@ -49,6 +49,14 @@ void AUXStreamOutBinaryOD::endTextBlock() {
   m_textWriter.reset();
 }
 
+template <class Write>
+bool AUXStreamOutBinaryOD::writeToBlock(Write write) {
+  if (!m_inTextBlock)
+    return false;
+  write(*m_textWriter);
+  return true;
+}
+
 void AUXStreamOutBinaryOD::flushTextBlock() {
   if (!m_collector || m_collector->text().isEmpty())
     return;
@@ -115,10 +123,8 @@ AUXStreamOut& AUXStreamOutBinaryOD::writeSubtypeStart() {
 }
 
 AUXStreamOut& AUXStreamOutBinaryOD::writeRawText(const char* text) {
-  if (m_inTextBlock) {
-    m_textWriter->writeRawText(text);
+  if (writeToBlock([&](AUXStreamOut& block) { block.writeRawText(text); }))
     return *this;
-  }
   const OdUInt32 length = text ? static_cast<OdUInt32>(std::strlen(text)) : 0;
   m_sink->writeByte(kTagText);
   m_sink->writeInt32(static_cast<OdInt32>(length));
@@ -138,10 +144,8 @@ AUXStreamOut& AUXStreamOutBinaryOD::writeRecordEnd() {
 }
 
 AUXStreamOut& AUXStreamOutBinaryOD::writeVector(const double xyz[3]) {
-  if (m_inTextBlock) {
-    m_textWriter->writeVector(xyz);
+  if (writeToBlock([&](AUXStreamOut& block) { block.writeVector(xyz); }))
     return *this;
-  }
   m_sink->writeByte(kTagVector);
   for (int i = 0; i < 3; ++i)
     m_sink->writeDouble(xyz[i]);
@@ -149,10 +153,8 @@ AUXStreamOut& AUXStreamOutBinaryOD::writeVector(const double xyz[3]) {
 }
 
 AUXStreamOut& AUXStreamOutBinaryOD::writePosition(const double xyz[3]) {
-  if (m_inTextBlock) {
-    m_textWriter->writePosition(xyz);
+  if (writeToBlock([&](AUXStreamOut& block) { block.writePosition(xyz); }))
     return *this;
-  }
   m_sink->writeByte(kTagPosition);
   for (int i = 0; i < 3; ++i)
     m_sink->writeDouble(xyz[i]);
@@ -160,29 +162,23 @@ AUXStreamOut& AUXStreamOutBinaryOD::writePosition(const double xyz[3]) {
 }
 
 AUXStreamOut& AUXStreamOutBinaryOD::writeEnum(const Enum::Base& value) {
-  if (m_inTextBlock) {
-    m_textWriter->writeEnum(value);
+  if (writeToBlock([&](AUXStreamOut& block) { block.writeEnum(value); }))
     return *this;
-  }
   m_sink->writeByte(kTagEnum);
   m_sink->writeInt32(value.value());
   return *this;
 }
 
 AUXStreamOut& AUXStreamOutBinaryOD::writeLogical(const AUXLogical& value) {
-  if (m_inTextBlock) {
-    m_textWriter->writeLogical(value);
+  if (writeToBlock([&](AUXStreamOut& block) { block.writeLogical(value); }))
     return *this;
-  }
   m_sink->writeByte(value.tag());
   return *this;
 }
 
 AUXStreamOut& AUXStreamOutBinaryOD::writePointer(const AUXPointer& pointer) {
-  if (m_inTextBlock) {
-    m_textWriter->writePointer(pointer);
+  if (writeToBlock([&](AUXStreamOut& block) { block.writePointer(pointer); }))
     return *this;
-  }
   m_sink->writeByte(kTagPointer);
   m_sink->writeInt32(pointer.index());
   return *this;
@@ -210,36 +206,29 @@ AUXStreamOut& AUXStreamOutBinaryOD::writeIdentifier(const char* name) {
 }
 
 AUXStreamOut& AUXStreamOutBinaryOD::writeNewline() {
-  if (m_inTextBlock)
-    m_textWriter->writeNewline();
+  writeToBlock([](AUXStreamOut& block) { block.writeNewline(); });
   return *this;
 }
 
 AUXStreamOut& AUXStreamOutBinaryOD::writeDouble(double value) {
-  if (m_inTextBlock) {
-    m_textWriter->writeDouble(value);
+  if (writeToBlock([&](AUXStreamOut& block) { block.writeDouble(value); }))
     return *this;
-  }
   m_sink->writeByte(kTagDouble);
   m_sink->writeDouble(value);
   return *this;
 }
 
 AUXStreamOut& AUXStreamOutBinaryOD::writeLong(OdInt32 value) {
-  if (m_inTextBlock) {
-    m_textWriter->writeLong(value);
+  if (writeToBlock([&](AUXStreamOut& block) { block.writeLong(value); }))
     return *this;
-  }
   m_sink->writeByte(kTagLong);
   m_sink->writeInt32(value);
   return *this;
 }
 
 AUXStreamOut& AUXStreamOutBinaryOD::writeString(const char* text, OdInt32 length) {
-  if (m_inTextBlock) {
-    m_textWriter->writeString(text, length);
+  if (writeToBlock([&](AUXStreamOut& block) { block.writeString(text, length); }))
     return *this;
-  }
   if (length < 0)
     length = 0;
   if (length < 256) {

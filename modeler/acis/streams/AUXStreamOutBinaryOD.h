@@ -48,6 +48,9 @@ public:
   using AUXStreamOut::writeVector;
 
 private:
+  // Writes the value as SAT text into the open block; false when no block is open.
+  template <class Write>
+  bool writeToBlock(Write write);
   void flushTextBlock();
 
   bool m_inTextBlock = false;

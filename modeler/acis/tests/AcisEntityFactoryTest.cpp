@@ -49,14 +49,6 @@ std::vector<OdInt32> readRecords(File& file, const std::string& text, OdInt32 ve
   return codes;
 }
 
-std::string writeRecord(ENTITY* record, OdInt32 version) {
-  OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(1024);
-  AUXStreamBufODOutImpl sink(stream.get());
-  AUXStreamOutTextOD out(&sink, version);
-  acisWriteEntityRecord(record, out);
-  return bytesOf(stream.get());
-}
-
 TEST(AcisEntityFactory, EveryNameIsRegisteredOnceInLowerCase) {
   std::set<std::string> names;
   int count = 0;
@@ -150,7 +142,7 @@ TEST(AcisEntityFactory, UnknownRecordsAreWrittenBackAsRead) {
     EXPECT_EQ(records[0]->historyIndex(),
               std::string(row.text).find(" 7 ") != std::string::npos ? 7 : -1);
     // Unresolved pointers are written with the indexes read.
-    EXPECT_EQ(writeRecord(records[0], 700), std::string(row.text) + "#\r\n");
+    EXPECT_EQ(acistest::satRecord(records[0], 700), std::string(row.text) + "#\r\n");
   }
 }
 
@@ -170,7 +162,7 @@ TEST(AcisEntityFactory, ARecordNeverSwallowsTheNext) {
   ASSERT_NE(records[0]->unrecognisedPart(), nullptr);
   EXPECT_EQ(records[0]->unrecognisedPart()->tokens().size(), 2u);
   file.clearSubtypeNumbers();
-  EXPECT_EQ(writeRecord(records[0], 700), "body $-1 -1 $-1 $-1 $-1 $-1 9 { x } #\r\n");
+  EXPECT_EQ(acistest::satRecord(records[0], 700), "body $-1 -1 $-1 $-1 $-1 $-1 9 { x } #\r\n");
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 namespace {
 
 using namespace ACIS;
+using acistest::abExceptionCode;
 using acistest::bytesOf;
 using acistest::printable;
 using acistest::streamOf;
@@ -70,15 +71,6 @@ std::string tag(int value) {
 
 std::string name(int tagValue, const std::string& part) {
   return tag(tagValue) + tag(static_cast<int>(part.size())) + part;
-}
-
-OdInt32 thrownCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ABException& error) {
-    return error.code();
-  }
-  return 0;
 }
 
 TEST(AcisSabStream, WritesTaggedTokens) {
@@ -279,10 +271,10 @@ TEST(AcisSabStream, RefusesMalformedData) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     SabReader reader(row.bytes, 700);
-    EXPECT_EQ(thrownCode([&] { row.read(reader.in); }), ABException::kMalformedData);
+    EXPECT_EQ(abExceptionCode([&] { row.read(reader.in); }), ABException::kMalformedData);
   }
   // Names of more than 255 bytes are not written either.
-  EXPECT_EQ(thrownCode([] {
+  EXPECT_EQ(abExceptionCode([] {
               sabBytes(700, [](AUXStreamOutBinaryOD& o) {
                 o.writeIdentifier(std::string(256, 'n').c_str());
               });

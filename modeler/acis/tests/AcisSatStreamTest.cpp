@@ -26,6 +26,7 @@
 namespace {
 
 using namespace ACIS;
+using acistest::abExceptionCode;
 using acistest::bytesOf;
 using acistest::streamOf;
 
@@ -49,15 +50,6 @@ struct SatReader {
   AUXStreamBufODInImpl source;
   AUXStreamInTextOD in;
 };
-
-OdInt32 thrownCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ABException& error) {
-    return error.code();
-  }
-  return 0;
-}
 
 TEST(AcisSatStream, WritesEveryTokenInItsExactForm) {
   struct Row {
@@ -173,7 +165,7 @@ TEST(AcisSatStream, StringsAreReadByTheirByteCount) {
   // A count beyond the data fails before anything is allocated.
   SatReader huge("@2000000000 x", 700);
   OdAnsiString value;
-  EXPECT_EQ(thrownCode([&] { huge.in.readString(value); }), ABException::kMalformedData);
+  EXPECT_EQ(abExceptionCode([&] { huge.in.readString(value); }), ABException::kMalformedData);
 }
 
 TEST(AcisSatStream, RecordNumbersAndNamesAreToldApart) {
@@ -256,7 +248,7 @@ TEST(AcisSatStream, ReadsValuesAndRefusesMalformedTokens) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     SatReader bad(row.text, 700);
-    EXPECT_EQ(thrownCode([&] { row.read(bad.in); }), ABException::kMalformedData);
+    EXPECT_EQ(abExceptionCode([&] { row.read(bad.in); }), ABException::kMalformedData);
   }
   // Reading past the end is the byte stream's error.
   SatReader empty("   ", 700);

@@ -20,17 +20,9 @@
 namespace {
 
 using namespace ACIS;
+using acistest::abExceptionCode;
 using acistest::readModel;
 using acistest::writeModel;
-
-OdInt32 thrownCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ABException& error) {
-    return error.code();
-  }
-  return 0;
-}
 
 struct LogicalRow {
   const char* name;
@@ -111,7 +103,7 @@ TEST(AcisSubtypeLogicalEnum, EnumerationsReadNamesAndIndexes) {
     SCOPED_TRACE(row.what);
     const std::unique_ptr<Enum::Base> value = row.make();
     if (row.value == -100) {
-      EXPECT_EQ(thrownCode([&] { value->setName(row.text); }), ABException::kMalformedData);
+      EXPECT_EQ(abExceptionCode([&] { value->setName(row.text); }), ABException::kMalformedData);
       EXPECT_EQ(value->value(), 0);
       continue;
     }

@@ -30,39 +30,11 @@
 namespace {
 
 using namespace ACIS;
+using acistest::abExceptionCode;
 using acistest::bytesOf;
 using acistest::readModel;
 using acistest::streamOf;
 using acistest::writeModel;
-
-OdInt32 thrownCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ABException& error) {
-    return error.code();
-  }
-  return 0;
-}
-
-std::string writeRecord(ENTITY* record, OdInt32 version) {
-  OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(1024);
-  AUXStreamBufODOutImpl sink(stream.get());
-  AUXStreamOutTextOD out(&sink, version);
-  acisWriteEntityRecord(record, out);
-  return bytesOf(stream.get());
-}
-
-// One record of the text read at the version; pointers stay as read.
-ENTITY* readRecord(File& file, const std::string& text, OdInt32 version) {
-  const OdStreamBufPtr stream = streamOf(text);
-  AUXStreamBufODInImpl source(stream.get());
-  source.setBinary(false);
-  AUXStreamInTextOD in(&source, version);
-  in.setFile(&file);
-  ENTITY* record = nullptr;
-  EXPECT_EQ(acisReadEntityRecord(&file, in, record), kRecordRead);
-  return record;
-}
 
 // A wire body of the program's own version-400 templates.
 const char* const kWireBody = "400 11 1 0 \r\n"
@@ -150,10 +122,10 @@ TEST(AcisTopology, FieldsFollowTheirVersionGates) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     File file;
-    ENTITY* record = readRecord(file, std::string(row.record) + "#", row.readVersion);
+    ENTITY* record = acistest::readSatRecord(file, std::string(row.record) + "#", row.readVersion);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->unrecognisedPart(), nullptr);
-    EXPECT_EQ(writeRecord(record, row.writeVersion), std::string(row.written) + "#\r\n");
+    EXPECT_EQ(acistest::satRecord(record, row.writeVersion), std::string(row.written) + "#\r\n");
   }
 }
 
@@ -209,13 +181,13 @@ TEST(AcisTopology, BuiltTopologyIsLinked) {
   EXPECT_STREQ(built.edges[0]->convexity().chars(), "unknown");
 
   // A built face is written "double out".
-  EXPECT_NE(writeRecord(built.face, 700).find("forward double out #"), std::string::npos);
+  EXPECT_NE(acistest::satRecord(built.face, 700).find("forward double out #"), std::string::npos);
   // Links set twice, and records without a file, are refused.
-  EXPECT_EQ(thrownCode([&] { built.loop->setFace(built.face); }), ABException::kUnresolved);
-  EXPECT_EQ(thrownCode([&] { built.loop->setCoedges(built.coedges[0]); }),
+  EXPECT_EQ(abExceptionCode([&] { built.loop->setFace(built.face); }), ABException::kUnresolved);
+  EXPECT_EQ(abExceptionCode([&] { built.loop->setCoedges(built.coedges[0]); }),
             ABException::kUnresolved);
-  EXPECT_EQ(thrownCode([] { Face face(nullptr, nullptr); }), ABException::kCannotCreate);
-  EXPECT_EQ(thrownCode([] { Coedge coedge(nullptr, false); }), ABException::kCannotCreate);
+  EXPECT_EQ(abExceptionCode([] { Face face(nullptr, nullptr); }), ABException::kCannotCreate);
+  EXPECT_EQ(abExceptionCode([] { Coedge coedge(nullptr, false); }), ABException::kCannotCreate);
 }
 
 // The members a step operation gives from no start, then from the first, until it comes back.

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string_view>
 
 namespace acistest {
@@ -24,8 +23,13 @@ constexpr char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
 using GroupVisitor = std::function<void(int code, std::string_view value)>;
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in)
+    return {};
+  std::string data(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  return data;
 }
 
 std::string_view trimmed(std::string_view text) {

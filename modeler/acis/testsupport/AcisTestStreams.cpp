@@ -1,6 +1,12 @@
 #include "modeler/acis/testsupport/AcisTestStreams.h"
 
+#include "modeler/acis/ABException.h"
+#include "modeler/acis/entities/EntityFactory.h"
 #include "modeler/acis/file/File.h"
+#include "modeler/acis/streams/AUXStreamBufODIn.h"
+#include "modeler/acis/streams/AUXStreamBufODOut.h"
+#include "modeler/acis/streams/AUXStreamInTextOD.h"
+#include "modeler/acis/streams/AUXStreamOutTextOD.h"
 
 #include "runtime/streams/MemoryStream.h"
 #include "runtime/values/OdJulianDateTime.h"
@@ -48,6 +54,34 @@ bool readModel(ACIS::File& file, const std::string& bytes, bool oneBody, OdUInt3
   } catch (...) {
     return false;
   }
+}
+
+OdInt32 abExceptionCode(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ACIS::ABException& error) {
+    return error.code();
+  }
+  return 0;
+}
+
+std::string satRecord(ACIS::ENTITY* record, OdInt32 version) {
+  OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(1024);
+  ACIS::AUXStreamBufODOutImpl sink(stream.get());
+  ACIS::AUXStreamOutTextOD out(&sink, version);
+  ACIS::acisWriteEntityRecord(record, out);
+  return bytesOf(stream.get());
+}
+
+ACIS::ENTITY* readSatRecord(ACIS::File& file, const std::string& text, OdInt32 version) {
+  const OdStreamBufPtr stream = streamOf(text);
+  ACIS::AUXStreamBufODInImpl source(stream.get());
+  source.setBinary(false);
+  ACIS::AUXStreamInTextOD in(&source, version);
+  in.setFile(&file);
+  ACIS::ENTITY* record = nullptr;
+  EXPECT_EQ(ACIS::acisReadEntityRecord(&file, in, record), ACIS::kRecordRead);
+  return record;
 }
 
 PinnedClock::PinnedClock() : m_previous(odrxSetLocalClockReader(&readPinnedClock)) {}

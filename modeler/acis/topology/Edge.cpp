@@ -1,5 +1,6 @@
 #include "modeler/acis/topology/Edge.h"
 
+#include "modeler/acis/internal/AcisWalk.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 #include "modeler/acis/topology/Coedge.h"
@@ -138,15 +139,8 @@ bool Edge::getOrientToCurve() const {
 }
 
 OdIBrCoedge* Edge::nextCoedge(OdIBrCoedge* start, OdIBrCoedge*& current) {
-  Coedge* first = coedge();
-  if (start == nullptr) {
-    current = first;
-    return first;
-  }
-  Coedge* after = dynamic_cast<Coedge*>(current ? current : start);
-  Coedge* partner = after ? after->partner() : nullptr;
-  current = partner ? partner : first;
-  return current;
+  return acisTraversalStep(coedge(), start, current,
+                           [](Coedge* coedge) { return coedge->partner(); });
 }
 
 // Colours live in attribute records, which this library keeps as tokens.

@@ -121,15 +121,7 @@ OdIBrShell* Face::getShell() const {
 }
 
 OdIBrLoop* Face::nextLoop(OdIBrLoop* start, OdIBrLoop*& current) {
-  Loop* first = loop();
-  if (start == nullptr) {
-    current = first;
-    return first;
-  }
-  Loop* after = dynamic_cast<Loop*>(current ? current : start);
-  Loop* next = after ? after->next() : nullptr;
-  current = next ? next : first;
-  return current;
+  return acisTraversalStep(loop(), start, current, [](Loop* loop) { return loop->next(); });
 }
 
 // Colours and materials live in attribute records, which this library keeps as tokens.

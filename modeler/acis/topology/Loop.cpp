@@ -144,15 +144,8 @@ OdIBrFace* Loop::getFace() const {
 }
 
 OdIBrCoedge* Loop::nextCoedge(OdIBrCoedge* start, OdIBrCoedge*& current) {
-  Coedge* first = startCoedge();
-  if (start == nullptr) {
-    current = first;
-    return first;
-  }
-  Coedge* after = dynamic_cast<Coedge*>(current ? current : start);
-  Coedge* next = after ? after->next() : nullptr;
-  current = next ? next : first;
-  return current;
+  return acisTraversalStep(startCoedge(), start, current,
+                           [](Coedge* coedge) { return coedge->next(); });
 }
 
 OdIBrVertex* Loop::nextVertex(OdIBrVertex* start, OdIBrVertex*& current) {

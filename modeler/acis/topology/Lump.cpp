@@ -1,6 +1,6 @@
 #include "modeler/acis/topology/Lump.h"
 
-#include "modeler/acis/ABException.h"
+#include "modeler/acis/internal/AcisWalk.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 #include "modeler/acis/topology/Body.h"
@@ -40,15 +40,7 @@ void Lump::resolvePointers(bool collect) {
 }
 
 OdIBrShell* Lump::nextShell(OdIBrShell* start, OdIBrShell*& current) {
-  Shell* first = shell();
-  if (start == nullptr) {
-    current = first;
-    return first;
-  }
-  Shell* after = dynamic_cast<Shell*>(current ? current : start);
-  Shell* next = after ? after->next() : nullptr;
-  current = next ? next : first;
-  return current;
+  return acisTraversalStep(shell(), start, current, [](Shell* shell) { return shell->next(); });
 }
 
 Lump* Lump::next() const {

@@ -1,5 +1,6 @@
 #include "modeler/acis/topology/Shell.h"
 
+#include "modeler/acis/internal/AcisWalk.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 #include "modeler/acis/topology/Face.h"
@@ -59,15 +60,7 @@ OdIBrComplex* Shell::getComplex() const {
 }
 
 OdIBrFace* Shell::nextFace(OdIBrFace* start, OdIBrFace*& current) {
-  Face* first = face();
-  if (start == nullptr) {
-    current = first;
-    return first;
-  }
-  Face* after = dynamic_cast<Face*>(current ? current : start);
-  Face* next = after ? after->next() : nullptr;
-  current = next ? next : first;
-  return current;
+  return acisTraversalStep(face(), start, current, [](Face* face) { return face->next(); });
 }
 
 Shell* Shell::next() const {
