@@ -3,10 +3,12 @@
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/streams/AcisText.h"
 
+#include "runtime/streams/OdSeekTarget.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/text/OdDToStr.h"
 
 #include <bit>
+#include <cstring>
 #include <limits>
 
 namespace ACIS {
@@ -20,26 +22,58 @@ constexpr OdUInt64 kNoLimit = std::numeric_limits<OdUInt64>::max();
 } // namespace
 
 AUXStreamBufODInImpl::AUXStreamBufODInImpl(OdStreamBuf* stream)
-    : m_stream(stream), m_length(stream->length()), m_textLimit(kNoLimit) {}
+    : m_stream(stream), m_length(stream->length()), m_position(stream->tell()),
+      m_textLimit(kNoLimit) {}
+
+AUXStreamBufODInImpl::~AUXStreamBufODInImpl() {
+  try {
+    m_stream->seek(static_cast<OdInt64>(m_position), OdSeek::kFromStart);
+  } catch (...) {
+    // The position is within the stream; a stream that cannot seek there has nothing to report.
+  }
+}
 
 OdUInt64 AUXStreamBufODInImpl::tell() {
-  return m_stream->tell();
+  return m_position;
 }
 
 void AUXStreamBufODInImpl::seek(OdInt64 offset, OdInt32 whence) {
-  m_stream->seek(offset, whence);
+  m_position = odrxSeekTarget(offset, whence, m_position, m_length);
+}
+
+void AUXStreamBufODInImpl::fillWindow() {
+  m_stream->seek(static_cast<OdInt64>(m_position), OdSeek::kFromStart);
+  if (m_position >= m_length) {
+    m_stream->getByte(); // the stream's own end-of-data error
+    return;
+  }
+  const OdUInt64 left = m_length - m_position;
+  m_windowLength = static_cast<OdUInt32>(left < kWindowSize ? left : kWindowSize);
+  m_windowStart = m_position;
+  m_stream->getBytes(m_window, m_windowLength);
 }
 
 void AUXStreamBufODInImpl::getBytes(void* buffer, OdUInt32 count) {
   if (!m_binary && m_textLimit != kNoLimit && count > bytesLeft())
     throw ABException(ABException::kMalformedData);
-  m_stream->getBytes(buffer, count);
+  if (count == 0)
+    return;
+  const OdUInt64 end = m_windowStart + m_windowLength;
+  if (m_position >= m_windowStart && m_position + count <= end) {
+    std::memcpy(buffer, m_window + (m_position - m_windowStart), count);
+  } else {
+    m_stream->seek(static_cast<OdInt64>(m_position), OdSeek::kFromStart);
+    m_stream->getBytes(buffer, count);
+  }
+  m_position += count;
 }
 
 OdUInt8 AUXStreamBufODInImpl::getByte() {
-  if (!m_binary && m_textLimit != kNoLimit && m_stream->tell() >= m_textLimit)
+  if (!m_binary && m_textLimit != kNoLimit && m_position >= m_textLimit)
     throw ABException(ABException::kMalformedData);
-  return m_stream->getByte();
+  if (m_position < m_windowStart || m_position >= m_windowStart + m_windowLength)
+    fillWindow();
+  return m_window[m_position++ - m_windowStart];
 }
 
 char AUXStreamBufODInImpl::getChar() {
@@ -47,18 +81,16 @@ char AUXStreamBufODInImpl::getChar() {
 }
 
 bool AUXStreamBufODInImpl::isEof() {
-  const OdUInt64 position = m_stream->tell();
-  if (!m_binary && position >= m_textLimit)
+  if (!m_binary && m_position >= m_textLimit)
     return true;
-  return position >= m_length;
+  return m_position >= m_length;
 }
 
 OdUInt64 AUXStreamBufODInImpl::bytesLeft() {
-  const OdUInt64 position = m_stream->tell();
   OdUInt64 end = m_length;
   if (!m_binary && m_textLimit < end)
     end = m_textLimit;
-  return position < end ? end - position : 0;
+  return m_position < end ? end - m_position : 0;
 }
 
 bool AUXStreamBufODInImpl::setBinary(bool binary) {
@@ -119,7 +151,7 @@ OdInt32 AUXStreamBufODInImpl::readRecordNumberToken() {
   while (!isEof()) {
     byte = getByte();
     if (acisIsWhiteSpace(byte)) {
-      m_stream->seek(-1, OdSeek::kFromCurrent);
+      --m_position;
       break;
     }
     if (length == kLongTokenLength)

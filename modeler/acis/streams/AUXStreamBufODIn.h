@@ -53,11 +53,16 @@ public:
   virtual void setTextLimit(OdUInt64 position) = 0;
 };
 
+// Reads the stream through a window of bytes; the stream stands after the last byte taken when
+// the source goes.
 class AUXStreamBufODInImpl final : public AUXStreamBufODIn {
 public:
-  // The stream is not owned and is read, not written, while the source lives; binary mode at
+  // The stream is not owned and is only read, through this source, while it lives; binary mode at
   // first.
   explicit AUXStreamBufODInImpl(OdStreamBuf* stream);
+  ~AUXStreamBufODInImpl() override;
+  AUXStreamBufODInImpl(const AUXStreamBufODInImpl&) = delete;
+  AUXStreamBufODInImpl& operator=(const AUXStreamBufODInImpl&) = delete;
 
   OdUInt64 tell() override;
   void seek(OdInt64 offset, OdInt32 whence) override;
@@ -84,10 +89,20 @@ private:
   // `maxLength` bytes throw ABException 2.
   int readToken(char* buffer, int maxLength);
 
+  // Fills the window from the position; past the end the stream's own error is thrown.
+  void fillWindow();
+
+  static constexpr OdUInt32 kWindowSize = 4096;
+
   OdStreamBuf* m_stream;
   OdUInt64 m_length;
+  OdUInt64 m_position;
   bool m_binary = true;
   OdUInt64 m_textLimit;
+  // Bytes [m_windowStart, m_windowStart + m_windowLength) of the stream.
+  OdUInt64 m_windowStart = 0;
+  OdUInt32 m_windowLength = 0;
+  OdUInt8 m_window[kWindowSize];
 };
 
 } // namespace ACIS

@@ -212,6 +212,21 @@ TEST(AcisFile, TokensAClassLeavesAreKeptForItsOwnVersion) {
   EXPECT_EQ(recordsOf(writeModel(binary, 400)), "body $-1 $-1 $-1 $-1 9 extra # \n");
 }
 
+TEST(AcisFile, ReadLeavesTheStreamAfterTheData) {
+  // Data embedded in a larger stream: what follows the end marker is the caller's.
+  File file;
+  ASSERT_TRUE(readModel(file, sat400(1, "body $-1 $-1 $-1 $-1 #\r\n")));
+  const std::string sat = sat400(0, "body $-1 $-1 $-1 $-1 #\r\nEnd-of-ACIS-data\n");
+  const std::string sab = writeModel(file, File::kSabWord | 700);
+  for (const std::string& data : {sat, sab}) {
+    SCOPED_TRACE(printable(data, 20));
+    const OdStreamBufPtr stream = streamOf(data + "TAIL");
+    File embedded;
+    ASSERT_TRUE(embedded.read(stream.get(), nullptr, true, true));
+    EXPECT_EQ(stream->tell(), data.size());
+  }
+}
+
 TEST(AcisFile, ParsesSatText) {
   File file;
   EXPECT_TRUE(file.parseSatText("400 1 1 0 \r\n4 test 4 ACIS 0 \r\n1 1e-06 1e-10 \r\n"
