@@ -35,8 +35,9 @@ public:
   std::vector<std::uint8_t> read(const std::string& name, const std::string& password,
                                  bool checkingPassword = false);
 
-private:
   struct Impl;
+
+private:
   std::unique_ptr<Impl> m_impl;
 };
 

@@ -38,8 +38,15 @@ Parse& parseOf(void* data) {
   return *static_cast<Parse*>(data);
 }
 
+// A parse that was stopped may still report the end of the element it stopped in.
+bool stopped(const Parse& parse) {
+  return parse.failure || parse.refusal;
+}
+
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   Parse& parse = parseOf(data);
+  if (stopped(parse))
+    return;
   if (++parse.depth > kMaxDepth)
     return parse.refuse(u"elements nested too deeply");
   try {
@@ -52,6 +59,8 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
   Parse& parse = parseOf(data);
+  if (stopped(parse))
+    return;
   --parse.depth;
   try {
     parse.handler->end(localName(name));
