@@ -260,10 +260,10 @@ TEST_F(Browser, DwfFilesShowThePictureTheirPackageCarries) {
     for (int x = 0; x < picture.width(); ++x) {
       const QRgb p = picture.pixel(x, y);
       differing += (p & 0xFFFFFF) != (text.pixel(x, y) & 0xFFFFFF);
-      red += qRed(p) > 180 && qGreen(p) < 140 && qBlue(p) < 140;
+      red += qRed(p) - qGreen(p) > 40 && qRed(p) - qBlue(p) > 40;
     }
   EXPECT_GT(differing, 200);
-  EXPECT_GT(red, 3);
+  EXPECT_GT(red, 20);
   EXPECT_LT(darkPixels(picture, QRect(40, 50, 108, 20)), 20);
 }
 

@@ -102,8 +102,8 @@ private:
   WT_Logical_Box box();
   WT_String string();
   WT_Color color();
-  WT_Matrix matrix4();
-  WT_Matrix2D matrix3();
+  template <class Matrix>
+  Matrix matrix(int size);
   WT_Contour_Set contourSet();
   std::vector<WT_Logical_Point> points(std::int64_t count);
   // Reads to the ")" that closes `depth` open parentheses.

@@ -5,13 +5,13 @@
 #include "platform/dwf/DwfPackage.h"
 #include "platform/dwf/DwfStreams.h"
 #include "platform/dwf/tests/DwfPackageWriter.h"
-
-#include <functional>
+#include "platform/dwf/tests/DwfTestData.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using dwftest::thrownType;
 using lumdex::dwf::test::bytesOf;
 using lumdex::dwf::test::PackageEntry;
 using lumdex::dwf::test::writeDwfPackage;
@@ -59,15 +59,6 @@ const std::string kDescriptor =
     "objectId=\"T\" parentObjectId=\"W\"/>"
     "<ePlot:Resource role=\"2d vector overlay\" mime=\"application/x-w2d\" href=\"A\\2.w2d\"/>"
     "</ePlot:Resources></ePlot:Page>";
-
-std::u16string thrownType(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const DWFException& error) {
-    return error.type();
-  }
-  return std::u16string();
-}
 
 TEST(DwfManifest, SectionsAreIteratedInOrderAndByType) {
   Package package(withManifest(kSections));

@@ -11,12 +11,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using dwftest::thrownType;
 namespace fs = std::filesystem;
 using dwftest::underlayBytes;
 using lumdex::dwf::test::bytesOf;
@@ -27,16 +27,6 @@ std::vector<std::uint8_t> streamBytes(DWFInputStream& stream) {
   std::vector<std::uint8_t> bytes(stream.available());
   bytes.resize(stream.read(bytes.data(), bytes.size()));
   return bytes;
-}
-
-// The type name of the DWFException the call throws, or "" when it throws none.
-std::u16string thrownType(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const DWFException& error) {
-    return error.type();
-  }
-  return std::u16string();
 }
 
 std::string sectionXml(const std::string& name, const std::string& resources) {
@@ -74,6 +64,7 @@ TEST(DwfPackage, ProbeTellsTheKindOfInputFromTwelveBytes) {
 }
 
 TEST(DwfPackage, CorpusPackageListsItsEntriesAndSheet) {
+  ASSERT_EQ(std::string(underlayBytes().begin(), underlayBytes().begin() + 12), "(DWF V06.00)");
   DWFBufferInputStream stream(underlayBytes().data(), underlayBytes().size());
   DWFPackageReader reader(stream);
   EXPECT_EQ(reader.version(), 600);

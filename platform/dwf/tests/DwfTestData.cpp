@@ -1,5 +1,6 @@
 #include "platform/dwf/tests/DwfTestData.h"
 
+#include "platform/dwf/DwfException.h"
 #include "platform/dwf/DwfStreams.h"
 #include "platform/dwf/tests/DwfPackageWriter.h"
 
@@ -51,6 +52,20 @@ void Recorder::install(WT_File& file) {
   file.heuristics().set_user_data(this);
 #define WT_CLASS(Class, action) file.set_##action##_action(&recordAction<WT_##Class>);
 #include "platform/dwf/W2dClasses.def"
+}
+
+WT_Result Recorder::read(WT_File& file, const std::vector<std::uint8_t>& bytes) {
+  install(file);
+  return readStream(file, bytes).back();
+}
+
+std::u16string thrownType(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const DWFException& error) {
+    return error.type();
+  }
+  return std::u16string();
 }
 
 std::vector<WT_Object::WT_ID> Recorder::ids() const {

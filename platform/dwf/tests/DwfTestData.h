@@ -6,6 +6,7 @@
 #include <LumdexTestPaths.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,11 +27,16 @@ const std::vector<std::uint8_t>& underlayW2d();
 // of every call, the last being the first one other than Success.
 std::vector<WT_Result> readStream(WT_File& file, const std::vector<std::uint8_t>& bytes);
 
+// The type name of the DWFException the call throws, or "" when it throws none.
+std::u16string thrownType(const std::function<void()>& call);
+
 // Keeps a copy of every object the file hands to an action, in order; the default actions still
 // run. Installed on every class that is read.
 class Recorder {
 public:
   void install(WT_File& file);
+  // Installs itself and reads the stream; the last result.
+  WT_Result read(WT_File& file, const std::vector<std::uint8_t>& bytes);
 
   template <class Object>
   std::vector<const Object*> all() const {

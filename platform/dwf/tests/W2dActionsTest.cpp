@@ -134,6 +134,7 @@ TEST(W2dActions, CorpusSheetStreamReachesItsActions) {
   std::int32_t size = 0;
   std::memcpy(&size, &bytes[1211], 4);
   EXPECT_EQ(size, 65213);
+  EXPECT_EQ(bytes[1215] | bytes[1216] << 8, 12);
   const std::vector<WT_Object::WT_ID> ids = seen.ids();
   EXPECT_EQ(std::vector<WT_Object::WT_ID>(ids.end() - 4, ids.end()),
             (std::vector<WT_Object::WT_ID>{WT_Object::Color_ID, WT_Object::Line_Weight_ID,
@@ -178,8 +179,7 @@ TEST(W2dActions, HandWrittenStreamReachesTheActionsExactly) {
       .endOfDwf();
   Recorder seen;
   WT_File file;
-  seen.install(file);
-  ASSERT_EQ(readStream(file, stream.data()).back(), WT_Result::End_Of_DWF);
+  ASSERT_EQ(seen.read(file, stream.data()), WT_Result::End_Of_DWF);
 
   const auto lines = seen.all<WT_Polyline>();
   ASSERT_EQ(lines.size(), 2u);

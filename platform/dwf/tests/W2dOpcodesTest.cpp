@@ -24,8 +24,7 @@ std::vector<WT_Logical_Point> pointsOf(const WT_Point_Set& set) {
 // Reads the stream with a recorder; the last result.
 WT_Result readRecorded(const std::vector<std::uint8_t>& bytes, Recorder& recorder) {
   WT_File file;
-  recorder.install(file);
-  return readStream(file, bytes).back();
+  return recorder.read(file, bytes);
 }
 
 WT_Result lastResult(const std::vector<std::uint8_t>& bytes) {
@@ -134,6 +133,15 @@ TEST(W2dOpcodes, PointCountsOverAByteTakeSixteenBitsMore) {
   W2dStreamWriter form;
   form.count(300);
   EXPECT_EQ(form.data(), (std::vector<std::uint8_t>{0, 44, 0}));
+
+  // Contours whose counts add up past 4 Mi points are refused before a point is read.
+  W2dStreamWriter contours;
+  contours.header().uint8(0x0B).count(70);
+  for (int i = 0; i < 70; ++i)
+    contours.count(65791);
+  WT_File file;
+  EXPECT_EQ(readStream(file, contours.data()),
+            (std::vector<WT_Result>{WT_Result::Success, WT_Result::Corrupt_Input}));
 }
 
 TEST(W2dOpcodes, ExtendedBinaryObjectsAreReadPastByTheirSize) {

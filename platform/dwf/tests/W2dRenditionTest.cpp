@@ -88,8 +88,7 @@ TEST(W2dRendition, FillMakesPolygonsAndFilledEllipses) {
       .endOfDwf();
   Recorder seen;
   WT_File file;
-  seen.install(file);
-  ASSERT_EQ(readStream(file, stream.data()).back(), WT_Result::End_Of_DWF);
+  ASSERT_EQ(seen.read(file, stream.data()), WT_Result::End_Of_DWF);
   EXPECT_EQ(seen.ids(), (std::vector<WT_Object::WT_ID>{
                             WT_Object::Polyline_ID, WT_Object::Outline_Ellipse_ID,
                             WT_Object::Fill_ID, WT_Object::Polygon_ID, WT_Object::Filled_Ellipse_ID,
@@ -118,8 +117,7 @@ TEST(W2dRendition, ColourIndexesReadTheColourMapInForce) {
       .endOfDwf();
   Recorder seen;
   WT_File file;
-  seen.install(file);
-  ASSERT_EQ(readStream(file, stream.data()).back(), WT_Result::End_Of_DWF);
+  ASSERT_EQ(seen.read(file, stream.data()), WT_Result::End_Of_DWF);
   const auto colors = seen.all<WT_Color>();
   ASSERT_EQ(colors.size(), 7u);
   struct Expected {
@@ -167,8 +165,7 @@ TEST(W2dRendition, NamesOfLayersAndNodesCarryOverAndFontsChangeOnlyTheirFields) 
       .endOfDwf();
   Recorder seen;
   WT_File file;
-  seen.install(file);
-  ASSERT_EQ(readStream(file, stream.data()).back(), WT_Result::End_Of_DWF);
+  ASSERT_EQ(seen.read(file, stream.data()), WT_Result::End_Of_DWF);
   const auto layers = seen.all<WT_Layer>();
   ASSERT_EQ(layers.size(), 4u);
   EXPECT_EQ(layers[2]->layer_num(), 3);

@@ -10,6 +10,8 @@ namespace lumdex::dwf {
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t(1) << 16;
+// A compressed run inflating to more than this is no drawing but a bomb.
+constexpr std::uint64_t kMaxRunBytes = std::uint64_t(1) << 30;
 
 [[noreturn]] void fail(WT_Result result) {
   throw W2dFailure{result};
@@ -21,6 +23,7 @@ struct W2dInput::Inflater {
   z_stream stream{};
   std::vector<std::uint8_t> output = std::vector<std::uint8_t>(kBufferSize);
   bool ended = false;
+  std::uint64_t inflated = 0;
 
   Inflater() {
     if (inflateInit(&stream) != Z_OK)
@@ -132,11 +135,14 @@ bool W2dInput::fill() {
     const int status = inflate(&stream, Z_NO_FLUSH);
     const bool consumed = stream.avail_in < m_rawEnd - m_rawStart;
     m_rawStart = m_rawEnd - stream.avail_in;
+    const std::size_t produced = inflater.output.size() - stream.avail_out;
+    inflater.inflated += produced;
     if (status == Z_STREAM_END)
       inflater.ended = true;
-    else if (status != Z_OK && !(status == Z_BUF_ERROR && !consumed && stream.avail_in == 0))
+    else if (status != Z_OK || (!consumed && produced == 0))
       fail(WT_Result::Corrupt_Input);
-    const std::size_t produced = inflater.output.size() - stream.avail_out;
+    if (inflater.inflated > kMaxRunBytes)
+      fail(WT_Result::Corrupt_Input);
     if (produced > 0) {
       m_next = inflater.output.data();
       m_end = m_next + produced;

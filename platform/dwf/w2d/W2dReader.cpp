@@ -16,8 +16,8 @@ constexpr int kMaxNesting = 32;
 constexpr std::size_t kMaxWord = 256;
 // Longest string, in bytes of quoted text or of UTF-16.
 constexpr std::uint64_t kMaxStringBytes = std::uint64_t(1) << 22;
-// Most points of one ASCII point set or contour set, and most dash values.
-constexpr std::int64_t kMaxAsciiPoints = std::int64_t(1) << 22;
+// Most points of one point set or contour set, and most dash values.
+constexpr std::int64_t kMaxPoints = std::int64_t(1) << 22;
 constexpr std::int64_t kMaxDashValues = 1024;
 
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
@@ -315,25 +315,14 @@ WT_Color W2dReader::color() {
   return WT_Color(rgba);
 }
 
-WT_Matrix W2dReader::matrix4() {
-  WT_Matrix matrix;
+// Rows of numbers in parentheses, the whole in parentheses: "((a b)(c d))".
+template <class Matrix>
+Matrix W2dReader::matrix(int size) {
+  Matrix matrix;
   expect('(');
-  for (int row = 0; row < 4; ++row) {
+  for (int row = 0; row < size; ++row) {
     expect('(');
-    for (int column = 0; column < 4; ++column)
-      matrix(row, column) = real();
-    expect(')');
-  }
-  expect(')');
-  return matrix;
-}
-
-WT_Matrix2D W2dReader::matrix3() {
-  WT_Matrix2D matrix;
-  expect('(');
-  for (int row = 0; row < 3; ++row) {
-    expect('(');
-    for (int column = 0; column < 3; ++column)
+    for (int column = 0; column < size; ++column)
       matrix(row, column) = real();
     expect(')');
   }
@@ -342,13 +331,13 @@ WT_Matrix2D W2dReader::matrix3() {
 }
 
 WT_Contour_Set W2dReader::contourSet() {
-  const std::int64_t contours = integer(1, kMaxAsciiPoints);
+  const std::int64_t contours = integer(1, kMaxPoints);
   std::vector<std::int32_t> counts;
   std::int64_t total = 0;
   for (std::int64_t i = 0; i < contours; ++i) {
-    const std::int64_t count = integer(1, kMaxAsciiPoints);
+    const std::int64_t count = integer(1, kMaxPoints);
     total += count;
-    if (total > kMaxAsciiPoints)
+    if (total > kMaxPoints)
       corrupt();
     counts.push_back(std::int32_t(count));
   }
@@ -657,7 +646,7 @@ std::unique_ptr<WT_Object> W2dReader::extendedAscii() {
   std::unique_ptr<WT_Object> object;
   if (name == "Units") {
     const WT_String units = string();
-    object = made<WT_Units>(units, matrix4());
+    object = made<WT_Units>(units, matrix<WT_Matrix>(4));
   } else if (name == "PlotInfo") {
     const std::string shown = word();
     if (shown != "show" && shown != "hide")
@@ -674,7 +663,7 @@ std::unique_ptr<WT_Object> W2dReader::extendedAscii() {
     object = made<WT_Plot_Info>(shown == "show", rotation,
                                 units == "in" ? WT_Plot_Info::Inches : WT_Plot_Info::Millimeters,
                                 values[0], values[1], WT_Point2D{values[2], values[3]},
-                                WT_Point2D{values[4], values[5]}, matrix3());
+                                WT_Point2D{values[4], values[5]}, matrix<WT_Matrix2D>(3));
   } else if (name == "Background") {
     object = made<WT_Background>(color());
   } else if (name == "View") {
@@ -696,7 +685,7 @@ std::unique_ptr<WT_Object> W2dReader::extendedAscii() {
         contour = contourSet();
       } else if (option == "Units") {
         const WT_String unitsName = string();
-        units = WT_Units(unitsName, matrix4());
+        units = WT_Units(unitsName, matrix<WT_Matrix>(4));
       }
       skipToClose(1);
     }
@@ -849,19 +838,19 @@ std::unique_ptr<WT_Object> W2dReader::singleByte(int opcode) {
   case 'p':
     return pointSet(kPolyline, relativePoints(pointCount(), true));
   case 'P':
-    return pointSet(kPolyline, points(integer(1, kMaxAsciiPoints)));
+    return pointSet(kPolyline, points(integer(1, kMaxPoints)));
   case 0x8D:
     return pointSet(kPolymarker, relativePoints(pointCount(), false));
   case 'm':
     return pointSet(kPolymarker, relativePoints(pointCount(), true));
   case 'M':
-    return pointSet(kPolymarker, points(integer(1, kMaxAsciiPoints)));
+    return pointSet(kPolymarker, points(integer(1, kMaxPoints)));
   case 0x14:
     return pointSet(kPolytriangle, relativePoints(pointCount(), false));
   case 't':
     return pointSet(kPolytriangle, relativePoints(pointCount(), true));
   case 'T':
-    return pointSet(kPolytriangle, points(integer(1, kMaxAsciiPoints)));
+    return pointSet(kPolytriangle, points(integer(1, kMaxPoints)));
   case 0x0B:
   case 'k': {
     const std::int32_t contours = pointCount();
@@ -870,6 +859,8 @@ std::unique_ptr<WT_Object> W2dReader::singleByte(int opcode) {
     for (std::int32_t i = 0; i < contours; ++i) {
       counts.push_back(pointCount());
       total += counts.back();
+      if (total > kMaxPoints)
+        corrupt();
     }
     return made<WT_Contour_Set>(std::move(counts),
                                 relativePoints(std::int32_t(total), opcode == 'k'));
