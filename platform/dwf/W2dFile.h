@@ -15,8 +15,8 @@
 //
 // The stream starts with "(W2D V" or "(DWF V" and a version, and ends with "(EndOfDWF)", after
 // which every call answers End_Of_DWF. Damaged, cut or unsupported input gives another result
-// other than Success, once and then on every later call. An exception thrown by an action leaves
-// process_next_object unchanged.
+// than Success, on that call and on every later one. An exception thrown by an action passes
+// through process_next_object to its caller.
 
 #include "platform/dwf/W2dObjects.h"
 #include "platform/dwf/W2dTypes.h"

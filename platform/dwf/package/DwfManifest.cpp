@@ -76,6 +76,25 @@ bool colorOf(const XmlAttributes& attributes, std::string_view name, std::uint32
   return true;
 }
 
+// A walk over the items that the predicate keeps, in order.
+template <class Item, class Keep>
+std::unique_ptr<DWFIterator<Item>> selected(const std::vector<std::unique_ptr<Item>>& items,
+                                            Keep keep) {
+  std::vector<Item*> kept;
+  for (const auto& item : items)
+    if (keep(*item))
+      kept.push_back(item.get());
+  return std::make_unique<DWFIterator<Item>>(std::move(kept));
+}
+
+template <class Item, class Keep>
+Item* firstOf(const std::vector<std::unique_ptr<Item>>& items, Keep keep) {
+  for (const auto& item : items)
+    if (keep(*item))
+      return item.get();
+  return nullptr;
+}
+
 bool isResourceElement(std::string_view name) {
   return name.size() >= 8 && name.substr(name.size() - 8) == "Resource";
 }
@@ -88,7 +107,9 @@ bool isGraphicResourceElement(std::string_view name) {
 
 } // namespace lumdex::dwf
 
+using lumdex::dwf::firstOf;
 using lumdex::dwf::PackageAccess;
+using lumdex::dwf::selected;
 
 const DWFProperty* DWFPropertyContainer::findProperty(const DWFString& name,
                                                       const DWFString& category) const {
@@ -110,25 +131,16 @@ DWFSection::DWFSection() = default;
 DWFSection::~DWFSection() = default;
 
 std::unique_ptr<DWFResourceIterator> DWFSection::getResources() const {
-  std::vector<DWFResource*> found;
-  for (const auto& resource : m_resources)
-    found.push_back(resource.get());
-  return std::make_unique<DWFResourceIterator>(std::move(found));
+  return selected(m_resources, [](const DWFResource&) { return true; });
 }
 
 std::unique_ptr<DWFResourceIterator> DWFSection::findResourcesByRole(const DWFString& role) const {
-  std::vector<DWFResource*> found;
-  for (const auto& resource : m_resources)
-    if (resource->role() == role)
-      found.push_back(resource.get());
-  return std::make_unique<DWFResourceIterator>(std::move(found));
+  return selected(m_resources,
+                  [&](const DWFResource& resource) { return resource.role() == role; });
 }
 
 DWFResource* DWFSection::findResourceByHREF(const DWFString& href) const {
-  for (const auto& resource : m_resources)
-    if (resource->href() == href)
-      return resource.get();
-  return nullptr;
+  return firstOf(m_resources, [&](const DWFResource& resource) { return resource.href() == href; });
 }
 
 void DWFSection::readDescriptor() {
@@ -149,25 +161,15 @@ DWFManifest::DWFManifest() = default;
 DWFManifest::~DWFManifest() = default;
 
 std::unique_ptr<DWFSectionIterator> DWFManifest::getSections() const {
-  std::vector<DWFSection*> found;
-  for (const auto& section : m_sections)
-    found.push_back(section.get());
-  return std::make_unique<DWFSectionIterator>(std::move(found));
+  return selected(m_sections, [](const DWFSection&) { return true; });
 }
 
 std::unique_ptr<DWFSectionIterator> DWFManifest::findSectionsByType(const DWFString& type) const {
-  std::vector<DWFSection*> found;
-  for (const auto& section : m_sections)
-    if (section->type() == type)
-      found.push_back(section.get());
-  return std::make_unique<DWFSectionIterator>(std::move(found));
+  return selected(m_sections, [&](const DWFSection& section) { return section.type() == type; });
 }
 
 DWFSection* DWFManifest::findSectionByName(const DWFString& name) const {
-  for (const auto& section : m_sections)
-    if (section->name() == name)
-      return section.get();
-  return nullptr;
+  return firstOf(m_sections, [&](const DWFSection& section) { return section.name() == name; });
 }
 
 namespace lumdex::dwf {
