@@ -807,7 +807,9 @@ OdResult OdDbEvalGraph::readDxfFields(OdDbDxfFiler* filer) {
     }
   }
 
-  if (filer->atEndOfObject() || filer->nextItem() != 1001) {
+  if (filer->atEndOfObject())
+    return eOk;
+  if (filer->nextItem() != 1001) {
     filer->pushBackItem();
     return eOk;
   }
