@@ -74,8 +74,7 @@ void OdDbBlock1PtParameterImpl::moveGripPoints(OdDbBlockElement* element,
   transformBy(element, OdGeMatrix3d::translation(offset));
 }
 
-bool OdDbBlock1PtParameterImpl::loadInstanceState(OdDbBlockElement* element,
-                                                  OdResBufPtr& chain) {
+bool OdDbBlock1PtParameterImpl::loadInstanceState(OdDbBlockElement* element, OdResBufPtr& chain) {
   if (!OdDbBlockParameterImpl::loadInstanceState(element, chain) || chain->groupCode() != 10)
     return false;
   m_current = m_updated = chain->getPoint3d();

@@ -17,15 +17,35 @@ const OdChar k2PtMarker[] = u"AcDbBlock2PtParameter";
 // Below this a length or distance counts as zero.
 constexpr double kZeroLength = 1e-10;
 
-const OdChar* const kConnectionNames[] = {
-    u"Base",           u"End",           u"UpdatedBase",     u"UpdatedEnd",
-    u"BaseX",          u"BaseY",         u"EndX",            u"EndY",
-    u"Distance",       u"Angle",         u"UpdatedBaseX",    u"UpdatedBaseY",
-    u"UpdatedEndX",    u"UpdatedEndY",   u"UpdatedDistance", u"UpdatedAngle",
-    u"BaseXDelta",     u"BaseYDelta",    u"EndXDelta",       u"EndYDelta",
-    u"AngleDelta",     u"DistanceDelta", u"Scale",           u"XScale",
-    u"YScale",         u"UpdatedDistanceX", u"UpdatedDistanceY", u"Normal",
-    u"Origin"};
+const OdChar* const kConnectionNames[] = {u"Base",
+                                          u"End",
+                                          u"UpdatedBase",
+                                          u"UpdatedEnd",
+                                          u"BaseX",
+                                          u"BaseY",
+                                          u"EndX",
+                                          u"EndY",
+                                          u"Distance",
+                                          u"Angle",
+                                          u"UpdatedBaseX",
+                                          u"UpdatedBaseY",
+                                          u"UpdatedEndX",
+                                          u"UpdatedEndY",
+                                          u"UpdatedDistance",
+                                          u"UpdatedAngle",
+                                          u"BaseXDelta",
+                                          u"BaseYDelta",
+                                          u"EndXDelta",
+                                          u"EndYDelta",
+                                          u"AngleDelta",
+                                          u"DistanceDelta",
+                                          u"Scale",
+                                          u"XScale",
+                                          u"YScale",
+                                          u"UpdatedDistanceX",
+                                          u"UpdatedDistanceY",
+                                          u"Normal",
+                                          u"Origin"};
 
 // The values that the grip of each slot changes.
 const std::initializer_list<const OdChar*> kSlotDrives[OdDbBlock2PtParameter::kGripSlots] = {
@@ -34,10 +54,8 @@ const std::initializer_list<const OdChar*> kSlotDrives[OdDbBlock2PtParameter::kG
     {u"UpdatedEnd", u"UpdatedEndX", u"UpdatedEndY", u"UpdatedDistance", u"UpdatedAngle",
      u"EndXDelta", u"EndYDelta", u"AngleDelta", u"DistanceDelta", u"UpdatedDistanceX",
      u"UpdatedDistanceY", u"Scale", u"XScale", u"YScale"},
-    {u"BaseXDelta", u"EndYDelta", u"UpdatedBaseX", u"UpdatedEndY", u"Scale", u"XScale",
-     u"YScale"},
-    {u"EndXDelta", u"BaseYDelta", u"UpdatedEndX", u"UpdatedBaseY", u"Scale", u"XScale",
-     u"YScale"}};
+    {u"BaseXDelta", u"EndYDelta", u"UpdatedBaseX", u"UpdatedEndY", u"Scale", u"XScale", u"YScale"},
+    {u"EndXDelta", u"BaseYDelta", u"UpdatedEndX", u"UpdatedBaseY", u"Scale", u"XScale", u"YScale"}};
 
 OdDbBlock2PtParameterImpl* twoPointImpl(const OdDbBlock2PtParameter* parameter) {
   return OdDbBlock2PtParameterImpl::getImpl(parameter);
@@ -179,8 +197,7 @@ void OdDbBlock2PtParameterImpl::moveGripPoints(OdDbBlockElement* element,
   updateGrips(element);
 }
 
-bool OdDbBlock2PtParameterImpl::loadInstanceState(OdDbBlockElement* element,
-                                                  OdResBufPtr& chain) {
+bool OdDbBlock2PtParameterImpl::loadInstanceState(OdDbBlockElement* element, OdResBufPtr& chain) {
   if (!OdDbBlockParameterImpl::loadInstanceState(element, chain))
     return false;
   for (int entry = 0; entry < 3; ++entry) {
@@ -291,8 +308,7 @@ double OdDbBlock2PtParameter::updatedDistance() const {
 
 double OdDbBlock2PtParameter::updatedAngle() const {
   const OdDbBlock2PtParameterImpl* impl = twoPointImpl(this);
-  return angleAbout(OdGeVector3d::kXAxis, impl->m_updatedEnd - impl->m_updatedBase,
-                    impl->m_normal);
+  return angleAbout(OdGeVector3d::kXAxis, impl->m_updatedEnd - impl->m_updatedBase, impl->m_normal);
 }
 
 bool OdDbBlock2PtParameter::gripDrivesAction(OdInt32 slot, const OdDbBlockElement* action) const {

@@ -31,8 +31,7 @@ OdResBufPtr OdDbBlockParameterImpl::propertyValue(const OdString& /*name*/,
   return OdResBufPtr();
 }
 
-bool OdDbBlockParameterImpl::setPropertyValue(const OdString& /*name*/,
-                                              const OdResBuf* /*value*/,
+bool OdDbBlockParameterImpl::setPropertyValue(const OdString& /*name*/, const OdResBuf* /*value*/,
                                               const OdGeMatrix3d& /*blockXform*/) {
   return false;
 }

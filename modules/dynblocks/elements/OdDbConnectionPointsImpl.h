@@ -75,8 +75,7 @@ public:
       nodeIds.append(point->nodeId);
     return true;
   }
-  bool connectedNames(const OdString& name, OdDbEvalNodeId nodeId,
-                      OdArray<OdString>& names) const {
+  bool connectedNames(const OdString& name, OdDbEvalNodeId nodeId, OdArray<OdString>& names) const {
     const OdDbConnectionPoint* point = find(name);
     if (point && point->nodeId == nodeId)
       names.append(point->otherName);

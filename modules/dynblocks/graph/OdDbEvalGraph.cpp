@@ -224,8 +224,7 @@ void OdDbEvalGraphImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
   for (OdUInt32 k = 0; k < m_nodes.length(); ++k) {
     const OdDbEvalExprPtr expression = expressionAt(OdInt32(k), OdDb::kForWrite);
     if (!expression.isNull())
-      OdDbObjectImpl::getImpl(expression)
-          ->composeForLoad(expression, format, version, auditInfo);
+      OdDbObjectImpl::getImpl(expression)->composeForLoad(expression, format, version, auditInfo);
   }
 }
 
@@ -293,10 +292,10 @@ bool OdDbEvalGraph::eraseNodeOf(OdDbEvalExpr* expression) {
     return false;
   const OdDbEvalGraphImpl* impl = graphImpl(this);
   const OdDbEvalExprImpl* expressionImpl = OdDbEvalExprImpl::getImpl(expression);
-  const bool owned = expressionImpl->isResident()
-                         ? !impl->objectId().isNull() &&
-                               expressionImpl->ownerId() == impl->objectId()
-                         : expressionImpl->m_pOwnerGraph == this;
+  const bool owned =
+      expressionImpl->isResident()
+          ? !impl->objectId().isNull() && expressionImpl->ownerId() == impl->objectId()
+          : expressionImpl->m_pOwnerGraph == this;
   return owned && eraseNode(expressionImpl->m_nodeId);
 }
 

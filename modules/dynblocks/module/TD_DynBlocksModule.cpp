@@ -30,7 +30,7 @@ struct ClassRow {
 };
 
 constexpr ClassRow kClasses[] = {
-#define ODDB_DYNBLOCKS_CLASS(row, name, Class, Parent, constructor, dwgVersion, maintenance,      \
+#define ODDB_DYNBLOCKS_CLASS(row, name, Class, Parent, constructor, dwgVersion, maintenance,       \
                              proxyFlags, dxfName, application, customFlags)                        \
   {row,                                                                                            \
    name,                                                                                           \
@@ -65,10 +65,9 @@ void TD_DynBlocksModule::initApp() {
   for (const ClassRow& row : kClasses) {
     if (row.descriptor())
       throw OdError(eExtendedError);
-    row.setDescriptor(odrxRegisterNewClass(OdString(row.name), row.parent(), row.constructor,
-                                           row.dwgVersion, row.maintenance, row.proxyFlags,
-                                           OdString(row.dxfName), OdString(row.application),
-                                           row.customFlags));
+    row.setDescriptor(odrxRegisterNewClass(
+        OdString(row.name), row.parent(), row.constructor, row.dwgVersion, row.maintenance,
+        row.proxyFlags, OdString(row.dxfName), OdString(row.application), row.customFlags));
   }
 }
 

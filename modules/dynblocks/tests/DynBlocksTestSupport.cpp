@@ -163,8 +163,7 @@ OdDbEvalNodeId DynBlocksTest::addTestNode(OdDbEvalGraph* graph) {
 
 // --- filers ---
 
-OdTestDxfFilerPtr dxfOf(const OdDbObject* object, OdDb::DwgVersion version,
-                        OdDb::FilerType type) {
+OdTestDxfFilerPtr dxfOf(const OdDbObject* object, OdDb::DwgVersion version, OdDb::FilerType type) {
   OdTestDxfFilerPtr filer = OdTestDxfFiler::create(type, version, object->database());
   filer->setIncludesDefaultValues(true);
   object->writeDxfFields(filer);
@@ -172,8 +171,7 @@ OdTestDxfFilerPtr dxfOf(const OdDbObject* object, OdDb::DwgVersion version,
   return filer;
 }
 
-OdTestDwgFilerPtr dwgOf(const OdDbObject* object, OdDb::DwgVersion version,
-                        OdDb::FilerType type) {
+OdTestDwgFilerPtr dwgOf(const OdDbObject* object, OdDb::DwgVersion version, OdDb::FilerType type) {
   OdTestDwgFilerPtr filer = OdTestDwgFiler::create(type, version, object->database());
   object->writeDwgFields(filer);
   filer->rewind();

@@ -133,8 +133,7 @@ TEST_F(EvalGraph, BidirectionalHalfGoesWithItsPair) {
     OdDbEvalEdgeInfo gone;
     EXPECT_FALSE(graph->findEdge(1, 2, gone));
     EXPECT_FALSE(graph->findEdge(2, 1, gone));
-    const std::vector<Edge> kept =
-        c.edgeBefore ? std::vector<Edge>{{3, 1}} : std::vector<Edge>{};
+    const std::vector<Edge> kept = c.edgeBefore ? std::vector<Edge>{{3, 1}} : std::vector<Edge>{};
     EXPECT_EQ(inOf(graph, 1), kept);
     EXPECT_EQ(outOf(graph, 3), kept);
     EXPECT_TRUE(outOf(graph, 1).empty());
@@ -207,13 +206,21 @@ TEST_F(EvalGraph, EvaluationCallsTheHooksInTheirOrder) {
     Log log;
   };
   const Case cases[] = {
-      {"nothing active", {}, {}, true,
+      {"nothing active",
+       {},
+       {},
+       true,
        {"start 1", "start 2", "start 3", "end 1", "end 2", "end 3"}},
-      {"from node 1", {1}, {}, true,
+      {"from node 1",
+       {1},
+       {},
+       true,
        {"start* 1", "start* 2", "start 3", "eval 1", "eval 2", "end* 1", "end* 2", "end 3"}},
-      {"node 2 fails", {1}, {2}, false,
-       {"start* 1", "start* 2", "start 3", "eval 1", "eval 2", "abort* 1", "abort* 2",
-        "abort 3"}},
+      {"node 2 fails",
+       {1},
+       {2},
+       false,
+       {"start* 1", "start* 2", "start 3", "eval 1", "eval 2", "abort* 1", "abort* 2", "abort 3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,12 +322,12 @@ TEST_F(EvalGraph, DwgFieldsAreFiledInTheirOrder) {
   // lastNodeId twice; per node index, 32, id, expression, firstIn, lastIn, firstOut, lastOut;
   // per edge index, flags, count, from, to, prevIn, nextIn, prevOut, nextOut, pair.
   const std::vector<OdInt64> expected = {
-      2,  2,  2,                            // last node id twice, node count
-      0,  32, 1, 0, 1, 1, 0, 0,             // node 1 (its expression at position 6)
-      1,  32, 2, 0, 0, 0, 1, 1,             // node 2 (position 14)
-      2,                                    // edge count
-      0,  4,  1, 0, 1, -1, -1, -1, -1, 1,   // 1 -> 2
-      1,  4,  1, 1, 0, -1, -1, -1, -1, 0};  // 2 -> 1
+      2, 2,  2,                           // last node id twice, node count
+      0, 32, 1, 0, 1, 1,  0,  0,          // node 1 (its expression at position 6)
+      1, 32, 2, 0, 0, 0,  1,  1,          // node 2 (position 14)
+      2,                                  // edge count
+      0, 4,  1, 0, 1, -1, -1, -1, -1, 1,  // 1 -> 2
+      1, 4,  1, 1, 0, -1, -1, -1, -1, 0}; // 2 -> 1
   const std::size_t start = filer->values().size() - expected.size();
   EXPECT_EQ(integersFrom(*filer, start), expected);
   EXPECT_EQ(filer->values()[start + 6].kind, OdTestFilerValueKind::HardOwnershipId);
@@ -381,7 +388,7 @@ TEST_F(EvalGraph, MalformedDxfEndsTheReading) {
     groups.insert(groups.end(), tail.begin(), tail.end());
     return groups;
   };
-  const std::vector<Group> edgeBody = {{93, 0}, {94, 3}, {91, 0}, {91, 0}, {92, -1},
+  const std::vector<Group> edgeBody = {{93, 0},  {94, 3},  {91, 0},  {91, 0}, {92, -1},
                                        {92, -1}, {92, -1}, {92, -1}, {92, -1}};
   std::vector<Group> twoEdges = {{92, 0}};
   twoEdges.insert(twoEdges.end(), edgeBody.begin(), edgeBody.end());
@@ -427,8 +434,8 @@ TEST_F(EvalGraph, ExtendedDataAfterTheEdgesIsKept) {
   };
   for (const Case& c : {Case{"another application", false}, Case{"the pair without 1071", true}}) {
     SCOPED_TRACE(c.name);
-    const OdTestDxfFilerPtr input = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027,
-                                                           database);
+    const OdTestDxfFilerPtr input =
+        OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1027, database);
     input->writeSubclassMarker(OdString(u"AcDbEvalGraph"));
     input->writeInt32(96, 0);
     input->writeInt32(97, 0);
