@@ -6,6 +6,7 @@
 
 #include "database/core/values/OdDbFiler.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/objects/RxClass.h"
 
@@ -150,6 +151,27 @@ OdDbEvalExprPtr OdDbBlockElementImpl::openGraphNode(const OdDbEvalExpr* element,
                                                     OdDbEvalNodeId nodeId, OdDb::OpenMode mode) {
   const OdDbEvalGraphPtr graph = element->owningGraph();
   return graph.isNull() ? OdDbEvalExprPtr() : graph->openNode(nodeId, mode);
+}
+
+OdResBufPtr OdDbBlockElementImpl::pointValue(const OdString& name, const OdGePoint3d& current,
+                                             const OdGePoint3d& updated, const OdChar* deltaX,
+                                             const OdChar* deltaY) {
+  double value = 0.0;
+  if (name == u"X")
+    value = current.x;
+  else if (name == u"Y")
+    value = current.y;
+  else if (name == u"UpdatedX")
+    value = updated.x;
+  else if (name == u"UpdatedY")
+    value = updated.y;
+  else if (name == deltaX)
+    value = updated.x - current.x;
+  else if (name == deltaY)
+    value = updated.y - current.y;
+  else
+    return OdResBufPtr();
+  return OdResBuf::newRbDouble(40, value);
 }
 
 void OdDbBlockElementImpl::appendToChain(OdResBufPtr& chain, OdResBuf* item) {

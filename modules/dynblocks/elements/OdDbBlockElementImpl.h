@@ -46,6 +46,11 @@ public:
   // the graph no such node.
   static OdDbEvalExprPtr openGraphNode(const OdDbEvalExpr* element, OdDbEvalNodeId nodeId,
                                        OdDb::OpenMode mode);
+  // The real (group 40) a point element answers for "X", "Y" (current), "UpdatedX", "UpdatedY"
+  // and its two delta names (updated − current); null for any other name. Names compare exactly.
+  static OdResBufPtr pointValue(const OdString& name, const OdGePoint3d& current,
+                                const OdGePoint3d& updated, const OdChar* deltaX,
+                                const OdChar* deltaY);
   // Appends the item at the end of the chain (which it starts when empty).
   static void appendToChain(OdResBufPtr& chain, OdResBuf* item);
 

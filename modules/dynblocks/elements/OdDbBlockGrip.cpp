@@ -40,22 +40,7 @@ void OdDbBlockGripImpl::connectionNames(OdArray<OdString>& names) const {
 }
 
 OdResBufPtr OdDbBlockGripImpl::connectionValue(const OdString& name) const {
-  double value = 0.0;
-  if (name == u"X")
-    value = m_current.x;
-  else if (name == u"Y")
-    value = m_current.y;
-  else if (name == u"UpdatedX")
-    value = m_updated.x;
-  else if (name == u"UpdatedY")
-    value = m_updated.y;
-  else if (name == u"DisplacementX")
-    value = m_updated.x - m_current.x;
-  else if (name == u"DisplacementY")
-    value = m_updated.y - m_current.y;
-  else
-    return OdResBufPtr();
-  return OdResBuf::newRbDouble(40, value);
+  return pointValue(name, m_current, m_updated, u"DisplacementX", u"DisplacementY");
 }
 
 // --- grip ---

@@ -115,68 +115,54 @@ IndexArray OdDbEvalGraphImpl::edgeList(OdInt32 nodeIndex, bool incoming) const {
   return list;
 }
 
+void OdDbEvalGraphImpl::linkAtEnd(OdInt32 nodeIndex, OdInt32 edgeIndex, bool incoming) {
+  // The members of one list: a node's first and last edge, an edge's previous and next.
+  OdInt32 Node::*const first = incoming ? &Node::m_firstIn : &Node::m_firstOut;
+  OdInt32 Node::*const last = incoming ? &Node::m_lastIn : &Node::m_lastOut;
+  OdInt32 Edge::*const previous = incoming ? &Edge::m_prevIn : &Edge::m_prevOut;
+  OdInt32 Edge::*const next = incoming ? &Edge::m_nextIn : &Edge::m_nextOut;
+  Node& node = m_nodes[OdUInt32(nodeIndex)];
+  Edge& edge = m_edges[OdUInt32(edgeIndex)];
+  edge.*previous = node.*last;
+  edge.*next = -1;
+  if (node.*last >= 0)
+    m_edges[OdUInt32(node.*last)].*next = edgeIndex;
+  else
+    node.*first = edgeIndex;
+  node.*last = edgeIndex;
+}
+
 OdInt32 OdDbEvalGraphImpl::appendEdge(OdInt32 from, OdInt32 to) {
   const OdInt32 index = OdInt32(m_edges.length());
   Edge edge;
   edge.m_from = from;
   edge.m_to = to;
-  Node& source = m_nodes[OdUInt32(from)];
-  edge.m_prevOut = source.m_lastOut;
-  if (source.m_lastOut >= 0)
-    m_edges[OdUInt32(source.m_lastOut)].m_nextOut = index;
-  else
-    source.m_firstOut = index;
-  source.m_lastOut = index;
-  Node& target = m_nodes[OdUInt32(to)];
-  edge.m_prevIn = target.m_lastIn;
-  if (target.m_lastIn >= 0)
-    m_edges[OdUInt32(target.m_lastIn)].m_nextIn = index;
-  else
-    target.m_firstIn = index;
-  target.m_lastIn = index;
   m_edges.append(edge);
+  linkAtEnd(from, index, false);
+  linkAtEnd(to, index, true);
   return index;
 }
 
 void OdDbEvalGraphImpl::rebuildLinks() {
   const OdUInt32 edgeCount = m_edges.length();
-  for (OdUInt32 k = 0; k < m_nodes.length(); ++k) {
-    Node& node = m_nodes[k];
-    OdInt32 lastIn = -1;
-    OdInt32 lastOut = -1;
-    node.m_firstIn = -1;
-    node.m_firstOut = -1;
-    for (OdUInt32 i = 0; i < edgeCount; ++i) {
-      Edge& edge = m_edges[i];
-      if (edge.m_from == OdInt32(k)) {
-        if (node.m_firstOut < 0)
-          node.m_firstOut = OdInt32(i);
-        edge.m_prevOut = lastOut;
-        edge.m_nextOut = -1;
-        if (lastOut >= 0)
-          m_edges[OdUInt32(lastOut)].m_nextOut = OdInt32(i);
-        lastOut = OdInt32(i);
-      }
-      if (edge.m_to == OdInt32(k)) {
-        if (node.m_firstIn < 0)
-          node.m_firstIn = OdInt32(i);
-        edge.m_prevIn = lastIn;
-        edge.m_nextIn = -1;
-        if (lastIn >= 0)
-          m_edges[OdUInt32(lastIn)].m_nextIn = OdInt32(i);
-        lastIn = OdInt32(i);
-      }
-    }
-    node.m_lastIn = lastIn;
-    node.m_lastOut = lastOut;
+  for (Node& node : m_nodes)
+    node.m_firstIn = node.m_lastIn = node.m_firstOut = node.m_lastOut = -1;
+  // Each node's lists in edge-index order; an end that names no node is in no list.
+  const auto isNode = [&](OdInt32 index) {
+    return index >= 0 && OdUInt32(index) < m_nodes.length();
+  };
+  for (OdUInt32 i = 0; i < edgeCount; ++i) {
+    if (isNode(m_edges[i].m_from))
+      linkAtEnd(m_edges[i].m_from, OdInt32(i), false);
+    if (isNode(m_edges[i].m_to))
+      linkAtEnd(m_edges[i].m_to, OdInt32(i), true);
   }
   // A pair whose other half went no longer names an edge.
   for (OdUInt32 i = 0; i < edgeCount; ++i)
     m_edges[i].m_pair = -1;
   for (OdUInt32 i = 0; i < edgeCount; ++i) {
     const Edge edge = m_edges[i];
-    if (!(edge.m_flags & OdDbEvalGraph::kBidirectional) || edge.m_to < 0 ||
-        OdUInt32(edge.m_to) >= m_nodes.length())
+    if (!(edge.m_flags & OdDbEvalGraph::kBidirectional) || !isNode(edge.m_to))
       continue;
     for (const OdInt32 back : edgeList(edge.m_to, false)) {
       if (m_edges[OdUInt32(back)].m_to == edge.m_from) {

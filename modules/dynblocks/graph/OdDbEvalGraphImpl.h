@@ -59,6 +59,8 @@ public:
   // Appends an edge with flags 0 and count 1 at the end of the source's outgoing and the target's
   // incoming list; its index.
   OdInt32 appendEdge(OdInt32 from, OdInt32 to);
+  // Appends the edge (in the array) at the end of the node's incoming or outgoing list.
+  void linkAtEnd(OdInt32 nodeIndex, OdInt32 edgeIndex, bool incoming);
   // Threads the lists again from the edges' ends and pairs the bidirectional edges.
   void rebuildLinks();
   // Clears the activation.
