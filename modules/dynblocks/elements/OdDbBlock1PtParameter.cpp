@@ -207,11 +207,9 @@ void OdDbBlock1PtParameter::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbBlock1PtParameter::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbBlockParameter::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
+          OdDbBlockParameter::readDxfFields(filer), filer, k1PtMarker))
     return result;
-  if (!filer->atSubclassData(OdString(k1PtMarker)))
-    return eBadDxfSequence;
   OdDbBlock1PtParameterImpl* impl = onePointImpl(this);
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {
@@ -287,11 +285,9 @@ void OdDbBlockPointParameter::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbBlockPointParameter::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbBlock1PtParameter::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
+          OdDbBlock1PtParameter::readDxfFields(filer), filer, kPointMarker))
     return result;
-  if (!filer->atSubclassData(OdString(kPointMarker)))
-    return eBadDxfSequence;
   OdDbBlockPointParameterImpl* impl = pointImpl(this);
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {

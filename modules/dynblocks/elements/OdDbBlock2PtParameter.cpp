@@ -399,11 +399,9 @@ void OdDbBlock2PtParameter::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbBlock2PtParameter::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbBlockParameter::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
+          OdDbBlockParameter::readDxfFields(filer), filer, k2PtMarker))
     return result;
-  if (!filer->atSubclassData(OdString(k2PtMarker)))
-    return eBadDxfSequence;
   OdDbBlock2PtParameterImpl* impl = twoPointImpl(this);
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {

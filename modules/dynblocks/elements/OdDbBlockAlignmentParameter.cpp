@@ -63,11 +63,9 @@ void OdDbBlockAlignmentParameter::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbBlockAlignmentParameter::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbBlock2PtParameter::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
+          OdDbBlock2PtParameter::readDxfFields(filer), filer, kAlignmentMarker))
     return result;
-  if (!filer->atSubclassData(OdString(kAlignmentMarker)))
-    return eBadDxfSequence;
   if (filer->atSubclassDataEnd())
     return eOk;
   if (filer->nextItem() == 280)
@@ -110,11 +108,9 @@ void OdDbBlockAlignmentGrip::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbBlockAlignmentGrip::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbBlockGrip::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
+          OdDbBlockGrip::readDxfFields(filer), filer, kAlignmentGripMarker))
     return result;
-  if (!filer->atSubclassData(OdString(kAlignmentGripMarker)))
-    return eBadDxfSequence;
   OdGeVector3d& orientation = alignmentGripImpl(this)->m_orientation;
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {

@@ -63,11 +63,9 @@ void OdDbBlockBasepointParameter::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbBlockBasepointParameter::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbBlock1PtParameter::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
+          OdDbBlock1PtParameter::readDxfFields(filer), filer, kBasepointMarker))
     return result;
-  if (!filer->atSubclassData(OdString(kBasepointMarker)))
-    return eBadDxfSequence;
   OdDbBlockBasepointParameterImpl* impl = basepointImpl(this);
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {

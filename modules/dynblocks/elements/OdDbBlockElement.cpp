@@ -329,11 +329,9 @@ void OdDbBlockElement::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbBlockElement::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbEvalConnectable::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
+          OdDbEvalConnectable::readDxfFields(filer), filer, kElementMarker))
     return result;
-  if (!filer->atSubclassData(OdString(kElementMarker)))
-    return eBadDxfSequence;
   OdDbBlockElementImpl* impl = elementImpl(this);
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {

@@ -149,11 +149,9 @@ void OdDbBlockGrip::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbBlockGrip::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbBlockElement::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
+          OdDbBlockElement::readDxfFields(filer), filer, kGripMarker))
     return result;
-  if (!filer->atSubclassData(OdString(kGripMarker)))
-    return eBadDxfSequence;
   OdDbBlockGripImpl* impl = gripImpl(this);
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {
@@ -195,10 +193,8 @@ void OdDbBlockGrip::writeDxfFields(OdDbDxfFiler* filer) const {
 // --- XY grip ---
 
 OdResult OdDbBlockXYGrip::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbBlockGrip::readDxfFields(filer);
-  if (result != eOk)
-    return result;
-  return filer->atSubclassData(OdString(kXYGripMarker)) ? eOk : eBadDxfSequence;
+  return OdDbEvalExprImpl::readSubclassStart(OdDbBlockGrip::readDxfFields(filer), filer,
+                                             kXYGripMarker);
 }
 
 void OdDbBlockXYGrip::writeDxfFields(OdDbDxfFiler* filer) const {
@@ -222,11 +218,9 @@ void OdDbBlockGripExpr::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbBlockGripExpr::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbEvalExpr::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
+          OdDbEvalExpr::readDxfFields(filer), filer, kGripExprMarker))
     return result;
-  if (!filer->atSubclassData(OdString(kGripExprMarker)))
-    return eBadDxfSequence;
   OdDbBlockGripExprImpl::getImpl(this)->readPointsDxf(filer, 91, 300);
   return eOk;
 }

@@ -162,11 +162,9 @@ void OdDbBlockParameter::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbBlockParameter::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbBlockElement::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
+          OdDbBlockElement::readDxfFields(filer), filer, kParameterMarker))
     return result;
-  if (!filer->atSubclassData(OdString(kParameterMarker)))
-    return eBadDxfSequence;
   OdDbBlockParameterImpl* impl = parameterImpl(this);
   while (!filer->atSubclassDataEnd()) {
     switch (filer->nextItem()) {

@@ -157,6 +157,13 @@ void OdDbEvalExprImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType forma
   }
 }
 
+OdResult OdDbEvalExprImpl::readSubclassStart(OdResult baseResult, OdDbDxfFiler* filer,
+                                             const OdChar* marker) {
+  if (baseResult != eOk)
+    return baseResult;
+  return filer->atSubclassData(OdString(marker)) ? eOk : eBadDxfSequence;
+}
+
 // --- hooks ---
 
 void OdDbEvalExpr::onAddedToGraph(OdDbEvalGraph* /*graph*/) {}
@@ -277,11 +284,9 @@ void OdDbEvalExpr::writeDwgFields(OdDbDwgFiler* filer) const {
 }
 
 OdResult OdDbEvalExpr::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbObject::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result =
+          OdDbEvalExprImpl::readSubclassStart(OdDbObject::readDxfFields(filer), filer, kExprMarker))
     return result;
-  if (!filer->atSubclassData(OdString(kExprMarker)))
-    return eBadDxfSequence;
   OdDbEvalExprImpl* impl = OdDbEvalExprImpl::getImpl(this);
   while (!filer->atSubclassDataEnd()) {
     int code = filer->nextItem();

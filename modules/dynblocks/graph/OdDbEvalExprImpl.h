@@ -11,6 +11,10 @@ public:
     return static_cast<OdDbEvalExprImpl*>(OdDbObjectImpl::getImpl(expression));
   }
 
+  // The start of a class's DXF subclass data: the base's result when it is not eOk, else
+  // eBadDxfSequence unless the marker comes next (and is stepped over), else eOk.
+  static OdResult readSubclassStart(OdResult baseResult, OdDbDxfFiler* filer, const OdChar* marker);
+
   // Up to R12 the expression is erased; up to R14 it becomes a proxy with SAVEROUNDTRIP on and
   // is erased with it off; later releases keep it and skip the object base's conversion.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,

@@ -723,11 +723,9 @@ OdResult OdDbEvalGraph::readDxf(OdDbDxfFiler* filer) {
 }
 
 OdResult OdDbEvalGraph::readDxfFields(OdDbDxfFiler* filer) {
-  const OdResult result = OdDbObject::readDxfFields(filer);
-  if (result != eOk)
+  if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(OdDbObject::readDxfFields(filer),
+                                                                  filer, kGraphMarker))
     return result;
-  if (!filer->atSubclassData(OdString(kGraphMarker)))
-    return eBadDxfSequence;
   OdDbEvalGraphImpl* impl = graphImpl(this);
   if (!expectGroup(filer, 96))
     return eBadDxfSequence;
