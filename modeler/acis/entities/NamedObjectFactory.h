@@ -6,10 +6,14 @@
 #include "modeler/acis/streams/AcisText.h"
 
 #include "runtime/OdTypes.h"
+#include "runtime/text/OdAnsiString.h"
 
 namespace ACIS {
 
 class File;
+
+// The name a definition is written under.
+using AUXEntityName = OdAnsiString;
 
 template <class T, class NameT>
 class NamedObjectFactory {

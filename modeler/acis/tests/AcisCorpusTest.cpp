@@ -65,9 +65,10 @@ TEST(AcisCorpus, BodiesWriteBackTokenEqualInBothForms) {
     ASSERT_NE(file.firstBody(), nullptr);
     const OdUInt32 version = static_cast<OdUInt32>(versionOf(body.sat));
 
-    // SAT at its own version: the source's counts and records, token by token.
+    // SAT at its own version: the source's counts and records, token by token; straights and
+    // ellipses are derived again, so their numbers agree within 1e-12 of their record's scale.
     const std::string sat = writeModel(file, version);
-    EXPECT_TRUE(satTokenEqual(body.sat, sat));
+    EXPECT_TRUE(satTokenEqual(body.sat, sat, 1e-12));
 
     // SAB of the version, read back, writes the same SAT.
     const std::string sab = writeModel(file, File::kSabWord | version);
