@@ -188,4 +188,8 @@ ABSurface_ExternalImpl& ABSurface_ExternalImpl::operator=(const OdIGeExternalSur
   return *this;
 }
 
+ABSurface_ExternalImpl& ABSurface_ExternalImpl::operator=(const ABSurface_ExternalImpl& other) {
+  return *this = static_cast<const OdIGeExternalSurface&>(other);
+}
+
 } // namespace ACIS

@@ -64,6 +64,7 @@ public:
   // surface reports "not implemented" through the geometry error hook (OdError_GeNotImplemted
   // when the hook throws code 3) and leaves this adapter unchanged.
   ABSurface_ExternalImpl& operator=(const OdIGeExternalSurface& other);
+  ABSurface_ExternalImpl& operator=(const ABSurface_ExternalImpl& other);
 
   const OdGeSurface* surface() const { return m_surface; }
 
