@@ -61,7 +61,7 @@ private:
 };
 
 // SAT text of a whole model: the counts line (the records counted), the header lines of the
-// version and the records (each ended by "#"), then the end marker of the version.
+// version and the records (ended by "#" unless they hold one), then the end marker of the version.
 std::string satModel(OdInt32 version, const std::vector<std::string>& records);
 
 // While it lives the local clock reads Wed Jan 2 02:03:55 1980.
