@@ -32,8 +32,7 @@ TEST(AcisTolerantTopology, TolerantVerticesAndEdgesKeepTheirTolerances) {
   ASSERT_NE(vertex, nullptr);
   EXPECT_EQ(vertex->value(1), 0.01);
   EXPECT_EQ(vertex->value(2), 0.01);
-  EXPECT_EQ(satRecord(vertex, 21800),
-            "tvertex-vertex $-1 -1 $-1 $-1 1 $-1 0.01 0.01 0.01 #\r\n");
+  EXPECT_EQ(satRecord(vertex, 21800), "tvertex-vertex $-1 -1 $-1 $-1 1 $-1 0.01 0.01 0.01 #\r\n");
   EXPECT_EQ(satRecord(vertex, 21200), "tvertex-vertex $-1 -1 $-1 $-1 1 $-1 0.01 #\r\n");
 
   auto* edge = dynamic_cast<Tedge*>(readSatRecord(
@@ -65,8 +64,8 @@ TEST(AcisTolerantTopology, CoedgeCurvesTravelInlineByFlagOrInSab) {
   EXPECT_EQ(sabRecord(fromSab, 21800), sab);
 
   // With a flag the definition follows in SAT as well.
-  const std::string withCurve = std::string("tcoedge-coedge ") + kCoedgeFields +
-                                " 0 1 $-1 1 straight 1 2 3 0 0 1 F 0 F 4 #";
+  const std::string withCurve =
+      std::string("tcoedge-coedge ") + kCoedgeFields + " 0 1 $-1 1 straight 1 2 3 0 0 1 F 0 F 4 #";
   auto* straight = dynamic_cast<Tcoedge*>(readSatRecord(file, withCurve, 21800));
   ASSERT_NE(straight, nullptr);
   ASSERT_NE(dynamic_cast<StraightDef*>(straight->curveDefinition()), nullptr);

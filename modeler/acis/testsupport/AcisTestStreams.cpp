@@ -135,7 +135,9 @@ std::string satModel(OdInt32 version, const std::vector<std::string>& records) {
   text += "1 9.9999999999999995e-007 1e-010 \r\n";
   // A record given with its end (as a record writer writes it) is taken as it is.
   for (const std::string& record : records)
-    text += record.find('#') == std::string::npos ? record + " #\r\n" : record;
+    text += record.find('#') == std::string::npos ? record + " #\r\n"
+            : record.back() == '\n'               ? record
+                                                  : record + "\r\n";
   text += version >= 21800 ? "End-of-ASM-data \r\n" : "End-of-ACIS-data \r\n";
   return text;
 }
