@@ -145,8 +145,7 @@ TEST(AcisAttributes, SystemAttributesReadTheirOwnFields) {
       readSatRecord(file, "vertedge-sys-attrib $-1 -1 $-1 $-1 $-1 2 $4 $5 #", 20800));
   ASSERT_NE(vertedge, nullptr);
   EXPECT_EQ(vertedge->value(1), 2);
-  EXPECT_EQ(satRecord(vertedge, 21800),
-            "vertedge-sys-attrib $-1 -1 $-1 $-1 $-1 2 $4 2 $5 2 #\r\n");
+  EXPECT_EQ(satRecord(vertedge, 21800), "vertedge-sys-attrib $-1 -1 $-1 $-1 $-1 2 $4 2 $5 2 #\r\n");
   EXPECT_FALSE(readModel(file, satModel(20800, {"body $-1 -1 $-1 $-1 $-1 $-1",
                                                 "vertedge-sys-attrib $-1 -1 $-1 $-1 $-1 "
                                                 "1000000 $4 $5"})));
@@ -170,11 +169,12 @@ TEST(AcisAttributes, SystemAttributesReadTheirOwnFields) {
                             106);
             }),
             6);
-  auto* vblend = dynamic_cast<Attrib_Vblend*>(readSatRecord(
-      file, "vblend-blend-sys-attrib $-1 $-1 $-1 $-1 0.5 slope_continuous #", 106));
+  auto* vblend = dynamic_cast<Attrib_Vblend*>(
+      readSatRecord(file, "vblend-blend-sys-attrib $-1 $-1 $-1 $-1 0.5 slope_continuous #", 106));
   ASSERT_NE(vblend, nullptr);
-  EXPECT_EQ(satRecord(vblend, 700),
-            "vblend-blend-sys-attrib $-1 -1 $-1 $-1 $-1 0.5 slope_continuous bl_v_auto_unset #\r\n");
+  EXPECT_EQ(
+      satRecord(vblend, 700),
+      "vblend-blend-sys-attrib $-1 -1 $-1 $-1 $-1 0.5 slope_continuous bl_v_auto_unset #\r\n");
 }
 
 TEST(AcisAttributes, HealingEyeAndHistoryNames) {
@@ -219,9 +219,9 @@ TEST(AcisAttributes, HealingEyeAndHistoryNames) {
   ASSERT_NE(history, nullptr);
   ASSERT_EQ(history->entries().size(), 2u);
   EXPECT_EQ(history->entries()[1][2], 6);
-  EXPECT_FALSE(readModel(file, satModel(106, {"body $-1 $-1 $-1 $-1",
-                                              "persubent-acadsolidhistory-attrib $-1 $-1 $-1 "
-                                              "$-1 536870912 1 2 3"})));
+  EXPECT_FALSE(readModel(
+      file, satModel(106, {"body $-1 $-1 $-1 $-1", "persubent-acadsolidhistory-attrib $-1 $-1 $-1 "
+                                                   "$-1 536870912 1 2 3"})));
 }
 
 } // namespace
