@@ -7,9 +7,13 @@
 #include "modeler/acis/geom/Int_cur.h"
 #include "modeler/acis/geom/Par_cur.h"
 #include "modeler/acis/surfaces/SurfaceRecords.h"
+#include "modeler/acis/topology/Body.h"
+#include "modeler/acis/topology/Coedge.h"
 #include "modeler/acis/topology/Edge.h"
 #include "modeler/acis/topology/Face.h"
 #include "modeler/acis/topology/Loop.h"
+#include "modeler/acis/topology/Lump.h"
+#include "modeler/acis/topology/Shell.h"
 #include "modeler/acis/topology/Vertex.h"
 
 #include "modeler/acis/ABException.h"
@@ -36,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -346,6 +351,55 @@ TEST(AcisGeometryRecords, VertexParametersOnTheFaceSurface) {
   OdInt32 kind = 0;
   EXPECT_TRUE(dynamic_cast<Face*>(file.entityAt(2))->getSurfaceType(kind));
   EXPECT_EQ(kind, 25);
+}
+
+TEST(AcisGeometryRecords, BodiesOfPlanarFacesAreRegions) {
+  File file;
+  Body body(&file);
+  EXPECT_FALSE(body.isPlanarRegion());
+  // A triangle on z = 1, hung on the body as a plane face in a shell in a lump.
+  Vertex* corners[3] = {acisVertexFromPoint(&file, OdGePoint3d(0, 0, 1)),
+                        acisVertexFromPoint(&file, OdGePoint3d(1, 0, 1)),
+                        acisVertexFromPoint(&file, OdGePoint3d(0, 1, 1))};
+  Coedge* coedges[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    Vertex* from = corners[i];
+    Vertex* to = corners[(i + 1) % 3];
+    Curve* line = acisCurveFromGeCurve(&file, OdGeLineSeg3d(from->position(), to->position()));
+    coedges[i] = new Coedge(new Edge(line, from, to, false), false);
+  }
+  auto* loop = new Loop(coedges, 3);
+  body.makePlanarBody(loop, OdGePlane(OdGePoint3d(0, 0, 1), OdGeVector3d(0, 0, 2)));
+  ASSERT_NE(body.lump(), nullptr);
+  Face* face = body.lump()->shell()->face();
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(loop->face(), face);
+  OdGeVector3d normal;
+  EXPECT_TRUE(face->isPlanar(&normal));
+  EXPECT_EQ(normal, OdGeVector3d::kZAxis);
+  face->setReversed(true);
+  EXPECT_TRUE(face->isPlanar(&normal));
+  EXPECT_EQ(normal, -OdGeVector3d::kZAxis);
+  EXPECT_FALSE(face->getOrientToSurface());
+  EXPECT_TRUE(body.isPlanarRegion());
+  // The edges' parameters run along their unit directions; a second face in the shell makes it
+  // no region.
+  EXPECT_DOUBLE_EQ(coedges[1]->edge()->endParameter(), std::sqrt(2.0));
+  auto* second = new Face(nullptr, new Plane(&file));
+  face->setNext(second);
+  EXPECT_FALSE(body.isPlanarRegion());
+
+  // The lists number the vertices after the edges that bring them.
+  file.rebuildLists();
+  EXPECT_EQ(file.vertexList().size(), 3u);
+  OdInt32 kind = 0;
+  OdInt32 index = 0;
+  EXPECT_EQ(corners[1]->getSubentityId(kind, index), eOk);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(index, 2);
+  OdIBrEdge* current = nullptr;
+  EXPECT_EQ(corners[0]->nextEdgeAtVertex(nullptr, current), coedges[0]->edge());
+  EXPECT_EQ(corners[0]->nextEdgeAtVertex(coedges[0]->edge(), current), coedges[2]->edge());
 }
 
 } // namespace
