@@ -1,6 +1,7 @@
 #include "modeler/acis/curves/StraightDef.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/internal/AcisNurbs.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 
@@ -76,17 +77,8 @@ bool StraightDef::toNurbs(OdGeNurbCurve3d& curve, const OdGeInterval& interval) 
   if (interval.isBounded())
     segment.set(segment.evalPoint(interval.lowerBound()), segment.evalPoint(interval.upperBound()));
   OdGeNurbCurve3d nurbs(segment);
-  if (interval.isBounded()) {
-    int degree = 0;
-    bool rational = false;
-    bool periodic = false;
-    OdGeKnotVector knots;
-    OdGePoint3dArray points;
-    OdGeDoubleArray weights;
-    nurbs.getDefinitionData(degree, rational, periodic, knots, points, weights);
-    knots.setRange(interval.lowerBound(), interval.upperBound());
-    nurbs.set(degree, knots, points, weights, periodic);
-  }
+  if (interval.isBounded())
+    acisSetKnotRange(nurbs, interval.lowerBound(), interval.upperBound());
   curve = nurbs;
   return true;
 }

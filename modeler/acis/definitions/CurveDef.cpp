@@ -8,9 +8,6 @@
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 
-#include <memory>
-#include <new>
-
 namespace ACIS {
 
 namespace {
@@ -68,24 +65,11 @@ const CurveDefTable::Entry* acisCurveDefinitions() {
 }
 
 CurveDef* acisCreateCurveDef(File* file, const char* name) {
-  const CurveDefTable::CreateFn create = CurveDefTable::findCreator(kCurveDefinitions, name);
-  if (create == nullptr)
-    return nullptr;
-  try {
-    return create(file);
-  } catch (const std::bad_alloc&) {
-    throw ABException(ABException::kCannotCreate);
-  }
+  return CurveDefTable::create(kCurveDefinitions, name, file);
 }
 
 CurveDef* readCurveDef(File* file, AUXStreamIn& in) {
-  OdAnsiString name;
-  in.readIdentifier(name);
-  std::unique_ptr<CurveDef> definition(acisCreateCurveDef(file, name.chars()));
-  if (!definition)
-    throw ABException(ABException::kUnresolved);
-  definition->read(in);
-  return definition.release();
+  return CurveDefTable::readNamed(kCurveDefinitions, file, in);
 }
 
 void writeNamedObject(CurveDef& definition, AUXStreamOut& out) {

@@ -5,8 +5,6 @@
 #include "modeler/acis/streams/AUXStreamOut.h"
 #include "modeler/acis/subtypes/Subtype.h"
 
-#include <new>
-
 namespace ACIS {
 
 namespace {
@@ -68,14 +66,7 @@ const PCurveDefTable::Entry* acisPCurveDefinitions() {
 }
 
 PCurveDef* acisCreatePCurveDef(File* file, const char* name) {
-  const PCurveDefTable::CreateFn create = PCurveDefTable::findCreator(kPCurveDefinitions, name);
-  if (create == nullptr)
-    return nullptr;
-  try {
-    return create(file);
-  } catch (const std::bad_alloc&) {
-    throw ABException(ABException::kCannotCreate);
-  }
+  return PCurveDefTable::create(kPCurveDefinitions, name, file);
 }
 
 } // namespace ACIS

@@ -13,8 +13,6 @@
 
 #include "geometry/surfaces/OdGeExternalSurface.h"
 
-#include <new>
-
 namespace ACIS {
 
 namespace {
@@ -85,24 +83,11 @@ const SurfaceDefTable::Entry* acisSurfaceDefinitions() {
 }
 
 SurfaceDef* acisCreateSurfaceDef(File* file, const char* name) {
-  const SurfaceDefTable::CreateFn create = SurfaceDefTable::findCreator(kSurfaceDefinitions, name);
-  if (create == nullptr)
-    return nullptr;
-  try {
-    return create(file);
-  } catch (const std::bad_alloc&) {
-    throw ABException(ABException::kCannotCreate);
-  }
+  return SurfaceDefTable::create(kSurfaceDefinitions, name, file);
 }
 
 SurfaceDef* readSurfaceDef(File* file, AUXStreamIn& in) {
-  OdAnsiString name;
-  in.readIdentifier(name);
-  std::unique_ptr<SurfaceDef> definition(acisCreateSurfaceDef(file, name.chars()));
-  if (!definition)
-    throw ABException(ABException::kUnresolved);
-  definition->read(in);
-  return definition.release();
+  return SurfaceDefTable::readNamed(kSurfaceDefinitions, file, in);
 }
 
 void writeNamedObject(SurfaceDef& definition, AUXStreamOut& out) {

@@ -1,5 +1,7 @@
 #include "modeler/acis/geom/ABc_NURBSEllipse.h"
 
+#include "modeler/acis/internal/AcisNurbs.h"
+
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
 
@@ -36,15 +38,7 @@ ABc_NURBSEllipse::ABc_NURBSEllipse(const OdGeEllipArc3d& ellipse, double startAn
     rangeLower = 0.0;
     rangeUpper = 1.0;
   }
-  int degree = 0;
-  bool rational = false;
-  bool periodic = false;
-  OdGeKnotVector knots;
-  OdGePoint3dArray points;
-  OdGeDoubleArray weights;
-  curve->getDefinitionData(degree, rational, periodic, knots, points, weights);
-  knots.setRange(rangeLower, rangeUpper);
-  curve->set(degree, knots, points, weights, periodic);
+  acisSetKnotRange(*curve, rangeLower, rangeUpper);
   m_curve = std::move(curve);
 }
 
