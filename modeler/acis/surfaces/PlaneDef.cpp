@@ -67,11 +67,19 @@ bool PlaneDef::toNurbs(OdGeNurbSurface& surface, const OdGeInterval& uRange,
 }
 
 const OdGePlane& PlaneDef::plane() const {
-  if (!m_plane) {
-    OdGeVector3d vAxis = m_normal.crossProduct(m_uDirection);
-    vAxis.normalize();
-    m_plane = std::make_unique<OdGePlane>(m_root, m_uDirection, vAxis);
+  if (m_plane)
+    return *m_plane;
+  OdGeVector3d uAxis = m_uDirection;
+  OdGeVector3d vAxis = m_normal.crossProduct(uAxis);
+  if (vAxis.isZeroLength()) {
+    // Damaged data (a zero normal, or a u direction along it): the axes of the normal alone, or
+    // of the xy plane.
+    const OdGeVector3d normal = m_normal.isZeroLength() ? OdGeVector3d::kZAxis : m_normal;
+    uAxis = normal.perpVector();
+    vAxis = normal.crossProduct(uAxis);
   }
+  vAxis.normalize();
+  m_plane = std::make_unique<OdGePlane>(m_root, uAxis, vAxis);
   return *m_plane;
 }
 

@@ -10,6 +10,7 @@
 #include "modeler/acis/topology/Loop.h"
 
 #include "geometry/surfaces/OdGeSurface.h"
+#include "runtime/objects/OdError.h"
 
 #include <memory>
 #include <new>
@@ -143,11 +144,17 @@ bool Vertex::getParamPoint(OdIBrLoop* loop, OdGePoint2d& point) const {
   const Surface* surface = face ? acisRecordAs<Surface>(face->surface()) : nullptr;
   if (surface == nullptr)
     return false;
-  const std::unique_ptr<OdGeSurface> engineSurface(surface->surfaceDef().createGeSurface());
-  if (!engineSurface)
+  try {
+    const std::unique_ptr<OdGeSurface> engineSurface(surface->surfaceDef().createGeSurface());
+    if (!engineSurface)
+      return false;
+    point = engineSurface->paramOf(position());
+    return true;
+  } catch (const ABException&) {
     return false;
-  point = engineSurface->paramOf(position());
-  return true;
+  } catch (const OdError&) {
+    return false;
+  }
 }
 
 Edge* Vertex::edge() const {

@@ -37,7 +37,8 @@ public:
   OdIBrEdge* nextEdgeAtVertex(OdIBrEdge* start, OdIBrEdge*& current) override;
   OdIBrLoop* nextLoopAtVertex(OdIBrLoop* start, OdIBrLoop*& current) override;
   // The (u, v) of the position on the surface of the loop's face; false when the loop is not a
-  // loop of this library or its face has no surface that gives an engine surface.
+  // loop of this library, its face has no surface that gives an engine surface, or the vertex
+  // has no point.
   bool getParamPoint(OdIBrLoop* loop, OdGePoint2d& point) const override;
 
   // The position; ABException 2 without a point record.
