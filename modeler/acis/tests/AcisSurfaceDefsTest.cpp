@@ -58,6 +58,22 @@ TEST(AcisSurfaceDefs, PlanesReadTheirUDirectionFrom103) {
   OdGeNurbSurface nurbs;
   EXPECT_FALSE(definition.toNurbs(nurbs, OdGeInterval(), OdGeInterval(0, 1)));
 
+  // Damaged data (a zero normal, a u direction along the normal) still gives a plane with two
+  // independent axes through the root.
+  for (const char* damaged : {"plane-surface $-1 -1 $-1 1 2 3 0 0 0 1 0 0 forward_v I I I I #",
+                              "plane-surface $-1 -1 $-1 1 2 3 0 0 1 0 0 4 forward_v I I I I #"}) {
+    SCOPED_TRACE(damaged);
+    auto* bad = readSurface<Plane>(file, damaged);
+    ASSERT_NE(bad, nullptr);
+    const OdGeSurface* badSurface = bad->planeDef().geSurface();
+    ASSERT_NE(badSurface, nullptr);
+    const OdGePoint3d origin = badSurface->evalPoint(OdGePoint2d(0, 0));
+    const OdGeVector3d uStep = badSurface->evalPoint(OdGePoint2d(1, 0)) - origin;
+    const OdGeVector3d vStep = badSurface->evalPoint(OdGePoint2d(0, 1)) - origin;
+    EXPECT_TRUE(origin.isEqualTo(OdGePoint3d(1, 2, 3)));
+    EXPECT_FALSE(uStep.crossProduct(vStep).isZeroLength());
+  }
+
   // A plane record made from an engine plane keeps its point and unit normal.
   const Plane made(&file, OdGePlane(OdGePoint3d(1, 2, 3), OdGeVector3d(0, 0, 5)));
   EXPECT_EQ(made.planeDef().root(), OdGePoint3d(1, 2, 3));
