@@ -22,9 +22,11 @@ namespace {
 
 using namespace ACIS;
 using acistest::abExceptionCode;
+using acistest::readModel;
 using acistest::readSabRecord;
 using acistest::readSatRecord;
 using acistest::sabRecord;
+using acistest::satModel;
 using acistest::satRecord;
 
 // The classes of the face's chain, in order: 'i' colour index, 't' true colour, 'r' RGB,
@@ -218,6 +220,11 @@ TEST(AcisColourMaterial, ColourRecordsReadAndWriteTheirValues) {
     SCOPED_TRACE(record);
     EXPECT_NE(sabRecord(readSatRecord(file, record, 700), 700).find('\x12'), std::string::npos);
   }
+  // A spline-data point count the data cannot hold fails before anything is allocated.
+  File bad;
+  EXPECT_FALSE(readModel(bad, satModel(700, {"body $-1 -1 $-1 $-1 $-1 $-1",
+                                             "Spline_Data-adesk-attrib $-1 -1 $-1 $-1 $-1 "
+                                             "1000000000 0 0 0 1 1 1 0 0 1 1 0 0 0.5"})));
 }
 
 TEST(AcisColourMaterial, ShaderNamesKeepTheirCase) {
