@@ -539,9 +539,10 @@ void Model::addCone(const OdGePoint3d& base, double radius, double height) {
   Edge* apexEdge = makeEdge(apex, apex, nullptr, 56);
   Face* cap = makeFace(shell, new OdGePlane(base, -axis), true);
   makeLoop(cap, {{circle, false}});
+  // The cone widens along its axis, so the axis points from the apex down to the base.
   Face* side = makeFace(shell,
-                        new OdGeCone(height / slant, radius / slant, base, radius, axis,
-                                     OdGeVector3d(1.0, 0.0, 0.0), OdGeInterval(0.0, height),
+                        new OdGeCone(height / slant, radius / slant, base, radius, -axis,
+                                     OdGeVector3d(1.0, 0.0, 0.0), OdGeInterval(-height, 0.0),
                                      -std::numbers::pi, std::numbers::pi),
                         true);
   makeLoop(side, {{circle, true}});
