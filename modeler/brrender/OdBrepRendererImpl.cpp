@@ -134,7 +134,7 @@ bool OdBrepRendererImpl::drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags, cons
   if (modeFlags == 0 || !m_pBrep || m_pBrep->isNull())
     return true;
   if (modeFlags & kDrawShells) {
-    drawFreeEdges(draw);
+    drawEdges(draw, true);
     return true;
   }
   if (modeFlags & (kDrawSurfaceIsolines | kDrawIsolines))
@@ -144,13 +144,13 @@ bool OdBrepRendererImpl::drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags, cons
     return true;
   }
   if (modeFlags & kDrawEdges) {
-    drawEdges(draw);
+    drawEdges(draw, false);
     return true;
   }
   return false;
 }
 
-void OdBrepRendererImpl::drawEdges(OdGiCommonDraw* draw) const {
+void OdBrepRendererImpl::drawEdges(OdGiCommonDraw* draw, bool freeOnly) const {
   if (!draw)
     return;
   OdGiGeometry& geometry = draw->baseGeometry();
@@ -161,26 +161,12 @@ void OdBrepRendererImpl::drawEdges(OdGiCommonDraw* draw) const {
     return;
   for (OdInt32 k = 0; !edges.done(); edges.next(), ++k) {
     const OdBrEdge edge = edges.getEdge();
-    const AutoTrueColor color(edge, traits);
-    traits.setSelectionMarker(edgeMarker(k));
-    drawEdgeCurve(geometry, edge);
-  }
-}
-
-void OdBrepRendererImpl::drawFreeEdges(OdGiCommonDraw* draw) const {
-  if (!draw)
-    return;
-  OdGiGeometry& geometry = draw->baseGeometry();
-  OdGiSubEntityTraits& traits = draw->subEntityTraits();
-  const AutoModelTransform transform(*m_pBrep, &geometry);
-  OdBrBrepEdgeTraverser edges;
-  if (edges.setBrep(*m_pBrep) != eOk)
-    return;
-  for (OdInt32 k = 0; !edges.done(); edges.next(), ++k) {
-    const OdBrEdge edge = edges.getEdge();
-    OdBrEdgeLoopTraverser loops;
-    if (loops.setEdge(edge) != brErrTopologyUnsuited)
-      continue;
+    if (freeOnly) {
+      // Edges that bound a face are the shells'.
+      OdBrEdgeLoopTraverser loops;
+      if (loops.setEdge(edge) != brErrTopologyUnsuited)
+        continue;
+    }
     const AutoTrueColor color(edge, traits);
     traits.setSelectionMarker(edgeMarker(k));
     drawEdgeCurve(geometry, edge);

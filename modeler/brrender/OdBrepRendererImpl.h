@@ -30,8 +30,8 @@ public:
   static constexpr OdInt32 edgeMarker(OdInt32 k) { return 4 * k + 6; }
 
 private:
-  void drawEdges(OdGiCommonDraw* draw) const;
-  void drawFreeEdges(OdGiCommonDraw* draw) const;
+  // Every edge, or only the edges in no loop (the free edges drawn with shells).
+  void drawEdges(OdGiCommonDraw* draw, bool freeOnly) const;
   void drawOrderedEdges(OdGiCommonDraw* draw) const;
 
   const OdBrBrep* m_pBrep = nullptr;

@@ -385,134 +385,95 @@ void wrRevolvedSurface<T>::drawIsoV(double v, double uFrom, double uTo, OdGiComm
   this->drawLine(OdGePoint2d(uFrom, v), OdGePoint2d(uTo, v), draw);
 }
 
-template class wrRevolvedSurface<OdGeCylinder>;
-template class wrRevolvedSurface<OdGeEllipCylinder>;
-template class wrRevolvedSurface<OdGeCone>;
-template class wrRevolvedSurface<OdGeEllipCone>;
-
 namespace {
 
-// A whole circle about the axis when v runs from −π to π; else the arc through three points.
-template <class T>
-void drawRevolvedIsoU(const T& geSurface, double u, double vFrom, double vTo, OdGeCircArc3d& arc,
-                      OdGiCommonDraw* draw, const auto& drawArc) {
-  if (near(vFrom, -kPi) && near(vTo, kPi)) {
-    const OdGePoint3d p = geSurface.evalPoint(OdGePoint2d(u, 0.0));
-    const OdGePoint3d q = geSurface.evalPoint(OdGePoint2d(u, kPi));
-    draw->geometry().circle(p + (q - p) / 2.0, p.distanceTo(q) / 2.0, geSurface.axisOfSymmetry());
-    return;
-  }
-  drawArc(OdGePoint2d(u, vFrom), OdGePoint2d(u, (vFrom + vTo) / 2.0), OdGePoint2d(u, vTo), arc,
-          draw);
+// The radius and the cosine of the half angle that the steps of a surface of revolution use.
+double radiusOf(const OdGeCylinder& surface) {
+  return surface.radius();
 }
-
-// The side bits of a cone whose apex is at the given point.
-OdInt32 apexSides(const OdGeSurface& surface, const OdGePoint3d& apex) {
-  OdGeInterval u;
-  OdGeInterval v;
-  envelopeOf(surface, u, v);
-  const double apexU = surface.paramOf(apex).x;
-  if (near(apexU, u.lowerBound()))
-    return wrSurface::kULow;
-  if (near(apexU, u.upperBound()))
-    return wrSurface::kUHigh;
-  return 0;
+double radiusOf(const OdGeEllipCylinder& surface) {
+  return surface.majorRadius();
+}
+double radiusOf(const OdGeCone& surface) {
+  return surface.baseRadius();
+}
+double radiusOf(const OdGeEllipCone& surface) {
+  return surface.majorRadius();
+}
+double cosineOf(const OdGeCylinder&) {
+  return 1.0;
+}
+double cosineOf(const OdGeEllipCylinder&) {
+  return 1.0;
+}
+template <class T>
+double cosineOf(const T& cone) {
+  double cosine = 0.0;
+  double sine = 0.0;
+  cone.getHalfAngle(cosine, sine);
+  return cosine;
 }
 
 } // namespace
 
-// wrCylinder
-
-void wrCylinder::drawIsoU(double u, double vFrom, double vTo, OdGiCommonDraw* draw) {
-  drawRevolvedIsoU(geSurface(), u, vFrom, vTo, m_arc, draw,
-                   [this](const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& c,
-                          OdGeCircArc3d& arc,
-                          OdGiCommonDraw* target) { drawArcThrough(a, b, c, arc, target); });
-}
-
-void wrCylinder::computeSteps(double& uStep, double& vStep) {
+template <class T>
+void wrRevolvedSurface<T>::computeSteps(double& uStep, double& vStep) {
   double diagonal = 0.0;
   double angle = 0.0;
-  limits(diagonal, angle);
-  const double radius = geSurface().radius();
-  uStep = finiteOrZero(std::fabs(diagonal / radius) / std::numbers::sqrt2);
+  this->limits(diagonal, angle);
+  const double radius = radiusOf(this->geSurface());
+  uStep = finiteOrZero(std::fabs(diagonal / radius / cosineOf(this->geSurface())) /
+                       std::numbers::sqrt2);
   vStep = finiteOrZero(std::min(angleStep(diagonal, radius), angle));
 }
 
-// wrEllipCylinder
+// Cones
 
-void wrEllipCylinder::computeSteps(double& uStep, double& vStep) {
-  double diagonal = 0.0;
-  double angle = 0.0;
-  limits(diagonal, angle);
-  const double radius = geSurface().majorRadius();
-  uStep = finiteOrZero(std::fabs(diagonal / radius) / std::numbers::sqrt2);
-  vStep = finiteOrZero(std::min(angleStep(diagonal, radius), angle));
-}
-
-// wrCone
-
-bool wrCone::isSideCollapsed(OdUInt32 bits) {
-  if (m_collapsedSides < 0)
-    m_collapsedSides = apexSides(surface(), geSurface().apex());
+template <class T>
+bool wrConicSurface<T>::isSideCollapsed(OdUInt32 bits) {
+  if (m_collapsedSides < 0) {
+    const OdGeSurface& surface = this->surface();
+    OdGeInterval u;
+    OdGeInterval v;
+    envelopeOf(surface, u, v);
+    const double apexU = surface.paramOf(this->geSurface().apex()).x;
+    m_collapsedSides = near(apexU, u.lowerBound())   ? wrSurface::kULow
+                       : near(apexU, u.upperBound()) ? wrSurface::kUHigh
+                                                     : 0;
+  }
   return (OdUInt32(m_collapsedSides) & bits) != 0;
 }
 
-void wrCone::appendPoleSegment(const OdGePoint3d& point, OdGePoint2dArray* loop,
-                               const wrIsolineOptions* options) {
+template <class T>
+void wrConicSurface<T>::appendPoleSegment(const OdGePoint3d& point, OdGePoint2dArray* loop,
+                                          const wrIsolineOptions* options) {
   if (!loop)
     return;
-  const double u = surface().paramOf(point).x;
-  const double s = stepV(false, options);
-  appendPoleRun(*loop, u, s, (geSurface().halfAngle() < 0.0) != !m_reversed);
+  const double u = this->surface().paramOf(point).x;
+  const double s = this->stepV(false, options);
+  appendPoleRun(*loop, u, s, (this->geSurface().halfAngle() < 0.0) != !this->m_reversed);
+}
+
+template <class T>
+void wrRevolvedSurface<T>::drawRingOrArc(double u, double vFrom, double vTo, OdGeCircArc3d& arc,
+                                         OdGiCommonDraw* draw) const {
+  if (near(vFrom, -kPi) && near(vTo, kPi)) {
+    const OdGePoint3d p = this->surface().evalPoint(OdGePoint2d(u, 0.0));
+    const OdGePoint3d q = this->surface().evalPoint(OdGePoint2d(u, kPi));
+    draw->geometry().circle(p + (q - p) / 2.0, p.distanceTo(q) / 2.0,
+                            this->geSurface().axisOfSymmetry());
+    return;
+  }
+  this->drawArcThrough(OdGePoint2d(u, vFrom), OdGePoint2d(u, (vFrom + vTo) / 2.0),
+                       OdGePoint2d(u, vTo), arc, draw);
+}
+
+void wrCylinder::drawIsoU(double u, double vFrom, double vTo, OdGiCommonDraw* draw) {
+  drawRingOrArc(u, vFrom, vTo, m_arc, draw);
 }
 
 void wrCone::drawIsoU(double u, double vFrom, double vTo, OdGiCommonDraw* draw) {
-  drawRevolvedIsoU(geSurface(), u, vFrom, vTo, m_arc, draw,
-                   [this](const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& c,
-                          OdGeCircArc3d& arc,
-                          OdGiCommonDraw* target) { drawArcThrough(a, b, c, arc, target); });
-}
-
-void wrCone::computeSteps(double& uStep, double& vStep) {
-  double diagonal = 0.0;
-  double angle = 0.0;
-  limits(diagonal, angle);
-  double cosine = 0.0;
-  double sine = 0.0;
-  geSurface().getHalfAngle(cosine, sine);
-  const double radius = geSurface().baseRadius();
-  uStep = finiteOrZero(std::fabs(diagonal / radius / cosine) / std::numbers::sqrt2);
-  vStep = finiteOrZero(std::min(angleStep(diagonal, radius), angle));
-}
-
-// wrEllipCone
-
-bool wrEllipCone::isSideCollapsed(OdUInt32 bits) {
-  if (m_collapsedSides < 0)
-    m_collapsedSides = apexSides(surface(), geSurface().apex());
-  return (OdUInt32(m_collapsedSides) & bits) != 0;
-}
-
-void wrEllipCone::appendPoleSegment(const OdGePoint3d& point, OdGePoint2dArray* loop,
-                                    const wrIsolineOptions* options) {
-  if (!loop)
-    return;
-  const double u = surface().paramOf(point).x;
-  const double s = stepV(false, options);
-  appendPoleRun(*loop, u, s, (geSurface().halfAngle() < 0.0) != !m_reversed);
-}
-
-void wrEllipCone::computeSteps(double& uStep, double& vStep) {
-  double diagonal = 0.0;
-  double angle = 0.0;
-  limits(diagonal, angle);
-  double cosine = 0.0;
-  double sine = 0.0;
-  geSurface().getHalfAngle(cosine, sine);
-  const double radius = geSurface().majorRadius();
-  uStep = finiteOrZero(std::fabs(diagonal / radius / cosine) / std::numbers::sqrt2);
-  vStep = finiteOrZero(std::min(angleStep(diagonal, radius), angle));
+  drawRingOrArc(u, vFrom, vTo, m_arc, draw);
 }
 
 // wrTorus
@@ -697,3 +658,10 @@ bool wrCurvePeriod(const OdGeCurve3d& curve, double* period) {
     *period = length;
   return closed;
 }
+
+template class wrRevolvedSurface<OdGeCylinder>;
+template class wrRevolvedSurface<OdGeEllipCylinder>;
+template class wrRevolvedSurface<OdGeCone>;
+template class wrRevolvedSurface<OdGeEllipCone>;
+template class wrConicSurface<OdGeCone>;
+template class wrConicSurface<OdGeEllipCone>;

@@ -202,6 +202,27 @@ public:
   bool gridFromCounts(const wrParamExtents* extents, wrParamGrid& grid,
                       const wrIsolineOptions* options) override;
   void drawIsoV(double v, double uFrom, double uTo, OdGiCommonDraw* draw) override;
+  // |L/ρ/c|/√2 along the height (c the cosine of a cone's half angle, 1 for cylinders); the
+  // angle step around.
+  void computeSteps(double& uStep, double& vStep) override;
+
+protected:
+  // A whole circle about the axis when v runs from −π to π; else the arc through three points.
+  void drawRingOrArc(double u, double vFrom, double vTo, OdGeCircArc3d& arc,
+                     OdGiCommonDraw* draw) const;
+};
+
+// Shared by the cone kinds: the apex side and the pole segments.
+template <class T>
+class wrConicSurface : public wrRevolvedSurface<T> {
+public:
+  using wrRevolvedSurface<T>::wrRevolvedSurface;
+  bool isSideCollapsed(OdUInt32 bits) override;
+  void appendPoleSegment(const OdGePoint3d& point, OdGePoint2dArray* loop,
+                         const wrIsolineOptions* options) override;
+
+private:
+  OdInt32 m_collapsedSides = -1;
 };
 
 class wrCylinder : public wrRevolvedSurface<OdGeCylinder> {
@@ -209,7 +230,6 @@ public:
   using wrRevolvedSurface::wrRevolvedSurface;
   bool isSideCollapsed(OdUInt32) override { return false; }
   void drawIsoU(double u, double vFrom, double vTo, OdGiCommonDraw* draw) override;
-  void computeSteps(double& uStep, double& vStep) override;
 
 private:
   OdGeCircArc3d m_arc;
@@ -219,33 +239,20 @@ class wrEllipCylinder : public wrRevolvedSurface<OdGeEllipCylinder> {
 public:
   using wrRevolvedSurface::wrRevolvedSurface;
   bool isSideCollapsed(OdUInt32) override { return false; }
-  void computeSteps(double& uStep, double& vStep) override;
 };
 
-class wrCone : public wrRevolvedSurface<OdGeCone> {
+class wrCone : public wrConicSurface<OdGeCone> {
 public:
-  using wrRevolvedSurface::wrRevolvedSurface;
-  bool isSideCollapsed(OdUInt32 bits) override;
-  void appendPoleSegment(const OdGePoint3d& point, OdGePoint2dArray* loop,
-                         const wrIsolineOptions* options) override;
+  using wrConicSurface::wrConicSurface;
   void drawIsoU(double u, double vFrom, double vTo, OdGiCommonDraw* draw) override;
-  void computeSteps(double& uStep, double& vStep) override;
 
 private:
-  OdInt32 m_collapsedSides = -1;
   OdGeCircArc3d m_arc;
 };
 
-class wrEllipCone : public wrRevolvedSurface<OdGeEllipCone> {
+class wrEllipCone : public wrConicSurface<OdGeEllipCone> {
 public:
-  using wrRevolvedSurface::wrRevolvedSurface;
-  bool isSideCollapsed(OdUInt32 bits) override;
-  void appendPoleSegment(const OdGePoint3d& point, OdGePoint2dArray* loop,
-                         const wrIsolineOptions* options) override;
-  void computeSteps(double& uStep, double& vStep) override;
-
-private:
-  OdInt32 m_collapsedSides = -1;
+  using wrConicSurface::wrConicSurface;
 };
 
 class wrTorus : public wrGeSurfaceImpl<OdGeTorus> {

@@ -63,53 +63,20 @@ private:
   Item* m_current = nullptr;
 };
 
-class OdITrBrepComplex : public OdITraverser<OdIBrFile, OdIBrComplex> {
-  void step(OdIBrFile* owner, OdIBrComplex* first, OdIBrComplex*& current) override {
-    owner->nextLump(first, current);
-  }
+// An implementation whose step is the owner's step operation.
+template <class Owner, class Item, Item* (Owner::*Step)(Item*, Item*&)>
+class OdITrStepping : public OdITraverser<Owner, Item> {
+  void step(Owner* owner, Item* first, Item*& current) override { (owner->*Step)(first, current); }
 };
 
-class OdITrComplexShell : public OdITraverser<OdIBrComplex, OdIBrShell> {
-  void step(OdIBrComplex* owner, OdIBrShell* first, OdIBrShell*& current) override {
-    owner->nextShell(first, current);
-  }
-};
-
-class OdITrShellFace : public OdITraverser<OdIBrShell, OdIBrFace> {
-  void step(OdIBrShell* owner, OdIBrFace* first, OdIBrFace*& current) override {
-    owner->nextFace(first, current);
-  }
-};
-
-class OdITrBrepFace : public OdITraverser<OdIBrFile, OdIBrFace> {
-  void step(OdIBrFile* owner, OdIBrFace* first, OdIBrFace*& current) override {
-    owner->nextFace(first, current);
-  }
-};
-
-class OdITrBrepEdge : public OdITraverser<OdIBrFile, OdIBrEdge> {
-  void step(OdIBrFile* owner, OdIBrEdge* first, OdIBrEdge*& current) override {
-    owner->nextEdge(first, current);
-  }
-};
-
-class OdITrFaceLoop : public OdITraverser<OdIBrFace, OdIBrLoop> {
-  void step(OdIBrFace* owner, OdIBrLoop* first, OdIBrLoop*& current) override {
-    owner->nextLoop(first, current);
-  }
-};
-
-class OdITrLoopEdge : public OdITraverser<OdIBrLoop, OdIBrCoedge> {
-  void step(OdIBrLoop* owner, OdIBrCoedge* first, OdIBrCoedge*& current) override {
-    owner->nextCoedge(first, current);
-  }
-};
-
-class OdITrLoopVertex : public OdITraverser<OdIBrLoop, OdIBrVertex> {
-  void step(OdIBrLoop* owner, OdIBrVertex* first, OdIBrVertex*& current) override {
-    owner->nextVertex(first, current);
-  }
-};
+using OdITrBrepComplex = OdITrStepping<OdIBrFile, OdIBrComplex, &OdIBrFile::nextLump>;
+using OdITrComplexShell = OdITrStepping<OdIBrComplex, OdIBrShell, &OdIBrComplex::nextShell>;
+using OdITrShellFace = OdITrStepping<OdIBrShell, OdIBrFace, &OdIBrShell::nextFace>;
+using OdITrBrepFace = OdITrStepping<OdIBrFile, OdIBrFace, &OdIBrFile::nextFace>;
+using OdITrBrepEdge = OdITrStepping<OdIBrFile, OdIBrEdge, &OdIBrFile::nextEdge>;
+using OdITrFaceLoop = OdITrStepping<OdIBrFace, OdIBrLoop, &OdIBrFace::nextLoop>;
+using OdITrLoopEdge = OdITrStepping<OdIBrLoop, OdIBrCoedge, &OdIBrLoop::nextCoedge>;
+using OdITrLoopVertex = OdITrStepping<OdIBrLoop, OdIBrVertex, &OdIBrLoop::nextVertex>;
 
 // The coedges around one edge: the partner ring from the first coedge.
 class OdITrEdgeLoop : public OdIBaseTraverser {

@@ -26,12 +26,7 @@ OdBrBrep brepOf(brtest::Model& model) {
   return brep;
 }
 
-template <class H>
-H handleOn(OdIBrEntity* imp) {
-  H handle;
-  handle.setImplementation(imp);
-  return handle;
-}
+using brtest::handleOn;
 
 std::vector<OdDbStub*> stubsOf(const OdBrIdPath& ids) {
   return std::vector<OdDbStub*>(ids.begin(), ids.end());

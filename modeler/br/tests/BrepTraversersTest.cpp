@@ -20,12 +20,7 @@ OdBrBrep brepOf(brtest::Model& model) {
   return brep;
 }
 
-template <class H>
-H handleOn(OdIBrEntity* imp) {
-  H handle;
-  handle.setImplementation(imp);
-  return handle;
-}
+using brtest::handleOn;
 
 // The implementations a traverser visits until done, read by `get`.
 template <class T, class Get>

@@ -228,4 +228,12 @@ private:
   std::vector<std::unique_ptr<OdIBrEntity>> m_owned;
 };
 
+// A handle of class H on a record of the model (no path).
+template <class H>
+H handleOn(OdIBrEntity* imp) {
+  H handle;
+  handle.setImplementation(imp);
+  return handle;
+}
+
 } // namespace brtest

@@ -25,12 +25,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-template <class H>
-H handleOn(OdIBrEntity* imp) {
-  H handle;
-  handle.setImplementation(imp);
-  return handle;
-}
+using brtest::handleOn;
 
 OdGeNurbCurve2d line2d(const OdGePoint2d& start, const OdGePoint2d& end, double t0 = 0.0,
                        double t1 = 1.0) {

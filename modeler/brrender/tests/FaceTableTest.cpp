@@ -9,12 +9,7 @@
 
 namespace {
 
-template <class H>
-H handleOn(OdIBrEntity* imp) {
-  H handle;
-  handle.setImplementation(imp);
-  return handle;
-}
+using brtest::handleOn;
 
 TEST(FaceTable, OneEntryPerFaceInTraversalOrder) {
   brtest::Model model;
