@@ -230,6 +230,30 @@ TEST(BrepTraversers, EdgeLoopsAndCrossSetUp) {
   EXPECT_EQ(walked.size(), 4u);
 }
 
+TEST(BrepTraversers, HoledBoxHasTwoLoopsOnTopAndBottom) {
+  brtest::Model model;
+  model.addBoxWithHole();
+  ASSERT_EQ(model.m_faces.size(), 10u);
+  ASSERT_EQ(model.m_edges.size(), 24u);
+  ASSERT_EQ(model.m_vertices.size(), 16u);
+  for (std::size_t j = 0; j < model.m_faces.size(); ++j) {
+    OdBrFaceLoopTraverser loops;
+    ASSERT_EQ(loops.setFace(handleOn<OdBrFace>(model.m_faces[j])), eOk);
+    EXPECT_EQ(walk(loops, &OdBrFaceLoopTraverser::getLoop).size(), j < 2 ? 2u : 1u) << j;
+  }
+  // Every edge bounds two faces, once in each direction.
+  for (brtest::Edge* edge : model.m_edges) {
+    OdBrEdgeLoopTraverser loops;
+    ASSERT_EQ(loops.setEdge(handleOn<OdBrEdge>(edge)), eOk);
+    ASSERT_EQ(walk(loops, &OdBrEdgeLoopTraverser::getLoop).size(), 2u);
+    EXPECT_NE(edge->m_coedge->m_forward, edge->m_coedge->m_partner->m_forward);
+  }
+  // The hole loop of the bottom face starts at the hole's first corner.
+  OdBrLoopVertexTraverser vertices;
+  ASSERT_EQ(vertices.setLoop(handleOn<OdBrLoop>(model.m_faces[0]->m_first->m_next)), eOk);
+  EXPECT_EQ(vertices.getVertex().getPoint(), OdGePoint3d(1.0, 1.0, 0.0));
+}
+
 TEST(BrepTraversers, CopiesMoveTogetherAndCompare) {
   brtest::Model model;
   model.addBox();

@@ -463,44 +463,94 @@ Shell* Model::makeShell() {
   return shell;
 }
 
-void Model::addBox(const OdGePoint3d& origin, double sizeX, double sizeY, double sizeZ) {
+// A planar face: its outward normal, whether its plane runs against it, and its loops as vertex
+// indices (the outer loop counter-clockwise about the normal, holes clockwise).
+struct PlanarFace {
+  OdGeVector3d normal;
+  bool reversed;
+  std::vector<std::vector<int>> loops;
+};
+
+void Model::addPlanarFaces(const std::vector<OdGePoint3d>& points,
+                           const std::vector<PlanarFace>& faces) {
   Shell* shell = makeShell();
-  Vertex* v[8];
+  std::vector<Vertex*> v;
+  for (const OdGePoint3d& point : points)
+    v.push_back(makeVertex(point));
+  // Edges run as the first loop that uses them.
+  std::map<std::pair<int, int>, Edge*> edges;
+  for (const PlanarFace& spec : faces) {
+    const OdGeVector3d surfaceNormal = spec.reversed ? -spec.normal : spec.normal;
+    Face* face =
+        makeFace(shell, new OdGePlane(points[spec.loops[0][0]], surfaceNormal), !spec.reversed);
+    for (const std::vector<int>& corners : spec.loops) {
+      std::vector<std::pair<Edge*, bool>> coedges;
+      for (std::size_t side = 0; side < corners.size(); ++side) {
+        const int from = corners[side];
+        const int to = corners[(side + 1) % corners.size()];
+        const auto key = std::minmax(from, to);
+        Edge*& edge = edges[{key.first, key.second}];
+        if (!edge)
+          edge = makeEdge(v[from], v[to], new OdGeLineSeg3d(points[from], points[to]), 23);
+        coedges.emplace_back(edge, edge->m_v1 == v[from]);
+      }
+      makeLoop(face, coedges);
+    }
+  }
+}
+
+namespace {
+
+// The corners of an axis-aligned box: the bottom ring, then the top ring, counter-clockwise
+// from the origin.
+void appendBoxCorners(std::vector<OdGePoint3d>& points, const OdGePoint3d& origin, double sizeX,
+                      double sizeY, double sizeZ) {
   for (int level = 0; level < 2; ++level) {
     const double z = origin.z + level * sizeZ;
-    v[4 * level + 0] = makeVertex(OdGePoint3d(origin.x, origin.y, z));
-    v[4 * level + 1] = makeVertex(OdGePoint3d(origin.x + sizeX, origin.y, z));
-    v[4 * level + 2] = makeVertex(OdGePoint3d(origin.x + sizeX, origin.y + sizeY, z));
-    v[4 * level + 3] = makeVertex(OdGePoint3d(origin.x, origin.y + sizeY, z));
+    points.emplace_back(origin.x, origin.y, z);
+    points.emplace_back(origin.x + sizeX, origin.y, z);
+    points.emplace_back(origin.x + sizeX, origin.y + sizeY, z);
+    points.emplace_back(origin.x, origin.y + sizeY, z);
   }
-  struct FaceSpec {
-    int corners[4];
-    OdGeVector3d normal;
-  };
-  const FaceSpec specs[6] = {
-      {{0, 3, 2, 1}, OdGeVector3d(0.0, 0.0, -1.0)}, {{4, 5, 6, 7}, OdGeVector3d(0.0, 0.0, 1.0)},
-      {{0, 1, 5, 4}, OdGeVector3d(0.0, -1.0, 0.0)}, {{1, 2, 6, 5}, OdGeVector3d(1.0, 0.0, 0.0)},
-      {{2, 3, 7, 6}, OdGeVector3d(0.0, 1.0, 0.0)},  {{3, 0, 4, 7}, OdGeVector3d(-1.0, 0.0, 0.0)}};
-  std::map<std::pair<int, int>, Edge*> edges;
-  for (int faceIndex = 0; faceIndex < 6; ++faceIndex) {
-    const FaceSpec& spec = specs[faceIndex];
-    const bool reversed = faceIndex == 1;
-    const OdGeVector3d surfaceNormal = reversed ? -spec.normal : spec.normal;
-    Face* face =
-        makeFace(shell, new OdGePlane(*v[spec.corners[0]]->m_point, surfaceNormal), !reversed);
-    std::vector<std::pair<Edge*, bool>> coedges;
-    for (int side = 0; side < 4; ++side) {
-      const int from = spec.corners[side];
-      const int to = spec.corners[(side + 1) % 4];
-      const auto key = std::minmax(from, to);
-      Edge*& edge = edges[{key.first, key.second}];
-      if (!edge) {
-        edge = makeEdge(v[from], v[to], new OdGeLineSeg3d(*v[from]->m_point, *v[to]->m_point), 23);
-      }
-      coedges.emplace_back(edge, edge->m_v1 == v[from]);
-    }
-    makeLoop(face, coedges);
+}
+
+const OdGeVector3d kDown(0.0, 0.0, -1.0);
+const OdGeVector3d kUp(0.0, 0.0, 1.0);
+
+// The four sides of a box ring starting at corner `base`: front, right, back, left.
+void appendSides(std::vector<PlanarFace>& faces, int base, bool inward) {
+  const OdGeVector3d normals[4] = {OdGeVector3d(0.0, -1.0, 0.0), OdGeVector3d(1.0, 0.0, 0.0),
+                                   OdGeVector3d(0.0, 1.0, 0.0), OdGeVector3d(-1.0, 0.0, 0.0)};
+  for (int side = 0; side < 4; ++side) {
+    const int a = base + side;
+    const int b = base + (side + 1) % 4;
+    // Outside: a, b, b above, a above. Inside a hole the wall faces the other way.
+    if (!inward)
+      faces.push_back({normals[side], false, {{a, b, b + 4, a + 4}}});
+    else
+      faces.push_back({-normals[side], false, {{b, a, a + 4, b + 4}}});
   }
+}
+
+} // namespace
+
+void Model::addBox(const OdGePoint3d& origin, double sizeX, double sizeY, double sizeZ) {
+  std::vector<OdGePoint3d> points;
+  appendBoxCorners(points, origin, sizeX, sizeY, sizeZ);
+  std::vector<PlanarFace> faces = {{kDown, false, {{0, 3, 2, 1}}}, {kUp, true, {{4, 5, 6, 7}}}};
+  appendSides(faces, 0, false);
+  addPlanarFaces(points, faces);
+}
+
+void Model::addBoxWithHole(const OdGePoint3d& origin) {
+  std::vector<OdGePoint3d> points;
+  appendBoxCorners(points, origin, 3.0, 3.0, 1.0);
+  appendBoxCorners(points, origin + OdGeVector3d(1.0, 1.0, 0.0), 1.0, 1.0, 1.0);
+  std::vector<PlanarFace> faces = {{kDown, false, {{0, 3, 2, 1}, {8, 9, 10, 11}}},
+                                   {kUp, false, {{4, 5, 6, 7}, {12, 15, 14, 13}}}};
+  appendSides(faces, 0, false);
+  appendSides(faces, 8, true);
+  addPlanarFaces(points, faces);
 }
 
 void Model::addCylinder(const OdGePoint3d& base, double radius, double height) {

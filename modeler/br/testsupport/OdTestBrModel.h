@@ -20,6 +20,7 @@ namespace brtest {
 
 class Model;
 class Face;
+struct PlanarFace;
 class Loop;
 class Coedge;
 class Edge;
@@ -184,6 +185,10 @@ public:
   // its surface (normal -z, orientation false).
   void addBox(const OdGePoint3d& origin = OdGePoint3d(0.0, 0.0, 0.0), double sizeX = 1.0,
               double sizeY = 1.0, double sizeZ = 1.0);
+  // A 3 × 3 × 1 box from `origin` with a 1 × 1 square hole through its middle along z: bottom
+  // and top have an outer loop and a hole loop; then the four outer sides and the four walls of
+  // the hole (facing into it); 24 line edges, 16 vertices.
+  void addBoxWithHole(const OdGePoint3d& origin = OdGePoint3d(0.0, 0.0, 0.0));
   // A cylinder about z from `base`: bottom cap, top cap, side; two closed circle edges (bottom,
   // top), each with one vertex. The side has two loops of one coedge each.
   void addCylinder(const OdGePoint3d& base, double radius, double height);
@@ -225,6 +230,8 @@ public:
   Shell* makeShell();
 
 private:
+  void addPlanarFaces(const std::vector<OdGePoint3d>& points, const std::vector<PlanarFace>& faces);
+
   std::vector<std::unique_ptr<OdIBrEntity>> m_owned;
 };
 

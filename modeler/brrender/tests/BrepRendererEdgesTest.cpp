@@ -154,6 +154,21 @@ TEST(BrepRendererEdges, BoxOrderedEdgesRunAsTheirLoops) {
   EXPECT_EQ(primitives[0].points[1], OdGePoint3d(0.0, 1.0, 0.0));
 }
 
+TEST(BrepRendererEdges, HoleLoopsAreDrawnWithTheirFaces) {
+  brtest::Model model;
+  model.addBoxWithHole();
+  Rig rig(model);
+  ASSERT_TRUE(rig.draw(OdBrepRenderer::kDrawOrderedEdges));
+  ASSERT_EQ(rig.recorder.m_primitives.size(), 48u);
+  // The bottom's hole loop follows its outer loop: four segments round the hole.
+  for (std::size_t i = 4; i < 8; ++i) {
+    const auto& line = rig.recorder.m_primitives[i];
+    EXPECT_EQ(line.points[0].z, 0.0);
+    EXPECT_TRUE(line.points[0].x >= 1.0 && line.points[0].x <= 2.0);
+    EXPECT_EQ(line.points[1], rig.recorder.m_primitives[4 + (i - 3) % 4].points[0]);
+  }
+}
+
 TEST(BrepRendererEdges, EdgeColourIsSetAndRestored) {
   brtest::Model model;
   model.addBox();
