@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -815,16 +816,13 @@ TEST_F(GdiView, AHighlightedSubentityIsRecordedHighlightedAndPlaysSo) {
 
 namespace {
 
-TEST_F(GdiView, ARecordedTrueTypeTextBelowFivePixelsPlaysAsItsFilledBox) {
+// A TrueType text recorded in the cache plays as the same text drawn directly does, at every
+// size: its glyphs, filled only while the text is a few pixels high (never a filled box), and
+// the same records draw the text at its new size after a zoom.
+TEST_F(GdiView, ARecordedTrueTypeTextPlaysAsItDrawsDirectly) {
   // A TrueType character at (2, 2) whose glyph is its cell's diagonal; 10 pixels to the unit.
-  const struct {
-    bool cached;
-    double height;
-    bool box;
-  } cases[] = {{true, 0.3, true}, {true, 4.0, false}, {false, 0.3, false}};
-  for (const auto& c : cases) {
+  for (const double height : {0.3, 4.0}) {
     OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
-    const double height = c.height;
     drawable->m_worldDraw = [height](OdGiWorldDraw* draw) {
       OdGiTextStyle trueType;
       trueType.setIsShxFont(false);
@@ -836,31 +834,36 @@ TEST_F(GdiView, ARecordedTrueTypeTextBelowFivePixelsPlaysAsItsFilledBox) {
     m_makeContext = [] {
       return OdSmartPtr<OdTestGiContext>(OdRxObjectImpl<DiagonalGlyphContext>::createObject());
     };
+    std::vector<COLORREF> direct;
+    {
+      const auto device = renderBitmap(drawable.get());
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+          direct.push_back(bitmapPixel(*device, x, y));
+      device->viewAt(0)->eraseAll();
+    }
+    const int side = static_cast<int>(std::lround(height * 10));
+    const auto lit = std::count_if(direct.begin(), direct.end(), [](COLORREF c) { return c; });
+    EXPECT_TRUE(lit > 0 && lit <= 2 * side) << height << ": " << lit;
+
     OdStaticRxObject<OdGsBaseModel> model;
     {
-      const auto device =
-          renderBitmap(drawable.get(), 24, nullptr, {}, c.cached ? &model : nullptr);
-      const int side = static_cast<int>(std::lround(height * 10));
-      int lit = 0;
-      for (int y = 60 - side + 1; y < 60; ++y)
-        for (int x = 21; x < 20 + side; ++x)
-          lit += bitmapPixel(*device, x, y) != 0;
-      const int inner = (side - 1) * (side - 1);
-      if (c.box)
-        EXPECT_EQ(lit, inner) << c.height;
-      else
-        EXPECT_TRUE(lit > 0 && lit <= 2 * side) << c.cached << " " << c.height << ": " << lit;
-      if (c.box) {
-        // Zoomed in to 100 pixels to the unit the same text plays as its diagonal: 30 pixels.
-        device->viewAt(0)->setView(OdGePoint3d(2.15, 2.15, 10), OdGePoint3d(2.15, 2.15, 0),
-                                   OdGeVector3d(0, 1, 0), 1.0, 0.8);
-        device->update();
-        int zoomedLit = 0;
-        for (int y = 26; y < 54; ++y)
-          for (int x = 36; x < 64; ++x)
-            zoomedLit += bitmapPixel(*device, x, y) != 0;
+      const auto device = renderBitmap(drawable.get(), 24, nullptr, {}, &model);
+      std::vector<COLORREF> cached;
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+          cached.push_back(bitmapPixel(*device, x, y));
+      EXPECT_EQ(cached, direct) << height;
+      // Zoomed in to 100 pixels to the unit the same records draw the diagonal: 30 pixels.
+      device->viewAt(0)->setView(OdGePoint3d(2.15, 2.15, 10), OdGePoint3d(2.15, 2.15, 0),
+                                 OdGeVector3d(0, 1, 0), 1.0, 0.8);
+      device->update();
+      int zoomedLit = 0;
+      for (int y = 26; y < 54; ++y)
+        for (int x = 36; x < 64; ++x)
+          zoomedLit += bitmapPixel(*device, x, y) != 0;
+      if (height < 1.0)
         EXPECT_TRUE(zoomedLit > 20 && zoomedLit <= 60) << zoomedLit;
-      }
       device->viewAt(0)->eraseAll();
     }
     model.deleteAllNodes();

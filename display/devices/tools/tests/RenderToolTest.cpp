@@ -276,6 +276,51 @@ TEST_F(RenderTool, TheModelCacheDrawsThePictureOfTheDirectDrawing) {
   EXPECT_EQ(cached.render().bits, cachedImage.bits);
 }
 
+// Every corpus drawing these render tests draw gives the same pixels through the graphics
+// model's cache as drawn directly: filled faces inside blocks (the arrowheads of dimension
+// blocks), texts a few pixels high, the arcs of polylines and NURBS curves.
+TEST_F(RenderTool, EveryRenderedCorpusDrawingDrawsTheSamePixelsThroughTheCache) {
+  const char* const files[] = {
+      "libredwg/r2.6/dim.dwg",
+      "libredwg/2000/TS1.dwg",
+      "libredwg/2000/TS1.dxf",
+      "libredwg/2000/Leader.dwg",
+      "libredwg/2000/Leader.dxf",
+      "libredwg/2010/Leader.dwg",
+      "libredwg/2000/Line.dwg",
+      "libredwg/2000/Multiline.dwg",
+      "libredwg/2010/Multiline.dwg",
+      "libredwg/2000/ConstructionLine.dwg",
+      "libredwg/2000/PolyLine2D.dwg",
+      "libredwg/2000/PolyLine2D.dxf",
+      "libredwg/2000/RAY.dwg",
+      "libredwg/2000/circle.dwg",
+      "libredwg/2000/entities-2d.dwg",
+      "libredwg/2013/gh109_1.dwg",
+      "libredwg/example_2000.dwg",
+      "libredwg/example_2010.dwg",
+      "acadsharp/sample_AC1015.dwg",
+      "acadsharp/sample_AC1015_binary.dxf",
+      "acadsharp/sample_AC1018_ascii.dxf",
+      "acadsharp/sample_AC1024.dwg",
+      "ezdxf/examples_dxf/clockwise_arcs_hatch.dxf",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const OdString path(OdAnsiString(corpusPath(file).c_str()));
+    ExDrawingRenderer direct(path, 800, 600);
+    ExDrawingRenderer cached(path, 800, 600, OdString(), true);
+    const ExRenderedImage directImage = direct.render();
+    const ExRenderedImage cachedImage = cached.render();
+    ASSERT_EQ(cachedImage.bits.size(), directImage.bits.size());
+    std::size_t different = 0;
+    for (OdUInt32 y = 0; y < 600; ++y)
+      for (OdUInt32 x = 0; x < 800; ++x)
+        different += cachedImage.pixel(x, y) != directImage.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(different, 0u);
+  }
+}
+
 TEST_F(RenderTool, TheLayoutSetUpDrawsAModelSpaceDrawingOnTheBitmapDevice) {
   struct QuietHost : ExHostAppServices {
     OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
