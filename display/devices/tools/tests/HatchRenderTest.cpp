@@ -450,6 +450,74 @@ TEST_F(HatchRender, ALinearGradientRunsFromItsFirstColourToItsSecond) {
   }
 }
 
+// Each of the nine gradient names fills its rectangle without a crack of background pixels, and
+// its colour changes one way along the gradient's axis: across a linear one, from the centre
+// line of a cylinder, from the centre of a sphere, up from the bottom of a hemisphere and of a
+// curved one (inverted, the other way round).
+TEST_F(HatchRender, EveryGradientNameFillsItsRectangleAndChangesOneWayAlongItsAxis) {
+  struct Row {
+    const char16_t* name;
+    OdGePoint2d from;
+    OdGePoint2d to;
+  };
+  const Row rows[] = {
+      {u"LINEAR", {2, 30}, {98, 30}},           {u"CYLINDER", {50, 30}, {98, 30}},
+      {u"INVCYLINDER", {50, 30}, {98, 30}},     {u"SPHERICAL", {50, 30}, {98, 30}},
+      {u"INVSPHERICAL", {50, 30}, {98, 30}},    {u"HEMISPHERICAL", {50, 2}, {50, 58}},
+      {u"INVHEMISPHERICAL", {50, 2}, {50, 58}}, {u"CURVED", {50, 2}, {50, 58}},
+      {u"INVCURVED", {50, 2}, {50, 58}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(OdString(row.name).ansiChars());
+    const OdDbDatabasePtr database = m_host.createDatabase(true);
+    OdDbHatchPtr made = OdDbHatch::createObject();
+    made->setDatabaseDefaults(database.get());
+    made->setHatchObjectType(1);
+    OdArray<OdGeCurve2d*> edges;
+    const OdGePoint2d corners[] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}};
+    for (int i = 0; i < 4; ++i)
+      edges.append(new OdGeLineSeg2d(corners[i], corners[(i + 1) % 4]));
+    made->appendLoop(1, edges);
+    OdCmColor colors[2];
+    colors[0].setColorIndex(1);
+    colors[1].setColorIndex(5);
+    const double values[2] = {0.0, 1.0};
+    made->setGradientColors(2, colors, values);
+    made->setGradientName(row.name);
+    made->setGradientAngle(0.0);
+    OdDbHatchImpl::getImpl(made.get())->m_gradientOneColorMode = false;
+    OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get())
+        ->appendEntity(made.get());
+
+    const Picture picture = render(database.get());
+    const std::vector<Polygon> loops = deviceLoops(made.get(), picture.worldToDevice);
+    int inside = 0;
+    int background = 0;
+    for (OdUInt32 y = 0; y < picture.image.height; ++y)
+      for (OdUInt32 x = 0; x < picture.image.width; ++x) {
+        const Place place = placeOf(loops, x, y);
+        if (place.inside && place.distance > 1.0) {
+          ++inside;
+          background += picture.image.pixel(x, y) == 0 ? 1 : 0;
+        }
+      }
+    ASSERT_GT(inside, 10000);
+    EXPECT_EQ(background, 0);
+
+    std::vector<int> red;
+    for (int step = 0; step <= 24; ++step) {
+      const OdGePoint2d at = row.from + (row.to - row.from) * (step / 24.0);
+      const OdGePoint3d device = picture.worldToDevice * OdGePoint3d(at.x, at.y, 0.0);
+      red.push_back(int(
+          (picture.image.pixel(OdUInt32(std::lround(device.x)), OdUInt32(std::lround(device.y))) >>
+           16) &
+          0xFF));
+    }
+    EXPECT_GT(std::abs(red.front() - red.back()), 128);
+    EXPECT_TRUE(monotone(red, red.front() > red.back(), 8));
+  }
+}
+
 TEST_F(HatchRender, CorpusGradientsTakeManyColoursInsideTheirLoops) {
   const OdDbDatabasePtr database = read("acadsharp/sample_AC1018_ascii.dxf");
   ASSERT_FALSE(database.isNull());
