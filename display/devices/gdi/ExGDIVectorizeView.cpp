@@ -209,7 +209,9 @@ bool ExGDIVectorizeView::recording() const {
 // --- View settings ------------------------------------------------------------------------------
 
 void ExGDIVectorizeView::setMode(OdInt32 mode) {
-  if (mode > 2)
+  // The shaded modes (3 to 6) stay: this device has no lighting or depth order, but it fills
+  // planar faces flat in their colour there (filled by default, unlike in wireframe).
+  if (mode > 6)
     mode = 1;
   if (mode == 2) {
     const ExGsGDIVectorizeDevice* device = gdiDevice();

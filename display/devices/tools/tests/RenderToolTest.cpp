@@ -304,6 +304,7 @@ TEST_F(RenderTool, EveryRenderedCorpusDrawingDrawsTheSamePixelsThroughTheCache) 
       "acadsharp/sample_AC1018_ascii.dxf",
       "acadsharp/sample_AC1024.dwg",
       "ezdxf/examples_dxf/clockwise_arcs_hatch.dxf",
+      "libredwg/2004/material.dwg",
   };
   for (const char* file : files) {
     SCOPED_TRACE(file);
@@ -319,6 +320,35 @@ TEST_F(RenderTool, EveryRenderedCorpusDrawingDrawsTheSamePixelsThroughTheCache) 
         different += cachedImage.pixel(x, y) != directImage.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(different, 0u);
   }
+}
+
+// A drawing whose active viewport is shaded (material.dwg: Gouraud, render mode 4) shows its SOLID
+// filled, as a 2D wireframe drawing does: the device fills planar faces flat in shaded modes.
+TEST_F(RenderTool, AShadedViewportFillsItsSolid) {
+  const OdString path(OdAnsiString(corpusPath("libredwg/2004/material.dwg").c_str()));
+  ExDrawingRenderer renderer(path, 800, 600);
+  const ExRenderedImage image = renderer.render();
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(renderer.database()->getModelSpaceId().openObjectOrThrow().get());
+  int solids = 0;
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+    const OdDbSolidPtr solid = OdDbSolid::cast(it->entity().get());
+    if (solid.isNull())
+      continue;
+    ++solids;
+    OdGePoint3d centre;
+    for (OdUInt16 i = 0; i < 4; ++i) {
+      OdGePoint3d corner;
+      solid->getPointAt(i, corner);
+      centre += corner.asVector() / 4.0;
+    }
+    const OdGePoint3d pixel = toDevice * centre;
+    ASSERT_TRUE(pixel.x >= 0 && pixel.x < 800 && pixel.y >= 0 && pixel.y < 600);
+    EXPECT_NE(image.pixel(OdUInt32(pixel.x), OdUInt32(pixel.y)), 0u);
+  }
+  EXPECT_EQ(solids, 1);
 }
 
 TEST_F(RenderTool, TheLayoutSetUpDrawsAModelSpaceDrawingOnTheBitmapDevice) {
