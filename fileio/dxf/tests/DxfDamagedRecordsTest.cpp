@@ -1,11 +1,13 @@
 // One damaged record of TS1.dxf costs that record, not the drawing: a hatch whose edge type or
 // spline edge cannot be read is passed over with a warning naming its handle and line (and an
 // audit line when recovering), everything else reads; a hatch style or pattern type out of range
-// and dimension overrides of ±1e300 are repaired on load and reported.
+// and dimension overrides of ±1e300 are repaired on load and reported, and a table claiming more
+// cells than its record carries keeps the cells it carries.
 
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
+#include "database/entities/tables/OdDbTable.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
 #include <sstream>
@@ -163,6 +165,36 @@ TEST(DxfDamagedRecords, OutOfRangeHatchKindsAndHugeDimensionOverridesAreRepaired
   EXPECT_EQ(dimension->dimasz(), 0.18);
   EXPECT_TRUE(anyHolds(scope.host().m_texts, u"group code 40"));
   EXPECT_TRUE(anyHolds(scope.host().m_texts, u"group code 41"));
+}
+
+// Counts of 1000 × 1000 with no cell: nothing is sized by them (the load's peak memory is the
+// benchmark DxfLoad/TableCountsWithoutCells); the table keeps the cells it carries, none, and the
+// warning says what the counts claimed.
+TEST(DxfDamagedRecords, ATableClaimingCellsItDoesNotCarryKeepsTheCellsItCarries) {
+  DxfEngineScope scope;
+  const std::string text = damagedTs1("236", [](std::vector<std::string>& r) {
+    std::vector<std::string> kept;
+    bool table = false;
+    for (std::size_t i = 0; i + 1 < r.size(); i += 2) {
+      if (r[i] == "100")
+        table = r[i + 1] == "AcDbTable";
+      if (table && r[i] == "171")
+        break;
+      kept.push_back(r[i]);
+      kept.push_back(table && (r[i] == " 91" || r[i] == " 92") ? "1000" : r[i + 1]);
+    }
+    r = kept;
+  });
+  scope.host().m_texts.clear();
+  OdDbDatabasePtr database;
+  ASSERT_NO_THROW(database = loadDxf(scope.host(), text));
+  const OdDbTablePtr table =
+      OdDbTable::cast(database->getObjectIdByHandle(OdDbHandle(0x236)).openObjectOrThrow().get());
+  ASSERT_FALSE(table.isNull());
+  // None carried; the content keeps its least size of one cell.
+  EXPECT_LE(table->numRows(), 1);
+  EXPECT_LE(table->numColumns(), 1);
+  EXPECT_TRUE(anyHolds(scope.host().m_texts, u"Rows x Columns 1000 x 1000"));
 }
 
 } // namespace
