@@ -3,6 +3,10 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
@@ -47,6 +51,11 @@ public:
   Recording& int32(OdInt32 value) {
     for (int i = 0; i < 4; ++i)
       m_bytes.push_back(OdUInt8(OdUInt32(value) >> (8 * i)));
+    return *this;
+  }
+  Recording& int16(OdUInt16 value) {
+    m_bytes.push_back(OdUInt8(value));
+    m_bytes.push_back(OdUInt8(value >> 8));
     return *this;
   }
   Recording& real(double value) {
@@ -270,6 +279,65 @@ TEST(ProxyGraphicsPlayer, TraitRecordsNameTableRecordsByPosition) {
   EXPECT_EQ(recorder.traits().m_linetype, nullptr);
   EXPECT_EQ(recorder.traits().m_trueColor, 0xC2112233u);
   EXPECT_EQ(recorder.traits().m_lineWeight, 50);
+}
+
+TEST(ProxyGraphicsPlayer, ShellFaceColoursAndLayersAreSixteenBitNumbers) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  for (int i = 1; i <= 300; ++i) {
+    const OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+    layer->setName(OdString(u"L") + OdString().format(u"%03d", i));
+    oddbSymbolTableAdd(database->getLayerTableId(), layer.get());
+  }
+  // The layer at position 258 of the table.
+  OdDbObjectId layer258;
+  {
+    const OdDbSymbolTablePtr layers =
+        OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow());
+    int position = 0;
+    for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
+      if (position++ == 258)
+        layer258 = it->getRecordId();
+  }
+  ASSERT_FALSE(layer258.isNull());
+
+  // Two triangles; the faces carry colours 256 (ByLayer) and 7, layers 258 and 0: two 16-bit
+  // numbers each, the pair filling its 4-byte word.
+  Recording recording;
+  recording.begin(9)
+      .int32(4)
+      .point(0, 0)
+      .point(1, 0)
+      .point(0, 1)
+      .point(1, 1)
+      .int32(8)
+      .int32(3)
+      .int32(0)
+      .int32(1)
+      .int32(2)
+      .int32(3)
+      .int32(1)
+      .int32(3)
+      .int32(2)
+      .int32(0)   // edges: nothing
+      .int32(0x3) // faces: colours and layers
+      .int16(256)
+      .int16(7)
+      .int16(258)
+      .int16(0)
+      .int32(0) // vertexes: nothing
+      .end();
+  OdTestGiRecorder recorder(database.get());
+  const std::vector<OdUInt8>& bytes = recording.bytes();
+  GrDataDrawer drawer(bytes.data(), bytes.size(), database.get());
+  drawer.draw(&recorder.worldDraw());
+  EXPECT_FALSE(drawer.faulty());
+  ASSERT_EQ(recorder.shells().size(), 1u);
+  const OdTestGiShell& shell = recorder.shells()[0];
+  EXPECT_EQ(shell.faceColors, (std::vector<OdUInt16>{256, 7}));
+  ASSERT_EQ(shell.faceLayers.size(), 2u);
+  EXPECT_EQ(OdDbObjectId(shell.faceLayers[0]), layer258);
+  EXPECT_EQ(OdDbObjectId(shell.faceLayers[1]), database->getLayerZeroId());
 }
 
 // A proxy entity in the database's model space whose graphics are the given recording.
