@@ -1,6 +1,7 @@
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -393,6 +394,45 @@ TEST(ProxyGraphicsPlayer, ProxyShowChoosesGraphicsBoxOrNothing) {
   OdGeExtents3d extents;
   ASSERT_EQ(proxy->getGeomExtents(extents), eOk);
   EXPECT_EQ(extents.maxPoint(), OdGePoint3d(10, 5, 0));
+}
+
+// A proxy keeps the graphics its file gave for a save to a release that writes graphics in the
+// same form (R14 and older; 2000 to 2004; 2007 on), and draws them again for any other.
+TEST(ProxyGraphicsPlayer, AProxySavesItsOwnGraphicsOnlyToAReleaseOfTheirForm) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  // A layer record naming no layer (nothing changes, so a drawing again writes no record), then
+  // a line.
+  Recording recording;
+  recording.begin(16).int32(999).end();
+  recording.line(0, 0, 4, 3);
+  const std::vector<OdUInt8> stored = recording.bytes();
+  const OdDbObjectId proxyId = addProxy(database.get(), stored);
+  struct Case {
+    OdDb::DwgVersion original, target;
+    bool kept;
+  } const cases[] = {
+      {OdDb::kAC1012, OdDb::kAC1014, true},  {OdDb::kAC1014, OdDb::kAC1014, true},
+      {OdDb::kAC1014, OdDb::kAC1015, false}, {OdDb::kAC1015, OdDb::kAC1018, true},
+      {OdDb::kAC1015, OdDb::kAC1014, false}, {OdDb::kAC1018, OdDb::kAC1021, false},
+      {OdDb::kAC1021, OdDb::kAC1027, true},  {OdDb::kAC1027, OdDb::kAC1018, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.original) << " to " << int(c.target));
+    OdDbDatabaseImpl::getImpl(database.get())->m_loadedFileVersion = c.original;
+    const OdDbEntityPtr proxy = OdDbEntity::cast(proxyId.openObjectOrThrow());
+    OdBinaryData graphics;
+    OdDbEntityImpl::getImpl(proxy.get())->writeProxyGraphics(proxy.get(), graphics, c.target);
+    const std::vector<OdUInt8> written(graphics.begin(), graphics.end());
+    EXPECT_EQ(written == stored, c.kept);
+    // Drawn again, the graphics still hold the line.
+    OdTestGiRecorder played(database.get());
+    GrDataDrawer drawer(graphics.asArrayPtr(), graphics.length(), database.get());
+    drawer.draw(&played.worldDraw());
+    EXPECT_FALSE(drawer.faulty());
+    ASSERT_EQ(played.polylines().size(), 1u);
+    EXPECT_TRUE(played.polylines()[0].back().isEqualTo(OdGePoint3d(4, 3, 0)));
+  }
 }
 
 TEST(ProxyGraphicsPlayer, PlaysWhatTheGraphicsWriterWrote) {
