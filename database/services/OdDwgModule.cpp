@@ -405,6 +405,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdProxyClass::registerClass, &OdProxyClass::unregisterClass},
     {&OdDbProxyObject::registerClass, &OdDbProxyObject::unregisterClass},
     {&OdDbProxyEntity::registerClass, &OdDbProxyEntity::unregisterClass},
+    // The proxy extension's two implementations.
+    {&oddbAttachProxyExtensions, &oddbDetachProxyExtensions},
     {&oddbRegisterProxyWrapperClasses, &oddbUnregisterProxyWrapperClasses},
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
     // Subdivision meshes draw the graphics their file recorded.
@@ -455,6 +457,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbSubDMesh::unregisterClass,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,
+    &oddbDetachProxyExtensions,
     &OdDbProxyEntity::unregisterClass,
     &OdDbProxyObject::unregisterClass,
     &OdProxyClass::unregisterClass,
