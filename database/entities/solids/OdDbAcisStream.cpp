@@ -1,5 +1,6 @@
 #include "database/entities/solids/OdDbAcisStream.h"
 
+#include "database/core/values/OdDwgStream.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
@@ -217,14 +218,15 @@ void readAcisDataBlock(OdDbDwgFiler* filer, OdModelerGeometryPtr& body, bool sta
       stream = acis;
     } else if (filer->filerType() == OdDb::kUndoFiler) {
       const OdUInt32 count = filer->checkedCount(filer->readInt32(), 8);
-      acis->attachForReading(filer, 1, count);
       copy.resize(count);
       if (count != 0)
-        acis->getBytes(copy.data(), count);
+        filer->readBytes(copy.data(), count);
       stream = OdFlatMemStream::createNew(copy.data(), count);
     } else {
       const OdUInt32 count = filer->checkedCount(filer->readInt32(), 8);
-      acis->attachForReading(filer, 1, count);
+      // Memory filers count their positions in bytes, bit streams in bits.
+      const OdUInt64 unit = OdDwgStream::cast(filer).isNull() ? 1 : 8;
+      acis->attachForReading(filer, unit, count * unit);
       stream = acis;
     }
   } else {

@@ -136,6 +136,7 @@ bool OdDbModelerGeometryImpl::drawWithWires(OdGiWorldDraw* draw, OdUInt32 flags,
       wrWireSet& target = forExtents ? captured : m_isolines;
       target.clear();
       target.m_isolineCount = isolines;
+      target.m_wires = wrWireArray(0, -100);
       OdStaticRxObject<OdWorldGeomGrabber> grabber(target.m_wires, *draw);
       {
         const OdDbObjectMutexLock lock(&m_pBody, database());

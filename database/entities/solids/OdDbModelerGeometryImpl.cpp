@@ -29,10 +29,6 @@ void wrWireTransform::setMatrix(const OdGeMatrix3d& matrix) {
   m_hasShear = false;
 }
 
-// The list grows by 100 per cent of its length: it gets an empty buffer of its own first, so
-// that the shared empty buffer is never changed.
-wrWireSet::wrWireSet() : m_wires(0, -100) {}
-
 void wrWireSet::clear() {
   m_isolineCount = -1;
   m_wires.clear();

@@ -70,13 +70,13 @@ using wrWireArray = OdArray<wrWire>;
 // The isoline wireframe of a body with the transform it is drawn and written with.
 class wrWireSet {
 public:
-  wrWireSet();
   // Isoline count -1, no wires, identity transform, colours not verified.
   void clear();
 
   OdGeMatrix3d m_transform;
   // The isolines the wires were made with; -1: none computed.
   OdInt32 m_isolineCount = -1;
+  // A capture gives the list a buffer that doubles as it grows.
   wrWireArray m_wires;
   bool m_colorsVerified = false;
 };

@@ -28,7 +28,13 @@ list(APPEND DBENTITIES_SOURCES
   solids/OdModelerGeometryOnDemand.cpp
   solids/wrSilhouette.cpp)
 list(APPEND DBENTITIES_TESTS
+  solids/tests/AcisDataTest.cpp
+  solids/tests/ModelerDrawingTest.cpp
+  solids/tests/ModelerFilingTest.cpp
+  solids/tests/ModelerOnDemandTest.cpp
+  solids/tests/ModelerTestSupport.h
   solids/tests/SilhouetteCacheTest.cpp
+  solids/tests/SolidEntitiesTest.cpp
   solids/tests/SubDMeshReadersTest.cpp
   solids/tests/SubdivideMeshTest.cpp
   solids/tests/SurfaceParamsTest.cpp)
