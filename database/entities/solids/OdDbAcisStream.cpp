@@ -241,6 +241,15 @@ void readAcisDataBlock(OdDbDwgFiler* filer, OdModelerGeometryPtr& body, bool sta
 bool writeAcisDataBlock(OdDbDwgFiler* filer, OdModelerGeometry* body, bool standardSave) {
   OdInt16 form = filer->dwgVersion() < OdDb::kAC1018 ? kSatForm : kSabForm;
   OdStreamBufPtr stream;
+  if (body && !isFile(filer)) {
+    // A copy in memory keeps the form the body holds: nothing is converted for it.
+    AcisFormatWord held = 0;
+    body->in(nullptr, &held, true);
+    if ((held & kAcisFormMask) == kAcisSat)
+      form = kSatForm;
+    else if ((held & kAcisFormMask) == kAcisSab)
+      form = kSabForm;
+  }
   if (body) {
     const AcisFormatWord version = AcisFormatWord(acisVersionForBody(filer, body));
     stream = bodyBytes(body, version + (form == kSatForm ? kAcisSat : kAcisSab), standardSave);
@@ -260,9 +269,14 @@ bool writeAcisDataBlock(OdDbDwgFiler* filer, OdModelerGeometry* body, bool stand
   }
   if (!isFile(filer))
     filer->writeInt32(OdInt32(stream->length()));
-  const DwgAcisStreamPtr acis = DwgAcisStream::createObject();
-  acis->attachForWriting(filer);
-  stream->copyDataTo(acis.get());
+  // The bytes go through the filer's writeBytes; no filer position is needed (undo filers have
+  // none).
+  OdUInt8 chunk[kChunkLength];
+  for (OdUInt64 left = stream->length(); left != 0; left = stream->length() - stream->tell()) {
+    const OdUInt32 count = OdUInt32(std::min<OdUInt64>(left, kChunkLength));
+    stream->getBytes(chunk, count);
+    filer->writeBytes(chunk, count);
+  }
   return true;
 }
 

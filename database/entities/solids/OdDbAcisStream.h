@@ -71,7 +71,8 @@ OdInt32 acisVersionForBody(const OdDbFiler* filer, OdModelerGeometry* body);
 void readAcisDataBlock(OdDbDwgFiler* filer, OdModelerGeometryPtr& body, bool standardSave);
 // Writes the body (or an empty block for null, and for a body that writes nothing in either
 // form); true when data was written. File filers get SAB bytes without a length, the others a BL
-// length first; SAT goes in chunks of at most 4096 bytes, transformed in file filers.
+// length first; SAT goes in chunks of at most 4096 bytes, transformed in file filers. Filers
+// that are not file filers keep the form the body holds.
 bool writeAcisDataBlock(OdDbDwgFiler* filer, OdModelerGeometry* body, bool standardSave);
 // The chunked SAT text of a form-1 block into a new memory stream, rewound.
 OdStreamBufPtr readChunkedSat(OdDbDwgFiler* filer);

@@ -224,8 +224,9 @@ void OdDbModelerGeometryImpl::writeDwgFields(OdDbDwgFiler* filer) {
       if (m_bWirePointPresent)
         filer->writePoint3d(m_wirePoint);
       filer->writeInt32(m_isolines.m_isolineCount);
-      filer->writeBool(isolines != 0);
-      if (isolines != 0) {
+      const bool listed = isolines != 0 || ((written || skipped) && m_isolines.m_listFiled);
+      filer->writeBool(listed);
+      if (listed) {
         const OdGeMatrix3d* transform = unlessIdentity(m_isolines.m_transform);
         filer->writeInt32(OdInt32(isolines));
         for (const wrWire& wire : m_isolines.m_wires)
@@ -271,7 +272,8 @@ OdResult OdDbModelerGeometryImpl::readDwgFields(OdDbDwgFiler* filer) {
       m_wirePoint = m_bWirePointPresent ? filer->readPoint3d() : OdGePoint3d::kOrigin;
       m_isolines.clear();
       m_isolines.m_isolineCount = filer->readInt32();
-      if (filer->readBool())
+      m_isolines.m_listFiled = filer->readBool();
+      if (m_isolines.m_listFiled)
         readWires(filer, m_isolines.m_wires);
       m_silhouetteCache.clear();
       // A silhouette holds at least its number, camera, up vector and two flags.
@@ -431,6 +433,10 @@ void OdDbModelerGeometryImpl::decomposeForSave(OdDbObject* object, OdDb::SaveTyp
   OdDbEntityImpl::decomposeForSave(object, format, version);
   OdDbDatabase* owner = database();
   if (version >= 19 && version < 30) {
+    // Only an entity that has a change GUID carries it (the drawings written by other programs
+    // carry none for the others).
+    if (!m_hasChangeGuid && m_changeGuid == ChangeGuid())
+      return;
     if (owner)
       owner->newRegApp(OdString(kGuidApplication));
     const OdResBufPtr items = guidItems(m_hasChangeGuid, m_changeGuid);

@@ -7,6 +7,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerController.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/entities/solids/OdDbSurfaceParams.h"
 #include "geometry/surfaces/OdGePlane.h"
@@ -117,8 +118,21 @@ void OdDbModelerEntity::convertForSave(OdDb::DwgVersion version, OdDbObjectPtr& 
   replacementId = OdDbObjectId();
   exchangeXData = false;
   replacement.release();
-  if (version <= OdDb::kAC1009)
+  if (version > OdDb::kAC1009)
+    return;
+  // One that draws nothing (no modeler for its data) stays, for the writer to report.
+  OdRxObjectPtrArray pieces;
+  if (explodeGeometry(pieces) == eOk && !pieces.isEmpty())
     replacement = oddbExplodeIntoAnonymousBlock(this, version, false);
+}
+
+void OdDbModelerEntity::writeDxf(OdDbDxfFiler* filer) const {
+  if (filer->dwgVersion() > OdDb::kAC1009) {
+    OdDbEntity::writeDxf(filer);
+    return;
+  }
+  if (OdDbFilerController* controller = filer->controller())
+    controller->noteEntityNotSaved(getRxClass());
 }
 
 OdUInt32 OdDbModelerEntity::subSetAttributes(OdGiDrawableTraits* traits) const {

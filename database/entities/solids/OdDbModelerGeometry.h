@@ -40,9 +40,11 @@ public:
   OdResult setMaterialId(const OdDbObjectId& materialId, bool doSubents = true) override;
   OdResult setMaterialMapper(const OdGiMapper* mapper, bool doSubents = true) override;
 
-  // Up to R12 the entity is replaced by what it draws.
+  // Up to R12 the entity is replaced by what it draws; one that draws nothing stays.
   void convertForSave(OdDb::DwgVersion version, OdDbObjectPtr& replacement,
                       OdDbObjectId& replacementId, bool& exchangeXData) override;
+  // R12 knows no solid-model entities: one left there is reported as not saved.
+  void writeDxf(OdDbDxfFiler* filer) const override;
 
 protected:
   explicit OdDbModelerEntity(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}

@@ -34,6 +34,7 @@ void wrWireSet::clear() {
   m_wires.clear();
   m_transform.setToIdentity();
   m_colorsVerified = false;
+  m_listFiled = false;
 }
 
 // ---------------------------------------------------------------------------------------------

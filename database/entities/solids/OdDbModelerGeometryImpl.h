@@ -79,6 +79,8 @@ public:
   // A capture gives the list a buffer that doubles as it grows.
   wrWireArray m_wires;
   bool m_colorsVerified = false;
+  // The file announced a wire list, empty as it may be; written so again.
+  bool m_listFiled = false;
 };
 
 // The silhouette of a body computed for one viewport's view. Copies share the wire list until one

@@ -173,7 +173,7 @@ const SolidFile kFiles[] = {
     {"libredwg/example_r13.dwg", OdDb::kAC1012, kAcisSat, 106},
     {"libredwg/example_r14.dwg", OdDb::kAC1014, kAcisSat, 106},
     {"libredwg/example_2000.dwg", OdDb::kAC1015, kAcisSat, 400},
-    {"libredwg/example_2004.dwg", OdDb::kAC1018, kAcisSab, 20800},
+    {"libredwg/example_2004.dwg", OdDb::kAC1018b, kAcisSab, 20800},
     {"libredwg/example_2007.dwg", OdDb::kAC1021, kAcisSab, 0},
     {"libredwg/example_2010.dwg", OdDb::kAC1024, kAcisSab, 0},
     {"libredwg/example_2013.dwg", OdDb::kAC1027, kAcisSab, 21800},
@@ -181,7 +181,7 @@ const SolidFile kFiles[] = {
     {"libredwg/2007/ATMOS-DC22S.dwg", OdDb::kAC1021, kAcisSab, 0},
     {"acadsharp/sample_AC1014.dwg", OdDb::kAC1014, kAcisSat, 106},
     {"acadsharp/sample_AC1015.dwg", OdDb::kAC1015, kAcisSat, 400},
-    {"acadsharp/sample_AC1018.dwg", OdDb::kAC1018, kAcisSab, 0},
+    {"acadsharp/sample_AC1018.dwg", OdDb::kAC1018b, kAcisSab, 0},
     {"acadsharp/sample_AC1024.dwg", OdDb::kAC1024, kAcisSab, 0},
     {"acadsharp/sample_AC1027.dwg", OdDb::kAC1027, kAcisSab, 21800},
 };
@@ -212,35 +212,17 @@ TEST(DwgCorpusSolids, LoadHoldsRawDataAndSavesItBack) {
     EXPECT_TRUE(OdDbDatabaseImpl::getImpl(database)->asmDataIsEmpty());
 
     const OdStreamBufPtr saved = memoryStream({});
-    database->writeDrawing(saved.get(), OdDb::kDwg, file.version);
+    ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(saved.get(), OdDb::kDwg, file.version); }),
+              eOk);
     EXPECT_TRUE(OdDbDatabaseImpl::getImpl(database)->asmDataIsEmpty());
     saved->rewind();
-    const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = scope.host().readDrawingStream(saved.get()); }), eOk);
     EXPECT_TRUE(solidsOf(back.get()) == loaded);
   }
   EXPECT_EQ(CountingCreator::s_reads, 0);
   EXPECT_EQ(counts["libredwg/2007/ATMOS-DC22S.dwg"], 58u);
   EXPECT_EQ(counts["libredwg/example_2013.dwg"], 3u);
-}
-
-// R2000 saved as R2000 DXF: each body's SAT text is the untransformed text of the DWG chunks.
-TEST(DwgCorpusSolids, SatOfDxfEqualsTheDwgChunks) {
-  CorpusScope scope;
-  const OdDbDatabasePtr database =
-      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg").get());
-  const std::map<OdUInt64, Held> loaded = solidsOf(database.get());
-  const OdStreamBufPtr saved = memoryStream({});
-  database->writeDrawing(saved.get(), OdDb::kDxf, OdDb::kAC1015);
-  saved->rewind();
-  const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
-  const std::map<OdUInt64, Held> read = solidsOf(back.get());
-  ASSERT_EQ(read.size(), loaded.size());
-  for (const auto& [handle, held] : loaded) {
-    SCOPED_TRACE(handle);
-    ASSERT_EQ(read.count(handle), 1u);
-    EXPECT_EQ(read.at(handle).body, held.body);
-    EXPECT_EQ(std::string(held.body.begin(), held.body.begin() + 4), "400 ");
-  }
 }
 
 } // namespace

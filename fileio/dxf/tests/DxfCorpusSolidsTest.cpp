@@ -142,5 +142,26 @@ TEST(DxfCorpusSolids, SatLoadsRawAndSavesInTheSameGroups) {
   }
 }
 
+// example_2000.dwg saved as R2000 DXF and read back: each body holds the SAT text of its DWG
+// chunks, untransformed.
+TEST(DxfCorpusSolids, SatOfDxfEqualsTheDwgChunks) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg"));
+  const auto loaded = bodiesOf(database.get());
+  ASSERT_EQ(loaded.size(), 3u);
+  const OdStreamBufPtr saved = memoryStream(std::string());
+  database->writeDrawing(saved.get(), OdDb::kDxf, OdDb::kAC1015);
+  saved->rewind();
+  const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+  const auto read = bodiesOf(back.get());
+  for (const auto& [handle, body] : loaded) {
+    SCOPED_TRACE(handle);
+    ASSERT_EQ(read.count(handle), 1u);
+    EXPECT_EQ(read.at(handle).first, body.first);
+    EXPECT_EQ(std::string(body.first.begin(), body.first.begin() + 4), "400 ");
+  }
+}
+
 } // namespace
 } // namespace dxf_test

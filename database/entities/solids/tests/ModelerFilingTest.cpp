@@ -275,6 +275,10 @@ TEST_F(ModelerReleaseConversion, GuidAsExtendedData) {
     EXPECT_TRUE(impl->m_changeGuid == OdDbModelerGeometryImpl::ChangeGuid());
     EXPECT_TRUE(guidData(solid.get()).isNull());
   }
+  // An entity without a change GUID carries none.
+  oddbClearIdMarks(drawing.database);
+  impl->decomposeForSave(solid.get(), OdDb::kDwg, OdDb::kAC1024);
+  EXPECT_TRUE(guidData(solid.get()).isNull());
 }
 
 // Saving to 2013 puts the body's SAB data into the database's table under the entity's handle,
