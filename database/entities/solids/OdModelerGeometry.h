@@ -13,6 +13,7 @@
 #include "database/core/OdDbObjectId.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbSubentityPath.h"
+#include "geometry/curves/OdGeCurve3d.h"
 #include "geometry/values/OdGeDoubleArray.h"
 #include "geometry/values/OdGePoint3dArray.h"
 #include "graphics/vectorise/OdGiTypes.h"
@@ -24,7 +25,6 @@
 class OdBrBrep;
 class OdBrEntity;
 class OdCmColor;
-class OdGeCurve3d;
 class OdGeKnotVector;
 class OdGeMatrix3d;
 class OdGePlane;

@@ -217,163 +217,147 @@ OdResult OdModelerGeometryOnDemand::out(OdStreamBuf* stream, AcisFormatWord want
 
 // Every other operation: the real geometry's answer, else the default.
 
-bool OdModelerGeometryOnDemand::brep(OdBrBrep& brep) {
+namespace {
+
+// A modeler that has nothing but the interface's defaults.
+class OdModelerDefaults : public OdModelerGeometry {
+public:
+  OdResult in(OdStreamBuf*, AcisFormatWord*, bool) override { return eNotImplementedYet; }
+  OdResult out(OdStreamBuf*, AcisFormatWord, bool) override { return eNotImplementedYet; }
+};
+
+OdModelerGeometry& modelerDefaults() {
+  static OdStaticRxObject<OdModelerDefaults> defaults;
+  return defaults;
+}
+
+} // namespace
+
+template <typename Result, typename... Parameters, typename... Arguments>
+Result OdModelerGeometryOnDemand::answer(Result (OdModelerGeometry::*operation)(Parameters...),
+                                         Arguments&&... arguments) {
+  // Once the real geometry is in the owner's slot this wrapper may be gone: only the local
+  // reference is used.
   const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::brep(brep) : real->brep(brep);
+  OdModelerGeometry& target = real.isNull() ? modelerDefaults() : *real;
+  return (target.*operation)(std::forward<Arguments>(arguments)...);
+}
+
+bool OdModelerGeometryOnDemand::brep(OdBrBrep& brep) {
+  return answer(&OdModelerGeometry::brep, brep);
 }
 
 OdResult OdModelerGeometryOnDemand::setSubentPath(OdBrEntity& entity,
                                                   const OdDbSubentityPath& path) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::setSubentPath(entity, path)
-                       : real->setSubentPath(entity, path);
+  return answer(&OdModelerGeometry::setSubentPath, entity, path);
 }
 
 bool OdModelerGeometryOnDemand::setFacetResolution(double resolution) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::setFacetResolution(resolution)
-                       : real->setFacetResolution(resolution);
+  return answer(&OdModelerGeometry::setFacetResolution, resolution);
 }
 
 bool OdModelerGeometryOnDemand::worldDraw(OdGiCommonDraw* draw, OdUInt32 geometryFlags,
                                           const OdUInt32* isolineCounts) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::worldDraw(draw, geometryFlags, isolineCounts)
-                       : real->worldDraw(draw, geometryFlags, isolineCounts);
+  return answer(&OdModelerGeometry::worldDraw, draw, geometryFlags, isolineCounts);
 }
 
 bool OdModelerGeometryOnDemand::drawSilhouettes(OdGiViewportDraw* draw) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::drawSilhouettes(draw) : real->drawSilhouettes(draw);
+  return answer(&OdModelerGeometry::drawSilhouettes, draw);
 }
 
 bool OdModelerGeometryOnDemand::explode(OdDbEntityPtrArray& entities) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::explode(entities) : real->explode(entities);
+  return answer(&OdModelerGeometry::explode, entities);
 }
 
 bool OdModelerGeometryOnDemand::getTransformation(OdGeMatrix3d& transform) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getTransformation(transform)
-                       : real->getTransformation(transform);
+  return answer(&OdModelerGeometry::getTransformation, transform);
 }
 
 void OdModelerGeometryOnDemand::transformBy(const OdGeMatrix3d& transform) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::transformBy(transform) : real->transformBy(transform);
+  return answer(&OdModelerGeometry::transformBy, transform);
 }
 
 void OdModelerGeometryOnDemand::createBox(double xLength, double yLength, double zLength) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::createBox(xLength, yLength, zLength)
-                       : real->createBox(xLength, yLength, zLength);
+  return answer(&OdModelerGeometry::createBox, xLength, yLength, zLength);
 }
 
 void OdModelerGeometryOnDemand::createFrustum(double height, double xRadius, double yRadius,
                                               double topXRadius) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::createFrustum(height, xRadius, yRadius, topXRadius)
-                       : real->createFrustum(height, xRadius, yRadius, topXRadius);
+  return answer(&OdModelerGeometry::createFrustum, height, xRadius, yRadius, topXRadius);
 }
 
 void OdModelerGeometryOnDemand::createSphere(double radius) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::createSphere(radius) : real->createSphere(radius);
+  return answer(&OdModelerGeometry::createSphere, radius);
 }
 
 void OdModelerGeometryOnDemand::createTorus(double majorRadius, double minorRadius) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::createTorus(majorRadius, minorRadius)
-                       : real->createTorus(majorRadius, minorRadius);
+  return answer(&OdModelerGeometry::createTorus, majorRadius, minorRadius);
 }
 
 void OdModelerGeometryOnDemand::createWedge(double xLength, double yLength, double zLength) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::createWedge(xLength, yLength, zLength)
-                       : real->createWedge(xLength, yLength, zLength);
+  return answer(&OdModelerGeometry::createWedge, xLength, yLength, zLength);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationA(OdModelerWord word1, double value1,
                                                       double value2, OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationA(word1, value1, value2, word2)
-                       : real->modelerOperationA(word1, value1, value2, word2);
+  return answer(&OdModelerGeometry::modelerOperationA, word1, value1, value2, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationB(OdModelerWord word1, OdModelerWord word2,
                                                       OdModelerWord word3, double value,
                                                       OdModelerWord word4) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationB(word1, word2, word3, value, word4)
-                       : real->modelerOperationB(word1, word2, word3, value, word4);
+  return answer(&OdModelerGeometry::modelerOperationB, word1, word2, word3, value, word4);
 }
 
 void OdModelerGeometryOnDemand::clearColorAttributes() {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::clearColorAttributes() : real->clearColorAttributes();
+  return answer(&OdModelerGeometry::clearColorAttributes);
 }
 
 void OdModelerGeometryOnDemand::clearMaterialAttributes() {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::clearMaterialAttributes()
-                       : real->clearMaterialAttributes();
+  return answer(&OdModelerGeometry::clearMaterialAttributes);
 }
 
 void OdModelerGeometryOnDemand::clearMaterialMapperAttributes() {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::clearMaterialMapperAttributes()
-                       : real->clearMaterialMapperAttributes();
+  return answer(&OdModelerGeometry::clearMaterialMapperAttributes);
 }
 
 bool OdModelerGeometryOnDemand::hasTrueColorAttributes() {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::hasTrueColorAttributes()
-                       : real->hasTrueColorAttributes();
+  return answer(&OdModelerGeometry::hasTrueColorAttributes);
 }
 
 OdResult OdModelerGeometryOnDemand::getPlane(OdGePlane& plane) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getPlane(plane) : real->getPlane(plane);
+  return answer(&OdModelerGeometry::getPlane, plane);
 }
 
 bool OdModelerGeometryOnDemand::setMmPerUnit(double mmPerUnit) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::setMmPerUnit(mmPerUnit) : real->setMmPerUnit(mmPerUnit);
+  return answer(&OdModelerGeometry::setMmPerUnit, mmPerUnit);
 }
 
 bool OdModelerGeometryOnDemand::getMmPerUnit(double& mmPerUnit) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getMmPerUnit(mmPerUnit) : real->getMmPerUnit(mmPerUnit);
+  return answer(&OdModelerGeometry::getMmPerUnit, mmPerUnit);
 }
 
 OdUInt32 OdModelerGeometryOnDemand::bodyKind() {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::bodyKind() : real->bodyKind();
+  return answer(&OdModelerGeometry::bodyKind);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationC(OdModelerWord word1,
                                                       OdModelerGeometryPtr body,
                                                       OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationC(word1, body, word2)
-                       : real->modelerOperationC(word1, body, word2);
+  return answer(&OdModelerGeometry::modelerOperationC, word1, body, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationD(OdModelerWord word,
                                                       OdModelerGeometryPtr body) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationD(word, body)
-                       : real->modelerOperationD(word, body);
+  return answer(&OdModelerGeometry::modelerOperationD, word, body);
 }
 
 OdResult OdModelerGeometryOnDemand::regionOperationA(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::regionOperationA(word) : real->regionOperationA(word);
+  return answer(&OdModelerGeometry::regionOperationA, word);
 }
 
 OdResult OdModelerGeometryOnDemand::getPerimeter(double& perimeter) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getPerimeter(perimeter) : real->getPerimeter(perimeter);
+  return answer(&OdModelerGeometry::getPerimeter, perimeter);
 }
 
 OdResult OdModelerGeometryOnDemand::regionOperationB(OdModelerWord word1, OdModelerWord word2,
@@ -383,12 +367,8 @@ OdResult OdModelerGeometryOnDemand::regionOperationB(OdModelerWord word1, OdMode
                                                      OdModelerWord word9, OdModelerWord word10,
                                                      OdModelerWord word11, OdModelerWord word12,
                                                      OdModelerWord word13) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull()
-             ? OdModelerGeometry::regionOperationB(word1, word2, word3, word4, word5, word6, word7,
-                                                   word8, word9, word10, word11, word12, word13)
-             : real->regionOperationB(word1, word2, word3, word4, word5, word6, word7, word8, word9,
-                                      word10, word11, word12, word13);
+  return answer(&OdModelerGeometry::regionOperationB, word1, word2, word3, word4, word5, word6,
+                word7, word8, word9, word10, word11, word12, word13);
 }
 
 OdResult OdModelerGeometryOnDemand::clearBody() {
@@ -397,223 +377,164 @@ OdResult OdModelerGeometryOnDemand::clearBody() {
 
 OdResult OdModelerGeometryOnDemand::modelerOperationE(OdModelerWord word1, OdModelerWord word2,
                                                       double value, OdModelerWord word3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationE(word1, word2, value, word3)
-                       : real->modelerOperationE(word1, word2, value, word3);
+  return answer(&OdModelerGeometry::modelerOperationE, word1, word2, value, word3);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationF(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationF(word) : real->modelerOperationF(word);
+  return answer(&OdModelerGeometry::modelerOperationF, word);
 }
 
 OdResult OdModelerGeometryOnDemand::solidOperationA(OdModelerWord word1, OdModelerWord word2,
                                                     OdModelerWord word3, OdModelerWord word4) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::solidOperationA(word1, word2, word3, word4)
-                       : real->solidOperationA(word1, word2, word3, word4);
+  return answer(&OdModelerGeometry::solidOperationA, word1, word2, word3, word4);
 }
 
 OdResult OdModelerGeometryOnDemand::solidOperationB(OdModelerWord word1, OdModelerWord word2,
                                                     OdModelerWord word3, OdModelerWord word4,
                                                     OdModelerWord word5, OdModelerWord word6,
                                                     OdModelerWord word7, OdModelerWord word8) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull()
-             ? OdModelerGeometry::solidOperationB(word1, word2, word3, word4, word5, word6, word7,
-                                                  word8)
-             : real->solidOperationB(word1, word2, word3, word4, word5, word6, word7, word8);
+  return answer(&OdModelerGeometry::solidOperationB, word1, word2, word3, word4, word5, word6,
+                word7, word8);
 }
 
 OdResult OdModelerGeometryOnDemand::solidOperationC(OdModelerWord word1, OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::solidOperationC(word1, word2)
-                       : real->solidOperationC(word1, word2);
+  return answer(&OdModelerGeometry::solidOperationC, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::solidOperationD(OdModelerWord word1, OdModelerWord word2,
                                                     OdModelerWord word3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::solidOperationD(word1, word2, word3)
-                       : real->solidOperationD(word1, word2, word3);
+  return answer(&OdModelerGeometry::solidOperationD, word1, word2, word3);
 }
 
 OdResult OdModelerGeometryOnDemand::solidOperationE(OdModelerWord word1, OdModelerWord word2,
                                                     OdModelerWord word3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::solidOperationE(word1, word2, word3)
-                       : real->solidOperationE(word1, word2, word3);
+  return answer(&OdModelerGeometry::solidOperationE, word1, word2, word3);
 }
 
 OdResult OdModelerGeometryOnDemand::solidOperationF() {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::solidOperationF() : real->solidOperationF();
+  return answer(&OdModelerGeometry::solidOperationF);
 }
 
 OdResult OdModelerGeometryOnDemand::solidOperationG(double value) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::solidOperationG(value) : real->solidOperationG(value);
+  return answer(&OdModelerGeometry::solidOperationG, value);
 }
 
 OdResult OdModelerGeometryOnDemand::solidOperationH(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::solidOperationH(word) : real->solidOperationH(word);
+  return answer(&OdModelerGeometry::solidOperationH, word);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationG(OdModelerWord word1, OdModelerWord word2,
                                                       OdModelerWord word3, OdModelerWord word4) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationG(word1, word2, word3, word4)
-                       : real->modelerOperationG(word1, word2, word3, word4);
+  return answer(&OdModelerGeometry::modelerOperationG, word1, word2, word3, word4);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationH(OdModelerWord word1, OdModelerWord word2,
                                                       OdModelerWord word3, OdModelerWord word4,
                                                       OdModelerWord word5) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationH(word1, word2, word3, word4, word5)
-                       : real->modelerOperationH(word1, word2, word3, word4, word5);
+  return answer(&OdModelerGeometry::modelerOperationH, word1, word2, word3, word4, word5);
 }
 
 OdResult OdModelerGeometryOnDemand::solidOperationI(double value1, OdModelerWord word,
                                                     double value2, double value3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::solidOperationI(value1, word, value2, value3)
-                       : real->solidOperationI(value1, word, value2, value3);
+  return answer(&OdModelerGeometry::solidOperationI, value1, word, value2, value3);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationI(OdModelerWord word1, OdModelerWord word2,
                                                       OdModelerWord word3, double value1,
                                                       double value2, OdModelerWord word4,
                                                       OdModelerWord word5) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationI(word1, word2, word3, value1, value2,
-                                                              word4, word5)
-                       : real->modelerOperationI(word1, word2, word3, value1, value2, word4, word5);
+  return answer(&OdModelerGeometry::modelerOperationI, word1, word2, word3, value1, value2, word4,
+                word5);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationJ(OdModelerWord word1, OdModelerWord word2,
                                                       OdModelerWord word3, OdModelerWord word4) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationJ(word1, word2, word3, word4)
-                       : real->modelerOperationJ(word1, word2, word3, word4);
+  return answer(&OdModelerGeometry::modelerOperationJ, word1, word2, word3, word4);
 }
 
 OdResult OdModelerGeometryOnDemand::reservedOperationA(OdModelerWord word1, OdModelerWord word2,
                                                        OdModelerWord word3, OdModelerWord word4,
                                                        OdModelerWord word5) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::reservedOperationA(word1, word2, word3, word4, word5)
-                       : real->reservedOperationA(word1, word2, word3, word4, word5);
+  return answer(&OdModelerGeometry::reservedOperationA, word1, word2, word3, word4, word5);
 }
 
 OdResult OdModelerGeometryOnDemand::reservedOperationB(OdModelerWord word1, OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::reservedOperationB(word1, word2)
-                       : real->reservedOperationB(word1, word2);
+  return answer(&OdModelerGeometry::reservedOperationB, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::reservedOperationC(OdModelerWord word1, OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::reservedOperationC(word1, word2)
-                       : real->reservedOperationC(word1, word2);
+  return answer(&OdModelerGeometry::reservedOperationC, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::reservedOperationD(OdModelerWord word1, OdModelerWord word2,
                                                        OdModelerWord word3, OdModelerWord word4,
                                                        OdModelerWord word5, OdModelerWord word6,
                                                        OdModelerWord word7) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::reservedOperationD(word1, word2, word3, word4, word5,
-                                                               word6, word7)
-                       : real->reservedOperationD(word1, word2, word3, word4, word5, word6, word7);
+  return answer(&OdModelerGeometry::reservedOperationD, word1, word2, word3, word4, word5, word6,
+                word7);
 }
 
 OdResult OdModelerGeometryOnDemand::reservedOperationE(OdModelerWord word1, OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::reservedOperationE(word1, word2)
-                       : real->reservedOperationE(word1, word2);
+  return answer(&OdModelerGeometry::reservedOperationE, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::reservedOperationF(OdModelerWord word1, OdModelerWord word2,
                                                        OdModelerWord word3, OdModelerWord word4,
                                                        OdModelerWord word5, OdModelerWord word6,
                                                        OdModelerWord word7) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::reservedOperationF(word1, word2, word3, word4, word5,
-                                                               word6, word7)
-                       : real->reservedOperationF(word1, word2, word3, word4, word5, word6, word7);
+  return answer(&OdModelerGeometry::reservedOperationF, word1, word2, word3, word4, word5, word6,
+                word7);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationK(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationK(word) : real->modelerOperationK(word);
+  return answer(&OdModelerGeometry::modelerOperationK, word);
 }
 
 OdResult OdModelerGeometryOnDemand::surfaceOperationA(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::surfaceOperationA(word) : real->surfaceOperationA(word);
+  return answer(&OdModelerGeometry::surfaceOperationA, word);
 }
 
 OdResult OdModelerGeometryOnDemand::surfaceOperationB(double value, OdModelerWord word1,
                                                       OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::surfaceOperationB(value, word1, word2)
-                       : real->surfaceOperationB(value, word1, word2);
+  return answer(&OdModelerGeometry::surfaceOperationB, value, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::regionOperationC(OdModelerWord word1, OdModelerWord word2,
                                                      OdModelerWord word3, OdModelerWord word4,
                                                      OdModelerWord word5, OdModelerWord word6) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull()
-             ? OdModelerGeometry::regionOperationC(word1, word2, word3, word4, word5, word6)
-             : real->regionOperationC(word1, word2, word3, word4, word5, word6);
+  return answer(&OdModelerGeometry::regionOperationC, word1, word2, word3, word4, word5, word6);
 }
 
 OdResult OdModelerGeometryOnDemand::regionOperationD(OdModelerWord word1, OdModelerWord word2,
                                                      OdModelerWord word3, OdModelerWord word4,
                                                      OdModelerWord word5) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::regionOperationD(word1, word2, word3, word4, word5)
-                       : real->regionOperationD(word1, word2, word3, word4, word5);
+  return answer(&OdModelerGeometry::regionOperationD, word1, word2, word3, word4, word5);
 }
 
 OdResult OdModelerGeometryOnDemand::createSubentityEntity(const OdDbSubentityId& subentity,
                                                           OdDbEntityPtr& entity) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::createSubentityEntity(subentity, entity)
-                       : real->createSubentityEntity(subentity, entity);
+  return answer(&OdModelerGeometry::createSubentityEntity, subentity, entity);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationL(OdModelerWord word1, OdModelerWord word2,
                                                       OdModelerWord word3, double value) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationL(word1, word2, word3, value)
-                       : real->modelerOperationL(word1, word2, word3, value);
+  return answer(&OdModelerGeometry::modelerOperationL, word1, word2, word3, value);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationM(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationM(word) : real->modelerOperationM(word);
+  return answer(&OdModelerGeometry::modelerOperationM, word);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationN(OdModelerWord word, double value) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationN(word, value)
-                       : real->modelerOperationN(word, value);
+  return answer(&OdModelerGeometry::modelerOperationN, word, value);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationO(OdModelerWord word, double value) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationO(word, value)
-                       : real->modelerOperationO(word, value);
+  return answer(&OdModelerGeometry::modelerOperationO, word, value);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationP(OdModelerWord word1, OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationP(word1, word2)
-                       : real->modelerOperationP(word1, word2);
+  return answer(&OdModelerGeometry::modelerOperationP, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::getSubentPathsAtGsMarker(OdDb::SubentType type,
@@ -622,72 +543,53 @@ OdResult OdModelerGeometryOnDemand::getSubentPathsAtGsMarker(OdDb::SubentType ty
                                                              const OdGeMatrix3d& viewTransform,
                                                              OdDbSubentityPathArray& paths,
                                                              const OdDbObjectIdArray* entityPath) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getSubentPathsAtGsMarker(
-                             type, marker, pickPoint, viewTransform, paths, entityPath)
-                       : real->getSubentPathsAtGsMarker(type, marker, pickPoint, viewTransform,
-                                                        paths, entityPath);
+  return answer(&OdModelerGeometry::getSubentPathsAtGsMarker, type, marker, pickPoint,
+                viewTransform, paths, entityPath);
 }
 
 OdResult OdModelerGeometryOnDemand::getGsMarkersAtSubentPath(const OdDbSubentityPath& path,
                                                              OdGsMarkerArray& markers) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getGsMarkersAtSubentPath(path, markers)
-                       : real->getGsMarkersAtSubentPath(path, markers);
+  return answer(&OdModelerGeometry::getGsMarkersAtSubentPath, path, markers);
 }
 
 OdModelerWordPair OdModelerGeometryOnDemand::modelerQueryA(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerQueryA(word) : real->modelerQueryA(word);
+  return answer(&OdModelerGeometry::modelerQueryA, word);
 }
 
 OdUInt32 OdModelerGeometryOnDemand::modelerQueryB(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerQueryB(word) : real->modelerQueryB(word);
+  return answer(&OdModelerGeometry::modelerQueryB, word);
 }
 
 bool OdModelerGeometryOnDemand::getEdgeCurves(OdGeCurve3dSharedPtrArray& curves) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getEdgeCurves(curves) : real->getEdgeCurves(curves);
+  return answer(&OdModelerGeometry::getEdgeCurves, curves);
 }
 
 OdResult OdModelerGeometryOnDemand::reservedOperationG(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::reservedOperationG(word)
-                       : real->reservedOperationG(word);
+  return answer(&OdModelerGeometry::reservedOperationG, word);
 }
 
 OdUInt32 OdModelerGeometryOnDemand::reservedQueryA() {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::reservedQueryA() : real->reservedQueryA();
+  return answer(&OdModelerGeometry::reservedQueryA);
 }
 
 OdResult OdModelerGeometryOnDemand::setSubentColor(const OdDbSubentityId& subentity,
                                                    const OdCmColor& color) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::setSubentColor(subentity, color)
-                       : real->setSubentColor(subentity, color);
+  return answer(&OdModelerGeometry::setSubentColor, subentity, color);
 }
 
 OdResult OdModelerGeometryOnDemand::getSubentColor(const OdDbSubentityId& subentity,
                                                    OdCmColor& color) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getSubentColor(subentity, color)
-                       : real->getSubentColor(subentity, color);
+  return answer(&OdModelerGeometry::getSubentColor, subentity, color);
 }
 
 OdResult OdModelerGeometryOnDemand::setSubentMaterial(const OdDbSubentityId& subentity,
                                                       OdDbObjectId materialId) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::setSubentMaterial(subentity, materialId)
-                       : real->setSubentMaterial(subentity, materialId);
+  return answer(&OdModelerGeometry::setSubentMaterial, subentity, materialId);
 }
 
 OdResult OdModelerGeometryOnDemand::getSubentMaterial(const OdDbSubentityId& subentity,
                                                       OdUInt64& materialHandle) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getSubentMaterial(subentity, materialHandle)
-                       : real->getSubentMaterial(subentity, materialHandle);
+  return answer(&OdModelerGeometry::getSubentMaterial, subentity, materialHandle);
 }
 
 OdResult OdModelerGeometryOnDemand::setSubentMaterialMapper(const OdDbSubentityId& subentity,
@@ -695,101 +597,70 @@ OdResult OdModelerGeometryOnDemand::setSubentMaterialMapper(const OdDbSubentityI
                                                             const OdUInt8* projection,
                                                             const OdUInt8* tiling,
                                                             const OdUInt8* autoTransform) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::setSubentMaterialMapper(
-                             subentity, transform, projection, tiling, autoTransform)
-                       : real->setSubentMaterialMapper(subentity, transform, projection, tiling,
-                                                       autoTransform);
+  return answer(&OdModelerGeometry::setSubentMaterialMapper, subentity, transform, projection,
+                tiling, autoTransform);
 }
 
 OdResult OdModelerGeometryOnDemand::getSubentMaterialMapper(const OdDbSubentityId& subentity,
                                                             OdGeMatrix3d& transform,
                                                             OdUInt8& projection, OdUInt8& tiling,
                                                             OdUInt8& autoTransform) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getSubentMaterialMapper(
-                             subentity, transform, projection, tiling, autoTransform)
-                       : real->getSubentMaterialMapper(subentity, transform, projection, tiling,
-                                                       autoTransform);
+  return answer(&OdModelerGeometry::getSubentMaterialMapper, subentity, transform, projection,
+                tiling, autoTransform);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationQ(OdModelerWord word1, OdModelerWord word2,
                                                       double value1, double value2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationQ(word1, word2, value1, value2)
-                       : real->modelerOperationQ(word1, word2, value1, value2);
+  return answer(&OdModelerGeometry::modelerOperationQ, word1, word2, value1, value2);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationR(OdModelerWord word1, OdModelerWord word2,
                                                       OdModelerWord word3, OdModelerWord word4) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationR(word1, word2, word3, word4)
-                       : real->modelerOperationR(word1, word2, word3, word4);
+  return answer(&OdModelerGeometry::modelerOperationR, word1, word2, word3, word4);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationS(OdModelerWord word1, OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationS(word1, word2)
-                       : real->modelerOperationS(word1, word2);
+  return answer(&OdModelerGeometry::modelerOperationS, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationT(OdModelerWord word1, OdRxObjectPtr object,
                                                       OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationT(word1, object, word2)
-                       : real->modelerOperationT(word1, object, word2);
+  return answer(&OdModelerGeometry::modelerOperationT, word1, object, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::surfaceOperationC(OdModelerWord word1, OdModelerWord word2,
                                                       OdModelerWord word3, OdModelerWord word4) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::surfaceOperationC(word1, word2, word3, word4)
-                       : real->surfaceOperationC(word1, word2, word3, word4);
+  return answer(&OdModelerGeometry::surfaceOperationC, word1, word2, word3, word4);
 }
 
 OdResult OdModelerGeometryOnDemand::surfaceOperationD(OdRxObjectPtr object, OdModelerWord word1,
                                                       OdModelerWord word2, OdModelerWord word3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::surfaceOperationD(object, word1, word2, word3)
-                       : real->surfaceOperationD(object, word1, word2, word3);
+  return answer(&OdModelerGeometry::surfaceOperationD, object, word1, word2, word3);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationU(OdModelerWord word, double value1,
                                                       double value2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationU(word, value1, value2)
-                       : real->modelerOperationU(word, value1, value2);
+  return answer(&OdModelerGeometry::modelerOperationU, word, value1, value2);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationV(OdModelerWord word1, OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::modelerOperationV(word1, word2)
-                       : real->modelerOperationV(word1, word2);
+  return answer(&OdModelerGeometry::modelerOperationV, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::setFacesDoubleSided(OdModelerWord flag) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::setFacesDoubleSided(flag)
-                       : real->setFacesDoubleSided(flag);
+  return answer(&OdModelerGeometry::setFacesDoubleSided, flag);
 }
 
 OdResult OdModelerGeometryOnDemand::surfaceOperationE(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::surfaceOperationE(word) : real->surfaceOperationE(word);
+  return answer(&OdModelerGeometry::surfaceOperationE, word);
 }
 
 OdResult OdModelerGeometryOnDemand::getNurbSurfaceData(
     int& degreeInU, int& degreeInV, bool& rational, int& controlPointsInU, int& controlPointsInV,
     OdGePoint3dArray& controlPoints, OdGeDoubleArray& weights, OdGeKnotVector& knotsInU,
     OdGeKnotVector& knotsInV) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull()
-             ? OdModelerGeometry::getNurbSurfaceData(degreeInU, degreeInV, rational,
-                                                     controlPointsInU, controlPointsInV,
-                                                     controlPoints, weights, knotsInU, knotsInV)
-             : real->getNurbSurfaceData(degreeInU, degreeInV, rational, controlPointsInU,
-                                        controlPointsInV, controlPoints, weights, knotsInU,
-                                        knotsInV);
+  return answer(&OdModelerGeometry::getNurbSurfaceData, degreeInU, degreeInV, rational,
+                controlPointsInU, controlPointsInV, controlPoints, weights, knotsInU, knotsInV);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationA(OdModelerWord word1, OdModelerWord word2,
@@ -797,98 +668,70 @@ OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationA(OdModelerWord word1, O
                                                           OdModelerWord word5, OdModelerWord word6,
                                                           OdModelerWord word7, OdModelerWord word8,
                                                           OdModelerWord word9) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationA(word1, word2, word3, word4, word5,
-                                                                  word6, word7, word8, word9)
-                       : real->nurbSurfaceOperationA(word1, word2, word3, word4, word5, word6,
-                                                     word7, word8, word9);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationA, word1, word2, word3, word4, word5, word6,
+                word7, word8, word9);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceQueryA(int& count) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceQueryA(count)
-                       : real->nurbSurfaceQueryA(count);
+  return answer(&OdModelerGeometry::nurbSurfaceQueryA, count);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceQueryB(int& count) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceQueryB(count)
-                       : real->nurbSurfaceQueryB(count);
+  return answer(&OdModelerGeometry::nurbSurfaceQueryB, count);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceQueryC(int& count) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceQueryC(count)
-                       : real->nurbSurfaceQueryC(count);
+  return answer(&OdModelerGeometry::nurbSurfaceQueryC, count);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceQueryD(int& count) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceQueryD(count)
-                       : real->nurbSurfaceQueryD(count);
+  return answer(&OdModelerGeometry::nurbSurfaceQueryD, count);
 }
 
 OdResult OdModelerGeometryOnDemand::getUKnots(OdGeKnotVector& knots) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getUKnots(knots) : real->getUKnots(knots);
+  return answer(&OdModelerGeometry::getUKnots, knots);
 }
 
 OdResult OdModelerGeometryOnDemand::getVKnots(OdGeKnotVector& knots) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getVKnots(knots) : real->getVKnots(knots);
+  return answer(&OdModelerGeometry::getVKnots, knots);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceQueryE(int& degree) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceQueryE(degree)
-                       : real->nurbSurfaceQueryE(degree);
+  return answer(&OdModelerGeometry::nurbSurfaceQueryE, degree);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceQueryF(int& degree) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceQueryF(degree)
-                       : real->nurbSurfaceQueryF(degree);
+  return answer(&OdModelerGeometry::nurbSurfaceQueryF, degree);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceQueryG(bool& closed) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceQueryG(closed)
-                       : real->nurbSurfaceQueryG(closed);
+  return answer(&OdModelerGeometry::nurbSurfaceQueryG, closed);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceQueryH(bool& closed) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceQueryH(closed)
-                       : real->nurbSurfaceQueryH(closed);
+  return answer(&OdModelerGeometry::nurbSurfaceQueryH, closed);
 }
 
 OdResult OdModelerGeometryOnDemand::isPeriodicInU(bool& periodic) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::isPeriodicInU(periodic) : real->isPeriodicInU(periodic);
+  return answer(&OdModelerGeometry::isPeriodicInU, periodic);
 }
 
 OdResult OdModelerGeometryOnDemand::isPeriodicInV(bool& periodic) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::isPeriodicInV(periodic) : real->isPeriodicInV(periodic);
+  return answer(&OdModelerGeometry::isPeriodicInV, periodic);
 }
 
 OdResult OdModelerGeometryOnDemand::getPeriodInU(double& period) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getPeriodInU(period) : real->getPeriodInU(period);
+  return answer(&OdModelerGeometry::getPeriodInU, period);
 }
 
 OdResult OdModelerGeometryOnDemand::getPeriodInV(double& period) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getPeriodInV(period) : real->getPeriodInV(period);
+  return answer(&OdModelerGeometry::getPeriodInV, period);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationB(double value1, double value2,
                                                           OdModelerWord word1, OdModelerWord word2,
                                                           OdModelerWord word3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull()
-             ? OdModelerGeometry::nurbSurfaceOperationB(value1, value2, word1, word2, word3)
-             : real->nurbSurfaceOperationB(value1, value2, word1, word2, word3);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationB, value1, value2, word1, word2, word3);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationC(double value1, double value2,
@@ -896,194 +739,136 @@ OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationC(double value1, double 
                                                           OdModelerWord word3, OdModelerWord word4,
                                                           OdModelerWord word5,
                                                           OdModelerWord word6) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationC(value1, value2, word1, word2,
-                                                                  word3, word4, word5, word6)
-                       : real->nurbSurfaceOperationC(value1, value2, word1, word2, word3, word4,
-                                                     word5, word6);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationC, value1, value2, word1, word2, word3,
+                word4, word5, word6);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationD(double value1, double value2,
                                                           OdModelerWord word1, OdModelerWord word2,
                                                           OdModelerWord word3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull()
-             ? OdModelerGeometry::nurbSurfaceOperationD(value1, value2, word1, word2, word3)
-             : real->nurbSurfaceOperationD(value1, value2, word1, word2, word3);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationD, value1, value2, word1, word2, word3);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationE(double value1, double value2,
                                                           OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationE(value1, value2, word)
-                       : real->nurbSurfaceOperationE(value1, value2, word);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationE, value1, value2, word);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceQueryI(bool& closed) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceQueryI(closed)
-                       : real->nurbSurfaceQueryI(closed);
+  return answer(&OdModelerGeometry::nurbSurfaceQueryI, closed);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationF(OdModelerWord word1, OdModelerWord word2,
                                                           OdModelerWord word3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationF(word1, word2, word3)
-                       : real->nurbSurfaceOperationF(word1, word2, word3);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationF, word1, word2, word3);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationG(OdModelerWord word1,
                                                           OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationG(word1, word2)
-                       : real->nurbSurfaceOperationG(word1, word2);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationG, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationH(double value1, double value2,
                                                           OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationH(value1, value2, word)
-                       : real->nurbSurfaceOperationH(value1, value2, word);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationH, value1, value2, word);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationI(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationI(word)
-                       : real->nurbSurfaceOperationI(word);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationI, word);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationJ(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationJ(word)
-                       : real->nurbSurfaceOperationJ(word);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationJ, word);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationK(double value, OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationK(value, word)
-                       : real->nurbSurfaceOperationK(value, word);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationK, value, word);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationL(double value, OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationL(value, word)
-                       : real->nurbSurfaceOperationL(value, word);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationL, value, word);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationM(double value, OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationM(value, word)
-                       : real->nurbSurfaceOperationM(value, word);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationM, value, word);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationN(double value, OdModelerWord word1,
                                                           OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationN(value, word1, word2)
-                       : real->nurbSurfaceOperationN(value, word1, word2);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationN, value, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationO(double value, OdModelerWord word1,
                                                           OdModelerWord word2) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationO(value, word1, word2)
-                       : real->nurbSurfaceOperationO(value, word1, word2);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationO, value, word1, word2);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationP(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationP(word)
-                       : real->nurbSurfaceOperationP(word);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationP, word);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationQ(OdModelerWord word) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationQ(word)
-                       : real->nurbSurfaceOperationQ(word);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationQ, word);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationR(OdModelerWord word1, OdModelerWord word2,
                                                           OdModelerWord word3, OdModelerWord word4,
                                                           OdModelerWord word5) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationR(word1, word2, word3, word4, word5)
-                       : real->nurbSurfaceOperationR(word1, word2, word3, word4, word5);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationR, word1, word2, word3, word4, word5);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationS(double value1, double value2,
                                                           OdModelerWord word1, OdModelerWord word2,
                                                           OdModelerWord word3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull()
-             ? OdModelerGeometry::nurbSurfaceOperationS(value1, value2, word1, word2, word3)
-             : real->nurbSurfaceOperationS(value1, value2, word1, word2, word3);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationS, value1, value2, word1, word2, word3);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationT(OdModelerWord word1, OdModelerWord word2,
                                                           OdModelerWord word3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationT(word1, word2, word3)
-                       : real->nurbSurfaceOperationT(word1, word2, word3);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationT, word1, word2, word3);
 }
 
 OdResult OdModelerGeometryOnDemand::getControlPoints(int& countInU, int& countInV,
                                                      OdGePoint3dArray& points) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::getControlPoints(countInU, countInV, points)
-                       : real->getControlPoints(countInU, countInV, points);
+  return answer(&OdModelerGeometry::getControlPoints, countInU, countInV, points);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationU(OdModelerWord word1, OdModelerWord word2,
                                                           OdModelerWord word3) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationU(word1, word2, word3)
-                       : real->nurbSurfaceOperationU(word1, word2, word3);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationU, word1, word2, word3);
 }
 
 OdResult OdModelerGeometryOnDemand::getControlPointAt(int indexInU, int indexInV,
                                                       OdGePoint3d& point, double& weight,
                                                       bool& flag) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull()
-             ? OdModelerGeometry::getControlPointAt(indexInU, indexInV, point, weight, flag)
-             : real->getControlPointAt(indexInU, indexInV, point, weight, flag);
+  return answer(&OdModelerGeometry::getControlPointAt, indexInU, indexInV, point, weight, flag);
 }
 
 OdResult OdModelerGeometryOnDemand::nurbSurfaceOperationV(OdModelerWord word1, OdModelerWord word2,
                                                           OdModelerWord word3, double value) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::nurbSurfaceOperationV(word1, word2, word3, value)
-                       : real->nurbSurfaceOperationV(word1, word2, word3, value);
+  return answer(&OdModelerGeometry::nurbSurfaceOperationV, word1, word2, word3, value);
 }
 
 OdResult OdModelerGeometryOnDemand::setBodyColor(const OdCmColor& color) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::setBodyColor(color) : real->setBodyColor(color);
+  return answer(&OdModelerGeometry::setBodyColor, color);
 }
 
 OdResult OdModelerGeometryOnDemand::setBodyMaterial(OdDbObjectId materialId) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::setBodyMaterial(materialId)
-                       : real->setBodyMaterial(materialId);
+  return answer(&OdModelerGeometry::setBodyMaterial, materialId);
 }
 
 OdResult OdModelerGeometryOnDemand::setBodyMaterialMapper(const OdGeMatrix3d& transform,
                                                           const OdUInt8* projection,
                                                           const OdUInt8* tiling,
                                                           const OdUInt8* autoTransform) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull() ? OdModelerGeometry::setBodyMaterialMapper(transform, projection, tiling,
-                                                                  autoTransform)
-                       : real->setBodyMaterialMapper(transform, projection, tiling, autoTransform);
+  return answer(&OdModelerGeometry::setBodyMaterialMapper, transform, projection, tiling,
+                autoTransform);
 }
 
 OdResult OdModelerGeometryOnDemand::modelerOperationW(OdModelerWord word1, OdModelerWord word2,
                                                       OdModelerWord word3, OdModelerWord word4,
                                                       OdModelerWord word5, OdModelerWord word6,
                                                       OdModelerWord word7, OdModelerWord word8) {
-  const OdModelerGeometryPtr real = realModeler();
-  return real.isNull()
-             ? OdModelerGeometry::modelerOperationW(word1, word2, word3, word4, word5, word6, word7,
-                                                    word8)
-             : real->modelerOperationW(word1, word2, word3, word4, word5, word6, word7, word8);
+  return answer(&OdModelerGeometry::modelerOperationW, word1, word2, word3, word4, word5, word6,
+                word7, word8);
 }

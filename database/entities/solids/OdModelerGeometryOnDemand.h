@@ -253,6 +253,9 @@ private:
   // The real geometry read from the held bytes, put into the owner's slot; null without a
   // creator or a body. Once it is in the slot this wrapper may be gone.
   OdModelerGeometryPtr realModeler();
+  // An operation's answer: the real geometry's, else the default of the interface.
+  template <typename Result, typename... Parameters, typename... Arguments>
+  Result answer(Result (OdModelerGeometry::*operation)(Parameters...), Arguments&&... arguments);
 
   OdModelerGeometryPtr* m_pOwner = nullptr;
   bool m_standardSave = true;

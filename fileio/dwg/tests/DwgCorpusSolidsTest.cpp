@@ -8,6 +8,7 @@
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
+#include "database/entities/solids/tests/ModelerTestSupport.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/system/RxInit.h"
@@ -19,30 +20,9 @@
 namespace dwg_test {
 namespace {
 
-using Bytes = std::vector<OdUInt8>;
-
 // A creator that counts the streams it is asked to read: a real modeler parses only through it.
-class CountingCreator : public OdModelerGeometryCreator {
+class CountingCreator : public modeler_test::CreatorStub {
   OD_RX_DECLARE_CLASS(CountingCreator);
-
-public:
-  static inline int s_reads = 0;
-  OdResult readModelers(OdArray<OdModelerGeometryPtr>&, OdStreamBuf*, bool) override {
-    ++s_reads;
-    return eOk;
-  }
-  OdResult writeEntities(const OdDbEntityPtrArray&, OdStreamBuf*, AcisFormatWord, bool) override {
-    return eOk;
-  }
-  OdResult writeModelers(const OdArray<OdModelerGeometryPtr>&, OdStreamBuf*, AcisFormatWord,
-                         bool) override {
-    return eOk;
-  }
-  OdResult createRegionsFromCurves(const OdDbEntityPtrArray&,
-                                   OdArray<OdModelerGeometryPtr>&) override {
-    return eOk;
-  }
-  OdModelerGeometryPtr createModeler() override { return OdModelerGeometryPtr(); }
 };
 
 OdRxObjectPtr newCountingCreator() {
@@ -58,32 +38,16 @@ OD_RX_DEFINE_CLASS(dwg_test::CountingCreator, OdModelerGeometryCreator,
 namespace dwg_test {
 namespace {
 
+using modeler_test::Bytes;
+
 // The creator service for the life of a test.
 class CountingCreatorScope {
 public:
-  CountingCreatorScope() {
-    CountingCreator::rxInit();
-    odrxGetServiceDictionary()->putByKey(u"OdModelerGeometryCreator",
-                                         CountingCreator::classDescriptor());
-    CountingCreator::s_reads = 0;
-  }
-  ~CountingCreatorScope() {
-    odrxGetServiceDictionary()->removeByKey(u"OdModelerGeometryCreator");
-    CountingCreator::rxUninit();
-  }
+  CountingCreatorScope() { modeler_test::putCreatorService<CountingCreator>(); }
+  ~CountingCreatorScope() { modeler_test::removeCreatorService<CountingCreator>(); }
   CountingCreatorScope(const CountingCreatorScope&) = delete;
   CountingCreatorScope& operator=(const CountingCreatorScope&) = delete;
 };
-
-Bytes heldBytes(OdModelerGeometry* body) {
-  const OdStreamBufPtr stream = OdMemoryStream::createWithPageSize(1024);
-  body->out(stream.get(), 0, true);
-  Bytes bytes(std::size_t(stream->length()));
-  stream->rewind();
-  if (!bytes.empty())
-    stream->getBytes(bytes.data(), OdUInt32(bytes.size()));
-  return bytes;
-}
 
 // The format word the data's own header gives: SAB by its signature and version field, SAT by
 // the first number of its text.
@@ -135,10 +99,8 @@ std::map<OdUInt64, Held> solidsOf(OdDbDatabase* database) {
     Held held;
     held.className = OdAnsiString(entity->getRxClass()->name(), 0).chars();
     if (impl->hasBody()) {
-      held.body = heldBytes(impl->m_pBody.get());
-      AcisFormatWord format = 0;
-      impl->m_pBody->in(nullptr, &format, true);
-      held.format = format;
+      held.body = modeler_test::outOf(impl->m_pBody.get(), 0);
+      held.format = modeler_test::heldFormat(impl->m_pBody.get());
     }
     held.isolines = impl->m_isolines.m_isolineCount;
     for (const wrWire& wire : impl->m_isolines.m_wires)
@@ -220,7 +182,7 @@ TEST(DwgCorpusSolids, LoadHoldsRawDataAndSavesItBack) {
     ASSERT_EQ(errorCodeOf([&] { back = scope.host().readDrawingStream(saved.get()); }), eOk);
     EXPECT_TRUE(solidsOf(back.get()) == loaded);
   }
-  EXPECT_EQ(CountingCreator::s_reads, 0);
+  EXPECT_EQ(modeler_test::CreatorStub::s_reads, 0);
   EXPECT_EQ(counts["libredwg/2007/ATMOS-DC22S.dwg"], 58u);
   EXPECT_EQ(counts["libredwg/example_2013.dwg"], 3u);
 }

@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
+#include "database/entities/solids/tests/ModelerTestSupport.h"
 #include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
 
 #include <algorithm>
@@ -17,19 +18,9 @@
 namespace dxf_test {
 namespace {
 
-using Bytes = std::vector<OdUInt8>;
+using modeler_test::Bytes;
 // The codes and lengths of one entity's SAT groups.
 using Split = std::vector<std::pair<int, int>>;
-
-Bytes heldBytes(OdModelerGeometry* body) {
-  const OdStreamBufPtr stream = OdMemoryStream::createWithPageSize(1024);
-  body->out(stream.get(), 0, true);
-  Bytes bytes(std::size_t(stream->length()));
-  stream->rewind();
-  if (!bytes.empty())
-    stream->getBytes(bytes.data(), OdUInt32(bytes.size()));
-  return bytes;
-}
 
 // The bodies of the drawing's solids, regions and bodies by handle, with their format words.
 std::map<OdUInt64, std::pair<Bytes, AcisFormatWord>> bodiesOf(OdDbDatabase* database) {
@@ -45,8 +36,8 @@ std::map<OdUInt64, std::pair<Bytes, AcisFormatWord>> bodiesOf(OdDbDatabase* data
     AcisFormatWord format = 0;
     Bytes bytes;
     if (impl->hasBody()) {
-      impl->m_pBody->in(nullptr, &format, true);
-      bytes = heldBytes(impl->m_pBody.get());
+      format = modeler_test::heldFormat(impl->m_pBody.get());
+      bytes = modeler_test::outOf(impl->m_pBody.get(), 0);
     }
     bodies[handle] = {bytes, format};
   }

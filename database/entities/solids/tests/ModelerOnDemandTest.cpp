@@ -74,35 +74,20 @@ public:
   OdResult getPlane(OdGePlane&) override { return eOk; }
 };
 
-class TestCreator : public OdModelerGeometryCreator {
+class TestCreator : public CreatorStub {
   OD_RX_DECLARE_CLASS(TestCreator);
 
 public:
-  static int s_reads;
   OdResult readModelers(OdArray<OdModelerGeometryPtr>& modelers, OdStreamBuf* stream,
-                        bool) override {
-    ++s_reads;
+                        bool standardSave) override {
+    CreatorStub::readModelers(modelers, stream, standardSave);
     const OdSmartPtr<RealBody> body = OdRxObjectImpl<RealBody>::createObject();
     body->m_read = contentOf(stream);
     if (!body->m_read.empty())
       modelers.append(OdModelerGeometryPtr(body.get()));
     return eOk;
   }
-  OdResult writeEntities(const OdDbEntityPtrArray&, OdStreamBuf*, AcisFormatWord, bool) override {
-    return eOk;
-  }
-  OdResult writeModelers(const OdArray<OdModelerGeometryPtr>&, OdStreamBuf*, AcisFormatWord,
-                         bool) override {
-    return eOk;
-  }
-  OdResult createRegionsFromCurves(const OdDbEntityPtrArray&,
-                                   OdArray<OdModelerGeometryPtr>&) override {
-    return eOk;
-  }
-  OdModelerGeometryPtr createModeler() override { return OdModelerGeometryPtr(); }
 };
-
-int TestCreator::s_reads = 0;
 
 OdRxObjectPtr newTestCreator() {
   return OdRxObjectImpl<TestCreator>::createObject();
@@ -112,15 +97,8 @@ OD_RX_DEFINE_CLASS(TestCreator, OdModelerGeometryCreator, newTestCreator)
 
 class TestModelerModule : public OdRxModule {
 public:
-  void initApp() override {
-    TestCreator::rxInit();
-    odrxGetServiceDictionary()->putByKey(u"OdModelerGeometryCreator",
-                                         TestCreator::classDescriptor());
-  }
-  void uninitApp() override {
-    odrxGetServiceDictionary()->removeByKey(u"OdModelerGeometryCreator");
-    TestCreator::rxUninit();
-  }
+  void initApp() override { putCreatorService<TestCreator>(); }
+  void uninitApp() override { removeCreatorService<TestCreator>(); }
 };
 
 OdRxModule* createTestModule(const OdString& name) {
@@ -139,7 +117,7 @@ protected:
   ~ModelerOnDemand() override {
     odrxGetDynamicLinker()->unloadModule(u"ModelerGeometry");
     odrxSetStaticModuleTable(m_previous);
-    TestCreator::s_reads = 0;
+    CreatorStub::s_reads = 0;
   }
 
   const OdRxStaticModuleEntry* m_previous = odrxStaticModuleTable();
@@ -335,10 +313,10 @@ TEST_F(ModelerOnDemand, RealModelerTakesTheOwnersSlot) {
   slot->in(streamOf(sat).get(), nullptr, true);
   // Reading and writing the same form and version needs no modeler.
   EXPECT_EQ(outOf(slot.get(), kAcisSat | 700), sat);
-  EXPECT_EQ(TestCreator::s_reads, 0);
+  EXPECT_EQ(CreatorStub::s_reads, 0);
   OdGePlane plane;
   EXPECT_EQ(slot->getPlane(plane), eOk);
-  ASSERT_EQ(TestCreator::s_reads, 1);
+  ASSERT_EQ(CreatorStub::s_reads, 1);
   const RealBody* real = dynamic_cast<RealBody*>(slot.get());
   ASSERT_NE(real, nullptr);
   EXPECT_EQ(real->m_read, sat);

@@ -9,8 +9,10 @@
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
+#include "runtime/system/RxInit.h"
 
 #include <initializer_list>
 #include <string>
@@ -137,6 +139,43 @@ inline AcisFormatWord heldFormat(OdModelerGeometry* body) {
   AcisFormatWord format = 0;
   body->in(nullptr, &format, true);
   return format;
+}
+
+// A creator that counts the streams it is asked to read and reads none; its other calls do
+// nothing. A test class derives it with its own class descriptor.
+class CreatorStub : public OdModelerGeometryCreator {
+public:
+  static inline int s_reads = 0;
+  OdResult readModelers(OdArray<OdModelerGeometryPtr>&, OdStreamBuf*, bool) override {
+    ++s_reads;
+    return eOk;
+  }
+  OdResult writeEntities(const OdDbEntityPtrArray&, OdStreamBuf*, AcisFormatWord, bool) override {
+    return eOk;
+  }
+  OdResult writeModelers(const OdArray<OdModelerGeometryPtr>&, OdStreamBuf*, AcisFormatWord,
+                         bool) override {
+    return eOk;
+  }
+  OdResult createRegionsFromCurves(const OdDbEntityPtrArray&,
+                                   OdArray<OdModelerGeometryPtr>&) override {
+    return eOk;
+  }
+  OdModelerGeometryPtr createModeler() override { return OdModelerGeometryPtr(); }
+};
+
+// The creator class registered as the creator service, and taken away again.
+template <class Creator>
+void putCreatorService() {
+  Creator::rxInit();
+  odrxGetServiceDictionary()->putByKey(u"OdModelerGeometryCreator", Creator::classDescriptor());
+  CreatorStub::s_reads = 0;
+}
+
+template <class Creator>
+void removeCreatorService() {
+  odrxGetServiceDictionary()->removeByKey(u"OdModelerGeometryCreator");
+  Creator::rxUninit();
 }
 
 // A body that records the drawing asked of it. Its isoline drawing (flags 1 or 16) draws a
