@@ -453,6 +453,10 @@ void OdDbModelerGeometryImpl::decomposeForSave(OdDbObject* object, OdDb::SaveTyp
   try {
     if (m_pBody->out(stream.get(), kAcisSab | 21800, m_standardSave != 0) != eOk)
       return;
+    // A body that cannot give SAB (raw SAT without a modeler) keeps its own bytes rather than
+    // leave the file without its data, as the blocks of earlier releases fall back to SAT.
+    if (stream->length() == 0 && m_pBody->out(stream.get(), 0, m_standardSave != 0) != eOk)
+      return;
   } catch (const OdError&) {
     return;
   }

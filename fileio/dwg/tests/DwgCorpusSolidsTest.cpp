@@ -187,5 +187,29 @@ TEST(DwgCorpusSolids, LoadHoldsRawDataAndSavesItBack) {
   EXPECT_EQ(counts["libredwg/example_2013.dwg"], 3u);
 }
 
+// Without a modeler a SAT body cannot become the SAB of a 2013 file's data storage: the save
+// stores its SAT there, and the drawing reads back the same data.
+TEST(DwgCorpusSolids, SatKeptThroughA2013Save) {
+  CorpusScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg").get());
+  const std::map<OdUInt64, Held> loaded = solidsOf(database.get());
+  ASSERT_FALSE(loaded.empty());
+  const OdStreamBufPtr saved = memoryStream({});
+  ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027); }),
+            eOk);
+  saved->rewind();
+  OdDbDatabasePtr back;
+  ASSERT_EQ(errorCodeOf([&] { back = scope.host().readDrawingStream(saved.get()); }), eOk);
+  const std::map<OdUInt64, Held> read = solidsOf(back.get());
+  ASSERT_EQ(read.size(), loaded.size());
+  for (const auto& [handle, held] : loaded) {
+    SCOPED_TRACE(handle);
+    ASSERT_EQ(read.count(handle), 1u);
+    EXPECT_EQ(read.at(handle).body, held.body);
+    EXPECT_EQ(read.at(handle).format, kAcisSat | 400);
+  }
+}
+
 } // namespace
 } // namespace dwg_test

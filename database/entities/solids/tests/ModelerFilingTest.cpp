@@ -308,10 +308,21 @@ TEST_F(ModelerReleaseConversion, DataStorageOf2013) {
   controller->endDbSaving();
   EXPECT_FALSE(database->asmDataContains(handle));
 
-  // A SAT body cannot be written as SAB without a modeler: nothing is stored.
-  impl->m_pBody = rawBody(bytesOf(satText(700)));
+  // A SAT body cannot be written as SAB without a modeler: its SAT is stored, and read back.
+  const Bytes sat = bytesOf(satText(700));
+  impl->m_pBody = rawBody(sat);
   oddbClearIdMarks(drawing.database);
   impl->decomposeForSave(solid.get(), OdDb::kDwg, OdDb::kAC1027);
+  found.clear();
+  database->asmDataFind(handle, found);
+  ASSERT_EQ(found.length(), 1u);
+  EXPECT_EQ(Bytes(found[0].begin(), found[0].end()), sat);
+  impl->m_pBody.release();
+  impl->composeForLoad(solid.get(), OdDb::kDwg, OdDb::kAC1027, nullptr);
+  EXPECT_EQ(outOf(impl->m_pBody.get(), 0), sat);
+  EXPECT_EQ(heldFormat(impl->m_pBody.get()), kAcisSat | 700);
+  controller->startDbSaving(drawing.database);
+  controller->endDbSaving();
   EXPECT_FALSE(database->asmDataContains(handle));
 
   OdBinaryData bytes;
