@@ -88,37 +88,31 @@ std::string wireText(const wrWire& wire) {
 // Every solid, region and body of the drawing by handle.
 std::map<OdUInt64, Held> solidsOf(OdDbDatabase* database) {
   std::map<OdUInt64, Held> solids;
-  const OdUInt64 end = OdUInt64(OdDbDatabaseImpl::getImpl(database)->nextHandle());
-  for (OdUInt64 handle = 1; handle < end; ++handle) {
-    const OdDbObjectPtr object =
-        database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull();
-    const auto* entity = dynamic_cast<OdDbModelerEntity*>(object.get());
-    if (!entity)
-      continue;
-    OdDbModelerGeometryImpl* impl = OdDbModelerGeometryImpl::getImpl(entity);
-    Held held;
-    held.className = OdAnsiString(entity->getRxClass()->name(), 0).chars();
-    if (impl->hasBody()) {
-      held.body = modeler_test::outOf(impl->m_pBody.get(), 0);
-      held.format = modeler_test::heldFormat(impl->m_pBody.get());
-    }
-    held.isolines = impl->m_isolines.m_isolineCount;
-    for (const wrWire& wire : impl->m_isolines.m_wires)
-      held.wires.push_back(wireText(wire));
-    for (const wrSilhouette& silhouette : impl->m_silhouetteCache.m_silhouettes) {
-      std::string text = std::to_string(silhouette.m_viewportIndex);
-      for (const wrWire& wire : silhouette.m_wires)
-        text += "|" + wireText(wire);
-      held.silhouettes.push_back(text);
-    }
-    for (const auto& reference : impl->m_references2007) {
-      held.references.push_back(reference.m_first);
-      held.references.push_back(reference.m_second);
-    }
-    held.hasGuid = impl->m_hasChangeGuid;
-    held.guid = impl->m_changeGuid;
-    solids[handle] = held;
-  }
+  modeler_test::forEachModelerEntity(
+      database, [&](OdUInt64 handle, OdDbModelerEntity* entity, OdDbModelerGeometryImpl* impl) {
+        Held held;
+        held.className = OdAnsiString(entity->getRxClass()->name(), 0).chars();
+        if (impl->hasBody()) {
+          held.body = modeler_test::outOf(impl->m_pBody.get(), 0);
+          held.format = modeler_test::heldFormat(impl->m_pBody.get());
+        }
+        held.isolines = impl->m_isolines.m_isolineCount;
+        for (const wrWire& wire : impl->m_isolines.m_wires)
+          held.wires.push_back(wireText(wire));
+        for (const wrSilhouette& silhouette : impl->m_silhouetteCache.m_silhouettes) {
+          std::string text = std::to_string(silhouette.m_viewportIndex);
+          for (const wrWire& wire : silhouette.m_wires)
+            text += "|" + wireText(wire);
+          held.silhouettes.push_back(text);
+        }
+        for (const auto& reference : impl->m_references2007) {
+          held.references.push_back(reference.m_first);
+          held.references.push_back(reference.m_second);
+        }
+        held.hasGuid = impl->m_hasChangeGuid;
+        held.guid = impl->m_changeGuid;
+        solids[handle] = held;
+      });
   return solids;
 }
 

@@ -25,22 +25,16 @@ using Split = std::vector<std::pair<int, int>>;
 // The bodies of the drawing's solids, regions and bodies by handle, with their format words.
 std::map<OdUInt64, std::pair<Bytes, AcisFormatWord>> bodiesOf(OdDbDatabase* database) {
   std::map<OdUInt64, std::pair<Bytes, AcisFormatWord>> bodies;
-  const OdUInt64 end = OdUInt64(OdDbDatabaseImpl::getImpl(database)->nextHandle());
-  for (OdUInt64 handle = 1; handle < end; ++handle) {
-    const OdDbObjectPtr object =
-        database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull();
-    const auto* entity = dynamic_cast<OdDbModelerEntity*>(object.get());
-    if (!entity)
-      continue;
-    OdDbModelerGeometryImpl* impl = OdDbModelerGeometryImpl::getImpl(entity);
-    AcisFormatWord format = 0;
-    Bytes bytes;
-    if (impl->hasBody()) {
-      format = modeler_test::heldFormat(impl->m_pBody.get());
-      bytes = modeler_test::outOf(impl->m_pBody.get(), 0);
-    }
-    bodies[handle] = {bytes, format};
-  }
+  modeler_test::forEachModelerEntity(
+      database, [&](OdUInt64 handle, OdDbModelerEntity*, OdDbModelerGeometryImpl* impl) {
+        AcisFormatWord format = 0;
+        Bytes bytes;
+        if (impl->hasBody()) {
+          format = modeler_test::heldFormat(impl->m_pBody.get());
+          bytes = modeler_test::outOf(impl->m_pBody.get(), 0);
+        }
+        bodies[handle] = {bytes, format};
+      });
   return bodies;
 }
 

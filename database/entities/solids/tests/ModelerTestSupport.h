@@ -3,7 +3,11 @@
 // sample SAT and SAB data, raw-data bodies made from them, and a spy body that records what it
 // is asked and draws a known wireframe.
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/values/OdDwgStream.h"
+#include "database/entities/solids/OdDbModelerGeometry.h"
+#include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/entities/solids/OdModelerGeometry.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -139,6 +143,19 @@ inline AcisFormatWord heldFormat(OdModelerGeometry* body) {
   AcisFormatWord format = 0;
   body->in(nullptr, &format, true);
   return format;
+}
+
+// Calls visit(handle, entity, impl) for every solid, region and body of the drawing, in handle
+// order.
+template <class Visit>
+void forEachModelerEntity(OdDbDatabase* database, Visit&& visit) {
+  const OdUInt64 end = OdUInt64(OdDbDatabaseImpl::getImpl(database)->nextHandle());
+  for (OdUInt64 handle = 1; handle < end; ++handle) {
+    const OdDbObjectPtr object =
+        database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull();
+    if (auto* entity = dynamic_cast<OdDbModelerEntity*>(object.get()))
+      visit(handle, entity, OdDbModelerGeometryImpl::getImpl(entity));
+  }
 }
 
 // A creator that counts the streams it is asked to read and reads none; its other calls do

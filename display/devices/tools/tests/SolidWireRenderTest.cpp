@@ -8,6 +8,7 @@
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
+#include "database/entities/solids/tests/ModelerTestSupport.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -38,15 +39,12 @@ struct QuietHost : ExHostAppServices {
 // The solids and regions of a drawing whose records carry isoline wires.
 std::vector<OdDbObjectId> solidsWithWires(OdDbDatabase* database) {
   std::vector<OdDbObjectId> found;
-  const OdUInt64 end = OdUInt64(OdDbDatabaseImpl::getImpl(database)->nextHandle());
-  for (OdUInt64 handle = 1; handle < end; ++handle) {
-    const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(handle));
-    const OdDbObjectPtr object = id.openObjectOrNull();
-    const auto* entity = dynamic_cast<const OdDbModelerEntity*>(object.get());
-    if (entity && (!OdDb3dSolid::cast(object).isNull() || !OdDbRegion::cast(object).isNull()) &&
-        !OdDbModelerGeometryImpl::getImpl(entity)->m_isolines.m_wires.isEmpty())
-      found.push_back(id);
-  }
+  modeler_test::forEachModelerEntity(
+      database, [&](OdUInt64, OdDbModelerEntity* entity, OdDbModelerGeometryImpl* impl) {
+        if ((!OdDb3dSolid::cast(entity).isNull() || !OdDbRegion::cast(entity).isNull()) &&
+            !impl->m_isolines.m_wires.isEmpty())
+          found.push_back(entity->objectId());
+      });
   return found;
 }
 
