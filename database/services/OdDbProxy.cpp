@@ -59,6 +59,7 @@ public:
   }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
+  OdInt32 proxyDataVersion() const override { return m_dataVersion; }
   OdRxClass* classForFiling(OdRxClass* objectClass) const override {
     return OdProxyStuff::classForFiling(objectClass);
   }
@@ -91,6 +92,7 @@ public:
   bool isEntityProxy() const override { return true; }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
+  OdInt32 proxyDataVersion() const override { return m_dataVersion; }
   OdRxClass* classForFiling(OdRxClass* objectClass) const override {
     return OdProxyStuff::classForFiling(objectClass);
   }

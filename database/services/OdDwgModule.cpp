@@ -77,6 +77,7 @@
 #include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/entities/raster/OdDbWipeoutVariables.h"
 #include "database/entities/solids/OdDbSubDMesh.h"
+#include "database/entities/solids/OdModelerGeometry.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/tables/OdDbLinkedTableData.h"
 #include "database/entities/text/OdDbArcAlignedText.h"
@@ -411,6 +412,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
     // Subdivision meshes draw the graphics their file recorded.
     {&OdDbSubDMesh::registerClass, &OdDbSubDMesh::unregisterClass},
+    // The modeler-geometry interfaces and the raw-data keepers of solid-model data.
+    {&oddbRegisterModelerGeometryClasses, &oddbUnregisterModelerGeometryClasses},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
     {&oddbInstallProxyDataMaker, &oddbRemoveProxyDataMaker},
     // The graph nodes of the block-reference check of the audit and of the xref graph.
@@ -454,6 +457,7 @@ constexpr void (*kShutDown[])() = {
     // File reading and proxies.
     &oddbRemoveProxyDataMaker,
     &oddbDetachProxyGraphicsPlayer,
+    &oddbUnregisterModelerGeometryClasses,
     &OdDbSubDMesh::unregisterClass,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,
@@ -662,7 +666,10 @@ void OdDwgModule::uninitApp() {
 void oddbThreadsCounterChanged(bool increase, OdUInt32 count, const OdUInt32* threadIds) {
   if (g_savedThreadsCounterHook)
     g_savedThreadsCounterHook(increase, count, threadIds);
-  // The modeler-geometry handlers come with the modeler.
+  if (increase)
+    modelerToolsAttach(count, threadIds);
+  else
+    modelerToolsDetach(count, threadIds);
 }
 
 void oddbStartEngine(OdRxSystemServices* services) {
