@@ -157,7 +157,7 @@ OdResult OdDbBlockAction::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_selection.clear();
   for (OdUInt32 i = 0; i < selected; ++i)
     impl->m_selection.append(filer->readSoftPointerId());
-  const OdUInt32 values = readShortCount(filer, 32, OdDbDwgFiler::RecordPart::kData);
+  const OdUInt32 values = readShortCount(filer, 2, OdDbDwgFiler::RecordPart::kData);
   impl->m_idList.clear();
   for (OdUInt32 i = 0; i < values; ++i)
     impl->m_idList.append(filer->readInt32());

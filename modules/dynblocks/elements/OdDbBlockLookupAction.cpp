@@ -280,12 +280,12 @@ OdResult OdDbBlockLookupAction::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_columnCount = filer->readInt32();
   impl->m_cells.clear();
   impl->m_columns.clear();
-  // A cell is at least an empty text, a column seven values.
-  const OdUInt32 cellCount =
-      filer->checkedCount(OdInt64(impl->m_rowCount) * impl->m_columnCount, 8);
+  // A cell is at least an empty text, a column three integers and two flags.
+  const OdUInt32 cellCount = filer->checkedCount(OdInt64(impl->m_rowCount) * impl->m_columnCount, 2,
+                                                 OdDbDwgFiler::RecordPart::kStrings);
   for (OdUInt32 i = 0; i < cellCount; ++i)
     impl->m_cells.append(filer->readString());
-  const OdUInt32 columnCount = filer->checkedCount(impl->m_columnCount, 64);
+  const OdUInt32 columnCount = filer->checkedCount(impl->m_columnCount, 8);
   for (OdUInt32 i = 0; i < columnCount; ++i) {
     LookupColumn column;
     column.nodeId = filer->readUInt32();

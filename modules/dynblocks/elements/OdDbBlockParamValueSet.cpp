@@ -99,7 +99,7 @@ void OdDbBlockParamValueSet::readDwg(OdDbDwgFiler* filer) {
   m_minimum = filer->readDouble();
   m_maximum = filer->readDouble();
   m_increment = filer->readDouble();
-  const OdUInt32 count = filer->checkedCount(filer->readInt32(), 64);
+  const OdUInt32 count = filer->checkedCount(filer->readInt32(), 2);
   m_values.clear();
   for (OdUInt32 i = 0; i < count; ++i)
     m_values.append(filer->readDouble());

@@ -291,8 +291,9 @@ OdResult OdDbBlockVisibilityParameter::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_propertyDescription = filer->readString();
   impl->m_secondFlag = filer->readBool();
   oddbReadIdArray(filer, impl->m_allEntities);
-  // A state is at least its name and the counts of its two lists.
-  const OdUInt32 count = filer->checkedCount(filer->readInt32(), 64);
+  // A state is at least its name.
+  const OdUInt32 count =
+      filer->checkedCount(filer->readInt32(), 2, OdDbDwgFiler::RecordPart::kStrings);
   impl->m_states.clear();
   for (OdUInt32 i = 0; i < count; ++i) {
     OdDbBlockVisibilityParameterImpl::StateEntry state;
