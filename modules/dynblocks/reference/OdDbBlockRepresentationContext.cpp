@@ -120,8 +120,12 @@ void OdDbBlockRepresentationContext::eraseOwnedObject(const OdDbObjectId& id) {
   if (object.isNull())
     return;
   if (const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(object.get())) {
+    // A dictionary drops the entry of an object erased: the entries are taken first.
+    OdDbObjectIdArray entries;
     for (OdDbDictionaryIteratorPtr it = dictionary->newEntryIterator(); !it->atEnd(); it->advance())
-      eraseOwnedObject(it->entryId());
+      entries.append(it->entryId());
+    for (const OdDbObjectId& entry : entries)
+      eraseOwnedObject(entry);
   } else if (const OdDbEvalGraphPtr graph = OdDbEvalGraph::cast(object.get())) {
     OdDbEvalNodeIdArray nodes;
     graph->listNodeIds(nodes);
@@ -208,11 +212,14 @@ OdDbObjectId OdDbBlockRepresentationContext::ensureContainers(OdDbBlockReference
       entryDictionary(appData, kInstanceDataKey, OdDb::kForRead, /*create=*/true);
   const OdDbObjectId repDataId = representation->getEntryId(OdString(kRepDataKey));
   if (repDataId.isNull() || repDataId.isErased()) {
-    representation->upgradeToWrite();
+    const bool wasWritable = representation->isWriteEnabled();
+    if (!wasWritable)
+      representation->upgradeToWrite();
     const OdDbBlockRepresentationDataPtr data = OdDbBlockRepresentationData::createObject();
     data->setBlockId(m_definitionId);
     representation->setEntry(OdString(kRepDataKey), data);
-    representation->downgradeToRead();
+    if (!wasWritable)
+      representation->downgradeToRead();
   } else {
     OdDbBlockRepresentationData::castChecked(repDataId.openObjectOrThrow().get());
   }
@@ -369,18 +376,20 @@ void OdDbBlockRepresentationContext::updateRepresentation() {
   const OdDbIdMappingPtr mapping = OdDbIdMapping::createObject();
   const OdString name = shown->getName();
   const bool renamed = name.isEmpty() || name.charAt(0) != u'*';
-  const auto restoreName = [&] {
-    if (!renamed)
-      return;
-    shown->upgradeToWrite();
-    shown->setName(name);
-    shown->downgradeToRead();
+  const bool shownWritable = shown->isWriteEnabled();
+  const auto rename = [&](const OdString& newName) {
+    if (!shownWritable)
+      shown->upgradeToWrite();
+    shown->setName(newName);
+    if (!shownWritable)
+      shown->downgradeToRead();
   };
-  if (renamed) {
-    shown->upgradeToWrite();
-    shown->setName(OdString(u"*U"));
-    shown->downgradeToRead();
-  }
+  const auto restoreName = [&] {
+    if (renamed)
+      rename(name);
+  };
+  if (renamed)
+    rename(OdString(u"*U"));
   OdDbDatabase* database = shownId.database();
   try {
     OdDbObjectIdArray sources;
@@ -400,9 +409,13 @@ void OdDbBlockRepresentationContext::updateRepresentation() {
     stripDynamicBlockData(representation);
     tagRepresentationBlock(representation, m_definitionId);
   }
-  reference->upgradeToWrite();
+  // The caller may hold the reference open for write already.
+  const bool wasWritable = reference->isWriteEnabled();
+  if (!wasWritable)
+    reference->upgradeToWrite();
   reference->setBlockTableRecord(m_representationId);
-  reference->downgradeToRead();
+  if (!wasWritable)
+    reference->downgradeToRead();
   removeArrayCopies();
 }
 

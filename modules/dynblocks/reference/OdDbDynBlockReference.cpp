@@ -160,6 +160,11 @@ void OdDbDynBlockReference::resetBlock() {
       openReference(impl->m_referenceId, impl->m_pReference.get(), OdDb::kForWrite);
   reference->setBlockTableRecord(impl->m_definitionId);
   removeRepresentationData(reference);
+  // The states of the copy are those the reference no longer shows: the next use reads the
+  // definition's.
+  if (const OdDbBlockRepresentationContextPtr context =
+          OdDbBlockRepresentationContext::getRepresentationContext(reference))
+    context->releaseGraphCopy();
 }
 
 bool OdDbDynBlockReference::convertToStaticBlock(const OdString& newBlockName) {

@@ -82,8 +82,9 @@ public:
   // Appends a property per descriptor of every parameter of the definition, in node order
   // (attaching a representation context to the reference when it holds none).
   void getBlockProperties(OdDbDynBlockReferencePropertyArray& properties) const;
-  // Shows the definition again: the reference's block becomes the definition and its
-  // "AcDbBlockRepresentation" data goes (an emptied extension dictionary with it).
+  // Shows the definition again: the reference's block becomes the definition, its
+  // "AcDbBlockRepresentation" data goes (an emptied extension dictionary with it) and the graph
+  // copy of its representation context, so that its properties answer the definition's values.
   void resetBlock();
   // The reference becomes one of a plain block: its representation (made first when it shows
   // the definition) loses its dynamic data and takes the name. False for a reference that is not
