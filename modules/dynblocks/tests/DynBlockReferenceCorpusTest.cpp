@@ -279,5 +279,144 @@ TEST_F(DynBlockReferenceCorpus, ChangedValuesSurviveSavesThenResetAndStaticBlock
   }
 }
 
+// A circle of a reference's block in device pixels.
+struct DeviceCircle {
+  OdGePoint3d centre;
+  double radius = 0.0;
+};
+
+// The circles of the reference's block as the view maps them.
+std::vector<DeviceCircle> deviceCircles(const OdDbObjectId& referenceId,
+                                        const OdGeMatrix3d& toDevice) {
+  std::vector<DeviceCircle> circles;
+  const OdDbBlockReferencePtr reference =
+      OdDbBlockReference::cast(referenceId.openObjectOrThrow().get());
+  const OdGeMatrix3d xform = reference->blockTransform();
+  for (const OdDbCirclePtr& circle : circlesOf(reference->blockTableRecord())) {
+    OdGePoint3d centre = circle->center();
+    centre.transformBy(xform);
+    centre.transformBy(toDevice);
+    circles.push_back({centre, circle->radius() * xform.scale() * toDevice.scale()});
+  }
+  return circles;
+}
+
+// The pixels within two pixels of the circle's outline.
+std::vector<std::pair<OdUInt32, OdUInt32>> pixelsNear(const ExRenderedImage& image,
+                                                      const DeviceCircle& circle) {
+  std::vector<std::pair<OdUInt32, OdUInt32>> pixels;
+  const long reach = long(std::ceil(circle.radius)) + 3;
+  for (long y = std::lround(circle.centre.y) - reach; y <= std::lround(circle.centre.y) + reach;
+       ++y) {
+    for (long x = std::lround(circle.centre.x) - reach; x <= std::lround(circle.centre.x) + reach;
+         ++x) {
+      if (x < 0 || y < 0 || x >= long(image.width) || y >= long(image.height))
+        continue;
+      const double distance = std::hypot(x - circle.centre.x, y - circle.centre.y);
+      if (std::fabs(distance - circle.radius) <= 2.0)
+        pixels.emplace_back(OdUInt32(x), OdUInt32(y));
+    }
+  }
+  return pixels;
+}
+
+// Whether ink lies within two pixels of each of 32 points of the circle's outline.
+bool outlineInked(const ExRenderedImage& image, const DeviceCircle& circle) {
+  for (int step = 0; step < 32; ++step) {
+    const double angle = 2 * std::numbers::pi * step / 32;
+    if (!inkNear(image, circle.centre.x + std::cos(angle) * circle.radius,
+                 circle.centre.y + std::sin(angle) * circle.radius))
+      return false;
+  }
+  return true;
+}
+
+// Sets the visibility of the circles of the reference's block directly, as other geometry is
+// told from the circle's own.
+void setCirclesVisible(const OdDbObjectId& referenceId, bool visible) {
+  for (const OdDbCirclePtr& circle : circlesOf(blockOf(referenceId))) {
+    circle->upgradeToWrite();
+    circle->setVisibility(visible ? OdDb::kVisible : OdDb::kInvisible);
+  }
+}
+
+TEST_F(DynBlockReferenceCorpus, PicturesFollowTheChangesOfTheFirstReference) {
+  const std::string source = corpus("acadsharp/sample_AC1015.dwg");
+  ExDrawingRenderer original(OdString(OdAnsiString(source.c_str())), 800, 600);
+  OdGeMatrix3d toDevice;
+  original.worldToDeviceMatrix(toDevice);
+  const std::vector<OdDbObjectId> references = dynamicReferences(original.database());
+  ASSERT_EQ(references.size(), 2u);
+  const DeviceCircle first = deviceCircles(references[0], toDevice).at(0);
+  const DeviceCircle second = deviceCircles(references[1], toDevice).at(0);
+
+  const ExRenderedImage before = original.render();
+  // The unchanged drawing saved as the changed one will be: the pictures of the saved copies are
+  // compared with it.
+  const std::string plain = scratchCopy(source, ".plain-2010.dwg");
+  writeDrawing(original.database(), plain, OdDb::kDwg, OdDb::kAC1024);
+  const ExRenderedImage plainCopy =
+      ExDrawingRenderer(OdString(OdAnsiString(plain.c_str())), 800, 600).render();
+  EXPECT_TRUE(outlineInked(before, first));
+  EXPECT_TRUE(outlineInked(before, second));
+  // What the other geometry draws there: the first circle hidden directly.
+  setCirclesVisible(references[0], false);
+  const ExRenderedImage others = original.render();
+  setCirclesVisible(references[0], true);
+  // The second reference's pixels that the first circle does not reach.
+  std::vector<std::pair<OdUInt32, OdUInt32>> secondArea;
+  for (const auto& [x, y] : pixelsNear(before, second)) {
+    if (std::hypot(x - first.centre.x, y - first.centre.y) > first.radius + 3.0)
+      secondArea.emplace_back(x, y);
+  }
+  ASSERT_FALSE(secondArea.empty());
+
+  ASSERT_TRUE(setText(references[0], "custom_visibility", u"visibility_state_hide_all"));
+  const ExRenderedImage hidden = original.render();
+  int cleared = 0;
+  for (const auto& [x, y] : pixelsNear(before, first)) {
+    if (before.pixel(x, y) == 0 || others.pixel(x, y) != 0)
+      continue;
+    EXPECT_EQ(hidden.pixel(x, y), 0u) << x << "," << y;
+    ++cleared;
+  }
+  EXPECT_GT(cleared, 0);
+  for (const auto& [x, y] : secondArea)
+    EXPECT_EQ(hidden.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+
+  // Shown again at diameter 4, then saved and read again with the same view.
+  ASSERT_TRUE(setText(references[0], "custom_visibility", u"visibility_state_default"));
+  ASSERT_TRUE(setReal(references[0], "dynamic-diameter", 4.0));
+  const std::string saved = scratchCopy(source, ".changed-2010.dwg");
+  writeDrawing(original.database(), saved, OdDb::kDwg, OdDb::kAC1024);
+  ExDrawingRenderer changed(OdString(OdAnsiString(saved.c_str())), 800, 600);
+  OdGeMatrix3d changedToDevice;
+  changed.worldToDeviceMatrix(changedToDevice);
+  ASSERT_TRUE(changedToDevice.isEqualTo(toDevice));
+  const std::vector<OdDbObjectId> changedReferences = dynamicReferences(changed.database());
+  ASSERT_EQ(changedReferences.size(), 2u);
+  const DeviceCircle grown = deviceCircles(changedReferences[0], toDevice).at(0);
+  EXPECT_NEAR(grown.radius, 2.0 * toDevice.scale(), 1e-6);
+  const ExRenderedImage after = changed.render();
+  EXPECT_TRUE(outlineInked(after, grown));
+  for (const auto& [x, y] : pixelsNear(before, first)) {
+    const bool covered =
+        others.pixel(x, y) != 0 ||
+        std::fabs(std::hypot(x - grown.centre.x, y - grown.centre.y) - grown.radius) <= 2.0;
+    if (!covered) {
+      EXPECT_EQ(after.pixel(x, y), 0u) << x << "," << y;
+    }
+  }
+  for (const auto& [x, y] : secondArea)
+    EXPECT_EQ(after.pixel(x, y), plainCopy.pixel(x, y)) << x << "," << y;
+
+  // Reset: the picture of the unchanged drawing.
+  OdDbDynBlockReference(
+      OdDbBlockReference::cast(changedReferences[0].openObjectOrThrow(OdDb::kForWrite).get()))
+      .resetBlock();
+  const ExRenderedImage reset = changed.render();
+  EXPECT_TRUE(reset.bits == plainCopy.bits);
+}
+
 } // namespace
 } // namespace dynblocks_corpus
