@@ -4,20 +4,25 @@
 
 #include "DynBlocksCorpusSupport.h"
 
+#include "modules/dynblocks/elements/OdDbBlockMoveAction.h"
 #include "modules/dynblocks/reference/OdDbBlockRepresentationContext.h"
 #include "modules/dynblocks/reference/OdDbDynBlockReference.h"
 
+#include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/text/OdAnsiString.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -416,6 +421,208 @@ TEST_F(DynBlockReferenceCorpus, PicturesFollowTheChangesOfTheFirstReference) {
       .resetBlock();
   const ExRenderedImage reset = changed.render();
   EXPECT_TRUE(reset.bits == plainCopy.bits);
+}
+
+// The extents of every entity of the reference's block, in block order.
+std::vector<OdGeExtents3d> entityExtents(const OdDbObjectId& referenceId) {
+  std::vector<OdGeExtents3d> extents;
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(blockOf(referenceId).openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    OdGeExtents3d box;
+    OdDbEntity::cast(it->entity().get())->getGeomExtents(box);
+    extents.push_back(box);
+  }
+  return extents;
+}
+
+OdDbObjectId referenceByHandle(OdDbDatabase* database, OdUInt64 handle) {
+  return database->getObjectIdByHandle(OdDbHandle(handle));
+}
+
+TEST_F(DynBlockReferenceCorpus, RelabelledCopiesListAndChangeTheirReferences) {
+  {
+    SCOPED_TRACE("visibility");
+    const OdDbDatabasePtr database = read(relabelled("BLOCKVISIBILITYPARAMETER.dxf"));
+    const std::vector<OdDbObjectId> references = dynamicReferences(database);
+    ASSERT_EQ(references.size(), 4u);
+    const char* const states[] = {"VisibilityState0", "HideAll", "VisibilityState1", "ShowAll"};
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      const OdDbDynBlockReferencePropertyArray properties = propertiesOf(references[i]);
+      ASSERT_EQ(properties.length(), 1u);
+      EXPECT_EQ(describe(properties[0]),
+                std::string("Test visibility [VisibilityState] shown writable units 0 type 1 list "
+                            "\"Visibility description here\" value 1:") +
+                    states[i] +
+                    " | 1:VisibilityState0 | 1:VisibilityState1 | 1:HideAll | 1:ShowAll");
+    }
+  }
+  {
+    SCOPED_TRACE("linear");
+    const OdDbDatabasePtr database = read(relabelled("BLOCKLINEARPARAMETER.dxf"));
+    const OdDbObjectId reference = referenceByHandle(database, 0x284);
+    EXPECT_NEAR(realValue(reference, "my_distance_param"), 7.5, 1e-9);
+    const std::vector<OdGeExtents3d> before = entityExtents(reference);
+    ASSERT_TRUE(setReal(reference, "my_distance_param", 15.0));
+    EXPECT_NEAR(realValue(reference, "my_distance_param"), 15.0, 1e-9);
+    const std::vector<OdGeExtents3d> after = entityExtents(reference);
+    ASSERT_EQ(after.size(), before.size());
+    int doubled = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const OdGeVector3d size = before[i].maxPoint() - before[i].minPoint();
+      const OdGeVector3d grown = after[i].maxPoint() - after[i].minPoint();
+      if (grown.isEqualTo(size * 2.0) && !size.isZeroLength())
+        ++doubled;
+      else
+        EXPECT_TRUE(grown.isEqualTo(size)) << i;
+    }
+    EXPECT_EQ(doubled, 1);
+  }
+  {
+    SCOPED_TRACE("point");
+    const OdDbDatabasePtr database = read(relabelled("BLOCKPOINTPARAMETER.dxf"));
+    const OdDbObjectId moved = referenceByHandle(database, 0x281);
+    const OdDbObjectId other = referenceByHandle(database, 0x294);
+    EXPECT_NEAR(realValue(moved, "dynamic_pos X"), 0.0, 1e-9);
+    EXPECT_NEAR(realValue(moved, "dynamic_pos Y"), 5.0, 1e-9);
+    EXPECT_NEAR(realValue(other, "dynamic_pos X"), 5.0, 1e-9);
+    EXPECT_NEAR(realValue(other, "dynamic_pos Y"), 0.0, 1e-9);
+    const std::vector<OdGeExtents3d> before = entityExtents(moved);
+    const std::vector<OdGeExtents3d> otherBefore = entityExtents(other);
+    ASSERT_TRUE(setReal(moved, "dynamic_pos X", 3.0));
+    const std::vector<OdGeExtents3d> after = entityExtents(moved);
+    ASSERT_EQ(after.size(), before.size());
+    int shifted = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const OdGeVector3d offset = after[i].minPoint() - before[i].minPoint();
+      if (offset.isEqualTo(OdGeVector3d(3, 0, 0)))
+        ++shifted;
+      else
+        EXPECT_TRUE(offset.isZeroLength()) << i;
+    }
+    // The move action's entities (its selection holds the parameter too, moved with them).
+    OdDbObjectIdArray selected;
+    for (const auto& [handle, name] : dynamicBlockObjects(database)) {
+      if (name == "AcDbBlockMoveAction")
+        OdDbBlockMoveAction::cast(referenceByHandle(database, handle).openObjectOrThrow().get())
+            ->selectedEntities(selected);
+    }
+    EXPECT_EQ(selected.length(), 2u);
+    EXPECT_EQ(shifted, int(selected.length()));
+    EXPECT_NEAR(realValue(moved, "dynamic_pos X"), 3.0, 1e-9);
+    const std::vector<OdGeExtents3d> otherAfter = entityExtents(other);
+    for (std::size_t i = 0; i < otherBefore.size(); ++i)
+      EXPECT_TRUE(otherAfter.at(i).minPoint().isEqualTo(otherBefore[i].minPoint())) << i;
+  }
+}
+
+// The segments of the visible polylines of the reference's block, in device pixels.
+std::vector<std::pair<OdGePoint3d, OdGePoint3d>>
+visiblePolylineSegments(const OdDbObjectId& referenceId, const OdGeMatrix3d& toDevice) {
+  std::vector<std::pair<OdGePoint3d, OdGePoint3d>> segments;
+  const OdDbBlockReferencePtr reference =
+      OdDbBlockReference::cast(referenceId.openObjectOrThrow().get());
+  const OdGeMatrix3d xform = toDevice * reference->blockTransform();
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(reference->blockTableRecord().openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    const OdDbPolylinePtr polyline = OdDbPolyline::cast(it->entity().get());
+    if (polyline.isNull() || polyline->visibility() != OdDb::kVisible)
+      continue;
+    const OdUInt32 count = polyline->numVerts();
+    for (OdUInt32 i = 0; i < count; ++i) {
+      if (i + 1 == count && !polyline->isClosed())
+        break;
+      OdGePoint3d from;
+      OdGePoint3d to;
+      polyline->getPointAt(i, from);
+      polyline->getPointAt((i + 1) % count, to);
+      from.transformBy(xform);
+      to.transformBy(xform);
+      segments.emplace_back(from, to);
+    }
+  }
+  return segments;
+}
+
+// The distance of a pixel from the nearest segment.
+double distanceToSegments(double x, double y,
+                          const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& segments) {
+  double nearest = 1e300;
+  for (const auto& [from, to] : segments) {
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    const double t =
+        lengthSquared > 0.0
+            ? std::clamp(((x - from.x) * dx + (y - from.y) * dy) / lengthSquared, 0.0, 1.0)
+            : 0.0;
+    nearest = std::min(nearest, std::hypot(x - (from.x + t * dx), y - (from.y + t * dy)));
+  }
+  return nearest;
+}
+
+// The state the file's "HideAll" shows is two of its polylines: after it the reference's area
+// holds their ink alone, as the file's own reference in that state shows; and back in "ShowAll"
+// the picture is the one before.
+TEST_F(DynBlockReferenceCorpus, HiddenStateLeavesOnlyItsEntitiesInTheBlockArea) {
+  const std::string file = relabelled("BLOCKVISIBILITYPARAMETER.dxf");
+  ExDrawingRenderer renderer(OdString(OdAnsiString(file.c_str())), 800, 600);
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  const std::vector<OdDbObjectId> references = dynamicReferences(renderer.database());
+  ASSERT_EQ(references.size(), 4u);
+  const OdDbObjectId shown = references[3];
+  ASSERT_EQ(textValue(shown, "Test visibility"), "ShowAll");
+  ASSERT_EQ(textValue(references[1], "Test visibility"), "HideAll");
+  OdGeExtents3d extents;
+  ASSERT_EQ(OdDbEntity::cast(shown.openObjectOrThrow().get())->getGeomExtents(extents), eOk);
+  OdGePoint3d low = extents.minPoint();
+  OdGePoint3d high = extents.maxPoint();
+  low.transformBy(toDevice);
+  high.transformBy(toDevice);
+  const long left = std::max(0L, std::lround(std::min(low.x, high.x)));
+  const long right = std::lround(std::max(low.x, high.x));
+  const long top = std::max(0L, std::lround(std::min(low.y, high.y)));
+  const long bottom = std::lround(std::max(low.y, high.y));
+  const auto visibilities = [](const OdDbObjectId& referenceId) {
+    std::vector<OdDb::Visibility> found;
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(blockOf(referenceId).openObjectOrThrow().get());
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+      found.push_back(OdDbEntity::cast(it->entity().get())->visibility());
+    return found;
+  };
+
+  const ExRenderedImage before = renderer.render();
+  ASSERT_TRUE(setText(shown, "Test visibility", u"HideAll"));
+  EXPECT_EQ(visibilities(shown), visibilities(references[1]));
+  const ExRenderedImage hidden = renderer.render();
+  const auto segments = visiblePolylineSegments(shown, toDevice);
+  EXPECT_EQ(segments.size(), 8u);
+  int cleared = 0;
+  for (long y = top; y <= bottom && y < long(hidden.height); ++y) {
+    for (long x = left; x <= right && x < long(hidden.width); ++x) {
+      if (distanceToSegments(double(x), double(y), segments) <= 2.0)
+        continue;
+      EXPECT_EQ(hidden.pixel(OdUInt32(x), OdUInt32(y)), 0u) << x << "," << y;
+      cleared += before.pixel(OdUInt32(x), OdUInt32(y)) != 0;
+    }
+  }
+  EXPECT_GT(cleared, 0);
+
+  ASSERT_TRUE(setText(shown, "Test visibility", u"ShowAll"));
+  EXPECT_TRUE(renderer.render().bits == before.bits);
+}
+
+TEST_F(DynBlockReferenceCorpus, VisibilityParametersOfADamagedDrawingReadAsThemselves) {
+  const OdDbDatabasePtr database = read(corpus("libredwg/2013/gh44-error.dwg"));
+  int parameters = 0;
+  for (const auto& [handle, name] : dynamicBlockObjects(database)) {
+    EXPECT_NE(name, "proxy:AcDbBlockVisibilityParameter") << std::hex << handle;
+    parameters += name == "AcDbBlockVisibilityParameter";
+  }
+  EXPECT_EQ(parameters, 14);
 }
 
 } // namespace
