@@ -10,6 +10,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdDToStr.h"
 
+#include <algorithm>
 #include <cstdint>
 
 using LookupColumn = OdDbBlockLookupAction::LookupColumn;
@@ -30,6 +31,17 @@ public:
   // The first row whose input cells equal the parameter's values as text; -1 for none. Without
   // input columns, row 0 when there are rows.
   OdInt32 findRow(const OdDbBlockParameter* parameter) const;
+
+  // The table as it is filed: the columns held and the whole rows of cells they bear out, so
+  // that what is written reads back even when the counts read differ from the arrays (a DXF
+  // table whose cells come before its counts).
+  struct Filed {
+    OdInt32 rowCount = 0;
+    OdInt32 columnCount = 0;
+    OdArray<OdString> cells;
+    OdArray<LookupColumn> columns;
+  };
+  Filed filedTable() const;
 
   OdInt32 m_rowCount = 0;
   OdInt32 m_columnCount = 0;
@@ -168,6 +180,17 @@ const OdString& OdDbBlockLookupActionImpl::cell(OdInt32 row, OdInt32 column) con
   return m_cells[OdUInt32(index)];
 }
 
+OdDbBlockLookupActionImpl::Filed OdDbBlockLookupActionImpl::filedTable() const {
+  Filed filed;
+  filed.columns = m_columns;
+  filed.columnCount = OdInt32(m_columns.length());
+  filed.rowCount = filed.columnCount > 0 ? OdInt32(m_cells.length() / m_columns.length())
+                                         : std::max(m_rowCount, 0);
+  filed.cells = m_cells;
+  filed.cells.resize(OdUInt32(filed.rowCount) * OdUInt32(filed.columnCount));
+  return filed;
+}
+
 OdInt32 OdDbBlockLookupActionImpl::findRow(const OdDbBlockParameter* parameter) const {
   const OdDbEvalNodeId own = parameter->nodeId();
   OdArray<OdInt32> inputs;
@@ -304,11 +327,12 @@ OdResult OdDbBlockLookupAction::readDwgFields(OdDbDwgFiler* filer) {
 void OdDbBlockLookupAction::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbBlockAction::writeDwgFields(filer);
   const OdDbBlockLookupActionImpl* impl = lookupImpl(this);
-  filer->writeInt32(impl->m_rowCount);
-  filer->writeInt32(impl->m_columnCount);
-  for (const OdString& text : impl->m_cells)
+  const OdDbBlockLookupActionImpl::Filed filed = impl->filedTable();
+  filer->writeInt32(filed.rowCount);
+  filer->writeInt32(filed.columnCount);
+  for (const OdString& text : filed.cells)
     filer->writeString(text);
-  for (const LookupColumn& column : impl->m_columns) {
+  for (const LookupColumn& column : filed.columns) {
     filer->writeUInt32(column.nodeId);
     filer->writeInt32(column.valueType);
     filer->writeInt32(column.columnCode);
@@ -325,6 +349,8 @@ OdResult OdDbBlockLookupAction::readDxfFields(OdDbDxfFiler* filer) {
           OdDbBlockAction::readDxfFields(filer), filer, kLookupActionMarker))
     return result;
   OdDbBlockLookupActionImpl* impl = lookupImpl(this);
+  // The table starts empty: counts not read stay 0.
+  impl->m_rowCount = impl->m_columnCount = 0;
   impl->m_cells.clear();
   impl->m_columns.clear();
   while (!filer->atSubclassDataEnd()) {
@@ -379,12 +405,13 @@ void OdDbBlockLookupAction::writeDxfFields(OdDbDxfFiler* filer) const {
   OdDbBlockAction::writeDxfFields(filer);
   const OdDbBlockLookupActionImpl* impl = lookupImpl(this);
   filer->writeSubclassMarker(OdString(kLookupActionMarker));
-  filer->writeInt32(92, impl->m_rowCount);
-  filer->writeInt32(93, impl->m_columnCount);
+  const OdDbBlockLookupActionImpl::Filed filed = impl->filedTable();
+  filer->writeInt32(92, filed.rowCount);
+  filer->writeInt32(93, filed.columnCount);
   filer->writeString(301, OdString());
-  for (const OdString& text : impl->m_cells)
+  for (const OdString& text : filed.cells)
     filer->writeString(302, text);
-  for (const LookupColumn& column : impl->m_columns) {
+  for (const LookupColumn& column : filed.columns) {
     filer->writeString(303, OdString());
     filer->writeUInt32(94, column.nodeId);
     filer->writeInt32(95, column.valueType);
