@@ -326,7 +326,7 @@ void OdDbBlockRepresentationContext::removeArrayCopies() {
   if (block.isNull())
     return;
   const bool resident = block->isInDatabase();
-  if (resident)
+  if (resident && !block->isWriteEnabled())
     block->upgradeToWrite();
   std::vector<OdDbObjectPtr> copies;
   for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
@@ -550,7 +550,8 @@ void OdDbBlockRepresentationContext::commitEvaluation() {
       OdDbBlockReference::castChecked(m_referenceId.openObjectOrThrow(OdDb::kForWrite).get());
   synchronizeAttributes(m_pTransientReference ? m_pTransientReference : reference.get());
   {
-    const OdDbObjectPtr block = reference->blockTableRecord().openObjectOrNull(OdDb::kForWrite);
+    [[maybe_unused]] const OdDbObjectPtr block =
+        reference->blockTableRecord().openObjectOrNull(OdDb::kForWrite);
     applyBasePointShift(representationBlock(), reference, graph);
   }
   if (const OdDbEvalGraphPtr definitionGraph =
