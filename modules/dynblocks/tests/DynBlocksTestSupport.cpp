@@ -231,9 +231,18 @@ OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(TestParameter, TestParameterImpl)
 
 void TestParameter::keep(const OdString& name, const OdResBuf* value) {
   auto* impl = static_cast<TestParameterImpl*>(OdDbObjectImpl::getImpl(this));
-  const std::size_t logged = hookLog().size();
-  impl->setPropertyValue(name, value, OdGeMatrix3d::kIdentity);
-  hookLog().resize(logged);
+  OdResBufPtr copy;
+  if (value) {
+    copy = OdResBuf::newRb(value->groupCode());
+    copy->copyFrom(value);
+  }
+  for (auto& [kept, held] : impl->m_values) {
+    if (kept == name) {
+      held = copy;
+      return;
+    }
+  }
+  impl->m_values.emplace_back(name, copy);
 }
 
 OdResBufPtr TestParameter::kept(const OdString& name) const {

@@ -97,7 +97,7 @@ class TestParameter : public OdDbBlockParameter {
   OD_DB_DECLARE_CLASS(TestParameter)
 
 public:
-  // Sets a value without the log.
+  // Sets a value, whatever its name, without the log.
   void keep(const OdString& name, const OdResBuf* value);
   OdResBufPtr kept(const OdString& name) const;
 
