@@ -221,5 +221,48 @@ TEST_F(DynBlockReference, StaticBlockTakesTheRepresentationWithoutDynamicData) {
           .isNull());
 }
 
+TEST_F(DynBlockReference, AReferenceOutsideTheDatabaseChangesAPrivateCopy) {
+  database->newRegApp(OdString(u"AcDbBlockArrayActionTag"));
+  const OdDbEntityPtr arrayCopy = circle();
+  const OdResBufPtr tag = OdResBuf::newRbFromWideChars(1001, u"AcDbBlockArrayActionTag");
+  tag->setNext(OdResBuf::newRbInt16(1070, 1));
+  arrayCopy->setXData(tag);
+  const OdDbObjectId definition = addBlock(OdString(u"DYN"), {circle(), arrayCopy});
+  const OdDbEvalGraphPtr graph = addGraph(definition);
+  addNode<TestParameter>(graph)->keep(OdString(u"v"), OdResBuf::newRbDouble(40, 1));
+
+  // Without a reference in the database there is nowhere to keep the data.
+  const OdDbBlockReferencePtr transient = OdDbBlockReference::createObject();
+  transient->setBlockTableRecord(definition);
+  OdDbDynBlockReferencePropertyArray properties;
+  EXPECT_EQ(errorOf([&] { OdDbDynBlockReference(transient).getBlockProperties(properties); }),
+            eInvalidIndex);
+
+  const OdDbObjectId resident = insert(definition);
+  const OdDbDynBlockReference dynamic(transient);
+  EXPECT_TRUE(dynamic.isDynamicBlock());
+  EXPECT_TRUE(dynamic.blockReferenceId().isNull());
+  EXPECT_EQ(dynamic.transientReference(), transient.get());
+  dynamic.getBlockProperties(properties);
+  ASSERT_EQ(properties.length(), 1u);
+  // The containers are the resident reference's.
+  EXPECT_FALSE(referenceOf(resident)->extensionDictionary().isNull());
+  ASSERT_TRUE(properties[0]->setValue(OdResBuf::newRbDouble(40, 2)));
+  EXPECT_EQ(valueText(properties[0]->value()), "40:2");
+  // The private copy lost the array copy; the definition and the resident reference are as
+  // they were.
+  const OdDbBlockTableRecordPtr copy =
+      OdDbBlockTableRecord::cast(OdDbBlockReferenceImpl::getImpl(transient)->privateBlock().get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_FALSE(copy->isInDatabase());
+  int held = 0;
+  for (OdDbObjectIteratorPtr it = copy->newIterator(); !it->done(); it->step())
+    ++held;
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(entityIds(definition).length(), 2u);
+  EXPECT_EQ(blockOf(resident), definition);
+  EXPECT_FALSE(copy->removeTransientEntity(arrayCopy));
+}
+
 } // namespace
 } // namespace dynblocks_test
