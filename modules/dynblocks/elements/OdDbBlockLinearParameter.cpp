@@ -245,49 +245,25 @@ OdResult OdDbBlockLinearGrip::readDwgFields(OdDbDwgFiler* filer) {
   const OdResult result = OdDbBlockGrip::readDwgFields(filer);
   if (result != eOk)
     return result;
-  OdGeVector3d& orientation = linearGripImpl(this)->m_orientation;
-  orientation.x = filer->readDouble();
-  orientation.y = filer->readDouble();
-  orientation.z = filer->readDouble();
+  OdDbBlockGripImpl::readOrientationDwg(filer, linearGripImpl(this)->m_orientation);
   return eOk;
 }
 
 void OdDbBlockLinearGrip::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbBlockGrip::writeDwgFields(filer);
-  const OdGeVector3d& orientation = linearGripImpl(this)->m_orientation;
-  filer->writeDouble(orientation.x);
-  filer->writeDouble(orientation.y);
-  filer->writeDouble(orientation.z);
+  OdDbBlockGripImpl::writeOrientationDwg(filer, linearGripImpl(this)->m_orientation);
 }
 
 OdResult OdDbBlockLinearGrip::readDxfFields(OdDbDxfFiler* filer) {
   if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
           OdDbBlockGrip::readDxfFields(filer), filer, kLinearGripMarker))
     return result;
-  OdGeVector3d& orientation = linearGripImpl(this)->m_orientation;
-  while (!filer->atSubclassDataEnd()) {
-    switch (filer->nextItem()) {
-    case 140:
-      orientation.x = filer->readDouble();
-      break;
-    case 141:
-      orientation.y = filer->readDouble();
-      break;
-    case 142:
-      orientation.z = filer->readDouble();
-      break;
-    default:
-      break;
-    }
-  }
+  OdDbBlockGripImpl::readOrientationDxf(filer, linearGripImpl(this)->m_orientation);
   return eOk;
 }
 
 void OdDbBlockLinearGrip::writeDxfFields(OdDbDxfFiler* filer) const {
   OdDbBlockGrip::writeDxfFields(filer);
-  const OdGeVector3d& orientation = linearGripImpl(this)->m_orientation;
   filer->writeSubclassMarker(OdString(kLinearGripMarker));
-  filer->writeDouble(140, orientation.x);
-  filer->writeDouble(141, orientation.y);
-  filer->writeDouble(142, orientation.z);
+  OdDbBlockGripImpl::writeOrientationDxf(filer, linearGripImpl(this)->m_orientation);
 }

@@ -29,10 +29,7 @@ using MoveScaleActions = DynBlocksTest;
 constexpr double kPi = std::numbers::pi;
 
 OdDbObjectIdArray ids(std::initializer_list<OdDbObjectId> list) {
-  OdDbObjectIdArray array;
-  for (const OdDbObjectId& id : list)
-    array.append(id);
-  return array;
+  return arrayOf(list);
 }
 
 std::vector<OdDbObjectId> vectorOf(const OdDbObjectIdArray& array) {
@@ -106,18 +103,17 @@ TEST_F(BlockAction, SelectedEntitiesLeaveOutTheElementsOfItsGraph) {
 TEST_F(BlockAction, ListsEndAtTheirFirstForeignGroupAndDwgCountsKeepSixteenBits) {
   const OdDbObjectId first = database->getLayerZeroId();
   const OdDbObjectId second = database->getModelSpaceId();
-  const OdTestDxfFilerPtr input = OdTestDxfFiler::create();
-  for (const OdChar* marker : {u"AcDbEvalExpr", u"AcDbBlockElement", u"AcDbBlockAction"})
-    input->writeSubclassMarker(OdString(marker));
-  input->writeInt16(70, 2);
-  input->writeInt32(91, 5);
-  input->writeInt32(91, 6);
-  input->writeInt16(71, 3);
-  input->writeObjectId(330, first);
-  input->writeObjectId(330, second);
-  input->writePoint3d(1010, OdGePoint3d(1, 2, 3));
-  input->writeSubclassMarker(OdString(u"AcDbBlockMoveAction"));
-  input->rewind();
+  const OdTestDxfFilerPtr input = dxfInput(
+      {u"AcDbEvalExpr", u"AcDbBlockElement", u"AcDbBlockAction"}, [&](OdTestDxfFiler* input) {
+        input->writeInt16(70, 2);
+        input->writeInt32(91, 5);
+        input->writeInt32(91, 6);
+        input->writeInt16(71, 3);
+        input->writeObjectId(330, first);
+        input->writeObjectId(330, second);
+        input->writePoint3d(1010, OdGePoint3d(1, 2, 3));
+        input->writeSubclassMarker(OdString(u"AcDbBlockMoveAction"));
+      });
   const OdDbBlockMoveActionPtr action = OdDbBlockMoveAction::createObject();
   database->addObject(action);
   ASSERT_EQ(action->readDxfFields(input), eOk);

@@ -396,6 +396,16 @@ OdTestDwgFilerPtr dwgOf(const OdDbObject* object, OdDb::DwgVersion version, OdDb
   return filer;
 }
 
+OdTestDxfFilerPtr dxfInput(std::initializer_list<const OdChar*> markers,
+                           const std::function<void(OdTestDxfFiler*)>& groups) {
+  OdTestDxfFilerPtr input = OdTestDxfFiler::create();
+  for (const OdChar* marker : markers)
+    input->writeSubclassMarker(OdString(marker));
+  groups(input);
+  input->rewind();
+  return input;
+}
+
 std::vector<int> ownGroupCodes(const OdTestDxfFiler& filer) {
   std::vector<int> codes = filer.groupCodes();
   const auto marker = std::find(codes.begin(), codes.end(), 100);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -156,6 +157,19 @@ protected:
   OdStaticRxObject<ExHostAppServices> host;
   OdDbDatabasePtr database;
 };
+
+// An array of the values.
+template <class T>
+OdArray<T> arrayOf(std::initializer_list<T> values) {
+  OdArray<T> array;
+  for (const T& value : values)
+    array.append(value);
+  return array;
+}
+
+// A DXF input: the subclass markers, then the groups the function writes; rewound.
+OdTestDxfFilerPtr dxfInput(std::initializer_list<const OdChar*> markers,
+                           const std::function<void(OdTestDxfFiler*)>& groups);
 
 // Writes the object's DXF fields through a test filer of the version and answers it rewound.
 OdTestDxfFilerPtr dxfOf(const OdDbObject* object, OdDb::DwgVersion version = OdDb::kAC1027,

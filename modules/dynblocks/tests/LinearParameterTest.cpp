@@ -187,12 +187,9 @@ TEST_F(LinearParameter, FilingOfParameterAndGrip) {
   }
 
   // Without its marker the reading stops.
-  const OdTestDxfFilerPtr input = OdTestDxfFiler::create();
-  for (const OdChar* subclass :
-       {u"AcDbEvalExpr", u"AcDbBlockElement", u"AcDbBlockParameter", u"AcDbBlock2PtParameter"})
-    input->writeSubclassMarker(OdString(subclass));
-  input->writeString(305, OdString(u"x"));
-  input->rewind();
+  const OdTestDxfFilerPtr input = dxfInput(
+      {u"AcDbEvalExpr", u"AcDbBlockElement", u"AcDbBlockParameter", u"AcDbBlock2PtParameter"},
+      [](OdTestDxfFiler* filer) { filer->writeString(305, OdString(u"x")); });
   EXPECT_EQ(OdDbBlockLinearParameter::createObject()->readDxfFields(input), eBadDxfSequence);
 }
 

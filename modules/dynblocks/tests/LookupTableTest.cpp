@@ -33,10 +33,7 @@ Column column(OdDbEvalNodeId nodeId, OdInt32 valueType, const OdChar* property,
 }
 
 OdDbBlockLookupAction::LookupColumnArray columns(std::initializer_list<Column> list) {
-  OdDbBlockLookupAction::LookupColumnArray array;
-  for (const Column& entry : list)
-    array.append(entry);
-  return array;
+  return arrayOf(list);
 }
 
 OdArray<OdString> cells(std::initializer_list<const OdChar*> texts) {
@@ -230,13 +227,9 @@ TEST_F(LookupTable, FilingOfActionParameterAndGrip) {
 
   // The cells and columns follow a fixed sequence.
   const auto input = [](const std::function<void(OdTestDxfFiler*)>& groups) {
-    OdTestDxfFilerPtr filer = OdTestDxfFiler::create();
-    for (const OdChar* subclass :
-         {u"AcDbEvalExpr", u"AcDbBlockElement", u"AcDbBlockAction", u"AcDbBlockLookupAction"})
-      filer->writeSubclassMarker(OdString(subclass));
-    groups(filer);
-    filer->rewind();
-    return filer;
+    return dxfInput(
+        {u"AcDbEvalExpr", u"AcDbBlockElement", u"AcDbBlockAction", u"AcDbBlockLookupAction"},
+        groups);
   };
   const OdDbBlockLookupActionPtr broken = OdDbBlockLookupAction::createObject();
   EXPECT_EQ(errorOf([&] {

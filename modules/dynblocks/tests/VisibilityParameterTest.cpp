@@ -20,17 +20,11 @@ using VisibilityParameter = DynBlocksTest;
 using State = OdDbBlockVisibilityParameter::VisibilityStateEntry;
 
 OdDbObjectIdArray ids(std::initializer_list<OdDbObjectId> list) {
-  OdDbObjectIdArray array;
-  for (const OdDbObjectId& id : list)
-    array.append(id);
-  return array;
+  return arrayOf(list);
 }
 
 OdDbBlockVisibilityParameter::VisibilityStateArray states(std::initializer_list<State> list) {
-  OdDbBlockVisibilityParameter::VisibilityStateArray array;
-  for (const State& state : list)
-    array.append(state);
-  return array;
+  return arrayOf(list);
 }
 
 State state(const OdChar* name, const OdDbObjectIdArray& entities = {},
@@ -131,13 +125,9 @@ TEST_F(VisibilityParameter, FilesRestartAtTheFirstStateAndKeepTheStatesInOrder) 
 
   // A state's groups out of their order break the sequence; a missing marker stops the reading.
   const auto input = [](const std::function<void(OdTestDxfFiler*)>& groups) {
-    OdTestDxfFilerPtr filer = OdTestDxfFiler::create();
-    for (const OdChar* marker :
-         {u"AcDbEvalExpr", u"AcDbBlockElement", u"AcDbBlockParameter", u"AcDbBlock1PtParameter"})
-      filer->writeSubclassMarker(OdString(marker));
-    groups(filer);
-    filer->rewind();
-    return filer;
+    return dxfInput(
+        {u"AcDbEvalExpr", u"AcDbBlockElement", u"AcDbBlockParameter", u"AcDbBlock1PtParameter"},
+        groups);
   };
   const OdTestDxfFilerPtr outOfOrder = input([](OdTestDxfFiler* filer) {
     filer->writeSubclassMarker(OdString(u"AcDbBlockVisibilityParameter"));
