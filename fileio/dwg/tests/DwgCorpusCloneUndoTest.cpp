@@ -14,9 +14,13 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/tables/OdDbTable.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbProxy.h"
+#include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
+#include "runtime/streams/MemoryStream.h"
 
 #include <map>
 #include <vector>
@@ -189,6 +193,100 @@ TEST(DwgCorpusUndo, AStepOfChangesIsUndoneAndRedone) {
   database->redo();
   for (const OdDbObjectId& id : touched)
     EXPECT_EQ(imageOf(id), after[id.stub()]) << id.getHandle().toHexString().ansiChars();
+}
+
+// What the entity draws, each primitive's points moved back by the offset.
+std::vector<std::vector<OdGePoint3d>> drawnPoints(const OdDbObjectId& id,
+                                                  const OdGeVector3d& offset) {
+  OdStaticRxObject<OdGiContextForDbDatabase> context;
+  context.setDatabase(id.database());
+  OdTestVectorizer vectorizer(&context);
+  vectorizer.drawPass(id.openObjectOrThrow().get());
+  std::vector<std::vector<OdGePoint3d>> drawn;
+  for (const OdTestSimplifiedPrimitive& primitive : vectorizer.simplifier().primitives()) {
+    drawn.emplace_back();
+    for (const OdGePoint3d& point : primitive.points)
+      drawn.back().push_back(point - offset);
+  }
+  return drawn;
+}
+
+void expectSameDrawing(const std::vector<std::vector<OdGePoint3d>>& drawn,
+                       const std::vector<std::vector<OdGePoint3d>>& expected) {
+  ASSERT_EQ(drawn.size(), expected.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    ASSERT_EQ(drawn[i].size(), expected[i].size()) << i;
+    for (std::size_t k = 0; k < drawn[i].size(); ++k)
+      EXPECT_TRUE(drawn[i][k].isEqualTo(expected[i][k], OdGeTol(1e-6))) << i << ", " << k;
+  }
+}
+
+OdGeExtents3d extentsOf(const std::vector<std::vector<OdGePoint3d>>& drawn) {
+  OdGeExtents3d extents;
+  for (const std::vector<OdGePoint3d>& points : drawn)
+    for (const OdGePoint3d& point : points)
+      extents.addPoint(point);
+  return extents;
+}
+
+// A table copied within its drawing (and moved) or into another drawing draws its lines and
+// texts at the copy's place, over the extents the table draws at its own, and draws the same
+// after a DWG 2000 save and read of the drawing the copy is in.
+TEST(DwgCorpusClone, CopiedTablesDrawTheirCells) {
+  CorpusScope scope;
+  for (const char* file : {"libredwg/2000/TS1.dwg", "acadsharp/sample_AC1018.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file));
+    OdDbObjectIdArray tables;
+    for (const OdDbObjectId& id : modelSpaceEntities(source))
+      if (!OdDbTable::cast(id.openObjectOrThrow()).isNull())
+        tables.append(id);
+    ASSERT_FALSE(tables.isEmpty());
+    const auto original = drawnPoints(tables[0], OdGeVector3d());
+    ASSERT_GT(original.size(), 10u);
+    for (const bool wblock : {false, true}) {
+      SCOPED_TRACE(wblock ? "wblock clone" : "deep clone");
+      const OdDbDatabasePtr destination =
+          wblock ? scope.host().createDatabase(true) : OdDbDatabasePtr(source);
+      const OdDbIdMappingPtr map = OdDbIdMapping::createObject();
+      OdDbObjectIdArray one;
+      one.append(tables[0]);
+      if (wblock)
+        source->wblockCloneObjects(one, destination->getModelSpaceId(), *map, OdDb::kDrcIgnore);
+      else
+        source->deepCloneObjects(one, source->getModelSpaceId(), *map);
+      OdDbIdPair pair(tables[0]);
+      ASSERT_TRUE(map->lookup(pair) && pair.isCloned());
+      const OdDbObjectId copyId = pair.value();
+      // The copy draws where the table does; the copy within the drawing draws moved too.
+      const OdGeExtents3d expected = extentsOf(original);
+      const double tolerance = 0.02 * (expected.maxPoint() - expected.minPoint()).length();
+      std::vector<std::vector<OdGePoint3d>> copied;
+      const auto expectDrawnAt = [&](const OdGeVector3d& offset) {
+        EXPECT_FALSE(OdDbTable::cast(copyId.openObjectOrThrow())->blockTableRecord().isNull());
+        copied = drawnPoints(copyId, offset);
+        ASSERT_GT(copied.size(), 10u);
+        const OdGeExtents3d extents = extentsOf(copied);
+        EXPECT_TRUE(extents.minPoint().isEqualTo(expected.minPoint(), OdGeTol(tolerance)));
+        EXPECT_TRUE(extents.maxPoint().isEqualTo(expected.maxPoint(), OdGeTol(tolerance)));
+      };
+      expectDrawnAt(OdGeVector3d());
+      OdGeVector3d offset;
+      if (!wblock) {
+        offset = OdGeVector3d(1000.0, 500.0, 0.0);
+        OdDbTablePtr copy = OdDbTable::cast(copyId.openObjectOrThrow(OdDb::kForWrite));
+        ASSERT_EQ(copy->transformBy(OdGeMatrix3d::translation(offset)), eOk);
+        copy.release();
+        expectDrawnAt(offset);
+      }
+
+      const OdStreamBufPtr written = OdMemoryStream::createWithPageSize(4096);
+      destination->writeDrawing(written, OdDb::kDwg, OdDb::kAC1015);
+      written->rewind();
+      const OdDbDatabasePtr back = scope.host().readDrawingStream(written);
+      expectSameDrawing(drawnPoints(back->getObjectIdByHandle(copyId.getHandle()), offset), copied);
+    }
+  }
 }
 
 } // namespace
