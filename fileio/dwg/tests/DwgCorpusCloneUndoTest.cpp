@@ -5,6 +5,8 @@
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -286,6 +288,64 @@ TEST(DwgCorpusClone, CopiedTablesDrawTheirCells) {
       const OdDbDatabasePtr back = scope.host().readDrawingStream(written);
       expectSameDrawing(drawnPoints(back->getObjectIdByHandle(copyId.getHandle()), offset), copied);
     }
+  }
+}
+
+// The copy-filer image of every object of the drawing that is not erased, by handle.
+std::map<OdUInt64, std::vector<OdUInt8>> everyImage(OdDbDatabase* database) {
+  std::map<OdUInt64, std::vector<OdUInt8>> images;
+  for (OdDbHandleTreeIterator it(*OdDbDatabaseImpl::getImpl(database)->objectMap()); !it.done();
+       it.next()) {
+    const OdDbObjectId id(it.stub());
+    if (id.isErased())
+      continue;
+    std::vector<OdUInt8> image;
+    if (odTestCodeOf([&] { image = imageOf(id); }) == eOk)
+      images[OdUInt64(id.getHandle())] = image;
+  }
+  return images;
+}
+
+// The handles and classes of the objects whose images differ, or that one side lacks.
+std::string differingHandles(OdDbDatabase* database,
+                             const std::map<OdUInt64, std::vector<OdUInt8>>& expected) {
+  const auto images = everyImage(database);
+  std::string text;
+  for (const auto& [handle, image] : expected) {
+    const auto found = images.find(handle);
+    if (found == images.end() || found->second != image) {
+      const OdDbObjectPtr object =
+          database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull();
+      text += " " + std::string(OdDbHandle(handle).toHexString().ansiChars()) + " " +
+              (object.isNull() ? "(missing)" : object->getRxClass()->name().ansiChars());
+    }
+  }
+  for (const auto& [handle, image] : images)
+    if (!expected.count(handle))
+      text += " " + std::string(OdDbHandle(handle).toHexString().ansiChars()) + "(added)";
+  return text;
+}
+
+// Every model-space entity moved in one step: undone, every object of the drawing has its image
+// from before again; redone, its image from after.
+TEST(DwgCorpusUndo, MovesOfEveryEntityAreUndoneAndRedone) {
+  CorpusScope scope;
+  for (const char* file : {"acadsharp/sample_AC1018.dwg", "libredwg/2000/TS1.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    database->suspendUndoRecording(false);
+    const auto before = everyImage(database);
+    database->startUndoRecord();
+    const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(10.0, 5.0, 0.0));
+    for (const OdDbObjectId& id : modelSpaceEntities(database)) {
+      if (const OdDbEntityPtr entity = OdDbEntity::cast(id.openObjectOrThrow(OdDb::kForWrite)))
+        entity->transformBy(move);
+    }
+    const auto after = everyImage(database);
+    database->undo();
+    EXPECT_EQ(differingHandles(database, before), "");
+    database->redo();
+    EXPECT_EQ(differingHandles(database, after), "");
   }
 }
 
