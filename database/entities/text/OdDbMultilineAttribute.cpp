@@ -174,6 +174,26 @@ void restorePositionLock(OdDbText* object, OdDbAttributeImpl* impl) {
   object->setXData(data.get());
 }
 
+// The embedded text's groups. Records other programs write hold them without the subclass
+// markers the text's reading looks for: the markers are put in front of them.
+void readEmbeddedText(OdDbMText* mtext, OdDbXrecDxfFiler* filer) {
+  if (filer->atEndOfData())
+    return;
+  const bool marked = filer->nextItem() == 100;
+  filer->pushBackItem();
+  if (marked) {
+    mtext->readDxfFields(filer);
+    return;
+  }
+  // The groups left hang on the first of them.
+  const OdResBufPtr head = OdResBuf::newRbFromOdString(100, OdString(u"AcDbEntity"));
+  head->setNext(OdResBuf::newRbFromOdString(100, OdString(u"AcDbMText")).get())
+      ->setNext(filer->readResBuf().get());
+  const OdDbXrecordPtr groups = OdDbXrecord::createObject();
+  groups->setFromResBufChain(head.get(), filer->database());
+  mtext->readDxfFields(OdDbXrecDxfFiler::createForRead(groups.get(), filer->database()).get());
+}
+
 // Step 3 of the composition between opening the record and removing it; an OdError ends it.
 void readMultilineRecord(OdDbText* object, OdDbAttributeImpl* impl, OdDbXrecDxfFiler* filer) {
   filer->nextItem();
@@ -199,7 +219,7 @@ void readMultilineRecord(OdDbText* object, OdDbAttributeImpl* impl, OdDbXrecDxfF
 
   OdDbMText* mtext = impl->m_pMText.get();
   OdDbMTextImpl::getImpl(mtext)->copyPropertiesFrom(impl);
-  mtext->readDxfFields(filer);
+  readEmbeddedText(mtext, filer);
   mtext->setTextHeight(impl->m_height);
   impl->m_height *= scale;
 

@@ -19,6 +19,9 @@
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/tables/OdDbTable.h"
+#include "database/entities/text/OdDbMText.h"
+#include "database/entities/text/OdDbText.h"
+#include "database/entities/text/OdDbTextImpl.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbProxy.h"
 #include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
@@ -347,6 +350,45 @@ TEST(DwgCorpusUndo, MovesOfEveryEntityAreUndoneAndRedone) {
     database->redo();
     EXPECT_EQ(differingHandles(database, after), "");
   }
+}
+
+// The multi-line attribute of a moved block reference: saved, it is moved with the reference;
+// the move undone, a save writes it where a save before the move did.
+TEST(DwgCorpusUndo, MovedMultilineAttributeSavesWhereItWasOnceUndone) {
+  CorpusScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1018.dwg"));
+  database->suspendUndoRecording(false);
+  const OdDbHandle attributeHandle(0x79d);
+  // The attribute's position and its text's place in a 2004 file of the drawing (the position
+  // as the file holds it, before the read aligns the attribute to its text).
+  const auto saved = [&] {
+    const OdStreamBufPtr written = OdMemoryStream::createWithPageSize(4096);
+    database->writeDrawing(written, OdDb::kDwg, OdDb::kAC1018b);
+    written->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(written);
+    const OdDbAttributePtr attribute =
+        OdDbAttribute::cast(back->getObjectIdByHandle(attributeHandle).openObjectOrThrow());
+    EXPECT_TRUE(attribute->isMTextAttribute());
+    const OdDbAttributeImpl* impl = OdDbAttributeImpl::getImpl(attribute.get());
+    EXPECT_TRUE(impl->m_bLoadedPositionValid);
+    return std::make_pair(impl->m_loadedPosition, attribute->getMTextAttribute()->location());
+  };
+  // The text's place is the one the file's multi-line record gives.
+  const auto before = saved();
+  EXPECT_TRUE(before.second.isEqualTo(OdGePoint3d(977.2814835151885, 28.7508142234822, 0)));
+  database->startUndoRecord();
+  const OdGeVector3d offset(10.0, 5.0, 0.0);
+  OdDbEntity::cast(
+      database->getObjectIdByHandle(OdDbHandle(0x79c)).openObjectOrThrow(OdDb::kForWrite))
+      ->transformBy(OdGeMatrix3d::translation(offset));
+  const auto moved = saved();
+  EXPECT_TRUE(moved.first.isEqualTo(before.first + offset, OdGeTol(0.1)));
+  EXPECT_TRUE(moved.second.isEqualTo(before.second + offset, OdGeTol(1e-9)));
+  database->undo();
+  const auto undone = saved();
+  EXPECT_EQ(undone.first, before.first);
+  EXPECT_EQ(undone.second, before.second);
 }
 
 } // namespace
