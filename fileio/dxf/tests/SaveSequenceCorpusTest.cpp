@@ -1,7 +1,8 @@
 // Drawings saved one release after another in one session: each file holds what a save of that
 // release from the drawing as read holds, entity by entity (handle and class), and each save
-// leaves the drawing as it was.
+// leaves the drawing as it was. Objects a save's round-trip records go into come back.
 
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -112,5 +113,26 @@ std::string drawingName(const ::testing::TestParamInfo<const char*>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Dwg, SaveSequenceCorpus, ::testing::ValuesIn(kDwgDrawings), drawingName);
 INSTANTIATE_TEST_SUITE_P(Dxf, SaveSequenceCorpus, ::testing::ValuesIn(kDxfDrawings), drawingName);
+
+// The viewport table's empty extension dictionary comes back from the saves that put the
+// table's round-trip record in it (2000 and 2004).
+TEST(SaveSequence, ViewportTableKeepsItsEmptyExtensionDictionary) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dwg"));
+  const OdDbObjectId dictionary =
+      database->getViewportTableId().openObjectOrThrow()->extensionDictionary();
+  ASSERT_FALSE(dictionary.isNull());
+  ASSERT_EQ(OdDbDictionary::cast(dictionary.openObjectOrThrow())->numEntries(), 0u);
+  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1018b}) {
+    SCOPED_TRACE(int(version));
+    const OdStreamBufPtr written = memoryStream(std::string());
+    database->writeDrawing(written, OdDb::kDwg, version);
+    written->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(written);
+    EXPECT_EQ(back->getViewportTableId().openObjectOrThrow()->extensionDictionary().getHandle(),
+              dictionary.getHandle());
+  }
+}
 
 } // namespace
