@@ -235,6 +235,25 @@ TEST_F(TableSave, TablesComeBackFromEveryReleaseFiledWithTheGrid) {
   }
 }
 
+// A table with break data saved as DWG 2010 or 2013 (which file the break data themselves)
+// carries the 2008 round-trip section too, stays one table in the file and reads back with its
+// break data.
+TEST_F(TableSave, BrokenTablesOfLaterReleasesCarryThe2008Section) {
+  const OdDbDatabasePtr database = makeDrawing(true);
+  const OdDbObjectId id = tableIds(database)[0];
+  for (const OdDb::DwgVersion version : {OdDb::kAC1024, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(version));
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = readBack(savedText(database, OdDb::kDwg, version)); }), eOk);
+    const std::vector<OdDbObjectId> tables = tableIds(back);
+    ASSERT_EQ(tables.size(), 1u);
+    const OdDbTablePtr table = OdDbTable::cast(tables[0].openObjectOrThrow());
+    EXPECT_EQ(table->objectId().getHandle(), id.getHandle());
+    EXPECT_NE(odTestTableBreakData(table.get()).breakOptions & kOdTableBreakEnabled, 0);
+    EXPECT_EQ(roundTripFacts(table.get()).rfind("#102", 0), 0u) << roundTripFacts(table.get());
+  }
+}
+
 // Typed values with formats of their own: every file that carries the round-trip sections (DWG
 // 2000 to 2007, DXF 2004 and 2007) gives back the value with its format, and so the text it
 // shows. DXF 2000 carries the grid alone, whose cells keep the text shown.

@@ -375,6 +375,8 @@ public:
   OdInt16 m_reservedShort = 38;
   // Non-zero when the break data came from a file.
   OdInt32 m_hasBreakData = 0;
+  // Whether the table has break data: from a file, or breaking enabled since.
+  bool holdsBreakData() const { return m_hasBreakData != 0 || m_breakData.breakOptions != 0; }
   // The content's print when the grid and it were last in step (after a load); 0 for none.
   OdUInt64 m_gridContentPrint = 0;
   OdCellRange m_subSelection;
