@@ -49,17 +49,9 @@ void applyFlowDirection(OdDbTableStyleImpl* impl, OdInt32 flowDirection) {
 }
 
 void reportBadFlowDirection(OdDbTableStyle* style, OdDbDxfFiler* filer, OdInt16 value) {
-  OdDbDatabase* database = filer->database();
   OdString found;
   found.format(u"Flow direction %d", int(value));
-  if (OdAuditInfo* auditInfo = filer->getAuditInfo()) {
-    auditInfo->addErrorsFound(1);
-    auditInfo->addErrorsFixed(1);
-    auditInfo->printError(style, found, oddbAuditText(database, eInvalid),
-                          oddbAuditText(database, eSetToDefault));
-  } else if (OdDbHostAppServices* host = database ? database->appServices() : nullptr) {
-    host->warning("", oddbFormatObject(style) + OdString(u": ") + found);
-  }
+  oddbReportReadDefault(style, filer->database(), filer->getAuditInfo(), found);
 }
 
 void writeCellStyleEntry(OdDbDwgFiler* filer, const OdCellStyle& style) {

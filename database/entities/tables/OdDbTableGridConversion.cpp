@@ -117,15 +117,7 @@ bool OdDbTableImpl::completeEntityGrid(OdDbObject* table, OdAuditInfo* auditInfo
   m_cells.resize(rows);
   for (OdArray<OdTableEntityCell>& row : m_cells)
     row.resize(columns);
-  OdDbDatabase* owning = database();
-  if (auditInfo) {
-    auditInfo->addErrorsFound(1);
-    auditInfo->addErrorsFixed(1);
-    auditInfo->printError(table, found, oddbAuditText(owning, eInvalid),
-                          oddbAuditText(owning, eSetToDefault));
-  } else if (OdDbHostAppServices* host = owning ? owning->appServices() : nullptr) {
-    host->warning("", oddbFormatObject(table) + OdString(u": ") + found);
-  }
+  oddbReportReadDefault(table, database(), auditInfo, found);
   return true;
 }
 

@@ -174,8 +174,26 @@ void restorePositionLock(OdDbText* object, OdDbAttributeImpl* impl) {
   object->setXData(data.get());
 }
 
-// The embedded text's groups. Records other programs write hold them without the subclass
-// markers the text's reading looks for: the markers are put in front of them.
+// The embedded text's own groups, as the record holds them: without the object's and entity's
+// groups and without subclass markers (a group 100 inside an xrecord would end it in a DXF file).
+void writeEmbeddedText(const OdDbMText* mtext, OdDbXrecDxfFiler* filer, OdDbDatabase* database) {
+  const OdDbXrecDxfFilerPtr all = OdDbXrecDxfFiler::createForWrite(database);
+  mtext->writeDxfFields(all.get());
+  const OdDbXrecordPtr groups = OdDbXrecord::createObject();
+  all->storeTo(groups.get());
+  bool own = false;
+  for (OdResBufPtr item = groups->getResBufChain(database); !item.isNull(); item = item->next()) {
+    if (item->groupCode() == 100) {
+      own = item->getString() == OdString(u"AcDbMText");
+      continue;
+    }
+    if (own)
+      filer->writeResBuf(*item);
+  }
+}
+
+// The embedded text's groups. Records hold them without the subclass markers the text's reading
+// looks for (records this program wrote before held them): the markers are put in front.
 void readEmbeddedText(OdDbMText* mtext, OdDbXrecDxfFiler* filer) {
   if (filer->atEndOfData())
     return;
@@ -324,7 +342,7 @@ void OdDbAttributeImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
     filer->writeDouble(40, 1.0);
     filer->writeString(2, baseTag);
     filer->writeString(1, OdString(kEmbeddedObject));
-    mtext->writeDxfFields(filer.get());
+    writeEmbeddedText(mtext.get(), filer.get(), owningDatabase);
     filer->storeTo(record.get());
     distributeFields(object, lines);
 
