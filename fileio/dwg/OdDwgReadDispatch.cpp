@@ -240,6 +240,8 @@ const OdChar* dwgWriterClassName(OdDb::DwgVersion version) {
   case OdDb::kAC1014:
   case OdDb::kAC1015:
     return u"OdDwgFileWriter";
+  // Both codes of the 2004 release write its file.
+  case OdDb::kAC1018:
   case OdDb::kAC1018b:
     return u"OdDwgR18FileWriter";
   case OdDb::kAC1021:

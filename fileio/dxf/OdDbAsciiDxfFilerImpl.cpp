@@ -192,8 +192,10 @@ void OdDbAsciiDxfFilerImpl::readGroup() {
 }
 
 int OdDbAsciiDxfFilerImpl::nextItem() {
-  if (!m_pending)
+  if (!m_pending) {
     readGroup();
+    noteGroupRead(m_code);
+  }
   m_pending = false;
   return m_code;
 }

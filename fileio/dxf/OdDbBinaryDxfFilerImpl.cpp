@@ -254,8 +254,10 @@ void OdDbBinaryDxfFilerImpl::readValue(int code) {
 }
 
 int OdDbBinaryDxfFilerImpl::nextItem() {
-  if (!m_pending)
+  if (!m_pending) {
     readGroup();
+    noteGroupRead(m_code);
+  }
   m_pending = false;
   return m_code;
 }

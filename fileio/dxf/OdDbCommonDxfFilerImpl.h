@@ -48,6 +48,11 @@ public:
   bool atExtendedData() override;
   // The next group is 100 with exactly this name: consumed, true; else it stays, false.
   bool atSubclassData(const OdString& subClassName) override;
+  // Whether field groups were read before any subclass marker since the flag was last cleared
+  // (a record of a later release written without its markers, whose fields go unread): groups
+  // other than the handle, owner, reactor and dictionary ones, markers and extended data.
+  bool missedSubclassMarker() const { return m_fieldsBeforeMarker; }
+  void clearMissedSubclassMarker() { m_fieldsBeforeMarker = m_markerRead = false; }
 
   // Decimal places of the reals written (16 at the start); -1 on a writer means this one.
   virtual int precision() const;
@@ -62,6 +67,14 @@ public:
 protected:
   // The code of the next group, which stays to be read.
   int peekGroupCode();
+  // Notes a group read for missedSubclassMarker.
+  void noteGroupRead(int code) {
+    if (code == 100)
+      m_markerRead = true;
+    else if (!m_markerRead && code > 0 && code < 1000 && code != 5 && code != 105 && code != 102 &&
+             code != 330 && code != 360)
+      m_fieldsBeforeMarker = true;
+  }
   // The controller's stream; OdError 6 without one.
   OdStreamBuf* controllerStream() const;
   // Whether text is UTF-8 (release 26 on) rather than narrow text of a code page.
@@ -79,5 +92,7 @@ protected:
 
 private:
   OdDbFilerController* m_pController = nullptr;
+  bool m_markerRead = false;
+  bool m_fieldsBeforeMarker = false;
 };
 using OdDbCommonDxfFilerImplPtr = OdSmartPtr<OdDbCommonDxfFilerImpl>;

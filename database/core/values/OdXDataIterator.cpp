@@ -9,6 +9,7 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdRxSystemServices.h"
+#include "runtime/text/OdAnsiString.h"
 
 #include <cstring>
 
@@ -185,15 +186,19 @@ OdString OdXDataIteratorImpl::readNarrowString() {
 }
 
 void OdXDataIteratorImpl::writeNarrowString(int groupCode, const OdString& value) {
-  const int length = value.ansiLength();
+  // The bytes are made in the code page the item names: a narrow form the string holds from
+  // another conversion may be of another code page.
+  const OdInt32 codePage = systemCodePage();
+  const OdAnsiString narrow(value, codePage);
+  const int length = narrow.length();
   if (length > 0xffff)
     throw OdError(eInvalidInput);
   OdUInt8* p = reserve(static_cast<OdUInt32>(length) + 3u);
   setGroupCode(groupCode);
   storeLe<OdUInt16>(p, static_cast<OdUInt16>(length));
-  p[2] = static_cast<OdUInt8>(systemCodePage());
+  p[2] = static_cast<OdUInt8>(codePage);
   if (length)
-    std::memcpy(p + 3, value.ansiChars(), static_cast<std::size_t>(length));
+    std::memcpy(p + 3, narrow.chars(), static_cast<std::size_t>(length));
 }
 
 OdString OdXDataIteratorImpl::readWideString() {

@@ -174,6 +174,44 @@ void restorePositionLock(OdDbText* object, OdDbAttributeImpl* impl) {
   object->setXData(data.get());
 }
 
+// The embedded text's own groups, as the record holds them: without the object's and entity's
+// groups and without subclass markers (a group 100 inside an xrecord would end it in a DXF file).
+void writeEmbeddedText(const OdDbMText* mtext, OdDbXrecDxfFiler* filer, OdDbDatabase* database) {
+  const OdDbXrecDxfFilerPtr all = OdDbXrecDxfFiler::createForWrite(database);
+  mtext->writeDxfFields(all.get());
+  const OdDbXrecordPtr groups = OdDbXrecord::createObject();
+  all->storeTo(groups.get());
+  bool own = false;
+  for (OdResBufPtr item = groups->getResBufChain(database); !item.isNull(); item = item->next()) {
+    if (item->groupCode() == 100) {
+      own = item->getString() == OdString(u"AcDbMText");
+      continue;
+    }
+    if (own)
+      filer->writeResBuf(*item);
+  }
+}
+
+// The embedded text's groups. Records hold them without the subclass markers the text's reading
+// looks for (records this program wrote before held them): the markers are put in front.
+void readEmbeddedText(OdDbMText* mtext, OdDbXrecDxfFiler* filer) {
+  if (filer->atEndOfData())
+    return;
+  const bool marked = filer->nextItem() == 100;
+  filer->pushBackItem();
+  if (marked) {
+    mtext->readDxfFields(filer);
+    return;
+  }
+  // The groups left hang on the first of them.
+  const OdResBufPtr head = OdResBuf::newRbFromOdString(100, OdString(u"AcDbEntity"));
+  head->setNext(OdResBuf::newRbFromOdString(100, OdString(u"AcDbMText")).get())
+      ->setNext(filer->readResBuf().get());
+  const OdDbXrecordPtr groups = OdDbXrecord::createObject();
+  groups->setFromResBufChain(head.get(), filer->database());
+  mtext->readDxfFields(OdDbXrecDxfFiler::createForRead(groups.get(), filer->database()).get());
+}
+
 // Step 3 of the composition between opening the record and removing it; an OdError ends it.
 void readMultilineRecord(OdDbText* object, OdDbAttributeImpl* impl, OdDbXrecDxfFiler* filer) {
   filer->nextItem();
@@ -199,7 +237,7 @@ void readMultilineRecord(OdDbText* object, OdDbAttributeImpl* impl, OdDbXrecDxfF
 
   OdDbMText* mtext = impl->m_pMText.get();
   OdDbMTextImpl::getImpl(mtext)->copyPropertiesFrom(impl);
-  mtext->readDxfFields(filer);
+  readEmbeddedText(mtext, filer);
   mtext->setTextHeight(impl->m_height);
   impl->m_height *= scale;
 
@@ -304,7 +342,7 @@ void OdDbAttributeImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
     filer->writeDouble(40, 1.0);
     filer->writeString(2, baseTag);
     filer->writeString(1, OdString(kEmbeddedObject));
-    mtext->writeDxfFields(filer.get());
+    writeEmbeddedText(mtext.get(), filer.get(), owningDatabase);
     filer->storeTo(record.get());
     distributeFields(object, lines);
 

@@ -35,8 +35,9 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   const OdDwgInfo info =
       oddbCollectDwgInfo(corpusStream("libredwg/example_r14.dwg").get(), &scope.host());
   // The drawing properties' xrecord among them, and the round-trip xrecords of a dimension style,
-  // of a multileader and of a 3D solid's history link, each with its extension dictionary.
-  EXPECT_EQ(info.consumedObjects, 100u);
+  // of a multileader and of a 3D solid's history link, each with its extension dictionary (the
+  // viewport table keeps its own, which may have been there before the round-trip record).
+  EXPECT_EQ(info.consumedObjects, 99u);
   EXPECT_EQ(info.lostObjects, 0u);
 
   const OdDbDatabasePtr database =

@@ -5,9 +5,19 @@ allowed) and exits with 1 when there was one, else 0. The peer reader checks wha
 writer writes.
 """
 
+import re
 import sys
 
 import ezdxf
+
+# A name holding \U+XXXX, the form DXF files up to 2004 give a character outside their code page,
+# which ezdxf takes for an invalid layer name.
+ESCAPE = re.compile(r"\\U\+[0-9A-Fa-f]{4}")
+
+
+def writers_error(entry):
+    message = str(entry.message)
+    return not (message.startswith("Invalid layer name") and ESCAPE.search(message))
 
 
 def check(path):
@@ -16,9 +26,10 @@ def check(path):
     except Exception as error:  # a refused file, whatever ezdxf raised
         return "%s: refused: %s: %s" % (path, type(error).__name__, error)
     auditor = document.audit()
-    if auditor.errors:
-        messages = "; ".join(str(entry.message) for entry in auditor.errors[:3])
-        return "%s: %d audit errors: %s" % (path, len(auditor.errors), messages)
+    errors = [entry for entry in auditor.errors if writers_error(entry)]
+    if errors:
+        messages = "; ".join(str(entry.message) for entry in errors[:3])
+        return "%s: %d audit errors: %s" % (path, len(errors), messages)
     return None
 
 

@@ -80,8 +80,14 @@ public:
     const std::size_t colon = line.find(": ");
     if (colon != std::string::npos && line.find("entities not saved", colon) != std::string::npos)
       m_notSaved.insert(line.substr(0, colon));
+    // One entity left out: "Class(HANDLE): not saved: ...".
+    const std::size_t open = line.find('(');
+    if (colon != std::string::npos && line.compare(colon, 12, ": not saved:") == 0 &&
+        open < colon && line[colon - 1] == ')')
+      m_notSavedHandles.insert(std::strtoull(line.c_str() + open + 1, nullptr, 16));
   }
   std::set<std::string> m_notSaved;
+  std::set<OdUInt64> m_notSavedHandles;
 };
 
 // The recover's and the audit's lines, on standard error.
@@ -367,7 +373,8 @@ int run(const Options& options) {
         }
         for (const auto& [handle, name] : before) {
           // Entities the save reported as left out are not lost unseen.
-          if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))))
+          if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))) ||
+              host.m_notSavedHandles.count(handle))
             continue;
           if (const auto found = remade.find(name); found != remade.end()) {
             remade.erase(found);
