@@ -353,7 +353,9 @@ void readInsert(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer, OdSmartPtr<OdD
 void readSequenceEnd(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
                      OdSmartPtr<OdDbEntity>& result) {
   loader.readEntityCommon(filer);
-  // The address of the record that opened the sequence follows; nothing needs it.
+  // The address of the record that opened the sequence, when one did; nothing needs it.
+  if (filer.bitsLeft() >= 32)
+    filer.readInt32();
   const OdSmartPtr<OdDbEntity> end = OdSmartPtr<OdDbEntity>(OdDbSequenceEnd::createObject());
   loader.addR12Entity(end);
   result = end;

@@ -1,6 +1,6 @@
-// lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover]: reads a DWG or DXF
-// drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010, 2013),
-// or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the drawing's preview;
+// lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover] [--strict]: reads a DWG or
+// DXF drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010,
+// 2013), or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the drawing's preview;
 // prints the release written and the number of objects the written file holds. The file is
 // written beside OUT and renamed to it once complete. Warnings (among them the entities the
 // format written has no form for) go to standard error. --recover reads IN in recover mode and
@@ -9,6 +9,8 @@
 // what a read drops by design is not asked for (anonymous blocks nothing names, round-trip
 // records it applies) nor what the save reported as left out; per-scale data that a release
 // before 2010 keeps as a scale layer counts as read back when the read makes it again.
+// --strict reads a DWG OUT back in the readers' strict mode: a section or record that a reader
+// of the release would flag fails the conversion.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -25,6 +27,7 @@
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
+#include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "fileio/dxf/OdDxfFileIoModule.h"
 #include "runtime/objects/OdError.h"
@@ -111,6 +114,7 @@ struct Options {
   bool binary = false;
   bool verify = false;
   bool recover = false;
+  bool strict = false;
 };
 
 // Whether the object's owners lead to the database: none is gone, and none is a dictionary that
@@ -243,10 +247,12 @@ bool isContextData(const std::string& description) {
          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false) {
+OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false,
+                         bool strict = false) {
   const OdSmartPtr<OdRdFileBuf> in = OdRdFileBuf::createObject();
   in->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
   const OdDbDatabasePtr database = host.createDatabase(false);
+  oddwgSetStrictRead(database, strict);
   // The preview images are kept for the save.
   OdDbDatabaseImpl::getImpl(database)->m_flags |= OdDbDatabaseImpl::kReadPreview;
   if (recover) {
@@ -324,7 +330,7 @@ int run(const Options& options) {
       const std::map<OdUInt64, std::string> before = objectsOf(database.get(), kept);
       const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
       writeFile(database.get(), options.output, type, release);
-      const OdDbDatabasePtr written = readFile(host, options.output);
+      const OdDbDatabasePtr written = readFile(host, options.output, false, options.strict && !dxf);
       std::printf("release: %s\n", oddbDwgReleaseName(release).chars());
       std::printf("objects: %u\n", objectCount(written.get()));
       if (options.verify) {
@@ -383,6 +389,8 @@ int main(int argc, char** argv) {
       options.verify = true;
     else if (std::strcmp(argv[i], "--recover") == 0)
       options.recover = true;
+    else if (std::strcmp(argv[i], "--strict") == 0)
+      options.strict = true;
     else if (!options.input)
       options.input = argv[i];
     else if (!options.output)
@@ -393,7 +401,7 @@ int main(int argc, char** argv) {
   if (!usable || !options.input || !options.output || !options.release) {
     std::fprintf(stderr, "usage: lumdex-dwgconvert IN OUT --release "
                          "R12|R13|R14|2000|2004|2007|2010|2013 [--binary] [--verify] "
-                         "[--recover]\n");
+                         "[--recover] [--strict]\n");
     return 2;
   }
   return run(options);
