@@ -181,7 +181,8 @@ void readShape(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer, OdSmartPtr<OdDb
   impl->m_shapeNumber = filer.readUInt8();
   if (has(loader, 0x01))
     impl->m_rotation = filer.readDouble();
-  impl->m_styleId = recordId(loader, DwgR12FileInfo::kTextStyleTable, filer.readUInt8());
+  if (has(loader, 0x02))
+    impl->m_styleId = recordId(loader, DwgR12FileInfo::kTextStyleTable, filer.readUInt8());
   if (has(loader, 0x04))
     impl->m_widthFactor = filer.readDouble();
   if (has(loader, 0x08))

@@ -104,6 +104,70 @@ TEST(R12StrictRead, RefusesWhatPeersFlag) {
   }
 }
 
+// The entity records of an AC1009 file's entities section that are not deleted: kind, option
+// word and the kind's fields (after the common part).
+struct EntityRecord {
+  int kind;
+  OdUInt16 options;
+  Bytes fields;
+};
+std::vector<EntityRecord> entityRecords(const Bytes& file) {
+  std::vector<EntityRecord> records;
+  const std::size_t end = getLong(file, 0x18);
+  for (std::size_t at = getLong(file, 0x14); at + 8 <= end;) {
+    const OdUInt8 type = file[at];
+    const OdUInt8 flags = file[at + 1];
+    const std::size_t length = getShort(file, at + 2);
+    if (length < 10 || at + length > end)
+      break;
+    const int kind = type & 0x7F;
+    std::size_t field = at + 8;
+    if (flags & 0x40) {
+      const OdUInt8 extra = file[field++];
+      if (extra & 0x02)
+        field += 2 + getShort(file, field);
+    }
+    field += (flags & 0x01 ? 1 : 0) + (flags & 0x02 ? 2 : 0) + (flags & 0x08 ? 8 : 0);
+    if ((flags & 0x04) && kind != 1 && kind != 2 && kind != 21 && kind != 22)
+      field += 8;
+    if (flags & 0x20)
+      field += 1 + file[field];
+    if (!(type & 0x80))
+      records.push_back(EntityRecord{kind, getShort(file, at + 6),
+                                     Bytes(file.begin() + std::ptrdiff_t(field),
+                                           file.begin() + std::ptrdiff_t(at + length - 2))});
+    at += length;
+  }
+  return records;
+}
+
+// The program that wrote the corpus drawing and the writer lay each entity out alike: the same
+// options announce the same fields. The writer may announce a text's style where the program
+// leaves the default out (option 0x08 of TEXT, 0x10 of ATTDEF and ATTRIB); a SEQEND holds the
+// address of its sequence's first record.
+TEST(R12StrictRead, EntityRecordsAsTheReleaseWritesThem) {
+  FileIoEngineScope scope;
+  const char* path = "libredwg/r11/entities-2d.dwg";
+  const Bytes own = readBytes(corpusPath(path));
+  const OdDbDatabasePtr source = scope.host().readDrawingStream(memoryStream(own).get());
+  const std::vector<EntityRecord> expected = entityRecords(own);
+  const std::vector<EntityRecord> written = entityRecords(savedDrawing(source, OdDb::kAC1009));
+  ASSERT_EQ(written.size(), expected.size());
+  ASSERT_GT(expected.size(), 15u);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const EntityRecord& theirs = expected[i];
+    const EntityRecord& ours = written[i];
+    SCOPED_TRACE(theirs.kind);
+    ASSERT_EQ(ours.kind, theirs.kind);
+    const OdUInt16 style = theirs.kind == 7                           ? 0x08
+                           : (theirs.kind == 15 || theirs.kind == 16) ? 0x10
+                                                                      : 0;
+    EXPECT_EQ(ours.options & ~style, theirs.options & ~style);
+    if (ours.options == theirs.options && theirs.kind != 17)
+      EXPECT_EQ(ours.fields, theirs.fields);
+  }
+}
+
 // An entity record whose body holds more than its kind's fields, and the blocks section with
 // bytes no block's list reads: the layout of an older release, which a strict read checks by
 // record only.
