@@ -1036,7 +1036,10 @@ void OdGiDrawObjectForExplode::meshProc(OdInt32 numRows, OdInt32 numColumns,
 // --- The kinds ------------------------------------------------------------------------------
 
 void OdGiDrawObjectForExplodeAsR12::drawEntity(const OdDbEntity* entity) {
-  entity->forwardWorldDraw(&worldDraw());
+  // What draws per viewport (an annotative entity) is drawn through the viewport draw, as the
+  // plain drawer does: an R12 file keeps its pieces.
+  if (!entity->worldDraw(&worldDraw()))
+    entity->viewportDraw(&viewportDraw());
 }
 
 void OdGiDrawObjectForExplodeAsR12::pline(const OdGiPolyline& polyline, OdUInt32 fromIndex,

@@ -12,6 +12,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dwg/r12/tests/R12TestSupport.h"
@@ -439,6 +440,22 @@ TEST(R12Entities, BuiltDrawingReadsBack) {
 
 // An external reference's block is written as its BLOCK and ENDBLK only, its record still
 // pointing at the BLOCK; an entity on a layer that is not written cannot be.
+// An annotative leader draws per viewport: R12, which has no leaders, keeps what it draws under
+// its handle (the spline leader of the corpus drawing, as a polyline) instead of nothing.
+TEST(R12Entities, AnnotativeLeaderKeepsItsDrawing) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/2000/Leader.dwg").get());
+  const OdDbHandle leader(0x72E);
+  ASSERT_FALSE(OdDbLeader::cast(source->getObjectIdByHandle(leader).openObjectOrNull()).isNull());
+  const OdDbDatabasePtr back = reread(scope, savedDrawing(source, OdDb::kAC1009));
+  // Read back as a lightweight polyline (PLINETYPE).
+  const OdDbPolylinePtr drawn =
+      OdDbPolyline::cast(back->getObjectIdByHandle(leader).openObjectOrNull());
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_GT(drawn->numVerts(), 3u);
+}
+
 TEST(R12Entities, ExternalBlocksAndMissingLayers) {
   FileIoEngineScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
