@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
@@ -142,6 +143,7 @@ void OdDwgR12FileWriter::writeFile(OdStreamBuf* output, OdDbDatabase* database) 
   oddwgPutZeros(file, position - m_tableAreaStart);
 
   writeBlocksSection();
+  noteEntitiesOutsideBlocks();
   writeAuxHeader();
   file->seek(OdInt64(m_tableAreaStart), OdDb::kSeekFromStart);
   writeTables(m_pRecords);
@@ -178,6 +180,25 @@ OdInt16 OdDwgR12FileWriter::recordIndex(int table, const OdDbObjectId& id) const
   if (index < 0 || index > 0x7FFF)
     throw OdError_InvalidIndex();
   return OdInt16(index);
+}
+
+void OdDwgR12FileWriter::noteEntitiesOutsideBlocks() {
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database())->objectMap();
+  if (!map)
+    return;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbEntityPtr entity = OdDbEntity::cast(OdDbObjectId(it.stub()).openObjectOrNull());
+    if (entity.isNull())
+      continue;
+    // Sub-entities go with their owners; the file holds what its blocks hold.
+    OdDbObjectPtr owner = entity->ownerId().openObjectOrNull();
+    for (int depth = 0; depth < 64 && !OdDbEntity::cast(owner).isNull(); ++depth)
+      owner = owner->ownerId().openObjectOrNull();
+    if (!OdDbBlockTableRecord::cast(owner).isNull())
+      continue;
+    OdRxClass* original = OdDbObjectImpl::getImpl(entity.get())->proxyOriginalClass();
+    noteEntityNotSaved(original ? original : entity->getRxClass());
+  }
 }
 
 bool OdDwgR12FileWriter::isLayoutBlock(const OdDbObjectId& blockId) const {

@@ -49,6 +49,9 @@ public:
   void writeSubEntities(OdDbEntity* container);
   // The leading block, the section addresses and table list with their CRC, the end sentinel.
   void writeAuxHeader();
+  // Entities no block holds (a proxy entity kept in a dictionary) are not in the file: the save
+  // reports them by class with the entities R12 has no record for.
+  void noteEntitiesOutsideBlocks();
 
   // --- records ---
   // One entity record, or nothing for a class R12 has no record for.

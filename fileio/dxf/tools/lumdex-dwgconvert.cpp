@@ -171,12 +171,18 @@ bool inNamedObject(OdDbObject* object, const OdChar* name) {
 
 // What a written file is compared by.
 struct Kept {
-  bool withVxTable = true;     // the viewport-entity table with its records (R13 to 2000 DWG)
-  bool entitiesOnly = false;   // R12 files keep the handles of their entities only
-  bool annotationScale = true; // the CANNOSCALE variable (2007 and later)
+  bool withVxTable = true;        // the viewport-entity table with its records (R13 to 2000 DWG)
+  bool entitiesOnly = false;      // R12 files keep the handles of their entities only
+  bool annotationScale = true;    // the CANNOSCALE variable (2007 and later)
+  bool polysolidVariables = true; // PSOLWIDTH and PSOLHEIGHT as variables (2004 and later)
   bool emptyExtensionDictionaries = true; // R13 and R14 reading erases a block record's
   bool unnamedAnonymousBlocks = true;     // a DWG read (R13 and later) erases those nothing names
   bool headerVariables2007 = true; // a DWG read before 2007 applies the dictionary and erases it
+  // Releases before 2004 drop an empty table, detail view or section view style dictionary with
+  // the variable naming its current style.
+  bool emptyNewStyleDictionaries = true;
+  // R13 to 2000 saves make the drawing properties' xrecord anew from the summary information.
+  bool drawingPropertiesRecord = true;
 };
 
 // Whether the object is an empty dictionary that is its owner's extension dictionary.
@@ -186,6 +192,29 @@ bool isEmptyExtensionDictionary(OdDbObject* object) {
     return false;
   const OdDbObjectPtr owner = object->ownerId().openObjectOrNull();
   return !owner.isNull() && owner->extensionDictionary() == object->objectId();
+}
+
+// The style dictionaries of 2004 and later by their key, with the variable that names the current
+// style.
+constexpr const OdChar* kNewStyleDictionaries[][2] = {
+    {u"ACAD_TABLESTYLE", u"CTABLESTYLE"},
+    {u"ACAD_DETAILVIEWSTYLE", u"CVIEWDETAILSTYLE"},
+    {u"ACAD_SECTIONVIEWSTYLE", u"CVIEWSECTIONSTYLE"}};
+
+// Whether the named-objects dictionary holds no entry of the key or an empty dictionary there.
+bool emptyNamedDictionary(OdDbDatabase* database, const OdChar* key) {
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrNull());
+  const OdDbDictionaryPtr styles = OdDbDictionary::cast(
+      named.isNull() ? OdDbObjectPtr() : named->getEntryId(OdString(key)).openObjectOrNull());
+  return styles.isNull() || styles->numEntries() == 0;
+}
+
+// Whether the object is the named-objects dictionary's entry of the key.
+bool isNamedEntry(OdDbObject* object, const OdChar* key) {
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(object->database()->getNamedObjectsDictionaryId().openObjectOrNull());
+  return !named.isNull() && named->getEntryId(OdString(key)) == object->objectId();
 }
 
 // Whether the object is the variable of the name in its owner dictionary.
@@ -221,11 +250,26 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
       continue;
     if (!kept.annotationScale && isVariableNamed(object.get(), u"CANNOSCALE"))
       continue;
+    // A read of a file before 2004 takes these variables into the header.
+    if (!kept.polysolidVariables && (isVariableNamed(object.get(), u"PSOLWIDTH") ||
+                                     isVariableNamed(object.get(), u"PSOLHEIGHT")))
+      continue;
     if (!kept.emptyExtensionDictionaries && isEmptyExtensionDictionary(object.get()))
       continue;
     if (!kept.unnamedAnonymousBlocks && inUnnamedAnonymousBlock(object.get()))
       continue;
     if (!kept.headerVariables2007 && inNamedObject(object.get(), u"ACAD_2007HEADERVARS_RT"))
+      continue;
+    if (!kept.emptyNewStyleDictionaries) {
+      bool dropped = false;
+      for (const auto& [key, variable] : kNewStyleDictionaries) {
+        dropped |= emptyNamedDictionary(database, key) &&
+                   (isNamedEntry(object.get(), key) || isVariableNamed(object.get(), variable));
+      }
+      if (dropped)
+        continue;
+    }
+    if (!kept.drawingPropertiesRecord && isNamedEntry(object.get(), u"DWGPROPS"))
       continue;
     const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
     const std::string name = (original ? original : object->getRxClass())->name().ansiChars();
@@ -237,6 +281,22 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
         (owner.isNull() ? "-" : owner->getRxClass()->name().ansiChars());
   }
   return objects;
+}
+
+// Whether the description (see objectsOf) is that of a 2D polyline's vertex or sequence end whose
+// polyline was read back as a lightweight polyline.
+bool isVertexOfLightweight(const std::string& description,
+                           const std::map<OdUInt64, std::string>& after) {
+  const std::string name = description.substr(0, description.find(' '));
+  if (name != "AcDb2dVertex" && name != "AcDbSequenceEnd")
+    return false;
+  const std::size_t of = description.find(" of ");
+  const std::size_t end = of == std::string::npos ? of : description.find(' ', of + 4);
+  if (end == std::string::npos ||
+      description.compare(end + 1, std::string::npos, "AcDb2dPolyline") != 0)
+    return false;
+  const auto owner = after.find(std::stoull(description.substr(of + 4, end - of - 4), nullptr, 16));
+  return owner != after.end() && owner->second.rfind("AcDbPolyline ", 0) == 0;
 }
 
 // Whether the description (see objectsOf) is that of an annotative entity's per-scale data.
@@ -321,9 +381,12 @@ int run(const Options& options) {
       kept.withVxTable = !dxf && release <= OdDb::kAC1015;
       kept.entitiesOnly = release <= OdDb::kAC1009;
       kept.annotationScale = release >= OdDb::kAC1021;
+      kept.polysolidVariables = release > OdDb::kAC1015;
       kept.emptyExtensionDictionaries = release > OdDb::kAC1014;
       kept.unnamedAnonymousBlocks = dxf || release <= OdDb::kAC1009;
       kept.headerVariables2007 = dxf || release >= OdDb::kAC1021;
+      kept.emptyNewStyleDictionaries = release >= OdDb::kAC1018b;
+      kept.drawingPropertiesRecord = dxf || release < OdDb::kAC1012 || release > OdDb::kAC1015;
       // The marks a DWG read sets on the anonymous blocks that entities name.
       if (!kept.unnamedAnonymousBlocks)
         oddbKeepNamedAnonymousBlocks(database.get());
@@ -339,16 +402,23 @@ int run(const Options& options) {
         // Before 2010 a save puts an annotative entity on the layer of its scale and drops its
         // per-scale data, which a load makes again from that layer under new handles: such data
         // is read back when its dictionary holds data of the same class again.
+        // Likewise a save before 2007 writes the variables of the header's variable dictionary
+        // anew.
         std::multiset<std::string> remade;
-        if (release < OdDb::kAC1024) {
-          for (const auto& [handle, name] : after) {
-            if (isContextData(name) && !before.count(handle))
-              remade.insert(name);
-          }
+        for (const auto& [handle, name] : after) {
+          if (before.count(handle))
+            continue;
+          if ((release < OdDb::kAC1024 && isContextData(name)) ||
+              (release < OdDb::kAC1021 && name.rfind("AcDbDictionaryVar ", 0) == 0))
+            remade.insert(name);
         }
         for (const auto& [handle, name] : before) {
           // Entities the save reported as left out are not lost unseen.
           if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))))
+            continue;
+          // An R12 read makes a simple 2D polyline lightweight: its vertices and sequence end
+          // are in its vertex list.
+          if (isVertexOfLightweight(name, after))
             continue;
           if (const auto found = remade.find(name); found != remade.end()) {
             remade.erase(found);
