@@ -1,5 +1,7 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 
+#include "database/core/dbimpl/OdDbHandleTree.h"
+
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
@@ -466,6 +468,11 @@ void OdDwgFileLoader::endDbLoading() {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
       next.m_id.openObjectOrNull();
   }
+  // The load reads every object its map lists before it lets the file go, those that nothing the
+  // queue reached refers to as well (the sun an R13 file of a later program keeps for its
+  // current viewport).
+  if (!getAuditInfo())
+    readUnreachedObjects();
   m_idsByPage.clear();
   if (!onDemand) {
     oddbKeepNamedAnonymousBlocks(db);
@@ -476,6 +483,28 @@ void OdDwgFileLoader::endDbLoading() {
   if (OdAuditInfo* auditInfo = getAuditInfo())
     auditInfo->printInfo(oddbFormatMessage(db->appServices(), eTotalErrorsFoundDuringRecover,
                                            auditInfo->errorsFound()));
+}
+
+void OdDwgFileLoader::readUnreachedObjects() {
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database())->objectMap();
+  if (!map)
+    return;
+  std::vector<OdDbObjectId> pending;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    if (it.stub()->hasFlag(OdDbStub::kLoadPending))
+      pending.emplace_back(it.stub());
+  }
+  OdDbTypedId next;
+  for (const OdDbObjectId& id : pending) {
+    if (!id.stub()->hasFlag(OdDbStub::kLoadPending))
+      continue;
+    id.openObjectOrNull();
+    // What the object refers to is read with it.
+    while (popIdToRead(next)) {
+      if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
+        next.m_id.openObjectOrNull();
+    }
+  }
 }
 
 void OdDwgFileLoader::requestOwnerRepair(const OdDbObjectId& id) {

@@ -60,6 +60,25 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   EXPECT_EQ(after.lostObjects, 1u);
 }
 
+// An object that nothing the load reaches refers to (the sun that a later program keeps in an R13
+// file for the current viewport, which R13 records do not name) is read before the file is let
+// go, by a complete load and by a partial one that finishes: none is lost.
+TEST(DwgInfo, ObjectsNothingReachesAreRead) {
+  FileIoEngineScope scope;
+  for (const bool partial : {false, true}) {
+    SCOPED_TRACE(partial);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream("libredwg/example_r13.dwg"), false, partial);
+    OdDwgInfo info;
+    oddbCountObjectsPerClass(database.get(), info);
+    EXPECT_EQ(info.lostObjects, 0u);
+    EXPECT_EQ(info.objectsPerClass["AcDbProxyObject(AcDbSun)"], 1u);
+  }
+  const OdDwgInfo info =
+      oddbCollectDwgInfo(corpusStream("libredwg/example_r13.dwg").get(), &scope.host());
+  EXPECT_EQ(info.lostObjects, 0u);
+}
+
 // A record whose reference area keeps a whole byte the object did not read warns (the trace of a
 // reader that forgets a null reference); less than a byte is padding.
 TEST(DwgLoaderR15, OneSpareByteOfReferencesWarns) {

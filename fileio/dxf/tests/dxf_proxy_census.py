@@ -46,6 +46,8 @@ KEPT_PREFIXES = {
     "ACAD_EVALUATION_GRAPH": "dynamic block graphs: no record layout known to the engine",
     "BLOCK": "dynamic block parameters: no record layout known to the engine",
     "AEC": "classes of another program",
+    "CSAC": "classes of another program",
+    "LAYOUTPRINTCONFIG": "a class of another program",
 }
 
 

@@ -13,9 +13,12 @@ import ezdxf
 
 # (pattern of the fix's message, reason).
 ALLOWED_FIXES = [
-    (r"Removed invalid DXF entity ACAD_PROXY_ENTITY\(#[0-9A-F]+\) from OBJECTS section",
+    (r"Removed invalid DXF entity ACAD_PROXY_ENTITY\(#[0-9A-F]+\) from OBJECTS section\.?",
      "a proxy entity its program keeps in a dictionary (a plot configuration of an add-on) is "
      "written where that program keeps it"),
+    (r"Deleted SEQEND\(#[0-9A-F]+\) entity with invalid owner handle #None\.?",
+     "ezdxf's reading of R12 files makes these sequence ends itself: it fixes the R12 DXF files "
+     "of the corpus that their own programs wrote the same way"),
 ]
 
 
