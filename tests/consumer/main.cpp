@@ -7,6 +7,9 @@
 #include "graphics/system/GsSystem.h"
 #include "graphics/vectorise/Vectorise.h"
 #include "platform/Platform.h"
+#include "platform/dwf/DwfException.h"
+#include "platform/dwf/DwfPackage.h"
+#include "platform/dwf/DwfStreams.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/GdiPlusFlat.h"
 #include "platform/shell/WinShell.h"
@@ -82,5 +85,14 @@ int main() {
        request && WinHttpCloseHandle(request) && WinHttpCloseHandle(connection) &&
        WinHttpCloseHandle(session) && expression.Parse(u"a{b+}") == REPARSE_ERROR_OK &&
        expression.Match(u"xabb", &context) && context.m_uNumGroups == 1;
+  // The DWF reader through the package's minizip and expat dependencies: a zip of no package.
+  const char notAPackage[] = "(DWF V06.00)PK\x05\x06";
+  DWFBufferInputStream dwf(notAPackage, sizeof notAPackage - 1);
+  try {
+    DWFPackageReader reader(dwf);
+    ok = false;
+  } catch (const DWFException& error) {
+    ok = ok && std::u16string(error.type()) == u"DWFException";
+  }
   return ok ? 0 : 1;
 }
