@@ -143,7 +143,7 @@ void OdDwgR12FileWriter::writeFile(OdStreamBuf* output, OdDbDatabase* database) 
   oddwgPutZeros(file, position - m_tableAreaStart);
 
   writeBlocksSection();
-  noteEntitiesOutsideBlocks();
+  oddwgNoteEntitiesOutsideBlocks(*this);
   writeAuxHeader();
   file->seek(OdInt64(m_tableAreaStart), OdDb::kSeekFromStart);
   writeTables(m_pRecords);
@@ -182,22 +182,19 @@ OdInt16 OdDwgR12FileWriter::recordIndex(int table, const OdDbObjectId& id) const
   return OdInt16(index);
 }
 
-void OdDwgR12FileWriter::noteEntitiesOutsideBlocks() {
-  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database())->objectMap();
+void oddwgNoteEntitiesOutsideBlocks(OdDbFilerController& controller) {
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(controller.database())->objectMap();
   if (!map)
     return;
   for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
     const OdDbEntityPtr entity = OdDbEntity::cast(OdDbObjectId(it.stub()).openObjectOrNull());
     if (entity.isNull())
       continue;
-    // Sub-entities go with their owners; the file holds what its blocks hold.
-    OdDbObjectPtr owner = entity->ownerId().openObjectOrNull();
-    for (int depth = 0; depth < 64 && !OdDbEntity::cast(owner).isNull(); ++depth)
-      owner = owner->ownerId().openObjectOrNull();
-    if (!OdDbBlockTableRecord::cast(owner).isNull())
+    const OdDbObjectPtr owner = entity->ownerId().openObjectOrNull();
+    if (!OdDbEntity::cast(owner).isNull() || !OdDbBlockTableRecord::cast(owner).isNull())
       continue;
     OdRxClass* original = OdDbObjectImpl::getImpl(entity.get())->proxyOriginalClass();
-    noteEntityNotSaved(original ? original : entity->getRxClass());
+    controller.noteEntityNotSaved(original ? original : entity->getRxClass());
   }
 }
 

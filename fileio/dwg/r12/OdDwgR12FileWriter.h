@@ -15,10 +15,16 @@
 #include <vector>
 
 class OdDbEntity;
+class OdDbFilerController;
 class OdDbSymbolTableRecord;
 class OdMemoryStream;
 class OdR12DwgFiler;
 class OdStreamWithCrc16;
+
+// Entities no live block holds (a proxy entity kept in a dictionary, the entities of a layout the
+// conversion dropped) are not in an R12 file, DWG or DXF: the controller notes them by class with
+// the entities R12 has no record for. Sub-entities go with their owners.
+void oddwgNoteEntitiesOutsideBlocks(OdDbFilerController& controller);
 
 class OdDwgR12FileWriter : public OdDwgFileController, public DwgR12FileInfo {
   OD_RX_DECLARE_CLASS(OdDwgR12FileWriter);
@@ -49,9 +55,6 @@ public:
   void writeSubEntities(OdDbEntity* container);
   // The leading block, the section addresses and table list with their CRC, the end sentinel.
   void writeAuxHeader();
-  // Entities no block holds (a proxy entity kept in a dictionary) are not in the file: the save
-  // reports them by class with the entities R12 has no record for.
-  void noteEntitiesOutsideBlocks();
 
   // --- records ---
   // One entity record, or nothing for a class R12 has no record for.
