@@ -3,8 +3,7 @@
 #   options of the tool (";"-separated);
 #   FAILS: the conversion must fail with this text on stderr and leave no OUTPUT (nothing else is
 #   checked);
-#   EXPECT: a regular expression lumdex-dwginfo's report on OUTPUT must match (none: OUTPUT, a DXF
-#   file say, is not read with it);
+#   EXPECT: a regular expression lumdex-dwginfo's report on OUTPUT must match;
 #   EXPECT_ERR: a regular expression the tool's standard error must match;
 #   SAME_COUNT: the report counts as many records (per class, consumed and lost), in all, as the
 #   tool says the file holds.
@@ -27,9 +26,6 @@ endif()
 set(objects "${CMAKE_MATCH_1}")
 if(DEFINED EXPECT_ERR AND NOT err MATCHES "${EXPECT_ERR}")
   message(FATAL_ERROR "standard error does not match '${EXPECT_ERR}':\n${err}")
-endif()
-if(NOT DEFINED EXPECT)
-  return()
 endif()
 execute_process(COMMAND "${INFO}" "${OUTPUT}" RESULT_VARIABLE result OUTPUT_VARIABLE report
   ERROR_VARIABLE err)
