@@ -6,6 +6,7 @@
 #include "geometry/Geometry.h"
 #include "graphics/system/GsSystem.h"
 #include "graphics/vectorise/Vectorise.h"
+#include "modeler/acis/ModelerAcis.h"
 #include "platform/Platform.h"
 #include "platform/dwf/DwfException.h"
 #include "platform/dwf/DwfPackage.h"
@@ -35,6 +36,13 @@ int main() {
     ok = ok && xrecord->getResBufChain()->getString() == text;
   }
   oddbStopEngine();
+  // A solid model read from SAT text.
+  {
+    ACIS::File model;
+    ok = ok && model.parseSatText("400 1 1 0 \r\n4 test 4 ACIS 0 \r\n1 1e-06 1e-10 \r\n"
+                                  "body $-1 $-1 $-1 $-1 #\r\n") &&
+         model.firstBody() != nullptr;
+  }
 
   // GDI drawing on a DIB section, through the package's Qt dependency.
   HDC dc = CreateCompatibleDC(nullptr);

@@ -22,6 +22,9 @@ set(layers
   spatialindex
   graphics/vectorise
   graphics/system
+  modeler/acis
+  modeler/br
+  modeler/brrender
   "modules/rasterservices modules/rasterprocessor"
   database/core
   database/entities
@@ -30,7 +33,6 @@ set(layers
   fileio/dxf
   display/bridge
   display/devices
-  modeler
   modules
   app)
 
