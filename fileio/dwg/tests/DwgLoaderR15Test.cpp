@@ -78,8 +78,10 @@ TEST(DwgInfo, ObjectsNothingReachesAreRead) {
     EXPECT_EQ(info.lostObjects, 0u);
     EXPECT_EQ(info.objectsPerClass["AcDbProxyObject(AcDbSun)"], 1u);
     const OdDbObjectId sun = database->getObjectIdByHandle(OdDbHandle(0x761));
+    const OdDbObjectPtr sunObject = sun.openObjectOrNull();
+    ASSERT_FALSE(sunObject.isNull());
     const OdDbAbstractViewTableRecordPtr active =
-        OdDbAbstractViewTableRecord::cast(sun.openObjectOrNull()->ownerId().openObjectOrNull());
+        OdDbAbstractViewTableRecord::cast(sunObject->ownerId().openObjectOrNull());
     ASSERT_FALSE(active.isNull());
     EXPECT_EQ(active->sunId(), sun);
   }
