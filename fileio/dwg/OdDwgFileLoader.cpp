@@ -1,5 +1,7 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 
+#include "database/core/dbimpl/OdDbHandleTree.h"
+
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
@@ -7,8 +9,11 @@
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecordImpl.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/services/OdDbProxy.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/OdDwgFileStream.h"
@@ -466,6 +471,11 @@ void OdDwgFileLoader::endDbLoading() {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
       next.m_id.openObjectOrNull();
   }
+  // The load reads every object its map lists before it lets the file go, those that nothing the
+  // queue reached refers to as well (the sun an R13 file of a later program keeps for its
+  // current viewport).
+  if (!getAuditInfo())
+    readUnreachedObjects();
   m_idsByPage.clear();
   if (!onDemand) {
     oddbKeepNamedAnonymousBlocks(db);
@@ -476,6 +486,52 @@ void OdDwgFileLoader::endDbLoading() {
   if (OdAuditInfo* auditInfo = getAuditInfo())
     auditInfo->printInfo(oddbFormatMessage(db->appServices(), eTotalErrorsFoundDuringRecover,
                                            auditInfo->errorsFound()));
+}
+
+namespace {
+
+// A file of a release before 2007 has no field for the sun of a view or viewport record; a later
+// program saving such a file keeps the sun (or the proxy standing for it) owned by its record all
+// the same. The record takes it back, so that a save keeps it.
+void adoptUnreachedSun(const OdDbObjectPtr& object) {
+  if (object.isNull())
+    return;
+  const OdDbProxyObjectPtr proxy = OdDbProxyObject::cast(object);
+  const OdString className =
+      proxy.isNull() ? object->getRxClass()->name() : proxy->sourceClassName();
+  if (className != u"AcDbSun")
+    return;
+  const OdDbObjectPtr owner = object->ownerId().openObjectOrNull(OdDb::kForWrite);
+  auto* record = dynamic_cast<OdDbAbstractViewTableRecord*>(owner.get());
+  if (!record)
+    return;
+  OdDbAbstractViewTableRecordImpl* impl = OdDbAbstractViewTableRecordImpl::getImpl(record);
+  if (impl->m_sunId.isNull())
+    impl->m_sunId = object->objectId();
+}
+
+} // namespace
+
+void OdDwgFileLoader::readUnreachedObjects() {
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database())->objectMap();
+  if (!map)
+    return;
+  std::vector<OdDbObjectId> pending;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    if (it.stub()->hasFlag(OdDbStub::kLoadPending))
+      pending.emplace_back(it.stub());
+  }
+  OdDbTypedId next;
+  for (const OdDbObjectId& id : pending) {
+    if (!id.stub()->hasFlag(OdDbStub::kLoadPending))
+      continue;
+    adoptUnreachedSun(id.openObjectOrNull());
+    // What the object refers to is read with it.
+    while (popIdToRead(next)) {
+      if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
+        next.m_id.openObjectOrNull();
+    }
+  }
 }
 
 void OdDwgFileLoader::requestOwnerRepair(const OdDbObjectId& id) {

@@ -90,6 +90,8 @@ public:
   // Reads queued objects until the stub has an owner; a nested call returns at once. Nothing for
   // a database root, in a partial load, with an audit info or while threads load.
   void requestOwnerRepair(const OdDbObjectId& id) override;
+  // Reads the objects of the map that the queue of a complete load did not reach.
+  void readUnreachedObjects();
 
   virtual void loadVbaProject() {}
   // File header, object map, classes, header variables, template, preview (when asked).

@@ -14,6 +14,7 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -41,6 +42,13 @@ private:
 
 OdString hexHandle(const OdDbObjectId& id) {
   return id.getHandle().toHexString();
+}
+
+// "object <handle> (<class>)" for a strict read's findings; the class a proxy stands for.
+OdString strictObjectText(OdDbObject* object, const OdDbObjectId& id) {
+  const OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+  const OdRxClass* objectClass = original ? original : object->getRxClass();
+  return u"object " + hexHandle(id) + u" (" + objectClass->name() + u")";
 }
 
 } // namespace
@@ -263,7 +271,9 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
     code = readObjectData(objectStream, object.get());
   } catch (const OdError& error) {
     // A reader that runs off its data cannot read this object yet: the object keeps its data as
-    // a proxy, and the host hears which object it was.
+    // a proxy, and the host hears which object it was. A strict read refuses the file.
+    if (error.code() == eObjectImproperlyRead && oddwgIsStrictRead(db))
+      oddwgThrowStrictReadFailure(strictObjectText(object.get(), id) + u": read past its record");
     if (error.code() != eObjectImproperlyRead || isMultiThreadedLoadingActive() || getAuditInfo())
       throw;
     if (OdDbHostAppServices* services = db->appServices())
@@ -298,6 +308,20 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   const bool stringsLeft = objectStream->stringStream() &&
                            objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) != 0;
   const bool handlesLeft = objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) >= 8;
+  if ((dataLeft || stringsLeft || handlesLeft) && oddwgIsStrictRead(db)) {
+    OdString finding;
+    finding.format(
+        u"%ls: %llu data, %llu text and %llu reference bits left unread",
+        strictObjectText(object.get(), id).wideChars(),
+        static_cast<unsigned long long>(objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kData)),
+        static_cast<unsigned long long>(
+            objectStream->stringStream()
+                ? objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kStrings)
+                : 0),
+        static_cast<unsigned long long>(
+            objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kReferences)));
+    oddwgThrowStrictReadFailure(finding);
+  }
   if ((dataLeft || stringsLeft || handlesLeft) && services)
     services->warning(nullptr, eObjectImproperlyRead, id);
   return eOk;

@@ -65,6 +65,8 @@ public:
     // The destruction notices went out while a reactor kept a reference: the last release
     // destroys without them.
     kDestructionAnnounced = 0x100,
+    // Reads into the database refuse what the file's own release would flag (fileio/dwg).
+    kStrictRead = 0x4000,
   };
 
   // OdError 254 when the object-context manager's class is not registered.

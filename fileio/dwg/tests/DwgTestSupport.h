@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dwg/OdDwgFileIoModule.h"
+#include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/objects/OdError.h"
@@ -109,6 +110,22 @@ inline OdStreamBufPtr corpusStream(const std::string& relative) {
   file->open(OdString(OdAnsiString(corpusPath(relative).c_str())), OdFile::kDenyNo, OdFile::kRead,
              OdFile::kOpenExisting);
   return file;
+}
+
+// The drawing of the stream read in the readers' strict mode; the failure text of a strict read
+// that refuses it in `finding` (empty when it reads).
+inline OdDbDatabasePtr strictlyRead(OdDbHostAppServices& host, OdStreamBuf* stream,
+                                    std::string& finding) {
+  finding.clear();
+  const OdDbDatabasePtr database = host.createDatabase(false);
+  oddwgSetStrictRead(database, true);
+  try {
+    database->readStream(stream, false);
+  } catch (const OdError& error) {
+    finding = error.description().ansiChars();
+    return OdDbDatabasePtr();
+  }
+  return database;
 }
 
 inline OdResult errorCodeOf(const std::function<void()>& operation) {

@@ -1,6 +1,6 @@
-// lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover]: reads a DWG or DXF
-// drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010, 2013),
-// or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the drawing's preview;
+// lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover] [--strict]: reads a DWG or
+// DXF drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010,
+// 2013), or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the drawing's preview;
 // prints the release written and the number of objects the written file holds. The file is
 // written beside OUT and renamed to it once complete. Warnings (among them the entities the
 // format written has no form for) go to standard error. --recover reads IN in recover mode and
@@ -10,6 +10,8 @@
 // records it applies, the histories of later solids before 2010) nor what the save reported as
 // left out; per-scale data that a release before 2010 keeps as a scale layer counts as read back
 // when the read makes it again.
+// --strict reads a DWG OUT back in the readers' strict mode: a section or record that a reader
+// of the release would flag fails the conversion.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -28,6 +30,7 @@
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
+#include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "fileio/dxf/OdDxfFileIoModule.h"
 #include "runtime/objects/OdError.h"
@@ -120,6 +123,7 @@ struct Options {
   bool binary = false;
   bool verify = false;
   bool recover = false;
+  bool strict = false;
 };
 
 // Whether the object's owners lead to the database: none is gone, and none is a dictionary that
@@ -194,13 +198,19 @@ bool inLaterSolidHistory(OdDbObject* object) {
 
 // What a written file is compared by.
 struct Kept {
-  bool withVxTable = true;     // the viewport-entity table with its records (R13 to 2000 DWG)
-  bool entitiesOnly = false;   // R12 files keep the handles of their entities only
-  bool annotationScale = true; // the CANNOSCALE variable (2007 and later)
+  bool withVxTable = true;        // the viewport-entity table with its records (R13 to 2000 DWG)
+  bool entitiesOnly = false;      // R12 files keep the handles of their entities only
+  bool annotationScale = true;    // the CANNOSCALE variable (2007 and later)
+  bool polysolidVariables = true; // PSOLWIDTH and PSOLHEIGHT as variables (2004 and later)
   bool emptyExtensionDictionaries = true; // R13 and R14 reading erases a block record's
   bool unnamedAnonymousBlocks = true;     // a DWG read (R13 and later) erases those nothing names
   bool headerVariables2007 = true; // a DWG read before 2007 applies the dictionary and erases it
   bool laterSolidHistories = true; // saves before 2010 drop the histories of later releases
+  // Releases before 2004 drop an empty table, detail view or section view style dictionary with
+  // the variable naming its current style.
+  bool emptyNewStyleDictionaries = true;
+  // R13 to 2000 saves make the drawing properties' xrecord anew from the summary information.
+  bool drawingPropertiesRecord = true;
 };
 
 // Whether the object is an empty dictionary that is its owner's extension dictionary.
@@ -210,6 +220,29 @@ bool isEmptyExtensionDictionary(OdDbObject* object) {
     return false;
   const OdDbObjectPtr owner = object->ownerId().openObjectOrNull();
   return !owner.isNull() && owner->extensionDictionary() == object->objectId();
+}
+
+// The style dictionaries of 2004 and later by their key, with the variable that names the current
+// style.
+constexpr const OdChar* kNewStyleDictionaries[][2] = {
+    {u"ACAD_TABLESTYLE", u"CTABLESTYLE"},
+    {u"ACAD_DETAILVIEWSTYLE", u"CVIEWDETAILSTYLE"},
+    {u"ACAD_SECTIONVIEWSTYLE", u"CVIEWSECTIONSTYLE"}};
+
+// Whether the named-objects dictionary holds no entry of the key or an empty dictionary there.
+bool emptyNamedDictionary(OdDbDatabase* database, const OdChar* key) {
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrNull());
+  const OdDbDictionaryPtr styles = OdDbDictionary::cast(
+      named.isNull() ? OdDbObjectPtr() : named->getEntryId(OdString(key)).openObjectOrNull());
+  return styles.isNull() || styles->numEntries() == 0;
+}
+
+// Whether the object is the named-objects dictionary's entry of the key.
+bool isNamedEntry(OdDbObject* object, const OdChar* key) {
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(object->database()->getNamedObjectsDictionaryId().openObjectOrNull());
+  return !named.isNull() && named->getEntryId(OdString(key)) == object->objectId();
 }
 
 // Whether the object is the variable of the name in its owner dictionary.
@@ -245,6 +278,10 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
       continue;
     if (!kept.annotationScale && isVariableNamed(object.get(), u"CANNOSCALE"))
       continue;
+    // A read of a file before 2004 takes these variables into the header.
+    if (!kept.polysolidVariables && (isVariableNamed(object.get(), u"PSOLWIDTH") ||
+                                     isVariableNamed(object.get(), u"PSOLHEIGHT")))
+      continue;
     if (!kept.emptyExtensionDictionaries && isEmptyExtensionDictionary(object.get()))
       continue;
     if (!kept.unnamedAnonymousBlocks && inUnnamedAnonymousBlock(object.get()))
@@ -252,6 +289,17 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
     if (!kept.headerVariables2007 && inNamedObject(object.get(), u"ACAD_2007HEADERVARS_RT"))
       continue;
     if (!kept.laterSolidHistories && inLaterSolidHistory(object.get()))
+      continue;
+    if (!kept.emptyNewStyleDictionaries) {
+      bool dropped = false;
+      for (const auto& [key, variable] : kNewStyleDictionaries) {
+        dropped |= emptyNamedDictionary(database, key) &&
+                   (isNamedEntry(object.get(), key) || isVariableNamed(object.get(), variable));
+      }
+      if (dropped)
+        continue;
+    }
+    if (!kept.drawingPropertiesRecord && isNamedEntry(object.get(), u"DWGPROPS"))
       continue;
     const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
     const std::string name = (original ? original : object->getRxClass())->name().ansiChars();
@@ -265,6 +313,22 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
   return objects;
 }
 
+// Whether the description (see objectsOf) is that of a 2D polyline's vertex or sequence end whose
+// polyline was read back as a lightweight polyline.
+bool isVertexOfLightweight(const std::string& description,
+                           const std::map<OdUInt64, std::string>& after) {
+  const std::string name = description.substr(0, description.find(' '));
+  if (name != "AcDb2dVertex" && name != "AcDbSequenceEnd")
+    return false;
+  const std::size_t of = description.find(" of ");
+  const std::size_t end = of == std::string::npos ? of : description.find(' ', of + 4);
+  if (end == std::string::npos ||
+      description.compare(end + 1, std::string::npos, "AcDb2dPolyline") != 0)
+    return false;
+  const auto owner = after.find(std::stoull(description.substr(of + 4, end - of - 4), nullptr, 16));
+  return owner != after.end() && owner->second.rfind("AcDbPolyline ", 0) == 0;
+}
+
 // Whether the description (see objectsOf) is that of an annotative entity's per-scale data.
 bool isContextData(const std::string& description) {
   const std::string name = description.substr(0, description.find(' '));
@@ -273,10 +337,12 @@ bool isContextData(const std::string& description) {
          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false) {
+OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false,
+                         bool strict = false) {
   const OdSmartPtr<OdRdFileBuf> in = OdRdFileBuf::createObject();
   in->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
   const OdDbDatabasePtr database = host.createDatabase(false);
+  oddwgSetStrictRead(database, strict);
   // The preview images are kept for the save.
   OdDbDatabaseImpl::getImpl(database)->m_flags |= OdDbDatabaseImpl::kReadPreview;
   if (recover) {
@@ -345,17 +411,20 @@ int run(const Options& options) {
       kept.withVxTable = !dxf && release <= OdDb::kAC1015;
       kept.entitiesOnly = release <= OdDb::kAC1009;
       kept.annotationScale = release >= OdDb::kAC1021;
+      kept.polysolidVariables = release > OdDb::kAC1015;
       kept.emptyExtensionDictionaries = release > OdDb::kAC1014;
       kept.unnamedAnonymousBlocks = dxf || release <= OdDb::kAC1009;
       kept.headerVariables2007 = dxf || release >= OdDb::kAC1021;
       kept.laterSolidHistories = release >= OdDb::kAC1024;
+      kept.emptyNewStyleDictionaries = release >= OdDb::kAC1018b;
+      kept.drawingPropertiesRecord = dxf || release < OdDb::kAC1012 || release > OdDb::kAC1015;
       // The marks a DWG read sets on the anonymous blocks that entities name.
       if (!kept.unnamedAnonymousBlocks)
         oddbKeepNamedAnonymousBlocks(database.get());
       const std::map<OdUInt64, std::string> before = objectsOf(database.get(), kept);
       const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
       writeFile(database.get(), options.output, type, release);
-      const OdDbDatabasePtr written = readFile(host, options.output);
+      const OdDbDatabasePtr written = readFile(host, options.output, false, options.strict && !dxf);
       std::printf("release: %s\n", oddbDwgReleaseName(release).chars());
       std::printf("objects: %u\n", objectCount(written.get()));
       if (options.verify) {
@@ -364,17 +433,24 @@ int run(const Options& options) {
         // Before 2010 a save puts an annotative entity on the layer of its scale and drops its
         // per-scale data, which a load makes again from that layer under new handles: such data
         // is read back when its dictionary holds data of the same class again.
+        // Likewise a save before 2007 writes the variables of the header's variable dictionary
+        // anew.
         std::multiset<std::string> remade;
-        if (release < OdDb::kAC1024) {
-          for (const auto& [handle, name] : after) {
-            if (isContextData(name) && !before.count(handle))
-              remade.insert(name);
-          }
+        for (const auto& [handle, name] : after) {
+          if (before.count(handle))
+            continue;
+          if ((release < OdDb::kAC1024 && isContextData(name)) ||
+              (release < OdDb::kAC1021 && name.rfind("AcDbDictionaryVar ", 0) == 0))
+            remade.insert(name);
         }
         for (const auto& [handle, name] : before) {
           // Entities the save reported as left out are not lost unseen.
           if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))) ||
               host.m_notSavedHandles.count(handle))
+            continue;
+          // An R12 read makes a simple 2D polyline lightweight: its vertices and sequence end
+          // are in its vertex list.
+          if (isVertexOfLightweight(name, after))
             continue;
           if (const auto found = remade.find(name); found != remade.end()) {
             remade.erase(found);
@@ -415,6 +491,8 @@ int main(int argc, char** argv) {
       options.verify = true;
     else if (std::strcmp(argv[i], "--recover") == 0)
       options.recover = true;
+    else if (std::strcmp(argv[i], "--strict") == 0)
+      options.strict = true;
     else if (!options.input)
       options.input = argv[i];
     else if (!options.output)
@@ -425,7 +503,7 @@ int main(int argc, char** argv) {
   if (!usable || !options.input || !options.output || !options.release) {
     std::fprintf(stderr, "usage: lumdex-dwgconvert IN OUT --release "
                          "R12|R13|R14|2000|2004|2007|2010|2013 [--binary] [--verify] "
-                         "[--recover]\n");
+                         "[--recover] [--strict]\n");
     return 2;
   }
   return run(options);

@@ -1,6 +1,7 @@
-// Real drawings saved at every release the writers write and read back by the engine: the
-// entities keep their handles and properties, the handle seed and model space stay, and at the
-// drawing's own release the records come back the same.
+// Real drawings saved at every release the writers write and read back by the engine, strictly
+// (each object's record read to its end): the entities keep their handles and properties, the
+// handle seed and model space stay, and at the drawing's own release the records come back the
+// same.
 
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbObjectIterator.h"
@@ -13,6 +14,7 @@
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
@@ -209,9 +211,12 @@ void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& rele
     std::string failure;
     try {
       source->writeDrawing(stream, OdDb::kDwg, release);
+      // Read strictly: every section and record as a reader of the release reads it.
       failure = "read";
       stream->rewind();
-      back = scope.host().readDrawingStream(stream);
+      back = scope.host().createDatabase(false);
+      oddwgSetStrictRead(back, true);
+      back->readStream(stream, false);
       failure.clear();
     } catch (const OdError& error) {
       failure += " OdError " + std::to_string(int(error.code())) + " " +
