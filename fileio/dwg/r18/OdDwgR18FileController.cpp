@@ -1,5 +1,6 @@
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
 
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
@@ -207,7 +208,11 @@ void OdDwgR18FileController::readPageMap() {
 void OdDwgR18FileController::readSectionMap() {
   if (m_header.sectionMapId >= m_pageMap.size())
     throw OdError_InvalidIndex();
-  OdStreamBufPtr map = readSystemPage(kSectionMapType, m_pageMap[m_header.sectionMapId].offset);
+  readSectionMapAt(m_pageMap[m_header.sectionMapId].offset);
+}
+
+void OdDwgR18FileController::readSectionMapAt(OdUInt64 offset) {
+  OdStreamBufPtr map = readSystemPage(kSectionMapType, offset);
   const OdUInt32 count = OdDwgLE::readUInt32(*map);
   map->seek(16, OdSeek::kFromCurrent);
   constexpr OdUInt32 kDescriptionSize = 0x60;
@@ -223,6 +228,25 @@ void OdDwgR18FileController::readSectionMap() {
     m_namedSections.push_back(section);
   }
   m_systemPage = OdBinaryData(); // read out
+}
+
+OdString OdDwgR18FileController::describePage(const OdDwgR18PagedStream& section,
+                                              const OdDwgR18PageRecord& record,
+                                              OdUInt64 fileOffset) {
+  OdString text;
+  const OdUInt32 pageSize = section.pageSize();
+  text.format(u"section \"%ls\", page %llu (id %d) at file offset 0x%llX",
+              section.sectionName().wideChars(),
+              static_cast<unsigned long long>(pageSize ? record.start / pageSize : 0),
+              static_cast<int>(record.pageId), static_cast<unsigned long long>(fileOffset));
+  return text;
+}
+
+void OdDwgR18FileController::dataPageDamaged(const OdDwgR18PagedStream& section,
+                                             const OdDwgR18PageRecord& record, OdUInt64 fileOffset,
+                                             const OdString& damage) {
+  throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                           describePage(section, record, fileOffset) + OdString(u": ") + damage);
 }
 
 OdDwgR18FileSection* OdDwgR18FileController::findSection(const OdString& name) const {
