@@ -1,0 +1,140 @@
+// Damaged copies of corpus DXF files made by the tests: a dictionary that is its owner's entry,
+// a multiline attribute whose record names a missing object, a handle replaced by a long text.
+
+#include "fileio/dwg/tests/DwgDamageSupport.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbIdMapping.h"
+#include "database/entities/text/OdDbText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dxf_test;
+
+// The corpus file with value line `line` (1-based) replaced.
+std::string withLine(const std::string& relative, std::size_t line, const std::string& value) {
+  const std::string text = readText(corpusPath(relative));
+  std::size_t start = 0;
+  for (std::size_t i = 1; i < line; ++i)
+    start = text.find('\n', start) + 1;
+  std::size_t end = text.find('\n', start);
+  if (end > start && text[end - 1] == '\r')
+    --end;
+  return text.substr(0, start) + value + text.substr(end);
+}
+
+std::string streamBytes(OdStreamBuf* stream) {
+  return streamText(stream);
+}
+
+OdDbDictionaryPtr dictionaryOf(OdDbDatabase* database, OdUInt64 handle) {
+  return OdDbDictionary::cast(database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull());
+}
+
+// Dictionary 17's entry "Standard" names C, the named-objects dictionary that owns 17: the read,
+// saves to DXF and to DWG, the read of that DWG, a second save and a clone of 17 each walk the
+// cycle once; the recover's audit breaks it by removing the entry that closes it.
+TEST(DxfDamagedFiles, DictionaryCycleIsWalkedOnceAndBrokenByTheAudit) {
+  DxfEngineScope scope;
+  const std::string damaged = withLine("libredwg/2000/entities-2d.dxf", 2540, "C");
+  ASSERT_NE(damaged, readText(corpusPath("libredwg/2000/entities-2d.dxf")));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), damaged);
+  ASSERT_FALSE(dictionaryOf(database.get(), 0x17).isNull());
+  EXPECT_EQ(dictionaryOf(database.get(), 0x17)->getEntryId(OdString(u"Standard")).getHandle(),
+            OdDbHandle(0xC));
+
+  const OdStreamBufPtr dxf = memoryStream(std::string());
+  database->writeDrawing(dxf.get(), OdDb::kDxf, OdDb::kAC1015);
+  const OdStreamBufPtr dwg = memoryStream(std::string());
+  database->writeDrawing(dwg.get(), OdDb::kDwg, OdDb::kAC1014);
+  const OdDbDatabasePtr fromDwg =
+      scope.host().readDrawingStream(memoryStream(streamBytes(dwg.get())), false, false);
+  const OdStreamBufPtr again = memoryStream(std::string());
+  fromDwg->writeDrawing(again.get(), OdDb::kDwg, OdDb::kAC1014);
+  EXPECT_GT(again->length(), 0u);
+
+  OdDbObjectIdArray ids;
+  ids.append(database->getObjectIdByHandle(OdDbHandle(0x17)));
+  const OdDbIdMappingPtr map = OdDbIdMapping::createObject();
+  database->deepCloneObjects(ids, database->getNamedObjectsDictionaryId(), *map);
+
+  RecordingAuditInfo audit;
+  const OdDbDatabasePtr recovered = loadDxf(scope.host(), damaged, &audit);
+  const auto broken = std::find_if(audit.m_reports.begin(), audit.m_reports.end(), [](auto& r) {
+    return narrow(r.what) == "Breaking circular reference from \"(17)\" to \"(C)\"";
+  });
+  EXPECT_NE(broken, audit.m_reports.end());
+  EXPECT_FALSE(dictionaryOf(recovered.get(), 0x17)->hasEntryNamed(OdString(u"Standard")));
+  EXPECT_FALSE(dictionaryOf(recovered.get(), 0xC).isNull());
+}
+
+// The multiline record of attribute definition 796 names an object the file lacks: the
+// definition stays single-line, and the read says so.
+TEST(DxfDamagedFiles, MissingMultilineRecordLeavesTheAttributeSingleLine) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr whole =
+      loadDxf(scope.host(), readText(corpusPath("acadsharp/sample_AC1018_ascii.dxf")));
+  const auto definition = [](OdDbDatabase* database) {
+    return OdDbAttributeDefinition::cast(
+        database->getObjectIdByHandle(OdDbHandle(0x796)).openObjectOrNull());
+  };
+  ASSERT_FALSE(definition(whole.get()).isNull());
+  EXPECT_TRUE(definition(whole.get())->hasMText());
+
+  const std::string damaged = withLine("acadsharp/sample_AC1018_ascii.dxf", 35882, "FFFFF");
+  scope.host().m_texts.clear();
+  const OdDbDatabasePtr database = loadDxf(scope.host(), damaged);
+  ASSERT_FALSE(definition(database.get()).isNull());
+  EXPECT_FALSE(definition(database.get())->hasMText());
+  EXPECT_TRUE(std::any_of(
+      scope.host().m_texts.begin(), scope.host().m_texts.end(), [](const OdString& text) {
+        return narrow(text).find("AcDbAttributeDefinition(796)") != std::string::npos &&
+               narrow(text).find("ACAD_MLATT") != std::string::npos;
+      }));
+
+  RecordingAuditInfo audit;
+  const OdDbDatabasePtr recovered = loadDxf(scope.host(), damaged, &audit);
+  EXPECT_FALSE(definition(recovered.get())->hasMText());
+  EXPECT_TRUE(std::any_of(audit.m_reports.begin(), audit.m_reports.end(), [](auto& report) {
+    return narrow(report.what) == "Unable to open entry object ACAD_MLATT";
+  }));
+}
+
+// The converter on example_r13 with two bytes of an object's handle changed (its record's CRC
+// made right): it reads the drawing, naming the object, and writes and verifies what it kept.
+TEST(DxfDamagedFiles, ConverterReadsADamagedR13Drawing) {
+  std::vector<OdUInt8> bytes = dwg_test::readBytes(corpusPath("libredwg/example_r13.dwg"));
+  dwg_test::patchR15Object(bytes, 0x1F93, 2, {0x80, 0x80});
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("lumdex-damaged-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       std::to_string(reinterpret_cast<std::uintptr_t>(&bytes)));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path input = folder / "damaged_r13.dwg";
+  const std::filesystem::path output = folder / "converted.dwg";
+  std::ofstream(input, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
+                              output.string() + "' --release 2000 --verify 2>&1";
+  std::string printed;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe))
+    printed += buffer;
+  EXPECT_EQ(::pclose(pipe), 0) << printed;
+  EXPECT_NE(printed.find("release: AC1015"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("(1F93)"), std::string::npos) << printed;
+  EXPECT_TRUE(std::filesystem::exists(output));
+  std::filesystem::remove_all(folder);
+}
+
+} // namespace
