@@ -6,6 +6,8 @@
 
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbIdMapping.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/entities/text/OdDbText.h"
 
 #include <algorithm>
@@ -106,6 +108,69 @@ TEST(DxfDamagedFiles, MissingMultilineRecordLeavesTheAttributeSingleLine) {
   EXPECT_TRUE(std::any_of(audit.m_reports.begin(), audit.m_reports.end(), [](auto& report) {
     return narrow(report.what) == "Unable to open entry object ACAD_MLATT";
   }));
+}
+
+// The first INSERT of r2.6/entities.dxf given 30000 rows and columns, 1 and 2 apart: its extents
+// come from its corners, and a draw places a bounded number of copies (and the array's outline)
+// and stops when the regeneration is aborted.
+TEST(DxfDamagedFiles, HugeArrayIsMeasuredAndDrawnWithinABound) {
+  DxfEngineScope scope;
+  std::string text = readText(corpusPath("libredwg/r2.6/entities.dxf"));
+  const std::size_t insert = text.find("\nINSERT");
+  ASSERT_NE(insert, std::string::npos);
+  const std::size_t next = text.find("\n  0", insert + 1);
+  text.insert(next + 1, " 70\r\n30000\r\n 71\r\n30000\r\n 44\r\n1.0\r\n 45\r\n2.0\r\n");
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  OdDbMInsertBlockPtr array;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && array.isNull(); it->step())
+    array = OdDbMInsertBlock::cast(it->objectId().openObjectOrNull());
+  ASSERT_FALSE(array.isNull());
+  ASSERT_EQ(array->rows(), 30000);
+  ASSERT_EQ(array->columns(), 30000);
+
+  // The extents: those of one copy moved to the four corners, together.
+  OdGeExtents3d extents;
+  ASSERT_EQ(array->getGeomExtents(extents), eOk);
+  const OdDbMInsertBlockPtr one = OdDbMInsertBlock::cast(array->cloneObject());
+  one->setRows(1);
+  one->setColumns(1);
+  OdGeExtents3d corners;
+  for (const int row : {0, 29999}) {
+    for (const int column : {0, 29999}) {
+      OdGeVector3d offset(column * 1.0 / array->scaleFactors().sx,
+                          row * 2.0 / array->scaleFactors().sy, 0.0);
+      offset.transformBy(array->blockTransform());
+      const OdDbMInsertBlockPtr copy = OdDbMInsertBlock::cast(one->cloneObject());
+      copy->transformBy(OdGeMatrix3d::translation(offset));
+      OdGeExtents3d part;
+      ASSERT_EQ(copy->getGeomExtents(part), eOk);
+      corners.addExt(part);
+    }
+  }
+  EXPECT_TRUE(extents.minPoint().isEqualTo(corners.minPoint(), OdGeTol(1e-6)));
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(corners.maxPoint(), OdGeTol(1e-6)));
+
+  // A draw: at most about 65,536 copies of the block (each draws a few entities), with the
+  // outline; an abort after 100 checks stops it there.
+  const auto draws = [](const OdTestGiRecorder& recorder) {
+    return std::count(recorder.primitives().begin(), recorder.primitives().end(), "draw");
+  };
+  {
+    OdTestGiRecorder recorder(database.get());
+    recorder.draw(array.get());
+    EXPECT_GT(draws(recorder), 60000);
+    EXPECT_LT(draws(recorder), 10 * 70000);
+    // The outline comes before the copies.
+    const auto& primitives = recorder.primitives();
+    const auto first = std::find(primitives.begin(), primitives.end(), "draw");
+    EXPECT_NE(std::find(primitives.begin(), first, "polyline(5)"), first);
+  }
+  OdTestGiRecorder aborted(database.get());
+  aborted.m_abortAfter = 100;
+  aborted.draw(array.get());
+  EXPECT_LT(draws(aborted), 10 * 110);
 }
 
 // The converter on example_r13 with two bytes of an object's handle changed (its record's CRC
