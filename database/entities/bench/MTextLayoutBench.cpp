@@ -7,11 +7,14 @@
 #include "database/entities/text/OdMTextLayout.h"
 #include "graphics/vectorise/OdGiModule.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/system/RxInit.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 // The run time and the vectorisation module, whose extents calculator measures the text.
@@ -57,4 +60,42 @@ void BM_MTextLayoutHorizontal(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_MTextLayoutHorizontal)->Arg(1)->Arg(16);
+
+// One character kind repeated (range 0: 0 "A", 1 the escaped backslash, 2 the paragraph break)
+// range 1 times: the time per character stays the same from 1,000 to 100,000 characters.
+void BM_MTextLayoutRepeated(benchmark::State& state) {
+  const MeasuringScope scope;
+  const OdFontPtr font = OdRxObjectImpl<OdFontTable>::createObject()->defaultFont();
+  OdGiTextStyle style;
+  style.setFont(font.get());
+  style.setFontsLoaded(true);
+  style.setTextSize(2.5);
+  static const OdChar* const kKinds[] = {u"A", u"\\\\", u"\\P"};
+  const std::u16string unit(kKinds[state.range(0)]);
+  std::u16string text;
+  for (std::int64_t i = 0; i < state.range(1); i += std::int64_t(unit.size()))
+    text += unit;
+  const OdString contents(text.data(), int(text.size()));
+  OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+  std::int64_t placed = 0;
+  for (auto _ : state) {
+    // Every pass measures anew: no text is in the extents cache.
+    state.PauseTiming();
+    odgiTextExtentsCacheDestroy();
+    odgiTextExtentsCacheCreate();
+    state.ResumeTiming();
+    OdMTextRendererData data;
+    data.m_contents = contents;
+    data.m_textHeight = 2.5;
+    data.m_referenceWidth = 60.0;
+    OdArray<OdMTextPlacedFragment> out;
+    oddbMTextLayoutHorizontal(&measuringContext, data, style, 0xC2000000u, out);
+    placed += out.length();
+  }
+  benchmark::DoNotOptimize(placed);
+  state.SetItemsProcessed(state.iterations() * contents.length());
+}
+BENCHMARK(BM_MTextLayoutRepeated)
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond);
 } // namespace
