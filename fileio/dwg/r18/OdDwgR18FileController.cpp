@@ -147,21 +147,29 @@ void OdDwgR18FileController::writeFileHeaderBlock(OdUInt8* block) {
 }
 
 OdStreamBufPtr OdDwgR18FileController::readSystemPage(OdUInt32 type, OdUInt64 offset) {
+  // Damage names the page and what is wrong with it.
+  const auto damaged = [&](const OdChar* what) {
+    OdString detail;
+    detail.format(u"the %ls at file offset 0x%llX: %ls",
+                  type == kPageMapType ? u"page map" : u"section map",
+                  static_cast<unsigned long long>(offset), what);
+    return oddwgDetailedError(eDwgFileNeedsRecovery, detail);
+  };
   OdStreamBuf& file = *m_pFileStream;
   const OdUInt64 fileSize = file.length();
   if (offset > fileSize || fileSize - offset < kSystemPageHeaderSize)
-    throw OdError(eDwgFileNeedsRecovery);
+    throw damaged(u"the page lies past the end of the file");
   file.seek(static_cast<OdInt64>(offset), OdSeek::kFromStart);
   OdUInt8 head[kSystemPageHeaderSize];
   file.getBytes(head, kSystemPageHeaderSize);
   if (OdDwgLE::getUInt32(head) != type)
-    throw OdError(eDwgFileNeedsRecovery);
+    throw damaged(u"no page of its kind");
   const OdUInt32 decompressedSize = OdDwgLE::getUInt32(head + 4);
   const OdUInt32 storedSize = OdDwgLE::getUInt32(head + 8);
   const OdUInt32 storedChecksum = OdDwgLE::getUInt32(head + 16);
   if (storedSize > fileSize - file.tell() ||
       OdUInt64(decompressedSize) > OdUInt64(storedSize) * kMaxExpansion)
-    throw OdError(eDwgFileNeedsRecovery);
+    throw damaged(u"its sizes do not fit the file");
   OdDwgLE::setUInt32(head + 16, 0);
   OdUInt32 checksum = oddbAdler32(0, head, kSystemPageHeaderSize);
   m_scratch.resize(storedSize);
@@ -169,10 +177,16 @@ OdStreamBufPtr OdDwgR18FileController::readSystemPage(OdUInt32 type, OdUInt64 of
     file.getBytes(m_scratch.asArrayPtr(), storedSize);
   checksum = oddbAdler32(checksum, m_scratch.asArrayPtr(), storedSize);
   if (checksum != storedChecksum)
-    throw OdError(eDwgFileNeedsRecovery);
+    throw damaged(u"the page's checksum does not match its data");
   m_systemPage.resize(decompressedSize);
-  m_compressor.decompress(m_scratch.asArrayPtr(), storedSize, m_systemPage.asArrayPtr(),
-                          decompressedSize);
+  try {
+    m_compressor.decompress(m_scratch.asArrayPtr(), storedSize, m_systemPage.asArrayPtr(),
+                            decompressedSize);
+  } catch (const OdError& error) {
+    if (error.code() != eInvalidInput)
+      throw;
+    throw damaged(u"the page's compressed data is damaged");
+  }
   return OdFlatMemStream::createNew(m_systemPage.asArrayPtr(), decompressedSize);
 }
 
@@ -189,7 +203,8 @@ void OdDwgR18FileController::readPageMap() {
       map->seek(16, OdSeek::kFromCurrent);
     } else {
       if (OdUInt32(id) > m_header.maxPageId)
-        throw OdError(eDwgFileNeedsRecovery);
+        throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                                 OdString(u"the page map names a page above the highest id"));
       if (OdUInt32(id) >= m_pageMap.size())
         m_pageMap.resize(OdUInt32(id) + 1);
       m_pageMap[id] = {id, size, offset};
@@ -201,7 +216,8 @@ void OdDwgR18FileController::readPageMap() {
   const OdDwgR18PageMapEntry& last = m_pageMap[m_header.lastPageId];
   if (OdUInt32(last.id) != m_header.lastPageId ||
       last.offset + last.size - kFirstPageOffset != m_header.lastPageEnd)
-    throw OdError(eDwgFileNeedsRecovery);
+    throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                             OdString(u"the page map's last page is not the file header's"));
   m_systemPage = OdBinaryData(); // read out
 }
 

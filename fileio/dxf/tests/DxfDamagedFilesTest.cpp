@@ -110,6 +110,32 @@ TEST(DxfDamagedFiles, MissingMultilineRecordLeavesTheAttributeSingleLine) {
   }));
 }
 
+// An extension-dictionary handle replaced by 300,000 characters (a LEADER's in Leader.dxf, the
+// table style 87's in TS1.dxf): the reader drops the value and says so with its line.
+TEST(DxfDamagedFiles, DroppedValuesAreWarnedWithTheirLines) {
+  DxfEngineScope scope;
+  struct Row {
+    const char* file;
+    std::size_t line;
+  };
+  for (const Row& row :
+       {Row{"libredwg/2000/Leader.dxf", 2276}, Row{"libredwg/2000/TS1.dxf", 33116}}) {
+    SCOPED_TRACE(row.file);
+    scope.host().m_texts.clear();
+    loadDxf(scope.host(), readText(corpusPath(row.file)));
+    EXPECT_FALSE(std::any_of(
+        scope.host().m_texts.begin(), scope.host().m_texts.end(),
+        [](const OdString& text) { return narrow(text).find(" holds \"") != std::string::npos; }));
+    scope.host().m_texts.clear();
+    loadDxf(scope.host(), withLine(row.file, row.line, std::string(300000, 'x')));
+    const std::string expected = "line " + std::to_string(row.line) + ": group 360 holds \"" +
+                                 std::string(40, 'x') + "...\", no handle: dropped";
+    EXPECT_TRUE(std::any_of(scope.host().m_texts.begin(), scope.host().m_texts.end(),
+                            [&](const OdString& text) { return narrow(text) == expected; }))
+        << expected;
+  }
+}
+
 // The first INSERT of r2.6/entities.dxf given 30000 rows and columns, 1 and 2 apart: its extents
 // come from its corners, and a draw places a bounded number of copies (and the array's outline)
 // and stops when the regeneration is aborted.
