@@ -276,8 +276,9 @@ protected:
   [[noreturn]] void requiredSectionMissing(const OdChar* name);
 
   // A record that cannot be read as it is: a finding of the audit information with the action
-  // (and the error met as its validation), else a warning of the host (the finding names the object: "Class(handle)" or "(handle)").
-  // `skipped`: the object is not kept (the database counts it for the save).
+  // (and the error met as its validation), else a warning of the host; the finding names the
+  // object ("Class(handle)" or "(handle)"). `skipped`: the object is not kept (the database
+  // counts it for the save).
   void reportDamagedObject(const OdString& finding, OdResult action, bool skipped,
                            const OdString& detail = OdString());
   // Whether the record of `size` bytes just read at `offset` carries the CRC stored after it.

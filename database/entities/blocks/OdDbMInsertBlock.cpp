@@ -19,6 +19,7 @@
 #include "runtime/objects/OdError.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -70,10 +71,13 @@ ArrayLayout arrayLayout(const OdDbMInsertBlock* insert) {
   layout.columns = std::max<OdInt32>(impl->m_columns, 1);
   if (OdInt64(layout.rows) * layout.columns <= kMaxDrawnCopies)
     return layout;
-  // The rows and columns drawn, the last ones included, stay within the bound.
-  const auto drawn = [](OdInt32 count, OdInt32 stride) {
-    return OdInt64((count + stride - 1) / stride + 1);
+  // The rows and columns drawn, the last ones included, stay within the bound; the search starts
+  // near the stride the bound asks for.
+  const auto drawn = [](OdInt64 count, OdInt64 stride) {
+    return (count + stride - 1) / stride + 1;
   };
+  const double area = double(layout.rows) * double(layout.columns);
+  layout.stride = std::max<OdInt32>(OdInt32(std::sqrt(area / double(kMaxDrawnCopies))), 1);
   while (drawn(layout.rows, layout.stride) * drawn(layout.columns, layout.stride) > kMaxDrawnCopies)
     ++layout.stride;
   return layout;
@@ -82,8 +86,8 @@ ArrayLayout arrayLayout(const OdDbMInsertBlock* insert) {
 // The rows (or columns) drawn of `count`: every stride-th and the last.
 template <class Step>
 void forEachDrawn(OdInt32 count, OdInt32 stride, const Step& step) {
-  for (OdInt32 index = 0; index < count; index += stride) {
-    if (!step(index))
+  for (OdInt64 index = 0; index < count; index += stride) {
+    if (!step(OdInt32(index)))
       return;
   }
   if ((count - 1) % stride != 0)

@@ -121,38 +121,26 @@ void OdDwgR18FileLoader::readFileHeader() {
   file->seek(static_cast<OdInt64>(OdDwgR18FileHeader::kBlockOffset), OdSeek::kFromStart);
   std::array<OdUInt8, OdDwgR18FileHeader::kBlockSize> block{};
   file->getBytes(block.data(), OdDwgR18FileHeader::kBlockSize);
-  // A recover rebuilds the maps that the header block, or the maps themselves, no longer give.
+  // A recover rebuilds the maps that the header block, or the maps themselves, no longer give:
+  // the first part that fails is reported and the rest is not read.
   bool intact = true;
-  try {
-    readFileHeaderBlock(block.data());
-  } catch (const OdError& error) {
-    if (!getAuditInfo())
-      throw;
-    reportSectionDamage(u"file header", eReconstruct, error.description(), true);
-    intact = false;
-  }
-  if (intact) {
+  const auto readPart = [&](const OdChar* name, const auto& read) {
+    if (!intact)
+      return;
     try {
-      readPageMap();
+      read();
     } catch (const OdError& error) {
       if (!getAuditInfo())
         throw;
-      reportSectionDamage(u"page map", eReconstruct, error.description(), true);
+      reportSectionDamage(name, eReconstruct, error.description(), true);
       intact = false;
     }
-  }
-  bool sectionMapReported = false;
-  if (intact) {
-    try {
-      readSectionMap();
-    } catch (const OdError& error) {
-      if (!getAuditInfo())
-        throw;
-      reportSectionDamage(u"section map", eReconstruct, error.description(), true);
-      intact = false;
-      sectionMapReported = true;
-    }
-  }
+  };
+  readPart(u"file header", [&] { readFileHeaderBlock(block.data()); });
+  readPart(u"page map", [&] { readPageMap(); });
+  const bool pageMapRead = intact;
+  readPart(u"section map", [&] { readSectionMap(); });
+  const bool sectionMapReported = pageMapRead && !intact;
   if (!intact && rebuildMaps() && !sectionMapReported)
     reportSectionDamage(u"section map", eReconstruct, OdString(u"no section map is intact"), true);
 

@@ -67,18 +67,7 @@ public:
   std::vector<std::string> m_fileFindings;
 };
 
-class EngineScope {
-public:
-  EngineScope() { oddbStartFileIoEngine(&s_services); }
-  ~EngineScope() { oddbStopFileIoEngine(); }
-  EngineScope(const EngineScope&) = delete;
-  EngineScope& operator=(const EngineScope&) = delete;
-  TextWarningHost& host() { return m_host; }
-
-private:
-  static inline OdStaticRxObject<CodePageServices> s_services;
-  OdStaticRxObject<TextWarningHost> m_host;
-};
+using EngineScope = BasicCorpusScope<TextWarningHost>;
 
 int modelSpaceEntities(OdDbDatabase* database) {
   const OdDbBlockTableRecordPtr space =
