@@ -4,6 +4,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
@@ -96,6 +97,36 @@ void OdDwgFileLoader::startDbLoading(OdDbDatabase* database, OdDbHostAppProgress
     auditInfo->printInfo(oddbFormatMessage(database->appServices(), eRecoverDwgFile));
   }
   loadDrawing();
+  // A recover reads every object now, so that what the read of the drawing asks for next finds
+  // the roots the damage took made again.
+  if (getAuditInfo())
+    readEveryObject();
+}
+
+void OdDwgFileLoader::readEveryObject() {
+  OdDbDatabase* db = database();
+  OdDbTypedId next;
+  const auto readQueued = [&] {
+    while (popIdToRead(next)) {
+      if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
+        next.m_id.openObjectOrNull();
+    }
+  };
+  readQueued();
+  // Those whose owner a damage took are read too, and what they reach in turn.
+  std::vector<OdDbStub*> unread;
+  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(db)->objectMap()) {
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      if (it.stub()->hasFlag(OdDbStub::kLoadPending))
+        unread.push_back(it.stub());
+    }
+  }
+  for (OdDbStub* stub : unread) {
+    if (stub->hasFlag(OdDbStub::kLoadPending))
+      OdDbObjectId(stub).openObjectOrNull();
+    readQueued();
+  }
+  recoverRootObjects();
 }
 
 void OdDwgFileLoader::loadDbHeader(OdSmartPtr<OdDbDatabase>& result,
@@ -635,6 +666,7 @@ OdResult OdDwgFileLoader::loadObjectWithThreadCursor(OdSmartPtr<OdDbObject>& res
     return eInvalidInput;
   const OdUInt64 offset = loadResolver->offset();
   if (threadIndex < 0) {
+    const ExpectedObjectScope expected(this, loadResolver->objectId());
     loadObjectAt(result, offset);
     return eOk;
   }
@@ -643,5 +675,6 @@ OdResult OdDwgFileLoader::loadObjectWithThreadCursor(OdSmartPtr<OdDbObject>& res
     throw OdError(eInvalidIndex);
   const auto thread = static_cast<std::size_t>(threadIndex);
   return readObjectWithCursor(result, context->m_objectStreams[thread],
-                              context->m_crcStreams[thread], offset, threadIndex);
+                              context->m_crcStreams[thread], offset, threadIndex,
+                              loadResolver->objectId());
 }

@@ -89,6 +89,23 @@ protected:
   virtual OdDbHandle readObjectHandle() = 0;
   // The code of the current group.
   virtual int currentGroupCode() const = 0;
+  // Where the current group's value lies in the file ("line 12", "byte 345").
+  virtual OdString valuePlace() const = 0;
+  // A value of the current group that is not of its group's kind (`what`: "no handle", "no
+  // number"), which the reader drops or replaces (`done`: "dropped", "read as 0"): the database's
+  // host hears it with its place and the start of the value.
+  void reportBadValue(const char* text, std::size_t length, const char16_t* what,
+                      const char16_t* done) const;
+  // The handle of the hexadecimal digits [text, end) (after blanks when `leadingBlanks`): 0 for
+  // anything else, more than 16 digits included, reported unless `valid` is given to take the
+  // answer instead.
+  OdDbHandle checkedHandle(const char* text, const char* end, bool leadingBlanks,
+                           bool* valid = nullptr) const;
+
+public:
+  // The current group's value as readHandle takes it, when it is a handle; false, without a
+  // report, when it is not (a look at a group that may hold something else).
+  virtual bool readHandleIfValid(OdDbHandle& handle) = 0;
 
 private:
   OdDbFilerController* m_pController = nullptr;

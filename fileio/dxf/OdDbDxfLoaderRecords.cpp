@@ -83,8 +83,10 @@ OdDbHandle OdDbDxfLoaderImpl::readHandle() {
     dxf->restorePoint(position, line);
     while (!dxf->atSubclassDataEnd()) {
       const int code = dxf->nextItem();
-      if (code == 5 || code == 105) {
-        handle = dxf->readHandle();
+      // A dimension style's group 5 names its arrow block: its handle is the group 105.
+      if (code == 105 || (code == 5 && dxf->readHandleIfValid(handle))) {
+        if (code == 105)
+          handle = dxf->readHandle();
         break;
       }
     }

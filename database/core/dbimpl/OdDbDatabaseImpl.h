@@ -374,6 +374,8 @@ public:
   OdDbObjectId m_loadedLastEntityId;
   OdDbObjectId m_loadedModelSpaceId;
   OdDbHandle m_loadedHandseed;
+  // The objects of the file read that a damage made the read skip: a save cannot keep them.
+  OdUInt32 m_objectsSkippedOnRead = 0;
 
   // The data storage (OdDbDataStorage.h), made at first use.
   OdDbDataStorage& dataStorage();

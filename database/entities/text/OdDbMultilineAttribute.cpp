@@ -6,8 +6,11 @@
 #include "database/entities/text/OdDbText.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecDxfFiler.h"
 #include "database/core/xrecords/OdDbXrecord.h"
@@ -285,6 +288,27 @@ void restoreMultilineField(OdDbText* object, OdDbAttributeImpl* impl,
     impl->m_pMText->setField(OdString(kTextFieldName), multiline.get());
 }
 
+// A multiline record that is missing (`entry` null) or of another class: a finding for the audit
+// information, else a warning of the database's host.
+void reportMissingMultilineRecord(OdDbObject* object, const OdDbObject* entry,
+                                  OdAuditInfo* auditInfo) {
+  OdDbDatabase* db = object->database();
+  OdDbHostAppServices* host = db ? db->appServices() : nullptr;
+  const OdString value =
+      entry ? oddbFormatMessage(host, eInvalidClassTypeOf, oddbFormatObject(entry))
+            : oddbFormatMessage(host, eUnableToOpenEntryObject, OdString(kMultilineRecord));
+  if (auditInfo) {
+    auditInfo->addErrorsFound(1);
+    if (auditInfo->isFixMode())
+      auditInfo->addErrorsFixed(1);
+    auditInfo->printError(object, value,
+                          entry ? OdString(u"AcDbXrecord") : oddbFormatMessage(host, eInvalid),
+                          oddbFormatMessage(host, eRemoved));
+  } else if (host) {
+    host->warning(oddbFormatObject(object) + OdString(u":\n") + value);
+  }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -422,10 +446,24 @@ void OdDbAttributeImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
       isResident() ? openExtensionDictionary(object) : OdDbDictionaryPtr();
   if (!extension.isNull() && extension->hasEntryNamed(OdString(kMultilineRecord))) {
     openForWrite(object);
+    const OdDbObjectPtr entry =
+        extension->openEntryByName(OdString(kMultilineRecord), OdDb::kForRead);
+    const OdDbXrecordPtr record = OdDbXrecord::cast(entry);
+    if (record.isNull()) {
+      // A record that is missing or of another class: the attribute stays single-line.
+      reportMissingMultilineRecord(object, entry.get(),
+                                   auditInfo ? auditInfo
+                                   : database()
+                                       ? OdDbDatabaseImpl::getImpl(database())->m_pAuditInfo
+                                       : nullptr);
+      extension->removeEntryByName(OdString(kMultilineRecord));
+      object->eraseEmptyExtensionDictionary();
+      syncMTextContexts();
+      object->setModifiedFlagIfWritable(false);
+      return;
+    }
     if (m_pMText.isNull())
       m_pMText = OdDbMText::createObject();
-    const OdDbXrecordPtr record = OdDbXrecord::castChecked(
-        extension->openEntryByName(OdString(kMultilineRecord), OdDb::kForRead).get());
     const OdDbXrecDxfFilerPtr filer = OdDbXrecDxfFiler::createForRead(record.get(), database());
     try {
       readMultilineRecord(text, this, filer.get());

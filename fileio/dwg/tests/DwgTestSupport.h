@@ -147,19 +147,21 @@ public:
   OdDwgInfoWarnings m_warnings;
 };
 
-// The readers' engine for a test, with a host that keeps its warnings.
-class CorpusScope {
+// The readers' engine for a test, with a host of the class that keeps its warnings.
+template <class Host>
+class BasicCorpusScope {
 public:
-  CorpusScope() { oddbStartFileIoEngine(&s_services); }
-  ~CorpusScope() { oddbStopFileIoEngine(); }
-  CorpusScope(const CorpusScope&) = delete;
-  CorpusScope& operator=(const CorpusScope&) = delete;
-  WarningHost& host() { return m_host; }
+  BasicCorpusScope() { oddbStartFileIoEngine(&s_services); }
+  ~BasicCorpusScope() { oddbStopFileIoEngine(); }
+  BasicCorpusScope(const BasicCorpusScope&) = delete;
+  BasicCorpusScope& operator=(const BasicCorpusScope&) = delete;
+  Host& host() { return m_host; }
 
 private:
   static inline OdStaticRxObject<CodePageServices> s_services;
-  OdStaticRxObject<WarningHost> m_host;
+  OdStaticRxObject<Host> m_host;
 };
+using CorpusScope = BasicCorpusScope<WarningHost>;
 
 // A "Key (RO) = value" line of a corpus property dump; false for other lines.
 inline bool dumpKeyValue(std::string line, std::string& key, std::string& value) {

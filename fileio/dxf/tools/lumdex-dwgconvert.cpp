@@ -132,13 +132,17 @@ struct Options {
 bool reachable(OdDbObject* object) {
   OdDbObjectPtr current = object;
   for (int depth = 0; depth < 256; ++depth) {
+    // An object a damaged file left outside any database leads nowhere.
+    OdDbDatabase* database = current->database();
+    if (!database)
+      return false;
     const OdDbObjectId ownerId = current->ownerId();
     const OdDbObjectPtr owner = ownerId.openObjectOrNull();
     if (owner.isNull()) {
-      if (ownerId == current->database()->objectId())
+      if (ownerId == database->objectId())
         return true;
       return ownerId.isNull() &&
-             OdDbDatabaseImpl::getImpl(current->database())->isRootObject(current->objectId());
+             OdDbDatabaseImpl::getImpl(database)->isRootObject(current->objectId());
     }
     const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(owner);
     if (!dictionary.isNull() && !dictionary->hasEntryWithId(current->objectId()))
@@ -154,9 +158,10 @@ bool inUnnamedAnonymousBlock(OdDbObject* object) {
   OdDbObjectPtr current = object;
   for (int depth = 0; depth < 256 && !current.isNull(); ++depth) {
     const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(current);
-    if (!block.isNull())
-      return block->isAnonymous() &&
-             !block->objectId().stub()->hasFlag(OdDbStub::kHardPointerTarget);
+    if (!block.isNull()) {
+      const OdDbStub* stub = block->objectId().stub();
+      return block->isAnonymous() && stub && !stub->hasFlag(OdDbStub::kHardPointerTarget);
+    }
     current = current->ownerId().openObjectOrNull();
   }
   return false;
@@ -164,6 +169,8 @@ bool inUnnamedAnonymousBlock(OdDbObject* object) {
 
 // Whether the object is the named-objects dictionary's entry of the name or lies in it.
 bool inNamedObject(OdDbObject* object, const OdChar* name) {
+  if (!object->database())
+    return false;
   const OdDbDictionaryPtr named =
       OdDbDictionary::cast(object->database()->getNamedObjectsDictionaryId().openObjectOrNull());
   const OdDbObjectId entry = named.isNull() ? OdDbObjectId() : named->getEntryId(OdString(name));
