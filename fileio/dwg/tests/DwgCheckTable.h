@@ -46,6 +46,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbLinetypeTable",
     "AcDbLinetypeTableRecord",
     "AcDbMInsertBlock",
+    "AcDbMaterial",
     "AcDbMLeaderStyle",
     "AcDbMText",
     "AcDbMline",
@@ -77,6 +78,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbViewTableRecord",
     "AcDbViewportTable",
     "AcDbViewportTableRecord",
+    "AcDbVisualStyle",
     "AcDbXline",
     "AcDbXrecord",
 };
