@@ -70,8 +70,16 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbVisualStyleRoundTrip.cpp
   objects/OdGiVisualStyleImpl.cpp)
 list(APPEND DBENTITIES_TESTS
+  objects/tests/MaterialDwgFilingTest.cpp
+  objects/tests/MaterialDxfFilingTest.cpp
   objects/tests/MaterialFilingTest.cpp
+  objects/tests/MaterialObjectTest.cpp
+  objects/tests/MaterialRoundTripTest.cpp
   objects/tests/MLeaderStyleTest.cpp
   objects/tests/MlineStyleTest.cpp
   objects/tests/TableStyleFilingTest.cpp
-  objects/tests/TableStyleTest.cpp)
+  objects/tests/TableStyleTest.cpp
+  objects/tests/VisualStyleDataTest.cpp
+  objects/tests/VisualStyleFilingTest.cpp
+  objects/tests/VisualStyleObjectTest.cpp
+  objects/tests/VisualStyleRoundTripTest.cpp)

@@ -113,10 +113,12 @@ void writeMap(OdDbDxfFiler* filer, const OdGiMaterialMapValue& map, int channel)
     C::dxfOutProcedural(filer, map.m_texture.get(), channel);
 }
 
-// Other filers read the texture's groups by position: they are always written there.
+// Other filers read the texture's groups by position: they are always written there. A file
+// leaves out the groups at their defaults, but writes the method group before a factor group,
+// so that the factor is read in place (466 would otherwise be a marble's first real).
 void writeTextureColor(OdDbDxfFiler* filer, const OdGiMaterialColorValue& color, bool marble,
                        int methodCode, int factorCode, int colorCode) {
-  const bool all = !isFileFiler(filer);
+  const bool all = !isFileFiler(filer) || color.m_factor != 0.0 || filer->includesDefaultValues();
   if (marble) {
     if (all)
       filer->writeUInt8(methodCode, OdUInt8(color.m_method));
@@ -127,7 +129,7 @@ void writeTextureColor(OdDbDxfFiler* filer, const OdGiMaterialColorValue& color,
   } else {
     filer->writeUInt16UnlessDefault(methodCode, OdUInt16(color.m_method), 0);
   }
-  if (all) {
+  if (!isFileFiler(filer)) {
     filer->writeDouble(factorCode, color.m_factor);
     filer->writeInt32(colorCode, OdInt32(color.m_color.color()));
   } else {
@@ -431,9 +433,13 @@ void OdDbMaterialImpl::dxfOutProcedural(OdDbDxfFiler* filer, const OdRxObject* t
     writeTextureReal(filer, 466, marble->parameter1());
     writeTextureReal(filer, 467, marble->parameter2());
   } else if (const OdSmartPtr<OdGiGenericTexture> generic = OdGiGenericTexture::cast(texture)) {
-    // A file's reader takes no definition here (a file keeps it in the channel's container).
-    if (!file)
-      writeTree(filer, *generic->definition());
+    // A file's reader takes no definition here (a file keeps it in the channel's container). An
+    // empty definition goes out as an empty table, which ends the reader's tree.
+    const OdGiVariantPtr definition = generic->definition();
+    if (!file && definition->type() == OdGiVariant::kUndefined)
+      filer->writeBool(292, false);
+    else if (!file)
+      writeTree(filer, *definition);
   }
 }
 
@@ -447,10 +453,16 @@ void OdDbMaterialImpl::dxfInProcedural(OdDbDxfFiler* filer, OdGiMaterialMapValue
   const OdInt16 kind = filer->readInt16();
   if (!file && kind == -1)
     return;
+  // A file leaves out the colour groups at their defaults: method 0, factor 0.0.
+  OdGiMaterialColorValue fileDefault;
+  fileDefault.m_factor = 0.0;
   OdRxObjectPtr texture;
   if (kind == OdGiProceduralTexture::kWood) {
     const OdSmartPtr<OdGiWoodTexture> wood = OdGiWoodTexture::createObject();
-    if (!file) {
+    if (file) {
+      wood->setColor1(fileDefault);
+      wood->setColor2(fileDefault);
+    } else {
       wood->setColor1(readPositionalColor(filer));
       wood->setColor2(readPositionalColor(filer));
       wood->setParameter1(readPositionalReal(filer));
@@ -460,7 +472,10 @@ void OdDbMaterialImpl::dxfInProcedural(OdDbDxfFiler* filer, OdGiMaterialMapValue
     texture = wood;
   } else if (kind == OdGiProceduralTexture::kMarble) {
     const OdSmartPtr<OdGiMarbleTexture> marble = OdGiMarbleTexture::createObject();
-    if (!file) {
+    if (file) {
+      marble->setColor1(fileDefault);
+      marble->setColor2(fileDefault);
+    } else {
       marble->setColor1(readPositionalColor(filer));
       marble->setColor2(readPositionalColor(filer));
       marble->setParameter1(readPositionalReal(filer));
@@ -505,8 +520,8 @@ void OdDbMaterial::writeDxfFields(OdDbDxfFiler* filer) const {
     filer->writeDoubleUnlessDefault(149, impl->m_extendedRealB, 0.0);
     filer->writeDoubleUnlessDefault(468, impl->m_extendedRealC, 0.0);
     filer->writeInt32UnlessDefault(93, impl->m_extendedIntA, 0);
-    // The file's default (0) is not the object's (127).
-    filer->writeInt32UnlessDefault(94, impl->m_extendedIntB, 0);
+    // Always: the file's default (0) is not the object's (127), so neither can be left out.
+    filer->writeInt32(94, impl->m_extendedIntB);
     filer->writeInt8UnlessDefault(282, OdInt8(impl->m_extendedIntC), 0);
   }
   if (!copy)

@@ -38,7 +38,10 @@ public:
                       OdAuditInfo* auditInfo) override;
 
   // The steps of the conversions.
-  void saveContainerXrecord(OdDbObject* object, int channel, OdDb::DwgVersion version);
+  // A DXF file of 2000 or older keeps the colours of a generic definition as indices (its
+  // xrecords hold no true colours).
+  void saveContainerXrecord(OdDbObject* object, int channel, OdDb::DwgVersion version,
+                            OdDb::SaveType format = OdDb::kDwg);
   void saveTilingXrecord(OdDbObject* object, int channel);
   void saveAdvancedXrecord(OdDbObject* object);
   void loadContainerXrecord(OdDbObject* object, int channel);

@@ -353,7 +353,7 @@ OdRxObjectPtr OdDbMaterialImpl::dxfInContainerProcedural(OdDbDxfFiler* filer) {
 }
 
 void OdDbMaterialImpl::saveContainerXrecord(OdDbObject* object, int channel,
-                                            OdDb::DwgVersion version) {
+                                            OdDb::DwgVersion version, OdDb::SaveType format) {
   OdGiMaterialMapValue& filed = m_filedMaps[channel];
   filed = m_liveMaps[channel];
   const bool procedural =
@@ -375,6 +375,8 @@ void OdDbMaterialImpl::saveContainerXrecord(OdDbObject* object, int channel,
   if (!generic && channel == kDiffuse)
     return;
   const OdSmartPtr<OdDbXrecDxfFiler> filer = OdDbXrecDxfFiler::createForWrite(database());
+  if (format != OdDb::kDwg && version <= OdDb::kAC1015)
+    filer->init(database(), version, nullptr);
   filer->writeString(kContainerGroup, OdString(kContainer));
   if (const OdSmartPtr<OdGiGenericTexture> definition = OdGiGenericTexture::cast(texture))
     dxfOutVariant(filer.get(), *definition->definition());
@@ -517,7 +519,7 @@ void OdDbMaterialImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType forma
   object->requireOpenForWrite();
   const int release = int(version);
   for (int channel = 0; channel < kChannelCount; ++channel)
-    saveContainerXrecord(object, channel, version);
+    saveContainerXrecord(object, channel, version, format);
   if (release > kLastWithoutXrecords) {
     for (int channel = 0; channel < kChannelCount; ++channel)
       saveTilingXrecord(object, channel);
