@@ -43,11 +43,6 @@ int OdDbMaterialImpl::channelSourceGroupCode(int channel) {
   return channel >= 0 && channel < kChannelCount ? kSourceGroups[channel] : 0;
 }
 
-void OdDbMaterialImpl::fileLiveMaps() {
-  for (int channel = 0; channel < kChannelCount; ++channel)
-    m_filedMaps[channel] = m_liveMaps[channel];
-}
-
 void OdDbMaterialImpl::takeFiledMaps() {
   for (int channel = 0; channel < kChannelCount; ++channel)
     m_liveMaps[channel] = m_filedMaps[channel];

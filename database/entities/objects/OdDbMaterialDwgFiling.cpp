@@ -263,23 +263,24 @@ void OdDbMaterial::writeDwgFields(OdDbDwgFiler* filer) const {
   const OdString materialName = name();
   OdDbObject::writeDwgFields(filer);
   const bool copy = !isFileFiler(filer);
-  if (copy)
-    impl->fileLiveMaps();
+  // Other filers carry the live maps. They are written as they are, not assigned to the filed
+  // maps first: the undo record a save writes of a converted material would undo the conversion.
+  const OdGiMaterialMapValue* maps = copy ? impl->m_liveMaps : impl->m_filedMaps;
   using C = OdDbMaterialImpl;
   filer->writeString(materialName);
   filer->writeString(impl->m_description);
   C::dwgOutColor(filer, impl->m_ambient);
   C::dwgOutColor(filer, impl->m_diffuseColor);
-  C::dwgOutMap(filer, impl->m_filedMaps[C::kDiffuse]);
+  C::dwgOutMap(filer, maps[C::kDiffuse]);
   C::dwgOutColor(filer, impl->m_specularColor);
-  C::dwgOutMap(filer, impl->m_filedMaps[C::kSpecular]);
+  C::dwgOutMap(filer, maps[C::kSpecular]);
   filer->writeDouble(impl->m_glossFactor);
-  C::dwgOutMap(filer, impl->m_filedMaps[C::kReflection]);
+  C::dwgOutMap(filer, maps[C::kReflection]);
   filer->writeDouble(impl->m_opacityFactor);
-  C::dwgOutMap(filer, impl->m_filedMaps[C::kOpacity]);
-  C::dwgOutMap(filer, impl->m_filedMaps[C::kBump]);
+  C::dwgOutMap(filer, maps[C::kOpacity]);
+  C::dwgOutMap(filer, maps[C::kBump]);
   filer->writeDouble(impl->m_refractionIndex);
-  C::dwgOutMap(filer, impl->m_filedMaps[C::kRefraction]);
+  C::dwgOutMap(filer, maps[C::kRefraction]);
   if (filer->dwgVersion() >= kExtendedFrom) {
     filer->writeDouble(impl->m_extendedRealA);
     filer->writeDouble(impl->m_extendedRealB);

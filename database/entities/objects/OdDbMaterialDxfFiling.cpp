@@ -497,24 +497,24 @@ void OdDbMaterial::writeDxfFields(OdDbDxfFiler* filer) const {
   const OdString materialName = name();
   OdDbObject::writeDxfFields(filer);
   const bool copy = !isFileFiler(filer);
-  if (copy)
-    impl->fileLiveMaps();
+  // Other filers carry the live maps, written as they are (see writeDwgFields).
+  const OdGiMaterialMapValue* maps = copy ? impl->m_liveMaps : impl->m_filedMaps;
   const bool extended = filer->dwgVersion() >= kExtendedFrom;
   filer->writeSubclassMarker(OdString(kSubclass));
   filer->writeString(1, materialName);
   filer->writeStringUnlessEmpty(2, impl->m_description);
   writeColorValue(filer, impl->m_ambient, 70, 40, 90);
   writeColorValue(filer, impl->m_diffuseColor, 71, 41, 91);
-  writeMap(filer, impl->m_filedMaps[C::kDiffuse], C::kDiffuse);
+  writeMap(filer, maps[C::kDiffuse], C::kDiffuse);
   filer->writeDoubleUnlessDefault(44, impl->m_glossFactor, 0.5);
   writeColorValue(filer, impl->m_specularColor, 76, 45, 92);
-  writeMap(filer, impl->m_filedMaps[C::kSpecular], C::kSpecular);
-  writeMap(filer, impl->m_filedMaps[C::kReflection], C::kReflection);
+  writeMap(filer, maps[C::kSpecular], C::kSpecular);
+  writeMap(filer, maps[C::kReflection], C::kReflection);
   filer->writeDoubleUnlessDefault(140, impl->m_opacityFactor, 1.0);
-  writeMap(filer, impl->m_filedMaps[C::kOpacity], C::kOpacity);
-  writeMap(filer, impl->m_filedMaps[C::kBump], C::kBump);
+  writeMap(filer, maps[C::kOpacity], C::kOpacity);
+  writeMap(filer, maps[C::kBump], C::kBump);
   filer->writeDoubleUnlessDefault(145, impl->m_refractionIndex, 1.0);
-  writeMap(filer, impl->m_filedMaps[C::kRefraction], C::kRefraction);
+  writeMap(filer, maps[C::kRefraction], C::kRefraction);
   if (extended) {
     filer->writeDoubleUnlessDefault(148, impl->m_extendedRealA, 0.0);
     filer->writeDoubleUnlessDefault(149, impl->m_extendedRealB, 0.0);

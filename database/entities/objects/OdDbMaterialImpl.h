@@ -25,8 +25,7 @@ public:
   // 72, 77, 171, 175, 179, 273; 0 for another index.
   static int channelSourceGroupCode(int channel);
 
-  // Every filed map from its live map, and the reverse.
-  void fileLiveMaps();
+  // Every live map from its filed map.
   void takeFiledMaps();
 
   // Before a save: channel xrecords (containers, tilings, advanced values) and, for 2000 and

@@ -78,6 +78,19 @@ void removeEntry(OdDbObject* object, const OdString& name) {
   object->eraseEmptyExtensionDictionary();
 }
 
+// Before a save writes its xrecord under the name, or none: the entry goes, unless it is no
+// xrecord (the proxy of one that the load could not read) and nothing takes its place.
+void clearEntryForSave(OdDbObject* object, const OdString& name, bool writes) {
+  if (!writes) {
+    const OdDbDictionaryPtr dictionary = extensionDictionary(object, OdDb::kForRead);
+    const OdDbObjectPtr entry =
+        dictionary.isNull() ? OdDbObjectPtr() : dictionary->openEntryByName(name);
+    if (!entry.isNull() && OdDbXrecord::cast(entry).isNull())
+      return;
+  }
+  removeEntry(object, name);
+}
+
 void eraseDictionaryIfEmpty(OdDbObject* object) {
   if (!object->extensionDictionary().isNull())
     object->eraseEmptyExtensionDictionary();
@@ -366,13 +379,13 @@ void OdDbMaterialImpl::saveContainerXrecord(OdDbObject* object, int channel,
     return;
   }
   const OdString name(channelName(channel));
-  removeEntry(object, name);
   const OdRxObject* texture = filed.m_texture.get();
-  if (!procedural || OdGiProceduralTexture::cast(texture).isNull())
-    return;
   const bool generic = !OdGiGenericTexture::cast(texture).isNull();
   // The diffuse map's wood or marble texture stays in the record.
-  if (!generic && channel == kDiffuse)
+  const bool writes = procedural && !OdGiProceduralTexture::cast(texture).isNull() &&
+                      (generic || channel != kDiffuse);
+  clearEntryForSave(object, name, writes);
+  if (!writes)
     return;
   const OdSmartPtr<OdDbXrecDxfFiler> filer = OdDbXrecDxfFiler::createForWrite(database());
   if (format != OdDb::kDwg && version <= OdDb::kAC1015)
@@ -389,9 +402,10 @@ void OdDbMaterialImpl::saveContainerXrecord(OdDbObject* object, int channel,
 
 void OdDbMaterialImpl::saveTilingXrecord(OdDbObject* object, int channel) {
   const OdString name = tilingName(channel);
-  removeEntry(object, name);
   const OdGiMapperSettings& mapper = m_filedMaps[channel].m_mapper;
-  if (mapper.m_uTiling == mapper.m_vTiling)
+  const bool writes = mapper.m_uTiling != mapper.m_vTiling;
+  clearEntryForSave(object, name, writes);
+  if (!writes)
     return;
   OdResBufChain chain;
   chain.addInt16(270, OdInt16(mapper.m_uTiling));
@@ -401,7 +415,7 @@ void OdDbMaterialImpl::saveTilingXrecord(OdDbObject* object, int channel) {
 
 void OdDbMaterialImpl::saveAdvancedXrecord(OdDbObject* object) {
   const OdString name(kAdvanced);
-  removeEntry(object, name);
+  clearEntryForSave(object, name, m_hasAdvancedData);
   if (!m_hasAdvancedData)
     return;
   OdResBufChain chain;

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,41 @@ const char* const kSavedDrawings[] = {
 class MaterialRoundTrip
     : public ::testing::TestWithParam<std::tuple<const char*, OdDb::DwgVersion>> {};
 
+// The map groups of a DXF file's MATERIAL records that a save's conversion leaves out of them:
+// sources 2 of maps other than the diffuse one, the diffuse one's before 2007, and textures
+// other than wood (0) and marble (1). Each as "handle code value".
+std::vector<std::string> unconvertedMapGroups(const std::string& text, OdDb::DwgVersion version) {
+  std::vector<std::string> found;
+  std::istringstream lines(text);
+  std::string code;
+  std::string value;
+  std::string record;
+  std::string handle;
+  const auto trim = [](std::string line) {
+    line.erase(0, line.find_first_not_of(" \r"));
+    line.erase(line.find_last_not_of(" \r") + 1);
+    return line;
+  };
+  while (std::getline(lines, code) && std::getline(lines, value)) {
+    const int group = std::stoi(code);
+    value = trim(value);
+    if (group == 0)
+      record = value;
+    if (record != "MATERIAL")
+      continue;
+    if (group == 5)
+      handle = value;
+    const bool otherSource =
+        (group == 77 || group == 171 || group == 175 || group == 179 || group == 273) &&
+        value == "2";
+    const bool diffuseSource = group == 72 && value == "2" && version < OdDb::kAC1021;
+    const bool texture = group == 277 && value != "0" && value != "1";
+    if (otherSource || diffuseSource || texture)
+      found.push_back(handle + " " + std::to_string(group) + " " + value);
+  }
+  return found;
+}
+
 // Saved with SAVEROUNDTRIP as DWG and DXF of the release and read back, every material keeps
 // every field and every visual style every value and code; each save leaves the drawing's
 // objects as they were.
@@ -128,6 +165,11 @@ TEST_P(MaterialRoundTrip, CorpusDrawingsThroughASave) {
     SCOPED_TRACE(int(format));
     const OdStreamBufPtr stream = memoryStream(std::string());
     ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(stream, format, version); }), eOk);
+    // The records hold what the conversion left: the undo record the save writes of a converted
+    // material must not give it its live maps back before it is written.
+    if (format == OdDb::kDxf)
+      EXPECT_EQ(unconvertedMapGroups(streamText(stream.get()), version),
+                std::vector<std::string>());
     EXPECT_EQ(materialsSnapshot(database), materials);
     EXPECT_EQ(visualStylesSnapshot(database), styles);
     stream->rewind();

@@ -7,7 +7,8 @@
 // prints the recover's and the audit's lines on standard error. --verify reads OUT back and fails
 // unless it holds every object of IN that the release keeps (those not read back are listed);
 // what a read drops by design is not asked for (anonymous blocks nothing names, round-trip
-// records it applies) nor what the save reported as left out; per-scale data that a release
+// records it applies, a material's xrecords held as proxies that it takes in once they are
+// written as xrecords) nor what the save reported as left out; per-scale data that a release
 // before 2010 keeps as a scale layer counts as read back when the read makes it again.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -235,6 +236,30 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
   return objects;
 }
 
+// Proxies of xrecords in the extension dictionary of a material (an R14 DXF file holds a
+// material's advanced values so): a save may write them as xrecords, which the material takes in
+// when the written file is read.
+std::set<OdUInt64> materialXrecordProxies(OdDbDatabase* database) {
+  std::set<OdUInt64> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!map)
+    return found;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    const OdRxClass* original =
+        object.isNull() ? nullptr : OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
+    if (!original || original->name() != OdString(u"AcDbXrecord"))
+      continue;
+    const OdDbObjectPtr dictionary = object->ownerId().openObjectOrNull();
+    const OdDbObjectPtr owner =
+        dictionary.isNull() ? OdDbObjectPtr() : dictionary->ownerId().openObjectOrNull();
+    if (!owner.isNull() && owner->getRxClass()->name() == OdString(u"AcDbMaterial") &&
+        owner->extensionDictionary() == dictionary->objectId())
+      found.insert(OdUInt64(object->objectId().getHandle()));
+  }
+  return found;
+}
+
 // Whether the description (see objectsOf) is that of an annotative entity's per-scale data.
 bool isContextData(const std::string& description) {
   const std::string name = description.substr(0, description.find(' '));
@@ -322,6 +347,7 @@ int run(const Options& options) {
       if (!kept.unnamedAnonymousBlocks)
         oddbKeepNamedAnonymousBlocks(database.get());
       const std::map<OdUInt64, std::string> before = objectsOf(database.get(), kept);
+      const std::set<OdUInt64> takenIn = materialXrecordProxies(database.get());
       const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
       writeFile(database.get(), options.output, type, release);
       const OdDbDatabasePtr written = readFile(host, options.output);
@@ -342,7 +368,8 @@ int run(const Options& options) {
         }
         for (const auto& [handle, name] : before) {
           // Entities the save reported as left out are not lost unseen.
-          if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))))
+          if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))) ||
+              takenIn.count(handle))
             continue;
           if (const auto found = remade.find(name); found != remade.end()) {
             remade.erase(found);

@@ -4,6 +4,7 @@
 #include "database/entities/objects/OdDbMaterial.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/values/OdResBufChain.h"
@@ -195,6 +196,42 @@ TEST_F(MaterialRoundTrip, GenericTexturesTilingAndAdvancedValues) {
   EXPECT_EQ(loaded->advancedRealB(), 5.0);
   EXPECT_EQ(loaded->advancedIntC(), 4);
   EXPECT_TRUE(loaded->extensionDictionary().isNull());
+}
+
+// An entry under an xrecord's name that is no xrecord (the proxy of one that a load could not
+// read) is neither read nor lost: a save leaves it unless it writes an xrecord in its place.
+TEST_F(MaterialRoundTrip, EntriesTheLoadCouldNotReadStayUntilReplaced) {
+  const OdDbMaterialPtr material = added();
+  material->createExtensionDictionary();
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(material->extensionDictionary().openObjectOrThrow(OdDb::kForWrite));
+  OdDbObjectId unread[3];
+  const OdChar* const names[3] = {u"ADVMATERIAL", u"DIFFUSETILE", u"BUMP"};
+  for (int i = 0; i < 3; ++i)
+    unread[i] = dictionary->setEntry(names[i], OdDbDictionary::createObject().get());
+  impl(material)->composeForLoad(material, OdDb::kDwg, OdDb::kAC1014, nullptr);
+  EXPECT_FALSE(material->hasAdvancedData());
+  impl(material)->decomposeForSave(material, OdDb::kDwg, OdDb::kAC1027);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dictionary->getEntryId(names[i]), unread[i]);
+    EXPECT_FALSE(unread[i].isErased());
+  }
+  // Written in their place, the records replace them.
+  material->setAdvancedRealA(7.0);
+  OdGiMaterialMapValue tiled;
+  tiled.m_mapper.m_uTiling = 2;
+  tiled.m_mapper.m_vTiling = 3;
+  material->setDiffuse(OdGiMaterialColorValue(), tiled);
+  material->setBump(procedural(wood()));
+  // The next save.
+  material->objectId().stub()->clearFlags(OdDbStub::kWritten);
+  impl(material)->decomposeForSave(material, OdDb::kDwg, OdDb::kAC1027);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(unread[i].isErased());
+    EXPECT_FALSE(entry(material, names[i]).isNull());
+  }
 }
 
 TEST_F(MaterialRoundTrip, TheRoundTripRecordOf2000And2004) {
