@@ -94,7 +94,11 @@ function(lumdex_apply_program_flags target)
     else()
       target_compile_options(${target} PRIVATE -mllvm -asan-instrumentation-with-call-threshold=0)
     endif()
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # The sanitizers' descriptors hold millions of absolute addresses: linked at a fixed address,
+    # a test program carries no dynamic relocation for them (a third of its size, and work at
+    # every start), and its compressed line tables take a third of their space.
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined -no-pie
+      -Wl,--compress-debug-sections=zlib)
   endif()
   if(LUMDEX_SANITIZE_THREAD)
     target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=thread -fno-omit-frame-pointer)

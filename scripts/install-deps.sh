@@ -43,6 +43,8 @@ packages=(
   libuemf-dev
   libfreeimage-dev
   zlib1g-dev
+  libminizip-dev
+  libexpat1-dev
   libcurl4-openssl-dev
   libssl-dev
   ca-certificates

@@ -7,6 +7,7 @@
 #include "app/drawing/DwgViewer.h"
 #include "app/resources/Resource.h"
 #include "app/shell/ChildFrm.h"
+#include "app/shell/DwfThumbnail.h"
 #include "app/shell/HandOver.h"
 #include "app/shell/MainFrm.h"
 #include "app/shell/StaticModules.h"
@@ -98,9 +99,10 @@ BOOL CLumdexApp::InitInstance() {
   for (const OdChar* name : {u"GripPoints", u"TD_DynBlocks", u"ExDynamicBlocks",
                              u"PlotSettingsValidator", u"RecomputeDimBlock"})
     odrxGetDynamicLinker()->loadModule(name, true);
-  // 11. GDI+.
+  // 11. GDI+, and the browser's pictures of DWF files that it decodes.
   Gdiplus::GdiplusStartupInput gdiplus;
   GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr);
+  lumdex::app::registerDwfThumbnailProvider();
   // 12. Keywords; 13. the Feature Pack's managers.
   BuildCommandTable();
   InitContextMenuManager();

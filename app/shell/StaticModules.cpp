@@ -3,6 +3,7 @@
 #include "display/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
 #include "display/devices/gdi/WinGDIModule.h"
 #include "display/devices/printers/OdPlotSettingsValidatorModule.h"
+#include "modules/dynblocks/module/TD_DynBlocksModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
 #include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
 #include "modules/rasterservices/ExRasterModule.h"
@@ -23,6 +24,7 @@ const OdRxStaticModuleEntry kModules[] = {
     {OdGripPointsModule::kModuleName, &OdGripPointsModule::createModule},
     {OdPlotSettingsValidatorModule::kModuleName, &OdPlotSettingsValidatorModule::createModule},
     {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},
+    {TD_DynBlocksModule::kModuleName, &TD_DynBlocksModule::createModule},
     {OdRasterProcessingServicesImpl::kModuleName, &OdRasterProcessingServicesImpl::createModule},
     {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
     {nullptr, nullptr},

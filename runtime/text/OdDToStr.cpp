@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -297,6 +298,36 @@ const char* odrxDoubleToDigits(OdDigitBuffer& buffer, double value, int mode, in
 
 double odrxStrToD(const char* text, const char** end) {
   return parseDecimal(text, end);
+}
+
+double odrxParseDouble(const char* text, const char** end) {
+  const char* numberEnd = nullptr;
+  const double value = parseDecimal(text, &numberEnd);
+  if (end)
+    *end = numberEnd;
+  if (text == nullptr || numberEnd != text)
+    return value;
+  // No number: the special words of the digit writer.
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+    ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-')
+    ++p;
+  double special = 0.0;
+  std::size_t wordLength = 0;
+  if (std::strncmp(p, "Infinity", 8) == 0) {
+    special = std::numeric_limits<double>::infinity();
+    wordLength = 8;
+  } else if (std::strncmp(p, "NaN", 3) == 0) {
+    special = std::numeric_limits<double>::quiet_NaN();
+    wordLength = 3;
+  } else {
+    return value;
+  }
+  if (end)
+    *end = p + wordLength;
+  return negative ? -special : special;
 }
 
 double odrxWcsToD(const OdChar* text, const OdChar** end) {

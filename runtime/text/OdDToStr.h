@@ -56,6 +56,9 @@ const char* odrxDoubleToDigits(OdDigitBuffer& buffer, double value, int mode, in
 // text's sign. Text that is no number (including "inf", "nan" and hexadecimal forms) gives 0
 // with `end` at the start. `end` receives the address behind the last character read.
 double odrxStrToD(const char* text, const char** end = nullptr);
+// As odrxStrToD, and also reads the words "Infinity" and "NaN" (after the blanks and an optional
+// sign) as infinity and a quiet NaN with that sign.
+double odrxParseDouble(const char* text, const char** end = nullptr);
 double odrxWcsToD(const OdChar* text, const OdChar** end = nullptr);
 
 // The number at the start of the string; 0 when there is none.

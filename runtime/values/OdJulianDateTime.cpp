@@ -1,6 +1,7 @@
 #include "runtime/values/OdJulianDateTime.h"
 
 #include "runtime/objects/OdError.h"
+#include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdString.h"
 
 #include "platform/win32/time/WinTime.h"
@@ -294,6 +295,22 @@ void OdJulianDateTime::getLocalTime() {
   SYSTEMTIME now{};
   reader(&now);
   setFromSystemTime(now);
+}
+
+OdAnsiString odrxCurrentTimeText() {
+  static constexpr const char* kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  OdJulianDateTime now;
+  now.getLocalTime();
+  const struct tm fields = cTimeFields(now);
+  const int weekday = now.dayOfWeek();
+  OdAnsiString text;
+  text.formatPrintf("%s %s %2d %02d:%02d:%02d %d", kDays[weekday >= 0 && weekday < 7 ? weekday : 0],
+                    kMonths[fields.tm_mon >= 0 && fields.tm_mon < 12 ? fields.tm_mon : 0],
+                    fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec,
+                    fields.tm_year + 1900);
+  return text;
 }
 
 void OdJulianDateTime::getUniversalTime() {

@@ -8,6 +8,7 @@
 
 #include "runtime/OdTypes.h"
 
+class OdAnsiString;
 class OdString;
 struct SYSTEMTIME;
 
@@ -101,6 +102,10 @@ private:
   OdUInt32 m_julianDay = 0;
   OdUInt32 m_msec = 0;
 };
+
+// The current local time (getLocalTime) as the C library's ctime writes it, without the line end:
+// "Www Mmm dd hh:mm:ss yyyy", the day padded with a blank ("Wed Jan  2 02:03:55 1980").
+OdAnsiString odrxCurrentTimeText();
 
 // The local clock reader behind getLocalTime: GetLocalTime unless replaced. Returns the reader
 // in place before; null restores GetLocalTime.

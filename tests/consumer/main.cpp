@@ -6,7 +6,11 @@
 #include "geometry/Geometry.h"
 #include "graphics/system/GsSystem.h"
 #include "graphics/vectorise/Vectorise.h"
+#include "modeler/acis/ModelerAcis.h"
 #include "platform/Platform.h"
+#include "platform/dwf/DwfException.h"
+#include "platform/dwf/DwfPackage.h"
+#include "platform/dwf/DwfStreams.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdiplus/GdiPlusFlat.h"
 #include "platform/shell/WinShell.h"
@@ -32,6 +36,13 @@ int main() {
     ok = ok && xrecord->getResBufChain()->getString() == text;
   }
   oddbStopEngine();
+  // A solid model read from SAT text.
+  {
+    ACIS::File model;
+    ok = ok && model.parseSatText("400 1 1 0 \r\n4 test 4 ACIS 0 \r\n1 1e-06 1e-10 \r\n"
+                                  "body $-1 $-1 $-1 $-1 #\r\n") &&
+         model.firstBody() != nullptr;
+  }
 
   // GDI drawing on a DIB section, through the package's Qt dependency.
   HDC dc = CreateCompatibleDC(nullptr);
@@ -82,5 +93,14 @@ int main() {
        request && WinHttpCloseHandle(request) && WinHttpCloseHandle(connection) &&
        WinHttpCloseHandle(session) && expression.Parse(u"a{b+}") == REPARSE_ERROR_OK &&
        expression.Match(u"xabb", &context) && context.m_uNumGroups == 1;
+  // The DWF reader through the package's minizip and expat dependencies: a zip of no package.
+  const char notAPackage[] = "(DWF V06.00)PK\x05\x06";
+  DWFBufferInputStream dwf(notAPackage, sizeof notAPackage - 1);
+  try {
+    DWFPackageReader reader(dwf);
+    ok = false;
+  } catch (const DWFException& error) {
+    ok = ok && std::u16string(error.type()) == u"DWFException";
+  }
   return ok ? 0 : 1;
 }

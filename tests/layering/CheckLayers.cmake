@@ -4,10 +4,10 @@
 # cmake -DLUMDEX_SOURCE_ROOT=<root> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 #
-# The layer order, lowest first. platform/gpc belongs to the platform layer; libraries not built
-# yet keep their place so that the check holds as they arrive.
+# The layer order, lowest first. platform/gpc and platform/dwf belong to the platform layer;
+# libraries not built yet keep their place so that the check holds as they arrive.
 set(layers
-  "platform platform/gpc"
+  "platform platform/gpc platform/dwf"
   platform/gdi
   platform/user
   platform/gdiplus
@@ -22,6 +22,9 @@ set(layers
   spatialindex
   graphics/vectorise
   graphics/system
+  modeler/acis
+  modeler/br
+  modeler/brrender
   "modules/rasterservices modules/rasterprocessor"
   database/core
   database/entities
@@ -30,7 +33,6 @@ set(layers
   fileio/dxf
   display/bridge
   display/devices
-  modeler
   modules
   app)
 

@@ -241,6 +241,32 @@ TEST_F(Browser, ScanListsTheSwitchedOnTypesWithTheirTiles) {
   EXPECT_EQ(outputText(), CString());
 }
 
+TEST_F(Browser, DwfFilesShowThePictureTheirPackageCarries) {
+  const fs::path folder = freshFolder("browse.dwf");
+  fs::copy_file(fs::path(LUMDEX_CORPUS_DIR) / "ezdxf/examples/entities/underlay.dwf",
+                folder / "underlay.dwf");
+  std::ofstream(folder / "broken.dwf") << "not a package";
+  choose(folder);
+  ASSERT_EQ(names(), (std::vector<std::string>{"broken.dwf", "underlay.dwf"}));
+  const QImage text = tileOf("broken.dwf");
+  const QImage picture = tileOf("underlay.dwf");
+  ASSERT_EQ(picture.size(), QSize(188, 120));
+  // A file that is no package keeps the text tile.
+  EXPECT_GT(darkPixels(text, QRect(40, 50, 108, 20)), 20);
+  // The package's 219 x 170 picture, scaled into the tile: another picture than the text tile's,
+  // with the red strokes of the sheet's drawing.
+  int differing = 0, red = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb p = picture.pixel(x, y);
+      differing += (p & 0xFFFFFF) != (text.pixel(x, y) & 0xFFFFFF);
+      red += qRed(p) - qGreen(p) > 40 && qRed(p) - qBlue(p) > 40;
+    }
+  EXPECT_GT(differing, 200);
+  EXPECT_GT(red, 20);
+  EXPECT_LT(darkPixels(picture, QRect(40, 50, 108, 20)), 20);
+}
+
 TEST_F(Browser, DetailsSortNavigationAndKeys) {
   const fs::path folder = freshFolder("browse.sort");
   std::ofstream(folder / "b.dwg") << std::string(3000, 'x');

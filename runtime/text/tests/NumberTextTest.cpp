@@ -201,6 +201,36 @@ TEST(NumberText, ParseZeroSignsNullAndStrings) {
   EXPECT_EQ(odrxAnsiStringToDouble(OdAnsiString()), 0.0);
 }
 
+TEST(NumberText, ParseDoubleReadsTheSpecialWords) {
+  struct Row {
+    const char* text;
+    double value;
+    std::size_t consumed;
+  };
+  const Row rows[] = {
+      {"Infinity", kInf, 8},
+      {" -Infinity x", -kInf, 10},
+      {"+Infinity", kInf, 9},
+      {"NaN", kNaN, 3},
+      {"-NaN", -kNaN, 4},
+      // Numbers as odrxStrToD reads them, the long form of other writers included.
+      {"9.999999999999999547e-07", 9.999999999999999547e-07, 24},
+      {" -2.5e3 ", -2500.0, 7},
+      // Not the words: no number.
+      {"Inf", 0.0, 0},
+      {"nan", 0.0, 0},
+      {"infinity", 0.0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const char* end = nullptr;
+    const double v = odrxParseDouble(row.text, &end);
+    EXPECT_EQ(std::bit_cast<OdUInt64>(v), std::bit_cast<OdUInt64>(row.value)) << v;
+    EXPECT_EQ(static_cast<std::size_t>(end - row.text), row.consumed);
+  }
+  EXPECT_EQ(odrxParseDouble(nullptr), 0.0);
+}
+
 TEST(NumberText, DigitsReadBackExactly) {
   // The shortest digits of any double, read back, give the same bits.
   std::mt19937_64 random(20240229);

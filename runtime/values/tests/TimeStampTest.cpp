@@ -1,6 +1,7 @@
 #include "runtime/values/OdJulianDateTime.h"
 
 #include "runtime/objects/OdError.h"
+#include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdString.h"
 
 #include "platform/win32/time/WinTime.h"
@@ -347,6 +348,27 @@ TEST_F(JulianDate, ClockReadsThroughTheReplaceableReader) {
   // The system clock gives a plausible date.
   OdJulianDateTime now(OdJulianDateTime::kInitLocalTime);
   EXPECT_GE(now.year(), 2024);
+}
+
+TEST_F(JulianDate, CurrentTimeTextPadsTheDayWithABlank) {
+  struct Row {
+    SYSTEMTIME clock;
+    const char* text;
+  };
+  const Row rows[] = {
+      {SYSTEMTIME{1980, 1, 3, 2, 2, 3, 55, 0}, "Wed Jan  2 02:03:55 1980"},
+      {SYSTEMTIME{2021, 8, 1, 9, 16, 20, 45, 678}, "Mon Aug  9 16:20:45 2021"},
+      {SYSTEMTIME{2024, 12, 2, 31, 23, 59, 59, 999}, "Tue Dec 31 23:59:59 2024"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    g_fixedClock = row.clock;
+    const OdLocalClockReader previous = odrxSetLocalClockReader(&readFixedClock);
+    const OdAnsiString text = odrxCurrentTimeText();
+    odrxSetLocalClockReader(previous);
+    EXPECT_STREQ(text.chars(), row.text);
+    EXPECT_EQ(text.length(), 24);
+  }
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+#pragma once
+// ACIS::File: one solid model in memory: the header of its SAT or SAB form and the table of its
+// records, which it owns. It reads either form from a byte stream (chosen by the first 15 bytes),
+// resolves the references between records, and writes either form at any supported version.
+
+#include "modeler/acis/brep/OdIBrEntity.h"
+#include "modeler/acis/file/ISATConverter.h"
+
+#include "runtime/OdTypes.h"
+#include "runtime/text/OdAnsiString.h"
+
+#include <memory>
+#include <vector>
+
+class OdStreamBuf;
+
+namespace ACIS {
+
+class AUXStreamBufODIn;
+class AUXStreamBufODOut;
+class AUXStreamIn;
+class AUXStreamOut;
+class Body;
+class ENTITY;
+class SUBTYPE_OBJECT;
+
+class File : public ISATConverter, public OdIBrFile {
+public:
+  // Bits of the format word and of the write flags.
+  static constexpr OdUInt32 kSatWord = 0x1000000;
+  static constexpr OdUInt32 kSabWord = 0x2000000;
+  static constexpr OdUInt32 kVersionMask = 0xFFFFFF;
+  static constexpr OdUInt32 kRecordNumbers = 0x80000000u;
+  // The first bytes of SAB data.
+  static constexpr char kSabSignature[] = "ACIS BinaryFile";
+  static constexpr int kSabSignatureLength = 15;
+
+  File();
+  ~File() override;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // ISATConverter
+  bool readStream(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCounts) override;
+  bool writeStream(OdStreamBuf* stream, OdUInt32 flags, bool noGeometryCounts) override;
+  OdIBrFile* brFile() override { return this; }
+
+  // Reads the stream from its position; without a stream only the version word is set. A stream
+  // of 15 bytes or fewer is an empty model. False for an unsupported version, for a second body
+  // with one-body checking on, and for malformed or truncated records (the records built before
+  // the failure stay). ABException and OdError of the header and of the resolution pass leave.
+  bool read(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCounts, bool oneBody);
+  bool readFromSource(AUXStreamBufODIn& source, bool binary, bool noGeometryCounts, bool oneBody);
+  bool readContents(AUXStreamIn& in, bool oneBody);
+
+  // Writes the model in the form and version of the flags (version 0: the model's own); false
+  // for an unsupported version.
+  bool write(OdStreamBuf* stream, OdUInt32 flags, bool noGeometryCounts);
+  void writeToSink(AUXStreamBufODOut& sink, bool noGeometryCounts, OdInt32 version, bool binary,
+                   bool recordNumbers);
+  void writeContents(AUXStreamOut& out, bool recordNumbers);
+  // The counts line, and from version 200 the product, version text, date (the current time),
+  // units and resolutions, which become the header's.
+  void writeHeader(AUXStreamOut& out);
+  void writeEndMarker(AUXStreamOut& out);
+
+  // 105 to 1100, and 20800, 21200, 21500, 21600, 21700, 21800.
+  static bool isSupportedVersion(OdInt32 version);
+
+  // Deletes every record and subtype object and sets the header as after construction.
+  void reset();
+
+  // Appends a record; its index in the table.
+  OdInt32 addEntity(ENTITY* entity);
+  // Null for an index outside the table.
+  ENTITY* entityAt(OdInt32 index) const;
+  OdInt32 entityCount() const { return static_cast<OdInt32>(m_entities.size()); }
+  // Empties a record's slot (the record is not deleted).
+  void clearEntitySlot(OdInt32 index, const ENTITY* entity);
+  // The record a reference of the file designates: during a read's resolution the record with
+  // that number in the file, otherwise the record at that index.
+  ENTITY* entityForReference(OdInt32 index) const;
+
+  void addSubtype(SUBTYPE_OBJECT* subtype);
+  // Null when no subtype object has the number.
+  SUBTYPE_OBJECT* findSubtype(OdInt32 number) const;
+  OdInt32 nextSubtypeNumber() { return m_subtypeCounter++; }
+  void clearSubtypeNumbers();
+
+  Body* firstBody() const;
+
+  OdInt32 version() const { return m_version; }
+  void setVersion(OdInt32 version) { m_version = version; }
+  double units() const { return m_units; }
+  void setUnits(double units) { m_units = units; }
+  double resabs() const { return m_resabs; }
+  double resnor() const { return m_resnor; }
+  OdInt32 recordCount() const { return m_recordCount; }
+  OdInt32 bodyCount() const { return m_bodyCount; }
+  OdInt32 flagWord() const { return m_flagWord; }
+  const OdAnsiString& product() const { return m_product; }
+  const OdAnsiString& acisVersionText() const { return m_acisVersionText; }
+  const OdAnsiString& date() const { return m_date; }
+  bool defaultNoGeometryCounts() const { return m_defaultNoGeometryCounts; }
+
+  // A new file read from SAT text (no form check, one-body checking off); the read's result is
+  // not looked at.
+  static std::unique_ptr<File> readSatText(OdStreamBuf* stream);
+  // Reads SAT text with one-body checking on.
+  bool parseSatText(const char* text);
+
+  // The numbered lists of faces and edges that the brep interfaces address.
+  void rebuildLists();
+  const std::vector<OdInt32>& faceList() const { return m_faceList; }
+  const std::vector<OdInt32>& edgeList() const { return m_edgeList; }
+  const std::vector<OdInt32>& vertexList() const { return m_vertexList; }
+
+  // OdIBrEntity
+  bool isEqualTo(const OdIBrEntity* other) const override;
+  bool isNull() const override { return false; }
+  bool queryTrueA() const override { return true; }
+  OdIBrFile* file() const override;
+  bool queryFlagB() const override { return false; }
+  OdResult getSubentityId(OdInt32& kind, OdInt32& index) const override;
+  // OdIBrFile
+  OdIBrComplex* nextLump(OdIBrComplex* start, OdIBrComplex*& current) override;
+  OdIBrEdge* nextEdge(OdIBrEdge* start, OdIBrEdge*& current) override;
+  OdIBrFace* nextFace(OdIBrFace* start, OdIBrFace*& current) override;
+  OdIBrShell* nextShell(OdIBrShell* start, OdIBrShell*& current) override;
+  OdIBrVertex* nextVertex(OdIBrVertex* start, OdIBrVertex*& current) override;
+  OdIBrBrep* nextBody(OdIBrBrep* start, OdIBrBrep*& current) override;
+  OdIBrEntity* entityByListIndex(OdInt32 kind, OdInt32 number) const override;
+
+private:
+  void resetHeader();
+  // After the records are read: number lookup, resolution, bodies first, the asmheader at the
+  // front, renumbering, the lists.
+  void finishRead(bool numbered);
+  void ensureAsmHeader();
+  void renumber();
+  // The first record of the kind after the reference's record, wrapping at the end of the table
+  // or at an empty slot; the reference itself when there is no other.
+  template <class Kind>
+  Kind* cyclicNext(Kind* start, Kind*& current);
+
+  std::vector<ENTITY*> m_entities;
+  std::vector<SUBTYPE_OBJECT*> m_subtypes;
+  OdInt32 m_subtypeCounter = 0;
+  OdInt32 m_version = 400;
+  OdInt32 m_recordCount = 0;
+  OdInt32 m_bodyCount = 1;
+  OdInt32 m_flagWord = 0;
+  OdAnsiString m_product;
+  OdAnsiString m_acisVersionText;
+  OdAnsiString m_date;
+  double m_units = 1.0;
+  double m_resnor = 1e-10;
+  double m_resabs = 1e-7;
+  bool m_defaultNoGeometryCounts = true;
+  // Records sorted by their numbers while a numbered read resolves its references.
+  std::vector<ENTITY*> m_numberLookup;
+  bool m_resolvingNumbers = false;
+  std::vector<OdInt32> m_faceList;
+  std::vector<OdInt32> m_edgeList;
+  std::vector<OdInt32> m_vertexList;
+};
+
+} // namespace ACIS

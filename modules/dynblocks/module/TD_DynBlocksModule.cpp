@@ -1,0 +1,89 @@
+#include "modules/dynblocks/module/TD_DynBlocksModule.h"
+
+#include "modules/dynblocks/elements/OdDbBlockAlignmentParameter.h"
+#include "modules/dynblocks/elements/OdDbBlockBasepointParameter.h"
+#include "modules/dynblocks/elements/OdDbBlockGrip.h"
+#include "modules/dynblocks/graph/OdDbEvalContext.h"
+#include "modules/dynblocks/graph/OdDbEvalGraph.h"
+
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+const OdChar* const TD_DynBlocksModule::kModuleName = u"TD_DynBlocks";
+
+namespace {
+
+struct ClassRow {
+  int row;
+  const OdChar* name;
+  OdRxClass* (*parent)();
+  OdPseudoConstructorType constructor;
+  OdInt32 dwgVersion;
+  OdInt32 maintenance;
+  OdUInt32 proxyFlags;
+  const OdChar* dxfName;
+  const OdChar* application;
+  OdUInt32 customFlags;
+  OdRxClass* (*descriptor)();
+  void (*setDescriptor)(OdRxClass*);
+};
+
+constexpr ClassRow kClasses[] = {
+#define ODDB_DYNBLOCKS_CLASS(row, name, Class, Parent, constructor, dwgVersion, maintenance,       \
+                             proxyFlags, dxfName, application, customFlags)                        \
+  {row,                                                                                            \
+   name,                                                                                           \
+   &Parent::classDescriptor,                                                                       \
+   constructor,                                                                                    \
+   dwgVersion,                                                                                     \
+   maintenance,                                                                                    \
+   proxyFlags,                                                                                     \
+   dxfName,                                                                                        \
+   application,                                                                                    \
+   customFlags,                                                                                    \
+   &Class::classDescriptor,                                                                        \
+   &Class::setClassDescriptor},
+#include "modules/dynblocks/module/DynBlocksClasses.def"
+};
+
+// The connectable is removed after the two context classes that follow it in the table.
+constexpr int kConnectableRow = 3;
+constexpr int kContextIteratorRow = 5;
+
+void unregisterRow(const ClassRow& row) {
+  OdRxClass* descriptor = row.descriptor();
+  if (!descriptor)
+    throw OdError(eNotInitializedYet);
+  odrxUnregisterClass(descriptor);
+  row.setDescriptor(nullptr);
+}
+
+} // namespace
+
+void TD_DynBlocksModule::initApp() {
+  for (const ClassRow& row : kClasses) {
+    if (row.descriptor())
+      throw OdError(eExtendedError);
+    row.setDescriptor(odrxRegisterNewClass(
+        OdString(row.name), row.parent(), row.constructor, row.dwgVersion, row.maintenance,
+        row.proxyFlags, OdString(row.dxfName), OdString(row.application), row.customFlags));
+  }
+}
+
+void TD_DynBlocksModule::uninitApp() {
+  const ClassRow* connectable = nullptr;
+  for (const ClassRow& row : kClasses) {
+    if (row.row == kConnectableRow) {
+      connectable = &row;
+      continue;
+    }
+    unregisterRow(row);
+    if (row.row == kContextIteratorRow && connectable)
+      unregisterRow(*connectable);
+  }
+}
+
+OdRxModule* TD_DynBlocksModule::createModule(const OdString& moduleName) {
+  return OdRxStaticModule<TD_DynBlocksModule>::createModule(moduleName);
+}

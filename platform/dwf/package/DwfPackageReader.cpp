@@ -1,0 +1,139 @@
+#include "platform/dwf/DwfPackage.h"
+
+#include "platform/dwf/DwfException.h"
+#include "platform/dwf/DwfStreams.h"
+#include "platform/dwf/internal/PackageAccess.h"
+#include "platform/dwf/internal/ZipArchive.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 12;
+constexpr const char* kManifestEntry = "manifest.xml";
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::size_t readFully(DWFInputStream& stream, void* buffer, std::size_t size) {
+  std::size_t total = 0;
+  while (total < size) {
+    const std::size_t count = stream.read(static_cast<char*>(buffer) + total, size - total);
+    if (count == 0)
+      break;
+    total += count;
+  }
+  return total;
+}
+
+} // namespace
+
+struct DWFPackageReader::Impl {
+  int version = 0;
+  std::unique_ptr<lumdex::dwf::ZipArchive> archive;
+  std::string password;
+  std::vector<std::uint8_t> manifestXml;
+  std::unique_ptr<DWFManifest> manifest;
+};
+
+DWFPackageReader::PackageType DWFPackageReader::probe(const void* header, std::size_t size,
+                                                      int* version) {
+  if (!header || size < kHeaderSize)
+    return kUnknown;
+  const char* bytes = static_cast<const char*>(header);
+  const bool versioned = isDigit(bytes[6]) && isDigit(bytes[7]) && bytes[8] == '.' &&
+                         isDigit(bytes[9]) && isDigit(bytes[10]) && bytes[11] == ')';
+  const int number = versioned ? (bytes[6] - '0') * 1000 + (bytes[7] - '0') * 100 +
+                                     (bytes[9] - '0') * 10 + (bytes[10] - '0')
+                               : 0;
+  if (versioned && (std::memcmp(bytes, "(DWF V", 6) == 0 || std::memcmp(bytes, "(W2D V", 6) == 0)) {
+    if (version)
+      *version = number;
+    if (bytes[1] == 'D')
+      return number < 600 ? kDwfStream : kDwfPackage;
+    return number < 600 ? kUnknown : kW2dStream;
+  }
+  if (std::memcmp(bytes, "PK\x03\x04", 4) == 0)
+    return kZipFile;
+  return kUnknown;
+}
+
+DWFPackageReader::DWFPackageReader(DWFInputStream& stream, const DWFString& password)
+    : m_impl(std::make_unique<Impl>()) {
+  const std::int64_t start = stream.seek(DWFInputStream::kFromCurrent, 0);
+  char header[kHeaderSize] = {};
+  const std::size_t read = readFully(stream, header, kHeaderSize);
+  switch (probe(header, read, &m_impl->version)) {
+  case kDwfPackage:
+    break;
+  case kDwfStream:
+    throw DWFException(u"A DWF file below version 6.00 is a single stream, not a package");
+  default:
+    throw DWFException(u"The stream is no DWF package");
+  }
+  // The archive's offsets count from the header or from the archive itself; minizip finds out.
+  stream.seek(DWFInputStream::kFromStart, start);
+  m_impl->archive = std::make_unique<lumdex::dwf::ZipArchive>(stream);
+  m_impl->password = password.toUtf8();
+  if (!m_impl->archive->contains(kManifestEntry))
+    throw DWFException(u"The package has no manifest.xml");
+  m_impl->manifestXml = m_impl->archive->read(kManifestEntry, m_impl->password, true);
+}
+
+DWFPackageReader::~DWFPackageReader() = default;
+
+int DWFPackageReader::version() const {
+  return m_impl->version;
+}
+
+DWFManifest& DWFPackageReader::getManifest() {
+  if (!m_impl->manifest) {
+    auto manifest = std::make_unique<DWFManifest>();
+    lumdex::dwf::PackageAccess::parseManifest(*manifest, m_impl->manifestXml, this);
+    m_impl->manifest = std::move(manifest);
+  }
+  return *m_impl->manifest;
+}
+
+std::unique_ptr<DWFInputStream> DWFPackageReader::extract(const DWFString& href) {
+  return std::make_unique<DWFBufferInputStream>(
+      m_impl->archive->read(href.toUtf8(), m_impl->password));
+}
+
+std::vector<DWFString> DWFPackageReader::entryNames() const {
+  std::vector<DWFString> names;
+  for (const std::string& name : m_impl->archive->names())
+    names.push_back(DWFString::fromUtf8(name));
+  return names;
+}
+
+namespace lumdex::dwf {
+
+std::vector<std::uint8_t> PackageAccess::entryBytes(DWFPackageReader& package,
+                                                    const std::u16string& href) {
+  return package.m_impl->archive->read(DWFString(href).toUtf8(), package.m_impl->password);
+}
+
+bool packageThumbnail(const std::u16string& path, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  try {
+    DWFFileInputStream file(path);
+    DWFPackageReader reader(file);
+    const auto sheets = reader.getManifest().findSectionsByType(kEPlotSection);
+    if (!sheets->valid())
+      return false;
+    const auto thumbnails = sheets->get()->findResourcesByRole(kRoleThumbnail);
+    if (!thumbnails->valid())
+      return false;
+    const std::unique_ptr<DWFInputStream> picture = thumbnails->get()->getInputStream();
+    bytes.resize(picture->available());
+    bytes.resize(readFully(*picture, bytes.data(), bytes.size()));
+    return !bytes.empty();
+  } catch (const std::exception&) {
+    bytes.clear();
+    return false;
+  }
+}
+
+} // namespace lumdex::dwf

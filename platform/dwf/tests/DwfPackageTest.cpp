@@ -1,0 +1,332 @@
+// DWF 6 packages: the header probe, the zip archive, passwords, entry names and sizes, the
+// corpus package's sheet, paper and resources, and damaged packages.
+
+#include "platform/dwf/DwfPackage.h"
+#include "platform/dwf/DwfException.h"
+#include "platform/dwf/DwfStreams.h"
+#include "platform/dwf/tests/DwfPackageWriter.h"
+#include "platform/dwf/tests/DwfTestData.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dwftest::thrownType;
+namespace fs = std::filesystem;
+using dwftest::underlayBytes;
+using lumdex::dwf::test::bytesOf;
+using lumdex::dwf::test::PackageEntry;
+using lumdex::dwf::test::writeDwfPackage;
+
+std::vector<std::uint8_t> streamBytes(DWFInputStream& stream) {
+  std::vector<std::uint8_t> bytes(stream.available());
+  bytes.resize(stream.read(bytes.data(), bytes.size()));
+  return bytes;
+}
+
+std::string sectionXml(const std::string& name, const std::string& resources) {
+  return "<dwf:Section type=\"com.autodesk.dwf.ePlot\" name=\"" + name + "\" title=\"" + name +
+         "\"><dwf:Toc>" + resources + "</dwf:Toc></dwf:Section>";
+}
+
+TEST(DwfPackage, ProbeTellsTheKindOfInputFromTwelveBytes) {
+  struct Row {
+    const char* header;
+    std::size_t size;
+    DWFPackageReader::PackageType type;
+    int version;
+  };
+  const Row rows[] = {
+      {"(DWF V06.00)", 12, DWFPackageReader::kDwfPackage, 600},
+      {"(DWF V07.21)", 12, DWFPackageReader::kDwfPackage, 721},
+      {"(DWF V00.55)", 12, DWFPackageReader::kDwfStream, 55},
+      {"(DWF V05.99)", 12, DWFPackageReader::kDwfStream, 599},
+      {"(W2D V06.00)", 12, DWFPackageReader::kW2dStream, 600},
+      {"(W2D V05.00)", 12, DWFPackageReader::kUnknown, 500},
+      {"PK\x03\x04\x14\0\0\0\x08\0\0\0", 12, DWFPackageReader::kZipFile, -1},
+      {"(DWF V6.000)", 12, DWFPackageReader::kUnknown, -1},
+      {"(DWF V06.00]", 12, DWFPackageReader::kUnknown, -1},
+      {"(dwf V06.00)", 12, DWFPackageReader::kUnknown, -1},
+      {"(DWF V06.00)", 11, DWFPackageReader::kUnknown, -1},
+      {"PK\x03\x04", 4, DWFPackageReader::kUnknown, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.header);
+    int version = -1;
+    EXPECT_EQ(DWFPackageReader::probe(row.header, row.size, &version), row.type);
+    EXPECT_EQ(version, row.version);
+  }
+}
+
+TEST(DwfPackage, CorpusPackageListsItsEntriesAndSheet) {
+  ASSERT_EQ(std::string(underlayBytes().begin(), underlayBytes().begin() + 12), "(DWF V06.00)");
+  DWFBufferInputStream stream(underlayBytes().data(), underlayBytes().size());
+  DWFPackageReader reader(stream);
+  EXPECT_EQ(reader.version(), 600);
+  const std::vector<DWFString> names = reader.entryNames();
+  ASSERT_EQ(names.size(), 7u);
+  EXPECT_EQ(names[0], u"manifest.xml");
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const DWFString& name) {
+                            return name.str().find(u'\\') != std::u16string::npos;
+                          }),
+            6);
+
+  DWFManifest& manifest = reader.getManifest();
+  EXPECT_EQ(manifest.version(), u"6.0");
+  ASSERT_EQ(manifest.interfaces().size(), 1u);
+  EXPECT_EQ(manifest.interfaces()[0].name(), u"ePlot");
+  ASSERT_NE(manifest.findProperty(u"SourceProductName"), nullptr);
+  EXPECT_EQ(manifest.findProperty(u"SourceProductName")->value(), u"AutoCAD");
+  const auto sections = manifest.getSections();
+  ASSERT_EQ(sections->count(), 2u);
+  EXPECT_EQ(sections->get()->type(), lumdex::dwf::kEPlotGlobalSection);
+  sections->next();
+  DWFSection* sheet = sections->get();
+  EXPECT_EQ(sheet->type(), lumdex::dwf::kEPlotSection);
+  EXPECT_EQ(sheet->title(), u"Underlay_R2013-Model");
+  EXPECT_EQ(sheet->name(), u"com.autodesk.dwf.ePlot_0ADEAD8E-9DFB-4B02-9A31-ECD7707D8F4B");
+  EXPECT_EQ(sheet->source().href(), u"Underlay_R2013.dxf");
+  sections->next();
+  EXPECT_FALSE(sections->valid());
+  EXPECT_EQ(sections->get(), nullptr);
+  sections->reset();
+  EXPECT_EQ(sections->get()->type(), lumdex::dwf::kEPlotGlobalSection);
+  // Filtered by type.
+  EXPECT_EQ(manifest.findSectionsByType(lumdex::dwf::kEPlotSection)->count(), 1u);
+  EXPECT_EQ(manifest.findSectionsByType(lumdex::dwf::kEModelSection)->count(), 0u);
+
+  // The global section gives its resources.
+  DWFSection* global = manifest.findSectionByName(u"com.autodesk.dwf.ePlotGlobal");
+  ASSERT_NE(global, nullptr);
+  EXPECT_EQ(global->getResources()->count(), 2u);
+  global->readDescriptor();
+  const auto dsd = global->findResourcesByRole(u"AutoCAD Drawing Set Data");
+  ASSERT_TRUE(dsd->valid());
+  EXPECT_EQ(dsd->get()->size(), 1006u);
+  EXPECT_EQ(streamBytes(*dsd->get()->getInputStream()).size(), 1006u);
+}
+
+TEST(DwfPackage, CorpusSheetDescriptorGivesPaperPropertiesAndResources) {
+  DWFBufferInputStream stream(underlayBytes().data(), underlayBytes().size());
+  DWFPackageReader reader(stream);
+  auto sheets = reader.getManifest().findSectionsByType(lumdex::dwf::kEPlotSection);
+  auto* sheet = dynamic_cast<DWFEPlotSection*>(sheets->get());
+  ASSERT_NE(sheet, nullptr);
+  // The table of contents names the thumbnail before the descriptor is read.
+  const auto tocThumbnails = sheet->findResourcesByRole(lumdex::dwf::kRoleThumbnail);
+  ASSERT_TRUE(tocThumbnails->valid());
+  DWFResource* tocThumbnail = tocThumbnails->get();
+  EXPECT_EQ(sheet->paper(), nullptr);
+
+  sheet->readDescriptor();
+  const DWFPaper* paper = sheet->paper();
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->units(), DWFPaper::kInches);
+  EXPECT_EQ(paper->width(), 10.999999759704108);
+  EXPECT_EQ(paper->height(), 8.4999997597041084);
+  EXPECT_EQ(paper->color(), 0xFFFFFFu);
+  ASSERT_TRUE(paper->hasClip());
+  EXPECT_EQ(paper->clip()[0], 0.74999951940821852);
+  EXPECT_EQ(sheet->plotOrder(), 1.0);
+  EXPECT_EQ(sheet->color(), 0x808080u);
+
+  const DWFProperty* layout = sheet->findProperty(u"Layout Name", u"AutoCAD Drawing");
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->value(), u"Model");
+  EXPECT_EQ(sheet->findProperty(u"Layout Name"), nullptr);
+  // The same name in two categories: each is found in its own.
+  EXPECT_EQ(sheet->findProperty(u"Author")->value(), u"manfred");
+  EXPECT_EQ(sheet->findProperty(u"Author", u"AutoCAD Drawing")->value(), u"");
+
+  const auto graphics = sheet->findResourcesByRole(lumdex::dwf::kRole2dStreamingGraphics);
+  ASSERT_EQ(graphics->count(), 1u);
+  auto* w2d = dynamic_cast<DWFGraphicResource*>(graphics->get());
+  ASSERT_NE(w2d, nullptr);
+  EXPECT_EQ(w2d->mime(), lumdex::dwf::kMimeW2d);
+  EXPECT_EQ(w2d->size(), 66537u);
+  EXPECT_EQ(w2d->transform()[0], 0.00083333333333333339);
+  EXPECT_EQ(w2d->transform(3, 0), -1789559.4558335438);
+  EXPECT_EQ(streamBytes(*w2d->getInputStream()), dwftest::underlayW2d());
+
+  const auto thumbnails = sheet->findResourcesByRole(lumdex::dwf::kRoleThumbnail);
+  ASSERT_EQ(thumbnails->count(), 1u);
+  auto* thumbnail = dynamic_cast<DWFGraphicResource*>(thumbnails->get());
+  ASSERT_NE(thumbnail, nullptr);
+  EXPECT_EQ(thumbnail->mime(), lumdex::dwf::kMimePng);
+  EXPECT_EQ(thumbnail->size(), 1881u);
+  EXPECT_EQ(thumbnail->parentObjectId(), w2d->objectId());
+  EXPECT_EQ(thumbnail->extents()[2], 219.0);
+  // The resource got from the table of contents is still readable.
+  EXPECT_EQ(tocThumbnail->href(), thumbnail->href());
+
+  std::vector<std::uint8_t> png = streamBytes(*thumbnail->getInputStream());
+  ASSERT_EQ(png.size(), 1881u);
+  FIMEMORY* memory = FreeImage_OpenMemory(png.data(), DWORD(png.size()));
+  FIBITMAP* picture = FreeImage_LoadFromMemory(FIF_PNG, memory);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(FreeImage_GetWidth(picture), 219u);
+  EXPECT_EQ(FreeImage_GetHeight(picture), 170u);
+  FreeImage_Unload(picture);
+  FreeImage_CloseMemory(memory);
+
+  // The same thumbnail, found by path for the browser.
+  std::vector<std::uint8_t> shellBytes;
+  EXPECT_TRUE(
+      lumdex::dwf::packageThumbnail(DWFString::fromUtf8(dwftest::kUnderlay).str(), shellBytes));
+  EXPECT_EQ(shellBytes, png);
+  EXPECT_FALSE(lumdex::dwf::packageThumbnail(u"/no/such/file.dwf", shellBytes));
+  EXPECT_TRUE(shellBytes.empty());
+}
+
+TEST(DwfPackage, NumbersReadTheSameUnderADecimalCommaLocale) {
+  locale_t comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+  // scripts/install-deps.sh generates de_DE.UTF-8.
+  ASSERT_NE(comma, nullptr);
+  const locale_t previous = uselocale(comma);
+  DWFBufferInputStream stream(underlayBytes().data(), underlayBytes().size());
+  DWFPackageReader reader(stream);
+  auto sheets = reader.getManifest().findSectionsByType(lumdex::dwf::kEPlotSection);
+  sheets->get()->readDescriptor();
+  const DWFPaper* paper = dynamic_cast<DWFEPlotSection*>(sheets->get())->paper();
+  uselocale(previous);
+  freelocale(comma);
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->width(), 10.999999759704108);
+}
+
+TEST(DwfPackage, PasswordProtectedEntriesNeedTheRightPassword) {
+  const std::vector<std::uint8_t> package =
+      writeDwfPackage(lumdex::dwf::test::readPackageEntries(underlayBytes()), "geheim");
+  const auto open = [&](const char16_t* password) {
+    DWFBufferInputStream stream(package.data(), package.size());
+    DWFPackageReader reader(stream, password);
+  };
+  EXPECT_EQ(thrownType([&] { open(u""); }), u"DWFInvalidPasswordException");
+  EXPECT_EQ(thrownType([&] { open(u"falsch"); }), u"DWFInvalidPasswordException");
+  EXPECT_EQ(thrownType([&] { open(u"geheim"); }), u"");
+
+  DWFBufferInputStream stream(package.data(), package.size());
+  DWFPackageReader reader(stream, u"geheim");
+  auto sheets = reader.getManifest().findSectionsByType(lumdex::dwf::kEPlotSection);
+  ASSERT_TRUE(sheets->valid());
+  EXPECT_EQ(sheets->get()->title(), u"Underlay_R2013-Model");
+  sheets->get()->readDescriptor();
+  EXPECT_EQ(sheets->get()->findProperty(u"Layout Name", u"AutoCAD Drawing")->value(), u"Model");
+  const auto graphics = sheets->get()->findResourcesByRole(lumdex::dwf::kRole2dStreamingGraphics);
+  EXPECT_EQ(streamBytes(*graphics->get()->getInputStream()), dwftest::underlayW2d());
+}
+
+TEST(DwfPackage, EntriesAreNamedLiterallyAndReadUpToTheirDeclaredSize) {
+  const std::string manifest = lumdex::dwf::test::manifestXml(
+      sectionXml("Sheet", "<dwf:Resource role=\"2d streaming graphics\" "
+                          "mime=\"application/x-w2d\" href=\"Sheet\\page.w2d\"/>"));
+  PackageEntry cut{"cut.bin", bytesOf("0123456789ABCDEF"), false, 10};
+  const std::vector<std::uint8_t> package =
+      writeDwfPackage({{"manifest.xml", bytesOf(manifest)},
+                       {"Sheet\\page.w2d", bytesOf("backslash")},
+                       {"stored.bin", bytesOf("as it is"), true},
+                       cut});
+  DWFBufferInputStream stream(package.data(), package.size());
+  DWFPackageReader reader(stream);
+  DWFSection* sheet = reader.getManifest().getSections()->get();
+  EXPECT_NE(sheet->findResourceByHREF(u"Sheet\\page.w2d"), nullptr);
+  EXPECT_EQ(sheet->findResourceByHREF(u"Sheet/page.w2d"), nullptr);
+  EXPECT_EQ(streamBytes(*reader.extract(u"Sheet\\page.w2d")), bytesOf("backslash"));
+  EXPECT_EQ(thrownType([&] { reader.extract(u"Sheet/page.w2d"); }), u"DWFException");
+  EXPECT_EQ(thrownType([&] { reader.extract(u"sheet\\PAGE.w2d"); }), u"DWFException");
+  EXPECT_EQ(streamBytes(*reader.extract(u"stored.bin")), bytesOf("as it is"));
+  // More deflated data than declared: the reading stops at the declared size.
+  EXPECT_EQ(streamBytes(*reader.extract(u"cut.bin")), bytesOf("0123456789"));
+}
+
+TEST(DwfPackage, HugeDeclaredSizesAreRefusedBeforeReading) {
+  const std::string manifest = lumdex::dwf::test::manifestXml("");
+  PackageEntry huge{"huge.bin", bytesOf("small"), false, (std::uint64_t(256) << 20) + 1};
+  PackageEntry limit{"limit.bin", bytesOf("small"), false, std::uint64_t(256) << 20};
+  const std::vector<std::uint8_t> package =
+      writeDwfPackage({{"manifest.xml", bytesOf(manifest)}, huge, limit});
+  DWFBufferInputStream stream(package.data(), package.size());
+  DWFPackageReader reader(stream);
+  try {
+    reader.extract(u"huge.bin");
+    ADD_FAILURE() << "a 256 MiB + 1 entry was read";
+  } catch (const DWFException& error) {
+    EXPECT_NE(std::u16string(error.message()).find(u"256 MiB"), std::u16string::npos);
+  }
+  // At the limit the entry is read, and its data ending long before the declared size makes it
+  // a damaged entry.
+  EXPECT_EQ(thrownType([&] { reader.extract(u"limit.bin"); }), u"DWFException");
+}
+
+TEST(DwfPackage, InputsThatAreNoPackageThrow) {
+  const std::string manifest = lumdex::dwf::test::manifestXml("");
+  struct Row {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Row rows[] = {
+      {"empty", {}},
+      {"a W2D stream", bytesOf("(W2D V06.00)(EndOfDWF)")},
+      {"a single-stream DWF", bytesOf("(DWF V00.55)(EndOfDWF)")},
+      {"a header and no archive", bytesOf("(DWF V06.00)not a zip archive at all")},
+      {"an archive without manifest", writeDwfPackage({{"other.xml", bytesOf("<a/>")}})},
+      {"a manifest that is no XML", writeDwfPackage({{"manifest.xml", bytesOf("<dwf:Manifest")}})},
+      {"a manifest of another root", writeDwfPackage({{"manifest.xml", bytesOf("<Page/>")}})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(thrownType([&] {
+                DWFBufferInputStream stream(row.bytes.data(), row.bytes.size());
+                DWFPackageReader reader(stream);
+                reader.getManifest();
+              }),
+              u"DWFException");
+  }
+}
+
+TEST(DwfPackage, EveryPrefixOfTheCorpusPackageFailsCleanly) {
+  const std::vector<std::uint8_t>& whole = underlayBytes();
+  for (std::size_t size = 0; size < whole.size(); size += 1024) {
+    SCOPED_TRACE(size);
+    DWFBufferInputStream stream(whole.data(), size);
+    try {
+      DWFPackageReader reader(stream);
+      DWFManifest& manifest = reader.getManifest();
+      for (auto sections = manifest.getSections(); sections->valid(); sections->next()) {
+        sections->get()->readDescriptor();
+        for (auto resources = sections->get()->getResources(); resources->valid();
+             resources->next())
+          resources->get()->getInputStream();
+      }
+      ADD_FAILURE() << "a cut package read whole";
+    } catch (const DWFException&) {
+    }
+  }
+  // Garbage over every part of the package: each read either works or throws.
+  for (std::size_t offset = 0; offset < whole.size(); offset += 2048) {
+    SCOPED_TRACE(offset);
+    std::vector<std::uint8_t> damaged = whole;
+    std::fill_n(damaged.begin() + std::ptrdiff_t(offset),
+                std::min<std::size_t>(48, damaged.size() - offset), 0xA5);
+    DWFBufferInputStream stream(damaged.data(), damaged.size());
+    try {
+      DWFPackageReader reader(stream);
+      for (auto sections = reader.getManifest().getSections(); sections->valid();
+           sections->next()) {
+        sections->get()->readDescriptor();
+        for (auto resources = sections->get()->getResources(); resources->valid();
+             resources->next())
+          resources->get()->getInputStream();
+      }
+    } catch (const DWFException&) {
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// Test fixtures: DWF packages written with minizip, in memory.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumdex::dwf::test {
+
+struct PackageEntry {
+  PackageEntry() = default;
+  PackageEntry(std::string entryName, std::vector<std::uint8_t> entryBytes, bool keptAsIs = false,
+               std::optional<std::uint64_t> declared = std::nullopt)
+      : name(std::move(entryName)), bytes(std::move(entryBytes)), stored(keptAsIs),
+        declaredSize(declared) {}
+
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+  // Kept as they are instead of deflated.
+  bool stored = false;
+  // Declares this uncompressed size (and the CRC of that many bytes) while the whole of `bytes`
+  // is deflated.
+  std::optional<std::uint64_t> declaredSize;
+};
+
+std::vector<std::uint8_t> bytesOf(std::string_view text);
+
+// The header, then a zip archive of the entries whose offsets count from the header's start;
+// every entry encrypted with the password when one is given (traditional PKWARE encryption).
+std::vector<std::uint8_t> writeDwfPackage(const std::vector<PackageEntry>& entries,
+                                          const std::string& password = std::string(),
+                                          std::string_view header = "(DWF V06.00)");
+
+// The entries of a package or zip archive in memory, in directory order.
+std::vector<PackageEntry> readPackageEntries(const std::vector<std::uint8_t>& package);
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// A manifest with one ePlot section per element of `sections` (name, title, resource lines).
+std::string manifestXml(const std::string& sectionsXml);
+
+} // namespace lumdex::dwf::test
