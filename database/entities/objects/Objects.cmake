@@ -75,6 +75,7 @@ list(APPEND DBENTITIES_TESTS
   objects/tests/MaterialFilingTest.cpp
   objects/tests/MaterialObjectTest.cpp
   objects/tests/MaterialRoundTripTest.cpp
+  objects/tests/MaterialTestSupport.h
   objects/tests/MLeaderStyleTest.cpp
   objects/tests/MlineStyleTest.cpp
   objects/tests/TableStyleFilingTest.cpp
@@ -82,4 +83,5 @@ list(APPEND DBENTITIES_TESTS
   objects/tests/VisualStyleDataTest.cpp
   objects/tests/VisualStyleFilingTest.cpp
   objects/tests/VisualStyleObjectTest.cpp
-  objects/tests/VisualStyleRoundTripTest.cpp)
+  objects/tests/VisualStyleRoundTripTest.cpp
+  objects/tests/VisualStyleTestSupport.h)

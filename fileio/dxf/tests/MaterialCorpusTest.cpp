@@ -167,9 +167,10 @@ TEST_P(MaterialRoundTrip, CorpusDrawingsThroughASave) {
     ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(stream, format, version); }), eOk);
     // The records hold what the conversion left: the undo record the save writes of a converted
     // material must not give it its live maps back before it is written.
-    if (format == OdDb::kDxf)
+    if (format == OdDb::kDxf) {
       EXPECT_EQ(unconvertedMapGroups(streamText(stream.get()), version),
                 std::vector<std::string>());
+    }
     EXPECT_EQ(materialsSnapshot(database), materials);
     EXPECT_EQ(visualStylesSnapshot(database), styles);
     stream->rewind();

@@ -7,6 +7,7 @@
 #include "database/entities/objects/OdDbMaterial.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
 #include "database/entities/objects/OdGiVisualStyleImpl.h"
+#include "database/entities/objects/tests/VisualStyleTestSupport.h"
 #include "fileio/dwg/tests/DwgStyleSnapshot.h"
 #include "fileio/dwg/tests/MaterialStyleSnapshot.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
@@ -161,31 +162,6 @@ OdDbVisualStylePtr styleNamed(OdDbDatabase* database, const OdString& name) {
                          : OdDbVisualStyle::cast(styles->openEntryByName(name));
 }
 
-const char* const kDefaultNames[] = {"Flat",
-                                     "FlatWithEdges",
-                                     "Gouraud",
-                                     "GouraudWithEdges",
-                                     "2dWireframe",
-                                     "Wireframe",
-                                     "Hidden",
-                                     "Basic",
-                                     "Realistic",
-                                     "Conceptual",
-                                     "Dim",
-                                     "Brighten",
-                                     "Thicken",
-                                     "Linepattern",
-                                     "Facepattern",
-                                     "ColorChange",
-                                     "JitterOff",
-                                     "OverhangOff",
-                                     "EdgeColorOff",
-                                     "Shades of Gray",
-                                     "Sketchy",
-                                     "X-Ray",
-                                     "Shaded with edges",
-                                     "Shaded"};
-
 struct FormCase {
   const char* drawing; // without the extension
   int properties;      // how many the file holds
@@ -218,7 +194,7 @@ TEST_P(VisualStyleFiling, CorpusStylesReadInTheirForm) {
     for (const OdDbObjectPtr& object : objectsNamed(database, u"AcDbProxyObject"))
       EXPECT_STRNE(OdDbObjectImpl::getImpl(object)->proxyOriginalClass()->name().ansiChars(),
                    "AcDbVisualStyle");
-    for (const char* name : kDefaultNames)
+    for (const std::string& name : visual_style_test::kDefaultNames)
       EXPECT_FALSE(styleNamed(database, wide(name)).isNull()) << name;
     // "2dWireframe" holds the values (and codes) of the DXF text.
     const OdDbVisualStylePtr wireframe = styleNamed(database, u"2dWireframe");

@@ -7,6 +7,7 @@
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/objects/OdDbMaterialImpl.h"
+#include "database/entities/objects/tests/MaterialTestSupport.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
 #include "runtime/objects/OdError.h"
@@ -16,6 +17,9 @@
 #include <functional>
 
 namespace {
+
+using material_test::proceduralMap;
+using material_test::woodTexture;
 
 using C = OdDbMaterialImpl;
 
@@ -35,31 +39,6 @@ protected:
     EXPECT_EQ(copy->readDwgFields(filer), eOk);
     EXPECT_EQ(filer->readPosition(), filer->values().size());
     return copy;
-  }
-
-  static OdSmartPtr<OdGiWoodTexture> wood() {
-    const OdSmartPtr<OdGiWoodTexture> texture = OdGiWoodTexture::createObject();
-    OdGiMaterialColorValue first;
-    first.m_method = 1;
-    first.m_factor = 0.5;
-    first.m_color.setRGB(200, 100, 50);
-    OdGiMaterialColorValue second;
-    second.m_method = 1;
-    second.m_factor = 0.75;
-    second.m_color.setRGB(1, 2, 3);
-    texture->setColor1(first);
-    texture->setColor2(second);
-    texture->setParameter1(1.5);
-    texture->setParameter2(2.5);
-    texture->setParameter3(3.5);
-    return texture;
-  }
-
-  static OdGiMaterialMapValue procedural(const OdRxObjectPtr& texture) {
-    OdGiMaterialMapValue map;
-    map.m_source = OdGiMaterialMapValue::kSourceProcedural;
-    map.setTexture(texture);
-    return map;
   }
 };
 
@@ -151,11 +130,11 @@ TEST_F(MaterialDwgFiling, ColourValuesOfOtherMethodsKeepTheirColour) {
 
 TEST_F(MaterialDwgFiling, TexturesAndAdvancedValuesThroughCopies) {
   const OdDbMaterialPtr source = OdDbMaterial::createObject();
-  const OdSmartPtr<OdGiWoodTexture> woodTexture = wood();
-  source->setDiffuse(OdGiMaterialColorValue(), procedural(woodTexture));
+  const OdSmartPtr<OdGiWoodTexture> wood = woodTexture();
+  source->setDiffuse(OdGiMaterialColorValue(), proceduralMap(wood));
   const OdSmartPtr<OdGiMarbleTexture> marble = OdGiMarbleTexture::createObject();
   marble->setParameter2(4.0);
-  source->setReflection(procedural(marble));
+  source->setReflection(proceduralMap(marble));
   // A generic definition with a nested table; an empty element is left out.
   OdGiVariant inner;
   inner.setItem(u"Scale", [] {
@@ -174,7 +153,7 @@ TEST_F(MaterialDwgFiling, TexturesAndAdvancedValuesThroughCopies) {
   definition.setItem(u"Tint", tint);
   const OdSmartPtr<OdGiGenericTexture> generic = OdGiGenericTexture::createObject();
   generic->setDefinition(definition);
-  source->setSpecular(OdGiMaterialColorValue(), procedural(generic), 0.5);
+  source->setSpecular(OdGiMaterialColorValue(), proceduralMap(generic), 0.5);
   source->setAdvancedRealC(7.0);
   source->setAdvancedIntB(9);
   source->setAdvancedFlagB(true);
@@ -186,7 +165,7 @@ TEST_F(MaterialDwgFiling, TexturesAndAdvancedValuesThroughCopies) {
   copy->diffuse(color, map);
   EXPECT_EQ(map.m_source, OdGiMaterialMapValue::kSourceProcedural);
   ASSERT_FALSE(OdGiWoodTexture::cast(map.m_texture).isNull());
-  EXPECT_TRUE(woodTexture->isEqual(OdGiWoodTexture::cast(map.m_texture).get()));
+  EXPECT_TRUE(wood->isEqual(OdGiWoodTexture::cast(map.m_texture).get()));
   copy->reflection(map);
   EXPECT_TRUE(marble->isEqual(OdGiMarbleTexture::cast(map.m_texture).get()));
   double gloss = 0.0;
@@ -206,25 +185,25 @@ TEST_F(MaterialDwgFiling, TexturesAndAdvancedValuesThroughCopies) {
   // A file record holds the diffuse wood texture; a generic one it takes as none.
   const OdTestDwgFilerPtr file = OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1021);
   const OdDbMaterialPtr filed = readBack(source, file.get());
-  EXPECT_TRUE(woodTexture->isEqual(
-      OdGiWoodTexture::cast(impl(filed)->m_filedMaps[C::kDiffuse].m_texture).get()));
+  EXPECT_TRUE(
+      wood->isEqual(OdGiWoodTexture::cast(impl(filed)->m_filedMaps[C::kDiffuse].m_texture).get()));
   EXPECT_TRUE(impl(filed)->m_filedMaps[C::kSpecular].m_texture.isNull());
   EXPECT_FALSE(filed->hasAdvancedData());
 
   // A second colour of another method than 1 files no word: it reads back with the first's.
   // (A texture in a map is replaced, never changed.)
-  const OdSmartPtr<OdGiWoodTexture> plainWood = wood();
+  const OdSmartPtr<OdGiWoodTexture> plainWood = woodTexture();
   OdGiMaterialColorValue plain;
   plain.m_factor = 0.25;
   plainWood->setColor2(plain);
-  source->setDiffuse(OdGiMaterialColorValue(), procedural(plainWood));
+  source->setDiffuse(OdGiMaterialColorValue(), proceduralMap(plainWood));
   const OdTestDwgFilerPtr again = OdTestDwgFiler::create(OdDb::kCopyFiler);
   copy = readBack(source, again.get());
   copy->diffuse(color, map);
   const OdSmartPtr<OdGiWoodTexture> plainRead = OdGiWoodTexture::cast(map.m_texture);
   EXPECT_EQ(plainRead->color2().m_factor, 0.25);
   EXPECT_EQ(plainRead->color2().m_method, 0u);
-  EXPECT_EQ(plainRead->color2().m_color.color(), woodTexture->color1().m_color.color());
+  EXPECT_EQ(plainRead->color2().m_color.color(), wood->color1().m_color.color());
 }
 
 TEST_F(MaterialDwgFiling, AProceduralSourceWithoutProceduralTextureKeepsTheRecordInStep) {

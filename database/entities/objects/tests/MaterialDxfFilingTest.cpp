@@ -6,6 +6,7 @@
 
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/objects/OdDbMaterialImpl.h"
+#include "database/entities/objects/tests/MaterialTestSupport.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
 
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+using material_test::proceduralMap;
+using material_test::woodTexture;
 
 using C = OdDbMaterialImpl;
 
@@ -45,31 +49,6 @@ protected:
     const OdDbMaterialPtr copy = OdDbMaterial::createObject();
     EXPECT_EQ(copy->readDxfFields(filer), eOk);
     return copy;
-  }
-
-  static OdSmartPtr<OdGiWoodTexture> wood() {
-    const OdSmartPtr<OdGiWoodTexture> texture = OdGiWoodTexture::createObject();
-    OdGiMaterialColorValue first;
-    first.m_method = 1;
-    first.m_factor = 0.5;
-    first.m_color.setRGB(200, 100, 50);
-    OdGiMaterialColorValue second;
-    second.m_method = 1;
-    second.m_factor = 0.25;
-    second.m_color.setRGB(1, 2, 3);
-    texture->setColor1(first);
-    texture->setColor2(second);
-    texture->setParameter1(1.5);
-    texture->setParameter2(2.5);
-    texture->setParameter3(3.5);
-    return texture;
-  }
-
-  static OdGiMaterialMapValue procedural(const OdRxObjectPtr& texture) {
-    OdGiMaterialMapValue map;
-    map.m_source = OdGiMaterialMapValue::kSourceProcedural;
-    map.setTexture(texture);
-    return map;
   }
 };
 
@@ -108,8 +87,8 @@ TEST_F(MaterialDxfFiling, GroupsOfAFileRecord) {
 
 TEST_F(MaterialDxfFiling, TheDiffuseWoodTextureOfAFile) {
   const OdDbMaterialPtr source = OdDbMaterial::createObject();
-  const OdSmartPtr<OdGiWoodTexture> texture = wood();
-  source->setDiffuse(OdGiMaterialColorValue(), procedural(texture));
+  const OdSmartPtr<OdGiWoodTexture> texture = woodTexture();
+  source->setDiffuse(OdGiMaterialColorValue(), proceduralMap(texture));
   const OdTestDxfFilerPtr filer = OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1021);
   const OdDbMaterialPtr copy = readBack(source, filer.get());
   const std::vector<int> codes = subclassCodes(filer.get());
@@ -124,12 +103,12 @@ TEST_F(MaterialDxfFiling, TheDiffuseWoodTextureOfAFile) {
   // a factor writes the method before it. Both come back.
   for (const double factor : {0.0, 0.5}) {
     SCOPED_TRACE(factor);
-    const OdSmartPtr<OdGiWoodTexture> plainWood = wood();
+    const OdSmartPtr<OdGiWoodTexture> plainWood = woodTexture();
     OdGiMaterialColorValue plain;
     plain.m_factor = factor;
     plain.m_color.setRGB(9, 9, 9);
     plainWood->setColor2(plain);
-    source->setDiffuse(OdGiMaterialColorValue(), procedural(plainWood));
+    source->setDiffuse(OdGiMaterialColorValue(), proceduralMap(plainWood));
     filer->clear();
     const OdDbMaterialPtr again = readBack(source, filer.get());
     const std::vector<int> codesAgain = filer->groupCodes();
@@ -144,12 +123,12 @@ TEST_F(MaterialDxfFiling, TheDiffuseWoodTextureOfAFile) {
   second.m_factor = 0.25;
   marble->setColor2(second);
   marble->setParameter1(3.0);
-  source->setDiffuse(OdGiMaterialColorValue(), procedural(marble));
+  source->setDiffuse(OdGiMaterialColorValue(), proceduralMap(marble));
   filer->clear();
   const OdDbMaterialPtr marbled = readBack(source, filer.get());
   EXPECT_TRUE(marble->isEqual(
       OdGiMarbleTexture::cast(impl(marbled)->m_filedMaps[C::kDiffuse].m_texture).get()));
-  source->setDiffuse(OdGiMaterialColorValue(), procedural(texture));
+  source->setDiffuse(OdGiMaterialColorValue(), proceduralMap(texture));
 
   // Before 2007 no texture groups are written, and colour groups read no values.
   filer->clear();
@@ -174,7 +153,7 @@ TEST_F(MaterialDxfFiling, OtherFilersCarryEveryChannel) {
   const OdDbMaterialPtr source = OdDbMaterial::createObject();
   const OdSmartPtr<OdGiMarbleTexture> marble = OdGiMarbleTexture::createObject();
   marble->setParameter1(0.5);
-  source->setOpacity(0.5, procedural(marble));
+  source->setOpacity(0.5, proceduralMap(marble));
   OdGiVariant definition;
   OdGiVariant shader;
   shader.set(OdString(u"Noise"));
@@ -194,7 +173,7 @@ TEST_F(MaterialDxfFiling, OtherFilersCarryEveryChannel) {
   definition.setItem(u"Nested", nested);
   const OdSmartPtr<OdGiGenericTexture> generic = OdGiGenericTexture::createObject();
   generic->setDefinition(definition);
-  source->setBump(procedural(generic));
+  source->setBump(proceduralMap(generic));
   OdGiMaterialMapValue tiled;
   tiled.m_mapper.m_uTiling = 2;
   tiled.m_mapper.m_vTiling = 3;

@@ -10,6 +10,7 @@
 #include "database/core/values/OdResBufChain.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/objects/OdDbMaterialImpl.h"
+#include "database/entities/objects/tests/MaterialTestSupport.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
 
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+using material_test::proceduralMap;
+using material_test::woodTexture;
 
 using C = OdDbMaterialImpl;
 
@@ -68,34 +72,13 @@ protected:
     impl(loaded)->composeForLoad(loaded, OdDb::kDwg, version, nullptr);
     return loaded;
   }
-
-  static OdGiMaterialMapValue procedural(const OdRxObjectPtr& texture) {
-    OdGiMaterialMapValue map;
-    map.m_source = OdGiMaterialMapValue::kSourceProcedural;
-    map.setTexture(texture);
-    return map;
-  }
-
-  static OdSmartPtr<OdGiWoodTexture> wood() {
-    const OdSmartPtr<OdGiWoodTexture> texture = OdGiWoodTexture::createObject();
-    OdGiMaterialColorValue first;
-    first.m_method = 1;
-    first.m_color.setRGB(120, 60, 30);
-    texture->setColor1(first);
-    OdGiMaterialColorValue second;
-    second.m_method = 1;
-    second.m_color.setRGB(60, 30, 15);
-    texture->setColor2(second);
-    texture->setParameter2(0.5);
-    return texture;
-  }
 };
 
 TEST_F(MaterialRoundTrip, ProceduralTexturesOfOtherChannelsGoToContainers) {
   const OdDbMaterialPtr material = added();
   const OdSmartPtr<OdGiMarbleTexture> marble = OdGiMarbleTexture::createObject();
   marble->setParameter1(2.0);
-  material->setSpecular(OdGiMaterialColorValue(), procedural(marble), 0.5);
+  material->setSpecular(OdGiMaterialColorValue(), proceduralMap(marble), 0.5);
   impl(material)->decomposeForSave(material, OdDb::kDwg, OdDb::kAC1021);
   const OdDbXrecordPtr container = entry(material, u"SPECULAR");
   ASSERT_FALSE(container.isNull());
@@ -118,7 +101,7 @@ TEST_F(MaterialRoundTrip, ProceduralTexturesOfOtherChannelsGoToContainers) {
 }
 
 TEST_F(MaterialRoundTrip, TheDiffuseWoodTextureByRelease) {
-  const OdSmartPtr<OdGiWoodTexture> texture = wood();
+  const OdSmartPtr<OdGiWoodTexture> texture = woodTexture();
   struct Row {
     OdDb::DwgVersion version;
     bool roundTrip;
@@ -132,15 +115,16 @@ TEST_F(MaterialRoundTrip, TheDiffuseWoodTextureByRelease) {
     SCOPED_TRACE(int(row.version) * 10 + int(row.roundTrip));
     drawing.host.setSAVEROUNDTRIP(row.roundTrip);
     const OdDbMaterialPtr material = added();
-    material->setDiffuse(OdGiMaterialColorValue(), procedural(texture));
+    material->setDiffuse(OdGiMaterialColorValue(), proceduralMap(texture));
     const OdDbMaterialPtr loaded = savedAndLoaded(material, row.version);
     OdGiMaterialColorValue color;
     OdGiMaterialMapValue map;
     loaded->diffuse(color, map);
     EXPECT_EQ(map.m_source, row.kept ? 2u : 1u);
     EXPECT_EQ(map.m_texture.isNull(), !row.kept);
-    if (row.kept)
+    if (row.kept) {
       EXPECT_TRUE(texture->isEqual(OdGiWoodTexture::cast(map.m_texture).get()));
+    }
     // The wood texture of 2007 stays in the record: no container.
     EXPECT_TRUE(entry(material, u"DIFFUSE").isNull());
     EXPECT_TRUE(loaded->extensionDictionary().isNull());
@@ -162,7 +146,7 @@ TEST_F(MaterialRoundTrip, GenericTexturesTilingAndAdvancedValues) {
   definition.setItem(u"Size", size);
   const OdSmartPtr<OdGiGenericTexture> generic = OdGiGenericTexture::createObject();
   generic->setDefinition(definition);
-  OdGiMaterialMapValue diffuse = procedural(generic);
+  OdGiMaterialMapValue diffuse = proceduralMap(generic);
   diffuse.m_mapper.m_uTiling = 2;
   diffuse.m_mapper.m_vTiling = 3;
   material->setDiffuse(OdGiMaterialColorValue(), diffuse);
@@ -223,7 +207,7 @@ TEST_F(MaterialRoundTrip, EntriesTheLoadCouldNotReadStayUntilReplaced) {
   tiled.m_mapper.m_uTiling = 2;
   tiled.m_mapper.m_vTiling = 3;
   material->setDiffuse(OdGiMaterialColorValue(), tiled);
-  material->setBump(procedural(wood()));
+  material->setBump(proceduralMap(woodTexture()));
   // The next save.
   material->objectId().stub()->clearFlags(OdDbStub::kWritten);
   impl(material)->decomposeForSave(material, OdDb::kDwg, OdDb::kAC1027);
@@ -236,7 +220,7 @@ TEST_F(MaterialRoundTrip, EntriesTheLoadCouldNotReadStayUntilReplaced) {
 
 TEST_F(MaterialRoundTrip, TheRoundTripRecordOf2000And2004) {
   const OdDbMaterialPtr material = added();
-  material->setDiffuse(OdGiMaterialColorValue(), procedural(wood()));
+  material->setDiffuse(OdGiMaterialColorValue(), proceduralMap(woodTexture()));
   material->setExtendedRealC(0.5);
   material->setExtendedIntA(2);
   impl(material)->decomposeForSave(material, OdDb::kDwg, OdDb::kAC1018);
@@ -278,7 +262,7 @@ TEST_F(MaterialRoundTrip, TheRoundTripRecordOf2000And2004) {
 
 TEST_F(MaterialRoundTrip, R12KeepsNothing) {
   const OdDbMaterialPtr material = added();
-  material->setReflection(procedural(wood()));
+  material->setReflection(proceduralMap(woodTexture()));
   material->setAdvancedRealA(1.0);
   OdGiMaterialMapValue tiled;
   tiled.m_mapper.m_vTiling = 4;

@@ -4,6 +4,7 @@
 
 #include "database/entities/objects/OdGiVisualStyleImpl.h"
 
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "runtime/objects/OdError.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 using Kind = OdGiVariant::VariantType;
 using Op = OdGiVisualStyle::Operation;
-
-OdResult codeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 class VisualStyleData : public ::testing::Test {
 protected:
@@ -77,8 +69,9 @@ TEST_F(VisualStyleData, KindsInitialValuesAndOperations) {
     SCOPED_TRACE(index);
     EXPECT_EQ(int(OdGiVisualStyle::propertyType(index)), kinds[index]);
     EXPECT_EQ(int(style->property(index)->type()), kinds[index]);
-    if (index != 54)
+    if (index != 54) {
       EXPECT_EQ(numberOf(*style, index), initial[index]);
+    }
     EXPECT_EQ(style->propertyOperation(index), index == 51 || index == 52 ? 0 : 1);
   }
   EXPECT_EQ(style->property(54)->asString(), OdString(u"strokes_ogs.tif"));
@@ -102,7 +95,7 @@ TEST_F(VisualStyleData, TheNumberedInterfaceChecksAndNeverThrows) {
     EXPECT_FALSE(style->setPropertyOperation(index, OdGiVisualStyle::kSet));
     EXPECT_EQ(int(style->propertyOperation(index)), -1);
     EXPECT_EQ(style->property(index)->type(), OdGiVariant::kUndefined);
-    EXPECT_EQ(codeOf([&] { OdGiVisualStyle::propertyType(index); }), eInvalidInput);
+    EXPECT_EQ(odTestCodeOf([&] { OdGiVisualStyle::propertyType(index); }), eInvalidInput);
   }
   // A colour word no colour takes is refused, not thrown.
   EXPECT_FALSE(style->setProperty(41, OdCmPackedColor(0xC6000000u)));
@@ -252,7 +245,7 @@ TEST_F(VisualStyleData, ClassesAreRegisteredOnce) {
     EXPECT_EQ(made->getReferenceCount(), 1);
   }
   EXPECT_EQ(OdGiFaceStyle::createObject()->getRxClass()->name(), OdString(u"OdGiFaceStyleImpl"));
-  EXPECT_EQ(codeOf([] { oddbRegisterVisualStyleDataClasses(); }), eExtendedError);
+  EXPECT_EQ(odTestCodeOf([] { oddbRegisterVisualStyleDataClasses(); }), eExtendedError);
   // The member styles of a visual style are views into it.
   const OdGiVisualStylePtr style = newStyle();
   style->edgeStyle().setEdgeModel(2);

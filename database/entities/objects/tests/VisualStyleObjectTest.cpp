@@ -4,7 +4,9 @@
 #include "database/entities/objects/OdDbVisualStyle.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/testsupport/OdTestResult.h"
 #include "database/entities/objects/OdGiVisualStyleImpl.h"
+#include "database/entities/objects/tests/VisualStyleTestSupport.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "graphics/vectorise/traits/OdGiRenderTraits.h"
@@ -13,20 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-OdResult codeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OdError& error) {
-    return error.code();
-  }
-  return eOk;
-}
 
 class VisualStyleObject : public ::testing::Test {
 protected:
@@ -77,37 +69,13 @@ protected:
 
 TEST_F(VisualStyleObject, TheDefaultStylesOfADatabase) {
   oddbEnsureDefaultVisualStyles(drawing.database);
-  const std::vector<std::string> expected = {"Flat",
-                                             "FlatWithEdges",
-                                             "Gouraud",
-                                             "GouraudWithEdges",
-                                             "2dWireframe",
-                                             "Wireframe",
-                                             "Hidden",
-                                             "Basic",
-                                             "Realistic",
-                                             "Conceptual",
-                                             "Dim",
-                                             "Brighten",
-                                             "Thicken",
-                                             "Linepattern",
-                                             "Facepattern",
-                                             "ColorChange",
-                                             "JitterOff",
-                                             "OverhangOff",
-                                             "EdgeColorOff",
-                                             "Shades of Gray",
-                                             "Sketchy",
-                                             "X-Ray",
-                                             "Shaded with edges",
-                                             "Shaded"};
-  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(names(), visual_style_test::kDefaultNames);
   const OdDbDictionaryPtr dictionary = styles();
   const std::vector<std::string> internal = {
       "Flat",        "FlatWithEdges", "Gouraud",     "GouraudWithEdges", "Basic",
       "Dim",         "Brighten",      "Thicken",     "Linepattern",      "Facepattern",
       "ColorChange", "JitterOff",     "OverhangOff", "EdgeColorOff"};
-  for (const std::string& name : expected) {
+  for (const std::string& name : visual_style_test::kDefaultNames) {
     SCOPED_TRACE(name);
     const OdString key(name.c_str());
     const OdDbVisualStylePtr style = OdDbVisualStyle::cast(dictionary->openEntryByName(key));
@@ -189,12 +157,12 @@ TEST_F(VisualStyleObject, GatesAndTheHandOverToTraits) {
   OdDbVisualStyle* closed = nullptr;
   {
     const OdDbVisualStylePtr style = OdDbVisualStyle::cast(id.openObjectOrThrow());
-    EXPECT_EQ(codeOf([&] { style->setType(4); }), eNotOpenedForWrite);
-    EXPECT_EQ(codeOf([&] { style->setInternalFlag(true); }), eNotOpenedForWrite);
+    EXPECT_EQ(odTestCodeOf([&] { style->setType(4); }), eNotOpenedForWrite);
+    EXPECT_EQ(odTestCodeOf([&] { style->setInternalFlag(true); }), eNotOpenedForWrite);
     closed = style.get();
   }
   // The stub still holds the closed object.
-  EXPECT_EQ(codeOf([&] { closed->type(); }), eNotOpenedForRead);
+  EXPECT_EQ(odTestCodeOf([&] { closed->type(); }), eNotOpenedForRead);
 
   const OdDbVisualStylePtr opened = OdDbVisualStyle::cast(id.openObjectOrThrow());
   OdStaticRxObject<OdGiVisualStyleTraitsImpl> traits;
