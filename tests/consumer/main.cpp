@@ -39,8 +39,9 @@ int main() {
   // A solid model read from SAT text.
   {
     ACIS::File model;
-    ok = ok && model.parseSatText("400 1 1 0 \r\n4 test 4 ACIS 0 \r\n1 1e-06 1e-10 \r\n"
-                                  "body $-1 $-1 $-1 $-1 #\r\n") &&
+    ok = ok &&
+         model.parseSatText("400 1 1 0 \r\n4 test 4 ACIS 0 \r\n1 1e-06 1e-10 \r\n"
+                            "body $-1 $-1 $-1 $-1 #\r\n") &&
          model.firstBody() != nullptr;
   }
 
