@@ -6,6 +6,8 @@
 #include "database/entities/objects/OdDbMaterial.h"
 #include "fileio/dwg/tests/MaterialStyleSnapshot.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+#include "graphics/vectorise/render/OdGiMaterialTexture.h"
+#include "graphics/vectorise/variant/OdGiVariant.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,34 @@ TEST(MaterialDwgFiling, TheMaterialsOfACorpusDrawing) {
       EXPECT_EQ(value, 1.399999976158142);
     }
   }
+}
+
+// A generic texture a file keeps in a material's "DIFFUSE" container becomes the live diffuse
+// map's texture on loading, with its definition table.
+TEST(MaterialDxfFiling, TheDiffuseContainerOfACorpusDrawing) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = load(scope, "acadsharp/sample_AC1018_ascii.dxf");
+  ASSERT_FALSE(database.isNull());
+  const OdDbMaterialPtr beech = materialNamed(database, u"Beech");
+  ASSERT_FALSE(beech.isNull());
+  OdGiMaterialColorValue color;
+  OdGiMaterialMapValue map;
+  beech->diffuse(color, map);
+  EXPECT_EQ(map.m_source, OdGiMaterialMapValue::kSourceProcedural);
+  const OdSmartPtr<OdGiGenericTexture> generic = OdGiGenericTexture::cast(map.m_texture);
+  ASSERT_FALSE(generic.isNull());
+  const OdGiVariantPtr definition = generic->definition();
+  ASSERT_FALSE(definition.isNull());
+  const OdGiVariantPtr shader = definition->item(u"Shader");
+  const OdGiVariantPtr size = definition->item(u"Size");
+  ASSERT_FALSE(shader.isNull());
+  ASSERT_FALSE(size.isNull());
+  EXPECT_EQ(shader->asString(), OdString(u"Noise"));
+  EXPECT_EQ(size->asDouble(), 10.0);
+  // The container was taken: the material keeps no "DIFFUSE" entry.
+  const OdDbDictionaryPtr entries =
+      OdDbDictionary::cast(beech->extensionDictionary().openObjectOrNull());
+  EXPECT_TRUE(entries.isNull() || !entries->hasEntryNamed(u"DIFFUSE"));
 }
 
 // A drawing whose file holds no materials gets the three defaults, black, on loading; its current
