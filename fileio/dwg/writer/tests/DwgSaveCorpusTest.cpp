@@ -270,8 +270,8 @@ const SaveCase kCases[] = {
     {"libredwg/example_2004.dwg", {"AcDbDictionaryVar"}},
     {"libredwg/example_2007.dwg", {"AcDbDictionaryVar"}},
     // The header conversion gives the dictionary variables the header's values; MText sizes are
-    // recomputed.
-    {"acadsharp/sample_AC1024.dwg", {"AcDbDictionaryVar", "AcDbMText"}},
+    // recomputed. A material's filed maps are its live ones after a save, as above.
+    {"acadsharp/sample_AC1024.dwg", {"AcDbDictionaryVar", "AcDbMText", "AcDbMaterial"}},
     {"libredwg/2013/Multiline.dwg", {"AcDbDictionaryVar"}},
 };
 // clang-format on
