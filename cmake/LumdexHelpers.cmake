@@ -180,15 +180,41 @@ function(lumdex_test_support)
   target_precompile_headers(lumdex_test_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
-# lumdex_add_tests(<name> SOURCES ... DEPENDS ...)
+# lumdex_add_test_entries(<entry> <program> SHARDS <n> [ARGS ...])
+# CTest entries that run a GoogleTest program with ARGS (after --gtest_brief=1): one entry named
+# <entry>, or, with SHARDS above 1, n entries <entry>.1 ... <entry>.n, each running its share of
+# the tests (GoogleTest's sharding), so that long programs run side by side. The names of the
+# entries are left in <entry>_ENTRIES for the caller's set_tests_properties.
+function(lumdex_add_test_entries entry program)
+  cmake_parse_arguments(ARG "" "SHARDS" "ARGS" ${ARGN})
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${entry} COMMAND ${program} --gtest_brief=1 ${ARG_ARGS})
+    set(${entry}_ENTRIES ${entry} PARENT_SCOPE)
+    return()
+  endif()
+  set(entries "")
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    # Through "cmake -E env": the shard survives a caller's ENVIRONMENT property.
+    add_test(NAME ${entry}.${number} COMMAND ${CMAKE_COMMAND} -E env
+      GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index}
+      $<TARGET_FILE:${program}> --gtest_brief=1 ${ARG_ARGS})
+    list(APPEND entries ${entry}.${number})
+  endforeach()
+  set(${entry}_ENTRIES ${entries} PARENT_SCOPE)
+endfunction()
+
+# lumdex_add_tests(<name> SOURCES ... DEPENDS ... [SHARDS <n>])
 # One GoogleTest program per library, <name>_tests, run by CTest as one entry that runs every
-# test once (--gtest_brief=1 prints only failures and the summary). One test:
+# test once (--gtest_brief=1 prints only failures and the summary), or as n entries of a share
+# each (lumdex_add_test_entries; their names in <name>_tests_ENTRIES). One test:
 #   <build>/<lib>/<name>_tests --gtest_filter='Suite.Test'
 function(lumdex_add_tests name)
   if(NOT LUMDEX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPENDS" ${ARGN})
   lumdex_test_support()
   set(target ${name}_tests)
   add_executable(${target} ${ARG_SOURCES})
@@ -196,10 +222,11 @@ function(lumdex_add_tests name)
     GTest::gtest_main GTest::gmock)
   lumdex_apply_program_flags(${target})
   target_precompile_headers(${target} REUSE_FROM lumdex_test_pch)
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  lumdex_add_test_entries(${target} ${target} SHARDS "${ARG_SHARDS}")
+  set(${target}_ENTRIES ${${target}_ENTRIES} PARENT_SCOPE)
 endfunction()
 
-# lumdex_add_widget_tests(<name> SOURCES ... DEPENDS ...)
+# lumdex_add_widget_tests(<name> SOURCES ... DEPENDS ... [SHARDS <n>])
 # The test program of a library on Qt Widgets: its main (from a testsupport library among the
 # DEPENDS) builds the QApplication, and CTest runs it on the offscreen platform with no answer
 # script of the user's. Qt's usage requirements differ from the shared precompiled header's, so it
@@ -208,14 +235,15 @@ function(lumdex_add_widget_tests name)
   if(NOT LUMDEX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPENDS" ${ARGN})
   set(target ${name}_tests)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock Qt6::Widgets
     Qt6::Test)
   lumdex_apply_program_flags(${target})
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT
+  lumdex_add_test_entries(${target} ${target} SHARDS "${ARG_SHARDS}")
+  set(${target}_ENTRIES ${${target}_ENTRIES} PARENT_SCOPE)
+  set_tests_properties(${${target}_ENTRIES} PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${LUMDEX_SOURCE_ROOT}/tests/sanitizers/desktop-leaks.supp"
     ENVIRONMENT_MODIFICATION "LUMDEX_RESPONDER=unset:;LUMDEX_RESPONDER_LOG=unset:")
 endfunction()

@@ -26,4 +26,12 @@ time cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:check_initialization_order=1:strict_init_order=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error "$@"
+# The tests' wall time and CPU seconds, then the CPU seconds of the whole run (every process this
+# script waited for: set-up, format check, build and tests).
+TIMEFORMAT='Tests ran in %0R s (%0U s user and %0S s system CPU)'
+status=0
+time ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error "$@" ||
+  status=$?
+awk -v tick="$(getconf CLK_TCK)" '{printf "The whole run: %d CPU seconds\n", ($16 + $17) / tick}' \
+  /proc/$$/stat
+exit "$status"

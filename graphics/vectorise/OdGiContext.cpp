@@ -54,6 +54,10 @@ OdUInt32 OdGiContext::idSettingPercent(OdDbStub*) const {
   return 100;
 }
 
+OdDbStub* OdGiContext::stubByHandle(OdUInt64) const {
+  return nullptr;
+}
+
 bool OdGiContext::isPlotGeneration() const {
   return false;
 }

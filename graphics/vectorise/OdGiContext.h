@@ -74,6 +74,9 @@ public:
   virtual void shapeExtentsBox(const OdGiTextStyle& style, int shapeNumber, OdGePoint3d& minPoint,
                                OdGePoint3d& maxPoint) = 0;
   virtual OdUInt32 idSettingPercent(OdDbStub* id) const;
+  // The id of the database object with the 64-bit handle; null without a database or for a
+  // handle not in it. Nothing is created. Null by default.
+  virtual OdDbStub* stubByHandle(OdUInt64 handle) const;
   // Whether the drawing is made for a plot; false by default.
   virtual bool isPlotGeneration() const;
   virtual OdGsModel* gsModelHint() const = 0;

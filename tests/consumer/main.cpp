@@ -7,6 +7,8 @@
 #include "graphics/system/GsSystem.h"
 #include "graphics/vectorise/Vectorise.h"
 #include "modeler/acis/ModelerAcis.h"
+#include "modeler/br/OdBrBrep.h"
+#include "modeler/brrender/OdBrepRendererImpl.h"
 #include "platform/Platform.h"
 #include "platform/dwf/DwfException.h"
 #include "platform/dwf/DwfPackage.h"
@@ -43,6 +45,11 @@ int main() {
          model.parseSatText("400 1 1 0 \r\n4 test 4 ACIS 0 \r\n1 1e-06 1e-10 \r\n"
                             "body $-1 $-1 $-1 $-1 #\r\n") &&
          model.firstBody() != nullptr;
+    // A renderer with an empty brep draws nothing and reports success.
+    OdBrBrep brep;
+    OdBrepRendererImpl renderer;
+    renderer.attachBrep(&brep);
+    ok = ok && brep.isNull() && renderer.drawBrep(nullptr, OdBrepRenderer::kDrawEdges);
   }
 
   // GDI drawing on a DIB section, through the package's Qt dependency.

@@ -147,6 +147,10 @@ OdUInt32 OdGiContextForDbDatabase::idSettingPercent(OdDbStub* id) const {
   return data->circleSides(object.get());
 }
 
+OdDbStub* OdGiContextForDbDatabase::stubByHandle(OdUInt64 handle) const {
+  return handleToObjectId(handle).stub();
+}
+
 bool OdGiContextForDbDatabase::textFillMode() const {
   const OdDbHostAppServices* services = hostOf(getDatabase());
   return services ? services->getTEXTFILL() : OdGiDefaultContext::textFillMode();

@@ -86,6 +86,8 @@ public:
   // The circle zoom percent of a viewport object; 100 when it does not open. OdError 63 for an
   // object without viewport data.
   OdUInt32 idSettingPercent(OdDbStub* id) const override;
+  // The database's id of the handle, without creating a stub.
+  OdDbStub* stubByHandle(OdUInt64 handle) const override;
   bool isPlotGeneration() const override { return (m_flags & kPlotGeneration) != 0; }
   void setPlotGeneration(bool on) override { setFlag(kPlotGeneration, on); }
   OdGsModel* gsModelHint() const override { return m_pModelHint; }

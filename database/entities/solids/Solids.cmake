@@ -9,6 +9,7 @@ list(APPEND DBENTITIES_HEADERS
   solids/OdDbSurfaceParams.h
   solids/OdDbSurfaces.h)
 list(APPEND DBENTITIES_SOURCES
+  solids/OdBrEntitySubentPath.cpp
   solids/OdDbAcisStream.cpp
   solids/OdDbModelerGeometry.cpp
   solids/OdDbSubDMesh.cpp
@@ -17,6 +18,7 @@ list(APPEND DBENTITIES_SOURCES
   solids/OdDbSurfaces.cpp
   solids/wrSilhouette.cpp)
 list(APPEND DBENTITIES_TESTS
+  solids/tests/BrepSubentPathTest.cpp
   solids/tests/SilhouetteCacheTest.cpp
   solids/tests/SubDMeshReadersTest.cpp
   solids/tests/SubdivideMeshTest.cpp

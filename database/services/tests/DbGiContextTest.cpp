@@ -88,6 +88,14 @@ TEST_F(DbGiContext, QueriesReadTheDrawingAndTheHostAndDefaultWithoutThem) {
   const OdDbObjectId modelSpace = database->getModelSpaceId();
   EXPECT_EQ(context.handleToObjectId(OdUInt64(modelSpace.getHandle())), modelSpace);
   EXPECT_TRUE(context.handleToObjectId(0).isNull());
+  // The same through the drawing interface, which the base context answers with null.
+  const OdGiContext& giContext = context;
+  EXPECT_EQ(giContext.stubByHandle(OdUInt64(modelSpace.getHandle())), modelSpace.stub());
+  const OdUInt64 unused = OdUInt64(database->handseed()) + 1000;
+  EXPECT_EQ(giContext.stubByHandle(unused), nullptr);
+  EXPECT_TRUE(database->getObjectIdByHandle(OdDbHandle(unused)).isNull()); // nothing was made
+  OdStaticRxObject<OdTestGiContext> plain;
+  EXPECT_EQ(plain.stubByHandle(OdUInt64(modelSpace.getHandle())), nullptr);
 
   // The database goes while the context still holds it: the defaults come back.
   database.release();

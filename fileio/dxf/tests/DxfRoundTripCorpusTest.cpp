@@ -65,6 +65,18 @@ std::vector<std::string> corpusDrawings() {
   return files;
 }
 
+// The drawings are taken in parts, a test each, so that the parts run side by side: part k has
+// every kCorpusParts-th drawing from the k-th on.
+constexpr int kCorpusParts = 8;
+
+std::vector<std::string> corpusDrawings(int part) {
+  std::vector<std::string> files;
+  const std::vector<std::string> every = corpusDrawings();
+  for (std::size_t i = std::size_t(part); i < every.size(); i += kCorpusParts)
+    files.push_back(every[i]);
+  return files;
+}
+
 std::string className(const OdDbObject* object) {
   OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
   return narrow((original ? original : object->getRxClass())->name());
@@ -640,9 +652,9 @@ std::string roundTripDifferences(OdDbDatabase* source, OdDbDatabase* back, const
 
 // Each drawing is read once and written in every form; the source's records at a release are
 // taken once for its text and binary forms (a save leaves the drawing as it found it).
-void roundTrip(const std::vector<Form>& forms, Outcome& outcome) {
+void roundTrip(const std::vector<Form>& forms, int part, Outcome& outcome) {
   DxfEngineScope scope;
-  for (const std::string& file : corpusDrawings()) {
+  for (const std::string& file : corpusDrawings(part)) {
     if (const char* only = std::getenv("ROUNDTRIP_ONLY");
         only && file.find(only) == std::string::npos)
       continue;
@@ -791,12 +803,16 @@ const std::vector<Form> kEveryForm = {
     {OdDb::kAC1015, OdDb::kDxb}, {OdDb::kAC1018b, OdDb::kDxf}, {OdDb::kAC1021, OdDb::kDxf},
     {OdDb::kAC1024, OdDb::kDxf}, {OdDb::kAC1027, OdDb::kDxf},  {OdDb::kAC1027, OdDb::kDxb}};
 
-// Every drawing in every form.
-TEST(DxfRoundTripCorpus, EveryRelease) {
+class DxfRoundTripCorpusPart : public testing::TestWithParam<int> {};
+
+// Every drawing in every form; over 150 drawings are read in all.
+TEST_P(DxfRoundTripCorpusPart, EveryRelease) {
   Outcome outcome;
-  roundTrip(kEveryForm, outcome);
-  EXPECT_GT(outcome.files, 150);
+  roundTrip(kEveryForm, GetParam(), outcome);
+  EXPECT_GT(outcome.files, 150 / kCorpusParts);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DxfRoundTripCorpusPart, testing::Range(0, kCorpusParts));
 
 #ifdef LUMDEX_EZDXF_PYTHON
 // The lines a command prints, and whether it exited with 0.
@@ -814,16 +830,19 @@ bool runCommand(const std::string& command, std::string& output) {
 // Every DXF file the round trip writes is read and audited by a peer reader, ezdxf (Debian's
 // python3-ezdxf): none is refused, no audit finds an error (fixes are allowed). The files of one
 // drawing are written to a temporary folder, checked together and removed.
-TEST(DxfEzdxf, EveryRoundTripOutputPassesItsAudit) {
+class DxfEzdxf : public testing::TestWithParam<int> {};
+
+TEST_P(DxfEzdxf, EveryRoundTripOutputPassesItsAudit) {
 #ifndef LUMDEX_EZDXF_PYTHON
   GTEST_SKIP() << "no python3 with ezdxf when the build was configured";
 #else
   DxfEngineScope scope;
   const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("lumdex-ezdxf-" + std::to_string(::getpid()));
+      std::filesystem::temp_directory_path() /
+      ("lumdex-ezdxf-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
   std::filesystem::create_directories(folder);
   int files = 0;
-  for (const std::string& file : corpusDrawings()) {
+  for (const std::string& file : corpusDrawings(GetParam())) {
     if (const char* only = std::getenv("ROUNDTRIP_ONLY");
         only && file.find(only) == std::string::npos)
       continue;
@@ -855,8 +874,10 @@ TEST(DxfEzdxf, EveryRoundTripOutputPassesItsAudit) {
       std::filesystem::remove(path);
   }
   std::filesystem::remove_all(folder);
-  EXPECT_GT(files, 150);
+  EXPECT_GT(files, 150 / kCorpusParts);
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DxfEzdxf, testing::Range(0, kCorpusParts));
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "modeler/acis/entities/Entity.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/attributes/Attrib.h"
 #include "modeler/acis/entities/UnknownPart.h"
 #include "modeler/acis/file/File.h"
+#include "modeler/acis/internal/AcisWalk.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
+
+#include <cstring>
 
 namespace ACIS {
 
@@ -93,6 +97,86 @@ void ENTITY::setUnrecognisedPart(UnknownPart* part) {
     return;
   delete m_unrecognisedPart;
   m_unrecognisedPart = part;
+}
+
+OdAnsiString ENTITY::writtenTypeName(OdInt32 version) const {
+  if (!m_readTypeName.isEmpty() && version == m_readTypeNameVersion)
+    return m_readTypeName;
+  return typeName(version);
+}
+
+void ENTITY::keepReadTypeName(const OdAnsiString& name, OdInt32 version) {
+  const OdAnsiString own = typeName(version);
+  if (name.length() == own.length() && std::memcmp(name.chars(), own.chars(), own.length()) == 0) {
+    m_readTypeName.makeEmpty();
+    return;
+  }
+  m_readTypeName = name;
+  m_readTypeNameVersion = version;
+}
+
+Attrib* ENTITY::firstAttrib() const {
+  return m_attributes.isResolved() ? acisRecordAs<Attrib>(m_attributes) : nullptr;
+}
+
+void ENTITY::addAttrib(Attrib* attribute) {
+  if (attribute == nullptr || attribute->next() != nullptr || attribute->previous() != nullptr ||
+      attribute->owner() != nullptr)
+    throw ABException(ABException::kAttribMisuse);
+  Attrib* last = nullptr;
+  const std::size_t limit = m_file ? static_cast<std::size_t>(m_file->entityCount()) : 0;
+  acisWalkChain(
+      firstAttrib(), [](Attrib* item) { return item->next(); }, limit,
+      [&last](Attrib* item) { last = item; });
+  if (last == nullptr)
+    m_attributes.set(attribute);
+  else
+    last->setNext(attribute);
+  attribute->setOwner(this);
+}
+
+void ENTITY::removeAttrib(Attrib* attribute) {
+  if (attribute == nullptr)
+    throw ABException(ABException::kAttribMisuse);
+  while (Attrib* own = attribute->firstAttrib())
+    attribute->removeAndDestroyAttrib(own);
+  if (attribute->owner() != this)
+    throw ABException(ABException::kAttribMisuse);
+  Attrib* next = attribute->next();
+  if ((next && next->owner() != this) ||
+      (attribute->previous() && attribute->previous()->owner() != this))
+    throw ABException(ABException::kUnresolved);
+  const std::size_t limit = m_file ? static_cast<std::size_t>(m_file->entityCount()) : 0;
+  Attrib* first = firstAttrib();
+  if (attribute->previous() == nullptr && attribute != first) {
+    // Appended attributes carry no previous link: the links are rebuilt along the chain.
+    Attrib* before = nullptr;
+    acisWalkChain(
+        first, [](Attrib* item) { return item->next(); }, limit,
+        [&before](Attrib* item) {
+          if (before)
+            item->setPrevious(before);
+          before = item;
+        });
+    if (attribute->previous() == nullptr)
+      throw ABException(ABException::kUnresolved);
+  }
+  if (Attrib* previous = attribute->previous())
+    previous->setNext(next);
+  else
+    m_attributes.set(next);
+  if (next)
+    next->setPrevious(attribute->previous());
+  attribute->setNext(nullptr);
+  attribute->setPrevious(nullptr);
+  attribute->setOwner(nullptr);
+}
+
+void ENTITY::removeAndDestroyAttrib(Attrib* attribute) {
+  removeAttrib(attribute);
+  if (File* owner = attribute->file())
+    owner->clearEntitySlot(attribute->recordIndex(), attribute);
+  delete attribute;
 }
 
 OdAnsiString ENTITY::joinTypeName(const char* own, const OdAnsiString& base) {

@@ -9,6 +9,7 @@ namespace ACIS {
 
 class AUXStreamIn;
 class AUXStreamOut;
+class Attrib;
 class ENTITY;
 class File;
 class UnknownPart;
@@ -73,6 +74,25 @@ public:
   // a record does not need to be written are left alone.
   virtual void resolvePointers(bool collect);
 
+  // The type name written at a version: the spelling the record was read under when writing at
+  // the version read and that spelling differs from typeName (in letter case, or a second
+  // registered name of the class), else typeName.
+  OdAnsiString writtenTypeName(OdInt32 version) const;
+  // Keeps the spelling read when it differs from typeName at that version.
+  void keepReadTypeName(const OdAnsiString& name, OdInt32 version);
+
+  // The attribute chain. The attribute must be unchained (no next, previous or owner), else
+  // ABException 4 (also for null); it is linked after the last one and its owner becomes this
+  // record. Its previous reference is left null.
+  void addAttrib(Attrib* attribute);
+  // Unlinks the attribute from the chain: its own attributes are removed and destroyed first; an
+  // attribute of another owner (or null) throws ABException 4, a broken chain ABException 6.
+  void removeAttrib(Attrib* attribute);
+  // Removes the attribute, empties its slot in the file's table and destroys it.
+  void removeAndDestroyAttrib(Attrib* attribute);
+  // The first attribute, or null.
+  Attrib* firstAttrib() const;
+
   OdInt32 recordIndex() const { return m_recordIndex; }
   void setRecordIndex(OdInt32 index) { m_recordIndex = index; }
   AUXPointer& attributes() { return m_attributes; }
@@ -93,6 +113,8 @@ private:
   AUXPointer m_attributes;
   OdInt32 m_historyIndex = -1;
   UnknownPart* m_unrecognisedPart = nullptr;
+  OdAnsiString m_readTypeName;
+  OdInt32 m_readTypeNameVersion = 0;
 };
 
 // The record a reference designates when it is of class T, else null (also for a record of

@@ -1,6 +1,14 @@
 #include "modeler/acis/entities/EntityFactory.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/attributes/EyeAttributes.h"
+#include "modeler/acis/attributes/GenericAttributes.h"
+#include "modeler/acis/attributes/HealingAttributes.h"
+#include "modeler/acis/attributes/SolidHistory.h"
+#include "modeler/acis/attributes/SystemAttributes.h"
+#include "modeler/acis/colours/ColourAttributes.h"
+#include "modeler/acis/colours/RenderEntities.h"
+#include "modeler/acis/curves/CurveRecords.h"
 #include "modeler/acis/entities/Attrib_Unknown_AsmHeader.h"
 #include "modeler/acis/entities/UnknownEntity.h"
 #include "modeler/acis/entities/UnknownPart.h"
@@ -8,6 +16,8 @@
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 #include "modeler/acis/streams/AcisText.h"
+#include "modeler/acis/surfaces/SurfaceRecords.h"
+#include "modeler/acis/tolerant/TolerantTopology.h"
 #include "modeler/acis/topology/Body.h"
 #include "modeler/acis/topology/Coedge.h"
 #include "modeler/acis/topology/Edge.h"
@@ -15,7 +25,11 @@
 #include "modeler/acis/topology/Loop.h"
 #include "modeler/acis/topology/Lump.h"
 #include "modeler/acis/topology/Shell.h"
+#include "modeler/acis/topology/Vertex.h"
 #include "modeler/acis/topology/Wire.h"
+#include "modeler/acis/transforms/Refinement.h"
+#include "modeler/acis/transforms/Transform.h"
+#include "modeler/acis/transforms/VertexTemplate.h"
 
 #include <cstring>
 #include <new>
@@ -32,7 +46,6 @@ ENTITY* createRecord(File* file) {
 // Filled at compile time: the factory is read without a lock from any thread.
 constexpr EntityFactory::Entry kEntityTypeNames[] = {
 #define ACIS_ENTITY(name, Class) {name, &createRecord<Class>},
-#define ACIS_ENTITY_KEPT(name) {name, nullptr},
 #include "modeler/acis/entities/EntityFactory.def"
     {nullptr, nullptr},
 };
@@ -103,6 +116,14 @@ OdInt32 acisReadEntityRecord(File* file, AUXStreamIn& in, ENTITY*& result) {
 
   if (keepName)
     record->setUnrecognisedPart(new UnknownPart(file, prefix));
+  // A registered spelling the class does not write (letter case, a second name of the class) is
+  // written back at the version read.
+  const OdAnsiString ownName =
+      keepName
+          ? (prefix.length() < name.length() ? name.midPart(prefix.length() + 1) : OdAnsiString())
+          : name;
+  if (!ownName.isEmpty())
+    record->keepReadTypeName(ownName, in.version());
   record->read(in);
   if (UnknownPart* part = record->unrecognisedPart()) {
     part->read(in);
@@ -123,7 +144,7 @@ OdInt32 acisReadEntityRecord(File* file, AUXStreamIn& in, ENTITY*& result) {
 }
 
 void acisWriteEntityRecord(ENTITY* record, AUXStreamOut& out) {
-  OdAnsiString name = record->typeName(out.version());
+  OdAnsiString name = record->writtenTypeName(out.version());
   UnknownPart* part = record->unrecognisedPart();
   if (part && !part->name().isEmpty()) {
     OdAnsiString full = part->name();

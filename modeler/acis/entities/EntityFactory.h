@@ -25,12 +25,10 @@ enum RecordReadResult : OdInt32 {
   kEndOfAsmData = 4,   // "End-of-ASM-data"
 };
 
-// Every registered type name, the names whose records are kept as tokens included; ended by an
-// empty entry.
+// Every registered type name; ended by an empty entry.
 const EntityFactory::Entry* acisEntityTypeNames();
 
-// The creation function registered for exactly this lower-case name, or null (also for a name
-// whose records are kept as tokens).
+// The creation function registered for exactly this lower-case name, or null.
 EntityCreator acisFindEntityCreator(const char* name);
 // Drops leading parts up to a "-" until a rest has a creation function; `prefix` becomes the
 // dropped parts without the last "-". No such rest: null, and the prefix is the whole name.

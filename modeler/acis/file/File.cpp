@@ -19,6 +19,7 @@
 #include "modeler/acis/topology/Loop.h"
 #include "modeler/acis/topology/Lump.h"
 #include "modeler/acis/topology/Shell.h"
+#include "modeler/acis/topology/Vertex.h"
 #include "modeler/acis/topology/Wire.h"
 
 #include "runtime/objects/OdError.h"
@@ -459,13 +460,28 @@ void File::rebuildLists() {
       face->setSubentityIndex(0);
     else if (Edge* edge = dynamic_cast<Edge*>(entity))
       edge->setSubentityIndex(0);
+    else if (Vertex* vertex = dynamic_cast<Vertex*>(entity))
+      vertex->setSubentityIndex(0);
   }
   const std::size_t limit = m_entities.size();
-  const auto appendEdge = [this](Edge* edge) {
+  const auto appendVertex = [this](ENTITY* record) {
+    Vertex* vertex = dynamic_cast<Vertex*>(record);
+    if (vertex == nullptr || vertex->subentityIndex() != 0 || vertex->recordIndex() < 0)
+      return;
+    m_vertexList.push_back(vertex->recordIndex());
+    vertex->setSubentityIndex(static_cast<OdInt32>(m_vertexList.size()));
+  };
+  // Edges of a body's loops and wires bring their vertices.
+  const auto appendEdge = [this, &appendVertex](Edge* edge, bool withVertices = true) {
     if (edge->subentityIndex() != 0 || edge->recordIndex() < 0)
       return;
     m_edgeList.push_back(edge->recordIndex());
     edge->setSubentityIndex(static_cast<OdInt32>(m_edgeList.size()));
+    if (!withVertices)
+      return;
+    appendVertex(edge->startVertex());
+    if (edge->endVertex() != edge->startVertex())
+      appendVertex(edge->endVertex());
   };
   const auto collectCoedges = [&](Coedge* first) {
     acisWalkChain(
@@ -500,7 +516,7 @@ void File::rebuildLists() {
       if (entity == nullptr)
         break;
       if (Edge* edge = dynamic_cast<Edge*>(entity))
-        appendEdge(edge);
+        appendEdge(edge, false);
     }
     return;
   }

@@ -184,7 +184,10 @@ double AUXStreamBufODInImpl::readRawDouble() {
   for (int i = 7; i >= 0; --i)
     bits = (bits << 8) | bytes[i];
   const OdUInt64 exponent = (bits >> 52) & 0x7FF;
-  if (exponent == 0 || exponent == 0x7FF)
+  // Zeros and subnormals read as a zero of their sign, so that "-0" survives a SAB round trip.
+  if (exponent == 0)
+    return (bits >> 63) != 0 ? -0.0 : 0.0;
+  if (exponent == 0x7FF)
     return 0.0;
   return std::bit_cast<double>(bits);
 }

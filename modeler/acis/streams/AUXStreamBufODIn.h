@@ -43,7 +43,8 @@ public:
   virtual OdInt32 parseLong() = 0;
   virtual double parseDouble() = 0;
   virtual OdInt32 readRawLong() = 0;
-  // 0.0 for a stored double whose exponent bits are all 0 or all 1 (subnormals, infinities, NaN).
+  // A zero of the stored sign for a double whose exponent bits are all 0 (zeros, subnormals), 0.0
+  // for one whose exponent bits are all 1 (infinities, NaN).
   virtual double readRawDouble() = 0;
 
   // The bytes that can still be read (up to the text limit in text mode).

@@ -111,6 +111,15 @@ AUXStreamIn& AUXStreamIn::readPosition(OdGePoint3d& point) {
   return *this;
 }
 
+AUXStreamIn& AUXStreamIn::readCount(OdInt32& count) {
+  OdInt32 value = 0;
+  readLong(value);
+  if (value < 0 || (m_source != nullptr && static_cast<OdUInt64>(value) > m_source->bytesLeft()))
+    throw ABException(ABException::kMalformedData);
+  count = value;
+  return *this;
+}
+
 AUXStreamIn& AUXStreamIn::readVector(OdGeVector3d& vector) {
   double xyz[3] = {0.0, 0.0, 0.0};
   readPosition(xyz);

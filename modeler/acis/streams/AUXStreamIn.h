@@ -76,6 +76,10 @@ public:
 
   AUXStreamIn& readPosition(OdGePoint3d& point);
   AUXStreamIn& readVector(OdGeVector3d& vector);
+  // A long counting the items that follow: a negative count, or one beyond the bytes the stream
+  // can still hold (every item takes one at least), throws ABException 2 before anything is
+  // allocated for it.
+  AUXStreamIn& readCount(OdInt32& count);
 
   OdInt32 version() const { return m_version; }
   void setVersion(OdInt32 version) { m_version = version; }

@@ -1,15 +1,35 @@
 #include "modeler/acis/file/File.h"
 
+#include "modeler/acis/attributes/GenericAttributes.h"
+#include "modeler/acis/curves/CurveRecords.h"
+#include "modeler/acis/entities/UnknownEntity.h"
+#include "modeler/acis/entities/UnknownPart.h"
+#include "modeler/acis/subtypes/SubUnknown.h"
+#include "modeler/acis/surfaces/SurfaceRecords.h"
 #include "modeler/acis/testsupport/AcisCorpus.h"
 #include "modeler/acis/testsupport/AcisTestStreams.h"
+
+#include "modeler/acis/topology/Body.h"
+#include "modeler/acis/topology/Edge.h"
+#include "modeler/acis/topology/Face.h"
+#include "modeler/acis/topology/Vertex.h"
+#include "modeler/acis/transforms/Transform.h"
+
+#include "geometry/curves/OdGeCurve3d.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/values/OdGeExtents3d.h"
+#include "geometry/values/OdGeInterval.h"
 
 #include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <numbers>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -65,9 +85,10 @@ TEST(AcisCorpus, BodiesWriteBackTokenEqualInBothForms) {
     ASSERT_NE(file.firstBody(), nullptr);
     const OdUInt32 version = static_cast<OdUInt32>(versionOf(body.sat));
 
-    // SAT at its own version: the source's counts and records, token by token.
+    // SAT at its own version: the source's counts and records, token by token; straights and
+    // ellipses are derived again, so their numbers agree within 1e-12 of their record's scale.
     const std::string sat = writeModel(file, version);
-    EXPECT_TRUE(satTokenEqual(body.sat, sat));
+    EXPECT_TRUE(satTokenEqual(body.sat, sat, 1e-12));
 
     // SAB of the version, read back, writes the same SAT.
     const std::string sab = writeModel(file, File::kSabWord | version);
@@ -109,6 +130,141 @@ TEST(AcisCorpus, SurfaceBlocksKeepTheirBackReferences) {
   }
   EXPECT_EQ(pcurves, 16u);
   EXPECT_EQ(splines, 4u);
+}
+
+// The identifiers of the subtype object and of every block it keeps.
+void collectSubtypeNames(const SUBTYPE_OBJECT* subtype, std::multiset<std::string>& names) {
+  const auto* kept = dynamic_cast<const SubUnknown*>(subtype);
+  names.insert(kept ? kept->subtypeName(0).chars() : "(modelled)");
+  if (kept == nullptr)
+    return;
+  for (const AUXToken& token : kept->tokens()) {
+    if (token.kind == kTagSubtypeStart && token.subtype)
+      collectSubtypeNames(token.subtype, names);
+  }
+}
+
+TEST(AcisCorpus, EveryRecordIsModelled) {
+  std::map<std::string, int> keptPrefixes;
+  std::multiset<std::string> subtypeNames;
+  for (const CorpusBody& body : corpusBodies()) {
+    SCOPED_TRACE(describe(body));
+    File file;
+    ASSERT_TRUE(readModel(file, body.sat, true));
+    for (OdInt32 i = 0; i < file.entityCount(); ++i) {
+      const ENTITY* record = file.entityAt(i);
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(dynamic_cast<const UnknownEntity*>(record), nullptr)
+          << record->writtenTypeName(file.version()).chars();
+      // Kept parts only where a name has an unregistered prefix: the int64 values of the
+      // surface profiles, kept with their last token.
+      if (const UnknownPart* part = record->unrecognisedPart()) {
+        ++keptPrefixes[part->name().chars()];
+        EXPECT_NE(dynamic_cast<const Attrib_Gen_Name*>(record), nullptr);
+        EXPECT_EQ(part->tokens().size(), 1u);
+      }
+      if (const auto* spline = dynamic_cast<const Spline*>(record))
+        collectSubtypeNames(spline->splineDef().subtype(), subtypeNames);
+      if (const auto* pcurve = dynamic_cast<const PCurve*>(record))
+        collectSubtypeNames(pcurve->definition().subtype(), subtypeNames);
+    }
+  }
+  EXPECT_EQ(keptPrefixes, (std::map<std::string, int>{{"int64_attrib", 9}}));
+  EXPECT_EQ(std::set<std::string>(subtypeNames.begin(), subtypeNames.end()),
+            (std::set<std::string>{"exactsur", "exppc"}));
+}
+
+// The position of a vertex record.
+OdGePoint3d pointOf(const ENTITY* vertex) {
+  return dynamic_cast<const Vertex*>(vertex)->position();
+}
+
+TEST(AcisCorpus, EdgeCurvesMeetTheirVertices) {
+  std::map<std::string, int> surfaceKinds;
+  std::size_t edges = 0;
+  std::size_t closed = 0;
+  for (const CorpusBody& body : corpusBodies()) {
+    SCOPED_TRACE(describe(body));
+    File file;
+    ASSERT_TRUE(readModel(file, body.sat, true));
+    // The body's size: the box of its vertices and of its edges' middle points.
+    OdGeExtents3d box;
+    for (const OdInt32 index : file.vertexList())
+      box.addPoint(pointOf(file.entityAt(index)));
+    for (const OdInt32 index : file.edgeList()) {
+      const std::unique_ptr<OdGeCurve3d> curve(
+          dynamic_cast<const Edge*>(file.entityAt(index))->createGeCurve(0));
+      OdGeInterval range;
+      curve->getInterval(range);
+      box.addPoint(curve->evalPoint((range.lowerBound() + range.upperBound()) / 2));
+    }
+    const double tolerance = 1e-9 * (box.maxPoint() - box.minPoint()).length();
+    for (const OdInt32 index : file.edgeList()) {
+      const auto* edge = dynamic_cast<const Edge*>(file.entityAt(index));
+      ASSERT_NE(edge, nullptr);
+      ++edges;
+      const OdInt32 kind = edge->curveKindCode();
+      EXPECT_TRUE(kind == kLineSeg3d || kind == kEllipArc3d) << kind;
+      const std::unique_ptr<OdGeCurve3d> curve(edge->createGeCurve(0));
+      ASSERT_NE(curve, nullptr);
+      // Mode 0 runs with the curve: a reversed edge starts at its end vertex.
+      const ENTITY* first = edge->isReversed() ? edge->endVertex() : edge->startVertex();
+      const ENTITY* last = edge->isReversed() ? edge->startVertex() : edge->endVertex();
+      if (pointOf(first).isEqualTo(pointOf(last))) {
+        // A closed edge: the whole ellipse, through its vertex.
+        ++closed;
+        ASSERT_EQ(curve->type(), kEllipArc3d);
+        const auto* ellipse = static_cast<const OdGeEllipArc3d*>(curve.get());
+        EXPECT_DOUBLE_EQ(ellipse->endAng() - ellipse->startAng(), 2 * std::numbers::pi);
+        EXPECT_LE(ellipse->evalPoint(ellipse->paramOf(pointOf(first))).distanceTo(pointOf(first)),
+                  tolerance);
+        continue;
+      }
+      OdGePoint3d start;
+      OdGePoint3d end;
+      ASSERT_TRUE(curve->hasStartPoint(start) && curve->hasEndPoint(end));
+      EXPECT_LE(start.distanceTo(pointOf(first)), tolerance) << edge->recordIndex();
+      EXPECT_LE(end.distanceTo(pointOf(last)), tolerance) << edge->recordIndex();
+    }
+    for (const OdInt32 index : file.faceList()) {
+      OdInt32 kind = 0;
+      EXPECT_TRUE(dynamic_cast<const Face*>(file.entityAt(index))->getSurfaceType(kind));
+      if (body.file == "libredwg/2004/Surface.dxf")
+        ++surfaceKinds[kind == kPlane ? "plane" : kind == kNurbSurface ? "spline" : "analytic"];
+      else
+        EXPECT_EQ(kind, kPlane);
+    }
+  }
+  EXPECT_GT(edges, 200u);
+  EXPECT_GT(closed, 0u);
+  EXPECT_EQ(surfaceKinds.size(), 3u);
+}
+
+TEST(AcisCorpus, SolidsCarryTheirTransforms) {
+  std::map<std::string, int> transformed;
+  for (const CorpusBody& body : corpusBodies()) {
+    SCOPED_TRACE(describe(body));
+    File file;
+    ASSERT_TRUE(readModel(file, body.sat, true));
+    OdGeMatrix3d matrix;
+    if (file.firstBody()->getTransformation(matrix))
+      ++transformed[body.file];
+    if (body.file != "acadsharp/sample_AC1018_ascii.dxf" || body.index != 0)
+      continue;
+    // "transform $-1 -1 1 0 0 0 1 0 0 0 1 17.77… -220.85… 2.5 1 no_rotate no_reflect no_shear"
+    const Transform* transform = file.firstBody()->transform();
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->scale(), 1.0);
+    EXPECT_FALSE(transform->rotates() || transform->reflects() || transform->shears());
+    OdGeMatrix3d rotation = transform->matrix();
+    rotation.setTranslation(OdGeVector3d());
+    EXPECT_EQ(rotation, OdGeMatrix3d::kIdentity);
+    EXPECT_EQ(transform->matrix().getTranslation(),
+              OdGeVector3d(17.77672546982375934, -220.8501226607159253, 2.5));
+    EXPECT_EQ(matrix, transform->matrix());
+  }
+  EXPECT_EQ(transformed["acadsharp/sample_AC1018_ascii.dxf"], 3);
+  EXPECT_EQ(transformed["acadsharp/sample_AC1024_binary.dxf"], 3);
 }
 
 TEST(AcisCorpus, NewerAsmDataIsRefused) {

@@ -58,13 +58,17 @@ TEST(AcisEntityFactory, EveryNameIsRegisteredOnceInLowerCase) {
     for (const char* c = entry->name; *c; ++c)
       EXPECT_FALSE(std::isupper(static_cast<unsigned char>(*c)));
     EXPECT_EQ(acisFindEntityCreator(entry->name), entry->create);
-    if (entry->create == nullptr)
-      continue;
-    // A modelled name makes a record of its class, which writes the same name.
+    ASSERT_NE(entry->create, nullptr);
+    // A name makes a record of its class, whose names at old and new versions (in lower case)
+    // lead back to the class.
     File file;
     ENTITY* record = entry->create(&file);
     EXPECT_EQ(file.entityAt(0), record);
-    EXPECT_STREQ(record->typeName(700).chars(), entry->name);
+    for (const OdInt32 version : {106, 21800}) {
+      OdAnsiString written = record->typeName(version);
+      written.convertToLower();
+      EXPECT_EQ(acisFindEntityCreator(written.chars()), entry->create) << written.chars();
+    }
   }
   EXPECT_EQ(count, 96);
   EXPECT_EQ(acisFindEntityCreator("Body"), nullptr); // names are matched as read, in lower case
@@ -79,7 +83,7 @@ TEST(AcisEntityFactory, UnregisteredLeadingPartsAreKept) {
   const Row rows[] = {
       {"tcoedge-coedge", true, "tcoedge"},
       {"my-own-body", true, "my-own"},
-      {"word-rgb_color-st-attrib", false, "word-rgb_color-st-attrib"},
+      {"word-rgb_color-st-attrib", true, "word"},
       {"mystery", false, "mystery"},
   };
   for (const Row& row : rows) {
@@ -119,16 +123,17 @@ TEST(AcisEntityFactory, UnknownRecordsAreWrittenBackAsRead) {
   struct Row {
     const char* text;
     bool unknownEntity;
+    bool kept;
   };
   const Row rows[] = {
       // A single unregistered word: entity fields, then every token kept.
-      {"mystery $-1 7 1 2.5 $0 @3 a b word ", true},
-      // An unregistered word before a name this library keeps as tokens.
-      {"word-rgb_color-st-attrib $-1 -1 $-1 $-1 $0 0.5 0.25 1 ", true},
-      // The name as written, capitals included.
-      {"persubent-acadSolidHistory-attrib $-1 -1 $-1 $-1 $0 1 5 2 1 ", true},
+      {"mystery $-1 7 1 2.5 $0 @3 a b word ", true, true},
+      // An unregistered word before a modelled name: the word is kept.
+      {"word-rgb_color-st-attrib $-1 -1 $-1 $-1 $0 0.5 0.25 1 ", false, true},
       // A modelled tail: the class reads its fields, the rest is kept.
-      {"tcoedge-coedge $-1 -1 $-1 $0 $0 $-1 $-1 forward $-1 $-1 F 0 F 1 ", false},
+      {"foo-bar-attrib $-1 -1 $-1 $-1 $0 8 @2 xy ", false, true},
+      // A registered name in other letters is written back as read.
+      {"persubent-acadSolidHistory-attrib $-1 -1 $-1 $-1 $0 1 5 2 1 ", false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -138,7 +143,7 @@ TEST(AcisEntityFactory, UnknownRecordsAreWrittenBackAsRead) {
               (std::vector<OdInt32>{kRecordRead, kEndOfAcisData}));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(dynamic_cast<UnknownEntity*>(records[0]) != nullptr, row.unknownEntity);
-    ASSERT_NE(records[0]->unrecognisedPart(), nullptr);
+    EXPECT_EQ(records[0]->unrecognisedPart() != nullptr, row.kept);
     EXPECT_EQ(records[0]->historyIndex(),
               std::string(row.text).find(" 7 ") != std::string::npos ? 7 : -1);
     // Unresolved pointers are written with the indexes read.

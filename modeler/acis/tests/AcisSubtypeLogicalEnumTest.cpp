@@ -4,9 +4,11 @@
 #include "modeler/acis/values/Enum.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/definitions/GeometryRecords.h"
 #include "modeler/acis/entities/UnknownEntity.h"
 #include "modeler/acis/entities/UnknownPart.h"
 #include "modeler/acis/file/File.h"
+#include "modeler/acis/surfaces/SurfaceRecords.h"
 #include "modeler/acis/testsupport/AcisCorpus.h"
 #include "modeler/acis/testsupport/AcisTestStreams.h"
 
@@ -167,14 +169,18 @@ TEST(AcisSubtypeLogicalEnum, SubtypeIdentifiersAreAllKnownAndKept) {
 const char* const kSharedSubtypes =
     "20800 4 1 0 \r\n@4 test @4 ACIS @0 \r\n1 9.9999999999999995e-007 1e-010 \r\n"
     "asmheader $-1 -1 @12 208.0.4.7009 #\r\n"
-    "spline-surface $-1 -1 $-1 forward { exactsur full nubs 2 { lawpc law } } I I #\r\n"
+    "spline-surface $-1 -1 $-1 forward { exactsur full nubs 2 { lawpc law } } I I I I #\r\n"
     "pcurve $-1 -1 $-1 0 reversed { exppc nubs 1 spline forward { ref 0 } I I } 0 0 #\r\n"
     "pcurve $-1 -1 $-1 0 forward { ref 2 } 0 0 #\r\n"
     "End-of-ACIS-data \r\n";
 
-const SUBTYPE_OBJECT* subtypeToken(const File& file, OdInt32 record, std::size_t token) {
-  const UnknownPart* part = file.entityAt(record)->unrecognisedPart();
-  return part ? part->tokens().at(token).subtype : nullptr;
+// The subtype object of the spline surface or pcurve record.
+const SUBTYPE_OBJECT* subtypeOf(const File& file, OdInt32 record) {
+  if (const auto* spline = dynamic_cast<const Spline*>(file.entityAt(record)))
+    return spline->splineDef().subtype();
+  if (const auto* pcurve = dynamic_cast<const PCurve*>(file.entityAt(record)))
+    return pcurve->definition().subtype();
+  return nullptr;
 }
 
 TEST(AcisSubtypeLogicalEnum, SubtypesAreSharedByBackReference) {
@@ -182,12 +188,12 @@ TEST(AcisSubtypeLogicalEnum, SubtypesAreSharedByBackReference) {
   ASSERT_TRUE(readModel(file, kSharedSubtypes));
   ASSERT_EQ(file.entityCount(), 4);
   // exactsur 0, lawpc 1 (inside it), exppc 2; "{ ref 2 }" is the exppc object.
-  const auto* exactsur = dynamic_cast<const SubUnknown*>(subtypeToken(file, 1, 2));
-  const auto* exppc = dynamic_cast<const SubUnknown*>(subtypeToken(file, 2, 3));
+  const auto* exactsur = dynamic_cast<const SubUnknown*>(subtypeOf(file, 1));
+  const auto* exppc = dynamic_cast<const SubUnknown*>(subtypeOf(file, 2));
   ASSERT_NE(exactsur, nullptr);
   ASSERT_NE(exppc, nullptr);
   EXPECT_STREQ(exactsur->subtypeName(20800).chars(), "exactsur");
-  EXPECT_EQ(subtypeToken(file, 3, 3), exppc);
+  EXPECT_EQ(subtypeOf(file, 3), exppc);
   EXPECT_EQ(exppc->tokens().at(4).subtype, exactsur);
   ASSERT_NE(exactsur->tokens().back().subtype, nullptr);
   EXPECT_STREQ(exactsur->tokens().back().subtype->subtypeName(20800).chars(), "lawpc");

@@ -48,7 +48,7 @@ const char* const kWireBody = "400 11 1 0 \r\n"
                               "edge $-1 $6 $7 $4 $8 forward #\r\n"
                               "vertex $-1 $5 $9 #\r\n"
                               "vertex $-1 $5 $10 #\r\n"
-                              "straight-curve $-1 0 0 0 1 0 0 #\r\n"
+                              "straight-curve $-1 0 0 0 1 0 0 I I #\r\n"
                               "point $-1 0 0 0 #\r\n"
                               "point $-1 1 0 0 #\r\n"
                               "End-of-ACIS-data \r\n";
@@ -74,11 +74,14 @@ TEST(AcisTopology, TemplateRecordsReadAndWriteUnchanged) {
   EXPECT_EQ(coedge->next(), coedge);
   Edge* edge = coedge->edge();
   ASSERT_NE(edge, nullptr);
-  EXPECT_NE(dynamic_cast<UnknownEntity*>(edge->startVertex()), nullptr);
   EXPECT_EQ(edge->coedge(), coedge);
-  // The wire's edge is numbered; vertices are not modelled records.
+  // The wire's edge and its two vertices are numbered.
   EXPECT_EQ(file.edgeList().size(), 1u);
-  EXPECT_EQ(edge->getVertex1(), nullptr);
+  EXPECT_EQ(file.vertexList().size(), 2u);
+  ASSERT_NE(edge->getVertex1(), nullptr);
+  OdGePoint3d end;
+  edge->getVertex2()->getPoint(end);
+  EXPECT_EQ(end, OdGePoint3d(1, 0, 0));
   OdGeMatrix3d matrix;
   EXPECT_FALSE(body->getTransformation(matrix));
 }

@@ -4,7 +4,9 @@
 
 #include "runtime/text/OdDToStr.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -289,15 +291,30 @@ bool tokensEqual(const std::string& a, const std::string& b) {
   return isNumber(a, x) && isNumber(b, y) && x == y;
 }
 
-::testing::AssertionResult satTokenEqual(const std::string& expected, const std::string& actual) {
+::testing::AssertionResult satTokenEqual(const std::string& expected, const std::string& actual,
+                                         double relativeTolerance) {
   const SatParts want = splitSat(expected);
   const SatParts got = splitSat(actual);
-  const auto sameTokens = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  const auto sameTokens = [relativeTolerance](const std::vector<std::string>& a,
+                                              const std::vector<std::string>& b) {
     if (a.size() != b.size())
       return false;
+    // Numbers are compared at the scale of the largest number of the token list.
+    double scale = 0.0;
+    double value = 0.0;
+    for (const std::string& token : a) {
+      if (isNumber(token, value) && std::isfinite(value))
+        scale = std::max(scale, std::fabs(value));
+    }
     for (std::size_t i = 0; i < a.size(); ++i) {
-      if (!tokensEqual(a[i], b[i]))
-        return false;
+      if (tokensEqual(a[i], b[i]))
+        continue;
+      double x = 0.0;
+      double y = 0.0;
+      if (relativeTolerance > 0.0 && isNumber(a[i], x) && isNumber(b[i], y) &&
+          std::fabs(x - y) <= relativeTolerance * std::max(scale, std::fabs(y)))
+        continue;
+      return false;
     }
     return true;
   };

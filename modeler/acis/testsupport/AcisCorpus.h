@@ -34,8 +34,10 @@ SatParts splitSat(const std::string& text);
 // "2.0000", "9.999999999999999547e-07" and "9.9999999999999995e-007").
 bool tokensEqual(const std::string& a, const std::string& b);
 
-// Counts, resolutions and every record token-equal.
-::testing::AssertionResult satTokenEqual(const std::string& expected, const std::string& actual);
+// Counts, resolutions and every record token-equal; with a relative tolerance numbers may differ
+// by that much of the largest number of their record (or line).
+::testing::AssertionResult satTokenEqual(const std::string& expected, const std::string& actual,
+                                         double relativeTolerance = 0.0);
 
 // A readable form of SAB or SAT bytes for failure messages.
 std::string printable(const std::string& bytes, std::size_t limit = 400);

@@ -1,9 +1,18 @@
 #include "modeler/acis/topology/Body.h"
 
+#include "modeler/acis/ABException.h"
+#include "modeler/acis/internal/AcisWalk.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
+#include "modeler/acis/surfaces/SurfaceRecords.h"
+#include "modeler/acis/topology/Face.h"
+#include "modeler/acis/topology/Loop.h"
 #include "modeler/acis/topology/Lump.h"
+#include "modeler/acis/topology/Shell.h"
 #include "modeler/acis/topology/Wire.h"
+#include "modeler/acis/transforms/Transform.h"
+
+#include <new>
 
 namespace ACIS {
 
@@ -34,8 +43,53 @@ void Body::resolvePointers(bool collect) {
   m_transform.resolve(file(), collect);
 }
 
-bool Body::getTransformation(OdGeMatrix3d&) const {
-  return false;
+Transform* Body::transform() const {
+  return m_transform.isResolved() ? acisRecordAs<Transform>(m_transform) : nullptr;
+}
+
+bool Body::getTransformation(OdGeMatrix3d& matrix) const {
+  const Transform* record = transform();
+  if (record == nullptr)
+    return false;
+  matrix = record->matrixWithScale();
+  return true;
+}
+
+void Body::setTransform(const OdGeMatrix3d& matrix) {
+  if (Transform* record = transform()) {
+    record->applyTransform(matrix);
+    return;
+  }
+  m_transform.set(Transform::fromMatrix(file(), matrix));
+}
+
+void Body::makePlanarBody(Loop* loop, const OdGePlane& plane) {
+  try {
+    auto* surface = new Plane(loop->file(), plane);
+    auto* face = new Face(loop, surface);
+    auto* shell = new Shell(face);
+    setLump(new Lump(shell));
+  } catch (const std::bad_alloc&) {
+    throw ABException(ABException::kCannotCreate);
+  }
+}
+
+bool Body::isPlanarRegion() const {
+  const Lump* first = m_lump.isResolved() ? lump() : nullptr;
+  if (first == nullptr)
+    return false;
+  bool planar = true;
+  acisWalkChain(
+      first, [](const Lump* item) { return item->next(); },
+      static_cast<std::size_t>(file()->entityCount()),
+      [&planar](const Lump* item) {
+        const Shell* shell = item->shell();
+        const Face* face = shell ? shell->face() : nullptr;
+        if (shell == nullptr || shell->next() != nullptr || face == nullptr ||
+            face->next() != nullptr || !face->isPlanar())
+          planar = false;
+      });
+  return planar;
 }
 
 Lump* Body::lump() const {

@@ -1,12 +1,18 @@
 #include "modeler/acis/topology/Coedge.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/curves/CurveRecords.h"
+#include "modeler/acis/definitions/GeometryRecords.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 #include "modeler/acis/topology/Edge.h"
 #include "modeler/acis/topology/Loop.h"
 #include "modeler/acis/topology/Wire.h"
 
+#include "geometry/curves/OdGeCurve3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
+
+#include <memory>
 #include <unordered_set>
 
 namespace ACIS {
@@ -128,6 +134,34 @@ OdIBrCoedge* Coedge::nextPartner(OdIBrCoedge* start, OdIBrCoedge*& current) {
   }
   current = partner;
   return partner;
+}
+
+OdGeCurve3d* Coedge::orientedCurve(OdInt32 mode) const {
+  const Edge* record = edge();
+  if (record == nullptr || mode < 0 || mode > 2)
+    return nullptr;
+  if (mode != 2)
+    return record->createGeCurve(mode);
+  std::unique_ptr<OdGeCurve3d> curve(record->createGeCurve(1));
+  if (curve && isReversed())
+    acisReverseGeCurve(*curve);
+  return curve.release();
+}
+
+bool Coedge::orientedCurveAsNurb(OdGeNurbCurve3d& curve, OdInt32 mode) const {
+  const Edge* record = edge();
+  if (record == nullptr || mode < 0 || mode > 2)
+    return false;
+  if (!record->toNurbs(curve, mode == 2 ? 1 : mode))
+    return false;
+  if (mode == 2 && isReversed())
+    curve.reverseParam();
+  return true;
+}
+
+bool Coedge::pcurveAsNurb(OdGeNurbCurve2d& curve) const {
+  const PCurve* record = m_pcurve.isResolved() ? acisRecordAs<PCurve>(m_pcurve) : nullptr;
+  return record != nullptr && record->toNurbs2d(curve);
 }
 
 ENTITY* Coedge::startVertex() const {

@@ -32,6 +32,13 @@ public:
   OdIBrLoop* getLoop() const override;
   OdIBrCoedge* nextPartner(OdIBrCoedge* start, OdIBrCoedge*& current) override;
 
+  // Modes 0 and 1 are the edge's curve (Edge::createGeCurve); mode 2 the edge's mode 1, reversed
+  // once more for a reversed coedge: the curve in the coedge's direction. A new curve or null.
+  OdGeCurve3d* orientedCurve(OdInt32 mode) const;
+  bool orientedCurveAsNurb(OdGeNurbCurve3d& curve, OdInt32 mode) const;
+  // The pcurve's engine 2D curve; false without a pcurve or when it has none.
+  bool pcurveAsNurb(OdGeNurbCurve2d& curve) const;
+
   // The edge's start vertex, its end vertex when the coedge is reversed; ABException 2 without
   // an edge.
   ENTITY* startVertex() const;

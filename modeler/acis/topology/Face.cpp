@@ -1,11 +1,18 @@
 #include "modeler/acis/topology/Face.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/colours/ColourAttributes.h"
 #include "modeler/acis/internal/AcisWalk.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
+#include "modeler/acis/surfaces/SurfaceRecords.h"
 #include "modeler/acis/topology/Loop.h"
 #include "modeler/acis/topology/Shell.h"
+
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeMatrix3d.h"
+
+#include <new>
 
 namespace ACIS {
 
@@ -107,13 +114,36 @@ OdGeSurface* Face::getSurface() const {
   return nullptr;
 }
 
+Surface* Face::surfaceRecord() const {
+  return m_surface.isResolved() ? acisRecordAs<Surface>(m_surface) : nullptr;
+}
+
 bool Face::getSurfaceType(OdInt32& kind) const {
   kind = kNoSurfaceKind;
-  return false;
+  if (const Surface* surface = surfaceRecord())
+    kind = surface->surfaceDef().surfaceType();
+  return kind != kNoSurfaceKind;
 }
 
 bool Face::getOrientToSurface() const {
+  const Spline* spline = dynamic_cast<const Spline*>(surfaceRecord());
+  if (spline != nullptr && spline->splineDef().reversal())
+    return m_sense.value();
   return !m_sense.value();
+}
+
+bool Face::isPlanar(OdGeVector3d* normal) const {
+  const Surface* surface = surfaceRecord();
+  if (surface == nullptr || surface->surfaceDef().surfaceType() != kPlane)
+    return false;
+  if (normal != nullptr) {
+    const OdGeSurface* plane = surface->surfaceDef().geSurface();
+    *normal = plane && plane->type() == kPlane ? static_cast<const OdGePlane*>(plane)->normal()
+                                               : OdGeVector3d::kZAxis;
+    if (isReversed())
+      normal->negate();
+  }
+  return true;
 }
 
 OdIBrShell* Face::getShell() const {
@@ -124,21 +154,48 @@ OdIBrLoop* Face::nextLoop(OdIBrLoop* start, OdIBrLoop*& current) {
   return acisTraversalStep(loop(), start, current, [](Loop* loop) { return loop->next(); });
 }
 
-// Colours and materials live in attribute records, which this library keeps as tokens.
-bool Face::getTrueColor(OdUInt32&) const {
-  return false;
+bool Face::getTrueColor(OdUInt32& color) const {
+  return ColoredEntity::getTrueColor(color);
 }
 
-bool Face::getColorIndex(OdUInt16&) const {
-  return false;
+bool Face::getColorIndex(OdUInt16& index) const {
+  return ColoredEntity::getColorIndex(index);
 }
 
-bool Face::getMaterial(OdUInt64&) const {
-  return false;
+bool Face::getMaterial(OdUInt64& materialId) const {
+  const Adesk_material* material = acisFirstAttrib<Adesk_material>(*this);
+  if (material == nullptr)
+    return false;
+  materialId = material->materialId();
+  return true;
 }
 
-bool Face::getMaterialMapper(OdGeMatrix3d&, OdUInt8&, OdUInt8&, OdUInt8&) const {
-  return false;
+bool Face::getMaterialMapper(OdGeMatrix3d& matrix, OdUInt8& projection, OdUInt8& tiling,
+                             OdUInt8& autoTransform) const {
+  const Adesk_MaterialMapper* mapper = acisFirstAttrib<Adesk_MaterialMapper>(*this);
+  if (mapper == nullptr)
+    return false;
+  matrix = mapper->matrix();
+  projection = static_cast<OdUInt8>(mapper->projection());
+  tiling = static_cast<OdUInt8>(mapper->tiling());
+  autoTransform = static_cast<OdUInt8>(mapper->autoTransform());
+  return true;
+}
+
+bool Face::setMaterial(OdUInt64 materialId) {
+  acisRemoveAttribs<Adesk_material>(*this);
+  try {
+    addAttrib(new Adesk_material(file(), materialId));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void Face::setMaterialMapper(OdUInt8 projection, OdUInt8 tiling, OdUInt8 autoTransform,
+                             const OdGeMatrix3d& matrix) {
+  acisRemoveAttribs<Adesk_MaterialMapper>(*this);
+  addAttrib(new Adesk_MaterialMapper(file(), projection, tiling, autoTransform, matrix));
 }
 
 Face* Face::next() const {

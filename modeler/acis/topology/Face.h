@@ -7,10 +7,13 @@
 
 #include "geometry/values/OdGeInterval.h"
 
+class OdGeVector3d;
+
 namespace ACIS {
 
 class Loop;
 class Shell;
+class Surface;
 
 class Face : public TopologyRecord<ColoredEntity, OdIBrFace> {
 public:
@@ -35,17 +38,34 @@ public:
   OdResult getSubentityId(OdInt32& kind, OdInt32& index) const override;
   bool getSurfaceAsNurb(OdGeNurbSurface& surface) const override;
   OdGeSurface* getSurface() const override;
+  // 60, then the kind of the surface's definition; false when the kind is 60.
   bool getSurfaceType(OdInt32& kind) const override;
+  // Whether the face's normal runs with its surface's: the sense is "forward", or "reversed" on a
+  // spline surface whose definition is reversed.
   bool getOrientToSurface() const override;
   OdIBrShell* getShell() const override;
   OdIBrLoop* nextLoop(OdIBrLoop* start, OdIBrLoop*& current) override;
+  // The colour attributes of the face (ColoredEntity).
   bool getTrueColor(OdUInt32& color) const override;
   bool getColorIndex(OdUInt16& index) const override;
+  // The identifier of the first material attribute; false without one.
   bool getMaterial(OdUInt64& materialId) const override;
+  // The matrix and three codes of the first mapper attribute; false without one.
   bool getMaterialMapper(OdGeMatrix3d& matrix, OdUInt8& projection, OdUInt8& tiling,
                          OdUInt8& autoTransform) const override;
   bool reservedQuery() const override { return false; }
 
+  // Every material attribute of the face is removed and destroyed and a new one with the
+  // identifier is appended; whether it was created.
+  bool setMaterial(OdUInt64 materialId);
+  // Every mapper attribute of the face is removed and destroyed and a new one is appended.
+  void setMaterialMapper(OdUInt8 projection, OdUInt8 tiling, OdUInt8 autoTransform,
+                         const OdGeMatrix3d& matrix);
+  // True when the surface's definition is a plane (kind 25); the normal (when asked for) is the
+  // plane's, turned round for a reversed face.
+  bool isPlanar(OdGeVector3d* normal = nullptr) const;
+  // The surface record, or null (also for a record of another class).
+  Surface* surfaceRecord() const;
   Face* next() const;
   void setNext(Face* face);
   Loop* loop() const;

@@ -8,6 +8,10 @@
 #include "modeler/acis/topology/Edge.h"
 #include "modeler/acis/topology/Face.h"
 
+#include "geometry/curves/OdGeCurve3d.h"
+#include "geometry/nurbs/OdGeNurbCurve2d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
+
 #include <unordered_set>
 
 namespace ACIS {
@@ -178,22 +182,36 @@ OdIBrCoedge* Loop::coedgeOfEdge(OdIBrEdge* edge) const {
   return coedgeOnEdge(dynamic_cast<const ENTITY*>(edge));
 }
 
-// Parameter curves and edge curves need the geometry records, which this library keeps as
-// tokens: no curve is given.
-OdGeCurve2d* Loop::getPcurve(OdIBrEdge*) const {
-  return nullptr;
+// The answers for an edge that no coedge of the loop uses are null and false.
+OdGeCurve2d* Loop::getPcurve(OdIBrEdge* edge) const {
+  OdGeNurbCurve2d curve;
+  if (!getPcurveAsNurb(edge, curve))
+    return nullptr;
+  return new OdGeNurbCurve2d(curve);
 }
 
-bool Loop::getPcurveAsNurb(OdIBrEdge*, OdGeNurbCurve2d&) const {
-  return false;
+bool Loop::getPcurveAsNurb(OdIBrEdge* edge, OdGeNurbCurve2d& curve) const {
+  const Coedge* coedge = coedgeOnEdge(dynamic_cast<const ENTITY*>(edge));
+  return coedge != nullptr && coedge->pcurveAsNurb(curve);
 }
 
-OdGeCurve3d* Loop::getOrientedCurve(OdIBrEdge*) const {
-  return nullptr;
+// A definition that cannot give its curve answers as a missing curve.
+OdGeCurve3d* Loop::getOrientedCurve(OdIBrEdge* edge) const {
+  const Coedge* coedge = coedgeOnEdge(dynamic_cast<const ENTITY*>(edge));
+  try {
+    return coedge ? coedge->orientedCurve(2) : nullptr;
+  } catch (const ABException&) {
+    return nullptr;
+  }
 }
 
-bool Loop::getOrientedCurveAsNurb(OdIBrEdge*, OdGeNurbCurve3d&) const {
-  return false;
+bool Loop::getOrientedCurveAsNurb(OdIBrEdge* edge, OdGeNurbCurve3d& curve) const {
+  const Coedge* coedge = coedgeOnEdge(dynamic_cast<const ENTITY*>(edge));
+  try {
+    return coedge != nullptr && coedge->orientedCurveAsNurb(curve, 2);
+  } catch (const ABException&) {
+    return false;
+  }
 }
 
 bool Loop::isCoedgeForward(OdIBrCoedge* coedge) const {

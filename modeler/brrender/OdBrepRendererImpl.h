@@ -1,0 +1,40 @@
+#pragma once
+// The brep renderer's implementation. Edge modes walk the brep with the traversers and draw each
+// edge curve under the edge's colour with its selection marker: face k (0-based in the brep's
+// face order) gets 4k + 5, edge k 4k + 6.
+
+#include "modeler/brrender/OdBrepRenderer.h"
+
+class OdBrepRendererImpl : public OdBrepRenderer {
+public:
+  OdBrepRendererImpl() = default;
+  OdBrepRendererImpl(const OdBrepRendererImpl&) = delete;
+  OdBrepRendererImpl& operator=(const OdBrepRendererImpl&) = delete;
+  ~OdBrepRendererImpl() override;
+
+  void attachBrep(const OdBrBrep* brep) override { m_pBrep = brep; }
+  void enableCache() override { m_cacheEnabled = true; }
+  void disableCache(bool dropCache) override;
+  bool isCacheEnabled() const override { return m_cacheEnabled; }
+  void setRenderParams(const wrRenderParams* params) override { m_pParams = params; }
+  const wrRenderParams* renderParams() const override { return m_pParams; }
+  bool drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags,
+                const OdInt32* isolineCounts = nullptr) override;
+  // False while there is no render cache to draw silhouettes from.
+  bool drawViewSilhouettes(OdGiViewportDraw* viewportDraw) override;
+  // Nothing while there is no render cache.
+  void transformCache(const OdGeMatrix3d& matrix) override;
+
+  // The marker of face k and edge k (0-based).
+  static constexpr OdInt32 faceMarker(OdInt32 k) { return 4 * k + 5; }
+  static constexpr OdInt32 edgeMarker(OdInt32 k) { return 4 * k + 6; }
+
+private:
+  // Every edge, or only the edges in no loop (the free edges drawn with shells).
+  void drawEdges(OdGiCommonDraw* draw, bool freeOnly) const;
+  void drawOrderedEdges(OdGiCommonDraw* draw) const;
+
+  const OdBrBrep* m_pBrep = nullptr;
+  bool m_cacheEnabled = false;
+  const wrRenderParams* m_pParams = nullptr;
+};
