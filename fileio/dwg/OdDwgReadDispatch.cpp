@@ -457,6 +457,13 @@ static void readDrawing(OdDbDatabase* database, OdStreamBuf* stream, bool partia
   } else {
     throw OdError(eUnknownFileType);
   }
+  // Every drawing read holds the default materials and visual styles: those the file lacks are
+  // made.
+  if (hasHeader)
+    withUndoSuspended(database, [&] {
+      oddbEnsureDefaultMaterials(database);
+      oddbEnsureDefaultVisualStyles(database);
+    });
   if (auditInfo) {
     auditInfo->printInfo(oddbFormatMessage(services, eAuditRecoveredDatabase));
     database->audit(auditInfo);

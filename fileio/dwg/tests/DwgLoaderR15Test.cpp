@@ -35,10 +35,11 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   FileIoEngineScope scope;
   const OdDwgInfo info =
       oddbCollectDwgInfo(corpusStream("libredwg/example_r14.dwg").get(), &scope.host());
-  // The drawing properties' xrecord among them, and the round-trip xrecords of a dimension style,
-  // of a multileader and of a 3D solid's history link, each with its extension dictionary (the
-  // viewport table keeps its own, which may have been there before the round-trip record).
-  EXPECT_EQ(info.consumedObjects, 99u);
+  // The drawing properties' xrecord among them, the round-trip xrecords of a dimension style, of a
+  // multileader, of a 3D solid's history link and of the visual styles, and the xrecords of the
+  // materials, each with its extension dictionary (the viewport table keeps its own, which may
+  // have been there before the round-trip record).
+  EXPECT_EQ(info.consumedObjects, 178u);
   EXPECT_EQ(info.lostObjects, 0u);
 
   const OdDbDatabasePtr database =

@@ -119,6 +119,8 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"DWFUNDERLAY", {"AcDbDwfReference"}},
     {"DGNUNDERLAY", {"AcDbDgnReference"}},
     {"LEADER", {"AcDbLeader"}},
+    {"MATERIAL", {"AcDbMaterial"}},
+    {"VISUALSTYLE", {"AcDbVisualStyle"}},
     {"DIMENSION",
      {"AcDbRotatedDimension", "AcDbAlignedDimension", "AcDb2LineAngularDimension",
       "AcDbDiametricDimension", "AcDbRadialDimension", "AcDb3PointAngularDimension",

@@ -459,6 +459,16 @@ const Tolerated kTolerated[] = {
     // A multileader draws its graphics from its points and sizes, read back within the text's
     // rounding.
     {"MULTILEADER", 310, "graphics drawn from values read from text"},
+    // A material's filed maps are its live ones after a save (its roll-back reads the undo
+    // record, which holds the live maps); the file holds a procedural texture its record cannot
+    // in a container xrecord, and the map read back has a file source there.
+    {"MATERIAL", 72, "procedural texture of the diffuse map in a container"},
+    {"MATERIAL", 277, "procedural texture of the diffuse map in a container"},
+    {"MATERIAL", 77, "procedural texture of a map in a container"},
+    {"MATERIAL", 171, "procedural texture of a map in a container"},
+    {"MATERIAL", 175, "procedural texture of a map in a container"},
+    {"MATERIAL", 179, "procedural texture of a map in a container"},
+    {"MATERIAL", 273, "procedural texture of a map in a container"},
 };
 
 bool tolerated(const DxfGroups& record, const DxfGroups& other, std::size_t at) {

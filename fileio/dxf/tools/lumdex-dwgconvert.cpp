@@ -7,9 +7,10 @@
 // prints the recover's and the audit's lines on standard error. --verify reads OUT back and fails
 // unless it holds every object of IN that the release keeps (those not read back are listed);
 // what a read drops by design is not asked for (anonymous blocks nothing names, round-trip
-// records it applies, the histories of later solids before 2010) nor what the save reported as
-// left out; per-scale data that a release before 2010 keeps as a scale layer counts as read back
-// when the read makes it again.
+// records it applies, the histories of later solids before 2010, a material's xrecords held as
+// proxies that it takes in once they are written as xrecords) nor what the save reported as left
+// out; per-scale data that a release before 2010 keeps as a scale layer counts as read back when
+// the read makes it again.
 // --strict reads a DWG OUT back in the readers' strict mode: a section or record that a reader
 // of the release would flag fails the conversion.
 
@@ -336,6 +337,30 @@ bool isVertexOfLightweight(const std::string& description,
   return owner != after.end() && owner->second.rfind("AcDbPolyline ", 0) == 0;
 }
 
+// Proxies of xrecords in the extension dictionary of a material (an R14 DXF file holds a
+// material's advanced values so): a save may write them as xrecords, which the material takes in
+// when the written file is read.
+std::set<OdUInt64> materialXrecordProxies(OdDbDatabase* database) {
+  std::set<OdUInt64> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!map)
+    return found;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    const OdRxClass* original =
+        object.isNull() ? nullptr : OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
+    if (!original || original->name() != OdString(u"AcDbXrecord"))
+      continue;
+    const OdDbObjectPtr dictionary = object->ownerId().openObjectOrNull();
+    const OdDbObjectPtr owner =
+        dictionary.isNull() ? OdDbObjectPtr() : dictionary->ownerId().openObjectOrNull();
+    if (!owner.isNull() && owner->getRxClass()->name() == OdString(u"AcDbMaterial") &&
+        owner->extensionDictionary() == dictionary->objectId())
+      found.insert(OdUInt64(object->objectId().getHandle()));
+  }
+  return found;
+}
+
 // Whether the description (see objectsOf) is that of an annotative entity's per-scale data.
 bool isContextData(const std::string& description) {
   const std::string name = description.substr(0, description.find(' '));
@@ -429,6 +454,7 @@ int run(const Options& options) {
       if (!kept.unnamedAnonymousBlocks)
         oddbKeepNamedAnonymousBlocks(database.get());
       const std::map<OdUInt64, std::string> before = objectsOf(database.get(), kept);
+      const std::set<OdUInt64> takenIn = materialXrecordProxies(database.get());
       const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
       writeFile(database.get(), options.output, type, release);
       const OdDbDatabasePtr written = readFile(host, options.output, false, options.strict && !dxf);
@@ -453,7 +479,7 @@ int run(const Options& options) {
         for (const auto& [handle, name] : before) {
           // Entities the save reported as left out are not lost unseen.
           if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))) ||
-              host.m_notSavedHandles.count(handle))
+              host.m_notSavedHandles.count(handle) || takenIn.count(handle))
             continue;
           // An R12 read makes a simple 2D polyline lightweight: its vertices and sequence end
           // are in its vertex list.

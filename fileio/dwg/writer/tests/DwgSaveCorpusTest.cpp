@@ -265,16 +265,18 @@ const SaveCase kCases[] = {
     {"libredwg/example_r14.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
     // The conversion recomputes an MText's sizes and gives a dynamic block its anonymous name;
     // the load makes the per-scale data of the texts on scale layers anew, under new handles.
+    // A material's filed maps are its live ones after a save (see EveryDrawingReadsBack): a
+    // generic texture the file kept in a container shows in the maps written now.
     {"acadsharp/sample_AC1015.dwg",
      {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText", "AcDbBlockTableRecord",
-      "AcDbBlockBegin"},
+      "AcDbBlockBegin", "AcDbMaterial"},
      false},
     {"libredwg/2000/TS1.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
     {"libredwg/example_2004.dwg", {"AcDbDictionaryVar"}},
     {"libredwg/example_2007.dwg", {"AcDbDictionaryVar"}},
     // The header conversion gives the dictionary variables the header's values; MText sizes are
-    // recomputed.
-    {"acadsharp/sample_AC1024.dwg", {"AcDbDictionaryVar", "AcDbMText"}},
+    // recomputed. A material's filed maps are its live ones after a save, as above.
+    {"acadsharp/sample_AC1024.dwg", {"AcDbDictionaryVar", "AcDbMText", "AcDbMaterial"}},
     {"libredwg/2013/Multiline.dwg", {"AcDbDictionaryVar"}},
 };
 // clang-format on
@@ -341,9 +343,12 @@ TEST(DwgSaveCorpus, DynamicBlocksKeepTheirNamesAndAnonymousBlocksStayAnonymous) 
 class DwgSaveWholeCorpus : public ::testing::TestWithParam<OdDb::DwgVersion> {};
 
 TEST_P(DwgSaveWholeCorpus, EveryDrawingReadsBack) {
-  // What the save conversions rebuild in many drawings is not compared.
+  // What the save conversions rebuild in many drawings is not compared. A material's filed maps
+  // are its live ones after a save (its roll-back reads them from the undo record, which holds
+  // the live maps), where the drawing read back has those its file holds.
   for (const std::string& file : corpusDrawings("AC1012", "AC1027")) {
-    std::set<std::string> rebuilt = {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText"};
+    std::set<std::string> rebuilt = {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText",
+                                     "AcDbMaterial"};
     // Up to 2007 the conversion puts the Leader drawings' annotative leader of two scales into
     // a block of its scales, whose reference registers the decomposition's application.
     if (GetParam() <= OdDb::kAC1021 && file.rfind("libredwg/", 0) == 0 && file.size() > 11 &&
