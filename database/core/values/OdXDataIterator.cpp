@@ -180,9 +180,14 @@ OdString OdXDataIteratorImpl::readNarrowString() {
   const OdUInt16 length = loadLe<OdUInt16>(bytesAt(value, 2));
   const OdUInt8* p = bytesAt(value, 3u + length);
   m_nDataSize = length + 3u;
-  if (length == 0)
+  // A string ends at its first NUL, as in every other form of the item (DXF has no way to hold
+  // one).
+  const void* nul = length ? std::memchr(p + 3, 0, length) : nullptr;
+  const OdUInt16 used =
+      nul ? static_cast<OdUInt16>(static_cast<const OdUInt8*>(nul) - (p + 3)) : length;
+  if (used == 0)
     return OdString();
-  return OdString(reinterpret_cast<const char*>(p + 3), length, p[2]);
+  return OdString(reinterpret_cast<const char*>(p + 3), used, p[2]);
 }
 
 void OdXDataIteratorImpl::writeNarrowString(int groupCode, const OdString& value) {
@@ -210,7 +215,11 @@ OdString OdXDataIteratorImpl::readWideString() {
   units.resize(length);
   if (length)
     std::memcpy(units.asArrayPtr(), p + 2, 2u * length);
-  return length ? OdString(units.asArrayPtr(), length) : OdString();
+  // A string ends at its first NUL (see readNarrowString).
+  int used = 0;
+  while (used < length && units[used] != 0)
+    ++used;
+  return used ? OdString(units.asArrayPtr(), used) : OdString();
 }
 
 void OdXDataIteratorImpl::writeWideString(int groupCode, const OdString& value) {
