@@ -111,6 +111,9 @@ private:
   template <class Matrix>
   Matrix matrix(int size);
   WT_Contour_Set contourSet();
+  // A colour map's count byte (0 for 256) and colours, within the `left` bytes of an object,
+  // which it reduces.
+  std::vector<WT_RGBA32> colorMapColors(std::uint64_t& left);
   std::vector<WT_Logical_Point> points(std::int64_t count);
   // Reads to the ")" that closes `depth` open parentheses.
   void skipToClose(int depth);

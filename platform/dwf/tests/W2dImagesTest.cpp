@@ -32,9 +32,10 @@ std::vector<std::uint32_t> wordsOf(const WT_Color_Map& map) {
   return words;
 }
 
-TEST(W2dImages, EveryFormatReachesItsActionAsWritten) {
-  // Each image's lower-left corner is 10, 20 past the last point read, its upper-right 30, 40
-  // past its lower-left: image k spans (40k + 10, 60k + 20) to (40k + 40, 60k + 60).
+// One image of each format. Each image's lower-left corner is 10, 20 past the last point read,
+// its upper-right 30, 40 past its lower-left: image k spans (40k + 10, 60k + 20) to
+// (40k + 40, 60k + 60).
+std::vector<ImageFields> imageOfEachFormat() {
   std::vector<ImageFields> written;
   for (std::uint16_t format : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13}) {
     ImageFields fields;
@@ -50,11 +51,20 @@ TEST(W2dImages, EveryFormatReachesItsActionAsWritten) {
       fields.data.push_back(std::uint8_t(format * 16 + i));
     written.push_back(fields);
   }
+  return written;
+}
+
+W2dStreamWriter imageStream(const std::vector<ImageFields>& images) {
   W2dStreamWriter stream;
   stream.header();
-  for (const ImageFields& fields : written)
+  for (const ImageFields& fields : images)
     stream.image(fields);
-  stream.endOfDwf();
+  return stream.endOfDwf();
+}
+
+TEST(W2dImages, EveryFormatReachesItsActionAsWritten) {
+  const std::vector<ImageFields> written = imageOfEachFormat();
+  const W2dStreamWriter stream = imageStream(written);
 
   Recorder seen;
   ASSERT_EQ(readRecorded(stream.data(), seen), WT_Result::End_Of_DWF);
@@ -170,6 +180,17 @@ TEST(W2dImages, DamagedImagesEndTheStreamWithAnError) {
     SCOPED_TRACE(row.what);
     WT_File file;
     EXPECT_EQ(readStream(file, row.stream.data()).back(), row.result);
+  }
+
+  // Every cut of a stream of images ends without success.
+  const std::vector<std::uint8_t> whole = imageStream(imageOfEachFormat()).data();
+  for (std::size_t size = 0; size + 1 < whole.size(); ++size) {
+    WT_File file;
+    const WT_Result last =
+        readStream(file,
+                   std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size)))
+            .back();
+    ASSERT_TRUE(last != WT_Result::Success && last != WT_Result::End_Of_DWF) << size;
   }
 
   // An image of 0 x 0 pixels is an object without data; bytes past its data are read past.

@@ -796,16 +796,10 @@ std::unique_ptr<WT_Object> W2dReader::extendedBinary() {
     fail(WT_Result::Unsupported_Input);
   std::unique_ptr<WT_Object> object;
   if (opcode == kColorMapOpcode) {
-    if (data < 1)
+    std::uint64_t left = data;
+    object = made<WT_Color_Map>(colorMapColors(left));
+    if (left != 0)
       corrupt();
-    const std::uint8_t stored = m_in.byte();
-    const int count = stored == 0 ? 256 : stored;
-    if (data != 1 + std::uint64_t(count) * 4)
-      corrupt();
-    std::vector<WT_RGBA32> colors;
-    for (int i = 0; i < count; ++i)
-      colors.push_back(WT_RGBA32::from_rgba(m_in.uint32()));
-    object = made<WT_Color_Map>(std::move(colors));
   } else if (isImageOpcode(opcode)) {
     object = image(opcode, data);
   } else {
@@ -813,6 +807,21 @@ std::unique_ptr<WT_Object> W2dReader::extendedBinary() {
   }
   closingBrace();
   return object;
+}
+
+std::vector<WT_RGBA32> W2dReader::colorMapColors(std::uint64_t& left) {
+  if (left < 1)
+    corrupt();
+  const std::uint8_t stored = m_in.byte();
+  const int count = stored == 0 ? 256 : stored;
+  const std::uint64_t size = 1 + std::uint64_t(count) * 4;
+  if (left < size)
+    corrupt();
+  left -= size;
+  std::vector<WT_RGBA32> colors;
+  for (int i = 0; i < count; ++i)
+    colors.push_back(WT_RGBA32::from_rgba(m_in.uint32()));
+  return colors;
 }
 
 std::unique_ptr<WT_Object> W2dReader::image(std::uint16_t format, std::uint64_t size) {
@@ -828,19 +837,8 @@ std::unique_ptr<WT_Object> W2dReader::image(std::uint16_t format, std::uint64_t 
   std::uint64_t left = size - kLead;
   const bool pngGroup4 = isPngGroup4Opcode(format);
   std::optional<WT_Color_Map> colorMap;
-  if (pngGroup4 ? WT_PNG_Group4_Image::has_color_map(format) : WT_Image::has_color_map(format)) {
-    if (left < 1)
-      corrupt();
-    const std::uint8_t stored = m_in.byte();
-    const int count = stored == 0 ? 256 : stored;
-    if (left < 1 + std::uint64_t(count) * 4)
-      corrupt();
-    left -= 1 + std::uint64_t(count) * 4;
-    std::vector<WT_RGBA32> colors;
-    for (int i = 0; i < count; ++i)
-      colors.push_back(WT_RGBA32::from_rgba(m_in.uint32()));
-    colorMap.emplace(std::move(colors));
-  }
+  if (pngGroup4 ? WT_PNG_Group4_Image::has_color_map(format) : WT_Image::has_color_map(format))
+    colorMap.emplace(colorMapColors(left));
   if (left < 4)
     corrupt();
   const std::int32_t dataSize = m_in.int32();
