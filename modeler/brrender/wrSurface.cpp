@@ -616,6 +616,20 @@ void wrSeamInfo::initFrom(wrSurface& wrapper) {
   simpleSurface = geSurface.type() == kNurbSurface || geSurface.type() == kPlane;
 }
 
+bool wrSeamInfo::onUSeam(const OdGePoint2d& p, double tol) const {
+  return closedU && (std::fabs(p.x - uLow) <= tol || std::fabs(p.x - uHigh) <= tol);
+}
+
+bool wrSeamInfo::onVSeam(const OdGePoint2d& p, double tol) const {
+  return closedV && (std::fabs(p.y - vLow) <= tol || std::fabs(p.y - vHigh) <= tol);
+}
+
+bool wrSeamInfo::onSeam(const OdGePoint2d& p, double tol) const {
+  if (closedU)
+    return onUSeam(p, tol);
+  return onVSeam(p, tol);
+}
+
 // wrMeshVertices
 
 OdInt32 wrMeshVertices::add(const OdGePoint3d& point) {

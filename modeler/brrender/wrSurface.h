@@ -328,6 +328,11 @@ struct wrSeamInfo {
   bool simpleSurface = false;
 
   void initFrom(wrSurface& wrapper);
+  // On a seam line of a closed direction within tol.
+  bool onUSeam(const OdGePoint2d& p, double tol) const;
+  bool onVSeam(const OdGePoint2d& p, double tol) const;
+  // On a u seam when closed in u (v is then not looked at), else on a v seam.
+  bool onSeam(const OdGePoint2d& p, double tol) const;
 };
 
 // The 3D vertex list of a mesh.

@@ -1,0 +1,46 @@
+#pragma once
+// One boundary loop of a face in its parameter plane: a chain of graph nodes, with the repair
+// passes that move its points into the parameter rectangle of a closed surface or one with
+// collapsed sides.
+
+#include "runtime/OdTypes.h"
+
+#include "modeler/brrender/stGraph.h"
+
+#include "geometry/values/OdGeTol.h"
+#include "runtime/containers/OdArray.h"
+
+struct wrSeamInfo;
+
+using stNodeArray = OdArray<stNode*, OdMemoryAllocator<stNode*>>;
+
+class wrLoop {
+public:
+  // Flag bits: orientation (1 a positive doubled area, 2 a negative one), degenerate or around a
+  // closed direction (4), edges of this loop are no solid edges and get tag 0 (8).
+  enum Flags : OdInt32 { kPositive = 1, kNegative = 2, kDegenerate = 4, kNoSolidEdges = 8 };
+
+  // The nodes in order; the same node may stand in several entries.
+  stNodeArray nodes;
+  OdInt32 flags = 0;
+  // Crosses a seam; removed after seam splitting.
+  bool cut = false;
+
+  // OdError_InvalidIndex when out of range.
+  stNode* nodeAt(OdUInt32 i) const;
+
+  // Moves closed coordinates into the rectangle by whole periods and clamps the others, then
+  // snaps to the bounds and collapsed sides within tol.
+  void normaliseRange(const wrSeamInfo& seam, double tol);
+  // Makes every run of points on the collapsed side k = w two points, level with the points
+  // before and after the run in coordinate o.
+  void collapseSide(double w, int k, int o, wrNodePool& pool);
+  // Moves corner points of a periodic rectangle to the end of the interval they belong to.
+  void resolvePeriodicCorners(const wrSeamInfo& seam, bool reversed, double tol);
+  // Moves points on seam lines to the side their neighbours lie on.
+  void snapSeams(const wrSeamInfo& seam, double tol);
+  // Merges neighbouring points within s (and the last point into the first).
+  void removeShortSegments(double s, wrNodePool& pool);
+  // Inserts the corner points a diagonal jump across a rectangle closed both ways passes.
+  void addDomainCorners(const wrSeamInfo& seam, wrNodePool& pool, const OdGeTol& tol);
+};
