@@ -89,7 +89,7 @@ class wrEdgeTable::Sampler {
 public:
   Sampler(wrEdgeTable& table, wrEdgeEntry& entry, const OdGeCurve3d& curve, double t0)
       : m_table(table), m_entry(entry), m_curve(curve), m_t0(t0),
-        m_ellipArc(curve.type() == kEllipArc3d) {}
+        m_ellipArc(wrIsEllipticalArc(curve)) {}
 
   // Computes the samples' parameters on the use's face, refining and splitting the samples of
   // all uses alike; false when the edge fails the build.
