@@ -327,6 +327,22 @@ void stEdge::classify(const OdArray<OdGeVector3d>& normals) {
                                                                                    : kCrease;
 }
 
+void wrNodeDetach(stNode* node) {
+  while (!node->edges.isEmpty()) {
+    stEdge* e = node->edges[0];
+    node->edges.removeAt(0);
+    if (stNode* other = e->otherEnd(node); other && other != node)
+      other->removeEdge(e);
+    e->dead = true;
+  }
+  node->setDead();
+}
+
+void wrNodeSet(stNode* node, const OdGePoint2d& uv, OdInt32 vertexIndex) {
+  node->uv = uv;
+  node->vertexIndex = vertexIndex;
+}
+
 // Pools
 
 stNode* wrNodePool::take(const OdGePoint2d& uv, OdInt32 vertexIndex) {

@@ -128,6 +128,10 @@ public:
   void classify(const OdArray<OdGeVector3d>& normals);
 };
 
+// Removes the node's edges from the graph (from both ends; the edges die), then the node dies.
+void wrNodeDetach(stNode* node);
+void wrNodeSet(stNode* node, const OdGePoint2d& uv, OdInt32 vertexIndex);
+
 // Hands out objects from chunks that double in size; rewound per face, freed with the pool.
 template <class T>
 class wrPool {

@@ -477,6 +477,22 @@ bool wrEdgeTable::Sampler::findSeamCrossing(int c, double ta, double tb, bool si
   return false;
 }
 
+// wrLoopVertexTable
+
+bool wrLoopVertexTable::find(const OdBrLoop& loop, OdUInt32 start, OdUInt32& index) const {
+  if (isEmpty())
+    return false;
+  if (start >= length())
+    throw OdError_InvalidIndex();
+  for (OdUInt32 i = start; i < length(); ++i) {
+    if ((*this)[i].loop.isEqualTo(loop)) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 // wrEdgeTable
 
 wrEdgeTable::wrEdgeTable(wrMeshVertices* vertices) : m_vertices(vertices) {}

@@ -65,6 +65,14 @@ struct wrVertexLoop {
   OdArray<wrVertexLoopFace> faces;
 };
 
+// The single-vertex loops of a brep.
+class wrLoopVertexTable : public OdArray<wrVertexLoop> {
+public:
+  // The first record from `start` on whose loop equals the given one; false for an empty table
+  // or no match; OdError_InvalidIndex for a start beyond the table.
+  bool find(const OdBrLoop& loop, OdUInt32 start, OdUInt32& index) const;
+};
+
 class wrEdgeTable {
 public:
   // The largest sample index the walk over one edge reaches before the build fails.
@@ -82,7 +90,7 @@ public:
   bool findEdge(const OdBrEdge& edge, OdUInt32& index, OdUInt32 start = 0) const;
 
   const OdArray<wrEdgeEntry>& entries() const { return m_entries; }
-  const OdArray<wrVertexLoop>& vertexLoops() const { return m_vertexLoops; }
+  const wrLoopVertexTable& vertexLoops() const { return m_vertexLoops; }
   wrMeshVertices* vertices() const { return m_vertices; }
 
 private:
@@ -98,7 +106,7 @@ private:
 
   OdArray<wrEdgeEntry> m_entries;
   OdGeNurbCurve2d m_scratchCurve;
-  OdArray<wrVertexLoop> m_vertexLoops;
+  wrLoopVertexTable m_vertexLoops;
   const wrFaceTable* m_faces = nullptr;
   wrMeshVertices* m_vertices = nullptr;
 };

@@ -10,7 +10,11 @@
 #include "geometry/values/OdGeTol.h"
 #include "runtime/containers/OdArray.h"
 
+#include <limits>
+
 struct wrSeamInfo;
+
+inline constexpr double wrNoExtent = std::numeric_limits<double>::infinity();
 
 using stNodeArray = OdArray<stNode*, OdMemoryAllocator<stNode*>>;
 
@@ -28,6 +32,8 @@ public:
 
   // OdError_InvalidIndex when out of range.
   stNode* nodeAt(OdUInt32 i) const;
+  // One new node per point (no vertex yet), appended.
+  void addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodePool& pool);
 
   // Moves closed coordinates into the rectangle by whole periods and clamps the others, then
   // snaps to the bounds and collapsed sides within tol.
@@ -43,4 +49,24 @@ public:
   void removeShortSegments(double s, wrNodePool& pool);
   // Inserts the corner points a diagonal jump across a rectangle closed both ways passes.
   void addDomainCorners(const wrSeamInfo& seam, wrNodePool& pool, const OdGeTol& tol);
+};
+
+// The low two flag bits of each loop in [first, last) become 2 when bit 0 was set, else 1.
+void toggleLoopMarks(wrLoop* first, wrLoop* last);
+
+// Twice the signed area (positive counter-clockwise), closed from the last node to the first;
+// OdError_InvalidIndex for an empty loop.
+double wrLoopDoubleArea(const wrLoop& loop);
+
+// Parameter extents; −∞ throughout until computed.
+struct wrExtents2d {
+  double minU = -wrNoExtent;
+  double minV = -wrNoExtent;
+  double maxU = -wrNoExtent;
+  double maxV = -wrNoExtent;
+
+  static wrExtents2d fromNodes(const stNodeArray& nodes);
+  // Of all nodes of all loops; unchanged when there are none.
+  static wrExtents2d fromLoops(const OdArray<wrLoop>& loops);
+  void add(const OdGePoint2d& p, bool first);
 };

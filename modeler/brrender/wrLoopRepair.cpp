@@ -42,14 +42,7 @@ void mergeNode(stNode* into, stNode* from) {
   if (into == from)
     return;
   into->takeSeamLinks(from);
-  while (!from->edges.isEmpty()) {
-    stEdge* e = from->edges.last();
-    from->edges.removeAt(from->edges.length() - 1);
-    if (stNode* other = e->otherEnd(from))
-      other->removeEdge(e);
-    e->dead = true;
-  }
-  from->setDead();
+  wrNodeDetach(from);
 }
 
 stNode* copyNode(wrNodePool& pool, const stNode* n) {
@@ -57,6 +50,71 @@ stNode* copyNode(wrNodePool& pool, const stNode* n) {
 }
 
 } // namespace
+
+void toggleLoopMarks(wrLoop* first, wrLoop* last) {
+  for (wrLoop* loop = first; loop != last; ++loop) {
+    const OdInt32 mark = (loop->flags & wrLoop::kPositive) ? wrLoop::kNegative : wrLoop::kPositive;
+    loop->flags = (loop->flags & ~3) | mark;
+  }
+}
+
+double wrLoopDoubleArea(const wrLoop& loop) {
+  const OdUInt32 n = loop.nodes.length();
+  if (n == 0)
+    throw OdError_InvalidIndex();
+  double sum = 0.0;
+  for (OdUInt32 i = 0; i + 1 < n; ++i) {
+    const OdGePoint2d& a = loop.nodes[i]->uv;
+    const OdGePoint2d& b = loop.nodes[i + 1]->uv;
+    sum += a.x * b.y - b.x * a.y;
+  }
+  const OdGePoint2d& last = loop.nodes[n - 1]->uv;
+  const OdGePoint2d& first = loop.nodes[0]->uv;
+  if (!last.isEqualTo(first))
+    sum += last.x * first.y - first.x * last.y;
+  return sum;
+}
+
+wrExtents2d wrExtents2d::fromNodes(const stNodeArray& nodes) {
+  wrExtents2d e;
+  for (OdUInt32 i = 0; i < nodes.length(); ++i)
+    e.add(nodes[i]->uv, i == 0);
+  return e;
+}
+
+wrExtents2d wrExtents2d::fromLoops(const OdArray<wrLoop>& loops) {
+  wrExtents2d e;
+  bool first = true;
+  for (const wrLoop& loop : loops) {
+    for (const stNode* n : loop.nodes) {
+      e.add(n->uv, first);
+      first = false;
+    }
+  }
+  return e;
+}
+
+void wrExtents2d::add(const OdGePoint2d& p, bool first) {
+  if (first) {
+    minU = maxU = p.x;
+    minV = maxV = p.y;
+    return;
+  }
+  if (p.x > maxU)
+    maxU = p.x;
+  else if (p.x < minU)
+    minU = p.x;
+  if (p.y > maxV)
+    maxV = p.y;
+  else if (p.y < minV)
+    minV = p.y;
+}
+
+void wrLoop::addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodePool& pool) {
+  pool.reserveChunk(OdUInt32(last - first));
+  for (const OdGePoint2d* p = first; p != last; ++p)
+    nodes.append(pool.take(*p, -1));
+}
 
 stNode* wrLoop::nodeAt(OdUInt32 i) const {
   if (i >= nodes.length())

@@ -8,6 +8,7 @@
 
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/surfaces/OdGePlane.h"
+#include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,17 @@ TEST(EdgeSamplingTable, FacesWithoutEdgesAndVertexLoops) {
     apexSeen = true;
   }
   EXPECT_TRUE(apexSeen);
+
+  // Vertex loops are found by their loop, from a start position on.
+  const wrLoopVertexTable& vertexLoops = pass.table.vertexLoops();
+  OdUInt32 index = 99;
+  if (!vertexLoops.isEmpty()) {
+    ASSERT_TRUE(vertexLoops.find(vertexLoops[0].loop, 0, index));
+    EXPECT_EQ(index, 0u);
+    EXPECT_THROW(vertexLoops.find(vertexLoops[0].loop, vertexLoops.length(), index),
+                 OdError_InvalidIndex);
+  }
+  EXPECT_FALSE(wrLoopVertexTable().find(OdBrLoop(), 0, index));
 }
 
 TEST(EdgeSamplingTable, TinyGridSteps) {

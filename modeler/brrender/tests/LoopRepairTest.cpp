@@ -283,4 +283,55 @@ TEST(LoopRepair, DomainCornersOnDiagonalJumps) {
   }
 }
 
+TEST(LoopRepair, SharedLoopOperations) {
+  Fixture f;
+  // The unit square counter-clockwise, with or without the closing repeat: area 2 doubled.
+  f.make({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  EXPECT_DOUBLE_EQ(wrLoopDoubleArea(f.loop), 2.0);
+  f.loop.nodes.append(f.loop.nodes[0]);
+  EXPECT_DOUBLE_EQ(wrLoopDoubleArea(f.loop), 2.0);
+  f.make({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+  EXPECT_DOUBLE_EQ(wrLoopDoubleArea(f.loop), -2.0);
+  EXPECT_THROW(wrLoopDoubleArea(wrLoop()), OdError_InvalidIndex);
+
+  const wrExtents2d e = wrExtents2d::fromNodes(f.loop.nodes);
+  EXPECT_EQ(e.minU, 0.0);
+  EXPECT_EQ(e.minV, 0.0);
+  EXPECT_EQ(e.maxU, 1.0);
+  EXPECT_EQ(e.maxV, 1.0);
+  OdArray<wrLoop> loops;
+  EXPECT_EQ(wrExtents2d::fromLoops(loops).minU, -kInf); // not computed
+  loops.append(f.loop);
+  f.make({{-2, 3}, {0.5, 4}});
+  loops.append(f.loop);
+  const wrExtents2d all = wrExtents2d::fromLoops(loops);
+  EXPECT_EQ(all.minU, -2.0);
+  EXPECT_EQ(all.maxV, 4.0);
+
+  // Marks: 1 and 3 become 2, 0 and 2 become 1; higher bits stay.
+  OdArray<wrLoop> marked;
+  for (OdInt32 flags : {0, 1, 2, 3, 9, 10}) {
+    wrLoop loop;
+    loop.flags = flags;
+    marked.append(loop);
+  }
+  toggleLoopMarks(marked.begin(), marked.end());
+  const OdInt32 expected[] = {1, 2, 1, 2, 10, 9};
+  for (OdUInt32 i = 0; i < marked.length(); ++i)
+    EXPECT_EQ(marked[i].flags, expected[i]);
+
+  // New nodes for points, without vertices yet; the pool's chunks grow to the batch.
+  const OdGePoint2d points[] = {{1, 2}, {3, 4}, {5, 6}};
+  wrLoop added;
+  wrNodePool pool;
+  pool.reserveChunk(100);
+  added.addNodes(points, points + 3, pool);
+  ASSERT_EQ(added.nodes.length(), 3u);
+  EXPECT_EQ(added.nodes[2]->uv, OdGePoint2d(5, 6));
+  EXPECT_EQ(added.nodes[2]->vertexIndex, -1);
+  EXPECT_EQ(pool.chunkSize(), 100u);
+  EXPECT_EQ(added.nodeAt(1), added.nodes[1]);
+  EXPECT_THROW(added.nodeAt(3), OdError_InvalidIndex);
+}
+
 } // namespace

@@ -330,6 +330,27 @@ TEST(ParamGraph, SeamLinksMoveWithTheirNode) {
   EXPECT_EQ(merged->seamLinks.length(), 2u);
 }
 
+TEST(ParamGraph, DetachedNodeLeavesTheGraph) {
+  Graph g;
+  stNode* c = g.node(0.0, 0.0);
+  stNode* a = g.node(1.0, 0.0);
+  stNode* b = g.node(0.0, 1.0);
+  stEdge* ca = g.edges.take(c, a, 1);
+  stEdge* cb = g.edges.take(c, b, 1);
+  stEdge* ab = g.edges.take(a, b, 1);
+  wrNodeDetach(c);
+  EXPECT_TRUE(c->dead);
+  EXPECT_TRUE(c->edges.isEmpty());
+  EXPECT_TRUE(ca->dead && cb->dead);
+  EXPECT_FALSE(ab->dead);
+  ASSERT_EQ(a->edges.length(), 1u);
+  EXPECT_EQ(a->edges[0], ab);
+  EXPECT_EQ(b->edges.length(), 1u);
+  wrNodeSet(c, OdGePoint2d(4.0, 5.0), 12);
+  EXPECT_EQ(c->uv, OdGePoint2d(4.0, 5.0));
+  EXPECT_EQ(c->vertexIndex, 12);
+}
+
 TEST(ParamGraph, ClassifyFromTriangleNormals) {
   OdArray<OdGeVector3d> normals;
   normals.append(OdGeVector3d(0.0, 0.0, 1.0));
