@@ -7,6 +7,7 @@
 #include "modeler/br/testsupport/OdTestBrModel.h"
 
 #include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/surfaces/OdGeCylinder.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "runtime/objects/OdError.h"
 
@@ -162,6 +163,40 @@ TEST(EdgeSamplingTable, CylinderCirclesShareSamplesAndSplitAtTheSeam) {
     }
     EXPECT_EQ(crossings, 1);
   }
+}
+
+TEST(EdgeSamplingTable, SampleOnTheSeamIsRepeated) {
+  // A cylinder side whose bounding circle starts on the seam (angle π).
+  brtest::Model model;
+  auto* shell = model.makeShell();
+  const OdGeVector3d axis(0.0, 0.0, 1.0);
+  auto* start = model.makeVertex(OdGePoint3d(-1.0, 0.0, 0.0));
+  auto* circle =
+      model.makeEdge(start, start, new OdGeCircArc3d(OdGePoint3d(0.0, 0.0, 0.0), axis, 1.0), 17);
+  auto* side = model.makeFace(shell,
+                              new OdGeCylinder(1.0, OdGePoint3d(0.0, 0.0, 0.0), axis,
+                                               OdGeVector3d(1.0, 0.0, 0.0), OdGeInterval(0.0, 2.0),
+                                               -kPi, kPi),
+                              true);
+  model.makeLoop(side, {{circle, true}});
+  Pass pass;
+  ASSERT_TRUE(pass.build(model));
+  ASSERT_EQ(pass.table.entries().length(), 1u);
+  const wrEdgeEntry& entry = pass.table.entries()[0];
+  ASSERT_EQ(entry.uses.length(), 1u);
+  expectConsistent(pass.table, pass.vertices);
+  const OdGePoint2dArray& uv = entry.uses[0].uv;
+  int repeats = 0;
+  for (OdUInt32 j = 0; j + 1 < uv.length(); ++j) {
+    if (std::fabs(uv[j].y - uv[j + 1].y) <= kPi)
+      continue;
+    // The seam sample again at the other end of the interval: same parameter, own vertex.
+    ++repeats;
+    EXPECT_EQ(entry.params[j], entry.params[j + 1]);
+    EXPECT_NE(entry.vertexIndices[j], entry.vertexIndices[j + 1]);
+    EXPECT_NEAR(std::fabs(uv[j].y - uv[j + 1].y), 2.0 * kPi, 1e-9);
+  }
+  EXPECT_EQ(repeats, 1);
 }
 
 TEST(EdgeSamplingTable, FacesWithoutEdgesAndVertexLoops) {
