@@ -353,10 +353,9 @@ stNode* wrNodePool::take(const OdGePoint2d& uv, OdInt32 vertexIndex) {
 }
 
 stEdge* wrEdgePool::take(stNode* first, stNode* second, OdInt32 tag) {
-  if (!first || !second)
-    throw OdError(eNullObjectPointer);
-  stEdge* e = take();
-  e->connect(first, second, tag);
+  stEdge* e = newEdge(first, second, tag);
+  first->insertEdgeByAngle(e);
+  second->insertEdgeByAngle(e);
   return e;
 }
 

@@ -78,6 +78,28 @@ void wrapInto(double& x, const OdGeInterval& range) {
     x -= length;
 }
 
+// The start, the parameters of the inner samples and the end, leaving out failed inversions; the
+// start alone for a single sample.
+void appendSampleParams(wrSurface& surface, const OdGePoint2d& start, const OdGePoint2d& end,
+                        const OdArray<OdGePoint3d>& points, OdGePoint2dArray& out) {
+  const OdUInt32 n = points.length();
+  if (n == 0)
+    return;
+  out.setCapacity(out.length() + n);
+  if (!failed(start))
+    out.append(start);
+  if (n == 1)
+    return;
+  for (OdUInt32 i = 1; i + 1 < n; ++i) {
+    OdGePoint2d uv;
+    surface.paramOf(uv, points[i]);
+    if (!failed(uv))
+      out.append(uv);
+  }
+  if (!failed(end))
+    out.append(end);
+}
+
 } // namespace
 
 void wrWrapArcParams(double& t0, double& t1, const OdGeCurve3d& curve) {
@@ -235,23 +257,7 @@ void wrSurface::mapSampledCurve(double t0, double t1, const OdGePoint2d& start,
     appendCurveSamples(curve, t0, t1, 0.0, points, params);
   if (!out)
     return;
-  const OdUInt32 n = points.length();
-  if (n == 1) {
-    if (!failed(start))
-      out->append(start);
-  } else if (n >= 2) {
-    out->setCapacity(out->length() + n);
-    if (!failed(start))
-      out->append(start);
-    for (OdUInt32 i = 1; i + 1 < n; ++i) {
-      OdGePoint2d uv;
-      paramOf(uv, points[i]);
-      if (!failed(uv))
-        out->append(uv);
-    }
-    if (!failed(end))
-      out->append(end);
-  }
+  appendSampleParams(*this, start, end, points, *out);
   refineSeams(*out, points, params, curve);
 }
 
@@ -287,23 +293,7 @@ void wrSurface::mapEllipticalArc(double t0, double t1, const OdGePoint2d& start,
   }
   if (!out)
     return;
-  const OdUInt32 n = points.length();
-  if (n == 1) {
-    if (!failed(start))
-      out->append(start);
-  } else if (n >= 2) {
-    out->setCapacity(out->length() + n);
-    if (!failed(start))
-      out->append(start);
-    for (OdUInt32 i = 1; i + 1 < n; ++i) {
-      OdGePoint2d uv;
-      paramOf(uv, points[i]);
-      if (!failed(uv))
-        out->append(uv);
-    }
-    if (!failed(end))
-      out->append(end);
-  }
+  appendSampleParams(*this, start, end, points, *out);
   refineSeams(*out, points, params, curve);
 }
 

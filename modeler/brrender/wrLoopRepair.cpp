@@ -334,26 +334,22 @@ void wrLoop::snapSeams(const wrSeamInfo& seam, double tol) {
       b->uv.x = std::fabs(b->uv.x - seam.uLow) <= tol ? seam.uHigh : seam.uLow;
     if (!aV && bV && std::fabs(a->uv.y - b->uv.y) >= seam.jumpV)
       b->uv.y = std::fabs(b->uv.y - seam.vLow) <= tol ? seam.vHigh : seam.vLow;
-    if (aV && bV && !aU && !bU) {
-      const double du = std::fabs(a->uv.x - b->uv.x);
-      if (du < seam.jumpU && du > tol) {
-        const bool high = ((flags & kNegative) && b->uv.x > a->uv.x) ||
-                          ((flags & kPositive) && b->uv.x < a->uv.x);
-        a->uv.y = b->uv.y = high ? seam.vHigh : seam.vLow;
+    // Both on a seam of one direction: onto the seam line the orientation and direction pick.
+    const auto alongSeam = [&](int c, double jump, double whenBit, double otherwise) {
+      const int o = 1 - c;
+      const double d = std::fabs(coord(a, o) - coord(b, o));
+      if (d < jump && d > tol) {
+        const bool bit = ((flags & kNegative) && coord(b, o) > coord(a, o)) ||
+                         ((flags & kPositive) && coord(b, o) < coord(a, o));
+        coord(a, c) = coord(b, c) = bit ? whenBit : otherwise;
       } else {
-        b->uv.y = a->uv.y;
+        coord(b, c) = coord(a, c);
       }
-    }
-    if (aU && bU && !aV && !bV) {
-      const double dv = std::fabs(a->uv.y - b->uv.y);
-      if (dv < seam.jumpV && dv > tol) {
-        const bool low = ((flags & kNegative) && b->uv.y > a->uv.y) ||
-                         ((flags & kPositive) && b->uv.y < a->uv.y);
-        a->uv.x = b->uv.x = low ? seam.uLow : seam.uHigh;
-      } else {
-        b->uv.x = a->uv.x;
-      }
-    }
+    };
+    if (aV && bV && !aU && !bU)
+      alongSeam(1, seam.jumpU, seam.vHigh, seam.vLow);
+    if (aU && bU && !aV && !bV)
+      alongSeam(0, seam.jumpV, seam.uLow, seam.uHigh);
     ia = ib;
   }
 
