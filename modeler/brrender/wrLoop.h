@@ -12,6 +12,7 @@
 
 #include <limits>
 
+class wrSurface;
 struct wrSeamInfo;
 
 inline constexpr double wrNoExtent = std::numeric_limits<double>::infinity();
@@ -70,3 +71,7 @@ struct wrExtents2d {
   static wrExtents2d fromLoops(const OdArray<wrLoop>& loops);
   void add(const OdGePoint2d& p, bool first);
 };
+
+// Whether a face's loops must be reversed before meshing: by the kind of its surface, from the
+// wrapper's reversed flag and the surface's outer-normal flag.
+bool wrSurfaceNeedsReversal(const wrSurface& surface);

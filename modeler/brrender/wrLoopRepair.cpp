@@ -2,6 +2,7 @@
 
 #include "modeler/brrender/wrSurface.h"
 
+#include "geometry/entities/OdGeEntityKind.h"
 #include "runtime/objects/OdError.h"
 
 #include <cmath>
@@ -114,6 +115,31 @@ void wrLoop::addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodeP
   pool.reserveChunk(OdUInt32(last - first));
   for (const OdGePoint2d* p = first; p != last; ++p)
     nodes.append(pool.take(*p, -1));
+}
+
+bool wrSurfaceNeedsReversal(const wrSurface& surface) {
+  const bool r = surface.m_reversed;
+  const OdGeSurface& geSurface = surface.surface();
+  switch (geSurface.type()) {
+  case kPlane:
+    return false;
+  case kSphere:
+    return r != static_cast<const OdGeSphere&>(geSurface).isOuterNormal();
+  case kCylinder:
+    return r != static_cast<const OdGeCylinder&>(geSurface).isOuterNormal();
+  case kTorus:
+    return r != static_cast<const OdGeTorus&>(geSurface).isOuterNormal();
+  case kEllipCone:
+    return r != static_cast<const OdGeEllipCone&>(geSurface).isOuterNormal();
+  case kEllipCylinder:
+    return r != static_cast<const OdGeEllipCylinder&>(geSurface).isOuterNormal();
+  case kExternalSurface:
+  case kNurbSurface:
+  case kExternalBoundedSurface:
+    return r;
+  default: // the circular cone among them
+    return !r;
+  }
 }
 
 stNode* wrLoop::nodeAt(OdUInt32 i) const {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -332,6 +334,34 @@ TEST(LoopRepair, SharedLoopOperations) {
   EXPECT_EQ(pool.chunkSize(), 100u);
   EXPECT_EQ(added.nodeAt(1), added.nodes[1]);
   EXPECT_THROW(added.nodeAt(3), OdError_InvalidIndex);
+}
+
+TEST(LoopRepair, SurfaceNeedsReversal) {
+  const OdGePoint3d o(0.0, 0.0, 0.0);
+  const OdGeVector3d z(0.0, 0.0, 1.0);
+  const OdGeVector3d x(1.0, 0.0, 0.0);
+  auto inward = new OdGeCylinder(1.0, o, z, x, OdGeInterval(0.0, 1.0), -kTwoPi / 2, kTwoPi / 2);
+  inward->setIsOuterNormal(false);
+  struct Case {
+    std::unique_ptr<wrSurface> surface;
+    bool whenForward;  // the face along its surface
+    bool whenReversed; // against it
+  };
+  Case cases[] = {
+      {std::make_unique<wrPlane>(new OdGePlane(o, z)), false, false},
+      {std::make_unique<wrSphere>(new OdGeSphere(1.0, o)), true, false}, // outer normal
+      {std::make_unique<wrCylinder>(inward), false, true},
+      {std::make_unique<wrCone>(new OdGeCone(0.5, std::sqrt(0.75), o, 1.0, z, x,
+                                             OdGeInterval(-1.0, 0.0), -kTwoPi / 2, kTwoPi / 2)),
+       true, false}, // the circular cone: always the opposite of the reversed flag
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.surface->surface().type());
+    c.surface->m_reversed = false;
+    EXPECT_EQ(wrSurfaceNeedsReversal(*c.surface), c.whenForward);
+    c.surface->m_reversed = true;
+    EXPECT_EQ(wrSurfaceNeedsReversal(*c.surface), c.whenReversed);
+  }
 }
 
 } // namespace
