@@ -22,6 +22,7 @@
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
 #include "database/services/proxy/OdDwgProxyFiler.h"
+#include "database/services/proxy/OdProxyDxfFiler.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -58,6 +59,7 @@ public:
   }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
+  OdInt32 proxyDataVersion() const override { return m_dataVersion; }
   OdRxClass* classForFiling(OdRxClass* objectClass) const override {
     return OdProxyStuff::classForFiling(objectClass);
   }
@@ -90,6 +92,7 @@ public:
   bool isEntityProxy() const override { return true; }
   OdRxClass* proxyOriginalClass() const override { return originalClass(); }
   void setProxyOriginalClass(OdRxClass* objectClass) override { setOriginalClass(objectClass); }
+  OdInt32 proxyDataVersion() const override { return m_dataVersion; }
   OdRxClass* classForFiling(OdRxClass* objectClass) const override {
     return OdProxyStuff::classForFiling(objectClass);
   }
@@ -222,172 +225,27 @@ OdResult oddbReadProxyBits(OdDbDwgFiler* filer, OdProxyStuff& stuff) {
 
 // --- DXF groups in the DWG form ---------------------------------------------------------------
 //
-// Data that a DXF file gave travels in DWG files as its groups: each group's code as a 16-bit
-// integer, then its value through the stream's own writer (strings in the stream's string part
-// where it has one; 8-bit and boolean values as 16-bit; points and vectors as 3D; binary chunks
-// as a 16-bit length and the bytes); ids write nothing and join the references in order. The
-// data ends with code 0.
-
-// The reference kind of an id group, or -1 for another group.
-int idGroupKind(int code) {
-  switch (oddbDxfCodeValueType(code)) {
-  case OdDxfValueKind::SoftPointer:
-    return 0;
-  case OdDxfValueKind::HardPointer:
-    return 1;
-  case OdDxfValueKind::SoftOwner:
-    return 2;
-  case OdDxfValueKind::HardOwner:
-    return 3;
-  default:
-    return -1;
-  }
-}
-
-void writeDxfGroupsDwg(OdDbDwgFiler* out, const OdArray<OdResBufPtr>& groups,
-                       OdDbDatabase* database, OdArray<OdProxyStuff::Reference>& ids) {
-  for (const OdResBufPtr& group : groups) {
-    if (group.isNull())
-      continue;
-    const int code = group->groupCode();
-    const OdDxfValueKind kind = oddbDxfCodeValueType(code);
-    if (kind == OdDxfValueKind::NoValue || code == 0 || code < -32768 || code > 32767)
-      continue;
-    if (kind == OdDxfValueKind::Binary && group->getBinaryChunk().length() > 65535)
-      throw OdError(eInvalidInput);
-    out->writeInt16(OdInt16(code));
-    switch (kind) {
-    case OdDxfValueKind::Text:
-    case OdDxfValueKind::SymbolName:
-    case OdDxfValueKind::LayerName:
-    case OdDxfValueKind::HandleText:
-      out->writeString(group->getString());
-      break;
-    case OdDxfValueKind::Boolean:
-      out->writeInt16(group->getBool() ? 1 : 0);
-      break;
-    case OdDxfValueKind::Int8:
-      out->writeInt16(OdInt16(OdUInt8(group->getInt8())));
-      break;
-    case OdDxfValueKind::Int16:
-      out->writeInt16(group->getInt16());
-      break;
-    case OdDxfValueKind::Int32:
-      out->writeInt32(group->getInt32());
-      break;
-    case OdDxfValueKind::Int64:
-      out->writeInt64(group->getInt64());
-      break;
-    case OdDxfValueKind::Real:
-    case OdDxfValueKind::Angle:
-      out->writeDouble(group->getDouble());
-      break;
-    case OdDxfValueKind::Point:
-      out->writePoint3d(group->getPoint3d());
-      break;
-    case OdDxfValueKind::Binary: {
-      const OdBinaryData& chunk = group->getBinaryChunk();
-      out->writeInt16(OdInt16(OdUInt16(chunk.length())));
-      if (!chunk.isEmpty())
-        out->writeBytes(chunk.asArrayPtr(), chunk.length());
-      break;
-    }
-    case OdDxfValueKind::ObjectHandle:
-      out->writeDbHandle(group->getHandle());
-      break;
-    default:
-      ids.append(OdProxyStuff::Reference{group->getObjectId(database), OdUInt8(idGroupKind(code))});
-      break;
-    }
-  }
-  out->writeInt16(0);
-}
-
-// A stream over stored data whose narrow texts are in the drawing's code page.
-class StoredDataStream : public OdDwgStream {
-public:
-  OdDbDatabase* m_pDb = nullptr;
-  OdDbDatabase* database() const override { return m_pDb; }
-};
+// Data that a DXF file gave travels in DWG files as its groups, encoded by the proxy DXF filers
+// (OdProxyDxfFiler.h): OdProxy2OrigDxfFiler reads the record's data (or encodes the groups kept),
+// OdProxy2ProxyDxfFiler writes them into the outgoing stream.
 
 // The groups of data in the DWG form; ids take the references in order. OdError for data that
 // does not decode.
 OdArray<OdResBufPtr> readDxfGroupsDwg(const OdProxyStuff& stuff, OdDbDatabase* database) {
-  OdStaticRxObject<StoredDataStream> main;
-  main.m_pDb = database;
-  const OdBitBinaryData bits = bitsOf(stuff.m_data, stuff.m_dataBits);
-  main.openBitsForRead(&bits);
-  OdStaticRxObject<OdDwgR21Stream> strings;
-  const OdBitBinaryData stringBits = bitsOf(stuff.m_stringData, stuff.m_stringBits);
-  strings.openBitsForRead(&stringBits);
-  OdDwgStream* text = stuff.m_stringBits ? static_cast<OdDwgStream*>(&strings) : &main;
+  OdStaticRxObject<OdProxy2OrigDxfFiler> reader;
+  reader.startReading(database, &stuff);
   OdArray<OdResBufPtr> groups;
-  OdUInt32 nextId = 0;
-  for (;;) {
-    const int code = main.readInt16();
-    if (code == 0)
-      break;
-    const OdDxfValueKind kind = oddbDxfCodeValueType(code);
-    switch (kind) {
-    case OdDxfValueKind::Text:
-    case OdDxfValueKind::SymbolName:
-    case OdDxfValueKind::LayerName:
-    case OdDxfValueKind::HandleText:
-      groups.append(OdResBuf::newRbFromOdString(code, text->readString()));
-      break;
-    case OdDxfValueKind::Boolean:
-      groups.append(OdResBuf::newRbBool(code, main.readInt16() != 0));
-      break;
-    case OdDxfValueKind::Int8:
-      groups.append(OdResBuf::newRbInt8(code, OdInt8(main.readInt16())));
-      break;
-    case OdDxfValueKind::Int16:
-      groups.append(OdResBuf::newRbInt16(code, main.readInt16()));
-      break;
-    case OdDxfValueKind::Int32:
-      groups.append(OdResBuf::newRbInt32(code, main.readInt32()));
-      break;
-    case OdDxfValueKind::Int64:
-      groups.append(OdResBuf::newRbInt64(code, main.readInt64()));
-      break;
-    case OdDxfValueKind::Real:
-    case OdDxfValueKind::Angle:
-      groups.append(OdResBuf::newRbDouble(code, main.readDouble()));
-      break;
-    case OdDxfValueKind::Point:
-      groups.append(OdResBuf::newRbPoint(code, main.readPoint3d()));
-      break;
-    case OdDxfValueKind::Binary: {
-      const OdUInt16 count = OdUInt16(main.readInt16());
-      if (OdUInt64(count) * 8 > main.bitsToEnd())
-        throw OdError(eUnexpectedEndOfFile);
-      OdBinaryData chunk;
-      chunk.resize(count);
-      if (count)
-        main.readBytes(chunk.asArrayPtr(), count);
-      OdResBufPtr group = OdResBuf::newRb(code);
-      group->setBinaryChunk(chunk);
+  try {
+    for (OdResBufPtr group = reader.readResBuf(); !group.isNull(); group = reader.readResBuf())
       groups.append(group);
-      break;
-    }
-    case OdDxfValueKind::ObjectHandle: {
-      OdResBufPtr group = OdResBuf::newRb(code);
-      group->setHandle(main.readDbHandle());
-      groups.append(group);
-      break;
-    }
-    case OdDxfValueKind::NoValue:
+    // Only the padding of the last byte may follow the end code.
+    if (reader.dataBitsLeft() >= 8)
       throw OdError(eInvalidInput);
-    default:
-      if (nextId >= stuff.m_references.length())
-        throw OdError(eInvalidIndex);
-      groups.append(OdResBuf::newRbObjectId(code, stuff.m_references[nextId++].id));
-      break;
-    }
+  } catch (...) {
+    reader.finish();
+    throw;
   }
-  // Only the padding of the last byte may follow the end code.
-  if (main.bitsToEnd() >= 8)
-    throw OdError(eInvalidInput);
+  reader.finish();
   return groups;
 }
 
@@ -443,8 +301,14 @@ void oddbWriteProxyBits(OdDbDwgFiler* filer, const OdProxyStuff& stuff) {
   const bool targetHasStrings = strings && strings != stream;
   if (stuff.m_dataIsDxfFormat && !stuff.m_dxfGroups.isEmpty() &&
       (stuff.m_data.isEmpty() || (stuff.m_stringBits != 0) != targetHasStrings)) {
-    OdArray<OdProxyStuff::Reference> ids;
-    writeDxfGroupsDwg(filer, stuff.m_dxfGroups, filer->database(), ids);
+    OdStaticRxObject<OdProxy2OrigDxfFiler> reader;
+    OdStaticRxObject<OdProxy2ProxyDxfFiler> converter;
+    reader.startReading(filer->database(), &stuff);
+    converter.bindToStream(stream);
+    reader.copyRemainingItemsTo(&converter);
+    const OdArray<OdProxyStuff::Reference> ids = converter.references();
+    converter.finish();
+    reader.finish();
     writeReferences(filer, referencesAfterGroups(ids, stuff.m_references));
     return;
   }
@@ -1775,4 +1639,85 @@ bool OdProxyStuff::takeRoundTripData(OdDbObject* owner) {
     return true;
   }
   return false;
+}
+
+// --- The proxy-extension protocol -------------------------------------------------------------
+
+namespace {
+
+const OdDbProxyObject* asProxyObject(const OdDbObject* proxy) {
+  const OdDbProxyObject* object = dynamic_cast<const OdDbProxyObject*>(proxy);
+  if (!object)
+    throw OdError_NotThatKindOfClass(proxy ? proxy->getRxClass() : nullptr,
+                                     OdDbProxyObject::classDescriptor());
+  return object;
+}
+
+const OdDbProxyEntity* asProxyEntity(const OdDbObject* proxy) {
+  const OdDbProxyEntity* entity = dynamic_cast<const OdDbProxyEntity*>(proxy);
+  if (!entity)
+    throw OdError_NotThatKindOfClass(proxy ? proxy->getRxClass() : nullptr,
+                                     OdDbProxyEntity::classDescriptor());
+  return entity;
+}
+
+OdStaticRxObject<OdDbProxyObjectExt> g_proxyObjectExt;
+OdStaticRxObject<OdDbProxyEntityExt> g_proxyEntityExt;
+
+} // namespace
+
+OdUInt32 OdDbProxyObjectExt::classFlags(const OdDbObject* proxy) const {
+  return asProxyObject(proxy)->proxyFlags();
+}
+
+OdString OdDbProxyObjectExt::className(const OdDbObject* proxy) const {
+  return asProxyObject(proxy)->sourceClassName();
+}
+
+OdString OdDbProxyObjectExt::dxfClassName(const OdDbObject* proxy) const {
+  return asProxyObject(proxy)->sourceDxfName();
+}
+
+OdString OdDbProxyObjectExt::applicationName(const OdDbObject* proxy) const {
+  return asProxyObject(proxy)->sourceAppName();
+}
+
+void OdDbProxyObjectExt::referencedIds(const OdDbObject* proxy, OdArray<OdDbObjectId>& ids) const {
+  ids = asProxyObject(proxy)->referencedIds();
+}
+
+OdUInt32 OdDbProxyEntityExt::classFlags(const OdDbObject* proxy) const {
+  return asProxyEntity(proxy)->proxyFlags();
+}
+
+OdString OdDbProxyEntityExt::className(const OdDbObject* proxy) const {
+  return asProxyEntity(proxy)->sourceClassName();
+}
+
+OdString OdDbProxyEntityExt::dxfClassName(const OdDbObject* proxy) const {
+  return asProxyEntity(proxy)->sourceDxfName();
+}
+
+OdString OdDbProxyEntityExt::applicationName(const OdDbObject* proxy) const {
+  return asProxyEntity(proxy)->sourceAppName();
+}
+
+void OdDbProxyEntityExt::referencedIds(const OdDbObject* proxy, OdArray<OdDbObjectId>& ids) const {
+  ids = asProxyEntity(proxy)->referencedIds();
+}
+
+void oddbAttachProxyExtensions() {
+  OdDbProxyObject::classDescriptor()->attachExtension(OdDbProxyExt::classDescriptor(),
+                                                      &g_proxyObjectExt);
+  OdDbProxyEntity::classDescriptor()->attachExtension(OdDbProxyExt::classDescriptor(),
+                                                      &g_proxyEntityExt);
+}
+
+void oddbDetachProxyExtensions() {
+  if (!OdDbProxyExt::classDescriptor())
+    return;
+  if (OdDbProxyEntity::classDescriptor())
+    OdDbProxyEntity::classDescriptor()->detachExtension(OdDbProxyExt::classDescriptor());
+  if (OdDbProxyObject::classDescriptor())
+    OdDbProxyObject::classDescriptor()->detachExtension(OdDbProxyExt::classDescriptor());
 }

@@ -10,6 +10,7 @@
 #include "database/core/values/OdBinaryData.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/base/OdDbEntity.h"
+#include "database/services/OdDbModuleExtensions.h"
 #include "runtime/objects/RxClassImpl.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -276,6 +277,32 @@ using OdDbProxyEntityPtr = OdSmartPtr<OdDbProxyEntity>;
 
 // The data record of a proxy object or entity; null for other objects.
 OdProxyStuff* oddbProxyStuff(const OdDbObject* object);
+
+// The two implementations of the proxy-extension protocol (OdDbProxyExt): the object's answers
+// from the proxy object's class information and references, the entity's through the proxy
+// entity's own operations. Each raises OdError_NotThatKindOfClass for an object of another
+// class. The database module attaches them to OdDbProxyObject and OdDbProxyEntity once
+// OdDbProxyExt is registered (oddbAttachProxyExtensions), and takes them off again.
+class OdDbProxyObjectExt : public OdDbProxyExt {
+public:
+  OdUInt32 classFlags(const OdDbObject* proxy) const override;
+  OdString className(const OdDbObject* proxy) const override;
+  OdString dxfClassName(const OdDbObject* proxy) const override;
+  OdString applicationName(const OdDbObject* proxy) const override;
+  void referencedIds(const OdDbObject* proxy, OdArray<OdDbObjectId>& ids) const override;
+};
+
+class OdDbProxyEntityExt : public OdDbProxyExt {
+public:
+  OdUInt32 classFlags(const OdDbObject* proxy) const override;
+  OdString className(const OdDbObject* proxy) const override;
+  OdString dxfClassName(const OdDbObject* proxy) const override;
+  OdString applicationName(const OdDbObject* proxy) const override;
+  void referencedIds(const OdDbObject* proxy, OdArray<OdDbObjectId>& ids) const override;
+};
+
+void oddbAttachProxyExtensions();
+void oddbDetachProxyExtensions();
 
 // The class records of wrappers ("AcDbProxyEntityWrapper", "AcDbProxyObjectWrapper") and DXF
 // zombies ("AcDbDxfZombieEntity", "AcDbDxfZombieObject"): their pseudo-constructors make a proxy

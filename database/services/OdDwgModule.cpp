@@ -77,6 +77,7 @@
 #include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/entities/raster/OdDbWipeoutVariables.h"
 #include "database/entities/solids/OdDbSubDMesh.h"
+#include "database/entities/solids/OdModelerGeometry.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/tables/OdDbLinkedTableData.h"
 #include "database/entities/text/OdDbArcAlignedText.h"
@@ -95,7 +96,6 @@
 #include "database/services/index/OdDbLayerIndex.h"
 #include "database/services/index/OdDbSpatialIndex.h"
 #include "database/services/longtrans/OdApLongTransactionManager.h"
-#include "database/services/objects/OdDbBlockRepresentationData.h"
 #include "database/services/objects/OdDbDatabaseCollection.h"
 #include "database/services/objects/OdVLObject.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
@@ -405,10 +405,14 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdProxyClass::registerClass, &OdProxyClass::unregisterClass},
     {&OdDbProxyObject::registerClass, &OdDbProxyObject::unregisterClass},
     {&OdDbProxyEntity::registerClass, &OdDbProxyEntity::unregisterClass},
+    // The proxy extension's two implementations.
+    {&oddbAttachProxyExtensions, &oddbDetachProxyExtensions},
     {&oddbRegisterProxyWrapperClasses, &oddbUnregisterProxyWrapperClasses},
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
     // Subdivision meshes draw the graphics their file recorded.
     {&OdDbSubDMesh::registerClass, &OdDbSubDMesh::unregisterClass},
+    // The modeler-geometry interfaces and the raw-data keepers of solid-model data.
+    {&oddbRegisterModelerGeometryClasses, &oddbUnregisterModelerGeometryClasses},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
     {&oddbInstallProxyDataMaker, &oddbRemoveProxyDataMaker},
     // The graph nodes of the block-reference check of the audit and of the xref graph.
@@ -425,10 +429,6 @@ constexpr ClassRegistration kStartUp[] = {
     // Carriers of foreign data.
     {&OdVLObject::registerClass, &OdVLObject::unregisterClass},
     {&CAseDLPNTableRecord::registerClass, &CAseDLPNTableRecord::unregisterClass},
-    // The bookkeeping objects of dynamic blocks.
-    {&OdDbBlockRepresentationData::registerClass, &OdDbBlockRepresentationData::unregisterClass},
-    {&OdDbDynamicBlockPurgePreventer::registerClass,
-     &OdDbDynamicBlockPurgePreventer::unregisterClass},
 };
 // clang-format on
 
@@ -438,8 +438,6 @@ constexpr ClassRegistration kStartUp[] = {
 // clang-format off
 constexpr void (*kShutDown[])() = {
     &restoreThreadsCounterHook,
-    &OdDbDynamicBlockPurgePreventer::unregisterClass,
-    &OdDbBlockRepresentationData::unregisterClass,
     &CAseDLPNTableRecord::unregisterClass,
     &OdVLObject::unregisterClass,
     &oddbStopDatabaseCollection,
@@ -452,9 +450,11 @@ constexpr void (*kShutDown[])() = {
     // File reading and proxies.
     &oddbRemoveProxyDataMaker,
     &oddbDetachProxyGraphicsPlayer,
+    &oddbUnregisterModelerGeometryClasses,
     &OdDbSubDMesh::unregisterClass,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,
+    &oddbDetachProxyExtensions,
     &OdDbProxyEntity::unregisterClass,
     &OdDbProxyObject::unregisterClass,
     &OdProxyClass::unregisterClass,
@@ -659,7 +659,10 @@ void OdDwgModule::uninitApp() {
 void oddbThreadsCounterChanged(bool increase, OdUInt32 count, const OdUInt32* threadIds) {
   if (g_savedThreadsCounterHook)
     g_savedThreadsCounterHook(increase, count, threadIds);
-  // The modeler-geometry handlers come with the modeler.
+  if (increase)
+    modelerToolsAttach(count, threadIds);
+  else
+    modelerToolsDetach(count, threadIds);
 }
 
 void oddbStartEngine(OdRxSystemServices* services) {

@@ -86,8 +86,8 @@ public:
   void writeBinaryChunk(int groupCode, const OdUInt8* buffer, OdUInt32 numBytes) override;
 
   // Narrow text without code-page conversion (the lines of embedded solid-model data).
-  void writeNarrowString(int groupCode, const OdAnsiString& value);
-  void readNarrowString(OdAnsiString& value);
+  void writeNarrowString(int groupCode, const OdAnsiString& value) override;
+  void readNarrowString(OdAnsiString& value) override;
 
   // The raw bytes of the current value line.
   const std::string& valueLine() const { return m_line; }

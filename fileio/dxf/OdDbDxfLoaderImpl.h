@@ -154,9 +154,10 @@ private:
   void addDefaultRecords();
   // Groups up to the next group 0 are passed over (that group stays unread).
   void skipToNextRecord();
-  // The failed record's report, the id freed, the record passed over.
+  // The failed record's report (its handle and the line it starts on), the id freed, the record
+  // passed over.
   void dropFailedRecord(const OdString& recordName, const OdDbObjectId& id,
-                        OdSmartPtr<OdDbObject>& object);
+                        OdSmartPtr<OdDbObject>& object, OdUInt64 line);
   // The object read, or its proxy when it asks for one; eOk or the reader's answer.
   OdResult readRecordObject(OdSmartPtr<OdDbObject>& object, const OdDbObjectId& id);
   // A handle of this file that an object read from the file holds already: the next handle

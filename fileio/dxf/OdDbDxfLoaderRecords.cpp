@@ -14,6 +14,9 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/OdErrorContext.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/text/OdAnsiString.h"
+
+#include <string>
 
 namespace {
 
@@ -137,6 +140,9 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadObject(OdUInt64 offset) {
   if (dxf->nextItem() != 0)
     throw OdError(eInvalidGroupCode);
   const OdString name = dxf->readStringValue();
+  OdUInt64 recordPosition = 0;
+  OdUInt64 recordLine = 0;
+  dxf->restorePoint(recordPosition, recordLine);
 
   m_currentId = OdDbObjectId();
   OdDbObjectId id = db->getObjectIdByHandle(readHandle(), /*createIfNotFound=*/true);
@@ -162,7 +168,7 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadObject(OdUInt64 offset) {
   }
 
   if (readRecordObject(object, id) != eOk) {
-    dropFailedRecord(name, id, object);
+    dropFailedRecord(name, id, object, recordLine > 0 ? recordLine - 1 : 0);
     updateProgress();
     return OdDbObjectPtr();
   }
@@ -198,9 +204,7 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
           id.stub()->detachObject();
         throw;
       }
-      // Recovering, a record that throws is one that failed.
-      if (!getAuditInfo())
-        throw;
+      // A damaged record costs that record: it fails, and the drawing reads on.
       return eInvalidInput;
     }
   };
@@ -233,7 +237,7 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
 }
 
 void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbObjectId& id,
-                                         OdDbObjectPtr& object) {
+                                         OdDbObjectPtr& object, OdUInt64 line) {
   OdDbDatabase* db = database();
   OdDbHostAppServices* host = db->appServices();
   if (OdAuditInfo* auditInfo = getAuditInfo()) {
@@ -243,7 +247,9 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
                           oddbFormatMessage(host, eSkip));
   } else {
     warn(oddbFormatMessage(host, eObjectHasInvalidData,
-                           object->getRxClass()->name() + oddbFormatObjectId(id)));
+                           object->getRxClass()->name() + oddbFormatObjectId(id)) +
+         OdString(u" (line ") + OdString(OdAnsiString(std::to_string(line).c_str())) +
+         OdString(u")"));
   }
   // The id holds no object afterwards.
   if (id.stub()->object() == object.get())

@@ -77,14 +77,14 @@ int saveFlags(OdUInt32 type, const OdUInt32* options) {
 }
 
 // The FreeImage I/O over an engine stream.
-struct IoHandle {
+struct ExRasterIoHandle {
   FreeImageIO io;
   OdStreamBuf* stream;
   bool writing;
 };
 
-IoHandle* handleOf(fi_handle handle) {
-  return static_cast<IoHandle*>(handle);
+ExRasterIoHandle* handleOf(fi_handle handle) {
+  return static_cast<ExRasterIoHandle*>(handle);
 }
 
 unsigned DLL_CALLCONV ioRead(void* buffer, unsigned size, unsigned count, fi_handle handle) {
@@ -120,7 +120,7 @@ unsigned DLL_CALLCONV ioWrite(void* buffer, unsigned size, unsigned count, fi_ha
 
 // 0 on success, as fseek: FreeImage's format checks test the answer against 0.
 int DLL_CALLCONV ioSeek(fi_handle handle, long offset, int origin) {
-  IoHandle* io = handleOf(handle);
+  ExRasterIoHandle* io = handleOf(handle);
   OdStreamBuf* stream = io->stream;
   try {
     if (io->writing) {
@@ -151,8 +151,8 @@ long DLL_CALLCONV ioTell(fi_handle handle) {
   }
 }
 
-IoHandle makeHandle(OdStreamBuf* stream, bool writing) {
-  return IoHandle{{&ioRead, &ioWrite, &ioSeek, &ioTell}, stream, writing};
+ExRasterIoHandle makeHandle(OdStreamBuf* stream, bool writing) {
+  return ExRasterIoHandle{{&ioRead, &ioWrite, &ioSeek, &ioTell}, stream, writing};
 }
 
 struct BitmapDeleter {
@@ -445,7 +445,7 @@ OdGiRasterImagePtr ExRasterModule::loadRasterImage(OdStreamBuf* stream, const Od
   const bool tiff = (magic[0] == 'I' && magic[1] == 'I' && magic[2] == 0x2A && magic[3] == 0) ||
                     (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 0x2A);
   const OdUInt16 orientation = tiff ? tiffOrientation(stream, start) : 1;
-  IoHandle handle = makeHandle(stream, false);
+  ExRasterIoHandle handle = makeHandle(stream, false);
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&handle.io, &handle, 16);
   if (checked && typeToFormat(expected) != int(format))
     return OdGiRasterImagePtr();
@@ -468,7 +468,7 @@ bool ExRasterModule::saveRasterImage(const OdGiRasterImage* image, OdUInt32 type
   Bitmap bitmap = bitmapOf(image, format);
   if (!bitmap)
     return false;
-  IoHandle handle = makeHandle(stream, true);
+  ExRasterIoHandle handle = makeHandle(stream, true);
   return FreeImage_SaveToHandle(FREE_IMAGE_FORMAT(format), bitmap.get(), &handle.io, &handle,
                                 saveFlags(type, options)) != FALSE;
 }
@@ -518,7 +518,7 @@ bool ExRasterModule::convertRasterImage(OdStreamBuf* source, OdStreamBuf* destin
     return false;
   try {
     const OdUInt64 start = source->tell();
-    IoHandle in = makeHandle(source, false);
+    ExRasterIoHandle in = makeHandle(source, false);
     const FREE_IMAGE_FORMAT identified = FreeImage_GetFileTypeFromHandle(&in.io, &in, 16);
     source->seek(OdInt64(start), 0);
     OdUInt32 expected = kUnknown;
@@ -538,7 +538,7 @@ bool ExRasterModule::convertRasterImage(OdStreamBuf* source, OdStreamBuf* destin
       if (!bitmap)
         return false;
     }
-    IoHandle out = makeHandle(destination, true);
+    ExRasterIoHandle out = makeHandle(destination, true);
     if (!FreeImage_SaveToHandle(FREE_IMAGE_FORMAT(format), bitmap.get(), &out.io, &out,
                                 saveFlags(type, destinationOptions)))
       return false;
@@ -560,7 +560,7 @@ OdUInt32 ExRasterModule::getImageFormat(OdStreamBuf* stream) const {
     stream->seek(OdInt64(start), 0);
     if (magic[0] == 'B' && magic[1] == 'M')
       return kBMP;
-    IoHandle handle = makeHandle(stream, false);
+    ExRasterIoHandle handle = makeHandle(stream, false);
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&handle.io, &handle, 16);
     stream->seek(OdInt64(start), 0);
     return formatToType(int(format));

@@ -3,13 +3,15 @@
 // cell a hollow rectangle (a missing-glyph box), and not every cell one shape. The drawing view's
 // corners must show the model background. A browser tile named "picture:tile.<file>" must show a
 // picture in its thumbnail box, one named "text:tile.<file>" only text in the box's middle band.
-// "line=", "colour=", "ink=", "tall=" and "rows=" names check a drawing view's picture (see main).
+// "line=", "colour=", "ink=", "tall=", "rows=", "filled=" and "path=" names check a drawing view's
+// picture (see main).
 // Prints each failure; exit status 1 when any.
 //   lumdex_e2e_check <picture.png> <ui-map.txt> <name>...
 
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 #include <QStringList>
 
@@ -306,6 +308,55 @@ void checkRows(const QString& name, int count, int length, const QImage& image, 
     fail(QString("%1: %2 rows of one run %3 px long").arg(name).arg(best).arg(length));
 }
 
+// At least `count` lit pixels of the place (other than its corner's colour) whose eight
+// neighbours are lit too: the inside of filled faces, which lines and strokes a pixel wide lack.
+void checkFilled(const QString& name, int count, const QImage& image, const QRect& rect) {
+  const QRgb back = image.pixel(rect.topLeft()) & 0xFFFFFF;
+  int filled = 0;
+  for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+    for (int x = rect.left() + 1; x < rect.right(); ++x) {
+      bool all = true;
+      for (int dy = -1; dy <= 1 && all; ++dy)
+        for (int dx = -1; dx <= 1 && all; ++dx)
+          all = isInk(image.pixel(x + dx, y + dy), back);
+      filled += all;
+    }
+  if (filled < count)
+    fail(QString("%1: %2 filled pixels").arg(name).arg(filled));
+}
+
+// Each point along the screen polyline "x,y/x,y/..." (every pixel of its length) has a lit pixel
+// of the place (other than its corner's colour) within one pixel.
+void checkPath(const QString& name, const QString& points, const QImage& image, const QRect& rect) {
+  const QRgb back = image.pixel(rect.topLeft()) & 0xFFFFFF;
+  std::vector<QPointF> path;
+  for (const QString& point : points.split('/')) {
+    const QStringList xy = point.split(',');
+    if (xy.size() == 2)
+      path.emplace_back(xy[0].toDouble(), xy[1].toDouble());
+  }
+  if (path.size() < 2) {
+    fail(name + ": no path");
+    return;
+  }
+  const auto litNear = [&](QPointF p) {
+    for (int y = int(std::lround(p.y())) - 1; y <= int(std::lround(p.y())) + 1; ++y)
+      for (int x = int(std::lround(p.x())) - 1; x <= int(std::lround(p.x())) + 1; ++x)
+        if (rect.contains(x, y) && isInk(image.pixel(x, y), back))
+          return true;
+    return false;
+  };
+  int dark = 0;
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    const QPointF along = path[i + 1] - path[i];
+    const double length = std::hypot(along.x(), along.y());
+    for (double s = 0.0; s <= length; s += 1.0)
+      dark += !litNear(path[i] + along * (s / std::max(length, 1e-9)));
+  }
+  if (dark > 0)
+    fail(QString("%1: %2 dark points along the path").arg(name).arg(dark));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -336,7 +387,8 @@ int main(int argc, char** argv) {
     // "line=<slope>:<place>", "colour=<RRGGBB>:<place>" (5 px inside its top-left corner),
     // "ink=<share>:<place>" (pixels other than its corner's colour), "tall=<ratio>:<place>" (the
     // box of those pixels at least that tall for its width),
-    // "rows=<count>x<length>:<place>" (rows of lit pixels of one run, see checkRows).
+    // "rows=<count>x<length>:<place>" (rows of lit pixels of one run, see checkRows),
+    // "filled=<count>:<place>" and "path=<x>,<y>/<x>,<y>...:<place>" (see checkFilled, checkPath).
     if (const int colon = name.indexOf(':'); name.contains('=') && colon > 0) {
       const QString kind = name.left(name.indexOf('='));
       const QString value = name.mid(name.indexOf('=') + 1, colon - name.indexOf('=') - 1);
@@ -357,6 +409,10 @@ int main(int argc, char** argv) {
       } else if (kind == "rows") {
         const QStringList size = value.split('x');
         checkRows(name, size.value(0).toInt(), size.value(1).toInt(), image, rect);
+      } else if (kind == "filled") {
+        checkFilled(name, value.toInt(), image, rect);
+      } else if (kind == "path") {
+        checkPath(name, value, image, rect);
       } else if (kind == "ink") {
         const double share = otherShare(image, rect, image.pixel(rect.topLeft()) & 0xFFFFFF);
         if (share < value.toDouble())

@@ -44,6 +44,8 @@ struct OdDbDataStorage {
   using AsmData = std::multimap<OdUInt64, OdBinaryData>;
 
   AsmData m_asmData;
+  // The handles whose entries the current save put in.
+  OdArray<OdUInt64> m_savedHandles;
   // Each an OdDs::Schema, in index order.
   OdArray<OdRxObjectPtr> m_schemas;
   OdArray<std::pair<OdInt32, OdInt32>> m_schemaDataPairs;

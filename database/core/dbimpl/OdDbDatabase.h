@@ -221,9 +221,16 @@ public:
   // Write gate on the database, then, while undo is recorded, opcode 13 with the summary
   // information: the eight texts, the number of custom properties and each key and value.
   void recordSummaryInfoUndo(const OdDbDatabaseSummaryInfo* info);
-  // On an xref database: write gate, undo opcode 11 with the binding it holds, then the binding
-  // is forgotten (its keys no longer redirected), its layer, linetype and text style tables sort
-  // their names anew and the ids cached for its well-known records are looked up again.
+  // The database's long-transaction id map (the binding of an xref database): write gate, undo
+  // opcode 12 (undone, the map is released), then a new empty mapping held in place of the one
+  // held before, answered.
+  OdSmartPtr<OdDbIdMapping> createLongTransactionIdMap();
+  // Write gate, then, while undo is recorded and a map is held, undo opcode 11 with the map
+  // (undone, the map is held again); then the map is released (its keys no longer redirected).
+  void releaseLongTransactionIdMap();
+  // On an xref database: the binding released (releaseLongTransactionIdMap), then its layer,
+  // linetype and text style tables sort their names anew and the ids cached for its well-known
+  // records are looked up again.
   void detachXrefBinding();
   // On an xref database loaded for a host: undo opcode 12, then the drawing is bound into its
   // host again in one transaction of the host (no scales, no attach notices); the new binding

@@ -110,6 +110,26 @@ bool OdDbDatabaseImpl::asmDataIsEmpty() const {
   return !m_pDataStorage || m_pDataStorage->m_asmData.empty();
 }
 
+void OdDbDatabaseImpl::asmDataRemove(const OdDbHandle& handle) {
+  if (m_pDataStorage)
+    m_pDataStorage->m_asmData.erase(OdUInt64(handle));
+}
+
+void OdDbDatabaseImpl::asmDataPutForSave(const OdDbHandle& handle, const OdBinaryData& bytes) {
+  OdDbDataStorage& storage = dataStorage();
+  storage.m_asmData.erase(OdUInt64(handle));
+  storage.m_asmData.emplace(OdUInt64(handle), bytes);
+  storage.m_savedHandles.append(OdUInt64(handle));
+}
+
+void OdDbDatabaseImpl::endAsmDataForSave() {
+  if (!m_pDataStorage)
+    return;
+  for (const OdUInt64 handle : m_pDataStorage->m_savedHandles)
+    m_pDataStorage->m_asmData.erase(handle);
+  m_pDataStorage->m_savedHandles.clear();
+}
+
 OdDbPreviewData* OdDbDatabaseImpl::buildPreviewImage() {
   if (m_previewData.hasImage() && isStateFlag(kReadPreview))
     return &m_previewData;

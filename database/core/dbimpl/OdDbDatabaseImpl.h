@@ -383,6 +383,12 @@ public:
   void asmDataFind(const OdDbHandle& handle, OdArray<OdBinaryData>& found) const;
   bool asmDataContains(const OdDbHandle& handle) const;
   bool asmDataIsEmpty() const;
+  // Removes every entry of the handle (an entity took its data after a load).
+  void asmDataRemove(const OdDbHandle& handle);
+  // A save's entry: those of the handle are replaced, and endAsmDataForSave removes it again.
+  void asmDataPutForSave(const OdDbHandle& handle, const OdBinaryData& bytes);
+  // Where a save ends: the entries the save put in go.
+  void endAsmDataForSave();
 
   // The preview images a write stores: the ones read from the file while kReadPreview is set,
   // else a new preview. A new preview needs a bitmap device, which the host services do not

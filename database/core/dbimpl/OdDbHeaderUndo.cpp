@@ -251,7 +251,14 @@ bool oddbSetPaperUcs(OdDbDatabase* database, const OdGePoint3d& origin, const Od
   return setUcsGroup(database, kPaperUcs, origin, xAxis, yAxis, ucsNameId, orthoView);
 }
 
-void OdDbDatabase::detachXrefBinding() {
+OdDbIdMappingPtr OdDbDatabase::createLongTransactionIdMap() {
+  oddbRecordIdMappingInverse(this);
+  const OdDbIdMappingPtr mapping = OdDbIdMapping::createObject();
+  setXrefBinding(mapping.get());
+  return mapping;
+}
+
+void OdDbDatabase::releaseLongTransactionIdMap() {
   requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
   OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(this);
   auto* mapping = dynamic_cast<OdDbIdMapping*>(databaseImpl->m_pXrefIdMapping.get());
@@ -261,6 +268,11 @@ void OdDbDatabase::detachXrefBinding() {
     oddbWriteIdMapping(mapping, undoFiler);
   }
   setXrefBinding(nullptr);
+}
+
+void OdDbDatabase::detachXrefBinding() {
+  releaseLongTransactionIdMap();
+  OdDbDatabaseImpl* databaseImpl = OdDbDatabaseImpl::getImpl(this);
   // Names and well-known records are this database's own again: the tables sort their names
   // anew and the cached ids are looked up again on next use.
   for (const OdDbObjectId& tableId :

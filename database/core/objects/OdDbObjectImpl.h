@@ -213,6 +213,9 @@ public:
   virtual bool isProxy() const { return false; }
   virtual OdRxClass* proxyOriginalClass() const { return nullptr; }
   virtual void setProxyOriginalClass(OdRxClass* /*originalClass*/) {}
+  // A proxy's recorded data version (its low 16 bits: the release code of the file its data
+  // came from); 0 for other objects.
+  virtual OdInt32 proxyDataVersion() const { return 0; }
 
   // Audit of the object base: extension dictionary and reactors, then the extended data.
   void audit(OdDbObject* object, OdAuditInfo* auditInfo);

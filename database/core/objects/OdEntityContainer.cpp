@@ -154,6 +154,18 @@ OdDbObjectId OdEntityContainer::removeLastEntity() {
   return removeLast();
 }
 
+bool OdEntityContainer::removeHeldEntity(OdDbObject* entity) {
+  if (!entity || m_bHoldsIds)
+    return false;
+  dropCachedIterator();
+  const Position position = find(PointerIterator::entryOf(entity), sameEntry);
+  if (isDone(position))
+    return false;
+  removeAt(position);
+  entity->releaseReference();
+  return true;
+}
+
 OdDbObjectId OdEntityContainer::firstEntityId() const {
   if (hasPendingChain())
     return m_firstChainId;

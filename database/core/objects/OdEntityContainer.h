@@ -92,6 +92,9 @@ public:
   OdDbObjectId removeEntity(const OdDbObjectId& id);
   // Removes the last entry (whatever it is); the null id when the list is empty.
   OdDbObjectId removeLastEntity();
+  // Takes a held entity out of the list of an owner that is not in a database and releases the
+  // list's reference on it; false when the list does not hold it.
+  bool removeHeldEntity(OdDbObject* entity);
   // The pending chain's first id; else the first entry that is not erased (null for a
   // non-resident owner).
   OdDbObjectId firstEntityId() const;

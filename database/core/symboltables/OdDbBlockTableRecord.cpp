@@ -486,6 +486,12 @@ void OdDbBlockTableRecord::removeAllEntityIds() {
   blockImpl(this)->removeAll();
 }
 
+bool OdDbBlockTableRecord::removeTransientEntity(OdDbObject* entity) {
+  requireOpenForWrite();
+  Impl* impl = blockImpl(this);
+  return !impl->isResident() && impl->removeHeldEntity(entity);
+}
+
 void OdDbBlockTableRecord::recordEntityListUndo() {
   markReferencesChanged(blockImpl(this));
   requireOpenForWrite(/*recordFullUndo=*/false);

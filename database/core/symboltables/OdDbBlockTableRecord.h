@@ -50,6 +50,9 @@ public:
   OdDbObjectPtr openBlockEnd(OdDb::OpenMode mode = OdDb::kForRead);
   // Empties the entity list (write gate); the entities are not touched.
   void removeAllEntityIds();
+  // Takes the entity out of the list of a block that is not in a database (write gate), which
+  // then no longer holds it; false when the block is in a database or does not hold it.
+  bool removeTransientEntity(OdDbObject* entity);
   // Moves the entities of other blocks of the drawing here. 74 for a block not in a database;
   // 101 a non-entity, 62 not open for write, 122 not resident, 40 another database, 25 a
   // viewport or block begin/end, 131 owner not a block: the first failure changes nothing.

@@ -21,6 +21,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdString.h"
 
+#include <cmath>
 #include <type_traits>
 
 namespace {
@@ -78,6 +79,69 @@ OdDbDimStyleTableRecordPtr openStyleOrFirst(const OdDbObjectId& styleId, OdDbDat
     throw OdError(eNoDatabase);
   const OdDbObjectPtr first = firstDimStyleId(database).openObjectOrThrow(OdDb::kForRead);
   return OdDbDimStyleTableRecord::castChecked(first.get());
+}
+
+// --- damaged values ---
+
+// Values of this size or more are damage, not drawing data.
+constexpr double kBadReal = 1e100;
+
+struct RealRow {
+  int groupCode;
+  OdDbHeaderCheck check;
+  const OdChar* key;
+};
+
+#define ODDB_DIM_REAL_Real(row) row,
+#define ODDB_DIM_REAL_Angle(row) row,
+#define ODDB_DIM_REAL_Int16(row)
+#define ODDB_DIM_REAL_Flag(row)
+#define ODDB_DIM_REAL_Byte(row)
+#define ODDB_DIM_REAL_String(row)
+#define ODDB_DIM_REAL_ObjectId(row)
+#define ODDB_DIM_REAL_Color(row)
+#define ODDB_DIM_REAL_LineWeight(row)
+// The real variables with the check their setters apply.
+constexpr RealRow kRealRows[] = {
+#define ODDB_DIM_VAR_ROW(type, name, key, accessor, kind, imperial, metric, dxfCode, opcode,       \
+                         check)                                                                    \
+  ODDB_DIM_REAL_##kind((RealRow{dxfCode, OdDbHeaderChecks::check, u"" #key}))
+#include "database/core/symboltables/OdDimVars.def"
+#undef ODDB_DIM_VAR_ROW
+};
+#undef ODDB_DIM_REAL_Real
+#undef ODDB_DIM_REAL_Angle
+#undef ODDB_DIM_REAL_Int16
+#undef ODDB_DIM_REAL_Flag
+#undef ODDB_DIM_REAL_Byte
+#undef ODDB_DIM_REAL_String
+#undef ODDB_DIM_REAL_ObjectId
+#undef ODDB_DIM_REAL_Color
+#undef ODDB_DIM_REAL_LineWeight
+
+// Whether the override of a real variable holds damage: a value that is not finite, of 1e100 or
+// more in magnitude, or one its variable's setter refuses (a negative DIMSCALE). Overrides of
+// other kinds, and values of the wrong kind, are not judged here.
+bool isDamagedReal(int groupCode, const OdResBuf* value, OdDbDatabase* database) {
+  for (const RealRow& row : kRealRows) {
+    if (row.groupCode != groupCode)
+      continue;
+    double real = 0.0;
+    try {
+      real = value->getDouble();
+    } catch (const OdError&) {
+      return false;
+    }
+    if (!std::isfinite(real) || std::fabs(real) >= kBadReal)
+      return true;
+    try {
+      oddbCheckAccessorValue(row.check, row.key, database, real);
+    } catch (const OdError&) {
+      return true;
+    }
+    return false;
+  }
+  return false;
 }
 
 // --- readers of an effective value by kind ---
@@ -379,11 +443,16 @@ void oddbAuditDimVarOverrides(OdAuditInfo* auditInfo, const OdDbObjectId& object
       const OdResBufPtr value = code->next();
       if (value.isNull())
         throw OdError(eInvalidInput);
+      bool damaged = false;
       try {
         readAsVariable(groupCode, value.get(), database);
+        damaged = isDamagedReal(groupCode, value.get(), database);
       } catch (const OdError& error) {
         if (!isWrongKind(error))
           throw;
+        damaged = true;
+      }
+      if (damaged) {
         report(oddbAuditText(database, eDimensionOverridesDataWithGroupCode, groupCode),
                eSetToDefault);
         if (fix)
@@ -408,4 +477,56 @@ void oddbAuditDimVarOverrides(OdAuditInfo* auditInfo, const OdDbObjectId& object
   oddbOpenForRepair(object.get());
   object->setXData(chain.get());
   auditInfo->addErrorsFixed(findings);
+}
+
+bool oddbRepairDimVarOverridesOnLoad(OdDbObject* object, OdAuditInfo* auditInfo) {
+  const OdResBufPtr chain = object->getXData(OdString(kAcad));
+  if (chain.isNull())
+    return false;
+  OdDbDatabase* database = object->database();
+  OdDimensionInfo defaults;
+  defaults.setDefaults(database && database->getMEASUREMENT() == 1 ? 1 : 0);
+  OdResBufPtr code;
+  try {
+    const OdResBufPtr openBrace = oddbFindXDataOpenBrace(chain.get());
+    code = openBrace.isNull() ? OdResBufPtr() : openBrace->next();
+  } catch (const OdError&) {
+    // A broken section is the audit's to judge; drawing falls back on the style.
+    return false;
+  }
+  OdDbHostAppServices* host = database ? database->appServices() : nullptr;
+  OdInt32 repaired = 0;
+  while (!code.isNull() && code->groupCode() == kPairCode) {
+    const OdResBufPtr value = code->next();
+    if (value.isNull())
+      break;
+    int groupCode = 0;
+    try {
+      groupCode = code->getInt16();
+    } catch (const OdError&) {
+      break;
+    }
+    if (isDamagedReal(groupCode, value.get(), database)) {
+      ++repaired;
+      value->copyFrom(defaults.getByDxfCode(groupCode).get());
+      const OdString what =
+          oddbAuditText(database, eDimensionOverridesDataWithGroupCode, groupCode);
+      if (auditInfo) {
+        auditInfo->printError(object, what, oddbAuditText(database, eInvalid),
+                              oddbAuditText(database, eSetToDefault));
+      } else if (host) {
+        host->warning(oddbFormatObject(object) + OdString(u": ") + what + OdString(u" - ") +
+                      oddbAuditText(database, eSetToDefault));
+      }
+    }
+    code = value->next();
+  }
+  if (repaired == 0)
+    return false;
+  object->setXData(chain.get());
+  if (auditInfo) {
+    auditInfo->addErrorsFound(repaired);
+    auditInfo->addErrorsFixed(repaired);
+  }
+  return true;
 }

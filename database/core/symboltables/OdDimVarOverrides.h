@@ -69,9 +69,15 @@ void oddbSetDimStyleData(const OdDbObjectId& styleId, OdDbObject* object,
 // The DIMSCALE override with its check (a negative value refused under "Dimscale").
 void oddbSetDimscaleOverride(OdDbObject* object, double value, bool validate = true);
 
-// Audits the entity's DSTYLE section: a value of the wrong kind is reported ("Dimension
-// overrides data with group code %d", "Invalid", "Set to Default") and in fix mode replaced by
+// Audits the entity's DSTYLE section: a value of the wrong kind, or a real one that is damage (see
+// oddbRepairDimVarOverridesOnLoad), is reported ("Dimension overrides data with group code %d",
+// "Invalid", "Set to Default") and in fix mode replaced by
 // the variable's default; a section that breaks off ("Dimension overrides", "Invalid",
 // "Removed") loses, in fix mode, every "ACAD" item after the 1001 item. The findings are counted
 // once at the end; the extended data is stored only in fix mode.
 void oddbAuditDimVarOverrides(OdAuditInfo* auditInfo, const OdDbObjectId& objectId);
+// On load: the real overrides of the object's "DSTYLE" section that are damage (not finite, of
+// 1e100 or more, or refused by their variable's check) take their variable's default, each
+// reported to the audit information, or without one as a warning of the host. The object must be
+// open for write; true when something was repaired.
+bool oddbRepairDimVarOverridesOnLoad(OdDbObject* object, OdAuditInfo* auditInfo);

@@ -19,6 +19,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
+#include "runtime/text/OdAnsiString.h"
 
 OD_RX_DEFINE_CLASS(OdDbFiler, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(OdDbDxfFiler, OdDbFiler, nullptr)
@@ -207,6 +208,16 @@ OdUInt64 OdDbDxfFiler::lineNumber() const {
 void OdDbDxfFiler::setLineNumber(OdUInt64) {}
 
 void OdDbDxfFiler::dxfHookB() {}
+
+void OdDbDxfFiler::writeNarrowString(int groupCode, const OdAnsiString& value) {
+  writeString(groupCode, OdString(value));
+}
+
+void OdDbDxfFiler::readNarrowString(OdAnsiString& value) {
+  OdString text;
+  readString(text);
+  value = text;
+}
 
 void OdDbDxfFiler::writeSubclassMarker(const OdString& subClassName) {
   writeString(100, subClassName);
@@ -404,6 +415,9 @@ void OdDbFilerController::startDbSaving(OdDbDatabase* database) {
 }
 
 void OdDbFilerController::endDbSaving() {
+  // Solid-model data that the objects put into the data storage for this save goes again.
+  if (m_pDatabase)
+    OdDbDatabaseImpl::getImpl(m_pDatabase)->endAsmDataForSave();
   stopProgress();
 }
 

@@ -18,6 +18,7 @@ class OdGePoint3d;
 class OdGeScale3d;
 class OdGeVector2d;
 class OdGeVector3d;
+class OdAnsiString;
 class OdResBuf;
 using OdResBufPtr = OdSmartPtr<OdResBuf>;
 
@@ -205,6 +206,10 @@ public:
   virtual void setLineNumber(OdUInt64 lineNumber);
   // The notice that extended data follows; nothing by default.
   virtual void dxfHookB();
+  // Narrow text kept as bytes (the lines of embedded solid-model data). By default the text goes
+  // through a wide string in the current ANSI code page; text filers read and write it directly.
+  virtual void writeNarrowString(int groupCode, const OdAnsiString& value);
+  virtual void readNarrowString(OdAnsiString& value);
 
   // Group 100 with the name.
   void writeSubclassMarker(const OdString& subClassName);

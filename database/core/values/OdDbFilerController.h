@@ -83,7 +83,8 @@ public:
   // controller's, the database is remembered, its ids' marks are cleared and the meter starts
   // with "Saving to %ls ...".
   virtual void startDbSaving(OdDbDatabase* database);
-  // Calls stopProgress.
+  // The solid-model data the save put into the database's data storage goes again; then
+  // stopProgress.
   virtual void endDbSaving();
   // A writer writes the whole database to its stream (given by setStreamAndPreview first); other
   // controllers write nothing: OdError eNotApplicable.

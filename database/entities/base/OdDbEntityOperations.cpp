@@ -16,6 +16,8 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 
+#include <cmath>
+
 namespace {
 
 // The extension of class T attached to the entity's class chain; null when there is none or
@@ -27,6 +29,16 @@ OdSmartPtr<T> extensionOf(const OdDbEntity* entity) {
     return OdSmartPtr<T>();
   const OdRxObjectPtr found = entity->queryProtocol(extensionClass);
   return T::cast(found.get());
+}
+
+// Coordinates of this size or more are damage, not drawing data.
+constexpr double kBadCoordinate = 1e100;
+
+bool isUsable(const OdGePoint3d& point) {
+  for (const double value : {point.x, point.y, point.z})
+    if (!(std::fabs(value) < kBadCoordinate))
+      return false;
+  return true;
 }
 
 } // namespace
@@ -137,6 +149,22 @@ OdResult OdDbEntity::moveGripPointsWithInfo(const OdDbVoidPtrArray& grips,
 }
 
 OdResult OdDbEntity::moveGripPointsAt(const OdGeIntArray& indices, const OdGeVector3d& offset) {
+  // An offset that is not finite, or a move that would put a grip point where no coordinate is
+  // finite drawing data (1e100 or more), changes nothing.
+  if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(offset.z))
+    return eInvalidInput;
+  OdGePoint3dArray points;
+  OdResult gripped = eNotImplementedYet;
+  try {
+    gripped = getGripPoints(points);
+  } catch (const OdError&) {
+    // The move answers for an entity whose grips cannot be listed.
+  }
+  if (gripped == eOk) {
+    for (const OdInt32 index : indices)
+      if (index >= 0 && OdUInt32(index) < points.length() && !isUsable(points[index] + offset))
+        return eInvalidInput;
+  }
   return subMoveGripPointsAt(indices, offset);
 }
 

@@ -113,9 +113,18 @@ public:
   OdGeScale3d m_scale;
   double m_rotation = 0.0;
   OdGeVector3d m_normal = OdGeVector3d::kZAxis;
+  // The transient slots of the dynamic blocks, neither filed nor copied: the reference's
+  // representation context, and for a reference outside a database its private copy of its block.
+  const OdRxObjectPtr& representationContext() const { return m_pRepresentationContext; }
+  void setRepresentationContext(OdRxObject* context) { m_pRepresentationContext = context; }
+  const OdRxObjectPtr& privateBlock() const { return m_pPrivateBlock; }
+  void setPrivateBlock(OdRxObject* block) { m_pPrivateBlock = block; }
+
   OdSmartPtr<OdDbBlockTableRecord> m_pHeldBlock; // used instead of opening m_blockRecordId
   OdDbObjectId m_blockRecordId;
   bool m_registered = false; // this id is in the block record's list of references
+  OdRxObjectPtr m_pRepresentationContext;
+  OdRxObjectPtr m_pPrivateBlock;
 };
 
 // The array: counts (0 at construction, drawn as 1) and spacings.

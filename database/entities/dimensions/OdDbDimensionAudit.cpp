@@ -159,3 +159,8 @@ void OdDbDimensionImpl::moveToElevation(double elevation, const OdGeMatrix3d& wo
   for (int i = first; i <= last; ++i)
     movePoint(m_definitionPoints[i], elevation, worldToPlane, planeToWorld);
 }
+
+void oddbRepairDimStyleOverridesOnLoad(OdDbObject* object, OdAuditInfo* auditInfo) {
+  if (object && !object->objectId().isNull())
+    oddbRepairDimVarOverridesOnLoad(object, auditInfo);
+}

@@ -1311,46 +1311,29 @@ void OdGiDrawObjectForExplodeLeader::nurbs(const OdGeNurbCurve3d& nurbsCurve) {
 
 void OdGiDrawObjectForExplodeHatch::shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
                                               OdInt32 faceListSize, const OdInt32* faceList,
-                                              const OdGiEdgeData*, const OdGiFaceData*,
+                                              const OdGiEdgeData*, const OdGiFaceData* faceData,
                                               const OdGiVertexData* vertexData) {
   if (numVertices <= 0 || faceListSize <= 0 || !vertexList || !faceList)
     return;
   setVertexData(numVertices, vertexList, vertexData);
-  m_pVertices = vertexList;
-  m_numVertices = numVertices;
-  for (OdInt32 i = 0; i < faceListSize;) {
-    OdInt32 end = i + std::abs(faceList[i]) + 1;
-    while (end < faceListSize && faceList[end] < 0)
-      end += -faceList[end] + 1;
-    if (end > faceListSize)
-      return;
-    const OdInt32 count = faceList[i];
-    if (end == i + count + 1 && (count == 3 || count == 4)) {
-      OdGePoint3d corners[4];
-      for (OdInt32 k = 0; k < count; ++k) {
-        const OdInt32 vertex = faceList[i + 1 + k];
-        if (vertex < 0 || vertex >= numVertices)
-          return;
-        corners[k] = vertexList[vertex];
-      }
-      addSolid(corners, count);
-    } else {
-      // Other faces as triangles.
-      OdGiGeometrySimplifier::shellFaceOut(end - i, faceList + i, nullptr);
-    }
-    i = end;
-  }
+  fillFaceOut(faceListSize, faceList, faceData, 4);
 }
 
-void OdGiDrawObjectForExplodeHatch::triangleOut(const OdInt32* vertexIndices,
-                                                const OdGeVector3d* normal) {
-  OdGePoint3d corners[3];
-  for (int k = 0; k < 3; ++k) {
-    if (!m_pVertices || vertexIndices[k] < 0 || vertexIndices[k] >= m_numVertices)
+void OdGiDrawObjectForExplodeHatch::polygonOut(const OdInt32* faceList, const OdInt32*,
+                                               const OdGeVector3d* normal) {
+  if (!faceList || !m_pVertices)
+    return;
+  const OdInt32 count = faceList[0];
+  if (count != 3 && count != 4)
+    return;
+  OdGePoint3d corners[4];
+  for (OdInt32 k = 0; k < count; ++k) {
+    const OdInt32 vertex = faceList[1 + k];
+    if (vertex < 0 || vertex >= m_numVertices)
       return;
-    corners[k] = m_pVertices[vertexIndices[k]];
+    corners[k] = m_pVertices[vertex];
   }
-  addSolid(corners, 3, normal);
+  addSolid(corners, count, normal);
 }
 
 OdDbEntityPtr OdGiDrawObjectForExplodeHatch::makeSolid(OdInt32 count, const OdGePoint3d* corners,

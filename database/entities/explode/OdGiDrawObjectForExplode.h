@@ -272,10 +272,15 @@ public:
 // corners or with holes one per triangle).
 class OdGiDrawObjectForExplodeHatch : public OdGiDrawObjectForExplode {
 public:
+  // The shell's faces through the simplifier's fill faces with the limit 4 (the edge data is not
+  // passed on).
   void shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
                  const OdInt32* faceList, const OdGiEdgeData* edgeData,
                  const OdGiFaceData* faceData, const OdGiVertexData* vertexData) override;
-  void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) override;
+  using OdGiDrawObjectForExplode::polygonOut;
+  // One face of at most four corners, or a triangle of a larger one, becomes a solid.
+  void polygonOut(const OdInt32* faceList, const OdInt32* runningNumbers,
+                  const OdGeVector3d* normal) override;
   // A solid of a face of 3 or 4 corners (null for other counts): corners 0, 1, 3, 2 are the
   // face's in order (2 repeats 3 for a triangle); the normal given, else that of the corners
   // when they lie in a plane.
@@ -284,7 +289,4 @@ public:
 
 private:
   void addSolid(const OdGePoint3d* corners, OdInt32 count, const OdGeVector3d* normal = nullptr);
-
-  const OdGePoint3d* m_pVertices = nullptr;
-  OdInt32 m_numVertices = 0;
 };

@@ -4,10 +4,15 @@
 #include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "geometry/curves/OdGeSegmentChain2d.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/text/OdAnsiString.h"
+
+#include <string>
 
 namespace {
 
@@ -24,6 +29,26 @@ bool hasReactor(const OdDbObject* object, const OdDbObjectId& reactor) {
 }
 
 } // namespace
+
+OdInt16 OdDbHatchImpl::repairedKind(OdInt16 value, OdInt16 fallback, const OdChar* key,
+                                    OdAuditInfo* auditInfo, const OdDbObject* hatch) {
+  if (value >= 0 && value <= 2)
+    return value;
+  const OdDbDatabase* db = hatch ? hatch->database() : nullptr;
+  const OdString what =
+      OdString(key) + OdString(u" ") + OdString(OdAnsiString(std::to_string(value).c_str()));
+  const OdString action = oddbAuditText(db, eSetTo_503, int(fallback));
+  if (auditInfo) {
+    auditInfo->addErrorsFound(1);
+    if (auditInfo->isFixMode())
+      auditInfo->addErrorsFixed(1);
+    auditInfo->printError(hatch, what, oddbAuditText(db, eInvalid), action);
+  } else if (OdDbHostAppServices* host = db ? db->appServices() : nullptr) {
+    host->warning((hatch ? oddbFormatObject(hatch) : OdString()) + OdString(u": ") + what +
+                  OdString(u" - ") + action);
+  }
+  return fallback;
+}
 
 void OdDbHatchImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
   OdDbEntityImpl::audit(entity, auditInfo);
@@ -74,6 +99,16 @@ void OdDbHatchImpl::audit(OdDbEntity* entity, OdAuditInfo* auditInfo) {
     }
   }
 
+  if (m_hatchStyle < 0 || m_hatchStyle > 2 || m_patternType < 0 || m_patternType > 2) {
+    if (fix)
+      oddbOpenForRepair(entity);
+    const OdInt16 style = repairedKind(OdInt16(m_hatchStyle), 0, u"HatchStyle", auditInfo, entity);
+    const OdInt16 type = repairedKind(OdInt16(m_patternType), 1, u"PatternType", auditInfo, entity);
+    if (fix) {
+      m_hatchStyle = style;
+      m_patternType = type;
+    }
+  }
   if (!m_solidFill && m_patternLines.isEmpty()) {
     report.error(report.text(eNoHatchPatternDefinition), report.text(eInvalid),
                  report.text(eRemoved));

@@ -3,10 +3,12 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/curves/OdGeCircArc2d.h"
@@ -131,6 +133,28 @@ bool appendMTextBox(OdGeCurve3dList& curves, const OdDbMText& text) {
                             OdGePoint3d(x1, y1, corner.z), OdGePoint3d(x0, y1, corner.z)};
   for (OdGePoint3d& point : corners)
     point.transformBy(toWorld);
+  appendOutline(curves, corners, 4);
+  return true;
+}
+
+// The four sides of the image's frame: origin, origin + v, origin + u + v, origin + u. A clipped
+// image that shows its clip is bounded by the clip outline instead, the part of it that is seen.
+bool appendImageOutline(OdGeCurve3dList& curves, const OdDbRasterImage& image) {
+  if (image.isClipped() && image.isSetDisplayOpt(OdDbRasterImage::kClip)) {
+    OdGePoint3dArray outline;
+    image.getVertices(outline);
+    if (outline.length() > 1 && outline[0].isEqualTo(outline.last()))
+      outline.resize(outline.length() - 1);
+    if (outline.length() >= 3) {
+      appendOutline(curves, outline.asArrayPtr(), int(outline.length()));
+      return true;
+    }
+  }
+  OdGePoint3d origin;
+  OdGeVector3d u;
+  OdGeVector3d v;
+  image.getOrientation(origin, u, v);
+  const OdGePoint3d corners[4] = {origin, origin + v, origin + u + v, origin + u};
   appendOutline(curves, corners, 4);
   return true;
 }
@@ -271,7 +295,17 @@ bool appendCurves(OdGeCurve3dList& curves, const OdDbEntity* entity, int depth) 
     appendOutline(curves, corners, 4);
     return true;
   }
-  // Raster images and tolerance frames have no outline here yet: they go through their explode.
+  if (const OdDbRasterImagePtr image = OdDbRasterImage::cast(entity); !image.isNull())
+    return appendImageOutline(curves, *image);
+  if (const OdDbFcfPtr frame = OdDbFcf::cast(entity); !frame.isNull()) {
+    OdGePoint3dArray corners;
+    frame->getBoundingPoints(corners);
+    // A frame that lays out to nothing is left to the converters below.
+    if (!corners.isEmpty()) {
+      appendOutline(curves, corners.asArrayPtr(), int(corners.length()));
+      return true;
+    }
+  }
   if (const OdDbFacePtr face = OdDbFace::cast(entity); !face.isNull()) {
     OdGePoint3d corners[4];
     for (OdUInt16 i = 0; i < 4; ++i)

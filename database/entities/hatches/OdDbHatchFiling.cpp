@@ -291,8 +291,8 @@ OdResult OdDbHatchImpl::dwgInFields(OdDbDwgFiler* filer, const OdDbObject* hatch
     oddbReadIdArray(filer, loop.sourceIds);
     m_loops.push_back(std::move(loop));
   }
-  m_hatchStyle = filer->readInt16();
-  m_patternType = filer->readInt16();
+  m_hatchStyle = repairedKind(filer->readInt16(), 0, u"HatchStyle", filer->getAuditInfo(), hatch);
+  m_patternType = repairedKind(filer->readInt16(), 1, u"PatternType", filer->getAuditInfo(), hatch);
   m_patternLines.clear();
   if (!m_solidFill) {
     m_angle = filer->readDouble();
@@ -419,10 +419,12 @@ OdResult OdDbHatchImpl::dxfInFields(OdDbDxfFiler* filer, OdDbEntity* hatch) {
       m_patternDouble = filer->readInt16() == 1;
       break;
     case 75:
-      m_hatchStyle = filer->readInt16();
+      m_hatchStyle =
+          repairedKind(filer->readInt16(), 0, u"HatchStyle", filer->getAuditInfo(), hatch);
       break;
     case 76:
-      m_patternType = filer->readInt16();
+      m_patternType =
+          repairedKind(filer->readInt16(), 1, u"PatternType", filer->getAuditInfo(), hatch);
       break;
     case 78:
       oddbReadPatternLinesDxf(filer, m_patternLines);

@@ -9,6 +9,8 @@
 #include "runtime/objects/OdError.h"
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,9 +66,9 @@ class GradientRefiner {
 public:
   GradientRefiner(const OdDbHatchImpl* hatch, OdDbHatchImpl::FillShell& shell,
                   const OdGeExtents2d& box, int shape, bool inverted, const OdUInt8 (&first)[3],
-                  const OdUInt8 (&second)[3], OdUInt32 budget)
+                  const OdUInt8 (&second)[3], OdUInt32 budget, OdUInt32 limit)
       : m_hatch(hatch), m_shell(shell), m_box(box), m_shape(shape), m_inverted(inverted),
-        m_first(first), m_second(second), m_budget(budget) {}
+        m_first(first), m_second(second), m_budget(budget), m_limit(limit) {}
 
   OdUInt32 colourAt(const OdGePoint2d& point) const {
     const double t = oddbHatchGradientParameter(m_hatch, m_box.minPoint(), m_box.maxPoint(), point,
@@ -107,6 +109,7 @@ public:
       source.pop_back();
       process(triangle, remaining.size());
     }
+    closeSplitEdges();
     m_shell.faceList = m_faces;
     m_shell.edgeVisibility = m_flags;
   }
@@ -121,11 +124,79 @@ private:
     return OdInt32(m_shell.vertices.length() - 1);
   }
 
+  static std::pair<OdInt32, OdInt32> edgeKey(OdInt32 a, OdInt32 b) {
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+  }
+
+  // The midpoint of an edge, one vertex for both triangles that share the edge.
   OdInt32 addMidpoint(OdInt32 a, OdInt32 b) {
+    const auto key = edgeKey(a, b);
+    if (const auto found = m_midpoints.find(key); found != m_midpoints.end())
+      return found->second;
     const OdGePoint2d pa = point(a);
     const OdGePoint2d pb = point(b);
     const OdGePoint2d mid((pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0);
-    return addVertex(mid, colourAt(mid));
+    const OdInt32 made = addVertex(mid, colourAt(mid));
+    m_midpoints.emplace(key, made);
+    return made;
+  }
+
+  // The vertices from a to b along the edge, the midpoints that splits of the edge made included
+  // (b itself excluded).
+  void appendEdgeChain(OdInt32 a, OdInt32 b, std::vector<OdInt32>& chain) const {
+    const auto found = m_midpoints.find(edgeKey(a, b));
+    if (found == m_midpoints.end()) {
+      chain.push_back(a);
+      return;
+    }
+    appendEdgeChain(a, found->second, chain);
+    appendEdgeChain(found->second, b, chain);
+  }
+
+  // A triangle one of whose edges a neighbour split keeps that edge whole, and the drawn
+  // triangles would meet the neighbour's at a T with a crack between them: such a triangle is
+  // fanned about its centroid through every vertex on its edges. Within the density limit.
+  void closeSplitEdges() {
+    if (m_midpoints.empty())
+      return;
+    const OdGeIntArray faces = m_faces;
+    const auto flags = m_flags;
+    m_faces.clear();
+    m_flags.clear();
+    std::vector<OdInt32> chain;
+    std::vector<OdUInt8> chainFlags;
+    for (OdUInt32 at = 0, edge = 0; at + 3 < faces.length(); at += 4, edge += 3) {
+      const OdInt32 corners[3] = {faces[at + 1], faces[at + 2], faces[at + 3]};
+      chain.clear();
+      chainFlags.clear();
+      for (int k = 0; k < 3; ++k) {
+        const std::size_t before = chain.size();
+        appendEdgeChain(corners[k], corners[(k + 1) % 3], chain);
+        chainFlags.insert(chainFlags.end(), chain.size() - before, flags[edge + k]);
+      }
+      const std::size_t pending = (faces.length() - at) + chain.size() * 4;
+      if (chain.size() == 3 || m_faces.length() + pending > m_limit) {
+        m_faces.append(3);
+        for (int k = 0; k < 3; ++k) {
+          m_faces.append(corners[k]);
+          m_flags.append(flags[edge + k]);
+        }
+        continue;
+      }
+      const OdGePoint2d p[3] = {point(corners[0]), point(corners[1]), point(corners[2])};
+      const OdGePoint2d centroid((p[0].x + p[1].x + p[2].x) / 3.0,
+                                 (p[0].y + p[1].y + p[2].y) / 3.0);
+      const OdInt32 centre = addVertex(centroid, colourAt(centroid));
+      for (std::size_t i = 0; i < chain.size(); ++i) {
+        m_faces.append(3);
+        m_faces.append(chain[i]);
+        m_faces.append(chain[(i + 1) % chain.size()]);
+        m_faces.append(centre);
+        m_flags.append(chainFlags[i]);
+        m_flags.append(0);
+        m_flags.append(0);
+      }
+    }
   }
 
   void output(const WorkTriangle& triangle) {
@@ -140,10 +211,11 @@ private:
     m_stack.push_back(WorkTriangle{{a, b, c}, {fa, fb, fc}});
   }
 
-  // A split into `parts` triangles fits the budget with everything still waiting.
+  // A split into `parts` triangles keeps the face list, with everything still waiting, within
+  // the density limit. The budget only sizes the arrays: splits stop at the pixel size.
   bool fits(std::size_t parts, std::size_t waiting) const {
     const std::size_t pending = (m_stack.size() + waiting + parts) * 4;
-    return m_faces.length() + pending <= m_budget;
+    return m_faces.length() + pending <= m_limit;
   }
 
   void process(const WorkTriangle& t, std::size_t waiting) {
@@ -233,7 +305,9 @@ private:
   const OdUInt8 (&m_first)[3];
   const OdUInt8 (&m_second)[3];
   OdUInt32 m_budget;
+  OdUInt32 m_limit;
   std::vector<WorkTriangle> m_stack;
+  std::map<std::pair<OdInt32, OdInt32>, OdInt32> m_midpoints;
   OdGeIntArray m_faces;
   OdArray<OdUInt8, OdMemoryAllocator<OdUInt8>> m_flags;
 };
@@ -267,7 +341,7 @@ bool OdDbHatchImpl::evaluateGradient(OdUInt32 limit) {
   OdUInt8 second[3];
   gradientColorsRgb(first[0], first[1], first[2], second[0], second[1], second[2]);
   const OdGeExtents2d box = gradientBox(shell.vertices, shape, m_angle);
-  GradientRefiner refiner(this, shell, box, shape, inverted, first, second, budget);
+  GradientRefiner refiner(this, shell, box, shape, inverted, first, second, budget, limit);
   refiner.colourVertices();
   if (shape == 4)
     return false;

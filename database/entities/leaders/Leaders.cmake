@@ -21,5 +21,6 @@ list(APPEND DBENTITIES_SOURCES
 list(APPEND DBENTITIES_TESTS
   leaders/tests/FcfTest.cpp
   leaders/tests/FcfLayoutTest.cpp
+  leaders/tests/LeaderTest.cpp
   leaders/tests/MLeaderTest.cpp
   leaders/tests/MLeaderDrawingTest.cpp)

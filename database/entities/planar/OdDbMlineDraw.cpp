@@ -52,7 +52,8 @@ public:
 
   void drawFill(bool startCaps, bool endCaps, OdUInt16 flags);
   void drawSector(OdUInt32 v, bool atStart, bool round);
-  void drawCapArcs(OdUInt32 v, bool atStart, bool round, bool inner);
+  friend void oddbMlineDrawCapArcs(const MlineDrawer& drawer, OdUInt32 v, bool atStart, bool round,
+                                   bool inner);
   void drawAcross(OdUInt32 v);
   void drawElementLines();
 
@@ -152,36 +153,38 @@ void MlineDrawer::drawSector(OdUInt32 v, bool atStart, bool round) {
                                  kOdGiArcSector);
 }
 
-void MlineDrawer::drawCapArcs(OdUInt32 v, bool atStart, bool round, bool inner) {
-  const OdDbMlineVertex& vertex = m_vertices[v];
-  const OdGeVector3d b = atStart ? m_mline.m_normal : -m_mline.m_normal;
+// The cap arcs at vertex v of an open multiline, pairs of elements from the outside in.
+void oddbMlineDrawCapArcs(const MlineDrawer& drawer, OdUInt32 v, bool atStart, bool round,
+                          bool inner) {
+  const OdDbMlineVertex& vertex = drawer.m_vertices[v];
+  const OdGeVector3d b = atStart ? drawer.m_mline.m_normal : -drawer.m_mline.m_normal;
   const OdGeVector3d r = atStart ? -vertex.direction : vertex.direction;
-  const double x = atStart ? m_style.startAngle() : kPi - m_style.endAngle();
-  OdGiGeometry& geometry = m_draw->geometry();
+  const double x = atStart ? drawer.m_style.startAngle() : kPi - drawer.m_style.endAngle();
+  OdGiGeometry& geometry = drawer.m_draw->geometry();
   OdInt32 front = round ? 0 : 1;
-  OdInt32 back = round ? OdInt32(m_count) - 1 : OdInt32(m_count) - 2;
+  OdInt32 back = round ? OdInt32(drawer.m_count) - 1 : OdInt32(drawer.m_count) - 2;
   do {
     const OdUInt32 f = OdUInt32(front);
     const OdUInt32 k = OdUInt32(back);
-    if (has(v, f) && has(v, k)) {
-      const double t1 = params(v, f)[0];
-      const double t2 = params(v, k)[0];
+    if (drawer.has(v, f) && drawer.has(v, k)) {
+      const double t1 = drawer.params(v, f)[0];
+      const double t2 = drawer.params(v, k)[0];
       const OdGePoint3d centre = vertex.position + vertex.miter * ((t1 + t2) / 2.0);
       const double radius = std::fabs(t1 - t2) / 2.0;
-      if (sameLook(f, k)) {
-        applyTraits(m_draw, m_elements[f]);
+      if (drawer.sameLook(f, k)) {
+        applyTraits(drawer.m_draw, drawer.m_elements[f]);
         OdGeVector3d start = r;
         start.rotateBy(x, b);
         geometry.circularArc(centre, radius, -b, start, kPi);
-      } else if (m_mline.m_scale >= 0.0) {
-        applyTraits(m_draw, m_elements[f]);
+      } else if (drawer.m_mline.m_scale >= 0.0) {
+        applyTraits(drawer.m_draw, drawer.m_elements[f]);
         geometry.circularArc(centre, radius, -b, r, kPi - x);
-        applyTraits(m_draw, m_elements[k]);
+        applyTraits(drawer.m_draw, drawer.m_elements[k]);
         geometry.circularArc(centre, radius, b, r, x);
       } else {
-        applyTraits(m_draw, m_elements[f]);
+        applyTraits(drawer.m_draw, drawer.m_elements[f]);
         geometry.circularArc(centre, radius, b, r, x);
-        applyTraits(m_draw, m_elements[k]);
+        applyTraits(drawer.m_draw, drawer.m_elements[k]);
         geometry.circularArc(centre, radius, -b, r, kPi - x);
       }
     }
@@ -295,11 +298,11 @@ bool OdDbMline::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     const bool startRound = (styleFlags & Style::kStartRoundCap) != 0;
     const bool startInner = (styleFlags & Style::kStartInnerArcs) != 0;
     if (startCaps && ((startRound && count > 1) || (startInner && count > 3)))
-      drawer.drawCapArcs(0, true, startRound, startInner);
+      oddbMlineDrawCapArcs(drawer, 0, true, startRound, startInner);
     const bool endRound = (styleFlags & Style::kEndRoundCap) != 0;
     const bool endInner = (styleFlags & Style::kEndInnerArcs) != 0;
     if (endCaps && ((endRound && count > 1) || (endInner && count > 3)))
-      drawer.drawCapArcs(n - 1, false, endRound, endInner);
+      oddbMlineDrawCapArcs(drawer, n - 1, false, endRound, endInner);
   }
 
   std::vector<std::vector<OdGePoint3d>> runs(count);

@@ -339,6 +339,11 @@ public:
   // without lines and a hatch without loops are erased; runs of equal polyline vertices keep
   // their last one. Each problem is one error, fixed in fix mode.
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
+  // A hatch style (0 normal, 1 outer, 2 ignore) or a pattern type (0 user-defined, 1
+  // predefined, 2 custom) outside 0..2 is damage: `fallback` replaces it, reported (as `key` and
+  // the value) to the audit information or, without one, as a warning of the host.
+  static OdInt16 repairedKind(OdInt16 value, OdInt16 fallback, const OdChar* key,
+                              OdAuditInfo* auditInfo, const OdDbObject* hatch);
 
   // A hatch of its own class has no proxy graphics.
   void writeProxyGraphics(const OdDbEntity* entity, OdBinaryData& buffer,

@@ -4,16 +4,21 @@
 // cell's value.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/internal/OdDbTableImpl.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/text/OdAnsiString.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -498,6 +503,31 @@ bool readGrid(OdDbDxfFiler* filer, OdDbTableImpl* impl, OdDbDatabase* database) 
   return true;
 }
 
+// Counts the record does not carry cells for (counts given, no cell read): the table keeps the
+// cells read, none, and the counts say so, reported as a finding of the audit information or,
+// without one, as a warning of the host. Nothing is sized by such counts.
+void settleCountsToCells(OdDbTableImpl* impl, OdAuditInfo* auditInfo, const OdDbObject* table) {
+  const OdInt32 rows = OdInt32(impl->m_cells.length());
+  const OdInt32 columns = rows > 0 ? OdInt32(impl->m_cells[0].length()) : 0;
+  if (impl->m_rowCount == rows && impl->m_columnCount == columns)
+    return;
+  OdDbDatabase* database = table->database();
+  const OdString what = OdString(u"Rows x Columns ") +
+                        OdString(OdAnsiString(std::to_string(impl->m_rowCount).c_str())) +
+                        OdString(u" x ") +
+                        OdString(OdAnsiString(std::to_string(impl->m_columnCount).c_str()));
+  const OdString action = oddbAuditText(database, eSetTo_503, int(rows * columns));
+  impl->m_rowCount = rows;
+  impl->m_columnCount = columns;
+  if (auditInfo) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->addErrorsFixed(1);
+    auditInfo->printError(table, what, oddbAuditText(database, eInvalid), action);
+  } else if (OdDbHostAppServices* host = database ? database->appServices() : nullptr) {
+    host->warning(oddbFormatObject(table) + OdString(u": ") + what + OdString(u" - ") + action);
+  }
+}
+
 } // namespace
 
 void OdDbTable::writeDxfFields(OdDbDxfFiler* filer) const {
@@ -699,5 +729,6 @@ OdResult OdDbTable::readDxfFields(OdDbDxfFiler* filer) {
       break;
     }
   }
+  settleCountsToCells(impl, filer->getAuditInfo(), this);
   return eOk;
 }

@@ -14,6 +14,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdAnsiString.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -228,27 +229,34 @@ void OdDbTableImpl::updateEntityGridFromContent(OdDbTableContent* content, bool 
 }
 
 void OdDbTableImpl::updateContentFromEntityGrid(OdDbTable* table, OdDbTableContent* content) {
+  // The content holds the cells the grid holds: counts without cells size nothing.
+  const OdInt32 rowCount = std::clamp<OdInt32>(m_rowCount, 0, OdInt32(m_cells.length()));
+  OdInt32 columnCount = std::max<OdInt32>(m_columnCount, 0);
+  for (OdInt32 r = 0; r < rowCount; ++r)
+    columnCount = std::min<OdInt32>(columnCount, OdInt32(m_cells[OdUInt32(r)].length()));
+  if (rowCount == 0)
+    columnCount = 0;
   if (!m_tableStyleId.isNull())
     content->setTableStyle(m_tableStyleId);
   else
     applyCurrentTableStyle(database());
   content->setFlowDirection(tableFlowDirection());
-  if (content->numRows() != m_rowCount || content->numColumns() != m_columnCount)
-    content->setSize(m_rowCount, m_columnCount);
+  if (content->numRows() != rowCount || content->numColumns() != columnCount)
+    content->setSize(rowCount, columnCount);
   const double vertical = tableVertCellMargin();
   const double horizontal = tableHorzCellMargin();
   content->setMargin(-1, -1, kOdCellMarginTop | kOdCellMarginBottom, vertical);
   content->setMargin(-1, -1, kOdCellMarginLeft | kOdCellMarginRight, horizontal);
-  for (OdInt32 r = 0; r < m_rowCount && OdUInt32(r) < m_rowHeights.length(); ++r)
+  for (OdInt32 r = 0; r < rowCount && OdUInt32(r) < m_rowHeights.length(); ++r)
     content->setRowHeight(r, m_rowHeights[OdUInt32(r)]);
-  for (OdInt32 c = 0; c < m_columnCount && OdUInt32(c) < m_columnWidths.length(); ++c)
+  for (OdInt32 c = 0; c < columnCount && OdUInt32(c) < m_columnWidths.length(); ++c)
     content->setColumnWidth(c, m_columnWidths[OdUInt32(c)]);
 
   OdDbDatabase* owning = database();
   const OdDbTableStylePtr style = tableStyle();
   const bool title = !tableTitleSuppressed();
   const bool header = !tableHeaderSuppressed();
-  for (OdInt32 r = 0; r < m_rowCount; ++r) {
+  for (OdInt32 r = 0; r < rowCount; ++r) {
     const OdChar* styleName = kDataStyle;
     OdInt32 rowKind = kOdTableRowData;
     if (r == 0 && title) {
@@ -259,7 +267,7 @@ void OdDbTableImpl::updateContentFromEntityGrid(OdDbTable* table, OdDbTableConte
       rowKind = kOdTableRowHeader;
     }
     content->setCellStyle(r, -1, OdString(styleName));
-    for (OdInt32 c = 0; c < m_columnCount; ++c) {
+    for (OdInt32 c = 0; c < columnCount; ++c) {
       const OdTableEntityCell* cell = getCell(r, c);
       if (!cell)
         throw OdError(eInvalidIndex);

@@ -300,23 +300,31 @@ void OdDbTableImpl::restoreContentValues() {
   }
 }
 
+void OdDbTableImpl::composeWithoutRoundTrip(OdDbTable* table, OdDb::DwgVersion version,
+                                            OdDb::SaveType format) {
+  if (version > OdDb::kAC1021 && format == OdDb::kDwg)
+    updateEntityGridFromContent(m_content.get(), false);
+  else
+    updateContentFromEntityGrid(table, m_content.get());
+}
+
 void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
                                    OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
   OdDbBlockReferenceImpl::composeForLoad(object, format, version, auditInfo);
+  auto* table = static_cast<OdDbTable*>(object);
   if (version > OdDb::kAC1021 && format == OdDb::kDwg) {
     // The content is the table's own; the grid that older forms file is built from it, so that
     // an unchanged table gives every form the same grid. One that came with round-trip records
     // keeps them and, while unchanged, goes out with them as read; one without gets them written
     // by each save that files them.
     try {
-      updateEntityGridFromContent(m_content.get(), false);
+      composeWithoutRoundTrip(table, version, format);
       if (!roundTripRecordId().isNull())
         m_gridContentPrint = contentPrint();
     } catch (const OdError&) {
     }
     return;
   }
-  auto* table = static_cast<OdDbTable*>(object);
   OdDbDatabase* owning = database();
   // DXF files before 2007 hold a cell's override flags in 16 bits, read back sign-extended: the
   // flag words are those of the values read (the round-trip records give back the higher bits).
@@ -328,7 +336,7 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   }
   // The content from the grid first; a grid that does not convert leaves the content as read.
   try {
-    updateContentFromEntityGrid(table, m_content.get());
+    composeWithoutRoundTrip(table, version, format);
   } catch (const OdError&) {
   }
   // The grid and its overrides as they stand: the pre-2007 section restores cells only for the

@@ -84,7 +84,7 @@ void dxfInGridFormat(OdDbDxfFiler* filer, OdGridFormat& grid) {
   }
 }
 
-void dxfOutMargins(OdDbDxfFiler* filer, const double (&margins)[OdTableFormat::kMarginCount]) {
+void dxfOutMargins(OdDbDxfFiler* filer, const OdCellMargins& margins) {
   // The owner announces the record with 301 "MARGIN".
   oddbDxfBeginSubRecord(filer, 0, kCellMargin);
   for (const double margin : margins)
@@ -93,7 +93,7 @@ void dxfOutMargins(OdDbDxfFiler* filer, const double (&margins)[OdTableFormat::k
 }
 
 // A record holds six margins: further 40 groups are read and dropped.
-void dxfInMargins(OdDbDxfFiler* filer, double (&margins)[OdTableFormat::kMarginCount]) {
+void dxfInMargins(OdDbDxfFiler* filer, OdCellMargins& margins) {
   if (!oddbDxfEnterSubRecord(filer, kCellMargin))
     return;
   int index = 0;

@@ -14,6 +14,8 @@
 #include "database/core/values/OdCmColor.h"
 #include "runtime/text/OdString.h"
 
+#include <type_traits>
+
 class OdDbDwgFiler;
 class OdDbDxfFiler;
 
@@ -120,9 +122,13 @@ struct OdGridFormat {
   bool isPresent = false;
 };
 
+// The six margins of a format, indexed by the bit number of OdCellMarginKind; filed as a record
+// of their own ("CELLMARGIN").
+using OdCellMargins = double[6];
+
 struct OdTableFormat {
   static constexpr int kGridCount = 6;
-  static constexpr int kMarginCount = 6;
+  static constexpr int kMarginCount = int(std::extent_v<OdCellMargins>);
 
   // The defaults, the grid slots of kinds 1, 2, 4, 8, 16 and 32 none present.
   OdTableFormat();
@@ -144,8 +150,7 @@ struct OdTableFormat {
   // Bit 0x10000 of the table's own format: the table flows from bottom to top.
   OdUInt32 mergeFlags = 0;
   OdString cellStyleName;
-  // Indexed by the bit number of OdCellMarginKind.
-  double margins[kMarginCount] = {0.06, 0.06, 0.06, 0.06, 0.06, 0.06};
+  OdCellMargins margins = {0.06, 0.06, 0.06, 0.06, 0.06, 0.06};
   // 1 when the margins carry data; filed as 16 bits (DWG margins only when exactly 1).
   OdInt32 marginFlags = 0;
   OdInt32 cellStyleType = kOdCellStyleCell;

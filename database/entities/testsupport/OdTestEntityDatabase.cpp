@@ -147,6 +147,10 @@ OdTestEntityScope::OdTestEntityScope() {
        &setDescriptorOf<OdDbShape>);
   core(u"OdDbRegion", OdDbEntity::classDescriptor(), &OdDbRegion::pseudoConstructor,
        &setDescriptorOf<OdDbRegion>);
+  core(u"OdDb3dSolid", OdDbEntity::classDescriptor(), &OdDb3dSolid::pseudoConstructor,
+       &setDescriptorOf<OdDb3dSolid>);
+  core(u"OdDbBody", OdDbEntity::classDescriptor(), &OdDbBody::pseudoConstructor,
+       &setDescriptorOf<OdDbBody>);
   core(u"OdDb3dPolyline", curve, &OdDb3dPolyline::pseudoConstructor,
        &setDescriptorOf<OdDb3dPolyline>);
   core(u"OdDb3dPolylineVertex", OdDbVertex::classDescriptor(),
@@ -198,11 +202,13 @@ OdTestEntityScope::OdTestEntityScope() {
   OdDbEntityWithGrDataPE::rxInit();
   OdDbCurvePE::rxInit();
   OdDbSplinePE::rxInit();
+  oddbRegisterModelerGeometryClasses();
   OdTestEntity::registerClass();
 }
 
 OdTestEntityScope::~OdTestEntityScope() {
   OdTestEntity::unregisterClass();
+  oddbUnregisterModelerGeometryClasses();
   OdDbSplinePE::rxUninit();
   OdDbCurvePE::rxUninit();
   OdDbEntityWithGrDataPE::rxUninit();

@@ -2,7 +2,8 @@
 // The shared fixture of entity tests. OdTestEntityScope starts the run time with the classes an
 // entity reaches (object base, database and its parts, dictionaries, the tables and records of
 // layers, linetypes, blocks and applications, layouts, colours, materials, the entity bases,
-// their extensions and overrules, the DWG bit stream, the curve entities, and the test classes);
+// their extensions and overrules, the DWG bit stream, the curve entities, the solid-model
+// entities with the modeler-geometry interfaces, and the test classes);
 // the core classes that the database module would register get descriptors from their rows of the
 // core-class table. OdTestEntityDatabase is a database with recording host services, the
 // named-objects dictionary, model and paper space, layer "0", the ByLayer, ByBlock and Continuous

@@ -123,24 +123,12 @@ void transformPoints(OdGePoint3d* points, int count, const OdGeMatrix3d& matrix)
     points[i].transformBy(matrix);
 }
 
-// Draws a text primitive: the characters at the position in the plane of the axes.
+// Draws a text primitive: the characters, raw, at the position in the plane of the axes.
 void drawTextPrimitive(OdGiCommonDraw* draw, const OdGePoint3d& position,
                        const OdGeVector3d& normal, const OdGeVector3d& direction,
                        const OdString& text, const OdGiTextStyle& style) {
-  OdGeVector3d xAxis = direction;
-  if (!xAxis.isZeroLength())
-    xAxis.normalize();
-  OdGeVector3d yAxis = normal.crossProduct(xAxis);
-  if (!yAxis.isZeroLength())
-    yAxis.normalize();
-  OdGeMatrix3d frame;
-  frame.setCoordSystem(position, xAxis, yAxis, normal);
-  OdGiGeometry& geometry = draw->geometry();
-  geometry.pushModelTransform(frame);
-  OdGePoint3d end;
-  draw->context()->drawText(draw, end, text.wideChars(), text.length(), style,
-                            OdGiContext::kTextRaw);
-  geometry.popModelTransform();
+  draw->geometry().text(position, normal, direction, text.wideChars(),
+                        static_cast<OdInt32>(text.length()), true, &style);
 }
 
 OdString textOfFragment(const OdMTextPlacedFragment& fragment) {

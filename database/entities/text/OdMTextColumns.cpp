@@ -363,7 +363,11 @@ void oddbMTextLayoutVertical(OdGiContext* context, OdMTextRendererData& data,
           out.append(lower);
         previousMaxY = 0.0;
       } else {
-        fragment->m_position = OdGePoint3d(x, y, data.m_location.z);
+        // A font without a vertical mode draws the column's characters side by side on a
+        // baseline: that lies below the column's top by the characters' height, inside the box.
+        OdFont* font = fragment->m_style.font();
+        const double drop = font && !font->supportsVerticalMode() ? fragment->m_boxMax.y : 0.0;
+        fragment->m_position = OdGePoint3d(x, y - drop, data.m_location.z);
         OdMTextPlacedFragment placed = *fragment;
         placed.m_text = fragment->characters();
         if (!first && !fragment->m_formatChanged && !out.isEmpty() &&

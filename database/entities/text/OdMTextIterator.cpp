@@ -726,6 +726,16 @@ bool OdMTextIterator::process(OdList<TextProps>& fragments, OdMTextFormatStack& 
       inField = false;
       formatting->m_fieldText = false;
       formatting->m_formatChanged = true;
+    } else if (!plainText && processesCodes() && cursor() == at + 3 && at[0] == u'%' &&
+               at[1] == u'%' && percentSign(at[2]) != 0) {
+      // A percent code the reader has read: its sign goes into the fragment's text as the
+      // character that every font maps to its own sign, as a TEXT draws it.
+      if (!formatting->m_textStart)
+        formatting->m_textStart = at;
+      formatting->m_text +=
+          OdString(formatting->m_textStart, static_cast<int>(at - formatting->m_textStart));
+      formatting->m_text += percentSign(at[2]);
+      formatting->m_textStart = cursor();
     } else if (c == u'%' && !plainText && !processesCodes() && available(at, 3) == 3 &&
                at[1] == u'%' && percentSign(at[2]) != 0) {
       // Percent codes left to the parser: the sign goes into the fragment's own text.

@@ -55,6 +55,9 @@ public:
           break;
         }
       }
+      // A layer of the drawing the index has no entry for holds nothing the index knows of.
+      if (bufferId.isNull())
+        continue;
       const OdDbIdBufferPtr buffer = OdDbIdBuffer::castChecked(bufferId.openObjectOrThrow().get());
       m_buffers.append(buffer->newIterator());
     }

@@ -110,37 +110,6 @@ OdDbObjectId OdDwgProxyFiler::nextId() {
   return m_references[m_readPosition++].id;
 }
 
-void OdProxy2OrigDxfFiler::startReading(OdDbDatabase* database, const OdProxyStuff* record) {
-  m_dataVersion = record ? record->m_dataVersion : 0;
-  // The chain starts with the record's 0 group, as if it had just been read.
-  const OdResBufPtr head = OdResBuf::newRbFromOdString(
-      0, record && !record->m_pClass.isNull() ? record->m_pClass->dxfClassName() : OdString());
-  OdResBufPtr last = head;
-  if (record) {
-    for (const OdResBufPtr& group : record->m_dxfGroups) {
-      if (group.isNull())
-        continue;
-      const OdResBufPtr copy = OdResBuf::newRb(group->groupCode());
-      copy->copyFrom(group.get());
-      copy->setNext(nullptr);
-      last->setNext(copy.get());
-      last = copy;
-    }
-  }
-  init(database, dwgVersion(), head.get());
-  nextItem();
-}
-
-void OdProxy2OrigDxfFiler::finish() {
-  init(nullptr, dwgVersion(), nullptr);
-}
-
-OdDb::DwgVersion OdProxy2OrigDxfFiler::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
-  if (maintReleaseVer)
-    *maintReleaseVer = OdDb::MaintReleaseVer((m_dataVersion >> 16) & 0xFFFF);
-  return OdDb::DwgVersion(m_dataVersion & 0xFFFF);
-}
-
 namespace {
 
 // Fills the record from the object: the data after the common part (`writeBase` writes that

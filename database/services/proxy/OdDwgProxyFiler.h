@@ -7,6 +7,7 @@
 #include "database/core/values/OdBagFiler.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/services/OdDbProxy.h"
+#include "database/services/proxy/OdProxyDxfFiler.h"
 
 class OdDwgProxyFiler : public OdDwgStream {
 public:
@@ -62,30 +63,6 @@ private:
   OdArray<OdProxyStuff::Reference> m_references;
   OdUInt32 m_readPosition = 0;
   OdDwgStream* m_pStrings = nullptr;
-};
-
-// OdProxy2OrigDxfFiler: a proxy's data in the DXF form (the groups a DXF file gave for a class
-// the engine lacked) presented as a DXF file filer of the data's release, from which the real
-// object reads its own groups when it is restored.
-class OdProxy2OrigDxfFiler : public OdBagFiler {
-public:
-  OdProxy2OrigDxfFiler() = default;
-
-  // Reading over copies of the record's groups; ids are those the groups hold.
-  void startReading(OdDbDatabase* database, const OdProxyStuff* record);
-  // The groups are dropped.
-  void finish();
-
-  OdDb::FilerType filerType() const override { return OdDb::kFileFiler; }
-  // The record's data version, its maintenance release to the out-argument.
-  OdDb::DwgVersion dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer = nullptr) const override;
-
-  void addReference() override {}
-  void releaseReference() override {}
-  OdInt32 getReferenceCount() const override { return 1; }
-
-private:
-  OdInt32 m_dataVersion = 0;
 };
 
 class OdDbEntity;

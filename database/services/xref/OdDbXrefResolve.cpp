@@ -193,14 +193,13 @@ void rebindXrefDrawing(OdDbDatabase* xref) {
   OdDbDatabase* host = blockId.database();
   if (!host)
     throw OdError(eNoDatabase);
-  oddbRecordIdMappingInverse(xref);
-  // A binding still held would redirect the xref's records while they are read: it steps aside
-  // and comes back when the rebind fails.
+  // A binding still held would redirect the xref's records while they are read: the new, empty
+  // map takes its place (undone, it is released), and the former comes back when the rebind
+  // fails.
   const OdRxObjectPtr previous = xrefImpl->m_pXrefIdMapping;
-  xref->setXrefBinding(nullptr);
+  const OdDbIdMappingPtr mapping = xref->createLongTransactionIdMap();
   host->startTransaction();
   try {
-    const OdDbIdMappingPtr mapping = OdDbIdMapping::createObject();
     prepareMapping(*mapping, host, xref, blockId);
     const OdDbBlockTableRecordPtr block =
         OdDbBlockTableRecord::cast(blockId.openObjectOrThrow(OdDb::kForWrite));
@@ -305,7 +304,7 @@ void oddbUnloadXref(OdDbBlockTableRecord* block) {
         oddbEraseXrefDependents(tableId, block->objectId());
     }
     // The drawing's objects stop standing for the host's before it goes.
-    static_cast<OdDbDatabase*>(impl->m_pXrefDatabase.get())->setXrefBinding(nullptr);
+    static_cast<OdDbDatabase*>(impl->m_pXrefDatabase.get())->releaseLongTransactionIdMap();
     block->upgradeToWrite();
     block->setXrefDatabase(nullptr);
   }

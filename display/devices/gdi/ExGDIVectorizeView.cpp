@@ -110,38 +110,32 @@ private:
   bool m_value;
 };
 
-// The start of a recorded TrueType text that may play as its box: the size of the text (its
-// height, or its width for vertical text) in world units. Played, it chooses the box when the
-// size is below 5 pixels on the device (never while plotting), else the text.
+// The start of a recorded TrueType text: its height as a vector in world units. Played, it
+// fills the text's glyphs only when that height is below a few pixels on the device, as a text
+// drawn directly is (never while plotting).
 class RecTTFTextBegin : public CBaseRecord {
 public:
-  explicit RecTTFTextBegin(const OdGeVector3d& size) : m_size(size) {}
+  explicit RecTTFTextBegin(const OdGeVector3d& up) : m_up(up) {}
   void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
     auto* view = dynamic_cast<ExGDIVectorizeView*>(context);
     if (!view)
       return;
-    const OdGeVector3d size = view->worldToDeviceMatrix() * m_size;
     const bool plotting = view->context() && view->context()->isPlotGeneration();
-    view->beginTextChoice(std::hypot(size.x, size.y) < 5.0 && !plotting);
+    view->beginPlayedText((view->worldToDeviceMatrix() * m_up).length() < kSmallTextPixels &&
+                          !plotting);
   }
 
 private:
-  OdGeVector3d m_size;
+  OdGeVector3d m_up;
 };
 
-// The parts of a recorded TrueType text: the box follows, the text follows, or the text ended.
-// Played, they let through what the choice of the begin record keeps and drop the rest.
-class RecTTFTextJumper : public CBaseRecord {
+// The end of a recorded TrueType text.
+class RecTTFTextEnd : public CBaseRecord {
 public:
-  enum Part { kBox, kText, kEnd };
-  explicit RecTTFTextJumper(Part part) : m_part(part) {}
   void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
     if (auto* view = dynamic_cast<ExGDIVectorizeView*>(context))
-      view->textPart(m_part == kBox, m_part == kEnd);
+      view->endPlayedText();
   }
-
-private:
-  Part m_part;
 };
 
 // A recorded TrueType text drawn by the device's text calls: its position and axes in world
@@ -157,7 +151,7 @@ public:
   void play(OdGiConveyorGeometry&, OdGiConveyorContext* context) const override {
     auto* view = dynamic_cast<ExGDIVectorizeView*>(context);
     ExGsGDIVectorizeDevice* device = view ? view->gdiDevice() : nullptr;
-    if (!device || view->playSuppressed())
+    if (!device)
       return;
     const OdGeMatrix3d toDevice =
         view->effectiveDeviceTransform() * view->eyeToScreenMatrix() * view->worldToEyeMatrix();
@@ -215,7 +209,9 @@ bool ExGDIVectorizeView::recording() const {
 // --- View settings ------------------------------------------------------------------------------
 
 void ExGDIVectorizeView::setMode(OdInt32 mode) {
-  if (mode > 2)
+  // The shaded modes (3 to 6) stay: this device has no lighting or depth order, but it fills
+  // planar faces flat in their colour there (filled by default, unlike in wireframe).
+  if (mode > 6)
     mode = 1;
   if (mode == 2) {
     const ExGsGDIVectorizeDevice* device = gdiDevice();
@@ -594,8 +590,9 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
   setFillMode(trueType);
   onTraitsModified();
 
-  // TrueType text a few pixels high, drawn now, has its glyphs filled only, as a screen's own text
-  // is: outlined as well they run together into a bar.
+  // TrueType text a few pixels high has its glyphs filled only, as a screen's own text is:
+  // outlined as well they run together into a bar. Drawn now, the geometry is told at once; a
+  // recording tells it when it plays, at the size it then has.
   struct GlyphFill {
     ExGiGDIGeometry* geometry = nullptr;
     ~GlyphFill() {
@@ -603,26 +600,26 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
         geometry->setGlyphFillOnly(false);
     }
   } glyphFill;
-  if (trueType && device && !recording() && style) {
+  bool recordedText = false;
+  if (trueType && device && style) {
     OdGeMatrix3d modelToWorld;
     getModelToWorldTransform(modelToWorld);
     OdGeVector3d up = normal.crossProduct(direction);
     if (!up.isZeroLength()) {
-      up = up.normal() * style->textSize();
-      up.transformBy(worldToDeviceMatrix() * modelToWorld);
-      if (up.length() < kSmallTextPixels) {
+      up = modelToWorld * (up.normal() * style->textSize());
+      if (recording()) {
+        m_metafiler->flush(true);
+        m_metafiler->addRecord(new RecTTFTextBegin(up));
+        recordedText = true;
+      } else if ((worldToDeviceMatrix() * up).length() < kSmallTextPixels) {
         glyphFill.geometry = &device->geometry();
         glyphFill.geometry->setGlyphFillOnly(true);
       }
     }
   }
 
-  // A recorded TrueType text of a 2D view may play as its filled box when it is tiny.
-  const OdGiSubEntityTraitsValues& traits = effectiveTraits();
-  const bool boxed = recording() && trueType && mode() == 0 && context() &&
-                     !context()->quickTextMode() && std::fabs(traits.m_thickness) <= 1e-10;
-  // The text's axes, its style at unit size and its box in those units, measured once for the
-  // records below.
+  // The text's axes, its style at unit size and its box in those units, measured for the
+  // record of the device's text calls.
   struct Measured {
     OdGeVector3d u;
     OdGeVector3d v;
@@ -646,23 +643,6 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
     }
     return *measured;
   };
-  if (boxed) {
-    const Measured& m = measure();
-    const OdGeVector3d width = m.u * (m.high.x - m.low.x);
-    const OdGeVector3d height = m.v * (m.high.y - m.low.y);
-    m_metafiler->flush(true);
-    m_metafiler->addRecord(
-        new RecTTFTextBegin(m.modelToWorld * (style->isVertical() ? width : height)));
-    m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kBox));
-    const OdGePoint3d corner = position + m.u * m.low.x + m.v * m.low.y;
-    const OdGePoint3d box[4] = {corner, corner + height, corner + height + width, corner + width};
-    const OdGiFillType fill = subEntityTraits().fillType();
-    subEntityTraits().setFillType(kOdGiFillAlways);
-    polygon(4, box);
-    subEntityTraits().setFillType(fill);
-    m_metafiler->flush(true);
-    m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kText));
-  }
   if (recordsTextOut(text, length, raw, trueType)) {
     const Measured& m = measure();
     const OdString string = length < 0 ? OdString(text) : OdString(text, length);
@@ -682,9 +662,9 @@ void ExGDIVectorizeView::text(const OdGePoint3d& position, const OdGeVector3d& n
   } else {
     OdGsBaseVectorizeViewMT::text(position, normal, direction, text, length, raw, style);
   }
-  if (boxed) {
+  if (recordedText) {
     m_metafiler->flush(true);
-    m_metafiler->addRecord(new RecTTFTextJumper(RecTTFTextJumper::kEnd));
+    m_metafiler->addRecord(new RecTTFTextEnd());
   }
 }
 
@@ -699,29 +679,14 @@ bool ExGDIVectorizeView::recordsTextOut(const OdChar* text, OdInt32 length, bool
          string.findSubstring(u"\\M+") < 0;
 }
 
-void ExGDIVectorizeView::beginTextChoice(bool box) {
-  m_textChoice = box ? TextChoice::kBox : TextChoice::kText;
+void ExGDIVectorizeView::beginPlayedText(bool small) {
+  if (ExGsGDIVectorizeDevice* device = gdiDevice())
+    device->geometry().setGlyphFillOnly(small);
 }
 
-void ExGDIVectorizeView::textPart(bool boxFollows, bool ended) {
-  const bool keep = ended || m_textChoice == TextChoice::kNone ||
-                    (boxFollows == (m_textChoice == TextChoice::kBox));
-  if (ended)
-    m_textChoice = TextChoice::kNone;
-  suppressPlayed(!keep);
-}
-
-void ExGDIVectorizeView::suppressPlayed(bool suppress) {
-  if (suppress == m_playSuppressed)
-    return;
-  m_playSuppressed = suppress;
-  if (suppress) {
-    m_playedDestination = &m_firstXform->output().destGeometry();
-    m_firstXform->output().setDestGeometry(odgiEmptyGeometry);
-  } else {
-    m_firstXform->output().setDestGeometry(*m_playedDestination);
-    m_playedDestination = nullptr;
-  }
+void ExGDIVectorizeView::endPlayedText() {
+  if (ExGsGDIVectorizeDevice* device = gdiDevice())
+    device->geometry().setGlyphFillOnly(false);
 }
 
 // --- Recordings ---------------------------------------------------------------------------------
@@ -762,8 +727,7 @@ void ExGDIVectorizeView::playMetafile(const OdRxObject* metafile) {
       view.applyFirstTransform();
       if (ExGsGDIVectorizeDevice* device = view.gdiDevice())
         device->geometry().setTtfFillMode(false);
-      view.m_textChoice = TextChoice::kNone;
-      view.suppressPlayed(false);
+      view.endPlayedText();
     }
   } restore{*this};
   applyFirstTransform();

@@ -60,12 +60,10 @@ public:
   void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
             const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style) override;
   using OdGsBaseVectorizeViewMT::text;
-  // While a recording plays: a recorded TrueType text plays as its box or as its text; the
-  // part that follows is let through or dropped by that choice, until the text's end.
-  void beginTextChoice(bool box);
-  void textPart(bool boxFollows, bool ended);
-  // Whether the part of a recorded text now played is dropped.
-  bool playSuppressed() const { return m_playSuppressed; }
+  // While a recording plays: the glyphs of a recorded TrueType text that plays a few pixels
+  // high are filled only, as they are when drawn directly, until the text's end.
+  void beginPlayedText(bool small);
+  void endPlayedText();
 
   OdRxObjectPtr newGsMetafile() override;
   void beginMetafile(OdRxObject* metafile) override;
@@ -104,8 +102,6 @@ private:
     bool identity = true;
   };
   void applyFirstTransform();
-  // Drops what plays into the first transform node, or lets it through again.
-  void suppressPlayed(bool suppress);
   // Whether a text is recorded for the device's text calls ("UseTextOut"): TrueType, flat, and
   // free of "%%" (unless raw), "\U+" and "\M+".
   bool recordsTextOut(const OdChar* text, OdInt32 length, bool raw, bool trueType);
@@ -131,10 +127,6 @@ private:
   bool m_recordedHighlight = false;
   bool m_recordedTtfFill = false;
   bool m_ttfFillWanted = false;
-  enum class TextChoice { kNone, kBox, kText };
-  TextChoice m_textChoice = TextChoice::kNone;
-  bool m_playSuppressed = false;
-  OdGiConveyorGeometry* m_playedDestination = nullptr;
   OdGiConveyorGeometry* m_suppressedOutput = nullptr;
   // The state of one begun vectorization: what it joined and pushed.
   bool m_begun = false;

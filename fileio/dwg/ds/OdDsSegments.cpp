@@ -341,10 +341,14 @@ void OdDs::DataSegment::read(OdDbDwgFiler* filer) {
     return;
   const OdUInt64 dataStart = m_start + 16 * OdUInt64(word36());
   const OdUInt32 count = m_entries.length();
+  const OdInt64 dataEnd = OdInt64(m_size) - 16 * OdInt64(word36());
   for (OdUInt32 i = 0; i < count; ++i) {
     const OdInt64 position = m_entries[i].m_position;
-    const OdInt64 end = i + 1 < count ? OdInt64(m_entries[i + 1].m_position)
-                                      : OdInt64(m_size) - 16 * OdInt64(word36());
+    // A record's data runs up to the next record's, whatever the order of the headers.
+    OdInt64 end = dataEnd;
+    for (const DataEntry& other : m_entries)
+      if (OdInt64(other.m_position) > position && OdInt64(other.m_position) < end)
+        end = OdInt64(other.m_position);
     seekTo(filer, dataStart + OdUInt64(position));
     readRecordData(filer, i, end - position);
   }

@@ -5,6 +5,8 @@
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 
+#include "database/entities/solids/OdDbModelerGeometry.h"
+
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -18,6 +20,7 @@
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbProxy.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -92,7 +95,7 @@ TEST(DwgCorpusClone, ModelSpaceWblockClonedIntoANewDrawing) {
   const OdDbDatabasePtr destination = scope.host().createDatabase(true);
   // A write-block of selected objects refuses a proxy whose flags forbid cloning, in the
   // drawing a proxy of an arc dimension and the dimension associations it reaches; the other
-  // entities go, stand-ins for the engine's own classes (regions, solids) included.
+  // entities go, the regions and solids as themselves.
   const auto [refused, entities] = splitByCloning(scope, source.get(), modelSpaceEntities(source));
   EXPECT_FALSE(refused.isEmpty());
   const auto standIns = [](const OdDbObjectIdArray& ids) {
@@ -104,7 +107,10 @@ TEST(DwgCorpusClone, ModelSpaceWblockClonedIntoANewDrawing) {
     return count;
   };
   EXPECT_EQ(standIns(refused), 0);
-  EXPECT_GT(standIns(entities), 0);
+  EXPECT_EQ(standIns(entities), 0);
+  EXPECT_TRUE(std::any_of(entities.begin(), entities.end(), [](const OdDbObjectId& id) {
+    return dynamic_cast<const OdDbModelerEntity*>(id.openObjectOrThrow().get()) != nullptr;
+  }));
   ASSERT_GT(entities.length(), 5u);
   const OdDbIdMappingPtr map = OdDbIdMapping::createObject();
   source->wblockCloneObjects(entities, destination->getModelSpaceId(), *map, OdDb::kDrcIgnore);

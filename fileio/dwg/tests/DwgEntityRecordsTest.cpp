@@ -185,12 +185,6 @@ const char* const kClassesWithReaders[] = {
 };
 // clang-format on
 
-// From AC1027 on a region's solid-model data lies apart from its record: its class reads the
-// record as a proxy.
-bool readsAsProxy(const OdDbObjectId& id, OdDb::DwgVersion version) {
-  return version >= OdDb::kAC1027 && !OdDbRegion::cast(id.openObjectOrNull()).isNull();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Entities made here
 
@@ -707,8 +701,6 @@ TEST(DwgEntityRecords, EntitiesWriteTheSameBitsAgain) {
       for (const OdDbObjectId& id : made) {
         classes.insert(nameOf(id).substr(0, nameOf(id).find(' ')));
         for (const OdDb::DwgVersion version : kVersions) {
-          if (readsAsProxy(id, version))
-            continue;
           controller->setDwgVersion(version, 0);
           EXPECT_EQ(roundTrip(id, controller.get()), "")
               << nameOf(id) << " in version " << int(version);

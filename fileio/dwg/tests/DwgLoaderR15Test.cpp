@@ -34,9 +34,9 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   FileIoEngineScope scope;
   const OdDwgInfo info =
       oddbCollectDwgInfo(corpusStream("libredwg/example_r14.dwg").get(), &scope.host());
-  // The drawing properties' xrecord among them, and the round-trip xrecords of a dimension style
-  // and of a multileader, each with its extension dictionary.
-  EXPECT_EQ(info.consumedObjects, 98u);
+  // The drawing properties' xrecord among them, and the round-trip xrecords of a dimension style,
+  // of a multileader and of a 3D solid's history link, each with its extension dictionary.
+  EXPECT_EQ(info.consumedObjects, 100u);
   EXPECT_EQ(info.lostObjects, 0u);
 
   const OdDbDatabasePtr database =

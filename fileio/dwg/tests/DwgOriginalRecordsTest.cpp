@@ -356,6 +356,13 @@ const char* const kTableStyle = "AcDbTableStyle";
 const char* const kDimStyle = "AcDbDimStyleTableRecord";
 const char* const kTwoLineAngular = "AcDb2LineAngularDimension";
 
+// Solids and regions keep the change GUID of a later release as extended data
+// ("ACAD_OBJECT_CHANGE_GUID"), and a solid its history link in a round-trip xrecord, the only
+// entry of its extension dictionary: loading takes both into the entity and removes them (a
+// save's conversion writes them again).
+const char* const kSolid = "AcDb3dSolid";
+const char* const kRegion = "AcDbRegion";
+
 // The tables of these drawings read and write their records field for field (DwgTableData), but
 // their cells carry override bits above 17, which a writer of AC1018 and older releases drops
 // (it keeps 0x3FFFF of a cell's flags): the flag words go out shorter than the file's.
@@ -366,18 +373,18 @@ const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
       "AcDbMText", "AcDbPolyline", "AcDbTableContent", "AcDbViewportTable", "AcDbXrecord",
-      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kLeader, kTableStyle, kTable}},
+      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kLeader, kTableStyle, kTable, kSolid, kRegion}},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbSortentsTable",
-      "AcDbViewportTable", kTableStyle, kTable}},
+      "AcDbViewportTable", kTableStyle, kTable, kSolid}},
     {"libredwg/example_r14.dwg",
      {"AcDbArc", "AcDbBlockBegin", "AcDbBlockTableRecord", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout", "AcDbLine", "AcDbLinetypeTable",
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
       "AcDbTableContent", "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport",
       "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)",
-      kLeaderStyle, kLeader, kTableStyle, kTable, kDimStyle, kTwoLineAngular}},
+      kLeaderStyle, kLeader, kTableStyle, kTable, kDimStyle, kTwoLineAngular, kSolid, kRegion}},
 };
 // clang-format on
 

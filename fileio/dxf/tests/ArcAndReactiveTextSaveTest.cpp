@@ -8,6 +8,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/text/OdDbArcAlignedText.h"
 #include "database/entities/text/OdDbArcAlignedTextImpl.h"
+#include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbRText.h"
 #include "database/entities/text/OdDbRTextImpl.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
@@ -115,13 +116,18 @@ TEST(ArcAndReactiveTextSaves, KeptFrom2000OnAndDrawnIntoBlocksForR14) {
         }
       }
     } else {
-      // Each text became a block reference to a block of what it draws.
-      EXPECT_EQ(classes, (std::map<std::string, int>{{"AcDbBlockReference", 2}}));
+      // Each text became what it draws: the arc-aligned text a block reference to a block of
+      // its pieces, the reactive text its one MText piece.
+      EXPECT_EQ(classes, (std::map<std::string, int>{{"AcDbBlockReference", 1}, {"AcDbMText", 1}}));
       const OdDbBlockTableRecordPtr modelSpace =
           OdDbBlockTableRecord::cast(back->getModelSpaceId().openObjectOrThrow().get());
       for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
-        const OdDbBlockReferencePtr reference =
-            OdDbBlockReference::cast(it->objectId().openObjectOrThrow().get());
+        const OdDbObjectPtr object = it->objectId().openObjectOrThrow();
+        if (const OdDbMTextPtr piece = OdDbMText::cast(object.get()); !piece.isNull()) {
+          EXPECT_GE(piece->contents().findSubstring(u"Walls 3 "), 0);
+          continue;
+        }
+        const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(object.get());
         ASSERT_FALSE(reference.isNull());
         const std::vector<std::string> inside = blockClasses(reference->blockTableRecord());
         EXPECT_FALSE(inside.empty());

@@ -144,7 +144,9 @@ TEST(DxfRecords, RecordsThatFailAreReportedAndDropped) {
               concat({dxfSection("TABLES", tables), dxfSection("ENTITIES", line("60"))}));
   const OdDbDatabasePtr database = loadDxf(scope.host(), text);
   ASSERT_EQ(scope.host().m_texts.size(), 1u);
-  EXPECT_EQ(scope.host().m_texts[0], OdString(u"Object AcDbBlockTableRecord(50) has invalid data"));
+  // The record's handle and the line its group 0 stands on.
+  EXPECT_EQ(scope.host().m_texts[0],
+            OdString(u"Object AcDbBlockTableRecord(50) has invalid data (line 25)"));
   EXPECT_TRUE(database->getObjectIdByHandle(OdDbHandle(0x50)).isErased());
   EXPECT_EQ(modelSpaceHandles(database), std::vector<OdUInt64>{0x60});
 
@@ -158,7 +160,8 @@ TEST(DxfRecords, RecordsThatFailAreReportedAndDropped) {
   EXPECT_EQ(report.action, OdString(u"Skip"));
 }
 
-TEST(DxfRecords, RecordsThatThrowEndTheLoadUnlessRecovering) {
+// A record that throws costs that record: read or recovered, the drawing reads on.
+TEST(DxfRecords, RecordsThatThrowCostThatRecord) {
   DxfEngineScope scope;
   // A code line that is no code inside the first line's groups.
   const std::string entities = dxfText(
@@ -172,7 +175,12 @@ TEST(DxfRecords, RecordsThatThrowEndTheLoadUnlessRecovering) {
                                     {5, "400"},
                                     {0, "ENDSEC"}}) +
                            entities + "xx\r\n" + after;
-  EXPECT_EQ(errorCodeOf([&] { loadDxf(scope.host(), text); }), eInvalidGroupCode);
+  scope.host().m_texts.clear();
+  OdDbDatabasePtr read;
+  ASSERT_NO_THROW(read = loadDxf(scope.host(), text));
+  EXPECT_EQ(modelSpaceHandles(read), std::vector<OdUInt64>{0x41});
+  ASSERT_EQ(scope.host().m_texts.size(), 1u);
+  EXPECT_GE(scope.host().m_texts[0].findSubstring(u"(40)"), 0);
 
   RecordingAuditInfo audit;
   const OdDbDatabasePtr database = loadDxf(scope.host(), text, &audit);

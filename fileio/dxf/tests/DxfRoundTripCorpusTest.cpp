@@ -21,6 +21,7 @@
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/raster/OdDbRasterImage.h"
+#include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/underlays/OdDbUnderlayReference.h"
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
@@ -179,12 +180,15 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
       // conversion for old releases) multileaders have no R12 form: an R12 file leaves them out,
       // and the save names them in a warning. Tolerance frames become blocks of what they draw;
       // hatches go as inserts that reading turns back into hatches. A shape whose shape file is not
-      // at hand has no name, and no file holds it (its save warns).
+      // at hand has no name, and no file holds it (its save warns). Regions, solids and bodies go
+      // as blocks of what they draw, which without a modeler and without filed wires is nothing:
+      // the save names them.
       const OdDbShapePtr shape = OdDbShape::cast(entity);
       const bool noR12Form =
           !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
           !OdDbOle2Frame::cast(entity).isNull() || !OdDbRasterImage::cast(entity).isNull() ||
-          !OdDbUnderlayReference::cast(entity).isNull() || !OdDbMLeader::cast(entity).isNull();
+          !OdDbUnderlayReference::cast(entity).isNull() || !OdDbMLeader::cast(entity).isNull() ||
+          dynamic_cast<const OdDbModelerEntity*>(entity.get()) != nullptr;
       if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()) &&
           !(r12 && noR12Form) && (shape.isNull() || !shape->name().isEmpty()))
         ++count;

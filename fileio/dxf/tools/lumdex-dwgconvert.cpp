@@ -7,8 +7,9 @@
 // prints the recover's and the audit's lines on standard error. --verify reads OUT back and fails
 // unless it holds every object of IN that the release keeps (those not read back are listed);
 // what a read drops by design is not asked for (anonymous blocks nothing names, round-trip
-// records it applies) nor what the save reported as left out; per-scale data that a release
-// before 2010 keeps as a scale layer counts as read back when the read makes it again.
+// records it applies, the histories of later solids before 2010) nor what the save reported as
+// left out; per-scale data that a release before 2010 keeps as a scale layer counts as read back
+// when the read makes it again.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -23,6 +24,8 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/solids/OdDbModelerGeometry.h"
+#include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
@@ -165,6 +168,24 @@ bool inNamedObject(OdDbObject* object, const OdChar* name) {
   return false;
 }
 
+// Whether the object is the history object of a 3D solid, or lies in one, recorded from a file of
+// a later release than 2007: a save to a release before 2010 drops the solid's link to it.
+bool inLaterSolidHistory(OdDbObject* object) {
+  OdDbObjectPtr current = object;
+  for (int depth = 0; depth < 256 && !current.isNull(); ++depth) {
+    const OdDbObjectPtr owner = current->ownerId().openObjectOrNull();
+    const OdDb3dSolidPtr solid = OdDb3dSolid::cast(owner);
+    if (!solid.isNull()) {
+      const OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(current.get());
+      return static_cast<OdDb3dSolidImpl*>(OdDbModelerGeometryImpl::getImpl(solid.get()))
+                     ->m_historyId == current->objectId() &&
+             impl->isProxy() && (impl->proxyDataVersion() & 0xFFFF) > OdDb::kAC1021;
+    }
+    current = owner;
+  }
+  return false;
+}
+
 // What a written file is compared by.
 struct Kept {
   bool withVxTable = true;     // the viewport-entity table with its records (R13 to 2000 DWG)
@@ -173,6 +194,7 @@ struct Kept {
   bool emptyExtensionDictionaries = true; // R13 and R14 reading erases a block record's
   bool unnamedAnonymousBlocks = true;     // a DWG read (R13 and later) erases those nothing names
   bool headerVariables2007 = true; // a DWG read before 2007 applies the dictionary and erases it
+  bool laterSolidHistories = true; // saves before 2010 drop the histories of later releases
 };
 
 // Whether the object is an empty dictionary that is its owner's extension dictionary.
@@ -196,7 +218,7 @@ bool isVariableNamed(OdDbObject* object, const OdChar* name) {
 // does not keep are left out: objects whose owner is gone or, for a dictionary, no longer lists
 // them, the viewport-entity table with its records where the file has none (2004 and later,
 // and DXF files), the annotation scale's variable before 2007, empty extension dictionaries at
-// R13 and R14, and all but the entities for R12 files.
+// R13 and R14, the histories of later solids before 2010, and all but the entities for R12 files.
 std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& kept) {
   std::map<OdUInt64, std::string> objects;
   const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
@@ -222,6 +244,8 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
     if (!kept.unnamedAnonymousBlocks && inUnnamedAnonymousBlock(object.get()))
       continue;
     if (!kept.headerVariables2007 && inNamedObject(object.get(), u"ACAD_2007HEADERVARS_RT"))
+      continue;
+    if (!kept.laterSolidHistories && inLaterSolidHistory(object.get()))
       continue;
     const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
     const std::string name = (original ? original : object->getRxClass())->name().ansiChars();
@@ -318,6 +342,7 @@ int run(const Options& options) {
       kept.emptyExtensionDictionaries = release > OdDb::kAC1014;
       kept.unnamedAnonymousBlocks = dxf || release <= OdDb::kAC1009;
       kept.headerVariables2007 = dxf || release >= OdDb::kAC1021;
+      kept.laterSolidHistories = release >= OdDb::kAC1024;
       // The marks a DWG read sets on the anonymous blocks that entities name.
       if (!kept.unnamedAnonymousBlocks)
         oddbKeepNamedAnonymousBlocks(database.get());

@@ -220,6 +220,18 @@ TEST(SweepLine, ThreeSegmentsThroughOnePointMakeOneCrossingEvent) {
   EXPECT_EQ(records[5].active, (std::vector<OdInt32>{1, 0}));
 }
 
+// Three edges lying within the point tolerance of one another (overlapping boundary edges that
+// touch at their ends) leave the tree out of order; the end of each still takes it out, found
+// after the repair or by the walk over the whole set.
+TEST(SweepLine, OverlappingEdgesWithinTheToleranceEachLeaveAtTheirEnd) {
+  const std::vector<Record> records = sweep(segmentsOf(
+      {{4, 6e-11, 1, 2.4e-10}, {0, 2.4e-10, 2, 2.4e-10}, {1, 1.8e-10, 2, 1.2e-10}, {5, 1, 6, 1}}));
+  ASSERT_EQ(records.size(), 7u);
+  const std::vector<std::vector<OdInt32>> strips = {{}, {1}, {1, 0, 2}, {1, 0}, {0}, {}, {3}};
+  for (std::size_t i = 0; i < records.size(); ++i)
+    EXPECT_EQ(records[i].active, strips[i]) << "event at x " << records[i].point.x;
+}
+
 // Every strip of a random set of segments holds exactly the edges spanning it, ordered by their
 // height in the middle of the strip.
 TEST(SweepLine, RandomSegmentsGiveOrderedStrips) {

@@ -18,7 +18,10 @@
 namespace {
 
 constexpr double kAdjustTol = 1e-10;
-constexpr double kMinDeviceSize = 4.0;
+// A run of shells smaller than this on the device in both directions plays as one quadrilateral:
+// it covers at most the pixel the shells would light, so the cache draws what a direct drawing
+// draws. (A run only narrow or only low, a glyph among them, keeps its shape.)
+constexpr double kMinDeviceSize = 1.0;
 
 // The offset of an inline array of `count` elements of T placed after `offset` bytes; the
 // running size grows by the array.
@@ -279,6 +282,10 @@ void RecEllipArc::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext*) con
   geometry.ellipArcProc(m_arc, m_hasEndPoints ? m_endPoints : nullptr, m_arcType, extrusion());
 }
 
+void RecNurbs::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext*) const {
+  geometry.nurbsProc(m_curve);
+}
+
 // --- Meshes and shells -------------------------------------------------------------------------
 
 RecMesh::RecMesh(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertices,
@@ -425,7 +432,7 @@ void RecShellArray::play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* co
     OdGeExtents3d device = m_extents;
     device.transformBy(view->worldToDeviceMatrix());
     const OdGeVector3d size = device.maxPoint() - device.minPoint();
-    if (size.x < kMinDeviceSize || size.y < kMinDeviceSize) {
+    if (size.x < kMinDeviceSize && size.y < kMinDeviceSize) {
       OdGeExtents3d box = device;
       const OdGiViewport* viewport = context->giViewport();
       switch (m_space) {

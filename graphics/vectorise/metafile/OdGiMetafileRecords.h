@@ -5,6 +5,7 @@
 // primitive again with those copies.
 
 #include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -146,6 +147,16 @@ private:
   OdGePoint3d m_endPoints[2];
   bool m_hasEndPoints = false;
   OdGiArcType m_arcType;
+};
+
+// A NURBS curve, kept whole so that it is sampled where it plays, as a curve drawn directly is.
+class RecNurbs : public CBaseRecord {
+public:
+  explicit RecNurbs(const OdGeNurbCurve3d& curve) : m_curve(curve) {}
+  void play(OdGiConveyorGeometry& geometry, OdGiConveyorContext* context) const override;
+
+private:
+  OdGeNurbCurve3d m_curve;
 };
 
 class RecMesh : public CBaseRecord {

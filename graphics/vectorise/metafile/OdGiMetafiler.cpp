@@ -423,6 +423,13 @@ void OdGiMetafilerImpl::ellipArcProc(const OdGeEllipArc3d& ellipArc,
   addRecord(new RecEllipArc(ellipArc, endPointOverrides, arcType, extrusion));
 }
 
+void OdGiMetafilerImpl::nurbsProc(const OdGeNurbCurve3d& nurbsCurve) {
+  if (!recording())
+    return;
+  flushData(kFlushTraits | kFlushPolylines | kFlushShells);
+  addRecord(new RecNurbs(nurbsCurve));
+}
+
 void OdGiMetafilerImpl::meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
                                  const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
                                  const OdGiVertexData* vertexData) {

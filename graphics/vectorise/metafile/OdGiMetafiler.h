@@ -111,6 +111,9 @@ public:
   void circularArcProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
                        const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType,
                        const OdGeVector3d* extrusion) override;
+  void nurbsProc(const OdGeNurbCurve3d& nurbsCurve) override;
+  // The arcs of polylines are kept as arcs, sampled where they play.
+  bool keepArcsOfPlines(OdUInt32) const override { return true; }
   void ellipArcProc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides,
                     OdGiArcType arcType, const OdGeVector3d* extrusion) override;
   void rasterImageProc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,

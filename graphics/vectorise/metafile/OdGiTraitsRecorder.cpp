@@ -365,7 +365,9 @@ bool OdGiTraitsRecorder::recordTraits(OdGiMetafiler& metafiler,
   }
 
   if (!full) {
-    int remaining = std::popcount(bits);
+    // The last single-trait record notifies; the secondary colour and the fill plane records
+    // that follow never do, so they must not hold that place.
+    int remaining = std::popcount(bits & ((kSelectionFlags << 1) - 1));
     for (OdUInt32 bit = kTrueColor; bit <= kSelectionFlags; bit <<= 1) {
       if (!(bits & bit))
         continue;

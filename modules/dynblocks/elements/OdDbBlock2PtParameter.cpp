@@ -343,6 +343,15 @@ void OdDbBlock2PtParameter::setDefinitionPoints(const OdGePoint3d& basePoint,
   impl->m_definitionEnd = impl->m_end = impl->m_updatedEnd = endPoint;
 }
 
+OdInt16 OdDbBlock2PtParameter::baseLocation() const {
+  return twoPointImpl(this)->m_baseLocation;
+}
+
+void OdDbBlock2PtParameter::setBaseLocation(OdInt16 baseLocation) {
+  requireOpenForWrite();
+  twoPointImpl(this)->m_baseLocation = baseLocation;
+}
+
 OdDbEvalNodeId OdDbBlock2PtParameter::gripId(OdInt32 slot) const {
   return twoPointImpl(this)->m_gripIds[checkedSlot(slot)];
 }

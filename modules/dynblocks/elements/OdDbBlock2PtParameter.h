@@ -37,6 +37,10 @@ public:
 
   // Write gate; the points as authored, which current and updated points take too.
   void setDefinitionPoints(const OdGePoint3d& basePoint, const OdGePoint3d& endPoint);
+  // 0: the base point stays where it is when the distance changes; otherwise the parameter
+  // changes symmetrically about its midpoint. The setter passes the write gate.
+  OdInt16 baseLocation() const;
+  void setBaseLocation(OdInt16 baseLocation);
   // The grip node of a slot (0: none); OdError_InvalidIndex outside 0 to 3. The setter passes the
   // write gate.
   OdDbEvalNodeId gripId(OdInt32 slot) const;

@@ -92,49 +92,25 @@ OdResult OdDbBlockAlignmentGrip::readDwgFields(OdDbDwgFiler* filer) {
   const OdResult result = OdDbBlockGrip::readDwgFields(filer);
   if (result != eOk)
     return result;
-  OdGeVector3d& orientation = alignmentGripImpl(this)->m_orientation;
-  orientation.x = filer->readDouble();
-  orientation.y = filer->readDouble();
-  orientation.z = filer->readDouble();
+  OdDbBlockGripImpl::readOrientationDwg(filer, alignmentGripImpl(this)->m_orientation);
   return eOk;
 }
 
 void OdDbBlockAlignmentGrip::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbBlockGrip::writeDwgFields(filer);
-  const OdGeVector3d& orientation = alignmentGripImpl(this)->m_orientation;
-  filer->writeDouble(orientation.x);
-  filer->writeDouble(orientation.y);
-  filer->writeDouble(orientation.z);
+  OdDbBlockGripImpl::writeOrientationDwg(filer, alignmentGripImpl(this)->m_orientation);
 }
 
 OdResult OdDbBlockAlignmentGrip::readDxfFields(OdDbDxfFiler* filer) {
   if (const OdResult result = OdDbEvalExprImpl::readSubclassStart(
           OdDbBlockGrip::readDxfFields(filer), filer, kAlignmentGripMarker))
     return result;
-  OdGeVector3d& orientation = alignmentGripImpl(this)->m_orientation;
-  while (!filer->atSubclassDataEnd()) {
-    switch (filer->nextItem()) {
-    case 140:
-      orientation.x = filer->readDouble();
-      break;
-    case 141:
-      orientation.y = filer->readDouble();
-      break;
-    case 142:
-      orientation.z = filer->readDouble();
-      break;
-    default:
-      break;
-    }
-  }
+  OdDbBlockGripImpl::readOrientationDxf(filer, alignmentGripImpl(this)->m_orientation);
   return eOk;
 }
 
 void OdDbBlockAlignmentGrip::writeDxfFields(OdDbDxfFiler* filer) const {
   OdDbBlockGrip::writeDxfFields(filer);
-  const OdGeVector3d& orientation = alignmentGripImpl(this)->m_orientation;
   filer->writeSubclassMarker(OdString(kAlignmentGripMarker));
-  filer->writeDouble(140, orientation.x);
-  filer->writeDouble(141, orientation.y);
-  filer->writeDouble(142, orientation.z);
+  OdDbBlockGripImpl::writeOrientationDxf(filer, alignmentGripImpl(this)->m_orientation);
 }

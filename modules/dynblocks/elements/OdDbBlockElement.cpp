@@ -5,6 +5,7 @@
 #include "modules/dynblocks/graph/OdDbEvalGraph.h"
 
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdDbFilerUtils.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "geometry/values/OdGeVector3d.h"
@@ -179,6 +180,21 @@ void OdDbBlockElementImpl::appendToChain(OdResBufPtr& chain, OdResBuf* item) {
     chain = item;
   else
     OdResBuf::lastInChain(chain)->setNext(item);
+}
+
+bool OdDbBlockElementImpl::isTextValue(const OdResBuf* value) {
+  if (!value)
+    return false;
+  const OdDxfValueKind kind = oddbDxfCodeValueType(value->groupCode());
+  return kind == OdDxfValueKind::Text || kind == OdDxfValueKind::SymbolName ||
+         kind == OdDxfValueKind::LayerName;
+}
+
+bool OdDbBlockElementImpl::isRealValue(const OdResBuf* value) {
+  if (!value)
+    return false;
+  const OdDxfValueKind kind = oddbDxfCodeValueType(value->groupCode());
+  return kind == OdDxfValueKind::Real || kind == OdDxfValueKind::Angle;
 }
 
 // --- element ---

@@ -53,6 +53,9 @@ public:
                                 const OdChar* deltaY);
   // Appends the item at the end of the chain (which it starts when empty).
   static void appendToChain(OdResBufPtr& chain, OdResBuf* item);
+  // Whether the value is of a text kind, or of a real kind (reals and angles); false for null.
+  static bool isTextValue(const OdResBuf* value);
+  static bool isRealValue(const OdResBuf* value);
 
   OdString m_name;
   OdInt32 m_versionWord = 31;

@@ -43,6 +43,42 @@ OdResBufPtr OdDbBlockGripImpl::connectionValue(const OdString& name) const {
   return pointValue(name, m_current, m_updated, u"DisplacementX", u"DisplacementY");
 }
 
+void OdDbBlockGripImpl::readOrientationDwg(OdDbDwgFiler* filer, OdGeVector3d& orientation) {
+  orientation.x = filer->readDouble();
+  orientation.y = filer->readDouble();
+  orientation.z = filer->readDouble();
+}
+
+void OdDbBlockGripImpl::writeOrientationDwg(OdDbDwgFiler* filer, const OdGeVector3d& orientation) {
+  filer->writeDouble(orientation.x);
+  filer->writeDouble(orientation.y);
+  filer->writeDouble(orientation.z);
+}
+
+void OdDbBlockGripImpl::readOrientationDxf(OdDbDxfFiler* filer, OdGeVector3d& orientation) {
+  while (!filer->atSubclassDataEnd()) {
+    switch (filer->nextItem()) {
+    case 140:
+      orientation.x = filer->readDouble();
+      break;
+    case 141:
+      orientation.y = filer->readDouble();
+      break;
+    case 142:
+      orientation.z = filer->readDouble();
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+void OdDbBlockGripImpl::writeOrientationDxf(OdDbDxfFiler* filer, const OdGeVector3d& orientation) {
+  filer->writeDouble(140, orientation.x);
+  filer->writeDouble(141, orientation.y);
+  filer->writeDouble(142, orientation.z);
+}
+
 // --- grip ---
 
 OdGePoint3d OdDbBlockGrip::location() const {

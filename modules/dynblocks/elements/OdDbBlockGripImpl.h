@@ -15,6 +15,13 @@ public:
   void connectionNames(OdArray<OdString>& names) const override;
   OdResBufPtr connectionValue(const OdString& name) const override;
 
+  // The direction of the grips that have one (linear, alignment): in DWG its x, y and z, in DXF
+  // groups 140, 141 and 142 in any order until the subclass ends.
+  static void readOrientationDwg(OdDbDwgFiler* filer, OdGeVector3d& orientation);
+  static void writeOrientationDwg(OdDbDwgFiler* filer, const OdGeVector3d& orientation);
+  static void readOrientationDxf(OdDbDxfFiler* filer, OdGeVector3d& orientation);
+  static void writeOrientationDxf(OdDbDxfFiler* filer, const OdGeVector3d& orientation);
+
   OdInt32 m_valueA = 0; // filed as 91, 92, 280 and 93; read by nothing here
   OdInt32 m_valueB = 0;
   OdGePoint3d m_location;

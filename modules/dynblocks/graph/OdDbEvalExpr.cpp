@@ -232,14 +232,22 @@ void OdDbEvalExpr::setNodeId(OdDbEvalNodeId nodeId) {
   OdDbEvalExprImpl::getImpl(this)->m_nodeId = nodeId;
 }
 
-OdDbEvalGraphPtr OdDbEvalExpr::owningGraph() const {
-  const OdDbEvalExprImpl* impl = OdDbEvalExprImpl::getImpl(this);
-  if (!impl->isResident())
-    return OdDbEvalGraphPtr(impl->m_pOwnerGraph);
-  const OdDbObjectId ownerId = impl->ownerId();
-  if (ownerId.isNull())
+OdDbEvalGraphPtr OdDbEvalExprImpl::owningGraph() const {
+  if (!isResident())
+    return OdDbEvalGraphPtr(m_pOwnerGraph);
+  const OdDbObjectId graphId = ownerId();
+  if (graphId.isNull())
     return OdDbEvalGraphPtr();
-  return OdDbEvalGraph::castChecked(ownerId.openObjectOrThrow(OdDb::kForRead).get());
+  return OdDbEvalGraph::castChecked(graphId.openObjectOrThrow(OdDb::kForRead).get());
+}
+
+OdDbEvalExprPtr OdDbEvalExprImpl::openGraphNode(OdDbEvalNodeId nodeId, OdDb::OpenMode mode) const {
+  const OdDbEvalGraphPtr graph = owningGraph();
+  return graph.isNull() ? OdDbEvalExprPtr() : graph->openNode(nodeId, mode);
+}
+
+OdDbEvalGraphPtr OdDbEvalExpr::owningGraph() const {
+  return OdDbEvalExprImpl::getImpl(this)->owningGraph();
 }
 
 OdResBufPtr OdDbEvalExpr::value() const {

@@ -15,6 +15,12 @@ public:
   // eBadDxfSequence unless the marker comes next (and is stepped over), else eOk.
   static OdResult readSubclassStart(OdResult baseResult, OdDbDxfFiler* filer, const OdChar* marker);
 
+  // The owner of a resident expression opened for read (OdError_NotThatKindOfClass when it is
+  // no graph, null without owner); the owning graph of one that is not resident.
+  OdSmartPtr<OdDbEvalGraph> owningGraph() const;
+  // The node of the owning graph opened in the mode; null without graph or node.
+  OdSmartPtr<OdDbEvalExpr> openGraphNode(OdDbEvalNodeId nodeId, OdDb::OpenMode mode) const;
+
   // Up to R12 the expression is erased; up to R14 it becomes a proxy with SAVEROUNDTRIP on and
   // is erased with it off; later releases keep it and skip the object base's conversion.
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,

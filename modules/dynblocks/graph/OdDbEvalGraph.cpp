@@ -8,11 +8,10 @@
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
-
-#include <mutex>
-#include <unordered_set>
 
 namespace {
 
@@ -22,17 +21,6 @@ const OdChar kGraphNodeIdApp[] = u"AcadBPTGraphNodeId";
 constexpr OdInt32 kNodeWord = 32;
 
 using IndexArray = OdArray<OdInt32, OdMemoryAllocator<OdInt32>>;
-
-// The copy holders alive, so that an undo record never reaches one that is gone.
-struct HolderRegistry {
-  std::mutex mutex;
-  std::unordered_set<const OdDbEvalGraphCopyHolder*> live;
-};
-
-HolderRegistry& holders() {
-  static HolderRegistry registry;
-  return registry;
-}
 
 OdDbEvalGraphImpl* graphImpl(const OdDbEvalGraph* graph) {
   return OdDbEvalGraphImpl::getImpl(graph);
@@ -49,23 +37,7 @@ OD_DB_DEFINE_CONCRETE_CLASS(OdDbEvalGraph, OdDbObject, OdDbEvalGraphImpl)
 
 // --- copy holders ---
 
-OdDbEvalGraphCopyHolder::OdDbEvalGraphCopyHolder() {
-  HolderRegistry& registry = holders();
-  const std::lock_guard lock(registry.mutex);
-  registry.live.insert(this);
-}
-
-OdDbEvalGraphCopyHolder::~OdDbEvalGraphCopyHolder() {
-  HolderRegistry& registry = holders();
-  const std::lock_guard lock(registry.mutex);
-  registry.live.erase(this);
-}
-
-bool OdDbEvalGraphCopyHolder::isLive(const OdDbEvalGraphCopyHolder* holder) {
-  HolderRegistry& registry = holders();
-  const std::lock_guard lock(registry.mutex);
-  return registry.live.count(holder) != 0;
-}
+OdDbEvalGraphCopyHolder::~OdDbEvalGraphCopyHolder() = default;
 
 // --- implementation ---
 
@@ -865,12 +837,12 @@ void OdDbEvalGraph::writeDxfFields(OdDbDxfFiler* filer) const {
 
 // --- undo ---
 
-void OdDbEvalGraph::recordGraphCopyRelease(OdDbEvalGraphCopyHolder* holder) {
+void OdDbEvalGraph::recordGraphCopyRelease(const OdDbObjectId& referenceId) {
   requireOpenForWrite(/*recordFullUndo=*/false, /*markModified=*/true);
   if (auto* filer = static_cast<OdDbUndoFiler*>(undoFiler())) {
     filer->writeClass(classDescriptor());
     filer->writeInt16(kUndoReleaseGraphCopy);
-    filer->writeAddress(holder);
+    filer->writeSoftPointerId(referenceId);
   }
 }
 
@@ -881,9 +853,15 @@ void OdDbEvalGraph::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* classOb
   }
   if (undoFiler->readInt16() != kUndoReleaseGraphCopy)
     return;
-  auto* holder = static_cast<OdDbEvalGraphCopyHolder*>(undoFiler->readAddress());
-  // The redo record names the same holder.
-  recordGraphCopyRelease(holder);
-  if (holder && OdDbEvalGraphCopyHolder::isLive(holder))
-    holder->releaseGraphCopy();
+  const OdDbObjectId referenceId = undoFiler->readSoftPointerId();
+  // The redo record names the same reference.
+  recordGraphCopyRelease(referenceId);
+  // Whatever holder the reference has now; a reference erased or gone has none to reach.
+  const OdDbBlockReferencePtr reference =
+      OdDbBlockReference::cast(referenceId.openObjectOrNull(OdDb::kForRead).get());
+  if (reference.isNull())
+    return;
+  const OdRxObjectPtr& holder = OdDbBlockReferenceImpl::getImpl(reference)->representationContext();
+  if (auto* copyHolder = dynamic_cast<OdDbEvalGraphCopyHolder*>(holder.get()))
+    copyHolder->releaseGraphCopy();
 }

@@ -17,21 +17,19 @@ struct OdDbEvalEdgeInfo {
 };
 using OdDbEvalEdgeInfoArray = OdArray<OdDbEvalEdgeInfo, OdMemoryAllocator<OdDbEvalEdgeInfo>>;
 
-// What holds a transient copy of a graph that an undo may have to drop (the representation
-// context of a dynamic block reference). The graph's undo record names its holder only while the
-// holder lives: replaying the record after the holder is gone does nothing.
+// What holds a transient copy of a graph that an undo may have to drop: the representation
+// context of a dynamic block reference, kept in the reference's transient slot. The graph's undo
+// record names the reference by its id; replaying it drops the copy of the holder the reference
+// has then, if any.
 class OdDbEvalGraphCopyHolder {
 public:
-  OdDbEvalGraphCopyHolder();
+  OdDbEvalGraphCopyHolder() = default;
   virtual ~OdDbEvalGraphCopyHolder();
   OdDbEvalGraphCopyHolder(const OdDbEvalGraphCopyHolder&) = delete;
   OdDbEvalGraphCopyHolder& operator=(const OdDbEvalGraphCopyHolder&) = delete;
 
   // Drops the copy; it is made again when next needed.
   virtual void releaseGraphCopy() = 0;
-
-  // Whether the holder is alive.
-  static bool isLive(const OdDbEvalGraphCopyHolder* holder);
 };
 
 class OdDbEvalGraph : public OdDbObject {
@@ -99,9 +97,9 @@ public:
   // resident.
   virtual OdResult addToDatabase(OdDbDatabase* database);
 
-  // Write gate without automatic undo: writes the record that, replayed, makes the holder drop
-  // its copy of this graph (when undo is recorded).
-  void recordGraphCopyRelease(OdDbEvalGraphCopyHolder* holder);
+  // Write gate without automatic undo: writes the record that, replayed, makes the copy holder
+  // of the block reference drop its copy of this graph (when undo is recorded).
+  void recordGraphCopyRelease(const OdDbObjectId& referenceId);
   // Whether the nodes hold ids (a resident graph) or counted expressions (a transient copy).
   bool nodesResident() const;
 
@@ -119,7 +117,8 @@ public:
   OdResult readDxf(OdDbDxfFiler* filer) override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
   void writeDxfFields(OdDbDxfFiler* filer) const override;
-  // Opcode kUndoReleaseGraphCopy of this class; other classes' records go to the object base.
+  // Opcode kUndoReleaseGraphCopy of this class (the holder of the reference it names then drops
+  // its copy); other classes' records go to the object base.
   void applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* classObj) override;
 
 protected:

@@ -3,8 +3,15 @@
 #include "modules/dynblocks/elements/OdDbBlockAlignmentParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockBasepointParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockGrip.h"
+#include "modules/dynblocks/elements/OdDbBlockLinearParameter.h"
+#include "modules/dynblocks/elements/OdDbBlockLookupAction.h"
+#include "modules/dynblocks/elements/OdDbBlockMoveAction.h"
+#include "modules/dynblocks/elements/OdDbBlockScaleAction.h"
+#include "modules/dynblocks/elements/OdDbBlockVisibilityParameter.h"
 #include "modules/dynblocks/graph/OdDbEvalContext.h"
 #include "modules/dynblocks/graph/OdDbEvalGraph.h"
+
+#include "database/services/objects/OdDbBlockRepresentationData.h"
 
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"

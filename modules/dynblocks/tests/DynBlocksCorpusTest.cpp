@@ -4,6 +4,8 @@
 // dynamic-block DXF files are of a release the readers refuse; they are read through copies
 // whose $ACADVER says AC1027 (their objects have the same groups in both).
 
+#include "DynBlocksCorpusSupport.h"
+
 #include "modules/dynblocks/elements/OdDbBlock1PtParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockAlignmentParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockBasepointParameter.h"
@@ -36,8 +38,6 @@
 #include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdAnsiString.h"
 
-#include "LumdexTestPaths.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,40 +49,8 @@
 #include <string>
 #include <vector>
 
+namespace dynblocks_corpus {
 namespace {
-
-struct QuietHost : ExHostAppServices {
-  OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
-};
-
-std::string narrow(const OdString& text) {
-  return text.ansiChars();
-}
-
-std::string corpus(const std::string& file) {
-  return std::string(LUMDEX_CORPUS_DIR) + "/" + file;
-}
-
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// A copy of a dynamic-block DXF file whose release reads AC1027.
-std::string relabelled(const std::string& file) {
-  std::string text = readBytes(corpus("acadsharp/dynamic-blocks/" + file));
-  const std::size_t variable = text.find("$ACADVER");
-  const std::size_t release = text.find("AC1032", variable);
-  EXPECT_NE(variable, std::string::npos);
-  EXPECT_NE(release, std::string::npos);
-  if (release != std::string::npos)
-    text.replace(release, 6, "AC1027");
-  const std::string path = ::testing::TempDir() + "dynblocks-" + file;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
 
 // The classes of this module: objects of them must never be proxies once it is loaded.
 const std::set<std::string> kBuiltClasses = {"AcDbEvalGraph",
@@ -91,51 +59,16 @@ const std::set<std::string> kBuiltClasses = {"AcDbEvalGraph",
                                              "AcDbBlockGripExpr",
                                              "AcDbBlockAlignmentParameter",
                                              "AcDbBlockAlignmentGrip",
-                                             "AcDbBlockBasepointParameter"};
-
-// The class an object is of, or stands for: "proxy:" and the class of a proxy.
-std::string classOf(const OdDbObject* object) {
-  if (const OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass())
-    return "proxy:" + narrow(original->name());
-  return narrow(object->getRxClass()->name());
-}
-
-// Every object of the drawing that is of, or stands for, a class of the dynamic blocks (the graph,
-// the parameters, grips, actions and grip expressions): its class as classOf names it, by handle.
-std::map<OdUInt64, std::string> dynamicBlockObjects(OdDbDatabase* database) {
-  std::map<OdUInt64, std::string> objects;
-  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
-  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
-    if (object.isNull())
-      continue;
-    const std::string name = classOf(object);
-    const std::string bare = name.rfind("proxy:", 0) == 0 ? name.substr(6) : name;
-    const auto endsWith = [&](const std::string& tail) {
-      return bare.size() > tail.size() &&
-             bare.compare(bare.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    const bool element =
-        bare.rfind("AcDbBlock", 0) == 0 &&
-        (endsWith("Parameter") || endsWith("Grip") || endsWith("Action") || endsWith("Expr"));
-    if (bare == "AcDbEvalGraph" || element)
-      objects[OdUInt64(object->objectId().getHandle())] = name;
-  }
-  return objects;
-}
-
-// The graphs of the block records, by the handle of their record.
-std::map<OdUInt64, OdDbEvalGraphPtr> graphsOf(OdDbDatabase* database) {
-  std::map<OdUInt64, OdDbEvalGraphPtr> graphs;
-  const OdDbSymbolTablePtr blocks =
-      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow().get());
-  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
-    const OdDbObjectPtr block = it->getRecord();
-    if (OdDbEvalGraphPtr graph = OdDbEvalGraph::graphOf(block, OdString(u"ACAD_ENHANCEDBLOCK")))
-      graphs[OdUInt64(block->objectId().getHandle())] = graph;
-  }
-  return graphs;
-}
+                                             "AcDbBlockBasepointParameter",
+                                             "AcDbBlockMoveAction",
+                                             "AcDbBlockLinearGrip",
+                                             "AcDbBlockLinearParameter",
+                                             "AcDbBlockScaleAction",
+                                             "AcDbBlockLookupParameter",
+                                             "AcDbBlockLookupGrip",
+                                             "AcDbBlockLookupAction",
+                                             "AcDbBlockVisibilityParameter",
+                                             "AcDbBlockVisibilityGrip"};
 
 // The node's object as the graph holds it (null when there is none).
 OdDbObjectPtr nodeObject(const OdDbEvalGraph* graph, OdDbEvalNodeId nodeId) {
@@ -197,58 +130,6 @@ std::string describe(OdDbDatabase* database) {
   return text.str();
 }
 
-void writeDrawing(OdDbDatabase* database, const std::string& path, OdDb::SaveType type,
-                  OdDb::DwgVersion version) {
-  const OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject();
-  out->open(OdString(OdAnsiString(path.c_str())), OdFile::kDenyNo, OdFile::kWrite,
-            OdFile::kCreateAlways);
-  try {
-    database->writeDrawing(out.get(), type, version);
-  } catch (const OdError& error) {
-    ADD_FAILURE() << "writing " << path << ": " << int(error.code()) << " "
-                  << narrow(error.description());
-    throw;
-  }
-  out->close();
-}
-
-class DynBlocksCorpus : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    s_engine = new ExRenderEngineScope();
-    // The tool's modules and "TD_DynBlocks".
-    for (const OdRxStaticModuleEntry* entry = ExRenderEngineScope::moduleTable(); entry->name;
-         ++entry)
-      s_modules.push_back(*entry);
-    s_modules.push_back({TD_DynBlocksModule::kModuleName, &TD_DynBlocksModule::createModule});
-    s_modules.push_back({nullptr, nullptr});
-    odrxSetStaticModuleTable(s_modules.data());
-  }
-  static void TearDownTestSuite() {
-    odrxGetDynamicLinker()->unloadModule(OdString(TD_DynBlocksModule::kModuleName));
-    odrxSetStaticModuleTable(ExRenderEngineScope::moduleTable());
-    delete s_engine;
-    s_engine = nullptr;
-  }
-  void SetUp() override { setModuleLoaded(true); }
-
-  static void setModuleLoaded(bool loaded) {
-    const OdString name(TD_DynBlocksModule::kModuleName);
-    if (loaded)
-      ASSERT_FALSE(odrxGetDynamicLinker()->loadModule(name, false).isNull());
-    else
-      odrxGetDynamicLinker()->unloadModule(name);
-  }
-
-  OdDbDatabasePtr read(const std::string& path) {
-    return host.readDrawing(OdString(OdAnsiString(path.c_str())));
-  }
-
-  static inline ExRenderEngineScope* s_engine = nullptr;
-  static inline std::vector<OdRxStaticModuleEntry> s_modules;
-  OdStaticRxObject<QuietHost> host;
-};
-
 TEST_F(DynBlocksCorpus, DefinitionsReadAsTheirClasses) {
   struct Case {
     const char* file;
@@ -301,7 +182,7 @@ TEST_F(DynBlocksCorpus, DefinitionsReadAsTheirClasses) {
   EXPECT_EQ(narrow(parameter->name()), "Point");
   EXPECT_EQ(narrow(parameter->positionName()), "dynamic_pos");
   EXPECT_FALSE(OdDbBlockXYGrip::cast(nodeObject(pointGraph, 2)).isNull());
-  EXPECT_EQ(classOf(nodeObject(pointGraph, 5)), "proxy:AcDbBlockMoveAction");
+  EXPECT_EQ(classOf(nodeObject(pointGraph, 5)), "AcDbBlockMoveAction");
 }
 
 TEST_F(DynBlocksCorpus, SampleGraphIsTheSameInEveryFile) {
@@ -343,7 +224,7 @@ TEST_F(DynBlocksCorpus, SampleGraphIsTheSameInEveryFile) {
     OdDbEvalEdgeInfo toScale;
     ASSERT_TRUE(graph->findEdge(1, 10, toScale));
     EXPECT_EQ(toScale.refCount, 5);
-    EXPECT_EQ(classOf(nodeObject(graph, 10)), "proxy:AcDbBlockScaleAction");
+    EXPECT_EQ(classOf(nodeObject(graph, 10)), "AcDbBlockScaleAction");
 
     const std::string described = describe(graph, false);
     if (expected.empty())
@@ -413,7 +294,7 @@ TEST_F(DynBlocksCorpus, RoundTripsKeepGraphsAndProxies) {
     EXPECT_NE(expected.find("graph of"), std::string::npos);
     for (const Release& release : releases) {
       SCOPED_TRACE(release.name);
-      const std::string path = source + "." + release.name;
+      const std::string path = scratchCopy(source, std::string(".") + release.name);
       writeDrawing(database, path, release.type, release.version);
       EXPECT_EQ(describe(read(path)), expected);
     }
@@ -424,8 +305,8 @@ TEST_F(DynBlocksCorpus, RoundTripsKeepGraphsAndProxies) {
 // "AcDbBlockElement" marker; proxies keep the words they were read with.
 std::set<std::pair<int, int>> elementWords(const std::string& text) {
   static const std::set<std::string> kBuiltRecords = {
-      "BLOCKPOINTPARAMETER", "BLOCKXYGRIP", "BLOCKALIGNMENTPARAMETER", "BLOCKALIGNMENTGRIP",
-      "BLOCKBASEPOINTPARAMETER"};
+      "BLOCKPOINTPARAMETER",     "BLOCKXYGRIP",    "BLOCKALIGNMENTPARAMETER", "BLOCKALIGNMENTGRIP",
+      "BLOCKBASEPOINTPARAMETER", "BLOCKMOVEACTION"};
   std::set<std::pair<int, int>> words;
   std::istringstream lines(text);
   std::vector<std::string> all;
@@ -494,25 +375,11 @@ TEST_F(DynBlocksCorpus, OlderReleasesGetTheirWordsAndKeepOrDropTheExpressions) {
         }
         ++checked;
       }
-      EXPECT_EQ(checked, 4);
+      EXPECT_EQ(checked, 5);
     }
     setModuleLoaded(true);
   }
   host.setSAVEROUNDTRIP(true);
-}
-
-// Whether a non-black pixel lies within two pixels of the point (x right, y down).
-bool inkNear(const ExRenderedImage& image, double x, double y) {
-  for (int dy = -2; dy <= 2; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) {
-      const long px = std::lround(x) + dx;
-      const long py = std::lround(y) + dy;
-      if (px >= 0 && py >= 0 && px < long(image.width) && py < long(image.height) &&
-          image.pixel(OdUInt32(px), OdUInt32(py)) != 0)
-        return true;
-    }
-  }
-  return false;
 }
 
 // The circles the references of dynamic blocks show: those of their blocks (the "*U"
@@ -553,7 +420,7 @@ TEST_F(DynBlocksCorpus, PicturesAreTheSameWithAndWithoutTheModule) {
                                     relabelled("BLOCKALIGNMENTPARAMETER.dxf")};
   // The DWG 2010 copies, written with the module.
   for (std::size_t i = 0, count = files.size(); i < count; ++i) {
-    const std::string copy = files[i] + ".picture-2010.dwg";
+    const std::string copy = scratchCopy(files[i], ".picture-2010.dwg");
     writeDrawing(read(files[i]), copy, OdDb::kDwg, OdDb::kAC1024);
     files.push_back(copy);
   }
@@ -604,3 +471,4 @@ TEST_F(DynBlocksCorpus, PicturesAreTheSameWithAndWithoutTheModule) {
 }
 
 } // namespace
+} // namespace dynblocks_corpus

@@ -41,6 +41,7 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
     OdUInt32 proxyFlags;
     const OdChar* dxfName;
     Made made;
+    OdUInt32 customFlags = 0;
   };
   const Row rows[] = {
       {u"AcDbEvalGraph", u"AcDbObject", 25, 55, 1153, u"ACAD_EVALUATION_GRAPH", kCreates},
@@ -57,12 +58,32 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
       {u"AcDbBlockXYGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKXYGRIP", kCreates},
       {u"AcDbBlockGripExpr", u"AcDbEvalExpr", 25, 20, 1153, u"BLOCKGRIPLOCATIONCOMPONENT",
        kCreates},
+      {u"AcDbBlockAction", u"AcDbBlockElement", 25, 55, 0, u"", kNothing},
+      {u"AcDbBlockMoveAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKMOVEACTION", kCreates},
+      {u"AcDbBlockLinearGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKLINEARGRIP", kCreates},
       {u"AcDbBlock2PtParameter", u"AcDbBlockParameter", 25, 55, 0, u"", kNothing},
+      {u"AcDbBlockLinearParameter", u"AcDbBlock2PtParameter", 25, 55, 1153, u"BLOCKLINEARPARAMETER",
+       kCreates},
+      {u"AcDbBlockActionWithBasePt", u"AcDbBlockAction", 25, 55, 0, u"", kNothing},
+      {u"AcDbBlockScaleAction", u"AcDbBlockActionWithBasePt", 25, 55, 1153, u"BLOCKSCALEACTION",
+       kCreates},
+      {u"AcDbBlockLookupParameter", u"AcDbBlock1PtParameter", 25, 55, 1153, u"BLOCKLOOKUPPARAMETER",
+       kCreates},
+      {u"AcDbBlockLookupGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKLOOKUPGRIP", kCreates},
+      {u"AcDbBlockLookupAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKLOOKUPACTION", kCreates},
       {u"AcDbBlockAlignmentParameter", u"AcDbBlock2PtParameter", 25, 55, 1153,
        u"BLOCKALIGNMENTPARAMETER", kCreates},
       {u"AcDbBlockAlignmentGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKALIGNMENTGRIP", kCreates},
       {u"AcDbBlockBasepointParameter", u"AcDbBlock1PtParameter", 25, 55, 1153,
        u"BLOCKBASEPOINTPARAMETER", kCreates},
+      {u"AcDbBlockVisibilityParameter", u"AcDbBlock1PtParameter", 25, 55, 1153,
+       u"BLOCKVISIBILITYPARAMETER", kCreates},
+      {u"AcDbBlockVisibilityGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKVISIBILITYGRIP",
+       kCreates},
+      {u"AcDbBlockRepresentationData", u"AcDbObject", 25, 58, 1153,
+       u"ACDB_BLOCKREPRESENTATION_DATA", kCreates, 128},
+      {u"AcDbDynamicBlockPurgePreventer", u"AcDbBlockRepresentationData", 25, 61, 1153,
+       u"ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", kCreates, 128},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(narrow(OdString(row.name)));
@@ -77,7 +98,7 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
     EXPECT_EQ(narrow(descriptor->dxfClassName()), narrow(OdString(row.dxfName)));
     EXPECT_EQ(narrow(descriptor->applicationName()),
               OdString(row.dxfName).isEmpty() ? "" : "ObjectDBX Classes");
-    EXPECT_EQ(descriptor->customFlags(), 0u);
+    EXPECT_EQ(descriptor->customFlags(), row.customFlags);
     const OdRxObjectPtr made = descriptor->createInstance();
     EXPECT_EQ(made.isNull(), row.made == kNothing);
     if (!made.isNull()) {
@@ -88,8 +109,8 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
     }
   }
   // Classes built later are not registered yet: their objects stay proxies.
-  EXPECT_EQ(classNamed(u"AcDbBlockMoveAction"), nullptr);
-  EXPECT_EQ(classOfDxfName(u"BLOCKLINEARPARAMETER"), nullptr);
+  EXPECT_EQ(classNamed(u"AcDbBlockStretchAction"), nullptr);
+  EXPECT_EQ(classOfDxfName(u"BLOCKFLIPPARAMETER"), nullptr);
 }
 
 TEST_F(DynBlocksRegistration, SecondRegistrationAndSecondRemovalAreRefused) {

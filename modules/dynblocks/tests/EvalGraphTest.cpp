@@ -1,6 +1,6 @@
 // The evaluation graph: node ids, edges with their counts and pairs, activation in waves, the
 // order of the evaluation hooks, resident and transient graphs, DWG and DXF filing and the undo
-// record that drops a copy holder's graph.
+// record that drops the graph copy of the holder a block reference has.
 
 #include "DynBlocksTestSupport.h"
 
@@ -8,7 +8,10 @@
 #include "modules/dynblocks/graph/OdDbEvalGraphImpl.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
@@ -454,33 +457,58 @@ TEST_F(EvalGraph, ExtendedDataAfterTheEdgesIsKept) {
   }
 }
 
-class Holder : public OdDbEvalGraphCopyHolder {
+class Holder : public OdRxObject, public OdDbEvalGraphCopyHolder {
 public:
   void releaseGraphCopy() override { ++released; }
   int released = 0;
 };
+using HolderPtr = OdSmartPtr<Holder>;
 
-TEST_F(EvalGraph, UndoRecordDropsTheCopyOfALiveHolderOnly) {
+TEST_F(EvalGraph, UndoRecordReachesTheHolderTheReferenceHasThen) {
   OdDbObjectId graphId;
   {
     const OdDbEvalGraphPtr graph = newGraph();
     graphId = graph->objectId();
   }
-  Holder holder;
-  database->startUndoRecord();
-  OdDbEvalGraph::cast(graphId.openObjectOrThrow(OdDb::kForWrite).get())
-      ->recordGraphCopyRelease(&holder);
-  database->undo();
-  EXPECT_EQ(holder.released, 1);
+  OdDbObjectId referenceId;
+  {
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    reference->setBlockTableRecord(database->getModelSpaceId());
+    referenceId = OdDbBlockTableRecord::cast(
+                      database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get())
+                      ->appendEntity(reference);
+  }
+  const auto holderSlot = [&](Holder* holder) {
+    const OdDbBlockReferencePtr reference =
+        OdDbBlockReference::cast(referenceId.openObjectOrThrow().get());
+    OdDbBlockReferenceImpl::getImpl(reference)->setRepresentationContext(holder);
+  };
+  const auto record = [&] {
+    database->startUndoRecord();
+    OdDbEvalGraph::cast(graphId.openObjectOrThrow(OdDb::kForWrite).get())
+        ->recordGraphCopyRelease(referenceId);
+  };
 
-  // A holder gone before the undo is not reached.
-  auto* gone = new Holder;
-  database->startUndoRecord();
-  OdDbEvalGraph::cast(graphId.openObjectOrThrow(OdDb::kForWrite).get())
-      ->recordGraphCopyRelease(gone);
-  delete gone;
+  // The holder of the record's time is gone: the one the reference holds at the undo drops its
+  // copy.
+  HolderPtr replaced = OdRxObjectImpl<Holder>::createObject();
+  holderSlot(replaced);
+  record();
+  const HolderPtr current = OdRxObjectImpl<Holder>::createObject();
+  holderSlot(current);
+  replaced.release();
+  database->undo();
+  EXPECT_EQ(current->released, 1);
+
+  // An erased reference, and one without holder, are passed over.
+  record();
+  holderSlot(nullptr);
   EXPECT_EQ(errorOf([&] { database->undo(); }), eOk);
-  EXPECT_FALSE(OdDbEvalGraphCopyHolder::isLive(gone));
+  holderSlot(current);
+  OdDbEntity::cast(referenceId.openObjectOrThrow(OdDb::kForWrite).get())->erase();
+  record();
+  EXPECT_EQ(errorOf([&] { database->undo(); }), eOk);
+  EXPECT_EQ(current->released, 1);
 }
 
 TEST_F(EvalGraph, GraphOfFindsTheGraphUnderItsKey) {

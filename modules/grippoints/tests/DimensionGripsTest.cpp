@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -275,6 +276,35 @@ TEST_F(DimensionGrips, WrongIndicesAndClasses) {
                                       OdGeMatrix3d::kIdentity, snaps, OdGeMatrix3d::kIdentity),
             eOk);
   EXPECT_TRUE(snaps.isEmpty());
+}
+
+// A move by an offset that is not finite, or one that would take a grip point to 1e100 or
+// beyond, is refused with eInvalidInput and changes nothing: neither the dimension nor its block;
+// a line's grips refuse it alike.
+TEST_F(DimensionGrips, MovesThatAreNotFiniteDrawingDataChangeNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const OdGeVector3d offsets[] = {
+      {nan, 0, 0}, {0, infinity, 0}, {1e300, -1e300, 0}, {0, 0, -1e100}, {1.7e308, 0, 0}};
+  for (const OdGeVector3d& offset : offsets) {
+    SCOPED_TRACE(offset.x);
+    const OdDbRotatedDimensionPtr dimension = rotated();
+    const std::vector<OdGePoint3d> before = gripsOf(dimension.get());
+    const int rebuilt = recompute.m_rebuilds;
+    for (const OdInt32 index : {0, 1, 2, 3})
+      EXPECT_EQ(dimension->moveGripPointsAt(indicesOf({index}), offset), eInvalidInput) << index;
+    expectPoints(gripsOf(dimension.get()), before, "unchanged");
+    EXPECT_EQ(recompute.m_rebuilds, rebuilt);
+
+    const OdDbLinePtr line = OdDbLine::createObject();
+    line->setEndPoint(OdGePoint3d(1, 0, 0));
+    EXPECT_EQ(line->moveGripPointsAt(indicesOf({0}), offset), eInvalidInput);
+    expectPoint(line->startPoint(), {0, 0, 0}, "line start");
+  }
+  // Far, but drawing data: moved.
+  const OdDbRotatedDimensionPtr dimension = rotated();
+  EXPECT_EQ(dimension->moveGripPointsAt(indicesOf({0}), {1e90, 0, 0}), eOk);
+  expectPoint(dimension->firstExtensionOrigin(), {1e90, 0, 0}, "moved far");
 }
 
 TEST_F(DimensionGrips, AngularDimensionsResetMovedTextAndKeepTheArcBetweenTheLines) {

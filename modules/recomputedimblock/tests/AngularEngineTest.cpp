@@ -121,12 +121,15 @@ TEST(AngularEngine, FitByChordAngles) {
   struct Case {
     const char* name;
     double arrow1, arrow2, radius;
-    OdUInt8 arrowsFit, allFit;
+    OdUInt8 arrowsFit, allFit, textFits;
   } const cases[] = {
-      {"room for all", 1.0, 1.0, 10.0, 1, 1},
-      {"ticks always fit", 0.0, 0.0, 0.1, 1, 0},
-      {"arrows too long", 9.0, 9.0, 10.0, 0, 0},
-      {"zero radius", 1.0, 1.0, 0.0, 0, 0},
+      {"room for all", 1.0, 1.0, 10.0, 1, 1, 1},
+      {"ticks always fit", 0.0, 0.0, 0.1, 1, 0, 0},
+      {"arrows too long", 9.0, 9.0, 10.0, 0, 0, 1},
+      {"zero radius", 1.0, 1.0, 0.0, 0, 0, 0},
+      // The 2 x 1 text crosses the lines beside the arrowheads but not the extension lines.
+      {"text wider than the room between the arrows", 1.0, 1.0, 2.0, 1, 0, 1},
+      {"text wider than the sector", 1.0, 1.0, 1.2, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,6 +140,7 @@ TEST(AngularEngine, FitByChordAngles) {
     e.testFit(1, 1, 1);
     EXPECT_EQ(e.arrowsFit, c.arrowsFit);
     EXPECT_EQ(e.allFit, c.allFit);
+    EXPECT_EQ(e.textFits, c.textFits);
   }
   // A zero radius with DIMATFIT 3 and without DIMTIX: text and arrows go outside.
   Od3PointAngularRecomputorEngine e;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,37 +70,24 @@ struct BlockGeometry {
   double textHeight = 0.0;
 };
 
-// The contents with the diameter and degree signs written as the characters they display.
-std::string displayed(const OdString& contents) {
-  OdString text = contents;
-  text.replaceSubstring(u"%%c", u"\u2205");
-  text.replaceSubstring(u"%%C", u"\u2205");
-  text.replaceSubstring(u"\\U+2205", u"\u2205");
-  text.replaceSubstring(u"%%d", u"\u00B0");
-  text.replaceSubstring(u"%%D", u"\u00B0");
-  text.replaceSubstring(u"\\U+00B0", u"\u00B0");
+// The text an MText draws: its fragments' characters, the diameter and degree signs named.
+std::string drawn(const OdDbMText& text) {
   std::string out;
-  for (int i = 0; i < text.length(); ++i) {
-    const OdChar c = text.charAt(i);
-    // A relative height "\H<factor>x;" as its value ("\H1x;" and "\H1.000000x;" alike).
-    if (c == u'\\' && i + 1 < text.length() && text.charAt(i + 1) == u'H') {
-      const int end = text.findChar(u';', i);
-      if (end > i && text.charAt(end - 1) == u'x') {
-        const std::string factor = narrow(text.midPart(i + 2, end - 1 - (i + 2)));
-        char value[32];
-        std::snprintf(value, sizeof value, "\\H%gx;", std::atof(factor.c_str()));
-        out += value;
-        i = end;
-        continue;
-      }
-    }
-    if (c == u'\u2205')
-      out += "<diameter>";
-    else if (c == u'\u00B0')
-      out += "<degree>";
-    else
-      out += char(c);
-  }
+  text.explodeFragments(
+      [](OdMTextFragmentData* fragment, int, void* param) {
+        std::string& out = *static_cast<std::string*>(param);
+        for (int i = 0; i < fragment->text.length(); ++i) {
+          const OdChar c = fragment->text.charAt(i);
+          if (c == u'\u2205' || c == u'\u00D8')
+            out += "<diameter>";
+          else if (c == u'\u00B0')
+            out += "<degree>";
+          else
+            out += char(c);
+        }
+        return 1;
+      },
+      &out);
   return out;
 }
 
@@ -133,7 +121,7 @@ BlockGeometry blockGeometry(OdDbDimension* dimension) {
     } else if (const OdDbPointPtr point = OdDbPoint::cast(entity.get()); !point.isNull()) {
       add(point->position());
     } else if (const OdDbMTextPtr text = OdDbMText::cast(entity.get()); !text.isNull()) {
-      geometry.texts.push_back(displayed(text->contents()));
+      geometry.texts.push_back(drawn(*text));
       if (geometry.textHeight == 0.0)
         geometry.textHeight = text->textHeight();
     }
@@ -163,6 +151,8 @@ constexpr TextWidthPoint kTextWidthPoints[] = {
     {"acadsharp/sample_AC1018_ascii.dxf", "51F", 0}, // the leader's far end along the radius
     {"acadsharp/sample_AC1018_ascii.dxf", "51F", 1},
     {"acadsharp/sample_AC1018_ascii.dxf", "522", 0}, // the line's end at the text
+    // TS1's diameter text "⌀2.3794" in its "txt" font: where the landing starts.
+    {"libredwg/2000/TS1.dwg", "1EA", 0},
     // Ordinates with the text above the leader: the leader's end runs on under the text.
     {"libredwg/example_2000.dxf", "420", 3},
     {"libredwg/example_2000.dxf", "430", 16},
@@ -287,6 +277,10 @@ protected:
       if (compareGeometry) {
         const BlockGeometry rebuilt = blockGeometry(dimension.get());
         EXPECT_EQ(rebuilt.texts, storedGeometry.texts);
+        for (const std::string& text : rebuilt.texts) {
+          EXPECT_EQ(text.find("%%"), std::string::npos) << text;
+          m_rebuiltTexts.push_back(text);
+        }
         EXPECT_EQ(rebuilt.numbers.size(), storedGeometry.numbers.size());
         const double size = std::max(1.0, std::fabs(stored));
         const std::string handle = narrow(dimension->objectId().getHandle().toHexString());
@@ -307,6 +301,8 @@ protected:
   static inline ExRenderEngineScope* s_engine = nullptr;
   static inline OdRxModule* s_module = nullptr;
   OdStaticRxObject<QuietHost> host;
+  // The texts the rebuilt blocks draw, in the order compared.
+  std::vector<std::string> m_rebuiltTexts;
 };
 
 TEST_F(CorpusRecompute, StoredMeasurementsAndBlockKindsComeBack) {
@@ -325,11 +321,16 @@ TEST_F(CorpusRecompute, LinearBlocksGeometryAndTextsComeBack) {
 
 TEST_F(CorpusRecompute, RadialAndDiametricMeasurementsAndBlockKindsComeBack) {
   EXPECT_EQ(rebuildAll("libredwg/2000/TS1.dwg", &isRadialKind, true), 2);
+  // The diameter's text draws its sign, not the code the formatter writes.
+  EXPECT_NE(std::find(m_rebuiltTexts.begin(), m_rebuiltTexts.end(), "<diameter>2.3794"),
+            m_rebuiltTexts.end());
   EXPECT_EQ(rebuildAll("acadsharp/sample_AC1018_ascii.dxf", &isRadialKind, true), 2);
 }
 
 TEST_F(CorpusRecompute, AngularMeasurementsAndBlocksComeBack) {
   EXPECT_EQ(rebuildAll("libredwg/2000/TS1.dwg", &isAngularKind, true), 2);
+  EXPECT_NE(std::find(m_rebuiltTexts.begin(), m_rebuiltTexts.end(), "45<degree>"),
+            m_rebuiltTexts.end());
   EXPECT_EQ(rebuildAll("acadsharp/sample_AC1018_ascii.dxf", &isAngularKind, true), 2);
   EXPECT_EQ(rebuildAll("libredwg/example_2000.dxf", &isAngularKind, true), 1);
 }

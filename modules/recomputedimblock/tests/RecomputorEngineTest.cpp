@@ -176,6 +176,33 @@ TEST(AlignedEngine, BestFitMovesTheNarrowerOfTextAndArrows) {
   EXPECT_EQ(tix.arrowsInside, 0);
 }
 
+TEST(AlignedEngine, CentredTextStepsAwayFromTheOneNormalArrowhead) {
+  // One tick (size 0) and one arrowhead of 0.5 on a line from x 0 to 10: the centred text moves
+  // half the arrowhead away from it, whether it fits or is kept inside by DIMTIX.
+  struct Case {
+    const char* name;
+    double arrow1, arrow2, width;
+    double x;
+  } const cases[] = {
+      {"arrowhead first, text fits", 0.5, 0.0, 2.0, 5.25},
+      {"arrowhead second, text fits", 0.0, 0.5, 2.0, 4.75},
+      {"arrowhead first, text wider than the line", 0.5, 0.0, 12.0, 5.25},
+      {"arrowhead second, text wider than the line", 0.0, 0.5, 12.0, 4.75},
+      {"two arrowheads", 0.5, 0.5, 2.0, 5.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OdAlignedRecomputorEngine engine;
+    horizontalEngine(engine, c.width, 0.5);
+    engine.setArrowParams(c.arrow1, c.arrow2, 0.5, 0, 0);
+    engine.fitTextAndArrows(3, /*textInsideForced=*/true);
+    engine.placeTextAuto(0, 0.2);
+    EXPECT_EQ(engine.textInside, 1);
+    EXPECT_NEAR(engine.textPosition.x, c.x, 1e-9);
+    EXPECT_NEAR(engine.textPosition.y, 2.0, 1e-9);
+  }
+}
+
 TEST(AlignedEngine, TextOverExtensionLineLengthensIt) {
   OdAlignedRecomputorEngine engine;
   horizontalEngine(engine, 2.0, 0.5, 1);

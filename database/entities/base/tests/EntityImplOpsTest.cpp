@@ -14,6 +14,7 @@
 #include "database/entities/dimensions/OdDbDimensionImpl.h"
 #include "database/entities/objects/OdDbViewportImpl.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
+#include "database/entities/solids/OdModelerGeometryOnDemand.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/entities/text/OdDbTextImpl.h"
@@ -451,29 +452,30 @@ TEST(EntityImplOps, AttributeRejectsAContextOfAnotherClass) {
 TEST(EntityImplOps, InvalidateDerivedDataKeepsTheBody) {
   EntityScope scope;
   OdDbModelerGeometryImpl impl;
-  const OdRxObjectPtr body = create<OdDbLine>();
+  const OdModelerGeometryPtr body = OdRxObjectImpl<OdDummyModelerGeometry>::createObject();
   impl.m_pBody = body;
-  impl.m_index = 12;
-  impl.m_namedEntries.append(OdDbModelerGeometryImpl::NamedEntry{OdString(u"face"), {}});
-  impl.m_pendingTransform = OdGeMatrix3d::scaling(3.0);
-  impl.m_bDerivedValid = true;
+  impl.m_isolines.m_isolineCount = 12;
+  impl.m_isolines.m_wires.append(wrWire());
+  impl.m_isolines.m_transform = OdGeMatrix3d::scaling(3.0);
+  impl.m_isolines.m_colorsVerified = true;
   impl.m_silhouetteCache.m_silhouettes.append(wrSilhouette());
   impl.m_silhouetteCache.invalidateIndices();
-  impl.m_pDerived = create<OdDbLine>();
-  impl.m_sharedDerived.append(SharedOwningPtr<OdDbModelerDerivedData>(new OdDbModelerDerivedData));
-  impl.m_bDerivedFlag = true;
+  impl.m_pEdgesBody = OdRxObjectImpl<OdDummyModelerGeometry>::createObject();
+  impl.m_edgeCurves.append(OdSharedPtr<OdGeCurve3d>());
+  impl.m_bWirePointPresent = true;
+  impl.m_wirePoint = OdGePoint3d(1, 2, 3);
 
   impl.invalidateDerivedData();
   EXPECT_EQ(impl.m_pBody.get(), body.get());
-  EXPECT_EQ(impl.m_index, -1);
-  EXPECT_TRUE(impl.m_namedEntries.isEmpty());
-  EXPECT_EQ(impl.m_pendingTransform, OdGeMatrix3d::kIdentity);
-  EXPECT_FALSE(impl.m_bDerivedValid);
+  EXPECT_EQ(impl.m_isolines.m_isolineCount, -1);
+  EXPECT_TRUE(impl.m_isolines.m_wires.isEmpty());
+  EXPECT_EQ(impl.m_isolines.m_transform, OdGeMatrix3d::kIdentity);
+  EXPECT_FALSE(impl.m_isolines.m_colorsVerified);
   EXPECT_TRUE(impl.m_silhouetteCache.isEmpty());
   EXPECT_TRUE(impl.m_silhouetteCache.m_indicesCurrent);
-  EXPECT_TRUE(impl.m_pDerived.isNull());
-  EXPECT_TRUE(impl.m_sharedDerived.isEmpty());
-  EXPECT_FALSE(impl.m_bDerivedFlag);
+  EXPECT_TRUE(impl.m_pEdgesBody.isNull());
+  EXPECT_TRUE(impl.m_edgeCurves.isEmpty());
+  EXPECT_FALSE(impl.m_bWirePointPresent);
 }
 
 TEST(EntityImplOps, FieldIdListsFileWithTheirReferenceKinds) {

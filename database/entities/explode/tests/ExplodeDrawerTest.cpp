@@ -12,6 +12,7 @@
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/OdGiTypes.h"
+#include "runtime/objects/OdError.h"
 
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 
@@ -430,6 +431,35 @@ TEST_F(ExplodeDrawer, KindsChangeTheirPrimitives) {
   ASSERT_EQ(hatch.made().size(), 4u);
   for (const OdDbEntityPtr& made : hatch.made())
     EXPECT_FALSE(OdDbSolid::cast(made.get()).isNull());
+
+  // A square with a square hole is triangulated (eight triangles round the hole); a triangle
+  // stays whole; a face naming a vertex that does not exist is an invalid index.
+  Probe<OdGiDrawObjectForExplodeHatch> holed;
+  const OdGePoint3d ring[8] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0},
+                               {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}};
+  const OdInt32 ringFaces[14] = {4, 0, 1, 2, 3, -4, 4, 5, 6, 7, 3, 0, 1, 2};
+  holed.shellProc(8, ring, 14, ringFaces, nullptr, nullptr, nullptr);
+  const OdInt32 badFace[4] = {3, 0, 1, 9};
+  Probe<OdGiDrawObjectForExplodeHatch> bad;
+  try {
+    bad.shellProc(8, ring, 4, badFace, nullptr, nullptr, nullptr);
+    ADD_FAILURE() << "no error for a face naming vertex 9 of 8";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eInvalidIndex);
+  }
+  EXPECT_TRUE(bad.made().empty());
+  ASSERT_EQ(holed.made().size(), 9u);
+  double area = 0.0;
+  for (const OdDbEntityPtr& made : holed.made()) {
+    const OdDbSolidPtr solid = OdDbSolid::cast(made.get());
+    ASSERT_FALSE(solid.isNull());
+    OdGePoint3d p[4];
+    for (OdUInt16 i = 0; i < 4; ++i)
+      solid->getPointAt(i, p[i]);
+    // Corners 0, 1, 3 of a triangle's solid (2 repeats 3).
+    area += std::fabs((p[1] - p[0]).crossProduct(p[3] - p[0]).z) / 2.0;
+  }
+  EXPECT_NEAR(area, 16.0 - 4.0 + 8.0, 1e-9) << "the ring and the whole triangle";
 }
 
 TEST_F(ExplodeDrawer, BlockReferencePiecesTakeItsProperties) {

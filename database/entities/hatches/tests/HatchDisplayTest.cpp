@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 using namespace hatch_test;
 
@@ -121,21 +122,23 @@ TEST_F(HatchDisplay, EvaluatesAgainOnlyAtAFinerPixelSize) {
       {0.5, 0.5, true},   {1.0, 0.5, false},  {0.5, 0.5, false},
       {0.25, 0.25, true}, {0.0, 0.25, false},
   };
-  const OdDbHatchImpl::FillShell* previous = nullptr;
+  // The caches seen stay alive here, so that a new one never takes a freed one's address.
+  std::vector<SharedOwningPtr<OdDbHatchImpl::FillShell>> seen;
   for (const auto& step : steps) {
     recorder.m_deviation = step.deviation;
     recorder.draw(hatch.get());
     EXPECT_EQ(impl->m_cachedPixelSize, step.cached) << step.deviation;
-    EXPECT_EQ(impl->m_cachedGeometry.get() != previous, step.evaluated) << step.deviation;
+    const bool evaluated = seen.empty() || impl->m_cachedGeometry.get() != seen.back().get();
+    EXPECT_EQ(evaluated, step.evaluated) << step.deviation;
     EXPECT_EQ(recorder.m_shells.size(), 1u);
-    previous = impl->m_cachedGeometry.get();
+    seen.push_back(impl->m_cachedGeometry);
   }
   // A cache evaluated at pixel size 0 evaluates again at the next non-zero size.
   impl->m_cachedPixelSize = 0.0;
   recorder.m_deviation = 2.0;
   recorder.draw(hatch.get());
   EXPECT_EQ(impl->m_cachedPixelSize, 2.0);
-  EXPECT_NE(impl->m_cachedGeometry.get(), previous);
+  EXPECT_NE(impl->m_cachedGeometry.get(), seen.back().get());
 }
 
 TEST_F(HatchDisplay, ATooDenseHatchDrawsNoDashesAndWarnsOnce) {

@@ -1,6 +1,7 @@
 // The colouring of gradient fills: a colour per vertex from the gradient, the refinement of the
-// triangles of curved shapes (area, orientation, hidden interior edges, pixel size, budget), the
-// turned box of directed shapes, the density limit and the flat fill of unknown shapes.
+// triangles of curved shapes (area, orientation, hidden interior edges, pixel size, density limit,
+// no vertex in the middle of another triangle's edge), the turned box of directed shapes, the
+// density limit and the flat fill of unknown shapes.
 
 #include "database/entities/hatches/tests/HatchTestSupport.h"
 
@@ -126,9 +127,8 @@ TEST_F(HatchGradientFill, LinearKeepsItsTrianglesAndCurvedShapesAreRefined) {
   }
 }
 
-TEST_F(HatchGradientFill, PixelSizeAndBudgetBoundTheRefinement) {
-  // One triangle with room in the budget (degenerate triangles are dropped): the pixel size
-  // ends the splitting.
+TEST_F(HatchGradientFill, PixelSizeAndDensityLimitBoundTheRefinement) {
+  // One triangle (degenerate triangles are dropped): the pixel size ends the splitting.
   OdUInt32 counts[3] = {};
   const double pixelSizes[3] = {1000.0, 20.0, 5.0};
   for (int i = 0; i < 3; ++i) {
@@ -147,7 +147,6 @@ TEST_F(HatchGradientFill, PixelSizeAndBudgetBoundTheRefinement) {
     }
     EXPECT_FALSE(impl->evaluateGradient(100000));
     counts[i] = triangles(shell);
-    EXPECT_LE(shell.faceList.length(), 2000u);
     double area = 0.0;
     for (OdUInt32 t = 0; t < counts[i]; ++t)
       area += std::fabs(signedArea(shell, t));
@@ -157,19 +156,52 @@ TEST_F(HatchGradientFill, PixelSizeAndBudgetBoundTheRefinement) {
   EXPECT_LT(counts[0], counts[1]);
   EXPECT_LT(counts[1], counts[2]);
 
-  // At pixel size 0 only the budget of five entries per face-list entry ends the splitting.
-  const OdDbHatchPtr plain = gradient(u"LINEAR", 100, 50, 0.0);
+  // Five entries per face-list entry only size the arrays: at a fine pixel size the splitting
+  // goes on past them, up to the density limit and no further.
+  const OdDbHatchPtr plain = gradient(u"LINEAR", 100, 50, 0.1);
   ASSERT_EQ(implOf(plain)->evaluateHatch(100000), eOk);
   const OdUInt32 entries = shellOf(plain).faceList.length();
-  const OdDbHatchPtr unbounded = gradient(u"SPHERICAL", 100, 50, 0.0);
-  ASSERT_EQ(implOf(unbounded)->evaluateHatch(100000), eOk);
-  const FillShell& shell = shellOf(unbounded);
-  EXPECT_GT(shell.faceList.length(), entries);
-  EXPECT_LE(shell.faceList.length(), entries * 5);
-  double area = 0.0;
-  for (OdUInt32 t = 0; t < triangles(shell); ++t)
-    area += std::fabs(signedArea(shell, t));
-  EXPECT_NEAR(area, 5000.0, 1e-6);
+  for (const OdUInt32 limit : {entries * 5, entries * 40, OdUInt32(100000)}) {
+    SCOPED_TRACE(limit);
+    const OdDbHatchPtr fine = gradient(u"SPHERICAL", 100, 50, 0.1);
+    ASSERT_EQ(implOf(fine)->evaluateHatch(limit), eOk);
+    const FillShell& shell = shellOf(fine);
+    EXPECT_LE(shell.faceList.length(), limit);
+    if (limit > entries * 5)
+      EXPECT_GT(shell.faceList.length(), entries * 5);
+    double area = 0.0;
+    for (OdUInt32 t = 0; t < triangles(shell); ++t)
+      area += std::fabs(signedArea(shell, t));
+    EXPECT_NEAR(area, 5000.0, 1e-6);
+  }
+}
+
+// A triangle split along an edge it shares with a neighbour would leave the neighbour's edge
+// whole, the two meeting at a T where the drawn triangles crack apart: no vertex of the refined
+// shell lies inside an edge of one of its triangles.
+TEST_F(HatchGradientFill, NoVertexLiesInsideAnotherTrianglesEdge) {
+  for (const char16_t* name : {u"SPHERICAL", u"HEMISPHERICAL", u"CURVED", u"INVCYLINDER"}) {
+    SCOPED_TRACE(OdString(name).ansiChars());
+    const OdDbHatchPtr hatch = gradient(name, 100, 50, 2.0);
+    ASSERT_EQ(implOf(hatch)->evaluateHatch(100000), eOk);
+    const FillShell& shell = shellOf(hatch);
+    ASSERT_GT(triangles(shell), 8u);
+    int inside = 0;
+    for (OdUInt32 t = 0; t < triangles(shell); ++t)
+      for (int k = 0; k < 3; ++k) {
+        const OdGePoint2d a = corner(shell, t, k);
+        const OdGePoint2d b = corner(shell, t, (k + 1) % 3);
+        const OdGeVector2d edge = b - a;
+        for (const OdGePoint3d& v : shell.vertices) {
+          const OdGeVector2d to(v.x - a.x, v.y - a.y);
+          const double along = to.dotProduct(edge) / edge.dotProduct(edge);
+          const double across = std::fabs(edge.x * to.y - edge.y * to.x) / edge.length();
+          if (along > 1e-9 && along < 1.0 - 1e-9 && across < 1e-9)
+            ++inside;
+        }
+      }
+    EXPECT_EQ(inside, 0);
+  }
 }
 
 TEST_F(HatchGradientFill, DensityLimitLeavesTheFillFlat) {

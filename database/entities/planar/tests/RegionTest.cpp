@@ -26,8 +26,12 @@ protected:
   OdTestEntityDatabase drawing;
 };
 
-// Stands for a modeler body.
-class Body : public OdRxObject {};
+// Stands for a modeler body: every operation answers its default.
+class Body : public OdModelerGeometry {
+public:
+  OdResult in(OdStreamBuf*, AcisFormatWord*, bool) override { return eOk; }
+  OdResult out(OdStreamBuf*, AcisFormatWord, bool) override { return eOk; }
+};
 
 TEST_F(RegionTest, WithoutABodyTheModelingOperationsFail) {
   const OdDbRegionPtr region = OdDbRegion::createObject();
@@ -41,8 +45,10 @@ TEST_F(RegionTest, WithoutABodyTheModelingOperationsFail) {
   EXPECT_EQ(planarity, 1);
 
   EXPECT_EQ(region->booleanOper(OdDb::kBoolUnite, nullptr), eInvalidInput);
+  // Without a body on the other side there is nothing to subtract.
   const OdDbRegionPtr other = OdDbRegion::createObject();
-  EXPECT_EQ(region->booleanOper(OdDb::kBoolSubtract, other.get()), eGeneralModelingFailure);
+  EXPECT_EQ(region->booleanOper(OdDb::kBoolSubtract, other.get()), eOk);
+  EXPECT_TRUE(region->isNull());
 
   // Intersections: only with planar entities.
   const OdDbLinePtr line = OdDbLine::createObject();
@@ -66,7 +72,7 @@ TEST_F(RegionTest, WithoutABodyTheModelingOperationsFail) {
 TEST_F(RegionTest, SettingABodyCountsAChange) {
   const OdDbRegionPtr region = OdDbRegion::createObject();
   const OdUInt32 before = region->numChanges();
-  const OdRxObjectPtr body = OdRxObjectImpl<Body>::createObject();
+  const OdModelerGeometryPtr body = OdRxObjectImpl<Body>::createObject();
   region->setModelerGeometry(body.get());
   EXPECT_FALSE(region->isNull());
   EXPECT_EQ(region->modelerGeometry().get(), body.get());
@@ -84,20 +90,20 @@ TEST_F(RegionTest, DwgFormWithoutSolidModelData) {
     OdDb::FilerType type;
     OdDb::DwgVersion version;
     std::vector<Kind> own;
-    OdResult read;
+    bool nullAfterRead;
   };
   // clang-format off
   const Row rows[] = {
-      {OdDb::kFileFiler, OdDb::kAC1014, {Kind::Bool, Kind::Bool}, eOk},
+      {OdDb::kFileFiler, OdDb::kAC1014, {Kind::Bool, Kind::Bool}, true},
       {OdDb::kCopyFiler, OdDb::kAC1027,
        {Kind::Bool, Kind::Bool, Kind::UInt32, Kind::Bool, Kind::UInt32, Kind::UInt16,
         Kind::UInt16, Kind::UInt8, Kind::UInt8, Kind::UInt8, Kind::UInt8, Kind::UInt8,
-        Kind::UInt8, Kind::UInt8, Kind::UInt8, Kind::UInt32}, eOk},
-      // From AC1027 on the file keeps the solid-model data apart: a proxy keeps it.
+        Kind::UInt8, Kind::UInt8, Kind::UInt8, Kind::UInt32}, true},
+      // From AC1027 on the file keeps the solid-model data apart: the body waits for it.
       {OdDb::kFileFiler, OdDb::kAC1027,
        {Kind::Bool, Kind::UInt32, Kind::Bool, Kind::UInt32, Kind::UInt16,
         Kind::UInt16, Kind::UInt8, Kind::UInt8, Kind::UInt8, Kind::UInt8, Kind::UInt8,
-        Kind::UInt8, Kind::UInt8, Kind::UInt8, Kind::UInt32}, eMakeMeProxy},
+        Kind::UInt8, Kind::UInt8, Kind::UInt8, Kind::UInt32}, false},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -111,19 +117,23 @@ TEST_F(RegionTest, DwgFormWithoutSolidModelData) {
               row.own);
     filer->rewind();
     const OdDbRegionPtr copy = OdDbRegion::createObject();
-    EXPECT_EQ(copy->readDwgFields(filer.get()), row.read);
-    EXPECT_TRUE(copy->isNull());
+    EXPECT_EQ(copy->readDwgFields(filer.get()), eOk);
+    EXPECT_EQ(copy->isNull(), row.nullAfterRead);
   }
 
-  // Solid-model data or a wireframe: the file keeps the region as a proxy.
-  for (const bool empty : {false, true}) {
-    const OdTestDwgFilerPtr filer =
-        OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database);
-    OdDbRegion::createObject()->OdDbEntity::writeDwgFields(filer.get());
-    filer->writeBool(empty);
-    filer->writeBool(true);
-    filer->rewind();
-    EXPECT_EQ(OdDbRegion::createObject()->readDwgFields(filer.get()), eMakeMeProxy);
+  // A block of an unknown form is refused.
+  const OdTestDwgFilerPtr filer =
+      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database);
+  OdDbRegion::createObject()->OdDbEntity::writeDwgFields(filer.get());
+  filer->writeBool(false);
+  filer->writeBool(false);
+  filer->writeInt16(3);
+  filer->rewind();
+  try {
+    OdDbRegion::createObject()->readDwgFields(filer.get());
+    ADD_FAILURE() << "form 3 read";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eInvalidInput);
   }
 }
 
@@ -139,9 +149,9 @@ TEST_F(RegionTest, DxfNothingUpToAC1009) {
   region->writeDxfFields(dxf.get());
   const std::vector<int> codes = dxf->groupCodes();
   EXPECT_EQ(std::vector<int>(codes.end() - 2, codes.end()), (std::vector<int>{100, 70}));
-  // A file's region stays a proxy that keeps its solid-model text; other filers read it.
+  // Files and other filers read it.
   dxf->rewind();
-  EXPECT_EQ(OdDbRegion::createObject()->readDxfFields(dxf.get()), eMakeMeProxy);
+  EXPECT_EQ(OdDbRegion::createObject()->readDxfFields(dxf.get()), eOk);
   const OdTestDxfFilerPtr copy =
       OdTestDxfFiler::create(OdDb::kCopyFiler, OdDb::kAC1015, drawing.database);
   region->writeDxfFields(copy.get());

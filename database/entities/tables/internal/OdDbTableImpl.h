@@ -82,6 +82,10 @@ public:
   // grid built from the content (the print kept only for a table with round-trip records).
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
                       OdAuditInfo* auditInfo) override;
+  // Brings the grid and the content into step for a table read without round-trip data: a DWG of
+  // a release above 2007 gives the grid from the content, any other form the content from the
+  // grid.
+  void composeWithoutRoundTrip(OdDbTable* table, OdDb::DwgVersion version, OdDb::SaveType format);
   // A print of the content's filed state (a hash of its bytes), never 0.
   OdUInt64 contentPrint() const;
   // Whether the content is still as it was when the grid and it were last in step.

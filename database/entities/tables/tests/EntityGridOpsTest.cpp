@@ -97,6 +97,35 @@ TEST_F(EntityGridOps, AnEdgeIsSharedWithTheNeighbourAcrossIt) {
             eInvalidInput);
 }
 
+TEST_F(EntityGridOps, AnEdgeWithoutOverrideTakesItsGridLineOfTheStyle) {
+  // A lineweight of its own for each grid line, in every kind of row.
+  {
+    const OdDbTableStylePtr style =
+        OdDbTableStyle::cast(styleId.openObjectOrThrow(OdDb::kForWrite));
+    const std::pair<OdInt32, OdInt32> weights[] = {
+        {kOdGridLineTop, 13},  {kOdGridLineHorzInside, 18}, {kOdGridLineBottom, 20},
+        {kOdGridLineLeft, 25}, {kOdGridLineVertInside, 30}, {kOdGridLineRight, 35}};
+    for (const auto& [line, weight] : weights)
+      style->setGridLineWeight(weight, line, kOdTableRowAll);
+  }
+  // Rows 0 and 1 are title and header, 2 the first data row; the last row and column close
+  // the grid.
+  struct Case {
+    OdInt32 row, column, edge;
+    OdInt16 weight;
+  } const cases[] = {
+      {2, 0, kOdTableEdgeLeft, 25},   {2, 1, kOdTableEdgeLeft, 30},  {0, 0, kOdTableEdgeLeft, 25},
+      {3, 2, kOdTableEdgeLeft, 30},   {2, 1, kOdTableEdgeRight, 30}, {2, 2, kOdTableEdgeRight, 35},
+      {2, 0, kOdTableEdgeTop, 13},    {3, 0, kOdTableEdgeTop, 18},   {2, 0, kOdTableEdgeBottom, 18},
+      {3, 0, kOdTableEdgeBottom, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "row " << c.row << " column " << c.column << " edge " << c.edge);
+    EXPECT_EQ(impl()->getEdgeLineWeight(c.row, c.column, c.edge), c.weight);
+  }
+}
+
 TEST_F(EntityGridOps, CellSettersStoreOnlyWhatDiffersFromTheRowKind) {
   const double height = impl()->cellTextHeight(2, 0);
   impl()->setCellTextHeight(2, 0, height + 0.5);

@@ -446,6 +446,32 @@ TEST_F(LinkedTableData, DataLinksAnchorAndClear) {
   OdArray<OdDbObjectId> ids;
   EXPECT_EQ(table->getDataLinkIds({0, 0, 7, 3}, ids), 1);
   EXPECT_EQ(table->getDataLinkIds({0, 0, 9, 3}, ids), 0);
+  {
+    // A second link anchored in the last column and the last row: each range's last row and
+    // column count.
+    const OdDbDataLinkPtr edgeLink = OdDbDataLink::createObject();
+    const OdDbObjectId edgeLinkId = drawing.database->addObject(edgeLink.get());
+    table->setDataLink(7, 3, edgeLinkId, false);
+    OdTableCellData& edgeAnchor = impl()->m_rows.at(7).cells.at(3);
+    edgeAnchor.linkRowCount = edgeAnchor.linkColumnCount = 1;
+    edgeAnchor.state |= kOdCellStateLinked;
+    struct Case {
+      OdCellRange range;
+      OdInt32 count;
+    } const cases[] = {{{0, 0, 7, 3}, 2}, {{7, 3, 7, 3}, 1}, {{0, 0, 7, 2}, 1},
+                       {{0, 0, 6, 3}, 1}, {{4, 1, 4, 1}, 1}, {{5, 0, 6, 2}, 0}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(rangeText(c.range));
+      OdArray<OdDbObjectId> found;
+      EXPECT_EQ(table->getDataLinkIds(c.range, found), c.count);
+    }
+    OdArray<OdDbObjectId> both;
+    table->getDataLinkIds({0, 0, 7, 3}, both);
+    ASSERT_EQ(both.length(), 2u);
+    EXPECT_EQ(both[0], linkId);
+    EXPECT_EQ(both[1], edgeLinkId);
+    table->removeDataLink(7, 3);
+  }
   // Only a linked cell finds its anchor.
   OdInt32 row = 6;
   OdInt32 column = 3;

@@ -437,7 +437,7 @@ TEST_F(Attribute, DeferredAndMultilineWorldDrawing) {
   OdTestGiRecorder recorder(db.database.get());
   recorder.draw(attribute.get());
   EXPECT_TRUE(recorder.m_drawAnswer);
-  EXPECT_EQ(recorder.transformOrigins().size(), 2u);
+  EXPECT_EQ(recorder.texts().size(), 2u);
 }
 
 TEST_F(Attribute, AnnotativeBlockReferenceLeavesItsAttributesToTheViewport) {

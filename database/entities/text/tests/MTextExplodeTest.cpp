@@ -139,12 +139,13 @@ TEST_F(MTextExplodeTexts, TwoLinesBecomeTwoTextsWhereTheyAreDrawn) {
 }
 
 TEST_F(MTextExplodeTexts, RawPercentSignsAreDoubledAndNothingGives153) {
+  // "%%d" shows as its sign in the MText, and so in the text it becomes.
   const OdDbMTextPtr mtext = addMText(u"{\\O5%%d0%%%}", 1.0);
   OdRxObjectPtrArray entities;
   ASSERT_EQ(mtext->explode(entities), eOk);
   const std::vector<OdDbTextPtr> made = texts(entities);
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0]->textString(), OdString(u"%%O5%%%%d0%%%%%"));
+  EXPECT_EQ(made[0]->textString(), OdString(u"%%O5\u00B00%%%%%"));
 
   // The geometry variant finds the record the text's style came from.
   OdRxObjectPtrArray geometry;

@@ -743,8 +743,10 @@ TEST(MTextDraw, FragmentsAndDecorations) {
   OdTestGiRecorder recorder(fixture.database());
   recorder.draw(mtext.get());
   EXPECT_TRUE(recorder.m_drawAnswer);
-  // Two text primitives and one underline polyline.
-  EXPECT_EQ(recorder.transformOrigins().size(), 2u);
+  // Two raw text primitives and one underline polyline.
+  ASSERT_EQ(recorder.texts().size(), 2u);
+  EXPECT_EQ(recorder.texts()[0].text, OdString(u"ab"));
+  EXPECT_TRUE(recorder.texts()[0].raw);
   ASSERT_EQ(recorder.polylines().size(), 1u);
   EXPECT_EQ(recorder.polylines()[0].size(), 2u);
   // For explode each fragment is one raw text primitive and the underline travels in the style:
@@ -796,15 +798,15 @@ TEST(MTextDraw, StandAloneRendererData) {
   oddbMTextDrawRenderData(&recorder.worldDraw(), data, OdDbObjectId(), 0xC2000000u, false, &kept,
                           true);
   ASSERT_EQ(kept.length(), 2u);
-  EXPECT_EQ(recorder.transformOrigins().size(), 2u);
-  EXPECT_NEAR(recorder.transformOrigins()[0].x, kept[0].m_position.x, kEps);
+  ASSERT_EQ(recorder.texts().size(), 2u);
+  EXPECT_NEAR(recorder.texts()[0].position.x, kept[0].m_position.x, kEps);
   EXPECT_EQ(recorder.polylines().size(), 1u);
   // Kept fragments are drawn again without a new layout.
   OdTestGiRecorder again(fixture.database());
   data.m_contents = OdString(u"changed");
   oddbMTextDrawRenderData(&again.worldDraw(), data, OdDbObjectId(), 0xC2000000u, false, &kept,
                           true);
-  EXPECT_EQ(again.transformOrigins().size(), 2u);
+  EXPECT_EQ(again.texts().size(), 2u);
 }
 
 TEST(MTextExplode, GeometryOfTheGlyphs) {

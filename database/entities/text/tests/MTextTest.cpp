@@ -388,9 +388,9 @@ TEST(MTextParser, PercentCodesFieldsAndPlainMode) {
   parserCodes.processCodes = false;
   Parsed parsed = parse(fixture.database(), u"45%%d %%P1%%%x", start, parserCodes);
   EXPECT_EQ(describe(parsed), Strings({"45\u00B0 ", "\u00B11%%%x"}));
-  // Left to the drawing when the base iterator decodes them.
-  parsed = parse(fixture.database(), u"45%%d", start);
-  EXPECT_EQ(describe(parsed), Strings({"45%%d"}));
+  // The same signs when the base iterator decodes them: a fragment is drawn as it stands.
+  parsed = parse(fixture.database(), u"45%%d %%c2 %%P1", start);
+  EXPECT_EQ(describe(parsed), Strings({"45\u00B0 ", "\u00D82 ", "\u00B11"}));
 
   Options fields;
   fields.parseFields = true;
@@ -586,13 +586,15 @@ TEST(MTextMeasure, TextFragments) {
   EXPECT_NEAR(oblique.m_underlineEnd,
               oblique.m_underlineStart + std::max(oblique.m_boxMax.x, oblique.m_advance), 1e-12);
 
-  // Percent codes: raw measuring keeps them as characters.
+  // Percent codes: a sign measures as its one character; raw measuring keeps a code that is no
+  // sign as its characters.
   Options parserCodes;
   parserCodes.processCodes = false;
   keep = parse(fixture.database(), u"%%d", sans, parserCodes);
   TextProps degree = keep.fragments.front();
   degree.measure(fixture.database(), true);
-  TextProps percent = measured(fixture, sans, u"%%d", keep);
+  EXPECT_DOUBLE_EQ(measured(fixture, sans, u"%%d", keep).m_advance, degree.m_advance);
+  TextProps percent = measured(fixture, sans, u"%%x", keep);
   EXPECT_LT(degree.m_advance, percent.m_advance);
 
   // Nothing to measure: the values stay.

@@ -5,11 +5,13 @@
 
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/testsupport/OdTestDbClasses.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/fonts/OdFontModule.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
+#include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbRTextImpl.h"
 #include "database/entities/text/OdMTextLayout.h"
 #include "geometry/values/OdGeExtents3d.h"
@@ -93,6 +95,10 @@ class ReactiveText : public ::testing::Test {
 protected:
   ReactiveText() {
     odInitFontModule();
+    // The block of an older release's save holds the MText pieces of the drawing: the class as
+    // the database module registers it, with its pseudo-constructor.
+    OdDbMText::setClassDescriptor(odTestRegisterCoreClass(
+        u"OdDbMText", OdDbEntity::classDescriptor(), &OdDbMText::pseudoConstructor));
     RText::registerClass();
     standardId = drawing.addTextStyleTable();
     const OdDbTextStyleTableRecordPtr standard =
@@ -103,6 +109,9 @@ protected:
   }
   ~ReactiveText() override {
     RText::unregisterClass();
+    OdRxClass* mtextClass = OdDbMText::classDescriptor();
+    OdDbMText::setClassDescriptor(nullptr);
+    odrxUnregisterClass(mtextClass);
     try {
       odUninitFontModule();
     } catch (const OdError&) {
@@ -328,7 +337,8 @@ TEST_F(ReactiveText, TransformScalesTheHeightAndKeepsTheRotation) {
   EXPECT_NEAR(impl(RText::cast(copy.get()).get())->height, 1.2, 1e-12);
 }
 
-TEST_F(ReactiveText, OlderReleasesGetABlockOfItsDrawing) {
+// Saved for R14 and earlier a reactive text becomes what it draws: its one text piece.
+TEST_F(ReactiveText, OlderReleasesGetWhatItDraws) {
   RTextPtr text = addText(u"SAVED", 1);
   const OdDbObjectId id = text->objectId();
   text.release();
@@ -340,8 +350,10 @@ TEST_F(ReactiveText, OlderReleasesGetABlockOfItsDrawing) {
     const OdDbObjectPtr after = id.openObjectOrThrow();
     if (version == OdDb::kAC1015)
       EXPECT_FALSE(RText::cast(after.get()).isNull());
+    else if (const OdDbMTextPtr piece = OdDbMText::cast(after.get()); !piece.isNull())
+      EXPECT_EQ(piece->contents().rightPart(5), OdString(u"SAVED"));
     else
-      EXPECT_FALSE(OdDbBlockReference::cast(after.get()).isNull());
+      ADD_FAILURE() << "not the text it draws";
   }
 }
 

@@ -177,10 +177,15 @@ TEST(LayerIndex, FilterWalksTheBuffersOfItsLayersIgnoringCase) {
     OdDbLayerFilterPtr filter;
     std::vector<OdDbObjectId> expected;
   };
+  // A layer of the drawing without an entry in the index.
+  const OdDbLayerTableRecordPtr unindexed = OdDbLayerTableRecord::createObject();
+  unindexed->setName(OdString(u"Unindexed"));
+  oddbSymbolTableAdd(f.database->getLayerTableId(), unindexed.get());
   const Row rows[] = {
       {"WALLS, doors", filterOf({u"WALLS", u"doors"}), {walls[0], walls[1], doors[0]}},
       {"empty buffers passed over", filterOf({u"empty", u"Doors", u"EMPTY"}), {doors[0]}},
       {"no layers", filterOf({}), {}},
+      {"a layer without an entry passed over", filterOf({u"unindexed", u"doors"}), {doors[0]}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

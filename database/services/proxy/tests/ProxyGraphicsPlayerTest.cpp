@@ -1,8 +1,13 @@
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableLookup.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
@@ -47,6 +52,11 @@ public:
   Recording& int32(OdInt32 value) {
     for (int i = 0; i < 4; ++i)
       m_bytes.push_back(OdUInt8(OdUInt32(value) >> (8 * i)));
+    return *this;
+  }
+  Recording& int16(OdUInt16 value) {
+    m_bytes.push_back(OdUInt8(value));
+    m_bytes.push_back(OdUInt8(value >> 8));
     return *this;
   }
   Recording& real(double value) {
@@ -272,6 +282,65 @@ TEST(ProxyGraphicsPlayer, TraitRecordsNameTableRecordsByPosition) {
   EXPECT_EQ(recorder.traits().m_lineWeight, 50);
 }
 
+TEST(ProxyGraphicsPlayer, ShellFaceColoursAndLayersAreSixteenBitNumbers) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  for (int i = 1; i <= 300; ++i) {
+    const OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+    layer->setName(OdString(u"L") + OdString().format(u"%03d", i));
+    oddbSymbolTableAdd(database->getLayerTableId(), layer.get());
+  }
+  // The layer at position 258 of the table.
+  OdDbObjectId layer258;
+  {
+    const OdDbSymbolTablePtr layers =
+        OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow());
+    int position = 0;
+    for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
+      if (position++ == 258)
+        layer258 = it->getRecordId();
+  }
+  ASSERT_FALSE(layer258.isNull());
+
+  // Two triangles; the faces carry colours 256 (ByLayer) and 7, layers 258 and 0: two 16-bit
+  // numbers each, the pair filling its 4-byte word.
+  Recording recording;
+  recording.begin(9)
+      .int32(4)
+      .point(0, 0)
+      .point(1, 0)
+      .point(0, 1)
+      .point(1, 1)
+      .int32(8)
+      .int32(3)
+      .int32(0)
+      .int32(1)
+      .int32(2)
+      .int32(3)
+      .int32(1)
+      .int32(3)
+      .int32(2)
+      .int32(0)   // edges: nothing
+      .int32(0x3) // faces: colours and layers
+      .int16(256)
+      .int16(7)
+      .int16(258)
+      .int16(0)
+      .int32(0) // vertexes: nothing
+      .end();
+  OdTestGiRecorder recorder(database.get());
+  const std::vector<OdUInt8>& bytes = recording.bytes();
+  GrDataDrawer drawer(bytes.data(), bytes.size(), database.get());
+  drawer.draw(&recorder.worldDraw());
+  EXPECT_FALSE(drawer.faulty());
+  ASSERT_EQ(recorder.shells().size(), 1u);
+  const OdTestGiShell& shell = recorder.shells()[0];
+  EXPECT_EQ(shell.faceColors, (std::vector<OdUInt16>{256, 7}));
+  ASSERT_EQ(shell.faceLayers.size(), 2u);
+  EXPECT_EQ(OdDbObjectId(shell.faceLayers[0]), layer258);
+  EXPECT_EQ(OdDbObjectId(shell.faceLayers[1]), database->getLayerZeroId());
+}
+
 // A proxy entity in the database's model space whose graphics are the given recording.
 OdDbObjectId addProxy(OdDbDatabase* database, const std::vector<OdUInt8>& graphics) {
   const OdProxyClassPtr proxyClass = OdProxyClass::createObject();
@@ -325,6 +394,45 @@ TEST(ProxyGraphicsPlayer, ProxyShowChoosesGraphicsBoxOrNothing) {
   OdGeExtents3d extents;
   ASSERT_EQ(proxy->getGeomExtents(extents), eOk);
   EXPECT_EQ(extents.maxPoint(), OdGePoint3d(10, 5, 0));
+}
+
+// A proxy keeps the graphics its file gave for a save to a release that writes graphics in the
+// same form (R14 and older; 2000 to 2004; 2007 on), and draws them again for any other.
+TEST(ProxyGraphicsPlayer, AProxySavesItsOwnGraphicsOnlyToAReleaseOfTheirForm) {
+  DatabaseEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  // A layer record naming no layer (nothing changes, so a drawing again writes no record), then
+  // a line.
+  Recording recording;
+  recording.begin(16).int32(999).end();
+  recording.line(0, 0, 4, 3);
+  const std::vector<OdUInt8> stored = recording.bytes();
+  const OdDbObjectId proxyId = addProxy(database.get(), stored);
+  struct Case {
+    OdDb::DwgVersion original, target;
+    bool kept;
+  } const cases[] = {
+      {OdDb::kAC1012, OdDb::kAC1014, true},  {OdDb::kAC1014, OdDb::kAC1014, true},
+      {OdDb::kAC1014, OdDb::kAC1015, false}, {OdDb::kAC1015, OdDb::kAC1018, true},
+      {OdDb::kAC1015, OdDb::kAC1014, false}, {OdDb::kAC1018, OdDb::kAC1021, false},
+      {OdDb::kAC1021, OdDb::kAC1027, true},  {OdDb::kAC1027, OdDb::kAC1018, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.original) << " to " << int(c.target));
+    OdDbDatabaseImpl::getImpl(database.get())->m_loadedFileVersion = c.original;
+    const OdDbEntityPtr proxy = OdDbEntity::cast(proxyId.openObjectOrThrow());
+    OdBinaryData graphics;
+    OdDbEntityImpl::getImpl(proxy.get())->writeProxyGraphics(proxy.get(), graphics, c.target);
+    const std::vector<OdUInt8> written(graphics.begin(), graphics.end());
+    EXPECT_EQ(written == stored, c.kept);
+    // Drawn again, the graphics still hold the line.
+    OdTestGiRecorder played(database.get());
+    GrDataDrawer drawer(graphics.asArrayPtr(), graphics.length(), database.get());
+    drawer.draw(&played.worldDraw());
+    EXPECT_FALSE(drawer.faulty());
+    ASSERT_EQ(played.polylines().size(), 1u);
+    EXPECT_TRUE(played.polylines()[0].back().isEqualTo(OdGePoint3d(4, 3, 0)));
+  }
 }
 
 TEST(ProxyGraphicsPlayer, PlaysWhatTheGraphicsWriterWrote) {

@@ -8,6 +8,7 @@
 
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/events/OdRxEvent.h"
 #include "database/core/objects/OdDbIdMapping.h"
@@ -542,6 +543,44 @@ TEST(XrefBind, AnXrefEditedInPlaceIsBoundAgainWhenTheEditEnds) {
   EXPECT_EQ(lineLayer(f.lineId), lookup(f.host->getLayerTableId(), u"site|WALLS"));
   EXPECT_EQ(OdDbEntity::cast(f.lineId.openObjectOrThrow())->visibility(), OdDb::kVisible);
   EXPECT_EQ(f.host->numActiveTransactions(), 0);
+}
+
+TEST(XrefBind, CheckOutReleasesTheMapCheckInMakesANewOneAndUndoRestoresEach) {
+  ResolveFixture f;
+  // Both steps stay undoable.
+  struct KeptUndoSteps {
+    KeptUndoSteps() { oddbSetUndoStepsKept(true); }
+    ~KeptUndoSteps() { oddbSetUndoStepsKept(false); }
+  } kept;
+  ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
+  OdDbDatabase* site = openBlock(f.xrefId)->xrefDatabase();
+  const OdDbObjectId bound = lookup(f.host->getLayerTableId(), u"site|WALLS");
+  ASSERT_EQ(lineLayer(f.lineId), bound);
+  OdApLongTransactionManager* manager = oddbLongTransactionManager();
+  ASSERT_NE(manager, nullptr);
+  OdArray<OdDbObjectId> ids;
+  ids.append(f.lineId);
+  OdDbObjectId transactionId;
+  const OdDbIdMappingPtr errors = OdDbIdMapping::createObject();
+  ASSERT_EQ(manager->checkOutObjects(transactionId, ids, f.host->getModelSpaceId(), *errors), eOk);
+  ASSERT_EQ(bindingOf(site), nullptr);
+  ASSERT_EQ(manager->checkInObjects(transactionId), eOk);
+  OdDbIdMapping* made = bindingOf(site);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(lineLayer(f.lineId), bound);
+
+  // Undone, the check-in's map is released; undone again, the map the check-out released is
+  // held again, with its pairs: the xref's layer stands for the host's once more.
+  site->undo();
+  EXPECT_EQ(bindingOf(site), nullptr);
+  EXPECT_EQ(lineLayer(f.lineId), f.siteWalls);
+  site->undo();
+  ASSERT_NE(bindingOf(site), nullptr);
+  EXPECT_NE(bindingOf(site), made);
+  EXPECT_EQ(lineLayer(f.lineId), bound);
+  // Redone, the check-out releases it again.
+  site->redo();
+  EXPECT_EQ(bindingOf(site), nullptr);
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -586,18 +587,49 @@ TEST_F(GdiView, DrawSelectionFillsWithTheHighlightPattern) {
   EXPECT_EQ(windowPixel(5, 5), RGB(0, 0, 96));
 }
 
-TEST_F(GdiView, RenderModesAboveWireframeNeedSoftwareHiddenLines) {
+TEST_F(GdiView, HiddenLinesNeedSoftwareHiddenLinesAndShadedModesStay) {
   openScreen(RGB(0, 0, 0));
   const struct {
     OdInt32 mode;
     bool softwareHlr;
     OdInt32 expected;
-  } cases[] = {{0, false, 0}, {1, false, 1}, {2, false, 1},
-               {2, true, 2},  {3, true, 1},  {5, false, 1}};
+  } cases[] = {{0, false, 0}, {1, false, 1}, {2, false, 1}, {2, true, 2},
+               {3, true, 3},  {4, false, 4}, {6, false, 6}, {7, false, 1}};
   for (const auto& c : cases) {
     m_device->properties()->putByKey(u"EnableSoftwareHLR", odTestBoolValue(c.softwareHlr).get());
     m_view->setMode(c.mode);
     EXPECT_EQ(m_view->mode(), c.expected) << c.mode << " " << c.softwareHlr;
+  }
+}
+
+// In the shaded modes the device fills a planar face flat in its colour, as a SOLID or a 3DFACE is
+// filled, without lighting; in wireframe it draws the outline only.
+TEST_F(GdiView, ShadedModesFillPlanarFacesFlatInTheirColour) {
+  const OdTestDrawablePtr face = odTestNewDrawable();
+  face->m_worldDraw = [](OdGiWorldDraw* draw) {
+    OdCmPackedColor color;
+    color.setRGB(255, 0, 0);
+    draw->subEntityTraits().setTrueColor(color);
+    const std::vector<OdGePoint3d> corners = square(2, 2, 4);
+    draw->geometry().polygon(OdInt32(corners.size()), corners.data());
+    return true;
+  };
+  const struct {
+    OdGsView::RenderMode mode;
+    bool filled;
+  } cases[] = {{OdGsView::kWireframe, false},
+               {OdGsView::kFlatShaded, true},
+               {OdGsView::kGouraudShaded, true},
+               {OdGsView::kFlatShadedWithWireframe, true},
+               {OdGsView::kGouraudShadedWithWireframe, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    const auto bitmap = renderBitmap(face.get(), 24, nullptr, {}, nullptr,
+                                     [&c](OdGsView& view) { view.setMode(c.mode); });
+    // The face covers world 2..6 × 2..6: pixels 20..60 across, rows 20..60.
+    EXPECT_EQ(bitmapPixel(*bitmap, 40, 40) == RGB(255, 0, 0), c.filled);
+    EXPECT_EQ(bitmapPixel(*bitmap, 20, 40), RGB(255, 0, 0));
+    bitmap->viewAt(0)->eraseAll();
   }
 }
 
@@ -815,16 +847,13 @@ TEST_F(GdiView, AHighlightedSubentityIsRecordedHighlightedAndPlaysSo) {
 
 namespace {
 
-TEST_F(GdiView, ARecordedTrueTypeTextBelowFivePixelsPlaysAsItsFilledBox) {
+// A TrueType text recorded in the cache plays as the same text drawn directly does, at every
+// size: its glyphs, filled only while the text is a few pixels high (never a filled box), and
+// the same records draw the text at its new size after a zoom.
+TEST_F(GdiView, ARecordedTrueTypeTextPlaysAsItDrawsDirectly) {
   // A TrueType character at (2, 2) whose glyph is its cell's diagonal; 10 pixels to the unit.
-  const struct {
-    bool cached;
-    double height;
-    bool box;
-  } cases[] = {{true, 0.3, true}, {true, 4.0, false}, {false, 0.3, false}};
-  for (const auto& c : cases) {
+  for (const double height : {0.3, 4.0}) {
     OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
-    const double height = c.height;
     drawable->m_worldDraw = [height](OdGiWorldDraw* draw) {
       OdGiTextStyle trueType;
       trueType.setIsShxFont(false);
@@ -836,31 +865,36 @@ TEST_F(GdiView, ARecordedTrueTypeTextBelowFivePixelsPlaysAsItsFilledBox) {
     m_makeContext = [] {
       return OdSmartPtr<OdTestGiContext>(OdRxObjectImpl<DiagonalGlyphContext>::createObject());
     };
+    std::vector<COLORREF> direct;
+    {
+      const auto device = renderBitmap(drawable.get());
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+          direct.push_back(bitmapPixel(*device, x, y));
+      device->viewAt(0)->eraseAll();
+    }
+    const int side = static_cast<int>(std::lround(height * 10));
+    const auto lit = std::count_if(direct.begin(), direct.end(), [](COLORREF c) { return c; });
+    EXPECT_TRUE(lit > 0 && lit <= 2 * side) << height << ": " << lit;
+
     OdStaticRxObject<OdGsBaseModel> model;
     {
-      const auto device =
-          renderBitmap(drawable.get(), 24, nullptr, {}, c.cached ? &model : nullptr);
-      const int side = static_cast<int>(std::lround(height * 10));
-      int lit = 0;
-      for (int y = 60 - side + 1; y < 60; ++y)
-        for (int x = 21; x < 20 + side; ++x)
-          lit += bitmapPixel(*device, x, y) != 0;
-      const int inner = (side - 1) * (side - 1);
-      if (c.box)
-        EXPECT_EQ(lit, inner) << c.height;
-      else
-        EXPECT_TRUE(lit > 0 && lit <= 2 * side) << c.cached << " " << c.height << ": " << lit;
-      if (c.box) {
-        // Zoomed in to 100 pixels to the unit the same text plays as its diagonal: 30 pixels.
-        device->viewAt(0)->setView(OdGePoint3d(2.15, 2.15, 10), OdGePoint3d(2.15, 2.15, 0),
-                                   OdGeVector3d(0, 1, 0), 1.0, 0.8);
-        device->update();
-        int zoomedLit = 0;
-        for (int y = 26; y < 54; ++y)
-          for (int x = 36; x < 64; ++x)
-            zoomedLit += bitmapPixel(*device, x, y) != 0;
+      const auto device = renderBitmap(drawable.get(), 24, nullptr, {}, &model);
+      std::vector<COLORREF> cached;
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+          cached.push_back(bitmapPixel(*device, x, y));
+      EXPECT_EQ(cached, direct) << height;
+      // Zoomed in to 100 pixels to the unit the same records draw the diagonal: 30 pixels.
+      device->viewAt(0)->setView(OdGePoint3d(2.15, 2.15, 10), OdGePoint3d(2.15, 2.15, 0),
+                                 OdGeVector3d(0, 1, 0), 1.0, 0.8);
+      device->update();
+      int zoomedLit = 0;
+      for (int y = 26; y < 54; ++y)
+        for (int x = 36; x < 64; ++x)
+          zoomedLit += bitmapPixel(*device, x, y) != 0;
+      if (height < 1.0)
         EXPECT_TRUE(zoomedLit > 20 && zoomedLit <= 60) << zoomedLit;
-      }
       device->viewAt(0)->eraseAll();
     }
     model.deleteAllNodes();

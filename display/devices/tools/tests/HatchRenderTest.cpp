@@ -9,8 +9,10 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
+#include "database/entities/raster/OdDbRasterImage.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
@@ -217,6 +219,99 @@ TEST_F(HatchRender, ASolidSquareWithAHoleAndFillModeZero) {
   database->setFILLMODE(0);
   picture = render(database.get(), &setting);
   EXPECT_EQ(litPixels(picture.image), 0);
+}
+
+// A solid hatch bounded by a clipped raster image fills what the image shows, its clip outline;
+// a tolerance frame taken as a boundary is a text box, which a hatch never fills: inside a square
+// around it the fill leaves out exactly the frame's box. Every pixel 1.5 pixels inside the filled
+// area has the hatch's colour, every other one 1.5 pixels from the outlines is dark (the other
+// entities of libredwg/2010/Leader.dxf hidden).
+TEST_F(HatchRender, HatchesBoundedByAClippedImageOrAToleranceFrameFollowTheirOutlines) {
+  const OdDbDatabasePtr database = read("libredwg/2010/Leader.dxf");
+  ASSERT_FALSE(database.isNull());
+  OdDbObjectId clippedImage;
+  OdDbObjectId frame;
+  {
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+      const OdDbEntityPtr entity = it->entity(OdDb::kForWrite);
+      if (const OdDbRasterImagePtr image = OdDbRasterImage::cast(entity.get());
+          !image.isNull() && clippedImage.isNull() && image->isClipped() &&
+          image->isSetDisplayOpt(OdDbRasterImage::kClip) &&
+          image->clipBoundaryType() == OdDbRasterImage::kPoly)
+        clippedImage = it->objectId();
+      if (!OdDbFcf::cast(entity.get()).isNull())
+        frame = it->objectId();
+      entity->setVisibility(OdDb::kInvisible);
+    }
+  }
+  ASSERT_FALSE(clippedImage.isNull());
+  ASSERT_FALSE(frame.isNull());
+  for (const OdDbObjectId& boundary : {clippedImage, frame}) {
+    const bool isFrame = boundary == frame;
+    SCOPED_TRACE(isFrame ? "tolerance frame" : "clipped image");
+    OdGePoint3dArray outline;
+    if (isFrame) {
+      OdDbFcf::cast(boundary.openObjectOrThrow().get())->getBoundingPoints(outline);
+    } else {
+      OdDbRasterImage::cast(boundary.openObjectOrThrow().get())->getVertices(outline);
+      outline.resize(outline.length() - 1);
+    }
+    ASSERT_GE(outline.length(), 4u);
+    OdGeExtents3d box;
+    for (const OdGePoint3d& point : outline)
+      box.addPoint(point);
+    const OdGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) / 2.0;
+    const double half =
+        std::max(box.maxPoint().x - box.minPoint().x, box.maxPoint().y - box.minPoint().y);
+    // The square around the frame.
+    const OdGePoint2d square[4] = {{centre.x - half, centre.y - half},
+                                   {centre.x + half, centre.y - half},
+                                   {centre.x + half, centre.y + half},
+                                   {centre.x - half, centre.y + half}};
+
+    OdDbHatchPtr made = OdDbHatch::createObject();
+    made->setDatabaseDefaults(database.get());
+    made->setColorIndex(1);
+    made->setPattern(1, u"SOLID");
+    if (isFrame) {
+      OdArray<OdGeCurve2d*> edges;
+      for (int i = 0; i < 4; ++i)
+        edges.append(new OdGeLineSeg2d(square[i], square[(i + 1) % 4]));
+      made->appendLoop(1, edges);
+    }
+    OdDbObjectIdArray ids;
+    ids.append(boundary);
+    made->appendLoop(isFrame ? 0 : 1, ids);
+    const OdDbObjectId id =
+        OdDbBlockTableRecord::cast(
+            database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get())
+            ->appendEntity(made.get());
+    made.release();
+
+    const double height = half * 2.6;
+    const ViewSetting setting{centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis,
+                              height * kWidth / kHeight, height};
+    const Picture picture = render(database.get(), &setting);
+    std::vector<Polygon> loops(1);
+    for (const OdGePoint3d& point : outline) {
+      const OdGePoint3d device = picture.worldToDevice * point;
+      loops[0].emplace_back(device.x, device.y);
+    }
+    if (isFrame) {
+      loops.emplace_back();
+      for (const OdGePoint2d& corner : square) {
+        const OdGePoint3d device = picture.worldToDevice * OdGePoint3d(corner.x, corner.y, 0.0);
+        loops[1].emplace_back(device.x, device.y);
+      }
+    }
+    const Counts counts = checkFill(picture.image, loops, kRed, 1.5);
+    EXPECT_GT(counts.inside, 10000);
+    EXPECT_EQ(counts.wrongInside, 0);
+    EXPECT_EQ(counts.wrongOutside, 0);
+    id.openObjectOrThrow(OdDb::kForWrite)->erase();
+  }
 }
 
 TEST_F(HatchRender, Ansi31HatchesLightPixelsAlong45DegreeLinesInsideTheirLoops) {
@@ -447,6 +542,74 @@ TEST_F(HatchRender, ALinearGradientRunsFromItsFirstColourToItsSecond) {
           ++outsideLit;
       }
     EXPECT_EQ(outsideLit, 0);
+  }
+}
+
+// Each of the nine gradient names fills its rectangle without a crack of background pixels, and
+// its colour changes one way along the gradient's axis: across a linear one, from the centre
+// line of a cylinder, from the centre of a sphere, up from the bottom of a hemisphere and of a
+// curved one (inverted, the other way round).
+TEST_F(HatchRender, EveryGradientNameFillsItsRectangleAndChangesOneWayAlongItsAxis) {
+  struct Row {
+    const char16_t* name;
+    OdGePoint2d from;
+    OdGePoint2d to;
+  };
+  const Row rows[] = {
+      {u"LINEAR", {2, 30}, {98, 30}},           {u"CYLINDER", {50, 30}, {98, 30}},
+      {u"INVCYLINDER", {50, 30}, {98, 30}},     {u"SPHERICAL", {50, 30}, {98, 30}},
+      {u"INVSPHERICAL", {50, 30}, {98, 30}},    {u"HEMISPHERICAL", {50, 2}, {50, 58}},
+      {u"INVHEMISPHERICAL", {50, 2}, {50, 58}}, {u"CURVED", {50, 2}, {50, 58}},
+      {u"INVCURVED", {50, 2}, {50, 58}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(OdString(row.name).ansiChars());
+    const OdDbDatabasePtr database = m_host.createDatabase(true);
+    OdDbHatchPtr made = OdDbHatch::createObject();
+    made->setDatabaseDefaults(database.get());
+    made->setHatchObjectType(1);
+    OdArray<OdGeCurve2d*> edges;
+    const OdGePoint2d corners[] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}};
+    for (int i = 0; i < 4; ++i)
+      edges.append(new OdGeLineSeg2d(corners[i], corners[(i + 1) % 4]));
+    made->appendLoop(1, edges);
+    OdCmColor colors[2];
+    colors[0].setColorIndex(1);
+    colors[1].setColorIndex(5);
+    const double values[2] = {0.0, 1.0};
+    made->setGradientColors(2, colors, values);
+    made->setGradientName(row.name);
+    made->setGradientAngle(0.0);
+    OdDbHatchImpl::getImpl(made.get())->m_gradientOneColorMode = false;
+    OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get())
+        ->appendEntity(made.get());
+
+    const Picture picture = render(database.get());
+    const std::vector<Polygon> loops = deviceLoops(made.get(), picture.worldToDevice);
+    int inside = 0;
+    int background = 0;
+    for (OdUInt32 y = 0; y < picture.image.height; ++y)
+      for (OdUInt32 x = 0; x < picture.image.width; ++x) {
+        const Place place = placeOf(loops, x, y);
+        if (place.inside && place.distance > 1.0) {
+          ++inside;
+          background += picture.image.pixel(x, y) == 0 ? 1 : 0;
+        }
+      }
+    ASSERT_GT(inside, 10000);
+    EXPECT_EQ(background, 0);
+
+    std::vector<int> red;
+    for (int step = 0; step <= 24; ++step) {
+      const OdGePoint2d at = row.from + (row.to - row.from) * (step / 24.0);
+      const OdGePoint3d device = picture.worldToDevice * OdGePoint3d(at.x, at.y, 0.0);
+      red.push_back(int(
+          (picture.image.pixel(OdUInt32(std::lround(device.x)), OdUInt32(std::lround(device.y))) >>
+           16) &
+          0xFF));
+    }
+    EXPECT_GT(std::abs(red.front() - red.back()), 128);
+    EXPECT_TRUE(monotone(red, red.front() > red.back(), 8));
   }
 }
 

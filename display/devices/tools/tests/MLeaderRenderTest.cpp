@@ -1,14 +1,23 @@
 // Multileaders in pictures of the render tool: the multileader of libredwg/2010/Leader.dwg lights
-// its leader line and its text, and a copy saved without it leaves those places black.
+// its leader line and its text, and a copy saved without it leaves those places black; the text
+// of a multileader that flows top to bottom lies inside the box its frame is drawn around.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/leaders/OdDbMLeader.h"
 #include "database/entities/leaders/OdDbMLeaderImpl.h"
 #include "database/entities/text/OdDbMText.h"
+#include "database/services/ExHostAppServices.h"
+#include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "display/devices/tools/tests/HatchPictureFacts.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/vectorise/OdGsView.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
 #include "runtime/text/OdAnsiString.h"
 
@@ -20,6 +29,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +139,86 @@ TEST_F(MLeaderRender, LineAndTextLitAndBlackWithoutTheMultileader) {
   EXPECT_FALSE(litNear(image, again * places.lineMiddle));
   EXPECT_FALSE(litNear(image, again * places.textMiddle));
   std::filesystem::remove(copy);
+}
+
+} // namespace
+
+namespace {
+
+struct QuietHost : ExHostAppServices {
+  OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+};
+
+// The multileaders B22 to B24 of the AC1018 sample hold "MULTILEADER\PTEST\P123" flowing top to
+// bottom (direction 3) in a TrueType font, which has no vertical mode: the words stand side by
+// side on one line. Each text, drawn alone, lights pixels only inside the box that the
+// multileader's frame is grown from (its text box corners), within a pixel and a half.
+TEST_F(MLeaderRender, TextFlowingTopToBottomLiesInsideItsFrameBox) {
+  OdStaticRxObject<QuietHost> host;
+  const OdDbDatabasePtr database =
+      host.readDrawing(corpusFile("acadsharp/sample_AC1018_ascii.dxf"));
+  OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(
+      database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+    OdDbEntity::cast(it->entity(OdDb::kForWrite).get())->setVisibility(OdDb::kInvisible);
+  // The three texts drawn alone, in white (they take the multileaders' colour, ByBlock here).
+  struct Drawn {
+    OdUInt64 handle;
+    OdGePoint3d box[4];
+  };
+  std::vector<Drawn> texts;
+  for (const OdUInt64 handle : {0xB22u, 0xB23u, 0xB24u}) {
+    const OdDbMLeaderPtr leader =
+        OdDbMLeader::cast(database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrThrow());
+    ASSERT_FALSE(leader.isNull());
+    const OdDbMTextPtr text = leader->mtext();
+    ASSERT_EQ(text->drawingDirection(), 3);
+    Drawn drawn{handle, {}};
+    OdDbMLeaderImpl::textBoxCorners(text.get(), drawn.box);
+    texts.push_back(drawn);
+    text->setColorIndex(7);
+    space->appendEntity(text.get());
+  }
+  space.release();
+  for (const Drawn& drawn : texts) {
+    SCOPED_TRACE(drawn.handle);
+    const OdGePoint3d* box = drawn.box;
+    const OdGePoint3d centre = box[0] + (box[2] - box[0]) / 2.0;
+    const double size = box[0].distanceTo(box[2]) * 1.2;
+    const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+    const OdSmartPtr<OdGiContextForDbDatabase> context =
+        OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+    context->setDatabase(database.get());
+    ExRenderedImage image;
+    OdGeMatrix3d toDevice;
+    {
+      const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+      helper->onSize(OdGsDeviceRect{0, OdInt32(kHeight), OdInt32(kWidth), 0});
+      helper->activeView()->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis,
+                                    size * kWidth / kHeight, size);
+      helper->update();
+      image = exReadRenderedImage(helper.get());
+      toDevice = helper->activeView()->worldToDeviceMatrix();
+    }
+    context->setDatabase(nullptr);
+    hatch_picture::Polygon frame;
+    for (int k = 0; k < 4; ++k) {
+      const OdGePoint3d pixel = toDevice * box[k];
+      frame.emplace_back(pixel.x, pixel.y);
+    }
+    int lit = 0;
+    int outside = 0;
+    for (OdUInt32 y = 0; y < kHeight; ++y)
+      for (OdUInt32 x = 0; x < kWidth; ++x) {
+        if (image.pixel(x, y) == 0)
+          continue;
+        ++lit;
+        const hatch_picture::Place place = hatch_picture::placeOf({frame}, x, y);
+        outside += !place.inside && place.distance > 1.5 ? 1 : 0;
+      }
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 } // namespace

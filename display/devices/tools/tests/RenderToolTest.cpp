@@ -276,6 +276,81 @@ TEST_F(RenderTool, TheModelCacheDrawsThePictureOfTheDirectDrawing) {
   EXPECT_EQ(cached.render().bits, cachedImage.bits);
 }
 
+// Every corpus drawing these render tests draw gives the same pixels through the graphics
+// model's cache as drawn directly: filled faces inside blocks (the arrowheads of dimension
+// blocks), texts a few pixels high, the arcs of polylines and NURBS curves.
+TEST_F(RenderTool, EveryRenderedCorpusDrawingDrawsTheSamePixelsThroughTheCache) {
+  const char* const files[] = {
+      "libredwg/r2.6/dim.dwg",
+      "libredwg/2000/TS1.dwg",
+      "libredwg/2000/TS1.dxf",
+      "libredwg/2000/Leader.dwg",
+      "libredwg/2000/Leader.dxf",
+      "libredwg/2010/Leader.dwg",
+      "libredwg/2000/Line.dwg",
+      "libredwg/2000/Multiline.dwg",
+      "libredwg/2010/Multiline.dwg",
+      "libredwg/2000/ConstructionLine.dwg",
+      "libredwg/2000/PolyLine2D.dwg",
+      "libredwg/2000/PolyLine2D.dxf",
+      "libredwg/2000/RAY.dwg",
+      "libredwg/2000/circle.dwg",
+      "libredwg/2000/entities-2d.dwg",
+      "libredwg/2013/gh109_1.dwg",
+      "libredwg/example_2000.dwg",
+      "libredwg/example_2010.dwg",
+      "acadsharp/sample_AC1015.dwg",
+      "acadsharp/sample_AC1015_binary.dxf",
+      "acadsharp/sample_AC1018_ascii.dxf",
+      "acadsharp/sample_AC1024.dwg",
+      "ezdxf/examples_dxf/clockwise_arcs_hatch.dxf",
+      "libredwg/2004/material.dwg",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const OdString path(OdAnsiString(corpusPath(file).c_str()));
+    ExDrawingRenderer direct(path, 800, 600);
+    ExDrawingRenderer cached(path, 800, 600, OdString(), true);
+    const ExRenderedImage directImage = direct.render();
+    const ExRenderedImage cachedImage = cached.render();
+    ASSERT_EQ(cachedImage.bits.size(), directImage.bits.size());
+    std::size_t different = 0;
+    for (OdUInt32 y = 0; y < 600; ++y)
+      for (OdUInt32 x = 0; x < 800; ++x)
+        different += cachedImage.pixel(x, y) != directImage.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(different, 0u);
+  }
+}
+
+// A drawing whose active viewport is shaded (material.dwg: Gouraud, render mode 4) shows its SOLID
+// filled, as a 2D wireframe drawing does: the device fills planar faces flat in shaded modes.
+TEST_F(RenderTool, AShadedViewportFillsItsSolid) {
+  const OdString path(OdAnsiString(corpusPath("libredwg/2004/material.dwg").c_str()));
+  ExDrawingRenderer renderer(path, 800, 600);
+  const ExRenderedImage image = renderer.render();
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(renderer.database()->getModelSpaceId().openObjectOrThrow().get());
+  int solids = 0;
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+    const OdDbSolidPtr solid = OdDbSolid::cast(it->entity().get());
+    if (solid.isNull())
+      continue;
+    ++solids;
+    OdGePoint3d centre;
+    for (OdUInt16 i = 0; i < 4; ++i) {
+      OdGePoint3d corner;
+      solid->getPointAt(i, corner);
+      centre += corner.asVector() / 4.0;
+    }
+    const OdGePoint3d pixel = toDevice * centre;
+    ASSERT_TRUE(pixel.x >= 0 && pixel.x < 800 && pixel.y >= 0 && pixel.y < 600);
+    EXPECT_NE(image.pixel(OdUInt32(pixel.x), OdUInt32(pixel.y)), 0u);
+  }
+  EXPECT_EQ(solids, 1);
+}
+
 TEST_F(RenderTool, TheLayoutSetUpDrawsAModelSpaceDrawingOnTheBitmapDevice) {
   struct QuietHost : ExHostAppServices {
     OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }

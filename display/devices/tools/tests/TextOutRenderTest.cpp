@@ -1,12 +1,14 @@
 // TrueType text of a drawing through the GDI bitmap device: drawn by the engine's glyphs and by a
 // GDI font (level and turned) it covers the same box, a style naming a TrueType file alone draws
-// that file's characters, and text a few pixels high keeps the gaps between its strokes.
+// that file's characters, and text a few pixels high keeps the gaps between its strokes. An
+// MTEXT with percent codes draws the signs a TEXT of the same string draws.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelper.h"
@@ -230,6 +232,63 @@ TEST(TextOutRender, TextAFewPixelsHighKeepsTheGapsBetweenItsStrokes) {
   ASSERT_GT(ink.drawn, 10);
   const int area = (ink.box[2] - ink.box[0] + 1) * (ink.box[3] - ink.box[1] + 1);
   EXPECT_LT(ink.drawn, area * 6 / 10) << ink.drawn << " of " << area;
+}
+
+// "%%d", "%%c" and "%%p" in an MTEXT draw the degree, diameter and plus-minus signs, pixel for
+// pixel as a TEXT of the same string at the same place draws them, with and without the cache.
+TEST(TextOutRender, PercentCodesOfAnMTextDrawTheSignsATextDraws) {
+  ExRenderEngineScope engine;
+  const auto picture = [](bool multiline, bool cached) {
+    OdStaticRxObject<QuietHost> host;
+    const OdDbDatabasePtr database = host.createDatabase(true);
+    OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(
+        database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdString string(u"M45%%d %%c2 %%p1");
+    if (multiline) {
+      const OdDbMTextPtr text = OdDbMText::createObject();
+      text->setDatabaseDefaults(database.get());
+      text->setLocation(OdGePoint3d(10, 40, 0));
+      text->setAttachment(OdDbMText::kBottomLeft);
+      text->setTextHeight(10.0);
+      text->setContents(string);
+      space->appendEntity(text.get());
+    } else {
+      const OdDbTextPtr text = OdDbText::createObject();
+      text->setDatabaseDefaults(database.get());
+      text->setPosition(OdGePoint3d(10, 40, 0));
+      text->setHeight(10.0);
+      text->setTextString(string);
+      space->appendEntity(text.get());
+    }
+    space.release();
+    const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+    const OdSmartPtr<OdGiContextForDbDatabase> context =
+        OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+    context->setDatabase(database.get());
+    context->enableGsModel(cached);
+    const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+    helper->onSize(OdGsDeviceRect{0, 200, 400, 0});
+    helper->activeView()->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0),
+                                  OdGeVector3d::kYAxis, 100, 50);
+    helper->update();
+    return exReadRenderedImage(helper.get());
+  };
+  const ExRenderedImage text = picture(false, false);
+  int lit = 0;
+  for (OdUInt32 y = 0; y < text.height; ++y)
+    for (OdUInt32 x = 0; x < text.width; ++x)
+      lit += text.pixel(x, y) != 0 ? 1 : 0;
+  ASSERT_GT(lit, 100);
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached);
+    const ExRenderedImage mtext = picture(true, cached);
+    ASSERT_EQ(mtext.bits.size(), text.bits.size());
+    int different = 0;
+    for (OdUInt32 y = 0; y < text.height; ++y)
+      for (OdUInt32 x = 0; x < text.width; ++x)
+        different += mtext.pixel(x, y) != text.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(different, 0);
+  }
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbMemoryFilers.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/values/OdDbFilerController.h"
+#include "database/entities/solids/OdDbModelerGeometry.h"
 #include "fileio/dwg/ds/OdDsFileController.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
@@ -268,15 +271,33 @@ TEST(DataStorageFile, LargeRecordsGoToPieces) {
   EXPECT_EQ(search.m_indexTables[0][5].m_recordNumbers[0], 5);
 }
 
+// The entries a save to 2013 puts into the table: the data of every solid, region and body,
+// which a load took out of it.
+void putSolidsForSave(OdDbDatabase* database) {
+  oddbClearIdMarks(database);
+  const OdUInt64 end = OdUInt64(OdDbDatabaseImpl::getImpl(database)->nextHandle());
+  for (OdUInt64 handle = 1; handle < end; ++handle) {
+    const OdDbObjectPtr object =
+        database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull(OdDb::kForWrite);
+    if (dynamic_cast<OdDbModelerEntity*>(object.get()))
+      OdDbObjectImpl::getImpl(object.get())
+          ->decomposeForSave(object.get(), OdDb::kDwg, OdDb::kAC1027);
+  }
+  oddbClearIdMarks(database);
+}
+
 // The solid-model data of 2013 drawings: example_2013's 3DSOLID and two REGIONs carry "ACIS
-// BinaryFile" data (its thumbnail record is no solid-model data). Written back, the segments read
-// to the same entries, schemas and search data.
+// BinaryFile" data (its thumbnail record is no solid-model data). The entities take the entries
+// when the drawing loads, and a save puts them back; written, the segments read to the same
+// entries, schemas and search data.
 TEST(DataStorageFile, CorpusSectionsReadAndWriteBack) {
   CorpusScope scope;
   for (const char* name :
        {"libredwg/example_2013.dwg", "libredwg/2013/Line.dwg", "acadsharp/sample_AC1027.dwg"}) {
     SCOPED_TRACE(name);
     const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(name));
+    EXPECT_TRUE(tableOf(database.get()).empty());
+    putSolidsForSave(database.get());
     const auto entries = tableOf(database.get());
     if (std::string(name) == "libredwg/example_2013.dwg") {
       ASSERT_EQ(entries.size(), 3u);

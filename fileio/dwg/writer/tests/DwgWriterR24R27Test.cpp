@@ -68,8 +68,10 @@ TEST(DwgWriterR24R27, The2010FileIsA2004Container) {
   CorpusScope scope;
   const OdDbDatabasePtr database =
       scope.host().readDrawingStream(corpusStream("libredwg/example_2013.dwg"));
+  // The solid-model data went into the drawing's 3DSOLID and REGIONs when it loaded; a 2013 save
+  // puts it into the file's data storage again.
   const AsmTable solids = asmTableOf(database.get());
-  ASSERT_EQ(solids.size(), 3u);
+  EXPECT_TRUE(solids.empty());
   const Bytes r2004 = savedDrawing(database.get(), OdDb::kAC1018b);
   for (const OdDb::DwgVersion version : {OdDb::kAC1024, OdDb::kAC1027}) {
     SCOPED_TRACE(version);

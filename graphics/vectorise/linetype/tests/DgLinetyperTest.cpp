@@ -264,6 +264,9 @@ TEST_F(GiDgDashes, WideSquareEndedDashesAlongAnArcEndAtTheirArcLengths) {
   addDrawable(1, odTestComplexLinetype(
                      {odTestPattern({dash(10.0, 0.5, OdGiDgStroke::kCapSquare), odTestGap(5.0)})}));
   m_linetyper->dropCache();
+  // The arc reaches the linetyper as an arc, not as a polyline: its dashes are sampled and
+  // their parameters taken along the chords.
+  m_linetyper->setCirclesAnalytic(true);
   m_linetyper->setLinetype(odTestStub(1), 1.0, 0.0);
   m_dest.clear();
   in().circularArcProc(OdGePoint3d(0, 0, 0), kRadius, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis,

@@ -299,14 +299,16 @@ TEST_F(GiShellArrayPlay, TinyRunsOnScreenPlayAsOneQuadrilateral) {
     OdInt32 space;
     bool quad;
   };
-  // The run is 2 by 1 world units.
+  // The run is 2 by 1 world units. Only a run under one device unit both ways is a quadrilateral:
+  // one only narrow or only low (a glyph a few pixels wide) keeps its shape.
   const Case cases[] = {
-      {1.5, 100.0, true, 2, true}, // 3 by 100 device units
-      {2.0, 4.0, true, 2, false},  // 4 by 4
-      {100.0, 3.9, true, 2, true}, // 200 by 3.9
-      {1.0, 1.0, false, 2, false}, // no view
-      {1.0, 1.0, true, 0, false},  // no space: no extents
-      {1.0, 1.0, true, 4, true},   // device space: the box as recorded
+      {0.45, 0.9, true, 2, true},   // 0.9 by 0.9 device units
+      {0.5, 0.9, true, 2, false},   // 1 by 0.9
+      {1.5, 100.0, true, 2, false}, // 3 by 100
+      {100.0, 0.5, true, 2, false}, // 200 by 0.5
+      {1.0, 1.0, false, 2, false},  // no view
+      {1.0, 1.0, true, 0, false},   // no space: no extents
+      {1.0, 1.0, true, 4, false},   // device space: 2 by 1 device units
   };
   for (const Case& c : cases) {
     m_metafile->clear();

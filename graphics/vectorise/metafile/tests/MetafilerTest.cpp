@@ -7,7 +7,10 @@
 #include "graphics/vectorise/metafile/tests/MetafileTestSupport.h"
 #include "graphics/vectorise/testsupport/OdTestConveyorRecorder.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+#include "graphics/vectorise/testsupport/OdTestPolyline.h"
 
+#include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "runtime/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +90,33 @@ TEST_F(GiMetafiler, OtherPrimitivesEndRunsAndUnboundedLinesLeaveNoRecord) {
   EXPECT_EQ(kinds(),
             (Kinds{typeid(RecPolylineArray), typeid(RecCircle), typeid(RecPolylineArray)}));
   EXPECT_EQ(odTestRecordAt<RecPolylineArray>(*m_metafile, 0)->numPolylines(), 2);
+}
+
+// Curves are recorded whole, so that they are sampled where they play, at the deviation the
+// playing view asks for, as a drawing without the cache samples them: the arc of a polyline
+// stays an arc beside the polyline's straight segments, and a NURBS curve stays a curve.
+TEST_F(GiMetafiler, ArcsOfPolylinesAndNurbsCurvesAreKeptWhole) {
+  OdStaticRxObject<OdTestPolyline> polyline;
+  polyline.addVertex(0, 0);
+  polyline.addVertex(10, 0, 1.0);
+  polyline.addVertex(20, 0);
+  geometry().plineProc(polyline, nullptr, 0, 2);
+  OdGePoint3dArray controls;
+  for (const double x : {0.0, 5.0, 10.0})
+    controls.append(OdGePoint3d(x, x == 5.0 ? 5.0 : 0.0, 0.0));
+  OdGeDoubleArray knots;
+  for (const double knot : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0})
+    knots.append(knot);
+  const OdGeNurbCurve3d curve(2, OdGeKnotVector(knots), controls, OdGeDoubleArray(), false);
+  geometry().nurbsProc(curve);
+  finish();
+  ASSERT_EQ(kinds(), (Kinds{typeid(RecPolylineArray), typeid(RecCircularArc), typeid(RecNurbs)}));
+
+  OdTestConveyorRecorder played;
+  m_metafile->play(played, &m_context);
+  ASSERT_EQ(played.calls().size(), 3u);
+  EXPECT_EQ(played.calls()[1].name, "circularArcProc");
+  EXPECT_EQ(played.calls()[2].name, "nurbsProc");
 }
 
 TEST_F(GiMetafiler, PlainShellsJoinTheBufferAndShellsWithFaceTraitsStandAlone) {

@@ -154,14 +154,14 @@ TEST_F(GiTraitsRecorder, FillPlaneAndSecondaryColourFollowTheSubEntityTraits) {
   EXPECT_FALSE(record(values));
 
   // The secondary colour counts only with draw flag 0x8000; when it changes with another trait,
-  // its record comes last and nothing notifies.
+  // its record comes last, and the other trait's record still notifies.
   m_traits.m_secondary = OdCmPackedColor(0xC2FF0000u);
   EXPECT_FALSE(record(values));
   values.m_drawFlags = 0x8000;
   EXPECT_TRUE(record(values));
   const Kinds all = kinds();
   const Kinds tail(all.end() - 2, all.end());
-  EXPECT_EQ(tail, (Kinds{typeid(RecTraitsSubDrawFlags), typeid(RecTraitsSubSecondaryTrueColor)}));
+  EXPECT_EQ(tail, (Kinds{typeid(RecTraitsSubDrawFlagsTM), typeid(RecTraitsSubSecondaryTrueColor)}));
   // Clearing the flag forgets the colour: set again, it is recorded again.
   values.m_drawFlags = 0;
   record(values);
@@ -174,6 +174,26 @@ TEST_F(GiTraitsRecorder, FillPlaneAndSecondaryColourFollowTheSubEntityTraits) {
   OdTestConveyorRecorder geometry;
   m_metafile->play(geometry, &context);
   EXPECT_EQ(context.m_traits.m_secondary, OdCmPackedColor(0xC2FF0000u));
+}
+
+// A filled planar face (a SOLID inside a block) sets its fill type and its fill plane at once:
+// the fill type's record still notifies, so the player draws the face filled.
+TEST_F(GiTraitsRecorder, AFillTypeChangedWithTheFillPlaneNotifiesThePlayer) {
+  OdGiSubEntityTraitsValues values;
+  values.m_fillType = kOdGiFillNever;
+  record(values);
+  values.m_fillType = kOdGiFillAlways;
+  m_traits.m_hasPlane = true;
+  m_traits.m_plane = OdGeVector3d(0, 0, 1);
+  EXPECT_TRUE(record(values));
+  EXPECT_EQ(kinds(), (Kinds{typeid(RecTraits), typeid(RecTraitsSubFillTypeTM),
+                            typeid(RecTraitsSubFillPlane)}));
+
+  OdTestConveyorContext context;
+  OdTestConveyorRecorder geometry;
+  m_metafile->play(geometry, &context);
+  EXPECT_EQ(context.m_record.m_fillType, kOdGiFillAlways);
+  EXPECT_EQ(context.m_events, (std::vector<std::string>{"onTraitsModified", "onTraitsModified"}));
 }
 
 TEST_F(GiTraitsRecorder, ChangedTraitsAndTheForcedMask) {

@@ -1,0 +1,152 @@
+// DXF files of the corpus with 3D solids and regions: their SAT text loads into raw bodies, and a
+// save to the file's own release writes the same text in the same groups.
+
+#include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/entities/solids/OdDbModelerGeometry.h"
+#include "database/entities/solids/OdDbModelerGeometryImpl.h"
+#include "database/entities/solids/tests/ModelerTestSupport.h"
+#include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace dxf_test {
+namespace {
+
+using modeler_test::Bytes;
+// The codes and lengths of one entity's SAT groups.
+using Split = std::vector<std::pair<int, int>>;
+
+// The bodies of the drawing's solids, regions and bodies by handle, with their format words.
+std::map<OdUInt64, std::pair<Bytes, AcisFormatWord>> bodiesOf(OdDbDatabase* database) {
+  std::map<OdUInt64, std::pair<Bytes, AcisFormatWord>> bodies;
+  modeler_test::forEachModelerEntity(
+      database, [&](OdUInt64 handle, OdDbModelerEntity*, OdDbModelerGeometryImpl* impl) {
+        AcisFormatWord format = 0;
+        Bytes bytes;
+        if (impl->hasBody()) {
+          format = modeler_test::heldFormat(impl->m_pBody.get());
+          bytes = modeler_test::outOf(impl->m_pBody.get(), 0);
+        }
+        bodies[handle] = {bytes, format};
+      });
+  return bodies;
+}
+
+// Walks the groups of a DXF file (text or binary) and gives each "AcDbModelerGeometry" subclass
+// its SAT groups, sorted.
+template <class Filer>
+std::vector<Split> splitsWith(const std::string& bytes, OdDb::DwgVersion version,
+                              int codeWidth = 0) {
+  BasicFilerFixture<Filer> fixture(bytes, version);
+  Filer* filer = fixture.filer();
+  if constexpr (std::is_same_v<Filer, OdDbBinaryDxfFilerImpl>)
+    filer->setGroupCodeWidth(codeWidth);
+  std::vector<Split> splits;
+  bool inSat = false;
+  try {
+    for (;;) {
+      const int code = filer->nextItem();
+      OdString text;
+      if (code == 0 || code == 100 || ((code == 1 || code == 3) && inSat))
+        filer->readString(text);
+      if (code == 0 && text == u"EOF")
+        break;
+      if (inSat && (code == 1 || code == 3)) {
+        splits.back().emplace_back(code, text.length());
+      } else if (!(inSat && code == 70)) {
+        inSat = code == 100 && text == u"AcDbModelerGeometry";
+        if (inSat)
+          splits.emplace_back();
+      }
+    }
+  } catch (const OdError&) {
+    // The end of the stream.
+  }
+  std::sort(splits.begin(), splits.end());
+  return splits;
+}
+
+std::vector<Split> splitsOf(const std::string& bytes, OdDb::DwgVersion version) {
+  const std::string sentinel = "AutoCAD Binary DXF";
+  if (bytes.rfind(sentinel, 0) != 0)
+    return splitsWith<OdDbAsciiDxfFilerImpl>(bytes, version);
+  const int width = OdDbBinaryDxfFilerImpl::groupCodeWidthOf(
+      reinterpret_cast<const OdUInt8*>(bytes.data()), std::min<std::size_t>(bytes.size(), 24));
+  return splitsWith<OdDbBinaryDxfFilerImpl>(bytes.substr(OdDbBinaryDxfFilerImpl::kSentinelLength),
+                                            version, width);
+}
+
+struct SolidFile {
+  const char* name;
+  OdDb::DwgVersion version;
+  std::size_t bodies;
+  OdUInt32 satVersion;
+};
+
+const SolidFile kFiles[] = {
+    {"libredwg/example_r13.dxf", OdDb::kAC1012, 3, 106},
+    {"libredwg/example_r14.dxf", OdDb::kAC1014, 3, 106},
+    {"libredwg/example_2000.dxf", OdDb::kAC1015, 3, 400},
+    {"libredwg/2000/TS1.dxf", OdDb::kAC1015, 2, 400},
+    {"acadsharp/sample_AC1015_binary.dxf", OdDb::kAC1015, 3, 400},
+    {"acadsharp/sample_AC1018_ascii.dxf", OdDb::kAC1018, 3, 20800},
+    {"acadsharp/sample_AC1024_binary.dxf", OdDb::kAC1024, 3, 21500},
+};
+
+// Each file's bodies hold SAT of its version; saved to the file's release in the file's form
+// and read back, they hold the same bytes, written in the groups the file had.
+TEST(DxfCorpusSolids, SatLoadsRawAndSavesInTheSameGroups) {
+  DxfEngineScope scope;
+  for (const SolidFile& file : kFiles) {
+    SCOPED_TRACE(file.name);
+    const std::string original = readText(corpusPath(file.name));
+    const bool binary = original.rfind("AutoCAD Binary DXF", 0) == 0;
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(memoryStream(original).get());
+    const auto loaded = bodiesOf(database.get());
+    ASSERT_EQ(loaded.size(), file.bodies);
+    for (const auto& [handle, body] : loaded) {
+      SCOPED_TRACE(handle);
+      EXPECT_EQ(body.second, kAcisSat | file.satVersion);
+      EXPECT_FALSE(body.first.empty());
+    }
+    const OdStreamBufPtr saved = memoryStream(std::string());
+    database->writeDrawing(saved.get(), binary ? OdDb::kDxb : OdDb::kDxf, file.version);
+    const std::string written = streamText(saved.get());
+    saved->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+    EXPECT_TRUE(bodiesOf(back.get()) == loaded);
+    const std::vector<Split> splits = splitsOf(original, file.version);
+    ASSERT_EQ(splits.size(), file.bodies);
+    EXPECT_TRUE(splitsOf(written, file.version) == splits);
+  }
+}
+
+// example_2000.dwg saved as R2000 DXF and read back: each body holds the SAT text of its DWG
+// chunks, untransformed.
+TEST(DxfCorpusSolids, SatOfDxfEqualsTheDwgChunks) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg"));
+  const auto loaded = bodiesOf(database.get());
+  ASSERT_EQ(loaded.size(), 3u);
+  const OdStreamBufPtr saved = memoryStream(std::string());
+  database->writeDrawing(saved.get(), OdDb::kDxf, OdDb::kAC1015);
+  saved->rewind();
+  const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+  const auto read = bodiesOf(back.get());
+  for (const auto& [handle, body] : loaded) {
+    SCOPED_TRACE(handle);
+    ASSERT_EQ(read.count(handle), 1u);
+    EXPECT_EQ(read.at(handle).first, body.first);
+    EXPECT_EQ(std::string(body.first.begin(), body.first.begin() + 4), "400 ");
+  }
+}
+
+} // namespace
+} // namespace dxf_test
