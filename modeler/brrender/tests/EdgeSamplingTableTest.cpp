@@ -207,12 +207,8 @@ TEST(EdgeSamplingTable, FacesWithoutEdgesAndVertexLoops) {
   Pass pass;
   ASSERT_TRUE(pass.build(model));
   expectConsistent(pass.table, pass.vertices);
-  // The apex loop: either a vertex loop with its point, or an edge without curve and samples.
-  bool apexSeen = false;
-  for (const wrEdgeEntry& entry : pass.table.entries()) {
-    if (entry.params.isEmpty() && entry.edge.isNull())
-      apexSeen = true;
-  }
+  // The cone's apex loop is a single vertex.
+  ASSERT_EQ(pass.table.vertexLoops().length(), 1u);
   for (const wrVertexLoop& loop : pass.table.vertexLoops()) {
     ASSERT_EQ(loop.vertexIndices.length(), 1u);
     ASSERT_EQ(loop.faces.length(), 1u);
@@ -220,19 +216,20 @@ TEST(EdgeSamplingTable, FacesWithoutEdgesAndVertexLoops) {
         pass.vertices[OdUInt32(loop.vertexIndices[0])].isEqualTo(OdGePoint3d(0.0, 0.0, -3.0)));
     ASSERT_EQ(loop.faces[0].uv.length(), 1u);
     EXPECT_TRUE(loop.faces[0].isSameLoop(loop.loop));
-    apexSeen = true;
+    // Its parameters lead back to the apex on the cone.
+    EXPECT_TRUE(loop.faces[0]
+                    .face->surface->surface()
+                    .evalPoint(loop.faces[0].uv[0])
+                    .isEqualTo(OdGePoint3d(0.0, 0.0, -3.0), OdGeTol(1e-6)));
   }
-  EXPECT_TRUE(apexSeen);
 
   // Vertex loops are found by their loop, from a start position on.
   const wrLoopVertexTable& vertexLoops = pass.table.vertexLoops();
   OdUInt32 index = 99;
-  if (!vertexLoops.isEmpty()) {
-    ASSERT_TRUE(vertexLoops.find(vertexLoops[0].loop, 0, index));
-    EXPECT_EQ(index, 0u);
-    EXPECT_THROW(vertexLoops.find(vertexLoops[0].loop, vertexLoops.length(), index),
-                 OdError_InvalidIndex);
-  }
+  ASSERT_TRUE(vertexLoops.find(vertexLoops[0].loop, 0, index));
+  EXPECT_EQ(index, 0u);
+  EXPECT_THROW(vertexLoops.find(vertexLoops[0].loop, vertexLoops.length(), index),
+               OdError_InvalidIndex);
   EXPECT_FALSE(wrLoopVertexTable().find(OdBrLoop(), 0, index));
 }
 
