@@ -67,6 +67,16 @@ void refillUniformly(const OdGeCurve3d& curve, double t0, double t1, bool halfSt
   params.append(t1);
 }
 
+// The curve's own samples into an empty cache entry, or six even ones when it gives fewer.
+void sampleAtLeastSix(const OdGeCurve3d& curve, double t0, double t1, double approxTol,
+                      bool halfStepSlack, OdArray<OdGePoint3d>& points, OdArray<double>& params) {
+  if (!points.isEmpty())
+    return;
+  appendCurveSamples(curve, t0, t1, approxTol, points, params);
+  if (points.length() < 6 || params.length() != points.length())
+    refillUniformly(curve, t0, t1, halfStepSlack, points, params);
+}
+
 // Wraps a coordinate into a closed direction's interval by whole lengths.
 void wrapInto(double& x, const OdGeInterval& range) {
   const double length = range.length();
@@ -192,11 +202,7 @@ void wrSurface::mapEdge(const OdGePoint3d& p0, const OdGePoint3d& p1, bool sameS
     wrEdgeCache& cache = cacheOf(m_pEdgeCache);
     OdArray<OdGePoint3d>& points = cache.currentPoints();
     OdArray<double>& params = cache.currentParams();
-    if (points.isEmpty()) {
-      appendCurveSamples(curve, t0, t1, m_approxTol, points, params);
-      if (points.length() < 6 || params.length() != points.length())
-        refillUniformly(curve, t0, t1, false, points, params);
-    }
+    sampleAtLeastSix(curve, t0, t1, m_approxTol, false, points, params);
     if (!out)
       return;
     out->setCapacity(out->length() + points.length());
@@ -286,11 +292,7 @@ void wrSurface::mapEllipticalArc(double t0, double t1, const OdGePoint2d& start,
   wrEdgeCache& cache = cacheOf(m_pEdgeCache);
   OdArray<OdGePoint3d>& points = cache.currentPoints();
   OdArray<double>& params = cache.currentParams();
-  if (points.isEmpty()) {
-    appendCurveSamples(curve, t0, t1, m_approxTol, points, params);
-    if (points.length() < 6 || params.length() != points.length())
-      refillUniformly(curve, t0, t1, true, points, params);
-  }
+  sampleAtLeastSix(curve, t0, t1, m_approxTol, true, points, params);
   if (!out)
     return;
   appendSampleParams(*this, start, end, points, *out);
