@@ -5,6 +5,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "platform/dwf/W2dTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <numbers>
@@ -194,6 +195,29 @@ OdInt32 w2dBackgroundValue(std::uint32_t rgba) {
   const std::uint32_t green = (rgba >> 8) & 0xFFu;
   const std::uint32_t blue = rgba & 0xFFu;
   return static_cast<OdInt32>(red | (green << 8) | (blue << 16));
+}
+
+W2dExtentSize w2dExtentSize(const WT_Logical_Box& extents) {
+  const auto span = [](std::int32_t minimum, std::int32_t maximum) -> std::int64_t {
+    if (minimum > maximum)
+      return 1;
+    const std::int64_t size = std::int64_t(maximum) - std::int64_t(minimum);
+    return size == 0 ? 1 : size;
+  };
+  return {span(extents.minpt.x, extents.maxpt.x), span(extents.minpt.y, extents.maxpt.y)};
+}
+
+double w2dFitScale(double paperWidth, double paperHeight, const WT_Logical_Box& extents) {
+  const W2dExtentSize size = w2dExtentSize(extents);
+  double scale;
+  if (extents.maxpt.x == extents.minpt.x) {
+    scale = paperHeight / double(size.height);
+  } else {
+    scale = paperWidth / double(size.width);
+    if (extents.maxpt.y != extents.minpt.y)
+      scale = std::min(scale, paperHeight / double(size.height));
+  }
+  return scale * 0.95;
 }
 
 OdString sanitizedName(const WT_String& text) {

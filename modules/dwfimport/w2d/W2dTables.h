@@ -14,6 +14,7 @@ class OdDbDictionary;
 class OdDbLinetypeTableRecord;
 class OdDbSymbolTable;
 class WT_String;
+struct WT_Logical_Box;
 
 namespace TD_DWF_IMPORT {
 
@@ -54,6 +55,19 @@ OdInt32 w2dLineWeight(double weight);
 
 // A W2D RGBA word (red in bits 16–23) as the importer's background value 0x00BBGGRR.
 OdInt32 w2dBackgroundValue(std::uint32_t rgba);
+
+// The width and height of a W2D extents box in logical units. A box that nothing enlarged (its
+// minimum above its maximum) is 1 × 1, and an axis of no extent counts as 1.
+struct W2dExtentSize {
+  std::int64_t width;
+  std::int64_t height;
+};
+W2dExtentSize w2dExtentSize(const WT_Logical_Box& extents);
+
+// Drawing units per logical unit that fit the extents into the paper with a margin: the smaller
+// of the paper-to-extents ratios of the axes that have an extent (height alone for a box of no
+// width) × 0.95.
+double w2dFitScale(double paperWidth, double paperHeight, const WT_Logical_Box& extents);
 
 // The string with each of | < > / * ? = ' " : ; , made an underscore ("\" stays).
 OdString sanitizedName(const WT_String& text);
