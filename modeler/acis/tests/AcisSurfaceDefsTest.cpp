@@ -22,6 +22,25 @@
 
 namespace {
 
+// Of 10 × 10 samples over the knot ranges, those farther than 1e-9 from the surface the distance
+// function measures.
+template <class Distance>
+int samplesOffSurface(const OdGeNurbSurface& nurbs, Distance distance) {
+  OdGeKnotVector u;
+  OdGeKnotVector v;
+  nurbs.getUKnots(u);
+  nurbs.getVKnots(v);
+  int off = 0;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) {
+      const OdGePoint2d param(u.startParam() + (u.endParam() - u.startParam()) * i / 9.0,
+                              v.startParam() + (v.endParam() - v.startParam()) * j / 9.0);
+      if (distance(nurbs.evalPoint(param)) > 1e-9)
+        ++off;
+    }
+  return off;
+}
+
 using namespace ACIS;
 using acistest::abExceptionCode;
 using acistest::readSatRecord;
@@ -182,9 +201,14 @@ TEST(AcisSurfaceDefs, SpheresReadTheirDirectionsFrom103) {
   ASSERT_TRUE(definition.projectPoint(OdGePoint3d(1, 2, 13), projected));
   EXPECT_TRUE(projected.isEqualTo(OdGePoint3d(1, 2, 7)));
   EXPECT_FALSE(definition.projectPoint(OdGePoint3d(1, 2, 3), projected));
-  // The surface of revolution is not built in this form.
+  // The NURBS form is the exact surface of revolution: samples lie on the sphere.
   OdGeNurbSurface nurbs;
-  EXPECT_FALSE(definition.toNurbs(nurbs, OdGeInterval(), OdGeInterval()));
+  ASSERT_TRUE(definition.toNurbs(nurbs, OdGeInterval(), OdGeInterval()));
+  EXPECT_EQ(samplesOffSurface(nurbs,
+                              [](const OdGePoint3d& p) {
+                                return std::fabs(p.distanceTo(OdGePoint3d(1, 2, 3)) - 4.0);
+                              }),
+            0);
   auto* old = readSurface<Sphere>(file, "sphere-surface $-1 0 0 0 2 #", 102);
   EXPECT_EQ(old->sphereDef().sphere().radius(), 2.0);
 }
@@ -228,6 +252,14 @@ TEST(AcisSurfaceDefs, TorusTubeRangesNarrowForSelfIntersectingTori) {
   EXPECT_FALSE(torus->torusDef().projectPoint(OdGePoint3d(0, 0, 3), projected));
   EXPECT_FALSE(torus->torusDef().projectPoint(OdGePoint3d(5, 0, 0), projected));
   EXPECT_EQ(satRecord(torus, 102), "torus-surface $-1 0 0 0 0 0 1 5 1 #\r\n");
+  // The NURBS form is exact: samples lie on the tube (distance 1 from the spine circle).
+  OdGeNurbSurface nurbs;
+  ASSERT_TRUE(torus->torusDef().toNurbs(nurbs, OdGeInterval(), OdGeInterval()));
+  EXPECT_EQ(samplesOffSurface(nurbs,
+                              [](const OdGePoint3d& p) {
+                                return std::fabs(std::hypot(std::hypot(p.x, p.y) - 5.0, p.z) - 1.0);
+                              }),
+            0);
 }
 
 TEST(AcisSurfaceDefs, SplinesSkipALongBelow103) {
