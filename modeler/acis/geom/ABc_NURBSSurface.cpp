@@ -6,6 +6,8 @@
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/nurbs/OdGeNurbSurface.h"
+#include "geometry/surfaces/OdGeSurface.h"
+#include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
 
@@ -196,8 +198,27 @@ bool ABc_NURBSSurface::toNurbSurface(OdGeNurbSurface& surface) const {
   return true;
 }
 
-bool planePatch(const OdGeSurface&, const OdGeInterval&, const OdGeInterval&, OdGeNurbSurface&) {
-  return false;
+bool planePatch(const OdGeSurface& surface, const OdGeInterval& u, const OdGeInterval& v,
+                OdGeNurbSurface& out) {
+  if (!u.isBounded() || !v.isBounded())
+    return false;
+  OdGePoint3dArray corners;
+  for (double uValue : {u.lowerBound(), u.upperBound()})
+    for (double vValue : {v.lowerBound(), v.upperBound()})
+      corners.append(surface.evalPoint(OdGePoint2d(uValue, vValue)));
+  const double unit[4] = {0.0, 0.0, 1.0, 1.0};
+  OdGeKnotVector uKnots(4, unit, 1e-9);
+  OdGeKnotVector vKnots(4, unit, 1e-9);
+  uKnots.setRange(u.lowerBound(), u.upperBound());
+  vKnots.setRange(v.lowerBound(), v.upperBound());
+  constexpr int kOpenWithoutPoles = OdGeNurbSurface::kOpen | OdGeNurbSurface::kNoPoles;
+  try {
+    out.set(1, 1, kOpenWithoutPoles, kOpenWithoutPoles, 2, 2, corners, OdGeDoubleArray(), uKnots,
+            vKnots);
+  } catch (const OdError&) {
+    return false;
+  }
+  return true;
 }
 
 } // namespace ACIS

@@ -19,6 +19,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(AcisSurfaceDefs, PlanesReadTheirUDirectionFrom103) {
   const OdGeSurface* surface = definition.geSurface();
   ASSERT_EQ(surface->type(), kPlane);
   EXPECT_TRUE(surface->evalPoint(OdGePoint2d(1, 2)).isEqualTo(OdGePoint3d(1, 2, 2)));
-  // The planar patch is not built in this form; unbounded ranges never convert.
+  // Unbounded ranges never convert.
   OdGeNurbSurface nurbs;
   EXPECT_FALSE(definition.toNurbs(nurbs, OdGeInterval(), OdGeInterval(0, 1)));
 
@@ -303,6 +304,35 @@ TEST(AcisSurfaceDefs, EngineSurfacesWrapACopyThroughTheAdapter) {
   EXPECT_NE(sphere->sphereDef().adapter(), nullptr);
   EXPECT_TRUE(static_cast<OdGeExternalSurface*>(first.get())->isSphere());
   EXPECT_TRUE(first->evalPoint(OdGePoint2d(0, 0)).isEqualTo(OdGePoint3d(2, 0, 0)));
+}
+
+TEST(PlaneDefinition, PatchOverTheParameterBox) {
+  File file;
+  PlaneDef definition(&file, OdGePoint3d(1, 1, 0), OdGeVector3d(0, 0, 5));
+  EXPECT_TRUE(definition.normal().isEqualTo(OdGeVector3d::kZAxis));
+  definition.set(OdGePoint3d(1, 1, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis);
+  OdGeNurbSurface nurbs;
+  OdGeInterval lowOnly;
+  lowOnly.setLower(0.0);
+  EXPECT_FALSE(definition.toNurbs(nurbs, OdGeInterval(0, 2), lowOnly));
+  ASSERT_TRUE(definition.toNurbs(nurbs, OdGeInterval(0, 2), OdGeInterval(0, 3)));
+  // Corners (lo u, lo v), (lo u, hi v), (hi u, lo v), (hi u, hi v); knots mapped onto the ranges.
+  OdGePoint3dArray points;
+  nurbs.getControlPoints(points);
+  ASSERT_EQ(points.length(), 4u);
+  const OdGePoint3d corners[] = {{1, 1, 0}, {1, 4, 0}, {3, 1, 0}, {3, 4, 0}};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(points[i].isEqualTo(corners[i])) << i;
+  OdGeKnotVector u;
+  OdGeKnotVector v;
+  nurbs.getUKnots(u);
+  nurbs.getVKnots(v);
+  EXPECT_EQ(std::vector<double>(u.getPtr(), u.getPtr() + u.length()),
+            (std::vector<double>{0, 0, 2, 2}));
+  EXPECT_EQ(std::vector<double>(v.getPtr(), v.getPtr() + v.length()),
+            (std::vector<double>{0, 0, 3, 3}));
+  EXPECT_FALSE(nurbs.isRationalInU());
+  EXPECT_TRUE(nurbs.evalPoint(OdGePoint2d(1, 1.5)).isEqualTo(OdGePoint3d(2, 2.5, 0)));
 }
 
 } // namespace
