@@ -55,8 +55,8 @@ inline void readBytes(const std::string& bytes, OdInt32 version, bool binary,
 
 // Writes `original`, reads the bytes into `copy`, and answers whether `copy` writes the same bytes
 // again; `bytes` receives the first write.
-template <class T>
-bool roundTrip(const T& original, T& copy, OdInt32 version, bool binary,
+template <class Original, class T>
+bool roundTrip(Original& original, T& copy, OdInt32 version, bool binary,
                std::string* bytes = nullptr) {
   const std::string first =
       writeBytes(version, binary, [&](ACIS::AUXStreamOut& out) { original.write(out); });
