@@ -4,6 +4,7 @@
 #include "modeler/acis/streams/AUXStreamBufODIn.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
+#include "modeler/acis/streams/AcisText.h"
 
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeTol.h"
@@ -18,19 +19,7 @@ namespace ACIS {
 namespace {
 
 bool sameWord(const OdAnsiString& word, const char* expected) {
-  const char* text = word.chars();
-  std::size_t i = 0;
-  for (; text[i] != '\0' && expected[i] != '\0'; ++i) {
-    char a = text[i];
-    char b = expected[i];
-    if (a >= 'A' && a <= 'Z')
-      a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z')
-      b = static_cast<char>(b - 'A' + 'a');
-    if (a != b)
-      return false;
-  }
-  return text[i] == '\0' && expected[i] == '\0';
+  return acisEqualNoCase(word.chars(), expected);
 }
 
 // Bytes the stream can still give; unlimited without a source.
