@@ -114,6 +114,14 @@ public:
   const std::vector<OdInt32>& faceList() const { return m_faceList; }
   const std::vector<OdInt32>& edgeList() const { return m_edgeList; }
   const std::vector<OdInt32>& vertexList() const { return m_vertexList; }
+  // 0 no body; 1 no listed face; 3 a region (every lump of the first body one shell with one
+  // planar face, tested first); 4 a sheet (some face kind 4); else 2, a solid.
+  OdInt32 bodyKind() const;
+  // 4 for the face at the 1-based face-list position when it is double-sided, or when an edge
+  // of it that is not a degenerate point has a ring of other than two coedges; else 2.
+  OdInt32 faceKind(OdInt32 position) const;
+  // Sets the sidedness of every listed face.
+  void setAllFacesDoubleSided(bool doubleSided);
 
   // OdIBrEntity
   bool isEqualTo(const OdIBrEntity* other) const override;
