@@ -10,6 +10,7 @@
 #include "runtime/text/OdAnsiString.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class OdStreamBuf;
@@ -109,6 +110,14 @@ public:
   // Reads SAT text with one-body checking on.
   bool parseSatText(const char* text);
 
+  // Primitive bodies centred at the origin, read from version-700 templates; each replaces the
+  // whole content (a text the reader refuses leaves the file as the reader left it). A sphere of
+  // the radius with its pole along z.
+  void createSphere(double radius);
+  // A torus about z: apple, lemon, vortex or doughnut by the radii; nothing for a negative minor
+  // radius, a negative major radius not exceeded by the minor one, or no class.
+  void createTorus(double majorRadius, double minorRadius);
+
   // The numbered lists of faces and edges that the brep interfaces address.
   void rebuildLists();
   const std::vector<OdInt32>& faceList() const { return m_faceList; }
@@ -140,6 +149,7 @@ public:
   OdIBrEntity* entityByListIndex(OdInt32 kind, OdInt32 number) const override;
 
 private:
+  void readPrimitive(const std::string& text);
   void resetHeader();
   // After the records are read: number lookup, resolution, bodies first, the asmheader at the
   // front, renumbering, the lists.

@@ -1,0 +1,105 @@
+#include "modeler/acis/file/File.h"
+
+#include "modeler/acis/surfaces/SphereDef.h"
+#include "modeler/acis/surfaces/SurfaceRecords.h"
+#include "modeler/acis/surfaces/TorusDef.h"
+#include "modeler/acis/topology/Face.h"
+#include "modeler/acis/topology/Vertex.h"
+
+#include "geometry/surfaces/OdGeSphere.h"
+#include "geometry/surfaces/OdGeTorus.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace ACIS;
+
+Face* firstFace(const File& file) {
+  return file.faceList().empty() ? nullptr : dynamic_cast<Face*>(file.entityAt(file.faceList()[0]));
+}
+
+std::vector<double> apexHeights(const File& file) {
+  std::vector<double> heights;
+  for (const OdInt32 index : file.vertexList()) {
+    OdGePoint3d point;
+    dynamic_cast<Vertex*>(file.entityAt(index))->getPoint(point);
+    EXPECT_NEAR(point.x, 0.0, 1e-12);
+    EXPECT_NEAR(point.y, 0.0, 1e-12);
+    heights.push_back(point.z);
+  }
+  return heights;
+}
+
+TEST(AcisPrimitives, SphereIsOneColouredFaceOnTheSurface) {
+  File file;
+  file.createSphere(2.5);
+  EXPECT_EQ(file.version(), 700);
+  EXPECT_EQ(std::string(file.product().chars()), "Autodesk AutoCAD");
+  EXPECT_EQ(file.bodyKind(), 2); // one closed face: a solid
+  ASSERT_EQ(file.faceList().size(), 1u);
+  EXPECT_TRUE(file.edgeList().empty());
+  Face* face = firstFace(file);
+  ASSERT_NE(face, nullptr);
+  const auto* sphere = dynamic_cast<const SphereDef*>(&face->surfaceRecord()->surfaceDef());
+  ASSERT_NE(sphere, nullptr);
+  EXPECT_DOUBLE_EQ(sphere->sphere().radius(), 2.5);
+  EXPECT_TRUE(sphere->sphere().center().isEqualTo(OdGePoint3d::kOrigin));
+  OdUInt16 colour = 0;
+  ASSERT_TRUE(face->getColorIndex(colour));
+  EXPECT_EQ(colour, 256);
+}
+
+TEST(AcisPrimitives, TorusClassesByRadii) {
+  struct Case {
+    double major;
+    double minor;
+    std::size_t vertices; // 0 for the doughnut, two apexes otherwise
+    double apex;          // z of the first apex
+  };
+  const Case cases[] = {
+      {10.0, 2.0, 0, 0.0},            // doughnut
+      {1.0, 2.0, 2, std::sqrt(3.0)},  // apple
+      {-1.0, 2.0, 2, std::sqrt(3.0)}, // lemon
+      {2.0, 2.0, 2, 0.000001},        // vortex
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.major << ", " << c.minor);
+    File file;
+    file.createTorus(c.major, c.minor);
+    EXPECT_EQ(file.version(), 700);
+    ASSERT_EQ(file.faceList().size(), 1u);
+    const auto* torus =
+        dynamic_cast<const TorusDef*>(&firstFace(file)->surfaceRecord()->surfaceDef());
+    ASSERT_NE(torus, nullptr);
+    EXPECT_DOUBLE_EQ(torus->torus().majorRadius(), c.major);
+    EXPECT_DOUBLE_EQ(torus->torus().minorRadius(),
+                     c.vertices && c.major == c.minor ? c.major : c.minor);
+    const std::vector<double> heights = apexHeights(file);
+    ASSERT_EQ(heights.size(), c.vertices);
+    if (c.vertices == 2) {
+      EXPECT_NEAR(heights[0], c.apex, 1e-9);
+      EXPECT_NEAR(heights[1], -c.apex, 1e-9);
+      EXPECT_EQ(file.edgeList().size(), 2u);
+    }
+  }
+}
+
+TEST(AcisPrimitives, TorusWithoutClassLeavesTheFileAsItWas) {
+  File file;
+  file.createSphere(1.0);
+  for (const auto& radii : {std::pair{1.0, -1.0}, std::pair{-2.0, 1.0}, std::pair{-2.0, 2.0}}) {
+    file.createTorus(radii.first, radii.second);
+    ASSERT_EQ(file.faceList().size(), 1u);
+    EXPECT_NE(dynamic_cast<const SphereDef*>(&firstFace(file)->surfaceRecord()->surfaceDef()),
+              nullptr)
+        << radii.first << ", " << radii.second;
+  }
+}
+
+} // namespace
