@@ -114,6 +114,9 @@ public:
   // whole content (a text the reader refuses leaves the file as the reader left it). A sphere of
   // the radius with its pole along z.
   void createSphere(double radius);
+  // A box with the half lengths: six planar faces (top first, then bottom, y-, x-, y+, x+),
+  // twelve straight edges, eight corners; every face and edge coloured 256.
+  void createBox(double xLength, double yLength, double zLength);
   // A torus about z: apple, lemon, vortex or doughnut by the radii; nothing for a negative minor
   // radius, a negative major radius not exceeded by the minor one, or no class.
   void createTorus(double majorRadius, double minorRadius);

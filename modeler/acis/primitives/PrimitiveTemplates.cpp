@@ -8,11 +8,17 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdAnsiString.h"
 
+#include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGeVector3d.h"
+
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <new>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ACIS {
 
@@ -88,7 +94,156 @@ std::string fillTemplate(const char* text, std::initializer_list<double> numbers
   return filled;
 }
 
+// The box as version-700 text: body, lump, shell; per face the face, its colour attribute, its
+// loop and its plane; the 24 coedges face by face; per edge the edge and its colour attribute;
+// the vertices, the straight curves and the points. 103 records.
+std::string boxText(double xLength, double yLength, double zLength) {
+  const double half[3] = {xLength / 2.0, yLength / 2.0, zLength / 2.0};
+  // Corner i has +half on the axes whose bit is set (bit 0 x, bit 1 y, bit 2 z).
+  const auto corner = [&](int i) {
+    return OdGePoint3d(i & 1 ? half[0] : -half[0], i & 2 ? half[1] : -half[1],
+                       i & 4 ? half[2] : -half[2]);
+  };
+  // Faces in the shell's order: axis, side of the box, plane normal and sense (outward normal =
+  // plane normal, turned round for a reversed face).
+  struct FaceSpec {
+    int axis;
+    bool positive;
+    bool reversed;
+  };
+  const FaceSpec faces[6] = {{2, true, false}, {2, false, true}, {1, false, true},
+                             {0, false, true}, {1, true, true},  {0, true, true}};
+  constexpr int kFaceBase = 3;                   // face, attribute, loop, plane per face
+  constexpr int kCoedgeBase = kFaceBase + 6 * 4; // 24 coedges
+  constexpr int kEdgeBase = kCoedgeBase + 24;    // edge and attribute per edge
+  constexpr int kVertexBase = kEdgeBase + 12 * 2;
+  constexpr int kCurveBase = kVertexBase + 8;
+  constexpr int kPointBase = kCurveBase + 12;
+
+  // Each face's corners counter-clockwise about its outward normal, and the edges in the order
+  // the faces first use them, running as their first coedge does.
+  int loops[6][4];
+  std::vector<std::pair<int, int>> edges;
+  int coedgeEdge[24];
+  bool coedgeReversed[24];
+  int partner[24];
+  std::vector<int> edgeFirstCoedge;
+  for (int f = 0; f < 6; ++f) {
+    const FaceSpec& face = faces[f];
+    OdGeVector3d outward;
+    outward[static_cast<unsigned>(face.axis)] = face.positive ? 1.0 : -1.0;
+    OdGeVector3d u;
+    u[static_cast<unsigned>((face.axis + 1) % 3)] = 1.0;
+    const OdGeVector3d v = outward.crossProduct(u);
+    std::vector<std::pair<double, int>> byAngle;
+    for (int i = 0; i < 8; ++i) {
+      if (((i >> face.axis) & 1) != (face.positive ? 1 : 0))
+        continue;
+      const OdGeVector3d offset = corner(i).asVector();
+      byAngle.emplace_back(std::atan2(offset.dotProduct(v), offset.dotProduct(u)), i);
+    }
+    std::sort(byAngle.begin(), byAngle.end());
+    for (int k = 0; k < 4; ++k)
+      loops[f][k] = byAngle[static_cast<std::size_t>(k)].second;
+    for (int k = 0; k < 4; ++k) {
+      const int from = loops[f][k];
+      const int to = loops[f][(k + 1) % 4];
+      const int coedge = f * 4 + k;
+      const auto found = std::find_if(edges.begin(), edges.end(), [&](const auto& edge) {
+        return (edge.first == from && edge.second == to) ||
+               (edge.first == to && edge.second == from);
+      });
+      if (found == edges.end()) {
+        edges.emplace_back(from, to);
+        edgeFirstCoedge.push_back(coedge);
+        coedgeEdge[coedge] = static_cast<int>(edges.size()) - 1;
+        coedgeReversed[coedge] = false;
+      } else {
+        const int edge = static_cast<int>(found - edges.begin());
+        coedgeEdge[coedge] = edge;
+        coedgeReversed[coedge] = found->first != from;
+        const int other = edgeFirstCoedge[static_cast<std::size_t>(edge)];
+        partner[coedge] = other;
+        partner[other] = coedge;
+      }
+    }
+  }
+
+  const auto number = [](double value) {
+    OdAnsiString text;
+    text.formatPrintf("%.17lg", value);
+    return std::string(text.chars(), static_cast<std::size_t>(text.length()));
+  };
+  const auto ref = [](int index) { return "$" + std::to_string(index); };
+  const auto point = [&](const OdGePoint3d& p) {
+    return number(p.x) + " " + number(p.y) + " " + number(p.z);
+  };
+  std::string text = "700 103 1 0\n"
+                     "16 Autodesk AutoCAD 17 ASM 6.0.4.7009 NT 24 Wed May 05 14:46:44 2004\n"
+                     "1 9.9999999999999995e-007 1e-010\n"
+                     "body $-1 -1 $-1 $1 $-1 $-1 #\n"
+                     "lump $-1 -1 $-1 $-1 $2 $0 #\n"
+                     "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n";
+  for (int f = 0; f < 6; ++f) {
+    const int faceIndex = kFaceBase + f * 4;
+    const FaceSpec& face = faces[f];
+    const std::string next = f < 5 ? ref(faceIndex + 4) : "$-1";
+    text += "face " + ref(faceIndex + 1) + " -1 $-1 " + next + " " + ref(faceIndex + 2) +
+            " $2 $-1 " + ref(faceIndex + 3) + (face.reversed ? " reversed" : " forward") +
+            " single #\n";
+    text += "color-adesk-attrib $-1 -1 $-1 $-1 " + ref(faceIndex) + " 256 #\n";
+    text += "loop $-1 -1 $-1 $-1 " + ref(kCoedgeBase + f * 4) + " " + ref(faceIndex) + " #\n";
+    // The plane through the face's centre; its normal the outward one, turned round when the
+    // face is reversed.
+    OdGePoint3d root;
+    root[static_cast<unsigned>(face.axis)] = face.positive ? half[face.axis] : -half[face.axis];
+    OdGeVector3d normal;
+    normal[static_cast<unsigned>(face.axis)] = (face.positive != face.reversed) ? 1.0 : -1.0;
+    OdGeVector3d u;
+    u[static_cast<unsigned>((face.axis + 1) % 3)] = 1.0;
+    text += "plane-surface $-1 -1 $-1 " + point(root) + " " + point(OdGePoint3d() + normal) + " " +
+            point(OdGePoint3d() + u) + " forward_v I I I I #\n";
+  }
+  for (int c = 0; c < 24; ++c) {
+    const int f = c / 4;
+    const int k = c % 4;
+    text += "coedge $-1 -1 $-1 " + ref(kCoedgeBase + f * 4 + (k + 1) % 4) + " " +
+            ref(kCoedgeBase + f * 4 + (k + 3) % 4) + " " + ref(kCoedgeBase + partner[c]) + " " +
+            ref(kEdgeBase + coedgeEdge[c] * 2) + (coedgeReversed[c] ? " reversed " : " forward ") +
+            ref(kFaceBase + f * 4 + 2) + " $-1 #\n";
+  }
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const int edgeIndex = kEdgeBase + static_cast<int>(e) * 2;
+    const double length = corner(edges[e].first).distanceTo(corner(edges[e].second));
+    text += "edge " + ref(edgeIndex + 1) + " -1 $-1 " + ref(kVertexBase + edges[e].first) + " 0 " +
+            ref(kVertexBase + edges[e].second) + " " + number(length) + " " +
+            ref(kCoedgeBase + edgeFirstCoedge[e]) + " " + ref(kCurveBase + static_cast<int>(e)) +
+            " forward @7 unknown #\n";
+    text += "color-adesk-attrib $-1 -1 $-1 $-1 " + ref(edgeIndex) + " 256 #\n";
+  }
+  for (int i = 0; i < 8; ++i) {
+    std::size_t e = 0;
+    while (edges[e].first != i && edges[e].second != i)
+      ++e;
+    text += "vertex $-1 -1 $-1 " + ref(kEdgeBase + static_cast<int>(e) * 2) + " " +
+            ref(kPointBase + i) + " #\n";
+  }
+  for (const auto& edge : edges) {
+    const OdGePoint3d start = corner(edge.first);
+    const OdGeVector3d direction = (corner(edge.second) - start).normal();
+    text += "straight-curve $-1 -1 $-1 " + point(start) + " " + point(OdGePoint3d() + direction) +
+            " I I #\n";
+  }
+  for (int i = 0; i < 8; ++i)
+    text += "point $-1 -1 $-1 " + point(corner(i)) + " #\n";
+  return text;
+}
+
 } // namespace
+
+void File::createBox(double xLength, double yLength, double zLength) {
+  readPrimitive(boxText(xLength, yLength, zLength));
+}
 
 void File::readPrimitive(const std::string& text) {
   try {

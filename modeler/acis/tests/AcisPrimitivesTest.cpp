@@ -3,6 +3,8 @@
 #include "modeler/acis/surfaces/SphereDef.h"
 #include "modeler/acis/surfaces/SurfaceRecords.h"
 #include "modeler/acis/surfaces/TorusDef.h"
+#include "modeler/acis/topology/Coedge.h"
+#include "modeler/acis/topology/Edge.h"
 #include "modeler/acis/topology/Face.h"
 #include "modeler/acis/topology/Vertex.h"
 
@@ -12,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -100,6 +104,55 @@ TEST(AcisPrimitives, TorusWithoutClassLeavesTheFileAsItWas) {
               nullptr)
         << radii.first << ", " << radii.second;
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AcisPrimitives, BoxHasSixFacesTwelveEdgesEightCorners) {
+  File file;
+  file.createBox(1.0, 2.0, 3.0);
+  EXPECT_EQ(file.version(), 700);
+  ASSERT_EQ(file.faceList().size(), 6u);
+  EXPECT_EQ(file.edgeList().size(), 12u);
+  ASSERT_EQ(file.vertexList().size(), 8u);
+  EXPECT_EQ(file.bodyKind(), 2);
+  std::set<std::tuple<double, double, double>> corners;
+  for (const OdInt32 index : file.vertexList()) {
+    OdGePoint3d point;
+    dynamic_cast<Vertex*>(file.entityAt(index))->getPoint(point);
+    EXPECT_EQ(std::fabs(point.x), 0.5);
+    EXPECT_EQ(std::fabs(point.y), 1.0);
+    EXPECT_EQ(std::fabs(point.z), 1.5);
+    corners.emplace(point.x, point.y, point.z);
+  }
+  EXPECT_EQ(corners.size(), 8u);
+  // The top face first; every face's normal points out of the box.
+  OdGeVector3d normal;
+  ASSERT_TRUE(firstFace(file)->isPlanar(&normal));
+  EXPECT_TRUE(normal.isEqualTo(OdGeVector3d::kZAxis));
+  for (const OdInt32 index : file.faceList()) {
+    const auto* face = dynamic_cast<Face*>(file.entityAt(index));
+    ASSERT_TRUE(face->isPlanar(&normal));
+    const OdGeVector3d directions[2] = {normal, -normal};
+    OdGePoint3d extremes[2];
+    face->computeExtremePoints(directions, 2, extremes);
+    // The face lies at its outward side: its points have the largest product with the normal.
+    EXPECT_NEAR(normal.dotProduct(extremes[0].asVector()),
+                std::fabs(normal.x) * 0.5 + std::fabs(normal.y) * 1.0 + std::fabs(normal.z) * 1.5,
+                1e-12);
+    OdUInt16 colour = 0;
+    EXPECT_TRUE(face->getColorIndex(colour));
+    EXPECT_EQ(colour, 256);
+  }
+  // Closed and consistently oriented: every edge has two coedges of opposite senses.
+  for (const OdInt32 index : file.edgeList()) {
+    const auto* edge = dynamic_cast<Edge*>(file.entityAt(index));
+    ASSERT_EQ(edge->partnerCount(), 2);
+    EXPECT_NE(edge->coedge()->isReversed(), edge->coedge()->partner()->isReversed());
+  }
+  EXPECT_EQ(file.recordCount(), 103);
 }
 
 } // namespace
