@@ -117,6 +117,10 @@ public:
   // A box with the half lengths: six planar faces (top first, then bottom, y-, x-, y+, x+),
   // twelve straight edges, eight corners; every face and edge coloured 256.
   void createBox(double xLength, double yLength, double zLength);
+  // A frustum of the height about z, its base ellipse (x radius, y radius) at -height/2 and its
+  // top x radius at +height/2 (same ratio); a cone with its apex at +height/2 when the top radius
+  // is at most 1e-6.
+  void createFrustum(double height, double xRadius, double yRadius, double topXRadius);
   // A torus about z: apple, lemon, vortex or doughnut by the radii; nothing for a negative minor
   // radius, a negative major radius not exceeded by the minor one, or no class.
   void createTorus(double majorRadius, double minorRadius);

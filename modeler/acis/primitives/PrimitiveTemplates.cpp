@@ -77,6 +77,83 @@ constexpr const char* kAppleTemplate = LUMDEX_APEX_TORUS("Wed Aug 24 08:54:05 20
 
 #undef LUMDEX_APEX_TORUS
 
+// The side face of cones and frustums lies on a cone surface: base ellipse at the origin with
+// normal +z, major axis (mean radius, 0, 0) and the ratio, then the sine and cosine of the slope
+// and the mean radius. Numbers: mean radius, ratio, sine, cosine, mean radius.
+#define LUMDEX_CONE_SURFACE                                                                        \
+  "cone-surface $-1 -1 $-1 0 0 0 0 0 1 %s 0 0 %s I I %s %s %s forward I I I I #\n"
+
+// Side and bottom faces, the bottom elliptic edge closed on its vertex and the apex as a
+// degenerate edge. Numbers: the cone surface's, then -h/2 (bottom plane), -h/2, x radius and
+// ratio (bottom ellipse), x radius and -h/2 (its vertex), h/2 (the apex).
+constexpr const char* kConeTemplate =
+    "700 24 1 0\n"
+    "16 Autodesk AutoCAD 17 ASM 6.0.4.7009 NT 24 Wed May 05 14:46:44 2004\n"
+    "1 9.9999999999999995e-007 1e-010\n"
+    "body $-1 -1 $-1 $1 $-1 $-1 #\n"
+    "lump $-1 -1 $-1 $-1 $2 $0 #\n"
+    "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n"
+    "face $4 -1 $-1 $8 $5 $2 $-1 $7 forward single #\n"
+    "color-adesk-attrib $-1 -1 $-1 $-1 $3 256 #\n"
+    "loop $-1 -1 $-1 $6 $12 $3 #\n"
+    "loop $-1 -1 $-1 $-1 $14 $3 #\n" LUMDEX_CONE_SURFACE
+    "face $9 -1 $-1 $-1 $10 $2 $-1 $11 forward single #\n"
+    "color-adesk-attrib $-1 -1 $-1 $-1 $8 256 #\n"
+    "loop $-1 -1 $-1 $-1 $13 $8 #\n"
+    "plane-surface $-1 -1 $-1 0 0 %s 0 0 -1 1 0 0 forward_v I I I I #\n"
+    "coedge $-1 -1 $-1 $12 $12 $13 $15 reversed $5 $-1 #\n"
+    "coedge $-1 -1 $-1 $13 $13 $12 $15 forward $10 $-1 #\n"
+    "coedge $-1 -1 $-1 $14 $14 $-1 $17 forward $6 $-1 #\n"
+    "edge $16 -1 $-1 $19 0 $19 6.2831853071795862 $13 $21 forward @7 unknown #\n"
+    "color-adesk-attrib $-1 -1 $-1 $-1 $15 256 #\n"
+    "edge $18 -1 $-1 $20 1 $20 0 $14 $-1 forward @7 unknown #\n"
+    "color-adesk-attrib $-1 -1 $-1 $-1 $17 256 #\n"
+    "vertex $-1 -1 $-1 $15 $22 #\n"
+    "vertex $-1 -1 $-1 $17 $23 #\n"
+    "ellipse-curve $-1 -1 $-1 0 0 %s 0 0 -1 %s 0 0 %s I I #\n"
+    "point $-1 -1 $-1 %s 0 %s #\n"
+    "point $-1 -1 $-1 0 0 %s #\n";
+
+// Side, bottom and top faces and the two elliptic edges, each closed on its vertex. Numbers: the
+// cone surface's, -h/2 (bottom plane), h/2 (top plane), -h/2, x radius and ratio (bottom
+// ellipse), h/2, top x radius and ratio (top ellipse), x radius and -h/2, top x radius and h/2
+// (the vertices).
+constexpr const char* kFrustumTemplate =
+    "700 30 1 0\n"
+    "16 Autodesk AutoCAD 17 ASM 6.0.4.7009 NT 24 Wed May 05 14:46:44 2004\n"
+    "1 9.9999999999999995e-007 1e-010\n"
+    "body $-1 -1 $-1 $1 $-1 $-1 #\n"
+    "lump $-1 -1 $-1 $-1 $2 $0 #\n"
+    "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n"
+    "face $4 -1 $-1 $8 $5 $2 $-1 $7 forward single #\n"
+    "color-adesk-attrib $-1 -1 $-1 $-1 $3 256 #\n"
+    "loop $-1 -1 $-1 $6 $16 $3 #\n"
+    "loop $-1 -1 $-1 $-1 $17 $3 #\n" LUMDEX_CONE_SURFACE
+    "face $9 -1 $-1 $12 $10 $2 $-1 $11 forward single #\n"
+    "color-adesk-attrib $-1 -1 $-1 $-1 $8 256 #\n"
+    "loop $-1 -1 $-1 $-1 $18 $8 #\n"
+    "plane-surface $-1 -1 $-1 0 0 %s 0 0 -1 1 0 0 forward_v I I I I #\n"
+    "face $13 -1 $-1 $-1 $14 $2 $-1 $15 forward single #\n"
+    "color-adesk-attrib $-1 -1 $-1 $-1 $12 256 #\n"
+    "loop $-1 -1 $-1 $-1 $19 $12 #\n"
+    "plane-surface $-1 -1 $-1 0 0 %s 0 0 1 1 0 0 forward_v I I I I #\n"
+    "coedge $-1 -1 $-1 $16 $16 $18 $20 reversed $5 $-1 #\n"
+    "coedge $-1 -1 $-1 $17 $17 $19 $22 reversed $6 $-1 #\n"
+    "coedge $-1 -1 $-1 $18 $18 $16 $20 forward $10 $-1 #\n"
+    "coedge $-1 -1 $-1 $19 $19 $17 $22 forward $14 $-1 #\n"
+    "edge $21 -1 $-1 $24 0 $24 6.2831853071795862 $18 $26 forward @7 unknown #\n"
+    "color-adesk-attrib $-1 -1 $-1 $-1 $20 256 #\n"
+    "edge $23 -1 $-1 $25 0 $25 6.2831853071795862 $19 $27 forward @7 unknown #\n"
+    "color-adesk-attrib $-1 -1 $-1 $-1 $22 256 #\n"
+    "vertex $-1 -1 $-1 $20 $28 #\n"
+    "vertex $-1 -1 $-1 $22 $29 #\n"
+    "ellipse-curve $-1 -1 $-1 0 0 %s 0 0 -1 %s 0 0 %s I I #\n"
+    "ellipse-curve $-1 -1 $-1 0 0 %s 0 0 1 %s 0 0 %s I I #\n"
+    "point $-1 -1 $-1 %s 0 %s #\n"
+    "point $-1 -1 $-1 %s 0 %s #\n";
+
+#undef LUMDEX_CONE_SURFACE
+
 // The template with each "%s" replaced, in order, by the next number as "%.17lg" writes it.
 std::string fillTemplate(const char* text, std::initializer_list<double> numbers) {
   std::string filled;
@@ -243,6 +320,23 @@ std::string boxText(double xLength, double yLength, double zLength) {
 
 void File::createBox(double xLength, double yLength, double zLength) {
   readPrimitive(boxText(xLength, yLength, zLength));
+}
+
+void File::createFrustum(double height, double xRadius, double yRadius, double topXRadius) {
+  const double slope = std::atan2(topXRadius - xRadius, height);
+  const double mean = (xRadius + topXRadius) / 2.0;
+  const double ratio = yRadius / xRadius;
+  const double half = height / 2.0;
+  const double sine = std::sin(slope);
+  const double cosine = std::cos(slope);
+  if (std::fabs(topXRadius) > 1e-6) {
+    readPrimitive(fillTemplate(kFrustumTemplate,
+                               {mean, ratio, sine, cosine, mean, -half, half, -half, xRadius, ratio,
+                                half, topXRadius, ratio, xRadius, -half, topXRadius, half}));
+  } else {
+    readPrimitive(fillTemplate(kConeTemplate, {mean, ratio, sine, cosine, mean, -half, -half,
+                                               xRadius, ratio, xRadius, -half, half}));
+  }
 }
 
 void File::readPrimitive(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "modeler/acis/file/File.h"
 
+#include "modeler/acis/surfaces/ConeDef.h"
 #include "modeler/acis/surfaces/SphereDef.h"
 #include "modeler/acis/surfaces/SurfaceRecords.h"
 #include "modeler/acis/surfaces/TorusDef.h"
@@ -153,6 +154,41 @@ TEST(AcisPrimitives, BoxHasSixFacesTwelveEdgesEightCorners) {
     EXPECT_NE(edge->coedge()->isReversed(), edge->coedge()->partner()->isReversed());
   }
   EXPECT_EQ(file.recordCount(), 103);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AcisPrimitives, FrustumAndCone) {
+  struct Case {
+    double top;
+    std::size_t faces;
+    std::size_t edges;
+    OdInt32 records;
+  };
+  for (const Case& c : {Case{1.0, 3, 2, 30}, Case{0.0, 2, 2, 24}}) {
+    SCOPED_TRACE(c.top);
+    File file;
+    file.createFrustum(4.0, 2.0, 2.0, c.top);
+    EXPECT_EQ(file.version(), 700);
+    EXPECT_EQ(file.recordCount(), c.records);
+    ASSERT_EQ(file.faceList().size(), c.faces);
+    EXPECT_EQ(file.edgeList().size(), c.edges);
+    EXPECT_EQ(file.bodyKind(), 2);
+    const auto* cone =
+        dynamic_cast<const ConeDef*>(&firstFace(file)->surfaceRecord()->surfaceDef());
+    ASSERT_NE(cone, nullptr);
+    // The side's apex: the cone's top, or above the frustum where the slope meets the axis.
+    const OdGePoint3d apex = cone->apex();
+    if (c.top == 0.0) {
+      EXPECT_TRUE(apex.isEqualTo(OdGePoint3d(0.0, 0.0, 2.0), OdGeTol(1e-9)));
+    } else {
+      EXPECT_TRUE(apex.isEqualTo(OdGePoint3d(0.0, 0.0, 6.0), OdGeTol(1e-9)));
+    }
+    OdUInt16 colour = 0;
+    EXPECT_TRUE(firstFace(file)->getColorIndex(colour));
+  }
 }
 
 } // namespace
