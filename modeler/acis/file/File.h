@@ -117,6 +117,9 @@ public:
   // A box with the half lengths: six planar faces (top first, then bottom, y-, x-, y+, x+),
   // twelve straight edges, eight corners; every face and edge coloured 256.
   void createBox(double xLength, double yLength, double zLength);
+  // A wedge: the bottom rectangle at -z/2, the back face at -x/2 of full height, two triangular
+  // sides and the slope from the top back edge down to the bottom front edge.
+  void createWedge(double xLength, double yLength, double zLength);
   // A frustum of the height about z, its base ellipse (x radius, y radius) at -height/2 and its
   // top x radius at +height/2 (same ratio); a cone with its apex at +height/2 when the top radius
   // is at most 1e-6.

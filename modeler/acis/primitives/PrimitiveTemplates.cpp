@@ -171,61 +171,54 @@ std::string fillTemplate(const char* text, std::initializer_list<double> numbers
   return filled;
 }
 
-// The box as version-700 text: body, lump, shell; per face the face, its colour attribute, its
-// loop and its plane; the 24 coedges face by face; per edge the edge and its colour attribute;
-// the vertices, the straight curves and the points. 103 records.
-std::string boxText(double xLength, double yLength, double zLength) {
-  const double half[3] = {xLength / 2.0, yLength / 2.0, zLength / 2.0};
-  // Corner i has +half on the axes whose bit is set (bit 0 x, bit 1 y, bit 2 z).
-  const auto corner = [&](int i) {
-    return OdGePoint3d(i & 1 ? half[0] : -half[0], i & 2 ? half[1] : -half[1],
-                       i & 4 ? half[2] : -half[2]);
-  };
-  // Faces in the shell's order: axis, side of the box, plane normal and sense (outward normal =
-  // plane normal, turned round for a reversed face).
-  struct FaceSpec {
-    int axis;
-    bool positive;
-    bool reversed;
-  };
-  const FaceSpec faces[6] = {{2, true, false}, {2, false, true}, {1, false, true},
-                             {0, false, true}, {1, true, true},  {0, true, true}};
-  constexpr int kFaceBase = 3;                   // face, attribute, loop, plane per face
-  constexpr int kCoedgeBase = kFaceBase + 6 * 4; // 24 coedges
-  constexpr int kEdgeBase = kCoedgeBase + 24;    // edge and attribute per edge
-  constexpr int kVertexBase = kEdgeBase + 12 * 2;
-  constexpr int kCurveBase = kVertexBase + 8;
-  constexpr int kPointBase = kCurveBase + 12;
+// A planar face of a polyhedron: its corners counter-clockwise about its outward normal, and its
+// plane (root, normal, sense; the outward normal is the plane's, turned round when reversed).
+struct PolyFace {
+  std::vector<int> corners;
+  OdGePoint3d root;
+  OdGeVector3d normal;
+  bool reversed = false;
+};
 
-  // Each face's corners counter-clockwise about its outward normal, and the edges in the order
-  // the faces first use them, running as their first coedge does.
-  int loops[6][4];
+// The corners of the list ordered counter-clockwise about the outward normal.
+std::vector<int> aroundNormal(const std::vector<OdGePoint3d>& points, std::vector<int> corners,
+                              const OdGeVector3d& outward) {
+  OdGeVector3d centre;
+  for (const int corner : corners)
+    centre += points[static_cast<std::size_t>(corner)].asVector();
+  centre /= static_cast<double>(corners.size());
+  const OdGeVector3d u = outward.perpVector().normal();
+  const OdGeVector3d v = outward.crossProduct(u);
+  const auto angle = [&](int corner) {
+    const OdGeVector3d offset = points[static_cast<std::size_t>(corner)].asVector() - centre;
+    return std::atan2(offset.dotProduct(v), offset.dotProduct(u));
+  };
+  std::sort(corners.begin(), corners.end(), [&](int a, int b) { return angle(a) < angle(b); });
+  return corners;
+}
+
+// A closed polyhedron as version-700 text: body, lump, shell; per face the face, its colour
+// attribute, its loop and its plane; the coedges face by face; per edge the edge (a straight
+// curve from its first coedge's start, parameters 0 and its length) and its colour attribute;
+// the vertices, the straight curves and the points.
+std::string polyhedronText(const char* information, const std::vector<OdGePoint3d>& points,
+                           const std::vector<PolyFace>& faces) {
   std::vector<std::pair<int, int>> edges;
-  int coedgeEdge[24];
-  bool coedgeReversed[24];
-  int partner[24];
   std::vector<int> edgeFirstCoedge;
-  for (int f = 0; f < 6; ++f) {
-    const FaceSpec& face = faces[f];
-    OdGeVector3d outward;
-    outward[static_cast<unsigned>(face.axis)] = face.positive ? 1.0 : -1.0;
-    OdGeVector3d u;
-    u[static_cast<unsigned>((face.axis + 1) % 3)] = 1.0;
-    const OdGeVector3d v = outward.crossProduct(u);
-    std::vector<std::pair<double, int>> byAngle;
-    for (int i = 0; i < 8; ++i) {
-      if (((i >> face.axis) & 1) != (face.positive ? 1 : 0))
-        continue;
-      const OdGeVector3d offset = corner(i).asVector();
-      byAngle.emplace_back(std::atan2(offset.dotProduct(v), offset.dotProduct(u)), i);
-    }
-    std::sort(byAngle.begin(), byAngle.end());
-    for (int k = 0; k < 4; ++k)
-      loops[f][k] = byAngle[static_cast<std::size_t>(k)].second;
-    for (int k = 0; k < 4; ++k) {
-      const int from = loops[f][k];
-      const int to = loops[f][(k + 1) % 4];
-      const int coedge = f * 4 + k;
+  std::vector<int> coedgeEdge;
+  std::vector<bool> coedgeReversed;
+  std::vector<int> partner;
+  std::vector<int> coedgeFace;
+  std::vector<int> faceFirstCoedge;
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const std::vector<int>& corners = faces[f].corners;
+    faceFirstCoedge.push_back(static_cast<int>(coedgeEdge.size()));
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+      const int from = corners[k];
+      const int to = corners[(k + 1) % corners.size()];
+      const int coedge = static_cast<int>(coedgeEdge.size());
+      coedgeFace.push_back(static_cast<int>(f));
+      partner.push_back(-1);
       const auto found = std::find_if(edges.begin(), edges.end(), [&](const auto& edge) {
         return (edge.first == from && edge.second == to) ||
                (edge.first == to && edge.second == from);
@@ -233,18 +226,29 @@ std::string boxText(double xLength, double yLength, double zLength) {
       if (found == edges.end()) {
         edges.emplace_back(from, to);
         edgeFirstCoedge.push_back(coedge);
-        coedgeEdge[coedge] = static_cast<int>(edges.size()) - 1;
-        coedgeReversed[coedge] = false;
+        coedgeEdge.push_back(static_cast<int>(edges.size()) - 1);
+        coedgeReversed.push_back(false);
       } else {
         const int edge = static_cast<int>(found - edges.begin());
-        coedgeEdge[coedge] = edge;
-        coedgeReversed[coedge] = found->first != from;
+        coedgeEdge.push_back(edge);
+        coedgeReversed.push_back(found->first != from);
         const int other = edgeFirstCoedge[static_cast<std::size_t>(edge)];
-        partner[coedge] = other;
-        partner[other] = coedge;
+        partner[static_cast<std::size_t>(coedge)] = other;
+        partner[static_cast<std::size_t>(other)] = coedge;
       }
     }
   }
+  const int faceCount = static_cast<int>(faces.size());
+  const int coedgeCount = static_cast<int>(coedgeEdge.size());
+  const int edgeCount = static_cast<int>(edges.size());
+  const int pointCount = static_cast<int>(points.size());
+  const int faceBase = 3; // face, attribute, loop, plane per face
+  const int coedgeBase = faceBase + faceCount * 4;
+  const int edgeBase = coedgeBase + coedgeCount; // edge and attribute per edge
+  const int vertexBase = edgeBase + edgeCount * 2;
+  const int curveBase = vertexBase + pointCount;
+  const int pointBase = curveBase + edgeCount;
+  const int records = pointBase + pointCount;
 
   const auto number = [](double value) {
     OdAnsiString text;
@@ -252,74 +256,143 @@ std::string boxText(double xLength, double yLength, double zLength) {
     return std::string(text.chars(), static_cast<std::size_t>(text.length()));
   };
   const auto ref = [](int index) { return "$" + std::to_string(index); };
-  const auto point = [&](const OdGePoint3d& p) {
-    return number(p.x) + " " + number(p.y) + " " + number(p.z);
+  const auto triple = [&](double x, double y, double z) {
+    return number(x) + " " + number(y) + " " + number(z);
   };
-  std::string text = "700 103 1 0\n"
-                     "16 Autodesk AutoCAD 17 ASM 6.0.4.7009 NT 24 Wed May 05 14:46:44 2004\n"
-                     "1 9.9999999999999995e-007 1e-010\n"
+  const auto point = [&](const OdGePoint3d& p) { return triple(p.x, p.y, p.z); };
+  const auto vector = [&](const OdGeVector3d& v) { return triple(v.x, v.y, v.z); };
+  std::string text = "700 " + std::to_string(records) + " 1 0\n" + information +
+                     "\n1 9.9999999999999995e-007 1e-010\n"
                      "body $-1 -1 $-1 $1 $-1 $-1 #\n"
                      "lump $-1 -1 $-1 $-1 $2 $0 #\n"
                      "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n";
-  for (int f = 0; f < 6; ++f) {
-    const int faceIndex = kFaceBase + f * 4;
-    const FaceSpec& face = faces[f];
-    const std::string next = f < 5 ? ref(faceIndex + 4) : "$-1";
+  for (int f = 0; f < faceCount; ++f) {
+    const PolyFace& face = faces[static_cast<std::size_t>(f)];
+    const int faceIndex = faceBase + f * 4;
+    const std::string next = f + 1 < faceCount ? ref(faceIndex + 4) : "$-1";
     text += "face " + ref(faceIndex + 1) + " -1 $-1 " + next + " " + ref(faceIndex + 2) +
             " $2 $-1 " + ref(faceIndex + 3) + (face.reversed ? " reversed" : " forward") +
             " single #\n";
     text += "color-adesk-attrib $-1 -1 $-1 $-1 " + ref(faceIndex) + " 256 #\n";
-    text += "loop $-1 -1 $-1 $-1 " + ref(kCoedgeBase + f * 4) + " " + ref(faceIndex) + " #\n";
-    // The plane through the face's centre; its normal the outward one, turned round when the
-    // face is reversed.
-    OdGePoint3d root;
-    root[static_cast<unsigned>(face.axis)] = face.positive ? half[face.axis] : -half[face.axis];
-    OdGeVector3d normal;
-    normal[static_cast<unsigned>(face.axis)] = (face.positive != face.reversed) ? 1.0 : -1.0;
-    OdGeVector3d u;
-    u[static_cast<unsigned>((face.axis + 1) % 3)] = 1.0;
-    text += "plane-surface $-1 -1 $-1 " + point(root) + " " + point(OdGePoint3d() + normal) + " " +
-            point(OdGePoint3d() + u) + " forward_v I I I I #\n";
+    text += "loop $-1 -1 $-1 $-1 " +
+            ref(coedgeBase + faceFirstCoedge[static_cast<std::size_t>(f)]) + " " + ref(faceIndex) +
+            " #\n";
+    text += "plane-surface $-1 -1 $-1 " + point(face.root) + " " + vector(face.normal) + " " +
+            vector(face.normal.perpVector().normal()) + " forward_v I I I I #\n";
   }
-  for (int c = 0; c < 24; ++c) {
-    const int f = c / 4;
-    const int k = c % 4;
-    text += "coedge $-1 -1 $-1 " + ref(kCoedgeBase + f * 4 + (k + 1) % 4) + " " +
-            ref(kCoedgeBase + f * 4 + (k + 3) % 4) + " " + ref(kCoedgeBase + partner[c]) + " " +
-            ref(kEdgeBase + coedgeEdge[c] * 2) + (coedgeReversed[c] ? " reversed " : " forward ") +
-            ref(kFaceBase + f * 4 + 2) + " $-1 #\n";
+  for (int c = 0; c < coedgeCount; ++c) {
+    const std::size_t at = static_cast<std::size_t>(c);
+    const int f = coedgeFace[at];
+    const int first = faceFirstCoedge[static_cast<std::size_t>(f)];
+    const int size = static_cast<int>(faces[static_cast<std::size_t>(f)].corners.size());
+    const int k = c - first;
+    text += "coedge $-1 -1 $-1 " + ref(coedgeBase + first + (k + 1) % size) + " " +
+            ref(coedgeBase + first + (k + size - 1) % size) + " " +
+            (partner[at] < 0 ? std::string("$-1") : ref(coedgeBase + partner[at])) + " " +
+            ref(edgeBase + coedgeEdge[at] * 2) + (coedgeReversed[at] ? " reversed " : " forward ") +
+            ref(faceBase + f * 4 + 2) + " $-1 #\n";
   }
-  for (std::size_t e = 0; e < edges.size(); ++e) {
-    const int edgeIndex = kEdgeBase + static_cast<int>(e) * 2;
-    const double length = corner(edges[e].first).distanceTo(corner(edges[e].second));
-    text += "edge " + ref(edgeIndex + 1) + " -1 $-1 " + ref(kVertexBase + edges[e].first) + " 0 " +
-            ref(kVertexBase + edges[e].second) + " " + number(length) + " " +
-            ref(kCoedgeBase + edgeFirstCoedge[e]) + " " + ref(kCurveBase + static_cast<int>(e)) +
-            " forward @7 unknown #\n";
+  for (int e = 0; e < edgeCount; ++e) {
+    const auto& edge = edges[static_cast<std::size_t>(e)];
+    const int edgeIndex = edgeBase + e * 2;
+    const double length = points[static_cast<std::size_t>(edge.first)].distanceTo(
+        points[static_cast<std::size_t>(edge.second)]);
+    text += "edge " + ref(edgeIndex + 1) + " -1 $-1 " + ref(vertexBase + edge.first) + " 0 " +
+            ref(vertexBase + edge.second) + " " + number(length) + " " +
+            ref(coedgeBase + edgeFirstCoedge[static_cast<std::size_t>(e)]) + " " +
+            ref(curveBase + e) + " forward @7 unknown #\n";
     text += "color-adesk-attrib $-1 -1 $-1 $-1 " + ref(edgeIndex) + " 256 #\n";
   }
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < pointCount; ++i) {
     std::size_t e = 0;
-    while (edges[e].first != i && edges[e].second != i)
+    while (e + 1 < edges.size() && edges[e].first != i && edges[e].second != i)
       ++e;
-    text += "vertex $-1 -1 $-1 " + ref(kEdgeBase + static_cast<int>(e) * 2) + " " +
-            ref(kPointBase + i) + " #\n";
+    text += "vertex $-1 -1 $-1 " + ref(edgeBase + static_cast<int>(e) * 2) + " " +
+            ref(pointBase + i) + " #\n";
   }
   for (const auto& edge : edges) {
-    const OdGePoint3d start = corner(edge.first);
-    const OdGeVector3d direction = (corner(edge.second) - start).normal();
-    text += "straight-curve $-1 -1 $-1 " + point(start) + " " + point(OdGePoint3d() + direction) +
-            " I I #\n";
+    const OdGePoint3d& start = points[static_cast<std::size_t>(edge.first)];
+    const OdGeVector3d direction = (points[static_cast<std::size_t>(edge.second)] - start).normal();
+    text += "straight-curve $-1 -1 $-1 " + point(start) + " " + vector(direction) + " I I #\n";
   }
-  for (int i = 0; i < 8; ++i)
-    text += "point $-1 -1 $-1 " + point(corner(i)) + " #\n";
+  for (const OdGePoint3d& p : points)
+    text += "point $-1 -1 $-1 " + point(p) + " #\n";
   return text;
+}
+
+constexpr const char* kBoxInformation =
+    "16 Autodesk AutoCAD 17 ASM 6.0.4.7009 NT 24 Wed May 05 14:46:44 2004";
+constexpr const char* kWedgeInformation =
+    "16 Autodesk AutoCAD 17 ASM 6.0.4.7009 NT 24 Mon May 17 12:27:31 2004";
+
+// Six planar faces in the order top (normal +z, forward), bottom (normal +z, reversed), then
+// y-, x-, y+ and x+ with normals into the box, reversed. Corner i has +half on the axes whose bit
+// is set (bit 0 x, bit 1 y, bit 2 z).
+std::string boxText(double xLength, double yLength, double zLength) {
+  const double half[3] = {xLength / 2.0, yLength / 2.0, zLength / 2.0};
+  std::vector<OdGePoint3d> points;
+  for (int i = 0; i < 8; ++i)
+    points.emplace_back(i & 1 ? half[0] : -half[0], i & 2 ? half[1] : -half[1],
+                        i & 4 ? half[2] : -half[2]);
+  struct Side {
+    unsigned axis;
+    bool positive;
+    bool reversed;
+  };
+  const Side sides[6] = {{2, true, false}, {2, false, true}, {1, false, true},
+                         {0, false, true}, {1, true, true},  {0, true, true}};
+  std::vector<PolyFace> faces;
+  for (const Side& side : sides) {
+    PolyFace face;
+    OdGeVector3d outward;
+    outward[side.axis] = side.positive ? 1.0 : -1.0;
+    std::vector<int> corners;
+    for (int i = 0; i < 8; ++i) {
+      if (((i >> side.axis) & 1) == (side.positive ? 1 : 0))
+        corners.push_back(i);
+    }
+    face.corners = aroundNormal(points, corners, outward);
+    face.root[side.axis] = side.positive ? half[side.axis] : -half[side.axis];
+    face.normal = side.reversed ? -outward : outward;
+    face.reversed = side.reversed;
+    faces.push_back(face);
+  }
+  return polyhedronText(kBoxInformation, points, faces);
+}
+
+// The bottom rectangle at z = -z/2, the back face at x = -x/2, the triangles at y = -y/2 and
+// y = +y/2, and the slope from the top back edge down to the bottom front edge. Outward normals.
+std::string wedgeText(double xLength, double yLength, double zLength) {
+  const double a = xLength / 2.0;
+  const double b = yLength / 2.0;
+  const double c = zLength / 2.0;
+  const std::vector<OdGePoint3d> points = {{-a, -b, -c}, {a, -b, -c}, {a, b, -c},
+                                           {-a, b, -c},  {-a, -b, c}, {-a, b, c}};
+  const auto face = [&](std::vector<int> corners, const OdGePoint3d& root,
+                        const OdGeVector3d& outward) {
+    PolyFace result;
+    result.corners = aroundNormal(points, std::move(corners), outward);
+    result.root = root;
+    result.normal = outward;
+    return result;
+  };
+  const std::vector<PolyFace> faces = {
+      face({0, 1, 2, 3}, OdGePoint3d(0.0, 0.0, -c), -OdGeVector3d::kZAxis),
+      face({0, 3, 5, 4}, OdGePoint3d(-a, 0.0, 0.0), -OdGeVector3d::kXAxis),
+      face({0, 1, 4}, OdGePoint3d(0.0, -b, 0.0), -OdGeVector3d::kYAxis),
+      face({3, 2, 5}, OdGePoint3d(0.0, b, 0.0), OdGeVector3d::kYAxis),
+      face({1, 2, 5, 4}, OdGePoint3d(), OdGeVector3d(c, 0.0, a).normal())};
+  return polyhedronText(kWedgeInformation, points, faces);
 }
 
 } // namespace
 
 void File::createBox(double xLength, double yLength, double zLength) {
   readPrimitive(boxText(xLength, yLength, zLength));
+}
+
+void File::createWedge(double xLength, double yLength, double zLength) {
+  readPrimitive(wedgeText(xLength, yLength, zLength));
 }
 
 void File::createFrustum(double height, double xRadius, double yRadius, double topXRadius) {

@@ -192,3 +192,26 @@ TEST(AcisPrimitives, FrustumAndCone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AcisPrimitives, WedgeHasFiveFacesNineEdgesSixCorners) {
+  File file;
+  file.createWedge(4.0, 2.0, 3.0);
+  EXPECT_EQ(file.recordCount(), 80);
+  ASSERT_EQ(file.faceList().size(), 5u);
+  EXPECT_EQ(file.edgeList().size(), 9u);
+  EXPECT_EQ(file.vertexList().size(), 6u);
+  EXPECT_EQ(file.bodyKind(), 2);
+  // The slope's normal, outward, is (z/2, 0, x/2) normalised.
+  OdGeVector3d normal;
+  ASSERT_TRUE(dynamic_cast<Face*>(file.entityAt(file.faceList()[4]))->isPlanar(&normal));
+  EXPECT_TRUE(normal.isEqualTo(OdGeVector3d(1.5, 0.0, 2.0).normal()));
+  for (const OdInt32 index : file.edgeList()) {
+    const auto* edge = dynamic_cast<Edge*>(file.entityAt(index));
+    ASSERT_EQ(edge->partnerCount(), 2);
+    EXPECT_NE(edge->coedge()->isReversed(), edge->coedge()->partner()->isReversed());
+  }
+}
+
+} // namespace
