@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class OdGeCurve3d;
 class OdStreamBuf;
 
 namespace ACIS {
@@ -120,6 +121,11 @@ public:
   // A wedge: the bottom rectangle at -z/2, the back face at -x/2 of full height, two triangular
   // sides and the slope from the top back edge down to the bottom front edge.
   void createWedge(double xLength, double yLength, double zLength);
+  // A planar region bounded by the curves in order (each from its start to the next one's start,
+  // the last back to the first): one face on their common plane. False, and the file empty, for
+  // curves that lie in no one plane or of a kind without a curve record; a failed allocation
+  // throws OdError 9.
+  bool createRegion(const OdGeCurve3d* const* curves, OdInt32 count);
   // A frustum of the height about z, its base ellipse (x radius, y radius) at -height/2 and its
   // top x radius at +height/2 (same ratio); a cone with its apex at +height/2 when the top radius
   // is at most 1e-6.

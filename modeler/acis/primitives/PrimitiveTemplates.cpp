@@ -4,11 +4,22 @@
 #include "modeler/acis/file/File.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/curves/CurveRecords.h"
+#include "modeler/acis/topology/Body.h"
+#include "modeler/acis/topology/Coedge.h"
+#include "modeler/acis/topology/Edge.h"
+#include "modeler/acis/topology/Loop.h"
+#include "modeler/acis/topology/Vertex.h"
 
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdAnsiString.h"
 
+#include "geometry/curves/OdGeCurve3d.h"
+#include "geometry/surfaces/OdGePlane.h"
+#include "geometry/surfaces/OdGePlaneFit.h"
+#include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGePoint3d.h"
+#include "geometry/values/OdGePoint3dArray.h"
 #include "geometry/values/OdGeVector3d.h"
 
 #include <algorithm>
@@ -153,6 +164,9 @@ constexpr const char* kFrustumTemplate =
     "point $-1 -1 $-1 %s 0 %s #\n";
 
 #undef LUMDEX_CONE_SURFACE
+
+constexpr double kRegionRangeTolerance = 1e-12;
+constexpr int kRegionSamples = 16;
 
 // The template with each "%s" replaced, in order, by the next number as "%.17lg" writes it.
 std::string fillTemplate(const char* text, std::initializer_list<double> numbers) {
@@ -409,6 +423,61 @@ void File::createFrustum(double height, double xRadius, double yRadius, double t
   } else {
     readPrimitive(fillTemplate(kConeTemplate, {mean, ratio, sine, cosine, mean, -half, -half,
                                                xRadius, ratio, xRadius, -half, half}));
+  }
+}
+
+bool File::createRegion(const OdGeCurve3d* const* curves, OdInt32 count) {
+  try {
+    reset();
+    auto* body = new Body(this);
+    OdGePlane plane;
+    if (curves == nullptr || count < 1 || odgeGetPlaneOfCurves(curves, count, plane) != kGeStatusOk)
+      throw ABException(ABException::kMalformedData);
+    std::vector<Vertex*> vertices;
+    OdGeInterval uRange(kRegionRangeTolerance);
+    OdGeInterval vRange(kRegionRangeTolerance);
+    bool ranged = false;
+    for (OdInt32 i = 0; i < count; ++i) {
+      const OdGeCurve3d* curve = curves[i];
+      if (curve == nullptr)
+        throw ABException(ABException::kMalformedData);
+      OdGePoint3d start;
+      if (!curve->hasStartPoint(start)) {
+        OdGeInterval interval;
+        curve->getInterval(interval);
+        start = curve->evalPoint(interval.lowerBound());
+      }
+      vertices.push_back(acisVertexFromPoint(this, start));
+      OdGePoint3dArray samples;
+      curve->getSamplePoints(kRegionSamples, samples);
+      for (const OdGePoint3d& sample : samples) {
+        const OdGePoint2d param = plane.paramOf(sample);
+        if (!ranged) {
+          uRange = OdGeInterval(param.x, param.x, kRegionRangeTolerance);
+          vRange = OdGeInterval(param.y, param.y, kRegionRangeTolerance);
+          ranged = true;
+        }
+        uRange.set(std::min(uRange.lowerBound(), param.x), std::max(uRange.upperBound(), param.x));
+        vRange.set(std::min(vRange.lowerBound(), param.y), std::max(vRange.upperBound(), param.y));
+      }
+    }
+    plane.setEnvelope(uRange, vRange);
+    std::vector<Coedge*> coedges;
+    for (OdInt32 i = 0; i < count; ++i) {
+      Curve* record = acisCurveFromGeCurve(this, *curves[i]);
+      auto* edge = new Edge(record, vertices[static_cast<std::size_t>(i)],
+                            vertices[static_cast<std::size_t>((i + 1) % count)], false);
+      coedges.push_back(new Coedge(edge, false));
+    }
+    body->makePlanarBody(new Loop(coedges.data(), count), plane);
+    rebuildLists();
+    return true;
+  } catch (const ABException&) {
+    reset();
+    return false;
+  } catch (const std::bad_alloc&) {
+    reset();
+    throw OdError(eOutOfMemory);
   }
 }
 

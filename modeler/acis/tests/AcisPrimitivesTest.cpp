@@ -9,12 +9,15 @@
 #include "modeler/acis/topology/Face.h"
 #include "modeler/acis/topology/Vertex.h"
 
+#include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/surfaces/OdGeSphere.h"
 #include "geometry/surfaces/OdGeTorus.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -212,6 +215,46 @@ TEST(AcisPrimitives, WedgeHasFiveFacesNineEdgesSixCorners) {
     ASSERT_EQ(edge->partnerCount(), 2);
     EXPECT_NE(edge->coedge()->isReversed(), edge->coedge()->partner()->isReversed());
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AcisPrimitives, RegionsFromCurves) {
+  const OdGePoint3d corners[4] = {{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}};
+  std::vector<std::unique_ptr<OdGeCurve3d>> square;
+  for (int i = 0; i < 4; ++i)
+    square.push_back(std::make_unique<OdGeLineSeg3d>(corners[i], corners[(i + 1) % 4]));
+  std::vector<const OdGeCurve3d*> curves;
+  for (const auto& curve : square)
+    curves.push_back(curve.get());
+
+  File file;
+  ASSERT_TRUE(file.createRegion(curves.data(), 4));
+  EXPECT_EQ(file.bodyKind(), 3);
+  EXPECT_EQ(file.faceList().size(), 1u);
+  EXPECT_EQ(file.edgeList().size(), 4u);
+  EXPECT_EQ(file.vertexList().size(), 4u);
+  OdGeVector3d normal;
+  ASSERT_TRUE(firstFace(file)->isPlanar(&normal));
+  EXPECT_TRUE(normal.isParallelTo(OdGeVector3d::kZAxis));
+
+  const OdGeCircArc3d circle(OdGePoint3d(1, 1, 0), OdGeVector3d::kZAxis, 3.0);
+  const OdGeCurve3d* single[1] = {&circle};
+  ASSERT_TRUE(file.createRegion(single, 1));
+  EXPECT_EQ(file.bodyKind(), 3);
+  EXPECT_EQ(file.edgeList().size(), 1u);
+  EXPECT_EQ(file.vertexList().size(), 1u);
+
+  // Curves in no one plane, or none: false and an empty file.
+  const OdGeLineSeg3d rising(corners[3], OdGePoint3d(0, 0, 5));
+  curves[3] = &rising;
+  EXPECT_FALSE(file.createRegion(curves.data(), 4));
+  EXPECT_EQ(file.entityCount(), 0);
+  EXPECT_EQ(file.bodyKind(), 0);
+  EXPECT_FALSE(file.createRegion(nullptr, 0));
+  EXPECT_EQ(file.entityCount(), 0);
 }
 
 } // namespace
