@@ -1,5 +1,6 @@
 #include "database/services/OdDbProxy.h"
 
+#include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
@@ -18,6 +19,8 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 #include "database/entities/explode/OdGrDataSaver.h"
+#include "database/entities/leaders/OdDbMLeader.h"
+#include "database/entities/objects/OdDbStyles.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/proxy/OdDbProxyEntityData.h"
@@ -1558,7 +1561,7 @@ void OdProxyStuff::composeForLoad(OdDbObject* owner, OdDb::SaveType format,
       database ? dynamic_cast<OdDbFilerController*>(
                      OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get())
                : nullptr;
-  const bool restoreDue = takeRoundTripData(owner);
+  const bool restoreDue = takeRoundTripData(owner) || restoresFromOldDxf(format, version);
   // Data of R2007 or later that came back from an R14 or older file holds its strings at its end.
   if (dataVersionCode(m_dataVersion) > kFirstStringVersion && version <= OdDb::kAC1014 &&
       !m_dataIsDxfFormat && m_stringData.isEmpty())
@@ -1583,6 +1586,15 @@ void OdProxyStuff::composeForLoad(OdDbObject* owner, OdDb::SaveType format,
   if (oddbRestoreObjectFromProxy(owner, loader) && !id.isNull())
     if (const OdDbObjectPtr restored = id.openObjectOrNull(OdDb::kForWrite); !restored.isNull())
       restored->convertAfterLoad(format, version, auditInfo);
+}
+
+bool OdProxyStuff::restoresFromOldDxf(OdDb::SaveType format, OdDb::DwgVersion version) const {
+  if (format == OdDb::kDwg || version <= OdDb::kAC1009 || version > OdDb::kAC1014 ||
+      m_dataIsDxfFormat || m_isWrapper || m_pClass.isNull() || m_data.isEmpty())
+    return false;
+  return m_pClass->isDerivedFrom(OdDbScale::classDescriptor()) ||
+         m_pClass->isDerivedFrom(OdDbMLeaderStyle::classDescriptor()) ||
+         m_pClass->isDerivedFrom(OdDbMLeader::classDescriptor());
 }
 
 void OdProxyStuff::splitStringsOf(OdDbObject* owner) {

@@ -128,6 +128,10 @@ public:
   void splitStringsOf(OdDbObject* owner);
   // Whether the record's class is one of the wrapper or zombie classes.
   bool hasWrapperClass() const;
+  // R13 and R14 DXF files hold scales, multileader styles and multileaders as proxy records of
+  // the objects' own data of the file's release (their DWG files hold the objects themselves):
+  // such a record is restored as its class.
+  bool restoresFromOldDxf(OdDb::SaveType format, OdDb::DwgVersion version) const;
 
   // Whether the owner is a proxy entity (else a proxy object).
   virtual bool isEntityProxy() const { return false; }

@@ -27,6 +27,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbLayoutImpl.h"
 #include "database/entities/objects/OdDbStyles.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
@@ -587,7 +588,43 @@ void oddbLoadHeaderVariables(OdDbDatabase* database) {
     database->setTEXTSIZE(style->lastHeightUsed());
 }
 
-void oddbSyncLayouts(OdDbDatabase* database) {
+namespace {
+
+// Whether the layout of the dictionary entry is the one its block record names and names that
+// block record: a layout bound both ways.
+bool boundBothWays(const OdDbObjectId& layoutId, const OdDbObjectId& blockId) {
+  const OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObjectOrNull());
+  return !layout.isNull() && layout->getBlockTableRecordId() == blockId;
+}
+
+// The block record that names the layout as its own, or the null id.
+OdDbObjectId blockNaming(OdDbDatabase* database, const OdDbObjectId& layoutId) {
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = blocks.isNull() ? OdDbSymbolTableIteratorPtr()
+                                                       : blocks->newIterator();
+       !it.isNull() && !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    if (!block.isNull() && block->getLayoutId() == layoutId)
+      return it->getRecordId();
+  }
+  return OdDbObjectId();
+}
+
+// A name of the form the layouts the engine makes take that the dictionary does not hold.
+OdString freeLayoutName(OdDbDatabase* database, const OdDbDictionary* layouts) {
+  OdInt32 number = static_cast<OdInt32>(layouts->numEntries());
+  OdString name;
+  do
+    name = oddbFormatMessage(database->appServices(), eLayout, number++);
+  while (layouts->hasEntryNamed(name));
+  return name;
+}
+
+} // namespace
+
+std::vector<OdDbLayoutPtr> oddbRepairLayoutLinks(OdDbDatabase* database,
+                                                 OdDbObjectId* madePaperLayout) {
   const OdDbDictionaryPtr layouts =
       OdDbDictionary::castChecked(database->getLayoutDictionaryId(/*createIfNotFound=*/true)
                                       .openObjectOrThrow(OdDb::kForWrite));
@@ -597,10 +634,9 @@ void oddbSyncLayouts(OdDbDatabase* database) {
     entries.push_back(it->entryId());
   const OdDbObjectId modelSpaceId = database->getModelSpaceId();
   const OdDbObjectId paperSpaceId = database->getPaperSpaceId();
-  const bool fromDxf = database->readFlag() == 1;
-  bool hasModel = false;
+  OdDbObjectId modelLayoutId;
   bool hasPaper = false;
-  std::vector<OdDbLayoutPtr> met;
+  std::vector<OdDbLayoutPtr> kept;
   for (const OdDbObjectId& entryId : entries) {
     const OdDbObjectPtr object = entryId.openObjectOrNull(OdDb::kForWrite);
     const OdDbLayoutPtr layout = OdDbLayout::cast(object.get());
@@ -608,31 +644,75 @@ void oddbSyncLayouts(OdDbDatabase* database) {
       layouts->removeEntryById(entryId);
       continue;
     }
-    const OdDbObjectId blockId = layout->getBlockTableRecordId();
-    const OdDbBlockTableRecordPtr block =
+    OdDbObjectId blockId = layout->getBlockTableRecordId();
+    OdDbBlockTableRecordPtr block =
         OdDbBlockTableRecord::cast(blockId.openObjectOrNull(OdDb::kForWrite).get());
+    // A layout whose block record is gone takes the block record that names it.
     if (block.isNull()) {
+      blockId = blockNaming(database, entryId);
+      block = OdDbBlockTableRecord::cast(blockId.openObjectOrNull(OdDb::kForWrite).get());
+      if (!block.isNull())
+        layout->setBlockTableRecordId(blockId);
+    }
+    // A layout without a block record, or a second one of a block record bound both ways to
+    // another layout, leaves the dictionary, so that its name is free again.
+    const OdDbObjectId named = block.isNull() ? OdDbObjectId() : block->getLayoutId();
+    if (block.isNull() ||
+        (named != entryId && layouts->hasEntryWithId(named) && boundBothWays(named, blockId))) {
+      layouts->removeEntryById(entryId);
       layout->erase();
       continue;
     }
-    hasModel |= blockId == modelSpaceId;
-    hasPaper |= blockId == paperSpaceId;
-    if (block->getLayoutId() != entryId)
+    if (named != entryId)
       block->setLayoutId(entryId);
-    if (fromDxf)
-      oddbRebuildViewportListsFromEntities(layout);
-    met.push_back(layout);
+    if (blockId == modelSpaceId)
+      modelLayoutId = entryId;
+    hasPaper |= blockId == paperSpaceId;
+    kept.push_back(layout);
   }
-  if (!hasModel && !modelSpaceId.openObjectOrNull().isNull())
-    met.push_back(OdDbLayout::cast(oddbCreateModelLayout(database, modelSpaceId).get()));
+  // The model space's layout is "Model", whatever its entry was called; a paper layout of that
+  // name takes a free one.
+  if (!modelLayoutId.isNull() && layouts->nameOfEntry(modelLayoutId) != OdString(u"Model")) {
+    const OdString model(u"Model");
+    const OdDbObjectId other = layouts->getEntryId(model);
+    if (!other.isNull()) {
+      const OdString free = freeLayoutName(database, layouts);
+      layouts->renameEntry(model, free);
+      if (const OdDbLayoutPtr renamed = OdDbLayout::cast(other.openObjectOrNull(OdDb::kForWrite)))
+        OdDbLayoutImpl::getImpl(renamed)->m_layoutName = free;
+    }
+    layouts->renameEntry(layouts->nameOfEntry(modelLayoutId), model);
+    if (const OdDbLayoutPtr layout =
+            OdDbLayout::cast(modelLayoutId.openObjectOrNull(OdDb::kForWrite)))
+      OdDbLayoutImpl::getImpl(layout)->m_layoutName = model;
+  }
+  if (modelLayoutId.isNull() && !modelSpaceId.openObjectOrNull().isNull())
+    kept.push_back(OdDbLayout::cast(oddbCreateModelLayout(database, modelSpaceId).get()));
   if (!hasPaper && !paperSpaceId.openObjectOrNull().isNull()) {
     const OdDbLayoutPtr paper =
         OdDbLayout::cast(oddbCreatePaperLayout(database, paperSpaceId, 1).get());
-    if (fromDxf)
+    // The paper layout's viewport lists, as a read makes them.
+    if (database->readFlag() == 1)
       oddbRebuildViewportListsFromEntities(paper);
     else if (database->originalFileVersion() <= OdDb::kAC1015)
       oddbRebuildViewportListsFromVxTable(paper, database);
-    met.push_back(paper);
+    if (madePaperLayout)
+      *madePaperLayout = paper->objectId();
+    kept.push_back(paper);
+  }
+  return kept;
+}
+
+void oddbSyncLayouts(OdDbDatabase* database) {
+  OdDbObjectId madePaper;
+  std::vector<OdDbLayoutPtr> met = oddbRepairLayoutLinks(database, &madePaper);
+  // After a DXF read the viewport lists come from the entities (the paper layout the repair made
+  // has its lists already).
+  if (database->readFlag() == 1) {
+    for (const OdDbLayoutPtr& layout : met) {
+      if (layout->objectId() != madePaper)
+        oddbRebuildViewportListsFromEntities(layout);
+    }
   }
   std::stable_sort(met.begin(), met.end(), [](const OdDbLayoutPtr& a, const OdDbLayoutPtr& b) {
     return a->getTabOrder() < b->getTabOrder();
@@ -686,6 +766,10 @@ void oddbDecomposeHeaderForSave(OdDbDatabase* database, OdDb::SaveType format,
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
   const bool roundTrip = saveRoundTrip(database);
   impl->clearRecomposeIds();
+  // The layouts and their block records bound both ways, and model and paper space with theirs,
+  // whatever happened to the links since the read.
+  if (version > OdDb::kAC1009)
+    oddbRepairLayoutLinks(database);
   if (version <= OdDb::kAC1018b && !roundTrip)
     eraseDictionary(database->getVisualStyleDictionaryId());
   if (version <= OdDb::kAC1015 && !roundTrip) {

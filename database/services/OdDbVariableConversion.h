@@ -9,7 +9,10 @@
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
 
+#include <vector>
+
 class OdDbAnnotationScale;
+class OdDbLayout;
 class OdDbDatabase;
 
 // Style ids and names in "ACAD_TABLESTYLE", "ACAD_MLEADERSTYLE", "ACAD_DETAILVIEWSTYLE" and
@@ -66,6 +69,15 @@ void oddbComposeHeaderForLoad(OdDbDatabase* database, OdDb::SaveType format,
 // (the paper layout's lists from the entities, or for a DWG of AC1015 or older from the VX table);
 // then the layouts, sorted by tab order (equal ones in the order met), are numbered 0, 1, 2 ...
 void oddbSyncLayouts(OdDbDatabase* database);
+// The audit of the layout links (after a read, and before a save): in the layout dictionary an
+// entry that is no layout is removed; a layout whose block record does not open takes the block
+// record that names it; a layout still without one, or a second layout of a block record bound
+// both ways to another, leaves the dictionary and is erased; every other layout binds its block
+// record to itself. The model space's layout is named "Model" (a paper layout of that name takes
+// a free one). Missing model and current paper layouts are made. Answers the layouts kept and
+// made; the paper layout made, when one was, in `madePaperLayout`.
+std::vector<OdSmartPtr<OdDbLayout>> oddbRepairLayoutLinks(OdDbDatabase* database,
+                                                          OdDbObjectId* madePaperLayout = nullptr);
 // Every layout of the layout dictionary makes its block record point back to it (records that
 // do not open are passed over). Nothing without a layout dictionary.
 void oddbLinkLayoutsToBlocks(OdDbDatabase* database);

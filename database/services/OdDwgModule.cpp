@@ -68,6 +68,7 @@
 #include "database/entities/objects/OdDbSun.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
+#include "database/entities/objects/OdGiVisualStyleImpl.h"
 #include "database/entities/planar/OdDbFilter.h"
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
@@ -333,6 +334,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbField::registerClass, &OdDbField::unregisterClass},
     {&oddbRegisterTableDataClasses, &oddbUnregisterTableDataClasses},
     {&OdDbMaterial::registerClass, &OdDbMaterial::unregisterClass},
+    {&oddbRegisterVisualStyleDataClasses, &oddbUnregisterVisualStyleDataClasses},
     {&OdDbVisualStyle::registerClass, &OdDbVisualStyle::unregisterClass},
     {&OdDbRenderSettings::registerClass, &OdDbRenderSettings::unregisterClass},
     {&OdDbSun::registerClass, &OdDbSun::unregisterClass},
@@ -510,6 +512,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbSun::unregisterClass,
     &OdDbRenderSettings::unregisterClass,
     &OdDbVisualStyle::unregisterClass,
+    &oddbUnregisterVisualStyleDataClasses,
     &OdDbMaterial::unregisterClass,
     &oddbUnregisterTableDataClasses,
     &OdDbField::unregisterClass,

@@ -1,14 +1,20 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 
+#include "database/core/dbimpl/OdDbHandleTree.h"
+
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecordImpl.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/services/OdDbProxy.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/OdDwgFileStream.h"
@@ -91,6 +97,36 @@ void OdDwgFileLoader::startDbLoading(OdDbDatabase* database, OdDbHostAppProgress
     auditInfo->printInfo(oddbFormatMessage(database->appServices(), eRecoverDwgFile));
   }
   loadDrawing();
+  // A recover reads every object now, so that what the read of the drawing asks for next finds
+  // the roots the damage took made again.
+  if (getAuditInfo())
+    readEveryObject();
+}
+
+void OdDwgFileLoader::readEveryObject() {
+  OdDbDatabase* db = database();
+  OdDbTypedId next;
+  const auto readQueued = [&] {
+    while (popIdToRead(next)) {
+      if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
+        next.m_id.openObjectOrNull();
+    }
+  };
+  readQueued();
+  // Those whose owner a damage took are read too, and what they reach in turn.
+  std::vector<OdDbStub*> unread;
+  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(db)->objectMap()) {
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      if (it.stub()->hasFlag(OdDbStub::kLoadPending))
+        unread.push_back(it.stub());
+    }
+  }
+  for (OdDbStub* stub : unread) {
+    if (stub->hasFlag(OdDbStub::kLoadPending))
+      OdDbObjectId(stub).openObjectOrNull();
+    readQueued();
+  }
+  recoverRootObjects();
 }
 
 void OdDwgFileLoader::loadDbHeader(OdSmartPtr<OdDbDatabase>& result,
@@ -466,6 +502,11 @@ void OdDwgFileLoader::endDbLoading() {
     if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
       next.m_id.openObjectOrNull();
   }
+  // The load reads every object its map lists before it lets the file go, those that nothing the
+  // queue reached refers to as well (the sun an R13 file of a later program keeps for its
+  // current viewport).
+  if (!getAuditInfo())
+    readUnreachedObjects();
   m_idsByPage.clear();
   if (!onDemand) {
     oddbKeepNamedAnonymousBlocks(db);
@@ -476,6 +517,52 @@ void OdDwgFileLoader::endDbLoading() {
   if (OdAuditInfo* auditInfo = getAuditInfo())
     auditInfo->printInfo(oddbFormatMessage(db->appServices(), eTotalErrorsFoundDuringRecover,
                                            auditInfo->errorsFound()));
+}
+
+namespace {
+
+// A file of a release before 2007 has no field for the sun of a view or viewport record; a later
+// program saving such a file keeps the sun (or the proxy standing for it) owned by its record all
+// the same. The record takes it back, so that a save keeps it.
+void adoptUnreachedSun(const OdDbObjectPtr& object) {
+  if (object.isNull())
+    return;
+  const OdDbProxyObjectPtr proxy = OdDbProxyObject::cast(object);
+  const OdString className =
+      proxy.isNull() ? object->getRxClass()->name() : proxy->sourceClassName();
+  if (className != u"AcDbSun")
+    return;
+  const OdDbObjectPtr owner = object->ownerId().openObjectOrNull(OdDb::kForWrite);
+  auto* record = dynamic_cast<OdDbAbstractViewTableRecord*>(owner.get());
+  if (!record)
+    return;
+  OdDbAbstractViewTableRecordImpl* impl = OdDbAbstractViewTableRecordImpl::getImpl(record);
+  if (impl->m_sunId.isNull())
+    impl->m_sunId = object->objectId();
+}
+
+} // namespace
+
+void OdDwgFileLoader::readUnreachedObjects() {
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database())->objectMap();
+  if (!map)
+    return;
+  std::vector<OdDbObjectId> pending;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    if (it.stub()->hasFlag(OdDbStub::kLoadPending))
+      pending.emplace_back(it.stub());
+  }
+  OdDbTypedId next;
+  for (const OdDbObjectId& id : pending) {
+    if (!id.stub()->hasFlag(OdDbStub::kLoadPending))
+      continue;
+    adoptUnreachedSun(id.openObjectOrNull());
+    // What the object refers to is read with it.
+    while (popIdToRead(next)) {
+      if (!next.m_id.isNull() && next.m_id.stub()->hasFlag(OdDbStub::kLoadPending))
+        next.m_id.openObjectOrNull();
+    }
+  }
 }
 
 void OdDwgFileLoader::requestOwnerRepair(const OdDbObjectId& id) {
@@ -579,6 +666,7 @@ OdResult OdDwgFileLoader::loadObjectWithThreadCursor(OdSmartPtr<OdDbObject>& res
     return eInvalidInput;
   const OdUInt64 offset = loadResolver->offset();
   if (threadIndex < 0) {
+    const ExpectedObjectScope expected(this, loadResolver->objectId());
     loadObjectAt(result, offset);
     return eOk;
   }
@@ -587,5 +675,6 @@ OdResult OdDwgFileLoader::loadObjectWithThreadCursor(OdSmartPtr<OdDbObject>& res
     throw OdError(eInvalidIndex);
   const auto thread = static_cast<std::size_t>(threadIndex);
   return readObjectWithCursor(result, context->m_objectStreams[thread],
-                              context->m_crcStreams[thread], offset, threadIndex);
+                              context->m_crcStreams[thread], offset, threadIndex,
+                              loadResolver->objectId());
 }

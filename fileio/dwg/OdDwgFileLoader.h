@@ -7,6 +7,7 @@
 
 #include "fileio/dwg/OdDwgInController.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
+#include "runtime/objects/OdError.h"
 
 #include <atomic>
 #include <memory>
@@ -90,6 +91,8 @@ public:
   // Reads queued objects until the stub has an owner; a nested call returns at once. Nothing for
   // a database root, in a partial load, with an audit info or while threads load.
   void requestOwnerRepair(const OdDbObjectId& id) override;
+  // Reads the objects of the map that the queue of a complete load did not reach.
+  void readUnreachedObjects();
 
   virtual void loadVbaProject() {}
   // File header, object map, classes, header variables, template, preview (when asked).
@@ -139,8 +142,24 @@ public:
   // kept) and the custom properties, stored as the database's summary information.
   void readSummaryInfo();
   // One object from its split stream: type, handle, class, fields; proxies for what the class
-  // cannot read. eNullObjectId for a handle the map does not know.
-  OdResult loadObjectFromStream(OdDwgFileSplitStream* objectStream, OdSmartPtr<OdDbObject>& result);
+  // cannot read. eNullObjectId for a handle the map does not know. With `expected` given (the id
+  // the object map places the record under), a record whose handle names another object is read
+  // as that one, with a warning.
+  OdResult loadObjectFromStream(OdDwgFileSplitStream* objectStream, OdSmartPtr<OdDbObject>& result,
+                                const OdDbObjectId& expected = OdDbObjectId());
+  // The id whose record the next read of readObjectAt is for (its resolver's), for the scope's
+  // life; nested reads set their own.
+  class ExpectedObjectScope {
+  public:
+    ExpectedObjectScope(OdDwgFileLoader* loader, const OdDbObjectId& id);
+    ~ExpectedObjectScope();
+    ExpectedObjectScope(const ExpectedObjectScope&) = delete;
+    ExpectedObjectScope& operator=(const ExpectedObjectScope&) = delete;
+
+  private:
+    OdDwgFileLoader* m_pLoader;
+    OdDbObjectId m_previous;
+  };
   // Extended data, stored graphics of entities, then the object's own fields.
   OdResult readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object);
 
@@ -159,7 +178,8 @@ protected:
   // section (CRC checked through `crc` when given), with the thread's buffers: eInvalidInput past
   // the objects, eWrongObjectType for an object a thread may not read.
   OdResult readObjectWithCursor(OdSmartPtr<OdDbObject>& result, OdStreamBuf* objects,
-                                OdStreamWithCrc16* crc, OdUInt64 offset, OdInt32 threadIndex);
+                                OdStreamWithCrc16* crc, OdUInt64 offset, OdInt32 threadIndex,
+                                const OdDbObjectId& expected = OdDbObjectId());
   // The load of a resolver's object for the paged releases: on the main thread (index -1) as
   // loadObjectAt, else through the thread's cursor of the CursorMTContext (OdError 28 for a
   // thread beyond it); eInvalidInput for a resolver that is no object-load resolver.
@@ -218,5 +238,52 @@ protected:
   std::size_t m_lastIdPage = 0;
   OdSmartPtr<OdStreamWithCrc16> m_pCrcStream;
   OdInt32 m_writerSignature = 0;
+  OdDbObjectId m_expectedId;
+  // Set when a plain read meets damage of the file's container (a page that fails its checks):
+  // the error ends the read, whatever object's read met it.
+  bool m_containerDamaged = false;
+
+  // While recovering: a part of the file (a section, the "page map" ...) found damaged, reported
+  // as 'File section "NAME" has invalid data' with the detail as validation and the action text;
+  // `fixed` counts it as repaired too.
+  void reportSectionDamage(const OdChar* name, OdResult action, const OdString& detail = OdString(),
+                           bool fixed = false);
+  // Runs a step; while recovering, its error is reported under `name` with "Removed" and loading
+  // goes on.
+  template <class Step>
+  void guardedStep(const OdChar* name, Step step) {
+    try {
+      step();
+    } catch (const OdError& error) {
+      if (!getAuditInfo())
+        throw;
+      reportSectionDamage(name, eRemoved, error.description());
+    }
+  }
+  // While recovering: every object of the object map read (those no reference reaches any more
+  // too), then the roots the damage took made again.
+  void readEveryObject();
+  // While recovering: the roots of the database (the symbol tables, the named-objects dictionary)
+  // that the damage took are made again under their ids, each with a finding: a table with the
+  // records that name it as owner, the dictionary with the standard dictionaries the header
+  // names.
+  void recoverRootObjects();
+  // A new object of the class under the root's id (a new id when it has none), unless the root
+  // opens; null then.
+  OdSmartPtr<OdDbObject> recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass);
+  // The finding of a root made again (its message with the argument, when there is one).
+  void reportRootCreated(OdResult finding, const OdString& argument = OdString());
+  // A section the drawing cannot do without is missing or unreadable: OdError 169 for a plain
+  // read; while recovering, reported with "Failed", then OdError 170.
+  [[noreturn]] void requiredSectionMissing(const OdChar* name);
+
+  // A record that cannot be read as it is: a finding of the audit information with the action
+  // (and the error met as its validation), else a warning of the host; the finding names the
+  // object ("Class(handle)" or "(handle)"). `skipped`: the object is not kept (the database
+  // counts it for the save).
+  void reportDamagedObject(const OdString& finding, OdResult action, bool skipped,
+                           const OdString& detail = OdString());
+  // Whether the record of `size` bytes just read at `offset` carries the CRC stored after it.
+  bool recordCrcMatches(OdUInt64 offset, OdUInt64 size);
 };
 using OdDwgFileLoaderPtr = OdSmartPtr<OdDwgFileLoader>;

@@ -14,11 +14,14 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
+
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,13 @@ private:
 
 OdString hexHandle(const OdDbObjectId& id) {
   return id.getHandle().toHexString();
+}
+
+// "object <handle> (<class>)" for a strict read's findings; the class a proxy stands for.
+OdString strictObjectText(OdDbObject* object, const OdDbObjectId& id) {
+  const OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+  const OdRxClass* objectClass = original ? original : object->getRxClass();
+  return u"object " + hexHandle(id) + u" (" + objectClass->name() + u")";
 }
 
 } // namespace
@@ -103,7 +113,7 @@ void OdDwgFileLoader::setHandleArea(OdDwgFileSplitStream* objectStream, OdUInt64
 
 OdResult OdDwgFileLoader::readObjectWithCursor(OdDbObjectPtr& result, OdStreamBuf* objects,
                                                OdStreamWithCrc16* crc, OdUInt64 offset,
-                                               OdInt32 threadIndex) {
+                                               OdInt32 threadIndex, const OdDbObjectId& expected) {
   if (offset >= objectsEnd() || offset >= objects->length())
     return eInvalidInput;
   objects->seek(static_cast<OdInt64>(offset), OdSeek::kFromStart);
@@ -136,9 +146,71 @@ OdResult OdDwgFileLoader::readObjectWithCursor(OdDbObjectPtr& result, OdStreamBu
   objectStream = createObjectStream();
   objectStream->openBuffer(&buffer, this);
   setHandleArea(objectStream.get(), size, handleBits);
-  const OdResult code = loadObjectFromStream(objectStream.get(), result);
+  const OdResult code = loadObjectFromStream(objectStream.get(), result, expected);
   objectStream->releaseBuffer();
   return code;
+}
+
+OdDwgFileLoader::ExpectedObjectScope::ExpectedObjectScope(OdDwgFileLoader* loader,
+                                                          const OdDbObjectId& id)
+    : m_pLoader(loader) {
+  if (m_pLoader) {
+    m_previous = m_pLoader->m_expectedId;
+    m_pLoader->m_expectedId = id;
+  }
+}
+
+OdDwgFileLoader::ExpectedObjectScope::~ExpectedObjectScope() {
+  if (m_pLoader)
+    m_pLoader->m_expectedId = m_previous;
+}
+
+void OdDwgFileLoader::reportDamagedObject(const OdString& finding, OdResult action, bool skipped,
+                                          const OdString& detail) {
+  OdDbDatabase* db = database();
+  OdDbHostAppServices* services = db ? db->appServices() : nullptr;
+  if (skipped && db)
+    ++OdDbDatabaseImpl::getImpl(db)->m_objectsSkippedOnRead;
+  if (OdAuditInfo* auditInfo = getAuditInfo()) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->printError(OdString(kDwgFilePlace), finding, detail,
+                          oddbFormatMessage(services, action));
+  } else if (services) {
+    services->warning(finding);
+  }
+}
+
+void OdDwgFileLoader::reportSectionDamage(const OdChar* name, OdResult action,
+                                          const OdString& detail, bool fixed) {
+  OdAuditInfo* auditInfo = getAuditInfo();
+  OdDbDatabase* db = database();
+  OdDbHostAppServices* services = db ? db->appServices() : nullptr;
+  auditInfo->addErrorsFound(1);
+  if (fixed)
+    auditInfo->addErrorsFixed(1);
+  auditInfo->printError(OdString(kDwgFilePlace),
+                        oddbFormatMessage(services, eFileSectionHasInvalidData, OdString(name)),
+                        detail, oddbFormatMessage(services, action));
+}
+
+void OdDwgFileLoader::requiredSectionMissing(const OdChar* name) {
+  if (!getAuditInfo())
+    throw OdError(eDwgFileNeedsRecovery);
+  reportSectionDamage(name, eFailed);
+  throw OdError(eRecoveryFailed);
+}
+
+bool OdDwgFileLoader::recordCrcMatches(OdUInt64 offset, OdUInt64 size) {
+  OdStreamBuf* file = stream();
+  const OdUInt64 end = file->tell();
+  // Size field (and handle-area size), data and the two CRC bytes, from the record's start.
+  const OdUInt64 length = end - offset;
+  if (length < size + 2 || length > 0x7FFFFFFF)
+    return false;
+  std::vector<OdUInt8> record(static_cast<std::size_t>(length));
+  file->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+  file->getBytes(record.data(), static_cast<OdUInt32>(length));
+  return oddwgCrc16(0xC0C1, record.data(), length) == 0;
 }
 
 void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
@@ -146,48 +218,66 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   OdDbDatabase* db = database();
   OdAuditInfo* auditInfo = getAuditInfo();
   OdDbHostAppServices* services = db ? db->appServices() : nullptr;
+  // The object the map places here, as findings name it until its class is known.
+  const OdDbObjectId expected = m_expectedId;
+  const OdString described =
+      expected.isNull() ? OdString(u"Unknown") : oddbFormatObjectId(expected);
   OdStreamBuf* file = stream();
   if ((offset >> 32) != 0 || offset >= m_objectsEnd || offset >= file->length()) {
-    if (auditInfo) {
-      auditInfo->addErrorsFound(1);
-      auditInfo->printError(OdString(kDwgFilePlace),
-                            oddbFormatMessage(services, eObjectHasInvalidOffset,
-                                              OdString(u"Unknown"), static_cast<OdUInt32>(offset)),
-                            OdString(), oddbFormatMessage(services, eResize));
-    }
+    reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidOffset, described,
+                                          static_cast<OdUInt32>(offset)),
+                        eSkip, true);
     return;
   }
   const BufferLease lease(m_buffers);
   OdBinaryData& buffer = const_cast<BufferLease&>(lease).buffer();
-  file->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
-  setCrcSeed(0xC0C1);
-  OdUInt64 size = readObjectSize(file);
-  const OdUInt64 handleBits = readHandleAreaBits(file);
-  const OdUInt64 left = file->length() - file->tell();
-  if (size + 2 > left) {
-    if (!auditInfo)
-      throw OdError(eDwgFileNeedsRecovery);
-    auditInfo->addErrorsFound(1);
-    // Fewer than three bytes cannot hold any object: the object is skipped, never read with a
-    // negative size.
-    const bool skip = left < 3;
-    auditInfo->printError(OdString(kDwgFilePlace),
-                          oddbFormatMessage(services, eObjectAtAddressHasInvalidSize,
+  OdUInt64 size = 0;
+  OdUInt64 handleBits = 0;
+  // The record: its size, data and CRC. A record that does not fit or whose CRC fails is
+  // skipped; while recovering, so is one that a damaged page of the file holds.
+  try {
+    file->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+    setCrcSeed(0xC0C1);
+    size = readObjectSize(file);
+    handleBits = readHandleAreaBits(file);
+    const OdUInt64 left = file->length() - file->tell();
+    if (size + 2 > left || size > 0x7FFFFFFF) {
+      // Fewer than three bytes cannot hold any object: never read with a negative size.
+      const bool skip = !auditInfo || left < 3 || size > 0x7FFFFFFF;
+      reportDamagedObject(oddbFormatMessage(services, eObjectAtAddressHasInvalidSize,
                                             static_cast<OdUInt32>(offset),
                                             static_cast<OdInt32>(size)),
-                          OdString(), oddbFormatMessage(services, skip ? eSkip : eResize));
-    if (skip)
+                          skip ? eSkip : eResize, skip);
+      if (skip)
+        return;
+      size = left - 2;
+    }
+    if (dwgVersion() > OdDb::kAC1021 && handleBits > size * 8) {
+      reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidData, described), eSkip,
+                          true);
       return;
-    size = left - 2;
+    }
+    buffer.resize(static_cast<OdUInt32>(size));
+    if (size)
+      file->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
+    OdUInt8 storedCrc[2];
+    file->getBytes(storedCrc, 2);
+    const bool crcMatches =
+        m_pCrcStream ? m_pCrcStream->crc() == 0 : !auditInfo || recordCrcMatches(offset, size);
+    if (!crcMatches) {
+      reportDamagedObject(oddbFormatMessage(services, eCRCDoesNotMatchIn,
+                                            oddbFormatMessage(services, eObject, described)),
+                          eSkip, true);
+      return;
+    }
+  } catch (const OdError& error) {
+    // Damage of the file around the record (a page that fails its checks) is the recover's.
+    if (!auditInfo && m_containerDamaged)
+      throw;
+    reportDamagedObject(oddbFormatMessage(services, eObject_761, described), eSkip, true,
+                        error.description());
+    return;
   }
-  if (size > 0x7FFFFFFF)
-    throw OdError(eDwgFileNeedsRecovery);
-  buffer.resize(static_cast<OdUInt32>(size));
-  if (size)
-    file->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
-  OdUInt8 storedCrc[2];
-  file->getBytes(storedCrc, 2);
-  checkCrc();
   m_objectBytesRead.fetch_add(size, std::memory_order_relaxed);
   objectRecordRead(offset);
 
@@ -196,20 +286,20 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
     const OdSmartPtr<OdDwgFileSplitStream> objectStream = createObjectStream();
     objectStream->openBuffer(&buffer, this);
     setHandleArea(objectStream.get(), size, handleBits);
-    const OdResult code = loadObjectFromStream(objectStream.get(), object);
+    const OdResult code = loadObjectFromStream(objectStream.get(), object, expected);
     objectStream->releaseBuffer();
     if (code != eOk && code != eNullObjectId)
       object.release();
-  } catch (const OdError&) {
-    if (!auditInfo)
+  } catch (const OdError& error) {
+    // Damage of the file's container met by a read this one started is no damage of this
+    // record.
+    if (!auditInfo && m_containerDamaged)
       throw;
-    auditInfo->addErrorsFound(1);
-    const OdDbObjectId id = object.isNull() ? OdDbObjectId() : object->objectId();
-    auditInfo->printError(OdString(kDwgFilePlace),
-                          oddbFormatMessage(services, eObjectHasInvalidData,
-                                            id.isNull() ? OdString(u"Unknown") : hexHandle(id)),
-                          OdString(), oddbFormatMessage(services, eRemoved));
-    if (!id.isNull())
+    const OdDbObjectId id = object.isNull() ? expected : object->objectId();
+    const OdString name = object.isNull() ? described : oddbFormatObject(object);
+    reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidData, name), eRemoved, true,
+                        error.description());
+    if (!id.isNull() && id.stub()->object() == object.get())
       id.stub()->detachObject();
     object.release();
   }
@@ -221,13 +311,34 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
 }
 
 OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStream,
-                                               OdDbObjectPtr& result) {
+                                               OdDbObjectPtr& result,
+                                               const OdDbObjectId& expected) {
   OdDbDatabase* db = database();
   const OdUInt16 type = objectStream->readObjectType();
   if (dwgVersion() > OdDb::kAC1014)
     objectStream->readObjectStreams();
   const OdDbHandle handle = objectStream->readDbHandle();
-  const OdDbObjectId id = db->getObjectIdByHandle(handle);
+  OdDbObjectId id = db->getObjectIdByHandle(handle);
+  if (!expected.isNull() && id != expected) {
+    // The record's own handle is damaged: it stays the object the map places here (read by the
+    // main thread, which reports it).
+    if (isMultiThreadedLoadingActive())
+      return eWrongObjectType;
+    OdDbHostAppServices* services = db->appServices();
+    const OdString name = classForType(type)->name() + oddbFormatObjectId(expected);
+    const OdString finding =
+        oddbFormatMessage(services, eObjectHasHandleDifferentFromObjectMapHandle, name,
+                          OdString(u"(") + handle.toHexString() + OdString(u")"));
+    if (OdAuditInfo* auditInfo = getAuditInfo()) {
+      auditInfo->addErrorsFound(1);
+      auditInfo->addErrorsFixed(1);
+      auditInfo->printError(OdString(kDwgFilePlace), finding, oddbFormatObjectId(expected),
+                            oddbFormatObjectId(expected));
+    } else if (services) {
+      services->warning(finding);
+    }
+    id = expected;
+  }
   if (id.isNull()) {
     if (OdAuditInfo* auditInfo = getAuditInfo()) {
       auditInfo->addErrorsFound(1);
@@ -262,12 +373,22 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   try {
     code = readObjectData(objectStream, object.get());
   } catch (const OdError& error) {
-    // A reader that runs off its data cannot read this object yet: the object keeps its data as
-    // a proxy, and the host hears which object it was.
-    if (error.code() != eObjectImproperlyRead || isMultiThreadedLoadingActive() || getAuditInfo())
+    // A reader that runs off its data, or finds it damaged, cannot read this object: the object
+    // keeps its data as a proxy, and the host hears which object it was. A strict read refuses
+    // the file.
+    if (oddwgIsStrictRead(db))
+      oddwgThrowStrictReadFailure(
+          strictObjectText(object.get(), id) +
+          (error.code() == eObjectImproperlyRead ? u": read past its record" : u": damaged data"));
+    if (isMultiThreadedLoadingActive() || getAuditInfo() || m_containerDamaged)
       throw;
-    if (OdDbHostAppServices* services = db->appServices())
-      services->warning(nullptr, eObjectImproperlyRead, id);
+    if (OdDbHostAppServices* services = db->appServices()) {
+      if (error.code() == eObjectImproperlyRead)
+        services->warning(nullptr, eObjectImproperlyRead, id);
+      else
+        services->warning(oddbFormatMessage(services, eObjectHasInvalidData,
+                                            objectClass->name() + oddbFormatObjectId(id)));
+    }
     code = eMakeMeProxy;
   }
   if (code == eMakeMeProxy) {
@@ -282,7 +403,16 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
     code = readObjectData(objectStream, object.get());
   }
   if (code == eOk && !isMultiThreadedLoadingActive()) {
-    convertAfterRead(object);
+    try {
+      convertAfterRead(object);
+    } catch (const OdError& error) {
+      // Data for another release that does not fit the object: the object stays as read.
+      if (!getAuditInfo() && m_containerDamaged)
+        throw;
+      reportDamagedObject(
+          oddbFormatMessage(db->appServices(), eObjectHasInvalidData, oddbFormatObject(object)),
+          eRecover, false);
+    }
     result = object;
   }
   OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
@@ -298,6 +428,20 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   const bool stringsLeft = objectStream->stringStream() &&
                            objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) != 0;
   const bool handlesLeft = objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) >= 8;
+  if ((dataLeft || stringsLeft || handlesLeft) && oddwgIsStrictRead(db)) {
+    OdString finding;
+    finding.format(
+        u"%ls: %llu data, %llu text and %llu reference bits left unread",
+        strictObjectText(object.get(), id).wideChars(),
+        static_cast<unsigned long long>(objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kData)),
+        static_cast<unsigned long long>(
+            objectStream->stringStream()
+                ? objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kStrings)
+                : 0),
+        static_cast<unsigned long long>(
+            objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kReferences)));
+    oddwgThrowStrictReadFailure(finding);
+  }
   if ((dataLeft || stringsLeft || handlesLeft) && services)
     services->warning(nullptr, eObjectImproperlyRead, id);
   return eOk;

@@ -64,6 +64,27 @@ inline OdUInt16 oddwgR12RecordCrcMask(const OdDwgR12RecordKind& kind) {
   return OdUInt16(kind.data[34] | (kind.data[35] << 8));
 }
 
+// The byte strings that frame the sections of an R12 file: the entities section's begin
+// sentinel; its end sentinel followed by the block table's begin sentinel; the blocks section's
+// end sentinel, the begin and end sentinels of the extra entities section and the auxiliary
+// header's begin sentinel; the auxiliary header's end sentinel. A section's or table's end
+// sentinel is its begin sentinel with every bit inverted; the 32 bytes of each record kind are
+// its table's end sentinel and the begin sentinel of what follows the table.
+inline constexpr std::size_t kR12SentinelHalf = 16;
+extern const OdUInt8 oddwgR12EntitiesBegin[16];
+extern const OdUInt8 oddwgR12EntitiesEnd[32];
+extern const OdUInt8 oddwgR12AuxLeadingBlock[64];
+extern const OdUInt8 oddwgR12AuxEnd[16];
+// The auxiliary header's CRC mask.
+inline constexpr OdUInt16 kR12AuxCrcMask = 0xA904;
+
+// The tables (by record kind: 1 block, 2 linetype, 3 layer, 4 text style, 5 view, 6 UCS,
+// 7 viewport, 8 application, 9 dimension style, 10 VX) in the order of the table area and of the
+// auxiliary header's list, and each table's code in that list.
+inline constexpr std::size_t kR12TableCount = 10;
+extern const OdInt32 oddwgR12FileTableOrder[kR12TableCount];
+extern const OdInt16 oddwgR12AuxTableCodes[kR12TableCount];
+
 // An entity class that the writer stores and its R12 entity code. Rows are sorted by class name
 // in UTF-16 code-unit order.
 struct OdDwgR12EntityWriterRow {

@@ -15,6 +15,7 @@
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbVariableConversion.h"
 #include "fileio/dwg/OdDwgFileLoader.h"
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/OdErrorContext.h"
@@ -32,24 +33,6 @@
 #include <utility>
 
 namespace {
-
-// The message of a code followed by ": " and a detail of the case.
-class DetailedErrorContext : public OdDefaultErrorContext {
-public:
-  DetailedErrorContext(OdResult code, const OdString& detail, OdErrorContext* previous = nullptr)
-      : OdDefaultErrorContext(code, previous), m_detail(detail) {}
-  OdString description() const override {
-    return OdDefaultErrorContext::description() + OdString(u": ") + m_detail;
-  }
-
-private:
-  OdString m_detail;
-};
-
-OdError detailedError(OdResult code, const OdString& detail, OdErrorContext* previous = nullptr) {
-  return OdError(
-      OdRxObjectImpl<DetailedErrorContext, OdErrorContext>::createObject(code, detail, previous));
-}
 
 // The name of the file behind a stream; empty for a stream that is no file (a memory block).
 OdString streamFileName(OdStreamBuf* stream) {
@@ -80,27 +63,13 @@ OdDbFilerControllerPtr createByClassName(const OdChar* name) {
   return loader;
 }
 
-// The code's message with what cannot be read named after it: "message: what".
-class OdUnsupportedFormatContext : public OdDefaultErrorContext {
-public:
-  OdUnsupportedFormatContext(OdResult code, const OdString& what)
-      : OdDefaultErrorContext(code), m_what(what) {}
-  OdString description() const override {
-    return OdDefaultErrorContext::description() + OdString(u": ") + m_what;
-  }
-
-private:
-  OdString m_what;
-};
-
 // A reader of the named class; while no such reader is registered (its library has not come
 // yet), the not-supported error with the format or release named.
 OdDbFilerControllerPtr createReader(const OdChar* name, OdResult unsupported,
                                     const OdString& what) {
   const OdRxDictionaryPtr classes = odrxGetClassDictionary();
   if (classes.isNull() || classes->getByKey(OdString(name)).isNull())
-    throw OdError(OdRxObjectImpl<OdUnsupportedFormatContext, OdErrorContext>::createObject(
-        unsupported, what));
+    throw oddwgDetailedError(unsupported, what);
   return createByClassName(name);
 }
 
@@ -240,6 +209,8 @@ const OdChar* dwgWriterClassName(OdDb::DwgVersion version) {
   case OdDb::kAC1014:
   case OdDb::kAC1015:
     return u"OdDwgFileWriter";
+  // Both codes of the 2004 release write its file.
+  case OdDb::kAC1018:
   case OdDb::kAC1018b:
     return u"OdDwgR18FileWriter";
   case OdDb::kAC1021:
@@ -327,7 +298,7 @@ OdDbFilerControllerPtr oddbCreateLoader(OdStreamBuf* stream, bool recover) {
       OdString found;
       for (std::size_t i = 0; i < 6 && i < available && head[i] >= 0x20 && head[i] < 0x7F; ++i)
         found += OdChar(head[i]);
-      throw detailedError(
+      throw oddwgDetailedError(
           eInvalidFileVersion,
           (found.isEmpty() ? OdString(u"?") : found) + OdString(u" (the newest release read is ") +
               OdString(oddbDwgReleaseName(OdDb::kCurrentVersion)) + OdString(u", 2013)"));
@@ -486,6 +457,13 @@ static void readDrawing(OdDbDatabase* database, OdStreamBuf* stream, bool partia
   } else {
     throw OdError(eUnknownFileType);
   }
+  // Every drawing read holds the default materials and visual styles: those the file lacks are
+  // made.
+  if (hasHeader)
+    withUndoSuspended(database, [&] {
+      oddbEnsureDefaultMaterials(database);
+      oddbEnsureDefaultVisualStyles(database);
+    });
   if (auditInfo) {
     auditInfo->printInfo(oddbFormatMessage(services, eAuditRecoveredDatabase));
     database->audit(auditInfo);
@@ -539,13 +517,9 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
         (code == eNullObjectId || code == eNotThatKindOfClass || code == eObjectWasErased ||
          code == eObjectWasPermanentlyErased))
       throw chainedError(OdError(eDwgFileNeedsRecovery), error);
-    // Files of 2004 and later have no recover: their damage is no request for one.
+    // A recover that cannot go on asks for no recovery: it failed, and says at what.
     if (dwgFile && auditInfo && (code == eDwgFileNeedsRecovery || code == eUnexpectedEndOfFile))
-      throw detailedError(eNotImplementedYet,
-                          OdString(u"recovery of damaged files of release ") +
-                              OdString(oddbDwgReleaseName(dwgVersion)) +
-                              OdString(u" and later is not supported"),
-                          error.context().get());
+      throw oddwgDetailedError(eRecoveryFailed, error.description());
     throw;
   }
 }
@@ -609,6 +583,14 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
     writer->setStreamAndPreview(stream, preview);
     writer->writeDatabase(database);
     writer->reportEntitiesNotSaved(database->appServices());
+    // What a damage made the read skip is not in the file written either.
+    if (const OdUInt32 skipped = dbImpl->m_objectsSkippedOnRead) {
+      if (OdDbHostAppServices* host = database->appServices()) {
+        OdString text;
+        text.format(u"%u objects not saved: they were damaged in the file read", skipped);
+        host->warning(text);
+      }
+    }
     dbImpl->m_lastSavedAsVersion = version;
     dbImpl->m_lastSavedAsMaintenance = dbImpl->m_maintenanceVersion;
     dbImpl->m_pFilerController.release();

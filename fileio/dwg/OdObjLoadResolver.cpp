@@ -8,6 +8,7 @@
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecordImpl.h"
 #include "database/core/values/OdDbFilerController.h"
+#include "fileio/dwg/OdDwgFileLoader.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -53,8 +54,11 @@ OdRxObjectPtr OdObjLoadResolver::load() const {
           ? OdDbFilerController::cast(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.get())
           : OdDbFilerControllerPtr();
   try {
-    if (!controller.isNull())
+    if (!controller.isNull()) {
+      const OdDwgFileLoader::ExpectedObjectScope expected(
+          dynamic_cast<OdDwgFileLoader*>(controller.get()), m_id);
       controller->loadObjectAt(object, m_offset);
+    }
   } catch (...) {
     stub->clearFlags(OdDbStub::kBeingLoaded);
     // The object stays in the file: the resolver goes back for a later attempt.

@@ -41,18 +41,6 @@ double radiansToDegrees(double radians) {
   return radians / kPi * 180.0;
 }
 
-// Hexadecimal digits of [text, end) as a handle; any other character gives 0.
-OdDbHandle parseHexRange(const char* text, const char* end) {
-  OdUInt64 value = 0;
-  for (; text != end; ++text) {
-    const OdInt32 digit = oddbHexDigitValue(static_cast<unsigned char>(*text));
-    if (digit < 0)
-      return OdDbHandle();
-    value = (value << 4) | static_cast<OdUInt64>(digit);
-  }
-  return OdDbHandle(value);
-}
-
 // Replaces every caret that is not the last character, and the character after it, by one
 // character: a caret for a space, otherwise the character 64 below it.
 template <class Char>
@@ -192,8 +180,10 @@ void OdDbAsciiDxfFilerImpl::readGroup() {
 }
 
 int OdDbAsciiDxfFilerImpl::nextItem() {
-  if (!m_pending)
+  if (!m_pending) {
     readGroup();
+    noteGroupRead(m_code);
+  }
   m_pending = false;
   return m_code;
 }
@@ -219,13 +209,35 @@ OdInt64 OdDbAsciiDxfFilerImpl::parseInteger() const {
   if (at < m_line.size() && (m_line[at] == '-' || m_line[at] == '+'))
     negative = m_line[at++] == '-';
   OdUInt64 value = 0;
+  const std::size_t digits = at;
   for (; at < m_line.size() && m_line[at] >= '0' && m_line[at] <= '9'; ++at)
     value = value * 10 + static_cast<OdUInt64>(m_line[at] - '0');
+  // A fraction of zeros is taken as the integer it is.
+  const std::size_t end = at;
+  if (at < m_line.size() && m_line[at] == '.') {
+    for (++at; at < m_line.size() && m_line[at] == '0'; ++at) {
+    }
+  }
+  while (at < m_line.size() && isBlank(m_line[at]))
+    ++at;
+  if (end == digits || at != m_line.size() || end - digits > 19) {
+    reportBadValue(m_line.data(), m_line.size(), u"no integer",
+                   end == digits ? u"read as 0" : u"read as far as it is one");
+    if (end == digits)
+      return 0;
+  }
   return static_cast<OdInt64>(negative ? ~value + 1 : value);
 }
 
 double OdDbAsciiDxfFilerImpl::parseDouble() const {
-  return odrxStrToD(m_line.c_str());
+  const char* end = nullptr;
+  const double value = odrxStrToD(m_line.c_str(), &end);
+  const char* last = m_line.c_str() + m_line.size();
+  while (end && end != last && isBlank(*end))
+    ++end;
+  if (!end || end != last)
+    reportBadValue(m_line.data(), m_line.size(), u"no number", u"read as far as it is one");
+  return value;
 }
 
 bool OdDbAsciiDxfFilerImpl::readBool() {
@@ -277,15 +289,23 @@ double OdDbAsciiDxfFilerImpl::readAngle() {
 }
 
 OdDbHandle OdDbAsciiDxfFilerImpl::readHandle() {
-  const char* text = m_line.data();
-  const char* end = text + m_line.size();
-  while (text != end && (*text == ' ' || *text == '\t'))
-    ++text;
-  return parseHexRange(text, end);
+  return checkedHandle(m_line.data(), m_line.data() + m_line.size(), /*leadingBlanks=*/true);
 }
 
 OdDbHandle OdDbAsciiDxfFilerImpl::readObjectHandle() {
-  return parseHexRange(m_line.data(), m_line.data() + m_line.size());
+  return checkedHandle(m_line.data(), m_line.data() + m_line.size(), false);
+}
+
+bool OdDbAsciiDxfFilerImpl::readHandleIfValid(OdDbHandle& handle) {
+  bool valid = false;
+  handle = checkedHandle(m_line.data(), m_line.data() + m_line.size(), true, &valid);
+  return valid;
+}
+
+OdString OdDbAsciiDxfFilerImpl::valuePlace() const {
+  OdString place;
+  place.format(u"line %llu", static_cast<unsigned long long>(m_lineCount));
+  return place;
 }
 
 int OdDbAsciiDxfFilerImpl::readFollowingCoordinates(int code, double* values, int count) {

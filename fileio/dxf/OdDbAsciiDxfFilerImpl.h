@@ -57,6 +57,7 @@ public:
   double readAngle() override;
   // Leading blanks and tabs skipped; any other character than a hexadecimal digit gives 0.
   OdDbHandle readHandle() override;
+  bool readHandleIfValid(OdDbHandle& handle) override;
   void readPoint2d(OdGePoint2d& value) override;
   void readVector2d(OdGeVector2d& value) override;
   void readPoint3d(OdGePoint3d& value) override;
@@ -95,6 +96,7 @@ public:
 protected:
   OdDbHandle readObjectHandle() override;
   int currentGroupCode() const override { return m_code; }
+  OdString valuePlace() const override;
 
 private:
   bool hasByte();

@@ -50,18 +50,6 @@ void toLittleEndian(T value, OdUInt8* bytes) {
     bytes[i] = static_cast<OdUInt8>(bits & 0xFF);
 }
 
-// Hexadecimal digits as a handle; any other character gives 0.
-OdDbHandle parseHexHandle(const std::string& text) {
-  OdUInt64 value = 0;
-  for (const char c : text) {
-    const OdInt32 digit = oddbHexDigitValue(static_cast<unsigned char>(c));
-    if (digit < 0)
-      return OdDbHandle();
-    value = (value << 4) | static_cast<OdUInt64>(digit);
-  }
-  return OdDbHandle(value);
-}
-
 } // namespace
 
 // Created by name: the DXF loader makes it for a file that starts with the binary sentinel.
@@ -172,6 +160,7 @@ void OdDbBinaryDxfFilerImpl::readGroup() {
 }
 
 void OdDbBinaryDxfFilerImpl::readValue(int code) {
+  m_handleValid = true;
   OdDxfValueKind kind = oddbDxfCodeValueType(code);
   const bool singleCoordinates = dwgVersion() <= kLastSingleCoordinateVersion;
   if (kind == OdDxfValueKind::Point && singleCoordinates) {
@@ -240,7 +229,9 @@ void OdDbBinaryDxfFilerImpl::readValue(int code) {
   case OdDxfValueKind::SoftOwner:
   case OdDxfValueKind::HardOwner:
     takeText(m_text);
-    m_pValue->setHandle(parseHexHandle(m_text));
+    // Reported when it is read as a handle, not when it is only looked at.
+    m_pValue->setHandle(
+        checkedHandle(m_text.data(), m_text.data() + m_text.size(), false, &m_handleValid));
     break;
   case OdDxfValueKind::SymbolName:
   case OdDxfValueKind::Text:
@@ -253,9 +244,17 @@ void OdDbBinaryDxfFilerImpl::readValue(int code) {
   }
 }
 
+OdString OdDbBinaryDxfFilerImpl::valuePlace() const {
+  OdString place;
+  place.format(u"byte %llu", static_cast<unsigned long long>(m_groupStart));
+  return place;
+}
+
 int OdDbBinaryDxfFilerImpl::nextItem() {
-  if (!m_pending)
+  if (!m_pending) {
     readGroup();
+    noteGroupRead(m_code);
+  }
   m_pending = false;
   return m_code;
 }
@@ -316,11 +315,18 @@ double OdDbBinaryDxfFilerImpl::readAngle() {
 }
 
 OdDbHandle OdDbBinaryDxfFilerImpl::readHandle() {
+  if (!m_handleValid)
+    reportBadValue(m_text.data(), m_text.size(), u"no handle", u"dropped");
   return m_pValue->getHandle();
 }
 
 OdDbHandle OdDbBinaryDxfFilerImpl::readObjectHandle() {
-  return m_pValue->getHandle();
+  return readHandle();
+}
+
+bool OdDbBinaryDxfFilerImpl::readHandleIfValid(OdDbHandle& handle) {
+  handle = m_pValue->getHandle();
+  return m_handleValid;
 }
 
 double OdDbBinaryDxfFilerImpl::currentReal() const {

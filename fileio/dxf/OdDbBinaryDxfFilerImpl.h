@@ -53,6 +53,7 @@ public:
   double readDouble() override;
   double readAngle() override;
   OdDbHandle readHandle() override;
+  bool readHandleIfValid(OdDbHandle& handle) override;
   // Up to release 16 each coordinate is a group of its own: the following groups code + 10 and
   // code + 20 complete the point; later files read whole points.
   void readPoint2d(OdGePoint2d& value) override;
@@ -90,6 +91,7 @@ public:
 protected:
   OdDbHandle readObjectHandle() override;
   int currentGroupCode() const override { return m_code; }
+  OdString valuePlace() const override;
 
 private:
   OdUInt8 takeByte();
@@ -120,6 +122,8 @@ private:
   bool m_pending = false;
   OdUInt64 m_groupStart = 0;
   std::string m_text;
+  // Whether the current group's value, when it is a handle's, is one.
+  bool m_handleValid = true;
   std::vector<OdChar> m_wide;
 
   OdDxfReadBuffer m_buffer;

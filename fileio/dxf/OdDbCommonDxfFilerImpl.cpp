@@ -2,6 +2,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbDxfLoader.h"
@@ -140,6 +141,46 @@ void OdDbCommonDxfFilerImpl::writeResBuf(const OdResBuf& value) {
     writeObjectId(code, value.storedObjectId());
   else
     writeObjectId(code, db ? db->getObjectIdByHandle(value.getHandle()) : OdDbObjectId());
+}
+
+void OdDbCommonDxfFilerImpl::reportBadValue(const char* text, std::size_t length,
+                                            const char16_t* what, const char16_t* done) const {
+  OdDbDatabase* db = database();
+  OdDbHostAppServices* host = db ? db->appServices() : nullptr;
+  if (!host)
+    return;
+  // The start of the value, its bytes as they are (a damaged value may be any length).
+  constexpr std::size_t kShown = 40;
+  OdString shown;
+  for (std::size_t i = 0; i < length && i < kShown; ++i)
+    shown += OdChar(static_cast<unsigned char>(text[i]) < 0x80 ? text[i] : '?');
+  if (length > kShown)
+    shown += u"...";
+  OdString message;
+  message.format(u"%ls: group %d holds \"%ls\", %ls: %ls", valuePlace().wideChars(),
+                 currentGroupCode(), shown.wideChars(), what, done);
+  host->warning(message);
+}
+
+OdDbHandle OdDbCommonDxfFilerImpl::checkedHandle(const char* text, const char* end,
+                                                 bool leadingBlanks, bool* valid) const {
+  const char* start = text;
+  while (leadingBlanks && start != end && (*start == ' ' || *start == '\t'))
+    ++start;
+  OdUInt64 value = 0;
+  bool hex = end - start <= 16;
+  for (const char* c = start; hex && c != end; ++c) {
+    const OdInt32 digit = oddbHexDigitValue(static_cast<unsigned char>(*c));
+    hex = digit >= 0;
+    value = (value << 4) | static_cast<OdUInt64>(digit < 0 ? 0 : digit);
+  }
+  if (valid)
+    *valid = hex;
+  if (hex)
+    return OdDbHandle(value);
+  if (!valid)
+    reportBadValue(text, std::size_t(end - text), u"no handle", u"dropped");
+  return OdDbHandle();
 }
 
 OdDbObjectId OdDbCommonDxfFilerImpl::readObjectId() {

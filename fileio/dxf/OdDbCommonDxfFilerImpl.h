@@ -48,6 +48,11 @@ public:
   bool atExtendedData() override;
   // The next group is 100 with exactly this name: consumed, true; else it stays, false.
   bool atSubclassData(const OdString& subClassName) override;
+  // Whether field groups were read before any subclass marker since the flag was last cleared
+  // (a record of a later release written without its markers, whose fields go unread): groups
+  // other than the handle, owner, reactor and dictionary ones, markers and extended data.
+  bool missedSubclassMarker() const { return m_fieldsBeforeMarker; }
+  void clearMissedSubclassMarker() { m_fieldsBeforeMarker = m_markerRead = false; }
 
   // Decimal places of the reals written (16 at the start); -1 on a writer means this one.
   virtual int precision() const;
@@ -62,6 +67,14 @@ public:
 protected:
   // The code of the next group, which stays to be read.
   int peekGroupCode();
+  // Notes a group read for missedSubclassMarker.
+  void noteGroupRead(int code) {
+    if (code == 100)
+      m_markerRead = true;
+    else if (!m_markerRead && code > 0 && code < 1000 && code != 5 && code != 105 && code != 102 &&
+             code != 330 && code != 360)
+      m_fieldsBeforeMarker = true;
+  }
   // The controller's stream; OdError 6 without one.
   OdStreamBuf* controllerStream() const;
   // Whether text is UTF-8 (release 26 on) rather than narrow text of a code page.
@@ -76,8 +89,27 @@ protected:
   virtual OdDbHandle readObjectHandle() = 0;
   // The code of the current group.
   virtual int currentGroupCode() const = 0;
+  // Where the current group's value lies in the file ("line 12", "byte 345").
+  virtual OdString valuePlace() const = 0;
+  // A value of the current group that is not of its group's kind (`what`: "no handle", "no
+  // number"), which the reader drops or replaces (`done`: "dropped", "read as 0"): the database's
+  // host hears it with its place and the start of the value.
+  void reportBadValue(const char* text, std::size_t length, const char16_t* what,
+                      const char16_t* done) const;
+  // The handle of the hexadecimal digits [text, end) (after blanks when `leadingBlanks`): 0 for
+  // anything else, more than 16 digits included, reported unless `valid` is given to take the
+  // answer instead.
+  OdDbHandle checkedHandle(const char* text, const char* end, bool leadingBlanks,
+                           bool* valid = nullptr) const;
+
+public:
+  // The current group's value as readHandle takes it, when it is a handle; false, without a
+  // report, when it is not (a look at a group that may hold something else).
+  virtual bool readHandleIfValid(OdDbHandle& handle) = 0;
 
 private:
   OdDbFilerController* m_pController = nullptr;
+  bool m_markerRead = false;
+  bool m_fieldsBeforeMarker = false;
 };
 using OdDbCommonDxfFilerImplPtr = OdSmartPtr<OdDbCommonDxfFilerImpl>;

@@ -77,12 +77,15 @@ OdDbDxfLoaderImpl::OdDbDxfLoaderImpl() {
     }
   }
   // The record names of several classes go to their wrappers; an old line record reads as a
-  // line.
+  // line, and underlays written under the names of their classes read as underlays.
   static constexpr const OdChar* kChosen[][2] = {{u"DIMENSION", u"OdDbDxfDimension"},
                                                  {u"INSERT", u"OdDbDxfInsert"},
                                                  {u"VERTEX", u"OdDbDxfVertex"},
                                                  {u"POLYLINE", u"OdDbDxfPolyline"},
-                                                 {u"3DLINE", u"AcDbLine"}};
+                                                 {u"3DLINE", u"AcDbLine"},
+                                                 {u"PDFREFERENCE", u"AcDbPdfReference"},
+                                                 {u"DWFREFERENCE", u"AcDbDwfReference"},
+                                                 {u"DGNREFERENCE", u"AcDbDgnReference"}};
   for (const auto& chosen : kChosen) {
     if (OdRxClass* objectClass = registeredClass(chosen[1]))
       setClassForDxfName(OdString(chosen[0]), objectClass);

@@ -154,6 +154,8 @@ private:
   void addDefaultRecords();
   // Groups up to the next group 0 are passed over (that group stays unread).
   void skipToNextRecord();
+  // The finding of a record whose groups outside its subclass markers were not read.
+  void reportRecordWithoutMarkers(const OdDbObject* object, const OdDbObjectId& id);
   // The failed record's report (its handle and the line it starts on), the id freed, the record
   // passed over.
   void dropFailedRecord(const OdString& recordName, const OdDbObjectId& id,

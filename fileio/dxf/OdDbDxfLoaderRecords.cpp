@@ -83,8 +83,10 @@ OdDbHandle OdDbDxfLoaderImpl::readHandle() {
     dxf->restorePoint(position, line);
     while (!dxf->atSubclassDataEnd()) {
       const int code = dxf->nextItem();
-      if (code == 5 || code == 105) {
-        handle = dxf->readHandle();
+      // A dimension style's group 5 names its arrow block: its handle is the group 105.
+      if (code == 105 || (code == 5 && dxf->readHandleIfValid(handle))) {
+        if (code == 105)
+          handle = dxf->readHandle();
         break;
       }
     }
@@ -208,6 +210,7 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
       return eInvalidInput;
     }
   };
+  dxf->clearMissedSubclassMarker();
   OdResult result = read(object.get());
   // A wrapper hands the id to the entity it made: that entity is the record's object.
   if (id.stub()->object() != object.get()) {
@@ -215,6 +218,10 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
     if (!target.isNull())
       object = target;
   }
+  // A record of a later release whose groups lie outside its subclass markers (or that has none):
+  // those groups are not read, and that is said.
+  if (result == eOk && dxf->missedSubclassMarker() && dxf->dwgVersion() > OdDb::kAC1009)
+    reportRecordWithoutMarkers(object.get(), id);
   if (result != eMakeMeProxy)
     return result;
 
@@ -234,6 +241,19 @@ OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbOb
     id.bindObject(proxy.get());
   dxf->restore(position, line);
   return read(proxy.get());
+}
+
+void OdDbDxfLoaderImpl::reportRecordWithoutMarkers(const OdDbObject* object,
+                                                   const OdDbObjectId& id) {
+  const OdString name = object->getRxClass()->name() + oddbFormatObjectId(id);
+  const OdString what(u"Groups outside its subclass markers");
+  const OdString action(u"Not read");
+  if (OdAuditInfo* auditInfo = getAuditInfo()) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->printError(name, what, OdString(u"Invalid"), action);
+  } else {
+    warn(name + OdString(u": ") + what + OdString(u" - ") + action);
+  }
 }
 
 void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbObjectId& id,

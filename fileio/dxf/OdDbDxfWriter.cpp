@@ -13,8 +13,8 @@
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/entities/base/OdDbEntity.h"
-#include "database/entities/objects/OdDbLayout.h"
 #include "fileio/dwg/ds/OdDsObjects.h"
+#include "fileio/dwg/r12/OdDwgR12FileWriter.h"
 #include "fileio/dwg/writer/OdDwgFileWriter.h"
 #include "fileio/dxf/OdDbAsciiDxfFilerImpl.h"
 #include "runtime/containers/RxDictionary.h"
@@ -139,8 +139,10 @@ void OdDbDxfWriter::writeDatabase(OdDbDatabase* database) {
   if (version > OdDb::kAC1009)
     writeClassesSection();
   writeTablesSection();
+  // R12 files hold one paper space: the entities of the layouts the save conversion dropped are
+  // reported as not saved, with those no block holds.
   if (version <= OdDb::kAC1009)
-    noteEntitiesOfDroppedLayouts();
+    oddwgNoteEntitiesOutsideBlocks(*this);
   writeBlocksSection();
   writeEntitiesSection();
   if (version >= OdDb::kAC1012) {
@@ -253,36 +255,6 @@ void OdDbDxfWriter::writeBlocksSection() {
     end->writeDxf(m_pFiler.get());
   }
   endSection();
-}
-
-void OdDbDxfWriter::noteEntitiesOfDroppedLayouts() {
-  OdDbDatabase* db = database();
-  const OdDbDictionaryPtr layouts =
-      OdDbDictionary::cast(db->getLayoutDictionaryId().openObjectOrNull());
-  if (layouts.isNull())
-    return;
-  // R12 files hold one paper space: the save conversion erases the blocks of the other layouts,
-  // whose entities are then reported as not saved.
-  for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(); !it->atEnd(); it->advance()) {
-    const OdDbLayoutPtr layout = OdDbLayout::cast(it->openedObject());
-    if (layout.isNull())
-      continue;
-    const OdDbObjectId blockId = layout->getBlockTableRecordId();
-    if (!blockId.isErased() || blockId == db->getModelSpaceId() || blockId == db->getPaperSpaceId())
-      continue;
-    const OdDbBlockTableRecordPtr block =
-        OdDbBlockTableRecord::cast(blockId.openObjectOrNull(OdDb::kForRead, true));
-    if (block.isNull())
-      continue;
-    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
-         entities->step()) {
-      const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
-      if (entity.isNull())
-        continue;
-      OdRxClass* original = OdDbObjectImpl::getImpl(entity.get())->proxyOriginalClass();
-      noteEntityNotSaved(original ? original : entity->getRxClass());
-    }
-  }
 }
 
 void OdDbDxfWriter::writeEntitiesSection() {

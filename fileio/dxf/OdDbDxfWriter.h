@@ -55,8 +55,6 @@ private:
   void endSection();
   // The entities of a block record, in the block's order.
   void writeBlockEntities(const OdDbObjectId& blockId);
-  // Reports the entities of the layouts an R12 file has no place for as not saved.
-  void noteEntitiesOfDroppedLayouts();
 
   OdSmartPtr<OdDbDxfFiler> m_pFiler;
   OdArray<OdDbObjectId> m_ownershipIds;

@@ -20,3 +20,6 @@ struct OdGiMapper {
   }
   bool operator!=(const OdGiMapper& other) const { return !(*this == other); }
 };
+
+// The name under which material maps and their filing know the mapper.
+using OdGiMapperSettings = OdGiMapper;

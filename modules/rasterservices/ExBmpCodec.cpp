@@ -12,7 +12,7 @@
 namespace {
 
 // The largest pixel array a bitmap may ask for.
-constexpr OdUInt64 kMaxPixelBytes = OdUInt64(256) << 20;
+constexpr OdUInt64 kMaxPixelBytes = kExRasterMaxPixelBytes;
 
 OdUInt32 u32(const OdUInt8* b) {
   return OdUInt32(b[0]) | OdUInt32(b[1]) << 8 | OdUInt32(b[2]) << 16 | OdUInt32(b[3]) << 24;

@@ -11,5 +11,8 @@ class OdStreamBuf;
 // data that ends early keeps what was read.
 OdGiRasterImagePtr exRasterReadBmp(OdStreamBuf* stream, OdUInt64 start);
 
+// The most bytes the pixels of one image read may take: larger images give none.
+constexpr OdUInt64 kExRasterMaxPixelBytes = OdUInt64(256) << 20;
+
 // The 54-byte header, the palette and the scan lines from 0 up; false when writing fails.
 bool exRasterWriteBmp(const OdGiRasterImage* image, OdStreamBuf* stream);

@@ -426,6 +426,54 @@ OdGiRasterImagePtr ExRasterModule::loadRasterImage(const OdString& fileName,
   }
 }
 
+namespace {
+
+OdUInt32 bigEndian32(const OdUInt8* bytes) {
+  return OdUInt32(bytes[0]) << 24 | OdUInt32(bytes[1]) << 16 | OdUInt32(bytes[2]) << 8 | bytes[3];
+}
+
+// Whether every chunk of the PNG from `start`, up to its end chunk, lies within the stream: a
+// chunk whose length runs past the stream's end is damage that the decoder would first allocate.
+bool pngChunksFit(OdStreamBuf* stream, OdUInt64 start) {
+  constexpr OdUInt64 kSignatureSize = 8;
+  constexpr OdUInt64 kChunkFrame = 12; // length, type and CRC
+  const OdUInt64 length = stream->length();
+  OdUInt64 at = start + kSignatureSize;
+  while (at + kChunkFrame <= length) {
+    OdUInt8 head[8];
+    stream->seek(OdInt64(at), 0);
+    stream->getBytes(head, 8);
+    const OdUInt64 size = bigEndian32(head);
+    if (size > 0x7FFFFFFF || size > length - at - kChunkFrame)
+      return false;
+    if (std::memcmp(head + 4, "IEND", 4) == 0)
+      return true;
+    at += kChunkFrame + size;
+  }
+  // A file cut short: what is there the decoder reads and refuses by itself.
+  return true;
+}
+
+// Whether the picture of the format at `start` may be decoded: a PNG whose chunks fit the stream,
+// and a picture whose header asks for no more pixel bytes than the module reads (one whose
+// header its decoder cannot read alone passes). The stream is back at `start` afterwards.
+bool decodable(FREE_IMAGE_FORMAT format, OdStreamBuf* stream, OdUInt64 start, IoHandle& handle) {
+  bool fits = format != FIF_PNG || pngChunksFit(stream, start);
+  stream->seek(OdInt64(start), 0);
+  if (fits && FreeImage_FIFSupportsNoPixels(format)) {
+    Bitmap header(FreeImage_LoadFromHandle(format, &handle.io, &handle, FIF_LOAD_NOPIXELS));
+    if (header) {
+      const OdUInt64 bits = OdUInt64(FreeImage_GetWidth(header.get())) *
+                            FreeImage_GetHeight(header.get()) * FreeImage_GetBPP(header.get());
+      fits = bits / 8 <= kExRasterMaxPixelBytes;
+    }
+    stream->seek(OdInt64(start), 0);
+  }
+  return fits;
+}
+
+} // namespace
+
 OdGiRasterImagePtr ExRasterModule::loadRasterImage(OdStreamBuf* stream, const OdUInt32* options) {
   if (!stream)
     return OdGiRasterImagePtr();
@@ -451,6 +499,9 @@ OdGiRasterImagePtr ExRasterModule::loadRasterImage(OdStreamBuf* stream, const Od
     return OdGiRasterImagePtr();
   stream->seek(OdInt64(start), 0);
   if (format == FIF_UNKNOWN)
+    return OdGiRasterImagePtr();
+  // Damaged or oversized pictures give no image before the decoder allocates for them.
+  if (!decodable(format, stream, start, handle))
     return OdGiRasterImagePtr();
   Bitmap bitmap(FreeImage_LoadFromHandle(format, &handle.io, &handle, 0));
   if (!bitmap)
@@ -525,7 +576,7 @@ bool ExRasterModule::convertRasterImage(OdStreamBuf* source, OdStreamBuf* destin
     if (hasOption(sourceOptions, kFormatKey, &expected) && expected != kUnknown &&
         typeToFormat(expected) != int(identified))
       return false;
-    if (identified == FIF_UNKNOWN)
+    if (identified == FIF_UNKNOWN || !decodable(identified, source, start, in))
       return false;
     Bitmap bitmap(FreeImage_LoadFromHandle(identified, &in.io, &in, 0));
     if (!bitmap)

@@ -318,17 +318,10 @@ OdResult odrxWideCharToCode(OdChar unit, OdCodePageIndex id, OdUInt32& code) {
   const OdCodePageEntry& entry = entryOf(id);
   char bytes[2];
   bool defaultUsed = false;
-  OdUInt32 codePage = windowsCodePageOf(entry);
-  int count = unitToBytes(codePage, unit, bytes, defaultUsed);
-  if (count == 0 || defaultUsed) {
-    codePage = CP_ACP;
-    count = unitToBytes(codePage, unit, bytes, defaultUsed);
-    if (count == 0) {
-      // The OEM code page is asked only when the ANSI one failed outright.
-      codePage = CP_OEMCP;
-      count = unitToBytes(codePage, unit, bytes, defaultUsed);
-    }
-  }
+  const OdUInt32 codePage = windowsCodePageOf(entry);
+  // Only the code page asked answers: bytes of another one would be read back as other
+  // characters.
+  const int count = unitToBytes(codePage, unit, bytes, defaultUsed);
   if (count > 0 && !defaultUsed) {
     OdChar back[2];
     if (MultiByteToWideChar(codePage, 0, bytes, count, back, 2) == 1 && back[0] == unit) {

@@ -15,3 +15,10 @@ OdInt32 odrxRoundToInt(double value) {
     throw OdError(eAnArithmeticOverflow);
   return static_cast<OdInt32>(shifted);
 }
+
+OdInt32 odrxTruncateToInt(double value) {
+  // NaN fails the test.
+  if (!(value > -2147483649.0 && value < 2147483648.0))
+    return OdInt32(-2147483647 - 1);
+  return static_cast<OdInt32>(value);
+}

@@ -21,6 +21,7 @@
 #include "platform/winhttp/WinHttp.h"
 #include "platform/winspool/WinSpool.h"
 #include "runtime/Runtime.h"
+#include "runtime/streams/MemoryStream.h"
 #include "runtime/system/ExSystemServices.h"
 #include "spatialindex/SpatialIndex.h"
 
@@ -51,6 +52,27 @@ int main() {
     renderer.attachBrep(&brep);
     ok = ok && brep.isNull() && renderer.drawBrep(nullptr, OdBrepRenderer::kDrawEdges);
   }
+
+  // A new drawing written to every release, DWG and DXF, by the engine with the file modules.
+  oddbStartDxfFileIoEngine(&services);
+  {
+    static OdStaticRxObject<ExHostAppServices> host;
+    const OdDbDatabasePtr database = host.createDatabase(true);
+    for (const OdDb::DwgVersion version :
+         {OdDb::kAC1009, OdDb::kAC1012, OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018, OdDb::kAC1018b,
+          OdDb::kAC1021, OdDb::kAC1024, OdDb::kAC1027}) {
+      for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+        const OdStreamBufPtr stream = OdMemoryStream::createWithPageSize(4096);
+        try {
+          database->writeDrawing(stream, type, version);
+        } catch (const OdError&) {
+          ok = false;
+        }
+        ok = ok && stream->length() > 0;
+      }
+    }
+  }
+  oddbStopDxfFileIoEngine();
 
   // GDI drawing on a DIB section, through the package's Qt dependency.
   HDC dc = CreateCompatibleDC(nullptr);

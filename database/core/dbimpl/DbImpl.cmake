@@ -37,6 +37,7 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbDatabaseSetters.cpp
   dbimpl/OdDbDatabaseImpl.cpp
   dbimpl/OdDbDatabaseStandardIds.cpp
+  dbimpl/OdDbDefaultStyles.cpp
   dbimpl/OdDbDatabasePurge.cpp
   dbimpl/OdDbDatabaseDefaults.cpp
   dbimpl/OdDbDatabaseLayouts.cpp

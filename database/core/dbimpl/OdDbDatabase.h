@@ -428,13 +428,23 @@ OdDbObjectId oddbLayoutIdOfBlock(const OdDbObjectId& blockId);
 // The layer of that name, not erased, or the null id.
 OdDbObjectId oddbFindLayerId(OdDbDatabase* database, const OdString& name);
 
-// The standard materials: "ACAD_MATERIAL" (made when its entry is missing or erased) with the
-// materials "ByLayer", "ByBlock" and "Global" (each made when missing or erased); fills the
-// database's caches.
+// The materials of a new drawing: "ACAD_MATERIAL" made anew with "ByLayer", "ByBlock" and
+// "Global" (grey colours); "ByLayer" becomes the current material. Fills the database's caches.
+void oddbCreateDefaultMaterials(OdDbDatabase* database);
+// Makes only what is missing or erased of "ACAD_MATERIAL" and its three materials (which keep
+// the material defaults: black colours); fills the caches, leaves the current material.
+void oddbEnsureDefaultMaterials(OdDbDatabase* database);
+// The same as oddbCreateDefaultMaterials.
 void oddbCreateMaterials(OdDbDatabase* database);
-// The visual-style dictionary "ACAD_VISUALSTYLE" (made when missing or erased); fills the cache.
-// The standard visual styles come with the visual-style code.
+// "ACAD_VISUALSTYLE" (made when missing or erased) with the 24 default visual styles: the
+// styles whose names are missing are made, in ascending type order; entries present (matched by
+// oddbVisualStyleTypeFromName) are never changed. Fills the cache.
+void oddbEnsureDefaultVisualStyles(OdDbDatabase* database);
+// The same as oddbEnsureDefaultVisualStyles.
 void oddbCreateVisualStyles(OdDbDatabase* database);
+// The type of a default visual style's name, the letters A to Z compared without case; -1 for
+// any other name, for one of 24 or more characters and for one holding a character from 128 on.
+OdInt32 oddbVisualStyleTypeFromName(const OdString& name);
 
 // Whether the database runs its release conversion: true from the start of its conversion meter
 // to its stop. Code that reacts to object changes does nothing meanwhile, as while loading.

@@ -65,6 +65,8 @@ public:
     // The destruction notices went out while a reactor kept a reference: the last release
     // destroys without them.
     kDestructionAnnounced = 0x100,
+    // Reads into the database refuse what the file's own release would flag (fileio/dwg).
+    kStrictRead = 0x4000,
   };
 
   // OdError 254 when the object-context manager's class is not registered.
@@ -372,6 +374,8 @@ public:
   OdDbObjectId m_loadedLastEntityId;
   OdDbObjectId m_loadedModelSpaceId;
   OdDbHandle m_loadedHandseed;
+  // The objects of the file read that a damage made the read skip: a save cannot keep them.
+  OdUInt32 m_objectsSkippedOnRead = 0;
 
   // The data storage (OdDbDataStorage.h), made at first use.
   OdDbDataStorage& dataStorage();

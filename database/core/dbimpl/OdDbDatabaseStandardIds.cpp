@@ -10,7 +10,6 @@
 #include "database/core/dbimpl/OdDbUndoSuspension.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryWithDefault.h"
-#include "database/core/objects/OdDbMaterialBase.h"
 #include "database/core/objects/OdDbMlineStyleBase.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
@@ -205,7 +204,7 @@ OdDbObjectId OdDbDatabase::getMaterialDictionaryId(bool createIfNotFound) {
   cached = oddbOpenNamedObjects(this, OdDb::kForRead)->getEntryId(OdString(u"ACAD_MATERIAL"));
   if (createIfNotFound && cached.isErased()) {
     const OdDbUndoSuspension suspension(databaseImpl);
-    oddbCreateMaterials(this);
+    oddbCreateDefaultMaterials(this);
   }
   return cached;
 }
@@ -218,7 +217,7 @@ OdDbObjectId OdDbDatabase::getVisualStyleDictionaryId(bool createIfNotFound) {
   cached = oddbOpenNamedObjects(this, OdDb::kForRead)->getEntryId(OdString(u"ACAD_VISUALSTYLE"));
   if (createIfNotFound && cached.isErased()) {
     const OdDbUndoSuspension suspension(databaseImpl);
-    oddbCreateVisualStyles(this);
+    oddbEnsureDefaultVisualStyles(this);
   }
   return cached;
 }
@@ -296,60 +295,28 @@ OdDbObjectId OdDbDatabase::getPaperSpaceId() const {
 
 OdDbObjectId OdDbDatabase::getMaterialByLayerId() {
   if (!isValidCache(impl()->m_materialByLayerId))
-    oddbCreateMaterials(this);
+    oddbEnsureDefaultMaterials(this);
   return impl()->m_materialByLayerId;
 }
 
 OdDbObjectId OdDbDatabase::getMaterialByBlockId() {
   if (!isValidCache(impl()->m_materialByBlockId))
-    oddbCreateMaterials(this);
+    oddbEnsureDefaultMaterials(this);
   return impl()->m_materialByBlockId;
 }
 
 OdDbObjectId OdDbDatabase::getMaterialGlobalId() {
   if (!isValidCache(impl()->m_materialGlobalId))
-    oddbCreateMaterials(this);
+    oddbEnsureDefaultMaterials(this);
   return impl()->m_materialGlobalId;
 }
 
 void oddbCreateMaterials(OdDbDatabase* database) {
-  OdDbDatabaseImpl* databaseImpl = implOf(database);
-  const OdString dictionaryName(u"ACAD_MATERIAL");
-  const OdDbDictionaryPtr named = oddbOpenNamedObjects(database, OdDb::kForWrite);
-  OdDbObjectId dictionaryId = named->getEntryId(dictionaryName);
-  if (dictionaryId.isErased())
-    dictionaryId = named->setEntry(dictionaryName, OdDbDictionary::createObject().get());
-  databaseImpl->m_materialDictionaryId = dictionaryId;
-  const OdDbDictionaryPtr materials =
-      OdDbDictionary::castChecked(dictionaryId.openObjectOrThrow(OdDb::kForWrite).get());
-  struct Standard {
-    const OdChar* name;
-    CacheField cache;
-  };
-  static constexpr Standard kStandards[] = {
-      {u"ByLayer", &OdDbDatabaseImpl::m_materialByLayerId},
-      {u"ByBlock", &OdDbDatabaseImpl::m_materialByBlockId},
-      {u"Global", &OdDbDatabaseImpl::m_materialGlobalId},
-  };
-  for (const Standard& standard : kStandards) {
-    const OdString name(standard.name);
-    OdDbObjectId materialId = materials->getEntryId(name);
-    if (materialId.isErased()) {
-      const OdDbMaterialBasePtr material = OdDbMaterialBase::createObject();
-      material->setName(name);
-      materialId = materials->setEntry(name, material.get());
-    }
-    databaseImpl->*standard.cache = materialId;
-  }
+  oddbCreateDefaultMaterials(database);
 }
 
 void oddbCreateVisualStyles(OdDbDatabase* database) {
-  const OdString dictionaryName(u"ACAD_VISUALSTYLE");
-  const OdDbDictionaryPtr named = oddbOpenNamedObjects(database, OdDb::kForWrite);
-  OdDbObjectId dictionaryId = named->getEntryId(dictionaryName);
-  if (dictionaryId.isErased())
-    dictionaryId = named->setEntry(dictionaryName, OdDbDictionary::createObject().get());
-  implOf(database)->m_visualStyleDictionaryId = dictionaryId;
+  oddbEnsureDefaultVisualStyles(database);
 }
 
 namespace {

@@ -202,9 +202,14 @@ void OdDbUndoFiler::apply(const Record& record, OdUInt64 end) {
         m_pImpl->clearFlags(OdDbObjectImpl::kUndoing);
     }
   };
-  // An object that closes with the release below keeps the flag for its close notifications;
-  // one that stays open (the database, an object held elsewhere) must not stay "undoing".
-  const bool closesAfter = opened && opened->getReferenceCount() <= 2;
+  // An object that closes with the release below keeps the flag for its close notifications,
+  // and so does one that closes with the end of a redo's transaction, whose close must not
+  // recompute what the redo gave back; one that stays open (the database, an object held
+  // elsewhere) must not stay "undoing".
+  const bool redoing =
+      owner && owner->numActiveTransactions() > 0 &&
+      OdDbDatabaseImpl::getImpl(owner)->isStateFlag(OdDbDatabaseImpl::kUndoRedoRunning);
+  const bool closesAfter = opened && (opened->getReferenceCount() <= 2 || redoing);
   const Reading reading{objectImpl, closesAfter};
   objectImpl->setFlags(OdDbObjectImpl::kUndoing);
   seek(static_cast<OdInt64>(record.m_begin), OdDb::kSeekFromStart);

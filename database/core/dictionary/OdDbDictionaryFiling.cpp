@@ -19,6 +19,8 @@
 #include "runtime/objects/OdResult.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -295,9 +297,71 @@ void OdDbDictionaryImpl::audit(OdDbObject* object, OdAuditInfo* auditInfo) {
       makeHole(item);
   }
 
+  // Entries that lead back to this dictionary: itself, a root of the database, an owner of it, or
+  // a dictionary it does not own whose entries come back to it. That entry closes the cycle and
+  // goes.
+  const OdDbObjectId self = m_id;
+  for (OdUInt32 item = 0; item < m_items.length(); ++item) {
+    const OdDbObjectId id = m_items[item].m_val;
+    if (id.isNull() || !closesCycle(self, id))
+      continue;
+    ++errors;
+    auditInfo->printError(object,
+                          messageText(db, eBreakingCircularReferenceFromTo,
+                                      oddbFormatObjectId(self), oddbFormatObjectId(id)),
+                          messageText(db, eInvalid), messageText(db, eRemoved));
+    if (fix)
+      makeHole(item);
+  }
+
   auditInfo->addErrorsFound(errors);
   if (fix)
     auditInfo->addErrorsFixed(errors);
+}
+
+bool OdDbDictionaryImpl::closesCycle(const OdDbObjectId& self, const OdDbObjectId& entry) {
+  if (entry == self)
+    return true;
+  // A root of the database is no entry of anything.
+  OdDbDatabase* db = database();
+  if (db && OdDbDatabaseImpl::getImpl(db)->isRootObject(entry))
+    return true;
+  const OdDbObjectPtr target = entry.openObjectOrNull(OdDb::kForRead);
+  // An entry this dictionary owns is its own: a cycle through it closes elsewhere.
+  if (target.isNull() || target->ownerId() == self)
+    return false;
+  // The owners of this dictionary, as far as they go without repeating.
+  std::unordered_set<OdDbStub*> seen;
+  for (OdDbObjectId owner = ownerId(); !owner.isNull() && seen.insert(owner.stub()).second;) {
+    if (owner == entry)
+      return true;
+    const OdDbObjectPtr ownerObject = owner.openObjectOrNull(OdDb::kForRead);
+    if (ownerObject.isNull())
+      break;
+    owner = ownerObject->ownerId();
+  }
+  // One it does not own may lead back through the entries of the dictionaries below it.
+  if (OdDbDictionary::cast(target).isNull())
+    return false;
+  seen.clear();
+  std::vector<OdDbObjectId> pending{entry};
+  while (!pending.empty()) {
+    const OdDbObjectId next = pending.back();
+    pending.pop_back();
+    if (!seen.insert(next.stub()).second)
+      continue;
+    const OdDbDictionaryPtr dictionary =
+        OdDbDictionary::cast(next.openObjectOrNull(OdDb::kForRead));
+    if (dictionary.isNull())
+      continue;
+    for (const OdDbDictItem& item : getImpl(dictionary.get())->m_items) {
+      if (item.m_val == self)
+        return true;
+      if (!item.m_val.isNull())
+        pending.push_back(item.m_val);
+    }
+  }
+  return false;
 }
 
 // Round trip for old releases
@@ -362,9 +426,20 @@ void renameAll(OdDbDictionary* dictionary, const OdArray<ShortenedName>& names, 
 const OdChar kTreatAsHardText[] = u"TREAT_AS_HARD";
 const OdChar kAcadApp[] = u"ACAD";
 
-// Runs the step on every entry that opens for write (order of addition).
+// The dictionaries whose entries a walk of this thread is in: a damaged file may make a
+// dictionary its own entry, directly or through others, and such a cycle is walked once.
+thread_local std::unordered_set<const OdDbDictionaryImpl*> t_walkedDictionaries;
+
+// Runs the step on every entry that opens for write (order of addition); nothing for a dictionary
+// the walk is already in.
 template <class Step>
 void forEachEntry(OdDbDictionaryImpl* impl, const Step& step) {
+  if (!t_walkedDictionaries.insert(impl).second)
+    return;
+  struct Leave {
+    const OdDbDictionaryImpl* m_impl;
+    ~Leave() { t_walkedDictionaries.erase(m_impl); }
+  } leave{impl};
   const OdDbDictionaryImpl::ItemArray items = impl->m_items;
   for (const OdDbDictItem& item : items) {
     if (item.m_val.isNull())

@@ -65,6 +65,10 @@ public:
 
   // Turns the item into a hole and drops its index element (no undo).
   void makeHole(OdUInt32 item);
+  // Whether the entry leads back to the dictionary `self` (this one) and so closes a cycle: it is
+  // the dictionary, a root of the database or, unless this dictionary owns it, one of its owners
+  // or a dictionary whose entries reach it.
+  bool closesCycle(const OdDbObjectId& self, const OdDbObjectId& entry);
 
   // The round trip for releases that cannot hold long names or the hard-owner flag, before a
   // save to `version` in `format`, and its reverse after loading such a file.

@@ -9,6 +9,7 @@ list(APPEND DBCORE_HEADERS
   objects/OdDbLayoutBase.h
   objects/OdDbMaterialBase.h
   objects/OdDbMlineStyleBase.h
+  objects/OdDbVisualStyleBase.h
   objects/OdDbObjectOverrule.h
   objects/OdError_WithId.h
   objects/OdStubMutexLock.h

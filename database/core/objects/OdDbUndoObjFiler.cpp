@@ -35,6 +35,15 @@ namespace {
 
 constexpr OdUInt32 kInitialCapacity = 100;
 
+// A vector kept as a point of the same components: every bit, the sign of a zero among them
+// (adding it to the origin would turn -0 into 0).
+OdGePoint2d pointOf(const OdGeVector2d& vector) {
+  return OdGePoint2d(vector.x, vector.y);
+}
+OdGePoint3d pointOf(const OdGeVector3d& vector) {
+  return OdGePoint3d(vector.x, vector.y, vector.z);
+}
+
 enum ScriptOp : OdInt8 {
   kInsertOne = 0,
   kInsertMany = 1,
@@ -328,7 +337,7 @@ void OdDbUndoObjFiler::readItemFrom(OdUInt32 index, OdDbDwgFiler* filer) {
     break;
   case kVector2d:
     item.setBits(m_points2d.size());
-    m_points2d.push_back(OdGePoint2d::kOrigin + filer->readVector2d());
+    m_points2d.push_back(pointOf(filer->readVector2d()));
     break;
   case kPoint3d:
     item.setBits(m_points3d.size());
@@ -336,7 +345,7 @@ void OdDbUndoObjFiler::readItemFrom(OdUInt32 index, OdDbDwgFiler* filer) {
     break;
   case kVector3d:
     item.setBits(m_points3d.size());
-    m_points3d.push_back(OdGePoint3d::kOrigin + filer->readVector3d());
+    m_points3d.push_back(pointOf(filer->readVector3d()));
     break;
   case kScale3d: {
     const OdGeScale3d scale = filer->readScale3d();
@@ -357,7 +366,6 @@ bool OdDbUndoObjFiler::itemEquals(OdUInt32 index, const OdDbUndoObjFiler& other,
   const Item& b = other.m_pItems[otherIndex];
   if (a.kind != b.kind)
     return false;
-  const OdGeTol tolerance(1e-10, 1e-10);
   switch (a.kind) {
   case kString:
     return a.text() == b.text();
@@ -371,11 +379,13 @@ bool OdDbUndoObjFiler::itemEquals(OdUInt32 index, const OdDbUndoObjFiler& other,
   }
   case kPoint2d:
   case kVector2d:
-    return m_points2d[a.bits()].isEqualTo(other.m_points2d[b.bits()], tolerance);
+    return std::memcmp(&m_points2d[a.bits()], &other.m_points2d[b.bits()], sizeof(OdGePoint2d)) ==
+           0;
   case kPoint3d:
   case kVector3d:
   case kScale3d:
-    return m_points3d[a.bits()].isEqualTo(other.m_points3d[b.bits()], tolerance);
+    return std::memcmp(&m_points3d[a.bits()], &other.m_points3d[b.bits()], sizeof(OdGePoint3d)) ==
+           0;
   default:
     return a.bits() == b.bits();
   }
@@ -569,7 +579,7 @@ void OdDbUndoObjFiler::writePoint2d(const OdGePoint2d& value) {
 }
 void OdDbUndoObjFiler::writeVector2d(const OdGeVector2d& value) {
   append(kVector2d).setBits(m_points2d.size());
-  m_points2d.push_back(OdGePoint2d::kOrigin + value);
+  m_points2d.push_back(pointOf(value));
 }
 void OdDbUndoObjFiler::writePoint3d(const OdGePoint3d& value) {
   append(kPoint3d).setBits(m_points3d.size());
@@ -577,7 +587,7 @@ void OdDbUndoObjFiler::writePoint3d(const OdGePoint3d& value) {
 }
 void OdDbUndoObjFiler::writeVector3d(const OdGeVector3d& value) {
   append(kVector3d).setBits(m_points3d.size());
-  m_points3d.push_back(OdGePoint3d::kOrigin + value);
+  m_points3d.push_back(pointOf(value));
 }
 void OdDbUndoObjFiler::writeScale3d(const OdGeScale3d& value) {
   append(kScale3d).setBits(m_points3d.size());

@@ -71,7 +71,8 @@ public:
   void writeItemTo(OdUInt32 index, OdDbDwgFiler* filer) const;
   void readItemFrom(OdUInt32 index, OdDbDwgFiler* filer);
   // Same kind and value: integers, ids and handles exactly, strings by content, chunks by bytes,
-  // doubles exactly, 2D and 3D values within 1e-10. OdError 28 for an index past either items.
+  // doubles, 2D and 3D values bit for bit (an undo gives back every bit). OdError 28 for an index
+  // past either items.
   bool itemEquals(OdUInt32 index, const OdDbUndoObjFiler& other, OdUInt32 otherIndex) const;
 
   // Reads return the item at the cursor, whatever its kind (OdError 28 past the items).

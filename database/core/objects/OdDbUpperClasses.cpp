@@ -2,6 +2,7 @@
 #include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbMaterialBase.h"
 #include "database/core/objects/OdDbMlineStyleBase.h"
+#include "database/core/objects/OdDbVisualStyleBase.h"
 
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -31,6 +32,10 @@ OdSmartPtr<OdDbMlineStyleBase> OdDbMlineStyleBase::createObject() {
 
 OdSmartPtr<OdDbMaterialBase> OdDbMaterialBase::createObject() {
   return createByClassName<OdDbMaterialBase>(u"AcDbMaterial");
+}
+
+OdSmartPtr<OdDbVisualStyleBase> OdDbVisualStyleBase::createObject() {
+  return createByClassName<OdDbVisualStyleBase>(u"AcDbVisualStyle");
 }
 
 OdSmartPtr<OdDbIdMapping> OdDbIdMapping::createObject() {

@@ -473,11 +473,41 @@ void OdEntityContainer::convertChainToList() {
   if (!hasPendingChain())
     return;
   const OdDbObjectId last = walkChainForward(/*tolerant=*/false);
-  if (last != m_lastChainId)
-    warnHost(ownerDatabase(), eInvalidInput, ownerId());
+  if (last != m_lastChainId) {
+    // A damaged entity breaks the chain: the entities after it come from the recorded last one
+    // backwards.
+    OdDbDatabase* database = ownerDatabase();
+    if (OdDbHostAppServices* host = database ? database->appServices() : nullptr) {
+      const OdDbObjectPtr owner = ownerId().openObjectOrNull(OdDb::kForRead, true);
+      host->warning((owner.isNull() ? oddbFormatObjectId(ownerId()) : oddbFormatObject(owner)) +
+                    OdString(u": ") +
+                    oddbAuditText(database, eLastEntityDoesNotMatchToLastReferenceInConta,
+                                  oddbFormatObjectId(last), oddbFormatObjectId(m_lastChainId)));
+    }
+    completeChainBackwards(last, /*tolerant=*/false);
+  }
   dropCachedIterator();
   m_firstChainId.setNull();
   m_lastChainId.setNull();
+}
+
+void OdEntityContainer::completeChainBackwards(const OdDbObjectId& last, bool tolerant) {
+  std::unordered_set<OdDbStub*> visited;
+  for (Position position = begin(); !isDone(position); moveForward(position))
+    visited.insert(at(position).stub());
+  Position insertion = end();
+  OdDbObjectId current = m_lastChainId;
+  while (!current.isNull() && current != last && visited.insert(current.stub()).second) {
+    const OdDbObjectPtr entity = openChainEntity(current, tolerant);
+    if (entity.isNull())
+      break;
+    insertion = insertAt(insertion, current);
+    OdDbObjectId previous;
+    OdDbObjectId next;
+    if (!OdDbObjectImpl::getImpl(entity.get())->takeEntityLinks(previous, next))
+      break;
+    current = previous;
+  }
 }
 
 void OdEntityContainer::convertChainToListAudited(OdAuditInfo* auditInfo) {
@@ -495,22 +525,7 @@ void OdEntityContainer::convertChainToListAudited(OdAuditInfo* auditInfo) {
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);
     // Complete the list backwards from the recorded last entity up to the break.
-    std::unordered_set<OdDbStub*> visited;
-    for (Position position = begin(); !isDone(position); moveForward(position))
-      visited.insert(at(position).stub());
-    Position insertion = end();
-    OdDbObjectId current = m_lastChainId;
-    while (!current.isNull() && current != last && visited.insert(current.stub()).second) {
-      const OdDbObjectPtr entity = openChainEntity(current, /*tolerant=*/true);
-      if (entity.isNull())
-        break;
-      insertion = insertAt(insertion, current);
-      OdDbObjectId previous;
-      OdDbObjectId next;
-      if (!OdDbObjectImpl::getImpl(entity.get())->takeEntityLinks(previous, next))
-        break;
-      current = previous;
-    }
+    completeChainBackwards(last, /*tolerant=*/true);
   }
   dropCachedIterator();
   m_firstChainId.setNull();

@@ -122,7 +122,8 @@ public:
   // The owner's identity moved to another object (same id): the entities follow.
   virtual void ownerChanged(OdDbObject* newOwner);
   // Turns the pending chain into the list, following the next links; a chain that leads back
-  // to an entity already met stops there. Warns (5) when it does not end at the recorded last.
+  // to an entity already met stops there. One that does not end at the recorded last (a damaged
+  // entity breaks it) is completed backwards from that one, with a warning naming the owner.
   virtual void convertChainToList();
   // The same, reporting a chain that stops early and completing it backwards from the recorded
   // last entity.
@@ -138,6 +139,9 @@ protected:
   OdDbDatabase* ownerDatabase() const;
   // Appends the chain from the pending first id; returns the last id appended.
   OdDbObjectId walkChainForward(bool tolerant);
+  // After a forward walk that stopped at `last`: the entities from the recorded last one back to
+  // the break, in their order, at the end of the list.
+  void completeChainBackwards(const OdDbObjectId& last, bool tolerant);
 
   OdDbObjectId m_firstChainId;
   OdDbObjectId m_lastChainId;

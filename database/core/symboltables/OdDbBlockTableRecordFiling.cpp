@@ -759,6 +759,10 @@ void Impl::composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVe
 void Impl::resolvePendingChain(OdDbFiler* filer) {
   if (!hasPendingChain())
     return;
-  if (auto* dwgFiler = dynamic_cast<OdDbDwgFiler*>(filer))
+  if (auto* dwgFiler = dynamic_cast<OdDbDwgFiler*>(filer)) {
     dwgFiler->addReference(m_firstChainId, OdDb::kSoftOwnershipRef);
+    // The chain is read from both ends, past an entity that breaks it.
+    if (!m_lastChainId.isNull())
+      dwgFiler->addReference(m_lastChainId, OdDb::kSoftOwnershipRef);
+  }
 }

@@ -204,3 +204,31 @@ void oddbAppendAcadXData(OdDbObject* object, OdResBuf* chain) {
   OdResBuf::lastInChain(xdata.get())->setNext(chain);
   object->setXData(xdata.get());
 }
+
+namespace {
+
+const OdChar kSavedByObjectVersion[] = u"AcDbSavedByObjectVersion";
+
+} // namespace
+
+void oddbAppendSavedByObjectVersion(OdDbObject* object) {
+  const OdResBufPtr marker = OdResBuf::newRbFromWideChars(1000, kSavedByObjectVersion);
+  marker->setNext(OdResBuf::newRbInt16(1070, 0).get());
+  oddbAppendAcadXData(object, marker.get());
+}
+
+bool oddbRemoveSavedByObjectVersion(OdDbObject* object) {
+  const OdResBufPtr xdata = object->getXData(OdString(u"ACAD"));
+  if (xdata.isNull())
+    return false;
+  OdResBufPtr previous = xdata;
+  for (OdResBufPtr item = xdata->next(); !item.isNull(); previous = item, item = item->next()) {
+    if (item->groupCode() != 1000 || item->getString() != kSavedByObjectVersion)
+      continue;
+    const OdResBufPtr after = item->next();
+    previous->setNext(after.isNull() ? nullptr : after->next().get());
+    object->setXData(xdata.get());
+    return true;
+  }
+  return false;
+}

@@ -59,3 +59,10 @@ OdSmartPtr<OdDbMlineStyleBase> oddbCreateStandardMlineStyle(const OdDbObjectId& 
 // Appends the chain to the object's "ACAD" extended data (made when missing); the object must
 // be open for write.
 void oddbAppendAcadXData(OdDbObject* object, OdResBuf* chain);
+// The marker of an object newer than the release it is saved to: 1000 "AcDbSavedByObjectVersion"
+// and 1070 0 appended to the object's "ACAD" extended data; the object must be open for write.
+void oddbAppendSavedByObjectVersion(OdDbObject* object);
+// Removes the first such 1000 item of the object's "ACAD" extended data with the item after it
+// (the whole application's data when nothing else is left); false, nothing changed, when there
+// is none. The object must be open for write.
+bool oddbRemoveSavedByObjectVersion(OdDbObject* object);

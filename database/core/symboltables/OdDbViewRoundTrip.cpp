@@ -46,10 +46,10 @@ OdDbXrecordPtr roundTripXrecord(OdDbObject* object, OdDbDictionaryPtr& dictionar
   return OdDbXrecord::cast(dictionary->openEntryByName(kRoundTrip, OdDb::kForWrite));
 }
 
-// Stores what is left of the chain, or erases the xrecord (and an extension dictionary left empty)
-// when nothing is.
+// Stores what is left of the chain, or erases the xrecord (and, unless kept, an extension
+// dictionary left empty) when nothing is.
 void storeRest(OdDbObject* object, OdDbXrecordPtr& xrecord, OdDbDictionaryPtr& dictionary,
-               const OdResBufPtr& rest) {
+               const OdResBufPtr& rest, bool keepDictionary = false) {
   if (!rest.isNull()) {
     xrecord->setFromResBufChain(rest.get());
     return;
@@ -58,7 +58,8 @@ void storeRest(OdDbObject* object, OdDbXrecordPtr& xrecord, OdDbDictionaryPtr& d
   dictionary->removeEntryByName(kRoundTrip);
   xrecord.release();
   dictionary.release();
-  object->eraseEmptyExtensionDictionary();
+  if (!keepDictionary)
+    object->eraseEmptyExtensionDictionary();
 }
 
 OdGeVector3d asVector(const OdResBufPtr& item) {
@@ -466,5 +467,6 @@ void OdDbViewportTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType fo
       }
     }
   }
-  storeRest(object, xrecord, dictionary, chainOf(items));
+  // The table's dictionary may have been there, empty, before a save put the record in it.
+  storeRest(object, xrecord, dictionary, chainOf(items), /*keepDictionary=*/true);
 }

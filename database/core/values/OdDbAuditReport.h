@@ -23,6 +23,21 @@ inline void oddbOpenForRepair(OdDbObject* object) {
   object->requireOpenForWrite();
 }
 
+// A value a read found out of range and set to its default: one error found and fixed in the
+// audit information when the read has it (a recover), else a warning to the database's host
+// naming the object and the value found.
+inline void oddbReportReadDefault(const OdDbObject* object, OdDbDatabase* database,
+                                  OdAuditInfo* auditInfo, const OdString& found) {
+  if (auditInfo) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->addErrorsFixed(1);
+    auditInfo->printError(object, found, oddbAuditText(database, eInvalid),
+                          oddbAuditText(database, eSetToDefault));
+  } else if (OdDbHostAppServices* host = database ? database->appServices() : nullptr) {
+    host->warning("", oddbFormatObject(object) + OdString(u": ") + found);
+  }
+}
+
 class OdDbAuditReport {
 public:
   OdDbAuditReport(const OdRxObject* object, OdAuditInfo* auditInfo, const OdDbDatabase* database)

@@ -9,6 +9,7 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdRxSystemServices.h"
+#include "runtime/text/OdAnsiString.h"
 
 #include <cstring>
 
@@ -179,21 +180,30 @@ OdString OdXDataIteratorImpl::readNarrowString() {
   const OdUInt16 length = loadLe<OdUInt16>(bytesAt(value, 2));
   const OdUInt8* p = bytesAt(value, 3u + length);
   m_nDataSize = length + 3u;
-  if (length == 0)
+  // A string ends at its first NUL, as in every other form of the item (DXF has no way to hold
+  // one).
+  const void* nul = length ? std::memchr(p + 3, 0, length) : nullptr;
+  const OdUInt16 used =
+      nul ? static_cast<OdUInt16>(static_cast<const OdUInt8*>(nul) - (p + 3)) : length;
+  if (used == 0)
     return OdString();
-  return OdString(reinterpret_cast<const char*>(p + 3), length, p[2]);
+  return OdString(reinterpret_cast<const char*>(p + 3), used, p[2]);
 }
 
 void OdXDataIteratorImpl::writeNarrowString(int groupCode, const OdString& value) {
-  const int length = value.ansiLength();
+  // The bytes are made in the code page the item names: a narrow form the string holds from
+  // another conversion may be of another code page.
+  const OdInt32 codePage = systemCodePage();
+  const OdAnsiString narrow(value, codePage);
+  const int length = narrow.length();
   if (length > 0xffff)
     throw OdError(eInvalidInput);
   OdUInt8* p = reserve(static_cast<OdUInt32>(length) + 3u);
   setGroupCode(groupCode);
   storeLe<OdUInt16>(p, static_cast<OdUInt16>(length));
-  p[2] = static_cast<OdUInt8>(systemCodePage());
+  p[2] = static_cast<OdUInt8>(codePage);
   if (length)
-    std::memcpy(p + 3, value.ansiChars(), static_cast<std::size_t>(length));
+    std::memcpy(p + 3, narrow.chars(), static_cast<std::size_t>(length));
 }
 
 OdString OdXDataIteratorImpl::readWideString() {
@@ -205,7 +215,11 @@ OdString OdXDataIteratorImpl::readWideString() {
   units.resize(length);
   if (length)
     std::memcpy(units.asArrayPtr(), p + 2, 2u * length);
-  return length ? OdString(units.asArrayPtr(), length) : OdString();
+  // A string ends at its first NUL (see readNarrowString).
+  int used = 0;
+  while (used < length && units[used] != 0)
+    ++used;
+  return used ? OdString(units.asArrayPtr(), used) : OdString();
 }
 
 void OdXDataIteratorImpl::writeWideString(int groupCode, const OdString& value) {

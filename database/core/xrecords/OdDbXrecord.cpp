@@ -147,7 +147,7 @@ bool oddbXrecordFitsVersion(const OdDbXrecord* xrecord, OdDb::DwgVersion version
     for (; !items->atEnd(); items->next()) {
       const int code = items->curRestype();
       if (version > OdDb::kAC1014) {
-        if (code >= 420 && code <= 998)
+        if (code >= 420 && code <= 998 && !(code >= 460 && code <= 469))
           return false;
       } else if ((code >= 290 && code <= 299) || (code >= 370 && code <= 998)) {
         return false;

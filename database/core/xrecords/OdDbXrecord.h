@@ -51,7 +51,8 @@ protected:
 };
 using OdDbXrecordPtr = OdSmartPtr<OdDbXrecord>;
 
-// Whether every item's group code exists in the version: above 21, 420..998 do not; up to 21,
+// Whether every item's group code exists in the version: above 21, 420..998 do not but for the
+// reals 460..469 (which the 2000 files of other programs hold, materials' among them); up to 21,
 // 290..299 and 370..998 do not. False when the items cannot be read.
 bool oddbXrecordFitsVersion(const OdDbXrecord* xrecord, OdDb::DwgVersion version);
 // Tells the filer (addReference) of every soft-owner and hard-owner item, looked up by handle in

@@ -220,11 +220,15 @@ void OdDbXrecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format
     object->erase(true);
     return;
   }
-  if (version > OdDb::kAC1015 || format == OdDb::kDwg)
+  // DXF files from 2000 on carry every group code the data holds (readers take the groups of an
+  // xrecord as they come): the data is written as it is.
+  if (version > OdDb::kAC1014 || format == OdDb::kDwg)
     return;
   if (oddbXrecordFitsVersion(static_cast<OdDbXrecord*>(object), version))
     return;
-  // With SAVEROUNDTRIP the data would travel as a proxy; without proxies it is dropped either
-  // way.
+  // R13 and R14 DXF files have no place for the data: the xrecord is left out, and said so.
+  if (OdDbHostAppServices* host = m_pDatabase ? m_pDatabase->appServices() : nullptr)
+    host->warning(oddbFormatObject(object) + OdString(u": not saved: its group codes are newer "
+                                                      u"than the release's"));
   object->erase(true);
 }

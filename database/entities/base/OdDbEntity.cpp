@@ -173,7 +173,12 @@ OdDbObjectId OdDbEntityImpl::layerId() {
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
-  return keepDefault(m_layerId, database->getLayerZeroId(), database);
+  // A drawing whose layer table a damage took has no layer "0" until the recover makes one.
+  try {
+    return keepDefault(m_layerId, database->getLayerZeroId(), database);
+  } catch (const OdError&) {
+    return OdDbObjectId();
+  }
 }
 
 OdDbObjectId OdDbEntityImpl::linetypeId() {
@@ -182,7 +187,11 @@ OdDbObjectId OdDbEntityImpl::linetypeId() {
   OdDbDatabase* database = m_pDatabase;
   if (!database)
     return OdDbObjectId();
-  return keepDefault(m_linetypeId, database->getLinetypeByLayerId(), database);
+  try {
+    return keepDefault(m_linetypeId, database->getLinetypeByLayerId(), database);
+  } catch (const OdError&) {
+    return OdDbObjectId();
+  }
 }
 
 OdDbObjectId OdDbEntityImpl::materialId() {

@@ -514,6 +514,10 @@ OdDbObjectPtr oddbExplodeIntoAnonymousBlock(OdDbEntity* entity, OdDb::DwgVersion
     drawer.explode(entity, pieces);
   }
   if (pieces.isEmpty()) {
+    // Nothing holds the entity in the release: it is left out of the save, and said so.
+    const OdDbDatabase* database = entity->database();
+    if (OdDbHostAppServices* host = database ? database->appServices() : nullptr)
+      host->warning(oddbFormatObject(entity) + OdString(u": not saved: it draws nothing"));
     entity->erase(true);
     return OdDbObjectPtr();
   }

@@ -59,16 +59,25 @@ struct StandardIds {
     if (!database)
       return;
     const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
-    modelSpace = database->getModelSpaceId();
-    paperSpace = database->getPaperSpaceId();
+    // A table that a damaged file lost leaves its ids null while its entities are read (the
+    // recover makes the table again, the audit the records).
+    const auto found = [](const auto& lookUp) {
+      try {
+        return lookUp();
+      } catch (const OdError&) {
+        return OdDbObjectId();
+      }
+    };
+    modelSpace = found([&] { return database->getModelSpaceId(); });
+    paperSpace = found([&] { return database->getPaperSpaceId(); });
     // While the block table is being read its paper space is not known yet: an entity the file
     // places there (a viewport a table record loads early) belongs to the file's own.
     if (paperSpace.isNull())
       paperSpace = impl->m_filePaperSpaceId;
-    layerZero = database->getLayerZeroId();
-    byLayer = database->getLinetypeByLayerId();
-    byBlock = database->getLinetypeByBlockId();
-    continuous = database->getLinetypeContinuousId();
+    layerZero = found([&] { return database->getLayerZeroId(); });
+    byLayer = found([&] { return database->getLinetypeByLayerId(); });
+    byBlock = found([&] { return database->getLinetypeByBlockId(); });
+    continuous = found([&] { return database->getLinetypeContinuousId(); });
     // The cached materials: filing makes none.
     materialByLayer = impl->m_materialByLayerId;
     materialByBlock = impl->m_materialByBlockId;
@@ -522,8 +531,12 @@ OdResult OdDbEntity::readDwgFields(OdDbDwgFiler* filer) {
       }
       if (!previous.isNull() || !next.isNull())
         impl->setEntityLinks(previous, next);
+      // Both neighbours are read: an entity that cannot be read breaks the chain forwards, and
+      // those after it are still reached from the block's last entity backwards.
       if (!next.isNull())
         filer->addReference(next, OdDb::kSoftOwnershipRef);
+      if (!previous.isNull())
+        filer->addReference(previous, OdDb::kSoftOwnershipRef);
     } else {
       filer->readInt32();
       filer->readInt32();

@@ -211,8 +211,11 @@ protected:
   explicit OdDbMInsertBlock(OdDbObjectImpl* impl) noexcept : OdDbBlockReference(impl) {}
 
   // Every element through the block transform; the block steps are the spacings divided by the
-  // scale factors.
+  // scale factors. An array of more than 65,536 copies draws its outline and every n-th row and
+  // column (the last ones too), at most about that many copies; the regeneration's abort stops it.
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // One copy's extents at the array's four corners.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // The reference's transform; the spacings follow its scale.
   OdResult subTransformBy(const OdGeMatrix3d& transform) override;
   // 4.

@@ -12,12 +12,14 @@
 #include "database/entities/blocks/OdDbBlockReferenceImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/internal/OdDbUnitNormal.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiGeometry.h"
 #include "runtime/objects/OdError.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,6 +36,62 @@ OdDbObjectId findBlock(OdDbDatabase* database, const OdString& name) {
   const OdDbSymbolTablePtr table =
       OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull().get());
   return table ? table->getAt(name) : OdDbObjectId();
+}
+
+// The most copies one draw of an array places: a larger array draws every n-th row and column
+// (the last ones too) with the array's outline, so that its cost stays bounded whatever counts a
+// file gives.
+constexpr OdInt64 kMaxDrawnCopies = OdInt64(1) << 16;
+
+// The array's counts (at least 1) and its steps in block space: the spacings divided by the scale
+// factors (of the current annotation scale's context where there is one).
+struct ArrayLayout {
+  OdInt32 rows = 1;
+  OdInt32 columns = 1;
+  double rowStep = 0.0;
+  double columnStep = 0.0;
+  // Every stride-th row and column is drawn.
+  OdInt32 stride = 1;
+
+  OdGeVector3d offset(OdInt32 row, OdInt32 column) const {
+    return OdGeVector3d(column * columnStep, row * rowStep, 0.0);
+  }
+};
+
+ArrayLayout arrayLayout(const OdDbMInsertBlock* insert) {
+  const OdDbMInsertBlockImpl* impl = insertImpl(insert);
+  OdGeScale3d scale = impl->m_scale;
+  if (const OdDbBlkRefObjectContextDataPtr context =
+          OdDbBlkRefObjectContextData::cast(impl->getCurrentContextData(insert).get()))
+    scale = context->scaleFactors();
+  ArrayLayout layout;
+  layout.columnStep = scale.sx != 0.0 ? impl->m_columnSpacing / scale.sx : 0.0;
+  layout.rowStep = scale.sy != 0.0 ? impl->m_rowSpacing / scale.sy : 0.0;
+  layout.rows = std::max<OdInt32>(impl->m_rows, 1);
+  layout.columns = std::max<OdInt32>(impl->m_columns, 1);
+  if (OdInt64(layout.rows) * layout.columns <= kMaxDrawnCopies)
+    return layout;
+  // The rows and columns drawn, the last ones included, stay within the bound; the search starts
+  // near the stride the bound asks for.
+  const auto drawn = [](OdInt64 count, OdInt64 stride) {
+    return (count + stride - 1) / stride + 1;
+  };
+  const double area = double(layout.rows) * double(layout.columns);
+  layout.stride = std::max<OdInt32>(OdInt32(std::sqrt(area / double(kMaxDrawnCopies))), 1);
+  while (drawn(layout.rows, layout.stride) * drawn(layout.columns, layout.stride) > kMaxDrawnCopies)
+    ++layout.stride;
+  return layout;
+}
+
+// The rows (or columns) drawn of `count`: every stride-th and the last.
+template <class Step>
+void forEachDrawn(OdInt32 count, OdInt32 stride, const Step& step) {
+  for (OdInt64 index = 0; index < count; index += stride) {
+    if (!step(OdInt32(index)))
+      return;
+  }
+  if ((count - 1) % stride != 0)
+    step(count - 1);
 }
 
 OdString blockName(const OdDbObjectId& blockId) {
@@ -137,32 +195,50 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     return true;
   OdGiGeometry& geometry = worldDraw->geometry();
   const OdGeMatrix3d transform = blockTransform();
-  OdGeScale3d scale = impl->m_scale;
-  if (const OdDbBlkRefObjectContextDataPtr context =
-          OdDbBlkRefObjectContextData::cast(impl->getCurrentContextData(this).get()))
-    scale = context->scaleFactors();
-  const double columnStep = scale.sx != 0.0 ? impl->m_columnSpacing / scale.sx : 0.0;
-  const double rowStep = scale.sy != 0.0 ? impl->m_rowSpacing / scale.sy : 0.0;
-  const OdInt32 rows = std::max<OdInt32>(impl->m_rows, 1);
-  const OdInt32 columns = std::max<OdInt32>(impl->m_columns, 1);
+  const ArrayLayout layout = arrayLayout(this);
 
   geometry.pushModelTransform(transform);
   const bool clipped = impl->pushSpatialClip(worldDraw, geometry);
-  for (OdInt32 row = 0; row < rows; ++row) {
-    for (OdInt32 column = 0; column < columns; ++column) {
-      geometry.pushModelTransform(
-          OdGeMatrix3d::translation(OdGeVector3d(column * columnStep, row * rowStep, 0.0)));
-      geometry.draw(block.get());
-      geometry.popModelTransform();
+  if (layout.stride > 1) {
+    // Too many copies to draw each: the outline of the array's extents in block space.
+    OdGeExtents3d part;
+    if (block->getGeomExtents(part) == eOk) {
+      const OdGeVector3d base = block->origin() - OdGePoint3d::kOrigin;
+      const OdGeVector3d far = layout.offset(layout.rows - 1, layout.columns - 1);
+      OdGePoint3d low = part.minPoint() + base;
+      OdGePoint3d high = part.maxPoint() + base;
+      for (const OdGeVector3d& corner : {OdGeVector3d(), far}) {
+        low.x = std::min(low.x, part.minPoint().x + base.x + corner.x);
+        low.y = std::min(low.y, part.minPoint().y + base.y + corner.y);
+        high.x = std::max(high.x, part.maxPoint().x + base.x + corner.x);
+        high.y = std::max(high.y, part.maxPoint().y + base.y + corner.y);
+      }
+      const OdGePoint3d outline[5] = {low, OdGePoint3d(high.x, low.y, low.z),
+                                      OdGePoint3d(high.x, high.y, low.z),
+                                      OdGePoint3d(low.x, high.y, low.z), low};
+      geometry.polyline(5, outline);
     }
   }
+  forEachDrawn(layout.rows, layout.stride, [&](OdInt32 row) {
+    forEachDrawn(layout.columns, layout.stride, [&](OdInt32 column) {
+      if (worldDraw->regenAbort())
+        return false;
+      geometry.pushModelTransform(OdGeMatrix3d::translation(layout.offset(row, column)));
+      geometry.draw(block.get());
+      geometry.popModelTransform();
+      return true;
+    });
+    return !worldDraw->regenAbort();
+  });
   geometry.popModelTransform();
 
   if (worldDraw->regenType() != kOdGiRegenForExplode && impl->hasAttributes()) {
     worldDraw->geometry().beginAttributeSegment();
-    for (OdInt32 row = 0; row < rows; ++row) {
-      for (OdInt32 column = 0; column < columns; ++column) {
-        OdGeVector3d offset(column * columnStep, row * rowStep, 0.0);
+    forEachDrawn(layout.rows, layout.stride, [&](OdInt32 row) {
+      forEachDrawn(layout.columns, layout.stride, [&](OdInt32 column) {
+        if (worldDraw->regenAbort())
+          return false;
+        OdGeVector3d offset = layout.offset(row, column);
         offset.transformBy(transform);
         geometry.pushModelTransform(OdGeMatrix3d::translation(offset));
         for (OdDbObjectIteratorPtr it = attributeIterator();
@@ -172,12 +248,35 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* worldDraw) const {
             geometry.draw(drawable);
         }
         geometry.popModelTransform();
-      }
-    }
+        return true;
+      });
+      return !worldDraw->regenAbort();
+    });
   }
   if (clipped)
     geometry.popClipBoundary();
   return true;
+}
+
+OdResult OdDbMInsertBlock::subGetGeomExtents(OdGeExtents3d& extents) const {
+  // One copy's extents moved to the array's four corners: the copies between lie within.
+  OdGeExtents3d one;
+  const OdResult result = OdDbBlockReference::subGetGeomExtents(one);
+  if (result != eOk)
+    return result;
+  const ArrayLayout layout = arrayLayout(this);
+  const OdGeMatrix3d transform = blockTransform();
+  OdGeExtents3d total;
+  for (const OdInt32 row : {0, layout.rows - 1}) {
+    for (const OdInt32 column : {0, layout.columns - 1}) {
+      OdGeVector3d offset = layout.offset(row, column);
+      offset.transformBy(transform);
+      total.addPoint(one.minPoint() + offset);
+      total.addPoint(one.maxPoint() + offset);
+    }
+  }
+  extents = total;
+  return eOk;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1036,7 +1036,10 @@ void OdGiDrawObjectForExplode::meshProc(OdInt32 numRows, OdInt32 numColumns,
 // --- The kinds ------------------------------------------------------------------------------
 
 void OdGiDrawObjectForExplodeAsR12::drawEntity(const OdDbEntity* entity) {
-  entity->forwardWorldDraw(&worldDraw());
+  // What the world draw leaves to the viewports (an annotative entity's form at the current
+  // scale) comes from the viewport draw.
+  if (!entity->worldDraw(&worldDraw()))
+    entity->viewportDraw(&viewportDraw());
 }
 
 void OdGiDrawObjectForExplodeAsR12::pline(const OdGiPolyline& polyline, OdUInt32 fromIndex,

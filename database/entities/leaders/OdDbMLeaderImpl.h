@@ -298,6 +298,9 @@ public:
   // Before 2000: exploded into an anonymous block up to R13; for R14 a proxy with SAVEROUNDTRIP
   // on, else erased.
   void replaceForOldRelease(OdDbEntity* leader, OdDb::SaveType format, OdDb::DwgVersion version);
+  // The round-trip record of what the release (up to 2010) cannot hold, with the vertical
+  // attachment folded for releases up to 2007.
+  void writeRoundTripRecord(OdDbObject* object, int release);
   // Takes the round-trip xrecord's sections back and erases it (kept when a section beginning
   // with "A" is unknown).
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,

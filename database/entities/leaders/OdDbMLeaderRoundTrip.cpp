@@ -180,12 +180,21 @@ void OdDbMLeaderImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format
   OdDbEntityImpl::decomposeForSave(object, format, version);
   const int release = int(version);
   if (release < k2000) {
-    if (!object->objectId().isNull())
-      replaceForOldRelease(static_cast<OdDbEntity*>(object), format, version);
+    if (object->objectId().isNull())
+      return;
+    // The R14 proxy holds the data as releases up to 2007 do: the round-trip record of those
+    // goes with it, so that the read gives back what they cannot hold.
+    if (release > kR13 && saveRoundTrip(this))
+      writeRoundTripRecord(object, release);
+    replaceForOldRelease(static_cast<OdDbEntity*>(object), format, version);
     return;
   }
   if (release > k2010 || !saveRoundTrip(this) || object->objectId().isNull())
     return;
+  writeRoundTripRecord(object, release);
+}
+
+void OdDbMLeaderImpl::writeRoundTripRecord(OdDbObject* object, int release) {
   auto* leader = static_cast<OdDbMLeader*>(object);
   OdResBufChain chain;
   if (extendLeaderToText) {

@@ -1,6 +1,7 @@
 # Objects kept with the entities: materials, multiline styles, plot settings, layouts with their
 # viewport lists and filing, paper-space viewports, lineweights, raster variables, styles, the
-# plot settings validator with its media and scale tables, and the least visual styles, render
+# plot settings validator with its media and scale tables, visual styles (with the data classes
+# of a visual style) and materials with their filing and round trips, and the least render
 # settings, suns and camera.
 list(APPEND DBENTITIES_HEADERS
   objects/OdAveModule.h
@@ -10,6 +11,7 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbLayoutImpl.h
   objects/OdDbLineweights.h
   objects/OdDbMaterial.h
+  objects/OdDbMaterialImpl.h
   objects/OdDbMlineStyle.h
   objects/OdDbMlineStyleImpl.h
   objects/OdDbMLeaderStyleImpl.h
@@ -31,7 +33,9 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdDbSun.h
   objects/OdDbViewport.h
   objects/OdDbViewportImpl.h
-  objects/OdDbVisualStyle.h)
+  objects/OdDbVisualStyle.h
+  objects/OdDbVisualStyleImpl.h
+  objects/OdGiVisualStyleImpl.h)
 list(APPEND DBENTITIES_SOURCES
   objects/OdAveModule.cpp
   objects/OdDbCamera.cpp
@@ -40,6 +44,9 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbLayoutViewports.cpp
   objects/OdDbLineweights.cpp
   objects/OdDbMaterial.cpp
+  objects/OdDbMaterialDwgFiling.cpp
+  objects/OdDbMaterialDxfFiling.cpp
+  objects/OdDbMaterialRoundTrip.cpp
   objects/OdDbMlineStyle.cpp
   objects/OdDbMlineStyleFiling.cpp
   objects/OdDbMLeaderStyle.cpp
@@ -58,10 +65,23 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbViewportConversion.cpp
   objects/OdDbViewportDraw.cpp
   objects/OdDbViewportFiling.cpp
-  objects/OdDbVisualStyle.cpp)
+  objects/OdDbVisualStyle.cpp
+  objects/OdDbVisualStyleFiling.cpp
+  objects/OdDbVisualStyleRoundTrip.cpp
+  objects/OdGiVisualStyleImpl.cpp)
 list(APPEND DBENTITIES_TESTS
+  objects/tests/MaterialDwgFilingTest.cpp
+  objects/tests/MaterialDxfFilingTest.cpp
   objects/tests/MaterialFilingTest.cpp
+  objects/tests/MaterialObjectTest.cpp
+  objects/tests/MaterialRoundTripTest.cpp
+  objects/tests/MaterialTestSupport.h
   objects/tests/MLeaderStyleTest.cpp
   objects/tests/MlineStyleTest.cpp
   objects/tests/TableStyleFilingTest.cpp
-  objects/tests/TableStyleTest.cpp)
+  objects/tests/TableStyleTest.cpp
+  objects/tests/VisualStyleDataTest.cpp
+  objects/tests/VisualStyleFilingTest.cpp
+  objects/tests/VisualStyleObjectTest.cpp
+  objects/tests/VisualStyleRoundTripTest.cpp
+  objects/tests/VisualStyleTestSupport.h)

@@ -29,8 +29,9 @@ bool hasVersionXData(const OdDbObject* style) {
   return !style->getXData(OdString(u"ACAD_MLEADERVER")).isNull();
 }
 
-// Whether a record holds the text angle type and the always-left switch: copies always; files
-// after 2007, of a later 2007 maintenance release, or of a style with the version extended data.
+// Whether a record read holds the text angle type and the always-left switch: copies always;
+// files after 2007, of a later 2007 maintenance release, or of a style with the version extended
+// data (which saves before 2010 give every style).
 bool isWholeRecord(OdDbDwgFiler* filer, const OdDbObject* style) {
   if (filer->filerType() != OdDb::kFileFiler)
     return true;
@@ -57,7 +58,6 @@ void OdDbMLeaderStyle::writeDwgFields(OdDbDwgFiler* filer) const {
   const OdDbMLeaderStyleImpl* impl = leaderImpl(requireOpenForRead());
   OdDbObject::writeDwgFields(filer);
   const int version = filer->dwgVersion();
-  const bool whole = isWholeRecord(filer, this);
   if (version > kAfter2007)
     filer->writeInt16(impl->m_styleVersion);
   filer->writeInt16(OdInt16(impl->m_contentType));
@@ -81,14 +81,12 @@ void OdDbMLeaderStyle::writeDwgFields(OdDbDwgFiler* filer) const {
   filer->writeHardPointerId(impl->m_textStyleId);
   filer->writeInt16(OdInt16(impl->m_textAttachment[0]));
   filer->writeInt16(OdInt16(impl->m_textAttachment[1]));
-  if (whole)
-    filer->writeInt16(OdInt16(impl->m_textAngleType));
+  filer->writeInt16(OdInt16(impl->m_textAngleType));
   filer->writeInt16(impl->m_textAlignmentType);
   impl->m_textColor.dwgOutColor(filer);
   filer->writeDouble(impl->m_textHeight);
   filer->writeBool(impl->m_enableFrameText);
-  if (whole)
-    filer->writeBool(impl->m_textAlignAlwaysLeft);
+  filer->writeBool(impl->m_textAlignAlwaysLeft);
   filer->writeDouble(impl->m_alignSpace);
   filer->writeHardPointerId(impl->m_blockId);
   impl->m_blockColor.dwgOutColor(filer);
@@ -389,6 +387,9 @@ void OdDbMLeaderStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType f
     object->erase(true);
     return;
   }
+  // The record of a DWG file before 2010 holds the text angle type and the always-left switch
+  // (the writer always writes them); the version extended data tells its readers so.
+  const bool olderDwg = format == OdDb::kDwg && int(version) <= kAfter2007;
   if (version <= OdDb::kAC1014) {
     // An R13 or R14 DWG keeps the style as it is; a DXF of these releases carries a proxy of
     // its data in its place, or nothing where no proxy can be made.
@@ -396,9 +397,13 @@ void OdDbMLeaderStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType f
       object->erase(true);
     } else if (format != OdDb::kDwg) {
       oddbReplaceByProxyForSave(object, format, version);
+    } else {
+      oddbEnsureMLeaderVersionXData(object);
     }
     return;
   }
+  if (olderDwg)
+    oddbEnsureMLeaderVersionXData(object);
   if (!roundTrip)
     return;
   OdResBufChain chain;

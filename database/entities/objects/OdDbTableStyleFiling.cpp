@@ -7,6 +7,8 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
@@ -44,6 +46,12 @@ void applyFlowDirection(OdDbTableStyleImpl* impl, OdInt32 flowDirection) {
     impl->m_tableStyle.mergeFlags |= kOdCellPropFlowDirection;
   else
     impl->m_tableStyle.mergeFlags &= ~OdUInt32(kOdCellPropFlowDirection);
+}
+
+void reportBadFlowDirection(OdDbTableStyle* style, OdDbDxfFiler* filer, OdInt16 value) {
+  OdString found;
+  found.format(u"Flow direction %d", int(value));
+  oddbReportReadDefault(style, filer->database(), filer->getAuditInfo(), found);
 }
 
 void writeCellStyleEntry(OdDbDwgFiler* filer, const OdCellStyle& style) {
@@ -321,12 +329,14 @@ OdResult OdDbTableStyle::readDxfFields(OdDbDxfFiler* filer) {
       color.dxfInColor(filer, code - 62);
       break;
     }
-    case 70:
-      // The flow of the table's own cell style follows a valid value.
-      impl->m_flowDirection = filer->readInt16();
-      if (impl->m_flowDirection == 0 || impl->m_flowDirection == 1)
-        applyFlowDirection(impl, impl->m_flowDirection);
+    case 70: {
+      // A value other than 0 (down) and 1 (up) reads as 0, with a finding.
+      const OdInt16 flowDirection = filer->readInt16();
+      if (flowDirection != 0 && flowDirection != 1)
+        reportBadFlowDirection(this, filer, flowDirection);
+      applyFlowDirection(impl, flowDirection == 1 ? 1 : 0);
       break;
+    }
     case 71:
       impl->m_flags = OdUInt16(filer->readInt16());
       break;

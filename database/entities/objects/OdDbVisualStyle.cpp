@@ -1,16 +1,9 @@
 #include "database/entities/objects/OdDbVisualStyle.h"
 
-#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/entities/objects/OdDbVisualStyleImpl.h"
+#include "graphics/vectorise/traits/OdGiRenderTraits.h"
 
 namespace {
-
-class OdDbVisualStyleImpl : public OdDbObjectImpl {
-public:
-  OdInt32 m_type = OdDbVisualStyle::kFlat;
-  // The initial values of a style: lighting model 2, isolines as edges.
-  OdInt32 m_faceLightingModel = 2;
-  OdInt32 m_edgeModel = OdDbVisualStyle::kIsolines;
-};
 
 OdDbVisualStyleImpl* styleImpl(OdDbObjectImpl* impl) {
   return static_cast<OdDbVisualStyleImpl*>(impl);
@@ -29,36 +22,77 @@ void OdDbVisualStyle::setClassDescriptor(OdRxClass* descriptor) {
 
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbVisualStyle, OdDbVisualStyleImpl)
 
+OdString OdDbVisualStyle::description() const {
+  return styleImpl(requireOpenForRead())->m_description;
+}
+
+void OdDbVisualStyle::setDescription(const OdString& description) {
+  requireOpenForWrite();
+  styleImpl(m_pImpl)->m_description = description;
+}
+
+bool OdDbVisualStyle::setType(OdInt32 type) {
+  requireOpenForWrite();
+  return styleImpl(m_pImpl)->m_style.setType(type);
+}
+
 OdInt32 OdDbVisualStyle::type() const {
-  return styleImpl(requireOpenForRead())->m_type;
+  return styleImpl(requireOpenForRead())->m_style.type();
 }
 
-void OdDbVisualStyle::setType(OdInt32 type) {
+bool OdDbVisualStyle::internalFlag() const {
+  return styleImpl(requireOpenForRead())->m_internalFlag;
+}
+
+void OdDbVisualStyle::setInternalFlag(bool internal) {
   requireOpenForWrite();
-  styleImpl(m_pImpl)->m_type = type;
+  styleImpl(m_pImpl)->m_internalFlag = internal;
 }
 
-OdInt32 OdDbVisualStyle::faceLightingModel() const {
-  return styleImpl(requireOpenForRead())->m_faceLightingModel;
-}
-
-void OdDbVisualStyle::setFaceLightingModel(OdInt32 model) {
+void OdDbVisualStyle::setFaceStyle(const OdGiFaceStyle& style) {
   requireOpenForWrite();
-  styleImpl(m_pImpl)->m_faceLightingModel = model;
+  styleImpl(m_pImpl)->m_style.setFaceStyle(style);
 }
 
-OdInt32 OdDbVisualStyle::edgeModel() const {
-  return styleImpl(requireOpenForRead())->m_edgeModel;
-}
-
-void OdDbVisualStyle::setEdgeModel(OdInt32 model) {
+void OdDbVisualStyle::setEdgeStyle(const OdGiEdgeStyle& style) {
   requireOpenForWrite();
-  styleImpl(m_pImpl)->m_edgeModel = model;
+  styleImpl(m_pImpl)->m_style.setEdgeStyle(style);
+}
+
+void OdDbVisualStyle::setDisplayStyle(const OdGiDisplayStyle& style) {
+  requireOpenForWrite();
+  styleImpl(m_pImpl)->m_style.setDisplayStyle(style);
+}
+
+const OdGiFaceStyle& OdDbVisualStyle::faceStyle() const {
+  return styleImpl(requireOpenForRead())->m_style.faceStyle();
+}
+
+const OdGiEdgeStyle& OdDbVisualStyle::edgeStyle() const {
+  return styleImpl(requireOpenForRead())->m_style.edgeStyle();
+}
+
+const OdGiDisplayStyle& OdDbVisualStyle::displayStyle() const {
+  return styleImpl(requireOpenForRead())->m_style.displayStyle();
+}
+
+const OdGiVisualStyle& OdDbVisualStyle::visualStyle() const {
+  return styleImpl(requireOpenForRead())->m_style;
 }
 
 bool OdDbVisualStyle::isWireframe() const {
-  const OdDbVisualStyleImpl* impl = styleImpl(requireOpenForRead());
-  if (impl->m_type == kWireframe4 || impl->m_type == kWireframe5)
+  const OdGiVisualStyleImpl& style = styleImpl(requireOpenForRead())->m_style;
+  if (style.type() == OdGiVisualStyle::k2DWireframe ||
+      style.type() == OdGiVisualStyle::k3DWireframe)
     return true;
-  return impl->m_faceLightingModel == kInvisibleFaces && impl->m_edgeModel == kIsolines;
+  return style.faceStyle().lightingModel() == 0 && style.edgeStyle().edgeModel() == 1;
+}
+
+OdUInt32 OdDbVisualStyle::subSetAttributes(OdGiDrawableTraits* traits) const {
+  const OdDbVisualStyleImpl* impl = styleImpl(requireOpenForRead());
+  const OdUInt32 flags = OdDbVisualStyleBase::subSetAttributes(traits);
+  // The traits keep the object's own style by address: a consumer that keeps it longer copies it.
+  if (const OdSmartPtr<OdGiVisualStyleTraits> styleTraits = OdGiVisualStyleTraits::cast(traits))
+    styleTraits->setVisualStyle(impl->m_style);
+  return flags;
 }

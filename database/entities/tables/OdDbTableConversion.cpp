@@ -39,8 +39,9 @@ void OdDbTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   if (!isResident())
     return;
   if (!savesAsBlockReference(database(), format, version)) {
-    // Forms filed with the entity grid bring it into step with the content.
-    if (version <= OdDb::kAC1021 || format != OdDb::kDwg)
+    // Forms filed with the entity grid bring it into step with the content; a later DWG file
+    // of a table with break data gets the 2008 round-trip section too.
+    if (version <= OdDb::kAC1021 || format != OdDb::kDwg || holdsBreakData())
       decomposeKeptTable(static_cast<OdDbTable*>(object), format, version);
     return;
   }
@@ -86,13 +87,12 @@ void OdDbTableImpl::decomposeKeptTable(OdDbTable* table, OdDb::SaveType format,
                                        OdDb::DwgVersion version) {
   table->requireOpenForRead();
   const bool roundTrip = saveRoundTrip(database());
-  const bool section2008 =
-      roundTrip && !(version <= OdDb::kAC1015 && format != OdDb::kDwg) &&
-      (version <= OdDb::kAC1021 || m_hasBreakData != 0 || format != OdDb::kDwg);
-  // A release that breaks tables itself keeps one table, unless the round-trip data lists the
-  // parts for the load to erase.
+  const bool section2008 = roundTrip && !(version <= OdDb::kAC1015 && format != OdDb::kDwg) &&
+                           (version <= OdDb::kAC1021 || holdsBreakData() || format != OdDb::kDwg);
+  // A release that breaks tables itself keeps one table (a later DWG file files the break data
+  // itself), unless the round-trip data lists the parts for the load to erase.
   const bool split = (m_breakData.breakOptions & kOdTableBreakEnabled) &&
-                     (version <= OdDb::kAC1021 || section2008);
+                     (version <= OdDb::kAC1021 || (section2008 && format != OdDb::kDwg));
   // An unchanged table goes out as it was read, with the records it came with, unless they do not
   // fit the save: none go without SAVEROUNDTRIP; a release before 2007 that gets the sections
   // reads its cells' values from the cell data table, which records of a later release lack.
@@ -117,7 +117,8 @@ void OdDbTableImpl::decomposeKeptTable(OdDbTable* table, OdDb::SaveType format,
       partImpl->OdDbBlockReferenceImpl::decomposeForSave(part.get(), format, version);
     }
   }
-  updateEntityGridFromContent(m_content.get(), true);
+  // A later DWG file keeps the whole table: its grid holds every row.
+  updateEntityGridFromContent(m_content.get(), version <= OdDb::kAC1021 || format != OdDb::kDwg);
   if (!section2008) {
     // Records of an earlier form would give the load a content this save did not write.
     eraseRoundTripRecord(table);

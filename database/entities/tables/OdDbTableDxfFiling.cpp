@@ -26,8 +26,6 @@ namespace {
 const OdChar kTableMarker[] = u"AcDbTable";
 // The last release code that writes a plain cell's text and the 16-bit override word.
 constexpr OdInt32 kLastTextCode = OdDb::kAC1018b;
-// The most cells a DXF grid may announce.
-constexpr OdInt64 kMaxDxfCells = OdInt64(1) << 24;
 // The most bytes of one text group.
 constexpr OdUInt32 kTextPieceBytes = 249;
 
@@ -481,7 +479,7 @@ void readCell(OdDbDxfFiler* filer, OdTableEntityCell& cell, OdDbDatabase* databa
 // False when the counts are negative or too large, or the cells end before the counts do.
 bool readGrid(OdDbDxfFiler* filer, OdDbTableImpl* impl, OdDbDatabase* database) {
   const OdInt64 total = OdInt64(impl->m_rowCount) * impl->m_columnCount;
-  if (impl->m_rowCount < 0 || impl->m_columnCount < 0 || total > kMaxDxfCells)
+  if (impl->m_rowCount < 0 || impl->m_columnCount < 0 || total > OdDbTableImpl::kMaxFiledCells)
     return false;
   impl->m_cells.clear();
   // The 171 that starts the first cell is in hand.

@@ -509,7 +509,7 @@ void writeContentLayout(OdDbDwgFiler* filer, const OdDbTableImpl* impl) {
   filer->writeInt16(impl->m_reservedShort);
   filer->writeVector3d(impl->m_horizontalDirection);
   const OdTableBreakData& breaks = impl->m_breakData;
-  const bool hasBreakData = impl->m_hasBreakData != 0;
+  const bool hasBreakData = impl->holdsBreakData();
   filer->writeInt32(hasBreakData ? 1 : 0);
   if (!hasBreakData) {
     filer->writeInt32(1);

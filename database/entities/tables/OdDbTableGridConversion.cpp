@@ -4,8 +4,11 @@
 // cell text checksum and the rebuilt override flag words.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/core/values/OdDbAuditReport.h"
 #include "database/entities/objects/OdDbStyles.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/tables/OdDbTable.h"
@@ -71,6 +74,51 @@ void OdDbTableImpl::resizeEntityGrid() {
   }
   m_rowHeights.resize(rows, 0.0);
   m_columnWidths.resize(columns, 0.0);
+}
+
+bool OdDbTableImpl::completeEntityGrid(OdDbObject* table, OdAuditInfo* auditInfo) {
+  const auto longest = [this] {
+    OdUInt32 columns = m_columnWidths.length();
+    for (const OdArray<OdTableEntityCell>& row : m_cells)
+      columns = std::max(columns, row.length());
+    return columns;
+  };
+  bool missing = false;
+  if (m_rowCount < 0 || m_columnCount < 0 || OdInt64(m_rowCount) * m_columnCount > kMaxFiledCells) {
+    m_rowCount = OdInt32(std::max(m_rowHeights.length(), m_cells.length()));
+    m_columnCount = OdInt32(longest());
+    if (OdInt64(m_rowCount) * m_columnCount > kMaxFiledCells)
+      m_rowCount = m_columnCount = 0;
+    missing = true;
+  }
+  const OdUInt32 rows = OdUInt32(m_rowCount);
+  const OdUInt32 columns = OdUInt32(m_columnCount);
+  missing = missing || m_rowHeights.length() != rows || m_columnWidths.length() != columns ||
+            m_cells.length() != rows;
+  for (const OdArray<OdTableEntityCell>& row : m_cells)
+    missing = missing || row.length() != columns;
+  if (!missing)
+    return false;
+  // One line of data text with the style's margins.
+  double rowHeight = 0.0;
+  double columnWidth = 1.0;
+  if (const OdDbTableStylePtr style = OdDbTableStyle::cast(m_tableStyleId.openObjectOrNull())) {
+    const double textHeight = style->textHeight(kOdTableRowData);
+    rowHeight = 4.0 / 3.0 * textHeight + 2.0 * style->verticalCellMargin();
+    columnWidth = textHeight + 2.0 * style->horizontalCellMargin();
+  }
+  OdString found;
+  found.format(u"Grid of %d rows and %d columns with %u row heights, %u column widths and %u rows "
+               u"of cells",
+               m_rowCount, m_columnCount, m_rowHeights.length(), m_columnWidths.length(),
+               m_cells.length());
+  m_rowHeights.resize(rows, rowHeight);
+  m_columnWidths.resize(columns, columnWidth);
+  m_cells.resize(rows);
+  for (OdArray<OdTableEntityCell>& row : m_cells)
+    row.resize(columns);
+  oddbReportReadDefault(table, database(), auditInfo, found);
+  return true;
 }
 
 void OdDbTableImpl::rebuildOverrideFlags() {

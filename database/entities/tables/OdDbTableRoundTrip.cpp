@@ -326,6 +326,7 @@ void OdDbTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
     return;
   }
   OdDbDatabase* owning = database();
+  completeEntityGrid(object, auditInfo);
   // DXF files before 2007 hold a cell's override flags in 16 bits, read back sign-extended: the
   // flag words are those of the values read (the round-trip records give back the higher bits).
   if (format != OdDb::kDwg && version <= OdDb::kAC1018b) {

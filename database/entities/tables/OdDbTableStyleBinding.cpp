@@ -128,10 +128,13 @@ void OdDbTable::handleClose() {
         bindToStyle(this, styleId, false);
     } else {
       const bool isNew = isNewObject();
+      // A copy made without its block builds one of its own, changed or not.
+      bool rebuild = isModified();
       if (isNew) {
-        // A copy made without its block builds one of its own.
-        if (!(impl->m_implFlags & kOdTableClonedWithBlock))
+        if (!(impl->m_implFlags & kOdTableClonedWithBlock)) {
           impl->m_blockRecordId = OdDbObjectId();
+          rebuild = true;
+        }
         if (impl->m_content->tableStyle().isNull())
           impl->applyCurrentTableStyle(owning);
         if (impl->m_implFlags & kOdTableCreatedInMemory)
@@ -139,11 +142,11 @@ void OdDbTable::handleClose() {
       }
       // A block that cannot be rebuilt (a content the layout refuses) keeps what it showed: the
       // close runs as the last reference goes, where an error has nowhere to go.
-      if (isModified() && !(impl->m_implFlags & kOdTableSaveConversion)) {
+      if (rebuild && !(impl->m_implFlags & kOdTableSaveConversion)) {
         // Graphics the file gave no longer show a changed table.
         impl->m_graphicsData.clear();
         try {
-          recomputeTableBlock(false);
+          recomputeTableBlock(impl->m_blockRecordId.isNull());
         } catch (const OdError&) {
         }
       }

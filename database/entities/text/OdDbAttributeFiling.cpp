@@ -46,6 +46,11 @@ void writeAttributeDwg(const OdDbAttributeImpl* impl, OdDbDwgFiler* filer) {
   filer->writeBool(!impl->m_pMText.isNull());
   if (!impl->m_pMText.isNull())
     impl->m_pMText->writeDwgFields(filer);
+  // An undo gives back the position the file gave too, which the next save writes.
+  if (filer->filerType() == OdDb::kUndoFiler) {
+    filer->writeBool(impl->m_bLoadedPositionValid);
+    filer->writePoint3d(impl->m_loadedPosition);
+  }
 }
 
 OdResult readAttributeDwg(OdDbAttributeImpl* impl, OdDbDwgFiler* filer) {
@@ -64,17 +69,21 @@ OdResult readAttributeDwg(OdDbAttributeImpl* impl, OdDbDwgFiler* filer) {
     return eOk;
   if (!filer->readBool()) {
     impl->m_pMText.release();
-    return eOk;
+  } else {
+    if (impl->m_pMText.isNull())
+      impl->m_pMText = OdDbMText::createObject();
+    else
+      OdDbMTextImpl::getImpl(impl->m_pMText.get())->invalidate();
+    const OdResult result = impl->m_pMText->readDwgFields(filer);
+    if (result != eOk)
+      return result;
+    OdDbMTextImpl::getImpl(impl->m_pMText.get())->m_pDatabase = filer->database();
+    impl->syncMTextContexts();
   }
-  if (impl->m_pMText.isNull())
-    impl->m_pMText = OdDbMText::createObject();
-  else
-    OdDbMTextImpl::getImpl(impl->m_pMText.get())->invalidate();
-  const OdResult result = impl->m_pMText->readDwgFields(filer);
-  if (result != eOk)
-    return result;
-  OdDbMTextImpl::getImpl(impl->m_pMText.get())->m_pDatabase = filer->database();
-  impl->syncMTextContexts();
+  if (filer->filerType() == OdDb::kUndoFiler) {
+    impl->m_bLoadedPositionValid = filer->readBool();
+    impl->m_loadedPosition = filer->readPoint3d();
+  }
   return eOk;
 }
 

@@ -6,8 +6,11 @@
 #include "database/entities/text/OdDbText.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecDxfFiler.h"
 #include "database/core/xrecords/OdDbXrecord.h"
@@ -174,6 +177,44 @@ void restorePositionLock(OdDbText* object, OdDbAttributeImpl* impl) {
   object->setXData(data.get());
 }
 
+// The embedded text's own groups, as the record holds them: without the object's and entity's
+// groups and without subclass markers (a group 100 inside an xrecord would end it in a DXF file).
+void writeEmbeddedText(const OdDbMText* mtext, OdDbXrecDxfFiler* filer, OdDbDatabase* database) {
+  const OdDbXrecDxfFilerPtr all = OdDbXrecDxfFiler::createForWrite(database);
+  mtext->writeDxfFields(all.get());
+  const OdDbXrecordPtr groups = OdDbXrecord::createObject();
+  all->storeTo(groups.get());
+  bool own = false;
+  for (OdResBufPtr item = groups->getResBufChain(database); !item.isNull(); item = item->next()) {
+    if (item->groupCode() == 100) {
+      own = item->getString() == OdString(u"AcDbMText");
+      continue;
+    }
+    if (own)
+      filer->writeResBuf(*item);
+  }
+}
+
+// The embedded text's groups. Records hold them without the subclass markers the text's reading
+// looks for (records this program wrote before held them): the markers are put in front.
+void readEmbeddedText(OdDbMText* mtext, OdDbXrecDxfFiler* filer) {
+  if (filer->atEndOfData())
+    return;
+  const bool marked = filer->nextItem() == 100;
+  filer->pushBackItem();
+  if (marked) {
+    mtext->readDxfFields(filer);
+    return;
+  }
+  // The groups left hang on the first of them.
+  const OdResBufPtr head = OdResBuf::newRbFromOdString(100, OdString(u"AcDbEntity"));
+  head->setNext(OdResBuf::newRbFromOdString(100, OdString(u"AcDbMText")).get())
+      ->setNext(filer->readResBuf().get());
+  const OdDbXrecordPtr groups = OdDbXrecord::createObject();
+  groups->setFromResBufChain(head.get(), filer->database());
+  mtext->readDxfFields(OdDbXrecDxfFiler::createForRead(groups.get(), filer->database()).get());
+}
+
 // Step 3 of the composition between opening the record and removing it; an OdError ends it.
 void readMultilineRecord(OdDbText* object, OdDbAttributeImpl* impl, OdDbXrecDxfFiler* filer) {
   filer->nextItem();
@@ -199,7 +240,7 @@ void readMultilineRecord(OdDbText* object, OdDbAttributeImpl* impl, OdDbXrecDxfF
 
   OdDbMText* mtext = impl->m_pMText.get();
   OdDbMTextImpl::getImpl(mtext)->copyPropertiesFrom(impl);
-  mtext->readDxfFields(filer);
+  readEmbeddedText(mtext, filer);
   mtext->setTextHeight(impl->m_height);
   impl->m_height *= scale;
 
@@ -245,6 +286,27 @@ void restoreMultilineField(OdDbText* object, OdDbAttributeImpl* impl,
   oddbSetFieldOptionRecursive(multiline.get(), option);
   if (!impl->m_pMText.isNull())
     impl->m_pMText->setField(OdString(kTextFieldName), multiline.get());
+}
+
+// A multiline record that is missing (`entry` null) or of another class: a finding for the audit
+// information, else a warning of the database's host.
+void reportMissingMultilineRecord(OdDbObject* object, const OdDbObject* entry,
+                                  OdAuditInfo* auditInfo) {
+  OdDbDatabase* db = object->database();
+  OdDbHostAppServices* host = db ? db->appServices() : nullptr;
+  const OdString value =
+      entry ? oddbFormatMessage(host, eInvalidClassTypeOf, oddbFormatObject(entry))
+            : oddbFormatMessage(host, eUnableToOpenEntryObject, OdString(kMultilineRecord));
+  if (auditInfo) {
+    auditInfo->addErrorsFound(1);
+    if (auditInfo->isFixMode())
+      auditInfo->addErrorsFixed(1);
+    auditInfo->printError(object, value,
+                          entry ? OdString(u"AcDbXrecord") : oddbFormatMessage(host, eInvalid),
+                          oddbFormatMessage(host, eRemoved));
+  } else if (host) {
+    host->warning(oddbFormatObject(object) + OdString(u":\n") + value);
+  }
 }
 
 } // namespace
@@ -304,7 +366,7 @@ void OdDbAttributeImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType form
     filer->writeDouble(40, 1.0);
     filer->writeString(2, baseTag);
     filer->writeString(1, OdString(kEmbeddedObject));
-    mtext->writeDxfFields(filer.get());
+    writeEmbeddedText(mtext.get(), filer.get(), owningDatabase);
     filer->storeTo(record.get());
     distributeFields(object, lines);
 
@@ -384,10 +446,24 @@ void OdDbAttributeImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format
       isResident() ? openExtensionDictionary(object) : OdDbDictionaryPtr();
   if (!extension.isNull() && extension->hasEntryNamed(OdString(kMultilineRecord))) {
     openForWrite(object);
+    const OdDbObjectPtr entry =
+        extension->openEntryByName(OdString(kMultilineRecord), OdDb::kForRead);
+    const OdDbXrecordPtr record = OdDbXrecord::cast(entry);
+    if (record.isNull()) {
+      // A record that is missing or of another class: the attribute stays single-line.
+      reportMissingMultilineRecord(object, entry.get(),
+                                   auditInfo ? auditInfo
+                                   : database()
+                                       ? OdDbDatabaseImpl::getImpl(database())->m_pAuditInfo
+                                       : nullptr);
+      extension->removeEntryByName(OdString(kMultilineRecord));
+      object->eraseEmptyExtensionDictionary();
+      syncMTextContexts();
+      object->setModifiedFlagIfWritable(false);
+      return;
+    }
     if (m_pMText.isNull())
       m_pMText = OdDbMText::createObject();
-    const OdDbXrecordPtr record = OdDbXrecord::castChecked(
-        extension->openEntryByName(OdString(kMultilineRecord), OdDb::kForRead).get());
     const OdDbXrecDxfFilerPtr filer = OdDbXrecDxfFiler::createForRead(record.get(), database());
     try {
       readMultilineRecord(text, this, filer.get());

@@ -30,6 +30,25 @@
 namespace {
 
 const OdChar kShapeMarker[] = u"AcDbShape";
+
+// The name of the shape's number in the first text style whose shape file has one; a shape
+// without a style takes that text style. Nothing changes when none has it.
+void nameByNumber(OdDbShapeImpl* impl, OdDbDatabase* database) {
+  if (!database)
+    return;
+  const OdDbSymbolTablePtr styles =
+      OdDbSymbolTable::cast(database->getTextStyleTableId().openObjectOrNull());
+  for (OdDbSymbolTableIteratorPtr it = styles.isNull() ? OdDbSymbolTableIteratorPtr()
+                                                       : styles->newIterator();
+       !it.isNull() && !it->done(); it->step()) {
+    impl->m_name = oddbShapeNameByIndex(it->getRecordId(), impl->m_shapeNumber);
+    if (!impl->m_name.isEmpty()) {
+      if (impl->m_styleId.isNull())
+        impl->m_styleId = it->getRecordId();
+      return;
+    }
+  }
+}
 constexpr double kTolerance = 1e-10;
 
 OdDbHostAppServices* hostOf(const OdDbObject* object) {
@@ -325,10 +344,14 @@ void OdDbShape::writeDxf(OdDbDxfFiler* filer) const {
                                    : host->formatMessage(OdUInt32(eCantGetShapeNameWithout),
                                                          style->fileName()));
     }
-    // The save counts it among what it left out.
-    if (OdDbFilerController* controller = filer->controller())
-      controller->noteEntityNotSaved(getRxClass());
-    return;
+    // Without its shape file the name is not known: the record names the shape by its number
+    // (and its style) instead. A shape without a number names nothing and is left out; the
+    // save counts it among what it left out.
+    if (impl->m_shapeNumber == 0) {
+      if (OdDbFilerController* controller = filer->controller())
+        controller->noteEntityNotSaved(getRxClass());
+      return;
+    }
   }
   OdDbEntity::writeDxf(filer);
 }
@@ -346,10 +369,13 @@ void OdDbShape::writeDxfFields(OdDbDxfFiler* filer) const {
   filer->writePoint3d(10, impl->m_position);
   filer->writeDouble(40, impl->m_size);
   const OdString& name = impl->name();
-  if (!name.isEmpty())
+  if (!name.isEmpty()) {
     filer->writeString(2, name);
-  else
+  } else {
     filer->writeInt16(70, OdInt16(impl->m_shapeNumber));
+    if (!impl->m_styleId.isNull())
+      filer->writeObjectId(340, impl->m_styleId);
+  }
   if (bag) {
     filer->writeAngle(50, impl->m_rotation);
     filer->writeDouble(41, impl->m_widthFactor);
@@ -404,18 +430,15 @@ OdResult OdDbShape::readDxfFields(OdDbDxfFiler* filer) {
       break;
     case 70:
       impl->setShapeNumber(OdUInt16(filer->readInt16()));
-      if (OdDbDatabase* database = this->database()) {
-        const OdDbSymbolTablePtr styles =
-            OdDbSymbolTable::cast(database->getTextStyleTableId().openObjectOrNull());
-        for (OdDbSymbolTableIteratorPtr it = styles.isNull() ? OdDbSymbolTableIteratorPtr()
-                                                             : styles->newIterator();
-             !it.isNull() && !it->done(); it->step()) {
-          impl->m_name = oddbShapeNameByIndex(it->getRecordId(), impl->m_shapeNumber);
-          if (!impl->m_name.isEmpty())
-            break;
-        }
-      }
+      nameByNumber(impl, database());
       break;
+    case 340: {
+      // The style of a shape named by its number.
+      const OdDbObjectId styleId = filer->readObjectId();
+      if (!styleId.isNull())
+        impl->m_styleId = styleId;
+      break;
+    }
     case 210:
       impl->m_normal = oddbReadDxfExtrusion(filer, objectId());
       break;
@@ -437,7 +460,11 @@ void OdDbShape::writeDxfFieldsR12(OdDbDxfFiler* filer) const {
   else
     filer->writePoint3d(10, impl->m_position);
   filer->writeDouble(40, impl->m_size);
-  filer->writeString(2, impl->name());
+  const OdString name = impl->name();
+  filer->writeString(2, name);
+  // Without its shape file the name is not known: the number names the shape.
+  if (name.isEmpty())
+    filer->writeInt16(70, OdInt16(impl->m_shapeNumber));
   filer->writeAngleUnlessDefault(50, impl->m_rotation, 0.0);
   filer->writeDoubleUnlessDefault(41, impl->m_widthFactor, 1.0);
   filer->writeAngleUnlessDefault(51, impl->m_oblique, 0.0);
@@ -467,6 +494,12 @@ OdResult OdDbShape::readDxfFieldsR12(OdDbDxfFiler* filer) {
     }
     case 38:
       elevation = filer->readDouble();
+      break;
+    case 70:
+      if (impl->m_shapeNumber == 0) {
+        impl->setShapeNumber(OdUInt16(filer->readInt16()));
+        nameByNumber(impl, database());
+      }
       break;
     case 40:
       impl->m_size = filer->readDouble();

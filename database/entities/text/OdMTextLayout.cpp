@@ -105,18 +105,34 @@ void OdMTextRun::addFragment(TextProps* fragment, OdRxObject* database) {
     if (!fragment->m_formatChanged && last->hasText() && fragment->hasText() &&
         !beginsWithSpace(*fragment) && !last->m_tab && !fragment->m_tab && !last->m_stacked &&
         !fragment->m_stacked) {
-      if (last->m_textStart + last->m_textLength == fragment->m_textStart &&
+      // Joined text is measured once the run is complete, never again for each piece.
+      if (m_joined.empty() && last->m_textStart + last->m_textLength == fragment->m_textStart &&
           last->m_text.isEmpty()) {
         last->m_textLength += fragment->m_textLength;
       } else {
-        setOwnText(*last, last->characters() + fragment->characters());
+        m_joined.append(fragment->m_textStart, fragment->m_textStart + fragment->m_textLength);
       }
-      last->measure(database, true);
+      m_unmeasured = true;
       m_merged = true;
       return;
     }
   }
+  finishMerging(database);
+  fragment->measure(database, true);
   m_fragments.append(fragment);
+}
+
+void OdMTextRun::finishMerging(OdRxObject* database) {
+  if (!m_unmeasured || m_fragments.isEmpty())
+    return;
+  TextProps* last = m_fragments.last();
+  if (!m_joined.empty()) {
+    setOwnText(*last,
+               last->characters() + OdString(m_joined.data(), static_cast<int>(m_joined.size())));
+    m_joined.clear();
+  }
+  last->measure(database, true);
+  m_unmeasured = false;
 }
 
 void OdMTextRun::computeMetrics(bool firstRun) {
@@ -469,9 +485,11 @@ void OdMTextParagraphLayout::place(OdGePoint3d& point, bool centered, bool right
   alignAnchor(x, centered, right, anchorWidth);
   for (int i = 0; i < static_cast<int>(m_lines.length()); ++i) {
     OdGePoint3d linePoint(x, point.y, point.z);
+    // Only the line's own fragments are trimmed: those before were, with their lines.
+    const int lineStart = static_cast<int>(out.length());
     m_lines[i].place(linePoint, centered, right, i == 0, *this, out, database);
     point.y = linePoint.y;
-    trimLineEnd(out, 0, database);
+    trimLineEnd(out, lineStart, database);
   }
   if (m_hasParagraphSpacing)
     point.y -= m_spaceAfter;
@@ -492,26 +510,65 @@ OdMTextRun oddbMTextSplitLongWord(const OdMTextRun& word, double available,
                     ? std::max(1, static_cast<int>(std::min(1.5 * available / average, 1e9)))
                     : characters.length();
     int offset = 0;
+    // Once a guess fits, each line takes the most characters whose ink fits.
+    bool longest = false;
+    int lastCount = guess;
     while (offset < characters.length()) {
       const int left = characters.length() - offset;
-      int n = std::min(guess, left);
       fragments.push_back(*fragment);
       TextProps* piece = &fragments.back();
-      setOwnText(*piece, OdString(characters.wideChars() + offset, n));
-      piece->measure(database, true);
-      if (remaining > piece->m_extent) {
-        if (n == left) {
-          result.m_fragments.append(piece);
-          remaining = available - piece->m_extent;
-          break;
-        }
-        guess = left;
-      }
-      while (remaining < piece->m_inkLength && n > 1) {
-        --n;
-        setOwnText(*piece, OdString(characters.wideChars() + offset, n));
+      const auto measureCount = [&](int count) {
+        setOwnText(*piece, OdString(characters.wideChars() + offset, count));
         piece->measure(database, true);
+      };
+      const auto inkFits = [&](int count) {
+        measureCount(count);
+        return remaining >= piece->m_inkLength;
+      };
+      // The most characters up to `high` (whose ink does not fit) whose ink fits, at least one:
+      // their ink grows with their count, so a halving search finds them.
+      const auto shrink = [&](int low, int high) {
+        while (high - low > 1) {
+          const int middle = low + (high - low) / 2;
+          (inkFits(middle) ? low : high) = middle;
+        }
+        measureCount(low);
+        return low;
+      };
+      int n = 0;
+      if (!longest) {
+        n = std::min(guess, left);
+        measureCount(n);
+        if (remaining > piece->m_extent) {
+          if (n == left) {
+            result.m_fragments.append(piece);
+            remaining = available - piece->m_extent;
+            break;
+          }
+          longest = true;
+        }
+        if (remaining < piece->m_inkLength && n > 1)
+          n = shrink(1, n);
+      } else {
+        // Probes doubling from the last line's count: no line measures the whole rest.
+        int fitting = 1;
+        n = std::min(std::max(lastCount, 1), left);
+        while (n < left && inkFits(n)) {
+          fitting = n;
+          n = std::min(left, 2 * n);
+        }
+        if (n == left) {
+          measureCount(n);
+          if (remaining > piece->m_extent) {
+            result.m_fragments.append(piece);
+            remaining = available - piece->m_extent;
+            break;
+          }
+        }
+        if (remaining < piece->m_inkLength && n > 1)
+          n = shrink(fitting, n);
       }
+      lastCount = n;
       result.m_fragments.append(piece);
       OdMTextLineLayout line;
       line.addWord(result);
@@ -676,6 +733,7 @@ void oddbMTextBuildParagraphs(OdRxObject* database, const OdMTextRendererData& d
   OdArray<OdMTextRun> words;
   OdMTextRun word;
   const auto endWord = [&] {
+    word.finishMerging(database);
     if (!word.isEmpty())
       words.append(word);
     word = OdMTextRun();
@@ -685,8 +743,9 @@ void oddbMTextBuildParagraphs(OdRxObject* database, const OdMTextRendererData& d
   for (auto it = fragments.begin(); it != end; ++it) {
     TextProps* fragment = &*it;
     if (fragment->hasText()) {
-      fragment->measure(database, true);
       if (fragment->m_stacked) {
+        fragment->measure(database, true);
+        word.finishMerging(database);
         word.m_fragments.append(fragment);
         continue;
       }

@@ -82,11 +82,21 @@ public:
   bool m_merged = false;
 
   bool isEmpty() const { return m_fragments.isEmpty(); }
-  // Joins the fragment's text to the last fragment's when nothing separates them.
+  // Joins the fragment's text to the last fragment's when nothing separates them. The joined
+  // fragment is measured once, when a fragment that does not join follows or finishMerging runs.
   void addFragment(TextProps* fragment, OdRxObject* database);
+  // Gives the last fragment the characters joined to it and measures it again; the run is then
+  // ready for its metrics.
+  void finishMerging(OdRxObject* database);
   void computeMetrics(bool firstRun);
   void emitFragments(const OdGePoint3d& point, OdArray<OdMTextPlacedFragment>& out,
                      bool paragraphStart, bool lastRun, OdRxObject* database) const;
+
+private:
+  // Characters joined to the last fragment and not yet in its text, and whether it is to be
+  // measured again.
+  std::u16string m_joined;
+  bool m_unmeasured = false;
 };
 
 class OdMTextParagraphLayout;

@@ -246,11 +246,11 @@ OdRxObjectPtr OdDbUnderlayReference::pseudoConstructor() {
   }                                                                                                \
   OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(ClassName, ImplName)
 
-OD_DB_DEFINE_UNDERLAY_REFERENCE(OdDbDwfReference, OdDbDwfReferenceImpl, u"DWFREFERENCE",
+OD_DB_DEFINE_UNDERLAY_REFERENCE(OdDbDwfReference, OdDbDwfReferenceImpl, u"DWFUNDERLAY",
                                 u"AcDbDwfReference")
-OD_DB_DEFINE_UNDERLAY_REFERENCE(OdDbDgnReference, OdDbDgnReferenceImpl, u"DGNREFERENCE",
+OD_DB_DEFINE_UNDERLAY_REFERENCE(OdDbDgnReference, OdDbDgnReferenceImpl, u"DGNUNDERLAY",
                                 u"AcDbDgnReference")
-OD_DB_DEFINE_UNDERLAY_REFERENCE(OdDbPdfReference, OdDbPdfReferenceImpl, u"PDFREFERENCE",
+OD_DB_DEFINE_UNDERLAY_REFERENCE(OdDbPdfReference, OdDbPdfReferenceImpl, u"PDFUNDERLAY",
                                 u"AcDbPdfReference")
 #undef OD_DB_DEFINE_UNDERLAY_REFERENCE
 

@@ -299,6 +299,12 @@ bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controll
   OdDbDatabase* database = proxy->database();
   OdStaticRxObject<OdDwgProxyFiler> filer(database, record);
   bool handedOver = false;
+  // Writing the proxy's fields takes the neighbours a chain being read gave it: a proxy that
+  // stays gets them back, so that the walk of its block goes on past it.
+  OdDbObjectImpl* proxyImpl = OdDbObjectImpl::getImpl(proxy);
+  OdDbObjectId previous;
+  OdDbObjectId next;
+  const bool linked = proxyImpl->entityLinks(previous, next);
   try {
     if (record->m_dataIsDxfFormat) {
       restoreFromDxfForm(proxy, created.get(), record, handedOver);
@@ -332,6 +338,8 @@ bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controll
   } catch (const OdError& error) {
     if (handedOver)
       created->transferIdentityTo(proxy);
+    if (linked)
+      proxyImpl->setEntityLinks(previous, next);
     // A class that does not read its file data yet asks to stay a proxy: its data, what it owns
     // and its handle stay as they are, and nothing is reported.
     if (error.code() == eMakeMeProxy)

@@ -759,22 +759,24 @@ TEST_F(ContainerFiling, ChainsBecomeListsAndCyclesEnd) {
   filer->rewind();
   OdDbBlockTableRecordPtr record = block(blockId);
   OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record.get());
-  // A block record reads no entity with its chain: it reports the first one to the loader as
-  // owned and keeps the chain until the load completes.
+  // A block record reads no entity with its chain: it reports both ends to the loader as owned
+  // (an unreadable entity may break the chain) and keeps the chain until the load completes.
   const OdSmartPtr<OdTestFilerController> loader = OdTestFilerController::create();
   filer->setController(loader.get());
   impl->readChainEnds(filer.get());
   filer->setController(nullptr);
   EXPECT_TRUE(impl->hasPendingChain());
-  ASSERT_EQ(loader->references().size(), 1u);
+  ASSERT_EQ(loader->references().size(), 2u);
   EXPECT_EQ(loader->references()[0].id, ids[0]);
-  EXPECT_EQ(loader->references()[0].type, OdDb::kSoftOwnershipRef);
+  EXPECT_EQ(loader->references()[1].id, ids[2]);
+  for (const auto& reference : loader->references())
+    EXPECT_EQ(reference.type, OdDb::kSoftOwnershipRef);
   impl->convertChainToList();
   EXPECT_FALSE(impl->hasPendingChain());
   EXPECT_EQ(impl->size(), 3u);
 
-  // A chain whose next links stop early: without audit the list stops at the break, with audit
-  // the tail is rebuilt backwards from the recorded last entity.
+  // A chain whose next links stop early (a damaged entity broke it): the tail is rebuilt
+  // backwards from the recorded last entity, with a finding when audited.
   for (const bool audited : {false, true}) {
     SCOPED_TRACE(audited);
     link(0, OdDbObjectId(), ids[1]);
@@ -792,13 +794,9 @@ TEST_F(ContainerFiling, ChainsBecomeListsAndCyclesEnd) {
     for (OdDbObjectIteratorPtr it = impl->OdEntityContainer::newIterator(true, false); !it->done();
          it->step())
       listed.push_back(it->objectId());
-    if (audited) {
-      EXPECT_EQ(listed, ids);
-      EXPECT_EQ(audit.errorsFound(), 1);
-      EXPECT_EQ(audit.errorsFixed(), 1);
-    } else {
-      EXPECT_EQ(listed, (std::vector<OdDbObjectId>{ids[0], ids[1]}));
-    }
+    EXPECT_EQ(listed, ids);
+    EXPECT_EQ(audit.errorsFound(), audited ? 1 : 0);
+    EXPECT_EQ(audit.errorsFixed(), audited ? 1 : 0);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "database/entities/objects/OdDbPlotSettingsImpl.h"
 #include "database/entities/objects/OdDbRenderSettings.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
+#include "graphics/vectorise/visualstyle/OdGiVisualStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,12 @@ struct PlotSettingsFixture {
   OdDbObjectId addVisualStyle(OdInt32 type, OdInt32 lighting, OdInt32 edges) {
     const OdDbVisualStylePtr style = OdDbVisualStyle::createObject();
     style->setType(type);
-    style->setFaceLightingModel(lighting);
-    style->setEdgeModel(edges);
+    const OdGiFaceStylePtr face = OdGiFaceStyle::createObject();
+    face->setLightingModel(lighting);
+    style->setFaceStyle(*face);
+    const OdGiEdgeStylePtr edge = OdGiEdgeStyle::createObject();
+    edge->setEdgeModel(edges);
+    style->setEdgeStyle(*edge);
     return database->addObject(style.get());
   }
 

@@ -677,6 +677,13 @@ TEST_F(ViewportVars, PerspectiveNeedsAThreeDimensionalStyle) {
   const OdDbObjectId active = database->activeViewportId();
   const auto record = [&] { return OdDbViewportTableRecord::cast(active.openObjectOrThrow()); };
   // Without a "Wireframe" entry the switch fails.
+  {
+    const OdDbDictionaryPtr styles = OdDbDictionary::cast(
+        database->getVisualStyleDictionaryId(true).openObjectOrThrow(OdDb::kForWrite));
+    if (const OdDbObjectPtr standard = styles->openEntryByName(u"Wireframe", OdDb::kForWrite))
+      standard->erase();
+    styles->removeEntryByName(u"Wireframe");
+  }
   EXPECT_EQ(setCode(u"PERSPECTIVE", shortValue(1)), eNullObjectId);
   OdDbObjectId flat;
   OdDbObjectId wireframe;

@@ -140,8 +140,19 @@ OdUInt32 uint32At(const OdUInt8* bytes) {
          (OdUInt32(bytes[3]) << 24);
 }
 
-// Inflates into at most `textLength` bytes: what the stream gave until it ended, the output was
-// full or the input was used up; nothing on a zlib error.
+// A table whose bytes fail a check: OdError 81 naming the file (nothing is read from it).
+[[noreturn]] void throwDamaged(OdStreamBuf* stream) {
+  OdString name;
+  try {
+    name = stream->fileName();
+  } catch (const OdError&) {
+    // A stream that is no file: the error names none.
+  }
+  throw OdError_FileException(eCRCDoesNotMatch, name);
+}
+
+// Inflates the whole zlib stream into exactly `textLength` bytes; nothing when the stream ends
+// early, runs long, or fails its own Adler-32 of the text.
 std::optional<std::string> inflateText(std::vector<OdUInt8>& compressed, OdUInt32 textLength) {
   std::string text(textLength, '\0');
   z_stream zs{};
@@ -152,13 +163,12 @@ std::optional<std::string> inflateText(std::vector<OdUInt8>& compressed, OdUInt3
   zs.next_out = reinterpret_cast<Bytef*>(text.data());
   zs.avail_out = textLength;
   int status = Z_OK;
-  while (status == Z_OK && zs.avail_out > 0 && zs.avail_in > 0)
-    status = inflate(&zs, Z_NO_FLUSH);
+  while (status == Z_OK)
+    status = inflate(&zs, Z_FINISH);
   const uLong produced = zs.total_out;
   const int end = inflateEnd(&zs);
-  if ((status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) || end != Z_OK)
+  if (status != Z_STREAM_END || end != Z_OK || produced != textLength)
     return std::nullopt;
-  text.resize(produced);
   // The text ends at its first zero byte, as the format's readers take it.
   if (const std::size_t zero = text.find('\0'); zero != std::string::npos)
     text.resize(zero);
@@ -425,6 +435,7 @@ OdPsPlotStyleTablePtr odpsReadPlotStyleTable(OdStreamBuf* stream) {
     return OdPsPlotStyleTablePtr();
   std::vector<OdUInt8> compressed;
   OdUInt32 textLength = 0;
+  OdUInt32 storedChecksum = 0;
   try {
     const OdUInt64 streamLength = stream->length();
     if (streamLength < kBodyOffset)
@@ -439,11 +450,16 @@ OdPsPlotStyleTablePtr odpsReadPlotStyleTable(OdStreamBuf* stream) {
       return OdPsPlotStyleTablePtr();
     compressed.resize(compressedLength);
     stream->getBytes(compressed.data(), compressedLength);
+    storedChecksum = uint32At(words);
   } catch (const OdError&) {
     return OdPsPlotStyleTablePtr();
   } catch (const std::bad_alloc&) {
     throw OdError(eOutOfMemory);
   }
+  // The header's Adler-32 of the compressed bytes, then zlib's own of the text.
+  if (adler32(adler32(0L, Z_NULL, 0), compressed.data(), static_cast<uInt>(compressed.size())) !=
+      storedChecksum)
+    throwDamaged(stream);
   std::optional<std::string> text;
   try {
     text = inflateText(compressed, textLength);
@@ -451,6 +467,6 @@ OdPsPlotStyleTablePtr odpsReadPlotStyleTable(OdStreamBuf* stream) {
     throw OdError(eOutOfMemory);
   }
   if (!text)
-    return OdPsPlotStyleTablePtr();
+    throwDamaged(stream);
   return parseText(*text);
 }

@@ -181,7 +181,8 @@ void readShape(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer, OdSmartPtr<OdDb
   impl->m_shapeNumber = filer.readUInt8();
   if (has(loader, 0x01))
     impl->m_rotation = filer.readDouble();
-  impl->m_styleId = recordId(loader, DwgR12FileInfo::kTextStyleTable, filer.readUInt8());
+  if (has(loader, 0x02))
+    impl->m_styleId = recordId(loader, DwgR12FileInfo::kTextStyleTable, filer.readUInt8());
   if (has(loader, 0x04))
     impl->m_widthFactor = filer.readDouble();
   if (has(loader, 0x08))
@@ -353,7 +354,9 @@ void readInsert(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer, OdSmartPtr<OdD
 void readSequenceEnd(OdDwgR12FileLoader& loader, OdR12DwgFiler& filer,
                      OdSmartPtr<OdDbEntity>& result) {
   loader.readEntityCommon(filer);
-  // The address of the record that opened the sequence follows; nothing needs it.
+  // The address of the record that opened the sequence, when one did; nothing needs it.
+  if (filer.bitsLeft() >= 32)
+    filer.readInt32();
   const OdSmartPtr<OdDbEntity> end = OdSmartPtr<OdDbEntity>(OdDbSequenceEnd::createObject());
   loader.addR12Entity(end);
   result = end;

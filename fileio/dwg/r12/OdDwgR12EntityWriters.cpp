@@ -147,6 +147,8 @@ void writeShape(OdDwgR12FileWriter& writer, OdDbEntity* entity) {
     option(writer, 0x01);
     filer.writeDouble(impl->m_rotation);
   }
+  // The style byte, announced by option 0x02 as the release's own files do.
+  option(writer, 0x02);
   filer.writeUInt8(styleByte(writer, impl->m_styleId));
   if (impl->m_widthFactor != 1.0) {
     option(writer, 0x04);

@@ -15,6 +15,7 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/polylines/OdEntitySeqEndContainer.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/internal/OdDwgScopes.h"
 #include "fileio/dwg/r12/OdR12DwgFiler.h"
@@ -125,13 +126,18 @@ void OdDwgR12FileLoader::loadObjectAt(OdSmartPtr<OdDbObject>& result, OdUInt64) 
 }
 
 void OdDwgR12FileLoader::loadR12Drawing() {
+  m_strict = oddwgIsStrictRead(database());
   readR12Header();
+  if (m_strict && dwgVersion() == OdDb::kAC1009)
+    checkR12Layout();
   const OdInt64 covered = OdInt64(m_extraSize) + OdInt64(m_blocksSize) + OdInt64(m_entitiesEnd) -
                           OdInt64(m_entitiesStart);
   m_progressStep = std::max<OdInt64>(covered / 100 + 1, 1);
   m_progressLeft = m_progressStep;
   loadR12Tables();
   loadR12Blocks();
+  if (m_strict && dwgVersion() == OdDb::kAC1009)
+    checkR12BlockSpans();
   loadR12Entities();
   finishR12Tables();
 }
@@ -197,7 +203,16 @@ void OdDwgR12FileLoader::readR12EntityList(const OdDbObjectId& owner1, const OdD
   OdStreamBuf* file = stream();
   m_listRanges.clear();
   m_segmentStart = file->tell();
+  m_listStart = m_segmentStart;
+  m_listJumped = false;
   const bool spaces = owner1 != owner2;
+  readR12ListRecords(spaces);
+  if (m_strict && dwgVersion() == OdDb::kAC1009)
+    checkR12ListEnd(m_rangeEnd, !spaces);
+}
+
+void OdDwgR12FileLoader::readR12ListRecords(bool spaces) {
+  OdStreamBuf* file = stream();
   while (file->tell() < m_rangeEnd && !file->isEof()) {
     m_attributesFollow = false;
     OdSmartPtr<OdDbEntity> entity;
@@ -355,6 +370,7 @@ bool OdDwgR12FileLoader::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
       return false;
     m_segmentStart = file->tell();
     m_followedJump = true;
+    m_listJumped = true;
     advanceR12Progress(m_entityLength);
     return true;
   }
@@ -388,6 +404,15 @@ bool OdDwgR12FileLoader::readR12Entity(OdSmartPtr<OdDbEntity>& result) {
       OdStaticRxObject<OdR12DwgFiler> bodyFiler;
       bodyFiler.attach(body, this);
       reader(*this, bodyFiler, result);
+      // A strict read wants the body read to its end by the reader of its type.
+      if (m_strict && body->tell() != OdUInt64(bodySize)) {
+        OdString finding;
+        finding.format(u"entity record at 0x%llX (type %d): %llu of its %lld body bytes read",
+                       static_cast<unsigned long long>(m_entityStart), int(m_entityType),
+                       static_cast<unsigned long long>(body->tell()),
+                       static_cast<long long>(bodySize));
+        oddwgThrowStrictReadFailure(finding);
+      }
     }
   }
   if (withCrc) {

@@ -240,6 +240,8 @@ public:
   // Reads entity records at the stream position while it lies below `end`.
   void readR12EntityList(const OdDbObjectId& owner1, const OdDbObjectId& owner2, OdUInt64 base,
                          OdUInt64 end);
+  // The records of the list readR12EntityList set up.
+  void readR12ListRecords(bool spaces);
   // The vertices or attributes of the entity, up to its SEQEND; false when the list ends first.
   bool readR12SubEntities(OdDbEntity* owner);
   // Type, flags and length of an entity record; false for the end mark.
@@ -248,6 +250,16 @@ public:
   bool lookUpR12Record(int table, OdInt32 number, OdDbObjectId& result);
   void finishR12Tables();
   void finishR12Table(int table);
+
+  // --- strict reads (oddwgIsStrictRead) ---
+  // The sections and tables of an AC1009 file between their sentinels, one after the other, and
+  // the auxiliary header equal to the file header: a finding throws OdError 202.
+  void checkR12Layout();
+  // The end of an entity list read: model and paper space's must end at the section's end; a
+  // block's is kept for checkR12BlockSpans.
+  void checkR12ListEnd(OdUInt64 end, bool blocks);
+  // The blocks' entity lists tile the blocks section.
+  void checkR12BlockSpans();
 
   // --- the common fields of table records ---
   // `size` bytes holding a narrow text that ends at the first zero byte, in the drawing code page.
@@ -308,6 +320,12 @@ protected:
   bool m_jumpLoops = false;
   // Set when the record read last was a jump that was followed.
   bool m_followedJump = false;
+  // Strict reads: set for the load; where the current list started, whether it followed a jump,
+  // and the byte ranges of the blocks' lists read.
+  bool m_strict = false;
+  OdUInt64 m_listStart = 0;
+  bool m_listJumped = false;
+  std::vector<std::pair<OdUInt64, OdUInt64>> m_blockSpans;
 
 private:
   void advanceR12Progress(OdUInt32 length);

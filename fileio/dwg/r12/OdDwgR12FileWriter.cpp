@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
@@ -39,29 +40,14 @@ namespace {
 
 constexpr OdUInt32 kHeaderSize = 1727;
 constexpr OdUInt16 kHeaderCrcMask = 0x6718;
-constexpr OdUInt16 kAuxCrcMask = 0xA904;
 constexpr OdUInt32 kBlockAddressFlag = 0x40000000u;
 constexpr OdInt16 kByLayer = 32767;
 constexpr OdInt16 kByBlock = 32766;
 
 constexpr OdUInt8 kFixedHeaderBytes[11] = {0, 0, 0, 0, 0, 0, 1, 3, 0, 5, 0};
-constexpr OdUInt8 kEntitiesBegin[16] = {0xC4, 0x6E, 0x68, 0x54, 0xF8, 0x6E, 0x33, 0x30,
-                                        0x63, 0x3E, 0xC1, 0x85, 0x2A, 0xDC, 0x94, 0x01};
-constexpr OdUInt8 kEntitiesEnd[32] = {
-    0x3B, 0x91, 0x97, 0xAB, 0x07, 0x91, 0xCC, 0xCF, 0x9C, 0xC1, 0x3E, 0x7A, 0xD5, 0x23, 0x6B, 0xFE,
-    0xDB, 0xEF, 0xB3, 0xF0, 0xC7, 0x3E, 0x6D, 0xA6, 0xC9, 0xB6, 0x24, 0x5C, 0x4C, 0x6F, 0x32, 0xCB};
-constexpr OdUInt8 kAuxLeadingBlock[64] = {
-    0x8D, 0xD4, 0x82, 0x13, 0xC1, 0x73, 0x77, 0x93, 0x85, 0x8D, 0xF5, 0x02, 0x37, 0x93, 0x7B, 0xD9,
-    0xD5, 0xF9, 0xD3, 0xBB, 0x0A, 0xA9, 0x69, 0xA6, 0xCD, 0x1C, 0x87, 0xC7, 0xEE, 0x80, 0x4B, 0x17,
-    0x2A, 0x06, 0x2C, 0x44, 0xF5, 0x56, 0x96, 0x59, 0x32, 0xE3, 0x78, 0x38, 0x11, 0x7F, 0xB4, 0xE8,
-    0x29, 0x8D, 0xD1, 0x49, 0xA9, 0x73, 0x1F, 0xEA, 0x99, 0xDE, 0x32, 0xF9, 0x4D, 0x0A, 0xE0, 0x19};
-constexpr OdUInt8 kAuxEndSentinel[16] = {0xD6, 0x72, 0x2E, 0xB6, 0x56, 0x8C, 0xE0, 0x15,
-                                         0x66, 0x21, 0xCD, 0x06, 0xB2, 0xF5, 0x1F, 0xE6};
-
-// The tables in table order, as the table area and the auxiliary header list them, and each
-// table's number in the auxiliary header.
-constexpr int kFileTableOrder[DwgR12FileInfo::kTableCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-constexpr OdInt16 kAuxTableCodes[DwgR12FileInfo::kTableCount] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11};
+// The extra entities section starts after the blocks section's end sentinel and its own begin
+// sentinel.
+constexpr OdUInt32 kExtraSectionOffset = 32;
 
 template <class Impl>
 Impl* implOf(const OdDbObject* object) {
@@ -141,21 +127,23 @@ void OdDwgR12FileWriter::writeFile(OdStreamBuf* output, OdDbDatabase* database) 
   oddwgPutZeros(file, kHeaderSize);
   writeEntitiesSection();
 
-  // Room for the table area; the addresses of the tables follow from the records listed.
+  // Room for the table area; the addresses of the tables follow from the records listed. Each
+  // table's records follow the begin sentinel written before them (the first table's ends the
+  // entities section) and are followed by the table's end sentinel and the next one's begin.
   m_tableAreaStart = file->tell();
   OdUInt64 position = m_tableAreaStart;
-  for (int table : kFileTableOrder) {
+  for (int table : oddwgR12FileTableOrder) {
     TableDescriptor& descriptor = m_tables[table];
     descriptor.recordSize = oddwgR12RecordSize(oddwgR12RecordKinds[table]);
     descriptor.recordCount = m_records[table].ids.length();
-    // Each table's sentinel comes before its records, whose address follows it.
-    position += kR12SentinelSize;
     descriptor.offset = OdUInt32(addressOf(position));
     position += OdUInt64(descriptor.recordCount) * descriptor.recordSize;
+    position += kR12SentinelSize;
   }
   oddwgPutZeros(file, position - m_tableAreaStart);
 
   writeBlocksSection();
+  oddwgNoteEntitiesOutsideBlocks(*this);
   writeAuxHeader();
   file->seek(OdInt64(m_tableAreaStart), OdDb::kSeekFromStart);
   writeTables(m_pRecords);
@@ -192,6 +180,22 @@ OdInt16 OdDwgR12FileWriter::recordIndex(int table, const OdDbObjectId& id) const
   if (index < 0 || index > 0x7FFF)
     throw OdError_InvalidIndex();
   return OdInt16(index);
+}
+
+void oddwgNoteEntitiesOutsideBlocks(OdDbFilerController& controller) {
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(controller.database())->objectMap();
+  if (!map)
+    return;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbEntityPtr entity = OdDbEntity::cast(OdDbObjectId(it.stub()).openObjectOrNull());
+    if (entity.isNull())
+      continue;
+    const OdDbObjectPtr owner = entity->ownerId().openObjectOrNull();
+    if (!OdDbEntity::cast(owner).isNull() || !OdDbBlockTableRecord::cast(owner).isNull())
+      continue;
+    OdRxClass* original = OdDbObjectImpl::getImpl(entity.get())->proxyOriginalClass();
+    controller.noteEntityNotSaved(original ? original : entity->getRxClass());
+  }
 }
 
 bool OdDwgR12FileWriter::isLayoutBlock(const OdDbObjectId& blockId) const {
@@ -480,11 +484,10 @@ void OdDwgR12FileWriter::writeTables(OdStreamBuf* records) {
   OdStreamBuf* file = stream();
   OdStreamWithCrc16* crc = crcStream();
   std::vector<OdUInt8> bytes;
-  for (int table : kFileTableOrder) {
+  for (int table : oddwgR12FileTableOrder) {
     const OdDwgR12RecordKind& kind = oddwgR12RecordKinds[table];
     const OdUInt16 size = oddwgR12RecordSize(kind);
     bytes.resize(size);
-    file->putBytes(kind.data, OdUInt32(kR12SentinelSize));
     records->seek(OdInt64(m_recordsStart[table]), OdDb::kSeekFromStart);
     for (OdUInt32 i = 0; i < m_records[table].ids.length(); ++i) {
       records->getBytes(bytes.data(), size);
@@ -494,6 +497,7 @@ void OdDwgR12FileWriter::writeTables(OdStreamBuf* records) {
       const OdUInt8 stored[2] = {OdUInt8(value), OdUInt8(value >> 8)};
       file->putBytes(stored, 2);
     }
+    file->putBytes(kind.data, OdUInt32(kR12SentinelSize));
   }
 }
 
@@ -502,7 +506,7 @@ void OdDwgR12FileWriter::writeTables(OdStreamBuf* records) {
 void OdDwgR12FileWriter::writeEntitiesSection() {
   OdStreamBuf* file = stream();
   OdDbDatabase* db = database();
-  file->putBytes(kEntitiesBegin, sizeof kEntitiesBegin);
+  file->putBytes(oddwgR12EntitiesBegin, sizeof oddwgR12EntitiesBegin);
   m_entitiesStart = OdUInt32(addressOf(file->tell()));
   m_owners[0] = db->getModelSpaceId();
   m_owners[1] = db->getPaperSpaceId();
@@ -512,7 +516,7 @@ void OdDwgR12FileWriter::writeEntitiesSection() {
   writeBlockEntities(m_owners[1]);
   m_writingPaperSpace = false;
   m_entitiesEnd = OdUInt32(addressOf(file->tell()));
-  file->putBytes(kEntitiesEnd, sizeof kEntitiesEnd);
+  file->putBytes(oddwgR12EntitiesEnd, sizeof oddwgR12EntitiesEnd);
 }
 
 void OdDwgR12FileWriter::writeBlockEntities(const OdDbObjectId& blockId) {
@@ -585,12 +589,14 @@ void OdDwgR12FileWriter::writeBlocksSection() {
     writeEntity(OdDbEntity::cast(block->openBlockEnd(OdDb::kForRead)));
   }
   m_blocksSize = OdUInt32(addressOf(file->tell())) - m_blocksStart;
+  m_extraStart = OdUInt32(addressOf(OdUInt64(m_blocksStart) + m_blocksSize + kExtraSectionOffset));
+  m_extraSize = 0;
 }
 
 void OdDwgR12FileWriter::writeAuxHeader() {
   OdStreamBuf* file = stream();
   OdStreamWithCrc16* crc = crcStream();
-  file->putBytes(kAuxLeadingBlock, sizeof kAuxLeadingBlock);
+  file->putBytes(oddwgR12AuxLeadingBlock, sizeof oddwgR12AuxLeadingBlock);
   crc->setCrc(0);
   const OdUInt64 after = file->tell();
   OdStaticRxObject<OdR12DwgFiler> filer;
@@ -603,19 +609,18 @@ void OdDwgR12FileWriter::writeAuxHeader() {
   filer.writeInt32(addressOf(after - 32));
   const OdDbHandle seed = handleSeed();
   filer.writeInt16(seed.isNull() ? 0 : 1);
-  // Unlike the file header's, little-endian.
-  filer.writeUInt64(OdUInt64(seed));
+  filer.writeDbHandle(seed);
   filer.writeInt16(kTableCount);
   for (int i = 0; i < kTableCount; ++i) {
-    const TableDescriptor& descriptor = m_tables[kFileTableOrder[i]];
-    filer.writeInt16(kAuxTableCodes[i]);
+    const TableDescriptor& descriptor = m_tables[oddwgR12FileTableOrder[i]];
+    filer.writeInt16(oddwgR12AuxTableCodes[i]);
     filer.writeInt16(OdInt16(descriptor.recordSize));
     filer.writeInt16(OdInt16(descriptor.recordCount));
     filer.writeInt32(OdInt32(descriptor.offset));
   }
   filer.writeInt32(addressOf(after - 16));
-  filer.writeInt16(OdInt16(crc->crc() ^ kAuxCrcMask));
-  file->putBytes(kAuxEndSentinel, sizeof kAuxEndSentinel);
+  filer.writeInt16(OdInt16(crc->crc() ^ kR12AuxCrcMask));
+  file->putBytes(oddwgR12AuxEnd, sizeof oddwgR12AuxEnd);
 }
 
 // --- the file header ---
@@ -698,8 +703,8 @@ void OdDwgR12FileWriter::writeFileHeader() {
   out.rl(OdInt32(m_entitiesEnd));
   out.rl(OdInt32(m_blocksStart));
   out.rl(OdInt32(m_blocksSize | kBlockAddressFlag));
-  out.rl(0);
-  out.rl(OdInt32(0x80000000u));
+  out.rl(OdInt32(m_extraStart));
+  out.rl(OdInt32(m_extraSize | 0x80000000u));
   for (int table : {1, 3, 4, 2, 5})
     out.descriptor(table);
   out.point3d(h.m_INSBASE);
@@ -836,7 +841,7 @@ void OdDwgR12FileWriter::writeFileHeader() {
   out.rs((view->m_iconOn ? 1 : 0) | (view->m_iconAtOrigin ? 2 : 0));
   out.rs(findRecordIndex(6, h.m_UCSNAME) < 0 ? 0xFFFF : recordIndex(6, h.m_UCSNAME));
   out.descriptor(8);
-  out.rs(0);
+  out.rs(1);
   out.rs(5);
   out.rs(1);
   out.descriptor(9);

@@ -1,8 +1,10 @@
 #pragma once
-// OdDwgR12FileWriter: writes a database as an R12 (AC1009) DWG file: the 1727-byte file header
-// with its section addresses, table descriptors, header variables and CRC; the entities section
-// (model space, then paper space) between its sentinels; the table area of ten tables of
-// fixed-size records, each record with its CRC; the blocks section; the auxiliary header. Every
+// OdDwgR12FileWriter: writes a database as an R12 (AC1009) DWG file as its release lays it out:
+// the 1727-byte file header with its section addresses, table descriptors, header variables and
+// CRC; the entities section (model space, then paper space) between its sentinels; the table area
+// of ten tables of fixed-size records, each record with its CRC, each table between its begin and
+// end sentinels; the blocks section and the empty extra entities section between theirs; the
+// auxiliary header, whose copies of the addresses and descriptors equal the file header's. Every
 // reference to a table record is the record's index in the order its table was written. The
 // save dispatch creates it by class name for release AC1009 after converting the database.
 
@@ -13,10 +15,16 @@
 #include <vector>
 
 class OdDbEntity;
+class OdDbFilerController;
 class OdDbSymbolTableRecord;
 class OdMemoryStream;
 class OdR12DwgFiler;
 class OdStreamWithCrc16;
+
+// Entities no live block holds (a proxy entity kept in a dictionary, the entities of a layout the
+// conversion dropped) are not in an R12 file, DWG or DXF: the controller notes them by class with
+// the entities R12 has no record for. Sub-entities go with their owners.
+void oddwgNoteEntitiesOutsideBlocks(OdDbFilerController& controller);
 
 class OdDwgR12FileWriter : public OdDwgFileController, public DwgR12FileInfo {
   OD_RX_DECLARE_CLASS(OdDwgR12FileWriter);
@@ -35,7 +43,8 @@ public:
   void writeFileHeader();
   // The entities of model space, then of paper space, between the begin sentinel and end block.
   void writeEntitiesSection();
-  // The records of the tables (copied from `records`), each table after its sentinel.
+  // The records of the tables (copied from `records`), each table followed by its end sentinel
+  // and the begin sentinel of what follows it.
   void writeTables(OdStreamBuf* records);
   // The records of each table into the filer's memory stream, listed by table.
   void prepareTableRecords(OdR12DwgFiler& filer);

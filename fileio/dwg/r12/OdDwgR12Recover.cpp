@@ -22,17 +22,6 @@ namespace {
 
 constexpr OdInt32 kAC1006 = 13;
 
-constexpr OdUInt8 kSecondHeaderSentinel[64] = {
-    0x8D, 0xD4, 0x82, 0x13, 0xC1, 0x73, 0x77, 0x93, 0x85, 0x8D, 0xF5, 0x02, 0x37, 0x93, 0x7B, 0xD9,
-    0xD5, 0xF9, 0xD3, 0xBB, 0x0A, 0xA9, 0x69, 0xA6, 0xCD, 0x1C, 0x87, 0xC7, 0xEE, 0x80, 0x4B, 0x17,
-    0x2A, 0x06, 0x2C, 0x44, 0xF5, 0x56, 0x96, 0x59, 0x32, 0xE3, 0x78, 0x38, 0x11, 0x7F, 0xB4, 0xE8,
-    0x29, 0x8D, 0xD1, 0x49, 0xA9, 0x73, 0x1F, 0xEA, 0x99, 0xDE, 0x32, 0xF9, 0x4D, 0x0A, 0xE0, 0x19};
-constexpr OdUInt8 kEntitiesBegin[16] = {0xC4, 0x6E, 0x68, 0x54, 0xF8, 0x6E, 0x33, 0x30,
-                                        0x63, 0x3E, 0xC1, 0x85, 0x2A, 0xDC, 0x94, 0x01};
-constexpr OdUInt8 kEntitiesEnd[32] = {
-    0x3B, 0x91, 0x97, 0xAB, 0x07, 0x91, 0xCC, 0xCF, 0x9C, 0xC1, 0x3E, 0x7A, 0xD5, 0x23, 0x6B, 0xFE,
-    0xDB, 0xEF, 0xB3, 0xF0, 0xC7, 0x3E, 0x6D, 0xA6, 0xC9, 0xB6, 0x24, 0x5C, 0x4C, 0x6F, 0x32, 0xCB};
-
 // The loader's table of each table number of the second header (0: the entry is skipped).
 constexpr int kSecondHeaderTables[12] = {0, 1, 3, 4, 0, 2, 5, 6, 7, 8, 9, 10};
 
@@ -131,8 +120,9 @@ void OdDwgR12Recover::readR12Header() {
 }
 
 void OdDwgR12Recover::readSecondHeader() {
-  const OdUInt64 sentinel = findInFile(this, kSecondHeaderSentinel, sizeof kSecondHeaderSentinel);
-  if (sentinel == 0 || !seekR12(sentinel + sizeof kSecondHeaderSentinel, u"Second header"))
+  const OdUInt64 sentinel =
+      findInFile(this, oddwgR12AuxLeadingBlock, sizeof oddwgR12AuxLeadingBlock);
+  if (sentinel == 0 || !seekR12(sentinel + sizeof oddwgR12AuxLeadingBlock, u"Second header"))
     return;
   OdStaticRxObject<OdR12DwgFiler> filer;
   filer.attach(stream(), this);
@@ -172,13 +162,13 @@ void OdDwgR12Recover::readSecondHeader() {
 
 void OdDwgR12Recover::findEntitySections() {
   if (m_entitiesStart == 0) {
-    const OdUInt64 found = findInFile(this, kEntitiesBegin, sizeof kEntitiesBegin);
+    const OdUInt64 found = findInFile(this, oddwgR12EntitiesBegin, sizeof oddwgR12EntitiesBegin);
     if (found != 0)
-      m_entitiesStart = static_cast<OdUInt32>(found + sizeof kEntitiesBegin);
+      m_entitiesStart = static_cast<OdUInt32>(found + sizeof oddwgR12EntitiesBegin);
   }
   if (m_entitiesEnd == 0) {
     // The end block follows the last entity record: the section ends where it starts.
-    const OdUInt64 found = findInFile(this, kEntitiesEnd, sizeof kEntitiesEnd);
+    const OdUInt64 found = findInFile(this, oddwgR12EntitiesEnd, sizeof oddwgR12EntitiesEnd);
     if (found != 0)
       m_entitiesEnd = static_cast<OdUInt32>(found);
   }

@@ -14,6 +14,7 @@ list(APPEND FILEIO_DWG_R12_SOURCES
   r12/OdDwgR12FileLoader.cpp
   r12/OdDwgR12FileWriter.cpp
   r12/OdDwgR12Header.cpp
+  r12/OdDwgR12Layout.cpp
   r12/OdDwgR12Recover.cpp
   r12/OdDwgR12TableLoading.cpp
   r12/OdDwgR12TableRecords.cpp
@@ -27,4 +28,5 @@ list(APPEND FILEIO_DWG_R12_TESTS
   r12/tests/R12DwgWriterTest.cpp
   r12/tests/R12XDataTest.cpp
   r12/tests/R12EntityReadersTest.cpp
+  r12/tests/R12StrictReadTest.cpp
 )

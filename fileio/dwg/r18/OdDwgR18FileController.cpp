@@ -1,5 +1,6 @@
 #include "fileio/dwg/r18/OdDwgR18FileController.h"
 
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/r18/OdDwgChecksum32.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
@@ -146,21 +147,29 @@ void OdDwgR18FileController::writeFileHeaderBlock(OdUInt8* block) {
 }
 
 OdStreamBufPtr OdDwgR18FileController::readSystemPage(OdUInt32 type, OdUInt64 offset) {
+  // Damage names the page and what is wrong with it.
+  const auto damaged = [&](const OdChar* what) {
+    OdString detail;
+    detail.format(u"the %ls at file offset 0x%llX: %ls",
+                  type == kPageMapType ? u"page map" : u"section map",
+                  static_cast<unsigned long long>(offset), what);
+    return oddwgDetailedError(eDwgFileNeedsRecovery, detail);
+  };
   OdStreamBuf& file = *m_pFileStream;
   const OdUInt64 fileSize = file.length();
   if (offset > fileSize || fileSize - offset < kSystemPageHeaderSize)
-    throw OdError(eDwgFileNeedsRecovery);
+    throw damaged(u"the page lies past the end of the file");
   file.seek(static_cast<OdInt64>(offset), OdSeek::kFromStart);
   OdUInt8 head[kSystemPageHeaderSize];
   file.getBytes(head, kSystemPageHeaderSize);
   if (OdDwgLE::getUInt32(head) != type)
-    throw OdError(eDwgFileNeedsRecovery);
+    throw damaged(u"no page of its kind");
   const OdUInt32 decompressedSize = OdDwgLE::getUInt32(head + 4);
   const OdUInt32 storedSize = OdDwgLE::getUInt32(head + 8);
   const OdUInt32 storedChecksum = OdDwgLE::getUInt32(head + 16);
   if (storedSize > fileSize - file.tell() ||
       OdUInt64(decompressedSize) > OdUInt64(storedSize) * kMaxExpansion)
-    throw OdError(eDwgFileNeedsRecovery);
+    throw damaged(u"its sizes do not fit the file");
   OdDwgLE::setUInt32(head + 16, 0);
   OdUInt32 checksum = oddbAdler32(0, head, kSystemPageHeaderSize);
   m_scratch.resize(storedSize);
@@ -168,10 +177,16 @@ OdStreamBufPtr OdDwgR18FileController::readSystemPage(OdUInt32 type, OdUInt64 of
     file.getBytes(m_scratch.asArrayPtr(), storedSize);
   checksum = oddbAdler32(checksum, m_scratch.asArrayPtr(), storedSize);
   if (checksum != storedChecksum)
-    throw OdError(eDwgFileNeedsRecovery);
+    throw damaged(u"the page's checksum does not match its data");
   m_systemPage.resize(decompressedSize);
-  m_compressor.decompress(m_scratch.asArrayPtr(), storedSize, m_systemPage.asArrayPtr(),
-                          decompressedSize);
+  try {
+    m_compressor.decompress(m_scratch.asArrayPtr(), storedSize, m_systemPage.asArrayPtr(),
+                            decompressedSize);
+  } catch (const OdError& error) {
+    if (error.code() != eInvalidInput)
+      throw;
+    throw damaged(u"the page's compressed data is damaged");
+  }
   return OdFlatMemStream::createNew(m_systemPage.asArrayPtr(), decompressedSize);
 }
 
@@ -188,7 +203,8 @@ void OdDwgR18FileController::readPageMap() {
       map->seek(16, OdSeek::kFromCurrent);
     } else {
       if (OdUInt32(id) > m_header.maxPageId)
-        throw OdError(eDwgFileNeedsRecovery);
+        throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                                 OdString(u"the page map names a page above the highest id"));
       if (OdUInt32(id) >= m_pageMap.size())
         m_pageMap.resize(OdUInt32(id) + 1);
       m_pageMap[id] = {id, size, offset};
@@ -200,14 +216,19 @@ void OdDwgR18FileController::readPageMap() {
   const OdDwgR18PageMapEntry& last = m_pageMap[m_header.lastPageId];
   if (OdUInt32(last.id) != m_header.lastPageId ||
       last.offset + last.size - kFirstPageOffset != m_header.lastPageEnd)
-    throw OdError(eDwgFileNeedsRecovery);
+    throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                             OdString(u"the page map's last page is not the file header's"));
   m_systemPage = OdBinaryData(); // read out
 }
 
 void OdDwgR18FileController::readSectionMap() {
   if (m_header.sectionMapId >= m_pageMap.size())
     throw OdError_InvalidIndex();
-  OdStreamBufPtr map = readSystemPage(kSectionMapType, m_pageMap[m_header.sectionMapId].offset);
+  readSectionMapAt(m_pageMap[m_header.sectionMapId].offset);
+}
+
+void OdDwgR18FileController::readSectionMapAt(OdUInt64 offset) {
+  OdStreamBufPtr map = readSystemPage(kSectionMapType, offset);
   const OdUInt32 count = OdDwgLE::readUInt32(*map);
   map->seek(16, OdSeek::kFromCurrent);
   constexpr OdUInt32 kDescriptionSize = 0x60;
@@ -223,6 +244,25 @@ void OdDwgR18FileController::readSectionMap() {
     m_namedSections.push_back(section);
   }
   m_systemPage = OdBinaryData(); // read out
+}
+
+OdString OdDwgR18FileController::describePage(const OdDwgR18PagedStream& section,
+                                              const OdDwgR18PageRecord& record,
+                                              OdUInt64 fileOffset) {
+  OdString text;
+  const OdUInt32 pageSize = section.pageSize();
+  text.format(u"section \"%ls\", page %llu (id %d) at file offset 0x%llX",
+              section.sectionName().wideChars(),
+              static_cast<unsigned long long>(pageSize ? record.start / pageSize : 0),
+              static_cast<int>(record.pageId), static_cast<unsigned long long>(fileOffset));
+  return text;
+}
+
+void OdDwgR18FileController::dataPageDamaged(const OdDwgR18PagedStream& section,
+                                             const OdDwgR18PageRecord& record, OdUInt64 fileOffset,
+                                             const OdString& damage) {
+  throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                           describePage(section, record, fileOffset) + OdString(u": ") + damage);
 }
 
 OdDwgR18FileSection* OdDwgR18FileController::findSection(const OdString& name) const {

@@ -12,6 +12,8 @@
 #include <vector>
 
 class OdDwgR18FileSection;
+class OdDwgR18PagedStream;
+struct OdDwgR18PageRecord;
 
 // The decoded header block of a DWG 2004 file (0x6C bytes at file offset 0x80).
 struct OdDwgR18FileHeader {
@@ -78,6 +80,24 @@ public:
   // Fill the page map and the sections from the pages the header record names.
   void readPageMap();
   void readSectionMap();
+  // The sections from the section map at that file offset.
+  void readSectionMapAt(OdUInt64 offset);
+  // For a file whose header block, page map or section map is damaged: the page map, and the
+  // sections when no section map is found intact, rebuilt from the pages found by their headers
+  // (system pages by their type and checksum, data pages by their masked header and its
+  // checksum). A rebuilt section map knows the sections "AcDb:Header", "AcDb:Classes",
+  // "AcDb:Handles" and "AcDb:AcDbObjects" by their first bytes. Returns true when the section
+  // map was rebuilt too; OdError 170 when the file holds no page to read.
+  bool rebuildMaps();
+
+  // A data page of `section` at `fileOffset` that fails a check while it is read (`damage` says
+  // which). By default OdError 169 naming the section, the page and the damage; a recovering
+  // loader reports it instead and reads on with what the page still gives (zeros for the rest).
+  virtual void dataPageDamaged(const OdDwgR18PagedStream& section, const OdDwgR18PageRecord& record,
+                               OdUInt64 fileOffset, const OdString& damage);
+  // "section "NAME", page N (id I) at file offset 0xX".
+  static OdString describePage(const OdDwgR18PagedStream& section, const OdDwgR18PageRecord& record,
+                               OdUInt64 fileOffset);
 
   // The section of that name, null when the file has none.
   OdDwgR18FileSection* findSection(const OdString& name) const;

@@ -4,6 +4,7 @@
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/ds/OdDsFileController.h"
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 
@@ -82,31 +83,20 @@ void OdDwgR18FileLoader::makeFileCurrent() {
   setStream(fileStream());
 }
 
-void OdDwgR18FileLoader::reportSection(const OdChar* sectionName, OdResult action) {
-  OdAuditInfo* audit = getAuditInfo();
-  OdDbHostAppServices* host = database()->appServices();
-  audit->addErrorsFound(1);
-  audit->printError(OdString(u".dwg file"),
-                    oddbFormatMessage(host, eFileSectionHasInvalidData, OdString(sectionName)),
-                    OdString(), oddbFormatMessage(host, action));
-}
-
-void OdDwgR18FileLoader::requiredSectionMissing(const OdChar* sectionName) {
-  if (!getAuditInfo())
-    throw OdError(eDwgFileNeedsRecovery);
-  reportSection(sectionName, eFailed);
-  throw OdError(eRecoveryFailed);
-}
-
-template <class Step>
-void OdDwgR18FileLoader::guarded(const OdChar* sectionName, Step step) {
-  try {
-    step();
-  } catch (const OdError&) {
-    if (!getAuditInfo())
-      throw;
-    reportSection(sectionName, eRemoved);
+void OdDwgR18FileLoader::dataPageDamaged(const OdDwgR18PagedStream& section,
+                                         const OdDwgR18PageRecord& record, OdUInt64 fileOffset,
+                                         const OdString& damage) {
+  if (!getAuditInfo() || section.sectionName() != OdString(u"AcDb:AcDbObjects")) {
+    m_containerDamaged = !getAuditInfo();
+    OdDwgR18FileController::dataPageDamaged(section, record, fileOffset, damage);
+    return;
   }
+  if (std::find(m_reportedPages.begin(), m_reportedPages.end(), fileOffset) !=
+      m_reportedPages.end())
+    return;
+  m_reportedPages.push_back(fileOffset);
+  reportSectionDamage(section.sectionName().wideChars(), eRecover,
+                      describePage(section, record, fileOffset) + OdString(u": ") + damage);
 }
 
 void OdDwgR18FileLoader::readFileHeader() {
@@ -131,9 +121,28 @@ void OdDwgR18FileLoader::readFileHeader() {
   file->seek(static_cast<OdInt64>(OdDwgR18FileHeader::kBlockOffset), OdSeek::kFromStart);
   std::array<OdUInt8, OdDwgR18FileHeader::kBlockSize> block{};
   file->getBytes(block.data(), OdDwgR18FileHeader::kBlockSize);
-  readFileHeaderBlock(block.data());
-  readPageMap();
-  readSectionMap();
+  // A recover rebuilds the maps that the header block, or the maps themselves, no longer give:
+  // the first part that fails is reported and the rest is not read.
+  bool intact = true;
+  const auto readPart = [&](const OdChar* name, const auto& read) {
+    if (!intact)
+      return;
+    try {
+      read();
+    } catch (const OdError& error) {
+      if (!getAuditInfo())
+        throw;
+      reportSectionDamage(name, eReconstruct, error.description(), true);
+      intact = false;
+    }
+  };
+  readPart(u"file header", [&] { readFileHeaderBlock(block.data()); });
+  readPart(u"page map", [&] { readPageMap(); });
+  const bool pageMapRead = intact;
+  readPart(u"section map", [&] { readSectionMap(); });
+  const bool sectionMapReported = pageMapRead && !intact;
+  if (!intact && rebuildMaps() && !sectionMapReported)
+    reportSectionDamage(u"section map", eReconstruct, OdString(u"no section map is intact"), true);
 
   OdDwgR18PagedStream* security = nonEmptySection(u"AcDb:Security");
   if (protectionData().m_flags != 0 && security) {
@@ -148,7 +157,7 @@ void OdDwgR18FileLoader::loadDrawing() {
   readFileHeader();
 
   if (OdDwgR18PagedStream* aux = nonEmptySection(u"AcDb:AuxHeader")) {
-    guarded(u"AcDb:AuxHeader", [&] {
+    guardedStep(u"AcDb:AuxHeader", [&] {
       makeCurrent(aux, false);
       readAuxHeader();
     });
@@ -158,7 +167,7 @@ void OdDwgR18FileLoader::loadDrawing() {
   OdDwgR18PagedStream* handles = nonEmptySection(u"AcDb:Handles");
   if (!handles)
     requiredSectionMissing(u"AcDb:Handles");
-  guarded(u"AcDb:Handles", [&] {
+  guardedStep(u"AcDb:Handles", [&] {
     makeCurrent(handles, checked);
     m_sections[kObjectMap] = wholeSection(handles);
     loadObjectMap();
@@ -180,7 +189,7 @@ void OdDwgR18FileLoader::loadDrawing() {
   setObjectsEnd(objects->length());
 
   if (OdDwgR18PagedStream* classes = nonEmptySection(u"AcDb:Classes")) {
-    guarded(u"AcDb:Classes", [&] {
+    guardedStep(u"AcDb:Classes", [&] {
       makeCurrent(classes, checked);
       m_sections[kClasses] = wholeSection(classes);
       loadClasses();
@@ -189,13 +198,13 @@ void OdDwgR18FileLoader::loadDrawing() {
   } else if (!audit) {
     throw OdError(eDwgFileNeedsRecovery);
   } else {
-    reportSection(u"AcDb:Classes", eFailed);
+    reportSectionDamage(u"AcDb:Classes", eFailed);
   }
 
   OdDwgR18PagedStream* header = nonEmptySection(u"AcDb:Header");
   if (!header)
     requiredSectionMissing(u"AcDb:Header");
-  guarded(u"AcDb:Header", [&] {
+  guardedStep(u"AcDb:Header", [&] {
     makeCurrent(header, checked);
     m_sections[kHeaderVars] = wholeSection(header);
     loadHeader();
@@ -203,7 +212,7 @@ void OdDwgR18FileLoader::loadDrawing() {
   header->releaseReadPages();
 
   if (OdDwgR18PagedStream* templ = nonEmptySection(u"AcDb:Template")) {
-    guarded(u"AcDb:Template", [&] {
+    guardedStep(u"AcDb:Template", [&] {
       makeCurrent(templ, false);
       m_sections[kTemplate] = wholeSection(templ);
       readTemplateSection();
@@ -218,7 +227,7 @@ void OdDwgR18FileLoader::loadDrawing() {
   }
 
   if (OdDwgR18PagedStream* summary = nonEmptySection(u"AcDb:SummaryInfo")) {
-    guarded(u"AcDb:SummaryInfo", [&] {
+    guardedStep(u"AcDb:SummaryInfo", [&] {
       makeCurrent(summary, false);
       readSummaryInfo();
     });
@@ -226,7 +235,7 @@ void OdDwgR18FileLoader::loadDrawing() {
   }
 
   if (OdDwgR18PagedStream* storage = nonEmptySection(u"AcDb:AcDsPrototype_1b")) {
-    guarded(u"AcDb:AcDsPrototype", [&] {
+    guardedStep(u"AcDb:AcDsPrototype", [&] {
       makeCurrent(storage, false);
       loadDataStorage();
     });

@@ -59,6 +59,12 @@ public:
   // The template section's last two bytes: MEASUREMENT 1 when they hold 1.
   void readTemplateSection();
 
+  // While recovering, a damaged page of the objects section is reported (once) and gives what it
+  // still holds: the objects whose records it damaged fail their CRCs and are skipped. Any other
+  // damage, and every damage of a plain read, is the controller's error.
+  void dataPageDamaged(const OdDwgR18PagedStream& section, const OdDwgR18PageRecord& record,
+                       OdUInt64 fileOffset, const OdString& damage) override;
+
   OdUInt32 summaryInfoAddress() const { return m_summaryInfoAddress; }
   OdUInt32 vbaProjectAddress() const { return m_vbaProjectAddress; }
   OdStreamBuf* objectsStream() const { return m_pObjectsStream.get(); }
@@ -77,15 +83,6 @@ private:
   OdStreamBufPtr makeCurrent(OdStreamBuf* section, bool checked);
   // The file stream as the current stream, without CRC checks.
   void makeFileCurrent();
-  // Runs a step; with an audit info its error is reported under `sectionName` and loading goes
-  // on.
-  template <class Step>
-  void guarded(const OdChar* sectionName, Step step);
-  // Reports the section as damaged with the action text.
-  void reportSection(const OdChar* sectionName, OdResult action);
-  // Reports a required section that is missing: OdError 169 without an audit info, else 170
-  // after the report.
-  [[noreturn]] void requiredSectionMissing(const OdChar* sectionName);
 
   OdStreamBufPtr m_pObjectsStream;
   OdSmartPtr<OdStreamWithCrc16> m_pObjectsCrc;
@@ -93,6 +90,8 @@ private:
   OdDwgR18PagedStream* m_pReleasingObjects = nullptr;
   OdUInt32 m_summaryInfoAddress = 0;
   OdUInt32 m_vbaProjectAddress = 0;
+  // The file offsets of the damaged pages reported.
+  std::vector<OdUInt64> m_reportedPages;
 };
 
 using OdDwgR18FileLoaderPtr = OdSmartPtr<OdDwgR18FileLoader>;

@@ -236,30 +236,39 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
   std::unique_ptr<OdUInt8[]> page(new (std::nothrow) OdUInt8[m_nPageSize]);
   if (!page)
     throw OdError(eOutOfMemory);
-  if (record.pageId == 0) {
-    std::memset(page.get(), 0, m_nPageSize);
-  } else {
+  std::memset(page.get(), 0, m_nPageSize);
+  if (record.pageId != 0) {
     OdDwgR18FileController& owner = *m_pOwner;
     const std::vector<OdDwgR18PageMapEntry>& pageMap = owner.pageMap();
     if (record.pageId < 0 || std::size_t(record.pageId) >= pageMap.size())
       throw OdError_InvalidIndex();
     const OdUInt64 offset = pageMap[record.pageId].offset;
+    // A check that fails: the owner throws, or (recovering) reports it and the page gives what
+    // it still holds.
+    const auto damaged = [&](const OdChar* what) {
+      owner.dataPageDamaged(*this, record, offset, OdString(what));
+    };
     OdDwgR18DataPageHeader header;
+    const OdChar* unreadable = nullptr;
     {
       OdStreamBufPtr file = owner.fileStream();
       if (lockFile)
         owner.fileLock().lock();
       try {
         const OdUInt64 fileSize = file->length();
-        if (offset > fileSize || fileSize - offset < OdDwgR18DataPageHeader::kSize)
-          throwDamaged();
-        header = oddbReadR18DataPageHeader(*file, offset);
-        if (header.type != OdDwgR18FileController::kDataPageType ||
-            header.storedSize > fileSize - file->tell())
-          throwDamaged();
-        scratch.resize(header.storedSize);
-        if (header.storedSize != 0)
-          file->getBytes(scratch.asArrayPtr(), header.storedSize);
+        if (offset > fileSize || fileSize - offset < OdDwgR18DataPageHeader::kSize) {
+          unreadable = u"the page lies past the end of the file";
+        } else {
+          header = oddbReadR18DataPageHeader(*file, offset);
+          if (header.type != OdDwgR18FileController::kDataPageType ||
+              header.storedSize > fileSize - file->tell()) {
+            unreadable = u"no data page header";
+          } else {
+            scratch.resize(header.storedSize);
+            if (header.storedSize != 0)
+              file->getBytes(scratch.asArrayPtr(), header.storedSize);
+          }
+        }
       } catch (...) {
         if (lockFile)
           owner.fileLock().unlock();
@@ -268,20 +277,30 @@ void OdDwgR18PagedStream::fetch(OdDwgR18PageRecord& record, OdBinaryData& scratc
       if (lockFile)
         owner.fileLock().unlock();
     }
-    OdUInt32 dataChecksum = oddbAdler32(0, scratch.asArrayPtr(), scratch.length());
-    if (header.checksum(dataChecksum) != header.headerChecksum)
-      throwDamaged();
-    if (m_nEncryption == 1 && owner.decryptData(scratch))
-      dataChecksum = oddbAdler32(0, scratch.asArrayPtr(), scratch.length());
-    if (dataChecksum != header.dataChecksum || record.storedSize > scratch.length())
-      throwDamaged();
-    if (m_nCompression == kCompressed) {
-      engine.decompress(scratch.asArrayPtr(), record.storedSize, page.get(), m_nPageSize);
+    if (unreadable) {
+      damaged(unreadable);
     } else {
-      if (record.storedSize > m_nPageSize)
-        throwDamaged();
-      std::memcpy(page.get(), scratch.asArrayPtr(), record.storedSize);
-      std::memset(page.get() + record.storedSize, 0, m_nPageSize - record.storedSize);
+      OdUInt32 dataChecksum = oddbAdler32(0, scratch.asArrayPtr(), scratch.length());
+      const bool headerMatches = header.checksum(dataChecksum) == header.headerChecksum;
+      if (m_nEncryption == 1 && owner.decryptData(scratch))
+        dataChecksum = oddbAdler32(0, scratch.asArrayPtr(), scratch.length());
+      if (!headerMatches || dataChecksum != header.dataChecksum)
+        damaged(u"the page's checksum does not match its data");
+      if (record.storedSize > scratch.length()) {
+        damaged(u"the page holds fewer bytes than the section map gives it");
+      } else if (m_nCompression == kCompressed) {
+        try {
+          engine.decompress(scratch.asArrayPtr(), record.storedSize, page.get(), m_nPageSize);
+        } catch (const OdError& error) {
+          if (error.code() != eInvalidInput)
+            throw;
+          damaged(u"the page's compressed data is damaged");
+        }
+      } else if (record.storedSize > m_nPageSize) {
+        damaged(u"the page holds more bytes than a page of the section");
+      } else {
+        std::memcpy(page.get(), scratch.asArrayPtr(), record.storedSize);
+      }
     }
   }
   record.buffer.store(page.release());

@@ -17,6 +17,7 @@ list(APPEND FILEIO_DWG_R18_SOURCES
   r18/OdDwgR18Compressor.cpp
   r18/OdDwgR18FileController.cpp
   r18/OdDwgR18FileLoader.cpp
+  r18/OdDwgR18MapRecovery.cpp
   r18/OdDwgR18PagedStream.cpp
   r18/OdStreamWithCrc32.cpp
 )

@@ -1,5 +1,6 @@
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
 
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "fileio/dwg/r21/OdDwgR21Checksums.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "runtime/objects/OdError.h"
@@ -105,12 +106,14 @@ void OdDwgR21FileController::encryptPageData(OdUInt8* data, OdUInt32 size) {
   throughCipher(data, size, [this](OdBinaryData& bytes) { return encryptData(bytes); });
 }
 
-void OdDwgR21FileController::readFileHeaderBlock() {
+void OdDwgR21FileController::readFileHeaderBlock(OdUInt64 offset) {
   using namespace OdDwgR21Layout;
   OdStreamBuf* file = m_fileStream.get();
   if (!file)
     throw OdError(eNotApplicable);
-  file->seek(OdInt64(kHeaderBlockOffset), OdSeek::kFromStart);
+  if (offset > file->length() || file->length() - offset < kHeaderBlockSize)
+    throw OdError(eUnexpectedEndOfFile);
+  file->seek(OdInt64(offset), OdSeek::kFromStart);
   m_scratchA.resize(kHeaderBlockSize);
   file->getBytes(m_scratchA.data(), kHeaderBlockSize);
 
@@ -254,17 +257,25 @@ OdDwgR21FileController::readSystemPage(OdUInt32 offset, const SystemPage& page, 
   }
   m_scratchB.resize(size_t(payloadSize));
   oddbRsDecodeInterleaved(m_scratchB.data(), m_scratchA.data(), payloadSize, words, m_systemCoder);
-  if (oddbDwgCrc64Seeded(m_scratchB.data(), storedSize, seed) != page.crcStored)
-    throw OdError(eCRCDoesNotMatch);
-  m_scratchA.assign(size_t(dataSize), 0);
-  if (compressed)
-    m_compressor.decompress(m_scratchB.data(), OdUInt32(storedSize), m_scratchA.data(),
-                            OdUInt32(dataSize));
-  else
-    std::memcpy(m_scratchA.data(), m_scratchB.data(), size_t(dataSize));
-  if (oddbDwgCrc64Seeded(m_scratchA.data(), dataSize, seed) != page.crcData)
-    throw OdError(eCRCDoesNotMatch);
-  return m_scratchA;
+  // The page holds its unit `copies` times: the first copy whose checks hold is taken.
+  const OdUInt64 unitSize = oddbAlign8(storedSize);
+  for (OdUInt64 copy = 0; copy < page.copies; ++copy) {
+    const OdUInt8* unit = m_scratchB.data() + copy * unitSize;
+    if (oddbDwgCrc64Seeded(unit, storedSize, seed) != page.crcStored)
+      continue;
+    m_scratchA.assign(size_t(dataSize), 0);
+    try {
+      if (compressed)
+        m_compressor.decompress(unit, OdUInt32(storedSize), m_scratchA.data(), OdUInt32(dataSize));
+      else
+        std::memcpy(m_scratchA.data(), unit, size_t(dataSize));
+    } catch (const OdError&) {
+      continue;
+    }
+    if (oddbDwgCrc64Seeded(m_scratchA.data(), dataSize, seed) == page.crcData)
+      return m_scratchA;
+  }
+  throw OdError(eCRCDoesNotMatch);
 }
 
 const std::vector<OdUInt8>& OdDwgR21FileController::writeSystemPage(OdStreamBuf* data,
@@ -326,8 +337,15 @@ OdInt64 OdDwgR21FileController::appendPage(const OdUInt8* image, OdUInt64 size) 
 void OdDwgR21FileController::readPageMap() {
   const SystemPage page{m_header.pageMapSizeStored, m_header.pageMapSizeData,
                         m_header.pageMapCrcStored, m_header.pageMapCrcData, m_header.pageMapCopies};
-  const std::vector<OdUInt8> data =
-      readSystemPage(OdUInt32(m_header.pageMapOffset), page, m_header.pageMapCrcSeed);
+  // The file holds the page map twice: the second copy stands in for a damaged first.
+  std::vector<OdUInt8> data;
+  try {
+    data = readSystemPage(OdUInt32(m_header.pageMapOffset), page, m_header.pageMapCrcSeed);
+  } catch (const OdError&) {
+    if (m_header.pageMap2Offset == 0 || m_header.pageMap2Offset == m_header.pageMapOffset)
+      throw;
+    data = readSystemPage(OdUInt32(m_header.pageMap2Offset), page, m_header.pageMapCrcSeed);
+  }
   const OdUInt64 entryCount = data.size() / 16;
   const OdUInt64 fileLength = m_fileStream->length();
   // Every page takes 32 bytes or more of the file: larger ids cannot be real.
@@ -355,8 +373,17 @@ void OdDwgR21FileController::readSectionMap() {
   const SystemPage page{m_header.sectionMapSizeStored, m_header.sectionMapSizeData,
                         m_header.sectionMapCrcStored, m_header.sectionMapCrcData,
                         m_header.sectionMapCopies};
-  std::vector<OdUInt8> data =
-      readSystemPage(OdUInt32(entry.offset), page, m_header.sectionMapCrcSeed);
+  // The file holds the section map twice: the second copy stands in for a damaged first.
+  std::vector<OdUInt8> data;
+  try {
+    data = readSystemPage(OdUInt32(entry.offset), page, m_header.sectionMapCrcSeed);
+  } catch (const OdError&) {
+    const OdUInt64 second = m_header.sectionMap2Id;
+    if (second == 0 || second == m_header.sectionMapId || second >= m_pageTable.size())
+      throw;
+    data = readSystemPage(OdUInt32(m_pageTable[size_t(second)].offset), page,
+                          m_header.sectionMapCrcSeed);
+  }
   OdFlatMemStreamPtr map = OdFlatMemStream::createNew(data.data(), data.size());
   while (!map->isEof()) {
     OdDwgR21FileSectionPtr section = oddbCreateR21FileSection(this);
@@ -378,6 +405,22 @@ OdUInt64 OdDwgR21FileController::pageSizeOf(OdInt64 pageId) const {
   if (index >= m_pageTable.size())
     throw OdError_InvalidIndex();
   return m_pageTable[size_t(index)].size;
+}
+
+OdString OdDwgR21FileController::describePage(const OdString& sectionName, OdUInt64 sectionOffset,
+                                              OdUInt64 fileOffset) {
+  OdString text;
+  text.format(u"section \"%ls\", the page from byte %llu at file offset 0x%llX",
+              sectionName.wideChars(), static_cast<unsigned long long>(sectionOffset),
+              static_cast<unsigned long long>(fileOffset));
+  return text;
+}
+
+void OdDwgR21FileController::dataPageDamaged(const OdString& sectionName, OdUInt64 sectionOffset,
+                                             OdUInt64 fileOffset, const OdString& damage) {
+  throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                           describePage(sectionName, sectionOffset, fileOffset) + OdString(u": ") +
+                               damage);
 }
 
 OdDwgR21FileSectionPtr OdDwgR21FileController::section(const OdString& name) const {

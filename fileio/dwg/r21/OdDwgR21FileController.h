@@ -63,13 +63,14 @@ public:
   OdInt32 fileVersion() const { return m_fileVersion; }
   OdInt32 maintenanceVersion() const { return m_maintenanceVersion; }
 
-  // Reads and checks the header block at 0x80 into the header record. OdError 81 for a failed
-  // check, 5 for a stored length out of range.
-  void readFileHeaderBlock();
+  // Reads and checks the header block at 0x80 (or its copy at another file offset) into the
+  // header record. OdError 81 for a failed check, 5 for a stored length out of range.
+  void readFileHeaderBlock(OdUInt64 offset = OdDwgR21Layout::kHeaderBlockOffset);
   // Writes the header block from the header record at the end of the file and at 0x80.
   void writeFileHeaderBlock();
 
-  // The decoded, checked data of the system page at page-map offset `offset`, in scratch A.
+  // The decoded, checked data of the system page at page-map offset `offset`, in scratch A: the
+  // first of the page's copies whose checks hold (OdError 81 when none does).
   const std::vector<OdUInt8>& readSystemPage(OdUInt32 offset, const SystemPage& page,
                                              OdUInt64 seed);
   // The image of a system page holding all of `data`, padded to `pageSize` bytes, in scratch A;
@@ -80,7 +81,8 @@ public:
   // records it in the page table and returns its id.
   OdInt64 appendPage(const OdUInt8* image, OdUInt64 size);
 
-  // The page table and the sections from the page map and the section map of the header record.
+  // The page table and the sections from the page map and the section map of the header record
+  // (from their second copies when the first ones fail their checks).
   void readPageMap();
   void readSectionMap();
 
@@ -124,6 +126,15 @@ public:
   // security support. Without a cipher (no security section was read), OdError 307.
   virtual void decryptPageData(OdUInt8* data, OdUInt32 size);
   virtual void encryptPageData(OdUInt8* data, OdUInt32 size);
+
+  // A data page of `section` at `fileOffset` that fails a check while it is read (`damage` says
+  // which). By default OdError 169 naming the section, the page and the damage; a recovering
+  // loader reports it instead and reads on with what the page still gives (zeros for the rest).
+  virtual void dataPageDamaged(const OdString& sectionName, OdUInt64 sectionOffset,
+                               OdUInt64 fileOffset, const OdString& damage);
+  // "section "NAME", the page from byte N at file offset 0xX".
+  static OdString describePage(const OdString& sectionName, OdUInt64 sectionOffset,
+                               OdUInt64 fileOffset);
 
 private:
   OdInt32 m_fileVersion = 27;

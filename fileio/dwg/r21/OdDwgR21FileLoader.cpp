@@ -115,7 +115,21 @@ void OdDwgR21FileLoader::readFileHeader() {
   const OdUInt16 codePage = static_cast<OdUInt16>(head[0x13] | (head[0x14] << 8));
   storeFileVersions(maintenance, head[0x11], head[0x12], static_cast<OdInt16>(codePage));
   protectionData().m_flags = longAt(head, 0x18);
-  readFileHeaderBlock();
+  try {
+    readFileHeaderBlock();
+  } catch (const OdError& error) {
+    // The file ends with a copy of the header block.
+    const OdUInt64 length = file->length();
+    if (length < OdDwgR21Layout::kPagesOffset + OdDwgR21Layout::kHeaderBlockSize)
+      throw;
+    try {
+      readFileHeaderBlock(length - OdDwgR21Layout::kHeaderBlockSize);
+    } catch (const OdError&) {
+      throw error;
+    }
+    if (getAuditInfo())
+      reportSectionDamage(u"file header", eReconstruct, error.description(), true);
+  }
   reseedFromHeader();
   readPageMap();
   readSectionMap();
@@ -177,12 +191,33 @@ void OdDwgR21FileLoader::loadObjectMap() {
   releaseReadPages(handles);
 }
 
+void OdDwgR21FileLoader::dataPageDamaged(const OdString& sectionName, OdUInt64 sectionOffset,
+                                         OdUInt64 fileOffset, const OdString& damage) {
+  if (!getAuditInfo() || sectionName != OdString(u"AcDb:AcDbObjects")) {
+    m_containerDamaged = !getAuditInfo();
+    OdDwgR21FileController::dataPageDamaged(sectionName, sectionOffset, fileOffset, damage);
+    return;
+  }
+  if (std::find(m_reportedPages.begin(), m_reportedPages.end(), fileOffset) !=
+      m_reportedPages.end())
+    return;
+  m_reportedPages.push_back(fileOffset);
+  reportSectionDamage(sectionName.wideChars(), eRecover,
+                      describePage(sectionName, sectionOffset, fileOffset) + OdString(u": ") +
+                          damage);
+}
+
 void OdDwgR21FileLoader::loadDrawing() {
   readFileHeader();
   auto& locators = OdDwgFileController::m_sections;
+  // While recovering, a step that fails is reported and loading goes on; a section the drawing
+  // cannot do without that is missing ends the recover.
+  if (!optionalSection(u"AcDb:Handles"))
+    requiredSectionMissing(u"AcDb:Handles");
+  guardedStep(u"AcDb:Handles", [&] { loadObjectMap(); });
 
-  loadObjectMap();
-
+  if (!optionalSection(u"AcDb:AcDbObjects"))
+    requiredSectionMissing(u"AcDb:AcDbObjects");
   m_objectsStream = requiredSection(u"AcDb:AcDbObjects");
   if (auto* paged = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get())) {
     if (isMultiThreadedLoading()) {
@@ -197,25 +232,36 @@ void OdDwgR21FileLoader::loadDrawing() {
                            : OdSmartPtr<OdStreamWithCrc16>();
   setObjectsEnd(m_objectsStream->length());
 
-  OdStreamBuf* classes = requiredSection(u"AcDb:Classes");
-  makeCurrent(classes);
-  locators[kClasses] = {0, static_cast<OdUInt32>(classes->length())};
-  readClasses();
-  releaseReadPages(classes);
+  if (OdStreamBuf* classes = optionalSection(u"AcDb:Classes")) {
+    guardedStep(u"AcDb:Classes", [&] {
+      makeCurrent(classes);
+      locators[kClasses] = {0, static_cast<OdUInt32>(classes->length())};
+      readClasses();
+    });
+    releaseReadPages(classes);
+  } else if (!getAuditInfo()) {
+    throw OdError(eDwgFileNeedsRecovery);
+  } else {
+    reportSectionDamage(u"AcDb:Classes", eFailed);
+  }
 
-  readHeaderVariables();
+  if (!optionalSection(u"AcDb:Header"))
+    requiredSectionMissing(u"AcDb:Header");
+  guardedStep(u"AcDb:Header", [&] { readHeaderVariables(); });
 
   OdDbDatabase* db = database();
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   if (OdStreamBuf* templ = optionalSection(u"AcDb:Template")) {
     // The measurement system is the template's last short.
-    if (templ->length() >= 4) {
-      templ->seek(static_cast<OdInt64>(templ->length()) - 2, OdDb::kSeekFromStart);
-      std::array<OdUInt8, 2> measurement{};
-      templ->getBytes(measurement.data(), 2);
-      if (measurement[0] == 1 && measurement[1] == 0)
-        dbImpl->m_header.m_MEASUREMENT = 1;
-    }
+    guardedStep(u"AcDb:Template", [&] {
+      if (templ->length() >= 4) {
+        templ->seek(static_cast<OdInt64>(templ->length()) - 2, OdDb::kSeekFromStart);
+        std::array<OdUInt8, 2> measurement{};
+        templ->getBytes(measurement.data(), 2);
+        if (measurement[0] == 1 && measurement[1] == 0)
+          dbImpl->m_header.m_MEASUREMENT = 1;
+      }
+    });
     releaseReadPages(templ);
   }
   m_pCrcStream.release();
@@ -223,9 +269,11 @@ void OdDwgR21FileLoader::loadDrawing() {
   if (dbImpl->m_flags & kReadPreviewOption)
     readPreviewImage(&dbImpl->m_previewData);
   if (OdStreamBuf* summary = optionalSection(u"AcDb:SummaryInfo")) {
-    summary->seek(0, OdDb::kSeekFromStart);
-    setStream(summary);
-    readSummaryInfo();
+    guardedStep(u"AcDb:SummaryInfo", [&] {
+      summary->seek(0, OdDb::kSeekFromStart);
+      setStream(summary);
+      readSummaryInfo();
+    });
     releaseReadPages(summary);
   }
   setStream(m_rawFile.get());

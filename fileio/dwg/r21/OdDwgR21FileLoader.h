@@ -65,6 +65,12 @@ public:
 
   OdStreamBufPtr fileStream() override { return m_rawFile; }
 
+  // While recovering, a damaged page of the objects section is reported (once) and gives what it
+  // still holds: the objects whose records it damaged fail their CRCs and are skipped. Any other
+  // damage, and every damage of a plain read, is the controller's error.
+  void dataPageDamaged(const OdString& sectionName, OdUInt64 sectionOffset, OdUInt64 fileOffset,
+                       const OdString& damage) override;
+
 protected:
   void objectRecordRead(OdUInt64 offset) override;
   bool objectRecordPage(OdUInt64 offset, std::size_t& page) const override;
@@ -91,5 +97,7 @@ private:
   // The objects section while it lets read pages go (single-reader loads).
   OdDwgR21PagedStream* m_releasingObjects = nullptr;
   bool m_wrapCrc = false;
+  // The file offsets of the damaged pages reported.
+  std::vector<OdUInt64> m_reportedPages;
 };
 using OdDwgR21FileLoaderPtr = OdSmartPtr<OdDwgR21FileLoader>;

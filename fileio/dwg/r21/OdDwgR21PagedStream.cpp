@@ -204,6 +204,13 @@ void OdDwgR21PagedStream::loadPageShared(OdDwgR21PageRecord& page, std::vector<O
   if (needed > imageSize || dataSize > 0x7FFFFFFFu ||
       (compressed && dataSize > (storedSize + 1) * kMaxExpansion))
     throw OdError(eInvalidInput);
+  // A check that fails: the controller throws, or (recovering) reports it and the page gives what
+  // it still holds.
+  const auto* section = dynamic_cast<const OdDwgR21FileSection*>(this);
+  const auto damaged = [&](const OdChar* what) {
+    controller.dataPageDamaged(section ? section->name() : OdString(), page.offset, fileOffset,
+                               OdString(what));
+  };
 
   stored.resize(size_t(imageSize));
   {
@@ -224,20 +231,28 @@ void OdDwgR21PagedStream::loadPageShared(OdDwgR21PageRecord& page, std::vector<O
   }
   const OdUInt64 seed = controller.header().dataCrcSeed;
   if (oddbDwgCrc64Seeded(storedBytes, storedSize, seed) != page.crc)
-    throw OdError(eCRCDoesNotMatch);
+    damaged(u"the page's CRC does not match its data");
   if (m_encryption == 1 && controller.maintenanceVersion() > 1)
     controller.decryptPageData(storedBytes, OdUInt32(storedSize));
 
   std::unique_ptr<OdUInt8[]> buffer = allocatePage(dataSize);
+  std::memset(buffer.get(), 0, size_t(dataSize));
+  bool complete = true;
   if (compressed) {
-    std::memset(buffer.get(), 0, size_t(dataSize));
-    engine.decompress(storedBytes, OdUInt32(storedSize), buffer.get(), OdUInt32(dataSize));
+    try {
+      engine.decompress(storedBytes, OdUInt32(storedSize), buffer.get(), OdUInt32(dataSize));
+    } catch (const OdError& error) {
+      if (error.code() != eInvalidInput)
+        throw;
+      damaged(u"the page's compressed data is damaged");
+      complete = false;
+    }
   } else {
     std::memcpy(buffer.get(), storedBytes, size_t(dataSize));
   }
-  if ((page.checksum >> 32) != 0 ||
-      oddbDwgR21Checksum(buffer.get(), dataSize, seed) != OdUInt32(page.checksum))
-    throw OdError(eCRCDoesNotMatch);
+  if (complete && ((page.checksum >> 32) != 0 ||
+                   oddbDwgR21Checksum(buffer.get(), dataSize, seed) != OdUInt32(page.checksum)))
+    damaged(u"the page's checksum does not match its data");
   page.buffer = std::move(buffer);
 }
 

@@ -48,6 +48,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbLinetypeTable",
     "AcDbLinetypeTableRecord",
     "AcDbMInsertBlock",
+    "AcDbMaterial",
     "AcDbMLeaderStyle",
     "AcDbMText",
     "AcDbMline",
@@ -80,6 +81,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbViewTableRecord",
     "AcDbViewportTable",
     "AcDbViewportTableRecord",
+    "AcDbVisualStyle",
     "AcDbXline",
     "AcDbXrecord",
 };

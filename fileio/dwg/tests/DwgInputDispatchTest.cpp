@@ -410,9 +410,9 @@ TEST(DwgInputDispatch, ADamagedObjectMapAsksForTheRecover) {
   }
 }
 
-// The recover of a damaged file of a release it does not recover says so, instead of asking for
-// a recover.
-TEST(DwgInputDispatch, TheRecoverOfLaterReleasesIsNotSupported) {
+// The recover of a 2004 or later file cut in half reads what it can or fails, saying why; it
+// never asks for a recover.
+TEST(DwgInputDispatch, TheRecoverOfLaterReleasesNeverAsksForRecovery) {
   FileIoEngineScope scope;
   for (const char* file : {"libredwg/example_2004.dwg", "libredwg/example_2013.dwg"}) {
     SCOPED_TRACE(file);
@@ -427,8 +427,8 @@ TEST(DwgInputDispatch, TheRecoverOfLaterReleasesIsNotSupported) {
       code = error.code();
       description = odTestPrintable(error.description());
     }
-    EXPECT_EQ(code, eNotImplementedYet) << description;
-    EXPECT_NE(description.find("not supported"), std::string::npos) << description;
+    EXPECT_TRUE(code == eOk || code == eRecoveryFailed) << description;
+    EXPECT_EQ(description.find("needs recovery"), std::string::npos) << description;
   }
 }
 

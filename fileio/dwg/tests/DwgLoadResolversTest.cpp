@@ -126,7 +126,7 @@ TEST(DwgLoadResolvers, ThreadIndicesOutsideTheLoadsThreadsAreRefused) {
   EXPECT_TRUE(result.isNull());
 }
 
-TEST(DwgLoadResolvers, OpeningReadsOnceAndAFinishedLoadYieldsNull) {
+TEST(DwgLoadResolvers, OpeningReadsOnceAndAFinishedLoadReadsTheRest) {
   FileIoEngineScope scope;
   const OdDbDatabasePtr database = databaseWithResolvers(scope, 4, false);
   const OdSmartPtr<CountingLoader> loader = OdRxObjectImpl<CountingLoader>::createObject();
@@ -140,10 +140,11 @@ TEST(DwgLoadResolvers, OpeningReadsOnceAndAFinishedLoadYieldsNull) {
 
   database->finishLoading();
   EXPECT_TRUE(OdDbDatabaseImpl::getImpl(database)->m_pFilerController.isNull());
-  // Never reached by an owner: no loader any more, no object.
+  // Never reached by an owner: read once all the same before the file is let go.
   const OdDbObjectId last = database->getObjectIdByHandle(OdDbHandle(kFirstHandle + 3));
-  EXPECT_TRUE(last.openObjectOrNull().isNull());
-  EXPECT_EQ(loader->m_readsPerHandle.count(kFirstHandle + 3), 0u);
+  EXPECT_FALSE(last.openObjectOrNull().isNull());
+  EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle + 3], 1);
+  EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle], 1);
 }
 
 // A graphics node that hears when its drawable goes away.
@@ -258,8 +259,10 @@ TEST(DwgLoadResolvers, OwnedReferencesQueueAndMarkOnce) {
   EXPECT_TRUE(a.stub()->hasFlag(OdDbStub::kWritten));
   EXPECT_TRUE(b.stub()->hasFlag(OdDbStub::kHardPointerTarget));
   loader->endDbLoading();
+  // The owned object is read from the queue; the pointed-to one only as an object nothing
+  // reached, when the load ends; each once.
   EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle], 1);
-  EXPECT_EQ(loader->m_readsPerHandle.count(kFirstHandle + 1), 0u);
+  EXPECT_EQ(loader->m_readsPerHandle[kFirstHandle + 1], 1);
   oddbClearIdMarks(database.get());
   EXPECT_FALSE(a.stub()->hasFlag(OdDbStub::kWritten | OdDbStub::kHardPointerTarget));
   EXPECT_FALSE(b.stub()->hasFlag(OdDbStub::kWritten | OdDbStub::kHardPointerTarget));

@@ -2,6 +2,7 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdDbPreviewData.h"
@@ -34,9 +35,11 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   FileIoEngineScope scope;
   const OdDwgInfo info =
       oddbCollectDwgInfo(corpusStream("libredwg/example_r14.dwg").get(), &scope.host());
-  // The drawing properties' xrecord among them, and the round-trip xrecords of a dimension style,
-  // of a multileader and of a 3D solid's history link, each with its extension dictionary.
-  EXPECT_EQ(info.consumedObjects, 100u);
+  // The drawing properties' xrecord among them, the round-trip xrecords of a dimension style, of a
+  // multileader, of a 3D solid's history link and of the visual styles, and the xrecords of the
+  // materials, each with its extension dictionary (the viewport table keeps its own, which may
+  // have been there before the round-trip record).
+  EXPECT_EQ(info.consumedObjects, 178u);
   EXPECT_EQ(info.lostObjects, 0u);
 
   const OdDbDatabasePtr database =
@@ -58,6 +61,35 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
   oddbCountObjectsPerClass(database.get(), after);
   EXPECT_EQ(after.consumedObjects, before.consumedObjects);
   EXPECT_EQ(after.lostObjects, 1u);
+}
+
+// An object that nothing the load reaches refers to (the sun that a later program keeps in an R13
+// file for the current viewport, which R13 records do not name) is read before the file is let
+// go, by a complete load and by a partial one that finishes: none is lost. The record that owns
+// the sun takes it as its own, so that a save writes it.
+TEST(DwgInfo, ObjectsNothingReachesAreRead) {
+  FileIoEngineScope scope;
+  for (const bool partial : {false, true}) {
+    SCOPED_TRACE(partial);
+    const OdDbDatabasePtr database =
+        scope.host().readDrawingStream(corpusStream("libredwg/example_r13.dwg"), false, partial);
+    if (partial)
+      database->finishLoading();
+    OdDwgInfo info;
+    oddbCountObjectsPerClass(database.get(), info);
+    EXPECT_EQ(info.lostObjects, 0u);
+    EXPECT_EQ(info.objectsPerClass["AcDbProxyObject(AcDbSun)"], 1u);
+    const OdDbObjectId sun = database->getObjectIdByHandle(OdDbHandle(0x761));
+    const OdDbObjectPtr sunObject = sun.openObjectOrNull();
+    ASSERT_FALSE(sunObject.isNull());
+    const OdDbAbstractViewTableRecordPtr active =
+        OdDbAbstractViewTableRecord::cast(sunObject->ownerId().openObjectOrNull());
+    ASSERT_FALSE(active.isNull());
+    EXPECT_EQ(active->sunId(), sun);
+  }
+  const OdDwgInfo info =
+      oddbCollectDwgInfo(corpusStream("libredwg/example_r13.dwg").get(), &scope.host());
+  EXPECT_EQ(info.lostObjects, 0u);
 }
 
 // A record whose reference area keeps a whole byte the object did not read warns (the trace of a

@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
@@ -171,10 +172,17 @@ std::string referenceText(const Reference& reference) {
 }
 
 // Empty when both lists lead to the same handles in the same order, a reference by a relative
-// code and one by an absolute code to the same handle counting as equal.
+// code and one by an absolute code to the same handle counting as equal; with
+// `newExtensionDictionary` the extension dictionaries (code 3) may be other ones.
 std::string compareReferences(const std::vector<Reference>& before,
-                              const std::vector<Reference>& after, unsigned& tolerated) {
+                              const std::vector<Reference>& after, unsigned& tolerated,
+                              bool newExtensionDictionary = false) {
   for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    if (newExtensionDictionary && i < before.size() && i < after.size() && before[i].code == 3 &&
+        after[i].code == 3 && before[i].handle != after[i].handle) {
+      tolerated |= kNewExtensionDictionary;
+      continue;
+    }
     if (i >= before.size() || i >= after.size())
       return "reference " + std::to_string(i) + ": " +
              (i < before.size() ? referenceText(before[i]) : std::string("none")) + " written " +
@@ -269,7 +277,8 @@ std::string compareWithoutStaleReactors(const OdDbObject* object, const OdBinary
 // references lead to the same handles in the same order, else where they part. `tolerated`
 // gathers the encoding choices passed over.
 std::string compareWithFile(const OdDbObject* object, const OdBinaryData& original,
-                            OdDbFilerController* controller, unsigned& tolerated) {
+                            OdDbFilerController* controller, unsigned& tolerated,
+                            bool newExtensionDictionary = false) {
   const OdSmartPtr<OdDwgFileSplitStream> in = OdRxObjectImpl<OdDwgFileSplitStream>::createObject();
   in->setSplitHandles(true);
   in->openBuffer(&original, controller);
@@ -299,8 +308,9 @@ std::string compareWithFile(const OdDbObject* object, const OdBinaryData& origin
       compareWithoutStaleReactors(object, original, originalStart, written, bit, tolerated).empty())
     return std::string();
   if (bit < dataEnd || originalStart != written.handleStart)
-    return "data bit " + std::to_string(bit) + " (references from " +
-           std::to_string(originalStart) + ", written from " + std::to_string(written.handleStart) +
+    return "data bit " + std::to_string(bit) + " " + hexOf(original, 0) + " W " +
+           hexOf(written.data, 0) + " (references from " + std::to_string(originalStart) +
+           ", written from " + std::to_string(written.handleStart) +
            "): " + hexOf(original, bit / 8) + "written " + hexOf(written.data, bit / 8);
   std::vector<Reference> before;
   std::vector<Reference> after;
@@ -308,7 +318,7 @@ std::string compareWithFile(const OdDbObject* object, const OdBinaryData& origin
   if (!referencesOf(original, originalStart, own, before) ||
       !referencesOf(written.data, written.handleStart, own, after))
     return "references unreadable";
-  return compareReferences(before, after, tolerated);
+  return compareReferences(before, after, tolerated, newExtensionDictionary);
 }
 
 // The class of an object; a proxy's with the class it stands for, "AcDbProxyObject(AcDbSun)".
@@ -319,6 +329,12 @@ std::string classOf(const OdDbObject* object) {
       name += "(" + std::string(original->name().ansiChars()) + ")";
   }
   return name;
+}
+
+// Materials and visual styles give the file their round-trip records (and a visual style its
+// "ACAD" marker) back through the save's conversion, which the comparison runs for them first.
+bool comparedAfterTheSaveConversion(const std::string& className) {
+  return className == "AcDbMaterial" || className == "AcDbVisualStyle";
 }
 
 // A drawing and the classes of its objects that are not compared: their objects hold values in
@@ -335,6 +351,11 @@ std::string classOf(const OdDbObject* object) {
 struct CorpusCase {
   const char* file;
   std::set<std::string> notCompared;
+  // Classes the drawing has objects of that must be compared.
+  std::set<std::string> mustCompare = {};
+  // Whether only the classes of `mustCompare` are compared: the drawing of another writer,
+  // whose other records take other encoding choices than ours.
+  bool onlyThese = false;
 };
 
 // The multileader styles of these files keep their newer values in a round-trip xrecord, the
@@ -368,12 +389,18 @@ const char* const kRegion = "AcDbRegion";
 // (it keeps 0x3FFFF of a cell's flags): the flag words go out shorter than the file's.
 const char* const kTable = "AcDbTable";
 
+// The materials of this R14 drawing hold other names than the keys their dictionary holds them
+// under ("GOLDEN_SAND" under "Golden Sand"); a material is filed under its key.
+const char* const kMaterial = "AcDbMaterial";
+
 // clang-format off
 const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
       "AcDbMText", "AcDbPolyline", "AcDbTableContent", "AcDbViewportTable", "AcDbXrecord",
-      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kLeader, kTableStyle, kTable, kSolid, kRegion}},
+      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kLeader, kTableStyle, kTable, kSolid, kRegion},
+     {"AcDbMaterial", "AcDbVisualStyle"}},
+    {"acadsharp/sample_AC1015.dwg", {}, {"AcDbMaterial", "AcDbVisualStyle"}, true},
     {"libredwg/2000/TS1.dwg",
      {"AcDbAttribute", "AcDbAttributeDefinition", "AcDbDictionary", "AcDbDimStyleTable",
       "AcDbLayerTableRecord", "AcDbLayout", "AcDbMText", "AcDbSortentsTable",
@@ -384,7 +411,8 @@ const CorpusCase kCases[] = {
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
       "AcDbTableContent", "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport",
       "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)",
-      kLeaderStyle, kLeader, kTableStyle, kTable, kDimStyle, kTwoLineAngular, kSolid, kRegion}},
+      kLeaderStyle, kLeader, kTableStyle, kTable, kDimStyle, kTwoLineAngular, kSolid, kRegion,
+      kMaterial}},
 };
 // clang-format on
 
@@ -393,6 +421,7 @@ const CorpusCase kCases[] = {
 // references to the same handles in the same order.
 TEST(DwgOriginalRecords, ObjectsWriteTheFileRecordsAgain) {
   CorpusScope scope;
+  scope.host().setSAVEROUNDTRIP(true);
   for (const CorpusCase& entry : kCases) {
     SCOPED_TRACE(entry.file);
     const std::vector<OdUInt8> bytes = readBytes(corpusPath(entry.file));
@@ -411,16 +440,29 @@ TEST(DwgOriginalRecords, ObjectsWriteTheFileRecordsAgain) {
       // entities their neighbours when written.
       std::string differs;
       try {
-        differs =
-            compareWithFile(object.get(), recordAt(bytes, offset), controller.get(), tolerated);
+        const bool converted = comparedAfterTheSaveConversion(name);
+        if (converted) {
+          // The load's marks would have the conversion pass the object over.
+          id.stub()->clearFlags(OdDbStub::kWritten);
+          object->upgradeToWrite();
+          OdDbObjectImpl::getImpl(object)->decomposeForSave(object, OdDb::kDwg,
+                                                            database->originalFileVersion());
+          object->downgradeToRead();
+        }
+        differs = compareWithFile(object.get(), recordAt(bytes, offset), controller.get(),
+                                  tolerated, converted);
       } catch (const OdError& error) {
         differs = "OdError " + std::to_string(int(error.code()));
       }
-      if (entry.notCompared.count(name))
+      if (entry.notCompared.count(name) || (entry.onlyThese && !entry.mustCompare.count(name)))
         continue;
       compared.insert(name);
       EXPECT_EQ(differs, "") << name << " " << id.getHandle().toHexString().ansiChars();
     }
+    for (const std::string& name : entry.mustCompare)
+      EXPECT_EQ(compared.count(name), 1u) << name;
+    if (entry.onlyThese)
+      continue;
     EXPECT_GE(compared.size(), 25u);
     // The drawings' texts end in a zero byte, which the reader drops.
     EXPECT_TRUE(tolerated & kTextWithTerminator);

@@ -91,6 +91,9 @@ enum Tolerated : unsigned {
   kTextWithTerminator = 1, // a text written with its terminating zero byte
   kReferenceForm = 2,      // a reference by an absolute or a relative handle code
   kStaleReactors = 4,      // reactors to handles of no object in the file, which a save leaves out
+  // An extension dictionary made anew: the load used up the file's one with the round-trip
+  // records in it, and the save's conversion makes another under a new handle.
+  kNewExtensionDictionary = 8,
 };
 
 // The split stream of AC1015 and before, writing a text as the file's record holds it where the

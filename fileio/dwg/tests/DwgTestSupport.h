@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dwg/OdDwgFileIoModule.h"
+#include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "geometry/values/OdGePoint3d.h"
 #include "runtime/objects/OdError.h"
@@ -111,6 +112,22 @@ inline OdStreamBufPtr corpusStream(const std::string& relative) {
   return file;
 }
 
+// The drawing of the stream read in the readers' strict mode; the failure text of a strict read
+// that refuses it in `finding` (empty when it reads).
+inline OdDbDatabasePtr strictlyRead(OdDbHostAppServices& host, OdStreamBuf* stream,
+                                    std::string& finding) {
+  finding.clear();
+  const OdDbDatabasePtr database = host.createDatabase(false);
+  oddwgSetStrictRead(database, true);
+  try {
+    database->readStream(stream, false);
+  } catch (const OdError& error) {
+    finding = error.description().ansiChars();
+    return OdDbDatabasePtr();
+  }
+  return database;
+}
+
 inline OdResult errorCodeOf(const std::function<void()>& operation) {
   try {
     operation();
@@ -130,19 +147,21 @@ public:
   OdDwgInfoWarnings m_warnings;
 };
 
-// The readers' engine for a test, with a host that keeps its warnings.
-class CorpusScope {
+// The readers' engine for a test, with a host of the class that keeps its warnings.
+template <class Host>
+class BasicCorpusScope {
 public:
-  CorpusScope() { oddbStartFileIoEngine(&s_services); }
-  ~CorpusScope() { oddbStopFileIoEngine(); }
-  CorpusScope(const CorpusScope&) = delete;
-  CorpusScope& operator=(const CorpusScope&) = delete;
-  WarningHost& host() { return m_host; }
+  BasicCorpusScope() { oddbStartFileIoEngine(&s_services); }
+  ~BasicCorpusScope() { oddbStopFileIoEngine(); }
+  BasicCorpusScope(const BasicCorpusScope&) = delete;
+  BasicCorpusScope& operator=(const BasicCorpusScope&) = delete;
+  Host& host() { return m_host; }
 
 private:
   static inline OdStaticRxObject<CodePageServices> s_services;
-  OdStaticRxObject<WarningHost> m_host;
+  OdStaticRxObject<Host> m_host;
 };
+using CorpusScope = BasicCorpusScope<WarningHost>;
 
 // A "Key (RO) = value" line of a corpus property dump; false for other lines.
 inline bool dumpKeyValue(std::string line, std::string& key, std::string& value) {

@@ -534,9 +534,16 @@ void OdDwgFileWriter::writeClassRecords(OdDwgFileSplitStream* filer) {
 
 void OdDwgFileWriter::writeTemplate() {
   const OdUInt64 start = position();
-  writeRawInt16(0);
+  // The template's description, empty: a count of 0 bytes; from 2007 on, whose texts are wide, a
+  // count of 1 character and the terminator.
+  if (dwgVersion() >= OdDb::kAC1021) {
+    writeRawInt16(1);
+    writeRawInt16(0);
+  } else {
+    writeRawInt16(0);
+  }
   writeRawInt16(OdUInt16(OdDbDatabaseImpl::getImpl(database())->m_header.m_MEASUREMENT));
-  m_sections[kTemplate] = Locator{seekerOf(start), 4};
+  m_sections[kTemplate] = Locator{seekerOf(start), OdUInt32(position() - start)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "database/core/contexts/OdDbObjectContextData.h"
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/contexts/OdDbScaleList.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -117,6 +119,44 @@ TEST(AnnotationScaleFiling, CorpusScaleListsReadAndWriteBackTheirGroups) {
     EXPECT_EQ(contextCount(database, kAnnotationScaleViewCollectionName), 33u);
     EXPECT_EQ(scaleListOf(database).size(), 33u);
     EXPECT_EQ(scaleRecords(checkedDxf(database, release)), input);
+  }
+}
+
+// R13 and R14 DXF files hold scales, multileader styles and multileaders as proxy records of
+// their own data: the read restores them as their classes, and the drawing lists the scales its
+// DWG twin lists (33 without a twin), "1:1" current.
+TEST(AnnotationScaleFiling, OldDxfFilesRestoreScalesAndMultileaderStyles) {
+  DxfEngineScope scope;
+  // sample_r14.dxf has no DWG twin in the corpus.
+  const std::pair<const char*, const char*> files[] = {
+      {"libredwg/r14/Leader.dxf", "libredwg/r14/Leader.dwg"},
+      {"libredwg/sample_r14.dxf", nullptr},
+      {"libredwg/example_r14.dxf", "libredwg/example_r14.dwg"},
+      {"libredwg/example_r13.dxf", "libredwg/example_r13.dwg"}};
+  for (const auto& [file, twin] : files) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = loadDxf(scope.host(), readText(corpusPath(file)));
+    ASSERT_FALSE(database->getCANNOSCALE().isNull());
+    EXPECT_EQ(narrow(database->getCANNOSCALE()->getName()), "1:1");
+    std::size_t scales = 33;
+    if (twin) {
+      const OdDbDatabasePtr dwg = scope.host().readDrawingStream(corpusStream(twin));
+      EXPECT_EQ(scaleListOf(database), scaleListOf(dwg));
+      scales = scaleListOf(dwg).size();
+    }
+    EXPECT_EQ(scaleListOf(database).size(), scales);
+    EXPECT_EQ(contextCount(database, kAnnotationScalesCollectionName), scales);
+    // Nothing of these classes stays a proxy.
+    for (OdDbHandleTreeIterator it(*OdDbDatabaseImpl::getImpl(database)->objectMap()); !it.done();
+         it.next()) {
+      const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+      const OdRxClass* original =
+          object.isNull() ? nullptr : OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
+      EXPECT_TRUE(!original || (narrow(original->name()) != "AcDbScale" &&
+                                narrow(original->name()) != "AcDbMLeaderStyle" &&
+                                narrow(original->name()) != "AcDbMLeader"))
+          << narrow(original->name());
+    }
   }
 }
 

@@ -119,6 +119,8 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"DWFUNDERLAY", {"AcDbDwfReference"}},
     {"DGNUNDERLAY", {"AcDbDgnReference"}},
     {"LEADER", {"AcDbLeader"}},
+    {"MATERIAL", {"AcDbMaterial"}},
+    {"VISUALSTYLE", {"AcDbVisualStyle"}},
     {"DIMENSION",
      {"AcDbRotatedDimension", "AcDbAlignedDimension", "AcDb2LineAngularDimension",
       "AcDbDiametricDimension", "AcDbRadialDimension", "AcDb3PointAngularDimension",
@@ -234,6 +236,9 @@ void checkCounts(const Reference& row, OdDbDatabase* database) {
     }
     EXPECT_EQ(found, expected);
   }
+  // Proxy records of R13 and R14 files that read as their classes (multileaders).
+  if (row.file == std::string("libredwg/r14/Leader.dxf"))
+    proxies -= 1;
   const auto found = counts.layoutKinds.find("AcDbProxyEntity");
   EXPECT_GE(found == counts.layoutKinds.end() ? 0 : found->second, proxies);
 
@@ -1181,7 +1186,7 @@ std::vector<std::string> leaderStyles(OdDbDatabase* database) {
 }
 
 // A DXF save to R13 or R14 with SAVEROUNDTRIP writes each multileader style as a proxy of its data
-// under its handle; the proxies read back give the styles again, and the drawing in memory is
+// under its handle; the read takes the proxies back to the styles, and the drawing in memory is
 // unchanged. Without SAVEROUNDTRIP the styles are left out.
 TEST(DxfCorpus, MultileaderStylesGoToR14DxfAsProxies) {
   int proxies = 0;
@@ -1214,12 +1219,12 @@ TEST(DxfCorpus, MultileaderStylesGoToR14DxfAsProxies) {
       const OdDbDatabasePtr back =
           scope.host().readDrawingStream(memoryStream(saved), false, false);
       for (const std::string& handle : handles) {
-        const OdDbObjectPtr proxy =
+        const OdDbObjectPtr style =
             back->getObjectIdByHandle(OdDbHandle::parseHexNarrow(handle.c_str()))
-                .openObjectOrNull(OdDb::kForWrite);
-        ASSERT_FALSE(proxy.isNull());
-        ASSERT_TRUE(OdDbObjectImpl::getImpl(proxy)->isProxy());
-        EXPECT_TRUE(oddbRestoreObjectFromProxy(proxy.get()));
+                .openObjectOrNull();
+        ASSERT_FALSE(style.isNull());
+        EXPECT_FALSE(OdDbObjectImpl::getImpl(style)->isProxy());
+        EXPECT_FALSE(OdDbMLeaderStyle::cast(style).isNull());
       }
       EXPECT_EQ(leaderStyles(back), first);
     }
@@ -1234,7 +1239,7 @@ TEST(DxfCorpus, MultileaderStylesGoToR14DxfAsProxies) {
 }
 
 // A style made in memory with its settings away from their defaults comes back from the proxy of
-// an R14 DXF save.
+// an R14 DXF save, which the read takes back to the style.
 TEST(DxfCorpus, BuiltMultileaderStyleComesBackFromItsR14Proxy) {
   DxfEngineScope scope;
   scope.host().setSAVEROUNDTRIP(true);
@@ -1262,11 +1267,6 @@ TEST(DxfCorpus, BuiltMultileaderStyleComesBackFromItsR14Proxy) {
   const std::string saved = checkedDxf(database, OdDb::kAC1014);
   EXPECT_EQ(leaderStyles(database), first);
   const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(saved), false, false);
-  const OdDbObjectPtr proxy =
-      back->getObjectIdByHandle(id.getHandle()).openObjectOrNull(OdDb::kForWrite);
-  ASSERT_FALSE(proxy.isNull());
-  ASSERT_TRUE(OdDbObjectImpl::getImpl(proxy)->isProxy());
-  ASSERT_TRUE(oddbRestoreObjectFromProxy(proxy.get()));
   EXPECT_EQ(leaderStyles(back), first);
   const OdDbMLeaderStylePtr restored =
       OdDbMLeaderStyle::cast(back->getObjectIdByHandle(id.getHandle()).openObjectOrNull());
@@ -1335,8 +1335,8 @@ TEST(DxfCorpus, MadeStandardMultilineStyleIsWrittenWhole) {
   }
 }
 
-// The styles of an R14 file, which holds them as proxies, give back the file's proxy data when
-// taken back to their class and saved to R14 again.
+// The styles of an R14 file, which holds them as proxies that the read takes back to their class,
+// give back the file's proxy data when saved to R14 again.
 TEST(DxfCorpus, RestoredR14MultileaderStylesWriteTheFileProxyData) {
   const char* const file = "libredwg/r14/Leader.dxf";
   DxfEngineScope scope;
@@ -1348,9 +1348,8 @@ TEST(DxfCorpus, RestoredR14MultileaderStylesWriteTheFileProxyData) {
   const int sourceNumber = classNumber(text, "MLEADERSTYLE");
   std::vector<std::string> handles;
   for (const OdDbObjectPtr& object : objectsOf(database, u"AcDbMLeaderStyle")) {
-    const OdDbObjectPtr proxy = object->objectId().openObjectOrNull(OdDb::kForWrite);
     handles.push_back(narrow(object->objectId().getHandle().toHexString()));
-    ASSERT_TRUE(oddbRestoreObjectFromProxy(proxy.get()));
+    EXPECT_FALSE(OdDbObjectImpl::getImpl(object)->isProxy());
   }
   ASSERT_EQ(handles.size(), 2u);
   ASSERT_EQ(dwg_test::objectsNamed(database, u"AcDbMLeaderStyle").size(), 2u);

@@ -86,14 +86,15 @@ TEST(DxfHeaderWriter, EveryReleaseWritesTheRowsOfTheTable) {
 }
 
 // Rows that leave themselves out: summary texts when empty, BLIPMODE off, plot styles by layer,
-// null ids.
+// null ids. A new drawing has a current material ("ByLayer"), whose row is written.
 TEST(DxfHeaderWriter, ConditionalRowsLeftOut) {
   DxfEngineScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
   const std::vector<std::string> names = writtenNames(checkedDxf(database.get(), OdDb::kAC1027));
-  for (const char* name : {"$TITLE", "$AUTHOR", "$CUSTOMPROPERTYTAG", "$CEPSNID", "$CMATERIAL",
-                           "$INTERFEREOBJVS", "$DRAGVS"})
+  for (const char* name :
+       {"$TITLE", "$AUTHOR", "$CUSTOMPROPERTYTAG", "$CEPSNID", "$INTERFEREOBJVS", "$DRAGVS"})
     EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+  EXPECT_EQ(std::count(names.begin(), names.end(), "$CMATERIAL"), 1);
   // References of erased objects are left out as null ones are (the filer writes them as 0).
   const OdDbXrecordPtr erased = OdDbXrecord::createObject();
   const OdDbObjectId erasedId = database->addObject(erased);

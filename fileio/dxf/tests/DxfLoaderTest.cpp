@@ -7,6 +7,7 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
@@ -15,6 +16,7 @@
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -348,3 +350,47 @@ TEST(DxfLoader, AnR12FileCutInItsBlocksKeepsWhatWasRead) {
 }
 
 } // namespace
+
+// An R2000 file whose records hold no subclass markers (as R12 records): the records whose
+// groups go unread are named, one finding each, in a load (as warnings) and in a recover; a
+// record with its markers is read as it is.
+TEST(DxfLoader, RecordsWithoutSubclassMarkersAreNamed) {
+  DxfEngineScope scope;
+  const DxfGroups layers = {{0, "TABLE"}, {2, "LAYER"},      {5, "2"},     {70, "1"},
+                            {0, "LAYER"}, {5, "10"},         {2, "0"},     {70, "0"},
+                            {62, "7"},    {6, "CONTINUOUS"}, {0, "ENDTAB"}};
+  const DxfGroups entities = {{0, "LINE"}, {5, "2A"},         {8, "0"},  {10, "1"},
+                              {20, "2"},   {30, "0"},         {11, "3"}, {21, "4"},
+                              {31, "0"},   {0, "LINE"},       {5, "2B"}, {100, "AcDbEntity"},
+                              {8, "0"},    {100, "AcDbLine"}, {10, "5"}, {20, "6"},
+                              {30, "0"},   {11, "7"},         {21, "8"}, {31, "0"}};
+  const std::string text = dxfFile(
+      "AC1015", {}, concat({dxfSection("TABLES", layers), dxfSection("ENTITIES", entities)}));
+  const auto named = [](const std::vector<std::string>& findings) {
+    std::set<std::string> handles;
+    for (const std::string& finding : findings)
+      for (const char* handle : {"(10)", "(2A)", "(2B)"})
+        if (finding.find(handle) != std::string::npos &&
+            finding.find("outside its subclass markers") != std::string::npos)
+          handles.insert(handle);
+    return handles;
+  };
+  scope.host().m_texts.clear();
+  OdDbDatabasePtr database;
+  ASSERT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), text); }), eOk);
+  std::vector<std::string> warnings;
+  for (const OdString& warning : scope.host().m_texts)
+    warnings.push_back(narrow(warning));
+  EXPECT_EQ(named(warnings), (std::set<std::string>{"(10)", "(2A)"}));
+  const OdDbLinePtr marked =
+      OdDbLine::cast(database->getObjectIdByHandle(OdDbHandle(0x2B)).openObjectOrThrow());
+  EXPECT_EQ(marked->startPoint(), OdGePoint3d(5, 6, 0));
+
+  RecordingAuditInfo audit;
+  audit.setFixMode(true);
+  ASSERT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), text, &audit); }), eOk);
+  std::vector<std::string> reports;
+  for (const RecordingAuditInfo::Report& report : audit.m_reports)
+    reports.push_back(narrow(report.where + u" " + report.what + u" " + report.validation));
+  EXPECT_EQ(named(reports), (std::set<std::string>{"(10)", "(2A)"}));
+}

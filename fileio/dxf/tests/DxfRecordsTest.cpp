@@ -25,8 +25,8 @@ using namespace dxf_test;
 const DxfGroups kHandseed = {{9, "$HANDSEED"}, {5, "400"}};
 
 DxfGroups line(const std::string& handle) {
-  return {{0, "LINE"}, {5, handle}, {8, "0"},  {10, "1"}, {20, "2"},
-          {30, "0"},   {11, "3"},   {21, "4"}, {31, "0"}};
+  return {{0, "LINE"}, {5, handle}, {100, "AcDbEntity"}, {8, "0"},  {100, "AcDbLine"}, {10, "1"},
+          {20, "2"},   {30, "0"},   {11, "3"},           {21, "4"}, {31, "0"}};
 }
 
 // The handles of model space's entities, in order.

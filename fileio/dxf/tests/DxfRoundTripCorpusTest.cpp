@@ -145,8 +145,10 @@ std::set<OdDbObjectId> oldReleaseHatchBlocks(OdDbDatabase* database) {
   return found;
 }
 
-std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProxies,
-                                           OdDb::DwgVersion release) {
+// Proxies are not counted, nor entities that went to the file as proxies (reading may restore
+// them as their classes).
+std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, OdDb::DwgVersion release,
+                                           const std::set<OdUInt64>& writtenAsProxies = {}) {
   const bool r12 = release <= OdDb::kAC1009;
   std::map<std::string, int> counts;
   const OdDbSymbolTablePtr blocks =
@@ -189,7 +191,8 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, bool withProx
           !OdDbOle2Frame::cast(entity).isNull() || !OdDbRasterImage::cast(entity).isNull() ||
           !OdDbUnderlayReference::cast(entity).isNull() || !OdDbMLeader::cast(entity).isNull() ||
           dynamic_cast<const OdDbModelerEntity*>(entity.get()) != nullptr;
-      if (!entity.isNull() && (withProxies || !OdDbObjectImpl::getImpl(entity)->isProxy()) &&
+      if (!entity.isNull() && !OdDbObjectImpl::getImpl(entity)->isProxy() &&
+          !writtenAsProxies.count(OdUInt64(entity->objectId().getHandle())) &&
           !(r12 && noR12Form) && (shape.isNull() || !shape->name().isEmpty()))
         ++count;
     }
@@ -220,13 +223,23 @@ std::map<std::string, std::vector<int>> comparableCounts(const std::map<std::str
 class ConvertedCounts : public OdRxEventReactor {
 public:
   void onDxfOutBegin(OdDbDatabase* database) override {
-    m_counts = entitiesByBlock(database, /*withProxies=*/false, m_release);
+    m_counts = entitiesByBlock(database, m_release);
     m_classes = classesByHandle(database);
+    const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+    if (!map)
+      return;
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+      if (!object.isNull() && OdDbObjectImpl::getImpl(object)->isProxy())
+        m_proxies.insert(OdUInt64(object->objectId().getHandle()));
+    }
   }
   OdDb::DwgVersion m_release = OdDb::kAC1009;
   std::map<std::string, int> m_counts;
   // The objects of the converted drawing, those the conversion made among them.
   std::map<OdUInt64, std::string> m_classes;
+  // The handles of the proxies it holds.
+  std::set<OdUInt64> m_proxies;
 };
 
 // A controller for writing single objects: it queues no owned object.
@@ -446,6 +459,16 @@ const Tolerated kTolerated[] = {
     // A multileader draws its graphics from its points and sizes, read back within the text's
     // rounding.
     {"MULTILEADER", 310, "graphics drawn from values read from text"},
+    // A material's filed maps are its live ones after a save (its roll-back reads the undo
+    // record, which holds the live maps); the file holds a procedural texture its record cannot
+    // in a container xrecord, and the map read back has a file source there.
+    {"MATERIAL", 72, "procedural texture of the diffuse map in a container"},
+    {"MATERIAL", 277, "procedural texture of the diffuse map in a container"},
+    {"MATERIAL", 77, "procedural texture of a map in a container"},
+    {"MATERIAL", 171, "procedural texture of a map in a container"},
+    {"MATERIAL", 175, "procedural texture of a map in a container"},
+    {"MATERIAL", 179, "procedural texture of a map in a container"},
+    {"MATERIAL", 273, "procedural texture of a map in a container"},
 };
 
 bool tolerated(const DxfGroups& record, const DxfGroups& other, std::size_t at) {
@@ -578,7 +601,7 @@ std::string roundTripDifferences(OdDbDatabase* source, OdDbDatabase* back, const
                                  const std::map<OdUInt64, std::string>& before, Outcome& outcome) {
   std::ostringstream found;
   if (form.release < OdDb::kAC1015) {
-    const auto counts = comparableCounts(entitiesByBlock(back, false, form.release));
+    const auto counts = comparableCounts(entitiesByBlock(back, form.release, converted.m_proxies));
     const auto expected = comparableCounts(converted.m_counts);
     const auto show = [&found](const std::string& name, const std::vector<int>& values) {
       found << name << " {";

@@ -12,6 +12,8 @@
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/leaders/OdDbFcf.h"
 #include "database/entities/leaders/OdDbLeader.h"
@@ -19,10 +21,13 @@
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/entities/text/OdDbMText.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
+#include "graphics/vectorise/testsupport/OdTestRasterizer.h"
+#include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
 #include "runtime/objects/OdError.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -370,6 +375,154 @@ TEST(LeaderFiling, UnchangedR14LeaderKeepsItsOverridesThroughAnR14Save) {
   EXPECT_EQ(back->dimscale(), 0.0);
   EXPECT_EQ(overrides(back.get()), before);
   EXPECT_EQ(overrides(leaderByHandle(source, 0x72e).get()), before);
+}
+
+// What the entity of the handle draws, as it reaches a device.
+std::vector<OdTestSimplifiedPrimitive> drawnBy(OdDbDatabase* database, OdUInt64 handle) {
+  OdStaticRxObject<OdGiContextForDbDatabase> context;
+  context.setDatabase(database);
+  OdTestVectorizer vectorizer(&context);
+  const OdDbObjectPtr entity = database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull();
+  if (!entity.isNull())
+    vectorizer.drawPass(entity.get());
+  return vectorizer.simplifier().primitives();
+}
+
+using Segment = std::pair<OdGePoint3d, OdGePoint3d>;
+
+// The straight segments of lines and polylines, in block references through their transforms.
+void collectSegments(const OdDbObject* entity, const OdGeMatrix3d& transform,
+                     std::vector<Segment>& segments) {
+  if (const OdDbLine* line = OdDbLine::cast(entity).get()) {
+    segments.emplace_back(line->startPoint().transformBy(transform),
+                          line->endPoint().transformBy(transform));
+  } else if (const OdDbPolyline* polyline = OdDbPolyline::cast(entity).get()) {
+    for (unsigned i = 0; i + 1 < polyline->numVerts(); ++i) {
+      OdGePoint3d from, to;
+      polyline->getPointAt(i, from);
+      polyline->getPointAt(i + 1, to);
+      segments.emplace_back(from.transformBy(transform), to.transformBy(transform));
+    }
+  } else if (const OdDbBlockReference* reference = OdDbBlockReference::cast(entity).get()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(reference->blockTableRecord().openObjectOrNull());
+    if (block.isNull())
+      return;
+    const OdGeMatrix3d inner = transform * reference->blockTransform();
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+      collectSegments(it->entity().get(), inner, segments);
+  }
+}
+
+// The lit pixels of the primitives on a 200 by 200 grid fitted to the extents.
+std::vector<std::pair<int, int>> litPixels(const std::vector<OdTestSimplifiedPrimitive>& primitives,
+                                           const OdGeExtents3d& extents) {
+  OdTestRasterizer raster(200, 200);
+  raster.fitExtents(extents, 10);
+  raster.draw(primitives);
+  return raster.litPixels();
+}
+
+// Whether every pixel of `from` is within one pixel of one of `to`.
+bool coveredBy(const std::vector<std::pair<int, int>>& from,
+               const std::vector<std::pair<int, int>>& to) {
+  return std::all_of(from.begin(), from.end(), [&](const std::pair<int, int>& pixel) {
+    return std::any_of(to.begin(), to.end(), [&](const std::pair<int, int>& other) {
+      return std::abs(pixel.first - other.first) <= 1 && std::abs(pixel.second - other.second) <= 1;
+    });
+  });
+}
+
+// R12 has no leader: the save draws the annotative (splined) leader at the current scale into
+// R12 entities, the first of which takes the leader's handle, and reports nothing left out. In
+// the R12 DWG and DXF files that entity's path runs through every vertex of the leader, and
+// drawn it lights the pixels the leader lights.
+TEST(LeaderFiling, AnnotativeLeaderIsDrawnIntoR12Files) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/2010/Leader.dwg").get());
+  const OdDbLeaderPtr leader = leaderByHandle(source, 0x72e);
+  ASSERT_FALSE(leader.isNull());
+  ASSERT_TRUE(OdDbLeaderImpl::getImpl(leader.get())->isAnnotative());
+  std::vector<OdGePoint3d> vertices;
+  OdGeExtents3d extents;
+  for (int i = 0; i < leader->numVertices(); ++i) {
+    vertices.push_back(leader->vertexAt(i));
+    extents.addPoint(vertices.back());
+  }
+  ASSERT_GE(vertices.size(), 2u);
+  // The leader's own path, finely sampled.
+  OdTestSimplifiedPrimitive path;
+  double start = 0.0, end = 0.0;
+  ASSERT_EQ(leader->getStartParam(start), eOk);
+  ASSERT_EQ(leader->getEndParam(end), eOk);
+  for (int i = 0; i <= 400; ++i) {
+    OdGePoint3d point;
+    ASSERT_EQ(leader->getPointAtParam(start + (end - start) * i / 400, point), eOk);
+    path.points.push_back(point);
+  }
+  const auto original = litPixels({path}, extents);
+  for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+    SCOPED_TRACE(type == OdDb::kDwg ? "DWG" : "DXF");
+    scope.host().m_texts.clear();
+    OdDbDatabasePtr copy;
+    ASSERT_EQ(errorCodeOf([&] { copy = saved(scope, source, type, OdDb::kAC1009); }), eOk);
+    for (const OdString& text : scope.host().m_texts)
+      EXPECT_LT(text.findSubstring(u"AcDbLeader"), 0) << narrow(text);
+    const OdDbEntityPtr drawn =
+        OdDbEntity::cast(copy->getObjectIdByHandle(OdDbHandle(0x72e)).openObjectOrNull());
+    ASSERT_FALSE(drawn.isNull());
+    std::vector<Segment> segments;
+    collectSegments(drawn.get(), OdGeMatrix3d::kIdentity, segments);
+    // The path starts and ends at the leader's ends and passes near its other vertices (a
+    // splined leader is sampled).
+    ASSERT_FALSE(segments.empty());
+    const OdGeTol tolerance(1e-6);
+    EXPECT_TRUE(segments.front().first.isEqualTo(vertices.front(), tolerance));
+    EXPECT_TRUE(segments.back().second.isEqualTo(vertices.back(), tolerance));
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+      double nearest = 1e300;
+      for (const Segment& segment : segments) {
+        const OdGeVector3d along = segment.second - segment.first;
+        const double length = along.lengthSqrd();
+        const double t =
+            length > 0
+                ? std::clamp((vertices[i] - segment.first).dotProduct(along) / length, 0.0, 1.0)
+                : 0.0;
+        nearest = std::min(nearest, vertices[i].distanceTo(segment.first + along * t));
+      }
+      EXPECT_LT(nearest, 1e-2) << "vertex " << i; // the chords of the sampled spline
+    }
+    const auto copied = litPixels(drawnBy(copy, 0x72e), extents);
+    EXPECT_TRUE(coveredBy(original, copied));
+    EXPECT_TRUE(coveredBy(copied, original));
+  }
+}
+
+// An entity that R12 cannot hold and that draws nothing (an MText without text) is left out of
+// R12 files, and the save says so, naming it by class and handle.
+TEST(LeaderFiling, R12SaveReportsWhatDrawsNothing) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  OdDbMTextPtr empty = OdDbMText::createObject();
+  empty->setDatabaseDefaults(database.get());
+  const OdDbObjectId id =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite))
+          ->appendEntity(empty.get());
+  empty.release();
+  const std::string expected =
+      "AcDbMText" + narrow(oddbFormatObjectId(id)) + ": not saved: it draws nothing";
+  for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+    scope.host().m_texts.clear();
+    OdDbDatabasePtr copy;
+    ASSERT_EQ(errorCodeOf([&] { copy = saved(scope, database, type, OdDb::kAC1009); }), eOk);
+    EXPECT_EQ(std::count_if(scope.host().m_texts.begin(), scope.host().m_texts.end(),
+                            [&](const OdString& text) { return narrow(text) == expected; }),
+              1);
+    EXPECT_TRUE(copy->getObjectIdByHandle(id.getHandle()).openObjectOrNull().isNull());
+    // The save's conversion is undone: the drawing keeps its MText.
+    EXPECT_FALSE(OdDbMText::cast(id.openObjectOrNull()).isNull());
+  }
 }
 
 TEST(LeaderContextData, AnnotativeLeaderLoadsItsScaleData) {

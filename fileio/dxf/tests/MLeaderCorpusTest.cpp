@@ -350,6 +350,33 @@ TEST(MLeaderCorpus, OlderReleasesKeepWhatTheyCannotHold) {
   }
 }
 
+// An R14 file keeps a multileader as a proxy that the read makes a multileader again: every
+// multileader of the 2000 sample comes back with its attachment (B27's is vertical) and its text.
+TEST(MLeaderCorpus, R14RoundTripKeepsAttachmentsAndTexts) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1015.dwg").get());
+  const auto facts = [](const OdDbMLeader* leader) {
+    const OdDbMLeaderImpl* data = OdDbMLeaderImpl::getImpl(leader);
+    std::string text = std::to_string(data->textAttachmentDirection);
+    for (const auto& root : data->context.leaderRoots)
+      text += "," + std::to_string(root.attachmentDirection);
+    const OdDbMTextPtr mtext = leader->mtext();
+    return text + ":" + (mtext.isNull() ? std::string("-") : narrow(mtext->contents()));
+  };
+  const auto before = entitiesOf<OdDbMLeader>(source.get());
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(OdDbMLeaderImpl::getImpl(before.at(0xB27).get())->textAttachmentDirection, 1);
+  const OdDbDatabasePtr back = saved(scope, source, OdDb::kDwg, OdDb::kAC1014);
+  const auto after = entitiesOf<OdDbMLeader>(back.get());
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [handle, leader] : before) {
+    SCOPED_TRACE(handle);
+    ASSERT_TRUE(after.count(handle));
+    EXPECT_EQ(facts(after.at(handle).get()), facts(leader.get()));
+  }
+}
+
 // The groups of a DXF text, values trimmed.
 DxfGroups groupsOf(const std::string& text) {
   DxfGroups groups;

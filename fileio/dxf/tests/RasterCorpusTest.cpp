@@ -218,6 +218,52 @@ TEST_F(RasterCorpus, DxfWrittenBackKeepsTheGroups) {
   }
 }
 
+// Underlays go out under the names other files use for their records and classes
+// ("PDFUNDERLAY", ...), and both those and the names of their classes read as underlays.
+TEST_F(RasterCorpus, UnderlaysKeepTheirRecordNames) {
+  const std::string input = readText(corpusPath("libredwg/2004/Underlay.dxf"));
+  const auto names = [](const std::string& text) {
+    std::map<std::string, int> counts;
+    for (const auto& [code, value] : parseGroups(text)) {
+      const std::string name = trimmed(value);
+      if ((code == 0 || code == 1) && name.size() > 8 &&
+          (name.find("UNDERLAY") != std::string::npos ||
+           name.find("REFERENCE") != std::string::npos))
+        ++counts[std::to_string(code) + " " + name];
+    }
+    return counts;
+  };
+  // The underlays read, by class.
+  const auto underlays = [](OdDbDatabase* database) {
+    std::map<std::string, int> counts;
+    for (OdDbHandleTreeIterator it(*OdDbDatabaseImpl::getImpl(database)->objectMap()); !it.done();
+         it.next()) {
+      const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+      const std::string name =
+          object.isNull() ? std::string() : narrow(object->getRxClass()->name());
+      if (name == "AcDbPdfReference" || name == "AcDbDwfReference" || name == "AcDbDgnReference")
+        ++counts[name];
+    }
+    return counts;
+  };
+  const auto in = names(input);
+  EXPECT_EQ(in, (std::map<std::string, int>{{"0 PDFUNDERLAY", 3}, {"1 PDFUNDERLAY", 1}}));
+  const OdDbDatabasePtr database = load(m_scope, "libredwg/2004/Underlay.dxf");
+  const auto read = underlays(database);
+  EXPECT_EQ(read, (std::map<std::string, int>{{"AcDbPdfReference", 3}}));
+  EXPECT_EQ(names(checkedDxf(database, OdDb::kAC1018)), in);
+  // A file that names the records after their classes.
+  std::string renamed = input;
+  for (const char* kind : {"PDF", "DWF", "DGN"}) {
+    const std::string from = std::string("\n") + kind + "UNDERLAY\r";
+    const std::string to = std::string("\n") + kind + "REFERENCE\r";
+    for (std::size_t at = renamed.find(from); at != std::string::npos; at = renamed.find(from))
+      renamed.replace(at, from.size(), to);
+  }
+  ASSERT_NE(renamed, input);
+  EXPECT_EQ(underlays(loadDxf(m_scope.host(), renamed)), read);
+}
+
 TEST_F(RasterCorpus, DwgSavesKeepClipSizeAndDefinition) {
   for (const char* file : {"libredwg/2000/Leader.dxf", "acadsharp/sample_AC1018_ascii.dxf",
                            "libredwg/example_2000.dxf"}) {

@@ -285,7 +285,8 @@ TEST(SavedBlocks, WhatDxfProxiesOwnSurvivesADwgSave) {
     SCOPED_TRACE(file);
     const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
     const std::set<OdUInt64> owned = ownedByDxfProxies(source.get());
-    ASSERT_GT(owned.size(), 10u);
+    // (Materials and visual styles read as objects of their own, with what they own.)
+    ASSERT_GT(owned.size(), 8u);
     for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1027}) {
       SCOPED_TRACE(int(release));
       const OdStreamBufPtr written = memoryStream(std::string());
@@ -461,10 +462,10 @@ std::map<OdUInt64, std::string> entityClasses(OdDbDatabase* database) {
   return classes;
 }
 
-// Drawings of later releases (DXF and DWG, with dimensions, regions, other layouts and a shape
-// whose font is missing) saved as R12 DXF: every entity is read back by its handle or its class
-// is reported as left out; no report names the proxy class instead of the class it stands for,
-// and the texts and attributes read back have a style.
+// Drawings of later releases (DXF and DWG, with dimensions, regions, other layouts, a shape
+// whose font is missing and a proxy entity that no block holds) saved as R12 DXF: every entity is
+// read back by its handle or its class is reported as left out; no report names the proxy class
+// instead of the class it stands for, and the texts and attributes read back have a style.
 TEST(SavedBlocks, AnR12DxfSaveWritesOrReportsEveryEntity) {
   DxfEngineScope scope;
   struct Case {
@@ -474,9 +475,10 @@ TEST(SavedBlocks, AnR12DxfSaveWritesOrReportsEveryEntity) {
   };
   const Case cases[] = {
       {"libredwg/example_2000.dxf", "AcDbRegion", 2},
-      {"libredwg/example_2000.dwg", "AcDbViewport", 1},        // the second layout's viewport
-      {"acadsharp/sample_AC1018_ascii.dxf", "AcDbMLeader", 0}, // inserts of their drawing
-      {"libredwg/r11/entities-2d.dwg", "AcDbShape", 1},
+      {"libredwg/example_2000.dwg", "AcDbViewport", 1},            // the second layout's viewport
+      {"acadsharp/sample_AC1018_ascii.dxf", "AcDbMLeader", 0},     // inserts of their drawing
+      {"libredwg/r11/entities-2d.dwg", "AcDbShape", 0},            // by its number
+      {"libredwg/2000/PolyLine2D.dwg", "CAcLayoutPrintConfig", 1}, // in a dictionary
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.file);

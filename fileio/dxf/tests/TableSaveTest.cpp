@@ -12,6 +12,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/objects/OdDbStyles.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/tables/OdDbTableContent.h"
 #include "database/entities/tables/OdTableEntityRecords.h"
@@ -175,6 +176,19 @@ struct Form {
   OdDb::DwgVersion version;
 };
 
+// Every release, DWG and DXF.
+struct Release {
+  OdDb::SaveType format;
+  OdDb::DwgVersion version;
+};
+const Release kEveryRelease[] = {
+    {OdDb::kDwg, OdDb::kAC1009},  {OdDb::kDwg, OdDb::kAC1012},  {OdDb::kDwg, OdDb::kAC1014},
+    {OdDb::kDwg, OdDb::kAC1015},  {OdDb::kDwg, OdDb::kAC1018b}, {OdDb::kDwg, OdDb::kAC1021},
+    {OdDb::kDwg, OdDb::kAC1024},  {OdDb::kDwg, OdDb::kAC1027},  {OdDb::kDxf, OdDb::kAC1009},
+    {OdDb::kDxf, OdDb::kAC1012},  {OdDb::kDxf, OdDb::kAC1014},  {OdDb::kDxf, OdDb::kAC1015},
+    {OdDb::kDxf, OdDb::kAC1018b}, {OdDb::kDxf, OdDb::kAC1021},  {OdDb::kDxf, OdDb::kAC1024},
+    {OdDb::kDxf, OdDb::kAC1027}};
+
 const std::vector<Form> kForms = {{OdDb::kDwg, OdDb::kAC1015},  {OdDb::kDwg, OdDb::kAC1018b},
                                   {OdDb::kDwg, OdDb::kAC1021},  {OdDb::kDxf, OdDb::kAC1015},
                                   {OdDb::kDxf, OdDb::kAC1018b}, {OdDb::kDxf, OdDb::kAC1021}};
@@ -218,6 +232,25 @@ TEST_F(TableSave, TablesComeBackFromEveryReleaseFiledWithTheGrid) {
       if (broken)
         EXPECT_NE(odTestTableBreakData(table.get()).breakOptions & kOdTableBreakEnabled, 0);
     }
+  }
+}
+
+// A table with break data saved as DWG 2010 or 2013 (which file the break data themselves)
+// carries the 2008 round-trip section too, stays one table in the file and reads back with its
+// break data.
+TEST_F(TableSave, BrokenTablesOfLaterReleasesCarryThe2008Section) {
+  const OdDbDatabasePtr database = makeDrawing(true);
+  const OdDbObjectId id = tableIds(database)[0];
+  for (const OdDb::DwgVersion version : {OdDb::kAC1024, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(version));
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = readBack(savedText(database, OdDb::kDwg, version)); }), eOk);
+    const std::vector<OdDbObjectId> tables = tableIds(back);
+    ASSERT_EQ(tables.size(), 1u);
+    const OdDbTablePtr table = OdDbTable::cast(tables[0].openObjectOrThrow());
+    EXPECT_EQ(table->objectId().getHandle(), id.getHandle());
+    EXPECT_NE(odTestTableBreakData(table.get()).breakOptions & kOdTableBreakEnabled, 0);
+    EXPECT_EQ(roundTripFacts(table.get()).rfind("#102", 0), 0u) << roundTripFacts(table.get());
   }
 }
 
@@ -613,6 +646,114 @@ TEST_F(TableSave, BinaryDxfFilesTablesAsTextDxfDoes) {
     EXPECT_EQ(tableFileFacts(back).find("#102"), std::string::npos);
     EXPECT_EQ(contentFacts(OdDbTable::cast(tableIds(back)[0].openObjectOrThrow())), expected);
     EXPECT_TRUE(tableIds(readBack(savedText(database, format, OdDb::kAC1014))).empty());
+  }
+}
+
+// The groups of a DXF text, in order.
+DxfGroups groupsOf(const std::string& text) {
+  DxfGroups groups;
+  std::istringstream in(text);
+  std::string code;
+  std::string value;
+  const auto trimmed = [](std::string line) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    return line;
+  };
+  while (std::getline(in, code) && std::getline(in, value))
+    groups.emplace_back(std::stoi(trimmed(code)), trimmed(value));
+  return groups;
+}
+
+// The range [begin, end) of the groups of the record of the type and handle.
+std::pair<std::size_t, std::size_t> recordOf(const DxfGroups& groups, const std::string& type,
+                                             const std::string& handle) {
+  for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+    if (groups[i] != DxfGroups::value_type{0, type} ||
+        groups[i + 1] != DxfGroups::value_type{5, handle})
+      continue;
+    std::size_t end = i + 1;
+    while (end < groups.size() && groups[end].first != 0)
+      ++end;
+    return {i, end};
+  }
+  return {0, 0};
+}
+
+// A table whose DXF record holds fewer sizes than its counts, or counts without cells, and a
+// table style whose flow direction (70) is neither 0 nor 1 (in the corpus drawing with its other
+// entities left out): each loads with a warning that names it, the readers bring it in step,
+// and it saves to every release and reads back with its rows and columns.
+TEST_F(TableSave, DamagedTablesAndStylesSaveToEveryRelease) {
+  const DxfGroups original = groupsOf(readText(corpusPath("acadsharp/sample_AC1018_ascii.dxf")));
+  const auto table = recordOf(original, "ACAD_TABLE", "528");
+  const auto style = recordOf(original, "TABLESTYLE", "87");
+  ASSERT_LT(table.first, table.second);
+  ASSERT_LT(style.first, style.second);
+  for (const bool withoutCells : {false, true}) {
+    SCOPED_TRACE(withoutCells ? "counts without cells" : "fewer sizes than counts");
+    DxfGroups damaged;
+    int heights = 0;
+    int widths = 0;
+    bool inEntities = false;
+    bool kept = true;
+    bool inCells = false;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      const auto& [code, value] = original[i];
+      if (code == 2 && i > 0 && original[i - 1] == DxfGroups::value_type{0, "SECTION"})
+        inEntities = value == "ENTITIES";
+      if (code == 0) {
+        kept = !inEntities || value == "ACAD_TABLE" || value == "VIEWPORT" || value == "ENDSEC";
+        inEntities = inEntities && value != "ENDSEC";
+      }
+      if (!kept)
+        continue;
+      if (i >= table.first && i < table.second) {
+        inCells = inCells || (withoutCells && code == 171);
+        if (inCells && code < 1000)
+          continue;
+        if (!withoutCells && ((code == 141 && ++heights > 3) || (code == 142 && ++widths > 1)))
+          continue;
+      }
+      if (i > style.first && i < style.second && code == 70) {
+        damaged.emplace_back(70, "5");
+        continue;
+      }
+      damaged.emplace_back(code, value);
+    }
+    scope.host().m_texts.clear();
+    OdDbDatabasePtr database;
+    ASSERT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), dxfText(damaged)); }), eOk);
+    const auto warned = [&](const std::string& start) {
+      return std::any_of(scope.host().m_texts.begin(), scope.host().m_texts.end(),
+                         [&](const OdString& text) { return narrow(text).rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(warned("AcDbTable(528): Grid of 7 rows and 3 columns with "));
+    EXPECT_TRUE(warned("AcDbTableStyle(87): Flow direction 5"));
+    EXPECT_EQ(
+        OdDbTableStyle::cast(database->getObjectIdByHandle(OdDbHandle(0x87)).openObjectOrThrow())
+            ->flowDirection(),
+        0);
+    const OdDbTablePtr loaded =
+        OdDbTable::cast(database->getObjectIdByHandle(OdDbHandle(0x528)).openObjectOrThrow());
+    ASSERT_EQ(loaded->numRows(), 7);
+    ASSERT_EQ(loaded->numColumns(), 3);
+    EXPECT_EQ(filedRecord(loaded, OdDb::kAC1015).rfind("error", 0), std::string::npos);
+    for (const Release& release : kEveryRelease) {
+      SCOPED_TRACE(::testing::Message() << int(release.format) << " " << int(release.version));
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf(
+                    [&] { back = readBack(savedText(database, release.format, release.version)); }),
+                eOk);
+      if (release.version == OdDb::kAC1009 ||
+          (release.format == OdDb::kDxf && release.version <= OdDb::kAC1014))
+        continue; // the table is its block there
+      const OdDbTablePtr table =
+          OdDbTable::cast(back->getObjectIdByHandle(OdDbHandle(0x528)).openObjectOrNull());
+      ASSERT_FALSE(table.isNull());
+      EXPECT_EQ(table->numRows(), 7);
+      EXPECT_EQ(table->numColumns(), 3);
+    }
   }
 }
 

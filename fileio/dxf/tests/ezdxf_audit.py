@@ -1,31 +1,66 @@
 """Reads each DXF file named on the command line with ezdxf and audits it.
 
-Prints one line for every file that ezdxf refuses or whose audit finds errors (fixes are
-allowed) and exits with 1 when there was one, else 0. The peer reader checks what the DXF
-writer writes.
+Prints one line for every file that ezdxf refuses or whose audit finds errors and exits with 1
+when there was one, else 0. With --no-fixes a fix of the audit fails the file too, unless it is
+one of ALLOWED_FIXES, each named with the reason the file is right to hold what ezdxf changes.
+The peer reader checks what the DXF writer writes.
 """
 
+import re
 import sys
 
 import ezdxf
 
+# A name holding \U+XXXX, the form DXF files up to 2004 give a character outside their code page,
+# which ezdxf takes for an invalid layer name.
+ESCAPE = re.compile(r"\\U\+[0-9A-Fa-f]{4}")
 
-def check(path):
+
+def writers_error(entry):
+    message = str(entry.message)
+    return not (message.startswith("Invalid layer name") and ESCAPE.search(message))
+
+
+# (pattern of the fix's message, reason).
+ALLOWED_FIXES = [
+    (r"Removed invalid DXF entity ACAD_PROXY_ENTITY\(#[0-9A-F]+\) from OBJECTS section\.?",
+     "a proxy entity its program keeps in a dictionary (a plot configuration of an add-on) is "
+     "written where that program keeps it"),
+    (r"Deleted SEQEND\(#[0-9A-F]+\) entity with invalid owner handle #None\.?",
+     "ezdxf's reading of R12 files makes these sequence ends itself: it fixes the R12 DXF files "
+     "of the corpus that their own programs wrote the same way"),
+]
+
+
+def allowed(message):
+    return any(re.fullmatch(pattern, message) for pattern, _ in ALLOWED_FIXES)
+
+
+def check(path, no_fixes):
     try:
         document = ezdxf.readfile(path)
     except Exception as error:  # a refused file, whatever ezdxf raised
         return "%s: refused: %s: %s" % (path, type(error).__name__, error)
-    auditor = document.audit()
-    if auditor.errors:
-        messages = "; ".join(str(entry.message) for entry in auditor.errors[:3])
-        return "%s: %d audit errors: %s" % (path, len(auditor.errors), messages)
+    try:
+        auditor = document.audit()
+    except Exception as error:  # an audit that fails on the file
+        return "%s: audit failed: %s: %s" % (path, type(error).__name__, error)
+    errors = [entry for entry in auditor.errors if writers_error(entry)]
+    if errors:
+        messages = "; ".join(str(entry.message) for entry in errors[:3])
+        return "%s: %d audit errors: %s" % (path, len(errors), messages)
+    if no_fixes:
+        fixes = [str(entry.message) for entry in auditor.fixes if not allowed(str(entry.message))]
+        if fixes:
+            return "%s: %d audit fixes: %s" % (path, len(fixes), "; ".join(fixes[:3]))
     return None
 
 
-def main(paths):
+def main(arguments):
+    no_fixes = "--no-fixes" in arguments
     failed = False
-    for path in paths:
-        finding = check(path)
+    for path in (argument for argument in arguments if argument != "--no-fixes"):
+        finding = check(path, no_fixes)
         if finding:
             print(finding)
             failed = True

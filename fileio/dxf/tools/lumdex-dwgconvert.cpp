@@ -1,15 +1,18 @@
-// lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover]: reads a DWG or DXF
-// drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010, 2013),
-// or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the drawing's preview;
+// lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover] [--strict]: reads a DWG or
+// DXF drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010,
+// 2013), or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the drawing's preview;
 // prints the release written and the number of objects the written file holds. The file is
 // written beside OUT and renamed to it once complete. Warnings (among them the entities the
 // format written has no form for) go to standard error. --recover reads IN in recover mode and
 // prints the recover's and the audit's lines on standard error. --verify reads OUT back and fails
 // unless it holds every object of IN that the release keeps (those not read back are listed);
 // what a read drops by design is not asked for (anonymous blocks nothing names, round-trip
-// records it applies, the histories of later solids before 2010) nor what the save reported as
-// left out; per-scale data that a release before 2010 keeps as a scale layer counts as read back
-// when the read makes it again.
+// records it applies, the histories of later solids before 2010, a material's xrecords held as
+// proxies that it takes in once they are written as xrecords) nor what the save reported as left
+// out; per-scale data that a release before 2010 keeps as a scale layer counts as read back when
+// the read makes it again.
+// --strict reads a DWG OUT back in the readers' strict mode: a section or record that a reader
+// of the release would flag fails the conversion.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -28,6 +31,7 @@
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
+#include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "fileio/dxf/OdDxfFileIoModule.h"
 #include "runtime/objects/OdError.h"
@@ -80,8 +84,14 @@ public:
     const std::size_t colon = line.find(": ");
     if (colon != std::string::npos && line.find("entities not saved", colon) != std::string::npos)
       m_notSaved.insert(line.substr(0, colon));
+    // One entity left out: "Class(HANDLE): not saved: ...".
+    const std::size_t open = line.find('(');
+    if (colon != std::string::npos && line.compare(colon, 12, ": not saved:") == 0 &&
+        open < colon && line[colon - 1] == ')')
+      m_notSavedHandles.insert(std::strtoull(line.c_str() + open + 1, nullptr, 16));
   }
   std::set<std::string> m_notSaved;
+  std::set<OdUInt64> m_notSavedHandles;
 };
 
 // The recover's and the audit's lines, on standard error.
@@ -114,6 +124,7 @@ struct Options {
   bool binary = false;
   bool verify = false;
   bool recover = false;
+  bool strict = false;
 };
 
 // Whether the object's owners lead to the database: none is gone, and none is a dictionary that
@@ -122,13 +133,17 @@ struct Options {
 bool reachable(OdDbObject* object) {
   OdDbObjectPtr current = object;
   for (int depth = 0; depth < 256; ++depth) {
+    // An object a damaged file left outside any database leads nowhere.
+    OdDbDatabase* database = current->database();
+    if (!database)
+      return false;
     const OdDbObjectId ownerId = current->ownerId();
     const OdDbObjectPtr owner = ownerId.openObjectOrNull();
     if (owner.isNull()) {
-      if (ownerId == current->database()->objectId())
+      if (ownerId == database->objectId())
         return true;
       return ownerId.isNull() &&
-             OdDbDatabaseImpl::getImpl(current->database())->isRootObject(current->objectId());
+             OdDbDatabaseImpl::getImpl(database)->isRootObject(current->objectId());
     }
     const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(owner);
     if (!dictionary.isNull() && !dictionary->hasEntryWithId(current->objectId()))
@@ -144,9 +159,10 @@ bool inUnnamedAnonymousBlock(OdDbObject* object) {
   OdDbObjectPtr current = object;
   for (int depth = 0; depth < 256 && !current.isNull(); ++depth) {
     const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(current);
-    if (!block.isNull())
-      return block->isAnonymous() &&
-             !block->objectId().stub()->hasFlag(OdDbStub::kHardPointerTarget);
+    if (!block.isNull()) {
+      const OdDbStub* stub = block->objectId().stub();
+      return block->isAnonymous() && stub && !stub->hasFlag(OdDbStub::kHardPointerTarget);
+    }
     current = current->ownerId().openObjectOrNull();
   }
   return false;
@@ -154,6 +170,8 @@ bool inUnnamedAnonymousBlock(OdDbObject* object) {
 
 // Whether the object is the named-objects dictionary's entry of the name or lies in it.
 bool inNamedObject(OdDbObject* object, const OdChar* name) {
+  if (!object->database())
+    return false;
   const OdDbDictionaryPtr named =
       OdDbDictionary::cast(object->database()->getNamedObjectsDictionaryId().openObjectOrNull());
   const OdDbObjectId entry = named.isNull() ? OdDbObjectId() : named->getEntryId(OdString(name));
@@ -188,13 +206,19 @@ bool inLaterSolidHistory(OdDbObject* object) {
 
 // What a written file is compared by.
 struct Kept {
-  bool withVxTable = true;     // the viewport-entity table with its records (R13 to 2000 DWG)
-  bool entitiesOnly = false;   // R12 files keep the handles of their entities only
-  bool annotationScale = true; // the CANNOSCALE variable (2007 and later)
+  bool withVxTable = true;        // the viewport-entity table with its records (R13 to 2000 DWG)
+  bool entitiesOnly = false;      // R12 files keep the handles of their entities only
+  bool annotationScale = true;    // the CANNOSCALE variable (2007 and later)
+  bool polysolidVariables = true; // PSOLWIDTH and PSOLHEIGHT as variables (2004 and later)
   bool emptyExtensionDictionaries = true; // R13 and R14 reading erases a block record's
   bool unnamedAnonymousBlocks = true;     // a DWG read (R13 and later) erases those nothing names
   bool headerVariables2007 = true; // a DWG read before 2007 applies the dictionary and erases it
   bool laterSolidHistories = true; // saves before 2010 drop the histories of later releases
+  // Releases before 2004 drop an empty table, detail view or section view style dictionary with
+  // the variable naming its current style.
+  bool emptyNewStyleDictionaries = true;
+  // R13 to 2000 saves make the drawing properties' xrecord anew from the summary information.
+  bool drawingPropertiesRecord = true;
 };
 
 // Whether the object is an empty dictionary that is its owner's extension dictionary.
@@ -204,6 +228,29 @@ bool isEmptyExtensionDictionary(OdDbObject* object) {
     return false;
   const OdDbObjectPtr owner = object->ownerId().openObjectOrNull();
   return !owner.isNull() && owner->extensionDictionary() == object->objectId();
+}
+
+// The style dictionaries of 2004 and later by their key, with the variable that names the current
+// style.
+constexpr const OdChar* kNewStyleDictionaries[][2] = {
+    {u"ACAD_TABLESTYLE", u"CTABLESTYLE"},
+    {u"ACAD_DETAILVIEWSTYLE", u"CVIEWDETAILSTYLE"},
+    {u"ACAD_SECTIONVIEWSTYLE", u"CVIEWSECTIONSTYLE"}};
+
+// Whether the named-objects dictionary holds no entry of the key or an empty dictionary there.
+bool emptyNamedDictionary(OdDbDatabase* database, const OdChar* key) {
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrNull());
+  const OdDbDictionaryPtr styles = OdDbDictionary::cast(
+      named.isNull() ? OdDbObjectPtr() : named->getEntryId(OdString(key)).openObjectOrNull());
+  return styles.isNull() || styles->numEntries() == 0;
+}
+
+// Whether the object is the named-objects dictionary's entry of the key.
+bool isNamedEntry(OdDbObject* object, const OdChar* key) {
+  const OdDbDictionaryPtr named =
+      OdDbDictionary::cast(object->database()->getNamedObjectsDictionaryId().openObjectOrNull());
+  return !named.isNull() && named->getEntryId(OdString(key)) == object->objectId();
 }
 
 // Whether the object is the variable of the name in its owner dictionary.
@@ -239,6 +286,10 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
       continue;
     if (!kept.annotationScale && isVariableNamed(object.get(), u"CANNOSCALE"))
       continue;
+    // A read of a file before 2004 takes these variables into the header.
+    if (!kept.polysolidVariables && (isVariableNamed(object.get(), u"PSOLWIDTH") ||
+                                     isVariableNamed(object.get(), u"PSOLHEIGHT")))
+      continue;
     if (!kept.emptyExtensionDictionaries && isEmptyExtensionDictionary(object.get()))
       continue;
     if (!kept.unnamedAnonymousBlocks && inUnnamedAnonymousBlock(object.get()))
@@ -246,6 +297,17 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
     if (!kept.headerVariables2007 && inNamedObject(object.get(), u"ACAD_2007HEADERVARS_RT"))
       continue;
     if (!kept.laterSolidHistories && inLaterSolidHistory(object.get()))
+      continue;
+    if (!kept.emptyNewStyleDictionaries) {
+      bool dropped = false;
+      for (const auto& [key, variable] : kNewStyleDictionaries) {
+        dropped |= emptyNamedDictionary(database, key) &&
+                   (isNamedEntry(object.get(), key) || isVariableNamed(object.get(), variable));
+      }
+      if (dropped)
+        continue;
+    }
+    if (!kept.drawingPropertiesRecord && isNamedEntry(object.get(), u"DWGPROPS"))
       continue;
     const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
     const std::string name = (original ? original : object->getRxClass())->name().ansiChars();
@@ -259,6 +321,46 @@ std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& ke
   return objects;
 }
 
+// Whether the description (see objectsOf) is that of a 2D polyline's vertex or sequence end whose
+// polyline was read back as a lightweight polyline.
+bool isVertexOfLightweight(const std::string& description,
+                           const std::map<OdUInt64, std::string>& after) {
+  const std::string name = description.substr(0, description.find(' '));
+  if (name != "AcDb2dVertex" && name != "AcDbSequenceEnd")
+    return false;
+  const std::size_t of = description.find(" of ");
+  const std::size_t end = of == std::string::npos ? of : description.find(' ', of + 4);
+  if (end == std::string::npos ||
+      description.compare(end + 1, std::string::npos, "AcDb2dPolyline") != 0)
+    return false;
+  const auto owner = after.find(std::stoull(description.substr(of + 4, end - of - 4), nullptr, 16));
+  return owner != after.end() && owner->second.rfind("AcDbPolyline ", 0) == 0;
+}
+
+// Proxies of xrecords in the extension dictionary of a material (an R14 DXF file holds a
+// material's advanced values so): a save may write them as xrecords, which the material takes in
+// when the written file is read.
+std::set<OdUInt64> materialXrecordProxies(OdDbDatabase* database) {
+  std::set<OdUInt64> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!map)
+    return found;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    const OdRxClass* original =
+        object.isNull() ? nullptr : OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
+    if (!original || original->name() != OdString(u"AcDbXrecord"))
+      continue;
+    const OdDbObjectPtr dictionary = object->ownerId().openObjectOrNull();
+    const OdDbObjectPtr owner =
+        dictionary.isNull() ? OdDbObjectPtr() : dictionary->ownerId().openObjectOrNull();
+    if (!owner.isNull() && owner->getRxClass()->name() == OdString(u"AcDbMaterial") &&
+        owner->extensionDictionary() == dictionary->objectId())
+      found.insert(OdUInt64(object->objectId().getHandle()));
+  }
+  return found;
+}
+
 // Whether the description (see objectsOf) is that of an annotative entity's per-scale data.
 bool isContextData(const std::string& description) {
   const std::string name = description.substr(0, description.find(' '));
@@ -267,10 +369,12 @@ bool isContextData(const std::string& description) {
          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false) {
+OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false,
+                         bool strict = false) {
   const OdSmartPtr<OdRdFileBuf> in = OdRdFileBuf::createObject();
   in->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
   const OdDbDatabasePtr database = host.createDatabase(false);
+  oddwgSetStrictRead(database, strict);
   // The preview images are kept for the save.
   OdDbDatabaseImpl::getImpl(database)->m_flags |= OdDbDatabaseImpl::kReadPreview;
   if (recover) {
@@ -339,17 +443,21 @@ int run(const Options& options) {
       kept.withVxTable = !dxf && release <= OdDb::kAC1015;
       kept.entitiesOnly = release <= OdDb::kAC1009;
       kept.annotationScale = release >= OdDb::kAC1021;
+      kept.polysolidVariables = release > OdDb::kAC1015;
       kept.emptyExtensionDictionaries = release > OdDb::kAC1014;
       kept.unnamedAnonymousBlocks = dxf || release <= OdDb::kAC1009;
       kept.headerVariables2007 = dxf || release >= OdDb::kAC1021;
       kept.laterSolidHistories = release >= OdDb::kAC1024;
+      kept.emptyNewStyleDictionaries = release >= OdDb::kAC1018b;
+      kept.drawingPropertiesRecord = dxf || release < OdDb::kAC1012 || release > OdDb::kAC1015;
       // The marks a DWG read sets on the anonymous blocks that entities name.
       if (!kept.unnamedAnonymousBlocks)
         oddbKeepNamedAnonymousBlocks(database.get());
       const std::map<OdUInt64, std::string> before = objectsOf(database.get(), kept);
+      const std::set<OdUInt64> takenIn = materialXrecordProxies(database.get());
       const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
       writeFile(database.get(), options.output, type, release);
-      const OdDbDatabasePtr written = readFile(host, options.output);
+      const OdDbDatabasePtr written = readFile(host, options.output, false, options.strict && !dxf);
       std::printf("release: %s\n", oddbDwgReleaseName(release).chars());
       std::printf("objects: %u\n", objectCount(written.get()));
       if (options.verify) {
@@ -358,16 +466,24 @@ int run(const Options& options) {
         // Before 2010 a save puts an annotative entity on the layer of its scale and drops its
         // per-scale data, which a load makes again from that layer under new handles: such data
         // is read back when its dictionary holds data of the same class again.
+        // Likewise a save before 2007 writes the variables of the header's variable dictionary
+        // anew.
         std::multiset<std::string> remade;
-        if (release < OdDb::kAC1024) {
-          for (const auto& [handle, name] : after) {
-            if (isContextData(name) && !before.count(handle))
-              remade.insert(name);
-          }
+        for (const auto& [handle, name] : after) {
+          if (before.count(handle))
+            continue;
+          if ((release < OdDb::kAC1024 && isContextData(name)) ||
+              (release < OdDb::kAC1021 && name.rfind("AcDbDictionaryVar ", 0) == 0))
+            remade.insert(name);
         }
         for (const auto& [handle, name] : before) {
           // Entities the save reported as left out are not lost unseen.
-          if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))))
+          if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))) ||
+              host.m_notSavedHandles.count(handle) || takenIn.count(handle))
+            continue;
+          // An R12 read makes a simple 2D polyline lightweight: its vertices and sequence end
+          // are in its vertex list.
+          if (isVertexOfLightweight(name, after))
             continue;
           if (const auto found = remade.find(name); found != remade.end()) {
             remade.erase(found);
@@ -408,6 +524,8 @@ int main(int argc, char** argv) {
       options.verify = true;
     else if (std::strcmp(argv[i], "--recover") == 0)
       options.recover = true;
+    else if (std::strcmp(argv[i], "--strict") == 0)
+      options.strict = true;
     else if (!options.input)
       options.input = argv[i];
     else if (!options.output)
@@ -418,7 +536,7 @@ int main(int argc, char** argv) {
   if (!usable || !options.input || !options.output || !options.release) {
     std::fprintf(stderr, "usage: lumdex-dwgconvert IN OUT --release "
                          "R12|R13|R14|2000|2004|2007|2010|2013 [--binary] [--verify] "
-                         "[--recover]\n");
+                         "[--recover] [--strict]\n");
     return 2;
   }
   return run(options);

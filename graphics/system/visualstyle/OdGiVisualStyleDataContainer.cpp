@@ -236,18 +236,18 @@ OdInt32 Container::OdGiEdgeStyleDataContainer::edgeWidth() const {
 void Container::OdGiEdgeStyleDataContainer::setOverhangAmount(OdInt32 amount, bool enableModifier) {
   OdGiVariant value;
   value.set(amount);
-  setWithModifier(18, value, kOverhang, enableModifier);
+  setWithModifier(19, value, kOverhang, enableModifier);
 }
 OdInt32 Container::OdGiEdgeStyleDataContainer::overhangAmount() const {
-  return m_container->value(18).asInt();
+  return m_container->value(19).asInt();
 }
 void Container::OdGiEdgeStyleDataContainer::setJitterAmount(OdInt32 amount, bool enableModifier) {
   OdGiVariant value;
   value.set(amount);
-  setWithModifier(19, value, kJitter, enableModifier);
+  setWithModifier(18, value, kJitter, enableModifier);
 }
 OdInt32 Container::OdGiEdgeStyleDataContainer::jitterAmount() const {
-  return m_container->value(19).asInt();
+  return m_container->value(18).asInt();
 }
 void Container::OdGiEdgeStyleDataContainer::setWiggleAmount(OdInt32 amount, bool enableModifier) {
   OdGiVariant value;

@@ -1,8 +1,9 @@
 #pragma once
 // A self-contained visual style of the graphics system: the 58 property variants, their
 // operation codes and the remembered type, with face, edge and display views that read and
-// write the same properties and colour objects bound to the colour properties. A static object:
-// counting does nothing; its owner keeps it (on the stack, as a member).
+// write the same properties and colour objects bound to the colour properties. Every part setter
+// stores with operation 1; one with `enableModifier` sets or clears its modifier bit. A static
+// object: counting does nothing; its owner keeps it (on the stack, as a member).
 
 #include "graphics/vectorise/traits/OdCmColorBase.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"

@@ -10,15 +10,46 @@
 
 // A colour of a material: the colour applies only with method 1; the factor scales it.
 struct OdGiMaterialColor {
+  // Methods: 0 the material has no colour of its own, 1 it has.
+  enum Method : OdUInt32 { kOwnColorNone = 0, kOwnColor = 1 };
+
   OdUInt32 m_method = 0;
   double m_factor = 1.0;
   OdCmPackedColor m_color{0xC2000000u};
 };
+// The name under which material objects and their filing know the colour.
+using OdGiMaterialColorValue = OdGiMaterialColor;
 
 // A map of a material: where its image comes from (source 1: a file), how much of it blends in,
-// how it is laid on, and the texture when it is not a file.
+// how it is laid on, and the texture when it is not a file. Copies share the texture: a texture
+// put in a map is never changed afterwards, only replaced.
 struct OdGiMaterialMapValue {
-  OdUInt32 m_source = 1;
+  // Sources: none, an image file, a procedural texture held in m_texture.
+  enum Source : OdUInt32 { kSourceNone = 0, kSourceFile = 1, kSourceProcedural = 2 };
+
+  OdGiMaterialMapValue() = default;
+  OdGiMaterialMapValue(const OdGiMaterialMapValue& other) = default;
+  // Source, file name and blend factor; the mapper unless the map is assigned to itself; the
+  // texture only when it is another one.
+  OdGiMaterialMapValue& operator=(const OdGiMaterialMapValue& other) {
+    m_source = other.m_source;
+    m_fileName = other.m_fileName;
+    m_blendFactor = other.m_blendFactor;
+    if (this != &other)
+      m_mapper = other.m_mapper;
+    if (m_texture.get() != other.m_texture.get())
+      m_texture = other.m_texture;
+    return *this;
+  }
+  ~OdGiMaterialMapValue() { m_texture.release(); }
+
+  void setTexture(const OdRxObjectPtr& texture) {
+    if (m_texture.get() != texture.get())
+      m_texture = texture;
+  }
+  OdRxObjectPtr texture() const { return m_texture; }
+
+  OdUInt32 m_source = kSourceFile;
   OdString m_fileName;
   double m_blendFactor = 1.0;
   OdGiMapper m_mapper;

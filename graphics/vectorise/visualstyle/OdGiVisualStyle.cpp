@@ -312,8 +312,8 @@ void OdGiVisualStyle::writeThroughParts(const double* v) {
   setProperty(15, color(15), kSet);
   edge.setOpacityLevel(v[16], false);
   edge.setEdgeWidth(OdInt32(v[17]), false);
-  edge.setOverhangAmount(OdInt32(v[18]), false);
-  edge.setJitterAmount(OdInt32(v[19]), false);
+  edge.setJitterAmount(OdInt32(v[18]), false);
+  edge.setOverhangAmount(OdInt32(v[19]), false);
   edge.setWiggleAmount(OdInt32(v[53]), false);
   setProperty(20, color(20), kSet);
   edge.setSilhouetteWidth(OdInt16(v[21]));

@@ -14,7 +14,8 @@ class OdCmColorBase;
 class OdCmPackedColor;
 class OdString;
 
-// Properties 0 to 6. Every setter stores with operation 1.
+// Properties 0 to 6. Whether a setter also sets the property's operation code, and whether a
+// false `enableModifier` clears its modifier bit, is the storage's to say.
 class OdGiFaceStyle : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiFaceStyle);
 
@@ -32,10 +33,10 @@ public:
   virtual void setFaceModifierFlag(OdUInt32 flags, bool enable) = 0;
   virtual OdUInt32 faceModifiers() const = 0;
   virtual bool isFaceModifierFlagSet(OdUInt32 flags) const = 0;
-  // `enableModifier` sets or clears kOpacity of property 3.
+  // `enableModifier` sets kOpacity of property 3.
   virtual void setOpacityLevel(double level, bool enableModifier) = 0;
   virtual double opacityLevel() const = 0;
-  // `enableModifier` sets or clears kSpecular of property 3.
+  // `enableModifier` sets kSpecular of property 3.
   virtual void setSpecularAmount(double amount, bool enableModifier) = 0;
   virtual double specularAmount() const = 0;
   // With `enableModifier` the face colour mode (property 2) becomes 3.
@@ -45,16 +46,18 @@ public:
   virtual const OdCmColorBase& monoColor() const = 0;
 };
 
-// Properties 7 to 24 and 53, and one setting that is no property. Every setter stores with
-// operation 1; a setter with `enableModifier` then sets or clears its bit of property 14.
+using OdGiFaceStylePtr = OdSmartPtr<OdGiFaceStyle>;
+
+// Properties 7 to 24 and 53, and one setting that is no property. A setter with
+// `enableModifier` sets its bit of property 14; operation codes as for the face style.
 class OdGiEdgeStyle : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiEdgeStyle);
 
 public:
   // Bits of the edge modifiers (property 14).
   enum EdgeModifier : OdUInt32 {
-    kOverhang = 1,
-    kJitter = 2,
+    kJitter = 1,
+    kOverhang = 2,
     kWidth = 4,
     kHaloGap = 16,
     kOpacity = 128,
@@ -111,7 +114,9 @@ public:
   virtual OdInt32 extraEdgeSetting() const = 0;
 };
 
-// Properties 25 to 27. Every setter stores with operation 1.
+using OdGiEdgeStylePtr = OdSmartPtr<OdGiEdgeStyle>;
+
+// Properties 25 to 27.
 class OdGiDisplayStyle : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiDisplayStyle);
 
@@ -125,6 +130,8 @@ public:
   virtual void setShadowType(OdInt32 type) = 0;
   virtual OdInt32 shadowType() const = 0;
 };
+
+using OdGiDisplayStylePtr = OdSmartPtr<OdGiDisplayStyle>;
 
 class OdGiVisualStyle : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiVisualStyle);

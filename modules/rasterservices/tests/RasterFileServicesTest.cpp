@@ -10,9 +10,11 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -359,3 +361,105 @@ TEST_F(RasterFileServices, ImageFormatsConversionAndSavingByName) {
     }
   }
 }
+
+// Under AddressSanitizer its allocator reports every allocation to a hook: the largest one made
+// while a load is watched.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*,
+                                                                  std::size_t),
+                                                         void (*)(const volatile void*));
+#endif
+
+namespace {
+
+std::atomic<bool> g_watching{false};
+std::atomic<std::size_t> g_largest{0};
+
+void onAllocation(const volatile void*, std::size_t size) {
+  if (g_watching.load() && size > g_largest.load())
+    g_largest.store(size);
+}
+void onRelease(const volatile void*) {}
+
+// The largest allocation of the operation; 0 where allocations cannot be watched.
+std::size_t largestAllocationOf(const std::function<void()>& operation) {
+#if defined(__SANITIZE_ADDRESS__)
+  static const bool installed =
+      __sanitizer_install_malloc_and_free_hooks(&onAllocation, &onRelease) != 0;
+  EXPECT_TRUE(installed);
+#endif
+  g_largest = 0;
+  g_watching = true;
+  operation();
+  g_watching = false;
+  return g_largest;
+}
+
+OdUInt32 pngCrc(const OdUInt8* bytes, std::size_t size) {
+  OdUInt32 crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void putBigEndian(std::vector<OdUInt8>& bytes, std::size_t at, OdUInt32 value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + i] = OdUInt8(value >> (24 - 8 * i));
+}
+
+// The test picture as a PNG in memory.
+std::vector<OdUInt8> pngOfPicture() {
+  FIBITMAP* bitmap = Picture::bitmap();
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  EXPECT_TRUE(FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, 0));
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  std::vector<OdUInt8> bytes(data, data + size);
+  FreeImage_CloseMemory(memory);
+  FreeImage_Unload(bitmap);
+  return bytes;
+}
+
+OdStreamBufPtr streamOf(const std::vector<OdUInt8>& bytes) {
+  const OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(4096);
+  stream->putBytes(bytes.data(), OdUInt32(bytes.size()));
+  stream->rewind();
+  return stream;
+}
+
+// PNG pictures that promise far more than they hold: a text chunk after the image data whose
+// length says 0x7F000025 bytes, and a header that states 100,000 × 100,000 pixels (its CRC made
+// right). Neither gives an image, and no allocation on the way is larger than a megabyte.
+TEST_F(RasterFileServices, PicturesThatPromiseMoreThanTheyHoldAllocateLittle) {
+  ASSERT_FALSE(m_services.isNull());
+  const std::vector<OdUInt8> picture = pngOfPicture();
+  ASSERT_GT(picture.size(), 60u);
+  expectPicture(m_services->loadRasterImage(streamOf(picture).get()).get(), true);
+
+  std::vector<OdUInt8> longText = picture;
+  const std::size_t end = longText.size() - 12; // the IEND chunk
+  const OdUInt8 chunk[] = {0x7F, 0x00, 0x00, 0x25, 't', 'E', 'X', 't', 'C', 'o', 'm', 0};
+  longText.insert(longText.begin() + std::ptrdiff_t(end), std::begin(chunk), std::end(chunk));
+
+  std::vector<OdUInt8> huge = picture;
+  putBigEndian(huge, 16, 100000); // IHDR width and height
+  putBigEndian(huge, 20, 100000);
+  putBigEndian(huge, 29, pngCrc(huge.data() + 12, 17));
+
+  for (const auto& bytes : {longText, huge}) {
+    OdGiRasterImagePtr image;
+    const std::size_t largest =
+        largestAllocationOf([&] { image = m_services->loadRasterImage(streamOf(bytes).get()); });
+    EXPECT_TRUE(image.isNull());
+    EXPECT_LT(largest, std::size_t(1) << 20);
+    const OdMemoryStreamPtr converted = OdMemoryStream::createWithPageSize(4096);
+    EXPECT_FALSE(m_services->convertRasterImage(streamOf(bytes).get(), converted.get(),
+                                                ExRasterModule::kBMP));
+  }
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -209,6 +210,30 @@ TEST(Object, RoundToIntOutsideTheRangeOverflows) {
     } catch (const OdError& error) {
       EXPECT_EQ(error.code(), eAnArithmeticOverflow);
     }
+  }
+}
+
+TEST(Object, TruncateToIntGivesTheLowestValueOutsideTheRange) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  struct Row {
+    double value;
+    OdInt32 expected;
+  };
+  const Row rows[] = {{12.7, 12},
+                      {-50.5, -50},
+                      {-0.9, 0},
+                      {2147483647.9, 2147483647},
+                      {-2147483648.9, -2147483647 - 1},
+                      {2147483648.0, -2147483647 - 1},
+                      {-2147483649.0, -2147483647 - 1},
+                      {1e300, -2147483647 - 1},
+                      {infinity, -2147483647 - 1},
+                      {-infinity, -2147483647 - 1},
+                      {nan, -2147483647 - 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    EXPECT_EQ(odrxTruncateToInt(row.value), row.expected);
   }
 }
 

@@ -159,8 +159,10 @@ TEST(CodePage, WideCharToCode) {
       {1252, false, u'中', CP_ANSI_932, eOk, 0x9286},
       {1252, false, u'€', CP_ANSI_1252, eOk, 0x80},
       {1252, false, u'中', CP_ANSI_1252, eCodepageNotFound, 0},
-      // A code page that lacks the character falls back to the ANSI code page.
-      {936, false, u'中', CP_ANSI_1252, eOk, 0xD6D0},
+      // A code page that lacks the character never answers with the bytes of another one, the
+      // system's ANSI code page among them.
+      {936, false, u'中', CP_ANSI_1252, eCodepageNotFound, 0},
+      {936, false, u'⌀', CP_ANSI_1252, eCodepageNotFound, 0},
       {1252, false, u'\xD800', CP_ANSI_936, eCodepageNotFound, 0},
       // Without the system converter, the built-in byte tables answer.
       {1252, true, u'é', CP_ANSI_1252, eOk, 0xE9},

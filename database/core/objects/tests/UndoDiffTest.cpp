@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -192,9 +194,11 @@ TEST(UndoDiff, ScriptsHoldOnlyWhatChanged) {
   ++middle;
 
   EXPECT_EQ(scriptOf(*before, &object), std::vector<OdUInt8>{4}) << "unchanged: the end alone";
-  object.m_point = OdGePoint3d(5e-11, 0, 0);
-  EXPECT_EQ(scriptOf(*before, &object), std::vector<OdUInt8>{4})
-      << "a point moved by less than 1e-10 is unchanged";
+  // A point moved in its last bits is a change: undone, it is the point it was, bit for bit.
+  object.m_point = OdGePoint3d(1e-300, 0, 0);
+  EXPECT_NE(scriptOf(*before, &object), std::vector<OdUInt8>{4});
+  undoInto(object, *before);
+  EXPECT_EQ(std::memcmp(&object.m_point, &OdGePoint3d::kOrigin, sizeof(OdGePoint3d)), 0);
 
   // One value in the middle: its old value inserted, the new one removed.
   object.m_point = OdGePoint3d();
@@ -209,6 +213,19 @@ TEST(UndoDiff, ScriptsHoldOnlyWhatChanged) {
   EXPECT_EQ(scriptOf(*before, &object), expected);
   undoInto(object, *before);
   EXPECT_EQ(object.m_tail[1], 0x7FEDCBA987654321) << "restored with all 64 bits";
+}
+
+// Vectors keep every bit, the sign of a zero among them, and compare bit for bit.
+TEST(UndoDiff, VectorsKeepEveryBit) {
+  const ObjectBaseScope scope;
+  const OdDbUndoObjFilerPtr items = OdDbUndoObjFiler::createForDatabase(nullptr);
+  items->writeVector3d(OdGeVector3d(-0.0, 1.0, 0.0));
+  items->writeVector2d(OdGeVector2d(0.0, -0.0));
+  items->writeVector3d(OdGeVector3d(0.0, 1.0, 0.0));
+  items->setCursor(0);
+  EXPECT_TRUE(std::signbit(items->readVector3d().x));
+  EXPECT_TRUE(std::signbit(items->readVector2d().y));
+  EXPECT_FALSE(items->itemEquals(0, *items, 2));
 }
 
 TEST(UndoDiff, NewItemsAfterTheOldOnesNeedNoRemoval) {

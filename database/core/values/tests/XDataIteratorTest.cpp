@@ -171,6 +171,25 @@ TEST(XDataIterator, RefusedValuesAndDamagedItems) {
   EXPECT_EQ(odTestCodeOf([&] { cutReader->getCurResBuf(); }), eInvalidIndex);
 }
 
+// A string ends at its first NUL, in the narrow and in the wide layout (a DXF file, which cannot
+// hold a NUL, then carries the same string).
+TEST(XDataIterator, StringsEndAtTheirFirstNul) {
+  ObjectDataFixture f;
+  for (const bool legacy : {true, false}) {
+    SCOPED_TRACE(legacy);
+    OdBinaryData bytes = xdataItems(OdResBuf::newRbFromOdString(1000, u"ABC"), legacy);
+    // The "B": one byte in the narrow layout, a UTF-16 unit in the wide one.
+    const std::size_t unit = legacy ? 1 : 2;
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] != 'B')
+      ++at;
+    ASSERT_LT(at + unit, bytes.size() + 1);
+    std::memset(bytes.asArrayPtr() + at, 0, unit);
+    OdXDataIteratorPtr it = oddbNewXDataReader(bytes, 0, bytes.length(), legacy);
+    EXPECT_EQ(it->getCurResBuf()->getString(), OdString(u"A"));
+  }
+}
+
 TEST(XDataIterator, LayerNamesTravelAsHandles) {
   ObjectDataFixture f;
   const OdResBufPtr chain = Chain().text(1003, u"walls").text(1003, u"NO SUCH LAYER").head();

@@ -315,6 +315,8 @@ TEST(Xrecord, AuditRepairsMergeStyleAndDamagedData) {
   EXPECT_TRUE(xrecord->getResBufChain().isNull());
 }
 
+// A flag (290) and a double of the 460 range: R12 files hold no xrecords, R13 and R14 DXF files
+// neither of the codes, DXF files from 2000 on both.
 TEST(Xrecord, SaveConversionForOldReleases) {
   XrecordFixture f;
   OdResBufPtr flag = OdResBuf::newRb(290);
@@ -331,9 +333,11 @@ TEST(Xrecord, SaveConversionForOldReleases) {
                       {"R14 DWG", OdDb::kDwg, OdDb::kAC1014, false},
                       {"2000 DXF", OdDb::kDxf, OdDb::kAC1015, false},
                       {"2004 DXF", OdDb::kDxf, OdDb::kAC1018, false}};
+  OdResBufPtr value = OdResBuf::newRb(460);
+  value->setDouble(100.0);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    OdDbXrecordPtr xrecord = f.make(Chain().add(flag).head());
+    OdDbXrecordPtr xrecord = f.make(Chain().add(flag).add(value).head());
     const OdDbObjectId id = xrecord->objectId();
     OdDbObjectImpl::getImpl(xrecord)->decomposeForSave(xrecord, row.format, row.version);
     EXPECT_EQ(id.isErased(), row.erased);

@@ -356,9 +356,14 @@ TEST_F(EntityDwgFilingTest, AdjacentNeighboursOf2000AreAFlag) {
   entity->OdDbEntity::readDwgFields(filer);
   EXPECT_EQ(OdDbEntityImpl::previousEntityOf(entity), first);
   EXPECT_EQ(OdDbEntityImpl::nextEntityOf(entity), last);
-  ASSERT_FALSE(controller->references().empty());
-  EXPECT_EQ(controller->references().back().id, last);
-  EXPECT_EQ(controller->references().back().type, OdDb::kSoftOwnershipRef);
+  // Both neighbours go to the loader as owned (next, then previous): a chain that an unreadable
+  // entity breaks is still read from its other end.
+  const auto& references = controller->references();
+  ASSERT_GE(references.size(), 2u);
+  EXPECT_EQ(references[references.size() - 2].id, last);
+  EXPECT_EQ(references[references.size() - 2].type, OdDb::kSoftOwnershipRef);
+  EXPECT_EQ(references.back().id, first);
+  EXPECT_EQ(references.back().type, OdDb::kSoftOwnershipRef);
 
   // Other neighbours are written as references.
   impl(entity)->setEntityLinks(last, first);

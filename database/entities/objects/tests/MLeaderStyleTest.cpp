@@ -333,10 +333,11 @@ TEST_F(MLeaderStyleTest, DwgFieldsByRelease) {
   }
 }
 
-// A 2004 file record of a style without the version extended data has no text angle type and
-// no always-left switch (two values fewer); 2007 files of maintenance 22 on and later releases
-// hold them whatever the extended data.
-TEST_F(MLeaderStyleTest, FileRecordHoldsAngleTypeAndAlwaysLeftWhenVersioned) {
+// A file record always holds the text angle type and the always-left switch; a 2004 reader takes
+// them from a style with the version extended data, which a DWG save before 2010 gives every
+// style (2007 files of maintenance 22 on and later releases hold them whatever the extended
+// data).
+TEST_F(MLeaderStyleTest, FileRecordHoldsAngleTypeAndAlwaysLeft) {
   const OdDbMLeaderStylePtr plain = OdDbMLeaderStyle::createObject();
   const OdDbMLeaderStylePtr versioned = posted(u"Versioned");
   oddbEnsureMLeaderVersionXData(versioned.get());
@@ -350,10 +351,24 @@ TEST_F(MLeaderStyleTest, FileRecordHoldsAngleTypeAndAlwaysLeftWhenVersioned) {
     style->writeDwgFields(filer.get());
     return filer->values().size() - 2 * common;
   };
-  const std::size_t whole = count(versioned.get(), OdDb::kAC1018, 0);
-  EXPECT_EQ(count(plain.get(), OdDb::kAC1018, 0) + 2, whole);
-  EXPECT_EQ(count(plain.get(), OdDb::kAC1021, 21) + 2, count(plain.get(), OdDb::kAC1021, 22));
-  EXPECT_EQ(count(plain.get(), OdDb::kAC1024, 0), count(versioned.get(), OdDb::kAC1024, 0));
+  EXPECT_EQ(count(plain.get(), OdDb::kAC1018, 0), count(versioned.get(), OdDb::kAC1018, 0));
+  EXPECT_EQ(count(plain.get(), OdDb::kAC1021, 21), count(plain.get(), OdDb::kAC1021, 22));
+
+  struct Row {
+    OdDb::SaveType format;
+    OdDb::DwgVersion version;
+    bool stamped;
+  };
+  for (const Row& row :
+       {Row{OdDb::kDwg, OdDb::kAC1014, true}, Row{OdDb::kDwg, OdDb::kAC1015, true},
+        Row{OdDb::kDwg, OdDb::kAC1021, true}, Row{OdDb::kDwg, OdDb::kAC1024, false},
+        Row{OdDb::kDxf, OdDb::kAC1015, false}}) {
+    SCOPED_TRACE(int(row.version) * 10 + int(row.format));
+    const OdDbMLeaderStylePtr style = posted(u"Saved");
+    impl(style.get())->decomposeForSave(style.get(), row.format, row.version);
+    EXPECT_EQ(!style->getXData(u"ACAD_MLEADERVER").isNull(), row.stamped);
+    style->erase();
+  }
 }
 
 TEST_F(MLeaderStyleTest, DxfGroupsAndPackedColours) {

@@ -68,10 +68,11 @@ TEST_F(MaterialFilingTest, DwgRecordHoldsEveryField) {
       EXPECT_EQ(record[tail + 2].integer, 0);
     }
   }
-  // Copies and undo carry no record yet.
+  // Copies and undo carry the whole record: the V tiling of each map, the values after 2004 and
+  // the eleven advanced values.
   const OdTestDwgFilerPtr copy = OdTestDwgFiler::create(OdDb::kCopyFiler);
   global->writeDwgFields(copy.get());
-  EXPECT_TRUE(recordFromName(copy.get(), u"Global").empty());
+  EXPECT_EQ(recordFromName(copy.get(), u"Global").size(), 142u + 6u + 6u + 11u);
 }
 
 // A DXF file leaves out the defaults: the name, and after 2004 the diffuse map's source and the

@@ -102,6 +102,14 @@ public:
   static double cellTextChecksum(const OdTableEntityCell& cell, OdDbDatabase* database);
   // Every cell in its default state, rowCount rows of columnCount; heights and widths sized.
   void resizeEntityGrid();
+  // The most cells an entity grid read from a file may have.
+  static constexpr OdInt64 kMaxFiledCells = OdInt64(1) << 24;
+  // A grid whose arrays fall short of its counts (a damaged DXF record) brought in step: a
+  // missing row height or column width takes the table style's size of one line of data text,
+  // a missing cell is an empty text cell; counts that are negative or too large take the sizes
+  // of the arrays. Reported to the audit info, else to the host as a warning. Whether anything
+  // was missing.
+  bool completeEntityGrid(OdDbObject* table, OdAuditInfo* auditInfo);
   // The four flag words and every cell's override flags from the override lists (row-kind
   // overrides no row shows pruned first).
   void rebuildOverrideFlags();
@@ -371,6 +379,8 @@ public:
   OdInt16 m_reservedShort = 38;
   // Non-zero when the break data came from a file.
   OdInt32 m_hasBreakData = 0;
+  // Whether the table has break data: from a file, or breaking enabled since.
+  bool holdsBreakData() const { return m_hasBreakData != 0 || m_breakData.breakOptions != 0; }
   // The content's print when the grid and it were last in step (after a load); 0 for none.
   OdUInt64 m_gridContentPrint = 0;
   OdCellRange m_subSelection;

@@ -11,6 +11,8 @@
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeScale3d.h"
+#include "graphics/vectorise/testsupport/OdTestBoxFont.h"
+#include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/ExSystemServices.h"
@@ -316,6 +318,66 @@ TEST(MTextLayout, WrapsWordsAtTheReferenceWidth) {
     joined += fragment.m_text;
   EXPECT_EQ(narrow(joined), "Supercalifragilistic");
   EXPECT_LE(data.m_actualWidth, 2.0 + kEps);
+}
+
+// A font that counts the characters it draws and refuses to draw more than its budget.
+class CountingFont : public OdTestBoxFont {
+public:
+  OdResult drawCharacter(OdChar character, OdGePoint2d& advance, OdGiCommonDraw* draw,
+                         const OdCharProperties& properties) override {
+    count();
+    return OdTestBoxFont::drawCharacter(character, advance, draw, properties);
+  }
+  OdResult drawCharacterToConveyor(OdChar character, OdGePoint2d& advance,
+                                   OdGiConveyorGeometry* geometry,
+                                   const OdCharProperties& properties) override {
+    count();
+    return OdTestBoxFont::drawCharacterToConveyor(character, advance, geometry, properties);
+  }
+  std::size_t m_drawn = 0;
+  std::size_t m_budget = 0;
+
+private:
+  void count() {
+    if (++m_drawn > m_budget)
+      throw OdError(eInvalidInput);
+  }
+};
+
+// Text of 20,000 characters of one kind (letters split into lines inside a table, escaped
+// backslashes) is measured with at most 40 character draws a character: fragments joined into one
+// are measured once, and a long word is split by halving searches.
+TEST(MTextLayout, MeasuringWorkGrowsWithTheText) {
+  Fixture fixture;
+  constexpr std::size_t kCharacters = 20000;
+  struct Row {
+    const char16_t* unit;
+    bool insideTable;
+  };
+  for (const Row& row : {Row{u"A", true}, Row{u"\\\\", false}}) {
+    SCOPED_TRACE(narrow(OdString(row.unit)));
+    OdStaticRxObject<CountingFont> font;
+    font.m_logging = false;
+    font.m_budget = 40 * kCharacters;
+    OdGiTextStyle style;
+    style.setFont(&font);
+    style.setFontsLoaded(true);
+    style.setTextSize(1.0);
+    std::u16string contents;
+    while (contents.size() < kCharacters)
+      contents += row.unit;
+    OdMTextRendererData data = rendererData(contents.c_str(), 1.0, 30.0);
+    data.m_insideTable = row.insideTable;
+    odgiTextExtentsCacheDestroy();
+    odgiTextExtentsCacheCreate();
+    OdStaticRxObject<OdGiContextForDbDatabase> measuringContext;
+    measuringContext.setDatabase(OdDbDatabase::cast(fixture.database()).get());
+    OdArray<OdMTextPlacedFragment> out;
+    EXPECT_NO_THROW(oddbMTextLayoutHorizontal(&measuringContext, data, style, 0xC2000000u, out));
+    EXPECT_GT(font.m_drawn, kCharacters / 2);
+    EXPECT_LE(font.m_drawn, font.m_budget);
+    EXPECT_FALSE(out.isEmpty());
+  }
 }
 
 TEST(MTextLayout, LinePitches) {

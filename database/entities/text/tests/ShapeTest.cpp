@@ -259,27 +259,52 @@ TEST_F(ShapeTest, DxfNamesAndWarnings) {
   ASSERT_EQ(drawing.host.m_warnings.size(), 1u);
   EXPECT_EQ(drawing.host.m_warnings[0], OdString(u"Can't resolve Shape name \"GONE\""));
 
-  // A shape without a name is left out of DXF files with a warning.
-  const OdDbShapePtr nameless = newShape();
-  drawing.database->addObject(nameless.get(), drawing.modelSpaceId);
-  nameless->setShapeNumber(9);
+  // A shape whose name its shape file does not give (the file is missing) is written by its
+  // number and style, with a warning; one without a number as well is left out.
   struct Row {
     OdDbObjectId style;
+    OdUInt16 number;
     const char16_t* warning;
+    std::vector<int> lastCodes;
   };
-  const Row rows[] = {{OdDbObjectId(), u"Shape Style (font file) is not set"}, {shapesId, nullptr}};
+  const Row rows[] = {{OdDbObjectId(), 9, u"Shape Style (font file) is not set", {40, 70}},
+                      {shapesId, 9, nullptr, {40, 70, 340}},
+                      {shapesId, 0, nullptr, {}}};
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.number);
+    const OdDbShapePtr nameless = newShape();
+    drawing.database->addObject(nameless.get(), drawing.modelSpaceId);
     nameless->setStyleId(row.style);
+    nameless->setShapeNumber(row.number);
+    nameless->downgradeToRead();
     drawing.host.m_warnings.clear();
     const OdTestDxfFilerPtr file =
         OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database);
     nameless->writeDxf(file.get());
-    EXPECT_TRUE(file->groupCodes().empty());
+    const std::vector<int> codes = file->groupCodes();
+    if (row.lastCodes.empty())
+      EXPECT_TRUE(codes.empty());
+    else
+      EXPECT_EQ(std::vector<int>(codes.end() - std::ptrdiff_t(row.lastCodes.size()), codes.end()),
+                row.lastCodes);
     ASSERT_EQ(drawing.host.m_warnings.size(), 1u);
     if (row.warning)
       EXPECT_EQ(drawing.host.m_warnings[0], OdString(row.warning));
     else
       EXPECT_EQ(drawing.host.m_warnings[0].leftPart(28), OdString(u"Can't get Shape name without"));
+    if (codes.empty())
+      continue;
+    // Read back: the number and the style.
+    const OdTestDxfFilerPtr fields =
+        OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1015, drawing.database);
+    nameless->writeDxfFields(fields.get());
+    fields->rewind();
+    const OdDbShapePtr back = newShape();
+    drawing.database->addObject(back.get(), drawing.modelSpaceId);
+    ASSERT_EQ(back->readDxfFields(fields.get()), eOk);
+    EXPECT_EQ(back->shapeNumber(), row.number);
+    EXPECT_EQ(back->styleId(), row.style);
+    back->erase();
   }
 }
 
@@ -304,6 +329,19 @@ TEST_F(ShapeTest, R12Forms) {
   shape->writeDxfFieldsR12(old.get());
   const std::vector<int> codes = old->groupCodes();
   EXPECT_EQ(std::vector<int>(codes.end() - 3, codes.end()), (std::vector<int>{10, 40, 2}));
+
+  // A shape whose shape file does not name its number: the number follows the empty name.
+  shape->setShapeNumber(9);
+  const OdTestDxfFilerPtr numbered =
+      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1009, drawing.database);
+  shape->writeDxfFieldsR12(numbered.get());
+  const std::vector<int> numberedCodes = numbered->groupCodes();
+  EXPECT_EQ(std::vector<int>(numberedCodes.end() - 4, numberedCodes.end()),
+            (std::vector<int>{40, 2, 70, 210}));
+  numbered->rewind();
+  const OdDbShapePtr back = newShape();
+  ASSERT_EQ(back->readDxfFieldsR12(numbered.get()), eOk);
+  EXPECT_EQ(back->shapeNumber(), 9);
 }
 
 TEST_F(ShapeTest, DrawsThroughTheContextMirroredByANegativeWidth) {

@@ -251,9 +251,9 @@ TEST_F(UnderlayTest, UnderlayDefinitionsRegistrationsAndKeys) {
       {OdDbPdfDefinition::classDescriptor(), u"AcDbPdfDefinition", u"PDFDEFINITION", 128},
       {OdDbUnderlayReference::classDescriptor(), u"AcDbUnderlayReference", u"UNDERLAYREFERENCE",
        131},
-      {OdDbDwfReference::classDescriptor(), u"AcDbDwfReference", u"DWFREFERENCE", 131},
-      {OdDbDgnReference::classDescriptor(), u"AcDbDgnReference", u"DGNREFERENCE", 131},
-      {OdDbPdfReference::classDescriptor(), u"AcDbPdfReference", u"PDFREFERENCE", 131},
+      {OdDbDwfReference::classDescriptor(), u"AcDbDwfReference", u"DWFUNDERLAY", 131},
+      {OdDbDgnReference::classDescriptor(), u"AcDbDgnReference", u"DGNUNDERLAY", 131},
+      {OdDbPdfReference::classDescriptor(), u"AcDbPdfReference", u"PDFUNDERLAY", 131},
   };
   for (const Row& row : rows) {
     ASSERT_NE(row.descriptor, nullptr) << std::string(row.dxf, row.dxf + 3).size();

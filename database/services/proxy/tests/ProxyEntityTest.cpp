@@ -13,7 +13,7 @@
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/curves/OdDbCurves.h"
-#include "database/entities/objects/OdDbMaterial.h"
+#include "database/entities/objects/OdDbSun.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbIdMappingImpl.h"
@@ -591,13 +591,12 @@ TEST(ProxyRoundTrip, AProxyOfARegisteredClassIsRestored) {
 }
 
 // A class that reads its file data only partly asks to stay a proxy: the proxy keeps its data,
-// its handle and the extension dictionary it owns, unreported (a material of an R14 file is not
+// its handle and the extension dictionary it owns, unreported (a sun of an R14 file is not
 // removed). Data the class cannot read is a failure: an object of a fixed type number goes.
 TEST(ProxyRoundTrip, AClassThatAsksToStayAProxyKeepsIt) {
   DatabaseEngineScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
-  const OdDbMaterialPtr material = OdDbMaterial::createObject();
-  material->setName(OdString(u"Brick"));
+  const OdDbSunPtr sun = OdDbSun::createObject();
   const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
   struct Case {
     const OdDbObject* source;
@@ -606,9 +605,9 @@ TEST(ProxyRoundTrip, AClassThatAsksToStayAProxyKeepsIt) {
     const char* report;
   };
   for (const Case& c :
-       {Case{material.get(), false, true, nullptr}, Case{xrecord.get(), true, false,
-                                                         "Can't restore AcDbXrecord from Proxy"
-                                                         "|Invalid|Removed"}}) {
+       {Case{sun.get(), false, true, nullptr}, Case{xrecord.get(), true, false,
+                                                    "Can't restore AcDbXrecord from Proxy"
+                                                    "|Invalid|Removed"}}) {
     SCOPED_TRACE(c.report ? c.report : "kept");
     const OdDbProxyObjectPtr proxy = oddbMakeProxyData(c.source, OdDb::kAC1015, 0);
     OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
@@ -648,7 +647,7 @@ TEST(ProxyRoundTrip, AClassThatAsksToStayAProxyKeepsIt) {
     EXPECT_EQ(after->objectId().getHandle(), handle);
     const OdBinaryData& keptData = oddbProxyStuff(after.get())->m_data;
     EXPECT_TRUE(std::equal(keptData.begin(), keptData.end(), data.begin(), data.end()));
-    EXPECT_EQ(oddbProxyStuff(after.get())->m_pClass.get(), OdDbMaterial::classDescriptor());
+    EXPECT_EQ(oddbProxyStuff(after.get())->m_pClass.get(), OdDbSun::classDescriptor());
     EXPECT_EQ(after->extensionDictionary(), dictionaryId);
     const OdDbDictionaryPtr kept = OdDbDictionary::cast(dictionaryId.openObjectOrThrow().get());
     EXPECT_EQ(kept->ownerId(), id);

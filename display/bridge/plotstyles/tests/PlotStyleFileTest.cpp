@@ -3,8 +3,10 @@
 
 #include "runtime/objects/OdError.h"
 #include "runtime/streams/MemoryStream.h"
+#include "runtime/streams/OdFileBuf.h"
 #include "runtime/streams/OdFlatMemStream.h"
 #include "runtime/testsupport/TestSupport.h"
+#include "runtime/text/OdAnsiString.h"
 
 #include "LumdexTestPaths.h"
 
@@ -12,8 +14,10 @@
 #include <zlib.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -305,45 +309,82 @@ TEST_F(PlotStyleFile, NumbersIgnoreTheProcessLocale) {
   EXPECT_NE(textOf(saved).find("scale_factor=2.0\n"), std::string::npos);
 }
 
-// Damaged copies of the corpus table give no table, or a table of what could be read, and never
-// an exception; a wrong checksum does not matter.
+OdResult codeOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const OdError& error) {
+    return error.code();
+  }
+  return eOk;
+}
+
+// Damaged copies of the corpus table: what is no table gives none; bytes that fail the header's
+// checksum or zlib's own check are OdError 81 (never a table of what could be read); a text
+// whose length the header gives wrongly is damaged too.
 TEST_F(PlotStyleFile, DamagedFilesGiveNoTable) {
   const Bytes original = corpusFile("ctbtest.ctb");
   ASSERT_GT(original.size(), 100u);
+  enum Outcome { kNoTable, kDamaged };
   struct Row {
     const char* what;
     void (*damage)(Bytes&);
-    bool loads;
+    Outcome outcome;
   };
   const Row rows[] = {
-      {"wrong checksum", [](Bytes& b) { setWordAt(b, 48, 12345); }, true},
-      {"text length 0", [](Bytes& b) { setWordAt(b, 52, 0); }, false},
-      {"compressed length 0", [](Bytes& b) { setWordAt(b, 56, 0); }, false},
-      {"text length 0xFFFFFFFF", [](Bytes& b) { setWordAt(b, 52, 0xFFFFFFFF); }, false},
-      {"compressed length 0xFFFFFFFF", [](Bytes& b) { setWordAt(b, 56, 0xFFFFFFFF); }, false},
+      {"wrong checksum", [](Bytes& b) { setWordAt(b, 48, 12345); }, kDamaged},
+      {"text length 0", [](Bytes& b) { setWordAt(b, 52, 0); }, kNoTable},
+      {"compressed length 0", [](Bytes& b) { setWordAt(b, 56, 0); }, kNoTable},
+      {"text length 0xFFFFFFFF", [](Bytes& b) { setWordAt(b, 52, 0xFFFFFFFF); }, kNoTable},
+      {"compressed length 0xFFFFFFFF", [](Bytes& b) { setWordAt(b, 56, 0xFFFFFFFF); }, kNoTable},
       {"compressed past the end", [](Bytes& b) { setWordAt(b, 56, OdUInt32(b.size() - 59)); },
-       false},
+       kNoTable},
       {"text beyond what the bytes hold", [](Bytes& b) { setWordAt(b, 52, wordAt(b, 56) * 1033); },
-       false},
-      {"header only", [](Bytes& b) { b.resize(50); }, false},
-      {"body cut short", [](Bytes& b) { b.resize(b.size() / 2); }, false},
-      {"zlib header damaged", [](Bytes& b) { b[60] ^= 0xFF; }, false},
-      {"text shorter than said", [](Bytes& b) { setWordAt(b, 52, 2000); }, true},
+       kNoTable},
+      {"header only", [](Bytes& b) { b.resize(50); }, kNoTable},
+      {"body cut short", [](Bytes& b) { b.resize(b.size() / 2); }, kNoTable},
+      {"zlib header damaged", [](Bytes& b) { b[60] ^= 0xFF; }, kDamaged},
+      {"text shorter than said", [](Bytes& b) { setWordAt(b, 52, 2000); }, kDamaged},
+      {"text longer than said", [](Bytes& b) { setWordAt(b, 52, wordAt(b, 52) + 1); }, kDamaged},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Bytes damaged = original;
     row.damage(damaged);
     OdPsPlotStyleTablePtr table;
-    EXPECT_NO_THROW(table = load(damaged));
-    EXPECT_EQ(!table.isNull(), row.loads);
+    const OdResult code = codeOf([&] { table = load(damaged); });
+    EXPECT_TRUE(table.isNull());
+    EXPECT_EQ(code, row.outcome == kDamaged ? eCRCDoesNotMatch : eOk);
   }
-  // Flipped bits anywhere in the compressed body: no exception, whatever is read.
+  // A flipped bit anywhere in the compressed body fails the checks: never a table of what could
+  // be read.
   for (std::size_t at = 60; at < original.size(); at += 97) {
     Bytes damaged = original;
     damaged[at] ^= OdUInt8(1u << (at % 8));
-    EXPECT_NO_THROW(load(damaged)) << at;
+    EXPECT_EQ(codeOf([&] { load(damaged); }), eCRCDoesNotMatch) << at;
   }
+}
+
+// A damaged table read from a file: the error names the file.
+TEST_F(PlotStyleFile, DamagedFileErrorNamesTheFile) {
+  Bytes damaged = corpusFile("ctbtest.ctb");
+  ASSERT_GT(damaged.size(), 200u);
+  damaged[damaged.size() / 2] ^= 0x04;
+  const std::string path = ::testing::TempDir() + "damaged-plot-styles.ctb";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+  OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
+  file->open(OdString(OdAnsiString(path.c_str())), OdFile::kDenyNo, OdFile::kRead,
+             OdFile::kOpenExisting);
+  std::string description;
+  try {
+    odpsReadPlotStyleTable(file.get());
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eCRCDoesNotMatch);
+    description = error.description().ansiChars();
+  }
+  file.release();
+  std::remove(path.c_str());
+  EXPECT_NE(description.find("damaged-plot-styles.ctb"), std::string::npos) << description;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/leaders/OdDbLeader.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/text/OdDbText.h"
 #include "fileio/dwg/r12/tests/R12TestSupport.h"
@@ -129,12 +130,13 @@ TEST(R12DwgFile, LayoutOfASmallDrawing) {
   EXPECT_EQ(getShort(file, kLevelAt), 205);
   EXPECT_EQ(OdUInt16(oddwgCrc16(0, file.data(), kHeaderCrcAt) ^ 0x6718),
             getShort(file, kHeaderCrcAt));
-  // Sections: entities after their sentinel, blocks with the flag, no extra entities.
+  // Sections: entities after their sentinel, blocks with the flag, an empty extra entities
+  // section after the blocks' end sentinel and its own begin sentinel.
   EXPECT_TRUE(std::equal(kEntitiesBegin, kEntitiesBegin + 16, file.begin() + kEntitiesSectionAt));
   EXPECT_EQ(getLong(file, 0x14), kEntitiesSectionAt + 16);
   EXPECT_TRUE(std::equal(kEntitiesEnd, kEntitiesEnd + 32, file.begin() + getLong(file, 0x18)));
   EXPECT_EQ(getLong(file, 0x20) & 0xC0000000u, 0x40000000u);
-  EXPECT_EQ(getLong(file, 0x24), 0u);
+  EXPECT_EQ(getLong(file, 0x24), getLong(file, 0x1C) + (getLong(file, 0x20) & 0x3FFFFFFF) + 32);
   EXPECT_EQ(getLong(file, 0x28), 0x80000000u);
   // MENUNAME split 15/45; CELTYPE BYLAYER; no UCS; the three fixed words; the handle seed.
   EXPECT_EQ(std::string(file.begin() + 0x194, file.begin() + 0x194 + 15), "ABCDEFGHIJKLMNO");
@@ -142,7 +144,7 @@ TEST(R12DwgFile, LayoutOfASmallDrawing) {
   EXPECT_EQ(getShort(file, kLinetypeIndexAt), 32767);
   EXPECT_EQ(getShort(file, kUcsIndexAt), 0xFFFF);
   EXPECT_EQ(getShort(file, kPaperUcsIndexAt), 0xFFFF);
-  EXPECT_EQ(getShort(file, 0x51C), 0);
+  EXPECT_EQ(getShort(file, 0x51C), 1);
   EXPECT_EQ(getShort(file, 0x51E), 5);
   EXPECT_EQ(getShort(file, 0x520), 1);
   EXPECT_EQ(getShort(file, 0x4EC), 1);
@@ -151,8 +153,8 @@ TEST(R12DwgFile, LayoutOfASmallDrawing) {
     seed = (seed << 8) | file[0x4EE + i];
   EXPECT_GT(seed, OdUInt64(lineId.getHandle()));
 
-  // Each table: its sentinel, then records of the table's size whose CRCs hold. The UCS table
-  // has none: count 0 and the address after its sentinel.
+  // Each table: records of the table's size whose CRCs hold, then its sentinel. The UCS table
+  // has none: count 0 and its sentinel at its address.
   for (int table = 1; table <= 10; ++table) {
     SCOPED_TRACE(table);
     const OdDwgR12RecordKind& kind = oddwgR12RecordKinds[table];
@@ -162,7 +164,7 @@ TEST(R12DwgFile, LayoutOfASmallDrawing) {
     const OdUInt32 address = getLong(file, at + 6);
     EXPECT_EQ(size, kRecordSize[table]);
     ASSERT_LE(address + std::size_t(count) * size, file.size());
-    EXPECT_TRUE(std::equal(kind.data, kind.data + 32, file.begin() + address - 32));
+    EXPECT_TRUE(std::equal(kind.data, kind.data + 32, file.begin() + address + count * size));
     for (OdUInt32 i = 0; i < count; ++i) {
       const OdUInt8* record = file.data() + address + i * size;
       EXPECT_EQ(OdUInt16(oddwgCrc16(0, record, size - 2u) ^ oddwgR12RecordCrcMask(kind)),
@@ -195,11 +197,19 @@ TEST(R12DwgFile, LayoutOfASmallDrawing) {
             getShort(file, file.size() - 18));
   EXPECT_EQ(getShort(file, auxData), 16);
   EXPECT_EQ(getShort(file, auxData + 2), 138);
+  // The handle seed as the file header holds it; the tables listed in the order of the table
+  // area (block, layer, text style, linetype, ...) with their codes.
+  EXPECT_TRUE(std::equal(file.begin() + 0x4EC, file.begin() + 0x4F6, file.begin() + auxData + 20));
   EXPECT_EQ(getShort(file, auxData + 30), 10);
-  EXPECT_EQ(getShort(file, auxData + 32 + 3 * 10), 5); // the text style table's code
+  EXPECT_EQ(getShort(file, auxData + 32 + 1 * 10), 2); // the layer table's code
+  EXPECT_EQ(getShort(file, auxData + 32 + 1 * 10 + 2), kRecordSize[3]);
+  EXPECT_EQ(getShort(file, auxData + 32 + 3 * 10), 5); // the linetype table's code
+  EXPECT_EQ(getShort(file, auxData + 32 + 3 * 10 + 2), kRecordSize[2]);
 
-  // The engine reads it back: every CRC verified, the line as written.
-  const OdDbDatabasePtr back = reread(scope, file);
+  // The engine reads it back, strictly: every CRC verified, the line as written.
+  std::string finding;
+  const OdDbDatabasePtr back = strictlyRead(scope.host(), memoryStream(file).get(), finding);
+  ASSERT_FALSE(back.isNull()) << finding;
   const OdDbLinePtr read =
       OdDbLine::cast(back->getObjectIdByHandle(lineId.getHandle()).openObjectOrNull());
   ASSERT_FALSE(read.isNull());
@@ -430,6 +440,22 @@ TEST(R12Entities, BuiltDrawingReadsBack) {
 
 // An external reference's block is written as its BLOCK and ENDBLK only, its record still
 // pointing at the BLOCK; an entity on a layer that is not written cannot be.
+// An annotative leader draws per viewport: R12, which has no leaders, keeps what it draws under
+// its handle (the spline leader of the corpus drawing, as a polyline) instead of nothing.
+TEST(R12Entities, AnnotativeLeaderKeepsItsDrawing) {
+  FileIoEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/2000/Leader.dwg").get());
+  const OdDbHandle leader(0x72E);
+  ASSERT_FALSE(OdDbLeader::cast(source->getObjectIdByHandle(leader).openObjectOrNull()).isNull());
+  const OdDbDatabasePtr back = reread(scope, savedDrawing(source, OdDb::kAC1009));
+  // Read back as a lightweight polyline (PLINETYPE).
+  const OdDbPolylinePtr drawn =
+      OdDbPolyline::cast(back->getObjectIdByHandle(leader).openObjectOrNull());
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_GT(drawn->numVerts(), 3u);
+}
+
 TEST(R12Entities, ExternalBlocksAndMissingLayers) {
   FileIoEngineScope scope;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
@@ -664,9 +690,9 @@ bool vxAddressesHold(const Bytes& file) {
   return true;
 }
 
-// Drawings saved as R12 read back cleanly through both the reader and the recover, keep their
-// entities with layer, linetype and colour and their table record names; an R12 drawing saved
-// again gives the same bytes but the update time.
+// Drawings saved as R12 read back cleanly through the strict reader, the reader and the recover,
+// keep their entities with layer, linetype and colour and their table record names; an R12
+// drawing saved again gives the same bytes but the update time.
 TEST(R12DwgCorpus, RoundTrip) {
   struct Case {
     const char* path;
@@ -689,13 +715,17 @@ TEST(R12DwgCorpus, RoundTrip) {
         // text an MText of the 2013 drawing becomes keeps its "\U+00B0"; read back, it is the
         // character, which the next save writes in the drawing's code page.
         Case{"libredwg/example_2004.dwg", false, false},
-        Case{"libredwg/example_2013.dwg", false, false}}) {
+        Case{"libredwg/example_2013.dwg", false, false},
+        Case{"libredwg/2000/TS1.dwg", false, false}}) {
     SCOPED_TRACE(row.path);
     FileIoEngineScope scope;
     // 2D polylines stay what they are, so that their vertices keep their handles.
     scope.host().setPLINETYPE(0);
     const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(row.path).get());
     const Bytes file = savedDrawing(source, OdDb::kAC1009);
+    // Laid out as its release lays it out: a strict read takes it.
+    std::string finding;
+    EXPECT_FALSE(strictlyRead(scope.host(), memoryStream(file).get(), finding).isNull()) << finding;
     EXPECT_TRUE(entityCrcsHold(file));
     EXPECT_TRUE(vxAddressesHold(file));
     // ACEB10's one paper-space viewport is the current one, with id number 1.

@@ -368,9 +368,9 @@ TEST(DwgCorpusR18R24, ObjectPagesGoOnceTheirObjectsAreRead) {
 
 // A complete load reads queued objects whose records lie in pages held now first, so that few
 // pages are decompressed at once (reading in queue order held 12, 11, 12 and 6; the multileaders of
-// sample_AC1018 open their round-trip records while it loads, and the tables of sample_AC1024 and
-// sample_AC1027 their extension dictionaries and styles to build their grids); the sections
-// read once at open hold no page afterwards.
+// sample_AC1018 open their round-trip records while it loads, the tables of sample_AC1024 and
+// sample_AC1027 their extension dictionaries and styles to build their grids, and the materials
+// and visual styles their xrecords); the sections read once at open hold no page afterwards.
 TEST(DwgCorpusR18R24, AFullLoadHoldsFewPagesAtOnce) {
   struct Case {
     const char* path;
@@ -378,8 +378,8 @@ TEST(DwgCorpusR18R24, AFullLoadHoldsFewPagesAtOnce) {
   };
   FileIoEngineScope scope;
   for (const Case& test :
-       {Case{"acadsharp/sample_AC1018.dwg", 10}, Case{"acadsharp/sample_AC1024.dwg", 8},
-        Case{"acadsharp/sample_AC1027.dwg", 8}, Case{"libredwg/2004/material.dwg", 5}}) {
+       {Case{"acadsharp/sample_AC1018.dwg", 14}, Case{"acadsharp/sample_AC1024.dwg", 15},
+        Case{"acadsharp/sample_AC1027.dwg", 12}, Case{"libredwg/2004/material.dwg", 7}}) {
     SCOPED_TRACE(test.path);
     OdDbDatabasePtr database;
     OdDwgR18FileLoaderPtr loader = startLoader(scope, database, corpusStream(test.path));

@@ -254,14 +254,15 @@ TEST(DwgR21Sections, DamagedPagesFailEveryTime) {
   OdDwgR21FileSectionPtr section = writeAndDescribe(file, data, 0x400, 4, true);
   OdDwgR21PageRecord& page = section->pages()[0];
 
+  // A damaged page is one for the recover.
   page.crc ^= 1;
-  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eCRCDoesNotMatch);
-  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eCRCDoesNotMatch);
+  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eDwgFileNeedsRecovery);
+  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eDwgFileNeedsRecovery);
   EXPECT_FALSE(page.buffer);
   page.crc ^= 1;
 
   page.checksum ^= 0x10000;
-  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eCRCDoesNotMatch);
+  EXPECT_EQ(odTestCodeOf([&] { readAll(*section); }), eDwgFileNeedsRecovery);
   page.checksum ^= 0x10000;
 
   const OdUInt64 stored = page.storedSize;

@@ -259,7 +259,7 @@ public:
   using OdDwgFileLoader::readObjectAt;
 };
 
-TEST(DwgR24Loader, ObjectRecordsWithBadHandleAreasEndInAnError) {
+TEST(DwgR24Loader, ObjectRecordsWithBadHandleAreasAreSkipped) {
   FileIoEngineScope scope;
   struct Row {
     const char* name;
@@ -280,8 +280,9 @@ TEST(DwgR24Loader, ObjectRecordsWithBadHandleAreasEndInAnError) {
     probe->OdDbFilerController::startDbLoading(database.get(), nullptr);
     probe->setStream(OdFlatMemStream::createNew(record.data(), record.size()));
     probe->setObjectsEnd(record.size());
+    // The damaged record is skipped: the read goes on without it.
     OdDbObjectPtr object;
-    EXPECT_EQ(errorCodeOf([&] { probe->readObjectAt(object, 0); }), eDwgFileNeedsRecovery);
+    EXPECT_EQ(errorCodeOf([&] { probe->readObjectAt(object, 0); }), eOk);
     EXPECT_TRUE(object.isNull());
     OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
   }

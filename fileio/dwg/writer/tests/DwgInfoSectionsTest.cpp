@@ -1,6 +1,7 @@
 // The information sections of 2004 and 2007 files: the application record, the file dependency
 // list of a drawing without dependencies and the summary information, byte for byte.
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdFileDependencyManager.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
@@ -92,6 +93,37 @@ TEST(DwgInfoSections, AppInfoAndFileDependenciesByRelease) {
               std::equal(start.begin(), start.end(), section.begin()));
   EXPECT_EQ(section, appInfo2007.bytes);
   EXPECT_EQ(pagedSection(file2007, u"AcDb:FileDepList"), Bytes(8, 0));
+}
+
+// The template section as each release's own program writes it: its description (empty: a zero
+// count before 2007; from 2007 on, whose texts are wide, a count of 1 and the terminator) and
+// MEASUREMENT. From 2010 on a reader finds its page for an imperial drawing too.
+TEST(DwgInfoSections, TemplateAsTheReleaseWritesIt) {
+  CorpusScope scope;
+  for (const auto& [release, own] : {std::pair{OdDb::kAC1018b, "libredwg/example_2004.dwg"},
+                                     std::pair{OdDb::kAC1021, "libredwg/example_2007.dwg"},
+                                     std::pair{OdDb::kAC1024, "libredwg/example_2010.dwg"},
+                                     std::pair{OdDb::kAC1027, "libredwg/example_2013.dwg"}}) {
+    SCOPED_TRACE(own);
+    // The example drawing is metric.
+    const Bytes ownFile = readBytes(corpusPath(own));
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(memoryStream(ownFile));
+    EXPECT_EQ(pagedSection(savedDrawing(source.get(), release), u"AcDb:Template"),
+              pagedSection(ownFile, u"AcDb:Template"));
+    if (release < OdDb::kAC1024)
+      continue;
+    const OdDbDatabasePtr imperial = scope.host().createDatabase(true);
+    OdDbDatabaseImpl::getImpl(imperial)->m_header.m_MEASUREMENT = 0;
+    const Bytes file = savedDrawing(imperial.get(), release);
+    const OdStreamBufPtr stream =
+        OdFlatMemStream::createNew(const_cast<OdUInt8*>(file.data()), file.size());
+    OdDwgR18FileController controller;
+    readR18Maps(controller, stream.get(), file);
+    const OdDwgR18FileSection* section = controller.findSection(OdString(u"AcDb:Template"));
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(const_cast<OdDwgR18FileSection*>(section)->records().size(), 1u);
+    EXPECT_EQ(pagedSection(file, u"AcDb:Template"), (Bytes{1, 0, 0, 0, 0, 0}));
+  }
 }
 
 // Texts, the two dates and the custom properties; a drawing without custom properties ends with

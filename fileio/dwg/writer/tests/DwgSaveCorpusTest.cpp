@@ -1,6 +1,7 @@
-// Real drawings saved at every release the writers write and read back by the engine: the
-// entities keep their handles and properties, the handle seed and model space stay, and at the
-// drawing's own release the records come back the same.
+// Real drawings saved at every release the writers write and read back by the engine, strictly
+// (each object's record read to its end): the entities keep their handles and properties, the
+// handle seed and model space stay, and at the drawing's own release the records come back the
+// same.
 
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbObjectIterator.h"
@@ -13,6 +14,7 @@
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
+#include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
 #include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
@@ -209,9 +211,12 @@ void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& rele
     std::string failure;
     try {
       source->writeDrawing(stream, OdDb::kDwg, release);
+      // Read strictly: every section and record as a reader of the release reads it.
       failure = "read";
       stream->rewind();
-      back = scope.host().readDrawingStream(stream);
+      back = scope.host().createDatabase(false);
+      oddwgSetStrictRead(back, true);
+      back->readStream(stream, false);
       failure.clear();
     } catch (const OdError& error) {
       failure += " OdError " + std::to_string(int(error.code())) + " " +
@@ -260,16 +265,18 @@ const SaveCase kCases[] = {
     {"libredwg/example_r14.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
     // The conversion recomputes an MText's sizes and gives a dynamic block its anonymous name;
     // the load makes the per-scale data of the texts on scale layers anew, under new handles.
+    // A material's filed maps are its live ones after a save (see EveryDrawingReadsBack): a
+    // generic texture the file kept in a container shows in the maps written now.
     {"acadsharp/sample_AC1015.dwg",
      {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText", "AcDbBlockTableRecord",
-      "AcDbBlockBegin"},
+      "AcDbBlockBegin", "AcDbMaterial"},
      false},
     {"libredwg/2000/TS1.dwg", {"AcDbDictionary", "AcDbDictionaryVar"}},
     {"libredwg/example_2004.dwg", {"AcDbDictionaryVar"}},
     {"libredwg/example_2007.dwg", {"AcDbDictionaryVar"}},
     // The header conversion gives the dictionary variables the header's values; MText sizes are
-    // recomputed.
-    {"acadsharp/sample_AC1024.dwg", {"AcDbDictionaryVar", "AcDbMText"}},
+    // recomputed. A material's filed maps are its live ones after a save, as above.
+    {"acadsharp/sample_AC1024.dwg", {"AcDbDictionaryVar", "AcDbMText", "AcDbMaterial"}},
     {"libredwg/2013/Multiline.dwg", {"AcDbDictionaryVar"}},
 };
 // clang-format on
@@ -336,9 +343,12 @@ TEST(DwgSaveCorpus, DynamicBlocksKeepTheirNamesAndAnonymousBlocksStayAnonymous) 
 class DwgSaveWholeCorpus : public ::testing::TestWithParam<OdDb::DwgVersion> {};
 
 TEST_P(DwgSaveWholeCorpus, EveryDrawingReadsBack) {
-  // What the save conversions rebuild in many drawings is not compared.
+  // What the save conversions rebuild in many drawings is not compared. A material's filed maps
+  // are its live ones after a save (its roll-back reads them from the undo record, which holds
+  // the live maps), where the drawing read back has those its file holds.
   for (const std::string& file : corpusDrawings("AC1012", "AC1027")) {
-    std::set<std::string> rebuilt = {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText"};
+    std::set<std::string> rebuilt = {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText",
+                                     "AcDbMaterial"};
     // Up to 2007 the conversion puts the Leader drawings' annotative leader of two scales into
     // a block of its scales, whose reference registers the decomposition's application.
     if (GetParam() <= OdDb::kAC1021 && file.rfind("libredwg/", 0) == 0 && file.size() > 11 &&

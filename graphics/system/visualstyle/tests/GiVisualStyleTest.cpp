@@ -218,6 +218,11 @@ TEST_F(GiVisualStyle, PartsWriteTheProperties) {
   }
   EXPECT_EQ(edge.opacityLevel(), 0.5);
   EXPECT_EQ(intOf(style, 53), 5);
+  // Jitter is property 18 with bit 1, overhang property 19 with bit 2.
+  EXPECT_EQ(OdUInt32(OdGiEdgeStyle::kJitter), 1u);
+  EXPECT_EQ(OdUInt32(OdGiEdgeStyle::kOverhang), 2u);
+  EXPECT_EQ(intOf(style, 18), 1);
+  EXPECT_EQ(intOf(style, 19), 4);
   edge.setSilhouetteWidth(-3);
   EXPECT_EQ(edge.silhouetteWidth(), -3);
   edge.setIsolines(65535);

@@ -1,0 +1,251 @@
+// Visual styles through releases older than their own: erased or kept as proxies up to R14, the
+// "ACAD" marker up to 2004, and for 2000 to 2010 the operation codes and the properties 28 to 57
+// as named entries of the round-trip xrecord, applied again by the load.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbProxyDataMaker.h"
+#include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbTableIndex.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/values/OdResBufChain.h"
+#include "database/core/xrecords/OdDbXrecord.h"
+#include "database/entities/objects/OdDbVisualStyleImpl.h"
+
+namespace {
+
+const OdChar kRoundTrip[] = u"ACAD_XREC_ROUNDTRIP";
+// Entry names: the formats, and the prefixes the load recognises.
+constexpr const OdChar* kOperationFormat = u"RTVSPropertyOp%d";
+constexpr const OdChar* kValueFormat = u"RTVSPost2010Prop%d";
+constexpr const OdChar* kColorIndexFormat = u"RTVSPost2010Prop%dColorIndex";
+constexpr const OdChar* kColorRgbFormat = u"RTVSPost2010Prop%dColorRGB";
+constexpr const OdChar* kPostOperationFormat = u"RTVSPost2010PropOp%d";
+constexpr const OdChar* kOperationPrefix = u"RTVSPropertyOp";
+constexpr const OdChar* kPostOperationPrefix = u"RTVSPost2010PropOp";
+constexpr const OdChar* kValuePrefix = u"RTVSPost2010Prop";
+constexpr const OdChar* kColorIndexSuffix = u"ColorIndex";
+constexpr const OdChar* kColorRgbSuffix = u"ColorRGB";
+// The RGB entry of a colour that is no true colour.
+constexpr OdUInt32 kNotTrueColor = 0xFF000000u;
+constexpr OdInt32 kFirstNewProperty = 28;
+
+bool saveRoundTrip(const OdDbDatabase* database) {
+  const OdDbHostAppServices* host = database ? database->appServices() : nullptr;
+  return host && host->getSAVEROUNDTRIP();
+}
+
+OdString entryName(const OdChar* format, OdInt32 property) {
+  OdString name;
+  name.format(format, property);
+  return name;
+}
+
+void addEntry(OdResBufChain& chain, const OdChar* format, OdInt32 property) {
+  chain.addString(102, entryName(format, property));
+}
+
+// The entries of one property 28 to 57: its value (a colour as index and RGB), then its code.
+void addNewProperty(OdResBufChain& chain, const OdGiVisualStyleImpl& style, OdInt32 property) {
+  const OdGiVariantPtr value = style.property(property);
+  switch (value->type()) {
+  case OdGiVariant::kColor: {
+    const OdUInt32 word = value->asColor().color();
+    addEntry(chain, kColorIndexFormat, property);
+    chain.addInt32(90, OdInt32(OdCmColor::colorIndexOfValue(word)));
+    addEntry(chain, kColorRgbFormat, property);
+    const bool trueColor = OdCmPackedColor::methodOf(word) == OdCmPackedColor::kByColor;
+    chain.addInt32(90, OdInt32(trueColor ? (word & 0xFFFFFFu) : kNotTrueColor));
+    break;
+  }
+  case OdGiVariant::kBoolean:
+    addEntry(chain, kValueFormat, property);
+    chain.add(OdResBuf::newRbInt8(280, value->asBoolean() ? 1 : 0));
+    break;
+  case OdGiVariant::kInt:
+    addEntry(chain, kValueFormat, property);
+    chain.addInt32(90, value->asInt());
+    break;
+  case OdGiVariant::kDouble:
+    addEntry(chain, kValueFormat, property);
+    chain.addDouble(140, value->asDouble());
+    break;
+  default:
+    addEntry(chain, kValueFormat, property);
+    chain.addString(1, value->asString());
+    break;
+  }
+  addEntry(chain, kPostOperationFormat, property);
+  chain.addInt16(70, OdInt16(style.propertyOperation(property)));
+}
+
+// --- the load's walk ---
+
+enum class EntryKind { kOperation, kPostOperation, kValue };
+
+// The entry's kind, its number and the text after the number; false for a name the walk does
+// not know.
+bool classifyEntry(const OdString& name, EntryKind& kind, OdInt32& property, OdString& rest) {
+  const OdString operationPrefix(kOperationPrefix);
+  const OdString postOperationPrefix(kPostOperationPrefix);
+  const OdString valuePrefix(kValuePrefix);
+  const auto startsWith = [&](const OdString& prefix) {
+    return name.length() > prefix.length() && name.leftPart(prefix.length()) == prefix;
+  };
+  int at = 0;
+  if (startsWith(operationPrefix)) {
+    kind = EntryKind::kOperation;
+    at = operationPrefix.length();
+  } else if (startsWith(postOperationPrefix)) {
+    kind = EntryKind::kPostOperation;
+    at = postOperationPrefix.length();
+  } else if (startsWith(valuePrefix)) {
+    kind = EntryKind::kValue;
+    at = valuePrefix.length();
+  } else {
+    return false;
+  }
+  const int length = name.length();
+  if (name.charAt(at) < u'0' || name.charAt(at) > u'9')
+    return false;
+  // Numbers past the properties are only compared with 58: they saturate instead of growing.
+  property = 0;
+  for (; at < length && name.charAt(at) >= u'0' && name.charAt(at) <= u'9'; ++at)
+    property = property < 100000 ? property * 10 + (name.charAt(at) - u'0') : property;
+  rest = name.midPart(at);
+  return true;
+}
+
+// Applies a value entry; false ends the walk.
+bool applyValue(OdGiVisualStyleImpl& style, OdInt32 property, const OdString& rest,
+                const OdResBuf& value) {
+  constexpr auto kSet = OdGiVisualStyle::kSet;
+  switch (value.groupCode()) {
+  case 1:
+    style.setProperty(property, value.getString(), kSet);
+    return true;
+  case 140:
+    style.setProperty(property, value.getDouble(), kSet);
+    return true;
+  case 280:
+    style.setProperty(property, value.getInt32() != 0, kSet);
+    return true;
+  case 90:
+    break;
+  default:
+    return false;
+  }
+  const OdInt32 number = value.getInt32();
+  if (OdGiVisualStyle::propertyType(property) == OdGiVariant::kInt) {
+    style.setProperty(property, number, kSet);
+    return true;
+  }
+  OdCmColor color;
+  if (rest == kColorIndexSuffix) {
+    if (number < 0 || number > 257)
+      return true; // no colour of that index: nothing changes
+    color.setColorIndex(OdUInt16(number));
+  } else if (rest == kColorRgbSuffix) {
+    const auto rgb = static_cast<OdUInt32>(number);
+    if (rgb > 0xFFFFFFu)
+      return true;
+    color.setRGB(OdUInt8(rgb >> 16), OdUInt8(rgb >> 8), OdUInt8(rgb));
+  } else {
+    return false;
+  }
+  // A property that is no colour takes nothing.
+  style.setProperty(property, static_cast<const OdCmColorBase&>(color), kSet);
+  return true;
+}
+
+// Walks the round-trip entries from the first item; true when every item was taken.
+bool applyRoundTrip(OdGiVisualStyleImpl& style, OdResBufPtr item) {
+  while (!item.isNull()) {
+    if (item->groupCode() != 102)
+      return false;
+    EntryKind kind = EntryKind::kValue;
+    OdInt32 property = 0;
+    OdString rest;
+    if (!classifyEntry(item->getString(), kind, property, rest))
+      return false;
+    const OdResBufPtr value = item->next();
+    const bool known = property < OdGiVisualStyle::kPropertyCount;
+    if (kind == EntryKind::kValue) {
+      if (!known || value.isNull() || !applyValue(style, property, rest, *value))
+        return false;
+    } else if (known) {
+      if (value.isNull() || value->groupCode() != 70)
+        return false;
+      style.setPropertyOperation(
+          property, static_cast<OdGiVisualStyle::Operation>(OdInt16(value->getInt32())));
+    } else if (kind == EntryKind::kPostOperation) {
+      return false;
+    }
+    // An operation entry past the properties is skipped with its value.
+    item = value.isNull() ? OdResBufPtr() : value->next();
+  }
+  return true;
+}
+
+} // namespace
+
+void OdDbVisualStyleImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                                           OdDb::DwgVersion version) {
+  // Once per object and save, as the base converts.
+  const OdDbStub* stub = objectId().stub();
+  const bool converted = stub && stub->hasFlag(OdDbStub::kWritten);
+  OdDbObjectImpl::decomposeForSave(object, format, version);
+  if (converted)
+    return;
+  const int release = int(version);
+  if (release <= int(OdDb::kAC1018b))
+    oddbAppendSavedByObjectVersion(object);
+  const bool roundTrip = saveRoundTrip(database());
+  if (release <= int(OdDb::kAC1014)) {
+    if (!roundTrip)
+      object->erase(true);
+    else if (format != OdDb::kDwg)
+      oddbReplaceByProxyForSave(object, format, version);
+    return;
+  }
+  if (release > int(OdDb::kAC1024) || !roundTrip)
+    return;
+  OdResBufChain chain;
+  // The file forms before 2010 hold no operation codes.
+  if (release <= int(OdDb::kAC1021)) {
+    for (OdInt32 property = 0; property < OdGiVisualStyle::kPropertyCount; ++property) {
+      addEntry(chain, kOperationFormat, property);
+      chain.addInt16(70, OdInt16(m_style.propertyOperation(property)));
+    }
+  }
+  for (OdInt32 property = kFirstNewProperty; property < OdGiVisualStyle::kPropertyCount; ++property)
+    addNewProperty(chain, m_style, property);
+  object->openOrCreateExtensionXrecord(OdString(kRoundTrip))
+      ->setFromResBufChain(chain.first().get());
+}
+
+void OdDbVisualStyleImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                         OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbObjectImpl::composeForLoad(object, format, version, auditInfo);
+  oddbRemoveSavedByObjectVersion(object);
+  OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(object->extensionDictionary().openObjectOrNull(OdDb::kForWrite));
+  OdDbXrecordPtr xrecord =
+      dictionary.isNull()
+          ? OdDbXrecordPtr()
+          : OdDbXrecord::cast(dictionary->openEntryByName(OdString(kRoundTrip), OdDb::kForWrite));
+  if (!xrecord.isNull() && applyRoundTrip(m_style, xrecord->getResBufChain(database()))) {
+    xrecord->erase();
+    xrecord.release();
+    dictionary->removeEntryByName(OdString(kRoundTrip));
+    dictionary.release();
+    object->eraseEmptyExtensionDictionary();
+  }
+  // "2dWireframe" always shows the first of the two settings and not the second, whatever the
+  // file or its round-trip record held; the codes stay.
+  if (m_style.type() == OdGiVisualStyle::k2DWireframe) {
+    m_style.setProperty(28, true, m_style.propertyOperation(28));
+    m_style.setProperty(30, false, m_style.propertyOperation(30));
+  }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Damaged copies of corpus drawings, made by the tests themselves: bytes of an R13 to 2000 object
+// record changed with the record's CRC made right again, so that only the object's own reader can
+// find the damage.
+
+#include "fileio/dwg/OdStreamWithCrc.h"
+#include "runtime/OdTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace dwg_test {
+
+namespace damage_detail {
+
+inline OdUInt32 uint32At(const std::vector<OdUInt8>& file, std::size_t at) {
+  return OdUInt32(file[at]) | (OdUInt32(file[at + 1]) << 8) | (OdUInt32(file[at + 2]) << 16) |
+         (OdUInt32(file[at + 3]) << 24);
+}
+
+// A modular char (7 bits a byte, the high bit set while more follow; the last byte's bit 6 is
+// the sign when signed).
+inline OdInt64 modularChar(const std::vector<OdUInt8>& file, std::size_t& at, bool isSigned) {
+  OdUInt64 value = 0;
+  for (int shift = 0;; shift += 7) {
+    const OdUInt8 byte = file.at(at++);
+    if (byte & 0x80) {
+      value |= OdUInt64(byte & 0x7F) << shift;
+      continue;
+    }
+    if (isSigned) {
+      value |= OdUInt64(byte & 0x3F) << shift;
+      return (byte & 0x40) ? -OdInt64(value) : OdInt64(value);
+    }
+    return OdInt64(value | (OdUInt64(byte & 0x7F) << shift));
+  }
+}
+
+} // namespace damage_detail
+
+// The file offset of the object record of `handle` in an R13 to 2000 file, by its object map;
+// 0 when the map has none.
+inline std::size_t r15RecordOffset(const std::vector<OdUInt8>& file, OdUInt64 handle) {
+  using namespace damage_detail;
+  const OdUInt32 count = uint32At(file, 21);
+  std::size_t map = 0;
+  for (OdUInt32 i = 0; i < count; ++i) {
+    if (file.at(25 + 9 * i) == 2)
+      map = uint32At(file, 25 + 9 * i + 1);
+  }
+  for (std::size_t page = map;;) {
+    const std::size_t size = (std::size_t(file.at(page)) << 8) | file.at(page + 1);
+    if (size <= 2)
+      return 0;
+    OdUInt64 sum = 0;
+    OdInt64 offset = 0;
+    for (std::size_t at = page + 2; at < page + size;) {
+      sum += OdUInt64(modularChar(file, at, false));
+      offset += modularChar(file, at, true);
+      if (sum == handle)
+        return std::size_t(offset);
+    }
+    page += size + 2;
+  }
+}
+
+// Replaces bytes of the object's data from byte `at` on and makes the record's CRC right again.
+inline void patchR15Object(std::vector<OdUInt8>& file, OdUInt64 handle, std::size_t at,
+                           const std::vector<OdUInt8>& bytes) {
+  const std::size_t record = r15RecordOffset(file, handle);
+  ASSERT_NE(record, 0u);
+  std::size_t size = file.at(record) | (std::size_t(file.at(record + 1)) << 8);
+  std::size_t data = record + 2;
+  if (size & 0x8000) {
+    size = (size & 0x7FFF) |
+           ((std::size_t(file.at(record + 2)) | (std::size_t(file.at(record + 3)) << 8)) << 15);
+    data += 2;
+  }
+  ASSERT_LE(at + bytes.size(), size);
+  std::copy(bytes.begin(), bytes.end(), file.begin() + std::ptrdiff_t(data + at));
+  const OdUInt16 crc = oddwgCrc16(0xC0C1, file.data() + record, data + size - record);
+  file.at(data + size) = OdUInt8(crc & 0xFF);
+  file.at(data + size + 1) = OdUInt8(crc >> 8);
+}
+
+} // namespace dwg_test

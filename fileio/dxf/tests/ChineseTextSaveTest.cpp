@@ -1,0 +1,253 @@
+// Text that the drawing's code page cannot hold, saved to the releases that file narrow text (DWG
+// and DXF up to 2004): read back as the same wide strings, in a Western drawing and in a Chinese
+// one, whatever the system's code page.
+
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/tables/OdDbTable.h"
+#include "database/entities/tables/OdDbTableContent.h"
+#include "database/entities/tables/OdValue.h"
+#include "database/entities/testsupport/OdTestTableGrid.h"
+#include "database/entities/text/OdDbMText.h"
+#include "database/entities/text/OdDbText.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+#include "runtime/text/OdCodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace dxf_test;
+
+const OdString kProbe(u"中文 é ⌀");
+
+// Every name and string of the drawing, by kind ("layer", "block", "text", "attrib", "mtext",
+// "cell"), in every block.
+std::multimap<std::string, OdString> drawingTexts(OdDbDatabase* database) {
+  std::multimap<std::string, OdString> texts;
+  const OdDbSymbolTablePtr layers =
+      OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow());
+  for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
+    texts.emplace("layer", it->getRecord()->getName());
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecord());
+    texts.emplace("block", block->getName());
+    for (OdDbObjectIteratorPtr items = block->newIterator(); !items->done(); items->step()) {
+      const OdDbObjectPtr object = items->objectId().openObjectOrNull();
+      if (const OdDbTablePtr table = OdDbTable::cast(object); !table.isNull()) {
+        for (OdInt32 row = 0; row < table->numRows(); ++row)
+          for (OdInt32 column = 0; column < table->numColumns(); ++column)
+            texts.emplace("cell", table->textString(row, column));
+      } else if (const OdDbBlockReferencePtr insert = OdDbBlockReference::cast(object);
+                 !insert.isNull()) {
+        for (OdDbObjectIteratorPtr attributes = insert->attributeIterator(); !attributes->done();
+             attributes->step()) {
+          const OdDbTextPtr attribute = OdDbText::cast(attributes->entity());
+          if (!attribute.isNull())
+            texts.emplace("attrib", attribute->textString());
+        }
+      } else if (const OdDbTextPtr text = OdDbText::cast(object); !text.isNull()) {
+        texts.emplace("text", text->textString());
+      } else if (const OdDbMTextPtr mtext = OdDbMText::cast(object); !mtext.isNull()) {
+        texts.emplace("mtext", mtext->contents());
+      }
+    }
+  }
+  return texts;
+}
+
+// The kinds whose some string is the probe.
+std::set<std::string> kindsHoldingProbe(OdDbDatabase* database) {
+  std::set<std::string> kinds;
+  for (const auto& [kind, text] : drawingTexts(database))
+    if (text == kProbe)
+      kinds.insert(kind);
+  return kinds;
+}
+
+class ChineseTextSave : public ::testing::Test {
+protected:
+  // A drawing of the code page with the probe as a layer's and a block's name, a text, an
+  // attribute of a reference to that block, an MText and a table cell.
+  OdDbDatabasePtr makeDrawing(OdCodePageIndex codePage) {
+    OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+    OdDbDatabaseImpl::getImpl(database)->m_header.m_DWGCODEPAGE = codePage;
+    const OdDbSymbolTablePtr layers =
+        OdDbSymbolTable::cast(database->getLayerTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+    layer->setName(kProbe);
+    const OdDbObjectId layerId = layers->add(layer.get());
+
+    const OdDbSymbolTablePtr blocks =
+        OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(kProbe);
+    const OdDbObjectId blockId = blocks->add(block.get());
+    const OdDbLinePtr line = OdDbLine::createObject();
+    line->setDatabaseDefaults(database.get());
+    line->setEndPoint(OdGePoint3d(1, 1, 0));
+    block->appendEntity(line.get());
+    const OdDbAttributeDefinitionPtr definition = OdDbAttributeDefinition::createObject();
+    definition->setDatabaseDefaults(database.get());
+    definition->setTag(u"TAG");
+    definition->setTextString(u"x");
+    block->appendEntity(definition.get());
+
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbTextPtr text = OdDbText::createObject();
+    text->setDatabaseDefaults(database.get());
+    text->setTextString(kProbe);
+    text->setLayerId(layerId);
+    space->appendEntity(text.get());
+    const OdDbMTextPtr mtext = OdDbMText::createObject();
+    mtext->setDatabaseDefaults(database.get());
+    mtext->setContents(kProbe);
+    mtext->setLocation(OdGePoint3d(0, 5, 0));
+    space->appendEntity(mtext.get());
+    const OdDbBlockReferencePtr insert = OdDbBlockReference::createObject();
+    insert->setDatabaseDefaults(database.get());
+    insert->setBlockTableRecord(blockId);
+    insert->setPosition(OdGePoint3d(10, 0, 0));
+    space->appendEntity(insert.get());
+    const OdDbAttributePtr attribute = OdDbAttribute::createObject();
+    attribute->setDatabaseDefaults(database.get());
+    attribute->setTag(u"TAG");
+    attribute->setTextString(kProbe);
+    insert->appendAttribute(attribute.get());
+    const OdDbTablePtr table = OdDbTable::createObject();
+    table->setDatabaseDefaults(database.get());
+    table->setPosition(OdGePoint3d(0, 20, 0));
+    table->setSize(2, 2);
+    table->setTextString(1, 1, kProbe);
+    space->appendEntity(table.get());
+    return database;
+  }
+
+  OdDbDatabasePtr saveAndRead(OdDbDatabase* database, OdDb::SaveType format,
+                              OdDb::DwgVersion version) {
+    const OdStreamBufPtr written = memoryStream(std::string());
+    database->writeDrawing(written, format, version);
+    written->rewind();
+    return scope.host().readDrawingStream(written);
+  }
+
+  DxfEngineScope scope;
+};
+
+struct Release {
+  OdDb::SaveType format;
+  OdDb::DwgVersion version;
+};
+
+// DWG and DXF of the releases that file narrow text, and 2007, which files UTF-16 and UTF-8.
+const Release kReleases[] = {
+    {OdDb::kDwg, OdDb::kAC1009}, {OdDb::kDwg, OdDb::kAC1012},  {OdDb::kDwg, OdDb::kAC1014},
+    {OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018b}, {OdDb::kDwg, OdDb::kAC1021},
+    {OdDb::kDxf, OdDb::kAC1009}, {OdDb::kDxf, OdDb::kAC1012},  {OdDb::kDxf, OdDb::kAC1014},
+    {OdDb::kDxf, OdDb::kAC1015}, {OdDb::kDxf, OdDb::kAC1018b}, {OdDb::kDxf, OdDb::kAC1021}};
+
+// The system's code page is Chinese here: a Western drawing's save must not borrow it.
+TEST_F(ChineseTextSave, EveryNarrowTextComesBackAsItWas) {
+  for (const OdCodePageIndex codePage : {CP_ANSI_1252, CP_ANSI_936}) {
+    const OdDbDatabasePtr database = makeDrawing(codePage);
+    const std::set<std::string> all = {"attrib", "block", "cell", "layer", "mtext", "text"};
+    ASSERT_EQ(kindsHoldingProbe(database), all);
+    for (const Release& release : kReleases) {
+      SCOPED_TRACE(::testing::Message()
+                   << "code page " << int(codePage) << ", "
+                   << (release.format == OdDb::kDwg ? "DWG " : "DXF ") << int(release.version));
+      OdDbDatabasePtr back;
+      ASSERT_EQ(errorCodeOf([&] { back = saveAndRead(database, release.format, release.version); }),
+                eOk);
+      EXPECT_EQ(back->getDWGCODEPAGE(), codePage);
+      // Names of R12 and of DXF up to R14 keep letters and digits of the code page alone (the
+      // others become "_"; DWG R13 and R14 keep the whole names beside them). R12 has no MText
+      // and no table, which the save explodes into texts, and DXF up to R14 files a table as its
+      // block.
+      std::set<std::string> expected = all;
+      if (release.version == OdDb::kAC1009 ||
+          (release.format == OdDb::kDxf && release.version <= OdDb::kAC1014)) {
+        expected.erase("block");
+        expected.erase("layer");
+      }
+      if (release.version == OdDb::kAC1009)
+        expected.erase("mtext");
+      if (release.version == OdDb::kAC1009 ||
+          (release.format == OdDb::kDxf && release.version <= OdDb::kAC1014))
+        expected.erase("cell");
+      EXPECT_EQ(kindsHoldingProbe(back), expected);
+    }
+  }
+}
+
+// A Western corpus drawing (code page ANSI_1252) edited: a table cell and an MText take the
+// probe. Read back, the MText, the cell, the table content's value and the table block's MText
+// hold it.
+TEST_F(ChineseTextSave, CorpusTableAndMTextOfAWesternDrawing) {
+  OdDbDatabasePtr database;
+  ASSERT_EQ(errorCodeOf([&] {
+              database = scope.host().readDrawingStream(corpusStream("libredwg/2000/TS1.dwg"));
+            }),
+            eOk);
+  ASSERT_EQ(database->getDWGCODEPAGE(), CP_ANSI_1252);
+  OdDbHandle tableHandle, mtextHandle;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+    OdDbEntityPtr entity;
+    ASSERT_EQ(errorCodeOf([&] { entity = it->entity(OdDb::kForWrite); }), eOk);
+    if (const OdDbTablePtr table = OdDbTable::cast(entity); !table.isNull() && !tableHandle) {
+      table->setTextString(1, 0, kProbe);
+      tableHandle = table->objectId().getHandle();
+    } else if (const OdDbMTextPtr mtext = OdDbMText::cast(entity);
+               !mtext.isNull() && !mtextHandle) {
+      mtext->setContents(kProbe);
+      mtextHandle = mtext->objectId().getHandle();
+    }
+  }
+  ASSERT_TRUE(tableHandle && mtextHandle);
+  for (const Release& release : kReleases) {
+    if (release.version < OdDb::kAC1014 || release.version > OdDb::kAC1018b)
+      continue;
+    SCOPED_TRACE(::testing::Message()
+                 << (release.format == OdDb::kDwg ? "DWG " : "DXF ") << int(release.version));
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = saveAndRead(database, release.format, release.version); }),
+              eOk);
+    const OdDbMTextPtr mtext =
+        OdDbMText::cast(back->getObjectIdByHandle(mtextHandle).openObjectOrNull());
+    ASSERT_FALSE(mtext.isNull());
+    EXPECT_TRUE(mtext->contents() == kProbe);
+    // The table block's MText, and the MText edited.
+    EXPECT_EQ(drawingTexts(back).count("mtext"), drawingTexts(database).count("mtext"));
+    EXPECT_EQ(kindsHoldingProbe(back).count("mtext"), 1u);
+    std::size_t probes = 0;
+    for (const auto& [kind, text] : drawingTexts(back))
+      probes += kind == "mtext" && text == kProbe;
+    EXPECT_EQ(probes, 2u);
+    if (release.format == OdDb::kDxf && release.version == OdDb::kAC1014)
+      continue; // no table in DXF R14
+    const OdDbTablePtr table =
+        OdDbTable::cast(back->getObjectIdByHandle(tableHandle).openObjectOrNull());
+    ASSERT_FALSE(table.isNull());
+    EXPECT_TRUE(table->textString(1, 0) == kProbe);
+    OdString value;
+    EXPECT_TRUE(odTestTableContent(table)->getValue(1, 0).getString(value));
+    EXPECT_TRUE(value == kProbe);
+  }
+}
+
+} // namespace

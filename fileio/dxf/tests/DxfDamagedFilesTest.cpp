@@ -1,0 +1,231 @@
+// Damaged copies of corpus DXF files made by the tests: a dictionary that is its owner's entry,
+// a multiline attribute whose record names a missing object, a handle replaced by a long text.
+
+#include "fileio/dwg/tests/DwgDamageSupport.h"
+#include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbIdMapping.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
+#include "database/entities/text/OdDbText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dxf_test;
+
+// The corpus file with value line `line` (1-based) replaced.
+std::string withLine(const std::string& relative, std::size_t line, const std::string& value) {
+  const std::string text = readText(corpusPath(relative));
+  std::size_t start = 0;
+  for (std::size_t i = 1; i < line; ++i)
+    start = text.find('\n', start) + 1;
+  std::size_t end = text.find('\n', start);
+  if (end > start && text[end - 1] == '\r')
+    --end;
+  return text.substr(0, start) + value + text.substr(end);
+}
+
+std::string streamBytes(OdStreamBuf* stream) {
+  return streamText(stream);
+}
+
+OdDbDictionaryPtr dictionaryOf(OdDbDatabase* database, OdUInt64 handle) {
+  return OdDbDictionary::cast(database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull());
+}
+
+// Dictionary 17's entry "Standard" names C, the named-objects dictionary that owns 17: the read,
+// saves to DXF and to DWG, the read of that DWG, a second save and a clone of 17 each walk the
+// cycle once; the recover's audit breaks it by removing the entry that closes it.
+TEST(DxfDamagedFiles, DictionaryCycleIsWalkedOnceAndBrokenByTheAudit) {
+  DxfEngineScope scope;
+  const std::string damaged = withLine("libredwg/2000/entities-2d.dxf", 2540, "C");
+  ASSERT_NE(damaged, readText(corpusPath("libredwg/2000/entities-2d.dxf")));
+  const OdDbDatabasePtr database = loadDxf(scope.host(), damaged);
+  ASSERT_FALSE(dictionaryOf(database.get(), 0x17).isNull());
+  EXPECT_EQ(dictionaryOf(database.get(), 0x17)->getEntryId(OdString(u"Standard")).getHandle(),
+            OdDbHandle(0xC));
+
+  const OdStreamBufPtr dxf = memoryStream(std::string());
+  database->writeDrawing(dxf.get(), OdDb::kDxf, OdDb::kAC1015);
+  const OdStreamBufPtr dwg = memoryStream(std::string());
+  database->writeDrawing(dwg.get(), OdDb::kDwg, OdDb::kAC1014);
+  const OdDbDatabasePtr fromDwg =
+      scope.host().readDrawingStream(memoryStream(streamBytes(dwg.get())), false, false);
+  const OdStreamBufPtr again = memoryStream(std::string());
+  fromDwg->writeDrawing(again.get(), OdDb::kDwg, OdDb::kAC1014);
+  EXPECT_GT(again->length(), 0u);
+
+  OdDbObjectIdArray ids;
+  ids.append(database->getObjectIdByHandle(OdDbHandle(0x17)));
+  const OdDbIdMappingPtr map = OdDbIdMapping::createObject();
+  database->deepCloneObjects(ids, database->getNamedObjectsDictionaryId(), *map);
+
+  RecordingAuditInfo audit;
+  const OdDbDatabasePtr recovered = loadDxf(scope.host(), damaged, &audit);
+  const auto broken = std::find_if(audit.m_reports.begin(), audit.m_reports.end(), [](auto& r) {
+    return narrow(r.what) == "Breaking circular reference from \"(17)\" to \"(C)\"";
+  });
+  EXPECT_NE(broken, audit.m_reports.end());
+  EXPECT_FALSE(dictionaryOf(recovered.get(), 0x17)->hasEntryNamed(OdString(u"Standard")));
+  EXPECT_FALSE(dictionaryOf(recovered.get(), 0xC).isNull());
+}
+
+// The multiline record of attribute definition 796 names an object the file lacks: the
+// definition stays single-line, and the read says so.
+TEST(DxfDamagedFiles, MissingMultilineRecordLeavesTheAttributeSingleLine) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr whole =
+      loadDxf(scope.host(), readText(corpusPath("acadsharp/sample_AC1018_ascii.dxf")));
+  const auto definition = [](OdDbDatabase* database) {
+    return OdDbAttributeDefinition::cast(
+        database->getObjectIdByHandle(OdDbHandle(0x796)).openObjectOrNull());
+  };
+  ASSERT_FALSE(definition(whole.get()).isNull());
+  EXPECT_TRUE(definition(whole.get())->hasMText());
+
+  const std::string damaged = withLine("acadsharp/sample_AC1018_ascii.dxf", 35882, "FFFFF");
+  scope.host().m_texts.clear();
+  const OdDbDatabasePtr database = loadDxf(scope.host(), damaged);
+  ASSERT_FALSE(definition(database.get()).isNull());
+  EXPECT_FALSE(definition(database.get())->hasMText());
+  EXPECT_TRUE(std::any_of(
+      scope.host().m_texts.begin(), scope.host().m_texts.end(), [](const OdString& text) {
+        return narrow(text).find("AcDbAttributeDefinition(796)") != std::string::npos &&
+               narrow(text).find("ACAD_MLATT") != std::string::npos;
+      }));
+
+  RecordingAuditInfo audit;
+  const OdDbDatabasePtr recovered = loadDxf(scope.host(), damaged, &audit);
+  EXPECT_FALSE(definition(recovered.get())->hasMText());
+  EXPECT_TRUE(std::any_of(audit.m_reports.begin(), audit.m_reports.end(), [](auto& report) {
+    return narrow(report.what) == "Unable to open entry object ACAD_MLATT";
+  }));
+}
+
+// An extension-dictionary handle replaced by 300,000 characters (a LEADER's in Leader.dxf, the
+// table style 87's in TS1.dxf): the reader drops the value and says so with its line.
+TEST(DxfDamagedFiles, DroppedValuesAreWarnedWithTheirLines) {
+  DxfEngineScope scope;
+  struct Row {
+    const char* file;
+    std::size_t line;
+  };
+  for (const Row& row :
+       {Row{"libredwg/2000/Leader.dxf", 2276}, Row{"libredwg/2000/TS1.dxf", 33116}}) {
+    SCOPED_TRACE(row.file);
+    scope.host().m_texts.clear();
+    loadDxf(scope.host(), readText(corpusPath(row.file)));
+    EXPECT_FALSE(std::any_of(
+        scope.host().m_texts.begin(), scope.host().m_texts.end(),
+        [](const OdString& text) { return narrow(text).find(" holds \"") != std::string::npos; }));
+    scope.host().m_texts.clear();
+    loadDxf(scope.host(), withLine(row.file, row.line, std::string(300000, 'x')));
+    const std::string expected = "line " + std::to_string(row.line) + ": group 360 holds \"" +
+                                 std::string(40, 'x') + "...\", no handle: dropped";
+    EXPECT_TRUE(std::any_of(scope.host().m_texts.begin(), scope.host().m_texts.end(),
+                            [&](const OdString& text) { return narrow(text) == expected; }))
+        << expected;
+  }
+}
+
+// The first INSERT of r2.6/entities.dxf given 30000 rows and columns, 1 and 2 apart: its extents
+// come from its corners, and a draw places a bounded number of copies (and the array's outline)
+// and stops when the regeneration is aborted.
+TEST(DxfDamagedFiles, HugeArrayIsMeasuredAndDrawnWithinABound) {
+  DxfEngineScope scope;
+  std::string text = readText(corpusPath("libredwg/r2.6/entities.dxf"));
+  const std::size_t insert = text.find("\nINSERT");
+  ASSERT_NE(insert, std::string::npos);
+  const std::size_t next = text.find("\n  0", insert + 1);
+  text.insert(next + 1, " 70\r\n30000\r\n 71\r\n30000\r\n 44\r\n1.0\r\n 45\r\n2.0\r\n");
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  OdDbMInsertBlockPtr array;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && array.isNull(); it->step())
+    array = OdDbMInsertBlock::cast(it->objectId().openObjectOrNull());
+  ASSERT_FALSE(array.isNull());
+  ASSERT_EQ(array->rows(), 30000);
+  ASSERT_EQ(array->columns(), 30000);
+
+  // The extents: those of one copy moved to the four corners, together.
+  OdGeExtents3d extents;
+  ASSERT_EQ(array->getGeomExtents(extents), eOk);
+  const OdDbMInsertBlockPtr one = OdDbMInsertBlock::cast(array->cloneObject());
+  one->setRows(1);
+  one->setColumns(1);
+  OdGeExtents3d corners;
+  for (const int row : {0, 29999}) {
+    for (const int column : {0, 29999}) {
+      OdGeVector3d offset(column * 1.0 / array->scaleFactors().sx,
+                          row * 2.0 / array->scaleFactors().sy, 0.0);
+      offset.transformBy(array->blockTransform());
+      const OdDbMInsertBlockPtr copy = OdDbMInsertBlock::cast(one->cloneObject());
+      copy->transformBy(OdGeMatrix3d::translation(offset));
+      OdGeExtents3d part;
+      ASSERT_EQ(copy->getGeomExtents(part), eOk);
+      corners.addExt(part);
+    }
+  }
+  EXPECT_TRUE(extents.minPoint().isEqualTo(corners.minPoint(), OdGeTol(1e-6)));
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(corners.maxPoint(), OdGeTol(1e-6)));
+
+  // A draw: at most about 65,536 copies of the block (each draws a few entities), with the
+  // outline; an abort after 100 checks stops it there.
+  const auto draws = [](const OdTestGiRecorder& recorder) {
+    return std::count(recorder.primitives().begin(), recorder.primitives().end(), "draw");
+  };
+  {
+    OdTestGiRecorder recorder(database.get());
+    recorder.draw(array.get());
+    EXPECT_GT(draws(recorder), 60000);
+    EXPECT_LT(draws(recorder), 10 * 70000);
+    // The outline comes before the copies.
+    const auto& primitives = recorder.primitives();
+    const auto first = std::find(primitives.begin(), primitives.end(), "draw");
+    EXPECT_NE(std::find(primitives.begin(), first, "polyline(5)"), first);
+  }
+  OdTestGiRecorder aborted(database.get());
+  aborted.m_abortAfter = 100;
+  aborted.draw(array.get());
+  EXPECT_LT(draws(aborted), 10 * 110);
+}
+
+// The converter on example_r13 with two bytes of an object's handle changed (its record's CRC
+// made right): it reads the drawing, naming the object, and writes and verifies what it kept.
+TEST(DxfDamagedFiles, ConverterReadsADamagedR13Drawing) {
+  std::vector<OdUInt8> bytes = dwg_test::readBytes(corpusPath("libredwg/example_r13.dwg"));
+  dwg_test::patchR15Object(bytes, 0x1F93, 2, {0x80, 0x80});
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("lumdex-damaged-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       std::to_string(reinterpret_cast<std::uintptr_t>(&bytes)));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path input = folder / "damaged_r13.dwg";
+  const std::filesystem::path output = folder / "converted.dwg";
+  std::ofstream(input, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
+                              output.string() + "' --release 2000 --verify 2>&1";
+  std::string printed;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe))
+    printed += buffer;
+  EXPECT_EQ(::pclose(pipe), 0) << printed;
+  EXPECT_NE(printed.find("release: AC1015"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("(1F93)"), std::string::npos) << printed;
+  EXPECT_TRUE(std::filesystem::exists(output));
+  std::filesystem::remove_all(folder);
+}
+
+} // namespace
