@@ -168,15 +168,20 @@ constexpr const char* kFrustumTemplate =
 constexpr double kRegionRangeTolerance = 1e-12;
 constexpr int kRegionSamples = 16;
 
+// A number as "%.17lg" writes it, through the engine's formatter.
+std::string numberText(double value) {
+  OdAnsiString text;
+  text.formatPrintf("%.17lg", value);
+  return std::string(text.chars(), static_cast<std::size_t>(text.length()));
+}
+
 // The template with each "%s" replaced, in order, by the next number as "%.17lg" writes it.
 std::string fillTemplate(const char* text, std::initializer_list<double> numbers) {
   std::string filled;
   auto next = numbers.begin();
   for (const char* at = text; *at != '\0'; ++at) {
     if (at[0] == '%' && at[1] == 's' && next != numbers.end()) {
-      OdAnsiString number;
-      number.formatPrintf("%.17lg", *next++);
-      filled.append(number.chars(), static_cast<std::size_t>(number.length()));
+      filled += numberText(*next++);
       ++at;
     } else {
       filled.push_back(*at);
@@ -264,11 +269,7 @@ std::string polyhedronText(const char* information, const std::vector<OdGePoint3
   const int pointBase = curveBase + edgeCount;
   const int records = pointBase + pointCount;
 
-  const auto number = [](double value) {
-    OdAnsiString text;
-    text.formatPrintf("%.17lg", value);
-    return std::string(text.chars(), static_cast<std::size_t>(text.length()));
-  };
+  const auto number = numberText;
   const auto ref = [](int index) { return "$" + std::to_string(index); };
   const auto triple = [&](double x, double y, double z) {
     return number(x) + " " + number(y) + " " + number(z);
