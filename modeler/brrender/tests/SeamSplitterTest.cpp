@@ -293,4 +293,21 @@ TEST(SeamSplitter, SeamClassesAndProperTriangles) {
   EXPECT_FALSE(wrTriangleIsProper({0.0, 0.0}, {1e-3, 0.0}, {0.0, 1e-3}, tol));
 }
 
+TEST(SeamSplitter, InconsistentCrossingsEndTheAssembly) {
+  // Crossing data that cannot be walked into closed loops answers false instead of cycling.
+  wrCylinder surface(new OdGeCylinder(1.0, kOrigin, kZ, kX, OdGeInterval(0.0, 2.0), -kPi, kPi));
+  wrNodePool nodes;
+  wrEdgePool edges;
+  wrMeshVertices vertices;
+  OdArray<wrLoop> loops;
+  loops.append(circle(nodes, 0.0, true));
+  loops.append(circle(nodes, 2.0, false));
+  wrSeamSplitter splitter(surface, vertices, &edges, nodes);
+  splitter.findCrossings(loops);
+  splitter.normaliseSides();
+  splitter.side(wrSeamSplitter::kVHighSide).flipFrom(0);
+  EXPECT_FALSE(splitter.sidesAgree(false, true));
+  EXPECT_FALSE(splitter.assembleLoops(loops, true));
+}
+
 } // namespace
