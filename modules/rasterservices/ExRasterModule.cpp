@@ -457,7 +457,8 @@ bool pngChunksFit(OdStreamBuf* stream, OdUInt64 start) {
 // Whether the picture of the format at `start` may be decoded: a PNG whose chunks fit the stream,
 // and a picture whose header asks for no more pixel bytes than the module reads (one whose
 // header its decoder cannot read alone passes). The stream is back at `start` afterwards.
-bool decodable(FREE_IMAGE_FORMAT format, OdStreamBuf* stream, OdUInt64 start, IoHandle& handle) {
+bool decodable(FREE_IMAGE_FORMAT format, OdStreamBuf* stream, OdUInt64 start,
+               ExRasterIoHandle& handle) {
   bool fits = format != FIF_PNG || pngChunksFit(stream, start);
   stream->seek(OdInt64(start), 0);
   if (fits && FreeImage_FIFSupportsNoPixels(format)) {
