@@ -13,6 +13,7 @@
 #include "geometry/surfaces/OdGeSurface.h"
 #include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGeTol.h"
+#include "runtime/objects/OdError.h"
 
 #include <cmath>
 #include <memory>
@@ -132,6 +133,18 @@ void wrEdgeCache::addEdge(const OdBrEdge& edge, bool nurbs) {
 }
 
 // Edge queries
+
+OdArray<OdGePoint3d>& wrEdgeCache::currentPoints() {
+  if (m_current < 0 || OdUInt32(m_current) >= m_entries.length())
+    throw OdError_InvalidIndex();
+  return m_entries[OdUInt32(m_current)].points;
+}
+
+OdArray<double>& wrEdgeCache::currentParams() {
+  if (m_current < 0 || OdUInt32(m_current) >= m_entries.length())
+    throw OdError_InvalidIndex();
+  return m_entries[OdUInt32(m_current)].params;
+}
 
 OdInt32 wrCountEdgeLoops(const OdBrEdge& edge) {
   OdBrEdgeLoopTraverser loops;

@@ -35,6 +35,10 @@ public:
 
   OdInt32 current() const { return m_current; }
   wrEdgeCacheEntry& currentEntry() { return m_entries[OdUInt32(m_current)]; }
+  // The current entry's samples and parameters; OdError_InvalidIndex when current is beyond the
+  // entries.
+  OdArray<OdGePoint3d>& currentPoints();
+  OdArray<double>& currentParams();
   const OdArray<wrEdgeCacheEntry>& entries() const { return m_entries; }
 
 private:

@@ -616,6 +616,20 @@ void wrSeamInfo::initFrom(wrSurface& wrapper) {
   simpleSurface = geSurface.type() == kNurbSurface || geSurface.type() == kPlane;
 }
 
+bool wrSeamInfo::onUSeam(const OdGePoint2d& p, double tol) const {
+  return closedU && (std::fabs(p.x - uLow) <= tol || std::fabs(p.x - uHigh) <= tol);
+}
+
+bool wrSeamInfo::onVSeam(const OdGePoint2d& p, double tol) const {
+  return closedV && (std::fabs(p.y - vLow) <= tol || std::fabs(p.y - vHigh) <= tol);
+}
+
+bool wrSeamInfo::onSeam(const OdGePoint2d& p, double tol) const {
+  if (closedU)
+    return onUSeam(p, tol);
+  return onVSeam(p, tol);
+}
+
 // wrMeshVertices
 
 OdInt32 wrMeshVertices::add(const OdGePoint3d& point) {
@@ -631,11 +645,15 @@ void wrMeshVertices::addPoints(const OdArray<OdGePoint3d>& points, OdArray<OdInt
 
 // wrCurvePeriod
 
+bool wrIsEllipticalArc(const OdGeCurve3d& curve) {
+  return curve.type() == kEllipArc3d || curve.type() == kCircArc3d;
+}
+
 bool wrCurvePeriod(const OdGeCurve3d& curve, double* period) {
   const OdGeTol tol(1e-4, 1e-4);
   double length = 0.0;
   bool closed = false;
-  if (curve.type() == kEllipArc3d) {
+  if (wrIsEllipticalArc(curve)) {
     length = kTwoPi;
     closed = true;
   } else if (curve.type() == kNurbCurve3d) {
@@ -654,7 +672,7 @@ bool wrCurvePeriod(const OdGeCurve3d& curve, double* period) {
       length = interval.length();
     }
   }
-  if (period && (closed || curve.type() == kNurbCurve3d || curve.type() == kEllipArc3d))
+  if (period && (closed || curve.type() == kNurbCurve3d || wrIsEllipticalArc(curve)))
     *period = length;
   return closed;
 }

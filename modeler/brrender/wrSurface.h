@@ -98,6 +98,23 @@ public:
   virtual bool gridFromCounts(const wrParamExtents* extents, wrParamGrid& grid,
                               const wrIsolineOptions* options);
 
+  // Isoline mode: the edge between the vertex points p0 and p1 as a parameter polyline appended
+  // to `out` (may be null), through the parameter curve when given, else by the curve's kind;
+  // the 3D samples are kept in the edge cache's current entry.
+  void mapEdge(const OdGePoint3d& p0, const OdGePoint3d& p1, bool sameSense, bool loopSense,
+               const OdGeCurve3d& curve, const OdGeCurve2d* pcurve, OdGePoint2dArray* out);
+  void mapSampledCurve(double t0, double t1, const OdGePoint2d& start, const OdGePoint2d& end,
+                       const OdGeCurve3d& curve, OdGePoint2dArray* out);
+  void mapLineSegment(double t0, double t1, const OdGePoint2d& start, const OdGePoint2d& end,
+                      const OdGeCurve3d& curve, OdGePoint2dArray* out);
+  void mapEllipticalArc(double t0, double t1, const OdGePoint2d& start, const OdGePoint2d& end,
+                        const OdGeCurve3d& curve, OdGePoint2dArray* out);
+  // Splits by bisection the pairs of `out` that jump across a seam, inserting into the samples
+  // alike, or stretches a pair along a seam or collapsed side to the whole interval. Only when
+  // the three arrays run in step.
+  void refineSeams(OdGePoint2dArray& out, OdArray<OdGePoint3d>& points, OdArray<double>& params,
+                   const OdGeCurve3d& curve);
+
   bool isolineMode() const { return m_isolineMode; }
   // The choice of the generic point inversion on NURBS surfaces: the render record's flagParamB
   // in the shaded tessellation, the isoline renderer's flag in isoline mode.
@@ -328,6 +345,11 @@ struct wrSeamInfo {
   bool simpleSurface = false;
 
   void initFrom(wrSurface& wrapper);
+  // On a seam line of a closed direction within tol.
+  bool onUSeam(const OdGePoint2d& p, double tol) const;
+  bool onVSeam(const OdGePoint2d& p, double tol) const;
+  // On a u seam when closed in u (v is then not looked at), else on a v seam.
+  bool onSeam(const OdGePoint2d& p, double tol) const;
 };
 
 // The 3D vertex list of a mesh.
@@ -338,6 +360,13 @@ public:
   // Appends the points and their new indices.
   void addPoints(const OdArray<OdGePoint3d>& points, OdArray<OdInt32>& indices);
 };
+
+// An elliptical arc, circular ones included.
+bool wrIsEllipticalArc(const OdGeCurve3d& curve);
+
+// Moves an elliptical arc's parameters by whole turns into its interval; other curves and
+// values that are not finite are left.
+void wrWrapArcParams(double& t0, double& t1, const OdGeCurve3d& curve);
 
 // Whether the 3D curve is closed, and its period (may be null): 2π for elliptical arcs whatever
 // their extent; a NURBS curve over its full range; others over their interval (tolerance 1e-4).

@@ -181,9 +181,9 @@ TEST(XDataIterator, StringsEndAtTheirFirstNul) {
     // The "B": one byte in the narrow layout, a UTF-16 unit in the wide one.
     const std::size_t unit = legacy ? 1 : 2;
     std::size_t at = 0;
-    while (at < bytes.size() && bytes[at] != 'B')
+    while (at < bytes.length() && bytes[at] != 'B')
       ++at;
-    ASSERT_LT(at + unit, bytes.size() + 1);
+    ASSERT_LE(at + unit, std::size_t(bytes.length()));
     std::memset(bytes.asArrayPtr() + at, 0, unit);
     OdXDataIteratorPtr it = oddbNewXDataReader(bytes, 0, bytes.length(), legacy);
     EXPECT_EQ(it->getCurResBuf()->getString(), OdString(u"A"));
