@@ -94,8 +94,7 @@ BOOL COptionsPage::OnInitDialog() {
   fillCombo(this, 1060, {u"蓝色主题", u"黑色经典", u"灰色主题", u"银色主题", u"Windows 7"});
   fillCombo(this, 1062, {u"二维显示驱动", u"三维显示驱动"});
   fillCombo(this, 1132,
-            {u"Show feature desciptions in Screentips",
-             u"Don't show feature desciptions in Screentips", u"Don't show Screentips"});
+            {u"在屏幕提示中显示功能说明", u"不在屏幕提示中显示功能说明", u"不显示屏幕提示"});
   fillCombo(this, 1061, {u"英文版本", u"简体中文"});
   COptionsPageBase::OnInitDialog();
   if (auto* tips = static_cast<CComboBox*>(GetDlgItem(1132)))

@@ -44,20 +44,6 @@ profile() {
   export HOME=$home XDG_CONFIG_HOME=$home/.config
 }
 
-# A copy of a DXF file whose active viewport shows the given centre and height:
-#   zoomed_copy <source> <copy> <centre x> <centre y> <height>
-zoomed_copy() {
-  awk -v cx="$3" -v cy="$4" -v h="$5" '
-    { sub(/\r$/, "") }
-    NR % 2 == 1 { code = $0; print; next }
-    code ~ /^ *0$/ { active = 0; table = ($0 == "VPORT") }
-    table && code ~ /^ *2$/ && $0 == "*Active" { active = 1 }
-    active && code ~ /^ *12$/ && !done12 { $0 = cx; done12 = 1 }
-    active && code ~ /^ *22$/ && !done22 { $0 = cy; done22 = 1 }
-    active && code ~ /^ *40$/ && !done40 { $0 = h; done40 = 1 }
-    { print }' "$1" >"$2"
-}
-
 # The active viewport of a DXF file: centre x, centre y, height and width / height.
 active_view() {
   awk '

@@ -6,8 +6,8 @@
 # order and a click on a tab makes it active; the next-file command loads the next drawing of
 # the browser's folder into the same window, and QUIT then ends the program cleanly; a layer
 # switched off and on in the layer manager leaves and comes back to the screen; the pictures of a
-# drawing's images show when their file is beside it; an unknown display device gives message 363
-# and the program keeps running until QUIT.
+# drawing's images show inside their clip polygons when their file is beside it; an unknown
+# display device gives message 363 and the program keeps running until QUIT.
 #   DrawingViewE2E.sh <lumdex-viewer> <lumdex_e2e_check> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -214,14 +214,21 @@ quit_running "$work/layers.map"
 
 # Pictures: a copy of Leader.dxf, whose five clipped images show "your name.jpeg", with that
 # file beside it (left half red, right half blue) shows red and blue after ZOOM A; without the
-# file it shows neither.
-pictures() { # name, whether the picture file is there
-  local home=$work/$1
+# file it shows neither. A file of another pixel size fills the same frames under the same clip
+# polygons: zoomed into image 2's frame below its clip polygon the view shows no picture, and
+# zoomed into the polygon only blue.
+pictures() { # name, picture size or "none", then the view's centre x, y and height (or ZOOM A)
+  local home=$work/$1 size=$2
   profile "$1" WinGDI.txv
   mkdir -p "$home/drawing"
-  cp "$corpus/libredwg/2000/Leader.dxf" "$home/drawing/Leader.dxf"
-  if [[ $2 == yes ]]; then
-    convert -size 150x168 xc:red -size 150x168 xc:blue +append -quality 100 \
+  if (($# > 2)); then
+    zoomed_copy "$corpus/libredwg/2000/Leader.dxf" "$home/drawing/Leader.dxf" "$3" "$4" "$5"
+  else
+    cp "$corpus/libredwg/2000/Leader.dxf" "$home/drawing/Leader.dxf"
+  fi
+  if [[ $size != none ]]; then
+    local half=$((${size%x*} / 2))x${size#*x}
+    convert -size "$half" xc:red -size "$half" xc:blue +append -quality 100 \
       "$home/drawing/your name.jpeg"
   fi
   LUMDEX_UI_MAP="$work/$1.map" "$viewer" "$home/drawing/Leader.dxf" 2>"$work/$1.err" &
@@ -230,13 +237,15 @@ pictures() { # name, whether the picture file is there
   wait_for "[[ -s '$map' ]] && grep -q '^layouttab\.Model' '$map'"
   sleep 2.5
   focus "$running"
-  local top right bottom
-  read -r _ top right bottom < <(place prompt "$map")
-  xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
-  xdotool type --delay 30 Z
-  xdotool key Return
-  xdotool type --delay 30 A
-  xdotool key Return
+  if (($# <= 2)); then
+    local top right bottom
+    read -r _ top right bottom < <(place prompt "$map")
+    xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+    xdotool type --delay 30 Z
+    xdotool key Return
+    xdotool type --delay 30 A
+    xdotool key Return
+  fi
   read -r vleft vtop vright vbottom < <(place view "$map")
   view_shot "$1"
   # The clean end is checked above; here it would only add the leak check's time.
@@ -249,16 +258,21 @@ share() { # the part of a picture's pixels near a pure colour
     -fill black +opaque white \
     -format "%[fx:mean]" info:
 }
-pictures pictures yes
-red=$(share "$work/pictures.png" red)
-blue=$(share "$work/pictures.png" blue)
-awk -v r="$red" -v b="$blue" 'BEGIN { exit !(r >= 0.01 && b >= 0.01) }' ||
-  fail "the pictures show $red red and $blue blue"
-pictures no-pictures no
-red=$(share "$work/no-pictures.png" red)
-blue=$(share "$work/no-pictures.png" blue)
-awk -v r="$red" -v b="$blue" 'BEGIN { exit !(r < 0.001 && b < 0.001) }' ||
-  fail "without the picture file the view shows $red red and $blue blue"
+shares() { # the shares of red and blue in a picture, checked by an awk condition on r and b
+  local red blue
+  red=$(share "$work/$1.png" red)
+  blue=$(share "$work/$1.png" blue)
+  awk -v r="$red" -v b="$blue" "BEGIN { exit !($2) }" ||
+    fail "$1: the view shows $red red and $blue blue"
+}
+pictures pictures 300x168
+shares pictures "r >= 0.01 && b >= 0.01"
+pictures no-pictures none
+shares no-pictures "r < 0.001 && b < 0.001"
+pictures outside-clip 120x64 18.5 1.6 0.6
+shares outside-clip "r < 0.001 && b < 0.001"
+pictures inside-clip 120x64 23.0 4.2 0.6
+shares inside-clip "r < 0.001 && b > 0.9"
 
 # An unknown display device: message 363, a window without graphics, QUIT ends the program.
 for device in NoSuch.txv WinDirectX.txv; do

@@ -5,7 +5,7 @@
 # too. A second start hands its file to the running copy and ends, also after a copy started with
 # "-exit" beside it ended, and at once for a damaged file; after the running copy is killed a new
 # start comes up; "-exit" ends after start-up; a file of an unknown kind goes to the desktop's
-# "open".
+# "open"; the options sheet reads its tip styles in Chinese.
 # The update host on the loopback brings bulletins and the two desktop alerts.
 #   ViewerE2E.sh <lumdex-viewer> <lumdex_e2e_check> <sample.dwg> <second.dwg> <work folder>
 #                <lumdex_e2e_update_server>
@@ -204,6 +204,34 @@ wait "$server" || true
 if grep -q 'bin/sh' "$work/shell.record"; then
   fail "a file: link was opened"
 fi
+
+# The options sheet, typed OPTIONS: its tip style box (right of "提示风格:") reads its first
+# entry in Chinese.
+LUMDEX_UI_MAP="$work/options.map" env -u LUMDEX_RESPONDER "$viewer" "$sample" \
+  2>"$work/options.err" &
+options=$!
+wait_for '[[ -s $work/options.map ]] && grep -q "^prompt" "$work/options.map"'
+sleep 2.5
+for window in $(xdotool search --pid "$options" --name "^Tuvexa"); do
+  xdotool windowfocus --sync "$window" || true
+done
+read -r _ top right bottom < <(place prompt "$work/options.map")
+xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+xdotool type --delay 30 OPTIONS
+xdotool key Return
+options_sheet() { # the visible window named "选项" of the program, if any
+  local window
+  for window in $(xdotool search --pid "$options" --onlyvisible --name .); do
+    [[ $(xdotool getwindowname "$window") == 选项 ]] && echo "$window" && return 0
+  done
+  return 1
+}
+wait_for 'sheet=$(options_sheet)'
+wait_settled
+eval "$(xdotool getwindowgeometry --shell "$sheet")"
+expect_text options-tips "在屏幕提示中显示功能说明" 1 $((X + 266)) $((Y + 247)) $((X + 646)) $((Y + 273))
+kill -9 "$options"
+wait "$options" 2>/dev/null || true
 
 # A file of an unknown kind goes to the desktop and the program ends.
 : >"$work/shell.record"

@@ -99,8 +99,20 @@ void OdDbRasterImage::getVertices(OdGePoint3dArray& vertices) const {
   if (const OdDbRasterImageDefPtr definition = openDefinition(impl->m_imageDefId);
       !definition.isNull() && definition->isLoaded() && !definition->image(true).isNull() &&
       !definition->size().isEqualTo(impl->m_size)) {
-    impl->m_size = definition->size();
-    impl->setWholeImageClip();
+    // A picture of another pixel size fills the same frame: the pixel vectors and the clip
+    // boundary scale to its pixels.
+    const OdGeVector2d size = definition->size();
+    const double sx = impl->m_size.x > 0.0 ? size.x / impl->m_size.x : 1.0;
+    const double sy = impl->m_size.y > 0.0 ? size.y / impl->m_size.y : 1.0;
+    if (sx > 0.0 && sy > 0.0) {
+      impl->m_u /= sx;
+      impl->m_v /= sy;
+      for (OdGePoint2d& point : impl->m_clipBoundary)
+        point.set((point.x + 0.5) * sx - 0.5, (point.y + 0.5) * sy - 0.5);
+    }
+    impl->m_size = size;
+    if (impl->clipType() == kInvalid)
+      impl->setWholeImageClip();
   }
   OdGeMatrix3d matrix;
   getPixelToModelTransform(matrix);

@@ -685,6 +685,40 @@ TEST_F(RasterTest, RasterImageDisplayPictureFrameAndAlignment) {
   EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(15.5, 14.5, 0)));
 }
 
+// A picture file of twice the stored pixel size fills the same frame and keeps the clip polygon
+// on the same part of it.
+TEST_F(RasterTest, RasterImageDisplayPictureOfAnotherSizeKeepsFrameAndClip) {
+  const OdDbObjectId definitionId = addDefinition(sizedImage(40, 20));
+  const OdDbObjectId imageId =
+      addImage(definitionId, 1.0, OdDbRasterImage::kShow | OdDbRasterImage::kClip);
+  {
+    const OdDbRasterImagePtr image = openImage(imageId, OdDb::kForWrite);
+    image->setClipBoundary(points2d({{4.5, 4.5}, {14.5, 9.5}, {4.5, 9.5}, {4.5, 4.5}}));
+  }
+  OdGePoint3dArray before;
+  openImage(imageId)->getVertices(before);
+  const OdGiRasterImagePtr larger = sizedImage(80, 40);
+  {
+    const OdDbRasterImageDefPtr definition =
+        OdDbRasterImageDef::cast(definitionId.openObjectOrThrow(OdDb::kForWrite));
+    definition->setImage(larger);
+  }
+  const OdDbRasterImagePtr image = openImage(imageId);
+  DrawRecorder recorder(drawing.database);
+  recorder.draw(image.get());
+  ASSERT_EQ(recorder.rasters.size(), 1u);
+  const RasterCall& call = recorder.rasters[0];
+  EXPECT_EQ(call.image, larger.get());
+  EXPECT_TRUE(call.u.isEqualTo(OdGeVector3d(0.5, 0, 0)));
+  EXPECT_TRUE(call.v.isEqualTo(OdGeVector3d(0, 0.5, 0)));
+  EXPECT_EQ(call.boundary,
+            (std::vector<OdGePoint2d>{{9.5, 9.5}, {29.5, 19.5}, {9.5, 19.5}, {9.5, 9.5}}));
+  ASSERT_EQ(recorder.polylines.size(), 1u);
+  ASSERT_EQ(recorder.polylines[0].size(), std::size_t(before.length()));
+  for (std::size_t i = 0; i < std::size_t(before.length()); ++i)
+    EXPECT_TRUE(recorder.polylines[0][i].isEqualTo(before[unsigned(i)])) << i;
+}
+
 TEST_F(RasterTest, RasterImageDisplayFileNameWithoutPicture) {
   struct Fonts {
     Fonts() { odInitFontModule(); }

@@ -126,10 +126,10 @@ ImageCheck checkImage(const Picture& picture, const OdDbRasterImage* image, bool
     const OdGePoint3d p = picture.worldToDevice * vertex;
     outline.emplace_back(p.x, p.y);
   }
-  // The split between columns 149 and 150 of the picture, in device coordinates.
-  const double height = image->imageSize(true).y;
-  const OdGePoint2d splitTop = device(149.5, -0.5);
-  const OdGePoint2d splitBottom = device(149.5, height - 0.5);
+  // The split between the picture's halves, in device coordinates.
+  const OdGeVector2d size = image->imageSize(true);
+  const OdGePoint2d splitTop = device(size.x / 2 - 0.5, -0.5);
+  const OdGePoint2d splitBottom = device(size.x / 2 - 0.5, size.y - 0.5);
   // Which side of the split is left: the side of column 0.
   const OdGePoint2d left = device(0, 0);
   const auto side = [&](const OdGePoint2d& p) {
@@ -173,18 +173,19 @@ protected:
   }
   ~RasterRender() override { std::filesystem::remove_all(m_folder); }
 
-  // Leader.dxf copied into the folder, with the picture beside it when asked.
-  OdDbDatabasePtr leaderCopy(bool withPicture) {
+  // Leader.dxf copied into the folder, with the picture beside it when asked: `width` × `height`
+  // pixels, its left half red and its right half blue (the drawing stores 300 × 168).
+  OdDbDatabasePtr leaderCopy(bool withPicture, unsigned width = 300, unsigned height = 168) {
     const std::filesystem::path drawing = m_folder / "Leader.dxf";
     std::filesystem::copy_file(std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2000/Leader.dxf",
                                drawing, std::filesystem::copy_options::overwrite_existing);
     const std::filesystem::path picture = m_folder / "your name.jpeg";
     std::filesystem::remove(picture);
     if (withPicture) {
-      FIBITMAP* bitmap = FreeImage_Allocate(300, 168, 24);
-      for (unsigned y = 0; y < 168; ++y)
-        for (unsigned x = 0; x < 300; ++x) {
-          RGBQUAD colour = x < 150 ? RGBQUAD{0, 0, 255, 0} : RGBQUAD{255, 0, 0, 0};
+      FIBITMAP* bitmap = FreeImage_Allocate(int(width), int(height), 24);
+      for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+          RGBQUAD colour = x < width / 2 ? RGBQUAD{0, 0, 255, 0} : RGBQUAD{255, 0, 0, 0};
           FreeImage_SetPixelColor(bitmap, x, y, &colour);
         }
       EXPECT_TRUE(FreeImage_Save(FIF_JPEG, bitmap, picture.string().c_str(), JPEG_QUALITYSUPERB));
@@ -212,24 +213,79 @@ protected:
 
 } // namespace
 
+// The clip outlines of images in world coordinates, from their stored boundaries.
+std::vector<std::vector<OdGePoint3d>> clipOutlines(const std::vector<OdDbRasterImagePtr>& images) {
+  std::vector<std::vector<OdGePoint3d>> outlines;
+  for (const OdDbRasterImagePtr& image : images) {
+    OdGeMatrix3d pixelToModel;
+    image->getPixelToModelTransform(pixelToModel);
+    const OdGePoint2dArray boundary = image->clipBoundary();
+    std::vector<OdGePoint2d> corners(boundary.begin(), boundary.end());
+    if (corners.size() == 2)
+      corners = {
+          corners[0], {corners[0].x, corners[1].y}, corners[1], {corners[1].x, corners[0].y}};
+    std::vector<OdGePoint3d>& outline = outlines.emplace_back();
+    for (const OdGePoint2d& corner : corners)
+      outline.push_back(pixelToModel * OdGePoint3d(corner.x, corner.y, 0));
+  }
+  return outlines;
+}
+
+// Red or blue pixels more than 3 pixels outside every clip outline.
+int colouredOutsideTheClips(const Picture& picture,
+                            const std::vector<std::vector<OdGePoint3d>>& clips) {
+  std::vector<Polygon> outlines;
+  for (const std::vector<OdGePoint3d>& clip : clips) {
+    Polygon& outline = outlines.emplace_back();
+    for (const OdGePoint3d& vertex : clip) {
+      const OdGePoint3d p = picture.worldToDevice * vertex;
+      outline.emplace_back(p.x, p.y);
+    }
+  }
+  int coloured = 0;
+  for (OdUInt32 y = 0; y < picture.image.height; ++y) {
+    for (OdUInt32 x = 0; x < picture.image.width; ++x) {
+      const OdUInt32 pixel = picture.image.pixel(x, y);
+      if (!isRed(pixel) && !isBlue(pixel))
+        continue;
+      const OdGePoint2d centre(x + 0.5, y + 0.5);
+      coloured += std::none_of(outlines.begin(), outlines.end(), [&](const Polygon& outline) {
+        double distance = 0.0;
+        return inside(outline, centre, distance) || distance < 3.0;
+      });
+    }
+  }
+  return coloured;
+}
+
+// The picture file as stored (300 × 168), of another pixel size, and missing: inside the clip
+// polygons its pixels where they are placed, outside them none.
 TEST_F(RasterRender, ClippedPicturesOfTheCorpusShowTheirFile) {
+  struct Row {
+    bool withPicture;
+    unsigned width;
+    unsigned height;
+  };
   for (const bool cached : {false, true})
-    for (const bool withPicture : {true, false}) {
-      SCOPED_TRACE(withPicture ? "with the picture" : "without the picture");
+    for (const Row row : {Row{true, 300, 168}, Row{true, 120, 64}, Row{false, 300, 168}}) {
+      SCOPED_TRACE(row.withPicture ? "with the picture" : "without the picture");
+      SCOPED_TRACE(row.width);
       SCOPED_TRACE(cached ? "in a graphics model" : "drawn directly");
-      const OdDbDatabasePtr database = leaderCopy(withPicture);
+      const OdDbDatabasePtr database = leaderCopy(row.withPicture, row.width, row.height);
       ASSERT_FALSE(database.isNull());
+      const std::vector<std::vector<OdGePoint3d>> clips = clipOutlines(imagesOf(database.get()));
       const Picture picture = render(database.get(), nullptr, 0.0, cached);
       const std::vector<OdDbRasterImagePtr> images = imagesOf(database.get());
       ASSERT_EQ(images.size(), 5u);
       for (std::size_t i = 0; i < images.size(); ++i) {
         SCOPED_TRACE(i);
-        const ImageCheck check = checkImage(picture, images[i].get(), withPicture);
+        const ImageCheck check = checkImage(picture, images[i].get(), row.withPicture);
         EXPECT_GT(check.checked, 20);
         EXPECT_EQ(check.wrong, 0);
-        if (withPicture)
+        if (row.withPicture)
           EXPECT_GT(check.red + check.blue, 0);
       }
+      EXPECT_EQ(colouredOutsideTheClips(picture, clips), 0);
     }
 }
 
