@@ -77,6 +77,7 @@
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/entities/raster/OdDbWipeoutVariables.h"
+#include "database/entities/render/OdDbLight.h"
 #include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/entities/solids/OdModelerGeometry.h"
 #include "database/entities/tables/OdDbField.h"
@@ -338,6 +339,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbVisualStyle::registerClass, &OdDbVisualStyle::unregisterClass},
     {&OdDbRenderSettings::registerClass, &OdDbRenderSettings::unregisterClass},
     {&OdDbSun::registerClass, &OdDbSun::unregisterClass},
+    {&OdDbLight::registerClass, &OdDbLight::unregisterClass},
     {&OdAveModule::rxInit, &OdAveModule::rxUninit},
     {&OdDbLayoutPaperPE::rxInit, &OdDbLayoutPaperPE::rxUninit},
     {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
@@ -509,6 +511,7 @@ constexpr void (*kShutDown[])() = {
     &OdAbstractViewPE::rxUninit,
     &OdDbLayoutPaperPE::rxUninit,
     &OdAveModule::rxUninit,
+    &OdDbLight::unregisterClass,
     &OdDbSun::unregisterClass,
     &OdDbRenderSettings::unregisterClass,
     &OdDbVisualStyle::unregisterClass,
