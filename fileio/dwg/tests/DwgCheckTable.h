@@ -44,6 +44,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbLayerTable",
     "AcDbLayerTableRecord",
     "AcDbLayout",
+    "AcDbLight",
     "AcDbLine",
     "AcDbLinetypeTable",
     "AcDbLinetypeTableRecord",
