@@ -1,6 +1,6 @@
 // Lights of corpus drawings: "Spotlight1" of the 2000 example read from DXF and DWG with its
 // photometric data from the file's xrecord, kept field by field through saves to later releases,
-// and left out of an R14 file while it stays in memory.
+// and left out of an R14 DXF file while it stays in memory.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
@@ -104,7 +104,7 @@ TEST_F(LightCorpus, SpotlightOfThe2000ExampleReadsWithItsPhotometricData) {
   }
 }
 
-TEST_F(LightCorpus, SavesKeepTheSpotlightAndR14LeavesItOutOfTheFileOnly) {
+TEST_F(LightCorpus, SavesKeepTheSpotlightAndR14DxfLeavesItOutOfTheFileOnly) {
   for (const char* file : {"libredwg/example_2000.dxf", "libredwg/example_2000.dwg"}) {
     SCOPED_TRACE(file);
     const OdDbDatabasePtr database = load(m_scope, corpusStream(file));
@@ -125,7 +125,8 @@ TEST_F(LightCorpus, SavesKeepTheSpotlightAndR14LeavesItOutOfTheFileOnly) {
         const OdDbDatabasePtr read = load(m_scope, memoryStream(streamText(stream)));
         ASSERT_FALSE(read.isNull());
         const OdDbLightPtr reread = lightNamed(read, u"Spotlight1");
-        if (version == OdDb::kAC1014) {
+        // R14 DXF files leave the light out; R14 DWG files keep it.
+        if (version == OdDb::kAC1014 && type == OdDb::kDxf) {
           EXPECT_TRUE(reread.isNull());
           continue;
         }
