@@ -45,6 +45,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbLayerTableRecord",
     "AcDbLayout",
     "AcDbLight",
+    "AcDbLightList",
     "AcDbLine",
     "AcDbLinetypeTable",
     "AcDbLinetypeTableRecord",
