@@ -44,8 +44,6 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbLayerTable",
     "AcDbLayerTableRecord",
     "AcDbLayout",
-    "AcDbLight",
-    "AcDbLightList",
     "AcDbLine",
     "AcDbLinetypeTable",
     "AcDbLinetypeTableRecord",

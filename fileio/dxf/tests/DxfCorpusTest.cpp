@@ -121,7 +121,6 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"LEADER", {"AcDbLeader"}},
     {"MATERIAL", {"AcDbMaterial"}},
     {"VISUALSTYLE", {"AcDbVisualStyle"}},
-    {"LIGHT", {"AcDbLight"}},
     {"DIMENSION",
      {"AcDbRotatedDimension", "AcDbAlignedDimension", "AcDb2LineAngularDimension",
       "AcDbDiametricDimension", "AcDbRadialDimension", "AcDb3PointAngularDimension",
