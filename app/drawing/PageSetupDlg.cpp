@@ -1,8 +1,8 @@
 #include "app/drawing/PageSetupDlg.h"
 
-#include "app/convert/PsTableEditorDlg.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/PageSetup.h"
+#include "app/plotstyle/PsTableEditorDlg.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
 

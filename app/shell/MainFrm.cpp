@@ -2,7 +2,7 @@
 
 #include "app/browser/LumdexDoc.h"
 #include "app/browser/LumdexView.h"
-#include "app/convert/ConvertDocs.h"
+#include "app/documents/ConvertDocs.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/LayerManagerDlg.h"
 #include "app/drawing/RibbonLayerList.h"

@@ -36,6 +36,9 @@ public:
   // One new node per point (no vertex yet), appended.
   void addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodePool& pool);
 
+  // Makes the loop continuous by moving points by whole periods (at most 65000 steps), then sets
+  // the flags: 5 or 6 around a closed direction, else by orientation with the area threshold t.
+  void unwrapPeriodic(const wrSeamInfo& seam, double tol, double t);
   // Moves closed coordinates into the rectangle by whole periods and clamps the others, then
   // snaps to the bounds and collapsed sides within tol.
   void normaliseRange(const wrSeamInfo& seam, double tol);

@@ -630,6 +630,18 @@ bool wrSeamInfo::onSeam(const OdGePoint2d& p, double tol) const {
   return onVSeam(p, tol);
 }
 
+int wrSeamInfo::classify(const OdGePoint2d& p, double tol) const {
+  constexpr double kSide = 1e-10;
+  const bool collapsed = (collapsedULow && std::fabs(p.x - uLow) <= kSide) ||
+                         (collapsedUHigh && std::fabs(p.x - uHigh) <= kSide) ||
+                         (collapsedVLow && std::fabs(p.y - vLow) <= kSide) ||
+                         (collapsedVHigh && std::fabs(p.y - vHigh) <= kSide);
+  const bool seam = onSeam(p, tol);
+  if (seam)
+    return collapsed ? 3 : 1;
+  return collapsed ? 2 : 4;
+}
+
 // wrMeshVertices
 
 OdInt32 wrMeshVertices::add(const OdGePoint3d& point) {

@@ -350,6 +350,9 @@ struct wrSeamInfo {
   bool onVSeam(const OdGePoint2d& p, double tol) const;
   // On a u seam when closed in u (v is then not looked at), else on a v seam.
   bool onSeam(const OdGePoint2d& p, double tol) const;
+  // 3 on a seam and a collapsed side (each side within 1e-10), 1 only on a seam, 2 only on a
+  // collapsed side, 4 neither.
+  int classify(const OdGePoint2d& p, double tol) const;
 };
 
 // The 3D vertex list of a mesh.

@@ -59,7 +59,6 @@ public:
   using WT_Stream_End_Action = WT_Result (*)(WT_File& file, bool& atEnd);
 
 #define WT_CLASS(Class, action) using WT_##Class##_Action = WT_Result (*)(WT_##Class&, WT_File&);
-#define WT_UNREAD_CLASS(Class, action) WT_CLASS(Class, action)
 #include "platform/dwf/W2dClasses.def"
 
   WT_File();
@@ -135,7 +134,6 @@ public:
   void set_##action##_action(WT_##Class##_Action handler) {                                        \
     m_##action##_action = handler;                                                                 \
   }
-#define WT_UNREAD_CLASS(Class, action) WT_CLASS(Class, action)
 #include "platform/dwf/W2dClasses.def"
 
 private:
@@ -157,6 +155,5 @@ private:
   WT_Stream_End_Action m_stream_end;
 
 #define WT_CLASS(Class, action) WT_##Class##_Action m_##action##_action;
-#define WT_UNREAD_CLASS(Class, action) WT_CLASS(Class, action)
 #include "platform/dwf/W2dClasses.def"
 };

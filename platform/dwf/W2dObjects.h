@@ -10,6 +10,7 @@
 #include "platform/dwf/W2dTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,14 +21,12 @@ class W2dReader;
 } // namespace lumdex::dwf
 
 #define WT_CLASS(Class, action) class WT_##Class;
-#define WT_UNREAD_CLASS(Class, action) class WT_##Class;
 #include "platform/dwf/W2dClasses.def"
 
 class WT_Object {
 public:
   enum WT_ID {
 #define WT_CLASS(Class, action) Class##_ID,
-#define WT_UNREAD_CLASS(Class, action) Class##_ID,
 #include "platform/dwf/W2dClasses.def"
   };
   enum WT_Type { Attribute, Drawable, Informational };
@@ -176,6 +175,110 @@ class WT_Filled_Ellipse : public WT_Ellipse {
 public:
   using WT_Ellipse::WT_Ellipse;
   WT_OBJECT_MEMBERS(Filled_Ellipse);
+};
+
+// Points with one colour each: a polyline, or a triangle strip whose colours blend over each
+// triangle.
+class WT_Gouraud_Point_Set : public WT_Drawable {
+public:
+  WT_Gouraud_Point_Set() = default;
+  WT_Gouraud_Point_Set(std::vector<WT_Logical_Point> points, std::vector<WT_RGBA32> colors)
+      : m_points(std::move(points)), m_colors(std::move(colors)) {}
+  int count() const { return int(m_points.size()); }
+  const WT_Logical_Point* points() const { return m_points.data(); }
+  // One colour per point.
+  const WT_RGBA32* colors() const { return m_colors.data(); }
+  WT_Logical_Box bounds(WT_File* file) const override;
+
+private:
+  std::vector<WT_Logical_Point> m_points;
+  std::vector<WT_RGBA32> m_colors;
+};
+
+class WT_Gouraud_Polyline : public WT_Gouraud_Point_Set {
+public:
+  using WT_Gouraud_Point_Set::WT_Gouraud_Point_Set;
+  WT_OBJECT_MEMBERS(Gouraud_Polyline);
+};
+
+// A triangle strip: points i, i + 1, i + 2 make triangle i.
+class WT_Gouraud_Polytriangle : public WT_Gouraud_Point_Set {
+public:
+  using WT_Gouraud_Point_Set::WT_Gouraud_Point_Set;
+  WT_OBJECT_MEMBERS(Gouraud_Polytriangle);
+};
+
+// What both image classes carry: the pixel grid, the corners it is stretched between, the
+// identifier that lets images share their pixels, an optional colour map, and the image's bytes
+// as stored (not decoded).
+class WT_Raster : public WT_Drawable {
+public:
+  std::uint16_t columns() const { return m_columns; }
+  std::uint16_t rows() const { return m_rows; }
+  const WT_Logical_Point& min_corner() const { return m_min; }
+  const WT_Logical_Point& max_corner() const { return m_max; }
+  std::int32_t identifier() const { return m_identifier; }
+  // Null for formats without a colour map.
+  const WT_Color_Map* color_map() const;
+  std::int32_t data_size() const { return std::int32_t(m_data.size()); }
+  // Null when the image has no bytes.
+  const std::uint8_t* data() const { return m_data.empty() ? nullptr : m_data.data(); }
+  WT_Logical_Box bounds(WT_File* file) const override;
+
+protected:
+  WT_Raster();
+  WT_Raster(std::uint16_t rows, std::uint16_t columns, std::int32_t format, std::int32_t identifier,
+            const WT_Color_Map* colorMap, std::vector<std::uint8_t> data, WT_Logical_Point min,
+            WT_Logical_Point max);
+  WT_Raster(const WT_Raster& other);
+  WT_Raster& operator=(const WT_Raster& other);
+  ~WT_Raster() override;
+  std::int32_t format_code() const { return m_format; }
+
+private:
+  std::uint16_t m_rows = 0;
+  std::uint16_t m_columns = 0;
+  std::int32_t m_format = 0;
+  std::int32_t m_identifier = 0;
+  std::vector<std::uint8_t> m_data;
+  WT_Logical_Point m_min;
+  WT_Logical_Point m_max;
+  std::unique_ptr<WT_Color_Map> m_colorMap;
+};
+
+class WT_Image : public WT_Raster {
+public:
+  enum WT_Image_Format {
+    Bitonal_Mapped = 2,
+    Group3X_Mapped = 3,
+    Indexed = 4,
+    Mapped = 5,
+    RGB = 6,
+    RGBA = 7,
+    JPEG = 8
+  };
+  WT_Image() = default;
+  WT_Image(std::uint16_t rows, std::uint16_t columns, WT_Image_Format format,
+           std::int32_t identifier, const WT_Color_Map* colorMap, std::vector<std::uint8_t> data,
+           WT_Logical_Point min, WT_Logical_Point max)
+      : WT_Raster(rows, columns, format, identifier, colorMap, std::move(data), min, max) {}
+  WT_Image_Format format() const { return WT_Image_Format(format_code()); }
+  // Whether the format stores a colour map.
+  static bool has_color_map(std::int32_t format);
+  WT_OBJECT_MEMBERS(Image);
+};
+
+class WT_PNG_Group4_Image : public WT_Raster {
+public:
+  enum WT_Image_Format { Group4 = 9, PNG = 12, Group4X_Mapped = 13 };
+  WT_PNG_Group4_Image() = default;
+  WT_PNG_Group4_Image(std::uint16_t rows, std::uint16_t columns, WT_Image_Format format,
+                      std::int32_t identifier, const WT_Color_Map* colorMap,
+                      std::vector<std::uint8_t> data, WT_Logical_Point min, WT_Logical_Point max)
+      : WT_Raster(rows, columns, format, identifier, colorMap, std::move(data), min, max) {}
+  WT_Image_Format format() const { return WT_Image_Format(format_code()); }
+  static bool has_color_map(std::int32_t format);
+  WT_OBJECT_MEMBERS(PNG_Group4_Image);
 };
 
 class WT_Text : public WT_Drawable {

@@ -1,5 +1,5 @@
 # Object root, smart pointers, errors and result codes, class descriptors and their slots, protocol
-# extensions and overrules.
+# extensions and overrules, and objects whose named settings are seen as a dictionary.
 list(APPEND RUNTIME_HEADERS
   objects/RxClassImpl.h
   objects/OdResult.h
@@ -16,6 +16,8 @@ list(APPEND RUNTIME_HEADERS
   objects/RxProtocolReactor.h
   objects/RxRootClasses.h
   objects/RxRootClasses.def
+  objects/OdRxDispatchImpl.h
+  objects/OdRxPropDesc.h
 )
 list(APPEND RUNTIME_SOURCES
   objects/OdResult.cpp
@@ -25,6 +27,7 @@ list(APPEND RUNTIME_SOURCES
   objects/RxOverrule.cpp
   objects/RxClassSlot.cpp
   objects/RxProtocolReactor.cpp
+  objects/OdRxDispatchImpl.cpp
 )
 list(APPEND RUNTIME_TESTS
   objects/tests/MessagesTest.cpp

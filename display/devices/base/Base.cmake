@@ -1,8 +1,6 @@
-# The shared device base: the property dictionary of devices, the Windows device part, the DIB
+# The shared device base: the device properties, the Windows device part, the DIB
 # section holder and the wide-polyline generator.
 list(APPEND GSDEVICES_HEADERS
-  base/OdRxDispatchImpl.h
-  base/OdRxPropDesc.h
   base/OdCommonDeviceProps.h
   base/ExGsBitmapDevice.h
   base/ExGsCompositeClientDevice.h
@@ -12,7 +10,6 @@ list(APPEND GSDEVICES_HEADERS
   base/OdExExtendedLineWeightStyleClient.h
 )
 list(APPEND GSDEVICES_SOURCES
-  base/OdRxDispatchImpl.cpp
   base/OdCommonDeviceProps.cpp
   base/ExGsWin32Device.cpp
   base/GsDIBSection.cpp

@@ -1,9 +1,9 @@
 #include "display/devices/base/ExGsWin32Device.h"
 
-#include "display/devices/base/OdRxPropDesc.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/WinUser.h"
 #include "platform/win32/WinHandleTable.h"
+#include "runtime/objects/OdRxPropDesc.h"
 
 #include <algorithm>
 #include <vector>

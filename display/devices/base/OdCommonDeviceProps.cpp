@@ -1,6 +1,6 @@
 #include "display/devices/base/OdCommonDeviceProps.h"
 
-#include "display/devices/base/OdRxPropDesc.h"
+#include "runtime/objects/OdRxPropDesc.h"
 #include "runtime/objects/RxObjectImpl.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // OdCommonDeviceProps: the five properties every display device has, in their fill order
 // "DoubleBufferEnabled", "DrawSelection", "DrawDragging", "BlocksCache", "EnableMultithread".
 
-#include "display/devices/base/OdRxDispatchImpl.h"
+#include "runtime/objects/OdRxDispatchImpl.h"
 
 class OdCommonDeviceProps : public OdRxDispatchImpl<OdRxDictionary> {
 public:

@@ -1,7 +1,7 @@
 #include "display/devices/gdi/ExGsGDIBitmapVectorizeDevice.h"
 
-#include "display/devices/base/OdRxPropDesc.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/OdRxPropDesc.h"
 
 #include <cstring>
 #include <utility>

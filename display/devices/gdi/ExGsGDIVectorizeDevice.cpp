@@ -1,7 +1,7 @@
 #include "display/devices/gdi/ExGsGDIVectorizeDevice.h"
 
-#include "display/devices/base/OdRxPropDesc.h"
 #include "platform/gdi/WinGdi.h"
+#include "runtime/objects/OdRxPropDesc.h"
 #include "runtime/system/OdMutex.h"
 
 #include <algorithm>

@@ -533,6 +533,62 @@ void File::rebuildLists() {
       });
 }
 
+OdInt32 File::bodyKind() const {
+  const Body* body = firstBody();
+  if (body == nullptr)
+    return 0;
+  if (body->isPlanarRegion())
+    return 3;
+  if (m_faceList.empty())
+    return 1;
+  for (std::size_t position = 1; position <= m_faceList.size(); ++position) {
+    if (faceKind(static_cast<OdInt32>(position)) == 4)
+      return 4;
+  }
+  return 2;
+}
+
+OdInt32 File::faceKind(OdInt32 position) const {
+  if (position < 1 || static_cast<std::size_t>(position) > m_faceList.size())
+    return 2;
+  const Face* face =
+      dynamic_cast<const Face*>(entityAt(m_faceList[static_cast<std::size_t>(position) - 1]));
+  if (face == nullptr)
+    return 2;
+  if (face->surfaceRecord() != nullptr && face->isDoubleSided())
+    return 4;
+  const std::size_t limit = m_entities.size();
+  OdInt32 kind = 2;
+  bool decided = false;
+  acisWalkChain(
+      face->loop(), [](Loop* loop) { return loop->next(); }, limit,
+      [&](Loop* loop) {
+        acisWalkChain(
+            loop->coedge(), [](Coedge* coedge) { return coedge->next(); }, limit,
+            [&](Coedge* coedge) {
+              if (decided)
+                return;
+              const Edge* edge = coedge->edge();
+              if (edge == nullptr) {
+                decided = true;
+                return;
+              }
+              if (!edge->isDegenerate() && edge->partnerCount() != 2) {
+                kind = 4;
+                decided = true;
+              }
+            });
+      });
+  return kind;
+}
+
+void File::setAllFacesDoubleSided(bool doubleSided) {
+  for (const OdInt32 index : m_faceList) {
+    if (Face* face = dynamic_cast<Face*>(entityAt(index)))
+      face->setDoubleSided(doubleSided);
+  }
+}
+
 bool File::isEqualTo(const OdIBrEntity* other) const {
   return other == static_cast<const OdIBrEntity*>(this);
 }

@@ -10,8 +10,10 @@
 #include "runtime/text/OdAnsiString.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
+class OdGeCurve3d;
 class OdStreamBuf;
 
 namespace ACIS {
@@ -109,11 +111,42 @@ public:
   // Reads SAT text with one-body checking on.
   bool parseSatText(const char* text);
 
+  // Primitive bodies centred at the origin, read from version-700 templates; each replaces the
+  // whole content (a text the reader refuses leaves the file as the reader left it). A sphere of
+  // the radius with its pole along z.
+  void createSphere(double radius);
+  // A box with the half lengths: six planar faces (top first, then bottom, y-, x-, y+, x+),
+  // twelve straight edges, eight corners; every face and edge coloured 256.
+  void createBox(double xLength, double yLength, double zLength);
+  // A wedge: the bottom rectangle at -z/2, the back face at -x/2 of full height, two triangular
+  // sides and the slope from the top back edge down to the bottom front edge.
+  void createWedge(double xLength, double yLength, double zLength);
+  // A planar region bounded by the curves in order (each from its start to the next one's start,
+  // the last back to the first): one face on their common plane. False, and the file empty, for
+  // curves that lie in no one plane or of a kind without a curve record; a failed allocation
+  // throws OdError 9.
+  bool createRegion(const OdGeCurve3d* const* curves, OdInt32 count);
+  // A frustum of the height about z, its base ellipse (x radius, y radius) at -height/2 and its
+  // top x radius at +height/2 (same ratio); a cone with its apex at +height/2 when the top radius
+  // is at most 1e-6.
+  void createFrustum(double height, double xRadius, double yRadius, double topXRadius);
+  // A torus about z: apple, lemon, vortex or doughnut by the radii; nothing for a negative minor
+  // radius, a negative major radius not exceeded by the minor one, or no class.
+  void createTorus(double majorRadius, double minorRadius);
+
   // The numbered lists of faces and edges that the brep interfaces address.
   void rebuildLists();
   const std::vector<OdInt32>& faceList() const { return m_faceList; }
   const std::vector<OdInt32>& edgeList() const { return m_edgeList; }
   const std::vector<OdInt32>& vertexList() const { return m_vertexList; }
+  // 0 no body; 1 no listed face; 3 a region (every lump of the first body one shell with one
+  // planar face, tested first); 4 a sheet (some face kind 4); else 2, a solid.
+  OdInt32 bodyKind() const;
+  // 4 for the face at the 1-based face-list position when it is double-sided, or when an edge
+  // of it that is not a degenerate point has a ring of other than two coedges; else 2.
+  OdInt32 faceKind(OdInt32 position) const;
+  // Sets the sidedness of every listed face.
+  void setAllFacesDoubleSided(bool doubleSided);
 
   // OdIBrEntity
   bool isEqualTo(const OdIBrEntity* other) const override;
@@ -132,6 +165,7 @@ public:
   OdIBrEntity* entityByListIndex(OdInt32 kind, OdInt32 number) const override;
 
 private:
+  void readPrimitive(const std::string& text);
   void resetHeader();
   // After the records are read: number lookup, resolution, bodies first, the asmheader at the
   // front, renumbering, the lists.

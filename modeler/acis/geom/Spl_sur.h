@@ -6,10 +6,15 @@
 
 #include "modeler/acis/subtypes/Subtype.h"
 
+#include <memory>
+
 class OdGeNurbSurface;
 class OdGeSurface;
 
 namespace ACIS {
+
+class ABc_NURBSCurve;
+class ABc_NURBSSurface;
 
 class Spl_sur : public SUBTYPE_OBJECT {
 public:
@@ -25,6 +30,15 @@ public:
   virtual OdGeSurface* makeGeSurface() const;
   // The B-spline surface, owned by the subtype; null when there is none.
   virtual const OdGeNurbSurface* evaluatedSurface();
+
+  // The section curve of a swept subtype at parameter t of its path; null when the subtype has
+  // none there (always, in the base).
+  virtual std::unique_ptr<ABc_NURBSCurve> crossSection(const ABc_NURBSCurve& path, double t) const;
+  // A surface swept along the path through the subtype's sections at the ends of the path's
+  // Bezier pieces (u across the sections, v along the path); inner rows project the sections
+  // along the path's control polygon onto bisecting planes and blend them. Null when a section
+  // is missing or differs from the first in its count or knots, or the polygon degenerates.
+  std::unique_ptr<ABc_NURBSSurface> sweptSurfaceFromSections(const ABc_NURBSCurve& path) const;
 };
 
 } // namespace ACIS

@@ -19,8 +19,28 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
+
+// Of 10 × 10 samples over the knot ranges, those farther than 1e-9 from the surface the distance
+// function measures.
+template <class Distance>
+int samplesOffSurface(const OdGeNurbSurface& nurbs, Distance distance) {
+  OdGeKnotVector u;
+  OdGeKnotVector v;
+  nurbs.getUKnots(u);
+  nurbs.getVKnots(v);
+  int off = 0;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) {
+      const OdGePoint2d param(u.startParam() + (u.endParam() - u.startParam()) * i / 9.0,
+                              v.startParam() + (v.endParam() - v.startParam()) * j / 9.0);
+      if (distance(nurbs.evalPoint(param)) > 1e-9)
+        ++off;
+    }
+  return off;
+}
 
 using namespace ACIS;
 using acistest::abExceptionCode;
@@ -54,7 +74,7 @@ TEST(AcisSurfaceDefs, PlanesReadTheirUDirectionFrom103) {
   const OdGeSurface* surface = definition.geSurface();
   ASSERT_EQ(surface->type(), kPlane);
   EXPECT_TRUE(surface->evalPoint(OdGePoint2d(1, 2)).isEqualTo(OdGePoint3d(1, 2, 2)));
-  // The planar patch is not built in this form; unbounded ranges never convert.
+  // Unbounded ranges never convert.
   OdGeNurbSurface nurbs;
   EXPECT_FALSE(definition.toNurbs(nurbs, OdGeInterval(), OdGeInterval(0, 1)));
 
@@ -182,9 +202,14 @@ TEST(AcisSurfaceDefs, SpheresReadTheirDirectionsFrom103) {
   ASSERT_TRUE(definition.projectPoint(OdGePoint3d(1, 2, 13), projected));
   EXPECT_TRUE(projected.isEqualTo(OdGePoint3d(1, 2, 7)));
   EXPECT_FALSE(definition.projectPoint(OdGePoint3d(1, 2, 3), projected));
-  // The surface of revolution is not built in this form.
+  // The NURBS form is the exact surface of revolution: samples lie on the sphere.
   OdGeNurbSurface nurbs;
-  EXPECT_FALSE(definition.toNurbs(nurbs, OdGeInterval(), OdGeInterval()));
+  ASSERT_TRUE(definition.toNurbs(nurbs, OdGeInterval(), OdGeInterval()));
+  EXPECT_EQ(samplesOffSurface(nurbs,
+                              [](const OdGePoint3d& p) {
+                                return std::fabs(p.distanceTo(OdGePoint3d(1, 2, 3)) - 4.0);
+                              }),
+            0);
   auto* old = readSurface<Sphere>(file, "sphere-surface $-1 0 0 0 2 #", 102);
   EXPECT_EQ(old->sphereDef().sphere().radius(), 2.0);
 }
@@ -228,6 +253,14 @@ TEST(AcisSurfaceDefs, TorusTubeRangesNarrowForSelfIntersectingTori) {
   EXPECT_FALSE(torus->torusDef().projectPoint(OdGePoint3d(0, 0, 3), projected));
   EXPECT_FALSE(torus->torusDef().projectPoint(OdGePoint3d(5, 0, 0), projected));
   EXPECT_EQ(satRecord(torus, 102), "torus-surface $-1 0 0 0 0 0 1 5 1 #\r\n");
+  // The NURBS form is exact: samples lie on the tube (distance 1 from the spine circle).
+  OdGeNurbSurface nurbs;
+  ASSERT_TRUE(torus->torusDef().toNurbs(nurbs, OdGeInterval(), OdGeInterval()));
+  EXPECT_EQ(samplesOffSurface(nurbs,
+                              [](const OdGePoint3d& p) {
+                                return std::fabs(std::hypot(std::hypot(p.x, p.y) - 5.0, p.z) - 1.0);
+                              }),
+            0);
 }
 
 TEST(AcisSurfaceDefs, SplinesSkipALongBelow103) {
@@ -271,6 +304,35 @@ TEST(AcisSurfaceDefs, EngineSurfacesWrapACopyThroughTheAdapter) {
   EXPECT_NE(sphere->sphereDef().adapter(), nullptr);
   EXPECT_TRUE(static_cast<OdGeExternalSurface*>(first.get())->isSphere());
   EXPECT_TRUE(first->evalPoint(OdGePoint2d(0, 0)).isEqualTo(OdGePoint3d(2, 0, 0)));
+}
+
+TEST(PlaneDefinition, PatchOverTheParameterBox) {
+  File file;
+  PlaneDef definition(&file, OdGePoint3d(1, 1, 0), OdGeVector3d(0, 0, 5));
+  EXPECT_TRUE(definition.normal().isEqualTo(OdGeVector3d::kZAxis));
+  definition.set(OdGePoint3d(1, 1, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis);
+  OdGeNurbSurface nurbs;
+  OdGeInterval lowOnly;
+  lowOnly.setLower(0.0);
+  EXPECT_FALSE(definition.toNurbs(nurbs, OdGeInterval(0, 2), lowOnly));
+  ASSERT_TRUE(definition.toNurbs(nurbs, OdGeInterval(0, 2), OdGeInterval(0, 3)));
+  // Corners (lo u, lo v), (lo u, hi v), (hi u, lo v), (hi u, hi v); knots mapped onto the ranges.
+  OdGePoint3dArray points;
+  nurbs.getControlPoints(points);
+  ASSERT_EQ(points.length(), 4u);
+  const OdGePoint3d corners[] = {{1, 1, 0}, {1, 4, 0}, {3, 1, 0}, {3, 4, 0}};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(points[i].isEqualTo(corners[i])) << i;
+  OdGeKnotVector u;
+  OdGeKnotVector v;
+  nurbs.getUKnots(u);
+  nurbs.getVKnots(v);
+  EXPECT_EQ(std::vector<double>(u.getPtr(), u.getPtr() + u.length()),
+            (std::vector<double>{0, 0, 2, 2}));
+  EXPECT_EQ(std::vector<double>(v.getPtr(), v.getPtr() + v.length()),
+            (std::vector<double>{0, 0, 3, 3}));
+  EXPECT_FALSE(nurbs.isRationalInU());
+  EXPECT_TRUE(nurbs.evalPoint(OdGePoint2d(1, 1.5)).isEqualTo(OdGePoint3d(2, 2.5, 0)));
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 #include "modeler/acis/topology/TopologyRecord.h"
 #include "modeler/acis/values/AUXLogical.h"
 
+#include "geometry/values/OdGeDoubleArray.h"
 #include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGePoint3dArray.h"
 
+class OdGeKnotVector;
+class OdGePlane;
 class OdGeVector3d;
 
 namespace ACIS {
@@ -14,6 +18,7 @@ namespace ACIS {
 class Loop;
 class Shell;
 class Surface;
+class SurfaceDef;
 
 class Face : public TopologyRecord<ColoredEntity, OdIBrFace> {
 public:
@@ -33,6 +38,20 @@ public:
 
   virtual void setDoubleSided(bool doubleSided);
   virtual void setReversed(bool reversed);
+  // Spline-surface queries; status 5 unless the face's surface definition is a spline with a
+  // NURBS surface. Property index: 0/1 control points in u/v, 2/3 knots in u/v, 4/5 degree in
+  // u/v, 6/7 closed in u/v (0 or 1), 8 rational in both (0 or 1); 9 or more answers 5.
+  virtual OdResult getNurbSurfaceProperty(OdInt32 index, OdInt32& value) const;
+  // Whether the surface is periodic in u (or v) and its period (0 when not).
+  virtual OdResult getNurbSurfacePeriod(bool& periodic, double& period, bool inU) const;
+  virtual OdResult getNurbSurfaceKnots(OdGeKnotVector& knots, bool inU) const;
+  // Control points run with v fastest: point (i, j) is element i × countV + j.
+  virtual OdResult getNurbSurfacePoles(OdInt32& countU, OdInt32& countV, OdGePoint3dArray& points,
+                                       OdGeDoubleArray& weights) const;
+  virtual OdResult getNurbSurfaceData(OdInt32& degreeU, OdInt32& degreeV, bool& rational,
+                                      OdInt32& countU, OdInt32& countV, OdGePoint3dArray& points,
+                                      OdGeDoubleArray& weights, OdGeKnotVector& knotsU,
+                                      OdGeKnotVector& knotsV) const;
 
   // Kind 1 and the face's position in the file's face list; 121 before it has one.
   OdResult getSubentityId(OdInt32& kind, OdInt32& index) const override;
@@ -64,6 +83,20 @@ public:
   // True when the surface's definition is a plane (kind 25); the normal (when asked for) is the
   // plane's, turned round for a reversed face.
   bool isPlanar(OdGeVector3d* normal = nullptr) const;
+  // For each of up to four directions the boundary point of the face farthest along it: line
+  // edges give their end points, elliptical arcs the corners of their bounding box, NURBS curves
+  // their control points, other curves their start point. A point stays as given when no
+  // candidate is found.
+  void computeExtremePoints(const OdGeVector3d* directions, int count, OdGePoint3d* points) const;
+  // The plane parameters of the boundary's extremes along the plane's axes, each range widened
+  // by 1% of its length at both ends.
+  void planeRanges(const OdGePlane& plane, OdGeInterval& uRange, OdGeInterval& vRange) const;
+  // Computes and caches the face's ranges on its plane when they are not bounded; with make a
+  // new bounded surface over the plane bounded to them (the caller owns it), else null.
+  OdGeSurface* boundedPlane(bool make) const;
+  // The same for the cone-like definitions: the u range along the axis (ending at the apex of a
+  // cone that reaches it), and the surface's height set to it.
+  OdGeSurface* boundedConeLike(const SurfaceDef& definition, bool make) const;
   // The surface record, or null (also for a record of another class).
   Surface* surfaceRecord() const;
   Face* next() const;
@@ -93,8 +126,9 @@ private:
   AUXLogicalReverse m_sense;
   AUXLogicalSided m_sidedness;
   AUXLogicalContainment m_containment;
-  OdGeInterval m_uRange;
-  OdGeInterval m_vRange;
+  // Cached on first need by the surface answers.
+  mutable OdGeInterval m_uRange;
+  mutable OdGeInterval m_vRange;
   OdInt32 m_subentityIndex = 0;
 };
 

@@ -13,6 +13,12 @@
 // and leave the origin alone. Counts of binary point sets are one byte, or 0 followed by 16 bits
 // of count - 256. Strings are a quoted text ('…' or "…", "\" escaping the quote and itself), a
 // bare word, or "{" + 32-bit byte count + UTF-16LE + "}".
+//
+// Images are extended binary objects whose opcode is their format: 16-bit columns and rows, the
+// lower-left and upper-right corners (binary points), a 32-bit identifier, for the mapped
+// formats a colour map (as the colour map opcode's data), a 32-bit data size and the data.
+// Gouraud point sets are a point count, then each point (32-bit offsets) and its colour as a
+// 32-bit word: 0x07 a polyline, "g" a triangle strip; "G" is the strip with ASCII operands.
 
 #include "platform/dwf/W2dFile.h"
 
@@ -105,6 +111,9 @@ private:
   template <class Matrix>
   Matrix matrix(int size);
   WT_Contour_Set contourSet();
+  // A colour map's count byte (0 for 256) and colours, within the `left` bytes of an object,
+  // which it reduces.
+  std::vector<WT_RGBA32> colorMapColors(std::uint64_t& left);
   std::vector<WT_Logical_Point> points(std::int64_t count);
   // Reads to the ")" that closes `depth` open parentheses.
   void skipToClose(int depth);
@@ -123,6 +132,10 @@ private:
   std::unique_ptr<WT_Object> layer(std::int32_t number, const WT_String* name);
   std::unique_ptr<WT_Object> objectNode(std::int32_t number, const WT_String* name);
   std::unique_ptr<WT_Object> url();
+  // An image of the format `format` whose operands take `size` bytes.
+  std::unique_ptr<WT_Object> image(std::uint16_t format, std::uint64_t size);
+  std::unique_ptr<WT_Object> gouraud(bool triangles, std::int32_t count);
+  std::unique_ptr<WT_Object> asciiGouraud();
 
   WT_File& m_file;
   W2dInput m_in;

@@ -32,11 +32,6 @@ TEST(W2dActions, EveryClassHasASettableActionStartingWithTheDefault) {
   file.set_##action##_action(&marker<WT_##Class>);                                                 \
   EXPECT_EQ(file.action##_action(), &marker<WT_##Class>) << #Class;                                \
   ++classes;
-#define WT_UNREAD_CLASS(Class, action)                                                             \
-  EXPECT_NE(file.action##_action(), nullptr) << #Class;                                            \
-  file.set_##action##_action(&marker<WT_##Class>);                                                 \
-  EXPECT_EQ(file.action##_action(), &marker<WT_##Class>) << #Class;                                \
-  ++classes;
 #include "platform/dwf/W2dClasses.def"
   EXPECT_EQ(classes, 44);
 
@@ -128,7 +123,7 @@ TEST(W2dActions, CorpusSheetStreamReachesItsActions) {
                 {2147483647, 0}, {2147483647, 7128}, {2147472129, 7128}, {2147472129, 0}}));
   ASSERT_NE(seen.all<WT_Viewport>()[0]->viewport_units(), nullptr);
 
-  // The image of opcode 12 at byte 1,210 (size 65,213) is read past, and what follows is read:
+  // The image of opcode 12 at byte 1,210 (size 65,213) is read, and what follows:
   // a colour index, a line weight, a line style and the frame around the image.
   ASSERT_EQ(bytes[1210], '{');
   std::int32_t size = 0;
@@ -136,9 +131,10 @@ TEST(W2dActions, CorpusSheetStreamReachesItsActions) {
   EXPECT_EQ(size, 65213);
   EXPECT_EQ(bytes[1215] | bytes[1216] << 8, 12);
   const std::vector<WT_Object::WT_ID> ids = seen.ids();
-  EXPECT_EQ(std::vector<WT_Object::WT_ID>(ids.end() - 4, ids.end()),
-            (std::vector<WT_Object::WT_ID>{WT_Object::Color_ID, WT_Object::Line_Weight_ID,
-                                           WT_Object::Line_Style_ID, WT_Object::Polyline_ID}));
+  EXPECT_EQ(std::vector<WT_Object::WT_ID>(ids.end() - 5, ids.end()),
+            (std::vector<WT_Object::WT_ID>{WT_Object::PNG_Group4_Image_ID, WT_Object::Color_ID,
+                                           WT_Object::Line_Weight_ID, WT_Object::Line_Style_ID,
+                                           WT_Object::Polyline_ID}));
   EXPECT_EQ(seen.all<WT_Color>()[0]->index(), 0);
   EXPECT_EQ(seen.all<WT_Line_Weight>()[0]->weight_value(), 12);
   const WT_Polyline& frame = *seen.all<WT_Polyline>()[0];

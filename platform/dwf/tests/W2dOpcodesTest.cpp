@@ -146,9 +146,10 @@ TEST(W2dOpcodes, PointCountsOverAByteTakeSixteenBitsMore) {
 
 TEST(W2dOpcodes, ExtendedBinaryObjectsAreReadPastByTheirSize) {
   W2dStreamWriter stream;
-  // Columns, rows, the corners (100, 200) and (100 + 50, 200 + 60), then pixels.
+  // Columns, rows, the corners (100, 200) and (100 + 50, 200 + 60), identifier, data size, data.
   W2dStreamWriter image;
-  image.uint16(4).uint16(2).int32(100).int32(200).int32(50).int32(60).bytes({9, 9, 9, 9, 9, 9});
+  image.uint16(4).uint16(2).int32(100).int32(200).int32(50).int32(60).int32(7).int32(6).bytes(
+      {9, 9, 9, 9, 9, 9});
   stream.header()
       .extendedBinary(0x0123, {1, 2, 3, '}', '(', 6, 7, 8, 9, 10})
       .colorIndex(1)
@@ -158,7 +159,8 @@ TEST(W2dOpcodes, ExtendedBinaryObjectsAreReadPastByTheirSize) {
   Recorder seen;
   ASSERT_EQ(readRecorded(stream.data(), seen), WT_Result::End_Of_DWF);
   EXPECT_EQ(seen.ids(),
-            (std::vector<WT_Object::WT_ID>{WT_Object::Color_ID, WT_Object::Polyline_ID}));
+            (std::vector<WT_Object::WT_ID>{WT_Object::Color_ID, WT_Object::PNG_Group4_Image_ID,
+                                           WT_Object::Polyline_ID}));
   EXPECT_EQ(seen.all<WT_Color>()[0]->rgba(), (WT_RGBA32{255, 0, 0, 255}));
   // The image's corners moved the origin.
   EXPECT_EQ(pointsOf(*seen.all<WT_Polyline>()[0]), (std::vector<WT_Logical_Point>{{151, 261}}));

@@ -238,6 +238,49 @@ W2dStreamWriter& W2dStreamWriter::colorMap(const std::vector<std::uint32_t>& arg
   return extendedBinary(0x0001, payload.data());
 }
 
+W2dStreamWriter& W2dStreamWriter::image(const ImageFields& fields) {
+  return image(fields, std::int32_t(fields.data.size()));
+}
+
+W2dStreamWriter& W2dStreamWriter::image(const ImageFields& fields, std::int32_t dataSize) {
+  W2dStreamWriter payload;
+  payload.uint16(fields.columns)
+      .uint16(fields.rows)
+      .offsets32({fields.minCorner, fields.maxCorner});
+  payload.int32(fields.identifier);
+  if (!fields.colorMap.empty()) {
+    payload.uint8(std::uint8_t(fields.colorMap.size() == 256 ? 0 : fields.colorMap.size()));
+    for (std::uint32_t word : fields.colorMap)
+      payload.uint32(word);
+  }
+  payload.int32(dataSize).bytes(fields.data);
+  return extendedBinary(fields.format, payload.data());
+}
+
+namespace {
+
+void gouraudPoints(W2dStreamWriter& writer, const std::vector<Offset>& offsets,
+                   const std::vector<std::uint32_t>& argbWords) {
+  writer.count(std::int32_t(offsets.size()));
+  for (std::size_t i = 0; i < offsets.size(); ++i)
+    writer.offsets32({offsets[i]}).uint32(i < argbWords.size() ? argbWords[i] : 0);
+}
+
+} // namespace
+
+W2dStreamWriter& W2dStreamWriter::gouraudPolyline32(const std::vector<Offset>& offsets,
+                                                    const std::vector<std::uint32_t>& argbWords) {
+  gouraudPoints(uint8(0x07), offsets, argbWords);
+  return *this;
+}
+
+W2dStreamWriter&
+W2dStreamWriter::gouraudPolytriangle32(const std::vector<Offset>& offsets,
+                                       const std::vector<std::uint32_t>& argbWords) {
+  gouraudPoints(uint8('g'), offsets, argbWords);
+  return *this;
+}
+
 W2dStreamWriter& W2dStreamWriter::compressed(const W2dStreamWriter& inner) {
   uLongf size = compressBound(uLong(inner.data().size()));
   std::vector<std::uint8_t> packed(size);

@@ -32,6 +32,18 @@ struct FontFields {
   std::int64_t flags = -1;
 };
 
+// The fields of an image object; the colour map is written for the formats that store one.
+struct ImageFields {
+  std::uint16_t format = 6;
+  std::uint16_t columns = 0;
+  std::uint16_t rows = 0;
+  Offset minCorner;
+  Offset maxCorner;
+  std::int32_t identifier = 0;
+  std::vector<std::uint32_t> colorMap;
+  std::vector<std::uint8_t> data;
+};
+
 class W2dStreamWriter {
 public:
   // "(W2D V06.00)" or another version text.
@@ -90,6 +102,15 @@ public:
                                   std::int32_t size);
   // The colour map opcode: a count byte (0 for 256) and the colours as 32-bit words.
   W2dStreamWriter& colorMap(const std::vector<std::uint32_t>& argbWords);
+  // An image: "{" + size + format + columns, rows, corners, identifier, colour map when not
+  // empty (count byte, 32-bit words), data size (or the one given) and data + "}".
+  W2dStreamWriter& image(const ImageFields& fields);
+  W2dStreamWriter& image(const ImageFields& fields, std::int32_t dataSize);
+  // Gouraud point sets with 32-bit offsets, each followed by its colour as a 32-bit word.
+  W2dStreamWriter& gouraudPolyline32(const std::vector<Offset>& offsets,
+                                     const std::vector<std::uint32_t>& argbWords);
+  W2dStreamWriter& gouraudPolytriangle32(const std::vector<Offset>& offsets,
+                                         const std::vector<std::uint32_t>& argbWords);
   // A zlib-compressed run holding the inner stream's bytes, closed by "}".
   W2dStreamWriter& compressed(const W2dStreamWriter& inner);
 

@@ -81,12 +81,6 @@ WT_Result streamAtEnd(WT_File& file, bool& atEnd) {
   return WT_Result::Success;
 }
 
-// Classes whose objects are read past take actions that do nothing until they are read.
-template <class Object>
-WT_Result noAction(Object&, WT_File&) {
-  return WT_Result::Success;
-}
-
 } // namespace
 
 struct WT_File::Reading {
@@ -102,7 +96,6 @@ WT_File::WT_File()
       m_stream_seek(seekStream), m_stream_end_seek(endSeekStream), m_stream_tell(tellStream),
       m_stream_end(streamAtEnd)
 #define WT_CLASS(Class, action) , m_##action##_action(&WT_##Class::default_action)
-#define WT_UNREAD_CLASS(Class, action) , m_##action##_action(&noAction<WT_##Class>)
 #include "platform/dwf/W2dClasses.def"
 {
 }

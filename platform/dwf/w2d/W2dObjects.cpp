@@ -136,6 +136,62 @@ WT_Logical_Box WT_Point_Set::bounds(WT_File*) const {
   return boxOf(m_points.data(), m_points.size());
 }
 
+WT_Logical_Box WT_Gouraud_Point_Set::bounds(WT_File*) const {
+  return boxOf(m_points.data(), m_points.size());
+}
+
+WT_Raster::WT_Raster() = default;
+
+WT_Raster::WT_Raster(std::uint16_t rows, std::uint16_t columns, std::int32_t format,
+                     std::int32_t identifier, const WT_Color_Map* colorMap,
+                     std::vector<std::uint8_t> data, WT_Logical_Point min, WT_Logical_Point max)
+    : m_rows(rows), m_columns(columns), m_format(format), m_identifier(identifier),
+      m_data(std::move(data)), m_min(min), m_max(max),
+      m_colorMap(colorMap ? std::make_unique<WT_Color_Map>(*colorMap) : nullptr) {}
+
+WT_Raster::WT_Raster(const WT_Raster& other)
+    : WT_Drawable(other), m_rows(other.m_rows), m_columns(other.m_columns),
+      m_format(other.m_format), m_identifier(other.m_identifier), m_data(other.m_data),
+      m_min(other.m_min), m_max(other.m_max),
+      m_colorMap(other.m_colorMap ? std::make_unique<WT_Color_Map>(*other.m_colorMap) : nullptr) {}
+
+WT_Raster& WT_Raster::operator=(const WT_Raster& other) {
+  if (this != &other) {
+    std::unique_ptr<WT_Color_Map> colorMap =
+        other.m_colorMap ? std::make_unique<WT_Color_Map>(*other.m_colorMap) : nullptr;
+    m_data = other.m_data;
+    WT_Drawable::operator=(other);
+    m_rows = other.m_rows;
+    m_columns = other.m_columns;
+    m_format = other.m_format;
+    m_identifier = other.m_identifier;
+    m_min = other.m_min;
+    m_max = other.m_max;
+    m_colorMap = std::move(colorMap);
+  }
+  return *this;
+}
+
+WT_Raster::~WT_Raster() = default;
+
+const WT_Color_Map* WT_Raster::color_map() const {
+  return m_colorMap.get();
+}
+
+WT_Logical_Box WT_Raster::bounds(WT_File*) const {
+  const WT_Logical_Point corners[2] = {m_min, m_max};
+  return boxOf(corners, 2);
+}
+
+bool WT_Image::has_color_map(std::int32_t format) {
+  return format == Bitonal_Mapped || format == Group3X_Mapped || format == Indexed ||
+         format == Mapped;
+}
+
+bool WT_PNG_Group4_Image::has_color_map(std::int32_t format) {
+  return format == Group4X_Mapped;
+}
+
 WT_Logical_Box WT_Contour_Set::bounds(WT_File*) const {
   return boxOf(m_points.data(), m_points.size());
 }
@@ -248,4 +304,8 @@ WT_DRAWABLE_DEFAULT(Contour_Set)
 WT_DRAWABLE_DEFAULT(Outline_Ellipse)
 WT_DRAWABLE_DEFAULT(Filled_Ellipse)
 WT_DRAWABLE_DEFAULT(Text)
+WT_DRAWABLE_DEFAULT(Gouraud_Polyline)
+WT_DRAWABLE_DEFAULT(Gouraud_Polytriangle)
+WT_DRAWABLE_DEFAULT(Image)
+WT_DRAWABLE_DEFAULT(PNG_Group4_Image)
 #undef WT_DRAWABLE_DEFAULT

@@ -31,10 +31,16 @@ constexpr std::uint16_t kColorMapOpcode = 0x0001;
 constexpr std::uint16_t kLzCompressionOpcode = 0x0010;
 constexpr std::uint16_t kZlibCompressionOpcode = 0x0011;
 
-// Images: read past, but their corners are binary points that move the origin.
+// Images: the opcode is the format, 2 to 8 those of WT_Image, 9, 12 and 13 the others.
 bool isImageOpcode(std::uint16_t opcode) {
   return (opcode >= 0x0002 && opcode <= 0x0009) || opcode == 0x000C || opcode == 0x000D;
 }
+bool isPngGroup4Opcode(std::uint16_t opcode) {
+  return opcode == 0x0009 || opcode == 0x000C || opcode == 0x000D;
+}
+// Image bytes are kept in pieces of this size, so a declared size claims no memory the stream
+// does not back.
+constexpr std::uint32_t kImageChunk = 1 << 16;
 
 [[noreturn]] void fail(WT_Result result) {
   throw W2dFailure{result};
@@ -790,29 +796,96 @@ std::unique_ptr<WT_Object> W2dReader::extendedBinary() {
     fail(WT_Result::Unsupported_Input);
   std::unique_ptr<WT_Object> object;
   if (opcode == kColorMapOpcode) {
-    if (data < 1)
+    std::uint64_t left = data;
+    object = made<WT_Color_Map>(colorMapColors(left));
+    if (left != 0)
       corrupt();
-    const std::uint8_t stored = m_in.byte();
-    const int count = stored == 0 ? 256 : stored;
-    if (data != 1 + std::uint64_t(count) * 4)
-      corrupt();
-    std::vector<WT_RGBA32> colors;
-    for (int i = 0; i < count; ++i)
-      colors.push_back(WT_RGBA32::from_rgba(m_in.uint32()));
-    object = made<WT_Color_Map>(std::move(colors));
   } else if (isImageOpcode(opcode)) {
-    // Columns, rows and the two corners lead every image.
-    if (data < 20)
-      corrupt();
-    m_in.skip(4);
-    relative32();
-    relative32();
-    m_in.skip(data - 20);
+    object = image(opcode, data);
   } else {
     m_in.skip(data);
   }
   closingBrace();
   return object;
+}
+
+std::vector<WT_RGBA32> W2dReader::colorMapColors(std::uint64_t& left) {
+  if (left < 1)
+    corrupt();
+  const std::uint8_t stored = m_in.byte();
+  const int count = stored == 0 ? 256 : stored;
+  const std::uint64_t size = 1 + std::uint64_t(count) * 4;
+  if (left < size)
+    corrupt();
+  left -= size;
+  std::vector<WT_RGBA32> colors;
+  for (int i = 0; i < count; ++i)
+    colors.push_back(WT_RGBA32::from_rgba(m_in.uint32()));
+  return colors;
+}
+
+std::unique_ptr<WT_Object> W2dReader::image(std::uint16_t format, std::uint64_t size) {
+  // Columns, rows, the two corners and the identifier lead every image.
+  constexpr std::uint64_t kLead = 2 + 2 + 8 + 8 + 4;
+  if (size < kLead)
+    corrupt();
+  const std::uint16_t columns = m_in.uint16();
+  const std::uint16_t rows = m_in.uint16();
+  const WT_Logical_Point min = relative32();
+  const WT_Logical_Point max = relative32();
+  const std::int32_t identifier = m_in.int32();
+  std::uint64_t left = size - kLead;
+  const bool pngGroup4 = isPngGroup4Opcode(format);
+  std::optional<WT_Color_Map> colorMap;
+  if (pngGroup4 ? WT_PNG_Group4_Image::has_color_map(format) : WT_Image::has_color_map(format))
+    colorMap.emplace(colorMapColors(left));
+  if (left < 4)
+    corrupt();
+  const std::int32_t dataSize = m_in.int32();
+  left -= 4;
+  if (dataSize < 0 || std::uint64_t(dataSize) > left)
+    corrupt();
+  std::vector<std::uint8_t> bytes;
+  while (bytes.size() < std::size_t(dataSize)) {
+    const std::size_t piece =
+        std::min<std::size_t>(std::size_t(dataSize) - bytes.size(), kImageChunk);
+    bytes.reserve(bytes.size() + piece);
+    for (std::size_t i = 0; i < piece; ++i)
+      bytes.push_back(m_in.byte());
+  }
+  // Bytes the object holds past its data are read past.
+  m_in.skip(left - std::uint64_t(dataSize));
+  const WT_Color_Map* map = colorMap ? &*colorMap : nullptr;
+  if (pngGroup4)
+    return made<WT_PNG_Group4_Image>(rows, columns, WT_PNG_Group4_Image::WT_Image_Format(format),
+                                     identifier, map, std::move(bytes), min, max);
+  return made<WT_Image>(rows, columns, WT_Image::WT_Image_Format(format), identifier, map,
+                        std::move(bytes), min, max);
+}
+
+std::unique_ptr<WT_Object> W2dReader::gouraud(bool triangles, std::int32_t count) {
+  std::vector<WT_Logical_Point> points;
+  std::vector<WT_RGBA32> colors;
+  points.reserve(std::size_t(std::min(count, 4096)));
+  colors.reserve(points.capacity());
+  for (std::int32_t i = 0; i < count; ++i) {
+    points.push_back(relative32());
+    colors.push_back(WT_RGBA32::from_rgba(m_in.uint32()));
+  }
+  if (triangles)
+    return made<WT_Gouraud_Polytriangle>(std::move(points), std::move(colors));
+  return made<WT_Gouraud_Polyline>(std::move(points), std::move(colors));
+}
+
+std::unique_ptr<WT_Object> W2dReader::asciiGouraud() {
+  const std::int64_t count = integer(1, kMaxPoints);
+  std::vector<WT_Logical_Point> points;
+  std::vector<WT_RGBA32> colors;
+  for (std::int64_t i = 0; i < count; ++i) {
+    points.push_back(point());
+    colors.push_back(color().rgba());
+  }
+  return made<WT_Gouraud_Polytriangle>(std::move(points), std::move(colors));
 }
 
 std::unique_ptr<WT_Object> W2dReader::singleByte(int opcode) {
@@ -847,6 +920,13 @@ std::unique_ptr<WT_Object> W2dReader::singleByte(int opcode) {
     return pointSet(kPolymarker, points(integer(1, kMaxPoints)));
   case 0x14:
     return pointSet(kPolytriangle, relativePoints(pointCount(), false));
+  // Gouraud point sets: each point (32-bit offsets) followed by its colour as a 32-bit word.
+  case 0x07:
+    return gouraud(false, pointCount());
+  case 'g':
+    return gouraud(true, pointCount());
+  case 'G':
+    return asciiGouraud();
   case 't':
     return pointSet(kPolytriangle, relativePoints(pointCount(), true));
   case 'T':

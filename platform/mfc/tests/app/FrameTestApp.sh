@@ -57,10 +57,14 @@ window=$(xdotool search --sync --pid "$first" --onlyvisible --name 'Lumdex' | he
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+n
 wait_for "$work/tabs.log" 'tab 1:' 20 || fail "Ctrl+N made no second tab"
-sleep 0.5
-import -window root "$work/screen.png"
 read -r _ _ x y w h < <(grep 'tab 1:' "$work/tabs.log" | tail -n 1)
-read -r darkest lightest < <(greys "$work/screen.png" "${w}x${h}+${x}+${y}")
+# The tab paints after it reports itself: a loaded machine may take a few seconds.
+for _ in $(seq 20); do
+  sleep 0.5
+  import -window root "$work/screen.png"
+  read -r darkest lightest < <(greys "$work/screen.png" "${w}x${h}+${x}+${y}")
+  ((darkest < 110)) && break
+done
 ((darkest < 110)) || fail "the second tab shows no text ($darkest $lightest)"
 
 # 4. Two copies.

@@ -1,4 +1,4 @@
-#include "app/convert/ConvertDocs.h"
+#include "app/documents/ConvertDocs.h"
 
 #include "app/shell/LumdexApp.h"
 

@@ -3,7 +3,7 @@
 // OdRxDispatchImpl<OdRxDictionary>. One descriptor class per property; a descriptor holds nothing
 // but its count and reaches its object by converting the dictionary back to the declaring class.
 
-#include "display/devices/base/OdRxDispatchImpl.h"
+#include "runtime/objects/OdRxDispatchImpl.h"
 #include "runtime/objects/RxObject.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/text/OdString.h"
@@ -17,6 +17,9 @@ public:
   // Converts and stores the value; throws, leaving the field as it was, for a value of the wrong
   // kind (OdError_NotThatKindOfClass) or type (OdError_InvalidVariantType).
   virtual void put(OdRxDispatchDictionary* object, OdRxObject* value) const = 0;
+  // Whether a null value reaches put (object properties, where it clears the field); otherwise
+  // the dictionary refuses it.
+  virtual bool acceptsNull() const { return false; }
 };
 
 using OdRxPropDescPtr = OdSmartPtr<OdRxPropDesc>;
@@ -25,15 +28,25 @@ using OdRxPropDescPtr = OdSmartPtr<OdRxPropDesc>;
 namespace OdRxPropValues {
 OdRxObjectPtr makeBool(bool value);
 OdRxObjectPtr makeInt32(OdInt32 value);
-// The variant's boolean (OdVariant::getBool) / 32-bit integer (OdVariant::getInt32Value); the
-// value must be an OdRxVariant.
+OdRxObjectPtr makeDouble(double value);
+OdRxObjectPtr makeString(const OdString& value);
+// The variant's boolean (OdVariant::getBool) / 32-bit integer (OdVariant::getInt32Value) /
+// double / string; the value must be an OdRxVariant (OdError_NotThatKindOfClass) of that type
+// (OdError_InvalidVariantType).
 bool readBool(OdRxObject* value);
 OdInt32 readInt32(OdRxObject* value);
+double readDouble(OdRxObject* value);
+OdString readString(OdRxObject* value);
+// An object value: null stays null; anything else must be a Class (OdError_NotThatKindOfClass).
+template <class Class>
+OdSmartPtr<Class> readObject(OdRxObject* value) {
+  return value ? Class::castChecked(value) : OdSmartPtr<Class>();
+}
 } // namespace OdRxPropValues
 
-// Defines, in a source, the descriptor class _<Name>_PropDesc of a boolean
-// (Kind Bool) or 32-bit integer (Kind Int32) property of Owner, read with Owner's const Getter and
-// written with its Setter.
+// Defines, in a source, the descriptor class _<Name>_PropDesc of a boolean (Kind Bool), 32-bit
+// integer (Int32), double (Double) or string (String) property of Owner, read with Owner's const
+// Getter and written with its Setter.
 #define OD_DEVICE_PROP_DESC(Name, Owner, Kind, Getter, Setter)                                     \
   class _##Name##_PropDesc : public OdRxPropDesc {                                                 \
   public:                                                                                          \

@@ -1,7 +1,7 @@
-#include "display/devices/base/OdRxDispatchImpl.h"
+#include "runtime/objects/OdRxDispatchImpl.h"
 
-#include "display/devices/base/OdRxPropDesc.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/OdRxPropDesc.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/values/OdRxVariant.h"
 
@@ -46,7 +46,7 @@ OdRxObjectPtr OdRxDispatchImpl<OdRxDictionary>::getByKey(const OdString& key) co
 
 OdRxObjectPtr OdRxDispatchImpl<OdRxDictionary>::putById(OdUInt32 id, OdRxObject* value) {
   const OdSmartPtr<OdRxPropDesc> descriptor = descriptorAt(id);
-  if (!value)
+  if (!value && !descriptor->acceptsNull())
     throw OdError(eInvalidInput);
   OdRxObjectPtr previous = descriptor->get(this);
   descriptor->put(this, value);
@@ -131,6 +131,26 @@ OdRxObjectPtr makeInt32(OdInt32 value) {
   OdVariant variant;
   variant.setInt32(value);
   return OdRxVariant::createValue(variant);
+}
+
+OdRxObjectPtr makeDouble(double value) {
+  OdVariant variant;
+  variant.setDouble(value);
+  return OdRxVariant::createValue(variant);
+}
+
+OdRxObjectPtr makeString(const OdString& value) {
+  OdVariant variant;
+  variant.setString(value);
+  return OdRxVariant::createValue(variant);
+}
+
+double readDouble(OdRxObject* value) {
+  return OdRxVariant::castChecked(value)->getDouble();
+}
+
+OdString readString(OdRxObject* value) {
+  return OdRxVariant::castChecked(value)->getString();
 }
 
 bool readBool(OdRxObject* value) {

@@ -1,4 +1,4 @@
-#include "app/convert/PsTableEditorDlg.h"
+#include "app/plotstyle/PsTableEditorDlg.h"
 
 CPsTableEditorDlg::CPsTableEditorDlg(CWnd* parent) : CPropertySheet(u"", parent) {}
 

@@ -28,8 +28,8 @@ public:
   // OdError 5 for a name the map does not hold.
   OdRxObjectPtr getByKey(const OdString& key) const override;
   // Writes the property and returns its value read before the write; OdError 5 for an id that
-  // names no property or a null value. A value the descriptor refuses leaves the property as it
-  // was.
+  // names no property or a null value its descriptor does not accept (OdRxPropDesc::acceptsNull).
+  // A value the descriptor refuses leaves the property as it was.
   OdRxObjectPtr putById(OdUInt32 id, OdRxObject* value) override;
   // putById of the name's id; `id` is never written.
   OdRxObjectPtr putByKey(const OdString& key, OdRxObject* value, OdUInt32* id = nullptr) override;

@@ -1,0 +1,134 @@
+#include "modules/dwfimport/module/DwfStreamAdaptors.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "platform/dwf/DwfException.h"
+#include "platform/dwf/DwfPackage.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
+#include "runtime/text/OdString.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace TD_DWF_IMPORT {
+
+DwfProgressHolder::DwfProgressHolder(OdDbDatabase* database) : m_database(database) {
+  OdDbHostAppServices* services = database ? database->appServices() : nullptr;
+  m_meter = services ? services->newProgressMeter() : nullptr;
+  if (m_meter) {
+    m_meter->setLimit(100);
+    m_meter->start(OdString());
+  }
+}
+
+DwfProgressHolder::DwfProgressHolder(OdDbHostAppProgressMeter* meter, OdInt32 count)
+    : m_meter(meter), m_count(count) {}
+
+DwfProgressHolder::~DwfProgressHolder() {
+  if (m_meter && m_database) {
+    if (OdDbHostAppServices* services = m_database->appServices())
+      services->releaseProgressMeter(m_meter);
+  }
+}
+
+DwfProgressHolder DwfProgressHolder::borrowed() const {
+  return DwfProgressHolder(m_meter, m_count);
+}
+
+void DwfProgressHolder::advanceTo(OdInt64 target) {
+  while (m_count < target) {
+    if (m_meter)
+      m_meter->meterProgress();
+    ++m_count;
+  }
+}
+
+ProgressMonitor::ProgressMonitor(DwfProgressHolder& holder, std::uint64_t size, double steps)
+    : m_size(size), m_steps(steps), m_holder(holder), m_start(holder.count()) {}
+
+void ProgressMonitor::notify(const void* /*buffer*/, std::size_t /*bytesRequested*/,
+                             std::size_t bytesRead) {
+  m_total += bytesRead;
+  if (m_size == 0)
+    return;
+  const double share =
+      std::trunc(m_steps * static_cast<double>(m_total) / static_cast<double>(m_size));
+  // A share beyond any count the holder can reach stops at the count's end.
+  const double limit = std::min(static_cast<double>(m_start) + share,
+                                static_cast<double>(std::numeric_limits<OdInt32>::max()));
+  m_holder.advanceTo(static_cast<OdInt64>(limit));
+}
+
+DWFInputStreamWrapper::DWFInputStreamWrapper(OdStreamBuf* stream, DwfProgressHolder* progress)
+    : m_stream(stream), m_progress(progress) {}
+
+std::size_t DWFInputStreamWrapper::available() const {
+  const OdUInt64 length = m_stream->length();
+  const OdUInt64 position = m_stream->tell();
+  return position < length ? static_cast<std::size_t>(length - position) : 0;
+}
+
+std::size_t DWFInputStreamWrapper::read(void* buffer, std::size_t bytesToRead) {
+  const OdUInt64 length = m_stream->length();
+  const OdUInt64 position = m_stream->tell();
+  const OdUInt64 remaining = position < length ? length - position : 0;
+  const std::size_t count = static_cast<std::size_t>(
+      std::min<OdUInt64>({remaining, bytesToRead, std::numeric_limits<OdUInt32>::max()}));
+  if (count == 0)
+    return 0;
+  if (m_progress) {
+    const double target =
+        std::round(static_cast<double>(position + count) * 100.0 / static_cast<double>(length));
+    m_progress->advanceTo(static_cast<OdInt64>(target));
+  }
+  m_stream->getBytes(buffer, static_cast<OdUInt32>(count));
+  return count;
+}
+
+std::int64_t DWFInputStreamWrapper::seek(int origin, std::int64_t offset) {
+  if (origin != DWFInputStream::kFromStart && origin != DWFInputStream::kFromCurrent &&
+      origin != DWFInputStream::kFromEnd)
+    return 0;
+  return static_cast<std::int64_t>(m_stream->seek(offset, origin) & 0xFFFFFFFFu);
+}
+
+std::unique_ptr<DWFPackageReader> openDwfPackageReader(DWFInputStream& stream,
+                                                       const OdString& password, int& failure) {
+  try {
+    return std::make_unique<DWFPackageReader>(stream, DWFString(password.wideChars()));
+  } catch (const DWFException& error) {
+    const std::u16string_view type(error.type());
+    if (type == u"DWFIOException")
+      failure = kPackageIOFailure;
+    else if (type == u"DWFInvalidPasswordException")
+      failure = kPackageInvalidPassword;
+    else
+      failure = kPackageOpenFailed;
+  } catch (const std::bad_alloc&) {
+    failure = kPackageOpenFailed;
+  }
+  return nullptr;
+}
+
+WT_Result dwfStreamReadAction(WT_File& file, std::int32_t bytesWanted, std::int32_t& bytesRead,
+                              void* buffer) {
+  auto* stream = static_cast<DWFInputStream*>(file.stream_user_data());
+  bytesRead = 0;
+  if (stream && buffer && bytesWanted > 0)
+    bytesRead =
+        static_cast<std::int32_t>(stream->read(buffer, static_cast<std::size_t>(bytesWanted)));
+  return WT_Result::Success;
+}
+
+WT_Result dwfStreamSeekAction(WT_File& file, std::int32_t distance, std::int32_t& distanceMoved) {
+  if (auto* stream = static_cast<DWFInputStream*>(file.stream_user_data()))
+    stream->seek(DWFInputStream::kFromCurrent, distance);
+  distanceMoved = distance;
+  return WT_Result::Success;
+}
+
+} // namespace TD_DWF_IMPORT
