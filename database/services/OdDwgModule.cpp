@@ -97,6 +97,7 @@
 #include "database/services/index/OdDbLayerIndex.h"
 #include "database/services/index/OdDbSpatialIndex.h"
 #include "database/services/longtrans/OdApLongTransactionManager.h"
+#include "database/services/objects/OdDbBlockRepresentationData.h"
 #include "database/services/objects/OdDbDatabaseCollection.h"
 #include "database/services/objects/OdVLObject.h"
 #include "database/services/proxy/OdDbEntityWithGrDataPEImpl.h"
@@ -431,6 +432,10 @@ constexpr ClassRegistration kStartUp[] = {
     // Carriers of foreign data.
     {&OdVLObject::registerClass, &OdVLObject::unregisterClass},
     {&CAseDLPNTableRecord::registerClass, &CAseDLPNTableRecord::unregisterClass},
+    // The bookkeeping objects of dynamic blocks.
+    {&OdDbBlockRepresentationData::registerClass, &OdDbBlockRepresentationData::unregisterClass},
+    {&OdDbDynamicBlockPurgePreventer::registerClass,
+     &OdDbDynamicBlockPurgePreventer::unregisterClass},
 };
 // clang-format on
 
@@ -440,6 +445,8 @@ constexpr ClassRegistration kStartUp[] = {
 // clang-format off
 constexpr void (*kShutDown[])() = {
     &restoreThreadsCounterHook,
+    &OdDbDynamicBlockPurgePreventer::unregisterClass,
+    &OdDbBlockRepresentationData::unregisterClass,
     &CAseDLPNTableRecord::unregisterClass,
     &OdVLObject::unregisterClass,
     &oddbStopDatabaseCollection,

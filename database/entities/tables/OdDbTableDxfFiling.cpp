@@ -509,6 +509,12 @@ void settleCountsToCells(OdDbTableImpl* impl, OdAuditInfo* auditInfo, const OdDb
   const OdInt32 columns = rows > 0 ? OdInt32(impl->m_cells[0].length()) : 0;
   if (impl->m_rowCount == rows && impl->m_columnCount == columns)
     return;
+  // Counts that the record's row heights and column widths bear out are the table's grid: the
+  // load brings its cells in step with them (bounded there, and reported).
+  if (impl->m_rowCount >= 0 && impl->m_columnCount >= 0 &&
+      impl->m_rowHeights.length() == OdUInt32(impl->m_rowCount) &&
+      impl->m_columnWidths.length() == OdUInt32(impl->m_columnCount))
+    return;
   OdDbDatabase* database = table->database();
   const OdString what = OdString(u"Rows x Columns ") +
                         OdString(OdAnsiString(std::to_string(impl->m_rowCount).c_str())) +

@@ -128,21 +128,8 @@ Representations representationsOf(OdDbDatabase* database) {
   return found;
 }
 
-// The module of the dynamic blocks registers the two classes; these tests stand below it.
-struct RepresentationClasses {
-  RepresentationClasses() {
-    OdDbBlockRepresentationData::registerClass();
-    OdDbDynamicBlockPurgePreventer::registerClass();
-  }
-  ~RepresentationClasses() {
-    OdDbDynamicBlockPurgePreventer::unregisterClass();
-    OdDbBlockRepresentationData::unregisterClass();
-  }
-};
-
 TEST(BlockRepresentationData, CorpusObjectsLoadAndAreWrittenBackEqual) {
   DxfEngineScope scope;
-  const RepresentationClasses classes;
   for (const char* file : {"acadsharp/sample_AC1018.dwg", "acadsharp/sample_AC1018_ascii.dxf"}) {
     SCOPED_TRACE(file);
     const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));

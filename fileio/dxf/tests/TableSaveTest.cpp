@@ -728,7 +728,13 @@ TEST_F(TableSave, DamagedTablesAndStylesSaveToEveryRelease) {
       return std::any_of(scope.host().m_texts.begin(), scope.host().m_texts.end(),
                          [&](const OdString& text) { return narrow(text).rfind(start, 0) == 0; });
     };
-    EXPECT_TRUE(warned("AcDbTable(528): Grid of 7 rows and 3 columns with "));
+    const auto allWarnings = [&] {
+      std::string all;
+      for (const OdString& text : scope.host().m_texts)
+        all += narrow(text) + "\n";
+      return all;
+    };
+    EXPECT_TRUE(warned("AcDbTable(528): Grid of 7 rows and 3 columns with ")) << allWarnings();
     EXPECT_TRUE(warned("AcDbTableStyle(87): Flow direction 5"));
     EXPECT_EQ(
         OdDbTableStyle::cast(database->getObjectIdByHandle(OdDbHandle(0x87)).openObjectOrThrow())

@@ -66,12 +66,30 @@ void unregisterRow(const ClassRow& row) {
   row.setDescriptor(nullptr);
 }
 
+// The representation data and the purge preventer are registered by the database module as
+// well, so that drawings read without this module keep them as their classes: the module registers
+// them only where they are not registered yet, and leaves those it did not register.
+constexpr bool sharedRow(int row) {
+  return row == 40 || row == 41;
+}
+
+bool s_registeredShared[2] = {false, false};
+
+bool& registeredHere(int row) {
+  return s_registeredShared[row - 40];
+}
+
 } // namespace
 
 void TD_DynBlocksModule::initApp() {
   for (const ClassRow& row : kClasses) {
-    if (row.descriptor())
+    if (sharedRow(row.row)) {
+      registeredHere(row.row) = !row.descriptor();
+      if (!registeredHere(row.row))
+        continue;
+    } else if (row.descriptor()) {
       throw OdError(eExtendedError);
+    }
     row.setDescriptor(odrxRegisterNewClass(
         OdString(row.name), row.parent(), row.constructor, row.dwgVersion, row.maintenance,
         row.proxyFlags, OdString(row.dxfName), OdString(row.application), row.customFlags));
@@ -85,6 +103,8 @@ void TD_DynBlocksModule::uninitApp() {
       connectable = &row;
       continue;
     }
+    if (sharedRow(row.row) && !registeredHere(row.row))
+      continue;
     unregisterRow(row);
     if (row.row == kContextIteratorRow && connectable)
       unregisterRow(*connectable);

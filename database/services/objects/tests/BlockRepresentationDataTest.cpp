@@ -21,17 +21,7 @@ using Kind = OdTestFilerValueKind;
 
 class BlockRepresentationData : public ::testing::Test {
 protected:
-  // The module of the dynamic blocks registers the two classes; these tests stand below it.
-  BlockRepresentationData() {
-    OdDbBlockRepresentationData::registerClass();
-    OdDbDynamicBlockPurgePreventer::registerClass();
-    database = scope.host().createDatabase(true, 0);
-  }
-  ~BlockRepresentationData() override {
-    database.release();
-    OdDbDynamicBlockPurgePreventer::unregisterClass();
-    OdDbBlockRepresentationData::unregisterClass();
-  }
+  BlockRepresentationData() : database(scope.host().createDatabase(true, 0)) {}
 
   // A new block record's extension dictionary, open for write, and the record's id.
   OdDbDictionaryPtr blockDictionary(OdDbObjectId& blockId) {
