@@ -7,6 +7,7 @@
 #include "database/core/dbimpl/OdDbObjectMutexLock.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/entities/solids/OdGeomGrabber.h"
+#include "database/entities/solids/OdModelerGeometryOnDemand.h"
 #include "geometry/curves/OdGeCurve3d.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
@@ -53,6 +54,12 @@ bool OdDbModelerGeometryImpl::worldDraw(OdGiWorldDraw* draw) {
   const auto shaded = [&] {
     // The body may put a real modeler into the slot: the one called stays alive.
     const OdModelerGeometryPtr body = m_pBody;
+    // Without a modeler nothing shades the held bytes: the filed wires show the solid.
+    if (!getModelerGeometryCreator() &&
+        dynamic_cast<OdModelerGeometryOnDemand*>(body.get()) != nullptr) {
+      drawWithWires(draw, kEdges, true, false);
+      return;
+    }
     if (owner)
       body->setFacetResolution(owner->getFACETRES());
     m_pBody->worldDraw(draw, kShaded, nullptr);
