@@ -556,8 +556,8 @@ HFONT lumdex::smallChineseFontFor(HDC hdc, char32_t code) {
   if (!base || base->ppem > kLargestPixels)
     return nullptr;
   const fonts::Family family = fonts::findFamily(kFamily);
-  const fonts::FaceEntry* face = fonts::bestFace(family.faces, static_cast<int>(base->weight()),
-                                                 base->logFont.lfItalic != 0);
+  const fonts::FaceEntry* face =
+      fonts::bestFace(family.faces, static_cast<int>(base->weight()), base->logFont.lfItalic != 0);
   if (!face)
     return nullptr;
   const std::shared_ptr<fonts::OpenFace> opened = fonts::openFace(*face);

@@ -254,7 +254,8 @@ DWORD fittedBitmap(const FontObject& font, FT_GlyphSlot slot, GLYPHMETRICS* metr
   if (font.emboldened && slot->outline.n_points > 0)
     FT_Outline_EmboldenXY(&slot->outline, strength, strength);
   if (font.slanted) {
-    FT_Matrix shear{0x10000, static_cast<FT_Fixed>(std::lround(lumdex::fonts::kObliqueShear * kFixedOne)), 0,
+    FT_Matrix shear{0x10000,
+                    static_cast<FT_Fixed>(std::lround(lumdex::fonts::kObliqueShear * kFixedOne)), 0,
                     0x10000};
     FT_Outline_Transform(&slot->outline, &shear);
   }

@@ -272,8 +272,8 @@ void addPixels(HDC hdc, const Glyph& glyph, PointD origin, const Canvas& canvas,
       while (column < metrics.gmBlackBoxX && lit(row, column))
         ++column;
       const double x0 = left + first, x1 = left + column, y0 = top + row, y1 = y0 + 1;
-      polygons.push_back({canvas.toDevice(x0, y0), canvas.toDevice(x1, y0),
-                          canvas.toDevice(x1, y1), canvas.toDevice(x0, y1)});
+      polygons.push_back({canvas.toDevice(x0, y0), canvas.toDevice(x1, y0), canvas.toDevice(x1, y1),
+                          canvas.toDevice(x0, y1)});
     }
   }
 }
