@@ -649,8 +649,18 @@ void CMainFrame::WriteUiMap(const char* path) {
   write("notice", windowRect(m_wndNoticeBar));
   CMFCTabCtrl& tabs = GetMDITabs();
   CRect tabRect = windowRect(tabs);
-  if (!tabRect.IsRectEmpty())
+  if (!tabRect.IsRectEmpty()) {
     write("tabs", CRect(tabRect.left, tabRect.top, tabRect.right, tabRect.top + 26));
+    // The document tabs by their labels ("tab.<label>").
+    for (int i = 0; i < tabs.GetTabsNum(); ++i) {
+      CString label;
+      CRect rect;
+      if (tabs.GetTabLabel(i, label) && tabs.GetTabRect(i, rect)) {
+        tabs.ClientToScreen(&rect);
+        write("tab." + label.toNarrow(65001), rect);
+      }
+    }
+  }
   if (auto* view = dynamic_cast<CDwgViewer*>(GetLastGroupActiveView())) {
     // The drawing above the layout tabs, and the tabs by their labels.
     CRect client;
@@ -686,6 +696,14 @@ void CMainFrame::WriteUiMap(const char* path) {
         m_wndToolBar.ClientToScreen(&rect);
         write("button." + std::to_string(id), rect);
       }
+  // The ribbon's full screen button, which the end-to-end tests press.
+  if (m_pRibbon && m_pRibbon->IsWindowVisible())
+    if (CMFCRibbonBaseElement* element = m_pRibbon->FindByID(ID_FULL_SCREEN)) {
+      CRect rect = element->GetRect();
+      m_pRibbon->ClientToScreen(&rect);
+      if (!element->GetRect().IsRectEmpty())
+        write("ribbon." + std::to_string(ID_FULL_SCREEN), rect);
+    }
   // The browser's address box and the tiles it shows whole, by file name.
   if (CMDIChildWndEx* browser = FindBrowserWindow(); browser && browser->IsWindowVisible()) {
     if (CMFCToolBarComboBoxButton* combo = CSeeFrame::FindAddressCombo();
@@ -849,7 +867,15 @@ void CMainFrame::OnViewFullScreen() {
   const BOOL entering = !IsFullScreen();
   if (entering && m_pRibbon && (m_pRibbon->GetHideFlags() & AFX_RIBBONBAR_HIDE_ELEMENTS))
     m_pRibbon->ToggleMimimizeState();
+  // No tabs while full screen: a drawing opened meanwhile is on them again afterwards.
+  const CMDITabInfo creation = m_tabInfo;
+  EnableMDITabbedGroups(!entering, creation);
+  if (entering)
+    if (CMDIChildWnd* active = MDIGetActive())
+      active->MDIMaximize();
   ShowFullScreen();
+  if (!entering)
+    RecalcLayout();
 }
 
 void CMainFrame::OnUpdateViewFullScreen(CCmdUI* cmdUI) {
