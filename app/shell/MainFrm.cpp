@@ -364,8 +364,8 @@ BOOL CMainFrame::CreateRibbon() {
                {I::Button, 32828, u"三维真实", 41, -1, 0},
                {I::Separator, 0, nullptr, -1, -1, 0},
                {I::Button, ID_FILE_FIRST, u"最前一个", 42, 35, 0},
-               {I::Button, ID_FILE_NEXT, u"下一个", 43, -1, 0},
                {I::Button, ID_FILE_PREV, u"上一个", 44, -1, 0},
+               {I::Button, ID_FILE_NEXT, u"下一个", 43, -1, 0},
                {I::Button, ID_FILE_LAST, u"最后一个", 45, -1, 0}}}});
   // The layer list closes the tools panel.
   if (CMFCRibbonPanel* tools = browse->GetPanel(0)) {
