@@ -70,6 +70,7 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_LOCALRES, &CMainFrame::OnUpdateViewLocalResources)
 ON_COMMAND(ID_VIEW_PROPERTIESWND, &CMainFrame::OnViewProperties)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PROPERTIESWND, &CMainFrame::OnUpdateViewProperties)
 ON_COMMAND(ID_VIEW_NETRES, &CMainFrame::OnViewNetResources)
+ON_MESSAGE(WM_SETMESSAGESTRING, &CMainFrame::OnStatusPrompt)
 ON_COMMAND(ID_FULL_SCREEN, &CMainFrame::OnViewFullScreen)
 ON_UPDATE_COMMAND_UI(ID_FULL_SCREEN, &CMainFrame::OnUpdateViewFullScreen)
 ON_COMMAND_RANGE(ID_HELP_WEBSITE, ID_HELP_NEWVERSION, &CMainFrame::OnWebLink)
@@ -443,6 +444,27 @@ BOOL CMainFrame::SetStatusDetail(LPCTSTR text) {
     m_pRibbonStatus->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
   return TRUE;
+}
+
+LRESULT CMainFrame::OnStatusPrompt(WPARAM wParam, LPARAM lParam) {
+  // A command's prompt while the mouse is on its button, else the ready text.
+  CString text;
+  if (lParam)
+    text = reinterpret_cast<LPCTSTR>(lParam);
+  else if (wParam && wParam != AFX_IDS_IDLEMESSAGE)
+    GetMessageString(static_cast<UINT>(wParam), text);
+  if (text.IsEmpty())
+    text = loaded(IDS_STATUS_READY);
+  if (!ribbonMode()) {
+    if (m_wndStatusBar.m_hWnd)
+      m_wndStatusBar.SetPaneText(1, text);
+  } else if (m_pRibbonStatus && m_pRibbonStatus->m_hWnd) {
+    if (auto* pane = m_pRibbonStatus->FindByID(ID_STATUSBAR_PANE1))
+      pane->SetText(text);
+    m_pRibbonStatus->RecalcLayout();
+    m_pRibbonStatus->Invalidate();
+  }
+  return 0;
 }
 
 BOOL CMainFrame::SetStatusTextFromWorker(LPCTSTR text) {

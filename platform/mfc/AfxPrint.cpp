@@ -10,6 +10,7 @@
 #include "platform/win32/text/WinCase.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -138,6 +139,30 @@ std::vector<std::u16string> printerNames() {
   for (DWORD i = 0; i < count; ++i)
     names.emplace_back(printers[i].pPrinterName);
   return names;
+}
+
+// The code of the printer's paper of the size (tenths of a millimetre, the shorter side first);
+// 0 when it has none.
+int paperOfSize(const std::u16string& printer, int width, int length) {
+  const int count = DeviceCapabilitiesW(printer.c_str(), nullptr, DC_PAPERS, nullptr, nullptr);
+  if (count <= 0)
+    return 0;
+  std::vector<WORD> codes(static_cast<std::size_t>(count));
+  std::vector<POINT> sizes(static_cast<std::size_t>(count));
+  if (DeviceCapabilitiesW(printer.c_str(), nullptr, DC_PAPERS,
+                          reinterpret_cast<LPWSTR>(codes.data()), nullptr) != count ||
+      DeviceCapabilitiesW(printer.c_str(), nullptr, DC_PAPERSIZE,
+                          reinterpret_cast<LPWSTR>(sizes.data()), nullptr) != count)
+    return 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const LONG shorter = std::min(sizes[i].x, sizes[i].y);
+    const LONG longer = std::max(sizes[i].x, sizes[i].y);
+    // The sizes were cut to whole tenths.
+    if (codes[i] != DMPAPER_USER && std::abs(shorter - width) <= 1 &&
+        std::abs(longer - length) <= 1)
+      return codes[i];
+  }
+  return 0;
 }
 
 std::u16string defaultPrinterName() {
@@ -368,6 +393,12 @@ BOOL CPrintDialog::OnInitDialog() {
       m_initial.dmPaperLength > 0) {
     m_userWidth = m_initial.dmPaperWidth;
     m_userLength = m_initial.dmPaperLength;
+    // A size of the user's own that is one of the printer's papers shows as that paper.
+    if (const int code = paperOfSize(chosen, std::min(m_userWidth, m_userLength),
+                                     std::max(m_userWidth, m_userLength))) {
+      m_initial.dmPaperSize = static_cast<short>(code);
+      m_userWidth = m_userLength = 0;
+    }
   }
 
   for (const std::u16string& name : printers)
@@ -474,6 +505,8 @@ UINT CPrintDialog::AnswerFromScript() {
   const auto answer = lumdex::user::takeAnswer(u"Dialog", caption.str(), printers);
   if (!answer)
     return 0;
+  if (lumdex::user::waitsForPerson(*answer))
+    return kWaitForPerson;
   const std::u16string text = trimmed(*answer);
   // "OK" with a printer's name picks that printer first; a name the list lacks cancels.
   if (text.size() > 2 && sameName(std::u16string_view(text).substr(0, 2), u"OK") &&

@@ -162,6 +162,12 @@ icon_points() { # where the coloured icon in a region of the picture points: lef
   last=$(convert "$work/icon.png" -gravity east -crop 1x+0+0 -format "%[fx:mean*h]" info:)
   perl -e "print $first < $last ? 'left' : 'right'"
 }
+# With the mouse on a tool button the status bar shows the command's prompt.
+read -r x y < <(centre button.32832 "$work/tabs.map")
+xdotool mousemove "$x" "$y"
+sleep 1
+read -r left top right bottom < <(place status "$work/tabs.map")
+expect_text hover-prompt "打开列表中的第一个文件" 1 "$left" "$top" $((left + 400)) "$bottom"
 import -window root "$work/navigation.png"
 order=$(for id in 32832 32833 32834 32835; do
   echo "$(place button.$id "$work/tabs.map" | cut -f1) $id"
