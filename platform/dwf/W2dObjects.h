@@ -17,7 +17,7 @@
 class WT_File;
 
 namespace lumdex::dwf {
-class W2dReader;
+class ObjectSource;
 } // namespace lumdex::dwf
 
 #define WT_CLASS(Class, action) class WT_##Class;
@@ -47,7 +47,7 @@ protected:
   WT_Object& operator=(const WT_Object&) = default;
 
 private:
-  friend class lumdex::dwf::W2dReader;
+  friend class lumdex::dwf::ObjectSource;
   bool m_materialized = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/dwf/W2dObjects.h"
 
 #include "platform/dwf/W2dFile.h"
+#include "platform/dwf/internal/ObjectSource.h"
 
 #include <algorithm>
 #include <array>
@@ -309,3 +310,7 @@ WT_DRAWABLE_DEFAULT(Gouraud_Polytriangle)
 WT_DRAWABLE_DEFAULT(Image)
 WT_DRAWABLE_DEFAULT(PNG_Group4_Image)
 #undef WT_DRAWABLE_DEFAULT
+
+void lumdex::dwf::ObjectSource::markMaterialized(WT_Object& object) {
+  object.m_materialized = true;
+}

@@ -94,7 +94,7 @@ std::unique_ptr<WT_Object> W2dReader::next() {
       object = singleByte(opcode);
     }
     if (object) {
-      object->m_materialized = true;
+      markMaterialized(*object);
       return object;
     }
   }
