@@ -114,7 +114,7 @@ public:
 
 private:
   friend class BStreamFileToolkit;
-class DWFInputStream;
+  class DWFInputStream;
   unsigned char m_opcode;
 };
 
