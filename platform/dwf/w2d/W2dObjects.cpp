@@ -228,6 +228,15 @@ const char* WT_Line_Pattern::name_of(std::int32_t id) {
   return id > 0 && id < Count ? kLinePatternNames[id] : nullptr;
 }
 
+const char* WT_BlockRef::name_of(WT_BlockRef_Format format) {
+  static constexpr const char* kNames[] = {
+      "Graphics_Hdr", "Overlay_Hdr",  "Redline_Hdr", "Thumbnail", "Preview", "Overlay_Preview",
+      "EmbedFont",    "Embed",        "Graphics",    "Overlay",   "Redline", "User",
+      "Null",         "Global_Sheet", "Global",      "Signature"};
+  static_assert(std::size(kNames) == Format_Count);
+  return format >= 0 && format < Format_Count ? kNames[format] : nullptr;
+}
+
 const char* WT_Fill_Pattern::name_of(std::int32_t id) {
   return id > 0 && id <= 10 ? kFillPatternNames[id] : nullptr;
 }
@@ -248,6 +257,7 @@ const char* WT_Fill_Pattern::name_of(std::int32_t id) {
     file.rendition().member() = object;                                                            \
     return WT_Result::Success;                                                                     \
   }
+WT_RENDITION_DEFAULT(BlockRef, blockref)
 WT_RENDITION_DEFAULT(Color, color)
 WT_RENDITION_DEFAULT(Color_Map, color_map)
 WT_RENDITION_DEFAULT(Fill, fill)
