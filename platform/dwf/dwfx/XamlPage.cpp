@@ -352,10 +352,11 @@ private:
     const double hx = (p0.x - end.x) / 2, hy = (p0.y - end.y) / 2;
     const double x1 = cosPhi * hx + sinPhi * hy;
     const double y1 = -sinPhi * hx + cosPhi * hy;
-    const double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
-    if (lambda > 1) {
-      rx *= std::sqrt(lambda);
-      ry *= std::sqrt(lambda);
+    // Radii too small to reach the end point grow until they do.
+    const double reach = std::hypot(x1 / rx, y1 / ry);
+    if (reach > 1) {
+      rx *= reach;
+      ry *= reach;
     }
     const double numerator = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
     const double denominator = rx * rx * y1 * y1 + ry * ry * x1 * x1;
@@ -371,6 +372,12 @@ private:
       sweepAngle += 2 * std::numbers::pi;
     else if (!sweep && sweepAngle > 0)
       sweepAngle -= 2 * std::numbers::pi;
+    if (!std::isfinite(sweepAngle) || !std::isfinite(cx) || !std::isfinite(cy)) {
+      // Radii that place no centre (beyond the range of doubles): the arc is drawn as its chord.
+      add(end);
+      m_current = end;
+      return;
+    }
     const int steps = std::max(1, int(std::ceil(std::fabs(sweepAngle) / (std::numbers::pi / 8))));
     for (int k = 1; k <= steps; ++k) {
       if (k == steps) {

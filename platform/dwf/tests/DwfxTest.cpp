@@ -195,6 +195,18 @@ TEST(DwfxPackage, DamagedPackagesAreRefused) {
        replaced("FixedDocumentSequence.fdseq",
                 R"(<!DOCTYPE d [<!ENTITY e "x">]><FixedDocumentSequence/>)")},
   };
+  // Every 64-byte cut of the package is refused as well.
+  const std::vector<std::uint8_t> whole = dwfxBytes(dwfxEntries());
+  for (std::size_t cut = 0; cut < whole.size(); cut += 64) {
+    DWFBufferInputStream input(whole.data(), cut);
+    EXPECT_THROW(
+        {
+          DWFPackageReader reader(input);
+          reader.getManifest();
+        },
+        DWFException)
+        << "cut at " << cut;
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const std::vector<std::uint8_t> package = dwfxBytes(row.entries);
@@ -464,6 +476,31 @@ TEST(XamlPage, DamagedPagesEndWithAnError) {
                 .last(),
             WT_Result::End_Of_Input);
   EXPECT_TRUE(seen.all<WT_Polyline>().empty());
+
+  // Every cut of a page ends with an error, never a crash.
+  const std::string page = kPage1;
+  for (std::size_t cut = 0; cut < page.size(); ++cut) {
+    Recorder cutSeen;
+    const WT_Result result = readPage(page.substr(0, cut), cutSeen).last();
+    EXPECT_NE(result, WT_Result::End_Of_DWF) << "cut at " << cut;
+  }
+  // Radii too small to reach the end point grow to a half circle; radii too small to scale
+  // draw the chord.
+  for (const char* radius : {"1e-200", "1e-320"}) {
+    Recorder arc;
+    EXPECT_EQ(readPage(pageWith(std::string(R"(<Path Stroke="#000000" Data="M 0 0 A )") + radius +
+                                " " + radius + R"( 0 0 1 8 0"/>)"),
+                       arc)
+                  .last(),
+              WT_Result::End_Of_DWF);
+    const std::vector<WT_Logical_Point> points = pointsOf(*arc.all<WT_Polyline>().at(0));
+    if (std::string(radius) == "1e-200") {
+      ASSERT_EQ(points.size(), 9u);
+      EXPECT_EQ(points[4], logicalOf(4, -4, 0));
+    } else {
+      EXPECT_EQ(points, (std::vector<WT_Logical_Point>{logicalOf(0, 0, 0), logicalOf(8, 0, 0)}));
+    }
+  }
 
   // Without a page stream the file does not open.
   WT_XAML_File file;
