@@ -90,7 +90,7 @@ struct Client {
   MdiTabStyle style;
   bool vertical = true;
   int updating = 0;
-  int hiding = 0;         // the client itself hides or shows a window
+  int hiding = 0;          // the client itself hides or shows a window
   bool stripsShown = true; // tabbed groups on
 };
 

@@ -393,12 +393,6 @@ BOOL CPrintDialog::OnInitDialog() {
       m_initial.dmPaperLength > 0) {
     m_userWidth = m_initial.dmPaperWidth;
     m_userLength = m_initial.dmPaperLength;
-    // A size of the user's own that is one of the printer's papers shows as that paper.
-    if (const int code = paperOfSize(chosen, std::min(m_userWidth, m_userLength),
-                                     std::max(m_userWidth, m_userLength))) {
-      m_initial.dmPaperSize = static_cast<short>(code);
-      m_userWidth = m_userLength = 0;
-    }
   }
 
   for (const std::u16string& name : printers)
@@ -420,6 +414,12 @@ void CPrintDialog::fillPapers() {
   CString printer;
   if (m_printers.GetCurSel() >= 0)
     m_printers.GetLBText(m_printers.GetCurSel(), printer);
+  // A size of the user's own that is one of the printer's papers shows as that paper.
+  m_userPaper = m_userWidth > 0 ? paperOfSize(printer.str(), std::min(m_userWidth, m_userLength),
+                                              std::max(m_userWidth, m_userLength))
+                                : 0;
+  if (wanted == DMPAPER_USER && m_userPaper)
+    wanted = m_userPaper;
   const int count = DeviceCapabilitiesW(printer, nullptr, DC_PAPERS, nullptr, nullptr);
   if (count > 0) {
     std::vector<WORD> codes(static_cast<std::size_t>(count));
@@ -433,7 +433,7 @@ void CPrintDialog::fillPapers() {
     }
   }
   // A size of the user's own shows as one entry and stays until another paper is picked.
-  if (m_userWidth > 0) {
+  if (m_userWidth > 0 && !m_userPaper) {
     CString text;
     text.Format(u"自定义 (%.1f x %.1f 毫米)", m_userWidth / 10.0, m_userLength / 10.0);
     const int index = m_papers.AddString(text);
@@ -475,8 +475,9 @@ void CPrintDialog::OnOK() {
   request.dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
   const int paper =
       m_papers.GetCurSel() >= 0 ? static_cast<int>(m_papers.GetItemData(m_papers.GetCurSel())) : 0;
-  request.dmPaperSize = static_cast<short>(paper);
-  if (paper == DMPAPER_USER) {
+  // The paper that stands for the user's size keeps that size.
+  request.dmPaperSize = static_cast<short>(paper == m_userPaper && paper ? DMPAPER_USER : paper);
+  if (request.dmPaperSize == DMPAPER_USER) {
     request.dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
     request.dmPaperWidth = static_cast<short>(m_userWidth);
     request.dmPaperLength = static_cast<short>(m_userLength);
