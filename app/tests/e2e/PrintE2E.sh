@@ -184,7 +184,9 @@ eval "$(xdotool getwindowgeometry --shell "$dialog")"
 papers=$(screen_text print-dialog "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)) block)
 text_holds "$papers" "A4" 0 && ! text_holds "$papers" "自定义" 0 ||
   fail "the print dialog reads \"$papers\""
+xdotool windowfocus --sync "$dialog" || true
 xdotool key Escape
+wait_for '! print_dialog >/dev/null'
 quit
 rm -f "$ini"
 echo "e2e print: passed"

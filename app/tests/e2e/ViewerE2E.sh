@@ -153,15 +153,16 @@ grep -q '^menu' "$work/ribbon.map" && fail "a menu bar in ribbon mode"
 # document tabs, and a click on each shows its drawing (the second one's is mostly cyan).
 read -r x y < <(centre ribbon.32776 "$work/ribbon.map")
 xdotool mousemove "$x" "$y" click 1
-wait_settled
+# Full screen hides the ribbon.
+wait_for '! grep -q "^ribbon\.32776" "$work/ribbon.map"'
 timeout 30 "$viewer" "$second" || fail "the hand-over in full screen ended with $?"
 wait_for 'grep -qF "打开文件<$second>" "$work/ribbon.log"'
-wait_settled
+sleep 1
 # The button that leaves full screen (关闭全屏显示) sits at the screen's upper left corner.
 xdotool mousemove 30 18 click 1
-wait_settled
 sample_name=$(basename "$sample") second_name=$(basename "$second")
 wait_for 'grep -qF "tab.$second_name" "$work/ribbon.map"'
+sleep 1
 read -r left top right bottom < <(place tabs "$work/ribbon.map")
 expect_text fullscreen-tabs "$sample_name $second_name" 2 "$left" "$top" "$right" "$bottom"
 cyan_in_view() { # the share of the drawing view's pixels that are cyan
@@ -170,17 +171,13 @@ cyan_in_view() { # the share of the drawing view's pixels that are cyan
   convert "$work/$1.png" -fill black +opaque cyan -fill white -opaque cyan -colorspace Gray \
     -format "%[fx:mean]" info:
 }
-for name in "$second_name" "$sample_name"; do
-  read -r x y < <(centre "tab.$name" "$work/ribbon.map")
+shows() { # tab, condition on the cyan share: the tab clicked, the view meets it within 30 s
+  read -r x y < <(centre "tab.$1" "$work/ribbon.map")
   xdotool mousemove "$x" "$y" click 1
-  wait_settled
-  share=$(cyan_in_view "tab-$name")
-  if [[ $name == "$second_name" ]]; then
-    perl -e "exit !($share > 0.002)" || fail "the tab of $name shows no cyan drawing ($share)"
-  else
-    perl -e "exit !($share < 0.0005)" || fail "the tab of $name shows the cyan drawing ($share)"
-  fi
-done
+  wait_for "share=\$(cyan_in_view tab-$1) && perl -e \"exit !(\$share $2)\""
+}
+shows "$second_name" "> 0.002"
+shows "$sample_name" "< 0.0005"
 kill -9 "$ribbon"
 wait "$ribbon" 2>/dev/null || true
 
