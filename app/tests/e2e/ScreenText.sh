@@ -1,5 +1,7 @@
 # Reading the screen as a user does, sourced by the end-to-end scripts; the script defines fail.
 # Pictures come from the X screen (import -window root), never from the program itself.
+# OCR on one thread: on a loaded machine tesseract's spinning worker threads take minutes.
+export OMP_THREAD_LIMIT=1
 
 # The text in a region of the screen (left top right bottom), read by OCR in simplified Chinese
 # and English on one line, or as a block with "block". The region is saved as <name>.png in $work.
