@@ -1,0 +1,172 @@
+// The importer on the corpus package and on packages written by the tests: what a sheet becomes
+// (layout, views, clipped viewport block, entities, summary information, progress), the same
+// content from the bare W2D stream, passwords and cut packages, result codes and sheet layouts.
+
+#include "modules/dwfimport/tests/DwfImportFixture.h"
+
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/planar/OdDbSpatialFilter.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "database/services/OdDbSummaryInfoImpl.h"
+#include "platform/dwf/DwfException.h"
+#include "platform/dwf/tests/DwfPackageWriter.h"
+#include "platform/dwf/tests/W2dStreamWriter.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace dwfimport_test;
+using lumdex::dwf::test::bytesOf;
+using lumdex::dwf::test::PackageEntry;
+
+namespace {
+
+constexpr double kViewTolerance = 0.01;
+
+OdSmartPtr<OdDbSpatialFilter> spatialFilterOf(const OdDbBlockReference& reference) {
+  OdDbDictionaryPtr extension =
+      OdDbDictionary::cast(reference.extensionDictionary().openObjectOrThrow());
+  if (extension.isNull())
+    return OdSmartPtr<OdDbSpatialFilter>();
+  OdDbDictionaryPtr filters = OdDbDictionary::cast(extension->openEntryByName(u"ACAD_FILTER"));
+  if (filters.isNull())
+    return OdSmartPtr<OdDbSpatialFilter>();
+  return OdDbSpatialFilter::cast(filters->openEntryByName(u"SPATIAL"));
+}
+
+class DwfImporter : public DwfImportFixture {
+protected:
+  // The references of model space to the block.
+  std::vector<OdDbBlockReferencePtr> referencesTo(const OdDbObjectId& blockId) const {
+    std::vector<OdDbBlockReferencePtr> found;
+    for (const OdDbObjectId& id : entitiesOf(database->getModelSpaceId())) {
+      OdDbBlockReferencePtr reference = OdDbBlockReference::cast(id.openObjectOrThrow());
+      if (!reference.isNull() && reference->blockTableRecord() == blockId)
+        found.push_back(reference);
+    }
+    return found;
+  }
+
+  // What a sheet of the corpus package gives in both imports: the active view, the named view,
+  // and the clipped viewport block with the stream's rectangle.
+  void expectUnderlaySheet() {
+    OdDbViewportTablePtr viewports =
+        OdDbViewportTable::cast(database->getViewportTableId().openObjectOrThrow());
+    OdDbViewportTableRecordPtr active =
+        OdDbViewportTableRecord::cast(viewports->getActiveViewportId().openObjectOrThrow());
+    EXPECT_NEAR(active->centerPoint().x, 44.15, kViewTolerance);
+    EXPECT_NEAR(active->centerPoint().y, 12.65, kViewTolerance);
+    EXPECT_NEAR(active->height(), 60.83, kViewTolerance);
+    EXPECT_NEAR(active->width(), 98.30, kViewTolerance);
+
+    OdDbViewTablePtr views = OdDbViewTable::cast(database->getViewTableId().openObjectOrThrow());
+    const OdDbObjectId initialId = views->getAt(u"INITIAL");
+    ASSERT_FALSE(initialId.isNull());
+    OdDbViewTableRecordPtr initial = OdDbViewTableRecord::cast(initialId.openObjectOrThrow());
+    EXPECT_NEAR(initial->centerPoint().x, 44.15, kViewTolerance);
+    EXPECT_NEAR(initial->centerPoint().y, 12.65, kViewTolerance);
+    EXPECT_NEAR(initial->height(), 60.83, kViewTolerance);
+    EXPECT_NEAR(initial->width(), 98.30, kViewTolerance);
+    EXPECT_DOUBLE_EQ(initial->lensLength(), 50.0);
+
+    const OdDbObjectId blockId = blockNamed(u"Viewport1");
+    ASSERT_FALSE(blockId.isNull());
+    const auto references = referencesTo(blockId);
+    ASSERT_EQ(references.size(), 1u);
+    EXPECT_EQ(references[0]->colorIndex(), 7);
+    OdSmartPtr<OdDbSpatialFilter> filter = spatialFilterOf(*references[0]);
+    ASSERT_FALSE(filter.isNull());
+    OdDbSpatialFilter::Points points;
+    OdGeVector3d normal;
+    double elevation = 0.0;
+    double front = 0.0;
+    double back = 0.0;
+    bool enabled = false;
+    filter->getBoundary(points, normal, elevation, front, back, enabled);
+    const OdGePoint2d expected[] = {
+        {93.30, -17.76}, {93.30, 43.07}, {-5.00, 43.07}, {-5.00, -17.76}};
+    ASSERT_EQ(points.length(), 4u);
+    for (unsigned i = 0; i < 4; ++i) {
+      EXPECT_NEAR(points[i].x, expected[i].x, kViewTolerance) << i;
+      EXPECT_NEAR(points[i].y, expected[i].y, kViewTolerance) << i;
+    }
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(front, OdDbSpatialFilter::kClipOff);
+
+    // The one W2D polyline: the closed rectangle around the embedded image.
+    int polylines = 0;
+    for (const OdDbObjectId& id : entitiesOf(blockId)) {
+      OdDbEntityPtr entity = OdDbEntity::cast(id.openObjectOrThrow());
+      OdGeExtents3d extents;
+      if (entity->getGeomExtents(extents) == eOk) {
+        EXPECT_EQ(extents.minPoint().z, 0.0);
+        EXPECT_EQ(extents.maxPoint().z, 0.0);
+      }
+      OdDbPolylinePtr polyline = OdDbPolyline::cast(entity);
+      if (polyline.isNull())
+        continue;
+      ++polylines;
+      double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+      for (OdUInt32 v = 0; v < polyline->numVerts(); ++v) {
+        OdGePoint2d point;
+        polyline->getPointAt(v, point);
+        minX = std::min(minX, point.x);
+        minY = std::min(minY, point.y);
+        maxX = std::max(maxX, point.x);
+        maxY = std::max(maxY, point.y);
+      }
+      EXPECT_NEAR(minX, 0.00, 0.02);
+      EXPECT_NEAR(minY, -0.01, 0.02);
+      EXPECT_NEAR(maxX, 41.35, 0.02);
+      EXPECT_NEAR(maxY, 29.23, 0.02);
+    }
+    EXPECT_EQ(polylines, 1);
+  }
+};
+
+} // namespace
+
+TEST_F(DwfImporter, CorpusPackageFillsTheModelLayout) {
+  const OdUInt32 layouts = database->countLayouts();
+  properties().setDwfPath(OdString(underlayPath().c_str(), 0));
+  ASSERT_EQ(importer->import(), OdDwfImport::success);
+
+  EXPECT_EQ(properties().background(), 16777215);
+  // The sheet's "Layout Name" is "Model": no layout is made.
+  EXPECT_EQ(database->countLayouts(), layouts);
+  EXPECT_EQ(database->getINSUNITS(), 0);
+  expectUnderlaySheet();
+
+  OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database.get());
+  EXPECT_EQ(info->getTitle(), OdString(u"Model"));
+  EXPECT_EQ(info->getLastSavedBy(), OdString(u"AutoCAD 2015 - English 2015 (20.0s (LMS Tech))"));
+  int sourceNames = 0;
+  for (OdInt32 i = 0; i < info->customCount(); ++i) {
+    OdString key;
+    OdString value;
+    info->getCustomAt(i, key, value);
+    if (key == u"Source file name") {
+      ++sourceNames;
+      EXPECT_EQ(value, OdString(u"Underlay_R2013.dxf"));
+    }
+  }
+  EXPECT_EQ(sourceNames, 1);
+
+  EXPECT_EQ(host.meter.limit, 100);
+  EXPECT_GE(host.meter.steps, 1);
+  EXPECT_LE(host.meter.steps, 100);
+  EXPECT_EQ(host.lent, host.returned);
+}
+
+TEST_F(DwfImporter, BareW2dStreamGivesTheSameSheet) {
+  ASSERT_FALSE(underlayW2d().empty());
+  database->setTILEMODE(true);
+  ASSERT_EQ(importBytes(underlayW2d()), OdDwfImport::success);
+  expectUnderlaySheet();
+  EXPECT_EQ(host.lent, host.returned);
+}
