@@ -170,3 +170,115 @@ TEST_F(DwfImporter, BareW2dStreamGivesTheSameSheet) {
   expectUnderlaySheet();
   EXPECT_EQ(host.lent, host.returned);
 }
+
+namespace {
+
+std::vector<std::uint8_t> packageOf(const std::string& sectionsXml,
+                                    std::vector<PackageEntry> entries = {},
+                                    const std::string& password = std::string()) {
+  entries.insert(
+      entries.begin(),
+      PackageEntry{"manifest.xml", bytesOf(lumdex::dwf::test::manifestXml(sectionsXml))});
+  return lumdex::dwf::test::writeDwfPackage(entries, password);
+}
+
+std::string sheetXml(const std::string& name, const std::string& title,
+                     const std::string& layoutName, const std::string& toc = std::string()) {
+  std::string xml =
+      "<dwf:Section type=\"com.autodesk.dwf.ePlot\" name=\"" + name + "\" title=\"" + title + "\">";
+  if (!layoutName.empty())
+    xml += "<dwf:Properties><dwf:Property name=\"Layout Name\" value=\"" + layoutName +
+           "\"/></dwf:Properties>";
+  if (!toc.empty())
+    xml += "<dwf:Toc>" + toc + "</dwf:Toc>";
+  return xml + "</dwf:Section>";
+}
+
+} // namespace
+
+TEST_F(DwfImporter, PasswordsAndCutPackages) {
+  // The corpus package re-zipped with its entries encrypted.
+  const std::vector<std::uint8_t> locked = lumdex::dwf::test::writeDwfPackage(
+      lumdex::dwf::test::readPackageEntries(underlayBytes()), "secret");
+  EXPECT_EQ(importBytes(locked), OdDwfImport::fail);
+  properties().setPassword(u"wrong");
+  EXPECT_EQ(importBytes(locked), OdDwfImport::fail);
+  properties().setPassword(u"secret");
+  EXPECT_EQ(importBytes(locked), OdDwfImport::success);
+  EXPECT_FALSE(blockNamed(u"Viewport1").isNull());
+
+  // Every 1 KB prefix fails cleanly: a result code or a caught exception.
+  properties().setPassword(OdString());
+  for (std::size_t size = 1024; size < underlayBytes().size(); size += 1024) {
+    SetUp();
+    const std::vector<std::uint8_t> cut(underlayBytes().begin(),
+                                        underlayBytes().begin() + std::ptrdiff_t(size));
+    try {
+      const OdInt32 result = importBytes(cut);
+      EXPECT_TRUE(result == 0 || result == 1 || result == 3) << size << ": " << result;
+    } catch (const OdError&) {
+    } catch (const DWFException&) {
+    }
+  }
+}
+
+TEST_F(DwfImporter, ResultCodesOfInputs) {
+  const std::string twoSheets = sheetXml("A", "First", "") + sheetXml("B", "Second", "");
+  struct Row {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    OdInt32 layoutNumber;
+    OdInt32 result;
+    OdUInt32 newLayouts;
+  };
+  const Row rows[] = {
+      {"unknown bytes", bytesOf("not a DWF file at all"), -1, 3, 0},
+      {"old W2D stream", bytesOf("(W2D V05.00)(EndOfDWF)"), -1, 3, 0},
+      {"single-stream DWF", bytesOf("(DWF V00.55)(EndOfDWF)"), -1, 0, 0},
+      {"encrypted stream",
+       packageOf(sheetXml("A", "First", "",
+                          "<dwf:Resource role=\"2d streaming graphics\" "
+                          "mime=\"application/x-w2d-s\" href=\"A\\1.w2d\"/>")),
+       -1, 5, 1},
+      {"every sheet", packageOf(twoSheets), -1, 0, 2},
+      {"the second sheet", packageOf(twoSheets), 1, 0, 1},
+      {"LayoutNumber equal to the sheets", packageOf(twoSheets), 2, 0, 0},
+      {"LayoutNumber past the sheets", packageOf(twoSheets), 3, 1, 0},
+      {"LayoutNumber below -1", packageOf(twoSheets), -2, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SetUp();
+    properties().setLayoutNumber(row.layoutNumber);
+    const OdUInt32 layouts = database->countLayouts();
+    EXPECT_EQ(importBytes(row.bytes), row.result) << row.what;
+    EXPECT_EQ(database->countLayouts() - layouts, row.newLayouts) << row.what;
+  }
+
+  SetUp();
+  properties().setDatabase(nullptr);
+  EXPECT_EQ(importBytes(packageOf(twoSheets)), OdDwfImport::no_database);
+  // No stream and no path: the system services' error reaches the caller.
+  SetUp();
+  EXPECT_THROW(importer->import(), OdError);
+}
+
+TEST_F(DwfImporter, SheetsChooseTheirLayouts) {
+  const std::vector<std::uint8_t> package =
+      packageOf(sheetXml("A", "First", "Plan") + sheetXml("B", "Second", "Plan") +
+                sheetXml("B", "Third", "Plan") + sheetXml("C", "Fourth", "") +
+                sheetXml("D", "Fifth", "Model"));
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  const OdUInt32 layouts = database->countLayouts();
+  // "Plan", then the second sheet's section name, then (its section name taken too) the first
+  // free "Layout<n>" (the drawing has "Layout1" and "Layout2"), as for a sheet without a
+  // "Layout Name"; "Model" is model space.
+  for (const char16_t* name : {u"Plan", u"B", u"Layout3", u"Layout4"})
+    EXPECT_FALSE(database->findLayoutNamed(name).isNull()) << OdString(name).ansiChars();
+  EXPECT_TRUE(database->findLayoutNamed(u"D").isNull());
+  EXPECT_EQ(database->getActiveLayoutId(), database->findLayoutNamed(u"Model"));
+
+  // The same importer again avoids the names it used.
+  ASSERT_EQ(importBytes(packageOf(sheetXml("E", "Again", "Plan"))), OdDwfImport::success);
+  EXPECT_EQ(database->countLayouts(), layouts + 1);
+  EXPECT_FALSE(database->findLayoutNamed(u"E").isNull());
+}
