@@ -193,7 +193,7 @@ WT_Result onPolymarker(WT_Polymarker& markers, WT_File& file) {
   if (!importing(importer, markers, file))
     return WT_Result::Success;
   for (int i = 0; i < markers.count(); ++i) {
-    OdDbPointPtr point = OdDbPoint::createObject();
+    OdDbPointPtr point = newImportEntity<OdDbPoint>(importer);
     point->setPosition(importer.mapper().mapPoint(markers.points()[i]));
     importer.tables().addEntity(point.get(), file);
   }
@@ -274,18 +274,18 @@ WT_Result onOutlineEllipse(WT_Outline_Ellipse& ellipse, WT_File& file) {
     }
   }
   if (majorRadius != minorRadius) {
-    OdDbEllipsePtr curve = OdDbEllipse::createObject();
+    OdDbEllipsePtr curve = newImportEntity<OdDbEllipse>(importer);
     importer.tables().addEntity(curve.get(), file);
     curve->set(centre, OdGeVector3d::kZAxis,
                OdGeVector3d(std::cos(tilt) * major, std::sin(tilt) * major, 0.0),
                std::abs(minor / major), start, end);
   } else if (closed) {
-    OdDbCirclePtr circle = OdDbCircle::createObject();
+    OdDbCirclePtr circle = newImportEntity<OdDbCircle>(importer);
     importer.tables().addEntity(circle.get(), file);
     circle->setCenter(centre);
     circle->setRadius(major);
   } else {
-    OdDbArcPtr arc = OdDbArc::createObject();
+    OdDbArcPtr arc = newImportEntity<OdDbArc>(importer);
     importer.tables().addEntity(arc.get(), file);
     arc->setCenter(centre);
     arc->setRadius(major);
@@ -358,8 +358,7 @@ WT_Result onText(WT_Text& text, WT_File& file) {
   OdString contents(text.string().unicode());
   const OdGePoint3d position = importer.mapper().mapPoint(text.position());
 
-  OdDbMTextPtr mtext = OdDbMText::createObject();
-  mtext->setDatabaseDefaults(database);
+  OdDbMTextPtr mtext = newImportEntity<OdDbMText>(importer);
   mtext->setAttachment(OdDbMText::kBottomLeft);
   // A negative height (a font of negative height) is taken by its size.
   const double height = importer.fonts().textHeight(font.height().value());
@@ -536,7 +535,7 @@ WT_Result onViewport(WT_Viewport& viewport, WT_File& file) {
     blocks->add(block.get());
   }
 
-  OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+  OdDbBlockReferencePtr reference = newImportEntity<OdDbBlockReference>(importer);
   WT_Visibility& visibility = file.rendition().visibility();
   const WT_Visibility kept = visibility;
   visibility = WT_Visibility(true);

@@ -57,6 +57,10 @@ DwfImporter& importerOf(WT_File& file) {
   return *static_cast<DwfImporter*>(file.heuristics().user_data());
 }
 
+void setImportDefaults(DwfImporter& importer, OdDbEntity* entity) {
+  entity->setDatabaseDefaults(importer.database());
+}
+
 // ---------------------------------------------------------------------------------------------
 // W2dCoordinateMapper
 
@@ -242,7 +246,6 @@ void W2dTablesHelper::addEntity(OdDbEntity* entity, WT_File& file) {
   if (m_block.isNull())
     throw OdError(eNullObjectPointer);
   const WT_Rendition& rendition = file.rendition();
-  entity->setDatabaseDefaults(m_importer.database());
   const OdDbObjectId id = m_block->appendEntity(entity);
   if (!m_group.isNull())
     openAs<OdDbGroup>(m_group, OdDb::kForWrite)->append(id);
@@ -330,8 +333,7 @@ void W2dTablesHelper::selectObjectNode(OdInt32 number, const OdString& name) {
 }
 
 OdDbObjectId W2dTablesHelper::createPaperViewport(OdDbLayout* layout) {
-  OdDbViewportPtr viewport = OdDbViewport::createObject();
-  viewport->setDatabaseDefaults(m_importer.database());
+  OdDbViewportPtr viewport = newImportEntity<OdDbViewport>(m_importer);
   OdDbBlockTableRecordPtr block =
       openAs<OdDbBlockTableRecord>(layout->getBlockTableRecordId(), OdDb::kForWrite);
   return block->appendEntity(viewport.get());
@@ -464,7 +466,7 @@ void W2dEntityBuilder::addPolyline(const WT_Point_Set& points, WT_File& file) {
 void W2dEntityBuilder::addPolyline(const WT_Logical_Point* points, int count, WT_File& file) {
   if (count <= 0 || !points)
     return;
-  OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+  OdDbPolylinePtr polyline = newImportEntity<OdDbPolyline>(m_importer);
   m_importer.tables().addEntity(polyline.get(), file);
   const W2dCoordinateMapper& mapper = m_importer.mapper();
   for (int i = 0; i < count; ++i) {
@@ -478,7 +480,7 @@ void W2dEntityBuilder::addPolyline(const WT_Logical_Point* points, int count, WT
 }
 
 OdDbHatchPtr createFillHatch(DwfImporter& importer, WT_File& file) {
-  OdDbHatchPtr hatch = OdDbHatch::createObject();
+  OdDbHatchPtr hatch = newImportEntity<OdDbHatch>(importer);
   importer.tables().addEntity(hatch.get(), file);
   hatch->setAssociative(false);
   hatch->setHatchStyle(0);

@@ -149,4 +149,15 @@ OdSmartPtr<OdDbHatch> createFillHatch(DwfImporter& importer, WT_File& file);
 // The importer that reads the file.
 DwfImporter& importerOf(WT_File& file);
 
+// Gives a new entity the defaults of the importer's database.
+void setImportDefaults(DwfImporter& importer, OdDbEntity* entity);
+
+// A new entity of the class with the defaults of the importer's database.
+template <class Entity>
+OdSmartPtr<Entity> newImportEntity(DwfImporter& importer) {
+  OdSmartPtr<Entity> entity = Entity::createObject();
+  setImportDefaults(importer, entity.get());
+  return entity;
+}
+
 } // namespace TD_DWF_IMPORT
