@@ -197,7 +197,9 @@ BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
                   MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  if (auto* background = dynamic_cast<OdRxVariant*>(properties->getByKey(u"Background").get()))
+  // The value is kept while it is read: the dictionary hands out a new object.
+  const OdRxObjectPtr backgroundValue = properties->getByKey(u"Background");
+  if (auto* background = dynamic_cast<OdRxVariant*>(backgroundValue.get()))
     app->m_crBackground = COLORREF(background->getInt32Value());
   return TRUE;
 }
