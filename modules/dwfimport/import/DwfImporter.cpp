@@ -103,6 +103,7 @@ OdDwfImport::ImportResult DwfImporter::import() {
     return no_database;
   m_database->finishLoading();
   m_metadataOff = true;
+  m_dwfx = false;
 
   OdStreamBufPtr stream = properties.stream();
   if (stream.isNull()) {

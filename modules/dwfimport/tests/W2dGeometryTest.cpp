@@ -364,3 +364,53 @@ TEST_F(W2dGeometry, AttributesGiveColoursLayersLinetypesGroupsAndSummary) {
   }
   EXPECT_EQ(descriptions, (std::vector<std::string>{"one", "two"}));
 }
+
+TEST_F(W2dGeometry, FontsShareTextStylesByNameStyleAndFlags) {
+  enterImportPass();
+  const auto fontOf = [](const char16_t* name, std::int32_t height, std::uint8_t style) {
+    WT_Font font;
+    font.font_name().set(WT_String(name));
+    font.height().set(height);
+    font.style().set(style);
+    return font;
+  };
+  WT_Font first = fontOf(u"Serif", 10, 0);
+  first.process(file);
+  const OdDbObjectId style = database->getTEXTSTYLE();
+  OdDbTextStyleTableRecordPtr record = OdDbTextStyleTableRecord::cast(style.openObjectOrThrow());
+  const double size = record->textSize();
+  record.release();
+  // Another height only: the same style, its size unchanged.
+  WT_Font taller = fontOf(u"Serif", 40, 0);
+  taller.process(file);
+  EXPECT_EQ(database->getTEXTSTYLE(), style);
+  EXPECT_DOUBLE_EQ(OdDbTextStyleTableRecord::cast(style.openObjectOrThrow())->textSize(), size);
+  // Bold: a style of its own, named after the number of styles made.
+  WT_Font bold = fontOf(u"Serif", 10, WT_Font_Option_Style::Bold);
+  bold.process(file);
+  EXPECT_NE(database->getTEXTSTYLE(), style);
+  OdDbTextStyleTablePtr styles =
+      OdDbTextStyleTable::cast(database->getTextStyleTableId().openObjectOrThrow());
+  EXPECT_EQ(styles->getAt(u"style0"), style);
+  EXPECT_EQ(styles->getAt(u"style1"), database->getTEXTSTYLE());
+  // Back to the first font: its style again.
+  first.process(file);
+  EXPECT_EQ(database->getTEXTSTYLE(), style);
+}
+
+TEST_F(W2dGeometry, HiddenObjectsStayOutOfTheExtentsButAreImported) {
+  W2dStreamWriter stream;
+  stream.header().visibility(false).polyline16({{100, 100}, {50, 0}}).endOfDwf();
+  ASSERT_EQ(importBytes(stream.data()), OdDwfImport::success);
+  const auto ids = entitiesOf(database->getModelSpaceId());
+  ASSERT_EQ(ids.size(), 1u);
+  OdDbPolylinePtr polyline = OdDbPolyline::cast(ids[0].openObjectOrThrow());
+  ASSERT_FALSE(polyline.isNull());
+  EXPECT_EQ(polyline->visibility(), OdDb::kInvisible);
+  // Nothing visible: the sheet fits a 1 x 1 extent, so logical units scale by the paper's
+  // smaller side × 0.95 (a finite mapping).
+  const auto points = verticesOf(*polyline);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_TRUE(std::isfinite(points[1].x));
+  EXPECT_GT(points[1].x - points[0].x, 0.0);
+}
