@@ -95,6 +95,9 @@ public:
   Discontinuity_info discontinuity;
   OdInt32 trailingNumber = 0;
 
+protected:
+  void setApproxLevel(OdInt32 level) { m_approxLevel.setValue(level); }
+
 private:
   void releaseApproximation();
   // The two constructions of buildCurveFromPCurve.
