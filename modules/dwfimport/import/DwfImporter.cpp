@@ -10,6 +10,7 @@
 #include "platform/dwf/DwfException.h"
 #include "platform/dwf/DwfStreams.h"
 #include "platform/dwf/W2dFile.h"
+#include "platform/dwf/XamlFile.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdRxSystemServices.h"
@@ -229,6 +230,9 @@ OdInt32 DwfImporter::importW2dResources(const ResourceRequest& request) {
       request.section->findResourcesByRole(request.role);
   if (!resources)
     return success;
+  // The request's resources go on from the import's count, each from where the one before it
+  // stopped; the import's own count does not move.
+  DwfProgressHolder progress = request.progress->borrowed();
   for (; resources->valid(); resources->next()) {
     const DWFResource* resource = resources->get();
     if (resource->mime() == kMimeW2dEncrypted)
@@ -239,7 +243,6 @@ OdInt32 DwfImporter::importW2dResources(const ResourceRequest& request) {
       result = readW2dStream(*stream, true, request.paperWidth, request.paperHeight,
                              request.millimeters);
     } else {
-      DwfProgressHolder progress = request.progress->borrowed();
       ProgressMonitor monitor(progress, stream->available(),
                               100.0 / std::max<OdInt32>(request.sections, 1));
       DWFMonitoredInputStream monitored(stream.get(), false);
@@ -256,7 +259,54 @@ OdInt32 DwfImporter::importW2dResources(const ResourceRequest& request) {
 OdInt32 DwfImporter::importXamlResources(const ResourceRequest& request) {
   m_metadataOff = false;
   m_extentsPass = request.extentsPass;
-  // The reader has no XAML page reader yet: DWFx pages give no objects.
+  std::unique_ptr<DWFResourceIterator> resources =
+      request.section->findResourcesByRole(request.role);
+  if (!resources)
+    return success;
+  for (; resources->valid(); resources->next()) {
+    const DWFResource* resource = resources->get();
+    WT_XAML_Class_Factory factory;
+    const auto destroy = [&factory](WT_File* file) { factory.Destroy(file); };
+    std::unique_ptr<WT_File, decltype(destroy)> created(factory.Create_File(), destroy);
+    auto* file = static_cast<WT_XAML_File*>(created.get());
+
+    std::unique_ptr<DWFInputStream> extension;
+    for (const DWFRelationship& relationship : resource->relationships()) {
+      if (!relationshipTypeHasPath(relationship.type().str(), kGraphics2dExtensionRelationshipPath))
+        continue;
+      std::unique_ptr<DWFResourceIterator> all = request.section->getResources();
+      for (; all && all->valid(); all->next()) {
+        if (all->get()->objectId() == relationship.objectId()) {
+          extension = all->get()->getInputStream();
+          file->set_w2d_extension_stream(extension.get());
+          break;
+        }
+      }
+      break;
+    }
+
+    WT_Matrix2D transform;
+    if (const auto* graphic = dynamic_cast<const DWFGraphicResource*>(resource)) {
+      transform(0, 0) = graphic->transform(0, 0);
+      transform(0, 1) = graphic->transform(0, 1);
+      transform(1, 0) = graphic->transform(1, 0);
+      transform(1, 1) = graphic->transform(1, 1);
+      transform(2, 0) = graphic->transform(3, 0);
+      transform(2, 1) = graphic->transform(3, 1);
+    }
+    file->set_page_setup(transform, request.paperWidth, request.paperHeight, 1.0);
+    std::unique_ptr<DWFInputStream> page = resource->getInputStream();
+    file->set_xaml_stream(page.get());
+    Access access(request.section, resource);
+    file->set_opc_resource_materializer(&access);
+    if (!request.extentsPass) {
+      m_mapper.setUpPaper(request.paperWidth, request.paperHeight,
+                          request.millimeters ? W2dCoordinateMapper::kMillimeters
+                                              : W2dCoordinateMapper::kInches);
+      m_mapper.computeFitScale();
+    }
+    readW2dObjects(nullptr, *file);
+  }
   return success;
 }
 

@@ -282,3 +282,44 @@ TEST_F(DwfImporter, SheetsChooseTheirLayouts) {
   EXPECT_EQ(database->countLayouts(), layouts + 1);
   EXPECT_FALSE(database->findLayoutNamed(u"E").isNull());
 }
+
+TEST_F(DwfImporter, DwfxPagesImportThroughTheirMarkupAndExtension) {
+  lumdex::dwf::test::W2dStreamWriter extension;
+  extension.header().ascii("(Layer 5 'Walls')").endOfDwf();
+  const std::vector<PackageEntry> entries = {
+      {"[Content_Types].xml", bytesOf(R"(<Types xmlns="http://schemas.example.com/content-types">
+  <Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+  <Default Extension="fpage" ContentType="application/vnd.ms-package.xps-fixedpage+xml"/>
+  <Default Extension="w2d" ContentType="application/x-w2d"/>
+  <Override PartName="/FixedDocumentSequence.fdseq" ContentType="application/vnd.ms-package.xps-fixeddocumentsequence+xml"/>
+</Types>)")},
+      {"_rels/.rels", bytesOf(R"(<Relationships>
+  <Relationship Id="R1" Type="http://schemas.example.com/xps/2005/06/fixedrepresentation" Target="/FixedDocumentSequence.fdseq"/>
+</Relationships>)")},
+      {"FixedDocumentSequence.fdseq",
+       bytesOf(
+           R"(<FixedDocumentSequence><DocumentReference Source="Documents/1/FixedDocument.fdoc"/></FixedDocumentSequence>)")},
+      {"Documents/1/FixedDocument.fdoc",
+       bytesOf(R"(<FixedDocument><PageContent Source="Pages/1.fpage"/></FixedDocument>)")},
+      {"Documents/1/Pages/1.fpage",
+       bytesOf(R"(<FixedPage xmlns="http://schemas.example.com/xps" Width="816" Height="1056">
+  <Path Data="M 0,0 L 100,0 100,50 0,50 Z" Stroke="#0000FF" StrokeThickness="1"/>
+</FixedPage>)")},
+      {"Documents/1/Pages/_rels/1.fpage.rels", bytesOf(R"(<Relationships>
+  <Relationship Id="E" Type="http://schemas.example.com/dwfx/2007/relationships/graphics2dextensionresource" Target="../Resources/1.w2d"/>
+</Relationships>)")},
+      {"Documents/1/Resources/1.w2d", extension.data()},
+  };
+  const std::vector<std::uint8_t> package =
+      lumdex::dwf::test::writeDwfPackage(entries, std::string(), "");
+  const OdUInt32 layouts = database->countLayouts();
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  // The page is a sheet of its own layout; its markup's path and the extension's layer arrive.
+  EXPECT_EQ(database->countLayouts(), layouts + 1);
+  OdDbLayerTablePtr layers = OdDbLayerTable::cast(database->getLayerTableId().openObjectOrThrow());
+  EXPECT_FALSE(layers->getAt(u"Walls").isNull());
+  const OdDbObjectId layoutId = database->findLayoutNamed(u"Layout3");
+  ASSERT_FALSE(layoutId.isNull());
+  OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObjectOrThrow());
+  EXPECT_FALSE(entitiesOf(layout->getBlockTableRecordId()).empty());
+}
