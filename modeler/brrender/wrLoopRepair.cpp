@@ -111,10 +111,11 @@ void wrExtents2d::add(const OdGePoint2d& p, bool first) {
     minV = p.y;
 }
 
-void wrLoop::addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodePool& pool) {
+void wrLoop::addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodePool& pool,
+                      const OdInt32* vertexIndices) {
   pool.reserveChunk(OdUInt32(last - first));
   for (const OdGePoint2d* p = first; p != last; ++p)
-    nodes.append(pool.take(*p, -1));
+    nodes.append(pool.take(*p, vertexIndices ? vertexIndices[p - first] : -1));
 }
 
 bool wrSurfaceNeedsReversal(const wrSurface& surface) {

@@ -1,6 +1,7 @@
 #include "modeler/brrender/wrSeamSplitter.h"
 
 #include "modeler/brrender/stGraph.h"
+#include "modeler/brrender/wrFaceLoops.h"
 
 #include "geometry/surfaces/OdGeSurface.h"
 #include "geometry/values/OdGeInterval.h"
@@ -440,10 +441,7 @@ bool wrSeamSplitter::addCorners(OdArray<wrLoop>& loops) {
     makeCorner(3);
   }
 
-  bool allOriginal = true;
-  for (const wrLoop& loop : loops)
-    allOriginal = allOriginal && !loop.cut && !(loop.flags & wrLoop::kNegative);
-  if (allOriginal) {
+  if (wrFaceLoops::allLoopsOriginal(loops)) {
     wrLoop rectangle;
     for (int k = 0; k < 4; ++k) {
       makeCorner(k);
