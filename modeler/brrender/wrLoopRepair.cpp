@@ -121,26 +121,38 @@ void wrLoop::addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodeP
 bool wrSurfaceNeedsReversal(const wrSurface& surface) {
   const bool r = surface.m_reversed;
   const OdGeSurface& geSurface = surface.surface();
+  // Whether the face normal runs against the surface's u × v direction, by kind.
+  bool against = false;
   switch (geSurface.type()) {
   case kPlane:
-    return false;
+    return false; // the outer-loop check decides for planes
   case kSphere:
-    return r != static_cast<const OdGeSphere&>(geSurface).isOuterNormal();
+    against = r != static_cast<const OdGeSphere&>(geSurface).isOuterNormal();
+    break;
   case kCylinder:
-    return r != static_cast<const OdGeCylinder&>(geSurface).isOuterNormal();
+    against = r != static_cast<const OdGeCylinder&>(geSurface).isOuterNormal();
+    break;
   case kTorus:
-    return r != static_cast<const OdGeTorus&>(geSurface).isOuterNormal();
+    against = r != static_cast<const OdGeTorus&>(geSurface).isOuterNormal();
+    break;
   case kEllipCone:
-    return r != static_cast<const OdGeEllipCone&>(geSurface).isOuterNormal();
+    against = r != static_cast<const OdGeEllipCone&>(geSurface).isOuterNormal();
+    break;
   case kEllipCylinder:
-    return r != static_cast<const OdGeEllipCylinder&>(geSurface).isOuterNormal();
+    against = r != static_cast<const OdGeEllipCylinder&>(geSurface).isOuterNormal();
+    break;
   case kExternalSurface:
   case kNurbSurface:
   case kExternalBoundedSurface:
-    return r;
+    against = r;
+    break;
   default: // the circular cone among them
-    return !r;
+    against = !r;
+    break;
   }
+  // Outer loops of the brep run counter-clockwise about the face normal; the mesher and the seam
+  // splitter take them clockwise in (u, v). They must be reversed when the normal runs with u × v.
+  return !against;
 }
 
 stNode* wrLoop::nodeAt(OdUInt32 i) const {

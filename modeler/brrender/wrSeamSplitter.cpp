@@ -424,11 +424,16 @@ bool wrSeamSplitter::addCorners(OdArray<wrLoop>& loops) {
 
   wrSeamSide& uHighSide = m_sides[kUHighSide];
   wrSeamSide& vHighSide = m_sides[kVHighSide];
+  // An empty side shows that the face reaches its corners only when the face can reach the side
+  // without crossing it: on a seam or a collapsed side. An open side of a direction wrapped by
+  // its other, collapsed side (a cone's base rim) is left to the crossings of the other sides.
+  const bool uHighReachable = s.closedU || s.collapsedUHigh;
+  const bool vHighReachable = s.closedV || s.collapsedVHigh;
   if (!uHighSide.isEmpty() && !uHighSide.startsEntering()) {
     makeCorner(2);
     makeCorner(3);
   }
-  if (uHighSide.isEmpty() || !uHighSide.endsLeaving()) {
+  if (uHighSide.isEmpty() ? uHighReachable : !uHighSide.endsLeaving()) {
     makeCorner(0);
     makeCorner(1);
   }
@@ -436,7 +441,7 @@ bool wrSeamSplitter::addCorners(OdArray<wrLoop>& loops) {
     makeCorner(1);
     makeCorner(2);
   }
-  if (vHighSide.isEmpty() || !vHighSide.endsLeaving()) {
+  if (vHighSide.isEmpty() ? vHighReachable : !vHighSide.endsLeaving()) {
     makeCorner(0);
     makeCorner(3);
   }

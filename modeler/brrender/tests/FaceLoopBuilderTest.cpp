@@ -453,6 +453,7 @@ struct FaceOutcome {
   };
   std::vector<std::vector<Node>> loops;
   std::vector<double> areas;
+  std::vector<OdInt32> flags;
 };
 
 struct Pass {
@@ -512,6 +513,7 @@ struct Pass {
       for (const stNode* n : loop.nodes)
         out.loops.back().push_back({n->uv, n->vertexIndex});
       out.areas.push_back(wrLoopDoubleArea(loop));
+      out.flags.push_back(loop.flags);
     }
     out.built = true;
     return true;
@@ -539,6 +541,13 @@ void checkFaces(Pass& pass, const std::vector<FaceOutcome>& outcomes) {
     ASSERT_FALSE(out.loops.empty());
     wrSeamInfo seam;
     seam.initFrom(*entries[f].surface);
+    // Curved faces carry an outer mark (planes get theirs from the renderer's outer-loop check).
+    if (entries[f].surface->surface().type() != kPlane) {
+      bool outer = false;
+      for (const OdInt32 flags : out.flags)
+        outer = outer || (flags & wrLoop::kNegative) != 0;
+      EXPECT_TRUE(outer);
+    }
     for (std::size_t l = 0; l < out.loops.size(); ++l) {
       EXPECT_GE(out.loops[l].size(), 3u);
       EXPECT_GT(std::fabs(out.areas[l]), 1e-7);
