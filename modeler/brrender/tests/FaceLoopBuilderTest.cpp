@@ -9,9 +9,15 @@
 #include "modeler/br/OdBrBrep.h"
 #include "modeler/br/testsupport/OdTestBrModel.h"
 
+#include "modeler/acis/file/File.h"
+#include "modeler/acis/testsupport/AcisCorpus.h"
+#include "modeler/acis/testsupport/AcisTestStreams.h"
+
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/surfaces/OdGeSphere.h"
 #include "runtime/objects/OdError.h"
+
+#include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -577,19 +583,22 @@ void checkFaces(Pass& pass, const std::vector<FaceOutcome>& outcomes) {
       const std::set<OdInt32>& indices = used[use.face];
       for (OdUInt32 j = 0; j < n; ++j) {
         const OdInt32 index = edge.vertexIndices[j];
-        if (j > 0 && j + 1 < n) {
-          // Samples inside the edge are nodes of every face that uses it.
-          EXPECT_TRUE(indices.count(index) != 0) << "sample " << j;
+        // Samples inside the edge are nodes of every face that uses it.
+        const bool inside = j > 0 && j + 1 < n;
+        if (inside && indices.count(index) != 0)
           continue;
-        }
-        // At a corner one of the edges meeting there gives the node; its vertex is the same
-        // point.
+        // At a corner one of the edges meeting there gives the node, and of the two samples of a
+        // seam crossing one may merge into the other: a vertex of the same point stands there.
+        wrSeamInfo seam;
+        seam.initFrom(*use.face->surface);
+        EXPECT_TRUE(!inside || seam.onUSeam(use.uv[j], 1e-9) || seam.onVSeam(use.uv[j], 1e-9))
+            << "sample " << j;
         bool met = false;
         for (const OdInt32 i : indices) {
           met = met || (i >= 0 && pass.vertices[OdUInt32(i)].isEqualTo(
                                       pass.vertices[OdUInt32(index)], OdGeTol(1e-9)));
         }
-        EXPECT_TRUE(met) << "end sample " << j;
+        EXPECT_TRUE(met) << "sample " << j;
       }
     }
   }
@@ -620,6 +629,30 @@ TEST(FaceLoopBuilder, FixtureSolidsGiveClosedLoopsThatMeetAtTheirEdges) {
       }
     }
   }
+}
+
+// The corpus drawing's extruded, revolved, swept and plane surfaces (cone, tori, sphere and
+// planar faces); the lofted surface's spline faces have no wrapper here and are left out.
+TEST(FaceLoopBuilder, SurfaceDrawingFaces) {
+  const std::vector<std::string> bodies =
+      acistest::satBodiesFromDxf(LUMDEX_CORPUS_DIR "/libredwg/2004/Surface.dxf");
+  ASSERT_EQ(bodies.size(), 5u);
+  std::size_t checked = 0;
+  for (std::size_t b = 0; b < bodies.size(); ++b) {
+    SCOPED_TRACE(testing::Message() << "body " << b);
+    ACIS::File file;
+    ASSERT_TRUE(acistest::readModel(file, bodies[b]));
+    Pass pass;
+    ASSERT_TRUE(pass.build(handleOn<OdBrBrep>(&file)));
+    bool wrapped = true;
+    for (const wrFaceEntry& entry : pass.faces.entries())
+      wrapped = wrapped && entry.surface;
+    if (!wrapped)
+      continue;
+    checkFaces(pass, pass.runAll());
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4u);
 }
 
 TEST(FaceLoopBuilder, VertexLoopsAndEdgesLeftOut) {
