@@ -69,8 +69,11 @@ wrLoop& wrFaceLoops::lastLoop() {
 
 bool wrFaceLoops::buildLoops(const OdBrFace& face, const wrEdgeTable& table) {
   OdBrFaceLoopTraverser faceLoops;
-  if (faceLoops.setFace(face) != eOk)
+  const OdResult status = faceLoops.setFace(face);
+  if (status == brErrNothingToTraverse)
     return true; // a face without loops
+  if (status != eOk)
+    return false;
   for (; !faceLoops.done(); faceLoops.next()) {
     const OdBrLoop loop = faceLoops.getLoop();
     OdBrLoopEdgeTraverser loopEdges;
