@@ -1,7 +1,8 @@
 #pragma once
-// Least forms of the picture, PSD, PDF and conversion documents with their views: opening a file
-// with them gives no document until their readers exist.
+// Least forms of the picture, PSD and PDF documents with their views: opening a file with them
+// gives no document until their readers exist. The conversion window is in ConvertView.h.
 
+#include "app/documents/ConvertView.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 
 class CImageDoc : public CDocument {
@@ -38,19 +39,4 @@ class CPDFViewer : public CView {
   DECLARE_DYNCREATE(CPDFViewer)
 public:
   void OnDraw(CDC*) override {}
-};
-
-class CConvertDoc : public CDocument {
-  DECLARE_DYNCREATE(CConvertDoc)
-public:
-  BOOL OnOpenDocument(LPCTSTR) override { return FALSE; }
-};
-
-class CConvertView : public CView {
-  DECLARE_DYNCREATE(CConvertView)
-public:
-  void OnInitialUpdate() override;
-  void OnDraw(CDC*) override {}
-  // The kind of conversion (0 version, 1 pictures, 2 DWF, 3 PDF), read when the view is set up.
-  int m_nConvertType = 0;
 };

@@ -118,6 +118,24 @@ constexpr MenuResourceItem kExplorerMenu[] = {
     {1, MF_STRING, ID_VIEW_BROWSE, u"浏览(&V)..."},
 };
 
+// The conversion list's context menu.
+constexpr MenuResourceItem kConvertMenu[] = {
+    {0, MF_POPUP, 0, u"批量转换"},
+    {1, MF_STRING, ID_CONVERT_OPEN_SOURCE, u"打开源文件(&S)..."},
+    {1, MF_STRING, ID_CONVERT_SOURCE_FOLDER, u"定位源目录(&F)..."},
+    {1, MF_STRING, ID_CONVERT_OPEN_TARGET, u"打开目标文件(&D)..."},
+    {1, MF_STRING, ID_CONVERT_TARGET_FOLDER, u"定位目标目录(&R)..."},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_CONVERT_ADD_FILES, u"添加文件(&F)..."},
+    {1, MF_STRING, ID_CONVERT_ADD_FOLDER, u"添加目录(&L)..."},
+    {1, MF_STRING, ID_CONVERT_REMOVE, u"去除文件(&E)"},
+    {1, MF_STRING, ID_CONVERT_CLEAR, u"清空列表(&C)"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_CONVERT_START, u"开始转换(&S)"},
+    {1, MF_STRING, ID_CONVERT_PAUSE, u"暂停转换(&A)"},
+    {1, MF_STRING, ID_CONVERT_STOP, u"停止转换(&T)"},
+};
+
 constexpr MenuResourceItem kLooksMenu[] = {
     {0, MF_POPUP, 0, u"界面皮肤"},
     {1, MF_STRING, 215, u"Office 2007 (蓝色样式)(&B)"},
@@ -416,8 +434,8 @@ void registerResources() {
   user::registerMenu(IDR_OUTPUT_POPUP, kOutputMenu);
   user::registerMenu(IDR_POPUP_EDIT, kEditMenu);
   user::registerMenu(IDR_POPUP_LIST, kBrowserListMenu);
-  for (UINT id : {IDR_POPUP_EXPLORER, IDR_POPUP_TREE})
-    user::registerMenu(id, kExplorerMenu);
+  user::registerMenu(IDR_POPUP_EXPLORER, kExplorerMenu);
+  user::registerMenu(IDR_POPUP_CONVERT, kConvertMenu);
   user::registerMenu(IDR_POPUP_LIST2, kDrawingViewMenu);
   user::registerMenu(IDR_LOOKS_MENU, kLooksMenu);
   user::registerMenu(348, kThumbnailMenu);
