@@ -673,6 +673,23 @@ void CMainFrame::WriteUiMap(const char* path) {
       }
     }
   }
+  // A conversion window's list and its rows shown whole, by row index.
+  if (auto* convert = dynamic_cast<CConvertView*>(GetLastGroupActiveView())) {
+    CListCtrl& list = convert->GetListCtrl();
+    CRect client;
+    list.GetClientRect(&client);
+    CRect screen = client;
+    list.ClientToScreen(&screen);
+    write("convert.list", screen);
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+      CRect item;
+      if (!list.GetItemRect(i, &item, LVIR_BOUNDS) || item.top < client.top ||
+          item.bottom > client.bottom)
+        continue;
+      list.ClientToScreen(&item);
+      write("convert.row." + std::to_string(i), item);
+    }
+  }
   // The layer manager's on/off cells by layer name ("layer.<name>.on").
   if (CLayerManagerDlg* layers = CLayerManagerDlg::Shown(); layers && layers->IsWindowVisible())
     for (const auto& [name, cell] : layers->OnOffCells())
