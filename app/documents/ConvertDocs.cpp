@@ -1,8 +1,4 @@
 #include "app/documents/ConvertDocs.h"
 
-IMPLEMENT_DYNCREATE(CImageDoc, CDocument)
-IMPLEMENT_DYNCREATE(CImageViewer, CView)
-IMPLEMENT_DYNCREATE(CImagePSDDoc, CDocument)
-IMPLEMENT_DYNCREATE(CImagePSDViewer, CView)
 IMPLEMENT_DYNCREATE(CPDFDoc, CDocument)
 IMPLEMENT_DYNCREATE(CPDFViewer, CView)

@@ -118,6 +118,19 @@ constexpr MenuResourceItem kExplorerMenu[] = {
     {1, MF_STRING, ID_VIEW_BROWSE, u"浏览(&V)..."},
 };
 
+// The picture views' context menu.
+constexpr MenuResourceItem kPictureMenu[] = {
+    {0, MF_POPUP, 0, u"图片"},
+    {1, MF_STRING, ID_PAN, u"平移显示(&P)"},
+    {1, MF_STRING, ID_ZOOM_IN, u"放大显示(&I)"},
+    {1, MF_STRING, ID_ZOOM_OUT, u"缩小显示(&O)"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_FULL_SCREEN, u"全屏显示(&F)"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_ZOOM_ORIGINAL, u"原图大小(&R)"},
+    {1, MF_STRING, ID_ZOOM_EXTENTS, u"全图显示(&A)"},
+};
+
 // The conversion list's context menu.
 constexpr MenuResourceItem kConvertMenu[] = {
     {0, MF_POPUP, 0, u"批量转换"},
@@ -436,6 +449,7 @@ void registerResources() {
   user::registerMenu(IDR_POPUP_LIST, kBrowserListMenu);
   user::registerMenu(IDR_POPUP_EXPLORER, kExplorerMenu);
   user::registerMenu(IDR_POPUP_CONVERT, kConvertMenu);
+  user::registerMenu(IDR_POPUP_PICTURE, kPictureMenu);
   user::registerMenu(IDR_POPUP_LIST2, kDrawingViewMenu);
   user::registerMenu(IDR_LOOKS_MENU, kLooksMenu);
   user::registerMenu(348, kThumbnailMenu);

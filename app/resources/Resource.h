@@ -266,3 +266,9 @@ inline constexpr UINT ID_CONVERT_OPEN_SOURCE = 32863;
 inline constexpr UINT ID_CONVERT_OPEN_TARGET = 32864;
 inline constexpr UINT ID_CONVERT_SOURCE_FOLDER = 32866;
 inline constexpr UINT ID_CONVERT_TARGET_FOLDER = 32867;
+
+// The picture views: their context menu and texts.
+inline constexpr UINT IDR_POPUP_PICTURE = 350;
+inline constexpr UINT IDS_ZOOM_ORIGINAL = 345;
+inline constexpr UINT IDS_OPENING_FILE = 346;
+inline constexpr UINT IDS_PICTURE_CHANGE = 352;

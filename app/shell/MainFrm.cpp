@@ -602,9 +602,13 @@ void CMainFrame::BroadcastViewInput(CWnd* source, UINT message, UINT flags, int 
     auto* tabs = dynamic_cast<CMFCTabCtrl*>(groups.GetNext(position));
     if (!tabs)
       continue;
-    auto* view = dynamic_cast<CDwgViewer*>(activeViewOf(tabs->GetActiveWnd()));
-    if (view && view != source)
-      view->ReplayInput(message, flags, CPoint(x, y), delta);
+    CView* active = activeViewOf(tabs->GetActiveWnd());
+    if (!active || active == source)
+      continue;
+    if (auto* drawing = dynamic_cast<CDwgViewer*>(active))
+      drawing->ReplayInput(message, flags, CPoint(x, y), delta);
+    else if (auto* picture = dynamic_cast<CImageViewer*>(active))
+      picture->HandleMirroredInput(message, flags, x, y, delta);
   }
 }
 
@@ -672,6 +676,29 @@ void CMainFrame::WriteUiMap(const char* path) {
           write("layouttabs.active", rect);
       }
     }
+  }
+  // A picture view (above its page strip, whose tabs are named by their labels) or a PDF view.
+  if (auto* picture = dynamic_cast<CPictureView*>(GetLastGroupActiveView())) {
+    CRect client;
+    picture->GetClientRect(&client);
+    picture->ClientToScreen(&client);
+    CMFCTabCtrl& pages = picture->pageStrip();
+    if (pages.m_hWnd)
+      client.bottom = std::max(client.top, client.bottom - CPictureView::kStripHeight);
+    write("view", client);
+    for (int i = 0; pages.m_hWnd && i < pages.GetTabsNum(); ++i) {
+      CString label;
+      CRect rect;
+      if (pages.GetTabLabel(i, label) && pages.GetTabRect(i, rect)) {
+        pages.ClientToScreen(&rect);
+        write("pagetab." + label.toNarrow(65001), rect);
+      }
+    }
+  } else if (auto* pdf = dynamic_cast<CPDFViewer*>(GetLastGroupActiveView())) {
+    CRect client;
+    pdf->GetClientRect(&client);
+    pdf->ClientToScreen(&client);
+    write("view", client);
   }
   // A conversion window's list and its rows shown whole, by row index.
   if (auto* convert = dynamic_cast<CConvertView*>(GetLastGroupActiveView())) {
@@ -960,6 +987,14 @@ void CMainFrame::OnNavigateFile(UINT id) {
   // a file already open.
   if (auto* drawing = dynamic_cast<CDwgViewer*>(target); drawing && ClassifyFileType(path) == 0) {
     drawing->LoadOtherFile(path);
+    return;
+  }
+  if (auto* picture = dynamic_cast<CImageViewer*>(target); picture && ClassifyFileType(path) == 1) {
+    picture->LoadOtherFile(path);
+    return;
+  }
+  if (auto* psd = dynamic_cast<CImagePSDViewer*>(target); psd && ClassifyFileType(path) == 2) {
+    psd->LoadOtherFile(path);
     return;
   }
   if (dynamic_cast<CDwgViewer*>(target) || dynamic_cast<CImageViewer*>(target) ||
