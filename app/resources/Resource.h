@@ -272,3 +272,4 @@ inline constexpr UINT IDR_POPUP_PICTURE = 350;
 inline constexpr UINT IDS_ZOOM_ORIGINAL = 345;
 inline constexpr UINT IDS_OPENING_FILE = 346;
 inline constexpr UINT IDS_PICTURE_CHANGE = 352;
+inline constexpr UINT IDS_NO_PDF_CONTROL = 611;

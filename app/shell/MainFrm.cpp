@@ -982,9 +982,8 @@ void CMainFrame::OnNavigateFile(UINT id) {
   CView* target = GetLastGroupActiveView();
   if (!target)
     return;
-  // A drawing view loads a drawing in place. The other viewers load files of their own kind in
-  // place once they can; until then every file goes through the open dispatcher, which activates
-  // a file already open.
+  // A view loads a file of its own kind in place; other files go through the open dispatcher,
+  // which activates a file already open.
   if (auto* drawing = dynamic_cast<CDwgViewer*>(target); drawing && ClassifyFileType(path) == 0) {
     drawing->LoadOtherFile(path);
     return;
@@ -995,6 +994,10 @@ void CMainFrame::OnNavigateFile(UINT id) {
   }
   if (auto* psd = dynamic_cast<CImagePSDViewer*>(target); psd && ClassifyFileType(path) == 2) {
     psd->LoadOtherFile(path);
+    return;
+  }
+  if (auto* pdf = dynamic_cast<CPDFViewer*>(target); pdf && ClassifyFileType(path) == 3) {
+    pdf->LoadOtherFile(path);
     return;
   }
   if (dynamic_cast<CDwgViewer*>(target) || dynamic_cast<CImageViewer*>(target) ||
