@@ -418,6 +418,8 @@ constexpr user::ImageResource kImages[] = {
     {user::ImageKind::Bitmap, IDB_SPLASH, ":/app/art/splash371.png", {0, 0}},
     {user::ImageKind::Bitmap, IDB_ANIMATION, ":/app/art/animation373.png", {0, 0}},
     {user::ImageKind::Bitmap, 374, ":/app/art/status374.png", {0, 0}},
+    // The template of the plot-style editor's colour swatches.
+    {user::ImageKind::Bitmap, 386, ":/app/art/swatch386.png", {0, 0}},
     {user::ImageKind::Bitmap, 110, ":/app/art/ribbon110.png", {0, 0}},
     {user::ImageKind::Bitmap, 111, ":/app/art/ribbon111.png", {0, 0}},
     {user::ImageKind::Bitmap, 112, ":/app/art/appbutton112.png", {0, 0}},
