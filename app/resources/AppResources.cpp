@@ -2,6 +2,7 @@
 // pictures; the strings come from AppStrings.tsv.
 
 #include "app/resources/Resource.h"
+#include "platform/mfc/controls/AfxCmn.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 #include "platform/user/WinResources.h"
 
@@ -371,6 +372,32 @@ constexpr user::DialogItemResource kPageSetupItems[] = {
     {IDOK, u"Button", u"确定", 300, 236, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {IDCANCEL, u"Button", u"取消", 356, 236, 50, 14, WS_VISIBLE | WS_TABSTOP},
 };
+// The plot-style editor's lineweight table.
+constexpr user::DialogItemResource kLineweightItems[] = {
+    {-1, u"Static", u"宽度:", 7, 7, 60, 9, kLabel},
+    {1250, u"SysListView32", u"", 7, 18, 160, 150,
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {-1, u"Button", u"单位", 175, 18, 80, 40, kGroup},
+    {1252, u"Button", u"米 (mm)", 181, 30, 70, 10,
+     WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
+    {1253, u"Button", u"英寸 (in)", 181, 43, 70, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {1251, u"Button", u"编辑线宽度", 175, 66, 80, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    {1255, u"Button", u"线宽度排序", 175, 84, 80, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    {IDOK, u"Button", u"确定", 175, 136, 80, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, u"Button", u"取消", 175, 154, 80, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const user::DialogResource kLineweights{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION |
+                                            WS_SYSMENU,
+                                        0,
+                                        0,
+                                        0,
+                                        262,
+                                        175,
+                                        u"编辑线宽度",
+                                        9,
+                                        u"MS Shell Dlg",
+                                        kLineweightItems};
+
 const user::DialogResource kPageSetup{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION |
                                           WS_SYSMENU,
                                       0,
@@ -420,6 +447,9 @@ constexpr user::ImageResource kImages[] = {
     {user::ImageKind::Bitmap, 374, ":/app/art/status374.png", {0, 0}},
     // The template of the plot-style editor's colour swatches.
     {user::ImageKind::Bitmap, 386, ":/app/art/swatch386.png", {0, 0}},
+    // The lineweight table's "In Use" marks: none, a tick.
+    {user::ImageKind::Bitmap, 385, ":/app/art/unused385.png", {0, 0}},
+    {user::ImageKind::Bitmap, 382, ":/app/art/used382.png", {0, 0}},
     {user::ImageKind::Bitmap, 110, ":/app/art/ribbon110.png", {0, 0}},
     {user::ImageKind::Bitmap, 111, ":/app/art/ribbon111.png", {0, 0}},
     {user::ImageKind::Bitmap, 112, ":/app/art/appbutton112.png", {0, 0}},
@@ -463,6 +493,7 @@ void registerResources() {
   user::registerDialog(IDD_SPLASH, kSplash);
   user::registerDialog(IDD_ABOUTBOX, kAbout);
   user::registerDialog(IDD_PAGE_SETUP, kPageSetup);
+  user::registerDialog(IDD_PS_LINEWEIGHTS, kLineweights);
   user::registerDialog(IDD_SNAP_SETTINGS, kSnapSettings);
   user::registerImages(kImages);
   registerPaneDialogResources();

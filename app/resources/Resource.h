@@ -273,3 +273,6 @@ inline constexpr UINT IDS_ZOOM_ORIGINAL = 345;
 inline constexpr UINT IDS_OPENING_FILE = 346;
 inline constexpr UINT IDS_PICTURE_CHANGE = 352;
 inline constexpr UINT IDS_NO_PDF_CONTROL = 611;
+
+// The plot-style editor.
+inline constexpr UINT IDD_PS_LINEWEIGHTS = 381;
