@@ -372,6 +372,35 @@ constexpr user::DialogItemResource kPageSetupItems[] = {
     {IDOK, u"Button", u"确定", 300, 236, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {IDCANCEL, u"Button", u"取消", 356, 236, 50, 14, WS_VISIBLE | WS_TABSTOP},
 };
+// The plot-style editor's general page.
+constexpr user::DialogItemResource kStyleGeneralItems[] = {
+    {-1, u"Button", u"文件信息", 7, 7, 290, 70, kGroup},
+    {1249, u"Static", u"", 14, 20, 24, 24, WS_VISIBLE | SS_BITMAP},
+    {-1, u"Static", u"打印样式文件名:", 44, 20, 70, 9, kLabel},
+    {1193, u"Static", u"", 116, 20, 175, 9, kLabel},
+    {1201, u"Static", u"样式数量: 0", 44, 32, 120, 9, kLabel},
+    {-1, u"Static", u"路径:", 44, 44, 30, 9, kLabel},
+    {1243, u"Static", u"", 76, 44, 215, 9, kLabel},
+    {1203, u"Static", u"版本: 1.0", 44, 56, 60, 9, kLabel},
+    {1204, u"Static", u"传统", 110, 56, 181, 9, kLabel},
+    {-1, u"Static", u"说明：", 7, 84, 60, 9, kLabel},
+    {1194, u"Edit", u"", 7, 95, 290, 50,
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN},
+    {1196, u"Button", u"向非ISO线型应用全局比例因子", 7, 155, 180, 10, kCheck},
+    {-1, u"Static", u"比例因子", 20, 170, 40, 9, kLabel},
+    {1197, u"Edit", u"", 64, 168, 50, 12, kField | WS_BORDER | WS_DISABLED},
+};
+const user::DialogResource kStyleGeneral{DS_SETFONT | DS_CONTROL | WS_CHILD,
+                                         0,
+                                         0,
+                                         0,
+                                         304,
+                                         190,
+                                         u"基本",
+                                         9,
+                                         u"MS Shell Dlg",
+                                         kStyleGeneralItems};
+
 // The plot-style editor's lineweight table.
 constexpr user::DialogItemResource kLineweightItems[] = {
     {-1, u"Static", u"宽度:", 7, 7, 60, 9, kLabel},
@@ -450,6 +479,9 @@ constexpr user::ImageResource kImages[] = {
     // The lineweight table's "In Use" marks: none, a tick.
     {user::ImageKind::Bitmap, 385, ":/app/art/unused385.png", {0, 0}},
     {user::ImageKind::Bitmap, 382, ":/app/art/used382.png", {0, 0}},
+    // The plot-style table kinds: colour-dependent, named.
+    {user::ImageKind::Bitmap, 383, ":/app/art/ctb383.png", {0, 0}},
+    {user::ImageKind::Bitmap, 384, ":/app/art/stb384.png", {0, 0}},
     {user::ImageKind::Bitmap, 110, ":/app/art/ribbon110.png", {0, 0}},
     {user::ImageKind::Bitmap, 111, ":/app/art/ribbon111.png", {0, 0}},
     {user::ImageKind::Bitmap, 112, ":/app/art/appbutton112.png", {0, 0}},
@@ -494,6 +526,7 @@ void registerResources() {
   user::registerDialog(IDD_ABOUTBOX, kAbout);
   user::registerDialog(IDD_PAGE_SETUP, kPageSetup);
   user::registerDialog(IDD_PS_LINEWEIGHTS, kLineweights);
+  user::registerDialog(IDD_PS_GENERAL, kStyleGeneral);
   user::registerDialog(IDD_SNAP_SETTINGS, kSnapSettings);
   user::registerImages(kImages);
   registerPaneDialogResources();

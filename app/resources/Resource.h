@@ -276,3 +276,4 @@ inline constexpr UINT IDS_NO_PDF_CONTROL = 611;
 
 // The plot-style editor.
 inline constexpr UINT IDD_PS_LINEWEIGHTS = 381;
+inline constexpr UINT IDD_PS_GENERAL = 380;
