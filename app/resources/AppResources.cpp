@@ -401,6 +401,78 @@ const user::DialogResource kStyleGeneral{DS_SETFONT | DS_CONTROL | WS_CHILD,
                                          u"MS Shell Dlg",
                                          kStyleGeneralItems};
 
+// The plot-style editor's form-view page.
+constexpr DWORD kSpin = WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
+constexpr user::DialogItemResource kStyleFormItems[] = {
+    {-1, u"Static", u"打印样式:", 7, 7, 60, 9, kLabel},
+    {1207, u"SysListView32", u"", 7, 18, 110, 150,
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_SMALLICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {1226, u"Button", u"添加样式", 7, 172, 52, 14, WS_VISIBLE | WS_TABSTOP | WS_DISABLED},
+    {1225, u"Button", u"删除样式", 65, 172, 52, 14, WS_VISIBLE | WS_TABSTOP | WS_DISABLED},
+    {-1, u"Static", u"描述:", 125, 7, 60, 9, kLabel},
+    {1210, u"Edit", u"", 125, 18, 180, 12, kField | WS_BORDER},
+    {-1, u"Static", u"颜色:", 125, 36, 60, 9, kLabel},
+    {1223, u"ComboBox", u"", 195, 34, 110, 120, kList | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS},
+    {-1, u"Static", u"抖动:", 125, 52, 60, 9, kLabel},
+    {1228, u"ComboBox", u"", 195, 50, 110, 60, kList},
+    {-1, u"Static", u"转换为灰度:", 125, 68, 60, 9, kLabel},
+    {1229, u"ComboBox", u"", 195, 66, 110, 60, kList},
+    {-1, u"Static", u"使用指定的笔号:", 125, 84, 66, 9, kLabel},
+    {1242, u"Edit", u"", 195, 82, 100, 12, kField | WS_BORDER},
+    {1238, u"msctls_updown32", u"", 295, 82, 10, 12, kSpin},
+    {-1, u"Static", u"虚拟笔号:", 125, 100, 60, 9, kLabel},
+    {1019, u"Edit", u"", 195, 98, 100, 12, kField | WS_BORDER},
+    {1239, u"msctls_updown32", u"", 295, 98, 10, 12, kSpin},
+    {-1, u"Static", u"淡显:", 125, 116, 60, 9, kLabel},
+    {1240, u"Edit", u"", 195, 114, 100, 12, kField | WS_BORDER},
+    {1241, u"msctls_updown32", u"", 295, 114, 10, 12, kSpin},
+    {-1, u"Static", u"线型:", 125, 132, 60, 9, kLabel},
+    {1233, u"ComboBox", u"", 195, 130, 110, 120, kList},
+    {-1, u"Static", u"自适应调整:", 125, 148, 60, 9, kLabel},
+    {1230, u"ComboBox", u"", 195, 146, 110, 60, kList},
+    {-1, u"Static", u"线宽:", 125, 164, 60, 9, kLabel},
+    {1234, u"ComboBox", u"", 195, 162, 110, 120, kList},
+    {-1, u"Static", u"线条端点样式:", 125, 180, 66, 9, kLabel},
+    {1235, u"ComboBox", u"", 195, 178, 110, 80, kList},
+    {-1, u"Static", u"线条连接点样式:", 125, 196, 66, 9, kLabel},
+    {1236, u"ComboBox", u"", 195, 194, 110, 80, kList},
+    {-1, u"Static", u"填充样式:", 125, 212, 60, 9, kLabel},
+    {1237, u"ComboBox", u"", 195, 210, 110, 120, kList},
+    {1224, u"Button", u"编辑线宽度...", 125, 230, 80, 14, WS_VISIBLE | WS_TABSTOP},
+    {1227, u"Button", u"另存为...", 225, 230, 80, 14, WS_VISIBLE | WS_TABSTOP},
+};
+const user::DialogResource kStyleForm{DS_SETFONT | DS_CONTROL | WS_CHILD,
+                                      0,
+                                      0,
+                                      0,
+                                      312,
+                                      250,
+                                      u"格式视图",
+                                      9,
+                                      u"MS Shell Dlg",
+                                      kStyleFormItems};
+
+// The plot-style editor's new-style name.
+constexpr user::DialogItemResource kAddStyleItems[] = {
+    {-1, u"Static", u"打印样式名称:", 7, 7, 120, 9, kLabel},
+    {1245, u"Edit", u"", 7, 18, 180, 12, kField | WS_BORDER},
+    {1246, u"Static", u"", 7, 36, 180, 9, 0},
+    {1247, u"Static", u"请输入样式名称.", 7, 48, 180, 9, 0},
+    {IDOK, u"Button", u"确定", 80, 64, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, u"Button", u"取消", 137, 64, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const user::DialogResource kAddStyle{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION |
+                                         WS_SYSMENU,
+                                     0,
+                                     0,
+                                     0,
+                                     194,
+                                     85,
+                                     u"新增打印样式",
+                                     9,
+                                     u"MS Shell Dlg",
+                                     kAddStyleItems};
+
 // The plot-style editor's lineweight table.
 constexpr user::DialogItemResource kLineweightItems[] = {
     {-1, u"Static", u"宽度:", 7, 7, 60, 9, kLabel},
@@ -527,6 +599,8 @@ void registerResources() {
   user::registerDialog(IDD_PAGE_SETUP, kPageSetup);
   user::registerDialog(IDD_PS_LINEWEIGHTS, kLineweights);
   user::registerDialog(IDD_PS_GENERAL, kStyleGeneral);
+  user::registerDialog(IDD_PS_FORM_VIEW, kStyleForm);
+  user::registerDialog(IDD_PS_ADD_STYLE, kAddStyle);
   user::registerDialog(IDD_SNAP_SETTINGS, kSnapSettings);
   user::registerImages(kImages);
   registerPaneDialogResources();

@@ -277,3 +277,5 @@ inline constexpr UINT IDS_NO_PDF_CONTROL = 611;
 // The plot-style editor.
 inline constexpr UINT IDD_PS_LINEWEIGHTS = 381;
 inline constexpr UINT IDD_PS_GENERAL = 380;
+inline constexpr UINT IDD_PS_FORM_VIEW = 379;
+inline constexpr UINT IDD_PS_ADD_STYLE = 378;
