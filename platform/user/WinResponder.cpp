@@ -197,6 +197,10 @@ int messageBoxAnswer(std::u16string_view answer) {
   return 0;
 }
 
+bool isWaitAnswer(std::u16string_view answer) {
+  return equalNoCase(answer, u"WAIT");
+}
+
 } // namespace lumdex::user
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {

@@ -25,4 +25,8 @@ void setResponderForTesting(const std::vector<std::u16string>* answers, const st
 // "cancel" …) or its text ("确定", "取消", "是", "否"); 0 for a line that names none.
 int messageBoxAnswer(std::u16string_view answer);
 
+// Whether a modal dialog's answer is "WAIT" (letter case ignored): the dialog stays open for the
+// clicks and keys of whoever drives it (an end-to-end test), which then close it.
+bool isWaitAnswer(std::u16string_view answer);
+
 } // namespace lumdex::user

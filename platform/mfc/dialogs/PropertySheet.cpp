@@ -415,7 +415,9 @@ INT_PTR CPropertySheet::DoModal() {
   if (lumdex::user::responderActive()) {
     const auto answer = lumdex::user::takeAnswer(u"Dialog", m_strCaption.str(), u"");
     const int chosen = answer ? lumdex::user::messageBoxAnswer(*answer) : 0;
-    PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen ? chosen : IDOK), BN_CLICKED), 0);
+    // "WAIT" leaves the sheet open for the one who drives it.
+    if (!answer || !lumdex::user::isWaitAnswer(*answer))
+      PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen ? chosen : IDOK), BN_CLICKED), 0);
   }
   const int result = RunModalLoop();
   if (ownerEnabled)
