@@ -20,6 +20,12 @@ public:
   // The edited copy.
   OdPsPlotStyleTablePtr GetPlotStyleTable() const { return m_pTable; }
   BOOL OnInitDialog() override;
+  // The editor being shown, if any (the test hook's screen map names its places).
+  static CPsTableEditorDlg* Shown();
+  ~CPsTableEditorDlg() override;
+
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnDestroy();
 
   CPsTbEditGeneralPage& generalPage() { return m_generalPage; }
   CPsTbEditFormViewPage& formViewPage() { return m_formViewPage; }
@@ -29,4 +35,5 @@ private:
   OdPsPlotStyleTablePtr m_pTable;
   CPsTbEditGeneralPage m_generalPage;
   CPsTbEditFormViewPage m_formViewPage;
+  DECLARE_MESSAGE_MAP()
 };

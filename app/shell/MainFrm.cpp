@@ -6,6 +6,7 @@
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/LayerManagerDlg.h"
 #include "app/drawing/RibbonLayerList.h"
+#include "app/plotstyle/PsTableEditorDlg.h"
 #include "app/resources/Resource.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/HandOver.h"
@@ -716,6 +717,25 @@ void CMainFrame::WriteUiMap(const char* path) {
       list.ClientToScreen(&item);
       write("convert.row." + std::to_string(i), item);
     }
+  }
+  // The plot-style editor: its tabs by label, the style list and every control by id.
+  if (CPsTableEditorDlg* sheet = CPsTableEditorDlg::Shown(); sheet && sheet->IsWindowVisible()) {
+    for (int i = 0; i < sheet->GetPageCount(); ++i) {
+      CRect rect;
+      if (sheet->GetTabScreenRect(i, rect))
+        write("pstable.tab." + sheet->GetPage(i)->m_strCaption.toNarrow(65001), rect);
+    }
+    CListCtrl& styles = sheet->formViewPage().styles();
+    if (styles.m_hWnd && styles.IsWindowVisible())
+      write("pstable.list", windowRect(styles));
+    std::vector<CWnd*> parents{sheet};
+    if (CPropertyPage* page = sheet->GetActivePage())
+      parents.push_back(page);
+    for (CWnd* parent : parents)
+      for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (const int id = child->GetDlgCtrlID();
+            id > 0 && id != 0xFFFF && child->IsWindowVisible())
+          write("pstable.control." + std::to_string(id), windowRect(*child));
   }
   // The layer manager's on/off cells by layer name ("layer.<name>.on").
   if (CLayerManagerDlg* layers = CLayerManagerDlg::Shown(); layers && layers->IsWindowVisible())

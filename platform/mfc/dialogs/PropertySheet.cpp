@@ -178,6 +178,16 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
   }
 }
 
+BOOL CPropertySheet::GetTabScreenRect(int index, CRect& rect) const {
+  auto* tabs = dynamic_cast<QTabBar*>(lumdex::widgets::widgetOf(m_hTabs));
+  if (!tabs || !tabs->isVisible() || index < 0 || index >= tabs->count())
+    return FALSE;
+  const QRect area = tabs->tabRect(index);
+  const QPoint topLeft = tabs->mapToGlobal(area.topLeft());
+  rect = CRect(topLeft.x(), topLeft.y(), topLeft.x() + area.width(), topLeft.y() + area.height());
+  return TRUE;
+}
+
 void CPropertySheet::RemovePage(int index) {
   if (index < 0 || index >= GetPageCount())
     return;
