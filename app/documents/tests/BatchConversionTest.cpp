@@ -93,6 +93,7 @@ class BatchConversionWindow : public ::testing::Test {
 protected:
   void SetUp() override {
     app = &apptest::startedApp();
+    savedCadVer = app->m_nCADVer;
     app->m_nCADVer = 3;
     ASSERT_TRUE(app->StartConversion(0));
     POSITION position = app->m_pConvertTemplate->GetFirstDocPosition();
@@ -104,10 +105,14 @@ protected:
     POSITION viewPosition = doc->GetFirstViewPosition();
     view = dynamic_cast<CConvertView*>(doc->GetNextView(viewPosition));
     ASSERT_NE(view, nullptr);
+    // Drawings another test left selected in the browser came in as rows.
+    view->GetListCtrl().DeleteAllItems();
   }
   void TearDown() override {
     if (document)
       document->OnCloseDocument();
+    if (app)
+      app->m_nCADVer = savedCadVer;
     EXPECT_EQ(odThreadsCounter().load(), 1);
   }
   CListCtrl& list() { return view->GetListCtrl(); }
@@ -142,6 +147,7 @@ protected:
     view->OnAddFolder();
   }
   CLumdexApp* app = nullptr;
+  int savedCadVer = 0;
   CDocument* document = nullptr;
   CConvertView* view = nullptr;
   apptest::ScriptedAnswers script;

@@ -252,33 +252,25 @@ TEST_F(ImageViewer, SaveAsWritesTheChosenFormatOnly) {
   EXPECT_EQ(files(), count);
 }
 
-TEST_F(ImageViewer, MirrorsIntoTheOtherTabGroup) {
+// The replay entry of synchronised browsing: a replayed zoom command zooms, and a replayed drag
+// (press and release, no moves) shifts the picture by the whole drag at the release.
+TEST_F(ImageViewer, ReplaysMirroredInput) {
   const std::string folder = pictureFolder();
-  ASSERT_TRUE(apptest::writeHalvesPicture(folder + "/left.png", 400, 300, 0xFF0000, 0x0000FF));
-  ASSERT_TRUE(apptest::writeHalvesPicture(folder + "/right.bmp", 400, 300, 0x00FF00, 0x0000FF));
-  auto* left = open<CImageViewer>(folder + "/left.png");
-  auto* right = open<CImageViewer>(folder + "/right.bmp");
-  ASSERT_TRUE(left && right);
-  paint(left);
-  paint(right);
-  frame->SendMessage(WM_COMMAND, ID_SPLIT_VERTICAL, 0);
-  ASSERT_EQ(frame->tabGroupCount(), 2);
-  const int sync = app->m_bSyncViews;
-  app->m_bSyncViews = 1;
-  const CRect leftBefore = left->drawnRect();
-  const CRect rightBefore = right->drawnRect();
-  right->ZoomIn();
-  EXPECT_EQ(left->drawnRect().Width(), int(leftBefore.Width() / 0.9));
-  EXPECT_EQ(right->drawnRect().Width(), int(rightBefore.Width() / 0.9));
-  // A mirrored drag moves the other picture once, at the release.
-  const CRect leftZoomed = left->drawnRect();
-  right->OnLButtonDown(MK_LBUTTON, CPoint(10, 10));
-  right->OnMouseMove(MK_LBUTTON, CPoint(40, 30));
-  right->OnLButtonUp(0, CPoint(40, 30));
-  EXPECT_EQ(left->drawnRect().left, leftZoomed.left + 30);
-  EXPECT_EQ(left->drawnRect().top, leftZoomed.top + 20);
-  app->m_bSyncViews = sync;
-  frame->SendMessage(WM_COMMAND, ID_SPLIT_VERTICAL, 0);
+  ASSERT_TRUE(apptest::writeHalvesPicture(folder + "/mirrored.bmp", 400, 300, 0x00FF00, 0x0000FF));
+  auto* view = open<CImageViewer>(folder + "/mirrored.bmp");
+  ASSERT_NE(view, nullptr);
+  view->ZoomToFit();
+  const CRect before = view->drawnRect();
+  view->HandleMirroredInput(ID_ZOOM_IN, 0, 0, 0, 0);
+  EXPECT_EQ(view->drawnRect().Width(), int(before.Width() / 0.9));
+  EXPECT_TRUE(outputHas("执行【放大显示】"));
+  const CRect zoomed = view->drawnRect();
+  view->HandleMirroredInput(WM_LBUTTONDOWN, MK_LBUTTON, 10, 10, 0);
+  view->HandleMirroredInput(WM_LBUTTONUP, 0, 40, 30, 0);
+  EXPECT_EQ(view->drawnRect().left, zoomed.left + 30);
+  EXPECT_EQ(view->drawnRect().top, zoomed.top + 20);
+  view->HandleMirroredInput(WM_MOUSEWHEEL, 0, 0, 0, -120);
+  EXPECT_EQ(view->drawnRect().Width(), int(zoomed.Width() * 0.9));
 }
 
 TEST_F(PsdViewer, DrawsDecodedPicturesAndSavesThem) {
