@@ -86,6 +86,12 @@ open_file() { # file
 }
 close_viewer() {
   kill "$pid" 2>/dev/null || true
+  # A viewer that does not end within 10 s is ended hard.
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=
 }
