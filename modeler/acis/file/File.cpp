@@ -2,6 +2,7 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/entities/Attrib_Unknown_AsmHeader.h"
+#include "modeler/acis/entities/ColoredEntity.h"
 #include "modeler/acis/entities/EntityFactory.h"
 #include "modeler/acis/internal/AcisWalk.h"
 #include "modeler/acis/streams/AUXStreamBufODIn.h"
@@ -696,6 +697,119 @@ OdIBrEntity* File::entityByListIndex(OdInt32 kind, OdInt32 number) const {
   if (number < 1 || static_cast<std::size_t>(number) > list->size())
     return nullptr;
   return dynamic_cast<OdIBrEntity*>(entityAt((*list)[static_cast<std::size_t>(number) - 1]));
+}
+
+} // namespace ACIS
+
+namespace ACIS {
+
+// ---------------------------------------------------------------------------------------------
+// Reading one body per file, merging files
+
+namespace {
+
+OdInt32 bodiesIn(const std::vector<ENTITY*>& entities) {
+  return static_cast<OdInt32>(std::count_if(entities.begin(), entities.end(), [](const ENTITY* e) {
+    return dynamic_cast<const Body*>(e) != nullptr;
+  }));
+}
+
+} // namespace
+
+bool File::readBodies(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCounts,
+                      std::vector<std::unique_ptr<File>>& files) {
+  auto file = std::make_unique<File>();
+  if (!file->read(stream, versionWord, noGeometryCounts, false))
+    return false;
+  if (bodiesIn(file->m_entities) != 1)
+    return false;
+  files.push_back(std::move(file));
+  return true;
+}
+
+bool File::mergeFiles(const std::vector<File*>& files, bool roundTrip) {
+  if (files.empty())
+    return true;
+  std::size_t entityCount = m_entities.size();
+  std::size_t subtypeCount = m_subtypes.size();
+  for (const File* file : files) {
+    if (file && file != this) {
+      entityCount += file->m_entities.size();
+      subtypeCount += file->m_subtypes.size();
+    }
+  }
+  m_entities.reserve(entityCount);
+  m_subtypes.reserve(subtypeCount);
+  bool adoptHeader = m_entities.empty();
+  for (File* file : files) {
+    if (!file || file == this)
+      continue;
+    if (adoptHeader) {
+      m_version = file->m_version;
+      m_units = file->m_units;
+      adoptHeader = false;
+    }
+    std::vector<ENTITY*> moved;
+    moved.swap(file->m_entities);
+    if (!moved.empty() && isAsmHeader(moved.front(), file->m_version)) {
+      ENTITY* header = moved.front();
+      header->setFile(nullptr);
+      delete header;
+      moved.front() = nullptr;
+    }
+    for (ENTITY* entity : moved) {
+      if (!entity)
+        continue;
+      entity->setFile(this);
+      m_entities.push_back(entity);
+    }
+    for (SUBTYPE_OBJECT* subtype : file->m_subtypes) {
+      subtype->setFile(this);
+      m_subtypes.push_back(subtype);
+    }
+    file->m_subtypes.clear();
+    file->m_subtypeCounter = 0;
+    file->m_faceList.clear();
+    file->m_edgeList.clear();
+    file->m_vertexList.clear();
+  }
+  clearSubtypeNumbers();
+  if (!m_entities.empty()) {
+    const auto begin = m_entities.begin() + (isAsmHeader(m_entities.front(), m_version) ? 1 : 0);
+    std::stable_partition(begin, m_entities.end(),
+                          [](const ENTITY* entity) { return dynamic_cast<const Body*>(entity); });
+  }
+  renumber();
+  if (roundTrip) {
+    const OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(2048);
+    const bool noGeometryCounts = m_defaultNoGeometryCounts;
+    if (!write(stream.get(), kSabWord | (static_cast<OdUInt32>(m_version) & kVersionMask),
+               noGeometryCounts))
+      return false;
+    stream->rewind();
+    reset();
+    return read(stream.get(), nullptr, noGeometryCounts, false);
+  }
+  return true;
+}
+
+void File::compactTable() {
+  m_entities.erase(std::remove(m_entities.begin(), m_entities.end(), nullptr), m_entities.end());
+}
+
+void File::setColorAll(OdUInt32 trueColor, OdUInt16 colorIndex, OdUInt32 kinds, bool keepExisting) {
+  bool removed = false;
+  // New attributes append themselves to the table and removed ones empty their slots: only the
+  // slots there before are visited, each read when it is reached.
+  const std::size_t count = m_entities.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (auto* colored = dynamic_cast<ColoredEntity*>(m_entities[i]))
+      removed |= colored->setColor(trueColor, colorIndex, true, keepExisting, kinds);
+  }
+  if (removed)
+    compactTable();
+  renumber();
+  rebuildLists();
 }
 
 } // namespace ACIS

@@ -55,6 +55,23 @@ public:
   bool readFromSource(AUXStreamBufODIn& source, bool binary, bool noGeometryCounts, bool oneBody);
   bool readContents(AUXStreamIn& in, bool oneBody);
 
+  // Reads the next data set of the stream (one-body checking off) into a new file and appends
+  // it to the list when it holds one body. True when a file was appended.
+  static bool readBodies(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCounts,
+                         std::vector<std::unique_ptr<File>>& files);
+  // Moves every record and subtype object of the files (their asmheader records dropped) to the
+  // end of this file, the bodies gathered at the front, and renumbers; the files are left empty.
+  // An empty file takes the version and units of the first file merged into it. With roundTrip
+  // the result is written as SAB and read back (asmheader, lists).
+  bool mergeFiles(const std::vector<File*>& files, bool roundTrip);
+
+  // Every coloured record takes the colour kinds of the mask (its other colour attributes
+  // removed; with keepExisting a record that has a colour index or true colour keeps it); the
+  // table is then compacted, renumbered and its lists rebuilt.
+  void setColorAll(OdUInt32 trueColor, OdUInt16 colorIndex, OdUInt32 kinds, bool keepExisting);
+  // Removes the empty slots of the table, keeping the order.
+  void compactTable();
+
   // Writes the model in the form and version of the flags (version 0: the model's own); false
   // for an unsupported version.
   bool write(OdStreamBuf* stream, OdUInt32 flags, bool noGeometryCounts);
