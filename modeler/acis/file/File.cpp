@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace ACIS {
 
@@ -714,13 +715,60 @@ OdInt32 bodiesIn(const std::vector<ENTITY*>& entities) {
   }));
 }
 
+// Moves the stream past an end marker that a read stopping at its record count left, when one
+// follows: "End-of-ACIS-data" or "End-of-ASM-data" (after white space) in SAT text, the four
+// tokens in SAB data. Otherwise the position is kept.
+void skipEndMarker(OdStreamBuf* stream, bool binary) {
+  const OdUInt64 start = stream->tell();
+  const auto byteOr = [stream](int fallback) {
+    return stream->isEof() ? fallback : stream->getByte();
+  };
+  const auto word = [&](const char* text) {
+    for (const char* p = text; *p; ++p)
+      if (byteOr(-1) != static_cast<unsigned char>(*p))
+        return false;
+    return true;
+  };
+  bool matched = false;
+  if (binary) {
+    const auto token = [&](std::initializer_list<const char*> texts) {
+      const int tag = byteOr(-1);
+      const int length = byteOr(-1);
+      if (tag != 13 && tag != 14)
+        return false;
+      for (const char* text : texts) {
+        if (length != static_cast<int>(std::strlen(text)))
+          continue;
+        return word(text);
+      }
+      return false;
+    };
+    matched = token({"End"}) && token({"of"}) && token({"ACIS", "ASM"}) && token({"data"});
+  } else {
+    int byte = byteOr(-1);
+    while (byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t')
+      byte = byteOr(-1);
+    matched = byte == 'E' && word("nd-of-A");
+    if (matched) {
+      const int next = byteOr(-1);
+      matched = (next == 'C' && word("IS-data")) || (next == 'S' && word("M-data"));
+    }
+  }
+  if (!matched)
+    stream->seek(static_cast<OdInt64>(start), OdSeek::kFromStart);
+}
+
 } // namespace
 
 bool File::readBodies(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCounts,
                       std::vector<std::unique_ptr<File>>& files) {
   auto file = std::make_unique<File>();
-  if (!file->read(stream, versionWord, noGeometryCounts, false))
+  OdUInt32 word = 0;
+  if (!file->read(stream, &word, noGeometryCounts, false))
     return false;
+  if (versionWord)
+    *versionWord = word;
+  skipEndMarker(stream, (word & kSabWord) != 0);
   if (bodiesIn(file->m_entities) != 1)
     return false;
   files.push_back(std::move(file));
