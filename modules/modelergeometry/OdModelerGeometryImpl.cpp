@@ -2,9 +2,11 @@
 
 #include "modules/modelergeometry/ModelerModule.h"
 
+#include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/solids/OdDbModelerGeometry.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
@@ -13,10 +15,13 @@
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "modeler/acis/entities/ColoredEntity.h"
 #include "modeler/acis/file/File.h"
 #include "modeler/acis/topology/Body.h"
+#include "modeler/acis/topology/Coedge.h"
 #include "modeler/acis/topology/Edge.h"
 #include "modeler/acis/topology/Face.h"
+#include "modeler/acis/topology/Loop.h"
 #include "modeler/br/OdBrEdge.h"
 #include "modeler/br/OdBrFace.h"
 #include "modeler/br/OdBrTraverser.h"
@@ -24,10 +29,11 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/MemoryStream.h"
 #include "runtime/system/RxModule.h"
 
 #include <cmath>
-#include <numbers>
+#include <vector>
 
 namespace {
 
@@ -149,6 +155,86 @@ OdInt32 listNumberOf(const OdBrEntity& entity) {
 
 bool isIdentity(const OdGeMatrix3d& matrix) {
   return matrix == OdGeMatrix3d::kIdentity;
+}
+
+// The surface kind of the first face of the file, looking through a bounded external surface to
+// its base; 0 when there is none.
+OdInt32 firstFaceSurfaceKind(const ACIS::File* file) {
+  const ACIS::Face* face = firstFace(file);
+  if (!face)
+    return 0;
+  const std::unique_ptr<OdGeSurface> surface(face->getSurface());
+  if (!surface)
+    return 0;
+  if (surface->type() != kExternalBoundedSurface)
+    return surface->type();
+  OdGeSurface* baseRaw = nullptr;
+  static_cast<const OdGeExternalBoundedSurface&>(*surface).getBaseSurface(baseRaw);
+  const std::unique_ptr<OdGeSurface> base(baseRaw);
+  return base ? base->type() : 0;
+}
+
+// The entity of a single-face file: a region, or a body (sheets included, since the surface
+// entity class is not there yet). Null when no geometry can be read from it.
+OdDbEntityPtr entityOfPart(ACIS::File& part) {
+  const OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(2048);
+  part.write(stream.get(), 0, true);
+  stream->rewind();
+  const OdRxClass* creatorClass = getModelerGeometryCreator();
+  if (!creatorClass)
+    return OdDbEntityPtr();
+  const OdModelerGeometryCreatorPtr creator =
+      OdModelerGeometryCreator::castChecked(creatorClass->createInstance().get());
+  OdArray<OdModelerGeometryPtr> geometries;
+  creator->readModelers(geometries, stream.get(), true);
+  if (geometries.isEmpty())
+    return OdDbEntityPtr();
+  OdDbModelerEntity* entity = nullptr;
+  OdDbEntityPtr made;
+  if (geometries[0]->bodyKind() == 3) {
+    OdDbRegionPtr region = OdDbRegion::createObject();
+    entity = region.get();
+    made = region;
+  } else {
+    OdDbBodyPtr body = OdDbBody::createObject();
+    entity = body.get();
+    made = body;
+  }
+  entity->setModelerGeometry(geometries[0].get());
+  return made;
+}
+
+OdDbEntityPtr entityOfPartOrNull(ACIS::File& part) {
+  try {
+    return entityOfPart(part);
+  } catch (const OdError& error) {
+    if (error.code() == eNotThatKindOfClass)
+      throw;
+    return OdDbEntityPtr();
+  } catch (...) {
+    return OdDbEntityPtr();
+  }
+}
+
+// The body colour of an entity colour: (true colour word, index, kinds); false for none.
+bool colourWords(const OdCmColor& color, OdUInt32& trueColor, OdUInt16& index, OdUInt32& kinds) {
+  trueColor = 0;
+  if (color.isByColor()) {
+    trueColor = color.color();
+    index = color.colorIndex();
+    kinds = ACIS::ColoredEntity::kColorIndex | ACIS::ColoredEntity::kTrueColor;
+    return true;
+  }
+  kinds = ACIS::ColoredEntity::kColorIndex;
+  if (color.isByLayer())
+    index = 256;
+  else if (color.isByBlock())
+    index = 0;
+  else if (color.isByACI() || color.isForeground())
+    index = color.colorIndex();
+  else
+    return false;
+  return true;
 }
 
 } // namespace
@@ -457,7 +543,12 @@ OdResult OdModelerGeometryNRImpl::createSubentityEntity(const OdDbSubentityId& s
   try {
     OdDbEntityPtr made;
     const OdInt32 type = subentity.m_type;
-    if (type == kEdgeKind || type == kVertexKind) {
+    if (type == kFaceKind) {
+      std::unique_ptr<ACIS::File> part;
+      if (!m_pFile->extractFaceByIndex(subentity.m_index, part) || !part)
+        return eInvalidInput;
+      made = entityOfPartOrNull(*part);
+    } else if (type == kEdgeKind || type == kVertexKind) {
       OdBrBrep bound;
       brep(bound);
       if (type == kEdgeKind) {
@@ -838,6 +929,194 @@ OdResult OdModelerGeometryNRImpl::getControlPointAt(int indexInU, int indexInV, 
   point = points[OdUInt32(number)];
   weight = number < OdInt64(weights.length()) ? weights[OdUInt32(number)] : 0.0;
   return nurbSurfaceQueryI(flag);
+}
+
+bool OdModelerGeometryNRImpl::explode(OdDbEntityPtrArray& entities) {
+  if (!m_pFile)
+    return false;
+  const OdUInt32 first = entities.length();
+  try {
+    std::vector<std::unique_ptr<ACIS::File>> parts;
+    std::vector<std::unique_ptr<OdGeCurve3d>> curves;
+    std::vector<OdGePoint3d> points;
+    m_pFile->explodeToCurvesAndFaces(parts, curves, points);
+    entities.setCapacity(OdUInt32(first + parts.size() + curves.size() + points.size()));
+    // A sheet on a sphere or torus explodes into bodies; other sheets into the surface entity
+    // class, which is a body until that class exists.
+    for (auto& part : parts) {
+      OdDbEntityPtr entity = entityOfPartOrNull(*part);
+      part.reset();
+      if (!entity.isNull())
+        entities.append(entity);
+    }
+    for (const auto& curve : curves) {
+      OdDbEntityPtr entity = entityOfCurveOrNull(curve.get());
+      if (!entity.isNull())
+        entities.append(entity);
+    }
+    for (const OdGePoint3d& position : points) {
+      OdDbPointPtr point = OdDbPoint::createObject();
+      point->setPosition(position);
+      entities.append(OdDbEntity::cast(point.get()));
+    }
+    OdGeMatrix3d transform;
+    if (getTransformation(transform) && !isIdentity(transform))
+      for (OdUInt32 i = first; i < entities.length(); ++i)
+        entities[i]->transformBy(transform);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void OdModelerGeometryNRImpl::clearColorAttributes() {
+  clearCache();
+  try {
+    if (m_pFile)
+      m_pFile->removeColors();
+  } catch (...) {
+  }
+}
+
+void OdModelerGeometryNRImpl::clearMaterialAttributes() {
+  clearCache();
+  try {
+    if (m_pFile)
+      m_pFile->removeMaterials();
+  } catch (...) {
+  }
+}
+
+void OdModelerGeometryNRImpl::clearMaterialMapperAttributes() {
+  clearCache();
+  try {
+    if (m_pFile)
+      m_pFile->removeMaterialMappers();
+  } catch (...) {
+  }
+}
+
+OdResult OdModelerGeometryNRImpl::setBodyColor(const OdCmColor& color) {
+  if (!m_pFile)
+    return eInvalidInput;
+  try {
+    OdUInt32 trueColor = 0;
+    OdUInt16 index = 0;
+    OdUInt32 kinds = 0;
+    if (colourWords(color, trueColor, index, kinds))
+      m_pFile->setColorAll(trueColor, index, kinds, true);
+    return eOk;
+  } catch (...) {
+    return eGeneralModelingFailure;
+  }
+}
+
+OdResult OdModelerGeometryNRImpl::setBodyMaterial(OdDbObjectId materialId) {
+  if (!m_pFile)
+    return eInvalidInput;
+  try {
+    if (!materialId.isNull())
+      m_pFile->setMaterialAll(OdUInt64(materialId.getHandle()), true);
+    return eOk;
+  } catch (...) {
+    return eGeneralModelingFailure;
+  }
+}
+
+OdResult OdModelerGeometryNRImpl::setBodyMaterialMapper(const OdGeMatrix3d& transform,
+                                                        const OdUInt8* projection,
+                                                        const OdUInt8* tiling,
+                                                        const OdUInt8* autoTransform) {
+  if (!m_pFile)
+    return eInvalidInput;
+  try {
+    m_pFile->setMapperAll(projection ? *projection : 0, tiling ? *tiling : 0,
+                          autoTransform ? *autoTransform : 0, transform, true);
+  } catch (...) {
+  }
+  return eOk;
+}
+
+OdResult OdModelerGeometryNRImpl::setSubentColor(const OdDbSubentityId& subentity,
+                                                 const OdCmColor& color) {
+  const OdInt32 type = subentity.m_type;
+  OdIBrEntity* target = listed(m_pFile.get(), type, subentity.m_index);
+  if (!target)
+    return eInvalidInput;
+  try {
+    // Both colour kinds, from the packed value and the index.
+    const OdUInt32 kinds = ACIS::ColoredEntity::kColorIndex | ACIS::ColoredEntity::kTrueColor;
+    const OdUInt32 word = color.color();
+    const OdUInt16 index = color.colorIndex();
+    if (type == kEdgeKind) {
+      m_pFile->setEntityColor(dynamic_cast<ACIS::ENTITY*>(target), word, index, kinds, false);
+      return eOk;
+    }
+    if (type != kFaceKind)
+      return eInvalidInput;
+    clearCache();
+    auto* face = dynamic_cast<ACIS::Face*>(target);
+    if (!face)
+      return eInvalidInput;
+    face->setColor(word, index, false, false, kinds);
+    // Every edge of every loop of the face takes the colour too; the walks are bounded by the
+    // size of the table, so a damaged chain cannot hold them.
+    const OdInt32 limit = m_pFile->entityCount();
+    bool anyLoop = false;
+    OdInt32 loops = 0;
+    for (ACIS::Loop* loop = face->loop(); loop && loops < limit; ++loops) {
+      anyLoop = true;
+      ACIS::Coedge* first = loop->coedge();
+      OdInt32 steps = 0;
+      for (ACIS::Coedge* coedge = first; coedge && steps < limit; ++steps) {
+        if (ACIS::Edge* edge = coedge->edge())
+          edge->setColor(word, index, false, false, kinds);
+        coedge = coedge->next();
+        if (coedge == first)
+          break;
+      }
+      loop = loop->next();
+      if (loop == face->loop())
+        break;
+    }
+    m_pFile->compactTable();
+    return anyLoop ? eOk : eInvalidInput;
+  } catch (...) {
+    return eGeneralModelingFailure;
+  }
+}
+
+OdResult OdModelerGeometryNRImpl::setSubentMaterial(const OdDbSubentityId& subentity,
+                                                    OdDbObjectId materialId) {
+  if (!m_pFile || subentity.m_type != kFaceKind || subentity.m_index < 1)
+    return eInvalidInput;
+  clearCache();
+  try {
+    return m_pFile->setFaceMaterial(subentity.m_index, OdUInt64(materialId.getHandle()))
+               ? eOk
+               : eDeletedEntry;
+  } catch (...) {
+    return eGeneralModelingFailure;
+  }
+}
+
+OdResult OdModelerGeometryNRImpl::setSubentMaterialMapper(const OdDbSubentityId& subentity,
+                                                          const OdGeMatrix3d& transform,
+                                                          const OdUInt8* projection,
+                                                          const OdUInt8* tiling,
+                                                          const OdUInt8* autoTransform) {
+  if (!m_pFile || subentity.m_type != kFaceKind || subentity.m_index < 1)
+    return eInvalidInput;
+  clearCache();
+  try {
+    return m_pFile->setFaceMapper(subentity.m_index, projection ? *projection : 0,
+                                  tiling ? *tiling : 0, autoTransform ? *autoTransform : 0,
+                                  transform)
+               ? eOk
+               : eDeletedEntry;
+  } catch (...) {
+    return eGeneralModelingFailure;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

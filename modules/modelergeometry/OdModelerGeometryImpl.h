@@ -29,6 +29,9 @@ public:
   OdResult out(OdStreamBuf* stream, AcisFormatWord wanted, bool standardSave = true) override;
   bool brep(OdBrBrep& brep) override;
   OdResult setSubentPath(OdBrEntity& entity, const OdDbSubentityPath& path) override;
+  // Single-face bodies (regions, bodies), curve entities and points, transformed by the body's
+  // transformation; false without a file.
+  bool explode(OdDbEntityPtrArray& entities) override;
   bool getTransformation(OdGeMatrix3d& transform) override;
   void transformBy(const OdGeMatrix3d& transform) override;
   void createBox(double xLength, double yLength, double zLength) override;
@@ -36,6 +39,9 @@ public:
   void createSphere(double radius) override;
   void createTorus(double majorRadius, double minorRadius) override;
   void createWedge(double xLength, double yLength, double zLength) override;
+  void clearColorAttributes() override;
+  void clearMaterialAttributes() override;
+  void clearMaterialMapperAttributes() override;
   bool hasTrueColorAttributes() override;
   OdResult getPlane(OdGePlane& plane) override;
   bool setMmPerUnit(double mmPerUnit) override;
@@ -51,8 +57,13 @@ public:
   OdResult getGsMarkersAtSubentPath(const OdDbSubentityPath& path,
                                     OdGsMarkerArray& markers) override;
   bool getEdgeCurves(OdGeCurve3dSharedPtrArray& curves) override;
+  OdResult setSubentColor(const OdDbSubentityId& subentity, const OdCmColor& color) override;
   OdResult getSubentColor(const OdDbSubentityId& subentity, OdCmColor& color) override;
+  OdResult setSubentMaterial(const OdDbSubentityId& subentity, OdDbObjectId materialId) override;
   OdResult getSubentMaterial(const OdDbSubentityId& subentity, OdUInt64& materialHandle) override;
+  OdResult setSubentMaterialMapper(const OdDbSubentityId& subentity, const OdGeMatrix3d& transform,
+                                   const OdUInt8* projection, const OdUInt8* tiling,
+                                   const OdUInt8* autoTransform) override;
   OdResult getSubentMaterialMapper(const OdDbSubentityId& subentity, OdGeMatrix3d& transform,
                                    OdUInt8& projection, OdUInt8& tiling,
                                    OdUInt8& autoTransform) override;
@@ -80,6 +91,11 @@ public:
   // OdError 28 for an index pair outside the control points (either index negative included).
   OdResult getControlPointAt(int indexInU, int indexInV, OdGePoint3d& point, double& weight,
                              bool& flag) override;
+
+  OdResult setBodyColor(const OdCmColor& color) override;
+  OdResult setBodyMaterial(OdDbObjectId materialId) override;
+  OdResult setBodyMaterialMapper(const OdGeMatrix3d& transform, const OdUInt8* projection,
+                                 const OdUInt8* tiling, const OdUInt8* autoTransform) override;
 
   // The operations both classes add, in this order.
   virtual void clearCache();

@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
 namespace ACIS {
 
@@ -316,6 +315,10 @@ void File::finishRead(bool numbered) {
   rebuildLists();
 }
 
+bool File::isAsmHeaderRecord(const ENTITY* entity) const {
+  return isAsmHeader(entity, m_version);
+}
+
 void File::ensureAsmHeader() {
   if (!m_entities.empty() && isAsmHeader(m_entities.front(), m_version))
     return;
@@ -410,6 +413,11 @@ void File::writeHeader(AUXStreamOut& out) {
   }
   if (bodies == 0)
     bodies = m_bodyCount;
+  writeHeaderLines(out, records, bodies);
+}
+
+void File::writeHeaderLines(AUXStreamOut& out, OdInt32 records, OdInt32 bodies) {
+  const OdInt32 version = out.version();
   out.writeHeaderCounts(version, out.isBinary() ? 0 : records, bodies, m_flagWord);
   out.writeNewline();
   if (version < kInfoVersion)
@@ -698,166 +706,6 @@ OdIBrEntity* File::entityByListIndex(OdInt32 kind, OdInt32 number) const {
   if (number < 1 || static_cast<std::size_t>(number) > list->size())
     return nullptr;
   return dynamic_cast<OdIBrEntity*>(entityAt((*list)[static_cast<std::size_t>(number) - 1]));
-}
-
-} // namespace ACIS
-
-namespace ACIS {
-
-// ---------------------------------------------------------------------------------------------
-// Reading one body per file, merging files
-
-namespace {
-
-OdInt32 bodiesIn(const std::vector<ENTITY*>& entities) {
-  return static_cast<OdInt32>(std::count_if(entities.begin(), entities.end(), [](const ENTITY* e) {
-    return dynamic_cast<const Body*>(e) != nullptr;
-  }));
-}
-
-// Moves the stream past an end marker that a read stopping at its record count left, when one
-// follows: "End-of-ACIS-data" or "End-of-ASM-data" (after white space) in SAT text, the four
-// tokens in SAB data. Otherwise the position is kept.
-void skipEndMarker(OdStreamBuf* stream, bool binary) {
-  const OdUInt64 start = stream->tell();
-  const auto byteOr = [stream](int fallback) {
-    return stream->isEof() ? fallback : stream->getByte();
-  };
-  const auto word = [&](const char* text) {
-    for (const char* p = text; *p; ++p)
-      if (byteOr(-1) != static_cast<unsigned char>(*p))
-        return false;
-    return true;
-  };
-  bool matched = false;
-  if (binary) {
-    const auto token = [&](std::initializer_list<const char*> texts) {
-      const int tag = byteOr(-1);
-      const int length = byteOr(-1);
-      if (tag != 13 && tag != 14)
-        return false;
-      for (const char* text : texts) {
-        if (length != static_cast<int>(std::strlen(text)))
-          continue;
-        return word(text);
-      }
-      return false;
-    };
-    matched = token({"End"}) && token({"of"}) && token({"ACIS", "ASM"}) && token({"data"});
-  } else {
-    int byte = byteOr(-1);
-    while (byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t')
-      byte = byteOr(-1);
-    matched = byte == 'E' && word("nd-of-A");
-    if (matched) {
-      const int next = byteOr(-1);
-      matched = (next == 'C' && word("IS-data")) || (next == 'S' && word("M-data"));
-    }
-  }
-  if (!matched)
-    stream->seek(static_cast<OdInt64>(start), OdSeek::kFromStart);
-}
-
-} // namespace
-
-bool File::readBodies(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCounts,
-                      std::vector<std::unique_ptr<File>>& files) {
-  auto file = std::make_unique<File>();
-  OdUInt32 word = 0;
-  if (!file->read(stream, &word, noGeometryCounts, false))
-    return false;
-  if (versionWord)
-    *versionWord = word;
-  skipEndMarker(stream, (word & kSabWord) != 0);
-  if (bodiesIn(file->m_entities) != 1)
-    return false;
-  files.push_back(std::move(file));
-  return true;
-}
-
-bool File::mergeFiles(const std::vector<File*>& files, bool roundTrip) {
-  if (files.empty())
-    return true;
-  std::size_t entityCount = m_entities.size();
-  std::size_t subtypeCount = m_subtypes.size();
-  for (const File* file : files) {
-    if (file && file != this) {
-      entityCount += file->m_entities.size();
-      subtypeCount += file->m_subtypes.size();
-    }
-  }
-  m_entities.reserve(entityCount);
-  m_subtypes.reserve(subtypeCount);
-  bool adoptHeader = m_entities.empty();
-  for (File* file : files) {
-    if (!file || file == this)
-      continue;
-    if (adoptHeader) {
-      m_version = file->m_version;
-      m_units = file->m_units;
-      adoptHeader = false;
-    }
-    std::vector<ENTITY*> moved;
-    moved.swap(file->m_entities);
-    if (!moved.empty() && isAsmHeader(moved.front(), file->m_version)) {
-      ENTITY* header = moved.front();
-      header->setFile(nullptr);
-      delete header;
-      moved.front() = nullptr;
-    }
-    for (ENTITY* entity : moved) {
-      if (!entity)
-        continue;
-      entity->setFile(this);
-      m_entities.push_back(entity);
-    }
-    for (SUBTYPE_OBJECT* subtype : file->m_subtypes) {
-      subtype->setFile(this);
-      m_subtypes.push_back(subtype);
-    }
-    file->m_subtypes.clear();
-    file->m_subtypeCounter = 0;
-    file->m_faceList.clear();
-    file->m_edgeList.clear();
-    file->m_vertexList.clear();
-  }
-  clearSubtypeNumbers();
-  if (!m_entities.empty()) {
-    const auto begin = m_entities.begin() + (isAsmHeader(m_entities.front(), m_version) ? 1 : 0);
-    std::stable_partition(begin, m_entities.end(),
-                          [](const ENTITY* entity) { return dynamic_cast<const Body*>(entity); });
-  }
-  renumber();
-  if (roundTrip) {
-    const OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(2048);
-    const bool noGeometryCounts = m_defaultNoGeometryCounts;
-    if (!write(stream.get(), kSabWord | (static_cast<OdUInt32>(m_version) & kVersionMask),
-               noGeometryCounts))
-      return false;
-    stream->rewind();
-    reset();
-    return read(stream.get(), nullptr, noGeometryCounts, false);
-  }
-  return true;
-}
-
-void File::compactTable() {
-  m_entities.erase(std::remove(m_entities.begin(), m_entities.end(), nullptr), m_entities.end());
-}
-
-void File::setColorAll(OdUInt32 trueColor, OdUInt16 colorIndex, OdUInt32 kinds, bool keepExisting) {
-  bool removed = false;
-  // New attributes append themselves to the table and removed ones empty their slots: only the
-  // slots there before are visited, each read when it is reached.
-  const std::size_t count = m_entities.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (auto* colored = dynamic_cast<ColoredEntity*>(m_entities[i]))
-      removed |= colored->setColor(trueColor, colorIndex, true, keepExisting, kinds);
-  }
-  if (removed)
-    compactTable();
-  renumber();
-  rebuildLists();
 }
 
 } // namespace ACIS
