@@ -254,6 +254,97 @@ TEST_F(ModelerModuleTest, WriteEntitiesTakesSolidsBodiesAndRegionsInTheirColours
   EXPECT_EQ(bodiesOf(contentOf(none.get())), 0);
 }
 
+// A geometry of the module holding the file.
+OdModelerGeometryPtr geometryOf(OdModelerGeometryCreator& creator, ACIS::File* file) {
+  const OdModelerGeometryPtr geometry = creator.createModeler();
+  static_cast<OdModelerGeometryNRImpl*>(geometry.get())->setFile(file);
+  return geometry;
+}
+
+ACIS::File* triangleRegion() {
+  const OdGePoint3d corners[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 3, 0)};
+  OdGeLineSeg3d sides[3];
+  const OdGeCurve3d* pointers[3];
+  for (int i = 0; i < 3; ++i) {
+    sides[i].set(corners[i], corners[(i + 1) % 3]);
+    pointers[i] = &sides[i];
+  }
+  auto* file = new ACIS::File;
+  EXPECT_TRUE(file->createRegion(pointers, 3));
+  return file;
+}
+
+TEST_F(ModelerModuleTest, ExplodeGivesRegionsAndCurvesInTheBodysPlace) {
+  const OdModelerGeometryCreatorPtr creator = newCreator();
+  const OdModelerGeometryPtr box = creator->createModeler();
+  box->createBox(1, 2, 3);
+  OdDbEntityPtrArray pieces;
+  pieces.append(OdDbLine::createObject());
+  ASSERT_TRUE(box->explode(pieces));
+  ASSERT_EQ(pieces.length(), 7u);
+  for (OdUInt32 i = 1; i < pieces.length(); ++i)
+    EXPECT_FALSE(OdDbRegion::cast(pieces[i].get()).isNull()) << i;
+
+  // A moved region explodes into its three sides where the region is.
+  const OdModelerGeometryPtr region = geometryOf(*creator, triangleRegion());
+  region->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)));
+  OdDbEntityPtrArray sides;
+  ASSERT_TRUE(region->explode(sides));
+  ASSERT_EQ(sides.length(), 3u);
+  double length = 0.0;
+  for (const OdDbEntityPtr& side : sides) {
+    const OdDbLinePtr line = OdDbLine::cast(side.get());
+    ASSERT_FALSE(line.isNull());
+    EXPECT_GE(line->startPoint().x, 10.0 - 1e-9);
+    length += line->startPoint().distanceTo(line->endPoint());
+  }
+  EXPECT_NEAR(length, 12.0, 1e-9);
+
+  // A face as an entity of its own.
+  OdDbEntityPtr face;
+  ASSERT_EQ(box->createSubentityEntity({OdDb::kFaceSubentType, 1}, face), eOk);
+  EXPECT_FALSE(OdDbRegion::cast(face.get()).isNull());
+  EXPECT_EQ(box->createSubentityEntity({OdDb::kFaceSubentType, 7}, face), eInvalidInput);
+  EXPECT_FALSE(OdModelerGeometryImpl::createObject()->explode(sides));
+}
+
+TEST_F(ModelerModuleTest, SubentityAndBodyColours) {
+  const OdModelerGeometryCreatorPtr creator = newCreator();
+  const OdModelerGeometryPtr box = creator->createModeler();
+  box->createBox(1, 2, 3);
+  OdCmColor red;
+  red.setRGB(255, 0, 0);
+  ASSERT_EQ(box->setSubentColor({OdDb::kFaceSubentType, 1}, red), eOk);
+  EXPECT_TRUE(box->hasTrueColorAttributes());
+  OdCmColor found;
+  ASSERT_EQ(box->getSubentColor({OdDb::kFaceSubentType, 1}, found), eOk);
+  EXPECT_EQ(found.color(), red.color());
+  // The edges of the face take it too, the other faces keep theirs.
+  OdGsMarkerArray markers;
+  ASSERT_EQ(box->getGsMarkersAtSubentPath(
+                OdDbSubentityPath(OdDbObjectIdArray(), OdDb::kFaceSubentType, 1), markers),
+            eOk);
+  ASSERT_EQ(markers.length(), 5u);
+  for (OdUInt32 i = 1; i < markers.length(); ++i) {
+    ASSERT_EQ(box->getSubentColor({OdDb::kEdgeSubentType, OdInt32(markers[i] / 4)}, found), eOk);
+    EXPECT_EQ(found.color(), red.color());
+  }
+  ASSERT_EQ(box->getSubentColor({OdDb::kFaceSubentType, 2}, found), eOk);
+  EXPECT_TRUE(found.isByLayer());
+  EXPECT_EQ(box->setSubentColor({OdDb::kVertexSubentType, 1}, red), eInvalidInput);
+
+  // Cleared, then the body's colour index on every face.
+  box->clearColorAttributes();
+  EXPECT_FALSE(box->hasTrueColorAttributes());
+  EXPECT_EQ(box->getSubentColor({OdDb::kFaceSubentType, 1}, found), eNotApplicable);
+  OdCmColor green;
+  green.setColorIndex(3);
+  ASSERT_EQ(box->setBodyColor(green), eOk);
+  ASSERT_EQ(box->getSubentColor({OdDb::kFaceSubentType, 6}, found), eOk);
+  EXPECT_EQ(found.colorIndex(), 3);
+  EXPECT_EQ(OdModelerGeometryImpl::createObject()->setBodyColor(green), eInvalidInput);
+}
+
 // A raw body in an entity becomes the real geometry only when something beyond reading and
 // writing is asked, and only with the module in the table.
 TEST_F(ModelerModuleTest, RawBodyBecomesRealOnFirstUseOnlyWithTheModule) {
