@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace ACIS {
 
@@ -43,6 +44,45 @@ constexpr char kProduct[] = "Rave Dezuza Vizidivi ACIS Builder";
 
 bool isAsmHeader(const ENTITY* entity, OdInt32 version) {
   return entity != nullptr && acisEqualNoCase(entity->typeName(version).chars(), "asmheader");
+}
+
+// Moves the stream past an end marker that a read stopping at its record count left, when one
+// follows: "End-of-ACIS-data" or "End-of-ASM-data" (after white space) in SAT text, the four
+// tokens in SAB data. Otherwise the position is kept.
+void skipEndMarker(OdStreamBuf* stream, bool binary) {
+  const OdUInt64 start = stream->tell();
+  const auto next = [stream]() { return stream->isEof() ? -1 : int(stream->getByte()); };
+  const auto word = [&](const char* text) {
+    for (const char* p = text; *p; ++p)
+      if (next() != static_cast<unsigned char>(*p))
+        return false;
+    return true;
+  };
+  bool matched = false;
+  if (binary) {
+    const auto token = [&](std::initializer_list<const char*> texts) {
+      const int tag = next();
+      const int length = next();
+      if (tag != 13 && tag != 14)
+        return false;
+      for (const char* text : texts)
+        if (length == static_cast<int>(std::strlen(text)))
+          return word(text);
+      return false;
+    };
+    matched = token({"End"}) && token({"of"}) && token({"ACIS", "ASM"}) && token({"data"});
+  } else {
+    int byte = next();
+    while (byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t')
+      byte = next();
+    matched = byte == 'E' && word("nd-of-A");
+    if (matched) {
+      const int letter = next();
+      matched = (letter == 'C' && word("IS-data")) || (letter == 'S' && word("M-data"));
+    }
+  }
+  if (!matched)
+    stream->seek(static_cast<OdInt64>(start), OdSeek::kFromStart);
 }
 
 // The first decimal long of the text ("%ld"), or kNoVersion.
@@ -214,10 +254,16 @@ bool File::read(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCount
     if (!isSupportedVersion(scanVersion(start)))
       return false;
   }
-  AUXStreamBufODInImpl source(stream);
-  source.setBinary(binary);
-  if (!readFromSource(source, binary, noGeometryCounts, oneBody))
-    return false;
+  {
+    // The source gives back what it read ahead when it ends.
+    AUXStreamBufODInImpl source(stream);
+    source.setBinary(binary);
+    if (!readFromSource(source, binary, noGeometryCounts, oneBody))
+      return false;
+  }
+  // A read that stopped at the header's record count leaves the end marker: it is data of this
+  // model, and what follows in the stream starts after it.
+  skipEndMarker(stream, binary);
   if (versionWord)
     *versionWord =
         (binary ? kSabWord : kSatWord) | (static_cast<OdUInt32>(m_version) & kVersionMask);

@@ -27,51 +27,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <iterator>
 
 namespace ACIS {
 
 namespace {
-
-// Moves the stream past an end marker that a read stopping at its record count left, when one
-// follows: "End-of-ACIS-data" or "End-of-ASM-data" (after white space) in SAT text, the four
-// tokens in SAB data. Otherwise the position is kept.
-void skipEndMarker(OdStreamBuf* stream, bool binary) {
-  const OdUInt64 start = stream->tell();
-  const auto next = [stream]() { return stream->isEof() ? -1 : int(stream->getByte()); };
-  const auto word = [&](const char* text) {
-    for (const char* p = text; *p; ++p)
-      if (next() != static_cast<unsigned char>(*p))
-        return false;
-    return true;
-  };
-  bool matched = false;
-  if (binary) {
-    const auto token = [&](std::initializer_list<const char*> texts) {
-      const int tag = next();
-      const int length = next();
-      if (tag != 13 && tag != 14)
-        return false;
-      for (const char* text : texts)
-        if (length == static_cast<int>(std::strlen(text)))
-          return word(text);
-      return false;
-    };
-    matched = token({"End"}) && token({"of"}) && token({"ACIS", "ASM"}) && token({"data"});
-  } else {
-    int byte = next();
-    while (byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t')
-      byte = next();
-    matched = byte == 'E' && word("nd-of-A");
-    if (matched) {
-      const int letter = next();
-      matched = (letter == 'C' && word("IS-data")) || (letter == 'S' && word("M-data"));
-    }
-  }
-  if (!matched)
-    stream->seek(static_cast<OdInt64>(start), OdSeek::kFromStart);
-}
 
 OdInt32 bodiesIn(const File& file) {
   OdInt32 count = 0;
@@ -107,7 +67,6 @@ bool File::readBodies(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometr
     return false;
   if (versionWord)
     *versionWord = word;
-  skipEndMarker(stream, (word & kSabWord) != 0);
   if (file->splitBodies(files))
     return true;
   if (bodiesIn(*file) == 0)
