@@ -157,23 +157,6 @@ bool isIdentity(const OdGeMatrix3d& matrix) {
   return matrix == OdGeMatrix3d::kIdentity;
 }
 
-// The surface kind of the first face of the file, looking through a bounded external surface to
-// its base; 0 when there is none.
-OdInt32 firstFaceSurfaceKind(const ACIS::File* file) {
-  const ACIS::Face* face = firstFace(file);
-  if (!face)
-    return 0;
-  const std::unique_ptr<OdGeSurface> surface(face->getSurface());
-  if (!surface)
-    return 0;
-  if (surface->type() != kExternalBoundedSurface)
-    return surface->type();
-  OdGeSurface* baseRaw = nullptr;
-  static_cast<const OdGeExternalBoundedSurface&>(*surface).getBaseSurface(baseRaw);
-  const std::unique_ptr<OdGeSurface> base(baseRaw);
-  return base ? base->type() : 0;
-}
-
 // The entity of a single-face file: a region, or a body (sheets included, since the surface
 // entity class is not there yet). Null when no geometry can be read from it.
 OdDbEntityPtr entityOfPart(ACIS::File& part) {
