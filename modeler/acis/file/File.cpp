@@ -140,6 +140,7 @@ void File::reset() {
   m_vertexList.clear();
   resetHeader();
   m_defaultNoGeometryCounts = true;
+  m_readForm = 0;
 }
 
 bool File::isSupportedVersion(OdInt32 version) {
@@ -238,7 +239,7 @@ bool File::writeStream(OdStreamBuf* stream, OdUInt32 flags, bool noGeometryCount
 bool File::read(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCounts, bool oneBody) {
   if (stream == nullptr) {
     if (versionWord)
-      *versionWord = static_cast<OdUInt32>(m_version) & kVersionMask;
+      *versionWord = m_readForm | (static_cast<OdUInt32>(m_version) & kVersionMask);
     return true;
   }
   reset();
@@ -264,6 +265,7 @@ bool File::read(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCount
   // A read that stopped at the header's record count leaves the end marker: it is data of this
   // model, and what follows in the stream starts after it.
   skipEndMarker(stream, binary);
+  m_readForm = binary ? kSabWord : kSatWord;
   if (versionWord)
     *versionWord =
         (binary ? kSabWord : kSatWord) | (static_cast<OdUInt32>(m_version) & kVersionMask);

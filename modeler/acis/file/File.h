@@ -50,7 +50,8 @@ public:
   bool writeStream(OdStreamBuf* stream, OdUInt32 flags, bool noGeometryCounts) override;
   OdIBrFile* brFile() override { return this; }
 
-  // Reads the stream from its position; without a stream only the version word is set. A stream
+  // Reads the stream from its position; without a stream only the version word is set (the form
+  // of the data last read, none for a model built here, and the version). A stream
   // of 15 bytes or fewer is an empty model. False for an unsupported version, for a second body
   // with one-body checking on, and for malformed or truncated records (the records built before
   // the failure stay). ABException and OdError of the header and of the resolution pass leave.
@@ -279,6 +280,8 @@ private:
   double m_resnor = 1e-10;
   double m_resabs = 1e-7;
   bool m_defaultNoGeometryCounts = true;
+  // The form of the data last read (kSatWord or kSabWord); 0 for a model built here.
+  OdUInt32 m_readForm = 0;
   // Records sorted by their numbers while a numbered read resolves its references.
   std::vector<ENTITY*> m_numberLookup;
   bool m_resolvingNumbers = false;

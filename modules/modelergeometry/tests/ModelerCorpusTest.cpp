@@ -52,6 +52,12 @@ std::vector<OdSmartPtr<OdDbModelerEntity>> modelerEntities(OdDbDatabase* databas
   return found;
 }
 
+std::string lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  return text;
+}
+
 // Kind, faces, edges and vertices of the entity's body (loaded by the query).
 using Counts = std::tuple<OdUInt32, std::size_t, std::size_t, std::size_t>;
 Counts countsOf(OdDbModelerEntity* entity) {
@@ -162,7 +168,8 @@ TEST_F(ModelerCorpus, SavedForAnotherReleaseTheBodiesAreConverted) {
     const char* file;
     OdDb::DwgVersion target;
     OdUInt32 version;
-  } rows[] = {{"libredwg/example_2013.dwg", OdDb::kAC1024, 21500}};
+  } rows[] = {{"libredwg/example_2000.dwg", OdDb::kAC1018, 20800},
+              {"libredwg/example_2013.dwg", OdDb::kAC1024, 21500}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file);
     // The source bodies as SAT text, from a copy of the drawing of their own.
@@ -204,7 +211,8 @@ TEST_F(ModelerCorpus, SavedForAnotherReleaseTheBodiesAreConverted) {
       std::string again(std::size_t(text->length()), '\0');
       text->rewind();
       text->getBytes(again.data(), OdUInt32(again.size()));
-      EXPECT_TRUE(acistest::satTokenEqual(sources[i], again, 1e-12)) << i;
+      // Record names are matched in lower case; the SAB writer spells them so.
+      EXPECT_TRUE(acistest::satTokenEqual(lowered(sources[i]), lowered(again), 1e-12)) << i;
       ++i;
     }
     EXPECT_EQ(i, sources.size());

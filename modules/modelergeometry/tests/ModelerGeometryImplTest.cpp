@@ -101,6 +101,10 @@ TEST_F(ModelerGeometryImplTest, ReadsAndWritesThroughItsFileAndKeepsItOnBadInput
   EXPECT_EQ(copy->in(nullptr, &format, true), eGeneralModelingFailure);
   ASSERT_EQ(copy->in(sat.get(), &format, true), eOk);
   EXPECT_EQ(format, ACIS::File::kSatWord | 700u);
+  // Asked without a stream: the form and version of the data held.
+  format = 0;
+  EXPECT_EQ(copy->in(nullptr, &format, true), eOk);
+  EXPECT_EQ(format, ACIS::File::kSatWord | 700u);
   EXPECT_EQ(copy->bodyKind(), 2u);
 
   // A stream without ACIS data: 5, the body kept.
