@@ -3,10 +3,7 @@
 #include "platform/fonts/internal/FontObject.h"
 #include "platform/fonts/internal/OpenFace.h"
 #include "platform/fonts/internal/OutlineRecords.h"
-
-#include <ft2build.h>
-#include FT_BBOX_H
-#include FT_OUTLINE_H
+#include "platform/fonts/internal/TextLibraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +15,7 @@
 namespace {
 
 using lumdex::fonts::FontObject;
+using lumdex::fonts::textLibrary;
 
 constexpr double kFixedOne = 65536.0;
 // Cubic segments become quadratic ones within 1/64 pixel.
@@ -234,7 +232,8 @@ bool outlineRecords(const FT_Outline& outline, bool bezier, std::vector<unsigned
                                    &RecordWriter::cubicTo,
                                    0,
                                    0};
-  if (FT_Outline_Decompose(const_cast<FT_Outline*>(&outline), &functions, &writer) != 0)
+  if (textLibrary().FT_Outline_Decompose(const_cast<FT_Outline*>(&outline), &functions, &writer) !=
+      0)
     return false;
   records = std::move(writer.finish());
   return true;
@@ -254,9 +253,9 @@ DWORD GetGlyphOutlineW(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metri
   std::lock_guard lock(face.mutex());
   FT_Face ftFace = face.face();
   const FT_UInt glyph =
-      (format & GGO_GLYPH_INDEX) ? character : FT_Get_Char_Index(ftFace, character);
+      (format & GGO_GLYPH_INDEX) ? character : textLibrary().FT_Get_Char_Index(ftFace, character);
   if (glyph >= static_cast<FT_UInt>(ftFace->num_glyphs) ||
-      FT_Load_Glyph(ftFace, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
+      textLibrary().FT_Load_Glyph(ftFace, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
       ftFace->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
     return GDI_ERROR;
   FT_GlyphSlot slot = ftFace->glyph;
@@ -271,7 +270,7 @@ DWORD GetGlyphOutlineW(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metri
   }
   const double strength = font->boldStrength() * kFixedOne;
   if (font->emboldened && outline.n_points > 0)
-    FT_Outline_EmboldenXY(&outline, toPos(strength), toPos(strength));
+    textLibrary().FT_Outline_EmboldenXY(&outline, toPos(strength), toPos(strength));
   const double shear = font->slanted ? lumdex::fonts::kObliqueShear : 0;
   const double m11 = toDouble(matrix->eM11), m12 = toDouble(matrix->eM12);
   const double m21 = toDouble(matrix->eM21), m22 = toDouble(matrix->eM22);
@@ -292,7 +291,7 @@ DWORD GetGlyphOutlineW(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metri
     result.gmBlackBoxY = 1;
   } else {
     FT_BBox box;
-    FT_Outline_Get_BBox(&outline, &box);
+    textLibrary().FT_Outline_Get_BBox(&outline, &box);
     const auto left = static_cast<LONG>(std::floor(box.xMin / kFixedOne));
     const auto right = static_cast<LONG>(std::ceil(box.xMax / kFixedOne));
     const auto bottom = static_cast<LONG>(std::floor(box.yMin / kFixedOne));
@@ -327,7 +326,7 @@ DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, WORD* indices, DWORD fl
   for (int i = 0; i < count; ++i) {
     const char16_t unit = text[i];
     const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
-    const FT_UInt glyph = surrogate ? 0 : FT_Get_Char_Index(font->face->face(), unit);
+    const FT_UInt glyph = surrogate ? 0 : textLibrary().FT_Get_Char_Index(font->face->face(), unit);
     indices[i] = glyph == 0 || glyph > 0xFFFF ? missing : static_cast<WORD>(glyph);
   }
   return static_cast<DWORD>(count);
