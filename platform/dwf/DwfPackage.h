@@ -3,6 +3,14 @@
 // manifest with its interfaces, properties and sections, each section's descriptor (properties,
 // resources and, for a 2D sheet, its paper), and the resources' bytes.
 //
+// DWFx packages (OPC: a zip archive with "[Content_Types].xml" and "_rels/.rels") are read from
+// their fixed document sequence: every FixedPage of every document, in order, becomes a 2D sheet
+// section named by the page's part name, without a descriptor. Its paper is the page's Width
+// and Height (1/96 inch) in inches; its resources are the page (role "2d streaming graphics",
+// the MIME type its content type) and the parts its relationships name, each resource's href
+// the part's zip entry and its object id the part name ("/" + entry). A page's relationships
+// keep their type and name their target by that object id.
+//
 // Entry names and resource hrefs are compared exactly as written: a "\" in a name stays a "\".
 // Every failure throws DWFException (DWFIOException for the input stream's, and
 // DWFInvalidPasswordException when an encrypted package is opened without its password).
@@ -14,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DWFInputStream;
@@ -40,6 +49,18 @@ inline constexpr const char16_t* kMimeW2dEncrypted = u"application/x-w2d-s";
 inline constexpr const char16_t* kMimeW3d = u"application/x-w3d";
 inline constexpr const char16_t* kMimeW3dEncrypted = u"application/x-w3d-s";
 inline constexpr const char16_t* kMimePng = u"image/png";
+
+// DWFx packages: the parts a page's relationships name become resources of its section, the W2D
+// extension resource with this role, any other part with the second.
+inline constexpr const char16_t* kRole2dGraphicsExtension = u"2d graphics extension";
+inline constexpr const char16_t* kRoleRequiredResource = u"required resource";
+inline constexpr const char16_t* kMimeFixedPage = u"application/vnd.ms-package.xps-fixedpage+xml";
+// The path of the relationship type that ties a DWFx page to its W2D extension resource.
+inline constexpr const char16_t* kGraphics2dExtensionRelationshipPath =
+    u"/dwfx/2007/relationships/graphics2dextensionresource";
+// Whether the relationship type (a URI) has exactly that path; its scheme and host are not
+// compared.
+bool relationshipTypeHasPath(std::u16string_view type, std::u16string_view path);
 } // namespace lumdex::dwf
 
 // A walk over items the container keeps; the pointers live as long as the container.
@@ -284,15 +305,18 @@ public:
   static PackageType probe(const void* header, std::size_t size, int* version = nullptr);
 
   // Reads the header and the zip directory behind it and opens "manifest.xml" with the password,
-  // which must be given and right when the entries are encrypted. The stream is read from its
+  // which must be given and right when the entries are encrypted; or reads a DWFx package's zip
+  // directory. The stream is read from its
   // current position and must outlive the reader.
   explicit DWFPackageReader(DWFInputStream& stream, const DWFString& password = DWFString());
   ~DWFPackageReader();
   DWFPackageReader(const DWFPackageReader&) = delete;
   DWFPackageReader& operator=(const DWFPackageReader&) = delete;
 
-  // The header's version, major * 100 + minor (600 for "(DWF V06.00)").
+  // The header's version, major * 100 + minor (600 for "(DWF V06.00)"); 0 for DWFx.
   int version() const;
+  // Whether the package is a DWFx (OPC) package.
+  bool isDwfx() const;
   // Parsed on the first call.
   DWFManifest& getManifest();
   // The bytes of the entry named exactly `href`. An entry larger than 256 MiB is refused.

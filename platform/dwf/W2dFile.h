@@ -24,6 +24,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace lumdex::dwf {
+class ObjectSource;
+} // namespace lumdex::dwf
+
 // Settings and facts of one file that callers keep with it.
 class WT_File_Heuristics {
 public:
@@ -62,7 +66,7 @@ public:
 #include "platform/dwf/W2dClasses.def"
 
   WT_File();
-  ~WT_File();
+  virtual ~WT_File();
   WT_File(const WT_File&) = delete;
   WT_File& operator=(const WT_File&) = delete;
 
@@ -135,6 +139,10 @@ public:
     m_##action##_action = handler;                                                                 \
   }
 #include "platform/dwf/W2dClasses.def"
+
+protected:
+  // What open() reads the objects from; a W2D stream through the stream actions by default.
+  virtual std::unique_ptr<lumdex::dwf::ObjectSource> create_source();
 
 private:
   struct Reading;

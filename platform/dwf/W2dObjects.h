@@ -17,7 +17,7 @@
 class WT_File;
 
 namespace lumdex::dwf {
-class W2dReader;
+class ObjectSource;
 } // namespace lumdex::dwf
 
 #define WT_CLASS(Class, action) class WT_##Class;
@@ -47,7 +47,7 @@ protected:
   WT_Object& operator=(const WT_Object&) = default;
 
 private:
-  friend class lumdex::dwf::W2dReader;
+  friend class lumdex::dwf::ObjectSource;
   bool m_materialized = false;
 };
 
@@ -471,6 +471,41 @@ private:
   WT_String m_name;
 };
 
+// The kind of block the objects that follow belong to, e.g. a sheet's thumbnail, whose
+// objects a reader of the sheet's graphics passes over. Read from "(BlockRef <format> …)"; the
+// other operands are read past.
+class WT_BlockRef : public WT_Attribute {
+public:
+  enum WT_BlockRef_Format {
+    Graphics_Hdr,
+    Overlay_Hdr,
+    Redline_Hdr,
+    Thumbnail,
+    Preview,
+    Overlay_Preview,
+    EmbedFont,
+    Embed,
+    Graphics,
+    Overlay,
+    Redline,
+    User,
+    Null,
+    Global_Sheet,
+    Global,
+    Signature,
+    Format_Count
+  };
+  WT_BlockRef() = default;
+  explicit WT_BlockRef(WT_BlockRef_Format format) : m_format(format) {}
+  WT_BlockRef_Format get_format() const { return m_format; }
+  // The format's name in a stream ("Thumbnail"), null outside the enumeration.
+  static const char* name_of(WT_BlockRef_Format format);
+  WT_OBJECT_MEMBERS(BlockRef);
+
+private:
+  WT_BlockRef_Format m_format = Null;
+};
+
 // The object node drawables belong to; -1: none.
 class WT_Object_Node : public WT_Attribute {
 public:
@@ -832,6 +867,7 @@ public:
   const WT_##Class& member() const {                                                               \
     return m_##member;                                                                             \
   }
+  WT_RENDITION_ATTRIBUTE(BlockRef, blockref)
   WT_RENDITION_ATTRIBUTE(Color, color)
   WT_RENDITION_ATTRIBUTE(Color_Map, color_map)
   WT_RENDITION_ATTRIBUTE(Fill, fill)
@@ -850,6 +886,7 @@ public:
 #undef WT_RENDITION_ATTRIBUTE
 
 private:
+  WT_BlockRef m_blockref;
   WT_Color m_color;
   WT_Color_Map m_color_map;
   WT_Fill m_fill;

@@ -23,6 +23,9 @@ struct PackageAccess {
                             DWFPackageReader* package);
   // Adds what a section descriptor holds to the section.
   static void parseDescriptor(DWFSection& section, const std::vector<std::uint8_t>& xml);
+  // Fills the manifest of a DWFx package from its fixed document sequence.
+  static void readDwfxPages(DWFManifest& manifest, DWFPackageReader& package);
+  static bool hasEntry(const DWFPackageReader& package, const std::string& name);
   // The bytes of the package entry named `href`.
   static std::vector<std::uint8_t> entryBytes(DWFPackageReader& package,
                                               const std::u16string& href);

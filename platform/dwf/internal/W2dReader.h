@@ -21,6 +21,7 @@
 // 32-bit word: 0x07 a polyline, "g" a triangle strip; "G" is the strip with ASCII operands.
 
 #include "platform/dwf/W2dFile.h"
+#include "platform/dwf/internal/ObjectSource.h"
 
 #include <cstdint>
 #include <map>
@@ -29,11 +30,6 @@
 #include <vector>
 
 namespace lumdex::dwf {
-
-// Ends the reading with the result.
-struct W2dFailure {
-  WT_Result result;
-};
 
 // The bytes of a W2D stream.
 class W2dInput {
@@ -74,12 +70,12 @@ private:
   const std::uint8_t* m_end = nullptr;
 };
 
-class W2dReader {
+class W2dReader : public ObjectSource {
 public:
   explicit W2dReader(WT_File& file);
 
   // The next object, materialized; null after "(EndOfDWF)". Throws W2dFailure.
-  std::unique_ptr<WT_Object> next();
+  std::unique_ptr<WT_Object> next() override;
 
 private:
   std::unique_ptr<WT_Object> header();

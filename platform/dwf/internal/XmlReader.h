@@ -15,6 +15,8 @@ public:
   explicit XmlAttributes(const char** pairs) : m_pairs(pairs) {}
   // The value of the attribute of that name (a prefix before ":" ignored), or null.
   const char* find(std::string_view name) const;
+  // Name and value pairs, ending with a null name.
+  const char** pairs() const { return m_pairs; }
 
 private:
   const char** m_pairs;

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 12;
 constexpr const char* kManifestEntry = "manifest.xml";
+constexpr const char* kContentTypesEntry = "[Content_Types].xml";
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -35,6 +36,7 @@ struct DWFPackageReader::Impl {
   std::string password;
   std::vector<std::uint8_t> manifestXml;
   std::unique_ptr<DWFManifest> manifest;
+  bool dwfx = false;
 };
 
 DWFPackageReader::PackageType DWFPackageReader::probe(const void* header, std::size_t size,
@@ -67,6 +69,9 @@ DWFPackageReader::DWFPackageReader(DWFInputStream& stream, const DWFString& pass
   switch (probe(header, read, &m_impl->version)) {
   case kDwfPackage:
     break;
+  case kZipFile:
+    m_impl->dwfx = true;
+    break;
   case kDwfStream:
     throw DWFException(u"A DWF file below version 6.00 is a single stream, not a package");
   default:
@@ -76,6 +81,11 @@ DWFPackageReader::DWFPackageReader(DWFInputStream& stream, const DWFString& pass
   stream.seek(DWFInputStream::kFromStart, start);
   m_impl->archive = std::make_unique<lumdex::dwf::ZipArchive>(stream);
   m_impl->password = password.toUtf8();
+  if (m_impl->dwfx) {
+    if (!m_impl->archive->contains(kContentTypesEntry))
+      throw DWFException(u"The zip archive is no DWFx package: it has no [Content_Types].xml");
+    return;
+  }
   if (!m_impl->archive->contains(kManifestEntry))
     throw DWFException(u"The package has no manifest.xml");
   m_impl->manifestXml = m_impl->archive->read(kManifestEntry, m_impl->password, true);
@@ -87,10 +97,17 @@ int DWFPackageReader::version() const {
   return m_impl->version;
 }
 
+bool DWFPackageReader::isDwfx() const {
+  return m_impl->dwfx;
+}
+
 DWFManifest& DWFPackageReader::getManifest() {
   if (!m_impl->manifest) {
     auto manifest = std::make_unique<DWFManifest>();
-    lumdex::dwf::PackageAccess::parseManifest(*manifest, m_impl->manifestXml, this);
+    if (m_impl->dwfx)
+      lumdex::dwf::PackageAccess::readDwfxPages(*manifest, *this);
+    else
+      lumdex::dwf::PackageAccess::parseManifest(*manifest, m_impl->manifestXml, this);
     m_impl->manifest = std::move(manifest);
   }
   return *m_impl->manifest;
@@ -109,6 +126,10 @@ std::vector<DWFString> DWFPackageReader::entryNames() const {
 }
 
 namespace lumdex::dwf {
+
+bool PackageAccess::hasEntry(const DWFPackageReader& package, const std::string& name) {
+  return package.m_impl->archive->contains(name);
+}
 
 std::vector<std::uint8_t> PackageAccess::entryBytes(DWFPackageReader& package,
                                                     const std::u16string& href) {

@@ -33,7 +33,7 @@ TEST(W2dActions, EveryClassHasASettableActionStartingWithTheDefault) {
   EXPECT_EQ(file.action##_action(), &marker<WT_##Class>) << #Class;                                \
   ++classes;
 #include "platform/dwf/W2dClasses.def"
-  EXPECT_EQ(classes, 44);
+  EXPECT_EQ(classes, 45);
 
   // The classes whose actions an importer replaces, by their names.
   std::vector<void*> replaced = {

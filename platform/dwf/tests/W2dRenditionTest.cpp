@@ -191,3 +191,36 @@ TEST(W2dRendition, NamesOfLayersAndNodesCarryOverAndFontsChangeOnlyTheirFields) 
 }
 
 } // namespace
+
+namespace {
+
+// A block reference's format is kept until the next one; its other operands are read past.
+TEST(W2dRendition, BlockRefFormatIsKeptUntilTheNextOne) {
+  WT_File file;
+  EXPECT_EQ(file.rendition().blockref().get_format(), WT_BlockRef::Null);
+  Recorder seen;
+  W2dStreamWriter stream;
+  stream.header()
+      .ascii("(BlockRef Thumbnail 12 (Block 0,0 10,10) 'x')")
+      .polyline16({{1, 1}, {2, 2}});
+  stream.endOfDwf();
+  ASSERT_EQ(seen.read(file, stream.data()), WT_Result::End_Of_DWF);
+  EXPECT_EQ(seen.ids(),
+            (std::vector<WT_Object::WT_ID>{WT_Object::BlockRef_ID, WT_Object::Polyline_ID}));
+  EXPECT_EQ(file.rendition().blockref().get_format(), WT_BlockRef::Thumbnail);
+
+  for (const char* format : {"Graphics", "Signature", "Graphics_Hdr"}) {
+    W2dStreamWriter next;
+    next.header().ascii(std::string("(BlockRef ") + format + ")").endOfDwf();
+    WT_File other;
+    ASSERT_EQ(readStream(other, next.data()).back(), WT_Result::End_Of_DWF) << format;
+    EXPECT_STREQ(WT_BlockRef::name_of(other.rendition().blockref().get_format()), format);
+  }
+
+  W2dStreamWriter unknown;
+  unknown.header().ascii("(BlockRef thumbnail)").endOfDwf();
+  WT_File damaged;
+  EXPECT_EQ(readStream(damaged, unknown.data()).back(), WT_Result::Corrupt_Input);
+}
+
+} // namespace

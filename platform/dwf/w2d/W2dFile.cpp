@@ -84,8 +84,7 @@ WT_Result streamAtEnd(WT_File& file, bool& atEnd) {
 } // namespace
 
 struct WT_File::Reading {
-  explicit Reading(WT_File& file) : reader(file) {}
-  lumdex::dwf::W2dReader reader;
+  std::unique_ptr<lumdex::dwf::ObjectSource> reader;
   std::unique_ptr<WT_Object> current;
   bool finished = false;
   WT_Result final = WT_Result::Success;
@@ -112,8 +111,13 @@ WT_Result WT_File::open() {
   if (opened != WT_Result::Success)
     return opened;
   m_heuristics.set_dwf_version(0);
-  m_reading = std::make_unique<Reading>(*this);
+  m_reading = std::make_unique<Reading>();
+  m_reading->reader = create_source();
   return WT_Result::Success;
+}
+
+std::unique_ptr<lumdex::dwf::ObjectSource> WT_File::create_source() {
+  return std::make_unique<lumdex::dwf::W2dReader>(*this);
 }
 
 WT_Result WT_File::process_next_object() {
@@ -124,7 +128,7 @@ WT_Result WT_File::process_next_object() {
     return reading.final;
   reading.current.reset();
   try {
-    reading.current = reading.reader.next();
+    reading.current = reading.reader->next();
   } catch (const lumdex::dwf::W2dFailure& failure) {
     reading.final = failure.result;
   } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 #include "platform/dwf/W2dObjects.h"
 
 #include "platform/dwf/W2dFile.h"
+#include "platform/dwf/internal/ObjectSource.h"
 
 #include <algorithm>
 #include <array>
@@ -227,6 +228,15 @@ const char* WT_Line_Pattern::name_of(std::int32_t id) {
   return id > 0 && id < Count ? kLinePatternNames[id] : nullptr;
 }
 
+const char* WT_BlockRef::name_of(WT_BlockRef_Format format) {
+  static constexpr const char* kNames[] = {
+      "Graphics_Hdr", "Overlay_Hdr",  "Redline_Hdr", "Thumbnail", "Preview", "Overlay_Preview",
+      "EmbedFont",    "Embed",        "Graphics",    "Overlay",   "Redline", "User",
+      "Null",         "Global_Sheet", "Global",      "Signature"};
+  static_assert(std::size(kNames) == Format_Count);
+  return format >= 0 && format < Format_Count ? kNames[format] : nullptr;
+}
+
 const char* WT_Fill_Pattern::name_of(std::int32_t id) {
   return id > 0 && id <= 10 ? kFillPatternNames[id] : nullptr;
 }
@@ -247,6 +257,7 @@ const char* WT_Fill_Pattern::name_of(std::int32_t id) {
     file.rendition().member() = object;                                                            \
     return WT_Result::Success;                                                                     \
   }
+WT_RENDITION_DEFAULT(BlockRef, blockref)
 WT_RENDITION_DEFAULT(Color, color)
 WT_RENDITION_DEFAULT(Color_Map, color_map)
 WT_RENDITION_DEFAULT(Fill, fill)
@@ -309,3 +320,7 @@ WT_DRAWABLE_DEFAULT(Gouraud_Polytriangle)
 WT_DRAWABLE_DEFAULT(Image)
 WT_DRAWABLE_DEFAULT(PNG_Group4_Image)
 #undef WT_DRAWABLE_DEFAULT
+
+void lumdex::dwf::ObjectSource::markMaterialized(WT_Object& object) {
+  object.m_materialized = true;
+}

@@ -94,7 +94,7 @@ std::unique_ptr<WT_Object> W2dReader::next() {
       object = singleByte(opcode);
     }
     if (object) {
-      object->m_materialized = true;
+      markMaterialized(*object);
       return object;
     }
   }
@@ -769,6 +769,15 @@ std::unique_ptr<WT_Object> W2dReader::extendedAscii() {
       skipToClose(1);
     }
     object = made<WT_Fill_Pattern>(id, scale);
+  } else if (name == "BlockRef") {
+    const std::string format = word();
+    int id = 0;
+    while (id < WT_BlockRef::Format_Count &&
+           format != WT_BlockRef::name_of(WT_BlockRef::WT_BlockRef_Format(id)))
+      ++id;
+    if (id == WT_BlockRef::Format_Count)
+      corrupt();
+    object = made<WT_BlockRef>(WT_BlockRef::WT_BlockRef_Format(id));
   } else if (name == "Font") {
     return asciiFont();
   } else if (name == "Text") {
