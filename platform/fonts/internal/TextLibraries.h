@@ -35,7 +35,10 @@ namespace lumdex::fonts {
   X(FT_Outline_Decompose) \
   X(FT_Outline_EmboldenXY) \
   X(FT_Outline_Get_BBox) \
+  X(FT_Outline_Transform) \
+  X(FT_Render_Glyph) \
   X(FT_Select_Charmap) \
+  X(FT_Set_Char_Size) \
   X(FcCharSetAddChar) \
   X(FcCharSetCreate) \
   X(FcCharSetDestroy) \
