@@ -1,5 +1,6 @@
 #include "platform/d3d9/D3d9TestHooks.h"
 #include "platform/d3d9/WinD3d9.h"
+#include "platform/d3d9/internal/FixedFunction.h"
 #include "platform/d3d9/internal/GlContext.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/WinUser.h"
@@ -27,6 +28,8 @@ const IID IID_IDirect3DSurface9 = {
 
 namespace {
 
+namespace internal = lumdex::d3d9::internal;
+using lumdex::d3d9::internal::FixedFunctionState;
 using lumdex::d3d9::internal::GlContext;
 
 // Test hooks.
@@ -115,8 +118,11 @@ private:
 class Device final : public lumdex::com::RefCounted<IDirect3DDevice9> {
 public:
   // Every call takes the device's lock, so D3DCREATE_MULTITHREADED needs nothing more.
-  Device(std::unique_ptr<GlContext> context, HWND window)
-      : m_context(std::move(context)), m_window(window), m_resetEpoch(g_lossEpoch.load()) {}
+  Device(std::unique_ptr<GlContext> context, HWND window, bool depthBuffer)
+      : m_context(std::move(context)), m_window(window), m_depthBuffer(depthBuffer),
+        m_resetEpoch(g_lossEpoch.load()) {
+    m_state.reset(m_depthBuffer);
+  }
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
     return answer(riid, {&IID_IDirect3DDevice9}, object);
@@ -162,6 +168,9 @@ public:
       return D3DERR_OUTOFVIDEOMEMORY;
     if (parameters->hDeviceWindow)
       m_window = parameters->hDeviceWindow;
+    // Only the device and its managed resources outlive a reset.
+    m_depthBuffer = parameters->EnableAutoDepthStencil != FALSE;
+    m_state.reset(m_depthBuffer);
     m_inScene = false;
     m_resetEpoch = g_lossEpoch.load();
     return S_OK;
@@ -271,6 +280,99 @@ public:
     return S_OK;
   }
 
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
+    std::lock_guard lock(m_mutex);
+    D3DMATRIX* target = m_state.transform(state);
+    if (!target || !matrix)
+      return D3DERR_INVALIDCALL;
+    *target = *matrix;
+    return S_OK;
+  }
+
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override {
+    std::lock_guard lock(m_mutex);
+    const D3DMATRIX* source = m_state.transform(state);
+    if (!source || !matrix)
+      return D3DERR_INVALIDCALL;
+    *matrix = *source;
+    return S_OK;
+  }
+
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+    if (!FixedFunctionState::servesRenderState(state))
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    m_state.renderStates[state] = value;
+    return S_OK;
+  }
+
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override {
+    if (!value || !FixedFunctionState::servesRenderState(state))
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    *value = m_state.renderStates[state];
+    return S_OK;
+  }
+
+  HRESULT SetFVF(DWORD format) override {
+    if (format != 0 && internal::vertexSize(format) == 0)
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    m_state.fvf = format;
+    return S_OK;
+  }
+
+  HRESULT GetFVF(DWORD* format) override {
+    if (!format)
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    *format = m_state.fvf;
+    return S_OK;
+  }
+
+  HRESULT SetMaterial(const D3DMATERIAL9* material) override {
+    if (!material)
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    m_state.material = *material;
+    return S_OK;
+  }
+
+  HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override {
+    if (!light || index >= internal::kLightCount || light->Type < D3DLIGHT_POINT ||
+        light->Type > D3DLIGHT_DIRECTIONAL)
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    m_state.lights[index] = *light;
+    return S_OK;
+  }
+
+  HRESULT LightEnable(DWORD index, BOOL enable) override {
+    if (index >= internal::kLightCount)
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    m_state.lightEnabled[index] = enable != FALSE;
+    return S_OK;
+  }
+
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
+                          UINT stride) override {
+    std::lock_guard lock(m_mutex);
+    if (lost())
+      return D3DERR_DEVICELOST;
+    const UINT size = internal::vertexSize(m_state.fvf);
+    if (!vertices || size == 0 || stride < size || internal::vertexCount(type, count) == 0 ||
+        count > 0x1000000)
+      return D3DERR_INVALIDCALL;
+    if (!m_context->makeCurrent())
+      return D3DERR_DRIVERINTERNALERROR;
+    internal::applyState(m_state, m_context->width(), m_context->height(),
+                         type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLEFAN);
+    internal::drawPrimitives(m_state, type, count, vertices, stride);
+    m_context->release();
+    return S_OK;
+  }
+
   // For the back buffer: the frame read top-down at `pitch`, under the device's lock.
   bool readFrame(std::vector<std::uint8_t>& pixels, int& pitch, int& width, int& height) {
     std::lock_guard lock(m_mutex);
@@ -334,6 +436,8 @@ private:
   std::recursive_mutex m_mutex;
   std::unique_ptr<GlContext> m_context;
   HWND m_window;
+  bool m_depthBuffer;
+  FixedFunctionState m_state;
   unsigned m_resetEpoch;
   bool m_inScene = false;
 };
@@ -469,7 +573,7 @@ public:
       return D3DERR_NOTAVAILABLE;
     *parameters = sized;
     const HWND window = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
-    *device = new Device(std::move(context), window);
+    *device = new Device(std::move(context), window, parameters->EnableAutoDepthStencil != FALSE);
     return S_OK;
   }
 

@@ -68,6 +68,174 @@ inline constexpr DWORD D3DUSAGE_RENDERTARGET = 0x1;
 inline constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0;
 inline constexpr UINT D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
 
+enum D3DTRANSFORMSTATETYPE : std::uint32_t {
+  D3DTS_VIEW = 2,
+  D3DTS_PROJECTION = 3,
+  D3DTS_TEXTURE0 = 16,
+  D3DTS_TEXTURE1 = 17,
+  D3DTS_WORLD = 256,
+};
+
+// The render states served; any other answers D3DERR_INVALIDCALL.
+enum D3DRENDERSTATETYPE : std::uint32_t {
+  D3DRS_ZENABLE = 7,
+  D3DRS_FILLMODE = 8,
+  D3DRS_SHADEMODE = 9,
+  D3DRS_ZWRITEENABLE = 14,
+  D3DRS_ALPHATESTENABLE = 15,
+  D3DRS_SRCBLEND = 19,
+  D3DRS_DESTBLEND = 20,
+  D3DRS_CULLMODE = 22,
+  D3DRS_ZFUNC = 23,
+  D3DRS_ALPHAREF = 24,
+  D3DRS_ALPHAFUNC = 25,
+  D3DRS_ALPHABLENDENABLE = 27,
+  D3DRS_FOGENABLE = 28,
+  D3DRS_SPECULARENABLE = 29,
+  D3DRS_FOGCOLOR = 34,
+  D3DRS_FOGTABLEMODE = 35,
+  D3DRS_FOGSTART = 36,
+  D3DRS_FOGEND = 37,
+  D3DRS_FOGDENSITY = 38,
+  D3DRS_STENCILENABLE = 52,
+  D3DRS_STENCILFAIL = 53,
+  D3DRS_STENCILZFAIL = 54,
+  D3DRS_STENCILPASS = 55,
+  D3DRS_STENCILFUNC = 56,
+  D3DRS_STENCILREF = 57,
+  D3DRS_STENCILMASK = 58,
+  D3DRS_STENCILWRITEMASK = 59,
+  D3DRS_TEXTUREFACTOR = 60,
+  D3DRS_LIGHTING = 137,
+  D3DRS_AMBIENT = 139,
+  D3DRS_FOGVERTEXMODE = 140,
+  D3DRS_COLORVERTEX = 141,
+  D3DRS_LOCALVIEWER = 142,
+  D3DRS_NORMALIZENORMALS = 143,
+  D3DRS_DIFFUSEMATERIALSOURCE = 145,
+  D3DRS_SPECULARMATERIALSOURCE = 146,
+  D3DRS_AMBIENTMATERIALSOURCE = 147,
+  D3DRS_EMISSIVEMATERIALSOURCE = 148,
+  D3DRS_SLOPESCALEDEPTHBIAS = 175,
+  D3DRS_DEPTHBIAS = 195,
+};
+
+enum D3DZBUFFERTYPE : std::uint32_t { D3DZB_FALSE = 0, D3DZB_TRUE = 1 };
+enum D3DFILLMODE : std::uint32_t { D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3 };
+enum D3DSHADEMODE : std::uint32_t { D3DSHADE_FLAT = 1, D3DSHADE_GOURAUD = 2 };
+enum D3DCULL : std::uint32_t { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3 };
+
+enum D3DCMPFUNC : std::uint32_t {
+  D3DCMP_NEVER = 1,
+  D3DCMP_LESS = 2,
+  D3DCMP_EQUAL = 3,
+  D3DCMP_LESSEQUAL = 4,
+  D3DCMP_GREATER = 5,
+  D3DCMP_NOTEQUAL = 6,
+  D3DCMP_GREATEREQUAL = 7,
+  D3DCMP_ALWAYS = 8,
+};
+
+enum D3DSTENCILOP : std::uint32_t {
+  D3DSTENCILOP_KEEP = 1,
+  D3DSTENCILOP_ZERO = 2,
+  D3DSTENCILOP_REPLACE = 3,
+  D3DSTENCILOP_INCRSAT = 4,
+  D3DSTENCILOP_DECRSAT = 5,
+  D3DSTENCILOP_INVERT = 6,
+  D3DSTENCILOP_INCR = 7,
+  D3DSTENCILOP_DECR = 8,
+};
+
+enum D3DBLEND : std::uint32_t {
+  D3DBLEND_ZERO = 1,
+  D3DBLEND_ONE = 2,
+  D3DBLEND_SRCCOLOR = 3,
+  D3DBLEND_INVSRCCOLOR = 4,
+  D3DBLEND_SRCALPHA = 5,
+  D3DBLEND_INVSRCALPHA = 6,
+  D3DBLEND_DESTALPHA = 7,
+  D3DBLEND_INVDESTALPHA = 8,
+  D3DBLEND_DESTCOLOR = 9,
+  D3DBLEND_INVDESTCOLOR = 10,
+  D3DBLEND_SRCALPHASAT = 11,
+};
+
+enum D3DFOGMODE : std::uint32_t {
+  D3DFOG_NONE = 0,
+  D3DFOG_EXP = 1,
+  D3DFOG_EXP2 = 2,
+  D3DFOG_LINEAR = 3,
+};
+
+enum D3DMATERIALCOLORSOURCE : std::uint32_t {
+  D3DMCS_MATERIAL = 0,
+  D3DMCS_COLOR1 = 1,
+  D3DMCS_COLOR2 = 2,
+};
+
+enum D3DPRIMITIVETYPE : std::uint32_t {
+  D3DPT_POINTLIST = 1,
+  D3DPT_LINELIST = 2,
+  D3DPT_LINESTRIP = 3,
+  D3DPT_TRIANGLELIST = 4,
+  D3DPT_TRIANGLEFAN = 6,
+};
+
+enum D3DLIGHTTYPE : std::uint32_t {
+  D3DLIGHT_POINT = 1,
+  D3DLIGHT_SPOT = 2,
+  D3DLIGHT_DIRECTIONAL = 3,
+};
+
+// Vertex formats: position, then normal, then diffuse colour (0xAARRGGBB), then one pair of
+// texture coordinates.
+inline constexpr DWORD D3DFVF_XYZ = 0x002;
+inline constexpr DWORD D3DFVF_NORMAL = 0x010;
+inline constexpr DWORD D3DFVF_DIFFUSE = 0x040;
+inline constexpr DWORD D3DFVF_TEX1 = 0x100;
+
+struct D3DMATRIX {
+  float m[4][4];
+};
+
+struct D3DVECTOR {
+  float x;
+  float y;
+  float z;
+};
+
+struct D3DCOLORVALUE {
+  float r;
+  float g;
+  float b;
+  float a;
+};
+
+struct D3DMATERIAL9 {
+  D3DCOLORVALUE Diffuse;
+  D3DCOLORVALUE Ambient;
+  D3DCOLORVALUE Specular;
+  D3DCOLORVALUE Emissive;
+  float Power;
+};
+
+struct D3DLIGHT9 {
+  D3DLIGHTTYPE Type;
+  D3DCOLORVALUE Diffuse;
+  D3DCOLORVALUE Specular;
+  D3DCOLORVALUE Ambient;
+  D3DVECTOR Position;
+  D3DVECTOR Direction;
+  float Range;
+  float Falloff;
+  float Attenuation0;
+  float Attenuation1;
+  float Attenuation2;
+  float Theta;
+  float Phi;
+};
+
 struct D3DDISPLAYMODE {
   UINT Width;
   UINT Height;
@@ -163,6 +331,22 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT EndScene() = 0;
   virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil) = 0;
+  // WORLD, VIEW, PROJECTION, TEXTURE0 and TEXTURE1; identity before any set.
+  virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
+  virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;
+  // The last value set, or Direct3D's default.
+  virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
+  virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) = 0;
+  virtual HRESULT SetFVF(DWORD format) = 0;
+  virtual HRESULT GetFVF(DWORD* format) = 0;
+  virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
+  // Lights 0 to 7.
+  virtual HRESULT SetLight(DWORD index, const D3DLIGHT9* light) = 0;
+  virtual HRESULT LightEnable(DWORD index, BOOL enable) = 0;
+  // Draws `count` primitives of vertices of the current FVF, `stride` bytes apart, read during
+  // the call.
+  virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
+                                  UINT stride) = 0;
 
 protected:
   ~IDirect3DDevice9() = default;
@@ -207,3 +391,8 @@ bool releaseSurfaceHandle(std::uint32_t id);
 
 static_assert(sizeof(D3DRECT) == 16);
 static_assert(sizeof(D3DDISPLAYMODE) == 16);
+static_assert(sizeof(D3DMATRIX) == 64);
+static_assert(sizeof(D3DVECTOR) == 12);
+static_assert(sizeof(D3DCOLORVALUE) == 16);
+static_assert(sizeof(D3DMATERIAL9) == 68);
+static_assert(sizeof(D3DLIGHT9) == 104);

@@ -1,106 +1,13 @@
-#include "platform/d3d9/D3d9TestHooks.h"
-#include "platform/d3d9/WinD3d9.h"
-
-#include "platform/gdi/WinGdi.h"
-#include "platform/user/WinUser.h"
-#include "platform/win32/module/WinModule.h"
+#include "platform/d3d9/tests/D3d9TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr LPCWSTR kRenderClass = u"Reroru DirectXRender Window";
-
-HWND makePopup(int width, int height) {
-  static const ATOM atom = [] {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kRenderClass;
-    return RegisterClassExW(&windowClass);
-  }();
-  EXPECT_NE(atom, 0);
-  return CreateWindowExW(0, kRenderClass, kRenderClass, WS_POPUP, 0, 0, width, height,
-                         GetDesktopWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
-using CreateProc = IDirect3D9* (*)(UINT);
-
-class D3d9Test : public ::testing::Test {
-protected:
-  void SetUp() override {
-    lumdex::d3d9::registerLibrary();
-    lumdex::d3d9::resetTestHooks();
-    module = LoadLibraryW(u"d3d9");
-    ASSERT_NE(module, nullptr);
-    auto create = reinterpret_cast<CreateProc>(GetProcAddress(module, "Direct3DCreate9"));
-    ASSERT_NE(create, nullptr);
-    d3d = create(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-  }
-
-  void TearDown() override {
-    if (device)
-      device->Release();
-    if (d3d)
-      d3d->Release();
-    if (window)
-      DestroyWindow(window);
-    if (module)
-      FreeLibrary(module);
-    lumdex::d3d9::resetTestHooks();
-  }
-
-  // A device on a hidden popup of the given client size, back buffer sized from the window.
-  HRESULT createDevice(int width, int height,
-                       DWORD behavior = D3DCREATE_SOFTWARE_VERTEXPROCESSING) {
-    window = makePopup(width, height);
-    if (!window)
-      return E_FAIL;
-    parameters = D3DPRESENT_PARAMETERS{};
-    parameters.Windowed = TRUE;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    return d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                             D3DCREATE_FPU_PRESERVE | behavior, &parameters, &device);
-  }
-
-  // The back buffer through LockRect: top-down rows, B, G, R, A.
-  std::vector<std::uint8_t> lockedFrame() {
-    std::vector<std::uint8_t> pixels;
-    IDirect3DSurface9* surface = nullptr;
-    if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface) != S_OK)
-      return pixels;
-    D3DLOCKED_RECT locked{};
-    if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == S_OK) {
-      const UINT rowBytes = parameters.BackBufferWidth * 4;
-      for (UINT y = 0; y < parameters.BackBufferHeight; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch;
-        pixels.insert(pixels.end(), row, row + rowBytes);
-      }
-      surface->UnlockRect();
-    }
-    surface->Release();
-    return pixels;
-  }
-
-  std::uint32_t pixelAt(const std::vector<std::uint8_t>& frame, int x, int y) const {
-    const std::uint8_t* p = frame.data() + (y * parameters.BackBufferWidth + x) * 4;
-    return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
-  }
-
-  HMODULE module = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  HWND window = nullptr;
-  D3DPRESENT_PARAMETERS parameters{};
-};
+using lumdex::d3d9::test::D3d9Test;
+using lumdex::d3d9::test::makePopup;
 
 using D3d9Create = D3d9Test;
 
