@@ -11,10 +11,13 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <utility>
 #include <vector>
 
 const IID IID_IDirect3D9 = {
@@ -23,6 +26,10 @@ const IID IID_IDirect3DDevice9 = {
     0xD0223B96, 0xBF7A, 0x43FD, {0x92, 0xBD, 0xA4, 0x3B, 0x0D, 0x82, 0xB9, 0xEB}};
 const IID IID_IDirect3DResource9 = {
     0x05EEC05D, 0x8F7D, 0x4362, {0xB9, 0x99, 0xD1, 0xBA, 0xF3, 0x57, 0xC7, 0x04}};
+const IID IID_IDirect3DBaseTexture9 = {
+    0x580CA87E, 0x1D3C, 0x4D54, {0x99, 0x1D, 0xB7, 0xD3, 0xE3, 0xC2, 0x98, 0xCE}};
+const IID IID_IDirect3DTexture9 = {
+    0x85C31227, 0x3DE5, 0x4F00, {0x9B, 0x3A, 0xF1, 0x1A, 0xC3, 0x8C, 0x18, 0xB5}};
 const IID IID_IDirect3DSurface9 = {
     0x0CFBAF3A, 0x9FF6, 0x429A, {0x99, 0xB3, 0xA2, 0x79, 0x6A, 0xF8, 0xB8, 0x9B}};
 
@@ -37,6 +44,10 @@ std::atomic<bool> g_refuseHardware{false};
 std::atomic<bool> g_lossActive{false};
 std::atomic<bool> g_restored{true};
 std::atomic<unsigned> g_lossEpoch{0};
+std::atomic<unsigned> g_maxTextureSize{0};
+std::atomic<unsigned> g_extraPitch{0};
+std::atomic<bool> g_failCreateTexture{false};
+std::atomic<bool> g_failLockRect{false};
 
 bool windowClientSize(HWND window, int& width, int& height) {
   RECT rect{};
@@ -115,6 +126,63 @@ private:
   FrameDib m_dib;
 };
 
+class Texture final : public lumdex::com::RefCounted<IDirect3DTexture9> {
+public:
+  Texture(Device* device, UINT width, UINT height);
+  ~Texture() override;
+
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    return answer(riid,
+                  {&IID_IDirect3DResource9, &IID_IDirect3DBaseTexture9, &IID_IDirect3DTexture9},
+                  object);
+  }
+  HRESULT GetDevice(IDirect3DDevice9** device) override;
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override {
+    if (level != 0 || !desc)
+      return D3DERR_INVALIDCALL;
+    *desc = D3DSURFACE_DESC{};
+    desc->Format = D3DFMT_A8R8G8B8;
+    desc->Type = D3DRTYPE_TEXTURE;
+    desc->Pool = D3DPOOL_MANAGED;
+    desc->Width = m_width;
+    desc->Height = m_height;
+    return S_OK;
+  }
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override {
+    if (level != 0 || !locked || m_locked || g_failLockRect.exchange(false))
+      return D3DERR_INVALIDCALL;
+    std::size_t offset = 0;
+    if (rect) {
+      if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<LONG>(m_width) ||
+          rect->bottom > static_cast<LONG>(m_height) || rect->left >= rect->right ||
+          rect->top >= rect->bottom)
+        return D3DERR_INVALIDCALL;
+      offset =
+          static_cast<std::size_t>(rect->top) * m_pitch + static_cast<std::size_t>(rect->left) * 4;
+    }
+    locked->Pitch = static_cast<INT>(m_pitch);
+    locked->pBits = m_texels.data() + offset;
+    m_locked = true;
+    m_readOnly = (flags & D3DLOCK_READONLY) != 0;
+    return S_OK;
+  }
+  HRESULT UnlockRect(UINT level) override;
+
+  // The GL texture of the current context, uploaded when written; 0 before any upload.
+  unsigned name() const { return m_name; }
+
+private:
+  Device* m_device;
+  UINT m_width;
+  UINT m_height;
+  std::size_t m_pitch;
+  // The managed copy, rows `m_pitch` apart.
+  std::vector<std::uint8_t> m_texels;
+  bool m_locked = false;
+  bool m_readOnly = false;
+  unsigned m_name = 0;
+};
+
 class Device final : public lumdex::com::RefCounted<IDirect3DDevice9> {
 public:
   // Every call takes the device's lock, so D3DCREATE_MULTITHREADED needs nothing more.
@@ -142,8 +210,8 @@ public:
     *caps = D3DCAPS9{};
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->AdapterOrdinal = D3DADAPTER_DEFAULT;
-    caps->MaxTextureWidth = static_cast<DWORD>(m_context->maxTextureSize());
-    caps->MaxTextureHeight = static_cast<DWORD>(m_context->maxTextureSize());
+    caps->MaxTextureWidth = maxTextureSize();
+    caps->MaxTextureHeight = maxTextureSize();
     caps->MaxActiveLights = 8;
     caps->MaxSimultaneousTextures = 1;
     caps->MaxTextureBlendStages = 2;
@@ -171,6 +239,7 @@ public:
     // Only the device and its managed resources outlive a reset.
     m_depthBuffer = parameters->EnableAutoDepthStencil != FALSE;
     m_state.reset(m_depthBuffer);
+    releaseTextures();
     m_inScene = false;
     m_resetEpoch = g_lossEpoch.load();
     return S_OK;
@@ -355,6 +424,64 @@ public:
     return S_OK;
   }
 
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                        D3DPOOL pool, IDirect3DTexture9** texture, void* sharedHandle) override {
+    if (!texture)
+      return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (width == 0 || height == 0 || levels > 1 || usage != 0 || format != D3DFMT_A8R8G8B8 ||
+        pool != D3DPOOL_MANAGED || sharedHandle)
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    if (width > maxTextureSize() || height > maxTextureSize())
+      return D3DERR_INVALIDCALL;
+    if (g_failCreateTexture.exchange(false))
+      return D3DERR_OUTOFVIDEOMEMORY;
+    try {
+      *texture = new Texture(this, width, height);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override {
+    if (stage >= m_textures.size())
+      return D3DERR_INVALIDCALL;
+    // Only textures this device made are ours to bind.
+    Texture* ours = nullptr;
+    if (texture) {
+      IDirect3DDevice9* owner = nullptr;
+      if (texture->GetDevice(&owner) != S_OK)
+        return D3DERR_INVALIDCALL;
+      owner->Release();
+      if (owner != this)
+        return D3DERR_INVALIDCALL;
+      ours = static_cast<Texture*>(static_cast<IDirect3DTexture9*>(texture));
+      ours->AddRef();
+    }
+    Texture* previous = nullptr;
+    {
+      std::lock_guard lock(m_mutex);
+      previous = m_textures[stage];
+      m_textures[stage] = ours;
+    }
+    if (previous)
+      previous->Release();
+    return S_OK;
+  }
+
+  // Runs `work` with the context current, under the device's lock.
+  template <class Work>
+  bool withContext(Work&& work) {
+    std::lock_guard lock(m_mutex);
+    if (!m_context->makeCurrent())
+      return false;
+    work();
+    m_context->release();
+    return true;
+  }
+
   HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
                           UINT stride) override {
     std::lock_guard lock(m_mutex);
@@ -368,7 +495,22 @@ public:
       return D3DERR_DRIVERINTERNALERROR;
     internal::applyState(m_state, m_context->width(), m_context->height(),
                          type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLEFAN);
-    internal::drawPrimitives(m_state, type, count, vertices, stride);
+    const Texture* texture = m_textures[0];
+    const bool textured = texture && texture->name() && (m_state.fvf & D3DFVF_TEX1);
+    if (textured) {
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, texture->name());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    internal::drawPrimitives(m_state, type, count, vertices, stride, textured);
+    if (textured) {
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glDisable(GL_TEXTURE_2D);
+    }
     m_context->release();
     return S_OK;
   }
@@ -378,7 +520,7 @@ public:
     std::lock_guard lock(m_mutex);
     width = m_context->width();
     height = m_context->height();
-    pitch = width * 4;
+    pitch = width * 4 + static_cast<int>(g_extraPitch.load());
     pixels.assign(static_cast<std::size_t>(pitch) * height, 0);
     if (!m_context->makeCurrent())
       return false;
@@ -431,6 +573,18 @@ public:
 private:
   ~Device() override = default;
 
+  void releaseTextures() {
+    for (Texture*& texture : m_textures)
+      if (texture)
+        std::exchange(texture, nullptr)->Release();
+  }
+
+  DWORD maxTextureSize() const {
+    const auto limit = static_cast<DWORD>(m_context->maxTextureSize());
+    const unsigned lowered = g_maxTextureSize;
+    return lowered != 0 && lowered < limit ? lowered : limit;
+  }
+
   bool lost() const { return g_lossActive && m_resetEpoch != g_lossEpoch.load(); }
 
   std::recursive_mutex m_mutex;
@@ -438,6 +592,9 @@ private:
   HWND m_window;
   bool m_depthBuffer;
   FixedFunctionState m_state;
+  // Bound textures hold a reference of their own, so they hold the device too: the reference
+  // cycle ends when the caller unbinds them (SetTexture(stage, null)) or resets.
+  std::array<Texture*, 2> m_textures{};
   unsigned m_resetEpoch;
   bool m_inScene = false;
 };
@@ -523,6 +680,56 @@ HRESULT BackBuffer::ReleaseDC(HDC hdc) {
     return D3DERR_INVALIDCALL;
   m_dib.destroy();
   return S_OK;
+}
+
+Texture::Texture(Device* device, UINT width, UINT height)
+    : m_device(device), m_width(width), m_height(height),
+      m_pitch(static_cast<std::size_t>(width) * 4 + g_extraPitch.load()),
+      m_texels(m_pitch * height, 0) {
+  m_device->AddRef();
+}
+
+Texture::~Texture() {
+  if (m_name)
+    m_device->withContext([&] { glDeleteTextures(1, &m_name); });
+  m_device->Release();
+}
+
+HRESULT Texture::GetDevice(IDirect3DDevice9** device) {
+  if (!device)
+    return D3DERR_INVALIDCALL;
+  m_device->AddRef();
+  *device = m_device;
+  return S_OK;
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+  if (level != 0 || !m_locked)
+    return D3DERR_INVALIDCALL;
+  m_locked = false;
+  if (m_readOnly)
+    return S_OK;
+  const bool uploaded = m_device->withContext([&] {
+    if (!m_name)
+      glGenTextures(1, &m_name);
+    glBindTexture(GL_TEXTURE_2D, m_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (m_pitch % 4 == 0) {
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(m_pitch / 4));
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_width),
+                   static_cast<GLsizei>(m_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, m_texels.data());
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    } else {
+      std::vector<std::uint8_t> packed(static_cast<std::size_t>(m_width) * 4 * m_height);
+      for (UINT y = 0; y < m_height; ++y)
+        std::memcpy(packed.data() + static_cast<std::size_t>(y) * m_width * 4,
+                    m_texels.data() + y * m_pitch, static_cast<std::size_t>(m_width) * 4);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_width),
+                   static_cast<GLsizei>(m_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, packed.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+  });
+  return uploaded ? S_OK : D3DERR_DRIVERINTERNALERROR;
 }
 
 class Direct3D final : public lumdex::com::RefCounted<IDirect3D9> {
@@ -633,7 +840,27 @@ void lumdex::d3d9::restoreDevices() {
   g_restored = true;
 }
 
+void lumdex::d3d9::setMaxTextureSize(unsigned size) {
+  g_maxTextureSize = size;
+}
+
+void lumdex::d3d9::setExtraLockPitch(unsigned bytes) {
+  g_extraPitch = bytes;
+}
+
+void lumdex::d3d9::failNextCreateTexture() {
+  g_failCreateTexture = true;
+}
+
+void lumdex::d3d9::failNextLockRect() {
+  g_failLockRect = true;
+}
+
 void lumdex::d3d9::resetTestHooks() {
+  g_maxTextureSize = 0;
+  g_extraPitch = 0;
+  g_failCreateTexture = false;
+  g_failLockRect = false;
   g_refuseHardware = false;
   g_restored = true;
   g_lossActive = false;

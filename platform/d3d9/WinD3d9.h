@@ -318,6 +318,23 @@ protected:
   ~IDirect3DSurface9() = default;
 };
 
+struct IDirect3DBaseTexture9 : IDirect3DResource9 {
+protected:
+  ~IDirect3DBaseTexture9() = default;
+};
+
+// A texture of one level, A8R8G8B8 (B, G, R, A bytes in memory).
+struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
+  virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
+  // The texels of level 0 (all, or `rect`), `Pitch` bytes apart: at least width × 4.
+  virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
+  // Uploads what was written (not after D3DLOCK_READONLY).
+  virtual HRESULT UnlockRect(UINT level) = 0;
+
+protected:
+  ~IDirect3DTexture9() = default;
+};
+
 struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT TestCooperativeLevel() = 0;
   virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
@@ -345,6 +362,12 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT LightEnable(DWORD index, BOOL enable) = 0;
   // Draws `count` primitives of vertices of the current FVF, `stride` bytes apart, read during
   // the call.
+  // One level, usage 0, D3DPOOL_MANAGED, D3DFMT_A8R8G8B8; managed textures survive Reset.
+  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                D3DPOOL pool, IDirect3DTexture9** texture, void* sharedHandle) = 0;
+  // Binds a texture of this device to stage 0 or 1 (null: none), holding a reference; stage 0
+  // modulates the diffuse colour with it, sampled with wrapping and point filtering.
+  virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
   virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
                                   UINT stride) = 0;
 
@@ -366,6 +389,8 @@ extern const IID IID_IDirect3D9;
 extern const IID IID_IDirect3DDevice9;
 extern const IID IID_IDirect3DResource9;
 extern const IID IID_IDirect3DSurface9;
+extern const IID IID_IDirect3DBaseTexture9;
+extern const IID IID_IDirect3DTexture9;
 
 // The module's entry point; any SDK version.
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);

@@ -378,7 +378,7 @@ UINT vertexSize(DWORD fvf) {
 }
 
 void drawPrimitives(const FixedFunctionState& state, D3DPRIMITIVETYPE type, UINT count,
-                    const void* vertices, UINT stride) {
+                    const void* vertices, UINT stride, bool textured) {
   const auto* base = static_cast<const std::uint8_t*>(vertices);
   std::size_t offset = 0;
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -393,8 +393,13 @@ void drawPrimitives(const FixedFunctionState& state, D3DPRIMITIVETYPE type, UINT
     // 0xAARRGGBB in memory is B, G, R, A.
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(stride), base + offset);
+    offset += 4;
   } else {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+  if (textured) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), base + offset);
   }
   static constexpr GLenum kModes[] = {0, GL_POINTS,      GL_LINES, GL_LINE_STRIP, GL_TRIANGLES,
                                       0, GL_TRIANGLE_FAN};
@@ -402,6 +407,7 @@ void drawPrimitives(const FixedFunctionState& state, D3DPRIMITIVETYPE type, UINT
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   // Nothing keeps the caller's pointers.
   glFinish();
 }

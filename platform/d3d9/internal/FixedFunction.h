@@ -30,9 +30,9 @@ struct FixedFunctionState {
 // Loads the state into the current context for a back buffer of the given size and a draw of
 // triangles (`polygons`) or of lines or points.
 void applyState(const FixedFunctionState& state, int width, int height, bool polygons);
-// Draws `count` primitives from client memory.
+// Draws `count` primitives from client memory; `textured` feeds the texture coordinates.
 void drawPrimitives(const FixedFunctionState& state, D3DPRIMITIVETYPE type, UINT count,
-                    const void* vertices, UINT stride);
+                    const void* vertices, UINT stride, bool textured);
 // The vertices `count` primitives of `type` take; 0 for a type not served.
 UINT vertexCount(D3DPRIMITIVETYPE type, UINT count);
 // The bytes one vertex of the format takes; 0 for a format not served.

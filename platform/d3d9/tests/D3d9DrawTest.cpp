@@ -409,9 +409,9 @@ TEST_F(D3d9States, DepthBiasLetsCoplanarEdgesWin) {
   EXPECT_LT(redOnProbeRow(0, 0.0f), 62) << "without bias the face wins some probes";
 }
 
-using D3d9DeviceLossDraws = D3d9Test;
+using D3d9DeviceLoss = D3d9Test;
 
-TEST_F(D3d9DeviceLossDraws, DrawsChangeNothingWhileLost) {
+TEST_F(D3d9DeviceLoss, DrawsChangeNothingWhileLost) {
   ASSERT_EQ(createDevice(16, 16), S_OK);
   ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), S_OK);
   ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), S_OK);
@@ -422,6 +422,145 @@ TEST_F(D3d9DeviceLossDraws, DrawsChangeNothingWhileLost) {
   EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, full, sizeof(ColoredVertex)),
             D3DERR_DEVICELOST);
   EXPECT_EQ(pixelAt(lockedFrame(), 2, 2), 0u);
+}
+
+} // namespace
+
+namespace {
+
+using lumdex::d3d9::test::D3d9Test;
+using D3d9Textures = D3d9Test;
+
+// Fills a locked texture with a pattern, row by row at the reported pitch.
+void fillPattern(const D3DLOCKED_RECT& locked, UINT width, UINT height) {
+  for (UINT y = 0; y < height; ++y) {
+    auto* row = static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch;
+    for (UINT x = 0; x < width; ++x) {
+      row[x * 4 + 0] = static_cast<std::uint8_t>(x * 16);                   // B
+      row[x * 4 + 1] = static_cast<std::uint8_t>(y * 16);                   // G
+      row[x * 4 + 2] = static_cast<std::uint8_t>(x < width / 2 ? 0xFF : 0); // R
+      row[x * 4 + 3] = 0xFF;
+    }
+  }
+}
+
+TEST_F(D3d9Textures, LockRectRoundTripsAtTheReportedPitchAndSurvivesReset) {
+  ASSERT_EQ(createDevice(32, 32), S_OK);
+  for (unsigned extra : {0u, 12u, 6u}) {
+    SCOPED_TRACE(extra);
+    lumdex::d3d9::setExtraLockPitch(extra);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(8, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+        S_OK);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Width, 8u);
+    EXPECT_EQ(desc.Height, 4u);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    IDirect3DDevice9* owner = nullptr;
+    ASSERT_EQ(texture->GetDevice(&owner), S_OK);
+    EXPECT_EQ(owner, device);
+    owner->Release();
+
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    EXPECT_EQ(locked.Pitch, static_cast<INT>(8 * 4 + extra));
+    fillPattern(locked, 8, 4);
+    ASSERT_EQ(texture->UnlockRect(0), S_OK);
+
+    D3DPRESENT_PARAMETERS again = parameters;
+    ASSERT_EQ(device->Reset(&again), S_OK);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+    for (UINT y = 0; y < 4; ++y) {
+      const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch;
+      for (UINT x = 0; x < 8; ++x)
+        ASSERT_EQ(row[x * 4 + 1], y * 16) << x << "," << y << ": sheared rows";
+    }
+    ASSERT_EQ(texture->UnlockRect(0), S_OK);
+    // A part: the pointer to the rectangle's first texel.
+    const RECT part{2, 1, 4, 3};
+    ASSERT_EQ(texture->LockRect(0, &locked, &part, D3DLOCK_READONLY), S_OK);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(locked.pBits)[0], 2 * 16);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(locked.pBits)[1], 1 * 16);
+    ASSERT_EQ(texture->UnlockRect(0), S_OK);
+    texture->Release();
+  }
+}
+
+TEST_F(D3d9Textures, TexturedQuadShowsTheUploadedTexels) {
+  ASSERT_EQ(createDevice(32, 32), S_OK);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+            S_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+  fillPattern(locked, 8, 4);
+  ASSERT_EQ(texture->UnlockRect(0), S_OK);
+  ASSERT_EQ(device->SetTexture(0, texture), S_OK);
+  ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), S_OK);
+  ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), S_OK);
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1), S_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0), S_OK);
+  const FlatTexturedVertex quad[] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                                     {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
+                                     {1, -1, 0.5f, 0xFFFFFFFF, 1, 1},
+                                     {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1}};
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(FlatTexturedVertex)), S_OK);
+  const auto frame = lockedFrame();
+  // Texel (x, y) covers 4 × 8 pixels; row 0 of the texture is at the top.
+  EXPECT_EQ(pixelAt(frame, 1, 1), 0xFF0000u);
+  EXPECT_EQ(pixelAt(frame, 30, 30), 0x000000u | (3 * 16) << 8 | 7 * 16);
+  EXPECT_EQ(pixelAt(frame, 9, 17), 0xFF0000u | (2 * 16) << 8 | 2 * 16);
+  ASSERT_EQ(device->SetTexture(0, nullptr), S_OK);
+  texture->Release();
+}
+
+TEST_F(D3d9Textures, HooksAndRefusals) {
+  ASSERT_EQ(createDevice(16, 16), S_OK);
+  IDirect3DTexture9* texture = nullptr;
+  lumdex::d3d9::setMaxTextureSize(64);
+  D3DCAPS9 caps{};
+  ASSERT_EQ(device->GetDeviceCaps(&caps), S_OK);
+  EXPECT_EQ(caps.MaxTextureWidth, 64u);
+  EXPECT_EQ(caps.MaxTextureHeight, 64u);
+  EXPECT_EQ(
+      device->CreateTexture(128, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+      D3DERR_INVALIDCALL);
+  lumdex::d3d9::failNextCreateTexture();
+  EXPECT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+            D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(texture, nullptr);
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+            S_OK)
+      << "the hook fails one call";
+  D3DLOCKED_RECT locked{};
+  lumdex::d3d9::failNextLockRect();
+  EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+  EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL) << "locked twice";
+  EXPECT_EQ(texture->UnlockRect(0), S_OK);
+  EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+  const RECT outside{4, 4, 9, 6};
+  EXPECT_EQ(texture->LockRect(0, &locked, &outside, 0), D3DERR_INVALIDCALL);
+  texture->Release();
+
+  struct Case {
+    UINT levels;
+    DWORD usage;
+    D3DFORMAT format;
+    D3DPOOL pool;
+  };
+  for (const Case& c :
+       {Case{2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
+        Case{1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
+        Case{1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED}, Case{1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT}})
+    EXPECT_EQ(device->CreateTexture(8, 8, c.levels, c.usage, c.format, c.pool, &texture, nullptr),
+              D3DERR_INVALIDCALL);
+  lumdex::d3d9::resetTestHooks();
+  ASSERT_EQ(device->GetDeviceCaps(&caps), S_OK);
+  EXPECT_GT(caps.MaxTextureWidth, 64u);
 }
 
 } // namespace
