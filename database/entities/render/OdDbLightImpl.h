@@ -21,6 +21,14 @@ public:
   // Takes the items of the round-trip xrecord (unknown codes skipped).
   void setPhotometricFromChain(const OdResBuf* item);
 
+  // The photometric intensity in candela: from luminous flux (method 1) through the light's cone,
+  // from illuminance (method 2) at the illuminance distance, else the value itself.
+  double physicalIntensityInCandela() const;
+  // The lamp colour: from the colour temperature (type 0), from the preset (type 1), else the RGB.
+  OdGiLightTriple lampColor() const;
+  // Presets 0..13 are constant; 14 is the lamp colour RGB; any other index is black.
+  OdGiLightTriple presetLampColor(OdInt32 preset) const;
+
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
   void composeForLoad(OdDbObject* object, OdDb::SaveType format, OdDb::DwgVersion version,
