@@ -785,3 +785,7 @@ bool odgeOffsetNurbSurfaceControlNet(OdGeNurbSurface& surface, double distance) 
               OdGeContext::tol);
   return true;
 }
+
+bool OdGeNurbSurface::offsetByControlPoints(double distance) {
+  return odgeOffsetNurbSurfaceControlNet(*this, distance);
+}

@@ -72,6 +72,9 @@ public:
   // surface without definition.
   void isoCurveAtU(double u, OdGeNurbCurve3d& curve) const;
   void isoCurveAtV(double v, OdGeNurbCurve3d& curve) const;
+  // Moves the control points by the distance along the normals of the control net, as
+  // odgeOffsetNurbSurfaceControlNet does; false, the surface unchanged, where it has none.
+  bool offsetByControlPoints(double distance);
 
 private:
   explicit OdGeNurbSurface(OdGeNurbSurfaceImpl* impl);

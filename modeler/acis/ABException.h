@@ -15,6 +15,7 @@ public:
     kAttribMisuse = 4,   // attribute-chain misuse
     kNotSupported = 5,   // an operation the record's kind does not support
     kUnresolved = 6,     // a missing or unresolvable reference; data the version cannot carry
+    kCannotSplit = 7,    // a curve could not be split at a range end
   };
 
   explicit ABException(OdInt32 code) : m_code(code) {}

@@ -8,6 +8,14 @@
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/entities/solids/tests/ModelerTestSupport.h"
 #include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
+#include "geometry/curves/OdGeCurve3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/values/OdGeExtents3d.h"
+#include "modeler/acis/curves/CurveRecords.h"
+#include "modeler/acis/file/File.h"
+#include "modeler/acis/geom/IntCurveSubtypes.h"
+#include "modeler/acis/topology/Edge.h"
+#include "modeler/acis/topology/Vertex.h"
 
 #include <algorithm>
 #include <map>
@@ -145,6 +153,108 @@ TEST(DxfCorpusSolids, SatOfDxfEqualsTheDwgChunks) {
     ASSERT_EQ(read.count(handle), 1u);
     EXPECT_EQ(read.at(handle).first, body.first);
     EXPECT_EQ(std::string(body.first.begin(), body.first.begin() + 4), "400 ");
+  }
+}
+
+// The solid-model data of a body parsed; false when it does not read.
+bool parseBody(ACIS::File& file, const std::string& bytes) {
+  return file.readStream(memoryStream(bytes).get(), nullptr, true);
+}
+
+// The body as SAB 21200, the time of writing in its header blanked.
+std::string asSab21200(ACIS::File& file) {
+  const OdStreamBufPtr stream = memoryStream(std::string());
+  EXPECT_TRUE(file.writeStream(stream.get(), ACIS::File::kSabWord | 21200, true));
+  std::string bytes = streamText(stream.get());
+  const std::string date = file.date().chars();
+  if (const std::size_t at = bytes.find(date); !date.empty() && at != std::string::npos)
+    bytes.replace(at, date.size(), std::string(date.size(), '-'));
+  return bytes;
+}
+
+// The surface-intersection edges of a parsed body: each a NURBS curve (kind 44) that runs from
+// vertex to vertex within a millionth of the body's size.
+int checkIntersectionEdges(ACIS::File& file) {
+  OdGeExtents3d box;
+  for (OdInt32 index : file.vertexList()) {
+    OdGePoint3d point;
+    static_cast<ACIS::Vertex*>(file.entityAt(index))->getPoint(point);
+    box.addPoint(point);
+  }
+  const double tolerance = 1e-6 * (box.maxPoint() - box.minPoint()).length();
+  int count = 0;
+  for (OdInt32 index : file.edgeList()) {
+    const auto* edge = static_cast<ACIS::Edge*>(file.entityAt(index));
+    const auto* intcurve = dynamic_cast<const ACIS::Intcurve*>(edge->curveRecord());
+    if (intcurve == nullptr ||
+        dynamic_cast<const ACIS::Int_int_cur*>(intcurve->intcurveDef().subtype()) == nullptr)
+      continue;
+    ++count;
+    EXPECT_EQ(edge->getCurveType(), 44);
+    std::unique_ptr<OdGeCurve3d> curve(edge->getCurve());
+    if (curve == nullptr || curve->type() != kNurbCurve3d) {
+      ADD_FAILURE() << "no NURBS curve";
+      continue;
+    }
+    OdGePoint3d start;
+    OdGePoint3d end;
+    EXPECT_TRUE(curve->hasStartPoint(start) && curve->hasEndPoint(end));
+    OdGePoint3d first;
+    OdGePoint3d second;
+    edge->getVertex1()->getPoint(first);
+    edge->getVertex2()->getPoint(second);
+    EXPECT_LE(std::min(start.distanceTo(first), start.distanceTo(second)), tolerance);
+    EXPECT_LE(std::min(end.distanceTo(first), end.distanceTo(second)), tolerance);
+  }
+  return count;
+}
+
+// A 2007 drawing's SAB bodies parse, and its two surface-intersection edges are NURBS curves
+// from vertex to vertex. Each body written as SAB 21200 reads back the same, and so do the bodies
+// of the drawing saved as DWG 2007 and 2010.
+TEST(DxfCorpusSolids, AsmBodiesWithIntersectionCurvesSurviveEverySave) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2007/ATMOS-DC22S.dwg"));
+  const auto loaded = bodiesOf(database.get());
+  ASSERT_EQ(loaded.size(), 58u);
+  std::map<OdUInt64, std::string> records;
+  int intersections = 0;
+  for (const auto& [handle, body] : loaded) {
+    SCOPED_TRACE(handle);
+    ACIS::File file;
+    ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
+    EXPECT_EQ(file.version(), 21200);
+    intersections += checkIntersectionEdges(file);
+    records[handle] = asSab21200(file);
+    ACIS::File again;
+    ASSERT_TRUE(parseBody(again, records[handle]));
+    EXPECT_EQ(asSab21200(again), records[handle]);
+  }
+  EXPECT_EQ(intersections, 2);
+
+  const struct {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+  } saves[] = {{OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024}};
+  for (const auto& save : saves) {
+    SCOPED_TRACE(::testing::Message() << save.type << " " << save.version);
+    const OdStreamBufPtr saved = memoryStream(std::string());
+    database->writeDrawing(saved.get(), save.type, save.version);
+    saved->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+    const auto read = bodiesOf(back.get());
+    ASSERT_EQ(read.size(), records.size());
+    int readIntersections = 0;
+    for (const auto& [handle, body] : read) {
+      SCOPED_TRACE(handle);
+      ASSERT_EQ(records.count(handle), 1u);
+      ACIS::File file;
+      ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
+      readIntersections += checkIntersectionEdges(file);
+      EXPECT_EQ(asSab21200(file), records[handle]);
+    }
+    EXPECT_EQ(readIntersections, 2);
   }
 }
 

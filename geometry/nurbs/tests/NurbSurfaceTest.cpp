@@ -363,12 +363,16 @@ TEST(NurbSurface, ControlNetOffset) {
   ASSERT_EQ(points.length(), 9u);
   for (int k = 0; k < 9; ++k)
     expectNear(points[k], grid.points[k] + OdGeVector3d(0, 0, 2), 1e-12);
+  // The member form moves the net the same way and answers success.
+  ASSERT_TRUE(surface.offsetByControlPoints(-0.5));
+  expectNear(surface.evalPoint(OdGePoint2d(0.5, 0.5)), OdGePoint3d(1, 1, 2.5), 1e-12);
 
   Patch collapsed = bilinear();
   for (OdGePoint3d& point : collapsed.points)
     point.set(1, 1, 1);
   OdGeNurbSurface degenerate = collapsed.make(0, 0);
   EXPECT_FALSE(odgeOffsetNurbSurfaceControlNet(degenerate, 2.0));
+  EXPECT_FALSE(degenerate.offsetByControlPoints(2.0));
   expectNear(degenerate.evalPoint(OdGePoint2d(0.5, 0.5)), OdGePoint3d(1, 1, 1), 1e-12);
 
   // The net's own offset decides: a corner whose edges run the same way reports.

@@ -1,10 +1,12 @@
 #include "modeler/acis/curves/CurveRecords.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/geom/IntCurveSubtypes.h"
 
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 
 #include <memory>
 #include <new>
@@ -54,8 +56,16 @@ Curve* acisCurveFromGeCurve(File* file, const OdGeCurve3d& curve) {
       ellipse->ellipseDef().setArc(static_cast<const OdGeEllipArc3d&>(curve));
       return ellipse;
     }
+    case kNurbCurve3d: {
+      // The file owns subtype objects: without one the subtype would have no owner.
+      if (file == nullptr)
+        throw ABException(ABException::kUnresolved);
+      auto intcurve = std::make_unique<Intcurve>(file);
+      intcurve->intcurveDef().setSubtype(
+          new Exact_int_cur(file, static_cast<const OdGeNurbCurve3d&>(curve)));
+      return intcurve.release();
+    }
     default:
-      // NURBS curves become intcurves of an exact intersection curve, which is not built yet.
       throw ABException(ABException::kMalformedData);
     }
   } catch (const std::bad_alloc&) {

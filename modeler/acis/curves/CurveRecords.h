@@ -56,9 +56,10 @@ private:
 
 // A new curve record of the file for an engine curve: a line segment becomes a straight (root
 // the segment's point on its line, direction its unit direction), an elliptical or circular arc
-// an ellipse (the arc copied, angles included); the interval stays unbounded. A NURBS curve
-// needs the exact intersection curve, which this library does not build yet: ABException 2, as
-// for any other kind. Allocation failure throws ABException 1.
+// an ellipse (the arc copied, angles included), a NURBS curve an intcurve of an exact
+// intersection curve whose approximation is a copy of it; the interval stays unbounded. Any
+// other kind throws ABException 2, a NURBS curve without a file ABException 6 (the file owns
+// the subtype); allocation failure ABException 1.
 Curve* acisCurveFromGeCurve(File* file, const OdGeCurve3d& curve);
 
 // The segment keeps its point at parameter 0; its direction turns round with the same length and

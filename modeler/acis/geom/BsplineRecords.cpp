@@ -527,6 +527,14 @@ void BS3_Surface::setVKnotRange(double lower, double upper) {
   setKnotRange(false, lower, upper);
 }
 
+bool BS3_Surface::offset(double distance) {
+  try {
+    return offsetByControlPoints(distance);
+  } catch (const OdError&) {
+    return false;
+  }
+}
+
 void BS3_Surface::setKnotRange(bool inU, double lower, double upper) {
   if (!(upper > lower))
     return;

@@ -141,6 +141,9 @@ public:
   // upper > lower.
   void setUKnotRange(double lower, double upper);
   void setVKnotRange(double lower, double upper);
+  // The control points moved by the distance along the normals of the control net; false, the
+  // surface unchanged, where the net has no normal or folds.
+  bool offset(double distance);
 
   Enum::Bs_Form formU, formV;
   Enum::Bs_Sing singularityU, singularityV;

@@ -3,6 +3,10 @@
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/geom/ABc_NURBSCurve.h"
 #include "modeler/acis/geom/ABc_NURBSSurface.h"
+#include "modeler/acis/streams/AUXStreamIn.h"
+#include "modeler/acis/streams/AUXStreamOut.h"
+
+#include "runtime/objects/OdError.h"
 
 #include "geometry/surfaces/OdGePlane.h"
 
@@ -150,26 +154,312 @@ bool sameKnots(const ABc_NURBSCurve& a, const ABc_NURBSCurve& b) {
 
 } // namespace
 
-Spl_sur::Spl_sur(File* file) : SUBTYPE_OBJECT(file) {}
+namespace {
 
-void Spl_sur::read(AUXStreamIn&) {
-  throw ABException(ABException::kNotImplemented);
+constexpr OdInt32 kLevelVersion = 500;
+constexpr OdInt32 kFitToleranceVersion = 103;
+constexpr OdInt32 kDiscontinuityVersion = 300;
+constexpr OdInt32 kNumberVersion = 21199;
+constexpr OdInt32 kApproximationRangesVersion = 201;
+constexpr double kIntervalTolerance = 1e-12;
+constexpr double kAlignTolerance = 1e-10;
+
+OdGeInterval unbounded() {
+  return OdGeInterval(kIntervalTolerance);
 }
 
-void Spl_sur::write(AUXStreamOut&) {
-  throw ABException(ABException::kNotImplemented);
+OdGeInterval knotRange(const OdGeKnotVector& knots) {
+  if (knots.length() == 0)
+    return unbounded();
+  return OdGeInterval(knots.startParam(), knots.endParam(), kIntervalTolerance);
+}
+
+// Moves the knots onto the summary's range when that range is the knots' own shifted by whole
+// periods. Non-finite or empty ranges are left alone.
+bool alignedKnots(const OdGeInterval& summary, OdGeKnotVector& knots) {
+  if (!summary.isBounded() || knots.length() == 0)
+    return false;
+  const double lowS = summary.lowerBound();
+  const double highS = summary.upperBound();
+  const double lowR = knots.startParam();
+  const double step = knots.endParam() - lowR;
+  if (!std::isfinite(lowS) || !std::isfinite(highS) || !std::isfinite(lowR) ||
+      !std::isfinite(step) || step <= 0.0)
+    return false;
+  if (std::fabs((highS - lowS) - step) > kAlignTolerance ||
+      std::fabs(lowS - lowR) <= kAlignTolerance)
+    return false;
+  // As many whole periods as bring the summary's start onto the knots' start.
+  const double periods = std::round((lowR - lowS) / step);
+  if (!std::isfinite(periods) || std::fabs(lowS + periods * step - lowR) > kAlignTolerance)
+    return false;
+  knots.setRange(lowS, highS);
+  return true;
+}
+
+} // namespace
+
+Spl_sur::Spl_sur(File* file)
+    : SUBTYPE_OBJECT(file), discontinuityU(file), discontinuityV(file), m_approxLevel(kNone),
+      m_rangeU(kIntervalTolerance), m_rangeV(kIntervalTolerance) {}
+
+Spl_sur::~Spl_sur() {
+  releaseApproximation();
+}
+
+void Spl_sur::releaseApproximation() {
+  if (m_ownsApproximation)
+    delete m_approximation;
+  m_approximation = nullptr;
+}
+
+void Spl_sur::resetApproximation() {
+  releaseApproximation();
+  m_evaluatedCache.reset();
+  m_approxLevel.setValue(kNone);
+  m_fitTolerance = 0.0;
+  m_ownsApproximation = false;
+  m_summary.set(OdGeDoubleArray(), OdGeDoubleArray());
+  closureU.setValue(0);
+  closureV.setValue(0);
+  singularityU.setValue(0);
+  singularityV.setValue(0);
+  m_rangeU = unbounded();
+  m_rangeV = unbounded();
+  discontinuityU.clear();
+  discontinuityV.clear();
+  m_recordSubtypeNumber = defaultSubtypeNumber();
+}
+
+void Spl_sur::read(AUXStreamIn& in) {
+  const OdInt32 number = m_recordSubtypeNumber;
+  resetApproximation();
+  // The number read by the framework before this record stays.
+  m_recordSubtypeNumber = number;
+  if (in.version() < kLevelVersion)
+    m_approxLevel.setValue(kFull);
+  else
+    in.readEnum(m_approxLevel);
+  switch (m_approxLevel.value()) {
+  case kFull: {
+    if (m_approximation == nullptr) {
+      m_approximation = new BS3_Surface();
+      m_ownsApproximation = true;
+    }
+    m_approximation->read(in);
+    if (in.version() >= kFitToleranceVersion)
+      in.readDouble(m_fitTolerance);
+    deriveFromApproximation();
+    break;
+  }
+  case kSummary:
+    m_summary.read(in);
+    in.readDouble(m_fitTolerance);
+    in.readEnum(closureU).readEnum(closureV).readEnum(singularityU).readEnum(singularityV);
+    break;
+  default:
+    in.readInterval(m_rangeU).readInterval(m_rangeV);
+    in.readEnum(closureU).readEnum(closureV).readEnum(singularityU).readEnum(singularityV);
+    break;
+  }
+  if (in.version() >= kDiscontinuityVersion) {
+    discontinuityU.read(in);
+    discontinuityV.read(in);
+  }
+}
+
+void Spl_sur::deriveFromApproximation() {
+  const BS3_Surface& surface = *m_approximation;
+  closureU.setValue(surface.formU.value());
+  closureV.setValue(surface.formV.value());
+  singularityU.setValue(surface.singularityU.value());
+  singularityV.setValue(surface.singularityV.value());
+  OdGeKnotVector uKnots;
+  OdGeKnotVector vKnots;
+  if (surface.numKnotsInU() > 0)
+    surface.getUKnots(uKnots);
+  if (surface.numKnotsInV() > 0)
+    surface.getVKnots(vKnots);
+  OdGeDoubleArray u;
+  OdGeDoubleArray v;
+  for (int i = 0; i < uKnots.length(); ++i)
+    u.append(uKnots[i]);
+  for (int i = 0; i < vKnots.length(); ++i)
+    v.append(vKnots[i]);
+  m_summary.set(u, v);
+  if (uKnots.length() > 0 && vKnots.length() > 0) {
+    surface.getEnvelope(m_rangeU, m_rangeV);
+  }
+}
+
+void Spl_sur::write(AUXStreamOut& out) {
+  if (out.version() >= kLevelVersion)
+    out.writeEnum(m_approxLevel);
+  else if (m_approxLevel.value() != kFull)
+    throw ABException(ABException::kUnresolved);
+  switch (m_approxLevel.value()) {
+  case kFull:
+    if (m_approximation == nullptr)
+      throw ABException(ABException::kUnresolved);
+    m_approximation->write(out);
+    if (out.version() >= kFitToleranceVersion) {
+      out.writeDouble(m_fitTolerance);
+      out.writeNewline();
+    }
+    break;
+  case kSummary:
+    m_summary.write(out);
+    out.writeNewline();
+    out.writeDouble(m_fitTolerance);
+    out.writeEnum(closureU).writeEnum(closureV).writeEnum(singularityU).writeEnum(singularityV);
+    out.writeNewline();
+    break;
+  default:
+    out.writeInterval(m_rangeU).writeInterval(m_rangeV);
+    out.writeNewline();
+    out.writeEnum(closureU).writeEnum(closureV);
+    out.writeNewline();
+    out.writeEnum(singularityU).writeEnum(singularityV);
+    out.writeNewline();
+    break;
+  }
+  if (out.version() >= kDiscontinuityVersion) {
+    discontinuityU.write(out);
+    discontinuityV.write(out);
+  }
 }
 
 OdAnsiString Spl_sur::subtypeName(OdInt32) const {
   return OdAnsiString("spl_sur");
 }
 
+void Spl_sur::initBelow21200() {
+  m_recordSubtypeNumber = defaultSubtypeNumber();
+}
+
+void Spl_sur::readCommon(AUXStreamIn& in) {
+  in.readLong(m_recordSubtypeNumber);
+}
+
+void Spl_sur::writeCommon(AUXStreamOut& out) {
+  if (out.version() > kNumberVersion)
+    out.writeLong(m_recordSubtypeNumber);
+}
+
+OdInt32 Spl_sur::defaultSubtypeNumber() const {
+  return 20900;
+}
+
+void Spl_sur::newApproximation(BS3_Surface** out) {
+  if (out == nullptr)
+    throw ABException(ABException::kUnresolved);
+  auto fresh = std::make_unique<BS3_Surface>();
+  releaseApproximation();
+  m_approximation = fresh.release();
+  m_ownsApproximation = true;
+  m_approxLevel.setValue(kFull);
+  *out = m_approximation;
+}
+
+void Spl_sur::setApproximation(BS3_Surface* surface, bool owns) {
+  if (surface == nullptr)
+    throw ABException(ABException::kUnresolved);
+  if (surface != m_approximation)
+    releaseApproximation();
+  m_approximation = surface;
+  m_ownsApproximation = owns;
+  m_approxLevel.setValue(kFull);
+}
+
 OdGeSurface* Spl_sur::makeGeSurface() const {
   return nullptr;
 }
 
+bool Spl_sur::copyApproximationTo(BS3_Surface& target) const {
+  if (m_approximation == nullptr)
+    return false;
+  target = *m_approximation;
+  return true;
+}
+
 const OdGeNurbSurface* Spl_sur::evaluatedSurface() {
-  return nullptr;
+  if (m_evaluatedCache)
+    return m_evaluatedCache.get();
+  auto cache = std::make_unique<BS3_Surface>();
+  if (!copyApproximationTo(*cache))
+    return nullptr;
+  if (m_approxLevel.value() == kSummary && cache->numKnotsInU() > 0 && cache->numKnotsInV() > 0) {
+    OdGeInterval u;
+    OdGeInterval v;
+    summaryRanges(u, v);
+    OdGeKnotVector uKnots;
+    OdGeKnotVector vKnots;
+    cache->getUKnots(uKnots);
+    cache->getVKnots(vKnots);
+    const bool movedU = alignedKnots(u, uKnots);
+    const bool movedV = alignedKnots(v, vKnots);
+    if (movedU || movedV) {
+      int degreeU = 0;
+      int degreeV = 0;
+      int propsU = 0;
+      int propsV = 0;
+      int countU = 0;
+      int countV = 0;
+      OdGePoint3dArray points;
+      OdGeDoubleArray weights;
+      OdGeKnotVector oldU;
+      OdGeKnotVector oldV;
+      cache->getDefinition(degreeU, degreeV, propsU, propsV, countU, countV, points, weights, oldU,
+                           oldV);
+      try {
+        cache->set(degreeU, degreeV, propsU, propsV, countU, countV, points, weights, uKnots,
+                   vKnots);
+      } catch (const OdError&) {
+        // Same knot spacing as before: cannot be refused; keep the surface as it was if it is.
+      }
+    }
+  }
+  m_evaluatedCache = std::move(cache);
+  return m_evaluatedCache.get();
+}
+
+bool Spl_sur::makeApproximationFull() {
+  const OdGeNurbSurface* evaluated = evaluatedSurface();
+  if (evaluated == nullptr)
+    return false;
+  auto copy = std::make_unique<BS3_Surface>(*m_evaluatedCache);
+  releaseApproximation();
+  m_approximation = copy.release();
+  m_ownsApproximation = true;
+  m_approxLevel.setValue(kFull);
+  return true;
+}
+
+void Spl_sur::writeWithApproximationRanges(AUXStreamOut& out) {
+  write(out);
+  if (out.version() < kApproximationRangesVersion)
+    return;
+  const OdGeNurbSurface* evaluated = evaluatedSurface();
+  if (evaluated == nullptr)
+    throw ABException(ABException::kUnresolved);
+  OdGeKnotVector uKnots;
+  OdGeKnotVector vKnots;
+  if (evaluated->numKnotsInU() > 0)
+    evaluated->getUKnots(uKnots);
+  if (evaluated->numKnotsInV() > 0)
+    evaluated->getVKnots(vKnots);
+  out.writeInterval(knotRange(uKnots));
+  out.writeInterval(knotRange(vKnots));
+}
+
+void Spl_sur::summaryRanges(OdGeInterval& u, OdGeInterval& v) const {
+  if (m_approxLevel.value() == kSummary) {
+    u = m_summary.range(true);
+    v = m_summary.range(false);
+  } else {
+    u = unbounded();
+    v = unbounded();
+  }
 }
 
 } // namespace ACIS

@@ -2,6 +2,7 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/file/File.h"
+#include "modeler/acis/geom/IntCurveSubtypes.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 #include "modeler/acis/streams/AcisText.h"
@@ -32,9 +33,18 @@ struct DepthGuard {
   OdInt32& depth;
 };
 
+template <class T>
+SUBTYPE_OBJECT* createSubtype(File* file) {
+  T* object = new (std::nothrow) T(file);
+  if (object == nullptr)
+    throw ABException(ABException::kCannotCreate);
+  return object;
+}
+
 // Filled at compile time: read without a lock from any thread.
 constexpr SubtypeFactory::Entry kSubtypeIdentifiers[] = {
 #define ACIS_SUBTYPE_KEPT(identifier) {identifier, nullptr},
+#define ACIS_SUBTYPE(identifier, Class) {identifier, &createSubtype<Class>},
 #include "modeler/acis/subtypes/SubtypeIdentifiers.def"
     {nullptr, nullptr},
 };

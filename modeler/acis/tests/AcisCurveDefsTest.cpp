@@ -131,7 +131,7 @@ TEST(AcisCurveDefs, EllipsesAreParameterisedByAngle) {
 TEST(AcisCurveDefs, IntcurvesNeedAnIntersectionCurveSubtype) {
   File file;
   auto* kept =
-      readCurve<Intcurve>(file, "intcurve-curve $-1 -1 $-1 forward { exactcur 1 2 } I I #");
+      readCurve<Intcurve>(file, "intcurve-curve $-1 -1 $-1 forward { no_such_cur 1 2 } I I #");
   ASSERT_NE(kept, nullptr);
   const IntcurveDef& blockOnly = kept->intcurveDef();
   EXPECT_NE(dynamic_cast<SubUnknown*>(blockOnly.subtype()), nullptr);
@@ -141,10 +141,10 @@ TEST(AcisCurveDefs, IntcurvesNeedAnIntersectionCurveSubtype) {
   EXPECT_EQ(abExceptionCode([&] { kept->intcurveDef().setSubtype(new FakeIntCur(&file)); }), 6);
   // Versions 102 and below cannot carry one, neither on reading nor on writing.
   file.clearSubtypeNumbers();
-  EXPECT_EQ(satRecord(kept, 103), "intcurve-curve $-1 0 { exactcur 1 2 } #\r\n");
+  EXPECT_EQ(satRecord(kept, 103), "intcurve-curve $-1 0 { no_such_cur 1 2 } #\r\n");
   file.clearSubtypeNumbers();
   EXPECT_EQ(abExceptionCode([&] { satRecord(kept, 102); }), 6);
-  acistest::SatTextReader reader(file, "forward { exactcur } ", 102);
+  acistest::SatTextReader reader(file, "forward { no_such_cur } ", 102);
   IntcurveDef old(&file);
   EXPECT_EQ(abExceptionCode([&] { old.read(reader.in()); }), 6);
 

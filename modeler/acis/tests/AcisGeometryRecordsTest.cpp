@@ -18,6 +18,7 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/file/File.h"
+#include "modeler/acis/geom/IntCurveSubtypes.h"
 #include "modeler/acis/streams/AUXStreamBufODIn.h"
 #include "modeler/acis/streams/AUXStreamBufODOut.h"
 #include "modeler/acis/streams/AUXStreamInTextOD.h"
@@ -247,9 +248,13 @@ TEST(AcisGeometryRecords, EngineCurvesBecomeCurveRecords) {
   EXPECT_DOUBLE_EQ(ellipse->ellipseDef().arc().endAng(), 1.5);
   EXPECT_EQ(satRecord(ellipse, 700), "ellipse-curve $-1 -1 $-1 0 0 1 0 0 1 2 0 0 1 I I #\r\n");
 
-  // NURBS curves need the exact intersection curve, not built yet; other kinds are refused.
+  // A NURBS curve becomes an intcurve of an exact intersection curve (owned by a file); other
+  // kinds are refused.
   const OdGeNurbCurve3d nurbs(segment);
-  EXPECT_EQ(abExceptionCode([&] { acisCurveFromGeCurve(&file, nurbs); }), 2);
+  auto* intcurve = dynamic_cast<Intcurve*>(acisCurveFromGeCurve(&file, nurbs));
+  ASSERT_NE(intcurve, nullptr);
+  EXPECT_NE(dynamic_cast<const Exact_int_cur*>(intcurve->intcurveDef().subtype()), nullptr);
+  EXPECT_EQ(abExceptionCode([&] { acisCurveFromGeCurve(nullptr, nurbs); }), 6);
   EXPECT_EQ(abExceptionCode([&] { acisCurveFromGeCurve(&file, OdGeLine3d()); }), 2);
 }
 

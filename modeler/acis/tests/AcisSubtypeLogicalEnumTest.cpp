@@ -154,11 +154,14 @@ TEST(AcisSubtypeLogicalEnum, EveryEnumerationTableIsSortedAndComplete) {
 
 TEST(AcisSubtypeLogicalEnum, SubtypeIdentifiersAreAllKnownAndKept) {
   int count = 0;
+  int made = 0;
   for (const SubtypeFactory::Entry* entry = acisSubtypeIdentifiers(); entry->name; ++entry) {
     ++count;
-    EXPECT_EQ(entry->create, nullptr) << entry->name;
+    made += entry->create != nullptr ? 1 : 0;
   }
   EXPECT_EQ(count, 79);
+  // The intersection curves are made; the others are kept as read.
+  EXPECT_EQ(made, 22);
   EXPECT_NE(SubtypeFactory::find(acisSubtypeIdentifiers(), "CYLSUR"), nullptr);
   EXPECT_NE(SubtypeFactory::find(acisSubtypeIdentifiers(), "vbl_surf"), nullptr);
   EXPECT_EQ(SubtypeFactory::find(acisSubtypeIdentifiers(), "cylsurf"), nullptr);

@@ -205,6 +205,26 @@ TEST(BsplineRecords, SurfacesRoundTripInBothFormsAtEveryVersion) {
   EXPECT_EQ(words.vKnotRange().upperBound(), 1.0);
 }
 
+// A flat net moves along its normal; a folded one answers false instead of throwing.
+TEST(BsplineRecords, SurfacesOffsetTheirControlNet) {
+  const auto bilinear = [](std::vector<OdGePoint3d> corners) {
+    OdGePoint3dArray points;
+    for (const OdGePoint3d& corner : corners)
+      points.append(corner);
+    BS3_Surface surface;
+    surface.set(1, 1, 0, 0, 2, 2, points, OdGeDoubleArray(), knotVector({0, 0, 1, 1}),
+                knotVector({0, 0, 1, 1}));
+    return surface;
+  };
+  BS3_Surface flat = bilinear({{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}});
+  ASSERT_TRUE(flat.offset(2.0));
+  for (const OdGePoint3d& point : surfacePoints(flat))
+    EXPECT_NEAR(point.z, 3.0, 1e-12);
+  BS3_Surface folded = bilinear({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 1, 0}});
+  EXPECT_FALSE(folded.offset(2.0));
+  EXPECT_EQ(surfacePoints(folded)[2], OdGePoint3d(0, 2, 0));
+}
+
 TEST(BsplineRecords, SummariesRoundTrip) {
   Summary_BS3_Curve curve;
   curve.setCount(7);
