@@ -8,6 +8,10 @@
 #include "graphics/vectorise/traits/OdGiLightTraits.h"
 #include "runtime/text/OdString.h"
 
+class OdGiContext;
+class OdGiContextualColors;
+class OdGiGeometry;
+class OdGiSubEntityTraits;
 class OdResBuf;
 
 class OdDbLightImpl : public OdDbEntityImpl {
@@ -28,6 +32,12 @@ public:
   OdGiLightTriple lampColor() const;
   // Presets 0..13 are constant; 14 is the lamp colour RGB; any other index is black.
   OdGiLightTriple presetLampColor(OdInt32 preset) const;
+
+  // The glyph of a point, web or spot light at the light's position; pixel is the size of one
+  // pixel in drawing units. Colours come from the contextual colours when given.
+  void drawGlyph(OdGiGeometry& geometry, OdGiSubEntityTraits& traits, const OdGiContext* context,
+                 const OdGiContextualColors* colors, double pixel,
+                 const OdGeVector3d& viewDirection) const;
 
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;
