@@ -3,8 +3,10 @@
 #include "display/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
 #include "display/devices/gdi/WinGDIModule.h"
 #include "display/devices/printers/OdPlotSettingsValidatorModule.h"
+#include "modules/dwfimport/module/Dwf7ImportModule.h"
 #include "modules/dynblocks/module/TD_DynBlocksModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
+#include "modules/modelergeometry/ModelerModule.h"
 #include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
 #include "modules/rasterservices/ExRasterModule.h"
 #include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
@@ -21,12 +23,14 @@ namespace {
 const OdRxStaticModuleEntry kModules[] = {
     {WinGDIModule::kModuleName, &WinGDIModule::createModule},
     {ExRasterModule::kModuleName, &ExRasterModule::createModule},
+    {ModelerModule::kModuleName, &ModelerModule::createModule},
     {OdGripPointsModule::kModuleName, &OdGripPointsModule::createModule},
     {OdPlotSettingsValidatorModule::kModuleName, &OdPlotSettingsValidatorModule::createModule},
     {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},
     {TD_DynBlocksModule::kModuleName, &TD_DynBlocksModule::createModule},
     {OdRasterProcessingServicesImpl::kModuleName, &OdRasterProcessingServicesImpl::createModule},
     {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
+    {OdDwfImportModule::kModuleName, &TD_DWF_IMPORT::createDwf7ImportModule},
     {nullptr, nullptr},
 };
 
