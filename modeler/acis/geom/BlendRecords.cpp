@@ -36,11 +36,12 @@ constexpr OdInt32 kTorus = 1;
 constexpr OdInt32 kPipe = 2;
 constexpr OdInt32 kGivenTwist = 3;
 
+// An owned named object, ABException 6 when there is none.
 template <class T>
-void writeOwned(const std::unique_ptr<T>& definition, AUXStreamOut& out) {
-  if (!definition)
+void writeOwned(const std::unique_ptr<T>& object, AUXStreamOut& out) {
+  if (!object)
     throw ABException(ABException::kUnresolved);
-  writeNamedObject(*definition, out);
+  writeNamedObject(*object, out);
 }
 
 template <class Base, class T>
@@ -372,7 +373,7 @@ const BlendSupportTable::Entry* acisBlendSupports() {
 
 BlendSupport* readBlendSupport(File* file, AUXStreamIn& in) {
   OdAnsiString name;
-  in.readIdentifier(name);
+  in.readString(name);
   const BlendSupportTable::Entry* found = nullptr;
   for (const BlendSupportTable::Entry* entry = acisBlendSupports(); entry->name != nullptr;
        ++entry) {
@@ -385,7 +386,7 @@ BlendSupport* readBlendSupport(File* file, AUXStreamIn& in) {
 }
 
 void writeNamedObject(BlendSupport& support, AUXStreamOut& out) {
-  out.writeIdentifier(support.factoryName(out.version()).chars());
+  out.writeString(support.factoryName(out.version()).chars());
   support.write(out);
 }
 

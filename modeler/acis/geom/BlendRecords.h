@@ -195,9 +195,10 @@ using BlendSupportTable = NamedObjectFactory<BlendSupport, OdAnsiString>;
 
 // The five short and five long names; ended by an empty entry.
 const BlendSupportTable::Entry* acisBlendSupports();
-// A name of the table, matched exactly, then the record: a new support the caller owns. Another
-// name throws ABException 6.
+// A string naming an entry of the table, matched exactly, then the record: a new support the
+// caller owns. Another name throws ABException 6.
 BlendSupport* readBlendSupport(File* file, AUXStreamIn& in);
+// The support's name at the stream's version as a string, then its fields.
 void writeNamedObject(BlendSupport& support, AUXStreamOut& out);
 
 // --- Radii ------------------------------------------------------------------------------------

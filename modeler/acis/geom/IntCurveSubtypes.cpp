@@ -25,12 +25,6 @@ OdAnsiString nameFor(OdInt32 version, const char* longName, const char* shortNam
   return OdAnsiString(version > kLongNameVersion ? longName : shortName);
 }
 
-void writeCurve(const std::unique_ptr<CurveDef>& curve, AUXStreamOut& out) {
-  if (!curve)
-    throw ABException(ABException::kUnresolved);
-  writeNamedObject(*curve, out);
-}
-
 } // namespace
 
 // --- Exact_int_cur --------------------------------------------------------------------------
@@ -105,7 +99,7 @@ void Offset_int_cur::read(AUXStreamIn& in) {
 
 void Offset_int_cur::write(AUXStreamOut& out) {
   Int_cur::write(out);
-  writeCurve(curve, out);
+  writeNamedObject(curve, out);
   out.writeDouble(offsetValue1).writeDouble(offsetValue2);
   out.writeVector(offsetVector);
   if (out.version() >= 202) {
@@ -177,7 +171,7 @@ void Subset_int_cur::read(AUXStreamIn& in) {
 void Subset_int_cur::write(AUXStreamOut& out) {
   Int_cur::write(out);
   out.writeEnum(extensionType);
-  writeCurve(curve, out);
+  writeNamedObject(curve, out);
 }
 
 OdAnsiString Subset_int_cur::subtypeName(OdInt32 version) const {
@@ -280,7 +274,7 @@ void Off_surf_int_cur::read(AUXStreamIn& in) {
 void Off_surf_int_cur::write(AUXStreamOut& out) {
   Int_cur::write(out);
   out.writeInterval(range1).writeInterval(range2);
-  writeCurve(curve, out);
+  writeNamedObject(curve, out);
   out.writeInterval(range3);
   out.writeDouble(value1).writeDouble(value2).writeDouble(value3);
 }
@@ -309,7 +303,7 @@ void Proj_int_cur::read(AUXStreamIn& in) {
 
 void Proj_int_cur::write(AUXStreamOut& out) {
   Int_cur::write(out);
-  writeCurve(curve, out);
+  writeNamedObject(curve, out);
   if (out.version() < 21200)
     out.writeInterval(curve->interval().isBounded() ? curve->interval() : range());
   out.writeLogical(surfaceSide);

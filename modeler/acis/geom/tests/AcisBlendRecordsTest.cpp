@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -212,11 +213,11 @@ TEST(BlendRecords, SupportsByVersionAndName) {
   // Below 21200 the short name and neither extra curve nor the integer; from 21200 all three.
   std::unique_ptr<BlendSupport> copy;
   const std::string old = namedRoundTrip<BlendSupport>(support, 21199, false, reader, file, &copy);
-  EXPECT_EQ(old.rfind("blendsupsur ", 0), 0u) << old;
+  EXPECT_EQ(old.rfind("@11 blendsupsur ", 0), 0u) << old;
   EXPECT_EQ(copy->supportInteger, 0);
   EXPECT_EQ(copy->supportPcurve2.numControlPoints(), 0);
   const std::string now = namedRoundTrip<BlendSupport>(support, 21200, false, reader, file, &copy);
-  EXPECT_EQ(now.rfind("blend_support_surface ", 0), 0u) << now;
+  EXPECT_EQ(now.rfind("@21 blend_support_surface ", 0), 0u) << now;
   EXPECT_EQ(copy->supportInteger, 4);
   EXPECT_EQ(copy->supportPcurve3.numControlPoints(), 3);
   EXPECT_NE(now.find("\n4 nubs"), std::string::npos) << now;
@@ -231,14 +232,14 @@ TEST(BlendRecords, SupportsByVersionAndName) {
   const std::string body = writeBytes(21200, false, [&](AUXStreamOut& out) { support.write(out); });
   for (const auto& [shortName, longName] : names) {
     for (const char* name : {shortName, longName}) {
-      readBytes(std::string(name) + " " + body, 21200, false,
+      readBytes("@" + std::to_string(std::strlen(name)) + " " + name + " " + body, 21200, false,
                 [&](AUXStreamIn& in) { copy.reset(readBlendSupport(&file, in)); });
       EXPECT_STREQ(copy->factoryName(21200).chars(), longName);
       EXPECT_STREQ(copy->factoryName(21199).chars(), shortName);
     }
   }
   EXPECT_EQ(codeOf([&] {
-              readBytes("BlendSupSur " + body, 21200, false,
+              readBytes("@11 BlendSupSur " + body, 21200, false,
                         [&](AUXStreamIn& in) { copy.reset(readBlendSupport(&file, in)); });
             }),
             6);
