@@ -1,0 +1,378 @@
+#include "modeler/acis/geom/SplSurSubtypes.h"
+
+#include "modeler/acis/ABException.h"
+#include "modeler/acis/curves/StraightDef.h"
+#include "modeler/acis/file/File.h"
+#include "modeler/acis/geom/tests/AcisGeomRoundTrip.h"
+#include "modeler/acis/subtypes/SubUnknown.h"
+#include "modeler/acis/surfaces/PlaneDef.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+using namespace ACIS;
+using acistest::kRoundTripVersions;
+using acistest::readBytes;
+using acistest::writeBytes;
+
+OdInt32 codeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ABException& error) {
+    return error.code();
+  }
+  return 0;
+}
+
+OdGeKnotVector knotVector(std::vector<double> values) {
+  OdGeDoubleArray array;
+  for (double value : values)
+    array.append(value);
+  return OdGeKnotVector(array, 1e-9);
+}
+
+// Bilinear over [0, 2] × [0, 1].
+BS3_Surface* bilinear() {
+  OdGePoint3dArray points;
+  for (int u = 0; u < 2; ++u)
+    for (int v = 0; v < 2; ++v)
+      points.append(OdGePoint3d(u * 2.0, v, u * v));
+  auto* surface = new BS3_Surface();
+  surface->set(1, 1, 0, 0, 2, 2, points, OdGeDoubleArray(), knotVector({0, 0, 2, 2}),
+               knotVector({0, 0, 1, 1}));
+  return surface;
+}
+
+std::unique_ptr<CurveDef> straight(File& file, double end = 1.0) {
+  auto definition = std::make_unique<StraightDef>(&file);
+  definition->set(OdGePoint3d(1, 2, 3), OdGeVector3d(0, 0, 1));
+  definition->setInterval(OdGeInterval(0.0, end, 1e-12));
+  return definition;
+}
+
+Spl_sur* create(File& file, const char* name) {
+  const SubtypeFactory::CreateFn creator =
+      SubtypeFactory::findCreator(acisSubtypeIdentifiers(), name);
+  return creator ? dynamic_cast<Spl_sur*>(creator(&file)) : nullptr;
+}
+
+void fillSupport(BlendSupport& support, File& file) {
+  support.supportSurface = std::make_unique<PlaneDef>(&file);
+  support.supportCurve = straight(file);
+  support.supportPoint = OdGePoint3d(1, 0, 0);
+}
+
+struct Kind {
+  const char* longName;
+  const char* shortName;
+  // Sets the subtype's own fields to values other than those after construction.
+  std::function<void(Spl_sur&, File&)> fill;
+};
+
+const std::vector<Kind>& kinds() {
+  static const std::vector<Kind> table = {
+      {"exact_spl_sur", "exactsur",
+       [](Spl_sur& s, File&) {
+         auto& exact = static_cast<Exact_spl_sur&>(s);
+         exact.exactFlag.setValue(true);
+         exact.exactRangeU = OdGeInterval(0.0, 2.0, 1e-12);
+         exact.exactRangeV = OdGeInterval(0.0, 1.0, 1e-12);
+         exact.extendType.setValue(1);
+       }},
+      {"sweep_spl_sur", "sweepsur",
+       [](Spl_sur& s, File& file) {
+         auto& sweep = static_cast<Sweep_spl_sur&>(s);
+         sweep.normalMode1.setValue(true);
+         sweep.curve1 = straight(file);
+         sweep.curve2 = straight(file, 2.0);
+         sweep.direction2 = OdGeVector3d(0, 7, 0);
+         sweep.origin = OdGePoint3d(4, 5, 6);
+         sweep.rangeStart = 0.0;
+         sweep.rangeEnd = 2.0;
+         sweep.pair2High = 7.0;
+         sweep.law1.setConstant(0.5);
+         sweep.law2.setVector(1, 2, 3);
+         sweep.law3.setConstant(2);
+       }},
+      {"sweep_sur", "exactsur",
+       [](Spl_sur& s, File& file) {
+         auto& sweep = static_cast<Sweep_sur&>(s);
+         sweep.integer1 = 3;
+         sweep.curve1 = straight(file);
+         sweep.curve2 = straight(file, 2.0);
+         sweep.curve3 = straight(file, 3.0);
+         sweep.isPlanar.setValue(true);
+         sweep.planePoint = OdGePoint3d(1, 1, 1);
+         sweep.planeNormal = OdGeVector3d(0, 0, 1);
+         sweep.frameAxis2 = OdGeVector3d(0, 1, 0);
+         sweep.range2 = OdGeInterval(0.0, 2.0, 1e-12);
+         sweep.values[5] = 9.5;
+         sweep.periodic.setValue(true);
+         sweep.yScaling.setValue(false);
+       }},
+      {"rot_spl_sur", "rotsur",
+       [](Spl_sur& s, File& file) {
+         auto& rot = static_cast<Rot_spl_sur&>(s);
+         rot.profile = straight(file);
+         rot.axisRoot = OdGePoint3d(0, 0, 1);
+         rot.axisDirection = OdGeVector3d(0, 0, 1);
+       }},
+      {"sub_spl_sur", "subsur",
+       [](Spl_sur& s, File& file) {
+         auto& sub = static_cast<Sub_spl_sur&>(s);
+         sub.baseSurface = std::make_unique<PlaneDef>(&file);
+       }},
+      {"sum_spl_sur", "sumsur",
+       [](Spl_sur& s, File& file) {
+         auto& sum = static_cast<Sum_spl_sur&>(s);
+         sum.curve1 = straight(file);
+         sum.curve2 = straight(file, 2.0);
+         sum.sumPoint = OdGePoint3d(1, 2, 3);
+       }},
+      {"VBL_SURF", "vertexblendsur",
+       [](Spl_sur& s, File& file) {
+         auto& vbl = static_cast<Vbl_spl_sur&>(s);
+         auto deg = std::make_unique<BdyGeom_DegPoint>(&file);
+         deg->degVector1 = OdGeVector3d(1, 0, 0);
+         vbl.boundaries.push_back(std::move(deg));
+         auto plane = std::make_unique<BdyGeom_Plane>(&file);
+         plane->planeCurve = straight(file);
+         vbl.boundaries.push_back(std::move(plane));
+         vbl.vblNumber = 2;
+         vbl.setFitTolerance(0.001);
+       }},
+      {"rb_blend_spl_sur", "rbblnsur",
+       [](Spl_sur& s, File& file) {
+         auto& blend = static_cast<Rb_Blend_spl_sur&>(s);
+         blend.support1 = std::make_unique<BlendSupport_sur>(&file);
+         fillSupport(*blend.support1, file);
+         blend.support2 = std::make_unique<BlendSupport_cur>(&file);
+         fillSupport(*blend.support2, file);
+         blend.spine = straight(file, 3.0);
+         blend.supportOffset1 = -0.5;
+         blend.radiusCount.setValue(Blend_spl_sur::kTwoRadii);
+         blend.radius1 = std::make_unique<Var_rad_fixed_width>(&file);
+         blend.radius2 = std::make_unique<Var_rad_two_ends>(&file);
+         blend.crossSection.form.setValue(1);
+         blend.crossSection.thumbWeight1 = 0.25;
+         blend.blendRangeU = OdGeInterval(0.0, 2.0, 1e-12);
+         blend.blendRangeV = OdGeInterval(0.0, 1.0, 1e-12);
+         blend.blendValue2 = 4.0;
+         blend.blendInteger4 = 8;
+       }},
+      {"tube_spl_sur", "tubesur",
+       [](Spl_sur& s, File& file) {
+         auto& tube = static_cast<Tube_spl_sur&>(s);
+         tube.radius = 0.5;
+         tube.spine = straight(file);
+       }},
+      {"pipe_spl_sur", "pipesur",
+       [](Spl_sur& s, File& file) {
+         auto& pipe = static_cast<Pipe_spl_sur&>(s);
+         pipe.radius = -0.5;
+         pipe.spine = straight(file);
+         pipe.referenceCurve = straight(file, 2.0);
+         pipe.pipeRange = OdGeInterval(0.0, 2.0, 1e-12);
+       }},
+  };
+  return table;
+}
+
+// The subtype written as a brace block at the version, with the framework's common part and flag.
+std::string block(File& file, SUBTYPE_OBJECT& subtype, OdInt32 version, bool binary) {
+  file.clearSubtypeNumbers();
+  return writeBytes(version, binary, [&](AUXStreamOut& out) { acisWriteSubtype(&subtype, out); });
+}
+
+SUBTYPE_OBJECT* readBlock(File& file, const std::string& bytes, OdInt32 version, bool binary) {
+  file.clearSubtypeNumbers();
+  SUBTYPE_OBJECT* subtype = nullptr;
+  readBytes(bytes, version, binary, [&](AUXStreamIn& in) { subtype = acisReadSubtype(&file, in); });
+  return subtype;
+}
+
+TEST(SplSurSubtypes, EveryNameCreatesItsClass) {
+  File file;
+  for (const Kind& kind : kinds()) {
+    SCOPED_TRACE(kind.longName);
+    Spl_sur* subtype = create(file, kind.longName);
+    ASSERT_NE(subtype, nullptr);
+    EXPECT_STREQ(subtype->subtypeName(21200).chars(),
+                 kind.longName == std::string("tube_spl_sur") ? "tubesur" : kind.longName);
+    EXPECT_STREQ(subtype->subtypeName(21199).chars(), kind.shortName);
+  }
+  // Short names read as their own class; the sweep writes "sweepsur" from 400 only, and the
+  // tube's long name is read but never written.
+  const std::vector<std::pair<const char*, const std::type_info*>> accepted = {
+      {"exactsur", &typeid(Exact_spl_sur)}, {"sweepsur", &typeid(Sweep_spl_sur)},
+      {"rotsur", &typeid(Rot_spl_sur)},     {"subsur", &typeid(Sub_spl_sur)},
+      {"sumsur", &typeid(Sum_spl_sur)},     {"vertexblendsur", &typeid(Vbl_spl_sur)},
+      {"vbl_surf", &typeid(Vbl_spl_sur)},   {"rbblnsur", &typeid(Rb_Blend_spl_sur)},
+      {"tubesur", &typeid(Tube_spl_sur)},   {"tube_spl_sur", &typeid(Tube_spl_sur)},
+      {"pipesur", &typeid(Pipe_spl_sur)},   {"sweep_sur", &typeid(Sweep_sur)}};
+  for (const auto& [name, type] : accepted) {
+    Spl_sur* subtype = create(file, name);
+    ASSERT_NE(subtype, nullptr) << name;
+    EXPECT_EQ(typeid(*subtype), *type) << name;
+  }
+  EXPECT_STREQ(create(file, "sweepsur")->subtypeName(400).chars(), "sweepsur");
+  EXPECT_STREQ(create(file, "sweepsur")->subtypeName(399).chars(), "exactsur");
+  EXPECT_EQ(create(file, "sweep_sur")->recordSubtypeNumber(), 21201);
+  EXPECT_EQ(create(file, "rotsur")->recordSubtypeNumber(), 20900);
+}
+
+TEST(SplSurSubtypes, RecordsRoundTripAtEveryVersion) {
+  File file;
+  for (const Kind& kind : kinds())
+    for (OdInt32 version : kRoundTripVersions)
+      for (bool binary : {false, true}) {
+        SCOPED_TRACE(::testing::Message()
+                     << kind.longName << " " << version << (binary ? " binary" : " text"));
+        Spl_sur& original = *create(file, kind.longName);
+        original.setApproximation(bilinear(), true);
+        kind.fill(original, file);
+        original.flag().setValue(true);
+        const std::string first = block(file, original, version, binary);
+        auto* copy = dynamic_cast<Spl_sur*>(readBlock(file, first, version, binary));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(dynamic_cast<SubUnknown*>(static_cast<SUBTYPE_OBJECT*>(copy)), nullptr);
+        EXPECT_EQ(block(file, *copy, version, binary), first);
+        // A record in its own name reads back as its class.
+        const std::string written = original.subtypeName(version).chars();
+        if (written != "exactsur" || std::string(kind.longName) == "exact_spl_sur") {
+          EXPECT_EQ(typeid(*copy), typeid(original));
+        }
+      }
+}
+
+TEST(SplSurSubtypes, OlderVersionsWriteOlderForms) {
+  File file;
+  // The file owns its subtype objects.
+  auto& sweep = *new Sweep_spl_sur(&file);
+  sweep.setApproximation(bilinear(), true);
+  kinds()[1].fill(sweep, file);
+  // Written at 300 the sweep is an exact surface over the approximation's knot ranges.
+  const std::string at300 = block(file, sweep, 300, false);
+  EXPECT_EQ(at300.find("{ exactsur "), 0u) << at300;
+  auto* exact = dynamic_cast<Exact_spl_sur*>(readBlock(file, at300, 300, false));
+  ASSERT_NE(exact, nullptr);
+  EXPECT_EQ(exact->exactRangeU.upperBound(), 2.0);
+  // At 400 a "sweepsur" without direction2, with its range in the record.
+  const std::string at400 = block(file, sweep, 400, false);
+  EXPECT_EQ(at400.find("{ sweepsur "), 0u) << at400;
+  EXPECT_EQ(at400.find("0 7 0"), std::string::npos) << at400;
+  EXPECT_NE(block(file, sweep, 21200, false).find("0 7 0"), std::string::npos);
+  auto* sweep400 = dynamic_cast<Sweep_spl_sur*>(readBlock(file, at400, 400, false));
+  ASSERT_NE(sweep400, nullptr);
+  EXPECT_EQ(sweep400->direction2, OdGeVector3d());
+  EXPECT_EQ(sweep400->rangeEnd, 2.0);
+  // From 500 the range is the approximation's u knot range; without a bounded one the read fails.
+  sweep.rangeEnd = 5.0;
+  auto* sweep700 =
+      dynamic_cast<Sweep_spl_sur*>(readBlock(file, block(file, sweep, 700, false), 700, false));
+  ASSERT_NE(sweep700, nullptr);
+  EXPECT_EQ(sweep700->rangeEnd, 2.0);
+  sweep.resetApproximation();
+  const std::string unbounded = block(file, sweep, 700, false);
+  EXPECT_EQ(codeOf([&] { readBlock(file, unbounded, 700, false); }), 6);
+
+  // A swept surface below 21200 is an exact surface too.
+  // The file owns its subtype objects.
+  auto& swept = *new Sweep_sur(&file);
+  swept.setApproximation(bilinear(), true);
+  kinds()[2].fill(swept, file);
+  EXPECT_EQ(block(file, swept, 21100, false).find("{ exactsur "), 0u);
+  // At 21400 a record without plane or frame keeps the origin for both points.
+  swept.isPlanar.setValue(false);
+  auto* swept21400 =
+      dynamic_cast<Sweep_sur*>(readBlock(file, block(file, swept, 21400, false), 21400, false));
+  ASSERT_NE(swept21400, nullptr);
+  EXPECT_EQ(swept21400->planePoint, OdGePoint3d());
+  EXPECT_EQ(swept21400->framePoint, OdGePoint3d());
+
+  // A pipe from 400 takes its u range from the record and its v range from the spine.
+  // The file owns its subtype objects.
+  auto& pipe = *new Pipe_spl_sur(&file);
+  kinds()[9].fill(pipe, file);
+  pipe.spine = straight(file, 4.0);
+  auto* pipe400 =
+      dynamic_cast<Pipe_spl_sur*>(readBlock(file, block(file, pipe, 400, false), 400, false));
+  ASSERT_NE(pipe400, nullptr);
+  EXPECT_EQ(pipe400->rangeU().upperBound(), 2.0);
+  EXPECT_EQ(pipe400->rangeV().upperBound(), 4.0);
+}
+
+TEST(SplSurSubtypes, BlendRecords) {
+  File file;
+  // The file owns its subtype objects.
+  auto& blend = *new Rb_Blend_spl_sur(&file);
+  kinds()[7].fill(blend, file);
+  // At 400, with unbounded ranges, the spine's range [0, 3] completes both v ranges.
+  blend.blendRangeU = OdGeInterval(1e-12);
+  blend.blendRangeV = OdGeInterval(1e-12);
+  auto* blend400 =
+      dynamic_cast<Rb_Blend_spl_sur*>(readBlock(file, block(file, blend, 400, false), 400, false));
+  ASSERT_NE(blend400, nullptr);
+  EXPECT_EQ(blend400->rangeV().upperBound(), 3.0);
+  EXPECT_EQ(blend400->blendRangeV.upperBound(), 3.0);
+  EXPECT_EQ(blend400->support1->supportOffset, 0.5);
+
+  // The radius count decides how many radii follow, and whether a cross section does.
+  blend.setApproximation(bilinear(), true);
+  const std::vector<std::pair<OdInt32, const char*>> counts = {
+      {Blend_spl_sur::kSingleRadius, "single_radius fixed_width"},
+      {Blend_spl_sur::kTwoRadii, "two_radii fixed_width"},
+      {Blend_spl_sur::kNoRadius, "no_radius"}};
+  for (const auto& [count, words] : counts) {
+    blend.radiusCount.setValue(count);
+    const std::string text = block(file, blend, 700, false);
+    EXPECT_NE(text.find(words), std::string::npos) << text;
+    auto* copy = dynamic_cast<Rb_Blend_spl_sur*>(readBlock(file, text, 700, false));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->radius1 != nullptr, count != Blend_spl_sur::kNoRadius);
+    EXPECT_EQ(copy->radius2 != nullptr, count == Blend_spl_sur::kTwoRadii);
+    EXPECT_EQ(copy->crossSection.thumbWeight1, count == Blend_spl_sur::kNoRadius ? 0.0 : 0.25);
+  }
+  // "one_radius" reads as a single radius.
+  blend.radiusCount.setValue(Blend_spl_sur::kSingleRadius);
+  std::string text = block(file, blend, 700, false);
+  text.replace(text.find("single_radius"), 13, "one_radius");
+  EXPECT_EQ(dynamic_cast<Rb_Blend_spl_sur*>(readBlock(file, text, 700, false))->radiusCount.value(),
+            Blend_spl_sur::kSingleRadius);
+  // The blend carries its subtype flag inside the record, from 21500.
+  blend.flag().setValue(true);
+  auto* flagged = readBlock(file, block(file, blend, 21500, false), 21500, false);
+  EXPECT_TRUE(flagged->flag().value());
+  EXPECT_FALSE(readBlock(file, block(file, blend, 21400, false), 21400, false)->flag().value());
+}
+
+TEST(SplSurSubtypes, VertexBlendsAndBadRecords) {
+  File file;
+  // The file owns its subtype objects.
+  auto& vbl = *new Vbl_spl_sur(&file);
+  kinds()[6].fill(vbl, file);
+  // The fit tolerance is the last number; the vertex blend gives no surface.
+  const std::string text = block(file, vbl, 700, false);
+  EXPECT_NE(text.find(" 2 0.001 }"), std::string::npos) << text;
+  EXPECT_EQ(vbl.evaluatedSurface(), nullptr);
+  // A negative or impossible boundary count fails the read.
+  for (const char* count : {"-1", "100000"}) {
+    std::string bad = text;
+    bad.replace(bad.find("vertexblendsur 2") + 15, 1, count);
+    EXPECT_EQ(codeOf([&] { readBlock(file, bad, 700, false); }), 2) << bad;
+  }
+  // A record without a sub-object it needs cannot be written.
+  // The file owns its subtype objects.
+  auto& sum = *new Sum_spl_sur(&file);
+  sum.setApproximation(bilinear(), true);
+  EXPECT_EQ(codeOf([&] { block(file, sum, 700, false); }), 6);
+}
+
+} // namespace
