@@ -136,6 +136,10 @@ public:
   OdAnsiString subtypeName(OdInt32 version) const override;
   void readExtra(AUXStreamIn& in) override;
   void writeExtra(AUXStreamOut& out) override;
+  // The profile revolved about the axis over the ranges (u along the profile, v the angle, [0,
+  // 2π] where rangeV is open); a rangeU that mirrors the profile's range reverses the profile.
+  // False without a profile or a spline for it.
+  bool copyApproximationTo(BS3_Surface& target) const override;
 
   std::unique_ptr<CurveDef> profile;
   OdGePoint3d axisRoot;
@@ -153,8 +157,14 @@ public:
   void write(AUXStreamOut& out) override;
   // "sub_spl_sur" from 21200, else "subsur".
   OdAnsiString subtypeName(OdInt32 version) const override;
+  // A copy of the evaluated surface of a spline base surface; false for any other, and for a
+  // base that leads back to this surface.
+  bool copyApproximationTo(BS3_Surface& target) const override;
 
   std::unique_ptr<SurfaceDef> baseSurface;
+
+private:
+  mutable bool m_evaluating = false;
 };
 
 class Sum_spl_sur : public Spl_sur {
@@ -169,6 +179,9 @@ public:
   OdAnsiString subtypeName(OdInt32 version) const override;
   void readExtra(AUXStreamIn& in) override;
   void writeExtra(AUXStreamOut& out) override;
+  // curve1(u) + curve2(v) − sumPoint: ruled along a straight curve, else the sum of the two
+  // splines. False for two straight curves or a curve without a spline.
+  bool copyApproximationTo(BS3_Surface& target) const override;
 
   std::unique_ptr<CurveDef> curve1;
   std::unique_ptr<CurveDef> curve2;

@@ -1,14 +1,19 @@
 #include "modeler/acis/geom/SplSurSubtypes.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/curves/EllipseDef.h"
 #include "modeler/acis/curves/StraightDef.h"
 #include "modeler/acis/file/File.h"
 #include "modeler/acis/geom/tests/AcisGeomRoundTrip.h"
 #include "modeler/acis/subtypes/SubUnknown.h"
 #include "modeler/acis/surfaces/PlaneDef.h"
+#include "modeler/acis/surfaces/SplineDef.h"
+
+#include "geometry/curves/OdGeEllipArc3d.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -373,6 +378,106 @@ TEST(SplSurSubtypes, VertexBlendsAndBadRecords) {
   auto& sum = *new Sum_spl_sur(&file);
   sum.setApproximation(bilinear(), true);
   EXPECT_EQ(codeOf([&] { block(file, sum, 700, false); }), 6);
+}
+
+} // namespace
+
+namespace {
+
+std::unique_ptr<EllipseDef> circle(File& file, const OdGePoint3d& centre, const OdGeVector3d& major,
+                                   const OdGeVector3d& minor, double radius) {
+  auto definition = std::make_unique<EllipseDef>(&file);
+  definition->setArc(OdGeEllipArc3d(centre, major, minor, radius, radius));
+  return definition;
+}
+
+// 100 parameter pairs over the surface's knot box.
+template <class Check>
+void sampleGrid(const BS3_Surface& surface, Check check) {
+  const OdGeInterval u = surface.uKnotRange();
+  const OdGeInterval v = surface.vKnotRange();
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) {
+      const double s = u.lowerBound() + u.length() * i / 9.0;
+      const double t = v.lowerBound() + v.length() * j / 9.0;
+      check(surface.evalPoint(OdGePoint2d(s, t)));
+    }
+}
+
+TEST(ExactSplineSurfaces, RevolutionsAndSumsLieOnTheirAnalyticSurfaces) {
+  File file;
+  // A circle of radius 1 about (3, 0, 0) in the xz plane, revolved about z: a torus.
+  auto& torus = *new Rot_spl_sur(&file);
+  torus.profile =
+      circle(file, OdGePoint3d(3, 0, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 0, 1), 1);
+  torus.axisDirection = OdGeVector3d(0, 0, 1);
+  BS3_Surface surface;
+  ASSERT_TRUE(torus.copyApproximationTo(surface));
+  EXPECT_NEAR(surface.vKnotRange().length(), 2 * M_PI, 1e-12);
+  sampleGrid(surface, [](const OdGePoint3d& p) {
+    const double ring = std::hypot(p.x, p.y) - 3.0;
+    EXPECT_NEAR(ring * ring + p.z * p.z, 1.0, 1e-9);
+  });
+  ASSERT_NE(torus.evaluatedSurface(), nullptr);
+
+  // A line along z over [0, 2] plus a circle of radius 2 about z: a ruled cylinder.
+  auto& sum = *new Sum_spl_sur(&file);
+  sum.curve1 = straight(file, 2.0);
+  static_cast<StraightDef&>(*sum.curve1).set(OdGePoint3d(), OdGeVector3d(0, 0, 1));
+  sum.curve2 = circle(file, OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0), 2);
+  ASSERT_TRUE(sum.copyApproximationTo(surface));
+  EXPECT_EQ(surface.degreeInU(), 1);
+  sampleGrid(surface, [](const OdGePoint3d& p) {
+    EXPECT_NEAR(p.x * p.x + p.y * p.y, 4.0, 1e-9);
+    EXPECT_GE(p.z, -1e-9);
+    EXPECT_LE(p.z, 2.0 + 1e-9);
+  });
+  // Two lines have no exact surface.
+  sum.curve2 = straight(file);
+  EXPECT_FALSE(sum.copyApproximationTo(surface));
+}
+
+TEST(ExactSplineSurfaces, RangesOrientTheRevolution) {
+  File file;
+  auto& rot = *new Rot_spl_sur(&file);
+  auto line = std::make_unique<StraightDef>(&file);
+  line->set(OdGePoint3d(3, 0, 0), OdGeVector3d(0, 0, 1));
+  line->setInterval(OdGeInterval(0.0, 1.0, 1e-12));
+  rot.profile = std::move(line);
+  rot.axisDirection = OdGeVector3d(0, 0, 1);
+  BS3_Surface surface;
+  // The mirror of the profile's range reverses the profile; rangeV bounds the angle.
+  rot.setRangeU(OdGeInterval(-1.0, 0.0, 1e-12));
+  rot.setRangeV(OdGeInterval(0.0, M_PI / 2, 1e-12));
+  ASSERT_TRUE(rot.copyApproximationTo(surface));
+  EXPECT_TRUE(surface.evalPoint(OdGePoint2d(-1.0, 0.0)).isEqualTo(OdGePoint3d(3, 0, 1), 1e-9));
+  EXPECT_TRUE(surface.evalPoint(OdGePoint2d(0.0, 0.0)).isEqualTo(OdGePoint3d(3, 0, 0), 1e-9));
+  EXPECT_NEAR(surface.vKnotRange().upperBound(), M_PI / 2, 1e-12);
+  // Without a profile there is no surface.
+  rot.profile.reset();
+  EXPECT_FALSE(rot.copyApproximationTo(surface));
+}
+
+TEST(ExactSplineSurfaces, SubSurfacesCopyTheirBase) {
+  File file;
+  auto& sub = *new Sub_spl_sur(&file);
+  BS3_Surface surface;
+  sub.baseSurface = std::make_unique<PlaneDef>(&file);
+  EXPECT_FALSE(sub.copyApproximationTo(surface));
+  auto spline = std::make_unique<SplineDef>(&file);
+  auto* exact = new Exact_spl_sur(&file);
+  exact->setApproximation(bilinear(), true);
+  spline->setSubtype(exact);
+  sub.baseSurface = std::move(spline);
+  ASSERT_TRUE(sub.copyApproximationTo(surface));
+  EXPECT_EQ(surface.uKnotRange().upperBound(), 2.0);
+  // A base that leads back to the sub surface has none.
+  auto& loop = *new Sub_spl_sur(&file);
+  auto back = std::make_unique<SplineDef>(&file);
+  back->setSubtype(&loop);
+  loop.baseSurface = std::move(back);
+  EXPECT_FALSE(loop.copyApproximationTo(surface));
+  EXPECT_EQ(loop.evaluatedSurface(), nullptr);
 }
 
 } // namespace
