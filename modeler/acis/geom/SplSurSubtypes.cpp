@@ -464,8 +464,8 @@ bool Vbl_spl_sur::copyApproximationTo(BS3_Surface&) const {
 // --- Blend_spl_sur ----------------------------------------------------------------------------
 
 Blend_spl_sur::Blend_spl_sur(File* file)
-    : Spl_sur(file), radiusCount(kNoRadius), crossSection(file), blendRangeU(kIntervalTolerance),
-      blendRangeV(kIntervalTolerance) {}
+    : Spl_sur(file), radiusCount(kNoRadius), crossSectionRecord(file),
+      blendRangeU(kIntervalTolerance), blendRangeV(kIntervalTolerance) {}
 
 Blend_spl_sur::~Blend_spl_sur() = default;
 
@@ -488,7 +488,7 @@ void Blend_spl_sur::read(AUXStreamIn& in) {
     radius1.reset(readRadius(file(), in));
     if (radiusCount.value() == kTwoRadii)
       radius2.reset(readRadius(file(), in));
-    crossSection.read(in);
+    crossSectionRecord.read(in);
   }
   if (version < kLevelVersion) {
     OdGeInterval u(kIntervalTolerance);
@@ -557,7 +557,7 @@ void Blend_spl_sur::write(AUXStreamOut& out) {
     writeOwned(radius1, out);
     if (radiusCount.value() == kTwoRadii)
       writeOwned(radius2, out);
-    crossSection.write(out);
+    crossSectionRecord.write(out);
   }
   out.writeNewline();
   if (version >= kLevelVersion) {

@@ -138,7 +138,7 @@ public:
   void writeExtra(AUXStreamOut& out) override;
   // The profile revolved about the axis over the ranges (u along the profile, v the angle, [0,
   // 2π] where rangeV is open); a rangeU that mirrors the profile's range reverses the profile.
-  // False without a profile or a spline for it.
+  // Without a profile or a spline for it, the record's approximation (false without one).
   bool copyApproximationTo(BS3_Surface& target) const override;
 
   std::unique_ptr<CurveDef> profile;
@@ -157,8 +157,8 @@ public:
   void write(AUXStreamOut& out) override;
   // "sub_spl_sur" from 21200, else "subsur".
   OdAnsiString subtypeName(OdInt32 version) const override;
-  // A copy of the evaluated surface of a spline base surface; false for any other, and for a
-  // base that leads back to this surface.
+  // A copy of the evaluated surface of a spline base surface; else (also for a base that leads
+  // back to this surface) the record's approximation, false without one.
   bool copyApproximationTo(BS3_Surface& target) const override;
 
   std::unique_ptr<SurfaceDef> baseSurface;
@@ -180,7 +180,8 @@ public:
   void readExtra(AUXStreamIn& in) override;
   void writeExtra(AUXStreamOut& out) override;
   // curve1(u) + curve2(v) − sumPoint: ruled along a straight curve, else the sum of the two
-  // splines. False for two straight curves or a curve without a spline.
+  // splines. For two straight curves or a curve without a spline, the record's approximation
+  // (false without one).
   bool copyApproximationTo(BS3_Surface& target) const override;
 
   std::unique_ptr<CurveDef> curve1;
@@ -227,7 +228,8 @@ public:
   Enum::RadiusCount radiusCount;
   std::unique_ptr<Var_Radius> radius1;
   std::unique_ptr<Var_Radius> radius2;
-  Var_Cross_Section crossSection;
+  // Named apart from Spl_sur::crossSection, which the rolling-ball blend overrides.
+  Var_Cross_Section crossSectionRecord;
   OdGeInterval blendRangeU;
   OdInt32 closedU = 0;
   OdInt32 closedV = 0;
@@ -253,9 +255,19 @@ public:
   explicit Rb_Blend_spl_sur(File* file) : Blend_spl_sur(file) {}
   // "rb_blend_spl_sur" from 21200, else "rbblnsur".
   OdAnsiString subtypeName(OdInt32 version) const override;
+  // The ball's arcs swept along the spine (an ellipse spine refined into 20 spans). Without a
+  // spine, a spline for it, a contact point at the first knot or a swept surface, the record's
+  // approximation (false without one).
+  bool copyApproximationTo(BS3_Surface& target) const override;
+  // The shorter arc between the two contact points of the ball at t, in at least spanCount
+  // segments; null without a contact point.
+  std::unique_ptr<ABc_NURBSCurve> crossSection(const ABc_NURBSCurve& path, double t) const override;
+  // Raises spanCount to the segments the widest arc at a distinct knot of the path needs, up to
+  // the first knot without a contact point. Never lowers it.
+  void updateSpanCount(const ABc_NURBSCurve& path) const;
 
-  // Not stored.
-  OdInt32 spanCount = 0;
+  // Not stored; only grows.
+  mutable OdInt32 spanCount = 0;
 };
 
 class Tube_spl_sur : public Spl_sur {
@@ -289,6 +301,13 @@ public:
   void readExtra(AUXStreamIn& in) override;
   void writeExtra(AUXStreamOut& out) override;
   void clearCurves() override;
+  // Circles of |radius| about the spine, turned by the reference curve, swept along the spine.
+  // Without either curve's NURBS form or a swept surface, the record's approximation (false
+  // without one).
+  bool copyApproximationTo(BS3_Surface& target) const override;
+  // The circle about the path at t in the plane of its tangent (turned back for a negative
+  // radius), starting towards the reference curve, over pipeRange (−π to π where open).
+  std::unique_ptr<ABc_NURBSCurve> crossSection(const ABc_NURBSCurve& path, double t) const override;
 
   std::unique_ptr<CurveDef> referenceCurve;
   OdGeInterval pipeRange;

@@ -4,6 +4,7 @@
 #include "modeler/acis/curves/EllipseDef.h"
 #include "modeler/acis/curves/StraightDef.h"
 #include "modeler/acis/file/File.h"
+#include "modeler/acis/geom/ABc_NURBSCurve.h"
 #include "modeler/acis/geom/tests/AcisGeomRoundTrip.h"
 #include "modeler/acis/subtypes/SubUnknown.h"
 #include "modeler/acis/surfaces/PlaneDef.h"
@@ -165,8 +166,8 @@ const std::vector<Kind>& kinds() {
          blend.radiusCount.setValue(Blend_spl_sur::kTwoRadii);
          blend.radius1 = std::make_unique<Var_rad_fixed_width>(&file);
          blend.radius2 = std::make_unique<Var_rad_two_ends>(&file);
-         blend.crossSection.form.setValue(1);
-         blend.crossSection.thumbWeight1 = 0.25;
+         blend.crossSectionRecord.form.setValue(1);
+         blend.crossSectionRecord.thumbWeight1 = 0.25;
          blend.blendRangeU = OdGeInterval(0.0, 2.0, 1e-12);
          blend.blendRangeV = OdGeInterval(0.0, 1.0, 1e-12);
          blend.blendValue2 = 4.0;
@@ -343,7 +344,8 @@ TEST(SplSurSubtypes, BlendRecords) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->radius1 != nullptr, count != Blend_spl_sur::kNoRadius);
     EXPECT_EQ(copy->radius2 != nullptr, count == Blend_spl_sur::kTwoRadii);
-    EXPECT_EQ(copy->crossSection.thumbWeight1, count == Blend_spl_sur::kNoRadius ? 0.0 : 0.25);
+    EXPECT_EQ(copy->crossSectionRecord.thumbWeight1,
+              count == Blend_spl_sur::kNoRadius ? 0.0 : 0.25);
   }
   // "one_radius" reads as a single radius.
   blend.radiusCount.setValue(Blend_spl_sur::kSingleRadius);
@@ -478,6 +480,116 @@ TEST(ExactSplineSurfaces, SubSurfacesCopyTheirBase) {
   loop.baseSurface = std::move(back);
   EXPECT_FALSE(loop.copyApproximationTo(surface));
   EXPECT_EQ(loop.evaluatedSurface(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A line along y through (x, 0, z) over [0, 2].
+std::unique_ptr<CurveDef> alongY(File& file, double x, double z) {
+  auto definition = std::make_unique<StraightDef>(&file);
+  definition->set(OdGePoint3d(x, 0, z), OdGeVector3d(0, 1, 0));
+  definition->setInterval(OdGeInterval(0.0, 2.0, 1e-12));
+  return definition;
+}
+
+double distanceFromLineAlongY(const OdGePoint3d& p, double x, double z) {
+  return std::hypot(p.x - x, p.z - z);
+}
+
+TEST(ExactSplineSurfaces, PipesSweepCirclesTurnedByTheirRadiusSign) {
+  File file;
+  auto& pipe = *new Pipe_spl_sur(&file);
+  pipe.spine = alongY(file, 0, 0);
+  pipe.referenceCurve = alongY(file, 1, 0);
+  pipe.radius = 0.5;
+  BS3_Surface surface;
+  ASSERT_TRUE(pipe.copyApproximationTo(surface));
+  sampleGrid(surface,
+             [](const OdGePoint3d& p) { EXPECT_NEAR(distanceFromLineAlongY(p, 0, 0), 0.5, 1e-9); });
+  // The section starts towards the reference curve; a negative radius turns it the other way
+  // round the tangent.
+  const std::unique_ptr<ABc_NURBSCurve> path =
+      ABc_NURBSCurve::line(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 2, 0), &pipe.spine->interval());
+  for (double radius : {0.5, -0.5}) {
+    pipe.radius = radius;
+    const std::unique_ptr<ABc_NURBSCurve> section = pipe.crossSection(*path, 1.0);
+    ASSERT_NE(section, nullptr);
+    OdGePoint3d start;
+    OdGePoint3d quarter;
+    ASSERT_TRUE(section->pointAt(0.0, start));
+    ASSERT_TRUE(section->pointAt(M_PI / 2, quarter));
+    EXPECT_TRUE(start.isEqualTo(OdGePoint3d(0.5, 1, 0), 1e-9));
+    // With the tangent along +y, the circle turns from +x towards −z; against it, towards +z.
+    EXPECT_NEAR(quarter.z, radius > 0 ? -0.5 : 0.5, 1e-9) << radius;
+  }
+  // Without a reference curve there is neither section nor surface.
+  pipe.referenceCurve.reset();
+  EXPECT_EQ(pipe.crossSection(*path, 1.0), nullptr);
+  EXPECT_FALSE(pipe.copyApproximationTo(surface));
+}
+
+// A rolling-ball blend of radius 1 between the plane z = 0 and a plane through the y axis whose
+// normal lies `degrees` from +z: the contact arc spans that angle.
+Rb_Blend_spl_sur& ballBetweenPlanes(File& file, double degrees) {
+  const double angle = degrees * M_PI / 180.0;
+  const OdGeVector3d normal(std::sin(angle), 0, std::cos(angle));
+  // The centre line lies at distance 1 from both planes.
+  const double x = (1.0 - normal.z) / normal.x;
+  auto& blend = *new Rb_Blend_spl_sur(&file);
+  blend.support1 = std::make_unique<BlendSupport_sur>(&file);
+  blend.support1->supportSurface =
+      std::make_unique<PlaneDef>(&file, OdGePoint3d(), OdGeVector3d(0, 0, 1));
+  blend.support2 = std::make_unique<BlendSupport_sur>(&file);
+  blend.support2->supportSurface = std::make_unique<PlaneDef>(&file, OdGePoint3d(), normal);
+  blend.spine = alongY(file, x, 1.0);
+  blend.supportOffset1 = -1.0;
+  return blend;
+}
+
+TEST(ExactSplineSurfaces, RollingBallsTakeTheShorterArc) {
+  File file;
+  struct Case {
+    double degrees;
+    OdInt32 spans;
+  };
+  for (const Case& c : {Case{80.0, 1}, Case{100.0, 2}}) {
+    SCOPED_TRACE(c.degrees);
+    Rb_Blend_spl_sur& blend = ballBetweenPlanes(file, c.degrees);
+    const double x = static_cast<StraightDef&>(*blend.spine).line().pointOnLine().x;
+    BS3_Surface surface;
+    ASSERT_TRUE(blend.copyApproximationTo(surface));
+    EXPECT_EQ(blend.spanCount, c.spans);
+    // The shorter arc stays within half its angle of the direction between the contact points.
+    const double angle = c.degrees * M_PI / 180.0;
+    const OdGeVector3d between =
+        (-OdGeVector3d(0, 0, 1) - OdGeVector3d(std::sin(angle), 0, std::cos(angle))).normal();
+    sampleGrid(surface, [&](const OdGePoint3d& p) {
+      EXPECT_NEAR(distanceFromLineAlongY(p, x, 1.0), 1.0, 1e-9);
+      const OdGeVector3d radial(p.x - x, 0, p.z - 1.0);
+      EXPECT_GE(radial.dotProduct(between), std::cos(angle / 2) - 1e-9);
+    });
+    // The span count only grows.
+    blend.spanCount = 3;
+    blend.updateSpanCount(*ABc_NURBSCurve::line(OdGePoint3d(x, 0, 1), OdGePoint3d(x, 2, 1)));
+    EXPECT_EQ(blend.spanCount, 3);
+  }
+  // Contact points 0.0005 rad apart give an arc widened by 0.001 rad at each end.
+  Rb_Blend_spl_sur& narrow = ballBetweenPlanes(file, 0.0005 * 180.0 / M_PI);
+  const double x = static_cast<StraightDef&>(*narrow.spine).line().pointOnLine().x;
+  const auto path = ABc_NURBSCurve::line(OdGePoint3d(x, 0, 1), OdGePoint3d(x, 2, 1));
+  const std::unique_ptr<ABc_NURBSCurve> section = narrow.crossSection(*path, 0.5);
+  ASSERT_NE(section, nullptr);
+  OdGePoint3d first;
+  OdGePoint3d last;
+  ASSERT_TRUE(section->pointAt(section->startParam(), first));
+  ASSERT_TRUE(section->pointAt(section->endParam(), last));
+  const OdGePoint3d centre(x, 1, 1);
+  EXPECT_NEAR((first - centre).angleTo(last - centre), 0.0025, 1e-9);
+  // A support without a contact point gives no section.
+  narrow.support2 = std::make_unique<BlendSupport_zro>(&file);
+  EXPECT_EQ(narrow.crossSection(*path, 0.5), nullptr);
 }
 
 } // namespace
