@@ -2,6 +2,7 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/definitions/CurveDef.h"
+#include "modeler/acis/geom/HelixSubtypes.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 
@@ -315,10 +316,15 @@ OdAnsiString Proj_int_cur::subtypeName(OdInt32 version) const {
 
 // --- Helix ----------------------------------------------------------------------------------
 
-Law_int_cur* lawCurveFromHelix(File* file, const OdGePoint3d& centre,
-                               const OdGeVector3d& radialAxis, const OdGeVector3d& secondAxis,
-                               const OdGeVector3d& axis, double taper, const OdGeInterval& range) {
+Law_int_cur* lawCurveFromHelix(File* file, const Helix_int_cur& helix) {
   constexpr double kTwoPi = 6.283185307179586;
+  const OdGePoint3d centre = helix.centre();
+  const OdGeVector3d radialAxis = helix.radialAxis();
+  const OdGeVector3d secondAxis = helix.secondAxis();
+  const OdGeVector3d axis = helix.axis();
+  const double taper = helix.taper();
+  OdGeInterval range;
+  helix.range(range);
   const OdGeVector3d advance(axis.x / kTwoPi, axis.y / kTwoPi, axis.z / kTwoPi);
   const double growth = taper / kTwoPi;
   auto curve = std::make_unique<Law_int_cur>(file);

@@ -183,11 +183,4 @@ public:
   AUXLogicalSurf surfaceSide;
 };
 
-// A new law curve of the file (which may be null) for a helix around `centre`: at angle X the
-// point (B cos X + C sin X)(1 + kX) + X D / 2π + centre, with k = taper / 2π. Its range is
-// `range`, its level "none".
-Law_int_cur* lawCurveFromHelix(File* file, const OdGePoint3d& centre,
-                               const OdGeVector3d& radialAxis, const OdGeVector3d& secondAxis,
-                               const OdGeVector3d& axis, double taper, const OdGeInterval& range);
-
 } // namespace ACIS

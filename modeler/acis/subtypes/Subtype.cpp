@@ -2,6 +2,7 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/file/File.h"
+#include "modeler/acis/geom/HelixSubtypes.h"
 #include "modeler/acis/geom/IntCurveSubtypes.h"
 #include "modeler/acis/geom/SplSurSubtypes.h"
 #include "modeler/acis/streams/AUXStreamIn.h"

@@ -5,6 +5,7 @@
 #include "modeler/acis/curves/IntcurveDef.h"
 #include "modeler/acis/curves/StraightDef.h"
 #include "modeler/acis/file/File.h"
+#include "modeler/acis/geom/HelixSubtypes.h"
 #include "modeler/acis/geom/tests/AcisGeomRoundTrip.h"
 #include "modeler/acis/subtypes/SubUnknown.h"
 
@@ -278,9 +279,11 @@ TEST(IntCurveSubtypes, VersionRulesOfTheRecords) {
 
 TEST(IntCurveSubtypes, HelixBecomesALawCurve) {
   const OdGeInterval range(0.0, 4 * M_PI, 1e-12);
-  std::unique_ptr<Law_int_cur> curve(lawCurveFromHelix(nullptr, OdGePoint3d(0, 0, 0),
-                                                       OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0),
-                                                       OdGeVector3d(0, 0, 20 * M_PI), 0.0, range));
+  File file;
+  auto& helix = *new Helix_int_cur(&file);
+  helix.setHelix(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0),
+                 OdGeVector3d(0, 0, 20 * M_PI), 0.0, range);
+  std::unique_ptr<Law_int_cur> curve(lawCurveFromHelix(nullptr, helix));
   EXPECT_STREQ(
       curve->law.expression().chars(),
       "(VEC(1.000000,0.000000,0.000000)*COS(X)+VEC(0.000000,1.000000,0.000000)*SIN(X))"

@@ -5,6 +5,8 @@
 #include "modeler/acis/curves/StraightDef.h"
 #include "modeler/acis/file/File.h"
 #include "modeler/acis/geom/ABc_NURBSCurve.h"
+#include "modeler/acis/geom/HelixSubtypes.h"
+#include "modeler/acis/geom/IntCurveSubtypes.h"
 #include "modeler/acis/geom/tests/AcisGeomRoundTrip.h"
 #include "modeler/acis/subtypes/SubUnknown.h"
 #include "modeler/acis/surfaces/PlaneDef.h"
@@ -16,7 +18,9 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -590,6 +594,115 @@ TEST(ExactSplineSurfaces, RollingBallsTakeTheShorterArc) {
   // A support without a contact point gives no section.
   narrow.support2 = std::make_unique<BlendSupport_zro>(&file);
   EXPECT_EQ(narrow.crossSection(*path, 0.5), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+Helix_int_cur& helixCurve(File& file, double t0, double t1, double taper = 0.0,
+                          const OdGeVector3d& second = OdGeVector3d(0, 1, 0)) {
+  auto& helix = *new Helix_int_cur(&file);
+  helix.setHelix(OdGePoint3d(), OdGeVector3d(2, 0, 0), second, OdGeVector3d(0, 0, 3), taper,
+                 OdGeInterval(t0, t1, 1e-12));
+  return helix;
+}
+
+TEST(HelixSubtypes, SamplingCountsTurnsAndTaper) {
+  File file;
+  struct Case {
+    double turns;
+    int samples;
+  };
+  for (const Case& c : {Case{0.25, 10}, Case{3.0, 60}, Case{1.0, 20}}) {
+    const OdGeNurbCurve3d* curve = helixCurve(file, 0.0, c.turns * 2 * M_PI).approximatingCurve();
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->numControlPoints(), c.samples) << c.turns;
+    EXPECT_EQ(curve->degree(), 3);
+  }
+  // Taper 0.5: radius R at angle 0, 1.5 R at 2π, and a full turn's advance along the axis.
+  const OdGeNurbCurve3d* tapered = helixCurve(file, 0.0, 2 * M_PI, 0.5).approximatingCurve();
+  ASSERT_NE(tapered, nullptr);
+  const OdGePoint3d first = tapered->controlPointAt(0);
+  const OdGePoint3d last = tapered->controlPointAt(19);
+  EXPECT_NEAR(std::hypot(first.x, first.y), 2.0, 1e-9);
+  EXPECT_NEAR(std::hypot(last.x, last.y), 3.0, 1e-9);
+  EXPECT_NEAR(last.z, 3.0, 1e-9);
+  // The second axis decides which way the helix turns.
+  for (double sign : {1.0, -1.0}) {
+    const OdGeNurbCurve3d* curve =
+        helixCurve(file, 0.0, 2 * M_PI, 0.0, OdGeVector3d(0, sign, 0)).approximatingCurve();
+    EXPECT_GT(curve->controlPointAt(1).y * sign, 0.0) << sign;
+  }
+  // An empty or reversed range has no curve.
+  EXPECT_EQ(helixCurve(file, 1.0, 1.0).approximatingCurve(), nullptr);
+  EXPECT_EQ(helixCurve(file, 2.0, 1.0).approximatingCurve(), nullptr);
+}
+
+TEST(HelixSubtypes, RecordsByVersion) {
+  File file;
+  Helix_int_cur& helix = helixCurve(file, 0.0, 4 * M_PI);
+  // Below 20800 a law curve; from 20800 the helix.
+  const std::string old = block(file, helix, 20700, false);
+  EXPECT_EQ(old.find("{ lawintcur "), 0u) << old;
+  EXPECT_NE(dynamic_cast<Law_int_cur*>(readBlock(file, old, 20700, false)), nullptr);
+  // Read at 21000: null surfaces and the axis normalised; written at 21500 with both.
+  const std::string at21000 = block(file, helix, 21000, false);
+  EXPECT_EQ(at21000.find("{ helixintcur "), 0u) << at21000;
+  auto* copy = dynamic_cast<Helix_int_cur*>(readBlock(file, at21000, 21000, false));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->unitAxis(), OdGeVector3d(0, 0, 1));
+  ASSERT_NE(copy->approximatingCurve(), nullptr);
+  const std::string at21500 = block(file, *copy, 21500, false);
+  // The unit axis, two null surfaces and two empty 2d curves follow the taper.
+  const std::size_t taper = at21500.find("0 0 3 ");
+  ASSERT_NE(taper, std::string::npos) << at21500;
+  const std::string tail = at21500.substr(taper);
+  std::istringstream words(tail);
+  std::vector<std::string> tokens{std::istream_iterator<std::string>(words), {}};
+  EXPECT_EQ(tokens, (std::vector<std::string>{"0", "0", "3", "0", "0", "0", "1", "null_surface",
+                                              "null_surface", "nullbs", "nullbs", "}"}));
+  for (OdInt32 version : kRoundTripVersions)
+    for (bool binary : {false, true}) {
+      if (version < 20800)
+        continue;
+      const std::string first = block(file, *copy, version, binary);
+      SUBTYPE_OBJECT* again = readBlock(file, first, version, binary);
+      ASSERT_NE(dynamic_cast<Helix_int_cur*>(again), nullptr) << version;
+      EXPECT_EQ(block(file, *again, version, binary), first) << version;
+    }
+
+  // The helical surface: a straight profile along the helix, "exactsur" below 21200.
+  auto& surface = *new Helix_spl_line(&file);
+  surface.radialAxis = OdGeVector3d(2, 0, 0);
+  surface.secondAxis = OdGeVector3d(0, 1, 0);
+  surface.axis = OdGeVector3d(0, 0, 3);
+  surface.profileDirection = OdGeVector3d(0, 0, 1);
+  surface.setRangeU(OdGeInterval(0.0, 1.0, 1e-12));
+  surface.setRangeV(OdGeInterval(0.0, 2 * M_PI, 1e-12));
+  surface.surface1 = std::make_unique<PlaneDef>(&file);
+  surface.surface2 = std::make_unique<PlaneDef>(&file);
+  BS3_Surface net;
+  ASSERT_TRUE(surface.copyApproximationTo(net));
+  EXPECT_EQ(net.degreeInU(), 1);
+  EXPECT_EQ(net.degreeInV(), 3);
+  EXPECT_EQ(net.numControlPointsInV(), 20);
+  OdGePoint3dArray points;
+  net.getControlPoints(points);
+  EXPECT_TRUE(points[static_cast<OdUInt32>(net.controlPointIndex(1, 0))].isEqualTo(
+      OdGePoint3d(2, 0, 1), 1e-9));
+  EXPECT_EQ(surface.recordSubtypeNumber(), 21201);
+  EXPECT_EQ(block(file, surface, 21100, false).find("{ exactsur "), 0u);
+  EXPECT_NE(dynamic_cast<Exact_spl_sur*>(
+                readBlock(file, block(file, surface, 21100, false), 21100, false)),
+            nullptr);
+  for (OdInt32 version : {21200, 21500, 21700})
+    for (bool binary : {false, true}) {
+      const std::string first = block(file, surface, version, binary);
+      SUBTYPE_OBJECT* again = readBlock(file, first, version, binary);
+      ASSERT_NE(dynamic_cast<Helix_spl_line*>(again), nullptr) << version;
+      EXPECT_EQ(block(file, *again, version, binary), first) << version;
+    }
 }
 
 } // namespace
