@@ -26,6 +26,17 @@ OdAnsiString nameFor(OdInt32 version, const char* longName, const char* shortNam
   return OdAnsiString(version > kLongNameVersion ? longName : shortName);
 }
 
+// The side word of the blend and surface curves, from 105.
+void readSurfaceSide(AUXStreamIn& in, AUXLogicalSurf& side) {
+  if (in.version() >= 105)
+    in.readLogical(side);
+}
+
+void writeSurfaceSide(AUXStreamOut& out, const AUXLogicalSurf& side) {
+  if (out.version() >= 105)
+    out.writeLogical(side);
+}
+
 } // namespace
 
 // --- Exact_int_cur --------------------------------------------------------------------------
@@ -183,14 +194,12 @@ OdAnsiString Subset_int_cur::subtypeName(OdInt32 version) const {
 
 void Blend_int_cur::read(AUXStreamIn& in) {
   Int_cur::read(in);
-  if (in.version() >= 105)
-    in.readLogical(surfaceSide);
+  readSurfaceSide(in, surfaceSide);
 }
 
 void Blend_int_cur::write(AUXStreamOut& out) {
   Int_cur::write(out);
-  if (out.version() >= 105)
-    out.writeLogical(surfaceSide);
+  writeSurfaceSide(out, surfaceSide);
 }
 
 OdAnsiString Blend_int_cur::subtypeName(OdInt32 version) const {
@@ -312,6 +321,65 @@ void Proj_int_cur::write(AUXStreamOut& out) {
 
 OdAnsiString Proj_int_cur::subtypeName(OdInt32 version) const {
   return nameFor(version, "proj_int_cur", "projcur");
+}
+
+// --- Silhouette, surface and spring curves -------------------------------------------------
+
+void Para_silh_int_cur::read(AUXStreamIn& in) {
+  Int_cur::read(in);
+  in.readVector(silhouetteVector);
+  in.readDouble(silhouetteValue);
+}
+
+void Para_silh_int_cur::write(AUXStreamOut& out) {
+  Int_cur::write(out);
+  out.writeVector(silhouetteVector);
+  out.writeDouble(silhouetteValue);
+}
+
+OdAnsiString Para_silh_int_cur::subtypeName(OdInt32 version) const {
+  return nameFor(version, "para_silh_int_cur", "parasil");
+}
+
+void Surf_int_cur::read(AUXStreamIn& in) {
+  Int_cur::read(in);
+  readSurfaceSide(in, surfaceSide);
+}
+
+void Surf_int_cur::write(AUXStreamOut& out) {
+  Int_cur::write(out);
+  writeSurfaceSide(out, surfaceSide);
+}
+
+OdAnsiString Surf_int_cur::subtypeName(OdInt32 version) const {
+  return nameFor(version, "surf_int_cur", "surfcur");
+}
+
+Spring_int_cur::Spring_int_cur(File* file) : Int_cur(file), edgeSide(kMiddle) {}
+
+void Spring_int_cur::read(AUXStreamIn& in) {
+  Int_cur::read(in);
+  if (in.version() > kLongNameVersion) {
+    in.readEnum(edgeSide);
+  } else {
+    AUXLogicalSide side(true);
+    in.readLogical(side);
+    edgeSide.setValue(side.value() ? kLeft : kRight);
+  }
+}
+
+void Spring_int_cur::write(AUXStreamOut& out) {
+  Int_cur::write(out);
+  if (out.version() > kLongNameVersion) {
+    out.writeEnum(edgeSide);
+  } else {
+    // Older files know only the two sides: the middle is written as the left.
+    out.writeLogical(AUXLogicalSide(edgeSide.value() != kRight));
+  }
+}
+
+OdAnsiString Spring_int_cur::subtypeName(OdInt32 version) const {
+  return nameFor(version, "spring_int_cur", "blndsprngcur");
 }
 
 // --- Helix ----------------------------------------------------------------------------------

@@ -167,6 +167,54 @@ public:
   double value3 = 1.0;
 };
 
+// A silhouette curve; no fields of its own and never written itself.
+class Silh_int_cur : public Int_cur {
+public:
+  explicit Silh_int_cur(File* file) : Int_cur(file) {}
+};
+
+class Para_silh_int_cur : public Silh_int_cur {
+public:
+  explicit Para_silh_int_cur(File* file) : Silh_int_cur(file) {}
+
+  // The common part, the view vector and a value.
+  void read(AUXStreamIn& in) override;
+  void write(AUXStreamOut& out) override;
+  // "para_silh_int_cur" from 21200, else "parasil".
+  OdAnsiString subtypeName(OdInt32 version) const override;
+
+  OdGeVector3d silhouetteVector;
+  double silhouetteValue = 0.0;
+};
+
+class Surf_int_cur : public Int_cur {
+public:
+  explicit Surf_int_cur(File* file) : Int_cur(file) {}
+
+  // The side word from 105, as the blend curve's.
+  void read(AUXStreamIn& in) override;
+  void write(AUXStreamOut& out) override;
+  // "surf_int_cur" from 21200, else "surfcur".
+  OdAnsiString subtypeName(OdInt32 version) const override;
+
+  AUXLogicalSurf surfaceSide;
+};
+
+class Spring_int_cur : public Int_cur {
+public:
+  explicit Spring_int_cur(File* file);
+
+  // From 21200 the edge word; before, "left" or "right" ("middle" is written as "left").
+  void read(AUXStreamIn& in) override;
+  void write(AUXStreamOut& out) override;
+  // "spring_int_cur" from 21200, else "blndsprngcur".
+  OdAnsiString subtypeName(OdInt32 version) const override;
+
+  // LeftRightEdge values.
+  enum : OdInt32 { kLeft = 0, kMiddle = 1, kRight = 2 };
+  Enum::LeftRightEdge edgeSide;
+};
+
 class Proj_int_cur : public Int_cur {
 public:
   explicit Proj_int_cur(File* file);
