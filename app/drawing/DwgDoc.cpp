@@ -17,6 +17,7 @@
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/values/OdRxVariant.h"
 
+#include <exception>
 #include <vector>
 
 namespace {
@@ -180,13 +181,25 @@ BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
   OdRxVariantPtr dwfPath = OdRxVariant::createValue();
   dwfPath->setString(OdString(path));
   properties->putByKey(u"DwfPath", dwfPath.get());
-  const OdInt32 result = importer->import();
+  // A damaged package may stop the import with an engine error or an exception of the DWF
+  // reader (a std::exception): either is an import error, never the end of the program.
+  OdInt32 result = OdDwfImport::fail;
+  try {
+    result = importer->import();
+  } catch (const OdError&) {
+    result = OdDwfImport::fail;
+  } catch (const std::exception&) {
+    result = OdDwfImport::fail;
+  }
   if (result != OdDwfImport::success) {
+    m_database = nullptr;
     AfxMessageBox(result == OdDwfImport::bad_password ? u"The file is encrypted" : u"Import error",
                   MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  if (auto* background = dynamic_cast<OdRxVariant*>(properties->getByKey(u"Background").get()))
+  // The value is kept while it is read: the dictionary hands out a new object.
+  const OdRxObjectPtr backgroundValue = properties->getByKey(u"Background");
+  if (auto* background = dynamic_cast<OdRxVariant*>(backgroundValue.get()))
     app->m_crBackground = COLORREF(background->getInt32Value());
   return TRUE;
 }

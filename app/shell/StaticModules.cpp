@@ -3,6 +3,7 @@
 #include "display/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
 #include "display/devices/gdi/WinGDIModule.h"
 #include "display/devices/printers/OdPlotSettingsValidatorModule.h"
+#include "modules/dwfimport/module/Dwf7ImportModule.h"
 #include "modules/dynblocks/module/TD_DynBlocksModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
 #include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
@@ -27,6 +28,7 @@ const OdRxStaticModuleEntry kModules[] = {
     {TD_DynBlocksModule::kModuleName, &TD_DynBlocksModule::createModule},
     {OdRasterProcessingServicesImpl::kModuleName, &OdRasterProcessingServicesImpl::createModule},
     {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
+    {OdDwfImportModule::kModuleName, &TD_DWF_IMPORT::createDwf7ImportModule},
     {nullptr, nullptr},
 };
 

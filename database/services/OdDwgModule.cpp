@@ -85,6 +85,7 @@
 #include "database/entities/text/OdDbRText.h"
 #include "database/entities/underlays/OdDbUnderlayDefinition.h"
 #include "database/entities/underlays/OdDbUnderlayReference.h"
+#include "database/services/OdDbCommandContext.h"
 #include "database/services/OdDbGraph.h"
 #include "database/services/OdDbIdMappingImpl.h"
 #include "database/services/OdDbModuleExtensions.h"
@@ -309,6 +310,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbRegisterCloneFilerClasses, &oddbUnregisterCloneFilerClasses},
     {&OdDbSortentsTable::registerClass, &OdDbSortentsTable::unregisterClass},
     {&OdDbSummaryInfoImpl::registerClasses, &OdDbSummaryInfoImpl::unregisterClasses},
+    {&OdDbCommandContext::rxInit, &OdDbCommandContext::rxUninit},
     {&oddbInstallXrefDrawingLoader, &oddbRemoveXrefDrawingLoader},
     {&oddbStartLongTransactionManager, &oddbStopLongTransactionManager},
     {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
@@ -545,6 +547,7 @@ constexpr void (*kShutDown[])() = {
     &OdDbObjectIterator::rxUninit,
     &oddbStopLongTransactionManager,
     &oddbRemoveXrefDrawingLoader,
+    &OdDbCommandContext::rxUninit,
     &OdDbSummaryInfoImpl::unregisterClasses,
     &OdDbSortentsTable::unregisterClass,
     &oddbUnregisterCloneFilerClasses,

@@ -8,8 +8,16 @@
 
 class OdDwfImport : public OdRxObject {
 public:
-  // Results of import(); any other non-zero value is a failure of its own.
-  enum ImportResult : OdInt32 { success = 0, fail = 1, bad_password = 2 };
+  // Results of import(): imported; the package could not be opened or the sheet asked for is
+  // beyond its sheets; a wrong password; no usable input; no target database; encrypted content.
+  enum ImportResult : OdInt32 {
+    success = 0,
+    fail = 1,
+    bad_password = 2,
+    bad_input = 3,
+    no_database = 4,
+    encrypted = 5
+  };
   // "Database" (the target database, set by the caller), "DwfPath" (the package's path, a string
   // value, set by the caller) and "Background" (the package's background colour, a 32-bit
   // integer value, read after a successful import).

@@ -4,8 +4,14 @@
 
 #include "runtime/objects/RxObject.h"
 
+class OdEdUserIO;
+
 class OdEdCommandContext : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdEdCommandContext);
+
+public:
+  // The object through which the command talks to its user.
+  virtual OdEdUserIO* userIO() = 0;
 };
 
 using OdEdCommandContextPtr = OdSmartPtr<OdEdCommandContext>;

@@ -3,7 +3,7 @@
 # corpus folder lists it with preview and text tiles; a folder typed into the address box is
 # shown and a double-click on a tile opens the drawing once, with its release in the log, a DXF
 # drawing too, which draws; a DWF
-# package fails with "Import error"; the background command turns the drawing view red; copy,
+# package opens on its paper, a cut one fails with "Import error"; the background command turns the drawing view red; copy,
 # cut and delete go through the clipboard and the trash.
 #   BrowserE2E.sh <lumdex-viewer> <lumdex_e2e_check> <clipboard helper> <corpus> <work folder>
 set -euo pipefail
@@ -56,13 +56,22 @@ LUMDEX_GRAB="$work/list2013.png" LUMDEX_UI_MAP="$work/list2013.map" timeout 120 
   fail "the viewer ended with $?"
 "$check" "$work/list2013.png" "$work/list2013.map" text:tile.Line.dwg || fail "the 2013 tiles"
 
-# A DWF package cannot be imported yet: the message box, and no drawing window.
+# A DWF package opens as a drawing on its white paper, the stream's rectangle left of the view's
+# centre; a cut package is an import error and opens no window.
 profile dwf "$corpus/libredwg/2000"
-LUMDEX_RESPONDER_LOG="$work/dwf.questions" LUMDEX_OUTPUT_LOG="$work/dwf.log" \
-  timeout 120 "$viewer" "$corpus/ezdxf/examples/entities/underlay.dwf" -exit ||
-  fail "the DWF start ended with $?"
-grep -qF "Import error" "$work/dwf.questions" || fail "no import error"
-grep -q "版本文件" "$work/dwf.log" && fail "a DWF window opened"
+LUMDEX_GRAB="$work/dwf.png" LUMDEX_UI_MAP="$work/dwf.map" LUMDEX_RESPONDER_LOG="$work/dwf.questions" \
+  LUMDEX_OUTPUT_LOG="$work/dwf.log" timeout 120 "$viewer" \
+  "$corpus/ezdxf/examples/entities/underlay.dwf" || fail "the DWF start ended with $?"
+grep -qF "Import error" "$work/dwf.questions" 2>/dev/null && fail "an import error"
+grep -q "^view" "$work/dwf.map" || fail "no drawing view of the DWF package"
+grep -q "^layouttab\.Model" "$work/dwf.map" || fail "no Model tab of the DWF package"
+"$check" "$work/dwf.png" "$work/dwf.map" colour=FFFFFF:view ink=0.0005:view left=0.5:view ||
+  fail "the DWF picture"
+head -c 20480 "$corpus/ezdxf/examples/entities/underlay.dwf" >"$work/cut.dwf"
+LUMDEX_RESPONDER_LOG="$work/cut.questions" LUMDEX_OUTPUT_LOG="$work/cut.log" \
+  timeout 120 "$viewer" "$work/cut.dwf" -exit || fail "the cut DWF start ended with $?"
+[[ $(grep -cF "Import error" "$work/cut.questions") == 1 ]] || fail "no single import error"
+grep -q "版本文件" "$work/cut.log" && fail "a window of the cut DWF opened"
 
 # Interactive: the address box, double-clicks on tiles, the background command.
 profile open "$corpus/libredwg/2000"

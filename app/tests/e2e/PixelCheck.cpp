@@ -3,9 +3,8 @@
 // cell a hollow rectangle (a missing-glyph box), and not every cell one shape. The drawing view's
 // corners must show the model background. A browser tile named "picture:tile.<file>" must show a
 // picture in its thumbnail box, one named "text:tile.<file>" only text in the box's middle band.
-// "line=", "colour=", "ink=", "tall=", "rows=", "filled=" and "path=" names check a drawing view's
-// picture (see main).
-// Prints each failure; exit status 1 when any.
+// "line=", "colour=", "ink=", "tall=", "left=", "rows=", "filled=" and "path=" names check a
+// drawing view's picture (see main). Prints each failure; exit status 1 when any.
 //   lumdex_e2e_check <picture.png> <ui-map.txt> <name>...
 
 #include <QColor>
@@ -278,6 +277,34 @@ void checkTall(const QString& name, double ratio, const QImage& image, const QRe
     fail(QString("%1: the drawing spans %2 x %3").arg(name).arg(box.width()).arg(box.height()));
 }
 
+// Every pixel of the place that differs from its corner's colour lies left of the column at
+// `fraction` of its width. Rows and columns lit over half the place or more (the frame of a clip
+// boundary, borders) are left out.
+void checkLeft(const QString& name, double fraction, const QImage& image, const QRect& rect) {
+  const QRgb back = image.pixel(rect.topLeft()) & 0xFFFFFF;
+  std::vector<int> rowInk(std::size_t(std::max(rect.height(), 0)));
+  std::vector<int> columnInk(std::size_t(std::max(rect.width(), 0)));
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (isInk(image.pixel(x, y), back)) {
+        ++rowInk[std::size_t(y - rect.top())];
+        ++columnInk[std::size_t(x - rect.left())];
+      }
+  const int limit = rect.left() + int(std::lround(fraction * rect.width()));
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    if (2 * rowInk[std::size_t(y - rect.top())] >= rect.width())
+      continue;
+    for (int x = std::max(limit, rect.left()); x <= rect.right(); ++x) {
+      if (2 * columnInk[std::size_t(x - rect.left())] >= rect.height())
+        continue;
+      if (isInk(image.pixel(x, y), back)) {
+        fail(QString("%1: lit pixel at (%2, %3)").arg(name).arg(x).arg(y));
+        return;
+      }
+    }
+  }
+}
+
 // At least `count` pixel rows of the place hold a run of lit pixels (other than its corner's
 // colour) `length` px long or longer, all starting and ending in the same columns within 1 px:
 // the horizontal lines of a grid.
@@ -386,7 +413,8 @@ int main(int argc, char** argv) {
     QString name = QString::fromLocal8Bit(argv[i]);
     // "line=<slope>:<place>", "colour=<RRGGBB>:<place>" (5 px inside its top-left corner),
     // "ink=<share>:<place>" (pixels other than its corner's colour), "tall=<ratio>:<place>" (the
-    // box of those pixels at least that tall for its width),
+    // box of those pixels at least that tall for its width), "left=<fraction>:<place>" (those
+    // pixels all left of the column at that fraction of its width, see checkLeft),
     // "rows=<count>x<length>:<place>" (rows of lit pixels of one run, see checkRows),
     // "filled=<count>:<place>" and "path=<x>,<y>/<x>,<y>...:<place>" (see checkFilled, checkPath).
     if (const int colon = name.indexOf(':'); name.contains('=') && colon > 0) {
@@ -404,6 +432,8 @@ int main(int argc, char** argv) {
         const QRgb seen = image.pixel(rect.topLeft() + QPoint(5, 5)) & 0xFFFFFF;
         if (seen != (value.toUInt(nullptr, 16) & 0xFFFFFF))
           fail(QString("%1: the colour is %2").arg(name).arg(seen, 6, 16, QChar('0')));
+      } else if (kind == "left") {
+        checkLeft(name, value.toDouble(), image, rect.adjusted(2, 2, -2, -2));
       } else if (kind == "tall") {
         checkTall(name, value.toDouble(), image, rect.adjusted(2, 2, -2, -2));
       } else if (kind == "rows") {

@@ -131,4 +131,42 @@ WT_Result dwfStreamSeekAction(WT_File& file, std::int32_t distance, std::int32_t
   return WT_Result::Success;
 }
 
+WT_Opc_Result Access::getPartInputStream(const DWFString& partName,
+                                         std::unique_ptr<DWFInputStream>* stream) {
+  if (!stream)
+    return WT_Opc_Result::No_Stream_Target;
+  std::u16string_view name = partName;
+  const bool dotted = name.starts_with(u"./");
+  if (!dotted && name.find(u'/') != std::u16string_view::npos)
+    return WT_Opc_Result::Part_Name_Not_Relative;
+  if (dotted)
+    name.remove_prefix(2);
+  const DWFString part(name);
+  const DWFResource* resource = m_section ? m_section->findResourceByHREF(part) : nullptr;
+  if (!resource && m_section) {
+    std::unique_ptr<DWFResourceIterator> resources = m_section->getResources();
+    if (resources && resources->valid()) {
+      const std::u16string& first = resources->get()->href().str();
+      const std::size_t slash = first.rfind(u'/');
+      const std::u16string folder =
+          slash == std::u16string::npos ? std::u16string() : first.substr(0, slash + 1);
+      resource = m_section->findResourceByHREF(DWFString(folder + part.str()));
+    }
+  }
+  if (!resource)
+    return WT_Opc_Result::Part_Not_Found;
+  try {
+    *stream = resource->getInputStream();
+  } catch (const DWFException&) {
+    stream->reset();
+    return WT_Opc_Result::Stream_Open_Failed;
+  }
+  return WT_Opc_Result::Success;
+}
+
+WT_Opc_Result Access::getPartOutputStream(const DWFString& /*contentType*/,
+                                          const DWFString& /*partName*/) {
+  return WT_Opc_Result::Success;
+}
+
 } // namespace TD_DWF_IMPORT

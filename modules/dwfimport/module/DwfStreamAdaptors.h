@@ -6,12 +6,15 @@
 
 #include "platform/dwf/DwfStreams.h"
 #include "platform/dwf/W2dFile.h"
+#include "platform/dwf/XamlFile.h"
 #include "runtime/OdTypes.h"
 
 #include <cstdint>
 #include <memory>
 
 class DWFPackageReader;
+class DWFResource;
+class DWFSection;
 class OdDbDatabase;
 class OdDbHostAppProgressMeter;
 class OdStreamBuf;
@@ -94,5 +97,24 @@ std::unique_ptr<DWFPackageReader> openDwfPackageReader(DWFInputStream& stream,
 WT_Result dwfStreamReadAction(WT_File& file, std::int32_t bytesWanted, std::int32_t& bytesRead,
                               void* buffer);
 WT_Result dwfStreamSeekAction(WT_File& file, std::int32_t distance, std::int32_t& distanceMoved);
+
+// The parts a DWFx page names, found among the resources of its section: a name "./p" or "p"
+// is looked up by reference as p, then beside the section's first resource; a name with a
+// folder and no leading "./" is not relative to the page. Writing parts makes nothing.
+class Access : public WT_OpcResourceMaterializer, public WT_OpcResourceSerializer {
+public:
+  Access(const DWFSection* section, const DWFResource* page) : m_section(section), m_page(page) {}
+
+  WT_Opc_Result getPartInputStream(const DWFString& partName,
+                                   std::unique_ptr<DWFInputStream>* stream) override;
+  WT_Opc_Result getPartOutputStream(const DWFString& contentType,
+                                    const DWFString& partName) override;
+  // The page being read.
+  const DWFResource* page() const { return m_page; }
+
+private:
+  const DWFSection* m_section;
+  const DWFResource* m_page;
+};
 
 } // namespace TD_DWF_IMPORT

@@ -207,3 +207,54 @@ TEST_F(DwfAdaptors, StreamActionsReadAndSeekTheFilesStream) {
   EXPECT_EQ(dwfStreamReadAction(unattached, 8, read, buffer), WT_Result::Success);
   EXPECT_EQ(read, 0);
 }
+
+TEST_F(DwfAdaptors, AccessFindsThePartsOfAPage) {
+  const std::string sections = manifestXml(
+      "<dwf:Section type=\"com.autodesk.dwf.ePlot\" name=\"A\" title=\"Page\"><dwf:Toc>"
+      "<dwf:Resource role=\"2d streaming graphics\" mime=\"application/vnd.ms-package.xps-"
+      "fixedpage+xml\" href=\"Pages/1.fpage\"/>"
+      "<dwf:Resource role=\"raster reference\" mime=\"image/png\" href=\"Pages/x.png\"/>"
+      "<dwf:Resource role=\"raster reference\" mime=\"image/png\" href=\"y.png\"/>"
+      "<dwf:Resource role=\"raster reference\" mime=\"image/png\" href=\"Pages/gone.png\"/>"
+      "</dwf:Toc></dwf:Section>");
+  const std::vector<std::uint8_t> package = writeDwfPackage({{"manifest.xml", bytesOf(sections)},
+                                                             {"Pages/1.fpage", bytesOf("page")},
+                                                             {"Pages/x.png", bytesOf("ex")},
+                                                             {"y.png", bytesOf("why")}});
+  DWFBufferInputStream input(package.data(), package.size());
+  DWFPackageReader reader(input);
+  DWFSection* section = reader.getManifest().getSections()->get();
+  ASSERT_NE(section, nullptr);
+  Access access(section, section->findResourceByHREF(u"Pages/1.fpage"));
+
+  struct Row {
+    const char16_t* name;
+    WT_Opc_Result result;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      // Beside the first resource.
+      {u"./x.png", WT_Opc_Result::Success, "ex"},
+      // By its reference.
+      {u"y.png", WT_Opc_Result::Success, "why"},
+      {u"./y.png", WT_Opc_Result::Success, "why"},
+      {u"/x", WT_Opc_Result::Part_Name_Not_Relative, ""},
+      {u"a/b", WT_Opc_Result::Part_Name_Not_Relative, ""},
+      {u"nothing.png", WT_Opc_Result::Part_Not_Found, ""},
+      // Listed, but the package has no such entry.
+      {u"./gone.png", WT_Opc_Result::Stream_Open_Failed, ""},
+  };
+  for (const Row& row : rows) {
+    std::unique_ptr<DWFInputStream> stream;
+    EXPECT_EQ(access.getPartInputStream(row.name, &stream), row.result)
+        << OdString(row.name).ansiChars();
+    std::string read;
+    if (stream) {
+      char buffer[16];
+      read.assign(buffer, stream->read(buffer, sizeof buffer));
+    }
+    EXPECT_EQ(read, row.bytes) << OdString(row.name).ansiChars();
+  }
+  EXPECT_EQ(access.getPartInputStream(u"y.png", nullptr), WT_Opc_Result::No_Stream_Target);
+  EXPECT_EQ(access.getPartOutputStream(u"image/png", u"z.png"), WT_Opc_Result::Success);
+}

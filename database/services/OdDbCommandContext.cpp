@@ -1,0 +1,5 @@
+#include "database/services/OdDbCommandContext.h"
+
+#include "runtime/objects/RxClass.h"
+
+OD_RX_DEFINE_CLASS(OdDbCommandContext, OdEdCommandContext, nullptr)

@@ -1,0 +1,359 @@
+#include "modules/dwfimport/import/DwfImporter.h"
+
+#include "modules/dwfimport/import/DwfFileProbe.h"
+#include "modules/dwfimport/module/DwfProperties.h"
+#include "modules/dwfimport/module/DwfStreamAdaptors.h"
+#include "modules/dwfimport/w2d/W2dTables.h"
+
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "platform/dwf/DwfException.h"
+#include "platform/dwf/DwfStreams.h"
+#include "platform/dwf/W2dFile.h"
+#include "platform/dwf/XamlFile.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdStreamBuf.h"
+#include "runtime/system/OdRxSystemServices.h"
+
+namespace TD_DWF_IMPORT {
+
+namespace {
+
+using namespace lumdex::dwf;
+
+// A letter sheet in millimetres, as doubles of exactly these decimal values.
+constexpr double kDefaultPaperWidth = 215.89999389648;
+constexpr double kDefaultPaperHeight = 279.39999389648;
+
+bool containsName(const OdArray<OdString>& names, const OdString& name) {
+  for (const OdString& used : names) {
+    if (used == name)
+      return true;
+  }
+  return false;
+}
+
+OdString toOdString(const DWFString& text) {
+  return OdString(text.c_str(), static_cast<int>(text.chars()));
+}
+
+struct SheetPaper {
+  double width = kDefaultPaperWidth;
+  double height = kDefaultPaperHeight;
+  std::uint32_t color = 0xFFFFFF;
+  bool millimeters = true;
+};
+
+SheetPaper paperOf(const DWFEPlotSection& section) {
+  SheetPaper paper;
+  if (const DWFPaper* described = section.paper()) {
+    paper.width = described->width();
+    paper.height = described->height();
+    paper.color = described->color();
+    paper.millimeters = described->units() == DWFPaper::kMillimeters;
+  }
+  return paper;
+}
+
+} // namespace
+
+OdString resolveSheetLayoutName(const OdArray<OdString>& usedNames, const DWFSection& section) {
+  const DWFProperty* property = section.findProperty(u"Layout Name");
+  if (!property)
+    property = section.findProperty(u"Layout Name", u"AutoCAD Drawing");
+  if (!property)
+    return OdString();
+  OdString name = toOdString(property->value());
+  if (name.isEmpty())
+    name = toOdString(section.title());
+  if (containsName(usedNames, name)) {
+    name = toOdString(section.name());
+    if (containsName(usedNames, name))
+      name = OdString();
+  }
+  return name;
+}
+
+DwfImporter::DwfImporter() : m_mapper(*this), m_tables(*this), m_fonts(*this), m_builder(*this) {
+  m_properties = OdRxObjectImpl<DwfProperties>::createObject();
+  resetW2dState();
+}
+
+DwfImporter::~DwfImporter() = default;
+
+DwfProperties& DwfImporter::dwfProperties() const {
+  return static_cast<DwfProperties&>(*m_properties);
+}
+
+OdRxDictionaryPtr DwfImporter::properties() {
+  return m_properties;
+}
+
+void DwfImporter::resetW2dState() {
+  m_metadataOff = true;
+  m_extentsPass = true;
+  m_mapper.reset();
+  m_fonts.resetSheet();
+  m_tables.resetSheet();
+}
+
+OdDwfImport::ImportResult DwfImporter::import() {
+  DwfProperties& properties = dwfProperties();
+  m_database = properties.database();
+  if (m_database.isNull())
+    return no_database;
+  m_database->finishLoading();
+  m_metadataOff = true;
+  m_dwfx = false;
+
+  OdStreamBufPtr stream = properties.stream();
+  if (stream.isNull()) {
+    stream = odrxSystemServices()->createFile(properties.dwfPath(), OdFile::kRead, OdFile::kDenyNo,
+                                              OdFile::kOpenExisting);
+    if (stream.isNull())
+      return bad_input;
+  }
+
+  const int type = probeDwfFileType(*stream);
+  switch (type) {
+  case DWFPackageReader::kDwfPackage:
+  case DWFPackageReader::kDwfPackageEncrypted: {
+    DWFInputStreamWrapper wrapper(stream.get());
+    return ImportResult(importPackage(wrapper, properties.password()));
+  }
+  case DWFPackageReader::kW2dStream:
+  case DWFPackageReader::kDwfStream: {
+    const OdDbObjectId blockId =
+        m_database->getTILEMODE() ? m_database->getModelSpaceId() : m_database->getPaperSpaceId();
+    m_tables.setCurrentBlock(blockId);
+    m_tables.setCurrentLayout(m_tables.currentBlock()->getLayoutId());
+    const OdUInt64 start = stream->tell();
+    DWFInputStreamWrapper wrapper(stream.get());
+    readW2dStream(wrapper, true, properties.paperWidth(), properties.paperHeight(), true);
+    stream->seek(static_cast<OdInt64>(start), OdSeek::kFromStart);
+    DwfProgressHolder progress(m_database.get());
+    wrapper.setProgressHolder(&progress);
+    const OdInt32 result =
+        readW2dStream(wrapper, false, properties.paperWidth(), properties.paperHeight(), true);
+    resetW2dState();
+    return ImportResult(result);
+  }
+  case DWFPackageReader::kZipFile:
+  case DWFPackageReader::kDwfxPackage:
+  case DWFPackageReader::kDwfxPackageEncrypted: {
+    m_dwfx = true;
+    DWFInputStreamWrapper wrapper(stream.get());
+    return ImportResult(importPackage(wrapper, properties.password()));
+  }
+  default:
+    return bad_input;
+  }
+}
+
+OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& password) {
+  int failure = 0;
+  std::unique_ptr<DWFPackageReader> reader = openDwfPackageReader(stream, password, failure);
+  if (!reader)
+    return fail;
+
+  DWFManifest& manifest = reader->getManifest();
+  std::unique_ptr<DWFSectionIterator> sections = manifest.getSections();
+  if (!sections)
+    return success;
+
+  OdInt32 sheetCount = 0;
+  for (; sections->valid(); sections->next()) {
+    const DWFString& type = sections->get()->type();
+    if (type == kEPlotSection || type == kEModelSection)
+      ++sheetCount;
+  }
+  sections->reset();
+
+  DwfProperties& properties = dwfProperties();
+  const OdInt32 layoutNumber = properties.layoutNumber();
+  if (layoutNumber > sheetCount)
+    return fail;
+  const OdInt32 importedCount = layoutNumber != -1 ? 1 : sheetCount;
+
+  DwfProgressHolder progress(m_database.get());
+  OdInt32 ePlotIndex = -1;
+  for (; sections->valid(); sections->next()) {
+    DWFSection* section = sections->get();
+    if (section->type() == kEPlotSection) {
+      ++ePlotIndex;
+      if (layoutNumber != -1 && layoutNumber != ePlotIndex)
+        continue;
+      auto* ePlot = dynamic_cast<DWFEPlotSection*>(section);
+      if (!ePlot)
+        return fail;
+      try {
+        ePlot->readDescriptor();
+      } catch (const DWFException&) {
+        // The sheet keeps the paper defaults.
+      }
+      const SheetPaper paper = paperOf(*ePlot);
+      const std::uint32_t color = paper.color;
+      properties.setBackground(static_cast<OdInt32>(((color & 0xFFu) << 16) | (color & 0xFF00u) |
+                                                    ((color >> 16) & 0xFFu)));
+      beginSheetLayout(resolveSheetLayoutName(m_usedLayoutNames, *section));
+
+      struct Pass {
+        const OdChar* role;
+        bool extents;
+      };
+      static constexpr Pass kPasses[] = {{kRole2dStreamingGraphics, true},
+                                         {kRole2dVectorOverlay, true},
+                                         {kRole2dStreamingGraphics, false},
+                                         {kRole2dVectorOverlay, false},
+                                         {kRole2dVectorMarkup, false}};
+      const std::size_t passes = m_dwfx ? 4 : 5;
+      for (std::size_t i = 0; i < passes; ++i) {
+        const ResourceRequest request{reader.get(), section,       kPasses[i].role,
+                                      paper.width,  paper.height,  paper.millimeters,
+                                      &progress,    importedCount, kPasses[i].extents};
+        const OdInt32 result = m_dwfx ? importXamlResources(request) : importW2dResources(request);
+        if (result != success)
+          return result;
+      }
+      resetW2dState();
+    } else if (section->type() == kEModelSection) {
+      // 3D models are read by the W3D side, which this importer does not hold: a model section
+      // that would be imported is passed over.
+      continue;
+    }
+  }
+  return success;
+}
+
+OdInt32 DwfImporter::importW2dResources(const ResourceRequest& request) {
+  std::unique_ptr<DWFResourceIterator> resources =
+      request.section->findResourcesByRole(request.role);
+  if (!resources)
+    return success;
+  // The request's resources go on from the import's count, each from where the one before it
+  // stopped; the import's own count does not move.
+  DwfProgressHolder progress = request.progress->borrowed();
+  for (; resources->valid(); resources->next()) {
+    const DWFResource* resource = resources->get();
+    if (resource->mime() == kMimeW2dEncrypted)
+      return encrypted;
+    std::unique_ptr<DWFInputStream> stream = request.reader->extract(resource->href());
+    OdInt32 result;
+    if (request.extentsPass) {
+      result = readW2dStream(*stream, true, request.paperWidth, request.paperHeight,
+                             request.millimeters);
+    } else {
+      ProgressMonitor monitor(progress, stream->available(),
+                              100.0 / std::max<OdInt32>(request.sections, 1));
+      DWFMonitoredInputStream monitored(stream.get(), false);
+      monitored.attach(&monitor, false);
+      result = readW2dStream(monitored, false, request.paperWidth, request.paperHeight,
+                             request.millimeters);
+    }
+    if (result != success)
+      return result;
+  }
+  return success;
+}
+
+OdInt32 DwfImporter::importXamlResources(const ResourceRequest& request) {
+  m_metadataOff = false;
+  m_extentsPass = request.extentsPass;
+  std::unique_ptr<DWFResourceIterator> resources =
+      request.section->findResourcesByRole(request.role);
+  if (!resources)
+    return success;
+  for (; resources->valid(); resources->next()) {
+    const DWFResource* resource = resources->get();
+    WT_XAML_Class_Factory factory;
+    const auto destroy = [&factory](WT_File* file) { factory.Destroy(file); };
+    std::unique_ptr<WT_File, decltype(destroy)> created(factory.Create_File(), destroy);
+    auto* file = static_cast<WT_XAML_File*>(created.get());
+
+    std::unique_ptr<DWFInputStream> extension;
+    for (const DWFRelationship& relationship : resource->relationships()) {
+      if (!relationshipTypeHasPath(relationship.type().str(), kGraphics2dExtensionRelationshipPath))
+        continue;
+      std::unique_ptr<DWFResourceIterator> all = request.section->getResources();
+      for (; all && all->valid(); all->next()) {
+        if (all->get()->objectId() == relationship.objectId()) {
+          extension = all->get()->getInputStream();
+          file->set_w2d_extension_stream(extension.get());
+          break;
+        }
+      }
+      break;
+    }
+
+    WT_Matrix2D transform;
+    if (const auto* graphic = dynamic_cast<const DWFGraphicResource*>(resource)) {
+      transform(0, 0) = graphic->transform(0, 0);
+      transform(0, 1) = graphic->transform(0, 1);
+      transform(1, 0) = graphic->transform(1, 0);
+      transform(1, 1) = graphic->transform(1, 1);
+      transform(2, 0) = graphic->transform(3, 0);
+      transform(2, 1) = graphic->transform(3, 1);
+    }
+    file->set_page_setup(transform, request.paperWidth, request.paperHeight, 1.0);
+    std::unique_ptr<DWFInputStream> page = resource->getInputStream();
+    file->set_xaml_stream(page.get());
+    Access access(request.section, resource);
+    file->set_opc_resource_materializer(&access);
+    if (!request.extentsPass) {
+      m_mapper.setUpPaper(request.paperWidth, request.paperHeight,
+                          request.millimeters ? W2dCoordinateMapper::kMillimeters
+                                              : W2dCoordinateMapper::kInches);
+      m_mapper.computeFitScale();
+    }
+    readW2dObjects(nullptr, *file);
+  }
+  return success;
+}
+
+OdInt32 DwfImporter::readW2dStream(DWFInputStream& stream, bool extentsPass, double paperWidth,
+                                   double paperHeight, bool millimeters) {
+  if (extentsPass) {
+    m_extentsPass = true;
+  } else {
+    m_mapper.setUpPaper(paperWidth, paperHeight,
+                        millimeters ? W2dCoordinateMapper::kMillimeters
+                                    : W2dCoordinateMapper::kInches);
+    m_mapper.computeFitScale();
+    m_metadataOff = false;
+    m_extentsPass = false;
+  }
+  WT_File file;
+  return readW2dObjects(&stream, file);
+}
+
+void DwfImporter::beginSheetLayout(OdString name) {
+  OdDbObjectId existingId;
+  {
+    OdDbDictionaryPtr layouts = OdDbDictionary::cast(
+        m_database->getLayoutDictionaryId(true).openObjectOrThrow(OdDb::kForRead));
+    if (layouts.isNull())
+      throw OdError(eNotThatKindOfClass);
+    const bool used = containsName(m_usedLayoutNames, name);
+    if (!name.isEmpty() && !used)
+      existingId = layouts->getEntryId(name);
+    if (existingId.isNull() && (name.isEmpty() || used))
+      name = makeUniqueDictionaryName(u"Layout", layouts.get(), 1);
+  }
+  if (!existingId.isNull()) {
+    OdDbLayoutPtr layout = OdDbLayout::cast(existingId.openObjectOrThrow(OdDb::kForRead));
+    if (layout.isNull())
+      throw OdError(eNotThatKindOfClass);
+    const OdDbObjectId blockId = layout->getBlockTableRecordId();
+    layout.release();
+    m_tables.setCurrentLayout(existingId);
+    m_tables.setCurrentBlock(blockId);
+  } else {
+    OdDbObjectId blockId;
+    const OdDbObjectId layoutId = m_database->createLayout(name, &blockId);
+    m_tables.setCurrentLayout(layoutId);
+    m_tables.setCurrentBlock(blockId);
+  }
+  m_usedLayoutNames.append(name);
+}
+
+} // namespace TD_DWF_IMPORT

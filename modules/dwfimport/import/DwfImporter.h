@@ -1,0 +1,79 @@
+#pragma once
+// The DWF importer: turns a DWF 6 package, a DWFx package, a single-stream DWF or a bare W2D
+// stream into content of the database given as its "Database" property. Each 2D sheet of a
+// package fills one layout; its W2D streams are read twice, once to measure and once to import.
+
+#include "modules/dwfimport/OdDwfImport.h"
+#include "modules/dwfimport/w2d/W2dImportState.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "platform/dwf/DwfPackage.h"
+
+class DWFInputStream;
+class WT_File;
+
+namespace TD_DWF_IMPORT {
+
+class DwfProgressHolder;
+class DwfProperties;
+
+// The layout name a sheet asks for: its "Layout Name" property (without category, else in
+// "AutoCAD Drawing"), its title when that value is empty, its section name when the name is
+// used already; empty when nothing fits.
+OdString resolveSheetLayoutName(const OdArray<OdString>& usedNames, const DWFSection& section);
+
+class DwfImporter : public OdDwfImport {
+public:
+  DwfImporter();
+  ~DwfImporter() override;
+  DwfImporter(const DwfImporter&) = delete;
+  DwfImporter& operator=(const DwfImporter&) = delete;
+
+  ImportResult import() override;
+  OdRxDictionaryPtr properties() override;
+
+  // What one call of importW2dResources or importXamlResources reads.
+  struct ResourceRequest {
+    DWFPackageReader* reader;
+    DWFSection* section;
+    const OdChar* role;
+    double paperWidth;
+    double paperHeight;
+    bool millimeters;
+    DwfProgressHolder* progress;
+    OdInt32 sections;
+    bool extentsPass;
+  };
+
+  OdInt32 importPackage(DWFInputStream& stream, const OdString& password);
+  OdInt32 importW2dResources(const ResourceRequest& request);
+  OdInt32 importXamlResources(const ResourceRequest& request);
+  OdInt32 readW2dStream(DWFInputStream& stream, bool extentsPass, double paperWidth,
+                        double paperHeight, bool millimeters);
+  OdInt32 readW2dObjects(DWFInputStream* stream, WT_File& file);
+  void resetW2dState();
+  void beginSheetLayout(OdString name);
+
+  OdDbDatabase* database() const { return m_database.get(); }
+  DwfProperties& dwfProperties() const;
+  bool extentsPass() const { return m_extentsPass; }
+  bool metadataOff() const { return m_metadataOff; }
+  W2dCoordinateMapper& mapper() { return m_mapper; }
+  W2dTablesHelper& tables() { return m_tables; }
+  W2dFontTable& fonts() { return m_fonts; }
+  W2dEntityBuilder& builder() { return m_builder; }
+
+private:
+  OdDbDatabasePtr m_database;
+  OdRxDictionaryPtr m_properties;
+  OdArray<OdString> m_usedLayoutNames;
+  bool m_dwfx = false;
+  W2dCoordinateMapper m_mapper;
+  bool m_extentsPass = true;
+  W2dTablesHelper m_tables;
+  W2dFontTable m_fonts;
+  W2dEntityBuilder m_builder;
+  bool m_metadataOff = true;
+};
+
+} // namespace TD_DWF_IMPORT

@@ -1,0 +1,221 @@
+// The corpus package imported, saved by the DWG and DXF writers and read again, and the saved
+// drawing drawn: the copies keep the viewport block, its clip, the named view and the summary
+// information, and the picture shows the stream's rectangle where the drawing puts it.
+
+#include "modules/dwfimport/import/DwfImporter.h"
+#include "modules/dwfimport/module/DwfProperties.h"
+
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/planar/OdDbSpatialFilter.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "database/services/ExHostAppServices.h"
+#include "database/services/OdDbSummaryInfoImpl.h"
+#include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/MemoryStream.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
+
+#include <LumdexTestPaths.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+OdString underlayPath() {
+  return OdString(
+      (std::string(LUMDEX_CORPUS_DIR) + "/ezdxf/examples/entities/underlay.dwf").c_str(), 0);
+}
+
+template <class T>
+OdSmartPtr<T> openAs(const OdDbObjectId& id) {
+  return T::cast(id.openObjectOrThrow());
+}
+
+OdDbObjectId viewportBlock(OdDbDatabase* database) {
+  return openAs<OdDbBlockTable>(database->getBlockTableId())->getAt(u"Viewport1");
+}
+
+// What the import left that a saved copy must keep, as text.
+std::string importFacts(OdDbDatabase* database) {
+  std::ostringstream facts;
+  facts.precision(4);
+  const OdDbObjectId blockId = viewportBlock(database);
+  if (blockId.isNull())
+    return "no Viewport1";
+  std::map<std::string, int> classes;
+  OdDbBlockTableRecordPtr block = openAs<OdDbBlockTableRecord>(blockId);
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    ++classes[it->objectId().openObjectOrThrow()->getRxClass()->name().ansiChars()];
+  for (const auto& [name, count] : classes)
+    facts << name << " " << count << "\n";
+
+  OdDbBlockTableRecordPtr model = openAs<OdDbBlockTableRecord>(database->getModelSpaceId());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    OdDbBlockReferencePtr reference = OdDbBlockReference::cast(it->objectId().openObjectOrThrow());
+    if (reference.isNull() || reference->blockTableRecord() != blockId)
+      continue;
+    OdDbDictionaryPtr extension = openAs<OdDbDictionary>(reference->extensionDictionary());
+    OdDbDictionaryPtr filters = OdDbDictionary::cast(extension->openEntryByName(u"ACAD_FILTER"));
+    OdSmartPtr<OdDbSpatialFilter> filter =
+        OdDbSpatialFilter::cast(filters->openEntryByName(u"SPATIAL"));
+    OdDbSpatialFilter::Points points;
+    OdGeVector3d normal;
+    double elevation = 0.0, front = 0.0, back = 0.0;
+    bool enabled = false;
+    filter->getBoundary(points, normal, elevation, front, back, enabled);
+    facts << "clip";
+    for (const OdGePoint2d& point : points)
+      facts << " (" << std::round(point.x * 100) / 100 << ", " << std::round(point.y * 100) / 100
+            << ")";
+    facts << "\n";
+  }
+
+  OdDbViewTablePtr views = openAs<OdDbViewTable>(database->getViewTableId());
+  if (const OdDbObjectId initialId = views->getAt(u"INITIAL"); !initialId.isNull()) {
+    OdDbViewTableRecordPtr initial = openAs<OdDbViewTableRecord>(initialId);
+    facts << "INITIAL " << initial->width() << " x " << initial->height() << "\n";
+  }
+
+  OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database);
+  facts << "title " << info->getTitle().ansiChars() << "\n";
+  for (OdInt32 i = 0; i < info->customCount(); ++i) {
+    OdString key, value;
+    info->getCustomAt(i, key, value);
+    facts << key.ansiChars() << " = " << value.ansiChars() << "\n";
+  }
+  return facts.str();
+}
+
+// Host services whose progress meter says nothing.
+struct QuietHost : ExHostAppServices {
+  OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+};
+
+class DwfImportCorpus : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { s_engine = new ExRenderEngineScope(); }
+  static void TearDownTestSuite() {
+    delete s_engine;
+    s_engine = nullptr;
+  }
+
+  void SetUp() override {
+    database = host.createDatabase(true);
+    OdSmartPtr<TD_DWF_IMPORT::DwfImporter> importer =
+        OdRxObjectImpl<TD_DWF_IMPORT::DwfImporter>::createObject();
+    importer->dwfProperties().setDatabase(database.get());
+    importer->dwfProperties().setDwfPath(underlayPath());
+    ASSERT_EQ(importer->import(), OdDwfImport::success);
+  }
+
+  OdSmartPtr<OdStreamBuf> saved(OdDb::SaveType type, OdDb::DwgVersion version) const {
+    OdSmartPtr<OdStreamBuf> stream = OdMemoryStream::createWithPageSize(65536);
+    database->writeDrawing(stream, type, version);
+    stream->rewind();
+    return stream;
+  }
+
+  static inline ExRenderEngineScope* s_engine = nullptr;
+  OdStaticRxObject<QuietHost> host;
+  OdDbDatabasePtr database;
+};
+
+} // namespace
+
+TEST_F(DwfImportCorpus, SavedCopiesKeepTheImport) {
+  const std::string facts = importFacts(database.get());
+  ASSERT_NE(facts.find("clip (93.3, -17.76) (93.3, 43.07) (-5, 43.07) (-5, -17.76)"),
+            std::string::npos)
+      << facts;
+  struct Save {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+  };
+  const Save saves[] = {{OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018},
+                        {OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024},
+                        {OdDb::kDwg, OdDb::kAC1027}, {OdDb::kDxf, OdDb::kAC1027}};
+  for (const Save& save : saves) {
+    OdSmartPtr<OdStreamBuf> stream = saved(save.type, save.version);
+    OdDbDatabasePtr copy = host.createDatabase(false);
+    copy->readStream(stream.get());
+    EXPECT_EQ(importFacts(copy.get()), facts) << save.type << " " << save.version;
+  }
+}
+
+TEST_F(DwfImportCorpus, PictureShowsTheRectangle) {
+  const std::string path = ::testing::TempDir() + "dwfimport_underlay_2010.dwg";
+  {
+    OdSmartPtr<OdStreamBuf> stream = saved(OdDb::kDwg, OdDb::kAC1024);
+    std::vector<OdUInt8> bytes(static_cast<std::size_t>(stream->length()));
+    stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  ExDrawingRenderer renderer(OdString(path.c_str(), 0), 800, 600);
+  const ExRenderedImage image = renderer.render();
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+
+  // The rectangle's corners on the picture.
+  OdDbBlockTableRecordPtr block = openAs<OdDbBlockTableRecord>(viewportBlock(database.get()));
+  OdGePoint2d low(1e300, 1e300), high(-1e300, -1e300);
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    OdDbPolylinePtr polyline = OdDbPolyline::cast(it->objectId().openObjectOrThrow());
+    for (OdUInt32 i = 0; !polyline.isNull() && i < polyline->numVerts(); ++i) {
+      OdGePoint2d point;
+      polyline->getPointAt(i, point);
+      low.set(std::min(low.x, point.x), std::min(low.y, point.y));
+      high.set(std::max(high.x, point.x), std::max(high.y, point.y));
+    }
+  }
+  const OdGePoint3d a = OdGePoint3d(low.x, low.y, 0).transformBy(toDevice);
+  const OdGePoint3d b = OdGePoint3d(high.x, high.y, 0).transformBy(toDevice);
+  const double left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+  const double top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+
+  const auto inkNear = [&](double x, double y) {
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) {
+        const long px = std::lround(x) + dx, py = std::lround(y) + dy;
+        if (px >= 0 && py >= 0 && px < long(image.width) && py < long(image.height) &&
+            image.pixel(OdUInt32(px), OdUInt32(py)) != 0)
+          return true;
+      }
+    }
+    return false;
+  };
+  const double midX = (left + right) / 2, midY = (top + bottom) / 2;
+  EXPECT_TRUE(inkNear(left, midY));
+  EXPECT_TRUE(inkNear(right, midY));
+  EXPECT_TRUE(inkNear(midX, top));
+  EXPECT_TRUE(inkNear(midX, bottom));
+  // The picture is relatively taller than the rectangle: the bands above and below are black but
+  // for the frame of the block's clip boundary (on screen while XCLIPFRAME is not 0).
+  const OdGePoint3d clipLow = OdGePoint3d(-5.00, -17.76, 0).transformBy(toDevice);
+  const OdGePoint3d clipHigh = OdGePoint3d(93.30, 43.07, 0).transformBy(toDevice);
+  const auto nearFrame = [&](double x, double y) {
+    const auto near = [](double value, double edge) { return std::abs(value - edge) <= 2.0; };
+    return near(x, clipLow.x) || near(x, clipHigh.x) || near(y, clipLow.y) || near(y, clipHigh.y);
+  };
+  for (OdUInt32 y = 0; y < image.height; ++y) {
+    if (y + 3 >= top && y <= bottom + 3)
+      continue;
+    for (OdUInt32 x = 0; x < image.width; ++x) {
+      if (!nearFrame(x, y))
+        ASSERT_EQ(image.pixel(x, y), 0u) << x << ", " << y;
+    }
+  }
+  std::remove(path.c_str());
+}

@@ -1,0 +1,325 @@
+// The importer on the corpus package and on packages written by the tests: what a sheet becomes
+// (layout, views, clipped viewport block, entities, summary information, progress), the same
+// content from the bare W2D stream, passwords and cut packages, result codes and sheet layouts.
+
+#include "modules/dwfimport/tests/DwfImportFixture.h"
+
+#include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/entities/base/OdDbEntity.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/planar/OdDbSpatialFilter.h"
+#include "database/entities/polylines/OdDbPolylines.h"
+#include "database/services/OdDbSummaryInfoImpl.h"
+#include "platform/dwf/DwfException.h"
+#include "platform/dwf/tests/DwfPackageWriter.h"
+#include "platform/dwf/tests/W2dStreamWriter.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace dwfimport_test;
+using lumdex::dwf::test::bytesOf;
+using lumdex::dwf::test::PackageEntry;
+
+namespace {
+
+constexpr double kViewTolerance = 0.01;
+
+OdSmartPtr<OdDbSpatialFilter> spatialFilterOf(const OdDbBlockReference& reference) {
+  OdDbDictionaryPtr extension =
+      OdDbDictionary::cast(reference.extensionDictionary().openObjectOrThrow());
+  if (extension.isNull())
+    return OdSmartPtr<OdDbSpatialFilter>();
+  OdDbDictionaryPtr filters = OdDbDictionary::cast(extension->openEntryByName(u"ACAD_FILTER"));
+  if (filters.isNull())
+    return OdSmartPtr<OdDbSpatialFilter>();
+  return OdDbSpatialFilter::cast(filters->openEntryByName(u"SPATIAL"));
+}
+
+class DwfImporter : public DwfImportFixture {
+protected:
+  // The references of model space to the block.
+  std::vector<OdDbBlockReferencePtr> referencesTo(const OdDbObjectId& blockId) const {
+    std::vector<OdDbBlockReferencePtr> found;
+    for (const OdDbObjectId& id : entitiesOf(database->getModelSpaceId())) {
+      OdDbBlockReferencePtr reference = OdDbBlockReference::cast(id.openObjectOrThrow());
+      if (!reference.isNull() && reference->blockTableRecord() == blockId)
+        found.push_back(reference);
+    }
+    return found;
+  }
+
+  // What a sheet of the corpus package gives in both imports: the active view, the named view,
+  // and the clipped viewport block with the stream's rectangle.
+  void expectUnderlaySheet() {
+    OdDbViewportTablePtr viewports =
+        OdDbViewportTable::cast(database->getViewportTableId().openObjectOrThrow());
+    OdDbViewportTableRecordPtr active =
+        OdDbViewportTableRecord::cast(viewports->getActiveViewportId().openObjectOrThrow());
+    EXPECT_NEAR(active->centerPoint().x, 44.15, kViewTolerance);
+    EXPECT_NEAR(active->centerPoint().y, 12.65, kViewTolerance);
+    EXPECT_NEAR(active->height(), 60.83, kViewTolerance);
+    EXPECT_NEAR(active->width(), 98.30, kViewTolerance);
+
+    OdDbViewTablePtr views = OdDbViewTable::cast(database->getViewTableId().openObjectOrThrow());
+    const OdDbObjectId initialId = views->getAt(u"INITIAL");
+    ASSERT_FALSE(initialId.isNull());
+    OdDbViewTableRecordPtr initial = OdDbViewTableRecord::cast(initialId.openObjectOrThrow());
+    EXPECT_NEAR(initial->centerPoint().x, 44.15, kViewTolerance);
+    EXPECT_NEAR(initial->centerPoint().y, 12.65, kViewTolerance);
+    EXPECT_NEAR(initial->height(), 60.83, kViewTolerance);
+    EXPECT_NEAR(initial->width(), 98.30, kViewTolerance);
+    EXPECT_DOUBLE_EQ(initial->lensLength(), 50.0);
+
+    const OdDbObjectId blockId = blockNamed(u"Viewport1");
+    ASSERT_FALSE(blockId.isNull());
+    const auto references = referencesTo(blockId);
+    ASSERT_EQ(references.size(), 1u);
+    EXPECT_EQ(references[0]->colorIndex(), 7);
+    OdSmartPtr<OdDbSpatialFilter> filter = spatialFilterOf(*references[0]);
+    ASSERT_FALSE(filter.isNull());
+    OdDbSpatialFilter::Points points;
+    OdGeVector3d normal;
+    double elevation = 0.0;
+    double front = 0.0;
+    double back = 0.0;
+    bool enabled = false;
+    filter->getBoundary(points, normal, elevation, front, back, enabled);
+    const OdGePoint2d expected[] = {
+        {93.30, -17.76}, {93.30, 43.07}, {-5.00, 43.07}, {-5.00, -17.76}};
+    ASSERT_EQ(points.length(), 4u);
+    for (unsigned i = 0; i < 4; ++i) {
+      EXPECT_NEAR(points[i].x, expected[i].x, kViewTolerance) << i;
+      EXPECT_NEAR(points[i].y, expected[i].y, kViewTolerance) << i;
+    }
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(front, OdDbSpatialFilter::kClipOff);
+
+    // The one W2D polyline: the closed rectangle around the embedded image.
+    int polylines = 0;
+    for (const OdDbObjectId& id : entitiesOf(blockId)) {
+      OdDbEntityPtr entity = OdDbEntity::cast(id.openObjectOrThrow());
+      OdGeExtents3d extents;
+      if (entity->getGeomExtents(extents) == eOk) {
+        EXPECT_EQ(extents.minPoint().z, 0.0);
+        EXPECT_EQ(extents.maxPoint().z, 0.0);
+      }
+      OdDbPolylinePtr polyline = OdDbPolyline::cast(entity);
+      if (polyline.isNull())
+        continue;
+      ++polylines;
+      double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+      for (OdUInt32 v = 0; v < polyline->numVerts(); ++v) {
+        OdGePoint2d point;
+        polyline->getPointAt(v, point);
+        minX = std::min(minX, point.x);
+        minY = std::min(minY, point.y);
+        maxX = std::max(maxX, point.x);
+        maxY = std::max(maxY, point.y);
+      }
+      EXPECT_NEAR(minX, 0.00, 0.02);
+      EXPECT_NEAR(minY, -0.01, 0.02);
+      EXPECT_NEAR(maxX, 41.35, 0.02);
+      EXPECT_NEAR(maxY, 29.23, 0.02);
+    }
+    EXPECT_EQ(polylines, 1);
+  }
+};
+
+} // namespace
+
+TEST_F(DwfImporter, CorpusPackageFillsTheModelLayout) {
+  const OdUInt32 layouts = database->countLayouts();
+  properties().setDwfPath(OdString(underlayPath().c_str(), 0));
+  ASSERT_EQ(importer->import(), OdDwfImport::success);
+
+  EXPECT_EQ(properties().background(), 16777215);
+  // The sheet's "Layout Name" is "Model": no layout is made.
+  EXPECT_EQ(database->countLayouts(), layouts);
+  EXPECT_EQ(database->getINSUNITS(), 0);
+  expectUnderlaySheet();
+
+  OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(database.get());
+  EXPECT_EQ(info->getTitle(), OdString(u"Model"));
+  EXPECT_EQ(info->getLastSavedBy(), OdString(u"AutoCAD 2015 - English 2015 (20.0s (LMS Tech))"));
+  int sourceNames = 0;
+  for (OdInt32 i = 0; i < info->customCount(); ++i) {
+    OdString key;
+    OdString value;
+    info->getCustomAt(i, key, value);
+    if (key == u"Source file name") {
+      ++sourceNames;
+      EXPECT_EQ(value, OdString(u"Underlay_R2013.dxf"));
+    }
+  }
+  EXPECT_EQ(sourceNames, 1);
+
+  EXPECT_EQ(host.meter.limit, 100);
+  EXPECT_GE(host.meter.steps, 1);
+  EXPECT_LE(host.meter.steps, 100);
+  EXPECT_EQ(host.lent, host.returned);
+}
+
+TEST_F(DwfImporter, BareW2dStreamGivesTheSameSheet) {
+  ASSERT_FALSE(underlayW2d().empty());
+  database->setTILEMODE(true);
+  ASSERT_EQ(importBytes(underlayW2d()), OdDwfImport::success);
+  expectUnderlaySheet();
+  EXPECT_EQ(host.lent, host.returned);
+}
+
+namespace {
+
+std::vector<std::uint8_t> packageOf(const std::string& sectionsXml,
+                                    std::vector<PackageEntry> entries = {},
+                                    const std::string& password = std::string()) {
+  entries.insert(
+      entries.begin(),
+      PackageEntry{"manifest.xml", bytesOf(lumdex::dwf::test::manifestXml(sectionsXml))});
+  return lumdex::dwf::test::writeDwfPackage(entries, password);
+}
+
+std::string sheetXml(const std::string& name, const std::string& title,
+                     const std::string& layoutName, const std::string& toc = std::string()) {
+  std::string xml =
+      "<dwf:Section type=\"com.autodesk.dwf.ePlot\" name=\"" + name + "\" title=\"" + title + "\">";
+  if (!layoutName.empty())
+    xml += "<dwf:Properties><dwf:Property name=\"Layout Name\" value=\"" + layoutName +
+           "\"/></dwf:Properties>";
+  if (!toc.empty())
+    xml += "<dwf:Toc>" + toc + "</dwf:Toc>";
+  return xml + "</dwf:Section>";
+}
+
+} // namespace
+
+TEST_F(DwfImporter, PasswordsAndCutPackages) {
+  // The corpus package re-zipped with its entries encrypted.
+  const std::vector<std::uint8_t> locked = lumdex::dwf::test::writeDwfPackage(
+      lumdex::dwf::test::readPackageEntries(underlayBytes()), "secret");
+  EXPECT_EQ(importBytes(locked), OdDwfImport::fail);
+  properties().setPassword(u"wrong");
+  EXPECT_EQ(importBytes(locked), OdDwfImport::fail);
+  properties().setPassword(u"secret");
+  EXPECT_EQ(importBytes(locked), OdDwfImport::success);
+  EXPECT_FALSE(blockNamed(u"Viewport1").isNull());
+
+  // Every 1 KB prefix fails cleanly: a result code or a caught exception.
+  properties().setPassword(OdString());
+  for (std::size_t size = 1024; size < underlayBytes().size(); size += 1024) {
+    SetUp();
+    const std::vector<std::uint8_t> cut(underlayBytes().begin(),
+                                        underlayBytes().begin() + std::ptrdiff_t(size));
+    try {
+      const OdInt32 result = importBytes(cut);
+      EXPECT_TRUE(result == 0 || result == 1 || result == 3) << size << ": " << result;
+    } catch (const OdError&) {
+    } catch (const DWFException&) {
+    }
+  }
+}
+
+TEST_F(DwfImporter, ResultCodesOfInputs) {
+  const std::string twoSheets = sheetXml("A", "First", "") + sheetXml("B", "Second", "");
+  struct Row {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    OdInt32 layoutNumber;
+    OdInt32 result;
+    OdUInt32 newLayouts;
+  };
+  const Row rows[] = {
+      {"unknown bytes", bytesOf("not a DWF file at all"), -1, 3, 0},
+      {"old W2D stream", bytesOf("(W2D V05.00)(EndOfDWF)"), -1, 3, 0},
+      {"single-stream DWF", bytesOf("(DWF V00.55)(EndOfDWF)"), -1, 0, 0},
+      {"encrypted stream",
+       packageOf(sheetXml("A", "First", "",
+                          "<dwf:Resource role=\"2d streaming graphics\" "
+                          "mime=\"application/x-w2d-s\" href=\"A\\1.w2d\"/>")),
+       -1, 5, 1},
+      {"every sheet", packageOf(twoSheets), -1, 0, 2},
+      {"the second sheet", packageOf(twoSheets), 1, 0, 1},
+      {"LayoutNumber equal to the sheets", packageOf(twoSheets), 2, 0, 0},
+      {"LayoutNumber past the sheets", packageOf(twoSheets), 3, 1, 0},
+      {"LayoutNumber below -1", packageOf(twoSheets), -2, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SetUp();
+    properties().setLayoutNumber(row.layoutNumber);
+    const OdUInt32 layouts = database->countLayouts();
+    EXPECT_EQ(importBytes(row.bytes), row.result) << row.what;
+    EXPECT_EQ(database->countLayouts() - layouts, row.newLayouts) << row.what;
+  }
+
+  SetUp();
+  properties().setDatabase(nullptr);
+  EXPECT_EQ(importBytes(packageOf(twoSheets)), OdDwfImport::no_database);
+  // No stream and no path: the system services' error reaches the caller.
+  SetUp();
+  EXPECT_THROW(importer->import(), OdError);
+}
+
+TEST_F(DwfImporter, SheetsChooseTheirLayouts) {
+  const std::vector<std::uint8_t> package =
+      packageOf(sheetXml("A", "First", "Plan") + sheetXml("B", "Second", "Plan") +
+                sheetXml("B", "Third", "Plan") + sheetXml("C", "Fourth", "") +
+                sheetXml("D", "Fifth", "Model"));
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  const OdUInt32 layouts = database->countLayouts();
+  // "Plan", then the second sheet's section name, then (its section name taken too) the first
+  // free "Layout<n>" (the drawing has "Layout1" and "Layout2"), as for a sheet without a
+  // "Layout Name"; "Model" is model space.
+  for (const char16_t* name : {u"Plan", u"B", u"Layout3", u"Layout4"})
+    EXPECT_FALSE(database->findLayoutNamed(name).isNull()) << OdString(name).ansiChars();
+  EXPECT_TRUE(database->findLayoutNamed(u"D").isNull());
+  EXPECT_EQ(database->getActiveLayoutId(), database->findLayoutNamed(u"Model"));
+
+  // The same importer again avoids the names it used.
+  ASSERT_EQ(importBytes(packageOf(sheetXml("E", "Again", "Plan"))), OdDwfImport::success);
+  EXPECT_EQ(database->countLayouts(), layouts + 1);
+  EXPECT_FALSE(database->findLayoutNamed(u"E").isNull());
+}
+
+TEST_F(DwfImporter, DwfxPagesImportThroughTheirMarkupAndExtension) {
+  lumdex::dwf::test::W2dStreamWriter extension;
+  extension.header().ascii("(Layer 5 'Walls')").endOfDwf();
+  const std::vector<PackageEntry> entries = {
+      {"[Content_Types].xml", bytesOf(R"(<Types xmlns="http://schemas.example.com/content-types">
+  <Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+  <Default Extension="fpage" ContentType="application/vnd.ms-package.xps-fixedpage+xml"/>
+  <Default Extension="w2d" ContentType="application/x-w2d"/>
+  <Override PartName="/FixedDocumentSequence.fdseq" ContentType="application/vnd.ms-package.xps-fixeddocumentsequence+xml"/>
+</Types>)")},
+      {"_rels/.rels", bytesOf(R"(<Relationships>
+  <Relationship Id="R1" Type="http://schemas.example.com/xps/2005/06/fixedrepresentation" Target="/FixedDocumentSequence.fdseq"/>
+</Relationships>)")},
+      {"FixedDocumentSequence.fdseq",
+       bytesOf(
+           R"(<FixedDocumentSequence><DocumentReference Source="Documents/1/FixedDocument.fdoc"/></FixedDocumentSequence>)")},
+      {"Documents/1/FixedDocument.fdoc",
+       bytesOf(R"(<FixedDocument><PageContent Source="Pages/1.fpage"/></FixedDocument>)")},
+      {"Documents/1/Pages/1.fpage",
+       bytesOf(R"(<FixedPage xmlns="http://schemas.example.com/xps" Width="816" Height="1056">
+  <Path Data="M 0,0 L 100,0 100,50 0,50 Z" Stroke="#0000FF" StrokeThickness="1"/>
+</FixedPage>)")},
+      {"Documents/1/Pages/_rels/1.fpage.rels", bytesOf(R"(<Relationships>
+  <Relationship Id="E" Type="http://schemas.example.com/dwfx/2007/relationships/graphics2dextensionresource" Target="../Resources/1.w2d"/>
+</Relationships>)")},
+      {"Documents/1/Resources/1.w2d", extension.data()},
+  };
+  const std::vector<std::uint8_t> package =
+      lumdex::dwf::test::writeDwfPackage(entries, std::string(), "");
+  const OdUInt32 layouts = database->countLayouts();
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  // The page is a sheet of its own layout; its markup's path and the extension's layer arrive.
+  EXPECT_EQ(database->countLayouts(), layouts + 1);
+  OdDbLayerTablePtr layers = OdDbLayerTable::cast(database->getLayerTableId().openObjectOrThrow());
+  EXPECT_FALSE(layers->getAt(u"Walls").isNull());
+  const OdDbObjectId layoutId = database->findLayoutNamed(u"Layout3");
+  ASSERT_FALSE(layoutId.isNull());
+  OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObjectOrThrow());
+  EXPECT_FALSE(entitiesOf(layout->getBlockTableRecordId()).empty());
+}
