@@ -1,6 +1,7 @@
 #include "modeler/acis/geom/SplSurSubtypes.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/curves/StraightDef.h"
 #include "modeler/acis/definitions/CurveDef.h"
 #include "modeler/acis/definitions/SurfaceDef.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr OdInt32 kLongNames = 21200;
 constexpr OdInt32 kFlagVersion = 21500;
+constexpr OdInt32 kCylinderVersion = 20800;
 constexpr OdInt32 kLevelVersion = 500;
 constexpr OdInt32 kDiscontinuityVersion = 300;
 constexpr OdInt32 kSweepRecordVersion = 400;
@@ -424,6 +426,112 @@ void Sum_spl_sur::readExtra(AUXStreamIn& in) {
 }
 
 void Sum_spl_sur::writeExtra(AUXStreamOut& out) {
+  out.writeLogical(flag());
+}
+
+// --- Cyl_sur ----------------------------------------------------------------------------------
+
+Cyl_sur::Cyl_sur(File* file) : Sum_spl_sur(file) {
+  setRecordSubtypeNumber(defaultSubtypeNumber());
+}
+
+Cyl_sur::~Cyl_sur() = default;
+
+void Cyl_sur::read(AUXStreamIn& in) {
+  curve1.reset();
+  curve2.reset();
+  curve1.reset(readCurveDef(file(), in));
+  auto line = std::make_unique<StraightDef>(file());
+  OdGeVector3d direction;
+  in.readVector(direction);
+  line->set(line->root(), direction);
+  in.readPosition(sumPoint);
+  line->set(sumPoint, direction);
+  curve2 = std::move(line);
+  Spl_sur::read(in);
+}
+
+void Cyl_sur::write(AUXStreamOut& out) {
+  if (out.version() < kCylinderVersion) {
+    Sum_spl_sur::write(out);
+    return;
+  }
+  const auto* line = dynamic_cast<const StraightDef*>(curve2.get());
+  if (line == nullptr)
+    throw ABException(ABException::kUnresolved);
+  out.writeNewline();
+  writeOwned(curve1, out);
+  out.writeNewline();
+  out.writeVector(line->direction());
+  out.writePosition(line->root());
+  Spl_sur::write(out);
+}
+
+OdAnsiString Cyl_sur::subtypeName(OdInt32 version) const {
+  if (version >= kLongNames)
+    return OdAnsiString("cyl_spl_sur");
+  return OdAnsiString(version >= kCylinderVersion ? "cylsur" : "sumsur");
+}
+
+OdInt32 Cyl_sur::defaultSubtypeNumber() const {
+  return 21201;
+}
+
+// --- Law_spl_sur ------------------------------------------------------------------------------
+
+Law_spl_sur::Law_spl_sur(File* file) : Spl_sur(file), law(file) {}
+Law_spl_sur::~Law_spl_sur() = default;
+
+void Law_spl_sur::read(AUXStreamIn& in) {
+  auxiliaryLaws.clear();
+  const OdInt32 version = in.version();
+  double bounds[4] = {0.0, 0.0, 0.0, 0.0};
+  if (version < kLevelVersion) {
+    for (double& bound : bounds)
+      in.readDouble(bound);
+  }
+  law.read(in);
+  OdInt32 count = 0;
+  in.readCount(count);
+  for (OdInt32 i = 0; i < count; ++i) {
+    auto auxiliary = std::make_unique<LawDef>(file());
+    auxiliary->read(in);
+    auxiliaryLaws.push_back(std::move(auxiliary));
+  }
+  Spl_sur::read(in);
+  // The record's own ranges hold over those the common part derives.
+  if (version < kLevelVersion) {
+    setRangeU(OdGeInterval(bounds[0], bounds[1], kIntervalTolerance));
+    setRangeV(OdGeInterval(bounds[2], bounds[3], kIntervalTolerance));
+  }
+}
+
+void Law_spl_sur::write(AUXStreamOut& out) {
+  const OdInt32 version = out.version();
+  if (version < kSweepRecordVersion) {
+    writeWithApproximationRanges(out);
+    return;
+  }
+  if (version < kLevelVersion) {
+    out.writeDouble(rangeU().lowerBound()).writeDouble(rangeU().upperBound());
+    out.writeDouble(rangeV().lowerBound()).writeDouble(rangeV().upperBound()).writeNewline();
+  }
+  law.write(out);
+  out.writeLong(static_cast<OdInt32>(auxiliaryLaws.size()));
+  for (const std::unique_ptr<LawDef>& auxiliary : auxiliaryLaws)
+    auxiliary->write(out);
+  Spl_sur::write(out);
+}
+
+OdAnsiString Law_spl_sur::subtypeName(OdInt32 version) const {
+  return OdAnsiString(version >= kSweepRecordVersion ? "lawsur" : "exactsur");
+}
+
+void Law_spl_sur::readExtra(AUXStreamIn& in) {
+  in.readLogical(flag());
+}
+
+void Law_spl_sur::writeExtra(AUXStreamOut& out) {
   out.writeLogical(flag());
 }
 

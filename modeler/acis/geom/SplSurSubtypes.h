@@ -189,6 +189,42 @@ public:
   OdGePoint3d sumPoint;
 };
 
+// A profile swept along a straight line: a sum surface whose second curve is the line it makes
+// itself, rooted at the sum point.
+class Cyl_sur : public Sum_spl_sur {
+public:
+  explicit Cyl_sur(File* file);
+  ~Cyl_sur() override;
+
+  // The profile, the line's direction and root, then the common part.
+  void read(AUXStreamIn& in) override;
+  // Below 20800 the sum surface's record; ABException 6 without the profile or the line.
+  void write(AUXStreamOut& out) override;
+  // "cyl_spl_sur" from 21200, "cylsur" from 20800, "sumsur" below.
+  OdAnsiString subtypeName(OdInt32 version) const override;
+  // 21201.
+  OdInt32 defaultSubtypeNumber() const override;
+};
+
+class Law_spl_sur : public Spl_sur {
+public:
+  explicit Law_spl_sur(File* file);
+  ~Law_spl_sur() override;
+
+  // Below 500 the four range bounds; the law, the counted auxiliary laws, the common part. A
+  // negative count or one beyond the stream throws ABException 2.
+  void read(AUXStreamIn& in) override;
+  // Below 400 the exact record.
+  void write(AUXStreamOut& out) override;
+  // "lawsur" from 400, else "exactsur".
+  OdAnsiString subtypeName(OdInt32 version) const override;
+  void readExtra(AUXStreamIn& in) override;
+  void writeExtra(AUXStreamOut& out) override;
+
+  LawDef law;
+  std::vector<std::unique_ptr<LawDef>> auxiliaryLaws;
+};
+
 class Vbl_spl_sur : public Spl_sur {
 public:
   explicit Vbl_spl_sur(File* file);

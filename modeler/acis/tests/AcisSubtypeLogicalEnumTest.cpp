@@ -161,7 +161,7 @@ TEST(AcisSubtypeLogicalEnum, SubtypeIdentifiersAreAllKnownAndKept) {
   }
   EXPECT_EQ(count, 79);
   // The intersection curves and the spline surfaces made so far; the others are kept as read.
-  EXPECT_EQ(made, 50);
+  EXPECT_EQ(made, 54);
   EXPECT_NE(SubtypeFactory::find(acisSubtypeIdentifiers(), "CYLSUR"), nullptr);
   EXPECT_NE(SubtypeFactory::find(acisSubtypeIdentifiers(), "vbl_surf"), nullptr);
   EXPECT_EQ(SubtypeFactory::find(acisSubtypeIdentifiers(), "cylsurf"), nullptr);

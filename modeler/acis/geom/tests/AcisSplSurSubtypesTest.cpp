@@ -183,6 +183,23 @@ const std::vector<Kind>& kinds() {
          tube.radius = 0.5;
          tube.spine = straight(file);
        }},
+      {"cyl_spl_sur", "cylsur",
+       [](Spl_sur& s, File& file) {
+         auto& cyl = static_cast<Cyl_sur&>(s);
+         cyl.curve1 = straight(file);
+         auto line = std::make_unique<StraightDef>(&file);
+         line->set(OdGePoint3d(1, 2, 3), OdGeVector3d(0, 0, 2));
+         cyl.curve2 = std::move(line);
+         cyl.sumPoint = OdGePoint3d(1, 2, 3);
+       }},
+      {"lawsur", "lawsur",
+       [](Spl_sur& s, File& file) {
+         auto& law = static_cast<Law_spl_sur&>(s);
+         law.law.setConstant(2.5);
+         auto auxiliary = std::make_unique<LawDef>(&file);
+         auxiliary->setVector(1, 2, 3);
+         law.auxiliaryLaws.push_back(std::move(auxiliary));
+       }},
       {"pipe_spl_sur", "pipesur",
        [](Spl_sur& s, File& file) {
          auto& pipe = static_cast<Pipe_spl_sur&>(s);
@@ -226,7 +243,8 @@ TEST(SplSurSubtypes, EveryNameCreatesItsClass) {
       {"sumsur", &typeid(Sum_spl_sur)},     {"vertexblendsur", &typeid(Vbl_spl_sur)},
       {"vbl_surf", &typeid(Vbl_spl_sur)},   {"rbblnsur", &typeid(Rb_Blend_spl_sur)},
       {"tubesur", &typeid(Tube_spl_sur)},   {"tube_spl_sur", &typeid(Tube_spl_sur)},
-      {"pipesur", &typeid(Pipe_spl_sur)},   {"sweep_sur", &typeid(Sweep_sur)}};
+      {"pipesur", &typeid(Pipe_spl_sur)},   {"sweep_sur", &typeid(Sweep_sur)},
+      {"CYLSUR", &typeid(Cyl_sur)},         {"law_spl_sur", &typeid(Law_spl_sur)}};
   for (const auto& [name, type] : accepted) {
     Spl_sur* subtype = create(file, name);
     ASSERT_NE(subtype, nullptr) << name;
@@ -254,11 +272,8 @@ TEST(SplSurSubtypes, RecordsRoundTripAtEveryVersion) {
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(dynamic_cast<SubUnknown*>(static_cast<SUBTYPE_OBJECT*>(copy)), nullptr);
         EXPECT_EQ(block(file, *copy, version, binary), first);
-        // A record in its own name reads back as its class.
-        const std::string written = original.subtypeName(version).chars();
-        if (written != "exactsur" || std::string(kind.longName) == "exact_spl_sur") {
-          EXPECT_EQ(typeid(*copy), typeid(original));
-        }
+        // The record reads back as a class of the name it was written under.
+        EXPECT_STREQ(copy->subtypeName(version).chars(), original.subtypeName(version).chars());
       }
 }
 
@@ -310,7 +325,7 @@ TEST(SplSurSubtypes, OlderVersionsWriteOlderForms) {
   // A pipe from 400 takes its u range from the record and its v range from the spine.
   // The file owns its subtype objects.
   auto& pipe = *new Pipe_spl_sur(&file);
-  kinds()[9].fill(pipe, file);
+  kinds()[11].fill(pipe, file);
   pipe.spine = straight(file, 4.0);
   auto* pipe400 =
       dynamic_cast<Pipe_spl_sur*>(readBlock(file, block(file, pipe, 400, false), 400, false));
@@ -362,6 +377,43 @@ TEST(SplSurSubtypes, BlendRecords) {
   auto* flagged = readBlock(file, block(file, blend, 21500, false), 21500, false);
   EXPECT_TRUE(flagged->flag().value());
   EXPECT_FALSE(readBlock(file, block(file, blend, 21400, false), 21400, false)->flag().value());
+}
+
+TEST(SplSurSubtypes, CylindersAndLawSurfaces) {
+  File file;
+  auto& cyl = *new Cyl_sur(&file);
+  cyl.setApproximation(bilinear(), true);
+  kinds()[9].fill(cyl, file);
+  EXPECT_EQ(cyl.recordSubtypeNumber(), 21201);
+  // Below 20800 a sum surface; at 21000 the cylinder record, its line rebuilt from the record.
+  EXPECT_NE(
+      dynamic_cast<Sum_spl_sur*>(readBlock(file, block(file, cyl, 20700, false), 20700, false)),
+      nullptr);
+  const std::string at21000 = block(file, cyl, 21000, false);
+  EXPECT_EQ(at21000.find("{ cylsur "), 0u) << at21000;
+  EXPECT_NE(at21000.find("0 0 2 1 2 3"), std::string::npos) << at21000;
+  auto* copy = dynamic_cast<Cyl_sur*>(readBlock(file, at21000, 21000, false));
+  ASSERT_NE(copy, nullptr);
+  const auto& line = dynamic_cast<const StraightDef&>(*copy->curve2);
+  EXPECT_EQ(line.root(), OdGePoint3d(1, 2, 3));
+  EXPECT_TRUE(line.evalPoint(0.5).isEqualTo(OdGePoint3d(1, 2, 4)));
+
+  // A law surface from 450 keeps the ranges of its record.
+  auto& law = *new Law_spl_sur(&file);
+  law.setApproximation(bilinear(), true);
+  law.setRangeU(OdGeInterval(0.0, 1.0, 1e-12));
+  law.setRangeV(OdGeInterval(2.0, 3.0, 1e-12));
+  const std::string at450 = block(file, law, 450, false);
+  EXPECT_EQ(at450.find("{ lawsur 0 1 2 3"), 0u) << at450;
+  auto* law450 = dynamic_cast<Law_spl_sur*>(readBlock(file, at450, 450, false));
+  ASSERT_NE(law450, nullptr);
+  EXPECT_EQ(law450->rangeU().upperBound(), 1.0);
+  EXPECT_EQ(law450->rangeV().lowerBound(), 2.0);
+  EXPECT_EQ(block(file, *law450, 450, false), at450);
+  // A negative count of auxiliary laws fails the read.
+  std::string bad = block(file, law, 700, false);
+  bad.replace(bad.find("0 full"), 1, "-1");
+  EXPECT_EQ(codeOf([&] { readBlock(file, bad, 700, false); }), 2) << bad;
 }
 
 TEST(SplSurSubtypes, VertexBlendsAndBadRecords) {
