@@ -70,6 +70,7 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_LOCALRES, &CMainFrame::OnUpdateViewLocalResources)
 ON_COMMAND(ID_VIEW_PROPERTIESWND, &CMainFrame::OnViewProperties)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PROPERTIESWND, &CMainFrame::OnUpdateViewProperties)
 ON_COMMAND(ID_VIEW_NETRES, &CMainFrame::OnViewNetResources)
+ON_MESSAGE(WM_SETMESSAGESTRING, &CMainFrame::OnStatusPrompt)
 ON_COMMAND(ID_FULL_SCREEN, &CMainFrame::OnViewFullScreen)
 ON_UPDATE_COMMAND_UI(ID_FULL_SCREEN, &CMainFrame::OnUpdateViewFullScreen)
 ON_COMMAND_RANGE(ID_HELP_WEBSITE, ID_HELP_NEWVERSION, &CMainFrame::OnWebLink)
@@ -364,8 +365,8 @@ BOOL CMainFrame::CreateRibbon() {
                {I::Button, 32828, u"三维真实", 41, -1, 0},
                {I::Separator, 0, nullptr, -1, -1, 0},
                {I::Button, ID_FILE_FIRST, u"最前一个", 42, 35, 0},
-               {I::Button, ID_FILE_NEXT, u"下一个", 43, -1, 0},
                {I::Button, ID_FILE_PREV, u"上一个", 44, -1, 0},
+               {I::Button, ID_FILE_NEXT, u"下一个", 43, -1, 0},
                {I::Button, ID_FILE_LAST, u"最后一个", 45, -1, 0}}}});
   // The layer list closes the tools panel.
   if (CMFCRibbonPanel* tools = browse->GetPanel(0)) {
@@ -443,6 +444,27 @@ BOOL CMainFrame::SetStatusDetail(LPCTSTR text) {
     m_pRibbonStatus->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
   return TRUE;
+}
+
+LRESULT CMainFrame::OnStatusPrompt(WPARAM wParam, LPARAM lParam) {
+  // A command's prompt while the mouse is on its button, else the ready text.
+  CString text;
+  if (lParam)
+    text = reinterpret_cast<LPCTSTR>(lParam);
+  else if (wParam && wParam != AFX_IDS_IDLEMESSAGE)
+    GetMessageString(static_cast<UINT>(wParam), text);
+  if (text.IsEmpty())
+    text = loaded(IDS_STATUS_READY);
+  if (!ribbonMode()) {
+    if (m_wndStatusBar.m_hWnd)
+      m_wndStatusBar.SetPaneText(1, text);
+  } else if (m_pRibbonStatus && m_pRibbonStatus->m_hWnd) {
+    if (auto* pane = m_pRibbonStatus->FindByID(ID_STATUSBAR_PANE1))
+      pane->SetText(text);
+    m_pRibbonStatus->RecalcLayout();
+    m_pRibbonStatus->Invalidate();
+  }
+  return 0;
 }
 
 BOOL CMainFrame::SetStatusTextFromWorker(LPCTSTR text) {
@@ -649,8 +671,18 @@ void CMainFrame::WriteUiMap(const char* path) {
   write("notice", windowRect(m_wndNoticeBar));
   CMFCTabCtrl& tabs = GetMDITabs();
   CRect tabRect = windowRect(tabs);
-  if (!tabRect.IsRectEmpty())
+  if (!tabRect.IsRectEmpty()) {
     write("tabs", CRect(tabRect.left, tabRect.top, tabRect.right, tabRect.top + 26));
+    // The document tabs by their labels ("tab.<label>").
+    for (int i = 0; i < tabs.GetTabsNum(); ++i) {
+      CString label;
+      CRect rect;
+      if (tabs.GetTabLabel(i, label) && tabs.GetTabRect(i, rect)) {
+        tabs.ClientToScreen(&rect);
+        write("tab." + label.toNarrow(65001), rect);
+      }
+    }
+  }
   if (auto* view = dynamic_cast<CDwgViewer*>(GetLastGroupActiveView())) {
     // The drawing above the layout tabs, and the tabs by their labels.
     CRect client;
@@ -686,6 +718,14 @@ void CMainFrame::WriteUiMap(const char* path) {
         m_wndToolBar.ClientToScreen(&rect);
         write("button." + std::to_string(id), rect);
       }
+  // The ribbon's full screen button, which the end-to-end tests press.
+  if (m_pRibbon && m_pRibbon->IsWindowVisible())
+    if (CMFCRibbonBaseElement* element = m_pRibbon->FindByID(ID_FULL_SCREEN)) {
+      CRect rect = element->GetRect();
+      m_pRibbon->ClientToScreen(&rect);
+      if (!element->GetRect().IsRectEmpty())
+        write("ribbon." + std::to_string(ID_FULL_SCREEN), rect);
+    }
   // The browser's address box and the tiles it shows whole, by file name.
   if (CMDIChildWndEx* browser = FindBrowserWindow(); browser && browser->IsWindowVisible()) {
     if (CMFCToolBarComboBoxButton* combo = CSeeFrame::FindAddressCombo();
@@ -849,7 +889,15 @@ void CMainFrame::OnViewFullScreen() {
   const BOOL entering = !IsFullScreen();
   if (entering && m_pRibbon && (m_pRibbon->GetHideFlags() & AFX_RIBBONBAR_HIDE_ELEMENTS))
     m_pRibbon->ToggleMimimizeState();
+  // No tabs while full screen: a drawing opened meanwhile is on them again afterwards.
+  const CMDITabInfo creation = m_tabInfo;
+  EnableMDITabbedGroups(!entering, creation);
+  if (entering)
+    if (CMDIChildWnd* active = MDIGetActive())
+      active->MDIMaximize();
   ShowFullScreen();
+  if (!entering)
+    RecalcLayout();
 }
 
 void CMainFrame::OnUpdateViewFullScreen(CCmdUI* cmdUI) {
