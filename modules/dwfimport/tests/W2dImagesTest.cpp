@@ -246,3 +246,28 @@ TEST_F(W2dImages, SavingWritesTheImagesBesideTheDrawing) {
   EXPECT_EQ(FreeImage_GetHeight(read), 3u);
   FreeImage_Unload(read);
 }
+
+TEST_F(W2dImages, CorpusSheetImageLiesInsideItsViewport) {
+  properties().setDwfPath(OdString(underlayPath().c_str(), 0));
+  ASSERT_EQ(importer->import(), OdDwfImport::success);
+  const OdDbObjectId block = blockNamed(u"Viewport1");
+  ASSERT_FALSE(block.isNull());
+  std::vector<OdDbRasterImagePtr> found;
+  for (const OdDbObjectId& id : entitiesOf(block)) {
+    OdDbRasterImagePtr image = OdDbRasterImage::cast(id.openObjectOrThrow());
+    if (!image.isNull())
+      found.push_back(image);
+  }
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(nameOf(found[0]->imageDefId()).leftPart(5), OdString(u"Image"));
+  OdDbRasterImageDefPtr definition =
+      OdDbRasterImageDef::cast(found[0]->imageDefId().openObjectOrThrow());
+  EXPECT_EQ(definition->size(), OdGeVector2d(808, 571));
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  found[0]->getOrientation(origin, u, v);
+  EXPECT_NEAR(origin.x, 0.0, 0.02);
+  EXPECT_NEAR(origin.y, 0.0, 0.02);
+  EXPECT_NEAR(origin.x + u.x, 41.34, 0.02);
+  EXPECT_NEAR(origin.y + v.y, 29.23, 0.02);
+}
