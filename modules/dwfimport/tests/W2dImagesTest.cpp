@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace dwfimport_test;
 using lumdex::dwf::test::ImageFields;
@@ -98,8 +99,10 @@ protected:
     return dictionary->nameOfEntry(definitionId);
   }
 
-  // Tells the database's reactors that it is being saved under the name, as the writers do.
+  // Tells the database's reactors that it is being saved into the file, as the writers do once
+  // they have created it.
   void announceSave(const std::filesystem::path& path) {
+    std::ofstream(path).put('x');
     odrxGetEventImpl()->fireSaveBegin(database.get(), OdString(path.u16string().c_str()));
   }
 
@@ -226,6 +229,7 @@ TEST_F(W2dImages, SavingWritesTheImagesBesideTheDrawing) {
   EXPECT_EQ(definition->sourceFileName(), OdString((folder / "image1.png").u16string().c_str()));
   // Another database's save writes nothing of this one's.
   OdDbDatabasePtr other = host.createDatabase(true);
+  std::ofstream(folder / "x.dwg").put('x');
   odrxGetEventImpl()->fireSaveBegin(other.get(), OdString((folder / "x.dwg").u16string().c_str()));
   EXPECT_FALSE(std::filesystem::exists(folder / "image2.png"));
 
@@ -239,6 +243,9 @@ TEST_F(W2dImages, SavingWritesTheImagesBesideTheDrawing) {
   ASSERT_TRUE(std::filesystem::exists(written));
   std::filesystem::remove(written);
   announceSave(folder / "plan.dwg");
+  // A drawing written to a memory stream names no folder: nothing is written.
+  odrxGetEventImpl()->fireSaveBegin(database.get(), u"MemoryStream0x1");
+  EXPECT_FALSE(std::filesystem::exists(u"MemoryStream0x1_Image1.png"));
   ASSERT_TRUE(std::filesystem::exists(written));
   FIBITMAP* read = FreeImage_Load(FIF_PNG, written.c_str());
   ASSERT_NE(read, nullptr);

@@ -174,7 +174,8 @@ void EmbeddedImageDef::writeImageFile(const OdString& drawingFileName) {
       base = base.leftPart(dot);
 
     OdRxSystemServices* services = odrxSystemServices();
-    if (!services)
+    // A drawing written to a stream that names no file (a memory stream) has no folder.
+    if (!services || !services->accessFile(drawingFileName, 0))
       return;
     OdString target;
     if (m_stableName.isEmpty()) {
@@ -203,10 +204,6 @@ void EmbeddedImageDef::writeImageFile(const OdString& drawingFileName) {
     m_imageStream->rewind();
     file.release();
 
-    // Opened for write while the file name and image change; closed again when it goes.
-    OdDbObjectPtr opened = objectId().openObjectOrThrow(OdDb::kForWrite);
-    if (opened.get() != this)
-      return;
     setSourceFileName(target);
     OdGiRasterImagePtr held = image(false);
     if (held.isNull() || !OdGiRasterImageDesc::cast(held).isNull()) {
@@ -250,7 +247,7 @@ OdSmartPtr<DwfEventReactor> DwfEventReactor::forDatabase(OdDbDatabase* database)
 }
 
 void DwfEventReactor::addImage(EmbeddedImageDef* definition) {
-  m_images.append(EmbeddedImageDefPtr(definition));
+  m_images.append(definition->objectId());
 }
 
 void DwfEventReactor::onDatabaseDestroying(OdDbDatabase* database) {
@@ -274,8 +271,15 @@ void DwfEventReactor::onDatabaseDestroying(OdDbDatabase* database) {
 void DwfEventReactor::onSaveBegin(OdDbDatabase* database, const OdString& intendedName) {
   if (database != m_database)
     return;
-  for (const EmbeddedImageDefPtr& definition : m_images)
-    definition->writeImageFile(intendedName);
+  for (const OdDbObjectId& id : m_images) {
+    try {
+      const OdDbObjectPtr object = id.openObjectOrThrow(OdDb::kForWrite);
+      if (auto* definition = dynamic_cast<EmbeddedImageDef*>(object.get()))
+        definition->writeImageFile(intendedName);
+    } catch (const OdError&) {
+      // An erased definition writes nothing; the save goes on.
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -319,8 +323,8 @@ void W2dImageCache::placeImage(DwfImporter& importer, WT_File& file, const OdUIn
   } else {
     definitionId = createEmbeddedImageDef(importer.database(), format, data, size, columns, rows,
                                           colorMap, importer.dwfProperties().useStableImageNames());
-    OdSmartPtr<EmbeddedImageDef> definition = definitionId.openObjectOrThrow(OdDb::kForWrite);
-    if (!definition.isNull())
+    const OdDbObjectPtr object = definitionId.openObjectOrThrow(OdDb::kForWrite);
+    if (auto* definition = dynamic_cast<EmbeddedImageDef*>(object.get()))
       definition->setExtension(kind.extension);
     m_definitions[identifier] = definitionId;
   }

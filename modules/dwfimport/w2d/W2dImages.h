@@ -52,9 +52,9 @@ public:
   OdStreamBuf* imageStream() const { return m_imageStream.get(); }
   void setImageStream(OdStreamBuf* stream) { m_imageStream = stream; }
 
-  // Writes the image beside the drawing file named (as "image<n><ext>", the first free n from 0,
-  // or "<drawing>_<stable name><ext>", replaced) and points the definition at it. Failures leave
-  // the definition as it was.
+  // Opened for write by the caller: writes the image beside the drawing file named (as
+  // "image<n><ext>", the first free n from 0, or "<drawing>_<stable name><ext>", replaced) and
+  // points the definition at it. Failures leave the definition as it was.
   void writeImageFile(const OdString& drawingFileName);
 
 private:
@@ -75,6 +75,7 @@ public:
   // The database's reactor or null.
   static OdSmartPtr<DwfEventReactor> find(const OdDbDatabase* database);
 
+  // Keeps the id of the definition, which must be in the database already.
   void addImage(EmbeddedImageDef* definition);
   OdUInt32 numImages() const { return m_images.length(); }
 
@@ -83,7 +84,8 @@ public:
 
 private:
   OdDbDatabase* m_database = nullptr;
-  OdArray<EmbeddedImageDefPtr> m_images;
+  // Ids, not references: a held reference would keep the definition open.
+  OdArray<OdDbObjectId> m_images;
   OdRxModulePtr m_module;
 };
 
