@@ -6,6 +6,7 @@
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/LayerManagerDlg.h"
 #include "app/drawing/RibbonLayerList.h"
+#include "app/plotstyle/PsTableEditorDlg.h"
 #include "app/resources/Resource.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/HandOver.h"
@@ -70,6 +71,7 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_LOCALRES, &CMainFrame::OnUpdateViewLocalResources)
 ON_COMMAND(ID_VIEW_PROPERTIESWND, &CMainFrame::OnViewProperties)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PROPERTIESWND, &CMainFrame::OnUpdateViewProperties)
 ON_COMMAND(ID_VIEW_NETRES, &CMainFrame::OnViewNetResources)
+ON_MESSAGE(WM_SETMESSAGESTRING, &CMainFrame::OnStatusPrompt)
 ON_COMMAND(ID_FULL_SCREEN, &CMainFrame::OnViewFullScreen)
 ON_UPDATE_COMMAND_UI(ID_FULL_SCREEN, &CMainFrame::OnUpdateViewFullScreen)
 ON_COMMAND_RANGE(ID_HELP_WEBSITE, ID_HELP_NEWVERSION, &CMainFrame::OnWebLink)
@@ -364,8 +366,8 @@ BOOL CMainFrame::CreateRibbon() {
                {I::Button, 32828, u"三维真实", 41, -1, 0},
                {I::Separator, 0, nullptr, -1, -1, 0},
                {I::Button, ID_FILE_FIRST, u"最前一个", 42, 35, 0},
-               {I::Button, ID_FILE_NEXT, u"下一个", 43, -1, 0},
                {I::Button, ID_FILE_PREV, u"上一个", 44, -1, 0},
+               {I::Button, ID_FILE_NEXT, u"下一个", 43, -1, 0},
                {I::Button, ID_FILE_LAST, u"最后一个", 45, -1, 0}}}});
   // The layer list closes the tools panel.
   if (CMFCRibbonPanel* tools = browse->GetPanel(0)) {
@@ -443,6 +445,27 @@ BOOL CMainFrame::SetStatusDetail(LPCTSTR text) {
     m_pRibbonStatus->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
   return TRUE;
+}
+
+LRESULT CMainFrame::OnStatusPrompt(WPARAM wParam, LPARAM lParam) {
+  // A command's prompt while the mouse is on its button, else the ready text.
+  CString text;
+  if (lParam)
+    text = reinterpret_cast<LPCTSTR>(lParam);
+  else if (wParam && wParam != AFX_IDS_IDLEMESSAGE)
+    GetMessageString(static_cast<UINT>(wParam), text);
+  if (text.IsEmpty())
+    text = loaded(IDS_STATUS_READY);
+  if (!ribbonMode()) {
+    if (m_wndStatusBar.m_hWnd)
+      m_wndStatusBar.SetPaneText(1, text);
+  } else if (m_pRibbonStatus && m_pRibbonStatus->m_hWnd) {
+    if (auto* pane = m_pRibbonStatus->FindByID(ID_STATUSBAR_PANE1))
+      pane->SetText(text);
+    m_pRibbonStatus->RecalcLayout();
+    m_pRibbonStatus->Invalidate();
+  }
+  return 0;
 }
 
 BOOL CMainFrame::SetStatusTextFromWorker(LPCTSTR text) {
@@ -602,9 +625,13 @@ void CMainFrame::BroadcastViewInput(CWnd* source, UINT message, UINT flags, int 
     auto* tabs = dynamic_cast<CMFCTabCtrl*>(groups.GetNext(position));
     if (!tabs)
       continue;
-    auto* view = dynamic_cast<CDwgViewer*>(activeViewOf(tabs->GetActiveWnd()));
-    if (view && view != source)
-      view->ReplayInput(message, flags, CPoint(x, y), delta);
+    CView* active = activeViewOf(tabs->GetActiveWnd());
+    if (!active || active == source)
+      continue;
+    if (auto* drawing = dynamic_cast<CDwgViewer*>(active))
+      drawing->ReplayInput(message, flags, CPoint(x, y), delta);
+    else if (auto* picture = dynamic_cast<CImageViewer*>(active))
+      picture->HandleMirroredInput(message, flags, x, y, delta);
   }
 }
 
@@ -649,8 +676,18 @@ void CMainFrame::WriteUiMap(const char* path) {
   write("notice", windowRect(m_wndNoticeBar));
   CMFCTabCtrl& tabs = GetMDITabs();
   CRect tabRect = windowRect(tabs);
-  if (!tabRect.IsRectEmpty())
+  if (!tabRect.IsRectEmpty()) {
     write("tabs", CRect(tabRect.left, tabRect.top, tabRect.right, tabRect.top + 26));
+    // The document tabs by their labels ("tab.<label>").
+    for (int i = 0; i < tabs.GetTabsNum(); ++i) {
+      CString label;
+      CRect rect;
+      if (tabs.GetTabLabel(i, label) && tabs.GetTabRect(i, rect)) {
+        tabs.ClientToScreen(&rect);
+        write("tab." + label.toNarrow(65001), rect);
+      }
+    }
+  }
   if (auto* view = dynamic_cast<CDwgViewer*>(GetLastGroupActiveView())) {
     // The drawing above the layout tabs, and the tabs by their labels.
     CRect client;
@@ -673,6 +710,65 @@ void CMainFrame::WriteUiMap(const char* path) {
       }
     }
   }
+  // A picture view (above its page strip, whose tabs are named by their labels) or a PDF view.
+  if (auto* picture = dynamic_cast<CPictureView*>(GetLastGroupActiveView())) {
+    CRect client;
+    picture->GetClientRect(&client);
+    picture->ClientToScreen(&client);
+    CMFCTabCtrl& pages = picture->pageStrip();
+    if (pages.m_hWnd)
+      client.bottom = std::max(client.top, client.bottom - CPictureView::kStripHeight);
+    write("view", client);
+    for (int i = 0; pages.m_hWnd && i < pages.GetTabsNum(); ++i) {
+      CString label;
+      CRect rect;
+      if (pages.GetTabLabel(i, label) && pages.GetTabRect(i, rect)) {
+        pages.ClientToScreen(&rect);
+        write("pagetab." + label.toNarrow(65001), rect);
+      }
+    }
+  } else if (auto* pdf = dynamic_cast<CPDFViewer*>(GetLastGroupActiveView())) {
+    CRect client;
+    pdf->GetClientRect(&client);
+    pdf->ClientToScreen(&client);
+    write("view", client);
+  }
+  // A conversion window's list and its rows shown whole, by row index.
+  if (auto* convert = dynamic_cast<CConvertView*>(GetLastGroupActiveView())) {
+    CListCtrl& list = convert->GetListCtrl();
+    CRect client;
+    list.GetClientRect(&client);
+    CRect screen = client;
+    list.ClientToScreen(&screen);
+    write("convert.list", screen);
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+      CRect item;
+      if (!list.GetItemRect(i, &item, LVIR_BOUNDS) || item.top < client.top ||
+          item.bottom > client.bottom)
+        continue;
+      list.ClientToScreen(&item);
+      write("convert.row." + std::to_string(i), item);
+    }
+  }
+  // The plot-style editor: its tabs by label, the style list and every control by id.
+  if (CPsTableEditorDlg* sheet = CPsTableEditorDlg::Shown(); sheet && sheet->IsWindowVisible()) {
+    for (int i = 0; i < sheet->GetPageCount(); ++i) {
+      CRect rect;
+      if (sheet->GetTabScreenRect(i, rect))
+        write("pstable.tab." + sheet->GetPage(i)->m_strCaption.toNarrow(65001), rect);
+    }
+    CListCtrl& styles = sheet->formViewPage().styles();
+    if (styles.m_hWnd && styles.IsWindowVisible())
+      write("pstable.list", windowRect(styles));
+    std::vector<CWnd*> parents{sheet};
+    if (CPropertyPage* page = sheet->GetActivePage())
+      parents.push_back(page);
+    for (CWnd* parent : parents)
+      for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (const int id = child->GetDlgCtrlID();
+            id > 0 && id != 0xFFFF && child->IsWindowVisible())
+          write("pstable.control." + std::to_string(id), windowRect(*child));
+  }
   // The layer manager's on/off cells by layer name ("layer.<name>.on").
   if (CLayerManagerDlg* layers = CLayerManagerDlg::Shown(); layers && layers->IsWindowVisible())
     for (const auto& [name, cell] : layers->OnOffCells())
@@ -686,6 +782,14 @@ void CMainFrame::WriteUiMap(const char* path) {
         m_wndToolBar.ClientToScreen(&rect);
         write("button." + std::to_string(id), rect);
       }
+  // The ribbon's full screen button, which the end-to-end tests press.
+  if (m_pRibbon && m_pRibbon->IsWindowVisible())
+    if (CMFCRibbonBaseElement* element = m_pRibbon->FindByID(ID_FULL_SCREEN)) {
+      CRect rect = element->GetRect();
+      m_pRibbon->ClientToScreen(&rect);
+      if (!element->GetRect().IsRectEmpty())
+        write("ribbon." + std::to_string(ID_FULL_SCREEN), rect);
+    }
   // The browser's address box and the tiles it shows whole, by file name.
   if (CMDIChildWndEx* browser = FindBrowserWindow(); browser && browser->IsWindowVisible()) {
     if (CMFCToolBarComboBoxButton* combo = CSeeFrame::FindAddressCombo();
@@ -849,7 +953,15 @@ void CMainFrame::OnViewFullScreen() {
   const BOOL entering = !IsFullScreen();
   if (entering && m_pRibbon && (m_pRibbon->GetHideFlags() & AFX_RIBBONBAR_HIDE_ELEMENTS))
     m_pRibbon->ToggleMimimizeState();
+  // No tabs while full screen: a drawing opened meanwhile is on them again afterwards.
+  const CMDITabInfo creation = m_tabInfo;
+  EnableMDITabbedGroups(!entering, creation);
+  if (entering)
+    if (CMDIChildWnd* active = MDIGetActive())
+      active->MDIMaximize();
   ShowFullScreen();
+  if (!entering)
+    RecalcLayout();
 }
 
 void CMainFrame::OnUpdateViewFullScreen(CCmdUI* cmdUI) {
@@ -938,11 +1050,22 @@ void CMainFrame::OnNavigateFile(UINT id) {
   CView* target = GetLastGroupActiveView();
   if (!target)
     return;
-  // A drawing view loads a drawing in place. The other viewers load files of their own kind in
-  // place once they can; until then every file goes through the open dispatcher, which activates
-  // a file already open.
+  // A view loads a file of its own kind in place; other files go through the open dispatcher,
+  // which activates a file already open.
   if (auto* drawing = dynamic_cast<CDwgViewer*>(target); drawing && ClassifyFileType(path) == 0) {
     drawing->LoadOtherFile(path);
+    return;
+  }
+  if (auto* picture = dynamic_cast<CImageViewer*>(target); picture && ClassifyFileType(path) == 1) {
+    picture->LoadOtherFile(path);
+    return;
+  }
+  if (auto* psd = dynamic_cast<CImagePSDViewer*>(target); psd && ClassifyFileType(path) == 2) {
+    psd->LoadOtherFile(path);
+    return;
+  }
+  if (auto* pdf = dynamic_cast<CPDFViewer*>(target); pdf && ClassifyFileType(path) == 3) {
+    pdf->LoadOtherFile(path);
     return;
   }
   if (dynamic_cast<CDwgViewer*>(target) || dynamic_cast<CImageViewer*>(target) ||

@@ -117,6 +117,7 @@ public:
   afx_msg void OnUpdateLayerList(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
   afx_msg LRESULT OnAfterShellCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChangingActiveTab(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStatusPrompt(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChangeActiveTab(WPARAM, LPARAM) { return 0; }
   // The merged or new tab group of a split command.
   void ToggleTabGroupSplit(int orientation);

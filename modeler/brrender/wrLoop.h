@@ -33,8 +33,10 @@ public:
 
   // OdError_InvalidIndex when out of range.
   stNode* nodeAt(OdUInt32 i) const;
-  // One new node per point (no vertex yet), appended.
-  void addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodePool& pool);
+  // One new node per point, appended; with vertexIndices (one per point) the nodes take them,
+  // else they have no vertex yet.
+  void addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodePool& pool,
+                const OdInt32* vertexIndices = nullptr);
 
   // Makes the loop continuous by moving points by whole periods (at most 65000 steps), then sets
   // the flags: 5 or 6 around a closed direction, else by orientation with the area threshold t.

@@ -3,8 +3,10 @@
 #include "modeler/brrender/wrSurface.h"
 
 #include "geometry/entities/OdGeEntityKind.h"
+#include "geometry/values/OdGeInterval.h"
 #include "runtime/objects/OdError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,6 +50,36 @@ void mergeNode(stNode* into, stNode* from) {
 
 stNode* copyNode(wrNodePool& pool, const stNode* n) {
   return pool.take(n->uv, n->vertexIndex);
+}
+
+// Whether the surface normal at the middle of the envelope runs with u × v; false when it
+// cannot be told there.
+bool normalRunsWithParams(const OdGeSurface& surface, bool& withParams) {
+  OdGeInterval u(1e-12);
+  OdGeInterval v(1e-12);
+  surface.getEnvelope(u, v);
+  if (!u.isBounded() || !v.isBounded())
+    return false;
+  const OdGePoint2d mid((u.lowerBound() + u.upperBound()) / 2.0,
+                        (v.lowerBound() + v.upperBound()) / 2.0);
+  const double hu = 1e-6 * std::max(1.0, u.length());
+  const double hv = 1e-6 * std::max(1.0, v.length());
+  OdGeVector3d normal;
+  OdGeVector3d cross;
+  try {
+    OdGeVector3dArray derivatives;
+    const OdGePoint3d p = surface.evalPoint(mid, 0, derivatives, normal);
+    const OdGeVector3d du = surface.evalPoint(OdGePoint2d(mid.x + hu, mid.y)) - p;
+    const OdGeVector3d dv = surface.evalPoint(OdGePoint2d(mid.x, mid.y + hv)) - p;
+    cross = du.crossProduct(dv);
+  } catch (const OdError&) {
+    return false;
+  }
+  const double dot = normal.dotProduct(cross);
+  if (!std::isfinite(dot) || cross.isZeroLength() || std::fabs(dot) <= 1e-12 * cross.length())
+    return false;
+  withParams = dot > 0.0;
+  return true;
 }
 
 } // namespace
@@ -111,35 +143,53 @@ void wrExtents2d::add(const OdGePoint2d& p, bool first) {
     minV = p.y;
 }
 
-void wrLoop::addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodePool& pool) {
+void wrLoop::addNodes(const OdGePoint2d* first, const OdGePoint2d* last, wrNodePool& pool,
+                      const OdInt32* vertexIndices) {
   pool.reserveChunk(OdUInt32(last - first));
   for (const OdGePoint2d* p = first; p != last; ++p)
-    nodes.append(pool.take(*p, -1));
+    nodes.append(pool.take(*p, vertexIndices ? vertexIndices[p - first] : -1));
 }
 
 bool wrSurfaceNeedsReversal(const wrSurface& surface) {
   const bool r = surface.m_reversed;
   const OdGeSurface& geSurface = surface.surface();
+  // Whether the face normal runs against the surface's u × v direction, by kind.
+  bool against = false;
   switch (geSurface.type()) {
   case kPlane:
-    return false;
+    return false; // the outer-loop check decides for planes
   case kSphere:
-    return r != static_cast<const OdGeSphere&>(geSurface).isOuterNormal();
+    against = r != static_cast<const OdGeSphere&>(geSurface).isOuterNormal();
+    break;
   case kCylinder:
-    return r != static_cast<const OdGeCylinder&>(geSurface).isOuterNormal();
+    against = r != static_cast<const OdGeCylinder&>(geSurface).isOuterNormal();
+    break;
   case kTorus:
-    return r != static_cast<const OdGeTorus&>(geSurface).isOuterNormal();
+    against = r != static_cast<const OdGeTorus&>(geSurface).isOuterNormal();
+    break;
   case kEllipCone:
-    return r != static_cast<const OdGeEllipCone&>(geSurface).isOuterNormal();
+    against = r != static_cast<const OdGeEllipCone&>(geSurface).isOuterNormal();
+    break;
   case kEllipCylinder:
-    return r != static_cast<const OdGeEllipCylinder&>(geSurface).isOuterNormal();
+    against = r != static_cast<const OdGeEllipCylinder&>(geSurface).isOuterNormal();
+    break;
   case kExternalSurface:
   case kNurbSurface:
-  case kExternalBoundedSurface:
-    return r;
-  default: // the circular cone among them
-    return !r;
+  case kExternalBoundedSurface: {
+    // These carry their own normal, which may run against u × v.
+    bool withParams = true;
+    if (!normalRunsWithParams(geSurface, withParams))
+      return r;
+    against = withParams == r;
+    break;
   }
+  default: // the circular cone among them
+    against = !r;
+    break;
+  }
+  // Outer loops of the brep run counter-clockwise about the face normal; the mesher and the seam
+  // splitter take them clockwise in (u, v). They must be reversed when the normal runs with u × v.
+  return !against;
 }
 
 stNode* wrLoop::nodeAt(OdUInt32 i) const {

@@ -1,6 +1,7 @@
 #include "modeler/brrender/wrSeamSplitter.h"
 
 #include "modeler/brrender/stGraph.h"
+#include "modeler/brrender/wrFaceLoops.h"
 
 #include "geometry/surfaces/OdGeSurface.h"
 #include "geometry/values/OdGeInterval.h"
@@ -423,11 +424,16 @@ bool wrSeamSplitter::addCorners(OdArray<wrLoop>& loops) {
 
   wrSeamSide& uHighSide = m_sides[kUHighSide];
   wrSeamSide& vHighSide = m_sides[kVHighSide];
+  // An empty side shows that the face reaches its corners only when the face can reach the side
+  // without crossing it: on a seam or a collapsed side. An open side of a direction wrapped by
+  // its other, collapsed side (a cone's base rim) is left to the crossings of the other sides.
+  const bool uHighReachable = s.closedU || s.collapsedUHigh;
+  const bool vHighReachable = s.closedV || s.collapsedVHigh;
   if (!uHighSide.isEmpty() && !uHighSide.startsEntering()) {
     makeCorner(2);
     makeCorner(3);
   }
-  if (uHighSide.isEmpty() || !uHighSide.endsLeaving()) {
+  if (uHighSide.isEmpty() ? uHighReachable : !uHighSide.endsLeaving()) {
     makeCorner(0);
     makeCorner(1);
   }
@@ -435,15 +441,12 @@ bool wrSeamSplitter::addCorners(OdArray<wrLoop>& loops) {
     makeCorner(1);
     makeCorner(2);
   }
-  if (vHighSide.isEmpty() || !vHighSide.endsLeaving()) {
+  if (vHighSide.isEmpty() ? vHighReachable : !vHighSide.endsLeaving()) {
     makeCorner(0);
     makeCorner(3);
   }
 
-  bool allOriginal = true;
-  for (const wrLoop& loop : loops)
-    allOriginal = allOriginal && !loop.cut && !(loop.flags & wrLoop::kNegative);
-  if (allOriginal) {
+  if (wrFaceLoops::allLoopsOriginal(loops)) {
     wrLoop rectangle;
     for (int k = 0; k < 4; ++k) {
       makeCorner(k);

@@ -168,6 +168,38 @@ bool wrSurface::gridFromCounts(const wrParamExtents* extents, wrParamGrid& grid,
   return false;
 }
 
+namespace {
+
+// Makes the extent w a whole number of steps s: the step grows to (w + 2e-9)/k.
+double wholeSteps(double s, double w) {
+  if (std::fabs(s) <= 1e-10)
+    s = w;
+  const double ratio = w / s;
+  if (!(s > 0.0) || !std::isfinite(ratio))
+    return s;
+  double k = std::trunc(ratio);
+  if (k != 0.0) {
+    const double widened = w + 2e-9;
+    if (widened / k - s > 1e-8)
+      k += 1.0;
+    s = widened / k;
+  }
+  return s;
+}
+
+} // namespace
+
+bool wrSurface::gridFromSteps(const wrParamExtents* extents, wrParamGrid& grid,
+                              const wrIsolineOptions* options) {
+  if (!extents)
+    return true;
+  grid.uOrigin = extents->uMin - 1e-9;
+  grid.vOrigin = extents->vMin - 1e-9;
+  grid.uStep = wholeSteps(stepU(false, options), extents->uMax - extents->uMin);
+  grid.vStep = wholeSteps(stepV(false, options), extents->vMax - extents->vMin);
+  return false;
+}
+
 bool wrSurface::genericInversion() const {
   if (m_isolineMode)
     return m_isolineInversion;
@@ -602,10 +634,11 @@ void wrSeamInfo::initFrom(wrSurface& wrapper) {
   OdGeInterval u;
   OdGeInterval v;
   envelopeOf(geSurface, u, v);
-  uLow = u.lowerBound();
-  uHigh = u.upperBound();
-  vLow = v.lowerBound();
-  vHigh = v.upperBound();
+  // An unbounded side has no bound to clamp or snap to.
+  uLow = u.isBoundedBelow() ? u.lowerBound() : -wrInfinity;
+  uHigh = u.isBoundedAbove() ? u.upperBound() : wrInfinity;
+  vLow = v.isBoundedBelow() ? v.lowerBound() : -wrInfinity;
+  vHigh = v.isBoundedAbove() ? v.upperBound() : wrInfinity;
   periodU = u.length();
   periodV = v.length();
   collapsedULow = wrapper.isSideCollapsed(wrSurface::kULow);

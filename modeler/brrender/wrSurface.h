@@ -93,6 +93,10 @@ public:
   // directions), else by inversion of the point. A failed inversion has u = −∞.
   virtual void vertexParam(OdGePoint2d& uv, const OdGeCurve2d* pcurve, double t,
                            const OdGePoint3d& point);
+  // The grid whose steps are stepU/stepV, widened so that the extents hold a whole number of
+  // steps; true (nothing written) without extents.
+  virtual bool gridFromSteps(const wrParamExtents* extents, wrParamGrid& grid,
+                             const wrIsolineOptions* options);
   // The grid whose line counts are the isoline counts; true when extents are needed and were
   // not given.
   virtual bool gridFromCounts(const wrParamExtents* extents, wrParamGrid& grid,

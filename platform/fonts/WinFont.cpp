@@ -249,16 +249,18 @@ HFONT linkedFont(HDC hdc, char32_t code, const char* language) {
   }
   if (!entry)
     entry = fallbackFace(code, language);
-  if (!entry)
-    return nullptr;
-  LOGFONTW logFont = base->logFont;
-  logFont.lfHeight = -std::max<LONG>(1, roundToLong(base->ppem));
+  return entry ? fontLike(*base, *entry) : nullptr;
+}
+
+HFONT fontLike(const FontObject& base, const FaceEntry& entry) {
+  LOGFONTW logFont = base.logFont;
+  logFont.lfHeight = -std::max<LONG>(1, roundToLong(base.ppem));
   logFont.lfWidth = 0;
-  copyName(logFont.lfFaceName, entry->windowsFamily);
-  std::shared_ptr<FontObject> font = makeFont(logFont, *entry, entry->windowsFamily);
+  copyName(logFont.lfFaceName, entry.windowsFamily);
+  std::shared_ptr<FontObject> font = makeFont(logFont, entry, entry.windowsFamily);
   if (!font)
     return nullptr;
-  font->ppem = base->ppem;
+  font->ppem = base.ppem;
   return addFont(std::move(font));
 }
 
@@ -538,6 +540,30 @@ DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, void* buffer, DWORD size) 
 
 HFONT lumdex::linkedFontFor(HDC hdc, char32_t code) {
   return fonts::linkedFont(hdc, code, fonts::languageOfCodePage(GetACP()));
+}
+
+HFONT lumdex::smallChineseFontFor(HDC hdc, char32_t code) {
+  // Windows draws these sizes from the Song face's hand-made bitmaps; of the installed faces this
+  // one's hinting keeps the strokes that a scaled outline loses.
+  static constexpr char16_t kFamily[] = u"AR PL SungtiL GB";
+  constexpr double kLargestPixels = 16;
+  const bool chinese = (code >= 0x3000 && code <= 0x303F) || (code >= 0x3400 && code <= 0x4DBF) ||
+                       (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xF900 && code <= 0xFAFF) ||
+                       (code >= 0xFF00 && code <= 0xFFEF);
+  if (!chinese)
+    return nullptr;
+  const std::shared_ptr<fonts::FontObject> base = fonts::selectedFont(hdc);
+  if (!base || base->ppem > kLargestPixels)
+    return nullptr;
+  const fonts::Family family = fonts::findFamily(kFamily);
+  const fonts::FaceEntry* face =
+      fonts::bestFace(family.faces, static_cast<int>(base->weight()), base->logFont.lfItalic != 0);
+  if (!face)
+    return nullptr;
+  const std::shared_ptr<fonts::OpenFace> opened = fonts::openFace(*face);
+  if (!opened || opened->glyphIndex(code) == 0)
+    return nullptr;
+  return fonts::fontLike(*base, *face);
 }
 
 bool lumdex::selectedFontHas(HDC hdc, char32_t code) {

@@ -1,4 +1,5 @@
 #include "platform/fonts/WinFont.h"
+#include "platform/fonts/WinFontLink.h"
 
 #include "platform/fonts/internal/FontObject.h"
 #include "platform/fonts/internal/OpenFace.h"
@@ -242,10 +243,61 @@ bool outlineRecords(const FT_Outline& outline, bool bezier, std::vector<unsigned
 
 } // namespace lumdex::fonts
 
-DWORD GetGlyphOutlineW(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size,
-                       void* buffer, const MAT2* matrix) {
+namespace {
+
+// The hinted glyph in the slot (26.6 pixels) as GGO_BITMAP gives it: one bit a pixel, rows from
+// the top, each padded to 32 bits; FreeType's scan converter keeps the thin strokes that the
+// face's hinting expects its drop-out control to keep.
+DWORD fittedBitmap(const FontObject& font, FT_GlyphSlot slot, GLYPHMETRICS* metrics, DWORD size,
+                   void* buffer) {
+  const auto strength = static_cast<FT_Pos>(std::lround(font.boldStrength() * 64));
+  if (font.emboldened && slot->outline.n_points > 0)
+    FT_Outline_EmboldenXY(&slot->outline, strength, strength);
+  if (font.slanted) {
+    FT_Matrix shear{0x10000,
+                    static_cast<FT_Fixed>(std::lround(lumdex::fonts::kObliqueShear * kFixedOne)), 0,
+                    0x10000};
+    FT_Outline_Transform(&slot->outline, &shear);
+  }
+  const FT_Pos advance = slot->advance.x + strength;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+    return GDI_ERROR;
+  const FT_Bitmap& bits = slot->bitmap;
+  GLYPHMETRICS result{};
+  result.gmCellIncX = toShort(advance / 64.0);
+  result.gmBlackBoxX = std::max(1u, bits.width);
+  result.gmBlackBoxY = std::max(1u, bits.rows);
+  result.gmptGlyphOrigin = {slot->bitmap_left, slot->bitmap_top};
+  if (bits.width == 0 || bits.rows == 0 || !bits.buffer) {
+    *metrics = result;
+    return 0;
+  }
+  const DWORD stride = (bits.width + 31) / 32 * 4;
+  const DWORD needed = stride * bits.rows;
+  if (buffer && size != 0) {
+    if (size < needed)
+      return GDI_ERROR;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::memset(out, 0, needed);
+    const unsigned pitch = static_cast<unsigned>(std::abs(bits.pitch));
+    for (unsigned row = 0; row < bits.rows; ++row) {
+      const unsigned from = bits.pitch >= 0 ? row : bits.rows - 1 - row;
+      std::memcpy(out + row * stride, bits.buffer + from * pitch,
+                  std::min<std::size_t>(pitch, (bits.width + 7) / 8));
+    }
+  }
+  *metrics = result;
+  return needed;
+}
+
+// GetGlyphOutlineW's work; `gridFit` takes the outline as the face's own hinting fits it to the
+// pixels of the font's size instead of the design outline scaled.
+DWORD glyphOutline(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size,
+                   void* buffer, const MAT2* matrix, bool gridFit) {
   const UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
-  if (!metrics || !matrix || (kind != GGO_METRICS && kind != GGO_NATIVE && kind != GGO_BEZIER))
+  const bool bitmap = gridFit && kind == GGO_BITMAP;
+  if (!metrics || !matrix ||
+      (kind != GGO_METRICS && kind != GGO_NATIVE && kind != GGO_BEZIER && !bitmap))
     return GDI_ERROR;
   const std::shared_ptr<FontObject> font = lumdex::fonts::selectedFont(hdc);
   if (!font)
@@ -255,16 +307,27 @@ DWORD GetGlyphOutlineW(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metri
   FT_Face ftFace = face.face();
   const FT_UInt glyph =
       (format & GGO_GLYPH_INDEX) ? character : FT_Get_Char_Index(ftFace, character);
-  if (glyph >= static_cast<FT_UInt>(ftFace->num_glyphs) ||
-      FT_Load_Glyph(ftFace, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
-      ftFace->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+  if (glyph >= static_cast<FT_UInt>(ftFace->num_glyphs))
+    return GDI_ERROR;
+  // The loaded outline's units to 16.16 pixels, stretched to the font's width: font units, or
+  // 26.6 pixels when the face's hinting fitted it at the font's size.
+  double scale = font->scale() * kFixedOne;
+  double xScale = scale * font->xScale;
+  FT_Int32 load = FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP;
+  if (gridFit) {
+    const auto height = static_cast<FT_F26Dot6>(std::lround(font->ppem * 64));
+    const auto width = static_cast<FT_F26Dot6>(std::lround(font->ppem * font->xScale * 64));
+    if (height <= 0 || width <= 0 || FT_Set_Char_Size(ftFace, width, height, 72, 72) != 0)
+      return GDI_ERROR;
+    load = FT_LOAD_NO_BITMAP;
+    scale = xScale = kFixedOne / 64;
+  }
+  if (FT_Load_Glyph(ftFace, glyph, load) != 0 || ftFace->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
     return GDI_ERROR;
   FT_GlyphSlot slot = ftFace->glyph;
+  if (bitmap)
+    return fittedBitmap(*font, slot, metrics, size, buffer);
   FT_Outline& outline = slot->outline;
-
-  // Font units to 16.16 pixels, stretched to the font's width.
-  const double scale = font->scale() * kFixedOne;
-  const double xScale = scale * font->xScale;
   for (int i = 0; i < outline.n_points; ++i) {
     outline.points[i].x = toPos(outline.points[i].x * xScale);
     outline.points[i].y = toPos(outline.points[i].y * scale);
@@ -316,6 +379,20 @@ DWORD GetGlyphOutlineW(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metri
   }
   *metrics = result;
   return static_cast<DWORD>(records.size());
+}
+
+} // namespace
+
+DWORD GetGlyphOutlineW(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size,
+                       void* buffer, const MAT2* matrix) {
+  return glyphOutline(hdc, character, format, metrics, size, buffer, matrix, false);
+}
+
+DWORD lumdex::gridFittedGlyphOutline(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics,
+                                     DWORD size, void* buffer) {
+  static constexpr MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  return glyphOutline(hdc, character, format & ~GGO_UNHINTED, metrics, size, buffer, &identity,
+                      true);
 }
 
 DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, WORD* indices, DWORD flags) {

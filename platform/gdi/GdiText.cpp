@@ -34,9 +34,17 @@ double toDouble(const FIXED& value) {
 // characters the selected font lacks (deleted too).
 class TextFonts {
 public:
-  explicit TextFonts(HDC hdc) : m_hdc(hdc), m_scratch(CreateCompatibleDC(nullptr)) {
+  TextFonts(HDC hdc, const DeviceContext& context)
+      : m_hdc(hdc), m_scratch(CreateCompatibleDC(nullptr)) {
     m_selected = static_cast<HFONT>(GetCurrentObject(hdc, OBJ_FONT));
     m_original = SelectObject(m_scratch, m_selected);
+    // Grid fitting needs glyphs upright and logical units that are pixels.
+    LOGFONTW logFont{};
+    if (m_selected)
+      GetObjectW(m_selected, sizeof logFont, &logFont);
+    const XFORM& t = context.transform;
+    m_pixelExact = context.mapMode == MM_TEXT && t.eM11 == 1 && t.eM12 == 0 && t.eM21 == 0 &&
+                   t.eM22 == 1 && logFont.lfEscapement == 0 && logFont.lfOrientation == 0;
   }
   ~TextFonts() {
     if (m_original)
@@ -50,20 +58,22 @@ public:
 
   HFONT selected() const { return m_selected; }
 
-  // The font that draws the code point: the selected one, else a linked one.
-  HFONT fontFor(char32_t code) {
+  // The font that draws the code point: the small Chinese face fitted to the pixels, else the
+  // selected one, else a linked one.
+  HFONT fontFor(char32_t code, bool& gridFit) {
+    gridFit = false;
+    if (m_pixelExact) {
+      if (const HFONT small = lumdex::smallChineseFontFor(m_hdc, code)) {
+        gridFit = true;
+        return kept(small);
+      }
+    }
     if (lumdex::selectedFontHas(m_hdc, code))
       return m_selected;
     const HFONT linked = lumdex::linkedFontFor(m_hdc, code);
     if (!linked)
       return m_selected;
-    LOGFONTW logFont{};
-    GetObjectW(linked, sizeof logFont, &logFont);
-    const std::u16string name(logFont.lfFaceName);
-    const auto [found, added] = m_linked.emplace(name, linked);
-    if (!added)
-      DeleteObject(linked);
-    return found->second;
+    return kept(linked);
   }
 
   // The device context measuring with `font` selected.
@@ -73,11 +83,23 @@ public:
   }
 
 private:
+  // One font per face name for the whole text.
+  HFONT kept(HFONT linked) {
+    LOGFONTW logFont{};
+    GetObjectW(linked, sizeof logFont, &logFont);
+    const std::u16string name(logFont.lfFaceName);
+    const auto [found, added] = m_linked.emplace(name, linked);
+    if (!added)
+      DeleteObject(linked);
+    return found->second;
+  }
+
   HDC m_hdc;
   HDC m_scratch;
   HFONT m_selected = nullptr;
   HGDIOBJ m_original = nullptr;
   std::map<std::u16string, HFONT> m_linked;
+  bool m_pixelExact = false;
 };
 
 struct Glyph {
@@ -85,7 +107,17 @@ struct Glyph {
   UINT code;
   bool index;
   int advance;
+  bool gridFit = false;
 };
+
+// The glyph's outline or metrics (GetGlyphOutlineW's arguments), fitted to the pixels when the
+// glyph asks for it.
+DWORD outlineOf(HDC hdc, const Glyph& glyph, UINT format, GLYPHMETRICS* metrics, DWORD size,
+                void* buffer, const MAT2* matrix) {
+  if (glyph.gridFit)
+    return lumdex::gridFittedGlyphOutline(hdc, glyph.code, format, metrics, size, buffer);
+  return GetGlyphOutlineW(hdc, glyph.code, format, metrics, size, buffer, matrix);
+}
 
 // The glyphs of a text, one per character (a surrogate pair is one), with their advances: the
 // caller's, else the font's plus the character extra.
@@ -100,15 +132,16 @@ std::vector<Glyph> layOut(const DeviceContext& context, TextFonts& fonts, const 
       code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       units = 2;
     }
-    Glyph glyph{glyphIndices ? fonts.selected() : fonts.fontFor(code), static_cast<UINT>(code),
-                glyphIndices, 0};
+    Glyph glyph{fonts.selected(), static_cast<UINT>(code), glyphIndices, 0};
+    if (!glyphIndices)
+      glyph.font = fonts.fontFor(code, glyph.gridFit);
     if (advances) {
       glyph.advance = advances[i] + (units == 2 ? advances[i + 1] : 0);
     } else {
       GLYPHMETRICS metrics{};
       const UINT format = GGO_METRICS | GGO_UNHINTED | (glyphIndices ? GGO_GLYPH_INDEX : 0);
-      if (GetGlyphOutlineW(fonts.with(glyph.font), glyph.code, format, &metrics, 0, nullptr,
-                           &kIdentity) != GDI_ERROR)
+      if (outlineOf(fonts.with(glyph.font), glyph, format, &metrics, 0, nullptr, &kIdentity) !=
+          GDI_ERROR)
         glyph.advance = metrics.gmCellIncX;
       glyph.advance += context.characterExtra;
     }
@@ -148,11 +181,11 @@ void addOutline(HDC hdc, const Glyph& glyph, PointD origin, const Turn& turn, co
                 std::vector<PointList>& polygons) {
   const UINT format = GGO_NATIVE | GGO_UNHINTED | (glyph.index ? GGO_GLYPH_INDEX : 0);
   GLYPHMETRICS metrics{};
-  const DWORD size = GetGlyphOutlineW(hdc, glyph.code, format, &metrics, 0, nullptr, &kIdentity);
+  const DWORD size = outlineOf(hdc, glyph, format, &metrics, 0, nullptr, &kIdentity);
   if (size == GDI_ERROR || size == 0)
     return;
   std::vector<unsigned char> buffer(size);
-  if (GetGlyphOutlineW(hdc, glyph.code, format, &metrics, size, buffer.data(), &kIdentity) != size)
+  if (outlineOf(hdc, glyph, format, &metrics, size, buffer.data(), &kIdentity) != size)
     return;
   auto place = [&](const POINTFX& point) {
     const PointD offset = turn.apply(toDouble(point.x), -toDouble(point.y));
@@ -212,6 +245,39 @@ void addOutline(HDC hdc, const Glyph& glyph, PointD origin, const Turn& turn, co
   }
 }
 
+// A glyph fitted to the pixels as the rectangles of its lit pixels; its origin is rounded to a
+// pixel, logical units being pixels.
+void addPixels(HDC hdc, const Glyph& glyph, PointD origin, const Canvas& canvas,
+               std::vector<PointList>& polygons) {
+  GLYPHMETRICS metrics{};
+  const DWORD size = outlineOf(hdc, glyph, GGO_BITMAP, &metrics, 0, nullptr, &kIdentity);
+  if (size == GDI_ERROR || size == 0)
+    return;
+  std::vector<unsigned char> bits(size);
+  if (outlineOf(hdc, glyph, GGO_BITMAP, &metrics, size, bits.data(), &kIdentity) != size)
+    return;
+  const DWORD stride = (metrics.gmBlackBoxX + 31) / 32 * 4;
+  const double left = std::round(origin.x) + metrics.gmptGlyphOrigin.x;
+  const double top = std::round(origin.y) - metrics.gmptGlyphOrigin.y;
+  auto lit = [&](DWORD row, DWORD column) {
+    return (bits[row * stride + column / 8] >> (7 - column % 8)) & 1;
+  };
+  for (DWORD row = 0; row < metrics.gmBlackBoxY && (row + 1) * stride <= size; ++row) {
+    for (DWORD column = 0; column < metrics.gmBlackBoxX;) {
+      if (!lit(row, column)) {
+        ++column;
+        continue;
+      }
+      const DWORD first = column;
+      while (column < metrics.gmBlackBoxX && lit(row, column))
+        ++column;
+      const double x0 = left + first, x1 = left + column, y0 = top + row, y1 = y0 + 1;
+      polygons.push_back({canvas.toDevice(x0, y0), canvas.toDevice(x1, y0), canvas.toDevice(x1, y1),
+                          canvas.toDevice(x0, y1)});
+    }
+  }
+}
+
 // The text of a zero-terminated or counted string.
 std::u16string textOf(LPCWSTR text, int count) {
   if (count < 0)
@@ -248,7 +314,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
                         false, background);
   }
 
-  TextFonts fonts(hdc);
+  TextFonts fonts(hdc, *context);
   // The font's escapement turns the baseline about the reference point, its orientation each
   // glyph about its origin; in the compatible graphics mode the escapement does both.
   LOGFONTW logFont{};
@@ -291,8 +357,11 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   std::vector<PointList> polygons;
   double position = penX;
   for (const Glyph& glyph : glyphs) {
-    addOutline(fonts.with(glyph.font), glyph, onLine(position, baseline), glyphTurn, canvas,
-               polygons);
+    if (glyph.gridFit)
+      addPixels(fonts.with(glyph.font), glyph, onLine(position, baseline), canvas, polygons);
+    else
+      addOutline(fonts.with(glyph.font), glyph, onLine(position, baseline), glyphTurn, canvas,
+                 polygons);
     position += glyph.advance;
   }
   canvas.fillPolygons(polygons, true, lumdex::gdi::solidPaint(context->textColor));
@@ -309,7 +378,7 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size) {
   const std::shared_ptr<DeviceContext> context = lumdex::deviceContextOf(hdc);
   if (!context || !size || count < 0 || count > kLongestText || (count > 0 && !text))
     return FALSE;
-  TextFonts fonts(hdc);
+  TextFonts fonts(hdc, *context);
   const std::vector<Glyph> glyphs = layOut(*context, fonts, text, count, false, nullptr);
   TEXTMETRICW metrics{};
   GetTextMetricsW(hdc, &metrics);

@@ -344,7 +344,8 @@ INT_PTR CDialog::DoModal() {
   if (lumdex::user::responderActive()) {
     const UINT chosen = AnswerFromScript();
     const UINT id = chosen ? chosen : LOWORD(GetDefID() ? GetDefID() : IDOK);
-    PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
+    if (chosen != kWaitForPerson)
+      PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
   }
   const int result = RunModalLoop();
   if (ownerEnabled)
@@ -361,6 +362,8 @@ UINT CDialog::AnswerFromScript() {
   const auto answer = lumdex::user::takeAnswer(u"Dialog", caption.str(), u"");
   if (!answer)
     return 0;
+  if (lumdex::user::waitsForPerson(*answer))
+    return kWaitForPerson;
   // "<button>" then tab-separated "<control id>=<value>" settings, made as a user would.
   std::u16string_view rest(*answer);
   const std::u16string button(rest.substr(0, rest.find(u'\t')));

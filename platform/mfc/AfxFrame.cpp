@@ -211,6 +211,15 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM, LPARAM) {
   return 0;
 }
 
+void CFrameWnd::GetMessageString(UINT id, CString& message) const {
+  message.Empty();
+  if (!message.LoadString(id))
+    return;
+  const int end = message.Find(u'\n');
+  if (end >= 0)
+    message = message.Left(end);
+}
+
 BOOL CFrameWnd::OnEraseBkgnd(CDC*) {
   // The view covers the client area.
   return ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST) ? TRUE : static_cast<BOOL>(Default());

@@ -90,7 +90,8 @@ struct Client {
   MdiTabStyle style;
   bool vertical = true;
   int updating = 0;
-  int hiding = 0; // the client itself hides or shows a window
+  int hiding = 0;          // the client itself hides or shows a window
+  bool stripsShown = true; // tabbed groups on
 };
 
 std::map<HWND, Client>& clients() {
@@ -236,7 +237,7 @@ bool changeGroupTab(Client& client, Group& group, HWND child, bool asked) {
     return true;
   HWND frame = ::GetParent(client.window);
   const int index = indexIn(group, child);
-  if (group.active && !asked && frame &&
+  if (group.active && !asked && frame && client.stripsShown &&
       ::SendMessageW(frame, changingMessage(), static_cast<WPARAM>(index),
                      tabsObject(group.tabs))) {
     refreshTabs(client, group);
@@ -341,6 +342,8 @@ Group* makeGroup(Client& client, int position) {
   }
   layout->addWidget(group->area, 1);
   client.splitter->insertWidget(position, group->box);
+  if (!client.stripsShown)
+    ::ShowWindow(group->tabs, SW_HIDE);
   HWND window = client.window;
   HWND tabs = group->tabs;
   QObject::connect(group->bar, &QTabBar::currentChanged, group->bar, [tabs](int index) {
@@ -696,6 +699,31 @@ bool mdiGroupsVertical(HWND window) {
 void mdiUpdateIcons(HWND window) {
   if (Client* client = clientOf(window)) {
     for (auto& group : client->groups)
+      refreshTabs(*client, *group);
+  }
+}
+
+bool mdiTabRect(HWND tabs, int index, RECT& rect) {
+  auto [client, group] = groupOfTabs(tabs);
+  if (!group || !group->bar || !group->bar->isVisible() || index < 0 ||
+      index >= group->bar->count())
+    return false;
+  const QRect tab = group->bar->tabRect(index);
+  const QPoint origin = group->bar->mapToGlobal(tab.topLeft());
+  POINT corner{origin.x(), origin.y()};
+  ::ScreenToClient(tabs, &corner);
+  rect = RECT{corner.x, corner.y, corner.x + tab.width(), corner.y + tab.height()};
+  return true;
+}
+
+void mdiShowTabStrips(HWND window, bool shown) {
+  Client* client = clientOf(window);
+  if (!client || client->stripsShown == shown)
+    return;
+  client->stripsShown = shown;
+  for (auto& group : client->groups) {
+    ::ShowWindow(group->tabs, shown ? SW_SHOWNA : SW_HIDE);
+    if (shown)
       refreshTabs(*client, *group);
   }
 }

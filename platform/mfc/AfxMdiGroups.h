@@ -34,6 +34,9 @@ HWND mdiGroupOf(HWND client, HWND child);
 // A group's windows in tab order and its active one.
 std::vector<HWND> mdiGroupWindows(HWND tabs);
 HWND mdiGroupActive(HWND tabs);
+// The place of a group's tab `index` in its tab strip window's client area; false when out of
+// range or not shown.
+bool mdiTabRect(HWND tabs, int index, RECT& rect);
 // Makes the window of tab `index` the group's active one (asking the frame first); false when
 // refused or out of range.
 bool mdiActivateTab(HWND tabs, int index);
@@ -48,5 +51,9 @@ bool mdiGroupsVertical(HWND client);
 void mdiUpdateIcons(HWND client);
 // Takes a window off the tabs (hidden by its owner) or puts it back as the active window.
 void mdiShowTab(HWND client, HWND child, bool shown);
+// Shows or hides the groups' tab strips (tabbed groups switched on or off); each group's active
+// window then fills its area. While they are hidden no tab is there to change, and activating a
+// window asks the frame nothing.
+void mdiShowTabStrips(HWND client, bool shown);
 
 } // namespace lumdex::mfc

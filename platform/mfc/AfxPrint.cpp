@@ -10,6 +10,7 @@
 #include "platform/win32/text/WinCase.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -138,6 +139,30 @@ std::vector<std::u16string> printerNames() {
   for (DWORD i = 0; i < count; ++i)
     names.emplace_back(printers[i].pPrinterName);
   return names;
+}
+
+// The code of the printer's paper of the size (tenths of a millimetre, the shorter side first);
+// 0 when it has none.
+int paperOfSize(const std::u16string& printer, int width, int length) {
+  const int count = DeviceCapabilitiesW(printer.c_str(), nullptr, DC_PAPERS, nullptr, nullptr);
+  if (count <= 0)
+    return 0;
+  std::vector<WORD> codes(static_cast<std::size_t>(count));
+  std::vector<POINT> sizes(static_cast<std::size_t>(count));
+  if (DeviceCapabilitiesW(printer.c_str(), nullptr, DC_PAPERS,
+                          reinterpret_cast<LPWSTR>(codes.data()), nullptr) != count ||
+      DeviceCapabilitiesW(printer.c_str(), nullptr, DC_PAPERSIZE,
+                          reinterpret_cast<LPWSTR>(sizes.data()), nullptr) != count)
+    return 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const LONG shorter = std::min(sizes[i].x, sizes[i].y);
+    const LONG longer = std::max(sizes[i].x, sizes[i].y);
+    // The sizes were cut to whole tenths.
+    if (codes[i] != DMPAPER_USER && std::abs(shorter - width) <= 1 &&
+        std::abs(longer - length) <= 1)
+      return codes[i];
+  }
+  return 0;
 }
 
 std::u16string defaultPrinterName() {
@@ -389,6 +414,12 @@ void CPrintDialog::fillPapers() {
   CString printer;
   if (m_printers.GetCurSel() >= 0)
     m_printers.GetLBText(m_printers.GetCurSel(), printer);
+  // A size of the user's own that is one of the printer's papers shows as that paper.
+  m_userPaper = m_userWidth > 0 ? paperOfSize(printer.str(), std::min(m_userWidth, m_userLength),
+                                              std::max(m_userWidth, m_userLength))
+                                : 0;
+  if (wanted == DMPAPER_USER && m_userPaper)
+    wanted = m_userPaper;
   const int count = DeviceCapabilitiesW(printer, nullptr, DC_PAPERS, nullptr, nullptr);
   if (count > 0) {
     std::vector<WORD> codes(static_cast<std::size_t>(count));
@@ -402,7 +433,7 @@ void CPrintDialog::fillPapers() {
     }
   }
   // A size of the user's own shows as one entry and stays until another paper is picked.
-  if (m_userWidth > 0) {
+  if (m_userWidth > 0 && !m_userPaper) {
     CString text;
     text.Format(u"自定义 (%.1f x %.1f 毫米)", m_userWidth / 10.0, m_userLength / 10.0);
     const int index = m_papers.AddString(text);
@@ -444,8 +475,9 @@ void CPrintDialog::OnOK() {
   request.dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
   const int paper =
       m_papers.GetCurSel() >= 0 ? static_cast<int>(m_papers.GetItemData(m_papers.GetCurSel())) : 0;
-  request.dmPaperSize = static_cast<short>(paper);
-  if (paper == DMPAPER_USER) {
+  // The paper that stands for the user's size keeps that size.
+  request.dmPaperSize = static_cast<short>(paper == m_userPaper && paper ? DMPAPER_USER : paper);
+  if (request.dmPaperSize == DMPAPER_USER) {
     request.dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
     request.dmPaperWidth = static_cast<short>(m_userWidth);
     request.dmPaperLength = static_cast<short>(m_userLength);
@@ -474,6 +506,8 @@ UINT CPrintDialog::AnswerFromScript() {
   const auto answer = lumdex::user::takeAnswer(u"Dialog", caption.str(), printers);
   if (!answer)
     return 0;
+  if (lumdex::user::waitsForPerson(*answer))
+    return kWaitForPerson;
   const std::u16string text = trimmed(*answer);
   // "OK" with a printer's name picks that printer first; a name the list lacks cancels.
   if (text.size() > 2 && sameName(std::u16string_view(text).substr(0, 2), u"OK") &&

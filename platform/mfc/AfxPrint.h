@@ -90,6 +90,7 @@ private:
   bool m_haveInitial = false;
   int m_userWidth = 0;
   int m_userLength = 0;
+  int m_userPaper = 0; // the printer's paper of that size, shown in its place; 0 for none
   DECLARE_MESSAGE_MAP()
 };
 

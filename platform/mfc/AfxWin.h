@@ -596,6 +596,9 @@ public:
   afx_msg LRESULT OnIdleUpdateCmdUIMessage(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
 
+  // The prompt of a command: its string's text before the line break.
+  virtual void GetMessageString(UINT id, CString& message) const;
+
 protected:
   void PostNcDestroy() override;
   CView* m_pViewActive = nullptr;

@@ -173,6 +173,12 @@ void setResponderForTesting(const std::vector<std::u16string>* answers, const st
     state.answers.assign(answers->begin(), answers->end());
 }
 
+bool waitsForPerson(std::u16string_view answer) {
+  while (!answer.empty() && (answer.back() == u' ' || answer.back() == u'\t'))
+    answer.remove_suffix(1);
+  return equalNoCase(answer, u"WAIT");
+}
+
 int messageBoxAnswer(std::u16string_view answer) {
   while (!answer.empty() && (answer.front() == u' ' || answer.front() == u'\t'))
     answer.remove_prefix(1);

@@ -31,8 +31,9 @@ profile() {
     "$2" >"$home/.config/Quenrix/registry.reg"
   export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/data
 }
-# place, centre, wait_for.
+# place, centre, wait_for; pixel_text, text_holds.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
 
 # The listing of a corpus folder, pictured once the program has started.
 export LUMDEX_RESPONDER=/dev/null
@@ -86,6 +87,15 @@ sleep 2.5
 for window in $(xdotool search --pid "$running" --name "^Tuvexa"); do
   xdotool windowfocus --sync "$window" || true
 done
+# The Chinese labels at interface sizes read whole, exactly: the address bar's label left of its
+# box, and the text of a DXF tile.
+read -r left top _ bottom < <(place address "$work/open.map")
+label=$(pixel_text address-label $((left - 69)) "$top" $((left + 1)) "$bottom")
+text_holds "$label" "目录路径" 0 || fail "the address label reads \"$label\""
+dxf_tile=$(grep -oP '^tile\.[^\t]+\.dxf(?=\t)' "$work/open.map" | head -1)
+read -r x y < <(centre "$dxf_tile" "$work/open.map")
+tile_text=$(pixel_text dxf-tile $((x - 40)) $((y - 10)) $((x + 40)) $((y + 10)))
+text_holds "$tile_text" "DXF文件" 0 || fail "the DXF tile reads \"$tile_text\""
 read -r x y < <(centre address "$work/open.map")
 xdotool mousemove "$x" "$y" click 1
 xdotool key ctrl+a

@@ -151,6 +151,34 @@ sheet_ratio() { # tab, least and greatest width / height
 }
 sheet_ratio A0 1.38 1.44
 sheet_ratio A4 0.69 0.73
+# The file navigation buttons run first, previous, next, last: left to right in that order, the
+# second one's arrow pointing left and the third one's right.
+icon_points() { # where the coloured icon in a region of the picture points: left or right
+  local first last
+  convert "$1" -crop $(($4 - $2))x$(($5 - $3))+$2+$3 +repage -colorspace HSL -channel G -separate \
+    +channel -threshold 30% -trim +repage "$work/icon.png"
+  # The tip's column holds fewer coloured pixels than the shaft's end.
+  first=$(convert "$work/icon.png" -crop 1x+0+0 -format "%[fx:mean*h]" info:)
+  last=$(convert "$work/icon.png" -gravity east -crop 1x+0+0 -format "%[fx:mean*h]" info:)
+  perl -e "print $first < $last ? 'left' : 'right'"
+}
+# With the mouse on a tool button the status bar shows the command's prompt.
+read -r x y < <(centre button.32832 "$work/tabs.map")
+xdotool mousemove "$x" "$y"
+sleep 1
+read -r left top right bottom < <(place status "$work/tabs.map")
+expect_text hover-prompt "打开列表中的第一个文件" 1 "$left" "$top" $((left + 400)) "$bottom"
+import -window root "$work/navigation.png"
+order=$(for id in 32832 32833 32834 32835; do
+  echo "$(place button.$id "$work/tabs.map" | cut -f1) $id"
+done | sort -n | cut -d' ' -f2 | tr '\n' ' ')
+[[ $order == "32832 32834 32833 32835 " ]] || fail "the navigation buttons run $order"
+read -r left top right bottom < <(place button.32834 "$work/tabs.map")
+[[ $(icon_points "$work/navigation.png" "$left" "$top" "$right" "$bottom") == left ]] ||
+  fail "the second navigation button does not point left"
+read -r left top right bottom < <(place button.32833 "$work/tabs.map")
+[[ $(icon_points "$work/navigation.png" "$left" "$top" "$right" "$bottom") == right ]] ||
+  fail "the third navigation button does not point right"
 read -r x y < <(centre button.32833 "$work/tabs.map")
 xdotool mousemove "$x" "$y" click 1
 wait_for 'grep -qF "打开文件<" "$work/tabs.log" && [[ $(grep -c "打开文件<" "$work/tabs.log") == 2 ]]'

@@ -164,5 +164,29 @@ different=$(compare -metric AE -fuzz 1% "$work/bitmap/page.png" "$work/direct/pa
 awk -v d="$different" -v n="$(awk -v w="$pw" -v h="$ph" 'BEGIN { print int(w + 0.5) * int(h + 0.5) }')" \
   'BEGIN { exit !(d + 0 < n * 0.005) }' || fail "the direct page differs in $different pixels"
 quit
+
+# The print dialog itself, on the screen after the page set-up chose A4: its paper box names the
+# paper, not a size of the user's own.
+start dialog 1 \
+  "OK${tab}1143=Lumdex Test Printer${tab}1135=A4${tab}1148=充满${tab}1259=1${tab}1258=1${tab}1142=1" \
+  Wait
+xdotool key ctrl+p
+print_dialog() { # the visible window named "打印" of the program, if any
+  local window
+  for window in $(xdotool search --pid "$pid" --onlyvisible --name .); do
+    [[ $(xdotool getwindowname "$window") == 打印 ]] && echo "$window" && return 0
+  done
+  return 1
+}
+wait_for 'dialog=$(print_dialog)'
+wait_settled
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+papers=$(screen_text print-dialog "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)) block)
+text_holds "$papers" "A4" 0 && ! text_holds "$papers" "自定义" 0 ||
+  fail "the print dialog reads \"$papers\""
+xdotool windowfocus --sync "$dialog" || true
+xdotool key Escape
+wait_for '! print_dialog >/dev/null'
+quit
 rm -f "$ini"
 echo "e2e print: passed"

@@ -1,5 +1,7 @@
 # Reading the screen as a user does, sourced by the end-to-end scripts; the script defines fail.
 # Pictures come from the X screen (import -window root), never from the program itself.
+# OCR on one thread: on a loaded machine tesseract's spinning worker threads take minutes.
+export OMP_THREAD_LIMIT=1
 
 # The text in a region of the screen (left top right bottom), read by OCR in simplified Chinese
 # and English on one line, or as a block with "block". The region is saved as <name>.png in $work.
@@ -16,6 +18,21 @@ screen_text() { # name left top right bottom [block]
   convert "$work/$name.png" -colorspace Gray "${negate[@]}" -filter Catrom -resize 400% \
     -bordercolor white -border 20 "$work/$name.ocr.png"
   tesseract "$work/$name.ocr.png" - -l chi_sim+eng --psm "$mode" 2>/dev/null | tr '\n' ' '
+}
+
+# The text of a region drawn in small bitmap glyphs (11-12 pixel Chinese), read by OCR in
+# simplified Chinese as one line: scaled six times by pixel replication and softened, which OCR
+# reads far better than smooth scaling. The region is saved as <name>.png in $work.
+pixel_text() { # name left top right bottom
+  local name=$1 left=$2 top=$3 right=$4 bottom=$5
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+    "$work/$name.png"
+  local negate=()
+  [[ $(convert "$work/$name.png" -colorspace Gray -format "%[fx:mean < 0.5]" info:) == 1 ]] &&
+    negate=(-negate)
+  convert "$work/$name.png" -colorspace Gray "${negate[@]}" -filter Point -resize 600% \
+    -blur 0x3 -bordercolor white -border 20 "$work/$name.ocr.png"
+  tesseract "$work/$name.ocr.png" - -l chi_sim --psm 7 2>/dev/null | tr -d ' \n'
 }
 
 # Whether the text holds the expected words with at most `tolerance` characters wrong (replaced,

@@ -139,17 +139,47 @@ sed -i 's|^\[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Options\]$|&\n"A
   "$registry"
 grep -q '"ApplicationToolMode"="0"' "$registry" || fail "no tool mode in the profile"
 # The drawing shows once the program is idle, on the screen as a user sees it.
-LUMDEX_UI_MAP="$work/ribbon.map" "$viewer" "$sample" 2>"$work/ribbon.err" &
+LUMDEX_UI_MAP="$work/ribbon.map" LUMDEX_OUTPUT_LOG="$work/ribbon.log" env -u LUMDEX_RESPONDER \
+  "$viewer" "$sample" 2>"$work/ribbon.err" &
 ribbon=$!
 wait_for '[[ -s $work/ribbon.map ]] && grep -q "^view" "$work/ribbon.map"'
 sleep 2.5
 wait_settled
 import -window root "$work/ribbon.png"
-kill -9 "$ribbon"
-wait "$ribbon" 2>/dev/null || true
 grep -q '^menu' "$work/ribbon.map" && fail "a menu bar in ribbon mode"
 "$check" "$work/ribbon.png" "$work/ribbon.map" prompt tabs view ink=0.004:view ||
   fail "the ribbon picture"
+# Full screen (全屏) on, a second drawing handed over, full screen off: both drawings are on the
+# document tabs, and a click on each shows its drawing (the second one's is mostly cyan).
+read -r x y < <(centre ribbon.32776 "$work/ribbon.map")
+xdotool mousemove "$x" "$y" click 1
+# Full screen hides the ribbon.
+wait_for '! grep -q "^ribbon\.32776" "$work/ribbon.map"'
+timeout 30 "$viewer" "$second" || fail "the hand-over in full screen ended with $?"
+wait_for 'grep -qF "打开文件<$second>" "$work/ribbon.log"'
+sleep 1
+# The button that leaves full screen (关闭全屏显示) sits at the screen's upper left corner.
+xdotool mousemove 30 18 click 1
+sample_name=$(basename "$sample") second_name=$(basename "$second")
+wait_for 'grep -qF "tab.$second_name" "$work/ribbon.map"'
+sleep 1
+read -r left top right bottom < <(place tabs "$work/ribbon.map")
+expect_text fullscreen-tabs "$sample_name $second_name" 2 "$left" "$top" "$right" "$bottom"
+cyan_in_view() { # the share of the drawing view's pixels that are cyan
+  read -r left top right bottom < <(place view "$work/ribbon.map")
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$work/$1.png"
+  convert "$work/$1.png" -fill black +opaque cyan -fill white -opaque cyan -colorspace Gray \
+    -format "%[fx:mean]" info:
+}
+shows() { # tab, condition on the cyan share: the tab clicked, the view meets it within 30 s
+  read -r x y < <(centre "tab.$1" "$work/ribbon.map")
+  xdotool mousemove "$x" "$y" click 1
+  wait_for "share=\$(cyan_in_view tab-$1) && perl -e \"exit !(\$share $2)\""
+}
+shows "$second_name" "> 0.002"
+shows "$sample_name" "< 0.0005"
+kill -9 "$ribbon"
+wait "$ribbon" 2>/dev/null || true
 
 # Announcements: the update host serves two bulletins, a pop-up and a newer version. The two
 # alerts come up at the screen's lower right, "LastID" follows the file, a second start fetches

@@ -13,6 +13,7 @@
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbAuditReport.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/context/OdDbMLeaderContextDataImpl.h"
 #include "database/entities/context/OdDbObjectContextData.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
@@ -21,8 +22,11 @@
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/surfaces/OdGePlane.h"
+#include "geometry/values/OdGeScale3d.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "runtime/objects/OdError.h"
+
+#include <cmath>
 
 OD_RX_DEFINE_CLASS(OdDbMLeader, OdDbEntity, &OdDbMLeader::pseudoConstructor, .dwgVersion = 27,
                    .maintVersion = 25, .proxyFlags = 1025, .dxfName = u"MULTILEADER",
@@ -518,6 +522,60 @@ OdGePoint3d OdDbMLeader::textLocation() const {
 OdDbMTextPtr OdDbMLeader::mtext() const {
   const OdDbMLeaderImpl* impl = readImpl(this);
   return impl->buildMText(this, *impl->currentContext(this));
+}
+
+void OdDbMLeader::contentExtents(OdGeExtents3d& extents) const {
+  const OdDbMLeaderImpl* impl = readImpl(this);
+  const OdDbMLeaderAnnotContextImpl& embedded = impl->context;
+  if (embedded.contentKind == 1) {
+    const MLContent_Block* block = embedded.blockContent();
+    if (!block || block->blockRecordId.isNull())
+      return;
+    const OdDbMLeaderStylePtr style =
+        OdDbMLeaderStyle::cast(impl->styleId.openObjectOrNull(OdDb::kForRead));
+    double scale[3] = {block->scale[0], block->scale[1], block->scale[2]};
+    if (!impl->isOverride(0x200000) && !style.isNull())
+      style->blockScale(scale[0], scale[1], scale[2]);
+    const double rotation =
+        impl->isOverride(0x400000) || style.isNull() ? block->rotation : style->blockRotation();
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    if (OdDbDatabase* db = database())
+      reference->setDatabaseDefaults(db);
+    reference->setBlockTableRecord(block->blockRecordId);
+    reference->setNormal(block->normal);
+    reference->setPosition(block->location);
+    reference->setScaleFactors(OdGeScale3d(scale[0], scale[1], scale[2]));
+    reference->setRotation(rotation);
+    OdGeExtents3d measured;
+    if (reference->getGeomExtents(measured) == eOk)
+      extents = measured;
+    return;
+  }
+  if (embedded.contentKind != 2)
+    return;
+  const OdDbMTextPtr text = mtext();
+  if (text.isNull())
+    return;
+  OdGeExtents3d measured;
+  if (text->getGeomExtents(measured) != eOk || !measured.isValidExtents())
+    return;
+  extents = measured;
+  // Widened by the landing gap both ways along the text's direction.
+  OdGeVector3d direction = text->direction();
+  if (direction.length() > 1e-10)
+    direction.normalize();
+  const double gap = impl->currentContext(this)->landingGap;
+  const OdGeVector3d widen(std::fabs(direction.x) * gap, std::fabs(direction.y) * gap,
+                           std::fabs(direction.z) * gap);
+  extents.addPoint(measured.minPoint() - widen);
+  extents.addPoint(measured.maxPoint() + widen);
+}
+
+OdResult OdDbMLeader::subGetGeomExtents(OdGeExtents3d& extents) const {
+  const OdDbMLeaderImpl* impl = readImpl(this);
+  contentExtents(extents);
+  impl->addLeaderExtents(this, *impl->currentContext(this), extents, true);
+  return eOk;
 }
 
 void OdDbMLeader::getLeaderIndexes(OdArray<int>& indexes) const {

@@ -94,12 +94,17 @@ public:
   // the first (arrow) vertex of each line, 2 none; with types 0 to 2 also the content, every
   // root's connection point and the plane origin. Other types move nothing. Always eOk.
   OdResult moveMLeader(const OdGeVector3d& vector, int moveType);
+  // The content's extents written into the box: a block reference of the block content, or the
+  // text widened by the landing gap along its direction; other content leaves the box.
+  void contentExtents(OdGeExtents3d& extents) const;
 
 protected:
   // Extents regeneration: the leader-line vertices; an annotative multileader leaves display and
   // explode to the viewport draw.
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
   void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
+  // The content, every leader-line vertex and every arrowhead; always eOk.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // The entities the drawing becomes, in drawn order; 153 when none.
   OdResult subExplode(OdRxObjectPtrArray& entities) const override;
   // Every context (the embedded one, then each annotation scale's while annotative): points

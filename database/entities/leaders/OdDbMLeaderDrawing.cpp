@@ -137,6 +137,31 @@ bool OdDbMLeaderImpl::removeRepeatedVertices(OdGePoint3dArray& points) {
   return none;
 }
 
+namespace {
+
+// The angle of an arrowhead pointing along `tip`, from the X axis of the plane of the normal.
+double arrowheadAngle(const OdGeVector3d& tip, const OdGeVector3d& normal) {
+  const OdGeVector3d xAxis = normal == OdGeVector3d::kZAxis
+                                 ? OdGeVector3d::kXAxis
+                                 : OdGeMatrix3d::planeToWorld(normal).getXAxis();
+  return xAxis.angleTo(tip, normal);
+}
+
+// The three corners of the filled arrow with its tip at `at`.
+void filledArrowCorners(const OdGePoint3d& at, double size, const OdGeVector3d& normal,
+                        double angle, OdGePoint3d corners[3]) {
+  const OdGeMatrix3d transform = OdGeMatrix3d::translation(at - OdGePoint3d::kOrigin) *
+                                 OdGeMatrix3d::scaling(size) * OdGeMatrix3d::planeToWorld(normal) *
+                                 OdGeMatrix3d::rotation(angle, OdGeVector3d::kZAxis);
+  corners[0] = OdGePoint3d(-1.0, 1.0 / 6.0, 0.0);
+  corners[1] = OdGePoint3d::kOrigin;
+  corners[2] = OdGePoint3d(-1.0, -1.0 / 6.0, 0.0);
+  for (int i = 0; i < 3; ++i)
+    corners[i].transformBy(transform);
+}
+
+} // namespace
+
 OdDbObjectId OdDbMLeaderImpl::arrowheadForLine(OdInt32 leaderLineIndex) const {
   OdDbObjectId result = arrowheadId;
   if ((leaderLineIndex == 0 || leaderLineIndex == 1) && !arrowheads.isEmpty()) {
@@ -170,10 +195,7 @@ void OdDbMLeaderImpl::drawArrowhead(const OdDbMLeader* leader, OdGiCommonDraw* d
   const OdGeVector3d tip = points[0] - points[1];
   if (tip.length() < 2.0 * size)
     return;
-  const OdGeVector3d xAxis = normal == OdGeVector3d::kZAxis
-                                 ? OdGeVector3d::kXAxis
-                                 : OdGeMatrix3d::planeToWorld(normal).getXAxis();
-  const double angle = xAxis.angleTo(tip, normal);
+  const double angle = arrowheadAngle(tip, normal);
   const OdDbObjectId blockId = arrowheadForLine(leaderLineIndex);
   const OdGeVector3d back = tip.normal() * size;
   OdGiSubEntityTraits& traits = draw->subEntityTraits();
@@ -193,13 +215,8 @@ void OdDbMLeaderImpl::drawArrowhead(const OdDbMLeader* leader, OdGiCommonDraw* d
       points[0] -= back;
     return;
   }
-  const OdGeMatrix3d transform = OdGeMatrix3d::translation(points[0] - OdGePoint3d::kOrigin) *
-                                 OdGeMatrix3d::scaling(size) * OdGeMatrix3d::planeToWorld(normal) *
-                                 OdGeMatrix3d::rotation(angle, OdGeVector3d::kZAxis);
-  OdGePoint3d corners[3] = {OdGePoint3d(-1.0, 1.0 / 6.0, 0.0), OdGePoint3d::kOrigin,
-                            OdGePoint3d(-1.0, -1.0 / 6.0, 0.0)};
-  for (OdGePoint3d& corner : corners)
-    corner.transformBy(transform);
+  OdGePoint3d corners[3];
+  filledArrowCorners(points[0], size, normal, angle, corners);
   OdGiContext* context = draw->context();
   OdDbDatabase* database = context ? OdDbDatabase::cast(context->database()).get() : nullptr;
   if (!database)
@@ -304,6 +321,71 @@ void OdDbMLeaderImpl::drawTextUnderlines(const OdDbMLeader* leader, OdGiCommonDr
     drawTextFrame(text, geometry, 8);
 }
 
+bool OdDbMLeaderImpl::doglegShown(const MLeaderRoot& root) const {
+  return enableDogleg && root.attachmentDirection != 1 && root.landingDistance >= 1e-8 &&
+         leaderLineType != 2;
+}
+
+void OdDbMLeaderImpl::addArrowheadExtents(const OdDbMLeader* leader,
+                                          const OdDbMLeaderAnnotContextImpl& context,
+                                          const OdGePoint3dArray& points, OdInt32 leaderLineIndex,
+                                          OdGeExtents3d& extents) const {
+  const double size = context.arrowSize;
+  if (std::fabs(size) <= kZero)
+    return;
+  if (points.length() < 2)
+    throw OdError_InvalidIndex();
+  const OdGeVector3d tip = points[0] - points[1];
+  if (tip.length() < 2.0 * size)
+    return;
+  const OdGeVector3d normal = context.plane().normal();
+  const double angle = arrowheadAngle(tip, normal);
+  const OdDbObjectId blockId = arrowheadForLine(leaderLineIndex);
+  if (!blockId.isNull()) {
+    const OdDbBlockReferencePtr arrow = OdDbBlockReference::createObject();
+    if (OdDbDatabase* database = leader->database())
+      arrow->setDatabaseDefaults(database);
+    arrow->setBlockTableRecord(blockId);
+    arrow->setNormal(normal);
+    arrow->setPosition(points[0]);
+    arrow->setScaleFactors(OdGeScale3d(size, size, size));
+    arrow->setRotation(angle);
+    OdGeExtents3d measured(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+    if (arrow->getGeomExtents(measured) == eOk && measured.isValidExtents())
+      extents.addExt(measured);
+    return;
+  }
+  OdGePoint3d corners[3];
+  filledArrowCorners(points[0], size, normal, angle, corners);
+  for (const OdGePoint3d& corner : corners)
+    extents.addPoint(corner);
+}
+
+void OdDbMLeaderImpl::addLeaderExtents(const OdDbMLeader* leader,
+                                       const OdDbMLeaderAnnotContextImpl& context,
+                                       OdGeExtents3d& extents, bool arrowheads) const {
+  for (const MLeaderRoot& root : context.leaderRoots) {
+    for (const MLeaderLine& line : root.leaderLines) {
+      for (const OdGePoint3d& vertex : line.vertices)
+        extents.addPoint(vertex);
+    }
+  }
+  if (!arrowheads)
+    return;
+  for (const MLeaderRoot& root : context.leaderRoots) {
+    const OdGePoint3d end = doglegShown(root)
+                                ? root.connectionPoint
+                                : root.connectionPoint + root.direction * root.landingDistance;
+    for (const MLeaderLine& line : root.leaderLines) {
+      OdGePoint3dArray points(line.vertices.length() + 1);
+      for (const OdGePoint3d& vertex : line.vertices)
+        points.append(vertex);
+      points.append(end);
+      addArrowheadExtents(leader, context, points, line.leaderLineIndex, extents);
+    }
+  }
+}
+
 void OdDbMLeaderImpl::setExtentsForRegen(const OdDbMLeaderAnnotContextImpl& context,
                                          OdGiWorldGeometry& geometry) {
   OdGeExtents3d extents(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
@@ -393,8 +475,7 @@ void OdDbMLeaderImpl::draw(const OdDbMLeader* leader, OdGiCommonDraw* draw, OdGi
   OdDbDatabase* database = state.database();
   for (const MLeaderRoot& root : context->leaderRoots) {
     const OdGePoint3d landingEnd = root.connectionPoint + root.direction * root.landingDistance;
-    const bool dogleg = enableDogleg && root.attachmentDirection != 1 &&
-                        root.landingDistance >= 1e-8 && leaderLineType != 2;
+    const bool dogleg = doglegShown(root);
     const OdGePoint3d start = dogleg ? root.connectionPoint : landingEnd;
     traits.setSelectionMarker(kDoglegMarkerBase + root.leaderIndex);
     for (const MLeaderLine& line : root.leaderLines) {

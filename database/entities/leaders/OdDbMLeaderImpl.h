@@ -285,6 +285,18 @@ public:
   // The embedded context, then while annotative every annotation scale's.
   OdResult transformBy(const OdGeMatrix3d& transform);
 
+  // Adds every leader-line vertex of the context, and with `arrowheads` the arrowhead of every
+  // line (ending at its root's connection point when the dogleg is shown, else the landing end).
+  void addLeaderExtents(const OdDbMLeader* leader, const OdDbMLeaderAnnotContextImpl& context,
+                        OdGeExtents3d& extents, bool arrowheads) const;
+  // Adds the arrowhead drawn at points[0] in the context's arrow size: nothing for a size of 0
+  // or a first segment shorter than twice the size; OdError 28 for fewer than two points.
+  void addArrowheadExtents(const OdDbMLeader* leader, const OdDbMLeaderAnnotContextImpl& context,
+                           const OdGePoint3dArray& points, OdInt32 leaderLineIndex,
+                           OdGeExtents3d& extents) const;
+  // Whether the root's dogleg is drawn.
+  bool doglegShown(const MLeaderRoot& root) const;
+
   // The box of every leader-line vertex, set when valid.
   static void setExtentsForRegen(const OdDbMLeaderAnnotContextImpl& context,
                                  OdGiWorldGeometry& geometry);

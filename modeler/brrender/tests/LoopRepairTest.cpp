@@ -349,11 +349,12 @@ TEST(LoopRepair, SurfaceNeedsReversal) {
   };
   Case cases[] = {
       {std::make_unique<wrPlane>(new OdGePlane(o, z)), false, false},
-      {std::make_unique<wrSphere>(new OdGeSphere(1.0, o)), true, false}, // outer normal
-      {std::make_unique<wrCylinder>(inward), false, true},
+      // u × v points into the sphere: reversed when the face normal points in.
+      {std::make_unique<wrSphere>(new OdGeSphere(1.0, o)), false, true},
+      {std::make_unique<wrCylinder>(inward), true, false},
       {std::make_unique<wrCone>(new OdGeCone(0.5, std::sqrt(0.75), o, 1.0, z, x,
                                              OdGeInterval(-1.0, 0.0), -kTwoPi / 2, kTwoPi / 2)),
-       true, false}, // the circular cone: always the opposite of the reversed flag
+       false, true}, // the circular cone: always the reversed flag
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.surface->surface().type());
@@ -361,6 +362,19 @@ TEST(LoopRepair, SurfaceNeedsReversal) {
     EXPECT_EQ(wrSurfaceNeedsReversal(*c.surface), c.whenForward);
     c.surface->m_reversed = true;
     EXPECT_EQ(wrSurfaceNeedsReversal(*c.surface), c.whenReversed);
+    if (c.surface->surface().type() == kPlane)
+      continue;
+    // What the answers rest on: u × v of these surfaces points towards the axis or centre, so a
+    // face with an outward normal runs against it.
+    const OdGeSurface& ge = c.surface->surface();
+    const OdGePoint2d at(-0.5, 0.3);
+    const double h = 1e-6;
+    const OdGePoint3d p = ge.evalPoint(at);
+    const OdGeVector3d du = ge.evalPoint(OdGePoint2d(at.x + h, at.y)) - p;
+    const OdGeVector3d dv = ge.evalPoint(OdGePoint2d(at.x, at.y + h)) - p;
+    const OdGeVector3d outward =
+        ge.type() == kSphere ? p - o : OdGeVector3d(p.x, p.y, 0.0); // the axis is z through o
+    EXPECT_LT(outward.dotProduct(du.crossProduct(dv)), 0.0);
   }
 }
 

@@ -53,6 +53,9 @@ HFONT guiFont();
 // `hdc` (the stock font's for a null device context); null when no face has it.
 HFONT linkedFont(HDC hdc, char32_t code, const char* language);
 
+// A font of the face at the em size, weight and slant of `base`.
+HFONT fontLike(const FontObject& base, const FaceEntry& entry);
+
 // Text metrics of the font, in pixels.
 TEXTMETRICW textMetricsOf(const FontObject& font);
 

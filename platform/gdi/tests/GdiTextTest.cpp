@@ -120,6 +120,38 @@ TEST(GdiText, SmallLinkedCharactersComeFromTheDialogFace) {
   }
 }
 
+// At interface sizes Chinese characters keep every stroke: "目" shows its four horizontal bars
+// (outlines scaled and filled at pixel centres lost the inner ones, leaving "日").
+TEST(GdiText, SmallChineseCharactersKeepEveryStroke) {
+  REQUIRE_FONT("AR PL SungtiL GB");
+  for (const LONG height : {-11L, -12L, -16L}) {
+    for (const char16_t* face : {u"MS Shell Dlg", u"Arial"}) {
+      Section section(40, 40, 24);
+      LOGFONTW logFont{};
+      logFont.lfHeight = height;
+      std::u16string(face).copy(logFont.lfFaceName, LF_FACESIZE - 1);
+      Object<HFONT> font(CreateFontIndirectW(&logFont));
+      Selection selection(section, font);
+      SetTextAlign(section, TA_BASELINE);
+      ASSERT_TRUE(ExtTextOutW(section, 5, 30, 0, nullptr, u"目", 1, nullptr));
+      const RECT ink = inkBox(section, whole(section));
+      ASSERT_LE(ink.left, ink.right) << height;
+      // A bar: rows in a run whose ink spans most of the box.
+      int bars = 0;
+      bool inBar = false;
+      for (int y = ink.top; y <= ink.bottom; ++y) {
+        int count = 0;
+        for (int x = ink.left; x <= ink.right; ++x)
+          count += section.color(x, y) != RGB(255, 255, 255);
+        const bool bar = count * 10 >= (ink.right - ink.left + 1) * 7;
+        bars += bar && !inBar;
+        inBar = bar;
+      }
+      EXPECT_EQ(bars, 4) << height;
+    }
+  }
+}
+
 TEST(GdiText, AlignmentAndOpaqueBackground) {
   REQUIRE_FONT("Arial");
   Section section(160, 60, 32);

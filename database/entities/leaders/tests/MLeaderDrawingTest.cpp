@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -269,6 +270,104 @@ TEST_F(MLeaderDrawing, ExtentsAnnotativeAndRepeatedVertices) {
   EXPECT_TRUE(OdDbMLeaderImpl::removeRepeatedVertices(points));
 }
 
+TEST_F(MLeaderDrawing, GeometricExtentsHoldTheArrowheads) {
+  // The line runs from the origin to (5, 0); the arrowhead at the origin points to -X.
+  const OdDbObjectId tickBlock = addBlock(u"_Tick");
+  {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(tickBlock.openObjectOrThrow(OdDb::kForWrite));
+    const OdDbLinePtr tick = OdDbLine::createObject();
+    tick->setStartPoint(OdGePoint3d(-1.0, -1.0, 0.0));
+    tick->setEndPoint(OdGePoint3d(0.0, 1.0, 0.0));
+    block->appendEntity(tick.get());
+  }
+  const struct {
+    const char* name;
+    double arrowSize;
+    bool block;
+    OdGePoint3d min;
+    OdGePoint3d max;
+  } cases[] = {
+      {"filled arrow", 1.0, false, {0.0, -1.0 / 6.0, 0.0}, {5.0, 1.0 / 6.0, 0.0}},
+      {"arrow block", 1.0, true, {0.0, -1.0, 0.0}, {5.0, 1.0, 0.0}}, // turned by pi
+      {"no arrow size", 0.0, false, {0.0, 0.0, 0.0}, {5.0, 0.0, 0.0}},
+      {"segment under twice the size", 2.6, false, {0.0, 0.0, 0.0}, {5.0, 0.0, 0.0}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const OdDbMLeaderPtr leader = simpleLeader();
+    impl(leader.get())->context.arrowSize = row.arrowSize;
+    if (row.block)
+      impl(leader.get())->arrowheadId = tickBlock;
+    OdGeExtents3d extents;
+    ASSERT_EQ(leader->getGeomExtents(extents), eOk);
+    EXPECT_TRUE(extents.minPoint().isEqualTo(row.min, OdGeTol(1e-9)))
+        << extents.minPoint().x << " " << extents.minPoint().y;
+    EXPECT_TRUE(extents.maxPoint().isEqualTo(row.max, OdGeTol(1e-9)))
+        << extents.maxPoint().x << " " << extents.maxPoint().y;
+  }
+
+  // The arrowhead's line ends at the connection point when the dogleg is shown, else at the
+  // landing end: a lone vertex 1.5 short of the connection point has its arrowhead only then.
+  for (const bool dogleg : {true, false}) {
+    SCOPED_TRACE(dogleg);
+    const OdDbMLeaderPtr leader = simpleLeader();
+    OdDbMLeaderImpl* data = impl(leader.get());
+    data->enableDogleg = dogleg;
+    data->context.leaderRoots[0].leaderLines[0].vertices.removeAt(1);
+    data->context.leaderRoots[0].leaderLines[0].vertices[0] = OdGePoint3d(8.5, 0.0, 0.0);
+    OdGeExtents3d extents;
+    ASSERT_EQ(leader->getGeomExtents(extents), eOk);
+    EXPECT_NEAR(extents.maxPoint().y, dogleg ? 0.0 : 1.0 / 6.0, 1e-9);
+  }
+
+  // Block content: scaled by the content's scale under override bit 0x200000 or without a
+  // style that opens, else by the style's block scale.
+  const OdDbObjectId contentBlock = addBlock(u"Mark");
+  {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(contentBlock.openObjectOrThrow(OdDb::kForWrite));
+    const OdDbLinePtr mark = OdDbLine::createObject();
+    mark->setStartPoint(OdGePoint3d::kOrigin);
+    mark->setEndPoint(OdGePoint3d(2.0, 1.0, 0.0));
+    block->appendEntity(mark.get());
+  }
+  const OdDbMLeaderStylePtr style = OdDbMLeaderStyle::createObject();
+  style->setBlockScale(3.0, 3.0, 3.0);
+  const OdDbObjectId styleId = style->postMLeaderStyleToDb(drawing.database, u"Marks");
+  const struct {
+    bool styled;
+    bool overridden;
+    double scale;
+  } blocks[] = {{false, false, 2.0}, {true, true, 2.0}, {true, false, 3.0}};
+  for (const auto& row : blocks) {
+    SCOPED_TRACE(testing::Message() << row.styled << row.overridden);
+    const OdDbMLeaderPtr marked = simpleLeader();
+    OdDbMLeaderImpl* data = impl(marked.get());
+    if (row.styled)
+      data->styleId = styleId;
+    if (row.overridden)
+      data->overrideFlags |= 0x200000;
+    auto* content = static_cast<MLContent_Block*>(data->context.setContent(1));
+    content->blockRecordId = contentBlock;
+    content->location = OdGePoint3d(20.0, 0.0, 0.0);
+    content->scale[0] = content->scale[1] = content->scale[2] = 2.0;
+    OdGeExtents3d box;
+    marked->contentExtents(box);
+    EXPECT_TRUE(box.minPoint().isEqualTo(OdGePoint3d(20.0, 0.0, 0.0)));
+    EXPECT_TRUE(box.maxPoint().isEqualTo(OdGePoint3d(20.0 + 2.0 * row.scale, row.scale, 0.0)));
+  }
+
+  const OdDbMLeaderPtr leader = simpleLeader();
+  OdGePoint3dArray one;
+  one.append(OdGePoint3d::kOrigin);
+  OdGeExtents3d extents;
+  EXPECT_THROW(
+      impl(leader.get())
+          ->addArrowheadExtents(leader.get(), impl(leader.get())->context, one, 0, extents),
+      OdError_InvalidIndex);
+}
+
 TEST_F(MLeaderDrawing, TextContentWithFrameOrUnderline) {
   static ExSystemServices services;
   const OdTestServicesScope files(&services);
@@ -321,6 +420,20 @@ TEST_F(MLeaderDrawing, TextContentWithFrameOrUnderline) {
       EXPECT_TRUE(line[0].isEqualTo(OdGePoint3d(12.0, 0.0, 0.0)));
       EXPECT_NEAR(line[1].x, 12.5 + mtext->actualWidth(), 1e-9);
     }
+    // The geometric extents: the text's, widened by the landing gap along its direction, and
+    // the leader line with its arrowhead.
+    OdGeExtents3d textBox;
+    ASSERT_EQ(mtext->getGeomExtents(textBox), eOk);
+    OdGeExtents3d content;
+    leader->contentExtents(content);
+    EXPECT_NEAR(content.minPoint().x, textBox.minPoint().x - 0.5, 1e-9);
+    EXPECT_NEAR(content.maxPoint().x, textBox.maxPoint().x + 0.5, 1e-9);
+    EXPECT_NEAR(content.maxPoint().y, textBox.maxPoint().y, 1e-9);
+    OdGeExtents3d all;
+    ASSERT_EQ(leader->getGeomExtents(all), eOk);
+    EXPECT_EQ(all.minPoint().x, 0.0);
+    EXPECT_NEAR(all.minPoint().y, std::min(-1.0 / 6.0, textBox.minPoint().y), 1e-9);
+    EXPECT_NEAR(all.maxPoint().x, textBox.maxPoint().x + 0.5, 1e-9);
   }
 }
 

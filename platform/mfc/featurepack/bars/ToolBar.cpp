@@ -105,10 +105,24 @@ protected:
       }
     }
   }
-  void enterEvent(QEnterEvent*) override { update(); }
-  void leaveEvent(QEvent*) override { update(); }
+  // The frame's status bar shows the command's prompt while the mouse is on the button.
+  void enterEvent(QEnterEvent*) override {
+    update();
+    prompt(m_button->m_nID);
+  }
+  void leaveEvent(QEvent*) override {
+    update();
+    prompt(AFX_IDS_IDLEMESSAGE);
+  }
 
 private:
+  void prompt(UINT id) const {
+    CWnd* bar = CWnd::FromHandlePermanent(m_bar);
+    CFrameWnd* frame = bar ? bar->GetTopLevelFrame() : nullptr;
+    if (frame && frame->m_hWnd && id != 0)
+      frame->SendMessage(WM_SETMESSAGESTRING, id, 0);
+  }
+
   HWND m_bar;
   CMFCToolBarButton* m_button;
   bool m_pressed = false;

@@ -255,8 +255,15 @@ CWnd* CMFCTabCtrl::GetTabWnd(int index) const {
 }
 
 BOOL CMFCTabCtrl::GetTabRect(int index, CRect& rect) const {
+  if (m_bMdiGroup) {
+    RECT place{};
+    if (!lumdex::mfc::mdiTabRect(m_hWnd, index, place))
+      return FALSE;
+    rect = place;
+    return TRUE;
+  }
   QTabBar* bar = tabBarOf(m_pBar);
-  if (m_bMdiGroup || !bar || index < 0 || index >= bar->count())
+  if (!bar || index < 0 || index >= bar->count())
     return FALSE;
   const QRect tab = bar->tabRect(index);
   const QPoint origin = bar->mapTo(m_pBar, tab.topLeft());

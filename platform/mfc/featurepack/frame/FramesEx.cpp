@@ -359,8 +359,10 @@ void CMDIFrameWndEx::EnableMDITabbedGroups(BOOL enable, const CMDITabInfo& param
   style.tabSwap = params.m_bEnableTabSwap;
   style.icons = params.m_bTabIcons;
   style.bottom = params.m_tabLocation == CMFCTabCtrl::LOCATION_BOTTOM;
-  if (m_hWndMDIClient)
+  if (m_hWndMDIClient) {
     lumdex::mfc::mdiSetTabStyle(m_hWndMDIClient, style);
+    lumdex::mfc::mdiShowTabStrips(m_hWndMDIClient, enable != FALSE);
+  }
 }
 
 void CMDIFrameWndEx::EnableMDITabs(BOOL enable) {

@@ -65,6 +65,8 @@ public:
   CMFCRibbonBaseElement* GetOriginal() const { return m_pOriginal; }
   // The widget showing the element now; null while it is not shown.
   QWidget* GetWidget() const;
+  // The element's place in the ribbon bar's client area; empty while it is not shown.
+  CRect GetRect() const;
 
   // How the ribbon shows an element: a large image above the text, a small image beside it, or
   // the image alone (the quick access toolbar).

@@ -126,6 +126,16 @@ QWidget* CMFCRibbonBaseElement::GetWidget() const {
   return m_pWidgetRef->widget.data();
 }
 
+CRect CMFCRibbonBaseElement::GetRect() const {
+  QWidget* widget = GetWidget();
+  if (!widget || !widget->isVisible() || !m_pRibbonBar || !m_pRibbonBar->m_hWnd)
+    return CRect();
+  const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+  POINT corner{origin.x(), origin.y()};
+  ::ScreenToClient(m_pRibbonBar->m_hWnd, &corner);
+  return CRect(corner.x, corner.y, corner.x + widget->width(), corner.y + widget->height());
+}
+
 void CMFCRibbonBaseElement::SetWidget(QWidget* widget) {
   // A widget made again replaces the one before (which may be handling the click that did it).
   if (QWidget* old = m_pWidgetRef->widget.data(); old && old != widget) {
