@@ -336,6 +336,59 @@ TEST_F(DwfImportCorpus, SavedSheetWritesItsImagesAndKeepsItsGradient) {
     copy->readStream(copyStream.get());
     EXPECT_EQ(sheetFacts(copy.get()), facts) << save.type << " " << save.version;
   }
+
+  // Drawn at 800 x 600: the image's centre shows one of its middle column's samples, and the
+  // gradient runs from red at its equal-coloured bottom edge to blue at its apex.
+  ExDrawingRenderer renderer(OdString(plan.u16string().c_str()), 800, 600);
+  const ExRenderedImage picture = renderer.render();
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  const auto colourAt = [&](const OdGePoint3d& device) {
+    return picture.pixel(OdUInt32(std::lround(device.x)), OdUInt32(std::lround(device.y)));
+  };
+  const auto near = [](OdUInt32 colour, OdUInt32 expected) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+      if (std::abs(int((colour >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 8)
+        return false;
+    }
+    return true;
+  };
+  OdDbRasterImagePtr small;
+  OdDbHatchPtr gradient;
+  OdDbBlockTableRecordPtr model = openAs<OdDbBlockTableRecord>(reread->getModelSpaceId());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObjectOrThrow());
+    if (OdDbRasterImagePtr image = OdDbRasterImage::cast(entity); !image.isNull() && small.isNull())
+      small = image;
+    if (OdDbHatchPtr hatch = OdDbHatch::cast(entity); !hatch.isNull())
+      gradient = hatch;
+  }
+  ASSERT_FALSE(small.isNull());
+  ASSERT_FALSE(gradient.isNull());
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  small->getOrientation(origin, u, v);
+  const OdUInt32 centre = colourAt((origin + u / 2 + v / 2).transformBy(toDevice));
+  EXPECT_TRUE(near(centre, 0x00FF00u) || near(centre, 0x636363u)) << std::hex << centre;
+
+  OdGePoint2dArray corners;
+  OdGeDoubleArray bulges;
+  gradient->getLoopAt(0, corners, bulges);
+  ASSERT_EQ(corners.length(), 3u);
+  OdGePoint3d low(1e300, 1e300, 0), high(-1e300, -1e300, 0), apex;
+  for (const OdGePoint2d& corner : corners) {
+    const OdGePoint3d device = OdGePoint3d(corner.x, corner.y, 0).transformBy(toDevice);
+    low.set(std::min(low.x, device.x), std::min(low.y, device.y), 0);
+    high.set(std::max(high.x, device.x), std::max(high.y, device.y), 0);
+    if (corner.y == std::max({corners[0].y, corners[1].y, corners[2].y}))
+      apex = device;
+  }
+  // The device's y runs down: the bottom edge is at high.y, the apex at low.y.
+  const OdUInt32 bottom = colourAt(OdGePoint3d(apex.x, high.y - 2, 0));
+  const OdUInt32 top = colourAt(OdGePoint3d(apex.x, low.y + 3, 0));
+  EXPECT_TRUE(near(bottom, 0xFF0000u)) << std::hex << bottom;
+  EXPECT_TRUE(near(top, 0x0000FFu)) << std::hex << top;
+
   reread.release();
   sheet.release();
   std::filesystem::remove_all(folder);
