@@ -445,6 +445,23 @@ public:
     return S_OK;
   }
 
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) override {
+    if (sampler >= m_state.samplers.size() || !FixedFunctionState::servesSamplerState(state))
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    m_state.samplers[sampler][state] = value;
+    return S_OK;
+  }
+
+  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD* value) override {
+    if (!value || sampler >= m_state.samplers.size() ||
+        !FixedFunctionState::servesSamplerState(state))
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    *value = m_state.samplers[sampler][state];
+    return S_OK;
+  }
+
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override {
     if (stage >= m_textures.size())
       return D3DERR_INVALIDCALL;
@@ -500,10 +517,7 @@ public:
     if (textured) {
       glEnable(GL_TEXTURE_2D);
       glBindTexture(GL_TEXTURE_2D, texture->name());
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      internal::applySampler(m_state.samplers[0]);
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
     internal::drawPrimitives(m_state, type, count, vertices, stride, textured);

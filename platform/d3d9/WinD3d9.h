@@ -120,6 +120,28 @@ enum D3DRENDERSTATETYPE : std::uint32_t {
   D3DRS_DEPTHBIAS = 195,
 };
 
+// The sampler states served; any other answers D3DERR_INVALIDCALL.
+enum D3DSAMPLERSTATETYPE : std::uint32_t {
+  D3DSAMP_ADDRESSU = 1,
+  D3DSAMP_ADDRESSV = 2,
+  D3DSAMP_BORDERCOLOR = 4,
+  D3DSAMP_MAGFILTER = 5,
+  D3DSAMP_MINFILTER = 6,
+};
+
+enum D3DTEXTUREADDRESS : std::uint32_t {
+  D3DTADDRESS_WRAP = 1,
+  D3DTADDRESS_MIRROR = 2,
+  D3DTADDRESS_CLAMP = 3,
+  D3DTADDRESS_BORDER = 4,
+};
+
+enum D3DTEXTUREFILTERTYPE : std::uint32_t {
+  D3DTEXF_NONE = 0,
+  D3DTEXF_POINT = 1,
+  D3DTEXF_LINEAR = 2,
+};
+
 enum D3DZBUFFERTYPE : std::uint32_t { D3DZB_FALSE = 0, D3DZB_TRUE = 1 };
 enum D3DFILLMODE : std::uint32_t { D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3 };
 enum D3DSHADEMODE : std::uint32_t { D3DSHADE_FLAT = 1, D3DSHADE_GOURAUD = 2 };
@@ -365,8 +387,11 @@ struct IDirect3DDevice9 : IUnknown {
   // One level, usage 0, D3DPOOL_MANAGED, D3DFMT_A8R8G8B8; managed textures survive Reset.
   virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                 D3DPOOL pool, IDirect3DTexture9** texture, void* sharedHandle) = 0;
+  // Samplers 0 and 1; the last value set, or Direct3D's default.
+  virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) = 0;
+  virtual HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD* value) = 0;
   // Binds a texture of this device to stage 0 or 1 (null: none), holding a reference; stage 0
-  // modulates the diffuse colour with it, sampled with wrapping and point filtering.
+  // modulates the diffuse colour with it through sampler 0.
   virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
   virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
                                   UINT stride) = 0;

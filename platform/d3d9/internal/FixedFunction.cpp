@@ -226,6 +226,41 @@ void FixedFunctionState::reset(bool depthBuffer) {
   material = D3DMATERIAL9{};
   lights.fill(D3DLIGHT9{});
   lightEnabled.fill(false);
+  for (auto& sampler : samplers) {
+    sampler.fill(0);
+    sampler[D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
+    sampler[D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
+    sampler[D3DSAMP_MAGFILTER] = D3DTEXF_POINT;
+    sampler[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+  }
+}
+
+bool FixedFunctionState::servesSamplerState(DWORD state) {
+  return state == D3DSAMP_ADDRESSU || state == D3DSAMP_ADDRESSV || state == D3DSAMP_BORDERCOLOR ||
+         state == D3DSAMP_MAGFILTER || state == D3DSAMP_MINFILTER;
+}
+
+void applySampler(const std::array<DWORD, 8>& sampler) {
+  auto wrap = [](DWORD mode) -> GLint {
+    switch (mode) {
+    case D3DTADDRESS_MIRROR:
+      return 0x8370; // GL_MIRRORED_REPEAT
+    case D3DTADDRESS_CLAMP:
+      return 0x812F; // GL_CLAMP_TO_EDGE
+    case D3DTADDRESS_BORDER:
+      return 0x812D; // GL_CLAMP_TO_BORDER
+    default:
+      return GL_REPEAT;
+    }
+  };
+  auto filter = [](DWORD type) -> GLint { return type == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST; };
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(sampler[D3DSAMP_ADDRESSU]));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(sampler[D3DSAMP_ADDRESSV]));
+  GLfloat border[4];
+  colorOf(sampler[D3DSAMP_BORDERCOLOR], border);
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter(sampler[D3DSAMP_MAGFILTER]));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter(sampler[D3DSAMP_MINFILTER]));
 }
 
 bool FixedFunctionState::servesRenderState(DWORD state) {

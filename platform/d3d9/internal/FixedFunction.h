@@ -19,10 +19,13 @@ struct FixedFunctionState {
   D3DMATERIAL9 material{};
   std::array<D3DLIGHT9, kLightCount> lights{};
   std::array<bool, kLightCount> lightEnabled{};
+  // Sampler states by number, samplers 0 and 1.
+  std::array<std::array<DWORD, 8>, 2> samplers{};
 
   // Direct3D's defaults; ZENABLE follows whether the device has a depth buffer.
   void reset(bool depthBuffer);
   static bool servesRenderState(DWORD state);
+  static bool servesSamplerState(DWORD state);
   // Pointer to the matrix of a transform state; null for one not served.
   D3DMATRIX* transform(DWORD state);
 };
@@ -30,6 +33,8 @@ struct FixedFunctionState {
 // Loads the state into the current context for a back buffer of the given size and a draw of
 // triangles (`polygons`) or of lines or points.
 void applyState(const FixedFunctionState& state, int width, int height, bool polygons);
+// Sets the bound 2D texture's wrapping, border colour and filters from a sampler's states.
+void applySampler(const std::array<DWORD, 8>& sampler);
 // Draws `count` primitives from client memory; `textured` feeds the texture coordinates.
 void drawPrimitives(const FixedFunctionState& state, D3DPRIMITIVETYPE type, UINT count,
                     const void* vertices, UINT stride, bool textured);

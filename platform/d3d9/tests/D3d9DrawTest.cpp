@@ -563,4 +563,64 @@ TEST_F(D3d9Textures, HooksAndRefusals) {
   EXPECT_GT(caps.MaxTextureWidth, 64u);
 }
 
+TEST_F(D3d9Textures, SamplerAddressModesAndDefaults) {
+  ASSERT_EQ(createDevice(64, 8), S_OK);
+  for (DWORD sampler : {0u, 1u}) {
+    DWORD value = 0;
+    ASSERT_EQ(device->GetSamplerState(sampler, D3DSAMP_ADDRESSU, &value), S_OK);
+    EXPECT_EQ(value, D3DTADDRESS_WRAP);
+    ASSERT_EQ(device->GetSamplerState(sampler, D3DSAMP_MINFILTER, &value), S_OK);
+    EXPECT_EQ(value, D3DTEXF_POINT);
+    ASSERT_EQ(device->GetSamplerState(sampler, D3DSAMP_BORDERCOLOR, &value), S_OK);
+    EXPECT_EQ(value, 0u);
+  }
+  DWORD value = 0;
+  EXPECT_EQ(device->GetSamplerState(2, D3DSAMP_ADDRESSU, &value), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(3), 1), D3DERR_INVALIDCALL);
+
+  // Two texels, red then green, across u from 0 to 2.
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+            S_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+  const std::uint8_t texels[8] = {0, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0xFF};
+  std::memcpy(locked.pBits, texels, sizeof texels);
+  ASSERT_EQ(texture->UnlockRect(0), S_OK);
+  ASSERT_EQ(device->SetTexture(0, texture), S_OK);
+  ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), S_OK);
+  ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), S_OK);
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1), S_OK);
+  const FlatTexturedVertex quad[] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                                     {1, 1, 0.5f, 0xFFFFFFFF, 2, 0},
+                                     {1, -1, 0.5f, 0xFFFFFFFF, 2, 1},
+                                     {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1}};
+  struct Case {
+    D3DTEXTUREADDRESS mode;
+    std::uint32_t at40; // u = 1.25
+    std::uint32_t at56; // u = 1.75
+  };
+  for (const Case& c :
+       {Case{D3DTADDRESS_WRAP, 0xFF0000, 0x00FF00}, Case{D3DTADDRESS_MIRROR, 0x00FF00, 0xFF0000},
+        Case{D3DTADDRESS_CLAMP, 0x00FF00, 0x00FF00},
+        Case{D3DTADDRESS_BORDER, 0x0000FF, 0x0000FF}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.mode), S_OK);
+    ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_BORDERCOLOR, 0xFF0000FF), S_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0),
+              S_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(FlatTexturedVertex)),
+              S_OK);
+    const auto frame = lockedFrame();
+    EXPECT_EQ(pixelAt(frame, 4, 4), 0xFF0000u);
+    EXPECT_EQ(pixelAt(frame, 40, 4), c.at40);
+    EXPECT_EQ(pixelAt(frame, 56, 4), c.at56);
+  }
+  D3DPRESENT_PARAMETERS again = parameters;
+  ASSERT_EQ(device->Reset(&again), S_OK);
+  ASSERT_EQ(device->GetSamplerState(0, D3DSAMP_ADDRESSU, &value), S_OK);
+  EXPECT_EQ(value, D3DTADDRESS_WRAP) << "Reset restores the defaults";
+  texture->Release();
+}
+
 } // namespace
