@@ -801,10 +801,10 @@ OdPsPlotStyleTablePtr CPageSetupDlg::EditStyleTable(const OdString& path,
                                                     OdPsPlotStyleTable* copy) {
   CPsTableEditorDlg editor(AfxGetMainWnd());
   editor.SetFileName(path);
-  editor.SetPsTable(copy);
+  editor.SetPlotStyleTable(copy);
   if (editor.DoModal() != IDOK)
     return OdPsPlotStyleTablePtr();
-  return editor.GetPsTable();
+  return editor.GetPlotStyleTable();
 }
 
 void CPageSetupDlg::OnShowStyles() {

@@ -2,6 +2,7 @@
 // pictures; the strings come from AppStrings.tsv.
 
 #include "app/resources/Resource.h"
+#include "platform/mfc/controls/AfxCmn.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 #include "platform/user/WinResources.h"
 
@@ -116,6 +117,37 @@ constexpr MenuResourceItem kEditMenu[] = {
 constexpr MenuResourceItem kExplorerMenu[] = {
     {0, MF_POPUP, 0, u"资源管理器"},
     {1, MF_STRING, ID_VIEW_BROWSE, u"浏览(&V)..."},
+};
+
+// The picture views' context menu.
+constexpr MenuResourceItem kPictureMenu[] = {
+    {0, MF_POPUP, 0, u"图片"},
+    {1, MF_STRING, ID_PAN, u"平移显示(&P)"},
+    {1, MF_STRING, ID_ZOOM_IN, u"放大显示(&I)"},
+    {1, MF_STRING, ID_ZOOM_OUT, u"缩小显示(&O)"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_FULL_SCREEN, u"全屏显示(&F)"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_ZOOM_ORIGINAL, u"原图大小(&R)"},
+    {1, MF_STRING, ID_ZOOM_EXTENTS, u"全图显示(&A)"},
+};
+
+// The conversion list's context menu.
+constexpr MenuResourceItem kConvertMenu[] = {
+    {0, MF_POPUP, 0, u"批量转换"},
+    {1, MF_STRING, ID_CONVERT_OPEN_SOURCE, u"打开源文件(&S)..."},
+    {1, MF_STRING, ID_CONVERT_SOURCE_FOLDER, u"定位源目录(&F)..."},
+    {1, MF_STRING, ID_CONVERT_OPEN_TARGET, u"打开目标文件(&D)..."},
+    {1, MF_STRING, ID_CONVERT_TARGET_FOLDER, u"定位目标目录(&R)..."},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_CONVERT_ADD_FILES, u"添加文件(&F)..."},
+    {1, MF_STRING, ID_CONVERT_ADD_FOLDER, u"添加目录(&L)..."},
+    {1, MF_STRING, ID_CONVERT_REMOVE, u"去除文件(&E)"},
+    {1, MF_STRING, ID_CONVERT_CLEAR, u"清空列表(&C)"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_CONVERT_START, u"开始转换(&S)"},
+    {1, MF_STRING, ID_CONVERT_PAUSE, u"暂停转换(&A)"},
+    {1, MF_STRING, ID_CONVERT_STOP, u"停止转换(&T)"},
 };
 
 constexpr MenuResourceItem kLooksMenu[] = {
@@ -340,6 +372,133 @@ constexpr user::DialogItemResource kPageSetupItems[] = {
     {IDOK, u"Button", u"确定", 300, 236, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {IDCANCEL, u"Button", u"取消", 356, 236, 50, 14, WS_VISIBLE | WS_TABSTOP},
 };
+// The plot-style editor's general page.
+constexpr user::DialogItemResource kStyleGeneralItems[] = {
+    {-1, u"Button", u"文件信息", 7, 7, 290, 70, kGroup},
+    {1249, u"Static", u"", 14, 20, 24, 24, WS_VISIBLE | SS_BITMAP},
+    {-1, u"Static", u"打印样式文件名:", 44, 20, 70, 9, kLabel},
+    {1193, u"Static", u"", 116, 20, 175, 9, kLabel},
+    {1201, u"Static", u"样式数量: 0", 44, 32, 120, 9, kLabel},
+    {-1, u"Static", u"路径:", 44, 44, 30, 9, kLabel},
+    {1243, u"Static", u"", 76, 44, 215, 9, kLabel},
+    {1203, u"Static", u"版本: 1.0", 44, 56, 60, 9, kLabel},
+    {1204, u"Static", u"传统", 110, 56, 181, 9, kLabel},
+    {-1, u"Static", u"说明：", 7, 84, 60, 9, kLabel},
+    {1194, u"Edit", u"", 7, 95, 290, 50,
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN},
+    {1196, u"Button", u"向非ISO线型应用全局比例因子", 7, 155, 180, 10, kCheck},
+    {-1, u"Static", u"比例因子", 20, 170, 40, 9, kLabel},
+    {1197, u"Edit", u"", 64, 168, 50, 12, kField | WS_BORDER | WS_DISABLED},
+};
+const user::DialogResource kStyleGeneral{DS_SETFONT | DS_CONTROL | WS_CHILD,
+                                         0,
+                                         0,
+                                         0,
+                                         304,
+                                         190,
+                                         u"基本",
+                                         9,
+                                         u"MS Shell Dlg",
+                                         kStyleGeneralItems};
+
+// The plot-style editor's form-view page.
+constexpr DWORD kSpin = WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
+constexpr user::DialogItemResource kStyleFormItems[] = {
+    {-1, u"Static", u"打印样式:", 7, 7, 60, 9, kLabel},
+    {1207, u"SysListView32", u"", 7, 18, 110, 150,
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_SMALLICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {1226, u"Button", u"添加样式", 7, 172, 52, 14, WS_VISIBLE | WS_TABSTOP | WS_DISABLED},
+    {1225, u"Button", u"删除样式", 65, 172, 52, 14, WS_VISIBLE | WS_TABSTOP | WS_DISABLED},
+    {-1, u"Static", u"描述:", 125, 7, 60, 9, kLabel},
+    {1210, u"Edit", u"", 125, 18, 180, 12, kField | WS_BORDER},
+    {-1, u"Static", u"颜色:", 125, 36, 60, 9, kLabel},
+    {1223, u"ComboBox", u"", 195, 34, 110, 120, kList | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS},
+    {-1, u"Static", u"抖动:", 125, 52, 60, 9, kLabel},
+    {1228, u"ComboBox", u"", 195, 50, 110, 60, kList},
+    {-1, u"Static", u"转换为灰度:", 125, 68, 60, 9, kLabel},
+    {1229, u"ComboBox", u"", 195, 66, 110, 60, kList},
+    {-1, u"Static", u"使用指定的笔号:", 125, 84, 66, 9, kLabel},
+    {1242, u"Edit", u"", 195, 82, 100, 12, kField | WS_BORDER},
+    {1238, u"msctls_updown32", u"", 295, 82, 10, 12, kSpin},
+    {-1, u"Static", u"虚拟笔号:", 125, 100, 60, 9, kLabel},
+    {1019, u"Edit", u"", 195, 98, 100, 12, kField | WS_BORDER},
+    {1239, u"msctls_updown32", u"", 295, 98, 10, 12, kSpin},
+    {-1, u"Static", u"淡显:", 125, 116, 60, 9, kLabel},
+    {1240, u"Edit", u"", 195, 114, 100, 12, kField | WS_BORDER},
+    {1241, u"msctls_updown32", u"", 295, 114, 10, 12, kSpin},
+    {-1, u"Static", u"线型:", 125, 132, 60, 9, kLabel},
+    {1233, u"ComboBox", u"", 195, 130, 110, 120, kList},
+    {-1, u"Static", u"自适应调整:", 125, 148, 60, 9, kLabel},
+    {1230, u"ComboBox", u"", 195, 146, 110, 60, kList},
+    {-1, u"Static", u"线宽:", 125, 164, 60, 9, kLabel},
+    {1234, u"ComboBox", u"", 195, 162, 110, 120, kList},
+    {-1, u"Static", u"线条端点样式:", 125, 180, 66, 9, kLabel},
+    {1235, u"ComboBox", u"", 195, 178, 110, 80, kList},
+    {-1, u"Static", u"线条连接点样式:", 125, 196, 66, 9, kLabel},
+    {1236, u"ComboBox", u"", 195, 194, 110, 80, kList},
+    {-1, u"Static", u"填充样式:", 125, 212, 60, 9, kLabel},
+    {1237, u"ComboBox", u"", 195, 210, 110, 120, kList},
+    {1224, u"Button", u"编辑线宽度...", 125, 230, 80, 14, WS_VISIBLE | WS_TABSTOP},
+    {1227, u"Button", u"另存为...", 225, 230, 80, 14, WS_VISIBLE | WS_TABSTOP},
+};
+const user::DialogResource kStyleForm{DS_SETFONT | DS_CONTROL | WS_CHILD,
+                                      0,
+                                      0,
+                                      0,
+                                      312,
+                                      250,
+                                      u"格式视图",
+                                      9,
+                                      u"MS Shell Dlg",
+                                      kStyleFormItems};
+
+// The plot-style editor's new-style name.
+constexpr user::DialogItemResource kAddStyleItems[] = {
+    {-1, u"Static", u"打印样式名称:", 7, 7, 120, 9, kLabel},
+    {1245, u"Edit", u"", 7, 18, 180, 12, kField | WS_BORDER},
+    {1246, u"Static", u"", 7, 36, 180, 9, 0},
+    {1247, u"Static", u"请输入样式名称.", 7, 48, 180, 9, 0},
+    {IDOK, u"Button", u"确定", 80, 64, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, u"Button", u"取消", 137, 64, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const user::DialogResource kAddStyle{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION |
+                                         WS_SYSMENU,
+                                     0,
+                                     0,
+                                     0,
+                                     194,
+                                     85,
+                                     u"新增打印样式",
+                                     9,
+                                     u"MS Shell Dlg",
+                                     kAddStyleItems};
+
+// The plot-style editor's lineweight table.
+constexpr user::DialogItemResource kLineweightItems[] = {
+    {-1, u"Static", u"宽度:", 7, 7, 60, 9, kLabel},
+    {1250, u"SysListView32", u"", 7, 18, 160, 150,
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {-1, u"Button", u"单位", 175, 18, 80, 40, kGroup},
+    {1252, u"Button", u"米 (mm)", 181, 30, 70, 10,
+     WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
+    {1253, u"Button", u"英寸 (in)", 181, 43, 70, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {1251, u"Button", u"编辑线宽度", 175, 66, 80, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    {1255, u"Button", u"线宽度排序", 175, 84, 80, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    {IDOK, u"Button", u"确定", 175, 136, 80, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {IDCANCEL, u"Button", u"取消", 175, 154, 80, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const user::DialogResource kLineweights{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION |
+                                            WS_SYSMENU,
+                                        0,
+                                        0,
+                                        0,
+                                        262,
+                                        175,
+                                        u"编辑线宽度",
+                                        9,
+                                        u"MS Shell Dlg",
+                                        kLineweightItems};
+
 const user::DialogResource kPageSetup{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION |
                                           WS_SYSMENU,
                                       0,
@@ -387,6 +546,14 @@ constexpr user::ImageResource kImages[] = {
     {user::ImageKind::Bitmap, IDB_SPLASH, ":/app/art/splash371.png", {0, 0}},
     {user::ImageKind::Bitmap, IDB_ANIMATION, ":/app/art/animation373.png", {0, 0}},
     {user::ImageKind::Bitmap, 374, ":/app/art/status374.png", {0, 0}},
+    // The template of the plot-style editor's colour swatches.
+    {user::ImageKind::Bitmap, 386, ":/app/art/swatch386.png", {0, 0}},
+    // The lineweight table's "In Use" marks: none, a tick.
+    {user::ImageKind::Bitmap, 385, ":/app/art/unused385.png", {0, 0}},
+    {user::ImageKind::Bitmap, 382, ":/app/art/used382.png", {0, 0}},
+    // The plot-style table kinds: colour-dependent, named.
+    {user::ImageKind::Bitmap, 383, ":/app/art/ctb383.png", {0, 0}},
+    {user::ImageKind::Bitmap, 384, ":/app/art/stb384.png", {0, 0}},
     {user::ImageKind::Bitmap, 110, ":/app/art/ribbon110.png", {0, 0}},
     {user::ImageKind::Bitmap, 111, ":/app/art/ribbon111.png", {0, 0}},
     {user::ImageKind::Bitmap, 112, ":/app/art/appbutton112.png", {0, 0}},
@@ -416,8 +583,9 @@ void registerResources() {
   user::registerMenu(IDR_OUTPUT_POPUP, kOutputMenu);
   user::registerMenu(IDR_POPUP_EDIT, kEditMenu);
   user::registerMenu(IDR_POPUP_LIST, kBrowserListMenu);
-  for (UINT id : {IDR_POPUP_EXPLORER, IDR_POPUP_TREE})
-    user::registerMenu(id, kExplorerMenu);
+  user::registerMenu(IDR_POPUP_EXPLORER, kExplorerMenu);
+  user::registerMenu(IDR_POPUP_CONVERT, kConvertMenu);
+  user::registerMenu(IDR_POPUP_PICTURE, kPictureMenu);
   user::registerMenu(IDR_POPUP_LIST2, kDrawingViewMenu);
   user::registerMenu(IDR_LOOKS_MENU, kLooksMenu);
   user::registerMenu(348, kThumbnailMenu);
@@ -429,6 +597,10 @@ void registerResources() {
   user::registerDialog(IDD_SPLASH, kSplash);
   user::registerDialog(IDD_ABOUTBOX, kAbout);
   user::registerDialog(IDD_PAGE_SETUP, kPageSetup);
+  user::registerDialog(IDD_PS_LINEWEIGHTS, kLineweights);
+  user::registerDialog(IDD_PS_GENERAL, kStyleGeneral);
+  user::registerDialog(IDD_PS_FORM_VIEW, kStyleForm);
+  user::registerDialog(IDD_PS_ADD_STYLE, kAddStyle);
   user::registerDialog(IDD_SNAP_SETTINGS, kSnapSettings);
   user::registerImages(kImages);
   registerPaneDialogResources();

@@ -227,3 +227,55 @@ inline constexpr UINT ID_MARKUP_TEXT = 32877;
 inline constexpr UINT ID_MARKUP_DELETE = 32878;
 inline constexpr UINT ID_MARKUP_LINE = 32879;
 inline constexpr UINT ID_MARKUP_RECTANGLE = 32880;
+
+// The batch conversion window: its list, commands and texts.
+inline constexpr UINT IDS_ADD_FILES = 419;
+inline constexpr UINT IDS_SKIPPED = 436;
+inline constexpr UINT IDS_CONVERT_COLUMN_NAME = 614;
+inline constexpr UINT IDS_CONVERT_COLUMN_SIZE = 615;
+inline constexpr UINT IDS_CONVERT_COLUMN_FOLDER = 616;
+inline constexpr UINT IDS_CONVERT_COLUMN_STATE = 617;
+inline constexpr UINT IDS_CONVERT_COLUMN_TARGET = 618;
+inline constexpr UINT IDS_CONVERT_TITLE = 620;
+inline constexpr UINT IDS_CONVERT_KIND_FIRST = 621; // 621..624: the title word of each type
+inline constexpr UINT IDS_DRAWING_FILTER = 625;
+inline constexpr UINT IDS_VISITING = 626;
+inline constexpr UINT IDS_FILES_FOUND_CONVERT = 627;
+inline constexpr UINT IDS_CLEAR_LIST_ASK = 628;
+inline constexpr UINT IDS_CONVERT_SUMMARY = 629;
+inline constexpr UINT IDS_CONVERTING_FILE = 630;
+inline constexpr UINT IDS_CHOOSE_TARGET = 631;
+inline constexpr UINT IDS_CONVERTING = 633;
+inline constexpr UINT IDS_CONVERTED = 634;
+inline constexpr UINT IDS_CONVERT_FAILED = 635;
+inline constexpr UINT IDS_STOP_ASK = 636;
+inline constexpr UINT IDS_CONVERT_COLUMN_ERROR = 637;
+inline constexpr UINT IDS_SELECT_TO_REMOVE = 638;
+inline constexpr UINT IDS_OVERWRITE_ASK = 639;
+inline constexpr UINT IDS_TARGET_EXISTS = 640;
+// Menu 351 is the conversion list's context menu.
+inline constexpr UINT IDR_POPUP_CONVERT = IDR_POPUP_TREE;
+inline constexpr UINT ID_CONVERT_START = 32854;
+inline constexpr UINT ID_CONVERT_PAUSE = 32855;
+inline constexpr UINT ID_CONVERT_STOP = 32856;
+inline constexpr UINT ID_CONVERT_ADD_FILES = 32857;
+inline constexpr UINT ID_CONVERT_ADD_FOLDER = 32859;
+inline constexpr UINT ID_CONVERT_REMOVE = 32860;
+inline constexpr UINT ID_CONVERT_CLEAR = 32861;
+inline constexpr UINT ID_CONVERT_OPEN_SOURCE = 32863;
+inline constexpr UINT ID_CONVERT_OPEN_TARGET = 32864;
+inline constexpr UINT ID_CONVERT_SOURCE_FOLDER = 32866;
+inline constexpr UINT ID_CONVERT_TARGET_FOLDER = 32867;
+
+// The picture views: their context menu and texts.
+inline constexpr UINT IDR_POPUP_PICTURE = 350;
+inline constexpr UINT IDS_ZOOM_ORIGINAL = 345;
+inline constexpr UINT IDS_OPENING_FILE = 346;
+inline constexpr UINT IDS_PICTURE_CHANGE = 352;
+inline constexpr UINT IDS_NO_PDF_CONTROL = 611;
+
+// The plot-style editor.
+inline constexpr UINT IDD_PS_LINEWEIGHTS = 381;
+inline constexpr UINT IDD_PS_GENERAL = 380;
+inline constexpr UINT IDD_PS_FORM_VIEW = 379;
+inline constexpr UINT IDD_PS_ADD_STYLE = 378;

@@ -9,10 +9,12 @@
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/system/ExSystemServices.h"
 
+#include <atomic>
 #include <map>
 
 class CMainFrame;
 class OdDbDatabase;
+class OdMutex;
 struct OdRxStaticModuleEntry;
 
 // The command line with the save switch "-s<path>" and "-exit".
@@ -66,6 +68,9 @@ public:
   afx_msg void OnAppAbout();
   BOOL StartConversion(int kind);
   BOOL ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error);
+  // Held around each per-file conversion: the conversion database and busy flag serve one
+  // conversion at a time in the process (recursive).
+  static OdMutex& ConversionMutex();
 
   // Typed commands.
   void BuildCommandTable();
@@ -125,7 +130,8 @@ public:
   CString m_strAlertLink;
   int m_nLanguage = 1;
   ULONG_PTR m_gdiplusToken = 0;
-  int m_bConverting = 0;
+  // Written by a conversion worker, read by the user interface.
+  std::atomic<int> m_bConverting{0};
   int m_nConvertType = 0;
   int m_nCADVer = 0;
   int m_nImageType = 0;

@@ -6,6 +6,7 @@
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/LayerManagerDlg.h"
 #include "app/drawing/RibbonLayerList.h"
+#include "app/plotstyle/PsTableEditorDlg.h"
 #include "app/resources/Resource.h"
 #include "app/shell/ChildFrm.h"
 #include "app/shell/HandOver.h"
@@ -630,9 +631,13 @@ void CMainFrame::BroadcastViewInput(CWnd* source, UINT message, UINT flags, int 
     auto* tabs = dynamic_cast<CMFCTabCtrl*>(groups.GetNext(position));
     if (!tabs)
       continue;
-    auto* view = dynamic_cast<CDwgViewer*>(activeViewOf(tabs->GetActiveWnd()));
-    if (view && view != source)
-      view->ReplayInput(message, flags, CPoint(x, y), delta);
+    CView* active = activeViewOf(tabs->GetActiveWnd());
+    if (!active || active == source)
+      continue;
+    if (auto* drawing = dynamic_cast<CDwgViewer*>(active))
+      drawing->ReplayInput(message, flags, CPoint(x, y), delta);
+    else if (auto* picture = dynamic_cast<CImageViewer*>(active))
+      picture->HandleMirroredInput(message, flags, x, y, delta);
   }
 }
 
@@ -710,6 +715,65 @@ void CMainFrame::WriteUiMap(const char* path) {
           write("layouttabs.active", rect);
       }
     }
+  }
+  // A picture view (above its page strip, whose tabs are named by their labels) or a PDF view.
+  if (auto* picture = dynamic_cast<CPictureView*>(GetLastGroupActiveView())) {
+    CRect client;
+    picture->GetClientRect(&client);
+    picture->ClientToScreen(&client);
+    CMFCTabCtrl& pages = picture->pageStrip();
+    if (pages.m_hWnd)
+      client.bottom = std::max(client.top, client.bottom - CPictureView::kStripHeight);
+    write("view", client);
+    for (int i = 0; pages.m_hWnd && i < pages.GetTabsNum(); ++i) {
+      CString label;
+      CRect rect;
+      if (pages.GetTabLabel(i, label) && pages.GetTabRect(i, rect)) {
+        pages.ClientToScreen(&rect);
+        write("pagetab." + label.toNarrow(65001), rect);
+      }
+    }
+  } else if (auto* pdf = dynamic_cast<CPDFViewer*>(GetLastGroupActiveView())) {
+    CRect client;
+    pdf->GetClientRect(&client);
+    pdf->ClientToScreen(&client);
+    write("view", client);
+  }
+  // A conversion window's list and its rows shown whole, by row index.
+  if (auto* convert = dynamic_cast<CConvertView*>(GetLastGroupActiveView())) {
+    CListCtrl& list = convert->GetListCtrl();
+    CRect client;
+    list.GetClientRect(&client);
+    CRect screen = client;
+    list.ClientToScreen(&screen);
+    write("convert.list", screen);
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+      CRect item;
+      if (!list.GetItemRect(i, &item, LVIR_BOUNDS) || item.top < client.top ||
+          item.bottom > client.bottom)
+        continue;
+      list.ClientToScreen(&item);
+      write("convert.row." + std::to_string(i), item);
+    }
+  }
+  // The plot-style editor: its tabs by label, the style list and every control by id.
+  if (CPsTableEditorDlg* sheet = CPsTableEditorDlg::Shown(); sheet && sheet->IsWindowVisible()) {
+    for (int i = 0; i < sheet->GetPageCount(); ++i) {
+      CRect rect;
+      if (sheet->GetTabScreenRect(i, rect))
+        write("pstable.tab." + sheet->GetPage(i)->m_strCaption.toNarrow(65001), rect);
+    }
+    CListCtrl& styles = sheet->formViewPage().styles();
+    if (styles.m_hWnd && styles.IsWindowVisible())
+      write("pstable.list", windowRect(styles));
+    std::vector<CWnd*> parents{sheet};
+    if (CPropertyPage* page = sheet->GetActivePage())
+      parents.push_back(page);
+    for (CWnd* parent : parents)
+      for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (const int id = child->GetDlgCtrlID();
+            id > 0 && id != 0xFFFF && child->IsWindowVisible())
+          write("pstable.control." + std::to_string(id), windowRect(*child));
   }
   // The layer manager's on/off cells by layer name ("layer.<name>.on").
   if (CLayerManagerDlg* layers = CLayerManagerDlg::Shown(); layers && layers->IsWindowVisible())
@@ -993,11 +1057,22 @@ void CMainFrame::OnNavigateFile(UINT id) {
   CView* target = GetLastGroupActiveView();
   if (!target)
     return;
-  // A drawing view loads a drawing in place. The other viewers load files of their own kind in
-  // place once they can; until then every file goes through the open dispatcher, which activates
-  // a file already open.
+  // A view loads a file of its own kind in place; other files go through the open dispatcher,
+  // which activates a file already open.
   if (auto* drawing = dynamic_cast<CDwgViewer*>(target); drawing && ClassifyFileType(path) == 0) {
     drawing->LoadOtherFile(path);
+    return;
+  }
+  if (auto* picture = dynamic_cast<CImageViewer*>(target); picture && ClassifyFileType(path) == 1) {
+    picture->LoadOtherFile(path);
+    return;
+  }
+  if (auto* psd = dynamic_cast<CImagePSDViewer*>(target); psd && ClassifyFileType(path) == 2) {
+    psd->LoadOtherFile(path);
+    return;
+  }
+  if (auto* pdf = dynamic_cast<CPDFViewer*>(target); pdf && ClassifyFileType(path) == 3) {
+    pdf->LoadOtherFile(path);
     return;
   }
   if (dynamic_cast<CDwgViewer*>(target) || dynamic_cast<CImageViewer*>(target) ||

@@ -8,6 +8,7 @@
 #include "platform/mfc/dialogs/AfxDlgs.h"
 #include "platform/shell/WinShell.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/OdMutex.h"
 #include "runtime/text/OdCaseFold.h"
 
 #include <filesystem>
@@ -155,7 +156,13 @@ BOOL CLumdexApp::StartConversion(int kind) {
   return TRUE;
 }
 
+OdMutex& CLumdexApp::ConversionMutex() {
+  static OdMutex mutex;
+  return mutex;
+}
+
 BOOL CLumdexApp::ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error) {
+  OdMutexAutoLock<OdMutex> lock(ConversionMutex());
   const OdString sourcePath(source);
   try {
     m_pConvertDb = readDrawing(sourcePath, false, false, 0x40, OdString());

@@ -6,6 +6,7 @@
 #include "modules/dwfimport/module/Dwf7ImportModule.h"
 #include "modules/dynblocks/module/TD_DynBlocksModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
+#include "modules/modelergeometry/ModelerModule.h"
 #include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
 #include "modules/rasterservices/ExRasterModule.h"
 #include "modules/recomputedimblock/OdRecomputeDimBlockModule.h"
@@ -22,6 +23,7 @@ namespace {
 const OdRxStaticModuleEntry kModules[] = {
     {WinGDIModule::kModuleName, &WinGDIModule::createModule},
     {ExRasterModule::kModuleName, &ExRasterModule::createModule},
+    {ModelerModule::kModuleName, &ModelerModule::createModule},
     {OdGripPointsModule::kModuleName, &OdGripPointsModule::createModule},
     {OdPlotSettingsValidatorModule::kModuleName, &OdPlotSettingsValidatorModule::createModule},
     {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},

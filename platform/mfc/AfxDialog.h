@@ -78,8 +78,8 @@ protected:
   // Under an answer script: the button the dialog is closed with, from the script's next answer
   // ("OK", "Cancel" or a button id); 0 for its default button. Tab-separated "<id>=<value>"
   // after the button set controls first, as a user would: a combo box's entry of that text, a
-  // check or radio box checked for "1" (a push button clicked), an edit's text. "Wait" gives
-  // kWaitForPerson: no button, the dialog stays up.
+  // check or radio box checked for "1" (a push button clicked), an edit's text. "Wait" (letter case
+  // ignored) gives kWaitForPerson: no button, the dialog stays up.
   virtual UINT AnswerFromScript();
   static constexpr UINT kWaitForPerson = 0xFFFFFFFF;
   void ApplyScriptedSetting(const std::u16string& id, const std::u16string& value);

@@ -7,6 +7,7 @@ inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
 inline constexpr UINT AFX_IDS_UNTITLED = 61443;
 inline constexpr UINT AFX_IDS_SAVEFILE = 61441;
+inline constexpr UINT AFX_IDS_SAVEFILECOPY = 61444;
 inline constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61697;
 inline constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
 inline constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699;

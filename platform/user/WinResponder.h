@@ -24,8 +24,8 @@ void setResponderForTesting(const std::vector<std::u16string>* answers, const st
 // A message box's answer for a script line: a button id ("1" … "7"), its name ("OK", "IDYES",
 // "cancel" …) or its text ("确定", "取消", "是", "否"); 0 for a line that names none.
 int messageBoxAnswer(std::u16string_view answer);
-// Whether a dialog's script line is "Wait": the dialog stays up for a person (or a test that
-// works the screen) instead of being answered.
+// Whether a dialog's script line is "Wait" (letter case ignored): the dialog stays up for a person
+// (or a test that works the screen) instead of being answered.
 bool waitsForPerson(std::u16string_view answer);
 
 } // namespace lumdex::user

@@ -368,7 +368,8 @@ TEST(PageSetupDialog, StyleEditorButtonOpensTheSelectedTable) {
     apptest::ScriptedAnswers answers({u"OK"});
     f.dialog.OnEditStyle();
     QDir::setCurrent(working);
-    EXPECT_NE(answers.questions().find("ctbtest.ctb"), std::string::npos) << answers.questions();
+    EXPECT_NE(answers.questions().find("Dialog\t打印样式表编辑"), std::string::npos)
+        << answers.questions();
     f.dialog.m_cbStyle.SetCurSel(0);
     f.dialog.OnSelChangeStyle();
     EXPECT_FALSE(f.dialog.GetDlgItem(1269)->IsWindowEnabled());

@@ -39,6 +39,12 @@ bool proxyShaded(OdDbDatabase* database) {
   return database && host && !host->getAcisProxyMode();
 }
 
+// Without a modeler nothing shades held bytes: the filed wires show the solid instead.
+bool canShade(const OdModelerGeometryPtr& body) {
+  return getModelerGeometryCreator() ||
+         dynamic_cast<OdModelerGeometryOnDemand*>(body.get()) == nullptr;
+}
+
 // The surface counts used for extents: each at least 4.
 OdUInt32 atLeastFour(OdUInt32 count) {
   return count <= 4 ? 4 : count;
@@ -54,9 +60,7 @@ bool OdDbModelerGeometryImpl::worldDraw(OdGiWorldDraw* draw) {
   const auto shaded = [&] {
     // The body may put a real modeler into the slot: the one called stays alive.
     const OdModelerGeometryPtr body = m_pBody;
-    // Without a modeler nothing shades the held bytes: the filed wires show the solid.
-    if (!getModelerGeometryCreator() &&
-        dynamic_cast<OdModelerGeometryOnDemand*>(body.get()) != nullptr) {
+    if (!canShade(body)) {
       drawWithWires(draw, kEdges, true, false);
       return;
     }
@@ -105,7 +109,7 @@ void OdDbModelerGeometryImpl::drawForSaveAs(OdGiWorldDraw* draw, OdDb::DwgVersio
   if (!hasBody())
     return;
   OdDbDatabase* owner = databaseOf(draw);
-  if (saveAsShaded(owner)) {
+  if (saveAsShaded(owner) && canShade(m_pBody)) {
     const OdDbObjectMutexLock lock(&m_pBody, database());
     const OdModelerGeometryPtr body = m_pBody;
     body->setFacetResolution(owner->getFACETRES());

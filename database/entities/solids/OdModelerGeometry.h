@@ -31,6 +31,7 @@ class OdGePlane;
 class OdGePoint3d;
 class OdGiCommonDraw;
 class OdGiViewportDraw;
+class OdRxModule;
 class OdStreamBuf;
 
 // The form and version of ACIS data: the top byte is the form (kAcisSat text, kAcisSab binary, 0
@@ -325,6 +326,10 @@ inline bool oddbModelerGlobalHookOn(OdUInt32 count, const OdUInt32* values) {
 inline bool oddbModelerGlobalHookOff(OdUInt32 count, const OdUInt32* values) {
   return modelerToolsDetach(count, values);
 }
+
+// The entry of the module "ModelerGeometry" for static module tables; defined by the module's
+// library (modules/modelergeometry), which a program links to have real modeler geometry.
+OdRxModule* odrxCreateModelerGeometryModule(const OdString& moduleName);
 
 // Registration of the five interface classes (the database module's start and stop): the
 // interfaces without a constructor, the two raw-data keepers with one, each with the parent

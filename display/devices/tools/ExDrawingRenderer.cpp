@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/solids/OdModelerGeometry.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/bridge/module/OdGsBridgeModule.h"
@@ -38,6 +39,7 @@ namespace {
 
 const OdRxStaticModuleEntry kModules[] = {{WinGDIModule::kModuleName, &WinGDIModule::createModule},
                                           {u"RxRasterServices", &odrxCreateRasterServicesModule},
+                                          {u"ModelerGeometry", &odrxCreateModelerGeometryModule},
                                           {u"RasterProcessor", &odrxCreateRasterProcessorModule},
                                           {nullptr, nullptr}};
 

@@ -46,11 +46,15 @@ void AUXPointer::setRawIndex(OdInt32 index) {
   m_resolved = false;
 }
 
-void AUXPointer::resolve(File* file, bool /*collect*/) {
+void AUXPointer::resolve(File* file, bool collect) {
   if (file == nullptr)
     throw ABException(ABException::kUnresolved);
-  if (m_resolved)
+  if (m_resolved) {
+    // Collecting: the target joins the file's selection.
+    if (collect && m_entity != nullptr)
+      file->collectForWrite(m_entity);
     return;
+  }
   set(m_rawIndex < 0 ? nullptr : file->entityForReference(m_rawIndex));
 }
 

@@ -47,7 +47,8 @@ public:
   // Unresolved, with the index read.
   void setRawIndex(OdInt32 index);
   // An unresolved reference becomes the record its index designates in the file (null for a
-  // missing record); a null file throws ABException 6.
+  // missing record); a null file throws ABException 6. Collecting, a resolved reference hands its
+  // record to the file's collectForWrite.
   void resolve(File* file, bool collect);
 
 private:

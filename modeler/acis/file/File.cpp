@@ -2,6 +2,7 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/entities/Attrib_Unknown_AsmHeader.h"
+#include "modeler/acis/entities/ColoredEntity.h"
 #include "modeler/acis/entities/EntityFactory.h"
 #include "modeler/acis/internal/AcisWalk.h"
 #include "modeler/acis/streams/AUXStreamBufODIn.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace ACIS {
 
@@ -42,6 +44,45 @@ constexpr char kProduct[] = "Rave Dezuza Vizidivi ACIS Builder";
 
 bool isAsmHeader(const ENTITY* entity, OdInt32 version) {
   return entity != nullptr && acisEqualNoCase(entity->typeName(version).chars(), "asmheader");
+}
+
+// Moves the stream past an end marker that a read stopping at its record count left, when one
+// follows: "End-of-ACIS-data" or "End-of-ASM-data" (after white space) in SAT text, the four
+// tokens in SAB data. Otherwise the position is kept.
+void skipEndMarker(OdStreamBuf* stream, bool binary) {
+  const OdUInt64 start = stream->tell();
+  const auto next = [stream]() { return stream->isEof() ? -1 : int(stream->getByte()); };
+  const auto word = [&](const char* text) {
+    for (const char* p = text; *p; ++p)
+      if (next() != static_cast<unsigned char>(*p))
+        return false;
+    return true;
+  };
+  bool matched = false;
+  if (binary) {
+    const auto token = [&](std::initializer_list<const char*> texts) {
+      const int tag = next();
+      const int length = next();
+      if (tag != 13 && tag != 14)
+        return false;
+      for (const char* text : texts)
+        if (length == static_cast<int>(std::strlen(text)))
+          return word(text);
+      return false;
+    };
+    matched = token({"End"}) && token({"of"}) && token({"ACIS", "ASM"}) && token({"data"});
+  } else {
+    int byte = next();
+    while (byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t')
+      byte = next();
+    matched = byte == 'E' && word("nd-of-A");
+    if (matched) {
+      const int letter = next();
+      matched = (letter == 'C' && word("IS-data")) || (letter == 'S' && word("M-data"));
+    }
+  }
+  if (!matched)
+    stream->seek(static_cast<OdInt64>(start), OdSeek::kFromStart);
 }
 
 // The first decimal long of the text ("%ld"), or kNoVersion.
@@ -99,6 +140,7 @@ void File::reset() {
   m_vertexList.clear();
   resetHeader();
   m_defaultNoGeometryCounts = true;
+  m_readForm = 0;
 }
 
 bool File::isSupportedVersion(OdInt32 version) {
@@ -197,7 +239,7 @@ bool File::writeStream(OdStreamBuf* stream, OdUInt32 flags, bool noGeometryCount
 bool File::read(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCounts, bool oneBody) {
   if (stream == nullptr) {
     if (versionWord)
-      *versionWord = static_cast<OdUInt32>(m_version) & kVersionMask;
+      *versionWord = m_readForm | (static_cast<OdUInt32>(m_version) & kVersionMask);
     return true;
   }
   reset();
@@ -213,10 +255,17 @@ bool File::read(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCount
     if (!isSupportedVersion(scanVersion(start)))
       return false;
   }
-  AUXStreamBufODInImpl source(stream);
-  source.setBinary(binary);
-  if (!readFromSource(source, binary, noGeometryCounts, oneBody))
-    return false;
+  {
+    // The source gives back what it read ahead when it ends.
+    AUXStreamBufODInImpl source(stream);
+    source.setBinary(binary);
+    if (!readFromSource(source, binary, noGeometryCounts, oneBody))
+      return false;
+  }
+  // A read that stopped at the header's record count leaves the end marker: it is data of this
+  // model, and what follows in the stream starts after it.
+  skipEndMarker(stream, binary);
+  m_readForm = binary ? kSabWord : kSatWord;
   if (versionWord)
     *versionWord =
         (binary ? kSabWord : kSatWord) | (static_cast<OdUInt32>(m_version) & kVersionMask);
@@ -314,6 +363,10 @@ void File::finishRead(bool numbered) {
   rebuildLists();
 }
 
+bool File::isAsmHeaderRecord(const ENTITY* entity) const {
+  return isAsmHeader(entity, m_version);
+}
+
 void File::ensureAsmHeader() {
   if (!m_entities.empty() && isAsmHeader(m_entities.front(), m_version))
     return;
@@ -408,6 +461,11 @@ void File::writeHeader(AUXStreamOut& out) {
   }
   if (bodies == 0)
     bodies = m_bodyCount;
+  writeHeaderLines(out, records, bodies);
+}
+
+void File::writeHeaderLines(AUXStreamOut& out, OdInt32 records, OdInt32 bodies) {
+  const OdInt32 version = out.version();
   out.writeHeaderCounts(version, out.isBinary() ? 0 : records, bodies, m_flagWord);
   out.writeNewline();
   if (version < kInfoVersion)

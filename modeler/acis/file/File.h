@@ -14,6 +14,8 @@
 #include <vector>
 
 class OdGeCurve3d;
+class OdGeMatrix3d;
+class OdGePoint3d;
 class OdStreamBuf;
 
 namespace ACIS {
@@ -24,6 +26,7 @@ class AUXStreamIn;
 class AUXStreamOut;
 class Body;
 class ENTITY;
+class Face;
 class SUBTYPE_OBJECT;
 
 class File : public ISATConverter, public OdIBrFile {
@@ -47,13 +50,95 @@ public:
   bool writeStream(OdStreamBuf* stream, OdUInt32 flags, bool noGeometryCounts) override;
   OdIBrFile* brFile() override { return this; }
 
-  // Reads the stream from its position; without a stream only the version word is set. A stream
+  // Reads the stream from its position; without a stream only the version word is set (the form
+  // of the data last read, none for a model built here, and the version). A stream
   // of 15 bytes or fewer is an empty model. False for an unsupported version, for a second body
   // with one-body checking on, and for malformed or truncated records (the records built before
   // the failure stay). ABException and OdError of the header and of the resolution pass leave.
   bool read(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCounts, bool oneBody);
   bool readFromSource(AUXStreamBufODIn& source, bool binary, bool noGeometryCounts, bool oneBody);
   bool readContents(AUXStreamIn& in, bool oneBody);
+
+  // Reads the next data set of the stream (one-body checking off) into a new file; a file of
+  // several bodies is split into one file per body. The files are appended to the list; true when
+  // one was. The stream is left after the data set's end marker.
+  static bool readBodies(OdStreamBuf* stream, OdUInt32* versionWord, bool noGeometryCounts,
+                         std::vector<std::unique_ptr<File>>& files);
+  // Moves every record and subtype object of the files (their asmheader records dropped) to the
+  // end of this file, the bodies gathered at the front, and renumbers; the files are left empty.
+  // An empty file takes the version and units of the first file merged into it. With roundTrip
+  // the result is written as SAB and read back (asmheader, lists).
+  bool mergeFiles(const std::vector<File*>& files, bool roundTrip);
+
+  // Extraction. Copies of parts of the model are written as SAT text and read into new files;
+  // the source's numbering and first-member links are restored afterwards. The selection mode
+  // (kSelectFace, kSelectBody) is 0 again when an operation ends, also on failure.
+  enum SelectionMode : OdInt32 { kSelectNone = 0, kSelectFace = 1, kSelectBody = 2 };
+  // The hook of pointer resolution in collecting mode: the record joins the selection unless the
+  // mode excludes its kind (bodies in both modes; lumps, shells, faces, wires and subshells in
+  // face mode).
+  void collectForWrite(ENTITY* entity);
+  // The sorted record indexes reachable from the record through its pointers.
+  void collectClosure(ENTITY* entity);
+  // Adds the face, its shell, lump and body to the selection and sorts it.
+  void selectFaceOwners(Face* face);
+  // Every record's index becomes -1, then selected record i gets index i; the selection's size.
+  OdInt32 numberSelection();
+  // A selected edge whose coedge is not selected takes the coedge's partner.
+  void fixSelectionEdges();
+  // A start or end vertex of an edge that has no edge gets that edge.
+  void relinkVertexEdges();
+  // A single-face body of the face (double-sided) or a copy of the body, as a new file.
+  std::unique_ptr<File> extractFace(Face* face);
+  std::unique_ptr<File> extractBody(Body* body);
+  // The face of the 1-based face-list number extracted; false without such a face.
+  bool extractFaceByIndex(OdInt32 number, std::unique_ptr<File>& file);
+  // One file per body of the table's leading bodies, appended in order; false (nothing
+  // appended) with fewer than two.
+  bool splitBodies(std::vector<std::unique_ptr<File>>& files);
+  // The curve of every edge of the face's loops (the point of its start vertex for an edge
+  // without a curve), appended.
+  void faceBoundaryCurves(Face* face, std::vector<std::unique_ptr<OdGeCurve3d>>& curves,
+                          std::vector<OdGePoint3d>& points);
+  // The same for the edges of every wire, each coedge visited once.
+  void wireCurves(std::vector<std::unique_ptr<OdGeCurve3d>>& curves,
+                  std::vector<OdGePoint3d>& points);
+  // Every listed face as a file of its own; a single face with a loop and no wire curves gives
+  // its boundary curves instead.
+  bool facesToFiles(std::vector<std::unique_ptr<File>>& files,
+                    std::vector<std::unique_ptr<OdGeCurve3d>>& curves,
+                    std::vector<OdGePoint3d>& points);
+  // The wires' curves and points, then the faces as files.
+  bool explodeToCurvesAndFaces(std::vector<std::unique_ptr<File>>& files,
+                               std::vector<std::unique_ptr<OdGeCurve3d>>& curves,
+                               std::vector<OdGePoint3d>& points);
+
+  // Removes every owned attribute of the kind; the table keeps its order without gaps and the
+  // lists are rebuilt.
+  void removeMaterialMappers();
+  void removeMaterials();
+  void removeColors();
+  // Every coloured record takes the colour kinds of the mask (its other colour attributes
+  // removed; with keepExisting a record that has a colour index or true colour keeps it); the
+  // table is then compacted, renumbered and its lists rebuilt.
+  void setColorAll(OdUInt32 trueColor, OdUInt16 colorIndex, OdUInt32 kinds, bool keepExisting);
+  // One coloured record (a face also the edges of its first loop) takes the colour kinds; the
+  // table is compacted and renumbered.
+  void setEntityColor(ENTITY* entity, OdUInt32 trueColor, OdUInt16 colorIndex, OdUInt32 kinds,
+                      bool keepExisting);
+  // Every face (with onlyWithout, every face without one yet) takes the material or mapping.
+  void setMaterialAll(OdUInt64 materialId, bool onlyWithout);
+  void setMapperAll(OdUInt8 projection, OdUInt8 tiling, OdUInt8 autoTransform,
+                    const OdGeMatrix3d& matrix, bool onlyWithout);
+  // The face of the 1-based face-list number takes the material or mapping (no such face changes
+  // nothing); true.
+  bool setFaceMaterial(OdInt32 number, OdUInt64 materialId);
+  bool setFaceMapper(OdInt32 number, OdUInt8 projection, OdUInt8 tiling, OdUInt8 autoTransform,
+                     const OdGeMatrix3d& matrix);
+  // Removes the empty slots of the table, keeping the order.
+  void compactTable();
+  bool isAsmHeaderRecord(const ENTITY* entity) const;
+  OdInt32 selectionMode() const { return m_selectionMode; }
 
   // Writes the model in the form and version of the flags (version 0: the model's own); false
   // for an unsupported version.
@@ -64,6 +149,10 @@ public:
   // The counts line, and from version 200 the product, version text, date (the current time),
   // units and resolutions, which become the header's.
   void writeHeader(AUXStreamOut& out);
+  void writeHeaderLines(AUXStreamOut& out, OdInt32 records, OdInt32 bodies);
+  // The selected records as SAT text, numbered by their selection positions; pointers to records
+  // outside the selection are written as -1.
+  void writeSelectionAsSat(OdStreamBuf* stream);
   void writeEndMarker(AUXStreamOut& out);
 
   // 105 to 1100, and 20800, 21200, 21500, 21600, 21700, 21800.
@@ -191,9 +280,13 @@ private:
   double m_resnor = 1e-10;
   double m_resabs = 1e-7;
   bool m_defaultNoGeometryCounts = true;
+  // The form of the data last read (kSatWord or kSabWord); 0 for a model built here.
+  OdUInt32 m_readForm = 0;
   // Records sorted by their numbers while a numbered read resolves its references.
   std::vector<ENTITY*> m_numberLookup;
   bool m_resolvingNumbers = false;
+  OdInt32 m_selectionMode = kSelectNone;
+  std::vector<OdInt32> m_selection;
   std::vector<OdInt32> m_faceList;
   std::vector<OdInt32> m_edgeList;
   std::vector<OdInt32> m_vertexList;

@@ -206,6 +206,8 @@ public:
   int GetPageIndex(CPropertyPage* page) const;
   CPropertyPage* GetActivePage() const;
   int GetActiveIndex() const { return m_nActive; }
+  // The screen rectangle of page `index`'s tab; FALSE when the sheet shows no such tab.
+  BOOL GetTabScreenRect(int index, CRect& rect) const;
   // FALSE when the page left or the page asked refused.
   BOOL SetActivePage(int index);
   BOOL SetActivePage(CPropertyPage* page) { return SetActivePage(GetPageIndex(page)); }

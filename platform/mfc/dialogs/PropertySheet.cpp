@@ -178,6 +178,16 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
   }
 }
 
+BOOL CPropertySheet::GetTabScreenRect(int index, CRect& rect) const {
+  auto* tabs = dynamic_cast<QTabBar*>(lumdex::widgets::widgetOf(m_hTabs));
+  if (!tabs || !tabs->isVisible() || index < 0 || index >= tabs->count())
+    return FALSE;
+  const QRect area = tabs->tabRect(index);
+  const QPoint topLeft = tabs->mapToGlobal(area.topLeft());
+  rect = CRect(topLeft.x(), topLeft.y(), topLeft.x() + area.width(), topLeft.y() + area.height());
+  return TRUE;
+}
+
 void CPropertySheet::RemovePage(int index) {
   if (index < 0 || index >= GetPageCount())
     return;
@@ -415,7 +425,9 @@ INT_PTR CPropertySheet::DoModal() {
   if (lumdex::user::responderActive()) {
     const auto answer = lumdex::user::takeAnswer(u"Dialog", m_strCaption.str(), u"");
     const int chosen = answer ? lumdex::user::messageBoxAnswer(*answer) : 0;
-    PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen ? chosen : IDOK), BN_CLICKED), 0);
+    // "WAIT" leaves the sheet open for the one who drives it.
+    if (!answer || !lumdex::user::waitsForPerson(*answer))
+      PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen ? chosen : IDOK), BN_CLICKED), 0);
   }
   const int result = RunModalLoop();
   if (ownerEnabled)

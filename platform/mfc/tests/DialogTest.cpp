@@ -207,6 +207,36 @@ TEST_F(Dialogs, ModalRunExchangesTheValuesOnOkAndKeepsThemOnCancel) {
   EXPECT_EQ(cancelled.m_text, CString(u"原来"));
 }
 
+// "WAIT" leaves a modal dialog open for whoever drives it: here a timer that presses Cancel.
+HWND s_waiting = nullptr;
+bool s_pressed = false;
+void pressCancel(HWND window, UINT, UINT_PTR id, DWORD) {
+  KillTimer(window, id);
+  s_pressed = true;
+  PostMessageW(s_waiting, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+TEST_F(Dialogs, WaitAnswerLeavesTheDialogOpen) {
+  const std::vector<std::u16string> answers{u"WAIT", u"OK"};
+  lumdex::user::setResponderForTesting(&answers, log);
+  struct Driven : CTestDialog {
+    BOOL OnInitDialog() override {
+      const BOOL result = CTestDialog::OnInitDialog();
+      s_waiting = m_hWnd;
+      SetTimer(1, 100, &pressCancel);
+      return result;
+    }
+  };
+  s_pressed = false;
+  Driven waiting;
+  EXPECT_EQ(waiting.DoModal(), IDCANCEL);
+  EXPECT_TRUE(s_pressed) << "closed by the driver, not by the script";
+  s_pressed = false;
+  Driven answered;
+  EXPECT_EQ(answered.DoModal(), IDOK);
+  EXPECT_FALSE(s_pressed);
+}
+
 // Settings after the answer's button are made on the controls as a user would, with the
 // notifications a user's choice sends; unknown ids and entries are passed over.
 TEST_F(Dialogs, AnswerSettingsChooseEntriesChecksAndTexts) {

@@ -212,6 +212,33 @@ TEST_F(ModelerDrawing, FiledWiresAreReplayed) {
 
 // An entity of a true colour is drawn by its body every time, until its colour is set through
 // the entity: the cached wires then take it and are replayed.
+// Without a modeler nothing can shade the held bytes: shaded views, a shaded explode (the save
+// to R12) and shaded proxy graphics show the filed wires instead of nothing.
+TEST_F(ModelerDrawing, WithoutAModelerShadedDrawingsShowTheFiledWires) {
+  impl()->m_pBody = OdModelerGeometryOnDemand::createForOwner(&impl()->m_pBody);
+  impl()->m_pBody->in(streamOf(bytesOf(satText(700))).get(), nullptr, true);
+  ASSERT_EQ(getModelerGeometryCreator(), nullptr);
+  wrWire polyline;
+  polyline.m_type = wrWire::kPolyline;
+  polyline.m_points = arrayOf({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 0, 0)});
+  drawing.database->setISOLINES(4);
+  drawing.host.setAcisSaveAsMode(0);
+  drawing.host.setAcisProxyMode(false);
+  for (const OdGiRegenType type : {kOdGiRegenHideOrShade, kOdGiRegenRender, kOdGiRegenForExplode,
+                                   kOdGiRegenForProxyGraphics}) {
+    SCOPED_TRACE(int(type));
+    impl()->m_isolines.m_isolineCount = 4;
+    impl()->m_isolines.m_wires = arrayOf({polyline});
+    EXPECT_EQ(draw(solid.get(), type), std::vector<std::string>{"polyline(3)"});
+  }
+  // Exploded for a save to R12: the wire becomes an entity.
+  impl()->m_isolines.m_isolineCount = 4;
+  impl()->m_isolines.m_wires = arrayOf({polyline});
+  OdRxObjectPtrArray pieces;
+  EXPECT_EQ(solid->explodeGeometry(pieces), eOk);
+  EXPECT_EQ(pieces.length(), 1u);
+}
+
 TEST_F(ModelerDrawing, TrueColourCapturesUntilTheColourIsSet) {
   OdCmColor rgb;
   rgb.setRGB(10, 20, 30);

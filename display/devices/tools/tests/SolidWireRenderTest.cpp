@@ -1,6 +1,7 @@
-// Solids in pictures of the render tool without a modeler: a solid whose record carries its
-// isoline wires lights the pixels along them, and with the wires emptied it draws nothing, since
-// no modeler can draw its solid-model data.
+// Solids in pictures of the render tool. Without a modeler (the tool's module table less
+// "ModelerGeometry"), a solid whose record carries its isoline wires lights the pixels along
+// them, and with the wires emptied it draws nothing. With the modeler, a solid's edges are drawn
+// from its solid-model data.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -11,10 +12,12 @@
 #include "database/entities/solids/tests/ModelerTestSupport.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
 #include "runtime/streams/OdFileBuf.h"
+#include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdAnsiString.h"
 
 #include "LumdexTestPaths.h"
@@ -122,8 +125,29 @@ bool lit(const ExRenderedImage& image, const OdGePoint3d& device, OdUInt32 backg
   return false;
 }
 
+// The render tool's module table without "ModelerGeometry", installed for the scope's life.
+class WithoutModeler {
+public:
+  WithoutModeler() : m_previous(odrxStaticModuleTable()) {
+    for (const OdRxStaticModuleEntry* entry = ExRenderEngineScope::moduleTable(); entry->name;
+         ++entry)
+      if (OdString(entry->name) != OdString(u"ModelerGeometry"))
+        m_table.push_back(*entry);
+    m_table.push_back({nullptr, nullptr});
+    odrxSetStaticModuleTable(m_table.data());
+  }
+  ~WithoutModeler() { odrxSetStaticModuleTable(m_previous); }
+  WithoutModeler(const WithoutModeler&) = delete;
+  WithoutModeler& operator=(const WithoutModeler&) = delete;
+
+private:
+  const OdRxStaticModuleEntry* m_previous;
+  std::vector<OdRxStaticModuleEntry> m_table;
+};
+
 TEST(SolidWireRender, FiledWiresLightTheirPixels) {
   const ExRenderEngineScope engine;
+  const WithoutModeler withoutModeler;
   OdStaticRxObject<QuietHost> host;
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("lumdex-solids-" + std::to_string(::getpid()));
@@ -189,6 +213,71 @@ TEST(SolidWireRender, FiledWiresLightTheirPixels) {
   const ExRenderedImage withoutSolids = renderer.render();
   EXPECT_EQ(emptied.bits, withoutSolids.bits);
   std::filesystem::remove_all(folder);
+}
+
+// The edges of the solid of example_2000.dxf (planar faces only, so no isolines) light the
+// pixels at their projected middles; with the solid erased at least half of those pixels are
+// background again (the two regions on its layer may cover the rest). The drawing's other
+// entities are erased first and the view fitted to what is left: in the whole drawing the solid
+// is smaller than a pixel.
+TEST(SolidWireRender, ModelerDrawsTheEdgesOfASolid) {
+  const ExRenderEngineScope engine;
+  const OdString path(
+      OdAnsiString((std::string(LUMDEX_CORPUS_DIR) + "/libredwg/example_2000.dxf").c_str()));
+  ExDrawingRenderer renderer(path, 800, 600);
+  OdDbDatabase* database = renderer.database();
+  const OdUInt64 end = OdUInt64(OdDbDatabaseImpl::getImpl(database)->nextHandle());
+  for (OdUInt64 handle = 1; handle < end; ++handle) {
+    const OdDbObjectPtr object =
+        database->getObjectIdByHandle(OdDbHandle(handle)).openObjectOrNull(OdDb::kForWrite);
+    if (!OdDbEntity::cast(object.get()).isNull() && !dynamic_cast<OdDbModelerEntity*>(object.get()))
+      object->erase();
+  }
+  renderer.fitToExtents();
+  const ExRenderedImage image = renderer.render();
+  const OdUInt32 background = image.pixel(0, 0);
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+
+  OdDbObjectId solidId;
+  std::vector<OdGePoint3d> middles;
+  modeler_test::forEachModelerEntity(
+      renderer.database(), [&](OdUInt64, OdDbModelerEntity* entity, OdDbModelerGeometryImpl*) {
+        if (OdDb3dSolid::cast(entity).isNull())
+          return;
+        solidId = entity->objectId();
+        OdGeCurve3dSharedPtrArray curves;
+        ASSERT_TRUE(entity->modelerGeometry()->getEdgeCurves(curves));
+        OdGeMatrix3d bodyTransform;
+        const bool transformed = entity->modelerGeometry()->getTransformation(bodyTransform);
+        for (const auto& curve : curves) {
+          OdGeInterval range;
+          curve->getInterval(range);
+          OdGePoint3d start = curve->evalPoint(range.lowerBound());
+          OdGePoint3d end = curve->evalPoint(range.upperBound());
+          OdGePoint3d middle = curve->evalPoint((range.lowerBound() + range.upperBound()) / 2);
+          if (transformed) {
+            start.transformBy(bodyTransform);
+            end.transformBy(bodyTransform);
+            middle.transformBy(bodyTransform);
+          }
+          // Edges seen end on project to a point and light nothing of their own.
+          if ((toDevice * start).distanceTo(toDevice * end) < 1.0)
+            continue;
+          middles.push_back(toDevice * middle);
+        }
+      });
+  ASSERT_FALSE(solidId.isNull());
+  ASSERT_GE(middles.size(), 4u);
+  for (const OdGePoint3d& device : middles)
+    EXPECT_TRUE(lit(image, device, background)) << device.x << ", " << device.y;
+
+  ASSERT_EQ(solidId.openObjectOrThrow(OdDb::kForWrite)->erase(), eOk);
+  const ExRenderedImage erased = renderer.render();
+  std::size_t dark = 0;
+  for (const OdGePoint3d& device : middles)
+    dark += lit(erased, device, background) ? 0 : 1;
+  EXPECT_GE(2 * dark, middles.size());
 }
 
 } // namespace
