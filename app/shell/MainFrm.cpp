@@ -13,6 +13,7 @@
 #include "app/shell/LumdexApp.h"
 #include "app/shell/OptionsDlg.h"
 #include "platform/shell/WinShell.h"
+#include "runtime/objects/OdError.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -96,8 +97,14 @@ END_MESSAGE_MAP()
 
 void CMainFrame::OnUpdateLayerList(CCmdUI* cmdUI) {
   cmdUI->Enable(TRUE);
-  if (m_pLayerList)
+  if (!m_pLayerList)
+    return;
+  // A drawing that cannot be listed now keeps the box as it is; an idle pass must not end the
+  // program.
+  try {
     m_pLayerList->FillLayers();
+  } catch (const OdError&) {
+  }
 }
 
 CMainFrame::CMainFrame() {
