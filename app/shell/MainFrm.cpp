@@ -13,7 +13,6 @@
 #include "app/shell/LumdexApp.h"
 #include "app/shell/OptionsDlg.h"
 #include "platform/shell/WinShell.h"
-#include "runtime/objects/OdError.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -94,18 +93,6 @@ ON_REGISTERED_MESSAGE(AFX_WM_ON_AFTER_SHELL_COMMAND_ID, &CMainFrame::OnAfterShel
 ON_REGISTERED_MESSAGE(AFX_WM_ON_CHANGING_ACTIVE_TAB_ID, &CMainFrame::OnChangingActiveTab)
 ON_REGISTERED_MESSAGE(AFX_WM_ONCHANGE_ACTIVE_TAB_ID, &CMainFrame::OnChangeActiveTab)
 END_MESSAGE_MAP()
-
-void CMainFrame::OnUpdateLayerList(CCmdUI* cmdUI) {
-  cmdUI->Enable(TRUE);
-  if (!m_pLayerList)
-    return;
-  // A drawing that cannot be listed now keeps the box as it is; an idle pass must not end the
-  // program.
-  try {
-    m_pLayerList->FillLayers();
-  } catch (const OdError&) {
-  }
-}
 
 CMainFrame::CMainFrame() {
   CLumdexApp* app = lumdexApp();

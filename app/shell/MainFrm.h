@@ -114,9 +114,7 @@ public:
   void RestartProgram();
   afx_msg void OnNoticeButton();
   afx_msg void OnLayerList() {}
-  // Enabled; lists the layers of a drawing view that became active, so the closed box names
-  // its current layer.
-  afx_msg void OnUpdateLayerList(CCmdUI* cmdUI);
+  afx_msg void OnUpdateLayerList(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
   afx_msg LRESULT OnAfterShellCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChangingActiveTab(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStatusPrompt(WPARAM wParam, LPARAM lParam);
