@@ -140,6 +140,32 @@ function(lumdex_add_library name)
   install(TARGETS ${target} EXPORT LumdexTargets ARCHIVE DESTINATION lib)
 endfunction()
 
+# lumdex_add_module(<name> SOURCES ... [PRIVATE_DEPENDS ...])
+# Builds lumdex_<name>.so, a module the engine loads on first use (engineModuleSymbol,
+# platform/win32/module/EngineModule.h) from LUMDEX_MODULE_DIR, installed to lib/lumdex. Only the
+# symbols marked for export are visible, so the module's copies of engine code never stand in for
+# the program's. Every program that links `owner` gets the module built beside it.
+function(lumdex_add_module name)
+  cmake_parse_arguments(ARG "" "OWNER" "SOURCES;PRIVATE_DEPENDS" ${ARGN})
+  set(target lumdex_${name}_module)
+  add_library(${target} MODULE ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME lumdex_${name}
+    LIBRARY_OUTPUT_DIRECTORY "${LUMDEX_MODULE_DIR}"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${target} PRIVATE ${LUMDEX_SOURCE_ROOT})
+  target_compile_features(${target} PRIVATE cxx_std_20)
+  target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  if(LUMDEX_HAVE_AS_NEEDED)
+    target_link_options(${target} PRIVATE -Wl,--as-needed)
+  endif()
+  lumdex_apply_flags(${target})
+  if(ARG_OWNER)
+    add_dependencies(${ARG_OWNER} ${target})
+  endif()
+  install(TARGETS ${target} LIBRARY DESTINATION lib/lumdex)
+endfunction()
+
 # lumdex_add_test_library(<name> SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
 # A static library of test helpers (Lumdex::<name>) that is built with the tests and never
 # installed: it may stand on GoogleTest and QtTest, which the package does not bring.

@@ -2,10 +2,9 @@
 
 #include "platform/fonts/WinFont.h"
 #include "platform/fonts/internal/OpenFace.h"
+#include "platform/fonts/internal/TextLibraries.h"
 #include "platform/win32/WinFileName.h"
 #include "platform/win32/text/WinCase.h"
-
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <map>
@@ -53,7 +52,7 @@ std::u16string wide(const char* utf8) {
 
 std::string stringOf(FcPattern* pattern, const char* object, int index = 0) {
   FcChar8* value = nullptr;
-  if (FcPatternGetString(pattern, object, index, &value) != FcResultMatch || !value)
+  if (textLibrary().FcPatternGetString(pattern, object, index, &value) != FcResultMatch || !value)
     return std::string();
   return reinterpret_cast<const char*>(value);
 }
@@ -79,23 +78,24 @@ std::vector<std::string> namesOf(FcPattern* pattern, const char* object, const c
 int weightOf(FcPattern* pattern) {
   int weight = FC_WEIGHT_REGULAR;
   double value = 0;
-  if (FcPatternGetInteger(pattern, FC_WEIGHT, 0, &weight) != FcResultMatch) {
+  if (textLibrary().FcPatternGetInteger(pattern, FC_WEIGHT, 0, &weight) != FcResultMatch) {
     // A variable font's range: its default instance is regular.
-    weight = FcPatternGetDouble(pattern, FC_WEIGHT, 0, &value) == FcResultMatch
+    weight = textLibrary().FcPatternGetDouble(pattern, FC_WEIGHT, 0, &value) == FcResultMatch
                  ? static_cast<int>(value)
                  : FC_WEIGHT_REGULAR;
   }
-  return std::clamp(FcWeightToOpenType(weight), 100, 900);
+  return std::clamp(textLibrary().FcWeightToOpenType(weight), 100, 900);
 }
 
 int intOf(FcPattern* pattern, const char* object, int fallback) {
   int value = fallback;
-  return FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : fallback;
+  return textLibrary().FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value
+                                                                                        : fallback;
 }
 
 bool boolOf(FcPattern* pattern, const char* object) {
   FcBool value = FcFalse;
-  return FcPatternGetBool(pattern, object, 0, &value) == FcResultMatch && value;
+  return textLibrary().FcPatternGetBool(pattern, object, 0, &value) == FcResultMatch && value;
 }
 
 // A face's place in enumeration: TrueType outlines first, then upright before italic, lighter
@@ -112,10 +112,10 @@ void sortFaces(std::vector<const FaceEntry*>& faces) {
 }
 
 struct PatternDeleter {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+  void operator()(FcPattern* pattern) const { textLibrary().FcPatternDestroy(pattern); }
 };
 struct FontSetDeleter {
-  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+  void operator()(FcFontSet* set) const { textLibrary().FcFontSetDestroy(set); }
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
@@ -125,7 +125,7 @@ public:
   ~FontSystem() {
     m_open.clear();
     if (m_config)
-      FcConfigDestroy(m_config);
+      textLibrary().FcConfigDestroy(m_config);
   }
 
   std::mutex mutex;
@@ -206,20 +206,24 @@ public:
     build();
     if (!m_config)
       return nullptr;
-    PatternPtr pattern(FcPatternCreate());
+    PatternPtr pattern(textLibrary().FcPatternCreate());
     if (!name.empty())
-      FcPatternAddString(pattern.get(), FC_FAMILY, bytes(systemNameFromUtf16(name.c_str())));
+      textLibrary().FcPatternAddString(pattern.get(), FC_FAMILY,
+                                       bytes(systemNameFromUtf16(name.c_str())));
     const int position = charSetPosition(charSet);
     if (position >= 0 && charSet != DEFAULT_CHARSET) {
-      FcLangSet* languages = FcLangSetCreate();
-      FcLangSetAdd(languages, bytes(kCharSets[static_cast<std::size_t>(position)].language));
-      FcPatternAddLangSet(pattern.get(), FC_LANG, languages);
-      FcLangSetDestroy(languages);
+      FcLangSet* languages = textLibrary().FcLangSetCreate();
+      textLibrary().FcLangSetAdd(languages,
+                                 bytes(kCharSets[static_cast<std::size_t>(position)].language));
+      textLibrary().FcPatternAddLangSet(pattern.get(), FC_LANG, languages);
+      textLibrary().FcLangSetDestroy(languages);
     }
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    textLibrary().FcPatternAddInteger(pattern.get(), FC_WEIGHT,
+                                      textLibrary().FcWeightFromOpenType(weight));
+    textLibrary().FcPatternAddInteger(pattern.get(), FC_SLANT,
+                                      italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    textLibrary().FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
+    textLibrary().FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
     return firstSorted(pattern.get(), 0);
   }
 
@@ -227,19 +231,19 @@ public:
     build();
     if (!m_config)
       return nullptr;
-    PatternPtr pattern(FcPatternCreate());
-    FcCharSet* characters = FcCharSetCreate();
-    FcCharSetAddChar(characters, code);
-    FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters);
-    FcCharSetDestroy(characters);
+    PatternPtr pattern(textLibrary().FcPatternCreate());
+    FcCharSet* characters = textLibrary().FcCharSetCreate();
+    textLibrary().FcCharSetAddChar(characters, code);
+    textLibrary().FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters);
+    textLibrary().FcCharSetDestroy(characters);
     if (language) {
-      FcLangSet* languages = FcLangSetCreate();
-      FcLangSetAdd(languages, bytes(language));
-      FcPatternAddLangSet(pattern.get(), FC_LANG, languages);
-      FcLangSetDestroy(languages);
+      FcLangSet* languages = textLibrary().FcLangSetCreate();
+      textLibrary().FcLangSetAdd(languages, bytes(language));
+      textLibrary().FcPatternAddLangSet(pattern.get(), FC_LANG, languages);
+      textLibrary().FcLangSetDestroy(languages);
     }
-    FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    textLibrary().FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
+    textLibrary().FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
     return firstSorted(pattern.get(), code);
   }
 
@@ -247,9 +251,11 @@ public:
     const auto found = m_open.find(&entry);
     if (found != m_open.end())
       return found->second;
+    if (!textLibraries())
+      return nullptr;
     if (!m_library) {
       m_library = std::make_shared<FreeTypeLibrary>();
-      if (FT_Init_FreeType(&m_library->library) != 0)
+      if (textLibrary().FT_Init_FreeType(&m_library->library) != 0)
         m_library->library = nullptr;
     }
     std::shared_ptr<OpenFace> face = OpenFace::open(entry, m_library);
@@ -271,18 +277,19 @@ private:
   // The first face of fontconfig's sort order that the catalogue holds and, for a code point
   // other than 0, whose character map has it.
   const FaceEntry* firstSorted(FcPattern* pattern, char32_t code) {
-    FcConfigSubstitute(m_config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    textLibrary().FcConfigSubstitute(m_config, pattern, FcMatchPattern);
+    textLibrary().FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    const FontSetPtr sorted(FcFontSort(m_config, pattern, FcFalse, nullptr, &result));
+    const FontSetPtr sorted(textLibrary().FcFontSort(m_config, pattern, FcFalse, nullptr, &result));
     if (!sorted)
       return nullptr;
     for (int i = 0; i < sorted->nfont; ++i) {
       FcPattern* candidate = sorted->fonts[i];
       if (code != 0) {
         FcCharSet* characters = nullptr;
-        if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &characters) != FcResultMatch ||
-            !FcCharSetHasChar(characters, code))
+        if (textLibrary().FcPatternGetCharSet(candidate, FC_CHARSET, 0, &characters) !=
+                FcResultMatch ||
+            !textLibrary().FcCharSetHasChar(characters, code))
           continue;
       }
       const FaceEntry* face =
@@ -304,17 +311,18 @@ private:
     if (!m_config)
       return Family();
     const std::string utf8 = systemNameFromUtf16(name.c_str());
-    PatternPtr pattern(FcPatternCreate());
-    FcPatternAddString(pattern.get(), FC_FAMILY, bytes(utf8));
-    FcConfigSubstitute(m_config, pattern.get(), FcMatchPattern);
+    PatternPtr pattern(textLibrary().FcPatternCreate());
+    textLibrary().FcPatternAddString(pattern.get(), FC_FAMILY, bytes(utf8));
+    textLibrary().FcConfigSubstitute(m_config, pattern.get(), FcMatchPattern);
     FcPatternIter iterator;
-    if (!FcPatternFindIter(pattern.get(), &iterator, FC_FAMILY))
+    if (!textLibrary().FcPatternFindIter(pattern.get(), &iterator, FC_FAMILY))
       return Family();
-    const int count = FcPatternIterValueCount(pattern.get(), &iterator);
+    const int count = textLibrary().FcPatternIterValueCount(pattern.get(), &iterator);
     for (int i = 0; i < count; ++i) {
       FcValue value;
       FcValueBinding binding = FcValueBindingWeak;
-      if (FcPatternIterGetValue(pattern.get(), &iterator, i, &value, &binding) != FcResultMatch ||
+      if (textLibrary().FcPatternIterGetValue(pattern.get(), &iterator, i, &value, &binding) !=
+              FcResultMatch ||
           value.type != FcTypeString || binding == FcValueBindingWeak)
         continue;
       const std::u16string alias = wide(reinterpret_cast<const char*>(value.u.s));
@@ -331,16 +339,18 @@ private:
     if (m_built)
       return;
     m_built = true;
-    m_config = FcInitLoadConfigAndFonts();
+    if (!textLibraries())
+      return;
+    m_config = textLibrary().FcInitLoadConfigAndFonts();
     if (!m_config)
       return;
-    PatternPtr all(FcPatternCreate());
-    FcObjectSet* objects =
-        FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG,
-                         FC_FULLNAME, FC_FULLNAMELANG, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FONTFORMAT,
-                         FC_LANG, FC_OUTLINE, FC_SCALABLE, FC_SPACING, nullptr);
-    const FontSetPtr set(FcFontList(m_config, all.get(), objects));
-    FcObjectSetDestroy(objects);
+    PatternPtr all(textLibrary().FcPatternCreate());
+    FcObjectSet* objects = textLibrary().FcObjectSetBuild(
+        FC_FILE, FC_INDEX, FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG, FC_FULLNAME,
+        FC_FULLNAMELANG, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FONTFORMAT, FC_LANG, FC_OUTLINE,
+        FC_SCALABLE, FC_SPACING, nullptr);
+    const FontSetPtr set(textLibrary().FcFontList(m_config, all.get(), objects));
+    textLibrary().FcObjectSetDestroy(objects);
     if (set) {
       for (int i = 0; i < set->nfont; ++i)
         addFace(set->fonts[i]);
@@ -351,10 +361,10 @@ private:
     for (const FaceEntry& face : m_faces)
       m_byFile.emplace(std::make_pair(face.file, face.index), &face);
 
-    if (FcStrList* folders = FcConfigGetFontDirs(m_config)) {
-      while (FcChar8* folder = FcStrListNext(folders))
+    if (FcStrList* folders = textLibrary().FcConfigGetFontDirs(m_config)) {
+      while (FcChar8* folder = textLibrary().FcStrListNext(folders))
         m_folders.emplace_back(reinterpret_cast<const char*>(folder));
-      FcStrListDone(folders);
+      textLibrary().FcStrListDone(folders);
     }
   }
 
@@ -387,9 +397,9 @@ private:
     const int spacing = intOf(pattern, FC_SPACING, FC_PROPORTIONAL);
     face.fixedPitch = spacing == FC_MONO || spacing == FC_CHARCELL;
     FcLangSet* languages = nullptr;
-    if (FcPatternGetLangSet(pattern, FC_LANG, 0, &languages) == FcResultMatch) {
+    if (textLibrary().FcPatternGetLangSet(pattern, FC_LANG, 0, &languages) == FcResultMatch) {
       for (std::size_t i = 0; i < kCharSets.size(); ++i) {
-        if (FcLangSetHasLang(languages, bytes(kCharSets[i].language)) == FcLangEqual)
+        if (textLibrary().FcLangSetHasLang(languages, bytes(kCharSets[i].language)) == FcLangEqual)
           face.charSets |= 1u << i;
       }
     }

@@ -1,10 +1,6 @@
 #include "platform/fonts/internal/OpenFace.h"
 
-#include <ft2build.h>
-#include FT_TRUETYPE_TABLES_H
-
-#include <hb-ot.h>
-#include <hb.h>
+#include "platform/fonts/internal/TextLibraries.h"
 
 #include <cerrno>
 #include <cmath>
@@ -30,7 +26,7 @@ bool hasGposKerning(hb_face_t* face) {
   for (;;) {
     hb_tag_t tags[32];
     unsigned int count = 32;
-    hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GPOS, start, &count, tags);
+    textLibrary().hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GPOS, start, &count, tags);
     if (count == 0)
       return false;
     for (unsigned int i = 0; i < count; ++i) {
@@ -45,7 +41,7 @@ bool hasGposKerning(hb_face_t* face) {
 
 FreeTypeLibrary::~FreeTypeLibrary() {
   if (library)
-    FT_Done_FreeType(library);
+    textLibrary().FT_Done_FreeType(library);
 }
 
 OpenFace::OpenFace(const FaceEntry& entry, std::shared_ptr<FreeTypeLibrary> library)
@@ -53,10 +49,10 @@ OpenFace::OpenFace(const FaceEntry& entry, std::shared_ptr<FreeTypeLibrary> libr
 
 OpenFace::~OpenFace() {
   if (m_harfBuzz)
-    hb_face_destroy(m_harfBuzz);
+    textLibrary().hb_face_destroy(m_harfBuzz);
   if (m_face) {
     std::lock_guard lock(m_library->mutex);
-    FT_Done_Face(m_face);
+    textLibrary().FT_Done_Face(m_face);
   }
 }
 
@@ -71,15 +67,16 @@ std::shared_ptr<OpenFace> OpenFace::open(const FaceEntry& entry,
 bool OpenFace::load() {
   {
     std::lock_guard lock(m_library->mutex);
-    if (FT_New_Face(m_library->library, m_entry.file.c_str(), m_entry.index, &m_face) != 0) {
+    if (textLibrary().FT_New_Face(m_library->library, m_entry.file.c_str(), m_entry.index,
+                                  &m_face) != 0) {
       m_face = nullptr;
       return false;
     }
   }
   if (!FT_IS_SCALABLE(m_face) || !FT_IS_SFNT(m_face))
     return false;
-  if (FT_Select_Charmap(m_face, FT_ENCODING_UNICODE) != 0)
-    FT_Select_Charmap(m_face, FT_ENCODING_MS_SYMBOL);
+  if (textLibrary().FT_Select_Charmap(m_face, FT_ENCODING_UNICODE) != 0)
+    textLibrary().FT_Select_Charmap(m_face, FT_ENCODING_MS_SYMBOL);
 
   struct stat info;
   if (::stat(m_entry.file.c_str(), &info) != 0)
@@ -98,15 +95,16 @@ bool OpenFace::load() {
 
   FaceMetrics& metrics = m_metrics;
   metrics.unitsPerEm = m_face->units_per_EM > 0 ? m_face->units_per_EM : 2048;
-  if (const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_HEAD))) {
+  if (const auto* head =
+          static_cast<const TT_Header*>(textLibrary().FT_Get_Sfnt_Table(m_face, FT_SFNT_HEAD))) {
     metrics.boxLeft = head->xMin;
     metrics.boxBottom = head->yMin;
     metrics.boxRight = head->xMax;
     metrics.boxTop = head->yMax;
     metrics.lowestPpem = head->Lowest_Rec_PPEM;
   }
-  if (const auto* hhea =
-          static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_HHEA))) {
+  if (const auto* hhea = static_cast<const TT_HoriHeader*>(
+          textLibrary().FT_Get_Sfnt_Table(m_face, FT_SFNT_HHEA))) {
     metrics.ascender = hhea->Ascender;
     metrics.descender = hhea->Descender;
     metrics.lineGap = hhea->Line_Gap;
@@ -116,14 +114,15 @@ bool OpenFace::load() {
   }
   metrics.winAscent = metrics.ascender;
   metrics.winDescent = -metrics.descender;
-  if (const auto* post =
-          static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_POST))) {
+  if (const auto* post = static_cast<const TT_Postscript*>(
+          textLibrary().FT_Get_Sfnt_Table(m_face, FT_SFNT_POST))) {
     metrics.italicAngle = static_cast<int>(std::lround(post->italicAngle / 65536.0 * 10));
     metrics.underlinePosition = post->underlinePosition;
     metrics.underlineSize = post->underlineThickness;
     metrics.fixedPitch = post->isFixedPitch != 0;
   }
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_OS2));
+  const auto* os2 =
+      static_cast<const TT_OS2*>(textLibrary().FT_Get_Sfnt_Table(m_face, FT_SFNT_OS2));
   if (os2 && os2->version != 0xFFFF) {
     metrics.winAscent = os2->usWinAscent;
     metrics.winDescent = os2->usWinDescent;
@@ -167,8 +166,8 @@ bool OpenFace::load() {
 
   FT_UInt glyph = 0;
   bool first = true;
-  for (FT_ULong code = FT_Get_First_Char(m_face, &glyph); glyph != 0 && code <= 0xFFFF;
-       code = FT_Get_Next_Char(m_face, code, &glyph)) {
+  for (FT_ULong code = textLibrary().FT_Get_First_Char(m_face, &glyph);
+       glyph != 0 && code <= 0xFFFF; code = textLibrary().FT_Get_Next_Char(m_face, code, &glyph)) {
     const auto unit = static_cast<char16_t>(code);
     if (!m_bmpRuns.empty() && m_bmpRuns.back().second + 1 == unit)
       m_bmpRuns.back().second = unit;
@@ -190,17 +189,17 @@ bool OpenFace::load() {
 
 unsigned OpenFace::glyphIndex(char32_t code) {
   std::lock_guard lock(m_mutex);
-  return FT_Get_Char_Index(m_face, code);
+  return textLibrary().FT_Get_Char_Index(m_face, code);
 }
 
 hb_face_t* OpenFace::harfBuzzFace() {
   std::lock_guard lock(m_mutex);
   if (!m_harfBuzzTried) {
     m_harfBuzzTried = true;
-    hb_blob_t* blob = hb_blob_create_from_file_or_fail(m_entry.file.c_str());
+    hb_blob_t* blob = textLibrary().hb_blob_create_from_file_or_fail(m_entry.file.c_str());
     if (blob) {
-      m_harfBuzz = hb_face_create(blob, static_cast<unsigned int>(m_entry.index));
-      hb_blob_destroy(blob);
+      m_harfBuzz = textLibrary().hb_face_create(blob, static_cast<unsigned int>(m_entry.index));
+      textLibrary().hb_blob_destroy(blob);
     }
   }
   return m_harfBuzz;

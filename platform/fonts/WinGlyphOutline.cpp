@@ -4,10 +4,7 @@
 #include "platform/fonts/internal/FontObject.h"
 #include "platform/fonts/internal/OpenFace.h"
 #include "platform/fonts/internal/OutlineRecords.h"
-
-#include <ft2build.h>
-#include FT_BBOX_H
-#include FT_OUTLINE_H
+#include "platform/fonts/internal/TextLibraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +16,7 @@
 namespace {
 
 using lumdex::fonts::FontObject;
+using lumdex::fonts::textLibrary;
 
 constexpr double kFixedOne = 65536.0;
 // Cubic segments become quadratic ones within 1/64 pixel.
@@ -235,7 +233,8 @@ bool outlineRecords(const FT_Outline& outline, bool bezier, std::vector<unsigned
                                    &RecordWriter::cubicTo,
                                    0,
                                    0};
-  if (FT_Outline_Decompose(const_cast<FT_Outline*>(&outline), &functions, &writer) != 0)
+  if (textLibrary().FT_Outline_Decompose(const_cast<FT_Outline*>(&outline), &functions, &writer) !=
+      0)
     return false;
   records = std::move(writer.finish());
   return true;
@@ -252,15 +251,15 @@ DWORD fittedBitmap(const FontObject& font, FT_GlyphSlot slot, GLYPHMETRICS* metr
                    void* buffer) {
   const auto strength = static_cast<FT_Pos>(std::lround(font.boldStrength() * 64));
   if (font.emboldened && slot->outline.n_points > 0)
-    FT_Outline_EmboldenXY(&slot->outline, strength, strength);
+    textLibrary().FT_Outline_EmboldenXY(&slot->outline, strength, strength);
   if (font.slanted) {
     FT_Matrix shear{0x10000,
                     static_cast<FT_Fixed>(std::lround(lumdex::fonts::kObliqueShear * kFixedOne)), 0,
                     0x10000};
-    FT_Outline_Transform(&slot->outline, &shear);
+    textLibrary().FT_Outline_Transform(&slot->outline, &shear);
   }
   const FT_Pos advance = slot->advance.x + strength;
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+  if (textLibrary().FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
     return GDI_ERROR;
   const FT_Bitmap& bits = slot->bitmap;
   GLYPHMETRICS result{};
@@ -306,7 +305,7 @@ DWORD glyphOutline(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, 
   std::lock_guard lock(face.mutex());
   FT_Face ftFace = face.face();
   const FT_UInt glyph =
-      (format & GGO_GLYPH_INDEX) ? character : FT_Get_Char_Index(ftFace, character);
+      (format & GGO_GLYPH_INDEX) ? character : textLibrary().FT_Get_Char_Index(ftFace, character);
   if (glyph >= static_cast<FT_UInt>(ftFace->num_glyphs))
     return GDI_ERROR;
   // The loaded outline's units to 16.16 pixels, stretched to the font's width: font units, or
@@ -317,12 +316,14 @@ DWORD glyphOutline(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, 
   if (gridFit) {
     const auto height = static_cast<FT_F26Dot6>(std::lround(font->ppem * 64));
     const auto width = static_cast<FT_F26Dot6>(std::lround(font->ppem * font->xScale * 64));
-    if (height <= 0 || width <= 0 || FT_Set_Char_Size(ftFace, width, height, 72, 72) != 0)
+    if (height <= 0 || width <= 0 ||
+        textLibrary().FT_Set_Char_Size(ftFace, width, height, 72, 72) != 0)
       return GDI_ERROR;
     load = FT_LOAD_NO_BITMAP;
     scale = xScale = kFixedOne / 64;
   }
-  if (FT_Load_Glyph(ftFace, glyph, load) != 0 || ftFace->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+  if (textLibrary().FT_Load_Glyph(ftFace, glyph, load) != 0 ||
+      ftFace->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
     return GDI_ERROR;
   FT_GlyphSlot slot = ftFace->glyph;
   if (bitmap)
@@ -334,7 +335,7 @@ DWORD glyphOutline(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, 
   }
   const double strength = font->boldStrength() * kFixedOne;
   if (font->emboldened && outline.n_points > 0)
-    FT_Outline_EmboldenXY(&outline, toPos(strength), toPos(strength));
+    textLibrary().FT_Outline_EmboldenXY(&outline, toPos(strength), toPos(strength));
   const double shear = font->slanted ? lumdex::fonts::kObliqueShear : 0;
   const double m11 = toDouble(matrix->eM11), m12 = toDouble(matrix->eM12);
   const double m21 = toDouble(matrix->eM21), m22 = toDouble(matrix->eM22);
@@ -355,7 +356,7 @@ DWORD glyphOutline(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, 
     result.gmBlackBoxY = 1;
   } else {
     FT_BBox box;
-    FT_Outline_Get_BBox(&outline, &box);
+    textLibrary().FT_Outline_Get_BBox(&outline, &box);
     const auto left = static_cast<LONG>(std::floor(box.xMin / kFixedOne));
     const auto right = static_cast<LONG>(std::ceil(box.xMax / kFixedOne));
     const auto bottom = static_cast<LONG>(std::floor(box.yMin / kFixedOne));
@@ -404,7 +405,7 @@ DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, WORD* indices, DWORD fl
   for (int i = 0; i < count; ++i) {
     const char16_t unit = text[i];
     const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
-    const FT_UInt glyph = surrogate ? 0 : FT_Get_Char_Index(font->face->face(), unit);
+    const FT_UInt glyph = surrogate ? 0 : textLibrary().FT_Get_Char_Index(font->face->face(), unit);
     indices[i] = glyph == 0 || glyph > 0xFFFF ? missing : static_cast<WORD>(glyph);
   }
   return static_cast<DWORD>(count);

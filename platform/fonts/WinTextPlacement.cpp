@@ -3,12 +3,7 @@
 #include "platform/fonts/WinDeviceContext.h"
 #include "platform/fonts/internal/FontObject.h"
 #include "platform/fonts/internal/OpenFace.h"
-
-#include <ft2build.h>
-#include FT_ADVANCES_H
-
-#include <hb.h>
-#include <unicode/ubidi.h>
+#include "platform/fonts/internal/TextLibraries.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,6 +15,7 @@
 namespace {
 
 using lumdex::fonts::FontObject;
+using lumdex::fonts::textLibrary;
 
 // A placed glyph: its index, its advance in pixels and the first UTF-16 unit it stands for.
 struct Glyph {
@@ -47,9 +43,9 @@ std::vector<Glyph> mappedGlyphs(FontObject& font, const char16_t* text, int coun
     if (pair)
       code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
     const bool loneSurrogate = !pair && code >= 0xD800 && code <= 0xDFFF;
-    const FT_UInt index = loneSurrogate ? 0 : FT_Get_Char_Index(face.face(), code);
+    const FT_UInt index = loneSurrogate ? 0 : textLibrary().FT_Get_Char_Index(face.face(), code);
     FT_Fixed advance = 0;
-    FT_Get_Advance(face.face(), index, FT_LOAD_NO_SCALE, &advance);
+    textLibrary().FT_Get_Advance(face.face(), index, FT_LOAD_NO_SCALE, &advance);
     glyphs.push_back(
         {static_cast<WORD>(index > 0xFFFF ? 0 : index), advance * scale + font.boldStrength(), i});
     if (pair)
@@ -59,13 +55,13 @@ std::vector<Glyph> mappedGlyphs(FontObject& font, const char16_t* text, int coun
 }
 
 struct BidiDeleter {
-  void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+  void operator()(UBiDi* bidi) const { textLibrary().ubidi_close(bidi); }
 };
 struct BufferDeleter {
-  void operator()(hb_buffer_t* buffer) const { hb_buffer_destroy(buffer); }
+  void operator()(hb_buffer_t* buffer) const { textLibrary().hb_buffer_destroy(buffer); }
 };
 struct FontDeleter {
-  void operator()(hb_font_t* font) const { hb_font_destroy(font); }
+  void operator()(hb_font_t* font) const { textLibrary().hb_font_destroy(font); }
 };
 
 struct Run {
@@ -77,7 +73,7 @@ struct Run {
 // Splits a run where the script changes; characters of no script of their own join the run
 // before them.
 std::vector<Run> scriptRuns(const std::vector<std::uint16_t>& text, const Run& run) {
-  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  hb_unicode_funcs_t* unicode = textLibrary().hb_unicode_funcs_get_default();
   std::vector<Run> runs;
   hb_script_t current = HB_SCRIPT_INVALID;
   for (int i = run.start; i < run.start + run.length;) {
@@ -88,7 +84,7 @@ std::vector<Run> scriptRuns(const std::vector<std::uint16_t>& text, const Run& r
       code = 0x10000 + ((code - 0xD800) << 10) + (text[static_cast<std::size_t>(i) + 1] - 0xDC00);
       units = 2;
     }
-    const hb_script_t script = hb_unicode_script(unicode, code);
+    const hb_script_t script = textLibrary().hb_unicode_script(unicode, code);
     const bool neutral =
         script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
     if (runs.empty() || (!neutral && current != HB_SCRIPT_INVALID && script != current)) {
@@ -110,24 +106,26 @@ bool shapedGlyphs(FontObject& font, const char16_t* text, int count, DWORD flags
   hb_face_t* face = font.face->harfBuzzFace();
   if (!face)
     return false;
-  const std::unique_ptr<hb_font_t, FontDeleter> shaper(hb_font_create(face));
+  const std::unique_ptr<hb_font_t, FontDeleter> shaper(textLibrary().hb_font_create(face));
   const int unitsPerEm = font.face->metrics().unitsPerEm;
-  hb_font_set_scale(shaper.get(), unitsPerEm, unitsPerEm);
+  textLibrary().hb_font_set_scale(shaper.get(), unitsPerEm, unitsPerEm);
   const std::vector<std::uint16_t> units(text, text + count);
   const bool reorder = (flags & GCP_REORDER) != 0;
 
   std::vector<Run> runs;
   if (reorder) {
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UBiDi, BidiDeleter> bidi(ubidi_openSized(count, 0, &status));
-    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(text), count, UBIDI_DEFAULT_LTR,
-                  nullptr, &status);
-    const int32_t runCount = ubidi_countRuns(bidi.get(), &status);
+    const std::unique_ptr<UBiDi, BidiDeleter> bidi(
+        textLibrary().ubidi_openSized(count, 0, &status));
+    textLibrary().ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(text), count,
+                                UBIDI_DEFAULT_LTR, nullptr, &status);
+    const int32_t runCount = textLibrary().ubidi_countRuns(bidi.get(), &status);
     if (U_FAILURE(status))
       return false;
     for (int32_t i = 0; i < runCount; ++i) {
       int32_t start = 0, length = 0;
-      const UBiDiDirection direction = ubidi_getVisualRun(bidi.get(), i, &start, &length);
+      const UBiDiDirection direction =
+          textLibrary().ubidi_getVisualRun(bidi.get(), i, &start, &length);
       for (const Run& run : scriptRuns(units, {start, length, direction == UBIDI_RTL}))
         runs.push_back(run);
     }
@@ -143,17 +141,21 @@ bool shapedGlyphs(FontObject& font, const char16_t* text, int count, DWORD flags
   };
   const double scale = font.scale() * font.xScale;
   for (const Run& run : runs) {
-    const std::unique_ptr<hb_buffer_t, BufferDeleter> buffer(hb_buffer_create());
-    hb_buffer_add_utf16(buffer.get(), units.data(), count, static_cast<unsigned>(run.start),
-                        run.length);
-    hb_buffer_guess_segment_properties(buffer.get());
-    const bool rightToLeft = hb_buffer_get_direction(buffer.get()) == HB_DIRECTION_RTL;
+    const std::unique_ptr<hb_buffer_t, BufferDeleter> buffer(textLibrary().hb_buffer_create());
+    textLibrary().hb_buffer_add_utf16(buffer.get(), units.data(), count,
+                                      static_cast<unsigned>(run.start), run.length);
+    textLibrary().hb_buffer_guess_segment_properties(buffer.get());
+    const bool rightToLeft =
+        textLibrary().hb_buffer_get_direction(buffer.get()) == HB_DIRECTION_RTL;
     if (reorder)
-      hb_buffer_set_direction(buffer.get(), run.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_shape(shaper.get(), buffer.get(), features, std::size(features));
+      textLibrary().hb_buffer_set_direction(buffer.get(),
+                                            run.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    textLibrary().hb_shape(shaper.get(), buffer.get(), features, std::size(features));
     unsigned int glyphCount = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &glyphCount);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), nullptr);
+    const hb_glyph_info_t* infos =
+        textLibrary().hb_buffer_get_glyph_infos(buffer.get(), &glyphCount);
+    const hb_glyph_position_t* positions =
+        textLibrary().hb_buffer_get_glyph_positions(buffer.get(), nullptr);
     std::vector<Glyph> shaped;
     for (unsigned int i = 0; i < glyphCount; ++i) {
       shaped.push_back({static_cast<WORD>(infos[i].codepoint > 0xFFFF ? 0 : infos[i].codepoint),

@@ -1,5 +1,7 @@
 #include "platform/win32/module/WinModule.h"
 
+#include "platform/win32/module/EngineModule.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +60,21 @@ TEST(ModuleTable, EntrySwitchedOffIsNotFound) {
   EXPECT_EQ(LoadLibraryW(u"nosuchlibrary"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   EXPECT_NE(GetModuleHandleW(nullptr), nullptr) << "the program's own module";
+}
+
+// The engine's own modules load from the build tree; a missing module or symbol gives null
+// without stopping the program.
+TEST(EngineModule, LoadsOwnModulesAndAnswersNullForMissingOnes) {
+  EXPECT_NE(lumdex::engineModuleSymbol("lumdex_text.so", "lumdex_text_libraries"), nullptr);
+  EXPECT_NE(lumdex::engineModuleSymbol("lumdex_clipper.so", "lumdex_gpc_clip_functions"), nullptr);
+  EXPECT_EQ(lumdex::engineModuleSymbol("lumdex_text.so", "no_such_entry"), nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(lumdex::engineModuleSymbol("lumdex_missing.so", "entry"), nullptr);
+  EXPECT_EQ(lumdex::engineModuleSymbol("lumdex_missing.so", "entry"), nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("lumdex_missing.so"), std::string::npos);
+  EXPECT_EQ(said.find("lumdex_missing.so"), said.rfind("lumdex_missing.so")) << "said once";
+  EXPECT_EQ(lumdex::engineModuleSymbol(nullptr, "entry"), nullptr);
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "platform/win32/time/WinDateFormat.h"
 
+#include "platform/fonts/internal/TextLibraries.h"
 #include "platform/win32/time/WinTime.h"
-
-#include <unicode/dtfmtsym.h>
-#include <unicode/locid.h>
 
 #include <atomic>
 #include <cstring>
@@ -43,20 +41,13 @@ const LocaleEntry* findLocale(LCID locale) {
   return nullptr;
 }
 
-// The locale's names; English ones where ICU has none.
+// The locale's names; English ones where ICU has none (or the text module is not there).
 class LocaleNames {
 public:
   explicit LocaleNames(const char* icuName) {
-    UErrorCode status = U_ZERO_ERROR;
-    m_symbols = new icu::DateFormatSymbols(icu::Locale(icuName), status);
-    if (U_FAILURE(status)) {
-      delete m_symbols;
-      m_symbols = nullptr;
-    }
+    if (const lumdex::fonts::TextLibraries* libraries = lumdex::fonts::textLibraries())
+      libraries->dateSymbols(icuName, m_symbols);
   }
-  ~LocaleNames() { delete m_symbols; }
-  LocaleNames(const LocaleNames&) = delete;
-  LocaleNames& operator=(const LocaleNames&) = delete;
 
   // 0 = Sunday.
   std::u16string dayName(int weekday, bool full) const {
@@ -64,15 +55,10 @@ public:
                                              u"Thursday", u"Friday", u"Saturday"};
     static const char16_t* const kShort[7] = {u"Sun", u"Mon", u"Tue", u"Wed",
                                               u"Thu", u"Fri", u"Sat"};
-    if (m_symbols) {
-      int32_t count = 0;
-      const icu::UnicodeString* names = m_symbols->getWeekdays(
-          count, icu::DateFormatSymbols::FORMAT,
-          full ? icu::DateFormatSymbols::WIDE : icu::DateFormatSymbols::ABBREVIATED);
-      // ICU counts from 1 (Sunday).
-      if (names && weekday + 1 < count)
-        return text(names[weekday + 1]);
-    }
+    // ICU counts from 1 (Sunday).
+    const std::vector<std::u16string>& names = full ? m_symbols.weekdays : m_symbols.shortWeekdays;
+    if (static_cast<std::size_t>(weekday) + 1 < names.size())
+      return names[static_cast<std::size_t>(weekday) + 1];
     return full ? kFull[weekday] : kShort[weekday];
   }
 
@@ -83,44 +69,27 @@ public:
                                               u"September", u"October",  u"November", u"December"};
     static const char16_t* const kShort[12] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                                u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-    if (m_symbols) {
-      int32_t count = 0;
-      const icu::UnicodeString* names = m_symbols->getMonths(
-          count, icu::DateFormatSymbols::FORMAT,
-          full ? icu::DateFormatSymbols::WIDE : icu::DateFormatSymbols::ABBREVIATED);
-      if (names && month < count)
-        return text(names[month]);
-    }
+    const std::vector<std::u16string>& names = full ? m_symbols.months : m_symbols.shortMonths;
+    if (static_cast<std::size_t>(month) < names.size())
+      return names[static_cast<std::size_t>(month)];
     return full ? kFull[month] : kShort[month];
   }
 
   std::u16string designator(bool afternoon) const {
-    if (m_symbols) {
-      int32_t count = 0;
-      const icu::UnicodeString* names = m_symbols->getAmPmStrings(count);
-      if (names && count >= 2)
-        return text(names[afternoon ? 1 : 0]);
-    }
+    if (m_symbols.amPm.size() >= 2)
+      return m_symbols.amPm[afternoon ? 1 : 0];
     return afternoon ? u"PM" : u"AM";
   }
 
   // The era of the common era.
   std::u16string era() const {
-    if (m_symbols) {
-      int32_t count = 0;
-      const icu::UnicodeString* names = m_symbols->getEras(count);
-      if (names && count >= 2)
-        return text(names[1]);
-    }
+    if (m_symbols.eras.size() >= 2)
+      return m_symbols.eras[1];
     return u"AD";
   }
 
 private:
-  static std::u16string text(const icu::UnicodeString& name) {
-    return std::u16string(name.getBuffer(), static_cast<std::size_t>(name.length()));
-  }
-
-  icu::DateFormatSymbols* m_symbols = nullptr;
+  lumdex::fonts::DateSymbols m_symbols;
 };
 
 bool isLeapYear(int year) {
