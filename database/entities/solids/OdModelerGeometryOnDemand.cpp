@@ -214,12 +214,12 @@ OdResult OdModelerGeometryOnDemand::out(OdStreamBuf* stream, AcisFormatWord want
   const OdModelerGeometryPtr real = realModeler();
   if (!real.isNull())
     return real->out(stream, wanted, standardSave);
-  // Without a modeler the held bytes still go out in another form (SAT for a DXF file of a body
-  // read as SAB) through the ACIS file, rather than as nothing.
+  // Without a modeler a body read as SAB still goes out as SAT (a DXF file's form) through the
+  // ACIS file, rather than as nothing; SAT wanted as SAB keeps its own bytes, as before.
   AcisFormatWord held = 0;
   in(nullptr, &held, true);
-  const AcisFormatWord form = wanted & kAcisFormMask;
-  if (form != 0 && form != (held & kAcisFormMask) && m_data.length() != 0) {
+  if ((wanted & kAcisFormMask) == kAcisSat && (held & kAcisFormMask) == kAcisSab &&
+      m_data.length() != 0) {
     const OdStreamBufPtr converted = OdMemoryStream::createWithPageSize(4096);
     try {
       ACIS::File file;
