@@ -45,6 +45,7 @@
 #include "database/entities/context/OdDbAnnotativePE.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
+#include "database/entities/curves/OdDbHelix.h"
 #include "database/entities/dimensions/OdDbBreakData.h"
 #include "database/entities/dimensions/OdDbDimAssoc.h"
 #include "database/entities/dimensions/OdDbDimension.h"
@@ -420,6 +421,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
     // Subdivision meshes draw the graphics their file recorded.
     {&OdDbSubDMesh::registerClass, &OdDbSubDMesh::unregisterClass},
+    {&OdDbHelix::registerClass, &OdDbHelix::unregisterClass},
     // The modeler-geometry interfaces and the raw-data keepers of solid-model data.
     {&oddbRegisterModelerGeometryClasses, &oddbUnregisterModelerGeometryClasses},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
@@ -466,6 +468,7 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveProxyDataMaker,
     &oddbDetachProxyGraphicsPlayer,
     &oddbUnregisterModelerGeometryClasses,
+    &OdDbHelix::unregisterClass,
     &OdDbSubDMesh::unregisterClass,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,
