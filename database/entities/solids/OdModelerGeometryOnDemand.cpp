@@ -223,6 +223,7 @@ OdResult OdModelerGeometryOnDemand::out(OdStreamBuf* stream, AcisFormatWord want
     const OdStreamBufPtr converted = OdMemoryStream::createWithPageSize(4096);
     try {
       ACIS::File file;
+      file.setKeepDate(true);
       m_data.rewind();
       if (file.read(&m_data, nullptr, m_standardSave, false) &&
           file.write(converted.get(), wanted, standardSave)) {

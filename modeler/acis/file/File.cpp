@@ -472,7 +472,8 @@ void File::writeHeaderLines(AUXStreamOut& out, OdInt32 records, OdInt32 bodies) 
     return;
   m_acisVersionText.formatPrintf("ACIS %ld.%02ld NT", version / 100, version % 100);
   m_product = kProduct;
-  m_date = odrxCurrentTimeText();
+  if (!m_keepDate || m_date.isEmpty())
+    m_date = odrxCurrentTimeText();
   out.writeHeaderInfo(m_product, m_acisVersionText, m_date, m_units, m_resabs, m_resnor);
 }
 

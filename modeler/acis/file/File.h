@@ -192,6 +192,9 @@ public:
   const OdAnsiString& product() const { return m_product; }
   const OdAnsiString& acisVersionText() const { return m_acisVersionText; }
   const OdAnsiString& date() const { return m_date; }
+  // Whether writing keeps the date read (a conversion of data as it was made) instead of
+  // stamping the current time; off by default.
+  void setKeepDate(bool keep) { m_keepDate = keep; }
   bool defaultNoGeometryCounts() const { return m_defaultNoGeometryCounts; }
 
   // A new file read from SAT text (no form check, one-body checking off); the read's result is
@@ -276,6 +279,7 @@ private:
   OdAnsiString m_product;
   OdAnsiString m_acisVersionText;
   OdAnsiString m_date;
+  bool m_keepDate = false;
   double m_units = 1.0;
   double m_resnor = 1e-10;
   double m_resabs = 1e-7;
