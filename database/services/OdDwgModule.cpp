@@ -77,6 +77,7 @@
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/entities/raster/OdDbWipeoutVariables.h"
+#include "database/entities/sections/OdDbSectionSettings.h"
 #include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/entities/solids/OdModelerGeometry.h"
 #include "database/entities/tables/OdDbField.h"
@@ -416,6 +417,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
     // Subdivision meshes draw the graphics their file recorded.
     {&OdDbSubDMesh::registerClass, &OdDbSubDMesh::unregisterClass},
+    // The display settings of section geometry.
+    {&OdDbSectionSettings::registerClass, &OdDbSectionSettings::unregisterClass},
     // The modeler-geometry interfaces and the raw-data keepers of solid-model data.
     {&oddbRegisterModelerGeometryClasses, &oddbUnregisterModelerGeometryClasses},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
@@ -462,6 +465,7 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveProxyDataMaker,
     &oddbDetachProxyGraphicsPlayer,
     &oddbUnregisterModelerGeometryClasses,
+    &OdDbSectionSettings::unregisterClass,
     &OdDbSubDMesh::unregisterClass,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,
