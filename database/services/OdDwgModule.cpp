@@ -77,6 +77,8 @@
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/entities/raster/OdDbWipeoutVariables.h"
+#include "database/entities/sections/OdDbSection.h"
+#include "database/entities/sections/OdDbSectionManager.h"
 #include "database/entities/sections/OdDbSectionSettings.h"
 #include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/entities/solids/OdModelerGeometry.h"
@@ -417,8 +419,10 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
     // Subdivision meshes draw the graphics their file recorded.
     {&OdDbSubDMesh::registerClass, &OdDbSubDMesh::unregisterClass},
-    // The display settings of section geometry.
+    // Sections, their display settings and the drawing's section manager.
+    {&OdDbSection::registerClass, &OdDbSection::unregisterClass},
     {&OdDbSectionSettings::registerClass, &OdDbSectionSettings::unregisterClass},
+    {&OdDbSectionManager::registerClass, &OdDbSectionManager::unregisterClass},
     // The modeler-geometry interfaces and the raw-data keepers of solid-model data.
     {&oddbRegisterModelerGeometryClasses, &oddbUnregisterModelerGeometryClasses},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
@@ -465,7 +469,9 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveProxyDataMaker,
     &oddbDetachProxyGraphicsPlayer,
     &oddbUnregisterModelerGeometryClasses,
+    &OdDbSectionManager::unregisterClass,
     &OdDbSectionSettings::unregisterClass,
+    &OdDbSection::unregisterClass,
     &OdDbSubDMesh::unregisterClass,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,
