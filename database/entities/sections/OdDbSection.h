@@ -36,6 +36,19 @@ public:
   // another kind of object.
   OdDbSectionSettingsPtr openSettings(OdDb::OpenMode mode) const;
 
+  // The plane (filled unless a viewport of render mode 0 shows it outside an extents draw), the
+  // section line, the back lines on "Defpoints" (boundary) and the outlines and vertical edges
+  // of a volume, each segment under its own selection marker from 2 on. Lines that the points
+  // cannot form are left out.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // The geometry of the cut through the entities, through the tool geometry: eInvalidInput
+  // while there is none, else the tool's result. Without skipSettings the settings' properties
+  // are applied to the five lists.
+  OdResult makeSectionGeometry(const OdDbEntityPtrArray& entities, OdDbEntityPtrArray& boundary,
+                               OdDbEntityPtrArray& fill, OdDbEntityPtrArray& background,
+                               OdDbEntityPtrArray& foreground, OdDbEntityPtrArray& fifth,
+                               bool skipSettings) const;
+
   // Keeps the section manager up to date; makes the settings of a new section.
   void handleClose() override;
 

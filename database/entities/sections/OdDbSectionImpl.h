@@ -2,6 +2,7 @@
 // OdDbSectionImpl: the data of OdDbSection.
 
 #include "database/core/values/OdCmColor.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/solids/OdModelerGeometry.h"
 #include "geometry/values/OdGePoint3d.h"
@@ -10,6 +11,7 @@
 #include "runtime/text/OdString.h"
 
 class OdDbSection;
+class OdDbSectionSettings;
 
 class OdDbSectionImpl : public OdDbEntityImpl {
 public:
@@ -46,4 +48,9 @@ public:
   // The settings id, making the settings object (owned by the section) when it is null and the
   // section is in a database.
   OdDbObjectId settingsId(OdDbSection* section);
+  // Gives every entity the database defaults and, unless the current type is the live type 1,
+  // the settings' layer, plot style, linetype, line weight, linetype scale and colour of the
+  // kind for the current type.
+  static void applySettingsTo(const OdDbEntityPtrArray& entities, OdDbSectionSettings* settings,
+                              OdInt32 geometryKind);
 };

@@ -9,8 +9,10 @@ list(APPEND DBENTITIES_HEADERS
   sections/OdDbSectionSettingsImpl.h)
 list(APPEND DBENTITIES_SOURCES
   sections/OdDbSection.cpp
+  sections/OdDbSectionDraw.cpp
   sections/OdDbSectionManager.cpp
   sections/OdDbSectionSettings.cpp)
 list(APPEND DBENTITIES_TESTS
+  sections/tests/SectionDrawingTest.cpp
   sections/tests/SectionObjectTest.cpp
   sections/tests/SectionSettingsTest.cpp)
