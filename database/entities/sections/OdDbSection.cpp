@@ -180,8 +180,10 @@ void OdDbSection::handleClose() {
     return;
   if (const OdDbSectionManagerPtr manager = openManagerForWrite(owningDatabase))
     OdDbSectionManagerImpl::sectionClosed(manager.get(), this);
-  if (isNew && !isErased())
+  if (isNew && !isErased()) {
     impl->settingsId(this);
+    impl->sectionVisualStyleId(true);
+  }
 }
 
 OdResult OdDbSection::subTransformBy(const OdGeMatrix3d& transform) {

@@ -1,9 +1,13 @@
 // The drawing of section objects, the geometry of their cut and the settings given to it.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbVisualStyle.h"
+#include "database/entities/objects/OdGiVisualStyleImpl.h"
 #include "database/entities/sections/OdDbSection.h"
 #include "database/entities/sections/OdDbSectionImpl.h"
 #include "database/entities/sections/OdDbSectionSettings.h"
@@ -38,6 +42,60 @@ bool planeFilled(const OdGiWorldDraw* worldDraw) {
   if (viewport.isNull())
     return true;
   return OdAbstractViewPE::castChecked(viewport.get())->renderMode(viewport.get()) != 0;
+}
+
+OdCmColor packedColor(OdUInt32 word) {
+  OdCmColor color;
+  color.setColor(word);
+  return color;
+}
+
+// The style of a section's plane: type 10, a translucent white face of the plane's opacity,
+// internal use.
+OdDbVisualStylePtr newSectionStyle(OdInt32 planeTransparency) {
+  const OdDbVisualStylePtr style = OdDbVisualStyle::createObject();
+  style->setType(10);
+
+  OdStaticRxObject<OdGiFaceStyleImpl> face;
+  face.setLightingModel(2);
+  face.setLightingQuality(2);
+  face.setFaceModifiers(0);
+  face.setOpacityLevel((100 - planeTransparency) * 0.01, true);
+  face.setSpecularAmount(30.0, false);
+  face.setFaceColorMode(0);
+  face.setMonoColor(packedColor(0xC2FFFFFF), false);
+  style->setFaceStyle(face);
+
+  const OdCmColor index7 = packedColor(0xC3000007);
+  OdStaticRxObject<OdGiEdgeStyleImpl> edge;
+  edge.setEdgeModel(1);
+  edge.setEdgeStyles(2);
+  edge.setIntersectionColor(index7);
+  edge.setObscuredColor(packedColor(0xC8000000));
+  edge.setObscuredLinePattern(1);
+  edge.setCreaseAngle(1.0);
+  edge.setEdgeModifiers(8);
+  edge.setEdgeColor(index7);
+  edge.setOpacityLevel(1.0, false);
+  edge.setEdgeWidth(1, false);
+  edge.setOverhangAmount(6, false);
+  edge.setJitterAmount(2, false);
+  edge.setSilhouetteColor(index7);
+  edge.setSilhouetteWidth(5);
+  edge.setHaloGap(0, false);
+  edge.setIsolines(0);
+  edge.setHidePrecision(false);
+  edge.setExtraEdgeSetting(0);
+  edge.setIntersectionLinePattern(1);
+  style->setEdgeStyle(edge);
+
+  OdStaticRxObject<OdGiDisplayStyleImpl> display;
+  display.setDisplaySettings(1);
+  display.setBrightness(0.0);
+  display.setShadowType(0);
+  style->setDisplayStyle(display);
+  style->setInternalFlag(true);
+  return style;
 }
 
 class SegmentDrawer {
@@ -83,12 +141,15 @@ bool OdDbSection::subWorldDraw(OdGiWorldDraw* worldDraw) const {
     OdCmPackedTransparency transparency;
     transparency.setAlphaFraction((100 - impl->m_planeTransparency) * 0.01);
     traits.setTransparency(transparency);
+    OdDbSectionImpl* cache = static_cast<OdDbSectionImpl*>(m_pImpl);
+    traits.setVisualStyle(cache->sectionVisualStyleId(worldDraw->regenType() < 5).stub());
     const OdInt32 faces[5] = {4, 0, 1, 2, 3};
     for (OdUInt32 i = 1; i < n; ++i) {
       const OdGePoint3d quad[4] = {points[i - 1] + top, points[i] + top, points[i] + bottom,
                                    points[i - 1] + bottom};
       worldDraw->geometry().shell(4, quad, 5, faces);
     }
+    traits.setVisualStyle(nullptr);
     traits.setTrueColor(color);
   }
 
@@ -122,6 +183,30 @@ bool OdDbSection::subWorldDraw(OdGiWorldDraw* worldDraw) const {
       segments.markedLine(points[t - 2] + top, points[t - 2] + bottom);
   }
   return true;
+}
+
+OdDbObjectId OdDbSectionImpl::sectionVisualStyleId(bool create) {
+  // Only the database's loading threads could race here; this engine reads on one thread.
+  if (!m_visualStyleId.isNull())
+    return m_visualStyleId;
+  OdDbDatabase* owningDatabase = database();
+  if (!owningDatabase)
+    return OdDbObjectId();
+  const OdDbObjectId dictionaryId = owningDatabase->getVisualStyleDictionaryId(create);
+  const OdDbObjectPtr object = dictionaryId.openObjectOrNull();
+  if (object.isNull())
+    return OdDbObjectId();
+  const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(object.get());
+  if (dictionary.isNull())
+    throw OdError(eNotThatKindOfClass);
+  OdString name(u"AcSection");
+  name += objectId().getHandle().toHexString();
+  m_visualStyleId = dictionary->getEntryId(name);
+  if (m_visualStyleId.isNull() && create) {
+    dictionary->upgradeToWrite();
+    m_visualStyleId = dictionary->setEntry(name, newSectionStyle(m_planeTransparency).get());
+  }
+  return m_visualStyleId;
 }
 
 OdResult OdDbSection::makeSectionGeometry(const OdDbEntityPtrArray& entities,

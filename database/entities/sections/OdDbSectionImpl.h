@@ -48,6 +48,9 @@ public:
   // The settings id, making the settings object (owned by the section) when it is null and the
   // section is in a database.
   OdDbObjectId settingsId(OdDbSection* section);
+  // The section's visual style "AcSection" + its upper-case hexadecimal handle in the drawing's
+  // visual-style dictionary; made there (with the dictionary) when absent and `create` is set.
+  OdDbObjectId sectionVisualStyleId(bool create);
   // Gives every entity the database defaults and, unless the current type is the live type 1,
   // the settings' layer, plot style, linetype, line weight, linetype scale and colour of the
   // kind for the current type.

@@ -3,8 +3,12 @@
 
 #include "database/entities/sections/OdDbSection.h"
 
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/entities/objects/OdDbVisualStyle.h"
+#include "database/entities/objects/OdGiVisualStyleImpl.h"
 #include "database/entities/sections/OdDbSectionImpl.h"
+#include "database/entities/sections/OdDbSectionManager.h"
 #include "database/entities/sections/OdDbSectionSettingsImpl.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
@@ -21,13 +25,19 @@ protected:
   OdTestEntityDatabase drawing;
 
   SectionDrawing() {
+    oddbRegisterVisualStyleDataClasses();
+    OdDbVisualStyle::registerClass();
     OdDbSectionSettings::registerClass();
+    OdDbSectionManager::registerClass();
     OdDbSection::registerClass();
   }
   ~SectionDrawing() override {
     drawing.database.release();
     OdDbSection::unregisterClass();
+    OdDbSectionManager::unregisterClass();
     OdDbSectionSettings::unregisterClass();
+    OdDbVisualStyle::unregisterClass();
+    oddbUnregisterVisualStyleDataClasses();
   }
 
   static OdDbSectionPtr section(OdInt32 state, std::vector<OdGePoint3d> points, OdInt32 front) {
@@ -131,6 +141,27 @@ TEST_F(SectionDrawing, TooFewPointsDrawWhatTheyCan) {
   back->worldDraw(&recorder.worldDraw());
   EXPECT_TRUE(recorder.shells().empty());
   EXPECT_EQ(lines(recorder).size(), 3u);
+}
+
+TEST_F(SectionDrawing, NewSectionsMakeTheirVisualStyle) {
+  OdDbObjectId id;
+  {
+    const OdDbSectionPtr plane = section(OdDbSection::kPlane, {{0, 0, 0}, {10, 0, 0}}, 2);
+    id = drawing.database->addObject(plane.get(), drawing.modelSpaceId, OdDbHandle(0x2F1));
+  }
+  const OdDbDictionaryPtr styles =
+      OdDbDictionary::cast(drawing.database->getVisualStyleDictionaryId(false).openObjectOrThrow());
+  ASSERT_FALSE(styles.isNull());
+  const OdDbObjectId styleId = styles->getEntryId(u"AcSection2F1");
+  ASSERT_FALSE(styleId.isNull());
+  const OdDbVisualStylePtr style = OdDbVisualStyle::cast(styleId.openObjectOrThrow());
+  EXPECT_EQ(style->type(), 10);
+  EXPECT_TRUE(style->internalFlag());
+  EXPECT_DOUBLE_EQ(style->faceStyle().opacityLevel(), 0.3);
+  EXPECT_EQ(style->edgeStyle().edgeColor().color(), 0xC3000007u);
+  EXPECT_EQ(OdDbSectionImpl::getImpl(OdDbSection::cast(id.openObjectOrThrow()).get())
+                ->sectionVisualStyleId(false),
+            styleId);
 }
 
 TEST_F(SectionDrawing, GeometryWithoutAToolIsInvalidInput) {

@@ -7,6 +7,8 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/entities/objects/OdDbVisualStyle.h"
+#include "database/entities/objects/OdGiVisualStyleImpl.h"
 #include "database/entities/sections/OdDbSectionImpl.h"
 #include "database/entities/sections/OdDbSectionManager.h"
 #include "database/entities/sections/OdDbSectionManagerImpl.h"
@@ -39,6 +41,8 @@ protected:
   OdTestEntityDatabase drawing;
 
   SectionTest() {
+    oddbRegisterVisualStyleDataClasses();
+    OdDbVisualStyle::registerClass();
     OdDbSectionSettings::registerClass();
     OdDbSectionManager::registerClass();
     OdDbSection::registerClass();
@@ -48,6 +52,8 @@ protected:
     OdDbSection::unregisterClass();
     OdDbSectionManager::unregisterClass();
     OdDbSectionSettings::unregisterClass();
+    OdDbVisualStyle::unregisterClass();
+    oddbUnregisterVisualStyleDataClasses();
   }
 
   // A section along x, open until the pointer goes.
