@@ -77,6 +77,8 @@
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/entities/raster/OdDbWipeoutVariables.h"
+#include "database/entities/render/OdDbLight.h"
+#include "database/entities/render/OdDbLightList.h"
 #include "database/entities/sections/OdDbSection.h"
 #include "database/entities/sections/OdDbSectionManager.h"
 #include "database/entities/sections/OdDbSectionSettings.h"
@@ -344,6 +346,8 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbVisualStyle::registerClass, &OdDbVisualStyle::unregisterClass},
     {&OdDbRenderSettings::registerClass, &OdDbRenderSettings::unregisterClass},
     {&OdDbSun::registerClass, &OdDbSun::unregisterClass},
+    {&OdDbLight::registerClass, &OdDbLight::unregisterClass},
+    {&OdDbLightList::registerClass, &OdDbLightList::unregisterClass},
     {&OdAveModule::rxInit, &OdAveModule::rxUninit},
     {&OdDbLayoutPaperPE::rxInit, &OdDbLayoutPaperPE::rxUninit},
     {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
@@ -528,6 +532,8 @@ constexpr void (*kShutDown[])() = {
     &OdAbstractViewPE::rxUninit,
     &OdDbLayoutPaperPE::rxUninit,
     &OdAveModule::rxUninit,
+    &OdDbLightList::unregisterClass,
+    &OdDbLight::unregisterClass,
     &OdDbSun::unregisterClass,
     &OdDbRenderSettings::unregisterClass,
     &OdDbVisualStyle::unregisterClass,

@@ -203,6 +203,18 @@ void OdDbHatch::setGradientColors(OdUInt32 count, const OdCmColor* colors, const
   impl->clearCache();
 }
 
+OdString OdDbHatch::gradientName() const {
+  requireOpenForRead();
+  return OdDbHatchImpl::getImpl(this)->m_gradientName;
+}
+
+void OdDbHatch::getGradientColors(OdArray<OdCmColor>& colors, OdGeDoubleArray& values) const {
+  requireOpenForRead();
+  const OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(this);
+  colors = impl->m_gradientColors;
+  values = impl->m_gradientValues;
+}
+
 OdCmColor OdDbHatch::backgroundColor() const {
   requireOpenForRead();
   return OdDbHatchImpl::getImpl(this)->backgroundColor();

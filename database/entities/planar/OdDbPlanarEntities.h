@@ -357,6 +357,9 @@ public:
   // Exactly two colours at the positions 0 and 1: fewer, or other positions, OdError 5; more
   // OdError 3; then a hatch that is no gradient OdError 4.
   void setGradientColors(OdUInt32 count, const OdCmColor* colors, const double* values);
+  // The gradient's name and its colours with their positions, as set (empty for a hatch).
+  OdString gradientName() const;
+  void getGradientColors(OdArray<OdCmColor>& colors, OdGeDoubleArray& values) const;
   // The colour of "HATCHBACKGROUNDCOLOR" extended data (1071, then optional 1000 colour and
   // book names), else a colour of method none.
   OdCmColor backgroundColor() const;

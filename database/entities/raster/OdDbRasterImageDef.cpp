@@ -154,6 +154,8 @@ void OdDbRasterImageDef::setClassDescriptor(OdRxClass* descriptor) {
 
 OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdDbRasterImageDef, OdDbRasterImageDefImpl)
 
+OdDbRasterImageDef::OdDbRasterImageDef() : OdDbObject(new OdDbRasterImageDefImpl) {}
+
 OdResult OdDbRasterImageDef::load(bool modifyDatabase) {
   if (modifyDatabase)
     requireOpenForWrite();

@@ -70,6 +70,9 @@ public:
 
 protected:
   explicit OdDbRasterImageDef(OdDbObjectImpl* impl) noexcept : OdDbObject(impl) {}
+  // For derived classes: a definition owning an implementation of its own, which reports this
+  // class and is stored as an ordinary definition.
+  OdDbRasterImageDef();
 };
 using OdDbRasterImageDefPtr = OdSmartPtr<OdDbRasterImageDef>;
 

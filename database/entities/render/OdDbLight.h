@@ -63,9 +63,21 @@ public:
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
 
 protected:
+  // Fills the light traits of the light's type (OdError_NotThatKindOfClass for light traits of
+  // another kind) and adds bits 0x800 and 0x1000 to the entity's flags.
+  OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+  // False for the standard display, hide/shade and render regenerations (the glyph is drawn per
+  // viewport); a point at the position for extents; else nothing.
+  bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+  // The glyph, of a fixed pixel size, as the glyph display and LIGHTGLYPHDISPLAY allow.
+  void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
   // Moves the target and the position by the matrix and updates the horizontal axis.
   OdResult subTransformBy(const OdGeMatrix3d& transform) override;
 
   explicit OdDbLight(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 };
 using OdDbLightPtr = OdSmartPtr<OdDbLight>;
+
+// The lamp colour of a colour temperature (kelvin, clamped to 1000..20000): a uniform cubic
+// B-spline over the table of 39 colours from 1000 K to 20000 K.
+OdGiLightTriple oddbLampColorFromTemperature(double kelvin);

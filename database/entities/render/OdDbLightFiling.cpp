@@ -449,7 +449,11 @@ void OdDbLightImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
           ->setFromResBufChain(photometricChain().get());
   }
   OdDbEntityImpl::decomposeForSave(object, format, version);
-  if (release <= 16 || (release <= 21 && format == OdDb::kDxf))
+  // R12 and older have no form for lights: the writers leave them out and report them among the
+  // entities not saved (erased here, they would be lost without a word).
+  if (release <= 16)
+    return;
+  if (release <= 21 && format == OdDb::kDxf)
     object->erase(true);
   else if (release <= 25)
     oddbAppendSavedByObjectVersion(object);

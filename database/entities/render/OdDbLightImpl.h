@@ -8,6 +8,10 @@
 #include "graphics/vectorise/traits/OdGiLightTraits.h"
 #include "runtime/text/OdString.h"
 
+class OdGiContext;
+class OdGiContextualColors;
+class OdGiGeometry;
+class OdGiSubEntityTraits;
 class OdResBuf;
 
 class OdDbLightImpl : public OdDbEntityImpl {
@@ -20,6 +24,20 @@ public:
   OdSmartPtr<OdResBuf> photometricChain() const;
   // Takes the items of the round-trip xrecord (unknown codes skipped).
   void setPhotometricFromChain(const OdResBuf* item);
+
+  // The photometric intensity in candela: from luminous flux (method 1) through the light's cone,
+  // from illuminance (method 2) at the illuminance distance, else the value itself.
+  double physicalIntensityInCandela() const;
+  // The lamp colour: from the colour temperature (type 0), from the preset (type 1), else the RGB.
+  OdGiLightTriple lampColor() const;
+  // Presets 0..13 are constant; 14 is the lamp colour RGB; any other index is black.
+  OdGiLightTriple presetLampColor(OdInt32 preset) const;
+
+  // The glyph of a point, web or spot light at the light's position; pixel is the size of one
+  // pixel in drawing units. Colours come from the contextual colours when given.
+  void drawGlyph(OdGiGeometry& geometry, OdGiSubEntityTraits& traits, const OdGiContext* context,
+                 const OdGiContextualColors* colors, double pixel,
+                 const OdGeVector3d& viewDirection) const;
 
   void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                         OdDb::DwgVersion version) override;

@@ -6,7 +6,11 @@ list(APPEND DBENTITIES_HEADERS
 list(APPEND DBENTITIES_SOURCES
   render/OdDbLight.cpp
   render/OdDbLightFiling.cpp
-  render/OdDbLightList.cpp)
+  render/OdDbLightList.cpp
+  render/OdDbLightTraits.cpp
+  render/OdDbLightGlyph.cpp)
 list(APPEND DBENTITIES_TESTS
   render/tests/LightEntityTest.cpp
-  render/tests/LightListTest.cpp)
+  render/tests/LightListTest.cpp
+  render/tests/LightTraitsTest.cpp
+  render/tests/LightGlyphTest.cpp)

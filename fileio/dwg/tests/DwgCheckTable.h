@@ -44,6 +44,8 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbLayerTable",
     "AcDbLayerTableRecord",
     "AcDbLayout",
+    "AcDbLight",
+    "AcDbLightList",
     "AcDbLine",
     "AcDbLinetypeTable",
     "AcDbLinetypeTableRecord",

@@ -18,6 +18,7 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/render/OdDbLight.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/tables/OdDbTable.h"
 #include "database/entities/text/OdDbMText.h"
@@ -101,11 +102,11 @@ TEST(DwgCorpusClone, ModelSpaceWblockClonedIntoANewDrawing) {
   CorpusScope scope;
   const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(kDrawing));
   const OdDbDatabasePtr destination = scope.host().createDatabase(true);
-  // A write-block of selected objects refuses a proxy whose flags forbid cloning, in the
-  // drawing a proxy of an arc dimension and the dimension associations it reaches; the other
-  // entities go, the regions and solids as themselves.
+  // A write-block of selected objects would refuse a proxy whose flags forbid cloning; the
+  // drawing's light, whose class row forbids it, reads as a light now, so every entity goes,
+  // the regions, solids and the light as themselves.
   const auto [refused, entities] = splitByCloning(scope, source.get(), modelSpaceEntities(source));
-  EXPECT_FALSE(refused.isEmpty());
+  EXPECT_TRUE(refused.isEmpty());
   const auto standIns = [](const OdDbObjectIdArray& ids) {
     int count = 0;
     for (const OdDbObjectId& id : ids)
@@ -141,6 +142,12 @@ TEST(DwgCorpusClone, ModelSpaceWblockClonedIntoANewDrawing) {
     }
   }
   EXPECT_GE(copies, int(entities.length()));
+  const OdDbObjectIdArray copied = modelSpaceEntities(destination);
+  EXPECT_EQ(std::count_if(copied.begin(), copied.end(),
+                          [](const OdDbObjectId& id) {
+                            return !OdDbLight::cast(id.openObjectOrThrow()).isNull();
+                          }),
+            1);
 
   // The layers and linetypes the copies use are the destination's, once each by name.
   const auto unique = [](const OdDbObjectId& tableId) {

@@ -37,9 +37,9 @@ TEST(DwgInfo, UsedUpRecordsAreConsumedOthersLost) {
       oddbCollectDwgInfo(corpusStream("libredwg/example_r14.dwg").get(), &scope.host());
   // The drawing properties' xrecord among them, the round-trip xrecords of a dimension style, of a
   // multileader, of a 3D solid's history link and of the visual styles, and the xrecords of the
-  // materials, each with its extension dictionary (the viewport table keeps its own, which may
-  // have been there before the round-trip record).
-  EXPECT_EQ(info.consumedObjects, 178u);
+  // materials and the light's photometric xrecord, each with its extension dictionary (the
+  // viewport table keeps its own, which may have been there before the round-trip record).
+  EXPECT_EQ(info.consumedObjects, 180u);
   EXPECT_EQ(info.lostObjects, 0u);
 
   const OdDbDatabasePtr database =

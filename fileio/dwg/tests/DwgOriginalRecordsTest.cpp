@@ -389,6 +389,11 @@ const char* const kRegion = "AcDbRegion";
 // (it keeps 0x3FFFF of a cell's flags): the flag words go out shorter than the file's.
 const char* const kTable = "AcDbTable";
 
+// Lights keep their photometric data in a round-trip xrecord, the only entry of their extension
+// dictionary, and carry the saved-by-version marker as extended data: loading takes both into the
+// light and removes them with the dictionary (a save's conversion writes them again).
+const char* const kLight = "AcDbLight";
+
 // The materials of this R14 drawing hold other names than the keys their dictionary holds them
 // under ("GOLDEN_SAND" under "Golden Sand"); a material is filed under its key.
 const char* const kMaterial = "AcDbMaterial";
@@ -398,7 +403,8 @@ const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
       "AcDbMText", "AcDbPolyline", "AcDbTableContent", "AcDbViewportTable", "AcDbXrecord",
-      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kLeader, kTableStyle, kTable, kSolid, kRegion},
+      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kLeader, kTableStyle, kTable, kSolid, kRegion,
+      kLight},
      {"AcDbMaterial", "AcDbVisualStyle"}},
     {"acadsharp/sample_AC1015.dwg", {}, {"AcDbMaterial", "AcDbVisualStyle"}, true},
     {"libredwg/2000/TS1.dwg",
@@ -412,7 +418,7 @@ const CorpusCase kCases[] = {
       "AcDbTableContent", "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport",
       "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)",
       kLeaderStyle, kLeader, kTableStyle, kTable, kDimStyle, kTwoLineAngular, kSolid, kRegion,
-      kMaterial}},
+      kMaterial, kLight}},
 };
 // clang-format on
 

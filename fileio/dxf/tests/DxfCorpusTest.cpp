@@ -119,6 +119,7 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"DWFUNDERLAY", {"AcDbDwfReference"}},
     {"DGNUNDERLAY", {"AcDbDgnReference"}},
     {"LEADER", {"AcDbLeader"}},
+    {"LIGHT", {"AcDbLight"}},
     {"MATERIAL", {"AcDbMaterial"}},
     {"VISUALSTYLE", {"AcDbVisualStyle"}},
     {"DIMENSION",

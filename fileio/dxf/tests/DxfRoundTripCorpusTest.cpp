@@ -21,6 +21,7 @@
 #include "database/entities/planar/OdDbFrame.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/raster/OdDbRasterImage.h"
+#include "database/entities/render/OdDbLight.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/entities/underlays/OdDbUnderlayReference.h"
@@ -178,7 +179,7 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, OdDb::DwgVers
       if (columns.count(OdUInt64(entities->objectId().getHandle())))
         continue;
       const OdDbObjectPtr entity = entities->objectId().openObjectOrNull();
-      // Rays, construction lines, OLE frames, images, underlays, wipeouts and (until their
+      // Rays, construction lines, OLE frames, images, underlays, wipeouts, lights and (until their
       // conversion for old releases) multileaders have no R12 form: an R12 file leaves them out,
       // and the save names them in a warning. Tolerance frames become blocks of what they draw;
       // hatches go as inserts that reading turns back into hatches. A shape whose shape file is not
@@ -190,6 +191,7 @@ std::map<std::string, int> entitiesByBlock(OdDbDatabase* database, OdDb::DwgVers
           !OdDbRay::cast(entity).isNull() || !OdDbXline::cast(entity).isNull() ||
           !OdDbOle2Frame::cast(entity).isNull() || !OdDbRasterImage::cast(entity).isNull() ||
           !OdDbUnderlayReference::cast(entity).isNull() || !OdDbMLeader::cast(entity).isNull() ||
+          !OdDbLight::cast(entity).isNull() ||
           dynamic_cast<const OdDbModelerEntity*>(entity.get()) != nullptr;
       if (!entity.isNull() && !OdDbObjectImpl::getImpl(entity)->isProxy() &&
           !writtenAsProxies.count(OdUInt64(entity->objectId().getHandle())) &&

@@ -66,12 +66,8 @@ void expectSameLight(const OdDbLight* expected, const OdDbLight* actual) {
     EXPECT_NEAR(b->m_horizontalAxis[i], a->m_horizontalAxis[i], 1e-12);
 }
 
-// The database module does not register lights yet: the test does, after the module started.
 class LightCorpus : public ::testing::Test {
 protected:
-  LightCorpus() { OdDbLight::registerClass(); }
-  ~LightCorpus() override { OdDbLight::unregisterClass(); }
-
   DxfEngineScope m_scope;
 };
 

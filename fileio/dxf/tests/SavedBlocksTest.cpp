@@ -285,8 +285,8 @@ TEST(SavedBlocks, WhatDxfProxiesOwnSurvivesADwgSave) {
     SCOPED_TRACE(file);
     const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
     const std::set<OdUInt64> owned = ownedByDxfProxies(source.get());
-    // (Materials and visual styles read as objects of their own, with what they own.)
-    ASSERT_GT(owned.size(), 8u);
+    // (Materials, visual styles and lights read as objects of their own, with what they own.)
+    ASSERT_GE(owned.size(), 8u);
     for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1027}) {
       SCOPED_TRACE(int(release));
       const OdStreamBufPtr written = memoryStream(std::string());

@@ -77,4 +77,10 @@ void writeNamedObject(CurveDef& definition, AUXStreamOut& out) {
   definition.write(out);
 }
 
+void writeNamedObject(const std::unique_ptr<CurveDef>& definition, AUXStreamOut& out) {
+  if (!definition)
+    throw ABException(ABException::kUnresolved);
+  writeNamedObject(*definition, out);
+}
+
 } // namespace ACIS

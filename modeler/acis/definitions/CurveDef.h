@@ -11,6 +11,8 @@
 class OdGeCurve3d;
 class OdGeNurbCurve3d;
 
+#include <memory>
+
 namespace ACIS {
 
 class CurveDef : public BASE_OBJECT, public NamedObjectFactory<CurveDef, AUXEntityName> {
@@ -55,5 +57,7 @@ CurveDef* acisCreateCurveDef(File* file, const char* name);
 CurveDef* readCurveDef(File* file, AUXStreamIn& in);
 // The definition's name at the stream's version as an identifier, then its fields.
 void writeNamedObject(CurveDef& definition, AUXStreamOut& out);
+// The same for an owned definition; ABException 6 when there is none.
+void writeNamedObject(const std::unique_ptr<CurveDef>& definition, AUXStreamOut& out);
 
 } // namespace ACIS

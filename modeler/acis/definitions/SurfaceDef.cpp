@@ -95,4 +95,10 @@ void writeNamedObject(SurfaceDef& definition, AUXStreamOut& out) {
   definition.write(out);
 }
 
+void writeNamedObject(const std::unique_ptr<SurfaceDef>& definition, AUXStreamOut& out) {
+  if (!definition)
+    throw ABException(ABException::kUnresolved);
+  writeNamedObject(*definition, out);
+}
+
 } // namespace ACIS

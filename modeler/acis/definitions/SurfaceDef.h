@@ -67,5 +67,7 @@ SurfaceDef* acisCreateSurfaceDef(File* file, const char* name);
 SurfaceDef* readSurfaceDef(File* file, AUXStreamIn& in);
 // The definition's name at the stream's version as an identifier, then its fields.
 void writeNamedObject(SurfaceDef& definition, AUXStreamOut& out);
+// The same for an owned definition; ABException 6 when there is none.
+void writeNamedObject(const std::unique_ptr<SurfaceDef>& definition, AUXStreamOut& out);
 
 } // namespace ACIS

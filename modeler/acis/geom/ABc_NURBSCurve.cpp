@@ -233,6 +233,11 @@ OdGeVector3d ABc_NURBSCurve::unitTangentAt(double t) const {
   return d[1] / length;
 }
 
+void ABc_NURBSCurve::setKnotRange(double a, double b) {
+  if (m_knotVector)
+    m_knotVector->setRange(a, b);
+}
+
 bool ABc_NURBSCurve::reverse() {
   if (m_points.empty() || !m_knotVector)
     return false;

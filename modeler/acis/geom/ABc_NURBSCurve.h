@@ -61,6 +61,9 @@ public:
   OdGeVector3d unitTangentAt(double t) const;
   // Points end for end and the knot vector reversed; false without points or knots.
   bool reverse();
+  // The knots mapped linearly onto [a, b]; nothing happens without knots or when the first knot
+  // equals the last.
+  void setKnotRange(double a, double b);
   // Every interior knot raised to a multiple of the degree.
   std::unique_ptr<ABc_NURBSCurve> bezierDecomposition() const;
   // False, with the curve unchanged, without points or knots, or when the library refuses them.

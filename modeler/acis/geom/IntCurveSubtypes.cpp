@@ -2,6 +2,7 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/definitions/CurveDef.h"
+#include "modeler/acis/geom/HelixSubtypes.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 
@@ -25,10 +26,15 @@ OdAnsiString nameFor(OdInt32 version, const char* longName, const char* shortNam
   return OdAnsiString(version > kLongNameVersion ? longName : shortName);
 }
 
-void writeCurve(const std::unique_ptr<CurveDef>& curve, AUXStreamOut& out) {
-  if (!curve)
-    throw ABException(ABException::kUnresolved);
-  writeNamedObject(*curve, out);
+// The side word of the blend and surface curves, from 105.
+void readSurfaceSide(AUXStreamIn& in, AUXLogicalSurf& side) {
+  if (in.version() >= 105)
+    in.readLogical(side);
+}
+
+void writeSurfaceSide(AUXStreamOut& out, const AUXLogicalSurf& side) {
+  if (out.version() >= 105)
+    out.writeLogical(side);
 }
 
 } // namespace
@@ -105,7 +111,7 @@ void Offset_int_cur::read(AUXStreamIn& in) {
 
 void Offset_int_cur::write(AUXStreamOut& out) {
   Int_cur::write(out);
-  writeCurve(curve, out);
+  writeNamedObject(curve, out);
   out.writeDouble(offsetValue1).writeDouble(offsetValue2);
   out.writeVector(offsetVector);
   if (out.version() >= 202) {
@@ -177,7 +183,7 @@ void Subset_int_cur::read(AUXStreamIn& in) {
 void Subset_int_cur::write(AUXStreamOut& out) {
   Int_cur::write(out);
   out.writeEnum(extensionType);
-  writeCurve(curve, out);
+  writeNamedObject(curve, out);
 }
 
 OdAnsiString Subset_int_cur::subtypeName(OdInt32 version) const {
@@ -188,14 +194,12 @@ OdAnsiString Subset_int_cur::subtypeName(OdInt32 version) const {
 
 void Blend_int_cur::read(AUXStreamIn& in) {
   Int_cur::read(in);
-  if (in.version() >= 105)
-    in.readLogical(surfaceSide);
+  readSurfaceSide(in, surfaceSide);
 }
 
 void Blend_int_cur::write(AUXStreamOut& out) {
   Int_cur::write(out);
-  if (out.version() >= 105)
-    out.writeLogical(surfaceSide);
+  writeSurfaceSide(out, surfaceSide);
 }
 
 OdAnsiString Blend_int_cur::subtypeName(OdInt32 version) const {
@@ -280,7 +284,7 @@ void Off_surf_int_cur::read(AUXStreamIn& in) {
 void Off_surf_int_cur::write(AUXStreamOut& out) {
   Int_cur::write(out);
   out.writeInterval(range1).writeInterval(range2);
-  writeCurve(curve, out);
+  writeNamedObject(curve, out);
   out.writeInterval(range3);
   out.writeDouble(value1).writeDouble(value2).writeDouble(value3);
 }
@@ -309,7 +313,7 @@ void Proj_int_cur::read(AUXStreamIn& in) {
 
 void Proj_int_cur::write(AUXStreamOut& out) {
   Int_cur::write(out);
-  writeCurve(curve, out);
+  writeNamedObject(curve, out);
   if (out.version() < 21200)
     out.writeInterval(curve->interval().isBounded() ? curve->interval() : range());
   out.writeLogical(surfaceSide);
@@ -319,12 +323,76 @@ OdAnsiString Proj_int_cur::subtypeName(OdInt32 version) const {
   return nameFor(version, "proj_int_cur", "projcur");
 }
 
+// --- Silhouette, surface and spring curves -------------------------------------------------
+
+void Para_silh_int_cur::read(AUXStreamIn& in) {
+  Int_cur::read(in);
+  in.readVector(silhouetteVector);
+  in.readDouble(silhouetteValue);
+}
+
+void Para_silh_int_cur::write(AUXStreamOut& out) {
+  Int_cur::write(out);
+  out.writeVector(silhouetteVector);
+  out.writeDouble(silhouetteValue);
+}
+
+OdAnsiString Para_silh_int_cur::subtypeName(OdInt32 version) const {
+  return nameFor(version, "para_silh_int_cur", "parasil");
+}
+
+void Surf_int_cur::read(AUXStreamIn& in) {
+  Int_cur::read(in);
+  readSurfaceSide(in, surfaceSide);
+}
+
+void Surf_int_cur::write(AUXStreamOut& out) {
+  Int_cur::write(out);
+  writeSurfaceSide(out, surfaceSide);
+}
+
+OdAnsiString Surf_int_cur::subtypeName(OdInt32 version) const {
+  return nameFor(version, "surf_int_cur", "surfcur");
+}
+
+Spring_int_cur::Spring_int_cur(File* file) : Int_cur(file), edgeSide(kMiddle) {}
+
+void Spring_int_cur::read(AUXStreamIn& in) {
+  Int_cur::read(in);
+  if (in.version() > kLongNameVersion) {
+    in.readEnum(edgeSide);
+  } else {
+    AUXLogicalSide side(true);
+    in.readLogical(side);
+    edgeSide.setValue(side.value() ? kLeft : kRight);
+  }
+}
+
+void Spring_int_cur::write(AUXStreamOut& out) {
+  Int_cur::write(out);
+  if (out.version() > kLongNameVersion) {
+    out.writeEnum(edgeSide);
+  } else {
+    // Older files know only the two sides: the middle is written as the left.
+    out.writeLogical(AUXLogicalSide(edgeSide.value() != kRight));
+  }
+}
+
+OdAnsiString Spring_int_cur::subtypeName(OdInt32 version) const {
+  return nameFor(version, "spring_int_cur", "blndsprngcur");
+}
+
 // --- Helix ----------------------------------------------------------------------------------
 
-Law_int_cur* lawCurveFromHelix(File* file, const OdGePoint3d& centre,
-                               const OdGeVector3d& radialAxis, const OdGeVector3d& secondAxis,
-                               const OdGeVector3d& axis, double taper, const OdGeInterval& range) {
+Law_int_cur* lawCurveFromHelix(File* file, const Helix_int_cur& helix) {
   constexpr double kTwoPi = 6.283185307179586;
+  const OdGePoint3d centre = helix.centre();
+  const OdGeVector3d radialAxis = helix.radialAxis();
+  const OdGeVector3d secondAxis = helix.secondAxis();
+  const OdGeVector3d axis = helix.axis();
+  const double taper = helix.taper();
+  OdGeInterval range;
+  helix.range(range);
   const OdGeVector3d advance(axis.x / kTwoPi, axis.y / kTwoPi, axis.z / kTwoPi);
   const double growth = taper / kTwoPi;
   auto curve = std::make_unique<Law_int_cur>(file);

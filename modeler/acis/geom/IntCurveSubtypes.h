@@ -167,6 +167,54 @@ public:
   double value3 = 1.0;
 };
 
+// A silhouette curve; no fields of its own and never written itself.
+class Silh_int_cur : public Int_cur {
+public:
+  explicit Silh_int_cur(File* file) : Int_cur(file) {}
+};
+
+class Para_silh_int_cur : public Silh_int_cur {
+public:
+  explicit Para_silh_int_cur(File* file) : Silh_int_cur(file) {}
+
+  // The common part, the view vector and a value.
+  void read(AUXStreamIn& in) override;
+  void write(AUXStreamOut& out) override;
+  // "para_silh_int_cur" from 21200, else "parasil".
+  OdAnsiString subtypeName(OdInt32 version) const override;
+
+  OdGeVector3d silhouetteVector;
+  double silhouetteValue = 0.0;
+};
+
+class Surf_int_cur : public Int_cur {
+public:
+  explicit Surf_int_cur(File* file) : Int_cur(file) {}
+
+  // The side word from 105, as the blend curve's.
+  void read(AUXStreamIn& in) override;
+  void write(AUXStreamOut& out) override;
+  // "surf_int_cur" from 21200, else "surfcur".
+  OdAnsiString subtypeName(OdInt32 version) const override;
+
+  AUXLogicalSurf surfaceSide;
+};
+
+class Spring_int_cur : public Int_cur {
+public:
+  explicit Spring_int_cur(File* file);
+
+  // From 21200 the edge word; before, "left" or "right" ("middle" is written as "left").
+  void read(AUXStreamIn& in) override;
+  void write(AUXStreamOut& out) override;
+  // "spring_int_cur" from 21200, else "blndsprngcur".
+  OdAnsiString subtypeName(OdInt32 version) const override;
+
+  // LeftRightEdge values.
+  enum : OdInt32 { kLeft = 0, kMiddle = 1, kRight = 2 };
+  Enum::LeftRightEdge edgeSide;
+};
+
 class Proj_int_cur : public Int_cur {
 public:
   explicit Proj_int_cur(File* file);
@@ -182,12 +230,5 @@ public:
   std::unique_ptr<CurveDef> curve;
   AUXLogicalSurf surfaceSide;
 };
-
-// A new law curve of the file (which may be null) for a helix around `centre`: at angle X the
-// point (B cos X + C sin X)(1 + kX) + X D / 2π + centre, with k = taper / 2π. Its range is
-// `range`, its level "none".
-Law_int_cur* lawCurveFromHelix(File* file, const OdGePoint3d& centre,
-                               const OdGeVector3d& radialAxis, const OdGeVector3d& secondAxis,
-                               const OdGeVector3d& axis, double taper, const OdGeInterval& range);
 
 } // namespace ACIS

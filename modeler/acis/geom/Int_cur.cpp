@@ -281,6 +281,11 @@ void Int_cur::setApproximation(BS3_Curve* curve, bool owns) {
   m_curveOnSurface.reset();
 }
 
+void Int_cur::clearApproximation() {
+  releaseApproximation();
+  m_curveOnSurface.reset();
+}
+
 void Int_cur::setSurface1(SurfaceDef* surface, bool owns) {
   if (m_ownsSurface1 && m_surface1 != surface)
     delete m_surface1;

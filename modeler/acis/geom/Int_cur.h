@@ -44,6 +44,8 @@ public:
   void newApproximation(BS3_Curve** out);
   // A null curve throws ABException 6.
   void setApproximation(BS3_Curve* curve, bool owns);
+  // No approximating curve (the old one deleted if owned).
+  void clearApproximation();
   // Deletes the old definition if owned.
   void setSurface1(SurfaceDef* surface, bool owns);
   void setSurface2(SurfaceDef* surface, bool owns);

@@ -436,7 +436,8 @@ bool Spl_sur::makeApproximationFull() {
 }
 
 void Spl_sur::writeWithApproximationRanges(AUXStreamOut& out) {
-  write(out);
+  // The base record: subtypes that fall back to the exact form call this from their own write.
+  Spl_sur::write(out);
   if (out.version() < kApproximationRangesVersion)
     return;
   const OdGeNurbSurface* evaluated = evaluatedSurface();

@@ -72,8 +72,8 @@ public:
   // Back to the state after construction (no approximation, level "none", empty summary and
   // discontinuities, unbounded ranges, default subtype number).
   void resetApproximation();
-  // write, then from version 201 the u and v knot ranges of the evaluated surface (ABException 6
-  // when there is none).
+  // The base record, then from version 201 the u and v knot ranges of the evaluated surface
+  // (ABException 6 when there is none).
   void writeWithApproximationRanges(AUXStreamOut& out);
   // The summary's ranges at level "summary"; unbounded otherwise.
   void summaryRanges(OdGeInterval& u, OdGeInterval& v) const;

@@ -2,7 +2,9 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/file/File.h"
+#include "modeler/acis/geom/HelixSubtypes.h"
 #include "modeler/acis/geom/IntCurveSubtypes.h"
+#include "modeler/acis/geom/SplSurSubtypes.h"
 #include "modeler/acis/streams/AUXStreamIn.h"
 #include "modeler/acis/streams/AUXStreamOut.h"
 #include "modeler/acis/streams/AcisText.h"

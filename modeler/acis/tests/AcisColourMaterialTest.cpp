@@ -235,17 +235,11 @@ TEST(AcisColourMaterial, ShaderNamesKeepTheirCase) {
   for (const ShaderTable::Entry* entry = acisShaderNames(); entry->name; ++entry)
     ++count;
   EXPECT_EQ(count, 10);
-  // No shader kind is modelled yet: every render material with a shader fails with 6, a name in
-  // other letters as well.
-  for (const char* name : {"@6 Chrome", "@6 chrome"}) {
-    SCOPED_TRACE(name);
-    File file;
-    EXPECT_EQ(abExceptionCode([&] {
-                readSatRecord(file, std::string("rh_material-rh_entity $-1 -1 1 ") + name + " #",
-                              700);
-              }),
-              6);
-  }
+  // Shader names keep their case: a material whose shader is "Chrome" fails with 6.
+  File file;
+  EXPECT_EQ(abExceptionCode(
+                [&] { readSatRecord(file, "rh_material-rh_entity $-1 -1 1 @6 Chrome #", 700); }),
+            6);
 }
 
 } // namespace

@@ -125,7 +125,13 @@ TEST(AcisCorpus, SurfaceBlocksKeepTheirBackReferences) {
       if (name != "pcurve" && name != "spline-surface")
         continue;
       (name == "pcurve" ? pcurves : splines) += 1;
-      EXPECT_EQ(source.records[i], written.records[i]) << name;
+      // Modelled subtypes write their numbers in the shortest form that reads back the same.
+      const std::vector<std::string>& want = source.records[i];
+      const std::vector<std::string>& got = written.records[i];
+      ASSERT_EQ(want.size(), got.size()) << name;
+      for (std::size_t t = 0; t < want.size(); ++t)
+        EXPECT_TRUE(acistest::tokensEqual(want[t], got[t]))
+            << name << " " << want[t] << " " << got[t];
     }
   }
   EXPECT_EQ(pcurves, 16u);
@@ -171,7 +177,7 @@ TEST(AcisCorpus, EveryRecordIsModelled) {
   }
   EXPECT_EQ(keptPrefixes, (std::map<std::string, int>{{"int64_attrib", 9}}));
   EXPECT_EQ(std::set<std::string>(subtypeNames.begin(), subtypeNames.end()),
-            (std::set<std::string>{"exactsur", "exppc"}));
+            (std::set<std::string>{"(modelled)", "exppc"}));
 }
 
 // The position of a vertex record.

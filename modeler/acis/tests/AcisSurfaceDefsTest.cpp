@@ -265,13 +265,13 @@ TEST(AcisSurfaceDefs, TorusTubeRangesNarrowForSelfIntersectingTori) {
 
 TEST(AcisSurfaceDefs, SplinesSkipALongBelow103) {
   File file;
-  auto* old = readSurface<Spline>(file, "spline-surface $-1 7 { exactsur 1 } #", 102);
+  auto* old = readSurface<Spline>(file, "spline-surface $-1 7 { keptsur 1 } #", 102);
   ASSERT_NE(old, nullptr);
   EXPECT_EQ(old->unrecognisedPart(), nullptr);
   file.clearSubtypeNumbers();
-  EXPECT_EQ(satRecord(old, 102), "spline-surface $-1 { exactsur 1 } #\r\n");
+  EXPECT_EQ(satRecord(old, 102), "spline-surface $-1 { keptsur 1 } #\r\n");
   file.clearSubtypeNumbers();
-  EXPECT_EQ(satRecord(old, 700), "spline-surface $-1 -1 $-1 forward { exactsur 1 } I I I I #\r\n");
+  EXPECT_EQ(satRecord(old, 700), "spline-surface $-1 -1 $-1 forward { keptsur 1 } I I I I #\r\n");
   // A kept block gives neither an engine surface nor a NURBS form.
   const SplineDef& definition = old->splineDef();
   EXPECT_NE(dynamic_cast<SubUnknown*>(definition.subtype()), nullptr);

@@ -631,8 +631,8 @@ TEST(FaceLoopBuilder, FixtureSolidsGiveClosedLoopsThatMeetAtTheirEdges) {
   }
 }
 
-// The corpus drawing's extruded, revolved, swept and plane surfaces (cone, tori, sphere and
-// planar faces); the lofted surface's spline faces have no wrapper here and are left out.
+// The corpus drawing's extruded, revolved, swept, lofted and plane surfaces (cone, tori, sphere,
+// spline and planar faces): every body's faces give closed loops that meet at their edges.
 TEST(FaceLoopBuilder, SurfaceDrawingFaces) {
   const std::vector<std::string> bodies =
       acistest::satBodiesFromDxf(LUMDEX_CORPUS_DIR "/libredwg/2004/Surface.dxf");
@@ -652,7 +652,7 @@ TEST(FaceLoopBuilder, SurfaceDrawingFaces) {
     checkFaces(pass, pass.runAll());
     ++checked;
   }
-  EXPECT_EQ(checked, 4u);
+  EXPECT_EQ(checked, 5u);
 }
 
 TEST(FaceLoopBuilder, VertexLoopsAndEdgesLeftOut) {

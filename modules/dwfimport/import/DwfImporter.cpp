@@ -95,6 +95,7 @@ void DwfImporter::resetW2dState() {
   m_mapper.reset();
   m_fonts.resetSheet();
   m_tables.resetSheet();
+  m_images.clear();
 }
 
 OdDwfImport::ImportResult DwfImporter::import() {

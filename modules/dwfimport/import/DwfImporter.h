@@ -4,6 +4,7 @@
 // package fills one layout; its W2D streams are read twice, once to measure and once to import.
 
 #include "modules/dwfimport/OdDwfImport.h"
+#include "modules/dwfimport/w2d/W2dImages.h"
 #include "modules/dwfimport/w2d/W2dImportState.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -62,6 +63,7 @@ public:
   W2dTablesHelper& tables() { return m_tables; }
   W2dFontTable& fonts() { return m_fonts; }
   W2dEntityBuilder& builder() { return m_builder; }
+  W2dImageCache& images() { return m_images; }
 
 private:
   OdDbDatabasePtr m_database;
@@ -73,6 +75,7 @@ private:
   W2dTablesHelper m_tables;
   W2dFontTable m_fonts;
   W2dEntityBuilder m_builder;
+  W2dImageCache m_images;
   bool m_metadataOff = true;
 };
 

@@ -9,25 +9,33 @@
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbSpatialFilter.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/raster/OdDbRasterImage.h"
 #include "database/services/ExHostAppServices.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "platform/dwf/tests/W2dStreamWriter.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
+#include "runtime/system/OdRxSystemServices.h"
 
 #include <LumdexTestPaths.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -218,4 +226,170 @@ TEST_F(DwfImportCorpus, PictureShowsTheRectangle) {
     }
   }
   std::remove(path.c_str());
+}
+
+namespace {
+
+// The classes of model space, the gradients' names and colours and the image definitions' files.
+std::string sheetFacts(OdDbDatabase* database) {
+  std::ostringstream facts;
+  std::map<std::string, int> classes;
+  OdDbBlockTableRecordPtr model = openAs<OdDbBlockTableRecord>(database->getModelSpaceId());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObjectOrThrow());
+    ++classes[entity->getRxClass()->name().ansiChars()];
+    if (OdDbHatchPtr hatch = OdDbHatch::cast(entity); !hatch.isNull() && hatch->isGradient()) {
+      OdArray<OdCmColor> colors;
+      OdGeDoubleArray values;
+      hatch->getGradientColors(colors, values);
+      facts << "gradient " << hatch->gradientName().ansiChars();
+      for (const OdCmColor& color : colors)
+        facts << " " << int(color.red()) << "," << int(color.green()) << "," << int(color.blue());
+      facts << "\n";
+    }
+    if (OdDbRasterImagePtr image = OdDbRasterImage::cast(entity); !image.isNull()) {
+      OdDbRasterImageDefPtr definition = openAs<OdDbRasterImageDef>(image->imageDefId());
+      facts << "image "
+            << std::filesystem::path(definition->sourceFileName().wideChars()).filename().string()
+            << "\n";
+    }
+  }
+  for (const auto& [name, count] : classes)
+    facts << name << " " << count << "\n";
+  return facts.str();
+}
+
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST_F(DwfImportCorpus, SavedSheetWritesItsImagesAndKeepsItsGradient) {
+  using lumdex::dwf::test::W2dStreamWriter;
+  // The bytes of a PNG image, written out as they are.
+  const std::vector<std::uint8_t> png = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+      0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x7B,
+      0x40, 0xE8, 0xDD, 0x00, 0x00, 0x00, 0x0F, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
+      0xCF, 0xC0, 0x00, 0x44, 0x40, 0x00, 0x00, 0x13, 0xF0, 0x03, 0xFD, 0x31, 0x2D, 0xE5, 0x3C,
+      0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  const std::vector<std::uint8_t> rgb = {255, 0, 0, 0,  255, 0,  0,   0,   255,
+                                         9,   9, 9, 99, 99,  99, 200, 200, 200};
+  W2dStreamWriter stream;
+  stream.header()
+      .image({6, 3, 2, {0, 0}, {300, 200}, 5, {}, rgb})
+      .image({12, 2, 1, {100, 100}, {200, 100}, 0, {}, png})
+      .gouraudPolytriangle32({{0, 0}, {1000, 0}, {-500, 800}},
+                             {0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu})
+      .endOfDwf();
+  const std::vector<std::uint8_t>& bytes = stream.data();
+  OdSmartPtr<OdStreamBuf> input = OdMemoryStream::createWithPageSize(4096);
+  input->putBytes(bytes.data(), OdUInt32(bytes.size()));
+  input->rewind();
+
+  OdDbDatabasePtr sheet = host.createDatabase(true);
+  OdSmartPtr<TD_DWF_IMPORT::DwfImporter> importer =
+      OdRxObjectImpl<TD_DWF_IMPORT::DwfImporter>::createObject();
+  importer->dwfProperties().setDatabase(sheet.get());
+  importer->dwfProperties().setStream(input.get());
+  importer->dwfProperties().setUseStableImageNames(true);
+  ASSERT_EQ(importer->import(), OdDwfImport::success);
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("lumdex_dwf_sheet_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path plan = folder / "plan.dwg";
+  {
+    OdStreamBufPtr file = odrxSystemServices()->createFile(
+        OdString(plan.u16string().c_str()), OdFile::kWrite, OdFile::kDenyNo, OdFile::kCreateAlways);
+    sheet->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1024);
+  }
+  const auto bmp = fileBytes(folder / "plan_Image1.bmp");
+  ASSERT_GE(bmp.size(), 26u);
+  EXPECT_EQ(bmp[18], 3);
+  EXPECT_EQ(bmp[22], 2);
+  EXPECT_EQ(fileBytes(folder / "plan_Image2.png"), png);
+
+  const std::string facts = sheetFacts(sheet.get());
+  EXPECT_NE(facts.find("gradient LINEAR 255,0,0 0,0,255"), std::string::npos) << facts;
+  EXPECT_NE(facts.find("image plan_Image1.bmp\nimage plan_Image2.png"), std::string::npos) << facts;
+
+  OdDbDatabasePtr reread = host.createDatabase(false);
+  reread->readStream(
+      odrxSystemServices()->createFile(OdString(plan.u16string().c_str()), OdFile::kRead).get());
+  EXPECT_EQ(sheetFacts(reread.get()), facts);
+
+  struct Save {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+  };
+  const Save saves[] = {{OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018},
+                        {OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024},
+                        {OdDb::kDwg, OdDb::kAC1027}, {OdDb::kDxf, OdDb::kAC1027}};
+  for (const Save& save : saves) {
+    OdSmartPtr<OdStreamBuf> copyStream = OdMemoryStream::createWithPageSize(65536);
+    sheet->writeDrawing(copyStream, save.type, save.version);
+    copyStream->rewind();
+    OdDbDatabasePtr copy = host.createDatabase(false);
+    copy->readStream(copyStream.get());
+    EXPECT_EQ(sheetFacts(copy.get()), facts) << save.type << " " << save.version;
+  }
+
+  // Drawn at 800 x 600: the image's centre shows one of its middle column's samples, and the
+  // gradient runs from red at its equal-coloured bottom edge to blue at its apex.
+  ExDrawingRenderer renderer(OdString(plan.u16string().c_str()), 800, 600);
+  const ExRenderedImage picture = renderer.render();
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  const auto colourAt = [&](const OdGePoint3d& device) {
+    return picture.pixel(OdUInt32(std::lround(device.x)), OdUInt32(std::lround(device.y)));
+  };
+  const auto near = [](OdUInt32 colour, OdUInt32 expected) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+      if (std::abs(int((colour >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 8)
+        return false;
+    }
+    return true;
+  };
+  OdDbRasterImagePtr small;
+  OdDbHatchPtr gradient;
+  OdDbBlockTableRecordPtr model = openAs<OdDbBlockTableRecord>(reread->getModelSpaceId());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObjectOrThrow());
+    if (OdDbRasterImagePtr image = OdDbRasterImage::cast(entity); !image.isNull() && small.isNull())
+      small = image;
+    if (OdDbHatchPtr hatch = OdDbHatch::cast(entity); !hatch.isNull())
+      gradient = hatch;
+  }
+  ASSERT_FALSE(small.isNull());
+  ASSERT_FALSE(gradient.isNull());
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  small->getOrientation(origin, u, v);
+  const OdUInt32 centre = colourAt((origin + u / 2 + v / 2).transformBy(toDevice));
+  EXPECT_TRUE(near(centre, 0x00FF00u) || near(centre, 0x636363u)) << std::hex << centre;
+
+  OdGePoint2dArray corners;
+  OdGeDoubleArray bulges;
+  gradient->getLoopAt(0, corners, bulges);
+  ASSERT_EQ(corners.length(), 3u);
+  OdGePoint3d low(1e300, 1e300, 0), high(-1e300, -1e300, 0), apex;
+  for (const OdGePoint2d& corner : corners) {
+    const OdGePoint3d device = OdGePoint3d(corner.x, corner.y, 0).transformBy(toDevice);
+    low.set(std::min(low.x, device.x), std::min(low.y, device.y), 0);
+    high.set(std::max(high.x, device.x), std::max(high.y, device.y), 0);
+    if (corner.y == std::max({corners[0].y, corners[1].y, corners[2].y}))
+      apex = device;
+  }
+  // The device's y runs down: the bottom edge is at high.y, the apex at low.y.
+  const OdUInt32 bottom = colourAt(OdGePoint3d(apex.x, high.y - 2, 0));
+  const OdUInt32 top = colourAt(OdGePoint3d(apex.x, low.y + 3, 0));
+  EXPECT_TRUE(near(bottom, 0xFF0000u)) << std::hex << bottom;
+  EXPECT_TRUE(near(top, 0x0000FFu)) << std::hex << top;
+
+  reread.release();
+  sheet.release();
+  std::filesystem::remove_all(folder);
 }

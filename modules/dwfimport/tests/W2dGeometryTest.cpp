@@ -8,6 +8,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
@@ -413,4 +414,144 @@ TEST_F(W2dGeometry, HiddenObjectsStayOutOfTheExtentsButAreImported) {
   ASSERT_EQ(points.size(), 2u);
   EXPECT_TRUE(std::isfinite(points[1].x));
   EXPECT_GT(points[1].x - points[0].x, 0.0);
+}
+
+namespace {
+
+class W2dGouraud : public W2dGeometry {
+protected:
+  static WT_RGBA32 rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return {red, green, blue, 255};
+  }
+
+  static WT_Gouraud_Polytriangle triangle(std::vector<WT_Logical_Point> corners,
+                                          std::vector<WT_RGBA32> colors) {
+    return WT_Gouraud_Polytriangle(std::move(corners), std::move(colors));
+  }
+
+  static std::vector<std::uint32_t> rgbOf(const OdDbHatch& hatch) {
+    OdArray<OdCmColor> colors;
+    OdGeDoubleArray values;
+    hatch.getGradientColors(colors, values);
+    EXPECT_EQ(std::vector<double>(values.begin(), values.end()), (std::vector<double>{0.0, 1.0}));
+    std::vector<std::uint32_t> words;
+    for (const OdCmColor& color : colors)
+      words.push_back(std::uint32_t(color.red()) << 16 | std::uint32_t(color.green()) << 8 |
+                      color.blue());
+    return words;
+  }
+};
+
+// The angle of a direction, up to a half turn.
+double lineAngle(double angle) {
+  double folded = std::fmod(angle, kPi);
+  return folded < 0.0 ? folded + kPi : folded;
+}
+
+} // namespace
+
+TEST_F(W2dGouraud, TrianglesBecomeSolidOrLinearGradientHatches) {
+  enterImportPass();
+  // One colour: a solid fill over the three corners.
+  triangle(points({{0, 0}, {10, 0}, {5, 10}}), {rgb(9, 9, 9), rgb(9, 9, 9), rgb(9, 9, 9)})
+      .process(file);
+  // Two red corners on the bottom edge: the gradient runs up, red at its start.
+  triangle(points({{0, 0}, {10, 0}, {5, 10}}), {rgb(255, 0, 0), rgb(255, 0, 0), rgb(0, 0, 255)})
+      .process(file);
+  // Three reds: the colour grows along (1, 2), black at its start.
+  triangle(points({{10, 0}, {0, 10}, {0, 0}}), {rgb(100, 0, 0), rgb(200, 0, 0), rgb(0, 0, 0)})
+      .process(file);
+  // Colours alike but for alpha: no direction, nothing made.
+  triangle(points({{0, 0}, {10, 0}, {5, 10}}), {rgb(0, 0, 0), rgb(5, 5, 5), WT_RGBA32{5, 5, 5, 0}})
+      .process(file);
+  // Four points, and a polyline while gradients are processed: nothing.
+  triangle(points({{0, 0}, {10, 0}, {5, 10}, {0, 10}}),
+           {rgb(1, 0, 0), rgb(2, 0, 0), rgb(3, 0, 0), rgb(4, 0, 0)})
+      .process(file);
+  WT_Gouraud_Polyline(points({{0, 0}, {10, 0}}), {rgb(1, 0, 0), rgb(2, 0, 0)}).process(file);
+
+  const auto entities = made();
+  ASSERT_EQ(entities.size(), 3u);
+  OdDbHatchPtr solid = OdDbHatch::cast(entities[0]);
+  ASSERT_FALSE(solid.isNull());
+  EXPECT_TRUE(solid->isSolidFill());
+  EXPECT_FALSE(solid->isGradient());
+  ASSERT_EQ(solid->numLoops(), 1);
+  EXPECT_EQ(solid->loopTypeAt(0), 2);
+  EXPECT_EQ(loopOf(*solid, 0).size(), 3u);
+
+  struct Expected {
+    double angle;
+    std::vector<std::uint32_t> colors;
+  };
+  const Expected expectedGradients[] = {
+      {kPi / 2.0, {0xFF0000u, 0x0000FFu}},
+      {std::atan2(2.0, 1.0), {0x000000u, 0xC80000u}},
+  };
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    OdDbHatchPtr gradient = OdDbHatch::cast(entities[i + 1]);
+    ASSERT_FALSE(gradient.isNull());
+    ASSERT_TRUE(gradient->isGradient());
+    EXPECT_EQ(gradient->gradientName(), OdString(u"LINEAR"));
+    EXPECT_NEAR(lineAngle(gradient->patternAngle()), expectedGradients[i].angle, 1e-9);
+    EXPECT_EQ(rgbOf(*gradient), expectedGradients[i].colors);
+  }
+}
+
+TEST_F(W2dGouraud, PolylinesCarryTheirPointColoursWithoutGradients) {
+  properties().setProcessGradients(false);
+  enterImportPass();
+  WT_Gouraud_Polyline(points({{0, 0}, {10, 0}, {10, 5}}),
+                      {rgb(255, 0, 0), rgb(0, 128, 0), rgb(1, 2, 3)})
+      .process(file);
+  WT_Gouraud_Polyline(points({}), {}).process(file);
+  triangle(points({{0, 0}, {10, 0}, {5, 10}}), {rgb(1, 0, 0), rgb(2, 0, 0), rgb(3, 0, 0)})
+      .process(file);
+
+  const auto entities = made();
+  ASSERT_EQ(entities.size(), 1u);
+  OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(entities[0]);
+  ASSERT_FALSE(polyline.isNull());
+  std::vector<OdGePoint3d> positions;
+  std::vector<std::uint32_t> colors;
+  for (OdDbObjectIteratorPtr it = polyline->vertexIterator(); !it->done(); it->step()) {
+    OdDb2dVertexPtr vertex = OdDb2dVertex::cast(it->entity());
+    ASSERT_FALSE(vertex.isNull());
+    positions.push_back(vertex->position());
+    const OdCmColor color = vertex->color();
+    colors.push_back(std::uint32_t(color.red()) << 16 | std::uint32_t(color.green()) << 8 |
+                     color.blue());
+  }
+  EXPECT_EQ(positions, (std::vector<OdGePoint3d>{{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}));
+  EXPECT_EQ(colors, (std::vector<std::uint32_t>{0xFF0000u, 0x008000u, 0x010203u}));
+}
+
+TEST_F(W2dGouraud, GradientLiesOnTheFilledTriangleOfASheetWithoutUnits) {
+  // No units: the sheet is fitted by offsets and scale, and the gradient hatch must be mapped
+  // the same way as the plain triangle over the same points.
+  W2dStreamWriter stream;
+  stream.header()
+      .polytriangle32({{100, 100}, {1000, 0}, {-500, 800}})
+      .gouraudPolytriangle32({{-500, -800}, {1000, 0}, {-500, 800}},
+                             {0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu})
+      .endOfDwf();
+  ASSERT_EQ(importBytes(stream.data()), OdDwfImport::success);
+  std::vector<std::vector<OdGePoint2d>> loops;
+  for (const OdDbObjectId& id : entitiesOf(database->getModelSpaceId())) {
+    OdDbHatchPtr hatch = OdDbHatch::cast(id.openObjectOrThrow());
+    if (!hatch.isNull() && hatch->numLoops() == 1) {
+      auto loop = loopOf(*hatch, 0);
+      std::sort(loop.begin(), loop.end(), [](const OdGePoint2d& a, const OdGePoint2d& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+      });
+      loops.push_back(loop);
+    }
+  }
+  ASSERT_EQ(loops.size(), 2u);
+  ASSERT_EQ(loops[0].size(), 3u);
+  ASSERT_EQ(loops[1].size(), 3u);
+  EXPECT_FALSE(loops[0][0].isEqualTo(OdGePoint2d(100, 100)));
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_TRUE(loops[0][i].isEqualTo(loops[1][i])) << i;
 }

@@ -6,6 +6,8 @@
 #include "modules/dwfimport/import/DwfImporter.h"
 #include "modules/dwfimport/module/DwfProperties.h"
 #include "modules/dwfimport/module/DwfStreamAdaptors.h"
+#include "modules/dwfimport/w2d/W2dGouraud.h"
+#include "modules/dwfimport/w2d/W2dImages.h"
 #include "modules/dwfimport/w2d/W2dImportState.h"
 #include "modules/dwfimport/w2d/W2dTables.h"
 
@@ -648,10 +650,10 @@ void installActions(WT_File& file) {
   file.set_source_modification_time_action(onSource_Modification_Time);
   file.set_subject_action(onSubject);
   file.set_title_action(onTitle);
-  file.set_image_action(measureOnly<WT_Image>);
-  file.set_png_group4_image_action(measureOnly<WT_PNG_Group4_Image>);
-  file.set_gouraud_polyline_action(measureOnly<WT_Gouraud_Polyline>);
-  file.set_gouraud_polytriangle_action(measureOnly<WT_Gouraud_Polytriangle>);
+  file.set_image_action(onImage);
+  file.set_png_group4_image_action(onPngGroup4Image);
+  file.set_gouraud_polyline_action(onGouraudPolyline);
+  file.set_gouraud_polytriangle_action(onGouraudPolytriangle);
 }
 
 } // namespace

@@ -51,6 +51,7 @@ public:
 
   double scale() const { return m_scale; }
   bool usesTransform() const { return m_useTransform; }
+  const OdGeMatrix3d& transform() const { return m_transform; }
   const WT_Logical_Box& extents() const { return m_extents; }
   // The extents grew at least once in both axes.
   bool hasExtents() const;

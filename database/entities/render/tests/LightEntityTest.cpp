@@ -317,7 +317,8 @@ TEST_F(LightEntity, ReleasesBeforeTheLightEraseIt) {
     OdDb::SaveType format;
     bool erased;
   };
-  const Row rows[] = {{OdDb::kAC1009, OdDb::kDwg, true},
+  // R12 writers leave lights out themselves, reporting them.
+  const Row rows[] = {{OdDb::kAC1009, OdDb::kDwg, false},
                       {OdDb::kAC1014, OdDb::kDxf, true},
                       {OdDb::kAC1014, OdDb::kDwg, false},
                       {OdDb::kAC1015, OdDb::kDxf, false}};

@@ -5,6 +5,7 @@
 #include "modeler/acis/curves/IntcurveDef.h"
 #include "modeler/acis/curves/StraightDef.h"
 #include "modeler/acis/file/File.h"
+#include "modeler/acis/geom/HelixSubtypes.h"
 #include "modeler/acis/geom/tests/AcisGeomRoundTrip.h"
 #include "modeler/acis/subtypes/SubUnknown.h"
 
@@ -130,6 +131,18 @@ const std::vector<Kind>& kinds() {
          proj.curve = straight(file);
          proj.surfaceSide.setValue(true);
        }},
+      {"para_silh_int_cur", "parasil",
+       [](Int_cur& c, File&) {
+         auto& silhouette = static_cast<Para_silh_int_cur&>(c);
+         silhouette.silhouetteVector = OdGeVector3d(0, 0, 1);
+         silhouette.silhouetteValue = 0.5;
+       }},
+      {"surf_int_cur", "surfcur",
+       [](Int_cur& c, File&) { static_cast<Surf_int_cur&>(c).surfaceSide.setValue(true); }},
+      {"spring_int_cur", "blndsprngcur",
+       [](Int_cur& c, File&) {
+         static_cast<Spring_int_cur&>(c).edgeSide.setValue(Spring_int_cur::kRight);
+       }},
   };
   return table;
 }
@@ -155,7 +168,7 @@ TEST(IntCurveSubtypes, EveryNameCreatesItsClass) {
   std::string block = writeBytes(
       700, false, [&](AUXStreamOut& out) { acisWriteSubtype(create(file, "surfintcur"), out); });
   block.replace(block.find("surfintcur"), 10, "SURFINTCUR");
-  block += "{ surf_int_cur 1 2 } ";
+  block += "{ keptcur 1 2 } ";
   readBytes(block, 700, false, [&](AUXStreamIn& in) {
     EXPECT_NE(dynamic_cast<Int_int_cur*>(acisReadSubtype(&file, in)), nullptr);
     EXPECT_NE(dynamic_cast<SubUnknown*>(acisReadSubtype(&file, in)), nullptr);
@@ -254,6 +267,18 @@ TEST(IntCurveSubtypes, VersionRulesOfTheRecords) {
   par.parFlag.setValue(true);
   EXPECT_FALSE(static_cast<Par_int_cur&>(reread(par, "par_int_cur", 21600)).parFlag.value());
   EXPECT_TRUE(static_cast<Par_int_cur&>(reread(par, "par_int_cur", 21700)).parFlag.value());
+
+  // A spring curve in the middle is written as "left" below 21200 and reads back so.
+  auto& spring = static_cast<Spring_int_cur&>(*create(file, "spring_int_cur"));
+  EXPECT_EQ(spring.edgeSide.value(), Spring_int_cur::kMiddle);
+  EXPECT_EQ(static_cast<Spring_int_cur&>(reread(spring, "blndsprngcur", 21100)).edgeSide.value(),
+            Spring_int_cur::kLeft);
+  EXPECT_EQ(static_cast<Spring_int_cur&>(reread(spring, "spring_int_cur", 21200)).edgeSide.value(),
+            Spring_int_cur::kMiddle);
+  // A surface curve from 104 carries no side and keeps "surf2".
+  auto& surface = static_cast<Surf_int_cur&>(*create(file, "surf_int_cur"));
+  surface.surfaceSide.setValue(true);
+  EXPECT_FALSE(static_cast<Surf_int_cur&>(reread(surface, "surfcur", 104)).surfaceSide.value());
   const std::string parText = text(par, 21700);
   EXPECT_EQ(parText.substr(parText.size() - 8), "surf1 T ") << parText;
 
@@ -278,9 +303,11 @@ TEST(IntCurveSubtypes, VersionRulesOfTheRecords) {
 
 TEST(IntCurveSubtypes, HelixBecomesALawCurve) {
   const OdGeInterval range(0.0, 4 * M_PI, 1e-12);
-  std::unique_ptr<Law_int_cur> curve(lawCurveFromHelix(nullptr, OdGePoint3d(0, 0, 0),
-                                                       OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0),
-                                                       OdGeVector3d(0, 0, 20 * M_PI), 0.0, range));
+  File file;
+  auto& helix = *new Helix_int_cur(&file);
+  helix.setHelix(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0),
+                 OdGeVector3d(0, 0, 20 * M_PI), 0.0, range);
+  std::unique_ptr<Law_int_cur> curve(lawCurveFromHelix(nullptr, helix));
   EXPECT_STREQ(
       curve->law.expression().chars(),
       "(VEC(1.000000,0.000000,0.000000)*COS(X)+VEC(0.000000,1.000000,0.000000)*SIN(X))"
