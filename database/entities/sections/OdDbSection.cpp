@@ -240,12 +240,13 @@ OdResult OdDbSection::readDwgFields(OdDbDwgFiler* filer) {
   impl->m_heightBelow = filer->readDouble();
   impl->m_planeTransparency = filer->readInt16();
   impl->m_planeColor.dwgInFullColor(filer);
-  // A point takes three doubles: counts the data cannot hold fail the read.
-  const OdUInt32 front = filer->checkedCount(filer->readInt32(), 3 * 64);
+  // A point takes three bit-doubles of at least 2 bits: counts the data cannot hold fail the
+  // read.
+  const OdUInt32 front = filer->checkedCount(filer->readInt32(), 6);
   impl->m_frontVertexCount = OdInt32(front);
   for (OdUInt32 i = 0; i < front; ++i)
     impl->m_points.append(filer->readPoint3d());
-  const OdUInt32 back = filer->checkedCount(filer->readInt32(), 3 * 64);
+  const OdUInt32 back = filer->checkedCount(filer->readInt32(), 6);
   for (OdUInt32 i = 0; i < back; ++i)
     impl->m_points.append(filer->readPoint3d());
   impl->m_settingsId = filer->readHardOwnershipId();

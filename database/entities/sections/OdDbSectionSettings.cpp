@@ -375,8 +375,9 @@ OdResult OdDbSectionSettings::readDwgFields(OdDbDwgFiler* filer) {
     return result;
   Impl* impl = settingsImpl(m_pImpl);
   impl->m_currentType = filer->readInt32();
-  // A type record takes at least its four words; a geometry record at least its three.
-  const OdUInt32 typeCount = filer->checkedCount(filer->readInt32(), 4 * 32);
+  // Counts the data cannot hold fail the read: a type record takes at least four packed values
+  // of 2 bits, a geometry record more than eight.
+  const OdUInt32 typeCount = filer->checkedCount(filer->readInt32(), 8);
   for (OdUInt32 i = 0; i < typeCount; ++i) {
     Impl::TypeSettings type;
     type.sectionType = filer->readInt32();
@@ -384,7 +385,7 @@ OdResult OdDbSectionSettings::readDwgFields(OdDbDwgFiler* filer) {
     oddbReadIdArray(filer, type.sourceObjectIds);
     type.outputBlockId = filer->readHardPointerId();
     type.outputFileName = filer->readString();
-    const OdUInt32 geometryCount = filer->checkedCount(filer->readInt32(), 3 * 32);
+    const OdUInt32 geometryCount = filer->checkedCount(filer->readInt32(), 16);
     for (OdUInt32 j = 0; j < geometryCount; ++j) {
       Impl::GeometrySettings geometry;
       readDwgGeometry(filer, geometry);
