@@ -42,6 +42,10 @@ packages=(
   poppler-utils
   libuemf-dev
   libfreeimage-dev
+  libegl-dev
+  libgl-dev
+  libopengl-dev
+  libgl1-mesa-dri
   zlib1g-dev
   libminizip-dev
   libexpat1-dev

@@ -73,14 +73,20 @@ void CMFCRibbonLayerComboBox::FillLayers() {
   RemoveAllItems();
   if (m_pDatabase.isNull())
     return;
+  const OdDbObjectId current = m_pDatabase->getCLAYER();
+  int currentIndex = -1;
   for (const OdDbObjectId& id : LayerRecordIds(m_pDatabase.get())) {
     OdSmartPtr<OdDbObject> record = id.openObjectOrNull();
     auto* layer = dynamic_cast<OdDbLayerTableRecord*>(record.get());
     if (!layer)
       continue;
     auto* desc = new CMFCLayerDesc(text(layer->getName()), layer->colorIndex(), layer->isOff());
-    AddItem(desc->m_strName, reinterpret_cast<DWORD_PTR>(desc));
+    const INT_PTR index = AddItem(desc->m_strName, reinterpret_cast<DWORD_PTR>(desc));
+    if (id == current)
+      currentIndex = static_cast<int>(index);
   }
+  // The closed box names the drawing's current layer.
+  SelectItem(currentIndex);
 }
 
 void CMFCRibbonLayerComboBox::DropDownList() {

@@ -26,7 +26,8 @@ public:
   CMFCRibbonLayerComboBox();
   ~CMFCRibbonLayerComboBox() override;
 
-  // Refills the list from the active drawing view (not again for the view listed last).
+  // Refills the list from the active drawing view (not again for the view listed last) and
+  // selects the drawing's current layer.
   void FillLayers();
   // The two image lists, made once.
   void MakeImageLists();

@@ -782,14 +782,15 @@ void CMainFrame::WriteUiMap(const char* path) {
         m_wndToolBar.ClientToScreen(&rect);
         write("button." + std::to_string(id), rect);
       }
-  // The ribbon's full screen button, which the end-to-end tests press.
+  // The ribbon's full screen button, which the end-to-end tests press, and its layer box.
   if (m_pRibbon && m_pRibbon->IsWindowVisible())
-    if (CMFCRibbonBaseElement* element = m_pRibbon->FindByID(ID_FULL_SCREEN)) {
-      CRect rect = element->GetRect();
-      m_pRibbon->ClientToScreen(&rect);
-      if (!element->GetRect().IsRectEmpty())
-        write("ribbon." + std::to_string(ID_FULL_SCREEN), rect);
-    }
+    for (const UINT id : {UINT(ID_FULL_SCREEN), CMFCRibbonLayerComboBox::kCommand})
+      if (CMFCRibbonBaseElement* element = m_pRibbon->FindByID(id)) {
+        CRect rect = element->GetRect();
+        m_pRibbon->ClientToScreen(&rect);
+        if (!element->GetRect().IsRectEmpty())
+          write("ribbon." + std::to_string(id), rect);
+      }
   // The browser's address box and the tiles it shows whole, by file name.
   if (CMDIChildWndEx* browser = FindBrowserWindow(); browser && browser->IsWindowVisible()) {
     if (CMFCToolBarComboBoxButton* combo = CSeeFrame::FindAddressCombo();

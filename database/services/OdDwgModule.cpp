@@ -45,6 +45,7 @@
 #include "database/entities/context/OdDbAnnotativePE.h"
 #include "database/entities/context/OdDbObjectContextPE.h"
 #include "database/entities/curves/OdDbCurvePE.h"
+#include "database/entities/curves/OdDbHelix.h"
 #include "database/entities/dimensions/OdDbBreakData.h"
 #include "database/entities/dimensions/OdDbDimAssoc.h"
 #include "database/entities/dimensions/OdDbDimension.h"
@@ -427,6 +428,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbSection::registerClass, &OdDbSection::unregisterClass},
     {&OdDbSectionSettings::registerClass, &OdDbSectionSettings::unregisterClass},
     {&OdDbSectionManager::registerClass, &OdDbSectionManager::unregisterClass},
+    {&OdDbHelix::registerClass, &OdDbHelix::unregisterClass},
     // The modeler-geometry interfaces and the raw-data keepers of solid-model data.
     {&oddbRegisterModelerGeometryClasses, &oddbUnregisterModelerGeometryClasses},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
@@ -473,6 +475,7 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveProxyDataMaker,
     &oddbDetachProxyGraphicsPlayer,
     &oddbUnregisterModelerGeometryClasses,
+    &OdDbHelix::unregisterClass,
     &OdDbSectionManager::unregisterClass,
     &OdDbSectionSettings::unregisterClass,
     &OdDbSection::unregisterClass,

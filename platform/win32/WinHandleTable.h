@@ -33,6 +33,7 @@ enum class HandleKind : std::uint8_t {
   HttpConnection,
   HttpRequest,
   ImageList,
+  D3DSurface,
 };
 
 // What a handle stands for. Entries are shared: a caller that found one keeps it alive while

@@ -10,6 +10,7 @@ set(layers
   "platform platform/gpc platform/dwf"
   platform/gdi
   platform/user
+  platform/d3d9
   platform/gdiplus
   platform/user/widgets
   platform/shell
@@ -73,6 +74,7 @@ endfunction()
 set(gatedLibraries
   "platform/gdi display/devices"
   "platform/user display/devices"
+  "platform/d3d9 display/devices"
   "platform/gdiplus display/devices"
   "platform/user/widgets app"
   "platform/shell app"

@@ -89,6 +89,14 @@ TEST(RibbonLayerList, FillsFromTheActiveViewAndSwitchesLayers) {
     EXPECT_EQ(list.DescriptorOf(i)->m_nColorIndex, layers[i]->colorIndex());
   }
   EXPECT_EQ(list.m_pDatabase.get(), database);
+  // Closed, the box names the drawing's current layer.
+  int current = -1;
+  for (int i = 0; i < static_cast<int>(layers.size()); ++i)
+    if (layers[i]->objectId() == database->getCLAYER())
+      current = i;
+  ASSERT_GE(current, 0);
+  EXPECT_EQ(list.GetCurSel(), current);
+  EXPECT_EQ(list.GetEditText(), CString(layers[current]->getName().wideChars()));
 
   // Choosing an entry twice switches its layer off and on again; the bulb follows.
   const bool off = layers[0]->isOff();

@@ -130,6 +130,47 @@ public:
   OdGeVector3d m_normal = OdGeVector3d::kZAxis;
 };
 
+class OdDbHelix;
+
+// The helix's parameters after the spline data.
+class OdDbHelixImpl : public OdDbSplineImpl {
+public:
+  enum : OdUInt8 { kCounterClockwise = 0x01, kParamsLoaded = 0x02 };
+
+  static OdDbHelixImpl* getImpl(const OdDbHelix* helix);
+
+  // The entity's own preparation; for DXF of file-version codes 17 to 21 the helix hands its
+  // identity to a plain spline.
+  void decomposeForSave(OdDbObject* object, OdDb::SaveType format,
+                        OdDb::DwgVersion version) override;
+  // The spline from the parameters, only once they were read from a file. Skipped when there is
+  // nothing to interpolate (no turns, or fewer than two fit points). 308 for a turn count out of
+  // range.
+  void rebuildCurve();
+  // The fit points and the two unit end tangents of the rebuilt spline; false when skipped.
+  bool fitData(OdGePoint3dArray& points, OdGeVector3d& startTangent,
+               OdGeVector3d& endTangent) const;
+
+  bool counterClockwise() const { return (m_helixFlags & kCounterClockwise) != 0; }
+  void setCounterClockwise(bool on) {
+    m_helixFlags =
+        OdUInt8(on ? (m_helixFlags | kCounterClockwise) : (m_helixFlags & ~kCounterClockwise));
+  }
+  bool paramsLoaded() const { return (m_helixFlags & kParamsLoaded) != 0; }
+  void setParamsLoaded() { m_helixFlags |= kParamsLoaded; }
+
+  OdInt32 m_majorRelease = 27;
+  OdInt32 m_maintenanceRelease = 1;
+  OdGePoint3d m_axisBasePoint;
+  OdGePoint3d m_startPoint;
+  OdGeVector3d m_axisVector = OdGeVector3d::kZAxis;
+  double m_endRadius = 1.0;
+  double m_turns = 1.0;
+  double m_turnHeight = 1.0;
+  OdUInt8 m_helixOption = 0;
+  OdUInt8 m_helixFlags = kCounterClockwise;
+};
+
 // Base point at the origin, unit direction along Z. The ray's and the construction line's data
 // and the operations they share.
 class OdDbRayImpl : public OdDbCurveImpl {

@@ -1,7 +1,8 @@
 # The program's SHX fonts, made at build time into the program's font folder (LUMDEX_FONT_DIR)
 # and installed with the package (share/lumdex/Fonts): txt.shx is the built-in text font as a
 # shape file; hztxt.shx is a GB 2312 big font drawn from the outlines of AR PL SungtiL GB
-# (Debian's fonts-arphic-gbsn00lp), with that font's licence beside it. Only a build of the
+# (Debian's fonts-arphic-gbsn00lp), with that font's licence beside it; ltypeshp.shx holds the
+# shapes the standard complex line types draw. Only a build of the
 # engine itself makes them: they are the program's, not the libraries'.
 if(PROJECT_IS_TOP_LEVEL)
   find_package(Freetype REQUIRED)
@@ -24,6 +25,12 @@ if(PROJECT_IS_TOP_LEVEL)
     DEPENDS lumdex-shxfonts
     COMMENT "Writing txt.shx"
     VERBATIM)
+  add_custom_command(OUTPUT "${LUMDEX_FONT_DIR}/ltypeshp.shx"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${LUMDEX_FONT_DIR}"
+    COMMAND lumdex-shxfonts shapes "${LUMDEX_FONT_DIR}/ltypeshp.shx"
+    DEPENDS lumdex-shxfonts
+    COMMENT "Writing ltypeshp.shx"
+    VERBATIM)
   add_custom_command(OUTPUT "${LUMDEX_FONT_DIR}/hztxt.shx"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${LUMDEX_FONT_DIR}"
     COMMAND lumdex-shxfonts bigfont "${LUMDEX_BIGFONT_OUTLINES}" "${LUMDEX_FONT_DIR}/hztxt.shx"
@@ -34,8 +41,10 @@ if(PROJECT_IS_TOP_LEVEL)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${LUMDEX_BIGFONT_LICENSE}")
   configure_file(fonts/tools/hztxt-license.txt.in "${LUMDEX_FONT_DIR}/hztxt-license.txt" @ONLY)
   add_custom_target(lumdex_program_fonts ALL
-    DEPENDS "${LUMDEX_FONT_DIR}/txt.shx" "${LUMDEX_FONT_DIR}/hztxt.shx")
+    DEPENDS "${LUMDEX_FONT_DIR}/txt.shx" "${LUMDEX_FONT_DIR}/hztxt.shx"
+            "${LUMDEX_FONT_DIR}/ltypeshp.shx")
   install(FILES "${LUMDEX_FONT_DIR}/txt.shx" "${LUMDEX_FONT_DIR}/hztxt.shx"
+                "${LUMDEX_FONT_DIR}/ltypeshp.shx"
                 "${LUMDEX_FONT_DIR}/hztxt-license.txt"
           DESTINATION share/lumdex/Fonts)
 

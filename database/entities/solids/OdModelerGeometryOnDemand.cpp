@@ -2,9 +2,11 @@
 
 #include "geometry/nurbs/OdGeKnotVector.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "modeler/acis/file/File.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/MemoryStream.h"
 
 #include <array>
 #include <cstdlib>
@@ -210,9 +212,28 @@ OdResult OdModelerGeometryOnDemand::out(OdStreamBuf* stream, AcisFormatWord want
       return OdDummyModelerGeometry::out(stream, wanted, standardSave);
   }
   const OdModelerGeometryPtr real = realModeler();
-  if (real.isNull())
-    return OdDummyModelerGeometry::out(stream, wanted, standardSave);
-  return real->out(stream, wanted, standardSave);
+  if (!real.isNull())
+    return real->out(stream, wanted, standardSave);
+  // Without a modeler a body read as SAB still goes out as SAT (a DXF file's form) through the
+  // ACIS file, rather than as nothing; SAT wanted as SAB keeps its own bytes, as before.
+  AcisFormatWord held = 0;
+  in(nullptr, &held, true);
+  if ((wanted & kAcisFormMask) == kAcisSat && (held & kAcisFormMask) == kAcisSab &&
+      m_data.length() != 0) {
+    const OdStreamBufPtr converted = OdMemoryStream::createWithPageSize(4096);
+    try {
+      ACIS::File file;
+      m_data.rewind();
+      if (file.read(&m_data, nullptr, m_standardSave, false) &&
+          file.write(converted.get(), wanted, standardSave)) {
+        converted->rewind();
+        converted->copyDataTo(stream);
+        return eOk;
+      }
+    } catch (...) {
+    }
+  }
+  return OdDummyModelerGeometry::out(stream, wanted, standardSave);
 }
 
 // Every other operation: the real geometry's answer, else the default.

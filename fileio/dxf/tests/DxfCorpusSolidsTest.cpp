@@ -172,6 +172,18 @@ std::string asSab21200(ACIS::File& file) {
   return bytes;
 }
 
+// SAB bytes as they come back from SAT text, whose whole numbers (a negative zero among them) are
+// written as integers.
+std::string throughSatText(const std::string& sab) {
+  ACIS::File file;
+  EXPECT_TRUE(parseBody(file, sab));
+  const OdStreamBufPtr text = memoryStream(std::string());
+  EXPECT_TRUE(file.writeStream(text.get(), ACIS::File::kSatWord | 21200, true));
+  ACIS::File again;
+  EXPECT_TRUE(parseBody(again, streamText(text.get())));
+  return asSab21200(again);
+}
+
 // The surface-intersection edges of a parsed body: each a NURBS curve (kind 44) that runs from
 // vertex to vertex within a millionth of the body's size.
 int checkIntersectionEdges(ACIS::File& file) {
@@ -211,7 +223,7 @@ int checkIntersectionEdges(ACIS::File& file) {
 
 // A 2007 drawing's SAB bodies parse, and its two surface-intersection edges are NURBS curves
 // from vertex to vertex. Each body written as SAB 21200 reads back the same, and so do the bodies
-// of the drawing saved as DWG 2007 and 2010.
+// of the drawing saved as DWG 2007 and 2010, and as DXF 2007 (SAT text made without a modeler).
 TEST(DxfCorpusSolids, AsmBodiesWithIntersectionCurvesSurviveEverySave) {
   DxfEngineScope scope;
   const OdDbDatabasePtr database =
@@ -236,7 +248,8 @@ TEST(DxfCorpusSolids, AsmBodiesWithIntersectionCurvesSurviveEverySave) {
   const struct {
     OdDb::SaveType type;
     OdDb::DwgVersion version;
-  } saves[] = {{OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024}};
+  } saves[] = {
+      {OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024}, {OdDb::kDxf, OdDb::kAC1021}};
   for (const auto& save : saves) {
     SCOPED_TRACE(::testing::Message() << save.type << " " << save.version);
     const OdStreamBufPtr saved = memoryStream(std::string());
@@ -252,7 +265,8 @@ TEST(DxfCorpusSolids, AsmBodiesWithIntersectionCurvesSurviveEverySave) {
       ACIS::File file;
       ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
       readIntersections += checkIntersectionEdges(file);
-      EXPECT_EQ(asSab21200(file), records[handle]);
+      EXPECT_EQ(asSab21200(file),
+                save.type == OdDb::kDxf ? throughSatText(records[handle]) : records[handle]);
     }
     EXPECT_EQ(readIntersections, 2);
   }

@@ -94,6 +94,7 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"POINT", {"AcDbPoint"}},
     {"ELLIPSE", {"AcDbEllipse"}},
     {"SPLINE", {"AcDbSpline"}},
+    {"HELIX", {"AcDbHelix"}},
     {"LWPOLYLINE", {"AcDbPolyline"}},
     {"POLYLINE", kPolylineClasses},
     {"INSERT", {"AcDbBlockReference", "AcDbMInsertBlock"}},

@@ -10,6 +10,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdDbColor.h"
+#include "database/entities/curves/OdDbHelix.h"
 #include "database/entities/dimensions/OdDbDimAssoc.h"
 #include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/entities/solids/OdDbSubDMeshImpl.h"
@@ -471,3 +472,52 @@ TEST(SurfaceParams, CorpusSurfacesKeepTheirOptionRecordsThroughDxf) {
 }
 
 } // namespace
+
+namespace {
+
+OdDbObjectPtr helixObjectOf(OdDbDatabase* database) {
+  return database->getObjectIdByHandle(OdDbHandle(0x1BF)).openObjectOrNull();
+}
+
+} // namespace
+
+TEST(HelixEntity, CorpusHelixLoadsKeepsItsParametersAndBecomesASplineInR14Dxf) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2007/Helix.dxf"));
+  const OdDbHelixPtr helix = OdDbHelix::cast(helixObjectOf(database.get()));
+  ASSERT_FALSE(helix.isNull());
+  EXPECT_EQ(helix->axisPoint(), OdGePoint3d(2.254053240352249, 13.3778454279583, 0.0));
+  EXPECT_EQ(helix->startPoint(), OdGePoint3d(3.604312273600513, 13.15303857240865, 0.0));
+  EXPECT_EQ(helix->axisVector(), OdGeVector3d::kZAxis);
+  EXPECT_NEAR(helix->endRadius(), 6.82783, 1e-5);
+  EXPECT_EQ(helix->turns(), 3.0);
+  EXPECT_TRUE(helix->twist());
+  const int controlPoints = helix->numControlPoints();
+  ASSERT_GT(controlPoints, 0);
+
+  struct Case {
+    const char* name;
+    OdDb::DwgVersion version;
+    bool helix;
+  } const cases[] = {{"2007", OdDb::kAC1021, true}, {"R14", OdDb::kAC1014, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OdStreamBufPtr stream = memoryStream(std::string());
+    ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(stream, OdDb::kDxf, c.version); }), eOk);
+    stream->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
+    const OdDbSplinePtr spline = OdDbSpline::cast(helixObjectOf(back.get()));
+    ASSERT_FALSE(spline.isNull());
+    EXPECT_EQ(spline->numControlPoints(), controlPoints);
+    const OdDbHelixPtr read = OdDbHelix::cast(spline);
+    EXPECT_EQ(read.isNull(), !c.helix);
+    if (read) {
+      EXPECT_EQ(read->startPoint(), helix->startPoint());
+      EXPECT_EQ(read->endRadius(), helix->endRadius());
+      EXPECT_EQ(read->turnHeight(), helix->turnHeight());
+    }
+  }
+  // The save left the helix in the drawing in memory.
+  EXPECT_FALSE(OdDbHelix::cast(helixObjectOf(database.get())).isNull());
+}

@@ -367,7 +367,9 @@ TEST_F(ModelerGeometryImplTest, FacetResolutionNeedsTheModulesFlag) {
 TEST_F(ModelerGeometryImplTest, DrawsItsEdgesThroughTheRenderer) {
   const OdSmartPtr<OdModelerGeometryImpl> box = box123();
   for (const auto& [mode, count] : {std::pair{OdBrepRenderer::kDrawEdges, 12u},
-                                    std::pair{OdBrepRenderer::kDrawOrderedEdges, 24u}}) {
+                                    std::pair{OdBrepRenderer::kDrawOrderedEdges, 24u},
+                                    // Shaded: every edge while faces are not meshed.
+                                    std::pair{OdBrepRenderer::kDrawShells, 12u}}) {
     OdTestGiDrawRecorder recorder;
     EXPECT_TRUE(box->worldDraw(&recorder.draw(), mode, nullptr));
     const auto polylines = std::count_if(

@@ -3,7 +3,7 @@
 #   cmake -DTOOL=... -DOUTLINES=... -DFONT_DIR=... -DWORK_DIR=... -P CheckRepeatable.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
-foreach(run "text;txt.shx" "bigfont;${OUTLINES};hztxt.shx")
+foreach(run "text;txt.shx" "bigfont;${OUTLINES};hztxt.shx" "shapes;ltypeshp.shx")
   list(POP_BACK run name)
   execute_process(COMMAND "${TOOL}" ${run} "${WORK_DIR}/${name}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

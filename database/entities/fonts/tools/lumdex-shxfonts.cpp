@@ -1,6 +1,7 @@
 // lumdex-shxfonts: writes the program's SHX fonts.
 //   lumdex-shxfonts text OUT            the built-in text font as a shape file
 //   lumdex-shxfonts bigfont FONT OUT    a GB 2312 big font from the outline font FONT
+//   lumdex-shxfonts shapes OUT          the shapes of the standard complex line types
 // The big font holds every character of GB 2312 (the 682 symbols of rows 1-9 and the 6,763 hanzi)
 // under its code-page-936 code. Each glyph is the outline of the character: its contours,
 // flattened onto the font's grid, drawn as closed polylines of vector bytes and code-9 runs. The
@@ -58,6 +59,12 @@ void put32(Bytes& out, std::uint32_t value) {
 std::uint8_t signedByte(int value) {
   return static_cast<std::uint8_t>(static_cast<std::int8_t>(value));
 }
+
+// One shape of a file: its number and its definition (name and bytes).
+struct Shape {
+  unsigned code;
+  Bytes definition;
+};
 
 bool writeFile(const std::string& path, const Bytes& bytes) {
   // Written beside the target and renamed, so a failed run leaves no half file behind.
@@ -409,10 +416,6 @@ int writeBigFont(const std::string& fontPath, const std::string& outPath) {
   const int cellWidth = static_cast<int>(std::lround(face->units_per_EM * scale));
   ContourCollector collector(scale, face->descender);
 
-  struct Shape {
-    unsigned code;
-    Bytes definition;
-  };
   std::vector<Shape> shapes;
   // The font information: a name, then height, 0, modes (horizontal only), width, 0.
   Bytes information = {'h', 'z', 't', 'x', 't', 0};
@@ -462,9 +465,55 @@ int writeBigFont(const std::string& fontPath, const std::string& outPath) {
   return writeFile(outPath, file) ? 0 : 1;
 }
 
+// ---- The line-type shapes.
+
+// The shapes the standard complex line types draw, under the numbers drawings store for them.
+// Each starts at the line's point, one unit wide along the line, and ends where it started; the
+// lengths are hundredths of a unit (code 3 divides by 100).
+int writeLineTypeShapes(const std::string& outPath) {
+  constexpr char kShapesHeader[] = "AutoCAD-86 shapes 1.0\r\n\x1A";
+  constexpr std::uint8_t kArc = 12;
+  constexpr std::uint8_t kDivide = 3;
+  const auto b = [](int value) { return signedByte(value); };
+  const std::uint8_t semicircleLeft = signedByte(-127);
+  const Shape shapes[] = {
+      // A bar across the line, half a unit each side.
+      {130, {'T', 'R',    'A',      'C',   'K', '1', 0,      kDivide, 100, kPenUp, kMove,
+             0,   b(-50), kPenDown, kMove, 0,   100, kPenUp, kMove,   0,   b(-50), 0}},
+      // A peak: up half a unit and down again over the unit.
+      {131,
+       {'Z', 'I', 'G', 0, kDivide, 100, kPenDown, kMove, 50, 50, kMove, 50, b(-50), kPenUp, kMove,
+        b(-100), 0, 0}},
+      // A square of one unit standing on the line's middle.
+      {132, {'B',      'O',   'X',     0,      kDivide, 100, kPenUp, kMove, 0,       b(-50),
+             kPenDown, kMove, 100,     0,      kMove,   0,   100,    kMove, b(-100), 0,
+             kMove,    0,     b(-100), kPenUp, kMove,   0,   50,     0}},
+      // A circle of one unit's diameter through the line's point.
+      {133,
+       {'C', 'I', 'R', 'C', '1', 0, kDivide, 100, kPenDown, kArc, 100, 0, 127, kArc, b(-100), 0,
+        127, 0}},
+      // Half a circle over the line.
+      {134,
+       {'B', 'A', 'T', 0, kDivide, 100, kPenDown, kArc, 100, 0, semicircleLeft, kPenUp, kMove,
+        b(-100), 0, 0}},
+  };
+  Bytes file(kShapesHeader, kShapesHeader + sizeof(kShapesHeader) - 1);
+  put16(file, shapes[0].code);
+  put16(file, shapes[std::size(shapes) - 1].code);
+  put16(file, static_cast<unsigned>(std::size(shapes)));
+  for (const Shape& shape : shapes) {
+    put16(file, shape.code);
+    put16(file, static_cast<unsigned>(shape.definition.size()));
+  }
+  for (const Shape& shape : shapes)
+    file.insert(file.end(), shape.definition.begin(), shape.definition.end());
+  return writeFile(outPath, file) ? 0 : 1;
+}
+
 int usage() {
   std::fprintf(stderr, "usage: lumdex-shxfonts text OUT\n"
-                       "       lumdex-shxfonts bigfont OUTLINE-FONT OUT\n");
+                       "       lumdex-shxfonts bigfont OUTLINE-FONT OUT\n"
+                       "       lumdex-shxfonts shapes OUT\n");
   return 2;
 }
 
@@ -473,6 +522,8 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "text") == 0)
     return writeTextFont(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "shapes") == 0)
+    return writeLineTypeShapes(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "bigfont") == 0)
     return writeBigFont(argv[2], argv[3]);
   return usage();

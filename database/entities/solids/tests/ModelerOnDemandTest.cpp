@@ -9,6 +9,7 @@
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
 #include "geometry/surfaces/OdGePlane.h"
+#include "modeler/acis/file/File.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -324,6 +325,26 @@ TEST_F(ModelerOnDemand, RealModelerTakesTheOwnersSlot) {
   // Another form or version converts through the modeler.
   const OdModelerGeometryPtr raw = rawBody(sat);
   EXPECT_EQ(outOf(raw.get(), kAcisSab | 700), bytesOf("converted"));
+}
+
+// Without a modeler the held SAB of a body still goes out as SAT (the form of a DXF file) through
+// the ACIS file, and reads back to the same records.
+TEST_F(ModelerOnDemand, WithoutAModelerAnotherFormConvertsThroughTheAcisFile) {
+  useModules(kWithoutModeler);
+  ACIS::File box;
+  box.createBox(1.0, 2.0, 3.0);
+  const OdStreamBufPtr sab = streamOf(Bytes());
+  ASSERT_TRUE(box.write(sab.get(), ACIS::File::kSabWord | 21800, true));
+  sab->rewind();
+  OdModelerGeometryPtr slot = OdModelerGeometryOnDemand::createForOwner(&slot);
+  ASSERT_EQ(slot->in(sab.get(), nullptr, true), eOk);
+  const Bytes text = outOf(slot.get(), kAcisSat | 21200);
+  ASSERT_GT(text.size(), 15u);
+  EXPECT_EQ(std::string(text.begin(), text.begin() + 6), "21200 ");
+  ACIS::File back;
+  ASSERT_TRUE(back.read(streamOf(text).get(), nullptr, true, true));
+  EXPECT_EQ(back.entityCount(), box.entityCount());
+  EXPECT_NE(back.firstBody(), nullptr);
 }
 
 // SAB data without its end marker goes to the modeler, which reads the stream again; without a

@@ -1,0 +1,156 @@
+// Complex line types whose shapes live in the program's ltypeshp.shx, drawn on the bitmap device
+// as a drawing stores them: a shape number and a style naming the shape file.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/services/ExHostAppServices.h"
+#include "display/bridge/layout/OdGsLayoutHelper.h"
+#include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "display/devices/tools/ExDrawingRenderer.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/vectorise/OdGsView.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/text/OdAnsiString.h"
+
+#include "LumdexProgramFonts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Finds the program's shape files by name, as the viewer's host does.
+struct ProgramFontsHost : ExHostAppServices {
+  OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  OdString findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) override {
+    const OdString found = ExHostAppServices::findFile(fileName, database, hint);
+    if (!found.isEmpty() || (hint != kFontFile && hint != kCompiledShapeFile))
+      return found;
+    const OdString candidate = OdString(OdAnsiString(LUMDEX_FONT_DIR)) + u"/" + fileName;
+    OdRxSystemServices* services = odrxSystemServices();
+    return services && services->accessFile(candidate, OdFile::kRead) ? candidate : found;
+  }
+};
+
+struct ShapeLine {
+  const char* name;
+  OdUInt16 shapeNumber;
+  double shapeScale;
+  // The shape's reach from the line in pixels, and whether it reaches below the line too.
+  int reach;
+  bool belowToo;
+};
+
+// A line along y = 50 from x = 10 to 90 at line-type scale 60, in a line type of a dash carrying
+// the shape and a gap as long (9 units each), drawn two pixels a unit on 200 × 200 pixels: the
+// ink off the line.
+struct Ink {
+  int above = 0;
+  int below = 0;
+  // The farthest inked row from the line.
+  int reach = 0;
+  // Columns inked both 4 pixels above and 4 pixels below the line.
+  int crossing = 0;
+};
+
+Ink inkOfShapeLine(const ShapeLine& shape) {
+  ExRenderEngineScope engine;
+  OdStaticRxObject<ProgramFontsHost> host;
+  const OdDbDatabasePtr database = host.createDatabase(true);
+  OdDbObjectId styleId;
+  {
+    const OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(
+        database->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+    style->setName(u"Shapes");
+    style->setIsShapeFile(true);
+    style->setFileName(u"ltypeshp.shx");
+    styleId = styles->add(style.get());
+  }
+  OdDbObjectId linetypeId;
+  {
+    const OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(
+        database->getLinetypeTableId().openObjectOrThrow(OdDb::kForWrite).get());
+    const OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+    linetype->setName(OdString(OdAnsiString(shape.name)));
+    linetype->setNumDashes(2);
+    linetype->setDashLengthAt(0, 0.15);
+    linetype->setShapeStyleAt(0, styleId);
+    linetype->setShapeNumberAt(0, shape.shapeNumber);
+    linetype->setShapeScaleAt(0, shape.shapeScale);
+    linetype->setDashLengthAt(1, -0.15);
+    linetypeId = linetypes->add(linetype.get());
+  }
+  {
+    const OdDbLinePtr line = OdDbLine::createObject();
+    line->setDatabaseDefaults(database.get());
+    line->setStartPoint(OdGePoint3d(10, 50, 0));
+    line->setEndPoint(OdGePoint3d(90, 50, 0));
+    line->setLinetypeId(linetypeId);
+    line->setLinetypeScale(60.0);
+    OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite).get())
+        ->appendEntity(line.get());
+  }
+  const OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+  const OdSmartPtr<OdGiContextForDbDatabase> context =
+      OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+  context->setDatabase(database.get());
+  ExRenderedImage image;
+  {
+    const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+    helper->onSize(OdGsDeviceRect{0, 200, 200, 0});
+    helper->activeView()->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0),
+                                  OdGeVector3d::kYAxis, 100, 100);
+    helper->update();
+    image = exReadRenderedImage(helper.get());
+  }
+  // The line lies on row 100 (± a pixel of rounding); rows 3 or more pixels away are off it.
+  Ink ink;
+  for (OdUInt32 x = 0; x < image.width; ++x) {
+    for (OdUInt32 y = 0; y < image.height; ++y) {
+      const int distance = std::abs(int(y) - 100);
+      if (image.pixel(x, y) == 0 || distance < 3)
+        continue;
+      ++(y < 100 ? ink.above : ink.below);
+      ink.reach = std::max(ink.reach, distance);
+    }
+    if (image.pixel(x, 96) != 0 && image.pixel(x, 104) != 0)
+      ++ink.crossing;
+  }
+  return ink;
+}
+
+// Each shape drawn along the line under the number drawings store for it, at its size: a bar
+// across the line, a box and a circle on it, a peak and an arc over it (four or five of each).
+// A missing shape file draws question marks standing on the line instead, twice as high as the
+// shape's size and never below the line.
+TEST(LinetypeShapeRender, ShapesOfTheProgramsShapeFileFollowTheLine) {
+  // Reach: half the shape's size (its scale times 60 units, two pixels a unit); the peak, its
+  // size's half; the arc, its radius.
+  const ShapeLine shapes[] = {{"TRACKS", 130, 0.25, 15, true},
+                              {"ZIGZAG", 131, 0.2, 12, false},
+                              {"FENCELINE2", 132, 0.1, 6, true},
+                              {"FENCELINE1", 133, 0.1, 6, true},
+                              {"BATTING", 134, 0.1, 6, false}};
+  for (const ShapeLine& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const Ink ink = inkOfShapeLine(shape);
+    EXPECT_GT(ink.above, 4 * 3);
+    EXPECT_GE(ink.reach, shape.reach - 2);
+    EXPECT_LE(ink.reach, shape.reach + 2);
+    if (shape.belowToo) {
+      EXPECT_GT(ink.below, ink.above / 2);
+      EXPECT_GE(ink.crossing, 4);
+    } else {
+      EXPECT_EQ(ink.below, 0);
+    }
+  }
+}
+
+} // namespace
