@@ -80,6 +80,9 @@
 #include "database/entities/raster/OdDbWipeoutVariables.h"
 #include "database/entities/render/OdDbLight.h"
 #include "database/entities/render/OdDbLightList.h"
+#include "database/entities/sections/OdDbSection.h"
+#include "database/entities/sections/OdDbSectionManager.h"
+#include "database/entities/sections/OdDbSectionSettings.h"
 #include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/entities/solids/OdModelerGeometry.h"
 #include "database/entities/tables/OdDbField.h"
@@ -421,6 +424,10 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
     // Subdivision meshes draw the graphics their file recorded.
     {&OdDbSubDMesh::registerClass, &OdDbSubDMesh::unregisterClass},
+    // Sections, their display settings and the drawing's section manager.
+    {&OdDbSection::registerClass, &OdDbSection::unregisterClass},
+    {&OdDbSectionSettings::registerClass, &OdDbSectionSettings::unregisterClass},
+    {&OdDbSectionManager::registerClass, &OdDbSectionManager::unregisterClass},
     {&OdDbHelix::registerClass, &OdDbHelix::unregisterClass},
     // The modeler-geometry interfaces and the raw-data keepers of solid-model data.
     {&oddbRegisterModelerGeometryClasses, &oddbUnregisterModelerGeometryClasses},
@@ -469,6 +476,9 @@ constexpr void (*kShutDown[])() = {
     &oddbDetachProxyGraphicsPlayer,
     &oddbUnregisterModelerGeometryClasses,
     &OdDbHelix::unregisterClass,
+    &OdDbSectionManager::unregisterClass,
+    &OdDbSectionSettings::unregisterClass,
+    &OdDbSection::unregisterClass,
     &OdDbSubDMesh::unregisterClass,
     &OdDbProxyEntityData::unregisterClass,
     &oddbUnregisterProxyWrapperClasses,
