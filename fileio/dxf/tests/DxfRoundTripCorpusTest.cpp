@@ -461,6 +461,8 @@ const Tolerated kTolerated[] = {
     // A multileader draws its graphics from its points and sizes, read back within the text's
     // rounding.
     {"MULTILEADER", 310, "graphics drawn from values read from text"},
+    // A helix draws its graphics from its spline, read back within the text's rounding.
+    {"HELIX", 310, "graphics drawn from a spline read from text"},
     // A material's filed maps are its live ones after a save (its roll-back reads the undo
     // record, which holds the live maps); the file holds a procedural texture its record cannot
     // in a container xrecord, and the map read back has a file source there.
