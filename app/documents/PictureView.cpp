@@ -192,12 +192,17 @@ void CPictureView::OnInitialUpdate() {
   CView::OnInitialUpdate();
   m_hHandCursor = AfxGetApp()->LoadCursor(IDC_PAN);
   CDocument* document = GetDocument();
+  OpenPicture(document ? document->GetTitle() : CString(),
+              document ? document->GetPathName() : CString());
+}
+
+void CPictureView::OpenPicture(const CString& title, const CString& path) {
   CString status;
-  status.Format(IDS_OPENING_FILE, document ? document->GetTitle() : CString());
+  status.Format(IDS_OPENING_FILE, title);
   ShowStatus(status);
   try {
-    if (document)
-      LoadPicture(document->GetPathName());
+    if (!path.IsEmpty())
+      LoadPicture(path);
   } catch (...) {
   }
   if (!BuildPageStrip())
@@ -229,18 +234,7 @@ void CPictureView::LoadOtherFile(LPCTSTR path) {
   document->SetPathName(path, TRUE);
   document->SetTitle(fileNameOf(path));
   ResetPicture();
-  CString status;
-  status.Format(IDS_OPENING_FILE, fileNameOf(path));
-  ShowStatus(status);
-  try {
-    LoadPicture(path);
-  } catch (...) {
-  }
-  if (!BuildPageStrip())
-    return;
-  if (CMainFrame* frame = mainFrame())
-    frame->RefreshDocumentWindowList();
-  ShowStatus(u"");
+  OpenPicture(fileNameOf(path), path);
 }
 
 BOOL CPictureView::BuildPageStrip() {

@@ -100,6 +100,9 @@ protected:
   // The page strip for the loaded picture (none for fewer than two pages); FALSE when it could
   // not be made.
   BOOL BuildPageStrip();
+  // Shows "opening <title>", loads the picture at `path` (none for an empty one), builds the page
+  // strip and refreshes the document window list.
+  void OpenPicture(const CString& title, const CString& path);
   void Mirror(UINT message, UINT flags, CPoint point, int delta);
   void RedrawNow();
   // White where the drawn picture leaves the client area free.
