@@ -61,11 +61,18 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
       {u"AcDbBlockAction", u"AcDbBlockElement", 25, 55, 0, u"", kNothing},
       {u"AcDbBlockMoveAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKMOVEACTION", kCreates},
       {u"AcDbBlockLinearGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKLINEARGRIP", kCreates},
+      {u"AcDbBlockStretchAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKSTRETCHACTION",
+       kCreates},
       {u"AcDbBlock2PtParameter", u"AcDbBlockParameter", 25, 55, 0, u"", kNothing},
       {u"AcDbBlockLinearParameter", u"AcDbBlock2PtParameter", 25, 55, 1153, u"BLOCKLINEARPARAMETER",
        kCreates},
       {u"AcDbBlockActionWithBasePt", u"AcDbBlockAction", 25, 55, 0, u"", kNothing},
       {u"AcDbBlockScaleAction", u"AcDbBlockActionWithBasePt", 25, 55, 1153, u"BLOCKSCALEACTION",
+       kCreates},
+      {u"AcDbBlockRotationParameter", u"AcDbBlock2PtParameter", 25, 55, 1153,
+       u"BLOCKROTATIONPARAMETER", kCreates},
+      {u"AcDbBlockRotationGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKROTATIONGRIP", kCreates},
+      {u"AcDbBlockRotateAction", u"AcDbBlockActionWithBasePt", 25, 55, 1153, u"BLOCKROTATEACTION",
        kCreates},
       {u"AcDbBlockLookupParameter", u"AcDbBlock1PtParameter", 25, 55, 1153, u"BLOCKLOOKUPPARAMETER",
        kCreates},
@@ -109,7 +116,7 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
     }
   }
   // Classes built later are not registered yet: their objects stay proxies.
-  EXPECT_EQ(classNamed(u"AcDbBlockStretchAction"), nullptr);
+  EXPECT_EQ(classNamed(u"AcDbBlockArrayAction"), nullptr);
   EXPECT_EQ(classOfDxfName(u"BLOCKFLIPPARAMETER"), nullptr);
 }
 
