@@ -44,7 +44,8 @@ OdUInt32 readDwgCount(OdDbDwgFiler* filer, OdUInt32 minBitsPerItem,
 
 OdGeIntArray readDwgIndices(OdDbDwgFiler* filer) {
   OdGeIntArray indices;
-  const OdUInt32 count = readDwgCount(filer, 32);
+  // A bit long takes 2 bits at least.
+  const OdUInt32 count = readDwgCount(filer, 2);
   for (OdUInt32 i = 0; i < count; ++i)
     indices.append(filer->readInt32());
   return indices;
@@ -199,7 +200,7 @@ OdResult OdDbBlockStretchAction::readDwgFields(OdDbDwgFiler* filer) {
   for (OdUInt32 i = 0; i < framePoints; ++i)
     impl->m_frame.append(filer->readPoint2d());
   impl->m_entities.clear();
-  const OdUInt32 entities = readDwgCount(filer, 32);
+  const OdUInt32 entities = readDwgCount(filer, 2);
   for (OdUInt32 i = 0; i < entities; ++i) {
     OdDbBlockStretchEntity entry;
     entry.entityId = filer->readSoftPointerId();
@@ -207,7 +208,7 @@ OdResult OdDbBlockStretchAction::readDwgFields(OdDbDwgFiler* filer) {
     impl->m_entities.append(entry);
   }
   impl->m_elements.clear();
-  const OdUInt32 elements = readDwgCount(filer, 64);
+  const OdUInt32 elements = readDwgCount(filer, 4);
   for (OdUInt32 i = 0; i < elements; ++i) {
     OdDbBlockStretchElement entry;
     entry.nodeId = filer->readUInt32();

@@ -625,5 +625,28 @@ TEST_F(DynBlockReferenceCorpus, VisibilityParametersOfADamagedDrawingReadAsThems
   EXPECT_EQ(parameters, 14);
 }
 
+TEST_F(DynBlockReferenceCorpus, RotationTurnsTheRotateActionsSelection) {
+  const OdDbDatabasePtr database = read(relabelled("BLOCKROTATIONPARAMETER.dxf"));
+  const std::vector<OdDbObjectId> references = dynamicReferences(database);
+  ASSERT_EQ(references.size(), 4u);
+  // The turned line of each reference, from the centre at 7.5 at the reference's angle; the
+  // circle and the two axes are not selected.
+  for (const OdDbObjectId& reference : references) {
+    SCOPED_TRACE(narrow(reference.getHandle().toHexString()));
+    const std::vector<OdGeExtents3d> before = entityExtents(reference);
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_TRUE(setReal(reference, "Angle parameter", std::numbers::pi / 2));
+    EXPECT_NEAR(realValue(reference, "Angle parameter"), std::numbers::pi / 2, 1e-9);
+    const std::vector<OdGeExtents3d> after = entityExtents(reference);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_TRUE(after[1].minPoint().isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-9)));
+    EXPECT_TRUE(after[1].maxPoint().isEqualTo(OdGePoint3d(0, 7.5, 0), OdGeTol(1e-9)));
+    for (const std::size_t i : {0u, 2u, 3u}) {
+      EXPECT_TRUE(after[i].minPoint().isEqualTo(before[i].minPoint())) << i;
+      EXPECT_TRUE(after[i].maxPoint().isEqualTo(before[i].maxPoint())) << i;
+    }
+  }
+}
+
 } // namespace
 } // namespace dynblocks_corpus

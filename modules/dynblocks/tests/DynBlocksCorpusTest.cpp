@@ -68,7 +68,11 @@ const std::set<std::string> kBuiltClasses = {"AcDbEvalGraph",
                                              "AcDbBlockLookupGrip",
                                              "AcDbBlockLookupAction",
                                              "AcDbBlockVisibilityParameter",
-                                             "AcDbBlockVisibilityGrip"};
+                                             "AcDbBlockVisibilityGrip",
+                                             "AcDbBlockStretchAction",
+                                             "AcDbBlockRotationParameter",
+                                             "AcDbBlockRotationGrip",
+                                             "AcDbBlockRotateAction"};
 
 // The node's object as the graph holds it (null when there is none).
 OdDbObjectPtr nodeObject(const OdDbEvalGraph* graph, OdDbEvalNodeId nodeId) {
@@ -147,6 +151,8 @@ TEST_F(DynBlocksCorpus, DefinitionsReadAsTheirClasses) {
                                       "node 3 AcDbBlockGripExpr\n"
                                       "node 4 AcDbBlockGripExpr\n"},
       {"BLOCKPOINTPARAMETER.dxf", ""},
+      {"BLOCKROTATIONPARAMETER.dxf", ""},
+      {"BLOCKLOOKUPPARAMETER.dxf", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -286,7 +292,8 @@ TEST_F(DynBlocksCorpus, RoundTripsKeepGraphsAndProxies) {
       {"2010.dwg", OdDb::kDwg, OdDb::kAC1024},  {"2013.dwg", OdDb::kDwg, OdDb::kAC1027}};
   const std::string sources[] = {
       relabelled("BLOCKBASEPOINTPARAMETER.dxf"), relabelled("BLOCKALIGNMENTPARAMETER.dxf"),
-      relabelled("BLOCKPOINTPARAMETER.dxf"), corpus("acadsharp/sample_AC1018_ascii.dxf")};
+      relabelled("BLOCKPOINTPARAMETER.dxf"),     relabelled("BLOCKROTATIONPARAMETER.dxf"),
+      relabelled("BLOCKLOOKUPPARAMETER.dxf"),    corpus("acadsharp/sample_AC1018_ascii.dxf")};
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);
     const OdDbDatabasePtr database = read(source);
@@ -305,8 +312,11 @@ TEST_F(DynBlocksCorpus, RoundTripsKeepGraphsAndProxies) {
 // "AcDbBlockElement" marker; proxies keep the words they were read with.
 std::set<std::pair<int, int>> elementWords(const std::string& text) {
   static const std::set<std::string> kBuiltRecords = {
-      "BLOCKPOINTPARAMETER",     "BLOCKXYGRIP",    "BLOCKALIGNMENTPARAMETER", "BLOCKALIGNMENTGRIP",
-      "BLOCKBASEPOINTPARAMETER", "BLOCKMOVEACTION"};
+      "BLOCKPOINTPARAMETER",     "BLOCKXYGRIP",
+      "BLOCKALIGNMENTPARAMETER", "BLOCKALIGNMENTGRIP",
+      "BLOCKBASEPOINTPARAMETER", "BLOCKMOVEACTION",
+      "BLOCKSTRETCHACTION",      "BLOCKROTATIONPARAMETER",
+      "BLOCKROTATIONGRIP",       "BLOCKROTATEACTION"};
   std::set<std::pair<int, int>> words;
   std::istringstream lines(text);
   std::vector<std::string> all;
