@@ -648,5 +648,30 @@ TEST_F(DynBlockReferenceCorpus, RotationTurnsTheRotateActionsSelection) {
   }
 }
 
+TEST_F(DynBlockReferenceCorpus, FlipMirrorsTheFirstReferencesSelectionOnly) {
+  const OdDbDatabasePtr database = read(relabelled("BLOCKFLIPPARAMETER.dxf"));
+  const std::vector<OdDbObjectId> references = dynamicReferences(database);
+  ASSERT_EQ(references.size(), 2u);
+  const std::vector<OdGeExtents3d> before = entityExtents(references[0]);
+  const std::vector<OdGeExtents3d> otherBefore = entityExtents(references[1]);
+  ASSERT_EQ(before.size(), 2u);
+  const OdDbDynBlockReferencePropertyPtr flip = propertyNamed(references[0], "Flip state1");
+  ASSERT_FALSE(flip.isNull());
+  ASSERT_TRUE(flip->setValue(OdResBuf::newRbInt16(70, 1)));
+  EXPECT_EQ(flip->value()->getInt16(), 1);
+  // The half on the right of the flip line (the y axis) goes to the left; the circle stays.
+  const std::vector<OdGeExtents3d> after = entityExtents(references[0]);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_TRUE(after[0].minPoint().isEqualTo(before[0].minPoint()));
+  EXPECT_TRUE(after[0].maxPoint().isEqualTo(before[0].maxPoint()));
+  EXPECT_TRUE(after[1].minPoint().isEqualTo(
+      OdGePoint3d(-before[1].maxPoint().x, before[1].minPoint().y, 0)));
+  EXPECT_TRUE(after[1].maxPoint().isEqualTo(
+      OdGePoint3d(-before[1].minPoint().x, before[1].maxPoint().y, 0)));
+  const std::vector<OdGeExtents3d> otherAfter = entityExtents(references[1]);
+  for (std::size_t i = 0; i < otherBefore.size(); ++i)
+    EXPECT_TRUE(otherAfter.at(i).maxPoint().isEqualTo(otherBefore[i].maxPoint())) << i;
+}
+
 } // namespace
 } // namespace dynblocks_corpus

@@ -72,7 +72,10 @@ const std::set<std::string> kBuiltClasses = {"AcDbEvalGraph",
                                              "AcDbBlockStretchAction",
                                              "AcDbBlockRotationParameter",
                                              "AcDbBlockRotationGrip",
-                                             "AcDbBlockRotateAction"};
+                                             "AcDbBlockRotateAction",
+                                             "AcDbBlockFlipParameter",
+                                             "AcDbBlockFlipGrip",
+                                             "AcDbBlockFlipAction"};
 
 // The node's object as the graph holds it (null when there is none).
 OdDbObjectPtr nodeObject(const OdDbEvalGraph* graph, OdDbEvalNodeId nodeId) {
@@ -152,6 +155,7 @@ TEST_F(DynBlocksCorpus, DefinitionsReadAsTheirClasses) {
                                       "node 4 AcDbBlockGripExpr\n"},
       {"BLOCKPOINTPARAMETER.dxf", ""},
       {"BLOCKROTATIONPARAMETER.dxf", ""},
+      {"BLOCKFLIPPARAMETER.dxf", ""},
       {"BLOCKLOOKUPPARAMETER.dxf", ""},
   };
   for (const Case& c : cases) {
@@ -291,9 +295,10 @@ TEST_F(DynBlocksCorpus, RoundTripsKeepGraphsAndProxies) {
       {"2004.dwg", OdDb::kDwg, OdDb::kAC1018b}, {"2007.dwg", OdDb::kDwg, OdDb::kAC1021},
       {"2010.dwg", OdDb::kDwg, OdDb::kAC1024},  {"2013.dwg", OdDb::kDwg, OdDb::kAC1027}};
   const std::string sources[] = {
-      relabelled("BLOCKBASEPOINTPARAMETER.dxf"), relabelled("BLOCKALIGNMENTPARAMETER.dxf"),
-      relabelled("BLOCKPOINTPARAMETER.dxf"),     relabelled("BLOCKROTATIONPARAMETER.dxf"),
-      relabelled("BLOCKLOOKUPPARAMETER.dxf"),    corpus("acadsharp/sample_AC1018_ascii.dxf")};
+      relabelled("BLOCKBASEPOINTPARAMETER.dxf"),  relabelled("BLOCKALIGNMENTPARAMETER.dxf"),
+      relabelled("BLOCKPOINTPARAMETER.dxf"),      relabelled("BLOCKROTATIONPARAMETER.dxf"),
+      relabelled("BLOCKFLIPPARAMETER.dxf"),       relabelled("BLOCKLOOKUPPARAMETER.dxf"),
+      corpus("acadsharp/sample_AC1018_ascii.dxf")};
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);
     const OdDbDatabasePtr database = read(source);

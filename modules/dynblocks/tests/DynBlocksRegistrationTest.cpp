@@ -74,6 +74,10 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
       {u"AcDbBlockRotationGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKROTATIONGRIP", kCreates},
       {u"AcDbBlockRotateAction", u"AcDbBlockActionWithBasePt", 25, 55, 1153, u"BLOCKROTATEACTION",
        kCreates},
+      {u"AcDbBlockFlipParameter", u"AcDbBlock2PtParameter", 25, 55, 1153, u"BLOCKFLIPPARAMETER",
+       kCreates},
+      {u"AcDbBlockFlipGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKFLIPGRIP", kCreates},
+      {u"AcDbBlockFlipAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKFLIPACTION", kCreates},
       {u"AcDbBlockLookupParameter", u"AcDbBlock1PtParameter", 25, 55, 1153, u"BLOCKLOOKUPPARAMETER",
        kCreates},
       {u"AcDbBlockLookupGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKLOOKUPGRIP", kCreates},
@@ -117,7 +121,7 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
   }
   // Classes built later are not registered yet: their objects stay proxies.
   EXPECT_EQ(classNamed(u"AcDbBlockArrayAction"), nullptr);
-  EXPECT_EQ(classOfDxfName(u"BLOCKFLIPPARAMETER"), nullptr);
+  EXPECT_EQ(classOfDxfName(u"BLOCKARRAYACTION"), nullptr);
 }
 
 TEST_F(DynBlocksRegistration, SecondRegistrationAndSecondRemovalAreRefused) {
