@@ -7,6 +7,7 @@
 #include "modules/dynblocks/elements/OdDbBlockLinearParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockLookupAction.h"
 #include "modules/dynblocks/elements/OdDbBlockMoveAction.h"
+#include "modules/dynblocks/elements/OdDbBlockPolarParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockRotateAction.h"
 #include "modules/dynblocks/elements/OdDbBlockRotationParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockScaleAction.h"
