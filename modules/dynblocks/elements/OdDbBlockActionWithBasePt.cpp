@@ -166,6 +166,28 @@ void OdDbBlockAngleOffsetActionImpl::writeAngleOffsetDxf(OdDbDxfFiler* filer) co
   filer->writeUInt8(280, m_modeByte);
 }
 
+OdUInt32 OdDbBlockAngleOffsetActionImpl::readCountDwg(OdDbDwgFiler* filer, OdUInt32 minBitsPerItem,
+                                                      OdDbDwgFiler::RecordPart part) {
+  const OdInt32 count = filer->readInt32();
+  return count <= 0 ? 0 : filer->checkedCount(count, minBitsPerItem, part);
+}
+
+OdGeIntArray OdDbBlockAngleOffsetActionImpl::readIndicesDwg(OdDbDwgFiler* filer) {
+  OdGeIntArray indices;
+  // A bit long takes 2 bits at least.
+  const OdUInt32 count = readCountDwg(filer, 2);
+  for (OdUInt32 i = 0; i < count; ++i)
+    indices.append(filer->readInt32());
+  return indices;
+}
+
+void OdDbBlockAngleOffsetActionImpl::writeIndicesDwg(OdDbDwgFiler* filer,
+                                                     const OdGeIntArray& indices) {
+  filer->writeInt32(OdInt32(indices.length()));
+  for (const OdInt32 index : indices)
+    filer->writeInt32(index);
+}
+
 // --- public class ---
 
 OdGePoint3d OdDbBlockActionWithBasePt::basePoint() const {

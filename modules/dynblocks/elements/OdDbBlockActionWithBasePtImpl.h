@@ -8,6 +8,7 @@
 #include "modules/dynblocks/elements/OdDbBlockActionWithBasePt.h"
 #include "modules/dynblocks/elements/OdDbConnectionPointsImpl.h"
 
+#include "geometry/values/OdGeDoubleArray.h"
 #include "geometry/values/OdGeVector3d.h"
 
 class OdDbBlockActionWithBasePtImpl : public OdDbConnectionPointsImpl<2, OdDbBlockActionImpl> {
@@ -68,6 +69,14 @@ public:
   // at another group, which goes back to the filer.
   void readAngleOffsetDxf(OdDbDxfFiler* filer);
   void writeAngleOffsetDxf(OdDbDxfFiler* filer) const;
+
+  // The lists of the stretch actions in DWG: a 32-bit count (none when not above 0) checked
+  // against the bits left for items of at least `minBitsPerItem` bits; index lists as such a
+  // count and 32-bit indices.
+  static OdUInt32 readCountDwg(OdDbDwgFiler* filer, OdUInt32 minBitsPerItem,
+                               OdDbDwgFiler::RecordPart part = OdDbDwgFiler::RecordPart::kData);
+  static OdGeIntArray readIndicesDwg(OdDbDwgFiler* filer);
+  static void writeIndicesDwg(OdDbDwgFiler* filer, const OdGeIntArray& indices);
 
   double m_distanceMultiplier = 1.0;
   double m_angleOffset = 0.0;

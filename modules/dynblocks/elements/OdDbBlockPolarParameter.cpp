@@ -47,7 +47,14 @@ public:
   double m_storedValue = 0.0; // filed, read by nothing here
   OdStaticRxObject<OdDbBlockParamValueSet> m_distanceSet;
   OdStaticRxObject<OdDbBlockParamValueSet> m_angleSet;
-  OdGePoint3d m_referencePoint;
+  // 10 along +X from the default base point until a file or an instance state sets it.
+  OdGePoint3d m_referencePoint{10, 0, 0};
+
+  // The direction of angle zero; +X while the reference point is the base point.
+  OdGeVector3d referenceDirection() const {
+    const OdGeVector3d direction = m_referencePoint - m_updatedBase;
+    return direction.isZeroLength() ? OdGeVector3d::kXAxis : direction;
+  }
 };
 
 namespace {
@@ -174,7 +181,7 @@ OdResBufPtr OdDbBlockPolarParameterImpl::propertyValue(const OdString& name,
     return OdResBuf::newRbDouble(40, m_updatedBase.distanceTo(m_updatedEnd) * blockXform.scale());
   if (name == u"UpdatedAngle")
     return OdResBuf::newRbDouble(
-        40, (m_referencePoint - m_updatedBase).angleTo(m_updatedEnd - m_updatedBase, m_normal));
+        40, referenceDirection().angleTo(m_updatedEnd - m_updatedBase, m_normal));
   if (name == u"Origin")
     return OdResBuf::newRbPoint(11, m_definitionBase);
   return OdResBufPtr();
@@ -188,9 +195,7 @@ bool OdDbBlockPolarParameterImpl::setPropertyValue(const OdString& name, const O
     return false;
   const double requested = value->getDouble();
   if (name == u"UpdatedAngle") {
-    OdGeVector3d radius = m_referencePoint - m_updatedBase;
-    if (!radius.isZeroLength())
-      radius.normalize();
+    OdGeVector3d radius = referenceDirection().normalize();
     radius *= m_updatedBase.distanceTo(m_updatedEnd);
     radius.rotateBy(m_angleSet.snapValue(requested, definitionAngle()), m_normal);
     m_updatedEnd = m_updatedBase + radius;

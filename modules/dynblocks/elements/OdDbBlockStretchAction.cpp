@@ -36,27 +36,6 @@ OdDbBlockStretchActionImpl* stretchImpl(const OdDbBlockStretchAction* action) {
   return OdDbBlockStretchActionImpl::getImpl(action);
 }
 
-OdUInt32 readDwgCount(OdDbDwgFiler* filer, OdUInt32 minBitsPerItem,
-                      OdDbDwgFiler::RecordPart part = OdDbDwgFiler::RecordPart::kData) {
-  const OdInt32 count = filer->readInt32();
-  return count <= 0 ? 0 : filer->checkedCount(count, minBitsPerItem, part);
-}
-
-OdGeIntArray readDwgIndices(OdDbDwgFiler* filer) {
-  OdGeIntArray indices;
-  // A bit long takes 2 bits at least.
-  const OdUInt32 count = readDwgCount(filer, 2);
-  for (OdUInt32 i = 0; i < count; ++i)
-    indices.append(filer->readInt32());
-  return indices;
-}
-
-void writeDwgIndices(OdDbDwgFiler* filer, const OdGeIntArray& indices) {
-  filer->writeInt32(OdInt32(indices.length()));
-  for (const OdInt32 index : indices)
-    filer->writeInt32(index);
-}
-
 // The count of the next group as the number of indices, then up to that many group-94 values;
 // the first other group goes back to the filer.
 OdGeIntArray readDxfIndices(OdDbDxfFiler* filer) {
@@ -196,23 +175,23 @@ OdResult OdDbBlockStretchAction::readDwgFields(OdDbDwgFiler* filer) {
   OdDbBlockStretchActionImpl* impl = stretchImpl(this);
   impl->readPointsDwg(filer);
   impl->m_frame.clear();
-  const OdUInt32 framePoints = readDwgCount(filer, 128);
+  const OdUInt32 framePoints = impl->readCountDwg(filer, 128);
   for (OdUInt32 i = 0; i < framePoints; ++i)
     impl->m_frame.append(filer->readPoint2d());
   impl->m_entities.clear();
-  const OdUInt32 entities = readDwgCount(filer, 2);
+  const OdUInt32 entities = impl->readCountDwg(filer, 2);
   for (OdUInt32 i = 0; i < entities; ++i) {
     OdDbBlockStretchEntity entry;
     entry.entityId = filer->readSoftPointerId();
-    entry.indices = readDwgIndices(filer);
+    entry.indices = impl->readIndicesDwg(filer);
     impl->m_entities.append(entry);
   }
   impl->m_elements.clear();
-  const OdUInt32 elements = readDwgCount(filer, 4);
+  const OdUInt32 elements = impl->readCountDwg(filer, 4);
   for (OdUInt32 i = 0; i < elements; ++i) {
     OdDbBlockStretchElement entry;
     entry.nodeId = filer->readUInt32();
-    entry.indices = readDwgIndices(filer);
+    entry.indices = impl->readIndicesDwg(filer);
     impl->m_elements.append(entry);
   }
   impl->readAngleOffsetDwg(filer, /*polarForm=*/false);
@@ -229,12 +208,12 @@ void OdDbBlockStretchAction::writeDwgFields(OdDbDwgFiler* filer) const {
   filer->writeInt32(OdInt32(impl->m_entities.length()));
   for (const OdDbBlockStretchEntity& entry : impl->m_entities) {
     filer->writeSoftPointerId(entry.entityId);
-    writeDwgIndices(filer, entry.indices);
+    impl->writeIndicesDwg(filer, entry.indices);
   }
   filer->writeInt32(OdInt32(impl->m_elements.length()));
   for (const OdDbBlockStretchElement& entry : impl->m_elements) {
     filer->writeUInt32(entry.nodeId);
-    writeDwgIndices(filer, entry.indices);
+    impl->writeIndicesDwg(filer, entry.indices);
   }
   impl->writeAngleOffsetDwg(filer, /*polarForm=*/false);
 }

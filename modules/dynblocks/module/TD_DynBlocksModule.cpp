@@ -8,6 +8,7 @@
 #include "modules/dynblocks/elements/OdDbBlockLookupAction.h"
 #include "modules/dynblocks/elements/OdDbBlockMoveAction.h"
 #include "modules/dynblocks/elements/OdDbBlockPolarParameter.h"
+#include "modules/dynblocks/elements/OdDbBlockPolarStretchAction.h"
 #include "modules/dynblocks/elements/OdDbBlockRotateAction.h"
 #include "modules/dynblocks/elements/OdDbBlockRotationParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockScaleAction.h"

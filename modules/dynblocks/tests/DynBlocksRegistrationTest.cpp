@@ -94,6 +94,8 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
        u"BLOCKVISIBILITYPARAMETER", kCreates},
       {u"AcDbBlockVisibilityGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKVISIBILITYGRIP",
        kCreates},
+      {u"AcDbBlockPolarStretchAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKPOLARSTRETCHACTION",
+       kCreates},
       {u"AcDbBlockRepresentationData", u"AcDbObject", 25, 58, 1153,
        u"ACDB_BLOCKREPRESENTATION_DATA", kCreates, 128},
       {u"AcDbDynamicBlockPurgePreventer", u"AcDbBlockRepresentationData", 25, 61, 1153,

@@ -158,6 +158,19 @@ protected:
   OdDbDatabasePtr database;
 };
 
+// Stretch points of a line while an object of it lives: 0 the start, 1 the end (a line has no
+// grip-points extension without the grip-points module).
+class LineStretchPointsAttached {
+public:
+  LineStretchPointsAttached();
+  ~LineStretchPointsAttached();
+  LineStretchPointsAttached(const LineStretchPointsAttached&) = delete;
+  LineStretchPointsAttached& operator=(const LineStretchPointsAttached&) = delete;
+
+private:
+  OdRxObjectPtr m_extension;
+};
+
 // An array of the values.
 template <class T>
 OdArray<T> arrayOf(std::initializer_list<T> values) {

@@ -6,7 +6,6 @@
 #include "modules/dynblocks/elements/OdDbBlock1PtParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockStretchAction.h"
 
-#include "database/entities/base/OdDbGripPointsPE.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "geometry/values/OdGeMatrix3d.h"
 
@@ -32,38 +31,6 @@ OdGeIntArray indicesOf(std::initializer_list<OdInt32> values) {
     indices.append(value);
   return indices;
 }
-
-// Stretch points of a line for the length of a test: 0 the start, 1 the end.
-class LineStretchPoints : public OdDbGripPointsPE {
-public:
-  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& points) const override {
-    const OdDbLine* line = OdDbLine::castChecked(entity);
-    points.append(line->startPoint());
-    points.append(line->endPoint());
-    return eOk;
-  }
-  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
-                            const OdGeVector3d& offset) const override {
-    OdDbLine* line = OdDbLine::castChecked(entity);
-    for (const OdInt32 index : indices) {
-      if (index == 0)
-        line->setStartPoint(line->startPoint() + offset);
-      else if (index == 1)
-        line->setEndPoint(line->endPoint() + offset);
-    }
-    return eOk;
-  }
-};
-
-struct LineStretchPointsAttached {
-  LineStretchPointsAttached() {
-    OdDbLine::classDescriptor()->attachExtension(OdDbGripPointsPE::classDescriptor(), &extension);
-  }
-  ~LineStretchPointsAttached() {
-    OdDbLine::classDescriptor()->detachExtension(OdDbGripPointsPE::classDescriptor());
-  }
-  OdStaticRxObject<LineStretchPoints> extension;
-};
 
 std::vector<OdInt32> vectorOf(const OdGeIntArray& indices) {
   return std::vector<OdInt32>(indices.begin(), indices.end());
