@@ -673,5 +673,38 @@ TEST_F(DynBlockReferenceCorpus, FlipMirrorsTheFirstReferencesSelectionOnly) {
     EXPECT_TRUE(otherAfter.at(i).maxPoint().isEqualTo(otherBefore[i].maxPoint())) << i;
 }
 
+TEST_F(DynBlockReferenceCorpus, PolarStretchFollowsDistanceAndAngle) {
+  const OdDbDatabasePtr database = read(relabelled("BLOCKPOLARPARAMETER.dxf"));
+  const OdDbObjectId first = dynamicReferences(database).at(0);
+  const OdGePoint3d base = propertyNamed(first, "Origin")->value()->getPoint3d();
+  const double angle = realValue(first, "Angle1");
+  const double distance = realValue(first, "Distance1");
+  const std::vector<OdGeExtents3d> before = entityExtents(first);
+  ASSERT_EQ(before.size(), 2u);
+
+  // A quarter turn more turns the line's box about the base point; the circle stays.
+  ASSERT_TRUE(setReal(first, "Angle1", angle + std::numbers::pi / 2));
+  EXPECT_NEAR(realValue(first, "Angle1"), angle + std::numbers::pi / 2, 1e-9);
+  EXPECT_NEAR(realValue(first, "Distance1"), distance, 1e-9);
+  const std::vector<OdGeExtents3d> turned = entityExtents(first);
+  const OdGePoint3d& min = before[1].minPoint();
+  const OdGePoint3d& max = before[1].maxPoint();
+  const OdGeTol tolerance(1e-9);
+  EXPECT_TRUE(turned[1].minPoint().isEqualTo(
+      OdGePoint3d(base.x - (max.y - base.y), base.y + (min.x - base.x), 0), tolerance));
+  EXPECT_TRUE(turned[1].maxPoint().isEqualTo(
+      OdGePoint3d(base.x - (min.y - base.y), base.y + (max.x - base.x), 0), tolerance));
+  EXPECT_TRUE(turned[0].maxPoint().isEqualTo(before[0].maxPoint()));
+
+  // One more unit of distance moves it along the new direction.
+  ASSERT_TRUE(setReal(first, "Distance1", distance + 1));
+  EXPECT_NEAR(realValue(first, "Distance1"), distance + 1, 1e-9);
+  const OdGeVector3d along =
+      OdGeVector3d(1, 0, 0).rotateBy(angle + std::numbers::pi / 2, OdGeVector3d::kZAxis);
+  const std::vector<OdGeExtents3d> stretched = entityExtents(first);
+  EXPECT_TRUE(stretched[1].minPoint().isEqualTo(turned[1].minPoint() + along, tolerance));
+  EXPECT_TRUE(stretched[1].maxPoint().isEqualTo(turned[1].maxPoint() + along, tolerance));
+}
+
 } // namespace
 } // namespace dynblocks_corpus

@@ -75,7 +75,10 @@ const std::set<std::string> kBuiltClasses = {"AcDbEvalGraph",
                                              "AcDbBlockRotateAction",
                                              "AcDbBlockFlipParameter",
                                              "AcDbBlockFlipGrip",
-                                             "AcDbBlockFlipAction"};
+                                             "AcDbBlockFlipAction",
+                                             "AcDbBlockPolarParameter",
+                                             "AcDbBlockPolarGrip",
+                                             "AcDbBlockPolarStretchAction"};
 
 // The node's object as the graph holds it (null when there is none).
 OdDbObjectPtr nodeObject(const OdDbEvalGraph* graph, OdDbEvalNodeId nodeId) {
@@ -156,6 +159,7 @@ TEST_F(DynBlocksCorpus, DefinitionsReadAsTheirClasses) {
       {"BLOCKPOINTPARAMETER.dxf", ""},
       {"BLOCKROTATIONPARAMETER.dxf", ""},
       {"BLOCKFLIPPARAMETER.dxf", ""},
+      {"BLOCKPOLARPARAMETER.dxf", ""},
       {"BLOCKLOOKUPPARAMETER.dxf", ""},
   };
   for (const Case& c : cases) {
@@ -295,10 +299,10 @@ TEST_F(DynBlocksCorpus, RoundTripsKeepGraphsAndProxies) {
       {"2004.dwg", OdDb::kDwg, OdDb::kAC1018b}, {"2007.dwg", OdDb::kDwg, OdDb::kAC1021},
       {"2010.dwg", OdDb::kDwg, OdDb::kAC1024},  {"2013.dwg", OdDb::kDwg, OdDb::kAC1027}};
   const std::string sources[] = {
-      relabelled("BLOCKBASEPOINTPARAMETER.dxf"),  relabelled("BLOCKALIGNMENTPARAMETER.dxf"),
-      relabelled("BLOCKPOINTPARAMETER.dxf"),      relabelled("BLOCKROTATIONPARAMETER.dxf"),
-      relabelled("BLOCKFLIPPARAMETER.dxf"),       relabelled("BLOCKLOOKUPPARAMETER.dxf"),
-      corpus("acadsharp/sample_AC1018_ascii.dxf")};
+      relabelled("BLOCKBASEPOINTPARAMETER.dxf"), relabelled("BLOCKALIGNMENTPARAMETER.dxf"),
+      relabelled("BLOCKPOINTPARAMETER.dxf"),     relabelled("BLOCKROTATIONPARAMETER.dxf"),
+      relabelled("BLOCKFLIPPARAMETER.dxf"),      relabelled("BLOCKPOLARPARAMETER.dxf"),
+      relabelled("BLOCKLOOKUPPARAMETER.dxf"),    corpus("acadsharp/sample_AC1018_ascii.dxf")};
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);
     const OdDbDatabasePtr database = read(source);
