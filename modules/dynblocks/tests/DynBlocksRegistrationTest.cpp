@@ -81,6 +81,8 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
        kCreates},
       {u"AcDbBlockFlipGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKFLIPGRIP", kCreates},
       {u"AcDbBlockFlipAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKFLIPACTION", kCreates},
+      {u"AcDbBlockXYParameter", u"AcDbBlock2PtParameter", 25, 55, 1153, u"BLOCKXYPARAMETER",
+       kCreates},
       {u"AcDbBlockLookupParameter", u"AcDbBlock1PtParameter", 25, 55, 1153, u"BLOCKLOOKUPPARAMETER",
        kCreates},
       {u"AcDbBlockLookupGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKLOOKUPGRIP", kCreates},
