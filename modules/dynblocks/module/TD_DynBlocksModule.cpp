@@ -1,6 +1,7 @@
 #include "modules/dynblocks/module/TD_DynBlocksModule.h"
 
 #include "modules/dynblocks/elements/OdDbBlockAlignmentParameter.h"
+#include "modules/dynblocks/elements/OdDbBlockArrayAction.h"
 #include "modules/dynblocks/elements/OdDbBlockBasepointParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockFlipParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockGrip.h"

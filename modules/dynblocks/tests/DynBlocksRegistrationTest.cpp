@@ -83,6 +83,7 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
       {u"AcDbBlockFlipAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKFLIPACTION", kCreates},
       {u"AcDbBlockXYParameter", u"AcDbBlock2PtParameter", 25, 55, 1153, u"BLOCKXYPARAMETER",
        kCreates},
+      {u"AcDbBlockArrayAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKARRAYACTION", kCreates},
       {u"AcDbBlockLookupParameter", u"AcDbBlock1PtParameter", 25, 55, 1153, u"BLOCKLOOKUPPARAMETER",
        kCreates},
       {u"AcDbBlockLookupGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKLOOKUPGRIP", kCreates},
@@ -127,8 +128,8 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
     }
   }
   // Classes built later are not registered yet: their objects stay proxies.
-  EXPECT_EQ(classNamed(u"AcDbBlockArrayAction"), nullptr);
-  EXPECT_EQ(classOfDxfName(u"BLOCKARRAYACTION"), nullptr);
+  EXPECT_EQ(classNamed(u"AcDbBlockUserParameter"), nullptr);
+  EXPECT_EQ(classOfDxfName(u"BLOCKUSERPARAMETER"), nullptr);
 }
 
 TEST_F(DynBlocksRegistration, SecondRegistrationAndSecondRemovalAreRefused) {
