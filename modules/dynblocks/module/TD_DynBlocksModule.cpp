@@ -14,6 +14,7 @@
 #include "modules/dynblocks/elements/OdDbBlockRotationParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockScaleAction.h"
 #include "modules/dynblocks/elements/OdDbBlockStretchAction.h"
+#include "modules/dynblocks/elements/OdDbBlockUserParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockVisibilityParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockXYParameter.h"
 #include "modules/dynblocks/graph/OdDbEvalContext.h"

@@ -78,7 +78,13 @@ const std::set<std::string> kBuiltClasses = {"AcDbEvalGraph",
                                              "AcDbBlockFlipAction",
                                              "AcDbBlockPolarParameter",
                                              "AcDbBlockPolarGrip",
-                                             "AcDbBlockPolarStretchAction"};
+                                             "AcDbBlockPolarStretchAction",
+                                             "AcDbBlockXYParameter",
+                                             "AcDbBlockArrayAction",
+                                             "AcDbBlockUserParameter",
+                                             "AcDbBlockPropertiesTable",
+                                             "AcDbBlockPropertiesTableGrip",
+                                             "AcDbDynamicBlockProxyNode"};
 
 // The node's object as the graph holds it (null when there is none).
 OdDbObjectPtr nodeObject(const OdDbEvalGraph* graph, OdDbEvalNodeId nodeId) {

@@ -103,6 +103,14 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
        u"ACDB_BLOCKREPRESENTATION_DATA", kCreates, 128},
       {u"AcDbDynamicBlockPurgePreventer", u"AcDbBlockRepresentationData", 25, 61, 1153,
        u"ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", kCreates, 128},
+      {u"AcDbDynamicBlockProxyNode", u"AcDbEvalExpr", 28, 2, 1153, u"ACDB_DYNAMICBLOCKPROXYNODE",
+       kCreates},
+      {u"AcDbBlockUserParameter", u"AcDbBlock1PtParameter", 28, 1, 1153, u"BLOCKUSERPARAMETER",
+       kCreates},
+      {u"AcDbBlockPropertiesTable", u"AcDbBlock1PtParameter", 28, 55, 1153, u"BLOCKPROPERTIESTABLE",
+       kCreates},
+      {u"AcDbBlockPropertiesTableGrip", u"AcDbBlockGrip", 28, 55, 1153, u"BLOCKPROPERTIESTABLEGRIP",
+       kCreates},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(narrow(OdString(row.name)));
@@ -128,8 +136,8 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
     }
   }
   // Classes built later are not registered yet: their objects stay proxies.
-  EXPECT_EQ(classNamed(u"AcDbBlockUserParameter"), nullptr);
-  EXPECT_EQ(classOfDxfName(u"BLOCKUSERPARAMETER"), nullptr);
+  EXPECT_EQ(classNamed(u"AcDbBlockConstraintParameter"), nullptr);
+  EXPECT_EQ(classOfDxfName(u"BLOCKANGULARCONSTRAINTPARAMETER"), nullptr);
 }
 
 TEST_F(DynBlocksRegistration, SecondRegistrationAndSecondRemovalAreRefused) {
