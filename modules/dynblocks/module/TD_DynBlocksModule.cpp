@@ -3,6 +3,7 @@
 #include "modules/dynblocks/elements/OdDbBlockAlignmentParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockArrayAction.h"
 #include "modules/dynblocks/elements/OdDbBlockBasepointParameter.h"
+#include "modules/dynblocks/elements/OdDbBlockConstraintParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockFlipParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockGrip.h"
 #include "modules/dynblocks/elements/OdDbBlockLinearParameter.h"

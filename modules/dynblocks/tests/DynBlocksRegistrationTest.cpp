@@ -103,6 +103,21 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
        u"ACDB_BLOCKREPRESENTATION_DATA", kCreates, 128},
       {u"AcDbDynamicBlockPurgePreventer", u"AcDbBlockRepresentationData", 25, 61, 1153,
        u"ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", kCreates, 128},
+      {u"AcDbBlockConstraintParameter", u"AcDbBlock2PtParameter", 28, 1, 0, u"", kNothing},
+      {u"AcDbBlockLinearConstraintParameter", u"AcDbBlockConstraintParameter", 28, 1, 0, u"",
+       kNothing},
+      {u"AcDbBlockHorizontalConstraintParameter", u"AcDbBlockLinearConstraintParameter", 28, 1,
+       1153, u"BLOCKHORIZONTALCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbBlockVerticalConstraintParameter", u"AcDbBlockLinearConstraintParameter", 28, 1, 1153,
+       u"BLOCKVERTICALCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbBlockAlignedConstraintParameter", u"AcDbBlockLinearConstraintParameter", 28, 1, 1153,
+       u"BLOCKALIGNEDCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbBlockAngularConstraintParameter", u"AcDbBlockConstraintParameter", 28, 1, 1153,
+       u"BLOCKANGULARCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbBlockDiametricConstraintParameter", u"AcDbBlockConstraintParameter", 28, 1, 1153,
+       u"BLOCKDIAMETRICCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbBlockRadialConstraintParameter", u"AcDbBlockConstraintParameter", 28, 1, 1153,
+       u"BLOCKRADIALCONSTRAINTPARAMETER", kCreates},
       {u"AcDbDynamicBlockProxyNode", u"AcDbEvalExpr", 28, 2, 1153, u"ACDB_DYNAMICBLOCKPROXYNODE",
        kCreates},
       {u"AcDbBlockUserParameter", u"AcDbBlock1PtParameter", 28, 1, 1153, u"BLOCKUSERPARAMETER",
@@ -112,6 +127,8 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
       {u"AcDbBlockPropertiesTableGrip", u"AcDbBlockGrip", 28, 55, 1153, u"BLOCKPROPERTIESTABLEGRIP",
        kCreates},
   };
+  // The whole table of the dynamic-block classes.
+  EXPECT_EQ(std::size(rows), 53u);
   for (const Row& row : rows) {
     SCOPED_TRACE(narrow(OdString(row.name)));
     OdRxClass* descriptor = classNamed(row.name);
@@ -135,9 +152,6 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
       EXPECT_EQ(classOfDxfName(row.dxfName), descriptor);
     }
   }
-  // Classes built later are not registered yet: their objects stay proxies.
-  EXPECT_EQ(classNamed(u"AcDbBlockConstraintParameter"), nullptr);
-  EXPECT_EQ(classOfDxfName(u"BLOCKANGULARCONSTRAINTPARAMETER"), nullptr);
 }
 
 TEST_F(DynBlocksRegistration, SecondRegistrationAndSecondRemovalAreRefused) {
