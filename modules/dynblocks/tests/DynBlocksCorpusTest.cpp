@@ -84,7 +84,15 @@ const std::set<std::string> kBuiltClasses = {"AcDbEvalGraph",
                                              "AcDbBlockUserParameter",
                                              "AcDbBlockPropertiesTable",
                                              "AcDbBlockPropertiesTableGrip",
-                                             "AcDbDynamicBlockProxyNode"};
+                                             "AcDbDynamicBlockProxyNode",
+                                             "AcDbBlockHorizontalConstraintParameter",
+                                             "AcDbBlockVerticalConstraintParameter",
+                                             "AcDbBlockAlignedConstraintParameter",
+                                             "AcDbBlockAngularConstraintParameter",
+                                             "AcDbBlockDiametricConstraintParameter",
+                                             "AcDbBlockRadialConstraintParameter",
+                                             "AcDbBlockRepresentationData",
+                                             "AcDbDynamicBlockPurgePreventer"};
 
 // The node's object as the graph holds it (null when there is none).
 OdDbObjectPtr nodeObject(const OdDbEvalGraph* graph, OdDbEvalNodeId nodeId) {
@@ -203,6 +211,31 @@ TEST_F(DynBlocksCorpus, DefinitionsReadAsTheirClasses) {
   EXPECT_EQ(narrow(parameter->positionName()), "dynamic_pos");
   EXPECT_FALSE(OdDbBlockXYGrip::cast(nodeObject(pointGraph, 2)).isNull());
   EXPECT_EQ(classOf(nodeObject(pointGraph, 5)), "AcDbBlockMoveAction");
+}
+
+TEST_F(DynBlocksCorpus, NoObjectOfTheModulesClassesIsAProxyInAnyDrawing) {
+  const std::string files[] = {corpus("acadsharp/sample_AC1014.dwg"),
+                               corpus("acadsharp/sample_AC1015.dwg"),
+                               corpus("acadsharp/sample_AC1018.dwg"),
+                               corpus("acadsharp/sample_AC1024.dwg"),
+                               corpus("acadsharp/sample_AC1027.dwg"),
+                               corpus("acadsharp/sample_AC1015_binary.dxf"),
+                               corpus("acadsharp/sample_AC1024_binary.dxf"),
+                               corpus("libredwg/2007/ATMOS-DC22S.dwg"),
+                               corpus("libredwg/2013/gh44-error.dwg"),
+                               relabelled("BLOCKLINEARPARAMETER.dxf"),
+                               relabelled("BLOCKVISIBILITYPARAMETER.dxf")};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = read(file);
+    int objects = 0;
+    for (const auto& [handle, name] : dynamicBlockObjects(database)) {
+      ++objects;
+      const bool proxy = name.rfind("proxy:", 0) == 0;
+      EXPECT_FALSE(proxy && kBuiltClasses.count(name.substr(6))) << std::hex << handle << name;
+    }
+    EXPECT_GT(objects, 0);
+  }
 }
 
 TEST_F(DynBlocksCorpus, SampleGraphIsTheSameInEveryFile) {
