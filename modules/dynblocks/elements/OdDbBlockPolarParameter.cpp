@@ -34,10 +34,6 @@ public:
                         const OdGeMatrix3d& blockXform) override;
 
   double definitionDistance() const { return m_definitionBase.distanceTo(m_definitionEnd); }
-  double definitionAngle() const {
-    const OdGeVector3d line = m_definitionEnd - m_definitionBase;
-    return line.isZeroLength() ? 0.0 : OdGeVector3d::kXAxis.angleTo(line, m_normal);
-  }
   void resetReferencePoint() { m_referencePoint = m_definitionBase + OdGeVector3d(10, 0, 0); }
 
   OdString m_distanceName;
@@ -140,39 +136,14 @@ OdResBufPtr OdDbBlockPolarParameterImpl::saveInstanceState(const OdDbBlockElemen
 
 void OdDbBlockPolarParameterImpl::describeProperties(
     OdDbBlockPropertyDescriptorArray& descriptors) const {
-  OdDbBlockPropertyDescriptor distance;
-  distance.propertyName = m_distanceName;
-  distance.connectionName = OdString(u"UpdatedDistance");
-  distance.valueType = 40;
-  distance.readOnly = false;
-  distance.show = m_showProperties;
-  distance.description = m_distanceDescription;
-  distance.unitsType = OdDbBlockPropertyDescriptor::kDistance;
-  distance.listRestricted = m_distanceSet.hasValueList();
-  if (distance.listRestricted)
-    appendAsValues(m_distanceSet.valuesIncluding(definitionDistance()), distance.allowedValues);
-  descriptors.append(distance);
+  descriptors.append(valueDescriptor(m_distanceName, m_distanceDescription, u"UpdatedDistance",
+                                     OdDbBlockPropertyDescriptor::kDistance, m_distanceSet,
+                                     definitionDistance()));
+  descriptors.append(valueDescriptor(m_angleName, m_angleDescription, u"UpdatedAngle",
+                                     OdDbBlockPropertyDescriptor::kAngular, m_angleSet,
+                                     definitionAngle()));
 
-  OdDbBlockPropertyDescriptor angle;
-  angle.propertyName = m_angleName;
-  angle.connectionName = OdString(u"UpdatedAngle");
-  angle.valueType = 40;
-  angle.readOnly = false;
-  angle.show = m_showProperties;
-  angle.description = m_angleDescription;
-  angle.unitsType = OdDbBlockPropertyDescriptor::kAngular;
-  angle.listRestricted = m_angleSet.hasValueList();
-  if (angle.listRestricted)
-    appendAsValues(m_angleSet.valuesIncluding(definitionAngle()), angle.allowedValues);
-  descriptors.append(angle);
-
-  OdDbBlockPropertyDescriptor origin;
-  origin.propertyName = OdString(u"Origin");
-  origin.connectionName = OdString(u"Origin");
-  origin.valueType = 11;
-  origin.readOnly = false;
-  origin.show = false;
-  descriptors.append(origin);
+  descriptors.append(originDescriptor());
 }
 
 OdResBufPtr OdDbBlockPolarParameterImpl::propertyValue(const OdString& name,

@@ -241,30 +241,13 @@ OdResult OdDbBlockPolarStretchAction::readDwgFields(OdDbDwgFiler* filer) {
     return result;
   OdDbBlockPolarStretchActionImpl* impl = polarStretchImpl(this);
   impl->readPointsDwg(filer);
-  impl->m_frame.clear();
-  const OdUInt32 framePoints = impl->readCountDwg(filer, 128);
-  for (OdUInt32 i = 0; i < framePoints; ++i)
-    impl->m_frame.append(filer->readPoint2d());
+  impl->readFrameDwg(filer, impl->m_frame);
   impl->m_rotateOnly.clear();
   const OdUInt32 rotateOnly = impl->readCountDwg(filer, 8, OdDbDwgFiler::RecordPart::kReferences);
   for (OdUInt32 i = 0; i < rotateOnly; ++i)
     impl->m_rotateOnly.append(filer->readSoftPointerId());
-  impl->m_entities.clear();
-  const OdUInt32 entities = impl->readCountDwg(filer, 2);
-  for (OdUInt32 i = 0; i < entities; ++i) {
-    OdDbBlockStretchEntity entry;
-    entry.entityId = filer->readSoftPointerId();
-    entry.indices = impl->readIndicesDwg(filer);
-    impl->m_entities.append(entry);
-  }
-  impl->m_nodes.clear();
-  const OdUInt32 nodes = impl->readCountDwg(filer, 4);
-  for (OdUInt32 i = 0; i < nodes; ++i) {
-    OdDbBlockStretchElement entry;
-    entry.nodeId = filer->readUInt32();
-    entry.indices = impl->readIndicesDwg(filer);
-    impl->m_nodes.append(entry);
-  }
+  impl->readStretchEntitiesDwg(filer, impl->m_entities);
+  impl->readStretchElementsDwg(filer, impl->m_nodes);
   impl->readAngleOffsetDwg(filer, /*polarForm=*/true);
   return eOk;
 }
@@ -273,22 +256,12 @@ void OdDbBlockPolarStretchAction::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbBlockAction::writeDwgFields(filer);
   const OdDbBlockPolarStretchActionImpl* impl = polarStretchImpl(this);
   impl->writePointsDwg(filer);
-  filer->writeInt32(OdInt32(impl->m_frame.length()));
-  for (const OdGePoint2d& point : impl->m_frame)
-    filer->writePoint2d(point);
+  impl->writeFrameDwg(filer, impl->m_frame);
   filer->writeInt32(OdInt32(impl->m_rotateOnly.length()));
   for (const OdDbObjectId& id : impl->m_rotateOnly)
     filer->writeSoftPointerId(id);
-  filer->writeInt32(OdInt32(impl->m_entities.length()));
-  for (const OdDbBlockStretchEntity& entry : impl->m_entities) {
-    filer->writeSoftPointerId(entry.entityId);
-    impl->writeIndicesDwg(filer, entry.indices);
-  }
-  filer->writeInt32(OdInt32(impl->m_nodes.length()));
-  for (const OdDbBlockStretchElement& entry : impl->m_nodes) {
-    filer->writeUInt32(entry.nodeId);
-    impl->writeIndicesDwg(filer, entry.indices);
-  }
+  impl->writeStretchEntitiesDwg(filer, impl->m_entities);
+  impl->writeStretchElementsDwg(filer, impl->m_nodes);
   impl->writeAngleOffsetDwg(filer, /*polarForm=*/true);
 }
 

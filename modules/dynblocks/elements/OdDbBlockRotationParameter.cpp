@@ -35,10 +35,6 @@ public:
 
   // The end point at the angle (snapped) from the base-angle direction.
   void turnEndTo(double angle);
-  double definitionAngle() const {
-    const OdGeVector3d line = m_definitionEnd - m_definitionBase;
-    return line.isZeroLength() ? 0.0 : OdGeVector3d::kXAxis.angleTo(line, m_normal);
-  }
 
   OdString m_angleName;
   OdString m_angleDescription;
@@ -116,26 +112,11 @@ OdDbBlockRotationParameterImpl::saveInstanceState(const OdDbBlockElement* elemen
 
 void OdDbBlockRotationParameterImpl::describeProperties(
     OdDbBlockPropertyDescriptorArray& descriptors) const {
-  OdDbBlockPropertyDescriptor angle;
-  angle.propertyName = m_angleName;
-  angle.connectionName = OdString(u"UpdatedAngle");
-  angle.valueType = 40;
-  angle.readOnly = false;
-  angle.show = m_showProperties;
-  angle.description = m_angleDescription;
-  angle.unitsType = OdDbBlockPropertyDescriptor::kAngular;
-  angle.listRestricted = m_valueSet.hasValueList();
-  if (angle.listRestricted)
-    appendAsValues(m_valueSet.valuesIncluding(definitionAngle()), angle.allowedValues);
-  descriptors.append(angle);
+  descriptors.append(valueDescriptor(m_angleName, m_angleDescription, u"UpdatedAngle",
+                                     OdDbBlockPropertyDescriptor::kAngular, m_valueSet,
+                                     definitionAngle()));
 
-  OdDbBlockPropertyDescriptor origin;
-  origin.propertyName = OdString(u"Origin");
-  origin.connectionName = OdString(u"Origin");
-  origin.valueType = 11;
-  origin.readOnly = false;
-  origin.show = false;
-  descriptors.append(origin);
+  descriptors.append(originDescriptor());
 }
 
 OdResBufPtr

@@ -174,26 +174,9 @@ OdResult OdDbBlockStretchAction::readDwgFields(OdDbDwgFiler* filer) {
     return result;
   OdDbBlockStretchActionImpl* impl = stretchImpl(this);
   impl->readPointsDwg(filer);
-  impl->m_frame.clear();
-  const OdUInt32 framePoints = impl->readCountDwg(filer, 128);
-  for (OdUInt32 i = 0; i < framePoints; ++i)
-    impl->m_frame.append(filer->readPoint2d());
-  impl->m_entities.clear();
-  const OdUInt32 entities = impl->readCountDwg(filer, 2);
-  for (OdUInt32 i = 0; i < entities; ++i) {
-    OdDbBlockStretchEntity entry;
-    entry.entityId = filer->readSoftPointerId();
-    entry.indices = impl->readIndicesDwg(filer);
-    impl->m_entities.append(entry);
-  }
-  impl->m_elements.clear();
-  const OdUInt32 elements = impl->readCountDwg(filer, 4);
-  for (OdUInt32 i = 0; i < elements; ++i) {
-    OdDbBlockStretchElement entry;
-    entry.nodeId = filer->readUInt32();
-    entry.indices = impl->readIndicesDwg(filer);
-    impl->m_elements.append(entry);
-  }
+  impl->readFrameDwg(filer, impl->m_frame);
+  impl->readStretchEntitiesDwg(filer, impl->m_entities);
+  impl->readStretchElementsDwg(filer, impl->m_elements);
   impl->readAngleOffsetDwg(filer, /*polarForm=*/false);
   return eOk;
 }
@@ -202,19 +185,9 @@ void OdDbBlockStretchAction::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbBlockAction::writeDwgFields(filer);
   const OdDbBlockStretchActionImpl* impl = stretchImpl(this);
   impl->writePointsDwg(filer);
-  filer->writeInt32(OdInt32(impl->m_frame.length()));
-  for (const OdGePoint2d& point : impl->m_frame)
-    filer->writePoint2d(point);
-  filer->writeInt32(OdInt32(impl->m_entities.length()));
-  for (const OdDbBlockStretchEntity& entry : impl->m_entities) {
-    filer->writeSoftPointerId(entry.entityId);
-    impl->writeIndicesDwg(filer, entry.indices);
-  }
-  filer->writeInt32(OdInt32(impl->m_elements.length()));
-  for (const OdDbBlockStretchElement& entry : impl->m_elements) {
-    filer->writeUInt32(entry.nodeId);
-    impl->writeIndicesDwg(filer, entry.indices);
-  }
+  impl->writeFrameDwg(filer, impl->m_frame);
+  impl->writeStretchEntitiesDwg(filer, impl->m_entities);
+  impl->writeStretchElementsDwg(filer, impl->m_elements);
   impl->writeAngleOffsetDwg(filer, /*polarForm=*/false);
 }
 

@@ -59,24 +59,6 @@ OdDbBlockXYParameterImpl* xyImpl(const OdDbBlockXYParameter* parameter) {
   return OdDbBlockXYParameterImpl::getImpl(parameter);
 }
 
-OdDbBlockPropertyDescriptor distanceDescriptor(const OdString& name, const OdString& description,
-                                               const OdChar* connection, bool show,
-                                               const OdDbBlockParamValueSet& valueSet,
-                                               double definitionDistance) {
-  OdDbBlockPropertyDescriptor descriptor;
-  descriptor.propertyName = name;
-  descriptor.connectionName = OdString(connection);
-  descriptor.valueType = 40;
-  descriptor.readOnly = false;
-  descriptor.show = show;
-  descriptor.description = description;
-  descriptor.unitsType = OdDbBlockPropertyDescriptor::kDistance;
-  descriptor.listRestricted = valueSet.hasValueList();
-  if (descriptor.listRestricted)
-    appendAsValues(valueSet.valuesIncluding(definitionDistance), descriptor.allowedValues);
-  return descriptor;
-}
-
 } // namespace
 
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockXYParameter, OdDbBlock2PtParameter, OdDbBlockXYParameterImpl)
@@ -110,19 +92,13 @@ bool OdDbBlockXYParameterImpl::evaluate(OdDbBlockElement* element,
 
 void OdDbBlockXYParameterImpl::describeProperties(
     OdDbBlockPropertyDescriptorArray& descriptors) const {
-  descriptors.append(distanceDescriptor(m_horizontalName, m_horizontalDescription,
-                                        u"UpdatedDistanceX", m_showProperties, m_horizontalSet,
-                                        std::fabs(m_definitionEnd.x - m_definitionBase.x)));
-  descriptors.append(distanceDescriptor(m_verticalName, m_verticalDescription, u"UpdatedDistanceY",
-                                        m_showProperties, m_verticalSet,
-                                        std::fabs(m_definitionEnd.y - m_definitionBase.y)));
-  OdDbBlockPropertyDescriptor origin;
-  origin.propertyName = OdString(u"Origin");
-  origin.connectionName = OdString(u"Origin");
-  origin.valueType = 11;
-  origin.readOnly = false;
-  origin.show = false;
-  descriptors.append(origin);
+  descriptors.append(valueDescriptor(m_horizontalName, m_horizontalDescription, u"UpdatedDistanceX",
+                                     OdDbBlockPropertyDescriptor::kDistance, m_horizontalSet,
+                                     std::fabs(m_definitionEnd.x - m_definitionBase.x)));
+  descriptors.append(valueDescriptor(m_verticalName, m_verticalDescription, u"UpdatedDistanceY",
+                                     OdDbBlockPropertyDescriptor::kDistance, m_verticalSet,
+                                     std::fabs(m_definitionEnd.y - m_definitionBase.y)));
+  descriptors.append(originDescriptor());
 }
 
 OdResBufPtr OdDbBlockXYParameterImpl::propertyValue(const OdString& name,

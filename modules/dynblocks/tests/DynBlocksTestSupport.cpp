@@ -47,6 +47,13 @@ OdResult errorOf(const std::function<void()>& operation) {
   return eOk;
 }
 
+OdDbLinePtr lineOf(const OdGePoint3d& start, const OdGePoint3d& end) {
+  OdDbLinePtr line = OdDbLine::createObject();
+  line->setStartPoint(start);
+  line->setEndPoint(end);
+  return line;
+}
+
 // --- stretch points of lines ---
 
 namespace {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class OdDbLine;
 class OdRxModule;
 
 namespace dynblocks_test {
@@ -157,6 +158,9 @@ protected:
   OdStaticRxObject<ExHostAppServices> host;
   OdDbDatabasePtr database;
 };
+
+// A new line between the points.
+OdSmartPtr<OdDbLine> lineOf(const OdGePoint3d& start, const OdGePoint3d& end);
 
 // Stretch points of a line while an object of it lives: 0 the start, 1 the end (a line has no
 // grip-points extension without the grip-points module).

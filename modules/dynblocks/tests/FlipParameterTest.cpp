@@ -17,13 +17,6 @@ namespace {
 
 using FlipParameter = DynBlocksTest;
 
-OdDbLinePtr lineOf(const OdGePoint3d& start, const OdGePoint3d& end) {
-  OdDbLinePtr line = OdDbLine::createObject();
-  line->setStartPoint(start);
-  line->setEndPoint(end);
-  return line;
-}
-
 // A block with a line right of the y axis, a flip parameter along that axis with its grip, and a
 // flip action on the line.
 class FlipBlock : public FlipParameter {

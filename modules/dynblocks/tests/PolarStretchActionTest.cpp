@@ -22,13 +22,6 @@ using PolarStretchAction = DynBlocksTest;
 
 constexpr double kPi = std::numbers::pi;
 
-OdDbLinePtr lineOf(const OdGePoint3d& start, const OdGePoint3d& end) {
-  OdDbLinePtr line = OdDbLine::createObject();
-  line->setStartPoint(start);
-  line->setEndPoint(end);
-  return line;
-}
-
 OdGeIntArray indicesOf(std::initializer_list<OdInt32> values) {
   OdGeIntArray indices;
   for (const OdInt32 value : values)

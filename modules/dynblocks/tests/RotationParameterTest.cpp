@@ -23,13 +23,6 @@ using RotationParameter = DynBlocksTest;
 
 constexpr double kPi = std::numbers::pi;
 
-OdDbLinePtr lineOf(const OdGePoint3d& start, const OdGePoint3d& end) {
-  OdDbLinePtr line = OdDbLine::createObject();
-  line->setStartPoint(start);
-  line->setEndPoint(end);
-  return line;
-}
-
 double realOf(const OdResBuf* value) {
   return value ? value->getDouble() : -1.0;
 }

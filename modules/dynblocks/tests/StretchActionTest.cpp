@@ -18,13 +18,6 @@ namespace {
 
 using StretchAction = DynBlocksTest;
 
-OdDbLinePtr lineOf(const OdGePoint3d& start, const OdGePoint3d& end) {
-  OdDbLinePtr line = OdDbLine::createObject();
-  line->setStartPoint(start);
-  line->setEndPoint(end);
-  return line;
-}
-
 OdGeIntArray indicesOf(std::initializer_list<OdInt32> values) {
   OdGeIntArray indices;
   for (const OdInt32 value : values)
