@@ -6,7 +6,7 @@
 // come from their own queue. The prompts and the lines written are kept.
 
 #include "database/services/OdDbCommandContext.h"
-#include "database/services/OdDbUserIO.h"
+#include "database/core/dbimpl/OdDbUserIO.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/EdUserIO.h"
 

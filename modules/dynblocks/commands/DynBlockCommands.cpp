@@ -10,7 +10,7 @@
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/services/OdDbCommandContext.h"
-#include "database/services/OdDbUserIO.h"
+#include "database/core/dbimpl/OdDbUserIO.h"
 #include "display/bridge/selection/OdDbSelectionSet.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"

@@ -6,9 +6,12 @@
 // selections).
 
 #include "geometry/values/OdGePoint3d.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/system/EdUserIO.h"
 
 class OdDbUserIO : public OdEdUserIO {
+  OD_RX_DECLARE_CLASS(OdDbUserIO);
+
 public:
   // A point: typed or picked; the default when there is one and no answer comes, else
   // OdEdEmptyInput.
