@@ -4,9 +4,12 @@
 
 #include "DynBlocksCorpusSupport.h"
 
+#include "modules/dynblocks/commands/DynBlockCommands.h"
 #include "modules/dynblocks/elements/OdDbBlockMoveAction.h"
 #include "modules/dynblocks/reference/OdDbBlockRepresentationContext.h"
 #include "modules/dynblocks/reference/OdDbDynBlockReference.h"
+
+#include "modules/testsupport/OdScriptedUserIO.h"
 
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dictionary/OdDbDictionary.h"
@@ -16,6 +19,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/text/OdAnsiString.h"
@@ -704,6 +708,38 @@ TEST_F(DynBlockReferenceCorpus, PolarStretchFollowsDistanceAndAngle) {
   const std::vector<OdGeExtents3d> stretched = entityExtents(first);
   EXPECT_TRUE(stretched[1].minPoint().isEqualTo(turned[1].minPoint() + along, tolerance));
   EXPECT_TRUE(stretched[1].maxPoint().isEqualTo(turned[1].maxPoint() + along, tolerance));
+}
+
+// The selection classes are registered by the rendering engine of the fixture.
+TEST_F(DynBlockReferenceCorpus, CommandsListAndNameTheBlocksOfDrawings) {
+  const OdDbDatabasePtr linear = read(relabelled("BLOCKLINEARPARAMETER.dxf"));
+  const OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(linear);
+  for (const OdDbObjectId& reference : dynamicReferences(linear)) {
+    const OdDbBlockTableRecordPtr shown =
+        OdDbBlockTableRecord::cast(blockOf(reference).openObjectOrThrow().get());
+    if (shown->getName() == u"*U2")
+      selection->append(reference);
+  }
+  ASSERT_EQ(selection->numEntities(), 1u);
+  OdStaticRxObject<OdScriptedUserIO> user;
+  user.addSelection(selection);
+  OdStaticRxObject<OdTestDbCommandContext> listContext(linear, &user);
+  OdStaticRxObject<ListPropertiesCmd> list;
+  list.execute(&listContext);
+  std::vector<std::string> lines;
+  for (const OdString& line : user.lines())
+    lines.push_back(narrow(line));
+  EXPECT_EQ(lines, (std::vector<std::string>{"my_distance_param (v,w), distance_description = 7.5",
+                                             "Origin (h,w),  = {0,0,0}"}));
+
+  const OdDbDatabasePtr sample = read(corpus("acadsharp/sample_AC1015.dwg"));
+  OdStaticRxObject<OdScriptedUserIO> names;
+  OdStaticRxObject<OdTestDbCommandContext> namesContext(sample, &names);
+  OdStaticRxObject<PrintDynamicBlockNamesCmd> print;
+  print.execute(&namesContext);
+  // Its only dynamic definition carries its true name as its record name, "my-dynamic-block":
+  // only anonymous definitions are listed.
+  EXPECT_TRUE(names.lines().empty());
 }
 
 } // namespace
