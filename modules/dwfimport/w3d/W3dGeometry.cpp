@@ -296,49 +296,51 @@ TK_Status DD_TK_Shell::Execute(BStreamFileToolkit& toolkit) {
   // Each mesh holds at most kMaxMeshVertices vertices, so that no index wraps: a larger shell
   // is split into meshes of the points its faces use, in the order they are first used.
   std::vector<OdInt32> meshIndex(points.size(), -1);
-  OdDbPolyFaceMeshPtr mesh;
   std::vector<OdInt32> used;
+  std::vector<const ShellFace*> group;
   const auto flush = [&] {
-    if (mesh.isNull())
-      return;
+    OdDbPolyFaceMeshPtr mesh = OdDbPolyFaceMesh::createObject();
+    for (OdInt32 point : used) {
+      OdDbPolyFaceMeshVertexPtr vertex = OdDbPolyFaceMeshVertex::createObject();
+      vertex->setPosition(pointOf(points[std::size_t(point)]));
+      mesh->appendVertex(vertex.get());
+    }
+    for (const ShellFace* face : group)
+      mesh->appendFaceRecord(faceRecord(*face, meshIndex).get());
     owner.appendW3dEntity(mesh.get(), kW3dFaces);
-    mesh.release();
     for (OdInt32 point : used)
       meshIndex[std::size_t(point)] = -1;
     used.clear();
+    group.clear();
   };
-  const auto addVertex = [&](OdInt32 point) {
-    OdDbPolyFaceMeshVertexPtr vertex = OdDbPolyFaceMeshVertex::createObject();
-    vertex->setPosition(pointOf(points[std::size_t(point)]));
-    mesh->appendVertex(vertex.get());
-    meshIndex[std::size_t(point)] = static_cast<OdInt32>(used.size());
-    used.push_back(point);
+  const auto use = [&](OdInt32 point) {
+    if (meshIndex[std::size_t(point)] < 0) {
+      meshIndex[std::size_t(point)] = static_cast<OdInt32>(used.size());
+      used.push_back(point);
+    }
   };
 
   if (points.size() <= kMaxMeshVertices) {
-    mesh = OdDbPolyFaceMesh::createObject();
     for (std::size_t i = 0; i < points.size(); ++i)
-      addVertex(static_cast<OdInt32>(i));
+      use(static_cast<OdInt32>(i));
     for (const ShellFace& face : faces)
-      mesh->appendFaceRecord(faceRecord(face, meshIndex).get());
+      group.push_back(&face);
     flush();
     return status;
   }
   for (const ShellFace& face : faces) {
     std::size_t fresh = 0;
     for (OdUInt16 k = 0; k < face.count; ++k)
-      if (mesh.isNull() || meshIndex[std::size_t(face.points[k])] < 0)
-        ++fresh;
-    if (!mesh.isNull() && used.size() + fresh > kMaxMeshVertices)
-      flush();
-    if (mesh.isNull())
-      mesh = OdDbPolyFaceMesh::createObject();
-    for (OdUInt16 k = 0; k < face.count; ++k)
       if (meshIndex[std::size_t(face.points[k])] < 0)
-        addVertex(face.points[k]);
-    mesh->appendFaceRecord(faceRecord(face, meshIndex).get());
+        ++fresh;
+    if (!group.empty() && used.size() + fresh > kMaxMeshVertices)
+      flush();
+    for (OdUInt16 k = 0; k < face.count; ++k)
+      use(face.points[k]);
+    group.push_back(&face);
   }
-  flush();
+  if (!group.empty())
+    flush();
   return status;
 }
 

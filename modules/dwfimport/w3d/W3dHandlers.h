@@ -61,7 +61,7 @@ template <class Base>
 class W3dImportHandler : public Base {
 public:
   template <class... Args>
-    requires std::is_constructible_v<Base, Args...>
+  requires std::is_constructible_v<Base, Args...>
   explicit W3dImportHandler(DwfImporter& importer, Args... args)
       : Base(args...), m_importer(&importer) {}
 

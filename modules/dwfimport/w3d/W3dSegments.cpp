@@ -10,6 +10,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "platform/dwf/DwfException.h"
 #include "platform/dwf/DwfStreams.h"
 #include "platform/dwf/W2dObjects.h"
 #include "runtime/text/OdCodePage.h"
@@ -82,10 +83,10 @@ OdResult DwfImporter::appendW3dEntity(OdDbEntity* entity, OdUInt32 kind, bool tr
   if ((kind & state->colorChannels) != 0)
     entity->setColor(state->color, true);
   if ((kind & state->visibilityChannels) != 0)
-    entity->setVisibility(
-        (kind & static_cast<OdUInt32>(state->visibilityValues)) != 0 ? OdDb::kVisible
-                                                                     : OdDb::kInvisible,
-        true);
+    entity->setVisibility((kind & static_cast<OdUInt32>(state->visibilityValues)) != 0
+                              ? OdDb::kVisible
+                              : OdDb::kInvisible,
+                          true);
   return transform ? entity->transformBy(state->matrix) : eOk;
 }
 
@@ -93,7 +94,11 @@ OdInt32 DwfImporter::importW3dSection(DWFSection* section, DwfProgressHolder& pr
                                       OdInt32 sections) {
   if (!section)
     return bad_input;
-  section->readDescriptor();
+  try {
+    section->readDescriptor();
+  } catch (const DWFException&) {
+    // A model takes nothing from its descriptor: one that cannot be read is passed over.
+  }
   std::unique_ptr<DWFResourceIterator> resources =
       section->findResourcesByRole(kRole3dStreamingGraphics);
   if (!resources || !resources->valid())
@@ -104,7 +109,12 @@ OdInt32 DwfImporter::importW3dSection(DWFSection* section, DwfProgressHolder& pr
   if (resource->mime() == kMimeW3dEncrypted)
     return encrypted;
 
-  std::unique_ptr<DWFInputStream> stream = resource->getInputStream();
+  std::unique_ptr<DWFInputStream> stream;
+  try {
+    stream = resource->getInputStream();
+  } catch (const DWFException&) {
+    return bad_input;
+  }
   BStreamFileToolkit toolkit;
   registerW3dHandlers(toolkit, *this);
   // Denormal operands raise nothing and stay as they are in the default x86-64 environment.
@@ -122,8 +132,7 @@ OdInt32 DwfImporter::importW3dSection(DWFSection* section, DwfProgressHolder& pr
   return success;
 }
 
-void explodeIntoBlock(OdDbBlockTableRecord* block, OdDbEntity* entity,
-                      const OdGeMatrix3d& matrix) {
+void explodeIntoBlock(OdDbBlockTableRecord* block, OdDbEntity* entity, const OdGeMatrix3d& matrix) {
   OdDbObjectIdArray parts;
   if (entity->explodeToBlock(block, &parts) != eOk)
     return;
@@ -157,8 +166,8 @@ TK_Status DD_TK_Open_Segment::Execute(BStreamFileToolkit& toolkit) {
   }
 
   const std::shared_ptr<W3dSegmentState>& parent = owner.currentSegmentRef();
-  auto state = parent ? std::make_shared<W3dSegmentState>(*parent)
-                      : std::make_shared<W3dSegmentState>();
+  auto state =
+      parent ? std::make_shared<W3dSegmentState>(*parent) : std::make_shared<W3dSegmentState>();
   state->parent = parent;
   state->name = name.isEmpty() ? block->getName() : name;
   state->block = block->objectId();
