@@ -291,7 +291,9 @@ TEST_F(W3dSegments, ModellingMatrixTransformsTheSegmentsEntitiesAndItsParents) {
   const std::array<float, 16> turnAndMove = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
   W3dStreamWriter w;
   w.openSegment("top").line({1, 0, 0}, {2, 0, 0});
-  w.openSegment("child").line({0, 1, 0}, {0, 2, 0}).matrix(turnAndMove).closeSegment();
+  w.openSegment("child").line({0, 1, 0}, {0, 2, 0}).matrix(turnAndMove);
+  // After the matrix: the ellipse is placed by it, and its fill lies on it (moved once).
+  w.ellipse(TKE_Ellipse, {0, 0, 0}, {2, 0, 0}, {0, 1, 0}).closeSegment();
   w.line({3, 0, 0}, {4, 0, 0});
   w.closeSegment();
   ASSERT_EQ(importModel(w), OdDwfImport::success);
@@ -305,6 +307,15 @@ TEST_F(W3dSegments, ModellingMatrixTransformsTheSegmentsEntitiesAndItsParents) {
   ASSERT_EQ(child.size(), 1u);
   expectPoint(child[0]->startPoint(), {9, 0, 0}, "child line");
   expectPoint(child[0]->endPoint(), {8, 0, 0}, "child line");
+  const auto ellipse = openAll<OdDbEllipse>(entitiesOf(block(u"child")));
+  ASSERT_EQ(ellipse.size(), 1u);
+  expectPoint(ellipse[0]->center(), {10, 0, 0}, "ellipse");
+  const auto hatch = openAll<OdDbHatch>(entitiesOf(block(u"child")));
+  ASSERT_EQ(hatch.size(), 1u);
+  OdGeExtents3d filled;
+  ASSERT_EQ(hatch[0]->getGeomExtents(filled), eOk);
+  expectPoint(filled.minPoint(), {9, -2, 0}, "fill");
+  expectPoint(filled.maxPoint(), {11, 2, 0}, "fill");
 }
 
 TEST_F(W3dSegments, ColourAndVisibilityFollowTheirChannels) {
