@@ -165,6 +165,20 @@ TEST_F(DwfImporter, CorpusPackageFillsTheModelLayout) {
   EXPECT_EQ(host.lent, host.returned);
 }
 
+TEST_F(DwfImporter, CorpusSheetIsTheSameWhateverTheModelAndGradientSwitches) {
+  // The package holds neither a 3D model nor Gouraud shading.
+  for (const bool models : {false, true}) {
+    for (const bool gradients : {false, true}) {
+      SCOPED_TRACE(std::to_string(models) + " " + std::to_string(gradients));
+      SetUp();
+      properties().setImportW3d(models);
+      properties().setProcessGradients(gradients);
+      ASSERT_EQ(importBytes(underlayBytes()), OdDwfImport::success);
+      expectUnderlaySheet();
+    }
+  }
+}
+
 TEST_F(DwfImporter, BareW2dStreamGivesTheSameSheet) {
   ASSERT_FALSE(underlayW2d().empty());
   database->setTILEMODE(true);
