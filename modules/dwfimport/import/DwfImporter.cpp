@@ -79,7 +79,9 @@ DwfImporter::DwfImporter() : m_mapper(*this), m_tables(*this), m_fonts(*this), m
   resetW2dState();
 }
 
-DwfImporter::~DwfImporter() = default;
+DwfImporter::~DwfImporter() {
+  clearW3dSegments();
+}
 
 DwfProperties& DwfImporter::dwfProperties() const {
   return static_cast<DwfProperties&>(*m_properties);
@@ -106,7 +108,7 @@ OdDwfImport::ImportResult DwfImporter::import() {
   // Segment states name blocks of the database they were read into (the one held until now):
   // another database starts without them. A segment left open by an earlier import stays shut.
   if (target.get() != m_database.get())
-    m_segments.clear();
+    clearW3dSegments();
   m_currentSegment.reset();
   m_database = target;
   m_database->finishLoading();

@@ -74,6 +74,10 @@ public:
   W3dSegmentState* currentSegment() const { return m_currentSegment.get(); }
   const std::shared_ptr<W3dSegmentState>& currentSegmentRef() const { return m_currentSegment; }
   void setCurrentSegment(std::shared_ptr<W3dSegmentState> state);
+  // Forgets every segment state and the current one.
+  void clearW3dSegments();
+  // The last number given to a block named after a segment whose name was taken.
+  OdInt32& w3dBlockNameCount(const OdString& name) { return m_blockNameCounts[name]; }
 
   OdDbDatabase* database() const { return m_database.get(); }
   DwfProperties& dwfProperties() const;
@@ -99,8 +103,7 @@ private:
   bool m_metadataOff = true;
   W3dSegmentMap m_segments;
   std::shared_ptr<W3dSegmentState> m_currentSegment;
-  // The database whose blocks the segment states name.
-  OdDbDatabase* m_segmentsDatabase = nullptr;
+  std::map<OdString, OdInt32> m_blockNameCounts;
 };
 
 } // namespace TD_DWF_IMPORT

@@ -187,7 +187,10 @@ TEST_F(W3dSegments, SegmentsBecomeBlocksInsertedWhereTheyOpen) {
   w.line({0, 0, 0}, {1, 0, 0}).closeSegment().color(TKE_Color_RGB, 4, {1, 0, 0});
   w.referencedSegment(TKE_Include_Segment, "top");
   w.openSegment("top");
-  w.openSegment("a/b?c\\d").line({0, 0, 0}, {1, 0, 0}).closeSegment();
+  // A segment never contains itself, nor one around it.
+  w.openSegment("a/b?c\\d").line({0, 0, 0}, {1, 0, 0});
+  w.referencedSegment(TKE_Include_Segment, "a/b?c\\d");
+  w.referencedSegment(TKE_Include_Segment, "top").closeSegment();
   w.openSegment("_Include Library_x").line({0, 0, 0}, {2, 0, 0}).closeSegment();
   w.openSegment("_Style Library_y").closeSegment();
   w.openSegment("dup").line({0, 0, 0}, {3, 0, 0}).closeSegment();
@@ -219,11 +222,25 @@ TEST_F(W3dSegments, SegmentsBecomeBlocksInsertedWhereTheyOpen) {
   EXPECT_EQ(references[5], "dup1");
   EXPECT_EQ(classCounts(top)["AcDbLine"], 1);
   EXPECT_FALSE(block(u"_Style Library_y").isNull());
+  EXPECT_EQ(classCounts(block(u"a_b_c_d")), (std::map<std::string, int>{{"AcDbLine", 1}}));
   for (const auto& [name, length] : {std::pair{u"dup", 3.0}, std::pair{u"dup1", 4.0}}) {
     const auto lines = openAll<OdDbLine>(entitiesOf(block(name)));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_DOUBLE_EQ(lines[0]->endPoint().x, length);
   }
+}
+
+TEST_F(W3dSegments, DeepChainsOfStatesAreReleasedWithoutRecursion) {
+  // As a stream of that many nested segments leaves them: each state holds the one around it.
+  std::shared_ptr<TD_DWF_IMPORT::W3dSegmentState> state;
+  for (int i = 0; i < 200000; ++i) {
+    auto child = std::make_shared<TD_DWF_IMPORT::W3dSegmentState>();
+    child->parent = std::move(state);
+    state = std::move(child);
+  }
+  importer->w3dSegments()[u"s"] = state;
+  importer->setCurrentSegment(std::move(state));
+  importer.release();
 }
 
 TEST_F(W3dSegments, ModellingMatrixTransformsTheSegmentsEntitiesAndItsParents) {

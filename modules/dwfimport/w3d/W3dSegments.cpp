@@ -2,7 +2,6 @@
 
 #include "modules/dwfimport/import/DwfImporter.h"
 #include "modules/dwfimport/module/DwfStreamAdaptors.h"
-#include "modules/dwfimport/w2d/W2dTables.h"
 
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
@@ -72,6 +71,22 @@ void DwfImporter::setCurrentSegment(std::shared_ptr<W3dSegmentState> state) {
   m_currentSegment = std::move(state);
 }
 
+void DwfImporter::clearW3dSegments() {
+  // A chain of nested states is released from the inside out, one state at a time, so that a
+  // deeply nested stream does not release it recursively.
+  const auto unchain = [](std::shared_ptr<W3dSegmentState> state) {
+    while (state && state.use_count() == 1) {
+      std::shared_ptr<W3dSegmentState> parent = std::move(state->parent);
+      state = std::move(parent);
+    }
+  };
+  unchain(std::move(m_currentSegment));
+  for (auto& entry : m_segments)
+    unchain(std::move(entry.second));
+  m_segments.clear();
+  m_blockNameCounts.clear();
+}
+
 OdResult DwfImporter::appendW3dEntity(OdDbEntity* entity, OdUInt32 kind, bool transform) {
   W3dSegmentState* state = currentSegment();
   if (!state || !entity)
@@ -133,15 +148,21 @@ OdInt32 DwfImporter::importW3dSection(DWFSection* section, DwfProgressHolder& pr
 }
 
 void explodeIntoBlock(OdDbBlockTableRecord* block, OdDbEntity* entity, const OdGeMatrix3d& matrix) {
-  OdDbObjectIdArray parts;
-  if (entity->explodeToBlock(block, &parts) != eOk)
-    return;
-  for (const OdDbObjectId& id : parts) {
-    OdDbEntityPtr part = OdDbEntity::cast(id.openObjectOrNull(OdDb::kForWrite));
-    if (!part.isNull() && part->transformBy(matrix) != eOk)
-      explodeIntoBlock(block, part.get(), matrix);
+  // Parts that refuse the matrix are exploded in turn, from a list rather than by recursion.
+  std::vector<OdDbEntityPtr> pending{OdDbEntityPtr(entity)};
+  while (!pending.empty()) {
+    const OdDbEntityPtr exploded = pending.back();
+    pending.pop_back();
+    OdDbObjectIdArray parts;
+    if (exploded->explodeToBlock(block, &parts) != eOk)
+      continue;
+    for (const OdDbObjectId& id : parts) {
+      OdDbEntityPtr part = OdDbEntity::cast(id.openObjectOrNull(OdDb::kForWrite));
+      if (!part.isNull() && part->transformBy(matrix) != eOk)
+        pending.push_back(part);
+    }
+    exploded->erase(true);
   }
-  entity->erase(true);
 }
 
 TK_Status DD_TK_Open_Segment::Execute(BStreamFileToolkit& toolkit) {
@@ -159,8 +180,15 @@ TK_Status DD_TK_Open_Segment::Execute(BStreamFileToolkit& toolkit) {
     OdDbBlockTablePtr table = openAs<OdDbBlockTable>(database.getBlockTableId(), OdDb::kForWrite);
     if (blockName.isEmpty())
       blockName = u"*U";
-    else if (table->has(blockName))
-      blockName = makeUniqueRecordName(blockName, table.get(), 1);
+    else if (table->has(blockName)) {
+      // Numbered on from the last number this name was given.
+      OdInt32& count = owner.w3dBlockNameCount(blockName);
+      OdString numbered;
+      do
+        numbered.format(u"%ls%d", blockName.wideChars(), ++count);
+      while (table->has(numbered));
+      blockName = numbered;
+    }
     block->setName(blockName);
     table->add(block.get());
   }
@@ -206,6 +234,10 @@ TK_Status DD_TK_Referenced_Segment::Execute(BStreamFileToolkit& toolkit) {
   const auto found = owner.w3dSegments().find(narrowText(GetSegment()));
   if (found == owner.w3dSegments().end())
     return status;
+  // A segment still open (this one or one around it) would contain itself.
+  for (const W3dSegmentState* open = state; open; open = open->parent.get())
+    if (open->block == found->second->block)
+      return status;
   OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
   reference->setBlockTableRecord(found->second->block);
   if (owner.appendW3dEntity(reference.get(), kW3dSegmentReference) != eOk) {
