@@ -26,6 +26,15 @@ struct W3dSegmentState;
 // W3D segment states by the segment's name as the stream writes it.
 using W3dSegmentMap = std::map<OdString, std::shared_ptr<W3dSegmentState>>;
 
+// The object opened as a T; OdError eNotThatKindOfClass when it is another kind.
+template <class T>
+OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode mode) {
+  OdSmartPtr<T> object = T::cast(id.openObjectOrThrow(mode));
+  if (object.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return object;
+}
+
 // The layout name a sheet asks for: its "Layout Name" property (without category, else in
 // "AutoCAD Drawing"), its title when that value is empty, its section name when the name is
 // used already; empty when nothing fits.

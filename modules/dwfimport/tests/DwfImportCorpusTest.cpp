@@ -106,6 +106,15 @@ std::string importFacts(OdDbDatabase* database) {
   return facts.str();
 }
 
+// The formats every saved copy is written in.
+struct Save {
+  OdDb::SaveType type;
+  OdDb::DwgVersion version;
+};
+constexpr Save kSaves[] = {{OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018},
+                           {OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024},
+                           {OdDb::kDwg, OdDb::kAC1027}, {OdDb::kDxf, OdDb::kAC1027}};
+
 // Host services whose progress meter says nothing.
 struct QuietHost : ExHostAppServices {
   OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
@@ -135,6 +144,16 @@ protected:
     return stream;
   }
 
+  // The drawing written in the format and read again.
+  OdDbDatabasePtr copyOf(OdDbDatabase* source, const Save& save) {
+    OdSmartPtr<OdStreamBuf> stream = OdMemoryStream::createWithPageSize(65536);
+    source->writeDrawing(stream, save.type, save.version);
+    stream->rewind();
+    OdDbDatabasePtr copy = host.createDatabase(false);
+    copy->readStream(stream.get());
+    return copy;
+  }
+
   static inline ExRenderEngineScope* s_engine = nullptr;
   OdStaticRxObject<QuietHost> host;
   OdDbDatabasePtr database;
@@ -147,17 +166,8 @@ TEST_F(DwfImportCorpus, SavedCopiesKeepTheImport) {
   ASSERT_NE(facts.find("clip (93.3, -17.76) (93.3, 43.07) (-5, 43.07) (-5, -17.76)"),
             std::string::npos)
       << facts;
-  struct Save {
-    OdDb::SaveType type;
-    OdDb::DwgVersion version;
-  };
-  const Save saves[] = {{OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018},
-                        {OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024},
-                        {OdDb::kDwg, OdDb::kAC1027}, {OdDb::kDxf, OdDb::kAC1027}};
-  for (const Save& save : saves) {
-    OdSmartPtr<OdStreamBuf> stream = saved(save.type, save.version);
-    OdDbDatabasePtr copy = host.createDatabase(false);
-    copy->readStream(stream.get());
+  for (const Save& save : kSaves) {
+    OdDbDatabasePtr copy = copyOf(database.get(), save);
     EXPECT_EQ(importFacts(copy.get()), facts) << save.type << " " << save.version;
   }
 }
@@ -323,19 +333,8 @@ TEST_F(DwfImportCorpus, SavedSheetWritesItsImagesAndKeepsItsGradient) {
       odrxSystemServices()->createFile(OdString(plan.u16string().c_str()), OdFile::kRead).get());
   EXPECT_EQ(sheetFacts(reread.get()), facts);
 
-  struct Save {
-    OdDb::SaveType type;
-    OdDb::DwgVersion version;
-  };
-  const Save saves[] = {{OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018},
-                        {OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024},
-                        {OdDb::kDwg, OdDb::kAC1027}, {OdDb::kDxf, OdDb::kAC1027}};
-  for (const Save& save : saves) {
-    OdSmartPtr<OdStreamBuf> copyStream = OdMemoryStream::createWithPageSize(65536);
-    sheet->writeDrawing(copyStream, save.type, save.version);
-    copyStream->rewind();
-    OdDbDatabasePtr copy = host.createDatabase(false);
-    copy->readStream(copyStream.get());
+  for (const Save& save : kSaves) {
+    OdDbDatabasePtr copy = copyOf(sheet.get(), save);
     EXPECT_EQ(sheetFacts(copy.get()), facts) << save.type << " " << save.version;
   }
 
@@ -446,19 +445,8 @@ TEST_F(DwfImportCorpus, SavedModelKeepsItsBlocksAndMeshes) {
   ASSERT_NE(facts.find("mesh 14 vertices 12 faces"), std::string::npos) << facts;
   ASSERT_NE(facts.find("view Front 1"), std::string::npos) << facts;
 
-  struct Save {
-    OdDb::SaveType type;
-    OdDb::DwgVersion version;
-  };
-  const Save saves[] = {{OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018},
-                        {OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024},
-                        {OdDb::kDwg, OdDb::kAC1027}, {OdDb::kDxf, OdDb::kAC1027}};
-  for (const Save& save : saves) {
-    OdSmartPtr<OdStreamBuf> stream = OdMemoryStream::createWithPageSize(65536);
-    model->writeDrawing(stream, save.type, save.version);
-    stream->rewind();
-    OdDbDatabasePtr copy = host.createDatabase(false);
-    copy->readStream(stream.get());
+  for (const Save& save : kSaves) {
+    OdDbDatabasePtr copy = copyOf(model.get(), save);
     EXPECT_EQ(modelFacts(copy.get()), facts) << save.type << " " << save.version;
   }
 }

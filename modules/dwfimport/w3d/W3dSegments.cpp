@@ -25,14 +25,6 @@ namespace {
 using lumdex::dwf::kMimeW3dEncrypted;
 using lumdex::dwf::kRole3dStreamingGraphics;
 
-template <class T>
-OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode mode) {
-  OdSmartPtr<T> object = T::cast(id.openObjectOrThrow(mode));
-  if (object.isNull())
-    throw OdError(eNotThatKindOfClass);
-  return object;
-}
-
 OdString narrowText(const std::string& text) {
   return OdString(text.data(), static_cast<int>(text.size()), CP_CNT);
 }
