@@ -520,8 +520,22 @@ TEST_F(W3dGeometry, ChordsWedgesAndShapesWithoutFill) {
   w.circle(TKE_Circular_Wedge, {0, 0, 0}, {1, 0, 0}, {2, 0, 0});
   w.ellipse(TKE_Elliptical_Arc, {0, 0, 0}, {2, 0, 0}, {0, 1, 0}, 0.0f, 0.25f);
   w.polypoint(TKE_Polygon, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.5f, 2, 0}, {0, 1, 0}});
-  // A quad face with its colour: one record with 1-based indices.
-  w.shell({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {4, 3, 2, 1, 0}, {{1, {1.0f, 0.5f, 0.0f}}});
+  // A quad face with its colour: one record with 1-based indices. A coloured square in the
+  // XZ plane around an uncoloured hole: every triangle of the ring takes the square's colour.
+  w.shell({{0, 0, 0},
+           {1, 0, 0},
+           {1, 1, 0},
+           {0, 1, 0},
+           {0, 0, 0},
+           {4, 0, 0},
+           {4, 0, 4},
+           {0, 0, 4},
+           {1, 0, 1},
+           {1, 0, 3},
+           {3, 0, 3},
+           {3, 0, 1}},
+          {4, 3, 2, 1, 0, 4, 4, 5, 6, 7, -4, 8, 9, 10, 11},
+          {{1, {1.0f, 0.5f, 0.0f}}, {1, {0.0f, 0.0f, 1.0f}}, {0, {}}});
   w.closeSegment();
   ASSERT_EQ(importModel(w), OdDwfImport::success);
 
@@ -536,7 +550,14 @@ TEST_F(W3dGeometry, ChordsWedgesAndShapesWithoutFill) {
   const auto mesh = openAll<OdDbPolyFaceMesh>(entitiesOf(top));
   ASSERT_EQ(mesh.size(), 1u);
   const Mesh quad = meshOf(*mesh[0]);
-  ASSERT_EQ(quad.faces.size(), 1u);
+  ASSERT_EQ(quad.faces.size(), 9u);
+  double ring = 0;
+  for (std::size_t i = 1; i < quad.faces.size(); ++i) {
+    EXPECT_TRUE(quad.faces[i].color.isByColor()) << i;
+    EXPECT_EQ(quad.faces[i].color.blue(), 255) << i;
+    ring += triangleArea(quad, quad.faces[i]);
+  }
+  EXPECT_NEAR(ring, 12.0, 1e-5);
   EXPECT_EQ(quad.faces[0].vertices, (std::vector<OdInt16>{4, 3, 2, 1}));
   EXPECT_TRUE(quad.faces[0].color.isByColor());
   EXPECT_EQ(quad.faces[0].color.red(), 255);
