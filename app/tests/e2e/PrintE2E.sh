@@ -178,10 +178,15 @@ print_dialog() { # the visible window named "打印" of the program, if any
   done
   return 1
 }
-wait_for 'dialog=$(print_dialog)'
+# The page set-up, answered at once, is also captioned "打印": the print dialog is the window left
+# once the second question is asked and the screen has settled.
+wait_for '(($(grep -cP "^Dialog\t打印\t" "$work/questions") >= 2))'
 wait_settled
+wait_for 'dialog=$(print_dialog)'
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
-papers=$(screen_text print-dialog "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)) block)
+# The inside of its paper box, the second row (OCR misreads a short name framed by the box's edges).
+papers=$(screen_text print-dialog $((X + WIDTH * 27 / 100)) $((Y + HEIGHT * 26 / 100)) \
+  $((X + WIDTH * 4 / 5)) $((Y + HEIGHT * 36 / 100)))
 text_holds "$papers" "A4" 0 && ! text_holds "$papers" "自定义" 0 ||
   fail "the print dialog reads \"$papers\""
 xdotool windowfocus --sync "$dialog" || true
