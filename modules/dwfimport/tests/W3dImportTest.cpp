@@ -366,10 +366,17 @@ TEST_F(W3dSegments, SectionResults) {
       "<dwf:Section type=\"com.autodesk.dwf.eModel\" name=\"M\" title=\"Model\"><dwf:Toc>"
       "<dwf:Resource role=\"descriptor\" mime=\"text/xml\" href=\"d.xml\"/></dwf:Toc>"
       "</dwf:Section>";
+  // An entry whose stored size and checksum promise more than its data holds.
+  std::vector<PackageEntry> damaged = lumdex::dwf::test::readPackageEntries(modelPackage(stream));
+  for (PackageEntry& entry : damaged)
+    if (entry.name == "M\\model.w3d")
+      entry.declaredSize = entry.bytes.size() + 4000;
   const Case cases[] = {
       {"imported", modelPackage(stream), true, OdDwfImport::success},
       {"not wanted", modelPackage(stream), false, OdDwfImport::success},
       {"encrypted", modelPackage(stream, "application/x-w3d-s"), true, OdDwfImport::encrypted},
+      {"damaged W3D entry", lumdex::dwf::test::writeDwfPackage(damaged), true,
+       OdDwfImport::bad_input},
       {"no W3D resource",
        lumdex::dwf::test::writeDwfPackage(
            {{"manifest.xml", bytesOf(lumdex::dwf::test::manifestXml(noStream))},
