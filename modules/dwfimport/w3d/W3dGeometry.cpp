@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace TD_DWF_IMPORT {
@@ -231,31 +232,40 @@ std::vector<ShellFace> shellFaces(const TK_Shell& shell) {
       continue;
     }
 
-    // The outer loop's own plane: the points of a shell need not share one.
-    OdGePoint3dArray outer;
-    for (std::size_t k = 0; k < n; ++k)
-      outer.append(pointOf(points[std::size_t(list[c + 1 + k])]));
-    const OdGeMatrix3d toPlane =
-        OdGeMatrix3d::worldToPlane(pointListNormal(outer.length(), outer.asArrayPtr()));
-    OdGePoint3dArray projected(static_cast<OdUInt32>(points.size()));
-    for (const TK_Point& point : points)
-      projected.append(pointOf(point).transformBy(toPlane));
-
-    const auto contourOf = [&](std::size_t at, std::size_t count) {
-      OdGeTess::ContourPtr contour = OdGeTess::createContour(projected.asArrayPtr(), false);
-      for (std::size_t k = 0; k < count; ++k)
-        contour->addVertex(list[at + 1 + k]);
-      return contour;
-    };
-    OdGeTess::ContourPtr first = contourOf(c, n);
-    OdGeTess::Contour* last = first.get();
+    // The face's loops (the outer one, then its holes) as positions in the face list.
+    std::vector<std::pair<std::size_t, std::size_t>> loops{{c, n}};
     while (c + n + 1 < length && list[c + n + 1] < 0) {
       ++f;
       c += n + 1;
       n = std::size_t(-list[c]);
-      OdGeTess::ContourPtr hole = contourOf(c, n);
-      last->next = hole;
-      last = hole.get();
+      loops.emplace_back(c, n);
+    }
+    // Their points in the outer loop's own plane (the points of a shell need not share one).
+    OdGePoint3dArray outer;
+    for (std::size_t k = 0; k < loops[0].second; ++k)
+      outer.append(pointOf(points[std::size_t(list[loops[0].first + 1 + k])]));
+    const OdGeMatrix3d toPlane =
+        OdGeMatrix3d::worldToPlane(pointListNormal(outer.length(), outer.asArrayPtr()));
+    std::vector<OdInt32> shellIndex;
+    OdGePoint3dArray projected;
+    for (const auto& [at, count] : loops)
+      for (std::size_t k = 0; k < count; ++k) {
+        shellIndex.push_back(list[at + 1 + k]);
+        projected.append(pointOf(points[std::size_t(list[at + 1 + k])]).transformBy(toPlane));
+      }
+
+    OdGeTess::ContourPtr first;
+    OdGeTess::Contour* last = nullptr;
+    OdInt32 local = 0;
+    for (const auto& loop : loops) {
+      OdGeTess::ContourPtr contour = OdGeTess::createContour(projected.asArrayPtr(), false);
+      for (std::size_t k = 0; k < loop.second; ++k)
+        contour->addVertex(local++);
+      if (last)
+        last->next = contour;
+      else
+        first = contour;
+      last = contour.get();
     }
     const OdGeTess::ContourPtr pieces = first->tessellate(0, -1.0);
     for (const OdGeTess::Contour* piece = pieces.get(); piece; piece = piece->next.get()) {
@@ -265,7 +275,9 @@ std::vector<ShellFace> shellFaces(const TK_Shell& shell) {
       for (const OdGeTess::Vertex* v = head->next; v != head && v->next != head; v = v->next) {
         ShellFace triangle = face;
         triangle.count = 3;
-        triangle.points = {head->pointIndex, v->pointIndex, v->next->pointIndex, 0};
+        triangle.points = {shellIndex[std::size_t(head->pointIndex)],
+                           shellIndex[std::size_t(v->pointIndex)],
+                           shellIndex[std::size_t(v->next->pointIndex)], 0};
         faces.push_back(triangle);
       }
     }
