@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <typeinfo>
 
 using namespace dwfimport_test;
@@ -128,50 +129,13 @@ TEST_F(W3dSegments, HandlersAreRegisteredForEveryConvertedOpcode) {
   TD_DWF_IMPORT::registerW3dHandlers(toolkit, *importer);
   using namespace TD_DWF_IMPORT;
   const std::pair<unsigned char, const std::type_info*> expected[] = {
-      {TKE_File_Info, &typeid(DD_TK_File_Info)},
-      {TKE_Open_Segment, &typeid(DD_TK_Open_Segment)},
-      {TKE_Close_Segment, &typeid(DD_TK_Close_Segment)},
-      {TKE_Reopen_Segment, &typeid(DD_TK_Reopen_Segment)},
-      {TKE_Include_Segment, &typeid(DD_TK_Referenced_Segment)},
-      {TKE_Style_Segment, &typeid(DD_TK_Referenced_Segment)},
-      {TKE_Repeat_Object, &typeid(DD_TK_Instance)},
-      {TKE_Clip_Rectangle, &typeid(DD_TK_Clip_Rectangle)},
-      {TKE_Clip_Region, &typeid(DD_TK_Clip_Region)},
-      {TKE_Camera, &typeid(DD_TK_Camera)},
-      {TKE_View, &typeid(DD_TK_Camera)},
-      {TKE_Visibility, &typeid(DD_TK_Visibility)},
-      {TKE_Color, &typeid(DD_TK_Color)},
-      {TKE_Color_RGB, &typeid(DD_TK_Color_RGB)},
-      {TKE_Modelling_Matrix, &typeid(DD_TK_Matrix)},
-      {TKE_Face_Pattern, &typeid(DD_TK_Enumerated)},
-      {TKE_Window_Pattern, &typeid(DD_TK_Enumerated)},
-      {TKE_Marker_Symbol, &typeid(DD_TK_Enumerated)},
-      {TKE_Text_Alignment, &typeid(DD_TK_Enumerated)},
-      {TKE_Window_Frame, &typeid(DD_TK_Enumerated)},
-      {TKE_Handedness, &typeid(DD_TK_Enumerated)},
-      {TKE_Edge_Weight, &typeid(DD_TK_Size)},
-      {TKE_Line_Weight, &typeid(DD_TK_Size)},
-      {TKE_Marker_Size, &typeid(DD_TK_Size)},
-      {TKE_Text_Font, &typeid(DD_TK_Text_Font)},
-      {TKE_Text_Spacing, &typeid(DD_TK_Size)},
-      {TKE_User_Options, &typeid(DD_TK_User_Options)},
-      {TKE_Circle, &typeid(DD_TK_Circle)},
-      {TKE_Circular_Arc, &typeid(DD_TK_Circle)},
-      {TKE_Circular_Chord, &typeid(DD_TK_Circle)},
-      {TKE_Circular_Wedge, &typeid(DD_TK_Circle)},
-      {TKE_Ellipse, &typeid(DD_TK_Ellipse)},
-      {TKE_Elliptical_Arc, &typeid(DD_TK_Ellipse)},
-      {TKE_Line, &typeid(DD_TK_Line)},
-      {TKE_Polygon, &typeid(DD_TK_Polypoint)},
-      {TKE_Polyline, &typeid(DD_TK_Polypoint)},
-      {TKE_Shell, &typeid(DD_TK_Shell)},
-      {TKE_Mesh, &typeid(DD_TK_Mesh)},
-      {TKE_NURBS_Curve, &typeid(DD_TK_NURBS_Curve)},
-      {TKE_NURBS_Surface, &typeid(DD_TK_NURBS_Surface)},
-      {TKE_Text, &typeid(DD_TK_Text)},
-      {TKE_Text_With_Encoding, &typeid(DD_TK_Text)},
+#define TD_W3D_OPCODE(opcode, Handler) {opcode, &typeid(Handler)},
+#include "modules/dwfimport/w3d/W3dHandlers.def"
   };
+  EXPECT_EQ(std::size(expected), 42u);
+  std::set<unsigned char> opcodes;
   for (const auto& [opcode, type] : expected) {
+    EXPECT_TRUE(opcodes.insert(opcode).second) << "twice: " << int(opcode);
     const BBaseOpcodeHandler* handler = toolkit.GetOpcodeHandler(opcode);
     ASSERT_NE(handler, nullptr) << int(opcode);
     EXPECT_EQ(typeid(*handler), *type) << int(opcode);
