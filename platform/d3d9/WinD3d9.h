@@ -63,6 +63,9 @@ inline constexpr DWORD D3DCLEAR_STENCIL = 0x4;
 
 inline constexpr DWORD D3DLOCK_READONLY = 0x10;
 
+// The back buffer can always be locked; the flag is accepted.
+inline constexpr DWORD D3DPRESENTFLAG_LOCKABLE_BACKBUFFER = 0x1;
+
 inline constexpr DWORD D3DUSAGE_RENDERTARGET = 0x1;
 
 inline constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0;
