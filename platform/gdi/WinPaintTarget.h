@@ -42,6 +42,9 @@ class PainterTarget : public PaintTarget {
 public:
   // The painter drawn with; null or inactive while the target cannot be drawn on.
   virtual QPainter* painter() = 0;
+  // Pixels finally shown for one pixel of the painter's device (a preview shown smaller): images
+  // drawn smaller than that are reduced to it keeping their thin dark lines; 1 for none.
+  virtual double shownScale() const { return 1.0; }
   std::unique_ptr<PainterSurface> openSurface(const ClipRegion* clip) override;
 };
 

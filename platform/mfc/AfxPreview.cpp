@@ -9,15 +9,18 @@
 #include "platform/winspool/WinPrintDevice.h"
 
 #include <QAction>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumdex::mfc {
 
@@ -26,8 +29,10 @@ namespace {
 // The output device context of a preview page: the page's painter, the printer's measures.
 class PreviewTarget : public gdi::PainterTarget {
 public:
-  PreviewTarget(QPainter& painter, HDC printer) : m_painter(painter), m_printer(printer) {}
+  PreviewTarget(QPainter& painter, HDC printer, double shownScale)
+      : m_painter(painter), m_printer(printer), m_shownScale(shownScale) {}
   QPainter* painter() override { return m_painter.isActive() ? &m_painter : nullptr; }
+  double shownScale() const override { return m_shownScale; }
   bool deviceCaps(int index, int& value) const override {
     value = ::GetDeviceCaps(m_printer, index);
     return true;
@@ -40,6 +45,7 @@ public:
 private:
   QPainter& m_painter;
   HDC m_printer;
+  double m_shownScale;
 };
 
 } // namespace
@@ -77,6 +83,14 @@ public:
     m_preview = new QPrintPreviewWidget(&m_printer, this);
     m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
     layout->addWidget(m_preview, 1);
+    // Pictures filtered, their edges whole pixels: a page drawn in bands shows no seams.
+    if (auto* view = m_preview->findChild<QGraphicsView*>()) {
+      view->setRenderHint(QPainter::SmoothPixmapTransform);
+      view->setRenderHint(QPainter::Antialiasing, false);
+    }
+    // A new zoom renders the pages again at the size they are shown in.
+    QObject::connect(m_preview, &QPrintPreviewWidget::previewChanged, this,
+                     [this] { QTimer::singleShot(0, this, [this] { rescale(); }); });
   }
   ~PreviewPane() override {
     // Before the printer it shows.
@@ -84,6 +98,8 @@ public:
   }
 
   QPrintPreviewWidget* preview() const { return m_preview; }
+  // Screen pixels for one pixel of the preview's printer at the zoom the pages were rendered at.
+  double shownScale() const { return m_shownScale; }
 
   // Renders the pages through `view` now; page navigation shows only for several pages.
   void render(CPreviewView* view) {
@@ -102,6 +118,20 @@ public:
   }
 
 protected:
+  // The pages rendered again once the zoom shows them at another size than they were rendered
+  // for (images drawn larger than shown lose their thin lines to the view's sampling).
+  void rescale() {
+    auto* view = m_preview->findChild<QGraphicsView*>();
+    if (!view || !m_preview->isVisible() || m_preview->pageCount() == 0)
+      return;
+    const QTransform transform = view->transform();
+    const double scale = std::hypot(transform.m11(), transform.m12()) * view->devicePixelRatioF();
+    if (!(scale > 0) || std::abs(scale - m_shownScale) <= 0.02 * m_shownScale)
+      return;
+    m_shownScale = scale;
+    m_preview->updatePreview();
+  }
+
   // Escape, unused by the pages, closes the preview.
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() != Qt::Key_Escape) {
@@ -118,6 +148,7 @@ private:
   QAction* m_next = nullptr;
   QAction* m_previous = nullptr;
   QPrintPreviewWidget* m_preview = nullptr;
+  double m_shownScale = 1.0;
 };
 
 } // namespace lumdex::mfc
@@ -202,8 +233,8 @@ void CPreviewView::renderPages(QPrinter* printer) {
       // Each page draws through a fresh output device context on the preview page.
       CDC dc;
       dc.SetAttribDC(printerDc);
-      dc.SetOutputDC(
-          lumdex::gdi::createDC(std::make_unique<lumdex::mfc::PreviewTarget>(painter, printerDc)));
+      dc.SetOutputDC(lumdex::gdi::createDC(std::make_unique<lumdex::mfc::PreviewTarget>(
+          painter, printerDc, m_pane ? m_pane->shownScale() : 1.0)));
       dc.m_bPrinting = TRUE;
       struct Release {
         CDC& dc;

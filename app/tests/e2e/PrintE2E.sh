@@ -3,9 +3,9 @@
 # the page set-up answered with the test printer, A4, extents, fit to paper, centred, landscape,
 # then the print dialog's OK: the job is one A4 landscape PDF whose page holds one diagonal stroke
 # inside the printer's margins, centred in the printable area and as high as it; Ctrl+P again and
-# the page set-up's preview button show the page in the preview under its tool bar. Second start,
-# printing straight onto the printer (no bitmap): the page set-up takes the last settings from
-# PlotConfig.ini, and the page matches the first one.
+# the page set-up's preview button show the page, its stroke whole, under the preview's tool bar.
+# Second start, printing straight onto the printer (no bitmap): the page set-up takes the last
+# settings from PlotConfig.ini, and the page matches the first one.
 #   PrintE2E.sh <lumdex-viewer> <Line.dwg> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -147,6 +147,13 @@ read -r sw sh sx sy < <(convert "$work/preview.view.png" -crop "$((gw - 8))x$((g
   +repage -colorspace gray -threshold 85% -negate -trim -format "%w %h %X %Y\n" info:)
 ((sh > gh * 8 / 10 && sw > gw / 4 && sw < gw * 3 / 4)) ||
   fail "no stroke on the preview's page ($sw x $sh in $gw x $gh)"
+# The one-pixel stroke is whole, not dotted: ink in all but 2 % of the rows it spans.
+rows=$(convert "$work/preview.view.png" -crop "$((gw - 8))x$((gh - 8))+$((gx + 4))+$((gy + 4))" +repage \
+  -colorspace gray -threshold 60% txt:- | awk -F'[,: ()]+' 'NR > 1 && $3 == 0 {
+      ink[$2] = 1; if (!n || $2 < t) t = $2; if ($2 > b) b = $2; n = 1
+    } END { for (y = t; y <= b; y++) if (y in ink) ++r; print r + 0, b - t + 1 }')
+awk -v r="${rows% *}" -v all="${rows#* }" 'BEGIN { exit !(r >= all * 0.98) }' ||
+  fail "the preview's stroke has ink in $rows rows"
 (($(ls "$work/bitmap/spool" | wc -l) == 1)) || fail "the preview made a job"
 # Its tool bar above the page shows while the mouse stays on the page.
 bar=$(screen_text previewbar "$vleft" "$vtop" "$vright" $((vtop + 30)))
@@ -178,10 +185,15 @@ print_dialog() { # the visible window named "打印" of the program, if any
   done
   return 1
 }
-wait_for 'dialog=$(print_dialog)'
+# The page set-up, answered at once, is also captioned "打印": the print dialog is the window left
+# once the second question is asked and the screen has settled.
+wait_for '(($(grep -cP "^Dialog\t打印\t" "$work/questions") >= 2))'
 wait_settled
+wait_for 'dialog=$(print_dialog)'
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
-papers=$(screen_text print-dialog "$X" "$Y" $((X + WIDTH)) $((Y + HEIGHT)) block)
+# The inside of its paper box, the second row (OCR misreads a short name framed by the box's edges).
+papers=$(screen_text print-dialog $((X + WIDTH * 27 / 100)) $((Y + HEIGHT * 26 / 100)) \
+  $((X + WIDTH * 4 / 5)) $((Y + HEIGHT * 36 / 100)))
 text_holds "$papers" "A4" 0 && ! text_holds "$papers" "自定义" 0 ||
   fail "the print dialog reads \"$papers\""
 xdotool windowfocus --sync "$dialog" || true

@@ -8,6 +8,9 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <algorithm>
+#include <cmath>
+
 namespace lumdex::gdi {
 namespace {
 
@@ -40,9 +43,43 @@ QRegion qRegionOf(const ClipRegion& clip) {
   return region;
 }
 
+// The image reduced to `columns` x `rows`, each pixel the darkest of its block channel by channel
+// (and the most opaque): a line one pixel wide on paper stays whole, where sampling drops it.
+QImage reducedKeepingLines(const QImage& source, int columns, int rows) {
+  const QImage straight = source.convertToFormat(QImage::Format_ARGB32);
+  QImage reduced(columns, rows, QImage::Format_ARGB32);
+  const int width = straight.width();
+  const int height = straight.height();
+  for (int row = 0; row < rows; ++row) {
+    const int top = static_cast<int>(static_cast<std::int64_t>(row) * height / rows);
+    const int bottom =
+        std::max(top + 1, static_cast<int>(static_cast<std::int64_t>(row + 1) * height / rows));
+    auto* out = reinterpret_cast<QRgb*>(reduced.scanLine(row));
+    for (int column = 0; column < columns; ++column) {
+      const int left = static_cast<int>(static_cast<std::int64_t>(column) * width / columns);
+      const int right = std::max(
+          left + 1, static_cast<int>(static_cast<std::int64_t>(column + 1) * width / columns));
+      int red = 255, green = 255, blue = 255, alpha = 0;
+      for (int y = top; y < bottom; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+        for (int x = left; x < right; ++x) {
+          const QRgb pixel = in[x];
+          red = std::min(red, qRed(pixel));
+          green = std::min(green, qGreen(pixel));
+          blue = std::min(blue, qBlue(pixel));
+          alpha = std::max(alpha, qAlpha(pixel));
+        }
+      }
+      out[column] = qRgba(red, green, blue, alpha);
+    }
+  }
+  return reduced;
+}
+
 class QtSurface final : public PainterSurface {
 public:
-  QtSurface(QPainter& painter, const ClipRegion* clip) : m_painter(painter) {
+  QtSurface(QPainter& painter, const ClipRegion* clip, double shownScale)
+      : m_painter(painter), m_shownScale(shownScale) {
     m_painter.save();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setPen(Qt::NoPen);
@@ -111,12 +148,21 @@ public:
                  std::uint8_t rop) override {
     // A deep copy: painters that record (print previews, pictures) keep the image beyond this
     // call, and the pixels are the caller's.
-    const QImage image =
-        QImage(reinterpret_cast<const uchar*>(pixels.data()), columns, rows, columns * 4,
-               kind == Pixels::Opaque          ? QImage::Format_RGB32
-               : kind == Pixels::Premultiplied ? QImage::Format_ARGB32_Premultiplied
-                                               : QImage::Format_ARGB32)
-            .copy();
+    QImage image = QImage(reinterpret_cast<const uchar*>(pixels.data()), columns, rows, columns * 4,
+                          kind == Pixels::Opaque          ? QImage::Format_RGB32
+                          : kind == Pixels::Premultiplied ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_ARGB32)
+                       .copy();
+    // Shown smaller than its pixels (drawn over or ANDed): reduced to the pixels it is shown in.
+    if (m_shownScale < 1.0 && (rop == 0x88 || (rop != 0xEE && rop != 0x66))) {
+      const QTransform transform = m_painter.combinedTransform();
+      const int shownColumns = static_cast<int>(
+          std::ceil(width * m_shownScale * std::hypot(transform.m11(), transform.m12())));
+      const int shownRows = static_cast<int>(
+          std::ceil(height * m_shownScale * std::hypot(transform.m21(), transform.m22())));
+      if (shownColumns > 0 && shownRows > 0 && shownColumns < columns && shownRows < rows)
+        image = reducedKeepingLines(image, shownColumns, shownRows);
+    }
     switch (rop) {
     case 0x88:
       m_painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
@@ -130,7 +176,7 @@ public:
     default:
       break;
     }
-    if (width == columns && height == rows)
+    if (width == image.width() && height == image.height())
       m_painter.drawImage(QPointF(x, y), image);
     else
       m_painter.drawImage(QRectF(x, y, width, height), image);
@@ -139,6 +185,7 @@ public:
 
 private:
   QPainter& m_painter;
+  double m_shownScale;
 };
 
 } // namespace
@@ -147,7 +194,7 @@ std::unique_ptr<PainterSurface> PainterTarget::openSurface(const ClipRegion* cli
   QPainter* painter = this->painter();
   if (!painter || !painter->isActive() || !painter->device())
     return nullptr;
-  return std::make_unique<QtSurface>(*painter, clip);
+  return std::make_unique<QtSurface>(*painter, clip, shownScale());
 }
 
 } // namespace lumdex::gdi
