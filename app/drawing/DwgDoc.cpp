@@ -3,6 +3,7 @@
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/LayerManagerDlg.h"
 #include "app/drawing/PageSetupDlg.h"
+#include "app/drawing/RibbonLayerList.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
@@ -87,7 +88,10 @@ END_MESSAGE_MAP()
 
 CDwgDoc::CDwgDoc() = default;
 
-CDwgDoc::~CDwgDoc() = default;
+CDwgDoc::~CDwgDoc() {
+  // The ribbon's layer list holds the drawing it listed; it goes with the document.
+  CMFCRibbonLayerComboBox::ForgetDatabase(m_database.get());
+}
 
 BOOL CDwgDoc::OnNewDocument() {
   CLumdexApp* app = lumdexApp();

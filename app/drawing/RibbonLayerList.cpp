@@ -7,6 +7,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 
+#include <vector>
+
 namespace {
 
 // The main window's active drawing view, or null.
@@ -20,16 +22,24 @@ CString text(const OdString& value) {
   return CString(value.wideChars());
 }
 
+// The layer lists alive (the ribbon's element and the copies it makes), for ForgetDatabase.
+std::vector<CMFCRibbonLayerComboBox*>& liveLists() {
+  static std::vector<CMFCRibbonLayerComboBox*> lists;
+  return lists;
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CMFCRibbonLayerComboBox, CMFCRibbonComboBox)
 
 CMFCRibbonLayerComboBox::CMFCRibbonLayerComboBox()
     : CMFCRibbonComboBox(kCommand, FALSE, -1, nullptr, 27) {
+  liveLists().push_back(this);
   FillLayers();
 }
 
 CMFCRibbonLayerComboBox::~CMFCRibbonLayerComboBox() {
+  std::erase(liveLists(), this);
   ClearData();
   m_imgSwatches.DeleteImageList();
   m_imgBulbs.DeleteImageList();
@@ -63,9 +73,28 @@ void CMFCRibbonLayerComboBox::MakeImageLists() {
     m_imgBulbs.Create(IDB_LAYER_BULBS, 16, 0, CLR_NONE);
 }
 
+void CMFCRibbonLayerComboBox::ReleaseDrawing() {
+  RemoveAllItems();
+  m_pDatabase = nullptr;
+  m_hLastView = nullptr;
+}
+
+void CMFCRibbonLayerComboBox::ForgetDatabase(const OdDbDatabase* database) {
+  if (!database)
+    return;
+  for (CMFCRibbonLayerComboBox* list : liveLists())
+    if (list->m_pDatabase.get() == database)
+      list->ReleaseDrawing();
+}
+
 void CMFCRibbonLayerComboBox::FillLayers() {
   CDwgViewer* view = activeDrawingView();
-  if (!view || view->m_hWnd == m_hLastView)
+  if (!view) {
+    if (m_hLastView || !m_pDatabase.isNull())
+      ReleaseDrawing();
+    return;
+  }
+  if (view->m_hWnd == m_hLastView)
     return;
   m_hLastView = view->m_hWnd;
   CDwgDoc* document = view->GetDocument();

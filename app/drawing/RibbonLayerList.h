@@ -27,8 +27,10 @@ public:
   ~CMFCRibbonLayerComboBox() override;
 
   // Refills the list from the active drawing view (not again for the view listed last) and
-  // selects the drawing's current layer.
+  // selects the drawing's current layer; with no drawing view active the list is emptied.
   void FillLayers();
+  // Every layer list lets go of `database` (a drawing whose document closes).
+  static void ForgetDatabase(const OdDbDatabase* database);
   // The two image lists, made once.
   void MakeImageLists();
   CMFCLayerDesc* DescriptorOf(int index) const;
@@ -40,6 +42,9 @@ public:
   BOOL OnDrawDropListItem(CDC* dc, int index, CMFCToolBarMenuButton* item, BOOL highlight) override;
   CSize OnGetDropListItemSize(CDC* dc, int index, CMFCToolBarMenuButton* item,
                               CSize defaultSize) override;
+
+  // Empties the list and lets go of the drawing listed.
+  void ReleaseDrawing();
 
   OdSmartPtr<OdDbDatabase> m_pDatabase;
   HWND m_hLastView = nullptr;

@@ -94,6 +94,13 @@ ON_REGISTERED_MESSAGE(AFX_WM_ON_CHANGING_ACTIVE_TAB_ID, &CMainFrame::OnChangingA
 ON_REGISTERED_MESSAGE(AFX_WM_ONCHANGE_ACTIVE_TAB_ID, &CMainFrame::OnChangeActiveTab)
 END_MESSAGE_MAP()
 
+void CMainFrame::OnUpdateLayerList(CCmdUI* cmdUI) {
+  // At idle the closed box already names the active drawing's current layer.
+  if (m_pLayerList)
+    m_pLayerList->FillLayers();
+  cmdUI->Enable(TRUE);
+}
+
 CMainFrame::CMainFrame() {
   CLumdexApp* app = lumdexApp();
   m_nToolMode = app ? app->m_nToolMode : 1;

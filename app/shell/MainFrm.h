@@ -114,7 +114,7 @@ public:
   void RestartProgram();
   afx_msg void OnNoticeButton();
   afx_msg void OnLayerList() {}
-  afx_msg void OnUpdateLayerList(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
+  afx_msg void OnUpdateLayerList(CCmdUI* cmdUI);
   afx_msg LRESULT OnAfterShellCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnChangingActiveTab(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStatusPrompt(WPARAM wParam, LPARAM lParam);

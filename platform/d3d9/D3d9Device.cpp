@@ -213,7 +213,7 @@ public:
     caps->MaxTextureWidth = maxTextureSize();
     caps->MaxTextureHeight = maxTextureSize();
     caps->MaxActiveLights = 8;
-    caps->MaxSimultaneousTextures = 1;
+    caps->MaxSimultaneousTextures = 2;
     caps->MaxTextureBlendStages = 2;
     return S_OK;
   }
@@ -462,6 +462,23 @@ public:
     return S_OK;
   }
 
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override {
+    if (stage >= m_state.stages.size() || !FixedFunctionState::servesStageState(state) ||
+        !FixedFunctionState::takesStageValue(state, value))
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    m_state.stages[stage][state] = value;
+    return S_OK;
+  }
+
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD* value) override {
+    if (!value || stage >= m_state.stages.size() || !FixedFunctionState::servesStageState(state))
+      return D3DERR_INVALIDCALL;
+    std::lock_guard lock(m_mutex);
+    *value = m_state.stages[stage][state];
+    return S_OK;
+  }
+
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override {
     if (stage >= m_textures.size())
       return D3DERR_INVALIDCALL;
@@ -512,19 +529,12 @@ public:
       return D3DERR_DRIVERINTERNALERROR;
     internal::applyState(m_state, m_context->width(), m_context->height(),
                          type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLEFAN);
-    const Texture* texture = m_textures[0];
-    const bool textured = texture && texture->name() && (m_state.fvf & D3DFVF_TEX1);
-    if (textured) {
-      glEnable(GL_TEXTURE_2D);
-      glBindTexture(GL_TEXTURE_2D, texture->name());
-      internal::applySampler(m_state.samplers[0]);
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    }
-    internal::drawPrimitives(m_state, type, count, vertices, stride, textured);
-    if (textured) {
-      glBindTexture(GL_TEXTURE_2D, 0);
-      glDisable(GL_TEXTURE_2D);
-    }
+    std::array<unsigned, 2> names{};
+    for (std::size_t stage = 0; stage < names.size(); ++stage)
+      names[stage] = m_textures[stage] ? m_textures[stage]->name() : 0;
+    std::array<bool, 2> coordinates{};
+    internal::applyStages(m_state, names, coordinates);
+    internal::drawPrimitives(m_state, type, count, vertices, stride, coordinates);
     m_context->release();
     return S_OK;
   }

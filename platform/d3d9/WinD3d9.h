@@ -63,6 +63,9 @@ inline constexpr DWORD D3DCLEAR_STENCIL = 0x4;
 
 inline constexpr DWORD D3DLOCK_READONLY = 0x10;
 
+// The back buffer can always be locked; the flag is accepted.
+inline constexpr DWORD D3DPRESENTFLAG_LOCKABLE_BACKBUFFER = 0x1;
+
 inline constexpr DWORD D3DUSAGE_RENDERTARGET = 0x1;
 
 inline constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0;
@@ -127,6 +130,46 @@ enum D3DSAMPLERSTATETYPE : std::uint32_t {
   D3DSAMP_BORDERCOLOR = 4,
   D3DSAMP_MAGFILTER = 5,
   D3DSAMP_MINFILTER = 6,
+};
+
+// The texture-stage states served, stages 0 and 1; any other answers D3DERR_INVALIDCALL.
+enum D3DTEXTURESTAGESTATETYPE : std::uint32_t {
+  D3DTSS_COLOROP = 1,
+  D3DTSS_COLORARG1 = 2,
+  D3DTSS_COLORARG2 = 3,
+  D3DTSS_ALPHAOP = 4,
+  D3DTSS_ALPHAARG1 = 5,
+  D3DTSS_ALPHAARG2 = 6,
+  D3DTSS_TEXCOORDINDEX = 11,
+  D3DTSS_TEXTURETRANSFORMFLAGS = 24,
+};
+
+// The stage operations served.
+enum D3DTEXTUREOP : std::uint32_t {
+  D3DTOP_DISABLE = 1,
+  D3DTOP_SELECTARG1 = 2,
+  D3DTOP_SELECTARG2 = 3,
+  D3DTOP_MODULATE = 4,
+  D3DTOP_BLENDFACTORALPHA = 14,
+};
+
+// Stage arguments.
+inline constexpr DWORD D3DTA_DIFFUSE = 0;
+inline constexpr DWORD D3DTA_CURRENT = 1;
+inline constexpr DWORD D3DTA_TEXTURE = 2;
+inline constexpr DWORD D3DTA_TFACTOR = 3;
+
+// D3DTSS_TEXCOORDINDEX: the coordinate set in the low word, its generation in the high word.
+inline constexpr DWORD D3DTSS_TCI_PASSTHRU = 0x00000;
+inline constexpr DWORD D3DTSS_TCI_CAMERASPACEPOSITION = 0x20000;
+
+enum D3DTEXTURETRANSFORMFLAGS : std::uint32_t {
+  D3DTTFF_DISABLE = 0,
+  D3DTTFF_COUNT1 = 1,
+  D3DTTFF_COUNT2 = 2,
+  D3DTTFF_COUNT3 = 3,
+  D3DTTFF_COUNT4 = 4,
+  D3DTTFF_PROJECTED = 256,
 };
 
 enum D3DTEXTUREADDRESS : std::uint32_t {
@@ -390,8 +433,14 @@ struct IDirect3DDevice9 : IUnknown {
   // Samplers 0 and 1; the last value set, or Direct3D's default.
   virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) = 0;
   virtual HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD* value) = 0;
-  // Binds a texture of this device to stage 0 or 1 (null: none), holding a reference; stage 0
-  // modulates the diffuse colour with it through sampler 0.
+  // Stages 0 and 1; the last value set, or Direct3D's default. A stage without a texture ends
+  // the chain as if its colour operation were D3DTOP_DISABLE.
+  virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state,
+                                       DWORD value) = 0;
+  virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state,
+                                       DWORD* value) = 0;
+  // Binds a texture of this device to stage 0 or 1 (null: none), holding a reference; stage n
+  // samples it through sampler n.
   virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
   virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
                                   UINT stride) = 0;

@@ -149,18 +149,22 @@ import -window root "$work/ribbon.png"
 grep -q '^menu' "$work/ribbon.map" && fail "a menu bar in ribbon mode"
 "$check" "$work/ribbon.png" "$work/ribbon.map" prompt tabs view ink=0.004:view ||
   fail "the ribbon picture"
-# The ribbon's layer box opened and closed again names the drawing's current layer ("0"): its
-# last 350 pixels are the box, whose text lies left of the arrow; pixels far from the box's ground
-# there are text.
+# The ribbon's layer box names the drawing's current layer ("0") before it was ever opened, and
+# after it was opened and closed again: its last 350 pixels are the box, whose text lies left of
+# the arrow; pixels far from the box's ground there are text.
 read -r left top right bottom < <(place ribbon.321 "$work/ribbon.map") || fail "no layer box"
+layer_box_text() { # name: the number of text pixels in the closed box
+  import -window root -crop "322x$((bottom - top - 6))+$((right - 346))+$((top + 3))" +repage \
+    -colorspace Gray "$work/$1.png"
+  convert "$work/$1.png" -fx "abs(u - p{300,h/2}) > 0.25" -format "%[fx:round(mean * w * h)]" info:
+}
+inked=$(layer_box_text layer-box-first)
+((inked >= 10)) || fail "the layer box is empty before it was opened ($inked text pixels)"
 xdotool mousemove "$((right - 175))" "$(((top + bottom) / 2))" click 1
 sleep 1.5
 xdotool key Escape
 sleep 1.5
-import -window root -crop "322x$((bottom - top - 6))+$((right - 346))+$((top + 3))" +repage \
-  -colorspace Gray "$work/layer-box.png"
-inked=$(convert "$work/layer-box.png" -fx "abs(u - p{300,h/2}) > 0.25" \
-  -format "%[fx:round(mean * w * h)]" info:)
+inked=$(layer_box_text layer-box)
 ((inked >= 10)) || fail "the closed layer box is empty ($inked text pixels)"
 # Full screen (全屏) on, a second drawing handed over, full screen off: both drawings are on the
 # document tabs, and a click on each shows its drawing (the second one's is mostly cyan).

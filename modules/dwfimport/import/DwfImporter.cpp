@@ -79,7 +79,9 @@ DwfImporter::DwfImporter() : m_mapper(*this), m_tables(*this), m_fonts(*this), m
   resetW2dState();
 }
 
-DwfImporter::~DwfImporter() = default;
+DwfImporter::~DwfImporter() {
+  clearW3dSegments();
+}
 
 DwfProperties& DwfImporter::dwfProperties() const {
   return static_cast<DwfProperties&>(*m_properties);
@@ -100,9 +102,15 @@ void DwfImporter::resetW2dState() {
 
 OdDwfImport::ImportResult DwfImporter::import() {
   DwfProperties& properties = dwfProperties();
-  m_database = properties.database();
-  if (m_database.isNull())
+  OdDbDatabasePtr target = properties.database();
+  if (target.isNull())
     return no_database;
+  // Segment states name blocks of the database they were read into (the one held until now):
+  // another database starts without them. A segment left open by an earlier import stays shut.
+  if (target.get() != m_database.get())
+    clearW3dSegments();
+  m_currentSegment.reset();
+  m_database = target;
   m_database->finishLoading();
   m_metadataOff = true;
   m_dwfx = false;
@@ -218,9 +226,11 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
       }
       resetW2dState();
     } else if (section->type() == kEModelSection) {
-      // 3D models are read by the W3D side, which this importer does not hold: a model section
-      // that would be imported is passed over.
-      continue;
+      if (!properties.importW3d())
+        continue;
+      const OdInt32 result = importW3dSection(section, progress, importedCount);
+      if (result != success)
+        return result;
     }
   }
   return success;

@@ -10,13 +10,30 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "platform/dwf/DwfPackage.h"
 
+#include <map>
+#include <memory>
+
 class DWFInputStream;
+class OdDbEntity;
 class WT_File;
 
 namespace TD_DWF_IMPORT {
 
 class DwfProgressHolder;
 class DwfProperties;
+struct W3dSegmentState;
+
+// W3D segment states by the segment's name as the stream writes it.
+using W3dSegmentMap = std::map<OdString, std::shared_ptr<W3dSegmentState>>;
+
+// The object opened as a T; OdError eNotThatKindOfClass when it is another kind.
+template <class T>
+OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode mode) {
+  OdSmartPtr<T> object = T::cast(id.openObjectOrThrow(mode));
+  if (object.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return object;
+}
 
 // The layout name a sheet asks for: its "Layout Name" property (without category, else in
 // "AutoCAD Drawing"), its title when that value is empty, its section name when the name is
@@ -55,6 +72,22 @@ public:
   void resetW2dState();
   void beginSheetLayout(OdString name);
 
+  // Reads one 3D model section's W3D stream into blocks of model space: 0, or 3 when the
+  // section has no W3D resource, 5 when it is encrypted.
+  OdInt32 importW3dSection(DWFSection* section, DwfProgressHolder& progress, OdInt32 sections);
+  // Appends the entity to the current segment's block with the segment's colour and visibility
+  // for its kind, then transforms it by the segment's matrix and gives that result.
+  OdResult appendW3dEntity(OdDbEntity* entity, OdUInt32 kind, bool transform = true);
+  W3dSegmentMap& w3dSegments() { return m_segments; }
+  // Null while no segment is open.
+  W3dSegmentState* currentSegment() const { return m_currentSegment.get(); }
+  const std::shared_ptr<W3dSegmentState>& currentSegmentRef() const { return m_currentSegment; }
+  void setCurrentSegment(std::shared_ptr<W3dSegmentState> state);
+  // Forgets every segment state and the current one.
+  void clearW3dSegments();
+  // The last number given to a block named after a segment whose name was taken.
+  OdInt32& w3dBlockNameCount(const OdString& name) { return m_blockNameCounts[name]; }
+
   OdDbDatabase* database() const { return m_database.get(); }
   DwfProperties& dwfProperties() const;
   bool extentsPass() const { return m_extentsPass; }
@@ -77,6 +110,9 @@ private:
   W2dEntityBuilder m_builder;
   W2dImageCache m_images;
   bool m_metadataOff = true;
+  W3dSegmentMap m_segments;
+  std::shared_ptr<W3dSegmentState> m_currentSegment;
+  std::map<OdString, OdInt32> m_blockNameCounts;
 };
 
 } // namespace TD_DWF_IMPORT

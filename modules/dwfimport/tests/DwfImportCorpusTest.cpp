@@ -4,11 +4,13 @@
 
 #include "modules/dwfimport/import/DwfImporter.h"
 #include "modules/dwfimport/module/DwfProperties.h"
+#include "modules/dwfimport/tests/W3dModelFixture.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
@@ -104,6 +106,15 @@ std::string importFacts(OdDbDatabase* database) {
   return facts.str();
 }
 
+// The formats every saved copy is written in.
+struct Save {
+  OdDb::SaveType type;
+  OdDb::DwgVersion version;
+};
+constexpr Save kSaves[] = {{OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018},
+                           {OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024},
+                           {OdDb::kDwg, OdDb::kAC1027}, {OdDb::kDxf, OdDb::kAC1027}};
+
 // Host services whose progress meter says nothing.
 struct QuietHost : ExHostAppServices {
   OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
@@ -133,6 +144,16 @@ protected:
     return stream;
   }
 
+  // The drawing written in the format and read again.
+  OdDbDatabasePtr copyOf(OdDbDatabase* source, const Save& save) {
+    OdSmartPtr<OdStreamBuf> stream = OdMemoryStream::createWithPageSize(65536);
+    source->writeDrawing(stream, save.type, save.version);
+    stream->rewind();
+    OdDbDatabasePtr copy = host.createDatabase(false);
+    copy->readStream(stream.get());
+    return copy;
+  }
+
   static inline ExRenderEngineScope* s_engine = nullptr;
   OdStaticRxObject<QuietHost> host;
   OdDbDatabasePtr database;
@@ -145,17 +166,8 @@ TEST_F(DwfImportCorpus, SavedCopiesKeepTheImport) {
   ASSERT_NE(facts.find("clip (93.3, -17.76) (93.3, 43.07) (-5, 43.07) (-5, -17.76)"),
             std::string::npos)
       << facts;
-  struct Save {
-    OdDb::SaveType type;
-    OdDb::DwgVersion version;
-  };
-  const Save saves[] = {{OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018},
-                        {OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024},
-                        {OdDb::kDwg, OdDb::kAC1027}, {OdDb::kDxf, OdDb::kAC1027}};
-  for (const Save& save : saves) {
-    OdSmartPtr<OdStreamBuf> stream = saved(save.type, save.version);
-    OdDbDatabasePtr copy = host.createDatabase(false);
-    copy->readStream(stream.get());
+  for (const Save& save : kSaves) {
+    OdDbDatabasePtr copy = copyOf(database.get(), save);
     EXPECT_EQ(importFacts(copy.get()), facts) << save.type << " " << save.version;
   }
 }
@@ -221,8 +233,9 @@ TEST_F(DwfImportCorpus, PictureShowsTheRectangle) {
     if (y + 3 >= top && y <= bottom + 3)
       continue;
     for (OdUInt32 x = 0; x < image.width; ++x) {
-      if (!nearFrame(x, y))
+      if (!nearFrame(x, y)) {
         ASSERT_EQ(image.pixel(x, y), 0u) << x << ", " << y;
+      }
     }
   }
   std::remove(path.c_str());
@@ -321,19 +334,8 @@ TEST_F(DwfImportCorpus, SavedSheetWritesItsImagesAndKeepsItsGradient) {
       odrxSystemServices()->createFile(OdString(plan.u16string().c_str()), OdFile::kRead).get());
   EXPECT_EQ(sheetFacts(reread.get()), facts);
 
-  struct Save {
-    OdDb::SaveType type;
-    OdDb::DwgVersion version;
-  };
-  const Save saves[] = {{OdDb::kDwg, OdDb::kAC1015}, {OdDb::kDwg, OdDb::kAC1018},
-                        {OdDb::kDwg, OdDb::kAC1021}, {OdDb::kDwg, OdDb::kAC1024},
-                        {OdDb::kDwg, OdDb::kAC1027}, {OdDb::kDxf, OdDb::kAC1027}};
-  for (const Save& save : saves) {
-    OdSmartPtr<OdStreamBuf> copyStream = OdMemoryStream::createWithPageSize(65536);
-    sheet->writeDrawing(copyStream, save.type, save.version);
-    copyStream->rewind();
-    OdDbDatabasePtr copy = host.createDatabase(false);
-    copy->readStream(copyStream.get());
+  for (const Save& save : kSaves) {
+    OdDbDatabasePtr copy = copyOf(sheet.get(), save);
     EXPECT_EQ(sheetFacts(copy.get()), facts) << save.type << " " << save.version;
   }
 
@@ -392,4 +394,60 @@ TEST_F(DwfImportCorpus, SavedSheetWritesItsImagesAndKeepsItsGradient) {
   reread.release();
   sheet.release();
   std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// The blocks of a model import by name with their classes, the meshes' vertex and face counts,
+// the coloured entities and the named views.
+std::string modelFacts(OdDbDatabase* database) {
+  std::ostringstream facts;
+  OdDbBlockTablePtr blocks = openAs<OdDbBlockTable>(database->getBlockTableId());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    OdDbBlockTableRecordPtr block = openAs<OdDbBlockTableRecord>(it->getRecordId());
+    if (block->isLayout())
+      continue;
+    std::map<std::string, int> classes;
+    int coloured = 0;
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done();
+         entities->step()) {
+      OdDbEntityPtr entity = OdDbEntity::cast(entities->objectId().openObjectOrThrow());
+      ++classes[entity->getRxClass()->name().ansiChars()];
+      if (entity->color().isByColor())
+        ++coloured;
+      if (OdDbPolyFaceMeshPtr mesh = OdDbPolyFaceMesh::cast(entity); !mesh.isNull())
+        facts << "mesh " << mesh->numVertices() << " vertices " << mesh->numFaces() << " faces\n";
+    }
+    facts << block->getName().ansiChars() << ":";
+    for (const auto& [name, count] : classes)
+      facts << " " << name << " " << count;
+    facts << " coloured " << coloured << "\n";
+  }
+  OdDbViewTablePtr views = openAs<OdDbViewTable>(database->getViewTableId());
+  facts << "view Front " << !views->getAt(u"Front").isNull() << "\n";
+  return facts.str();
+}
+
+} // namespace
+
+TEST_F(DwfImportCorpus, SavedModelKeepsItsBlocksAndMeshes) {
+  const std::vector<std::uint8_t> package =
+      dwfimport_test::modelPackage(dwfimport_test::streamOf(dwfimport_test::modelFixture()));
+  OdSmartPtr<OdStreamBuf> input = OdMemoryStream::createWithPageSize(4096);
+  input->putBytes(package.data(), OdUInt32(package.size()));
+  input->rewind();
+  OdDbDatabasePtr model = host.createDatabase(true);
+  OdSmartPtr<TD_DWF_IMPORT::DwfImporter> importer =
+      OdRxObjectImpl<TD_DWF_IMPORT::DwfImporter>::createObject();
+  importer->dwfProperties().setDatabase(model.get());
+  importer->dwfProperties().setStream(input.get());
+  ASSERT_EQ(importer->import(), OdDwfImport::success);
+  const std::string facts = modelFacts(model.get());
+  ASSERT_NE(facts.find("mesh 14 vertices 12 faces"), std::string::npos) << facts;
+  ASSERT_NE(facts.find("view Front 1"), std::string::npos) << facts;
+
+  for (const Save& save : kSaves) {
+    OdDbDatabasePtr copy = copyOf(model.get(), save);
+    EXPECT_EQ(modelFacts(copy.get()), facts) << save.type << " " << save.version;
+  }
 }

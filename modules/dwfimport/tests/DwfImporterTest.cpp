@@ -10,8 +10,10 @@
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbSpatialFilter.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/text/OdDbMText.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "platform/dwf/DwfException.h"
 #include "platform/dwf/tests/DwfPackageWriter.h"
@@ -163,6 +165,20 @@ TEST_F(DwfImporter, CorpusPackageFillsTheModelLayout) {
   EXPECT_EQ(host.lent, host.returned);
 }
 
+TEST_F(DwfImporter, CorpusSheetIsTheSameWhateverTheModelAndGradientSwitches) {
+  // The package holds neither a 3D model nor Gouraud shading.
+  for (const bool models : {false, true}) {
+    for (const bool gradients : {false, true}) {
+      SCOPED_TRACE(std::to_string(models) + " " + std::to_string(gradients));
+      SetUp();
+      properties().setImportW3d(models);
+      properties().setProcessGradients(gradients);
+      ASSERT_EQ(importBytes(underlayBytes()), OdDwfImport::success);
+      expectUnderlaySheet();
+    }
+  }
+}
+
 TEST_F(DwfImporter, BareW2dStreamGivesTheSameSheet) {
   ASSERT_FALSE(underlayW2d().empty());
   database->setTILEMODE(true);
@@ -304,6 +320,7 @@ TEST_F(DwfImporter, DwfxPagesImportThroughTheirMarkupAndExtension) {
       {"Documents/1/Pages/1.fpage",
        bytesOf(R"(<FixedPage xmlns="http://schemas.example.com/xps" Width="816" Height="1056">
   <Path Data="M 0,0 L 100,0 100,50 0,50 Z" Stroke="#0000FF" StrokeThickness="1"/>
+  <Glyphs OriginX="10" OriginY="80" FontRenderingEmSize="12" UnicodeString="Plan &#x4E2D;" Fill="#FF000000"/>
 </FixedPage>)")},
       {"Documents/1/Pages/_rels/1.fpage.rels", bytesOf(R"(<Relationships>
   <Relationship Id="E" Type="http://schemas.example.com/dwfx/2007/relationships/graphics2dextensionresource" Target="../Resources/1.w2d"/>
@@ -321,5 +338,19 @@ TEST_F(DwfImporter, DwfxPagesImportThroughTheirMarkupAndExtension) {
   const OdDbObjectId layoutId = database->findLayoutNamed(u"Layout3");
   ASSERT_FALSE(layoutId.isNull());
   OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObjectOrThrow());
-  EXPECT_FALSE(entitiesOf(layout->getBlockTableRecordId()).empty());
+  // The path (a polyline or a hatch) on the extension's layer, and the glyphs as one MText.
+  int outlines = 0;
+  std::vector<OdString> texts;
+  for (const OdDbObjectId& id : entitiesOf(layout->getBlockTableRecordId())) {
+    OdDbEntityPtr entity = OdDbEntity::cast(id.openObjectOrThrow());
+    if (!OdDbPolyline::cast(entity).isNull() || !OdDbHatch::cast(entity).isNull()) {
+      ++outlines;
+      EXPECT_EQ(entity->layer(), OdString(u"Walls"));
+    }
+    if (OdDbMTextPtr mtext = OdDbMText::cast(entity); !mtext.isNull())
+      texts.push_back(mtext->contents());
+  }
+  EXPECT_GE(outlines, 1);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].findSubstring(u"Plan"), -1) << texts[0].ansiChars();
 }

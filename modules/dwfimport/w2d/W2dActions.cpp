@@ -55,14 +55,6 @@ WT_Result endNothing(WT_File&, bool&) {
   return WT_Result::Success;
 }
 
-template <class T>
-OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode mode) {
-  OdSmartPtr<T> object = T::cast(id.openObjectOrThrow(mode));
-  if (object.isNull())
-    throw OdError(eNotThatKindOfClass);
-  return object;
-}
-
 // The tilt of an ellipse, computed in single precision as the format's readers do.
 float tiltAngle(std::uint16_t tilt) {
   return float(tilt) * 6.283185308f / 65536.0f;

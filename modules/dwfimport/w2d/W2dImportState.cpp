@@ -39,14 +39,6 @@ constexpr double kFontAngleUnits = 65636.0;
 constexpr OdInt32 kPredefinedPattern = 1;
 constexpr OdUInt16 kColorByLayer = 256;
 
-template <class T>
-OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode mode) {
-  OdSmartPtr<T> object = T::cast(id.openObjectOrThrow(mode));
-  if (object.isNull())
-    throw OdError(eNotThatKindOfClass);
-  return object;
-}
-
 bool clipSet(const WT_Logical_Box& box) {
   return box.minpt.x != 0 || box.minpt.y != 0 || box.maxpt.x != 0 || box.maxpt.y != 0;
 }

@@ -1,11 +1,15 @@
 #include "platform/d3d9/internal/FixedFunction.h"
 
+#include <EGL/egl.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <utility>
 
 namespace lumdex::d3d9::internal {
 namespace {
@@ -233,6 +237,47 @@ void FixedFunctionState::reset(bool depthBuffer) {
     sampler[D3DSAMP_MAGFILTER] = D3DTEXF_POINT;
     sampler[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
   }
+  for (DWORD i = 0; i < stages.size(); ++i) {
+    auto& stage = stages[i];
+    stage.fill(0);
+    stage[D3DTSS_COLOROP] = i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+    stage[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+    stage[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+    stage[D3DTSS_ALPHAOP] = i == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+    stage[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+    stage[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+    stage[D3DTSS_TEXCOORDINDEX] = i;
+    stage[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
+  }
+}
+
+bool FixedFunctionState::servesStageState(DWORD state) {
+  return state == D3DTSS_COLOROP || state == D3DTSS_COLORARG1 || state == D3DTSS_COLORARG2 ||
+         state == D3DTSS_ALPHAOP || state == D3DTSS_ALPHAARG1 || state == D3DTSS_ALPHAARG2 ||
+         state == D3DTSS_TEXCOORDINDEX || state == D3DTSS_TEXTURETRANSFORMFLAGS;
+}
+
+bool FixedFunctionState::takesStageValue(DWORD state, DWORD value) {
+  switch (state) {
+  case D3DTSS_COLOROP:
+  case D3DTSS_ALPHAOP:
+    return value == D3DTOP_DISABLE || value == D3DTOP_SELECTARG1 || value == D3DTOP_SELECTARG2 ||
+           value == D3DTOP_MODULATE || value == D3DTOP_BLENDFACTORALPHA;
+  case D3DTSS_COLORARG1:
+  case D3DTSS_COLORARG2:
+  case D3DTSS_ALPHAARG1:
+  case D3DTSS_ALPHAARG2:
+    return value <= D3DTA_TFACTOR;
+  case D3DTSS_TEXCOORDINDEX: {
+    const DWORD generation = value & 0xFFFF0000u;
+    return (value & 0xFFFF) < 8 &&
+           (generation == D3DTSS_TCI_PASSTHRU || generation == D3DTSS_TCI_CAMERASPACEPOSITION);
+  }
+  case D3DTSS_TEXTURETRANSFORMFLAGS:
+    return (value & ~D3DTTFF_PROJECTED) <= D3DTTFF_COUNT4;
+  default:
+    return false;
+  }
 }
 
 bool FixedFunctionState::servesSamplerState(DWORD state) {
@@ -385,7 +430,6 @@ void applyState(const FixedFunctionState& state, int width, int height, bool pol
     colorOf(rs[D3DRS_FOGCOLOR], color);
     glFogfv(GL_FOG_COLOR, color);
   }
-  glDisable(GL_TEXTURE_2D);
 }
 
 UINT vertexCount(D3DPRIMITIVETYPE type, UINT count) {
@@ -412,8 +456,180 @@ UINT vertexSize(DWORD fvf) {
          (fvf & D3DFVF_TEX1 ? 8 : 0);
 }
 
+D3DMATRIX textureMatrix(const D3DMATRIX& transform, DWORD flags, bool passthrough2D) {
+  const DWORD count = flags & 0xFF;
+  if (count == D3DTTFF_DISABLE)
+    return identity();
+  D3DMATRIX m = transform;
+  if (passthrough2D)
+    std::swap(m.m[2], m.m[3]);
+  // Column 3 gives q: the output divided by, or 1.
+  const bool projected = (flags & D3DTTFF_PROJECTED) && count >= 2;
+  for (int row = 0; row < 4; ++row)
+    m.m[row][3] = projected ? m.m[row][count - 1] : (row == 3 ? 1.0f : 0.0f);
+  return m;
+}
+
+namespace {
+
+// The multitexture entry points beyond GL 1.1, loaded once.
+struct MultitextureProcs {
+  using UnitProc = void(GLAPIENTRY*)(GLenum);
+  UnitProc activeTexture = nullptr;
+  UnitProc clientActiveTexture = nullptr;
+};
+
+const MultitextureProcs& multitexture() {
+  static MultitextureProcs procs;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    procs.activeTexture =
+        reinterpret_cast<MultitextureProcs::UnitProc>(eglGetProcAddress("glActiveTexture"));
+    procs.clientActiveTexture =
+        reinterpret_cast<MultitextureProcs::UnitProc>(eglGetProcAddress("glClientActiveTexture"));
+  });
+  return procs;
+}
+
+// Selects a texture unit; false without multitexturing (only unit 0 then).
+bool selectUnit(int unit) {
+  const MultitextureProcs& gl = multitexture();
+  if (!gl.activeTexture || !gl.clientActiveTexture)
+    return unit == 0;
+  gl.activeTexture(GL_TEXTURE0 + unit);
+  gl.clientActiveTexture(GL_TEXTURE0 + unit);
+  return true;
+}
+
+GLint combineSource(DWORD argument) {
+  switch (argument) {
+  case D3DTA_DIFFUSE:
+    return GL_PRIMARY_COLOR;
+  case D3DTA_TEXTURE:
+    return GL_TEXTURE;
+  case D3DTA_TFACTOR:
+    return GL_CONSTANT;
+  default:
+    return GL_PREVIOUS;
+  }
+}
+
+// One half (colour or alpha) of a stage as a GL_COMBINE function.
+void applyCombine(bool alpha, DWORD op, DWORD argument1, DWORD argument2) {
+  const GLenum function = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+  const GLenum source0 = alpha ? GL_SRC0_ALPHA : GL_SRC0_RGB;
+  const GLenum operand0 = alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB;
+  const GLint operand = alpha ? GL_SRC_ALPHA : GL_SRC_COLOR;
+  GLint mode = GL_REPLACE;
+  GLint sources[3] = {GL_PREVIOUS, GL_PREVIOUS, GL_CONSTANT};
+  switch (op) {
+  case D3DTOP_SELECTARG1:
+    sources[0] = combineSource(argument1);
+    break;
+  case D3DTOP_SELECTARG2:
+    sources[0] = combineSource(argument2);
+    break;
+  case D3DTOP_MODULATE:
+    mode = GL_MODULATE;
+    sources[0] = combineSource(argument1);
+    sources[1] = combineSource(argument2);
+    break;
+  case D3DTOP_BLENDFACTORALPHA:
+    // arg1 × factor alpha + arg2 × (1 − factor alpha).
+    mode = GL_INTERPOLATE;
+    sources[0] = combineSource(argument1);
+    sources[1] = combineSource(argument2);
+    break;
+  default: // D3DTOP_DISABLE: what came before passes.
+    break;
+  }
+  glTexEnvi(GL_TEXTURE_ENV, function, mode);
+  for (int i = 0; i < 3; ++i) {
+    glTexEnvi(GL_TEXTURE_ENV, source0 + i, sources[i]);
+    glTexEnvi(GL_TEXTURE_ENV, operand0 + i, i == 2 ? GL_SRC_ALPHA : operand);
+  }
+}
+
+constexpr GLenum kCoordinates[] = {GL_S, GL_T, GL_R, GL_Q};
+constexpr GLenum kGenerations[] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R,
+                                   GL_TEXTURE_GEN_Q};
+
+// Camera-space positions as coordinates: eye planes given under an identity modelview are the
+// unit rows, so (s, t, r, q) is the eye-space (x, y, z, w).
+void generateEyeLinear(bool on) {
+  if (!on) {
+    for (GLenum generation : kGenerations)
+      glDisable(generation);
+    return;
+  }
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  for (int i = 0; i < 4; ++i) {
+    GLfloat plane[4] = {0, 0, 0, 0};
+    plane[i] = 1.0f;
+    glTexGeni(kCoordinates[i], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glTexGenfv(kCoordinates[i], GL_EYE_PLANE, plane);
+    glEnable(kGenerations[i]);
+  }
+  glPopMatrix();
+}
+
+void clearUnit() {
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  generateEyeLinear(false);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+} // namespace
+
+void clearStages() {
+  for (int unit = 1; unit >= 0; --unit)
+    if (selectUnit(unit))
+      clearUnit();
+}
+
+void applyStages(const FixedFunctionState& state, const std::array<unsigned, 2>& textures,
+                 std::array<bool, 2>& coordinates) {
+  coordinates = {false, false};
+  clearStages();
+  // The first stage that is off, or has no texture, ends the chain.
+  for (int unit = 0; unit < 2; ++unit) {
+    const auto& stage = state.stages[unit];
+    if (stage[D3DTSS_COLOROP] == D3DTOP_DISABLE || textures[unit] == 0 || !selectUnit(unit))
+      break;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, textures[unit]);
+    applySampler(state.samplers[unit]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    applyCombine(false, stage[D3DTSS_COLOROP], stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2]);
+    applyCombine(true, stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2]);
+    GLfloat factor[4];
+    colorOf(state.renderStates[D3DRS_TEXTUREFACTOR], factor);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+
+    const DWORD index = stage[D3DTSS_TEXCOORDINDEX];
+    const bool cameraSpace = (index & 0xFFFF0000u) == D3DTSS_TCI_CAMERASPACEPOSITION;
+    // The vertices carry one coordinate set (TEX1): set 0.
+    const bool fromVertices = !cameraSpace && (index & 0xFFFF) == 0 && (state.fvf & D3DFVF_TEX1);
+    coordinates[unit] = fromVertices;
+    generateEyeLinear(cameraSpace);
+    const D3DMATRIX matrix =
+        textureMatrix(state.texture[unit], stage[D3DTSS_TEXTURETRANSFORMFLAGS], fromVertices);
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(&matrix.m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
+  }
+  selectUnit(0);
+}
+
 void drawPrimitives(const FixedFunctionState& state, D3DPRIMITIVETYPE type, UINT count,
-                    const void* vertices, UINT stride, bool textured) {
+                    const void* vertices, UINT stride, const std::array<bool, 2>& coordinates) {
   const auto* base = static_cast<const std::uint8_t*>(vertices);
   std::size_t offset = 0;
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -432,17 +648,20 @@ void drawPrimitives(const FixedFunctionState& state, D3DPRIMITIVETYPE type, UINT
   } else {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   }
-  if (textured) {
+  for (int unit = 0; unit < 2; ++unit) {
+    if (!coordinates[unit] || !selectUnit(unit))
+      continue;
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(stride), base + offset);
   }
+  selectUnit(0);
   static constexpr GLenum kModes[] = {0, GL_POINTS,      GL_LINES, GL_LINE_STRIP, GL_TRIANGLES,
                                       0, GL_TRIANGLE_FAN};
   glDrawArrays(kModes[type], 0, static_cast<GLsizei>(vertexCount(type, count)));
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  clearStages();
   // Nothing keeps the caller's pointers.
   glFinish();
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -84,6 +88,38 @@ TEST_F(D3d9Create, RefusedCreations) {
   EXPECT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0, &parameters, &none),
             D3DERR_INVALIDCALL)
       << "one vertex-processing mode is required";
+}
+
+// A process that finds no EGL at all: no vendor library, and an EGL platform that does not
+// exist. EGL is set up once per process, so the device is created in a child started with that
+// environment.
+TEST_F(D3d9Create, WithoutEglTheDeviceIsNotAvailable) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Environment {
+    const char* name;
+    std::optional<std::string> saved;
+  };
+  std::vector<Environment> environment = {{"__EGL_VENDOR_LIBRARY_FILENAMES", {}},
+                                          {"__EGL_VENDOR_LIBRARY_DIRS", {}},
+                                          {"EGL_PLATFORM", {}}};
+  for (Environment& variable : environment)
+    if (const char* value = std::getenv(variable.name))
+      variable.saved = value;
+  setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/no-egl-vendor.json", 1);
+  setenv("__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent", 1);
+  setenv("EGL_PLATFORM", "no-such-platform", 1);
+  EXPECT_EXIT(
+      {
+        const HRESULT hr = createDevice(32, 32);
+        std::fprintf(stderr, "CreateDevice answered 0x%08X\n", static_cast<unsigned>(hr));
+        std::exit(hr == D3DERR_NOTAVAILABLE && device == nullptr ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "CreateDevice answered 0x8876086A");
+  for (const Environment& variable : environment)
+    if (variable.saved)
+      setenv(variable.name, variable.saved->c_str(), 1);
+    else
+      unsetenv(variable.name);
 }
 
 TEST(D3d9Errors, NamesAndDescriptions) {
