@@ -5,8 +5,8 @@
 // a script that has run out throws OdEdEmptyInput. A point answer is "x,y" or "x,y,z"; selections
 // come from their own queue. The prompts and the lines written are kept.
 
-#include "database/services/OdDbCommandContext.h"
 #include "database/core/dbimpl/OdDbUserIO.h"
+#include "database/services/OdDbCommandContext.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/EdUserIO.h"
 
