@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -152,3 +153,58 @@ TEST_F(D3dGeometry, ShellFacesNormalsAndVertexColours) {
 }
 
 } // namespace
+
+class D3dGeometryFaces : public D3dGeometry {
+protected:
+  void fill() {
+    OdGiSubEntityTraitsValues filled = vectorizer().effectiveTraits();
+    filled.m_fillType = kOdGiFillAlways;
+    vectorizer().setEffectiveTraits(filled, nullptr);
+  }
+  static std::vector<D3DPRIMITIVETYPE> types(const std::vector<D3dCountingDevice::Draw>& draws) {
+    std::vector<D3DPRIMITIVETYPE> found;
+    for (const auto& draw : draws)
+      found.push_back(draw.type);
+    return found;
+  }
+};
+
+// A mesh cell is split into (a, b, c) and (d, c, b), both lit with the cell's normal.
+TEST_F(D3dGeometryFaces, MeshCellsSplitIntoTwoLitTriangles) {
+  setMode(6);
+  fill();
+  m_geometry->setTwoSided(false);
+  const OdGePoint3d cell[4] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}};
+  m_geometry->meshProc(2, 2, cell, nullptr, nullptr, nullptr);
+  std::vector<D3dCountingDevice::Draw> triangles;
+  for (const auto& draw : m_d3d->draws)
+    if (draw.type == D3DPT_TRIANGLELIST)
+      triangles.push_back(draw);
+  ASSERT_EQ(triangles.size(), 2u);
+  const float expected[2][3][2] = {{{0, 0}, {2, 0}, {0, 2}}, {{2, 2}, {0, 2}, {2, 0}}};
+  for (std::size_t t = 0; t < 2; ++t)
+    for (std::size_t i = 0; i < 3; ++i) {
+      const D3dLitVertex vertex = triangles[t].vertex<D3dLitVertex>(i);
+      EXPECT_EQ(vertex.x, expected[t][i][0]) << t << i;
+      EXPECT_EQ(vertex.y, expected[t][i][1]) << t << i;
+      EXPECT_EQ(std::fabs(vertex.nz), 1.0f);
+    }
+}
+
+// In 2D a filled shell is drawn as triangles with its outline on top, thin, and the lineweight
+// trait is given back.
+TEST_F(D3dGeometryFaces, FlatFilledShellsGetTheirOutlineOnTop) {
+  setMode(0);
+  fill();
+  OdGiSubEntityTraits& traits = vectorizer().subEntityTraits();
+  traits.setLineWeight(OdDb::LineWeight(50));
+  const OdGePoint3d triangleCorners[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+  const OdInt32 faces[4] = {3, 0, 1, 2};
+  m_geometry->shellProc(3, triangleCorners, 4, faces, nullptr, nullptr, nullptr);
+  const std::vector<D3DPRIMITIVETYPE> drawn = types(m_d3d->draws);
+  ASSERT_GE(drawn.size(), 2u);
+  EXPECT_EQ(drawn.front(), D3DPT_TRIANGLELIST);
+  for (std::size_t i = 1; i < drawn.size(); ++i)
+    EXPECT_EQ(drawn[i], D3DPT_LINESTRIP) << i;
+  EXPECT_EQ(traits.lineWeight(), OdDb::LineWeight(50));
+}
