@@ -2,6 +2,8 @@
 
 #include "display/devices/directx/D3dRenderStateCache.h"
 #include "geometry/polygon/OdGePolygon.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
@@ -73,6 +75,14 @@ void ExGiDirectXGeometry::beginView(OdGsBaseVectorizer* vectorizer) {
   m_playContext.flipNormals = false;
   m_playContext.materialTransparency = 0;
   m_playContext.entityTransparency = 0;
+  // The line style configuration of the drawing context: points with lineweight, end and join.
+  if (const OdGiContext* context = vectorizer ? vectorizer->giContext() : nullptr) {
+    m_playContext.pointLineweights = context->objectKindCode(0) != 0;
+    m_playContext.defaultEndStyle = context->objectKindCode(1);
+    m_playContext.defaultJoinStyle = context->objectKindCode(2);
+    m_playContext.defaultRoundStyle =
+        m_playContext.defaultEndStyle == 2 && m_playContext.defaultJoinStyle == 2;
+  }
   m_playContext.styleIsDefault = true;
   m_playContext.endStyle = m_playContext.defaultEndStyle;
   m_playContext.joinStyle = m_playContext.defaultJoinStyle;
