@@ -8,6 +8,7 @@ list(APPEND GSDEVICES_HEADERS
   directx/D3dRenderStateCache.h
   directx/DXError.h
   directx/ExGiDirectXGeometry.h
+  directx/ExGsDirectXBitmapDevice.h
   directx/ExGsDirectXDevice.h
 )
 list(APPEND GSDEVICES_SOURCES
@@ -17,9 +18,11 @@ list(APPEND GSDEVICES_SOURCES
   directx/D3dRenderStateCache.cpp
   directx/DXError.cpp
   directx/ExGiDirectXGeometry.cpp
+  directx/ExGsDirectXBitmapDevice.cpp
   directx/ExGsDirectXDevice.cpp
 )
 list(APPEND GSDEVICES_TESTS
+  directx/tests/D3dBitmapDeviceTest.cpp
   directx/tests/D3dDeviceFrameTest.cpp
   directx/tests/D3dDisplayListTest.cpp
   directx/tests/D3dErrorTest.cpp
