@@ -98,3 +98,38 @@ OdString OdScriptedUserIO::getFilePath(const OdString& prompt, OdInt32, const Od
   throwKeyword(given, keywords);
   return given;
 }
+
+OdGePoint3d OdScriptedUserIO::getPoint(const OdString& prompt, OdInt32,
+                                       const OdGePoint3d* defaultValue, const OdString& keywords) {
+  const OdString given = answer(prompt);
+  if (given.isEmpty()) {
+    if (!defaultValue)
+      throw OdEdEmptyInput();
+    return *defaultValue;
+  }
+  throwKeyword(given, keywords);
+  double coordinates[3] = {0.0, 0.0, 0.0};
+  int axis = 0;
+  OdString part;
+  for (int i = 0; i <= given.length() && axis < 3; ++i) {
+    if (i == given.length() || given.wideChars()[i] == u',') {
+      coordinates[axis++] = odrxStringToDouble(part);
+      part = OdString();
+    } else {
+      part += given.wideChars()[i];
+    }
+  }
+  if (axis < 2)
+    throw OdError(eInvalidInput);
+  return OdGePoint3d(coordinates[0], coordinates[1], coordinates[2]);
+}
+
+OdRxObjectPtr OdScriptedUserIO::select(const OdString& prompt, OdInt32, const OdRxObject*,
+                                       const OdString&, const OdRxObject*) {
+  m_prompts.push_back(prompt);
+  if (m_selections.empty())
+    throw OdEdEmptyInput();
+  OdRxObjectPtr next = m_selections.front();
+  m_selections.pop_front();
+  return next;
+}

@@ -2,8 +2,10 @@
 // A user of engine commands played from a script: each prompt takes the next answer. An empty
 // answer gives the prompt's default; an answer that is one of the prompt's keywords (letter case
 // ignored) gives that keyword (the keyword prompt's index, OdEdKeyword from the other prompts);
-// a script that has run out throws OdEdEmptyInput. The prompts and the lines written are kept.
+// a script that has run out throws OdEdEmptyInput. A point answer is "x,y" or "x,y,z"; selections
+// come from their own queue. The prompts and the lines written are kept.
 
+#include "database/core/dbimpl/OdDbUserIO.h"
 #include "database/services/OdDbCommandContext.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/EdUserIO.h"
@@ -11,9 +13,11 @@
 #include <deque>
 #include <vector>
 
-class OdScriptedUserIO : public OdEdUserIO {
+class OdScriptedUserIO : public OdDbUserIO {
 public:
   void addAnswer(const OdString& answer) { m_answers.push_back(answer); }
+  // The object the next selection prompt answers.
+  void addSelection(const OdRxObjectPtr& selection) { m_selections.push_back(selection); }
 
   OdString getString(const OdString& prompt, OdInt32 options, const OdString& defaultValue,
                      const OdString& keywords) override;
@@ -26,6 +30,10 @@ public:
   OdString getFilePath(const OdString& prompt, OdInt32 options, const OdString& dialogCaption,
                        const OdString& defaultExtension, const OdString& fileName,
                        const OdString& filter, const OdString& keywords) override;
+  OdGePoint3d getPoint(const OdString& prompt, OdInt32 options, const OdGePoint3d* defaultValue,
+                       const OdString& keywords) override;
+  OdRxObjectPtr select(const OdString& prompt, OdInt32 options, const OdRxObject* preset,
+                       const OdString& keywords, const OdRxObject* filter) override;
   void putString(const OdString& text) override { m_lines.push_back(text); }
 
   const std::vector<OdString>& prompts() const { return m_prompts; }
@@ -38,6 +46,7 @@ private:
   static void throwKeyword(const OdString& answer, const OdString& keywords);
 
   std::deque<OdString> m_answers;
+  std::deque<OdRxObjectPtr> m_selections;
   std::vector<OdString> m_prompts;
   std::vector<OdString> m_lines;
 };

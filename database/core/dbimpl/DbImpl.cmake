@@ -24,7 +24,8 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbTransactionReactor.h
   dbimpl/OdDbUndoFiler.h
   dbimpl/OdDbUndoSuspension.h
-  dbimpl/OdDbUnitsFormatter.h)
+  dbimpl/OdDbUnitsFormatter.h
+  dbimpl/OdDbUserIO.h)
 list(APPEND DBCORE_SOURCES
   dbimpl/OdDbClassNumbers.cpp
   dbimpl/OdDbConversionMeter.cpp

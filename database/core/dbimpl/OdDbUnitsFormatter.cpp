@@ -2,6 +2,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseAux.h"
+#include "database/core/dbimpl/OdDbUserIO.h"
 #include "database/core/values/OdCmColor.h"
 #include "database/core/values/OdResBuf.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -15,10 +16,7 @@
 
 OD_RX_DEFINE_CLASS(OdDbUnitsFormatter, OdUnitsFormatter, nullptr)
 
-// The user interaction classes of the database: interfaces only.
-class OdDbUserIO : public OdEdUserIO {
-  OD_RX_DECLARE_CLASS(OdDbUserIO);
-};
+// The selection trackers of the database: interfaces only.
 class OdSSetTracker : public OdEdInputTracker {
   OD_RX_DECLARE_CLASS(OdSSetTracker);
 };

@@ -2,6 +2,7 @@
 
 #include "modules/dynblocks/elements/OdDbBlock2PtParameterImpl.h"
 #include "modules/dynblocks/elements/OdDbBlockGrip.h"
+#include "modules/dynblocks/elements/OdDbBlockParamValueSet.h"
 
 #include "database/core/values/OdDbFiler.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -253,6 +254,39 @@ OdInt32 OdDbBlock2PtParameterImpl::gripIndex(OdDbEvalNodeId gripNodeId) const {
       return slot;
   }
   return 4;
+}
+
+double OdDbBlock2PtParameterImpl::definitionAngle() const {
+  const OdGeVector3d line = m_definitionEnd - m_definitionBase;
+  return line.isZeroLength() ? 0.0 : angleAbout(OdGeVector3d::kXAxis, line, m_normal);
+}
+
+OdDbBlockPropertyDescriptor OdDbBlock2PtParameterImpl::valueDescriptor(
+    const OdString& name, const OdString& description, const OdChar* connection,
+    OdDbBlockPropertyDescriptor::UnitsType unitsType, const OdDbBlockParamValueSet& valueSet,
+    double definitionValue) const {
+  OdDbBlockPropertyDescriptor descriptor;
+  descriptor.propertyName = name;
+  descriptor.connectionName = OdString(connection);
+  descriptor.valueType = 40;
+  descriptor.readOnly = false;
+  descriptor.show = m_showProperties;
+  descriptor.description = description;
+  descriptor.unitsType = unitsType;
+  descriptor.listRestricted = valueSet.hasValueList();
+  if (descriptor.listRestricted)
+    appendAsValues(valueSet.valuesIncluding(definitionValue), descriptor.allowedValues);
+  return descriptor;
+}
+
+OdDbBlockPropertyDescriptor OdDbBlock2PtParameterImpl::originDescriptor() {
+  OdDbBlockPropertyDescriptor origin;
+  origin.propertyName = OdString(u"Origin");
+  origin.connectionName = OdString(u"Origin");
+  origin.valueType = 11;
+  origin.readOnly = false;
+  origin.show = false;
+  return origin;
 }
 
 // --- parameter ---

@@ -4,6 +4,8 @@
 #include "modules/dynblocks/elements/OdDbBlock2PtParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockParameterImpl.h"
 
+class OdDbBlockParamValueSet;
+
 class OdDbBlock2PtParameterImpl : public OdDbBlockParameterImpl {
 public:
   static OdDbBlock2PtParameterImpl* getImpl(const OdDbBlock2PtParameter* parameter) {
@@ -33,6 +35,19 @@ public:
   OdResult transformBy(OdDbBlockElement* element, const OdGeMatrix3d& xform) override;
   // The slot holding the node; 4 when none does.
   OdInt32 gripIndex(OdDbEvalNodeId gripNodeId) const override;
+
+  // The angle of the points as authored, from +X about the normal; 0 when they coincide.
+  double definitionAngle() const;
+  // A writable property the parameter publishes: named and described so, of group 40, shown as
+  // the parameter says, restricted to the value set's list (which includes the value as
+  // authored) when it has one.
+  OdDbBlockPropertyDescriptor valueDescriptor(const OdString& name, const OdString& description,
+                                              const OdChar* connection,
+                                              OdDbBlockPropertyDescriptor::UnitsType unitsType,
+                                              const OdDbBlockParamValueSet& valueSet,
+                                              double definitionValue) const;
+  // The hidden "Origin", a point (group 11).
+  static OdDbBlockPropertyDescriptor originDescriptor();
 
   OdGePoint3d m_definitionBase;
   OdGePoint3d m_definitionEnd;

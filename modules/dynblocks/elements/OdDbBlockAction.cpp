@@ -39,12 +39,12 @@ OdDbBlockActionImpl::representationContext(const OdDbEvalContext* context) {
   return dynamic_cast<OdDbBlockRepresentationContext*>(evaluationData(context));
 }
 
-bool OdDbBlockActionImpl::transformSelection(OdDbBlockRepresentationContext* context,
-                                             const OdGeMatrix3d& xform) const {
+bool OdDbBlockActionImpl::transformIds(OdDbBlockRepresentationContext* context,
+                                       const OdDbObjectIdArray& ids, const OdGeMatrix3d& xform) {
   if (!context)
     return false;
   OdDbObjectIdArray entities;
-  for (const OdDbObjectId& id : m_selection) {
+  for (const OdDbObjectId& id : ids) {
     const OdDbObjectPtr object = id.openObjectOrThrow(OdDb::kForRead);
     const OdDbBlockElementPtr element = OdDbBlockElement::cast(object.get());
     if (element.isNull()) {

@@ -22,7 +22,13 @@ public:
   // transformed (a parameter that does not chain actions accepts its moved values at once;
   // elements without a node are passed over); then the selected entities' counterparts in the
   // representation, all together. False, no entity transformed, when the context misses one.
-  bool transformSelection(OdDbBlockRepresentationContext* context, const OdGeMatrix3d& xform) const;
+  bool transformSelection(OdDbBlockRepresentationContext* context,
+                          const OdGeMatrix3d& xform) const {
+    return transformIds(context, m_selection, xform);
+  }
+  // The same for a list of ids in place of the selection.
+  static bool transformIds(OdDbBlockRepresentationContext* context, const OdDbObjectIdArray& ids,
+                           const OdGeMatrix3d& xform);
   // The value of a connection of another node read as a real; false when the node id is 0 or no
   // node of the graph, or the node answers no real (OdError_NotThatKindOfClass for a node that is
   // no connectable).

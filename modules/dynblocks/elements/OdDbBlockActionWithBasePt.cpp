@@ -166,6 +166,88 @@ void OdDbBlockAngleOffsetActionImpl::writeAngleOffsetDxf(OdDbDxfFiler* filer) co
   filer->writeUInt8(280, m_modeByte);
 }
 
+OdUInt32 OdDbBlockAngleOffsetActionImpl::readCountDwg(OdDbDwgFiler* filer, OdUInt32 minBitsPerItem,
+                                                      OdDbDwgFiler::RecordPart part) {
+  const OdInt32 count = filer->readInt32();
+  return count <= 0 ? 0 : filer->checkedCount(count, minBitsPerItem, part);
+}
+
+namespace {
+
+OdGeIntArray readIndicesDwg(OdDbDwgFiler* filer) {
+  OdGeIntArray indices;
+  // A bit long takes 2 bits at least.
+  const OdUInt32 count = OdDbBlockAngleOffsetActionImpl::readCountDwg(filer, 2);
+  for (OdUInt32 i = 0; i < count; ++i)
+    indices.append(filer->readInt32());
+  return indices;
+}
+
+void writeIndicesDwg(OdDbDwgFiler* filer, const OdGeIntArray& indices) {
+  filer->writeInt32(OdInt32(indices.length()));
+  for (const OdInt32 index : indices)
+    filer->writeInt32(index);
+}
+
+} // namespace
+
+void OdDbBlockAngleOffsetActionImpl::readFrameDwg(OdDbDwgFiler* filer,
+                                                  OdArray<OdGePoint2d>& frame) {
+  frame.clear();
+  const OdUInt32 count = readCountDwg(filer, 128);
+  for (OdUInt32 i = 0; i < count; ++i)
+    frame.append(filer->readPoint2d());
+}
+
+void OdDbBlockAngleOffsetActionImpl::writeFrameDwg(OdDbDwgFiler* filer,
+                                                   const OdArray<OdGePoint2d>& frame) {
+  filer->writeInt32(OdInt32(frame.length()));
+  for (const OdGePoint2d& point : frame)
+    filer->writePoint2d(point);
+}
+
+void OdDbBlockAngleOffsetActionImpl::readStretchEntitiesDwg(OdDbDwgFiler* filer,
+                                                            OdDbBlockStretchEntityArray& entities) {
+  entities.clear();
+  const OdUInt32 count = readCountDwg(filer, 2);
+  for (OdUInt32 i = 0; i < count; ++i) {
+    OdDbBlockStretchEntity entry;
+    entry.entityId = filer->readSoftPointerId();
+    entry.indices = readIndicesDwg(filer);
+    entities.append(entry);
+  }
+}
+
+void OdDbBlockAngleOffsetActionImpl::writeStretchEntitiesDwg(
+    OdDbDwgFiler* filer, const OdDbBlockStretchEntityArray& entities) {
+  filer->writeInt32(OdInt32(entities.length()));
+  for (const OdDbBlockStretchEntity& entry : entities) {
+    filer->writeSoftPointerId(entry.entityId);
+    writeIndicesDwg(filer, entry.indices);
+  }
+}
+
+void OdDbBlockAngleOffsetActionImpl::readStretchElementsDwg(
+    OdDbDwgFiler* filer, OdDbBlockStretchElementArray& elements) {
+  elements.clear();
+  const OdUInt32 count = readCountDwg(filer, 4);
+  for (OdUInt32 i = 0; i < count; ++i) {
+    OdDbBlockStretchElement entry;
+    entry.nodeId = filer->readUInt32();
+    entry.indices = readIndicesDwg(filer);
+    elements.append(entry);
+  }
+}
+
+void OdDbBlockAngleOffsetActionImpl::writeStretchElementsDwg(
+    OdDbDwgFiler* filer, const OdDbBlockStretchElementArray& elements) {
+  filer->writeInt32(OdInt32(elements.length()));
+  for (const OdDbBlockStretchElement& entry : elements) {
+    filer->writeUInt32(entry.nodeId);
+    writeIndicesDwg(filer, entry.indices);
+  }
+}
+
 // --- public class ---
 
 OdGePoint3d OdDbBlockActionWithBasePt::basePoint() const {

@@ -6,8 +6,10 @@
 
 #include "modules/dynblocks/elements/OdDbBlockActionImpl.h"
 #include "modules/dynblocks/elements/OdDbBlockActionWithBasePt.h"
+#include "modules/dynblocks/elements/OdDbBlockStretchAction.h"
 #include "modules/dynblocks/elements/OdDbConnectionPointsImpl.h"
 
+#include "geometry/values/OdGeDoubleArray.h"
 #include "geometry/values/OdGeVector3d.h"
 
 class OdDbBlockActionWithBasePtImpl : public OdDbConnectionPointsImpl<2, OdDbBlockActionImpl> {
@@ -68,6 +70,21 @@ public:
   // at another group, which goes back to the filer.
   void readAngleOffsetDxf(OdDbDxfFiler* filer);
   void writeAngleOffsetDxf(OdDbDxfFiler* filer) const;
+
+  // The lists of the stretch actions in DWG, each a 32-bit count (none when not above 0, checked
+  // against the bits left) and its entries: the frame's 2D points; entities as a soft pointer and
+  // an index list; elements as a node id and an index list (index lists: a count and 32-bit
+  // indices).
+  static OdUInt32 readCountDwg(OdDbDwgFiler* filer, OdUInt32 minBitsPerItem,
+                               OdDbDwgFiler::RecordPart part = OdDbDwgFiler::RecordPart::kData);
+  static void readFrameDwg(OdDbDwgFiler* filer, OdArray<OdGePoint2d>& frame);
+  static void writeFrameDwg(OdDbDwgFiler* filer, const OdArray<OdGePoint2d>& frame);
+  static void readStretchEntitiesDwg(OdDbDwgFiler* filer, OdDbBlockStretchEntityArray& entities);
+  static void writeStretchEntitiesDwg(OdDbDwgFiler* filer,
+                                      const OdDbBlockStretchEntityArray& entities);
+  static void readStretchElementsDwg(OdDbDwgFiler* filer, OdDbBlockStretchElementArray& elements);
+  static void writeStretchElementsDwg(OdDbDwgFiler* filer,
+                                      const OdDbBlockStretchElementArray& elements);
 
   double m_distanceMultiplier = 1.0;
   double m_angleOffset = 0.0;

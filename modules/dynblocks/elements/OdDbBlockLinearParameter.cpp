@@ -81,27 +81,11 @@ bool OdDbBlockLinearParameterImpl::evaluate(OdDbBlockElement* element,
 
 void OdDbBlockLinearParameterImpl::describeProperties(
     OdDbBlockPropertyDescriptorArray& descriptors) const {
-  OdDbBlockPropertyDescriptor distance;
-  distance.propertyName = m_distanceName;
-  distance.connectionName = OdString(u"UpdatedDistance");
-  distance.valueType = 40;
-  distance.readOnly = false;
-  distance.show = m_showProperties;
-  distance.description = m_distanceDescription;
-  distance.unitsType = OdDbBlockPropertyDescriptor::kDistance;
-  distance.listRestricted = m_valueSet.hasValueList();
-  if (distance.listRestricted)
-    appendAsValues(m_valueSet.valuesIncluding(m_definitionBase.distanceTo(m_definitionEnd)),
-                   distance.allowedValues);
-  descriptors.append(distance);
+  descriptors.append(valueDescriptor(m_distanceName, m_distanceDescription, u"UpdatedDistance",
+                                     OdDbBlockPropertyDescriptor::kDistance, m_valueSet,
+                                     m_definitionBase.distanceTo(m_definitionEnd)));
 
-  OdDbBlockPropertyDescriptor origin;
-  origin.propertyName = OdString(u"Origin");
-  origin.connectionName = OdString(u"Origin");
-  origin.valueType = 11;
-  origin.readOnly = false;
-  origin.show = false;
-  descriptors.append(origin);
+  descriptors.append(originDescriptor());
 }
 
 OdResBufPtr OdDbBlockLinearParameterImpl::propertyValue(const OdString& name,

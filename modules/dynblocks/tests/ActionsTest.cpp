@@ -43,13 +43,6 @@ OdDbCirclePtr circleAt(const OdGePoint3d& centre, double radius) {
   return circle;
 }
 
-OdDbLinePtr lineOf(const OdGePoint3d& start, const OdGePoint3d& end) {
-  OdDbLinePtr line = OdDbLine::createObject();
-  line->setStartPoint(start);
-  line->setEndPoint(end);
-  return line;
-}
-
 TEST_F(BlockAction, DrivingNodeIsTheFirstEdgeNotTraversedInReverse) {
   const OdDbEvalGraphPtr graph = newGraph();
   const TestParameterPtr parameter = addNode<TestParameter>(graph);

@@ -4,9 +4,12 @@
 
 #include "DynBlocksCorpusSupport.h"
 
+#include "modules/dynblocks/commands/DynBlockCommands.h"
 #include "modules/dynblocks/elements/OdDbBlockMoveAction.h"
 #include "modules/dynblocks/reference/OdDbBlockRepresentationContext.h"
 #include "modules/dynblocks/reference/OdDbDynBlockReference.h"
+
+#include "modules/testsupport/OdScriptedUserIO.h"
 
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dictionary/OdDbDictionary.h"
@@ -16,6 +19,7 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "display/bridge/selection/OdDbSelectionSet.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/text/OdAnsiString.h"
@@ -623,6 +627,119 @@ TEST_F(DynBlockReferenceCorpus, VisibilityParametersOfADamagedDrawingReadAsThems
     parameters += name == "AcDbBlockVisibilityParameter";
   }
   EXPECT_EQ(parameters, 14);
+}
+
+TEST_F(DynBlockReferenceCorpus, RotationTurnsTheRotateActionsSelection) {
+  const OdDbDatabasePtr database = read(relabelled("BLOCKROTATIONPARAMETER.dxf"));
+  const std::vector<OdDbObjectId> references = dynamicReferences(database);
+  ASSERT_EQ(references.size(), 4u);
+  // The turned line of each reference, from the centre at 7.5 at the reference's angle; the
+  // circle and the two axes are not selected.
+  for (const OdDbObjectId& reference : references) {
+    SCOPED_TRACE(narrow(reference.getHandle().toHexString()));
+    const std::vector<OdGeExtents3d> before = entityExtents(reference);
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_TRUE(setReal(reference, "Angle parameter", std::numbers::pi / 2));
+    EXPECT_NEAR(realValue(reference, "Angle parameter"), std::numbers::pi / 2, 1e-9);
+    const std::vector<OdGeExtents3d> after = entityExtents(reference);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_TRUE(after[1].minPoint().isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-9)));
+    EXPECT_TRUE(after[1].maxPoint().isEqualTo(OdGePoint3d(0, 7.5, 0), OdGeTol(1e-9)));
+    for (const std::size_t i : {0u, 2u, 3u}) {
+      EXPECT_TRUE(after[i].minPoint().isEqualTo(before[i].minPoint())) << i;
+      EXPECT_TRUE(after[i].maxPoint().isEqualTo(before[i].maxPoint())) << i;
+    }
+  }
+}
+
+TEST_F(DynBlockReferenceCorpus, FlipMirrorsTheFirstReferencesSelectionOnly) {
+  const OdDbDatabasePtr database = read(relabelled("BLOCKFLIPPARAMETER.dxf"));
+  const std::vector<OdDbObjectId> references = dynamicReferences(database);
+  ASSERT_EQ(references.size(), 2u);
+  const std::vector<OdGeExtents3d> before = entityExtents(references[0]);
+  const std::vector<OdGeExtents3d> otherBefore = entityExtents(references[1]);
+  ASSERT_EQ(before.size(), 2u);
+  const OdDbDynBlockReferencePropertyPtr flip = propertyNamed(references[0], "Flip state1");
+  ASSERT_FALSE(flip.isNull());
+  ASSERT_TRUE(flip->setValue(OdResBuf::newRbInt16(70, 1)));
+  EXPECT_EQ(flip->value()->getInt16(), 1);
+  // The half on the right of the flip line (the y axis) goes to the left; the circle stays.
+  const std::vector<OdGeExtents3d> after = entityExtents(references[0]);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_TRUE(after[0].minPoint().isEqualTo(before[0].minPoint()));
+  EXPECT_TRUE(after[0].maxPoint().isEqualTo(before[0].maxPoint()));
+  EXPECT_TRUE(after[1].minPoint().isEqualTo(
+      OdGePoint3d(-before[1].maxPoint().x, before[1].minPoint().y, 0)));
+  EXPECT_TRUE(after[1].maxPoint().isEqualTo(
+      OdGePoint3d(-before[1].minPoint().x, before[1].maxPoint().y, 0)));
+  const std::vector<OdGeExtents3d> otherAfter = entityExtents(references[1]);
+  for (std::size_t i = 0; i < otherBefore.size(); ++i)
+    EXPECT_TRUE(otherAfter.at(i).maxPoint().isEqualTo(otherBefore[i].maxPoint())) << i;
+}
+
+TEST_F(DynBlockReferenceCorpus, PolarStretchFollowsDistanceAndAngle) {
+  const OdDbDatabasePtr database = read(relabelled("BLOCKPOLARPARAMETER.dxf"));
+  const OdDbObjectId first = dynamicReferences(database).at(0);
+  const OdGePoint3d base = propertyNamed(first, "Origin")->value()->getPoint3d();
+  const double angle = realValue(first, "Angle1");
+  const double distance = realValue(first, "Distance1");
+  const std::vector<OdGeExtents3d> before = entityExtents(first);
+  ASSERT_EQ(before.size(), 2u);
+
+  // A quarter turn more turns the line's box about the base point; the circle stays.
+  ASSERT_TRUE(setReal(first, "Angle1", angle + std::numbers::pi / 2));
+  EXPECT_NEAR(realValue(first, "Angle1"), angle + std::numbers::pi / 2, 1e-9);
+  EXPECT_NEAR(realValue(first, "Distance1"), distance, 1e-9);
+  const std::vector<OdGeExtents3d> turned = entityExtents(first);
+  const OdGePoint3d& min = before[1].minPoint();
+  const OdGePoint3d& max = before[1].maxPoint();
+  const OdGeTol tolerance(1e-9);
+  EXPECT_TRUE(turned[1].minPoint().isEqualTo(
+      OdGePoint3d(base.x - (max.y - base.y), base.y + (min.x - base.x), 0), tolerance));
+  EXPECT_TRUE(turned[1].maxPoint().isEqualTo(
+      OdGePoint3d(base.x - (min.y - base.y), base.y + (max.x - base.x), 0), tolerance));
+  EXPECT_TRUE(turned[0].maxPoint().isEqualTo(before[0].maxPoint()));
+
+  // One more unit of distance moves it along the new direction.
+  ASSERT_TRUE(setReal(first, "Distance1", distance + 1));
+  EXPECT_NEAR(realValue(first, "Distance1"), distance + 1, 1e-9);
+  const OdGeVector3d along =
+      OdGeVector3d(1, 0, 0).rotateBy(angle + std::numbers::pi / 2, OdGeVector3d::kZAxis);
+  const std::vector<OdGeExtents3d> stretched = entityExtents(first);
+  EXPECT_TRUE(stretched[1].minPoint().isEqualTo(turned[1].minPoint() + along, tolerance));
+  EXPECT_TRUE(stretched[1].maxPoint().isEqualTo(turned[1].maxPoint() + along, tolerance));
+}
+
+// The selection classes are registered by the rendering engine of the fixture.
+TEST_F(DynBlockReferenceCorpus, CommandsListAndNameTheBlocksOfDrawings) {
+  const OdDbDatabasePtr linear = read(relabelled("BLOCKLINEARPARAMETER.dxf"));
+  const OdDbSelectionSetPtr selection = OdDbSelectionSet::createObject(linear);
+  for (const OdDbObjectId& reference : dynamicReferences(linear)) {
+    const OdDbBlockTableRecordPtr shown =
+        OdDbBlockTableRecord::cast(blockOf(reference).openObjectOrThrow().get());
+    if (shown->getName() == u"*U2")
+      selection->append(reference);
+  }
+  ASSERT_EQ(selection->numEntities(), 1u);
+  OdStaticRxObject<OdScriptedUserIO> user;
+  user.addSelection(selection);
+  OdStaticRxObject<OdTestDbCommandContext> listContext(linear, &user);
+  OdStaticRxObject<ListPropertiesCmd> list;
+  list.execute(&listContext);
+  std::vector<std::string> lines;
+  for (const OdString& line : user.lines())
+    lines.push_back(narrow(line));
+  EXPECT_EQ(lines, (std::vector<std::string>{"my_distance_param (v,w), distance_description = 7.5",
+                                             "Origin (h,w),  = {0,0,0}"}));
+
+  const OdDbDatabasePtr sample = read(corpus("acadsharp/sample_AC1015.dwg"));
+  OdStaticRxObject<OdScriptedUserIO> names;
+  OdStaticRxObject<OdTestDbCommandContext> namesContext(sample, &names);
+  OdStaticRxObject<PrintDynamicBlockNamesCmd> print;
+  print.execute(&namesContext);
+  // Its only dynamic definition carries its true name as its record name, "my-dynamic-block":
+  // only anonymous definitions are listed.
+  EXPECT_TRUE(names.lines().empty());
 }
 
 } // namespace

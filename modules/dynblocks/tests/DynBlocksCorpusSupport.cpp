@@ -80,7 +80,8 @@ std::map<OdUInt64, std::string> dynamicBlockObjects(OdDbDatabase* database) {
     const bool element =
         bare.rfind("AcDbBlock", 0) == 0 &&
         (endsWith("Parameter") || endsWith("Grip") || endsWith("Action") || endsWith("Expr"));
-    if (bare == "AcDbEvalGraph" || element)
+    if (bare == "AcDbEvalGraph" || bare == "AcDbBlockPropertiesTable" ||
+        bare == "AcDbDynamicBlockProxyNode" || element)
       objects[OdUInt64(object->objectId().getHandle())] = name;
   }
   return objects;

@@ -38,7 +38,8 @@ std::string scratchCopy(const std::string& source, const std::string& suffix);
 // The class an object is of, or stands for: "proxy:" and the class of a proxy.
 std::string classOf(const OdDbObject* object);
 // Every object of the drawing that is of, or stands for, a class of the dynamic blocks (the graph,
-// the parameters, grips, actions and grip expressions): its class as classOf names it, by handle.
+// the parameters, grips, actions, grip expressions, properties tables and proxy nodes): its class
+// as classOf names it, by handle.
 std::map<OdUInt64, std::string> dynamicBlockObjects(OdDbDatabase* database);
 // The graphs of the block records, by the handle of their record.
 std::map<OdUInt64, OdDbEvalGraphPtr> graphsOf(OdDbDatabase* database);

@@ -8,8 +8,11 @@
 
 #include "modules/dynblocks/elements/OdDbBlock1PtParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockAlignmentParameter.h"
+#include "modules/dynblocks/elements/OdDbBlockArrayAction.h"
 #include "modules/dynblocks/elements/OdDbBlockBasepointParameter.h"
+#include "modules/dynblocks/elements/OdDbBlockConstraintParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockGrip.h"
+#include "modules/dynblocks/elements/OdDbBlockXYParameter.h"
 #include "modules/dynblocks/graph/OdDbEvalGraphImpl.h"
 #include "modules/dynblocks/module/TD_DynBlocksModule.h"
 
@@ -68,7 +71,31 @@ const std::set<std::string> kBuiltClasses = {"AcDbEvalGraph",
                                              "AcDbBlockLookupGrip",
                                              "AcDbBlockLookupAction",
                                              "AcDbBlockVisibilityParameter",
-                                             "AcDbBlockVisibilityGrip"};
+                                             "AcDbBlockVisibilityGrip",
+                                             "AcDbBlockStretchAction",
+                                             "AcDbBlockRotationParameter",
+                                             "AcDbBlockRotationGrip",
+                                             "AcDbBlockRotateAction",
+                                             "AcDbBlockFlipParameter",
+                                             "AcDbBlockFlipGrip",
+                                             "AcDbBlockFlipAction",
+                                             "AcDbBlockPolarParameter",
+                                             "AcDbBlockPolarGrip",
+                                             "AcDbBlockPolarStretchAction",
+                                             "AcDbBlockXYParameter",
+                                             "AcDbBlockArrayAction",
+                                             "AcDbBlockUserParameter",
+                                             "AcDbBlockPropertiesTable",
+                                             "AcDbBlockPropertiesTableGrip",
+                                             "AcDbDynamicBlockProxyNode",
+                                             "AcDbBlockHorizontalConstraintParameter",
+                                             "AcDbBlockVerticalConstraintParameter",
+                                             "AcDbBlockAlignedConstraintParameter",
+                                             "AcDbBlockAngularConstraintParameter",
+                                             "AcDbBlockDiametricConstraintParameter",
+                                             "AcDbBlockRadialConstraintParameter",
+                                             "AcDbBlockRepresentationData",
+                                             "AcDbDynamicBlockPurgePreventer"};
 
 // The node's object as the graph holds it (null when there is none).
 OdDbObjectPtr nodeObject(const OdDbEvalGraph* graph, OdDbEvalNodeId nodeId) {
@@ -147,6 +174,10 @@ TEST_F(DynBlocksCorpus, DefinitionsReadAsTheirClasses) {
                                       "node 3 AcDbBlockGripExpr\n"
                                       "node 4 AcDbBlockGripExpr\n"},
       {"BLOCKPOINTPARAMETER.dxf", ""},
+      {"BLOCKROTATIONPARAMETER.dxf", ""},
+      {"BLOCKFLIPPARAMETER.dxf", ""},
+      {"BLOCKPOLARPARAMETER.dxf", ""},
+      {"BLOCKLOOKUPPARAMETER.dxf", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -183,6 +214,27 @@ TEST_F(DynBlocksCorpus, DefinitionsReadAsTheirClasses) {
   EXPECT_EQ(narrow(parameter->positionName()), "dynamic_pos");
   EXPECT_FALSE(OdDbBlockXYGrip::cast(nodeObject(pointGraph, 2)).isNull());
   EXPECT_EQ(classOf(nodeObject(pointGraph, 5)), "AcDbBlockMoveAction");
+}
+
+TEST_F(DynBlocksCorpus, NoObjectOfTheModulesClassesIsAProxyInAnyDrawing) {
+  const std::string files[] = {
+      corpus("acadsharp/sample_AC1014.dwg"),        corpus("acadsharp/sample_AC1015.dwg"),
+      corpus("acadsharp/sample_AC1018.dwg"),        corpus("acadsharp/sample_AC1024.dwg"),
+      corpus("acadsharp/sample_AC1027.dwg"),        corpus("acadsharp/sample_AC1015_binary.dxf"),
+      corpus("acadsharp/sample_AC1024_binary.dxf"), corpus("libredwg/2007/ATMOS-DC22S.dwg"),
+      corpus("libredwg/2013/gh44-error.dwg"),       relabelled("BLOCKLINEARPARAMETER.dxf"),
+      relabelled("BLOCKVISIBILITYPARAMETER.dxf")};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = read(file);
+    int objects = 0;
+    for (const auto& [handle, name] : dynamicBlockObjects(database)) {
+      ++objects;
+      const bool proxy = name.rfind("proxy:", 0) == 0;
+      EXPECT_FALSE(proxy && kBuiltClasses.count(name.substr(6))) << std::hex << handle << name;
+    }
+    EXPECT_GT(objects, 0);
+  }
 }
 
 TEST_F(DynBlocksCorpus, SampleGraphIsTheSameInEveryFile) {
@@ -286,7 +338,9 @@ TEST_F(DynBlocksCorpus, RoundTripsKeepGraphsAndProxies) {
       {"2010.dwg", OdDb::kDwg, OdDb::kAC1024},  {"2013.dwg", OdDb::kDwg, OdDb::kAC1027}};
   const std::string sources[] = {
       relabelled("BLOCKBASEPOINTPARAMETER.dxf"), relabelled("BLOCKALIGNMENTPARAMETER.dxf"),
-      relabelled("BLOCKPOINTPARAMETER.dxf"), corpus("acadsharp/sample_AC1018_ascii.dxf")};
+      relabelled("BLOCKPOINTPARAMETER.dxf"),     relabelled("BLOCKROTATIONPARAMETER.dxf"),
+      relabelled("BLOCKFLIPPARAMETER.dxf"),      relabelled("BLOCKPOLARPARAMETER.dxf"),
+      relabelled("BLOCKLOOKUPPARAMETER.dxf"),    corpus("acadsharp/sample_AC1018_ascii.dxf")};
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);
     const OdDbDatabasePtr database = read(source);
@@ -301,12 +355,109 @@ TEST_F(DynBlocksCorpus, RoundTripsKeepGraphsAndProxies) {
   }
 }
 
+// A drawing with the classes no corpus file of a readable release holds: a block whose graph
+// has an XY parameter driving an array action, and the six constraint parameters.
+OdDbDatabasePtr drawingWithoutCorpus(OdDbHostAppServices& host) {
+  const OdDbDatabasePtr database = host.createDatabase();
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(OdString(u"GRID"));
+  OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow(OdDb::kForWrite).get())
+      ->add(block);
+  const OdDbLinePtr line = OdDbLine::createObject();
+  line->setEndPoint(OdGePoint3d(1, 0, 0));
+  block->appendEntity(line);
+  database->newRegApp(OdString(u"AcDbDynamicBlockTrueName"));
+  const OdResBufPtr xdata = OdResBuf::newRbFromWideChars(1001, u"AcDbDynamicBlockTrueName");
+  xdata->setNext(OdResBuf::newRbFromWideChars(1000, u"GRID"));
+  block->setXData(xdata);
+  block->createExtensionDictionary();
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(block->extensionDictionary().openObjectOrThrow(OdDb::kForWrite).get());
+  const OdDbEvalGraphPtr graph = OdDbEvalGraph::createObject();
+  dictionary->setEntry(OdString(u"ACAD_ENHANCEDBLOCK"), graph);
+
+  const OdDbBlockXYParameterPtr xy = OdDbBlockXYParameter::createObject();
+  xy->setDefinitionPoints(OdGePoint3d(0, 0, 0), OdGePoint3d(6, 4, 0));
+  xy->setHorizontalName(OdString(u"width"));
+  xy->setVerticalName(OdString(u"height"));
+  graph->insertNode(xy);
+  const OdDbBlockArrayActionPtr array = OdDbBlockArrayAction::createObject();
+  graph->insertNode(array);
+  OdDbObjectIdArray selection;
+  selection.append(line->objectId());
+  array->setSelection(selection);
+  array->setColumnOffset(2);
+  array->setRowOffset(1.5);
+  array->connect(OdString(u"UpdatedEnd"), xy->nodeId(), OdString(u"UpdatedEnd"));
+  graph->linkNodes(xy->nodeId(), array->nodeId());
+  for (OdRxClass* kind : {OdDbBlockHorizontalConstraintParameter::classDescriptor(),
+                          OdDbBlockVerticalConstraintParameter::classDescriptor(),
+                          OdDbBlockAlignedConstraintParameter::classDescriptor(),
+                          OdDbBlockAngularConstraintParameter::classDescriptor(),
+                          OdDbBlockDiametricConstraintParameter::classDescriptor(),
+                          OdDbBlockRadialConstraintParameter::classDescriptor()}) {
+    const OdDbBlockConstraintParameterPtr constraint =
+        OdDbBlockConstraintParameter::cast(kind->createInstance().get());
+    constraint->setDefinitionPoints(OdGePoint3d(1, 1, 0), OdGePoint3d(2, 3, 0));
+    constraint->setName(kind->name());
+    constraint->setExpressionDescription(OdString(u"d"));
+    constraint->setExpressionValue(2.5);
+    graph->insertNode(constraint);
+  }
+  return database;
+}
+
+// The records of a DXF text whose type is the evaluation graph or a dynamic-block element, in
+// file order.
+std::string dynamicBlockRecords(const std::string& text) {
+  std::istringstream lines(text);
+  std::string records;
+  std::string code;
+  std::string value;
+  bool keep = false;
+  while (std::getline(lines, code) && std::getline(lines, value)) {
+    for (std::string* line : {&code, &value}) {
+      if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    }
+    if (code.find_first_not_of(' ') != std::string::npos &&
+        code.substr(code.find_first_not_of(' ')) == "0")
+      keep = value == "ACAD_EVALUATION_GRAPH" || value.rfind("BLOCK", 0) == 0;
+    if (keep)
+      records += code + "\n" + value + "\n";
+  }
+  return records;
+}
+
+TEST_F(DynBlocksCorpus, DrawnArrayXYAndConstraintsRoundTripUnchanged) {
+  const std::string first = scratchCopy(relabelled("BLOCKPOINTPARAMETER.dxf"), ".drawn1.dxf");
+  const std::string second = scratchCopy(relabelled("BLOCKPOINTPARAMETER.dxf"), ".drawn2.dxf");
+  const std::string dwg = scratchCopy(relabelled("BLOCKPOINTPARAMETER.dxf"), ".drawn.dwg");
+  const OdDbDatabasePtr drawn = drawingWithoutCorpus(host);
+  const std::string expected = describe(drawn);
+  EXPECT_NE(expected.find("AcDbBlockArrayAction"), std::string::npos);
+  writeDrawing(drawn, first, OdDb::kDxf, OdDb::kAC1027);
+  const OdDbDatabasePtr fromDxf = read(first);
+  EXPECT_EQ(describe(fromDxf), expected);
+  // Written again, the records of the graph and its elements are the same, byte for byte (the
+  // header's dates and the class counts of the drawing may differ).
+  writeDrawing(fromDxf, second, OdDb::kDxf, OdDb::kAC1027);
+  const std::string records = dynamicBlockRecords(readBytes(first));
+  EXPECT_NE(records.find("BLOCKRADIALCONSTRAINTPARAMETER"), std::string::npos);
+  EXPECT_EQ(dynamicBlockRecords(readBytes(second)), records);
+  writeDrawing(drawn, dwg, OdDb::kDwg, OdDb::kAC1024);
+  EXPECT_EQ(describe(read(dwg)), expected);
+}
+
 // The version words the elements of the module's classes in a DXF file carry after their
 // "AcDbBlockElement" marker; proxies keep the words they were read with.
 std::set<std::pair<int, int>> elementWords(const std::string& text) {
   static const std::set<std::string> kBuiltRecords = {
-      "BLOCKPOINTPARAMETER",     "BLOCKXYGRIP",    "BLOCKALIGNMENTPARAMETER", "BLOCKALIGNMENTGRIP",
-      "BLOCKBASEPOINTPARAMETER", "BLOCKMOVEACTION"};
+      "BLOCKPOINTPARAMETER",     "BLOCKXYGRIP",
+      "BLOCKALIGNMENTPARAMETER", "BLOCKALIGNMENTGRIP",
+      "BLOCKBASEPOINTPARAMETER", "BLOCKMOVEACTION",
+      "BLOCKSTRETCHACTION",      "BLOCKROTATIONPARAMETER",
+      "BLOCKROTATIONGRIP",       "BLOCKROTATEACTION"};
   std::set<std::pair<int, int>> words;
   std::istringstream lines(text);
   std::vector<std::string> all;

@@ -61,12 +61,29 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
       {u"AcDbBlockAction", u"AcDbBlockElement", 25, 55, 0, u"", kNothing},
       {u"AcDbBlockMoveAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKMOVEACTION", kCreates},
       {u"AcDbBlockLinearGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKLINEARGRIP", kCreates},
+      {u"AcDbBlockStretchAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKSTRETCHACTION",
+       kCreates},
       {u"AcDbBlock2PtParameter", u"AcDbBlockParameter", 25, 55, 0, u"", kNothing},
       {u"AcDbBlockLinearParameter", u"AcDbBlock2PtParameter", 25, 55, 1153, u"BLOCKLINEARPARAMETER",
        kCreates},
+      {u"AcDbBlockPolarParameter", u"AcDbBlock2PtParameter", 25, 55, 1153, u"BLOCKPOLARPARAMETER",
+       kCreates},
+      {u"AcDbBlockPolarGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKPOLARGRIP", kCreates},
       {u"AcDbBlockActionWithBasePt", u"AcDbBlockAction", 25, 55, 0, u"", kNothing},
       {u"AcDbBlockScaleAction", u"AcDbBlockActionWithBasePt", 25, 55, 1153, u"BLOCKSCALEACTION",
        kCreates},
+      {u"AcDbBlockRotationParameter", u"AcDbBlock2PtParameter", 25, 55, 1153,
+       u"BLOCKROTATIONPARAMETER", kCreates},
+      {u"AcDbBlockRotationGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKROTATIONGRIP", kCreates},
+      {u"AcDbBlockRotateAction", u"AcDbBlockActionWithBasePt", 25, 55, 1153, u"BLOCKROTATEACTION",
+       kCreates},
+      {u"AcDbBlockFlipParameter", u"AcDbBlock2PtParameter", 25, 55, 1153, u"BLOCKFLIPPARAMETER",
+       kCreates},
+      {u"AcDbBlockFlipGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKFLIPGRIP", kCreates},
+      {u"AcDbBlockFlipAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKFLIPACTION", kCreates},
+      {u"AcDbBlockXYParameter", u"AcDbBlock2PtParameter", 25, 55, 1153, u"BLOCKXYPARAMETER",
+       kCreates},
+      {u"AcDbBlockArrayAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKARRAYACTION", kCreates},
       {u"AcDbBlockLookupParameter", u"AcDbBlock1PtParameter", 25, 55, 1153, u"BLOCKLOOKUPPARAMETER",
        kCreates},
       {u"AcDbBlockLookupGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKLOOKUPGRIP", kCreates},
@@ -80,11 +97,38 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
        u"BLOCKVISIBILITYPARAMETER", kCreates},
       {u"AcDbBlockVisibilityGrip", u"AcDbBlockGrip", 25, 55, 1153, u"BLOCKVISIBILITYGRIP",
        kCreates},
+      {u"AcDbBlockPolarStretchAction", u"AcDbBlockAction", 25, 55, 1153, u"BLOCKPOLARSTRETCHACTION",
+       kCreates},
       {u"AcDbBlockRepresentationData", u"AcDbObject", 25, 58, 1153,
        u"ACDB_BLOCKREPRESENTATION_DATA", kCreates, 128},
       {u"AcDbDynamicBlockPurgePreventer", u"AcDbBlockRepresentationData", 25, 61, 1153,
        u"ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION", kCreates, 128},
+      {u"AcDbBlockConstraintParameter", u"AcDbBlock2PtParameter", 28, 1, 0, u"", kNothing},
+      {u"AcDbBlockLinearConstraintParameter", u"AcDbBlockConstraintParameter", 28, 1, 0, u"",
+       kNothing},
+      {u"AcDbBlockHorizontalConstraintParameter", u"AcDbBlockLinearConstraintParameter", 28, 1,
+       1153, u"BLOCKHORIZONTALCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbBlockVerticalConstraintParameter", u"AcDbBlockLinearConstraintParameter", 28, 1, 1153,
+       u"BLOCKVERTICALCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbBlockAlignedConstraintParameter", u"AcDbBlockLinearConstraintParameter", 28, 1, 1153,
+       u"BLOCKALIGNEDCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbBlockAngularConstraintParameter", u"AcDbBlockConstraintParameter", 28, 1, 1153,
+       u"BLOCKANGULARCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbBlockDiametricConstraintParameter", u"AcDbBlockConstraintParameter", 28, 1, 1153,
+       u"BLOCKDIAMETRICCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbBlockRadialConstraintParameter", u"AcDbBlockConstraintParameter", 28, 1, 1153,
+       u"BLOCKRADIALCONSTRAINTPARAMETER", kCreates},
+      {u"AcDbDynamicBlockProxyNode", u"AcDbEvalExpr", 28, 2, 1153, u"ACDB_DYNAMICBLOCKPROXYNODE",
+       kCreates},
+      {u"AcDbBlockUserParameter", u"AcDbBlock1PtParameter", 28, 1, 1153, u"BLOCKUSERPARAMETER",
+       kCreates},
+      {u"AcDbBlockPropertiesTable", u"AcDbBlock1PtParameter", 28, 55, 1153, u"BLOCKPROPERTIESTABLE",
+       kCreates},
+      {u"AcDbBlockPropertiesTableGrip", u"AcDbBlockGrip", 28, 55, 1153, u"BLOCKPROPERTIESTABLEGRIP",
+       kCreates},
   };
+  // The whole table of the dynamic-block classes.
+  EXPECT_EQ(std::size(rows), 53u);
   for (const Row& row : rows) {
     SCOPED_TRACE(narrow(OdString(row.name)));
     OdRxClass* descriptor = classNamed(row.name);
@@ -108,9 +152,6 @@ TEST_F(DynBlocksRegistration, EveryRowIsRegisteredWithItsData) {
       EXPECT_EQ(classOfDxfName(row.dxfName), descriptor);
     }
   }
-  // Classes built later are not registered yet: their objects stay proxies.
-  EXPECT_EQ(classNamed(u"AcDbBlockStretchAction"), nullptr);
-  EXPECT_EQ(classOfDxfName(u"BLOCKFLIPPARAMETER"), nullptr);
 }
 
 TEST_F(DynBlocksRegistration, SecondRegistrationAndSecondRemovalAreRefused) {

@@ -6,7 +6,9 @@
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdDbFilerUtils.h"
+#include "database/entities/base/OdDbGripPointsPE.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/services/OdDwgModule.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "runtime/objects/OdError.h"
@@ -43,6 +45,50 @@ OdResult errorOf(const std::function<void()>& operation) {
     return error.code();
   }
   return eOk;
+}
+
+OdDbLinePtr lineOf(const OdGePoint3d& start, const OdGePoint3d& end) {
+  OdDbLinePtr line = OdDbLine::createObject();
+  line->setStartPoint(start);
+  line->setEndPoint(end);
+  return line;
+}
+
+// --- stretch points of lines ---
+
+namespace {
+
+class LineStretchPoints : public OdDbGripPointsPE {
+public:
+  OdResult getGripPoints(const OdDbEntity* entity, OdGePoint3dArray& points) const override {
+    const OdDbLine* line = OdDbLine::castChecked(entity);
+    points.append(line->startPoint());
+    points.append(line->endPoint());
+    return eOk;
+  }
+  OdResult moveGripPointsAt(OdDbEntity* entity, const OdGeIntArray& indices,
+                            const OdGeVector3d& offset) const override {
+    OdDbLine* line = OdDbLine::castChecked(entity);
+    for (const OdInt32 index : indices) {
+      if (index == 0)
+        line->setStartPoint(line->startPoint() + offset);
+      else if (index == 1)
+        line->setEndPoint(line->endPoint() + offset);
+    }
+    return eOk;
+  }
+};
+
+} // namespace
+
+LineStretchPointsAttached::LineStretchPointsAttached()
+    : m_extension(OdRxObjectImpl<LineStretchPoints>::createObject()) {
+  OdDbLine::classDescriptor()->attachExtension(OdDbGripPointsPE::classDescriptor(),
+                                               m_extension.get());
+}
+
+LineStretchPointsAttached::~LineStretchPointsAttached() {
+  OdDbLine::classDescriptor()->detachExtension(OdDbGripPointsPE::classDescriptor());
 }
 
 // --- test expression ---

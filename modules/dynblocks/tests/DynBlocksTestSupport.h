@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class OdDbLine;
 class OdRxModule;
 
 namespace dynblocks_test {
@@ -156,6 +157,22 @@ protected:
   static inline OdRxModule* s_module = nullptr;
   OdStaticRxObject<ExHostAppServices> host;
   OdDbDatabasePtr database;
+};
+
+// A new line between the points.
+OdSmartPtr<OdDbLine> lineOf(const OdGePoint3d& start, const OdGePoint3d& end);
+
+// Stretch points of a line while an object of it lives: 0 the start, 1 the end (a line has no
+// grip-points extension without the grip-points module).
+class LineStretchPointsAttached {
+public:
+  LineStretchPointsAttached();
+  ~LineStretchPointsAttached();
+  LineStretchPointsAttached(const LineStretchPointsAttached&) = delete;
+  LineStretchPointsAttached& operator=(const LineStretchPointsAttached&) = delete;
+
+private:
+  OdRxObjectPtr m_extension;
 };
 
 // An array of the values.
