@@ -13,9 +13,6 @@ OdRxObjectPtr odgiCreateCounted() {
 
 } // namespace
 
-OD_RX_DEFINE_CLASS(OdGiProceduralGeneratorPE, OdRxObject, nullptr)
-OD_RX_DEFINE_CLASS(OdGiProceduralGenerator, OdRxObject,
-                   (&odgiCreateCounted<OdGiProceduralGeneratorImpl, OdGiProceduralGenerator>))
 OD_RX_DEFINE_CLASS(OdGiMaterialTextureData, OdRxObject, nullptr)
 OD_RX_DEFINE_CLASS(OdGiDefaultMaterialTextureDataImpl, OdGiMaterialTextureData,
                    OdGiDefaultMaterialTextureDataImpl::pseudoConstructor)
@@ -35,8 +32,6 @@ OD_RX_DEFINE_CLASS(OdGiMapperItem, OdRxObject,
                    (&odgiCreateCounted<OdGiMapperItemImpl, OdGiMapperItem>))
 OD_RX_DEFINE_CLASS(OdGiMapperRenderItem, OdGiMapperItem,
                    (&odgiCreateCounted<OdGiMapperRenderItemImpl, OdGiMapperRenderItem>))
-OD_RX_DEFINE_CLASS(OdGiNoiseGenerator, OdRxObject,
-                   (&odgiCreateCounted<OdGiNoiseGeneratorImpl, OdGiNoiseGenerator>))
 OD_RX_DEFINE_CLASS(OdGiXYProjector, OdGiConveyorNode,
                    (&odgiCreateCounted<OdGiXYProjectorImpl, OdGiXYProjector>))
 OD_RX_DEFINE_CLASS(OdGiPlaneProjector, OdGiConveyorNode,

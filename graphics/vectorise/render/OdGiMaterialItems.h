@@ -1,9 +1,9 @@
 #pragma once
 // The classes of legacy rendering and texture mapping that the vectorisation module registers:
-// procedural generators, material texture data, loaders and their manager, material and mapper
-// items, the noise generator and the two texture projectors. Their operations come with the
-// legacy-render subsystem; here they carry their names, parents and the implementations their
-// descriptors create.
+// material texture data, loaders and their manager, material and mapper items and the two texture
+// projectors (the noise and procedural generators are in graphics/vectorise/textures/). Their
+// operations come with the legacy-render subsystem; here they carry their names, parents and the
+// implementations their descriptors create.
 
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -18,8 +18,6 @@
   };                                                                                               \
   using ClassName##Ptr = OdSmartPtr<ClassName>;
 
-OD_GI_MATERIAL_INTERFACE(OdGiProceduralGeneratorPE, OdRxObject)
-OD_GI_MATERIAL_INTERFACE(OdGiProceduralGenerator, OdRxObject)
 OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureData, OdRxObject)
 OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureLoadPE, OdRxObject)
 OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureLoaderExt, OdRxObject)
@@ -63,7 +61,6 @@ public:
 };
 using OdGiMapperItemPtr = OdSmartPtr<OdGiMapperItem>;
 OD_GI_MATERIAL_INTERFACE(OdGiMapperRenderItem, OdGiMapperItem)
-OD_GI_MATERIAL_INTERFACE(OdGiNoiseGenerator, OdRxObject)
 OD_GI_MATERIAL_INTERFACE(OdGiXYProjector, OdGiConveyorNode)
 OD_GI_MATERIAL_INTERFACE(OdGiPlaneProjector, OdGiConveyorNode)
 
@@ -78,7 +75,6 @@ public:
 };
 
 // The implementations the descriptors create.
-class OdGiProceduralGeneratorImpl : public OdGiProceduralGenerator {};
 class OdGiMaterialTextureManagerImpl : public OdGiMaterialTextureManager {};
 class OdGiMaterialTextureEntryImpl : public OdGiMaterialTextureEntry {};
 template <class Base>
@@ -165,7 +161,6 @@ private:
 };
 class OdGiMapperItemImpl : public OdGiMapperItemOf<OdGiMapperItem> {};
 class OdGiMapperRenderItemImpl : public OdGiMapperItemOf<OdGiMapperRenderItem> {};
-class OdGiNoiseGeneratorImpl : public OdGiNoiseGenerator {};
 
 // The projectors map texture coordinates of the geometry passing them; until the legacy-render
 // subsystem gives them their mapping they take themselves out of the conveyor: their sources
