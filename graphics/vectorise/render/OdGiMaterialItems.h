@@ -1,7 +1,8 @@
 #pragma once
 // The classes of legacy rendering and texture mapping that the vectorisation module registers:
 // material texture data, loaders and their manager, material and mapper items and the two texture
-// projectors (the noise and procedural generators are in graphics/vectorise/textures/). Their
+// projectors (the noise and procedural generators and the mapper entry are in
+// graphics/vectorise/textures/). Their
 // operations come with the legacy-render subsystem; here they carry their names, parents and the
 // implementations their descriptors create.
 
@@ -33,7 +34,6 @@ public:
 };
 using OdGiMaterialItemPtr = OdSmartPtr<OdGiMaterialItem>;
 OD_GI_MATERIAL_INTERFACE(OdGiMaterialRenderItem, OdGiMaterialItem)
-OD_GI_MATERIAL_INTERFACE(OdGiMapperItemEntry, OdRxObject)
 
 // The texture mapping of one object: the mapper laid for a material, with the object's extents
 // or a model transform where the mapper's auto transform follows the object (code 2) or a model
@@ -88,7 +88,6 @@ private:
 };
 class OdGiMaterialItemImpl : public OdGiMaterialItemOf<OdGiMaterialItem> {};
 class OdGiMaterialRenderItemImpl : public OdGiMaterialItemOf<OdGiMaterialRenderItem> {};
-class OdGiMapperItemEntryImpl : public OdGiMapperItemEntry {};
 
 // The mapper item's state; the render item keeps the same for its channels together.
 template <class Base>
