@@ -13,13 +13,6 @@ OdRxObjectPtr odgiCreateCounted() {
 
 } // namespace
 
-OD_RX_DEFINE_CLASS(OdGiMaterialTextureData, OdRxObject, nullptr)
-OD_RX_DEFINE_CLASS(OdGiDefaultMaterialTextureDataImpl, OdGiMaterialTextureData,
-                   OdGiDefaultMaterialTextureDataImpl::pseudoConstructor)
-OD_RX_DEFINE_CLASS(OdGiMaterialTextureLoadPE, OdRxObject, nullptr)
-OD_RX_DEFINE_CLASS(OdGiMaterialTextureLoaderExt, OdRxObject, nullptr)
-OD_RX_DEFINE_CLASS(OdGiMaterialTextureManager, OdRxObject,
-                   (&odgiCreateCounted<OdGiMaterialTextureManagerImpl, OdGiMaterialTextureManager>))
 OD_RX_DEFINE_CLASS(OdGiMaterialTextureEntry, OdRxObject,
                    (&odgiCreateCounted<OdGiMaterialTextureEntryImpl, OdGiMaterialTextureEntry>))
 OD_RX_DEFINE_CLASS(OdGiMaterialItem, OdRxObject,
@@ -34,7 +27,3 @@ OD_RX_DEFINE_CLASS(OdGiXYProjector, OdGiConveyorNode,
                    (&odgiCreateCounted<OdGiXYProjectorImpl, OdGiXYProjector>))
 OD_RX_DEFINE_CLASS(OdGiPlaneProjector, OdGiConveyorNode,
                    (&odgiCreateCounted<OdGiPlaneProjectorImpl, OdGiPlaneProjector>))
-
-OdRxObjectPtr OdGiDefaultMaterialTextureDataImpl::pseudoConstructor() {
-  return OdRxObjectImpl<OdGiDefaultMaterialTextureDataImpl>::createObject();
-}

@@ -30,7 +30,7 @@ double reduced(double t) {
 
 // Paints every pixel with `colorAt` (u, v) converted back to the caller's order.
 template <class ColorAt>
-void paint(OdGiImageBGRA32& image, double scale, ColorAt colorAt) {
+void paint(OdGiTextureImage& image, double scale, ColorAt colorAt) {
   const std::size_t width = image.width;
   for (std::size_t i = 0; i < image.height; ++i) {
     const double v = scale * static_cast<double>(i) / image.height;
@@ -103,7 +103,7 @@ void OdGiProceduralGeneratorImpl::fillGradient(OdUInt32 start, OdUInt32 end, OdU
 }
 
 bool OdGiProceduralGeneratorImpl::generateProceduralTexture(OdGiProceduralTexturePtr texture,
-                                                            OdGiImageBGRA32& image, double scale) {
+                                                            OdGiTextureImage& image, double scale) {
   OdRxClass* peClass = OdGiProceduralGeneratorPE::classDescriptor();
   const OdGiProceduralGeneratorPEPtr pe =
       peClass ? OdGiProceduralGeneratorPE::cast(queryProtocol(peClass).get())
@@ -115,7 +115,7 @@ bool OdGiProceduralGeneratorImpl::generateProceduralTexture(OdGiProceduralTextur
 
 void OdGiProceduralGeneratorImpl::generateWoodTexture(OdUInt32 color1, OdUInt32 color2,
                                                       double noiseAmount, double ringFrequency,
-                                                      double ringSpacing, OdGiImageBGRA32& image,
+                                                      double ringSpacing, OdGiTextureImage& image,
                                                       double scale) {
   const OdGiNoiseGeneratorPtr noise = OdGiNoiseGenerator::createInitialized(kNoiseSeed);
   color1 = swapRedBlue(color1);
@@ -149,7 +149,7 @@ void OdGiProceduralGeneratorImpl::generateWoodTexture(OdUInt32 color1, OdUInt32 
 
 void OdGiProceduralGeneratorImpl::generateMarbleTexture(OdUInt32 color1, OdUInt32 color2,
                                                         double veinAmount, double veinScale,
-                                                        OdGiImageBGRA32& image, double scale) {
+                                                        OdGiTextureImage& image, double scale) {
   const OdGiNoiseGeneratorPtr noise = OdGiNoiseGenerator::createInitialized(kNoiseSeed);
   color1 = swapRedBlue(color1);
   color2 = swapRedBlue(color2);

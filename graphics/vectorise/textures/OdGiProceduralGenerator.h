@@ -10,7 +10,7 @@
 using OdGiProceduralTexturePtr = OdSmartPtr<OdGiProceduralTexture>;
 
 // A picture of 32-bit words: pixel (column j, row i) is pixels[j + i × width].
-struct OdGiImageBGRA32 {
+struct OdGiTextureImage {
   OdUInt32* pixels = nullptr;
   OdUInt32 width = 0;
   OdUInt32 height = 0;
@@ -28,7 +28,7 @@ class OdGiProceduralGeneratorPE : public OdRxObject {
 
 public:
   // Paints `texture` into `image`; true when it did.
-  virtual bool generateProceduralTexture(OdGiProceduralTexturePtr texture, OdGiImageBGRA32& image,
+  virtual bool generateProceduralTexture(OdGiProceduralTexturePtr texture, OdGiTextureImage& image,
                                          double scale) = 0;
 };
 using OdGiProceduralGeneratorPEPtr = OdSmartPtr<OdGiProceduralGeneratorPE>;
@@ -38,14 +38,14 @@ class OdGiProceduralGenerator : public OdRxObject {
 
 public:
   // Through the OdGiProceduralGeneratorPE of the generator's class; false without one.
-  virtual bool generateProceduralTexture(OdGiProceduralTexturePtr texture, OdGiImageBGRA32& image,
+  virtual bool generateProceduralTexture(OdGiProceduralTexturePtr texture, OdGiTextureImage& image,
                                          double scale) = 0;
   // Colours are 0x00RRGGBB words as are the pixels written.
   virtual void generateWoodTexture(OdUInt32 color1, OdUInt32 color2, double noiseAmount,
-                                   double ringFrequency, double ringSpacing, OdGiImageBGRA32& image,
-                                   double scale) = 0;
+                                   double ringFrequency, double ringSpacing,
+                                   OdGiTextureImage& image, double scale) = 0;
   virtual void generateMarbleTexture(OdUInt32 color1, OdUInt32 color2, double veinAmount,
-                                     double veinScale, OdGiImageBGRA32& image, double scale) = 0;
+                                     double veinScale, OdGiTextureImage& image, double scale) = 0;
   // Shares the ramp's colours; an empty ramp is built by the next texture call and then kept.
   virtual void setColorRamp(const OdGiColorRamp& ramp) = 0;
   virtual const OdGiColorRamp& colorRamp() const = 0;
@@ -54,13 +54,13 @@ using OdGiProceduralGeneratorPtr = OdSmartPtr<OdGiProceduralGenerator>;
 
 class OdGiProceduralGeneratorImpl : public OdGiProceduralGenerator {
 public:
-  bool generateProceduralTexture(OdGiProceduralTexturePtr texture, OdGiImageBGRA32& image,
+  bool generateProceduralTexture(OdGiProceduralTexturePtr texture, OdGiTextureImage& image,
                                  double scale) override;
   void generateWoodTexture(OdUInt32 color1, OdUInt32 color2, double noiseAmount,
-                           double ringFrequency, double ringSpacing, OdGiImageBGRA32& image,
+                           double ringFrequency, double ringSpacing, OdGiTextureImage& image,
                            double scale) override;
   void generateMarbleTexture(OdUInt32 color1, OdUInt32 color2, double veinAmount, double veinScale,
-                             OdGiImageBGRA32& image, double scale) override;
+                             OdGiTextureImage& image, double scale) override;
   void setColorRamp(const OdGiColorRamp& ramp) override;
   const OdGiColorRamp& colorRamp() const override { return m_ramp; }
   // OdError 4: generators are not copied.

@@ -1,16 +1,21 @@
-# Textures: the texture mapper entry and its iterators, the noise generator and the procedural
-# texture generator of wood and marble.
+# Textures: the texture mapper entry and its iterators, the noise generator, the procedural
+# texture generator of wood and marble, texture data and the texture manager.
 list(APPEND GIVEC_HEADERS
+  textures/OdGiMaterialTextureData.h
+  textures/OdGiMaterialTextureManager.h
   textures/OdGiMapperItemEntry.h
   textures/OdGiMappingIterator.h
   textures/OdGiNoiseGenerator.h
   textures/OdGiProceduralGenerator.h)
 list(APPEND GIVEC_SOURCES
+  textures/OdGiMaterialTextureData.cpp
+  textures/OdGiMaterialTextureManager.cpp
   textures/OdGiMapperItemEntry.cpp
   textures/OdGiMappingIterator.cpp
   textures/OdGiNoiseGenerator.cpp
   textures/OdGiProceduralGenerator.cpp)
 list(APPEND GIVEC_TESTS
+  textures/tests/MaterialTextureManagerTest.cpp
   textures/tests/MapperItemEntryTest.cpp
   textures/tests/MappingIteratorsTest.cpp
   textures/tests/NoiseGeneratorTest.cpp

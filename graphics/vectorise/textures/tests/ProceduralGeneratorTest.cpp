@@ -22,7 +22,7 @@ using Impl = OdGiProceduralGeneratorImpl;
 
 struct Picture {
   std::vector<OdUInt32> words;
-  OdGiImageBGRA32 image;
+  OdGiTextureImage image;
   Picture(OdUInt32 width, OdUInt32 height, OdUInt32 fill = 0xDEADBEEF)
       : words(std::size_t(width) * height + 1, fill) {
     image.pixels = words.data();
@@ -165,7 +165,7 @@ class CountingPE : public OdGiProceduralGeneratorPE {
 public:
   void addReference() override {}
   void releaseReference() override {}
-  bool generateProceduralTexture(OdGiProceduralTexturePtr texture, OdGiImageBGRA32& image,
+  bool generateProceduralTexture(OdGiProceduralTexturePtr texture, OdGiTextureImage& image,
                                  double scale) override {
     ++calls;
     lastTexture = texture.get();
