@@ -13,8 +13,6 @@ OdRxObjectPtr odgiCreateCounted() {
 
 } // namespace
 
-OD_RX_DEFINE_CLASS(OdGiMaterialTextureEntry, OdRxObject,
-                   (&odgiCreateCounted<OdGiMaterialTextureEntryImpl, OdGiMaterialTextureEntry>))
 OD_RX_DEFINE_CLASS(OdGiMaterialItem, OdRxObject,
                    (&odgiCreateCounted<OdGiMaterialItemImpl, OdGiMaterialItem>))
 OD_RX_DEFINE_CLASS(OdGiMaterialRenderItem, OdGiMaterialItem,

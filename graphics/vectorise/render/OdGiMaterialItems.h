@@ -1,8 +1,8 @@
 #pragma once
 // The classes of legacy rendering and texture mapping that the vectorisation module registers:
 // material texture data, loaders and their manager, material and mapper items and the two texture
-// projectors (the noise and procedural generators, the mapper entry, texture data and the texture
-// manager are in graphics/vectorise/textures/). Their
+// projectors (the noise and procedural generators, the mapper entry, texture data, texture entries
+// and the texture manager are in graphics/vectorise/textures/). Their
 // operations come with the legacy-render subsystem; here they carry their names, parents and the
 // implementations their descriptors create.
 
@@ -19,7 +19,6 @@
   };                                                                                               \
   using ClassName##Ptr = OdSmartPtr<ClassName>;
 
-OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureEntry, OdRxObject)
 // A device's prepared form of a material; it keeps the material's id.
 class OdGiMaterialItem : public OdRxObject {
   OD_RX_DECLARE_CLASS(OdGiMaterialItem);
@@ -63,7 +62,6 @@ OD_GI_MATERIAL_INTERFACE(OdGiPlaneProjector, OdGiConveyorNode)
 #undef OD_GI_MATERIAL_INTERFACE
 
 // The implementations the descriptors create.
-class OdGiMaterialTextureEntryImpl : public OdGiMaterialTextureEntry {};
 template <class Base>
 class OdGiMaterialItemOf : public Base {
 public:

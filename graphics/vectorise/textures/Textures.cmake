@@ -1,6 +1,7 @@
 # Textures: the texture mapper entry and its iterators, the noise generator, the procedural
-# texture generator of wood and marble, texture data and the texture manager.
+# texture generator of wood and marble, texture data, texture entries and the texture manager.
 list(APPEND GIVEC_HEADERS
+  textures/OdGiMaterialTextureEntry.h
   textures/OdGiMaterialTextureData.h
   textures/OdGiMaterialTextureManager.h
   textures/OdGiMapperItemEntry.h
@@ -8,6 +9,7 @@ list(APPEND GIVEC_HEADERS
   textures/OdGiNoiseGenerator.h
   textures/OdGiProceduralGenerator.h)
 list(APPEND GIVEC_SOURCES
+  textures/OdGiMaterialTextureEntry.cpp
   textures/OdGiMaterialTextureData.cpp
   textures/OdGiMaterialTextureManager.cpp
   textures/OdGiMapperItemEntry.cpp
@@ -15,6 +17,7 @@ list(APPEND GIVEC_SOURCES
   textures/OdGiNoiseGenerator.cpp
   textures/OdGiProceduralGenerator.cpp)
 list(APPEND GIVEC_TESTS
+  textures/tests/MaterialTextureEntryTest.cpp
   textures/tests/MaterialTextureManagerTest.cpp
   textures/tests/MapperItemEntryTest.cpp
   textures/tests/MappingIteratorsTest.cpp
