@@ -78,6 +78,7 @@
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/textures/OdGiMapperItemEntry.h"
+#include "graphics/vectorise/textures/OdGiMaterialItem.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
 #include "graphics/vectorise/textures/OdGiNoiseGenerator.h"

@@ -13,10 +13,6 @@ OdRxObjectPtr odgiCreateCounted() {
 
 } // namespace
 
-OD_RX_DEFINE_CLASS(OdGiMaterialItem, OdRxObject,
-                   (&odgiCreateCounted<OdGiMaterialItemImpl, OdGiMaterialItem>))
-OD_RX_DEFINE_CLASS(OdGiMaterialRenderItem, OdGiMaterialItem,
-                   (&odgiCreateCounted<OdGiMaterialRenderItemImpl, OdGiMaterialRenderItem>))
 OD_RX_DEFINE_CLASS(OdGiMapperItem, OdRxObject,
                    (&odgiCreateCounted<OdGiMapperItemImpl, OdGiMapperItem>))
 OD_RX_DEFINE_CLASS(OdGiMapperRenderItem, OdGiMapperItem,

@@ -1,10 +1,7 @@
 #pragma once
-// The classes of legacy rendering and texture mapping that the vectorisation module registers:
-// material texture data, loaders and their manager, material and mapper items and the two texture
-// projectors (the noise and procedural generators, the mapper entry, texture data, texture entries
-// and the texture manager are in graphics/vectorise/textures/). Their
-// operations come with the legacy-render subsystem; here they carry their names, parents and the
-// implementations their descriptors create.
+// The mapper items and the two texture projectors that the vectorisation module registers (the
+// other texture classes are in graphics/vectorise/textures/). Here they carry their names,
+// parents and the implementations their descriptors create.
 
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -18,17 +15,6 @@
     OD_RX_DECLARE_CLASS(ClassName);                                                                \
   };                                                                                               \
   using ClassName##Ptr = OdSmartPtr<ClassName>;
-
-// A device's prepared form of a material; it keeps the material's id.
-class OdGiMaterialItem : public OdRxObject {
-  OD_RX_DECLARE_CLASS(OdGiMaterialItem);
-
-public:
-  virtual void setMaterialId(OdDbStub* materialId) = 0;
-  virtual OdDbStub* materialId() const = 0;
-};
-using OdGiMaterialItemPtr = OdSmartPtr<OdGiMaterialItem>;
-OD_GI_MATERIAL_INTERFACE(OdGiMaterialRenderItem, OdGiMaterialItem)
 
 // The texture mapping of one object: the mapper laid for a material, with the object's extents
 // or a model transform where the mapper's auto transform follows the object (code 2) or a model
@@ -62,17 +48,6 @@ OD_GI_MATERIAL_INTERFACE(OdGiPlaneProjector, OdGiConveyorNode)
 #undef OD_GI_MATERIAL_INTERFACE
 
 // The implementations the descriptors create.
-template <class Base>
-class OdGiMaterialItemOf : public Base {
-public:
-  void setMaterialId(OdDbStub* materialId) override { m_materialId = materialId; }
-  OdDbStub* materialId() const override { return m_materialId; }
-
-private:
-  OdDbStub* m_materialId = nullptr;
-};
-class OdGiMaterialItemImpl : public OdGiMaterialItemOf<OdGiMaterialItem> {};
-class OdGiMaterialRenderItemImpl : public OdGiMaterialItemOf<OdGiMaterialRenderItem> {};
 
 // The mapper item's state; the render item keeps the same for its channels together.
 template <class Base>

@@ -1,6 +1,7 @@
 # Textures: the texture mapper entry and its iterators, the noise generator, the procedural
-# texture generator of wood and marble, texture data, texture entries and the texture manager.
+# texture generator of wood and marble, texture data, texture entries, the texture manager and the material items.
 list(APPEND GIVEC_HEADERS
+  textures/OdGiMaterialItem.h
   textures/OdGiMaterialTextureEntry.h
   textures/OdGiMaterialTextureData.h
   textures/OdGiMaterialTextureManager.h
@@ -9,6 +10,7 @@ list(APPEND GIVEC_HEADERS
   textures/OdGiNoiseGenerator.h
   textures/OdGiProceduralGenerator.h)
 list(APPEND GIVEC_SOURCES
+  textures/OdGiMaterialItem.cpp
   textures/OdGiMaterialTextureEntry.cpp
   textures/OdGiMaterialTextureData.cpp
   textures/OdGiMaterialTextureManager.cpp
@@ -17,6 +19,7 @@ list(APPEND GIVEC_SOURCES
   textures/OdGiNoiseGenerator.cpp
   textures/OdGiProceduralGenerator.cpp)
 list(APPEND GIVEC_TESTS
+  textures/tests/MaterialItemsTest.cpp
   textures/tests/MaterialTextureEntryTest.cpp
   textures/tests/MaterialTextureManagerTest.cpp
   textures/tests/MapperItemEntryTest.cpp

@@ -32,6 +32,7 @@
 #include "graphics/vectorise/select/OdGiSelector.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
 #include "graphics/vectorise/textures/OdGiMapperItemEntry.h"
+#include "graphics/vectorise/textures/OdGiMaterialItem.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
 #include "graphics/vectorise/textures/OdGiNoiseGenerator.h"
