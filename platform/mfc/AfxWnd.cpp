@@ -285,6 +285,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
                    x,     static_cast<LONG>(style), windowName, className, exStyle};
   if (!PreCreateWindow(cs))
     return FALSE;
+  // A document window is made hidden whatever its class asked: its frame shows it once its
+  // document has loaded, so a failed load never covers the other documents.
+  if (cs.dwExStyle & WS_EX_MDICHILD)
+    cs.style &= ~static_cast<LONG>(WS_VISIBLE | WS_MAXIMIZE);
   AfxHookWindowCreate(this);
   HWND window =
       CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,

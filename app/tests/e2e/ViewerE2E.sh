@@ -108,10 +108,18 @@ timeout 60 "$viewer" -exit || fail "-exit beside the running copy ended with $?"
 timeout 30 "$viewer" "$sample" || fail "the start after -exit ended with $?"
 wait_for '[[ $(grep -cF "打开文件<$sample>" "$work/a.log") == 2 ]]'
 # A damaged file is handed over at once: the second start ends while the running copy's error
-# message, which nobody answers, is still up.
+# message, which nobody answers, is still up. The documents stay on the screen under it: all but
+# the box's share of the screen is as it was.
 head -c 4096 /dev/urandom >"$work/damaged.dwg"
+wait_settled
+import -window root "$work/before-damaged.png"
 timeout 30 "$viewer" "$work/damaged.dwg" || fail "the damaged hand-over ended with $?"
 wait_for 'grep -qF "$work/damaged.dwg" "$work/a.log"'
+sleep 2
+import -window root "$work/damaged-box.png"
+changed=$(compare -metric AE "$work/before-damaged.png" "$work/damaged-box.png" null: 2>&1 || true)
+((${changed%%.*} < 1280 * 1024 / 20)) ||
+  fail "the documents are hidden while the error box is up ($changed pixels changed)"
 # "-r" never hands over: a second main window comes up.
 LUMDEX_GRAB="$work/restart.png" LUMDEX_OUTPUT_LOG="$work/restart.log" timeout 120 "$viewer" -r ||
   fail "-r ended with $?"

@@ -233,8 +233,9 @@ TEST_F(DwfImportCorpus, PictureShowsTheRectangle) {
     if (y + 3 >= top && y <= bottom + 3)
       continue;
     for (OdUInt32 x = 0; x < image.width; ++x) {
-      if (!nearFrame(x, y))
+      if (!nearFrame(x, y)) {
         ASSERT_EQ(image.pixel(x, y), 0u) << x << ", " << y;
+      }
     }
   }
   std::remove(path.c_str());
