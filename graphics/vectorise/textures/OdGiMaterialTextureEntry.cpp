@@ -19,7 +19,7 @@
 
 namespace {
 
-using PatternTable = std::array<std::array<OdUInt8, 8>, 100>;
+using PatternTable = OdGiMaterialTextureEntryImpl::OpacityPatterns;
 
 // The order in which the 64 cells of a pattern fill: four phases of 16 cells (even scan lines'
 // even columns, odd lines' odd columns, even lines' odd columns, odd lines' even columns), each
@@ -98,8 +98,9 @@ constexpr std::uint64_t kMaxPixels = 0x7FFFFFFFu / sizeof(OdUInt32);
 
 OD_RX_DEFINE_CLASS(OdGiMaterialTextureEntry, OdRxObject, createEntry)
 
-const OdUInt8 (&OdGiMaterialTextureEntryImpl::opacityPatterns())[100][8] {
-  return *reinterpret_cast<const OdUInt8(*)[100][8]>(kPatterns.data());
+const OdGiMaterialTextureEntryImpl::OpacityPatterns&
+OdGiMaterialTextureEntryImpl::opacityPatterns() {
+  return kPatterns;
 }
 
 OdUInt32 OdGiMaterialTextureEntryImpl::opacityLevel(double opacity) {

@@ -5,7 +5,9 @@
 // manager given to a load shares the data with other entries.
 
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
+
 #include "graphics/vectorise/textures/OdGiMaterialTextureData.h"
+#include <array>
 
 class OdGiContext;
 class OdGiMaterialTextureManager;
@@ -51,7 +53,8 @@ class OdGiMaterialTextureEntryImpl : public OdGiMaterialTextureEntry {
 public:
   // Rows of the opacity patterns: 8 bytes each (byte = scan line, lowest bit = first column),
   // nested, from empty (rows 0 and 1) to full (row 99).
-  static const OdUInt8 (&opacityPatterns())[100][8];
+  using OpacityPatterns = std::array<std::array<OdUInt8, 8>, 100>;
+  static const OpacityPatterns& opacityPatterns();
   // The pattern row of an opacity: 3 − trunc(opacity × −100), clamped to 0..99.
   static OdUInt32 opacityLevel(double opacity);
 

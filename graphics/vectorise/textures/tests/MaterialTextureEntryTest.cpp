@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -54,7 +55,9 @@ protected:
 
 TEST_F(MaterialTextureEntry, OpacityPatternsAreNestedAndGrow) {
   const auto& rows = Impl::opacityPatterns();
-  const auto bytes = [&](int row) { return std::vector<OdUInt8>(rows[row], rows[row] + 8); };
+  const auto bytes = [&](int row) {
+    return std::vector<OdUInt8>(rows[row].begin(), rows[row].end());
+  };
   using B = std::vector<OdUInt8>;
   EXPECT_EQ(bytes(0), B(8, 0));
   EXPECT_EQ(bytes(1), B(8, 0));
@@ -74,6 +77,13 @@ TEST_F(MaterialTextureEntry, OpacityPatternsAreNestedAndGrow) {
     EXPECT_LE(count - previous, 1u) << row;
     previous = count;
   }
+
+  // The whole table, pinned: a change to any row shows here.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const auto& row : rows)
+    for (OdUInt8 byte : row)
+      hash = (hash ^ byte) * 1099511628211ull;
+  EXPECT_EQ(hash, 3699888645563927603ull);
 
   struct Level {
     double opacity;
