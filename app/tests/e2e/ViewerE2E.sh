@@ -174,6 +174,24 @@ xdotool key Escape
 sleep 1.5
 inked=$(layer_box_text layer-box)
 ((inked >= 10)) || fail "the closed layer box is empty ($inked text pixels)"
+# Layer "0" (the list's first entry) switched off and on again through the box: the drawing view,
+# its wipeouts included, shows what it showed before.
+read -r vleft vtop vright vbottom < <(place view "$work/ribbon.map") || fail "no view"
+import -window root -crop "$((vright - vleft))x$((vbottom - vtop))+$vleft+$vtop" +repage \
+  "$work/layers-before.png"
+for state in off on; do
+  xdotool mousemove "$((right - 175))" "$(((top + bottom) / 2))" click 1
+  sleep 1.5
+  xdotool mousemove "$((right - 175))" "$((top + 7))" click 1
+  sleep 1.5
+  wait_settled
+  import -window root -crop "$((vright - vleft))x$((vbottom - vtop))+$vleft+$vtop" +repage \
+    "$work/layers-$state.png"
+  changed=$(compare -metric AE "$work/layers-before.png" "$work/layers-$state.png" null: 2>&1 ||
+    true)
+  [[ $state == on ]] || ((${changed%%.*} > 1000)) || fail "layer 0 off changed $changed pixels"
+done
+((${changed%%.*} == 0)) || fail "layer 0 off and on again changed $changed pixels of the view"
 # Full screen (全屏) on, a second drawing handed over, full screen off: both drawings are on the
 # document tabs, and a click on each shows its drawing (the second one's is mostly cyan).
 read -r x y < <(centre ribbon.32776 "$work/ribbon.map")

@@ -80,10 +80,14 @@ OdRxDictionaryPtr ExGsDirectXDevice::propertyMap() const {
 
 void ExGsDirectXDevice::fillPropertyMap(OdRxDictionary* map) const {
   ExGsWin32Device::fillPropertyMap(map);
-  odrxAddProperty<_DiscardBackFaces_PropDesc>(map);
-  odrxAddProperty<_D3DSurface_PropDesc>(map);
+  addSurfaceProperties(map);
   odrxAddProperty<_LockableBackBuffer_PropDesc>(map);
   odrxAddProperty<_RegenCoef_PropDesc>(map);
+}
+
+void ExGsDirectXDevice::addSurfaceProperties(OdRxDictionary* map) {
+  odrxAddProperty<_DiscardBackFaces_PropDesc>(map);
+  odrxAddProperty<_D3DSurface_PropDesc>(map);
 }
 
 DWORD ExGsDirectXDevice::backgroundD3dColor() const {

@@ -100,6 +100,10 @@ public:
   double regenCoef() const { return regenCoefficient(); }
   void setRegenCoef(double) {}
 
+protected:
+  // "DiscardBackFaces" and "D3DSurface", which the bitmap device has too.
+  static void addSurfaceProperties(OdRxDictionary* map);
+
 private:
   void releaseDirect3d();
 

@@ -1,4 +1,5 @@
 #include "display/devices/directx/D3dRenderStateCache.h"
+#include "display/devices/directx/tests/D3dCountingDevice.h"
 
 #include "platform/win32/com/ComObject.h"
 
@@ -12,87 +13,7 @@
 
 namespace {
 
-// A device that keeps the states set on it and counts the calls.
-class CountingDevice final : public lumdex::com::RefCounted<IDirect3DDevice9> {
-public:
-  CountingDevice() = default;
-
-  std::map<std::pair<int, DWORD>, DWORD> values; // (kind, state) → value
-  std::vector<std::string> calls;
-  std::vector<DWORD> renderStatesRead;
-  HRESULT failNextSet = S_OK;
-
-  int count(const std::string& name) const {
-    int n = 0;
-    for (const std::string& call : calls)
-      n += call == name;
-    return n;
-  }
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    return answer(riid, {&IID_IDirect3DDevice9}, object);
-  }
-  HRESULT TestCooperativeLevel() override { return S_OK; }
-  HRESULT GetDeviceCaps(D3DCAPS9*) override { return S_OK; }
-  HRESULT Reset(D3DPRESENT_PARAMETERS*) override { return S_OK; }
-  HRESULT Present(const RECT*, const RECT*, HWND, const void*) override { return S_OK; }
-  HRESULT GetBackBuffer(UINT, UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface9**) override {
-    return E_FAIL;
-  }
-  HRESULT BeginScene() override { return S_OK; }
-  HRESULT EndScene() override { return S_OK; }
-  HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override { return S_OK; }
-  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX*) override {
-    return set("SetTransform", 0, state, 0);
-  }
-  HRESULT GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) override { return S_OK; }
-  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
-    return set("SetRenderState", 1, state, value);
-  }
-  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override {
-    renderStatesRead.push_back(state);
-    return get(1, state, value);
-  }
-  HRESULT SetFVF(DWORD format) override { return set("SetFVF", 2, 0, format); }
-  HRESULT GetFVF(DWORD* format) override { return get(2, 0, format); }
-  HRESULT SetMaterial(const D3DMATERIAL9*) override { return set("SetMaterial", 3, 0, 0); }
-  HRESULT SetLight(DWORD, const D3DLIGHT9*) override { return S_OK; }
-  HRESULT LightEnable(DWORD, BOOL) override { return S_OK; }
-  HRESULT CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture9**,
-                        void*) override {
-    return E_FAIL;
-  }
-  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) override {
-    return set("SetSamplerState", 4, sampler * 100 + state, value);
-  }
-  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD* value) override {
-    return get(4, sampler * 100 + state, value);
-  }
-  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override {
-    return set("SetTextureStageState", 5, stage * 100 + state, value);
-  }
-  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD* value) override {
-    return get(5, stage * 100 + state, value);
-  }
-  HRESULT SetTexture(DWORD, IDirect3DBaseTexture9*) override { return set("SetTexture", 6, 0, 0); }
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return S_OK; }
-
-private:
-  ~CountingDevice() override = default;
-
-  HRESULT set(const char* name, int kind, DWORD state, DWORD value) {
-    calls.emplace_back(name);
-    if (FAILED(failNextSet))
-      return std::exchange(failNextSet, S_OK);
-    values[{kind, state}] = value;
-    return S_OK;
-  }
-  HRESULT get(int kind, DWORD state, DWORD* value) {
-    const auto found = values.find({kind, state});
-    *value = found == values.end() ? 0 : found->second;
-    return S_OK;
-  }
-};
+using CountingDevice = D3dCountingDevice;
 
 class D3dStateCache : public ::testing::Test {
 protected:

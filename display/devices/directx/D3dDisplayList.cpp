@@ -1,0 +1,554 @@
+#include "display/devices/directx/D3dDisplayList.h"
+
+#include "display/devices/directx/D3dRenderStateCache.h"
+#include "graphics/system/nodes/OdGsHighlightBranch.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/memory/OdGiChunkAllocator.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+namespace {
+
+constexpr int kChunkAllocatorIndex = 1;
+
+template <class Array>
+Array trimmedCopy(const Array& source, int growBy) {
+  Array copy(source.length(), growBy);
+  copy.append(source);
+  return copy;
+}
+
+} // namespace
+
+// The play context.
+
+bool D3dPlayContext::isHighlighted() const {
+  return vectorizer && vectorizer->isHighlighted();
+}
+
+void D3dPlayContext::setHighlighted(bool on) const {
+  if (vectorizer)
+    vectorizer->setHighlighted(on);
+}
+
+OdInt32 D3dPlayContext::renderMode() const {
+  if (vectorizer)
+    if (const OdGsView* view = vectorizer->gsView())
+      return view->mode();
+  return 0;
+}
+
+void D3dPlayContext::draw(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
+                          UINT stride) const {
+  if (d3dDevice && count > 0 && vertices)
+    d3dDevice->DrawPrimitiveUP(type, count, vertices, stride);
+}
+
+void D3dPlayContext::setRenderState(D3DRENDERSTATETYPE state, DWORD value) const {
+  if (stateCache)
+    stateCache->setRenderState(state, value);
+  else if (d3dDevice)
+    d3dDevice->SetRenderState(state, value);
+}
+
+DWORD D3dPlayContext::renderState(D3DRENDERSTATETYPE state) const {
+  DWORD value = 0;
+  if (d3dDevice)
+    d3dDevice->GetRenderState(state, &value);
+  return value;
+}
+
+void D3dPlayContext::setFvf(DWORD format) const {
+  if (stateCache)
+    stateCache->setFvf(format);
+  else if (d3dDevice)
+    d3dDevice->SetFVF(format);
+}
+
+void D3dPlayContext::setTexture(DWORD stage, IDirect3DBaseTexture9* texture) const {
+  if (stateCache)
+    stateCache->setTexture(stage, texture);
+  else if (d3dDevice)
+    d3dDevice->SetTexture(stage, texture);
+}
+
+// Records.
+
+void* D3dRecord::operator new(std::size_t size, std::size_t extra, const std::nothrow_t&) noexcept {
+  OdGiChunkAllocator* allocator = odgiChunkAllocator(kChunkAllocatorIndex);
+  if (!allocator)
+    return nullptr;
+  try {
+    return allocator->alloc(size + extra);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void D3dRecord::operator delete(void* block, std::size_t, const std::nothrow_t&) noexcept {
+  operator delete(block);
+}
+
+void D3dRecord::operator delete(void* block) noexcept {
+  if (OdGiChunkAllocator* allocator = odgiChunkAllocator(kChunkAllocatorIndex))
+    allocator->release(block);
+}
+
+void D3dHeadRecord::play(D3dPlayContext& context) const {
+  for (const D3dRecord* record = next; record; record = record->next)
+    record->play(context);
+}
+
+void D3dHeadRecord::append(D3dRecord* record) {
+  record->next = nullptr;
+  tail->next = record;
+  tail = record;
+}
+
+void D3dHeadRecord::clear() {
+  D3dRecord* record = next;
+  while (record) {
+    D3dRecord* following = record->next;
+    delete record;
+    record = following;
+  }
+  next = nullptr;
+  tail = this;
+}
+
+void D3dPointRecord::play(D3dPlayContext& context) const {
+  context.draw(D3DPT_POINTLIST, 1, &vertex, sizeof(D3dPlainVertex));
+}
+
+void D3dPackedPointRecord::play(D3dPlayContext& context) const {
+  if (context.vertexBase)
+    context.draw(D3DPT_POINTLIST, UINT(count), context.vertexBase + first, sizeof(D3dPlainVertex));
+}
+
+void D3dPackedPolylineRecord::play(D3dPlayContext& context) const {
+  if (context.vertexBase)
+    context.draw(D3DPT_LINELIST, UINT(count), context.vertexBase + first, sizeof(D3dPlainVertex));
+}
+
+void D3dPackedPolylineStripRecord::play(D3dPlayContext& context) const {
+  if (context.vertexBase && count > 1)
+    context.draw(D3DPT_LINESTRIP, UINT(count - 1), context.vertexBase + first,
+                 sizeof(D3dPlainVertex));
+}
+
+void D3dPackedTriangleRecord::play(D3dPlayContext& context) const {
+  if (context.vertexBase)
+    context.draw(D3DPT_TRIANGLELIST, UINT(count), context.vertexBase + first,
+                 sizeof(D3dPlainVertex));
+}
+
+void D3dPackedTriangleNormalRecord::play(D3dPlayContext& context) const {
+  if (context.litVertexBase)
+    context.draw(D3DPT_TRIANGLELIST, UINT(count), context.litVertexBase + first,
+                 sizeof(D3dLitVertex));
+}
+
+void D3dPackedTriangleNormalTextureRecord::play(D3dPlayContext& context) const {
+  if (!context.texturedVertexBase)
+    return;
+  DWORD previous = kD3dLitFvf;
+  if (context.d3dDevice)
+    context.d3dDevice->GetFVF(&previous);
+  context.setFvf(kD3dTexturedFvf);
+  context.draw(D3DPT_TRIANGLELIST, UINT(count), context.texturedVertexBase + first,
+               sizeof(D3dTexturedVertex));
+  context.setFvf(previous);
+}
+
+D3dPolylineRecord::D3dPolylineRecord(OdInt32 count, const D3dPlainVertex* vertices) : count(count) {
+  auto* target = reinterpret_cast<D3dPlainVertex*>(this + 1);
+  for (OdInt32 i = 0; i < count; ++i)
+    target[i] = vertices[i];
+}
+
+void D3dPolylineRecord::play(D3dPlayContext& context) const {
+  playVertices(context, count, vertices());
+}
+
+void D3dPolylineRecord::playVertices(D3dPlayContext& context, OdInt32 count,
+                                     const D3dPlainVertex* vertices) {
+  if (count > 1)
+    context.draw(D3DPT_LINESTRIP, UINT(count - 1), vertices, sizeof(D3dPlainVertex));
+}
+
+void D3dLwdStyleRecord::play(D3dPlayContext& context) const {
+  context.styleIsDefault = useDefault;
+  if (useDefault) {
+    context.endStyle = context.defaultEndStyle;
+    context.joinStyle = context.defaultJoinStyle;
+    context.roundStyle = context.defaultRoundStyle;
+  } else {
+    context.endStyle = endStyle;
+    context.joinStyle = joinStyle;
+    context.roundStyle = endStyle == 2 && joinStyle == 2;
+  }
+}
+
+void D3dTriangleRecord::play(D3dPlayContext& context) const {
+  context.draw(D3DPT_TRIANGLELIST, 1, vertices.data(), sizeof(D3dPlainVertex));
+}
+
+void D3dTriangleNormalRecord::play(D3dPlayContext& context) const {
+  if (!context.flipNormals) {
+    context.draw(D3DPT_TRIANGLELIST, 1, vertices.data(), sizeof(D3dLitVertex));
+    return;
+  }
+  std::array<D3dLitVertex, 3> flipped = vertices;
+  for (D3dLitVertex& vertex : flipped) {
+    vertex.nx = -vertex.nx;
+    vertex.ny = -vertex.ny;
+    vertex.nz = -vertex.nz;
+  }
+  context.draw(D3DPT_TRIANGLELIST, 1, flipped.data(), sizeof(D3dLitVertex));
+}
+
+// The display list.
+
+namespace {
+OdRxObjectPtr newDirectXMetafile() {
+  return OdRxObjectImpl<ExGiDirectXMetafile>::createObject();
+}
+} // namespace
+
+OD_RX_DEFINE_CLASS(ExGiDirectXMetafile, OdRxObject, &newDirectXMetafile)
+
+void ExGiDirectXMetafile::clear() {
+  for (D3dHeadRecord& chain : chains)
+    chain.clear();
+}
+
+bool ExGiDirectXMetafile::isEmpty() const {
+  return chains[0].isEmpty() && chains[1].isEmpty() && chains[2].isEmpty();
+}
+
+void ExGiDirectXMetafile::play(D3dPlayContext& context) const {
+  if (isEmpty())
+    return;
+  const bool stencil = context.renderMode() == 2 && !context.flat2dPass;
+  DWORD savedFunc = 0;
+  DWORD savedPass = 0;
+  auto beginStencil = [&] {
+    if (!stencil)
+      return;
+    savedFunc = context.renderState(D3DRS_STENCILFUNC);
+    savedPass = context.renderState(D3DRS_STENCILPASS);
+    context.setRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
+    context.setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCRSAT);
+  };
+  auto endStencil = [&] {
+    if (!stencil)
+      return;
+    context.setRenderState(D3DRS_STENCILFUNC, savedFunc);
+    context.setRenderState(D3DRS_STENCILPASS, savedPass);
+  };
+
+  if (!chains[0].isEmpty() || !chains[1].isEmpty()) {
+    context.setRenderState(D3DRS_LIGHTING, FALSE);
+    context.setTexture(0, nullptr);
+    context.setFvf(kD3dPlainFvf);
+    if (!chains[0].isEmpty()) {
+      context.vertexBase = plainVertices0.asArrayPtr();
+      chains[0].play(context);
+    }
+    if (!chains[1].isEmpty()) {
+      beginStencil();
+      context.vertexBase = plainVertices1.asArrayPtr();
+      chains[1].play(context);
+      endStencil();
+    }
+  }
+  if (!chains[2].isEmpty()) {
+    beginStencil();
+    context.setRenderState(D3DRS_LIGHTING, TRUE);
+    context.setTexture(0, nullptr);
+    context.setFvf(kD3dLitFvf);
+    context.setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    context.litVertexBase = litVertices.asArrayPtr();
+    context.texturedVertexBase = texturedVertices.asArrayPtr();
+    chains[2].play(context);
+    context.setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    endStencil();
+  }
+  context.setRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  context.vertexBase = nullptr;
+  context.litVertexBase = nullptr;
+  context.texturedVertexBase = nullptr;
+}
+
+// The recorder.
+
+void D3dMetafileRecorder::setVertexArrayGrowth(bool proportional) {
+  if (proportional)
+    m_growBy = {-100, -100, -100, -100};
+  else
+    m_growBy = {8192, 8192, 4681, 3640};
+}
+
+void D3dMetafileRecorder::resetArrays() {
+  m_plainVertices0 = decltype(m_plainVertices0)(0, m_growBy[0]);
+  m_plainVertices1 = decltype(m_plainVertices1)(0, m_growBy[1]);
+  m_litVertices = decltype(m_litVertices)(0, m_growBy[2]);
+  m_texturedVertices = decltype(m_texturedVertices)(0, m_growBy[3]);
+}
+
+bool D3dMetafileRecorder::highlightedNow() const {
+  return m_vectorizer && m_vectorizer->isHighlighted();
+}
+
+void D3dMetafileRecorder::begin(OdGsBaseVectorizer* vectorizer, ExGiDirectXMetafile* metafile) {
+  if (m_recording)
+    finish();
+  m_vectorizer = vectorizer;
+  m_metafile = metafile;
+  resetArrays();
+  const bool highlighted = highlightedNow();
+  m_endHighlightOff = !highlighted;
+  m_currentHighlight = highlighted;
+  if (highlighted) {
+    const OdGsHighlightBranch* branch = vectorizer->highlightBranch();
+    if (branch && !branch->markers().isEmpty()) {
+      // Only parts of the entity are highlighted: the list starts from off.
+      m_endHighlightOff = true;
+      m_currentHighlight = false;
+    } else {
+      for (Stream& stream : m_streams)
+        stream.highlighted = true;
+    }
+  }
+  m_transparency = 0;
+  m_styleUseDefault = true;
+  m_endStyle = 2;
+  m_joinStyle = 2;
+  m_recording = true;
+}
+
+void D3dMetafileRecorder::setLineStyle(bool useDefault, OdInt32 endStyle, OdInt32 joinStyle) {
+  m_styleUseDefault = useDefault;
+  m_endStyle = endStyle;
+  m_joinStyle = joinStyle;
+}
+
+OdInt32 D3dMetafileRecorder::arrayLength(OdInt32 selector) const {
+  switch (selector) {
+  case 0:
+    return OdInt32(m_plainVertices0.length());
+  case 1:
+    return OdInt32(m_plainVertices1.length());
+  case 2:
+    return OdInt32(m_litVertices.length());
+  case 3:
+    return OdInt32(m_texturedVertices.length());
+  default:
+    return 0;
+  }
+}
+
+void D3dMetafileRecorder::add(int stream, D3dRecord* record) {
+  if (!record || !m_metafile)
+    return;
+  m_metafile->chains[std::size_t(stream)].append(record);
+  ++m_streams[std::size_t(stream)].recordCount;
+}
+
+void D3dMetafileRecorder::flush(int stream) {
+  Stream& s = m_streams[std::size_t(stream)];
+  if (s.arraySelector < 0)
+    return;
+  D3dRecord* record = nullptr;
+  switch (s.primitive) {
+  case kPoints:
+    record = new (0, std::nothrow) D3dPackedPointRecord(s.first, s.count);
+    break;
+  case kLines:
+    record = new (0, std::nothrow) D3dPackedPolylineRecord(s.first, s.count / 2);
+    break;
+  case kTriangles:
+    if (s.arraySelector == 3)
+      record = new (0, std::nothrow) D3dPackedTriangleNormalTextureRecord(s.first, s.count / 3);
+    else if (s.arraySelector == 2)
+      record = new (0, std::nothrow) D3dPackedTriangleNormalRecord(s.first, s.count / 3);
+    else
+      record = new (0, std::nothrow) D3dPackedTriangleRecord(s.first, s.count / 3);
+    break;
+  default:
+    break;
+  }
+  if (!record)
+    return; // the run stays pending
+  add(stream, record);
+  s.arraySelector = -1;
+  s.primitive = kNone;
+  s.first = 0;
+  s.count = 0;
+}
+
+void D3dMetafileRecorder::syncStates(int stream) {
+  Stream& s = m_streams[std::size_t(stream)];
+  m_currentHighlight = highlightedNow();
+  if (m_currentHighlight != s.highlighted) {
+    s.highlighted = m_currentHighlight;
+    flush(stream);
+    if (m_currentHighlight)
+      add(stream, new (0, std::nothrow) D3dBeginHighlightingRecord());
+    else
+      add(stream, new (0, std::nothrow) D3dEndHighlightingRecord());
+  }
+  if (stream != 0 && m_transparency != s.transparency) {
+    s.transparency = m_transparency;
+    flush(stream);
+    add(stream, new (0, std::nothrow) D3dTransparencyRecord(m_transparency));
+  }
+  const bool styleDiffers =
+      m_styleUseDefault != s.styleUseDefault ||
+      (!m_styleUseDefault && (m_endStyle != s.endStyle || m_joinStyle != s.joinStyle));
+  if (styleDiffers) {
+    s.styleUseDefault = m_styleUseDefault;
+    s.endStyle = m_endStyle;
+    s.joinStyle = m_joinStyle;
+    flush(stream);
+    add(stream, new (0, std::nothrow) D3dLwdStyleRecord(m_styleUseDefault, OdUInt8(m_endStyle),
+                                                        OdUInt8(m_joinStyle)));
+  }
+}
+
+void D3dMetafileRecorder::openRun(int stream, OdInt32 selector, OdInt32 primitive, OdInt32 length) {
+  Stream& s = m_streams[std::size_t(stream)];
+  if (s.arraySelector == selector && s.primitive == primitive)
+    return;
+  flush(stream);
+  s.arraySelector = selector;
+  s.primitive = primitive;
+  s.first = length;
+  s.count = 0;
+}
+
+void D3dMetafileRecorder::appendRecord(int stream, D3dRecord* record) {
+  if (!record)
+    return;
+  if (!dynamic_cast<D3dBaseHighlightingRecord*>(record))
+    syncStates(stream);
+  flush(stream);
+  add(stream, record);
+}
+
+void D3dMetafileRecorder::appendPoint(int stream, const D3dPlainVertex& vertex) {
+  syncStates(stream);
+  const OdInt32 selector = stream == 0 ? 0 : 1;
+  openRun(stream, selector, kPoints, arrayLength(selector));
+  (selector == 0 ? m_plainVertices0 : m_plainVertices1).append(vertex);
+  ++m_streams[std::size_t(stream)].count;
+}
+
+void D3dMetafileRecorder::appendPolyline(int stream, OdInt32 count,
+                                         const D3dPlainVertex* vertices) {
+  if (count < 2)
+    return;
+  syncStates(stream);
+  Stream& s = m_streams[std::size_t(stream)];
+  const OdInt32 selector = stream == 0 ? 0 : 1;
+  auto& array = selector == 0 ? m_plainVertices0 : m_plainVertices1;
+  const OdInt32 threshold = s.primitive == kLines ? 32 : 12;
+  if (count > threshold) {
+    flush(stream);
+    const OdInt32 first = OdInt32(array.length());
+    for (OdInt32 i = 0; i < count; ++i)
+      array.append(vertices[i]);
+    add(stream, new (0, std::nothrow) D3dPackedPolylineStripRecord(first, count));
+    return;
+  }
+  openRun(stream, selector, kLines, OdInt32(array.length()));
+  for (OdInt32 i = 0; i + 1 < count; ++i) {
+    array.append(vertices[i]);
+    array.append(vertices[i + 1]);
+  }
+  s.count += 2 * (count - 1);
+}
+
+void D3dMetafileRecorder::appendUnlitTriangle(const D3dPlainVertex* vertices) {
+  syncStates(1);
+  openRun(1, 1, kTriangles, OdInt32(m_plainVertices1.length()));
+  for (int i = 0; i < 3; ++i)
+    m_plainVertices1.append(vertices[i]);
+  m_streams[1].count += 3;
+}
+
+void D3dMetafileRecorder::appendLitTriangle(bool twoSided, const D3dLitVertex* vertices) {
+  syncStates(2);
+  openRun(2, 2, kTriangles, OdInt32(m_litVertices.length()));
+  for (int i = 0; i < 3; ++i)
+    m_litVertices.append(vertices[i]);
+  m_streams[2].count += 3;
+  if (!twoSided)
+    return;
+  for (int i = 2; i >= 0; --i) {
+    D3dLitVertex back = vertices[i];
+    back.nx = -back.nx;
+    back.ny = -back.ny;
+    back.nz = -back.nz;
+    m_litVertices.append(back);
+  }
+  m_streams[2].count += 3;
+}
+
+void D3dMetafileRecorder::finish() {
+  if (!m_recording)
+    return;
+  for (int stream = 0; stream < 3; ++stream)
+    flush(stream);
+
+  // Every chain but the last ends in the state the list started from; the last ends in the
+  // state of the last output.
+  int last = -1;
+  for (int stream = 0; stream < 3; ++stream)
+    if (m_streams[std::size_t(stream)].recordCount > 0)
+      last = stream;
+  for (int stream = 0; stream < last; ++stream) {
+    const Stream& s = m_streams[std::size_t(stream)];
+    if (m_endHighlightOff && s.highlighted)
+      add(stream, new (0, std::nothrow) D3dEndHighlightingRecord());
+    else if (!m_endHighlightOff && !s.highlighted)
+      add(stream, new (0, std::nothrow) D3dBeginHighlightingRecord());
+  }
+  if (last >= 0 && m_streams[std::size_t(last)].highlighted != m_currentHighlight) {
+    if (m_currentHighlight)
+      add(last, new (0, std::nothrow) D3dBeginHighlightingRecord());
+    else
+      add(last, new (0, std::nothrow) D3dEndHighlightingRecord());
+  }
+
+  // Transparency and line style go back to their defaults at the end of each chain.
+  for (int stream = 0; stream < 3; ++stream) {
+    const Stream& s = m_streams[std::size_t(stream)];
+    if (s.transparency != 0)
+      add(stream, new (0, std::nothrow) D3dTransparencyRecord(0));
+    if (!s.styleUseDefault)
+      add(stream, new (0, std::nothrow) D3dLwdStyleRecord(true, 2, 2));
+  }
+
+  if (m_metafile) {
+    if (!m_plainVertices0.isEmpty())
+      m_metafile->plainVertices0 = trimmedCopy(m_plainVertices0, m_growBy[0]);
+    if (!m_plainVertices1.isEmpty())
+      m_metafile->plainVertices1 = trimmedCopy(m_plainVertices1, m_growBy[1]);
+    if (!m_litVertices.isEmpty())
+      m_metafile->litVertices = trimmedCopy(m_litVertices, m_growBy[2]);
+    if (!m_texturedVertices.isEmpty())
+      m_metafile->texturedVertices = trimmedCopy(m_texturedVertices, m_growBy[3]);
+  }
+
+  m_recording = false;
+  m_streams = {};
+  m_transparency = 0;
+  m_styleUseDefault = true;
+  m_endStyle = 2;
+  m_joinStyle = 2;
+  m_metafile.release();
+  m_vectorizer = nullptr;
+  resetArrays();
+}

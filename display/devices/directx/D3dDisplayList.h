@@ -1,0 +1,300 @@
+#pragma once
+// The Direct3D display list: records that draw into a play context, the three record chains and
+// four vertex arrays of a cached entity, and the recorder that packs outputs into them.
+
+#include "platform/d3d9/WinD3d9.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/objects/RxObject.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+class OdGsBaseVectorizer;
+struct D3dRenderStateCache;
+
+// Vertex formats, little-endian float32 and ARGB colour, no padding.
+struct D3dPlainVertex {
+  float x, y, z;
+  D3DCOLOR color;
+};
+struct D3dLitVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  D3DCOLOR color;
+};
+struct D3dTexturedVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  D3DCOLOR color;
+  float u, v;
+};
+static_assert(sizeof(D3dPlainVertex) == 16 && sizeof(D3dLitVertex) == 28 &&
+              sizeof(D3dTexturedVertex) == 36);
+
+inline constexpr DWORD kD3dPlainFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;               // 0x42
+inline constexpr DWORD kD3dLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE; // 0x52
+inline constexpr DWORD kD3dTexturedFvf = kD3dLitFvf | D3DFVF_TEX1;               // 0x152
+inline constexpr OdUInt32 kD3dHighlightedFlag = 0x400; // the vectoriser's highlighted state bit
+
+// Where records draw: the device, its state cache, the view's vectoriser and the state of playing.
+struct D3dPlayContext {
+  IDirect3DDevice9* d3dDevice = nullptr;
+  D3dRenderStateCache* stateCache = nullptr;
+  OdGsBaseVectorizer* vectorizer = nullptr;
+  // Lit triangle records negate their normals while drawn (the back of a two-sided triangle).
+  bool flipNormals = false;
+  // Set while the view draws 2D content: shells in render mode 0, no hidden-line stencil.
+  bool flat2dPass = false;
+  OdUInt8 materialTransparency = 0;
+  OdUInt8 entityTransparency = 0;
+  // Arrays of the chain being played that packed records point into.
+  const D3dPlainVertex* vertexBase = nullptr;
+  const D3dLitVertex* litVertexBase = nullptr;
+  const D3dTexturedVertex* texturedVertexBase = nullptr;
+  bool pointLineweights = false;
+  bool roundStyle = true;
+  bool styleIsDefault = true;
+  OdInt32 endStyle = 2;
+  OdInt32 joinStyle = 2;
+  bool defaultRoundStyle = true;
+  OdInt32 defaultEndStyle = 2;
+  OdInt32 defaultJoinStyle = 2;
+
+  bool isHighlighted() const;
+  void setHighlighted(bool on) const;
+  // The render mode of the vectoriser's view; 0 without one.
+  OdInt32 renderMode() const;
+  void draw(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride) const;
+  void setRenderState(D3DRENDERSTATETYPE state, DWORD value) const;
+  DWORD renderState(D3DRENDERSTATETYPE state) const;
+  void setFvf(DWORD format) const;
+  void setTexture(DWORD stage, IDirect3DBaseTexture9* texture) const;
+};
+
+// A display-list record. Records come from chunk allocator 1 (which the module holds while it
+// runs); a failed allocation yields no record.
+class D3dRecord {
+public:
+  virtual ~D3dRecord() = default;
+  virtual void play(D3dPlayContext& context) const = 0;
+
+  D3dRecord* next = nullptr;
+
+  // `extra` bytes follow the object (the vertices of records of variable size). Null when
+  // allocator 1 is not there or has no memory.
+  static void* operator new(std::size_t size, std::size_t extra, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block, std::size_t extra, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block) noexcept;
+
+protected:
+  D3dRecord() = default;
+};
+
+// The head of a chain: plays its records in order and deletes them with itself.
+class D3dHeadRecord final : public D3dRecord {
+public:
+  D3dHeadRecord() : tail(this) {}
+  ~D3dHeadRecord() override { clear(); }
+  D3dHeadRecord(const D3dHeadRecord&) = delete;
+  D3dHeadRecord& operator=(const D3dHeadRecord&) = delete;
+  void play(D3dPlayContext& context) const override;
+  void append(D3dRecord* record);
+  void clear();
+  bool isEmpty() const { return next == nullptr; }
+
+  D3dRecord* tail;
+};
+
+class D3dPointRecord final : public D3dRecord {
+public:
+  explicit D3dPointRecord(const D3dPlainVertex& vertex) : vertex(vertex) {}
+  void play(D3dPlayContext& context) const override;
+  D3dPlainVertex vertex;
+};
+
+// A run of a chain's vertex array.
+class D3dPackedRecord : public D3dRecord {
+public:
+  D3dPackedRecord(OdInt32 first, OdInt32 count) : first(first), count(count) {}
+  OdInt32 first;
+  OdInt32 count;
+};
+// `count` points.
+class D3dPackedPointRecord final : public D3dPackedRecord {
+public:
+  using D3dPackedRecord::D3dPackedRecord;
+  void play(D3dPlayContext& context) const override;
+};
+// `count` segments of two vertices each.
+class D3dPackedPolylineRecord final : public D3dPackedRecord {
+public:
+  using D3dPackedRecord::D3dPackedRecord;
+  void play(D3dPlayContext& context) const override;
+};
+// A strip of `count` vertices.
+class D3dPackedPolylineStripRecord final : public D3dPackedRecord {
+public:
+  using D3dPackedRecord::D3dPackedRecord;
+  void play(D3dPlayContext& context) const override;
+};
+// `count` triangles of the plain, lit or textured array.
+class D3dPackedTriangleRecord final : public D3dPackedRecord {
+public:
+  using D3dPackedRecord::D3dPackedRecord;
+  void play(D3dPlayContext& context) const override;
+};
+class D3dPackedTriangleNormalRecord final : public D3dPackedRecord {
+public:
+  using D3dPackedRecord::D3dPackedRecord;
+  void play(D3dPlayContext& context) const override;
+};
+class D3dPackedTriangleNormalTextureRecord final : public D3dPackedRecord {
+public:
+  using D3dPackedRecord::D3dPackedRecord;
+  void play(D3dPlayContext& context) const override;
+};
+
+// A line strip whose `count` vertices follow the object (allocate with count × 16 extra bytes).
+class D3dPolylineRecord final : public D3dRecord {
+public:
+  D3dPolylineRecord(OdInt32 count, const D3dPlainVertex* vertices);
+  void play(D3dPlayContext& context) const override;
+  // Draws a strip of the vertices as the record does.
+  static void playVertices(D3dPlayContext& context, OdInt32 count, const D3dPlainVertex* vertices);
+  const D3dPlainVertex* vertices() const {
+    return reinterpret_cast<const D3dPlainVertex*>(this + 1);
+  }
+  OdInt32 count;
+};
+
+class D3dLwdStyleRecord final : public D3dRecord {
+public:
+  D3dLwdStyleRecord(bool useDefault, OdUInt8 endStyle, OdUInt8 joinStyle)
+      : useDefault(useDefault), endStyle(endStyle), joinStyle(joinStyle) {}
+  void play(D3dPlayContext& context) const override;
+  bool useDefault;
+  OdUInt8 endStyle;
+  OdUInt8 joinStyle;
+};
+
+class D3dBaseHighlightingRecord : public D3dRecord {
+public:
+  virtual bool isBegin() const = 0;
+  virtual bool isEnd() const = 0;
+};
+class D3dBeginHighlightingRecord final : public D3dBaseHighlightingRecord {
+public:
+  void play(D3dPlayContext& context) const override { context.setHighlighted(true); }
+  bool isBegin() const override { return true; }
+  bool isEnd() const override { return false; }
+};
+class D3dEndHighlightingRecord final : public D3dBaseHighlightingRecord {
+public:
+  void play(D3dPlayContext& context) const override { context.setHighlighted(false); }
+  bool isBegin() const override { return false; }
+  bool isEnd() const override { return true; }
+};
+
+class D3dTransparencyRecord final : public D3dRecord {
+public:
+  explicit D3dTransparencyRecord(OdUInt8 level) : level(level) {}
+  void play(D3dPlayContext& context) const override { context.entityTransparency = level; }
+  OdUInt8 level;
+};
+
+class D3dTriangleRecord final : public D3dRecord {
+public:
+  void play(D3dPlayContext& context) const override;
+  std::array<D3dPlainVertex, 3> vertices{};
+};
+class D3dTriangleNormalRecord final : public D3dRecord {
+public:
+  void play(D3dPlayContext& context) const override;
+  std::array<D3dLitVertex, 3> vertices{};
+};
+
+// A display list: chain 0 holds the lines and points of the 3D modes, chain 1 unlit triangles
+// and the lines and points of 2D, chain 2 lit triangles; and the arrays packed records point into.
+class ExGiDirectXMetafile : public OdRxObject {
+  OD_RX_DECLARE_CLASS(ExGiDirectXMetafile);
+
+public:
+  // Deletes the records; the arrays stay.
+  void clear();
+  bool isEmpty() const;
+  void play(D3dPlayContext& context) const;
+
+  std::array<D3dHeadRecord, 3> chains;
+  OdArray<D3dPlainVertex, OdMemoryAllocator<D3dPlainVertex>> plainVertices0;
+  OdArray<D3dPlainVertex, OdMemoryAllocator<D3dPlainVertex>> plainVertices1;
+  OdArray<D3dLitVertex, OdMemoryAllocator<D3dLitVertex>> litVertices;
+  OdArray<D3dTexturedVertex, OdMemoryAllocator<D3dTexturedVertex>> texturedVertices;
+};
+using ExGiDirectXMetafilePtr = OdSmartPtr<ExGiDirectXMetafile>;
+
+// Packs outputs into a display list: consecutive outputs of one kind share a run of one array,
+// closed by a state change or a record of another kind.
+class D3dMetafileRecorder {
+public:
+  enum Primitive : OdInt32 { kNone = -1, kPoints = 0, kLines = 1, kTriangles = 2 };
+
+  struct Stream {
+    OdInt32 arraySelector = -1; // 0 plainVertices0, 1 plainVertices1, 2 lit, 3 textured
+    OdInt32 primitive = kNone;
+    OdInt32 first = 0;
+    OdInt32 count = 0;
+    bool highlighted = false;
+    OdUInt8 transparency = 0;
+    bool styleUseDefault = true;
+    OdInt32 endStyle = 2;
+    OdInt32 joinStyle = 2;
+    OdInt32 recordCount = 0;
+  };
+
+  // Grow-by of the four arrays: proportional (doubling) or about 128 KB per step.
+  void setVertexArrayGrowth(bool proportional);
+  void begin(OdGsBaseVectorizer* vectorizer, ExGiDirectXMetafile* metafile);
+  void finish();
+  bool isRecording() const { return m_recording; }
+
+  void setTransparency(OdUInt8 level) { m_transparency = level; }
+  void setLineStyle(bool useDefault, OdInt32 endStyle, OdInt32 joinStyle);
+
+  void appendPoint(int stream, const D3dPlainVertex& vertex);
+  void appendPolyline(int stream, OdInt32 count, const D3dPlainVertex* vertices);
+  void appendUnlitTriangle(const D3dPlainVertex* vertices);
+  void appendLitTriangle(bool twoSided, const D3dLitVertex* vertices);
+  // Takes the record; a null record is skipped.
+  void appendRecord(int stream, D3dRecord* record);
+
+  const Stream& stream(int index) const { return m_streams[index]; }
+  int growLength(int array) const { return m_growBy[array]; }
+
+private:
+  void flush(int stream);
+  void syncStates(int stream);
+  void add(int stream, D3dRecord* record);
+  // Starts a new pending run unless the stream already collects this array and primitive.
+  void openRun(int stream, OdInt32 selector, OdInt32 primitive, OdInt32 length);
+  OdInt32 arrayLength(OdInt32 selector) const;
+  bool highlightedNow() const;
+  void resetArrays();
+
+  bool m_recording = false;
+  OdGsBaseVectorizer* m_vectorizer = nullptr;
+  ExGiDirectXMetafilePtr m_metafile;
+  bool m_endHighlightOff = false;
+  bool m_currentHighlight = false;
+  OdUInt8 m_transparency = 0;
+  bool m_styleUseDefault = true;
+  OdInt32 m_endStyle = 2;
+  OdInt32 m_joinStyle = 2;
+  std::array<Stream, 3> m_streams;
+  std::array<int, 4> m_growBy = {8192, 8192, 4681, 3640};
+  OdArray<D3dPlainVertex, OdMemoryAllocator<D3dPlainVertex>> m_plainVertices0;
+  OdArray<D3dPlainVertex, OdMemoryAllocator<D3dPlainVertex>> m_plainVertices1;
+  OdArray<D3dLitVertex, OdMemoryAllocator<D3dLitVertex>> m_litVertices;
+  OdArray<D3dTexturedVertex, OdMemoryAllocator<D3dTexturedVertex>> m_texturedVertices;
+};

@@ -1,0 +1,396 @@
+#include "display/devices/directx/ExGiDirectXGeometry.h"
+
+#include "display/devices/directx/D3dRenderStateCache.h"
+#include "geometry/polygon/OdGePolygon.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/OdGiTypes.h"
+#include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+OdRxObjectPtr newDirectXGeometry() {
+  return OdRxObjectImpl<ExGiDirectXGeometry>::createObject();
+}
+
+D3DCOLOR argbOfColorref(COLORREF entry, D3DCOLOR alpha) {
+  return (alpha & 0xFF000000u) | ((entry & 0xFFu) << 16) | (entry & 0xFF00u) |
+         ((entry >> 16) & 0xFFu);
+}
+
+D3dPlainVertex plainVertex(const OdGePoint3d& point, D3DCOLOR color) {
+  return {float(point.x), float(point.y), float(point.z), color};
+}
+
+// Components of magnitude at most the smallest normal float become exactly 0.
+float flushTiny(double value) {
+  return std::fabs(value) <= double(std::numeric_limits<float>::min()) ? 0.0f : float(value);
+}
+
+} // namespace
+
+OD_RX_DEFINE_CLASS(ExGiDirectXGeometry, OdRxObject, &newDirectXGeometry)
+
+ExGiDirectXGeometry::ExGiDirectXGeometry() = default;
+
+ExGiDirectXGeometry::~ExGiDirectXGeometry() {
+  if (m_recorder.isRecording())
+    m_recorder.finish();
+  m_recordingMetafile.release();
+  if (m_d3dDevice)
+    m_d3dDevice->Release();
+}
+
+void ExGiDirectXGeometry::setD3dDevice(IDirect3DDevice9* device) {
+  if (device)
+    device->AddRef();
+  if (m_d3dDevice)
+    m_d3dDevice->Release();
+  m_d3dDevice = device;
+  m_playContext.d3dDevice = device;
+}
+
+void ExGiDirectXGeometry::setStateCache(D3dRenderStateCache* cache) {
+  m_stateCache = cache;
+  m_playContext.stateCache = cache;
+}
+
+void ExGiDirectXGeometry::setPalette(const COLORREF* entries, OdInt32 count) {
+  m_palette = entries;
+  m_paletteSize = entries ? count : 0;
+  m_backgroundColor = m_paletteSize > 0 ? argbOfColorref(entries[0], 0xFF000000u) : 0xFF000000u;
+}
+
+void ExGiDirectXGeometry::beginView(OdGsBaseVectorizer* vectorizer) {
+  m_playContext.vectorizer = vectorizer;
+  m_playContext.flipNormals = false;
+  m_playContext.materialTransparency = 0;
+  m_playContext.entityTransparency = 0;
+  // The line style configuration of the drawing context: points with lineweight, end and join.
+  if (const OdGiContext* context = vectorizer ? vectorizer->giContext() : nullptr) {
+    m_playContext.pointLineweights = context->objectKindCode(0) != 0;
+    m_playContext.defaultEndStyle = context->objectKindCode(1);
+    m_playContext.defaultJoinStyle = context->objectKindCode(2);
+    m_playContext.defaultRoundStyle =
+        m_playContext.defaultEndStyle == 2 && m_playContext.defaultJoinStyle == 2;
+  }
+  m_playContext.styleIsDefault = true;
+  m_playContext.endStyle = m_playContext.defaultEndStyle;
+  m_playContext.joinStyle = m_playContext.defaultJoinStyle;
+  m_playContext.roundStyle = m_playContext.defaultRoundStyle;
+}
+
+void ExGiDirectXGeometry::present() {
+  if (!m_presentSuppressed && m_d3dDevice)
+    m_d3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+void ExGiDirectXGeometry::setLineweight(OdInt32 lineweight, OdInt32 pixels) {
+  m_lineweightIndex = lineweight;
+  m_lineweightPixels = pixels;
+  m_lineweightIsReal = false;
+}
+
+void ExGiDirectXGeometry::setLineweight(double lineweight, OdInt32 pixels) {
+  m_lineweightValue = lineweight;
+  m_lineweightPixels = pixels;
+  m_lineweightIsReal = true;
+}
+
+void ExGiDirectXGeometry::setLineStyle(bool useDefault, OdInt32 endStyle, OdInt32 joinStyle) {
+  if (m_recorder.isRecording()) {
+    m_recorder.setLineStyle(useDefault, endStyle, joinStyle);
+    return;
+  }
+  D3dLwdStyleRecord(useDefault, OdUInt8(endStyle), OdUInt8(joinStyle)).play(m_playContext);
+}
+
+void ExGiDirectXGeometry::setTransparency(OdUInt8 level) {
+  if (m_recorder.isRecording())
+    m_recorder.setTransparency(level);
+  else
+    m_playContext.entityTransparency = level;
+}
+
+// Display lists.
+
+OdRxObjectPtr ExGiDirectXGeometry::newMetafile() {
+  return ExGiDirectXMetafile::createObject();
+}
+
+void ExGiDirectXGeometry::beginMetafile(OdRxObject* metafile, OdGsBaseVectorizer* vectorizer) {
+  ExGiDirectXMetafilePtr list = ExGiDirectXMetafile::castChecked(metafile);
+  m_recordingMetafile = list;
+  list->clear();
+  m_recorder.begin(vectorizer, list.get());
+}
+
+void ExGiDirectXGeometry::endMetafile() {
+  m_recorder.finish();
+  m_recordingMetafile.release();
+}
+
+void ExGiDirectXGeometry::playMetafile(const OdRxObject* metafile) {
+  ExGiDirectXMetafilePtr list = ExGiDirectXMetafile::cast(metafile);
+  if (!list)
+    return;
+  m_playingMetafile = true;
+  try {
+    list->play(m_playContext);
+  } catch (...) {
+    m_playingMetafile = false;
+    throw;
+  }
+  m_playingMetafile = false;
+}
+
+void ExGiDirectXGeometry::clearMetafile(OdRxObject* metafile) {
+  if (ExGiDirectXMetafilePtr list = ExGiDirectXMetafile::cast(metafile))
+    list->clear();
+}
+
+// Colours.
+
+D3DCOLOR ExGiDirectXGeometry::argbOf(const OdCmPackedColor& color) const {
+  const auto method = color.colorMethod();
+  if (method == OdCmPackedColor::kByACI || method == OdCmPackedColor::kLayerFrozen) {
+    const OdUInt16 index = color.colorIndex();
+    if (index == 0)
+      return (m_color & 0xFF000000u) | (m_backgroundColor & 0x00FFFFFFu);
+    if (m_palette && index < m_paletteSize)
+      return argbOfColorref(m_palette[index], m_color);
+    return m_color;
+  }
+  return (m_color & 0xFF000000u) | (color.color() & 0x00FFFFFFu);
+}
+
+D3DCOLOR ExGiDirectXGeometry::vertexColor(OdInt32 index) const {
+  if (m_vertexColorsPresent && m_pVertexData && m_pVertexData->trueColors())
+    return argbOf(m_pVertexData->trueColors()[index]);
+  return m_color;
+}
+
+// Outputs.
+
+void ExGiDirectXGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) {
+  if (numPoints <= 0 || !vertexList)
+    return;
+  const bool point = numPoints == 1 || (numPoints == 2 && vertexList[0].isEqualTo(vertexList[1]));
+  if (point) {
+    const D3dPlainVertex vertex = plainVertex(vertexList[0], m_color);
+    if (m_recorder.isRecording())
+      m_recorder.appendPoint(lineStream(), vertex);
+    else
+      D3dPointRecord(vertex).play(m_playContext);
+    return;
+  }
+  OdArray<D3dPlainVertex, OdMemoryAllocator<D3dPlainVertex>> vertices(OdUInt32(numPoints), 8);
+  for (OdInt32 i = 0; i < numPoints; ++i)
+    vertices.append(plainVertex(vertexList[i], m_color));
+  if (m_recorder.isRecording())
+    m_recorder.appendPolyline(lineStream(), numPoints, vertices.asArrayPtr());
+  else // drawn at once, as the record would play it
+    D3dPolylineRecord::playVertices(m_playContext, numPoints, vertices.asArrayPtr());
+}
+
+void ExGiDirectXGeometry::shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                    OdInt32 faceListSize, const OdInt32* faceList,
+                                    const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+                                    const OdGiVertexData* vertexData) {
+  const OdInt32 savedMode = m_renderMode;
+  if (m_playContext.flat2dPass)
+    m_renderMode = 0;
+  try {
+    OdGiGeometrySimplifier::shellProc(numVertices, vertexList, faceListSize, faceList, edgeData,
+                                      faceData, vertexData);
+  } catch (...) {
+    m_renderMode = savedMode;
+    throw;
+  }
+  m_renderMode = savedMode;
+}
+
+void ExGiDirectXGeometry::updateShellFlags(const OdGiFaceData* faceData) {
+  const OdInt32 mode = renderMode();
+  const OdGiVertexData* vertexData = m_pVertexData;
+  m_vertexColorsPresent = vertexData && vertexData->trueColors();
+  m_gouraudNormals = vertexData && vertexData->normals() && (mode == 4 || mode == 6);
+  m_faceNormalsPresent = faceData && faceData->normals();
+  if (mode == 3 || mode == 5)
+    m_computeFaceNormals = true;
+  else if (mode == 4 || mode == 6)
+    m_computeFaceNormals = !(m_gouraudNormals && vertexData->orientationFlag() != 0);
+  else
+    m_computeFaceNormals = false;
+}
+
+void ExGiDirectXGeometry::generateShellFaces(OdInt32 faceListSize, const OdInt32* faceList,
+                                             const OdGiEdgeData* edgeData,
+                                             const OdGiFaceData* faceData) {
+  updateShellFlags(faceData);
+  OdGiGeometrySimplifier::generateShellFaces(faceListSize, faceList, edgeData, faceData);
+  if (renderMode() != 0 || m_vertexColorsPresent)
+    return;
+  // Filled 2D shells get their outline on top, drawn thin.
+  OdGiSubEntityTraits* entityTraits = traits();
+  const OdDb::LineWeight lineweight =
+      entityTraits ? entityTraits->lineWeight() : OdDb::LineWeight(0);
+  const bool thin = entityTraits && lineweight != OdDb::LineWeight(0);
+  if (thin) {
+    entityTraits->setLineWeight(OdDb::LineWeight(0));
+    drawContext()->onTraitsModified();
+  }
+  try {
+    generateShellWires(faceListSize, faceList, edgeData, faceData);
+  } catch (...) {
+    if (thin) {
+      entityTraits->setLineWeight(lineweight);
+      drawContext()->onTraitsModified();
+    }
+    throw;
+  }
+  if (thin) {
+    entityTraits->setLineWeight(lineweight);
+    drawContext()->onTraitsModified();
+  }
+}
+
+void ExGiDirectXGeometry::generateMeshFaces(OdInt32 numRows, OdInt32 numColumns,
+                                            const OdGiFaceData* faceData) {
+  updateShellFlags(faceData);
+  OdGiGeometrySimplifier::generateMeshFaces(numRows, numColumns, faceData);
+  if (renderMode() == 0 && !m_vertexColorsPresent)
+    generateMeshWires(numRows, numColumns, nullptr, faceData);
+}
+
+OdGeVector3d ExGiDirectXGeometry::faceNormal(const OdGeVector3d& loopNormal,
+                                             const OdGeVector3d* given) const {
+  if (!given)
+    return -loopNormal;
+  return given->dotProduct(loopNormal) > 0.0 ? -*given : *given;
+}
+
+void ExGiDirectXGeometry::meshFaceOut(const OdInt32* faceList, const OdGeVector3d* normal) {
+  OdGeVector3d computed;
+  if (m_computeFaceNormals) {
+    // The cell's corners in loop order.
+    const OdGePoint3d loop[4] = {m_pVertices[faceList[0]], m_pVertices[faceList[1]],
+                                 m_pVertices[faceList[3]], m_pVertices[faceList[2]]};
+    computed = faceNormal(odgePolygonNormal(4, loop), normal);
+    normal = &computed;
+  }
+  const OdInt32 first[3] = {faceList[0], faceList[1], faceList[2]};
+  const OdInt32 second[3] = {faceList[3], faceList[2], faceList[1]};
+  triangleOut(first, normal);
+  triangleOut(second, normal);
+}
+
+void ExGiDirectXGeometry::shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList,
+                                       const OdGeVector3d* normal) {
+  OdGeVector3d computed;
+  if (m_computeFaceNormals && faceList && faceListSize > 0) {
+    const OdInt32 count = std::abs(faceList[0]);
+    if (count >= 3 && count + 1 <= faceListSize) {
+      OdGePoint3dArray loop(OdUInt32(count), 8);
+      for (OdInt32 i = 0; i < count; ++i) {
+        const OdInt32 index = faceList[i + 1];
+        if (index < 0 || index >= m_numVertices)
+          throw OdError(eInvalidIndex);
+        loop.append(m_pVertices[index]);
+      }
+      computed = faceNormal(odgePolygonNormal(OdUInt32(count), loop.asArrayPtr()), normal);
+      normal = &computed;
+    }
+  }
+  OdGiGeometrySimplifier::shellFaceOut(faceListSize, faceList, normal);
+}
+
+void ExGiDirectXGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) {
+  if (!vertexIndices)
+    return;
+  for (int i = 0; i < 3; ++i)
+    if (vertexIndices[i] < 0 || vertexIndices[i] >= m_numVertices || !m_pVertices)
+      throw OdError(eInvalidIndex);
+  const OdInt32 mode = renderMode();
+  const bool recording = m_recorder.isRecording();
+
+  const bool hiddenLineStencil = !recording && mode == 2;
+  DWORD savedFunc = 0;
+  DWORD savedPass = 0;
+  if (hiddenLineStencil) {
+    savedFunc = m_playContext.renderState(D3DRS_STENCILFUNC);
+    savedPass = m_playContext.renderState(D3DRS_STENCILPASS);
+    m_playContext.setRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
+    m_playContext.setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCRSAT);
+  }
+
+  if (mode >= 3 && !m_textMode) {
+    std::array<D3dLitVertex, 3> vertices{};
+    const OdGeVector3d given = normal ? *normal : OdGeVector3d::kZAxis;
+    for (int i = 0; i < 3; ++i) {
+      const OdInt32 index = vertexIndices[i];
+      const OdGePoint3d& point = m_pVertices[index];
+      D3dLitVertex& vertex = vertices[std::size_t(i)];
+      vertex.x = float(point.x);
+      vertex.y = float(point.y);
+      vertex.z = float(point.z);
+      if (m_gouraudNormals) {
+        OdGeVector3d own = m_pVertexData->normals()[index];
+        const OdInt32 orientation = m_pVertexData->orientationFlag();
+        if (orientation == OdGiVertexData::kOdGiClockwise ||
+            (orientation == OdGiVertexData::kOdGiNoOrientation && own.dotProduct(given) <= 0.0))
+          own = -own;
+        vertex.nx = float(own.x);
+        vertex.ny = float(own.y);
+        vertex.nz = float(own.z);
+      } else {
+        vertex.nx = flushTiny(given.x);
+        vertex.ny = flushTiny(given.y);
+        vertex.nz = flushTiny(given.z);
+      }
+      vertex.color = vertexColor(index);
+    }
+    if (recording) {
+      m_recorder.appendLitTriangle(m_twoSided, vertices.data());
+    } else {
+      m_playContext.setFvf(kD3dLitFvf);
+      D3dTriangleNormalRecord record;
+      record.vertices = vertices;
+      record.play(m_playContext);
+      if (m_twoSided) {
+        m_playContext.flipNormals = true;
+        record.play(m_playContext);
+        m_playContext.flipNormals = false;
+      }
+    }
+  } else {
+    std::array<D3dPlainVertex, 3> vertices{};
+    for (int i = 0; i < 3; ++i) {
+      const OdInt32 index = vertexIndices[i];
+      const D3DCOLOR color = (mode == 2 && !m_textMode) ? m_backgroundColor : vertexColor(index);
+      vertices[std::size_t(i)] = plainVertex(m_pVertices[index], color);
+    }
+    if (recording) {
+      m_recorder.appendUnlitTriangle(vertices.data());
+    } else {
+      m_playContext.setFvf(kD3dPlainFvf);
+      D3dTriangleRecord record;
+      record.vertices = vertices;
+      record.play(m_playContext);
+    }
+  }
+
+  if (hiddenLineStencil) {
+    m_playContext.setRenderState(D3DRS_STENCILFUNC, savedFunc);
+    m_playContext.setRenderState(D3DRS_STENCILPASS, savedPass);
+  }
+}
