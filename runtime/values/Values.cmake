@@ -6,6 +6,7 @@ list(APPEND RUNTIME_HEADERS
   values/OdJulianDateTime.h
   values/OdUnitsFormatter.h
   values/OdPalette.h
+  values/OdRxRandom.h
 )
 list(APPEND RUNTIME_SOURCES
   values/OdRoundToInt.cpp
@@ -15,10 +16,12 @@ list(APPEND RUNTIME_SOURCES
   values/OdUnitsFormatter.cpp
   values/OdUnitsFormatterParse.cpp
   values/OdPalette.cpp
+  values/OdRxRandom.cpp
 )
 list(APPEND RUNTIME_TESTS
   values/tests/VariantTest.cpp
   values/tests/TimeStampTest.cpp
   values/tests/UnitsTest.cpp
   values/tests/PaletteTest.cpp
+  values/tests/RandomTest.cpp
 )

@@ -8,7 +8,7 @@
 #include "display/devices/directx/D3dLostStateManager.h"
 #include "display/devices/directx/D3dRenderStateCache.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
-#include "graphics/vectorise/render/OdGiMaterialItems.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
 #include "platform/win32/module/WinModule.h"
 
 struct IDirect3D9;

@@ -166,9 +166,8 @@ void OdGsBaseMaterialVectorizer::materialHook(OdDbStub* materialId, OdRxObject* 
   }
 
   if (m_materialOptions & kMaterialItems) {
-    const bool same = m_currentMaterialItem.isNull()
-                          ? !materialId
-                          : m_currentMaterialItem->materialId() == materialId;
+    const bool same =
+        m_currentMaterialItem.isNull() ? !materialId : m_currentMaterialItemId == materialId;
     if (same && (!material || !material->deviceDataOf(*this).isNull()))
       return;
     const OdGiMaterialItemPtr previous = m_currentMaterialItem;
@@ -179,22 +178,18 @@ void OdGsBaseMaterialVectorizer::materialHook(OdDbStub* materialId, OdRxObject* 
         item = OdGiMaterialItem::cast(material->deviceDataOf(*this).get());
       if (item.isNull()) {
         item = createMaterialItem(previous.get(), mapper, materialId);
-        if (!item.isNull()) {
-          item->setMaterialId(materialId);
-          if (material)
-            material->setDeviceData(*this, item.get());
-        }
+        if (!item.isNull() && material)
+          material->setDeviceData(*this, item.get());
       }
     } else {
       if (!m_defaultMaterialItemMade) {
         m_defaultMaterialItemMade = true;
         m_defaultMaterialItem = createMaterialItem(nullptr, mapper, nullptr);
-        if (!m_defaultMaterialItem.isNull())
-          m_defaultMaterialItem->setMaterialId(nullptr);
       }
       item = m_defaultMaterialItem;
     }
     m_currentMaterialItem = item;
+    m_currentMaterialItemId = materialId;
     processMaterialItem(item.get(), materialId);
   }
 }

@@ -9,6 +9,7 @@
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/vectorise/OdGiMapper.h"
 #include "graphics/vectorise/render/OdGiMaterialItems.h"
+#include "graphics/vectorise/textures/OdGiMaterialItem.h"
 
 #include <memory>
 
@@ -104,6 +105,8 @@ private:
   DelayCacheEntry* m_delayedTail = nullptr;
   OdUInt32 m_materialOptions = 0;
   OdGiMaterialItemPtr m_currentMaterialItem;
+  // The material the current item was made current for.
+  OdDbStub* m_currentMaterialItemId = nullptr;
   OdGiMapperItemPtr m_mapperItem;
   OdGiMapper m_defaultMapper;
   OdGiMaterialItemPtr m_defaultMaterialItem;

@@ -13,35 +13,11 @@ OdRxObjectPtr odgiCreateCounted() {
 
 } // namespace
 
-OD_RX_DEFINE_CLASS(OdGiProceduralGeneratorPE, OdRxObject, nullptr)
-OD_RX_DEFINE_CLASS(OdGiProceduralGenerator, OdRxObject,
-                   (&odgiCreateCounted<OdGiProceduralGeneratorImpl, OdGiProceduralGenerator>))
-OD_RX_DEFINE_CLASS(OdGiMaterialTextureData, OdRxObject, nullptr)
-OD_RX_DEFINE_CLASS(OdGiDefaultMaterialTextureDataImpl, OdGiMaterialTextureData,
-                   OdGiDefaultMaterialTextureDataImpl::pseudoConstructor)
-OD_RX_DEFINE_CLASS(OdGiMaterialTextureLoadPE, OdRxObject, nullptr)
-OD_RX_DEFINE_CLASS(OdGiMaterialTextureLoaderExt, OdRxObject, nullptr)
-OD_RX_DEFINE_CLASS(OdGiMaterialTextureManager, OdRxObject,
-                   (&odgiCreateCounted<OdGiMaterialTextureManagerImpl, OdGiMaterialTextureManager>))
-OD_RX_DEFINE_CLASS(OdGiMaterialTextureEntry, OdRxObject,
-                   (&odgiCreateCounted<OdGiMaterialTextureEntryImpl, OdGiMaterialTextureEntry>))
-OD_RX_DEFINE_CLASS(OdGiMaterialItem, OdRxObject,
-                   (&odgiCreateCounted<OdGiMaterialItemImpl, OdGiMaterialItem>))
-OD_RX_DEFINE_CLASS(OdGiMaterialRenderItem, OdGiMaterialItem,
-                   (&odgiCreateCounted<OdGiMaterialRenderItemImpl, OdGiMaterialRenderItem>))
-OD_RX_DEFINE_CLASS(OdGiMapperItemEntry, OdRxObject,
-                   (&odgiCreateCounted<OdGiMapperItemEntryImpl, OdGiMapperItemEntry>))
 OD_RX_DEFINE_CLASS(OdGiMapperItem, OdRxObject,
                    (&odgiCreateCounted<OdGiMapperItemImpl, OdGiMapperItem>))
 OD_RX_DEFINE_CLASS(OdGiMapperRenderItem, OdGiMapperItem,
                    (&odgiCreateCounted<OdGiMapperRenderItemImpl, OdGiMapperRenderItem>))
-OD_RX_DEFINE_CLASS(OdGiNoiseGenerator, OdRxObject,
-                   (&odgiCreateCounted<OdGiNoiseGeneratorImpl, OdGiNoiseGenerator>))
 OD_RX_DEFINE_CLASS(OdGiXYProjector, OdGiConveyorNode,
                    (&odgiCreateCounted<OdGiXYProjectorImpl, OdGiXYProjector>))
 OD_RX_DEFINE_CLASS(OdGiPlaneProjector, OdGiConveyorNode,
                    (&odgiCreateCounted<OdGiPlaneProjectorImpl, OdGiPlaneProjector>))
-
-OdRxObjectPtr OdGiDefaultMaterialTextureDataImpl::pseudoConstructor() {
-  return OdRxObjectImpl<OdGiDefaultMaterialTextureDataImpl>::createObject();
-}

@@ -1,9 +1,7 @@
 #pragma once
-// The classes of legacy rendering and texture mapping that the vectorisation module registers:
-// procedural generators, material texture data, loaders and their manager, material and mapper
-// items, the noise generator and the two texture projectors. Their operations come with the
-// legacy-render subsystem; here they carry their names, parents and the implementations their
-// descriptors create.
+// The mapper items and the two texture projectors that the vectorisation module registers (the
+// other texture classes are in graphics/vectorise/textures/). Here they carry their names,
+// parents and the implementations their descriptors create.
 
 #include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -17,25 +15,6 @@
     OD_RX_DECLARE_CLASS(ClassName);                                                                \
   };                                                                                               \
   using ClassName##Ptr = OdSmartPtr<ClassName>;
-
-OD_GI_MATERIAL_INTERFACE(OdGiProceduralGeneratorPE, OdRxObject)
-OD_GI_MATERIAL_INTERFACE(OdGiProceduralGenerator, OdRxObject)
-OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureData, OdRxObject)
-OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureLoadPE, OdRxObject)
-OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureLoaderExt, OdRxObject)
-OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureManager, OdRxObject)
-OD_GI_MATERIAL_INTERFACE(OdGiMaterialTextureEntry, OdRxObject)
-// A device's prepared form of a material; it keeps the material's id.
-class OdGiMaterialItem : public OdRxObject {
-  OD_RX_DECLARE_CLASS(OdGiMaterialItem);
-
-public:
-  virtual void setMaterialId(OdDbStub* materialId) = 0;
-  virtual OdDbStub* materialId() const = 0;
-};
-using OdGiMaterialItemPtr = OdSmartPtr<OdGiMaterialItem>;
-OD_GI_MATERIAL_INTERFACE(OdGiMaterialRenderItem, OdGiMaterialItem)
-OD_GI_MATERIAL_INTERFACE(OdGiMapperItemEntry, OdRxObject)
 
 // The texture mapping of one object: the mapper laid for a material, with the object's extents
 // or a model transform where the mapper's auto transform follows the object (code 2) or a model
@@ -63,36 +42,12 @@ public:
 };
 using OdGiMapperItemPtr = OdSmartPtr<OdGiMapperItem>;
 OD_GI_MATERIAL_INTERFACE(OdGiMapperRenderItem, OdGiMapperItem)
-OD_GI_MATERIAL_INTERFACE(OdGiNoiseGenerator, OdRxObject)
 OD_GI_MATERIAL_INTERFACE(OdGiXYProjector, OdGiConveyorNode)
 OD_GI_MATERIAL_INTERFACE(OdGiPlaneProjector, OdGiConveyorNode)
 
 #undef OD_GI_MATERIAL_INTERFACE
 
-// The texture data a material texture loader fills; a class of its own, created by its descriptor.
-class OdGiDefaultMaterialTextureDataImpl : public OdGiMaterialTextureData {
-  OD_RX_DECLARE_CLASS(OdGiDefaultMaterialTextureDataImpl);
-
-public:
-  static OdRxObjectPtr pseudoConstructor();
-};
-
 // The implementations the descriptors create.
-class OdGiProceduralGeneratorImpl : public OdGiProceduralGenerator {};
-class OdGiMaterialTextureManagerImpl : public OdGiMaterialTextureManager {};
-class OdGiMaterialTextureEntryImpl : public OdGiMaterialTextureEntry {};
-template <class Base>
-class OdGiMaterialItemOf : public Base {
-public:
-  void setMaterialId(OdDbStub* materialId) override { m_materialId = materialId; }
-  OdDbStub* materialId() const override { return m_materialId; }
-
-private:
-  OdDbStub* m_materialId = nullptr;
-};
-class OdGiMaterialItemImpl : public OdGiMaterialItemOf<OdGiMaterialItem> {};
-class OdGiMaterialRenderItemImpl : public OdGiMaterialItemOf<OdGiMaterialRenderItem> {};
-class OdGiMapperItemEntryImpl : public OdGiMapperItemEntry {};
 
 // The mapper item's state; the render item keeps the same for its channels together.
 template <class Base>
@@ -165,7 +120,6 @@ private:
 };
 class OdGiMapperItemImpl : public OdGiMapperItemOf<OdGiMapperItem> {};
 class OdGiMapperRenderItemImpl : public OdGiMapperItemOf<OdGiMapperRenderItem> {};
-class OdGiNoiseGeneratorImpl : public OdGiNoiseGenerator {};
 
 // The projectors map texture coordinates of the geometry passing them; until the legacy-render
 // subsystem gives them their mapping they take themselves out of the conveyor: their sources

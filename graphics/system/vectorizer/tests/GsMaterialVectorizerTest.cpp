@@ -24,8 +24,8 @@ public:
     return OdGiMaterialItem::createObject();
   }
   // The material ids of the items processed (items live only while current).
-  void processMaterialItem(OdGiMaterialItem* item, OdDbStub*) override {
-    m_processed.push_back(item ? item->materialId() : nullptr);
+  void processMaterialItem(OdGiMaterialItem* item, OdDbStub* materialId) override {
+    m_processed.push_back(item ? materialId : nullptr);
   }
   void delayedEntriesDone(const OdGiDrawable* drawable) override {
     m_done.push_back(drawable);
@@ -190,7 +190,8 @@ TEST_F(GsMaterialVectorizer, AMaterialsItemIsCachedInItsNodeForTheModule) {
   v.materialHook(nullptr, node); // the node's item again
   EXPECT_EQ(v.m_created.size(), 2u);
   ASSERT_NE(v.currentMaterialItem(), nullptr);
-  EXPECT_EQ(v.currentMaterialItem()->materialId(), odTestGsStub(30));
+  EXPECT_EQ(node->deviceDataOf(v).get(), v.currentMaterialItem());
+  EXPECT_EQ(v.m_processed.back(), odTestGsStub(30));
 
   model.deleteAllNodes();
   odTestGsOpenable().clear();

@@ -31,6 +31,12 @@
 #include "graphics/vectorise/select/OdGiSelectProc.h"
 #include "graphics/vectorise/select/OdGiSelector.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
+#include "graphics/vectorise/textures/OdGiMapperItemEntry.h"
+#include "graphics/vectorise/textures/OdGiMaterialItem.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
+#include "graphics/vectorise/textures/OdGiNoiseGenerator.h"
+#include "graphics/vectorise/textures/OdGiProceduralGenerator.h"
 #include "graphics/vectorise/xform/OdGiXformImpl.h"
 #include "spatialindex/OdSiModule.h"
 

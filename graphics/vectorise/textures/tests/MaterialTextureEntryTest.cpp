@@ -1,0 +1,365 @@
+// Texture entries: opacity patterns, procedural textures with and without an extension, image
+// files through the loader and the conversion (with the load notifications), material maps,
+// shared data through a manager, and sizes too large to hold.
+#include "graphics/vectorise/OdGiModule.h"
+#include "graphics/vectorise/raster/OdGiRasterImageParam.h"
+#include "graphics/vectorise/raster/OdRasterConvertPE.h"
+#include "graphics/vectorise/render/OdGiRasterImageLoader.h"
+#include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
+#include "graphics/vectorise/traits/OdGiMaterialTraits.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Impl = OdGiMaterialTextureEntryImpl;
+
+OdRxClass* defaultData() {
+  return OdGiDefaultMaterialTextureDataImpl::classDescriptor();
+}
+
+std::vector<OdUInt32> pixelsOf(const OdGiMaterialTextureEntry& entry, OdUInt32* width = nullptr,
+                               OdUInt32* height = nullptr) {
+  OdArray<OdUInt32> pixels;
+  OdUInt32 w = 0, h = 0;
+  if (!entry.textureData().isNull())
+    entry.textureData()->textureData(pixels, w, h);
+  if (width)
+    *width = w;
+  if (height)
+    *height = h;
+  return std::vector<OdUInt32>(pixels.begin(), pixels.end());
+}
+
+class MaterialTextureEntry : public ::testing::Test {
+protected:
+  OdGiMaterialTextureEntryPtr newEntry() { return OdGiMaterialTextureEntry::createObject(); }
+
+  OdTestStartedRuntime m_runtime;
+  OdTestGiModuleScope m_module;
+  OdGiTextureDeviceInfo m_info;
+};
+
+TEST_F(MaterialTextureEntry, OpacityPatternsAreNestedAndGrow) {
+  const auto& rows = Impl::opacityPatterns();
+  const auto bytes = [&](int row) {
+    return std::vector<OdUInt8>(rows[row].begin(), rows[row].end());
+  };
+  using B = std::vector<OdUInt8>;
+  EXPECT_EQ(bytes(0), B(8, 0));
+  EXPECT_EQ(bytes(1), B(8, 0));
+  EXPECT_EQ(bytes(2), (B{0x01, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(bytes(25), (B{0x55, 0, 0x55, 0, 0x55, 0, 0x55, 0}));
+  EXPECT_EQ(bytes(50), (B{0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA}));
+  EXPECT_EQ(bytes(75), (B{0xFF, 0xAA, 0xFF, 0xAA, 0xFF, 0xAA, 0xFF, 0xAA}));
+  EXPECT_EQ(bytes(98), (B{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}));
+  EXPECT_EQ(bytes(99), B(8, 0xFF));
+  std::size_t previous = 0;
+  for (int row = 1; row < 100; ++row) {
+    std::size_t count = 0;
+    for (int b = 0; b < 8; ++b) {
+      ASSERT_EQ(rows[row - 1][b] & ~rows[row][b], 0) << row; // nested
+      count += std::bitset<8>(rows[row][b]).count();
+    }
+    EXPECT_LE(count - previous, 1u) << row;
+    previous = count;
+  }
+
+  // The whole table, pinned: a change to any row shows here.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const auto& row : rows)
+    for (OdUInt8 byte : row)
+      hash = (hash ^ byte) * 1099511628211ull;
+  EXPECT_EQ(hash, 3699888645563927603ull);
+
+  struct Level {
+    double opacity;
+    OdUInt32 level;
+  };
+  for (const Level& l : {Level{0.0, 3}, Level{0.5, 53}, Level{0.97, 99}, Level{-1.0, 0},
+                         Level{2.0, 99}, Level{1e300, 99}, Level{std::nan(""), 99}})
+    EXPECT_EQ(Impl::opacityLevel(l.opacity), l.level) << l.opacity;
+
+  const OdGiMaterialTextureEntryPtr entry = newEntry();
+  OdUInt32 w = 0, h = 0;
+  ASSERT_TRUE(entry->loadOpacityPattern(m_info, defaultData(), nullptr, -1.0));
+  EXPECT_EQ(pixelsOf(*entry, &w, &h), std::vector<OdUInt32>(64, 0u));
+  EXPECT_EQ(w, 8u);
+  EXPECT_EQ(h, 8u);
+  ASSERT_TRUE(entry->loadOpacityPattern(m_info, defaultData(), nullptr, 2.0));
+  EXPECT_EQ(pixelsOf(*entry), std::vector<OdUInt32>(64, 0xFFFFFFFFu));
+  ASSERT_TRUE(entry->loadOpacityPattern(m_info, defaultData(), nullptr, 0.0));
+  EXPECT_EQ(pixelsOf(*entry)[0], 0xFFFFFFFFu); // row 3 starts with the first cell
+  EXPECT_FALSE(entry->loadOpacityPattern(m_info, nullptr, nullptr, 0.5));
+}
+
+OdSmartPtr<OdGiWoodTexture> woodFixture() {
+  OdSmartPtr<OdGiWoodTexture> wood = OdGiWoodTexture::createObject();
+  OdGiMaterialColor c1, c2;
+  c1.m_color = OdCmPackedColor(0xC2804020u); // own colour
+  c2.m_color = OdCmPackedColor(0xC3000001u); // index 1: red
+  wood->setColor1(c1);
+  wood->setColor2(c2);
+  wood->setParameter1(0.6);
+  wood->setParameter2(1.5);
+  wood->setParameter3(0.4);
+  return wood;
+}
+
+class CountingGeneratorPE : public OdGiProceduralGeneratorPE {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+  bool generateProceduralTexture(OdGiProceduralTexturePtr, OdGiTextureImage& image,
+                                 double) override {
+    ++calls;
+    image.pixels[0] = 0x11223344;
+    return true;
+  }
+  int calls = 0;
+};
+
+TEST_F(MaterialTextureEntry, ProceduralTextures) {
+  // Wood without an extension: generated by the built-in operation, on two threads alike.
+  std::vector<OdUInt32> first, second;
+  const auto generate = [&](std::vector<OdUInt32>& out) {
+    const OdGiMaterialTextureEntryPtr entry = OdGiMaterialTextureEntry::createObject();
+    ASSERT_TRUE(entry->loadFromTexture(m_info, defaultData(), nullptr, woodFixture(), nullptr));
+    out = pixelsOf(*entry);
+  };
+  std::thread a([&] { generate(first); });
+  std::thread b([&] { generate(second); });
+  a.join();
+  b.join();
+  ASSERT_EQ(first.size(), 256u * 256u);
+  EXPECT_EQ(first, second);
+  // The palette colour reaches the picture: index 1 is pure red, 0x00FF0000.
+  EXPECT_NE(std::find(first.begin(), first.end(), 0x00FF0000u), first.end());
+
+  // A generic texture needs an extension; without one the entry keeps new, empty data.
+  const OdGiMaterialTexturePtr generic = OdGiGenericTexture::createObject();
+  const OdGiMaterialTextureEntryPtr entry = newEntry();
+  entry->setProceduralTextureSize(4, 2);
+  EXPECT_FALSE(entry->loadFromTexture(m_info, defaultData(), nullptr, generic, nullptr));
+  ASSERT_FALSE(entry->textureData().isNull());
+  EXPECT_FALSE(entry->textureData()->haveData());
+
+  CountingGeneratorPE pe;
+  OdRxClass* cls = OdGiProceduralGenerator::classDescriptor();
+  cls->attachExtension(OdGiProceduralGeneratorPE::classDescriptor(), &pe);
+  const bool loaded = entry->loadFromTexture(m_info, defaultData(), nullptr, generic, nullptr);
+  const bool woodLoaded =
+      entry->loadFromTexture(m_info, defaultData(), nullptr, woodFixture(), nullptr);
+  cls->detachExtension(OdGiProceduralGeneratorPE::classDescriptor());
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(woodLoaded);
+  EXPECT_EQ(pe.calls, 2);
+  EXPECT_EQ(pixelsOf(*entry), (std::vector<OdUInt32>{0x11223344, 0, 0, 0, 0, 0, 0, 0}));
+
+  // A procedural size that cannot be held fails the load.
+  entry->setProceduralTextureSize(70000, 70000);
+  EXPECT_FALSE(entry->loadFromTexture(m_info, defaultData(), nullptr, woodFixture(), nullptr));
+}
+
+TEST_F(MaterialTextureEntry, SharedThroughTheManagerByMode) {
+  const OdGiMaterialTextureManagerPtr manager = OdGiMaterialTextureManager::createObject();
+  const OdGiMaterialTextureEntryPtr a = newEntry(), b = newEntry();
+  a->setProceduralTextureSize(8, 8);
+  b->setProceduralTextureSize(8, 8);
+  ASSERT_TRUE(a->loadFromTexture(m_info, defaultData(), nullptr, woodFixture(), manager));
+  ASSERT_TRUE(b->loadFromTexture(m_info, defaultData(), nullptr, woodFixture(), manager));
+  EXPECT_NE(a->textureData().get(), b->textureData().get()); // mode 0 files image files only
+  manager->setCacheMode(1);
+  ASSERT_TRUE(a->loadFromTexture(m_info, defaultData(), nullptr, woodFixture(), manager));
+  ASSERT_TRUE(b->loadFromTexture(m_info, defaultData(), nullptr, woodFixture(), manager));
+  EXPECT_EQ(a->textureData().get(), b->textureData().get());
+
+  // A procedural map without a texture loads nothing and keeps the data.
+  OdGiMaterialMapValue map;
+  map.m_source = OdGiMaterialMapValue::kSourceProcedural;
+  const OdGiMaterialTextureDataPtr before = a->textureData();
+  EXPECT_FALSE(a->loadFromMap(m_info, defaultData(), nullptr, map, manager));
+  EXPECT_EQ(a->textureData().get(), before.get());
+  map.setTexture(woodFixture());
+  EXPECT_TRUE(a->loadFromMap(m_info, defaultData(), nullptr, map, manager));
+}
+
+// --- Image files --------------------------------------------------------------------------------
+
+// A 32-bit picture whose scan lines are its words.
+class WordImage : public OdGiRasterImage {
+public:
+  OdUInt32 pixelWidth() const override { return m_width; }
+  OdUInt32 pixelHeight() const override { return m_height; }
+  OdUInt32 colorDepth() const override { return 32; }
+  OdUInt32 scanLineSize() const override { return m_width * 4; }
+  void scanLines(OdUInt8* buffer, OdUInt32 first, OdUInt32 count) const override {
+    std::memcpy(buffer, m_words.data() + std::size_t(first) * m_width,
+                std::size_t(count) * m_width * 4);
+  }
+  OdUInt32 m_width = 0;
+  OdUInt32 m_height = 0;
+  std::vector<OdUInt32> m_words;
+};
+
+struct FileCalls {
+  std::vector<std::string> events;
+  std::vector<OdUInt32> flags;
+  int conversions = 0;
+  OdUInt32 targetDepth = 0;
+  OdGiPixelFormat targetFormat;
+};
+FileCalls g_files;
+
+class TestLoader : public OdGiRasterImageLoaderPE {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+  OdGiRasterImagePtr loadRasterImage(const OdString& fileName, OdRxObject*,
+                                     OdUInt32 flags) override {
+    g_files.flags.push_back(flags);
+    g_files.events.push_back("read " + odTestPrintable(fileName));
+    if (fileName == u"missing.png")
+      return OdGiRasterImagePtr();
+    auto image = OdRxObjectImpl<WordImage>::createObject();
+    if (fileName == u"huge.png") {
+      image->m_width = image->m_height = 70000;
+      return image;
+    }
+    image->m_width = 3;
+    image->m_height = 2;
+    image->m_words = {0xFF102030, 0x80405060, 0x00708090, 0xFFA0B0C0, 0x01D0E0F0, 0xFE010203};
+    return image;
+  }
+};
+
+class TestConverter : public OdRasterConvertPE {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+  OdGiRasterImagePtr convertImage(const OdGiRasterImage* source, bool palette, double brightness,
+                                  double contrast, double fade, OdUInt32 background, bool flipX,
+                                  bool flipY, bool rotate, const OdGiRasterImage* target,
+                                  bool premultiply) const override {
+    ++g_files.conversions;
+    EXPECT_TRUE(palette && brightness == 50.0 && contrast == 50.0 && fade == 0.0 &&
+                background == 0 && !flipX && !flipY && !rotate && !premultiply);
+    g_files.targetDepth = target->colorDepth();
+    g_files.targetFormat = target->pixelFormat();
+    return OdGiRasterImagePtr(const_cast<OdGiRasterImage*>(source));
+  }
+  void setColorAdjustMode(OdUInt32) override {}
+  OdUInt32 colorAdjustMode() const override { return 0; }
+};
+
+class TestLoadPE : public OdGiMaterialTextureLoadPE {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+  void textureLoadStarted(const OdString& name, OdRxObject*) override {
+    g_files.events.push_back("started " + odTestPrintable(name));
+  }
+  void textureLoaded(const OdString& name, OdRxObject*) override {
+    g_files.events.push_back("loaded " + odTestPrintable(name));
+  }
+  void textureLoadFailed(const OdString& name, OdRxObject*) override {
+    g_files.events.push_back("failed " + odTestPrintable(name));
+  }
+};
+
+class MaterialTextureFile : public MaterialTextureEntry {
+protected:
+  MaterialTextureFile() {
+    g_files = FileCalls();
+    OdGiContext::classDescriptor()->attachExtension(OdGiRasterImageLoaderPE::classDescriptor(),
+                                                    &m_loader);
+    OdGiRasterImage::classDescriptor()->attachExtension(OdRasterConvertPE::classDescriptor(),
+                                                        &m_converter);
+    OdGiMaterialTextureEntry::classDescriptor()->attachExtension(
+        OdGiMaterialTextureLoadPE::classDescriptor(), &m_loadPE);
+  }
+  ~MaterialTextureFile() override {
+    OdGiContext::classDescriptor()->detachExtension(OdGiRasterImageLoaderPE::classDescriptor());
+    OdGiRasterImage::classDescriptor()->detachExtension(OdRasterConvertPE::classDescriptor());
+    OdGiMaterialTextureEntry::classDescriptor()->detachExtension(
+        OdGiMaterialTextureLoadPE::classDescriptor());
+  }
+
+  OdStaticRxObject<OdTestGiContext> m_context;
+  TestLoader m_loader;
+  TestConverter m_converter;
+  TestLoadPE m_loadPE;
+};
+
+TEST_F(MaterialTextureFile, ImageFilesConvertedAndShared) {
+  const OdGiMaterialTextureManagerPtr manager = OdGiMaterialTextureManager::createObject();
+  const OdGiMaterialTextureEntryPtr a = newEntry(), b = newEntry();
+  ASSERT_TRUE(a->loadFromFile(m_info, defaultData(), &m_context, u"wall.png", manager));
+  EXPECT_EQ(g_files.events,
+            (std::vector<std::string>{"started wall.png", "read wall.png", "loaded wall.png"}));
+  EXPECT_EQ(g_files.flags, (std::vector<OdUInt32>{10}));
+  EXPECT_EQ(g_files.conversions, 1);
+  EXPECT_EQ(g_files.targetDepth, 32u);
+  OdGiPixelFormat bgra;
+  bgra.redOffset = 16;
+  bgra.greenOffset = 8;
+  bgra.alphaOffset = 24;
+  bgra.numRedBits = bgra.numGreenBits = bgra.numBlueBits = bgra.numAlphaBits = 8;
+  bgra.bitsPerPixel = 32;
+  EXPECT_EQ(g_files.targetFormat, bgra);
+  OdUInt32 w = 0, h = 0;
+  EXPECT_EQ(pixelsOf(*a, &w, &h), (std::vector<OdUInt32>{0xFF102030, 0x80405060, 0x00708090,
+                                                         0xFFA0B0C0, 0x01D0E0F0, 0xFE010203}));
+  EXPECT_EQ(w, 3u);
+  EXPECT_EQ(h, 2u);
+
+  // The second entry takes the filed data: no file read, nothing notified.
+  g_files.events.clear();
+  OdGiMaterialMapValue map;
+  map.m_fileName = u"wall.png";
+  ASSERT_TRUE(b->loadFromMap(m_info, defaultData(), &m_context, map, manager));
+  EXPECT_EQ(a->textureData().get(), b->textureData().get());
+  EXPECT_TRUE(g_files.events.empty());
+}
+
+TEST_F(MaterialTextureFile, FailuresAreNotifiedAndLeaveEmptyData) {
+  const OdGiMaterialTextureManagerPtr manager = OdGiMaterialTextureManager::createObject();
+  const OdGiMaterialTextureEntryPtr entry = newEntry();
+  EXPECT_FALSE(entry->loadFromFile(m_info, defaultData(), &m_context, u"missing.png", manager));
+  EXPECT_EQ(g_files.events, (std::vector<std::string>{"started missing.png", "read missing.png",
+                                                      "failed missing.png"}));
+  ASSERT_FALSE(entry->textureData().isNull());
+  EXPECT_FALSE(entry->isTextureLoaded());
+  EXPECT_FALSE(manager->isLinked(entry->textureData().get()));
+
+  // An image whose size cannot be held fails before any conversion.
+  g_files.events.clear();
+  EXPECT_FALSE(entry->loadFromFile(m_info, defaultData(), &m_context, u"huge.png", nullptr));
+  EXPECT_EQ(g_files.events, (std::vector<std::string>{"started huge.png", "read huge.png",
+                                                      "loaded huge.png", "failed huge.png"}));
+  EXPECT_EQ(g_files.conversions, 0);
+
+  // An image-file description loads its file; no description loads nothing.
+  OdSmartPtr<OdGiImageFileTexture> file = OdGiImageFileTexture::createObject();
+  file->setSourceFileName(u"wall.png");
+  EXPECT_TRUE(entry->loadFromTexture(m_info, defaultData(), &m_context, file, nullptr));
+  EXPECT_EQ(pixelsOf(*entry).size(), 6u);
+  EXPECT_FALSE(
+      entry->loadFromTexture(m_info, defaultData(), &m_context, OdGiMaterialTexturePtr(), nullptr));
+  EXPECT_TRUE(entry->isTextureLoaded());
+}
+
+} // namespace
