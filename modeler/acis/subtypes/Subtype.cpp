@@ -5,6 +5,7 @@
 #include "modeler/acis/geom/HelixSubtypes.h"
 #include "modeler/acis/geom/IntCurveSubtypes.h"
 #include "modeler/acis/geom/NetSkinSubtypes.h"
+#include "modeler/acis/geom/OffsetTaperSubtypes.h"
 #include "modeler/acis/geom/Par_cur.h"
 #include "modeler/acis/geom/SplSurSubtypes.h"
 #include "modeler/acis/geom/VarBlendSubtypes.h"

@@ -162,7 +162,7 @@ TEST(AcisSubtypeLogicalEnum, SubtypeIdentifiersAreAllKnownAndKept) {
   EXPECT_EQ(count, 79);
   // The intersection curves, spline surfaces and parameter curves made so far; the others are
   // kept as read.
-  EXPECT_EQ(made, 70);
+  EXPECT_EQ(made, 79);
   EXPECT_NE(SubtypeFactory::find(acisSubtypeIdentifiers(), "CYLSUR"), nullptr);
   EXPECT_NE(SubtypeFactory::find(acisSubtypeIdentifiers(), "vbl_surf"), nullptr);
   EXPECT_EQ(SubtypeFactory::find(acisSubtypeIdentifiers(), "cylsurf"), nullptr);
