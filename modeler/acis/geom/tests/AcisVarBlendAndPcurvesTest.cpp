@@ -248,9 +248,11 @@ TEST(VarBlendAndPcurves, ParameterCurvesAnswerTheirSplineAndSurface) {
 TEST(VarBlendAndPcurves, TheLoftedSurfaceOfTheCorpusHasModelledPcurves) {
   std::size_t pcurves = 0;
   std::size_t exact = 0;
+  std::size_t bicubicBodies = 0;
   for (const acistest::CorpusBody& body : acistest::corpusSatBodies(LUMDEX_CORPUS_DIR)) {
     if (body.file != "libredwg/2004/Surface.dxf")
       continue;
+    std::size_t bicubic = 0;
     File file;
     ASSERT_TRUE(acistest::readModel(file, body.sat, true));
     for (OdInt32 i = 0; i < file.entityCount(); ++i) {
@@ -271,11 +273,18 @@ TEST(VarBlendAndPcurves, TheLoftedSurfaceOfTheCorpusHasModelledPcurves) {
         ASSERT_NE(surface->approximation(), nullptr);
         EXPECT_EQ(surface->approxLevel().value(), Spl_sur::kFull);
         ++exact;
+        const BS3_Surface& approximation = *surface->approximation();
+        if (approximation.degreeInU() == 3 && approximation.degreeInV() == 3 &&
+            !approximation.isRationalInU() && !approximation.isRationalInV())
+          ++bicubic;
       }
     }
+    bicubicBodies += bicubic == 4 ? 1 : 0;
   }
   EXPECT_EQ(pcurves, 16u);
   EXPECT_GE(exact, 4u);
+  // The lofted surface: four spline faces with full non-rational bicubic approximations.
+  EXPECT_EQ(bicubicBodies, 1u);
 }
 
 } // namespace
