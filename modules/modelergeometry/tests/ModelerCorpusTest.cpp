@@ -274,4 +274,25 @@ TEST_F(ModelerCorpus, SurfaceBodiesSurviveDrawingSaves) {
   }
 }
 
+// The surface drawing and its DWG twin read and draw in 2D wireframe without error, and the
+// picture is not empty.
+TEST_F(ModelerCorpus, SurfaceDrawingsRender) {
+  for (const char* file : {"libredwg/2004/Surface.dxf", "libredwg/2004/Surface.dwg"}) {
+    SCOPED_TRACE(file);
+    std::size_t lit = 0;
+    try {
+      ExDrawingRenderer renderer(corpusPath(file), 800, 600);
+      const ExRenderedImage image = renderer.render();
+      ASSERT_EQ(image.width, 800u);
+      for (OdUInt32 y = 0; y < image.height; ++y)
+        for (OdUInt32 x = 0; x < image.width; ++x)
+          lit += image.pixel(x, y) != 0 ? 1 : 0;
+    } catch (const OdError& error) {
+      ADD_FAILURE() << "not read: " << error.code();
+      continue;
+    }
+    EXPECT_GT(lit, 1000u);
+  }
+}
+
 } // namespace
