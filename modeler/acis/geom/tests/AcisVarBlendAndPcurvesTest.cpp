@@ -13,6 +13,9 @@
 #include "modeler/acis/surfaces/SplineDef.h"
 #include "modeler/acis/surfaces/SurfaceRecords.h"
 #include "modeler/acis/testsupport/AcisCorpus.h"
+#include "modeler/acis/topology/Face.h"
+
+#include "geometry/nurbs/OdGeNurbSurface.h"
 
 #include "LumdexTestPaths.h"
 
@@ -245,7 +248,7 @@ TEST(VarBlendAndPcurves, ParameterCurvesAnswerTheirSplineAndSurface) {
   }
 }
 
-TEST(VarBlendAndPcurves, TheLoftedSurfaceOfTheCorpusHasModelledPcurves) {
+TEST(VarBlendAndPcurves, TheSurfaceDrawingsPcurvesAndFacesAreModelled) {
   std::size_t pcurves = 0;
   std::size_t exact = 0;
   std::size_t bicubicBodies = 0;
@@ -256,6 +259,12 @@ TEST(VarBlendAndPcurves, TheLoftedSurfaceOfTheCorpusHasModelledPcurves) {
     File file;
     ASSERT_TRUE(acistest::readModel(file, body.sat, true));
     for (OdInt32 i = 0; i < file.entityCount(); ++i) {
+      // Every face of the drawing's surfaces gives its NURBS form.
+      if (const auto* face = dynamic_cast<const Face*>(file.entityAt(i))) {
+        OdGeNurbSurface nurbs;
+        EXPECT_TRUE(face->getSurfaceAsNurb(nurbs)) << i;
+        EXPECT_GT(nurbs.numControlPointsInU() * nurbs.numControlPointsInV(), 0) << i;
+      }
       if (const auto* pcurve = dynamic_cast<const PCurve*>(file.entityAt(i))) {
         const auto* subtype = pcurve->definition().subtype();
         EXPECT_EQ(dynamic_cast<const SubUnknown*>(subtype), nullptr);
