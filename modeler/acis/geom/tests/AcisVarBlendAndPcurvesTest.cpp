@@ -26,6 +26,7 @@
 #include <regex>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,6 +129,18 @@ TEST(VarBlendAndPcurves, VariableBlendFieldsFollowTheVersion) {
   const std::string at21200 = block(file, between, 21200, false);
   EXPECT_EQ(at21200.find("{ srf_srf_v_bl_spl_sur "), 0u);
   EXPECT_EQ(typeid(*readBlock(file, at21200, 21200, false)), typeid(Srf_srf_v_bl_spl_sur));
+
+  // Every accepted name creates its class.
+  for (const auto& [name, type] : std::vector<std::pair<const char*, const std::type_info*>>{
+           {"varblendsplsur", &typeid(Var_blend_spl_sur)},
+           {"var_blend_spl_sur", &typeid(Var_blend_spl_sur)},
+           {"srfsrfblndsur", &typeid(Srf_srf_v_bl_spl_sur)},
+           {"SRF_SRF_V_BL_SPL_SUR", &typeid(Srf_srf_v_bl_spl_sur)}}) {
+    const SubtypeFactory::CreateFn creator =
+        SubtypeFactory::findCreator(acisSubtypeIdentifiers(), name);
+    ASSERT_NE(creator, nullptr) << name;
+    EXPECT_EQ(typeid(*creator(&file)), *type) << name;
+  }
 
   // Without its curve the record cannot be written.
   blend.blendCurve.reset();
