@@ -95,9 +95,12 @@ void NetSkinSection::read(File* file, AUXStreamIn& in) {
         throw ABException(ABException::kMalformedData);
       const OdInt64 count = 2 * (static_cast<OdInt64>(columnCount) + 2) * rowCount;
       checkItems(in, count);
-      gridValues.resize(static_cast<std::size_t>(count));
-      for (double& value : gridValues)
+      // Grown as read: a damaged count runs out of stream before it allocates much.
+      for (OdInt64 i = 0; i < count; ++i) {
+        double value = 0.0;
         in.readDouble(value);
+        gridValues.push_back(value);
+      }
     } else {
       for (double& value : plainValues)
         in.readDouble(value);
@@ -296,32 +299,43 @@ Net_spl_sur::~Net_spl_sur() = default;
 
 void Net_spl_sur::read(AUXStreamIn& in) {
   const OdInt32 version = in.version();
+  // Every list grows as it is read: a damaged count runs out of stream before it allocates much.
   OdInt32 countV = 0;
   in.readCount(countV);
   curvesV.clear();
-  curvesV.resize(static_cast<std::size_t>(countV));
-  for (NetSplineCurveV& curve : curvesV)
-    curve.read(file(), in);
+  for (OdInt32 j = 0; j < countV; ++j) {
+    curvesV.emplace_back();
+    curvesV.back().read(file(), in);
+  }
   OdInt32 countU = 0;
   in.readCount(countU);
   curvesU.clear();
-  curvesU.resize(static_cast<std::size_t>(countU));
-  for (NetSplineCurveU& curve : curvesU)
-    curve.read(file(), in);
+  for (OdInt32 k = 0; k < countU; ++k) {
+    curvesU.emplace_back();
+    curvesU.back().read(file(), in);
+  }
   const OdInt64 pairs = static_cast<OdInt64>(countU) * countV;
   checkItems(in, pairs);
-  crossings.assign(static_cast<std::size_t>(pairs), {0.0, 0.0});
-  for (auto& pair : crossings)
+  crossings.clear();
+  for (OdInt64 i = 0; i < pairs; ++i) {
+    std::pair<double, double> pair(0.0, 0.0);
     in.readDouble(pair.second).readDouble(pair.first);
+    crossings.push_back(pair);
+  }
+  vEndValues.clear();
+  crossingVectors.clear();
   if (version >= kLongNames) {
-    checkItems(in, 2 * static_cast<OdInt64>(countV));
-    vEndValues.assign(2 * static_cast<std::size_t>(countV), 0.0);
-    for (double& value : vEndValues)
+    for (OdInt64 i = 0; i < 2 * static_cast<OdInt64>(countV); ++i) {
+      double value = 0.0;
       in.readDouble(value);
+      vEndValues.push_back(value);
+    }
     in.readLong(gridMode);
-    crossingVectors.assign(static_cast<std::size_t>(pairs), OdGeVector3d());
-    for (OdGeVector3d& vector : crossingVectors)
+    for (OdInt64 i = 0; i < pairs; ++i) {
+      OdGeVector3d vector;
       in.readVector(vector);
+      crossingVectors.push_back(vector);
+    }
   } else {
     vEndValues.assign(2 * static_cast<std::size_t>(countV), -1.0);
     gridMode = 1;
