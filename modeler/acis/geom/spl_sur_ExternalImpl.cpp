@@ -1,5 +1,6 @@
 #include "modeler/acis/geom/spl_sur_ExternalImpl.h"
 
+#include "modeler/acis/ABException.h"
 #include "modeler/acis/definitions/CurveDef.h"
 #include "modeler/acis/geom/SplSurSubtypes.h"
 
@@ -281,6 +282,18 @@ spl_sur_ExternalImpl& spl_sur_ExternalImpl::operator=(const OdIGeExternalSurface
 }
 
 OdGeSurface* Rot_spl_sur::makeGeSurface() const {
+  // Without a profile that gives a curve the revolution cannot be evaluated: the spline
+  // definition then offers the approximation instead.
+  if (!profile)
+    return nullptr;
+  try {
+    if (!std::unique_ptr<OdGeCurve3d>(profile->createGeCurve(rangeU())))
+      return nullptr;
+  } catch (const OdError&) {
+    return nullptr;
+  } catch (const ABException&) {
+    return nullptr;
+  }
   spl_sur_ExternalImpl adapter;
   adapter.set(const_cast<Rot_spl_sur*>(this), 0, false);
   OdIGeExtSurface* modeler = &adapter;

@@ -184,6 +184,10 @@ TEST(RevolutionAdapter, TheSurfaceOfRevolutionReachesTheEngineAsAnExternalSurfac
     EXPECT_NEAR(std::hypot(point.x, point.y), 2.0, 1e-12);
     EXPECT_NEAR(point.z, 0.75, 1e-12);
   }
+  // Without a profile there is no exact surface (the spline definition offers its approximation).
+  File bare;
+  EXPECT_EQ(std::unique_ptr<OdGeSurface>((*new Rot_spl_sur(&bare)).makeGeSurface()), nullptr);
+
   // Copies carry the normal direction.
   const auto ownedReversed = adapterOn(rot);
   spl_sur_ExternalImpl& reversed = *ownedReversed;
