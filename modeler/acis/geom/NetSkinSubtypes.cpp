@@ -200,8 +200,10 @@ void NetSkinBaseCurve::read(File* file, AUXStreamIn& in) {
 void NetSkinBaseCurve::write(File*, AUXStreamOut& out) const {
   const OdInt32 version = out.version();
   if (version < kLongNames) {
-    if (!sections.empty())
-      sections.front()->write(out);
+    // The older record always holds one section: without one it could not be read back.
+    if (sections.empty())
+      throw ABException(ABException::kUnresolved);
+    sections.front()->write(out);
     out.writeNewline();
     return;
   }

@@ -61,8 +61,8 @@ public:
   // below, one section and nothing else. Reading clears first and gives a null curve when none
   // was read.
   virtual void read(File* file, AUXStreamIn& in);
-  // Below 21200 only the first section (nothing without one); a missing curve is written as the
-  // null curve.
+  // Below 21200 only the first section (ABException 6 without one: that record always holds
+  // one); a missing curve is written as the null curve.
   virtual void write(File* file, AUXStreamOut& out) const;
   // Deletes every section, spline, the surface and the curve; mode -1.
   void clear();

@@ -315,6 +315,15 @@ TEST(NetLoftSkin, SectionsByVersion) {
   ASSERT_EQ(readBack.sections.size(), 1u);
   EXPECT_EQ(readBack.sections[0]->curve->interval().upperBound(), 1.0);
   EXPECT_NE(readBack.curve, nullptr); // a null curve
+  // Without a section the older record cannot be written; from 21200 the count says none.
+  NetSkinBaseCurve none;
+  EXPECT_EQ(
+      codeOf([&] { writeBytes(21100, false, [&](AUXStreamOut& out) { none.write(&file, out); }); }),
+      6);
+  NetSkinBaseCurve noneRead;
+  readBytes(writeBytes(21200, false, [&](AUXStreamOut& out) { none.write(&file, out); }), 21200,
+            false, [&](AUXStreamIn& in) { noneRead.read(&file, in); });
+  EXPECT_TRUE(noneRead.sections.empty());
 
   // Form 213 is written as 212 for 21200 <= V < 21500 and keeps its grid.
   NetSkinSection& grid = *three.sections[0];
