@@ -6,7 +6,10 @@
 #include "modeler/acis/geom/SplSurSubtypes.h"
 #include "modeler/acis/geom/tests/AcisGeomRoundTrip.h"
 #include "modeler/acis/subtypes/SubUnknown.h"
+#include "modeler/acis/surfaces/ConeDef.h"
 #include "modeler/acis/surfaces/PlaneDef.h"
+
+#include "geometry/curves/OdGeEllipArc3d.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +273,54 @@ TEST(OffsetTaper, OffsetsTakeTheirRangesAndSurfaceFromTheProgenitor) {
   EXPECT_EQ(open.evaluatedSurface(), nullptr);
   open.progenitor.reset();
   EXPECT_THROW(block(file, open, 21500), ABException);
+}
+
+// An offset of an elliptical cylinder whose ranges are open: only a record at level "summary"
+// gives it a surface, over the summary's u range and once around; reversed, its net runs back
+// in u.
+TEST(OffsetTaper, OffsetsOfOpenEllipticalCylindersUseTheSummary) {
+  File file;
+  // The surfaces built, owned by their subtypes.
+  std::vector<const OdGeNurbSurface*> surfaces;
+  const auto record = [&](bool reversed) {
+    auto& surface = *new Off_spl_sur(&file);
+    auto cylinder = std::make_unique<ConeDef>(&file);
+    cylinder->set(
+        OdGeEllipArc3d(OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0), 2.0, 1.0), 0.0,
+        1.0);
+    ASSERT_EQ(cylinder->surfaceType(), static_cast<OdInt32>(kEllipCylinder));
+    surface.progenitor = std::move(cylinder);
+    surface.distance = 0.25;
+    surface.reverse1.setValue(reversed);
+    // At level "none", then made a summary over u [0, 1].
+    std::string text = block(file, surface, 700);
+    const std::size_t none = text.find("none ");
+    const std::size_t words = text.find("NON_SINGULAR NON_SINGULAR", none);
+    ASSERT_NE(none, std::string::npos) << text;
+    ASSERT_NE(words, std::string::npos) << text;
+    text.replace(none, words - none,
+                 "summary 2 0 1 2 -3.141592653589793 3.141592653589793 0.001 OPEN PERIODIC ");
+    auto* read = dynamic_cast<Off_spl_sur*>(readBlock(file, text, 700));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->approxLevel().value(), Spl_sur::kSummary);
+    EXPECT_FALSE(read->offsetRangeU.isBounded());
+    const OdGeNurbSurface* built = read->evaluatedSurface();
+    ASSERT_NE(built, nullptr);
+    OdGeInterval u, v;
+    built->getEnvelope(u, v);
+    EXPECT_NEAR(u.lowerBound(), 0.0, 1e-12);
+    EXPECT_NEAR(u.upperBound(), 1.0, 1e-12);
+    surfaces.push_back(built);
+  };
+  record(false);
+  record(true);
+  ASSERT_EQ(surfaces.size(), 2u);
+  for (double s : {0.0, 0.25, 1.0})
+    for (double t : {-2.0, 0.0, 1.0})
+      EXPECT_TRUE(surfaces[1]
+                      ->evalPoint(OdGePoint2d(s, t))
+                      .isEqualTo(surfaces[0]->evalPoint(OdGePoint2d(1.0 - s, t)), OdGeTol(1e-9)))
+          << s << " " << t;
 }
 
 } // namespace
