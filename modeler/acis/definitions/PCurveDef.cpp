@@ -69,4 +69,13 @@ PCurveDef* acisCreatePCurveDef(File* file, const char* name) {
   return PCurveDefTable::create(kPCurveDefinitions, name, file);
 }
 
+PCurveDef* readPcurveDef(File* file, AUXStreamIn& in) {
+  return PCurveDefTable::readNamed(kPCurveDefinitions, file, in);
+}
+
+void writeNamedObject(PCurveDef& definition, AUXStreamOut& out) {
+  out.writeIdentifier(definition.factoryName(out.version()).chars());
+  definition.write(out);
+}
+
 } // namespace ACIS

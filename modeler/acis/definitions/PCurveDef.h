@@ -55,5 +55,10 @@ const PCurveDefTable::Entry* acisPCurveDefinitions();
 // A new empty definition of the name (without regard to case), owned by the caller; null for a
 // name outside the table. Allocation failure throws ABException 1.
 PCurveDef* acisCreatePCurveDef(File* file, const char* name);
+// An identifier naming the definition ("pcurve" or "null_pcurve", without regard to case), then
+// its fields: a new definition the caller owns. A name outside the table throws ABException 6.
+PCurveDef* readPcurveDef(File* file, AUXStreamIn& in);
+// The definition's name as an identifier, then its fields.
+void writeNamedObject(PCurveDef& definition, AUXStreamOut& out);
 
 } // namespace ACIS

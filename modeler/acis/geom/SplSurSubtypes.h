@@ -140,6 +140,10 @@ public:
   // 2π] where rangeV is open); a rangeU that mirrors the profile's range reverses the profile.
   // Without a profile or a spline for it, the record's approximation (false without one).
   bool copyApproximationTo(BS3_Surface& target) const override;
+  // A new external surface (the caller owns it) over an adapter that evaluates the revolution
+  // exactly; it refers to this surface, which must outlive it. Null without a profile that gives
+  // a curve.
+  OdGeSurface* makeGeSurface() const override;
 
   std::unique_ptr<CurveDef> profile;
   OdGePoint3d axisRoot;

@@ -177,7 +177,7 @@ TEST(AcisCorpus, EveryRecordIsModelled) {
   }
   EXPECT_EQ(keptPrefixes, (std::map<std::string, int>{{"int64_attrib", 9}}));
   EXPECT_EQ(std::set<std::string>(subtypeNames.begin(), subtypeNames.end()),
-            (std::set<std::string>{"(modelled)", "exppc"}));
+            (std::set<std::string>{"(modelled)"}));
 }
 
 // The position of a vertex record.

@@ -289,7 +289,7 @@ TEST(AcisSabStream, KeptTokensKeepEveryKind) {
                             "hi" + tag(10) + tag(12) + int32Bytes(-1) + tag(18) + int32Bytes(6) +
                             "a b c " + tag(19) + doubleBytes(1) + doubleBytes(2) + doubleBytes(3) +
                             tag(20) + doubleBytes(0) + doubleBytes(0) + doubleBytes(1) + tag(21) +
-                            int32Bytes(2) + name(13, "spline") + tag(15) + name(13, "exppc") +
+                            int32Bytes(2) + name(13, "spline") + tag(15) + name(13, "keptpc") +
                             tag(4) + int32Bytes(1) + tag(16) + tag(17);
   SabReader reader(bytes, 21500);
   reader.in.setFile(&file);
@@ -303,7 +303,7 @@ TEST(AcisSabStream, KeptTokensKeepEveryKind) {
   EXPECT_STREQ(tokens[9].text.chars(), "spline");
   const auto* subtype = dynamic_cast<const SubUnknown*>(tokens[10].subtype);
   ASSERT_NE(subtype, nullptr);
-  EXPECT_STREQ(subtype->subtypeName(21500).chars(), "exppc");
+  EXPECT_STREQ(subtype->subtypeName(21500).chars(), "keptpc");
   reader.in.skipToRecordEnd();
 
   file.clearSubtypeNumbers();

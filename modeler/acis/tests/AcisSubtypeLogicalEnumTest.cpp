@@ -160,8 +160,9 @@ TEST(AcisSubtypeLogicalEnum, SubtypeIdentifiersAreAllKnownAndKept) {
     made += entry->create != nullptr ? 1 : 0;
   }
   EXPECT_EQ(count, 79);
-  // The intersection curves and the spline surfaces made so far; the others are kept as read.
-  EXPECT_EQ(made, 54);
+  // The intersection curves, spline surfaces and parameter curves made so far; the others are
+  // kept as read.
+  EXPECT_EQ(made, 79);
   EXPECT_NE(SubtypeFactory::find(acisSubtypeIdentifiers(), "CYLSUR"), nullptr);
   EXPECT_NE(SubtypeFactory::find(acisSubtypeIdentifiers(), "vbl_surf"), nullptr);
   EXPECT_EQ(SubtypeFactory::find(acisSubtypeIdentifiers(), "cylsurf"), nullptr);
@@ -172,8 +173,8 @@ TEST(AcisSubtypeLogicalEnum, SubtypeIdentifiersAreAllKnownAndKept) {
 const char* const kSharedSubtypes =
     "20800 4 1 0 \r\n@4 test @4 ACIS @0 \r\n1 9.9999999999999995e-007 1e-010 \r\n"
     "asmheader $-1 -1 @12 208.0.4.7009 #\r\n"
-    "spline-surface $-1 -1 $-1 forward { keptsur full nubs 2 { lawpc law } } I I I I #\r\n"
-    "pcurve $-1 -1 $-1 0 reversed { exppc nubs 1 spline forward { ref 0 } I I } 0 0 #\r\n"
+    "spline-surface $-1 -1 $-1 forward { keptsur full nubs 2 { keptlaw law } } I I I I #\r\n"
+    "pcurve $-1 -1 $-1 0 reversed { keptpc nubs 1 spline forward { ref 0 } I I } 0 0 #\r\n"
     "pcurve $-1 -1 $-1 0 forward { ref 2 } 0 0 #\r\n"
     "End-of-ACIS-data \r\n";
 
@@ -190,16 +191,16 @@ TEST(AcisSubtypeLogicalEnum, SubtypesAreSharedByBackReference) {
   File file;
   ASSERT_TRUE(readModel(file, kSharedSubtypes));
   ASSERT_EQ(file.entityCount(), 4);
-  // keptsur 0, lawpc 1 (inside it), exppc 2; "{ ref 2 }" is the exppc object.
+  // keptsur 0, keptlaw 1 (inside it), keptpc 2; "{ ref 2 }" is the keptpc object.
   const auto* keptsur = dynamic_cast<const SubUnknown*>(subtypeOf(file, 1));
-  const auto* exppc = dynamic_cast<const SubUnknown*>(subtypeOf(file, 2));
+  const auto* keptpc = dynamic_cast<const SubUnknown*>(subtypeOf(file, 2));
   ASSERT_NE(keptsur, nullptr);
-  ASSERT_NE(exppc, nullptr);
+  ASSERT_NE(keptpc, nullptr);
   EXPECT_STREQ(keptsur->subtypeName(20800).chars(), "keptsur");
-  EXPECT_EQ(subtypeOf(file, 3), exppc);
-  EXPECT_EQ(exppc->tokens().at(4).subtype, keptsur);
+  EXPECT_EQ(subtypeOf(file, 3), keptpc);
+  EXPECT_EQ(keptpc->tokens().at(4).subtype, keptsur);
   ASSERT_NE(keptsur->tokens().back().subtype, nullptr);
-  EXPECT_STREQ(keptsur->tokens().back().subtype->subtypeName(20800).chars(), "lawpc");
+  EXPECT_STREQ(keptsur->tokens().back().subtype->subtypeName(20800).chars(), "keptlaw");
   // Numbers are cleared after the read.
   EXPECT_EQ(keptsur->subtypeNumber(), -1);
 
@@ -207,7 +208,7 @@ TEST(AcisSubtypeLogicalEnum, SubtypesAreSharedByBackReference) {
   const acistest::PinnedClock clock;
   const std::string sat = writeModel(file, 20800);
   EXPECT_TRUE(acistest::satTokenEqual(kSharedSubtypes, sat));
-  EXPECT_NE(sat.find("{ exppc nubs 1 spline forward { ref 0 } I I } 0 0 #"), std::string::npos);
+  EXPECT_NE(sat.find("{ keptpc nubs 1 spline forward { ref 0 } I I } 0 0 #"), std::string::npos);
   EXPECT_EQ(keptsur->subtypeNumber(), -1);
   File binary;
   ASSERT_TRUE(readModel(binary, writeModel(file, File::kSabWord | 20800)));
@@ -221,7 +222,7 @@ TEST(AcisSubtypeLogicalEnum, ABackReferenceMustNameAnEarlierObject) {
   EXPECT_FALSE(readModel(file, text));
   // A block is numbered before its content: "ref 0" inside the first block is that block.
   std::string self = kSharedSubtypes;
-  self.replace(self.find("{ lawpc law }"), 13, "{ ref 0 }");
+  self.replace(self.find("{ keptlaw law }"), 15, "{ ref 0 }");
   self.replace(self.find("{ ref 2 }"), 9, "{ ref 1 }");
   File selfFile;
   EXPECT_TRUE(readModel(selfFile, self));

@@ -14,6 +14,7 @@
 #include "geometry/values/OdGeMatrix3d.h"
 #include "modeler/acis/file/File.h"
 #include "modeler/acis/testsupport/AcisCorpus.h"
+#include "modeler/acis/testsupport/AcisTestStreams.h"
 #include "modeler/acis/topology/Vertex.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
@@ -216,6 +217,81 @@ TEST_F(ModelerCorpus, SavedForAnotherReleaseTheBodiesAreConverted) {
       ++i;
     }
     EXPECT_EQ(i, sources.size());
+  }
+}
+
+// The drawing of procedural surfaces (lofted, revolved, swept, extruded and plane) saved by the
+// DXF and DWG writers for three releases: every body reads back with the records it had.
+TEST_F(ModelerCorpus, SurfaceBodiesSurviveDrawingSaves) {
+  const std::string source = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2004/Surface.dxf";
+  const std::vector<std::string> bodies = acistest::satBodiesFromDxf(source);
+  ASSERT_EQ(bodies.size(), 5u);
+  // Each body as the model writes it at its own version.
+  const auto written = [](const std::string& sat) {
+    ACIS::File file;
+    EXPECT_TRUE(acistest::readModel(file, sat, true)) << acistest::printable(sat);
+    return acistest::writeModel(file, 20800);
+  };
+  std::vector<std::string> expected;
+  for (const std::string& body : bodies)
+    expected.push_back(written(body));
+
+  const std::string base = ::testing::TempDir() + "lumdex-surface-" + std::to_string(::getpid());
+  const auto save = [](OdDbDatabase* database, OdDb::SaveType type, OdDb::DwgVersion version,
+                       const std::string& path) {
+    const OdStreamBufPtr stream = OdMemoryStream::createWithPageSize(65536);
+    database->writeDrawing(stream.get(), type, version);
+    std::string bytes(std::size_t(stream->length()), '\0');
+    stream->rewind();
+    stream->getBytes(bytes.data(), OdUInt32(bytes.size()));
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  };
+  const struct {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+    const char* name;
+  } saves[] = {{OdDb::kDxf, OdDb::kAC1018, "dxf2004"}, {OdDb::kDxf, OdDb::kAC1021, "dxf2007"},
+               {OdDb::kDxf, OdDb::kAC1024, "dxf2010"}, {OdDb::kDwg, OdDb::kAC1018, "dwg2004"},
+               {OdDb::kDwg, OdDb::kAC1021, "dwg2007"}, {OdDb::kDwg, OdDb::kAC1024, "dwg2010"}};
+  for (const auto& row : saves) {
+    SCOPED_TRACE(row.name);
+    const OdDbDatabasePtr drawing = host.readDrawing(corpusPath("libredwg/2004/Surface.dxf"));
+    const std::string path = base + "-" + row.name + (row.type == OdDb::kDxf ? ".dxf" : ".dwg");
+    save(drawing.get(), row.type, row.version, path);
+    // Read again; a DWG is saved once more as DXF 2004 to reach its bodies' text.
+    const OdDbDatabasePtr again = host.readDrawing(OdString(path.c_str(), 0));
+    const std::string text = base + "-" + row.name + "-again.dxf";
+    save(again.get(), OdDb::kDxf, OdDb::kAC1018, text);
+    const std::vector<std::string> read = acistest::satBodiesFromDxf(text);
+    std::remove(path.c_str());
+    std::remove(text.c_str());
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+      EXPECT_TRUE(acistest::satTokenEqual(expected[i], written(read[i]), 1e-12)) << i;
+  }
+}
+
+// The surface drawing and its DWG twin read and draw in 2D wireframe without error, and the
+// picture is not empty.
+TEST_F(ModelerCorpus, SurfaceDrawingsRender) {
+  for (const char* file : {"libredwg/2004/Surface.dxf", "libredwg/2004/Surface.dwg"}) {
+    SCOPED_TRACE(file);
+    std::size_t lit = 0;
+    try {
+      ExDrawingRenderer renderer(corpusPath(file), 800, 600);
+      const ExRenderedImage image = renderer.render();
+      ASSERT_EQ(image.width, 800u);
+      for (OdUInt32 y = 0; y < image.height; ++y)
+        for (OdUInt32 x = 0; x < image.width; ++x)
+          lit += image.pixel(x, y) != 0 ? 1 : 0;
+    } catch (const OdError& error) {
+      ADD_FAILURE() << "not read: " << error.code();
+      continue;
+    }
+    EXPECT_GT(lit, 1000u);
   }
 }
 

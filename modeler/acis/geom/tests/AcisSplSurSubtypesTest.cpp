@@ -7,6 +7,7 @@
 #include "modeler/acis/geom/ABc_NURBSCurve.h"
 #include "modeler/acis/geom/HelixSubtypes.h"
 #include "modeler/acis/geom/IntCurveSubtypes.h"
+#include "modeler/acis/geom/VarBlendSubtypes.h"
 #include "modeler/acis/geom/tests/AcisGeomRoundTrip.h"
 #include "modeler/acis/subtypes/SubUnknown.h"
 #include "modeler/acis/surfaces/PlaneDef.h"
@@ -77,6 +78,28 @@ void fillSupport(BlendSupport& support, File& file) {
   support.supportSurface = std::make_unique<PlaneDef>(&file);
   support.supportCurve = straight(file);
   support.supportPoint = OdGePoint3d(1, 0, 0);
+}
+
+// A variable blend with every field of its own away from its default.
+void fillVarBlend(Spl_sur& s, File& file) {
+  auto& blend = static_cast<Var_blend_spl_sur&>(s);
+  blend.support1 = std::make_unique<BlendSupport_sur>(&file);
+  fillSupport(*blend.support1, file);
+  blend.support2 = std::make_unique<BlendSupport_sur>(&file);
+  fillSupport(*blend.support2, file);
+  blend.spine = straight(file, 3.0);
+  blend.radiusCount.setValue(Blend_spl_sur::kSingleRadius);
+  blend.radius1 = std::make_unique<Var_rad_fixed_width>(&file);
+  blend.blendRangeU = OdGeInterval(0.0, 3.0, 1e-12);
+  blend.blendRangeV = OdGeInterval(0.0, 1.0, 1e-12);
+  blend.blendCurve = straight(file, 2.0);
+  blend.convexity.setValue(false);
+  blend.envelope.setValue(false);
+  blend.blendRange = OdGeInterval(0.5, 2.5, 1e-12);
+  OdGePoint3dArray points;
+  points.append(OdGePoint3d(0, 0, 0));
+  points.append(OdGePoint3d(1, 0.5, 0));
+  blend.pcurve1.set(1, knotVector({0, 0, 1, 1}), points, OdGeDoubleArray(), false);
 }
 
 struct Kind {
@@ -208,6 +231,8 @@ const std::vector<Kind>& kinds() {
          pipe.referenceCurve = straight(file, 2.0);
          pipe.pipeRange = OdGeInterval(0.0, 2.0, 1e-12);
        }},
+      {"varblendsplsur", "varblendsplsur", &fillVarBlend},
+      {"srf_srf_v_bl_spl_sur", "srfsrfblndsur", &fillVarBlend},
   };
   return table;
 }
