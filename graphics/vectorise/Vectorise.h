@@ -77,6 +77,7 @@
 #include "graphics/vectorise/select/OdGiViewportTmpWrap.h"
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
+#include "graphics/vectorise/textures/OdGiMapperItem.h"
 #include "graphics/vectorise/textures/OdGiMapperItemEntry.h"
 #include "graphics/vectorise/textures/OdGiMaterialItem.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"

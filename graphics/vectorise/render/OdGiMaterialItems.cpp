@@ -13,10 +13,6 @@ OdRxObjectPtr odgiCreateCounted() {
 
 } // namespace
 
-OD_RX_DEFINE_CLASS(OdGiMapperItem, OdRxObject,
-                   (&odgiCreateCounted<OdGiMapperItemImpl, OdGiMapperItem>))
-OD_RX_DEFINE_CLASS(OdGiMapperRenderItem, OdGiMapperItem,
-                   (&odgiCreateCounted<OdGiMapperRenderItemImpl, OdGiMapperRenderItem>))
 OD_RX_DEFINE_CLASS(OdGiXYProjector, OdGiConveyorNode,
                    (&odgiCreateCounted<OdGiXYProjectorImpl, OdGiXYProjector>))
 OD_RX_DEFINE_CLASS(OdGiPlaneProjector, OdGiConveyorNode,

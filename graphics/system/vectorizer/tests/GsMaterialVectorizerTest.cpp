@@ -29,13 +29,14 @@ public:
   }
   void delayedEntriesDone(const OdGiDrawable* drawable) override {
     m_done.push_back(drawable);
-    OdGeExtents3d extents;
-    getMapperItem(false)->objectExtents(extents);
-    m_mapperExtents.push_back(extents);
+    const OdGiMapperItemEntryPtr entry = getMapperItem(false)->mapperItemEntry();
+    const OdGeMatrix3d& object = entry->objectTransform();
+    m_mapperExtents.emplace_back(object * OdGePoint3d(0, 0, 0), object * OdGePoint3d(1, 1, 1));
   }
   std::vector<OdDbStub*> m_created;
   std::vector<OdDbStub*> m_processed;
   std::vector<const OdGiDrawable*> m_done;
+  // The unit cube's corners under the mapper's object transform: the extents it was given.
   std::vector<OdGeExtents3d> m_mapperExtents;
 };
 using MaterialView = OdGsBaseVectorizeViewJoinMT<RecordingMaterialVectorizer>;
@@ -158,8 +159,11 @@ TEST_F(GsMaterialVectorizer, ADelayedMapperTakesTheExtentsMeasuredAfterTheDraw) 
   EXPECT_EQ(v.m_done.front(), drawable.get());
   const OdGeExtents3d& extents = v.m_mapperExtents.front();
   EXPECT_TRUE(extents.minPoint().isEqualTo(OdGePoint3d(2, 2, 0)));
-  EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(6, 6, 0)));
-  EXPECT_TRUE(v.getMapperItem(false)->isSame(odTestGsStub(7), nullptr));
+  // Zero height keeps the unit scale in z.
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(6, 6, 1)));
+  const auto key = reinterpret_cast<OdGiMapperItem::MaterialKey>(odTestGsStub(7));
+  EXPECT_TRUE(v.getMapperItem(false)->isSame(&objectMapper, key));
+  EXPECT_FALSE(v.getMapperItem(false)->isSame(nullptr, key));
 
   // In 2D nothing is delayed.
   v.m_done.clear();

@@ -31,6 +31,7 @@
 #include "graphics/vectorise/select/OdGiSelectProc.h"
 #include "graphics/vectorise/select/OdGiSelector.h"
 #include "graphics/vectorise/text/OdGiTextExtentsCache.h"
+#include "graphics/vectorise/textures/OdGiMapperItem.h"
 #include "graphics/vectorise/textures/OdGiMapperItemEntry.h"
 #include "graphics/vectorise/textures/OdGiMaterialItem.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
