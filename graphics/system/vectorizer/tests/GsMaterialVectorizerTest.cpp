@@ -201,4 +201,54 @@ TEST_F(GsMaterialVectorizer, AMaterialsItemIsCachedInItsNodeForTheModule) {
   odTestGsOpenable().clear();
 }
 
+// A render mapper item is laid from the material node's traits: the diffuse map's mapper under
+// the traits' override, and an entry for each further map the material's channel flags name.
+TEST_F(GsMaterialVectorizer, RenderMappersTakeEveryMappedChannelOfTheMaterial) {
+  OdStaticRxObject<OdGsBaseModel> model;
+  model.setOpenDrawableFn(&odTestGsOpen);
+  const auto materialWith = [](OdDbStub* id, OdInt32 projection) {
+    OdTestGsDrawablePtr material = odTestNewGsDrawable(id);
+    material->m_setAttributes = [projection](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* taker = dynamic_cast<OdGiMaterialTraitsTaker*>(traits)) {
+        OdGiMaterialTraitsData data;
+        data.m_channelFlags = 0x01 | 0x02;
+        data.m_diffuseMap.m_mapper.m_projection = projection;
+        data.m_specularMap.m_mapper.m_projection = 4;
+        taker->setMaterialTraitsData(data);
+      }
+      return 0;
+    };
+    odTestGsOpenable()[id] = material.get();
+    return material;
+  };
+  const OdTestGsDrawablePtr first = materialWith(odTestGsStub(31), 3);
+  const OdTestGsDrawablePtr second = materialWith(odTestGsStub(32), 2);
+  RecordingMaterialVectorizer& v = vectorizer();
+  v.setMaterialOptions(OdGsBaseMaterialVectorizer::kMapping |
+                       OdGsBaseMaterialVectorizer::kRenderMappers);
+  m_view->setMode(4);
+
+  model.materialCache().setCurrent(v, first->id());
+  v.materialHook(nullptr, model.materialCache().current());
+  const OdGiMapperRenderItemPtr item = OdGiMapperRenderItem::cast(v.getMapperItem(false).get());
+  ASSERT_FALSE(item.isNull());
+  const OdGiMapperItemEntryPtr diffuse = item->mapperItemEntry();
+  ASSERT_FALSE(diffuse.isNull());
+  EXPECT_EQ(diffuse->mapper().m_projection, 3);
+  ASSERT_FALSE(item->specularMapperItemEntry().isNull());
+  EXPECT_EQ(item->specularMapperItemEntry()->mapper().m_projection, 4);
+  EXPECT_TRUE(item->opacityMapperItemEntry().isNull());
+  EXPECT_TRUE(item->isSame(nullptr, reinterpret_cast<OdGiMapperItem::MaterialKey>(first->id())));
+
+  // Another material lays the same item again.
+  model.materialCache().setCurrent(v, second->id());
+  v.materialHook(nullptr, model.materialCache().current());
+  EXPECT_EQ(item->mapperItemEntry().get(), diffuse.get());
+  EXPECT_EQ(diffuse->mapper().m_projection, 2);
+  EXPECT_TRUE(item->isSame(nullptr, reinterpret_cast<OdGiMapperItem::MaterialKey>(second->id())));
+
+  model.deleteAllNodes();
+  odTestGsOpenable().clear();
+}
+
 } // namespace
