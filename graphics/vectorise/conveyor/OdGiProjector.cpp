@@ -22,14 +22,17 @@ OdRxObjectPtr createPlaneProjector() {
 constexpr OdGiArcType kClosedArc = kOdGiArcChord; // arc type 2
 
 // The faces of a shell's face list that have a positive count (holes have no face data). A count
-// running past the list ends the walk.
+// running past the list ends the walk there, uncounted.
 OdInt32 countShellFaces(OdInt32 faceListSize, const OdInt32* faceList) {
   OdInt32 faces = 0;
   for (OdInt64 position = 0; faceList && position < faceListSize;) {
     const OdInt64 count = faceList[position];
+    const OdInt64 next = position + (count < 0 ? -count : count) + 1;
+    if (next > faceListSize)
+      break;
     if (count > 0)
       ++faces;
-    position += (count < 0 ? -count : count) + 1;
+    position = next;
   }
   return faces;
 }

@@ -212,6 +212,11 @@ TEST_F(Projectors, ExtrusionsNormalsAndFaceData) {
   EXPECT_EQ(faceNormals[0], OdGeVector3d(0.2, 0, -1)); // the caller's arrays stay
   for (const OdGePoint3d& p : only().points)
     EXPECT_EQ(p.z, 0.0);
+  // A damaged list whose last count runs past its end: that face takes no normal.
+  const OdInt32 damaged[9] = {3, 0, 1, 2, -3, 3, 4, 5, 40};
+  m_out.clear();
+  in().shellProc(9, points, 9, damaged, nullptr, &faceData, nullptr);
+  EXPECT_EQ(only().faceNormals, std::vector<OdGeVector3d>{OdGeVector3d(0, 0, -1)});
 
   // A 2 × 3 mesh: six vertex normals and (2 − 1) × (3 − 1) face normals.
   const OdGeVector3d cellNormals[2] = {{0, 0, -2}, {0, 0, 2}};
