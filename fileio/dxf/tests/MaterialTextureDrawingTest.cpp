@@ -10,6 +10,7 @@
 #include "graphics/system/module/OdGsModuleObject.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "graphics/system/view/OdGsBaseMaterialView.h"
+#include "graphics/vectorise/testsupport/OdTestRasterizer.h"
 #include "graphics/vectorise/testsupport/OdTestRecordingSimplifier.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
@@ -66,13 +67,18 @@ public:
   }
 
   void endVectorization() override {
+    std::vector<OdTestGsDrawn> drawn;
     {
       const std::lock_guard<std::mutex> lock(s_lock);
       for (const OdTestSimplifiedPrimitive& primitive : m_faces.primitives()) {
         if (primitive.kind != OdTestSimplifiedPrimitive::kPolyline)
           s_faces.push_back({primitive.points.size(), m_itemAtFace, m_texturedAtFace});
+        drawn.push_back(OdTestGsDrawn{view().viewId(), primitive, false});
       }
     }
+    // The device paints what its views drew, in device pixels.
+    if (auto* device = dynamic_cast<OdTestGsDevice*>(view().baseDevice()))
+      device->recordDrawn(drawn);
     m_faces.clear();
     OdGsBaseMaterialViewPC::endVectorization();
   }
@@ -166,6 +172,7 @@ TEST(MaterialTextureDrawing, AnUnreadableDiffuseImageLeavesTheFacesUntextured) {
   NotedLoads loads;
   OdGiMaterialTextureEntry::classDescriptor()->attachExtension(
       OdGiMaterialTextureLoadPE::classDescriptor(), &loads);
+  std::size_t litPixels = 0;
   odgsAcquireModule();
   {
     const OdSmartPtr<TexturingModule> module = OdRxObjectImpl<TexturingModule>::createObject();
@@ -182,6 +189,10 @@ TEST(MaterialTextureDrawing, AnUnreadableDiffuseImageLeavesTheFacesUntextured) {
     view->setMode(OdGsView::kGouraudShaded);
     view->add(space.get(), nullptr);
     device->update();
+    // The frame read back: the filled face covers far more than the outline would.
+    OdTestRasterizer picture(200, 200);
+    static_cast<OdTestGsDevice&>(*device).paint(picture);
+    litPixels = picture.litPixels().size();
     view->eraseAll();
   }
   odgsReleaseModule();
@@ -193,6 +204,7 @@ TEST(MaterialTextureDrawing, AnUnreadableDiffuseImageLeavesTheFacesUntextured) {
             (std::vector<std::string>{"started Finishes.Flooring.Tile.Square.Brown.png",
                                       "failed Finishes.Flooring.Tile.Square.Brown.png"}));
   // The SOLID is drawn filled, with its material's item and without a texture.
+  EXPECT_GT(litPixels, 5000u);
   ASSERT_FALSE(TexturingVectorizer::s_faces.empty());
   for (const DrawnFace& face : TexturingVectorizer::s_faces) {
     EXPECT_GE(face.points, 3u);
