@@ -78,7 +78,7 @@ using OdGiMapperItemPtr = OdSmartPtr<OdGiMapperItem>;
 
 // The six operations of one further channel of a render item: the four setFromMaterial forms
 // acting on the channel's map and entry, then the channel's entry.
-#define OD_GI_MAPPER_CHANNEL_OPERATIONS(Name)                                                      \
+#define OD_GI_MAPPER_CHANNEL_OPERATIONS(Name, name)                                                \
   virtual void set##Name##FromMaterial(const OdGiMapperSettings* override,                         \
                                        const OdGiMaterialTraitsData& traits,                       \
                                        const OdGeMatrix3d& objectMatrix) = 0;                      \
@@ -87,8 +87,8 @@ using OdGiMapperItemPtr = OdSmartPtr<OdGiMapperItem>;
   virtual void set##Name##FromMaterial(const OdGiMaterialTraitsData& traits,                       \
                                        const OdGeMatrix3d& objectMatrix) = 0;                      \
   virtual void set##Name##FromMaterial(const OdGiMaterialTraitsData& traits) = 0;                  \
-  virtual OdGiMapperItemEntryPtr Name##MapperItemEntry() const = 0;                                \
-  virtual OdGiMapperItemEntryPtr Name##MapperItemEntry() = 0;
+  virtual OdGiMapperItemEntryPtr name##MapperItemEntry() const = 0;                                \
+  virtual OdGiMapperItemEntryPtr name##MapperItemEntry() = 0;
 
 // A mapper item for every map channel: the diffuse channel is a plain item's, the others
 // (specular 0x02, reflection 0x04, opacity 0x08, bump 0x10, refraction 0x20 and the extra map
@@ -98,12 +98,12 @@ class OdGiMapperRenderItem : public OdGiMapperItem {
   OD_RX_DECLARE_CLASS(OdGiMapperRenderItem);
 
 public:
-  OD_GI_MAPPER_CHANNEL_OPERATIONS(specular)
-  OD_GI_MAPPER_CHANNEL_OPERATIONS(reflection)
-  OD_GI_MAPPER_CHANNEL_OPERATIONS(opacity)
-  OD_GI_MAPPER_CHANNEL_OPERATIONS(bump)
-  OD_GI_MAPPER_CHANNEL_OPERATIONS(refraction)
-  OD_GI_MAPPER_CHANNEL_OPERATIONS(extraMap)
+  OD_GI_MAPPER_CHANNEL_OPERATIONS(Specular, specular)
+  OD_GI_MAPPER_CHANNEL_OPERATIONS(Reflection, reflection)
+  OD_GI_MAPPER_CHANNEL_OPERATIONS(Opacity, opacity)
+  OD_GI_MAPPER_CHANNEL_OPERATIONS(Bump, bump)
+  OD_GI_MAPPER_CHANNEL_OPERATIONS(Refraction, refraction)
+  OD_GI_MAPPER_CHANNEL_OPERATIONS(ExtraMap, extraMap)
 };
 using OdGiMapperRenderItemPtr = OdSmartPtr<OdGiMapperRenderItem>;
 
@@ -187,7 +187,7 @@ private:
   OdGeMatrix3d m_objectMatrix;
 };
 
-#define OD_GI_MAPPER_CHANNEL_IMPL(Name, Index)                                                     \
+#define OD_GI_MAPPER_CHANNEL_IMPL(Name, name, Index)                                               \
   void set##Name##FromMaterial(const OdGiMapperSettings* override,                                 \
                                const OdGiMaterialTraitsData& traits,                               \
                                const OdGeMatrix3d& objectMatrix) override {                        \
@@ -204,10 +204,10 @@ private:
   void set##Name##FromMaterial(const OdGiMaterialTraitsData& traits) override {                    \
     setChannelFromMaterial(Index, nullptr, traits, nullptr);                                       \
   }                                                                                                \
-  OdGiMapperItemEntryPtr Name##MapperItemEntry() const override {                                  \
+  OdGiMapperItemEntryPtr name##MapperItemEntry() const override {                                  \
     return m_channels[Index];                                                                      \
   }                                                                                                \
-  OdGiMapperItemEntryPtr Name##MapperItemEntry() override {                                        \
+  OdGiMapperItemEntryPtr name##MapperItemEntry() override {                                        \
     return m_channels[Index];                                                                      \
   }
 
@@ -276,12 +276,12 @@ public:
   // From another render item only (OdError 4); the base item and every entry are cloned.
   void copyFromObject(const OdRxObject* source) override;
 
-  OD_GI_MAPPER_CHANNEL_IMPL(specular, kSpecular)
-  OD_GI_MAPPER_CHANNEL_IMPL(reflection, kReflection)
-  OD_GI_MAPPER_CHANNEL_IMPL(opacity, kOpacity)
-  OD_GI_MAPPER_CHANNEL_IMPL(bump, kBump)
-  OD_GI_MAPPER_CHANNEL_IMPL(refraction, kRefraction)
-  OD_GI_MAPPER_CHANNEL_IMPL(extraMap, kExtraMap)
+  OD_GI_MAPPER_CHANNEL_IMPL(Specular, specular, kSpecular)
+  OD_GI_MAPPER_CHANNEL_IMPL(Reflection, reflection, kReflection)
+  OD_GI_MAPPER_CHANNEL_IMPL(Opacity, opacity, kOpacity)
+  OD_GI_MAPPER_CHANNEL_IMPL(Bump, bump, kBump)
+  OD_GI_MAPPER_CHANNEL_IMPL(Refraction, refraction, kRefraction)
+  OD_GI_MAPPER_CHANNEL_IMPL(ExtraMap, extraMap, kExtraMap)
 
   // The base item that handles the diffuse channel.
   OdGiMapperItem* baseItem() const { return m_base.get(); }

@@ -236,7 +236,7 @@ TEST_F(MapperItems, RenderItemChannels) {
   EXPECT_TRUE(item->acceptsObjectData());
   EXPECT_FALSE(item->acceptsInputOrigin());
   // "All": one channel without fallback makes the item's answer false.
-  item->setbumpFromMaterial(material(0x10));
+  item->setBumpFromMaterial(material(0x10));
   EXPECT_FALSE(item->hasFallbackMapper());
   EXPECT_EQ(item->bumpMapperItemEntry().get(), all[3].get());
   EXPECT_EQ(all[3]->mapper().m_projection, 1);
