@@ -7,10 +7,14 @@
 #include "fileio/dwg/tests/MaterialStyleSnapshot.h"
 #include "fileio/dxf/tests/DxfTestSupport.h"
 #include "graphics/vectorise/render/OdGiMaterialTexture.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
+#include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "graphics/vectorise/variant/OdGiVariant.h"
+#include "runtime/objects/RxObjectImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -113,6 +117,65 @@ TEST(MaterialDxfFiling, TheDiffuseContainerOfACorpusDrawing) {
   const OdDbDictionaryPtr entries =
       OdDbDictionary::cast(beech->extensionDictionary().openObjectOrNull());
   EXPECT_TRUE(entries.isNull() || !entries->hasEntryNamed(u"DIFFUSE"));
+}
+
+// A generator extension that notes the procedural definitions it is given.
+class NotingGeneratorPE : public OdGiProceduralGeneratorPE {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+  bool generateProceduralTexture(OdGiProceduralTexturePtr texture, OdGiTextureImage& image,
+                                 double) override {
+    const OdSmartPtr<OdGiGenericTexture> generic = OdGiGenericTexture::cast(texture.get());
+    const OdGiVariantPtr definition = generic.isNull() ? OdGiVariantPtr() : generic->definition();
+    const OdGiVariantPtr shader =
+        definition.isNull() ? OdGiVariantPtr() : definition->item(u"Shader");
+    shaders.push_back(shader.isNull() ? std::string() : narrow(shader->asString()));
+    std::fill(image.pixels, image.pixels + image.width * image.height, 0xFF808080u);
+    return true;
+  }
+  std::vector<std::string> shaders;
+};
+
+// The generic "Noise" map of a corpus material, handed to a device's texture entry through the
+// material's traits: an attached generator extension paints it; without one the load fails and
+// leaves new, empty texture data.
+TEST(MaterialDxfFiling, TheNoiseMapOfACorpusMaterialGoesToTheGeneratorExtension) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database = load(scope, "acadsharp/sample_AC1018_ascii.dxf");
+  ASSERT_FALSE(database.isNull());
+  const OdDbMaterialPtr beech = materialNamed(database, u"Beech");
+  ASSERT_FALSE(beech.isNull());
+  OdStaticRxObject<OdGiMaterialTraitsTaker> traits;
+  beech->setAttributes(&traits);
+  const OdGiMaterialMapValue& map = traits.materialTraitsData().m_diffuseMap;
+  ASSERT_EQ(map.m_source, OdGiMaterialMapValue::kSourceProcedural);
+
+  const OdGiTextureDeviceInfo info;
+  OdRxClass* dataClass = OdGiDefaultMaterialTextureDataImpl::classDescriptor();
+  const OdGiMaterialTextureEntryPtr entry = OdGiMaterialTextureEntry::createObject();
+  entry->setProceduralTextureSize(4, 2);
+  EXPECT_FALSE(entry->loadFromMap(info, dataClass, nullptr, map, nullptr));
+  const OdGiMaterialTextureDataPtr empty = entry->textureData();
+  ASSERT_FALSE(empty.isNull());
+  EXPECT_FALSE(empty->haveData());
+
+  NotingGeneratorPE pe;
+  OdRxClass* generator = OdGiProceduralGenerator::classDescriptor();
+  generator->attachExtension(OdGiProceduralGeneratorPE::classDescriptor(), &pe);
+  const bool loaded = entry->loadFromMap(info, dataClass, nullptr, map, nullptr);
+  generator->detachExtension(OdGiProceduralGeneratorPE::classDescriptor());
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(pe.shaders, std::vector<std::string>{"Noise"});
+  ASSERT_FALSE(entry->textureData().isNull());
+  EXPECT_NE(entry->textureData().get(), empty.get());
+  OdArray<OdUInt32> pixels;
+  OdUInt32 width = 0, height = 0;
+  entry->textureData()->textureData(pixels, width, height);
+  EXPECT_EQ(width, 4u);
+  EXPECT_EQ(height, 2u);
+  EXPECT_EQ(std::vector<OdUInt32>(pixels.begin(), pixels.end()),
+            std::vector<OdUInt32>(8, 0xFF808080u));
 }
 
 // A drawing whose file holds no materials gets the three defaults, black, on loading; its current

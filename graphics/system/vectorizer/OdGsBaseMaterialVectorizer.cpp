@@ -29,6 +29,7 @@ void OdGsBaseMaterialVectorizer::OdDefDelayCacheEntryMap::play(
 OdGsBaseMaterialVectorizer::OdGsBaseMaterialVectorizer(OdUInt32 options)
     : m_delayedHead(std::make_unique<DelayCacheEntry>()), m_materialOptions(options) {
   m_delayedTail = m_delayedHead.get();
+  m_defaultMaterialTraits.m_opacityPercentage = 1.0;
   if (options & kMapping)
     makeMapperItem();
 }
@@ -42,6 +43,15 @@ void OdGsBaseMaterialVectorizer::makeMapperItem() {
     m_mapperItem = OdGiMapperRenderItem::createObject();
   else
     m_mapperItem = OdGiMapperItem::createObject();
+}
+
+bool OdGsBaseMaterialVectorizer::hasAllMappers() const {
+  if (m_mapperItem.isNull() || m_mapperItem->mapperItemEntry().isNull())
+    return false;
+  const auto* render = OdGiMapperRenderItem::cast(m_mapperItem.get()).get();
+  return !render || (render->specularMapperItemEntry() && render->reflectionMapperItemEntry() &&
+                     render->opacityMapperItemEntry() && render->bumpMapperItemEntry() &&
+                     render->refractionMapperItemEntry() && render->extraMapMapperItemEntry());
 }
 
 void OdGsBaseMaterialVectorizer::setMaterialOptions(OdUInt32 options) {
@@ -135,34 +145,42 @@ void OdGsBaseMaterialVectorizer::materialHook(OdDbStub* materialId, OdRxObject* 
         materialHookA();
       m_currentMaterialItem.release();
     }
-    if ((m_materialOptions & kMapping) && !m_mapperItem.isNull() && m_mapperItem->hasMapper())
+    if ((m_materialOptions & kMapping) && hasAllMappers())
       makeMapperItem();
     return;
   }
 
   m_materialInUse = true;
   const OdGiSubEntityTraitsValues& traits = effectiveTraits();
-  // The material's mapper, else the traits' own, else the default one.
+  const OdGiMaterialTraitsData& materialTraits =
+      material && material->traitsTaken() ? material->materialTraits() : m_defaultMaterialTraits;
+  // The traits' mapper overrides the material's.
+  const OdGiMapper* override = traits.m_hasMapper ? &traits.m_mapper : nullptr;
+  // For the device's items: the material's mapper, else the traits' own, else the default one.
   const OdGiMapper& mapper = material && material->traitsTaken()
-                                 ? material->materialTraits().m_diffuseMap.m_mapper
-                             : traits.m_hasMapper ? traits.m_mapper
-                                                  : m_defaultMapper;
+                                 ? materialTraits.m_diffuseMap.m_mapper
+                             : override ? *override
+                                        : m_defaultMapper;
 
   if (m_materialOptions & kMapping) {
     const OdGiDrawable* object = currentDrawable();
-    const OdGeExtents3d* extents =
-        object && object == m_lastObject && m_extentsKnown ? &m_objectExtents : nullptr;
     if (m_mapperItem.isNull())
       makeMapperItem();
-    if (materialId && !m_mapperItem->isSame(materialId, extents)) {
-      m_mapperItem->setMapper(mapper, materialId, extents);
-      m_pendingKey = Key{extents, materialId};
+    if (materialId && !m_mapperItem->isSame(override, materialKey(materialId))) {
+      m_mapperItem->setMapper(override, materialTraits, materialKey(materialId));
+      if (object && object == m_lastObject && m_extentsKnown)
+        m_mapperItem->setObjectExtents(m_objectExtents, true);
+      m_pendingKey = Key{materialId, override != nullptr, override ? *override : OdGiMapper()};
+      m_prepareMapperFlag = true;
+    } else if (materialId && object != m_lastObject &&
+               (m_mapperItem->isObjectAutoTransform() || m_mapperItem->isModelAutoTransform())) {
+      // The same mapper follows another object.
       m_prepareMapperFlag = true;
     }
     OdGeMatrix3d transform;
     if (mapperModelTransform(transform))
-      m_mapperItem->setModelTransform(transform);
-    m_mapperModelValid = materialId && m_mapperItem->hasModelTransform();
+      m_mapperItem->setModelTransform(transform, true);
+    m_mapperModelValid = materialId && m_mapperItem->isModelAutoTransform();
   }
 
   if (m_materialOptions & kMaterialItems) {
@@ -210,7 +228,7 @@ void OdGsBaseMaterialVectorizer::prepareMapper() {
     if (m_extentsKnown)
       return;
     if (!objectChanged && m_delayedKey.materialId &&
-        m_mapperItem->isSame(m_delayedKey.materialId, m_delayedKey.extents))
+        m_mapperItem->isSame(m_delayedKey.override(), materialKey(m_delayedKey.materialId)))
       return;
     m_delayedKey = m_pendingKey;
     OdGiMapperItemPtr copy = (m_materialOptions & kRenderMappers)
@@ -224,11 +242,17 @@ void OdGsBaseMaterialVectorizer::prepareMapper() {
     return;
   }
   m_prepareMapperFlag = false;
-  if (m_mapperItem->isObjectAutoTransform() || m_mapperItem->isModelAutoTransform()) {
+  if (m_mapperItem->isObjectAutoTransform()) {
     if (m_extentsKnown)
-      m_mapperItem->setObjectExtents(m_objectExtents);
+      m_mapperItem->setObjectExtents(m_objectExtents, true);
     else
-      m_mapperItem->setModelTransform(OdGeMatrix3d());
+      m_mapperItem->setObjectTransform(OdGeMatrix3d::kIdentity, true);
+  }
+  if (m_mapperItem->isModelAutoTransform()) {
+    OdGeMatrix3d model;
+    if (!mapperModelTransform(model))
+      model = OdGeMatrix3d::kIdentity;
+    m_mapperItem->setModelTransform(model, true);
   }
 }
 

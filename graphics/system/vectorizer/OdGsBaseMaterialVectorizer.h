@@ -8,8 +8,9 @@
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/vectorise/OdGiMapper.h"
-#include "graphics/vectorise/render/OdGiMaterialItems.h"
+#include "graphics/vectorise/textures/OdGiMapperItem.h"
 #include "graphics/vectorise/textures/OdGiMaterialItem.h"
+#include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 
 #include <memory>
 
@@ -84,10 +85,18 @@ public:
   virtual bool drawableExtents(const OdGiDrawable* drawable, OdGeExtents3d& extents);
 
 private:
+  // What a mapper set-up was made for: the material and the traits' override mapper.
   struct Key {
-    const OdGeExtents3d* extents = nullptr;
     OdDbStub* materialId = nullptr;
+    bool hasOverride = false;
+    OdGiMapper overrideMapper;
+    const OdGiMapper* override() const { return hasOverride ? &overrideMapper : nullptr; }
   };
+  static OdGiMapperItem::MaterialKey materialKey(OdDbStub* materialId) {
+    return reinterpret_cast<OdGiMapperItem::MaterialKey>(materialId);
+  }
+  // Every mapper of the item is set: a render item's seven channels, a plain item's one.
+  bool hasAllMappers() const;
   void makeMapperItem();
   void prepareMapper();
   void clearDelayed();
@@ -109,6 +118,8 @@ private:
   OdDbStub* m_currentMaterialItemId = nullptr;
   OdGiMapperItemPtr m_mapperItem;
   OdGiMapper m_defaultMapper;
+  // The material values used while the traits' material gives none (opacity 1.0).
+  OdGiMaterialTraitsData m_defaultMaterialTraits;
   OdGiMaterialItemPtr m_defaultMaterialItem;
   bool m_defaultMaterialItemMade = false;
 };

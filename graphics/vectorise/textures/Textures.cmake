@@ -5,6 +5,7 @@ list(APPEND GIVEC_HEADERS
   textures/OdGiMaterialTextureEntry.h
   textures/OdGiMaterialTextureData.h
   textures/OdGiMaterialTextureManager.h
+  textures/OdGiMapperItem.h
   textures/OdGiMapperItemEntry.h
   textures/OdGiMappingIterator.h
   textures/OdGiNoiseGenerator.h
@@ -14,6 +15,7 @@ list(APPEND GIVEC_SOURCES
   textures/OdGiMaterialTextureEntry.cpp
   textures/OdGiMaterialTextureData.cpp
   textures/OdGiMaterialTextureManager.cpp
+  textures/OdGiMapperItem.cpp
   textures/OdGiMapperItemEntry.cpp
   textures/OdGiMappingIterator.cpp
   textures/OdGiNoiseGenerator.cpp
@@ -23,6 +25,7 @@ list(APPEND GIVEC_TESTS
   textures/tests/MaterialTextureEntryTest.cpp
   textures/tests/MaterialTextureManagerTest.cpp
   textures/tests/MapperItemEntryTest.cpp
+  textures/tests/MapperItemsTest.cpp
   textures/tests/MappingIteratorsTest.cpp
   textures/tests/NoiseGeneratorTest.cpp
   textures/tests/ProceduralGeneratorTest.cpp)

@@ -29,13 +29,14 @@ public:
   }
   void delayedEntriesDone(const OdGiDrawable* drawable) override {
     m_done.push_back(drawable);
-    OdGeExtents3d extents;
-    getMapperItem(false)->objectExtents(extents);
-    m_mapperExtents.push_back(extents);
+    const OdGiMapperItemEntryPtr entry = getMapperItem(false)->mapperItemEntry();
+    const OdGeMatrix3d& object = entry->objectTransform();
+    m_mapperExtents.emplace_back(object * OdGePoint3d(0, 0, 0), object * OdGePoint3d(1, 1, 1));
   }
   std::vector<OdDbStub*> m_created;
   std::vector<OdDbStub*> m_processed;
   std::vector<const OdGiDrawable*> m_done;
+  // The unit cube's corners under the mapper's object transform: the extents it was given.
   std::vector<OdGeExtents3d> m_mapperExtents;
 };
 using MaterialView = OdGsBaseVectorizeViewJoinMT<RecordingMaterialVectorizer>;
@@ -158,8 +159,11 @@ TEST_F(GsMaterialVectorizer, ADelayedMapperTakesTheExtentsMeasuredAfterTheDraw) 
   EXPECT_EQ(v.m_done.front(), drawable.get());
   const OdGeExtents3d& extents = v.m_mapperExtents.front();
   EXPECT_TRUE(extents.minPoint().isEqualTo(OdGePoint3d(2, 2, 0)));
-  EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(6, 6, 0)));
-  EXPECT_TRUE(v.getMapperItem(false)->isSame(odTestGsStub(7), nullptr));
+  // Zero height keeps the unit scale in z.
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(6, 6, 1)));
+  const auto key = reinterpret_cast<OdGiMapperItem::MaterialKey>(odTestGsStub(7));
+  EXPECT_TRUE(v.getMapperItem(false)->isSame(&objectMapper, key));
+  EXPECT_FALSE(v.getMapperItem(false)->isSame(nullptr, key));
 
   // In 2D nothing is delayed.
   v.m_done.clear();
@@ -192,6 +196,56 @@ TEST_F(GsMaterialVectorizer, AMaterialsItemIsCachedInItsNodeForTheModule) {
   ASSERT_NE(v.currentMaterialItem(), nullptr);
   EXPECT_EQ(node->deviceDataOf(v).get(), v.currentMaterialItem());
   EXPECT_EQ(v.m_processed.back(), odTestGsStub(30));
+
+  model.deleteAllNodes();
+  odTestGsOpenable().clear();
+}
+
+// A render mapper item is laid from the material node's traits: the diffuse map's mapper under
+// the traits' override, and an entry for each further map the material's channel flags name.
+TEST_F(GsMaterialVectorizer, RenderMappersTakeEveryMappedChannelOfTheMaterial) {
+  OdStaticRxObject<OdGsBaseModel> model;
+  model.setOpenDrawableFn(&odTestGsOpen);
+  const auto materialWith = [](OdDbStub* id, OdInt32 projection) {
+    OdTestGsDrawablePtr material = odTestNewGsDrawable(id);
+    material->m_setAttributes = [projection](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* taker = dynamic_cast<OdGiMaterialTraitsTaker*>(traits)) {
+        OdGiMaterialTraitsData data;
+        data.m_channelFlags = 0x01 | 0x02;
+        data.m_diffuseMap.m_mapper.m_projection = projection;
+        data.m_specularMap.m_mapper.m_projection = 4;
+        taker->setMaterialTraitsData(data);
+      }
+      return 0;
+    };
+    odTestGsOpenable()[id] = material.get();
+    return material;
+  };
+  const OdTestGsDrawablePtr first = materialWith(odTestGsStub(31), 3);
+  const OdTestGsDrawablePtr second = materialWith(odTestGsStub(32), 2);
+  RecordingMaterialVectorizer& v = vectorizer();
+  v.setMaterialOptions(OdGsBaseMaterialVectorizer::kMapping |
+                       OdGsBaseMaterialVectorizer::kRenderMappers);
+  m_view->setMode(4);
+
+  model.materialCache().setCurrent(v, first->id());
+  v.materialHook(nullptr, model.materialCache().current());
+  const OdGiMapperRenderItemPtr item = OdGiMapperRenderItem::cast(v.getMapperItem(false).get());
+  ASSERT_FALSE(item.isNull());
+  const OdGiMapperItemEntryPtr diffuse = item->mapperItemEntry();
+  ASSERT_FALSE(diffuse.isNull());
+  EXPECT_EQ(diffuse->mapper().m_projection, 3);
+  ASSERT_FALSE(item->specularMapperItemEntry().isNull());
+  EXPECT_EQ(item->specularMapperItemEntry()->mapper().m_projection, 4);
+  EXPECT_TRUE(item->opacityMapperItemEntry().isNull());
+  EXPECT_TRUE(item->isSame(nullptr, reinterpret_cast<OdGiMapperItem::MaterialKey>(first->id())));
+
+  // Another material lays the same item again.
+  model.materialCache().setCurrent(v, second->id());
+  v.materialHook(nullptr, model.materialCache().current());
+  EXPECT_EQ(item->mapperItemEntry().get(), diffuse.get());
+  EXPECT_EQ(diffuse->mapper().m_projection, 2);
+  EXPECT_TRUE(item->isSame(nullptr, reinterpret_cast<OdGiMapperItem::MaterialKey>(second->id())));
 
   model.deleteAllNodes();
   odTestGsOpenable().clear();
