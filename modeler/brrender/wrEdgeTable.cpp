@@ -638,6 +638,13 @@ bool wrEdgeTable::sampleLoopEdges(OdBrLoopEdgeTraverser& loopEdges, const wrRend
     wrCurvePeriod(*curve, &entry.period);
     entry.edge = edge; // read by the flatness test; kept below
     sampleCurve(entry, *curve, t0, t1, params, options);
+    // A closed edge ends where it starts: one vertex, so that faces meet there exactly.
+    if (entry.vertexIndices.length() > 2) {
+      const OdInt32 first = entry.vertexIndices[0];
+      const OdInt32 last = entry.vertexIndices.last();
+      if ((*m_vertices)[OdUInt32(first)].isEqualTo((*m_vertices)[OdUInt32(last)], OdGeTol(1e-10)))
+        entry.vertexIndices.last() = first;
+    }
 
     Sampler sampler(*this, entry, *curve, t0);
     OdBrEdgeLoopTraverser loops;
