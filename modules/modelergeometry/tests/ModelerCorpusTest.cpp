@@ -12,9 +12,12 @@
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/testsupport/OdTestGiDrawRecorder.h"
 #include "modeler/acis/file/File.h"
 #include "modeler/acis/testsupport/AcisCorpus.h"
 #include "modeler/acis/topology/Vertex.h"
+#include "modeler/brrender/OdBrepRenderer.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
 
@@ -23,7 +26,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -217,6 +226,187 @@ TEST_F(ModelerCorpus, SavedForAnotherReleaseTheBodiesAreConverted) {
     }
     EXPECT_EQ(i, sources.size());
   }
+}
+
+// The pixels of a picture against its background (the corner pixel), counted in the rings
+// around the projected disc of the sphere.
+struct DiscFacts {
+  std::size_t inside = 0;     // pixels inside the disc shrunk by 2
+  std::size_t insideSet = 0;  // of those, not background
+  std::size_t outsideSet = 0; // not background outside the disc grown by 2
+  bool centreSet = false;
+  bool ringSet = false; // a pixel on 0.707 × the radius
+};
+
+DiscFacts discFacts(const ExRenderedImage& image, const OdGeMatrix3d& toDevice, double radius) {
+  const OdGePoint3d centre = toDevice * OdGePoint3d(0.0, 0.0, 0.0);
+  const double r = (toDevice * OdGePoint3d(radius, 0.0, 0.0)).distanceTo(centre);
+  const OdUInt32 background = image.pixel(0, 0);
+  DiscFacts facts;
+  for (OdUInt32 y = 0; y < image.height; ++y) {
+    for (OdUInt32 x = 0; x < image.width; ++x) {
+      const double d = std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y);
+      const bool set = image.pixel(x, y) != background;
+      if (d <= r - 2.0) {
+        ++facts.inside;
+        facts.insideSet += set ? 1 : 0;
+      } else if (d >= r + 2.0) {
+        facts.outsideSet += set ? 1 : 0;
+      }
+      if (set && d <= 1.5)
+        facts.centreSet = true;
+      if (set && std::fabs(d - 0.707 * r) <= 1.0)
+        facts.ringSet = true;
+    }
+  }
+  return facts;
+}
+
+// One sphere solid of radius 10 at the origin (pole along z), DISPSILH 0, saved as DWG 2000.
+TEST_F(ModelerCorpus, TheFixtureSpherePictures) {
+  const auto render = [&](OdInt16 isolines, std::optional<OdInt32> mode) {
+    const OdDbDatabasePtr database = host.createDatabase(true);
+    database->setISOLINES(isolines);
+    database->setDISPSILH(0);
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDb3dSolidPtr sphere = OdDb3dSolid::createObject();
+    sphere->setDatabaseDefaults(database.get());
+    sphere->makeSphere(10.0);
+    space->appendEntity(sphere.get());
+    const std::string path =
+        ::testing::TempDir() + "lumdex-sphere-" + std::to_string(::getpid()) + ".dwg";
+    {
+      const OdStreamBufPtr file = OdMemoryStream::createWithPageSize(65536);
+      database->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+      std::string bytes(std::size_t(file->length()), '\0');
+      file->rewind();
+      file->getBytes(bytes.data(), OdUInt32(bytes.size()));
+      std::FILE* out = std::fopen(path.c_str(), "wb");
+      EXPECT_NE(out, nullptr);
+      if (out) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+      }
+    }
+    ExRenderOptions options;
+    options.renderMode = mode;
+    ExDrawingRenderer renderer(OdString(path.c_str(), 0), 800, 600, OdString(), false, nullptr,
+                               options);
+    const ExRenderedImage image = renderer.render();
+    OdGeMatrix3d toDevice;
+    renderer.worldToDeviceMatrix(toDevice);
+    std::remove(path.c_str());
+    return discFacts(image, toDevice, 10.0);
+  };
+  // No isolines: a sphere has no edges, and the equator lies on the rim.
+  const DiscFacts none = render(0, std::nullopt);
+  EXPECT_EQ(none.insideSet, 0u);
+  // Four: latitudes ±45° and the equator, meridians meeting at the pole in the middle.
+  const DiscFacts four = render(4, std::nullopt);
+  EXPECT_TRUE(four.centreSet);
+  EXPECT_TRUE(four.ringSet);
+  EXPECT_LT(four.insideSet * 10, four.inside);
+  const DiscFacts eight = render(8, std::nullopt);
+  EXPECT_GT(eight.insideSet, four.insideSet);
+  // Flat shaded: the shells close and stay on the sphere.
+  const DiscFacts shaded = render(4, OdGsView::kFlatShaded);
+  EXPECT_GE(shaded.insideSet * 100, shaded.inside * 95);
+  EXPECT_EQ(shaded.outsideSet, 0u);
+}
+
+// The shells of a body drawn in mode 4, and the markers of every primitive in a mode.
+std::vector<OdTestGiPrimitive> drawnIn(OdDbModelerEntity* entity, OdUInt32 mode) {
+  OdTestGiDrawRecorder recorder;
+  const OdModelerGeometryPtr body = entity->modelerGeometry();
+  auto* real = dynamic_cast<OdModelerGeometryImpl*>(body.get());
+  EXPECT_NE(real, nullptr);
+  if (real)
+    real->worldDraw(&recorder.draw(), mode, nullptr);
+  return recorder.m_primitives;
+}
+
+// Every boundary segment of non-zero length stands in exactly two shells, as the same points.
+void expectClosedShells(const std::vector<OdTestGiPrimitive>& shells) {
+  using Key = std::array<double, 3>;
+  std::map<std::pair<Key, Key>, std::set<std::size_t>> segments;
+  for (std::size_t s = 0; s < shells.size(); ++s) {
+    const OdTestGiPrimitive& shell = shells[s];
+    EXPECT_GE(shell.faceList.size(), 4u);
+    for (std::size_t at = 0, t = 0; at + 3 < shell.faceList.size(); at += 4, ++t) {
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (3 * t + i >= shell.edgeVisibility.size() || shell.edgeVisibility[3 * t + i] != 1)
+          continue;
+        const OdGePoint3d& a = shell.points[std::size_t(shell.faceList[at + 1 + i])];
+        const OdGePoint3d& b = shell.points[std::size_t(shell.faceList[at + 1 + (i + 1) % 3])];
+        Key p{a.x, a.y, a.z};
+        Key q{b.x, b.y, b.z};
+        if (p == q)
+          continue;
+        if (q < p)
+          std::swap(p, q);
+        segments[{p, q}].insert(s);
+      }
+    }
+  }
+  for (const auto& [segment, in] : segments)
+    EXPECT_EQ(in.size(), 2u) << "shell " << *in.begin() << ": " << segment.first[0] << ","
+                             << segment.first[1] << "," << segment.first[2] << " - "
+                             << segment.second[0] << "," << segment.second[1] << ","
+                             << segment.second[2];
+}
+
+TEST_F(ModelerCorpus, ShadedShellsOfCorpusSolids) {
+  // example_2000.dxf: a 3DSOLID of 8 planar faces, two with holes, closes at its edges.
+  const OdDbDatabasePtr example = host.readDrawing(corpusPath("libredwg/example_2000.dxf"));
+  std::size_t solids = 0;
+  for (const auto& entity : modelerEntities(example.get())) {
+    if (entity->modelerGeometry()->bodyKind() != 2)
+      continue;
+    ++solids;
+    const std::vector<OdTestGiPrimitive> drawn = drawnIn(entity.get(), OdBrepRenderer::kDrawShells);
+    std::vector<OdTestGiPrimitive> shells;
+    for (const OdTestGiPrimitive& p : drawn)
+      if (p.kind == "shell")
+        shells.push_back(p);
+    EXPECT_EQ(shells.size(), 8u);
+    expectClosedShells(shells);
+  }
+  EXPECT_EQ(solids, 1u);
+
+  // ATMOS-DC22S.dwg: every face of every solid gives a shell, and the markers of faces and edges
+  // are those of the other modes.
+  OdDbDatabasePtr atmos;
+  try {
+    atmos = host.readDrawing(corpusPath("libredwg/2007/ATMOS-DC22S.dwg"));
+  } catch (const OdError& error) {
+    GTEST_SKIP() << "the reader refuses ATMOS-DC22S.dwg: " << error.code();
+  }
+  std::size_t bodies = 0;
+  for (const auto& entity : modelerEntities(atmos.get())) {
+    entity->modelerGeometry()->bodyKind(); // loads the body
+    const OdModelerGeometryPtr body = entity->modelerGeometry();
+    const auto* real = dynamic_cast<const OdModelerGeometryNRImpl*>(body.get());
+    if (!real || !real->file())
+      continue;
+    ++bodies;
+    const std::size_t faces = real->file()->faceList().size();
+    std::set<OdGsMarker> shellMarkers;
+    for (const OdTestGiPrimitive& p : drawnIn(entity.get(), OdBrepRenderer::kDrawShells))
+      if (p.kind == "shell")
+        shellMarkers.insert(p.marker);
+    EXPECT_EQ(shellMarkers.size(), faces) << bodies;
+    for (const OdGsMarker marker : shellMarkers)
+      EXPECT_EQ((marker - 5) % 4, 0);
+    std::set<OdGsMarker> edgeMarkers;
+    for (const OdTestGiPrimitive& p : drawnIn(entity.get(), OdBrepRenderer::kDrawEdges))
+      edgeMarkers.insert(p.marker);
+    std::set<OdGsMarker> orderedMarkers;
+    for (const OdTestGiPrimitive& p : drawnIn(entity.get(), OdBrepRenderer::kDrawOrderedEdges))
+      orderedMarkers.insert(p.marker);
+    EXPECT_EQ(edgeMarkers, orderedMarkers) << bodies;
+  }
+  EXPECT_EQ(bodies, 58u);
 }
 
 } // namespace
