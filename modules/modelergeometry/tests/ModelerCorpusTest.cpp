@@ -409,4 +409,63 @@ TEST_F(ModelerCorpus, ShadedShellsOfCorpusSolids) {
   EXPECT_EQ(bodies, 58u);
 }
 
+// example_2000.dxf flat shaded: the faces of its 3DSOLID that face the top view are filled where
+// their shells lie, and no longer once the solid is erased.
+TEST_F(ModelerCorpus, AShadedSolidFillsItsFaces) {
+  ExRenderOptions options;
+  options.renderMode = OdGsView::kFlatShaded;
+  ExDrawingRenderer renderer(corpusPath("libredwg/example_2000.dxf"), 800, 600, OdString(), false,
+                             nullptr, options);
+  const ExRenderedImage shaded = renderer.render();
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  OdSmartPtr<OdDbModelerEntity> solid;
+  for (const auto& entity : modelerEntities(renderer.database()))
+    if (entity->modelerGeometry()->bodyKind() == 2)
+      solid = entity;
+  ASSERT_FALSE(solid.isNull());
+  // Per upward or downward face, the device point of the centroid of its largest triangle.
+  std::vector<OdGePoint3d> probes;
+  for (const OdTestGiPrimitive& shell : drawnIn(solid.get(), OdBrepRenderer::kDrawShells)) {
+    if (shell.kind != "shell" || shell.faceNormals.empty() ||
+        std::fabs(shell.faceNormals[0].z) < 0.5)
+      continue;
+    double largest = -1.0;
+    OdGePoint3d centroid;
+    for (std::size_t at = 0; at + 3 < shell.faceList.size(); at += 4) {
+      const OdGePoint3d& a = shell.points[std::size_t(shell.faceList[at + 1])];
+      const OdGePoint3d& b = shell.points[std::size_t(shell.faceList[at + 2])];
+      const OdGePoint3d& c = shell.points[std::size_t(shell.faceList[at + 3])];
+      const double area = (b - a).crossProduct(c - a).length();
+      if (area > largest) {
+        largest = area;
+        centroid.set((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3);
+      }
+    }
+    probes.push_back(toDevice * (shell.transform * centroid));
+  }
+  ASSERT_FALSE(probes.empty());
+  const auto at = [](const ExRenderedImage& image, const OdGePoint3d& p) {
+    return image.pixel(OdUInt32(std::clamp(p.x, 0.0, double(image.width - 1))),
+                       OdUInt32(std::clamp(p.y, 0.0, double(image.height - 1))));
+  };
+  const OdUInt32 background = shaded.pixel(0, 0);
+  // Within one pixel: the solid is small in the picture.
+  const auto setNear = [&](const ExRenderedImage& image, const OdGePoint3d& p) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (at(image, p + OdGeVector3d(dx, dy, 0.0)) != background)
+          return true;
+    return false;
+  };
+  for (const OdGePoint3d& p : probes)
+    EXPECT_TRUE(setNear(shaded, p)) << p.x << "," << p.y;
+  solid->erase();
+  const ExRenderedImage without = renderer.render();
+  std::size_t cleared = 0;
+  for (const OdGePoint3d& p : probes)
+    cleared += at(without, p) == background ? 1 : 0;
+  EXPECT_GE(2 * cleared, probes.size());
+}
+
 } // namespace
