@@ -374,6 +374,23 @@ TEST_F(ModelerCorpus, ShadedShellsOfCorpusSolids) {
   }
   EXPECT_EQ(solids, 1u);
 
+  // The solids of other drawings close too.
+  for (const char* file : {"libredwg/2000/TS1.dxf", "acadsharp/sample_AC1018_ascii.dxf",
+                           "libredwg/example_2013.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = host.readDrawing(corpusPath(file));
+    for (const auto& entity : modelerEntities(database.get())) {
+      if (entity->modelerGeometry()->bodyKind() != 2)
+        continue;
+      std::vector<OdTestGiPrimitive> shells;
+      for (const OdTestGiPrimitive& p : drawnIn(entity.get(), OdBrepRenderer::kDrawShells))
+        if (p.kind == "shell")
+          shells.push_back(p);
+      EXPECT_FALSE(shells.empty());
+      expectClosedShells(shells);
+    }
+  }
+
   // ATMOS-DC22S.dwg: every face of every solid gives a shell, and the markers of faces and edges
   // are those of the other modes.
   OdDbDatabasePtr atmos;
