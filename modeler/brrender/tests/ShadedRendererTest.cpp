@@ -5,8 +5,14 @@
 #include "modeler/br/OdBrBrep.h"
 #include "modeler/br/testsupport/OdTestBrModel.h"
 
+#include "modeler/acis/file/File.h"
+#include "modeler/acis/testsupport/AcisCorpus.h"
+#include "modeler/acis/testsupport/AcisTestStreams.h"
+
 #include "geometry/values/OdGePoint2d.h"
 #include "graphics/vectorise/testsupport/OdTestGiDrawRecorder.h"
+
+#include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +116,9 @@ std::vector<Solid> fixtureSolids() {
 
 // Shells close at their common edges: every boundary segment of non-zero length stands in
 // exactly two places, as the same two points; normals point out of the solid.
-void checkWatertight(const std::vector<const OdTestGiPrimitive*>& shells, const Inside& inside) {
+// An open sheet (`closed` false) has free boundary segments, which stand once.
+void checkWatertight(const std::vector<const OdTestGiPrimitive*>& shells, const Inside& inside,
+                     bool closed = true) {
   std::map<std::pair<Key, Key>, int> segments;
   for (std::size_t s = 0; s < shells.size(); ++s) {
     SCOPED_TRACE(testing::Message() << "shell " << s);
@@ -126,9 +134,9 @@ void checkWatertight(const std::vector<const OdTestGiPrimitive*>& shells, const 
       const OdGeVector3d n = (b - a).crossProduct(c - a);
       const OdGePoint3d centroid((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3,
                                  (a.z + b.z + c.z) / 3);
-      if (n.length() > 1e-12)
+      if (inside && n.length() > 1e-12)
         EXPECT_GT(n.dotProduct(centroid - inside(centroid)), 0.0) << "triangle " << t;
-      if (!shell.faceNormals.empty() && !shell.faceNormals[t].isZeroLength())
+      if (inside && !shell.faceNormals.empty() && !shell.faceNormals[t].isZeroLength())
         EXPECT_GT(shell.faceNormals[t].dotProduct(centroid - inside(centroid)), 0.0);
       for (int i = 0; i < 3; ++i) {
         if (shell.edgeVisibility[3 * t + std::size_t(i)] != 1)
@@ -142,7 +150,7 @@ void checkWatertight(const std::vector<const OdTestGiPrimitive*>& shells, const 
         ++segments[{p, q}];
       }
     }
-    for (std::size_t v = 0; v < shell.vertexNormals.size(); ++v) {
+    for (std::size_t v = 0; inside && v < shell.vertexNormals.size(); ++v) {
       const OdGeVector3d& n = shell.vertexNormals[v];
       const OdGePoint3d& p = shell.points[v];
       if (!n.isZeroLength(OdGeTol(1e-9)))
@@ -150,9 +158,9 @@ void checkWatertight(const std::vector<const OdTestGiPrimitive*>& shells, const 
     }
   }
   for (const auto& [segment, count] : segments)
-    EXPECT_EQ(count, 2) << segment.first[0] << " " << segment.first[1] << " " << segment.first[2]
-                        << " - " << segment.second[0] << " " << segment.second[1] << " "
-                        << segment.second[2];
+    EXPECT_TRUE(count == 2 || (!closed && count == 1))
+        << segment.first[0] << " " << segment.first[1] << " " << segment.first[2] << " - "
+        << segment.second[0] << " " << segment.second[1] << " " << segment.second[2];
 }
 
 TEST(ShadedRenderer, FixtureSolidsCloseAtTheirCommonEdges) {
@@ -339,6 +347,29 @@ TEST(ShadedRenderer, ACacheIsReusedWhileItsKeyMatches) {
   rig.draw();
   EXPECT_NE(rig.renderer.renderCache()->front().vertices.asArrayPtr(), vertices);
   EXPECT_EQ(rig.renderer.renderCache()->key.realParamB, 10.0);
+}
+
+// The corpus drawing's revolved, swept, lofted, extruded and plane surfaces (tori, a sphere and
+// cones as external surfaces with NURBS forms, spline and planar faces): every face gives a shell
+// and faces meet at their common edges (free edges stand once).
+TEST(ShadedRenderer, SurfaceDrawingBodies) {
+  const std::vector<std::string> bodies =
+      acistest::satBodiesFromDxf(LUMDEX_CORPUS_DIR "/libredwg/2004/Surface.dxf");
+  ASSERT_EQ(bodies.size(), 5u);
+  for (std::size_t b = 0; b < bodies.size(); ++b) {
+    SCOPED_TRACE(testing::Message() << "body " << b);
+    ACIS::File file;
+    ASSERT_TRUE(acistest::readModel(file, bodies[b]));
+    OdBrBrep brep;
+    brep.setImplementation(&file);
+    OdBrepRendererImpl renderer;
+    renderer.attachBrep(&brep);
+    OdTestGiDrawRecorder recorder;
+    renderer.drawBrep(&recorder.draw(), OdBrepRenderer::kDrawShells);
+    const auto shells = shellsOf(recorder.m_primitives);
+    EXPECT_EQ(shells.size(), file.faceList().size());
+    checkWatertight(shells, nullptr, false); // open sheets: no inside, free edges
+  }
 }
 
 } // namespace
