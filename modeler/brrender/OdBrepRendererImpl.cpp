@@ -176,11 +176,13 @@ bool OdBrepRendererImpl::drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags,
 }
 
 bool OdBrepRendererImpl::drawViewSilhouettes(OdGiViewportDraw* viewportDraw) {
-  if (!m_pCache) {
+  const wrRenderParams defaults;
+  const wrRenderParams& params = m_pParams ? *m_pParams : defaults;
+  // No cache, or one a draw left empty (aborted) or made with other parameters: tessellate.
+  if (!m_pCache || m_pCache->empty() || !m_pCache->isValidFor(params)) {
     if (!m_pBrep || m_pBrep->isNull())
       return false;
-    const wrRenderParams defaults;
-    wrRenderBrep shells(m_pParams ? *m_pParams : defaults, &m_pCache);
+    wrRenderBrep shells(params, &m_pCache);
     shells.draw(*m_pBrep, nullptr);
   }
   if (!m_pCache)

@@ -89,7 +89,6 @@ bool wrRenderBrep::useCache(const OdBrBrep&, OdGiCommonDraw* draw) {
 }
 
 void wrRenderBrep::draw(const OdBrBrep& brep, OdGiCommonDraw* draw) {
-  m_facesTessellated = 0;
   if (useCache(brep, draw) || brep.isNull())
     return;
   wrRenderCache* cache = m_cacheSlot ? *m_cacheSlot : nullptr;
@@ -169,7 +168,6 @@ void wrRenderBrep::drawFace(const OdBrFace& face, OdUInt32 index, OdGiCommonDraw
   wrFaceLoops loops(&surface, &vertices, &edgePool, &nodePool);
   if (!prepareFace(loops, face, edgeTable, edgePool, nodePool) || loops.loops.isEmpty())
     return;
-  ++m_facesTessellated;
   if (!loops.refineSegments(surface, true, nullptr, m_workSegment))
     throw OdError(eOutOfRange);
   wrTriangleList triangles(0, -100);

@@ -54,9 +54,6 @@ public:
   // Exchanges the outer and hole marks when the largest loop is not marked outer; true then.
   static bool checkPlanarOuterLoop(wrFaceLoops& loops);
 
-  // Faces tessellated by the last draw (not answered from the cache).
-  OdUInt32 facesTessellated() const { return m_facesTessellated; }
-
 private:
   // One face of the walk; false when it failed.
   void drawFace(const OdBrFace& face, OdUInt32 index, OdGiCommonDraw* draw, wrFaceTable& faces,
@@ -66,7 +63,6 @@ private:
   wrRenderParams m_params;
   wrRenderCache** m_cacheSlot;
   OdGeLineSeg2d m_workSegment;
-  OdUInt32 m_facesTessellated = 0;
 };
 
 class wrDrawBrep : public wrBaseRender {

@@ -290,6 +290,18 @@ TEST(ViewSilhouettes, ACylinderSeenFromTheSide) {
   EXPECT_EQ(first.m_primitives.size(), count);
   EXPECT_EQ(second.m_primitives.size(), count);
 
+  // A shaded draw aborted at once leaves an empty cache: the query tessellates again.
+  renderer.disableCache(true);
+  renderer.enableCache();
+  OdTestGiDrawRecorder aborted;
+  aborted.m_regenAbort = true;
+  renderer.drawBrep(&aborted.draw(), OdBrepRenderer::kDrawShells);
+  EXPECT_TRUE(renderer.renderCache()->empty());
+  OdTestGiDrawRecorder third;
+  third.m_viewDir = recorder.m_viewDir;
+  EXPECT_TRUE(renderer.drawViewSilhouettes(&third.draw()));
+  EXPECT_EQ(third.m_primitives.size(), count);
+
   // Without a brep no cache can be built.
   OdBrepRendererImpl empty;
   EXPECT_FALSE(empty.drawViewSilhouettes(&recorder.draw()));
