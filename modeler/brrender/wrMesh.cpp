@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -348,55 +349,80 @@ void walkCell(stNode* start, OdArray<wrLoop>& cells) {
   start->setMarked(true);
 }
 
-void collectCells(const wrNodeMatrix& matrix, const wrFaceLoops& loops, wrTriangleList& triangles,
-                  wrEdgePool& edgePool) {
-  OdArray<wrLoop> cells(0, -100);
-  for (const stNodeArray& row : matrix) {
-    for (stNode* n : row) {
-      if (n && !n->dead)
-        walkCell(n, cells);
-    }
+namespace {
+
+// Inside the polygon of the loop's nodes (even-odd).
+bool insideCell(const OdGePoint2d& p, const wrLoop& cell) {
+  bool in = false;
+  const stNodeArray& n = cell.nodes;
+  for (OdUInt32 i = 0, j = n.length() - 1; i < n.length(); j = i++) {
+    const OdGePoint2d& a = n[i]->uv;
+    const OdGePoint2d& b = n[j]->uv;
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+      in = !in;
   }
-  for (const wrLoop& loop : loops.loops) {
-    for (stNode* n : loop.nodes)
-      walkCell(n, cells);
-  }
-  for (const wrLoop& cell : cells)
-    cell.triangulate(triangles, edgePool);
+  return in;
 }
 
-void wrLoop::triangulate(OdArray<wrLoop>& triangles, wrEdgePool& edgePool) const {
-  const OdUInt32 n = nodes.length();
+// The cell with its holes cut into triangles appended to the list; each side's graph edge, made
+// when missing, records the triangles on its sides.
+void triangulateCell(const wrLoop& cell, const std::vector<const wrLoop*>& holes,
+                     OdArray<wrLoop>& triangles, wrEdgePool& edgePool) {
+  OdUInt32 n = cell.nodes.length();
   if (n < 3)
     return;
+  for (const wrLoop* hole : holes)
+    n += hole->nodes.length();
   OdGePoint2dArray points(n, -100);
-  for (const stNode* node : nodes)
-    points.append(node->uv);
+  stNodeArray nodes(n, -100);
+  const auto add = [&](const wrLoop& loop, OdGeTess2::Contour* contour) {
+    for (stNode* node : loop.nodes) {
+      contour->addVertex(OdInt32(points.length()));
+      points.append(node->uv);
+      nodes.append(node);
+    }
+  };
   const OdUInt32 firstNew = triangles.length();
   const OdGeTol& tol = OdGeContext::tol;
-  const auto keep = [&](OdInt32 h, OdInt32 a, OdInt32 b) {
-    if (!wrTriangleIsProper(points[OdUInt32(h)], points[OdUInt32(a)], points[OdUInt32(b)], tol))
+  const auto keep = [&](OdUInt32 h, OdUInt32 a, OdUInt32 b) {
+    if (!wrTriangleIsProper(points[h], points[a], points[b], tol))
       return;
     wrLoop triangle;
     triangle.nodes = stNodeArray(3, -100);
-    triangle.nodes.append(nodes[OdUInt32(h)]);
-    triangle.nodes.append(nodes[OdUInt32(a)]);
-    triangle.nodes.append(nodes[OdUInt32(b)]);
+    triangle.nodes.append(nodes[h]);
+    triangle.nodes.append(nodes[a]);
+    triangle.nodes.append(nodes[b]);
     triangles.append(triangle);
   };
   if (n == 3) {
+    for (stNode* node : cell.nodes) {
+      points.append(node->uv);
+      nodes.append(node);
+    }
     keep(0, 1, 2);
   } else {
     OdGeTess2::OptimizedHolder holder(3 * n, 2 * n);
-    OdGeTess2::Contour* contour = OdGeTess2::newContour(points.asArrayPtr(), true, &holder);
-    for (OdUInt32 i = 0; i < n; ++i)
-      contour->addVertex(OdInt32(i));
-    for (OdGeTess2::Contour* piece = contour->tessellate(0, -1.0); piece; piece = piece->next) {
+    // The point array grows while contours are added: they are given its final buffer after.
+    std::vector<OdGeTess2::Contour*> contours;
+    OdGeTess2::Contour* first = OdGeTess2::newContour(nullptr, true, &holder);
+    add(cell, first);
+    contours.push_back(first);
+    OdGeTess2::Contour* last = first;
+    for (const wrLoop* hole : holes) {
+      OdGeTess2::Contour* contour = OdGeTess2::newContour(nullptr, true, &holder);
+      add(*hole, contour);
+      last->next = contour;
+      last = contour;
+      contours.push_back(contour);
+    }
+    for (OdGeTess2::Contour* contour : contours)
+      contour->points = points.asArrayPtr();
+    for (OdGeTess2::Contour* piece = first->tessellate(0, -1.0); piece; piece = piece->next) {
       const OdGeTess2::Vertex* head = piece->head;
       if (!head)
         continue;
       for (const OdGeTess2::Vertex* v = head->next; v != head && v->next != head; v = v->next)
-        keep(head->pointIndex, v->pointIndex, v->next->pointIndex);
+        keep(OdUInt32(head->pointIndex), OdUInt32(v->pointIndex), OdUInt32(v->next->pointIndex));
     }
   }
   edgePool.reserveChunk(3 * (triangles.length() - firstNew));
@@ -414,6 +440,52 @@ void wrLoop::triangulate(OdArray<wrLoop>& triangles, wrEdgePool& edgePool) const
       side->addFace(OdInt32(t));
     }
   }
+}
+
+} // namespace
+
+void collectCells(const wrNodeMatrix& matrix, const wrFaceLoops& loops, wrTriangleList& triangles,
+                  wrEdgePool& edgePool) {
+  OdArray<wrLoop> cells(0, -100);
+  for (const stNodeArray& row : matrix) {
+    for (stNode* n : row) {
+      if (n && !n->dead)
+        walkCell(n, cells);
+    }
+  }
+  for (const wrLoop& loop : loops.loops) {
+    for (stNode* n : loop.nodes)
+      walkCell(n, cells);
+  }
+  // Walks keep the face on their left: a cell that turns clockwise is the outside of a loop no
+  // grid line reaches (a hole inside one cell). It becomes a hole of the smallest cell around it.
+  std::vector<double> areas(cells.length());
+  for (OdUInt32 c = 0; c < cells.length(); ++c)
+    areas[c] = cells[c].nodes.length() < 3 ? 0.0 : wrLoopDoubleArea(cells[c]);
+  std::vector<std::vector<const wrLoop*>> holes(cells.length());
+  std::vector<bool> isHole(cells.length(), false);
+  for (OdUInt32 h = 0; h < cells.length(); ++h) {
+    if (!(areas[h] < 0.0))
+      continue;
+    const OdGePoint2d probe = cells[h].nodes[0]->uv;
+    OdInt32 around = -1;
+    for (OdUInt32 c = 0; c < cells.length(); ++c) {
+      if (areas[c] > -areas[h] && (around < 0 || areas[c] < areas[OdUInt32(around)]) &&
+          insideCell(probe, cells[c]))
+        around = OdInt32(c);
+    }
+    if (around >= 0) {
+      holes[OdUInt32(around)].push_back(&cells[h]);
+      isHole[h] = true;
+    }
+  }
+  for (OdUInt32 c = 0; c < cells.length(); ++c)
+    if (!isHole[c])
+      triangulateCell(cells[c], holes[c], triangles, edgePool);
+}
+
+void wrLoop::triangulate(OdArray<wrLoop>& triangles, wrEdgePool& edgePool) const {
+  triangulateCell(*this, {}, triangles, edgePool);
 }
 
 // Strokes

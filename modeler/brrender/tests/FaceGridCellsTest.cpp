@@ -139,16 +139,25 @@ TEST(FaceGridCells, ASquareWithTwoInnerLinesEachWayGivesNineCells) {
   checkNeighbours(triangles, 21);
 }
 
-TEST(FaceGridCells, AHoleStaysEmpty) {
-  // A 4 × 4 square with a 1 × 1 hole in its middle, on a grid of step 1.
-  Face face(1.0,
-            {{{0, 0}, {0, 4}, {4, 4}, {4, 0}}, {{1.5, 1.5}, {2.5, 1.5}, {2.5, 2.5}, {1.5, 2.5}}});
-  const wrTriangleList triangles = face.mesh();
-  EXPECT_NEAR(areaOf(triangles), 15.0, 1e-9);
-  for (const wrLoop& t : triangles) {
-    const OdGePoint2d c((t.nodes[0]->uv.x + t.nodes[1]->uv.x + t.nodes[2]->uv.x) / 3,
-                        (t.nodes[0]->uv.y + t.nodes[1]->uv.y + t.nodes[2]->uv.y) / 3);
-    EXPECT_FALSE(c.x > 1.5 && c.x < 2.5 && c.y > 1.5 && c.y < 2.5);
+TEST(FaceGridCells, HolesStayEmpty) {
+  // A 4 × 4 square on a grid of step 1 with a hole crossed by grid lines, and one inside a single
+  // cell, which no stroke reaches.
+  struct Case {
+    double low;
+    double high;
+  };
+  for (const Case& c : {Case{1.5, 2.5}, Case{1.2, 1.8}}) {
+    SCOPED_TRACE(c.low);
+    Face face(1.0, {{{0, 0}, {0, 4}, {4, 4}, {4, 0}},
+                    {{c.low, c.low}, {c.high, c.low}, {c.high, c.high}, {c.low, c.high}}});
+    const wrTriangleList triangles = face.mesh();
+    const double side = c.high - c.low;
+    EXPECT_NEAR(areaOf(triangles), 16.0 - side * side, 1e-9);
+    for (const wrLoop& t : triangles) {
+      const OdGePoint2d m((t.nodes[0]->uv.x + t.nodes[1]->uv.x + t.nodes[2]->uv.x) / 3,
+                          (t.nodes[0]->uv.y + t.nodes[1]->uv.y + t.nodes[2]->uv.y) / 3);
+      EXPECT_FALSE(m.x > c.low && m.x < c.high && m.y > c.low && m.y < c.high);
+    }
   }
 }
 
