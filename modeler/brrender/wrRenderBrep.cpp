@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -381,7 +382,8 @@ void wrRenderBrep::outputFace(OdGiCommonDraw* draw, wrTriangleList& triangles, c
 
   // Vertices, local to the face; shared boundary samples are mapped once.
   const OdInt32 F = OdInt32(sharedVertices.length());
-  std::vector<OdInt32> local(std::size_t(F), -1);
+  // Shared sample → local index; a map, as the shared list holds the samples of the whole brep.
+  std::unordered_map<OdInt32, OdInt32> local;
   OdArray<OdGePoint3d> points(0, -100);
   OdArray<OdGeVector3d> normals(0, -100);
   OdArray<OdInt32> indexList(3 * count, -100);
@@ -438,8 +440,9 @@ void wrRenderBrep::outputFace(OdGiCommonDraw* draw, wrTriangleList& triangles, c
         node->vertexIndex = F + index;
         touched.push_back(node);
       } else if (v < F) {
-        OdInt32& mapped = local[std::size_t(v)];
-        if (mapped == -1) {
+        const auto [slot, fresh] = local.try_emplace(v, -1);
+        OdInt32& mapped = slot->second;
+        if (fresh) {
           mapped = OdInt32(points.length());
           points.append(sharedVertices[OdUInt32(v)]);
           if (!planar)
