@@ -11,6 +11,7 @@
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/testsupport/OdTestGiDrawRecorder.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -483,6 +485,52 @@ TEST_F(ModelerCorpus, AShadedSolidFillsItsFaces) {
   for (const OdGePoint3d& p : probes)
     cleared += at(without, p) == background ? 1 : 0;
   EXPECT_GE(2 * cleared, probes.size());
+}
+
+// ATMOS-DC22S.dwg (its viewport is shaded) in 2D wireframe: the solids show isolines, not only
+// their outlines: with ISOLINES 0 fewer pixels are set inside their projected extents.
+TEST_F(ModelerCorpus, WireframeSolidsShowTheirIsolines) {
+  ExRenderOptions options;
+  options.renderMode = OdGsView::k2DOptimized;
+  std::unique_ptr<ExDrawingRenderer> renderer;
+  try {
+    renderer = std::make_unique<ExDrawingRenderer>(corpusPath("libredwg/2007/ATMOS-DC22S.dwg"), 800,
+                                                   600, OdString(), false, nullptr, options);
+  } catch (const OdError& error) {
+    GTEST_SKIP() << "the reader refuses ATMOS-DC22S.dwg: " << error.code();
+  }
+  OdGeMatrix3d toDevice;
+  renderer->worldToDeviceMatrix(toDevice);
+  // Device boxes of the solids, strictly inside.
+  std::vector<std::array<double, 4>> boxes;
+  for (const auto& entity : modelerEntities(renderer->database())) {
+    OdGeExtents3d extents;
+    if (entity->getGeomExtents(extents) != eOk)
+      continue;
+    const OdGePoint3d a = toDevice * extents.minPoint();
+    const OdGePoint3d b = toDevice * extents.maxPoint();
+    boxes.push_back({std::min(a.x, b.x) + 1, std::min(a.y, b.y) + 1, std::max(a.x, b.x) - 1,
+                     std::max(a.y, b.y) - 1});
+  }
+  ASSERT_FALSE(boxes.empty());
+  const auto setInside = [&](const ExRenderedImage& image) {
+    const OdUInt32 background = image.pixel(0, 0);
+    std::size_t set = 0;
+    for (OdUInt32 y = 0; y < image.height; ++y) {
+      for (OdUInt32 x = 0; x < image.width; ++x) {
+        bool inside = false;
+        for (const auto& box : boxes)
+          inside = inside || (x > box[0] && x < box[2] && y > box[1] && y < box[3]);
+        set += inside && image.pixel(x, y) != background ? 1 : 0;
+      }
+    }
+    return set;
+  };
+  renderer->database()->setISOLINES(4);
+  const std::size_t four = setInside(renderer->render());
+  renderer->database()->setISOLINES(0);
+  const std::size_t none = setInside(renderer->render());
+  EXPECT_GT(four, none);
 }
 
 } // namespace
