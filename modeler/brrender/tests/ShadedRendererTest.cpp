@@ -294,6 +294,25 @@ TEST(ShadedRenderer, WithoutAContextTheCacheIsFilledAndNothingDrawn) {
   EXPECT_EQ(rig.renderer.renderCache(), nullptr);
 }
 
+TEST(ShadedRenderer, IndexWidthsFollowTheFaceSize) {
+  // Cells of at most 2° and a diagonal of 0.2: the side has hundreds of vertices, the caps few.
+  brtest::Model model;
+  model.addCylinder(OdGePoint3d(0.0, 0.0, 0.0), 1.0, 2.0);
+  Rig rig(model);
+  rig.params.realParamB = 2.0;
+  rig.params.realParamA = 0.2;
+  rig.draw();
+  ASSERT_NE(rig.renderer.renderCache(), nullptr);
+  ASSERT_EQ(rig.renderer.renderCache()->size(), 3u);
+  const wrRenderCacheElement& side = rig.renderer.renderCache()->back();
+  EXPECT_GT(side.vertices.length(), 254u);
+  EXPECT_EQ(side.indices.width(), wrIndexStore::k16);
+  EXPECT_EQ(side.neighbours.width(),
+            side.indices.size() > 65534 ? wrIndexStore::k32 : wrIndexStore::k16);
+  for (OdUInt32 i = 0; i < side.indices.size(); ++i)
+    ASSERT_LT(side.indices.at(i), side.vertices.length());
+}
+
 TEST(ShadedRenderer, AFaceThatFailsDrawsNothingAndTheWalkGoesOn) {
   // A cell diagonal of 1: the long cylinder side needs over 100000 grid lines along its axis and
   // fails; its caps and the box after it draw.
