@@ -1,5 +1,8 @@
 #include "modeler/brrender/OdBrepRendererImpl.h"
 
+#include "modeler/brrender/wrRenderBrep.h"
+#include "modeler/brrender/wrRenderCache.h"
+#include "modeler/brrender/wrRenderParams.h"
 #include "modeler/brrender/wrTraitGuards.h"
 
 #include "modeler/br/OdBrTraverser.h"
@@ -7,6 +10,7 @@
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGeInterval.h"
 #include "graphics/vectorise/OdGiCommonDraw.h"
 #include "graphics/vectorise/OdGiGeometry.h"
@@ -118,27 +122,48 @@ void drawOrientedArc(OdGiGeometry& geometry, const OdBrLoopEdgeTraverser& loopEd
 
 } // namespace
 
-OdBrepRendererImpl::~OdBrepRendererImpl() = default;
+OdBrepRendererImpl::~OdBrepRendererImpl() {
+  delete m_pCache;
+}
 
-void OdBrepRendererImpl::disableCache(bool) {
+void OdBrepRendererImpl::disableCache(bool dropCache) {
   m_cacheEnabled = false;
+  if (dropCache) {
+    delete m_pCache;
+    m_pCache = nullptr;
+  }
 }
 
-bool OdBrepRendererImpl::drawViewSilhouettes(OdGiViewportDraw*) {
-  return false;
+void OdBrepRendererImpl::transformCache(const OdGeMatrix3d& matrix) {
+  if (m_pCache)
+    m_pCache->transformBy(matrix);
 }
 
-void OdBrepRendererImpl::transformCache(const OdGeMatrix3d&) {}
-
-bool OdBrepRendererImpl::drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags, const OdInt32*) {
+bool OdBrepRendererImpl::drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags,
+                                  const OdInt32* isolineCounts) {
   if (modeFlags == 0 || !m_pBrep || m_pBrep->isNull())
     return true;
+  const wrRenderParams defaults;
+  const wrRenderParams& params = m_pParams ? *m_pParams : defaults;
   if (modeFlags & kDrawShells) {
+    wrRenderBrep shells(params, m_cacheEnabled ? &m_pCache : nullptr);
+    shells.draw(*m_pBrep, draw);
     drawEdges(draw, true);
     return true;
   }
-  if (modeFlags & (kDrawSurfaceIsolines | kDrawIsolines))
+  if (modeFlags & (kDrawSurfaceIsolines | kDrawIsolines)) {
+    const bool surfaceIsolines = (modeFlags & kDrawSurfaceIsolines) != 0;
+    const OdInt32 contextCount = draw ? OdInt32(draw->numberOfIsolines()) : 0;
+    OdInt32 u = contextCount;
+    OdInt32 v = contextCount;
+    if (surfaceIsolines && isolineCounts) {
+      u = isolineCounts[0];
+      v = isolineCounts[1];
+    }
+    wrDrawBrep isolines(u, v, surfaceIsolines, m_pParams && m_pParams->flagParamB);
+    isolines.draw(*m_pBrep, draw);
     return true;
+  }
   if (modeFlags & kDrawOrderedEdges) {
     drawOrderedEdges(draw);
     return true;
@@ -148,6 +173,62 @@ bool OdBrepRendererImpl::drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags, cons
     return true;
   }
   return false;
+}
+
+bool OdBrepRendererImpl::drawViewSilhouettes(OdGiViewportDraw* viewportDraw) {
+  const wrRenderParams defaults;
+  const wrRenderParams& params = m_pParams ? *m_pParams : defaults;
+  // No cache, or one a draw left empty (aborted) or made with other parameters: tessellate.
+  if (!m_pCache || m_pCache->empty() || !m_pCache->isValidFor(params)) {
+    if (!m_pBrep || m_pBrep->isNull())
+      return false;
+    wrRenderBrep shells(params, &m_pCache);
+    shells.draw(*m_pBrep, nullptr);
+  }
+  if (!m_pCache)
+    return false;
+  if (viewportDraw) {
+    const OdGeVector3d view = viewportDraw->viewport().viewDir();
+    OdGiGeometry& geometry = viewportDraw->baseGeometry();
+    OdGiSubEntityTraits& traits = viewportDraw->subEntityTraits();
+    const AutoModelTransform transform(m_pCache->transform, &geometry);
+    OdArray<OdInt32> faceList;
+    for (wrRenderCacheElement& element : *m_pCache) {
+      element.computeFaceNormals();
+      element.faceList(faceList);
+      const OdUInt32 triangles = element.triangleCount();
+      if (element.neighbours.size() != 3 * triangles)
+        continue;
+      // A planar face's one normal stands for every triangle.
+      const auto normalOf = [&](OdUInt32 t) -> const OdGeVector3d& {
+        return element.faceNormals[element.faceNormals.length() == 1 ? 0 : t];
+      };
+      if (element.faceNormals.length() != 1 && element.faceNormals.length() != triangles)
+        continue;
+      for (OdUInt32 t = 0; t < triangles; ++t) {
+        for (OdUInt32 i = 0; i < 3; ++i) {
+          if (element.visibilityAt(3 * t + i) != 2)
+            continue;
+          const OdUInt32 n = element.neighbours.at(3 * t + i);
+          if (n == 0 || n > triangles)
+            continue;
+          if (!wrIsSilhouette(view, normalOf(t), normalOf(n - 1)))
+            continue;
+          const OdGePoint3d ends[2] = {
+              element.vertices[OdUInt32(faceList[4 * t + 1 + i])],
+              element.vertices[OdUInt32(faceList[4 * t + 1 + (i + 1) % 3])]};
+          const AutoTrueColor color(element.color, traits);
+          traits.setSelectionMarker(element.marker);
+          geometry.polyline(2, ends, nullptr, -1);
+        }
+      }
+    }
+  }
+  if (!m_cacheEnabled) {
+    delete m_pCache;
+    m_pCache = nullptr;
+  }
+  return true;
 }
 
 void OdBrepRendererImpl::drawEdges(OdGiCommonDraw* draw, bool freeOnly) const {

@@ -5,6 +5,8 @@
 
 #include "modeler/brrender/OdBrepRenderer.h"
 
+class wrRenderCache;
+
 class OdBrepRendererImpl : public OdBrepRenderer {
 public:
   OdBrepRendererImpl() = default;
@@ -20,10 +22,14 @@ public:
   const wrRenderParams* renderParams() const override { return m_pParams; }
   bool drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags,
                 const OdInt32* isolineCounts = nullptr) override;
-  // False while there is no render cache to draw silhouettes from.
+  // Tessellates into the cache first when there is none; false when no cache can be built.
+  // Without caching enabled no cache is kept afterwards.
   bool drawViewSilhouettes(OdGiViewportDraw* viewportDraw) override;
   // Nothing while there is no render cache.
   void transformCache(const OdGeMatrix3d& matrix) override;
+
+  // The shaded tessellation kept between draws; null when there is none.
+  const wrRenderCache* renderCache() const { return m_pCache; }
 
   // The marker of face k and edge k (0-based).
   static constexpr OdInt32 faceMarker(OdInt32 k) { return 4 * k + 5; }
@@ -37,4 +43,5 @@ private:
   const OdBrBrep* m_pBrep = nullptr;
   bool m_cacheEnabled = false;
   const wrRenderParams* m_pParams = nullptr;
+  wrRenderCache* m_pCache = nullptr;
 };

@@ -522,6 +522,7 @@ bool wrEdgeTable::build(const OdBrBrep& brep, const wrFaceTable* faces,
   if (!m_vertices)
     throw OdError(eNullObjectPointer);
   m_faces = faces;
+  m_vertexSamples.clear();
   OdBrBrepFaceTraverser faceWalk;
   if (faceWalk.setBrep(brep) != eOk)
     return true;
@@ -618,6 +619,35 @@ void wrEdgeTable::sampleCurve(wrEdgeEntry& entry, const OdGeCurve3d& curve, doub
   sample(t1);
 }
 
+void wrEdgeTable::shareEndSamples(wrEdgeEntry& entry, const OdBrEdge& edge) {
+  const OdUInt32 n = entry.vertexIndices.length();
+  if (n < 2)
+    return;
+  // The first edge's sample at a vertex stands for it.
+  const auto shared = [&](const OdGePoint3d& point, OdInt32 own) {
+    const std::array<double, 3> key{point.x, point.y, point.z};
+    return m_vertexSamples.emplace(key, own).first->second;
+  };
+  OdGePoint3d ends[2];
+  if (!wrEdgeEndPoints(edge, ends[0], ends[1])) {
+    // A closed edge ends where it starts: one vertex, so that faces meet there exactly.
+    const OdInt32 first = entry.vertexIndices[0];
+    if (n > 2 && (*m_vertices)[OdUInt32(first)].isEqualTo(
+                     (*m_vertices)[OdUInt32(entry.vertexIndices.last())], OdGeTol(1e-10)))
+      entry.vertexIndices.last() = first;
+    return;
+  }
+  // The end samples at one brep vertex (the curves' own ends may miss it by rounding) become one,
+  // so that the edges meeting at a corner share one vertex there.
+  for (const OdUInt32 at : {0u, n - 1}) {
+    const OdGePoint3d sample = (*m_vertices)[OdUInt32(entry.vertexIndices[at])];
+    const double tol = 1e-9 * std::max(1.0, sample.asVector().length());
+    const OdUInt32 near = sample.distanceTo(ends[0]) <= sample.distanceTo(ends[1]) ? 0 : 1;
+    if (sample.distanceTo(ends[near]) <= tol)
+      entry.vertexIndices[at] = shared(ends[near], entry.vertexIndices[at]);
+  }
+}
+
 bool wrEdgeTable::sampleLoopEdges(OdBrLoopEdgeTraverser& loopEdges, const wrRenderParams* params,
                                   const wrIsolineOptions* options) {
   for (; !loopEdges.done(); loopEdges.next()) {
@@ -638,6 +668,7 @@ bool wrEdgeTable::sampleLoopEdges(OdBrLoopEdgeTraverser& loopEdges, const wrRend
     wrCurvePeriod(*curve, &entry.period);
     entry.edge = edge; // read by the flatness test; kept below
     sampleCurve(entry, *curve, t0, t1, params, options);
+    shareEndSamples(entry, edge);
 
     Sampler sampler(*this, entry, *curve, t0);
     OdBrEdgeLoopTraverser loops;

@@ -14,6 +14,8 @@
 #include "geometry/values/OdGePoint2d.h"
 #include "runtime/containers/OdArray.h"
 
+#include <array>
+#include <map>
 #include <memory>
 
 class OdBrBrep;
@@ -97,6 +99,8 @@ private:
   class Sampler;
 
   void addVertexLoop(const OdBrLoop& loop);
+  // Makes the end samples of the entry the vertices' own, shared with every edge ending there.
+  void shareEndSamples(wrEdgeEntry& entry, const OdBrEdge& edge);
   bool sampleLoopEdges(OdBrLoopEdgeTraverser& loopEdges, const wrRenderParams* params,
                        const wrIsolineOptions* options);
   bool allFacesFlat(const OdBrEdge& edge, const wrIsolineOptions* options) const;
@@ -107,6 +111,8 @@ private:
   OdArray<wrEdgeEntry> m_entries;
   OdGeNurbCurve2d m_scratchCurve;
   wrLoopVertexTable m_vertexLoops;
+  // The vertex-list index of each brep vertex point, shared by the edges ending there.
+  std::map<std::array<double, 3>, OdInt32> m_vertexSamples;
   const wrFaceTable* m_faces = nullptr;
   wrMeshVertices* m_vertices = nullptr;
 };

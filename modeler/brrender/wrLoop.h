@@ -53,6 +53,10 @@ public:
   void snapSeams(const wrSeamInfo& seam, double tol);
   // Merges neighbouring points within s (and the last point into the first).
   void removeShortSegments(double s, wrNodePool& pool);
+  // Cuts the loop, a simple polygon, into triangles appended to the list (fans of the
+  // tessellator's pieces, improper ones left out); each side's graph edge, made when missing,
+  // records the triangles on its sides.
+  void triangulate(OdArray<wrLoop>& triangles, wrEdgePool& edgePool) const;
   // Inserts the corner points a diagonal jump across a rectangle closed both ways passes.
   void addDomainCorners(const wrSeamInfo& seam, wrNodePool& pool, const OdGeTol& tol);
 };

@@ -76,7 +76,8 @@ bool normalRunsWithParams(const OdGeSurface& surface, bool& withParams) {
     return false;
   }
   const double dot = normal.dotProduct(cross);
-  if (!std::isfinite(dot) || cross.isZeroLength() || std::fabs(dot) <= 1e-12 * cross.length())
+  // The differences are tiny: their cross product is judged against its own length only.
+  if (!std::isfinite(dot) || !(cross.length() > 0.0) || std::fabs(dot) <= 1e-12 * cross.length())
     return false;
   withParams = dot > 0.0;
   return true;

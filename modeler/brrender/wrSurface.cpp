@@ -613,16 +613,6 @@ void wrTorus::computeSteps(double& uStep, double& vStep) {
   vStep = finiteOrZero(std::min(angleStep(diagonal, major + minor), angle));
 }
 
-// wrNurbSurface, wrUnkSurface
-
-void wrNurbSurface::computeSteps(double& uStep, double& vStep) {
-  uStep = 0.0;
-  vStep = 0.0;
-}
-
-wrUnkSurface::wrUnkSurface(OdGeSurface* ownSurface, OdGeNurbSurface* approximation)
-    : wrNurbSurface(approximation), m_ownSurface(ownSurface) {}
-
 // wrSeamInfo
 
 void wrSeamInfo::initFrom(wrSurface& wrapper) {

@@ -8,6 +8,7 @@
 
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeCurve2d.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
 #include "geometry/nurbs/OdGeNurbSurface.h"
 #include "geometry/surfaces/OdGeCone.h"
 #include "geometry/surfaces/OdGeCylinder.h"
@@ -26,6 +27,9 @@
 class OdGeCurve3d;
 class OdGiCommonDraw;
 class wrEdgeCache;
+class wrFaceLoops;
+class wrStrokeEnds;
+class wrStrokeRows;
 struct wrRenderParams;
 
 inline constexpr double wrInfinity = std::numeric_limits<double>::infinity();
@@ -101,6 +105,11 @@ public:
   // not given.
   virtual bool gridFromCounts(const wrParamExtents* extents, wrParamGrid& grid,
                               const wrIsolineOptions* options);
+  // Cuts the face's loops by the grid lines: the strokes of the lines u = const into uRows, of
+  // v = const into vRows, and the ends of both into `ends`. OdError_InvalidIndex when a direction
+  // needs more than wrGridLineLimit lines.
+  virtual void gridStrokes(wrFaceLoops& loops, wrStrokeRows& uRows, wrStrokeRows& vRows,
+                           wrStrokeEnds& ends);
 
   // Isoline mode: the edge between the vertex points p0 and p1 as a parameter polyline appended
   // to `out` (may be null), through the parameter curve when given, else by the curve's kind;
@@ -297,21 +306,50 @@ private:
   OdGeCircArc3d m_arc;
 };
 
-// A NURBS surface. Until its knot-span answers exist it keeps the shared defaults: no collapsed
-// sides, no seams, no isolines and no grid steps.
+// A NURBS surface: its grid follows its distinct knots, thinned where they crowd and cut by
+// `shortParam` extra lines per span; its collapsed sides come from its pole properties, its seam
+// jumps from the length of its closed directions, its isolines are sampled iso curves.
 class wrNurbSurface : public wrGeSurfaceImpl<OdGeNurbSurface> {
 public:
-  using wrGeSurfaceImpl::wrGeSurfaceImpl;
-  bool isSideCollapsed(OdUInt32) override { return false; }
-  double jumpU() const override { return wrInfinity; }
-  double jumpV() const override { return wrInfinity; }
-  OdInt32 isolineCountU(const wrIsolineOptions*) const override { return 0; }
-  OdInt32 isolineCountV(const wrIsolineOptions*) const override { return 0; }
+  explicit wrNurbSurface(OdGeNurbSurface* surface);
+  bool isSideCollapsed(OdUInt32 bits) override;
+  double jumpU() const override { return m_uJump; }
+  double jumpV() const override { return m_vJump; }
+  OdInt32 isolineCountU(const wrIsolineOptions* options) const override;
+  OdInt32 isolineCountV(const wrIsolineOptions* options) const override;
+  void appendPoleSegment(const OdGePoint3d& point, OdGePoint2dArray* loop,
+                         const wrIsolineOptions* options) override;
+  void drawIsoV(double v, double uFrom, double uTo, OdGiCommonDraw* draw) override;
+  void drawIsoU(double u, double vFrom, double vTo, OdGiCommonDraw* draw) override;
+  void paramOfTol(OdGePoint2d& uv, const OdGePoint3d& point, const OdGeTol& tol) override;
+  void gridStrokes(wrFaceLoops& loops, wrStrokeRows& uRows, wrStrokeRows& vRows,
+                   wrStrokeEnds& ends) override;
+  // The thinned knot gaps divided by shortParam + 1.
   void computeSteps(double& uStep, double& vStep) override;
+
+  // The average distinct-knot span in u (v): (last − first) / number of distinct knots.
+  double knotSpan(bool inU);
+  const OdGeNurbSurface& nurbs() const { return *m_geSurface; }
+
+  static constexpr double kSpanUnset = -1.0;
+
+private:
+  OdInt16 extraLines() const;
+  void drawIso(bool inU, double at, double from, double to, OdGiCommonDraw* draw);
+
+  double m_uKnotSpan = kSpanUnset;
+  double m_vKnotSpan = kSpanUnset;
+  OdInt32 m_collapsedSides = -1;
+  double m_uJump = wrInfinity;
+  double m_vJump = wrInfinity;
 };
 
+// The distinct knots of the vector, ascending, without those closer than `threshold` to a
+// neighbour; the smallest gap kept (+∞ for fewer than two knots).
+double wrThinKnots(const OdGeKnotVector& knots, OdGeDoubleArray& out, double threshold);
+
 // Any other surface kind: evaluated on its own surface, with its NURBS approximation kept as the
-// inherited surface.
+// inherited surface for knots, poles and seams.
 class wrUnkSurface : public wrNurbSurface {
 public:
   // Takes both.
@@ -323,6 +361,13 @@ public:
   }
   void drawIsoU(double u, double vFrom, double vTo, OdGiCommonDraw* draw) override {
     wrSurface::drawIsoU(u, vFrom, vTo, draw);
+  }
+  void paramOfTol(OdGePoint2d& uv, const OdGePoint3d& point, const OdGeTol& tol) override {
+    wrSurface::paramOfTol(uv, point, tol);
+  }
+  void gridStrokes(wrFaceLoops& loops, wrStrokeRows& uRows, wrStrokeRows& vRows,
+                   wrStrokeEnds& ends) override {
+    wrSurface::gridStrokes(loops, uRows, vRows, ends);
   }
 
 private:

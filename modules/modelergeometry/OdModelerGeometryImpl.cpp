@@ -1162,10 +1162,6 @@ bool OdModelerGeometryImpl::worldDraw(OdGiCommonDraw* draw, OdUInt32 geometryFla
   try {
     prepareRenderer();
     m_pRenderer->enableCache();
-    // The renderer does not mesh faces yet: a shaded drawing shows every edge of the solid
-    // instead of its free edges alone, which would leave a closed solid invisible.
-    if (geometryFlags & OdBrepRenderer::kDrawShells)
-      geometryFlags = OdBrepRenderer::kDrawEdges;
     if (isolineCounts) {
       const OdInt32 counts[2] = {OdInt32(isolineCounts[1]), OdInt32(isolineCounts[0])};
       return m_pRenderer->drawBrep(draw, geometryFlags, counts);

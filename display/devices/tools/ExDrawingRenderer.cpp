@@ -213,9 +213,12 @@ struct ExDrawingRenderer::Parts {
 
 ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
                                      const OdString& layoutName, bool modelCache,
-                                     OdAuditInfo* recover)
+                                     OdAuditInfo* recover, const ExRenderOptions& options)
     : m_parts(std::make_unique<Parts>()) {
   if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
+    throw OdError(eInvalidInput);
+  if (options.renderMode && (*options.renderMode < OdGsView::k2DOptimized ||
+                             *options.renderMode > OdGsView::kGouraudShadedWithWireframe))
     throw OdError(eInvalidInput);
   Parts& parts = *m_parts;
   if (recover) {
@@ -240,6 +243,8 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
       // The sheet fills the picture; the helper places the viewports on it.
       parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
       parts.paper = true;
+      if (options.renderMode)
+        setRenderMode(*options.renderMode);
       fitViews(false);
       return;
     }
@@ -249,7 +254,17 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
   }
   // Each view placed on the output by its viewport's corners.
   parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
+  if (options.renderMode)
+    setRenderMode(*options.renderMode);
   fitViews(false);
+}
+
+void ExDrawingRenderer::setRenderMode(OdInt32 mode) {
+  Parts& parts = *m_parts;
+  for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
+    parts.helper->viewAt(i)->setMode(mode);
+  if (parts.paper)
+    OdGsPaperLayoutHelper::cast(parts.helper.get())->overallView()->setMode(mode);
 }
 
 void ExDrawingRenderer::fitToExtents() {
@@ -311,8 +326,8 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
 
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
                           OdUInt32 height, const OdString& layoutName, bool modelCache,
-                          OdAuditInfo* recover) {
-  ExDrawingRenderer renderer(path, width, height, layoutName, modelCache, recover);
+                          OdAuditInfo* recover, const ExRenderOptions& options) {
+  ExDrawingRenderer renderer(path, width, height, layoutName, modelCache, recover, options);
   const OdGiRasterImage& raster = renderer.update();
   // FreeImage keeps bottom-up rows of blue, green, red, as the device does: the PNG is written
   // from the device's own memory.

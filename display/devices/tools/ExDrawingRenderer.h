@@ -8,6 +8,7 @@
 #include "runtime/text/OdString.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ OdSmartPtr<OdGsBaseVectorizeDevice> exCreateRenderDevice();
 // a device without one.
 ExRenderedImage exReadRenderedImage(OdGsDevice* device);
 
+// How a drawing is rendered beyond its own settings.
+struct ExRenderOptions {
+  // A view render mode (0 2D wireframe to 6) set on every view drawn, after the layout helper has
+  // set the viewports' own; unset: the drawing's own.
+  std::optional<OdInt32> renderMode;
+};
+
 // A drawing opened and set up for rendering; OdError for a drawing that cannot be read. Without
 // a layout name model space is drawn; with one, that layout through its layout helper (a paper
 // layout's sheet fitted to the picture, its viewports placed on it); OdError eKeyNotFound
@@ -63,7 +71,7 @@ class ExDrawingRenderer {
 public:
   ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
                     const OdString& layoutName = OdString(), bool modelCache = false,
-                    OdAuditInfo* recover = nullptr);
+                    OdAuditInfo* recover = nullptr, const ExRenderOptions& options = {});
   ~ExDrawingRenderer();
   ExDrawingRenderer(const ExDrawingRenderer&) = delete;
   ExDrawingRenderer& operator=(const ExDrawingRenderer&) = delete;
@@ -86,6 +94,7 @@ public:
 
 private:
   void fitViews(bool asDrawn);
+  void setRenderMode(OdInt32 mode);
 
   struct Parts;
   std::unique_ptr<Parts> m_parts;
@@ -99,4 +108,5 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder);
 // with eFileWriteError when the file cannot be written.
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
                           OdUInt32 height, const OdString& layoutName = OdString(),
-                          bool modelCache = false, OdAuditInfo* recover = nullptr);
+                          bool modelCache = false, OdAuditInfo* recover = nullptr,
+                          const ExRenderOptions& options = {});

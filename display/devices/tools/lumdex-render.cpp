@@ -1,8 +1,10 @@
-// lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache] [--recover]: draws a
-// drawing's model space, or the named layout, with the GDI bitmap device and writes the picture
-// as a 24-bit PNG (800 × 600 by default); --cache draws through the graphics model's cache;
-// --recover reads the drawing in recover mode and prints the recover's and the audit's lines on
-// standard error.
+// lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache] [--recover]
+// [--render-mode N]: draws a drawing's model space, or the named layout, with the GDI bitmap
+// device and writes the picture as a 24-bit PNG (800 × 600 by default); --cache draws through the
+// graphics model's cache; --recover reads the drawing in recover mode and prints the recover's
+// and the audit's lines on standard error; --render-mode sets the view render mode N (0 2D
+// wireframe, 1 3D wireframe, 2 hidden line, 3 flat shaded, 4 Gouraud shaded, 5 and 6 the same
+// with wireframe) on every view drawn.
 
 #include "display/devices/tools/ExDrawingRenderer.h"
 
@@ -12,9 +14,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
+
+bool parseRenderMode(const char* text, std::optional<OdInt32>& mode) {
+  if (text[0] < '0' || text[0] > '6' || text[1] != 0)
+    return false;
+  mode = OdInt32(text[0] - '0');
+  return true;
+}
 
 bool parseSize(const char* text, OdUInt32& width, OdUInt32& height) {
   unsigned w = 0;
@@ -50,6 +60,7 @@ int main(int argc, char** argv) {
   OdString layout;
   bool cache = false;
   bool recover = false;
+  ExRenderOptions options;
   bool usable = argc >= 3;
   for (int i = 3; usable && i < argc; ++i) {
     if (std::strcmp(argv[i], "--cache") == 0)
@@ -62,12 +73,14 @@ int main(int argc, char** argv) {
       usable = parseSize(argv[++i], width, height);
     else if (std::strcmp(argv[i], "--layout") == 0 && argv[i + 1][0] != 0)
       layout = OdString(OdAnsiString(argv[++i]));
+    else if (std::strcmp(argv[i], "--render-mode") == 0)
+      usable = parseRenderMode(argv[++i], options.renderMode);
     else
       usable = false;
   }
   if (!usable) {
     std::fprintf(stderr, "usage: lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache] "
-                         "[--recover]\n");
+                         "[--recover] [--render-mode 0-6]\n");
     return 2;
   }
   int status = 0;
@@ -76,7 +89,7 @@ int main(int argc, char** argv) {
     PrintedAuditInfo audit;
     audit.setFixMode(true);
     exRenderDrawingToPng(OdString(OdAnsiString(argv[1])), argv[2], width, height, layout, cache,
-                         recover ? &audit : nullptr);
+                         recover ? &audit : nullptr, options);
   } catch (const OdError& error) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
                  error.description().ansiChars());

@@ -54,9 +54,9 @@ TEST(BrepRendererEdges, ModeDispatch) {
   const Case cases[] = {
       {0, true, 0},       // nothing asked
       {32, false, 0},     // no known bit
-      {4 + 2, true, 1},   // shells win over edges: only the free (wire) edge
-      {16 + 1, true, 0},  // isolines: recognised, nothing drawn yet
-      {1, true, 0},       //
+      {4 + 2, true, 7},   // shells win over edges: six shells and the free (wire) edge
+      {16 + 1, true, 72}, // surface isolines win: 6 strokes each way on each of 6 planes
+      {1, true, 0},       // context isolines: none on planes
       {8 + 2, true, 24},  // ordered edges win over edges
       {2, true, 13},      // every edge, the wire included
       {2 + 64, true, 13}, // unknown bits beside a known one are ignored
@@ -305,7 +305,7 @@ TEST(BrepRendererEdges, EdgeCurveRulesByKind) {
   EXPECT_EQ(rig.recorder.m_primitives[6].points.back(), OdGePoint3d(2.0, 0.0, 3.0));
 }
 
-TEST(BrepRendererEdges, ShellsModeDrawsOnlyFreeEdges) {
+TEST(BrepRendererEdges, ShellsModeDrawsFacesAndOnlyTheFreeEdges) {
   brtest::Model model;
   model.addBox();
   model.addWireEdge(OdGePoint3d(0.0, 0.0, 5.0), OdGePoint3d(1.0, 0.0, 5.0));
@@ -313,12 +313,15 @@ TEST(BrepRendererEdges, ShellsModeDrawsOnlyFreeEdges) {
   model.setTransform(OdGeMatrix3d::scaling(2.0));
   Rig rig(model);
   ASSERT_TRUE(rig.draw(OdBrepRenderer::kDrawShells));
-  ASSERT_EQ(rig.recorder.m_primitives.size(), 1u);
-  const auto& wire = rig.recorder.m_primitives[0];
+  ASSERT_EQ(rig.recorder.m_primitives.size(), 7u);
+  const auto& wire = rig.recorder.m_primitives[6];
+  EXPECT_EQ(wire.kind, "polyline");
   EXPECT_EQ(wire.marker, 4 * 12 + 6);
   EXPECT_EQ(wire.color, 0xC3000001u);
   EXPECT_EQ(wire.transformDepth, 1);
-  EXPECT_EQ(rig.recorder.m_events, (std::vector<std::string>{"push", "polyline", "pop"}));
+  EXPECT_EQ(rig.recorder.m_events,
+            (std::vector<std::string>{"push", "shell", "shell", "shell", "shell", "shell", "shell",
+                                      "pop", "push", "polyline", "pop"}));
 }
 
 TEST(BrepRendererEdges, TraitGuards) {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -65,7 +66,14 @@ TEST(EdgeSamplingTable, BoxEdgesSampledOnceForBothFaces) {
   ASSERT_TRUE(pass.build(model));
   const auto& entries = pass.table.entries();
   ASSERT_EQ(entries.length(), 12u);
-  EXPECT_EQ(pass.vertices.length(), 24u); // two samples per line edge, each its own vertex
+  EXPECT_EQ(pass.vertices.length(), 24u); // two samples per line edge
+  // The edges meeting at a corner share the first one's sample there: eight corners.
+  std::set<OdInt32> corners;
+  for (const wrEdgeEntry& entry : entries) {
+    corners.insert(entry.vertexIndices[0]);
+    corners.insert(entry.vertexIndices.last());
+  }
+  EXPECT_EQ(corners.size(), 8u);
   for (const wrEdgeEntry& entry : entries) {
     EXPECT_EQ(entry.params.length(), 2u);
     EXPECT_EQ(entry.uses.length(), 2u);

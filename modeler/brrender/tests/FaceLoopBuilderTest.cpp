@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -564,7 +565,10 @@ void checkFaces(Pass& pass, const std::vector<FaceOutcome>& outcomes) {
         EXPECT_LE(n.uv.y, seam.vHigh + 1e-6);
         if (n.vertex >= 0) {
           const OdGePoint3d p = pass.vertices[OdUInt32(n.vertex)];
-          EXPECT_TRUE(entries[f].surface->surface().evalPoint(n.uv).isEqualTo(p, OdGeTol(1e-6)));
+          // Relative to the size of the coordinates: a seam twin evaluates the other end of
+          // the period, which a surface far from the origin meets within rounding.
+          const double tol = 1e-6 * std::max(1.0, p.asVector().length());
+          EXPECT_TRUE(entries[f].surface->surface().evalPoint(n.uv).isEqualTo(p, OdGeTol(tol)));
         }
       }
     }
@@ -591,7 +595,14 @@ void checkFaces(Pass& pass, const std::vector<FaceOutcome>& outcomes) {
         // seam crossing one may merge into the other: a vertex of the same point stands there.
         wrSeamInfo seam;
         seam.initFrom(*use.face->surface);
-        EXPECT_TRUE(!inside || seam.onUSeam(use.uv[j], 1e-9) || seam.onVSeam(use.uv[j], 1e-9))
+        // An inner sample repeated by its neighbour (an edge ending on a seam) merges too.
+        const bool repeated =
+            inside && (pass.vertices[OdUInt32(index)].isEqualTo(
+                           pass.vertices[OdUInt32(edge.vertexIndices[j + 1])], OdGeTol(1e-9)) ||
+                       pass.vertices[OdUInt32(index)].isEqualTo(
+                           pass.vertices[OdUInt32(edge.vertexIndices[j - 1])], OdGeTol(1e-9)));
+        EXPECT_TRUE(!inside || repeated || seam.onUSeam(use.uv[j], 1e-9) ||
+                    seam.onVSeam(use.uv[j], 1e-9))
             << "sample " << j;
         bool met = false;
         for (const OdInt32 i : indices) {

@@ -235,8 +235,9 @@ TEST(RendererSurfaceWrappers, IsolinesAsTheyAreDrawn) {
   points.append(OdGePoint3d(0.0, 1.0, 0.0));
   points.append(OdGePoint3d(1.0, 0.0, 0.0));
   points.append(OdGePoint3d(1.0, 1.0, 0.0));
-  wrNurbSurface nurbs(new OdGeNurbSurface(1, 1, 0, 0, 2, 2, points, OdGeDoubleArray(),
-                                          OdGeKnotVector(4, knots), OdGeKnotVector(4, knots)));
+  wrUnkSurface nurbs(new OdGePlane(),
+                     new OdGeNurbSurface(1, 1, 0, 0, 2, 2, points, OdGeDoubleArray(),
+                                         OdGeKnotVector(4, knots), OdGeKnotVector(4, knots)));
   nurbs.drawIsoV(0.5, 0.0, 1.0, draw);
   ASSERT_EQ(recorder.m_primitives.size(), 1u);
   EXPECT_EQ(recorder.m_primitives[0].points.size(), 16u);

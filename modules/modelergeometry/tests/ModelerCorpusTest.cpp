@@ -11,11 +11,15 @@
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/testsupport/OdTestGiDrawRecorder.h"
 #include "modeler/acis/file/File.h"
 #include "modeler/acis/testsupport/AcisCorpus.h"
 #include "modeler/acis/testsupport/AcisTestStreams.h"
 #include "modeler/acis/topology/Vertex.h"
+#include "modeler/brrender/OdBrepRenderer.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
 
@@ -24,7 +28,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -293,6 +304,309 @@ TEST_F(ModelerCorpus, SurfaceDrawingsRender) {
     }
     EXPECT_GT(lit, 1000u);
   }
+}
+
+// The pixels of a picture against its background (the corner pixel), counted in the rings
+// around the projected disc of the sphere.
+struct DiscFacts {
+  std::size_t inside = 0;     // pixels inside the disc shrunk by 2
+  std::size_t insideSet = 0;  // of those, not background
+  std::size_t outsideSet = 0; // not background outside the disc grown by 2
+  bool centreSet = false;
+  bool ringSet = false; // a pixel on 0.707 × the radius
+};
+
+DiscFacts discFacts(const ExRenderedImage& image, const OdGeMatrix3d& toDevice, double radius) {
+  const OdGePoint3d centre = toDevice * OdGePoint3d(0.0, 0.0, 0.0);
+  const double r = (toDevice * OdGePoint3d(radius, 0.0, 0.0)).distanceTo(centre);
+  const OdUInt32 background = image.pixel(0, 0);
+  DiscFacts facts;
+  for (OdUInt32 y = 0; y < image.height; ++y) {
+    for (OdUInt32 x = 0; x < image.width; ++x) {
+      const double d = std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y);
+      const bool set = image.pixel(x, y) != background;
+      if (d <= r - 2.0) {
+        ++facts.inside;
+        facts.insideSet += set ? 1 : 0;
+      } else if (d >= r + 2.0) {
+        facts.outsideSet += set ? 1 : 0;
+      }
+      if (set && d <= 1.5)
+        facts.centreSet = true;
+      if (set && std::fabs(d - 0.707 * r) <= 1.0)
+        facts.ringSet = true;
+    }
+  }
+  return facts;
+}
+
+// One sphere solid of radius 10 at the origin (pole along z), DISPSILH 0, saved as DWG 2000.
+TEST_F(ModelerCorpus, TheFixtureSpherePictures) {
+  const auto render = [&](OdInt16 isolines, std::optional<OdInt32> mode) {
+    const OdDbDatabasePtr database = host.createDatabase(true);
+    database->setISOLINES(isolines);
+    database->setDISPSILH(0);
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDb3dSolidPtr sphere = OdDb3dSolid::createObject();
+    sphere->setDatabaseDefaults(database.get());
+    sphere->makeSphere(10.0);
+    space->appendEntity(sphere.get());
+    const std::string path =
+        ::testing::TempDir() + "lumdex-sphere-" + std::to_string(::getpid()) + ".dwg";
+    {
+      const OdStreamBufPtr file = OdMemoryStream::createWithPageSize(65536);
+      database->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+      std::string bytes(std::size_t(file->length()), '\0');
+      file->rewind();
+      file->getBytes(bytes.data(), OdUInt32(bytes.size()));
+      std::FILE* out = std::fopen(path.c_str(), "wb");
+      EXPECT_NE(out, nullptr);
+      if (out) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+      }
+    }
+    ExRenderOptions options;
+    options.renderMode = mode;
+    ExDrawingRenderer renderer(OdString(path.c_str(), 0), 800, 600, OdString(), false, nullptr,
+                               options);
+    const ExRenderedImage image = renderer.render();
+    OdGeMatrix3d toDevice;
+    renderer.worldToDeviceMatrix(toDevice);
+    std::remove(path.c_str());
+    return discFacts(image, toDevice, 10.0);
+  };
+  // No isolines: a sphere has no edges, and the equator lies on the rim.
+  const DiscFacts none = render(0, std::nullopt);
+  EXPECT_EQ(none.insideSet, 0u);
+  // Four: latitudes ±45° and the equator, meridians meeting at the pole in the middle.
+  const DiscFacts four = render(4, std::nullopt);
+  EXPECT_TRUE(four.centreSet);
+  EXPECT_TRUE(four.ringSet);
+  EXPECT_LT(four.insideSet * 10, four.inside);
+  const DiscFacts eight = render(8, std::nullopt);
+  EXPECT_GT(eight.insideSet, four.insideSet);
+  // Flat shaded: the shells close and stay on the sphere.
+  const DiscFacts shaded = render(4, OdGsView::kFlatShaded);
+  EXPECT_GE(shaded.insideSet * 100, shaded.inside * 95);
+  EXPECT_EQ(shaded.outsideSet, 0u);
+}
+
+// The shells of a body drawn in mode 4, and the markers of every primitive in a mode.
+std::vector<OdTestGiPrimitive> drawnIn(OdDbModelerEntity* entity, OdUInt32 mode) {
+  OdTestGiDrawRecorder recorder;
+  const OdModelerGeometryPtr body = entity->modelerGeometry();
+  auto* real = dynamic_cast<OdModelerGeometryImpl*>(body.get());
+  EXPECT_NE(real, nullptr);
+  if (real)
+    real->worldDraw(&recorder.draw(), mode, nullptr);
+  return recorder.m_primitives;
+}
+
+// Every boundary segment of non-zero length stands in exactly two shells, as the same points.
+void expectClosedShells(const std::vector<OdTestGiPrimitive>& shells) {
+  using Key = std::array<double, 3>;
+  std::map<std::pair<Key, Key>, std::set<std::size_t>> segments;
+  for (std::size_t s = 0; s < shells.size(); ++s) {
+    const OdTestGiPrimitive& shell = shells[s];
+    EXPECT_GE(shell.faceList.size(), 4u);
+    for (std::size_t at = 0, t = 0; at + 3 < shell.faceList.size(); at += 4, ++t) {
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (3 * t + i >= shell.edgeVisibility.size() || shell.edgeVisibility[3 * t + i] != 1)
+          continue;
+        const OdGePoint3d& a = shell.points[std::size_t(shell.faceList[at + 1 + i])];
+        const OdGePoint3d& b = shell.points[std::size_t(shell.faceList[at + 1 + (i + 1) % 3])];
+        Key p{a.x, a.y, a.z};
+        Key q{b.x, b.y, b.z};
+        if (p == q)
+          continue;
+        if (q < p)
+          std::swap(p, q);
+        segments[{p, q}].insert(s);
+      }
+    }
+  }
+  for (const auto& [segment, in] : segments)
+    EXPECT_EQ(in.size(), 2u) << "shell " << *in.begin() << ": " << segment.first[0] << ","
+                             << segment.first[1] << "," << segment.first[2] << " - "
+                             << segment.second[0] << "," << segment.second[1] << ","
+                             << segment.second[2];
+}
+
+TEST_F(ModelerCorpus, ShadedShellsOfCorpusSolids) {
+  // example_2000.dxf: a 3DSOLID of 8 planar faces, two with holes, closes at its edges.
+  const OdDbDatabasePtr example = host.readDrawing(corpusPath("libredwg/example_2000.dxf"));
+  std::size_t solids = 0;
+  for (const auto& entity : modelerEntities(example.get())) {
+    if (entity->modelerGeometry()->bodyKind() != 2)
+      continue;
+    ++solids;
+    const std::vector<OdTestGiPrimitive> drawn = drawnIn(entity.get(), OdBrepRenderer::kDrawShells);
+    std::vector<OdTestGiPrimitive> shells;
+    for (const OdTestGiPrimitive& p : drawn)
+      if (p.kind == "shell")
+        shells.push_back(p);
+    EXPECT_EQ(shells.size(), 8u);
+    expectClosedShells(shells);
+  }
+  EXPECT_EQ(solids, 1u);
+
+  // The solids of other drawings close too.
+  for (const char* file : {"libredwg/2000/TS1.dxf", "acadsharp/sample_AC1018_ascii.dxf",
+                           "libredwg/example_2013.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = host.readDrawing(corpusPath(file));
+    for (const auto& entity : modelerEntities(database.get())) {
+      if (entity->modelerGeometry()->bodyKind() != 2)
+        continue;
+      std::vector<OdTestGiPrimitive> shells;
+      for (const OdTestGiPrimitive& p : drawnIn(entity.get(), OdBrepRenderer::kDrawShells))
+        if (p.kind == "shell")
+          shells.push_back(p);
+      EXPECT_FALSE(shells.empty());
+      expectClosedShells(shells);
+    }
+  }
+
+  // ATMOS-DC22S.dwg: every face of every solid gives a shell, and the markers of faces and edges
+  // are those of the other modes.
+  OdDbDatabasePtr atmos;
+  try {
+    atmos = host.readDrawing(corpusPath("libredwg/2007/ATMOS-DC22S.dwg"));
+  } catch (const OdError& error) {
+    GTEST_SKIP() << "the reader refuses ATMOS-DC22S.dwg: " << error.code();
+  }
+  std::size_t bodies = 0;
+  for (const auto& entity : modelerEntities(atmos.get())) {
+    entity->modelerGeometry()->bodyKind(); // loads the body
+    const OdModelerGeometryPtr body = entity->modelerGeometry();
+    const auto* real = dynamic_cast<const OdModelerGeometryNRImpl*>(body.get());
+    if (!real || !real->file())
+      continue;
+    ++bodies;
+    const std::size_t faces = real->file()->faceList().size();
+    std::set<OdGsMarker> shellMarkers;
+    for (const OdTestGiPrimitive& p : drawnIn(entity.get(), OdBrepRenderer::kDrawShells))
+      if (p.kind == "shell")
+        shellMarkers.insert(p.marker);
+    EXPECT_EQ(shellMarkers.size(), faces) << bodies;
+    for (const OdGsMarker marker : shellMarkers)
+      EXPECT_EQ((marker - 5) % 4, 0);
+    std::set<OdGsMarker> edgeMarkers;
+    for (const OdTestGiPrimitive& p : drawnIn(entity.get(), OdBrepRenderer::kDrawEdges))
+      edgeMarkers.insert(p.marker);
+    std::set<OdGsMarker> orderedMarkers;
+    for (const OdTestGiPrimitive& p : drawnIn(entity.get(), OdBrepRenderer::kDrawOrderedEdges))
+      orderedMarkers.insert(p.marker);
+    EXPECT_EQ(edgeMarkers, orderedMarkers) << bodies;
+  }
+  EXPECT_EQ(bodies, 58u);
+}
+
+// example_2000.dxf flat shaded: the faces of its 3DSOLID that face the top view are filled where
+// their shells lie, and no longer once the solid is erased.
+TEST_F(ModelerCorpus, AShadedSolidFillsItsFaces) {
+  ExRenderOptions options;
+  options.renderMode = OdGsView::kFlatShaded;
+  ExDrawingRenderer renderer(corpusPath("libredwg/example_2000.dxf"), 800, 600, OdString(), false,
+                             nullptr, options);
+  const ExRenderedImage shaded = renderer.render();
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  OdSmartPtr<OdDbModelerEntity> solid;
+  for (const auto& entity : modelerEntities(renderer.database()))
+    if (entity->modelerGeometry()->bodyKind() == 2)
+      solid = entity;
+  ASSERT_FALSE(solid.isNull());
+  // Per upward or downward face, the device point of the centroid of its largest triangle.
+  std::vector<OdGePoint3d> probes;
+  for (const OdTestGiPrimitive& shell : drawnIn(solid.get(), OdBrepRenderer::kDrawShells)) {
+    if (shell.kind != "shell" || shell.faceNormals.empty() ||
+        std::fabs(shell.faceNormals[0].z) < 0.5)
+      continue;
+    double largest = -1.0;
+    OdGePoint3d centroid;
+    for (std::size_t at = 0; at + 3 < shell.faceList.size(); at += 4) {
+      const OdGePoint3d& a = shell.points[std::size_t(shell.faceList[at + 1])];
+      const OdGePoint3d& b = shell.points[std::size_t(shell.faceList[at + 2])];
+      const OdGePoint3d& c = shell.points[std::size_t(shell.faceList[at + 3])];
+      const double area = (b - a).crossProduct(c - a).length();
+      if (area > largest) {
+        largest = area;
+        centroid.set((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3);
+      }
+    }
+    probes.push_back(toDevice * (shell.transform * centroid));
+  }
+  ASSERT_FALSE(probes.empty());
+  const auto at = [](const ExRenderedImage& image, const OdGePoint3d& p) {
+    return image.pixel(OdUInt32(std::clamp(p.x, 0.0, double(image.width - 1))),
+                       OdUInt32(std::clamp(p.y, 0.0, double(image.height - 1))));
+  };
+  const OdUInt32 background = shaded.pixel(0, 0);
+  // Within one pixel: the solid is small in the picture.
+  const auto setNear = [&](const ExRenderedImage& image, const OdGePoint3d& p) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (at(image, p + OdGeVector3d(dx, dy, 0.0)) != background)
+          return true;
+    return false;
+  };
+  for (const OdGePoint3d& p : probes)
+    EXPECT_TRUE(setNear(shaded, p)) << p.x << "," << p.y;
+  solid->erase();
+  const ExRenderedImage without = renderer.render();
+  std::size_t cleared = 0;
+  for (const OdGePoint3d& p : probes)
+    cleared += at(without, p) == background ? 1 : 0;
+  EXPECT_GE(2 * cleared, probes.size());
+}
+
+// ATMOS-DC22S.dwg (its viewport is shaded) in 2D wireframe: the solids show isolines, not only
+// their outlines: with ISOLINES 0 fewer pixels are set inside their projected extents.
+TEST_F(ModelerCorpus, WireframeSolidsShowTheirIsolines) {
+  ExRenderOptions options;
+  options.renderMode = OdGsView::k2DOptimized;
+  std::unique_ptr<ExDrawingRenderer> renderer;
+  try {
+    renderer = std::make_unique<ExDrawingRenderer>(corpusPath("libredwg/2007/ATMOS-DC22S.dwg"), 800,
+                                                   600, OdString(), false, nullptr, options);
+  } catch (const OdError& error) {
+    GTEST_SKIP() << "the reader refuses ATMOS-DC22S.dwg: " << error.code();
+  }
+  OdGeMatrix3d toDevice;
+  renderer->worldToDeviceMatrix(toDevice);
+  // Device boxes of the solids, strictly inside.
+  std::vector<std::array<double, 4>> boxes;
+  for (const auto& entity : modelerEntities(renderer->database())) {
+    OdGeExtents3d extents;
+    if (entity->getGeomExtents(extents) != eOk)
+      continue;
+    const OdGePoint3d a = toDevice * extents.minPoint();
+    const OdGePoint3d b = toDevice * extents.maxPoint();
+    boxes.push_back({std::min(a.x, b.x) + 1, std::min(a.y, b.y) + 1, std::max(a.x, b.x) - 1,
+                     std::max(a.y, b.y) - 1});
+  }
+  ASSERT_FALSE(boxes.empty());
+  const auto setInside = [&](const ExRenderedImage& image) {
+    const OdUInt32 background = image.pixel(0, 0);
+    std::size_t set = 0;
+    for (OdUInt32 y = 0; y < image.height; ++y) {
+      for (OdUInt32 x = 0; x < image.width; ++x) {
+        bool inside = false;
+        for (const auto& box : boxes)
+          inside = inside || (x > box[0] && x < box[2] && y > box[1] && y < box[3]);
+        set += inside && image.pixel(x, y) != background ? 1 : 0;
+      }
+    }
+    return set;
+  };
+  renderer->database()->setISOLINES(4);
+  const std::size_t four = setInside(renderer->render());
+  renderer->database()->setISOLINES(0);
+  const std::size_t none = setInside(renderer->render());
+  EXPECT_GT(four, none);
 }
 
 } // namespace

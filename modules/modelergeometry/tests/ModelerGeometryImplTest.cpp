@@ -366,16 +366,22 @@ TEST_F(ModelerGeometryImplTest, FacetResolutionNeedsTheModulesFlag) {
 
 TEST_F(ModelerGeometryImplTest, DrawsItsEdgesThroughTheRenderer) {
   const OdSmartPtr<OdModelerGeometryImpl> box = box123();
-  for (const auto& [mode, count] : {std::pair{OdBrepRenderer::kDrawEdges, 12u},
-                                    std::pair{OdBrepRenderer::kDrawOrderedEdges, 24u},
-                                    // Shaded: every edge while faces are not meshed.
-                                    std::pair{OdBrepRenderer::kDrawShells, 12u}}) {
+  struct Case {
+    OdUInt32 mode;
+    const char* kind;
+    OdUInt32 count;
+  };
+  for (const Case& c : {Case{OdBrepRenderer::kDrawEdges, "polyline", 12u},
+                        Case{OdBrepRenderer::kDrawOrderedEdges, "polyline", 24u},
+                        // Shaded: one shell per face and no edge (a box has no free edges).
+                        Case{OdBrepRenderer::kDrawShells, "shell", 6u}}) {
     OdTestGiDrawRecorder recorder;
-    EXPECT_TRUE(box->worldDraw(&recorder.draw(), mode, nullptr));
-    const auto polylines = std::count_if(
-        recorder.m_primitives.begin(), recorder.m_primitives.end(),
-        [](const OdTestGiPrimitive& primitive) { return primitive.kind == "polyline"; });
-    EXPECT_EQ(OdUInt32(polylines), count) << mode;
+    EXPECT_TRUE(box->worldDraw(&recorder.draw(), c.mode, nullptr));
+    const auto matching =
+        std::count_if(recorder.m_primitives.begin(), recorder.m_primitives.end(),
+                      [&](const OdTestGiPrimitive& primitive) { return primitive.kind == c.kind; });
+    EXPECT_EQ(OdUInt32(matching), c.count) << c.mode;
+    EXPECT_EQ(recorder.m_primitives.size(), std::size_t(c.count)) << c.mode;
   }
   EXPECT_TRUE(box->isRenderCacheEnabled());
   // An empty geometry draws nothing and says so as success.

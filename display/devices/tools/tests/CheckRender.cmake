@@ -1,7 +1,9 @@
 # Runs lumdex-render on INPUT into OUTPUT (the layout LAYOUT when given, through the model cache
 # when CACHE is set, in recover mode when RECOVER is set, whose lines must then appear on
-# standard error). EXPECT "WxH": exit 0 and a PNG of that size with 8-bit RGB pixels (24 bits);
-# EXPECT "failure": a non-zero exit and no file.
+# standard error, in the view render mode RENDER_MODE when given). EXPECT "WxH": exit 0 and a PNG
+# of that size with 8-bit RGB pixels (24 bits), and with SAME_AS_PLAIN the same file as a run
+# without the render mode; EXPECT "failure": a non-zero exit and no file; EXPECT "usage": exit 2
+# with the usage line naming --render-mode.
 file(REMOVE "${OUTPUT}")
 set(options)
 if(LAYOUT)
@@ -13,8 +15,18 @@ endif()
 if(RECOVER)
   list(APPEND options --recover)
 endif()
+set(plainOptions ${options})
+if(DEFINED RENDER_MODE)
+  list(APPEND options --render-mode "${RENDER_MODE}")
+endif()
 execute_process(COMMAND "${TOOL}" "${INPUT}" "${OUTPUT}" ${options} RESULT_VARIABLE status
   ERROR_VARIABLE errors)
+if(EXPECT STREQUAL "usage")
+  if(NOT status EQUAL 2 OR NOT errors MATCHES "usage: lumdex-render .*--render-mode")
+    message(FATAL_ERROR "no usage error (${status}): ${errors}")
+  endif()
+  return()
+endif()
 if(EXPECT STREQUAL "failure")
   if(status EQUAL 0)
     message(FATAL_ERROR "lumdex-render succeeded on ${INPUT}")
@@ -44,4 +56,14 @@ math(EXPR height "0x${height}")
 if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT "${width}x${height}" STREQUAL "${EXPECT}" OR
    NOT depthAndType STREQUAL "0802")
   message(FATAL_ERROR "not a ${EXPECT} 24-bit PNG: ${header}")
+endif()
+if(SAME_AS_PLAIN)
+  execute_process(COMMAND "${TOOL}" "${INPUT}" "${OUTPUT}.plain.png" ${plainOptions}
+    RESULT_VARIABLE status)
+  file(SHA256 "${OUTPUT}" drawn)
+  file(SHA256 "${OUTPUT}.plain.png" plain)
+  file(REMOVE "${OUTPUT}.plain.png")
+  if(NOT status EQUAL 0 OR NOT drawn STREQUAL plain)
+    message(FATAL_ERROR "render mode ${RENDER_MODE} changed the picture of ${INPUT}")
+  endif()
 endif()
