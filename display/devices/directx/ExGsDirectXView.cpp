@@ -4,6 +4,7 @@
 #include "display/devices/directx/DXError.h"
 #include "display/devices/directx/ExGsDirectXDevice.h"
 #include "geometry/polygon/OdGePolygon.h"
+#include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/traits/OdGiLightTraits.h"
@@ -150,6 +151,7 @@ void ExGsDirectXView::deviceHookA() {
   }
   setTransform(device3d, D3DTS_PROJECTION, projection);
   setTransform(device3d, D3DTS_WORLD, m_eyeTransform);
+  m_geometry->playContext().toDevice = worldToDeviceMatrix() * m_cpuTransformInverse;
   m_modelTransforms.clear();
   m_offsetPushFlags = 0;
 }
@@ -399,7 +401,52 @@ void ExGsDirectXView::displayDrawables(bool regenerate) {
       }
     }
   } reset{states};
+  drawBackground();
   OdGsBaseMaterialViewMT::displayDrawables(regenerate);
+}
+
+void ExGsDirectXView::drawBackground() {
+  D3dRenderStateCache* states = d3d() ? cache() : nullptr;
+  if (!states || !clientInfo().viewportObjectId || mode() == 0)
+    return;
+  DWORD saved[3] = {TRUE, TRUE, FALSE};
+  const D3DRENDERSTATETYPE kinds[3] = {D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_LIGHTING};
+  for (int i = 0; i < 3; ++i) {
+    states->device->GetRenderState(kinds[i], &saved[i]);
+    states->setRenderState(kinds[i], FALSE);
+  }
+  const OdGiFillType fill = subEntityTraits().fillType();
+  subEntityTraits().setFillType(kOdGiFillAlways);
+  m_geometry->playContext().flat2dPass = true;
+  struct Restore {
+    ExGsDirectXView& view;
+    D3dRenderStateCache* states;
+    const D3DRENDERSTATETYPE* kinds;
+    const DWORD* saved;
+    OdGiFillType fill;
+    ~Restore() {
+      view.m_geometry->playContext().flat2dPass = false;
+      view.subEntityTraits().setFillType(fill);
+      for (int i = 0; i < 3; ++i)
+        states->setRenderState(kinds[i], saved[i]);
+    }
+  } restore{*this, states, kinds, saved, fill};
+  drawViewBackground(nullptr, OdGsProperties::kKindViewport | OdGsProperties::kKindBackground);
+}
+
+void ExGsDirectXView::drawViewportBorder() {
+  if (D3dRenderStateCache* states = d3d() ? cache() : nullptr) {
+    states->setRenderState(D3DRS_ZENABLE, FALSE);
+    states->setRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    states->setRenderState(D3DRS_LIGHTING, FALSE);
+    states->setRenderState(D3DRS_STENCILENABLE, FALSE);
+    states->setTexture(0, nullptr);
+    if (m_fogEnabled) {
+      m_fogEnabled = false;
+      states->device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    }
+  }
+  OdGsBaseMaterialViewMT::drawViewportBorder();
 }
 
 bool ExGsDirectXView::depthRange(double& minDepth, double& maxDepth) const {

@@ -36,6 +36,8 @@ public:
   void endVectorization() override;
   // The content with the depth bias of the hidden-line and shaded-with-edges modes.
   void displayDrawables(bool regenerate) override;
+  // The border without depth, lighting, stencil, texture or fog.
+  void drawViewportBorder() override;
   void onTraitsModified() override;
 
   // Display lists of the geometry.
@@ -85,6 +87,8 @@ private:
   IDirect3DDevice9* d3d() const;
   D3dRenderStateCache* cache() const;
   void setDefaultLightAndMaterial();
+  // The background of a viewport object's view, drawn flat without depth or lighting.
+  void drawBackground();
   void clipToViewport(const OdGeMatrix3d& deviceToClip);
   void decideOffsetMode();
   void setWorldTransform();

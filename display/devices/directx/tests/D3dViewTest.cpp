@@ -10,6 +10,7 @@
 #include "display/devices/directx/ExGsDirectXView.h"
 #include "display/devices/directx/WinDirectXModule.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/memory/OdGiChunkAllocator.h"
@@ -85,11 +86,12 @@ protected:
   // The module's bitmap device, 100 × 80 on black, with one view drawing the drawable from the
   // direction, fitted to the field; its viewport the whole device unless given.
   void render(OdGiDrawable* drawable, OdInt32 mode, const OdGeVector3d& direction,
-              double field = 5.0, const OdGsDeviceRect& viewport = {0, kHeight, kWidth, 0}) {
+              double field = 5.0, const OdGsDeviceRect& viewport = {0, kHeight, kWidth, 0},
+              const std::function<void(OdGsView&)>& setUpView = {}) {
     m_device = OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
     const OdUInt32* palette = odcmPaletteForBackground(0);
     std::vector<OdUInt32> colours(palette, palette + 256);
-    colours[0] = 0;
+    colours[0] = m_paletteZero;
     m_device->setLogicalPalette(colours.data(), 256);
     m_device->setBackgroundColor(0);
     m_device->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
@@ -104,6 +106,8 @@ protected:
     view->setView(OdGePoint3d::kOrigin + direction * 10.0, OdGePoint3d::kOrigin, up, field,
                   field * kHeight / kWidth);
     view->setMode(OdGsView::RenderMode(mode));
+    if (setUpView)
+      setUpView(*view);
     view->add(drawable, nullptr);
     m_view = dynamic_cast<ExGsDirectXView*>(view.get());
     ASSERT_NE(m_view, nullptr);
@@ -138,6 +142,8 @@ protected:
 
   OdTestGsSystemScope m_system;
   const OdRxStaticModuleEntry* m_previousTable;
+  // The palette's entry 0 (the background stays black).
+  OdUInt32 m_paletteZero = 0;
   OdGsBaseModulePtr m_module;
   OdGsBaseVectorizeDevicePtr m_device;
   OdSmartPtr<OdTestGiContext> m_context;
@@ -235,7 +241,8 @@ TEST_F(D3dView, EdgesByRenderMode) {
   const OdUInt32 shade = pixelAt(OdGePoint3d(1, 0, 0));
   render(cubeDrawable().get(), 5, OdGeVector3d(1, -1, 1));
   EXPECT_NE(pixelAt(OdGePoint3d(1, 0, 0)), 0u);
-  EXPECT_NE(pixelAt(frontEdgeMiddle), shade) << "the edge lies over the face";
+  EXPECT_NE(pixelAt(frontEdgeMiddle), shade);
+  EXPECT_EQ(pixelAt(frontEdgeMiddle), 0xC8C8C8u) << "the edge, unlit, lies over the faces";
 }
 
 // A red line in the 2D mode: its pixels on its path, nothing beside it; a viewport over the left
@@ -256,6 +263,63 @@ TEST_F(D3dView, LinesAreClippedToTheViewport) {
   EXPECT_EQ(pixel(25, row), 0xFF0000u);
   for (int x = 52; x < kWidth; x += 6)
     EXPECT_EQ(pixel(x, row), 0u) << x;
+}
+
+// A visible border of width 1 is drawn around the viewport, over the stencil clip.
+TEST_F(D3dView, TheViewportBorderFramesTheView) {
+  for (OdInt32 mode : {0, 6}) {
+    SCOPED_TRACE(mode);
+    render(cubeDrawable().get(), mode, OdGeVector3d(1, -1, 1), 5.0, OdGsDeviceRect{10, 70, 90, 10},
+           [](OdGsView& view) {
+             view.setViewportBorderVisibility(true);
+             view.setViewportBorderProperties(0x0000FF00u, 1); // green
+           });
+    auto greenNear = [this](int x0, int y0, bool alongX) {
+      for (int d = -2; d <= 2; ++d)
+        if (pixel(alongX ? x0 + d : x0, alongX ? y0 : y0 + d) == 0x00FF00u)
+          return true;
+      return false;
+    };
+    EXPECT_TRUE(greenNear(50, 10, false)) << "top";
+    EXPECT_TRUE(greenNear(50, 70, false)) << "bottom";
+    EXPECT_TRUE(greenNear(10, 40, true)) << "left";
+    EXPECT_TRUE(greenNear(90, 40, true)) << "right";
+    EXPECT_EQ(pixel(4, 40), 0u);
+    EXPECT_EQ(pixel(96, 40), 0u);
+  }
+}
+
+// A highlighted thin line is dashed: gaps of the background in the 2D and wireframe modes,
+// of palette entry 0 from the hidden-line mode on.
+TEST_F(D3dView, HighlightedLinesAreDashed) {
+  const OdTestDrawablePtr line = coloredDrawable(255, 0, 0, [](OdGiWorldDraw* worldDraw) {
+    auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(worldDraw);
+    ASSERT_NE(vectorizer, nullptr);
+    vectorizer->setHighlighted(true);
+    const OdGePoint3d points[2] = {{-2.4, 0, 0}, {2.4, 0, 0}};
+    worldDraw->geometry().polyline(2, points);
+    vectorizer->setHighlighted(false);
+  });
+  m_paletteZero = 0x00FF0000u; // blue
+  const struct {
+    OdInt32 mode;
+    OdUInt32 gap;
+  } cases[] = {{0, 0u}, {1, 0u}, {2, 0x0000FFu}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    render(line.get(), c.mode, OdGeVector3d(0, 0, 1));
+    const int row = int(std::floor((m_view->worldToDeviceMatrix() * OdGePoint3d::kOrigin).y));
+    int red = 0;
+    int gaps = 0;
+    for (int x = 10; x < 90; ++x) {
+      const OdUInt32 found = pixel(x, row);
+      red += found == 0xFF0000u;
+      gaps += found == c.gap;
+      EXPECT_TRUE(found == 0xFF0000u || found == c.gap) << x << ": " << std::hex << found;
+    }
+    EXPECT_GT(red, 25);
+    EXPECT_GT(gaps, 25);
+  }
 }
 
 } // namespace
