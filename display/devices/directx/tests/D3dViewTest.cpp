@@ -322,4 +322,21 @@ TEST_F(D3dView, HighlightedLinesAreDashed) {
   }
 }
 
+// Without the dash texture (its creation refused) a highlighted line is drawn whole.
+TEST_F(D3dView, AHighlightedLineWithoutItsDashTextureIsDrawnWhole) {
+  const OdTestDrawablePtr line = coloredDrawable(255, 0, 0, [](OdGiWorldDraw* worldDraw) {
+    auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(worldDraw);
+    ASSERT_NE(vectorizer, nullptr);
+    vectorizer->setHighlighted(true);
+    const OdGePoint3d points[2] = {{-2.4, 0, 0}, {2.4, 0, 0}};
+    worldDraw->geometry().polyline(2, points);
+    vectorizer->setHighlighted(false);
+  });
+  lumdex::d3d9::failNextCreateTexture();
+  render(line.get(), 0, OdGeVector3d(0, 0, 1));
+  const int row = int(std::floor((m_view->worldToDeviceMatrix() * OdGePoint3d::kOrigin).y));
+  for (int x = 10; x < 90; x += 3)
+    EXPECT_EQ(pixel(x, row), 0xFF0000u) << x;
+}
+
 } // namespace

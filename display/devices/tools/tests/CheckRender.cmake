@@ -1,7 +1,8 @@
 # Runs lumdex-render on INPUT into OUTPUT (the layout LAYOUT when given, through the model cache
 # when CACHE is set, in recover mode when RECOVER is set, whose lines must then appear on
-# standard error). EXPECT "WxH": exit 0 and a PNG of that size with 8-bit RGB pixels (24 bits);
-# EXPECT "failure": a non-zero exit and no file.
+# standard error; with the device module DEVICE, the view direction VIEW and the render mode MODE
+# when given). EXPECT "WxH": exit 0 and a PNG of that size with 8-bit RGB pixels (24 bits);
+# EXPECT "failure": a non-zero exit and no file; EXPECT "usage": exit 2 with the usage line.
 file(REMOVE "${OUTPUT}")
 set(options)
 if(LAYOUT)
@@ -13,8 +14,23 @@ endif()
 if(RECOVER)
   list(APPEND options --recover)
 endif()
+if(DEVICE)
+  list(APPEND options --device "${DEVICE}")
+endif()
+if(VIEW)
+  list(APPEND options --view "${VIEW}")
+endif()
+if(DEFINED MODE)
+  list(APPEND options --render-mode "${MODE}")
+endif()
 execute_process(COMMAND "${TOOL}" "${INPUT}" "${OUTPUT}" ${options} RESULT_VARIABLE status
   ERROR_VARIABLE errors)
+if(EXPECT STREQUAL "usage")
+  if(NOT status EQUAL 2 OR EXISTS "${OUTPUT}" OR NOT errors MATCHES "^usage: lumdex-render")
+    message(FATAL_ERROR "no usage line (${status}): ${errors}")
+  endif()
+  return()
+endif()
 if(EXPECT STREQUAL "failure")
   if(status EQUAL 0)
     message(FATAL_ERROR "lumdex-render succeeded on ${INPUT}")
