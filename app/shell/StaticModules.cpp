@@ -1,6 +1,7 @@
 #include "app/shell/StaticModules.h"
 
 #include "display/bridge/plotstyles/OdPsPlotStyleServicesImpl.h"
+#include "display/devices/directx/WinDirectXModule.h"
 #include "display/devices/gdi/WinGDIModule.h"
 #include "display/devices/printers/OdPlotSettingsValidatorModule.h"
 #include "modules/dwfimport/module/Dwf7ImportModule.h"
@@ -22,6 +23,7 @@ namespace {
 // those that exist are listed.
 const OdRxStaticModuleEntry kModules[] = {
     {WinGDIModule::kModuleName, &WinGDIModule::createModule},
+    {WinDirectXModule::kModuleName, &WinDirectXModule::createModule},
     {ExRasterModule::kModuleName, &ExRasterModule::createModule},
     {ModelerModule::kModuleName, &ModelerModule::createModule},
     {OdGripPointsModule::kModuleName, &OdGripPointsModule::createModule},

@@ -16,6 +16,7 @@
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/planar/OdDbMline.h"
 #include "database/entities/planar/OdDbMlineImpl.h"
+#include "display/devices/directx/ExGsDirectXDevice.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"
@@ -132,6 +133,39 @@ protected:
     return picture;
   }
 
+  // Line.dwg's line on the window: black corners; the lit pixels lie on one straight path between
+  // the outermost two, at the line's slope.
+  void expectTheLine() {
+    const Picture picture = grab();
+    ASSERT_GT(picture.width, 100);
+    ASSERT_GT(picture.height, 100);
+    for (auto [x, y] : {std::pair{0, 0},
+                        {picture.width - 1, 0},
+                        {0, picture.height - 1},
+                        {picture.width - 1, picture.height - 1}})
+      EXPECT_EQ(picture.at(x, y), RGB(0, 0, 0)) << x << ", " << y;
+    std::vector<std::pair<int, int>> lit;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        if (picture.at(x, y) != RGB(0, 0, 0))
+          lit.push_back({x, y});
+    ASSERT_GT(lit.size(), 50u);
+    auto [a, b] = std::pair{lit.front(), lit.back()};
+    const double length = std::hypot(b.first - a.first, b.second - a.second);
+    ASSERT_GT(length, 50.0);
+    // The line runs from (21.6, 2.8) to (11.0, 16.6): down and right on the screen, y down.
+    ASSERT_GT(b.first, a.first);
+    EXPECT_NEAR(double(b.second - a.second) / (b.first - a.first), 13.8256 / 10.577, 0.04);
+    EXPECT_GE(double(lit.size()),
+              std::max(std::abs(b.first - a.first), std::abs(b.second - a.second)) * 0.9);
+    for (auto [x, y] : lit) {
+      const double off =
+          std::abs((b.first - a.first) * (a.second - y) - (a.first - x) * (b.second - a.second)) /
+          length;
+      EXPECT_LE(off, 1.5) << x << ", " << y;
+    }
+  }
+
   CLumdexApp* app = nullptr;
   CDwgDoc* document = nullptr;
   CDwgViewer* view = nullptr;
@@ -152,36 +186,7 @@ TEST_F(DrawingView, ModelSpaceLineIsDrawnOnTheWindowAndTheDrawingStaysUnchanged)
   EXPECT_EQ(modelSpaceEntities(document->database()), modelSpaceEntities(read.get()));
   EXPECT_FALSE(document->IsModified());
 
-  // Black corners; the lit pixels lie on one straight path between the outermost two, at the
-  // line's slope.
-  const Picture picture = grab();
-  ASSERT_GT(picture.width, 100);
-  ASSERT_GT(picture.height, 100);
-  for (auto [x, y] : {std::pair{0, 0},
-                      {picture.width - 1, 0},
-                      {0, picture.height - 1},
-                      {picture.width - 1, picture.height - 1}})
-    EXPECT_EQ(picture.at(x, y), RGB(0, 0, 0)) << x << ", " << y;
-  std::vector<std::pair<int, int>> lit;
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      if (picture.at(x, y) != RGB(0, 0, 0))
-        lit.push_back({x, y});
-  ASSERT_GT(lit.size(), 50u);
-  auto [a, b] = std::pair{lit.front(), lit.back()};
-  const double length = std::hypot(b.first - a.first, b.second - a.second);
-  ASSERT_GT(length, 50.0);
-  // The line runs from (21.6, 2.8) to (11.0, 16.6): down and right on the screen, y down.
-  ASSERT_GT(b.first, a.first);
-  EXPECT_NEAR(double(b.second - a.second) / (b.first - a.first), 13.8256 / 10.577, 0.04);
-  EXPECT_GE(double(lit.size()),
-            std::max(std::abs(b.first - a.first), std::abs(b.second - a.second)) * 0.9);
-  for (auto [x, y] : lit) {
-    const double off =
-        std::abs((b.first - a.first) * (a.second - y) - (a.first - x) * (b.second - a.second)) /
-        length;
-    EXPECT_LE(off, 1.5) << x << ", " << y;
-  }
+  expectTheLine();
 }
 
 TEST_F(DrawingView, LayoutTabsFollowTheTabOrderAndSwitchTheLayout) {
@@ -435,8 +440,7 @@ TEST_F(DrawingView, BackgroundRecoloursTheDeviceAndItsFirstPaletteEntry) {
 }
 
 TEST_F(DrawingView, UnknownDisplayDeviceLeavesAViewWithoutGraphics) {
-  // The Direct3D device is not among the modules: it is unknown like any other name.
-  for (const char16_t* device : {u"NoSuch.txv", u"WinDirectX.txv"}) {
+  for (const char16_t* device : {u"NoSuch.txv"}) {
     SCOPED_TRACE(CString(device).toNarrow(65001));
     app->m_strDisplayDevice = device;
     const std::size_t asked = answers.questions().size();
@@ -456,6 +460,15 @@ TEST_F(DrawingView, UnknownDisplayDeviceLeavesAViewWithoutGraphics) {
     document->OnCloseDocument();
     document = nullptr;
   }
+}
+
+TEST_F(DrawingView, TheDirectXDeviceDrawsTheView) {
+  app->m_strDisplayDevice = u"WinDirectX.txv";
+  ASSERT_NE(open("Line.dwg"), nullptr);
+  ASSERT_NE(view->layoutHelper(), nullptr) << answers.questions();
+  EXPECT_EQ(answers.questions(), "");
+  EXPECT_NE(dynamic_cast<ExGsDirectXDevice*>(screenOf(*view)), nullptr);
+  expectTheLine();
 }
 
 TEST_F(DrawingView, ResizingFollowsTheClientAreaButNotToZero) {

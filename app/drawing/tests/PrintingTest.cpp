@@ -675,6 +675,31 @@ TEST_F(PrintedPage, UnknownDisplayDevicePrintsThroughTheWindowDevice) {
   EXPECT_EQ(fallback.ink, direct.ink);
 }
 
+// With the Direct3D display device the bitmap path prints through its bitmap device: the stroke
+// lies where the GDI bitmap device puts it, across the tiles, every inked pixel on its path.
+TEST_F(PrintedPage, TheDirectXDevicePrintsThroughItsBitmapDevice) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  const Page gdi = print(true);
+  const auto displayDevice = app->m_strDisplayDevice;
+  app->m_strDisplayDevice = u"WinDirectX.txv";
+  const Page direct = print(true);
+  app->m_strDisplayDevice = displayDevice;
+  EXPECT_EQ(answers.questions(), "");
+  ASSERT_GT(gdi.lit, 1000);
+  ASSERT_GT(direct.lit, 1000);
+  EXPECT_NEAR(direct.left, gdi.left, 3);
+  EXPECT_NEAR(direct.right, gdi.right, 3);
+  EXPECT_NEAR(direct.top, gdi.top, 3);
+  EXPECT_NEAR(direct.bottom, gdi.bottom, 3);
+  const double dx = direct.right - direct.left;
+  const double dy = direct.bottom - direct.top;
+  int off = 0;
+  for (auto [x, y] : direct.ink)
+    if (std::abs(x - (direct.left + (y - direct.top) * dx / dy)) > 6)
+      ++off;
+  EXPECT_EQ(off, 0);
+}
+
 // A line along one axis has no extent across it: fitting scales by the axis it runs along, so the
 // stroke spans the printable width (height) and lies centred.
 TEST_F(PrintedPage, FittedAxisLineFillsThePageAlongIt) {

@@ -8,6 +8,7 @@
 #include "database/entities/text/OdDbText.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -245,7 +246,13 @@ TEST_F(ViewTools, TextMarkUpIsAFortyFifthOfTheViewHigh) {
   }
 }
 
-TEST_F(ViewTools, VisualStylesNeedTheDirectXDeviceAndShowTheCurrentMode) {
+// The view drawn by the Direct3D device.
+class DirectXViewTools : public ViewTools {
+protected:
+  DirectXViewTools() { deviceModule = u"WinDirectX.txv"; }
+};
+
+TEST_F(DirectXViewTools, VisualStylesNeedTheDirectXDeviceAndShowTheCurrentMode) {
   const UINT commands[] = {ID_VIEW_2DWIREFRAME, ID_VIEW_3DWIREFRAME, ID_VIEW_HIDDEN,
                            ID_VIEW_CONCEPTUAL, ID_VIEW_REALISTIC};
   CLumdexApp& app = apptest::startedApp();
@@ -258,10 +265,17 @@ TEST_F(ViewTools, VisualStylesNeedTheDirectXDeviceAndShowTheCurrentMode) {
   app.m_strDisplayDevice = u"WinDirectX.txv";
   for (UINT command : commands)
     EXPECT_EQ(StateOf(command).enabled, 1) << command;
-  Command(ID_VIEW_HIDDEN);
-  if (view()->mode() == OdGsView::kHiddenLine) {
-    EXPECT_EQ(StateOf(ID_VIEW_HIDDEN).checked, 1);
-    EXPECT_EQ(StateOf(ID_VIEW_2DWIREFRAME).checked, 0);
+  const std::pair<UINT, OdGsView::RenderMode> modes[] = {
+      {ID_VIEW_3DWIREFRAME, OdGsView::kWireframe},
+      {ID_VIEW_HIDDEN, OdGsView::kHiddenLine},
+      {ID_VIEW_CONCEPTUAL, OdGsView::kFlatShadedWithWireframe},
+      {ID_VIEW_REALISTIC, OdGsView::kGouraudShadedWithWireframe},
+      {ID_VIEW_2DWIREFRAME, OdGsView::k2DOptimized}};
+  for (auto [command, mode] : modes) {
+    Command(command);
+    EXPECT_EQ(view()->mode(), mode) << command;
+    for (UINT other : commands)
+      EXPECT_EQ(StateOf(other).checked, other == command ? 1 : 0) << command << " " << other;
   }
   app.m_strDisplayDevice = device;
 }

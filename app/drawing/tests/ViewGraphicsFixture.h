@@ -62,7 +62,7 @@ protected:
 
   // Builds the graphics once the drawing holds what the test needs.
   void ShowDrawing() {
-    const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(u"WinGDI.txv");
+    const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(deviceModule);
     context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
     context->setDatabase(database.get());
     context->enableGsModel(true);
@@ -106,6 +106,8 @@ protected:
   }
 
   static inline bool s_startedBridge = false;
+  // The module whose bitmap device draws the view.
+  const char16_t* deviceModule = u"WinGDI.txv";
   OdDbDatabasePtr database;
   OdSmartPtr<OdGiContextForDbDatabase> context;
   OdGsLayoutHelperPtr helper;

@@ -303,7 +303,7 @@ pictures inside-clip 120x64 23.0 4.2 0.6
 shares inside-clip "r < 0.001 && b > 0.9"
 
 # An unknown display device: message 363, a window without graphics, QUIT ends the program.
-for device in NoSuch.txv WinDirectX.txv; do
+for device in NoSuch.txv; do
   profile "device-${device%%.*}" "$device"
   LUMDEX_RESPONDER_LOG="$work/$device.questions" LUMDEX_UI_MAP="$work/$device.map" \
     LUMDEX_OUTPUT_LOG="$work/$device.log" "$viewer" "$folder/Line.dwg" 2>"$work/$device.err" &

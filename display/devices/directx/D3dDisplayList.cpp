@@ -8,6 +8,8 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kChunkAllocatorIndex = 1;
@@ -21,7 +23,175 @@ Array trimmedCopy(const Array& source, int growBy) {
 
 } // namespace
 
+// Textures.
+
+IDirect3DTexture9* d3dMakeTexture(IDirect3DDevice9* device, UINT width, UINT height,
+                                  const DWORD* texels) {
+  if (!device || width == 0 || height == 0)
+    return nullptr;
+  IDirect3DTexture9* texture = nullptr;
+  if (FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                   nullptr)) ||
+      !texture)
+    return nullptr;
+  D3DLOCKED_RECT locked{};
+  if (FAILED(texture->LockRect(0, &locked, nullptr, 0)) || !locked.pBits) {
+    texture->Release();
+    return nullptr;
+  }
+  auto* row = static_cast<std::uint8_t*>(locked.pBits);
+  for (UINT y = 0; y < height; ++y, row += locked.Pitch)
+    std::memcpy(row, texels + std::size_t(y) * width, std::size_t(width) * 4);
+  texture->UnlockRect(0);
+  return texture;
+}
+
 // The play context.
+
+namespace {
+
+constexpr std::size_t kDashBatch = 256;
+
+// Stage 0 samples the texture point by point, wrapping, with the texture's alpha.
+void setDashStage(const D3dPlayContext& context, bool modulate) {
+  D3dRenderStateCache* cache = context.stateCache;
+  if (!cache)
+    return;
+  cache->setTextureStageState(0, D3DTSS_COLOROP, modulate ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+  cache->setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  cache->setTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  cache->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  cache->setTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  cache->setSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  cache->setSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  cache->setSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+  cache->setSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+  cache->setTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  cache->setTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+  cache->setIdentityTextureTransform(0);
+  cache->setRenderState(D3DRS_ALPHATESTENABLE, modulate ? TRUE : FALSE);
+  if (modulate) {
+    cache->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    cache->setRenderState(D3DRS_ALPHAREF, 127);
+  }
+}
+
+} // namespace
+
+IDirect3DTexture9* D3dPlayContext::solidTexture(D3DCOLOR color) {
+  const auto found = solidTextures.find(color);
+  if (found != solidTextures.end())
+    return found->second;
+  const DWORD texel = color | 0xFF000000u;
+  IDirect3DTexture9* texture = d3dMakeTexture(d3dDevice, 1, 1, &texel);
+  if (texture)
+    solidTextures.emplace(color, texture);
+  return texture;
+}
+
+void D3dPlayContext::releaseTextures() {
+  if (dashTexture)
+    dashTexture->Release();
+  dashTexture = nullptr;
+  for (auto& entry : solidTextures)
+    entry.second->Release();
+  solidTextures.clear();
+}
+
+void D3dPlayContext::drawLines(D3DPRIMITIVETYPE type, UINT count, const D3dPlainVertex* vertices) {
+  if (!vertices || count == 0)
+    return;
+  if (!isHighlighted() || !d3dDevice) {
+    draw(type, count, vertices, sizeof(D3dPlainVertex));
+    return;
+  }
+  const bool isList = type == D3DPT_LINELIST;
+  drawDashedLines(vertices, OdInt32(isList ? count * 2 : count + 1), renderMode() > 1, isList);
+}
+
+void D3dPlayContext::drawDashedLines(const D3dPlainVertex* vertices, OdInt32 count, bool underlay,
+                                     bool isList) {
+  if (!d3dDevice || !vertices || count < 2)
+    return;
+  if (!dashTexture) {
+    const DWORD texels[2] = {0xFFFFFFFFu, 0x00000000u};
+    dashTexture = d3dMakeTexture(d3dDevice, 2, 1, texels);
+  }
+  if (dashVertices.capacity() < kDashBatch)
+    dashVertices.reserve(kDashBatch);
+  DWORD savedFvf = 0;
+  d3dDevice->GetFVF(&savedFvf);
+  setFvf(kD3dDashFvf);
+
+  auto devicePoint = [this](const D3dPlainVertex& vertex) {
+    return toDevice * OdGePoint3d(vertex.x, vertex.y, vertex.z);
+  };
+  auto drawBatch = [&](UINT primitives) {
+    if (primitives == 0)
+      return;
+    const D3DPRIMITIVETYPE type = isList ? D3DPT_LINELIST : D3DPT_LINESTRIP;
+    if (underlay) {
+      if (IDirect3DTexture9* solid = solidTexture(underlayColor)) {
+        setDashStage(*this, false);
+        d3dDevice->SetTexture(0, solid);
+        d3dDevice->DrawPrimitiveUP(type, primitives, dashVertices.data(), sizeof(D3dDashVertex));
+      }
+    }
+    setDashStage(*this, dashTexture != nullptr);
+    d3dDevice->SetTexture(0, dashTexture);
+    d3dDevice->DrawPrimitiveUP(type, primitives, dashVertices.data(), sizeof(D3dDashVertex));
+  };
+
+  dashVertices.clear();
+  double length = 0.0;
+  if (isList) {
+    OdGePoint3d previousEnd;
+    bool hasPrevious = false;
+    for (OdInt32 i = 0; i + 1 < count; i += 2) {
+      const OdGePoint3d a = devicePoint(vertices[i]);
+      const OdGePoint3d b = devicePoint(vertices[i + 1]);
+      if (!hasPrevious || !a.isEqualTo(previousEnd))
+        length = 0.0;
+      const double start = length;
+      length += OdGeVector3d(b.x - a.x, b.y - a.y, 0.0).length();
+      const D3dPlainVertex& va = vertices[i];
+      const D3dPlainVertex& vb = vertices[i + 1];
+      dashVertices.push_back({va.x, va.y, va.z, va.color, float(start / 8.0), 0.0f});
+      dashVertices.push_back({vb.x, vb.y, vb.z, vb.color, float(length / 8.0), 0.0f});
+      previousEnd = b;
+      hasPrevious = true;
+      if (dashVertices.size() >= kDashBatch) {
+        drawBatch(UINT(dashVertices.size() / 2));
+        dashVertices.clear();
+      }
+    }
+    drawBatch(UINT(dashVertices.size() / 2));
+  } else {
+    OdGePoint3d previous = devicePoint(vertices[0]);
+    for (OdInt32 i = 0; i < count; ++i) {
+      const OdGePoint3d point = devicePoint(vertices[i]);
+      length += OdGeVector3d(point.x - previous.x, point.y - previous.y, 0.0).length();
+      previous = point;
+      const D3dPlainVertex& v = vertices[i];
+      dashVertices.push_back({v.x, v.y, v.z, v.color, float(length / 8.0), 0.0f});
+      if (dashVertices.size() >= kDashBatch && i + 1 < count) {
+        drawBatch(UINT(dashVertices.size() - 1));
+        // The batch's last vertex starts the next.
+        const D3dDashVertex last = dashVertices.back();
+        dashVertices.clear();
+        dashVertices.push_back(last);
+      }
+    }
+    if (dashVertices.size() > 1)
+      drawBatch(UINT(dashVertices.size() - 1));
+  }
+  dashVertices.clear();
+  // Nothing textured after the lines.
+  d3dDevice->SetTexture(0, nullptr);
+  if (stateCache)
+    stateCache->setRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  setFvf(savedFvf);
+}
 
 bool D3dPlayContext::isHighlighted() const {
   return vectorizer && vectorizer->isHighlighted();
@@ -128,13 +298,12 @@ void D3dPackedPointRecord::play(D3dPlayContext& context) const {
 
 void D3dPackedPolylineRecord::play(D3dPlayContext& context) const {
   if (context.vertexBase)
-    context.draw(D3DPT_LINELIST, UINT(count), context.vertexBase + first, sizeof(D3dPlainVertex));
+    context.drawLines(D3DPT_LINELIST, UINT(count), context.vertexBase + first);
 }
 
 void D3dPackedPolylineStripRecord::play(D3dPlayContext& context) const {
   if (context.vertexBase && count > 1)
-    context.draw(D3DPT_LINESTRIP, UINT(count - 1), context.vertexBase + first,
-                 sizeof(D3dPlainVertex));
+    context.drawLines(D3DPT_LINESTRIP, UINT(count - 1), context.vertexBase + first);
 }
 
 void D3dPackedTriangleRecord::play(D3dPlayContext& context) const {
@@ -174,7 +343,7 @@ void D3dPolylineRecord::play(D3dPlayContext& context) const {
 void D3dPolylineRecord::playVertices(D3dPlayContext& context, OdInt32 count,
                                      const D3dPlainVertex* vertices) {
   if (count > 1)
-    context.draw(D3DPT_LINESTRIP, UINT(count - 1), vertices, sizeof(D3dPlainVertex));
+    context.drawLines(D3DPT_LINESTRIP, UINT(count - 1), vertices);
 }
 
 void D3dLwdStyleRecord::play(D3dPlayContext& context) const {

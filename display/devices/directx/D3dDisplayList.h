@@ -2,6 +2,7 @@
 // The Direct3D display list: records that draw into a play context, the three record chains and
 // four vertex arrays of a cached entity, and the recorder that packs outputs into them.
 
+#include "geometry/values/OdGeMatrix3d.h"
 #include "platform/d3d9/WinD3d9.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/objects/RxObject.h"
@@ -9,7 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <new>
+#include <vector>
 
 class OdGsBaseVectorizer;
 struct D3dRenderStateCache;
@@ -30,12 +33,24 @@ struct D3dTexturedVertex {
   D3DCOLOR color;
   float u, v;
 };
+// A vertex of a dashed line: u is the device length travelled / 8.
+struct D3dDashVertex {
+  float x, y, z;
+  D3DCOLOR color;
+  float u, v;
+};
 static_assert(sizeof(D3dPlainVertex) == 16 && sizeof(D3dLitVertex) == 28 &&
-              sizeof(D3dTexturedVertex) == 36);
+              sizeof(D3dTexturedVertex) == 36 && sizeof(D3dDashVertex) == 24);
 
 inline constexpr DWORD kD3dPlainFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;               // 0x42
 inline constexpr DWORD kD3dLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE; // 0x52
 inline constexpr DWORD kD3dTexturedFvf = kD3dLitFvf | D3DFVF_TEX1;               // 0x152
+inline constexpr DWORD kD3dDashFvf = kD3dPlainFvf | D3DFVF_TEX1;                 // 0x142
+
+// A managed A8R8G8B8 texture of one level holding the texels, row by row, each row written at
+// the pitch the lock reports. Null when the texture cannot be made or locked (nothing written).
+IDirect3DTexture9* d3dMakeTexture(IDirect3DDevice9* device, UINT width, UINT height,
+                                  const DWORD* texels);
 inline constexpr OdUInt32 kD3dHighlightedFlag = 0x400; // the vectoriser's highlighted state bit
 
 // Where records draw: the device, its state cache, the view's vectoriser and the state of playing.
@@ -61,6 +76,22 @@ struct D3dPlayContext {
   bool defaultRoundStyle = true;
   OdInt32 defaultEndStyle = 2;
   OdInt32 defaultJoinStyle = 2;
+  // Output coordinates to device pixels (the lengths of dashes).
+  OdGeMatrix3d toDevice;
+  // Palette entry 0: what the gaps of highlighted lines show from render mode 2 on.
+  D3DCOLOR underlayColor = 0xFF000000u;
+  // Made on first use, counted; released with releaseTextures.
+  IDirect3DTexture9* dashTexture = nullptr;
+  std::map<D3DCOLOR, IDirect3DTexture9*> solidTextures;
+  std::vector<D3dDashVertex> dashVertices;
+
+  // Lines of the vertices (a strip, or pairs when `isList`) drawn dashed, 4 device units of the
+  // colour and 4 of gap; with `underlay` the gaps show `underlayColor`.
+  void drawDashedLines(const D3dPlainVertex* vertices, OdInt32 count, bool underlay, bool isList);
+  // Thin lines as highlighting wants them: dashed while highlighted, underlaid from mode 2 on.
+  void drawLines(D3DPRIMITIVETYPE type, UINT count, const D3dPlainVertex* vertices);
+  IDirect3DTexture9* solidTexture(D3DCOLOR color);
+  void releaseTextures();
 
   bool isHighlighted() const;
   void setHighlighted(bool on) const;

@@ -10,6 +10,8 @@ list(APPEND GSDEVICES_HEADERS
   directx/ExGiDirectXGeometry.h
   directx/ExGsDirectXBitmapDevice.h
   directx/ExGsDirectXDevice.h
+  directx/ExGsDirectXView.h
+  directx/WinDirectXModule.h
 )
 list(APPEND GSDEVICES_SOURCES
   directx/D3dDisplayList.cpp
@@ -20,6 +22,8 @@ list(APPEND GSDEVICES_SOURCES
   directx/ExGiDirectXGeometry.cpp
   directx/ExGsDirectXBitmapDevice.cpp
   directx/ExGsDirectXDevice.cpp
+  directx/ExGsDirectXView.cpp
+  directx/WinDirectXModule.cpp
 )
 list(APPEND GSDEVICES_TESTS
   directx/tests/D3dBitmapDeviceTest.cpp
@@ -29,4 +33,5 @@ list(APPEND GSDEVICES_TESTS
   directx/tests/D3dGeometryTest.cpp
   directx/tests/D3dLostStateTest.cpp
   directx/tests/D3dRenderStateCacheTest.cpp
+  directx/tests/D3dViewTest.cpp
 )

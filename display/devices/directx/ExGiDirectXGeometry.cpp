@@ -46,11 +46,14 @@ ExGiDirectXGeometry::~ExGiDirectXGeometry() {
   if (m_recorder.isRecording())
     m_recorder.finish();
   m_recordingMetafile.release();
+  m_playContext.releaseTextures();
   if (m_d3dDevice)
     m_d3dDevice->Release();
 }
 
 void ExGiDirectXGeometry::setD3dDevice(IDirect3DDevice9* device) {
+  if (device != m_d3dDevice)
+    m_playContext.releaseTextures(); // made on the other device
   if (device)
     device->AddRef();
   if (m_d3dDevice)
@@ -68,6 +71,7 @@ void ExGiDirectXGeometry::setPalette(const COLORREF* entries, OdInt32 count) {
   m_palette = entries;
   m_paletteSize = entries ? count : 0;
   m_backgroundColor = m_paletteSize > 0 ? argbOfColorref(entries[0], 0xFF000000u) : 0xFF000000u;
+  m_playContext.underlayColor = m_backgroundColor;
 }
 
 void ExGiDirectXGeometry::beginView(OdGsBaseVectorizer* vectorizer) {
@@ -181,25 +185,36 @@ D3DCOLOR ExGiDirectXGeometry::vertexColor(OdInt32 index) const {
 
 // Outputs.
 
+void ExGiDirectXGeometry::beginUnlit() {
+  // As the display list's first two chains play.
+  m_playContext.setRenderState(D3DRS_LIGHTING, FALSE);
+  m_playContext.setTexture(0, nullptr);
+  m_playContext.setFvf(kD3dPlainFvf);
+}
+
 void ExGiDirectXGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) {
   if (numPoints <= 0 || !vertexList)
     return;
   const bool point = numPoints == 1 || (numPoints == 2 && vertexList[0].isEqualTo(vertexList[1]));
   if (point) {
     const D3dPlainVertex vertex = plainVertex(vertexList[0], m_color);
-    if (m_recorder.isRecording())
+    if (m_recorder.isRecording()) {
       m_recorder.appendPoint(lineStream(), vertex);
-    else
+    } else {
+      beginUnlit();
       D3dPointRecord(vertex).play(m_playContext);
+    }
     return;
   }
   OdArray<D3dPlainVertex, OdMemoryAllocator<D3dPlainVertex>> vertices(OdUInt32(numPoints), 8);
   for (OdInt32 i = 0; i < numPoints; ++i)
     vertices.append(plainVertex(vertexList[i], m_color));
-  if (m_recorder.isRecording())
+  if (m_recorder.isRecording()) {
     m_recorder.appendPolyline(lineStream(), numPoints, vertices.asArrayPtr());
-  else // drawn at once, as the record would play it
+  } else { // drawn at once, as the record would play it
+    beginUnlit();
     D3dPolylineRecord::playVertices(m_playContext, numPoints, vertices.asArrayPtr());
+  }
 }
 
 void ExGiDirectXGeometry::shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
@@ -362,6 +377,8 @@ void ExGiDirectXGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVe
     if (recording) {
       m_recorder.appendLitTriangle(m_twoSided, vertices.data());
     } else {
+      m_playContext.setRenderState(D3DRS_LIGHTING, TRUE);
+      m_playContext.setTexture(0, nullptr);
       m_playContext.setFvf(kD3dLitFvf);
       D3dTriangleNormalRecord record;
       record.vertices = vertices;
@@ -382,7 +399,7 @@ void ExGiDirectXGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVe
     if (recording) {
       m_recorder.appendUnlitTriangle(vertices.data());
     } else {
-      m_playContext.setFvf(kD3dPlainFvf);
+      beginUnlit();
       D3dTriangleRecord record;
       record.vertices = vertices;
       record.play(m_playContext);

@@ -69,6 +69,8 @@ public:
   void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) override;
 
 private:
+  // Lighting off, no texture, plain vertices: immediate lines, points and unlit triangles.
+  void beginUnlit();
   void updateShellFlags(const OdGiFaceData* faceData);
   // The normal handed on for a face whose loop has the unit normal `loopNormal`.
   OdGeVector3d faceNormal(const OdGeVector3d& loopNormal, const OdGeVector3d* given) const;

@@ -8,6 +8,7 @@
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/bridge/module/OdGsBridgeModule.h"
+#include "display/devices/directx/WinDirectXModule.h"
 #include "display/devices/gdi/WinGDIModule.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -37,11 +38,13 @@
 
 namespace {
 
-const OdRxStaticModuleEntry kModules[] = {{WinGDIModule::kModuleName, &WinGDIModule::createModule},
-                                          {u"RxRasterServices", &odrxCreateRasterServicesModule},
-                                          {u"ModelerGeometry", &odrxCreateModelerGeometryModule},
-                                          {u"RasterProcessor", &odrxCreateRasterProcessorModule},
-                                          {nullptr, nullptr}};
+const OdRxStaticModuleEntry kModules[] = {
+    {WinGDIModule::kModuleName, &WinGDIModule::createModule},
+    {WinDirectXModule::kModuleName, &WinDirectXModule::createModule},
+    {u"RxRasterServices", &odrxCreateRasterServicesModule},
+    {u"ModelerGeometry", &odrxCreateModelerGeometryModule},
+    {u"RasterProcessor", &odrxCreateRasterProcessorModule},
+    {nullptr, nullptr}};
 
 // The host services without the progress lines on the standard output; fonts found nowhere else
 // come from the program's font folder (its txt.shx and hztxt.shx).
@@ -74,13 +77,41 @@ OdStaticRxObject<ExSystemServices>& systemServices() {
 
 constexpr double kFitMargin = 1.02;
 
+// A parallel view looking along -direction, the world z axis up (y when looking along z), fitted
+// to what it draws with the margin.
+void fitAlong(OdGsView& view, const OdGeVector3d& direction, double pixelsWide, double pixelsHigh) {
+  const OdGeVector3d eye = direction.isZeroLength() ? OdGeVector3d::kZAxis : direction.normal();
+  const OdGeVector3d up = eye.isParallelTo(OdGeVector3d::kZAxis)
+                              ? OdGeVector3d::kYAxis
+                              : OdGeVector3d::kZAxis.orthoProject(eye).normal();
+  view.setView(OdGePoint3d::kOrigin + eye, OdGePoint3d::kOrigin, up, 1.0, 1.0);
+  OdGeBoundBlock3d box;
+  auto& vectorizeView = dynamic_cast<OdGsBaseVectorizeView&>(view);
+  if (!vectorizeView.eyeExtents(box))
+    return;
+  const OdGePoint3d low = box.minPoint();
+  const OdGePoint3d high = box.maxPoint();
+  const OdGeVector3d xAxis = up.crossProduct(eye);
+  const OdGePoint3d target = OdGePoint3d::kOrigin + xAxis * ((low.x + high.x) / 2.0) +
+                             up * ((low.y + high.y) / 2.0) + eye * ((low.z + high.z) / 2.0);
+  const double aspect = pixelsWide / pixelsHigh;
+  double fieldWidth = std::max(high.x - low.x, 1e-10) * kFitMargin;
+  double fieldHeight = std::max(high.y - low.y, 1e-10) * kFitMargin;
+  if (fieldWidth / fieldHeight > aspect)
+    fieldHeight = fieldWidth / aspect;
+  else
+    fieldWidth = fieldHeight * aspect;
+  const double depth = std::max(high.z - low.z, 1.0);
+  view.setView(target + eye * depth, target, up, fieldWidth, fieldHeight);
+}
+
 // A top view without clipping, fitted to what the view draws with a margin of 1% on each side;
 // lineweights are not displayed (every line is one pixel wide). The extents are measured in a
 // top view of one unit at the origin; with `asDrawn` a view that already looks down the z axis
 // with y up is measured as it is, as a zoom to extents does (its graphics cache may still serve
 // it; unbounded lines reach as far as it shows): its eye coordinates are the world's less its
 // target.
-void fitToExtents(OdGsView& view, bool asDrawn) {
+void fitToExtents(OdGsView& view, bool asDrawn, const ExRenderSettings& settings) {
   view.setLineweightToDcScale(0.0);
   view.setEnableFrontClip(false);
   view.setEnableBackClip(false);
@@ -88,6 +119,10 @@ void fitToExtents(OdGsView& view, bool asDrawn) {
   view.getViewport(rect);
   const double pixelsWide = std::max(std::abs(double(rect.x1) - double(rect.x0)), 1.0);
   const double pixelsHigh = std::max(std::abs(double(rect.y1) - double(rect.y0)), 1.0);
+  if (settings.hasDirection) {
+    fitAlong(view, settings.direction, pixelsWide, pixelsHigh);
+    return;
+  }
   const OdGeVector3d up(0.0, 1.0, 0.0);
   const OdGeVector3d direction = view.position() - view.target();
   if (!asDrawn || view.isPerspective() || !direction.isCodirectionalTo(OdGeVector3d::kZAxis) ||
@@ -142,8 +177,8 @@ const OdRxStaticModuleEntry* ExRenderEngineScope::moduleTable() {
 
 // --- Devices and pictures -----------------------------------------------------------------------
 
-OdGsBaseVectorizeDevicePtr exCreateRenderDevice() {
-  const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(WinGDIModule::kModuleName);
+OdGsBaseVectorizeDevicePtr exCreateRenderDevice(const OdString& moduleName) {
+  const OdGsModulePtr module = odrxGetDynamicLinker()->loadModule(moduleName);
   if (module.isNull())
     throw OdError(eNotInitializedYet);
   const OdGsBaseVectorizeDevicePtr device =
@@ -213,12 +248,11 @@ struct ExDrawingRenderer::Parts {
 
 ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
                                      const OdString& layoutName, bool modelCache,
-                                     OdAuditInfo* recover, const ExRenderOptions& options)
-    : m_parts(std::make_unique<Parts>()) {
+                                     OdAuditInfo* recover, const ExRenderSettings& settings)
+    : m_parts(std::make_unique<Parts>()), m_settings(settings) {
   if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
     throw OdError(eInvalidInput);
-  if (options.renderMode && (*options.renderMode < OdGsView::k2DOptimized ||
-                             *options.renderMode > OdGsView::kGouraudShadedWithWireframe))
+  if (settings.renderMode > OdGsView::kGouraudShadedWithWireframe)
     throw OdError(eInvalidInput);
   Parts& parts = *m_parts;
   if (recover) {
@@ -228,7 +262,7 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
   } else {
     parts.database = parts.host.readDrawing(path);
   }
-  parts.device = exCreateRenderDevice();
+  parts.device = exCreateRenderDevice(settings.deviceModule);
   parts.context = OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   parts.context->setDatabase(parts.database.get());
   parts.context->enableGsModel(modelCache);
@@ -243,8 +277,8 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
       // The sheet fills the picture; the helper places the viewports on it.
       parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
       parts.paper = true;
-      if (options.renderMode)
-        setRenderMode(*options.renderMode);
+      if (settings.renderMode >= 0)
+        setRenderMode(settings.renderMode);
       fitViews(false);
       return;
     }
@@ -254,8 +288,8 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
   }
   // Each view placed on the output by its viewport's corners.
   parts.helper->onSize(OdGsDeviceRect{0, OdInt32(height), OdInt32(width), 0});
-  if (options.renderMode)
-    setRenderMode(*options.renderMode);
+  if (settings.renderMode >= 0)
+    setRenderMode(settings.renderMode);
   fitViews(false);
 }
 
@@ -274,11 +308,15 @@ void ExDrawingRenderer::fitToExtents() {
 void ExDrawingRenderer::fitViews(bool asDrawn) {
   Parts& parts = *m_parts;
   if (parts.paper) {
-    ::fitToExtents(*OdGsPaperLayoutHelper::cast(parts.helper.get())->overallView(), asDrawn);
-    return;
+    ::fitToExtents(*OdGsPaperLayoutHelper::cast(parts.helper.get())->overallView(), asDrawn,
+                   ExRenderSettings());
+  } else {
+    for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
+      ::fitToExtents(*parts.helper->viewAt(i), asDrawn, m_settings);
   }
-  for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
-    ::fitToExtents(*parts.helper->viewAt(i), asDrawn);
+  if (m_settings.renderMode >= 0)
+    for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
+      parts.helper->viewAt(i)->setMode(OdGsView::RenderMode(m_settings.renderMode));
 }
 
 ExDrawingRenderer::~ExDrawingRenderer() = default;
@@ -326,8 +364,8 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
 
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
                           OdUInt32 height, const OdString& layoutName, bool modelCache,
-                          OdAuditInfo* recover, const ExRenderOptions& options) {
-  ExDrawingRenderer renderer(path, width, height, layoutName, modelCache, recover, options);
+                          OdAuditInfo* recover, const ExRenderSettings& settings) {
+  ExDrawingRenderer renderer(path, width, height, layoutName, modelCache, recover, settings);
   const OdGiRasterImage& raster = renderer.update();
   // FreeImage keeps bottom-up rows of blue, green, red, as the device does: the PNG is written
   // from the device's own memory.

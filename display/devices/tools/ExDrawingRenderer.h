@@ -1,8 +1,10 @@
 #pragma once
 // The rendering of lumdex-render, shared by the tool, its tests and its benchmark: the engine is
-// started with a module table that holds "WinGDI.txv"; a drawing's model space is drawn by the
-// GDI bitmap device through one view fitted to its extents, on black with the standard palette.
+// started with a module table that holds "WinGDI.txv" and "WinDirectX.txv"; a drawing's model
+// space is drawn by the bitmap device of one of them (GDI by default) through one view fitted to
+// its extents, on black with the standard palette.
 
+#include "geometry/values/OdGeVector3d.h"
 #include "runtime/OdTypes.h"
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
@@ -20,6 +22,17 @@ class OdGsBaseVectorizeDevice;
 class OdGsDevice;
 class OdGsModel;
 struct OdRxStaticModuleEntry;
+
+// How a drawing is drawn: the device module, the view direction and the render mode.
+struct ExRenderSettings {
+  OdString deviceModule = u"WinGDI.txv";
+  // Look along -direction with the world z axis up (y when looking along z); the top view when
+  // unset.
+  bool hasDirection = false;
+  OdGeVector3d direction;
+  // 0 to 6; below 0 each view keeps its viewport's mode.
+  OdInt32 renderMode = -1;
+};
 
 // A bottom-up 24-bit picture: rows of blue, green, red, each padded to 4 bytes.
 struct ExRenderedImage {
@@ -40,26 +53,21 @@ public:
   ExRenderEngineScope(const ExRenderEngineScope&) = delete;
   ExRenderEngineScope& operator=(const ExRenderEngineScope&) = delete;
 
-  // "WinGDI.txv" and the end mark.
+  // "WinGDI.txv", "WinDirectX.txv", the raster and modeler modules and the end mark.
   static const OdRxStaticModuleEntry* moduleTable();
 
 private:
   const OdRxStaticModuleEntry* m_previousTable;
 };
 
-// The bitmap device of "WinGDI.txv", black, with the palette for a black background (entry 0
-// the background); OdError when the module or its bitmap device is missing.
-OdSmartPtr<OdGsBaseVectorizeDevice> exCreateRenderDevice();
+// The bitmap device of the module ("WinGDI.txv" by default), black, with the palette for a
+// black background (entry 0 the background); OdError when the module or its bitmap device is
+// missing.
+OdSmartPtr<OdGsBaseVectorizeDevice>
+exCreateRenderDevice(const OdString& moduleName = OdString(u"WinGDI.txv"));
 // The 24-bit picture of a bitmap device (its "RasterImage" property) after an update; OdError for
 // a device without one.
 ExRenderedImage exReadRenderedImage(OdGsDevice* device);
-
-// How a drawing is rendered beyond its own settings.
-struct ExRenderOptions {
-  // A view render mode (0 2D wireframe to 6) set on every view drawn, after the layout helper has
-  // set the viewports' own; unset: the drawing's own.
-  std::optional<OdInt32> renderMode;
-};
 
 // A drawing opened and set up for rendering; OdError for a drawing that cannot be read. Without
 // a layout name model space is drawn; with one, that layout through its layout helper (a paper
@@ -71,7 +79,8 @@ class ExDrawingRenderer {
 public:
   ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
                     const OdString& layoutName = OdString(), bool modelCache = false,
-                    OdAuditInfo* recover = nullptr, const ExRenderOptions& options = {});
+                    OdAuditInfo* recover = nullptr,
+                    const ExRenderSettings& settings = ExRenderSettings());
   ~ExDrawingRenderer();
   ExDrawingRenderer(const ExDrawingRenderer&) = delete;
   ExDrawingRenderer& operator=(const ExDrawingRenderer&) = delete;
@@ -96,6 +105,8 @@ private:
   void fitViews(bool asDrawn);
   void setRenderMode(OdInt32 mode);
 
+  ExRenderSettings m_settings;
+
   struct Parts;
   std::unique_ptr<Parts> m_parts;
 };
@@ -109,4 +120,4 @@ std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder);
 void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUInt32 width,
                           OdUInt32 height, const OdString& layoutName = OdString(),
                           bool modelCache = false, OdAuditInfo* recover = nullptr,
-                          const ExRenderOptions& options = {});
+                          const ExRenderSettings& settings = ExRenderSettings());

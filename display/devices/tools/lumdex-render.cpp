@@ -1,10 +1,10 @@
-// lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache] [--recover]
-// [--render-mode N]: draws a drawing's model space, or the named layout, with the GDI bitmap
-// device and writes the picture as a 24-bit PNG (800 × 600 by default); --cache draws through the
-// graphics model's cache; --recover reads the drawing in recover mode and prints the recover's
-// and the audit's lines on standard error; --render-mode sets the view render mode N (0 2D
-// wireframe, 1 3D wireframe, 2 hidden line, 3 flat shaded, 4 Gouraud shaded, 5 and 6 the same
-// with wireframe) on every view drawn.
+// lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache] [--recover] [--device NAME]
+// [--view DX,DY,DZ] [--render-mode N]: draws a drawing's model space, or the named layout, with
+// the bitmap device of a display module ("WinGDI.txv" by default, or "WinDirectX.txv") and writes
+// the picture as a 24-bit PNG (800 × 600 by default); --cache draws through the graphics model's
+// cache; --recover reads the drawing in recover mode and prints the recover's and the audit's
+// lines on standard error; --view looks along -(DX, DY, DZ) with the z axis up, fitted to the
+// extents (the top view by default); --render-mode sets every view's render mode (0 to 6).
 
 #include "display/devices/tools/ExDrawingRenderer.h"
 
@@ -12,19 +12,12 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/text/OdAnsiString.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 
 namespace {
-
-bool parseRenderMode(const char* text, std::optional<OdInt32>& mode) {
-  if (text[0] < '0' || text[0] > '6' || text[1] != 0)
-    return false;
-  mode = OdInt32(text[0] - '0');
-  return true;
-}
 
 bool parseSize(const char* text, OdUInt32& width, OdUInt32& height) {
   unsigned w = 0;
@@ -35,6 +28,27 @@ bool parseSize(const char* text, OdUInt32& width, OdUInt32& height) {
     return false;
   width = w;
   height = h;
+  return true;
+}
+
+bool parseDirection(const char* text, OdGeVector3d& direction) {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+  char tail = 0;
+  if (std::sscanf(text, "%lf,%lf,%lf%c", &x, &y, &z, &tail) != 3 || !std::isfinite(x) ||
+      !std::isfinite(y) || !std::isfinite(z) || (x == 0.0 && y == 0.0 && z == 0.0))
+    return false;
+  direction.set(x, y, z);
+  return true;
+}
+
+bool parseRenderMode(const char* text, OdInt32& mode) {
+  int value = -1;
+  char tail = 0;
+  if (std::sscanf(text, "%d%c", &value, &tail) != 1 || value < 0 || value > 6)
+    return false;
+  mode = value;
   return true;
 }
 
@@ -60,7 +74,7 @@ int main(int argc, char** argv) {
   OdString layout;
   bool cache = false;
   bool recover = false;
-  ExRenderOptions options;
+  ExRenderSettings settings;
   bool usable = argc >= 3;
   for (int i = 3; usable && i < argc; ++i) {
     if (std::strcmp(argv[i], "--cache") == 0)
@@ -73,14 +87,18 @@ int main(int argc, char** argv) {
       usable = parseSize(argv[++i], width, height);
     else if (std::strcmp(argv[i], "--layout") == 0 && argv[i + 1][0] != 0)
       layout = OdString(OdAnsiString(argv[++i]));
+    else if (std::strcmp(argv[i], "--device") == 0 && argv[i + 1][0] != 0)
+      settings.deviceModule = OdString(OdAnsiString(argv[++i]));
+    else if (std::strcmp(argv[i], "--view") == 0)
+      usable = settings.hasDirection = parseDirection(argv[++i], settings.direction);
     else if (std::strcmp(argv[i], "--render-mode") == 0)
-      usable = parseRenderMode(argv[++i], options.renderMode);
+      usable = parseRenderMode(argv[++i], settings.renderMode);
     else
       usable = false;
   }
   if (!usable) {
     std::fprintf(stderr, "usage: lumdex-render FILE OUT.png [--size WxH] [--layout NAME] [--cache] "
-                         "[--recover] [--render-mode 0-6]\n");
+                         "[--recover] [--device NAME] [--view DX,DY,DZ] [--render-mode N]\n");
     return 2;
   }
   int status = 0;
@@ -89,7 +107,7 @@ int main(int argc, char** argv) {
     PrintedAuditInfo audit;
     audit.setFixMode(true);
     exRenderDrawingToPng(OdString(OdAnsiString(argv[1])), argv[2], width, height, layout, cache,
-                         recover ? &audit : nullptr, options);
+                         recover ? &audit : nullptr, settings);
   } catch (const OdError& error) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
                  error.description().ansiChars());

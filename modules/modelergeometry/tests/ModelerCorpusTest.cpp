@@ -367,7 +367,7 @@ TEST_F(ModelerCorpus, TheFixtureSpherePictures) {
         std::fclose(out);
       }
     }
-    ExRenderOptions options;
+    ExRenderSettings options;
     options.renderMode = mode;
     ExDrawingRenderer renderer(OdString(path.c_str(), 0), 800, 600, OdString(), false, nullptr,
                                options);
@@ -507,7 +507,7 @@ TEST_F(ModelerCorpus, ShadedShellsOfCorpusSolids) {
 // example_2000.dxf flat shaded: the faces of its 3DSOLID that face the top view are filled where
 // their shells lie, and no longer once the solid is erased.
 TEST_F(ModelerCorpus, AShadedSolidFillsItsFaces) {
-  ExRenderOptions options;
+  ExRenderSettings options;
   options.renderMode = OdGsView::kFlatShaded;
   ExDrawingRenderer renderer(corpusPath("libredwg/example_2000.dxf"), 800, 600, OdString(), false,
                              nullptr, options);
@@ -566,7 +566,7 @@ TEST_F(ModelerCorpus, AShadedSolidFillsItsFaces) {
 // ATMOS-DC22S.dwg (its viewport is shaded) in 2D wireframe: the solids show isolines, not only
 // their outlines: with ISOLINES 0 fewer pixels are set inside their projected extents.
 TEST_F(ModelerCorpus, WireframeSolidsShowTheirIsolines) {
-  ExRenderOptions options;
+  ExRenderSettings options;
   options.renderMode = OdGsView::k2DOptimized;
   std::unique_ptr<ExDrawingRenderer> renderer;
   try {

@@ -1,9 +1,9 @@
 # Runs lumdex-render on INPUT into OUTPUT (the layout LAYOUT when given, through the model cache
 # when CACHE is set, in recover mode when RECOVER is set, whose lines must then appear on
-# standard error, in the view render mode RENDER_MODE when given). EXPECT "WxH": exit 0 and a PNG
-# of that size with 8-bit RGB pixels (24 bits), and with SAME_AS_PLAIN the same file as a run
-# without the render mode; EXPECT "failure": a non-zero exit and no file; EXPECT "usage": exit 2
-# with the usage line naming --render-mode.
+# standard error; with the device module DEVICE, the view direction VIEW and the render mode MODE
+# when given). EXPECT "WxH": exit 0 and a PNG of that size with 8-bit RGB pixels (24 bits), and
+# with SAME_AS_PLAIN the same file as a run without the render mode; EXPECT "failure": a non-zero
+# exit and no file; EXPECT "usage": exit 2 with the usage line.
 file(REMOVE "${OUTPUT}")
 set(options)
 if(LAYOUT)
@@ -15,15 +15,21 @@ endif()
 if(RECOVER)
   list(APPEND options --recover)
 endif()
+if(DEVICE)
+  list(APPEND options --device "${DEVICE}")
+endif()
+if(VIEW)
+  list(APPEND options --view "${VIEW}")
+endif()
 set(plainOptions ${options})
-if(DEFINED RENDER_MODE)
-  list(APPEND options --render-mode "${RENDER_MODE}")
+if(DEFINED MODE)
+  list(APPEND options --render-mode "${MODE}")
 endif()
 execute_process(COMMAND "${TOOL}" "${INPUT}" "${OUTPUT}" ${options} RESULT_VARIABLE status
   ERROR_VARIABLE errors)
 if(EXPECT STREQUAL "usage")
-  if(NOT status EQUAL 2 OR NOT errors MATCHES "usage: lumdex-render .*--render-mode")
-    message(FATAL_ERROR "no usage error (${status}): ${errors}")
+  if(NOT status EQUAL 2 OR EXISTS "${OUTPUT}" OR NOT errors MATCHES "^usage: lumdex-render")
+    message(FATAL_ERROR "no usage line (${status}): ${errors}")
   endif()
   return()
 endif()
@@ -64,6 +70,6 @@ if(SAME_AS_PLAIN)
   file(SHA256 "${OUTPUT}.plain.png" plain)
   file(REMOVE "${OUTPUT}.plain.png")
   if(NOT status EQUAL 0 OR NOT drawn STREQUAL plain)
-    message(FATAL_ERROR "render mode ${RENDER_MODE} changed the picture of ${INPUT}")
+    message(FATAL_ERROR "render mode ${MODE} changed the picture of ${INPUT}")
   endif()
 endif()

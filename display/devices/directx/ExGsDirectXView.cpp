@@ -1,0 +1,727 @@
+#include "display/devices/directx/ExGsDirectXView.h"
+
+#include "display/devices/directx/D3dFloatResolution.h"
+#include "display/devices/directx/DXError.h"
+#include "display/devices/directx/ExGsDirectXDevice.h"
+#include "geometry/polygon/OdGePolygon.h"
+#include "graphics/system/properties/OdGsProperties.h"
+#include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/traits/OdGiLightTraits.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/system/OdMutex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Direct3D multiplies row vectors: the engine's matrix goes transposed, as floats.
+D3DMATRIX toD3d(const OdGeMatrix3d& matrix) {
+  D3DMATRIX result{};
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      result.m[row][column] = float(matrix(column, row));
+  return result;
+}
+
+void setTransform(IDirect3DDevice9* d3d, D3DTRANSFORMSTATETYPE state, const OdGeMatrix3d& matrix) {
+  const D3DMATRIX value = toD3d(matrix);
+  const HRESULT result = d3d->SetTransform(state, &value);
+  if (FAILED(result))
+    throw DXError(true, result);
+}
+
+DWORD floatBits(float value) {
+  return std::bit_cast<DWORD>(value);
+}
+
+// The largest spacing of floats among the translation components of a matrix.
+double translationResolution(const OdGeMatrix3d& matrix) {
+  double largest = 0.0;
+  for (int row = 0; row < 3; ++row)
+    largest = std::max(largest, floatResolution(matrix(row, 3)));
+  return largest;
+}
+
+D3DVECTOR d3dVector(const OdGePoint3d& point) {
+  return {float(point.x), float(point.y), float(point.z)};
+}
+
+D3DVECTOR d3dVector(const OdGeVector3d& vector) {
+  return {float(vector.x), float(vector.y), float(vector.z)};
+}
+
+struct PositionVertex {
+  float x, y, z;
+};
+static_assert(sizeof(PositionVertex) == 12);
+
+constexpr float kDepthBias = 2e-7f;
+constexpr OdUInt32 kSkipGeometryFlag = 0x4000; // the extents pass: nothing reaches Direct3D
+
+} // namespace
+
+ExGsDirectXView::ExGsDirectXView() : m_geometry(ExGiDirectXGeometry::createObject()) {}
+
+ExGsDirectXView::~ExGsDirectXView() {
+  if (m_geometryConnected)
+    output().setDestGeometry(odgiEmptyGeometry);
+  m_modelTransforms.clear();
+  m_offsetNode.release();
+  m_geometry.release();
+}
+
+ExGsDirectXDevice* ExGsDirectXView::directXDevice() const {
+  return dynamic_cast<ExGsDirectXDevice*>(const_cast<ExGsDirectXView*>(this)->baseDevice());
+}
+
+IDirect3DDevice9* ExGsDirectXView::d3d() const {
+  ExGsDirectXDevice* device = directXDevice();
+  return device && device->deviceCreated() ? device->stateCache().device : nullptr;
+}
+
+D3dRenderStateCache* ExGsDirectXView::cache() const {
+  ExGsDirectXDevice* device = directXDevice();
+  return device ? &device->stateCache() : nullptr;
+}
+
+OdGeMatrix3d ExGsDirectXView::deviceToClip() const {
+  OdGsDeviceRect rect;
+  if (const ExGsDirectXDevice* device = directXDevice())
+    rect = device->outputRect();
+  const double minX = std::min(rect.x0, rect.x1);
+  const double maxX = std::max(rect.x0, rect.x1);
+  const double minY = std::min(rect.y0, rect.y1);
+  const double maxY = std::max(rect.y0, rect.y1);
+  const double width = std::max(maxX - minX, 1.0);
+  const double height = std::max(maxY - minY, 1.0);
+  // x' = 2 (x - minX) / width - 1, y' = 2 (maxY - y) / height - 1.
+  OdGeMatrix3d matrix;
+  matrix(0, 0) = 2.0 / width;
+  matrix(0, 3) = -2.0 * minX / width - 1.0;
+  matrix(1, 1) = -2.0 / height;
+  matrix(1, 3) = 2.0 * maxY / height - 1.0;
+  return matrix;
+}
+
+OdGeMatrix3d ExGsDirectXView::worldMatrix() const {
+  OdGeMatrix3d matrix = m_eyeTransform;
+  for (const OdGeMatrix3d& pushed : m_modelTransforms)
+    matrix = matrix * pushed;
+  return matrix;
+}
+
+// --- Frame --------------------------------------------------------------------------------------
+
+void ExGsDirectXView::deviceHookA() {
+  IDirect3DDevice9* device3d = d3d();
+  D3dRenderStateCache* states = cache();
+  if (!device3d || !states || (stateFlags() & kSkipGeometryFlag))
+    return;
+  m_geometry->beginView(this);
+
+  const OdGeMatrix3d toClip = deviceToClip();
+  const OdGeMatrix3d projection = toClip * eyeToScreenMatrix();
+  const OdInt32 renderMode = mode();
+
+  states->setRenderState(D3DRS_ZENABLE, renderMode == 0 ? FALSE : TRUE);
+  if (renderMode >= 3) {
+    states->setRenderState(D3DRS_LIGHTING, TRUE);
+    states->setRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    setDefaultLightAndMaterial();
+  } else if (renderMode <= 1) {
+    states->setRenderState(D3DRS_LIGHTING, FALSE);
+    states->setRenderState(D3DRS_NORMALIZENORMALS, FALSE);
+  }
+  setTransform(device3d, D3DTS_PROJECTION, OdGeMatrix3d());
+  setTransform(device3d, D3DTS_WORLD, OdGeMatrix3d());
+  clipToViewport(toClip);
+  if (renderMode == 0) {
+    states->setRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    states->setRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    states->setRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  } else {
+    states->setRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    states->setRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  }
+  setTransform(device3d, D3DTS_PROJECTION, projection);
+  setTransform(device3d, D3DTS_WORLD, m_eyeTransform);
+  m_geometry->playContext().toDevice = worldToDeviceMatrix() * m_cpuTransformInverse;
+  m_modelTransforms.clear();
+  m_offsetPushFlags = 0;
+}
+
+void ExGsDirectXView::setDefaultLightAndMaterial() {
+  IDirect3DDevice9* device3d = d3d();
+  D3dRenderStateCache* states = cache();
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+  light.Specular = {1.0f, 1.0f, 1.0f, 0.0f};
+  const OdGeVector3d direction = OdGeVector3d(1.0, -1.0, -2.0).normal();
+  light.Direction = d3dVector(direction);
+  device3d->SetLight(0, &light);
+  device3d->LightEnable(0, TRUE);
+  for (OdUInt32 index = 1; index <= m_lightCount; ++index)
+    device3d->LightEnable(index, FALSE);
+  m_lightCount = 0;
+  states->setRenderState(D3DRS_AMBIENT, 0x333333);
+  states->setRenderState(D3DRS_SPECULARENABLE, TRUE);
+  states->setRenderState(D3DRS_LOCALVIEWER, TRUE);
+  D3DMATERIAL9 material{};
+  material.Ambient = {0.2f, 0.2f, 0.2f, 1.0f};
+  material.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+  material.Power = 50.0f;
+  states->setMaterial(material);
+  states->setRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+  states->setRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+  states->setRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+}
+
+void ExGsDirectXView::clipToViewport(const OdGeMatrix3d& toClip) {
+  IDirect3DDevice9* device3d = d3d();
+  D3dRenderStateCache* states = cache();
+  ExGsDirectXDevice* device = directXDevice();
+  states->setRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  states->setRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  states->setTexture(0, nullptr);
+  states->setRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  DWORD zEnable = TRUE;
+  device3d->GetRenderState(D3DRS_ZENABLE, &zEnable);
+
+  const auto invalid = invalidRects();
+  if (device->supportPartialUpdate() && !invalid.isEmpty()) {
+    // Depth 1 inside the invalid rectangles, 0 elsewhere: the content reaches the first only.
+    states->setRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    states->setRenderState(D3DRS_STENCILENABLE, FALSE);
+    device3d->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.0f, 0);
+    states->setRenderState(D3DRS_ZENABLE, TRUE);
+    states->setRenderState(D3DRS_ZFUNC, D3DCMP_GREATER);
+    states->setFvf(D3DFVF_XYZ);
+    for (const OdGsDeviceRect& rect : invalid) {
+      const double minX = std::min(rect.x0, rect.x1);
+      const double maxX = std::max(rect.x0, rect.x1);
+      const double minY = std::min(rect.y0, rect.y1);
+      const double maxY = std::max(rect.y0, rect.y1);
+      const OdGePoint3d corners[4] = {
+          {minX, minY, 1.0}, {minX, maxY, 1.0}, {maxX, maxY, 1.0}, {maxX, minY, 1.0}};
+      PositionVertex vertices[4];
+      for (int i = 0; i < 4; ++i) {
+        const OdGePoint3d point = toClip * corners[i];
+        vertices[i] = {float(point.x), float(point.y), 1.0f};
+      }
+      device3d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, vertices, sizeof(PositionVertex));
+    }
+    states->setRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  } else {
+    device3d->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+  }
+
+  // The clip region, or the view's rectangle with its minimum corner a pixel further out.
+  OdGsClipCounts counts;
+  OdGsDeviceClipPoints points;
+  viewportClipRegion(counts, points);
+  std::vector<std::vector<OdGePoint2d>> polygons;
+  if (!counts.isEmpty()) {
+    OdUInt32 next = 0;
+    for (const OdInt32 count : counts) {
+      std::vector<OdGePoint2d> polygon;
+      for (OdInt32 i = 0; i < count && next < points.length(); ++i, ++next)
+        polygon.emplace_back(points[next].x, points[next].y);
+      polygons.push_back(std::move(polygon));
+    }
+  } else {
+    const OdGsDeviceRect rect = viewportDcRect();
+    const double minX = std::min(rect.x0, rect.x1) - 1.0;
+    const double maxX = std::max(rect.x0, rect.x1);
+    const double minY = std::min(rect.y0, rect.y1) - 1.0;
+    const double maxY = std::max(rect.y0, rect.y1);
+    polygons.push_back({{minX, minY}, {minX, maxY}, {maxX, maxY}, {maxX, minY}});
+  }
+
+  // Stencil 1 inside the region (where the depth test passes).
+  states->setRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  states->setRenderState(D3DRS_ZENABLE, TRUE);
+  states->setRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  states->setRenderState(D3DRS_STENCILENABLE, TRUE);
+  states->setRenderState(D3DRS_STENCILFUNC, D3DCMP_GREATER);
+  states->setRenderState(D3DRS_STENCILREF, 1);
+  states->setRenderState(D3DRS_STENCILMASK, 0xFFFFFFFFu);
+  states->setRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu);
+  states->setRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+  states->setRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_ZERO);
+  states->setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  states->setRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  states->setFvf(kD3dPlainFvf);
+  for (const std::vector<OdGePoint2d>& polygon : polygons) {
+    if (polygon.size() < 3)
+      continue;
+    OdGeIntArray faces;
+    OdGePoint3dArray corners;
+    odgeTriangulateByStrips(polygon.data(), OdUInt32(polygon.size()), faces, corners, toClip);
+    std::vector<D3dPlainVertex> triangles;
+    for (OdUInt32 i = 0; i + 3 < faces.length(); i += 4) {
+      for (OdUInt32 k = 1; k <= 3; ++k) {
+        const OdInt32 index = faces[i + k];
+        if (index < 0 || OdUInt32(index) >= corners.length())
+          continue;
+        const OdGePoint3d& corner = corners[OdUInt32(index)];
+        triangles.push_back({float(corner.x), float(corner.y), 1.0f, 0xFFFF00FFu});
+      }
+    }
+    if (triangles.size() >= 3)
+      device3d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(triangles.size() / 3), triangles.data(),
+                                sizeof(D3dPlainVertex));
+  }
+
+  // The drawing pass: only where the stencil holds 1.
+  states->setRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+  states->setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  states->setRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+  states->setRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+  states->setRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  states->setRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  states->setRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  states->setRenderState(D3DRS_ZENABLE, zEnable);
+  if (mode() == 2) {
+    states->setRenderState(D3DRS_STENCILFUNC, D3DCMP_LESSEQUAL);
+    states->setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+  }
+}
+
+// --- Vectorization ------------------------------------------------------------------------------
+
+void ExGsDirectXView::decideOffsetMode() {
+  const OdGeMatrix3d worldToEye = modelToViewProc().worldToEyeTransform();
+  const OdGeMatrix3d toScreen = eyeToScreenMatrix();
+  // Decided at the first frame, or anew with more than one thread; display lists recorded in the
+  // captured frame stay valid as long as the frame does.
+  if (m_offsetUndecided || odThreadsCounter() > 1) {
+    m_offsetUndecided = false;
+    if (translationResolution(toScreen * worldToEye) < 1.0) {
+      m_offsetMode = false;
+    } else {
+      m_offsetMode = true;
+      m_offsetFrame = worldToEye;
+      m_deviceProjection = toScreen;
+    }
+  }
+  if (!m_offsetMode) {
+    m_eyeTransform = worldToEye;
+    m_eyeTransformInverse = worldToEye.inverse();
+    m_cpuTransform = OdGeMatrix3d();
+    m_cpuTransformInverse = OdGeMatrix3d();
+  } else {
+    m_eyeTransform = worldToEye * m_offsetFrame.inverse();
+    m_eyeTransformInverse = m_eyeTransform.inverse();
+    m_cpuTransform = m_eyeTransformInverse * worldToEye;
+    m_cpuTransformInverse = modelToViewProc().eyeToWorldTransform() * m_eyeTransform;
+  }
+  if (translationResolution(toScreen * m_eyeTransform) > 1e9) {
+    // A camera too far for single precision: the unit view along z.
+    OdGsViewImpl::setView(OdGePoint3d::kOrigin, OdGePoint3d(0.0, 0.0, 1.0), OdGeVector3d::kYAxis,
+                          1.0, 1.0, kParallel);
+    m_offsetMode = false;
+    m_eyeTransform = OdGeMatrix3d();
+    m_eyeTransformInverse = OdGeMatrix3d();
+    m_cpuTransform = OdGeMatrix3d();
+    m_cpuTransformInverse = OdGeMatrix3d();
+  }
+}
+
+void ExGsDirectXView::beginVectorization() {
+  ExGsDirectXDevice* device = directXDevice();
+  if (device) {
+    m_geometry->setD3dDevice(device->deviceCreated() ? device->stateCache().device : nullptr);
+    m_geometry->setStateCache(&device->stateCache());
+    const auto& palette = device->logicalPalette();
+    if (!palette.isEmpty())
+      m_geometry->setPalette(palette.asArrayPtr(), OdInt32(palette.length()));
+  }
+  OdGsBaseMaterialViewMT::beginVectorization();
+  decideOffsetMode();
+  // Output in world coordinates (in the offset mode, in the captured eye frame).
+  setEyeToOutputTransform(modelToViewProc().eyeToWorldTransform());
+  if (!(stateFlags() & kSkipGeometryFlag)) {
+    if (m_offsetMode) {
+      if (m_offsetNode.isNull())
+        m_offsetNode = OdGiXform::createObject();
+      m_offsetNode->setTransform(m_cpuTransform);
+      m_offsetNode->input().addSourceNode(output());
+      m_offsetNode->output().setDestGeometry(*m_geometry);
+      m_offsetNodeConnected = true;
+    } else {
+      output().setDestGeometry(*m_geometry);
+    }
+    m_geometryConnected = true;
+  }
+  m_geometry->setDrawContext(this);
+  m_geometry->setDeviation(this);
+  m_geometry->setTextMode(false);
+  m_geometry->beginView(this);
+  setDrawContextFlags(0x80, true);
+}
+
+void ExGsDirectXView::endVectorization() {
+  if (m_fogEnabled) {
+    m_fogEnabled = false;
+    if (IDirect3DDevice9* device3d = d3d())
+      device3d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  }
+  if (m_offsetNodeConnected) {
+    m_offsetNode->input().removeSourceNode(output());
+    m_offsetNodeConnected = false;
+  }
+  if (m_geometryConnected) {
+    output().setDestGeometry(odgiEmptyGeometry);
+    m_geometryConnected = false;
+  }
+  OdGsBaseMaterialViewMT::endVectorization();
+}
+
+void ExGsDirectXView::displayDrawables(bool regenerate) {
+  D3dRenderStateCache* states = d3d() ? cache() : nullptr;
+  const OdInt32 renderMode = mode();
+  const bool bias = renderMode == 2 || renderMode == 5 || renderMode == 6;
+  if (states) {
+    states->setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, bias ? floatBits(1.0f) : 0);
+    states->setRenderState(D3DRS_DEPTHBIAS, bias ? floatBits(kDepthBias) : 0);
+  }
+  struct ResetBias {
+    D3dRenderStateCache* states;
+    ~ResetBias() {
+      if (states) {
+        states->setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, 0);
+        states->setRenderState(D3DRS_DEPTHBIAS, 0);
+      }
+    }
+  } reset{states};
+  drawBackground();
+  OdGsBaseMaterialViewMT::displayDrawables(regenerate);
+}
+
+void ExGsDirectXView::drawBackground() {
+  D3dRenderStateCache* states = d3d() ? cache() : nullptr;
+  if (!states || !clientInfo().viewportObjectId || mode() == 0)
+    return;
+  DWORD saved[3] = {TRUE, TRUE, FALSE};
+  const D3DRENDERSTATETYPE kinds[3] = {D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_LIGHTING};
+  for (int i = 0; i < 3; ++i) {
+    states->device->GetRenderState(kinds[i], &saved[i]);
+    states->setRenderState(kinds[i], FALSE);
+  }
+  const OdGiFillType fill = subEntityTraits().fillType();
+  subEntityTraits().setFillType(kOdGiFillAlways);
+  m_geometry->playContext().flat2dPass = true;
+  struct Restore {
+    ExGsDirectXView& view;
+    D3dRenderStateCache* states;
+    const D3DRENDERSTATETYPE* kinds;
+    const DWORD* saved;
+    OdGiFillType fill;
+    ~Restore() {
+      view.m_geometry->playContext().flat2dPass = false;
+      view.subEntityTraits().setFillType(fill);
+      for (int i = 0; i < 3; ++i)
+        states->setRenderState(kinds[i], saved[i]);
+    }
+  } restore{*this, states, kinds, saved, fill};
+  drawViewBackground(nullptr, OdGsProperties::kKindViewport | OdGsProperties::kKindBackground);
+}
+
+void ExGsDirectXView::drawViewportBorder() {
+  if (D3dRenderStateCache* states = d3d() ? cache() : nullptr) {
+    states->setRenderState(D3DRS_ZENABLE, FALSE);
+    states->setRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    states->setRenderState(D3DRS_LIGHTING, FALSE);
+    states->setRenderState(D3DRS_STENCILENABLE, FALSE);
+    states->setTexture(0, nullptr);
+    if (m_fogEnabled) {
+      m_fogEnabled = false;
+      states->device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    }
+  }
+  OdGsBaseMaterialViewMT::drawViewportBorder();
+}
+
+bool ExGsDirectXView::depthRange(double& minDepth, double& maxDepth) const {
+  minDepth = -1e20;
+  maxDepth = 1e20;
+  return true;
+}
+
+// --- Traits -------------------------------------------------------------------------------------
+
+D3DCOLOR ExGsDirectXView::traitsColor(const OdCmPackedColor& color) const {
+  const auto method = color.colorMethod();
+  if (method == OdCmPackedColor::kByACI || method == OdCmPackedColor::kLayerFrozen) {
+    const ExGsDirectXDevice* device = directXDevice();
+    const OdUInt16 index = color.colorIndex();
+    if (device && index < device->logicalPalette().length()) {
+      const COLORREF entry = device->logicalPalette()[index];
+      return 0xFF000000u | (entry & 0xFFu) << 16 | (entry & 0xFF00u) | (entry >> 16 & 0xFFu);
+    }
+    return 0xFFFFFFFFu;
+  }
+  return 0xFF000000u | (color.color() & 0x00FFFFFFu);
+}
+
+void ExGsDirectXView::onTraitsModified() {
+  OdGsBaseMaterialViewMT::onTraitsModified();
+  if (stateFlags() & kSkipGeometryFlag)
+    return;
+  const OdGiSubEntityTraitsValues& traits = effectiveTraits();
+  D3DCOLOR color = traitsColor(traits.m_color);
+  const OdUInt8 alpha = traits.m_transparency.method() == OdCmPackedTransparency::kByAlpha
+                            ? traits.m_transparency.alpha()
+                            : OdUInt8(255);
+  const OdInt32 renderMode = mode();
+  if (renderMode == 0) {
+    color = (color & 0x00FFFFFFu) | OdUInt32(alpha) << 24;
+    m_geometry->setTransparency(0);
+  } else {
+    m_geometry->setTransparency(renderMode == 2 ? 0 : OdUInt8(255 - alpha));
+  }
+  m_geometry->setColor(color);
+  OdInt32 pixels = 1;
+  const OdInt32 lineweight = OdInt32(traits.m_lineWeight);
+  if (lineweight > 0 && (!lineweightEnum().isEmpty() || lineweightToDcScale() != 0.0)) {
+    try {
+      pixels = std::max(1, lineweightToPixels(lineweight));
+    } catch (const OdError&) {
+      pixels = 1;
+    }
+  }
+  m_geometry->setLineweight(lineweight, pixels);
+  m_geometry->setLineStyle(true, 2, 2);
+}
+
+// --- Display lists ------------------------------------------------------------------------------
+
+OdRxObjectPtr ExGsDirectXView::newGsMetafile() {
+  return m_geometry->newMetafile();
+}
+
+void ExGsDirectXView::beginMetafile(OdRxObject* metafile) {
+  OdGsBaseMaterialViewMT::beginMetafile(metafile);
+  m_geometry->beginMetafile(metafile, this);
+}
+
+void ExGsDirectXView::endMetafile(OdRxObject* metafile) {
+  m_geometry->endMetafile();
+  OdGsBaseMaterialViewMT::endMetafile(metafile);
+}
+
+void ExGsDirectXView::playMetafile(const OdRxObject* metafile) {
+  m_geometry->playMetafile(metafile);
+}
+
+// --- Model transforms ---------------------------------------------------------------------------
+
+void ExGsDirectXView::setWorldTransform() {
+  if (IDirect3DDevice9* device3d = d3d())
+    setTransform(device3d, D3DTS_WORLD, worldMatrix());
+}
+
+void ExGsDirectXView::pushDeviceTransform(const OdGeMatrix3d& transform, OdUInt32 flags) {
+  if (!(flags & kVectorizerTransform)) {
+    OdGeMatrix3d pushed = transform;
+    if (m_offsetMode) {
+      pushed = m_cpuTransform * transform;
+      if (translationResolution(m_deviceProjection * transform) < 1.0)
+        pushed = pushed * m_cpuTransformInverse;
+    }
+    m_modelTransforms.push_back(pushed);
+    setWorldTransform();
+    return;
+  }
+  if (!m_offsetMode)
+    return;
+  m_modelTransforms.push_back(transform);
+  if (m_offsetNode.isNull())
+    return;
+  if ((m_offsetPushFlags & 2) ||
+      (!(m_offsetPushFlags & 1) &&
+       translationResolution(m_deviceProjection * modelToViewProc().modelToWorldTransform() *
+                             transform) < 1.0)) {
+    m_offsetNode->setTransform(m_cpuTransform);
+    m_offsetPushFlags |= 2;
+  } else {
+    m_offsetNode->setTransform(OdGeMatrix3d());
+    m_offsetPushFlags |= 1;
+  }
+}
+
+void ExGsDirectXView::popDeviceTransform(OdUInt32 flags) {
+  if (!(flags & kVectorizerTransform)) {
+    if (!m_modelTransforms.empty())
+      m_modelTransforms.pop_back();
+    setWorldTransform();
+    return;
+  }
+  if (!m_offsetMode || m_modelTransforms.empty())
+    return;
+  m_modelTransforms.pop_back();
+  if (!m_modelTransforms.empty() && (m_offsetPushFlags & 1) &&
+      translationResolution(m_deviceProjection * m_modelTransforms.back()) >= 1.0) {
+    if (!m_offsetNode.isNull())
+      m_offsetNode->setTransform(OdGeMatrix3d());
+    return;
+  }
+  if (!m_offsetNode.isNull())
+    m_offsetNode->setTransform(m_cpuTransform);
+  if (m_modelTransforms.empty())
+    m_offsetPushFlags = 0;
+}
+
+// --- Lights -------------------------------------------------------------------------------------
+
+void ExGsDirectXView::addLight(D3DLIGHT9& light, const OdGiLightCommonData& data) {
+  IDirect3DDevice9* device3d = d3d();
+  if (!device3d)
+    return;
+  OdUInt32 rgb = 0;
+  const auto method = data.m_color.colorMethod();
+  if (method == OdCmPackedColor::kByACI || method == OdCmPackedColor::kLayerFrozen) {
+    const ExGsDirectXDevice* device = directXDevice();
+    const OdUInt16 index = data.m_color.colorIndex();
+    if (!device || index >= device->logicalPalette().length())
+      throw OdError(eInvalidIndex);
+    const COLORREF entry = device->logicalPalette()[index];
+    rgb = (entry & 0xFFu) << 16 | (entry & 0xFF00u) | (entry >> 16 & 0xFFu);
+  } else {
+    rgb = data.m_color.color() & 0x00FFFFFFu;
+  }
+  const double scale = data.m_intensity > 0.0 ? data.m_intensity : 1.0;
+  light.Diffuse = {float(((rgb >> 16) & 0xFF) / 255.0 * scale),
+                   float(((rgb >> 8) & 0xFF) / 255.0 * scale), float((rgb & 0xFF) / 255.0 * scale),
+                   1.0f};
+  light.Range = std::sqrt(std::numeric_limits<float>::max());
+  ++m_lightCount;
+  device3d->SetLight(m_lightCount, &light);
+  device3d->LightEnable(m_lightCount, TRUE);
+  if (m_lightCount == 1)
+    device3d->LightEnable(0, FALSE);
+}
+
+namespace {
+
+void setAttenuation(D3DLIGHT9& light, const OdGiLightAttenuation& attenuation, double intensity) {
+  const float value = intensity != 0.0 ? float(1.0 / intensity) : 1.0f;
+  switch (attenuation.m_kind) {
+  case 0:
+    light.Attenuation0 = value;
+    break;
+  case 1:
+    light.Attenuation1 = value;
+    break;
+  case 2:
+    light.Attenuation2 = value;
+    break;
+  default:
+    break;
+  }
+}
+
+} // namespace
+
+void ExGsDirectXView::addPointLight(const OdRxObject* object) {
+  const auto* traits = dynamic_cast<const OdGiPointLightTraits*>(object);
+  if (!traits || mode() < 3)
+    return;
+  OdGiPointLightTraitsData data;
+  traits->position(data.m_position);
+  traits->attenuation(data.m_attenuation);
+  data.m_intensity = traits->intensity();
+  traits->lightColor(data.m_color);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_POINT;
+  light.Position = d3dVector(modelToViewProc().worldToEyeTransform() * data.m_position);
+  setAttenuation(light, data.m_attenuation, data.m_intensity);
+  addLight(light, data);
+}
+
+void ExGsDirectXView::addSpotLight(const OdRxObject* object) {
+  const auto* traits = dynamic_cast<const OdGiSpotLightTraits*>(object);
+  if (!traits || mode() < 3)
+    return;
+  OdGiSpotLightTraitsData data;
+  traits->position(data.m_position);
+  traits->targetLocation(data.m_target);
+  traits->attenuation(data.m_attenuation);
+  data.m_intensity = traits->intensity();
+  traits->lightColor(data.m_color);
+  const OdGeMatrix3d& worldToEye = modelToViewProc().worldToEyeTransform();
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_SPOT;
+  light.Position = d3dVector(worldToEye * data.m_position);
+  OdGeVector3d direction = (data.m_target - data.m_position).transformBy(worldToEye);
+  direction.normalize(OdGeTol(1e-300));
+  light.Direction = d3dVector(direction);
+  light.Theta = float(traits->hotspot());
+  light.Phi = float(traits->falloff());
+  setAttenuation(light, data.m_attenuation, data.m_intensity);
+  addLight(light, data);
+}
+
+void ExGsDirectXView::addDistantLight(const OdRxObject* object) {
+  const auto* traits = dynamic_cast<const OdGiDistantLightTraits*>(object);
+  if (!traits || mode() < 3)
+    return;
+  OdGiDistantLightTraitsData data;
+  traits->lightDirection(data.m_direction);
+  data.m_intensity = traits->intensity();
+  traits->lightColor(data.m_color);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  OdGeVector3d direction =
+      OdGeVector3d(data.m_direction).transformBy(modelToViewProc().worldToEyeTransform());
+  direction.normalize(OdGeTol(1e-300));
+  light.Direction = d3dVector(direction);
+  addLight(light, data);
+}
+
+// --- Primitives ---------------------------------------------------------------------------------
+
+void ExGsDirectXView::shell(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                            OdInt32 faceListSize, const OdInt32* faceList,
+                            const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
+                            const OdGiVertexData* vertexData) {
+  const ExGsDirectXDevice* device = directXDevice();
+  const bool oneSided =
+      device && device->discardBackFaces() && mode() > 2 &&
+      ((faceData && faceData->normals()) || (vertexData && vertexData->normals()));
+  if (!oneSided) {
+    OdGsBaseMaterialViewMT::shell(numVertices, vertexList, faceListSize, faceList, edgeData,
+                                  faceData, vertexData);
+    return;
+  }
+  m_geometry->setTwoSided(false);
+  try {
+    OdGsBaseMaterialViewMT::shell(numVertices, vertexList, faceListSize, faceList, edgeData,
+                                  faceData, vertexData);
+  } catch (...) {
+    m_geometry->setTwoSided(true);
+    throw;
+  }
+  m_geometry->setTwoSided(true);
+}
+
+void ExGsDirectXView::text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                           const OdGeVector3d& direction, const OdChar* text, OdInt32 length,
+                           bool raw, const OdGiTextStyle* style) {
+  const bool textMode = style && !(style->flags() & 0x20);
+  m_geometry->setTextMode(textMode);
+  try {
+    OdGsBaseMaterialViewMT::text(position, normal, direction, text, length, raw, style);
+  } catch (...) {
+    m_geometry->setTextMode(false);
+    throw;
+  }
+  m_geometry->setTextMode(false);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// ExGsDirectXView: the view of the Direct3D devices, its own material vectorizer. Its output,
+// in world coordinates, goes to one ExGiDirectXGeometry; Direct3D carries the world-to-eye
+// transform as its world matrix and the view's projection onto the device as its projection.
+// Each frame the view sets the render states of its render mode (0 to 6), the default light
+// and material, clips itself to its viewport through the stencil buffer, and adds the user's
+// lights; coordinates too far from the origin for single precision are drawn relative to a
+// captured eye frame (the offset mode).
+
+#include "display/devices/directx/ExGiDirectXGeometry.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/system/view/OdGsBaseMaterialView.h"
+#include "graphics/vectorise/xform/OdGiXform.h"
+
+#include <vector>
+
+class ExGsDirectXDevice;
+struct OdGiLightCommonData;
+
+class ExGsDirectXView : public OdGsBaseMaterialViewMT {
+public:
+  // Bits of the flags of push/popDeviceTransform.
+  static constexpr OdUInt32 kVectorizerTransform = 4;
+
+  // OdError 254 while ExGiDirectXGeometry is not registered.
+  ExGsDirectXView();
+  ~ExGsDirectXView() override;
+
+  // The Direct3D device the view is on, or null.
+  ExGsDirectXDevice* directXDevice() const;
+  ExGiDirectXGeometry& d3dGeometry() const { return *m_geometry; }
+
+  // Per frame, before the content: matrices, render states, lights, stencil clip.
+  void deviceHookA() override;
+  void beginVectorization() override;
+  void endVectorization() override;
+  // The content with the depth bias of the hidden-line and shaded-with-edges modes.
+  void displayDrawables(bool regenerate) override;
+  // The border without depth, lighting, stencil, texture or fog.
+  void drawViewportBorder() override;
+  void onTraitsModified() override;
+
+  // Display lists of the geometry.
+  OdRxObjectPtr newGsMetafile() override;
+  void beginMetafile(OdRxObject* metafile) override;
+  void endMetafile(OdRxObject* metafile) override;
+  void playMetafile(const OdRxObject* metafile) override;
+
+  void addPointLight(const OdRxObject* light) override;
+  void addSpotLight(const OdRxObject* light) override;
+  void addDistantLight(const OdRxObject* light) override;
+
+  // "DiscardBackFaces" in the shaded modes: lit faces with normals are drawn front side only.
+  void shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+             const OdInt32* faceList, const OdGiEdgeData* edgeData = nullptr,
+             const OdGiFaceData* faceData = nullptr,
+             const OdGiVertexData* vertexData = nullptr) override;
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+            const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style) override;
+  using OdGsBaseMaterialViewMT::text;
+
+  // Depth is kept in full: the drawables' depth range maps onto Direct3D's 0 to 1.
+  bool depthRange(double& minDepth, double& maxDepth) const override;
+  // Whether the view draws relative to a captured eye frame.
+  bool deviceQueryA() const override { return m_offsetMode; }
+
+  // Model transforms applied by Direct3D (without kVectorizerTransform) or carried on the CPU
+  // in the offset mode (with it). The API DXError when Direct3D refuses the world matrix.
+  void pushDeviceTransform(const OdGeMatrix3d& transform, OdUInt32 flags);
+  void popDeviceTransform(OdUInt32 flags);
+  using OdGsBaseMaterialViewMT::popDeviceTransform;
+  using OdGsBaseMaterialViewMT::pushDeviceTransform;
+
+  bool offsetMode() const { return m_offsetMode; }
+  const OdGeMatrix3d& eyeTransform() const { return m_eyeTransform; }
+  const OdGeMatrix3d& eyeTransformInverse() const { return m_eyeTransformInverse; }
+  const OdGeMatrix3d& cpuTransform() const { return m_cpuTransform; }
+  const OdGeMatrix3d& cpuTransformInverse() const { return m_cpuTransformInverse; }
+  // The world matrix Direct3D draws with: the eye transform times the pushed model transforms.
+  OdGeMatrix3d worldMatrix() const;
+  OdUInt32 lightCount() const { return m_lightCount; }
+  // Device pixels of the device's output rectangle to the clip square, y upwards: the corner
+  // (xmin, ymax) goes to (-1, -1), (xmax, ymin) to (1, 1).
+  OdGeMatrix3d deviceToClip() const;
+
+private:
+  IDirect3DDevice9* d3d() const;
+  D3dRenderStateCache* cache() const;
+  void setDefaultLightAndMaterial();
+  // The background of a viewport object's view, drawn flat without depth or lighting.
+  void drawBackground();
+  void clipToViewport(const OdGeMatrix3d& deviceToClip);
+  void decideOffsetMode();
+  void setWorldTransform();
+  void addLight(D3DLIGHT9& light, const OdGiLightCommonData& data);
+  D3DCOLOR traitsColor(const OdCmPackedColor& color) const;
+
+  ExGiDirectXGeometryPtr m_geometry;
+  OdUInt32 m_lightCount = 0;
+  bool m_fogEnabled = false;
+  bool m_offsetMode = false;
+  bool m_offsetUndecided = true;
+  OdGeMatrix3d m_offsetFrame;
+  OdGeMatrix3d m_cpuTransform;
+  OdGeMatrix3d m_cpuTransformInverse;
+  OdGeMatrix3d m_eyeTransform;
+  OdGeMatrix3d m_eyeTransformInverse;
+  OdGeMatrix3d m_deviceProjection;
+  OdSmartPtr<OdGiXform> m_offsetNode;
+  bool m_offsetNodeConnected = false;
+  bool m_geometryConnected = false;
+  std::vector<OdGeMatrix3d> m_modelTransforms;
+  OdUInt32 m_offsetPushFlags = 0;
+};

@@ -1,0 +1,195 @@
+// Pictures of the Direct3D bitmap device through the render tool's renderer: a cube of six
+// one-coloured 3D faces saved as DWG and drawn shaded from (1, -1, 1); corpus drawings of 3D faces
+// and meshes in the render modes; a 2D drawing as the GDI device draws it.
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/services/ExHostAppServices.h"
+#include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdFileBuf.h"
+#include "runtime/text/OdAnsiString.h"
+
+#include "LumdexTestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr OdUInt32 kWidth = 400;
+constexpr OdUInt32 kHeight = 300;
+
+struct QuietHost : ExHostAppServices {
+  OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+};
+
+OdString corpusPath(const char* name) {
+  return OdString(OdAnsiString((std::string(LUMDEX_CORPUS_DIR) + "/" + name).c_str()));
+}
+
+ExRenderSettings directX(OdInt32 mode, const OdGeVector3d& direction = OdGeVector3d(1, -1, 1)) {
+  ExRenderSettings settings;
+  settings.deviceModule = u"WinDirectX.txv";
+  settings.hasDirection = true;
+  settings.direction = direction;
+  settings.renderMode = mode;
+  return settings;
+}
+
+// The drawn (non-black) pixels of a picture, one flag per pixel, y down.
+std::vector<bool> drawnPixels(const ExRenderedImage& image) {
+  std::vector<bool> drawn(std::size_t(image.width) * image.height);
+  for (OdUInt32 y = 0; y < image.height; ++y)
+    for (OdUInt32 x = 0; x < image.width; ++x)
+      drawn[std::size_t(y) * image.width + x] = image.pixel(x, y) != 0;
+  return drawn;
+}
+
+std::size_t count(const std::vector<bool>& flags) {
+  std::size_t found = 0;
+  for (bool flag : flags)
+    found += flag ? 1 : 0;
+  return found;
+}
+
+// The cube [0, 10]³ as six 3D faces of colour index 7, saved as DWG 2000.
+void writeCube(OdDbHostAppServices& host, const OdString& path) {
+  const OdDbDatabasePtr database = host.createDatabase(true);
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+  auto corner = [](int i) { return OdGePoint3d(i & 1 ? 10 : 0, i & 2 ? 10 : 0, i & 4 ? 10 : 0); };
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& face : faces) {
+    const OdDbFacePtr entity = OdDbFace::createObject();
+    entity->setDatabaseDefaults(database);
+    for (OdUInt16 i = 0; i < 4; ++i)
+      entity->setVertexAt(i, corner(face[i]));
+    space->appendEntity(entity.get());
+  }
+  space.release();
+  const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+  file->open(path, OdFile::kDenyNo, OdFile::kWrite, OdFile::kCreateAlways);
+  database->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+  file->close();
+}
+
+TEST(DirectXRender, TheShadedCubeShowsThreeShadesAtItsFaces) {
+  const ExRenderEngineScope engine;
+  OdStaticRxObject<QuietHost> host;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("lumdex-d3d-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const OdString path(OdAnsiString((folder / "cube.dwg").string().c_str()));
+  writeCube(host, path);
+
+  ExDrawingRenderer renderer(path, kWidth, kHeight, OdString(), false, nullptr, directX(6));
+  const ExRenderedImage image = renderer.render();
+  std::filesystem::remove_all(folder);
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  // The visible faces' centres: top, front (y = 0) and right (x = 10).
+  const OdGePoint3d centres[3] = {{5, 5, 10}, {5, 0, 5}, {10, 5, 5}};
+  OdUInt32 shades[3];
+  for (int i = 0; i < 3; ++i) {
+    const OdGePoint3d device = toDevice * centres[i];
+    const int x = int(std::floor(device.x));
+    const int y = int(std::floor(device.y));
+    ASSERT_TRUE(x > 2 && y > 2 && x < int(kWidth) - 3 && y < int(kHeight) - 3) << i;
+    shades[i] = image.pixel(OdUInt32(x), OdUInt32(y));
+    EXPECT_NE(shades[i], 0u) << i;
+    // A uniform region around the centre.
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const OdUInt32 near = image.pixel(OdUInt32(x + dx), OdUInt32(y + dy));
+        for (int shift = 0; shift < 24; shift += 8)
+          EXPECT_LE(std::abs(int(near >> shift & 0xFF) - int(shades[i] >> shift & 0xFF)), 6)
+              << i << " " << dx << " " << dy;
+      }
+  }
+  EXPECT_NE(shades[0], shades[1]);
+  EXPECT_NE(shades[0], shades[2]);
+  EXPECT_NE(shades[1], shades[2]);
+}
+
+// gh109_1.dwg holds 132 3D faces: every mode draws, and the shaded mode fills what the wireframe
+// outlines.
+TEST(DirectXRender, FacesFillTheirEdgesInTheShadedMode) {
+  const ExRenderEngineScope engine;
+  const OdString path = corpusPath("libredwg/2013/gh109_1.dwg");
+  std::vector<bool> wireframe;
+  std::vector<bool> shaded;
+  for (OdInt32 mode : {0, 1, 2, 5, 6}) {
+    SCOPED_TRACE(mode);
+    ExDrawingRenderer renderer(path, kWidth, kHeight, OdString(), false, nullptr, directX(mode));
+    const ExRenderedImage image = renderer.render();
+    EXPECT_EQ(image.width, kWidth);
+    EXPECT_EQ(image.height, kHeight);
+    const std::vector<bool> drawn = drawnPixels(image);
+    EXPECT_GT(count(drawn), 100u);
+    if (mode == 1)
+      wireframe = drawn;
+    if (mode == 6)
+      shaded = drawn;
+  }
+  ASSERT_EQ(wireframe.size(), shaded.size());
+  std::size_t covered = 0;
+  for (std::size_t i = 0; i < wireframe.size(); ++i)
+    covered += wireframe[i] && shaded[i] ? 1 : 0;
+  EXPECT_GE(double(covered), 0.95 * double(count(wireframe)));
+  EXPECT_GT(count(shaded), count(wireframe));
+}
+
+TEST(DirectXRender, AShadedMeshDrawsMoreThanItsWires) {
+  const ExRenderEngineScope engine;
+  const OdString path = corpusPath("libredwg/2000/TS1.dwg");
+  ExDrawingRenderer wires(path, kWidth, kHeight, OdString(), false, nullptr, directX(1));
+  const std::size_t wirePixels = count(drawnPixels(wires.render()));
+  ExDrawingRenderer shaded(path, kWidth, kHeight, OdString(), false, nullptr, directX(6));
+  EXPECT_GT(count(drawnPixels(shaded.render())), wirePixels);
+  EXPECT_GT(wirePixels, 0u);
+}
+
+// In the 2D mode the Direct3D device puts a 2D drawing where the GDI device does: nearly every
+// pixel the GDI device draws has a drawn pixel within 1 pixel in the Direct3D picture.
+TEST(DirectXRender, The2dModeAgreesWithTheGdiDevice) {
+  const ExRenderEngineScope engine;
+  const OdString path = corpusPath("libredwg/2000/entities-2d.dwg");
+  ExDrawingRenderer gdi(path, kWidth, kHeight);
+  const ExRenderedImage gdiImage = gdi.render();
+  ExRenderSettings settings;
+  settings.deviceModule = u"WinDirectX.txv";
+  ExDrawingRenderer direct(path, kWidth, kHeight, OdString(), false, nullptr, settings);
+  const ExRenderedImage directImage = direct.render();
+  const std::vector<bool> drawn = drawnPixels(directImage);
+  std::size_t gdiDrawn = 0;
+  std::size_t matched = 0;
+  for (OdUInt32 y = 0; y < kHeight; ++y)
+    for (OdUInt32 x = 0; x < kWidth; ++x) {
+      if (gdiImage.pixel(x, y) == 0)
+        continue;
+      ++gdiDrawn;
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx) {
+          const int nx = int(x) + dx;
+          const int ny = int(y) + dy;
+          found = nx >= 0 && ny >= 0 && nx < int(kWidth) && ny < int(kHeight) &&
+                  drawn[std::size_t(ny) * kWidth + std::size_t(nx)];
+        }
+      matched += found ? 1 : 0;
+    }
+  ASSERT_GT(gdiDrawn, 100u);
+  EXPECT_GE(double(matched), 0.9 * double(gdiDrawn));
+}
+
+} // namespace
