@@ -11,11 +11,14 @@
 #include "database/entities/solids/OdDbAcisStream.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
+#include "database/entities/solids/OdModelerGeometryOnDemand.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
 #include "geometry/values/OdGeContext.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/MemoryStream.h"
+#include "runtime/text/OdFormatDouble.h"
 
 #include <algorithm>
 #include <cmath>
@@ -289,6 +292,17 @@ OdDbEntityPtr polylineFromBody(OdModelerGeometry* /*body*/, OdInt32 code) {
   return OdDb3dPolyline::createObject();
 }
 
+// The wire body of a 3D polyline (code 16); null for code 15 and when none can be made.
+OdModelerGeometryPtr wireBodyOf(const OdDbEntity* entity, OdInt32 code) {
+  const OdDb3dPolylinePtr polyline = OdDb3dPolyline::cast(entity);
+  if (code != 16 || polyline.isNull())
+    return OdModelerGeometryPtr();
+  const OdModelerGeometryPtr body = OdModelerGeometryOnDemand::createForOwner(nullptr);
+  if (body.isNull() || oddbAcisFromPolyline3d(polyline.get(), body.get()) != eOk)
+    return OdModelerGeometryPtr();
+  return body;
+}
+
 // A region, 3D solid or body for the code, holding the body.
 OdDbEntityPtr modelerEntityOf(OdInt32 code, OdModelerGeometry* body) {
   const OdDbEntityPtr entity = oddbSurfaceCurveCreate(code);
@@ -297,11 +311,130 @@ OdDbEntityPtr modelerEntityOf(OdInt32 code, OdModelerGeometry* body) {
   return entity;
 }
 
+// Fixed notation with 17 decimals, as the SAT of wire bodies is written.
+std::string fixed(double value) {
+  char buffer[512];
+  odrxFormatDoubleToBuffer(buffer, sizeof(buffer), value, 'f', 17);
+  return buffer;
+}
+
+std::string coordinates(const OdGePoint3d& point) {
+  return fixed(point.x) + " " + fixed(point.y) + " " + fixed(point.z);
+}
+
+std::string coordinates(const OdGeVector3d& vector) {
+  return fixed(vector.x) + " " + fixed(vector.y) + " " + fixed(vector.z);
+}
+
+std::string number(OdInt32 value) {
+  return std::to_string(value);
+}
+
+// The positions of the polyline's vertices of the type, in order.
+OdGePoint3dArray verticesOfType(const OdDb3dPolyline* polyline, OdInt32 type) {
+  OdGePoint3dArray points;
+  for (OdDbObjectIteratorPtr vertices = polyline->vertexIterator(); !vertices->done();
+       vertices->step()) {
+    const OdDb3dPolylineVertexPtr vertex = OdDb3dPolylineVertex::cast(vertices->entity().get());
+    if (!vertex.isNull() && vertex->vertexType() == type)
+      points.append(vertex->position());
+  }
+  return points;
+}
+
+std::string splineSat(const OdGePoint3dArray& points, int degree) {
+  const OdInt32 count = OdInt32(points.length());
+  const OdInt32 knots = count - degree + 1;
+  std::string text = "400 11 1 0 \n33 Rave Dezuza Vizidivi ACIS Builder 12 ACIS 4.00 NT 24 Thu Sep "
+                     "27 15:01:47 2007 \n1 9.9999999999999995e-007 1e-010 \n-0 body $-1 $1 $-1 "
+                     "$-1 #\n-1 lump $-1 $-1 $2 $0 #\n-2 shell $-1 $-1 $-1 $-1 $3 $1 #\n-3 wire "
+                     "$-1 $-1 $4 $2 $-1 out #\n-4 coedge $-1 $4 $4 $-1 $5 forward $3 $-1 #\n-5 "
+                     "edge $-1 $6 $7 $4 $8 forward #\n-6 vertex $-1 $5 $9 #\n-7 vertex $-1 $5 "
+                     "$10 #\n-8 intcurve-curve $-1 forward { exactcur nubs ";
+  text += number(degree) + " open " + number(knots) + " \n";
+  text += "0 " + number(degree);
+  for (OdInt32 k = 1; k <= knots - 2; ++k)
+    text += " " + number(k) + " 1";
+  text += " " + number(knots - 1) + " " + number(degree) + "\n";
+  for (const OdGePoint3d& point : points)
+    text += coordinates(point) + "\n";
+  text += "0 \nnull_surface \nnull_surface \nnullbs \nnullbs \nI I \n0 \n";
+  if (degree == 3)
+    text += "0\n";
+  text += number(knots - 2) + " ";
+  for (OdInt32 k = 1; k <= knots - 2; ++k)
+    text += number(k) + " ";
+  text += "\n";
+  if (degree == 2)
+    text += "0\n";
+  text += "\nF 1 F 0 } I I #\n-9 point $-1 " + coordinates(points[0]) + " #\n-10 point $-1 " +
+          coordinates(points[points.length() - 1]) + " #\nEnd-of-ACIS-data #\n";
+  return text;
+}
+
+std::string straightSat(const OdGePoint3dArray& points) {
+  const OdInt32 count = OdInt32(points.length());
+  std::string text = "400 " + number(5 * count + 1) +
+                     " 1 0 \n33 Rave Dezuza Vizidivi ACIS Builder 12 ACIS 4.00 NT 24 Thu Sep 27 "
+                     "10:12:43 2007 \n1 9.9999999999999995e-007 1e-010 \n-0 body $-1 $1 $-1 $-1 "
+                     "#\n-1 lump $-1 $-1 $2 $0 #\n-2 shell $-1 $-1 $-1 $-1 $3 $1 #\n-3 wire $-1 "
+                     "$-1 $7 $2 $-1 out #\n";
+  for (OdInt32 i = 0; i + 1 < count; ++i) {
+    const OdInt32 c = 4 + 5 * i;
+    const OdInt32 next = i + 2 < count ? c + 8 : c + 3;
+    const OdInt32 previous = i > 0 ? c - 2 : c + 3;
+    text += "-" + number(c) + " point $-1 " + coordinates(points[i]) + " #\n";
+    text += "-" + number(c + 1) + " vertex $-1 $" + number(c + 2) + " $" + number(c) + " #\n";
+    text += "-" + number(c + 2) + " edge $-1 $" + number(c + 1) + " $" + number(c + 6) + " $" +
+            number(c + 3) + " $" + number(c + 4) + " forward #\n";
+    text += "-" + number(c + 3) + " coedge $-1 $" + number(next) + " $" + number(previous) +
+            " $-1 $" + number(c + 2) + " forward $3 $-1 #\n";
+    text += "-" + number(c + 4) + " straight-curve $-1 " + coordinates(points[i]) + " " +
+            coordinates(points[i + 1] - points[i]) + " I I #\n";
+  }
+  const OdInt32 c = 4 + 5 * (count - 1);
+  text += "-" + number(c) + " point $-1 " + coordinates(points[count - 1]) + " #\n";
+  text += "-" + number(c + 1) + " vertex $-1 $" + number(c - 3) + " $" + number(c) + " #\n";
+  text += "End-of-ACIS-data #\n";
+  return text;
+}
+
 bool isAcisCode(OdInt32 code) {
   return code == 15 || code == 16 || (code >= 37 && code <= 39);
 }
 
 } // namespace
+
+std::string oddbSatFromPolyline3d(const OdDb3dPolyline* polyline) {
+  const OdDb::Poly3dType type = polyline->polyType();
+  if (type == OdDb::k3dQuadSplinePoly || type == OdDb::k3dCubicSplinePoly) {
+    const int degree = type == OdDb::k3dQuadSplinePoly ? 2 : 3;
+    const OdGePoint3dArray points = verticesOfType(polyline, 1);
+    // A knot vector needs at least degree + 1 control points.
+    if (points.length() < OdUInt32(degree + 1))
+      return std::string();
+    return splineSat(points, degree);
+  }
+  OdGePoint3dArray points = verticesOfType(polyline, 0);
+  if (polyline->isClosed() && points.length() >= 2 && !points[0].isEqualTo(points.last()))
+    points.append(OdGePoint3d(points[0]));
+  // One point makes no edge: a vertex would refer to a record that is no edge.
+  if (points.length() < 2)
+    return std::string();
+  return straightSat(points);
+}
+
+OdResult oddbAcisFromPolyline3d(const OdDb3dPolyline* polyline, OdModelerGeometry* body) {
+  if (!polyline || !body)
+    return eInvalidInput;
+  const std::string text = oddbSatFromPolyline3d(polyline);
+  if (text.empty())
+    return eInvalidInput;
+  const OdStreamBufPtr stream = OdMemoryStream::createWithPageSize(2048);
+  stream->putBytes(text.data(), OdUInt32(text.size()));
+  stream->rewind();
+  return body->in(stream.get(), nullptr, true);
+}
 
 OdDb::DwgVersion OdDwgSurfaceStream::dwgVersion(OdDb::MaintReleaseVer* maintReleaseVer) const {
   if (maintReleaseVer)
@@ -369,7 +502,8 @@ void oddbSurfaceCurveDwgOut(OdDbDwgFiler* filer, const OdDbEntity* entity) {
   if (code == 0)
     return;
   if (code == 15 || code == 16) {
-    writeAcisDataBlock(filer, nullptr, true);
+    const OdModelerGeometryPtr wire = wireBodyOf(entity, code);
+    writeAcisDataBlock(filer, wire.get(), true);
     return;
   }
   if (code >= 37 && code <= 39) {
@@ -416,7 +550,8 @@ void oddbSurfaceCurveDxfOut(OdDbDxfFiler* filer, int typeCode, const OdDbEntity*
   if (code == 0)
     return;
   if (code == 15 || code == 16) {
-    writeDxfSat(filer, nullptr);
+    const OdModelerGeometryPtr wire = wireBodyOf(entity, code);
+    writeDxfSat(filer, wire.get());
     return;
   }
   if (code >= 37 && code <= 39) {

@@ -8,6 +8,8 @@
 #include "database/core/values/OdDwgStream.h"
 #include "database/entities/base/OdDbEntity.h"
 
+#include <string>
+
 // The bit stream of a field block: a DWG bit stream over a byte array that answers the version it
 // was given (the current one until set).
 class OdDwgSurfaceStream : public OdDwgStream {
@@ -48,6 +50,18 @@ void oddbSurfaceCurveDxfOut(OdDbDxfFiler* filer, int typeCode, const OdDbEntity*
 // field block lacks its size group.
 OdResult oddbSurfaceCurveDxfIn(OdDbDxfFiler* filer, OdInt32 code, OdDbEntityPtr& entity,
                                int sizeCode = 90);
+
+class OdDb3dPolyline;
+class OdModelerGeometry;
+
+// The 3D polyline as an ACIS wire body: SAT text of version 400 read by the body. A simple
+// polyline becomes straight edges between its vertices (the first repeated at the end when it is
+// closed), a spline-fit one an edge on a clamped B-spline through its control vertices. 5, the
+// body untouched, for fewer than two vertices of the kind used (fewer than degree + 1 control
+// vertices); otherwise the body's read result.
+OdResult oddbAcisFromPolyline3d(const OdDb3dPolyline* polyline, OdModelerGeometry* body);
+// The SAT text of the same (empty for the cases answered 5).
+std::string oddbSatFromPolyline3d(const OdDb3dPolyline* polyline);
 
 // What a surface keeps for a curve: a 2D polyline becomes a lightweight polyline, or a clamped
 // spline through its control vertices when it is spline-fit; others stay as they are.

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,6 +71,7 @@ using SurfaceEntity = SurfaceFixture;
 using SurfaceCurveRecords = SurfaceFixture;
 using NurbSurfaceEntity = SurfaceFixture;
 using ProceduralSurfaces = SurfaceFixture;
+using AcisWirePolyline = SurfaceFixture;
 
 OdDbLinePtr lineOf(const OdGePoint3d& start, const OdGePoint3d& end) {
   const OdDbLinePtr line = OdDbLine::createObject();
@@ -687,6 +689,81 @@ TEST_F(ProceduralSurfaces, SavedByObjectVersionMarksTwentyZeroFourFiles) {
   EXPECT_TRUE(marked());
   impl->composeForLoad(extruded.get(), OdDb::kDwg, OdDb::kAC1018, nullptr);
   EXPECT_FALSE(marked());
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3D polylines as ACIS wire bodies
+
+// A 3D polyline through the points, its vertices of the type; smooth type 6 (cubic) or 5
+// (quadratic) makes it spline-fit.
+OdDb3dPolylinePtr polyline3d(const std::vector<OdGePoint3d>& points, OdInt32 vertexType = 0,
+                             OdUInt16 smoothType = 0) {
+  const OdDb3dPolylinePtr polyline = OdDb3dPolyline::createObject();
+  for (const OdGePoint3d& point : points) {
+    const OdDb3dPolylineVertexPtr vertex = OdDb3dPolylineVertex::createObject();
+    vertex->setPosition(point);
+    vertex->setVertexType(vertexType);
+    polyline->appendVertex(vertex.get());
+  }
+  if (smoothType) {
+    OdDb3dPolylineImpl* impl = OdDb3dPolylineImpl::getImpl(polyline.get());
+    impl->m_polyFlags |= OdPolylineBaseImpl::kSplineFit;
+    impl->m_smoothType = smoothType;
+  }
+  return polyline;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+    lines.push_back(text.substr(from, at - from));
+    from = at + 1;
+  }
+  return lines;
+}
+
+TEST_F(AcisWirePolyline, SatTextsOfSimpleAndSplineFitPolylines) {
+  // A closed square: the first corner again at the end, 26 records, five points.
+  const OdDb3dPolylinePtr square = polyline3d(
+      {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 1, 0)});
+  square->makeClosed();
+  const std::string squareSat = oddbSatFromPolyline3d(square.get());
+  const std::vector<std::string> lines = linesOf(squareSat);
+  ASSERT_GT(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "400 26 1 0 ");
+  EXPECT_EQ(std::count_if(
+                lines.begin(), lines.end(),
+                [](const std::string& line) { return line.find(" point ") != std::string::npos; }),
+            5);
+  EXPECT_EQ(lines[6], "-3 wire $-1 $-1 $7 $2 $-1 out #");
+  EXPECT_EQ(lines[7], "-4 point $-1 0.00000000000000000 0.00000000000000000 0.00000000000000000 #");
+  // The first coedge refers to itself as previous, the last one as next.
+  EXPECT_EQ(lines[10], "-7 coedge $-1 $12 $7 $-1 $6 forward $3 $-1 #");
+  EXPECT_EQ(lines.back(), "End-of-ACIS-data #");
+  const OdModelerGeometryPtr body = OdModelerGeometryOnDemand::createForOwner(nullptr);
+  ASSERT_EQ(oddbAcisFromPolyline3d(square.get(), body.get()), eOk);
+  EXPECT_EQ(outOf(body.get(), 0), bytesOf(squareSat));
+
+  // A cubic spline-fit polyline of six control vertices.
+  std::vector<OdGePoint3d> controls;
+  for (int i = 0; i < 6; ++i)
+    controls.push_back(OdGePoint3d(i, i % 2, 0));
+  const std::string splineSat = oddbSatFromPolyline3d(polyline3d(controls, 1, 6).get());
+  const std::vector<std::string> splineLines = linesOf(splineSat);
+  ASSERT_GT(splineLines.size(), 12u);
+  EXPECT_EQ(splineLines[0], "400 11 1 0 ");
+  EXPECT_EQ(splineLines[11], "-8 intcurve-curve $-1 forward { exactcur nubs 3 open 4 ");
+  EXPECT_EQ(splineLines[12], "0 3 1 1 2 1 3 3");
+
+  // No vertex, or one: no text and invalid input, the body untouched.
+  for (const std::vector<OdGePoint3d>& points :
+       {std::vector<OdGePoint3d>(), std::vector<OdGePoint3d>{OdGePoint3d(1, 2, 3)}}) {
+    const OdDb3dPolylinePtr poor = polyline3d(points);
+    EXPECT_TRUE(oddbSatFromPolyline3d(poor.get()).empty());
+    EXPECT_EQ(oddbAcisFromPolyline3d(poor.get(), body.get()), eInvalidInput);
+  }
+  EXPECT_EQ(outOf(body.get(), 0), bytesOf(squareSat));
 }
 
 } // namespace
