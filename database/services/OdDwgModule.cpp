@@ -84,6 +84,7 @@
 #include "database/entities/sections/OdDbSectionManager.h"
 #include "database/entities/sections/OdDbSectionSettings.h"
 #include "database/entities/solids/OdDbSubDMesh.h"
+#include "database/entities/solids/OdDbSurfaces.h"
 #include "database/entities/solids/OdModelerGeometry.h"
 #include "database/entities/tables/OdDbField.h"
 #include "database/entities/tables/OdDbLinkedTableData.h"
@@ -429,6 +430,14 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbSectionSettings::registerClass, &OdDbSectionSettings::unregisterClass},
     {&OdDbSectionManager::registerClass, &OdDbSectionManager::unregisterClass},
     {&OdDbHelix::registerClass, &OdDbHelix::unregisterClass},
+    // Surfaces: the base, then the NURB, procedural and plane kinds.
+    {&OdDbSurface::registerClass, &OdDbSurface::unregisterClass},
+    {&OdDbNurbSurface::registerClass, &OdDbNurbSurface::unregisterClass},
+    {&OdDbLoftedSurface::registerClass, &OdDbLoftedSurface::unregisterClass},
+    {&OdDbExtrudedSurface::registerClass, &OdDbExtrudedSurface::unregisterClass},
+    {&OdDbRevolvedSurface::registerClass, &OdDbRevolvedSurface::unregisterClass},
+    {&OdDbPlaneSurface::registerClass, &OdDbPlaneSurface::unregisterClass},
+    {&OdDbSweptSurface::registerClass, &OdDbSweptSurface::unregisterClass},
     // The modeler-geometry interfaces and the raw-data keepers of solid-model data.
     {&oddbRegisterModelerGeometryClasses, &oddbUnregisterModelerGeometryClasses},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
@@ -475,6 +484,13 @@ constexpr void (*kShutDown[])() = {
     &oddbRemoveProxyDataMaker,
     &oddbDetachProxyGraphicsPlayer,
     &oddbUnregisterModelerGeometryClasses,
+    &OdDbSweptSurface::unregisterClass,
+    &OdDbPlaneSurface::unregisterClass,
+    &OdDbRevolvedSurface::unregisterClass,
+    &OdDbExtrudedSurface::unregisterClass,
+    &OdDbLoftedSurface::unregisterClass,
+    &OdDbNurbSurface::unregisterClass,
+    &OdDbSurface::unregisterClass,
     &OdDbHelix::unregisterClass,
     &OdDbSectionManager::unregisterClass,
     &OdDbSectionSettings::unregisterClass,

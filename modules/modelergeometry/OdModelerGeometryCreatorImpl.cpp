@@ -3,9 +3,18 @@
 #include "modules/modelergeometry/OdModelerGeometryImpl.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdCmColor.h"
+#include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
+#include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
+#include "geometry/values/OdGeInterval.h"
 #include "graphics/vectorise/raster/OdGiRasterColors.h"
 #include "modeler/acis/entities/ColoredEntity.h"
 #include "modeler/acis/file/File.h"
@@ -15,6 +24,9 @@
 #include "runtime/streams/MemoryStream.h"
 #include "runtime/system/RxModule.h"
 
+#include <algorithm>
+#include <cmath>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -234,9 +246,222 @@ OdResult OdModelerGeometryCreatorImpl::writeEntities(const OdDbEntityPtrArray& e
   }
 }
 
-OdResult OdModelerGeometryCreatorImpl::createRegionsFromCurves(const OdDbEntityPtrArray&,
-                                                               OdArray<OdModelerGeometryPtr>&) {
-  return eNotImplementedYet;
+namespace {
+
+using CurveStore = std::vector<std::unique_ptr<OdGeCurve3d>>;
+using LoopStore = std::list<CurveStore>;
+
+// A circular arc as an arc entity describes it: from its start point, angles from 0.
+std::unique_ptr<OdGeCurve3d> arcOf(const OdDbArc& arc) {
+  OdGePoint3d start;
+  arc.getStartPoint(start);
+  return std::make_unique<OdGeCircArc3d>(arc.center(), arc.normal(), start - arc.center(),
+                                         arc.radius(), 0.0, arc.endAngle() - arc.startAngle());
+}
+
+// The geometry of the curve entity appended to the store; false for an entity that is skipped
+// (an empty polyline) or of a kind that gives no curves.
+bool convertEntity(const OdDbEntity* entity, CurveStore& store) {
+  if (const OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(entity); !polyline.isNull()) {
+    OdDbObjectIteratorPtr vertices = polyline->vertexIterator();
+    if (vertices->done())
+      return false;
+    OdRxObjectPtrArray pieces;
+    polyline->explode(pieces);
+    for (const OdRxObjectPtr& piece : pieces) {
+      std::unique_ptr<OdGeCurve3d> curve;
+      if (const OdDbLinePtr line = OdDbLine::cast(piece.get()); !line.isNull())
+        curve = std::make_unique<OdGeLineSeg3d>(line->startPoint(), line->endPoint());
+      else if (const OdDbArcPtr arc = OdDbArc::cast(piece.get()); !arc.isNull())
+        curve = arcOf(*arc);
+      if (!curve)
+        continue;
+      // Each curve follows the vertex it starts at.
+      if (!vertices->done()) {
+        const OdDb2dVertexPtr vertex = OdDb2dVertex::cast(vertices->entity().get());
+        if (!vertex.isNull()) {
+          const OdGePoint3d at = polyline->vertexPosition(*vertex);
+          OdGeInterval interval;
+          OdGePoint3d start;
+          OdGePoint3d end;
+          curve->getInterval(interval, start, end);
+          if (!at.isEqualTo(start) && at.isEqualTo(end))
+            curve->reverseParam();
+        }
+        vertices->step();
+      }
+      store.push_back(std::move(curve));
+    }
+    return true;
+  }
+  if (const OdDb3dPolylinePtr polyline = OdDb3dPolyline::cast(entity); !polyline.isNull()) {
+    if (polyline->vertexIterator()->done())
+      return false;
+    OdRxObjectPtrArray pieces;
+    polyline->explode(pieces);
+    for (const OdRxObjectPtr& piece : pieces)
+      if (const OdDbLinePtr line = OdDbLine::cast(piece.get()); !line.isNull())
+        store.push_back(std::make_unique<OdGeLineSeg3d>(line->startPoint(), line->endPoint()));
+    return true;
+  }
+  if (const OdDbPolylinePtr polyline = OdDbPolyline::cast(entity); !polyline.isNull()) {
+    if (polyline->numVerts() == 0)
+      return false;
+    for (OdUInt32 i = 0; i < polyline->numVerts(); ++i) {
+      const OdDbPolyline::SegType type = polyline->segmentType(i);
+      if (type == OdDbPolyline::kLine) {
+        auto segment = std::make_unique<OdGeLineSeg3d>();
+        polyline->getLineSegment3d(i, *segment);
+        store.push_back(std::move(segment));
+      } else if (type == OdDbPolyline::kArc) {
+        auto arc = std::make_unique<OdGeCircArc3d>();
+        polyline->getArcSegment3d(i, *arc);
+        store.push_back(std::move(arc));
+      }
+    }
+    return true;
+  }
+  if (const OdDbSplinePtr spline = OdDbSpline::cast(entity); !spline.isNull()) {
+    int degree = 0;
+    bool rational = false;
+    bool closed = false;
+    bool periodic = false;
+    OdGePoint3dArray points;
+    OdGeDoubleArray knots;
+    OdGeDoubleArray weights;
+    double pointTolerance = 0.0;
+    double knotTolerance = 0.0;
+    spline->getNurbsData(degree, rational, closed, periodic, points, knots, weights, pointTolerance,
+                         knotTolerance);
+    store.push_back(std::make_unique<OdGeNurbCurve3d>(degree, OdGeKnotVector(knots, 1e-9), points,
+                                                      rational ? weights : OdGeDoubleArray(),
+                                                      periodic));
+    return true;
+  }
+  if (const OdDbEllipsePtr ellipse = OdDbEllipse::cast(entity); !ellipse.isNull()) {
+    double start = 0.0;
+    double end = 0.0;
+    ellipse->getStartParam(start);
+    ellipse->getEndParam(end);
+    const OdGeVector3d major = ellipse->majorAxis();
+    const OdGeVector3d minor = ellipse->minorAxis();
+    store.push_back(std::make_unique<OdGeEllipArc3d>(ellipse->center(), major, minor,
+                                                     major.length(), minor.length(), start, end));
+    return true;
+  }
+  if (const OdDbArcPtr arc = OdDbArc::cast(entity); !arc.isNull()) {
+    store.push_back(arcOf(*arc));
+    return true;
+  }
+  if (const OdDbCirclePtr circle = OdDbCircle::cast(entity); !circle.isNull()) {
+    store.push_back(
+        std::make_unique<OdGeCircArc3d>(circle->center(), circle->normal(), circle->radius()));
+    return true;
+  }
+  if (const OdDbLinePtr line = OdDbLine::cast(entity); !line.isNull()) {
+    store.push_back(std::make_unique<OdGeLineSeg3d>(line->startPoint(), line->endPoint()));
+    return true;
+  }
+  return true;
+}
+
+// Whether the curves lie in one plane: their ends and middles, measured against the plane of
+// the three points farthest apart, within the tolerance scaled to their size.
+bool isPlanarLoop(const CurveStore& store) {
+  std::vector<OdGePoint3d> points;
+  for (const auto& curve : store) {
+    OdGeInterval interval;
+    curve->getInterval(interval);
+    const double lower = interval.lowerBound();
+    const double upper = interval.upperBound();
+    for (int k = 0; k <= 4; ++k)
+      points.push_back(curve->evalPoint(lower + (upper - lower) * k / 4.0));
+  }
+  if (points.size() < 3)
+    return false;
+  const OdGePoint3d& origin = points.front();
+  const OdGePoint3d* far = &origin;
+  for (const OdGePoint3d& point : points)
+    if (point.distanceTo(origin) > far->distanceTo(origin))
+      far = &point;
+  const OdGeVector3d axis = *far - origin;
+  OdGeVector3d normal;
+  for (const OdGePoint3d& point : points) {
+    const OdGeVector3d candidate = axis.crossProduct(point - origin);
+    if (candidate.length() > normal.length())
+      normal = candidate;
+  }
+  const double size = axis.length();
+  if (size <= 0.0 || normal.length() <= 1e-12 * size * size)
+    return false;
+  normal.normalize();
+  const double tolerance = 1e-8 * std::max(1.0, size);
+  for (const OdGePoint3d& point : points)
+    if (std::fabs(normal.dotProduct(point - origin)) > tolerance)
+      return false;
+  return true;
+}
+
+// The closed planar loops of the entities, in order; false for a loop off its plane.
+bool buildLoops(const OdDbEntityPtrArray& entities, LoopStore& loops) {
+  CurveStore current;
+  OdGePoint3d loopStart;
+  OdGePoint3d previousEnd;
+  bool newLoop = true;
+  for (const OdDbEntityPtr& entity : entities) {
+    if (entity.isNull() || !convertEntity(entity.get(), current))
+      continue;
+    const OdDbCurvePtr curve = OdDbCurve::cast(entity.get());
+    OdGePoint3d start = previousEnd;
+    OdGePoint3d end = previousEnd;
+    if (!curve.isNull()) {
+      curve->getStartPoint(start);
+      curve->getEndPoint(end);
+    }
+    if (newLoop)
+      loopStart = start;
+    if (end.isEqualTo(loopStart)) {
+      if (!isPlanarLoop(current))
+        return false;
+      loops.push_back(std::move(current));
+      current = CurveStore();
+      newLoop = true;
+    } else if (newLoop) {
+      newLoop = false;
+    } else if (!start.isEqualTo(previousEnd)) {
+      return true;
+    }
+    previousEnd = end;
+  }
+  return true;
+}
+
+} // namespace
+
+OdResult
+OdModelerGeometryCreatorImpl::createRegionsFromCurves(const OdDbEntityPtrArray& curves,
+                                                      OdArray<OdModelerGeometryPtr>& regions) {
+  try {
+    LoopStore loops;
+    if (!buildLoops(curves, loops))
+      return eInvalidInput;
+    for (const CurveStore& loop : loops) {
+      auto file = std::make_unique<ACIS::File>();
+      std::vector<const OdGeCurve3d*> pointers;
+      pointers.reserve(loop.size());
+      for (const auto& curve : loop)
+        pointers.push_back(curve.get());
+      if (!file->createRegion(pointers.data(), OdInt32(pointers.size())))
+        return eInvalidInput;
+      const OdModelerGeometryPtr geometry = wrap(*this, std::move(file));
+      if (geometry.isNull())
+        return eOutOfMemory;
+      regions.append(geometry);
+    }
+    return eOk;
+  } catch (...) {
+    return eGeneralModelingFailure;
+  }
 }
 
 OdModelerGeometryPtr OdModelerGeometryCreatorImpl::createModeler() {

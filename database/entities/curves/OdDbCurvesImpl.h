@@ -113,6 +113,9 @@ public:
   bool closedTest() const;
   // The curve's degree; 3 for a curve without a definition.
   int curveDegree() const;
+  // The spline's own DWG fields (after the curve's). Reading throws OdError on bad data.
+  void writeDwg(OdDbDwgFiler* filer) const;
+  void readDwg(OdDbDwgFiler* filer);
 
   // Knots not decreasing and control points apart; else one error, erased in fix mode.
   void audit(OdDbEntity* entity, OdAuditInfo* auditInfo) override;
@@ -150,6 +153,10 @@ public:
   // The fit points and the two unit end tangents of the rebuilt spline; false when skipped.
   bool fitData(OdGePoint3dArray& points, OdGeVector3d& startTangent,
                OdGeVector3d& endTangent) const;
+  // The helix's own DWG fields (after the spline's): releases, points, axis, radius, turns,
+  // height, sense and option.
+  void writeDwg(OdDbDwgFiler* filer) const;
+  void readDwg(OdDbDwgFiler* filer);
 
   bool counterClockwise() const { return (m_helixFlags & kCounterClockwise) != 0; }
   void setCounterClockwise(bool on) {

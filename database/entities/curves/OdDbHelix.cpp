@@ -207,38 +207,43 @@ OdResult OdDbHelix::subTransformBy(const OdGeMatrix3d& transform) {
 
 void OdDbHelix::writeDwgFields(OdDbDwgFiler* filer) const {
   OdDbSpline::writeDwgFields(filer);
-  if (isCompactFiler(filer))
-    return;
-  const OdDbHelixImpl* impl = OdDbHelixImpl::getImpl(this);
-  filer->writeInt32(impl->m_majorRelease);
-  filer->writeInt32(impl->m_maintenanceRelease);
-  filer->writePoint3d(impl->m_axisBasePoint);
-  filer->writePoint3d(impl->m_startPoint);
-  filer->writeVector3d(impl->m_axisVector);
-  filer->writeDouble(impl->m_endRadius);
-  filer->writeDouble(impl->m_turns);
-  filer->writeDouble(impl->m_turnHeight);
-  filer->writeBool(impl->counterClockwise());
-  filer->writeUInt8(impl->m_helixOption);
+  if (!isCompactFiler(filer))
+    OdDbHelixImpl::getImpl(this)->writeDwg(filer);
+}
+
+void OdDbHelixImpl::writeDwg(OdDbDwgFiler* filer) const {
+  filer->writeInt32(m_majorRelease);
+  filer->writeInt32(m_maintenanceRelease);
+  filer->writePoint3d(m_axisBasePoint);
+  filer->writePoint3d(m_startPoint);
+  filer->writeVector3d(m_axisVector);
+  filer->writeDouble(m_endRadius);
+  filer->writeDouble(m_turns);
+  filer->writeDouble(m_turnHeight);
+  filer->writeBool(counterClockwise());
+  filer->writeUInt8(m_helixOption);
 }
 
 OdResult OdDbHelix::readDwgFields(OdDbDwgFiler* filer) {
   const OdResult result = OdDbSpline::readDwgFields(filer);
   if (result != eOk || isCompactFiler(filer))
     return result;
-  OdDbHelixImpl* impl = OdDbHelixImpl::getImpl(this);
-  impl->m_majorRelease = filer->readInt32();
-  impl->m_maintenanceRelease = filer->readInt32();
-  impl->m_axisBasePoint = filer->readPoint3d();
-  impl->m_startPoint = filer->readPoint3d();
-  impl->m_axisVector = filer->readVector3d();
-  impl->m_endRadius = filer->readDouble();
-  impl->m_turns = filer->readDouble();
-  impl->m_turnHeight = filer->readDouble();
-  impl->setCounterClockwise(filer->readBool());
-  impl->m_helixOption = filer->readUInt8();
-  impl->setParamsLoaded();
+  OdDbHelixImpl::getImpl(this)->readDwg(filer);
   return eOk;
+}
+
+void OdDbHelixImpl::readDwg(OdDbDwgFiler* filer) {
+  m_majorRelease = filer->readInt32();
+  m_maintenanceRelease = filer->readInt32();
+  m_axisBasePoint = filer->readPoint3d();
+  m_startPoint = filer->readPoint3d();
+  m_axisVector = filer->readVector3d();
+  m_endRadius = filer->readDouble();
+  m_turns = filer->readDouble();
+  m_turnHeight = filer->readDouble();
+  setCounterClockwise(filer->readBool());
+  m_helixOption = filer->readUInt8();
+  setParamsLoaded();
 }
 
 void OdDbHelix::writeDxfFields(OdDbDxfFiler* filer) const {

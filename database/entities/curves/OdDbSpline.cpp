@@ -693,7 +693,11 @@ void OdDbSpline::writeDwgFields(OdDbDwgFiler* filer) const {
   const OdDb::FilerType type = filer->filerType();
   if (type == OdDb::kIdXlateFiler || type == OdDb::kIdFiler || type == OdDb::kPurgeFiler)
     return;
-  const OdDbSplineImpl* impl = OdDbSplineImpl::getImpl(this);
+  OdDbSplineImpl::getImpl(this)->writeDwg(filer);
+}
+
+void OdDbSplineImpl::writeDwg(OdDbDwgFiler* filer) const {
+  const OdDbSplineImpl* impl = this;
   const OdDb::DwgVersion version = filer->dwgVersion();
   const bool hasFit = impl->fitPointCount() > 0;
   bool fitScenario = false;
@@ -702,7 +706,7 @@ void OdDbSpline::writeDwgFields(OdDbDwgFiler* filer) const {
     filer->writeInt32(fitScenario ? 2 : 1);
   } else {
     filer->writeInt32(1);
-    const OdInt32 fitBits = kFitMethod | kFitParameterization;
+    const OdInt32 fitBits = OdDbSpline::kFitMethod | OdDbSpline::kFitParameterization;
     filer->writeInt32(hasFit ? (impl->m_splineFlags | fitBits) : (impl->m_splineFlags & ~fitBits));
     OdInt32 parameterization = impl->m_knotParameterization;
     if (parameterization != kControlDataParameterization && !hasFit)
@@ -768,9 +772,19 @@ OdResult OdDbSpline::readDwgFields(OdDbDwgFiler* filer) {
   const OdDb::FilerType type = filer->filerType();
   if (type == OdDb::kIdXlateFiler || type == OdDb::kIdFiler || type == OdDb::kPurgeFiler)
     return eOk;
-  OdDbSplineImpl* impl = OdDbSplineImpl::getImpl(this);
-  const OdDb::DwgVersion version = filer->dwgVersion();
   try {
+    OdDbSplineImpl::getImpl(this)->readDwg(filer);
+  } catch (const OdError&) {
+    erase(true);
+    return eObjectWasErased;
+  }
+  return eOk;
+}
+
+void OdDbSplineImpl::readDwg(OdDbDwgFiler* filer) {
+  OdDbSplineImpl* impl = this;
+  const OdDb::DwgVersion version = filer->dwgVersion();
+  {
     OdInt32 scenario = filer->readInt32();
     OdInt32 flags = 0;
     OdInt32 parameterization = 0;
@@ -779,7 +793,7 @@ OdResult OdDbSpline::readDwgFields(OdDbDwgFiler* filer) {
       parameterization = filer->readInt32();
       scenario = parameterization == kControlDataParameterization ? 1 : 2;
     } else if (scenario == 2) {
-      flags = kFitMethod;
+      flags = OdDbSpline::kFitMethod;
     } else {
       parameterization = kControlDataParameterization;
     }
@@ -801,8 +815,9 @@ OdResult OdDbSpline::readDwgFields(OdDbDwgFiler* filer) {
           continue;
         points.append(point);
       }
-      if (version >= OdDb::kAC1027 && (flags & kClosedSpline) && (flags & kFitMethod) &&
-          points.length() > 1 && points[0] != points[points.length() - 1])
+      if (version >= OdDb::kAC1027 && (flags & OdDbSpline::kClosedSpline) &&
+          (flags & OdDbSpline::kFitMethod) && points.length() > 1 &&
+          points[0] != points[points.length() - 1])
         points.append(OdGePoint3d(points[0]));
       curve.set(degree, OdGeKnotVector(), OdGePoint3dArray(), OdGeDoubleArray(), points, start, end,
                 !start.isZeroLength(), !end.isZeroLength(), false, OdGeTol(fitTol, fitTol));
@@ -811,7 +826,7 @@ OdResult OdDbSpline::readDwgFields(OdDbDwgFiler* filer) {
       closed = filer->readBool();
       const bool periodic = filer->readBool();
       if (periodic)
-        flags |= kClosedSpline;
+        flags |= OdDbSpline::kClosedSpline;
       const double knotTol = filer->readDouble();
       const double controlTol = filer->readDouble();
       const OdUInt32 knotCount = filer->checkedCount(filer->readInt32(), 2);
@@ -833,25 +848,21 @@ OdResult OdDbSpline::readDwgFields(OdDbDwgFiler* filer) {
                 rational ? weights : OdGeDoubleArray(), periodic);
       impl->m_controlPtTol = controlTol;
     }
-    if (scenario == 2 && (flags & kFitParameterization))
+    if (scenario == 2 && (flags & OdDbSpline::kFitParameterization))
       curve.changeFitKnotRule(OdGeNurbCurve3d::FitKnotRule(parameterization));
-    if (scenario != 2 && (flags & kFitMethod)) {
+    if (scenario != 2 && (flags & OdDbSpline::kFitMethod)) {
       try {
         curve.buildFitData(OdGeNurbCurve3d::FitKnotRule(parameterization));
       } catch (const OdError&) {
       }
     }
-    if (closed || (version >= OdDb::kAC1027 && (flags & kClosedSpline)))
+    if (closed || (version >= OdDb::kAC1027 && (flags & OdDbSpline::kClosedSpline)))
       curve.closeCurve();
     static_cast<OdGeNurbCurve3d&>(*impl) = curve;
     impl->m_splineFlags = flags;
     impl->m_knotParameterization = parameterization;
     impl->invalidatePlanarity();
-  } catch (const OdError&) {
-    erase(true);
-    return eObjectWasErased;
   }
-  return eOk;
 }
 
 // ---------------------------------------------------------------------------------------------

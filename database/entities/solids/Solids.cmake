@@ -8,8 +8,10 @@ list(APPEND DBENTITIES_HEADERS
   solids/OdDbSubDMesh.h
   solids/OdDbSubDMeshImpl.h
   solids/OdDbSubDMeshSubdivision.h
+  solids/OdDbSurfaceCurves.h
   solids/OdDbSurfaceParams.h
   solids/OdDbSurfaces.h
+  solids/OdDbSurfacesImpl.h
   solids/OdGeomGrabber.h
   solids/OdModelerGeometry.h
   solids/OdModelerGeometryOnDemand.h)
@@ -22,6 +24,7 @@ list(APPEND DBENTITIES_SOURCES
   solids/OdDbModelerGeometryImpl.cpp
   solids/OdDbSubDMesh.cpp
   solids/OdDbSubDMeshSubdivision.cpp
+  solids/OdDbSurfaceCurves.cpp
   solids/OdDbSurfaceParams.cpp
   solids/OdDbSurfaces.cpp
   solids/OdGeomGrabber.cpp
@@ -39,4 +42,5 @@ list(APPEND DBENTITIES_TESTS
   solids/tests/SolidEntitiesTest.cpp
   solids/tests/SubDMeshReadersTest.cpp
   solids/tests/SubdivideMeshTest.cpp
+  solids/tests/SurfaceEntityTest.cpp
   solids/tests/SurfaceParamsTest.cpp)

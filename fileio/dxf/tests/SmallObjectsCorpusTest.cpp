@@ -15,11 +15,13 @@
 #include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/entities/solids/OdDbSubDMeshImpl.h"
 #include "database/entities/solids/OdDbSubDMeshSubdivision.h"
+#include "database/entities/solids/OdDbSurfaces.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
 #include "database/services/hyperlinks/OdDbHyperlink.h"
 #include "database/services/objects/OdDbBlockRepresentationData.h"
+#include "runtime/streams/MemoryStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -432,9 +434,7 @@ optionGroups(const DxfGroups& entities, const std::string& marker, const std::ve
   return records;
 }
 
-// The surfaces' solid-model data is not read: they load as proxies, written back as proxy
-// records that keep their groups, and their option records come back unchanged from a DXF write
-// and read.
+// The surfaces' option records come back unchanged from a DXF write and read.
 TEST(SurfaceParams, CorpusSurfacesKeepTheirOptionRecordsThroughDxf) {
   DxfEngineScope scope;
   struct Surface {
@@ -469,6 +469,108 @@ TEST(SurfaceParams, CorpusSurfacesKeepTheirOptionRecordsThroughDxf) {
   const auto extruded = optionGroups(original, "AcDbExtrudedSurface", {48, 71, 295});
   ASSERT_EQ(extruded.size(), 1u);
   EXPECT_EQ(extruded[0], (std::vector<std::pair<int, double>>{{48, 1.0}, {71, 2.0}, {295, 1.0}}));
+}
+
+// The surfaces of the drawing's model space by DXF class name.
+std::map<std::string, OdDbSurfacePtr> surfacesOf(OdDbDatabase* database) {
+  std::map<std::string, OdDbSurfacePtr> surfaces;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow());
+  for (OdDbObjectIteratorPtr entities = space->newIterator(); !entities->done(); entities->step()) {
+    const OdDbSurfacePtr surface = OdDbSurface::cast(entities->objectId().openObjectOrNull());
+    if (!surface.isNull())
+      surfaces[narrow(surface->getRxClass()->dxfClassName())] = surface;
+  }
+  return surfaces;
+}
+
+// The ACIS data the surface holds, as it would be written unchanged; with `compact`, SAT text
+// without its empty lines (the DXF writer leaves them out).
+std::string acisOf(const OdDbEntity* entity, bool compact = false) {
+  const OdStreamBufPtr stream = OdMemoryStream::createWithPageSize(2048);
+  oddbModelerEntityAcisOut(entity, stream.get(), 0);
+  std::string bytes(std::size_t(stream->length()), '\0');
+  stream->rewind();
+  if (!bytes.empty())
+    stream->getBytes(bytes.data(), OdUInt32(bytes.size()));
+  if (compact)
+    for (std::size_t at = bytes.find("\n\n"); at != std::string::npos; at = bytes.find("\n\n", at))
+      bytes.erase(at, 1);
+  return bytes;
+}
+
+std::string classOf(const OdDbEntityPtr& entity) {
+  return entity.isNull() ? "none" : narrow(entity->getRxClass()->name());
+}
+
+// What a surface of the sample keeps beside its body, in one line.
+std::string creationData(const OdDbSurface* surface) {
+  std::string text =
+      std::to_string(surface->uIsolineCount()) + "/" + std::to_string(surface->vIsolineCount());
+  if (const auto* extruded = dynamic_cast<const OdDbExtrudedSurface*>(surface)) {
+    const OdDbSweepParams sweep = extruded->sweepParams();
+    text += " " + classOf(extruded->profile()) + " dz=" + std::to_string(extruded->direction().z) +
+            " miter=" + std::to_string(sweep.miterOption);
+  } else if (const auto* lofted = dynamic_cast<const OdDbLoftedSurface*>(surface)) {
+    text += " sections=" + std::to_string(lofted->crossSections().length());
+    for (const OdDbEntityPtr& section : lofted->crossSections())
+      text += " " + classOf(section);
+    text +=
+        " guides=" + std::to_string(lofted->guides().length()) + " path=" + classOf(lofted->path());
+  } else if (const auto* revolved = dynamic_cast<const OdDbRevolvedSurface*>(surface)) {
+    const OdGeVector3d axis = revolved->axisDirection();
+    text += " " + classOf(revolved->profile()) + " axis=" + std::to_string(axis.x) + "," +
+            std::to_string(axis.y) + "," + std::to_string(axis.z) +
+            " angle=" + std::to_string(revolved->revolveAngle());
+  } else if (const auto* swept = dynamic_cast<const OdDbSweptSurface*>(surface)) {
+    text += " " + classOf(swept->profile()) + " " + classOf(swept->path());
+  }
+  return text;
+}
+
+// The five surfaces of the 2004 sample load as their classes with their creation data, and a DXF
+// write and read keeps every field (and, from the DXF file, the same SAT text); the plane surface
+// explodes into one region with that data.
+TEST(SurfaceEntity, CorpusSurfacesLoadAsTheirClassesAndSurviveDxf) {
+  DxfEngineScope scope;
+  const std::map<std::string, std::string> expected = {
+      {"EXTRUDEDSURFACE", "6/6 AcDbEllipse dz=200.000000 miter=2"},
+      {"LOFTEDSURFACE", "6/6 sections=2 AcDbPolyline AcDbPolyline guides=0 path=none"},
+      {"PLANESURFACE", "6/6"},
+      {"REVOLVEDSURFACE", "6/6 AcDbPolyline axis=0.000000,1.000000,0.000000 angle=0.192987"},
+      {"SWEPTSURFACE", "6/6 AcDbPolyline AcDbLine"},
+  };
+  for (const char* file : {"libredwg/2004/Surface.dxf", "libredwg/2004/Surface.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const auto surfaces = surfacesOf(database.get());
+    std::map<std::string, std::string> read;
+    for (const auto& [name, surface] : surfaces)
+      read[name] = creationData(surface.get());
+    EXPECT_EQ(read, expected);
+
+    const OdDbDatabasePtr back =
+        scope.host().readDrawingStream(memoryStream(checkedDxf(database.get(), OdDb::kAC1018)));
+    const auto again = surfacesOf(back.get());
+    ASSERT_EQ(again.size(), surfaces.size());
+    for (const auto& [name, surface] : surfaces) {
+      SCOPED_TRACE(name);
+      const OdDbSurfacePtr copy = again.at(name);
+      EXPECT_EQ(creationData(copy.get()), read[name]);
+      EXPECT_FALSE(acisOf(copy.get()).empty());
+      // The DWG holds SAB, which the DXF file carries as SAT.
+      if (std::string(file).back() == 'f')
+        EXPECT_EQ(acisOf(copy.get(), true), acisOf(surface.get(), true));
+    }
+
+    OdRxObjectPtrArray pieces;
+    const OdDbSurfacePtr plane = surfaces.at("PLANESURFACE");
+    ASSERT_EQ(plane->explode(pieces), eOk);
+    ASSERT_EQ(pieces.length(), 1u);
+    const OdDbRegionPtr region = OdDbRegion::cast(pieces[0].get());
+    ASSERT_FALSE(region.isNull());
+    EXPECT_EQ(acisOf(region.get()), acisOf(plane.get()));
+  }
 }
 
 } // namespace

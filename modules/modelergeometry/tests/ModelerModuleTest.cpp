@@ -6,12 +6,14 @@
 #include "modules/modelergeometry/OdModelerGeometryImpl.h"
 
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGePoint2d.h"
 #include "modeler/acis/file/File.h"
 #include "modeler/acis/topology/Body.h"
 #include "runtime/containers/RxDictionary.h"
@@ -364,6 +366,72 @@ TEST_F(ModelerModuleTest, RawBodyBecomesRealOnFirstUseOnlyWithTheModule) {
 
     EXPECT_EQ(impl->m_pBody->bodyKind(), withModule ? 2u : 0u);
     EXPECT_EQ(OdModelerGeometryImpl::cast(impl->m_pBody.get()).isNull(), !withModule);
+  }
+}
+
+} // namespace
+
+namespace {
+
+using RegionsFromCurves = ModelerModuleTest;
+
+OdDbEntityPtr lineEntity(const OdGePoint3d& start, const OdGePoint3d& end) {
+  const OdDbLinePtr line = OdDbLine::createObject();
+  line->setStartPoint(start);
+  line->setEndPoint(end);
+  return line;
+}
+
+// The sides of the unit square in order, the last corner optionally lifted.
+OdDbEntityPtrArray squareOf(double lift = 0.0) {
+  const OdGePoint3d corners[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0),
+                                 OdGePoint3d(1, 1, lift), OdGePoint3d(0, 1, 0)};
+  OdDbEntityPtrArray sides;
+  for (int i = 0; i < 4; ++i)
+    sides.append(lineEntity(corners[i], corners[(i + 1) % 4]));
+  return sides;
+}
+
+TEST_F(RegionsFromCurves, ClosedPlanarLoopsBecomeRegions) {
+  const OdModelerGeometryCreatorPtr creator = newCreator();
+  struct Case {
+    const char* name;
+    OdDbEntityPtrArray curves;
+    OdResult result;
+    OdUInt32 regions;
+  };
+  const OdDbEntityPtrArray sides = squareOf();
+  OdDbEntityPtrArray gap;
+  for (const int i : {0, 2, 1, 3})
+    gap.append(sides[i]);
+  // A circle, then a closed lightweight polyline with a bulge.
+  OdDbEntityPtrArray two;
+  const OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setRadius(2.0);
+  two.append(circle);
+  const OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+  polyline->addVertexAt(0, OdGePoint2d(5, 0));
+  polyline->addVertexAt(1, OdGePoint2d(7, 0), 0.5);
+  polyline->addVertexAt(2, OdGePoint2d(7, 2));
+  polyline->setClosed(true);
+  two.append(polyline);
+  const Case cases[] = {
+      {"square", squareOf(), eOk, 1},
+      {"gap", gap, eOk, 0},
+      {"circle and polyline", two, eOk, 2},
+      {"empty", OdDbEntityPtrArray(), eOk, 0},
+      {"lifted corner", squareOf(0.5), eInvalidInput, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OdArray<OdModelerGeometryPtr> regions;
+    EXPECT_EQ(creator->createRegionsFromCurves(c.curves, regions), c.result);
+    ASSERT_EQ(regions.length(), c.regions);
+    for (const OdModelerGeometryPtr& region : regions) {
+      const OdStreamBufPtr stream = OdMemoryStream::createWithPageSize(1024);
+      ASSERT_EQ(region->out(stream.get(), ACIS::File::kSatWord, true), eOk);
+      EXPECT_EQ(bodiesOf(contentOf(stream.get())), 1);
+    }
   }
 }
 

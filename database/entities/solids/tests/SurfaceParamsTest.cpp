@@ -183,10 +183,11 @@ TEST(SurfaceParams, MatricesAreFiledRowByRow) {
   EXPECT_EQ(cut->nextItem(), 70);
 }
 
-// The four surface classes, registered for the test (the database module leaves them out).
+// The four surface classes and their base, registered for the test.
 class SurfaceClasses : public ::testing::Test {
 protected:
   SurfaceClasses() {
+    OdDbSurface::registerClass();
     OdDbLoftedSurface::registerClass();
     OdDbRevolvedSurface::registerClass();
     OdDbExtrudedSurface::registerClass();
@@ -197,6 +198,7 @@ protected:
     OdDbExtrudedSurface::unregisterClass();
     OdDbRevolvedSurface::unregisterClass();
     OdDbLoftedSurface::unregisterClass();
+    OdDbSurface::unregisterClass();
   }
 
   static OdDbLoftParams changedLoft() {
@@ -301,8 +303,10 @@ TEST_F(SurfaceClasses, LoftAndRevolveRecordsAreFiledByTheirSurfaces) {
       OdTestDxfFiler::create(OdDb::kCopyFiler, OdDb::kAC1021, drawing.database);
   loft->writeDxfFields(dxf.get());
   const std::vector<int> codes = dxf->groupCodes();
-  const std::vector<int> loftCodes = {100, 70,  41,  42,  43,  44,  290,
-                                      291, 292, 293, 294, 295, 296, 297};
+  std::vector<int> loftCodes = {100};
+  loftCodes.insert(loftCodes.end(), 16, 40);
+  for (const int code : {70, 41, 42, 43, 44, 290, 291, 292, 293, 294, 295, 296, 297})
+    loftCodes.push_back(code);
   ASSERT_GE(codes.size(), loftCodes.size());
   EXPECT_EQ(std::vector<int>(codes.end() - std::ptrdiff_t(loftCodes.size()), codes.end()),
             loftCodes);
@@ -322,9 +326,14 @@ TEST_F(SurfaceClasses, LoftAndRevolveRecordsAreFiledByTheirSurfaces) {
       OdTestDxfFiler::create(OdDb::kCopyFiler, OdDb::kAC1021, drawing.database);
   revolved->writeDxfFields(revolvedDxf.get());
   const std::vector<int> revolvedCodes = revolvedDxf->groupCodes();
-  ASSERT_GE(revolvedCodes.size(), 4u);
-  EXPECT_EQ(std::vector<int>(revolvedCodes.end() - 4, revolvedCodes.end()),
-            (std::vector<int>{100, 43, 46, 291}));
+  std::vector<int> revolvedTail = {100, 90, 10, 11, 40, 41};
+  revolvedTail.insert(revolvedTail.end(), 16, 42);
+  for (const int code : {43, 44, 45, 46, 290, 291})
+    revolvedTail.push_back(code);
+  ASSERT_GE(revolvedCodes.size(), revolvedTail.size());
+  EXPECT_EQ(std::vector<int>(revolvedCodes.end() - std::ptrdiff_t(revolvedTail.size()),
+                             revolvedCodes.end()),
+            revolvedTail);
   const OdTestDwgFilerPtr revolvedDwg =
       OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kAC1021, drawing.database);
   revolved->writeDwgFields(revolvedDwg.get());
@@ -344,17 +353,20 @@ TEST_F(SurfaceClasses, LoftAndRevolveRecordsAreFiledByTheirSurfaces) {
   }
 }
 
-TEST_F(SurfaceClasses, SweepRecordsTravelWithTheirSurfacesAndFilesKeepProxies) {
+TEST_F(SurfaceClasses, SweepRecordsTravelWithTheirSurfaces) {
   const OdDbExtrudedSurfacePtr extruded = OdDbExtrudedSurface::createObject();
   extruded->setSweepParams(changedSweep());
   const OdTestDxfFilerPtr dxf =
       OdTestDxfFiler::create(OdDb::kCopyFiler, OdDb::kAC1021, drawing.database);
   extruded->writeDxfFields(dxf.get());
   const std::vector<int> codes = dxf->groupCodes();
-  // The marker, then the record's groups (the sweep record's own order, last 11).
+  // The marker, the (empty) profile record, the direction, the transform, then the record's
+  // groups (the sweep record's own order, last 11).
   const auto marker = std::find(codes.rbegin(), codes.rend(), 100);
   ASSERT_NE(marker, codes.rend());
-  EXPECT_EQ(*(marker - 1), 42);
+  EXPECT_EQ(*(marker - 1), 90);
+  EXPECT_EQ(*(marker - 2), 10);
+  EXPECT_EQ(*(marker - 19), 42);
   EXPECT_EQ(codes.back(), 11);
   dxf->rewind();
   const OdDbExtrudedSurfacePtr fromDxf = OdDbExtrudedSurface::createObject();
@@ -370,19 +382,6 @@ TEST_F(SurfaceClasses, SweepRecordsTravelWithTheirSurfacesAndFilesKeepProxies) {
   const OdDbSweptSurfacePtr fromDwg = OdDbSweptSurface::createObject();
   EXPECT_EQ(fromDwg->readDwgFields(dwg.get()), eOk);
   expectFiledFieldsOnly(fromDwg->sweepParams(), changedSweep());
-
-  // A drawing file's surface carries solid-model data that is not read: it stays a proxy.
-  const OdTestDwgFilerPtr file =
-      OdTestDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1021, drawing.database);
-  const OdTestDxfFilerPtr dxfFile =
-      OdTestDxfFiler::create(OdDb::kFileFiler, OdDb::kAC1021, drawing.database);
-  for (const OdDbEntityPtr& surface : {OdDbEntityPtr(OdDbLoftedSurface::createObject()),
-                                       OdDbEntityPtr(OdDbRevolvedSurface::createObject()),
-                                       OdDbEntityPtr(OdDbExtrudedSurface::createObject()),
-                                       OdDbEntityPtr(OdDbSweptSurface::createObject())}) {
-    EXPECT_EQ(surface->readDwgFields(file.get()), eMakeMeProxy);
-    EXPECT_EQ(surface->readDxfFields(dxfFile.get()), eMakeMeProxy);
-  }
 }
 
 } // namespace
