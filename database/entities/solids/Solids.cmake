@@ -21,6 +21,7 @@ list(APPEND DBENTITIES_SOURCES
   solids/OdDbModelerGeometry.cpp
   solids/OdDbModelerGeometryImpl.cpp
   solids/OdDbSubDMesh.cpp
+  solids/OdDbSubDMeshDraw.cpp
   solids/OdDbSubDMeshSubdivision.cpp
   solids/OdDbSurfaceParams.cpp
   solids/OdDbSurfaces.cpp
@@ -38,5 +39,6 @@ list(APPEND DBENTITIES_TESTS
   solids/tests/SilhouetteCacheTest.cpp
   solids/tests/SolidEntitiesTest.cpp
   solids/tests/SubDMeshReadersTest.cpp
+  solids/tests/SubDMeshTest.cpp
   solids/tests/SubdivideMeshTest.cpp
   solids/tests/SurfaceParamsTest.cpp)
