@@ -60,8 +60,11 @@
 #include "database/entities/objects/OdAveModule.h"
 #include "database/entities/objects/OdDbAbstractPlotDataForDbPlotSettings.h"
 #include "database/entities/objects/OdDbAbstractViewportDataForDbViewport.h"
+#include "database/entities/objects/OdDbGeoData.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbMaterial.h"
+#include "database/entities/objects/OdDbMotionPath.h"
+#include "database/entities/objects/OdDbNamedPath.h"
 #include "database/entities/objects/OdDbPlotSettingsValidatorImpl.h"
 #include "database/entities/objects/OdDbRasterVariables.h"
 #include "database/entities/objects/OdDbRenderSettings.h"
@@ -423,7 +426,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbAttachProxyExtensions, &oddbDetachProxyExtensions},
     {&oddbRegisterProxyWrapperClasses, &oddbUnregisterProxyWrapperClasses},
     {&OdDbProxyEntityData::registerClass, &OdDbProxyEntityData::unregisterClass},
-    // Subdivision meshes draw the graphics their file recorded.
+    // Subdivision meshes; the graphics their file recorded draw one that cannot draw itself.
     {&OdDbSubDMesh::registerClass, &OdDbSubDMesh::unregisterClass},
     // Sections, their display settings and the drawing's section manager.
     {&OdDbSection::registerClass, &OdDbSection::unregisterClass},
@@ -438,6 +441,12 @@ constexpr ClassRegistration kStartUp[] = {
     {&OdDbRevolvedSurface::registerClass, &OdDbRevolvedSurface::unregisterClass},
     {&OdDbPlaneSurface::registerClass, &OdDbPlaneSurface::unregisterClass},
     {&OdDbSweptSurface::registerClass, &OdDbSweptSurface::unregisterClass},
+    // The drawing's place on the earth, and paths of scene animation.
+    {&OdDbGeoData::registerClass, &OdDbGeoData::unregisterClass},
+    {&OdDbNamedPath::registerClass, &OdDbNamedPath::unregisterClass},
+    {&OdDbCurvePath::registerClass, &OdDbCurvePath::unregisterClass},
+    {&OdDbPointPath::registerClass, &OdDbPointPath::unregisterClass},
+    {&OdDbMotionPath::registerClass, &OdDbMotionPath::unregisterClass},
     // The modeler-geometry interfaces and the raw-data keepers of solid-model data.
     {&oddbRegisterModelerGeometryClasses, &oddbUnregisterModelerGeometryClasses},
     {&oddbAttachProxyGraphicsPlayer, &oddbDetachProxyGraphicsPlayer},
@@ -491,6 +500,11 @@ constexpr void (*kShutDown[])() = {
     &OdDbLoftedSurface::unregisterClass,
     &OdDbNurbSurface::unregisterClass,
     &OdDbSurface::unregisterClass,
+    &OdDbMotionPath::unregisterClass,
+    &OdDbPointPath::unregisterClass,
+    &OdDbCurvePath::unregisterClass,
+    &OdDbNamedPath::unregisterClass,
+    &OdDbGeoData::unregisterClass,
     &OdDbHelix::unregisterClass,
     &OdDbSectionManager::unregisterClass,
     &OdDbSectionSettings::unregisterClass,

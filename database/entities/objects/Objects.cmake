@@ -2,19 +2,24 @@
 # viewport lists and filing, paper-space viewports, lineweights, raster variables, styles, the
 # plot settings validator with its media and scale tables, visual styles (with the data classes
 # of a visual style) and materials with their filing and round trips, and the least render
-# settings, suns and camera.
+# settings, suns and camera; geographic data, motion paths and named paths.
 list(APPEND DBENTITIES_HEADERS
   objects/OdAveModule.h
   objects/OdDbCamera.h
   objects/OdDbCameraImpl.h
+  objects/OdDbGeoData.h
+  objects/OdDbGeoDataImpl.h
   objects/OdDbLayout.h
   objects/OdDbLayoutImpl.h
   objects/OdDbLineweights.h
   objects/OdDbMaterial.h
   objects/OdDbMaterialImpl.h
   objects/OdDbMlineStyle.h
+  objects/OdDbMotionPath.h
+  objects/OdDbMotionPathImpl.h
   objects/OdDbMlineStyleImpl.h
   objects/OdDbMLeaderStyleImpl.h
+  objects/OdDbNamedPath.h
   objects/OdDbNamedStyle.h
   objects/OdDbAbstractPlotDataForDbPlotSettings.h
   objects/OdDbAbstractPlotDataForDbViewport.h
@@ -39,6 +44,7 @@ list(APPEND DBENTITIES_HEADERS
 list(APPEND DBENTITIES_SOURCES
   objects/OdAveModule.cpp
   objects/OdDbCamera.cpp
+  objects/OdDbGeoData.cpp
   objects/OdDbLayout.cpp
   objects/OdDbLayoutFiling.cpp
   objects/OdDbLayoutViewports.cpp
@@ -48,9 +54,11 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbMaterialDxfFiling.cpp
   objects/OdDbMaterialRoundTrip.cpp
   objects/OdDbMlineStyle.cpp
+  objects/OdDbMotionPath.cpp
   objects/OdDbMlineStyleFiling.cpp
   objects/OdDbMLeaderStyle.cpp
   objects/OdDbMLeaderStyleFiling.cpp
+  objects/OdDbNamedPath.cpp
   objects/OdDbAbstractPlotDataForDbPlotSettings.cpp
   objects/OdDbAbstractPlotDataForDbViewport.cpp
   objects/OdDbAbstractViewportDataForDbViewport.cpp
@@ -70,6 +78,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbVisualStyleRoundTrip.cpp
   objects/OdGiVisualStyleImpl.cpp)
 list(APPEND DBENTITIES_TESTS
+  objects/tests/GeoDataTest.cpp
   objects/tests/MaterialDwgFilingTest.cpp
   objects/tests/MaterialDxfFilingTest.cpp
   objects/tests/MaterialFilingTest.cpp
@@ -78,6 +87,7 @@ list(APPEND DBENTITIES_TESTS
   objects/tests/MaterialTestSupport.h
   objects/tests/MLeaderStyleTest.cpp
   objects/tests/MlineStyleTest.cpp
+  objects/tests/MotionPathTest.cpp
   objects/tests/TableStyleFilingTest.cpp
   objects/tests/TableStyleTest.cpp
   objects/tests/VisualStyleDataTest.cpp

@@ -1,14 +1,18 @@
 // Subdivision mesh: its data, the DWG and DXF readers and writers, and the smoothed mesh.
 #include "database/entities/solids/OdDbSubDMesh.h"
 
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/scheme/OdObjectWithImpl.h"
 #include "database/core/values/OdDbFiler.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/solids/OdDbSubDMeshImpl.h"
 #include "runtime/objects/OdError.h"
 
-OD_RX_DEFINE_CLASS(OdDbSubDMesh, OdDbEntity, &OdDbSubDMesh::pseudoConstructor, .dwgVersion = 27,
-                   .dxfName = u"MESH", .appName = u"ObjectDBX Classes",
+OD_RX_DEFINE_CLASS(OdDbSubDMesh, OdDbEntity, &OdDbSubDMesh::pseudoConstructor, .dwgVersion = 29,
+                   .maintVersion = 0, .proxyFlags = 0, .dxfName = u"MESH",
+                   .appName = u"AcDbSubDMesh|Description: AutoCAD subD mesh", .customFlags = 131,
                    .className = u"AcDbSubDMesh")
 
 void OdDbSubDMesh::setClassDescriptor(OdRxClass* descriptor) {
@@ -33,10 +37,64 @@ void readRepeated(OdDbDxfFiler* filer, int groupCode, Read read) {
   }
 }
 
-OdInt32 checkedCount(OdInt32 count) {
-  if (count < 0)
-    throw OdError(eObjectImproperlyRead);
-  return count;
+// The fewest bits a DWG item can take: a bit double or bit long at least 2.
+constexpr OdUInt32 kMinPointBits = 6;
+constexpr OdUInt32 kMinValueBits = 2;
+constexpr OdUInt32 kMinPairBits = 4;
+
+// Colours in DXF take the colour groups shifted by one: 63, 421, 431.
+constexpr int kColorGroupOffset = 1;
+
+// The per-vertex xrecords, each element one triple of groups from its first code.
+const OdChar kTextureCoordinatesRecord[] = u"ADSK_XREC_SUBDVERTEXTEXCOORDS";
+const OdChar kNormalsRecord[] = u"ADSK_XREC_SUBDVERTEXNORMALS";
+const OdChar kColorsRecord[] = u"ADSK_XREC_SUBDVERTEXCOLORS";
+constexpr int kTextureCoordinateGroup = 43;
+constexpr int kNormalGroup = 40;
+constexpr int kColorGroup = 70;
+
+// One triple per element; an empty array leaves the xrecord as it is.
+template <class Element, class MakeGroup>
+void storeTriples(OdDbObject* object, const OdChar* name, const OdArray<Element>& elements,
+                  MakeGroup makeGroup) {
+  if (elements.isEmpty())
+    return;
+  OdResBufPtr head;
+  OdResBufPtr last;
+  for (const Element& element : elements) {
+    for (int channel = 0; channel < 3; ++channel) {
+      const OdResBufPtr group = makeGroup(element, channel);
+      if (head.isNull())
+        head = group;
+      else
+        last->setNext(group.get());
+      last = group;
+    }
+  }
+  // The data are replaced: appending would double them with every save.
+  object->openOrCreateExtensionXrecord(OdString(name))->setFromResBufChain(head.get());
+}
+
+// Calls `add` with each complete triple that starts with the group code.
+template <class Add>
+void loadTriples(OdDbDictionary* dictionary, const OdChar* name, int firstGroup, Add add) {
+  const OdDbXrecordPtr record =
+      OdDbXrecord::cast(dictionary->openEntryByName(OdString(name), OdDb::kForRead).get());
+  if (record.isNull())
+    return;
+  OdResBufPtr item = record->getResBufChain();
+  while (!item.isNull()) {
+    if (item->groupCode() != firstGroup) {
+      item = item->next();
+      continue;
+    }
+    const OdResBufPtr second = item->next();
+    const OdResBufPtr third = second.isNull() ? OdResBufPtr() : second->next();
+    if (third.isNull())
+      return;
+    add(item.get(), second.get(), third.get());
+    item = third->next();
+  }
 }
 
 } // namespace
@@ -46,8 +104,55 @@ OdInt32 checkedCount(OdInt32 count) {
 void OdDbSubDMeshImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                         OdDb::DwgVersion version) {
   OdDbEntityImpl::decomposeForSave(object, format, version);
-  if (version < OdDb::kAC1012 && !object->objectId().isNull())
+  if (object->objectId().isNull())
+    return;
+  if (version > OdDb::kAC1009) {
+    storeTriples(object, kTextureCoordinatesRecord, m_textureCoordinates,
+                 [](const OdGePoint3d& point, int channel) {
+                   return OdResBuf::newRbDouble(kTextureCoordinateGroup + channel, point[channel]);
+                 });
+    storeTriples(object, kNormalsRecord, m_normals, [](const OdGeVector3d& normal, int channel) {
+      return OdResBuf::newRbDouble(kNormalGroup + channel, normal[channel]);
+    });
+    storeTriples(object, kColorsRecord, m_vertexColors,
+                 [](const OdCmPackedColor& color, int channel) {
+                   const OdUInt32 shift = 16 - 8 * channel; // red, green, blue
+                   return OdResBuf::newRbInt16(kColorGroup + channel,
+                                               OdInt16((color.color() >> shift) & 0xFF));
+                 });
+  }
+  if (version < OdDb::kAC1012)
     oddbExplodeIntoAnonymousBlock(static_cast<OdDbEntity*>(object), version, true);
+}
+
+void OdDbSubDMeshImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
+                                      OdDb::DwgVersion version, OdAuditInfo* auditInfo) {
+  OdDbEntityImpl::composeForLoad(object, format, version, auditInfo);
+  const OdDbObjectId dictionaryId = object->extensionDictionary();
+  if (dictionaryId.isNull())
+    return;
+  const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(dictionaryId.openObjectOrNull().get());
+  if (dictionary.isNull())
+    return;
+  m_textureCoordinates.clear();
+  m_normals.clear();
+  m_vertexColors.clear();
+  loadTriples(dictionary.get(), kTextureCoordinatesRecord, kTextureCoordinateGroup,
+              [this](const OdResBuf* x, const OdResBuf* y, const OdResBuf* z) {
+                m_textureCoordinates.append(
+                    OdGePoint3d(x->getDouble(), y->getDouble(), z->getDouble()));
+              });
+  loadTriples(dictionary.get(), kNormalsRecord, kNormalGroup,
+              [this](const OdResBuf* x, const OdResBuf* y, const OdResBuf* z) {
+                m_normals.append(OdGeVector3d(x->getDouble(), y->getDouble(), z->getDouble()));
+              });
+  loadTriples(dictionary.get(), kColorsRecord, kColorGroup,
+              [this](const OdResBuf* red, const OdResBuf* green, const OdResBuf* blue) {
+                OdCmPackedColor color;
+                color.setRGB(OdUInt8(red->getInt16()), OdUInt8(green->getInt16()),
+                             OdUInt8(blue->getInt16()));
+                m_vertexColors.append(color);
+              });
 }
 
 OdDbSubDMeshImpl* OdDbSubDMeshImpl::getImpl(const OdDbSubDMesh* mesh) {
@@ -62,6 +167,9 @@ void OdDbSubDMeshImpl::clearData() {
   m_edges.clear();
   m_creases.clear();
   m_overrides.clear();
+  m_textureCoordinates.clear();
+  m_normals.clear();
+  m_vertexColors.clear();
 }
 
 OdDbSubDMeshOverrideEntry& OdDbSubDMeshImpl::appendOverrideEntry() {
@@ -74,21 +182,21 @@ OdResult OdDbSubDMeshImpl::readDwgData(OdDbDwgFiler* filer) {
   try {
     filer->readInt16();
     m_creaseBlend = filer->readBool();
-    m_level = filer->readInt32();
-    for (OdInt32 i = checkedCount(filer->readInt32()); i > 0; --i)
+    m_level = OdUInt8(filer->readInt32() & 0xFF);
+    for (OdUInt32 i = filer->checkedCount(filer->readInt32(), kMinPointBits); i > 0; --i)
       m_vertices.append(filer->readPoint3d());
-    for (OdInt32 i = checkedCount(filer->readInt32()); i > 0; --i)
+    for (OdUInt32 i = filer->checkedCount(filer->readInt32(), kMinValueBits); i > 0; --i)
       m_faces.append(filer->readInt32());
-    for (OdInt32 i = checkedCount(filer->readInt32()); i > 0; --i) {
+    for (OdUInt32 i = filer->checkedCount(filer->readInt32(), kMinPairBits); i > 0; --i) {
       m_edges.append(filer->readInt32());
       m_edges.append(filer->readInt32());
     }
-    for (OdInt32 i = checkedCount(filer->readInt32()); i > 0; --i)
+    for (OdUInt32 i = filer->checkedCount(filer->readInt32(), kMinValueBits); i > 0; --i)
       m_creases.append(filer->readDouble());
-    for (OdInt32 i = checkedCount(filer->readInt32()); i > 0; --i) {
+    for (OdUInt32 i = filer->checkedCount(filer->readInt32(), kMinPairBits); i > 0; --i) {
       OdDbSubDMeshOverrideEntry& entry = appendOverrideEntry();
       entry.subentity = filer->readInt32();
-      for (OdInt32 j = checkedCount(filer->readInt32()); j > 0; --j) {
+      for (OdUInt32 j = filer->checkedCount(filer->readInt32(), kMinValueBits); j > 0; --j) {
         OdDbSubDMeshOverride item;
         item.kind = filer->readInt32();
         switch (item.kind) {
@@ -115,6 +223,7 @@ OdResult OdDbSubDMeshImpl::readDwgData(OdDbDwgFiler* filer) {
       throw;
     return eObjectImproperlyRead;
   }
+  buildEdgesFromFaces();
   updateDerivedData();
   return eOk;
 }
@@ -146,7 +255,7 @@ void OdDbSubDMeshImpl::writeDwgData(OdDbDwgFiler* filer) const {
       if (const auto* color = std::get_if<OdCmColor>(&item.value))
         color->dwgOutColor(filer);
       else if (const auto* id = std::get_if<OdDbObjectId>(&item.value))
-        filer->writeSoftPointerId(*id);
+        filer->writeHardPointerId(*id);
       else if (const auto* value = std::get_if<OdInt32>(&item.value))
         filer->writeInt32(*value);
     }
@@ -165,7 +274,7 @@ OdResult OdDbSubDMeshImpl::readDxfData(OdDbDxfFiler* filer) {
       m_creaseBlend = filer->readInt16() != 0;
       break;
     case 91:
-      m_level = filer->readInt32();
+      m_level = OdUInt8(filer->readInt32() & 0xFF);
       break;
     case 92:
       filer->readInt32();
@@ -209,7 +318,7 @@ OdResult OdDbSubDMeshImpl::readDxfData(OdDbDxfFiler* filer) {
           switch (item.kind) {
           case 0: {
             OdCmColor color;
-            color.dxfInColor(filer);
+            color.dxfInColor(filer, kColorGroupOffset);
             item.value = color;
             break;
           }
@@ -235,6 +344,7 @@ OdResult OdDbSubDMeshImpl::readDxfData(OdDbDxfFiler* filer) {
       return eBadDxfSequence;
     }
   }
+  buildEdgesFromFaces();
   updateDerivedData();
   return eOk;
 }
@@ -262,7 +372,7 @@ void OdDbSubDMeshImpl::writeDxfData(OdDbDxfFiler* filer) const {
     for (const OdDbSubDMeshOverride& item : entry.overrides) {
       filer->writeInt32(90, item.kind);
       if (const auto* color = std::get_if<OdCmColor>(&item.value))
-        color->dxfOutColor(filer);
+        color->dxfOutColor(filer, kColorGroupOffset);
       else if (const auto* id = std::get_if<OdDbObjectId>(&item.value))
         filer->writeObjectId(330, *id);
       else if (const auto* value = std::get_if<OdInt32>(&item.value))
@@ -283,9 +393,8 @@ void OdDbSubDMeshImpl::computeSmoothedMesh(OdArray<OdGePoint3d>& vertices, OdArr
   control.creases = m_creases;
   for (OdUInt32 i = 0; i < m_edges.length() / 2; ++i)
     control.numbers.append(static_cast<OdInt32>(i + 1));
-  // Levels outside 1 to 4 compute nothing (the subdivision's own rule).
-  const OdUInt8 level = m_level > 0 && m_level < 256 ? static_cast<OdUInt8>(m_level) : 0;
-  if (!oddbSubdivideMesh(m_vertices, m_faces, control, vertices, faces, edges, faceData, level))
+  // Levels above 4 compute nothing (the subdivision's own rule).
+  if (!oddbSubdivideMesh(m_vertices, m_faces, control, vertices, faces, edges, faceData, m_level))
     throw OdError(eNotImplementedYet);
 }
 

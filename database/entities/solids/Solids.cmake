@@ -23,6 +23,7 @@ list(APPEND DBENTITIES_SOURCES
   solids/OdDbModelerGeometry.cpp
   solids/OdDbModelerGeometryImpl.cpp
   solids/OdDbSubDMesh.cpp
+  solids/OdDbSubDMeshDraw.cpp
   solids/OdDbSubDMeshSubdivision.cpp
   solids/OdDbSurfaceCurves.cpp
   solids/OdDbSurfaceParams.cpp
@@ -41,6 +42,7 @@ list(APPEND DBENTITIES_TESTS
   solids/tests/SilhouetteCacheTest.cpp
   solids/tests/SolidEntitiesTest.cpp
   solids/tests/SubDMeshReadersTest.cpp
+  solids/tests/SubDMeshTest.cpp
   solids/tests/SubdivideMeshTest.cpp
   solids/tests/SurfaceEntityTest.cpp
   solids/tests/SurfaceParamsTest.cpp)

@@ -168,6 +168,11 @@ void recordEdgesAndFaces(OdTestGiShell& drawn, std::size_t edges, std::size_t fa
     drawn.faceLayers = copyOf(faceData->layerIds(), faces);
     drawn.faceMarkers = copyOf(faceData->selectionMarkers(), faces);
     drawn.faceVisibility = copyOf(faceData->visibility(), faces);
+    for (const OdCmPackedColor& color : copyOf(faceData->trueColors(), faces))
+      drawn.faceTrueColors.push_back(color.color());
+    drawn.faceMaterials = copyOf(faceData->materials(), faces);
+    for (const OdCmPackedTransparency& transparency : copyOf(faceData->transparency(), faces))
+      drawn.faceTransparencies.push_back(transparency.value());
   }
 }
 

@@ -105,6 +105,9 @@ struct OdTestGiShell {
   std::vector<OdDbStub*> faceLayers;
   std::vector<OdGsMarker> faceMarkers;
   std::vector<OdUInt8> faceVisibility;
+  std::vector<OdUInt32> faceTrueColors; // colour words
+  std::vector<OdDbStub*> faceMaterials;
+  std::vector<OdUInt32> faceTransparencies; // transparency words
   bool hasVertexData = false;
 };
 

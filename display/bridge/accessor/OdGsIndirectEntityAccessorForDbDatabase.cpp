@@ -8,6 +8,9 @@
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/sections/OdDbSection.h"
+#include "database/entities/sections/OdDbSectionSettings.h"
+#include "database/entities/sections/OdGiSectionGeometryMapImpl.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGiDrawable.h"
@@ -216,4 +219,62 @@ void odgsAttachIndirectEntityAccessor() {
 void odgsDetachIndirectEntityAccessor() {
   if (OdRxClass* contexts = OdGiContextForDbDatabase::classDescriptor())
     contexts->detachExtension(OdGiIndirectEntityAccessor::classDescriptor());
+}
+
+OdGiSectionGeometryMapPtr OdGsIndirectEntityAccessorForDbDatabase::newSectionGeometryMap() {
+  return OdGiSectionGeometryMapImpl::create(this);
+}
+
+bool OdGsIndirectEntityAccessorForDbDatabase::sectionGeometry(OdDbStub* sectionId,
+                                                              const OdGiDrawable* drawable,
+                                                              const OdGeMatrix3d& modelToWorld,
+                                                              OdRxObjectPtr& geometry,
+                                                              bool* pending) {
+  geometry = nullptr;
+  if (pending)
+    *pending = false;
+  const OdDbSectionPtr section = OdDbSection::cast(OdDbObjectId(sectionId).openObjectOrNull());
+  const OdDbEntityPtr entity = OdDbEntity::cast(drawable);
+  if (section.isNull() || entity.isNull())
+    return false;
+  const bool moved = !modelToWorld.isEqualTo(OdGeMatrix3d::kIdentity);
+  OdDbEntityPtr cut = entity;
+  if (moved && entity->getTransformedCopy(modelToWorld, cut) != eOk)
+    return false;
+  OdDbEntityPtrArray lists[5];
+  OdDbEntityPtrArray entities;
+  entities.append(cut);
+  if (section->makeSectionGeometry(entities, lists[0], lists[1], lists[2], lists[3], lists[4],
+                                   /*skipSettings=*/true) != eOk)
+    return false;
+  const OdGeMatrix3d back = moved ? modelToWorld.inverse() : OdGeMatrix3d::kIdentity;
+  const OdSmartPtr<OdGiSectionGeometry> made = OdRxObjectImpl<OdGiSectionGeometry>::createObject();
+  made->transparencyPercent[0] = made->transparencyPercent[1] = 50;
+  for (int list = 0; list < 4; ++list) {
+    for (const OdDbEntityPtr& piece : lists[list]) {
+      if (piece.isNull())
+        continue;
+      if (moved)
+        piece->transformBy(back);
+      made->lists[list].append(OdRxObjectPtr(piece.get()));
+    }
+  }
+  if (!lists[3].isEmpty()) {
+    // The live-section type's foreground settings; the set's second value takes the first.
+    constexpr OdInt32 kLiveSectionType = 1;
+    constexpr OdInt32 kForeground = 8;
+    try {
+      const OdDbSectionSettingsPtr settings = section->openSettings(OdDb::kForRead);
+      if (!settings.isNull()) {
+        made->transparencyPercent[1] =
+            OdUInt32(settings->geometryPrimaryTransparency(kLiveSectionType, kForeground));
+        made->transparencyPercent[0] =
+            OdUInt32(settings->geometrySecondaryTransparency(kLiveSectionType, kForeground));
+      }
+    } catch (const OdError&) {
+      // Settings of another class: the defaults stay.
+    }
+  }
+  geometry = made;
+  return true;
 }

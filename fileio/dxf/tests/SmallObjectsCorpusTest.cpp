@@ -12,10 +12,13 @@
 #include "database/core/values/OdDbColor.h"
 #include "database/entities/curves/OdDbHelix.h"
 #include "database/entities/dimensions/OdDbDimAssoc.h"
+#include "database/entities/objects/OdDbGeoData.h"
+#include "database/entities/objects/OdDbGeoDataImpl.h"
 #include "database/entities/solids/OdDbSubDMesh.h"
 #include "database/entities/solids/OdDbSubDMeshImpl.h"
 #include "database/entities/solids/OdDbSubDMeshSubdivision.h"
 #include "database/entities/solids/OdDbSurfaces.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/entities/text/OdDbText.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "database/services/OdDbSmallObjectsImpl.h"
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -297,18 +301,24 @@ TEST(VbaProject, BytesTravelThroughDwgAndDxf) {
   }
 }
 
+// The subdivision meshes of model space, in order.
+std::vector<OdDbSubDMeshPtr> meshesOf(OdDbDatabase* database) {
+  std::vector<OdDbSubDMeshPtr> meshes;
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  if (space.isNull())
+    return meshes;
+  for (OdDbObjectIteratorPtr entities = space->newIterator(); !entities->done(); entities->step())
+    if (const OdDbSubDMeshPtr mesh = OdDbSubDMesh::cast(entities->objectId().openObjectOrNull()))
+      meshes.push_back(mesh);
+  return meshes;
+}
+
 // The control-mesh sizes of the subdivision meshes of model space, in order: vertices, face-list
 // length and edges (each with its crease).
 std::vector<std::vector<OdUInt32>> meshSizes(OdDbDatabase* database) {
   std::vector<std::vector<OdUInt32>> sizes;
-  const OdDbBlockTableRecordPtr space =
-      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
-  if (space.isNull())
-    return sizes;
-  for (OdDbObjectIteratorPtr entities = space->newIterator(); !entities->done(); entities->step()) {
-    const OdDbSubDMeshPtr mesh = OdDbSubDMesh::cast(entities->objectId().openObjectOrNull());
-    if (mesh.isNull())
-      continue;
+  for (const OdDbSubDMeshPtr& mesh : meshesOf(database)) {
     const OdDbSubDMeshImpl* impl = OdDbSubDMeshImpl::getImpl(mesh.get());
     EXPECT_EQ(impl->m_creases.length() * 2, impl->m_edges.length());
     sizes.push_back({impl->m_vertices.length(), impl->m_faces.length(), impl->m_creases.length()});
@@ -316,11 +326,71 @@ std::vector<std::vector<OdUInt32>> meshSizes(OdDbDatabase* database) {
   return sizes;
 }
 
-// The meshes of the 2004 sample load as meshes, not proxies, and keep their control meshes
-// through DWG and DXF saves of R13 and later (a release without the class keeps it through its
-// class record); R12 files have no place for them.
+// Everything a mesh files, as one comparable value.
+struct MeshRecord {
+  OdUInt8 level = 0;
+  bool creaseBlend = false;
+  std::vector<OdGePoint3d> vertices;
+  std::vector<OdInt32> faces;
+  std::vector<OdInt32> edges;
+  std::vector<double> creases;
+  std::vector<std::pair<OdInt32, std::vector<OdInt32>>> overrides; // marker, kinds
+  bool operator==(const MeshRecord&) const = default;
+};
+std::vector<MeshRecord> meshRecords(OdDbDatabase* database) {
+  std::vector<MeshRecord> records;
+  for (const OdDbSubDMeshPtr& mesh : meshesOf(database)) {
+    const OdDbSubDMeshImpl* impl = OdDbSubDMeshImpl::getImpl(mesh.get());
+    MeshRecord record{impl->m_level,
+                      impl->m_creaseBlend,
+                      {impl->m_vertices.begin(), impl->m_vertices.end()},
+                      {impl->m_faces.begin(), impl->m_faces.end()},
+                      {impl->m_edges.begin(), impl->m_edges.end()},
+                      {impl->m_creases.begin(), impl->m_creases.end()},
+                      {}};
+    for (const OdDbSubDMeshOverrideEntry& entry : impl->m_overrides) {
+      std::vector<OdInt32> kinds;
+      for (const OdDbSubDMeshOverride& item : entry.overrides)
+        kinds.push_back(item.kind);
+      record.overrides.emplace_back(entry.subentity, kinds);
+    }
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+// The meshes of the corpus load as meshes, not proxies, two in each file, and keep their
+// control meshes through DWG and DXF saves of their own release. Those of the 2004 sample also
+// survive saves of R13 and later (a release without the class keeps it through its class
+// record); R12 files have no place for them.
 TEST(SubDMeshReaders, CorpusMeshesLoadAsTheirClassAndSurviveSaves) {
   DxfEngineScope scope;
+  for (const char* file :
+       {"acadsharp/sample_AC1018_ascii.dxf", "acadsharp/sample_AC1015_binary.dxf",
+        "acadsharp/sample_AC1024_binary.dxf", "acadsharp/sample_AC1018.dwg",
+        "acadsharp/sample_AC1024.dwg", "acadsharp/sample_AC1027.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::vector<MeshRecord> expected = meshRecords(database.get());
+    ASSERT_EQ(expected.size(), 2u);
+    for (const MeshRecord& mesh : expected) {
+      EXPECT_FALSE(mesh.vertices.empty());
+      EXPECT_FALSE(mesh.faces.empty());
+      EXPECT_EQ(mesh.edges.size(), mesh.creases.size() * 2);
+    }
+    for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+      SCOPED_TRACE(int(type));
+      try {
+        const OdStreamBufPtr stream = memoryStream(std::string());
+        database->writeDrawing(stream, type, database->originalFileVersion());
+        stream->rewind();
+        const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
+        EXPECT_TRUE(meshRecords(back.get()) == expected);
+      } catch (const OdError& error) {
+        ADD_FAILURE() << "OdError " << int(error.code());
+      }
+    }
+  }
   const std::vector<std::vector<OdUInt32>> expected = {{14, 30, 19}, {169, 714, 312}};
   struct Case {
     OdDb::SaveType type;
@@ -330,6 +400,7 @@ TEST(SubDMeshReaders, CorpusMeshesLoadAsTheirClassAndSurviveSaves) {
     SCOPED_TRACE(file);
     const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
     EXPECT_EQ(meshSizes(database.get()), expected);
+    const std::vector<MeshRecord> records = meshRecords(database.get());
     for (const Case& c : {Case{OdDb::kDwg, OdDb::kAC1015}, Case{OdDb::kDwg, OdDb::kAC1018b},
                           Case{OdDb::kDwg, OdDb::kAC1024}, Case{OdDb::kDxf, OdDb::kAC1015},
                           Case{OdDb::kDxf, OdDb::kAC1018}, Case{OdDb::kDxf, OdDb::kAC1024},
@@ -342,11 +413,108 @@ TEST(SubDMeshReaders, CorpusMeshesLoadAsTheirClassAndSurviveSaves) {
         database->writeDrawing(stream, c.type, c.version);
         stream->rewind();
         const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
-        EXPECT_EQ(meshSizes(back.get()),
-                  c.version == OdDb::kAC1009 ? std::vector<std::vector<OdUInt32>>() : expected);
+        if (c.version == OdDb::kAC1009)
+          EXPECT_TRUE(meshSizes(back.get()).empty());
+        else
+          EXPECT_TRUE(meshRecords(back.get()) == records);
       } catch (const OdError& error) {
         ADD_FAILURE() << "OdError " << int(error.code());
       }
+    }
+  }
+}
+
+// Meshes draw from their own data, not from the graphics their file recorded: at level 0 one
+// shell of the mesh's faces, with a marker per face, and nothing else.
+TEST(SubDMeshReaders, CorpusMeshesDrawTheirOwnShell) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/2004/Surface.dwg", "acadsharp/sample_AC1018_ascii.dxf"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(file));
+    const std::vector<OdDbSubDMeshPtr> meshes = meshesOf(database.get());
+    ASSERT_EQ(meshes.size(), 2u);
+    for (const OdDbSubDMeshPtr& mesh : meshes) {
+      OdDbSubDMeshImpl* impl = OdDbSubDMeshImpl::getImpl(mesh.get());
+      impl->m_level = 0;
+      OdTestGiRecorder recorder(database.get());
+      recorder.m_regenType = kOdGiRegenHideOrShade;
+      recorder.draw(mesh.get());
+      ASSERT_EQ(recorder.shells().size(), 1u);
+      const OdTestGiShell& shell = recorder.shells()[0];
+      OdUInt32 faces = 0;
+      ASSERT_EQ(impl->faceCount(faces), eOk);
+      EXPECT_EQ(shell.faceMarkers.size(), faces);
+      EXPECT_EQ(shell.faceList, std::vector<OdInt32>(impl->m_faces.begin(), impl->m_faces.end()));
+      EXPECT_EQ(recorder.primitives().size(), 1u);
+    }
+  }
+}
+
+// The groups of the object of the DXF name with the handle, from its subclass marker to the
+// next object (the common groups before it are the object base's).
+DxfGroups objectGroups(const DxfGroups& groups, const std::string& name, const std::string& handle,
+                       const std::string& marker) {
+  for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+    if (groups[i] != std::make_pair(0, name) || groups[i + 1] != std::make_pair(5, handle))
+      continue;
+    DxfGroups object;
+    bool inSubclass = false;
+    for (std::size_t j = i + 1; j < groups.size() && groups[j].first != 0; ++j) {
+      inSubclass = inSubclass || groups[j] == std::make_pair(100, marker);
+      if (inSubclass)
+        object.push_back(groups[j]);
+    }
+    return object;
+  }
+  return {};
+}
+
+// A group's value as written: surrounding blanks dropped, and reals to 12 significant digits
+// (writers differ in how they lay the last digits out).
+std::string comparable(const std::pair<int, std::string>& group) {
+  const auto [code, text] = group;
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::string value = first == std::string::npos ? std::string() : text.substr(first);
+  const bool real = (code >= 10 && code < 60) || (code >= 110 && code < 150) ||
+                    (code >= 210 && code < 240) || (code >= 1010 && code < 1060);
+  if (!real || value.empty())
+    return value;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.12g", std::stod(value) + 0.0);
+  return buffer;
+}
+
+// Both corpus GEODATA objects load as geographic data of their format version (1 with its
+// CIVIL3D block, 2) and their data are written back group for group in their own release.
+TEST(GeoData, CorpusObjectsLoadAndWriteBackGroupForGroup) {
+  DxfEngineScope scope;
+  struct Case {
+    const char* file;
+    OdUInt64 handle;
+    const char* handleText;
+    OdInt32 formatVersion;
+  };
+  for (const Case& c : {Case{"acadsharp/geolocation/geoloc_AC1021.dxf", 0x241, "241", 1},
+                        Case{"libredwg/2010/gh209_1.dxf", 0x4, "4", 2}}) {
+    SCOPED_TRACE(c.file);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(c.file));
+    const OdDbGeoDataPtr object = OdDbGeoData::cast(
+        database->getObjectIdByHandle(OdDbHandle(c.handle)).openObjectOrNull().get());
+    ASSERT_FALSE(object.isNull());
+    const auto* data = static_cast<const OdDbGeoDataImpl*>(OdDbObjectImpl::getImpl(object.get()));
+    EXPECT_EQ(data->m_formatVersion, c.formatVersion);
+
+    const DxfGroups original = objectGroups(parseGroups(streamText(corpusStream(c.file).get())),
+                                            "GEODATA", c.handleText, "AcDbGeoData");
+    const DxfGroups written =
+        objectGroups(parseGroups(checkedDxf(database.get(), database->originalFileVersion())),
+                     "GEODATA", c.handleText, "AcDbGeoData");
+    ASSERT_FALSE(original.empty());
+    ASSERT_EQ(written.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(written[i].first, original[i].first);
+      EXPECT_EQ(comparable(written[i]), comparable(original[i]));
     }
   }
 }

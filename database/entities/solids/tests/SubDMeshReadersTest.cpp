@@ -59,7 +59,8 @@ TEST(SubDMeshReaders, DwgDataReadBackWithEveryOverrideKind) {
   entry.overrides.append(OdDbSubDMeshOverride{2, OdInt32(42)});
   entry.overrides.append(OdDbSubDMeshOverride{3, {}});
 
-  OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kCopyFiler);
+  // A file filer: the material goes out as a hard pointer and comes back as a soft one.
+  OdTestDwgFilerPtr filer = OdTestDwgFiler::create(OdDb::kFileFiler);
   written.writeDwgData(filer.get());
   filer->rewind();
   OdDbSubDMeshImpl read;

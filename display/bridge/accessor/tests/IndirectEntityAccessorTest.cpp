@@ -10,7 +10,11 @@
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/sections/OdDbSection.h"
+#include "database/entities/sections/OdGiSectionGeometryMapImpl.h"
 #include "database/entities/text/OdDbText.h"
+#include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/vectorise/OdGiPathNode.h"
 #include "runtime/objects/OdError.h"
 
 #include <vector>
@@ -158,6 +162,43 @@ TEST_F(IndirectEntityAccessor, UnloadReactorsHearOfTheDatabasesEnd) {
   EXPECT_EQ(target.unloaded.size(), 1u);
   second.release();
   EXPECT_EQ(target.unloaded.size(), 2u);
+}
+
+// Sections cut nothing without a solid modeler: the accessor answers no geometry, and the map it
+// makes remembers that.
+TEST_F(IndirectEntityAccessor, MakesTheSectionCacheAndCutsThroughSections) {
+  OdDbSectionPtr section = OdDbSection::createObject();
+  const OdDbObjectId sectionId = append(m_database->getModelSpaceId(), section.get());
+  section.release();
+  const OdDbObjectId lineId = append(m_database->getModelSpaceId(), OdDbLine::createObject().get());
+  const OdDbObjectPtr line = lineId.openObjectOrThrow();
+
+  OdRxObjectPtr geometry = OdRxObjectImpl<OdGiSectionGeometry>::createObject();
+  bool pending = true;
+  EXPECT_FALSE(m_accessor->sectionGeometry(sectionId.stub(), line.get(),
+                                           OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)),
+                                           geometry, &pending));
+  EXPECT_TRUE(geometry.isNull());
+  EXPECT_FALSE(pending);
+  // Not a section.
+  EXPECT_FALSE(m_accessor->sectionGeometry(lineId.stub(), line.get(), OdGeMatrix3d(), geometry));
+
+  const OdGiSectionGeometryMapPtr map = m_accessor->newSectionGeometryMap();
+  const auto* cache = dynamic_cast<OdGiSectionGeometryMapImpl*>(map.get());
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->accessor(), m_accessor.get());
+  class Node : public OdGiPathNode {
+  public:
+    explicit Node(OdDbStub* id) : m_id(id) {}
+    const OdGiPathNode* parent() const override { return nullptr; }
+    OdDbStub* persistentDrawableId() const override { return m_id; }
+    const OdGiDrawable* transientDrawable() const override { return nullptr; }
+    OdGsMarker selectionMarker() const override { return 0; }
+
+  private:
+    OdDbStub* m_id;
+  } node(lineId.stub());
+  EXPECT_TRUE(map->findGeometry(sectionId.stub(), node, OdGeMatrix3d()).isNull());
 }
 
 } // namespace
