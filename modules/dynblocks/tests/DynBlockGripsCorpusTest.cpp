@@ -4,6 +4,7 @@
 
 #include "DynBlocksCorpusSupport.h"
 
+#include "modules/dynblocks/elements/OdDbBlockFlipParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockLinearParameter.h"
 #include "modules/dynblocks/elements/OdDbBlockLookupAction.h"
 #include "modules/dynblocks/grips/OdDbDynBlockReferenceGripPointsPE.h"
@@ -11,6 +12,8 @@
 #include "modules/grippoints/OdGripPointsModule.h"
 
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -255,6 +258,145 @@ TEST_F(DynBlockGripsCorpus, GlyphsOfTheSampleReferenceOnTheBitmap) {
       }
     }
   }
+}
+
+// The device box of the reference's extents, two pixels wider on every side.
+struct DeviceBox {
+  double minX, minY, maxX, maxY;
+  bool contains(double x, double y) const {
+    return x >= minX && x <= maxX && y >= minY && y <= maxY;
+  }
+  void add(const DeviceBox& other) {
+    minX = std::min(minX, other.minX);
+    minY = std::min(minY, other.minY);
+    maxX = std::max(maxX, other.maxX);
+    maxY = std::max(maxY, other.maxY);
+  }
+};
+
+DeviceBox deviceBox(const OdDbObjectId& referenceId, const OdGeMatrix3d& toDevice) {
+  OdGeExtents3d extents;
+  OdDbEntity::cast(referenceId.openObjectOrThrow().get())->getGeomExtents(extents);
+  OdGePoint3d a = extents.minPoint(), b = extents.maxPoint();
+  a.transformBy(toDevice);
+  b.transformBy(toDevice);
+  return {std::min(a.x, b.x) - 2, std::min(a.y, b.y) - 2, std::max(a.x, b.x) + 2,
+          std::max(a.y, b.y) + 2};
+}
+
+// The point mirrored about the line through the two points.
+OdGePoint3d mirrored(const OdGePoint3d& point, const OdGePoint3d& on, const OdGePoint3d& other) {
+  const OdGeVector3d along = (other - on).normal();
+  const OdGeVector3d offset = point - on;
+  const OdGeVector3d across = offset - along * offset.dotProduct(along);
+  return point - across * 2.0;
+}
+
+TEST_F(DynBlockGripsCorpus, AFlipClickMirrorsTheFirstReferenceOnTheBitmap) {
+  const std::string source = relabelled("BLOCKFLIPPARAMETER.dxf");
+  ExDrawingRenderer renderer(OdString(OdAnsiString(source.c_str())), 800, 600);
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  const std::vector<OdDbObjectId> references = dynamicReferences(renderer.database());
+  ASSERT_EQ(references.size(), 2u);
+  const OdDbObjectId first = references[0];
+  DeviceBox firstBox = deviceBox(first, toDevice);
+  const DeviceBox otherBox = deviceBox(references[1], toDevice);
+  const ExRenderedImage before = renderer.render();
+
+  const OdDbGripDataPtrArray grips = gripsOf(first);
+  OdDbGripInfoPtr flipGrip;
+  for (const OdDbGripInfoPtr& grip : grips) {
+    if (grip->hotGrip())
+      flipGrip = grip;
+  }
+  ASSERT_FALSE(flipGrip.isNull());
+  // The flip line in device pixels.
+  const OdDbBlockFlipParameterPtr parameter =
+      OdDbBlockFlipParameter::cast(appDataOf(flipGrip)->gripNode->ownerParameter());
+  ASSERT_FALSE(parameter.isNull());
+  const OdGeMatrix3d toWorld =
+      OdDbBlockReference::cast(first.openObjectOrThrow().get())->blockTransform();
+  OdGePoint3d lineBase = parameter->updatedBasePoint(), lineEnd = parameter->updatedEndPoint();
+  lineBase.transformBy(toDevice * toWorld);
+  lineEnd.transformBy(toDevice * toWorld);
+
+  ASSERT_EQ(flipGrip->hotGrip()(flipGrip.get(), first, 0), eGetNewGripPoints);
+  const ExRenderedImage after = renderer.render();
+  firstBox.add(deviceBox(first, toDevice));
+
+  int mirroredInk = 0;
+  for (OdUInt32 y = 0; y < after.height; ++y) {
+    for (OdUInt32 x = 0; x < after.width; ++x) {
+      if (!firstBox.contains(x, y)) {
+        if (otherBox.contains(x, y))
+          EXPECT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+        continue;
+      }
+      // Ink on either side is the other side's ink mirrored.
+      const OdGePoint3d image = mirrored(OdGePoint3d(x, y, 0), lineBase, lineEnd);
+      if (after.pixel(x, y) != 0) {
+        EXPECT_TRUE(inkNear(before, image.x, image.y)) << x << "," << y;
+        ++mirroredInk;
+      }
+      if (before.pixel(x, y) != 0)
+        EXPECT_TRUE(inkNear(after, image.x, image.y)) << x << "," << y;
+    }
+  }
+  EXPECT_GT(mirroredInk, 20);
+  EXPECT_TRUE(after.bits != before.bits);
+}
+
+TEST_F(DynBlockGripsCorpus, AQuarterTurnTurnsTheRotateActionsSelectionOnTheBitmap) {
+  const std::string source = relabelled("BLOCKROTATIONPARAMETER.dxf");
+  ExDrawingRenderer renderer(OdString(OdAnsiString(source.c_str())), 800, 600);
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  // The reference whose angle is 0 (the first one stands at a quarter turn already).
+  OdDbObjectId first;
+  for (const OdDbObjectId& reference : dynamicReferences(renderer.database())) {
+    if (first.isNull() && std::fabs(realValue(reference, "Angle parameter")) < 1e-9)
+      first = reference;
+  }
+  ASSERT_FALSE(first.isNull());
+  const ExRenderedImage before = renderer.render();
+  // The selection (the block's second entity, a line from the base point) hidden: what the rest
+  // draws.
+  const auto selection = [&] {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(blockOf(first).openObjectOrThrow().get());
+    OdDbObjectIteratorPtr it = block->newIterator();
+    it->step();
+    return OdDbEntity::cast(it->entity(OdDb::kForWrite).get());
+  };
+  selection()->setVisibility(OdDb::kInvisible);
+  const ExRenderedImage others = renderer.render();
+  selection()->setVisibility(OdDb::kVisible);
+
+  const OdGeMatrix3d toWorld =
+      OdDbBlockReference::cast(first.openObjectOrThrow().get())->blockTransform();
+  OdGePoint3d base = OdGePoint3d::kOrigin;
+  base.transformBy(toWorld);
+  ASSERT_TRUE(propertyNamed(first, "Angle parameter")
+                  ->setValue(OdResBuf::newRbDouble(40, std::numbers::pi / 2)));
+  const ExRenderedImage after = renderer.render();
+
+  // Each pixel the selection drew, turned about the base point in the world, is inked again.
+  const OdGeMatrix3d turn =
+      toDevice * OdGeMatrix3d::rotation(std::numbers::pi / 2, OdGeVector3d::kZAxis, base) *
+      toDevice.inverse();
+  int turned = 0;
+  for (OdUInt32 y = 0; y < before.height; ++y) {
+    for (OdUInt32 x = 0; x < before.width; ++x) {
+      if (before.pixel(x, y) == 0 || others.pixel(x, y) != 0)
+        continue;
+      OdGePoint3d point(x, y, 0);
+      point.transformBy(turn);
+      EXPECT_TRUE(inkNear(after, point.x, point.y)) << x << "," << y;
+      ++turned;
+    }
+  }
+  EXPECT_GT(turned, 20);
 }
 
 } // namespace
