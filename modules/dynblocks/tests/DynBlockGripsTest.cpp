@@ -436,6 +436,23 @@ TEST_F(FlipReference, AClickFlipsOnceAndAsksForNewGrips) {
   EXPECT_TRUE(shownLine(reference)->startPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
 }
 
+TEST_F(FlipReference, GripsHoldTheirContextWhenTheReferenceTakesANewOne) {
+  const OdDbGripDataPtrArray grips = gripsOf(reference);
+  ASSERT_TRUE(grips[0]->hotGrip() != nullptr);
+  const OdDbBlockRepresentationContext* made = appDataOf(grips[0])->context.get();
+  {
+    const OdDbBlockReferencePtr opened =
+        OdDbBlockReference::cast(reference.openObjectOrThrow().get());
+    const OdDbDynBlockReference dynamic(opened);
+    OdDbBlockRepresentationContext::createRepresentationContext()->attach(
+        dynamic, opened, OdDbEvalGraph::graphOf(block.openObjectOrThrow(), u"ACAD_ENHANCEDBLOCK"));
+  }
+  EXPECT_NE(contextOf(reference).get(), made);
+  // The click still reaches the context the grip was made with.
+  EXPECT_EQ(grips[0]->hotGrip()(grips[0].get(), reference, 0), eGetNewGripPoints);
+  EXPECT_TRUE(shownLine(reference)->startPoint().isEqualTo(OdGePoint3d(-1, 0, 0)));
+}
+
 // A visibility parameter with three states over three circles, with its grip.
 class VisibilityReference : public DynBlockGrips {
 protected:
