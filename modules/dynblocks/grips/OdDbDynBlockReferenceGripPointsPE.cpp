@@ -294,8 +294,11 @@ OdResult OdDbDynBlockReferenceGripPointsPE::moveGripPointsWithInfo(OdDbEntity* e
   OdDbBlockReference* reference = OdDbBlockReference::castChecked(entity).get();
   if (!appData->gripNode.isNull()) {
     TransactionScope transaction(entity->database());
+    // The grip element belongs to the graph copy of the context the grip was made with.
     const OdDbBlockRepresentationContextPtr context =
-        OdDbBlockRepresentationContext::getRepresentationContext(reference);
+        appData->context.isNull()
+            ? OdDbBlockRepresentationContext::getRepresentationContext(reference)
+            : appData->context;
     if (context.isNull())
       return eInvalidInput;
     OdGeVector3d blockOffset = offset;

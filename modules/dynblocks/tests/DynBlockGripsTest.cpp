@@ -333,6 +333,10 @@ protected:
     graph->linkNodes(idleGrip->nodeId(), idle->nodeId());
     idle->setGripNodeId(idleGrip->nodeId());
 
+    // A test expression after the point, which fails the evaluation when told to.
+    failNode = addTestNode(graph);
+    graph->linkNodes(point->nodeId(), failNode);
+
     reference = insert(block, OdGePoint3d(10, 0, 0));
     OdDbBlockReference::cast(reference.openObjectOrThrow(OdDb::kForWrite).get())
         ->setRotation(kPi / 2);
@@ -341,7 +345,16 @@ protected:
   OdDbObjectId block;
   OdDbObjectId reference;
   OdDbEvalNodeId gripNode = 0;
+  OdDbEvalNodeId failNode = 0;
 };
+
+TEST_F(PointReference, AFailedEvaluationAnswersInvalidInputAndEndsItsTransaction) {
+  const OdDbGripDataPtrArray grips = gripsOf(reference);
+  ASSERT_EQ(grips.length(), 1u);
+  failingNodes().insert(failNode);
+  EXPECT_EQ(move(reference, appDataArray({grips[0]}), OdGeVector3d(0, 2, 0)), eInvalidInput);
+  EXPECT_EQ(database->numActiveTransactions(), 0);
+}
 
 TEST_F(PointReference, AGripOnTheInsertionPointReplacesTheInsertionGripAndMovesItsAction) {
   OdDbGripDataPtrArray grips = gripsOf(reference);
