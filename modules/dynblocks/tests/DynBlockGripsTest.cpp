@@ -409,11 +409,15 @@ protected:
     action->setSelection(entityIds(block));
     action->connect(OdString(u"flip"), parameter->nodeId(), OdString(u"UpdatedFlip"));
     graph->linkNodes(parameter->nodeId(), action->nodeId());
+    // A test expression after the parameter, which fails the evaluation when told to.
+    failNode = addTestNode(graph);
+    graph->linkNodes(parameter->nodeId(), failNode);
     reference = insert(block, OdGePoint3d(0, 0, 0));
   }
 
   OdDbObjectId block;
   OdDbObjectId reference;
+  OdDbEvalNodeId failNode = 0;
 };
 
 TEST_F(FlipReference, AClickFlipsOnceAndAsksForNewGrips) {
@@ -447,6 +451,10 @@ TEST_F(FlipReference, AClickFlipsOnceAndAsksForNewGrips) {
   // A second click flips back.
   EXPECT_EQ(grips[0]->hotGrip()(grips[0].get(), reference, 0), eGetNewGripPoints);
   EXPECT_TRUE(shownLine(reference)->startPoint().isEqualTo(OdGePoint3d(1, 0, 0)));
+  // A failing evaluation answers its own result, and no transaction is left open.
+  failingNodes().insert(failNode);
+  EXPECT_EQ(grips[0]->hotGrip()(grips[0].get(), reference, 0), eInvalidInput);
+  EXPECT_EQ(database->numActiveTransactions(), 0);
 }
 
 TEST_F(FlipReference, GripsHoldTheirContextWhenTheReferenceTakesANewOne) {
