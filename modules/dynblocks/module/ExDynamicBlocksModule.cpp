@@ -27,6 +27,8 @@ void ExDynamicBlocksModule::initApp() {
 
 void ExDynamicBlocksModule::uninitApp() {
   OdDbSBAppData::rxUninit();
+  // A menu still open loses its grip: what it holds goes while the engine runs.
+  OdDbDynBlockReferenceGripPointsPE::applyGripMenuChoice(0);
   OdRxClass* reference = OdDbBlockReference::classDescriptor();
   OdRxClass* extension = OdDbGripPointsPE::classDescriptor();
   if (reference && extension)

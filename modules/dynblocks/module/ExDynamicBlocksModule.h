@@ -18,8 +18,9 @@ public:
   // ConvertToStaticBlock, PrintDynamicBlockNames; then OdDbSBAppData (OdError eExtendedError when
   // it is registered already); then the block reference's grip-points extension replaced.
   void initApp() override;
-  // OdDbSBAppData unregistered (OdError eNotInitializedYet when it is not), the block reference's
-  // grip-points extension removed, the command group removed.
+  // OdDbSBAppData unregistered (OdError eNotInitializedYet when it is not), a grip menu still
+  // waiting for its choice forgotten, the block reference's grip-points extension removed, the
+  // command group removed.
   void uninitApp() override;
 
   // The entry of the application's static module table.

@@ -580,6 +580,15 @@ TEST_F(VisibilityReference, TheMenuListsTheStatesAndAChoiceSetsOne) {
   DestroyMenu(menu);
   callback(4);
   EXPECT_EQ(shown(), (std::vector<bool>{true, false, false}));
+
+  // The module stops while a menu waits: the choice finds no grip.
+  menu = nullptr;
+  ASSERT_EQ(grips[0]->rightClick()(grips, reference, menu, callback), eOk);
+  DestroyMenu(menu);
+  module->uninitApp();
+  module->initApp();
+  callback(1);
+  EXPECT_EQ(shown(), (std::vector<bool>{true, false, false}));
 }
 
 } // namespace
