@@ -162,7 +162,7 @@ protected:
 
 // A plain block referenced at (10, 5) with three attributes: A at (11, 5), B lock-positioned at
 // (12, 5) and C invisible at (13, 5).
-class PlainReference : public DynBlockGrips {
+class DynBlockGripsOfAPlainBlock : public DynBlockGrips {
 protected:
   void SetUp() override {
     DynBlockGrips::SetUp();
@@ -195,7 +195,7 @@ protected:
   OdDbObjectId reference;
 };
 
-TEST_F(PlainReference, InsertionAndMovableAttributesAreOfferedAsSquares) {
+TEST_F(DynBlockGripsOfAPlainBlock, InsertionAndMovableAttributesAreOfferedAsSquares) {
   const OdDbGripDataPtrArray grips = gripsOf(reference);
   ASSERT_EQ(grips.length(), 2u);
   const OdGePoint3d points[] = {{10, 5, 0}, {11, 5, 0}};
@@ -237,7 +237,7 @@ TEST_F(PlainReference, InsertionAndMovableAttributesAreOfferedAsSquares) {
   }
 }
 
-TEST_F(PlainReference, InsertionGripMovesAllAttributesAndAttributeGripsOnlyTheirOwn) {
+TEST_F(DynBlockGripsOfAPlainBlock, InsertionGripMovesAllAttributesAndAttributeGripsOnlyTheirOwn) {
   const OdDbGripDataPtrArray grips = gripsOf(reference);
   ASSERT_EQ(grips.length(), 2u);
 
@@ -257,7 +257,7 @@ TEST_F(PlainReference, InsertionGripMovesAllAttributesAndAttributeGripsOnlyTheir
   EXPECT_EQ(position(), OdGePoint3d(11, 4, 0));
 }
 
-TEST_F(PlainReference, StatusesOneAndTwoReleaseTheAppData) {
+TEST_F(DynBlockGripsOfAPlainBlock, StatusesOneAndTwoReleaseTheAppData) {
   for (const OdInt32 status : {0, 1, 2, 3}) {
     SCOPED_TRACE(status);
     const OdDbGripDataPtrArray grips = gripsOf(reference);
@@ -271,7 +271,7 @@ TEST_F(PlainReference, StatusesOneAndTwoReleaseTheAppData) {
   }
 }
 
-TEST_F(PlainReference, RefusalsAndOperationsWithoutAForm) {
+TEST_F(DynBlockGripsOfAPlainBlock, RefusalsAndOperationsWithoutAForm) {
   const OdStaticRxObject<Grip> extension;
   OdDbGripDataPtrArray grips;
   EXPECT_EQ(extension.getGripPointsWithInfo(nullptr, grips, 1, 5, OdGeVector3d::kZAxis, 0),
@@ -298,7 +298,7 @@ TEST_F(PlainReference, RefusalsAndOperationsWithoutAForm) {
 // A dynamic block referenced at (10, 0) turned a quarter: a point parameter at the block's
 // origin whose grip drives a move action on the first line, a linear parameter whose grips drive
 // nothing, and a rotation grip on a point parameter with no action.
-class PointReference : public DynBlockGrips {
+class DynBlockGripsOfAPointParameter : public DynBlockGrips {
 protected:
   void SetUp() override {
     DynBlockGrips::SetUp();
@@ -348,7 +348,7 @@ protected:
   OdDbEvalNodeId failNode = 0;
 };
 
-TEST_F(PointReference, AFailedEvaluationAnswersInvalidInputAndEndsItsTransaction) {
+TEST_F(DynBlockGripsOfAPointParameter, AFailedEvaluationAnswersInvalidInputAndEndsItsTransaction) {
   const OdDbGripDataPtrArray grips = gripsOf(reference);
   ASSERT_EQ(grips.length(), 1u);
   failingNodes().insert(failNode);
@@ -356,7 +356,8 @@ TEST_F(PointReference, AFailedEvaluationAnswersInvalidInputAndEndsItsTransaction
   EXPECT_EQ(database->numActiveTransactions(), 0);
 }
 
-TEST_F(PointReference, AGripOnTheInsertionPointReplacesTheInsertionGripAndMovesItsAction) {
+TEST_F(DynBlockGripsOfAPointParameter,
+       AGripOnTheInsertionPointReplacesTheInsertionGripAndMovesItsAction) {
   OdDbGripDataPtrArray grips = gripsOf(reference);
   ASSERT_EQ(grips.length(), 1u);
   EXPECT_TRUE(grips[0]->gripPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
@@ -391,7 +392,7 @@ TEST_F(PointReference, AGripOnTheInsertionPointReplacesTheInsertionGripAndMovesI
 // A block with a line right of the y axis, a flip parameter along that axis with its grip, a
 // flip action on the line and, for the glyphs, a rotation parameter with its grip driving the
 // same action's neighbour.
-class FlipReference : public DynBlockGrips {
+class DynBlockGripsOfAFlip : public DynBlockGrips {
 protected:
   void SetUp() override {
     DynBlockGrips::SetUp();
@@ -420,7 +421,7 @@ protected:
   OdDbEvalNodeId failNode = 0;
 };
 
-TEST_F(FlipReference, AClickFlipsOnceAndAsksForNewGrips) {
+TEST_F(DynBlockGripsOfAFlip, AClickFlipsOnceAndAsksForNewGrips) {
   OdDbGripDataPtrArray grips = gripsOf(reference);
   // The flip grip, then the insertion grip.
   ASSERT_EQ(grips.length(), 2u);
@@ -457,7 +458,7 @@ TEST_F(FlipReference, AClickFlipsOnceAndAsksForNewGrips) {
   EXPECT_EQ(database->numActiveTransactions(), 0);
 }
 
-TEST_F(FlipReference, GripsHoldTheirContextWhenTheReferenceTakesANewOne) {
+TEST_F(DynBlockGripsOfAFlip, GripsHoldTheirContextWhenTheReferenceTakesANewOne) {
   const OdDbGripDataPtrArray grips = gripsOf(reference);
   ASSERT_TRUE(grips[0]->hotGrip() != nullptr);
   const OdDbBlockRepresentationContext* made = appDataOf(grips[0])->context.get();
@@ -475,7 +476,7 @@ TEST_F(FlipReference, GripsHoldTheirContextWhenTheReferenceTakesANewOne) {
 }
 
 // A visibility parameter with three states over three circles, with its grip.
-class VisibilityReference : public DynBlockGrips {
+class DynBlockGripsOfVisibilityStates : public DynBlockGrips {
 protected:
   void SetUp() override {
     DynBlockGrips::SetUp();
@@ -532,7 +533,7 @@ protected:
   OdDbObjectId reference;
 };
 
-TEST_F(VisibilityReference, TheMenuListsTheStatesAndAChoiceSetsOne) {
+TEST_F(DynBlockGripsOfVisibilityStates, TheMenuListsTheStatesAndAChoiceSetsOne) {
   OdDbGripDataPtrArray grips = gripsOf(reference);
   ASSERT_EQ(grips.length(), 2u);
   EXPECT_EQ(grips[0]->flags(), 0x47u);
