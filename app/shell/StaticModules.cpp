@@ -5,6 +5,7 @@
 #include "display/devices/gdi/WinGDIModule.h"
 #include "display/devices/printers/OdPlotSettingsValidatorModule.h"
 #include "modules/dwfimport/module/Dwf7ImportModule.h"
+#include "modules/dynblocks/module/ExDynamicBlocksModule.h"
 #include "modules/dynblocks/module/TD_DynBlocksModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
 #include "modules/modelergeometry/ModelerModule.h"
@@ -31,6 +32,7 @@ const OdRxStaticModuleEntry kModules[] = {
     {OdPsPlotStyleServices::kModuleName, &OdPsPlotStyleServicesImpl::createModule},
     {TD_DynBlocksModule::kModuleName, &TD_DynBlocksModule::createModule},
     {OdRasterProcessingServicesImpl::kModuleName, &OdRasterProcessingServicesImpl::createModule},
+    {ExDynamicBlocksModule::kModuleName, &ExDynamicBlocksModule::createModule},
     {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
     {OdDwfImportModule::kModuleName, &TD_DWF_IMPORT::createDwf7ImportModule},
     {nullptr, nullptr},

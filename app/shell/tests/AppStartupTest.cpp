@@ -6,8 +6,19 @@
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/entities/base/OdDbGripPointsPE.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "modules/dynblocks/graph/OdDbEvalGraph.h"
+#include "modules/dynblocks/grips/OdDbDynBlockReferenceGripPointsPE.h"
+#include "modules/dynblocks/module/TD_DynBlocksModule.h"
 #include "platform/user/WinResources.h"
 #include "platform/win32/registry/WinRegistry.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 #include "LumdexTestPaths.h"
 
@@ -83,6 +94,74 @@ TEST(AppStartup, FrameTemplatesAndEnvironment) {
   EXPECT_EQ(thin.lfWeight, 100);
   EXPECT_EQ(bold.lfWeight, 700);
   EXPECT_EQ(thin.lfHeight, 14);
+}
+
+// The DXF names of the dynamic-block classes.
+std::vector<std::u16string> dynamicBlockDxfNames() {
+  std::vector<std::u16string> names;
+#define ODDB_DYNBLOCKS_CLASS(row, name, Class, Parent, constructor, dwgVersion, maintenance,       \
+                             proxyFlags, dxfName, application, customFlags)                        \
+  if (*dxfName)                                                                                    \
+    names.push_back(dxfName);
+#include "modules/dynblocks/module/DynBlocksClasses.def"
+#undef ODDB_DYNBLOCKS_CLASS
+  return names;
+}
+
+OdRxClass* classOfDxfName(const std::u16string& dxfName) {
+  for (OdRxDictionaryIteratorPtr it = odrxGetClassDictionary()->newIterator(kOdRxDictIdOrder);
+       !it->isDone(); it->advance()) {
+    auto* objectClass = dynamic_cast<OdRxClass*>(it->object().get());
+    if (objectClass && objectClass->dxfClassName() == dxfName.c_str())
+      return objectClass;
+  }
+  return nullptr;
+}
+
+TEST(AppStartup, DynamicBlockModulesAreLoadedAndDrawingsKeepTheirGraphs) {
+  apptest::startedApp();
+  OdRxDynamicLinker* linker = odrxGetDynamicLinker();
+  EXPECT_FALSE(linker->getModule(u"TD_DynBlocks.tx").isNull());
+  EXPECT_FALSE(linker->getModule(u"ExDynamicBlocks.tx").isNull());
+  const std::vector<std::u16string> dxfNames = dynamicBlockDxfNames();
+  EXPECT_EQ(dxfNames.size(), 40u);
+  for (const std::u16string& name : dxfNames)
+    EXPECT_NE(classOfDxfName(name), nullptr) << CString(name).toNarrow(65001);
+  // The classes a second time: "Extended error".
+  OdRxModule* again = TD_DynBlocksModule::createModule(u"TD_DynBlocks");
+  try {
+    again->initApp();
+    ADD_FAILURE() << "registered twice";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eExtendedError);
+  }
+  again->deleteModule();
+
+  // Exactly the dynamic-block grips on block references; none once the module goes.
+  const auto extension = [] {
+    return OdDbBlockReference::classDescriptor()->extensionFor(OdDbGripPointsPE::classDescriptor());
+  };
+  EXPECT_NE(dynamic_cast<OdDbDynBlockReferenceGripPointsPE*>(extension().get()), nullptr);
+  ASSERT_TRUE(linker->unloadModule(u"ExDynamicBlocks"));
+  EXPECT_TRUE(extension().isNull());
+  ASSERT_FALSE(linker->loadModule(u"ExDynamicBlocks", false).isNull());
+
+  // A drawing keeps its dynamic block's graph with every node as itself.
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(
+      CString(wide(std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1015.dwg"))));
+  const OdDbBlockTablePtr blocks =
+      OdDbBlockTable::cast(doc.database()->getBlockTableId().openObjectOrThrow().get());
+  const OdDbObjectPtr block = blocks->getAt(u"my-dynamic-block").openObjectOrThrow();
+  const OdDbEvalGraphPtr graph = OdDbEvalGraph::graphOf(block, u"ACAD_ENHANCEDBLOCK");
+  ASSERT_FALSE(graph.isNull());
+  OdDbEvalNodeIdArray nodes;
+  graph->listNodeIds(nodes);
+  EXPECT_FALSE(nodes.isEmpty());
+  for (const OdDbEvalNodeId node : nodes) {
+    const OdDbEvalExprPtr expression = graph->openNode(node);
+    ASSERT_FALSE(expression.isNull()) << node;
+  }
 }
 
 TEST(CommandLine, SaveAndExitSwitches) {

@@ -345,6 +345,10 @@ void ExDrawingRenderer::worldToDeviceMatrix(OdGeMatrix3d& matrix) const {
   matrix = m_parts->helper->activeView()->worldToDeviceMatrix();
 }
 
+OdGsView* ExDrawingRenderer::activeView() const {
+  return m_parts->helper->activeView().get();
+}
+
 std::vector<std::string> exCorpusDwgFiles(const std::string& corpusFolder) {
   std::vector<std::string> files;
   std::ifstream list(corpusFolder + "/dwg-check.tsv");

@@ -21,6 +21,7 @@ class OdGiRasterImage;
 class OdGsBaseVectorizeDevice;
 class OdGsDevice;
 class OdGsModel;
+class OdGsView;
 struct OdRxStaticModuleEntry;
 
 // How a drawing is drawn: the device module, the view direction and the render mode.
@@ -96,6 +97,8 @@ public:
   OdDbDatabase* database() const;
   // The matrix from world to device pixels of the active view.
   void worldToDeviceMatrix(OdGeMatrix3d& matrix) const;
+  // The view drawn (the active one), for drawables a host adds to it.
+  OdGsView* activeView() const;
   // Fits the views to what they draw again, measured in the views as they are, as a zoom to
   // extents does (construction measures in a top view at the origin); with the graphics cache
   // from the extents it keeps for a view that was drawn.

@@ -36,37 +36,6 @@ namespace {
 
 using DynBlockReferenceCorpus = DynBlocksCorpus;
 
-// The block references of model space, in order.
-std::vector<OdDbObjectId> modelReferences(OdDbDatabase* database) {
-  std::vector<OdDbObjectId> ids;
-  const OdDbBlockTableRecordPtr model =
-      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
-  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
-    if (!OdDbBlockReference::cast(it->entity().get()).isNull())
-      ids.push_back(it->objectId());
-  }
-  return ids;
-}
-
-// The references of dynamic blocks among them.
-std::vector<OdDbObjectId> dynamicReferences(OdDbDatabase* database) {
-  std::vector<OdDbObjectId> ids;
-  for (const OdDbObjectId& id : modelReferences(database)) {
-    const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(id.openObjectOrThrow().get());
-    if (OdDbDynBlockReference(reference).isDynamicBlock())
-      ids.push_back(id);
-  }
-  return ids;
-}
-
-OdDbDynBlockReferencePropertyArray propertiesOf(const OdDbObjectId& referenceId) {
-  const OdDbBlockReferencePtr reference =
-      OdDbBlockReference::cast(referenceId.openObjectOrThrow().get());
-  OdDbDynBlockReferencePropertyArray properties;
-  OdDbDynBlockReference(reference).getBlockProperties(properties);
-  return properties;
-}
-
 std::string valueText(const OdResBuf* value) {
   if (!value)
     return "null";
@@ -105,39 +74,12 @@ std::string describe(const OdDbDynBlockReferenceProperty* property) {
   return text.str();
 }
 
-// The property of that name among the reference's; null when there is none.
-OdDbDynBlockReferencePropertyPtr propertyNamed(const OdDbObjectId& referenceId, const char* name) {
-  for (const OdDbDynBlockReferencePropertyPtr& property : propertiesOf(referenceId)) {
-    if (narrow(property->propertyName()) == name)
-      return property;
-  }
-  return OdDbDynBlockReferencePropertyPtr();
-}
-
-double realValue(const OdDbObjectId& referenceId, const char* name) {
-  const OdDbDynBlockReferencePropertyPtr property = propertyNamed(referenceId, name);
-  EXPECT_FALSE(property.isNull()) << name;
-  const OdResBufPtr value = property.isNull() ? OdResBufPtr() : property->value();
-  return value.isNull() ? -1.0 : value->getDouble();
-}
-
-std::string textValue(const OdDbObjectId& referenceId, const char* name) {
-  const OdDbDynBlockReferencePropertyPtr property = propertyNamed(referenceId, name);
-  EXPECT_FALSE(property.isNull()) << name;
-  const OdResBufPtr value = property.isNull() ? OdResBufPtr() : property->value();
-  return value.isNull() ? "null" : narrow(value->getString());
-}
-
 bool setText(const OdDbObjectId& referenceId, const char* name, const OdChar* text) {
   return propertyNamed(referenceId, name)->setValue(OdResBuf::newRbFromWideChars(1, text));
 }
 
 bool setReal(const OdDbObjectId& referenceId, const char* name, double value) {
   return propertyNamed(referenceId, name)->setValue(OdResBuf::newRbDouble(40, value));
-}
-
-OdDbObjectId blockOf(const OdDbObjectId& referenceId) {
-  return OdDbBlockReference::cast(referenceId.openObjectOrThrow().get())->blockTableRecord();
 }
 
 // The circles of a block, in order.
@@ -425,19 +367,6 @@ TEST_F(DynBlockReferenceCorpus, PicturesFollowTheChangesOfTheFirstReference) {
       .resetBlock();
   const ExRenderedImage reset = changed.render();
   EXPECT_TRUE(reset.bits == plainCopy.bits);
-}
-
-// The extents of every entity of the reference's block, in block order.
-std::vector<OdGeExtents3d> entityExtents(const OdDbObjectId& referenceId) {
-  std::vector<OdGeExtents3d> extents;
-  const OdDbBlockTableRecordPtr block =
-      OdDbBlockTableRecord::cast(blockOf(referenceId).openObjectOrThrow().get());
-  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-    OdGeExtents3d box;
-    OdDbEntity::cast(it->entity().get())->getGeomExtents(box);
-    extents.push_back(box);
-  }
-  return extents;
 }
 
 OdDbObjectId referenceByHandle(OdDbDatabase* database, OdUInt64 handle) {

@@ -1,14 +1,19 @@
 #include "DynBlocksCorpusSupport.h"
 
+#include "modules/dynblocks/module/ExDynamicBlocksModule.h"
 #include "modules/dynblocks/module/TD_DynBlocksModule.h"
+#include "modules/grippoints/OdGripPointsModule.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/values/OdResBuf.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdFileBuf.h"
@@ -127,14 +132,83 @@ bool inkNear(const ExRenderedImage& image, double x, double y) {
   return false;
 }
 
+std::vector<OdDbObjectId> modelReferences(OdDbDatabase* database) {
+  std::vector<OdDbObjectId> ids;
+  const OdDbBlockTableRecordPtr model =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+    if (!OdDbBlockReference::cast(it->entity().get()).isNull())
+      ids.push_back(it->objectId());
+  }
+  return ids;
+}
+
+std::vector<OdDbObjectId> dynamicReferences(OdDbDatabase* database) {
+  std::vector<OdDbObjectId> ids;
+  for (const OdDbObjectId& id : modelReferences(database)) {
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(id.openObjectOrThrow().get());
+    if (OdDbDynBlockReference(reference).isDynamicBlock())
+      ids.push_back(id);
+  }
+  return ids;
+}
+
+OdDbDynBlockReferencePropertyArray propertiesOf(const OdDbObjectId& referenceId) {
+  const OdDbBlockReferencePtr reference =
+      OdDbBlockReference::cast(referenceId.openObjectOrThrow().get());
+  OdDbDynBlockReferencePropertyArray properties;
+  OdDbDynBlockReference(reference).getBlockProperties(properties);
+  return properties;
+}
+
+OdDbDynBlockReferencePropertyPtr propertyNamed(const OdDbObjectId& referenceId, const char* name) {
+  for (const OdDbDynBlockReferencePropertyPtr& property : propertiesOf(referenceId)) {
+    if (narrow(property->propertyName()) == name)
+      return property;
+  }
+  return OdDbDynBlockReferencePropertyPtr();
+}
+
+double realValue(const OdDbObjectId& referenceId, const char* name) {
+  const OdDbDynBlockReferencePropertyPtr property = propertyNamed(referenceId, name);
+  EXPECT_FALSE(property.isNull()) << name;
+  const OdResBufPtr value = property.isNull() ? OdResBufPtr() : property->value();
+  return value.isNull() ? -1.0 : value->getDouble();
+}
+
+std::string textValue(const OdDbObjectId& referenceId, const char* name) {
+  const OdDbDynBlockReferencePropertyPtr property = propertyNamed(referenceId, name);
+  EXPECT_FALSE(property.isNull()) << name;
+  const OdResBufPtr value = property.isNull() ? OdResBufPtr() : property->value();
+  return value.isNull() ? "null" : narrow(value->getString());
+}
+
+OdDbObjectId blockOf(const OdDbObjectId& referenceId) {
+  return OdDbBlockReference::cast(referenceId.openObjectOrThrow().get())->blockTableRecord();
+}
+
+std::vector<OdGeExtents3d> entityExtents(const OdDbObjectId& referenceId) {
+  std::vector<OdGeExtents3d> extents;
+  const OdDbBlockTableRecordPtr block =
+      OdDbBlockTableRecord::cast(blockOf(referenceId).openObjectOrThrow().get());
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    OdGeExtents3d box;
+    OdDbEntity::cast(it->entity().get())->getGeomExtents(box);
+    extents.push_back(box);
+  }
+  return extents;
+}
+
 void DynBlocksCorpus::SetUpTestSuite() {
   s_engine = new ExRenderEngineScope();
-  // The tool's modules and "TD_DynBlocks".
+  // The tool's modules, "TD_DynBlocks" and the grips of "GripPoints" and "ExDynamicBlocks".
   s_modules.clear();
   for (const OdRxStaticModuleEntry* entry = ExRenderEngineScope::moduleTable(); entry->name;
        ++entry)
     s_modules.push_back(*entry);
   s_modules.push_back({TD_DynBlocksModule::kModuleName, &TD_DynBlocksModule::createModule});
+  s_modules.push_back({OdGripPointsModule::kModuleName, &OdGripPointsModule::createModule});
+  s_modules.push_back({ExDynamicBlocksModule::kModuleName, &ExDynamicBlocksModule::createModule});
   s_modules.push_back({nullptr, nullptr});
   odrxSetStaticModuleTable(s_modules.data());
 }

@@ -6,10 +6,12 @@
 // $ACADVER says AC1027 (their objects have the same groups in both).
 
 #include "modules/dynblocks/graph/OdDbEvalGraph.h"
+#include "modules/dynblocks/reference/OdDbDynBlockReference.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/RxStaticModuleTable.h"
 
@@ -46,6 +48,20 @@ std::map<OdUInt64, OdDbEvalGraphPtr> graphsOf(OdDbDatabase* database);
 
 void writeDrawing(OdDbDatabase* database, const std::string& path, OdDb::SaveType type,
                   OdDb::DwgVersion version);
+
+// The block references of model space, in order, and the references of dynamic blocks among them.
+std::vector<OdDbObjectId> modelReferences(OdDbDatabase* database);
+std::vector<OdDbObjectId> dynamicReferences(OdDbDatabase* database);
+// The block a reference shows.
+OdDbObjectId blockOf(const OdDbObjectId& referenceId);
+// The extents of every entity of the reference's block, in block order.
+std::vector<OdGeExtents3d> entityExtents(const OdDbObjectId& referenceId);
+// The reference's properties; the one of that name (null when there is none); its value as a real
+// (-1 for none) or a text ("null" for none).
+OdDbDynBlockReferencePropertyArray propertiesOf(const OdDbObjectId& referenceId);
+OdDbDynBlockReferencePropertyPtr propertyNamed(const OdDbObjectId& referenceId, const char* name);
+double realValue(const OdDbObjectId& referenceId, const char* name);
+std::string textValue(const OdDbObjectId& referenceId, const char* name);
 
 // Whether a non-black pixel lies within two pixels of the point (x right, y down).
 bool inkNear(const ExRenderedImage& image, double x, double y);
