@@ -6,6 +6,7 @@
 #include "modules/dwfimport/module/Dwf7ImportModule.h"
 #include "modules/dynblocks/module/TD_DynBlocksModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
+#include "modules/legacyrender/OdAveModuleImpl.h"
 #include "modules/modelergeometry/ModelerModule.h"
 #include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
 #include "modules/rasterservices/ExRasterModule.h"
@@ -30,6 +31,7 @@ const OdRxStaticModuleEntry kModules[] = {
     {TD_DynBlocksModule::kModuleName, &TD_DynBlocksModule::createModule},
     {OdRasterProcessingServicesImpl::kModuleName, &OdRasterProcessingServicesImpl::createModule},
     {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
+    {OdAveModuleImpl::kModuleName, &OdAveModuleImpl::createModule},
     {OdDwfImportModule::kModuleName, &TD_DWF_IMPORT::createDwf7ImportModule},
     {nullptr, nullptr},
 };
