@@ -8,6 +8,7 @@
 #include "modules/dynblocks/module/ExDynamicBlocksModule.h"
 #include "modules/dynblocks/module/TD_DynBlocksModule.h"
 #include "modules/grippoints/OdGripPointsModule.h"
+#include "modules/legacyrender/OdAveModuleImpl.h"
 #include "modules/modelergeometry/ModelerModule.h"
 #include "modules/rasterprocessor/OdRasterProcessingServicesImpl.h"
 #include "modules/rasterservices/ExRasterModule.h"
@@ -34,6 +35,7 @@ const OdRxStaticModuleEntry kModules[] = {
     {OdRasterProcessingServicesImpl::kModuleName, &OdRasterProcessingServicesImpl::createModule},
     {ExDynamicBlocksModule::kModuleName, &ExDynamicBlocksModule::createModule},
     {OdRecomputeDimBlockModule::kModuleName, &OdRecomputeDimBlockModule::createModule},
+    {OdAveModuleImpl::kModuleName, &OdAveModuleImpl::createModule},
     {OdDwfImportModule::kModuleName, &TD_DWF_IMPORT::createDwf7ImportModule},
     {nullptr, nullptr},
 };
