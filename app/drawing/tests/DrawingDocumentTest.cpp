@@ -135,6 +135,8 @@ TEST_F(DrawingDocument, FailedLoadsTellTheUserAndHoldNoDatabase) {
   const std::string asked = questions();
   EXPECT_NE(asked.find("Import error"), std::string::npos);
   EXPECT_EQ(asked.find("图纸文件打开失败"), std::string::npos);
+  // The import module the load brought in goes, so that later tests can stand in their own.
+  odrxGetDynamicLinker()->unloadModule(OdDwfImportModule::kModuleName);
 }
 
 // An importer that records what it was given and answers a chosen result.

@@ -368,7 +368,7 @@ TEST_F(ModelerCorpus, TheFixtureSpherePictures) {
       }
     }
     ExRenderSettings options;
-    options.renderMode = mode;
+    options.renderMode = mode.value_or(-1);
     ExDrawingRenderer renderer(OdString(path.c_str(), 0), 800, 600, OdString(), false, nullptr,
                                options);
     const ExRenderedImage image = renderer.render();
