@@ -479,9 +479,17 @@ void collectCells(const wrNodeMatrix& matrix, const wrFaceLoops& loops, wrTriang
       isHole[h] = true;
     }
   }
-  for (OdUInt32 c = 0; c < cells.length(); ++c)
-    if (!isHole[c])
-      triangulateCell(cells[c], holes[c], triangles, edgePool);
+  for (OdUInt32 c = 0; c < cells.length(); ++c) {
+    if (isHole[c])
+      continue;
+    // A cell its holes fill but for a sliver (a grid line a hair beside a hole) gives nothing.
+    double left = areas[c];
+    for (const wrLoop* hole : holes[c])
+      left += wrLoopDoubleArea(*hole);
+    if (!holes[c].empty() && left <= 1e-6 * areas[c])
+      continue;
+    triangulateCell(cells[c], holes[c], triangles, edgePool);
+  }
 }
 
 void wrLoop::triangulate(OdArray<wrLoop>& triangles, wrEdgePool& edgePool) const {
