@@ -329,6 +329,17 @@ TEST(ShadedRenderer, AFaceThatFailsDrawsNothingAndTheWalkGoesOn) {
   EXPECT_EQ(markers, (std::vector<OdGsMarker>{5, 9, 17, 21, 25, 29, 33, 37}));
   ASSERT_NE(rig.renderer.renderCache(), nullptr);
   EXPECT_EQ(rig.renderer.renderCache()->size(), 8u);
+
+  // A face whose surface cannot be read (the model throws) draws nothing; the others draw.
+  brtest::Model broken;
+  broken.addBox();
+  broken.m_faces[0]->m_surface.reset();
+  Rig second(broken);
+  markers.clear();
+  const auto drawn = second.draw();
+  for (const auto* shell : shellsOf(drawn))
+    markers.push_back(shell->marker);
+  EXPECT_EQ(markers, (std::vector<OdGsMarker>{9, 13, 17, 21, 25}));
 }
 
 TEST(ShadedRenderer, AnAbortedDrawLeavesNoCache) {
