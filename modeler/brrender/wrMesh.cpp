@@ -576,7 +576,8 @@ void wrSurface::gridStrokes(wrFaceLoops& loops, wrStrokeRows& uRows, wrStrokeRow
   const OdGeTol tol(1e-10, 1e-10);
   for (int k = 0; k < 2; ++k) {
     const double step = k == 0 ? grid.uStep : grid.vStep;
-    if (!(std::fabs(step) > kSame))
+    // No lines for a step of 0; nor for one that is negative or not finite (no valid grid).
+    if (!(std::fabs(step) > kSame) || !(step > 0.0) || !std::isfinite(step))
       continue;
     checkLineCount(k == 0 ? e.maxU - e.minU : e.maxV - e.minV, step);
     OdGeEqualStepHatchStrokes generator(k == 0 ? grid.uOrigin : grid.vOrigin, step);
