@@ -479,9 +479,17 @@ void collectCells(const wrNodeMatrix& matrix, const wrFaceLoops& loops, wrTriang
       isHole[h] = true;
     }
   }
-  for (OdUInt32 c = 0; c < cells.length(); ++c)
-    if (!isHole[c])
-      triangulateCell(cells[c], holes[c], triangles, edgePool);
+  for (OdUInt32 c = 0; c < cells.length(); ++c) {
+    if (isHole[c])
+      continue;
+    // A cell its holes fill but for a sliver (a grid line a hair beside a hole) gives nothing.
+    double left = areas[c];
+    for (const wrLoop* hole : holes[c])
+      left += wrLoopDoubleArea(*hole);
+    if (!holes[c].empty() && left <= 1e-6 * areas[c])
+      continue;
+    triangulateCell(cells[c], holes[c], triangles, edgePool);
+  }
 }
 
 void wrLoop::triangulate(OdArray<wrLoop>& triangles, wrEdgePool& edgePool) const {
@@ -568,7 +576,8 @@ void wrSurface::gridStrokes(wrFaceLoops& loops, wrStrokeRows& uRows, wrStrokeRow
   const OdGeTol tol(1e-10, 1e-10);
   for (int k = 0; k < 2; ++k) {
     const double step = k == 0 ? grid.uStep : grid.vStep;
-    if (!(std::fabs(step) > kSame))
+    // No lines for a step of 0; nor for one that is negative or not finite (no valid grid).
+    if (!(std::fabs(step) > kSame) || !(step > 0.0) || !std::isfinite(step))
       continue;
     checkLineCount(k == 0 ? e.maxU - e.minU : e.maxV - e.minV, step);
     OdGeEqualStepHatchStrokes generator(k == 0 ? grid.uOrigin : grid.vOrigin, step);

@@ -138,7 +138,8 @@ OdInt16 wrNurbSurface::extraLines() const {
 }
 
 void wrNurbSurface::computeSteps(double& uStep, double& vStep) {
-  const double k = double(extraLines()) + 1.0;
+  // A negative count of extra lines counts as none, as in gridStrokes.
+  const double k = double(std::max<OdInt32>(extraLines(), 0)) + 1.0;
   OdGeKnotVector knots(1e-9);
   OdGeDoubleArray thinned;
   m_geSurface->getUKnots(knots);

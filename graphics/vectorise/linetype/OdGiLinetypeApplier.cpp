@@ -179,7 +179,9 @@ bool OdGiLinetypeApplierImpl::layoutPattern() {
 }
 
 void OdGiLinetypeApplierImpl::layDashes() {
-  const OdGiLinetypeDashEntryArray& dashes = m_linetype.m_dashes;
+  // A copy (shared, not duplicated): a dash handed out may change the traits, and the linetype
+  // set again replaces the array being walked.
+  const OdGiLinetypeDashEntryArray dashes = m_linetype.m_dashes;
   const OdInt32 count = OdInt32(dashes.length());
   const double upper = m_interval.upperBound();
   const double K = m_effectiveScale;

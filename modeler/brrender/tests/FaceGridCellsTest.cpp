@@ -140,19 +140,19 @@ TEST(FaceGridCells, ASquareWithTwoInnerLinesEachWayGivesNineCells) {
 }
 
 TEST(FaceGridCells, HolesStayEmpty) {
-  // A 4 × 4 square on a grid of step 1 with a hole crossed by grid lines, and one inside a single
-  // cell, which no stroke reaches.
+  // A 4 × 4 square on a grid of step 1 with a hole crossed by grid lines, one whose sides lie a
+  // hair beside grid lines, and one inside a single cell: no stroke reaches the last two.
   struct Case {
     double low;
     double high;
   };
-  for (const Case& c : {Case{1.5, 2.5}, Case{1.2, 1.8}}) {
+  for (const Case& c : {Case{1.5, 2.5}, Case{1.0, 3.0}, Case{1.2, 1.8}}) {
     SCOPED_TRACE(c.low);
     Face face(1.0, {{{0, 0}, {0, 4}, {4, 4}, {4, 0}},
                     {{c.low, c.low}, {c.high, c.low}, {c.high, c.high}, {c.low, c.high}}});
     const wrTriangleList triangles = face.mesh();
     const double side = c.high - c.low;
-    EXPECT_NEAR(areaOf(triangles), 16.0 - side * side, 1e-9);
+    EXPECT_NEAR(areaOf(triangles), 16.0 - side * side, 1e-6); // less a sliver of 4e-9
     for (const wrLoop& t : triangles) {
       const OdGePoint2d m((t.nodes[0]->uv.x + t.nodes[1]->uv.x + t.nodes[2]->uv.x) / 3,
                           (t.nodes[0]->uv.y + t.nodes[1]->uv.y + t.nodes[2]->uv.y) / 3);

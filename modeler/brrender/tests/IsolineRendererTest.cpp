@@ -137,6 +137,16 @@ TEST(IsolineRenderer, FacesKeepTheirMarkers) {
     if (markers.empty() || markers.back() != p.marker)
       markers.push_back(p.marker);
   EXPECT_EQ(markers, (std::vector<OdGsMarker>{5, 9, 13, 17, 21, 25}));
+
+  // A face whose surface cannot be read draws nothing and still takes its number.
+  model.m_faces[2]->m_surface.reset();
+  OdTestGiDrawRecorder without;
+  rig.renderer.drawBrep(&without.draw(), OdBrepRenderer::kDrawSurfaceIsolines, counts);
+  markers.clear();
+  for (const OdTestGiPrimitive& p : without.m_primitives)
+    if (markers.empty() || markers.back() != p.marker)
+      markers.push_back(p.marker);
+  EXPECT_EQ(markers, (std::vector<OdGsMarker>{5, 9, 17, 21, 25}));
 }
 
 } // namespace

@@ -1,11 +1,19 @@
 #include "modeler/brrender/OdBrepRendererImpl.h"
+#include "modeler/brrender/wrFaceTable.h"
 #include "modeler/brrender/wrRenderParams.h"
 #include "modeler/brrender/wrSurface.h"
 
 #include "modeler/br/OdBrBrep.h"
 #include "modeler/br/testsupport/OdTestBrModel.h"
 
+#include "modeler/acis/file/File.h"
+#include "modeler/acis/testsupport/AcisCorpus.h"
+#include "modeler/acis/testsupport/AcisTestStreams.h"
+
+#include "geometry/values/OdGeInterval.h"
 #include "graphics/vectorise/testsupport/OdTestGiDrawRecorder.h"
+
+#include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +162,34 @@ TEST(NurbSurfaceWrapper, APatchIsMeshedOnItsKnotGrid) {
   EXPECT_NEAR(area, 9.0, 1e-9);
   for (const OdGeVector3d& n : shell.vertexNormals)
     EXPECT_TRUE(n.isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-9)));
+}
+
+// The revolved surface of Surface.dxf (tori and a sphere kept as external surfaces with NURBS
+// forms): a direction closed in the approximation jumps at 0.75 of its length.
+TEST(NurbSurfaceWrapper, ClosedDirectionsJumpAtThreeQuartersOfTheirLength) {
+  const std::vector<std::string> bodies =
+      acistest::satBodiesFromDxf(LUMDEX_CORPUS_DIR "/libredwg/2004/Surface.dxf");
+  ASSERT_EQ(bodies.size(), 5u);
+  ACIS::File file;
+  ASSERT_TRUE(acistest::readModel(file, bodies[2]));
+  OdBrBrep brep;
+  brep.setImplementation(&file);
+  const wrRenderParams params;
+  wrFaceTable faces;
+  faces.build(brep, &params);
+  std::size_t closed = 0;
+  for (const wrFaceEntry& entry : faces.entries()) {
+    const auto* unknown = dynamic_cast<const wrUnkSurface*>(entry.surface);
+    ASSERT_NE(unknown, nullptr);
+    const OdGeNurbSurface& nurbs = unknown->approximation();
+    OdGeInterval u;
+    OdGeInterval v;
+    nurbs.getEnvelope(u, v);
+    EXPECT_EQ(unknown->jumpU(), nurbs.isClosedInU() ? 0.75 * u.length() : wrInfinity);
+    EXPECT_EQ(unknown->jumpV(), nurbs.isClosedInV() ? 0.75 * v.length() : wrInfinity);
+    closed += nurbs.isClosedInU() ? 1 : 0;
+  }
+  EXPECT_GT(closed, 0u);
 }
 
 } // namespace

@@ -77,6 +77,8 @@ struct Solid {
   const char* name;
   std::function<void(brtest::Model&)> add;
   Inside inside;
+  // Where a zero vertex normal may stand: poles and apexes.
+  std::vector<OdGePoint3d> poles;
 };
 
 std::vector<Solid> fixtureSolids() {
@@ -102,10 +104,14 @@ std::vector<Solid> fixtureSolids() {
        }},
       {"cylinder", [](brtest::Model& m) { m.addCylinder(OdGePoint3d(0.0, 0.0, 0.0), 1.0, 2.0); },
        centre({0.0, 0.0, 1.0})},
-      {"sphere", [](brtest::Model& m) { m.addSphere(OdGePoint3d(0.0, 0.0, 0.0), 1.0); },
-       centre({0.0, 0.0, 0.0})},
-      {"cone", [](brtest::Model& m) { m.addCone(OdGePoint3d(0.0, 0.0, 0.0), 1.0, 2.0); },
-       centre({0.0, 0.0, 0.5})},
+      {"sphere",
+       [](brtest::Model& m) { m.addSphere(OdGePoint3d(0.0, 0.0, 0.0), 1.0); },
+       centre({0.0, 0.0, 0.0}),
+       {{0.0, -1.0, 0.0}, {0.0, 1.0, 0.0}}},
+      {"cone",
+       [](brtest::Model& m) { m.addCone(OdGePoint3d(0.0, 0.0, 0.0), 1.0, 2.0); },
+       centre({0.0, 0.0, 0.5}),
+       {{0.0, 0.0, 2.0}}},
       {"torus", [](brtest::Model& m) { m.addTorus(OdGePoint3d(0.0, 0.0, 0.0), 2.0, 0.5); },
        [](const OdGePoint3d& p) {
          const double r = std::hypot(p.x, p.y);
@@ -118,7 +124,7 @@ std::vector<Solid> fixtureSolids() {
 // exactly two places, as the same two points; normals point out of the solid.
 // An open sheet (`closed` false) has free boundary segments, which stand once.
 void checkWatertight(const std::vector<const OdTestGiPrimitive*>& shells, const Inside& inside,
-                     bool closed = true) {
+                     bool closed = true, const std::vector<OdGePoint3d>& poles = {}) {
   std::map<std::pair<Key, Key>, int> segments;
   for (std::size_t s = 0; s < shells.size(); ++s) {
     SCOPED_TRACE(testing::Message() << "shell " << s);
@@ -155,6 +161,11 @@ void checkWatertight(const std::vector<const OdTestGiPrimitive*>& shells, const 
       const OdGePoint3d& p = shell.points[v];
       if (!n.isZeroLength(OdGeTol(1e-9)))
         EXPECT_GT(n.dotProduct(p - inside(p)), 0.0) << "vertex " << v;
+      else
+        EXPECT_TRUE(
+            std::any_of(poles.begin(), poles.end(),
+                        [&](const OdGePoint3d& q) { return q.isEqualTo(p, OdGeTol(1e-9)); }))
+            << "vertex " << v << " " << p.x << "," << p.y << "," << p.z;
     }
   }
   for (const auto& [segment, count] : segments)
@@ -172,7 +183,7 @@ TEST(ShadedRenderer, FixtureSolidsCloseAtTheirCommonEdges) {
     const std::vector<OdTestGiPrimitive> first = rig.draw();
     const auto shells = shellsOf(first);
     ASSERT_EQ(shells.size(), model.m_faces.size());
-    checkWatertight(shells, solid.inside);
+    checkWatertight(shells, solid.inside, true, solid.poles);
     for (std::size_t f = 0; f < shells.size(); ++f)
       EXPECT_EQ(shells[f]->marker, OdGsMarker(4 * f + 5));
 
@@ -329,6 +340,17 @@ TEST(ShadedRenderer, AFaceThatFailsDrawsNothingAndTheWalkGoesOn) {
   EXPECT_EQ(markers, (std::vector<OdGsMarker>{5, 9, 17, 21, 25, 29, 33, 37}));
   ASSERT_NE(rig.renderer.renderCache(), nullptr);
   EXPECT_EQ(rig.renderer.renderCache()->size(), 8u);
+
+  // A face whose surface cannot be read (the model throws) draws nothing; the others draw.
+  brtest::Model broken;
+  broken.addBox();
+  broken.m_faces[0]->m_surface.reset();
+  Rig second(broken);
+  markers.clear();
+  const auto drawn = second.draw();
+  for (const auto* shell : shellsOf(drawn))
+    markers.push_back(shell->marker);
+  EXPECT_EQ(markers, (std::vector<OdGsMarker>{9, 13, 17, 21, 25}));
 }
 
 TEST(ShadedRenderer, AnAbortedDrawLeavesNoCache) {

@@ -6,6 +6,8 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
@@ -19,9 +21,13 @@
 #include "modeler/acis/testsupport/AcisCorpus.h"
 #include "modeler/acis/testsupport/AcisTestStreams.h"
 #include "modeler/acis/topology/Vertex.h"
+#include "modeler/br/OdBrBrep.h"
+#include "modeler/br/OdBrFace.h"
+#include "modeler/br/OdBrTraverser.h"
 #include "modeler/brrender/OdBrepRenderer.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
+#include "runtime/values/OdPalette.h"
 
 #include "LumdexTestPaths.h"
 
@@ -603,7 +609,59 @@ TEST_F(ModelerCorpus, WireframeSolidsShowTheirIsolines) {
     return set;
   };
   renderer->database()->setISOLINES(4);
-  const std::size_t four = setInside(renderer->render());
+  const ExRenderedImage picture = renderer->render();
+  const std::size_t four = setInside(picture);
+
+  // Each solid with a cone or torus face shows a pixel of its own colour inside its extents.
+  const OdUInt32* palette = odcmPaletteForBackground(0);
+  std::size_t curved = 0;
+  for (const auto& entity : modelerEntities(renderer->database())) {
+    entity->modelerGeometry()->bodyKind(); // loads the body
+    const OdModelerGeometryPtr body = entity->modelerGeometry();
+    const auto* real = dynamic_cast<const OdModelerGeometryNRImpl*>(body.get());
+    if (!real || !real->file())
+      continue;
+    OdBrBrep brep;
+    brep.setImplementation(const_cast<ACIS::File*>(real->file()));
+    bool coneOrTorus = false;
+    OdBrBrepFaceTraverser faces;
+    if (faces.setBrep(brep) == eOk) {
+      for (; !faces.done(); faces.next()) {
+        OdInt32 kind = 0;
+        if (faces.getFace().getSurfaceType(kind) == eOk && (kind == 32 || kind == 33))
+          coneOrTorus = true;
+      }
+    }
+    OdGeExtents3d extents;
+    if (!coneOrTorus || entity->getGeomExtents(extents) != eOk)
+      continue;
+    OdCmColor color = entity->color();
+    if (color.isByLayer()) {
+      const OdDbLayerTableRecordPtr layer =
+          OdDbLayerTableRecord::cast(entity->layerId().openObjectOrNull());
+      if (!layer.isNull())
+        color = layer->color();
+    }
+    OdUInt32 rgb = 0;
+    if (color.isByColor()) {
+      rgb = (OdUInt32(color.red()) << 16) | (OdUInt32(color.green()) << 8) | color.blue();
+    } else if (color.isByACI() && color.colorIndex() < 256) {
+      const OdUInt32 word = palette[color.colorIndex()];
+      rgb = ((word & 0xFF) << 16) | (word & 0xFF00) | ((word >> 16) & 0xFF);
+    } else {
+      continue;
+    }
+    ++curved;
+    const OdGePoint3d a = toDevice * extents.minPoint();
+    const OdGePoint3d b = toDevice * extents.maxPoint();
+    bool found = false;
+    for (OdUInt32 y = 0; y < picture.height && !found; ++y)
+      for (OdUInt32 x = 0; x < picture.width && !found; ++x)
+        found = x > std::min(a.x, b.x) && x < std::max(a.x, b.x) && y > std::min(a.y, b.y) &&
+                y < std::max(a.y, b.y) && picture.pixel(x, y) == rgb;
+    EXPECT_TRUE(found) << "a solid of colour " << std::hex << rgb;
+  }
+  EXPECT_GT(curved, 0u);
   renderer->database()->setISOLINES(0);
   const std::size_t none = setInside(renderer->render());
   EXPECT_GT(four, none);
