@@ -455,6 +455,15 @@ bool ExGsDirectXView::depthRange(double& minDepth, double& maxDepth) const {
   return true;
 }
 
+bool ExGsDirectXView::sceneDepth(double& front, double& back) const {
+  if ((mode() == 0 && isFrontClipped() == isBackClipped()) ||
+      !OdGsBaseMaterialViewMT::sceneDepth(front, back)) {
+    front = 1e20;
+    back = -1e20;
+  }
+  return true;
+}
+
 // --- Traits -------------------------------------------------------------------------------------
 
 D3DCOLOR ExGsDirectXView::traitsColor(const OdCmPackedColor& color) const {

@@ -61,6 +61,9 @@ public:
 
   // Depth is kept in full: the drawables' depth range maps onto Direct3D's 0 to 1.
   bool depthRange(double& minDepth, double& maxDepth) const override;
+  // -1e20 to 1e20 (all of it inside Direct3D's depth range) in the 2D mode with both depth clips
+  // on or both off, and while the drawables' depth is not known; else the drawables' depth.
+  bool sceneDepth(double& front, double& back) const override;
   // Whether the view draws relative to a captured eye frame.
   bool deviceQueryA() const override { return m_offsetMode; }
 

@@ -339,4 +339,19 @@ TEST_F(D3dView, AHighlightedLineWithoutItsDashTextureIsDrawnWhole) {
     EXPECT_EQ(pixel(x, row), 0xFF0000u) << x;
 }
 
+// A 2D view whose target lies far from the drawing's plane (as a saved view may) still draws it:
+// depth does not clip in the 2D mode.
+TEST_F(D3dView, The2dModeDrawsAtAnyDepth) {
+  const OdTestDrawablePtr line = coloredDrawable(255, 0, 0, [](OdGiWorldDraw* worldDraw) {
+    const OdGePoint3d points[2] = {{-2.4, 0, 0}, {2.4, 0, 0}};
+    worldDraw->geometry().polyline(2, points);
+  });
+  render(line.get(), 0, OdGeVector3d(0, 0, 1), 5.0, OdGsDeviceRect{0, kHeight, kWidth, 0},
+         [](OdGsView& view) {
+           view.setView(OdGePoint3d(0, 0, -346), OdGePoint3d(0, 0, -347), OdGeVector3d::kYAxis, 5.0,
+                        4.0);
+         });
+  EXPECT_EQ(pixelAt(OdGePoint3d(1, 0, 0)), 0xFF0000u);
+}
+
 } // namespace
