@@ -94,6 +94,8 @@ protected:
     colours[0] = m_paletteZero;
     m_device->setLogicalPalette(colours.data(), 256);
     m_device->setBackgroundColor(0);
+    m_device->properties()->putByKey(u"DiscardBackFaces",
+                                     odTestBoolValue(m_discardBackFaces).get());
     m_device->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
     m_context = OdRxObjectImpl<OdTestGiContext>::createObject();
     m_device->setUserGiContext(m_context.get());
@@ -142,6 +144,7 @@ protected:
 
   OdTestGsSystemScope m_system;
   const OdRxStaticModuleEntry* m_previousTable;
+  bool m_discardBackFaces = false;
   // The palette's entry 0 (the background stays black).
   OdUInt32 m_paletteZero = 0;
   OdGsBaseModulePtr m_module;
@@ -352,6 +355,30 @@ TEST_F(D3dView, The2dModeDrawsAtAnyDepth) {
                         4.0);
          });
   EXPECT_EQ(pixelAt(OdGePoint3d(1, 0, 0)), 0xFF0000u);
+}
+
+// A square facing +z with its face normal, seen from below in the shaded mode: lit on both sides
+// unless "DiscardBackFaces" is set, then nothing shows from behind.
+TEST_F(D3dView, DiscardBackFacesHidesTheBackOfShadedShells) {
+  const OdTestDrawablePtr square = coloredDrawable(200, 200, 200, [](OdGiWorldDraw* worldDraw) {
+    static const OdGePoint3d corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    static const OdInt32 faces[5] = {4, 0, 1, 2, 3};
+    static const OdGeVector3d normal(0, 0, 1);
+    OdGiFaceData faceData;
+    faceData.setNormals(&normal);
+    worldDraw->subEntityTraits().setFillType(kOdGiFillAlways);
+    worldDraw->geometry().shell(4, corners, 5, faces, nullptr, &faceData);
+  });
+  for (bool discard : {false, true}) {
+    SCOPED_TRACE(discard);
+    m_discardBackFaces = discard;
+    render(square.get(), 6, OdGeVector3d(0.3, -0.2, -1));
+    const OdUInt32 centre = pixelAt(OdGePoint3d(0.5, 0.3, 0));
+    if (discard)
+      EXPECT_EQ(centre, 0u);
+    else
+      EXPECT_NE(centre, 0u);
+  }
 }
 
 } // namespace
