@@ -381,4 +381,24 @@ TEST_F(D3dView, DiscardBackFacesHidesTheBackOfShadedShells) {
   }
 }
 
+// The regeneration coefficient ("RegenCoef") measures where the view's world matrix puts the world
+// origin: 1000 units left of the target at 20 pixels a unit is about 20,000 pixels away (15 bits:
+// 2^-9).
+TEST_F(D3dView, RegenCoefMeasuresTheWorldOriginOnTheDevice) {
+  const OdTestDrawablePtr line = coloredDrawable(255, 0, 0, [](OdGiWorldDraw* worldDraw) {
+    const OdGePoint3d points[2] = {{998, 0, 0}, {1002, 0, 0}};
+    worldDraw->geometry().polyline(2, points);
+  });
+  render(line.get(), 0, OdGeVector3d(0, 0, 1), 5.0, OdGsDeviceRect{0, kHeight, kWidth, 0},
+         [](OdGsView& view) {
+           view.setView(OdGePoint3d(1000, 0, 1), OdGePoint3d(1000, 0, 0), OdGeVector3d::kYAxis, 5.0,
+                        4.0);
+         });
+  EXPECT_EQ(pixelAt(OdGePoint3d(1001, 0, 0)), 0xFF0000u);
+  // The bitmap device has no "RegenCoef" property; its screen twin answers the same value.
+  const auto* device = dynamic_cast<ExGsDirectXDevice*>(m_device.get());
+  ASSERT_NE(device, nullptr);
+  EXPECT_DOUBLE_EQ(device->regenCoefficient(), std::ldexp(1.0, -9));
+}
+
 } // namespace
