@@ -92,6 +92,8 @@ private:
   void setDefaultLightAndMaterial();
   // The background of a viewport object's view, drawn flat without depth or lighting.
   void drawBackground();
+  // A border wider than a pixel: each side a quad of the width, round joints above 2 pixels.
+  void drawWideBorder(OdUInt32 colorWord, OdInt32 width);
   void clipToViewport(const OdGeMatrix3d& deviceToClip);
   void decideOffsetMode();
   void setWorldTransform();

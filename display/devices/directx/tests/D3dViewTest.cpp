@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -290,6 +291,28 @@ TEST_F(D3dView, TheViewportBorderFramesTheView) {
     EXPECT_EQ(pixel(4, 40), 0u);
     EXPECT_EQ(pixel(96, 40), 0u);
   }
+}
+
+// A border 5 pixels wide: quads of that width along the sides, round joints at the corners.
+TEST_F(D3dView, AWideBorderIsDrawnWithItsWidth) {
+  render(cubeDrawable().get(), 0, OdGeVector3d(1, -1, 1), 5.0, OdGsDeviceRect{10, 70, 90, 10},
+         [](OdGsView& view) {
+           view.setViewportBorderVisibility(true);
+           view.setViewportBorderProperties(0x0000FF00u, 5);
+         });
+  auto greenRun = [this](int x, int y, bool alongX) {
+    int run = 0;
+    for (int d = -5; d <= 5; ++d)
+      run += pixel(alongX ? x + d : x, alongX ? y : y + d) == 0x00FF00u;
+    return run;
+  };
+  for (auto [x, y, alongX] : {std::tuple{50, 10, false}, std::tuple{50, 70, false},
+                              std::tuple{10, 40, true}, std::tuple{90, 40, true}}) {
+    EXPECT_GE(greenRun(x, y, alongX), 4) << x << ", " << y;
+    EXPECT_LE(greenRun(x, y, alongX), 6) << x << ", " << y;
+  }
+  EXPECT_EQ(pixel(10, 10), 0x00FF00u) << "the corner joint";
+  EXPECT_EQ(pixel(40, 40), 0u) << "the inside of the frame";
 }
 
 // A highlighted thin line is dashed: gaps of the background in the 2D and wireframe modes,
