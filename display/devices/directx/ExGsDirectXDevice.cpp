@@ -2,6 +2,7 @@
 
 #include "display/devices/directx/D3dFloatResolution.h"
 #include "display/devices/directx/DXError.h"
+#include "display/devices/directx/ExGsDirectXView.h"
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "platform/d3d9/WinD3d9.h"
 #include "platform/gdi/WinGdi.h"
@@ -334,8 +335,11 @@ double ExGsDirectXDevice::regenCoefficient() const {
     const auto* view = dynamic_cast<const OdGsViewImpl*>(self->viewAt(i));
     if (!view)
       continue;
-    // The device position of the origin the view draws around (the translation column).
-    const OdGeMatrix3d toScreen = view->eyeToScreenMatrix();
+    // The device position of the origin the view draws around (the translation column): the
+    // world matrix a Direct3D view gave Direct3D at its last frame.
+    OdGeMatrix3d toScreen = view->eyeToScreenMatrix();
+    if (const auto* direct = dynamic_cast<const ExGsDirectXView*>(view))
+      toScreen = toScreen * direct->eyeTransform();
     for (unsigned row = 0; row < 3; ++row)
       largest = std::max(largest, floatResolution(toScreen(row, 3)));
   }

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -446,12 +447,97 @@ void ExGsDirectXView::drawViewportBorder() {
       states->device->SetRenderState(D3DRS_FOGENABLE, FALSE);
     }
   }
-  OdGsBaseMaterialViewMT::drawViewportBorder();
+  OdUInt32 colorWord = 0;
+  OdInt32 width = 0;
+  getViewportBorderProperties(colorWord, width);
+  IDirect3DDevice9* device3d = d3d();
+  if (width <= 1 || !device3d || !isViewportBorderVisible() ||
+      (context() && context()->isPlotGeneration())) {
+    OdGsBaseMaterialViewMT::drawViewportBorder();
+    return;
+  }
+  drawWideBorder(colorWord, width);
+}
+
+void ExGsDirectXView::drawWideBorder(OdUInt32 colorWord, OdInt32 width) {
+  IDirect3DDevice9* device3d = d3d();
+  D3dRenderStateCache* states = cache();
+  // The outline in device pixels: the clip region's contours, or the viewport's rectangle.
+  std::vector<std::vector<OdGePoint2d>> contours;
+  OdGsClipCounts counts;
+  OdGsDeviceClipPoints points;
+  viewportClipRegion(counts, points);
+  if (!counts.isEmpty()) {
+    OdUInt32 next = 0;
+    for (const OdInt32 count : counts) {
+      std::vector<OdGePoint2d> contour;
+      for (OdInt32 i = 0; i < count && next < points.length(); ++i, ++next)
+        contour.emplace_back(points[next].x, points[next].y);
+      if (!contour.empty())
+        contour.push_back(contour.front());
+      contours.push_back(std::move(contour));
+    }
+  } else {
+    const OdGsDeviceRect rect = viewportDcRect();
+    const OdGePoint2d low(std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1));
+    const OdGePoint2d high(std::max(rect.x0, rect.x1), std::max(rect.y0, rect.y1));
+    contours.push_back(
+        {{low.x, low.y}, {high.x, low.y}, {high.x, high.y}, {low.x, high.y}, {low.x, low.y}});
+  }
+  const D3DCOLOR color =
+      0xFF000000u | (colorWord & 0xFFu) << 16 | (colorWord & 0xFF00u) | (colorWord >> 16 & 0xFFu);
+  const OdGeMatrix3d toClip = deviceToClip();
+  setTransform(device3d, D3DTS_PROJECTION, OdGeMatrix3d());
+  setTransform(device3d, D3DTS_WORLD, OdGeMatrix3d());
+  states->setFvf(kD3dPlainFvf);
+  auto clipVertex = [&](const OdGePoint2d& point) {
+    const OdGePoint3d mapped = toClip * OdGePoint3d(point.x, point.y, 0.0);
+    return D3dPlainVertex{float(mapped.x), float(mapped.y), 0.5f, color};
+  };
+  const double half = width / 2.0;
+  for (const std::vector<OdGePoint2d>& contour : contours) {
+    for (std::size_t i = 0; i + 1 < contour.size(); ++i) {
+      const OdGeVector2d along = contour[i + 1] - contour[i];
+      if (along.isZeroLength())
+        continue;
+      // Half the width on both sides of the segment, in device pixels.
+      const OdGeVector2d side = along.perpVector().normal() * half;
+      const D3dPlainVertex quad[4] = {
+          clipVertex(contour[i] + side), clipVertex(contour[i + 1] + side),
+          clipVertex(contour[i + 1] - side), clipVertex(contour[i] - side)};
+      device3d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(D3dPlainVertex));
+    }
+    if (width > 2) {
+      // Round joints: a disk of width + 1 points at every corner.
+      for (std::size_t i = 0; i + 1 < contour.size(); ++i) {
+        std::vector<D3dPlainVertex> disk;
+        disk.push_back(clipVertex(contour[i]));
+        for (OdInt32 k = 0; k <= width + 1; ++k) {
+          const double angle = 2.0 * std::numbers::pi * k / double(width + 1);
+          disk.push_back(
+              clipVertex(contour[i] + OdGeVector2d(std::cos(angle), std::sin(angle)) * half));
+        }
+        device3d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, UINT(disk.size() - 2), disk.data(),
+                                  sizeof(D3dPlainVertex));
+      }
+    }
+  }
+  setTransform(device3d, D3DTS_PROJECTION, toClip * eyeToScreenMatrix());
+  setTransform(device3d, D3DTS_WORLD, worldMatrix());
 }
 
 bool ExGsDirectXView::depthRange(double& minDepth, double& maxDepth) const {
   minDepth = -1e20;
   maxDepth = 1e20;
+  return true;
+}
+
+bool ExGsDirectXView::sceneDepth(double& front, double& back) const {
+  if ((mode() == 0 && isFrontClipped() == isBackClipped()) ||
+      !OdGsBaseMaterialViewMT::sceneDepth(front, back)) {
+    front = 1e20;
+    back = -1e20;
+  }
   return true;
 }
 

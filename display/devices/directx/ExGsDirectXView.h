@@ -61,6 +61,9 @@ public:
 
   // Depth is kept in full: the drawables' depth range maps onto Direct3D's 0 to 1.
   bool depthRange(double& minDepth, double& maxDepth) const override;
+  // -1e20 to 1e20 (all of it inside Direct3D's depth range) in the 2D mode with both depth clips
+  // on or both off, and while the drawables' depth is not known; else the drawables' depth.
+  bool sceneDepth(double& front, double& back) const override;
   // Whether the view draws relative to a captured eye frame.
   bool deviceQueryA() const override { return m_offsetMode; }
 
@@ -89,6 +92,8 @@ private:
   void setDefaultLightAndMaterial();
   // The background of a viewport object's view, drawn flat without depth or lighting.
   void drawBackground();
+  // A border wider than a pixel: each side a quad of the width, round joints above 2 pixels.
+  void drawWideBorder(OdUInt32 colorWord, OdInt32 width);
   void clipToViewport(const OdGeMatrix3d& deviceToClip);
   void decideOffsetMode();
   void setWorldTransform();

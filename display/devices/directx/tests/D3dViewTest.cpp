@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -94,6 +95,8 @@ protected:
     colours[0] = m_paletteZero;
     m_device->setLogicalPalette(colours.data(), 256);
     m_device->setBackgroundColor(0);
+    m_device->properties()->putByKey(u"DiscardBackFaces",
+                                     odTestBoolValue(m_discardBackFaces).get());
     m_device->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
     m_context = OdRxObjectImpl<OdTestGiContext>::createObject();
     m_device->setUserGiContext(m_context.get());
@@ -142,6 +145,7 @@ protected:
 
   OdTestGsSystemScope m_system;
   const OdRxStaticModuleEntry* m_previousTable;
+  bool m_discardBackFaces = false;
   // The palette's entry 0 (the background stays black).
   OdUInt32 m_paletteZero = 0;
   OdGsBaseModulePtr m_module;
@@ -289,6 +293,28 @@ TEST_F(D3dView, TheViewportBorderFramesTheView) {
   }
 }
 
+// A border 5 pixels wide: quads of that width along the sides, round joints at the corners.
+TEST_F(D3dView, AWideBorderIsDrawnWithItsWidth) {
+  render(cubeDrawable().get(), 0, OdGeVector3d(1, -1, 1), 5.0, OdGsDeviceRect{10, 70, 90, 10},
+         [](OdGsView& view) {
+           view.setViewportBorderVisibility(true);
+           view.setViewportBorderProperties(0x0000FF00u, 5);
+         });
+  auto greenRun = [this](int x, int y, bool alongX) {
+    int run = 0;
+    for (int d = -5; d <= 5; ++d)
+      run += pixel(alongX ? x + d : x, alongX ? y : y + d) == 0x00FF00u;
+    return run;
+  };
+  for (auto [x, y, alongX] : {std::tuple{50, 10, false}, std::tuple{50, 70, false},
+                              std::tuple{10, 40, true}, std::tuple{90, 40, true}}) {
+    EXPECT_GE(greenRun(x, y, alongX), 4) << x << ", " << y;
+    EXPECT_LE(greenRun(x, y, alongX), 6) << x << ", " << y;
+  }
+  EXPECT_EQ(pixel(10, 10), 0x00FF00u) << "the corner joint";
+  EXPECT_EQ(pixel(40, 40), 0u) << "the inside of the frame";
+}
+
 // A highlighted thin line is dashed: gaps of the background in the 2D and wireframe modes,
 // of palette entry 0 from the hidden-line mode on.
 TEST_F(D3dView, HighlightedLinesAreDashed) {
@@ -337,6 +363,65 @@ TEST_F(D3dView, AHighlightedLineWithoutItsDashTextureIsDrawnWhole) {
   const int row = int(std::floor((m_view->worldToDeviceMatrix() * OdGePoint3d::kOrigin).y));
   for (int x = 10; x < 90; x += 3)
     EXPECT_EQ(pixel(x, row), 0xFF0000u) << x;
+}
+
+// A 2D view whose target lies far from the drawing's plane (as a saved view may) still draws it:
+// depth does not clip in the 2D mode.
+TEST_F(D3dView, The2dModeDrawsAtAnyDepth) {
+  const OdTestDrawablePtr line = coloredDrawable(255, 0, 0, [](OdGiWorldDraw* worldDraw) {
+    const OdGePoint3d points[2] = {{-2.4, 0, 0}, {2.4, 0, 0}};
+    worldDraw->geometry().polyline(2, points);
+  });
+  render(line.get(), 0, OdGeVector3d(0, 0, 1), 5.0, OdGsDeviceRect{0, kHeight, kWidth, 0},
+         [](OdGsView& view) {
+           view.setView(OdGePoint3d(0, 0, -346), OdGePoint3d(0, 0, -347), OdGeVector3d::kYAxis, 5.0,
+                        4.0);
+         });
+  EXPECT_EQ(pixelAt(OdGePoint3d(1, 0, 0)), 0xFF0000u);
+}
+
+// A square facing +z with its face normal, seen from below in the shaded mode: lit on both sides
+// unless "DiscardBackFaces" is set, then nothing shows from behind.
+TEST_F(D3dView, DiscardBackFacesHidesTheBackOfShadedShells) {
+  const OdTestDrawablePtr square = coloredDrawable(200, 200, 200, [](OdGiWorldDraw* worldDraw) {
+    static const OdGePoint3d corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    static const OdInt32 faces[5] = {4, 0, 1, 2, 3};
+    static const OdGeVector3d normal(0, 0, 1);
+    OdGiFaceData faceData;
+    faceData.setNormals(&normal);
+    worldDraw->subEntityTraits().setFillType(kOdGiFillAlways);
+    worldDraw->geometry().shell(4, corners, 5, faces, nullptr, &faceData);
+  });
+  for (bool discard : {false, true}) {
+    SCOPED_TRACE(discard);
+    m_discardBackFaces = discard;
+    render(square.get(), 6, OdGeVector3d(0.3, -0.2, -1));
+    const OdUInt32 centre = pixelAt(OdGePoint3d(0.5, 0.3, 0));
+    if (discard)
+      EXPECT_EQ(centre, 0u);
+    else
+      EXPECT_NE(centre, 0u);
+  }
+}
+
+// The regeneration coefficient ("RegenCoef") measures where the view's world matrix puts the world
+// origin: 1000 units left of the target at 20 pixels a unit is about 20,000 pixels away (15 bits:
+// 2^-9).
+TEST_F(D3dView, RegenCoefMeasuresTheWorldOriginOnTheDevice) {
+  const OdTestDrawablePtr line = coloredDrawable(255, 0, 0, [](OdGiWorldDraw* worldDraw) {
+    const OdGePoint3d points[2] = {{998, 0, 0}, {1002, 0, 0}};
+    worldDraw->geometry().polyline(2, points);
+  });
+  render(line.get(), 0, OdGeVector3d(0, 0, 1), 5.0, OdGsDeviceRect{0, kHeight, kWidth, 0},
+         [](OdGsView& view) {
+           view.setView(OdGePoint3d(1000, 0, 1), OdGePoint3d(1000, 0, 0), OdGeVector3d::kYAxis, 5.0,
+                        4.0);
+         });
+  EXPECT_EQ(pixelAt(OdGePoint3d(1001, 0, 0)), 0xFF0000u);
+  // The bitmap device has no "RegenCoef" property; its screen twin answers the same value.
+  const auto* device = dynamic_cast<ExGsDirectXDevice*>(m_device.get());
+  ASSERT_NE(device, nullptr);
+  EXPECT_DOUBLE_EQ(device->regenCoefficient(), std::ldexp(1.0, -9));
 }
 
 } // namespace
