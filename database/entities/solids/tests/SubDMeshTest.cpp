@@ -7,6 +7,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/core/testsupport/OdTestStreamDwgFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbSubentityPath.h"
@@ -266,6 +267,23 @@ TEST_F(SubDMesh, ExplodesThroughItsPolyfaceMesh) {
   pieces.clear();
   EXPECT_EQ(OdDbSubDMesh::createObject()->explode(pieces), eCanNotExplodeEntity);
   EXPECT_TRUE(pieces.isEmpty());
+}
+
+TEST_F(SubDMesh, CountsTheDataCannotHoldAreRefusedBeforeAnythingIsSized) {
+  // Each count announces a million items over a stream that holds a handful.
+  for (int damaged = 0; damaged < 5; ++damaged) {
+    SCOPED_TRACE(damaged);
+    const OdSmartPtr<OdTestStreamDwgFiler> filer =
+        OdTestStreamDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1024, drawing.database.get());
+    filer->writeInt16(2);
+    filer->writeBool(false);
+    filer->writeInt32(0);
+    for (int count = 0; count < 5; ++count)
+      filer->writeInt32(count == damaged ? 1000000 : 0);
+    filer->rewind();
+    OdDbSubDMeshImpl read;
+    EXPECT_EQ(read.readDwgData(filer.get()), eObjectImproperlyRead);
+  }
 }
 
 // The groups of the xrecord of the mesh's extension dictionary, as (code, value) pairs.
