@@ -192,17 +192,34 @@ TEST_F(MotionPaths, CurvePathGeometryByEntityKind) {
     EXPECT_EQ(curve != nullptr, row.result == eOk);
   }
 
-  const OdDbCurvePathPtr path = OdDbCurvePath::createObject();
-  static_cast<OdDbCurvePathImpl*>(OdDbObjectImpl::getImpl(path.get()))->m_curveId = closedId;
-  OdGeCurve3d* made = nullptr;
-  ASSERT_EQ(path->getGeometry(made), eOk);
-  const std::unique_ptr<OdGeCurve3d> curve(made);
-  ASSERT_EQ(curve->type(), kPolyline3d);
-  const auto* polyline = static_cast<const OdGePolyline3d*>(curve.get());
-  ASSERT_EQ(polyline->numFitPoints(), 4);
-  EXPECT_EQ(polyline->fitPointAt(0), a);
-  EXPECT_EQ(polyline->fitPointAt(2), c);
-  EXPECT_EQ(polyline->fitPointAt(3), a);
+  // Polylines run through their vertices; closed ones end at the first again.
+  const OdDb3dPolylinePtr open3d = OdDb3dPolyline::createObject();
+  const OdDbObjectId open3dId = drawing.database->addObject(open3d.get(), drawing.modelSpaceId);
+  for (const OdGePoint3d& point : {a, b, OdGePoint3d(4, 3, 2)}) {
+    const OdDb3dPolylineVertexPtr vertex = OdDb3dPolylineVertex::createObject();
+    vertex->setPosition(point);
+    open3d->appendVertex(vertex.get());
+  }
+  struct Through {
+    const char* what;
+    OdDbObjectId id;
+    std::vector<OdGePoint3d> points;
+  };
+  for (const Through& row : {Through{"closed lightweight polyline", closedId, {a, b, c, a}},
+                             Through{"open 3D polyline", open3dId, {a, b, {4, 3, 2}}}}) {
+    SCOPED_TRACE(row.what);
+    const OdDbCurvePathPtr path = OdDbCurvePath::createObject();
+    static_cast<OdDbCurvePathImpl*>(OdDbObjectImpl::getImpl(path.get()))->m_curveId = row.id;
+    OdGeCurve3d* made = nullptr;
+    ASSERT_EQ(path->getGeometry(made), eOk);
+    const std::unique_ptr<OdGeCurve3d> curve(made);
+    ASSERT_EQ(curve->type(), kPolyline3d);
+    const auto* polyline = static_cast<const OdGePolyline3d*>(curve.get());
+    std::vector<OdGePoint3d> points;
+    for (int i = 0; i < polyline->numFitPoints(); ++i)
+      points.push_back(polyline->fitPointAt(i));
+    EXPECT_EQ(points, row.points);
+  }
 }
 
 TEST_F(MotionPaths, APointPathIsAZeroLengthSegmentAndFilesItsPoint) {
