@@ -200,13 +200,22 @@ TEST_F(MotionPaths, CurvePathGeometryByEntityKind) {
     vertex->setPosition(point);
     open3d->appendVertex(vertex.get());
   }
+  const OdDb2dPolylinePtr closed2d = OdDb2dPolyline::createObject();
+  const OdDbObjectId closed2dId = drawing.database->addObject(closed2d.get(), drawing.modelSpaceId);
+  for (const OdGePoint3d& point : {a, b, c}) {
+    const OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
+    vertex->setPosition(point);
+    closed2d->appendVertex(vertex.get());
+  }
+  closed2d->makeClosed();
   struct Through {
     const char* what;
     OdDbObjectId id;
     std::vector<OdGePoint3d> points;
   };
   for (const Through& row : {Through{"closed lightweight polyline", closedId, {a, b, c, a}},
-                             Through{"open 3D polyline", open3dId, {a, b, {4, 3, 2}}}}) {
+                             Through{"open 3D polyline", open3dId, {a, b, {4, 3, 2}}},
+                             Through{"closed 2D polyline", closed2dId, {a, b, c, a}}}) {
     SCOPED_TRACE(row.what);
     const OdDbCurvePathPtr path = OdDbCurvePath::createObject();
     static_cast<OdDbCurvePathImpl*>(OdDbObjectImpl::getImpl(path.get()))->m_curveId = row.id;
