@@ -11,6 +11,7 @@
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/curves/OdGePolyline3d.h"
 #include "geometry/values/OdGePoint2d.h"
@@ -229,6 +230,24 @@ TEST_F(MotionPaths, CurvePathGeometryByEntityKind) {
       points.push_back(polyline->fitPointAt(i));
     EXPECT_EQ(points, row.points);
   }
+}
+
+TEST_F(MotionPaths, ACurvePathOnAnEllipseKeepsItsAxesAndAngles) {
+  const OdDbEllipsePtr ellipse = OdDbEllipse::createObject();
+  ellipse->set(OdGePoint3d(1, 1, 0), OdGeVector3d::kZAxis, OdGeVector3d(0, 4, 0), 0.25, 0.5, 2.0);
+  const OdDbCurvePathPtr path = OdDbCurvePath::createObject();
+  static_cast<OdDbCurvePathImpl*>(OdDbObjectImpl::getImpl(path.get()))->m_curveId =
+      drawing.database->addObject(ellipse.get(), drawing.modelSpaceId);
+  OdGeCurve3d* made = nullptr;
+  ASSERT_EQ(path->getGeometry(made), eOk);
+  const std::unique_ptr<OdGeCurve3d> curve(made);
+  ASSERT_EQ(curve->type(), kEllipArc3d);
+  const auto* arc = static_cast<const OdGeEllipArc3d*>(curve.get());
+  EXPECT_DOUBLE_EQ(arc->majorRadius(), 4.0);
+  EXPECT_DOUBLE_EQ(arc->minorRadius(), 1.0);
+  EXPECT_DOUBLE_EQ(arc->startAng(), 0.5);
+  EXPECT_DOUBLE_EQ(arc->endAng(), 2.0);
+  EXPECT_TRUE(arc->majorAxis().isEqualTo(OdGeVector3d(0, 1, 0)));
 }
 
 TEST_F(MotionPaths, APointPathIsAZeroLengthSegmentAndFilesItsPoint) {
