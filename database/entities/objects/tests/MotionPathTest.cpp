@@ -14,6 +14,8 @@
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/curves/OdGePolyline3d.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/values/OdGePoint2d.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +250,29 @@ TEST_F(MotionPaths, ACurvePathOnAnEllipseKeepsItsAxesAndAngles) {
   EXPECT_DOUBLE_EQ(arc->startAng(), 0.5);
   EXPECT_DOUBLE_EQ(arc->endAng(), 2.0);
   EXPECT_TRUE(arc->majorAxis().isEqualTo(OdGeVector3d(0, 1, 0)));
+}
+
+TEST_F(MotionPaths, ACurvePathOnASplineKeepsItsControlData) {
+  const OdDbSplinePtr spline = OdDbSpline::createObject();
+  const double knots[] = {0, 0, 0, 1, 1, 1};
+  OdGePoint3dArray controlPoints;
+  for (const OdGePoint3d& point :
+       {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0), OdGePoint3d(3, 0, 0)})
+    controlPoints.append(point);
+  spline->setNurbsData(2, false, false, false, controlPoints, OdGeKnotVector(6, knots),
+                       OdGeDoubleArray(), 0.0);
+  const OdDbCurvePathPtr path = OdDbCurvePath::createObject();
+  static_cast<OdDbCurvePathImpl*>(OdDbObjectImpl::getImpl(path.get()))->m_curveId =
+      drawing.database->addObject(spline.get(), drawing.modelSpaceId);
+  OdGeCurve3d* made = nullptr;
+  ASSERT_EQ(path->getGeometry(made), eOk);
+  const std::unique_ptr<OdGeCurve3d> curve(made);
+  ASSERT_EQ(curve->type(), kNurbCurve3d);
+  const auto* nurbs = static_cast<const OdGeNurbCurve3d*>(curve.get());
+  EXPECT_EQ(nurbs->degree(), 2);
+  ASSERT_EQ(nurbs->numControlPoints(), 3);
+  EXPECT_EQ(nurbs->controlPointAt(1), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(nurbs->knots().length(), 6);
 }
 
 TEST_F(MotionPaths, APointPathIsAZeroLengthSegmentAndFilesItsPoint) {
