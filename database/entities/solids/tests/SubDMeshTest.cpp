@@ -159,6 +159,15 @@ TEST_F(SubDMesh, OverridesGiveTheirFacesColourMaterialAndTransparency) {
   ASSERT_EQ(shell.faceMaterials.size(), 3u);
   EXPECT_EQ(shell.faceMaterials[0], drawing.layerZeroId.stub());
 
+  // Smoothed, each quad takes the values of the face it comes from.
+  dataOf(mesh)->m_level = 1;
+  const OdTestGiShell& smooth = drawn(mesh, kOdGiRegenHideOrShade).shells().at(0);
+  ASSERT_EQ(smooth.faceTrueColors.size(), 12u);
+  ASSERT_EQ(smooth.faceMarkers.size(), 12u);
+  for (std::size_t i = 0; i < 12; ++i)
+    EXPECT_EQ(smooth.faceTrueColors[i] == 0xC2FF8000, smooth.faceMarkers[i] == 17) << i;
+  dataOf(mesh)->m_level = 0;
+
   // An override past the last face: the mesh cannot draw itself and nothing of it is drawn.
   face0.subentity = 8 * 3 + 1;
   EXPECT_TRUE(drawn(mesh, kOdGiRegenHideOrShade).shells().empty());
