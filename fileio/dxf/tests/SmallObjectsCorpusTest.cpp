@@ -519,6 +519,42 @@ TEST(GeoData, CorpusObjectsLoadAndWriteBackGroupForGroup) {
   }
 }
 
+// The DWG twin of the version-2 file reads the same object and keeps it through a DWG save of
+// its release.
+TEST(GeoData, CorpusDwgObjectReadsLikeItsDxfTwin) {
+  DxfEngineScope scope;
+  const auto fieldsOf = [](OdDbDatabase* database) {
+    const OdDbGeoDataPtr object =
+        OdDbGeoData::cast(database->getObjectIdByHandle(OdDbHandle(0x4)).openObjectOrNull().get());
+    EXPECT_FALSE(object.isNull());
+    const auto* data =
+        object.isNull()
+            ? nullptr
+            : static_cast<const OdDbGeoDataImpl*>(OdDbObjectImpl::getImpl(object.get()));
+    return data ? std::vector<std::string>{std::to_string(data->m_formatVersion),
+                                           std::to_string(data->m_coordinateType),
+                                           std::to_string(data->m_referencePoint.x),
+                                           std::to_string(data->m_referencePoint.y),
+                                           std::to_string(data->m_horizontalUnits),
+                                           std::to_string(data->m_northDirection.y),
+                                           std::to_string(data->m_scaleEstimationMethod),
+                                           OdAnsiString(data->m_geoRssTag, CP_ASCII).chars()}
+                : std::vector<std::string>();
+  };
+  const OdDbDatabasePtr fromDxf =
+      scope.host().readDrawingStream(corpusStream("libredwg/2010/gh209_1.dxf"));
+  const OdDbDatabasePtr fromDwg =
+      scope.host().readDrawingStream(corpusStream("libredwg/2010/gh209_1.dwg"));
+  const std::vector<std::string> expected = fieldsOf(fromDxf.get());
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(fieldsOf(fromDwg.get()), expected);
+  const OdStreamBufPtr stream = memoryStream(std::string());
+  fromDwg->writeDrawing(stream, OdDb::kDwg, fromDwg->originalFileVersion());
+  stream->rewind();
+  const OdDbDatabasePtr back = scope.host().readDrawingStream(stream);
+  EXPECT_EQ(fieldsOf(back.get()), expected);
+}
+
 // The faces and corners of a face list (each face its vertex count, then its indices); the walk
 // stops at a count that is not positive.
 struct FaceWalk {

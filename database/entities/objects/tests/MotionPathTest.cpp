@@ -11,8 +11,11 @@
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "database/entities/text/OdDbText.h"
 #include "geometry/curves/OdGeCircArc3d.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/curves/OdGePolyline3d.h"
+#include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/values/OdGePoint2d.h"
 
 #include <gtest/gtest.h>
@@ -192,17 +195,84 @@ TEST_F(MotionPaths, CurvePathGeometryByEntityKind) {
     EXPECT_EQ(curve != nullptr, row.result == eOk);
   }
 
+  // Polylines run through their vertices; closed ones end at the first again.
+  const OdDb3dPolylinePtr open3d = OdDb3dPolyline::createObject();
+  const OdDbObjectId open3dId = drawing.database->addObject(open3d.get(), drawing.modelSpaceId);
+  for (const OdGePoint3d& point : {a, b, OdGePoint3d(4, 3, 2)}) {
+    const OdDb3dPolylineVertexPtr vertex = OdDb3dPolylineVertex::createObject();
+    vertex->setPosition(point);
+    open3d->appendVertex(vertex.get());
+  }
+  const OdDb2dPolylinePtr closed2d = OdDb2dPolyline::createObject();
+  const OdDbObjectId closed2dId = drawing.database->addObject(closed2d.get(), drawing.modelSpaceId);
+  for (const OdGePoint3d& point : {a, b, c}) {
+    const OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
+    vertex->setPosition(point);
+    closed2d->appendVertex(vertex.get());
+  }
+  closed2d->makeClosed();
+  struct Through {
+    const char* what;
+    OdDbObjectId id;
+    std::vector<OdGePoint3d> points;
+  };
+  for (const Through& row : {Through{"closed lightweight polyline", closedId, {a, b, c, a}},
+                             Through{"open 3D polyline", open3dId, {a, b, {4, 3, 2}}},
+                             Through{"closed 2D polyline", closed2dId, {a, b, c, a}}}) {
+    SCOPED_TRACE(row.what);
+    const OdDbCurvePathPtr path = OdDbCurvePath::createObject();
+    static_cast<OdDbCurvePathImpl*>(OdDbObjectImpl::getImpl(path.get()))->m_curveId = row.id;
+    OdGeCurve3d* made = nullptr;
+    ASSERT_EQ(path->getGeometry(made), eOk);
+    const std::unique_ptr<OdGeCurve3d> curve(made);
+    ASSERT_EQ(curve->type(), kPolyline3d);
+    const auto* polyline = static_cast<const OdGePolyline3d*>(curve.get());
+    std::vector<OdGePoint3d> points;
+    for (int i = 0; i < polyline->numFitPoints(); ++i)
+      points.push_back(polyline->fitPointAt(i));
+    EXPECT_EQ(points, row.points);
+  }
+}
+
+TEST_F(MotionPaths, ACurvePathOnAnEllipseKeepsItsAxesAndAngles) {
+  const OdDbEllipsePtr ellipse = OdDbEllipse::createObject();
+  ellipse->set(OdGePoint3d(1, 1, 0), OdGeVector3d::kZAxis, OdGeVector3d(0, 4, 0), 0.25, 0.5, 2.0);
   const OdDbCurvePathPtr path = OdDbCurvePath::createObject();
-  static_cast<OdDbCurvePathImpl*>(OdDbObjectImpl::getImpl(path.get()))->m_curveId = closedId;
+  static_cast<OdDbCurvePathImpl*>(OdDbObjectImpl::getImpl(path.get()))->m_curveId =
+      drawing.database->addObject(ellipse.get(), drawing.modelSpaceId);
   OdGeCurve3d* made = nullptr;
   ASSERT_EQ(path->getGeometry(made), eOk);
   const std::unique_ptr<OdGeCurve3d> curve(made);
-  ASSERT_EQ(curve->type(), kPolyline3d);
-  const auto* polyline = static_cast<const OdGePolyline3d*>(curve.get());
-  ASSERT_EQ(polyline->numFitPoints(), 4);
-  EXPECT_EQ(polyline->fitPointAt(0), a);
-  EXPECT_EQ(polyline->fitPointAt(2), c);
-  EXPECT_EQ(polyline->fitPointAt(3), a);
+  ASSERT_EQ(curve->type(), kEllipArc3d);
+  const auto* arc = static_cast<const OdGeEllipArc3d*>(curve.get());
+  EXPECT_DOUBLE_EQ(arc->majorRadius(), 4.0);
+  EXPECT_DOUBLE_EQ(arc->minorRadius(), 1.0);
+  EXPECT_DOUBLE_EQ(arc->startAng(), 0.5);
+  EXPECT_DOUBLE_EQ(arc->endAng(), 2.0);
+  EXPECT_TRUE(arc->majorAxis().isEqualTo(OdGeVector3d(0, 1, 0)));
+}
+
+TEST_F(MotionPaths, ACurvePathOnASplineKeepsItsControlData) {
+  const OdDbSplinePtr spline = OdDbSpline::createObject();
+  const double knots[] = {0, 0, 0, 1, 1, 1};
+  OdGePoint3dArray controlPoints;
+  for (const OdGePoint3d& point :
+       {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0), OdGePoint3d(3, 0, 0)})
+    controlPoints.append(point);
+  spline->setNurbsData(2, false, false, false, controlPoints, OdGeKnotVector(6, knots),
+                       OdGeDoubleArray(), 0.0);
+  const OdDbCurvePathPtr path = OdDbCurvePath::createObject();
+  static_cast<OdDbCurvePathImpl*>(OdDbObjectImpl::getImpl(path.get()))->m_curveId =
+      drawing.database->addObject(spline.get(), drawing.modelSpaceId);
+  OdGeCurve3d* made = nullptr;
+  ASSERT_EQ(path->getGeometry(made), eOk);
+  const std::unique_ptr<OdGeCurve3d> curve(made);
+  ASSERT_EQ(curve->type(), kNurbCurve3d);
+  const auto* nurbs = static_cast<const OdGeNurbCurve3d*>(curve.get());
+  EXPECT_EQ(nurbs->degree(), 2);
+  ASSERT_EQ(nurbs->numControlPoints(), 3);
+  EXPECT_EQ(nurbs->controlPointAt(1), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(nurbs->knots().length(), 6);
 }
 
 TEST_F(MotionPaths, APointPathIsAZeroLengthSegmentAndFilesItsPoint) {

@@ -7,6 +7,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/testsupport/OdTestResult.h"
+#include "database/core/testsupport/OdTestStreamDwgFiler.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbSubentityPath.h"
@@ -158,6 +159,15 @@ TEST_F(SubDMesh, OverridesGiveTheirFacesColourMaterialAndTransparency) {
   ASSERT_EQ(shell.faceMaterials.size(), 3u);
   EXPECT_EQ(shell.faceMaterials[0], drawing.layerZeroId.stub());
 
+  // Smoothed, each quad takes the values of the face it comes from.
+  dataOf(mesh)->m_level = 1;
+  const OdTestGiShell& smooth = drawn(mesh, kOdGiRegenHideOrShade).shells().at(0);
+  ASSERT_EQ(smooth.faceTrueColors.size(), 12u);
+  ASSERT_EQ(smooth.faceMarkers.size(), 12u);
+  for (std::size_t i = 0; i < 12; ++i)
+    EXPECT_EQ(smooth.faceTrueColors[i] == 0xC2FF8000, smooth.faceMarkers[i] == 17) << i;
+  dataOf(mesh)->m_level = 0;
+
   // An override past the last face: the mesh cannot draw itself and nothing of it is drawn.
   face0.subentity = 8 * 3 + 1;
   EXPECT_TRUE(drawn(mesh, kOdGiRegenHideOrShade).shells().empty());
@@ -266,6 +276,23 @@ TEST_F(SubDMesh, ExplodesThroughItsPolyfaceMesh) {
   pieces.clear();
   EXPECT_EQ(OdDbSubDMesh::createObject()->explode(pieces), eCanNotExplodeEntity);
   EXPECT_TRUE(pieces.isEmpty());
+}
+
+TEST_F(SubDMesh, CountsTheDataCannotHoldAreRefusedBeforeAnythingIsSized) {
+  // Each count announces a million items over a stream that holds a handful.
+  for (int damaged = 0; damaged < 5; ++damaged) {
+    SCOPED_TRACE(damaged);
+    const OdSmartPtr<OdTestStreamDwgFiler> filer =
+        OdTestStreamDwgFiler::create(OdDb::kFileFiler, OdDb::kAC1024, drawing.database.get());
+    filer->writeInt16(2);
+    filer->writeBool(false);
+    filer->writeInt32(0);
+    for (int count = 0; count < 5; ++count)
+      filer->writeInt32(count == damaged ? 1000000 : 0);
+    filer->rewind();
+    OdDbSubDMeshImpl read;
+    EXPECT_EQ(read.readDwgData(filer.get()), eObjectImproperlyRead);
+  }
 }
 
 // The groups of the xrecord of the mesh's extension dictionary, as (code, value) pairs.
