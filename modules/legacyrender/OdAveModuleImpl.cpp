@@ -1,6 +1,7 @@
 #include "modules/legacyrender/OdAveModuleImpl.h"
 
 #include "modules/legacyrender/OdAveLight.h"
+#include "modules/legacyrender/OdAveMaterial.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/EdCommandStack.h"
 
@@ -20,6 +21,11 @@ struct ClassRow {
 // In registration order; unregistered in reverse.
 constexpr ClassRow kClasses[] = {
     {&OdAveLight::rxInit, &OdAveLight::rxUninit},
+    {&OdAveMaterial::rxInit, &OdAveMaterial::rxUninit},
+    {&OdAveGraniteMaterial::rxInit, &OdAveGraniteMaterial::rxUninit},
+    {&OdAveMarbleMaterial::rxInit, &OdAveMarbleMaterial::rxUninit},
+    {&OdAveWoodMaterial::rxInit, &OdAveWoodMaterial::rxUninit},
+    {&OdAveGlobalMaterial::rxInit, &OdAveGlobalMaterial::rxUninit},
 };
 
 struct CommandRow {
@@ -64,6 +70,10 @@ void OdAveModuleImpl::uninitApp() {
 
 void OdAveModuleImpl::collectLights(OdDbDatabase* database, OdRxObjectPtrArray& lights) {
   odaveLoadLights(database, lights);
+}
+
+void OdAveModuleImpl::getMaterials(OdDbDatabase* database, OdRxObjectPtrArray& materials) {
+  odaveLoadMaterials(database, materials);
 }
 
 OdRxModule* OdAveModuleImpl::createModule(const OdString& moduleName) {

@@ -16,6 +16,7 @@ public:
   void uninitApp() override;
 
   void collectLights(OdDbDatabase* database, OdRxObjectPtrArray& lights) override;
+  void getMaterials(OdDbDatabase* database, OdRxObjectPtrArray& materials) override;
 
   // The entry of the application's static module table.
   static OdRxModule* createModule(const OdString& moduleName);

@@ -3,3 +3,7 @@
 #include "runtime/objects/RxClass.h"
 
 OD_RX_DEFINE_CLASS(OdAveModule, OdRxModule, nullptr)
+
+void OdAveModule::getMaterials(OdDbDatabase*, OdRxObjectPtrArray& materials) {
+  materials.clear();
+}

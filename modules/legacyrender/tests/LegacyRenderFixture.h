@@ -77,6 +77,7 @@ protected:
     OdAveModule::rxInit();
     OdDbCommandContext::rxInit();
     drawing.database->newRegApp(u"AVE_RENDER");
+    drawing.database->newRegApp(u"AVE_MATERIAL");
     m_previous = odrxStaticModuleTable();
     odrxSetStaticModuleTable(kModules);
   }

@@ -1,0 +1,248 @@
+#pragma once
+// OdAveMaterial: a material of an old release's render data, read from an "RM_SDB" block reference
+// carrying the "AVE_MATERIAL" material record: a standard material with colours, factors and
+// texture maps, or a procedural granite, marble or wood material whose parameters travel as a
+// small binary block. Transient: it never belongs to a database.
+
+#include "database/core/OdDbObjectId.h"
+#include "database/core/values/OdBinaryData.h"
+#include "runtime/containers/OdArray.h"
+#include "runtime/containers/RxArrayIterator.h"
+#include "runtime/objects/RxObject.h"
+#include "runtime/text/OdString.h"
+
+#include <memory>
+
+class OdDbDatabase;
+class OdDbDwgFiler;
+class OdResBuf;
+
+// A procedural block: its kind name ("GRANITE", "MARBLE", "WOOD") and its bytes.
+struct OdAveProceduralData {
+  OdString name;
+  OdBinaryData bytes;
+};
+
+struct OdAveBitmapImpl {
+  double m_blendFactor = 0.0;
+  OdString m_fileName;
+  double m_scaleU = 0.0;
+  double m_offsetU = 0.0;
+  double m_scaleV = 0.0;
+  double m_offsetV = 0.0;
+  bool m_tiling = true;
+  bool m_projectionFlag = true;
+  bool m_scaleFlag = false;
+};
+
+// One texture map of a legacy material; present when its file name is not empty.
+class OdAveBitmap : public OdAveBitmapImpl {
+public:
+  double blendFactor() const { return m_blendFactor; }
+  void fileName(OdString& name) const { name = m_fileName; }
+  double scaleU() const { return m_scaleU; }
+  double scaleV() const { return m_scaleV; }
+  double offsetU() const { return m_offsetU; }
+  double offsetV() const { return m_offsetV; }
+  // 1 with the tiling flag, else 2.
+  OdInt32 tilingKind() const { return m_tiling ? 1 : 2; }
+  bool projectionFlag() const { return m_projectionFlag; }
+  bool scaleFlag() const { return m_scaleFlag; }
+  void setBlendFactor(double value) { m_blendFactor = value; }
+  void setFileName(const OdString& name) { m_fileName = name; }
+  void setScaleU(double value) { m_scaleU = value; }
+  void setScaleV(double value) { m_scaleV = value; }
+  void setOffsetU(double value) { m_offsetU = value; }
+  void setOffsetV(double value) { m_offsetV = value; }
+  // The tiling flag becomes kind == 1.
+  void setTilingKind(OdInt32 kind) { m_tiling = kind == 1; }
+  void setProjectionFlag(bool value) { m_projectionFlag = value; }
+  void setScaleFlag(bool value) { m_scaleFlag = value; }
+};
+
+// The data of every legacy material; the procedural kinds extend it with their parameters.
+struct OdAveMaterialImpl {
+  virtual ~OdAveMaterialImpl() = default;
+  OdAveMaterialImpl() = default;
+  OdAveMaterialImpl(const OdAveMaterialImpl&) = default;
+  OdAveMaterialImpl& operator=(const OdAveMaterialImpl&) = default;
+
+  // Reads the procedural block of the kind, consuming it exactly; the stream's error when it is
+  // short. Nothing for a standard material.
+  virtual void readProcedural(const OdAveProceduralData& data);
+  virtual void readProceduralValues(OdDbDwgFiler& filer);
+  // Names the block and writes its bytes; nothing for a standard material.
+  virtual void writeProcedural(OdAveProceduralData& data) const;
+
+  OdString m_name;
+  OdString m_recordLabel = u"1";
+  OdString m_description;
+  OdUInt16 m_flags = 63;
+  OdInt32 m_recordLong = 3;
+  double m_ambientFactor = 0.7;
+  double m_ambientColor[3] = {-1.0, -1.0, -1.0};
+  double m_diffuseFactor = 1.0;
+  double m_diffuseColor[3] = {-1.0, -1.0, -1.0};
+  OdAveBitmap m_diffuseMap;
+  OdAveBitmap m_auxiliaryMap;
+  double m_specularFactor = 0.2;
+  double m_specularColor[3] = {-1.0, -1.0, -1.0};
+  OdAveBitmap m_specularMap;
+  OdInt16 m_recordWordC = 0;
+  double m_transparency = 0.0;
+  OdAveBitmap m_opacityMap;
+  double m_roughness = 0.5;
+  double m_refractionIndex = 1.0;
+  OdAveBitmap m_bumpMap;
+  OdInt16 m_recordWordB = 2;
+  OdInt16 m_recordWordA = 0;
+  double m_recordRealsA[3] = {0.0, 0.0, 0.0};
+  double m_recordRealsB[8] = {};
+  OdString m_newMaterialHandle;
+  OdDbObjectId m_blockReferenceId;
+};
+
+struct OdAveGraniteMaterialImpl : OdAveMaterialImpl {
+  void readProcedural(const OdAveProceduralData& data) override;
+  void readProceduralValues(OdDbDwgFiler& filer) override;
+  void writeProcedural(OdAveProceduralData& data) const override;
+
+  double m_colors[4][3] = {{1.0, 1.0, 1.0}, {0.5, 0.5, 0.5}, {0.0, 0.0, 0.0}, {0.7, 0.7, 0.7}};
+  double m_colorAmounts[4] = {1.0, 1.0, 1.0, 1.0};
+  double m_valuesB[4] = {1.0, 1.0, 1.0, 1.0};
+  double m_valueC = 1.0;
+  double m_valuesD[3] = {0.16, 0.16, 0.16};
+};
+
+struct OdAveMarbleMaterialImpl : OdAveMaterialImpl {
+  void readProcedural(const OdAveProceduralData& data) override;
+  void readProceduralValues(OdDbDwgFiler& filer) override;
+  void writeProcedural(OdAveProceduralData& data) const override;
+
+  double m_colorA[3] = {1.0, 1.0, 1.0};
+  double m_valueA = 1.0;
+  double m_colorB[3] = {0.0, 0.0, 0.0};
+  double m_valueB = 1.0;
+  OdInt32 m_count = 3;
+  double m_valueC = 1.0;
+  double m_valuesD[3] = {0.16, 0.16, 0.16};
+};
+
+struct OdAveWoodMaterialImpl : OdAveMaterialImpl {
+  void readProcedural(const OdAveProceduralData& data) override;
+  void readProceduralValues(OdDbDwgFiler& filer) override;
+  void writeProcedural(OdAveProceduralData& data) const override;
+
+  double m_colorA[3] = {0.6, 0.4, 0.3};
+  double m_valueA = 1.0;
+  double m_colorB[3] = {0.3, 0.2, 0.2};
+  double m_valueB = 1.0;
+  double m_valuesC[4] = {0.5, 6.0, 0.4, 0.2};
+  double m_valuesD[3] = {0.16, 0.16, 0.16};
+};
+
+class OdAveMaterial : public OdRxObject {
+  OD_RX_DECLARE_CLASS(OdAveMaterial);
+
+public:
+  enum Type : OdInt32 { kStandard = 0, kGranite = 1, kMarble = 2, kWood = 3 };
+
+  static OdRxObjectPtr pseudoConstructor();
+
+  OdAveMaterial();
+  ~OdAveMaterial() override;
+
+  virtual Type type() const;
+
+  OdString name() const { return m_impl->m_name; }
+  OdString description() const { return m_impl->m_description; }
+  double ambientFactor() const { return m_impl->m_ambientFactor; }
+  double diffuseFactor() const { return m_impl->m_diffuseFactor; }
+  double specularFactor() const { return m_impl->m_specularFactor; }
+  // Red in bits 0-7, green 8-15, blue 16-23: each component times 255, rounded, held to a byte.
+  OdUInt32 ambientColor() const;
+  OdUInt32 diffuseColor() const;
+  OdUInt32 specularColor() const;
+  // True when a component is below 0: the material has no colour of its own there.
+  bool ambientInherited() const;
+  bool diffuseInherited() const;
+  bool specularInherited() const;
+  OdAveBitmap& diffuseMap() { return m_impl->m_diffuseMap; }
+  OdAveBitmap& opacityMap() { return m_impl->m_opacityMap; }
+  // Sets flag bit 256, then hands out the map.
+  OdAveBitmap& specularMap();
+  // Sets flag bit 64, then hands out the map.
+  OdAveBitmap& bumpMap();
+  double roughness() const { return m_impl->m_roughness; }
+  double transparency() const { return m_impl->m_transparency; }
+  double refractionIndex() const { return m_impl->m_refractionIndex; }
+  void setNewMaterialHandle(const OdString& handle) { m_impl->m_newMaterialHandle = handle; }
+  OdDbObjectId blockReferenceId() const { return m_impl->m_blockReferenceId; }
+
+  OdAveMaterialImpl& impl() { return *m_impl; }
+  const OdAveMaterialImpl& impl() const { return *m_impl; }
+
+protected:
+  explicit OdAveMaterial(std::unique_ptr<OdAveMaterialImpl> impl);
+
+private:
+  std::unique_ptr<OdAveMaterialImpl> m_impl;
+};
+using OdAveMaterialPtr = OdSmartPtr<OdAveMaterial>;
+
+class OdAveGraniteMaterial : public OdAveMaterial {
+  OD_RX_DECLARE_CLASS(OdAveGraniteMaterial);
+
+public:
+  static OdRxObjectPtr pseudoConstructor();
+  OdAveGraniteMaterial();
+  Type type() const override { return kGranite; }
+};
+using OdAveGraniteMaterialPtr = OdSmartPtr<OdAveGraniteMaterial>;
+
+class OdAveMarbleMaterial : public OdAveMaterial {
+  OD_RX_DECLARE_CLASS(OdAveMarbleMaterial);
+
+public:
+  static OdRxObjectPtr pseudoConstructor();
+  OdAveMarbleMaterial();
+  Type type() const override { return kMarble; }
+};
+using OdAveMarbleMaterialPtr = OdSmartPtr<OdAveMarbleMaterial>;
+
+class OdAveWoodMaterial : public OdAveMaterial {
+  OD_RX_DECLARE_CLASS(OdAveWoodMaterial);
+
+public:
+  static OdRxObjectPtr pseudoConstructor();
+  OdAveWoodMaterial();
+  Type type() const override { return kWood; }
+};
+using OdAveWoodMaterialPtr = OdSmartPtr<OdAveWoodMaterial>;
+
+// Registered and creatable; nothing reads or writes one.
+class OdAveGlobalMaterial : public OdRxObject {
+  OD_RX_DECLARE_CLASS(OdAveGlobalMaterial);
+
+public:
+  static OdRxObjectPtr pseudoConstructor();
+  OdAveMaterialImpl& impl() { return m_impl; }
+
+private:
+  OdAveMaterialImpl m_impl;
+};
+
+// The material record of the material ("AVE_MATERIAL" and its items).
+OdSmartPtr<OdResBuf> odaveMaterialRecord(const OdAveMaterial& material);
+// Reads the record (starting at its application name) into the data and the procedural block of
+// item 31; a damaged item ends the reading, keeping what was read before it.
+void odaveReadMaterialRecord(const OdResBuf* record, OdAveMaterialImpl& material,
+                             OdAveProceduralData& procedural);
+
+// The direct references of the block "RM_SDB".
+void odaveFindMaterialReferences(OdDbDatabase* database, OdArray<OdDbObjectId>& references);
+// The material of an "RM_SDB" reference (a procedural kind when its block reads), or null when the
+// id opens no block reference or it carries no "AVE_MATERIAL" record.
+OdAveMaterialPtr odaveReadMaterial(const OdDbObjectId& referenceId);
+// Empties `materials`, then appends the material of every "RM_SDB" reference.
+void odaveLoadMaterials(OdDbDatabase* database, OdRxObjectPtrArray& materials);
