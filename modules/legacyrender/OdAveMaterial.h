@@ -16,6 +16,8 @@
 class OdDbDatabase;
 class OdDbDwgFiler;
 class OdResBuf;
+struct OdGiMaterialColor;
+struct OdGiMaterialMapValue;
 
 // A procedural block: its kind name ("GRANITE", "MARBLE", "WOOD") and its bytes.
 struct OdAveProceduralData {
@@ -182,6 +184,12 @@ public:
   OdAveMaterialImpl& impl() { return *m_impl; }
   const OdAveMaterialImpl& impl() const { return *m_impl; }
 
+  // Stores the material in its "RM_SDB" reference: the NAME, COLOR and SURF1 attribute texts and
+  // the material record. The database is the reference's when none is given. Results: 0 written,
+  // 5 the reference is not a block reference, 38 empty name or a name of another reference,
+  // 122 no database, 3 for a material without a reference.
+  OdResult writeToDatabase(OdDbDatabase* database = nullptr);
+
 protected:
   explicit OdAveMaterial(std::unique_ptr<OdAveMaterialImpl> impl);
 
@@ -246,3 +254,26 @@ void odaveFindMaterialReferences(OdDbDatabase* database, OdArray<OdDbObjectId>& 
 OdAveMaterialPtr odaveReadMaterial(const OdDbObjectId& referenceId);
 // Empties `materials`, then appends the material of every "RM_SDB" reference.
 void odaveLoadMaterials(OdDbDatabase* database, OdRxObjectPtrArray& materials);
+
+// Refuses a name with a back-quote; else replaces each of / | \ ? * " ; : , = ' by "_".
+bool odaveCleanMaterialName(OdString& name);
+
+// A material colour: own colour (method 1) unless inherited (0), the factor, the RGB word's bytes.
+OdGiMaterialColor odaveMakeMaterialColor(OdUInt32 rgb, double factor, bool inherited);
+// A material map from the bitmap (none: no source, projection 2). `invert` negates the projection
+// and scale flags; `keepProjection` leaves projection 2.
+OdGiMaterialMapValue odaveMakeMaterialMap(const OdAveBitmap* bitmap, bool invert,
+                                          bool keepProjection);
+
+// The first "RM_SDB" reference whose record names the material (any letter case), or null.
+OdDbObjectId odaveFindMaterialReference(OdDbDatabase* database, const OdString& name);
+// The text of item 3 of the reference's material record; empty when it has none.
+OdString odaveMaterialRecordName(const OdDbObjectId& referenceId);
+// The material reference named by the object's "AVE_FINISH" link; false without a link.
+bool odaveReadFinishLink(const OdDbObjectId& objectId, OdDbObjectId& materialReferenceId);
+// Removes the object's "AVE_FINISH" data.
+void odaveRemoveFinishLink(const OdDbObjectId& objectId);
+// Moves the entities of every block and the layers linked to the material reference onto the
+// material, removing their links.
+void odaveReassignMaterial(OdDbDatabase* database, const OdDbObjectId& materialReferenceId,
+                           const OdDbObjectId& materialId);

@@ -35,6 +35,7 @@ struct CommandRow {
 
 constexpr CommandRow kCommands[] = {
     {u"CONVERTOLDLIGHTS", &convertOldLights},
+    {u"CONVERTOLDMATERIALS", &convertOldMaterials},
 };
 
 } // namespace

@@ -24,3 +24,4 @@ public:
 
 // The commands' functions: OdError_NotThatKindOfClass for a context without a drawing.
 void convertOldLights(OdEdCommandContext* context);
+void convertOldMaterials(OdEdCommandContext* context);

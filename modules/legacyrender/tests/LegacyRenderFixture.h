@@ -78,6 +78,7 @@ protected:
     OdDbCommandContext::rxInit();
     drawing.database->newRegApp(u"AVE_RENDER");
     drawing.database->newRegApp(u"AVE_MATERIAL");
+    drawing.database->newRegApp(u"AVE_FINISH");
     m_previous = odrxStaticModuleTable();
     odrxSetStaticModuleTable(kModules);
   }

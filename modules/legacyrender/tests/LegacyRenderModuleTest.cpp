@@ -24,6 +24,7 @@ OdEdCommandPtr convertCommand(const OdChar* name) {
 void expectLoaded(bool loaded) {
   EXPECT_EQ(OdAveLight::classDescriptor() != nullptr, loaded);
   EXPECT_EQ(!convertCommand(u"CONVERTOLDLIGHTS").isNull(), loaded);
+  EXPECT_EQ(!convertCommand(u"CONVERTOLDMATERIALS").isNull(), loaded);
 }
 
 TEST_F(LegacyRenderModule, LoadUnloadAndLoadAgain) {
