@@ -2,6 +2,7 @@
 
 #include "modules/legacyrender/OdAveLight.h"
 #include "modules/legacyrender/OdAveMaterial.h"
+#include "modules/legacyrender/OdAveScene.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/EdCommandStack.h"
 
@@ -25,6 +26,7 @@ constexpr ClassRow kClasses[] = {
     {&OdAveGraniteMaterial::rxInit, &OdAveGraniteMaterial::rxUninit},
     {&OdAveMarbleMaterial::rxInit, &OdAveMarbleMaterial::rxUninit},
     {&OdAveWoodMaterial::rxInit, &OdAveWoodMaterial::rxUninit},
+    {&OdAveScene::rxInit, &OdAveScene::rxUninit},
     {&OdAveGlobalMaterial::rxInit, &OdAveGlobalMaterial::rxUninit},
 };
 
@@ -75,6 +77,10 @@ void OdAveModuleImpl::collectLights(OdDbDatabase* database, OdRxObjectPtrArray& 
 
 void OdAveModuleImpl::getMaterials(OdDbDatabase* database, OdRxObjectPtrArray& materials) {
   odaveLoadMaterials(database, materials);
+}
+
+void OdAveModuleImpl::getScenes(OdDbDatabase* database, OdRxObjectPtrArray& scenes) {
+  odaveLoadScenes(database, scenes);
 }
 
 OdRxModule* OdAveModuleImpl::createModule(const OdString& moduleName) {

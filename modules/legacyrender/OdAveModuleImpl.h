@@ -17,6 +17,7 @@ public:
 
   void collectLights(OdDbDatabase* database, OdRxObjectPtrArray& lights) override;
   void getMaterials(OdDbDatabase* database, OdRxObjectPtrArray& materials) override;
+  void getScenes(OdDbDatabase* database, OdRxObjectPtrArray& scenes) override;
 
   // The entry of the application's static module table.
   static OdRxModule* createModule(const OdString& moduleName);

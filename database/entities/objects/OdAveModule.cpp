@@ -7,3 +7,7 @@ OD_RX_DEFINE_CLASS(OdAveModule, OdRxModule, nullptr)
 void OdAveModule::getMaterials(OdDbDatabase*, OdRxObjectPtrArray& materials) {
   materials.clear();
 }
+
+void OdAveModule::getScenes(OdDbDatabase*, OdRxObjectPtrArray& scenes) {
+  scenes.clear();
+}

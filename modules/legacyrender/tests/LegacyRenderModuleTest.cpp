@@ -4,6 +4,7 @@
 #include "modules/legacyrender/OdAveLight.h"
 #include "modules/legacyrender/OdAveMaterial.h"
 #include "modules/legacyrender/OdAveObjectIterator.h"
+#include "modules/legacyrender/OdAveScene.h"
 #include "modules/legacyrender/tests/LegacyRenderFixture.h"
 
 #include "runtime/objects/OdError.h"
@@ -52,6 +53,7 @@ TEST_F(LegacyRenderModule, LoadUnloadAndLoadAgain) {
          OdAveMaterial::classDescriptor()},
         {OdAveWoodMaterial::classDescriptor(), u"OdAveWoodMaterial",
          OdAveMaterial::classDescriptor()},
+        {OdAveScene::classDescriptor(), u"OdAveScene", OdRxObject::classDescriptor()},
         {OdAveGlobalMaterial::classDescriptor(), u"OdAveGlobalMaterial",
          OdRxObject::classDescriptor()},
     };
@@ -74,6 +76,7 @@ TEST_F(LegacyRenderModule, LoadUnloadAndLoadAgain) {
     expectLoaded(false);
     EXPECT_EQ(OdAveMaterial::classDescriptor(), nullptr);
     EXPECT_EQ(OdAveGlobalMaterial::classDescriptor(), nullptr);
+    EXPECT_EQ(OdAveScene::classDescriptor(), nullptr);
   }
   EXPECT_TRUE(odrxGetDynamicLinker()->loadModule(u"RO_Zaz").isNull());
 }
