@@ -5,6 +5,7 @@
 // small binary block. Transient: it never belongs to a database.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/values/OdBinaryData.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/containers/RxArrayIterator.h"
@@ -13,6 +14,7 @@
 
 #include <memory>
 
+class OdDbBlockTableRecord;
 class OdDbDatabase;
 class OdDbDwgFiler;
 class OdResBuf;
@@ -187,8 +189,10 @@ public:
   // Stores the material in its "RM_SDB" reference: the NAME, COLOR and SURF1 attribute texts and
   // the material record. The database is the reference's when none is given. Results: 0 written,
   // 5 the reference is not a block reference, 38 empty name or a name of another reference,
-  // 122 no database, 3 for a material without a reference.
-  OdResult writeToDatabase(OdDbDatabase* database = nullptr);
+  // 122 no database. A material without a reference gets a new one (under the handle when it is
+  // not null).
+  OdResult writeToDatabase(OdDbDatabase* database = nullptr,
+                           const OdDbHandle& handle = OdDbHandle());
 
 protected:
   explicit OdAveMaterial(std::unique_ptr<OdAveMaterialImpl> impl);
@@ -277,3 +281,29 @@ void odaveRemoveFinishLink(const OdDbObjectId& objectId);
 // material, removing their links.
 void odaveReassignMaterial(OdDbDatabase* database, const OdDbObjectId& materialReferenceId,
                            const OdDbObjectId& materialId);
+
+// One attribute of the material block: tag, prompt, default text, invisible flag, colour index.
+struct OdAveAttributeRow {
+  const OdChar* tag;
+  const OdChar* prompt;
+  const OdChar* defaultText;
+  OdUInt8 invisible;
+  OdUInt16 colorIndex;
+};
+// The 23 attributes of "RM_SDB".
+const OdAveAttributeRow* odaveMaterialAttributes(OdUInt32& count);
+// Registers "AVE_ENTITY_MATERIAL", "AVE_FINISH", "AVE_GLOBAL", "AVE_MATERIAL", "AVE_RENDER".
+void odaveRegisterApps(OdDbDatabase* database);
+// Appends one attribute definition per row: invisible flag and colour from the row, the layer and
+// text style, the style's text size (0.2 when it has none) as height, centred.
+void odaveAddAttributeDefinitions(OdDbBlockTableRecord* block, const OdAveAttributeRow* rows,
+                                  OdUInt32 count, const OdDbObjectId& layerId,
+                                  const OdDbObjectId& textStyleId);
+// A new reference of the block in the owner (model space when null) with an attribute per
+// definition of the block; the null id for a null block.
+OdDbObjectId odaveInsertBlock(const OdDbObjectId& blockId, const OdDbObjectId& layerId,
+                              OdUInt16 colorIndex, const OdDbHandle& handle,
+                              const OdDbObjectId& ownerId);
+// Registers the applications, makes "RM_SDB" with its attribute definitions when it is missing and
+// inserts a reference of it in model space.
+OdDbObjectId odaveNewMaterialReference(OdDbDatabase* database, const OdDbHandle& handle);

@@ -125,7 +125,7 @@ void odaveReassignMaterial(OdDbDatabase* database, const OdDbObjectId& materialR
   }
 }
 
-OdResult OdAveMaterial::writeToDatabase(OdDbDatabase* database) {
+OdResult OdAveMaterial::writeToDatabase(OdDbDatabase* database, const OdDbHandle& handle) {
   OdAveMaterialImpl& data = *m_impl;
   if (!database)
     database = data.m_blockReferenceId.database();
@@ -139,7 +139,7 @@ OdResult OdAveMaterial::writeToDatabase(OdDbDatabase* database) {
   if (!holder.isNull() && holder != data.m_blockReferenceId)
     return eInvalidKey;
   if (data.m_blockReferenceId.isNull())
-    return eNotImplementedYet;
+    data.m_blockReferenceId = odaveNewMaterialReference(database, handle);
   const OdDbBlockReferencePtr reference =
       OdDbBlockReference::cast(data.m_blockReferenceId.openObjectOrThrow(OdDb::kForWrite));
   if (reference.isNull())

@@ -157,8 +157,8 @@ TEST_F(ConvertOldMaterials, StandardMaterialsConvertAndUsersMove) {
   EXPECT_EQ(oakAfter->impl().m_newMaterialHandle, newOak.getHandle().toHexString());
   // Reading the specular and bump maps during the conversion set their flag bits.
   EXPECT_EQ(oakAfter->impl().m_flags, 63 | 64 | 256);
-  EXPECT_TRUE(record(refusedId)->isEqualTo(refusedBefore.get()));
-  EXPECT_TRUE(record(graniteId)->isEqualTo(graniteBefore.get()));
+  EXPECT_TRUE(sameChain(record(refusedId).get(), refusedBefore.get()));
+  EXPECT_TRUE(sameChain(record(graniteId).get(), graniteBefore.get()));
 
   // A second run converts nothing again and erases nothing.
   run();
@@ -191,7 +191,7 @@ TEST_F(ConvertOldMaterials, TakenNameIsLeftAlone) {
   EXPECT_EQ(materials()->getEntryId(u"Global"), global);
   EXPECT_FALSE(global.openObjectOrNull().isNull());
   EXPECT_TRUE(linked(user));
-  EXPECT_TRUE(record(glassId)->isEqualTo(before.get()));
+  EXPECT_TRUE(sameChain(record(glassId).get(), before.get()));
 }
 
 TEST(ConvertOldMaterialsValues, CleanedNamesAndMapTransforms) {
