@@ -23,6 +23,22 @@ OD_RX_DEFINE_CLASS(OdAveMarbleMaterial, OdAveMaterial, &OdAveMarbleMaterial::pse
 OD_RX_DEFINE_CLASS(OdAveWoodMaterial, OdAveMaterial, &OdAveWoodMaterial::pseudoConstructor)
 OD_RX_DEFINE_CLASS(OdAveGlobalMaterial, OdRxObject, &OdAveGlobalMaterial::pseudoConstructor)
 
+// A flat filer over the bytes of a procedural block: points as three reals, reals as 8 bytes,
+// integers as 4, in sequence from the start; reading past the end is the stream's error.
+class OdAveMaterialFiler : public OdFlatFiler {
+public:
+  // Over the array, whose buffer is made private to it first; the array must outlive the filer.
+  static OdSmartPtr<OdAveMaterialFiler> createObject(OdBinaryData& bytes) {
+    const OdSmartPtr<OdAveMaterialFiler> filer = OdRxObjectImpl<OdAveMaterialFiler>::createObject();
+    filer->m_stream = OdFlatMemStream::createNew(bytes.asArrayPtr(), bytes.length());
+    filer->setStream(filer->m_stream.get());
+    return filer;
+  }
+
+private:
+  OdSmartPtr<OdFlatMemStream> m_stream;
+};
+
 namespace {
 
 OdUInt32 componentByte(double value) {
@@ -61,26 +77,21 @@ void writeReals(OdDbDwgFiler& filer, const double (&values)[N]) {
     filer.writeDouble(value);
 }
 
-// Reads the block through a flat filer over its bytes.
+// Reads the block through a flat filer over a copy of its bytes.
 template <class Impl>
 void readBlock(Impl& material, const OdAveProceduralData& data) {
   OdBinaryData bytes = data.bytes;
-  const OdSmartPtr<OdFlatMemStream> stream =
-      OdFlatMemStream::createNew(bytes.asArrayPtr(), bytes.length());
-  const OdSmartPtr<OdFlatFiler> filer = OdFlatFiler::createObject(stream.get());
+  const OdSmartPtr<OdAveMaterialFiler> filer = OdAveMaterialFiler::createObject(bytes);
   material.readProceduralValues(*filer);
 }
 
 // Names the block, sizes it and writes it through a flat filer.
-template <class Impl, class Writer>
-void writeBlock(const Impl&, OdAveProceduralData& data, const OdChar* name, OdUInt32 length,
-                Writer write) {
+template <class Writer>
+void writeBlock(OdAveProceduralData& data, const OdChar* name, OdUInt32 length, Writer write) {
   data.name = name;
   data.bytes.resize(length);
   std::fill(data.bytes.begin(), data.bytes.end(), OdUInt8(0));
-  const OdSmartPtr<OdFlatMemStream> stream =
-      OdFlatMemStream::createNew(data.bytes.asArrayPtr(), length);
-  const OdSmartPtr<OdFlatFiler> filer = OdFlatFiler::createObject(stream.get());
+  const OdSmartPtr<OdAveMaterialFiler> filer = OdAveMaterialFiler::createObject(data.bytes);
   write(*filer);
 }
 
@@ -108,7 +119,7 @@ void OdAveGraniteMaterialImpl::readProceduralValues(OdDbDwgFiler& filer) {
 }
 
 void OdAveGraniteMaterialImpl::writeProcedural(OdAveProceduralData& data) const {
-  writeBlock(*this, data, u"GRANITE", 200, [this](OdDbDwgFiler& filer) {
+  writeBlock(data, u"GRANITE", 200, [this](OdDbDwgFiler& filer) {
     for (int i = 0; i < 4; ++i) {
       writeColor(filer, m_colors[i]);
       filer.writeDouble(m_colorAmounts[i]);
@@ -139,7 +150,7 @@ void OdAveMarbleMaterialImpl::readProceduralValues(OdDbDwgFiler& filer) {
 }
 
 void OdAveMarbleMaterialImpl::writeProcedural(OdAveProceduralData& data) const {
-  writeBlock(*this, data, u"MARBLE", 112, [this](OdDbDwgFiler& filer) {
+  writeBlock(data, u"MARBLE", 112, [this](OdDbDwgFiler& filer) {
     writeColor(filer, m_colorA);
     filer.writeDouble(m_valueA);
     writeColor(filer, m_colorB);
@@ -171,7 +182,7 @@ void OdAveWoodMaterialImpl::readProceduralValues(OdDbDwgFiler& filer) {
 }
 
 void OdAveWoodMaterialImpl::writeProcedural(OdAveProceduralData& data) const {
-  writeBlock(*this, data, u"WOOD", 152, [this](OdDbDwgFiler& filer) {
+  writeBlock(data, u"WOOD", 152, [this](OdDbDwgFiler& filer) {
     writeColor(filer, m_colorA);
     filer.writeDouble(m_valueA);
     writeColor(filer, m_colorB);
