@@ -1,6 +1,8 @@
 #include "modules/legacyrender/OdAveModuleImpl.h"
 
 #include "modules/legacyrender/OdAveLight.h"
+#include "modules/legacyrender/OdAveMaterial.h"
+#include "modules/legacyrender/OdAveScene.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/EdCommandStack.h"
 
@@ -20,6 +22,12 @@ struct ClassRow {
 // In registration order; unregistered in reverse.
 constexpr ClassRow kClasses[] = {
     {&OdAveLight::rxInit, &OdAveLight::rxUninit},
+    {&OdAveMaterial::rxInit, &OdAveMaterial::rxUninit},
+    {&OdAveGraniteMaterial::rxInit, &OdAveGraniteMaterial::rxUninit},
+    {&OdAveMarbleMaterial::rxInit, &OdAveMarbleMaterial::rxUninit},
+    {&OdAveWoodMaterial::rxInit, &OdAveWoodMaterial::rxUninit},
+    {&OdAveScene::rxInit, &OdAveScene::rxUninit},
+    {&OdAveGlobalMaterial::rxInit, &OdAveGlobalMaterial::rxUninit},
 };
 
 struct CommandRow {
@@ -29,6 +37,7 @@ struct CommandRow {
 
 constexpr CommandRow kCommands[] = {
     {u"CONVERTOLDLIGHTS", &convertOldLights},
+    {u"CONVERTOLDMATERIALS", &convertOldMaterials},
 };
 
 } // namespace
@@ -64,6 +73,14 @@ void OdAveModuleImpl::uninitApp() {
 
 void OdAveModuleImpl::collectLights(OdDbDatabase* database, OdRxObjectPtrArray& lights) {
   odaveLoadLights(database, lights);
+}
+
+void OdAveModuleImpl::getMaterials(OdDbDatabase* database, OdRxObjectPtrArray& materials) {
+  odaveLoadMaterials(database, materials);
+}
+
+void OdAveModuleImpl::getScenes(OdDbDatabase* database, OdRxObjectPtrArray& scenes) {
+  odaveLoadScenes(database, scenes);
 }
 
 OdRxModule* OdAveModuleImpl::createModule(const OdString& moduleName) {

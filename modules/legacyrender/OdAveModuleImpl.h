@@ -16,6 +16,8 @@ public:
   void uninitApp() override;
 
   void collectLights(OdDbDatabase* database, OdRxObjectPtrArray& lights) override;
+  void getMaterials(OdDbDatabase* database, OdRxObjectPtrArray& materials) override;
+  void getScenes(OdDbDatabase* database, OdRxObjectPtrArray& scenes) override;
 
   // The entry of the application's static module table.
   static OdRxModule* createModule(const OdString& moduleName);
@@ -23,3 +25,4 @@ public:
 
 // The commands' functions: OdError_NotThatKindOfClass for a context without a drawing.
 void convertOldLights(OdEdCommandContext* context);
+void convertOldMaterials(OdEdCommandContext* context);

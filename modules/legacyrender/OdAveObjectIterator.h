@@ -19,3 +19,4 @@ public:
 OdRxIteratorPtr odaveNewIterator(const OdRxObjectPtrArray& objects);
 // Iterators over the legacy lights, and the legacy materials, of the database, read whole first.
 OdRxIteratorPtr odaveLightIterator(OdDbDatabase* database);
+OdRxIteratorPtr odaveMaterialIterator(OdDbDatabase* database);

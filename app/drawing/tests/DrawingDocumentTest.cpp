@@ -9,8 +9,12 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/entities/objects/OdAveModule.h"
 #include "modules/dwfimport/OdDwfImport.h"
+#include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/EdCommandStack.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/values/OdRxVariant.h"
 
@@ -204,6 +208,30 @@ TEST_F(DrawingDocument, DwfPackagesGoThroughTheImportModule) {
   importer.release();
   EXPECT_TRUE(odrxGetDynamicLinker()->unloadModule(OdDwfImportModule::kModuleName));
   app->m_crBackground = model;
+}
+
+// The legacy render module of the application's table loads by name with its classes and
+// commands, unloads and loads again; a name outside the table does not load.
+TEST_F(DrawingDocument, LegacyRenderModuleLoadsFromTheApplicationTable) {
+  const OdRxDynamicLinkerPtr linker = odrxGetDynamicLinker();
+  auto loaded = [] {
+    const bool light = !odrxGetClassDictionary()->getByKey(u"OdAveLight").isNull();
+    const bool global = !odrxGetClassDictionary()->getByKey(u"OdAveGlobalMaterial").isNull();
+    const bool command = !odedRegCmds()->lookupCmd(u"CONVERTOLDMATERIALS").isNull();
+    EXPECT_EQ(light, global);
+    EXPECT_EQ(light, command);
+    return light;
+  };
+  for (int round = 0; round < 2; ++round) {
+    OdRxModulePtr module = linker->loadModule(u"RO_Ziz");
+    ASSERT_FALSE(module.isNull()) << round;
+    EXPECT_FALSE(OdAveModule::cast(module.get()).isNull());
+    EXPECT_TRUE(loaded());
+    module.release();
+    EXPECT_TRUE(linker->unloadModule(u"RO_Ziz")) << round;
+    EXPECT_FALSE(loaded());
+  }
+  EXPECT_TRUE(linker->loadModule(u"RO_Zaz").isNull());
 }
 
 TEST_F(DrawingDocument, MissingStyleFontsAreRepaired) {

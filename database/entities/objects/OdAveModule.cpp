@@ -3,3 +3,11 @@
 #include "runtime/objects/RxClass.h"
 
 OD_RX_DEFINE_CLASS(OdAveModule, OdRxModule, nullptr)
+
+void OdAveModule::getMaterials(OdDbDatabase*, OdRxObjectPtrArray& materials) {
+  materials.clear();
+}
+
+void OdAveModule::getScenes(OdDbDatabase*, OdRxObjectPtrArray& scenes) {
+  scenes.clear();
+}

@@ -1,5 +1,6 @@
 #pragma once
-// The interface of the legacy render module "RO_Ziz": it collects a drawing's legacy lights.
+// The interface of the legacy render module "RO_Ziz": it collects a drawing's legacy lights,
+// materials and scenes.
 
 #include "runtime/containers/RxArrayIterator.h"
 #include "runtime/system/RxModule.h"
@@ -12,5 +13,9 @@ class OdAveModule : public OdRxModule {
 public:
   // Appends the drawing's legacy light objects.
   virtual void collectLights(OdDbDatabase* database, OdRxObjectPtrArray& lights) = 0;
+  // Empties the array, then appends the drawing's legacy material objects (none here).
+  virtual void getMaterials(OdDbDatabase* database, OdRxObjectPtrArray& materials);
+  // Empties the array, then appends the drawing's legacy scene objects (none here).
+  virtual void getScenes(OdDbDatabase* database, OdRxObjectPtrArray& scenes);
 };
 using OdAveModulePtr = OdSmartPtr<OdAveModule>;

@@ -66,6 +66,16 @@ struct LightRecord {
   }
 };
 
+// Whether two result-buffer chains hold equal items in the same order.
+inline bool sameChain(OdResBuf* first, OdResBuf* second) {
+  OdResBufPtr a(first);
+  OdResBufPtr b(second);
+  for (; !a.isNull() && !b.isNull(); a = a->next(), b = b->next())
+    if (!a->isEqualTo(b.get()))
+      return false;
+  return a.isNull() && b.isNull();
+}
+
 class LegacyRenderDrawing : public ::testing::Test {
 protected:
   OdTestEntityScope scope;
@@ -77,6 +87,8 @@ protected:
     OdAveModule::rxInit();
     OdDbCommandContext::rxInit();
     drawing.database->newRegApp(u"AVE_RENDER");
+    drawing.database->newRegApp(u"AVE_MATERIAL");
+    drawing.database->newRegApp(u"AVE_FINISH");
     m_previous = odrxStaticModuleTable();
     odrxSetStaticModuleTable(kModules);
   }

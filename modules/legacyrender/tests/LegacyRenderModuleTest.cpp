@@ -2,7 +2,9 @@
 // it loads again after an unload, and it hands out a drawing's legacy lights; its iterator.
 
 #include "modules/legacyrender/OdAveLight.h"
+#include "modules/legacyrender/OdAveMaterial.h"
 #include "modules/legacyrender/OdAveObjectIterator.h"
+#include "modules/legacyrender/OdAveScene.h"
 #include "modules/legacyrender/tests/LegacyRenderFixture.h"
 
 #include "runtime/objects/OdError.h"
@@ -23,6 +25,7 @@ OdEdCommandPtr convertCommand(const OdChar* name) {
 void expectLoaded(bool loaded) {
   EXPECT_EQ(OdAveLight::classDescriptor() != nullptr, loaded);
   EXPECT_EQ(!convertCommand(u"CONVERTOLDLIGHTS").isNull(), loaded);
+  EXPECT_EQ(!convertCommand(u"CONVERTOLDMATERIALS").isNull(), loaded);
 }
 
 TEST_F(LegacyRenderModule, LoadUnloadAndLoadAgain) {
@@ -37,6 +40,30 @@ TEST_F(LegacyRenderModule, LoadUnloadAndLoadAgain) {
     EXPECT_EQ(light->parentClass(), OdGsLight::classDescriptor());
     EXPECT_EQ(light->dxfClassName(), OdString());
     EXPECT_FALSE(OdAveLight::createObject().isNull());
+    struct Row {
+      OdRxClass* descriptor;
+      const OdChar* name;
+      OdRxClass* parent;
+    };
+    const Row rows[] = {
+        {OdAveMaterial::classDescriptor(), u"OdAveMaterial", OdRxObject::classDescriptor()},
+        {OdAveGraniteMaterial::classDescriptor(), u"OdAveGraniteMaterial",
+         OdAveMaterial::classDescriptor()},
+        {OdAveMarbleMaterial::classDescriptor(), u"OdAveMarbleMaterial",
+         OdAveMaterial::classDescriptor()},
+        {OdAveWoodMaterial::classDescriptor(), u"OdAveWoodMaterial",
+         OdAveMaterial::classDescriptor()},
+        {OdAveScene::classDescriptor(), u"OdAveScene", OdRxObject::classDescriptor()},
+        {OdAveGlobalMaterial::classDescriptor(), u"OdAveGlobalMaterial",
+         OdRxObject::classDescriptor()},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(&row - rows);
+      ASSERT_NE(row.descriptor, nullptr);
+      EXPECT_EQ(row.descriptor->name(), OdString(row.name));
+      EXPECT_EQ(row.descriptor->parentClass(), row.parent);
+      EXPECT_FALSE(row.descriptor->createInstance().isNull());
+    }
     const OdEdCommandPtr command = convertCommand(u"CONVERTOLDLIGHTS");
     EXPECT_EQ(command->groupName(), OdString(u"Convert"));
     EXPECT_EQ(command->localName(), OdString(u"CONVERTOLDLIGHTS"));
@@ -47,6 +74,9 @@ TEST_F(LegacyRenderModule, LoadUnloadAndLoadAgain) {
     module.release();
     EXPECT_TRUE(odrxGetDynamicLinker()->unloadModule(OdAveModuleImpl::kModuleName)) << round;
     expectLoaded(false);
+    EXPECT_EQ(OdAveMaterial::classDescriptor(), nullptr);
+    EXPECT_EQ(OdAveGlobalMaterial::classDescriptor(), nullptr);
+    EXPECT_EQ(OdAveScene::classDescriptor(), nullptr);
   }
   EXPECT_TRUE(odrxGetDynamicLinker()->loadModule(u"RO_Zaz").isNull());
 }
