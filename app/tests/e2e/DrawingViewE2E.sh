@@ -7,7 +7,8 @@
 # the browser's folder into the same window, and QUIT then ends the program cleanly; a layer
 # switched off and on in the layer manager leaves and comes back to the screen; the pictures of a
 # drawing's images show inside their clip polygons when their file is beside it; an unknown
-# display device gives message 363 and the program keeps running until QUIT.
+# display device gives message 363 and the program keeps running until QUIT; a drawing of dynamic
+# blocks opens without a question.
 #   DrawingViewE2E.sh <lumdex-viewer> <lumdex_e2e_check> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -301,6 +302,15 @@ pictures outside-clip 120x64 18.5 1.6 0.6
 shares outside-clip "r < 0.001 && b < 0.001"
 pictures inside-clip 120x64 23.0 4.2 0.6
 shares inside-clip "r < 0.001 && b > 0.9"
+
+# sample_AC1015.dwg with the dynamic-block modules in the table: opening it asks nothing, and its
+# references (among them those of "my-dynamic-block") draw their blocks.
+profile dynblock WinGDI.txv
+LUMDEX_GRAB="$work/dynblock.png" LUMDEX_UI_MAP="$work/dynblock.map" \
+  LUMDEX_RESPONDER_LOG="$work/dynblock.questions" timeout 120 "$viewer" \
+  "$corpus/acadsharp/sample_AC1015.dwg" || fail "the dynamic-block viewer ended with $?"
+[[ -s $work/dynblock.questions ]] && fail "sample_AC1015.dwg asked: $(cat "$work/dynblock.questions")"
+"$check" "$work/dynblock.png" "$work/dynblock.map" ink=0.001:view || fail "the dynamic-block picture"
 
 # An unknown display device: message 363, a window without graphics, QUIT ends the program.
 for device in NoSuch.txv; do
