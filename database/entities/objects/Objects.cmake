@@ -1,12 +1,9 @@
 # Objects kept with the entities: materials, multiline styles, plot settings, layouts with their
 # viewport lists and filing, paper-space viewports, lineweights, raster variables, styles, the
 # plot settings validator with its media and scale tables, visual styles (with the data classes
-# of a visual style) and materials with their filing and round trips, and the least render
-# settings, suns and camera.
+# of a visual style) and materials with their filing and round trips.
 list(APPEND DBENTITIES_HEADERS
   objects/OdAveModule.h
-  objects/OdDbCamera.h
-  objects/OdDbCameraImpl.h
   objects/OdDbLayout.h
   objects/OdDbLayoutImpl.h
   objects/OdDbLineweights.h
@@ -27,10 +24,8 @@ list(APPEND DBENTITIES_HEADERS
   objects/PlotMediaPdf.def
   objects/StandardScales.def
   objects/OdDbRasterVariables.h
-  objects/OdDbRenderSettings.h
   objects/OdDbStyles.h
   objects/OdDbTableStyleImpl.h
-  objects/OdDbSun.h
   objects/OdDbViewport.h
   objects/OdDbViewportImpl.h
   objects/OdDbVisualStyle.h
@@ -38,7 +33,6 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdGiVisualStyleImpl.h)
 list(APPEND DBENTITIES_SOURCES
   objects/OdAveModule.cpp
-  objects/OdDbCamera.cpp
   objects/OdDbLayout.cpp
   objects/OdDbLayoutFiling.cpp
   objects/OdDbLayoutViewports.cpp
@@ -57,9 +51,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbPlotSettings.cpp
   objects/OdDbPlotSettingsValidatorImpl.cpp
   objects/OdDbRasterVariables.cpp
-  objects/OdDbRenderSettings.cpp
   objects/OdDbStyles.cpp
-  objects/OdDbSun.cpp
   objects/OdDbTableStyleFiling.cpp
   objects/OdDbViewport.cpp
   objects/OdDbViewportConversion.cpp
