@@ -67,9 +67,7 @@
 #include "database/entities/objects/OdDbNamedPath.h"
 #include "database/entities/objects/OdDbPlotSettingsValidatorImpl.h"
 #include "database/entities/objects/OdDbRasterVariables.h"
-#include "database/entities/objects/OdDbRenderSettings.h"
 #include "database/entities/objects/OdDbStyles.h"
-#include "database/entities/objects/OdDbSun.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
 #include "database/entities/objects/OdGiVisualStyleImpl.h"
@@ -81,8 +79,13 @@
 #include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/raster/OdDbRasterImageDef.h"
 #include "database/entities/raster/OdDbWipeoutVariables.h"
+#include "database/entities/render/OdDbBackground.h"
+#include "database/entities/render/OdDbCamera.h"
 #include "database/entities/render/OdDbLight.h"
 #include "database/entities/render/OdDbLightList.h"
+#include "database/entities/render/OdDbRenderGlobal.h"
+#include "database/entities/render/OdDbRenderSettings.h"
+#include "database/entities/render/OdDbSun.h"
 #include "database/entities/sections/OdDbSection.h"
 #include "database/entities/sections/OdDbSectionManager.h"
 #include "database/entities/sections/OdDbSectionSettings.h"
@@ -350,9 +353,15 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbRegisterVisualStyleDataClasses, &oddbUnregisterVisualStyleDataClasses},
     {&OdDbVisualStyle::registerClass, &OdDbVisualStyle::unregisterClass},
     {&OdDbRenderSettings::registerClass, &OdDbRenderSettings::unregisterClass},
+    {&OdDbMentalRayRenderSettings::registerClass, &OdDbMentalRayRenderSettings::unregisterClass},
+    {&OdDbRenderEnvironment::registerClass, &OdDbRenderEnvironment::unregisterClass},
+    {&OdDbRenderGlobal::registerClass, &OdDbRenderGlobal::unregisterClass},
+    {&OdDbRenderEntry::registerClass, &OdDbRenderEntry::unregisterClass},
     {&OdDbSun::registerClass, &OdDbSun::unregisterClass},
     {&OdDbLight::registerClass, &OdDbLight::unregisterClass},
     {&OdDbLightList::registerClass, &OdDbLightList::unregisterClass},
+    {&OdDbCamera::registerClass, &OdDbCamera::unregisterClass},
+    {&oddbRegisterBackgroundClasses, &oddbUnregisterBackgroundClasses},
     {&OdAveModule::rxInit, &OdAveModule::rxUninit},
     {&OdDbLayoutPaperPE::rxInit, &OdDbLayoutPaperPE::rxUninit},
     {&OdAbstractViewPE::rxInit, &OdAbstractViewPE::rxUninit},
@@ -414,6 +423,7 @@ constexpr ClassRegistration kStartUp[] = {
     {&oddbInstallVXViewportSwitch, &oddbRemoveVXViewportSwitch},
     {&oddbInstallViewportFrozenLayerTest, &oddbRemoveViewportFrozenLayerTest},
     {&oddbInstallViewportSunStep, &oddbRemoveViewportSunStep},
+    {&oddbInstallViewCameraStep, &oddbRemoveViewCameraStep},
     // The builder of the standard arrowhead blocks.
     {&oddbInstallStandardArrowBlockBuilder, &oddbRemoveStandardArrowBlockBuilder},
     // File reading: the controller base of the loaders and writers, and the proxies that stand
@@ -518,6 +528,7 @@ constexpr void (*kShutDown[])() = {
     &OdProxyClass::unregisterClass,
     &OdDbFilerController::rxUninit,
     &oddbRemoveStandardArrowBlockBuilder,
+    &oddbRemoveViewCameraStep,
     &oddbRemoveViewportSunStep,
     &oddbRemoveViewportFrozenLayerTest,
     &oddbRemoveVXViewportSwitch,
@@ -565,9 +576,15 @@ constexpr void (*kShutDown[])() = {
     &OdAbstractViewPE::rxUninit,
     &OdDbLayoutPaperPE::rxUninit,
     &OdAveModule::rxUninit,
+    &oddbUnregisterBackgroundClasses,
+    &OdDbCamera::unregisterClass,
     &OdDbLightList::unregisterClass,
     &OdDbLight::unregisterClass,
     &OdDbSun::unregisterClass,
+    &OdDbRenderEntry::unregisterClass,
+    &OdDbRenderGlobal::unregisterClass,
+    &OdDbRenderEnvironment::unregisterClass,
+    &OdDbMentalRayRenderSettings::unregisterClass,
     &OdDbRenderSettings::unregisterClass,
     &OdDbVisualStyle::unregisterClass,
     &oddbUnregisterVisualStyleDataClasses,

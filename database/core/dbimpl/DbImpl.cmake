@@ -9,6 +9,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbDatabaseUndo.h
   dbimpl/OdDbDataStorage.h
   dbimpl/OdDbFileIo.h
+  dbimpl/OdDbSaveConversion.h
   dbimpl/OdDbObjectPager.h
   dbimpl/OdDbHandle.h
   dbimpl/OdDbHandleTree.h
@@ -34,6 +35,7 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbVariableDictionary.cpp
   dbimpl/OdDbDatabase.cpp
   dbimpl/OdDbFileIo.cpp
+  dbimpl/OdDbSaveConversion.cpp
   dbimpl/OdDbDatabaseGetters.cpp
   dbimpl/OdDbDatabaseSetters.cpp
   dbimpl/OdDbDatabaseImpl.cpp

@@ -123,6 +123,10 @@ public:
   void setIsCameraPlottable(bool plottable);
   OdDbObjectId liveSection() const;
   void setLiveSection(const OdDbObjectId& sectionId);
+  // The camera entity that shows the view while it is in perspective; never filed, and setting
+  // it records no undo and leaves the view unmodified.
+  OdDbObjectId cameraId() const;
+  void setCameraId(const OdDbObjectId& cameraId);
   // Whether the view carries its own UCS.
   bool isUcsAssociatedToView() const;
   // Clears the UCS-saved flag; origin, axes and UCS ids stay.
@@ -238,9 +242,12 @@ using OdDbViewportTableRecordPtr = OdSmartPtr<OdDbViewportTableRecord>;
 // The key of a viewport in round-trip data: "VTR_%04.3f_%04.3f_%04.3f_%04.3f_" of its corners.
 OdString oddbViewportRoundTripKey(const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight);
 
-// Brings the camera entity of a perspective view up to date; the render objects provide it, and
-// until they do nothing happens.
+// Brings the camera entity of a perspective view up to date through the installed step (nothing
+// without one).
 void oddbUpdateViewCamera(OdDbViewTableRecord* view);
+// The camera step of closing view records, installed by the camera code (null: none).
+using OdDbViewCameraStep = void (*)(OdDbViewTableRecord* view);
+void oddbSetViewCameraStep(OdDbViewCameraStep step);
 // Gives a viewport record or a paper-space viewport a sun when it has none, outside undo and
 // conversions: a new sun of the class "AcDbSun" (OdError 254 while it is not registered) owned by
 // the object, which is opened for write for the change when it was only open for read. A

@@ -120,6 +120,16 @@ void OdDbViewTableRecord::setIsCameraPlottable(bool plottable) {
   writeImpl(this)->m_cameraPlottable = plottable;
 }
 
+OdDbObjectId OdDbViewTableRecord::cameraId() const {
+  return readImpl(this)->m_cameraId;
+}
+
+void OdDbViewTableRecord::setCameraId(const OdDbObjectId& cameraId) {
+  // A link the camera code keeps: no undo, and the view does not count as changed.
+  requireOpenForWrite(false, false);
+  static_cast<Impl*>(OdDbObjectImpl::getImpl(this))->m_cameraId = cameraId;
+}
+
 OdDbObjectId OdDbViewTableRecord::liveSection() const {
   return readImpl(this)->m_liveSectionId;
 }
@@ -369,4 +379,17 @@ void OdDbViewTableRecord::handleClose() {
   oddbUpdateViewCamera(this);
 }
 
-void oddbUpdateViewCamera(OdDbViewTableRecord* /*view*/) {}
+namespace {
+
+OdDbViewCameraStep g_viewCameraStep = nullptr;
+
+} // namespace
+
+void oddbSetViewCameraStep(OdDbViewCameraStep step) {
+  g_viewCameraStep = step;
+}
+
+void oddbUpdateViewCamera(OdDbViewTableRecord* view) {
+  if (g_viewCameraStep)
+    g_viewCameraStep(view);
+}

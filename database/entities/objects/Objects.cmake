@@ -1,12 +1,10 @@
 # Objects kept with the entities: materials, multiline styles, plot settings, layouts with their
 # viewport lists and filing, paper-space viewports, lineweights, raster variables, styles, the
 # plot settings validator with its media and scale tables, visual styles (with the data classes
-# of a visual style) and materials with their filing and round trips, and the least render
-# settings, suns and camera; geographic data, motion paths and named paths.
+# of a visual style) and materials with their filing and round trips; geographic data, motion
+# paths and named paths.
 list(APPEND DBENTITIES_HEADERS
   objects/OdAveModule.h
-  objects/OdDbCamera.h
-  objects/OdDbCameraImpl.h
   objects/OdDbGeoData.h
   objects/OdDbGeoDataImpl.h
   objects/OdDbLayout.h
@@ -32,10 +30,8 @@ list(APPEND DBENTITIES_HEADERS
   objects/PlotMediaPdf.def
   objects/StandardScales.def
   objects/OdDbRasterVariables.h
-  objects/OdDbRenderSettings.h
   objects/OdDbStyles.h
   objects/OdDbTableStyleImpl.h
-  objects/OdDbSun.h
   objects/OdDbViewport.h
   objects/OdDbViewportImpl.h
   objects/OdDbVisualStyle.h
@@ -43,7 +39,6 @@ list(APPEND DBENTITIES_HEADERS
   objects/OdGiVisualStyleImpl.h)
 list(APPEND DBENTITIES_SOURCES
   objects/OdAveModule.cpp
-  objects/OdDbCamera.cpp
   objects/OdDbGeoData.cpp
   objects/OdDbLayout.cpp
   objects/OdDbLayoutFiling.cpp
@@ -65,9 +60,7 @@ list(APPEND DBENTITIES_SOURCES
   objects/OdDbPlotSettings.cpp
   objects/OdDbPlotSettingsValidatorImpl.cpp
   objects/OdDbRasterVariables.cpp
-  objects/OdDbRenderSettings.cpp
   objects/OdDbStyles.cpp
-  objects/OdDbSun.cpp
   objects/OdDbTableStyleFiling.cpp
   objects/OdDbViewport.cpp
   objects/OdDbViewportConversion.cpp

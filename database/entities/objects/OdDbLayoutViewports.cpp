@@ -6,9 +6,9 @@
 #include "database/entities/objects/OdDbLayout.h"
 
 #include "database/entities/objects/OdDbLayoutImpl.h"
-#include "database/entities/objects/OdDbSun.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/objects/OdDbViewportImpl.h"
+#include "database/entities/render/OdDbSun.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"

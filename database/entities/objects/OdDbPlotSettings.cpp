@@ -1,8 +1,8 @@
 #include "database/entities/objects/OdDbPlotSettings.h"
 
 #include "database/entities/objects/OdDbPlotSettingsImpl.h"
-#include "database/entities/objects/OdDbRenderSettings.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
+#include "database/entities/render/OdDbRenderSettings.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"

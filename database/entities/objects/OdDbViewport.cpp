@@ -1,9 +1,9 @@
 #include "database/entities/objects/OdDbViewport.h"
 
 #include "database/entities/objects/OdDbLayout.h"
-#include "database/entities/objects/OdDbRenderSettings.h"
 #include "database/entities/objects/OdDbViewportImpl.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
+#include "database/entities/render/OdDbRenderSettings.h"
 
 #include "database/core/contexts/OdDbAnnotationScaleLookup.h"
 #include "database/core/dbimpl/OdDbDatabase.h"

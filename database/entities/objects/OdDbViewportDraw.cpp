@@ -5,8 +5,8 @@
 
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbLayoutImpl.h"
-#include "database/entities/objects/OdDbRenderSettings.h"
 #include "database/entities/objects/OdDbViewportImpl.h"
+#include "database/entities/render/OdDbRenderSettings.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"

@@ -21,9 +21,9 @@
 #include "database/entities/explode/OdGiDrawObjectForExplode.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbLayoutImpl.h"
-#include "database/entities/objects/OdDbSun.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/objects/OdDbViewportImpl.h"
+#include "database/entities/render/OdDbSun.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "geometry/values/OdGeExtents2d.h"
 

@@ -8,8 +8,8 @@
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbPlotSettings.h"
 #include "database/entities/objects/OdDbPlotSettingsImpl.h"
-#include "database/entities/objects/OdDbRenderSettings.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
+#include "database/entities/render/OdDbRenderSettings.h"
 #include "graphics/vectorise/visualstyle/OdGiVisualStyle.h"
 
 #include <gtest/gtest.h>

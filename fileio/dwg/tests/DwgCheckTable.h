@@ -70,6 +70,7 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbShape",
     "AcDbSolid",
     "AcDbSpline",
+    "AcDbSun",
     "AcDbTable",
     "AcDbTableContent",
     "AcDbTableGeometry",
@@ -86,6 +87,18 @@ inline const std::set<std::string> kReadingClasses = {
     "AcDbVisualStyle",
     "AcDbXline",
     "AcDbXrecord",
+    // The render objects.
+    "AcDbCamera",
+    "AcDbGradientBackground",
+    "AcDbGroundPlaneBackground",
+    "AcDbImageBackground",
+    "AcDbMentalRayRenderSettings",
+    "AcDbRenderEntry",
+    "AcDbRenderEnvironment",
+    "AcDbRenderGlobal",
+    "AcDbRenderSettings",
+    "AcDbSkyBackground",
+    "AcDbSolidBackground",
 };
 
 // One row of dwg-check.tsv: the file, its release name, the objects the independent reader

@@ -78,7 +78,7 @@ TEST(DwgInfo, ObjectsNothingReachesAreRead) {
     OdDwgInfo info;
     oddbCountObjectsPerClass(database.get(), info);
     EXPECT_EQ(info.lostObjects, 0u);
-    EXPECT_EQ(info.objectsPerClass["AcDbProxyObject(AcDbSun)"], 1u);
+    EXPECT_EQ(info.objectsPerClass["AcDbSun"], 1u);
     const OdDbObjectId sun = database->getObjectIdByHandle(OdDbHandle(0x761));
     const OdDbObjectPtr sunObject = sun.openObjectOrNull();
     ASSERT_FALSE(sunObject.isNull());

@@ -321,7 +321,7 @@ std::string compareWithFile(const OdDbObject* object, const OdBinaryData& origin
   return compareReferences(before, after, tolerated, newExtensionDictionary);
 }
 
-// The class of an object; a proxy's with the class it stands for, "AcDbProxyObject(AcDbSun)".
+// The class of an object; a proxy's with the class it stands for, "AcDbSun".
 std::string classOf(const OdDbObject* object) {
   std::string name = object->getRxClass()->name().ansiChars();
   if (OdDbObjectImpl::getImpl(object)->isProxy()) {
@@ -345,9 +345,10 @@ bool comparedAfterTheSaveConversion(const std::string& className) {
 // of R14 blocks in their current form), or are written by rules of their own (trailing null
 // entries of a table's record list dropped, the dimension style table's second list of styles
 // written empty, a normal along the Z axis read as exactly (0, 0, 1), a draw-order table's pairs
-// in ascending entity handle). A sun's proxy is owned by its viewport record in memory, by the
-// record's extension dictionary in the file. Table contents hold the cell values of the general
-// kind that these releases file as texts, which they write back as texts.
+// in ascending entity handle). A sun is owned by its viewport record in memory, by the record's
+// extension dictionary in the file, and its saved-by-version marker is dropped on load. Table
+// contents hold the cell values of the general kind that these releases file as texts, which they
+// write back as texts.
 struct CorpusCase {
   const char* file;
   std::set<std::string> notCompared;
@@ -403,7 +404,7 @@ const CorpusCase kCases[] = {
     {"libredwg/example_2000.dwg",
      {"AcDbDictionary", "AcDbDimStyleTable", "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout",
       "AcDbMText", "AcDbPolyline", "AcDbTableContent", "AcDbViewportTable", "AcDbXrecord",
-      "AcDbProxyObject(AcDbSun)", kLeaderStyle, kLeader, kTableStyle, kTable, kSolid, kRegion,
+      "AcDbSun", kLeaderStyle, kLeader, kTableStyle, kTable, kSolid, kRegion,
       kLight},
      {"AcDbMaterial", "AcDbVisualStyle"}},
     {"acadsharp/sample_AC1015.dwg", {}, {"AcDbMaterial", "AcDbVisualStyle"}, true},
@@ -416,7 +417,7 @@ const CorpusCase kCases[] = {
       "AcDbEllipse", "AcDbLayerTableRecord", "AcDbLayout", "AcDbLine", "AcDbLinetypeTable",
       "AcDbLinetypeTableRecord", "AcDbMText", "AcDbPolyline", "AcDbRegAppTableRecord",
       "AcDbTableContent", "AcDbTextStyleTableRecord", "AcDbViewTable", "AcDbViewport",
-      "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbProxyObject(AcDbSun)",
+      "AcDbViewportTable", "AcDbViewportTableRecord", "AcDbXrecord", "AcDbSun",
       kLeaderStyle, kLeader, kTableStyle, kTable, kDimStyle, kTwoLineAngular, kSolid, kRegion,
       kMaterial, kLight}},
 };

@@ -121,6 +121,7 @@ const std::map<std::string, std::vector<std::string>> kReadKinds = {
     {"DGNUNDERLAY", {"AcDbDgnReference"}},
     {"LEADER", {"AcDbLeader"}},
     {"LIGHT", {"AcDbLight"}},
+    {"CAMERA", {"AcDbCamera"}},
     {"MATERIAL", {"AcDbMaterial"}},
     {"VISUALSTYLE", {"AcDbVisualStyle"}},
     {"DIMENSION",

@@ -13,7 +13,6 @@
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/curves/OdDbCurves.h"
-#include "database/entities/objects/OdDbSun.h"
 #include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbIdMappingImpl.h"
@@ -590,13 +589,28 @@ TEST(ProxyRoundTrip, AProxyOfARegisteredClassIsRestored) {
   EXPECT_FALSE(OdDbProxyObject::cast(mismatch->objectId().openObjectOrThrow().get()).isNull());
 }
 
+// A class whose file data is not read yet (as the least forms of classes are): its objects stay
+// proxies.
+OD_DB_DECLARE_UNREAD_CLASS(OdTestUnreadObject, OdDbObject)
+OD_RX_DEFINE_CLASS(OdTestUnreadObject, OdDbObject, &OdTestUnreadObject::pseudoConstructor,
+                   .dwgVersion = 27, .dxfName = u"TESTUNREADOBJECT", .appName = u"Tests",
+                   .className = u"OdTestUnreadObject")
+void OdTestUnreadObject::setClassDescriptor(OdRxClass* descriptor) {
+  s_pDesc = descriptor;
+}
+OD_DB_DEFINE_PSEUDO_CONSTRUCTOR(OdTestUnreadObject, OdDbObjectImpl)
+
 // A class that reads its file data only partly asks to stay a proxy: the proxy keeps its data,
-// its handle and the extension dictionary it owns, unreported (a sun of an R14 file is not
-// removed). Data the class cannot read is a failure: an object of a fixed type number goes.
+// its handle and the extension dictionary it owns, unreported. Data the class cannot read is a
+// failure: an object of a fixed type number goes.
 TEST(ProxyRoundTrip, AClassThatAsksToStayAProxyKeepsIt) {
   DatabaseEngineScope scope;
+  struct Registration {
+    Registration() { OdTestUnreadObject::rxInit(); }
+    ~Registration() { OdTestUnreadObject::rxUninit(); }
+  } registration;
   const OdDbDatabasePtr database = scope.host().createDatabase(true);
-  const OdDbSunPtr sun = OdDbSun::createObject();
+  const OdTestUnreadObjectPtr unread = OdTestUnreadObject::createObject();
   const OdDbXrecordPtr xrecord = OdDbXrecord::createObject();
   struct Case {
     const OdDbObject* source;
@@ -605,9 +619,9 @@ TEST(ProxyRoundTrip, AClassThatAsksToStayAProxyKeepsIt) {
     const char* report;
   };
   for (const Case& c :
-       {Case{sun.get(), false, true, nullptr}, Case{xrecord.get(), true, false,
-                                                    "Can't restore AcDbXrecord from Proxy"
-                                                    "|Invalid|Removed"}}) {
+       {Case{unread.get(), false, true, nullptr}, Case{xrecord.get(), true, false,
+                                                       "Can't restore AcDbXrecord from Proxy"
+                                                       "|Invalid|Removed"}}) {
     SCOPED_TRACE(c.report ? c.report : "kept");
     const OdDbProxyObjectPtr proxy = oddbMakeProxyData(c.source, OdDb::kAC1015, 0);
     OdProxyStuff* stuff = oddbProxyStuff(proxy.get());
@@ -647,7 +661,7 @@ TEST(ProxyRoundTrip, AClassThatAsksToStayAProxyKeepsIt) {
     EXPECT_EQ(after->objectId().getHandle(), handle);
     const OdBinaryData& keptData = oddbProxyStuff(after.get())->m_data;
     EXPECT_TRUE(std::equal(keptData.begin(), keptData.end(), data.begin(), data.end()));
-    EXPECT_EQ(oddbProxyStuff(after.get())->m_pClass.get(), OdDbSun::classDescriptor());
+    EXPECT_EQ(oddbProxyStuff(after.get())->m_pClass.get(), OdTestUnreadObject::classDescriptor());
     EXPECT_EQ(after->extensionDictionary(), dictionaryId);
     const OdDbDictionaryPtr kept = OdDbDictionary::cast(dictionaryId.openObjectOrThrow().get());
     EXPECT_EQ(kept->ownerId(), id);

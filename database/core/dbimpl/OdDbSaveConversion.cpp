@@ -1,0 +1,22 @@
+#include "database/core/dbimpl/OdDbSaveConversion.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbProxyDataMaker.h"
+
+void oddbDecomposeNewObjectForSave(OdDbObject* object, OdDb::SaveType format,
+                                   OdDb::DwgVersion version) {
+  const int release = int(version);
+  if (release > int(OdDb::kAC1014))
+    return;
+  const OdDbDatabase* database = object->database();
+  const OdDbHostAppServices* services = database ? database->appServices() : nullptr;
+  const bool roundTrip = !services || services->getSAVEROUNDTRIP();
+  if (release <= int(OdDb::kAC1009) || !roundTrip) {
+    object->erase(true);
+    return;
+  }
+  if (format != OdDb::kDwg)
+    oddbReplaceByProxyForSave(object, format, version);
+}
