@@ -7,6 +7,7 @@
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
+#include "database/entities/solids/OdDbSurfaces.h"
 #include "geometry/curves/OdGeEllipArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
@@ -157,9 +158,9 @@ bool isIdentity(const OdGeMatrix3d& matrix) {
   return matrix == OdGeMatrix3d::kIdentity;
 }
 
-// The entity of a single-face file: a region, or a body (sheets included, since the surface
-// entity class is not there yet). Null when no geometry can be read from it.
-OdDbEntityPtr entityOfPart(ACIS::File& part) {
+// The entity of a single-face file: a region, a surface for a sheet (a body when the exploded
+// body's sheets are bodies), or a body. Null when no geometry can be read from it.
+OdDbEntityPtr entityOfPart(ACIS::File& part, bool sheetsAreBodies) {
   const OdMemoryStreamPtr stream = OdMemoryStream::createWithPageSize(2048);
   part.write(stream.get(), 0, true);
   stream->rewind();
@@ -174,10 +175,15 @@ OdDbEntityPtr entityOfPart(ACIS::File& part) {
     return OdDbEntityPtr();
   OdDbModelerEntity* entity = nullptr;
   OdDbEntityPtr made;
-  if (geometries[0]->bodyKind() == 3) {
+  const OdUInt32 kind = geometries[0]->bodyKind();
+  if (kind == 3) {
     OdDbRegionPtr region = OdDbRegion::createObject();
     entity = region.get();
     made = region;
+  } else if (kind == 4 && !sheetsAreBodies) {
+    OdDbSurfacePtr surface = OdDbSurface::createObject();
+    entity = surface.get();
+    made = surface;
   } else {
     OdDbBodyPtr body = OdDbBody::createObject();
     entity = body.get();
@@ -187,9 +193,38 @@ OdDbEntityPtr entityOfPart(ACIS::File& part) {
   return made;
 }
 
-OdDbEntityPtr entityOfPartOrNull(ACIS::File& part) {
+// Whether the body is a sheet whose first face lies on a sphere or a torus (the base surface of
+// a bounded one).
+bool sheetsExplodeIntoBodies(OdModelerGeometryNRImpl& geometry, const ACIS::File& file) {
+  if (file.bodyKind() != 4)
+    return false;
+  OdBrBrep bound;
+  if (!geometry.brep(bound) || bound.isNull())
+    return false;
+  OdBrBrepFaceTraverser faces;
+  if (faces.setBrep(bound) != eOk || faces.done())
+    return false;
+  const OdBrFace face = faces.getFace();
+  OdInt32 kind = 0;
+  if (face.getSurfaceType(kind) == eOk && (kind == kSphere || kind == kTorus))
+    return true;
+  const std::unique_ptr<OdGeSurface> surface(face.getSurface());
+  if (!surface)
+    return false;
+  const OdGeSurface* tested = surface.get();
+  std::unique_ptr<OdGeSurface> base;
+  if (surface->type() == kExternalBoundedSurface) {
+    OdGeSurface* baseRaw = nullptr;
+    static_cast<const OdGeExternalBoundedSurface&>(*surface).getBaseSurface(baseRaw);
+    base.reset(baseRaw);
+    tested = base.get();
+  }
+  return tested && (tested->type() == kSphere || tested->type() == kTorus);
+}
+
+OdDbEntityPtr entityOfPartOrNull(ACIS::File& part, bool sheetsAreBodies) {
   try {
-    return entityOfPart(part);
+    return entityOfPart(part, sheetsAreBodies);
   } catch (const OdError& error) {
     if (error.code() == eNotThatKindOfClass)
       throw;
@@ -530,7 +565,7 @@ OdResult OdModelerGeometryNRImpl::createSubentityEntity(const OdDbSubentityId& s
       std::unique_ptr<ACIS::File> part;
       if (!m_pFile->extractFaceByIndex(subentity.m_index, part) || !part)
         return eInvalidInput;
-      made = entityOfPartOrNull(*part);
+      made = entityOfPartOrNull(*part, sheetsExplodeIntoBodies(*this, *m_pFile));
     } else if (type == kEdgeKind || type == kVertexKind) {
       OdBrBrep bound;
       brep(bound);
@@ -924,10 +959,11 @@ bool OdModelerGeometryNRImpl::explode(OdDbEntityPtrArray& entities) {
     std::vector<OdGePoint3d> points;
     m_pFile->explodeToCurvesAndFaces(parts, curves, points);
     entities.setCapacity(OdUInt32(first + parts.size() + curves.size() + points.size()));
-    // A sheet on a sphere or torus explodes into bodies; other sheets into the surface entity
-    // class, which is a body until that class exists.
+    // A sheet whose first face lies on a sphere or torus explodes into bodies; other sheets into
+    // surfaces.
+    const bool sheetsAreBodies = sheetsExplodeIntoBodies(*this, *m_pFile);
     for (auto& part : parts) {
-      OdDbEntityPtr entity = entityOfPartOrNull(*part);
+      OdDbEntityPtr entity = entityOfPartOrNull(*part, sheetsAreBodies);
       part.reset();
       if (!entity.isNull())
         entities.append(entity);

@@ -12,8 +12,13 @@
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
+#include "geometry/curves/OdGeEllipArc3d.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/nurbs/OdGeKnotVector.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/values/OdGeContext.h"
+#include "geometry/values/OdGeInterval.h"
+#include "geometry/values/OdGeMatrix3d.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -22,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string_view>
 
 namespace {
@@ -284,12 +290,12 @@ OdModelerGeometry* bodyOf(const OdDbEntity* entity) {
   return OdDbModelerGeometryImpl::getImpl(entity)->modelerGeometry();
 }
 
-// The polyline a wire body of a code-15 or code-16 record stands for. Wire bodies are not turned
-// into curves here: the record gives an empty polyline of its kind.
-OdDbEntityPtr polylineFromBody(OdModelerGeometry* /*body*/, OdInt32 code) {
-  if (code == 15)
-    return OdDbPolyline::createObject();
-  return OdDb3dPolyline::createObject();
+OdDbEntityPtr polylineFromBody(OdModelerGeometry* body, OdInt32 code) {
+  OdDbEntityPtr entity;
+  oddbPolylineFromAcis(body, code, entity);
+  if (entity.isNull())
+    return OdDbEntityPtr();
+  return entity;
 }
 
 // The wire body of a 3D polyline (code 16); null for code 15 and when none can be made.
@@ -404,6 +410,255 @@ bool isAcisCode(OdInt32 code) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Wire bodies back to curves
+
+namespace {
+
+const OdGeTol kChainTol(1e-8, 1e-8);
+
+} // namespace
+
+void PolylineFromSATBuilder::Segments::polylineProc(OdInt32 numPoints,
+                                                    const OdGePoint3d* vertexList,
+                                                    const OdGeVector3d* /*normal*/,
+                                                    const OdGeVector3d* /*extrusion*/,
+                                                    OdGsMarker /*baseSubEntMarker*/) {
+  for (OdInt32 i = 0; i + 1 < numPoints; ++i) {
+    m_segments.push_back(std::make_unique<OdGeLineSeg3d>(vertexList[i], vertexList[i + 1]));
+    ++m_lines;
+  }
+}
+
+void PolylineFromSATBuilder::Segments::ellipArcProc(const OdGeEllipArc3d& ellipArc,
+                                                    const OdGePoint3d* /*endPointOverrides*/,
+                                                    OdGiArcType /*arcType*/,
+                                                    const OdGeVector3d* /*extrusion*/) {
+  m_segments.push_back(std::make_unique<OdGeEllipArc3d>(ellipArc));
+  ++m_arcs;
+}
+
+void PolylineFromSATBuilder::Segments::nurbsProc(const OdGeNurbCurve3d& nurbsCurve) {
+  m_segments.push_back(std::make_unique<OdGeNurbCurve3d>(nurbsCurve));
+  ++m_nurbs;
+}
+
+PolylineFromSATBuilder::PolylineFromSATBuilder() {
+  setContext(&m_context);
+  output().setDestGeometry(m_output);
+  m_output.setDrawContext(&conveyorContext());
+}
+
+namespace {
+
+OdGePoint3d startOf(const OdGeCurve3d& curve) {
+  OdGePoint3d point;
+  curve.hasStartPoint(point);
+  return point;
+}
+
+OdGePoint3d endOf(const OdGeCurve3d& curve) {
+  OdGePoint3d point;
+  curve.hasEndPoint(point);
+  return point;
+}
+
+} // namespace
+
+void PolylineFromSATBuilder::chainSegments() {
+  auto& segments = m_output.m_segments;
+  if (segments.size() < 2)
+    return;
+  std::deque<std::unique_ptr<OdGeCurve3d>> chain;
+  chain.push_back(std::move(segments.front()));
+  std::vector<std::unique_ptr<OdGeCurve3d>> rest;
+  for (std::size_t i = 1; i < segments.size(); ++i)
+    rest.push_back(std::move(segments[i]));
+  for (std::size_t step = 1; step < segments.size() && !rest.empty(); ++step) {
+    const OdGePoint3d chainStart = startOf(*chain.front());
+    const OdGePoint3d chainEnd = endOf(*chain.back());
+    for (auto it = rest.begin(); it != rest.end(); ++it) {
+      OdGeCurve3d& candidate = **it;
+      const OdGePoint3d start = startOf(candidate);
+      const OdGePoint3d end = endOf(candidate);
+      int place = 0;
+      if (start.isEqualTo(chainEnd, kChainTol)) {
+        place = 1;
+      } else if (end.isEqualTo(chainEnd, kChainTol)) {
+        candidate.reverseParam();
+        place = 1;
+      } else if (end.isEqualTo(chainStart, kChainTol)) {
+        place = 2;
+      } else if (start.isEqualTo(chainStart, kChainTol)) {
+        candidate.reverseParam();
+        place = 2;
+      }
+      if (place == 0)
+        continue;
+      if (place == 1)
+        chain.push_back(std::move(*it));
+      else
+        chain.push_front(std::move(*it));
+      rest.erase(it);
+      break;
+    }
+  }
+  segments.clear();
+  for (auto& segment : chain)
+    segments.push_back(std::move(segment));
+  for (auto& segment : rest)
+    segments.push_back(std::move(segment));
+}
+
+bool PolylineFromSATBuilder::segmentsContiguous() const {
+  const auto& segments = m_output.m_segments;
+  for (std::size_t i = 1; i < segments.size(); ++i)
+    if (!endOf(*segments[i - 1]).isEqualTo(startOf(*segments[i]), kChainTol))
+      return false;
+  return true;
+}
+
+bool PolylineFromSATBuilder::chainClosed() const {
+  const auto& segments = m_output.m_segments;
+  return !segments.empty() &&
+         startOf(*segments.front()).isEqualTo(endOf(*segments.back()), kChainTol);
+}
+
+void PolylineFromSATBuilder::fillPolyline3d(OdDb3dPolyline* polyline) const {
+  const auto& segments = m_output.m_segments;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (segments[i]->type() != kLineSeg3d)
+      continue;
+    const auto append = [&](const OdGePoint3d& point) {
+      const OdDb3dPolylineVertexPtr vertex = OdDb3dPolylineVertex::createObject();
+      vertex->setPosition(point);
+      polyline->appendVertex(vertex.get());
+    };
+    append(startOf(*segments[i]));
+    if (i + 1 == segments.size())
+      append(endOf(*segments[i]));
+  }
+  if (chainClosed())
+    polyline->makeClosed();
+}
+
+void PolylineFromSATBuilder::fillPolyline(OdDbPolyline* polyline) const {
+  const auto& segments = m_output.m_segments;
+  if (segments.empty())
+    return;
+  OdGePoint3dArray points;
+  for (const auto& segment : segments) {
+    if (segment->type() == kLineSeg3d) {
+      points.append(startOf(*segment));
+    } else if (segment->type() == kEllipArc3d) {
+      OdGeInterval interval;
+      segment->getInterval(interval);
+      for (int k = 0; k < 5; ++k)
+        points.append(segment->evalPoint(interval.lowerBound() +
+                                         (interval.upperBound() - interval.lowerBound()) * k / 4));
+    }
+  }
+  points.append(endOf(*segments.back()));
+  // The plane of the points: the normal of the widest triangle from the first point, or a
+  // perpendicular of the line they lie on.
+  OdGeVector3d normal;
+  OdGeVector3d along;
+  for (const OdGePoint3d& point : points) {
+    if (along.isZeroLength() && !point.isEqualTo(points[0]))
+      along = point - points[0];
+  }
+  for (const OdGePoint3d& point : points) {
+    const OdGeVector3d candidate = along.crossProduct(point - points[0]);
+    if (candidate.length() > normal.length())
+      normal = candidate;
+  }
+  if (normal.length() <= 1e-12 * std::max(1.0, along.lengthSqrd()))
+    normal = along.isZeroLength() ? OdGeVector3d::kZAxis : along.perpVector();
+  normal.normalize();
+  if (normal.z < 0.0 ||
+      (normal.z == 0.0 && (normal.y < 0.0 || (normal.y == 0.0 && normal.x < 0.0))))
+    normal = -normal;
+  OdGeMatrix3d toPlane;
+  toPlane.setToWorldToPlane(normal);
+  polyline->setNormal(normal);
+  OdUInt32 index = 0;
+  double elevation = 0.0;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const OdGeCurve3d& segment = *segments[i];
+    OdGePoint3d start = startOf(segment);
+    OdGePoint3d end = endOf(segment);
+    start.transformBy(toPlane);
+    end.transformBy(toPlane);
+    if (i == 0)
+      elevation = start.z;
+    double bulge = 0.0;
+    if (segment.type() == kEllipArc3d) {
+      const auto& arc = static_cast<const OdGeEllipArc3d&>(segment);
+      bulge = std::tan((arc.endAng() - arc.startAng()) / 4.0);
+      if (!arc.normal().isEqualTo(normal))
+        bulge = -bulge;
+    } else if (segment.type() != kLineSeg3d) {
+      continue;
+    }
+    polyline->addVertexAt(index++, OdGePoint2d(start.x, start.y), bulge, -1.0, -1.0);
+    if (i + 1 == segments.size())
+      polyline->addVertexAt(index++, OdGePoint2d(end.x, end.y), 0.0, -1.0, -1.0);
+  }
+  polyline->setElevation(elevation);
+  if (chainClosed())
+    polyline->setClosed(true);
+}
+
+void oddbPolylineFromAcis(OdModelerGeometry* body, OdInt32 code, OdDbEntityPtr& entity) {
+  entity.release();
+  OdStaticRxObject<PolylineFromSATBuilder> builder;
+  if (body) {
+    builder.beginVectorization();
+    try {
+      body->worldDraw(static_cast<OdGiWorldDraw*>(&builder), 2, nullptr);
+    } catch (...) {
+      builder.endVectorization();
+      return;
+    }
+    builder.endVectorization();
+  }
+  builder.chainSegments();
+  if (!builder.segmentsContiguous())
+    return;
+  const auto& segments = builder.segments();
+  if (builder.nurbsCount() > 0 && !segments.empty()) {
+    const OdGeCurve3d* first = segments.front().get();
+    const OdGeNurbCurve3d* nurbs =
+        first->type() == kNurbCurve3d ? static_cast<const OdGeNurbCurve3d*>(first) : nullptr;
+    if (!nurbs)
+      return;
+    int degree = 0;
+    bool rational = false;
+    bool periodic = false;
+    OdGeKnotVector knots;
+    OdGePoint3dArray points;
+    OdGeDoubleArray weights;
+    nurbs->getDefinitionData(degree, rational, periodic, knots, points, weights);
+    OdGeDoubleArray knotValues;
+    for (int i = 0; i < knots.length(); ++i)
+      knotValues.append(knots[i]);
+    const OdDbSplinePtr spline = OdDbSpline::createObject();
+    spline->setNurbsData(degree, rational, nurbs->isClosed(), periodic, points, knotValues, weights,
+                         OdGeContext::tol.equalPoint(), 1e-9);
+    entity = spline;
+    return;
+  }
+  if (code == 16) {
+    const OdDb3dPolylinePtr polyline = OdDb3dPolyline::createObject();
+    builder.fillPolyline3d(polyline.get());
+    entity = polyline;
+  } else {
+    const OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    builder.fillPolyline(polyline.get());
+    entity = polyline;
+  }
+}
 
 std::string oddbSatFromPolyline3d(const OdDb3dPolyline* polyline) {
   const OdDb::Poly3dType type = polyline->polyType();

@@ -7,8 +7,15 @@
 #include "database/core/values/OdBinaryData.h"
 #include "database/core/values/OdDwgStream.h"
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/base/OdGiContextForDbDatabase.h"
+#include "geometry/curves/OdGeCurve3d.h"
+#include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
+#include "graphics/vectorise/vectorizer/OdGiBaseVectorizer.h"
+#include "runtime/objects/RxObjectImpl.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 // The bit stream of a field block: a DWG bit stream over a byte array that answers the version it
 // was given (the current one until set).
@@ -52,6 +59,7 @@ OdResult oddbSurfaceCurveDxfIn(OdDbDxfFiler* filer, OdInt32 code, OdDbEntityPtr&
                                int sizeCode = 90);
 
 class OdDb3dPolyline;
+class OdDbPolyline;
 class OdModelerGeometry;
 
 // The 3D polyline as an ACIS wire body: SAT text of version 400 read by the body. A simple
@@ -62,6 +70,47 @@ class OdModelerGeometry;
 OdResult oddbAcisFromPolyline3d(const OdDb3dPolyline* polyline, OdModelerGeometry* body);
 // The SAT text of the same (empty for the cases answered 5).
 std::string oddbSatFromPolyline3d(const OdDb3dPolyline* polyline);
+
+// Draws a wire body and makes one curve entity of what it draws (chained at 1e-8): a spline when
+// a NURBS curve was drawn, else a 3D polyline (code 16) or a lightweight polyline (15) of its
+// line segments and arcs. Null when the pieces do not form one chain.
+void oddbPolylineFromAcis(OdModelerGeometry* body, OdInt32 code, OdDbEntityPtr& entity);
+
+// The world draw that collects what a wire body draws as line segments, elliptical arcs and
+// NURBS curves, and orders them into one chain.
+class PolylineFromSATBuilder : public OdGiBaseVectorizer {
+public:
+  class Segments : public OdGiGeometrySimplifier {
+  public:
+    void polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* normal,
+                      const OdGeVector3d* extrusion, OdGsMarker baseSubEntMarker) override;
+    void ellipArcProc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides,
+                      OdGiArcType arcType, const OdGeVector3d* extrusion) override;
+    void nurbsProc(const OdGeNurbCurve3d& nurbsCurve) override;
+
+    std::vector<std::unique_ptr<OdGeCurve3d>> m_segments;
+    OdUInt32 m_lines = 0;
+    OdUInt32 m_nurbs = 0;
+    OdUInt32 m_arcs = 0;
+  };
+
+  PolylineFromSATBuilder();
+
+  const std::vector<std::unique_ptr<OdGeCurve3d>>& segments() const { return m_output.m_segments; }
+  OdUInt32 nurbsCount() const { return m_output.m_nurbs; }
+  // Reorders the segments into one chain from the first (reversing those that run backwards).
+  void chainSegments();
+  // Every segment ends where the next starts.
+  bool segmentsContiguous() const;
+  // The last segment ends where the first starts.
+  bool chainClosed() const;
+  void fillPolyline3d(OdDb3dPolyline* polyline) const;
+  void fillPolyline(OdDbPolyline* polyline) const;
+
+private:
+  OdStaticRxObject<OdGiContextForDbDatabase> m_context;
+  Segments m_output;
+};
 
 // What a surface keeps for a curve: a 2D polyline becomes a lightweight polyline, or a clamped
 // spline through its control vertices when it is spline-fit; others stay as they are.

@@ -10,6 +10,7 @@
 #include "database/core/values/OdCmColor.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
+#include "database/entities/solids/OdDbSurfaces.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
@@ -27,6 +28,7 @@
 #include "modeler/brrender/OdBrepRenderer.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
+#include "runtime/text/OdAnsiString.h"
 #include "runtime/values/OdPalette.h"
 
 #include "LumdexTestPaths.h"
@@ -177,6 +179,37 @@ TEST_F(ModelerCorpus, SolidsExplodeIntoRegionsAndRegionsIntoLines) {
     }
   }
   EXPECT_EQ(regions, 1);
+}
+
+// The surfaces of the 2004 sample explode by their bodies: the plane surface into one region
+// with its data, the lofted and swept ones into four single-face surfaces, the revolved one
+// (its first face on a torus) into four bodies, and the extruded one (one face, one loop) into
+// its boundary curves, one per coedge: two ellipses and its seam line twice.
+TEST_F(ModelerCorpus, CorpusSurfacesExplodeByTheirBodies) {
+  const OdDbDatabasePtr database = host.readDrawing(corpusPath("libredwg/2004/Surface.dxf"));
+  std::map<std::string, std::string> pieces;
+  for (const auto& entity : modelerEntities(database.get())) {
+    const OdDbSurfacePtr surface = OdDbSurface::cast(entity.get());
+    if (surface.isNull())
+      continue;
+    OdRxObjectPtrArray parts;
+    const OdResult result = surface->explode(parts);
+    std::map<std::string, int> kinds;
+    for (const OdRxObjectPtr& part : parts)
+      ++kinds[OdAnsiString(part->getRxClass()->name(), 0).chars()];
+    std::string text = std::to_string(int(result));
+    for (const auto& [kind, count] : kinds)
+      text += " " + std::to_string(count) + " " + kind;
+    pieces[OdAnsiString(surface->getRxClass()->dxfClassName(), 0).chars()] = text;
+  }
+  const std::map<std::string, std::string> expected = {
+      {"EXTRUDEDSURFACE", "0 2 AcDbEllipse 2 AcDbLine"},
+      {"LOFTEDSURFACE", "0 4 AcDbSurface"},
+      {"PLANESURFACE", "0 1 AcDbRegion"},
+      {"REVOLVEDSURFACE", "0 4 AcDbBody"},
+      {"SWEPTSURFACE", "0 4 AcDbSurface"},
+  };
+  EXPECT_EQ(pieces, expected);
 }
 
 // The bodies of a drawing saved for a release that keeps another ACIS form are converted: SAB

@@ -5,10 +5,12 @@
 #include "modules/modelergeometry/OdModelerGeometryCreatorImpl.h"
 #include "modules/modelergeometry/OdModelerGeometryImpl.h"
 
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
+#include "database/entities/solids/OdDbSurfaceCurves.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -433,6 +436,41 @@ TEST_F(RegionsFromCurves, ClosedPlanarLoopsBecomeRegions) {
       EXPECT_EQ(bodiesOf(contentOf(stream.get())), 1);
     }
   }
+}
+
+using AcisWirePolyline = ModelerModuleTest;
+
+// A closed 3D polyline square becomes a wire body and comes back as a closed polyline of its
+// corners (the first repeated at the end), as a 3D polyline or a lightweight one.
+TEST_F(AcisWirePolyline, WireBodiesComeBackAsPolylines) {
+  const OdModelerGeometryCreatorPtr creator = newCreator();
+  const OdDb3dPolylinePtr square = OdDb3dPolyline::createObject();
+  for (const OdGePoint3d& corner :
+       {OdGePoint3d(0, 0, 2), OdGePoint3d(4, 0, 2), OdGePoint3d(4, 3, 2), OdGePoint3d(0, 3, 2)}) {
+    const OdDb3dPolylineVertexPtr vertex = OdDb3dPolylineVertex::createObject();
+    vertex->setPosition(corner);
+    square->appendVertex(vertex.get());
+  }
+  square->makeClosed();
+  const OdModelerGeometryPtr body = creator->createModeler();
+  ASSERT_EQ(oddbAcisFromPolyline3d(square.get(), body.get()), eOk);
+
+  OdDbEntityPtr entity;
+  oddbPolylineFromAcis(body.get(), 16, entity);
+  const OdDb3dPolylinePtr back = OdDb3dPolyline::cast(entity.get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_TRUE(back->isClosed());
+  int vertices = 0;
+  for (OdDbObjectIteratorPtr it = back->vertexIterator(); !it->done(); it->step())
+    ++vertices;
+  EXPECT_EQ(vertices, 5);
+
+  oddbPolylineFromAcis(body.get(), 15, entity);
+  const OdDbPolylinePtr light = OdDbPolyline::cast(entity.get());
+  ASSERT_FALSE(light.isNull());
+  EXPECT_EQ(light->numVerts(), 5u);
+  EXPECT_TRUE(light->isClosed());
+  EXPECT_DOUBLE_EQ(std::fabs(light->elevation()), 2.0);
 }
 
 } // namespace

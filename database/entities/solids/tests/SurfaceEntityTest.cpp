@@ -16,6 +16,7 @@
 #include "database/entities/polylines/OdDbPolylinesImpl.h"
 #include "database/entities/solids/tests/ModelerTestSupport.h"
 #include "database/entities/testsupport/OdTestEntityDatabase.h"
+#include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/values/OdGePoint2d.h"
 #include "runtime/objects/OdError.h"
 
@@ -764,6 +765,41 @@ TEST_F(AcisWirePolyline, SatTextsOfSimpleAndSplineFitPolylines) {
     EXPECT_EQ(oddbAcisFromPolyline3d(poor.get(), body.get()), eInvalidInput);
   }
   EXPECT_EQ(outOf(body.get(), 0), bytesOf(squareSat));
+}
+
+TEST_F(AcisWirePolyline, BuilderChainsSegmentsAtTheTolerance) {
+  using Segment = std::unique_ptr<OdGeCurve3d>;
+  const auto line = [](const OdGePoint3d& a, const OdGePoint3d& b) -> Segment {
+    return std::make_unique<OdGeLineSeg3d>(a, b);
+  };
+  // Out of order and one backwards: one closed chain from the first segment.
+  OdStaticRxObject<PolylineFromSATBuilder> builder;
+  auto& segments = const_cast<std::vector<Segment>&>(builder.segments());
+  segments.push_back(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)));
+  segments.push_back(line(OdGePoint3d(1, 1, 0), OdGePoint3d(0, 1, 0)));
+  segments.push_back(line(OdGePoint3d(1, 1, 0), OdGePoint3d(1, 0, 1e-9)));
+  segments.push_back(line(OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0)));
+  builder.chainSegments();
+  EXPECT_TRUE(builder.segmentsContiguous());
+  EXPECT_TRUE(builder.chainClosed());
+  OdGePoint3d start;
+  segments[1]->hasStartPoint(start);
+  EXPECT_TRUE(start.isEqualTo(OdGePoint3d(1, 0, 1e-9)));
+  const OdDb3dPolylinePtr polyline = OdDb3dPolyline::createObject();
+  builder.fillPolyline3d(polyline.get());
+  EXPECT_TRUE(polyline->isClosed());
+  const OdDbPolylinePtr light = OdDbPolyline::createObject();
+  builder.fillPolyline(light.get());
+  EXPECT_EQ(light->numVerts(), 5u);
+  EXPECT_TRUE(light->isClosed());
+
+  // Two disjoint segments make no chain.
+  OdStaticRxObject<PolylineFromSATBuilder> apart;
+  auto& pieces = const_cast<std::vector<Segment>&>(apart.segments());
+  pieces.push_back(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)));
+  pieces.push_back(line(OdGePoint3d(5, 5, 0), OdGePoint3d(6, 5, 0)));
+  apart.chainSegments();
+  EXPECT_FALSE(apart.segmentsContiguous());
 }
 
 } // namespace
