@@ -214,14 +214,10 @@ void OdDbModelerGeometryImpl::writeDwgFields(OdDbDwgFiler* filer) {
     OdDbObjectMutexLock silhouetteLock(&m_silhouetteCache, database());
     const bool skipped = blockSkipped(filer);
     const bool written = !skipped && writeAcisDataBlock(filer, m_pBody.get(), m_standardSave != 0);
-    // The wireframe is a cache that drawing fills without recording undo: an undo record that held
-    // it would no longer match the object it is applied to.
-    const bool undo = filer->filerType() == OdDb::kUndoFiler;
-    const bool wires = (written || skipped) && !undo;
-    const OdUInt32 isolines = wires ? m_isolines.m_wires.length() : 0;
-    const OdUInt32 silhouettes = wires ? m_silhouetteCache.m_silhouettes.length() : 0;
+    const OdUInt32 isolines = written || skipped ? m_isolines.m_wires.length() : 0;
+    const OdUInt32 silhouettes = written || skipped ? m_silhouetteCache.m_silhouettes.length() : 0;
     silhouetteLock.unlock();
-    const bool present = !undo && (m_bWirePointPresent || isolines != 0 || silhouettes != 0);
+    const bool present = m_bWirePointPresent || isolines != 0 || silhouettes != 0;
     filer->writeBool(present);
     if (present) {
       filer->writeBool(m_bWirePointPresent);

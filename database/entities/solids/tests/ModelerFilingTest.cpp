@@ -174,38 +174,6 @@ TEST_F(ModelerEntityFiling, VersionGates) {
   EXPECT_EQ(has(ids, Kind::Bool), 1);
 }
 
-// An undo record holds no wireframe: drawing fills it without recording undo, so a record that
-// held it would not match the object it is applied to. The record of a drawn solid is that of one
-// never drawn, and reads back as the body without wires.
-TEST_F(ModelerEntityFiling, UndoRecordsLeaveTheWireframeOut) {
-  wrWireArray wires;
-  wires.append(polylineOf(3));
-  const OdDb3dSolidPtr drawn = solidWith(wires);
-  wrSilhouette silhouette;
-  silhouette.m_wires.append(polylineOf(2));
-  OdDbModelerGeometryImpl::getImpl(drawn.get())->m_silhouetteCache.m_silhouettes.append(silhouette);
-  const OdTestDwgFilerPtr record =
-      OdTestDwgFiler::create(OdDb::kUndoFiler, OdDb::kAC1024, drawing.database);
-  OdDbModelerGeometryImpl::getImpl(drawn.get())->writeDwgFields(record.get());
-  const OdTestDwgFilerPtr plain =
-      OdTestDwgFiler::create(OdDb::kUndoFiler, OdDb::kAC1024, drawing.database);
-  OdDbModelerGeometryImpl::getImpl(solidWith(wrWireArray()).get())->writeDwgFields(plain.get());
-  EXPECT_EQ(record->kinds(), plain->kinds());
-
-  record->rewind();
-  const OdDb3dSolidPtr copy = solidWith(wires);
-  OdDbModelerGeometryImpl* read = OdDbModelerGeometryImpl::getImpl(copy.get());
-  ASSERT_EQ(read->readDwgFields(record.get()), eOk);
-  EXPECT_TRUE(read->m_isolines.m_wires.isEmpty());
-  EXPECT_EQ(outOf(read->m_pBody.get(), 0), bytesOf(satText(700)));
-
-  // A copy keeps it.
-  const OdTestDwgFilerPtr copied =
-      OdTestDwgFiler::create(OdDb::kCopyFiler, OdDb::kAC1024, drawing.database);
-  OdDbModelerGeometryImpl::getImpl(drawn.get())->writeDwgFields(copied.get());
-  EXPECT_NE(copied->kinds(), plain->kinds());
-}
-
 // The change GUID in DXF of 2013: 290 and the text in upper case; lower case reads, a malformed
 // text only clears the flag.
 TEST_F(ModelerEntityFiling, GuidTextInDxf) {
