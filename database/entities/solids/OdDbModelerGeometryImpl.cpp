@@ -40,7 +40,11 @@ void wrWireSet::clear() {
 // ---------------------------------------------------------------------------------------------
 // The body slots
 
-OdDbModelerGeometryImpl::OdDbModelerGeometryImpl() = default;
+// Undo keeps whole images of these entities, not differences: drawing fills the wire caches they
+// file without recording undo, and a difference taken before that no longer fits the object.
+OdDbModelerGeometryImpl::OdDbModelerGeometryImpl() {
+  clearFlags(kDiffUndo);
+}
 
 OdDbModelerGeometryImpl::~OdDbModelerGeometryImpl() {
   replaceBody(m_pBody, nullptr);

@@ -277,9 +277,6 @@ TEST_F(ModelerCorpus, SavedForAnotherReleaseTheBodiesAreConverted) {
 // The drawing of procedural surfaces (lofted, revolved, swept, extruded and plane) saved by the
 // DXF and DWG writers for three releases: every body reads back with the records it had.
 TEST_F(ModelerCorpus, SurfaceBodiesSurviveDrawingSaves) {
-  // Known fault: the writers' undo of their conversions reads a surface's undo record against a
-  // wireframe cache that drawing filled during the save, and fails (eInvalidIndex).
-  GTEST_SKIP() << "saving drawings with surfaces fails in the writers' undo";
   const std::string source = std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2004/Surface.dxf";
   const std::vector<std::string> bodies = acistest::satBodiesFromDxf(source);
   ASSERT_EQ(bodies.size(), 5u);
