@@ -236,3 +236,30 @@ TEST_F(D3dDisplayList, EmptyAndForeignLists) {
 }
 
 } // namespace
+
+// A polyline wider than a pixel is recorded whole and plays as round-capped segments: per
+// segment a body of 4 triangles and two caps of c + 1 (c = the width up to 15); a width of one
+// pixel stays a line.
+TEST_F(D3dDisplayList, WidePolylinesPlayAsRoundCappedTriangles) {
+  struct Case {
+    OdInt32 pixels;
+    int points;
+    D3DPRIMITIVETYPE type;
+    UINT count;
+  };
+  setMode(1);
+  for (const Case& c : {Case{1, 3, D3DPT_LINELIST, 2}, Case{5, 3, D3DPT_TRIANGLELIST, 2 * 16},
+                        Case{40, 2, D3DPT_TRIANGLELIST, 36}, Case{5, 1, D3DPT_TRIANGLELIST, 16}}) {
+    SCOPED_TRACE(testing::Message() << c.pixels << " pixels, " << c.points << " points");
+    m_geometry->setLineweight(OdInt32(50), c.pixels);
+    ExGiDirectXMetafilePtr list = beginList();
+    line(c.points);
+    m_geometry->endMetafile();
+    EXPECT_EQ(countOf<D3dLwdPolylineRecord>(list->chains[0]), c.pixels > 1 ? 1 : 0);
+    playAndClear(list);
+    ASSERT_EQ(m_d3d->draws.size(), 1u);
+    EXPECT_EQ(m_d3d->draws[0].type, c.type);
+    EXPECT_EQ(m_d3d->draws[0].count, c.count);
+    EXPECT_EQ(m_d3d->draws[0].fvf, kD3dPlainFvf);
+  }
+}
