@@ -490,3 +490,27 @@ TEST_F(D3dView, WideLinesHaveTheirWidthEndsAndJoins) {
     EXPECT_EQ(pixel(int(dot.x) + 8, int(dot.y)), 0u);
   }
 }
+
+// In a perspective view a wide line keeps its width in pixels where it lies.
+TEST_F(D3dView, AWideLineKeepsItsWidthInPerspective) {
+  const OdTestDrawablePtr line = coloredDrawable(255, 0, 0, [](OdGiWorldDraw* worldDraw) {
+    worldDraw->subEntityTraits().setLineWeight(OdDb::LineWeight(200));
+    const OdGePoint3d points[2] = {{-1, 0, 0}, {1, 0, 1}};
+    worldDraw->geometry().polyline(2, points);
+  });
+  render(line.get(), 0, OdGeVector3d(0, 0, 1), 5.0, OdGsDeviceRect{0, kHeight, kWidth, 0},
+         [](OdGsView& view) {
+           view.setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, 5.0, 4.0,
+                        OdGsView::kPerspective);
+           view.setLineweightToDcScale(0.055);
+         });
+  ASSERT_TRUE(static_cast<const OdGsView&>(*m_view).isPerspective());
+  for (double x : {-0.5, 0.0, 0.5}) {
+    const OdGePoint3d device = m_view->worldToDeviceMatrix() * OdGePoint3d(x, 0, (x + 1) / 2);
+    int run = 0;
+    for (int dy = -10; dy <= 10; ++dy)
+      run += pixel(int(std::floor(device.x)), int(std::floor(device.y)) + dy) == 0xFF0000u;
+    EXPECT_GE(run, 10) << x;
+    EXPECT_LE(run, 12) << x;
+  }
+}
