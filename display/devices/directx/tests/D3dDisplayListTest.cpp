@@ -263,3 +263,27 @@ TEST_F(D3dDisplayList, WidePolylinesPlayAsRoundCappedTriangles) {
     EXPECT_EQ(m_d3d->draws[0].fvf, kD3dPlainFvf);
   }
 }
+
+// Highlighted, a wide polyline draws its triangles and then its points as a dashed strip, the
+// plain vertex format restored after.
+TEST_F(D3dDisplayList, AHighlightedWidePolylineIsDashedOverItsTriangles) {
+  setMode(1);
+  m_geometry->setLineweight(OdInt32(50), 5);
+  ExGiDirectXMetafilePtr list = beginList();
+  line(3);
+  m_geometry->endMetafile();
+  vectorizer().setHighlighted(true);
+  playAndClear(list);
+  vectorizer().setHighlighted(false);
+  ASSERT_GE(m_d3d->draws.size(), 2u);
+  EXPECT_EQ(m_d3d->draws[0].type, D3DPT_TRIANGLELIST);
+  EXPECT_EQ(m_d3d->draws[0].fvf, kD3dPlainFvf);
+  for (std::size_t i = 1; i < m_d3d->draws.size(); ++i) {
+    EXPECT_EQ(m_d3d->draws[i].type, D3DPT_LINESTRIP);
+    EXPECT_EQ(m_d3d->draws[i].count, 2u);
+    EXPECT_EQ(m_d3d->draws[i].fvf, kD3dDashFvf);
+  }
+  DWORD fvf = 0;
+  m_d3d->GetFVF(&fvf);
+  EXPECT_EQ(fvf, kD3dPlainFvf);
+}
