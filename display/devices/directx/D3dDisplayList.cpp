@@ -3,8 +3,10 @@
 #include "display/devices/directx/D3dRenderStateCache.h"
 #include "graphics/system/nodes/OdGsHighlightBranch.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/memory/OdGiChunkAllocator.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -484,7 +486,23 @@ void D3dPlayContext::drawWidePolyline(const D3dPlainVertex* points, OdInt32 coun
 
 void D3dLwdPolylineRecord::play(D3dPlayContext& context) const {
   const OdInt32 count = OdInt32(points.size());
-  context.drawWidePolyline(points.data(), count, OdInt32(pixelWidth));
+  OdInt32 pixels = OdInt32(pixelWidth);
+  const auto* view = context.vectorizer
+                         ? dynamic_cast<const OdGsViewImpl*>(context.vectorizer->gsView())
+                         : nullptr;
+  if (lineweight > 0 && view &&
+      (!view->lineweightEnum().isEmpty() || view->lineweightToDcScale() != 0.0)) {
+    try {
+      pixels = view->lineweightToPixels(lineweight);
+    } catch (const OdError&) {
+      pixels = 1;
+    }
+  }
+  if (pixels <= 1 && count > 1) {
+    context.drawLines(D3DPT_LINESTRIP, UINT(count - 1), points.data());
+    return;
+  }
+  context.drawWidePolyline(points.data(), count, pixels);
   if (context.isHighlighted() && count > 1)
     context.drawDashedLines(points.data(), count, true, false);
 }

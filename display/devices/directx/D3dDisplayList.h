@@ -215,14 +215,18 @@ public:
   OdInt32 count;
 };
 
-// A polyline drawn `pixelWidth` device pixels wide; highlighted, dashed over it.
+// A polyline drawn `pixelWidth` device pixels wide; highlighted, dashed over it. With a
+// `lineweight` (hundredths of a millimetre) the width follows the playing view's lineweight
+// scale; one pixel or less draws the thin strip.
 class D3dLwdPolylineRecord final : public D3dRecord {
 public:
-  D3dLwdPolylineRecord(OdInt32 count, const D3dPlainVertex* points, double pixelWidth)
-      : points(points, points + count), pixelWidth(pixelWidth) {}
+  D3dLwdPolylineRecord(OdInt32 count, const D3dPlainVertex* points, double pixelWidth,
+                       OdInt32 lineweight = 0)
+      : points(points, points + count), pixelWidth(pixelWidth), lineweight(lineweight) {}
   void play(D3dPlayContext& context) const override;
   std::vector<D3dPlainVertex> points;
   double pixelWidth;
+  OdInt32 lineweight;
 };
 
 // The wide-line generator's client of the play context: pieces in device coordinates (normal

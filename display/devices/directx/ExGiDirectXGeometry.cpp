@@ -201,9 +201,10 @@ void ExGiDirectXGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vert
     for (OdInt32 i = 0; i < numPoints; ++i)
       vertices.append(plainVertex(vertexList[i], m_color));
     if (m_recorder.isRecording()) {
-      m_recorder.appendRecord(
-          lineStream(), new (0, std::nothrow) D3dLwdPolylineRecord(numPoints, vertices.asArrayPtr(),
-                                                                   double(m_lineweightPixels)));
+      m_recorder.appendRecord(lineStream(),
+                              new (0, std::nothrow) D3dLwdPolylineRecord(
+                                  numPoints, vertices.asArrayPtr(), double(m_lineweightPixels),
+                                  m_lineweightIsReal ? 0 : m_lineweightIndex));
     } else {
       beginUnlit();
       D3dLwdPolylineRecord(numPoints, vertices.asArrayPtr(), double(m_lineweightPixels))

@@ -251,6 +251,7 @@ TEST_F(D3dDisplayList, WidePolylinesPlayAsRoundCappedTriangles) {
   for (const Case& c : {Case{1, 3, D3DPT_LINELIST, 2}, Case{5, 3, D3DPT_TRIANGLELIST, 2 * 16},
                         Case{40, 2, D3DPT_TRIANGLELIST, 36}, Case{5, 1, D3DPT_TRIANGLELIST, 16}}) {
     SCOPED_TRACE(testing::Message() << c.pixels << " pixels, " << c.points << " points");
+    m_view->setLineweightToDcScale(c.pixels / 50.0);
     m_geometry->setLineweight(OdInt32(50), c.pixels);
     ExGiDirectXMetafilePtr list = beginList();
     line(c.points);
@@ -286,4 +287,30 @@ TEST_F(D3dDisplayList, AHighlightedWidePolylineIsDashedOverItsTriangles) {
   DWORD fvf = 0;
   m_d3d->GetFVF(&fvf);
   EXPECT_EQ(fvf, kD3dPlainFvf);
+}
+
+// A recorded wide polyline takes its width from the view it plays in: the lineweight scale
+// changed after recording changes its caps, and a width of a pixel draws the thin strip.
+TEST_F(D3dDisplayList, AWidePolylineFollowsTheLineweightScaleOfItsView) {
+  setMode(1);
+  m_view->setLineweightToDcScale(0.055); // 2 mm: 11 pixels
+  m_geometry->setLineweight(OdInt32(200), 11);
+  ExGiDirectXMetafilePtr list = beginList();
+  line(2);
+  m_geometry->endMetafile();
+  struct Case {
+    double scale;
+    D3DPRIMITIVETYPE type;
+    UINT count;
+  };
+  for (const Case& c :
+       {Case{0.055, D3DPT_TRIANGLELIST, 4 + 2 * 12}, Case{0.035, D3DPT_TRIANGLELIST, 4 + 2 * 8},
+        Case{0.005, D3DPT_LINESTRIP, 1}}) {
+    SCOPED_TRACE(c.scale);
+    m_view->setLineweightToDcScale(c.scale);
+    playAndClear(list);
+    ASSERT_EQ(m_d3d->draws.size(), 1u);
+    EXPECT_EQ(m_d3d->draws[0].type, c.type);
+    EXPECT_EQ(m_d3d->draws[0].count, c.count);
+  }
 }
