@@ -687,6 +687,8 @@ TEST_F(PrintedPage, TheDirectXDevicePrintsThroughItsBitmapDevice) {
   EXPECT_EQ(answers.questions(), "");
   ASSERT_GT(gdi.lit, 1000);
   ASSERT_GT(direct.lit, 1000);
+  // As much ink as the GDI page: the line keeps its lineweight's width.
+  EXPECT_NEAR(direct.lit, gdi.lit, gdi.lit * 0.02) << direct.lit << " against " << gdi.lit;
   EXPECT_NEAR(direct.left, gdi.left, 3);
   EXPECT_NEAR(direct.right, gdi.right, 3);
   EXPECT_NEAR(direct.top, gdi.top, 3);

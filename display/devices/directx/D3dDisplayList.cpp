@@ -3,12 +3,17 @@
 #include "display/devices/directx/D3dRenderStateCache.h"
 #include "graphics/system/nodes/OdGsHighlightBranch.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/memory/OdGiChunkAllocator.h"
+#include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -344,6 +349,198 @@ void D3dPolylineRecord::playVertices(D3dPlayContext& context, OdInt32 count,
                                      const D3dPlainVertex* vertices) {
   if (count > 1)
     context.drawLines(D3DPT_LINESTRIP, UINT(count - 1), vertices);
+}
+
+// Wide lines.
+
+namespace {
+
+D3dPlainVertex plainAt(const OdGePoint3d& point, D3DCOLOR color) {
+  return {float(point.x), float(point.y), float(point.z), color};
+}
+
+OdGePoint3d pointOf(const D3dPlainVertex& vertex) {
+  return OdGePoint3d(vertex.x, vertex.y, vertex.z);
+}
+
+// The device-space rim points of a round cap of half width h at p: from p + s·w round the side
+// `outward` (unit, in the xy plane) to p − s·w, w = h·(−outward.y, outward.x), c + 2 points.
+void roundCap(std::vector<OdGePoint3d>& triangles, const OdGePoint3d& p,
+              const OdGeVector3d& outward, double h, OdInt32 c) {
+  const OdGeVector3d g(-outward.y, outward.x, 0.0);
+  OdGePoint3d previous = p + g * h;
+  for (OdInt32 i = 1; i <= c + 1; ++i) {
+    const double a = std::numbers::pi / 2.0 + (i - 1) * std::numbers::pi / c;
+    const OdGePoint3d rim =
+        i == c + 1 ? p - g * h : p + (outward * std::sin(a) + g * std::cos(a)) * h;
+    triangles.insert(triangles.end(), {previous, rim, p});
+    previous = rim;
+  }
+}
+
+// The full inverse of a projective (4 × 4) matrix by Gauss-Jordan elimination with pivoting;
+// false when it is singular.
+bool projectiveInverse(const OdGeMatrix3d& matrix, OdGeMatrix3d& inverse) {
+  double a[4][8];
+  for (unsigned r = 0; r < 4; ++r)
+    for (unsigned c = 0; c < 4; ++c) {
+      a[r][c] = matrix(r, c);
+      a[r][c + 4] = r == c ? 1.0 : 0.0;
+    }
+  for (unsigned c = 0; c < 4; ++c) {
+    unsigned pivot = c;
+    for (unsigned r = c + 1; r < 4; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+        pivot = r;
+    if (std::fabs(a[pivot][c]) < 1e-300)
+      return false;
+    if (pivot != c)
+      for (unsigned k = 0; k < 8; ++k)
+        std::swap(a[c][k], a[pivot][k]);
+    const double scale = 1.0 / a[c][c];
+    for (unsigned k = 0; k < 8; ++k)
+      a[c][k] *= scale;
+    for (unsigned r = 0; r < 4; ++r)
+      if (r != c && a[r][c] != 0.0) {
+        const double factor = a[r][c];
+        for (unsigned k = 0; k < 8; ++k)
+          a[r][k] -= factor * a[c][k];
+      }
+  }
+  for (unsigned r = 0; r < 4; ++r)
+    for (unsigned c = 0; c < 4; ++c)
+      inverse(r, c) = a[r][c + 4];
+  return true;
+}
+
+} // namespace
+
+void D3dPlayContext::drawCapsule(OdInt32 count, const D3dPlainVertex& v1, const D3dPlainVertex& v2,
+                                 const OdGeVector3d& t, const OdGeVector3d& a) {
+  count = std::clamp(count, OdInt32(3), OdInt32(14));
+  std::vector<OdGeVector3d>& table = circleTables[std::size_t(count)];
+  if (table.empty()) {
+    table.resize(std::size_t(2 * count));
+    for (OdInt32 k = 0; k < count; ++k) {
+      const double angle = k * std::numbers::pi / (count - 1);
+      table[std::size_t(k)] = OdGeVector3d(std::sin(angle), std::cos(angle), 0.0);
+      table[std::size_t(count + k)] = -table[std::size_t(k)];
+    }
+  }
+  const OdGePoint3d p1 = pointOf(v1);
+  const OdGePoint3d p2 = pointOf(v2);
+  for (OdInt32 k = 0; k < 2 * count; ++k) {
+    const OdGeVector3d& e = table[std::size_t(k)];
+    const OdGePoint3d center = k < count ? p1 : p2;
+    fanVertices[std::size_t(k)] = plainAt(center - t * e.x + a * e.y, v1.color);
+  }
+  draw(D3DPT_TRIANGLEFAN, UINT(2 * count - 2), fanVertices.data(), sizeof(D3dPlainVertex));
+}
+
+void D3dPlayContext::drawWidePolyline(const D3dPlainVertex* points, OdInt32 count, OdInt32 width) {
+  if (!points || count < 1)
+    return;
+  // Perspective included: device points map back with their depth.
+  OdGeMatrix3d fromDevice;
+  if (!projectiveInverse(toDevice, fromDevice)) {
+    if (count > 1)
+      draw(D3DPT_LINESTRIP, UINT(count - 1), points, sizeof(D3dPlainVertex));
+    return;
+  }
+  const D3DCOLOR color = points[0].color;
+  const double h = width / 2.0;
+  pointScratch.clear();
+  for (OdInt32 i = 0; i < count; ++i)
+    pointScratch.push_back(toDevice * pointOf(points[i]));
+  const bool dot = count == 1 || (count == 2 && points[0].x == points[1].x &&
+                                  points[0].y == points[1].y && points[0].z == points[1].z);
+  if (roundStyle || dot) {
+    // Round-capped segments: a body of 4 triangles and a cap of c + 1 at each end.
+    const OdInt32 c = OdInt32(std::min(double(width), 15.0));
+    std::vector<OdGePoint3d> triangles;
+    triangles.reserve(std::size_t(6 * (c + 3) * std::max(count - 1, OdInt32(1))));
+    for (OdInt32 i = 0; i + 1 < std::max(count, OdInt32(2)); ++i) {
+      const OdGePoint3d& p1 = pointScratch[std::size_t(i)];
+      const OdGePoint3d& p2 = pointScratch[std::size_t(std::min(i + 1, count - 1))];
+      OdGeVector3d d(p2.x - p1.x, p2.y - p1.y, 0.0);
+      d = d.isZeroLength() ? OdGeVector3d::kXAxis : d.normal();
+      const OdGeVector3d w = OdGeVector3d(-d.y, d.x, 0.0) * h;
+      triangles.insert(triangles.end(),
+                       {p1 + w, p2 + w, p1, p1, p2 + w, p2, p1, p2, p1 - w, p1 - w, p2, p2 - w});
+      roundCap(triangles, p1, -d, h, c);
+      roundCap(triangles, p2, d, h, c);
+    }
+    std::vector<D3dPlainVertex> vertices;
+    vertices.reserve(triangles.size());
+    for (const OdGePoint3d& p : triangles)
+      vertices.push_back(plainAt(fromDevice * p, color));
+    draw(D3DPT_TRIANGLELIST, UINT(vertices.size() / 3), vertices.data(), sizeof(D3dPlainVertex));
+  } else {
+    OdExDirectXExtendedLineWeightStyleClient client(*this, fromDevice, width, endStyle, joinStyle,
+                                                    color, width);
+    client.process(pointScratch.data(), count);
+  }
+  if (pointScratch.capacity() > 256)
+    std::vector<OdGePoint3d>().swap(pointScratch);
+}
+
+void D3dLwdPolylineRecord::play(D3dPlayContext& context) const {
+  const OdInt32 count = OdInt32(points.size());
+  OdInt32 pixels = OdInt32(pixelWidth);
+  const auto* view = context.vectorizer
+                         ? dynamic_cast<const OdGsViewImpl*>(context.vectorizer->gsView())
+                         : nullptr;
+  if (lineweight > 0 && view &&
+      (!view->lineweightEnum().isEmpty() || view->lineweightToDcScale() != 0.0)) {
+    try {
+      pixels = view->lineweightToPixels(lineweight);
+    } catch (const OdError&) {
+      pixels = 1;
+    }
+  }
+  if (pixels <= 1 && count > 1) {
+    context.drawLines(D3DPT_LINESTRIP, UINT(count - 1), points.data());
+    return;
+  }
+  context.drawWidePolyline(points.data(), count, pixels);
+  if (context.isHighlighted() && count > 1)
+    context.drawDashedLines(points.data(), count, true, false);
+}
+
+OdExDirectXExtendedLineWeightStyleClient::OdExDirectXExtendedLineWeightStyleClient(
+    D3dPlayContext& playContext, const OdGeMatrix3d& fromDevice, double width, OdInt32 endStyle,
+    OdInt32 joinStyle, D3DCOLOR color, OdInt32 pixelWidth)
+    : OdExExtendedLineWeightStyleClient(width, joinStyle, endStyle), playContext(playContext),
+      fromDevice(fromDevice), color(color), pixelWidth(pixelWidth) {
+  setNormal(OdGeVector3d::kZAxis);
+}
+
+D3dPlainVertex OdExDirectXExtendedLineWeightStyleClient::vertex(const OdGePoint3d& point) const {
+  return plainAt(fromDevice * point, color);
+}
+
+bool OdExDirectXExtendedLineWeightStyleClient::polygonOut(const OdGePoint3d* points,
+                                                          OdInt32 count) {
+  count = std::min(count, OdInt32(4));
+  if (!points || count < 3)
+    return true;
+  D3dPlainVertex fan[4];
+  for (OdInt32 i = 0; i < count; ++i)
+    fan[i] = vertex(points[i]);
+  playContext.draw(D3DPT_TRIANGLEFAN, UINT(count - 2), fan, sizeof(D3dPlainVertex));
+  return true;
+}
+
+bool OdExDirectXExtendedLineWeightStyleClient::dotOut(const OdGePoint3d& point,
+                                                      const OdGeVector3d& normal, double radius) {
+  // Both half circles in device space, mapped back as geometry vectors.
+  const OdGeVector3d u = normal.perpVector().normal();
+  const OdGePoint3d center = fromDevice * point;
+  const OdGeVector3d t = fromDevice * (point + normal.crossProduct(u) * radius) - center;
+  const OdGeVector3d a = fromDevice * (point + u * radius) - center;
+  const D3dPlainVertex v = plainAt(center, color);
+  playContext.drawCapsule(pixelWidth, v, v, t, a);
+  return true;
 }
 
 void D3dLwdStyleRecord::play(D3dPlayContext& context) const {

@@ -2,6 +2,7 @@
 // The Direct3D display list: records that draw into a play context, the three record chains and
 // four vertex arrays of a cached entity, and the recorder that packs outputs into them.
 
+#include "display/devices/base/OdExExtendedLineWeightStyleClient.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "platform/d3d9/WinD3d9.h"
 #include "runtime/containers/OdArray.h"
@@ -84,6 +85,20 @@ struct D3dPlayContext {
   IDirect3DTexture9* dashTexture = nullptr;
   std::map<D3DCOLOR, IDirect3DTexture9*> solidTextures;
   std::vector<D3dDashVertex> dashVertices;
+  // Half-circle tables of round dots and capsules by point count (3 … 14), built on first use.
+  std::array<std::vector<OdGeVector3d>, 15> circleTables;
+  std::array<D3dPlainVertex, 30> fanVertices{};
+  std::vector<OdGePoint3d> pointScratch;
+
+  // A capsule as one triangle fan: half circles of `count` points (clamped to 3 … 14) behind v1
+  // and ahead of v2, `t` the half width along the segment, `a` the half width across it, in
+  // v1's colour. With v1 = v2 a round dot.
+  void drawCapsule(OdInt32 count, const D3dPlainVertex& v1, const D3dPlainVertex& v2,
+                   const OdGeVector3d& t, const OdGeVector3d& a);
+  // A polyline `width` device pixels wide as triangles in the first point's colour: round-capped
+  // segments with `roundStyle`, else the pieces of the current end and join styles. One point
+  // (or two equal ones) is a dot. Thin when the output cannot be mapped back from the device.
+  void drawWidePolyline(const D3dPlainVertex* points, OdInt32 count, OdInt32 width);
 
   // Lines of the vertices (a strip, or pairs when `isList`) drawn dashed, 4 device units of the
   // colour and 4 of gap; with `underlay` the gaps show `underlayColor`.
@@ -198,6 +213,40 @@ public:
     return reinterpret_cast<const D3dPlainVertex*>(this + 1);
   }
   OdInt32 count;
+};
+
+// A polyline drawn `pixelWidth` device pixels wide; highlighted, dashed over it. With a
+// `lineweight` (hundredths of a millimetre) the width follows the playing view's lineweight
+// scale; one pixel or less draws the thin strip.
+class D3dLwdPolylineRecord final : public D3dRecord {
+public:
+  D3dLwdPolylineRecord(OdInt32 count, const D3dPlainVertex* points, double pixelWidth,
+                       OdInt32 lineweight = 0)
+      : points(points, points + count), pixelWidth(pixelWidth), lineweight(lineweight) {}
+  void play(D3dPlayContext& context) const override;
+  std::vector<D3dPlainVertex> points;
+  double pixelWidth;
+  OdInt32 lineweight;
+};
+
+// The wide-line generator's client of the play context: pieces in device coordinates (normal
+// +z, width in pixels) mapped back through `fromDevice` and drawn as fans in one colour.
+class OdExDirectXExtendedLineWeightStyleClient : public OdExExtendedLineWeightStyleClient {
+public:
+  OdExDirectXExtendedLineWeightStyleClient(D3dPlayContext& playContext,
+                                           const OdGeMatrix3d& fromDevice, double width,
+                                           OdInt32 endStyle, OdInt32 joinStyle, D3DCOLOR color,
+                                           OdInt32 pixelWidth);
+  bool polygonOut(const OdGePoint3d* points, OdInt32 count) override;
+  bool dotOut(const OdGePoint3d& point, const OdGeVector3d& normal, double radius) override;
+
+private:
+  D3dPlainVertex vertex(const OdGePoint3d& devicePoint) const;
+
+  D3dPlayContext& playContext;
+  OdGeMatrix3d fromDevice;
+  D3DCOLOR color;
+  OdInt32 pixelWidth;
 };
 
 class D3dLwdStyleRecord final : public D3dRecord {

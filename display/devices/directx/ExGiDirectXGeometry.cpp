@@ -196,6 +196,22 @@ void ExGiDirectXGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vert
   if (numPoints <= 0 || !vertexList)
     return;
   const bool point = numPoints == 1 || (numPoints == 2 && vertexList[0].isEqualTo(vertexList[1]));
+  if (m_lineweightPixels > 1 && (!point || m_playContext.pointLineweights)) {
+    OdArray<D3dPlainVertex, OdMemoryAllocator<D3dPlainVertex>> vertices(OdUInt32(numPoints), 8);
+    for (OdInt32 i = 0; i < numPoints; ++i)
+      vertices.append(plainVertex(vertexList[i], m_color));
+    if (m_recorder.isRecording()) {
+      m_recorder.appendRecord(lineStream(),
+                              new (0, std::nothrow) D3dLwdPolylineRecord(
+                                  numPoints, vertices.asArrayPtr(), double(m_lineweightPixels),
+                                  m_lineweightIsReal ? 0 : m_lineweightIndex));
+    } else {
+      beginUnlit();
+      D3dLwdPolylineRecord(numPoints, vertices.asArrayPtr(), double(m_lineweightPixels))
+          .play(m_playContext);
+    }
+    return;
+  }
   if (point) {
     const D3dPlainVertex vertex = plainVertex(vertexList[0], m_color);
     if (m_recorder.isRecording()) {

@@ -69,6 +69,16 @@ OdTestDrawablePtr cubeDrawable() {
   });
 }
 
+// A drawing context whose lineweight end and join styles are chosen (2, 2 is round).
+class StyledGiContext : public OdTestGiContext {
+public:
+  OdInt32 objectKindCode(OdInt32 value) const override {
+    return value == 1 ? endStyle : value == 2 ? joinStyle : 1;
+  }
+  OdInt32 endStyle = 2;
+  OdInt32 joinStyle = 2;
+};
+
 class D3dView : public ::testing::Test {
 protected:
   D3dView() : m_previousTable(odrxStaticModuleTable()) {
@@ -98,7 +108,10 @@ protected:
     m_device->properties()->putByKey(u"DiscardBackFaces",
                                      odTestBoolValue(m_discardBackFaces).get());
     m_device->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
-    m_context = OdRxObjectImpl<OdTestGiContext>::createObject();
+    auto context = OdRxObjectImpl<StyledGiContext>::createObject();
+    context->endStyle = m_endStyle;
+    context->joinStyle = m_joinStyle;
+    m_context = context;
     m_device->setUserGiContext(m_context.get());
     OdGsViewPtr view = m_device->createView();
     m_device->addView(view.get());
@@ -146,6 +159,8 @@ protected:
   OdTestGsSystemScope m_system;
   const OdRxStaticModuleEntry* m_previousTable;
   bool m_discardBackFaces = false;
+  OdInt32 m_endStyle = 2;
+  OdInt32 m_joinStyle = 2;
   // The palette's entry 0 (the background stays black).
   OdUInt32 m_paletteZero = 0;
   OdGsBaseModulePtr m_module;
@@ -425,3 +440,77 @@ TEST_F(D3dView, RegenCoefMeasuresTheWorldOriginOnTheDevice) {
 }
 
 } // namespace
+
+// Lines with a lineweight of 11 pixels are drawn 11 pixels wide: with round ends the ink reaches
+// half the width beyond the end points and a point becomes a dot; butt ends stop at them, square
+// ends reach beyond like round ones, and a mitred corner fills its outer square.
+TEST_F(D3dView, WideLinesHaveTheirWidthEndsAndJoins) {
+  const OdTestDrawablePtr lines = coloredDrawable(255, 0, 0, [](OdGiWorldDraw* worldDraw) {
+    worldDraw->subEntityTraits().setLineWeight(OdDb::LineWeight(200));
+    const OdGePoint3d straight[2] = {{-1, 0, 0}, {1, 0, 0}};
+    worldDraw->geometry().polyline(2, straight);
+    const OdGePoint3d corner[3] = {{-1.5, -1, 0}, {1.5, -1, 0}, {1.5, -0.5, 0}};
+    worldDraw->geometry().polyline(3, corner);
+    const OdGePoint3d dot[1] = {{0, 1, 0}};
+    worldDraw->geometry().polyline(1, dot);
+  });
+  struct Case {
+    OdInt32 end, join;
+    bool beyondEnd, outerCorner;
+  };
+  for (const Case& c : {Case{2, 2, true, false}, Case{0, 0, false, true}, Case{1, 0, true, true},
+                        Case{0, 1, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "end " << c.end << " join " << c.join);
+    m_endStyle = c.end;
+    m_joinStyle = c.join;
+    // 20 pixels a unit; 2 mm at 0.055 pixels per hundredth is 11 pixels.
+    render(lines.get(), 0, OdGeVector3d(0, 0, 1), 5.0, OdGsDeviceRect{0, kHeight, kWidth, 0},
+           [](OdGsView& view) { view.setLineweightToDcScale(0.055); });
+    const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+    const OdGePoint3d middle = toDevice * OdGePoint3d(0, 0, 0);
+    const int x = int(std::floor(middle.x));
+    const int y = int(std::floor(middle.y));
+    int run = 0;
+    for (int dy = -10; dy <= 10; ++dy)
+      run += pixel(x, y + dy) == 0xFF0000u;
+    EXPECT_GE(run, 10);
+    EXPECT_LE(run, 12);
+    const OdGePoint3d end = toDevice * OdGePoint3d(1, 0, 0);
+    EXPECT_EQ(pixel(int(end.x) + 2, y) == 0xFF0000u, c.beyondEnd);
+    EXPECT_EQ(pixel(int(end.x) + 8, y), 0u);
+    // The corner at (1.5, −1): its outer square reaches 5.5 pixels right and below.
+    const OdGePoint3d corner = toDevice * OdGePoint3d(1.5, -1, 0);
+    EXPECT_EQ(pixel(int(corner.x) + 4, int(corner.y) + 4) == 0xFF0000u, c.outerCorner);
+    EXPECT_EQ(pixel(int(corner.x), int(corner.y)), 0xFF0000u);
+    // The point: a dot of the width round it.
+    const OdGePoint3d dot = toDevice * OdGePoint3d(0, 1, 0);
+    for (auto [dx, dy] :
+         {std::pair{0, 0}, std::pair{2, 0}, std::pair{-2, 0}, std::pair{0, 2}, std::pair{0, -2}})
+      EXPECT_EQ(pixel(int(dot.x) + dx, int(dot.y) + dy), 0xFF0000u) << dx << ", " << dy;
+    EXPECT_EQ(pixel(int(dot.x) + 8, int(dot.y)), 0u);
+  }
+}
+
+// In a perspective view a wide line keeps its width in pixels where it lies.
+TEST_F(D3dView, AWideLineKeepsItsWidthInPerspective) {
+  const OdTestDrawablePtr line = coloredDrawable(255, 0, 0, [](OdGiWorldDraw* worldDraw) {
+    worldDraw->subEntityTraits().setLineWeight(OdDb::LineWeight(200));
+    const OdGePoint3d points[2] = {{-1, 0, 0}, {1, 0, 1}};
+    worldDraw->geometry().polyline(2, points);
+  });
+  render(line.get(), 0, OdGeVector3d(0, 0, 1), 5.0, OdGsDeviceRect{0, kHeight, kWidth, 0},
+         [](OdGsView& view) {
+           view.setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, 5.0, 4.0,
+                        OdGsView::kPerspective);
+           view.setLineweightToDcScale(0.055);
+         });
+  ASSERT_TRUE(static_cast<const OdGsView&>(*m_view).isPerspective());
+  for (double x : {-0.5, 0.0, 0.5}) {
+    const OdGePoint3d device = m_view->worldToDeviceMatrix() * OdGePoint3d(x, 0, (x + 1) / 2);
+    int run = 0;
+    for (int dy = -10; dy <= 10; ++dy)
+      run += pixel(int(std::floor(device.x)), int(std::floor(device.y)) + dy) == 0xFF0000u;
+    EXPECT_GE(run, 10) << x;
+    EXPECT_LE(run, 12) << x;
+  }
+}
