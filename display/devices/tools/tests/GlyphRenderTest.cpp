@@ -1,10 +1,15 @@
-// Light glyphs in pictures of the render tool: a spot light at the centre of model space draws
-// its glyph in the light's colour at a fixed pixel size whatever the zoom, and nothing when the
-// drawing hides light glyphs.
+// Light and camera glyphs in pictures of the render tool: a spot light at the centre of model
+// space draws its glyph in the light's colour at a fixed pixel size whatever the zoom, and nothing
+// when the drawing hides light glyphs; the camera of a perspective view draws its glyph round its
+// place.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/render/OdDbCamera.h"
 #include "database/entities/render/OdDbLight.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
@@ -26,6 +31,7 @@ namespace {
 constexpr OdUInt32 kWidth = 400;
 constexpr OdUInt32 kHeight = 400;
 constexpr OdUInt32 kRed = 0xFF0000;
+constexpr OdUInt32 kCameraBlue = 0x3366FF;
 // The spot glyph of the default glyph size 0: (0 x 260 / 100 + 40) pixels along the light,
 // its widest circle 2 x 0.12 of that across.
 constexpr double kGlyphLength = 40.0;
@@ -60,19 +66,19 @@ PixelBox pixelsOf(const ExRenderedImage& image, const OdGePoint3d& at, OdUInt32 
   return box;
 }
 
-class LightGlyphRender : public ::testing::Test {
+class GlyphRender : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { s_engine = new ExRenderEngineScope(); }
   static void TearDownTestSuite() {
     delete s_engine;
     s_engine = nullptr;
   }
-  LightGlyphRender() {
-    m_folder = std::filesystem::temp_directory_path() /
-               ("lumdex-lightglyph-" + std::to_string(::getpid()));
+  GlyphRender() {
+    m_folder =
+        std::filesystem::temp_directory_path() / ("lumdex-glyph-" + std::to_string(::getpid()));
     std::filesystem::create_directories(m_folder);
   }
-  ~LightGlyphRender() override { std::filesystem::remove_all(m_folder); }
+  ~GlyphRender() override { std::filesystem::remove_all(m_folder); }
 
   // A DWG 2010 drawing: a green square of half side `half` round the origin and a red spot light
   // at the origin shining along x.
@@ -112,7 +118,7 @@ protected:
   OdStaticRxObject<QuietHost> m_host;
 };
 
-TEST_F(LightGlyphRender, TheSpotGlyphKeepsItsPixelSizeAtEveryZoom) {
+TEST_F(GlyphRender, TheSpotGlyphKeepsItsPixelSizeAtEveryZoom) {
   // Squares of 200 and 800 units fitted to one picture: the drawing scale differs fourfold.
   for (const double half : {100.0, 400.0}) {
     SCOPED_TRACE(half);
@@ -133,7 +139,7 @@ TEST_F(LightGlyphRender, TheSpotGlyphKeepsItsPixelSizeAtEveryZoom) {
   }
 }
 
-TEST_F(LightGlyphRender, HiddenGlyphsDrawNothing) {
+TEST_F(GlyphRender, HiddenGlyphsDrawNothing) {
   ExDrawingRenderer renderer(writeDrawing("hidden.dwg", 100.0, 0), kWidth, kHeight);
   const ExRenderedImage image = renderer.render();
   OdGeMatrix3d toDevice;
@@ -143,6 +149,56 @@ TEST_F(LightGlyphRender, HiddenGlyphsDrawNothing) {
   // The square is drawn all the same.
   const OdGePoint3d corner = toDevice * OdGePoint3d(100, 0, 0);
   EXPECT_GT(pixelsOf(image, corner, 0x00FF00, 2).count, 0);
+}
+
+// A perspective view looking along +y from (-50, -50, 0) makes a camera there; read back from
+// DWG (which holds no camera), the view's camera is made again when the views are brought up to
+// date, and draws its glyph (k = 50 x 15 / 100 + 3 = 10 pixels) in 51,102,255 round its place.
+TEST_F(GlyphRender, TheCameraOfAPerspectiveViewDrawsItsGlyph) {
+  const OdString path(OdAnsiString((m_folder / "camera.dwg").string().c_str()));
+  const OdGePoint3d eye(-50, -50, 0);
+  {
+    const OdDbDatabasePtr database = m_host.createDatabase(true);
+    database->setCAMERADISPLAY(1);
+    OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbLinePtr line = OdDbLine::createObject();
+    line->setDatabaseDefaults(database);
+    line->setStartPoint(OdGePoint3d(-100, -100, 0));
+    line->setEndPoint(OdGePoint3d(100, 100, 0));
+    line->setColorIndex(3);
+    space->appendEntity(line.get());
+    space.release();
+    {
+      const OdDbViewTablePtr table =
+          OdDbViewTable::cast(database->getViewTableId().openObjectOrThrow(OdDb::kForWrite));
+      const OdDbViewTableRecordPtr view = OdDbViewTableRecord::createObject();
+      view->setName(u"Persp");
+      OdAbstractViewPE::castChecked(view.get())
+          ->setView(view.get(), eye + OdGeVector3d(0, 100, 0), OdGeVector3d(0, -100, 0),
+                    OdGeVector3d::kZAxis, 40.0, 30.0, true);
+      table->add(view.get());
+    }
+    const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+    file->open(path, OdFile::kDenyNo, OdFile::kWrite, OdFile::kCreateAlways);
+    database->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1024);
+    file->close();
+  }
+  ExDrawingRenderer renderer(path, kWidth, kHeight);
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  const OdGePoint3d place = toDevice * eye;
+  oddbSyncAllViewCameras(renderer.database());
+  const PixelBox glyph = pixelsOf(renderer.render(), place, kCameraBlue, 80);
+  ASSERT_GT(glyph.count, 10);
+  // Within a few glyph units of its place.
+  EXPECT_GE(glyph.minX, -50.0);
+  EXPECT_LE(glyph.maxX, 50.0);
+  EXPECT_GE(glyph.minY, -50.0);
+  EXPECT_LE(glyph.maxY, 50.0);
+  // Hidden by the drawing's camera display.
+  renderer.database()->setCAMERADISPLAY(0);
+  EXPECT_EQ(pixelsOf(renderer.render(), place, kCameraBlue, 80).count, 0);
 }
 
 } // namespace
