@@ -162,6 +162,8 @@ TEST(AppStartup, DynamicBlockModulesAreLoadedAndDrawingsKeepTheirGraphs) {
     const OdDbEvalExprPtr expression = graph->openNode(node);
     ASSERT_FALSE(expression.isNull()) << node;
   }
+  // The load's progress leaves the status bar idle again for the tests after this one.
+  apptest::startedApp().mainFrame()->SetStatusText(u"");
 }
 
 TEST(CommandLine, SaveAndExitSwitches) {
