@@ -465,18 +465,18 @@ const Tolerated kTolerated[] = {
     {"HELIX", 310, "graphics drawn from a spline read from text"},
     // A mesh draws its graphics from its vertices, read back within the text's rounding.
     {"MESH", 310, "graphics drawn from vertices read from text"},
-    // Surfaces read back from binary DXF write empty graphics in this program (without a
-    // modeler); text DXF and the conversion tool keep them. Not explained yet.
-    {"EXTRUDEDSURFACE", 92, "graphics after a binary DXF read"},
-    {"LOFTEDSURFACE", 92, "graphics after a binary DXF read"},
-    {"REVOLVEDSURFACE", 92, "graphics after a binary DXF read"},
-    {"SWEPTSURFACE", 92, "graphics after a binary DXF read"},
-    {"PLANESURFACE", 92, "graphics after a binary DXF read"},
-    {"EXTRUDEDSURFACE", 160, "graphics after a binary DXF read"},
-    {"LOFTEDSURFACE", 160, "graphics after a binary DXF read"},
-    {"REVOLVEDSURFACE", 160, "graphics after a binary DXF read"},
-    {"SWEPTSURFACE", 160, "graphics after a binary DXF read"},
-    {"PLANESURFACE", 160, "graphics after a binary DXF read"},
+    // Without a modeler a surface draws the wires its DWG data holds; DXF carries none, so a
+    // surface read back from DXF writes empty graphics for releases that keep them.
+    {"EXTRUDEDSURFACE", 92, "no wires after a DXF read"},
+    {"LOFTEDSURFACE", 92, "no wires after a DXF read"},
+    {"REVOLVEDSURFACE", 92, "no wires after a DXF read"},
+    {"SWEPTSURFACE", 92, "no wires after a DXF read"},
+    {"PLANESURFACE", 92, "no wires after a DXF read"},
+    {"EXTRUDEDSURFACE", 160, "no wires after a DXF read"},
+    {"LOFTEDSURFACE", 160, "no wires after a DXF read"},
+    {"REVOLVEDSURFACE", 160, "no wires after a DXF read"},
+    {"SWEPTSURFACE", 160, "no wires after a DXF read"},
+    {"PLANESURFACE", 160, "no wires after a DXF read"},
     // A material's filed maps are its live ones after a save (its roll-back reads the undo
     // record, which holds the live maps); the file holds a procedural texture its record cannot
     // in a container xrecord, and the map read back has a file source there.
