@@ -94,8 +94,6 @@ struct OdViInfo : OdUCSInfo {
   // View height, lens length, direction, view mode, render mode and twist, reported on the object
   // and repaired (the object opened for write) in fix mode.
   void audit(OdAuditInfo* auditInfo, OdDbObject* object, const OdDbDatabase* database);
-  // The view-info part of the after-load conversion: a view without a visual style gets the
-  // drawing's style named by its render mode (files up to 2004), or "2dWireframe" with render
-  // mode 0 (later files).
+  // The view-info part of the after-load conversion; nothing until the render objects exist.
   void upgradeAfterLoad(OdDbObject* object, int saveType, int version);
 };
