@@ -246,6 +246,8 @@ TEST(MainFrame, PanesBarsAndClassification) {
   EXPECT_TRUE(frame->m_wndOutput.IsVisible());
   EXPECT_FALSE(frame->m_wndProperties.IsVisible());
   EXPECT_EQ(frame->m_wndStatusBar.GetCount(), 3);
+  // Idle, the message pane reads "ready" (tests before this one may have loaded drawings).
+  frame->SetStatusText(u"");
   EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(1), CString(u"就绪"));
   EXPECT_GT(frame->m_wndToolBar.GetCount(), 40);
   // The look of the workspace, default 216, written back on a change.

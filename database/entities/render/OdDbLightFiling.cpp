@@ -453,7 +453,7 @@ void OdDbLightImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   // entities not saved (erased here, they would be lost without a word).
   if (release <= 16)
     return;
-  if (release <= 21 && format != OdDb::kDwg)
+  if (release <= 21 && format == OdDb::kDxf)
     object->erase(true);
   else if (release <= 25)
     oddbAppendSavedByObjectVersion(object);

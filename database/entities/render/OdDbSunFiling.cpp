@@ -278,7 +278,7 @@ void OdDbSunImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   const int release = int(version);
   if (release > 25)
     return;
-  if (release <= 16 || format != OdDb::kDwg)
+  if (release <= 16 || format == OdDb::kDxf)
     object->erase(true);
   else
     oddbAppendSavedByObjectVersion(object);
