@@ -314,9 +314,6 @@ void ExDrawingRenderer::fitViews(bool asDrawn) {
     for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
       ::fitToExtents(*parts.helper->viewAt(i), asDrawn, m_settings);
   }
-  if (m_settings.renderMode >= 0)
-    for (OdInt32 i = 0; i < parts.helper->numViews(); ++i)
-      parts.helper->viewAt(i)->setMode(OdGsView::RenderMode(m_settings.renderMode));
 }
 
 ExDrawingRenderer::~ExDrawingRenderer() = default;

@@ -154,7 +154,7 @@ public:
                                                           : QImage::Format_ARGB32)
                        .copy();
     // Shown smaller than its pixels (drawn over or ANDed): reduced to the pixels it is shown in.
-    if (m_shownScale < 1.0 && (rop == 0x88 || (rop != 0xEE && rop != 0x66))) {
+    if (m_shownScale < 1.0 && rop != 0xEE && rop != 0x66) {
       const QTransform transform = m_painter.combinedTransform();
       const int shownColumns = static_cast<int>(
           std::ceil(width * m_shownScale * std::hypot(transform.m11(), transform.m12())));
