@@ -169,9 +169,9 @@ protected:
   }
 
   // The module's bitmap device, 100 × 80 on `background` (0x00BBGGRR), with one top view of the
-  // field 5 × 4 around the origin in the mode, drawing the drawable.
+  // field 5 × 4 around the target in the mode, drawing the drawable.
   void render(OdGiDrawable* drawable, OdInt32 mode, OdUInt32 background = 0,
-              OdDbStub* viewportId = nullptr) {
+              OdDbStub* viewportId = nullptr, const OdGePoint3d& target = OdGePoint3d::kOrigin) {
     m_device = OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
     m_device->setBackgroundColor(background);
     m_device->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
@@ -179,7 +179,7 @@ protected:
     OdGsViewPtr view = m_device->createView();
     m_device->addView(view.get());
     view->setViewport(OdGsDeviceRect{0, kHeight, kWidth, 0});
-    view->setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, 5.0, 4.0);
+    view->setView(target + OdGeVector3d(0, 0, 10), target, OdGeVector3d::kYAxis, 5.0, 4.0);
     view->setMode(OdGsView::RenderMode(mode));
     m_view = dynamic_cast<ExGsDirectXView*>(view.get());
     ASSERT_NE(m_view, nullptr);
@@ -298,45 +298,54 @@ TEST_F(D3dBackgrounds, ATextureThatCannotBeMadeIsLeftOut) {
   EXPECT_EQ(d3dTextureFromImage(device, *wordImage(0, 0, positionWord), 0), nullptr);
 }
 
-// A viewport object whose background is a fitted image of four colours, then a solid colour.
-TEST_F(D3dBackgrounds, AnImageBackgroundFillsTheViewAndGoesWithIt) {
-  const OdUInt32 red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF;
-  m_loader.m_image = wordImage(2, 2, [&](OdUInt32 x, OdUInt32 y) {
-    return y == 0 ? (x == 0 ? red : green) : (x == 0 ? blue : white);
-  });
-  OdDbStub* backgroundId = odTestStub(kImageBackground);
-  OdTestDrawablePtr viewport = addDrawable(kViewport, 0);
-  viewport->m_setAttributes = [&backgroundId](OdGiDrawableTraits* traits) -> OdUInt32 {
-    if (auto* viewportTraits = dynamic_cast<OdGiViewportTraits*>(traits))
-      viewportTraits->setBackground(backgroundId);
-    return 0;
-  };
-  addDrawable(kImageBackground, 7)->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
-    if (auto* image = dynamic_cast<OdGiImageBackgroundTraits*>(traits)) {
-      image->setImageFileName(u"corners.png");
-      image->setFlag(0, true); // fit to the view
-    }
-    return 0;
-  };
-  addDrawable(kSolidBackground, 5)->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
-    if (auto* solid = dynamic_cast<OdGiSolidBackgroundTraits*>(traits)) {
-      OdCmPackedColor color;
-      color.setRGB(0x40, 0x50, 0x60);
-      solid->setColor(color);
-    }
-    return 0;
-  };
+// A viewport object whose background is `m_backgroundId`: a fitted image of four colours (red
+// lower left, green lower right, blue upper left, white upper right) or a solid colour.
+class D3dImageBackground : public D3dBackgrounds {
+protected:
+  D3dImageBackground() {
+    m_loader.m_image = wordImage(2, 2, [](OdUInt32 x, OdUInt32 y) -> OdUInt32 {
+      return y == 0 ? (x == 0 ? 0xFFFF0000 : 0xFF00FF00) : (x == 0 ? 0xFF0000FF : 0xFFFFFFFF);
+    });
+    addDrawable(kViewport, 0)->m_setAttributes = [this](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* viewportTraits = dynamic_cast<OdGiViewportTraits*>(traits))
+        viewportTraits->setBackground(m_backgroundId);
+      return 0;
+    };
+    addDrawable(kImageBackground, 7)->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* image = dynamic_cast<OdGiImageBackgroundTraits*>(traits)) {
+        image->setImageFileName(u"corners.png");
+        image->setFlag(0, true); // fit to the view
+      }
+      return 0;
+    };
+    addDrawable(kSolidBackground, 5)->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* solid = dynamic_cast<OdGiSolidBackgroundTraits*>(traits)) {
+        OdCmPackedColor color;
+        color.setRGB(0x40, 0x50, 0x60);
+        solid->setColor(color);
+      }
+      return 0;
+    };
+  }
+  // The four corner pixels of the view show the image's corners.
+  void expectImageCorners() const {
+    EXPECT_EQ(pixel(2, 77), 0xFF0000u) << "lower left";
+    EXPECT_EQ(pixel(97, 77), 0x00FF00u) << "lower right";
+    EXPECT_EQ(pixel(2, 2), 0x0000FFu) << "upper left";
+    EXPECT_EQ(pixel(97, 2), 0xFFFFFFu) << "upper right";
+  }
 
-  const OdTestDrawablePtr nothing = odTestNewDrawable();
-  render(nothing.get(), 1, 0x00302010, odTestStub(kViewport));
+  OdDbStub* m_backgroundId = odTestStub(kImageBackground);
+  OdTestDrawablePtr m_nothing = odTestNewDrawable();
+};
+
+TEST_F(D3dImageBackground, TheImageFillsTheViewAndGoesWithItsBackground) {
+  render(m_nothing.get(), 1, 0x00302010, odTestStub(kViewport));
   ASSERT_EQ(m_view->backgroundTextures().size(), 1u);
   EXPECT_EQ(m_view->backgroundTextures()[0].kind, 7);
   EXPECT_NE(m_view->backgroundTextures()[0].texture, nullptr);
   EXPECT_EQ(m_converter.m_background, 0x00302010u) << "converted over the device's background";
-  EXPECT_EQ(pixel(2, 77), 0xFF0000u) << "lower left";
-  EXPECT_EQ(pixel(97, 77), 0x00FF00u) << "lower right";
-  EXPECT_EQ(pixel(2, 2), 0x0000FFu) << "upper left";
-  EXPECT_EQ(pixel(97, 2), 0xFFFFFFu) << "upper right";
+  expectImageCorners();
 
   // The next frame uses the texture made for the first.
   const int conversions = m_converter.m_calls;
@@ -344,11 +353,18 @@ TEST_F(D3dBackgrounds, AnImageBackgroundFillsTheViewAndGoesWithIt) {
   EXPECT_EQ(m_converter.m_calls, conversions);
   EXPECT_EQ(pixel(2, 2), 0x0000FFu);
 
-  backgroundId = odTestStub(kSolidBackground);
+  m_backgroundId = odTestStub(kSolidBackground);
   update();
   EXPECT_TRUE(m_view->backgroundTextures().empty());
   EXPECT_EQ(pixel(2, 2), 0x405060u);
   EXPECT_EQ(pixel(97, 77), 0x405060u);
+}
+
+// A view far from the origin draws relative to its captured eye frame: so does its background.
+TEST_F(D3dImageBackground, AViewFarFromTheOriginKeepsTheImageOnIt) {
+  render(m_nothing.get(), 6, 0, odTestStub(kViewport), OdGePoint3d(3e8, -2e8, 0));
+  ASSERT_TRUE(m_view->offsetMode());
+  expectImageCorners();
 }
 
 // A square handed to an object that draws itself onto a device context.
