@@ -311,10 +311,14 @@ protected:
         viewportTraits->setBackground(m_backgroundId);
       return 0;
     };
-    addDrawable(kImageBackground, 7)->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    addDrawable(kImageBackground, 7)->m_setAttributes =
+        [this](OdGiDrawableTraits* traits) -> OdUInt32 {
       if (auto* image = dynamic_cast<OdGiImageBackgroundTraits*>(traits)) {
         image->setImageFileName(u"corners.png");
-        image->setFlag(0, true); // fit to the view
+        image->setFlag(0, m_tileScale == 0.0); // fit to the view
+        image->setFlag(2, m_tileScale != 0.0); // tiled
+        image->setValue(2, m_tileScale);
+        image->setValue(3, m_tileScale);
       }
       return 0;
     };
@@ -336,6 +340,8 @@ protected:
   }
 
   OdDbStub* m_backgroundId = odTestStub(kImageBackground);
+  // Device pixels of an image pixel in tiles; 0 fits the image to the view.
+  double m_tileScale = 0.0;
   OdTestDrawablePtr m_nothing = odTestNewDrawable();
 };
 
@@ -486,6 +492,30 @@ TEST(D3dGdiBmp, ASectionOf24BitRowsBottomUp) {
   EXPECT_EQ(rows[0] | rows[1] << 8 | rows[2] << 16, 0);
   EXPECT_EQ(rows[12] | rows[13] << 8 | rows[14] << 16, 0xFF0000);
   EXPECT_THROW(bitmap->scanLines(rows.data(), 1, 2), OdError);
+}
+
+// Whether the pixel is within 16 of the colour in each channel.
+bool closeTo(OdUInt32 found, OdUInt32 expected) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int(found >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 16)
+      return false;
+  return true;
+}
+
+// Tiles of 20 × 20 pixels, one centred on the view (x 40..60, y 30..50): the image repeats every
+// 20 pixels across the whole view. Probes sit on the texel centres, 5 pixels into a tile half.
+TEST_F(D3dImageBackground, TiledImagesRepeatAcrossTheView) {
+  m_tileScale = 10.0;
+  render(m_nothing.get(), 1, 0, odTestStub(kViewport));
+  for (int x = 5; x < kWidth; x += 20)
+    for (int y = 5; y < kHeight; y += 20) {
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      EXPECT_TRUE(closeTo(pixel(x, y), 0xFF0000u)) << std::hex << pixel(x, y); // lower left
+      EXPECT_TRUE(closeTo(pixel(x + 10, y), 0x00FF00u))
+          << std::hex << pixel(x + 10, y); // lower right
+      EXPECT_TRUE(closeTo(pixel(x, y + 10), 0x0000FFu))
+          << std::hex << pixel(x, y + 10); // upper left
+    }
 }
 
 } // namespace
