@@ -542,19 +542,27 @@ void ExGsDirectXView::directRenderImage(const OdGePoint3d* points, const OdGiRas
     return;
   OdInt32 kind = D3dBackgroundTexture::kEmpty;
   OdRxObject* background = currentBackground(&kind);
-  auto same = [&](const D3dBackgroundTexture& entry) {
-    return entry.background.get() == background && entry.image.get() == image && entry.kind == kind;
+  // A texture of an earlier Direct3D device of this one cannot be bound: it is made again.
+  auto ownTexture = [device3d](const D3dBackgroundTexture& entry) {
+    IDirect3DDevice9* owner = nullptr;
+    if (!entry.texture || FAILED(entry.texture->GetDevice(&owner)) || !owner)
+      return !entry.texture;
+    owner->Release();
+    return owner == device3d;
   };
-  // One image texture per view: those of other backgrounds or images go.
-  if (D3dBackgroundTexture::isImageKind(kind) &&
-      std::any_of(m_backgroundTextures.begin(), m_backgroundTextures.end(),
-                  [&](const D3dBackgroundTexture& entry) {
-                    return D3dBackgroundTexture::isImageKind(entry.kind) && !same(entry);
-                  })) {
+  auto same = [&](const D3dBackgroundTexture& entry) {
+    return entry.background.get() == background && entry.image.get() == image &&
+           entry.kind == kind && ownTexture(entry);
+  };
+  // One image texture per view: those of other backgrounds or images go, and those of another
+  // Direct3D device.
+  auto stale = [&](const D3dBackgroundTexture& entry) {
+    return !ownTexture(entry) || (D3dBackgroundTexture::isImageKind(kind) &&
+                                  D3dBackgroundTexture::isImageKind(entry.kind) && !same(entry));
+  };
+  if (std::any_of(m_backgroundTextures.begin(), m_backgroundTextures.end(), stale)) {
     states->setTexture(0, nullptr);
-    std::erase_if(m_backgroundTextures, [&](const D3dBackgroundTexture& entry) {
-      return D3dBackgroundTexture::isImageKind(entry.kind) && !same(entry);
-    });
+    std::erase_if(m_backgroundTextures, stale);
   }
   auto found = std::find_if(m_backgroundTextures.begin(), m_backgroundTextures.end(), same);
   if (found == m_backgroundTextures.end()) {

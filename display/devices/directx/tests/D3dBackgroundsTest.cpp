@@ -359,6 +359,13 @@ TEST_F(D3dImageBackground, TheImageFillsTheViewAndGoesWithItsBackground) {
   EXPECT_EQ(m_converter.m_calls, conversions);
   EXPECT_EQ(pixel(2, 2), 0x0000FFu);
 
+  // A new Direct3D device gets a texture of its own.
+  dynamic_cast<ExGsDirectXDevice*>(m_device.get())->releaseContext();
+  update();
+  ASSERT_EQ(m_view->backgroundTextures().size(), 1u);
+  EXPECT_EQ(m_converter.m_calls, conversions + 1);
+  expectImageCorners();
+
   m_backgroundId = odTestStub(kSolidBackground);
   update();
   EXPECT_TRUE(m_view->backgroundTextures().empty());
