@@ -373,6 +373,16 @@ TEST_F(D3dImageBackground, TheImageFillsTheViewAndGoesWithItsBackground) {
   EXPECT_EQ(pixel(97, 77), 0x405060u);
 }
 
+// The entry stays without a texture and nothing is drawn: the view keeps its background colour.
+TEST_F(D3dImageBackground, AnImageWhoseTextureCannotBeMadeLeavesTheBackground) {
+  lumdex::d3d9::failNextCreateTexture();
+  render(m_nothing.get(), 1, 0x00302010, odTestStub(kViewport));
+  ASSERT_EQ(m_view->backgroundTextures().size(), 1u);
+  EXPECT_EQ(m_view->backgroundTextures()[0].texture, nullptr);
+  EXPECT_EQ(pixel(2, 2), 0x102030u);
+  EXPECT_EQ(pixel(97, 77), 0x102030u);
+}
+
 // A view far from the origin draws relative to its captured eye frame: so does its background.
 TEST_F(D3dImageBackground, AViewFarFromTheOriginKeepsTheImageOnIt) {
   render(m_nothing.get(), 6, 0, odTestStub(kViewport), OdGePoint3d(3e8, -2e8, 0));
