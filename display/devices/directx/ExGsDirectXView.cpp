@@ -432,25 +432,45 @@ void ExGsDirectXView::endVectorization() {
 void ExGsDirectXView::displayDrawables(bool regenerate) {
   D3dRenderStateCache* states = d3d() ? cache() : nullptr;
   const OdInt32 renderMode = mode();
-  const bool bias = renderMode == 2 || renderMode == 5 || renderMode == 6;
-  if (states) {
-    states->setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, bias ? floatBits(1.0f) : 0);
-    states->setRenderState(D3DRS_DEPTHBIAS, bias ? floatBits(kDepthBias) : 0);
-  }
-  struct ResetBias {
-    D3dRenderStateCache* states;
-    ~ResetBias() {
-      if (states) {
-        states->setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, 0);
-        states->setRenderState(D3DRS_DEPTHBIAS, 0);
-      }
+  drawBackground(true);
+  {
+    const bool bias = renderMode == 2 || renderMode == 5 || renderMode == 6;
+    if (states) {
+      states->setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, bias ? floatBits(1.0f) : 0);
+      states->setRenderState(D3DRS_DEPTHBIAS, bias ? floatBits(kDepthBias) : 0);
     }
-  } reset{states};
-  drawBackground();
-  OdGsBaseMaterialViewMT::displayDrawables(regenerate);
+    struct ResetBias {
+      D3dRenderStateCache* states;
+      ~ResetBias() {
+        if (states) {
+          states->setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, 0);
+          states->setRenderState(D3DRS_DEPTHBIAS, 0);
+        }
+      }
+    } reset{states};
+    OdGsBaseMaterialViewMT::displayDrawables(regenerate);
+  }
+  if (states && renderMode == 2 && d3d()) {
+    // Hidden-line faces raised the stencil above 1, their visible edges put it back: the
+    // background shows again on the faces.
+    DWORD func = D3DCMP_LESSEQUAL, pass = D3DSTENCILOP_REPLACE;
+    states->device->GetRenderState(D3DRS_STENCILFUNC, &func);
+    states->device->GetRenderState(D3DRS_STENCILPASS, &pass);
+    states->setRenderState(D3DRS_STENCILFUNC, D3DCMP_LESS);
+    states->setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    struct RestoreStencil {
+      D3dRenderStateCache* states;
+      DWORD func, pass;
+      ~RestoreStencil() {
+        states->setRenderState(D3DRS_STENCILFUNC, func);
+        states->setRenderState(D3DRS_STENCILPASS, pass);
+      }
+    } restore{states, func, pass};
+    drawBackground(false);
+  }
 }
 
-void ExGsDirectXView::drawBackground() {
+void ExGsDirectXView::drawBackground(bool firstPass) {
   D3dRenderStateCache* states = d3d() ? cache() : nullptr;
   if (!states || !clientInfo().viewportObjectId || mode() == 0)
     return;
@@ -503,8 +523,9 @@ void ExGsDirectXView::drawBackground() {
   // A background that cannot be read is not drawn.
   OdRxObject* current = nullptr;
   try {
-    updateProperties(OdGsProperties::kKindViewport | OdGsProperties::kKindBackground |
-                     OdGsProperties::kKindVisualStyle);
+    if (firstPass)
+      updateProperties(OdGsProperties::kKindViewport | OdGsProperties::kKindBackground |
+                       OdGsProperties::kKindVisualStyle);
     current = currentBackground(nullptr);
     drawViewBackground(this, OdGsProperties::kKindViewport | OdGsProperties::kKindBackground);
   } catch (const OdError&) {

@@ -39,7 +39,8 @@ public:
   void deviceHookA() override;
   void beginVectorization() override;
   void endVectorization() override;
-  // The content with the depth bias of the hidden-line and shaded-with-edges modes.
+  // The background, then the content with the depth bias of the hidden-line and shaded-with-edges
+  // modes; in the hidden-line mode the background again where faces hide what lies behind them.
   void displayDrawables(bool regenerate) override;
   // The border without depth, lighting, stencil, texture or fog.
   void drawViewportBorder() override;
@@ -112,8 +113,9 @@ private:
   IDirect3DDevice9* d3d() const;
   D3dRenderStateCache* cache() const;
   void setDefaultLightAndMaterial();
-  // The background of a viewport object's view, drawn flat without depth or lighting.
-  void drawBackground();
+  // The background of a viewport object's view, drawn flat without depth or lighting; the first
+  // pass refreshes the view's properties.
+  void drawBackground(bool firstPass);
   // The drawer of the view's background and (when asked) the kind of its drawable; null and
   // D3dBackgroundTexture::kEmpty without one.
   OdRxObject* currentBackground(OdInt32* kind) const;

@@ -383,6 +383,26 @@ TEST_F(D3dImageBackground, AnImageWhoseTextureCannotBeMadeLeavesTheBackground) {
   EXPECT_EQ(pixel(97, 77), 0x102030u);
 }
 
+// In the hidden-line mode faces hide what lies behind them with the viewport's background, not
+// the device's: a face in front of a line, on a solid background.
+TEST_F(D3dImageBackground, HiddenLineFacesShowTheBackground) {
+  m_backgroundId = odTestStub(kSolidBackground);
+  const OdTestDrawablePtr scene = odTestNewDrawable();
+  scene->m_worldDraw = [](OdGiWorldDraw* draw) {
+    const OdGePoint3d face[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const OdInt32 faces[5] = {4, 0, 1, 2, 3};
+    draw->geometry().shell(4, face, 5, faces);
+    const OdGePoint3d behind[2] = {{-2, 0.5, -1}, {2, 0.5, -1}};
+    draw->geometry().polyline(2, behind);
+    return true;
+  };
+  render(scene.get(), 2, 0, odTestStub(kViewport));
+  EXPECT_EQ(pixel(50, 40), 0x405060u) << "inside the face";
+  EXPECT_EQ(pixel(40, 30), 0x405060u) << "the hidden line";
+  EXPECT_NE(pixel(15, 30), 0x405060u) << "the line beside the face";
+  EXPECT_EQ(pixel(5, 5), 0x405060u);
+}
+
 // A view far from the origin draws relative to its captured eye frame: so does its background.
 TEST_F(D3dImageBackground, AViewFarFromTheOriginKeepsTheImageOnIt) {
   render(m_nothing.get(), 6, 0, odTestStub(kViewport), OdGePoint3d(3e8, -2e8, 0));
