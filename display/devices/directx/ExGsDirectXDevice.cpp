@@ -40,6 +40,7 @@ ExGsDirectXDevice::ExGsDirectXDevice() {
 ExGsDirectXDevice::~ExGsDirectXDevice() {
   m_deviceCreated = false;
   m_lostStateManager.removeEntry(&m_resourceSharing);
+  m_textureCache.clear();
   // The sharing provider drops its copies in its own destructor, before the manager and the
   // device go: members are destroyed in reverse order.
   m_stateCache.device = nullptr;

@@ -117,6 +117,74 @@ OdGeMatrix3d ExGsDirectXView::worldMatrix() const {
   return matrix;
 }
 
+// --- What the geometry asks of its view -------------------------------------------------------
+
+bool ExGsDirectXView::isDelayedMapping() const {
+  return (materialOptions() & kDelayMapping) != 0;
+}
+
+void ExGsDirectXView::addDelayCacheEntry(OdGsBaseMaterialVectorizer::DelayCacheEntry* entry) {
+  appendDelayCacheEntry(entry);
+}
+
+D3dTextureCache* ExGsDirectXView::textureCache() {
+  ExGsDirectXDevice* device = directXDevice();
+  return device ? &device->textureCache() : nullptr;
+}
+
+bool ExGsDirectXView::secondaryBackground() const {
+  return (effectiveTraits().m_drawFlags & 0x8000u) != 0;
+}
+
+OdUInt32 ExGsDirectXView::secondaryColor() const {
+  const D3DCOLOR color =
+      traitsColor(const_cast<ExGsDirectXView*>(this)->subEntityTraits().secondaryTrueColor());
+  return color & 0x00FFFFFFu;
+}
+
+OdGeMatrix3d ExGsDirectXView::cpuTransformOrIdentity() const {
+  return m_offsetMode ? m_cpuTransform : OdGeMatrix3d();
+}
+
+OdGeMatrix3d ExGsDirectXView::cpuTransformInverseOrIdentity() const {
+  return m_offsetMode ? m_cpuTransformInverse : OdGeMatrix3d();
+}
+
+void ExGsDirectXView::applyModelTransformInverse(OdGeMatrix3d& matrix) const {
+  if (m_modelTransforms.empty())
+    return;
+  OdGeMatrix3d inverse = m_modelTransforms.back();
+  if (inverse.isSingular())
+    return;
+  inverse.invert();
+  matrix = matrix * inverse;
+}
+
+OdGiMaterialTextureManager* ExGsDirectXView::textureManager() const {
+  const ExGsDirectXDevice* device = directXDevice();
+  return device ? device->textureManager() : nullptr;
+}
+
+D3dResourceSharingProvider* ExGsDirectXView::resourceSharing() const {
+  ExGsDirectXDevice* device = directXDevice();
+  return device ? &device->resourceSharing() : nullptr;
+}
+
+D3dTextureLocks* ExGsDirectXView::textureLocks() const {
+  ExGsDirectXDevice* device = directXDevice();
+  return device ? &device->textureLocks() : nullptr;
+}
+
+D3dLostStateManager* ExGsDirectXView::lostStateManager() const {
+  ExGsDirectXDevice* device = directXDevice();
+  return device ? &device->lostStateManager() : nullptr;
+}
+
+bool ExGsDirectXView::multithreadCopy() const {
+  const ExGsDirectXDevice* device = directXDevice();
+  return device && device->multithreadCopy();
+}
+
 // --- Frame --------------------------------------------------------------------------------------
 
 void ExGsDirectXView::deviceHookA() {
