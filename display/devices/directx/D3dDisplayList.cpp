@@ -28,6 +28,17 @@ Array trimmedCopy(const Array& source, int growBy) {
 
 } // namespace
 
+std::array<D3dTexturedVertex, 3>
+d3dReversedTriangle(const std::array<D3dTexturedVertex, 3>& front) {
+  std::array<D3dTexturedVertex, 3> back = {front[2], front[1], front[0]};
+  for (D3dTexturedVertex& vertex : back) {
+    vertex.nx = -vertex.nx;
+    vertex.ny = -vertex.ny;
+    vertex.nz = -vertex.nz;
+  }
+  return back;
+}
+
 // Textures.
 
 IDirect3DTexture9* d3dMakeTexture(IDirect3DDevice9* device, UINT width, UINT height,
@@ -859,6 +870,21 @@ void D3dMetafileRecorder::appendLitTriangle(bool twoSided, const D3dLitVertex* v
     back.nz = -back.nz;
     m_litVertices.append(back);
   }
+  m_streams[2].count += 3;
+}
+
+void D3dMetafileRecorder::appendTexturedTriangle(bool twoSided, const D3dTexturedVertex* vertices) {
+  syncStates(2);
+  openRun(2, 3, kTriangles, OdInt32(m_texturedVertices.length()));
+  for (int i = 0; i < 3; ++i)
+    m_texturedVertices.append(vertices[i]);
+  m_streams[2].count += 3;
+  if (!twoSided)
+    return;
+  const std::array<D3dTexturedVertex, 3> back =
+      d3dReversedTriangle({vertices[0], vertices[1], vertices[2]});
+  for (const D3dTexturedVertex& vertex : back)
+    m_texturedVertices.append(vertex);
   m_streams[2].count += 3;
 }
 

@@ -5,6 +5,7 @@ list(APPEND GSDEVICES_HEADERS
   directx/D3dDisplayList.h
   directx/D3dFloatResolution.h
   directx/D3dLostStateManager.h
+  directx/D3dMaterials.h
   directx/D3dMaterialViewRedirect.h
   directx/D3dRenderStateCache.h
   directx/D3dTextureCache.h
@@ -19,6 +20,7 @@ list(APPEND GSDEVICES_SOURCES
   directx/D3dDisplayList.cpp
   directx/D3dFloatResolution.cpp
   directx/D3dLostStateManager.cpp
+  directx/D3dMaterials.cpp
   directx/D3dRenderStateCache.cpp
   directx/D3dTextureCache.cpp
   directx/DXError.cpp

@@ -1,5 +1,7 @@
 #include "display/devices/directx/ExGiDirectXGeometry.h"
 
+#include "display/devices/directx/D3dMaterialViewRedirect.h"
+#include "display/devices/directx/D3dMaterials.h"
 #include "display/devices/directx/D3dRenderStateCache.h"
 #include "geometry/polygon/OdGePolygon.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
@@ -76,6 +78,13 @@ void ExGiDirectXGeometry::setPalette(const COLORREF* entries, OdInt32 count) {
 
 void ExGiDirectXGeometry::beginView(OdGsBaseVectorizer* vectorizer) {
   m_playContext.vectorizer = vectorizer;
+  if (m_playContext.textureOnStage0) {
+    m_playContext.textureOnStage0 = false;
+    m_playContext.setTexture(1, nullptr);
+  }
+  m_playContext.imageTextureActive = false;
+  m_playContext.materialTexture = nullptr;
+  m_playContext.lastMaterial.release();
   m_playContext.flipNormals = false;
   m_playContext.materialTransparency = 0;
   m_playContext.entityTransparency = 0;
@@ -91,6 +100,43 @@ void ExGiDirectXGeometry::beginView(OdGsBaseVectorizer* vectorizer) {
   m_playContext.endStyle = m_playContext.defaultEndStyle;
   m_playContext.joinStyle = m_playContext.defaultJoinStyle;
   m_playContext.roundStyle = m_playContext.defaultRoundStyle;
+}
+
+void ExGiDirectXGeometry::setMaterialView(D3dMaterialViewRedirect* materialView) {
+  m_materialView = materialView;
+  m_playContext.materialView = materialView;
+  m_playContext.lastMaterial.release();
+}
+
+OdGiMaterialItemPtr ExGiDirectXGeometry::createMaterialItem(bool withDeviceData,
+                                                            const OdGiMaterialTraitsData& traits,
+                                                            const OdGiMapper& mapper) {
+  if (!m_stateCache)
+    return OdGiMaterialItemPtr();
+  OdGiContext* context = m_playContext.vectorizer ? m_playContext.vectorizer->giContext() : nullptr;
+  return d3dCreateMaterialItem(withDeviceData, traits, mapper, context, m_materialView);
+}
+
+void ExGiDirectXGeometry::setMaterial(OdGiMaterialItem* item) {
+  if (m_playingMetafile || !m_stateCache)
+    return;
+  if (!item) {
+    // At once, also while recording.
+    D3dMaterialRecord::playDefault(m_playContext);
+    return;
+  }
+  if (m_recorder.isRecording()) {
+    m_recorder.appendRecord(2, new (0, std::nothrow) D3dMaterialRecord(item));
+    return;
+  }
+  D3dMaterialRecord(item).play(m_playContext);
+}
+
+bool ExGiDirectXGeometry::texturedTriangles() const {
+  if (m_shellTextureMode != 0)
+    return m_shellTextureMode == 1;
+  const OdGiMaterialItem* item = m_materialView ? m_materialView->materialItem() : nullptr;
+  return item && item->haveDiffuseTexture();
 }
 
 void ExGiDirectXGeometry::present() {
@@ -240,13 +286,17 @@ void ExGiDirectXGeometry::shellProc(OdInt32 numVertices, const OdGePoint3d* vert
   const OdInt32 savedMode = m_renderMode;
   if (m_playContext.flat2dPass)
     m_renderMode = 0;
+  const OdGiMaterialItem* item = m_materialView ? m_materialView->materialItem() : nullptr;
+  m_shellTextureMode = item && item->haveDiffuseTexture() ? 1 : 2;
   try {
     OdGiGeometrySimplifier::shellProc(numVertices, vertexList, faceListSize, faceList, edgeData,
                                       faceData, vertexData);
   } catch (...) {
+    m_shellTextureMode = 0;
     m_renderMode = savedMode;
     throw;
   }
+  m_shellTextureMode = 0;
   m_renderMode = savedMode;
 }
 
@@ -390,11 +440,49 @@ void ExGiDirectXGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVe
       }
       vertex.color = vertexColor(index);
     }
-    if (recording) {
+    if (texturedTriangles()) {
+      std::array<D3dTexturedVertex, 3> textured{};
+      OdGePoint2d coords[3];
+      const OdGiMapperItemPtr mapper = m_materialView->materialMapper(false);
+      const OdGiMapperItemEntryPtr entry =
+          mapper.isNull() ? OdGiMapperItemEntryPtr() : mapper->mapperItemEntry();
+      if (!entry.isNull()) {
+        const OdGePoint3d points[3] = {m_pVertices[vertexIndices[0]], m_pVertices[vertexIndices[1]],
+                                       m_pVertices[vertexIndices[2]]};
+        const OdGeVector3d first(vertices[0].nx, vertices[0].ny, vertices[0].nz);
+        entry->mapTriangle(points, first, coords);
+      }
+      for (std::size_t i = 0; i < 3; ++i) {
+        const D3dLitVertex& lit = vertices[i];
+        textured[i] = {lit.x,
+                       lit.y,
+                       lit.z,
+                       lit.nx,
+                       lit.ny,
+                       lit.nz,
+                       lit.color,
+                       float(coords[i].x),
+                       float(coords[i].y)};
+      }
+      if (recording) {
+        m_recorder.appendTexturedTriangle(m_twoSided, textured.data());
+      } else {
+        m_playContext.setRenderState(D3DRS_LIGHTING, TRUE);
+        if (m_playContext.materialTexture)
+          m_playContext.setTexture(0, m_playContext.materialTexture);
+        m_playContext.setFvf(kD3dTexturedFvf);
+        m_playContext.draw(D3DPT_TRIANGLELIST, 1, textured.data(), sizeof(D3dTexturedVertex));
+        if (m_twoSided) {
+          const std::array<D3dTexturedVertex, 3> back = d3dReversedTriangle(textured);
+          m_playContext.draw(D3DPT_TRIANGLELIST, 1, back.data(), sizeof(D3dTexturedVertex));
+        }
+      }
+    } else if (recording) {
       m_recorder.appendLitTriangle(m_twoSided, vertices.data());
     } else {
       m_playContext.setRenderState(D3DRS_LIGHTING, TRUE);
-      m_playContext.setTexture(0, nullptr);
+      if (!m_playContext.textureOnStage0)
+        m_playContext.setTexture(0, nullptr);
       m_playContext.setFvf(kD3dLitFvf);
       D3dTriangleNormalRecord record;
       record.vertices = vertices;

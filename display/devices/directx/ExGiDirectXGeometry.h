@@ -6,7 +6,11 @@
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
 #include "runtime/objects/RxObject.h"
 
+class D3dMaterialViewRedirect;
 class OdCmPackedColor;
+class OdGiMaterialItem;
+struct OdGiMapper;
+struct OdGiMaterialTraitsData;
 
 class ExGiDirectXGeometry : public OdGiGeometrySimplifier, public OdRxObject {
   OD_RX_DECLARE_CLASS(ExGiDirectXGeometry);
@@ -28,6 +32,9 @@ public:
   void setVertexArrayGrowth(bool proportional) { m_recorder.setVertexArrayGrowth(proportional); }
   // Binds the play context to the view's vectoriser and resets its per-view state.
   void beginView(OdGsBaseVectorizer* vectorizer);
+  // The view's material side, also the play context's; forgets the last material.
+  void setMaterialView(D3dMaterialViewRedirect* materialView);
+  D3dMaterialViewRedirect* materialView() const { return m_materialView; }
   void present();
 
   // Traits.
@@ -36,6 +43,15 @@ public:
   void setLineweight(double lineweight, OdInt32 pixels);
   void setLineStyle(bool useDefault, OdInt32 endStyle, OdInt32 joinStyle);
   void setTransparency(OdUInt8 level);
+
+  // Materials. An item of the device's form (the bare item without `withDeviceData`); null
+  // before the view set a state cache.
+  OdSmartPtr<OdGiMaterialItem> createMaterialItem(bool withDeviceData,
+                                                  const OdGiMaterialTraitsData& traits,
+                                                  const OdGiMapper& mapper);
+  // Makes the item current (null: the default material), recorded or at once; nothing while a
+  // display list plays.
+  void setMaterial(OdGiMaterialItem* item);
 
   // Display lists.
   OdRxObjectPtr newMetafile();
@@ -69,6 +85,8 @@ public:
   void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) override;
 
 private:
+  // Whether lit triangles take texture coordinates from the material view's mapper.
+  bool texturedTriangles() const;
   // Lighting off, no texture, plain vertices: immediate lines, points and unlit triangles.
   void beginUnlit();
   void updateShellFlags(const OdGiFaceData* faceData);
@@ -98,5 +116,8 @@ private:
   D3dMetafileRecorder m_recorder;
   bool m_textMode = false;
   bool m_playingMetafile = false;
+  D3dMaterialViewRedirect* m_materialView = nullptr;
+  // Inside a shell: 1 its material has a diffuse texture, 2 it has none; 0 outside.
+  OdUInt8 m_shellTextureMode = 0;
 };
 using ExGiDirectXGeometryPtr = OdSmartPtr<ExGiDirectXGeometry>;

@@ -8,6 +8,7 @@
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/traits/OdGiLightTraits.h"
+#include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/system/OdMutex.h"
@@ -67,9 +68,13 @@ constexpr OdUInt32 kSkipGeometryFlag = 0x4000; // the extents pass: nothing reac
 
 } // namespace
 
-ExGsDirectXView::ExGsDirectXView() : m_geometry(ExGiDirectXGeometry::createObject()) {}
+ExGsDirectXView::ExGsDirectXView() : m_geometry(ExGiDirectXGeometry::createObject()) {
+  setMaterialOptions(kMapping | kMaterialItems);
+  m_geometry->setMaterialView(this);
+}
 
 ExGsDirectXView::~ExGsDirectXView() {
+  m_geometry->setMaterialView(nullptr);
   if (m_geometryConnected)
     output().setDestGeometry(odgiEmptyGeometry);
   m_modelTransforms.clear();
@@ -183,6 +188,27 @@ D3dLostStateManager* ExGsDirectXView::lostStateManager() const {
 bool ExGsDirectXView::multithreadCopy() const {
   const ExGsDirectXDevice* device = directXDevice();
   return device && device->multithreadCopy();
+}
+
+// --- Materials ----------------------------------------------------------------------------------
+
+OdGiMaterialItemPtr ExGsDirectXView::createMaterialItem(OdGiMaterialItem*, const OdGiMapper& mapper,
+                                                        OdDbStub* materialId) {
+  OdStaticRxObject<OdGiMaterialTraitsTaker> traits;
+  const OdGiDrawablePtr material =
+      materialId && context() ? context()->openDrawable(materialId) : OdGiDrawablePtr();
+  if (!material.isNull())
+    material->setAttributes(&traits);
+  return m_geometry->createMaterialItem(!material.isNull(), traits.materialTraitsData(), mapper);
+}
+
+void ExGsDirectXView::processMaterialItem(OdGiMaterialItem* item, OdDbStub*) {
+  m_geometry->setMaterial(item);
+}
+
+void ExGsDirectXView::materialHookA() {
+  OdGsBaseMaterialViewMT::materialHookA();
+  m_geometry->setMaterial(nullptr);
 }
 
 // --- Frame --------------------------------------------------------------------------------------

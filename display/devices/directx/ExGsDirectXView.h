@@ -47,6 +47,12 @@ public:
   void endMetafile(OdRxObject* metafile) override;
   void playMetafile(const OdRxObject* metafile) override;
 
+  // Material items of the device's form, made current in the geometry.
+  OdGiMaterialItemPtr createMaterialItem(OdGiMaterialItem* previous, const OdGiMapper& mapper,
+                                         OdDbStub* materialId) override;
+  void processMaterialItem(OdGiMaterialItem* item, OdDbStub* materialId) override;
+  void materialHookA() override;
+
   void addPointLight(const OdRxObject* light) override;
   void addSpotLight(const OdRxObject* light) override;
   void addDistantLight(const OdRxObject* light) override;

@@ -1,11 +1,33 @@
 // Materials and textures of the Direct3D device: the texture cache its views share, material
 // texture data, material items and image textures.
 
+#include "display/devices/directx/D3dMaterials.h"
+#include "display/devices/directx/D3dRenderStateCache.h"
 #include "display/devices/directx/D3dTextureCache.h"
+#include "display/devices/directx/ExGsDirectXDevice.h"
+#include "display/devices/directx/ExGsDirectXView.h"
+#include "display/devices/directx/WinDirectXModule.h"
+#include "graphics/system/device/OdGsBaseVectorizeDevice.h"
+#include "graphics/system/module/OdGsBaseModule.h"
+#include "graphics/system/testsupport/OdTestGsDevice.h"
+#include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
+#include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "platform/d3d9/D3d9TestHooks.h"
 #include "platform/d3d9/WinD3d9.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/system/RxStaticModuleTable.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -131,6 +153,411 @@ TEST(D3dTextureLocks, EachLockIsMadeOnFirstUse) {
   EXPECT_EQ(&locks.lock(D3dTextureLocks::kImageTextures), &lock);
   EXPECT_TRUE(locks.isCreated(D3dTextureLocks::kImageTextures));
   EXPECT_FALSE(locks.isCreated(0));
+}
+
+// Material texture data made on the fixture's device.
+class D3dMaterialTextures : public D3dTextures {
+protected:
+  void SetUp() override {
+    D3dTextures::SetUp();
+    ExD3dMaterialCacheEntry::rxInit();
+    ExGiD3dMaterialTextureData::rxInit();
+    manager.setDevice(device);
+    deviceData = OdRxObjectImpl<ExD3dTextureDeviceData>::createObject();
+    deviceData->lostStateManager = &manager;
+    info.m_object = deviceData;
+  }
+  void TearDown() override {
+    manager.setDevice(nullptr);
+    ExGiD3dMaterialTextureData::rxUninit();
+    ExD3dMaterialCacheEntry::rxUninit();
+    D3dTextures::TearDown();
+  }
+  // Texture data of a width × height image whose pixel (x, y) is x << 12 | y.
+  OdSmartPtr<ExGiD3dMaterialTextureData> load(OdUInt32 width, OdUInt32 height) {
+    std::vector<OdUInt32> pixels(std::size_t(width) * height);
+    for (OdUInt32 y = 0; y < height; ++y)
+      for (OdUInt32 x = 0; x < width; ++x)
+        pixels[std::size_t(y) * width + x] = x << 12 | y;
+    auto data = OdRxObjectImpl<ExGiD3dMaterialTextureData>::createObject();
+    data->setTextureData(info, OdGiTextureImage{pixels.data(), width, height});
+    return data;
+  }
+
+  OdTestGsSystemScope system;
+  D3dLostStateManager manager;
+  OdSmartPtr<ExD3dTextureDeviceData> deviceData;
+  OdGiTextureDeviceInfo info;
+};
+
+TEST_F(D3dMaterialTextures, ImagesAreRoundedUpToPowersOfTwoAndSampledToTheNearestPixel) {
+  const struct {
+    OdUInt32 width, height, limit, textureWidth, textureHeight;
+  } cases[] = {
+      {300, 200, 0, 512, 256},   // sampled
+      {256, 128, 0, 256, 128},   // copied
+      {1, 3, 0, 1, 4},           // one column: column 0 throughout
+      {300, 200, 256, 256, 256}, // held to the device's limit
+  };
+  // Rows are written at the pitch the lock reports, also when it is larger than the row.
+  for (const unsigned extraPitch : {0u, 12u}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " limit " << c.limit
+                                      << " extra pitch " << extraPitch);
+      lumdex::d3d9::setMaxTextureSize(c.limit);
+      lumdex::d3d9::setExtraLockPitch(extraPitch);
+      const auto data = load(c.width, c.height);
+      lumdex::d3d9::setExtraLockPitch(0);
+      ASSERT_TRUE(data->haveData());
+      OdArray<OdUInt32> texels;
+      OdUInt32 width = 0, height = 0;
+      data->textureData(texels, width, height);
+      ASSERT_EQ(width, c.textureWidth);
+      ASSERT_EQ(height, c.textureHeight);
+      ASSERT_EQ(texels.length(), width * height);
+      int wrong = 0;
+      for (OdUInt32 i = 0; i < height; ++i)
+        for (OdUInt32 j = 0; j < width; ++j) {
+          const OdUInt32 x = width == 1 ? 0 : j * (c.width - 1) / (width - 1);
+          const OdUInt32 y = height == 1 ? 0 : i * (c.height - 1) / (height - 1);
+          wrong += texels[i * width + j] != (x << 12 | y);
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+TEST_F(D3dMaterialTextures, ATextureThatCannotBeMadeOrLockedLeavesTheDataEmpty) {
+  lumdex::d3d9::failNextCreateTexture();
+  EXPECT_FALSE(load(4, 4)->haveData());
+  lumdex::d3d9::failNextLockRect();
+  const auto locked = load(4, 4);
+  EXPECT_FALSE(locked->haveData());
+  OdArray<OdUInt32> texels;
+  OdUInt32 width = 7, height = 7;
+  locked->textureData(texels, width, height);
+  EXPECT_TRUE(texels.isEmpty());
+  EXPECT_EQ(width, 0u);
+  EXPECT_TRUE(load(4, 4)->haveData()) << "the next load makes its texture";
+
+  // Without a device in the load's device data nothing is made.
+  auto data = OdRxObjectImpl<ExGiD3dMaterialTextureData>::createObject();
+  OdUInt32 pixel = 0xFF00FF00u;
+  data->setTextureData(OdGiTextureDeviceInfo(), OdGiTextureImage{&pixel, 1, 1});
+  EXPECT_FALSE(data->haveData());
+}
+
+TEST_F(D3dMaterialTextures, AnotherDeviceDrawsWithASharedCopy) {
+  const auto data = load(2, 2);
+  IDirect3DDevice9* other = nullptr;
+  D3DPRESENT_PARAMETERS parameters{};
+  parameters.BackBufferWidth = 8;
+  parameters.BackBufferHeight = 8;
+  parameters.Windowed = TRUE;
+  parameters.SwapEffect = D3DSWAPEFFECT_COPY;
+  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                              D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &other),
+            S_OK);
+  {
+    D3dResourceSharingProvider sharing;
+    EXPECT_EQ(data->textureForDevice(device, &sharing), data->texture());
+    IDirect3DTexture9* copy = data->textureForDevice(other, &sharing);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, data->texture());
+    EXPECT_EQ(data->textureForDevice(other, &sharing), copy);
+    EXPECT_EQ(sharing.shareCount(), 1u);
+    EXPECT_EQ(data->textureForDevice(other, nullptr), copy);
+  }
+  EXPECT_EQ(data->textureForDevice(other, nullptr), nullptr) << "the copy went with its provider";
+  other->Release();
+}
+
+// The Direct3D material of an item: colours by their method, factors, glossiness and opacity.
+TEST(D3dMaterials, AnItemCarriesTheDirect3dMaterialOfTheTraits) {
+  OdTestGsSystemScope system;
+  ExD3dMaterialCacheEntry::rxInit();
+  struct Unregister {
+    ~Unregister() { ExD3dMaterialCacheEntry::rxUninit(); }
+  } unregister;
+  OdGiMaterialTraitsData traits;
+  traits.m_diffuse.m_method = OdGiMaterialColor::kOwnColor;
+  traits.m_diffuse.m_factor = 0.5;
+  traits.m_diffuse.m_color = OdCmPackedColor(0xC2FF8000u);
+  traits.m_ambient.m_color = OdCmPackedColor(0xC3000005u); // index 5: blue
+  traits.m_specular.m_method = OdGiMaterialColor::kOwnColor;
+  traits.m_specular.m_color = OdCmPackedColor(0xC0000000u); // by layer: black
+  traits.m_glossFactor = 0.25;
+  traits.m_opacityPercentage = 0.5;
+  traits.m_diffuseMap.m_source = OdGiMaterialMapValue::kSourceNone;
+  const OdGiMaterialItemPtr item =
+      d3dCreateMaterialItem(true, traits, OdGiMapper(), nullptr, nullptr);
+  ASSERT_FALSE(item.isNull());
+  const ExD3dMaterialCacheEntryPtr entry = ExD3dMaterialCacheEntry::cast(item->cachedData());
+  ASSERT_FALSE(entry.isNull());
+  const D3DMATERIAL9& m = entry->material;
+  EXPECT_FLOAT_EQ(m.Diffuse.r, 0.5f);
+  EXPECT_FLOAT_EQ(m.Diffuse.g, float(128.0 / 255.0 * 0.5));
+  EXPECT_FLOAT_EQ(m.Diffuse.b, 0.0f);
+  EXPECT_FLOAT_EQ(m.Diffuse.a, 1.0f);
+  EXPECT_FLOAT_EQ(m.Ambient.b, 1.0f);
+  EXPECT_FLOAT_EQ(m.Ambient.r, 0.0f);
+  EXPECT_FLOAT_EQ(m.Specular.r + m.Specular.g + m.Specular.b, 0.0f);
+  EXPECT_FLOAT_EQ(m.Emissive.a, 1.0f);
+  EXPECT_FLOAT_EQ(m.Power, 75.0f);
+  EXPECT_TRUE(entry->diffuseFromMaterial);
+  EXPECT_FALSE(entry->ambientFromMaterial);
+  EXPECT_TRUE(entry->specularFromMaterial);
+  EXPECT_DOUBLE_EQ(entry->opacity, 0.5);
+  EXPECT_EQ(entry->diffuseMapBlend, 0.0);
+  EXPECT_FALSE(item->haveDiffuseTexture());
+
+  const OdGiMaterialItemPtr bare =
+      d3dCreateMaterialItem(false, traits, OdGiMapper(), nullptr, nullptr);
+  EXPECT_TRUE(bare->cachedData().isNull()) << "without device data";
+}
+
+// A material record on the device: blend, tiling and opacity as states, and the default
+// material again without an item.
+TEST_F(D3dMaterialTextures, AMaterialRecordSetsTheStatesOfItsTexture) {
+  D3dRenderStateCache cache;
+  cache.device = device;
+  cache.reload();
+  D3dPlayContext context;
+  context.d3dDevice = device;
+  context.stateCache = &cache;
+  auto state = [&](D3DRENDERSTATETYPE type) {
+    DWORD value = 0;
+    device->GetRenderState(type, &value);
+    return value;
+  };
+  auto stage = [&](D3DTEXTURESTAGESTATETYPE type) {
+    DWORD value = 0;
+    device->GetTextureStageState(0, type, &value);
+    return value;
+  };
+  auto sampler = [&](D3DSAMPLERSTATETYPE type) {
+    DWORD value = 0;
+    device->GetSamplerState(0, type, &value);
+    return value;
+  };
+  const auto data = load(2, 2);
+  const struct {
+    double blend;
+    OdInt32 tiling;
+    double opacity;
+    DWORD colorOp, factor, address;
+    OdUInt8 transparency;
+  } cases[] = {
+      {0.5, 2, 0.5, D3DTOP_BLENDFACTORALPHA, 0x7F7F7F7Fu, D3DTADDRESS_BORDER, 128},
+      {1.0, 3, 1.0, D3DTOP_SELECTARG1, 0x7F7F7F7Fu, D3DTADDRESS_CLAMP, 0},
+      {0.25, 4, 0.0, D3DTOP_BLENDFACTORALPHA, 0x3F3F3F3Fu, D3DTADDRESS_MIRROR, 255},
+      {1.0, 1, 0.9, D3DTOP_SELECTARG1, 0x3F3F3F3Fu, D3DTADDRESS_WRAP, 26},
+      {1.0, 9, 1.0, D3DTOP_SELECTARG1, 0x3F3F3F3Fu, D3DTADDRESS_WRAP, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "blend " << c.blend << " tiling " << c.tiling);
+    const OdGiMaterialItemPtr item = OdGiMaterialItem::createObject();
+    const ExD3dMaterialCacheEntryPtr entry = ExD3dMaterialCacheEntry::createObject();
+    entry->diffuseMapBlend = c.blend;
+    entry->tilingU = c.tiling;
+    entry->tilingV = c.tiling;
+    entry->opacity = c.opacity;
+    entry->material.Power = 30.0f;
+    item->setCachedData(entry.get());
+    item->createDiffuseTexture()->setTextureData(data.get());
+    if (c.tiling == 2)
+      cache.setSamplerState(0, D3DSAMP_BORDERCOLOR, 0xFFFFFFFFu);
+    D3dMaterialRecord(item.get()).play(context);
+    EXPECT_EQ(stage(D3DTSS_COLOROP), c.colorOp);
+    EXPECT_EQ(state(D3DRS_TEXTUREFACTOR), c.factor);
+    EXPECT_EQ(stage(D3DTSS_COLORARG1), DWORD(D3DTA_TEXTURE));
+    EXPECT_EQ(stage(D3DTSS_COLORARG2), DWORD(D3DTA_DIFFUSE));
+    EXPECT_EQ(stage(D3DTSS_TEXTURETRANSFORMFLAGS), DWORD(D3DTTFF_COUNT2));
+    EXPECT_EQ(sampler(D3DSAMP_MAGFILTER), DWORD(D3DTEXF_LINEAR));
+    EXPECT_EQ(sampler(D3DSAMP_ADDRESSU), c.address);
+    EXPECT_EQ(sampler(D3DSAMP_ADDRESSV), c.address);
+    if (c.tiling == 2)
+      EXPECT_EQ(sampler(D3DSAMP_BORDERCOLOR), 0u) << "texels outside are transparent black";
+    EXPECT_EQ(context.materialTransparency, c.transparency);
+    EXPECT_TRUE(context.textureOnStage0);
+    EXPECT_EQ(context.materialTexture, data->texture());
+    EXPECT_EQ(state(D3DRS_DIFFUSEMATERIALSOURCE), DWORD(D3DMCS_COLOR1));
+  }
+
+  // An item whose texture was not made: untextured.
+  const OdGiMaterialItemPtr plain = OdGiMaterialItem::createObject();
+  const ExD3dMaterialCacheEntryPtr plainEntry = ExD3dMaterialCacheEntry::createObject();
+  plainEntry->diffuseFromMaterial = true;
+  plainEntry->opacity = 0.5;
+  plain->setCachedData(plainEntry.get());
+  D3dMaterialRecord(plain.get()).play(context);
+  EXPECT_FALSE(context.textureOnStage0);
+  EXPECT_EQ(context.materialTexture, nullptr);
+  EXPECT_EQ(state(D3DRS_DIFFUSEMATERIALSOURCE), DWORD(D3DMCS_MATERIAL));
+  EXPECT_EQ(context.materialTransparency, 128);
+
+  // Another class as device data is refused.
+  const OdGiMaterialItemPtr wrong = OdGiMaterialItem::createObject();
+  wrong->setCachedData(OdGiMaterialItem::createObject().get());
+  EXPECT_THROW(D3dMaterialRecord(wrong.get()).play(context), OdError);
+
+  D3dMaterialRecord(nullptr).play(context);
+  EXPECT_EQ(state(D3DRS_DIFFUSEMATERIALSOURCE), DWORD(D3DMCS_COLOR1));
+  EXPECT_EQ(state(D3DRS_SPECULARMATERIALSOURCE), DWORD(D3DMCS_MATERIAL));
+  EXPECT_EQ(context.materialTransparency, 0);
+  context.lastMaterial.release();
+}
+
+// Shaded drawing through the module's bitmap device.
+
+const OdRxStaticModuleEntry kModules[] = {
+    {WinDirectXModule::kModuleName, &WinDirectXModule::createModule}, {nullptr, nullptr}};
+
+constexpr int kWidth = 100;
+constexpr int kHeight = 80;
+OdDbStub* const kMaterialId = reinterpret_cast<OdDbStub*>(0x4D41);
+
+// Gives every image file of a map a 2 × 1 image: red on the left, blue on the right.
+class TwoColourLoader : public OdGiMaterialTextureLoaderExt {
+public:
+  bool canLoad(const OdGiMaterialTexture*) override { return true; }
+  OdGiMaterialTextureDataPtr loadTextureData(const OdGiTextureDeviceInfo& info,
+                                             OdRxClass* dataClass, OdGiContext*,
+                                             OdGiMaterialTextureEntry*,
+                                             const OdGiMaterialTexture*) override {
+    ++loads;
+    const OdGiMaterialTextureDataPtr data =
+        OdGiMaterialTextureData::cast(dataClass->createInstance());
+    OdUInt32 pixels[2] = {0xFFFF0000u, 0xFF0000FFu};
+    if (!data.isNull())
+      data->setTextureData(info, OdGiTextureImage{pixels, 2, 1});
+    return data;
+  }
+  int loads = 0;
+};
+
+class D3dMaterialDrawing : public ::testing::Test {
+protected:
+  D3dMaterialDrawing() : m_previousTable(odrxStaticModuleTable()) {
+    lumdex::d3d9::resetTestHooks();
+    odrxSetStaticModuleTable(kModules);
+    m_module = OdGsBaseModule::cast(odrxGetDynamicLinker()->loadModule(u"WinDirectX.txv").get());
+  }
+  ~D3dMaterialDrawing() override {
+    m_device.release();
+    m_module.release();
+    odrxGetDynamicLinker()->unloadModule(u"WinDirectX.txv");
+    odrxSetStaticModuleTable(m_previousTable);
+  }
+
+  // A grey 2 × 2 square in the xy plane with the material of the diffuse map `fileName`
+  // (none when empty), drawn from +z in the render mode.
+  void render(OdInt32 mode, const OdString& fileName, double blend = 1.0) {
+    OdTestDrawablePtr material = odTestNewDrawable();
+    material->m_setAttributes = [fileName, blend](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* materialTraits = dynamic_cast<OdGiMaterialTraits*>(traits)) {
+        OdGiMaterialColor diffuse;
+        OdGiMaterialMapValue map;
+        map.m_source = fileName.isEmpty() ? OdGiMaterialMapValue::kSourceNone
+                                          : OdGiMaterialMapValue::kSourceFile;
+        map.m_fileName = fileName;
+        map.m_blendFactor = blend;
+        materialTraits->setDiffuse(diffuse, map);
+      }
+      return 0;
+    };
+    OdTestDrawablePtr square = odTestNewDrawable();
+    square->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits)) {
+        OdCmPackedColor color;
+        color.setRGB(200, 200, 200);
+        entityTraits->setTrueColor(color);
+        entityTraits->setMaterial(kMaterialId);
+      }
+      return 0;
+    };
+    square->m_worldDraw = [](OdGiWorldDraw* worldDraw) {
+      static const OdGePoint3d corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+      static const OdInt32 faces[5] = {4, 0, 1, 2, 3};
+      worldDraw->geometry().shell(4, corners, 5, faces);
+      return true;
+    };
+
+    m_device = OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
+    m_device->setBackgroundColor(0);
+    m_device->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
+    auto context = OdRxObjectImpl<OdTestGiContext>::createObject();
+    context->m_drawables[kMaterialId] = material;
+    m_device->setUserGiContext(context.get());
+    auto* direct = dynamic_cast<ExGsDirectXDevice*>(m_device.get());
+    ASSERT_NE(direct, nullptr);
+    direct->textureManager()->setLoaderExtension(&m_loader);
+    const OdGsViewPtr view = m_device->createView();
+    m_device->addView(view.get());
+    view->setViewport(OdGsDeviceRect{0, kHeight, kWidth, 0});
+    view->setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, 3.0,
+                  3.0 * kHeight / kWidth);
+    view->setMode(OdGsView::RenderMode(mode));
+    view->add(square.get(), nullptr);
+    m_view = dynamic_cast<ExGsDirectXView*>(view.get());
+    ASSERT_NE(m_view, nullptr);
+    m_device->update();
+    direct->textureManager()->setLoaderExtension(nullptr);
+  }
+  // The pixel a world point lands on, as 0xRRGGBB.
+  OdUInt32 pixelAt(const OdGePoint3d& point) const {
+    const OdGePoint3d device = m_view->worldToDeviceMatrix() * point;
+    const auto* image = dynamic_cast<const OdGiRasterImage*>(m_device.get());
+    std::vector<OdUInt8> row(image->scanLineSize());
+    image->scanLines(row.data(), OdUInt32(kHeight - 1 - int(std::floor(device.y))), 1);
+    const OdUInt8* p = row.data() + int(std::floor(device.x)) * 3;
+    return OdUInt32(p[2]) << 16 | OdUInt32(p[1]) << 8 | p[0];
+  }
+
+  OdTestGsSystemScope m_system;
+  const OdRxStaticModuleEntry* m_previousTable;
+  OdGsBaseModulePtr m_module;
+  OdGsBaseVectorizeDevicePtr m_device;
+  OdStaticRxObject<TwoColourLoader> m_loader;
+  ExGsDirectXView* m_view = nullptr;
+};
+
+// The texture colour a pixel shows most, 'r' or 'b' (filtered texels mix at their borders), or
+// '-' for neither (grey, black).
+char dominant(OdUInt32 pixel) {
+  const int red = int(pixel >> 16 & 0xFF), green = int(pixel >> 8 & 0xFF), blue = int(pixel & 0xFF);
+  if (green > 40)
+    return '-';
+  if (red > blue + 80)
+    return 'r';
+  if (blue > red + 80)
+    return 'b';
+  return '-';
+}
+
+TEST_F(D3dMaterialDrawing, ATexturedSquareShowsTheColoursOfItsTexture) {
+  render(6, u"two.png");
+  EXPECT_EQ(m_loader.loads, 1);
+  const char left = dominant(pixelAt({-0.6, 0.1, 0}));
+  const char right = dominant(pixelAt({0.6, 0.1, 0}));
+  EXPECT_NE(left, '-') << std::hex << pixelAt({-0.6, 0.1, 0});
+  EXPECT_NE(right, '-') << std::hex << pixelAt({0.6, 0.1, 0});
+  EXPECT_NE(left, right) << "both halves of the texture";
+  EXPECT_EQ(pixelAt({-1.4, 0, 0}), 0u) << "the background beside the square";
+}
+
+TEST_F(D3dMaterialDrawing, WithoutItsTextureTheSquareIsShadedInItsOwnColour) {
+  // The texture cannot be made, or the material has no map: lit grey, no texture colour.
+  for (const bool failing : {true, false}) {
+    SCOPED_TRACE(failing ? "texture not made" : "no map");
+    if (failing)
+      lumdex::d3d9::failNextCreateTexture();
+    render(6, failing ? OdString(u"two.png") : OdString());
+    const OdUInt32 centre = pixelAt({0.1, 0.1, 0});
+    EXPECT_NE(centre, 0u);
+    EXPECT_EQ(dominant(centre), '-') << std::hex << centre;
+    EXPECT_EQ(centre >> 16 & 0xFF, centre & 0xFF) << "grey, " << std::hex << centre;
+  }
 }
 
 } // namespace
