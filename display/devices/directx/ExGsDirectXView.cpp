@@ -206,9 +206,15 @@ void ExGsDirectXView::processMaterialItem(OdGiMaterialItem* item, OdDbStub*) {
   m_geometry->setMaterial(item);
 }
 
+bool ExGsDirectXView::skipMaterialProcess(OdDbStub* materialId) {
+  return (stateFlags() & kSkipGeometryFlag) ||
+         OdGsBaseMaterialViewMT::skipMaterialProcess(materialId);
+}
+
 void ExGsDirectXView::materialHookA() {
   OdGsBaseMaterialViewMT::materialHookA();
-  m_geometry->setMaterial(nullptr);
+  if (!(stateFlags() & kSkipGeometryFlag))
+    m_geometry->setMaterial(nullptr);
 }
 
 // --- Frame --------------------------------------------------------------------------------------

@@ -51,6 +51,8 @@ public:
   OdGiMaterialItemPtr createMaterialItem(OdGiMaterialItem* previous, const OdGiMapper& mapper,
                                          OdDbStub* materialId) override;
   void processMaterialItem(OdGiMaterialItem* item, OdDbStub* materialId) override;
+  // Also while measuring extents: nothing is drawn then, and no texture is loaded.
+  bool skipMaterialProcess(OdDbStub* materialId) override;
   void materialHookA() override;
 
   void addPointLight(const OdRxObject* light) override;

@@ -3,11 +3,13 @@
 // and meshes in the render modes; a 2D drawing as the GDI device draws it.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
 #include "runtime/text/OdAnsiString.h"
@@ -190,6 +192,63 @@ TEST(DirectXRender, The2dModeAgreesWithTheGdiDevice) {
     }
   ASSERT_GT(gdiDrawn, 100u);
   EXPECT_GE(double(matched), 0.9 * double(gdiDrawn));
+}
+
+// Hears of the material texture loads, by file name without its folder.
+class NotedLoads : public OdGiMaterialTextureLoadPE {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+  void textureLoadStarted(const OdString& file, OdRxObject*) override { note("started", file); }
+  void textureLoaded(const OdString& file, OdRxObject*) override { note("loaded", file); }
+  void textureLoadFailed(const OdString& file, OdRxObject*) override { note("failed", file); }
+  std::vector<std::string> events;
+
+private:
+  void note(const char* what, const OdString& file) {
+    const std::string name(OdAnsiString(file, CP_ASCII).chars());
+    events.push_back(std::string(what) + " " + name.substr(name.find_last_of("\\/") + 1));
+  }
+};
+
+// material.dwg's SOLID with the drawing's brown tile material (in the file it draws ByLayer),
+// shaded: the material's diffuse image, a path on another machine, is tried and fails, and the
+// face is drawn shaded without a texture.
+TEST(DirectXRender, AnUnreadableDiffuseImageLeavesTheFaceShadedUntextured) {
+  const ExRenderEngineScope engine;
+  NotedLoads loads;
+  OdGiMaterialTextureEntry::classDescriptor()->attachExtension(
+      OdGiMaterialTextureLoadPE::classDescriptor(), &loads);
+  struct Detach {
+    ~Detach() {
+      OdGiMaterialTextureEntry::classDescriptor()->detachExtension(
+          OdGiMaterialTextureLoadPE::classDescriptor());
+    }
+  } detach;
+
+  ExDrawingRenderer renderer(corpusPath("libredwg/2004/material.dwg"), kWidth, kHeight, OdString(),
+                             false, nullptr, directX(6, OdGeVector3d::kZAxis));
+  OdDbDatabase* database = renderer.database();
+  const OdDbDictionaryPtr materials =
+      OdDbDictionary::cast(database->getMaterialDictionaryId(false).openObjectOrNull());
+  ASSERT_FALSE(materials.isNull());
+  const OdDbObjectId brown = materials->getEntryId(u"1.5in Square - Brown");
+  ASSERT_FALSE(brown.isNull());
+  {
+    const OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+    OdDbSolidPtr solid;
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && solid.isNull(); it->step())
+      solid = OdDbSolid::cast(it->objectId().openObjectOrThrow(OdDb::kForWrite).get());
+    ASSERT_FALSE(solid.isNull());
+    ASSERT_EQ(solid->setMaterialId(brown), eOk);
+  }
+  const ExRenderedImage image = renderer.render();
+  EXPECT_EQ(loads.events,
+            (std::vector<std::string>{"started Finishes.Flooring.Tile.Square.Brown.png",
+                                      "failed Finishes.Flooring.Tile.Square.Brown.png"}));
+  // The face fills much of the picture; its pixels are lit, not the background.
+  EXPECT_GT(count(drawnPixels(image)), std::size_t(kWidth * kHeight / 10));
 }
 
 } // namespace
