@@ -2,6 +2,8 @@
 
 #include "display/devices/directx/D3dMaterialViewRedirect.h"
 #include "display/devices/directx/D3dRenderStateCache.h"
+#include "display/devices/directx/D3dTextureCache.h"
+#include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
 #include "graphics/vectorise/traits/OdGiMaterialTraits.h"
@@ -9,6 +11,7 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -99,6 +102,10 @@ OdUInt32 d3dMaterialTextureSide(OdUInt32 side, OdUInt32 largest) {
   while (result < side && result < largest)
     result *= 2;
   return result;
+}
+
+OdUInt32 d3dImageTextureSide(OdUInt32 side, OdUInt32 largest) {
+  return std::max<OdUInt32>(1, std::min(side, largest));
 }
 
 void d3dSampleNearest(const OdUInt32* pixels, OdUInt32 width, OdUInt32 height, OdUInt32 rowWords,
@@ -307,4 +314,166 @@ void D3dMaterialRecord::play(D3dPlayContext& context) const {
   }
   context.materialTransparency =
       entry->opacity < 1.0 ? OdUInt8(255 - OdInt32(entry->opacity * 255.0)) : 0;
+}
+
+// --- Image textures -----------------------------------------------------------------------------
+
+std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image) {
+  const OdUInt32 width = image.pixelWidth();
+  const OdUInt32 height = image.pixelHeight();
+  const OdUInt32 depth = image.colorDepth();
+  const OdUInt32 lineSize = image.scanLineSize();
+  std::vector<DWORD> texels;
+  if (width == 0 || height == 0 || lineSize == 0 ||
+      (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) ||
+      std::uint64_t(width) * depth > std::uint64_t(lineSize) * 8)
+    return texels;
+  std::vector<OdUInt8> bits(std::size_t(lineSize) * height);
+  if (const OdUInt8* direct = image.scanLinesData())
+    std::memcpy(bits.data(), direct, bits.size());
+  else
+    image.scanLines(bits.data(), 0, height);
+  std::vector<OdUInt8> palette(image.paletteDataSize());
+  if (!palette.empty())
+    image.paletteData(palette.data());
+  const OdInt32 transparent = image.transparentColor();
+  texels.resize(std::size_t(width) * height);
+  for (OdUInt32 row = 0; row < height; ++row) {
+    const OdUInt8* line = bits.data() + std::size_t(row) * lineSize;
+    DWORD* out = texels.data() + std::size_t(row) * width;
+    for (OdUInt32 x = 0; x < width; ++x) {
+      DWORD texel = 0;
+      switch (depth) {
+      case 1:
+      case 4:
+      case 8: {
+        const OdUInt32 bit = x * depth;
+        const OdUInt32 index = (line[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+        if (std::size_t(index) * 4 + 3 < palette.size() && OdInt32(index) != transparent) {
+          const OdUInt8* entry = palette.data() + std::size_t(index) * 4; // blue, green, red
+          texel = 0xFF000000u | DWORD(entry[2]) << 16 | DWORD(entry[1]) << 8 | entry[0];
+        }
+        break;
+      }
+      case 16: {
+        const DWORD value = line[x * 2] | DWORD(line[x * 2 + 1]) << 8;
+        texel = 0xFF000000u | ((value >> 10) & 0x1F) * 255 / 31 << 16 |
+                ((value >> 5) & 0x1F) * 255 / 31 << 8 | (value & 0x1F) * 255 / 31;
+        break;
+      }
+      case 24: {
+        const OdUInt8* p = line + x * 3;
+        texel = 0xFF000000u | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+        break;
+      }
+      default: {
+        const OdUInt8* p = line + x * 4;
+        texel = DWORD(p[3]) << 24 | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+        break;
+      }
+      }
+      out[x] = texel;
+    }
+  }
+  return texels;
+}
+
+D3dInitTextureRecord::D3dInitTextureRecord(IDirect3DTexture9* texture, const OdGeMatrix3d& matrix,
+                                           OdUInt8 flags, D3dTextureCache* cache,
+                                           D3dLostStateManager* manager, OdMutex* lock)
+    : texture(texture), matrix(matrix), flags(flags), cache(cache), lostStateManager(manager),
+      lock(lock) {
+  if (!lostStateManager)
+    return;
+  if (lock)
+    lock->lock();
+  lostStateManager->addEntry(this);
+  if (lock)
+    lock->unlock();
+}
+
+D3dInitTextureRecord::~D3dInitTextureRecord() {
+  if (lock)
+    lock->lock();
+  if (cache)
+    cache->releaseTexture(texture); // gives our reference back
+  else if (texture)
+    texture->Release();
+  texture = nullptr;
+  if (lostStateManager)
+    lostStateManager->removeEntry(this);
+  if (lock)
+    lock->unlock();
+  releaseShares();
+}
+
+void D3dInitTextureRecord::detach(D3dLostStateManager&) {
+  cache = nullptr;
+  lostStateManager = nullptr;
+  lock = nullptr;
+}
+
+void D3dInitTextureRecord::play(D3dPlayContext& context) const {
+  D3dRenderStateCache* states = context.stateCache;
+  if (!states || !texture || !context.d3dDevice)
+    return;
+  IDirect3DTexture9* bound = texture;
+  IDirect3DDevice9* owner = nullptr;
+  if (SUCCEEDED(texture->GetDevice(&owner)) && owner) {
+    owner->Release();
+    if (owner != context.d3dDevice) {
+      auto* self = const_cast<D3dInitTextureRecord*>(this);
+      bound = self->sharedCopy(context.d3dDevice);
+      if (!bound && context.materialView && context.materialView->resourceSharing())
+        bound =
+            context.materialView->resourceSharing()->shareTexture(self, context.d3dDevice, texture);
+      if (!bound)
+        return;
+    }
+  }
+  context.setTexture(0, bound);
+  states->setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  states->setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  states->setTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  const DWORD filter = (flags & (kBitonal | kNearest)) ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+  states->setSamplerState(0, D3DSAMP_MAGFILTER, filter);
+  states->setSamplerState(0, D3DSAMP_MINFILTER, filter);
+  states->setSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  states->setSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+  states->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  if (flags & kTransparent) {
+    states->setRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    states->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    states->setRenderState(D3DRS_ALPHAREF, (flags & kBitonal) ? 127 : 0);
+  } else {
+    states->setRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  }
+  // Camera space back to the model, then to texels.
+  OdGeMatrix3d transform = matrix;
+  if (context.materialView) {
+    context.materialView->applyModelTransformInverse(transform);
+    transform = transform * context.materialView->eyeTransformInverse();
+  }
+  D3DMATRIX value{};
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      value.m[row][column] = float(transform(column, row));
+  context.d3dDevice->SetTransform(D3DTS_TEXTURE0, &value);
+  states->textureTransformChanged(0);
+  states->setTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  states->setTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+  context.imageTextureActive = true;
+  context.textureOnStage0 = true;
+}
+
+void D3dUninitTextureRecord::play(D3dPlayContext& context) const {
+  context.setTexture(0, nullptr);
+  context.setRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  if (context.stateCache)
+    context.stateCache->setTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+  context.imageTextureActive = false;
+  if (context.textureOnStage0) {
+    context.textureOnStage0 = false;
+    context.setTexture(1, nullptr);
+  }
 }

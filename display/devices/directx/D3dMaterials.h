@@ -6,7 +6,13 @@
 #include "display/devices/directx/D3dLostStateManager.h"
 #include "graphics/vectorise/textures/OdGiMaterialItem.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureData.h"
+#include "runtime/system/OdMutex.h"
 
+#include <vector>
+
+class D3dTextureCache;
+class D3dTextureLocks;
+class OdGiRasterImage;
 struct OdGiMapper;
 struct OdGiMaterialTraitsData;
 class OdGiContext;
@@ -73,6 +79,8 @@ using ExGiD3dMaterialTextureDataPtr = OdSmartPtr<ExGiD3dMaterialTextureData>;
 // The side of a material texture for an image side: 1 below 2 pixels, else the power of two that
 // reaches it, at most `largest`.
 OdUInt32 d3dMaterialTextureSide(OdUInt32 side, OdUInt32 largest);
+// The side of an image texture: the image's, at most `largest` (no power-of-two rounding).
+OdUInt32 d3dImageTextureSide(OdUInt32 side, OdUInt32 largest);
 // Nearest-pixel sampling of a width × height image (rows of `rowWords` words) into tw × th texels.
 void d3dSampleNearest(const OdUInt32* pixels, OdUInt32 width, OdUInt32 height, OdUInt32 rowWords,
                       DWORD* texels, OdUInt32 textureWidth, OdUInt32 textureHeight);
@@ -93,4 +101,43 @@ public:
   static void playDefault(D3dPlayContext& context);
 
   OdGiMaterialItemPtr item;
+};
+
+// The texels of an image as A8R8G8B8 words, scan line 0 first: palette images through their
+// palette (the transparent index clear), 16, 24 and 32-bit pixels by their bytes. Empty for an
+// image without pixels or of another depth.
+std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image);
+
+// Starts drawing with an image as the texture of stage 0, its coordinates taken from the camera
+// space position through the record's matrix (model space to texels of the image). The record
+// holds a reference to the texture, which it gives back to the device's texture cache when it
+// goes.
+class D3dInitTextureRecord final : public D3dRecord,
+                                   public D3dLostStateManager::D3dLostStateEntry,
+                                   public D3dResourceSharingProvider::D3dResourceShareRef {
+public:
+  enum Flags : OdUInt8 { kTransparent = 1, kBitonal = 2, kNearest = 4 };
+
+  // Takes the texture's reference; registers itself with the manager (when given) under the
+  // lock (when given).
+  D3dInitTextureRecord(IDirect3DTexture9* texture, const OdGeMatrix3d& matrix, OdUInt8 flags,
+                       D3dTextureCache* cache, D3dLostStateManager* manager, OdMutex* lock);
+  ~D3dInitTextureRecord() override;
+  void play(D3dPlayContext& context) const override;
+  void restore(D3dLostStateManager&) override {}
+  // The device is going: its cache and manager with it.
+  void detach(D3dLostStateManager& manager) override;
+
+  IDirect3DTexture9* texture;
+  OdGeMatrix3d matrix;
+  OdUInt8 flags;
+  D3dTextureCache* cache;
+  D3dLostStateManager* lostStateManager;
+  OdMutex* lock;
+};
+
+// Ends drawing with an image texture.
+class D3dUninitTextureRecord final : public D3dRecord {
+public:
+  void play(D3dPlayContext& context) const override;
 };

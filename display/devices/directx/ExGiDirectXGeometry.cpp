@@ -3,20 +3,29 @@
 #include "display/devices/directx/D3dMaterialViewRedirect.h"
 #include "display/devices/directx/D3dMaterials.h"
 #include "display/devices/directx/D3dRenderStateCache.h"
+#include "display/devices/directx/D3dTextureCache.h"
 #include "geometry/polygon/OdGePolygon.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/OdGiBitonalRasterTransformer.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTypes.h"
+#include "graphics/vectorise/OdRasterProcessingServices.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
+#include "graphics/vectorise/raster/OdGiRasterImageParam.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/RxDynamicLinker.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -133,6 +142,8 @@ void ExGiDirectXGeometry::setMaterial(OdGiMaterialItem* item) {
 }
 
 bool ExGiDirectXGeometry::texturedTriangles() const {
+  if (m_imageTexture)
+    return false;
   if (m_shellTextureMode != 0)
     return m_shellTextureMode == 1;
   const OdGiMaterialItem* item = m_materialView ? m_materialView->materialItem() : nullptr;
@@ -232,9 +243,10 @@ D3DCOLOR ExGiDirectXGeometry::vertexColor(OdInt32 index) const {
 // Outputs.
 
 void ExGiDirectXGeometry::beginUnlit() {
-  // As the display list's first two chains play.
+  // As the display list's first two chains play; an image keeps its texture.
   m_playContext.setRenderState(D3DRS_LIGHTING, FALSE);
-  m_playContext.setTexture(0, nullptr);
+  if (!m_playContext.imageTextureActive)
+    m_playContext.setTexture(0, nullptr);
   m_playContext.setFvf(kD3dPlainFvf);
 }
 
@@ -514,4 +526,161 @@ void ExGiDirectXGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVe
     m_playContext.setRenderState(D3DRS_STENCILFUNC, savedFunc);
     m_playContext.setRenderState(D3DRS_STENCILPASS, savedPass);
   }
+}
+
+// Images.
+
+void ExGiDirectXGeometry::imageTextureBegin(const OdGePoint3d& origin, const OdGeVector3d& u,
+                                            const OdGeVector3d& v, const OdGiRasterImage* image,
+                                            bool transparency, double brightness, double contrast,
+                                            double fade) {
+  if (!image || !m_d3dDevice || !m_stateCache)
+    return;
+  const OdUInt32 width = image->pixelWidth();
+  const OdUInt32 height = image->pixelHeight();
+  const OdUInt32 depth = image->colorDepth();
+  if (width == 0 || height == 0)
+    return;
+  D3dMaterialViewRedirect* view = m_materialView;
+  D3dTextureLocks* locks = view ? view->textureLocks() : nullptr;
+  OdMutex* lock =
+      locks && view->multithreadCopy() ? &locks->lock(D3dTextureLocks::kImageTextures) : nullptr;
+  if (lock)
+    lock->lock();
+  struct Unlock {
+    OdMutex* lock;
+    ~Unlock() {
+      if (lock)
+        lock->unlock();
+    }
+  } unlock{lock};
+
+  const bool transparent = transparency && (depth == 1 || depth == 32);
+  const bool secondaryBackground = !transparency && view && view->secondaryBackground();
+  const OdUInt32 secondary = secondaryBackground ? view->secondaryColor() : 0;
+  const OdUInt32 colorRgb = m_color & 0x00FFFFFFu;
+  // The source, with the transparency in the lowest bit of its (aligned) address.
+  D3dTextureCacheEntry key;
+  key.key = reinterpret_cast<std::uintptr_t>(image) | (transparency ? 1u : 0u);
+  key.hasParamA = true;
+  key.paramA = colorRgb;
+  key.hasParamB = secondaryBackground;
+  key.paramB = secondary;
+  key.scaleU = brightness;
+  key.scaleV = contrast;
+  key.scaleW = fade;
+  const bool cached = view && image->imageSource() == 0;
+  IDirect3DTexture9* texture = nullptr;
+  if (cached) {
+    const OdInt32 index = view->findTexture(key);
+    if (index >= 0)
+      texture = view->textureAt(index);
+  }
+  if (!texture) {
+    const OdGiRasterImage* source = image;
+    OdGiRasterImagePtr holder;
+    if (depth == 1) {
+      // Foreground the colour, background the device's or the secondary colour (0x00BBGGRR).
+      auto toColorref = [](OdUInt32 rgb) {
+        return (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
+      };
+      const OdGiBitonalRasterTransformerPtr bitonal = OdGiBitonalRasterTransformer::createObject();
+      bitonal->setOriginal(
+          image, toColorref(colorRgb),
+          toColorref(secondaryBackground ? secondary : m_backgroundColor & 0x00FFFFFFu),
+          transparent);
+      holder = bitonal.get();
+      source = holder.get();
+    } else if (std::fabs(brightness - 50.0) > 1e-9 || std::fabs(contrast - 50.0) > 1e-9 ||
+               std::fabs(fade) > 1e-9) {
+      const OdSmartPtr<OdRasterProcessingServices> services = OdRasterProcessingServices::cast(
+          odrxGetDynamicLinker()->loadModule(u"RasterProcessor", true).get());
+      if (!services.isNull()) {
+        const OdGiRasterImageDescPtr target = OdGiRasterImageDesc::createObject();
+        target->setPixelWidth(width);
+        target->setPixelHeight(height);
+        target->setColorDepth(depth);
+        target->setPixelFormat(image->pixelFormat());
+        target->setScanLinesAlignment(image->scanLinesAlignment());
+        const OdGiRasterImagePtr adjusted = services->adjustedImage(
+            *image, brightness, contrast, fade, *target, m_backgroundColor & 0x00FFFFFFu);
+        if (!adjusted.isNull()) {
+          holder = adjusted;
+          source = holder.get();
+        }
+      }
+    }
+    std::vector<DWORD> texels = d3dImageTexels(*source);
+    if (texels.empty())
+      return;
+    D3DCAPS9 caps{};
+    if (FAILED(m_d3dDevice->GetDeviceCaps(&caps)))
+      return;
+    // Held to the device's limit, without rounding to powers of two.
+    const OdUInt32 textureWidth = d3dImageTextureSide(width, caps.MaxTextureWidth);
+    const OdUInt32 textureHeight = d3dImageTextureSide(height, caps.MaxTextureHeight);
+    if (textureWidth != width || textureHeight != height) {
+      std::vector<DWORD> sampled(std::size_t(textureWidth) * textureHeight);
+      d3dSampleNearest(texels.data(), width, height, width, sampled.data(), textureWidth,
+                       textureHeight);
+      texels.swap(sampled);
+    }
+    texture = d3dMakeTexture(m_d3dDevice, textureWidth, textureHeight, texels.data());
+    if (!texture)
+      return; // drawn without the image
+    if (cached) {
+      key.texture = texture;
+      key.useCount = 1;
+      view->addTexture(key);
+    }
+  }
+
+  // Model space to texels: origin + i u + j v goes to (i / width, j / height).
+  OdGeMatrix3d system;
+  system.setCoordSystem(origin, u, v, u.crossProduct(v));
+  OdGeMatrix3d matrix;
+  if (!system.isSingular()) {
+    matrix = system.invert();
+    OdGeMatrix3d scale;
+    scale(0, 0) = 1.0 / width;
+    scale(1, 1) = 1.0 / height;
+    matrix = scale * matrix;
+  }
+  OdUInt8 flags = 0;
+  if (transparent)
+    flags |= D3dInitTextureRecord::kTransparent;
+  if (depth == 1)
+    flags |= D3dInitTextureRecord::kBitonal;
+  if (image->imageSource() == 1)
+    flags |= D3dInitTextureRecord::kNearest;
+
+  D3dTextureCache* cache = cached ? view->textureCache() : nullptr;
+  D3dLostStateManager* manager = view ? view->lostStateManager() : nullptr;
+  D3dInitTextureRecord* record =
+      new (0, std::nothrow) D3dInitTextureRecord(texture, matrix, flags, cache, manager, lock);
+  if (!record) {
+    if (cache)
+      cache->releaseTexture(texture);
+    else
+      texture->Release();
+    return;
+  }
+  m_imageTexture = true;
+  if (m_recorder.isRecording()) {
+    m_recorder.appendRecord(1, record);
+    return;
+  }
+  record->play(m_playContext);
+  delete record;
+}
+
+void ExGiDirectXGeometry::imageTextureEnd() {
+  if (!m_imageTexture)
+    return;
+  m_imageTexture = false;
+  if (m_recorder.isRecording()) {
+    m_recorder.appendRecord(1, new (0, std::nothrow) D3dUninitTextureRecord());
+    return;
+  }
+  D3dUninitTextureRecord().play(m_playContext);
 }

@@ -83,6 +83,12 @@ public:
   void shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList,
                     const OdGeVector3d* normal) override;
   void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) override;
+  // An image's frame is drawn with the image as texture: a texture of the image (from the
+  // device's cache when another drawing made it), at most the device's largest size.
+  void imageTextureBegin(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                         const OdGiRasterImage* image, bool transparency, double brightness,
+                         double contrast, double fade) override;
+  void imageTextureEnd() override;
 
 private:
   // Whether lit triangles take texture coordinates from the material view's mapper.
@@ -119,5 +125,7 @@ private:
   D3dMaterialViewRedirect* m_materialView = nullptr;
   // Inside a shell: 1 its material has a diffuse texture, 2 it has none; 0 outside.
   OdUInt8 m_shellTextureMode = 0;
+  // Between imageTextureBegin and imageTextureEnd with a texture.
+  bool m_imageTexture = false;
 };
 using ExGiDirectXGeometryPtr = OdSmartPtr<ExGiDirectXGeometry>;

@@ -11,6 +11,7 @@
 #include "graphics/system/module/OdGsBaseModule.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "graphics/system/testsupport/OdTestGsFixture.h"
+#include "graphics/vectorise/OdGiBitonalRasterTransformer.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
@@ -27,6 +28,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -224,6 +227,21 @@ TEST_F(D3dMaterialTextures, ImagesAreRoundedUpToPowersOfTwoAndSampledToTheNeares
         }
       EXPECT_EQ(wrong, 0);
     }
+  }
+}
+
+// Material textures round up to powers of two; image textures are only held to the limit.
+TEST(D3dMaterials, TextureSidesOfMaterialsAndImages) {
+  const struct {
+    OdUInt32 side, largest, material, image;
+  } cases[] = {
+      {0, 4096, 1, 1},       {1, 4096, 1, 1},       {3, 4096, 4, 3},
+      {5, 4096, 8, 5},       {200, 4096, 256, 200}, {256, 4096, 256, 256},
+      {300, 4096, 512, 300}, {300, 256, 256, 256},  {200, 256, 256, 200},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(d3dMaterialTextureSide(c.side, c.largest), c.material) << c.side << " " << c.largest;
+    EXPECT_EQ(d3dImageTextureSide(c.side, c.largest), c.image) << c.side << " " << c.largest;
   }
 }
 
@@ -483,11 +501,17 @@ protected:
       return true;
     };
 
+    renderDrawable(mode, square.get(), material);
+  }
+  // The drawable from +z in the render mode; the material drawable under kMaterialId.
+  void renderDrawable(OdInt32 mode, OdGiDrawable* drawable,
+                      const OdGiDrawablePtr& material = OdGiDrawablePtr()) {
     m_device = OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
     m_device->setBackgroundColor(0);
     m_device->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
     auto context = OdRxObjectImpl<OdTestGiContext>::createObject();
-    context->m_drawables[kMaterialId] = material;
+    if (!material.isNull())
+      context->m_drawables[kMaterialId] = material;
     m_device->setUserGiContext(context.get());
     auto* direct = dynamic_cast<ExGsDirectXDevice*>(m_device.get());
     ASSERT_NE(direct, nullptr);
@@ -498,7 +522,7 @@ protected:
     view->setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, 3.0,
                   3.0 * kHeight / kWidth);
     view->setMode(OdGsView::RenderMode(mode));
-    view->add(square.get(), nullptr);
+    view->add(drawable, nullptr);
     m_view = dynamic_cast<ExGsDirectXView*>(view.get());
     ASSERT_NE(m_view, nullptr);
     m_device->update();
@@ -558,6 +582,89 @@ TEST_F(D3dMaterialDrawing, WithoutItsTextureTheSquareIsShadedInItsOwnColour) {
     EXPECT_EQ(dominant(centre), '-') << std::hex << centre;
     EXPECT_EQ(centre >> 16 & 0xFF, centre & 0xFF) << "grey, " << std::hex << centre;
   }
+}
+
+// A 24-bit image of 2 × 2 pixels, scan line 0 red and green, scan line 1 blue and white.
+class FourColourImage : public OdGiRasterImage {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+  OdUInt32 pixelWidth() const override { return 2; }
+  OdUInt32 pixelHeight() const override { return 2; }
+  OdUInt32 colorDepth() const override { return 24; }
+  OdUInt32 scanLineSize() const override { return 8; }
+  void scanLines(OdUInt8* buffer, OdUInt32 first, OdUInt32 count) const override {
+    static const OdUInt8 lines[2][8] = {{0, 0, 255, 0, 255, 0, 0, 0},
+                                        {255, 0, 0, 255, 255, 255, 0, 0}};
+    for (OdUInt32 i = 0; i < count; ++i)
+      std::memcpy(buffer + i * 8, lines[first + i], 8);
+  }
+};
+
+// Within 16 per channel.
+bool nearColour(OdUInt32 found, OdUInt32 wanted) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int(found >> shift & 0xFF) - int(wanted >> shift & 0xFF)) > 16)
+      return false;
+  return true;
+}
+
+// The image on the square [-1, 1]²: scan line 0 along the origin's side, its first pixel at the
+// origin; in the 2D and the shaded modes.
+TEST_F(D3dMaterialDrawing, AnImageIsDrawnAsItsTexture) {
+  static FourColourImage image;
+  OdTestDrawablePtr drawable = odTestNewDrawable();
+  drawable->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+  drawable->m_viewportDraw = [](OdGiViewportDraw* viewportDraw) {
+    viewportDraw->geometry().rasterImageDc(OdGePoint3d(-1, -1, 0), OdGeVector3d(1, 0, 0),
+                                           OdGeVector3d(0, 1, 0), &image, nullptr, 0);
+  };
+  for (const OdInt32 mode : {0, 6}) {
+    SCOPED_TRACE(mode);
+    renderDrawable(mode, drawable.get());
+    // Filtered texels mix a little between the pixels' centres.
+    EXPECT_PRED2(nearColour, pixelAt({-0.5, -0.5, 0}), 0xFF0000u);
+    EXPECT_PRED2(nearColour, pixelAt({0.5, -0.5, 0}), 0x00FF00u);
+    EXPECT_PRED2(nearColour, pixelAt({-0.5, 0.5, 0}), 0x0000FFu);
+    EXPECT_PRED2(nearColour, pixelAt({0.5, 0.5, 0}), 0xFFFFFFu);
+    EXPECT_EQ(pixelAt({-1.4, 0, 0}), 0u);
+  }
+}
+
+// Texels of images of each depth, the transparent index clear.
+TEST(D3dMaterials, ImageTexelsByDepth) {
+  OdTestGsSystemScope system;
+  static FourColourImage image;
+  EXPECT_EQ(d3dImageTexels(image),
+            (std::vector<DWORD>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
+  // A 1-bit image shown as foreground on background, its background transparent.
+  class Bitonal : public OdGiRasterImage {
+  public:
+    void addReference() override {}
+    void releaseReference() override {}
+    OdUInt32 pixelWidth() const override { return 3; }
+    OdUInt32 pixelHeight() const override { return 1; }
+    OdUInt32 colorDepth() const override { return 1; }
+    OdUInt32 numColors() const override { return 2; }
+    OdUInt32 scanLineSize() const override { return 4; }
+    OdUInt32 paletteDataSize() const override { return 8; }
+    void paletteData(OdUInt8* buffer) const override {
+      const OdUInt8 palette[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+      std::memcpy(buffer, palette, 8);
+    }
+    void scanLines(OdUInt8* buffer, OdUInt32, OdUInt32) const override {
+      const OdUInt8 line[4] = {0xA0, 0, 0, 0}; // 1 0 1
+      std::memcpy(buffer, line, 4);
+    }
+  };
+  static Bitonal bitonal;
+  const OdGiBitonalRasterTransformerPtr shown = OdGiBitonalRasterTransformer::createObject();
+  shown->setOriginal(&bitonal, 0x0000FF /* red as 0x00BBGGRR */, 0x000000, true);
+  const std::vector<DWORD> texels = d3dImageTexels(*shown);
+  ASSERT_EQ(texels.size(), 3u);
+  EXPECT_EQ(texels[0], 0xFFFF0000u);
+  EXPECT_EQ(texels[1] >> 24, 0u) << "the background is transparent";
+  EXPECT_EQ(texels[2], 0xFFFF0000u);
 }
 
 } // namespace
