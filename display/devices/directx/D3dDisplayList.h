@@ -360,8 +360,11 @@ public:
   void appendUnlitTriangle(const D3dPlainVertex* vertices);
   void appendLitTriangle(bool twoSided, const D3dLitVertex* vertices);
   void appendTexturedTriangle(bool twoSided, const D3dTexturedVertex* vertices);
-  // The length of the textured array being recorded.
+  // The textured array being recorded.
   OdInt32 texturedLength() const { return OdInt32(m_texturedVertices.length()); }
+  OdArray<D3dTexturedVertex, OdMemoryAllocator<D3dTexturedVertex>>& texturedVertices() {
+    return m_texturedVertices;
+  }
   // Takes the record; a null record is skipped.
   void appendRecord(int stream, D3dRecord* record);
 

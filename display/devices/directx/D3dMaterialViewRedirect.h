@@ -14,8 +14,6 @@ class D3dMaterialViewRedirect {
 public:
   virtual ~D3dMaterialViewRedirect() = default;
 
-  // The material vectorizer of the view.
-  virtual OdGsBaseMaterialVectorizer& materialVectorizer() = 0;
   // Its mapper item, prepared for the current object when `update` is set; may be null.
   virtual OdGiMapperItemPtr materialMapper(bool update) = 0;
   // Its current material item, or null.

@@ -4,6 +4,7 @@
 
 #include "display/devices/directx/D3dDisplayList.h"
 #include "display/devices/directx/D3dLostStateManager.h"
+#include "graphics/system/vectorizer/OdGsBaseMaterialVectorizer.h"
 #include "graphics/vectorise/textures/OdGiMaterialItem.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureData.h"
 #include "runtime/system/OdMutex.h"
@@ -140,4 +141,16 @@ public:
 class D3dUninitTextureRecord final : public D3dRecord {
 public:
   void play(D3dPlayContext& context) const override;
+};
+
+// Textured triangles recorded before their object's extents were known: the run of the textured
+// array whose coordinates the mapper fills once they are.
+class ExGsDelayedMappingEntry : public OdGsBaseMaterialVectorizer::DelayCacheEntry {
+public:
+  ExGsDelayedMappingEntry(OdInt32 first, ExGiDirectXMetafile* metafile)
+      : first(first), metafile(metafile) {}
+
+  OdInt32 first;
+  OdInt32 count = 0;
+  ExGiDirectXMetafilePtr metafile;
 };

@@ -141,6 +141,43 @@ void ExGiDirectXGeometry::setMaterial(OdGiMaterialItem* item) {
   D3dMaterialRecord(item).play(m_playContext);
 }
 
+void ExGiDirectXGeometry::beginDelayedMapping() {
+  if (!m_recorder.isRecording() || !m_materialView)
+    return;
+  auto* entry = new ExGsDelayedMappingEntry(m_recorder.texturedLength(), m_recordingMetafile.get());
+  m_materialView->addDelayCacheEntry(entry);
+  m_delayedEntry = entry;
+}
+
+void ExGiDirectXGeometry::applyDelayedMapping(const ExGsDelayedMappingEntry& entry) {
+  if (m_delayedEntry == &entry)
+    m_delayedEntry = nullptr;
+  if (!m_materialView)
+    return;
+  const OdGiMapperItemPtr mapper = m_materialView->materialMapper(false);
+  const OdGiMapperItemEntryPtr mapping =
+      mapper.isNull() ? OdGiMapperItemEntryPtr() : mapper->mapperItemEntry();
+  if (mapping.isNull())
+    return;
+  auto& vertices = !entry.metafile.isNull() && !entry.metafile->texturedVertices.isEmpty()
+                       ? entry.metafile->texturedVertices
+                       : m_recorder.texturedVertices();
+  const OdInt32 end = std::min(entry.first + entry.count, OdInt32(vertices.length()));
+  for (OdInt32 i = std::max(entry.first, 0); i + 3 <= end; i += 3) {
+    D3dTexturedVertex* triangle = vertices.asArrayPtr() + i;
+    const OdGePoint3d points[3] = {{triangle[0].x, triangle[0].y, triangle[0].z},
+                                   {triangle[1].x, triangle[1].y, triangle[1].z},
+                                   {triangle[2].x, triangle[2].y, triangle[2].z}};
+    const OdGeVector3d normal(triangle[1].nx, triangle[1].ny, triangle[1].nz);
+    OdGePoint2d coords[3];
+    mapping->mapTriangle(points, normal, coords);
+    for (int k = 0; k < 3; ++k) {
+      triangle[k].u = float(coords[k].x);
+      triangle[k].v = float(coords[k].y);
+    }
+  }
+}
+
 bool ExGiDirectXGeometry::texturedTriangles() const {
   if (m_imageTexture)
     return false;
@@ -191,11 +228,13 @@ OdRxObjectPtr ExGiDirectXGeometry::newMetafile() {
 void ExGiDirectXGeometry::beginMetafile(OdRxObject* metafile, OdGsBaseVectorizer* vectorizer) {
   ExGiDirectXMetafilePtr list = ExGiDirectXMetafile::castChecked(metafile);
   m_recordingMetafile = list;
+  m_delayedEntry = nullptr;
   list->clear();
   m_recorder.begin(vectorizer, list.get());
 }
 
 void ExGiDirectXGeometry::endMetafile() {
+  m_delayedEntry = nullptr;
   m_recorder.finish();
   m_recordingMetafile.release();
 }
@@ -478,6 +517,8 @@ void ExGiDirectXGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVe
       }
       if (recording) {
         m_recorder.appendTexturedTriangle(m_twoSided, textured.data());
+        if (m_delayedEntry && m_materialView->isDelayedMapping())
+          m_delayedEntry->count += m_twoSided ? 6 : 3;
       } else {
         m_playContext.setRenderState(D3DRS_LIGHTING, TRUE);
         if (m_playContext.materialTexture)

@@ -7,6 +7,7 @@
 #include "runtime/objects/RxObject.h"
 
 class D3dMaterialViewRedirect;
+class ExGsDelayedMappingEntry;
 class OdCmPackedColor;
 class OdGiMaterialItem;
 struct OdGiMapper;
@@ -52,6 +53,10 @@ public:
   // Makes the item current (null: the default material), recorded or at once; nothing while a
   // display list plays.
   void setMaterial(OdGiMaterialItem* item);
+  // While recording: opens an entry of the textured triangles that follow, handed to the
+  // material view's delayed entries. The entry's triangles get the mapper's coordinates.
+  void beginDelayedMapping();
+  void applyDelayedMapping(const ExGsDelayedMappingEntry& entry);
 
   // Display lists.
   OdRxObjectPtr newMetafile();
@@ -127,5 +132,7 @@ private:
   OdUInt8 m_shellTextureMode = 0;
   // Between imageTextureBegin and imageTextureEnd with a texture.
   bool m_imageTexture = false;
+  // The open delayed-mapping entry (owned by the view's delayed entries).
+  ExGsDelayedMappingEntry* m_delayedEntry = nullptr;
 };
 using ExGiDirectXGeometryPtr = OdSmartPtr<ExGiDirectXGeometry>;

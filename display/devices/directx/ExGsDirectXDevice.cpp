@@ -52,6 +52,9 @@ void ExGsDirectXDevice::releaseDirect3d() {
   if (m_d3dDevice) {
     // The shared copies live on this device.
     m_resourceSharing.detach(m_lostStateManager);
+    // Bound textures hold the device.
+    m_d3dDevice->SetTexture(0, nullptr);
+    m_d3dDevice->SetTexture(1, nullptr);
     m_d3dDevice->Release();
     m_d3dDevice = nullptr;
   }

@@ -1,6 +1,7 @@
 #include "display/devices/directx/ExGsDirectXView.h"
 
 #include "display/devices/directx/D3dFloatResolution.h"
+#include "display/devices/directx/D3dMaterials.h"
 #include "display/devices/directx/DXError.h"
 #include "display/devices/directx/ExGsDirectXDevice.h"
 #include "geometry/polygon/OdGePolygon.h"
@@ -215,6 +216,18 @@ void ExGsDirectXView::materialHookA() {
   OdGsBaseMaterialViewMT::materialHookA();
   if (!(stateFlags() & kSkipGeometryFlag))
     m_geometry->setMaterial(nullptr);
+}
+
+void ExGsDirectXView::materialHookB() {
+  OdGsBaseMaterialViewMT::materialHookB();
+  m_geometry->beginDelayedMapping();
+}
+
+void ExGsDirectXView::playDelayedEntry(const DelayCacheEntry& entry) {
+  if (const auto* mapping = dynamic_cast<const ExGsDelayedMappingEntry*>(&entry))
+    m_geometry->applyDelayedMapping(*mapping);
+  else
+    OdGsBaseMaterialViewMT::playDelayedEntry(entry);
 }
 
 // --- Frame --------------------------------------------------------------------------------------

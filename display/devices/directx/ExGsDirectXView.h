@@ -54,6 +54,9 @@ public:
   // Also while measuring extents: nothing is drawn then, and no texture is loaded.
   bool skipMaterialProcess(OdDbStub* materialId) override;
   void materialHookA() override;
+  // Delayed mapping of the textured triangles recorded for an object without known extents.
+  void materialHookB() override;
+  void playDelayedEntry(const DelayCacheEntry& entry) override;
 
   void addPointLight(const OdRxObject* light) override;
   void addSpotLight(const OdRxObject* light) override;
@@ -84,7 +87,6 @@ public:
   using OdGsBaseMaterialViewMT::pushDeviceTransform;
 
   // What the geometry asks of its view.
-  OdGsBaseMaterialVectorizer& materialVectorizer() override { return *this; }
   OdGiMapperItemPtr materialMapper(bool update) override { return getMapperItem(update); }
   OdGiMaterialItem* materialItem() const override { return currentMaterialItem(); }
   bool isDelayedMapping() const override;

@@ -2,8 +2,10 @@
 // texture data, material items and image textures.
 
 #include "display/devices/directx/D3dMaterials.h"
+#include "display/devices/directx/D3dMaterialViewRedirect.h"
 #include "display/devices/directx/D3dRenderStateCache.h"
 #include "display/devices/directx/D3dTextureCache.h"
+#include "display/devices/directx/ExGiDirectXGeometry.h"
 #include "display/devices/directx/ExGsDirectXDevice.h"
 #include "display/devices/directx/ExGsDirectXView.h"
 #include "display/devices/directx/WinDirectXModule.h"
@@ -13,7 +15,9 @@
 #include "graphics/system/testsupport/OdTestGsFixture.h"
 #include "graphics/vectorise/OdGiBitonalRasterTransformer.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
+#include "graphics/vectorise/memory/OdGiChunkAllocator.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
+#include "graphics/vectorise/textures/OdGiMapperItem.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
 #include "graphics/vectorise/traits/OdGiMaterialTraits.h"
@@ -30,6 +34,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -665,6 +670,248 @@ TEST(D3dMaterials, ImageTexelsByDepth) {
   EXPECT_EQ(texels[0], 0xFFFF0000u);
   EXPECT_EQ(texels[1] >> 24, 0u) << "the background is transparent";
   EXPECT_EQ(texels[2], 0xFFFF0000u);
+}
+
+// The material side of a view as the geometry sees it: a texture cache, a current item and a
+// mapper of the test's choice, the delayed entries kept.
+class FakeMaterialView : public D3dMaterialViewRedirect {
+public:
+  OdGiMapperItemPtr materialMapper(bool) override { return mapper; }
+  OdGiMaterialItem* materialItem() const override { return item.get(); }
+  bool isDelayedMapping() const override { return delayedMapping; }
+  void addDelayCacheEntry(OdGsBaseMaterialVectorizer::DelayCacheEntry* entry) override {
+    delayed.emplace_back(entry);
+  }
+  D3dTextureCache* textureCache() override { return cache; }
+  bool secondaryBackground() const override { return false; }
+  OdUInt32 secondaryColor() const override { return 0; }
+  bool offsetMode() const override { return false; }
+  OdGeMatrix3d cpuTransformOrIdentity() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d cpuTransformInverseOrIdentity() const override { return OdGeMatrix3d(); }
+  const OdGeMatrix3d& eyeTransform() const override { return m_identity; }
+  const OdGeMatrix3d& eyeTransformInverse() const override { return m_identity; }
+  void applyModelTransformInverse(OdGeMatrix3d&) const override {}
+  OdGiMaterialTextureManager* textureManager() const override { return nullptr; }
+  D3dResourceSharingProvider* resourceSharing() const override { return nullptr; }
+  D3dTextureLocks* textureLocks() const override { return nullptr; }
+  D3dLostStateManager* lostStateManager() const override { return manager; }
+  bool multithreadCopy() const override { return false; }
+
+  D3dTextureCache* cache = nullptr;
+  D3dLostStateManager* manager = nullptr;
+  OdGiMaterialItemPtr item;
+  OdGiMapperItemPtr mapper;
+  bool delayedMapping = false;
+  std::vector<std::unique_ptr<OdGsBaseMaterialVectorizer::DelayCacheEntry>> delayed;
+
+private:
+  OdGeMatrix3d m_identity;
+};
+
+// An image of 2 × 2 pixels that the device's cache may keep (source kind 0).
+class CachedImage : public FourColourImage {
+public:
+  OdInt32 imageSource() const override { return 0; }
+};
+
+// Geometries of two views recording display lists on one Direct3D device of the stand-in.
+class D3dRecordedMaterials : public OdTestGsFixture {
+protected:
+  void SetUp() override {
+    lumdex::d3d9::resetTestHooks();
+    odgiReferenceChunkAllocator(1, true);
+    ExGiDirectXGeometry::rxInit();
+    ExGiDirectXMetafile::rxInit();
+    ExD3dMaterialCacheEntry::rxInit();
+    ExGiD3dMaterialTextureData::rxInit();
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 8;
+    parameters.BackBufferHeight = 8;
+    parameters.Windowed = TRUE;
+    parameters.SwapEffect = D3DSWAPEFFECT_COPY;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+              S_OK);
+    manager.setDevice(device);
+    states.device = device;
+    states.reload();
+    for (int i = 0; i < 2; ++i) {
+      views[i].cache = &cache;
+      views[i].manager = &manager;
+      gsViews[i] = addView(OdGsDeviceRect{0, 100, 100, 0});
+      gsViews[i]->setMode(OdGsView::kGouraudShaded);
+      geometries[i] = ExGiDirectXGeometry::createObject();
+      geometries[i]->setD3dDevice(device);
+      geometries[i]->setStateCache(&states);
+      geometries[i]->setMaterialView(&views[i]);
+      geometries[i]->setDrawContext(&joinOf(gsViews[i]));
+      geometries[i]->beginView(&joinOf(gsViews[i]));
+    }
+  }
+  void TearDown() override {
+    for (ExGiDirectXGeometryPtr& geometry : geometries)
+      geometry.release();
+    for (FakeMaterialView& view : views)
+      view.item.release();
+    cache.clear();
+    manager.setDevice(nullptr);
+    states.device = nullptr;
+    if (device) {
+      // Bound textures hold the device.
+      device->SetTexture(0, nullptr);
+      device->SetTexture(1, nullptr);
+      device->Release();
+    }
+    if (d3d)
+      d3d->Release();
+    ExGiD3dMaterialTextureData::rxUninit();
+    ExD3dMaterialCacheEntry::rxUninit();
+    ExGiDirectXMetafile::rxUninit();
+    ExGiDirectXGeometry::rxUninit();
+    odgiReferenceChunkAllocator(1, false);
+    lumdex::d3d9::resetTestHooks();
+  }
+
+  // Records into a new display list of view i what `draw` outputs.
+  ExGiDirectXMetafilePtr record(int i, const std::function<void(ExGiDirectXGeometry&)>& draw) {
+    const ExGiDirectXMetafilePtr list = ExGiDirectXMetafile::cast(geometries[i]->newMetafile());
+    geometries[i]->beginMetafile(list.get(), &joinOf(gsViews[i]));
+    draw(*geometries[i]);
+    geometries[i]->endMetafile();
+    return list;
+  }
+  // A square of two triangles in the xy plane between (0, 0) and (1, 1).
+  static void square(ExGiDirectXGeometry& geometry) {
+    static const OdGePoint3d corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    geometry.setVertexData(4, corners);
+    const OdInt32 first[3] = {0, 1, 2};
+    const OdInt32 second[3] = {0, 2, 3};
+    const OdGeVector3d normal = OdGeVector3d::kZAxis;
+    geometry.triangleOut(first, &normal);
+    geometry.triangleOut(second, &normal);
+  }
+  static void image(ExGiDirectXGeometry& geometry) {
+    static CachedImage picture;
+    geometry.imageTextureBegin(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                               &picture, false, 50.0, 50.0, 0.0);
+    square(geometry);
+    geometry.imageTextureEnd();
+  }
+  template <class Record>
+  static std::size_t countOf(const D3dHeadRecord& chain) {
+    std::size_t found = 0;
+    for (const D3dRecord* record = chain.next; record; record = record->next)
+      found += dynamic_cast<const Record*>(record) ? 1 : 0;
+    return found;
+  }
+
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  D3dRenderStateCache states;
+  D3dLostStateManager manager;
+  D3dTextureCache cache;
+  FakeMaterialView views[2];
+  OdGsViewImplPtr gsViews[2];
+  ExGiDirectXGeometryPtr geometries[2];
+};
+
+// A second view finds the image texture the first made through the device's cache; the
+// texture goes when the last display list holding it goes.
+TEST_F(D3dRecordedMaterials, ViewsShareImageTexturesThroughTheDeviceCache) {
+  ExGiDirectXMetafilePtr first = record(0, &D3dRecordedMaterials::image);
+  EXPECT_EQ(countOf<D3dInitTextureRecord>(first->chains[1]), 1u);
+  EXPECT_EQ(countOf<D3dUninitTextureRecord>(first->chains[1]), 1u);
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.entry(0).useCount, 1u);
+  IDirect3DTexture9* texture = cache.entry(0).texture;
+
+  ExGiDirectXMetafilePtr second = record(1, &D3dRecordedMaterials::image);
+  ASSERT_EQ(cache.size(), 1u) << "found, not made again";
+  EXPECT_EQ(cache.entry(0).useCount, 2u);
+  EXPECT_EQ(cache.entry(0).texture, texture);
+
+  // Playing binds it with camera-space coordinates; the end record unbinds it.
+  D3dPlayContext& context = geometries[1]->playContext();
+  for (const D3dRecord* record = second->chains[1].next; record; record = record->next)
+    if (dynamic_cast<const D3dInitTextureRecord*>(record))
+      record->play(context);
+  EXPECT_TRUE(context.imageTextureActive);
+  DWORD index = 0;
+  device->GetTextureStageState(0, D3DTSS_TEXCOORDINDEX, &index);
+  EXPECT_EQ(index, D3DTSS_TCI_CAMERASPACEPOSITION);
+  second->play(context);
+  EXPECT_FALSE(context.imageTextureActive);
+  EXPECT_FALSE(context.textureOnStage0);
+
+  first.release();
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.entry(0).useCount, 1u);
+  second.release();
+  EXPECT_EQ(cache.size(), 0u) << "gone with its last user";
+}
+
+// A display list with a textured material: the material in the lit chain before its textured
+// triangles, whose coordinates come from the mapper; delayed mapping fills them afterwards.
+TEST_F(D3dRecordedMaterials, TexturedFacesAreRecordedAfterTheirMaterial) {
+  auto data = OdRxObjectImpl<ExGiD3dMaterialTextureData>::createObject();
+  auto deviceData = OdRxObjectImpl<ExD3dTextureDeviceData>::createObject();
+  deviceData->lostStateManager = &manager;
+  OdGiTextureDeviceInfo info;
+  info.m_object = deviceData;
+  OdUInt32 pixels[2] = {0xFFFF0000u, 0xFF0000FFu};
+  data->setTextureData(info, OdGiTextureImage{pixels, 2, 1});
+  ASSERT_TRUE(data->haveData());
+  const OdGiMaterialItemPtr item = OdGiMaterialItem::createObject();
+  const ExD3dMaterialCacheEntryPtr entry = ExD3dMaterialCacheEntry::createObject();
+  entry->diffuseMapBlend = 1.0;
+  item->setCachedData(entry.get());
+  item->createDiffuseTexture()->setTextureData(data.get());
+  views[0].item = item;
+  views[0].mapper = OdGiMapperItem::createObject();
+  views[0].mapper->setMapper(nullptr, OdGiMaterialTraitsData(), 1);
+
+  ExGiDirectXMetafilePtr list = record(0, [&](ExGiDirectXGeometry& geometry) {
+    geometry.setMaterial(item.get());
+    square(geometry);
+  });
+  EXPECT_EQ(countOf<D3dMaterialRecord>(list->chains[2]), 1u);
+  EXPECT_EQ(countOf<D3dPackedTriangleNormalTextureRecord>(list->chains[2]), 1u);
+  EXPECT_EQ(countOf<D3dPackedTriangleNormalRecord>(list->chains[2]), 0u);
+  EXPECT_EQ(list->texturedVertices.length(), 12u) << "two triangles, two-sided";
+  EXPECT_TRUE(list->litVertices.isEmpty());
+  D3dPlayContext& context = geometries[0]->playContext();
+  list->play(context);
+  EXPECT_EQ(context.materialTexture, data->texture());
+
+  // Delayed: the triangles are recorded first and mapped when their entry is applied.
+  views[0].delayedMapping = true;
+  views[0].mapper = OdGiMapperItemPtr(); // no mapper yet: coordinates 0
+  ExGiDirectXMetafilePtr delayed = record(0, [&](ExGiDirectXGeometry& geometry) {
+    geometry.beginDelayedMapping();
+    square(geometry);
+    views[0].mapper = OdGiMapperItem::createObject();
+    views[0].mapper->setMapper(nullptr, OdGiMaterialTraitsData(), 1);
+  });
+  ASSERT_EQ(views[0].delayed.size(), 1u);
+  const auto* mapping = dynamic_cast<ExGsDelayedMappingEntry*>(views[0].delayed[0].get());
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->first, 0);
+  EXPECT_EQ(mapping->count, 12);
+  for (const D3dTexturedVertex& vertex : delayed->texturedVertices)
+    EXPECT_EQ(vertex.u + vertex.v, 0.0f);
+  geometries[0]->applyDelayedMapping(*mapping);
+  // The mapped coordinates agree with those mapped at once.
+  ASSERT_EQ(delayed->texturedVertices.length(), list->texturedVertices.length());
+  bool someNonZero = false;
+  for (OdUInt32 i = 0; i < list->texturedVertices.length(); ++i) {
+    EXPECT_FLOAT_EQ(delayed->texturedVertices[i].u, list->texturedVertices[i].u) << i;
+    EXPECT_FLOAT_EQ(delayed->texturedVertices[i].v, list->texturedVertices[i].v) << i;
+    someNonZero = someNonZero || list->texturedVertices[i].u != 0.0f;
+  }
+  EXPECT_TRUE(someNonZero);
+  context.lastMaterial.release();
 }
 
 } // namespace
