@@ -634,6 +634,66 @@ TEST_F(D3dMaterialDrawing, AnImageIsDrawnAsItsTexture) {
     EXPECT_PRED2(nearColour, pixelAt({0.5, 0.5, 0}), 0xFFFFFFu);
     EXPECT_EQ(pixelAt({-1.4, 0, 0}), 0u);
   }
+  // A texture that cannot be made: the frame alone, in one colour.
+  lumdex::d3d9::failNextCreateTexture();
+  renderDrawable(0, drawable.get());
+  const OdUInt32 frame = pixelAt({-0.5, -0.5, 0});
+  EXPECT_NE(frame, 0u);
+  EXPECT_EQ(pixelAt({0.5, 0.5, 0}), frame);
+  EXPECT_EQ(pixelAt({0.5, -0.5, 0}), frame);
+}
+
+// Image texture records: alpha test for transparent images (reference 127 for bitonal ones),
+// point sampling for bitonal and nearest-pixel images.
+TEST_F(D3dMaterialTextures, AnImageTextureRecordSetsItsAlphaTestAndFilter) {
+  D3dRenderStateCache cache;
+  cache.device = device;
+  cache.reload();
+  D3dPlayContext context;
+  context.d3dDevice = device;
+  context.stateCache = &cache;
+  auto state = [&](D3DRENDERSTATETYPE type) {
+    DWORD value = 0;
+    device->GetRenderState(type, &value);
+    return value;
+  };
+  auto sampler = [&](D3DSAMPLERSTATETYPE type) {
+    DWORD value = 0;
+    device->GetSamplerState(0, type, &value);
+    return value;
+  };
+  using Record = D3dInitTextureRecord;
+  const struct {
+    OdUInt8 flags;
+    DWORD alphaTest, alphaRef, filter;
+  } cases[] = {
+      {Record::kTransparent | Record::kBitonal, TRUE, 127, D3DTEXF_POINT},
+      {Record::kTransparent, TRUE, 0, D3DTEXF_LINEAR},
+      {0, FALSE, 0, D3DTEXF_LINEAR},
+      {Record::kNearest, FALSE, 0, D3DTEXF_POINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.flags));
+    const DWORD texel = 0xFF808080u;
+    IDirect3DTexture9* texture = d3dMakeTexture(device, 1, 1, &texel);
+    ASSERT_NE(texture, nullptr);
+    cache.setRenderState(D3DRS_ALPHAREF, 55);
+    {
+      Record record(texture, OdGeMatrix3d(), c.flags, nullptr, nullptr, nullptr);
+      record.play(context);
+      EXPECT_EQ(state(D3DRS_ALPHATESTENABLE), c.alphaTest);
+      if (c.alphaTest) {
+        EXPECT_EQ(state(D3DRS_ALPHAREF), c.alphaRef);
+        EXPECT_EQ(state(D3DRS_ALPHAFUNC), DWORD(D3DCMP_GREATER));
+      }
+      EXPECT_EQ(sampler(D3DSAMP_MAGFILTER), c.filter);
+      EXPECT_EQ(sampler(D3DSAMP_ADDRESSU), DWORD(D3DTADDRESS_CLAMP));
+      EXPECT_TRUE(context.imageTextureActive);
+      D3dUninitTextureRecord().play(context);
+      EXPECT_FALSE(context.imageTextureActive);
+      EXPECT_EQ(state(D3DRS_ALPHATESTENABLE), DWORD(FALSE));
+    }
+  }
 }
 
 // Texels of images of each depth, the transparent index clear.
