@@ -1,5 +1,6 @@
 #include "display/devices/directx/D3dDisplayList.h"
 
+#include "display/devices/directx/D3dMaterials.h"
 #include "display/devices/directx/D3dRenderStateCache.h"
 #include "graphics/system/nodes/OdGsHighlightBranch.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
@@ -643,6 +644,9 @@ void ExGiDirectXMetafile::play(D3dPlayContext& context) const {
   if (!chains[2].isEmpty()) {
     beginStencil();
     context.setRenderState(D3DRS_LIGHTING, TRUE);
+    // Faces recorded without a material of their own take the default one, not the material
+    // a list played before left.
+    D3dMaterialRecord::playDefault(context);
     context.setTexture(0, nullptr);
     context.setFvf(kD3dLitFvf);
     context.setRenderState(D3DRS_CULLMODE, D3DCULL_CW);

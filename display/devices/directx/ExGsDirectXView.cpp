@@ -208,7 +208,7 @@ void ExGsDirectXView::processMaterialItem(OdGiMaterialItem* item, OdDbStub*) {
 }
 
 bool ExGsDirectXView::skipMaterialProcess(OdDbStub* materialId) {
-  return (stateFlags() & kSkipGeometryFlag) ||
+  return (stateFlags() & kSkipGeometryFlag) || m_geometry->playContext().flat2dPass ||
          OdGsBaseMaterialViewMT::skipMaterialProcess(materialId);
 }
 

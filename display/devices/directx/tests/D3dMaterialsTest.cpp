@@ -971,6 +971,16 @@ TEST_F(D3dRecordedMaterials, TexturedFacesAreRecordedAfterTheirMaterial) {
     someNonZero = someNonZero || list->texturedVertices[i].u != 0.0f;
   }
   EXPECT_TRUE(someNonZero);
+
+  // A list of faces without a material played after it: the default material, no texture.
+  views[0].item.release();
+  ExGiDirectXMetafilePtr plain = record(0, &D3dRecordedMaterials::square);
+  EXPECT_EQ(countOf<D3dMaterialRecord>(plain->chains[2]), 0u);
+  list->play(context);
+  EXPECT_TRUE(context.textureOnStage0);
+  plain->play(context);
+  EXPECT_FALSE(context.textureOnStage0);
+  EXPECT_EQ(context.materialTexture, nullptr);
   context.lastMaterial.release();
 }
 
