@@ -226,29 +226,35 @@ TEST(DirectXRender, AnUnreadableDiffuseImageLeavesTheFaceShadedUntextured) {
     }
   } detach;
 
-  ExDrawingRenderer renderer(corpusPath("libredwg/2004/material.dwg"), kWidth, kHeight, OdString(),
-                             false, nullptr, directX(6, OdGeVector3d::kZAxis));
-  OdDbDatabase* database = renderer.database();
-  const OdDbDictionaryPtr materials =
-      OdDbDictionary::cast(database->getMaterialDictionaryId(false).openObjectOrNull());
-  ASSERT_FALSE(materials.isNull());
-  const OdDbObjectId brown = materials->getEntryId(u"1.5in Square - Brown");
-  ASSERT_FALSE(brown.isNull());
-  {
-    const OdDbBlockTableRecordPtr space =
-        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
-    OdDbSolidPtr solid;
-    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && solid.isNull(); it->step())
-      solid = OdDbSolid::cast(it->objectId().openObjectOrThrow(OdDb::kForWrite).get());
-    ASSERT_FALSE(solid.isNull());
-    ASSERT_EQ(solid->setMaterialId(brown), eOk);
+  // Drawn at once, and through the graphics cache's display lists.
+  for (const bool modelCache : {false, true}) {
+    SCOPED_TRACE(modelCache);
+    loads.events.clear();
+    ExDrawingRenderer renderer(corpusPath("libredwg/2004/material.dwg"), kWidth, kHeight,
+                               OdString(), modelCache, nullptr, directX(6, OdGeVector3d::kZAxis));
+    OdDbDatabase* database = renderer.database();
+    const OdDbDictionaryPtr materials =
+        OdDbDictionary::cast(database->getMaterialDictionaryId(false).openObjectOrNull());
+    ASSERT_FALSE(materials.isNull());
+    const OdDbObjectId brown = materials->getEntryId(u"1.5in Square - Brown");
+    ASSERT_FALSE(brown.isNull());
+    {
+      const OdDbBlockTableRecordPtr space =
+          OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+      OdDbSolidPtr solid;
+      for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && solid.isNull();
+           it->step())
+        solid = OdDbSolid::cast(it->objectId().openObjectOrThrow(OdDb::kForWrite).get());
+      ASSERT_FALSE(solid.isNull());
+      ASSERT_EQ(solid->setMaterialId(brown), eOk);
+    }
+    const ExRenderedImage image = renderer.render();
+    EXPECT_EQ(loads.events,
+              (std::vector<std::string>{"started Finishes.Flooring.Tile.Square.Brown.png",
+                                        "failed Finishes.Flooring.Tile.Square.Brown.png"}));
+    // The face fills much of the picture; its pixels are lit, not the background.
+    EXPECT_GT(count(drawnPixels(image)), std::size_t(kWidth * kHeight / 10));
   }
-  const ExRenderedImage image = renderer.render();
-  EXPECT_EQ(loads.events,
-            (std::vector<std::string>{"started Finishes.Flooring.Tile.Square.Brown.png",
-                                      "failed Finishes.Flooring.Tile.Square.Brown.png"}));
-  // The face fills much of the picture; its pixels are lit, not the background.
-  EXPECT_GT(count(drawnPixels(image)), std::size_t(kWidth * kHeight / 10));
 }
 
 } // namespace
