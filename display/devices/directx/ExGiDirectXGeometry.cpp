@@ -692,7 +692,12 @@ void ExGiDirectXGeometry::imageTextureBegin(const OdGePoint3d& origin, const OdG
     flags |= D3dInitTextureRecord::kTransparent;
   if (depth == 1)
     flags |= D3dInitTextureRecord::kBitonal;
-  if (image->imageSource() == 1)
+  // Point sampling for images of source kind 1, and on screen in 2D when the drawing asks for
+  // the lower image quality.
+  const OdGiContext* context =
+      m_playContext.vectorizer ? m_playContext.vectorizer->giContext() : nullptr;
+  if (image->imageSource() == 1 || (context && !context->isPlotGeneration() && renderMode() == 0 &&
+                                    context->lookupInDictionary() == 0))
     flags |= D3dInitTextureRecord::kNearest;
 
   D3dTextureCache* cache = cached ? view->textureCache() : nullptr;

@@ -514,7 +514,8 @@ protected:
     m_device = OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
     m_device->setBackgroundColor(0);
     m_device->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
-    auto context = OdRxObjectImpl<OdTestGiContext>::createObject();
+    auto context = OdRxObjectImpl<QualityContext>::createObject();
+    context->imageQuality = m_imageQuality;
     if (!material.isNull())
       context->m_drawables[kMaterialId] = material;
     m_device->setUserGiContext(context.get());
@@ -543,8 +544,16 @@ protected:
     return OdUInt32(p[2]) << 16 | OdUInt32(p[1]) << 8 | p[0];
   }
 
+  // A drawing context whose drawing asks for the image quality given (0 the lower one).
+  class QualityContext : public OdTestGiContext {
+  public:
+    OdInt32 lookupInDictionary() const override { return imageQuality; }
+    OdInt32 imageQuality = 1;
+  };
+
   OdTestGsSystemScope m_system;
   const OdRxStaticModuleEntry* m_previousTable;
+  OdInt32 m_imageQuality = 1;
   OdGsBaseModulePtr m_module;
   OdGsBaseVectorizeDevicePtr m_device;
   OdStaticRxObject<TwoColourLoader> m_loader;
@@ -634,6 +643,20 @@ TEST_F(D3dMaterialDrawing, AnImageIsDrawnAsItsTexture) {
     EXPECT_PRED2(nearColour, pixelAt({0.5, 0.5, 0}), 0xFFFFFFu);
     EXPECT_EQ(pixelAt({-1.4, 0, 0}), 0u);
   }
+  // Beside the border of two pixels the texels mix, unless the drawing asks for the lower
+  // image quality (in 2D): then each pixel shows its texel alone.
+  for (const OdInt32 quality : {1, 0}) {
+    SCOPED_TRACE(quality);
+    m_imageQuality = quality;
+    renderDrawable(0, drawable.get());
+    const OdUInt32 nearBorder = pixelAt({-0.08, -0.5, 0});
+    if (quality == 0)
+      EXPECT_EQ(nearBorder, 0xFF0000u);
+    else
+      EXPECT_TRUE((nearBorder >> 8 & 0xFF) > 16 && (nearBorder >> 16 & 0xFF) > 16)
+          << std::hex << nearBorder << ": red and green mixed";
+  }
+  m_imageQuality = 1;
   // A texture that cannot be made: the frame alone, in one colour.
   lumdex::d3d9::failNextCreateTexture();
   renderDrawable(0, drawable.get());
