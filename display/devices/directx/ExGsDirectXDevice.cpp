@@ -38,6 +38,8 @@ ExGsDirectXDevice::ExGsDirectXDevice() {
 }
 
 ExGsDirectXDevice::~ExGsDirectXDevice() {
+  if (m_deviceCreated && m_textureManager)
+    m_textureManager->clear();
   m_deviceCreated = false;
   m_lostStateManager.removeEntry(&m_resourceSharing);
   m_textureCache.clear();
@@ -191,6 +193,9 @@ void ExGsDirectXDevice::createContext() {
 }
 
 void ExGsDirectXDevice::releaseContext() {
+  // Material textures were made on the device that goes.
+  if (m_textureManager)
+    m_textureManager->clear();
   m_deviceCreated = false;
   ExGsWin32Device::releaseContext();
 }

@@ -582,6 +582,12 @@ TEST_F(D3dMaterialDrawing, ATexturedSquareShowsTheColoursOfItsTexture) {
   EXPECT_NE(right, '-') << std::hex << pixelAt({0.6, 0.1, 0});
   EXPECT_NE(left, right) << "both halves of the texture";
   EXPECT_EQ(pixelAt({-1.4, 0, 0}), 0u) << "the background beside the square";
+
+  // The device's texture manager keeps the texture until the device's context goes.
+  auto* direct = dynamic_cast<ExGsDirectXDevice*>(m_device.get());
+  EXPECT_FALSE(direct->textureManager()->findByFileName(u"two.png").isNull());
+  direct->releaseContext();
+  EXPECT_TRUE(direct->textureManager()->findByFileName(u"two.png").isNull());
 }
 
 TEST_F(D3dMaterialDrawing, WithoutItsTextureTheSquareIsShadedInItsOwnColour) {
