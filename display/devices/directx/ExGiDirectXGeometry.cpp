@@ -494,7 +494,8 @@ void ExGiDirectXGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVe
     if (texturedTriangles()) {
       std::array<D3dTexturedVertex, 3> textured{};
       OdGePoint2d coords[3];
-      const OdGiMapperItemPtr mapper = m_materialView->materialMapper(false);
+      // Prepared for the current object (or delayed until its extents are known).
+      const OdGiMapperItemPtr mapper = m_materialView->materialMapper(true);
       const OdGiMapperItemEntryPtr entry =
           mapper.isNull() ? OdGiMapperItemEntryPtr() : mapper->mapperItemEntry();
       if (!entry.isNull()) {

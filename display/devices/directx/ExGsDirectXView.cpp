@@ -70,7 +70,7 @@ constexpr OdUInt32 kSkipGeometryFlag = 0x4000; // the extents pass: nothing reac
 } // namespace
 
 ExGsDirectXView::ExGsDirectXView() : m_geometry(ExGiDirectXGeometry::createObject()) {
-  setMaterialOptions(kMapping | kMaterialItems);
+  setMaterialOptions(kMapping | kMaterialItems | kDelayMapping);
   m_geometry->setMaterialView(this);
 }
 
