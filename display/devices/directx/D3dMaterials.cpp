@@ -318,7 +318,7 @@ void D3dMaterialRecord::play(D3dPlayContext& context) const {
 
 // --- Image textures -----------------------------------------------------------------------------
 
-std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image) {
+std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image, bool withAlpha) {
   const OdUInt32 width = image.pixelWidth();
   const OdUInt32 height = image.pixelHeight();
   const OdUInt32 depth = image.colorDepth();
@@ -336,7 +336,7 @@ std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image) {
   std::vector<OdUInt8> palette(image.paletteDataSize());
   if (!palette.empty())
     image.paletteData(palette.data());
-  const OdInt32 transparent = image.transparentColor();
+  const OdInt32 transparent = withAlpha ? image.transparentColor() : -1;
   texels.resize(std::size_t(width) * height);
   for (OdUInt32 row = 0; row < height; ++row) {
     const OdUInt8* line = bits.data() + std::size_t(row) * lineSize;
@@ -368,7 +368,7 @@ std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image) {
       }
       default: {
         const OdUInt8* p = line + x * 4;
-        texel = DWORD(p[3]) << 24 | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+        texel = DWORD(withAlpha ? p[3] : 0xFF) << 24 | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
         break;
       }
       }

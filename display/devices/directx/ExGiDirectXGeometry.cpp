@@ -652,7 +652,8 @@ void ExGiDirectXGeometry::imageTextureBegin(const OdGePoint3d& origin, const OdG
         }
       }
     }
-    std::vector<DWORD> texels = d3dImageTexels(*source);
+    // Only an image drawn transparent keeps its alpha.
+    std::vector<DWORD> texels = d3dImageTexels(*source, transparent);
     if (texels.empty())
       return;
     D3DCAPS9 caps{};

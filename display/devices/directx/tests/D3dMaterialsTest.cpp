@@ -759,6 +759,25 @@ TEST(D3dMaterials, ImageTexelsByDepth) {
   EXPECT_EQ(texels[0], 0xFFFF0000u);
   EXPECT_EQ(texels[1] >> 24, 0u) << "the background is transparent";
   EXPECT_EQ(texels[2], 0xFFFF0000u);
+  EXPECT_EQ(d3dImageTexels(*shown, false)[1], 0xFF000000u) << "opaque when drawn opaque";
+
+  // 32-bit pixels keep their alpha only when asked.
+  class WithAlpha : public OdGiRasterImage {
+  public:
+    void addReference() override {}
+    void releaseReference() override {}
+    OdUInt32 pixelWidth() const override { return 1; }
+    OdUInt32 pixelHeight() const override { return 1; }
+    OdUInt32 colorDepth() const override { return 32; }
+    OdUInt32 scanLineSize() const override { return 4; }
+    void scanLines(OdUInt8* buffer, OdUInt32, OdUInt32) const override {
+      const OdUInt8 pixel[4] = {0x30, 0x20, 0x10, 0x00};
+      std::memcpy(buffer, pixel, 4);
+    }
+  };
+  static WithAlpha clear;
+  EXPECT_EQ(d3dImageTexels(clear), std::vector<DWORD>{0x00102030u});
+  EXPECT_EQ(d3dImageTexels(clear, false), std::vector<DWORD>{0xFF102030u});
 }
 
 // The material side of a view as the geometry sees it: a texture cache, a current item and a
