@@ -672,6 +672,72 @@ TEST_F(D3dMaterialDrawing, AnImageIsDrawnAsItsTexture) {
   EXPECT_EQ(pixelAt({0.5, -0.5, 0}), frame);
 }
 
+// A 1-bit image of 2 × 1 pixels: set, clear.
+class TwoPixelBitonal : public OdGiRasterImage {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+  OdUInt32 pixelWidth() const override { return 2; }
+  OdUInt32 pixelHeight() const override { return 1; }
+  OdUInt32 colorDepth() const override { return 1; }
+  OdUInt32 numColors() const override { return 2; }
+  OdUInt32 scanLineSize() const override { return 4; }
+  OdUInt32 paletteDataSize() const override { return 8; }
+  void paletteData(OdUInt8* buffer) const override {
+    const OdUInt8 palette[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+    std::memcpy(buffer, palette, 8);
+  }
+  void scanLines(OdUInt8* buffer, OdUInt32, OdUInt32) const override {
+    const OdUInt8 line[4] = {0x80, 0, 0, 0};
+    std::memcpy(buffer, line, 4);
+  }
+};
+
+// A 1-bit image shows the entity's colour on the device's background, or on the secondary
+// colour when the traits ask for it; drawn transparent, its background shows what lies behind.
+TEST_F(D3dMaterialDrawing, ABitonalImageShowsTheColourOnItsBackground) {
+  static TwoPixelBitonal image;
+  const struct {
+    const char* name;
+    bool secondary;
+    bool transparent;
+    OdUInt32 background;
+  } cases[] = {
+      {"device background", false, false, 0x000000u},
+      {"secondary colour", true, false, 0x0000FFu},
+      {"transparent", true, true, 0x000000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OdTestDrawablePtr drawable = odTestNewDrawable();
+    const bool secondary = c.secondary;
+    const bool transparent = c.transparent;
+    drawable->m_setAttributes = [secondary](OdGiDrawableTraits* traits) -> OdUInt32 {
+      if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits)) {
+        OdCmPackedColor color;
+        color.setRGB(255, 0, 0);
+        entityTraits->setTrueColor(color);
+        if (secondary) {
+          OdCmPackedColor back;
+          back.setRGB(0, 0, 255);
+          entityTraits->setSecondaryTrueColor(back);
+          entityTraits->setDrawFlags(0x8000);
+        }
+      }
+      return 0;
+    };
+    drawable->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+    drawable->m_viewportDraw = [transparent](OdGiViewportDraw* viewportDraw) {
+      viewportDraw->geometry().rasterImageDc(OdGePoint3d(-1, -1, 0), OdGeVector3d(1, 0, 0),
+                                             OdGeVector3d(0, 2, 0), &image, nullptr, 0,
+                                             transparent);
+    };
+    renderDrawable(0, drawable.get());
+    EXPECT_EQ(pixelAt({-0.5, 0, 0}), 0xFF0000u) << "the set pixel";
+    EXPECT_EQ(pixelAt({0.5, 0, 0}), c.background) << "the clear pixel";
+  }
+}
+
 // Image texture records: alpha test for transparent images (reference 127 for bitonal ones),
 // point sampling for bitonal and nearest-pixel images.
 TEST_F(D3dMaterialTextures, AnImageTextureRecordSetsItsAlphaTestAndFilter) {
