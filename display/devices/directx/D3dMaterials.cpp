@@ -97,9 +97,9 @@ void ExGiD3dMaterialTextureData::releaseTexture() {
 OdUInt32 d3dMaterialTextureSide(OdUInt32 side, OdUInt32 largest) {
   if (side < 2)
     return 1;
-  largest = largest ? largest : 1;
+  // Never beyond the limit, also when the limit is not a power of two.
   OdUInt32 result = 1;
-  while (result < side && result < largest)
+  while (result < side && std::uint64_t(result) * 2 <= largest)
     result *= 2;
   return result;
 }

@@ -240,9 +240,10 @@ TEST(D3dMaterials, TextureSidesOfMaterialsAndImages) {
   const struct {
     OdUInt32 side, largest, material, image;
   } cases[] = {
-      {0, 4096, 1, 1},       {1, 4096, 1, 1},       {3, 4096, 4, 3},
-      {5, 4096, 8, 5},       {200, 4096, 256, 200}, {256, 4096, 256, 256},
-      {300, 4096, 512, 300}, {300, 256, 256, 256},  {200, 256, 256, 200},
+      {0, 4096, 1, 1},       {1, 4096, 1, 1},       {3, 4096, 4, 3},       {5, 4096, 8, 5},
+      {200, 4096, 256, 200}, {256, 4096, 256, 256}, {300, 4096, 512, 300}, {300, 256, 256, 256},
+      {200, 256, 256, 200},  {300, 300, 256, 300}, // a limit that is not a power of two
+      {300, 0, 1, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(d3dMaterialTextureSide(c.side, c.largest), c.material) << c.side << " " << c.largest;
