@@ -679,11 +679,15 @@ void ExGiDirectXGeometry::imageTextureBegin(const OdGePoint3d& origin, const OdG
   }
 
   // Model space to texels: origin + i u + j v goes to (i / width, j / height).
+  // The third axis is of unit length: images of tiny pixels keep an invertible system.
+  const OdGeVector3d normal = u.crossProduct(v);
+  const double normalLength = normal.length();
   OdGeMatrix3d system;
-  system.setCoordSystem(origin, u, v, u.crossProduct(v));
+  system.setCoordSystem(origin, u, v,
+                        normalLength > 0.0 ? normal / normalLength : OdGeVector3d::kZAxis);
   OdGeMatrix3d matrix;
-  if (!system.isSingular()) {
-    matrix = system.invert();
+  if (normalLength > 0.0 && std::fabs(system.determinant()) > 1e-300) {
+    matrix = system.inverse();
     OdGeMatrix3d scale;
     scale(0, 0) = 1.0 / width;
     scale(1, 1) = 1.0 / height;
