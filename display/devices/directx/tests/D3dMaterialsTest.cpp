@@ -271,8 +271,9 @@ TEST_F(D3dMaterialTextures, ATextureThatCannotBeMadeOrLockedLeavesTheDataEmpty) 
   EXPECT_FALSE(data->haveData());
 }
 
+// The copy is made while the stand-in reports larger pitches: its texels are the source's.
 TEST_F(D3dMaterialTextures, AnotherDeviceDrawsWithASharedCopy) {
-  const auto data = load(2, 2);
+  const auto data = load(3, 2); // a 4 × 2 texture
   IDirect3DDevice9* other = nullptr;
   D3DPRESENT_PARAMETERS parameters{};
   parameters.BackBufferWidth = 8;
@@ -285,8 +286,24 @@ TEST_F(D3dMaterialTextures, AnotherDeviceDrawsWithASharedCopy) {
   {
     D3dResourceSharingProvider sharing;
     EXPECT_EQ(data->textureForDevice(device, &sharing), data->texture());
+    lumdex::d3d9::setExtraLockPitch(20);
     IDirect3DTexture9* copy = data->textureForDevice(other, &sharing);
+    lumdex::d3d9::setExtraLockPitch(0);
     ASSERT_NE(copy, nullptr);
+    OdArray<OdUInt32> source;
+    OdUInt32 width = 0, height = 0;
+    data->textureData(source, width, height);
+    ASSERT_EQ(source.length(), 8u);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(copy->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+    for (OdUInt32 y = 0; y < height; ++y)
+      for (OdUInt32 x = 0; x < width; ++x) {
+        OdUInt32 texel = 0;
+        std::memcpy(&texel,
+                    static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        EXPECT_EQ(texel, source[y * width + x]) << x << " " << y;
+      }
+    copy->UnlockRect(0);
     EXPECT_NE(copy, data->texture());
     EXPECT_EQ(data->textureForDevice(other, &sharing), copy);
     EXPECT_EQ(sharing.shareCount(), 1u);
