@@ -1,5 +1,6 @@
 #include "display/devices/directx/D3dDisplayList.h"
 
+#include "display/devices/directx/D3dMaterials.h"
 #include "display/devices/directx/D3dRenderStateCache.h"
 #include "graphics/system/nodes/OdGsHighlightBranch.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
@@ -27,6 +28,17 @@ Array trimmedCopy(const Array& source, int growBy) {
 }
 
 } // namespace
+
+std::array<D3dTexturedVertex, 3>
+d3dReversedTriangle(const std::array<D3dTexturedVertex, 3>& front) {
+  std::array<D3dTexturedVertex, 3> back = {front[2], front[1], front[0]};
+  for (D3dTexturedVertex& vertex : back) {
+    vertex.nx = -vertex.nx;
+    vertex.ny = -vertex.ny;
+    vertex.nz = -vertex.nz;
+  }
+  return back;
+}
 
 // Textures.
 
@@ -632,6 +644,9 @@ void ExGiDirectXMetafile::play(D3dPlayContext& context) const {
   if (!chains[2].isEmpty()) {
     beginStencil();
     context.setRenderState(D3DRS_LIGHTING, TRUE);
+    // Faces recorded without a material of their own take the default one, not the material
+    // a list played before left.
+    D3dMaterialRecord::playDefault(context);
     context.setTexture(0, nullptr);
     context.setFvf(kD3dLitFvf);
     context.setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
@@ -859,6 +874,21 @@ void D3dMetafileRecorder::appendLitTriangle(bool twoSided, const D3dLitVertex* v
     back.nz = -back.nz;
     m_litVertices.append(back);
   }
+  m_streams[2].count += 3;
+}
+
+void D3dMetafileRecorder::appendTexturedTriangle(bool twoSided, const D3dTexturedVertex* vertices) {
+  syncStates(2);
+  openRun(2, 3, kTriangles, OdInt32(m_texturedVertices.length()));
+  for (int i = 0; i < 3; ++i)
+    m_texturedVertices.append(vertices[i]);
+  m_streams[2].count += 3;
+  if (!twoSided)
+    return;
+  const std::array<D3dTexturedVertex, 3> back =
+      d3dReversedTriangle({vertices[0], vertices[1], vertices[2]});
+  for (const D3dTexturedVertex& vertex : back)
+    m_texturedVertices.append(vertex);
   m_streams[2].count += 3;
 }
 

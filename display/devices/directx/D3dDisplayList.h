@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+class D3dMaterialViewRedirect;
 class OdGsBaseVectorizer;
 struct D3dRenderStateCache;
 
@@ -48,6 +49,9 @@ inline constexpr DWORD kD3dLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 inline constexpr DWORD kD3dTexturedFvf = kD3dLitFvf | D3DFVF_TEX1;               // 0x152
 inline constexpr DWORD kD3dDashFvf = kD3dPlainFvf | D3DFVF_TEX1;                 // 0x142
 
+// The back of a triangle: vertices in reverse order, normals negated.
+std::array<D3dTexturedVertex, 3> d3dReversedTriangle(const std::array<D3dTexturedVertex, 3>& front);
+
 // A managed A8R8G8B8 texture of one level holding the texels, row by row, each row written at
 // the pitch the lock reports. Null when the texture cannot be made or locked (nothing written).
 IDirect3DTexture9* d3dMakeTexture(IDirect3DDevice9* device, UINT width, UINT height,
@@ -65,6 +69,15 @@ struct D3dPlayContext {
   bool flat2dPass = false;
   OdUInt8 materialTransparency = 0;
   OdUInt8 entityTransparency = 0;
+  // The view's material side; null outside a view.
+  D3dMaterialViewRedirect* materialView = nullptr;
+  // The material item played last (its device data decides whether a material changes).
+  OdRxObjectPtr lastMaterial;
+  // Stage 0 carries a material or image texture; an image texture is bound.
+  bool textureOnStage0 = false;
+  bool imageTextureActive = false;
+  // The current material's texture, bound again by textured triangles drawn at once.
+  IDirect3DBaseTexture9* materialTexture = nullptr;
   // Arrays of the chain being played that packed records point into.
   const D3dPlainVertex* vertexBase = nullptr;
   const D3dLitVertex* litVertexBase = nullptr;
@@ -346,6 +359,12 @@ public:
   void appendPolyline(int stream, OdInt32 count, const D3dPlainVertex* vertices);
   void appendUnlitTriangle(const D3dPlainVertex* vertices);
   void appendLitTriangle(bool twoSided, const D3dLitVertex* vertices);
+  void appendTexturedTriangle(bool twoSided, const D3dTexturedVertex* vertices);
+  // The textured array being recorded.
+  OdInt32 texturedLength() const { return OdInt32(m_texturedVertices.length()); }
+  OdArray<D3dTexturedVertex, OdMemoryAllocator<D3dTexturedVertex>>& texturedVertices() {
+    return m_texturedVertices;
+  }
   // Takes the record; a null record is skipped.
   void appendRecord(int stream, D3dRecord* record);
 

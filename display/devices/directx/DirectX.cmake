@@ -6,7 +6,10 @@ list(APPEND GSDEVICES_HEADERS
   directx/D3dDisplayList.h
   directx/D3dFloatResolution.h
   directx/D3dLostStateManager.h
+  directx/D3dMaterials.h
+  directx/D3dMaterialViewRedirect.h
   directx/D3dRenderStateCache.h
+  directx/D3dTextureCache.h
   directx/DXError.h
   directx/ExGiDirectXGeometry.h
   directx/ExGsDirectXBitmapDevice.h
@@ -20,7 +23,9 @@ list(APPEND GSDEVICES_SOURCES
   directx/D3dDisplayList.cpp
   directx/D3dFloatResolution.cpp
   directx/D3dLostStateManager.cpp
+  directx/D3dMaterials.cpp
   directx/D3dRenderStateCache.cpp
+  directx/D3dTextureCache.cpp
   directx/DXError.cpp
   directx/ExGiDirectXGeometry.cpp
   directx/ExGsDirectXBitmapDevice.cpp
@@ -37,6 +42,7 @@ list(APPEND GSDEVICES_TESTS
   directx/tests/D3dErrorTest.cpp
   directx/tests/D3dGeometryTest.cpp
   directx/tests/D3dLostStateTest.cpp
+  directx/tests/D3dMaterialsTest.cpp
   directx/tests/D3dRenderStateCacheTest.cpp
   directx/tests/D3dViewTest.cpp
 )

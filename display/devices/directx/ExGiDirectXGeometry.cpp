@@ -1,20 +1,31 @@
 #include "display/devices/directx/ExGiDirectXGeometry.h"
 
+#include "display/devices/directx/D3dMaterialViewRedirect.h"
+#include "display/devices/directx/D3dMaterials.h"
 #include "display/devices/directx/D3dRenderStateCache.h"
+#include "display/devices/directx/D3dTextureCache.h"
 #include "geometry/polygon/OdGePolygon.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/OdGiBitonalRasterTransformer.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTypes.h"
+#include "graphics/vectorise/OdRasterProcessingServices.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
+#include "graphics/vectorise/raster/OdGiRasterImageParam.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/system/RxDynamicLinker.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -76,6 +87,13 @@ void ExGiDirectXGeometry::setPalette(const COLORREF* entries, OdInt32 count) {
 
 void ExGiDirectXGeometry::beginView(OdGsBaseVectorizer* vectorizer) {
   m_playContext.vectorizer = vectorizer;
+  if (m_playContext.textureOnStage0) {
+    m_playContext.textureOnStage0 = false;
+    m_playContext.setTexture(1, nullptr);
+  }
+  m_playContext.imageTextureActive = false;
+  m_playContext.materialTexture = nullptr;
+  m_playContext.lastMaterial.release();
   m_playContext.flipNormals = false;
   m_playContext.materialTransparency = 0;
   m_playContext.entityTransparency = 0;
@@ -91,6 +109,82 @@ void ExGiDirectXGeometry::beginView(OdGsBaseVectorizer* vectorizer) {
   m_playContext.endStyle = m_playContext.defaultEndStyle;
   m_playContext.joinStyle = m_playContext.defaultJoinStyle;
   m_playContext.roundStyle = m_playContext.defaultRoundStyle;
+}
+
+void ExGiDirectXGeometry::setMaterialView(D3dMaterialViewRedirect* materialView) {
+  m_materialView = materialView;
+  m_playContext.materialView = materialView;
+  m_playContext.lastMaterial.release();
+}
+
+OdGiMaterialItemPtr ExGiDirectXGeometry::createMaterialItem(bool withDeviceData,
+                                                            const OdGiMaterialTraitsData& traits,
+                                                            const OdGiMapper& mapper) {
+  if (!m_stateCache)
+    return OdGiMaterialItemPtr();
+  OdGiContext* context = m_playContext.vectorizer ? m_playContext.vectorizer->giContext() : nullptr;
+  return d3dCreateMaterialItem(withDeviceData, traits, mapper, context, m_materialView);
+}
+
+void ExGiDirectXGeometry::setMaterial(OdGiMaterialItem* item) {
+  if (m_playingMetafile || !m_stateCache)
+    return;
+  if (!item) {
+    // At once, also while recording.
+    D3dMaterialRecord::playDefault(m_playContext);
+    return;
+  }
+  if (m_recorder.isRecording()) {
+    m_recorder.appendRecord(2, new (0, std::nothrow) D3dMaterialRecord(item));
+    return;
+  }
+  D3dMaterialRecord(item).play(m_playContext);
+}
+
+void ExGiDirectXGeometry::beginDelayedMapping() {
+  if (!m_recorder.isRecording() || !m_materialView)
+    return;
+  auto* entry = new ExGsDelayedMappingEntry(m_recorder.texturedLength(), m_recordingMetafile.get());
+  m_materialView->addDelayCacheEntry(entry);
+  m_delayedEntry = entry;
+}
+
+void ExGiDirectXGeometry::applyDelayedMapping(const ExGsDelayedMappingEntry& entry) {
+  if (m_delayedEntry == &entry)
+    m_delayedEntry = nullptr;
+  if (!m_materialView)
+    return;
+  const OdGiMapperItemPtr mapper = m_materialView->materialMapper(false);
+  const OdGiMapperItemEntryPtr mapping =
+      mapper.isNull() ? OdGiMapperItemEntryPtr() : mapper->mapperItemEntry();
+  if (mapping.isNull())
+    return;
+  auto& vertices = !entry.metafile.isNull() && !entry.metafile->texturedVertices.isEmpty()
+                       ? entry.metafile->texturedVertices
+                       : m_recorder.texturedVertices();
+  const OdInt32 end = std::min(entry.first + entry.count, OdInt32(vertices.length()));
+  for (OdInt32 i = std::max(entry.first, 0); i + 3 <= end; i += 3) {
+    D3dTexturedVertex* triangle = vertices.asArrayPtr() + i;
+    const OdGePoint3d points[3] = {{triangle[0].x, triangle[0].y, triangle[0].z},
+                                   {triangle[1].x, triangle[1].y, triangle[1].z},
+                                   {triangle[2].x, triangle[2].y, triangle[2].z}};
+    const OdGeVector3d normal(triangle[1].nx, triangle[1].ny, triangle[1].nz);
+    OdGePoint2d coords[3];
+    mapping->mapTriangle(points, normal, coords);
+    for (int k = 0; k < 3; ++k) {
+      triangle[k].u = float(coords[k].x);
+      triangle[k].v = float(coords[k].y);
+    }
+  }
+}
+
+bool ExGiDirectXGeometry::texturedTriangles() const {
+  if (m_imageTexture)
+    return false;
+  if (m_shellTextureMode != 0)
+    return m_shellTextureMode == 1;
+  const OdGiMaterialItem* item = m_materialView ? m_materialView->materialItem() : nullptr;
+  return item && item->haveDiffuseTexture();
 }
 
 void ExGiDirectXGeometry::present() {
@@ -134,11 +228,13 @@ OdRxObjectPtr ExGiDirectXGeometry::newMetafile() {
 void ExGiDirectXGeometry::beginMetafile(OdRxObject* metafile, OdGsBaseVectorizer* vectorizer) {
   ExGiDirectXMetafilePtr list = ExGiDirectXMetafile::castChecked(metafile);
   m_recordingMetafile = list;
+  m_delayedEntry = nullptr;
   list->clear();
   m_recorder.begin(vectorizer, list.get());
 }
 
 void ExGiDirectXGeometry::endMetafile() {
+  m_delayedEntry = nullptr;
   m_recorder.finish();
   m_recordingMetafile.release();
 }
@@ -186,9 +282,10 @@ D3DCOLOR ExGiDirectXGeometry::vertexColor(OdInt32 index) const {
 // Outputs.
 
 void ExGiDirectXGeometry::beginUnlit() {
-  // As the display list's first two chains play.
+  // As the display list's first two chains play; an image keeps its texture.
   m_playContext.setRenderState(D3DRS_LIGHTING, FALSE);
-  m_playContext.setTexture(0, nullptr);
+  if (!m_playContext.imageTextureActive)
+    m_playContext.setTexture(0, nullptr);
   m_playContext.setFvf(kD3dPlainFvf);
 }
 
@@ -240,13 +337,17 @@ void ExGiDirectXGeometry::shellProc(OdInt32 numVertices, const OdGePoint3d* vert
   const OdInt32 savedMode = m_renderMode;
   if (m_playContext.flat2dPass)
     m_renderMode = 0;
+  const OdGiMaterialItem* item = m_materialView ? m_materialView->materialItem() : nullptr;
+  m_shellTextureMode = item && item->haveDiffuseTexture() ? 1 : 2;
   try {
     OdGiGeometrySimplifier::shellProc(numVertices, vertexList, faceListSize, faceList, edgeData,
                                       faceData, vertexData);
   } catch (...) {
+    m_shellTextureMode = 0;
     m_renderMode = savedMode;
     throw;
   }
+  m_shellTextureMode = 0;
   m_renderMode = savedMode;
 }
 
@@ -390,11 +491,52 @@ void ExGiDirectXGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVe
       }
       vertex.color = vertexColor(index);
     }
-    if (recording) {
+    if (texturedTriangles()) {
+      std::array<D3dTexturedVertex, 3> textured{};
+      OdGePoint2d coords[3];
+      // Prepared for the current object (or delayed until its extents are known).
+      const OdGiMapperItemPtr mapper = m_materialView->materialMapper(true);
+      const OdGiMapperItemEntryPtr entry =
+          mapper.isNull() ? OdGiMapperItemEntryPtr() : mapper->mapperItemEntry();
+      if (!entry.isNull()) {
+        const OdGePoint3d points[3] = {m_pVertices[vertexIndices[0]], m_pVertices[vertexIndices[1]],
+                                       m_pVertices[vertexIndices[2]]};
+        const OdGeVector3d first(vertices[0].nx, vertices[0].ny, vertices[0].nz);
+        entry->mapTriangle(points, first, coords);
+      }
+      for (std::size_t i = 0; i < 3; ++i) {
+        const D3dLitVertex& lit = vertices[i];
+        textured[i] = {lit.x,
+                       lit.y,
+                       lit.z,
+                       lit.nx,
+                       lit.ny,
+                       lit.nz,
+                       lit.color,
+                       float(coords[i].x),
+                       float(coords[i].y)};
+      }
+      if (recording) {
+        m_recorder.appendTexturedTriangle(m_twoSided, textured.data());
+        if (m_delayedEntry && m_materialView->isDelayedMapping())
+          m_delayedEntry->count += m_twoSided ? 6 : 3;
+      } else {
+        m_playContext.setRenderState(D3DRS_LIGHTING, TRUE);
+        if (m_playContext.materialTexture)
+          m_playContext.setTexture(0, m_playContext.materialTexture);
+        m_playContext.setFvf(kD3dTexturedFvf);
+        m_playContext.draw(D3DPT_TRIANGLELIST, 1, textured.data(), sizeof(D3dTexturedVertex));
+        if (m_twoSided) {
+          const std::array<D3dTexturedVertex, 3> back = d3dReversedTriangle(textured);
+          m_playContext.draw(D3DPT_TRIANGLELIST, 1, back.data(), sizeof(D3dTexturedVertex));
+        }
+      }
+    } else if (recording) {
       m_recorder.appendLitTriangle(m_twoSided, vertices.data());
     } else {
       m_playContext.setRenderState(D3DRS_LIGHTING, TRUE);
-      m_playContext.setTexture(0, nullptr);
+      if (!m_playContext.textureOnStage0)
+        m_playContext.setTexture(0, nullptr);
       m_playContext.setFvf(kD3dLitFvf);
       D3dTriangleNormalRecord record;
       record.vertices = vertices;
@@ -426,4 +568,171 @@ void ExGiDirectXGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVe
     m_playContext.setRenderState(D3DRS_STENCILFUNC, savedFunc);
     m_playContext.setRenderState(D3DRS_STENCILPASS, savedPass);
   }
+}
+
+// Images.
+
+void ExGiDirectXGeometry::imageTextureBegin(const OdGePoint3d& origin, const OdGeVector3d& u,
+                                            const OdGeVector3d& v, const OdGiRasterImage* image,
+                                            bool transparency, double brightness, double contrast,
+                                            double fade) {
+  if (!image || !m_d3dDevice || !m_stateCache)
+    return;
+  const OdUInt32 width = image->pixelWidth();
+  const OdUInt32 height = image->pixelHeight();
+  const OdUInt32 depth = image->colorDepth();
+  if (width == 0 || height == 0)
+    return;
+  D3dMaterialViewRedirect* view = m_materialView;
+  D3dTextureLocks* locks = view ? view->textureLocks() : nullptr;
+  OdMutex* lock =
+      locks && view->multithreadCopy() ? &locks->lock(D3dTextureLocks::kImageTextures) : nullptr;
+  if (lock)
+    lock->lock();
+  struct Unlock {
+    OdMutex* lock;
+    ~Unlock() {
+      if (lock)
+        lock->unlock();
+    }
+  } unlock{lock};
+
+  const bool transparent = transparency && (depth == 1 || depth == 32);
+  const bool secondaryBackground = !transparency && view && view->secondaryBackground();
+  const OdUInt32 secondary = secondaryBackground ? view->secondaryColor() : 0;
+  const OdUInt32 colorRgb = m_color & 0x00FFFFFFu;
+  // The source, with the transparency in the lowest bit of its (aligned) address.
+  D3dTextureCacheEntry key;
+  key.key = reinterpret_cast<std::uintptr_t>(image) | (transparency ? 1u : 0u);
+  key.hasParamA = true;
+  key.paramA = colorRgb;
+  key.hasParamB = secondaryBackground;
+  key.paramB = secondary;
+  key.scaleU = brightness;
+  key.scaleV = contrast;
+  key.scaleW = fade;
+  const bool cached = view && image->imageSource() == 0;
+  IDirect3DTexture9* texture = nullptr;
+  if (cached) {
+    const OdInt32 index = view->findTexture(key);
+    if (index >= 0)
+      texture = view->textureAt(index);
+  }
+  if (!texture) {
+    const OdGiRasterImage* source = image;
+    OdGiRasterImagePtr holder;
+    if (depth == 1) {
+      // Foreground the colour, background the device's or the secondary colour (0x00BBGGRR).
+      auto toColorref = [](OdUInt32 rgb) {
+        return (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
+      };
+      const OdGiBitonalRasterTransformerPtr bitonal = OdGiBitonalRasterTransformer::createObject();
+      bitonal->setOriginal(
+          image, toColorref(colorRgb),
+          toColorref(secondaryBackground ? secondary : m_backgroundColor & 0x00FFFFFFu),
+          transparent);
+      holder = bitonal.get();
+      source = holder.get();
+    } else if (std::fabs(brightness - 50.0) > 1e-9 || std::fabs(contrast - 50.0) > 1e-9 ||
+               std::fabs(fade) > 1e-9) {
+      const OdSmartPtr<OdRasterProcessingServices> services = OdRasterProcessingServices::cast(
+          odrxGetDynamicLinker()->loadModule(u"RasterProcessor", true).get());
+      if (!services.isNull()) {
+        const OdGiRasterImageDescPtr target = OdGiRasterImageDesc::createObject();
+        target->setPixelWidth(width);
+        target->setPixelHeight(height);
+        target->setColorDepth(depth);
+        target->setPixelFormat(image->pixelFormat());
+        target->setScanLinesAlignment(image->scanLinesAlignment());
+        const OdGiRasterImagePtr adjusted = services->adjustedImage(
+            *image, brightness, contrast, fade, *target, m_backgroundColor & 0x00FFFFFFu);
+        if (!adjusted.isNull()) {
+          holder = adjusted;
+          source = holder.get();
+        }
+      }
+    }
+    // Only an image drawn transparent keeps its alpha.
+    std::vector<DWORD> texels = d3dImageTexels(*source, transparent);
+    if (texels.empty())
+      return;
+    D3DCAPS9 caps{};
+    if (FAILED(m_d3dDevice->GetDeviceCaps(&caps)))
+      return;
+    // Held to the device's limit, without rounding to powers of two.
+    const OdUInt32 textureWidth = d3dImageTextureSide(width, caps.MaxTextureWidth);
+    const OdUInt32 textureHeight = d3dImageTextureSide(height, caps.MaxTextureHeight);
+    if (textureWidth != width || textureHeight != height) {
+      std::vector<DWORD> sampled(std::size_t(textureWidth) * textureHeight);
+      d3dSampleNearest(texels.data(), width, height, width, sampled.data(), textureWidth,
+                       textureHeight);
+      texels.swap(sampled);
+    }
+    texture = d3dMakeTexture(m_d3dDevice, textureWidth, textureHeight, texels.data());
+    if (!texture)
+      return; // drawn without the image
+    if (cached) {
+      key.texture = texture;
+      key.useCount = 1;
+      view->addTexture(key);
+    }
+  }
+
+  // Model space to texels: origin + i u + j v goes to (i / width, j / height).
+  // The third axis is of unit length: images of tiny pixels keep an invertible system.
+  const OdGeVector3d normal = u.crossProduct(v);
+  const double normalLength = normal.length();
+  OdGeMatrix3d system;
+  system.setCoordSystem(origin, u, v,
+                        normalLength > 0.0 ? normal / normalLength : OdGeVector3d::kZAxis);
+  OdGeMatrix3d matrix;
+  if (normalLength > 0.0 && std::fabs(system.determinant()) > 1e-300) {
+    matrix = system.inverse();
+    OdGeMatrix3d scale;
+    scale(0, 0) = 1.0 / width;
+    scale(1, 1) = 1.0 / height;
+    matrix = scale * matrix;
+  }
+  OdUInt8 flags = 0;
+  if (transparent)
+    flags |= D3dInitTextureRecord::kTransparent;
+  if (depth == 1)
+    flags |= D3dInitTextureRecord::kBitonal;
+  // Point sampling for images of source kind 1, and on screen in 2D when the drawing asks for
+  // the lower image quality.
+  const OdGiContext* context =
+      m_playContext.vectorizer ? m_playContext.vectorizer->giContext() : nullptr;
+  if (image->imageSource() == 1 || (context && !context->isPlotGeneration() && renderMode() == 0 &&
+                                    context->lookupInDictionary() == 0))
+    flags |= D3dInitTextureRecord::kNearest;
+
+  D3dTextureCache* cache = cached ? view->textureCache() : nullptr;
+  D3dLostStateManager* manager = view ? view->lostStateManager() : nullptr;
+  D3dInitTextureRecord* record =
+      new (0, std::nothrow) D3dInitTextureRecord(texture, matrix, flags, cache, manager, lock);
+  if (!record) {
+    if (cache)
+      cache->releaseTexture(texture);
+    else
+      texture->Release();
+    return;
+  }
+  m_imageTexture = true;
+  if (m_recorder.isRecording()) {
+    m_recorder.appendRecord(1, record);
+    return;
+  }
+  record->play(m_playContext);
+  delete record;
+}
+
+void ExGiDirectXGeometry::imageTextureEnd() {
+  if (!m_imageTexture)
+    return;
+  m_imageTexture = false;
+  if (m_recorder.isRecording()) {
+    m_recorder.appendRecord(1, new (0, std::nothrow) D3dUninitTextureRecord());
+    return;
+  }
+  D3dUninitTextureRecord().play(m_playContext);
 }

@@ -6,7 +6,12 @@
 #include "graphics/vectorise/simplifier/OdGiGeometrySimplifier.h"
 #include "runtime/objects/RxObject.h"
 
+class D3dMaterialViewRedirect;
+class ExGsDelayedMappingEntry;
 class OdCmPackedColor;
+class OdGiMaterialItem;
+struct OdGiMapper;
+struct OdGiMaterialTraitsData;
 
 class ExGiDirectXGeometry : public OdGiGeometrySimplifier, public OdRxObject {
   OD_RX_DECLARE_CLASS(ExGiDirectXGeometry);
@@ -28,6 +33,9 @@ public:
   void setVertexArrayGrowth(bool proportional) { m_recorder.setVertexArrayGrowth(proportional); }
   // Binds the play context to the view's vectoriser and resets its per-view state.
   void beginView(OdGsBaseVectorizer* vectorizer);
+  // The view's material side, also the play context's; forgets the last material.
+  void setMaterialView(D3dMaterialViewRedirect* materialView);
+  D3dMaterialViewRedirect* materialView() const { return m_materialView; }
   void present();
 
   // Traits.
@@ -36,6 +44,19 @@ public:
   void setLineweight(double lineweight, OdInt32 pixels);
   void setLineStyle(bool useDefault, OdInt32 endStyle, OdInt32 joinStyle);
   void setTransparency(OdUInt8 level);
+
+  // Materials. An item of the device's form (the bare item without `withDeviceData`); null
+  // before the view set a state cache.
+  OdSmartPtr<OdGiMaterialItem> createMaterialItem(bool withDeviceData,
+                                                  const OdGiMaterialTraitsData& traits,
+                                                  const OdGiMapper& mapper);
+  // Makes the item current (null: the default material), recorded or at once; nothing while a
+  // display list plays.
+  void setMaterial(OdGiMaterialItem* item);
+  // While recording: opens an entry of the textured triangles that follow, handed to the
+  // material view's delayed entries. The entry's triangles get the mapper's coordinates.
+  void beginDelayedMapping();
+  void applyDelayedMapping(const ExGsDelayedMappingEntry& entry);
 
   // Display lists.
   OdRxObjectPtr newMetafile();
@@ -67,8 +88,16 @@ public:
   void shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList,
                     const OdGeVector3d* normal) override;
   void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal) override;
+  // An image's frame is drawn with the image as texture: a texture of the image (from the
+  // device's cache when another drawing made it), at most the device's largest size.
+  void imageTextureBegin(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                         const OdGiRasterImage* image, bool transparency, double brightness,
+                         double contrast, double fade) override;
+  void imageTextureEnd() override;
 
 private:
+  // Whether lit triangles take texture coordinates from the material view's mapper.
+  bool texturedTriangles() const;
   // Lighting off, no texture, plain vertices: immediate lines, points and unlit triangles.
   void beginUnlit();
   void updateShellFlags(const OdGiFaceData* faceData);
@@ -98,5 +127,12 @@ private:
   D3dMetafileRecorder m_recorder;
   bool m_textMode = false;
   bool m_playingMetafile = false;
+  D3dMaterialViewRedirect* m_materialView = nullptr;
+  // Inside a shell: 1 its material has a diffuse texture, 2 it has none; 0 outside.
+  OdUInt8 m_shellTextureMode = 0;
+  // Between imageTextureBegin and imageTextureEnd with a texture.
+  bool m_imageTexture = false;
+  // The open delayed-mapping entry (owned by the view's delayed entries).
+  ExGsDelayedMappingEntry* m_delayedEntry = nullptr;
 };
 using ExGiDirectXGeometryPtr = OdSmartPtr<ExGiDirectXGeometry>;

@@ -38,8 +38,11 @@ ExGsDirectXDevice::ExGsDirectXDevice() {
 }
 
 ExGsDirectXDevice::~ExGsDirectXDevice() {
+  if (m_deviceCreated && m_textureManager)
+    m_textureManager->clear();
   m_deviceCreated = false;
   m_lostStateManager.removeEntry(&m_resourceSharing);
+  m_textureCache.clear();
   // The sharing provider drops its copies in its own destructor, before the manager and the
   // device go: members are destroyed in reverse order.
   m_stateCache.device = nullptr;
@@ -51,6 +54,9 @@ void ExGsDirectXDevice::releaseDirect3d() {
   if (m_d3dDevice) {
     // The shared copies live on this device.
     m_resourceSharing.detach(m_lostStateManager);
+    // Bound textures hold the device.
+    m_d3dDevice->SetTexture(0, nullptr);
+    m_d3dDevice->SetTexture(1, nullptr);
     m_d3dDevice->Release();
     m_d3dDevice = nullptr;
   }
@@ -187,6 +193,9 @@ void ExGsDirectXDevice::createContext() {
 }
 
 void ExGsDirectXDevice::releaseContext() {
+  // Material textures were made on the device that goes.
+  if (m_textureManager)
+    m_textureManager->clear();
   m_deviceCreated = false;
   ExGsWin32Device::releaseContext();
 }

@@ -7,6 +7,7 @@
 #include "display/devices/base/ExGsWin32Device.h"
 #include "display/devices/directx/D3dLostStateManager.h"
 #include "display/devices/directx/D3dRenderStateCache.h"
+#include "display/devices/directx/D3dTextureCache.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
 #include "platform/win32/module/WinModule.h"
@@ -83,6 +84,9 @@ public:
   D3dLostStateManager& lostStateManager() { return m_lostStateManager; }
   D3dResourceSharingProvider& resourceSharing() { return m_resourceSharing; }
   OdGiMaterialTextureManager* textureManager() const { return m_textureManager.get(); }
+  // Textures of backgrounds, materials and images shared by the views.
+  D3dTextureCache& textureCache() { return m_textureCache; }
+  D3dTextureLocks& textureLocks() { return m_textureLocks; }
   // "EnableMultithread" at the last update.
   bool multithreadCopy() const { return m_multithreadCopy; }
   // The background as 0xAARRGGBB with alpha 255.
@@ -118,4 +122,6 @@ private:
   OdGiMaterialTextureManagerPtr m_textureManager;
   D3dResourceSharingProvider m_resourceSharing;
   bool m_multithreadCopy = false;
+  D3dTextureCache m_textureCache;
+  D3dTextureLocks m_textureLocks;
 };

@@ -1,6 +1,7 @@
 #include "display/devices/directx/ExGsDirectXView.h"
 
 #include "display/devices/directx/D3dFloatResolution.h"
+#include "display/devices/directx/D3dMaterials.h"
 #include "display/devices/directx/DXError.h"
 #include "display/devices/directx/ExGsDirectXDevice.h"
 #include "display/devices/directx/GDI_BMP.h"
@@ -10,6 +11,7 @@
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/traits/OdGiLightTraits.h"
+#include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "platform/gdi/WinGdi.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -105,7 +107,10 @@ constexpr OdUInt32 kSkipGeometryFlag = 0x4000; // the extents pass: nothing reac
 
 } // namespace
 
-ExGsDirectXView::ExGsDirectXView() : m_geometry(ExGiDirectXGeometry::createObject()) {}
+ExGsDirectXView::ExGsDirectXView() : m_geometry(ExGiDirectXGeometry::createObject()) {
+  setMaterialOptions(kMapping | kMaterialItems | kDelayMapping);
+  m_geometry->setMaterialView(this);
+}
 
 ExGsDirectXView::~ExGsDirectXView() {
   if (!m_backgroundTextures.empty()) {
@@ -114,6 +119,7 @@ ExGsDirectXView::~ExGsDirectXView() {
       states->setTexture(0, nullptr);
     m_backgroundTextures.clear();
   }
+  m_geometry->setMaterialView(nullptr);
   if (m_geometryConnected)
     output().setDestGeometry(odgiEmptyGeometry);
   m_modelTransforms.clear();
@@ -159,6 +165,113 @@ OdGeMatrix3d ExGsDirectXView::worldMatrix() const {
   for (const OdGeMatrix3d& pushed : m_modelTransforms)
     matrix = matrix * pushed;
   return matrix;
+}
+
+// --- What the geometry asks of its view -------------------------------------------------------
+
+bool ExGsDirectXView::isDelayedMapping() const {
+  return (materialOptions() & kDelayMapping) != 0;
+}
+
+void ExGsDirectXView::addDelayCacheEntry(OdGsBaseMaterialVectorizer::DelayCacheEntry* entry) {
+  appendDelayCacheEntry(entry);
+}
+
+D3dTextureCache* ExGsDirectXView::textureCache() {
+  ExGsDirectXDevice* device = directXDevice();
+  return device ? &device->textureCache() : nullptr;
+}
+
+bool ExGsDirectXView::secondaryBackground() const {
+  return (effectiveTraits().m_drawFlags & 0x8000u) != 0;
+}
+
+OdUInt32 ExGsDirectXView::secondaryColor() const {
+  const D3DCOLOR color =
+      traitsColor(const_cast<ExGsDirectXView*>(this)->subEntityTraits().secondaryTrueColor());
+  return color & 0x00FFFFFFu;
+}
+
+OdGeMatrix3d ExGsDirectXView::cpuTransformOrIdentity() const {
+  return m_offsetMode ? m_cpuTransform : OdGeMatrix3d();
+}
+
+OdGeMatrix3d ExGsDirectXView::cpuTransformInverseOrIdentity() const {
+  return m_offsetMode ? m_cpuTransformInverse : OdGeMatrix3d();
+}
+
+void ExGsDirectXView::applyModelTransformInverse(OdGeMatrix3d& matrix) const {
+  if (m_modelTransforms.empty())
+    return;
+  OdGeMatrix3d inverse = m_modelTransforms.back();
+  if (inverse.isSingular())
+    return;
+  inverse.invert();
+  matrix = matrix * inverse;
+}
+
+OdGiMaterialTextureManager* ExGsDirectXView::textureManager() const {
+  const ExGsDirectXDevice* device = directXDevice();
+  return device ? device->textureManager() : nullptr;
+}
+
+D3dResourceSharingProvider* ExGsDirectXView::resourceSharing() const {
+  ExGsDirectXDevice* device = directXDevice();
+  return device ? &device->resourceSharing() : nullptr;
+}
+
+D3dTextureLocks* ExGsDirectXView::textureLocks() const {
+  ExGsDirectXDevice* device = directXDevice();
+  return device ? &device->textureLocks() : nullptr;
+}
+
+D3dLostStateManager* ExGsDirectXView::lostStateManager() const {
+  ExGsDirectXDevice* device = directXDevice();
+  return device ? &device->lostStateManager() : nullptr;
+}
+
+bool ExGsDirectXView::multithreadCopy() const {
+  const ExGsDirectXDevice* device = directXDevice();
+  return device && device->multithreadCopy();
+}
+
+// --- Materials ----------------------------------------------------------------------------------
+
+OdGiMaterialItemPtr ExGsDirectXView::createMaterialItem(OdGiMaterialItem*, const OdGiMapper& mapper,
+                                                        OdDbStub* materialId) {
+  OdStaticRxObject<OdGiMaterialTraitsTaker> traits;
+  const OdGiDrawablePtr material =
+      materialId && context() ? context()->openDrawable(materialId) : OdGiDrawablePtr();
+  if (!material.isNull())
+    material->setAttributes(&traits);
+  return m_geometry->createMaterialItem(!material.isNull(), traits.materialTraitsData(), mapper);
+}
+
+void ExGsDirectXView::processMaterialItem(OdGiMaterialItem* item, OdDbStub*) {
+  m_geometry->setMaterial(item);
+}
+
+bool ExGsDirectXView::skipMaterialProcess(OdDbStub* materialId) {
+  return (stateFlags() & kSkipGeometryFlag) || m_geometry->playContext().flat2dPass ||
+         OdGsBaseMaterialViewMT::skipMaterialProcess(materialId);
+}
+
+void ExGsDirectXView::materialHookA() {
+  OdGsBaseMaterialViewMT::materialHookA();
+  if (!(stateFlags() & kSkipGeometryFlag))
+    m_geometry->setMaterial(nullptr);
+}
+
+void ExGsDirectXView::materialHookB() {
+  OdGsBaseMaterialViewMT::materialHookB();
+  m_geometry->beginDelayedMapping();
+}
+
+void ExGsDirectXView::playDelayedEntry(const DelayCacheEntry& entry) {
+  if (const auto* mapping = dynamic_cast<const ExGsDelayedMappingEntry*>(&entry))
+    m_geometry->applyDelayedMapping(*mapping);
+  else
+    OdGsBaseMaterialViewMT::playDelayedEntry(entry);
 }
 
 // --- Frame --------------------------------------------------------------------------------------

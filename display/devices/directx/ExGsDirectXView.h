@@ -10,6 +10,7 @@
 // goes to the geometry as a raster image.
 
 #include "display/devices/directx/D3dBackgroundTextures.h"
+#include "display/devices/directx/D3dMaterialViewRedirect.h"
 #include "display/devices/directx/ExGiDirectXGeometry.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/system/backgrounds/OdGsBackground.h"
@@ -22,7 +23,9 @@ class ExGsDirectXDevice;
 class OdGiSelfGdiDrawable;
 struct OdGiLightCommonData;
 
-class ExGsDirectXView : public OdGsBaseMaterialViewMT, public OdGsPropertiesDirectRenderOutput {
+class ExGsDirectXView : public OdGsBaseMaterialViewMT,
+                        public OdGsPropertiesDirectRenderOutput,
+                        public D3dMaterialViewRedirect {
 public:
   // Bits of the flags of push/popDeviceTransform.
   static constexpr OdUInt32 kVectorizerTransform = 4;
@@ -51,6 +54,17 @@ public:
   void beginMetafile(OdRxObject* metafile) override;
   void endMetafile(OdRxObject* metafile) override;
   void playMetafile(const OdRxObject* metafile) override;
+
+  // Material items of the device's form, made current in the geometry.
+  OdGiMaterialItemPtr createMaterialItem(OdGiMaterialItem* previous, const OdGiMapper& mapper,
+                                         OdDbStub* materialId) override;
+  void processMaterialItem(OdGiMaterialItem* item, OdDbStub* materialId) override;
+  // Also while measuring extents: nothing is drawn then, and no texture is loaded.
+  bool skipMaterialProcess(OdDbStub* materialId) override;
+  void materialHookA() override;
+  // Delayed mapping of the textured triangles recorded for an object without known extents.
+  void materialHookB() override;
+  void playDelayedEntry(const DelayCacheEntry& entry) override;
 
   void addPointLight(const OdRxObject* light) override;
   void addSpotLight(const OdRxObject* light) override;
@@ -97,9 +111,26 @@ public:
   using OdGsBaseMaterialViewMT::popDeviceTransform;
   using OdGsBaseMaterialViewMT::pushDeviceTransform;
 
-  bool offsetMode() const { return m_offsetMode; }
-  const OdGeMatrix3d& eyeTransform() const { return m_eyeTransform; }
-  const OdGeMatrix3d& eyeTransformInverse() const { return m_eyeTransformInverse; }
+  // What the geometry asks of its view.
+  OdGiMapperItemPtr materialMapper(bool update) override { return getMapperItem(update); }
+  OdGiMaterialItem* materialItem() const override { return currentMaterialItem(); }
+  bool isDelayedMapping() const override;
+  void addDelayCacheEntry(OdGsBaseMaterialVectorizer::DelayCacheEntry* entry) override;
+  D3dTextureCache* textureCache() override;
+  bool secondaryBackground() const override;
+  OdUInt32 secondaryColor() const override;
+  OdGeMatrix3d cpuTransformOrIdentity() const override;
+  OdGeMatrix3d cpuTransformInverseOrIdentity() const override;
+  void applyModelTransformInverse(OdGeMatrix3d& matrix) const override;
+  OdGiMaterialTextureManager* textureManager() const override;
+  D3dResourceSharingProvider* resourceSharing() const override;
+  D3dTextureLocks* textureLocks() const override;
+  D3dLostStateManager* lostStateManager() const override;
+  bool multithreadCopy() const override;
+
+  bool offsetMode() const override { return m_offsetMode; }
+  const OdGeMatrix3d& eyeTransform() const override { return m_eyeTransform; }
+  const OdGeMatrix3d& eyeTransformInverse() const override { return m_eyeTransformInverse; }
   const OdGeMatrix3d& cpuTransform() const { return m_cpuTransform; }
   const OdGeMatrix3d& cpuTransformInverse() const { return m_cpuTransformInverse; }
   // The world matrix Direct3D draws with: the eye transform times the pushed model transforms.

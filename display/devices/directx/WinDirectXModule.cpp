@@ -1,6 +1,7 @@
 #include "display/devices/directx/WinDirectXModule.h"
 
 #include "display/devices/base/ExGsScreenDevice.h"
+#include "display/devices/directx/D3dMaterials.h"
 #include "display/devices/directx/ExGiDirectXGeometry.h"
 #include "display/devices/directx/ExGsDirectXBitmapDevice.h"
 #include "display/devices/directx/ExGsDirectXDevice.h"
@@ -33,12 +34,22 @@ void WinDirectXModule::initApp() {
   }
   m_registeredGeometry = registerOnce<ExGiDirectXGeometry>() || m_registeredGeometry;
   m_registeredMetafile = registerOnce<ExGiDirectXMetafile>() || m_registeredMetafile;
+  m_registeredMaterialEntry = registerOnce<ExD3dMaterialCacheEntry>() || m_registeredMaterialEntry;
+  m_registeredTextureData = registerOnce<ExGiD3dMaterialTextureData>() || m_registeredTextureData;
 }
 
 void WinDirectXModule::uninitApp() {
   if (m_d3d9Library) {
     FreeLibrary(m_d3d9Library);
     m_d3d9Library = nullptr;
+  }
+  if (m_registeredTextureData) {
+    ExGiD3dMaterialTextureData::rxUninit();
+    m_registeredTextureData = false;
+  }
+  if (m_registeredMaterialEntry) {
+    ExD3dMaterialCacheEntry::rxUninit();
+    m_registeredMaterialEntry = false;
   }
   if (m_registeredMetafile) {
     ExGiDirectXMetafile::rxUninit();

@@ -35,4 +35,6 @@ private:
   bool m_allocatorHeld = false;
   bool m_registeredGeometry = false;
   bool m_registeredMetafile = false;
+  bool m_registeredMaterialEntry = false;
+  bool m_registeredTextureData = false;
 };

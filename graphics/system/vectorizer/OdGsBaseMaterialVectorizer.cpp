@@ -81,6 +81,14 @@ void OdGsBaseMaterialVectorizer::clearDelayed() {
   m_delayedTail = m_delayedHead.get();
 }
 
+void OdGsBaseMaterialVectorizer::appendDelayCacheEntry(DelayCacheEntry* entry) {
+  if (!entry)
+    return;
+  entry->next = nullptr;
+  m_delayedTail->next = entry;
+  m_delayedTail = entry;
+}
+
 // --- Vectorization and recordings ---------------------------------------------------------------
 
 void OdGsBaseMaterialVectorizer::beginVectorization() {

@@ -55,6 +55,8 @@ public:
   OdGiMaterialItem* currentMaterialItem() const { return m_currentMaterialItem.get(); }
   bool isMaterialInUse() const { return m_materialInUse; }
   bool isMapperModelValid() const { return m_mapperModelValid; }
+  // Takes a device's entry, played after the current drawable with the others.
+  void appendDelayCacheEntry(DelayCacheEntry* entry);
 
   void beginVectorization() override;
   void endVectorization() override;

@@ -4,6 +4,7 @@
 
 #include "display/devices/base/ExGsScreenDevice.h"
 #include "display/devices/base/tests/DeviceTestSupport.h"
+#include "display/devices/directx/D3dMaterials.h"
 #include "display/devices/directx/ExGiDirectXGeometry.h"
 #include "display/devices/directx/ExGsDirectXBitmapDevice.h"
 #include "display/devices/directx/ExGsDirectXDevice.h"
@@ -176,6 +177,8 @@ TEST_F(D3dView, TheModuleRegistersItsClassesAndMakesDirect3dObjects) {
   EXPECT_NE(module->d3d9Library(), nullptr);
   EXPECT_NE(ExGiDirectXGeometry::classDescriptor(), nullptr);
   EXPECT_NE(ExGiDirectXMetafile::classDescriptor(), nullptr);
+  EXPECT_NE(ExD3dMaterialCacheEntry::classDescriptor(), nullptr);
+  EXPECT_NE(ExGiD3dMaterialTextureData::classDescriptor(), nullptr);
   EXPECT_NE(odgiChunkAllocator(1), nullptr);
 
   const OdGsDevicePtr screen = m_module->createDevice();
@@ -199,6 +202,8 @@ TEST_F(D3dView, StoppingTheModuleUnregistersItsClassesAndAStartDoesNotRegisterTh
   m_module->uninitApp();
   EXPECT_EQ(ExGiDirectXGeometry::classDescriptor(), nullptr);
   EXPECT_EQ(ExGiDirectXMetafile::classDescriptor(), nullptr);
+  EXPECT_EQ(ExD3dMaterialCacheEntry::classDescriptor(), nullptr);
+  EXPECT_EQ(ExGiD3dMaterialTextureData::classDescriptor(), nullptr);
   EXPECT_EQ(dynamic_cast<WinDirectXModule*>(m_module.get())->d3d9Library(), nullptr);
   m_module->initApp();
   EXPECT_NO_THROW(m_module->initApp());

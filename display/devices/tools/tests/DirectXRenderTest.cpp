@@ -3,11 +3,17 @@
 // and meshes in the render modes; a 2D drawing as the GDI device draws it.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/services/ExHostAppServices.h"
+#include "display/devices/directx/ExGsDirectXDevice.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureManager.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
 #include "runtime/text/OdAnsiString.h"
@@ -190,6 +196,170 @@ TEST(DirectXRender, The2dModeAgreesWithTheGdiDevice) {
     }
   ASSERT_GT(gdiDrawn, 100u);
   EXPECT_GE(double(matched), 0.9 * double(gdiDrawn));
+}
+
+// Hears of the material texture loads, by file name without its folder.
+class NotedLoads : public OdGiMaterialTextureLoadPE {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+  void textureLoadStarted(const OdString& file, OdRxObject*) override { note("started", file); }
+  void textureLoaded(const OdString& file, OdRxObject*) override { note("loaded", file); }
+  void textureLoadFailed(const OdString& file, OdRxObject*) override { note("failed", file); }
+  std::vector<std::string> events;
+
+private:
+  void note(const char* what, const OdString& file) {
+    const std::string name(OdAnsiString(file, CP_ASCII).chars());
+    events.push_back(std::string(what) + " " + name.substr(name.find_last_of("\\/") + 1));
+  }
+};
+
+// material.dwg's SOLID with the drawing's brown tile material (in the file it draws ByLayer),
+// shaded: the material's diffuse image, a path on another machine, is tried and fails, and the
+// face is drawn shaded without a texture.
+TEST(DirectXRender, AnUnreadableDiffuseImageLeavesTheFaceShadedUntextured) {
+  const ExRenderEngineScope engine;
+  NotedLoads loads;
+  OdGiMaterialTextureEntry::classDescriptor()->attachExtension(
+      OdGiMaterialTextureLoadPE::classDescriptor(), &loads);
+  struct Detach {
+    ~Detach() {
+      OdGiMaterialTextureEntry::classDescriptor()->detachExtension(
+          OdGiMaterialTextureLoadPE::classDescriptor());
+    }
+  } detach;
+
+  // Drawn at once, and through the graphics cache's display lists.
+  for (const bool modelCache : {false, true}) {
+    SCOPED_TRACE(modelCache);
+    loads.events.clear();
+    ExDrawingRenderer renderer(corpusPath("libredwg/2004/material.dwg"), kWidth, kHeight,
+                               OdString(), modelCache, nullptr, directX(6, OdGeVector3d::kZAxis));
+    OdDbDatabase* database = renderer.database();
+    const OdDbDictionaryPtr materials =
+        OdDbDictionary::cast(database->getMaterialDictionaryId(false).openObjectOrNull());
+    ASSERT_FALSE(materials.isNull());
+    const OdDbObjectId brown = materials->getEntryId(u"1.5in Square - Brown");
+    ASSERT_FALSE(brown.isNull());
+    {
+      const OdDbBlockTableRecordPtr space =
+          OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+      OdDbSolidPtr solid;
+      for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && solid.isNull();
+           it->step())
+        solid = OdDbSolid::cast(it->objectId().openObjectOrThrow(OdDb::kForWrite).get());
+      ASSERT_FALSE(solid.isNull());
+      ASSERT_EQ(solid->setMaterialId(brown), eOk);
+    }
+    const ExRenderedImage image = renderer.render();
+    EXPECT_EQ(loads.events,
+              (std::vector<std::string>{"started Finishes.Flooring.Tile.Square.Brown.png",
+                                        "failed Finishes.Flooring.Tile.Square.Brown.png"}));
+    // The face fills much of the picture; its pixels are lit, not the background.
+    EXPECT_GT(count(drawnPixels(image)), std::size_t(kWidth * kHeight / 10));
+  }
+}
+
+// Gives every image file an image of 2 × 2 pixels: all green, or red and blue columns.
+class ImageLoader : public OdGiMaterialTextureLoaderExt {
+public:
+  void addReference() override {}
+  void releaseReference() override {}
+  bool canLoad(const OdGiMaterialTexture*) override { return true; }
+  OdGiMaterialTextureDataPtr loadTextureData(const OdGiTextureDeviceInfo& info,
+                                             OdRxClass* dataClass, OdGiContext*,
+                                             OdGiMaterialTextureEntry*,
+                                             const OdGiMaterialTexture*) override {
+    ++loads;
+    const OdGiMaterialTextureDataPtr data =
+        OdGiMaterialTextureData::cast(dataClass->createInstance());
+    OdUInt32 pixels[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+    if (redAndBlue) {
+      pixels[0] = pixels[2] = 0xFFFF0000u;
+      pixels[1] = pixels[3] = 0xFF0000FFu;
+    }
+    if (!data.isNull())
+      data->setTextureData(info, OdGiTextureImage{pixels, 2, 2});
+    return data;
+  }
+  int loads = 0;
+  bool redAndBlue = false;
+};
+
+// The same SOLID and material with a diffuse image the device can have, drawn at once and
+// through the graphics cache's display lists (whose textured faces are mapped once the object's
+// extents are known): a green image shows green, one of red and blue columns both colours.
+TEST(DirectXRender, ADiffuseImageTexturesTheFace) {
+  const ExRenderEngineScope engine;
+  for (const bool modelCache : {false, true})
+    for (const bool redAndBlue : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "cache " << modelCache << " red and blue " << redAndBlue);
+      ExDrawingRenderer renderer(corpusPath("libredwg/2004/material.dwg"), kWidth, kHeight,
+                                 OdString(), modelCache, nullptr, directX(6, OdGeVector3d::kZAxis));
+      auto* view = dynamic_cast<OdGsViewImpl*>(renderer.activeView());
+      ASSERT_NE(view, nullptr);
+      auto* device = dynamic_cast<ExGsDirectXDevice*>(view->baseDevice());
+      ASSERT_NE(device, nullptr);
+      ImageLoader loader;
+      loader.redAndBlue = redAndBlue;
+      device->textureManager()->setLoaderExtension(&loader);
+      OdDbDatabase* database = renderer.database();
+      const OdDbDictionaryPtr materials =
+          OdDbDictionary::cast(database->getMaterialDictionaryId(false).openObjectOrNull());
+      ASSERT_FALSE(materials.isNull());
+      OdGeExtents3d extents;
+      {
+        const OdDbBlockTableRecordPtr space =
+            OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow().get());
+        OdDbSolidPtr solid;
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done() && solid.isNull();
+             it->step())
+          solid = OdDbSolid::cast(it->objectId().openObjectOrThrow(OdDb::kForWrite).get());
+        ASSERT_FALSE(solid.isNull());
+        ASSERT_EQ(solid->setMaterialId(materials->getEntryId(u"1.5in Square - Brown")), eOk);
+        ASSERT_EQ(solid->getGeomExtents(extents), eOk);
+      }
+      const ExRenderedImage image = renderer.render();
+      device->textureManager()->setLoaderExtension(nullptr);
+      EXPECT_EQ(loader.loads, 1);
+      OdGeMatrix3d toDevice;
+      renderer.worldToDeviceMatrix(toDevice);
+      if (redAndBlue) {
+        // The texture's coordinates vary over the face: both colours show.
+        int red = 0, blue = 0;
+        for (int i = 1; i < 12; ++i)
+          for (int j = 1; j < 12; ++j) {
+            const OdGePoint3d point =
+                extents.minPoint() +
+                OdGeVector3d((extents.maxPoint().x - extents.minPoint().x) * i / 12,
+                             (extents.maxPoint().y - extents.minPoint().y) * j / 12, 0);
+            const OdGePoint3d pixel = toDevice * point;
+            const OdUInt32 value = image.pixel(OdUInt32(pixel.x), OdUInt32(pixel.y));
+            const int r = int(value >> 16 & 0xFF), g = int(value >> 8 & 0xFF),
+                      b = int(value & 0xFF);
+            red += r > b + 80 && g < 60 ? 1 : 0;
+            blue += b > r + 80 && g < 60 ? 1 : 0;
+          }
+        EXPECT_GT(red, 0);
+        EXPECT_GT(blue, 0);
+        continue;
+      }
+      // Probes inside the face, off its diagonal.
+      int green = 0;
+      for (const double fx : {0.3, 0.5, 0.7}) {
+        const OdGePoint3d point(
+            extents.minPoint().x + fx * (extents.maxPoint().x - extents.minPoint().x),
+            extents.minPoint().y + 0.4 * (extents.maxPoint().y - extents.minPoint().y),
+            extents.minPoint().z);
+        const OdGePoint3d pixel = toDevice * point;
+        const OdUInt32 value = image.pixel(OdUInt32(pixel.x), OdUInt32(pixel.y));
+        const int r = int(value >> 16 & 0xFF), g = int(value >> 8 & 0xFF), b = int(value & 0xFF);
+        green += g > r + 80 && g > b + 80 ? 1 : 0;
+        EXPECT_GT(g, r + 80) << std::hex << value;
+      }
+      EXPECT_EQ(green, 3);
+    }
 }
 
 } // namespace
