@@ -509,6 +509,63 @@ TEST_F(D3dOwnerDrawn, AnObjectOutsideTheViewDrawsNothing) {
   }
 }
 
+// Paints the upper half of its rectangle red, the lower half green.
+class TwoToneDrawn : public OdGiSelfGdiDrawable {
+public:
+  void draw(OdRxObject*, HDC__* dc, const OdGsDeviceRect& rect) const override {
+    const LONG middle = (rect.y0 + rect.y1) / 2;
+    const RECT upper{rect.x0, rect.y0, rect.x1, middle}, lower{rect.x0, middle, rect.x1, rect.y1};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &upper, red);
+    FillRect(dc, &lower, green);
+    DeleteObject(red);
+    DeleteObject(green);
+  }
+};
+
+// Through the Direct3D geometry: the object's paint, the right way up, where its box lies inside
+// the view; nothing beside it.
+TEST_F(D3dBackgrounds, AnOwnerDrawnObjectIsDrawnAsAnImage) {
+  OdStaticRxObject<TwoToneDrawn> self;
+  using Probes = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* name;
+    OdGePoint3d origin;
+    double side;
+    Probes red, green, black;
+  };
+  const Case cases[] = {
+      // Pixels 30..70 × 20..60, red above y 40.
+      {"inside",
+       {-1, -1, 0},
+       2.0,
+       {{32, 22}, {50, 30}},
+       {{50, 50}, {67, 57}},
+       {{27, 40}, {50, 63}, {72, 40}}},
+      // Pixels 70..130 × -20..40, red above y 10; the view ends at x 100 and y 0.
+      {"across the right side",
+       {1, 0, 0},
+       3.0,
+       {{72, 2}, {85, 5}},
+       {{85, 20}, {97, 38}},
+       {{67, 20}, {85, 43}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OdTestDrawablePtr drawable = odTestNewDrawable();
+    drawable->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+    drawable->m_viewportDraw = [&self, &c](OdGiViewportDraw* draw) {
+      draw->geometry().ownerDrawDc(c.origin, OdGeVector3d(c.side, 0, 0), OdGeVector3d(0, c.side, 0),
+                                   &self);
+    };
+    render(drawable.get(), 0);
+    for (const auto& [probes, colour] :
+         {std::pair{c.red, 0xFF0000u}, std::pair{c.green, 0x00FF00u}, std::pair{c.black, 0u}})
+      for (const auto& [x, y] : probes)
+        EXPECT_EQ(pixel(x, y), colour) << x << "," << y;
+  }
+}
+
 TEST(D3dGdiBmp, ASectionOf24BitRowsBottomUp) {
   OdTestGsSystemScope system;
   const GDI_BMPPtr bitmap = GDI_BMP::createObject();
