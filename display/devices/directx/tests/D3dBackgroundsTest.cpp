@@ -533,6 +533,7 @@ TEST_F(D3dBackgrounds, AnOwnerDrawnObjectIsDrawnAsAnImage) {
     OdGePoint3d origin;
     double side;
     Probes red, green, black;
+    OdGePoint3d target;
   };
   const Case cases[] = {
       // Pixels 30..70 × 20..60, red above y 40.
@@ -549,6 +550,14 @@ TEST_F(D3dBackgrounds, AnOwnerDrawnObjectIsDrawnAsAnImage) {
        {{72, 2}, {85, 5}},
        {{85, 20}, {97, 38}},
        {{67, 20}, {85, 43}}},
+      // Drawn relative to the view's captured eye frame.
+      {"far from the origin",
+       {3e8 - 1, -2e8 - 1, 0},
+       2.0,
+       {{32, 22}, {50, 30}},
+       {{50, 50}, {67, 57}},
+       {{27, 40}, {50, 63}, {72, 40}},
+       {3e8, -2e8, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -558,7 +567,8 @@ TEST_F(D3dBackgrounds, AnOwnerDrawnObjectIsDrawnAsAnImage) {
       draw->geometry().ownerDrawDc(c.origin, OdGeVector3d(c.side, 0, 0), OdGeVector3d(0, c.side, 0),
                                    &self);
     };
-    render(drawable.get(), 0);
+    render(drawable.get(), 0, 0, nullptr, c.target);
+    EXPECT_EQ(m_view->offsetMode(), c.target != OdGePoint3d::kOrigin);
     for (const auto& [probes, colour] :
          {std::pair{c.red, 0xFF0000u}, std::pair{c.green, 0x00FF00u}, std::pair{c.black, 0u}})
       for (const auto& [x, y] : probes)
