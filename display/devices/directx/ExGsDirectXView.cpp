@@ -153,6 +153,7 @@ void ExGsDirectXView::deviceHookA() {
   setTransform(device3d, D3DTS_PROJECTION, projection);
   setTransform(device3d, D3DTS_WORLD, m_eyeTransform);
   m_geometry->playContext().toDevice = worldToDeviceMatrix() * m_cpuTransformInverse;
+  m_geometry->playContext().cpuTransform = m_cpuTransform;
   m_modelTransforms.clear();
   m_offsetPushFlags = 0;
 }
