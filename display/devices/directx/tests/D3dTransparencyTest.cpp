@@ -4,6 +4,7 @@
 
 #include "display/devices/directx/tests/D3dBitmapFixture.h"
 #include "display/devices/directx/tests/D3dGeometryFixture.h"
+#include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,53 @@ TEST_F(D3dStippleStates, RecordedTrianglesPlayStippledWhenHighlighted) {
     EXPECT_EQ(m_d3d->draws[0].texture0, m_geometry->playContext().stippleTexture);
     EXPECT_EQ(m_d3d->bound[0], nullptr);
   }
+}
+
+} // namespace
+
+namespace {
+
+// The square of side 1 at (x, -0.5), facing +z, filled.
+void drawSquareAt(OdGiWorldDraw* worldDraw, double x) {
+  const OdGePoint3d corners[4] = {{x, -0.5, 0}, {x + 1, -0.5, 0}, {x + 1, 0.5, 0}, {x, 0.5, 0}};
+  static const OdInt32 kFace[5] = {4, 0, 1, 2, 3};
+  worldDraw->subEntityTraits().setFillType(kOdGiFillAlways);
+  worldDraw->geometry().shell(4, corners, 5, kFace);
+}
+
+class D3dFog : public D3dBitmapFixture {};
+
+// While a long transaction is active, entities outside its work set are faded toward the
+// background (blue here) by the drawing context's fading percentage; an entity of the work set,
+// drawn after them, keeps its colour.
+TEST_F(D3dFog, FadedEntitiesTakeTheBackgroundColour) {
+  m_background = 0xFF0000; // COLORREF: blue
+  const OdTestGsDrawablePtr faded = entity(0xFF0000, [](OdGiWorldDraw* d) { drawSquareAt(d, -2); });
+  const OdTestGsDrawablePtr kept = entity(0xFF0000, [](OdGiWorldDraw* d) { drawSquareAt(d, 1); });
+  const std::vector<OdTestGsDrawablePtr> entities = {faded, kept};
+  m_drawables.insert(m_drawables.end(), {faded.get(), kept.get()});
+  const OdTestGsDrawablePtr block = odTestGsBlockOf(entities);
+  m_model.setLongTransactionActive(true);
+  for (OdInt32 fading : {0, 50, 90}) {
+    SCOPED_TRACE(fading);
+    m_context->fading = fading;
+    render({block.get()}, 0, true);
+    auto* keptNode = dynamic_cast<OdGsEntityNode*>(kept->gsNode());
+    ASSERT_NE(keptNode, nullptr);
+    keptNode->setFlags(OdGsEntityNode::kInWorkSet);
+    redraw();
+    int x = 0, y = 0;
+    devicePixel(OdGePoint3d(-1.5, 0, 0), x, y);
+    const OdUInt32 found = pixel(x, y);
+    const int red = int(found >> 16);
+    const int blue = int(found & 0xFF);
+    EXPECT_LE(std::abs(red - int(255 * (100 - fading) / 100.0)), 4) << std::hex << found;
+    EXPECT_LE(std::abs(blue - int(255 * fading / 100.0)), 4) << std::hex << found;
+    EXPECT_EQ(found >> 8 & 0xFF, 0u);
+    devicePixel(OdGePoint3d(1.5, 0, 0), x, y);
+    EXPECT_EQ(pixel(x, y), 0xFF0000u);
+  }
+  EXPECT_FALSE(m_view->fogEnabled());
 }
 
 } // namespace
