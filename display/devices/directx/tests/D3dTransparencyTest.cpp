@@ -6,6 +6,7 @@
 #include "display/devices/directx/tests/D3dGeometryFixture.h"
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
+#include "graphics/vectorise/OdGiPathNode.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,19 @@ void drawSquare(OdGiWorldDraw* worldDraw) {
   worldDraw->geometry().shell(4, kCorners, 5, kFace);
 }
 
+// The path of a drawable added to the view itself.
+class RootPath : public OdGiPathNode {
+public:
+  explicit RootPath(const OdGiDrawable* drawable) : m_drawable(drawable) {}
+  const OdGiPathNode* parent() const override { return nullptr; }
+  OdDbStub* persistentDrawableId() const override { return nullptr; }
+  const OdGiDrawable* transientDrawable() const override { return m_drawable; }
+  OdGsMarker selectionMarker() const override { return -1; }
+
+private:
+  const OdGiDrawable* m_drawable;
+};
+
 class D3dTransparency : public D3dBitmapFixture {
 protected:
   // Pixels of the 16 × 16 square at the centre of the face that are not black.
@@ -36,8 +50,8 @@ protected:
   }
 };
 
-// Highlighted, a face shows 6 of every 4 × 4 pixels in the 2D and shaded modes; an opaque face
-// that is not highlighted shows all of them.
+// Highlighted, a face shows 6 of every 4 × 4 pixels in the 2D and shaded modes, drawn at once or
+// from its display list; an opaque face that is not highlighted shows all of them.
 TEST_F(D3dTransparency, AHighlightedFaceIsStippled) {
   const OdTestGsDrawablePtr highlighted = entity(0xFF0000, [](OdGiWorldDraw* worldDraw) {
     auto* vectorizer = dynamic_cast<OdGsBaseVectorizer*>(worldDraw);
@@ -51,8 +65,13 @@ TEST_F(D3dTransparency, AHighlightedFaceIsStippled) {
     SCOPED_TRACE(testing::Message() << "mode " << mode);
     render({highlighted.get()}, mode, false);
     EXPECT_EQ(inkAtCentre(), 16 * 16 * 6 / 16);
-    render({plain.get()}, mode, false);
+    render({plain.get()}, mode, true);
     EXPECT_EQ(inkAtCentre(), 16 * 16);
+    // Highlighted through the model, its display list plays stippled.
+    m_model.highlight(RootPath(plain.get()), true, nullptr);
+    redraw();
+    EXPECT_EQ(inkAtCentre(), 16 * 16 * 6 / 16);
+    m_model.highlight(RootPath(plain.get()), false, nullptr);
   }
 }
 
