@@ -156,7 +156,8 @@ TEST_F(D3dWideLines, RunsSplitWhereTheLineweightChanges) {
 class D3dWideLinePictures : public D3dBitmapFixture {};
 
 // A cached wide line is recorded once and drawn from its display list at every update; its width
-// in pixels is that of the lineweight scale of each update, for round and for butt ends.
+// in pixels is that of the lineweight scale of each update, with round or with butt ends and
+// mitred joins.
 TEST_F(D3dWideLinePictures, AReplayedLineTakesTheWidthOfTheCurrentScale) {
   const OdTestGsDrawablePtr line = entity(0xFF0000, [](OdGiWorldDraw* worldDraw) {
     worldDraw->subEntityTraits().setLineWeight(OdDb::LineWeight(200));
@@ -179,6 +180,13 @@ TEST_F(D3dWideLinePictures, AReplayedLineTakesTheWidthOfTheCurrentScale) {
       EXPECT_GE(run, c.pixels - 1);
       EXPECT_LE(run, c.pixels + 1);
     }
+    // At 11 pixels: round ends reach beyond the end point, butt ones do not; the two segments
+    // are one run, so the mitred corner fills its outer square and the round one does not.
+    int x = 0, y = 0;
+    devicePixel(OdGePoint3d(-1.5, 0, 0), x, y);
+    EXPECT_EQ(pixel(x - 3, y) == 0xFF0000u, style == 2);
+    devicePixel(OdGePoint3d(1.5, 0, 0), x, y);
+    EXPECT_EQ(pixel(x + 4, y + 4) == 0xFF0000u, style == 0);
   }
   EXPECT_EQ(line->m_worldDraws, 1);
 }
