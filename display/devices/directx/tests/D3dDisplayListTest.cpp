@@ -249,7 +249,8 @@ TEST_F(D3dDisplayList, WidePolylinesPlayAsCapsules) {
   };
   setMode(1);
   for (const Case& c : {Case{1, 3, D3DPT_LINELIST, {2}}, Case{5, 3, D3DPT_TRIANGLEFAN, {8, 8}},
-                        Case{40, 2, D3DPT_TRIANGLEFAN, {26}}, Case{5, 1, D3DPT_TRIANGLEFAN, {8}}}) {
+                        Case{40, 2, D3DPT_TRIANGLEFAN, {26}}, Case{2, 2, D3DPT_TRIANGLEFAN, {4}},
+                        Case{5, 1, D3DPT_TRIANGLEFAN, {8}}}) {
     SCOPED_TRACE(testing::Message() << c.pixels << " pixels, " << c.points << " points");
     m_view->setLineweightToDcScale(c.pixels / 50.0);
     m_geometry->setLineweight(OdInt32(50), c.pixels);

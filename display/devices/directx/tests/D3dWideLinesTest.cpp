@@ -153,6 +153,32 @@ TEST_F(D3dWideLines, RunsSplitWhereTheLineweightChanges) {
   EXPECT_EQ(list->plainVertices0.length(), 2u * (3 + 2 + 2 + 1 + 1));
 }
 
+// Drawn at once, a wide polyline is one triangle list of round-capped segments: per segment a
+// body of 4 triangles and two caps of c + 1, c the width up to 15; a point gives one such segment.
+TEST_F(D3dWideLines, AtOnceWideLinesAreRoundCappedSegments) {
+  struct Case {
+    OdInt32 pixels;
+    std::vector<OdGePoint3d> points;
+    UINT vertices;
+  };
+  setMode(1);
+  const std::vector<Case> cases = {
+      {3, {{0, 0, 0}, {10, 0, 0}}, 6 * (3 + 3)},
+      {3, {{0, 0, 0}}, 6 * 3 + 18},
+      {20, {{0, 0, 0}, {10, 0, 0}}, 6 * (15 + 3)},
+      {20, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 2 * 6 * (15 + 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pixels << " pixels, " << c.points.size() << " points");
+    m_geometry->setLineweight(OdInt32(50), c.pixels);
+    m_d3d->draws.clear();
+    polyline(c.points);
+    ASSERT_EQ(m_d3d->draws.size(), 1u);
+    EXPECT_EQ(m_d3d->draws[0].type, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(m_d3d->draws[0].count * 3, c.vertices);
+  }
+}
+
 class D3dWideLinePictures : public D3dBitmapFixture {};
 
 // A cached wide line is recorded once and drawn from its display list at every update; its width
