@@ -218,3 +218,31 @@ TEST_F(D3dWideLinePictures, AReplayedLineTakesTheWidthOfTheCurrentScale) {
 }
 
 } // namespace
+
+namespace {
+
+// Played from a display list in a perspective view, a wide line keeps its width in pixels where
+// it lies, nearer to the camera as well.
+TEST_F(D3dWideLinePictures, AReplayedLineKeepsItsWidthInPerspective) {
+  const OdTestGsDrawablePtr line = entity(0xFF0000, [](OdGiWorldDraw* worldDraw) {
+    worldDraw->subEntityTraits().setLineWeight(OdDb::LineWeight(200));
+    const OdGePoint3d points[2] = {{-1, 0, 0}, {1, 0, 1}};
+    worldDraw->geometry().polyline(2, points);
+  });
+  render({line.get()}, 0, true, [](OdGsView& view) {
+    view.setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, 5.0, 4.0,
+                 OdGsView::kPerspective);
+    view.setLineweightToDcScale(0.055);
+  });
+  for (int frame = 0; frame < 2; ++frame) {
+    for (double x : {-0.5, 0.0, 0.5}) {
+      const int run = columnRun(OdGePoint3d(x, 0, (x + 1) / 2), 0xFF0000);
+      EXPECT_GE(run, 10) << x;
+      EXPECT_LE(run, 12) << x;
+    }
+    redraw();
+  }
+  EXPECT_EQ(line->m_worldDraws, 1);
+}
+
+} // namespace
