@@ -291,7 +291,9 @@ void D3dPlayContext::setStippleState(OdInt32 which, OdUInt32 value) {
   if (!texture) {
     stateCache->setTexture(stage, nullptr);
     stateCache->setTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    stateCache->setRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    // A bound image texture keeps the alpha test of its transparency.
+    if (!imageTextureActive)
+      stateCache->setRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     return;
   }
   stateCache->setTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);

@@ -153,6 +153,17 @@ TEST_F(D3dStippleStates, StipplesAreBoundOnlyWhenAsked) {
   m_geometry->setTransparency(0);
   EXPECT_EQ(m_d3d->bound[0], nullptr);
   EXPECT_EQ(m_d3d->renderState(D3DRS_ALPHATESTENABLE), DWORD(FALSE));
+
+  // While stage 0 holds an image texture the stipples go to stage 1, and the alpha test of the
+  // image's transparency stays.
+  context.imageTextureActive = true;
+  context.textureOnStage0 = true;
+  m_cache.setRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  context.setStippleState(D3dPlayContext::kEntityTransparency, 127);
+  EXPECT_EQ(m_d3d->bound[1], screenDoor);
+  context.setStippleState(D3dPlayContext::kEntityTransparency, 0);
+  EXPECT_EQ(m_d3d->bound[1], nullptr);
+  EXPECT_EQ(m_d3d->renderState(D3DRS_ALPHATESTENABLE), DWORD(TRUE));
 }
 
 // Packed triangles of a display list played highlighted are stippled, lit ones too; nothing is
