@@ -236,3 +236,49 @@ TEST_F(D3dFog, FadedEntitiesTakeTheBackgroundColour) {
 }
 
 } // namespace
+
+namespace {
+
+// The cube [-1, 1]³ as a shell of six outward quads.
+void drawCube(OdGiWorldDraw* worldDraw) {
+  static const OdGePoint3d kCorners[8] = {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
+                                          {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
+  static const OdInt32 kFaces[30] = {4, 0, 2, 3, 1, 4, 4, 5, 7, 6, 4, 0, 1, 5, 4,
+                                     4, 2, 6, 7, 3, 4, 0, 4, 6, 2, 4, 1, 3, 7, 5};
+  worldDraw->geometry().shell(8, kCorners, 30, kFaces);
+}
+
+// A shaded cube with depth seen from (1, -1, 1), faded by half: each visible face keeps its
+// shade at about half its brightness over the black background.
+TEST_F(D3dFog, AFadedShadedCubeKeepsHalfOfEachShade) {
+  const OdTestGsDrawablePtr cube = entity(0xC8C8C8, drawCube);
+  const std::vector<OdTestGsDrawablePtr> entities = {cube};
+  m_drawables.push_back(cube.get());
+  const OdTestGsDrawablePtr block = odTestGsBlockOf(entities);
+  const OdGePoint3d centroids[3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
+  auto look = [](OdGsView& view) {
+    view.setView(OdGePoint3d(10, -10, 10), OdGePoint3d::kOrigin, OdGeVector3d(-1, 1, 2).normal(),
+                 5.0, 4.0);
+  };
+  OdUInt32 plain[3] = {};
+  for (bool faded : {false, true}) {
+    SCOPED_TRACE(faded);
+    m_model.setLongTransactionActive(faded);
+    render({block.get()}, 6, true, look);
+    for (int i = 0; i < 3; ++i) {
+      int x = 0, y = 0;
+      devicePixel(centroids[i], x, y);
+      const OdUInt32 found = pixel(x, y);
+      if (!faded) {
+        plain[i] = found;
+        EXPECT_GT(found & 0xFF, 40u) << i;
+        continue;
+      }
+      for (int shift : {0, 8, 16})
+        EXPECT_LE(std::abs(int(found >> shift & 0xFF) - int(plain[i] >> shift & 0xFF) / 2), 4)
+            << i << ": " << std::hex << found << " from " << plain[i];
+    }
+  }
+}
+
+} // namespace
