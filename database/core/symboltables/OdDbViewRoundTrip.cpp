@@ -31,6 +31,12 @@ bool keepsRoundTrip(const OdDbObjectImpl* impl, OdDb::SaveType format) {
   return format == OdDb::kDwg && host && host->getSAVEROUNDTRIP();
 }
 
+// A view's data goes into binary DXF as into DWG: its sun is written there, and only the
+// round-trip data gives it back to the view.
+bool viewKeepsRoundTrip(const OdDbObjectImpl* impl, OdDb::SaveType format) {
+  return keepsRoundTrip(impl, format == OdDb::kDxb ? OdDb::kDwg : format);
+}
+
 void appendRoundTrip(OdDbObject* object, const OdResBufChain& chain) {
   if (chain.isEmpty())
     return;
@@ -93,6 +99,14 @@ bool isMarker(const OdResBufPtr& item, const OdChar* name) {
   return !item.isNull() && item->groupCode() == 102 && item->getString() == name;
 }
 
+// A sun the round-trip data gives back to its record after the record's own conversion ran: it
+// is converted now, as the record converts its sun (a DWG reader converts every object itself).
+void convertRestoredSun(const OdDbObjectId& sunId, OdDb::SaveType format, OdDb::DwgVersion version,
+                        OdAuditInfo* auditInfo) {
+  if (const OdDbObjectPtr sun = sunId.openObjectOrNull(OdDb::kForWrite))
+    sun->convertAfterLoad(format, version, auditInfo);
+}
+
 } // namespace
 
 // --- the abstract record: the sun follows the record ---
@@ -117,7 +131,7 @@ void OdDbAbstractViewTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::S
 void OdDbViewTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                                OdDb::DwgVersion version) {
   OdDbAbstractViewTableRecordImpl::decomposeForSave(object, format, version);
-  if (!keepsRoundTrip(this, format) || version > OdDb::kAC1018b)
+  if (!viewKeepsRoundTrip(this, format) || version > OdDb::kAC1018b)
     return;
   OdResBufChain chain;
   chain.addString(102, OdString(u"CAMERAPLOTTABLE"))
@@ -188,6 +202,8 @@ void OdDbViewTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::SaveType 
             if (auto* controller = dynamic_cast<OdDbFilerController*>(
                     OdDbDatabaseImpl::getImpl(db)->m_pFilerController.get()))
               controller->addReference(m_sunId, OdDb::kHardOwnershipRef);
+          } else {
+            convertRestoredSun(m_sunId, format, version, auditInfo);
           }
         }
       } else if (is(u"UCS")) {
@@ -459,6 +475,8 @@ void OdDbViewportTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType fo
           impl->m_sunId = value->getObjectId(db);
           if (const OdDbObjectPtr sun = impl->m_sunId.openObjectOrNull(OdDb::kForWrite))
             sun->setOwnerId(record->objectId());
+          if (format != OdDb::kDwg)
+            convertRestoredSun(impl->m_sunId, format, version, auditInfo);
           break;
         }
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(index),
