@@ -141,7 +141,7 @@ void OdDbViewTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveTyp
         .add(OdResBuf::newRbObjectId(330, m_liveSectionId));
   if (!m_backgroundId.isNull())
     chain.addString(102, OdString(u"BACKGROUND")).add(OdResBuf::newRbObjectId(330, m_backgroundId));
-  if (!m_visualStyleId.isNull())
+  if (!m_visualStyleId.isNull() && !m_visualStyleChosen)
     chain.addString(102, OdString(u"VISUALSTYLE"))
         .add(OdResBuf::newRbObjectId(340, m_visualStyleId));
   if (!m_sunId.isNull())
@@ -368,7 +368,8 @@ void OdDbViewportTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType 
     const auto marker = [&](const OdChar* name) {
       chain.add(OdResBuf::newRbFromOdString(102, key + OdString(name)));
     };
-    if (opens(impl->m_visualStyleId)) {
+    // A style chosen after loading is chosen again when the file is read.
+    if (opens(impl->m_visualStyleId) && !impl->m_visualStyleChosen) {
       marker(u"VISUALSTYLE");
       chain.add(OdResBuf::newRbObjectId(340, impl->m_visualStyleId));
       marker(u"GRIDDISPLAY");
@@ -452,6 +453,7 @@ void OdDbViewportTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType fo
         switch (field.slot) {
         case Slot::kVisualStyle:
           impl->m_visualStyleId = value->getObjectId(db);
+          impl->m_visualStyleChosen = false;
           break;
         case Slot::kGridDisplay:
           impl->m_gridDisplay = value->getInt16();
