@@ -104,6 +104,7 @@ constexpr double kLargestBitmapSide = 16384.0;
 
 constexpr float kDepthBias = 2e-7f;
 constexpr OdUInt32 kSkipGeometryFlag = 0x4000; // the extents pass: nothing reaches Direct3D
+constexpr OdUInt32 kFadedFlag = 0x8000;        // content outside the work set is faded
 
 } // namespace
 
@@ -113,13 +114,13 @@ ExGsDirectXView::ExGsDirectXView() : m_geometry(ExGiDirectXGeometry::createObjec
 }
 
 ExGsDirectXView::~ExGsDirectXView() {
+  m_geometry->setMaterialView(nullptr);
   if (!m_backgroundTextures.empty()) {
     // Stage 0 goes empty as the textures do: the device's cache must know.
     if (D3dRenderStateCache* states = d3d() ? cache() : nullptr)
       states->setTexture(0, nullptr);
     m_backgroundTextures.clear();
   }
-  m_geometry->setMaterialView(nullptr);
   if (m_geometryConnected)
     output().setDestGeometry(odgiEmptyGeometry);
   m_modelTransforms.clear();
@@ -310,6 +311,7 @@ void ExGsDirectXView::deviceHookA() {
   setTransform(device3d, D3DTS_PROJECTION, projection);
   setTransform(device3d, D3DTS_WORLD, m_eyeTransform);
   m_geometry->playContext().toDevice = worldToDeviceMatrix() * m_cpuTransformInverse;
+  m_geometry->playContext().cpuTransform = m_cpuTransform;
   m_modelTransforms.clear();
   m_offsetPushFlags = 0;
 }
@@ -1013,7 +1015,46 @@ void ExGsDirectXView::endMetafile(OdRxObject* metafile) {
 }
 
 void ExGsDirectXView::playMetafile(const OdRxObject* metafile) {
+  setFog((stateFlags() & kFadedFlag) != 0);
   m_geometry->playMetafile(metafile);
+}
+
+void ExGsDirectXView::setFog(bool on) {
+  if (on == m_fogEnabled)
+    return;
+  m_fogEnabled = on;
+  IDirect3DDevice9* device3d = d3d();
+  if (!device3d)
+    return;
+  if (!on) {
+    device3d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    return;
+  }
+  // The drawables' own depth: the view answers the whole depth range in the 2D mode.
+  double nearZ = 0.0;
+  double farZ = 0.0;
+  double front = 0.0;
+  double back = 0.0;
+  if (OdGsBaseMaterialViewMT::sceneDepth(front, back)) {
+    nearZ = std::clamp(std::min(front, back), -1e20, 1e20);
+    farZ = std::clamp(std::max(front, back), -1e20, 1e20);
+  }
+  // Drawables in one plane facing the camera have no depth: any positive one gives the fading.
+  double depth = farZ - nearZ;
+  if (!(depth > 0.0))
+    depth = 1.0;
+  const double fading = 0.01 * double(OdUInt32(context() ? context()->hostSettingC() : 0));
+  auto toFloat = [](double value) {
+    return std::clamp(float(std::clamp(value, -1e20, 1e20)), -1e20f, 1e20f);
+  };
+  const float start = toFloat(nearZ - fading * depth * 255.0);
+  const float end = toFloat(farZ + (1.0 - fading) * depth * 255.0);
+  const ExGsDirectXDevice* device = directXDevice();
+  device3d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device3d->SetRenderState(D3DRS_FOGCOLOR, device ? device->backgroundD3dColor() : 0xFF000000u);
+  device3d->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  device3d->SetRenderState(D3DRS_FOGSTART, floatBits(start));
+  device3d->SetRenderState(D3DRS_FOGEND, floatBits(end));
 }
 
 // --- Model transforms ---------------------------------------------------------------------------

@@ -24,8 +24,8 @@ class OdGiSelfGdiDrawable;
 struct OdGiLightCommonData;
 
 class ExGsDirectXView : public OdGsBaseMaterialViewMT,
-                        public OdGsPropertiesDirectRenderOutput,
-                        public D3dMaterialViewRedirect {
+                        public D3dMaterialViewRedirect,
+                        public OdGsPropertiesDirectRenderOutput {
 public:
   // Bits of the flags of push/popDeviceTransform.
   static constexpr OdUInt32 kVectorizerTransform = 4;
@@ -53,7 +53,12 @@ public:
   OdRxObjectPtr newGsMetafile() override;
   void beginMetafile(OdRxObject* metafile) override;
   void endMetafile(OdRxObject* metafile) override;
+  // With the fog of faded content (objects outside the work set) when the vectoriser says so.
   void playMetafile(const OdRxObject* metafile) override;
+  // Faded content takes the device's background colour by the drawing context's fading
+  // percentage, through linear fog over the drawables' depth.
+  void setFog(bool on);
+  bool fogEnabled() const { return m_fogEnabled; }
 
   // Material items of the device's form, made current in the geometry.
   OdGiMaterialItemPtr createMaterialItem(OdGiMaterialItem* previous, const OdGiMapper& mapper,
