@@ -10,12 +10,14 @@
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/traits/OdGiLightTraits.h"
 #include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "platform/gdi/WinGdi.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/system/OdMutex.h"
+#include "runtime/text/OdDToStr.h"
 
 #include <algorithm>
 #include <bit>
@@ -891,8 +893,23 @@ void ExGsDirectXView::onTraitsModified() {
     m_geometry->setTransparency(renderMode == 2 ? 0 : OdUInt8(255 - alpha));
   }
   m_geometry->setColor(color);
+  OdInt32 lineweight = OdInt32(traits.m_lineWeight);
+  bool defaultStyle = true;
+  OdInt32 endStyle = 2, joinStyle = 2;
+  if (renderMode == 0 && appliesPlotStyles()) {
+    // The plot style's lineweight (millimetres; below 0 the object's), end and join styles; the
+    // colour was settled with it.
+    const OdPsPlotStyleValues& style = appliedPlotStyle();
+    if (style.m_lineweight >= 0.0)
+      lineweight = odrxRoundToIntSaturated(style.m_lineweight * 100.0);
+    const D3dPlayContext& play = m_geometry->playContext();
+    const bool objectEnd = style.m_endStyle == OdPsPlotStyleValues::kObjectEndStyle;
+    const bool objectJoin = style.m_joinStyle == OdPsPlotStyleValues::kObjectJoinStyle;
+    defaultStyle = objectEnd && objectJoin;
+    endStyle = objectEnd ? play.defaultEndStyle : style.m_endStyle;
+    joinStyle = objectJoin ? play.defaultJoinStyle : style.m_joinStyle;
+  }
   OdInt32 pixels = 1;
-  const OdInt32 lineweight = OdInt32(traits.m_lineWeight);
   if (lineweight > 0 && (!lineweightEnum().isEmpty() || lineweightToDcScale() != 0.0)) {
     try {
       pixels = std::max(1, lineweightToPixels(lineweight));
@@ -901,7 +918,7 @@ void ExGsDirectXView::onTraitsModified() {
     }
   }
   m_geometry->setLineweight(lineweight, pixels);
-  m_geometry->setLineStyle(true, 2, 2);
+  m_geometry->setLineStyle(defaultStyle, endStyle, joinStyle);
 }
 
 // --- Owner-drawn objects ------------------------------------------------------------------------
