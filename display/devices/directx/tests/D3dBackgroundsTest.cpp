@@ -403,6 +403,38 @@ TEST_F(D3dImageBackground, HiddenLineFacesShowTheBackground) {
   EXPECT_EQ(pixel(5, 5), 0x405060u);
 }
 
+// A half transparent face leaves its screen-door texture and stage states behind it: the next
+// frame's background image is whole again.
+TEST_F(D3dImageBackground, TheImageIsWholeAfterAScreenedFace) {
+  const OdTestDrawablePtr scene = odTestNewDrawable();
+  scene->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; }; // an entity
+  scene->m_worldDraw = [](OdGiWorldDraw* draw) {
+    OdCmPackedTransparency half;
+    half.setAlphaFraction(0.5);
+    draw->subEntityTraits().setTransparency(half);
+    draw->subEntityTraits().setFillType(kOdGiFillAlways);
+    const OdGePoint3d face[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const OdInt32 faces[5] = {4, 0, 1, 2, 3};
+    draw->geometry().shell(4, face, 5, faces);
+    return true;
+  };
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    if (frame == 0)
+      render(scene.get(), 6, 0, odTestStub(kViewport));
+    else
+      update();
+    expectImageCorners();
+    // The face (pixels 30..70 × 20..60, white where drawn) shows the image through its screen.
+    int screened = 0;
+    for (int y = 32; y < 48; ++y)
+      for (int x = 42; x < 58; ++x)
+        screened += pixel(x, y) != 0xFFFFFFu;
+    EXPECT_GE(screened, 16 * 16 * 2 / 5);
+    EXPECT_LE(screened, 16 * 16 * 3 / 5);
+  }
+}
+
 // A view far from the origin draws relative to its captured eye frame: so does its background.
 TEST_F(D3dImageBackground, AViewFarFromTheOriginKeepsTheImageOnIt) {
   render(m_nothing.get(), 6, 0, odTestStub(kViewport), OdGePoint3d(3e8, -2e8, 0));
