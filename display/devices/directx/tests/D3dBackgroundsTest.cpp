@@ -300,9 +300,9 @@ TEST_F(D3dBackgrounds, ATextureThatCannotBeMadeIsLeftOut) {
 
 // A viewport object whose background is `m_backgroundId`: a fitted image of four colours (red
 // lower left, green lower right, blue upper left, white upper right) or a solid colour.
-class D3dImageBackground : public D3dBackgrounds {
+class D3dBackgroundsImage : public D3dBackgrounds {
 protected:
-  D3dImageBackground() {
+  D3dBackgroundsImage() {
     m_loader.m_image = wordImage(2, 2, [](OdUInt32 x, OdUInt32 y) -> OdUInt32 {
       return y == 0 ? (x == 0 ? 0xFFFF0000 : 0xFF00FF00) : (x == 0 ? 0xFF0000FF : 0xFFFFFFFF);
     });
@@ -345,7 +345,7 @@ protected:
   OdTestDrawablePtr m_nothing = odTestNewDrawable();
 };
 
-TEST_F(D3dImageBackground, TheImageFillsTheViewAndGoesWithItsBackground) {
+TEST_F(D3dBackgroundsImage, TheImageFillsTheViewAndGoesWithItsBackground) {
   render(m_nothing.get(), 1, 0x00302010, odTestStub(kViewport));
   ASSERT_EQ(m_view->backgroundTextures().size(), 1u);
   EXPECT_EQ(m_view->backgroundTextures()[0].kind, 7);
@@ -374,7 +374,7 @@ TEST_F(D3dImageBackground, TheImageFillsTheViewAndGoesWithItsBackground) {
 }
 
 // The entry stays without a texture and nothing is drawn: the view keeps its background colour.
-TEST_F(D3dImageBackground, AnImageWhoseTextureCannotBeMadeLeavesTheBackground) {
+TEST_F(D3dBackgroundsImage, AnImageWhoseTextureCannotBeMadeLeavesTheBackground) {
   lumdex::d3d9::failNextCreateTexture();
   render(m_nothing.get(), 1, 0x00302010, odTestStub(kViewport));
   ASSERT_EQ(m_view->backgroundTextures().size(), 1u);
@@ -385,7 +385,7 @@ TEST_F(D3dImageBackground, AnImageWhoseTextureCannotBeMadeLeavesTheBackground) {
 
 // In the hidden-line mode faces hide what lies behind them with the viewport's background, not
 // the device's: a face in front of a line, on a solid background.
-TEST_F(D3dImageBackground, HiddenLineFacesShowTheBackground) {
+TEST_F(D3dBackgroundsImage, HiddenLineFacesShowTheBackground) {
   m_backgroundId = odTestStub(kSolidBackground);
   const OdTestDrawablePtr scene = odTestNewDrawable();
   scene->m_worldDraw = [](OdGiWorldDraw* draw) {
@@ -405,7 +405,7 @@ TEST_F(D3dImageBackground, HiddenLineFacesShowTheBackground) {
 
 // A half transparent face leaves its screen-door texture and stage states behind it: the next
 // frame's background image is whole again.
-TEST_F(D3dImageBackground, TheImageIsWholeAfterAScreenedFace) {
+TEST_F(D3dBackgroundsImage, TheImageIsWholeAfterAScreenedFace) {
   const OdTestDrawablePtr scene = odTestNewDrawable();
   scene->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; }; // an entity
   scene->m_worldDraw = [](OdGiWorldDraw* draw) {
@@ -436,7 +436,7 @@ TEST_F(D3dImageBackground, TheImageIsWholeAfterAScreenedFace) {
 }
 
 // A view far from the origin draws relative to its captured eye frame: so does its background.
-TEST_F(D3dImageBackground, AViewFarFromTheOriginKeepsTheImageOnIt) {
+TEST_F(D3dBackgroundsImage, AViewFarFromTheOriginKeepsTheImageOnIt) {
   render(m_nothing.get(), 6, 0, odTestStub(kViewport), OdGePoint3d(3e8, -2e8, 0));
   ASSERT_TRUE(m_view->offsetMode());
   expectImageCorners();
@@ -453,13 +453,13 @@ OdTestDrawablePtr ownerDrawn(const OdGiSelfGdiDrawable* self, const OdGePoint3d&
   return drawable;
 }
 
-class D3dOwnerDrawn : public D3dBackgrounds {
+class D3dBackgroundsOwnerDrawn : public D3dBackgrounds {
 protected:
-  D3dOwnerDrawn() {
+  D3dBackgroundsOwnerDrawn() {
     m_constructor = ExGiDirectXGeometry::classDescriptor()->pseudoConstructor();
     ExGiDirectXGeometry::classDescriptor()->setPseudoConstructor(&RecordingGeometry::create);
   }
-  ~D3dOwnerDrawn() override {
+  ~D3dBackgroundsOwnerDrawn() override {
     m_view = nullptr;
     m_device.release();
     ExGiDirectXGeometry::classDescriptor()->setPseudoConstructor(m_constructor);
@@ -470,7 +470,7 @@ protected:
 };
 
 // The view's field is x -2.5..2.5, y -2..2 on 100 × 80 pixels: 20 pixels a unit.
-TEST_F(D3dOwnerDrawn, TheObjectDrawsTheBoxPartInsideTheView) {
+TEST_F(D3dBackgroundsOwnerDrawn, TheObjectDrawsTheBoxPartInsideTheView) {
   struct Case {
     const char* name;
     OdGePoint3d origin;
@@ -519,7 +519,7 @@ TEST_F(D3dOwnerDrawn, TheObjectDrawsTheBoxPartInsideTheView) {
   }
 }
 
-TEST_F(D3dOwnerDrawn, AnObjectOutsideTheViewDrawsNothing) {
+TEST_F(D3dBackgroundsOwnerDrawn, AnObjectOutsideTheViewDrawsNothing) {
   struct Case {
     const char* name;
     OdGePoint3d origin;
@@ -608,7 +608,7 @@ TEST_F(D3dBackgrounds, AnOwnerDrawnObjectIsDrawnAsAnImage) {
   }
 }
 
-TEST(D3dGdiBmp, ASectionOf24BitRowsBottomUp) {
+TEST(D3dBackgroundsGdiBmp, ASectionOf24BitRowsBottomUp) {
   OdTestGsSystemScope system;
   const GDI_BMPPtr bitmap = GDI_BMP::createObject();
   EXPECT_EQ(bitmap->pixelWidth(), 0u);
@@ -640,7 +640,7 @@ bool closeTo(OdUInt32 found, OdUInt32 expected) {
 
 // Tiles of 20 × 20 pixels, one centred on the view (x 40..60, y 30..50): the image repeats every
 // 20 pixels across the whole view. Probes sit on the texel centres, 5 pixels into a tile half.
-TEST_F(D3dImageBackground, TiledImagesRepeatAcrossTheView) {
+TEST_F(D3dBackgroundsImage, TiledImagesRepeatAcrossTheView) {
   m_tileScale = 10.0;
   render(m_nothing.get(), 1, 0, odTestStub(kViewport));
   for (int x = 5; x < kWidth; x += 20)
