@@ -171,7 +171,8 @@ protected:
   // The module's bitmap device, 100 × 80 on `background` (0x00BBGGRR), with one top view of the
   // field 5 × 4 around the target in the mode, drawing the drawable.
   void render(OdGiDrawable* drawable, OdInt32 mode, OdUInt32 background = 0,
-              OdDbStub* viewportId = nullptr, const OdGePoint3d& target = OdGePoint3d::kOrigin) {
+              OdDbStub* viewportId = nullptr, const OdGePoint3d& target = OdGePoint3d::kOrigin,
+              const std::function<void(OdGsView&)>& setUpView = {}) {
     m_device = OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
     m_device->setBackgroundColor(background);
     m_device->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
@@ -184,6 +185,8 @@ protected:
     m_view = dynamic_cast<ExGsDirectXView*>(view.get());
     ASSERT_NE(m_view, nullptr);
     m_view->clientInfo().viewportObjectId = viewportId;
+    if (setUpView)
+      setUpView(*view);
     if (drawable)
       view->add(drawable, nullptr);
     m_device->update();
@@ -538,6 +541,29 @@ TEST_F(D3dBackgroundsOwnerDrawn, AnObjectOutsideTheViewDrawsNothing) {
     render(drawable.get(), 0);
     EXPECT_TRUE(m_self.m_rects.empty());
     EXPECT_TRUE(g_rasterCalls.empty());
+  }
+}
+
+// A view whose viewport reaches beyond the device (pixels 0..200 of 100): an object inside its
+// field but right of the device is not drawn, in a parallel and in a perspective view.
+TEST_F(D3dBackgroundsOwnerDrawn, AnObjectBeyondTheDeviceDrawsNothing) {
+  for (const bool perspective : {false, true}) {
+    SCOPED_TRACE(perspective);
+    const OdTestDrawablePtr beyond =
+        ownerDrawn(&m_self, {1, -0.5, 0}, OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));
+    const OdTestDrawablePtr inside =
+        ownerDrawn(&m_self, {-3, -0.5, 0}, OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));
+    for (const auto& [drawable, drawn] : {std::pair{beyond, false}, std::pair{inside, true}}) {
+      g_rasterCalls.clear();
+      m_self.m_rects.clear();
+      render(drawable.get(), 0, 0, nullptr, OdGePoint3d::kOrigin, [perspective](OdGsView& view) {
+        view.setViewport(OdGsDeviceRect{0, kHeight, 2 * kWidth, 0});
+        view.setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, 10.0, 4.0,
+                     perspective ? OdGsView::kPerspective : OdGsView::kParallel);
+      });
+      EXPECT_EQ(!m_self.m_rects.empty(), drawn);
+      EXPECT_EQ(!g_rasterCalls.empty(), drawn);
+    }
   }
 }
 
