@@ -67,7 +67,6 @@ void dropStage0Texture(D3dPlayContext& context) {
     context.textureOnStage0 = false;
     context.setTexture(0, nullptr);
     context.setTexture(1, nullptr);
-    context.setStippleState(D3dPlayContext::kStippleReevaluate);
   }
 }
 
@@ -243,7 +242,7 @@ void D3dMaterialRecord::playDefault(D3dPlayContext& context) {
     states->setRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
   }
   dropStage0Texture(context);
-  context.setStippleState(D3dPlayContext::kMaterialTransparency, 0);
+  context.materialTransparency = 0;
 }
 
 void D3dMaterialRecord::play(D3dPlayContext& context) const {
@@ -288,10 +287,7 @@ void D3dMaterialRecord::play(D3dPlayContext& context) const {
     context.setTexture(0, texture);
     context.materialTexture = texture;
     context.imageTextureActive = false;
-    if (!context.textureOnStage0) {
-      context.textureOnStage0 = true;
-      context.setStippleState(D3dPlayContext::kStippleReevaluate);
-    }
+    context.textureOnStage0 = true;
     if (blend >= 1.0) {
       states->setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     } else {
@@ -316,9 +312,8 @@ void D3dMaterialRecord::play(D3dPlayContext& context) const {
   } else {
     dropStage0Texture(context);
   }
-  context.setStippleState(D3dPlayContext::kMaterialTransparency,
-                          entry->opacity < 1.0 ? OdUInt8(255 - OdInt32(entry->opacity * 255.0))
-                                               : 0);
+  context.materialTransparency =
+      entry->opacity < 1.0 ? OdUInt8(255 - OdInt32(entry->opacity * 255.0)) : 0;
 }
 
 // --- Image textures -----------------------------------------------------------------------------
@@ -468,10 +463,7 @@ void D3dInitTextureRecord::play(D3dPlayContext& context) const {
   states->setTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
   states->setTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
   context.imageTextureActive = true;
-  if (!context.textureOnStage0) {
-    context.textureOnStage0 = true;
-    context.setStippleState(D3dPlayContext::kStippleReevaluate);
-  }
+  context.textureOnStage0 = true;
 }
 
 void D3dUninitTextureRecord::play(D3dPlayContext& context) const {
@@ -483,6 +475,5 @@ void D3dUninitTextureRecord::play(D3dPlayContext& context) const {
   if (context.textureOnStage0) {
     context.textureOnStage0 = false;
     context.setTexture(1, nullptr);
-    context.setStippleState(D3dPlayContext::kStippleReevaluate);
   }
 }

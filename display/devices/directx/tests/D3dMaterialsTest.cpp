@@ -505,7 +505,6 @@ protected:
         map.m_fileName = fileName;
         map.m_blendFactor = blend;
         materialTraits->setDiffuse(diffuse, map);
-        materialTraits->setOpacity(1.0, OdGiMaterialMapValue());
       }
       return 0;
     };

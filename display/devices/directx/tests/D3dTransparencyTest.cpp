@@ -7,7 +7,6 @@
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/vectorise/OdGiPathNode.h"
-#include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 
 #include <gtest/gtest.h>
 
@@ -104,34 +103,6 @@ TEST_F(D3dTransparency, AHalfTransparentFaceIsScreenedOrBlended) {
     const OdUInt32 blended = pixel(x, y);
     EXPECT_LE(std::abs(int(blended >> 16) - 128), 2) << std::hex << blended;
     EXPECT_EQ(blended & 0xFFFF, 0u);
-  }
-}
-
-// A material of half opacity screens its faces as a transparent entity does; an opaque one
-// leaves them whole.
-TEST_F(D3dTransparency, AHalfOpaqueMaterialIsScreened) {
-  OdDbStub* const materialId = odTestGsStub(77);
-  const OdTestGsDrawablePtr face = entity(0xFF0000, [materialId](OdGiWorldDraw* worldDraw) {
-    worldDraw->subEntityTraits().setMaterial(materialId);
-    drawSquare(worldDraw);
-  });
-  for (double opacity : {0.5, 1.0}) {
-    SCOPED_TRACE(opacity);
-    OdTestDrawablePtr material = odTestNewDrawable();
-    material->m_setAttributes = [opacity](OdGiDrawableTraits* traits) -> OdUInt32 {
-      if (auto* materialTraits = dynamic_cast<OdGiMaterialTraits*>(traits))
-        materialTraits->setOpacity(opacity, OdGiMaterialMapValue());
-      return 0;
-    };
-    m_context->m_drawables[materialId] = material;
-    render({face.get()}, 6, false);
-    const int ink = inkAtCentre();
-    if (opacity < 1.0) {
-      EXPECT_GE(ink, 16 * 16 * 2 / 5);
-      EXPECT_LE(ink, 16 * 16 * 3 / 5);
-    } else {
-      EXPECT_EQ(ink, 16 * 16);
-    }
   }
 }
 
