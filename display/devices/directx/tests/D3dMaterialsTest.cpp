@@ -862,6 +862,21 @@ TEST(D3dMaterials, ImageTexelsByDepth) {
   static WithAlpha clear;
   EXPECT_EQ(d3dImageTexels(clear), std::vector<DWORD>{0x00102030u});
   EXPECT_EQ(d3dImageTexels(clear, false), std::vector<DWORD>{0xFF102030u});
+
+  // A smaller texture reads the nearest scan lines and pixels only.
+  class Counted : public FourColourImage {
+  public:
+    void scanLines(OdUInt8* buffer, OdUInt32 first, OdUInt32 count) const override {
+      lines += count;
+      FourColourImage::scanLines(buffer, first, count);
+    }
+    mutable OdUInt32 lines = 0;
+  };
+  static Counted counted;
+  EXPECT_EQ(d3dImageTexels(counted, true, 1, 1), std::vector<DWORD>{0xFFFF0000u});
+  EXPECT_EQ(counted.lines, 1u);
+  EXPECT_EQ(d3dImageTexels(counted, true, 3, 1),
+            (std::vector<DWORD>{0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u}));
 }
 
 // The material side of a view as the geometry sees it: a texture cache, a current item and a
