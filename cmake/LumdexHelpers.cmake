@@ -52,7 +52,8 @@ if(LUMDEX_RUNS_PACKED_RELOCS)
   list(APPEND LUMDEX_PROGRAM_LINK_FLAGS -Wl,-z,pack-relative-relocs)
 elseif(LUMDEX_HAVE_MOLD)
   # Where mold cannot pack them, the default linker may: a program whose start counts (the
-  # viewer, whose loader otherwise reads megabytes of relocation records) is linked with it.
+  # viewer and the file tools, whose loader otherwise reads megabytes of relocation records) is
+  # linked with it.
   set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,pack-relative-relocs)
   check_cxx_source_runs("static int value = 1; static int* pointer = &value;
 int main() { return *pointer - 1; }" LUMDEX_RUNS_PACKED_RELOCS_DEFAULT_LINKER)
@@ -104,7 +105,8 @@ function(lumdex_apply_program_flags target)
     target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
-  if(ARG_PACKED_RELOCS AND LUMDEX_RUNS_PACKED_RELOCS_DEFAULT_LINKER)
+  # A sanitizer build links programs at a fixed address: nothing to pack, and mold links faster.
+  if(ARG_PACKED_RELOCS AND LUMDEX_RUNS_PACKED_RELOCS_DEFAULT_LINKER AND NOT LUMDEX_SANITIZE)
     target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
   elseif(LUMDEX_HAVE_MOLD)
     target_link_options(${target} PRIVATE -fuse-ld=mold)

@@ -54,6 +54,8 @@ packages=(
   ca-certificates
   xdg-utils
   python3-ezdxf
+  # Profiles of the readers (perf record); no test needs it.
+  linux-perf
 )
 
 sudo_cmd=()

@@ -220,11 +220,13 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   OdDbHostAppServices* services = db ? db->appServices() : nullptr;
   // The object the map places here, as findings name it until its class is known.
   const OdDbObjectId expected = m_expectedId;
-  const OdString described =
-      expected.isNull() ? OdString(u"Unknown") : oddbFormatObjectId(expected);
+  // Formatted only for a finding: most records have none.
+  const auto described = [&expected]() {
+    return expected.isNull() ? OdString(u"Unknown") : oddbFormatObjectId(expected);
+  };
   OdStreamBuf* file = stream();
   if ((offset >> 32) != 0 || offset >= m_objectsEnd || offset >= file->length()) {
-    reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidOffset, described,
+    reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidOffset, described(),
                                           static_cast<OdUInt32>(offset)),
                         eSkip, true);
     return;
@@ -253,7 +255,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
       size = left - 2;
     }
     if (dwgVersion() > OdDb::kAC1021 && handleBits > size * 8) {
-      reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidData, described), eSkip,
+      reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidData, described()), eSkip,
                           true);
       return;
     }
@@ -266,7 +268,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
         m_pCrcStream ? m_pCrcStream->crc() == 0 : !auditInfo || recordCrcMatches(offset, size);
     if (!crcMatches) {
       reportDamagedObject(oddbFormatMessage(services, eCRCDoesNotMatchIn,
-                                            oddbFormatMessage(services, eObject, described)),
+                                            oddbFormatMessage(services, eObject, described())),
                           eSkip, true);
       return;
     }
@@ -274,7 +276,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
     // Damage of the file around the record (a page that fails its checks) is the recover's.
     if (!auditInfo && m_containerDamaged)
       throw;
-    reportDamagedObject(oddbFormatMessage(services, eObject_761, described), eSkip, true,
+    reportDamagedObject(oddbFormatMessage(services, eObject_761, described()), eSkip, true,
                         error.description());
     return;
   }
@@ -296,7 +298,7 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
     if (!auditInfo && m_containerDamaged)
       throw;
     const OdDbObjectId id = object.isNull() ? expected : object->objectId();
-    const OdString name = object.isNull() ? described : oddbFormatObject(object);
+    const OdString name = object.isNull() ? described() : oddbFormatObject(object);
     reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidData, name), eRemoved, true,
                         error.description());
     if (!id.isNull() && id.stub()->object() == object.get())

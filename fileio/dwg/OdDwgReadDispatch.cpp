@@ -9,6 +9,7 @@
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbDxfLoader.h"
@@ -463,6 +464,7 @@ static void readDrawing(OdDbDatabase* database, OdStreamBuf* stream, bool partia
     withUndoSuspended(database, [&] {
       oddbEnsureDefaultMaterials(database);
       oddbEnsureDefaultVisualStyles(database);
+      oddbChooseViewVisualStylesAfterLoad(database, fileVersion);
     });
   if (auditInfo) {
     auditInfo->printInfo(oddbFormatMessage(services, eAuditRecoveredDatabase));

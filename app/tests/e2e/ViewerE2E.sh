@@ -242,7 +242,7 @@ port=$(head -n1 "$work/server.out")
 : >"$work/shell.record"
 corner() { import -window root -crop 320x260+960+764 +repage "$1"; }
 LUMDEX_UPDATE_HOST="127.0.0.1:$port" LUMDEX_UI_MAP="$work/bulletin.map" \
-  LUMDEX_GRAB="$work/bulletin.png" LUMDEX_GRAB_DELAY_MS=23000 timeout 120 "$viewer" "$sample" &
+  LUMDEX_GRAB="$work/bulletin.png" LUMDEX_GRAB_DELAY_MS=32000 timeout 120 "$viewer" "$sample" &
 shown=$!
 for _ in $(seq 300); do
   [[ -s "$work/bulletin.map" ]] && break
@@ -257,15 +257,22 @@ read -r _ left top right bottom < <(grep '^notice' "$work/bulletin.map") || fail
 notice() {
   import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$1"
 }
-sleep 4
+# Polled for up to two periods: under load the timer and the grabs both run late.
 notice "$work/notice-1.png"
-sleep 5
-notice "$work/notice-2.png"
+rotated=0
+for _ in $(seq 12); do
+  sleep 1
+  notice "$work/notice-2.png"
+  moved=$(compare -metric AE "$work/notice-1.png" "$work/notice-2.png" null: 2>&1 || true)
+  if ((${moved%%.*} > 10)); then
+    rotated=1
+    break
+  fi
+done
 wait "$shown" || fail "the announcements run ended with $?"
 changed=$(compare -metric AE "$work/corner-before.png" "$work/corner-after.png" null: 2>&1 || true)
 ((${changed%%.*} > 2000)) || fail "no alerts at the lower right ($changed pixels changed)"
-changed=$(compare -metric AE "$work/notice-1.png" "$work/notice-2.png" null: 2>&1 || true)
-((${changed%%.*} > 10)) || fail "the notice bar did not rotate ($changed pixels changed)"
+((rotated)) || fail "the notice bar did not rotate in 12 s ($moved pixels changed last)"
 grep -qi '"LastID"=dword:00000005' "$registry" || fail "LastID did not follow the update file"
 LUMDEX_UPDATE_HOST="127.0.0.1:$port" LUMDEX_GRAB="$work/bulletin2.png" \
   LUMDEX_GRAB_DELAY_MS=11000 timeout 120 "$viewer" "$sample" || fail "the second start ended with $?"

@@ -7,6 +7,8 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/internal/OdDbViewRecordFiling.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbUCSTableRecord.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
@@ -181,7 +183,9 @@ OdDbObjectId OdDbAbstractViewTableRecord::visualStyle() const {
   return readImpl(this)->m_visualStyleId;
 }
 void OdDbAbstractViewTableRecord::setVisualStyle(const OdDbObjectId& visualStyleId) {
-  writeImpl(this)->m_visualStyleId = visualStyleId;
+  Impl* impl = writeImpl(this);
+  impl->m_visualStyleId = visualStyleId;
+  impl->m_visualStyleChosen = false;
 }
 OdCmColor OdDbAbstractViewTableRecord::ambientLightColor() const {
   return readImpl(this)->m_ambientColor;
@@ -377,6 +381,24 @@ OdUInt32 OdDbAbstractViewTableRecord::subSetAttributes(OdGiDrawableTraits* trait
   toneOperatorParameters(parameters);
   oddbSetViewTraits(viewportTraits, *impl, database(), OdDbObjectId(), parameters);
   return flags;
+}
+
+void oddbChooseViewVisualStylesAfterLoad(OdDbDatabase* database, OdDb::DwgVersion fileVersion) {
+  if (!database)
+    return;
+  for (const OdDbObjectId& tableId : {database->getViewportTableId(), database->getViewTableId()}) {
+    const OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObjectOrNull());
+    if (table.isNull())
+      continue;
+    for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+      const OdDbAbstractViewTableRecordPtr record =
+          OdDbAbstractViewTableRecord::cast(it->getRecordId().openObjectOrNull());
+      if (record.isNull() || !Impl::getImpl(record)->m_visualStyleId.isNull())
+        continue;
+      record->upgradeToWrite();
+      Impl::getImpl(record)->upgradeAfterLoad(record.get(), OdDb::kDwg, int(fileVersion));
+    }
+  }
 }
 
 void oddbSetViewTraits(OdGiViewportTraits* viewportTraits, const OdViInfo& view,

@@ -31,6 +31,12 @@ bool keepsRoundTrip(const OdDbObjectImpl* impl, OdDb::SaveType format) {
   return format == OdDb::kDwg && host && host->getSAVEROUNDTRIP();
 }
 
+// A view's data goes into binary DXF as into DWG: its sun is written there, and only the
+// round-trip data gives it back to the view.
+bool viewKeepsRoundTrip(const OdDbObjectImpl* impl, OdDb::SaveType format) {
+  return keepsRoundTrip(impl, format == OdDb::kDxb ? OdDb::kDwg : format);
+}
+
 void appendRoundTrip(OdDbObject* object, const OdResBufChain& chain) {
   if (chain.isEmpty())
     return;
@@ -93,6 +99,14 @@ bool isMarker(const OdResBufPtr& item, const OdChar* name) {
   return !item.isNull() && item->groupCode() == 102 && item->getString() == name;
 }
 
+// A sun the round-trip data gives back to its record after the record's own conversion ran: it
+// is converted now, as the record converts its sun (a DWG reader converts every object itself).
+void convertRestoredSun(const OdDbObjectId& sunId, OdDb::SaveType format, OdDb::DwgVersion version,
+                        OdAuditInfo* auditInfo) {
+  if (const OdDbObjectPtr sun = sunId.openObjectOrNull(OdDb::kForWrite))
+    sun->convertAfterLoad(format, version, auditInfo);
+}
+
 } // namespace
 
 // --- the abstract record: the sun follows the record ---
@@ -117,7 +131,7 @@ void OdDbAbstractViewTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::S
 void OdDbViewTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
                                                OdDb::DwgVersion version) {
   OdDbAbstractViewTableRecordImpl::decomposeForSave(object, format, version);
-  if (!keepsRoundTrip(this, format) || version > OdDb::kAC1018b)
+  if (!viewKeepsRoundTrip(this, format) || version > OdDb::kAC1018b)
     return;
   OdResBufChain chain;
   chain.addString(102, OdString(u"CAMERAPLOTTABLE"))
@@ -127,7 +141,7 @@ void OdDbViewTableRecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveTyp
         .add(OdResBuf::newRbObjectId(330, m_liveSectionId));
   if (!m_backgroundId.isNull())
     chain.addString(102, OdString(u"BACKGROUND")).add(OdResBuf::newRbObjectId(330, m_backgroundId));
-  if (!m_visualStyleId.isNull())
+  if (!m_visualStyleId.isNull() && !m_visualStyleChosen)
     chain.addString(102, OdString(u"VISUALSTYLE"))
         .add(OdResBuf::newRbObjectId(340, m_visualStyleId));
   if (!m_sunId.isNull())
@@ -188,6 +202,8 @@ void OdDbViewTableRecordImpl::composeForLoad(OdDbObject* object, OdDb::SaveType 
             if (auto* controller = dynamic_cast<OdDbFilerController*>(
                     OdDbDatabaseImpl::getImpl(db)->m_pFilerController.get()))
               controller->addReference(m_sunId, OdDb::kHardOwnershipRef);
+          } else {
+            convertRestoredSun(m_sunId, format, version, auditInfo);
           }
         }
       } else if (is(u"UCS")) {
@@ -352,7 +368,8 @@ void OdDbViewportTableImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType 
     const auto marker = [&](const OdChar* name) {
       chain.add(OdResBuf::newRbFromOdString(102, key + OdString(name)));
     };
-    if (opens(impl->m_visualStyleId)) {
+    // A style chosen after loading is chosen again when the file is read.
+    if (opens(impl->m_visualStyleId) && !impl->m_visualStyleChosen) {
       marker(u"VISUALSTYLE");
       chain.add(OdResBuf::newRbObjectId(340, impl->m_visualStyleId));
       marker(u"GRIDDISPLAY");
@@ -436,6 +453,7 @@ void OdDbViewportTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType fo
         switch (field.slot) {
         case Slot::kVisualStyle:
           impl->m_visualStyleId = value->getObjectId(db);
+          impl->m_visualStyleChosen = false;
           break;
         case Slot::kGridDisplay:
           impl->m_gridDisplay = value->getInt16();
@@ -459,6 +477,8 @@ void OdDbViewportTableImpl::composeForLoad(OdDbObject* object, OdDb::SaveType fo
           impl->m_sunId = value->getObjectId(db);
           if (const OdDbObjectPtr sun = impl->m_sunId.openObjectOrNull(OdDb::kForWrite))
             sun->setOwnerId(record->objectId());
+          if (format != OdDb::kDwg)
+            convertRestoredSun(impl->m_sunId, format, version, auditInfo);
           break;
         }
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(index),

@@ -2,6 +2,8 @@
 
 #include "database/core/symboltables/OdViInfo.h"
 
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
@@ -166,4 +168,23 @@ void OdViInfo::audit(OdAuditInfo* auditInfo, OdDbObject* object, const OdDbDatab
   }
 }
 
-void OdViInfo::upgradeAfterLoad(OdDbObject* /*object*/, int /*saveType*/, int /*version*/) {}
+void OdViInfo::upgradeAfterLoad(OdDbObject* object, int /*saveType*/, int version) {
+  OdDbDatabase* database = object ? object->database() : nullptr;
+  if (!m_visualStyleId.isNull() || !database)
+    return;
+  // Files of release 2007 and later carry the visual style themselves: without one the view is
+  // plain 2D wireframe; older files choose the style by the render mode, which stays.
+  static constexpr const OdChar* kStyleOfRenderMode[7] = {
+      u"2dWireframe", u"Wireframe",     u"Hidden",          u"Flat",
+      u"Gouraud",     u"FlatWithEdges", u"GouraudWithEdges"};
+  const OdChar* name = kStyleOfRenderMode[0];
+  if (version > OdDb::kAC1018b)
+    m_renderMode = 0;
+  else if (m_renderMode < 7)
+    name = kStyleOfRenderMode[m_renderMode];
+  const OdDbDictionaryPtr styles = OdDbDictionary::cast(
+      database->getVisualStyleDictionaryId(false).openObjectOrNull(OdDb::kForRead));
+  if (!styles.isNull())
+    m_visualStyleId = styles->getEntryId(OdString(name));
+  m_visualStyleChosen = !m_visualStyleId.isNull();
+}

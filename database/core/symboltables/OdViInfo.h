@@ -61,6 +61,9 @@ struct OdViInfo : OdUCSInfo {
   OdUInt8 m_renderMode = 0;
   OdDbObjectId m_backgroundId;
   OdDbObjectId m_visualStyleId;
+  // The visual style was chosen from the render mode after loading, not read: a save before
+  // 2007 leaves it out, as reading that file chooses it again (not filed).
+  bool m_visualStyleChosen = false;
   bool m_defaultLightingOn = true;
   OdUInt8 m_defaultLightingType = 1;
   double m_brightness = 0.0;
@@ -94,6 +97,8 @@ struct OdViInfo : OdUCSInfo {
   // View height, lens length, direction, view mode, render mode and twist, reported on the object
   // and repaired (the object opened for write) in fix mode.
   void audit(OdAuditInfo* auditInfo, OdDbObject* object, const OdDbDatabase* database);
-  // The view-info part of the after-load conversion; nothing until the render objects exist.
+  // The view-info part of the after-load conversion: a view without a visual style gets the
+  // drawing's style named by its render mode (files up to 2004), or "2dWireframe" with render
+  // mode 0 (later files).
   void upgradeAfterLoad(OdDbObject* object, int saveType, int version);
 };

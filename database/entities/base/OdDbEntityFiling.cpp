@@ -53,27 +53,25 @@ OdDbHostAppServices* hostOf(OdDbDatabase* database) {
   return database ? database->appServices() : nullptr;
 }
 
+// A table that a damaged file lost leaves its ids null while its entities are read (the recover
+// makes the table again, the audit the records).
+template <typename LookUp>
+OdDbObjectId foundOrNull(const LookUp& lookUp) {
+  try {
+    return lookUp();
+  } catch (const OdError&) {
+    return OdDbObjectId();
+  }
+}
+
 // The standard records and materials the DWG forms name by flags; null ids without a database.
 struct StandardIds {
-  explicit StandardIds(OdDbDatabase* database) {
+  explicit StandardIds(OdDbDatabase* database) : m_pDatabase(database) {
     if (!database)
       return;
     const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
-    // A table that a damaged file lost leaves its ids null while its entities are read (the
-    // recover makes the table again, the audit the records).
-    const auto found = [](const auto& lookUp) {
-      try {
-        return lookUp();
-      } catch (const OdError&) {
-        return OdDbObjectId();
-      }
-    };
+    const auto found = [](const auto& lookUp) { return foundOrNull(lookUp); };
     modelSpace = found([&] { return database->getModelSpaceId(); });
-    paperSpace = found([&] { return database->getPaperSpaceId(); });
-    // While the block table is being read its paper space is not known yet: an entity the file
-    // places there (a viewport a table record loads early) belongs to the file's own.
-    if (paperSpace.isNull())
-      paperSpace = impl->m_filePaperSpaceId;
     layerZero = found([&] { return database->getLayerZeroId(); });
     byLayer = found([&] { return database->getLinetypeByLayerId(); });
     byBlock = found([&] { return database->getLinetypeByBlockId(); });
@@ -83,9 +81,26 @@ struct StandardIds {
     materialByBlock = impl->m_materialByBlockId;
     materialGlobal = impl->m_materialGlobalId;
   }
-  OdDbObjectId modelSpace, paperSpace, layerZero;
+  // Looked up on first use: paper space has no cached id, and most entities never ask.
+  const OdDbObjectId& paperSpace() const {
+    if (!m_paperSpaceKnown && m_pDatabase) {
+      m_paperSpace = foundOrNull([this] { return m_pDatabase->getPaperSpaceId(); });
+      // While the block table is being read its paper space is not known yet: an entity the
+      // file places there (a viewport a table record loads early) belongs to the file's own.
+      if (m_paperSpace.isNull())
+        m_paperSpace = OdDbDatabaseImpl::getImpl(m_pDatabase)->m_filePaperSpaceId;
+    }
+    m_paperSpaceKnown = true;
+    return m_paperSpace;
+  }
+  OdDbObjectId modelSpace, layerZero;
   OdDbObjectId byLayer, byBlock, continuous;
   OdDbObjectId materialByLayer, materialByBlock, materialGlobal;
+
+private:
+  OdDbDatabase* m_pDatabase;
+  mutable OdDbObjectId m_paperSpace;
+  mutable bool m_paperSpaceKnown = false;
 };
 
 // A bad layer or linetype reference met while reading DWG, repaired by the caller.
@@ -134,7 +149,7 @@ OdDbObjectId owningBlockId(const OdDbEntityImpl* impl) {
 bool ownedByPaperSpace(const OdDbEntityImpl* impl, const StandardIds& standard) {
   OdDbObjectId id = impl->ownerId();
   for (int depth = 0; depth < kMaxOwnerDepth && !id.isNull(); ++depth) {
-    if (id == standard.paperSpace)
+    if (id == standard.paperSpace())
       return true;
     if (id == standard.modelSpace)
       return false;
@@ -302,7 +317,7 @@ void OdDbEntity::writeDwgFields(OdDbDwgFiler* filer) const {
   // 1. Entity mode: model space, paper space, or the owner among the object's fields.
   const OdDbObjectId owner = impl->ownerId();
   const bool inModelSpace = !owner.isNull() && owner == standard.modelSpace;
-  const bool inPaperSpace = !owner.isNull() && !inModelSpace && owner == standard.paperSpace;
+  const bool inPaperSpace = !owner.isNull() && !inModelSpace && owner == standard.paperSpace();
   filer->writeBool(inModelSpace);
   filer->writeBool(inPaperSpace);
   if (inModelSpace || inPaperSpace)
@@ -501,7 +516,7 @@ OdResult OdDbEntity::readDwgFields(OdDbDwgFiler* filer) {
       return result;
   } else {
     if (impl->isResident())
-      impl->setOwnerId(mode == 1 ? standard.modelSpace : standard.paperSpace);
+      impl->setOwnerId(mode == 1 ? standard.modelSpace : standard.paperSpace());
     impl->readReactorsAndExtensionDictionary(filer);
   }
 
@@ -670,7 +685,7 @@ void OdDbEntity::writeDxfFields(OdDbDxfFiler* filer) const {
     } else {
       filer->writeInt16(67, 0);
     }
-  } else if (!block.isNull() && block == standard.paperSpace) {
+  } else if (!block.isNull() && block == standard.paperSpace()) {
     filer->writeInt16(67, 1);
   }
 
@@ -867,8 +882,8 @@ void OdDbEntityImpl::readDxfGroup(OdDbEntity* entity, OdDbDxfFiler* filer, int g
     if (!isResident())
       break;
     if (paper && !owner.isNull() && owner == standard.modelSpace)
-      setOwnerId(standard.paperSpace);
-    else if (!paper && !owner.isNull() && owner == standard.paperSpace)
+      setOwnerId(standard.paperSpace());
+    else if (!paper && !owner.isNull() && owner == standard.paperSpace())
       setOwnerId(standard.modelSpace);
     break;
   }

@@ -300,6 +300,52 @@ TEST(AbstractViewRecord, AuditRepairsTheViewDescription) {
   }
 }
 
+// After loading, a view without a visual style takes the drawing's style named by its render
+// mode (files up to 2004) or "2dWireframe" with render mode 0 (later files); a style it has, or a
+// name the dictionary lacks, leaves it as it is or without one.
+TEST(AbstractViewRecord, LoadChoosesTheVisualStyleFromTheRenderMode) {
+  ViewFixture f;
+  OdDbDictionaryPtr styles = OdDbDictionary::cast(
+      f.database->getVisualStyleDictionaryId(true).openObjectOrThrow(OdDb::kForWrite));
+  std::map<std::u16string, OdDbObjectId> ids;
+  for (const char16_t* name : {u"2dWireframe", u"Wireframe", u"Flat", u"Gouraud"})
+    ids[name] = styles->setEntry(OdString(name), OdDbXrecord::createObject().get());
+  styles->removeEntryByName(OdString(u"Hidden"));
+  styles.release();
+  struct Row {
+    OdUInt8 renderMode;
+    OdDb::DwgVersion version;
+    const char16_t* style; // null: no style found
+    OdUInt8 renderModeAfter;
+  };
+  const Row rows[] = {
+      {4, OdDb::kAC1018, u"Gouraud", 4},     {1, OdDb::kAC1018b, u"Wireframe", 1},
+      {0, OdDb::kAC1015, u"2dWireframe", 0}, {2, OdDb::kAC1018, nullptr, 2},
+      {4, OdDb::kAC1021, u"2dWireframe", 0}, {3, OdDb::kAC1027, u"2dWireframe", 0},
+  };
+  const OdDbViewTableRecordPtr view = f.view();
+  OdDbAbstractViewTableRecordImpl* impl = viewImpl(view);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << int(row.renderMode) << " " << int(row.version));
+    impl->m_visualStyleId = OdDbObjectId();
+    impl->m_renderMode = row.renderMode;
+    impl->upgradeAfterLoad(view.get(), OdDb::kDwg, row.version);
+    EXPECT_EQ(impl->m_visualStyleId, row.style ? ids[row.style] : OdDbObjectId());
+    EXPECT_EQ(impl->m_visualStyleChosen, row.style != nullptr);
+    EXPECT_EQ(impl->m_renderMode, row.renderModeAfter);
+  }
+  // A style of its own stays, and so does the render mode.
+  impl->m_visualStyleId = ids[u"Flat"];
+  impl->m_renderMode = 4;
+  impl->upgradeAfterLoad(view.get(), OdDb::kDwg, OdDb::kAC1021);
+  EXPECT_EQ(impl->m_visualStyleId, ids[u"Flat"]);
+  EXPECT_EQ(impl->m_renderMode, 4);
+  // A style set is no longer one chosen after loading.
+  impl->m_visualStyleChosen = true;
+  view->setVisualStyle(ids[u"Gouraud"]);
+  EXPECT_FALSE(impl->m_visualStyleChosen);
+}
+
 TEST(AbstractViewRecord, DwgRoundTripOfEveryRecordKind) {
   ViewFixture f;
   const OdDbViewTableRecordPtr view = f.view();

@@ -5,8 +5,10 @@
 #include "graphics/system/nodes/OdGsHighlightBranch.h"
 #include "graphics/system/vectorizer/OdGsBaseVectorizer.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/memory/OdGiChunkAllocator.h"
+#include "graphics/vectorise/textures/OdGiMaterialTextureEntry.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -106,10 +108,46 @@ IDirect3DTexture9* D3dPlayContext::solidTexture(D3DCOLOR color) {
   return texture;
 }
 
+IDirect3DTexture9* D3dPlayContext::transparencyTexture(OdUInt32 index) {
+  index = std::min(index, OdUInt32(255));
+  if (transparencyTextures.size() <= index)
+    transparencyTextures.resize(index + 1, nullptr);
+  IDirect3DTexture9*& texture = transparencyTextures[index];
+  if (texture || !d3dDevice || !OdGiMaterialTextureEntry::classDescriptor() ||
+      !OdGiDefaultMaterialTextureDataImpl::classDescriptor())
+    return texture;
+  // The pattern of the procedural opacity loading, kept as plain pixels.
+  try {
+    const OdGiMaterialTextureEntryPtr entry = OdGiMaterialTextureEntry::createObject();
+    OdGiContext* context = vectorizer ? vectorizer->giContext() : nullptr;
+    if (!entry->loadOpacityPattern(OdGiTextureDeviceInfo{},
+                                   OdGiDefaultMaterialTextureDataImpl::classDescriptor(), context,
+                                   index / 255.0))
+      return nullptr;
+    OdArray<OdUInt32> pixels;
+    OdUInt32 width = 0;
+    OdUInt32 height = 0;
+    entry->textureData()->textureData(pixels, width, height);
+    if (width == 0 || height == 0 || pixels.length() < width * height)
+      return nullptr;
+    texture = d3dMakeTexture(d3dDevice, width, height, pixels.asArrayPtr());
+  } catch (const OdError&) {
+    texture = nullptr;
+  }
+  return texture;
+}
+
 void D3dPlayContext::releaseTextures() {
   if (dashTexture)
     dashTexture->Release();
   dashTexture = nullptr;
+  if (stippleTexture)
+    stippleTexture->Release();
+  stippleTexture = nullptr;
+  for (IDirect3DTexture9*& texture : transparencyTextures)
+    if (texture)
+      texture->Release();
+  transparencyTextures.clear();
   for (auto& entry : solidTextures)
     entry.second->Release();
   solidTextures.clear();
@@ -139,6 +177,7 @@ void D3dPlayContext::drawDashedLines(const D3dPlainVertex* vertices, OdInt32 cou
   DWORD savedFvf = 0;
   d3dDevice->GetFVF(&savedFvf);
   setFvf(kD3dDashFvf);
+  setStippleState(kStippleSuspended, true);
 
   auto devicePoint = [this](const D3dPlainVertex& vertex) {
     return toDevice * OdGePoint3d(vertex.x, vertex.y, vertex.z);
@@ -150,12 +189,12 @@ void D3dPlayContext::drawDashedLines(const D3dPlainVertex* vertices, OdInt32 cou
     if (underlay) {
       if (IDirect3DTexture9* solid = solidTexture(underlayColor)) {
         setDashStage(*this, false);
-        d3dDevice->SetTexture(0, solid);
+        setTexture(0, solid);
         d3dDevice->DrawPrimitiveUP(type, primitives, dashVertices.data(), sizeof(D3dDashVertex));
       }
     }
     setDashStage(*this, dashTexture != nullptr);
-    d3dDevice->SetTexture(0, dashTexture);
+    setTexture(0, dashTexture);
     d3dDevice->DrawPrimitiveUP(type, primitives, dashVertices.data(), sizeof(D3dDashVertex));
   };
 
@@ -203,11 +242,123 @@ void D3dPlayContext::drawDashedLines(const D3dPlainVertex* vertices, OdInt32 cou
       drawBatch(UINT(dashVertices.size() - 1));
   }
   dashVertices.clear();
-  // Nothing textured after the lines.
-  d3dDevice->SetTexture(0, nullptr);
+  // Nothing textured after the lines but the stipples in force.
+  setTexture(0, nullptr);
   if (stateCache)
     stateCache->setRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  setStippleState(kStippleSuspended, false);
   setFvf(savedFvf);
+}
+
+void D3dPlayContext::setStippleState(OdInt32 which, OdUInt32 value) {
+  auto store = [](auto& field, auto wanted) {
+    if (field == wanted)
+      return false;
+    field = wanted;
+    return true;
+  };
+  switch (which) {
+  case kMaterialTransparency:
+    if (!store(materialTransparency, OdUInt8(value)))
+      return;
+    break;
+  case kEntityTransparency:
+    if (!store(entityTransparency, OdUInt8(value)))
+      return;
+    break;
+  case kHighlightStipple:
+    if (!store(highlightStipple, value != 0))
+      return;
+    break;
+  case kStippleSuspended:
+    if (!store(stippleSuspended, value != 0))
+      return;
+    break;
+  case kStippleClear:
+    materialTransparency = entityTransparency = 0;
+    highlightStipple = stippleSuspended = false;
+    break;
+  default:
+    break;
+  }
+  if (stippleSuspended || !stateCache || !d3dDevice)
+    return;
+  const DWORD stage = textureOnStage0 ? 1 : 0;
+  const bool screenDoor = !highlightStipple || imageTextureActive;
+  IDirect3DTexture9* texture = nullptr;
+  double scale = 0.25;
+  if (screenDoor) {
+    const OdUInt8 level = std::max(materialTransparency, entityTransparency);
+    if (level != 0)
+      texture = transparencyTexture(255u - level);
+    scale = 0.125;
+  } else {
+    if (!stippleTexture) {
+      const DWORD o = 0xFFFFFFFFu;
+      const DWORD texels[16] = {o, 0, o, 0, 0, 0, 0, o, o, 0, o, 0, 0, o, 0, 0};
+      stippleTexture = d3dMakeTexture(d3dDevice, 4, 4, texels);
+    }
+    texture = stippleTexture;
+  }
+  if (!texture) {
+    stateCache->setTexture(stage, nullptr);
+    stateCache->setTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    // A bound image texture keeps the alpha test of its transparency.
+    if (!imageTextureActive)
+      stateCache->setRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    return;
+  }
+  stateCache->setTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  stateCache->setTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  stateCache->setTextureStageState(stage, D3DTSS_COLORARG2,
+                                   stage == 1 ? D3DTA_CURRENT : D3DTA_DIFFUSE);
+  stateCache->setSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  stateCache->setSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  stateCache->setTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  stateCache->setTextureStageState(stage, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  stateCache->setRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  stateCache->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  stateCache->setRenderState(D3DRS_ALPHAREF, 127);
+  stateCache->setSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+  stateCache->setSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+  stateCache->setTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS,
+                                   D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
+  stateCache->setTextureStageState(stage, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+  stateCache->setTexture(stage, texture);
+  // Camera space to device pixels, scaled so that a texel covers a pixel.
+  OdGeMatrix3d toTexture;
+  if (const auto* view =
+          vectorizer ? dynamic_cast<const OdGsViewImpl*>(vectorizer->gsView()) : nullptr)
+    toTexture = view->eyeToScreenMatrix();
+  OdGeMatrix3d scaling;
+  scaling(0, 0) = scale;
+  scaling(1, 1) = scale;
+  toTexture = scaling * toTexture;
+  D3DMATRIX matrix{};
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      matrix.m[row][column] = float(toTexture(column, row));
+  d3dDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &matrix);
+  stateCache->textureTransformChanged(stage);
+}
+
+void D3dPlayContext::drawTrianglesHighlighted(D3DPRIMITIVETYPE type, UINT count,
+                                              const void* vertices, UINT stride) {
+  if (renderMode() == 2) {
+    draw(type, count, vertices, stride);
+    return;
+  }
+  setStippleState(kHighlightStipple, true);
+  draw(type, count, vertices, stride);
+  setStippleState(kHighlightStipple, false);
+}
+
+void D3dPlayContext::drawTriangles(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
+                                   UINT stride) {
+  if (isHighlighted())
+    drawTrianglesHighlighted(type, count, vertices, stride);
+  else
+    draw(type, count, vertices, stride);
 }
 
 bool D3dPlayContext::isHighlighted() const {
@@ -325,14 +476,14 @@ void D3dPackedPolylineStripRecord::play(D3dPlayContext& context) const {
 
 void D3dPackedTriangleRecord::play(D3dPlayContext& context) const {
   if (context.vertexBase)
-    context.draw(D3DPT_TRIANGLELIST, UINT(count), context.vertexBase + first,
-                 sizeof(D3dPlainVertex));
+    context.drawTriangles(D3DPT_TRIANGLELIST, UINT(count), context.vertexBase + first,
+                          sizeof(D3dPlainVertex));
 }
 
 void D3dPackedTriangleNormalRecord::play(D3dPlayContext& context) const {
   if (context.litVertexBase)
-    context.draw(D3DPT_TRIANGLELIST, UINT(count), context.litVertexBase + first,
-                 sizeof(D3dLitVertex));
+    context.drawTriangles(D3DPT_TRIANGLELIST, UINT(count), context.litVertexBase + first,
+                          sizeof(D3dLitVertex));
 }
 
 void D3dPackedTriangleNormalTextureRecord::play(D3dPlayContext& context) const {
@@ -342,8 +493,8 @@ void D3dPackedTriangleNormalTextureRecord::play(D3dPlayContext& context) const {
   if (context.d3dDevice)
     context.d3dDevice->GetFVF(&previous);
   context.setFvf(kD3dTexturedFvf);
-  context.draw(D3DPT_TRIANGLELIST, UINT(count), context.texturedVertexBase + first,
-               sizeof(D3dTexturedVertex));
+  context.drawTriangles(D3DPT_TRIANGLELIST, UINT(count), context.texturedVertexBase + first,
+                        sizeof(D3dTexturedVertex));
   context.setFvf(previous);
 }
 
@@ -519,6 +670,174 @@ void D3dLwdPolylineRecord::play(D3dPlayContext& context) const {
     context.drawDashedLines(points.data(), count, true, false);
 }
 
+namespace {
+
+const OdGsViewImpl* playingView(const D3dPlayContext& context) {
+  return context.vectorizer ? dynamic_cast<const OdGsViewImpl*>(context.vectorizer->gsView())
+                            : nullptr;
+}
+
+// The side of a segment along `d` (unit) seen along `n`: unit(d × unit(n)), or d turned in the
+// xy plane when that is not defined.
+OdGeVector3d sideDirection(const OdGeVector3d& d, const OdGeVector3d& n) {
+  const OdGeVector3d turned(-d.y, d.x, 0.0);
+  if (n.isZeroLength())
+    return turned;
+  const OdGeVector3d unitN = n.normal();
+  if (std::fabs(-d.x - unitN.x) <= 1e-10 && std::fabs(-d.y - unitN.y) <= 1e-10 &&
+      std::fabs(-d.z - unitN.z) <= 1e-10)
+    return turned;
+  const OdGeVector3d side = d.crossProduct(unitN);
+  return side.isZeroLength() ? turned : side.normal();
+}
+
+bool sameVertex(const D3dPlainVertex& a, const D3dPlainVertex& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+} // namespace
+
+D3dPackedLwdPolylineRecord::D3dPackedLwdPolylineRecord(OdInt32 first, OdInt32 count,
+                                                       bool lineweightIsReal,
+                                                       double lineweightValue,
+                                                       OdInt32 lineweightIndex)
+    : D3dPackedRecord(first, count), lineweightIsReal(lineweightIsReal),
+      lineweightValue(lineweightValue), lineweightIndex(lineweightIndex) {
+  OdGeVector3d* target = offsets();
+  for (OdInt32 i = 0; i < 2 * count; ++i)
+    new (target + i) OdGeVector3d();
+}
+
+OdInt32 D3dPackedLwdPolylineRecord::updatePixelWidth(const D3dPlayContext& context) const {
+  OdInt32 pixels = 1;
+  if (const OdGsViewImpl* view = playingView(context)) {
+    if (lineweightIsReal) {
+      pixels = OdInt32(std::trunc(
+          std::clamp(lineweightValue * view->lineweightToDcScale(), -2147483648.0, 2147483647.0)));
+    } else {
+      try {
+        pixels = view->lineweightToPixels(lineweightIndex);
+      } catch (const OdError&) {
+        pixels = 1;
+      }
+    }
+  }
+  updateFlags = 0;
+  if (pixels != lastPixelWidth) {
+    updateFlags |= kPixelWidthChanged;
+    if (lastPixelWidth == -1)
+      updateFlags |= kFirstWidth;
+  }
+  if (pixels > 1)
+    lastPixelWidth = pixels;
+  return pixels;
+}
+
+bool D3dPackedLwdPolylineRecord::needsUpdate(const D3dPlayContext& context) const {
+  const OdGsViewImpl* view = playingView(context);
+  if (!view)
+    return false;
+  if (view->lineweightToDcScale() != lineweightScale) {
+    updateFlags |= kScaleChanged;
+    lineweightScale = view->lineweightToDcScale();
+  }
+  const OdGeVector3d direction = view->target() - view->position();
+  if (!direction.isEqualTo(viewDirection)) {
+    updateFlags |= kDirectionChanged;
+    viewDirection = direction;
+  }
+  // A new pixel width is applied at once: the offsets are checked at every play.
+  return true;
+}
+
+void D3dPackedLwdPolylineRecord::updateOffsets(const D3dPlayContext& context) const {
+  const OdGsViewImpl* view = playingView(context);
+  if (!view || count <= 0 || !context.vertexBase)
+    return;
+  const D3dPlainVertex* vertices = context.vertexBase + first;
+  const OdGePoint3d origin = pointOf(vertices[0]);
+  const OdGeVector3d up = context.cpuTransform * view->upVector().normal();
+  const OdGePoint3d a = context.toDevice * origin;
+  const OdGePoint3d b = context.toDevice * (origin + up);
+  const double pixels = (b - a).length();
+  if (pixels != pixelsPerUnit) {
+    updateFlags |= kPixelSizeChanged;
+    pixelsPerUnit = pixels;
+  }
+  if (!(updateFlags & (kPixelWidthChanged | kDirectionChanged | kPixelSizeChanged | kFirstWidth)))
+    return;
+  width = std::fabs(pixelsPerUnit) <= 1e-10 ? 1.0 : lastPixelWidth / pixelsPerUnit;
+  halfWidth = width / 2.0;
+  const OdGeVector3d n = context.cpuTransform * viewDirection;
+  OdGeVector3d* target = mutableOffsets();
+  for (OdInt32 i = 0; i < count; ++i) {
+    const OdGePoint3d p1 = pointOf(vertices[2 * i]);
+    const OdGePoint3d p2 = pointOf(vertices[2 * i + 1]);
+    OdGeVector3d d = p2 - p1;
+    d = d.isZeroLength() ? n.perpVector().normal() : d.normal();
+    if (d.isZeroLength())
+      d = OdGeVector3d::kXAxis;
+    target[2 * i] = d * halfWidth;
+    target[2 * i + 1] = sideDirection(d, n) * halfWidth;
+  }
+}
+
+void D3dPackedLwdPolylineRecord::play(D3dPlayContext& context) const {
+  if (!context.vertexBase || count <= 0)
+    return;
+  const D3dPlainVertex* vertices = context.vertexBase + first;
+  const OdInt32 pixels = updatePixelWidth(context);
+  if (pixels <= 1) {
+    context.drawLines(D3DPT_LINELIST, UINT(count), vertices);
+    return;
+  }
+  if (needsUpdate(context))
+    updateOffsets(context);
+  const OdGeVector3d* sides = offsets();
+  // Offsets of one pixel size fit a parallel view; in perspective the size of a pixel changes
+  // along a segment, which is then built where it lies on the device.
+  const OdGeMatrix3d& toDevice = context.toDevice;
+  const bool affine = toDevice(3, 0) == 0.0 && toDevice(3, 1) == 0.0 && toDevice(3, 2) == 0.0;
+  auto capsule = [&](OdInt32 segment) {
+    if (affine)
+      context.drawCapsule(pixels, vertices[2 * segment], vertices[2 * segment + 1],
+                          sides[2 * segment], sides[2 * segment + 1]);
+    else
+      context.drawWidePolyline(vertices + 2 * segment, 2, pixels);
+  };
+  if (context.roundStyle) {
+    for (OdInt32 i = 0; i < count; ++i)
+      capsule(i);
+  } else {
+    // Runs of connected segments of one colour go through the wide-line generator.
+    std::vector<D3dPlainVertex> run;
+    OdInt32 runStart = 0;
+    auto drawRun = [&] {
+      if (run.size() == 1)
+        capsule(runStart);
+      else if (run.size() > 1)
+        context.drawWidePolyline(run.data(), OdInt32(run.size()), pixels);
+      run.clear();
+    };
+    for (OdInt32 i = 0; i < count; ++i) {
+      const D3dPlainVertex& a = vertices[2 * i];
+      const D3dPlainVertex& b = vertices[2 * i + 1];
+      const bool continues =
+          !run.empty() && sameVertex(run.back(), a) && run.back().color == a.color;
+      if (!continues) {
+        drawRun();
+        runStart = i;
+        run.push_back(a);
+      }
+      if (!sameVertex(run.back(), b))
+        run.push_back(b);
+    }
+    drawRun();
+  }
+  if (context.isHighlighted())
+    context.drawDashedLines(vertices, 2 * count, true, true);
+}
+
 OdExDirectXExtendedLineWeightStyleClient::OdExDirectXExtendedLineWeightStyleClient(
     D3dPlayContext& playContext, const OdGeMatrix3d& fromDevice, double width, OdInt32 endStyle,
     OdInt32 joinStyle, D3DCOLOR color, OdInt32 pixelWidth)
@@ -569,12 +888,12 @@ void D3dLwdStyleRecord::play(D3dPlayContext& context) const {
 }
 
 void D3dTriangleRecord::play(D3dPlayContext& context) const {
-  context.draw(D3DPT_TRIANGLELIST, 1, vertices.data(), sizeof(D3dPlainVertex));
+  context.drawTriangles(D3DPT_TRIANGLELIST, 1, vertices.data(), sizeof(D3dPlainVertex));
 }
 
 void D3dTriangleNormalRecord::play(D3dPlayContext& context) const {
   if (!context.flipNormals) {
-    context.draw(D3DPT_TRIANGLELIST, 1, vertices.data(), sizeof(D3dLitVertex));
+    context.drawTriangles(D3DPT_TRIANGLELIST, 1, vertices.data(), sizeof(D3dLitVertex));
     return;
   }
   std::array<D3dLitVertex, 3> flipped = vertices;
@@ -583,7 +902,7 @@ void D3dTriangleNormalRecord::play(D3dPlayContext& context) const {
     vertex.ny = -vertex.ny;
     vertex.nz = -vertex.nz;
   }
-  context.draw(D3DPT_TRIANGLELIST, 1, flipped.data(), sizeof(D3dLitVertex));
+  context.drawTriangles(D3DPT_TRIANGLELIST, 1, flipped.data(), sizeof(D3dLitVertex));
 }
 
 // The display list.
@@ -629,6 +948,7 @@ void ExGiDirectXMetafile::play(D3dPlayContext& context) const {
   if (!chains[0].isEmpty() || !chains[1].isEmpty()) {
     context.setRenderState(D3DRS_LIGHTING, FALSE);
     context.setTexture(0, nullptr);
+    context.setStippleState(D3dPlayContext::kStippleReevaluate);
     context.setFvf(kD3dPlainFvf);
     if (!chains[0].isEmpty()) {
       context.vertexBase = plainVertices0.asArrayPtr();
@@ -648,6 +968,7 @@ void ExGiDirectXMetafile::play(D3dPlayContext& context) const {
     // a list played before left.
     D3dMaterialRecord::playDefault(context);
     context.setTexture(0, nullptr);
+    context.setStippleState(D3dPlayContext::kStippleReevaluate);
     context.setFvf(kD3dLitFvf);
     context.setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     context.litVertexBase = litVertices.asArrayPtr();
@@ -657,6 +978,8 @@ void ExGiDirectXMetafile::play(D3dPlayContext& context) const {
     endStencil();
   }
   context.setRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  if (context.materialTransparency || context.entityTransparency)
+    context.setStippleState(D3dPlayContext::kStippleReevaluate);
   context.vertexBase = nullptr;
   context.litVertexBase = nullptr;
   context.texturedVertexBase = nullptr;
@@ -749,6 +1072,13 @@ void D3dMetafileRecorder::flush(int stream) {
   case kLines:
     record = new (0, std::nothrow) D3dPackedPolylineRecord(s.first, s.count / 2);
     break;
+  case kWideLines: {
+    const OdInt32 segments = s.count / 2;
+    record = new (std::size_t(segments) * 2 * sizeof(OdGeVector3d), std::nothrow)
+        D3dPackedLwdPolylineRecord(s.first, segments, s.lineweightIsReal, s.lineweightValue,
+                                   s.lineweightIndex);
+    break;
+  }
   case kTriangles:
     if (s.arraySelector == 3)
       record = new (0, std::nothrow) D3dPackedTriangleNormalTextureRecord(s.first, s.count / 3);
@@ -844,6 +1174,31 @@ void D3dMetafileRecorder::appendPolyline(int stream, OdInt32 count,
     return;
   }
   openRun(stream, selector, kLines, OdInt32(array.length()));
+  for (OdInt32 i = 0; i + 1 < count; ++i) {
+    array.append(vertices[i]);
+    array.append(vertices[i + 1]);
+  }
+  s.count += 2 * (count - 1);
+}
+
+void D3dMetafileRecorder::appendLwdPolyline(int stream, OdInt32 count,
+                                            const D3dPlainVertex* vertices, bool lineweightIsReal,
+                                            double lineweightValue, OdInt32 lineweightIndex) {
+  if (count < 2)
+    return;
+  syncStates(stream);
+  Stream& s = m_streams[std::size_t(stream)];
+  const OdInt32 selector = stream == 0 ? 0 : 1;
+  auto& array = selector == 0 ? m_plainVertices0 : m_plainVertices1;
+  const bool sameLineweight = s.lineweightIsReal == lineweightIsReal &&
+                              (lineweightIsReal ? s.lineweightValue == lineweightValue
+                                                : s.lineweightIndex == lineweightIndex);
+  if (s.primitive == kWideLines && !sameLineweight)
+    flush(stream);
+  openRun(stream, selector, kWideLines, OdInt32(array.length()));
+  s.lineweightIsReal = lineweightIsReal;
+  s.lineweightValue = lineweightValue;
+  s.lineweightIndex = lineweightIndex;
   for (OdInt32 i = 0; i + 1 < count; ++i) {
     array.append(vertices[i]);
     array.append(vertices[i + 1]);

@@ -67,6 +67,9 @@ struct D3dPlayContext {
   bool flipNormals = false;
   // Set while the view draws 2D content: shells in render mode 0, no hidden-line stencil.
   bool flat2dPass = false;
+  // Transparency levels (0 opaque) drawn as a screen door, and the highlight stipple of
+  // triangles; the stipples go to stage 1 while stage 0 carries a material or image texture, and
+  // are off while dashed lines are drawn. Image-textured geometry is never stippled.
   OdUInt8 materialTransparency = 0;
   OdUInt8 entityTransparency = 0;
   // The view's material side; null outside a view.
@@ -78,6 +81,8 @@ struct D3dPlayContext {
   bool imageTextureActive = false;
   // The current material's texture, bound again by textured triangles drawn at once.
   IDirect3DBaseTexture9* materialTexture = nullptr;
+  bool highlightStipple = false;
+  bool stippleSuspended = false;
   // Arrays of the chain being played that packed records point into.
   const D3dPlainVertex* vertexBase = nullptr;
   const D3dLitVertex* litVertexBase = nullptr;
@@ -92,10 +97,15 @@ struct D3dPlayContext {
   OdInt32 defaultJoinStyle = 2;
   // Output coordinates to device pixels (the lengths of dashes).
   OdGeMatrix3d toDevice;
+  // World to output coordinates: the offset mode's CPU transform, else the identity.
+  OdGeMatrix3d cpuTransform;
   // Palette entry 0: what the gaps of highlighted lines show from render mode 2 on.
   D3DCOLOR underlayColor = 0xFF000000u;
   // Made on first use, counted; released with releaseTextures.
   IDirect3DTexture9* dashTexture = nullptr;
+  IDirect3DTexture9* stippleTexture = nullptr;
+  // Screen-door textures by opacity index (255 − transparency level).
+  std::vector<IDirect3DTexture9*> transparencyTextures;
   std::map<D3DCOLOR, IDirect3DTexture9*> solidTextures;
   std::vector<D3dDashVertex> dashVertices;
   // Half-circle tables of round dots and capsules by point count (3 … 14), built on first use.
@@ -119,7 +129,30 @@ struct D3dPlayContext {
   // Thin lines as highlighting wants them: dashed while highlighted, underlaid from mode 2 on.
   void drawLines(D3DPRIMITIVETYPE type, UINT count, const D3dPlainVertex* vertices);
   IDirect3DTexture9* solidTexture(D3DCOLOR color);
+  // The 8 × 8 screen door letting through `index` / 255 of the pixels, made on first use; null
+  // when it cannot be made.
+  IDirect3DTexture9* transparencyTexture(OdUInt32 index);
   void releaseTextures();
+
+  // What setStippleState changes.
+  enum StippleField : OdInt32 {
+    kMaterialTransparency = 0,
+    kEntityTransparency = 1,
+    kHighlightStipple = 2,
+    kStippleSuspended = 3,
+    kStippleReevaluate = 4,
+    kStippleClear = 5,
+  };
+  // Sets a field (nothing when it holds the value already), or clears all four, and binds the
+  // stipple the fields ask for: the screen door of the larger transparency, else the 4 × 4
+  // highlight stipple, else none. Both are sampled at the device pixel, so they stay in place
+  // on the screen.
+  void setStippleState(OdInt32 which, OdUInt32 value = 0);
+  // Triangles drawn stippled (6 pixels of every 4 × 4), except in the hidden-line mode.
+  void drawTrianglesHighlighted(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
+                                UINT stride);
+  // Triangles as highlighting wants them.
+  void drawTriangles(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT stride);
 
   bool isHighlighted() const;
   void setHighlighted(bool on) const;
@@ -230,7 +263,8 @@ public:
 
 // A polyline drawn `pixelWidth` device pixels wide; highlighted, dashed over it. With a
 // `lineweight` (hundredths of a millimetre) the width follows the playing view's lineweight
-// scale; one pixel or less draws the thin strip.
+// scale; one pixel or less draws the thin strip. Drawn at once; display lists pack wide lines
+// into D3dPackedLwdPolylineRecord.
 class D3dLwdPolylineRecord final : public D3dRecord {
 public:
   D3dLwdPolylineRecord(OdInt32 count, const D3dPlainVertex* points, double pixelWidth,
@@ -240,6 +274,57 @@ public:
   std::vector<D3dPlainVertex> points;
   double pixelWidth;
   OdInt32 lineweight;
+};
+
+// `count` wide segments of two vertices each in the chain's plain array, of one lineweight (an
+// index in hundredths of a millimetre, or a real value). At play the pixel width comes from the
+// playing view's lineweight conversion; above one pixel each segment is drawn as a capsule (round
+// style) or connected runs of one colour through the wide-line generator, and the offsets of the
+// capsules (half width along and across each segment, in output units) are recomputed when the
+// pixel width, the view direction or the size of a pixel changed. One pixel or less draws the
+// thin line list. The offsets follow the object (allocate with 2 × count × 24 extra bytes).
+class D3dPackedLwdPolylineRecord final : public D3dPackedRecord {
+public:
+  // Bits of `updateFlags`, set by the last play.
+  enum UpdateFlags : OdInt32 {
+    kPixelWidthChanged = 0x2,
+    kScaleChanged = 0x4,
+    kDirectionChanged = 0x8,
+    kPixelSizeChanged = 0x10,
+    kFirstWidth = 0x80,
+  };
+
+  D3dPackedLwdPolylineRecord(OdInt32 first, OdInt32 count, bool lineweightIsReal,
+                             double lineweightValue, OdInt32 lineweightIndex);
+  void play(D3dPlayContext& context) const override;
+
+  // The width in pixels the playing view gives the lineweight; the update flags keep only what
+  // this pixel width changed (and the first width); the last width is kept when above a pixel.
+  OdInt32 updatePixelWidth(const D3dPlayContext& context) const;
+  // Notes a changed lineweight scale and view direction; whether the offsets must be checked.
+  bool needsUpdate(const D3dPlayContext& context) const;
+  // Recomputes the offsets when the pixel width, the view direction or the pixel size changed.
+  void updateOffsets(const D3dPlayContext& context) const;
+
+  // Two per segment: half width × its direction, half width × its side direction.
+  const OdGeVector3d* offsets() const { return reinterpret_cast<const OdGeVector3d*>(this + 1); }
+  OdGeVector3d* offsets() { return reinterpret_cast<OdGeVector3d*>(this + 1); }
+
+  bool lineweightIsReal;
+  double lineweightValue;
+  OdInt32 lineweightIndex;
+  mutable OdGeVector3d viewDirection;
+  mutable OdInt32 lastPixelWidth = -1;
+  mutable double halfWidth = 0.0;
+  mutable double width = 0.0;
+  mutable double lineweightScale = 1.0;
+  mutable double pixelsPerUnit = 0.0;
+  mutable OdInt32 updateFlags = 0;
+
+private:
+  OdGeVector3d* mutableOffsets() const {
+    return const_cast<D3dPackedLwdPolylineRecord*>(this)->offsets();
+  }
 };
 
 // The wide-line generator's client of the play context: pieces in device coordinates (normal
@@ -293,7 +378,9 @@ public:
 class D3dTransparencyRecord final : public D3dRecord {
 public:
   explicit D3dTransparencyRecord(OdUInt8 level) : level(level) {}
-  void play(D3dPlayContext& context) const override { context.entityTransparency = level; }
+  void play(D3dPlayContext& context) const override {
+    context.setStippleState(D3dPlayContext::kEntityTransparency, level);
+  }
   OdUInt8 level;
 };
 
@@ -331,13 +418,17 @@ using ExGiDirectXMetafilePtr = OdSmartPtr<ExGiDirectXMetafile>;
 // closed by a state change or a record of another kind.
 class D3dMetafileRecorder {
 public:
-  enum Primitive : OdInt32 { kNone = -1, kPoints = 0, kLines = 1, kTriangles = 2 };
+  enum Primitive : OdInt32 { kNone = -1, kPoints = 0, kLines = 1, kTriangles = 2, kWideLines = 3 };
 
   struct Stream {
     OdInt32 arraySelector = -1; // 0 plainVertices0, 1 plainVertices1, 2 lit, 3 textured
     OdInt32 primitive = kNone;
     OdInt32 first = 0;
     OdInt32 count = 0;
+    // The lineweight of pending wide lines.
+    bool lineweightIsReal = false;
+    double lineweightValue = 0.0;
+    OdInt32 lineweightIndex = 0;
     bool highlighted = false;
     OdUInt8 transparency = 0;
     bool styleUseDefault = true;
@@ -357,6 +448,10 @@ public:
 
   void appendPoint(int stream, const D3dPlainVertex& vertex);
   void appendPolyline(int stream, OdInt32 count, const D3dPlainVertex* vertices);
+  // Joins the pending wide segments of the same lineweight (one form and value), else starts a
+  // run of its own.
+  void appendLwdPolyline(int stream, OdInt32 count, const D3dPlainVertex* vertices,
+                         bool lineweightIsReal, double lineweightValue, OdInt32 lineweightIndex);
   void appendUnlitTriangle(const D3dPlainVertex* vertices);
   void appendLitTriangle(bool twoSided, const D3dLitVertex* vertices);
   void appendTexturedTriangle(bool twoSided, const D3dTexturedVertex* vertices);

@@ -2,6 +2,7 @@
 # lost-state manager with the textures shared between devices, the render-state cache, the
 # geometry output and its display lists.
 list(APPEND GSDEVICES_HEADERS
+  directx/D3dBackgroundTextures.h
   directx/D3dDisplayList.h
   directx/D3dFloatResolution.h
   directx/D3dLostStateManager.h
@@ -14,9 +15,11 @@ list(APPEND GSDEVICES_HEADERS
   directx/ExGsDirectXBitmapDevice.h
   directx/ExGsDirectXDevice.h
   directx/ExGsDirectXView.h
+  directx/GDI_BMP.h
   directx/WinDirectXModule.h
 )
 list(APPEND GSDEVICES_SOURCES
+  directx/D3dBackgroundTextures.cpp
   directx/D3dDisplayList.cpp
   directx/D3dFloatResolution.cpp
   directx/D3dLostStateManager.cpp
@@ -28,9 +31,11 @@ list(APPEND GSDEVICES_SOURCES
   directx/ExGsDirectXBitmapDevice.cpp
   directx/ExGsDirectXDevice.cpp
   directx/ExGsDirectXView.cpp
+  directx/GDI_BMP.cpp
   directx/WinDirectXModule.cpp
 )
 list(APPEND GSDEVICES_TESTS
+  directx/tests/D3dBackgroundsTest.cpp
   directx/tests/D3dBitmapDeviceTest.cpp
   directx/tests/D3dDeviceFrameTest.cpp
   directx/tests/D3dDisplayListTest.cpp
@@ -39,5 +44,7 @@ list(APPEND GSDEVICES_TESTS
   directx/tests/D3dLostStateTest.cpp
   directx/tests/D3dMaterialsTest.cpp
   directx/tests/D3dRenderStateCacheTest.cpp
+  directx/tests/D3dTransparencyTest.cpp
   directx/tests/D3dViewTest.cpp
+  directx/tests/D3dWideLinesTest.cpp
 )

@@ -95,8 +95,7 @@ void ExGiDirectXGeometry::beginView(OdGsBaseVectorizer* vectorizer) {
   m_playContext.materialTexture = nullptr;
   m_playContext.lastMaterial.release();
   m_playContext.flipNormals = false;
-  m_playContext.materialTransparency = 0;
-  m_playContext.entityTransparency = 0;
+  m_playContext.setStippleState(D3dPlayContext::kStippleClear);
   // The line style configuration of the drawing context: points with lineweight, end and join.
   if (const OdGiContext* context = vectorizer ? vectorizer->giContext() : nullptr) {
     m_playContext.pointLineweights = context->objectKindCode(0) != 0;
@@ -216,7 +215,7 @@ void ExGiDirectXGeometry::setTransparency(OdUInt8 level) {
   if (m_recorder.isRecording())
     m_recorder.setTransparency(level);
   else
-    m_playContext.entityTransparency = level;
+    m_playContext.setStippleState(D3dPlayContext::kEntityTransparency, level);
 }
 
 // Display lists.
@@ -286,6 +285,7 @@ void ExGiDirectXGeometry::beginUnlit() {
   m_playContext.setRenderState(D3DRS_LIGHTING, FALSE);
   if (!m_playContext.imageTextureActive)
     m_playContext.setTexture(0, nullptr);
+  m_playContext.setStippleState(D3dPlayContext::kStippleReevaluate);
   m_playContext.setFvf(kD3dPlainFvf);
 }
 
@@ -293,41 +293,32 @@ void ExGiDirectXGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vert
   if (numPoints <= 0 || !vertexList)
     return;
   const bool point = numPoints == 1 || (numPoints == 2 && vertexList[0].isEqualTo(vertexList[1]));
-  if (m_lineweightPixels > 1 && (!point || m_playContext.pointLineweights)) {
-    OdArray<D3dPlainVertex, OdMemoryAllocator<D3dPlainVertex>> vertices(OdUInt32(numPoints), 8);
-    for (OdInt32 i = 0; i < numPoints; ++i)
-      vertices.append(plainVertex(vertexList[i], m_color));
-    if (m_recorder.isRecording()) {
-      m_recorder.appendRecord(lineStream(),
-                              new (0, std::nothrow) D3dLwdPolylineRecord(
-                                  numPoints, vertices.asArrayPtr(), double(m_lineweightPixels),
-                                  m_lineweightIsReal ? 0 : m_lineweightIndex));
-    } else {
-      beginUnlit();
-      D3dLwdPolylineRecord(numPoints, vertices.asArrayPtr(), double(m_lineweightPixels))
-          .play(m_playContext);
-    }
-    return;
-  }
-  if (point) {
-    const D3dPlainVertex vertex = plainVertex(vertexList[0], m_color);
-    if (m_recorder.isRecording()) {
-      m_recorder.appendPoint(lineStream(), vertex);
-    } else {
-      beginUnlit();
-      D3dPointRecord(vertex).play(m_playContext);
-    }
-    return;
-  }
   OdArray<D3dPlainVertex, OdMemoryAllocator<D3dPlainVertex>> vertices(OdUInt32(numPoints), 8);
   for (OdInt32 i = 0; i < numPoints; ++i)
     vertices.append(plainVertex(vertexList[i], m_color));
   if (m_recorder.isRecording()) {
-    m_recorder.appendPolyline(lineStream(), numPoints, vertices.asArrayPtr());
-  } else { // drawn at once, as the record would play it
-    beginUnlit();
-    D3dPolylineRecord::playVertices(m_playContext, numPoints, vertices.asArrayPtr());
+    // Any lineweight records a wide line: its width is decided when the list plays.
+    const bool wide = m_lineweightIsReal ? m_lineweightValue > 0.0 : m_lineweightIndex > 0;
+    if (wide && (!point || m_playContext.pointLineweights)) {
+      const D3dPlainVertex ends[2] = {vertices[0], vertices[0]};
+      m_recorder.appendLwdPolyline(lineStream(), point ? 2 : numPoints,
+                                   point ? ends : vertices.asArrayPtr(), m_lineweightIsReal,
+                                   m_lineweightValue, m_lineweightIndex);
+    } else if (point) {
+      m_recorder.appendPoint(lineStream(), vertices[0]);
+    } else {
+      m_recorder.appendPolyline(lineStream(), numPoints, vertices.asArrayPtr());
+    }
+    return;
   }
+  beginUnlit();
+  if (m_lineweightPixels > 1 && (!point || m_playContext.pointLineweights))
+    D3dLwdPolylineRecord(numPoints, vertices.asArrayPtr(), double(m_lineweightPixels))
+        .play(m_playContext);
+  else if (point)
+    D3dPointRecord(vertices[0]).play(m_playContext);
+  else // drawn at once, as the record would play it
+    D3dPolylineRecord::playVertices(m_playContext, numPoints, vertices.asArrayPtr());
 }
 
 void ExGiDirectXGeometry::shellProc(OdInt32 numVertices, const OdGePoint3d* vertexList,
@@ -537,6 +528,7 @@ void ExGiDirectXGeometry::triangleOut(const OdInt32* vertexIndices, const OdGeVe
       m_playContext.setRenderState(D3DRS_LIGHTING, TRUE);
       if (!m_playContext.textureOnStage0)
         m_playContext.setTexture(0, nullptr);
+      m_playContext.setStippleState(D3dPlayContext::kStippleReevaluate);
       m_playContext.setFvf(kD3dLitFvf);
       D3dTriangleNormalRecord record;
       record.vertices = vertices;

@@ -4,12 +4,15 @@
 #include "display/devices/directx/D3dMaterials.h"
 #include "display/devices/directx/DXError.h"
 #include "display/devices/directx/ExGsDirectXDevice.h"
+#include "display/devices/directx/GDI_BMP.h"
 #include "geometry/polygon/OdGePolygon.h"
 #include "graphics/system/properties/OdGsProperties.h"
 #include "graphics/vectorise/OdGiContext.h"
+#include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/traits/OdGiLightTraits.h"
 #include "graphics/vectorise/traits/OdGiMaterialTraits.h"
+#include "platform/gdi/WinGdi.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/system/OdMutex.h"
@@ -64,8 +67,44 @@ struct PositionVertex {
 };
 static_assert(sizeof(PositionVertex) == 12);
 
+// The part of a polygon inside the box [low, high], edge by edge.
+std::vector<OdGePoint2d> clipToBox(std::vector<OdGePoint2d> polygon, const OdGePoint2d& low,
+                                   const OdGePoint2d& high) {
+  constexpr double kTolerance = 1e-10;
+  for (int side = 0; side < 4 && !polygon.empty(); ++side) {
+    const int axis = side / 2;
+    const bool upper = side % 2 == 1;
+    const double limit = upper ? (axis ? high.y : high.x) : (axis ? low.y : low.x);
+    auto inside = [&](const OdGePoint2d& point) {
+      const double value = axis ? point.y : point.x;
+      return upper ? value <= limit + kTolerance : value >= limit - kTolerance;
+    };
+    std::vector<OdGePoint2d> kept;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+      const OdGePoint2d& from = polygon[i];
+      const OdGePoint2d& to = polygon[(i + 1) % polygon.size()];
+      const bool fromInside = inside(from), toInside = inside(to);
+      if (fromInside)
+        kept.push_back(from);
+      if (fromInside != toInside) {
+        const double a = axis ? from.y : from.x, b = axis ? to.y : to.x;
+        if (std::fabs(b - a) > kTolerance) {
+          const double t = (limit - a) / (b - a);
+          kept.emplace_back(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        }
+      }
+    }
+    polygon = std::move(kept);
+  }
+  return polygon;
+}
+
+// Device pixels beyond this side are not drawn into a bitmap.
+constexpr double kLargestBitmapSide = 16384.0;
+
 constexpr float kDepthBias = 2e-7f;
 constexpr OdUInt32 kSkipGeometryFlag = 0x4000; // the extents pass: nothing reaches Direct3D
+constexpr OdUInt32 kFadedFlag = 0x8000;        // content outside the work set is faded
 
 } // namespace
 
@@ -76,6 +115,12 @@ ExGsDirectXView::ExGsDirectXView() : m_geometry(ExGiDirectXGeometry::createObjec
 
 ExGsDirectXView::~ExGsDirectXView() {
   m_geometry->setMaterialView(nullptr);
+  if (!m_backgroundTextures.empty()) {
+    // Stage 0 goes empty as the textures do: the device's cache must know.
+    if (D3dRenderStateCache* states = d3d() ? cache() : nullptr)
+      states->setTexture(0, nullptr);
+    m_backgroundTextures.clear();
+  }
   if (m_geometryConnected)
     output().setDestGeometry(odgiEmptyGeometry);
   m_modelTransforms.clear();
@@ -266,6 +311,7 @@ void ExGsDirectXView::deviceHookA() {
   setTransform(device3d, D3DTS_PROJECTION, projection);
   setTransform(device3d, D3DTS_WORLD, m_eyeTransform);
   m_geometry->playContext().toDevice = worldToDeviceMatrix() * m_cpuTransformInverse;
+  m_geometry->playContext().cpuTransform = m_cpuTransform;
   m_modelTransforms.clear();
   m_offsetPushFlags = 0;
 }
@@ -501,25 +547,45 @@ void ExGsDirectXView::endVectorization() {
 void ExGsDirectXView::displayDrawables(bool regenerate) {
   D3dRenderStateCache* states = d3d() ? cache() : nullptr;
   const OdInt32 renderMode = mode();
-  const bool bias = renderMode == 2 || renderMode == 5 || renderMode == 6;
-  if (states) {
-    states->setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, bias ? floatBits(1.0f) : 0);
-    states->setRenderState(D3DRS_DEPTHBIAS, bias ? floatBits(kDepthBias) : 0);
-  }
-  struct ResetBias {
-    D3dRenderStateCache* states;
-    ~ResetBias() {
-      if (states) {
-        states->setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, 0);
-        states->setRenderState(D3DRS_DEPTHBIAS, 0);
-      }
+  drawBackground(true);
+  {
+    const bool bias = renderMode == 2 || renderMode == 5 || renderMode == 6;
+    if (states) {
+      states->setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, bias ? floatBits(1.0f) : 0);
+      states->setRenderState(D3DRS_DEPTHBIAS, bias ? floatBits(kDepthBias) : 0);
     }
-  } reset{states};
-  drawBackground();
-  OdGsBaseMaterialViewMT::displayDrawables(regenerate);
+    struct ResetBias {
+      D3dRenderStateCache* states;
+      ~ResetBias() {
+        if (states) {
+          states->setRenderState(D3DRS_SLOPESCALEDEPTHBIAS, 0);
+          states->setRenderState(D3DRS_DEPTHBIAS, 0);
+        }
+      }
+    } reset{states};
+    OdGsBaseMaterialViewMT::displayDrawables(regenerate);
+  }
+  if (states && renderMode == 2 && d3d()) {
+    // Hidden-line faces raised the stencil above 1, their visible edges put it back: the
+    // background shows again on the faces.
+    DWORD func = D3DCMP_LESSEQUAL, pass = D3DSTENCILOP_REPLACE;
+    states->device->GetRenderState(D3DRS_STENCILFUNC, &func);
+    states->device->GetRenderState(D3DRS_STENCILPASS, &pass);
+    states->setRenderState(D3DRS_STENCILFUNC, D3DCMP_LESS);
+    states->setRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    struct RestoreStencil {
+      D3dRenderStateCache* states;
+      DWORD func, pass;
+      ~RestoreStencil() {
+        states->setRenderState(D3DRS_STENCILFUNC, func);
+        states->setRenderState(D3DRS_STENCILPASS, pass);
+      }
+    } restore{states, func, pass};
+    drawBackground(false);
+  }
 }
 
-void ExGsDirectXView::drawBackground() {
+void ExGsDirectXView::drawBackground(bool firstPass) {
   D3dRenderStateCache* states = d3d() ? cache() : nullptr;
   if (!states || !clientInfo().viewportObjectId || mode() == 0)
     return;
@@ -545,7 +611,145 @@ void ExGsDirectXView::drawBackground() {
         states->setRenderState(kinds[i], saved[i]);
     }
   } restore{*this, states, kinds, saved, fill};
-  drawViewBackground(nullptr, OdGsProperties::kKindViewport | OdGsProperties::kKindBackground);
+
+  // The projection of the pass keeps every depth.
+  m_backgroundPass = true;
+  OdGeMatrix3d projection;
+  try {
+    projection = deviceToClip() * eyeToScreenMatrix();
+  } catch (...) {
+    m_backgroundPass = false;
+    throw;
+  }
+  m_backgroundPass = false;
+  D3DMATRIX savedProjection{};
+  const bool projectionSaved =
+      SUCCEEDED(states->device->GetTransform(D3DTS_PROJECTION, &savedProjection));
+  setTransform(states->device, D3DTS_PROJECTION, projection);
+  struct RestoreProjection {
+    IDirect3DDevice9* device;
+    const D3DMATRIX* saved;
+    ~RestoreProjection() {
+      if (saved)
+        device->SetTransform(D3DTS_PROJECTION, saved);
+    }
+  } restoreProjection{states->device, projectionSaved ? &savedProjection : nullptr};
+
+  // A background that cannot be read is not drawn.
+  OdRxObject* current = nullptr;
+  try {
+    if (firstPass)
+      updateProperties(OdGsProperties::kKindViewport | OdGsProperties::kKindBackground |
+                       OdGsProperties::kKindVisualStyle);
+    current = currentBackground(nullptr);
+    drawViewBackground(this, OdGsProperties::kKindViewport | OdGsProperties::kKindBackground);
+  } catch (const OdError&) {
+    current = nullptr;
+  }
+  // Textures of a background the view no longer has go.
+  if (std::any_of(m_backgroundTextures.begin(), m_backgroundTextures.end(),
+                  [current](const D3dBackgroundTexture& entry) {
+                    return entry.background.get() != current;
+                  })) {
+    states->setTexture(0, nullptr);
+    std::erase_if(m_backgroundTextures, [current](const D3dBackgroundTexture& entry) {
+      return entry.background.get() != current;
+    });
+  }
+}
+
+OdRxObject* ExGsDirectXView::currentBackground(OdInt32* kind) const {
+  const OdGsPropertiesPtr properties = viewProperties(OdGsProperties::kKindBackground);
+  const auto* background = dynamic_cast<const OdGsBackgroundProperties*>(properties.get());
+  if (kind)
+    *kind = background ? background->underlyingDrawableType() : D3dBackgroundTexture::kEmpty;
+  return background ? background->background() : nullptr;
+}
+
+OdUInt32 ExGsDirectXView::directRenderFlags() const {
+  return kDirectRenderImage;
+}
+
+void ExGsDirectXView::directRenderImage(const OdGePoint3d* points, const OdGiRasterImage* image,
+                                        OdUInt32 columns, OdUInt32 rows) {
+  IDirect3DDevice9* device3d = d3d();
+  D3dRenderStateCache* states = device3d ? cache() : nullptr;
+  if (!states || !points || !image)
+    return;
+  OdInt32 kind = D3dBackgroundTexture::kEmpty;
+  OdRxObject* background = currentBackground(&kind);
+  // A texture of an earlier Direct3D device of this one cannot be bound: it is made again.
+  auto ownTexture = [device3d](const D3dBackgroundTexture& entry) {
+    IDirect3DDevice9* owner = nullptr;
+    if (!entry.texture || FAILED(entry.texture->GetDevice(&owner)) || !owner)
+      return !entry.texture;
+    owner->Release();
+    return owner == device3d;
+  };
+  auto same = [&](const D3dBackgroundTexture& entry) {
+    return entry.background.get() == background && entry.image.get() == image &&
+           entry.kind == kind && ownTexture(entry);
+  };
+  // One image texture per view: those of other backgrounds or images go, and those of another
+  // Direct3D device.
+  auto stale = [&](const D3dBackgroundTexture& entry) {
+    return !ownTexture(entry) || (D3dBackgroundTexture::isImageKind(kind) &&
+                                  D3dBackgroundTexture::isImageKind(entry.kind) && !same(entry));
+  };
+  if (std::any_of(m_backgroundTextures.begin(), m_backgroundTextures.end(), stale)) {
+    states->setTexture(0, nullptr);
+    std::erase_if(m_backgroundTextures, stale);
+  }
+  auto found = std::find_if(m_backgroundTextures.begin(), m_backgroundTextures.end(), same);
+  if (found == m_backgroundTextures.end()) {
+    const ExGsDirectXDevice* device = directXDevice();
+    const OdUInt32 rgb = device ? device->getBackgroundColor() & 0x00FFFFFFu : 0;
+    m_backgroundTextures.emplace_back(OdRxObjectPtr(background),
+                                      OdGiRasterImagePtr(const_cast<OdGiRasterImage*>(image)), kind,
+                                      d3dTextureFromImage(device3d, *image, rgb));
+    found = m_backgroundTextures.end() - 1;
+  }
+  if (!found->texture)
+    return; // the texture could not be made
+
+  states->setTexture(0, found->texture);
+  states->setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  states->setTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  states->setTextureStageState(0, D3DTSS_COLORARG2, 0);
+  states->setSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  states->setSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  states->setIdentityTextureTransform(0);
+  states->setTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  states->setTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+  DWORD previousFvf = kD3dPlainFvf;
+  device3d->GetFVF(&previousFvf);
+  states->setFvf(D3DFVF_XYZ | D3DFVF_TEX1);
+
+  OdGePoint3d corners[4] = {points[0], points[1], points[2], points[3]};
+  if (m_offsetMode)
+    for (OdGePoint3d& corner : corners)
+      corner.transformBy(m_cpuTransform);
+  // Tiles repeat the texture across the quad; one image is clamped to it.
+  const bool tiled = columns > 0 && rows > 0;
+  const float u = tiled ? float(columns) : 1.0f, v = tiled ? float(rows) : 1.0f;
+  const DWORD address = tiled ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+  states->setSamplerState(0, D3DSAMP_ADDRESSU, address);
+  states->setSamplerState(0, D3DSAMP_ADDRESSV, address);
+  struct TexturedVertex {
+    float x, y, z, u, v;
+  };
+  static_assert(sizeof(TexturedVertex) == 20);
+  const float coordinates[4][2] = {{0.0f, 0.0f}, {u, 0.0f}, {u, v}, {0.0f, v}};
+  TexturedVertex vertices[6];
+  const int order[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; ++i) {
+    const OdGePoint3d& corner = corners[order[i]];
+    vertices[i] = {float(corner.x), float(corner.y), float(corner.z), coordinates[order[i]][0],
+                   coordinates[order[i]][1]};
+  }
+  device3d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices, sizeof(TexturedVertex));
+  states->setTexture(0, nullptr);
+  states->setFvf(previousFvf);
 }
 
 void ExGsDirectXView::drawViewportBorder() {
@@ -646,7 +850,7 @@ bool ExGsDirectXView::depthRange(double& minDepth, double& maxDepth) const {
 }
 
 bool ExGsDirectXView::sceneDepth(double& front, double& back) const {
-  if ((mode() == 0 && isFrontClipped() == isBackClipped()) ||
+  if (m_backgroundPass || (mode() == 0 && isFrontClipped() == isBackClipped()) ||
       !OdGsBaseMaterialViewMT::sceneDepth(front, back)) {
     front = 1e20;
     back = -1e20;
@@ -700,6 +904,100 @@ void ExGsDirectXView::onTraitsModified() {
   m_geometry->setLineStyle(true, 2, 2);
 }
 
+// --- Owner-drawn objects ------------------------------------------------------------------------
+
+void ExGsDirectXView::ownerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u,
+                                  const OdGeVector3d& v, const OdGiSelfGdiDrawable* drawable, bool,
+                                  bool) {
+  const ExGsDirectXDevice* device = directXDevice();
+  if (!drawable || !device || (stateFlags() & kSkipGeometryFlag))
+    return;
+  onTraitsModified();
+  // While display lists are recorded the whole object goes in: the view may change.
+  const bool clip = !(stateFlags() & kPerLoopRecording);
+  const OdGeMatrix3d& modelToEye = modelToViewProc().modelToEyeTransform();
+  const OdGePoint3d eyeOrigin = modelToEye * origin;
+  const OdGeVector3d eyeU = OdGeVector3d(u).transformBy(modelToEye);
+  const OdGeVector3d eyeV = OdGeVector3d(v).transformBy(modelToEye);
+  const OdGePoint2d corner(eyeOrigin.x, eyeOrigin.y);
+  const OdGeVector2d u2(eyeU.x, eyeU.y), v2(eyeV.x, eyeV.y);
+  std::vector<OdGePoint2d> outline = {corner, corner + u2, corner + u2 + v2, corner + v2};
+  auto boundsOf = [](const std::vector<OdGePoint2d>& points, OdGePoint2d& low, OdGePoint2d& high) {
+    low = high = points.front();
+    for (const OdGePoint2d& point : points) {
+      low.set(std::min(low.x, point.x), std::min(low.y, point.y));
+      high.set(std::max(high.x, point.x), std::max(high.y, point.y));
+    }
+  };
+  OdGePoint2d wholeLow, wholeHigh;
+  boundsOf(outline, wholeLow, wholeHigh);
+
+  const OdGeMatrix3d eyeToDevice = eyeToScreenMatrix();
+  const OdGsDeviceRect& output = device->outputRect();
+  const double deviceLeft = std::min(output.x0, output.x1);
+  const double deviceTop = std::min(output.y0, output.y1);
+  OdGePoint2d low = wholeLow, high = wholeHigh;
+  if (clip) {
+    // The view's field and (in a parallel view) the device's rectangle, in eye coordinates.
+    OdGePoint3d field[5];
+    odgsViewFieldRectangle(*this, field);
+    OdGePoint2d clipLow(field[0].x, field[0].y), clipHigh(field[2].x, field[2].y);
+    if (!OdGsViewImpl::isPerspective() && std::fabs(eyeToDevice.determinant()) > 1e-300) {
+      const OdGeMatrix3d deviceToEye = eyeToDevice.inverse();
+      const OdGePoint3d first = deviceToEye * OdGePoint3d(output.x0, output.y0, 0.0);
+      const OdGePoint3d second = deviceToEye * OdGePoint3d(output.x1, output.y1, 0.0);
+      clipLow.set(std::max(clipLow.x, std::min(first.x, second.x)),
+                  std::max(clipLow.y, std::min(first.y, second.y)));
+      clipHigh.set(std::min(clipHigh.x, std::max(first.x, second.x)),
+                   std::min(clipHigh.y, std::max(first.y, second.y)));
+    }
+    outline = clipToBox(std::move(outline), clipLow, clipHigh);
+    if (outline.size() < 3)
+      return;
+    boundsOf(outline, low, high);
+  }
+
+  // Device pixels, relative to the device's rectangle; y grows downwards.
+  auto pixels = [&](const OdGePoint2d& a, const OdGePoint2d& b, RECT& rect) {
+    const OdGePoint3d p = eyeToDevice * OdGePoint3d(a.x, a.y, eyeOrigin.z);
+    const OdGePoint3d q = eyeToDevice * OdGePoint3d(b.x, b.y, eyeOrigin.z);
+    const double left = std::round(std::min(p.x, q.x) - deviceLeft);
+    const double right = std::round(std::max(p.x, q.x) - deviceLeft);
+    const double top = std::round(std::min(p.y, q.y) - deviceTop);
+    const double bottom = std::round(std::max(p.y, q.y) - deviceTop);
+    constexpr double kLimit = 1 << 30;
+    if (!(std::fabs(left) < kLimit && std::fabs(right) < kLimit && std::fabs(top) < kLimit &&
+          std::fabs(bottom) < kLimit))
+      return false;
+    rect = RECT{LONG(left), LONG(top), LONG(right), LONG(bottom)};
+    return true;
+  };
+  RECT whole{}, part{};
+  if (!pixels(wholeLow, wholeHigh, whole) || !pixels(low, high, part))
+    return;
+  const LONG width = part.right - part.left, height = part.bottom - part.top;
+  if (width <= 0 || height <= 0 || width > kLargestBitmapSide || height > kLargestBitmapSide)
+    return;
+  const GDI_BMPPtr bitmap = GDI_BMP::createObject();
+  if (!bitmap->create(width, height))
+    return;
+  SetWindowOrgEx(bitmap->dc(), part.left, part.top, nullptr);
+  drawable->draw(const_cast<OdGiSelfGdiDrawable*>(drawable), bitmap->dc(),
+                 OdGsDeviceRect{whole.left, whole.top, whole.right, whole.bottom});
+
+  // The bitmap on the clipped box: its lower left corner, a pixel's step right and up.
+  const OdGePoint3d lowerLeft(low.x, low.y, eyeOrigin.z);
+  const OdGeVector3d right(high.x - low.x, 0.0, 0.0), up(0.0, high.y - low.y, 0.0);
+  const OdGeMatrix3d toGeometry = worldMatrix();
+  if (std::fabs(toGeometry.determinant()) <= 1e-300)
+    return;
+  const OdGeMatrix3d eyeToGeometry = toGeometry.inverse();
+  m_geometry->rasterImageProc(eyeToGeometry * lowerLeft,
+                              OdGeVector3d(right).transformBy(eyeToGeometry) / double(width),
+                              OdGeVector3d(up).transformBy(eyeToGeometry) / double(height),
+                              bitmap.get(), nullptr, 0, false, 50.0, 50.0, 0.0);
+}
+
 // --- Display lists ------------------------------------------------------------------------------
 
 OdRxObjectPtr ExGsDirectXView::newGsMetafile() {
@@ -717,7 +1015,46 @@ void ExGsDirectXView::endMetafile(OdRxObject* metafile) {
 }
 
 void ExGsDirectXView::playMetafile(const OdRxObject* metafile) {
+  setFog((stateFlags() & kFadedFlag) != 0);
   m_geometry->playMetafile(metafile);
+}
+
+void ExGsDirectXView::setFog(bool on) {
+  if (on == m_fogEnabled)
+    return;
+  m_fogEnabled = on;
+  IDirect3DDevice9* device3d = d3d();
+  if (!device3d)
+    return;
+  if (!on) {
+    device3d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    return;
+  }
+  // The drawables' own depth: the view answers the whole depth range in the 2D mode.
+  double nearZ = 0.0;
+  double farZ = 0.0;
+  double front = 0.0;
+  double back = 0.0;
+  if (OdGsBaseMaterialViewMT::sceneDepth(front, back)) {
+    nearZ = std::clamp(std::min(front, back), -1e20, 1e20);
+    farZ = std::clamp(std::max(front, back), -1e20, 1e20);
+  }
+  // Drawables in one plane facing the camera have no depth: any positive one gives the fading.
+  double depth = farZ - nearZ;
+  if (!(depth > 0.0))
+    depth = 1.0;
+  const double fading = 0.01 * double(OdUInt32(context() ? context()->hostSettingC() : 0));
+  auto toFloat = [](double value) {
+    return std::clamp(float(std::clamp(value, -1e20, 1e20)), -1e20f, 1e20f);
+  };
+  const float start = toFloat(nearZ - fading * depth * 255.0);
+  const float end = toFloat(farZ + (1.0 - fading) * depth * 255.0);
+  const ExGsDirectXDevice* device = directXDevice();
+  device3d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device3d->SetRenderState(D3DRS_FOGCOLOR, device ? device->backgroundD3dColor() : 0xFF000000u);
+  device3d->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  device3d->SetRenderState(D3DRS_FOGSTART, floatBits(start));
+  device3d->SetRenderState(D3DRS_FOGEND, floatBits(end));
 }
 
 // --- Model transforms ---------------------------------------------------------------------------

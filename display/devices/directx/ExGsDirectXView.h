@@ -5,20 +5,27 @@
 // Each frame the view sets the render states of its render mode (0 to 6), the default light
 // and material, clips itself to its viewport through the stencil buffer, and adds the user's
 // lights; coordinates too far from the origin for single precision are drawn relative to a
-// captured eye frame (the offset mode).
+// captured eye frame (the offset mode). Background images are drawn as textured quads through its
+// direct output; objects that draw themselves onto a device context are drawn into a bitmap that
+// goes to the geometry as a raster image.
 
+#include "display/devices/directx/D3dBackgroundTextures.h"
 #include "display/devices/directx/D3dMaterialViewRedirect.h"
 #include "display/devices/directx/ExGiDirectXGeometry.h"
 #include "geometry/values/OdGeMatrix3d.h"
+#include "graphics/system/backgrounds/OdGsBackground.h"
 #include "graphics/system/view/OdGsBaseMaterialView.h"
 #include "graphics/vectorise/xform/OdGiXform.h"
 
 #include <vector>
 
 class ExGsDirectXDevice;
+class OdGiSelfGdiDrawable;
 struct OdGiLightCommonData;
 
-class ExGsDirectXView : public OdGsBaseMaterialViewMT, public D3dMaterialViewRedirect {
+class ExGsDirectXView : public OdGsBaseMaterialViewMT,
+                        public D3dMaterialViewRedirect,
+                        public OdGsPropertiesDirectRenderOutput {
 public:
   // Bits of the flags of push/popDeviceTransform.
   static constexpr OdUInt32 kVectorizerTransform = 4;
@@ -35,7 +42,8 @@ public:
   void deviceHookA() override;
   void beginVectorization() override;
   void endVectorization() override;
-  // The content with the depth bias of the hidden-line and shaded-with-edges modes.
+  // The background, then the content with the depth bias of the hidden-line and shaded-with-edges
+  // modes; in the hidden-line mode the background again where faces hide what lies behind them.
   void displayDrawables(bool regenerate) override;
   // The border without depth, lighting, stencil, texture or fog.
   void drawViewportBorder() override;
@@ -45,7 +53,12 @@ public:
   OdRxObjectPtr newGsMetafile() override;
   void beginMetafile(OdRxObject* metafile) override;
   void endMetafile(OdRxObject* metafile) override;
+  // With the fog of faded content (objects outside the work set) when the vectoriser says so.
   void playMetafile(const OdRxObject* metafile) override;
+  // Faded content takes the device's background colour by the drawing context's fading
+  // percentage, through linear fog over the drawables' depth.
+  void setFog(bool on);
+  bool fogEnabled() const { return m_fogEnabled; }
 
   // Material items of the device's form, made current in the geometry.
   OdGiMaterialItemPtr createMaterialItem(OdGiMaterialItem* previous, const OdGiMapper& mapper,
@@ -71,10 +84,27 @@ public:
             const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style) override;
   using OdGsBaseMaterialViewMT::text;
 
+  // The object draws itself into a bitmap of the part of its box inside the view's field and the
+  // device (the whole box while display lists are recorded), drawn as a raster image.
+  void ownerDrawDc(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                   const OdGiSelfGdiDrawable* drawable, bool dcAligned = true,
+                   bool allowClipping = false) override;
+
+  // Background images: kDirectRenderImage.
+  OdUInt32 directRenderFlags() const override;
+  // The image as a quad textured by the view's texture of this background and image (made on
+  // first use); tiled `columns` × `rows` times when both are nonzero.
+  void directRenderImage(const OdGePoint3d* points, const OdGiRasterImage* image, OdUInt32 columns,
+                         OdUInt32 rows) override;
+  const std::vector<D3dBackgroundTexture>& backgroundTextures() const {
+    return m_backgroundTextures;
+  }
+
   // Depth is kept in full: the drawables' depth range maps onto Direct3D's 0 to 1.
   bool depthRange(double& minDepth, double& maxDepth) const override;
   // -1e20 to 1e20 (all of it inside Direct3D's depth range) in the 2D mode with both depth clips
-  // on or both off, and while the drawables' depth is not known; else the drawables' depth.
+  // on or both off, for the background's projection and while the drawables' depth is not known;
+  // else the drawables' depth.
   bool sceneDepth(double& front, double& back) const override;
   // Whether the view draws relative to a captured eye frame.
   bool deviceQueryA() const override { return m_offsetMode; }
@@ -119,8 +149,12 @@ private:
   IDirect3DDevice9* d3d() const;
   D3dRenderStateCache* cache() const;
   void setDefaultLightAndMaterial();
-  // The background of a viewport object's view, drawn flat without depth or lighting.
-  void drawBackground();
+  // The background of a viewport object's view, drawn flat without depth or lighting; the first
+  // pass refreshes the view's properties.
+  void drawBackground(bool firstPass);
+  // The drawer of the view's background and (when asked) the kind of its drawable; null and
+  // D3dBackgroundTexture::kEmpty without one.
+  OdRxObject* currentBackground(OdInt32* kind) const;
   // A border wider than a pixel: each side a quad of the width, round joints above 2 pixels.
   void drawWideBorder(OdUInt32 colorWord, OdInt32 width);
   void clipToViewport(const OdGeMatrix3d& deviceToClip);
@@ -145,4 +179,7 @@ private:
   bool m_geometryConnected = false;
   std::vector<OdGeMatrix3d> m_modelTransforms;
   OdUInt32 m_offsetPushFlags = 0;
+  // While the projection of the background pass is computed.
+  bool m_backgroundPass = false;
+  std::vector<D3dBackgroundTexture> m_backgroundTextures;
 };

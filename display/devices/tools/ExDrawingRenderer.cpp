@@ -249,7 +249,7 @@ struct ExDrawingRenderer::Parts {
 ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUInt32 height,
                                      const OdString& layoutName, bool modelCache,
                                      OdAuditInfo* recover, const ExRenderSettings& settings)
-    : m_parts(std::make_unique<Parts>()), m_settings(settings) {
+    : m_settings(settings), m_parts(std::make_unique<Parts>()) {
   if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
     throw OdError(eInvalidInput);
   if (settings.renderMode > OdGsView::kGouraudShadedWithWireframe)

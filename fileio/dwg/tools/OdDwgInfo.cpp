@@ -20,7 +20,9 @@
 #include "runtime/streams/OdStreamBuf.h"
 
 #include <array>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,13 +30,18 @@ std::string narrow(const OdString& text) {
   return std::string(text.ansiChars());
 }
 
+// The class name, and the class a proxy stands for in parentheses.
+OdString classNameOf(const OdRxClass* objectClass, const OdRxClass* original) {
+  OdString name = objectClass->name();
+  if (original)
+    name += OdString(u"(") + original->name() + OdString(u")");
+  return name;
+}
+
 } // namespace
 
 OdString oddbDwgInfoClassName(const OdDbObject* object) {
-  OdString name = object->getRxClass()->name();
-  if (OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass())
-    name += OdString(u"(") + original->name() + OdString(u")");
-  return name;
+  return classNameOf(object->getRxClass(), OdDbObjectImpl::getImpl(object)->proxyOriginalClass());
 }
 
 void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
@@ -43,6 +50,7 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
     for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
       ids.append(OdDbObjectId(it.stub()));
   }
+  std::map<std::pair<const OdRxClass*, const OdRxClass*>, OdUInt32> counts;
   for (const OdDbObjectId& id : ids) {
     if (id.stub()->object() == database)
       continue;
@@ -51,8 +59,11 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
       ++(id.stub()->hasFlag(OdDbStub::kErased) ? info.consumedObjects : info.lostObjects);
       continue;
     }
-    ++info.objectsPerClass[narrow(oddbDwgInfoClassName(object.get()))];
+    // Counted by class; the names are made once per class.
+    ++counts[{object->getRxClass(), OdDbObjectImpl::getImpl(object)->proxyOriginalClass()}];
   }
+  for (const auto& [classes, count] : counts)
+    info.objectsPerClass[narrow(classNameOf(classes.first, classes.second))] += count;
 }
 
 OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,

@@ -463,10 +463,6 @@ const Tolerated kTolerated[] = {
     {"MULTILEADER", 310, "graphics drawn from values read from text"},
     // A helix draws its graphics from its spline, read back within the text's rounding.
     {"HELIX", 310, "graphics drawn from a spline read from text"},
-    // A sun saved to binary DXF of 2004 or older carries the version marker of older saves, and
-    // the read of that binary DXF keeps it.
-    {"SUN", 1000, "version marker kept by a binary DXF read"},
-    {"SUN", 1001, "version marker kept by a binary DXF read"},
     // A mesh draws its graphics from its vertices, read back within the text's rounding.
     {"MESH", 310, "graphics drawn from vertices read from text"},
     // Without a modeler a surface draws the wires its DWG data holds; DXF carries none, so a

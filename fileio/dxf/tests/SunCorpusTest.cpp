@@ -131,7 +131,9 @@ TEST_F(SunCorpus, SavesBeforeTheClassLeaveTheSunInMemory) {
   const Case cases[] = {{OdDb::kDwg, OdDb::kAC1014, true},  {OdDb::kDwg, OdDb::kAC1015, true},
                         {OdDb::kDwg, OdDb::kAC1018, true},  {OdDb::kDwg, OdDb::kAC1024, true},
                         {OdDb::kDxf, OdDb::kAC1015, false}, {OdDb::kDxf, OdDb::kAC1018, false},
-                        {OdDb::kDxf, OdDb::kAC1021, true},  {OdDb::kDxf, OdDb::kAC1027, true}};
+                        {OdDb::kDxf, OdDb::kAC1021, true},  {OdDb::kDxf, OdDb::kAC1027, true},
+                        {OdDb::kDxb, OdDb::kAC1015, true},  {OdDb::kDxb, OdDb::kAC1018, true},
+                        {OdDb::kDxb, OdDb::kAC1027, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.type) * 100 + int(c.version));
     const OdStreamBufPtr stream = memoryStream(std::string());
@@ -154,6 +156,37 @@ TEST_F(SunCorpus, SavesBeforeTheClassLeaveTheSunInMemory) {
     ASSERT_EQ(reread.size(), 1u);
     expectSameSun(*original, reread.front());
     EXPECT_EQ(versionMarkers(reread.front()), 0);
+  }
+}
+
+// A named view's sun goes into binary DXF before 2007 through the view's round-trip data, marked
+// as a DWG object is; reading the file gives the view its sun back without the mark.
+TEST_F(SunCorpus, ViewSunsOfOlderBinaryDxfLoseTheirMarker) {
+  const OdDbDatabasePtr database = m_scope.host().createDatabase(true, 0);
+  OdDbObjectId viewId;
+  {
+    const OdDbViewTablePtr table =
+        OdDbViewTable::cast(database->getViewTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbViewTableRecordPtr view = OdDbViewTableRecord::createObject();
+    view->setName(u"Sunny");
+    viewId = table->add(view.get());
+    view->setSun(OdDbSun::createObject().get());
+  }
+  for (const OdDb::DwgVersion version : {OdDb::kAC1015, OdDb::kAC1018}) {
+    SCOPED_TRACE(int(version));
+    const OdStreamBufPtr stream = memoryStream(std::string());
+    ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(stream, OdDb::kDxb, version, false); }),
+              eOk);
+    const OdDbDatabasePtr read = load(m_scope, memoryStream(streamText(stream)));
+    ASSERT_FALSE(read.isNull());
+    const OdDbViewTablePtr table = OdDbViewTable::cast(read->getViewTableId().openObjectOrThrow());
+    const OdDbViewTableRecordPtr view =
+        OdDbViewTableRecord::cast(table->getAt(u"Sunny").openObjectOrNull());
+    ASSERT_FALSE(view.isNull());
+    const OdDbSunPtr sun = OdDbSun::cast(view->sunId().openObjectOrNull());
+    ASSERT_FALSE(sun.isNull());
+    EXPECT_EQ(versionMarkers(sun), 0);
+    EXPECT_EQ(sunsOf(read).size(), sunsOf(database).size());
   }
 }
 

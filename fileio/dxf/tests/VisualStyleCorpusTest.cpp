@@ -3,6 +3,8 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/xrecords/OdDbXrecord.h"
 #include "database/entities/objects/OdDbMaterial.h"
 #include "database/entities/objects/OdDbVisualStyle.h"
@@ -399,6 +401,106 @@ TEST(VisualStyleRoundTripSaves, ANewDrawingThroughEveryRelease) {
       std::count(written.begin(), written.end(), std::make_pair(0, std::string("VISUALSTYLE"))), 0);
   EXPECT_EQ(visualStylesSnapshot(database), styles);
   EXPECT_EQ(materialsSnapshot(database), materials);
+}
+
+// The visual style of the drawing's "*Active" viewport and of its view "Shaded", by name (empty for
+// none or another), with their render modes.
+std::string viewStyles(OdDbDatabase* database) {
+  const OdDbDictionaryPtr styles =
+      OdDbDictionary::cast(database->getVisualStyleDictionaryId(false).openObjectOrThrow());
+  std::string text;
+  const auto describe = [&](const OdDbObjectId& id) {
+    const OdDbAbstractViewTableRecordPtr record =
+        OdDbAbstractViewTableRecord::cast(id.openObjectOrThrow());
+    std::string name;
+    for (OdDbDictionaryIteratorPtr it = styles->newEntryIterator(); !it->atEnd(); it->advance()) {
+      if (it->entryId() == record->visualStyle())
+        name = narrow(it->entryName());
+    }
+    text += name + " " + std::to_string(record->renderMode()) + "; ";
+  };
+  describe(database->activeViewportId());
+  describe(OdDbSymbolTable::cast(database->getViewTableId().openObjectOrThrow())->getAt(u"Shaded"));
+  return text;
+}
+
+// Round-trip records of the viewport table naming a visual style, in a DXF text.
+int viewportStyleRecords(const std::string& text) {
+  const DxfGroups groups = groupsOfText(text);
+  return int(std::count_if(groups.begin(), groups.end(), [](const auto& group) {
+    const std::string& value = group.second;
+    return group.first == 102 && value.rfind("VTR_", 0) == 0 && value.size() > 11 &&
+           value.compare(value.size() - 11, 11, "VISUALSTYLE") == 0;
+  }));
+}
+
+// Views read without a visual style take the one their render mode names (files up to 2004), or
+// "2dWireframe" with render mode 0 (later files and R12, which has no render mode). A style chosen
+// so is chosen again whenever such a file is read, so saves up to 2004 leave it out of their
+// round-trip records; a style set after loading goes there and comes back.
+TEST(ViewVisualStyles, ViewsReadWithoutOneTakeTheStyleOfTheirRenderMode) {
+  DxfEngineScope scope;
+  scope.host().setSAVEROUNDTRIP(true);
+  const OdDbDatabasePtr database = scope.host().createDatabase(true, 0);
+  {
+    const OdDbAbstractViewTableRecordPtr active = OdDbAbstractViewTableRecord::cast(
+        database->activeViewportId().openObjectOrThrow(OdDb::kForWrite));
+    active->setVisualStyle(OdDbObjectId());
+    active->setRenderMode(4);
+    const OdDbSymbolTablePtr views =
+        OdDbSymbolTable::cast(database->getViewTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbViewTableRecordPtr view = OdDbViewTableRecord::createObject();
+    view->setName(u"Shaded");
+    view->setRenderMode(2);
+    views->add(view.get());
+  }
+  const std::string older = "Gouraud 4; Hidden 2; ";
+  // R12 has neither render modes nor visual styles: the styles are made after its views are read.
+  const std::string later = "2dWireframe 0; 2dWireframe 0; ";
+  struct Case {
+    OdDb::SaveType format;
+    OdDb::DwgVersion version;
+    const std::string& styles;
+  };
+  const Case cases[] = {{OdDb::kDwg, OdDb::kAC1015, older}, {OdDb::kDwg, OdDb::kAC1018, older},
+                        {OdDb::kDxf, OdDb::kAC1015, older}, {OdDb::kDxb, OdDb::kAC1018, older},
+                        {OdDb::kDwg, OdDb::kAC1021, later}, {OdDb::kDxf, OdDb::kAC1027, later},
+                        {OdDb::kDxf, OdDb::kAC1009, later}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.format) * 100 + int(c.version));
+    const OdStreamBufPtr stream = memoryStream(std::string());
+    ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(stream, c.format, c.version, false); }),
+              eOk);
+    stream->rewind();
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = scope.host().readDrawingStream(stream, false, false); }),
+              eOk);
+    EXPECT_EQ(viewStyles(back), c.styles);
+    // Read again from its own release, the drawing keeps what it chose.
+    const OdStreamBufPtr again = memoryStream(std::string());
+    ASSERT_EQ(errorCodeOf([&] { back->writeDrawing(again, c.format, c.version, false); }), eOk);
+    again->rewind();
+    EXPECT_EQ(viewStyles(scope.host().readDrawingStream(again, false, false)), c.styles);
+  }
+  // A 2004 drawing read back: its chosen style stays out of a 2000 DXF, a style set in memory
+  // goes into it and is read back with the render mode kept.
+  const OdStreamBufPtr stream = memoryStream(std::string());
+  database->writeDrawing(stream, OdDb::kDwg, OdDb::kAC1018, false);
+  stream->rewind();
+  const OdDbDatabasePtr back = scope.host().readDrawingStream(stream, false, false);
+  const auto savedDxf = [&back] {
+    const OdStreamBufPtr text = memoryStream(std::string());
+    back->writeDrawing(text, OdDb::kDxf, OdDb::kAC1015, false);
+    return streamText(text.get());
+  };
+  EXPECT_EQ(viewportStyleRecords(savedDxf()), 0);
+  OdDbAbstractViewTableRecord::cast(back->activeViewportId().openObjectOrThrow(OdDb::kForWrite))
+      ->setVisualStyle(
+          OdDbDictionary::cast(back->getVisualStyleDictionaryId(false).openObjectOrThrow())
+              ->getEntryId(u"Flat"));
+  const std::string text = savedDxf();
+  EXPECT_EQ(viewportStyleRecords(text), 1);
+  EXPECT_EQ(viewStyles(loadDxf(scope.host(), text)), "Flat 4; Hidden 2; ");
 }
 
 } // namespace

@@ -12,9 +12,37 @@
 #include <utility>
 #include <vector>
 
+// A texture in memory for the counting device.
+class D3dCountingTexture final : public lumdex::com::RefCounted<IDirect3DTexture9> {
+public:
+  D3dCountingTexture(UINT width, UINT height) : width(width), texels(std::size_t(width) * height) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    return answer(riid, {&IID_IDirect3DTexture9, &IID_IDirect3DBaseTexture9}, object);
+  }
+  HRESULT GetDevice(IDirect3DDevice9**) override { return E_NOTIMPL; }
+  HRESULT GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return E_NOTIMPL; }
+  HRESULT LockRect(UINT, D3DLOCKED_RECT* locked, const RECT*, DWORD) override {
+    locked->Pitch = INT(width * 4);
+    locked->pBits = texels.data();
+    return S_OK;
+  }
+  HRESULT UnlockRect(UINT) override { return S_OK; }
+
+  UINT width;
+  std::vector<DWORD> texels;
+
+private:
+  ~D3dCountingTexture() override = default;
+};
+
 class D3dCountingDevice final : public lumdex::com::RefCounted<IDirect3DDevice9> {
 public:
   D3dCountingDevice() = default;
+
+  // CreateTexture makes D3dCountingTextures when set, else fails.
+  bool makeTextures = false;
+  // The textures bound to stages 0 and 1 (not counted).
+  IDirect3DBaseTexture9* bound[2] = {nullptr, nullptr};
 
   std::map<std::pair<int, DWORD>, DWORD> values; // (kind, state) → value
   std::vector<std::string> calls;
@@ -62,9 +90,12 @@ public:
   HRESULT SetMaterial(const D3DMATERIAL9*) override { return set("SetMaterial", 3, 0, 0); }
   HRESULT SetLight(DWORD, const D3DLIGHT9*) override { return S_OK; }
   HRESULT LightEnable(DWORD, BOOL) override { return S_OK; }
-  HRESULT CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture9**,
-                        void*) override {
-    return E_FAIL;
+  HRESULT CreateTexture(UINT width, UINT height, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                        IDirect3DTexture9** texture, void*) override {
+    if (!makeTextures)
+      return E_FAIL;
+    *texture = new D3dCountingTexture(width, height);
+    return S_OK;
   }
   HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) override {
     return set("SetSamplerState", 4, sampler * 100 + state, value);
@@ -78,11 +109,15 @@ public:
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD* value) override {
     return get(5, stage * 100 + state, value);
   }
-  HRESULT SetTexture(DWORD, IDirect3DBaseTexture9*) override { return set("SetTexture", 6, 0, 0); }
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override {
+    if (stage < 2)
+      bound[stage] = texture;
+    return set("SetTexture", 6, 0, 0);
+  }
   HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* vertices,
                           UINT stride) override {
     calls.emplace_back("DrawPrimitiveUP");
-    Draw draw{type, count, stride, values[{2, 0}], {}};
+    Draw draw{type, count, stride, values[{2, 0}], {}, bound[0]};
     const std::size_t bytes = std::size_t(verticesOf(type, count)) * stride;
     draw.bytes.resize(bytes);
     std::memcpy(draw.bytes.data(), vertices, bytes);
@@ -96,6 +131,7 @@ public:
     UINT stride;
     DWORD fvf;
     std::vector<std::uint8_t> bytes;
+    IDirect3DBaseTexture9* texture0 = nullptr; // bound to stage 0 at the draw
     template <class Vertex>
     Vertex vertex(std::size_t index) const {
       Vertex v;

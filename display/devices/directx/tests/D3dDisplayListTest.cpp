@@ -237,38 +237,42 @@ TEST_F(D3dDisplayList, EmptyAndForeignLists) {
 
 } // namespace
 
-// A polyline wider than a pixel is recorded whole and plays as round-capped segments: per
-// segment a body of 4 triangles and two caps of c + 1 (c = the width up to 15); a width of one
-// pixel stays a line.
-TEST_F(D3dDisplayList, WidePolylinesPlayAsRoundCappedTriangles) {
+// A polyline with a lineweight is packed as wide segments and plays, wider than a pixel, as one
+// capsule fan per segment with half circles of the width's points (3 to 14); a width of one pixel
+// plays as a line list.
+TEST_F(D3dDisplayList, WidePolylinesPlayAsCapsules) {
   struct Case {
     OdInt32 pixels;
     int points;
     D3DPRIMITIVETYPE type;
-    UINT count;
+    std::vector<UINT> counts;
   };
   setMode(1);
-  for (const Case& c : {Case{1, 3, D3DPT_LINELIST, 2}, Case{5, 3, D3DPT_TRIANGLELIST, 2 * 16},
-                        Case{40, 2, D3DPT_TRIANGLELIST, 36}, Case{5, 1, D3DPT_TRIANGLELIST, 16}}) {
+  for (const Case& c : {Case{1, 3, D3DPT_LINELIST, {2}}, Case{5, 3, D3DPT_TRIANGLEFAN, {8, 8}},
+                        Case{40, 2, D3DPT_TRIANGLEFAN, {26}}, Case{2, 2, D3DPT_TRIANGLEFAN, {4}},
+                        Case{5, 1, D3DPT_TRIANGLEFAN, {8}}}) {
     SCOPED_TRACE(testing::Message() << c.pixels << " pixels, " << c.points << " points");
     m_view->setLineweightToDcScale(c.pixels / 50.0);
     m_geometry->setLineweight(OdInt32(50), c.pixels);
     ExGiDirectXMetafilePtr list = beginList();
     line(c.points);
     m_geometry->endMetafile();
-    EXPECT_EQ(countOf<D3dLwdPolylineRecord>(list->chains[0]), c.pixels > 1 ? 1 : 0);
+    EXPECT_EQ(countOf<D3dPackedLwdPolylineRecord>(list->chains[0]), 1);
     playAndClear(list);
-    ASSERT_EQ(m_d3d->draws.size(), 1u);
-    EXPECT_EQ(m_d3d->draws[0].type, c.type);
-    EXPECT_EQ(m_d3d->draws[0].count, c.count);
-    EXPECT_EQ(m_d3d->draws[0].fvf, kD3dPlainFvf);
+    ASSERT_EQ(m_d3d->draws.size(), c.counts.size());
+    for (std::size_t i = 0; i < c.counts.size(); ++i) {
+      EXPECT_EQ(m_d3d->draws[i].type, c.type);
+      EXPECT_EQ(m_d3d->draws[i].count, c.counts[i]);
+      EXPECT_EQ(m_d3d->draws[i].fvf, kD3dPlainFvf);
+    }
   }
 }
 
-// Highlighted, a wide polyline draws its triangles and then its points as a dashed strip, the
+// Highlighted, wide segments draw their capsules and then the segments as a dashed list, the
 // plain vertex format restored after.
 TEST_F(D3dDisplayList, AHighlightedWidePolylineIsDashedOverItsTriangles) {
   setMode(1);
+  m_view->setLineweightToDcScale(0.1);
   m_geometry->setLineweight(OdInt32(50), 5);
   ExGiDirectXMetafilePtr list = beginList();
   line(3);
@@ -276,11 +280,13 @@ TEST_F(D3dDisplayList, AHighlightedWidePolylineIsDashedOverItsTriangles) {
   vectorizer().setHighlighted(true);
   playAndClear(list);
   vectorizer().setHighlighted(false);
-  ASSERT_GE(m_d3d->draws.size(), 2u);
-  EXPECT_EQ(m_d3d->draws[0].type, D3DPT_TRIANGLELIST);
-  EXPECT_EQ(m_d3d->draws[0].fvf, kD3dPlainFvf);
-  for (std::size_t i = 1; i < m_d3d->draws.size(); ++i) {
-    EXPECT_EQ(m_d3d->draws[i].type, D3DPT_LINESTRIP);
+  ASSERT_GE(m_d3d->draws.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(m_d3d->draws[i].type, D3DPT_TRIANGLEFAN);
+    EXPECT_EQ(m_d3d->draws[i].fvf, kD3dPlainFvf);
+  }
+  for (std::size_t i = 2; i < m_d3d->draws.size(); ++i) {
+    EXPECT_EQ(m_d3d->draws[i].type, D3DPT_LINELIST);
     EXPECT_EQ(m_d3d->draws[i].count, 2u);
     EXPECT_EQ(m_d3d->draws[i].fvf, kD3dDashFvf);
   }
@@ -290,7 +296,7 @@ TEST_F(D3dDisplayList, AHighlightedWidePolylineIsDashedOverItsTriangles) {
 }
 
 // A recorded wide polyline takes its width from the view it plays in: the lineweight scale
-// changed after recording changes its caps, and a width of a pixel draws the thin strip.
+// changed after recording changes its caps, and a width of a pixel draws the thin line.
 TEST_F(D3dDisplayList, AWidePolylineFollowsTheLineweightScaleOfItsView) {
   setMode(1);
   m_view->setLineweightToDcScale(0.055); // 2 mm: 11 pixels
@@ -304,8 +310,8 @@ TEST_F(D3dDisplayList, AWidePolylineFollowsTheLineweightScaleOfItsView) {
     UINT count;
   };
   for (const Case& c :
-       {Case{0.055, D3DPT_TRIANGLELIST, 4 + 2 * 12}, Case{0.035, D3DPT_TRIANGLELIST, 4 + 2 * 8},
-        Case{0.005, D3DPT_LINESTRIP, 1}}) {
+       {Case{0.055, D3DPT_TRIANGLEFAN, 2 * 11 - 2}, Case{0.035, D3DPT_TRIANGLEFAN, 2 * 7 - 2},
+        Case{0.005, D3DPT_LINELIST, 1}}) {
     SCOPED_TRACE(c.scale);
     m_view->setLineweightToDcScale(c.scale);
     playAndClear(list);

@@ -417,8 +417,9 @@ TEST_F(D3dMaterialTextures, AMaterialRecordSetsTheStatesOfItsTexture) {
     EXPECT_EQ(sampler(D3DSAMP_MAGFILTER), DWORD(D3DTEXF_LINEAR));
     EXPECT_EQ(sampler(D3DSAMP_ADDRESSU), c.address);
     EXPECT_EQ(sampler(D3DSAMP_ADDRESSV), c.address);
-    if (c.tiling == 2)
+    if (c.tiling == 2) {
       EXPECT_EQ(sampler(D3DSAMP_BORDERCOLOR), 0u) << "texels outside are transparent black";
+    }
     EXPECT_EQ(context.materialTransparency, c.transparency);
     EXPECT_TRUE(context.textureOnStage0);
     EXPECT_EQ(context.materialTexture, data->texture());
