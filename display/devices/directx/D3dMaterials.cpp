@@ -59,7 +59,7 @@ DWORD addressMode(OdInt32 tiling) {
   }
 }
 
-// Stage 0 without a material or image texture.
+// Stage 0 without a material or image texture; the stipple goes back to stage 0.
 void dropStage0Texture(D3dPlayContext& context) {
   context.imageTextureActive = false;
   context.materialTexture = nullptr;
@@ -67,7 +67,16 @@ void dropStage0Texture(D3dPlayContext& context) {
     context.textureOnStage0 = false;
     context.setTexture(0, nullptr);
     context.setTexture(1, nullptr);
+    context.setStippleState(D3dPlayContext::kStippleReevaluate);
   }
+}
+
+// Stage 0 carries a material or image texture; the stipple moves to stage 1.
+void takeStage0Texture(D3dPlayContext& context) {
+  if (context.textureOnStage0)
+    return;
+  context.textureOnStage0 = true;
+  context.setStippleState(D3dPlayContext::kStippleReevaluate);
 }
 
 } // namespace
@@ -242,7 +251,7 @@ void D3dMaterialRecord::playDefault(D3dPlayContext& context) {
     states->setRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
   }
   dropStage0Texture(context);
-  context.materialTransparency = 0;
+  context.setStippleState(D3dPlayContext::kMaterialTransparency, 0);
 }
 
 void D3dMaterialRecord::play(D3dPlayContext& context) const {
@@ -287,7 +296,7 @@ void D3dMaterialRecord::play(D3dPlayContext& context) const {
     context.setTexture(0, texture);
     context.materialTexture = texture;
     context.imageTextureActive = false;
-    context.textureOnStage0 = true;
+    takeStage0Texture(context);
     if (blend >= 1.0) {
       states->setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     } else {
@@ -312,8 +321,9 @@ void D3dMaterialRecord::play(D3dPlayContext& context) const {
   } else {
     dropStage0Texture(context);
   }
-  context.materialTransparency =
-      entry->opacity < 1.0 ? OdUInt8(255 - OdInt32(entry->opacity * 255.0)) : 0;
+  context.setStippleState(D3dPlayContext::kMaterialTransparency,
+                          entry->opacity < 1.0 ? OdUInt32(255 - OdInt32(entry->opacity * 255.0))
+                                               : 0u);
 }
 
 // --- Image textures -----------------------------------------------------------------------------
@@ -469,7 +479,7 @@ void D3dInitTextureRecord::play(D3dPlayContext& context) const {
   states->setTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
   states->setTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
   context.imageTextureActive = true;
-  context.textureOnStage0 = true;
+  takeStage0Texture(context);
 }
 
 void D3dUninitTextureRecord::play(D3dPlayContext& context) const {
@@ -481,5 +491,6 @@ void D3dUninitTextureRecord::play(D3dPlayContext& context) const {
   if (context.textureOnStage0) {
     context.textureOnStage0 = false;
     context.setTexture(1, nullptr);
+    context.setStippleState(D3dPlayContext::kStippleReevaluate);
   }
 }

@@ -448,6 +448,10 @@ TEST_F(D3dMaterialTextures, AMaterialRecordSetsTheStatesOfItsTexture) {
   EXPECT_EQ(state(D3DRS_SPECULARMATERIALSOURCE), DWORD(D3DMCS_MATERIAL));
   EXPECT_EQ(context.materialTransparency, 0);
   context.lastMaterial.release();
+  // The screen doors of the transparencies, and what is bound, hold the device.
+  context.releaseTextures();
+  device->SetTexture(0, nullptr);
+  device->SetTexture(1, nullptr);
 }
 
 // Shaded drawing through the module's bitmap device.
@@ -494,9 +498,10 @@ protected:
 
   // A grey 2 × 2 square in the xy plane with the material of the diffuse map `fileName`
   // (none when empty), drawn from +z in the render mode.
-  void render(OdInt32 mode, const OdString& fileName, double blend = 1.0) {
+  // An opacity below 0 leaves it unsaid (opaque).
+  void render(OdInt32 mode, const OdString& fileName, double blend = 1.0, double opacity = -1.0) {
     OdTestDrawablePtr material = odTestNewDrawable();
-    material->m_setAttributes = [fileName, blend](OdGiDrawableTraits* traits) -> OdUInt32 {
+    material->m_setAttributes = [fileName, blend, opacity](OdGiDrawableTraits* traits) -> OdUInt32 {
       if (auto* materialTraits = dynamic_cast<OdGiMaterialTraits*>(traits)) {
         OdGiMaterialColor diffuse;
         OdGiMaterialMapValue map;
@@ -505,6 +510,10 @@ protected:
         map.m_fileName = fileName;
         map.m_blendFactor = blend;
         materialTraits->setDiffuse(diffuse, map);
+        if (opacity >= 0.0) {
+          map.m_source = OdGiMaterialMapValue::kSourceNone;
+          materialTraits->setOpacity(opacity, map);
+        }
       }
       return 0;
     };
@@ -620,6 +629,25 @@ TEST_F(D3dMaterialDrawing, WithoutItsTextureTheSquareIsShadedInItsOwnColour) {
     EXPECT_NE(centre, 0u);
     EXPECT_EQ(dominant(centre), '-') << std::hex << centre;
     EXPECT_EQ(centre >> 16 & 0xFF, centre & 0xFF) << "grey, " << std::hex << centre;
+  }
+}
+
+// The material's opacity lets through its share of the pixels (a screen door): none of the
+// square when it is opaque, about half at 0.5, nearly all at 0.
+TEST_F(D3dMaterialDrawing, AMaterialsOpacityShowsThroughAScreenDoor) {
+  for (const double opacity : {1.0, 0.5, 0.0}) {
+    SCOPED_TRACE(opacity);
+    render(6, OdString(), 1.0, opacity);
+    int background = 0;
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 10; ++j)
+        background += pixelAt({-0.5 + i * 0.1, -0.5 + j * 0.1, 0}) == 0 ? 1 : 0;
+    if (opacity == 1.0)
+      EXPECT_EQ(background, 0);
+    else if (opacity == 0.0)
+      EXPECT_GE(background, 90); // the sparsest screen door
+    else
+      EXPECT_TRUE(background > 25 && background < 75) << background;
   }
 }
 
