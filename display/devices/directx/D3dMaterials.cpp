@@ -321,9 +321,10 @@ void D3dMaterialRecord::play(D3dPlayContext& context) const {
   } else {
     dropStage0Texture(context);
   }
+  // An opacity outside 0 to 1 (a damaged material) is held to it.
+  const double opacity = std::clamp(entry->opacity, 0.0, 1.0);
   context.setStippleState(D3dPlayContext::kMaterialTransparency,
-                          entry->opacity < 1.0 ? OdUInt32(255 - OdInt32(entry->opacity * 255.0))
-                                               : 0u);
+                          opacity < 1.0 ? OdUInt32(255 - OdInt32(opacity * 255.0)) : 0u);
 }
 
 // --- Image textures -----------------------------------------------------------------------------

@@ -394,6 +394,8 @@ TEST_F(D3dMaterialTextures, AMaterialRecordSetsTheStatesOfItsTexture) {
       {0.25, 4, 0.0, D3DTOP_BLENDFACTORALPHA, 0x3F3F3F3Fu, D3DTADDRESS_MIRROR, 255},
       {1.0, 1, 0.9, D3DTOP_SELECTARG1, 0x3F3F3F3Fu, D3DTADDRESS_WRAP, 26},
       {1.0, 9, 1.0, D3DTOP_SELECTARG1, 0x3F3F3F3Fu, D3DTADDRESS_WRAP, 0},
+      {1.0, 1, -0.5, D3DTOP_SELECTARG1, 0x3F3F3F3Fu, D3DTADDRESS_WRAP, 255}, // held to 0
+      {1.0, 1, 7.0, D3DTOP_SELECTARG1, 0x3F3F3F3Fu, D3DTADDRESS_WRAP, 0},    // held to 1
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "blend " << c.blend << " tiling " << c.tiling);
