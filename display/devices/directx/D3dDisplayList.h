@@ -59,7 +59,13 @@ IDirect3DTexture9* d3dMakeTexture(IDirect3DDevice9* device, UINT width, UINT hei
 inline constexpr OdUInt32 kD3dHighlightedFlag = 0x400; // the vectoriser's highlighted state bit
 
 // Where records draw: the device, its state cache, the view's vectoriser and the state of playing.
+// The textures it makes go with it.
 struct D3dPlayContext {
+  D3dPlayContext() = default;
+  ~D3dPlayContext() { releaseTextures(); }
+  D3dPlayContext(const D3dPlayContext&) = delete;
+  D3dPlayContext& operator=(const D3dPlayContext&) = delete;
+
   IDirect3DDevice9* d3dDevice = nullptr;
   D3dRenderStateCache* stateCache = nullptr;
   OdGsBaseVectorizer* vectorizer = nullptr;

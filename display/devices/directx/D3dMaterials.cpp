@@ -59,7 +59,7 @@ DWORD addressMode(OdInt32 tiling) {
   }
 }
 
-// Stage 0 without a material or image texture.
+// Stage 0 without a material or image texture; the stipple goes back to stage 0.
 void dropStage0Texture(D3dPlayContext& context) {
   context.imageTextureActive = false;
   context.materialTexture = nullptr;
@@ -67,7 +67,16 @@ void dropStage0Texture(D3dPlayContext& context) {
     context.textureOnStage0 = false;
     context.setTexture(0, nullptr);
     context.setTexture(1, nullptr);
+    context.setStippleState(D3dPlayContext::kStippleReevaluate);
   }
+}
+
+// Stage 0 carries a material or image texture; the stipple moves to stage 1.
+void takeStage0Texture(D3dPlayContext& context) {
+  if (context.textureOnStage0)
+    return;
+  context.textureOnStage0 = true;
+  context.setStippleState(D3dPlayContext::kStippleReevaluate);
 }
 
 } // namespace
@@ -242,7 +251,7 @@ void D3dMaterialRecord::playDefault(D3dPlayContext& context) {
     states->setRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
   }
   dropStage0Texture(context);
-  context.materialTransparency = 0;
+  context.setStippleState(D3dPlayContext::kMaterialTransparency, 0);
 }
 
 void D3dMaterialRecord::play(D3dPlayContext& context) const {
@@ -287,7 +296,7 @@ void D3dMaterialRecord::play(D3dPlayContext& context) const {
     context.setTexture(0, texture);
     context.materialTexture = texture;
     context.imageTextureActive = false;
-    context.textureOnStage0 = true;
+    takeStage0Texture(context);
     if (blend >= 1.0) {
       states->setTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     } else {
@@ -312,13 +321,16 @@ void D3dMaterialRecord::play(D3dPlayContext& context) const {
   } else {
     dropStage0Texture(context);
   }
-  context.materialTransparency =
-      entry->opacity < 1.0 ? OdUInt8(255 - OdInt32(entry->opacity * 255.0)) : 0;
+  // An opacity outside 0 to 1 (a damaged material) is held to it.
+  const double opacity = std::clamp(entry->opacity, 0.0, 1.0);
+  context.setStippleState(D3dPlayContext::kMaterialTransparency,
+                          opacity < 1.0 ? OdUInt32(255 - OdInt32(opacity * 255.0)) : 0u);
 }
 
 // --- Image textures -----------------------------------------------------------------------------
 
-std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image, bool withAlpha) {
+std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image, bool withAlpha,
+                                  OdUInt32 textureWidth, OdUInt32 textureHeight) {
   const OdUInt32 width = image.pixelWidth();
   const OdUInt32 height = image.pixelHeight();
   const OdUInt32 depth = image.colorDepth();
@@ -328,51 +340,56 @@ std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image, bool withAlpha) 
       (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) ||
       std::uint64_t(width) * depth > std::uint64_t(lineSize) * 8)
     return texels;
-  std::vector<OdUInt8> bits(std::size_t(lineSize) * height);
-  if (const OdUInt8* direct = image.scanLinesData())
-    std::memcpy(bits.data(), direct, bits.size());
-  else
-    image.scanLines(bits.data(), 0, height);
+  if (textureWidth == 0 || textureHeight == 0) {
+    textureWidth = width;
+    textureHeight = height;
+  }
   std::vector<OdUInt8> palette(image.paletteDataSize());
   if (!palette.empty())
     image.paletteData(palette.data());
   const OdInt32 transparent = withAlpha ? image.transparentColor() : -1;
-  texels.resize(std::size_t(width) * height);
-  for (OdUInt32 row = 0; row < height; ++row) {
-    const OdUInt8* line = bits.data() + std::size_t(row) * lineSize;
-    DWORD* out = texels.data() + std::size_t(row) * width;
-    for (OdUInt32 x = 0; x < width; ++x) {
-      DWORD texel = 0;
-      switch (depth) {
-      case 1:
-      case 4:
-      case 8: {
-        const OdUInt32 bit = x * depth;
-        const OdUInt32 index = (line[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
-        if (std::size_t(index) * 4 + 3 < palette.size() && OdInt32(index) != transparent) {
-          const OdUInt8* entry = palette.data() + std::size_t(index) * 4; // blue, green, red
-          texel = 0xFF000000u | DWORD(entry[2]) << 16 | DWORD(entry[1]) << 8 | entry[0];
-        }
-        break;
-      }
-      case 16: {
-        const DWORD value = line[x * 2] | DWORD(line[x * 2 + 1]) << 8;
-        texel = 0xFF000000u | ((value >> 10) & 0x1F) * 255 / 31 << 16 |
-                ((value >> 5) & 0x1F) * 255 / 31 << 8 | (value & 0x1F) * 255 / 31;
-        break;
-      }
-      case 24: {
-        const OdUInt8* p = line + x * 3;
-        texel = 0xFF000000u | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
-        break;
-      }
-      default: {
-        const OdUInt8* p = line + x * 4;
-        texel = DWORD(withAlpha ? p[3] : 0xFF) << 24 | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
-        break;
-      }
-      }
-      out[x] = texel;
+  auto texelAt = [&](const OdUInt8* line, OdUInt32 x) -> DWORD {
+    switch (depth) {
+    case 1:
+    case 4:
+    case 8: {
+      const OdUInt32 bit = x * depth;
+      const OdUInt32 index = (line[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+      if (std::size_t(index) * 4 + 3 >= palette.size() || OdInt32(index) == transparent)
+        return 0;
+      const OdUInt8* entry = palette.data() + std::size_t(index) * 4; // blue, green, red
+      return 0xFF000000u | DWORD(entry[2]) << 16 | DWORD(entry[1]) << 8 | entry[0];
+    }
+    case 16: {
+      const DWORD value = line[x * 2] | DWORD(line[x * 2 + 1]) << 8;
+      return 0xFF000000u | ((value >> 10) & 0x1F) * 255 / 31 << 16 |
+             ((value >> 5) & 0x1F) * 255 / 31 << 8 | (value & 0x1F) * 255 / 31;
+    }
+    case 24: {
+      const OdUInt8* p = line + x * 3;
+      return 0xFF000000u | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+    }
+    default: {
+      const OdUInt8* p = line + x * 4;
+      return DWORD(withAlpha ? p[3] : 0xFF) << 24 | DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+    }
+    }
+  };
+  // Only the scan lines the texture samples are read, one at a time.
+  const OdUInt8* direct = image.scanLinesData();
+  std::vector<OdUInt8> line(direct ? 0 : lineSize);
+  texels.resize(std::size_t(textureWidth) * textureHeight);
+  for (OdUInt32 i = 0; i < textureHeight; ++i) {
+    const OdUInt32 row =
+        textureHeight == 1 ? 0 : OdUInt32(std::uint64_t(i) * (height - 1) / (textureHeight - 1));
+    const OdUInt8* bits = direct ? direct + std::size_t(row) * lineSize : line.data();
+    if (!direct)
+      image.scanLines(line.data(), row, 1);
+    DWORD* out = texels.data() + std::size_t(i) * textureWidth;
+    for (OdUInt32 j = 0; j < textureWidth; ++j) {
+      const OdUInt32 column =
+          textureWidth == 1 ? 0 : OdUInt32(std::uint64_t(j) * (width - 1) / (textureWidth - 1));
+      out[j] = texelAt(bits, column);
     }
   }
   return texels;
@@ -463,7 +480,7 @@ void D3dInitTextureRecord::play(D3dPlayContext& context) const {
   states->setTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
   states->setTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
   context.imageTextureActive = true;
-  context.textureOnStage0 = true;
+  takeStage0Texture(context);
 }
 
 void D3dUninitTextureRecord::play(D3dPlayContext& context) const {
@@ -475,5 +492,6 @@ void D3dUninitTextureRecord::play(D3dPlayContext& context) const {
   if (context.textureOnStage0) {
     context.textureOnStage0 = false;
     context.setTexture(1, nullptr);
+    context.setStippleState(D3dPlayContext::kStippleReevaluate);
   }
 }

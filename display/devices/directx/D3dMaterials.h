@@ -106,9 +106,11 @@ public:
 
 // The texels of an image as A8R8G8B8 words, scan line 0 first: palette images through their
 // palette, 16, 24 and 32-bit pixels by their bytes. With `withAlpha` the transparent index is
-// clear and 32-bit pixels keep their alpha; without, every texel is opaque. Empty for an image
-// without pixels or of another depth.
-std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image, bool withAlpha = true);
+// clear and 32-bit pixels keep their alpha; without, every texel is opaque. A texture size other
+// than the image's (0: the image's) samples the nearest pixels, reading only the scan lines it
+// needs. Empty for an image without pixels or of another depth.
+std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image, bool withAlpha = true,
+                                  OdUInt32 textureWidth = 0, OdUInt32 textureHeight = 0);
 
 // Starts drawing with an image as the texture of stage 0, its coordinates taken from the camera
 // space position through the record's matrix (model space to texels of the image). The record

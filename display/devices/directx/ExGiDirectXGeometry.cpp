@@ -644,22 +644,17 @@ void ExGiDirectXGeometry::imageTextureBegin(const OdGePoint3d& origin, const OdG
         }
       }
     }
-    // Only an image drawn transparent keeps its alpha.
-    std::vector<DWORD> texels = d3dImageTexels(*source, transparent);
-    if (texels.empty())
-      return;
     D3DCAPS9 caps{};
     if (FAILED(m_d3dDevice->GetDeviceCaps(&caps)))
       return;
-    // Held to the device's limit, without rounding to powers of two.
+    // Held to the device's limit, without rounding to powers of two; only an image drawn
+    // transparent keeps its alpha.
     const OdUInt32 textureWidth = d3dImageTextureSide(width, caps.MaxTextureWidth);
     const OdUInt32 textureHeight = d3dImageTextureSide(height, caps.MaxTextureHeight);
-    if (textureWidth != width || textureHeight != height) {
-      std::vector<DWORD> sampled(std::size_t(textureWidth) * textureHeight);
-      d3dSampleNearest(texels.data(), width, height, width, sampled.data(), textureWidth,
-                       textureHeight);
-      texels.swap(sampled);
-    }
+    const std::vector<DWORD> texels =
+        d3dImageTexels(*source, transparent, textureWidth, textureHeight);
+    if (texels.empty())
+      return;
     texture = d3dMakeTexture(m_d3dDevice, textureWidth, textureHeight, texels.data());
     if (!texture)
       return; // drawn without the image

@@ -243,6 +243,10 @@ bool ExGsDirectXView::multithreadCopy() const {
 OdGiMaterialItemPtr ExGsDirectXView::createMaterialItem(OdGiMaterialItem*, const OdGiMapper& mapper,
                                                         OdDbStub* materialId) {
   OdStaticRxObject<OdGiMaterialTraitsTaker> traits;
+  // A material that says nothing of its opacity is opaque.
+  OdGiMaterialTraitsData defaults;
+  defaults.m_opacityPercentage = 1.0;
+  traits.setMaterialTraitsData(defaults);
   const OdGiDrawablePtr material =
       materialId && context() ? context()->openDrawable(materialId) : OdGiDrawablePtr();
   if (!material.isNull())

@@ -394,6 +394,8 @@ TEST_F(D3dMaterialTextures, AMaterialRecordSetsTheStatesOfItsTexture) {
       {0.25, 4, 0.0, D3DTOP_BLENDFACTORALPHA, 0x3F3F3F3Fu, D3DTADDRESS_MIRROR, 255},
       {1.0, 1, 0.9, D3DTOP_SELECTARG1, 0x3F3F3F3Fu, D3DTADDRESS_WRAP, 26},
       {1.0, 9, 1.0, D3DTOP_SELECTARG1, 0x3F3F3F3Fu, D3DTADDRESS_WRAP, 0},
+      {1.0, 1, -0.5, D3DTOP_SELECTARG1, 0x3F3F3F3Fu, D3DTADDRESS_WRAP, 255}, // held to 0
+      {1.0, 1, 7.0, D3DTOP_SELECTARG1, 0x3F3F3F3Fu, D3DTADDRESS_WRAP, 0},    // held to 1
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "blend " << c.blend << " tiling " << c.tiling);
@@ -448,6 +450,10 @@ TEST_F(D3dMaterialTextures, AMaterialRecordSetsTheStatesOfItsTexture) {
   EXPECT_EQ(state(D3DRS_SPECULARMATERIALSOURCE), DWORD(D3DMCS_MATERIAL));
   EXPECT_EQ(context.materialTransparency, 0);
   context.lastMaterial.release();
+  // The screen doors of the transparencies, and what is bound, hold the device.
+  context.releaseTextures();
+  device->SetTexture(0, nullptr);
+  device->SetTexture(1, nullptr);
 }
 
 // Shaded drawing through the module's bitmap device.
@@ -494,9 +500,10 @@ protected:
 
   // A grey 2 × 2 square in the xy plane with the material of the diffuse map `fileName`
   // (none when empty), drawn from +z in the render mode.
-  void render(OdInt32 mode, const OdString& fileName, double blend = 1.0) {
+  // An opacity below 0 leaves it unsaid (opaque).
+  void render(OdInt32 mode, const OdString& fileName, double blend = 1.0, double opacity = -1.0) {
     OdTestDrawablePtr material = odTestNewDrawable();
-    material->m_setAttributes = [fileName, blend](OdGiDrawableTraits* traits) -> OdUInt32 {
+    material->m_setAttributes = [fileName, blend, opacity](OdGiDrawableTraits* traits) -> OdUInt32 {
       if (auto* materialTraits = dynamic_cast<OdGiMaterialTraits*>(traits)) {
         OdGiMaterialColor diffuse;
         OdGiMaterialMapValue map;
@@ -505,6 +512,10 @@ protected:
         map.m_fileName = fileName;
         map.m_blendFactor = blend;
         materialTraits->setDiffuse(diffuse, map);
+        if (opacity >= 0.0) {
+          map.m_source = OdGiMaterialMapValue::kSourceNone;
+          materialTraits->setOpacity(opacity, map);
+        }
       }
       return 0;
     };
@@ -620,6 +631,25 @@ TEST_F(D3dMaterialDrawing, WithoutItsTextureTheSquareIsShadedInItsOwnColour) {
     EXPECT_NE(centre, 0u);
     EXPECT_EQ(dominant(centre), '-') << std::hex << centre;
     EXPECT_EQ(centre >> 16 & 0xFF, centre & 0xFF) << "grey, " << std::hex << centre;
+  }
+}
+
+// The material's opacity lets through its share of the pixels (a screen door): none of the
+// square when it is opaque, about half at 0.5, nearly all at 0.
+TEST_F(D3dMaterialDrawing, AMaterialsOpacityShowsThroughAScreenDoor) {
+  for (const double opacity : {1.0, 0.5, 0.0}) {
+    SCOPED_TRACE(opacity);
+    render(6, OdString(), 1.0, opacity);
+    int background = 0;
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 10; ++j)
+        background += pixelAt({-0.5 + i * 0.1, -0.5 + j * 0.1, 0}) == 0 ? 1 : 0;
+    if (opacity == 1.0)
+      EXPECT_EQ(background, 0);
+    else if (opacity == 0.0)
+      EXPECT_GE(background, 90); // the sparsest screen door
+    else
+      EXPECT_TRUE(background > 25 && background < 75) << background;
   }
 }
 
@@ -863,6 +893,21 @@ TEST(D3dMaterials, ImageTexelsByDepth) {
   static WithAlpha clear;
   EXPECT_EQ(d3dImageTexels(clear), std::vector<DWORD>{0x00102030u});
   EXPECT_EQ(d3dImageTexels(clear, false), std::vector<DWORD>{0xFF102030u});
+
+  // A smaller texture reads the nearest scan lines and pixels only.
+  class Counted : public FourColourImage {
+  public:
+    void scanLines(OdUInt8* buffer, OdUInt32 first, OdUInt32 count) const override {
+      lines += count;
+      FourColourImage::scanLines(buffer, first, count);
+    }
+    mutable OdUInt32 lines = 0;
+  };
+  static Counted counted;
+  EXPECT_EQ(d3dImageTexels(counted, true, 1, 1), std::vector<DWORD>{0xFFFF0000u});
+  EXPECT_EQ(counted.lines, 1u);
+  EXPECT_EQ(d3dImageTexels(counted, true, 3, 1),
+            (std::vector<DWORD>{0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u}));
 }
 
 // The material side of a view as the geometry sees it: a texture cache, a current item and a

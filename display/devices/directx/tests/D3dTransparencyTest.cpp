@@ -154,8 +154,8 @@ TEST_F(D3dStippleStates, StipplesAreBoundOnlyWhenAsked) {
   EXPECT_EQ(m_d3d->bound[0], nullptr);
   EXPECT_EQ(m_d3d->renderState(D3DRS_ALPHATESTENABLE), DWORD(FALSE));
 
-  // While stage 0 holds an image texture the stipples go to stage 1, and the alpha test of the
-  // image's transparency stays.
+  // While stage 0 holds an image texture the screen door goes to stage 1, the alpha test of the
+  // image's transparency stays, and highlighting binds no stipple.
   context.imageTextureActive = true;
   context.textureOnStage0 = true;
   m_cache.setRenderState(D3DRS_ALPHATESTENABLE, TRUE);
@@ -164,6 +164,10 @@ TEST_F(D3dStippleStates, StipplesAreBoundOnlyWhenAsked) {
   context.setStippleState(D3dPlayContext::kEntityTransparency, 0);
   EXPECT_EQ(m_d3d->bound[1], nullptr);
   EXPECT_EQ(m_d3d->renderState(D3DRS_ALPHATESTENABLE), DWORD(TRUE));
+  // Image-textured geometry is never stippled.
+  context.setStippleState(D3dPlayContext::kHighlightStipple, true);
+  EXPECT_EQ(m_d3d->bound[1], nullptr);
+  context.setStippleState(D3dPlayContext::kHighlightStipple, false);
 }
 
 // Packed triangles of a display list played highlighted are stippled, lit ones too; nothing is
