@@ -178,7 +178,7 @@ void OdDbEntityImpl::restoreFromScaleLayer(OdDbEntity* entity) {
   if (m_layerId.isNull())
     return;
   const OdDbObjectPtr layer = m_layerId.openObjectOrNull(OdDb::kForWrite, /*openErased=*/true);
-  if (!layer || layer->getXData(OdString(kDecompositionApp)).isNull())
+  if (!layer || layer->getXData(OdLiteralString(kDecompositionApp)).isNull())
     return;
   if (inDecompositionBlock(entity))
     return;
