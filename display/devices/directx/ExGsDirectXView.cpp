@@ -10,12 +10,14 @@
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/traits/OdGiLightTraits.h"
 #include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "platform/gdi/WinGdi.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/system/OdMutex.h"
+#include "runtime/text/OdDToStr.h"
 
 #include <algorithm>
 #include <bit>
@@ -895,8 +897,23 @@ void ExGsDirectXView::onTraitsModified() {
     m_geometry->setTransparency(renderMode == 2 ? 0 : OdUInt8(255 - alpha));
   }
   m_geometry->setColor(color);
+  OdInt32 lineweight = OdInt32(traits.m_lineWeight);
+  bool defaultStyle = true;
+  OdInt32 endStyle = 2, joinStyle = 2;
+  if (renderMode == 0 && appliesPlotStyles()) {
+    // The plot style's lineweight (millimetres; below 0 the object's), end and join styles; the
+    // colour was settled with it.
+    const OdPsPlotStyleValues& style = appliedPlotStyle();
+    if (style.m_lineweight >= 0.0)
+      lineweight = odrxRoundToIntSaturated(style.m_lineweight * 100.0);
+    const D3dPlayContext& play = m_geometry->playContext();
+    const bool objectEnd = style.m_endStyle == OdPsPlotStyleValues::kObjectEndStyle;
+    const bool objectJoin = style.m_joinStyle == OdPsPlotStyleValues::kObjectJoinStyle;
+    defaultStyle = objectEnd && objectJoin;
+    endStyle = objectEnd ? play.defaultEndStyle : style.m_endStyle;
+    joinStyle = objectJoin ? play.defaultJoinStyle : style.m_joinStyle;
+  }
   OdInt32 pixels = 1;
-  const OdInt32 lineweight = OdInt32(traits.m_lineWeight);
   if (lineweight > 0 && (!lineweightEnum().isEmpty() || lineweightToDcScale() != 0.0)) {
     try {
       pixels = std::max(1, lineweightToPixels(lineweight));
@@ -905,7 +922,7 @@ void ExGsDirectXView::onTraitsModified() {
     }
   }
   m_geometry->setLineweight(lineweight, pixels);
-  m_geometry->setLineStyle(true, 2, 2);
+  m_geometry->setLineStyle(defaultStyle, endStyle, joinStyle);
 }
 
 // --- Owner-drawn objects ------------------------------------------------------------------------
@@ -942,18 +959,29 @@ void ExGsDirectXView::ownerDrawDc(const OdGePoint3d& origin, const OdGeVector3d&
   const double deviceTop = std::min(output.y0, output.y1);
   OdGePoint2d low = wholeLow, high = wholeHigh;
   if (clip) {
-    // The view's field and (in a parallel view) the device's rectangle, in eye coordinates.
+    // The view's field and the device's rectangle, in eye coordinates at the object's depth
+    // (where the projection is affine in x and y).
     OdGePoint3d field[5];
     odgsViewFieldRectangle(*this, field);
     OdGePoint2d clipLow(field[0].x, field[0].y), clipHigh(field[2].x, field[2].y);
-    if (!OdGsViewImpl::isPerspective() && std::fabs(eyeToDevice.determinant()) > 1e-300) {
-      const OdGeMatrix3d deviceToEye = eyeToDevice.inverse();
-      const OdGePoint3d first = deviceToEye * OdGePoint3d(output.x0, output.y0, 0.0);
-      const OdGePoint3d second = deviceToEye * OdGePoint3d(output.x1, output.y1, 0.0);
-      clipLow.set(std::max(clipLow.x, std::min(first.x, second.x)),
-                  std::max(clipLow.y, std::min(first.y, second.y)));
-      clipHigh.set(std::min(clipHigh.x, std::max(first.x, second.x)),
-                   std::min(clipHigh.y, std::max(first.y, second.y)));
+    const OdGePoint3d p0 = eyeToDevice * OdGePoint3d(0.0, 0.0, eyeOrigin.z);
+    const OdGeVector3d alongX = eyeToDevice * OdGePoint3d(1.0, 0.0, eyeOrigin.z) - p0;
+    const OdGeVector3d alongY = eyeToDevice * OdGePoint3d(0.0, 1.0, eyeOrigin.z) - p0;
+    const double det = alongX.x * alongY.y - alongY.x * alongX.y;
+    if (std::fabs(det) > 1e-300 && std::isfinite(det)) {
+      auto toEye = [&](double x, double y) {
+        const double dx = x - p0.x, dy = y - p0.y;
+        return OdGePoint2d((dx * alongY.y - alongY.x * dy) / det,
+                           (alongX.x * dy - dx * alongX.y) / det);
+      };
+      OdGePoint2d deviceLow = toEye(output.x0, output.y0), deviceHigh = deviceLow;
+      for (const OdGePoint2d& corner : {toEye(output.x1, output.y0), toEye(output.x1, output.y1),
+                                        toEye(output.x0, output.y1)}) {
+        deviceLow.set(std::min(deviceLow.x, corner.x), std::min(deviceLow.y, corner.y));
+        deviceHigh.set(std::max(deviceHigh.x, corner.x), std::max(deviceHigh.y, corner.y));
+      }
+      clipLow.set(std::max(clipLow.x, deviceLow.x), std::max(clipLow.y, deviceLow.y));
+      clipHigh.set(std::min(clipHigh.x, deviceHigh.x), std::min(clipHigh.y, deviceHigh.y));
     }
     outline = clipToBox(std::move(outline), clipLow, clipHigh);
     if (outline.size() < 3)

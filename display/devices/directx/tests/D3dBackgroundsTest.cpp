@@ -171,7 +171,8 @@ protected:
   // The module's bitmap device, 100 × 80 on `background` (0x00BBGGRR), with one top view of the
   // field 5 × 4 around the target in the mode, drawing the drawable.
   void render(OdGiDrawable* drawable, OdInt32 mode, OdUInt32 background = 0,
-              OdDbStub* viewportId = nullptr, const OdGePoint3d& target = OdGePoint3d::kOrigin) {
+              OdDbStub* viewportId = nullptr, const OdGePoint3d& target = OdGePoint3d::kOrigin,
+              const std::function<void(OdGsView&)>& setUpView = {}) {
     m_device = OdGsBaseVectorizeDevice::cast(m_module->createBitmapDevice().get());
     m_device->setBackgroundColor(background);
     m_device->onSize(OdGsDeviceRect{0, kHeight, kWidth, 0});
@@ -184,6 +185,8 @@ protected:
     m_view = dynamic_cast<ExGsDirectXView*>(view.get());
     ASSERT_NE(m_view, nullptr);
     m_view->clientInfo().viewportObjectId = viewportId;
+    if (setUpView)
+      setUpView(*view);
     if (drawable)
       view->add(drawable, nullptr);
     m_device->update();
@@ -300,9 +303,9 @@ TEST_F(D3dBackgrounds, ATextureThatCannotBeMadeIsLeftOut) {
 
 // A viewport object whose background is `m_backgroundId`: a fitted image of four colours (red
 // lower left, green lower right, blue upper left, white upper right) or a solid colour.
-class D3dImageBackground : public D3dBackgrounds {
+class D3dBackgroundsImage : public D3dBackgrounds {
 protected:
-  D3dImageBackground() {
+  D3dBackgroundsImage() {
     m_loader.m_image = wordImage(2, 2, [](OdUInt32 x, OdUInt32 y) -> OdUInt32 {
       return y == 0 ? (x == 0 ? 0xFFFF0000 : 0xFF00FF00) : (x == 0 ? 0xFF0000FF : 0xFFFFFFFF);
     });
@@ -345,7 +348,7 @@ protected:
   OdTestDrawablePtr m_nothing = odTestNewDrawable();
 };
 
-TEST_F(D3dImageBackground, TheImageFillsTheViewAndGoesWithItsBackground) {
+TEST_F(D3dBackgroundsImage, TheImageFillsTheViewAndGoesWithItsBackground) {
   render(m_nothing.get(), 1, 0x00302010, odTestStub(kViewport));
   ASSERT_EQ(m_view->backgroundTextures().size(), 1u);
   EXPECT_EQ(m_view->backgroundTextures()[0].kind, 7);
@@ -374,7 +377,7 @@ TEST_F(D3dImageBackground, TheImageFillsTheViewAndGoesWithItsBackground) {
 }
 
 // The entry stays without a texture and nothing is drawn: the view keeps its background colour.
-TEST_F(D3dImageBackground, AnImageWhoseTextureCannotBeMadeLeavesTheBackground) {
+TEST_F(D3dBackgroundsImage, AnImageWhoseTextureCannotBeMadeLeavesTheBackground) {
   lumdex::d3d9::failNextCreateTexture();
   render(m_nothing.get(), 1, 0x00302010, odTestStub(kViewport));
   ASSERT_EQ(m_view->backgroundTextures().size(), 1u);
@@ -385,7 +388,7 @@ TEST_F(D3dImageBackground, AnImageWhoseTextureCannotBeMadeLeavesTheBackground) {
 
 // In the hidden-line mode faces hide what lies behind them with the viewport's background, not
 // the device's: a face in front of a line, on a solid background.
-TEST_F(D3dImageBackground, HiddenLineFacesShowTheBackground) {
+TEST_F(D3dBackgroundsImage, HiddenLineFacesShowTheBackground) {
   m_backgroundId = odTestStub(kSolidBackground);
   const OdTestDrawablePtr scene = odTestNewDrawable();
   scene->m_worldDraw = [](OdGiWorldDraw* draw) {
@@ -403,8 +406,40 @@ TEST_F(D3dImageBackground, HiddenLineFacesShowTheBackground) {
   EXPECT_EQ(pixel(5, 5), 0x405060u);
 }
 
+// A half transparent face leaves its screen-door texture and stage states behind it: the next
+// frame's background image is whole again.
+TEST_F(D3dBackgroundsImage, TheImageIsWholeAfterAScreenedFace) {
+  const OdTestDrawablePtr scene = odTestNewDrawable();
+  scene->m_setAttributes = [](OdGiDrawableTraits*) -> OdUInt32 { return 1; }; // an entity
+  scene->m_worldDraw = [](OdGiWorldDraw* draw) {
+    OdCmPackedTransparency half;
+    half.setAlphaFraction(0.5);
+    draw->subEntityTraits().setTransparency(half);
+    draw->subEntityTraits().setFillType(kOdGiFillAlways);
+    const OdGePoint3d face[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const OdInt32 faces[5] = {4, 0, 1, 2, 3};
+    draw->geometry().shell(4, face, 5, faces);
+    return true;
+  };
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    if (frame == 0)
+      render(scene.get(), 6, 0, odTestStub(kViewport));
+    else
+      update();
+    expectImageCorners();
+    // The face (pixels 30..70 × 20..60, white where drawn) shows the image through its screen.
+    int screened = 0;
+    for (int y = 32; y < 48; ++y)
+      for (int x = 42; x < 58; ++x)
+        screened += pixel(x, y) != 0xFFFFFFu;
+    EXPECT_GE(screened, 16 * 16 * 2 / 5);
+    EXPECT_LE(screened, 16 * 16 * 3 / 5);
+  }
+}
+
 // A view far from the origin draws relative to its captured eye frame: so does its background.
-TEST_F(D3dImageBackground, AViewFarFromTheOriginKeepsTheImageOnIt) {
+TEST_F(D3dBackgroundsImage, AViewFarFromTheOriginKeepsTheImageOnIt) {
   render(m_nothing.get(), 6, 0, odTestStub(kViewport), OdGePoint3d(3e8, -2e8, 0));
   ASSERT_TRUE(m_view->offsetMode());
   expectImageCorners();
@@ -421,13 +456,13 @@ OdTestDrawablePtr ownerDrawn(const OdGiSelfGdiDrawable* self, const OdGePoint3d&
   return drawable;
 }
 
-class D3dOwnerDrawn : public D3dBackgrounds {
+class D3dBackgroundsOwnerDrawn : public D3dBackgrounds {
 protected:
-  D3dOwnerDrawn() {
+  D3dBackgroundsOwnerDrawn() {
     m_constructor = ExGiDirectXGeometry::classDescriptor()->pseudoConstructor();
     ExGiDirectXGeometry::classDescriptor()->setPseudoConstructor(&RecordingGeometry::create);
   }
-  ~D3dOwnerDrawn() override {
+  ~D3dBackgroundsOwnerDrawn() override {
     m_view = nullptr;
     m_device.release();
     ExGiDirectXGeometry::classDescriptor()->setPseudoConstructor(m_constructor);
@@ -438,7 +473,7 @@ protected:
 };
 
 // The view's field is x -2.5..2.5, y -2..2 on 100 × 80 pixels: 20 pixels a unit.
-TEST_F(D3dOwnerDrawn, TheObjectDrawsTheBoxPartInsideTheView) {
+TEST_F(D3dBackgroundsOwnerDrawn, TheObjectDrawsTheBoxPartInsideTheView) {
   struct Case {
     const char* name;
     OdGePoint3d origin;
@@ -487,7 +522,7 @@ TEST_F(D3dOwnerDrawn, TheObjectDrawsTheBoxPartInsideTheView) {
   }
 }
 
-TEST_F(D3dOwnerDrawn, AnObjectOutsideTheViewDrawsNothing) {
+TEST_F(D3dBackgroundsOwnerDrawn, AnObjectOutsideTheViewDrawsNothing) {
   struct Case {
     const char* name;
     OdGePoint3d origin;
@@ -509,7 +544,97 @@ TEST_F(D3dOwnerDrawn, AnObjectOutsideTheViewDrawsNothing) {
   }
 }
 
-TEST(D3dGdiBmp, ASectionOf24BitRowsBottomUp) {
+// A view whose viewport reaches beyond the device (pixels 0..200 of 100): an object inside its
+// field but right of the device is not drawn, in a parallel and in a perspective view.
+TEST_F(D3dBackgroundsOwnerDrawn, AnObjectBeyondTheDeviceDrawsNothing) {
+  for (const bool perspective : {false, true}) {
+    SCOPED_TRACE(perspective);
+    const OdTestDrawablePtr beyond =
+        ownerDrawn(&m_self, {1, -0.5, 0}, OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));
+    const OdTestDrawablePtr inside =
+        ownerDrawn(&m_self, {-3, -0.5, 0}, OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));
+    for (const auto& [drawable, drawn] : {std::pair{beyond, false}, std::pair{inside, true}}) {
+      g_rasterCalls.clear();
+      m_self.m_rects.clear();
+      render(drawable.get(), 0, 0, nullptr, OdGePoint3d::kOrigin, [perspective](OdGsView& view) {
+        view.setViewport(OdGsDeviceRect{0, kHeight, 2 * kWidth, 0});
+        view.setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, 10.0, 4.0,
+                     perspective ? OdGsView::kPerspective : OdGsView::kParallel);
+      });
+      EXPECT_EQ(!m_self.m_rects.empty(), drawn);
+      EXPECT_EQ(!g_rasterCalls.empty(), drawn);
+    }
+  }
+}
+
+// Paints the upper half of its rectangle red, the lower half green.
+class TwoToneDrawn : public OdGiSelfGdiDrawable {
+public:
+  void draw(OdRxObject*, HDC__* dc, const OdGsDeviceRect& rect) const override {
+    const LONG middle = (rect.y0 + rect.y1) / 2;
+    const RECT upper{rect.x0, rect.y0, rect.x1, middle}, lower{rect.x0, middle, rect.x1, rect.y1};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &upper, red);
+    FillRect(dc, &lower, green);
+    DeleteObject(red);
+    DeleteObject(green);
+  }
+};
+
+// Through the Direct3D geometry: the object's paint, the right way up, where its box lies inside
+// the view; nothing beside it.
+TEST_F(D3dBackgrounds, AnOwnerDrawnObjectIsDrawnAsAnImage) {
+  OdStaticRxObject<TwoToneDrawn> self;
+  using Probes = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* name;
+    OdGePoint3d origin;
+    double side;
+    Probes red, green, black;
+    OdGePoint3d target;
+  };
+  const Case cases[] = {
+      // Pixels 30..70 × 20..60, red above y 40.
+      {"inside",
+       {-1, -1, 0},
+       2.0,
+       {{32, 22}, {50, 30}},
+       {{50, 50}, {67, 57}},
+       {{27, 40}, {50, 63}, {72, 40}}},
+      // Pixels 70..130 × -20..40, red above y 10; the view ends at x 100 and y 0.
+      {"across the right side",
+       {1, 0, 0},
+       3.0,
+       {{72, 2}, {85, 5}},
+       {{85, 20}, {97, 38}},
+       {{67, 20}, {85, 43}}},
+      // Drawn relative to the view's captured eye frame.
+      {"far from the origin",
+       {3e8 - 1, -2e8 - 1, 0},
+       2.0,
+       {{32, 22}, {50, 30}},
+       {{50, 50}, {67, 57}},
+       {{27, 40}, {50, 63}, {72, 40}},
+       {3e8, -2e8, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OdTestDrawablePtr drawable = odTestNewDrawable();
+    drawable->m_worldDraw = [](OdGiWorldDraw*) { return false; };
+    drawable->m_viewportDraw = [&self, &c](OdGiViewportDraw* draw) {
+      draw->geometry().ownerDrawDc(c.origin, OdGeVector3d(c.side, 0, 0), OdGeVector3d(0, c.side, 0),
+                                   &self);
+    };
+    render(drawable.get(), 0, 0, nullptr, c.target);
+    EXPECT_EQ(m_view->offsetMode(), c.target != OdGePoint3d::kOrigin);
+    for (const auto& [probes, colour] :
+         {std::pair{c.red, 0xFF0000u}, std::pair{c.green, 0x00FF00u}, std::pair{c.black, 0u}})
+      for (const auto& [x, y] : probes)
+        EXPECT_EQ(pixel(x, y), colour) << x << "," << y;
+  }
+}
+
+TEST(D3dBackgroundsGdiBmp, ASectionOf24BitRowsBottomUp) {
   OdTestGsSystemScope system;
   const GDI_BMPPtr bitmap = GDI_BMP::createObject();
   EXPECT_EQ(bitmap->pixelWidth(), 0u);
@@ -541,7 +666,7 @@ bool closeTo(OdUInt32 found, OdUInt32 expected) {
 
 // Tiles of 20 × 20 pixels, one centred on the view (x 40..60, y 30..50): the image repeats every
 // 20 pixels across the whole view. Probes sit on the texel centres, 5 pixels into a tile half.
-TEST_F(D3dImageBackground, TiledImagesRepeatAcrossTheView) {
+TEST_F(D3dBackgroundsImage, TiledImagesRepeatAcrossTheView) {
   m_tileScale = 10.0;
   render(m_nothing.get(), 1, 0, odTestStub(kViewport));
   for (int x = 5; x < kWidth; x += 20)

@@ -15,6 +15,7 @@
 #include "graphics/system/view/OdGsViewImpl.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/memory/OdGiChunkAllocator.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
 #include "platform/d3d9/D3d9TestHooks.h"
 #include "platform/win32/module/WinModule.h"
@@ -517,5 +518,45 @@ TEST_F(D3dView, AWideLineKeepsItsWidthInPerspective) {
       run += pixel(int(std::floor(device.x)), int(std::floor(device.y)) + dy) == 0xFF0000u;
     EXPECT_GE(run, 10) << x;
     EXPECT_LE(run, 12) << x;
+  }
+}
+
+// Plot styles in the 2D mode: a line of colour index 1 takes its style's colour, lineweight
+// (2 mm: 11 pixels at 0.055 pixels a hundredth) and end style.
+TEST_F(D3dView, PlotStylesGiveTheLineItsColourWidthAndEnds) {
+  const OdTestDrawablePtr line = odTestNewDrawable();
+  line->m_setAttributes = [](OdGiDrawableTraits* traits) -> OdUInt32 {
+    if (auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits))
+      entityTraits->setColor(1);
+    return 0;
+  };
+  line->m_worldDraw = [](OdGiWorldDraw* worldDraw) {
+    const OdGePoint3d points[2] = {{-1, 0, 0}, {1, 0, 0}};
+    worldDraw->geometry().polyline(2, points);
+    return true;
+  };
+  for (const OdInt16 end : {OdInt16(0), OdInt16(2)}) {
+    SCOPED_TRACE(end);
+    OdPsPlotStyleValues style;
+    style.m_colorPolicy = OdPsPlotStyleValues::kUseStyleColor;
+    style.m_color = OdCmPackedColor(0xC200FF00u);
+    style.m_lineweight = 2.0;
+    style.m_endStyle = end;
+    render(line.get(), 0, OdGeVector3d(0, 0, 1), 5.0, OdGsDeviceRect{0, kHeight, kWidth, 0},
+           [this, &style](OdGsView& view) {
+             view.setLineweightToDcScale(0.055);
+             m_context->m_plotStyleType = 1;
+             m_context->m_plotStylesByIndex[1] = style;
+           });
+    const OdGeMatrix3d toDevice = m_view->worldToDeviceMatrix();
+    const OdGePoint3d middle = toDevice * OdGePoint3d(0, 0, 0);
+    const int x = int(std::floor(middle.x)), y = int(std::floor(middle.y));
+    int run = 0;
+    for (int dy = -10; dy <= 10; ++dy)
+      run += pixel(x, y + dy) == 0x00FF00u;
+    EXPECT_GE(run, 10);
+    EXPECT_LE(run, 12);
+    const OdGePoint3d endPoint = toDevice * OdGePoint3d(1, 0, 0);
+    EXPECT_EQ(pixel(int(endPoint.x) + 2, y) == 0x00FF00u, end == 2) << "ink beyond the end";
   }
 }
