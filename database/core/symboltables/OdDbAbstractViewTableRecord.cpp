@@ -393,10 +393,16 @@ void oddbChooseViewVisualStylesAfterLoad(OdDbDatabase* database, OdDb::DwgVersio
     for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
       const OdDbAbstractViewTableRecordPtr record =
           OdDbAbstractViewTableRecord::cast(it->getRecordId().openObjectOrNull());
-      if (record.isNull() || !Impl::getImpl(record)->m_visualStyleId.isNull())
+      if (record.isNull())
+        continue;
+      // A style the file names but does not hold counts as none.
+      const OdDbObjectId styleId = Impl::getImpl(record)->m_visualStyleId;
+      if (!styleId.isNull() && !styleId.openObjectOrNull().isNull())
         continue;
       record->upgradeToWrite();
-      Impl::getImpl(record)->upgradeAfterLoad(record.get(), OdDb::kDwg, int(fileVersion));
+      Impl* impl = Impl::getImpl(record);
+      impl->m_visualStyleId = OdDbObjectId();
+      impl->upgradeAfterLoad(record.get(), OdDb::kDwg, int(fileVersion));
     }
   }
 }

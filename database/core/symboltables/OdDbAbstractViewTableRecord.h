@@ -261,8 +261,9 @@ using OdDbViewportSunStep = void (*)(OdDbObject* viewport);
 void oddbSetViewportSunStep(OdDbViewportSunStep step);
 
 // After a drawing is read and its default visual styles are made: its view and viewport records
-// still without a visual style take the one their render mode names (their load conversion ran
-// before the styles existed); `fileVersion` is the release of the file read.
+// still without a visual style (or naming one the file does not hold) take the one their render
+// mode names (their load conversion ran before the styles existed); `fileVersion` is the release
+// of the file read.
 void oddbChooseViewVisualStylesAfterLoad(OdDbDatabase* database, OdDb::DwgVersion fileVersion);
 
 // The tone-operator settings of the object's xrecord "ADSK_XREC_TONE_OPERATOR_INFO" (see

@@ -24,8 +24,10 @@ OdDbRasterVariablesImpl* rasterImpl(OdDbObjectImpl* impl) {
 
 } // namespace
 
+// The row the class sections of files carry: release 20, maintenance 0 (2004 to 2013 files) and
+// proxy flags 0 (every release).
 OD_RX_DEFINE_CLASS(OdDbRasterVariables, OdDbObject, &OdDbRasterVariables::pseudoConstructor,
-                   .dwgVersion = 19, .maintVersion = 0, .proxyFlags = 0,
+                   .dwgVersion = 20, .maintVersion = 0, .proxyFlags = 0,
                    .dxfName = u"RASTERVARIABLES", .appName = u"ISM",
                    .className = u"AcDbRasterVariables")
 

@@ -428,7 +428,6 @@ const Tolerated kTolerated[] = {
     {"VERTEX", 70, "their vertices' flags"},
     // The viewport table's ambient colour of a DWG file is ByLayer, which reads back as 250.
     {"VPORT", 63, "ambient colour ByLayer"},
-    {"VPORT", 348, "visual style of a viewport record"},
     // Anonymous blocks are numbered afresh by the block table when read.
     {"BLOCK_RECORD", 2, "anonymous block renumbered"},
     {"BLOCK", 2, "anonymous block renumbered"},

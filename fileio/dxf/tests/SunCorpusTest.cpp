@@ -1,14 +1,17 @@
 // Suns of corpus drawings: their settings read from DXF and DWG, the saved-by-version marker
 // dropped when an older release is loaded and kept for later ones, and saves to releases before
 // the class that leave the sun out of the file (DXF) or mark it (DWG) while it stays in memory.
-// Cameras of perspective views stay out of every file and are unchanged in memory after saves.
+// Cameras of perspective views stay out of every file, are unchanged in memory after saves and come
+// back from their views when a drawing read is readied for display.
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdResBuf.h"
+#include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/render/OdDbCamera.h"
 #include "database/entities/render/OdDbSun.h"
 #include "fileio/dxf/tests/DxfWriterTestSupport.h"
@@ -221,5 +224,19 @@ TEST_F(SunCorpus, CamerasStayOutOfFilesAndInMemory) {
     const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(read)->objectMap();
     for (OdDbHandleTreeIterator it(*map); !it.done(); it.next())
       EXPECT_TRUE(OdDbCamera::cast(OdDbObjectId(it.stub()).openObjectOrNull()).isNull());
+    // Readying the model layout for display (its active viewport's sun, then the named views'
+    // cameras) gives the perspective view its camera again.
+    const OdDbLayoutPtr layout =
+        OdDbLayout::cast(OdDbBlockTableRecord::cast(read->getModelSpaceId().openObjectOrThrow())
+                             ->getLayoutId()
+                             .openObjectOrThrow());
+    oddbEnsureActiveViewportSun(layout.get());
+    const OdDbViewTableRecordPtr view =
+        OdDbViewTableRecord::cast(OdDbViewTable::cast(read->getViewTableId().openObjectOrThrow())
+                                      ->getAt(u"Persp")
+                                      .openObjectOrThrow());
+    const OdDbCameraPtr camera = OdDbCamera::cast(view->cameraId().openObjectOrNull());
+    ASSERT_FALSE(camera.isNull());
+    EXPECT_EQ(camera->layer(), OdString(u"*temporary_system_cameras_layer"));
   }
 }

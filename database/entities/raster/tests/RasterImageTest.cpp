@@ -804,6 +804,19 @@ TEST_F(RasterTest, RasterImageDisplayWipeoutFills) {
 
 } // namespace
 
+// The class row is the one the class sections of the corpus DWG files carry (R14 to 2013: proxy
+// flags 0; 2004 to 2013: release 20, maintenance 0), which a save writes back.
+TEST_F(RasterTest, RasterVariablesClassRowIsTheFilesOne) {
+  const OdRxClass* descriptor = OdDbRasterVariables::classDescriptor();
+  ASSERT_NE(descriptor, nullptr);
+  OdInt32 maintenance = -1;
+  EXPECT_EQ(descriptor->classVersion(&maintenance), 20);
+  EXPECT_EQ(maintenance, 0);
+  EXPECT_EQ(descriptor->proxyFlags(), 0u);
+  EXPECT_EQ(descriptor->dxfClassName(), OdString(u"RASTERVARIABLES"));
+  EXPECT_EQ(descriptor->applicationName(), OdString(u"ISM"));
+}
+
 TEST_F(RasterTest, RasterVariablesUnitsFollowTheInsertionUnits) {
   struct Row {
     OdInt32 insunits;
