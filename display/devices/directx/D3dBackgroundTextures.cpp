@@ -1,5 +1,6 @@
 #include "display/devices/directx/D3dBackgroundTextures.h"
 
+#include "display/devices/directx/D3dMaterials.h"
 #include "graphics/vectorise/raster/OdGiRasterImageParam.h"
 #include "runtime/objects/OdError.h"
 
@@ -48,13 +49,6 @@ void D3dBackgroundTexture::release() {
   }
 }
 
-OdUInt32 d3dBackgroundTextureSide(OdUInt32 imageSide, OdUInt32 limit) {
-  OdUInt32 side = 1;
-  while (side < imageSide && side <= limit / 2)
-    side *= 2;
-  return side;
-}
-
 namespace {
 
 // The image as 32-bit BGRA of the same size, or null.
@@ -97,8 +91,8 @@ IDirect3DTexture9* d3dTextureFromImage(IDirect3DDevice9* device, const OdGiRaste
   D3DCAPS9 caps{};
   if (FAILED(device->GetDeviceCaps(&caps)))
     return nullptr;
-  const OdUInt32 textureWidth = d3dBackgroundTextureSide(width, caps.MaxTextureWidth);
-  const OdUInt32 textureHeight = d3dBackgroundTextureSide(height, caps.MaxTextureHeight);
+  const OdUInt32 textureWidth = d3dPowerOfTwoTextureSide(width, caps.MaxTextureWidth);
+  const OdUInt32 textureHeight = d3dPowerOfTwoTextureSide(height, caps.MaxTextureHeight);
 
   IDirect3DTexture9* texture = nullptr;
   if (FAILED(device->CreateTexture(textureWidth, textureHeight, 1, 0, D3DFMT_A8R8G8B8,

@@ -32,11 +32,8 @@ struct D3dBackgroundTexture {
   IDirect3DTexture9* texture = nullptr;
 };
 
-// A texture side for an image side: 1 doubled while below the image's side and within `limit`.
-OdUInt32 d3dBackgroundTextureSide(OdUInt32 imageSide, OdUInt32 limit);
-
 // A texture of the image (counted) on the device, converted with brightness and contrast 50, fade
-// 0 and `backgroundColor` (0x00BBGGRR). Its sides follow d3dBackgroundTextureSide with the
+// 0 and `backgroundColor` (0x00BBGGRR). Its sides follow d3dPowerOfTwoTextureSide with the
 // device's largest texture; when they differ from the image's the texels are taken by nearest
 // neighbour. Null, with nothing written, when the image has no pixels or cannot be converted, or
 // the texture cannot be created or locked.

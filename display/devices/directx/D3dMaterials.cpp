@@ -103,7 +103,7 @@ void ExGiD3dMaterialTextureData::releaseTexture() {
   m_texture = nullptr;
 }
 
-OdUInt32 d3dMaterialTextureSide(OdUInt32 side, OdUInt32 largest) {
+OdUInt32 d3dPowerOfTwoTextureSide(OdUInt32 side, OdUInt32 largest) {
   if (side < 2)
     return 1;
   // Never beyond the limit, also when the limit is not a power of two.
@@ -142,8 +142,8 @@ void ExGiD3dMaterialTextureData::setTextureData(const OdGiTextureDeviceInfo& inf
   D3DCAPS9 caps{};
   if (FAILED(device->GetDeviceCaps(&caps)))
     return;
-  const OdUInt32 width = d3dMaterialTextureSide(image.width, caps.MaxTextureWidth);
-  const OdUInt32 height = d3dMaterialTextureSide(image.height, caps.MaxTextureHeight);
+  const OdUInt32 width = d3dPowerOfTwoTextureSide(image.width, caps.MaxTextureWidth);
+  const OdUInt32 height = d3dPowerOfTwoTextureSide(image.height, caps.MaxTextureHeight);
   std::vector<DWORD> texels(std::size_t(width) * height);
   if (width == image.width && height == image.height)
     std::memcpy(texels.data(), image.pixels, texels.size() * sizeof(DWORD));
@@ -236,18 +236,22 @@ OdGiMaterialItemPtr d3dCreateMaterialItem(bool withDeviceData, const OdGiMateria
   return item;
 }
 
+void d3dSetDefaultMaterial(D3dRenderStateCache& states) {
+  D3DMATERIAL9 material{};
+  material.Ambient = {0.2f, 0.2f, 0.2f, 1.0f};
+  material.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+  material.Power = 50.0f;
+  states.setMaterial(material);
+  states.setRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+  states.setRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+  states.setRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+}
+
 void D3dMaterialRecord::playDefault(D3dPlayContext& context) {
   D3dRenderStateCache* states = context.stateCache;
   context.lastMaterial.release();
   if (states) {
-    D3DMATERIAL9 material{};
-    material.Ambient = {0.2f, 0.2f, 0.2f, 1.0f};
-    material.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
-    material.Power = 50.0f;
-    states->setMaterial(material);
-    states->setRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
-    states->setRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
-    states->setRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+    d3dSetDefaultMaterial(*states);
     states->setRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
   }
   dropStage0Texture(context);

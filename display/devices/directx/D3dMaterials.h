@@ -77,9 +77,9 @@ private:
 };
 using ExGiD3dMaterialTextureDataPtr = OdSmartPtr<ExGiD3dMaterialTextureData>;
 
-// The side of a material texture for an image side: 1 below 2 pixels, else the power of two that
-// reaches it, at most `largest`.
-OdUInt32 d3dMaterialTextureSide(OdUInt32 side, OdUInt32 largest);
+// The side of a material or background texture for an image side: 1 below 2 pixels, else the
+// power of two that reaches it, at most `largest`.
+OdUInt32 d3dPowerOfTwoTextureSide(OdUInt32 side, OdUInt32 largest);
 // The side of an image texture: the image's, at most `largest` (no power-of-two rounding).
 OdUInt32 d3dImageTextureSide(OdUInt32 side, OdUInt32 largest);
 // Nearest-pixel sampling of a width × height image (rows of `rowWords` words) into tw × th texels.
@@ -92,6 +92,10 @@ void d3dSampleNearest(const OdUInt32* pixels, OdUInt32 width, OdUInt32 height, O
 OdGiMaterialItemPtr d3dCreateMaterialItem(bool withDeviceData, const OdGiMaterialTraitsData& traits,
                                           const OdGiMapper& mapper, OdGiContext* context,
                                           D3dMaterialViewRedirect* materialView);
+
+// The default material (ambient 0.2, specular 1, power 50) with ambient and diffuse from the
+// vertex colour and specular from the material.
+void d3dSetDefaultMaterial(D3dRenderStateCache& states);
 
 // Makes a material item current; without one (or without device data) the default material.
 class D3dMaterialRecord final : public D3dRecord {

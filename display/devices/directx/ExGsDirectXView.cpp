@@ -339,14 +339,7 @@ void ExGsDirectXView::setDefaultLightAndMaterial() {
   states->setRenderState(D3DRS_AMBIENT, 0x333333);
   states->setRenderState(D3DRS_SPECULARENABLE, TRUE);
   states->setRenderState(D3DRS_LOCALVIEWER, TRUE);
-  D3DMATERIAL9 material{};
-  material.Ambient = {0.2f, 0.2f, 0.2f, 1.0f};
-  material.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
-  material.Power = 50.0f;
-  states->setMaterial(material);
-  states->setRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
-  states->setRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
-  states->setRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+  d3dSetDefaultMaterial(*states);
 }
 
 void ExGsDirectXView::clipToViewport(const OdGeMatrix3d& toClip) {

@@ -246,7 +246,8 @@ TEST(D3dMaterials, TextureSidesOfMaterialsAndImages) {
       {300, 0, 1, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(d3dMaterialTextureSide(c.side, c.largest), c.material) << c.side << " " << c.largest;
+    EXPECT_EQ(d3dPowerOfTwoTextureSide(c.side, c.largest), c.material)
+        << c.side << " " << c.largest;
     EXPECT_EQ(d3dImageTextureSide(c.side, c.largest), c.image) << c.side << " " << c.largest;
   }
 }
