@@ -250,8 +250,18 @@ for _ in $(seq 300); do
 done
 sleep 1
 corner "$work/corner-before.png"
-sleep 11.5
-corner "$work/corner-after.png"
+# The alerts rise at the lower right once the update file is read: polled, as a loaded machine
+# may read it late.
+alerted=0
+for _ in $(seq 20); do
+  sleep 1
+  corner "$work/corner-after.png"
+  changed=$(compare -metric AE "$work/corner-before.png" "$work/corner-after.png" null: 2>&1 || true)
+  if ((${changed%%.*} > 2000)); then
+    alerted=1
+    break
+  fi
+done
 # The notice bar rotates the two bulletins every 5 s once the update file was read.
 read -r _ left top right bottom < <(grep '^notice' "$work/bulletin.map") || fail "no notice bar"
 notice() {
@@ -270,8 +280,7 @@ for _ in $(seq 12); do
   fi
 done
 wait "$shown" || fail "the announcements run ended with $?"
-changed=$(compare -metric AE "$work/corner-before.png" "$work/corner-after.png" null: 2>&1 || true)
-((${changed%%.*} > 2000)) || fail "no alerts at the lower right ($changed pixels changed)"
+((alerted)) || fail "no alerts at the lower right in 20 s ($changed pixels changed last)"
 ((rotated)) || fail "the notice bar did not rotate in 12 s ($moved pixels changed last)"
 grep -qi '"LastID"=dword:00000005' "$registry" || fail "LastID did not follow the update file"
 LUMDEX_UPDATE_HOST="127.0.0.1:$port" LUMDEX_GRAB="$work/bulletin2.png" \
