@@ -391,3 +391,35 @@ OdGeMatrix3d OdGeMatrix3d::projection(const OdGePlanarEnt& plane, const OdGeVect
   OdGeMatrix3d result;
   return result.setToProjection(plane, direction);
 }
+
+bool odgeProjectiveInverse(const OdGeMatrix3d& matrix, OdGeMatrix3d& inverse) {
+  double a[4][8];
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 8; ++column)
+      a[row][column] = column < 4 ? matrix(row, column) : (column - 4 == row ? 1.0 : 0.0);
+  for (int column = 0; column < 4; ++column) {
+    int pivot = column;
+    for (int row = column + 1; row < 4; ++row)
+      if (std::fabs(a[row][column]) > std::fabs(a[pivot][column]))
+        pivot = row;
+    if (std::fabs(a[pivot][column]) < 1e-300)
+      return false;
+    if (pivot != column)
+      for (int k = 0; k < 8; ++k)
+        std::swap(a[pivot][k], a[column][k]);
+    const double scale = a[column][column];
+    for (int k = 0; k < 8; ++k)
+      a[column][k] /= scale;
+    for (int row = 0; row < 4; ++row) {
+      if (row == column || a[row][column] == 0.0)
+        continue;
+      const double factor = a[row][column];
+      for (int k = 0; k < 8; ++k)
+        a[row][k] -= factor * a[column][k];
+    }
+  }
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      inverse(row, column) = a[row][column + 4];
+  return true;
+}

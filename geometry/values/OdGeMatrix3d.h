@@ -115,3 +115,8 @@ public:
 };
 
 inline constexpr OdGeMatrix3d OdGeMatrix3d::kIdentity{};
+
+// The full inverse of a projective (4 x 4) matrix, row 3 included, by Gauss-Jordan elimination
+// with partial pivoting; false, and `inverse` unchanged, when no pivot of magnitude 1e-300 or more
+// is left.
+bool odgeProjectiveInverse(const OdGeMatrix3d& matrix, OdGeMatrix3d& inverse);

@@ -541,41 +541,6 @@ void roundCap(std::vector<OdGePoint3d>& triangles, const OdGePoint3d& p,
   }
 }
 
-// The full inverse of a projective (4 × 4) matrix by Gauss-Jordan elimination with pivoting;
-// false when it is singular.
-bool projectiveInverse(const OdGeMatrix3d& matrix, OdGeMatrix3d& inverse) {
-  double a[4][8];
-  for (unsigned r = 0; r < 4; ++r)
-    for (unsigned c = 0; c < 4; ++c) {
-      a[r][c] = matrix(r, c);
-      a[r][c + 4] = r == c ? 1.0 : 0.0;
-    }
-  for (unsigned c = 0; c < 4; ++c) {
-    unsigned pivot = c;
-    for (unsigned r = c + 1; r < 4; ++r)
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
-        pivot = r;
-    if (std::fabs(a[pivot][c]) < 1e-300)
-      return false;
-    if (pivot != c)
-      for (unsigned k = 0; k < 8; ++k)
-        std::swap(a[c][k], a[pivot][k]);
-    const double scale = 1.0 / a[c][c];
-    for (unsigned k = 0; k < 8; ++k)
-      a[c][k] *= scale;
-    for (unsigned r = 0; r < 4; ++r)
-      if (r != c && a[r][c] != 0.0) {
-        const double factor = a[r][c];
-        for (unsigned k = 0; k < 8; ++k)
-          a[r][k] -= factor * a[c][k];
-      }
-  }
-  for (unsigned r = 0; r < 4; ++r)
-    for (unsigned c = 0; c < 4; ++c)
-      inverse(r, c) = a[r][c + 4];
-  return true;
-}
-
 } // namespace
 
 void D3dPlayContext::drawCapsule(OdInt32 count, const D3dPlainVertex& v1, const D3dPlainVertex& v2,
@@ -605,7 +570,7 @@ void D3dPlayContext::drawWidePolyline(const D3dPlainVertex* points, OdInt32 coun
     return;
   // Perspective included: device points map back with their depth.
   OdGeMatrix3d fromDevice;
-  if (!projectiveInverse(toDevice, fromDevice)) {
+  if (!odgeProjectiveInverse(toDevice, fromDevice)) {
     if (count > 1)
       draw(D3DPT_LINESTRIP, UINT(count - 1), points, sizeof(D3dPlainVertex));
     return;

@@ -113,6 +113,28 @@ TEST(GeMatrix, InverseTreatsRowThreeAsAffine) {
   EXPECT_TRUE((general.inverse() * general).isEqualTo(OdGeMatrix3d::kIdentity, 1e-12));
 }
 
+TEST(GeMatrix, ProjectiveInverseReadsRowThree) {
+  // A perspective divide in row 3 and a first pivot of zero (rows must be exchanged).
+  OdGeMatrix3d perspective;
+  perspective.entry[0][0] = 0.0;
+  perspective.entry[0][1] = 2.0;
+  perspective.entry[1][0] = 3.0;
+  perspective.entry[1][1] = 0.0;
+  perspective.entry[2][3] = 4.0;
+  perspective.entry[3][2] = -0.25;
+  OdGeMatrix3d inverse;
+  ASSERT_TRUE(odgeProjectiveInverse(perspective, inverse));
+  EXPECT_TRUE((perspective * inverse).isEqualTo(OdGeMatrix3d::kIdentity, 1e-12));
+  EXPECT_TRUE((inverse * perspective).isEqualTo(OdGeMatrix3d::kIdentity, 1e-12));
+
+  // Singular: false, the result untouched.
+  OdGeMatrix3d singular;
+  singular.entry[3][3] = 0.0;
+  OdGeMatrix3d untouched = sampleMatrix(1.0);
+  EXPECT_FALSE(odgeProjectiveInverse(singular, untouched));
+  expectSameEntries(untouched, sampleMatrix(1.0));
+}
+
 TEST(GeMatrix, RotationThresholdsAndCentre) {
   expectSameEntries(OdGeMatrix3d::rotation(5e-11, {1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}),
                     OdGeMatrix3d::kIdentity);

@@ -47,41 +47,6 @@ OdSmartPtr<Node> newNode() {
   return Node::castChecked(object.get());
 }
 
-// The full inverse of a 4 x 4 matrix (Gauss-Jordan with partial pivoting); the identity for a
-// singular one.
-OdGeMatrix3d inverse4(const OdGeMatrix3d& matrix) {
-  double a[4][8];
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 8; ++column)
-      a[row][column] = column < 4 ? matrix(row, column) : (column - 4 == row ? 1.0 : 0.0);
-  for (int column = 0; column < 4; ++column) {
-    int pivot = column;
-    for (int row = column + 1; row < 4; ++row)
-      if (std::fabs(a[row][column]) > std::fabs(a[pivot][column]))
-        pivot = row;
-    if (std::fabs(a[pivot][column]) < 1e-300)
-      return OdGeMatrix3d();
-    if (pivot != column)
-      for (int k = 0; k < 8; ++k)
-        std::swap(a[pivot][k], a[column][k]);
-    const double scale = a[column][column];
-    for (int k = 0; k < 8; ++k)
-      a[column][k] /= scale;
-    for (int row = 0; row < 4; ++row) {
-      if (row == column || a[row][column] == 0.0)
-        continue;
-      const double factor = a[row][column];
-      for (int k = 0; k < 8; ++k)
-        a[row][k] -= factor * a[column][k];
-    }
-  }
-  OdGeMatrix3d result;
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 4; ++column)
-      result(row, column) = a[row][column + 4];
-  return result;
-}
-
 // Adds the vectorizer's outputs as sources of the first node of the selection chain and gives
 // them back their destinations when it goes.
 class SelectionOutputRedirect {
@@ -173,7 +138,9 @@ void OdGsBaseVectorizer::selectByArea(const OdGePoint2d* points, OdInt32 count,
   } awareRestore{*this, savedAware};
 
   // The area in eye coordinates; a single pick becomes a square of one device unit.
-  const OdGeMatrix3d toEye = inverse4(gsView.eyeToScreenMatrix());
+  // The identity for a singular screen matrix.
+  OdGeMatrix3d toEye;
+  odgeProjectiveInverse(gsView.eyeToScreenMatrix(), toEye);
   const double z0 = gsView.isPerspective() ? gsView.projectionMatrix()(2, 3) : 0.0;
   OdArray<OdGePoint2d, OdMemoryAllocator<OdGePoint2d>> area;
   auto addPoint = [&](double x, double y) {
