@@ -70,13 +70,6 @@ OdGiRasterImagePtr convertedImage(const OdGiRasterImage& image, OdUInt32 backgro
   }
 }
 
-// The source index of a texel: trunc(index × (source − 1) / (side − 1)), 0 for a side of 1.
-OdUInt32 nearestIndex(OdUInt32 index, OdUInt32 source, OdUInt32 side) {
-  if (side <= 1)
-    return 0;
-  return OdUInt32(std::uint64_t(index) * (source - 1) / (side - 1));
-}
-
 } // namespace
 
 IDirect3DTexture9* d3dTextureFromImage(IDirect3DDevice9* device, const OdGiRasterImage& image,
@@ -110,7 +103,7 @@ IDirect3DTexture9* d3dTextureFromImage(IDirect3DDevice9* device, const OdGiRaste
   auto* bits = static_cast<OdUInt8*>(locked.pBits);
   try {
     for (OdUInt32 row = 0; row < textureHeight; ++row) {
-      const OdUInt32 source = nearestIndex(row, height, textureHeight);
+      const OdUInt32 source = d3dNearestIndex(row, height, textureHeight);
       if (source != lineRead) {
         converted->scanLines(line.data(), source, 1);
         lineRead = source;
@@ -121,7 +114,7 @@ IDirect3DTexture9* d3dTextureFromImage(IDirect3DDevice9* device, const OdGiRaste
         continue;
       }
       for (OdUInt32 column = 0; column < textureWidth; ++column)
-        std::memcpy(texels + column, line.data() + nearestIndex(column, width, textureWidth) * 4,
+        std::memcpy(texels + column, line.data() + d3dNearestIndex(column, width, textureWidth) * 4,
                     4);
     }
   } catch (const OdError&) {

@@ -117,17 +117,19 @@ OdUInt32 d3dImageTextureSide(OdUInt32 side, OdUInt32 largest) {
   return std::max<OdUInt32>(1, std::min(side, largest));
 }
 
+OdUInt32 d3dNearestIndex(OdUInt32 index, OdUInt32 source, OdUInt32 side) {
+  if (side <= 1)
+    return 0;
+  return OdUInt32(std::uint64_t(index) * (source - 1) / (side - 1));
+}
+
 void d3dSampleNearest(const OdUInt32* pixels, OdUInt32 width, OdUInt32 height, OdUInt32 rowWords,
                       DWORD* texels, OdUInt32 textureWidth, OdUInt32 textureHeight) {
   for (OdUInt32 i = 0; i < textureHeight; ++i) {
-    const std::uint64_t row =
-        textureHeight == 1 ? 0 : std::uint64_t(i) * (height - 1) / (textureHeight - 1);
-    const OdUInt32* source = pixels + row * rowWords;
-    for (OdUInt32 j = 0; j < textureWidth; ++j) {
-      const std::uint64_t column =
-          textureWidth == 1 ? 0 : std::uint64_t(j) * (width - 1) / (textureWidth - 1);
-      texels[std::size_t(i) * textureWidth + j] = source[column];
-    }
+    const OdUInt32* source =
+        pixels + std::size_t(d3dNearestIndex(i, height, textureHeight)) * rowWords;
+    for (OdUInt32 j = 0; j < textureWidth; ++j)
+      texels[std::size_t(i) * textureWidth + j] = source[d3dNearestIndex(j, width, textureWidth)];
   }
 }
 
@@ -384,17 +386,13 @@ std::vector<DWORD> d3dImageTexels(const OdGiRasterImage& image, bool withAlpha,
   std::vector<OdUInt8> line(direct ? 0 : lineSize);
   texels.resize(std::size_t(textureWidth) * textureHeight);
   for (OdUInt32 i = 0; i < textureHeight; ++i) {
-    const OdUInt32 row =
-        textureHeight == 1 ? 0 : OdUInt32(std::uint64_t(i) * (height - 1) / (textureHeight - 1));
+    const OdUInt32 row = d3dNearestIndex(i, height, textureHeight);
     const OdUInt8* bits = direct ? direct + std::size_t(row) * lineSize : line.data();
     if (!direct)
       image.scanLines(line.data(), row, 1);
     DWORD* out = texels.data() + std::size_t(i) * textureWidth;
-    for (OdUInt32 j = 0; j < textureWidth; ++j) {
-      const OdUInt32 column =
-          textureWidth == 1 ? 0 : OdUInt32(std::uint64_t(j) * (width - 1) / (textureWidth - 1));
-      out[j] = texelAt(bits, column);
-    }
+    for (OdUInt32 j = 0; j < textureWidth; ++j)
+      out[j] = texelAt(bits, d3dNearestIndex(j, width, textureWidth));
   }
   return texels;
 }

@@ -82,6 +82,9 @@ using ExGiD3dMaterialTextureDataPtr = OdSmartPtr<ExGiD3dMaterialTextureData>;
 OdUInt32 d3dPowerOfTwoTextureSide(OdUInt32 side, OdUInt32 largest);
 // The side of an image texture: the image's, at most `largest` (no power-of-two rounding).
 OdUInt32 d3dImageTextureSide(OdUInt32 side, OdUInt32 largest);
+// The source index of a texel by nearest neighbour: trunc(index × (source − 1) / (side − 1)), 0
+// for a side of 1.
+OdUInt32 d3dNearestIndex(OdUInt32 index, OdUInt32 source, OdUInt32 side);
 // Nearest-pixel sampling of a width × height image (rows of `rowWords` words) into tw × th texels.
 void d3dSampleNearest(const OdUInt32* pixels, OdUInt32 width, OdUInt32 height, OdUInt32 rowWords,
                       DWORD* texels, OdUInt32 textureWidth, OdUInt32 textureHeight);

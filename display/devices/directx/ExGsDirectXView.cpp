@@ -1069,9 +1069,7 @@ void ExGsDirectXView::setFog(bool on) {
   if (!(depth > 0.0))
     depth = 1.0;
   const double fading = 0.01 * double(OdUInt32(context() ? context()->hostSettingC() : 0));
-  auto toFloat = [](double value) {
-    return std::clamp(float(std::clamp(value, -1e20, 1e20)), -1e20f, 1e20f);
-  };
+  auto toFloat = [](double value) { return float(std::clamp(value, -1e20, 1e20)); };
   const float start = toFloat(nearZ - fading * depth * 255.0);
   const float end = toFloat(farZ + (1.0 - fading) * depth * 255.0);
   const ExGsDirectXDevice* device = directXDevice();
