@@ -250,18 +250,23 @@ for _ in $(seq 300); do
 done
 sleep 1
 corner "$work/corner-before.png"
+# Grabs AFTER with GRAB once a second, at most TRIES times, until it differs from BEFORE in more
+# than LEAST pixels; the count of the last grab stays in $moved.
+until_changed() {
+  local tries=$1 least=$2 grab=$3 before=$4 after=$5
+  for _ in $(seq "$tries"); do
+    sleep 1
+    "$grab" "$after"
+    moved=$(compare -metric AE "$before" "$after" null: 2>&1 || true)
+    ((${moved%%.*} > least)) && return 0
+  done
+  return 1
+}
 # The alerts rise at the lower right once the update file is read: polled, as a loaded machine
 # may read it late.
 alerted=0
-for _ in $(seq 20); do
-  sleep 1
-  corner "$work/corner-after.png"
-  changed=$(compare -metric AE "$work/corner-before.png" "$work/corner-after.png" null: 2>&1 || true)
-  if ((${changed%%.*} > 2000)); then
-    alerted=1
-    break
-  fi
-done
+until_changed 20 2000 corner "$work/corner-before.png" "$work/corner-after.png" && alerted=1
+changed=$moved
 # The notice bar rotates the two bulletins every 5 s once the update file was read.
 read -r _ left top right bottom < <(grep '^notice' "$work/bulletin.map") || fail "no notice bar"
 notice() {
@@ -270,15 +275,7 @@ notice() {
 # Polled for up to two periods: under load the timer and the grabs both run late.
 notice "$work/notice-1.png"
 rotated=0
-for _ in $(seq 12); do
-  sleep 1
-  notice "$work/notice-2.png"
-  moved=$(compare -metric AE "$work/notice-1.png" "$work/notice-2.png" null: 2>&1 || true)
-  if ((${moved%%.*} > 10)); then
-    rotated=1
-    break
-  fi
-done
+until_changed 12 10 notice "$work/notice-1.png" "$work/notice-2.png" && rotated=1
 wait "$shown" || fail "the announcements run ended with $?"
 ((alerted)) || fail "no alerts at the lower right in 20 s ($changed pixels changed last)"
 ((rotated)) || fail "the notice bar did not rotate in 12 s ($moved pixels changed last)"
