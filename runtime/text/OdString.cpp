@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -114,15 +115,27 @@ constinit const OdString OdString::kEmpty;
 // ---------------------------------------------------------------------------------------------
 // Blocks
 
+namespace {
+
+// Text units stored right after a block's header, in the block's own allocation.
+OdChar* inlineUnits(OdStringBlock* block) {
+  return reinterpret_cast<OdChar*>(block + 1);
+}
+
+// A block and room for `units` code units in one allocation.
+OdStringBlock* newBlock(int capacity, std::size_t units, char* narrowChars) {
+  void* memory = odrxAllocateMemory(sizeof(OdStringBlock) + units * sizeof(OdChar));
+  if (!memory)
+    odrxThrowOdError(eOutOfMemory);
+  return new (memory) OdStringBlock{1, 0, capacity, nullptr, narrowChars};
+}
+
+} // namespace
+
 OdStringBlock* OdString::allocateBlock(int capacity) {
   assert(capacity > 0 && "empty text uses the shared empty block");
-  auto* block = new OdStringBlock{1, 0, capacity, nullptr, nullptr};
-  block->wide = static_cast<OdChar*>(
-      odrxAllocateMemory((static_cast<std::size_t>(capacity) + 1) * sizeof(OdChar)));
-  if (!block->wide) {
-    delete block;
-    odrxThrowOdError(eOutOfMemory);
-  }
+  OdStringBlock* block = newBlock(capacity, static_cast<std::size_t>(capacity) + 1, nullptr);
+  block->wide = inlineUnits(block);
   block->wide[0] = 0;
   return block;
 }
@@ -130,8 +143,10 @@ OdStringBlock* OdString::allocateBlock(int capacity) {
 void OdString::freeBlock(OdStringBlock* block) noexcept {
   if (block->narrow)
     OdAnsiString::releaseData(block->narrow);
-  odrxFreeMemory(block->wide);
-  delete block;
+  // Wide text made later from narrow text has its own allocation.
+  if (block->wide != inlineUnits(block))
+    odrxFreeMemory(block->wide);
+  odrxFreeMemory(block);
 }
 
 OdInt32 OdString::loadCount() const {
@@ -176,7 +191,9 @@ bool OdString::pointsInto(const OdChar* text) const {
 namespace {
 
 OdStringBlock* narrowOnlyBlock(char* narrowChars) {
-  return new OdStringBlock{1, 0, 0, nullptr, narrowChars};
+  // One unit of room keeps the inline address inside this allocation, so that wide text
+  // allocated later never equals it.
+  return newBlock(0, 1, narrowChars);
 }
 
 } // namespace
