@@ -14,7 +14,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace {
@@ -115,27 +114,15 @@ constinit const OdString OdString::kEmpty;
 // ---------------------------------------------------------------------------------------------
 // Blocks
 
-namespace {
-
-// Text units stored right after a block's header, in the block's own allocation.
-OdChar* inlineUnits(OdStringBlock* block) {
-  return reinterpret_cast<OdChar*>(block + 1);
-}
-
-// A block and room for `units` code units in one allocation.
-OdStringBlock* newBlock(int capacity, std::size_t units, char* narrowChars) {
-  void* memory = odrxAllocateMemory(sizeof(OdStringBlock) + units * sizeof(OdChar));
-  if (!memory)
-    odrxThrowOdError(eOutOfMemory);
-  return new (memory) OdStringBlock{1, 0, capacity, nullptr, narrowChars};
-}
-
-} // namespace
-
 OdStringBlock* OdString::allocateBlock(int capacity) {
   assert(capacity > 0 && "empty text uses the shared empty block");
-  OdStringBlock* block = newBlock(capacity, static_cast<std::size_t>(capacity) + 1, nullptr);
-  block->wide = inlineUnits(block);
+  auto* block = new OdStringBlock{1, 0, capacity, nullptr, nullptr};
+  block->wide = static_cast<OdChar*>(
+      odrxAllocateMemory((static_cast<std::size_t>(capacity) + 1) * sizeof(OdChar)));
+  if (!block->wide) {
+    delete block;
+    odrxThrowOdError(eOutOfMemory);
+  }
   block->wide[0] = 0;
   return block;
 }
@@ -143,10 +130,8 @@ OdStringBlock* OdString::allocateBlock(int capacity) {
 void OdString::freeBlock(OdStringBlock* block) noexcept {
   if (block->narrow)
     OdAnsiString::releaseData(block->narrow);
-  // Wide text made later from narrow text has its own allocation.
-  if (block->wide != inlineUnits(block))
-    odrxFreeMemory(block->wide);
-  odrxFreeMemory(block);
+  odrxFreeMemory(block->wide);
+  delete block;
 }
 
 OdInt32 OdString::loadCount() const {
@@ -191,9 +176,7 @@ bool OdString::pointsInto(const OdChar* text) const {
 namespace {
 
 OdStringBlock* narrowOnlyBlock(char* narrowChars) {
-  // One unit of room keeps the inline address inside this allocation, so that wide text
-  // allocated later never equals it.
-  return newBlock(0, 1, narrowChars);
+  return new OdStringBlock{1, 0, 0, nullptr, narrowChars};
 }
 
 } // namespace
@@ -282,6 +265,26 @@ void OdString::buildWideFromAnsi() const {
   OdStringBlock* block = m_pData;
   assert(block->narrow && "a block without wide text holds narrow text");
   const OdAnsiStringData* narrow = OdAnsiString::dataOf(block->narrow);
+  // ASCII without escapes or zero bytes converts unit for unit in every code page.
+  const char* chars = block->narrow;
+  const int length = narrow->length;
+  int plain = 0;
+  while (plain < length && static_cast<unsigned char>(chars[plain]) < 0x80 &&
+         chars[plain] != '\\' && chars[plain] != 0)
+    ++plain;
+  if (plain == length && length > 0) {
+    auto* wide = static_cast<OdChar*>(
+        odrxAllocateMemory((static_cast<std::size_t>(length) + 1) * sizeof(OdChar)));
+    if (!wide)
+      odrxThrowOdError(eOutOfMemory);
+    for (int i = 0; i < length; ++i)
+      wide[i] = static_cast<OdChar>(chars[i]);
+    wide[length] = 0;
+    block->wide = wide;
+    block->capacity = length;
+    block->length = length;
+    return;
+  }
   OdWideCharArray conversion;
   odrxNarrowToWide(static_cast<OdCodePageIndex>(narrow->codePage), block->narrow, narrow->length,
                    conversion);
