@@ -44,6 +44,12 @@ OdStaticRxObject<ExSystemServices>& systemServices() {
   return services;
 }
 
+// Host services without a progress meter: its printed lines are no part of a read.
+class QuietHostServices : public ExHostAppServices {
+public:
+  OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+};
+
 // The readers' engine for the length of one benchmark run.
 class EngineScope {
 public:
@@ -55,7 +61,7 @@ public:
   OdDbHostAppServices& host() { return m_host; }
 
 private:
-  OdStaticRxObject<ExHostAppServices> m_host;
+  OdStaticRxObject<QuietHostServices> m_host;
 };
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
