@@ -87,6 +87,8 @@ def main(arguments):
     no_fixes = "--no-fixes" in arguments
     census = None
     if "--census" in arguments:
+        # No compiled copy of the census module is left beside the sources.
+        sys.dont_write_bytecode = True
         from dxf_proxy_census import finding as census
     if "--serve" in arguments:
         return serve(no_fixes, census)
