@@ -265,6 +265,26 @@ void OdString::buildWideFromAnsi() const {
   OdStringBlock* block = m_pData;
   assert(block->narrow && "a block without wide text holds narrow text");
   const OdAnsiStringData* narrow = OdAnsiString::dataOf(block->narrow);
+  // ASCII without escapes or zero bytes converts unit for unit in every code page.
+  const char* chars = block->narrow;
+  const int length = narrow->length;
+  int plain = 0;
+  while (plain < length && static_cast<unsigned char>(chars[plain]) < 0x80 &&
+         chars[plain] != '\\' && chars[plain] != 0)
+    ++plain;
+  if (plain == length && length > 0) {
+    auto* wide = static_cast<OdChar*>(
+        odrxAllocateMemory((static_cast<std::size_t>(length) + 1) * sizeof(OdChar)));
+    if (!wide)
+      odrxThrowOdError(eOutOfMemory);
+    for (int i = 0; i < length; ++i)
+      wide[i] = static_cast<OdChar>(chars[i]);
+    wide[length] = 0;
+    block->wide = wide;
+    block->capacity = length;
+    block->length = length;
+    return;
+  }
   OdWideCharArray conversion;
   odrxNarrowToWide(static_cast<OdCodePageIndex>(narrow->codePage), block->narrow, narrow->length,
                    conversion);

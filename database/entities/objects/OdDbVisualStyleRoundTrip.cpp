@@ -84,41 +84,51 @@ void addNewProperty(OdResBufChain& chain, const OdGiVisualStyleImpl& style, OdIn
 
 enum class EntryKind { kOperation, kPostOperation, kValue };
 
-// The entry's kind, its number and the text after the number; false for a name the walk does
-// not know.
-bool classifyEntry(const OdString& name, EntryKind& kind, OdInt32& property, OdString& rest) {
-  const OdString operationPrefix(kOperationPrefix);
-  const OdString postOperationPrefix(kPostOperationPrefix);
-  const OdString valuePrefix(kValuePrefix);
-  const auto startsWith = [&](const OdString& prefix) {
-    return name.length() > prefix.length() && name.leftPart(prefix.length()) == prefix;
-  };
+// True when the text of the given length starts with the prefix and is longer.
+bool startsWith(const OdChar* text, int length, const OdChar* prefix, int& prefixLength) {
   int at = 0;
-  if (startsWith(operationPrefix)) {
+  for (; prefix[at] != 0; ++at) {
+    if (at >= length || text[at] != prefix[at])
+      return false;
+  }
+  prefixLength = at;
+  return length > at;
+}
+
+// The entry's kind, its number and the text after the number (pointing into the name); false for
+// a name the walk does not know.
+bool classifyEntry(const OdString& name, EntryKind& kind, OdInt32& property, const OdChar*& rest) {
+  const OdChar* text = name.wideChars();
+  const int length = name.length();
+  int at = 0;
+  if (startsWith(text, length, kOperationPrefix, at)) {
     kind = EntryKind::kOperation;
-    at = operationPrefix.length();
-  } else if (startsWith(postOperationPrefix)) {
+  } else if (startsWith(text, length, kPostOperationPrefix, at)) {
     kind = EntryKind::kPostOperation;
-    at = postOperationPrefix.length();
-  } else if (startsWith(valuePrefix)) {
+  } else if (startsWith(text, length, kValuePrefix, at)) {
     kind = EntryKind::kValue;
-    at = valuePrefix.length();
   } else {
     return false;
   }
-  const int length = name.length();
-  if (name.charAt(at) < u'0' || name.charAt(at) > u'9')
+  if (text[at] < u'0' || text[at] > u'9')
     return false;
   // Numbers past the properties are only compared with 58: they saturate instead of growing.
   property = 0;
-  for (; at < length && name.charAt(at) >= u'0' && name.charAt(at) <= u'9'; ++at)
-    property = property < 100000 ? property * 10 + (name.charAt(at) - u'0') : property;
-  rest = name.midPart(at);
+  for (; at < length && text[at] >= u'0' && text[at] <= u'9'; ++at)
+    property = property < 100000 ? property * 10 + (text[at] - u'0') : property;
+  rest = text + at;
   return true;
 }
 
+// True when the rest of an entry name is exactly the suffix.
+bool sameText(const OdChar* rest, const OdChar* suffix) {
+  for (; *rest != 0 && *rest == *suffix; ++rest, ++suffix) {
+  }
+  return *rest == 0 && *suffix == 0;
+}
+
 // Applies a value entry; false ends the walk.
-bool applyValue(OdGiVisualStyleImpl& style, OdInt32 property, const OdString& rest,
+bool applyValue(OdGiVisualStyleImpl& style, OdInt32 property, const OdChar* rest,
                 const OdResBuf& value) {
   constexpr auto kSet = OdGiVisualStyle::kSet;
   switch (value.groupCode()) {
@@ -142,11 +152,11 @@ bool applyValue(OdGiVisualStyleImpl& style, OdInt32 property, const OdString& re
     return true;
   }
   OdCmColor color;
-  if (rest == kColorIndexSuffix) {
+  if (sameText(rest, kColorIndexSuffix)) {
     if (number < 0 || number > 257)
       return true; // no colour of that index: nothing changes
     color.setColorIndex(OdUInt16(number));
-  } else if (rest == kColorRgbSuffix) {
+  } else if (sameText(rest, kColorRgbSuffix)) {
     const auto rgb = static_cast<OdUInt32>(number);
     if (rgb > 0xFFFFFFu)
       return true;
@@ -166,8 +176,9 @@ bool applyRoundTrip(OdGiVisualStyleImpl& style, OdResBufPtr item) {
       return false;
     EntryKind kind = EntryKind::kValue;
     OdInt32 property = 0;
-    OdString rest;
-    if (!classifyEntry(item->getString(), kind, property, rest))
+    const OdChar* rest = nullptr;
+    const OdString name = item->getString();
+    if (!classifyEntry(name, kind, property, rest))
       return false;
     const OdResBufPtr value = item->next();
     const bool known = property < OdGiVisualStyle::kPropertyCount;

@@ -1,7 +1,8 @@
 // Speed and heap of reading drawings, and the engine's start.
 //
-// DwgLoad/<path>: a full load of every corpus DWG that the readers open, one case per file, and
-// DwgLoad/all for all of them, so that speeds can be compared with other readers on the same
+// DwgLoad/<path>: a full load of every corpus DWG that the readers open, one case per file (and
+// of the drawing LUMDEX_BENCH_DWG names, as DwgLoad/<its file name>), and DwgLoad/all for all
+// of them, so that speeds can be compared with other readers on the same
 // files. Counters, from one read before the timed ones: the objects read, objects per second,
 // the bytes of the file's object records per object ("file_bytes_per_object"), the heap the
 // loaded drawing holds per object ("held_bytes_per_object"), the heap at the read's peak per
@@ -32,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +46,12 @@ OdStaticRxObject<ExSystemServices>& systemServices() {
   return services;
 }
 
+// Host services without a progress meter: its printed lines are no part of a read.
+class QuietHostServices : public ExHostAppServices {
+public:
+  OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+};
+
 // The readers' engine for the length of one benchmark run.
 class EngineScope {
 public:
@@ -55,7 +63,7 @@ public:
   OdDbHostAppServices& host() { return m_host; }
 
 private:
-  OdStaticRxObject<ExHostAppServices> m_host;
+  OdStaticRxObject<QuietHostServices> m_host;
 };
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
@@ -220,6 +228,12 @@ const int g_registered = [] {
     const std::string name =
         "DwgLoad/" + std::filesystem::relative(file, LUMDEX_CORPUS_DIR).string();
     benchmark::RegisterBenchmark(name.c_str(),
+                                 [file](benchmark::State& state) { loadFile(state, file); });
+  }
+  // LUMDEX_BENCH_DWG names one more drawing, for example a synthetic one of scripts/.
+  if (const char* extra = std::getenv("LUMDEX_BENCH_DWG"); extra && *extra) {
+    const std::filesystem::path file(extra);
+    benchmark::RegisterBenchmark(("DwgLoad/" + file.filename().string()).c_str(),
                                  [file](benchmark::State& state) { loadFile(state, file); });
   }
   benchmark::RegisterBenchmark("DwgLoad/all",

@@ -38,7 +38,10 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <spawn.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -69,7 +72,7 @@ std::vector<std::string> corpusDrawings() {
 
 // The drawings are taken in parts, a test each, so that the parts run side by side: part k has
 // every kCorpusParts-th drawing from the k-th on.
-constexpr int kCorpusParts = 8;
+constexpr int kCorpusParts = 16;
 
 std::vector<std::string> corpusDrawings(int part) {
   std::vector<std::string> files;
@@ -610,6 +613,7 @@ struct Outcome {
   int files = 0;
   int known = 0;
   int tolerated = 0;
+  int audited = 0; // drawings whose files ezdxf audited
 };
 
 // What the drawing read back misses of the drawing saved, empty when nothing.
@@ -684,10 +688,145 @@ std::string roundTripDifferences(OdDbDatabase* source, OdDbDatabase* back, const
   return found.str();
 }
 
+// Every DXF file the round trip writes is read and audited by a peer reader, ezdxf (Debian's
+// python3-ezdxf): none is refused, no audit finds an error (fixes are allowed). The files of one
+// drawing are written to a temporary folder, checked together and removed; one python process
+// serves a part's drawings. Without a python3 with ezdxf when the build was configured, nothing
+// is audited.
+class EzdxfAudit {
+public:
+  explicit EzdxfAudit(int part) {
+#ifdef LUMDEX_EZDXF_PYTHON
+    m_folder = std::filesystem::temp_directory_path() /
+               ("lumdex-ezdxf-" + std::to_string(::getpid()) + "-" + std::to_string(part));
+    std::filesystem::create_directories(m_folder);
+    // One socket for the server's standard input, output and error.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+      return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int stream = 0; stream < 3; ++stream)
+      posix_spawn_file_actions_adddup2(&actions, ends[1], stream);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    char python[] = LUMDEX_EZDXF_PYTHON;
+    char script[] = LUMDEX_EZDXF_SCRIPT;
+    char serve[] = "--serve";
+    char* arguments[] = {python, script, serve, nullptr};
+    if (::posix_spawn(&m_server, python, &actions, nullptr, arguments, environ) != 0)
+      m_server = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    m_socket = ends[0];
+#else
+    (void)part;
+#endif
+  }
+  ~EzdxfAudit() {
+    if (m_socket >= 0) {
+      ::shutdown(m_socket, SHUT_WR);
+      std::string rest;
+      while (readLine(rest)) {
+      }
+      ::close(m_socket);
+    }
+    if (m_server > 0)
+      ::waitpid(m_server, nullptr, 0);
+    if (!m_folder.empty())
+      std::filesystem::remove_all(m_folder);
+  }
+  static constexpr bool available() {
+#ifdef LUMDEX_EZDXF_PYTHON
+    return true;
+#else
+    return false;
+#endif
+  }
+  // Keeps the text of a form of the drawing for its audit.
+  void add(const std::string& text, const Form& form) {
+    if (m_folder.empty())
+      return;
+    const std::filesystem::path path =
+        m_folder / ("f" + std::to_string(m_drawings) + "-" + std::to_string(int(form.release)) +
+                    (form.type == OdDb::kDxb ? "b" : "t") + ".dxf");
+    std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    m_written.push_back(path);
+  }
+  // Audits the files of the drawing kept since the last call.
+  void audit(const std::string& file) {
+    if (m_folder.empty())
+      return;
+    ++m_drawings;
+    std::string request;
+    for (const std::filesystem::path& path : m_written)
+      request += path.string() + "\t";
+    request += "\n";
+    std::string output;
+    bool answered = false;
+    bool passed = false;
+    if (m_server > 0 && writeAll(request)) {
+      for (std::string line; readLine(line);) {
+        if (line.rfind("done ", 0) == 0) {
+          answered = true;
+          passed = line == "done 0";
+          break;
+        }
+        output += line + "\n";
+      }
+    }
+    EXPECT_TRUE(passed) << file << "\n"
+                        << (answered ? "" : "no answer from ezdxf_audit.py --serve\n") << output;
+    for (const std::filesystem::path& path : m_written)
+      std::filesystem::remove(path);
+    m_written.clear();
+  }
+
+private:
+  bool writeAll(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t sent = ::send(m_socket, text.data() + at, text.size() - at, MSG_NOSIGNAL);
+      if (sent <= 0)
+        return false;
+      at += std::size_t(sent);
+    }
+    return true;
+  }
+  // The next line the server wrote, without its end; false at the end of its output.
+  bool readLine(std::string& line) {
+    line.clear();
+    for (;;) {
+      const std::size_t end = m_buffer.find('\n');
+      if (end != std::string::npos) {
+        line = m_buffer.substr(0, end);
+        m_buffer.erase(0, end + 1);
+        return true;
+      }
+      char chunk[4096];
+      const ssize_t got = ::recv(m_socket, chunk, sizeof chunk, 0);
+      if (got <= 0) {
+        line = m_buffer;
+        m_buffer.clear();
+        return !line.empty();
+      }
+      m_buffer.append(chunk, std::size_t(got));
+    }
+  }
+
+  std::filesystem::path m_folder;
+  std::vector<std::filesystem::path> m_written;
+  int m_drawings = 0;
+  pid_t m_server = -1;
+  int m_socket = -1;
+  std::string m_buffer;
+};
+
 // Each drawing is read once and written in every form; the source's records at a release are
-// taken once for its text and binary forms (a save leaves the drawing as it found it).
+// taken once for its text and binary forms (a save leaves the drawing as it found it). Each
+// written file is audited by ezdxf too.
 void roundTrip(const std::vector<Form>& forms, int part, Outcome& outcome) {
   DxfEngineScope scope;
+  EzdxfAudit ezdxf(part);
   for (const std::string& file : corpusDrawings(part)) {
     if (const char* only = std::getenv("ROUNDTRIP_ONLY");
         only && file.find(only) == std::string::npos)
@@ -697,6 +836,10 @@ void roundTrip(const std::vector<Form>& forms, int part, Outcome& outcome) {
     if (errorCodeOf([&] { source = scope.host().readDrawingStream(corpusStream(file)); }) != eOk)
       continue;
     ++outcome.files;
+    // Its layer name holds a character outside the code page of releases before 2007, written
+    // as a \U+ escape; ezdxf reads the escape in the entities but refuses it in the SEQEND it
+    // makes for an INSERT.
+    const bool audited = file != "ezdxf/integration_tests/data/ASCII_R12.dxf";
     std::map<OdDb::DwgVersion, std::map<OdUInt64, std::string>> recordsByRelease;
     for (const Form& form : forms) {
       SCOPED_TRACE(testing::Message() << "release " << form.release << " type " << form.type);
@@ -711,11 +854,14 @@ void roundTrip(const std::vector<Form>& forms, int part, Outcome& outcome) {
       const OdResult saved =
           errorCodeOf([&] { text = savedDxf(source.get(), form.release, 16, form.type); });
       odrxGetEvent()->removeReactor(converted);
+      if (audited && saved == eOk)
+        ezdxf.add(text, form);
       if (known) {
         // Saved and read back; what differs is counted.
         EXPECT_EQ(saved, eOk);
-        if (saved == eOk)
+        if (saved == eOk) {
           EXPECT_EQ(errorCodeOf([&] { loadDxf(scope.host(), text); }), eOk);
+        }
         ++outcome.known;
         continue;
       }
@@ -736,6 +882,10 @@ void roundTrip(const std::vector<Form>& forms, int part, Outcome& outcome) {
           roundTripDifferences(source.get(), back.get(), form, text, *converted,
                                recordsByRelease[form.release], outcome);
       EXPECT_EQ(differences, "");
+    }
+    if (audited) {
+      ezdxf.audit(file);
+      outcome.audited += EzdxfAudit::available() ? 1 : 0;
     }
   }
 }
@@ -839,79 +989,17 @@ const std::vector<Form> kEveryForm = {
 
 class DxfRoundTripCorpusPart : public testing::TestWithParam<int> {};
 
-// Every drawing in every form; over 150 drawings are read in all.
+// Every drawing in every form; over 150 drawings are read in all, and their files audited by
+// ezdxf where it is at hand.
 TEST_P(DxfRoundTripCorpusPart, EveryRelease) {
   Outcome outcome;
   roundTrip(kEveryForm, GetParam(), outcome);
   EXPECT_GT(outcome.files, 150 / kCorpusParts);
+  if (EzdxfAudit::available()) {
+    EXPECT_GT(outcome.audited, 150 / kCorpusParts);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, DxfRoundTripCorpusPart, testing::Range(0, kCorpusParts));
-
-#ifdef LUMDEX_EZDXF_PYTHON
-// The lines a command prints, and whether it exited with 0.
-bool runCommand(const std::string& command, std::string& output) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return false;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe))
-    output += buffer;
-  return ::pclose(pipe) == 0;
-}
-#endif
-
-// Every DXF file the round trip writes is read and audited by a peer reader, ezdxf (Debian's
-// python3-ezdxf): none is refused, no audit finds an error (fixes are allowed). The files of one
-// drawing are written to a temporary folder, checked together and removed.
-class DxfEzdxf : public testing::TestWithParam<int> {};
-
-TEST_P(DxfEzdxf, EveryRoundTripOutputPassesItsAudit) {
-#ifndef LUMDEX_EZDXF_PYTHON
-  GTEST_SKIP() << "no python3 with ezdxf when the build was configured";
-#else
-  DxfEngineScope scope;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("lumdex-ezdxf-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
-  std::filesystem::create_directories(folder);
-  int files = 0;
-  for (const std::string& file : corpusDrawings(GetParam())) {
-    if (const char* only = std::getenv("ROUNDTRIP_ONLY");
-        only && file.find(only) == std::string::npos)
-      continue;
-    // Its layer name holds a character outside the code page of releases before 2007, written
-    // as a \U+ escape; ezdxf reads the escape in the entities but refuses it in the SEQEND it
-    // makes for an INSERT.
-    if (file == "ezdxf/integration_tests/data/ASCII_R12.dxf")
-      continue;
-    OdDbDatabasePtr source;
-    if (errorCodeOf([&] { source = scope.host().readDrawingStream(corpusStream(file)); }) != eOk)
-      continue;
-    std::string command = std::string(LUMDEX_EZDXF_PYTHON) + " " + LUMDEX_EZDXF_SCRIPT;
-    std::vector<std::filesystem::path> written;
-    for (const Form& form : kEveryForm) {
-      std::string text;
-      if (errorCodeOf([&] { text = savedDxf(source.get(), form.release, 16, form.type); }) != eOk)
-        continue;
-      const std::filesystem::path path =
-          folder / ("f" + std::to_string(files) + "-" + std::to_string(int(form.release)) +
-                    (form.type == OdDb::kDxb ? "b" : "t") + ".dxf");
-      std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
-      command += " " + path.string();
-      written.push_back(path);
-    }
-    ++files;
-    std::string output;
-    EXPECT_TRUE(runCommand(command + " 2>&1", output)) << file << "\n" << output;
-    for (const std::filesystem::path& path : written)
-      std::filesystem::remove(path);
-  }
-  std::filesystem::remove_all(folder);
-  EXPECT_GT(files, 150 / kCorpusParts);
-#endif
-}
-
-INSTANTIATE_TEST_SUITE_P(Drawings, DxfEzdxf, testing::Range(0, kCorpusParts));
 
 } // namespace

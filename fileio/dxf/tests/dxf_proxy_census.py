@@ -55,8 +55,7 @@ def kept(name):
     return name in KEPT_AS_PROXIES or any(name.startswith(prefix) for prefix in KEPT_PREFIXES)
 
 
-def census(path):
-    document = ezdxf.readfile(path)
+def census_of(document):
     names = [entry.dxf.name for entry in document.classes.classes.values()]
     found = {}
     for entity in document.entitydb.values():
@@ -74,14 +73,22 @@ def census(path):
     return found
 
 
+def finding(path, document):
+    """The line naming the unexpected proxies of a document read from path, None when none."""
+    found = census_of(document)
+    unexpected = {name: count for name, count in found.items() if not kept(name)}
+    if not unexpected:
+        return None
+    listed = ", ".join("%s %d" % item for item in sorted(unexpected.items()))
+    return "%s: proxies of classes with a DXF form: %s" % (path, listed)
+
+
 def main(paths):
     failed = False
     for path in paths:
-        found = census(path)
-        unexpected = {name: count for name, count in found.items() if not kept(name)}
-        if unexpected:
-            listed = ", ".join("%s %d" % item for item in sorted(unexpected.items()))
-            print("%s: proxies of classes with a DXF form: %s" % (path, listed))
+        line = finding(path, ezdxf.readfile(path))
+        if line:
+            print(line)
             failed = True
     return 1 if failed else 0
 

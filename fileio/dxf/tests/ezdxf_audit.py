@@ -3,7 +3,11 @@
 Prints one line for every file that ezdxf refuses or whose audit finds errors and exits with 1
 when there was one, else 0. With --no-fixes a fix of the audit fails the file too, unless it is
 one of ALLOWED_FIXES, each named with the reason the file is right to hold what ezdxf changes.
-The peer reader checks what the DXF writer writes.
+With --census the proxies of each file are counted too, before the audit (dxf_proxy_census.py),
+so that a file is read once for both. With --serve the paths come from standard input instead, a
+group a line (separated by tabs), and each group is answered with its findings and a line
+"done N", N the number of findings: one process checks many groups. The peer reader checks what
+the DXF writer writes.
 """
 
 import re
@@ -36,11 +40,7 @@ def allowed(message):
     return any(re.fullmatch(pattern, message) for pattern, _ in ALLOWED_FIXES)
 
 
-def check(path, no_fixes):
-    try:
-        document = ezdxf.readfile(path)
-    except Exception as error:  # a refused file, whatever ezdxf raised
-        return "%s: refused: %s: %s" % (path, type(error).__name__, error)
+def audit(path, document, no_fixes):
     try:
         auditor = document.audit()
     except Exception as error:  # an audit that fails on the file
@@ -56,13 +56,46 @@ def check(path, no_fixes):
     return None
 
 
+def check(path, no_fixes, census):
+    """The findings of a file, one line each."""
+    try:
+        document = ezdxf.readfile(path)
+    except Exception as error:  # a refused file, whatever ezdxf raised
+        return ["%s: refused: %s: %s" % (path, type(error).__name__, error)]
+    findings = []
+    # The census looks at the file as read: the audit's fixes may remove proxies.
+    if census:
+        try:
+            findings.append(census(path, document))
+        except Exception as error:  # a census that fails on the file
+            findings.append("%s: census failed: %s: %s" % (path, type(error).__name__, error))
+    findings.append(audit(path, document, no_fixes))
+    return [line for line in findings if line]
+
+
+def serve(no_fixes, census):
+    for line in sys.stdin:
+        findings = [finding for path in line.rstrip("\n").split("\t") if path
+                    for finding in check(path, no_fixes, census)]
+        for finding in findings:
+            print(finding)
+        print("done %d" % len(findings), flush=True)
+    return 0
+
+
 def main(arguments):
     no_fixes = "--no-fixes" in arguments
+    census = None
+    if "--census" in arguments:
+        # No compiled copy of the census module is left beside the sources.
+        sys.dont_write_bytecode = True
+        from dxf_proxy_census import finding as census
+    if "--serve" in arguments:
+        return serve(no_fixes, census)
     failed = False
-    for path in (argument for argument in arguments if argument != "--no-fixes"):
-        finding = check(path, no_fixes)
-        if finding:
-            print(finding)
+    for path in (argument for argument in arguments if argument not in ("--no-fixes", "--census")):
+        for line in check(path, no_fixes, census):
+            print(line)
             failed = True
     return 1 if failed else 0
 

@@ -38,9 +38,34 @@ WCHAR mapUnit(WCHAR unit, bool upper) {
   return mapped <= 0xFFFF ? static_cast<WCHAR>(mapped) : unit;
 }
 
+// Lower case of one unit; ASCII is mapped inline, the rest through the locale.
+inline WCHAR foldUnit(WCHAR unit) {
+  if (unit < 0x80)
+    return (unit >= u'A' && unit <= u'Z') ? static_cast<WCHAR>(unit + 0x20) : unit;
+  return mapUnit(unit, false);
+}
+
 // Ordinal comparison of two texts, optionally after lower-case mapping of each code unit.
 int compareUnits(const WCHAR* first, std::ptrdiff_t firstLength, const WCHAR* second,
                  std::ptrdiff_t secondLength, bool fold) {
+  if (firstLength < 0 && secondLength < 0) {
+    // Both end at a null unit: the common case of names in sorted tables.
+    for (;; ++first, ++second) {
+      WCHAR a = *first;
+      WCHAR b = *second;
+      if (a == b) {
+        if (a == 0)
+          return 0;
+        continue;
+      }
+      if (fold) {
+        a = foldUnit(a);
+        b = foldUnit(b);
+      }
+      if (a != b)
+        return a < b ? -1 : 1;
+    }
+  }
   for (std::ptrdiff_t i = 0;; ++i) {
     const bool firstEnded = firstLength < 0 ? first[i] == 0 : i >= firstLength;
     const bool secondEnded = secondLength < 0 ? second[i] == 0 : i >= secondLength;
@@ -52,8 +77,8 @@ int compareUnits(const WCHAR* first, std::ptrdiff_t firstLength, const WCHAR* se
     if (a == b)
       continue;
     if (fold) {
-      a = mapUnit(a, false);
-      b = mapUnit(b, false);
+      a = foldUnit(a);
+      b = foldUnit(b);
     }
     if (a != b)
       return a < b ? -1 : 1;

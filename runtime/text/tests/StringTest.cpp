@@ -432,6 +432,9 @@ TEST(String, NarrowTextIsKeptUntilTheWideFormIsNeeded) {
 
   const OdString counted("abcdef", 2, 30);
   EXPECT_EQ(counted, u"ab");
+  // A zero byte inside ends the UTF-16 form; a backslash that starts no escape stays.
+  EXPECT_EQ(OdString("ab\0cd", 5, 30), u"ab");
+  EXPECT_EQ(OdString("a\\b", 30), u"a\\b");
 
   // Narrow text whose UTF-16 form is empty (it starts with a zero byte) is empty, before and
   // after the UTF-16 form is made.

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -258,6 +259,9 @@ void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& rele
   }
 }
 
+// Drawings whose saves are held to more than the whole corpus is (see EveryDrawingReadsBack): at
+// their own release only the records named here may differ, and colours of colour books come back
+// from 2000 on unless a drawing is marked otherwise.
 // clang-format off
 const SaveCase kCases[] = {
     // The conversion to R13 rewrites the format codes of an MText's contents.
@@ -284,11 +288,6 @@ const SaveCase kCases[] = {
 const std::vector<OdDb::DwgVersion> kReleases = {OdDb::kAC1012,  OdDb::kAC1014, OdDb::kAC1015,
                                                  OdDb::kAC1018b, OdDb::kAC1021, OdDb::kAC1024,
                                                  OdDb::kAC1027};
-
-TEST(DwgSaveCorpus, DrawingsSavedAtEveryReleaseReadBack) {
-  for (const SaveCase& entry : kCases)
-    checkSaves(entry, kReleases);
-}
 
 // Each block record by handle: its name in capitals (R13 and R14 keep capitals) and whether it is
 // anonymous.
@@ -339,14 +338,16 @@ TEST(DwgSaveCorpus, DynamicBlocksKeepTheirNamesAndAnonymousBlocksStayAnonymous) 
 
 // Every R13 to 2013 drawing of the corpus saved at one release: one case per release, which CI
 // runs as CTest entries of their own ("DwgSaveCorpus.<release>"); the program's own entry leaves
-// them out.
+// them out. The drawings of kCases are held to their own stricter terms as well, in the same
+// save.
 class DwgSaveWholeCorpus : public ::testing::TestWithParam<OdDb::DwgVersion> {};
 
 TEST_P(DwgSaveWholeCorpus, EveryDrawingReadsBack) {
-  // What the save conversions rebuild in many drawings is not compared. A material's filed maps
-  // are its live ones after a save (its roll-back reads them from the undo record, which holds
-  // the live maps), where the drawing read back has those its file holds.
+  std::size_t strict = 0;
   for (const std::string& file : corpusDrawings("AC1012", "AC1027")) {
+    // What the save conversions rebuild in many drawings is not compared. A material's filed
+    // maps are its live ones after a save (its roll-back reads them from the undo record, which
+    // holds the live maps), where the drawing read back has those its file holds.
     std::set<std::string> rebuilt = {"AcDbDictionary", "AcDbDictionaryVar", "AcDbMText",
                                      "AcDbMaterial"};
     // Up to 2007 the conversion puts the Leader drawings' annotative leader of two scales into
@@ -354,8 +355,22 @@ TEST_P(DwgSaveWholeCorpus, EveryDrawingReadsBack) {
     if (GetParam() <= OdDb::kAC1021 && file.rfind("libredwg/", 0) == 0 && file.size() > 11 &&
         file.compare(file.size() - 11, 11, "/Leader.dwg") == 0)
       rebuilt.insert("AcDbRegAppTable");
-    checkSaves(SaveCase{file.c_str(), rebuilt, false}, {GetParam()});
+    SaveCase entry{file.c_str(), rebuilt, false};
+    // A drawing of kCases: a record is left uncompared only where both terms leave it, and
+    // colours of colour books are compared where its own terms compare them.
+    const auto own = std::find_if(std::begin(kCases), std::end(kCases),
+                                  [&](const SaveCase& c) { return file == c.file; });
+    if (own != std::end(kCases)) {
+      ++strict;
+      std::set<std::string> both;
+      std::set_intersection(rebuilt.begin(), rebuilt.end(), own->rebuilt.begin(),
+                            own->rebuilt.end(), std::inserter(both, both.end()));
+      entry.rebuilt = both;
+      entry.colorBooks = own->colorBooks;
+    }
+    checkSaves(entry, {GetParam()});
   }
+  EXPECT_EQ(strict, std::size(kCases));
 }
 
 INSTANTIATE_TEST_SUITE_P(Release, DwgSaveWholeCorpus, ::testing::ValuesIn(kReleases),
