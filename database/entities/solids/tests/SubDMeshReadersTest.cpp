@@ -251,8 +251,9 @@ TEST(SubDMeshReaders, CorpusMeshesReadAndSubdivide) {
                                     outEdges, faceData, level))
           << "mesh " << i << " level " << int(level);
       const OdUInt32 quads = outFaces.length() / 5;
-      if (level > 1)
+      if (level > 1) {
         EXPECT_EQ(quads, 4 * previousQuads);
+      }
       previousQuads = quads;
     }
   }
