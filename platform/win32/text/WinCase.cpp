@@ -45,25 +45,29 @@ inline WCHAR foldUnit(WCHAR unit) {
   return mapUnit(unit, false);
 }
 
-// Ordinal comparison of two texts, optionally after lower-case mapping of each code unit.
+// The order of two different units, after lower-case mapping when `fold` is set; 0 when they
+// map to one unit.
+inline int unitOrder(WCHAR a, WCHAR b, bool fold) {
+  if (fold) {
+    a = foldUnit(a);
+    b = foldUnit(b);
+  }
+  return a == b ? 0 : (a < b ? -1 : 1);
+}
+
+// Ordinal comparison of two texts, optionally after lower-case mapping of each code unit. Equal
+// units stay equal when mapped, and most units of the names compared are equal.
 int compareUnits(const WCHAR* first, std::ptrdiff_t firstLength, const WCHAR* second,
                  std::ptrdiff_t secondLength, bool fold) {
   if (firstLength < 0 && secondLength < 0) {
     // Both end at a null unit: the common case of names in sorted tables.
     for (;; ++first, ++second) {
-      WCHAR a = *first;
-      WCHAR b = *second;
-      if (a == b) {
-        if (a == 0)
+      if (*first == *second) {
+        if (*first == 0)
           return 0;
-        continue;
+      } else if (const int order = unitOrder(*first, *second, fold)) {
+        return order;
       }
-      if (fold) {
-        a = foldUnit(a);
-        b = foldUnit(b);
-      }
-      if (a != b)
-        return a < b ? -1 : 1;
     }
   }
   for (std::ptrdiff_t i = 0;; ++i) {
@@ -71,17 +75,10 @@ int compareUnits(const WCHAR* first, std::ptrdiff_t firstLength, const WCHAR* se
     const bool secondEnded = secondLength < 0 ? second[i] == 0 : i >= secondLength;
     if (firstEnded || secondEnded)
       return firstEnded == secondEnded ? 0 : (firstEnded ? -1 : 1);
-    WCHAR a = first[i];
-    WCHAR b = second[i];
-    // Equal units stay equal when mapped; most units of names compared are.
-    if (a == b)
-      continue;
-    if (fold) {
-      a = foldUnit(a);
-      b = foldUnit(b);
+    if (first[i] != second[i]) {
+      if (const int order = unitOrder(first[i], second[i], fold))
+        return order;
     }
-    if (a != b)
-      return a < b ? -1 : 1;
   }
 }
 
