@@ -118,8 +118,9 @@ endfunction()
 # translation unit each, so the headers they share are parsed once a batch instead of once a file.
 # A source never joins a batch where its file-local names could meet a neighbour's: none of the
 # names it declares at the start of a line (functions, constants, types, aliases, enumerators and
-# macros of its own) may appear in another member, and none of theirs in it. Each source joins the
-# first batch, in the listed order, that has room and no such name. The batch files are generated
+# macros of its own) may appear in another member, and none of theirs in it; members share their
+# file-scope using-directives. Each source joins the first batch, in the listed order, that has
+# room and no such name. The batch files are generated
 # in the build tree and include the sources by their path from the source root, so the compiler
 # cache serves a clone in another folder. A source marked SKIP_UNITY_BUILD_INCLUDE is compiled
 # alone, as are sources with compile flags, definitions, include folders or precompiled-header
@@ -134,12 +135,16 @@ function(lumdex_unity target)
   endif()
 endfunction()
 
-# The names a source declares at the start of a line, in <out>, and every word it holds, in
-# <words>.
-function(lumdex_unity_names path out words)
+# The names a source declares at the start of a line, in <out>, every word it holds, in <words>,
+# and its file-scope using-directives, in <usings> (they would reach the members after it).
+function(lumdex_unity_names path out words usings)
   file(STRINGS "${path}" lines REGEX "^([A-Za-z_#[]|  k[A-Z][A-Za-z0-9_]*( = [^;]*)?,? *$)")
   set(names)
+  set(directives)
   foreach(line IN LISTS lines)
+    if(line MATCHES "^using namespace +([A-Za-z_:]+)")
+      list(APPEND directives "${CMAKE_MATCH_1}")
+    endif()
     if(line MATCHES "^\\[\\[[a-z_]+\\]\\] +(.*)")
       set(line "${CMAKE_MATCH_1}")
     endif()
@@ -168,6 +173,9 @@ function(lumdex_unity_names path out words)
   file(READ "${path}" content)
   string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" all "${content}")
   list(REMOVE_DUPLICATES all)
+  list(REMOVE_DUPLICATES directives)
+  list(SORT directives)
+  set(${usings} "${directives}" PARENT_SCOPE)
   set(${out} "${names}" PARENT_SCOPE)
   set(${words} "${all}" PARENT_SCOPE)
 endfunction()
@@ -199,14 +207,15 @@ function(lumdex_unity_batches target)
       list(APPEND kept "${source}")
       continue()
     endif()
-    lumdex_unity_names("${path}" names words)
+    lumdex_unity_names("${path}" names words usings)
     list(LENGTH names nameCount)
     set(chosen -1)
     if(batches GREATER 0)
       math(EXPR last "${batches} - 1")
       foreach(batch RANGE ${last})
         list(LENGTH members_${batch} count)
-        if(count LESS LUMDEX_UNITY_BATCH_SIZE)
+        # Only sources with the same using-directives share a batch.
+        if(count LESS LUMDEX_UNITY_BATCH_SIZE AND "${usings}" STREQUAL "${usings_${batch}}")
           set(free ${names})
           list(REMOVE_ITEM free ${words_${batch}})
           list(LENGTH free freeCount)
@@ -227,6 +236,7 @@ function(lumdex_unity_batches target)
       set(members_${chosen})
       set(names_${chosen})
       set(words_${chosen})
+      set(usings_${chosen} "${usings}")
     endif()
     list(APPEND words_${chosen} ${words})
     list(REMOVE_DUPLICATES words_${chosen})
