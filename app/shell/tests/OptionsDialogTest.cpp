@@ -71,6 +71,8 @@ TEST(OptionsDialog, ConversionValuesAreCheckedAndStored) {
   CLumdexApp& app = apptest::startedApp();
   CMainFrame* frame = app.mainFrame();
   const int width = app.m_nImageWidth;
+  const int height = app.m_nImageHeight;
+  const int type = app.m_nImageType;
   for (const char16_t* bad : {u"49", u"3001"}) {
     apptest::ScriptedAnswers answers;
     COptionsPropSheet sheet(frame, 1);
@@ -97,7 +99,10 @@ TEST(OptionsDialog, ConversionValuesAreCheckedAndStored) {
   app.LoadSettings();
   EXPECT_EQ(app.m_nImageWidth, 50);
   EXPECT_EQ(app.m_nImageType, 2);
+  // The settings the other tests of the started program expect.
   app.m_nImageWidth = width;
+  app.m_nImageHeight = height;
+  app.m_nImageType = type;
   app.SaveConvertSettings();
 }
 
