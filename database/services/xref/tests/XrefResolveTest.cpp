@@ -418,13 +418,14 @@ TEST(XrefBind, AFailedRebindKeepsTheBindingItHad) {
   ResolveFixture f;
   ASSERT_EQ(oddbResolveXref(openBlock(f.xrefId).get()), eOk);
   OdDbDatabase* site = openBlock(f.xrefId)->xrefDatabase();
-  OdDbIdMapping* before = bindingOf(site);
+  // Held, so that a map made in its place cannot take its address.
+  const OdDbIdMappingPtr before = bindingOf(site);
   const OdDbObjectId bound = lineLayer(f.lineId);
   // The xref names a host object that is no block.
   OdDbDatabaseImpl::getImpl(site)->m_xrefBlockId = f.host->getLayerZeroId();
   EXPECT_THROW(site->rebindXref(), OdError);
   EXPECT_EQ(f.host->numActiveTransactions(), 0);
-  EXPECT_EQ(bindingOf(site), before);
+  EXPECT_EQ(bindingOf(site), before.get());
   EXPECT_EQ(lineLayer(f.lineId), bound);
   // A database loaded for no host has nothing to bind into.
   try {
@@ -565,8 +566,9 @@ TEST(XrefBind, CheckOutReleasesTheMapCheckInMakesANewOneAndUndoRestoresEach) {
   ASSERT_EQ(manager->checkOutObjects(transactionId, ids, f.host->getModelSpaceId(), *errors), eOk);
   ASSERT_EQ(bindingOf(site), nullptr);
   ASSERT_EQ(manager->checkInObjects(transactionId), eOk);
-  OdDbIdMapping* made = bindingOf(site);
-  ASSERT_NE(made, nullptr);
+  // Held, so that the map the undo brings back cannot take its address.
+  const OdDbIdMappingPtr made = bindingOf(site);
+  ASSERT_FALSE(made.isNull());
   EXPECT_EQ(lineLayer(f.lineId), bound);
 
   // Undone, the check-in's map is released; undone again, the map the check-out released is
@@ -576,7 +578,10 @@ TEST(XrefBind, CheckOutReleasesTheMapCheckInMakesANewOneAndUndoRestoresEach) {
   EXPECT_EQ(lineLayer(f.lineId), f.siteWalls);
   site->undo();
   ASSERT_NE(bindingOf(site), nullptr);
-  EXPECT_NE(bindingOf(site), made);
+  EXPECT_NE(bindingOf(site), made.get());
+  OdDbIdPair pair(f.siteWalls);
+  ASSERT_TRUE(bindingOf(site)->lookup(pair));
+  EXPECT_EQ(pair.value(), bound);
   EXPECT_EQ(lineLayer(f.lineId), bound);
   // Redone, the check-out releases it again.
   site->redo();
