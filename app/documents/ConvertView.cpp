@@ -487,7 +487,7 @@ UINT CConvertView::ConversionThread(void* parameter) {
     CString targetText = targetFolder;
     if (!relative.IsEmpty()) {
       targetText = targetText + u"/" + relative;
-      CreateDirectoryPath(targetText);
+      CreateFolderPath(targetText);
       targetText = targetText.Left(targetText.GetLength() - 1);
     }
     const CString target = targetText + u"/" + targetName;

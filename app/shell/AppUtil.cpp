@@ -24,7 +24,7 @@ std::uint64_t GetFileLength(LPCTSTR path) {
   return known ? static_cast<std::uint64_t>(size.QuadPart) : 0;
 }
 
-void CreateDirectoryPath(LPCTSTR path) {
+void CreateFolderPath(LPCTSTR path) {
   CString prefix;
   for (const char16_t* unit = path; unit && *unit; ++unit) {
     prefix += *unit;

@@ -11,7 +11,7 @@ CString GetModulePath();
 std::uint64_t GetFileLength(LPCTSTR path);
 // Creates every folder of the path up to its last separator ("\" or "/"); a folder path must end
 // with a separator to be created itself. Failures are ignored.
-void CreateDirectoryPath(LPCTSTR path);
+void CreateFolderPath(LPCTSTR path);
 // "a.b.c.d" of the file's version (low half not 0), else "a.b" (high half not 0), else empty.
 CString GetFileVersionString(LPCTSTR path);
 // 1, 0 or -1 comparing dotted versions of at most four numeric parts; -21 for a bad first text,

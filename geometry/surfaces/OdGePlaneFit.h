@@ -38,6 +38,12 @@ OdGeStatus odgeComputePlaneNormal(const OdGePoint3dArray& points, OdGeVector3d* 
 // normal; a circular or elliptical arc gives its own plane. 12 when a curve leaves the plane.
 OdGeStatus odgeGetPlaneOfCurves(const OdGeCurve3d* const* curves, int count, OdGePlane& plane,
                                 const OdGeTol& tol = OdGeContext::tol);
+// The same, under the name the modeler's callers use: 0 and the plane when the curves lie in one
+// plane, 13 for a null array.
+inline OdGeStatus odgeCommonPlaneOfCurves(const OdGeCurve3d* const* curves, int count,
+                                          OdGePlane& plane, const OdGeTol& tol = OdGeContext::tol) {
+  return odgeGetPlaneOfCurves(curves, count, plane, tol);
+}
 // Closure and edge collapse in u and v from a 6 × 6 grid of the envelope; false (flags not
 // written) when the envelope is unbounded.
 bool odgeClassifySurfaceClosure(const OdGeSurface& surface, OdInt32& uFlags, OdInt32& vFlags,

@@ -58,13 +58,13 @@ TEST(VersionText, DigitsAndLengths) {
   EXPECT_EQ(GetFileLength(u"/nonexistent/file"), 0u);
 }
 
-TEST(VersionText, CreateDirectoryPathMakesTheFoldersBeforeTheLastSeparator) {
+TEST(VersionText, CreateFolderPathMakesTheFoldersBeforeTheLastSeparator) {
   const std::string base = apptest::tempFolder() + "/dirs";
   const std::u16string withSlash = std::u16string(base.begin(), base.end()) + u"/a/b/c/";
-  CreateDirectoryPath(withSlash.c_str());
+  CreateFolderPath(withSlash.c_str());
   EXPECT_TRUE(std::filesystem::is_directory(base + "/a/b/c"));
   const std::u16string noSlash = std::u16string(base.begin(), base.end()) + u"/x\\y/z";
-  CreateDirectoryPath(noSlash.c_str());
+  CreateFolderPath(noSlash.c_str());
   EXPECT_TRUE(std::filesystem::is_directory(base + "/x/y"));
   EXPECT_FALSE(std::filesystem::exists(base + "/x/y/z"));
 }

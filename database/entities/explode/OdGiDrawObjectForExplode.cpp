@@ -1319,7 +1319,7 @@ void OdGiDrawObjectForExplodeHatch::shellProc(OdInt32 numVertices, const OdGePoi
   if (numVertices <= 0 || faceListSize <= 0 || !vertexList || !faceList)
     return;
   setVertexData(numVertices, vertexList, vertexData);
-  fillFaceOut(faceListSize, faceList, faceData, 4);
+  splitShellIntoFaces(faceListSize, faceList, faceData, 4);
 }
 
 void OdGiDrawObjectForExplodeHatch::polygonOut(const OdInt32* faceList, const OdInt32*,

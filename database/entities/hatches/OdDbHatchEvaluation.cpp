@@ -303,6 +303,15 @@ OdUInt32 OdDbHatch::evaluatedSegmentCount() const {
 
 OdResult OdDbHatch::subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
                                                 OdGsMarkerArray& markers) const {
+  return gsMarkersOfSubentity(path, markers);
+}
+
+OdDbEntityPtr OdDbHatch::subSubentityAsEntity(const OdDbSubentityPath& path) const {
+  return subentityCopy(path);
+}
+
+OdResult OdDbHatch::gsMarkersOfSubentity(const OdDbSubentityPath& path,
+                                         OdGsMarkerArray& markers) const {
   requireOpenForRead();
   if (OdDbHatchImpl::getImpl(this)->m_solidFill)
     return eInvalidInput;
@@ -314,7 +323,7 @@ OdResult OdDbHatch::subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
   return eOk;
 }
 
-OdDbEntityPtr OdDbHatch::subSubentityAsEntity(const OdDbSubentityPath& path) const {
+OdDbEntityPtr OdDbHatch::subentityCopy(const OdDbSubentityPath& path) const {
   requireOpenForRead();
   const OdDbHatchImpl* impl = OdDbHatchImpl::getImpl(this);
   if (impl->m_solidFill || path.type() != OdDb::kEdgeSubentType || path.index() < 1 ||

@@ -383,6 +383,14 @@ public:
   void writeDxfFields(OdDbDxfFiler* filer) const override;
   OdResult readDxfFields(OdDbDxfFiler* filer) override;
 
+  // The marker of an edge subentity, the index of a pattern dash (1 up to
+  // evaluatedSegmentCount), appended to markers: 5 for a solid fill, 28 for an index out of
+  // range, 189 for a path of another type.
+  OdResult gsMarkersOfSubentity(const OdDbSubentityPath& path, OdGsMarkerArray& markers) const;
+  // The dash of an edge subentity of a pattern hatch as a new line in world coordinates; null
+  // for anything else.
+  OdSmartPtr<OdDbEntity> subentityCopy(const OdDbSubentityPath& path) const;
+
 protected:
   explicit OdDbHatch(OdDbObjectImpl* impl) noexcept : OdDbEntity(impl) {}
 
@@ -391,13 +399,10 @@ protected:
   // any other is drawn here, under the hatch's object lock.
   bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
   void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
-  // The marker of an edge subentity, the index of a pattern dash (1 up to
-  // evaluatedSegmentCount): 5 for a solid fill, 28 for an index out of range, 189 for a path of
-  // another type.
+  // gsMarkersOfSubentity.
   OdResult subGetGsMarkersAtSubentPath(const OdDbSubentityPath& path,
                                        OdGsMarkerArray& markers) const override;
-  // The dash of an edge subentity of a pattern hatch as a new line in world coordinates; null
-  // for anything else.
+  // subentityCopy.
   OdSmartPtr<OdDbEntity> subSubentityAsEntity(const OdDbSubentityPath& path) const override;
   // The box of the loops in the plane, placed in the world.
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;

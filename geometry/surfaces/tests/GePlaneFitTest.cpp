@@ -76,7 +76,7 @@ TEST(GePlaneFit, ChainOrientation) {
     expectNear(plane.normal(), OdGeVector3d(0, 0, clockwise ? -1.0 : 1.0), 1e-12);
   }
   OdGePlane plane;
-  EXPECT_EQ(odgeGetPlaneOfCurves(nullptr, 0, plane), kGeStatusDegenerate);
+  EXPECT_EQ(odgeCommonPlaneOfCurves(nullptr, 0, plane), kGeStatusDegenerate);
 }
 
 TEST(GePlaneFit, ChainStartingWithArc) {
@@ -88,7 +88,7 @@ TEST(GePlaneFit, ChainStartingWithArc) {
   EXPECT_EQ(odgeGetPlaneOfCurves(good, 2, plane), kGeStatusOk);
   expectNear(plane.normal(), OdGeVector3d(0, 0, 1));
   const OdGeCurve3d* bad[] = {&arc, &inPlane, &leaving};
-  EXPECT_EQ(odgeGetPlaneOfCurves(bad, 3, plane), kGeStatusNonCoplanar);
+  EXPECT_EQ(odgeCommonPlaneOfCurves(bad, 3, plane), kGeStatusNonCoplanar);
 }
 
 TEST(GePlaneFit, SurfaceClosure) {

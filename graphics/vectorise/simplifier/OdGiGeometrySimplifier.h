@@ -158,8 +158,8 @@ public:
   virtual void triangleOut(const OdInt32* vertexIndices, const OdGeVector3d* normal);
   // Faces for filling: each with its face data as traits, whole, or as triangles when it has
   // holes or more vertices than the limit.
-  virtual void fillFaceOut(OdInt32 faceListSize, const OdInt32* faceList,
-                           const OdGiFaceData* faceData, OdInt32 vertexLimit);
+  virtual void splitShellIntoFaces(OdInt32 faceListSize, const OdInt32* faceList,
+                                   const OdGiFaceData* faceData, OdInt32 vertexLimit);
   // A face (its count, then its vertex indices) through the point form; the running numbers
   // (one per vertex, or -1) are for overriding devices.
   virtual void polygonOut(const OdInt32* faceList, const OdInt32* runningNumbers,

@@ -539,8 +539,9 @@ void OdGiGeometrySimplifier::generateShellWires(OdInt32 faceListSize, const OdIn
   }
 }
 
-void OdGiGeometrySimplifier::fillFaceOut(OdInt32 faceListSize, const OdInt32* faceList,
-                                         const OdGiFaceData* faceData, OdInt32 vertexLimit) {
+void OdGiGeometrySimplifier::splitShellIntoFaces(OdInt32 faceListSize, const OdInt32* faceList,
+                                                 const OdGiFaceData* faceData,
+                                                 OdInt32 vertexLimit) {
   refreshTraits();
   OdInt32 faceIndex = 0;
   OdInt32 running = 0;

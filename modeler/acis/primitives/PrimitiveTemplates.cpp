@@ -432,7 +432,8 @@ bool File::createRegion(const OdGeCurve3d* const* curves, OdInt32 count) {
     reset();
     auto* body = new Body(this);
     OdGePlane plane;
-    if (curves == nullptr || count < 1 || odgeGetPlaneOfCurves(curves, count, plane) != kGeStatusOk)
+    if (curves == nullptr || count < 1 ||
+        odgeCommonPlaneOfCurves(curves, count, plane) != kGeStatusOk)
       throw ABException(ABException::kMalformedData);
     std::vector<Vertex*> vertices;
     OdGeInterval uRange(kRegionRangeTolerance);

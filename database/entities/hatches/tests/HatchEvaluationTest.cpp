@@ -379,6 +379,11 @@ TEST_F(HatchEvaluation, EdgeSubentitiesAreTheEvaluatedDashes) {
     }
     const OdDbEntityPtr copy = hatch->subentityAsEntity(c.path);
     EXPECT_EQ(copy.isNull(), c.result != eOk);
+    // The hatch's own operations answer as the entity's.
+    OdGsMarkerArray own;
+    EXPECT_EQ(hatch->gsMarkersOfSubentity(c.path, own), c.result);
+    EXPECT_EQ(own.length(), markers.length());
+    EXPECT_EQ(hatch->subentityCopy(c.path).isNull(), copy.isNull());
   }
   // The dash as a line in the world: the plane of normal −z at elevation 2.
   const OdDbLinePtr line = OdDbLine::cast(hatch->subentityAsEntity(path(OdDb::kEdgeSubentType, 1)));

@@ -323,7 +323,7 @@ TEST_F(GiSimplifierShells, MeshOfAFlatSquareFillsItsAreaOnly) {
   }
 }
 
-// Keeps the faces fillFaceOut hands on, with their running numbers and fill type.
+// Keeps the faces splitShellIntoFaces hands on, with their running numbers and fill type.
 class FillRecorder : public OdTestRecordingSimplifier {
 public:
   void polygonOut(const OdInt32* faceList, const OdInt32* runningNumbers,
@@ -356,7 +356,7 @@ TEST_F(GiSimplifierShells, FacesForFillingCarryTheirDataAndRunningNumbers) {
   faceData.setColors(colors);
   recorder.setVertexData(7, vertices);
   // At most three vertices whole: the quadrilateral comes as two triangles.
-  recorder.fillFaceOut(9, faces, &faceData, 3);
+  recorder.splitShellIntoFaces(9, faces, &faceData, 3);
   ASSERT_EQ(recorder.m_faces.size(), 3u);
   EXPECT_EQ(recorder.m_faces[0].running, (std::vector<OdInt32>{0, 1, 2}));
   EXPECT_EQ(recorder.m_faces[0].fillType, kOdGiFillAlways);
