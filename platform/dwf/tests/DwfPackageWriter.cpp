@@ -159,7 +159,8 @@ Padded deflatedWithPadding(const PackageEntry& entry) {
   const PackageEntry::Padding& padding = *entry.padding;
   const std::size_t offset = std::min(padding.offset, entry.bytes.size());
   z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK)
     throw std::runtime_error("zlib could not start deflating");
   Padded result;
   std::vector<std::uint8_t> out(1 << 16);
@@ -214,8 +215,8 @@ std::vector<std::uint8_t> writeDwfPackage(const std::vector<PackageEntry>& entri
     if (entry.padding) {
       const Padded padded = deflatedWithPadding(entry);
       check(zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_BEST_SPEED, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
-                                    nullptr, 0, 0, flags, 0),
+                                    Z_DEFLATED, Z_BEST_COMPRESSION, 1, -MAX_WBITS, 8,
+                                    Z_DEFAULT_STRATEGY, nullptr, 0, 0, flags, 0),
             "open a padded entry");
       check(zipWriteInFileInZip(zip, padded.packed.data(), unsigned(padded.packed.size())),
             "write an entry");
