@@ -191,19 +191,6 @@ OdInt32 DwfImporter::fetchSheetParts(DWFSection& section, OdString& failure) {
         if (!m_dwfx && resource->mime() == kMimeW2dEncrypted)
           continue;
         resource->getInputStream();
-        if (!m_dwfx)
-          continue;
-        // The page's W2D extension resource is read with it.
-        for (const DWFRelationship& relationship : resource->relationships()) {
-          if (!relationshipTypeHasPath(relationship.type().str(),
-                                       kGraphics2dExtensionRelationshipPath))
-            continue;
-          std::unique_ptr<DWFResourceIterator> all = section.getResources();
-          for (; all && all->valid(); all->next())
-            if (all->get()->objectId() == relationship.objectId())
-              all->get()->getInputStream();
-          break;
-        }
       }
     }
   } catch (const DWFInvalidPasswordException&) {
@@ -370,7 +357,17 @@ OdInt32 DwfImporter::importXamlResources(const ResourceRequest& request) {
       std::unique_ptr<DWFResourceIterator> all = request.section->getResources();
       for (; all && all->valid(); all->next()) {
         if (all->get()->objectId() == relationship.objectId()) {
-          extension = all->get()->getInputStream();
+          // A page whose extension cannot be read is read without it.
+          try {
+            extension = all->get()->getInputStream();
+          } catch (const DWFInvalidPasswordException&) {
+            throw;
+          } catch (const DWFException& error) {
+            if (!request.extentsPass)
+              m_database->appServices()->warning(u"The page \"" + toOdString(resource->objectId()) +
+                                                 u"\" is read without its W2D extension: " +
+                                                 OdString(error.message()));
+          }
           file->set_w2d_extension_stream(extension.get());
           break;
         }

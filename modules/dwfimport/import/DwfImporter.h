@@ -68,8 +68,8 @@ public:
   // The import of the stream by its kind; the reader's exceptions leave through here.
   ImportResult importStream(OdStreamBuf& stream);
   OdInt32 importPackage(DWFInputStream& stream, const OdString& password);
-  // Inflates every part a 2D sheet reads (its pages, overlays and markups; a DWFx page's W2D
-  // extension; not an encrypted W2D resource): 0, 2 when a part refuses the password, or 1
+  // Inflates every part a 2D sheet reads (its pages, overlays and markups; not an encrypted W2D
+  // resource): 0, 2 when a part refuses the password, or 1
   // with the reader's message in `failure` when a part cannot be read.
   OdInt32 fetchSheetParts(DWFSection& section, OdString& failure);
   // The bytes the last package import inflated.

@@ -513,6 +513,34 @@ TEST_F(DwfImporter, AHugeCommentPageCostsOnlyItsHead) {
       << host.warnings[0].ansiChars();
 }
 
+TEST_F(DwfImporter, ADwfxPageWithADamagedExtensionIsReadWithoutIt) {
+  lumdex::dwf::test::W2dStreamWriter extension;
+  extension.header().ascii("(Layer 5 'Walls')").endOfDwf();
+  std::vector<std::uint8_t> package = lumdex::dwf::test::writeDwfPackage(
+      dwfxEntries({{"Documents/1/Pages/1.fpage", bytesOf(R"(<FixedPage Width="816" Height="1056">
+  <Path Data="M 0,0 L 100,0 100,50 0,50 Z" Stroke="#0000FF" StrokeThickness="1"/>
+</FixedPage>)")}},
+                  {{"Documents/1/Pages/_rels/1.fpage.rels", bytesOf(R"(<Relationships>
+  <Relationship Id="E" Type="http://schemas.example.com/dwfx/2007/relationships/graphics2dextensionresource" Target="../Resources/1.w2d"/>
+</Relationships>)")},
+                   {"Documents/1/Resources/1.w2d", extension.data(), true}}),
+      std::string(), "");
+  package[entryDataOffset(package, "Documents/1/Resources/1.w2d") + 2] ^= 0xFF;
+
+  const OdUInt32 layouts = database->countLayouts();
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  ASSERT_EQ(database->countLayouts(), layouts + 1);
+  // The page's path arrives; the extension's layer does not.
+  const OdDbObjectId layoutId = database->findLayoutNamed(u"Layout3");
+  ASSERT_FALSE(layoutId.isNull());
+  EXPECT_FALSE(
+      entitiesOf(OdDbLayout::cast(layoutId.openObjectOrThrow())->getBlockTableRecordId()).empty());
+  OdDbLayerTablePtr layers = OdDbLayerTable::cast(database->getLayerTableId().openObjectOrThrow());
+  EXPECT_TRUE(layers->getAt(u"Walls").isNull());
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_NE(host.warnings[0].findSubstring(u"W2D extension"), -1) << host.warnings[0].ansiChars();
+}
+
 TEST_F(DwfImporter, DwfxSheetsTakeTheirManifestNamesStrokeWeightsImagesAndAView) {
   // Strokes of 1/96 inch (0.26 mm) and of 3.78/96 inch (1.0 mm); images named by an absolute
   // and by a relative part name.
