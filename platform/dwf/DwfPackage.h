@@ -324,6 +324,9 @@ public:
   // would take what the package's entries inflate past its budget (256 bytes per byte of the
   // package, at least 64 MiB).
   std::unique_ptr<DWFInputStream> extract(const DWFString& href);
+  // Lets go of the kept bytes of that entry (a later extract inflates it again); a failure
+  // stays known.
+  void release(const DWFString& href);
   // The bytes this reader has inflated so far.
   std::uint64_t bytesInflated() const;
   // The archive's entry names in directory order.

@@ -236,6 +236,12 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
     return fail;
   const OdInt32 importedCount = layoutNumber != -1 ? 1 : sheetCount;
 
+  // A sheet's parts are kept no longer than the sheet.
+  const auto releaseParts = [&reader](const DWFSection& sheet) {
+    std::unique_ptr<DWFResourceIterator> parts = sheet.getResources();
+    for (; parts && parts->valid(); parts->next())
+      reader->release(parts->get()->href());
+  };
   DwfProgressHolder progress(m_database.get());
   OdInt32 ePlotIndex = -1;
   for (; sections->valid(); sections->next()) {
@@ -259,6 +265,7 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
       if (fetched == fail) {
         m_database->appServices()->warning(u"The sheet \"" + toOdString(section->name()) +
                                            u"\" is left out: " + reason);
+        releaseParts(*section);
         continue;
       }
       if (fetched != success)
@@ -294,6 +301,7 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
       }
       viewSheetWithoutView();
       resetW2dState();
+      releaseParts(*section);
     } else if (section->type() == kEModelSection) {
       if (!properties.importW3d())
         continue;

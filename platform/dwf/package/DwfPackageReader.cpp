@@ -166,6 +166,12 @@ std::unique_ptr<DWFInputStream> DWFPackageReader::extract(const DWFString& href)
   return std::make_unique<SharedBytesStream>(m_impl->entry(href.toUtf8()));
 }
 
+void DWFPackageReader::release(const DWFString& href) {
+  const auto found = m_impl->inflated.find(href.toUtf8());
+  if (found != m_impl->inflated.end() && found->second.failure == Impl::Inflated::kNone)
+    m_impl->inflated.erase(found);
+}
+
 std::uint64_t DWFPackageReader::bytesInflated() const {
   return m_impl->archive->bytesInflated();
 }

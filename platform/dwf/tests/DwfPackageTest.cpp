@@ -321,6 +321,10 @@ TEST(DwfPackage, WhatEntriesInflateIsBoundedAndCountedOnce) {
   // Refused before anything was read, and a refusal is not tried again.
   EXPECT_NE(message(u"over.bin").find(u"past 64 MiB"), std::u16string::npos);
   EXPECT_EQ(reader.bytesInflated(), opened + data.size());
+  // Let go of, an entry is inflated again when asked for.
+  reader.release(u"data.bin");
+  EXPECT_EQ(streamBytes(*reader.extract(u"data.bin")), data);
+  EXPECT_EQ(reader.bytesInflated(), opened + 2 * data.size());
 }
 
 TEST(DwfPackage, InputsThatAreNoPackageThrow) {
