@@ -319,8 +319,16 @@ public:
   bool isDwfx() const;
   // Parsed on the first call.
   DWFManifest& getManifest();
-  // The bytes of the entry named exactly `href`. An entry larger than 256 MiB is refused.
+  // The bytes of the entry named exactly `href`, inflated on the first call and kept (a failure
+  // too). An entry larger than 256 MiB (an XML part: 64 MiB) is refused, and so is one that
+  // would take what the package's entries inflate past its budget (256 bytes per byte of the
+  // package, at least 64 MiB).
   std::unique_ptr<DWFInputStream> extract(const DWFString& href);
+  // Lets go of the kept bytes of that entry (a later extract inflates it again); a failure
+  // stays known.
+  void release(const DWFString& href);
+  // The bytes this reader has inflated so far.
+  std::uint64_t bytesInflated() const;
   // The archive's entry names in directory order.
   std::vector<DWFString> entryNames() const;
 

@@ -6,6 +6,7 @@
 #include "modules/dwfimport/w2d/W2dTables.h"
 
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "platform/dwf/DwfException.h"
 #include "platform/dwf/DwfStreams.h"
@@ -92,6 +93,7 @@ OdRxDictionaryPtr DwfImporter::properties() {
 }
 
 void DwfImporter::resetW2dState() {
+  m_sheetViewSet = false;
   m_metadataOff = true;
   m_extentsPass = true;
   m_mapper.reset();
@@ -114,6 +116,7 @@ OdDwfImport::ImportResult DwfImporter::import() {
   m_database->finishLoading();
   m_metadataOff = true;
   m_dwfx = false;
+  m_inflatedBytes = 0;
 
   OdStreamBufPtr stream = properties.stream();
   if (stream.isNull()) {
@@ -123,11 +126,26 @@ OdDwfImport::ImportResult DwfImporter::import() {
       return bad_input;
   }
 
-  const int type = probeDwfFileType(*stream);
+  // The reader's failures are answers, never exceptions: a damaged package fails, an entry
+  // that refuses the password is a wrong password.
+  try {
+    return importStream(*stream);
+  } catch (const DWFInvalidPasswordException&) {
+    resetW2dState();
+    return bad_password;
+  } catch (const DWFException&) {
+    resetW2dState();
+    return fail;
+  }
+}
+
+OdDwfImport::ImportResult DwfImporter::importStream(OdStreamBuf& stream) {
+  DwfProperties& properties = dwfProperties();
+  const int type = probeDwfFileType(stream);
   switch (type) {
   case DWFPackageReader::kDwfPackage:
   case DWFPackageReader::kDwfPackageEncrypted: {
-    DWFInputStreamWrapper wrapper(stream.get());
+    DWFInputStreamWrapper wrapper(&stream);
     return ImportResult(importPackage(wrapper, properties.password()));
   }
   case DWFPackageReader::kW2dStream:
@@ -136,10 +154,10 @@ OdDwfImport::ImportResult DwfImporter::import() {
         m_database->getTILEMODE() ? m_database->getModelSpaceId() : m_database->getPaperSpaceId();
     m_tables.setCurrentBlock(blockId);
     m_tables.setCurrentLayout(m_tables.currentBlock()->getLayoutId());
-    const OdUInt64 start = stream->tell();
-    DWFInputStreamWrapper wrapper(stream.get());
+    const OdUInt64 start = stream.tell();
+    DWFInputStreamWrapper wrapper(&stream);
     readW2dStream(wrapper, true, properties.paperWidth(), properties.paperHeight(), true);
-    stream->seek(static_cast<OdInt64>(start), OdSeek::kFromStart);
+    stream.seek(static_cast<OdInt64>(start), OdSeek::kFromStart);
     DwfProgressHolder progress(m_database.get());
     wrapper.setProgressHolder(&progress);
     const OdInt32 result =
@@ -151,7 +169,7 @@ OdDwfImport::ImportResult DwfImporter::import() {
   case DWFPackageReader::kDwfxPackage:
   case DWFPackageReader::kDwfxPackageEncrypted: {
     m_dwfx = true;
-    DWFInputStreamWrapper wrapper(stream.get());
+    DWFInputStreamWrapper wrapper(&stream);
     return ImportResult(importPackage(wrapper, properties.password()));
   }
   default:
@@ -159,11 +177,45 @@ OdDwfImport::ImportResult DwfImporter::import() {
   }
 }
 
+OdInt32 DwfImporter::fetchSheetParts(DWFSection& section, OdString& failure) {
+  static constexpr const OdChar* kRoles[] = {kRole2dStreamingGraphics, kRole2dVectorOverlay,
+                                             kRole2dVectorMarkup};
+  try {
+    for (const OdChar* role : kRoles) {
+      if (m_dwfx && role == kRole2dVectorMarkup)
+        continue;
+      std::unique_ptr<DWFResourceIterator> resources = section.findResourcesByRole(role);
+      for (; resources && resources->valid(); resources->next()) {
+        const DWFResource* resource = resources->get();
+        // An encrypted stream ends the import when its pass comes to it.
+        if (!m_dwfx && resource->mime() == kMimeW2dEncrypted)
+          continue;
+        resource->getInputStream();
+      }
+    }
+  } catch (const DWFInvalidPasswordException&) {
+    return bad_password;
+  } catch (const DWFIOException&) {
+    // The package itself cannot be read: no later sheet can be either.
+    throw;
+  } catch (const DWFException& error) {
+    failure = OdString(error.message());
+    return fail;
+  }
+  return success;
+}
+
 OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& password) {
   int failure = 0;
   std::unique_ptr<DWFPackageReader> reader = openDwfPackageReader(stream, password, failure);
   if (!reader)
     return fail;
+  // What the package inflated, however the import ends.
+  struct Tally {
+    DwfImporter& importer;
+    DWFPackageReader& reader;
+    ~Tally() { importer.m_inflatedBytes = reader.bytesInflated(); }
+  } tally{*this, *reader};
 
   DWFManifest& manifest = reader->getManifest();
   std::unique_ptr<DWFSectionIterator> sections = manifest.getSections();
@@ -184,6 +236,12 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
     return fail;
   const OdInt32 importedCount = layoutNumber != -1 ? 1 : sheetCount;
 
+  // A sheet's parts are kept no longer than the sheet.
+  const auto releaseParts = [&reader](const DWFSection& sheet) {
+    std::unique_ptr<DWFResourceIterator> parts = sheet.getResources();
+    for (; parts && parts->valid(); parts->next())
+      reader->release(parts->get()->href());
+  };
   DwfProgressHolder progress(m_database.get());
   OdInt32 ePlotIndex = -1;
   for (; sections->valid(); sections->next()) {
@@ -200,11 +258,28 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
       } catch (const DWFException&) {
         // The sheet keeps the paper defaults.
       }
+      // Every part the sheet reads is inflated before the sheet takes a layout: one that cannot
+      // be read costs only its sheet.
+      OdString reason;
+      const OdInt32 fetched = fetchSheetParts(*section, reason);
+      if (fetched == fail) {
+        m_database->appServices()->warning(u"The sheet \"" + toOdString(section->name()) +
+                                           u"\" is left out: " + reason);
+        releaseParts(*section);
+        continue;
+      }
+      if (fetched != success)
+        return fetched;
       const SheetPaper paper = paperOf(*ePlot);
       const std::uint32_t color = paper.color;
       properties.setBackground(static_cast<OdInt32>(((color & 0xFFu) << 16) | (color & 0xFF00u) |
                                                     ((color >> 16) & 0xFFu)));
-      beginSheetLayout(resolveSheetLayoutName(m_usedLayoutNames, *section));
+      OdString layoutName = resolveSheetLayoutName(m_usedLayoutNames, *section);
+      // A DWFx page without a layout name is named after its page in the package's manifest.
+      if (m_dwfx && layoutName.isEmpty() &&
+          !containsName(m_usedLayoutNames, toOdString(section->title())))
+        layoutName = toOdString(section->title());
+      beginSheetLayout(layoutName);
 
       struct Pass {
         const OdChar* role;
@@ -224,7 +299,9 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
         if (result != success)
           return result;
       }
+      viewSheetWithoutView();
       resetW2dState();
+      releaseParts(*section);
     } else if (section->type() == kEModelSection) {
       if (!properties.importW3d())
         continue;
@@ -288,7 +365,17 @@ OdInt32 DwfImporter::importXamlResources(const ResourceRequest& request) {
       std::unique_ptr<DWFResourceIterator> all = request.section->getResources();
       for (; all && all->valid(); all->next()) {
         if (all->get()->objectId() == relationship.objectId()) {
-          extension = all->get()->getInputStream();
+          // A page whose extension cannot be read is read without it.
+          try {
+            extension = all->get()->getInputStream();
+          } catch (const DWFInvalidPasswordException&) {
+            throw;
+          } catch (const DWFException& error) {
+            if (!request.extentsPass)
+              m_database->appServices()->warning(u"The page \"" + toOdString(resource->objectId()) +
+                                                 u"\" is read without its W2D extension: " +
+                                                 OdString(error.message()));
+          }
           file->set_w2d_extension_stream(extension.get());
           break;
         }

@@ -10,11 +10,13 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "platform/dwf/DwfPackage.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
 class DWFInputStream;
 class OdDbEntity;
+class OdStreamBuf;
 class WT_File;
 
 namespace TD_DWF_IMPORT {
@@ -63,13 +65,26 @@ public:
     bool extentsPass;
   };
 
+  // The import of the stream by its kind; the reader's exceptions leave through here.
+  ImportResult importStream(OdStreamBuf& stream);
   OdInt32 importPackage(DWFInputStream& stream, const OdString& password);
+  // Inflates every part a 2D sheet reads (its pages, overlays and markups; not an encrypted W2D
+  // resource): 0, 2 when a part refuses the password, or 1
+  // with the reader's message in `failure` when a part cannot be read.
+  OdInt32 fetchSheetParts(DWFSection& section, OdString& failure);
+  // The bytes the last package import inflated.
+  std::uint64_t inflatedBytes() const { return m_inflatedBytes; }
   OdInt32 importW2dResources(const ResourceRequest& request);
   OdInt32 importXamlResources(const ResourceRequest& request);
   OdInt32 readW2dStream(DWFInputStream& stream, bool extentsPass, double paperWidth,
                         double paperHeight, bool millimeters);
   OdInt32 readW2dObjects(DWFInputStream* stream, WT_File& file);
   void resetW2dState();
+  // Makes the logical box the current layout's view: the active viewport of the model layout,
+  // else the layout's first viewport (made when it has none).
+  void setSheetView(const WT_Logical_Box& box);
+  // A sheet that gave no view of its own is viewed over its measured extents.
+  void viewSheetWithoutView();
   void beginSheetLayout(OdString name);
 
   // Reads one 3D model section's W3D stream into blocks of model space: 0, or 3 when the
@@ -91,6 +106,8 @@ public:
   OdDbDatabase* database() const { return m_database.get(); }
   DwfProperties& dwfProperties() const;
   bool extentsPass() const { return m_extentsPass; }
+  // Whether the package being imported is a DWFx package.
+  bool isDwfx() const { return m_dwfx; }
   bool metadataOff() const { return m_metadataOff; }
   W2dCoordinateMapper& mapper() { return m_mapper; }
   W2dTablesHelper& tables() { return m_tables; }
@@ -113,6 +130,8 @@ private:
   W3dSegmentMap m_segments;
   std::shared_ptr<W3dSegmentState> m_currentSegment;
   std::map<OdString, OdInt32> m_blockNameCounts;
+  std::uint64_t m_inflatedBytes = 0;
+  bool m_sheetViewSet = false;
 };
 
 } // namespace TD_DWF_IMPORT

@@ -4,6 +4,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/services/OdDbCommandContext.h"
+#include "platform/dwf/DwfException.h"
 #include "runtime/system/EdException.h"
 #include "runtime/system/EdUserIO.h"
 #include "runtime/system/RxDynamicLinker.h"
@@ -93,7 +94,13 @@ void DwfImportCommand::execute(OdEdCommandContext* context) {
   putVariant(
       *properties, u"ImportW3d",
       boolValue(io->getKeyword(u"Import 3d DWF (HSF) model? [Yes/No] <No>:", u"Yes No", 1) == 0));
-  importer->import();
+  // The importer answers the reader's failures itself; one that still escapes it reaches the
+  // caller as an engine error.
+  try {
+    importer->import();
+  } catch (const DWFException&) {
+    throw OdError(eInvalidInput);
+  }
 
   OdRxVariantPtr background = OdRxVariant::cast(properties->getByKey(u"Background"));
   OdString line;

@@ -13,6 +13,9 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace TD_DWF_IMPORT {
 
@@ -131,26 +134,85 @@ WT_Result dwfStreamSeekAction(WT_File& file, std::int32_t distance, std::int32_t
   return WT_Result::Success;
 }
 
+namespace {
+
+// The part name ("/a/b.png") of a name written in the part `base`: an absolute name as it is,
+// a relative one from the base's folder; empty when ".." climbs above the package's root.
+std::u16string resolvedPartName(std::u16string_view base, std::u16string_view name) {
+  std::u16string path;
+  if (!name.starts_with(u'/')) {
+    const std::size_t slash = base.rfind(u'/');
+    if (slash != std::u16string_view::npos)
+      path.assign(base.substr(0, slash + 1));
+  }
+  path.append(name);
+  std::vector<std::u16string_view> segments;
+  std::u16string_view rest(path);
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find(u'/');
+    const std::u16string_view segment = rest.substr(0, slash);
+    rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
+    if (segment.empty() || segment == u".")
+      continue;
+    if (segment == u"..") {
+      if (segments.empty())
+        return {};
+      segments.pop_back();
+      continue;
+    }
+    segments.push_back(segment);
+  }
+  std::u16string part;
+  for (std::u16string_view segment : segments)
+    part.append(u"/").append(segment);
+  return part;
+}
+
+// A resource's part name: its object id when that is one, else "/" and its reference.
+std::u16string partNameOf(const DWFResource& resource) {
+  const std::u16string& id = resource.objectId().str();
+  if (id.starts_with(u'/'))
+    return id;
+  return u"/" + resource.href().str();
+}
+
+} // namespace
+
 WT_Opc_Result Access::getPartInputStream(const DWFString& partName,
                                          std::unique_ptr<DWFInputStream>* stream) {
   if (!stream)
     return WT_Opc_Result::No_Stream_Target;
   std::u16string_view name = partName;
-  const bool dotted = name.starts_with(u"./");
-  if (!dotted && name.find(u'/') != std::u16string_view::npos)
+  if (name.find(u"://") != std::u16string_view::npos)
     return WT_Opc_Result::Part_Name_Not_Relative;
-  if (dotted)
-    name.remove_prefix(2);
-  const DWFString part(name);
-  const DWFResource* resource = m_section ? m_section->findResourceByHREF(part) : nullptr;
+  const DWFResource* resource = nullptr;
+  // A bare file name, or one after "./": by reference, then beside the section's first
+  // resource.
+  const bool dotted = name.starts_with(u"./");
+  if (m_section && (dotted || name.find(u'/') == std::u16string_view::npos)) {
+    const DWFString part(dotted ? name.substr(2) : name);
+    resource = m_section->findResourceByHREF(part);
+    if (!resource) {
+      std::unique_ptr<DWFResourceIterator> resources = m_section->getResources();
+      if (resources && resources->valid()) {
+        const std::u16string& first = resources->get()->href().str();
+        const std::size_t slash = first.rfind(u'/');
+        const std::u16string folder =
+            slash == std::u16string::npos ? std::u16string() : first.substr(0, slash + 1);
+        resource = m_section->findResourceByHREF(DWFString(folder + part.str()));
+      }
+    }
+  }
+  // Any other name is a part name, absolute or relative to the page's.
   if (!resource && m_section) {
+    const std::u16string base = m_page ? partNameOf(*m_page) : std::u16string(u"/");
+    const std::u16string part = resolvedPartName(base, name);
     std::unique_ptr<DWFResourceIterator> resources = m_section->getResources();
-    if (resources && resources->valid()) {
-      const std::u16string& first = resources->get()->href().str();
-      const std::size_t slash = first.rfind(u'/');
-      const std::u16string folder =
-          slash == std::u16string::npos ? std::u16string() : first.substr(0, slash + 1);
-      resource = m_section->findResourceByHREF(DWFString(folder + part.str()));
+    for (; !part.empty() && resources && resources->valid(); resources->next()) {
+      if (partNameOf(*resources->get()) == part) {
+        resource = resources->get();
+        break;
+      }
     }
   }
   if (!resource)

@@ -99,8 +99,9 @@ WT_Result dwfStreamReadAction(WT_File& file, std::int32_t bytesWanted, std::int3
 WT_Result dwfStreamSeekAction(WT_File& file, std::int32_t distance, std::int32_t& distanceMoved);
 
 // The parts a DWFx page names, found among the resources of its section: a name "./p" or "p"
-// is looked up by reference as p, then beside the section's first resource; a name with a
-// folder and no leading "./" is not relative to the page. Writing parts makes nothing.
+// is looked up by reference as p, then beside the section's first resource; any other name is
+// a part name, absolute ("/a/p") or relative to the page's part ("../a/p"). A name with a
+// scheme ("http://") is not a part of the package. Writing parts makes nothing.
 class Access : public WT_OpcResourceMaterializer, public WT_OpcResourceSerializer {
 public:
   Access(const DWFSection* section, const DWFResource* page) : m_section(section), m_page(page) {}

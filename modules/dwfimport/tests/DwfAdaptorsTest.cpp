@@ -238,8 +238,15 @@ TEST_F(DwfAdaptors, AccessFindsThePartsOfAPage) {
       // By its reference.
       {u"y.png", WT_Opc_Result::Success, "why"},
       {u"./y.png", WT_Opc_Result::Success, "why"},
-      {u"/x", WT_Opc_Result::Part_Name_Not_Relative, ""},
-      {u"a/b", WT_Opc_Result::Part_Name_Not_Relative, ""},
+      // Part names, absolute or relative to the page's.
+      {u"/Pages/x.png", WT_Opc_Result::Success, "ex"},
+      {u"/y.png", WT_Opc_Result::Success, "why"},
+      {u"../y.png", WT_Opc_Result::Success, "why"},
+      {u"sub/../x.png", WT_Opc_Result::Success, "ex"},
+      {u"../../y.png", WT_Opc_Result::Part_Not_Found, ""},
+      {u"/x", WT_Opc_Result::Part_Not_Found, ""},
+      {u"a/b", WT_Opc_Result::Part_Not_Found, ""},
+      {u"http://example.com/y.png", WT_Opc_Result::Part_Name_Not_Relative, ""},
       {u"nothing.png", WT_Opc_Result::Part_Not_Found, ""},
       // Listed, but the package has no such entry.
       {u"./gone.png", WT_Opc_Result::Stream_Open_Failed, ""},

@@ -43,6 +43,10 @@ struct ImportHost : ExHostAppServices {
     if (given == &meter)
       ++returned;
   }
+  using ExHostAppServices::warning;
+  void warning(const char*, const OdString& text) override { warnings.push_back(text); }
+
+  std::vector<OdString> warnings;
 
   RecordingMeter meter;
   int lent = 0;

@@ -5,8 +5,12 @@
 #include "modules/dwfimport/tests/DwfImportFixture.h"
 #include "modules/testsupport/OdScriptedUserIO.h"
 
+#include "platform/dwf/tests/DwfPackageWriter.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxStaticModuleTable.h"
+
+#include <cstdio>
+#include <string>
 
 using namespace dwfimport_test;
 
@@ -85,4 +89,21 @@ TEST_F(DwfImportModule, DwfInEndsAtAnEmptyFileName) {
   odedRegCmds()->executeCommand(u"dwfIn", &context);
   EXPECT_EQ(user.prompts().size(), 1u);
   EXPECT_TRUE(user.lines().empty());
+}
+
+TEST_F(DwfImportModule, DwfInOnADamagedPackageEndsWithoutTheReadersException) {
+  const std::string path = testing::TempDir() + "dwfin-damaged-manifest.dwf";
+  lumdex::dwf::test::writeFileBytes(
+      path, lumdex::dwf::test::writeDwfPackage(
+                {{"manifest.xml", lumdex::dwf::test::bytesOf("<dwf:Manifest")}}));
+  TD_DWF_IMPORT::loadDwfImporter();
+  OdStaticRxObject<OdScriptedUserIO> user;
+  for (const OdString& answer : {OdString(path.c_str(), 0), OdString(), OdString(), OdString(),
+                                 OdString(), OdString(u"all"), OdString(u"No")})
+    user.addAnswer(answer);
+  OdStaticRxObject<OdTestDbCommandContext> context(database.get(), &user);
+  EXPECT_NO_THROW(odedRegCmds()->executeCommand(u"dwfIn", &context));
+  ASSERT_EQ(user.lines().size(), 1u);
+  EXPECT_EQ(user.lines()[0], OdString(u"Background = ffffffff"));
+  std::remove(path.c_str());
 }

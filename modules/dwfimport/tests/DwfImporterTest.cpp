@@ -9,10 +9,13 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbSpatialFilter.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/raster/OdDbRasterImage.h"
 #include "database/entities/text/OdDbMText.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "platform/dwf/DwfException.h"
@@ -238,6 +241,91 @@ TEST_F(DwfImporter, PasswordsAndCutPackages) {
   }
 }
 
+namespace {
+
+// The offset of an entry's data in a package: after its local header, name and extra field.
+std::size_t entryDataOffset(const std::vector<std::uint8_t>& package, const std::string& name) {
+  const std::string signature("PK\x03\x04", 4);
+  for (auto at = package.begin();
+       (at = std::search(at, package.end(), signature.begin(), signature.end())) != package.end();
+       ++at) {
+    const std::size_t local = std::size_t(at - package.begin());
+    const std::size_t nameLength = package[local + 26] | package[local + 27] << 8;
+    const std::size_t extraLength = package[local + 28] | package[local + 29] << 8;
+    if (std::string(package.begin() + std::ptrdiff_t(local + 30),
+                    package.begin() + std::ptrdiff_t(local + 30 + nameLength)) == name)
+      return local + 30 + nameLength + extraLength;
+  }
+  ADD_FAILURE() << "no entry " << name;
+  return 0;
+}
+
+} // namespace
+
+TEST_F(DwfImporter, DamagedPackagesAnswerInsteadOfThrowing) {
+  // The corpus package encrypted, its stream's password check byte damaged: the package opens,
+  // the stream refuses the password.
+  std::vector<PackageEntry> entries = lumdex::dwf::test::readPackageEntries(underlayBytes());
+  const auto stream = std::find_if(entries.begin(), entries.end(), [](const PackageEntry& entry) {
+    return entry.name.ends_with(".w2d");
+  });
+  ASSERT_NE(stream, entries.end());
+  std::vector<std::uint8_t> refusing = lumdex::dwf::test::writeDwfPackage(entries, "secret");
+  refusing[entryDataOffset(refusing, stream->name) + 11] ^= 0x5A;
+
+  struct Row {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char16_t* password;
+    OdInt32 result;
+  };
+  const Row rows[] = {
+      {"a manifest that is no XML", packageOf("<dwf:Section"), u"", OdDwfImport::fail},
+      {"a manifest of another root",
+       lumdex::dwf::test::writeDwfPackage({{"manifest.xml", bytesOf("<Page/>")}}), u"",
+       OdDwfImport::fail},
+      {"a stream that refuses the password", refusing, u"secret", OdDwfImport::bad_password},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    properties().setPassword(row.password);
+    OdInt32 result = -1;
+    EXPECT_NO_THROW(result = importBytes(row.bytes));
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(host.lent, host.returned);
+  }
+}
+
+TEST_F(DwfImporter, ABadSheetCostsOnlyItsSheet) {
+  const std::string toc = "<dwf:Resource role=\"2d streaming graphics\" "
+                          "mime=\"application/x-w2d\" href=\"";
+  // The second sheet's stream is stored, and one of its bytes changed after its CRC.
+  std::vector<std::uint8_t> package =
+      packageOf(sheetXml("Good", "Good", "Good", toc + "good.w2d\"/>") +
+                    sheetXml("Bad", "Bad", "Bad", toc + "bad.w2d\"/>"),
+                {{"good.w2d", underlayW2d()}, {"bad.w2d", underlayW2d(), true}});
+  package[entryDataOffset(package, "bad.w2d") + 1000] ^= 0xFF;
+
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  EXPECT_FALSE(database->findLayoutNamed(u"Good").isNull());
+  EXPECT_TRUE(database->findLayoutNamed(u"Bad").isNull());
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_NE(host.warnings[0].findSubstring(u"\"Bad\""), -1) << host.warnings[0].ansiChars();
+  EXPECT_NE(host.warnings[0].findSubstring(u"bad.w2d"), -1) << host.warnings[0].ansiChars();
+  EXPECT_EQ(host.lent, host.returned);
+}
+
+TEST_F(DwfImporter, EachPartIsInflatedOncePerImport) {
+  // Two passes read the sheet's stream; the package inflates it once.
+  std::uint64_t whole = 0;
+  for (const PackageEntry& entry : lumdex::dwf::test::readPackageEntries(underlayBytes()))
+    whole += entry.bytes.size();
+  ASSERT_EQ(importBytes(underlayBytes()), OdDwfImport::success);
+  EXPECT_GT(importer->inflatedBytes(), underlayW2d().size());
+  EXPECT_LE(importer->inflatedBytes(), whole);
+}
+
 TEST_F(DwfImporter, ResultCodesOfInputs) {
   const std::string twoSheets = sheetXml("A", "First", "") + sheetXml("B", "Second", "");
   struct Row {
@@ -353,4 +441,166 @@ TEST_F(DwfImporter, DwfxPagesImportThroughTheirMarkupAndExtension) {
   EXPECT_GE(outlines, 1);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].findSubstring(u"Plan"), -1) << texts[0].ansiChars();
+}
+
+namespace {
+
+// A DWFx package of the given pages ("Documents/1/Pages/<n>.fpage") and other entries, the
+// pages listed in one fixed document.
+std::vector<PackageEntry> dwfxEntries(const std::vector<PackageEntry>& pages,
+                                      const std::vector<PackageEntry>& others = {}) {
+  std::string document = "<FixedDocument>";
+  for (const PackageEntry& page : pages)
+    document += "<PageContent Source=\"/" + page.name + "\"/>";
+  document += "</FixedDocument>";
+  std::vector<PackageEntry> entries = {
+      {"[Content_Types].xml", bytesOf(R"(<Types xmlns="http://schemas.example.com/content-types">
+  <Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+  <Default Extension="fpage" ContentType="application/vnd.ms-package.xps-fixedpage+xml"/>
+  <Default Extension="png" ContentType="image/png"/>
+  <Override PartName="/FixedDocumentSequence.fdseq" ContentType="application/vnd.ms-package.xps-fixeddocumentsequence+xml"/>
+</Types>)")},
+      {"_rels/.rels", bytesOf(R"(<Relationships>
+  <Relationship Id="R1" Type="http://schemas.example.com/xps/2005/06/fixedrepresentation" Target="/FixedDocumentSequence.fdseq"/>
+</Relationships>)")},
+      {"FixedDocumentSequence.fdseq",
+       bytesOf(
+           R"(<FixedDocumentSequence><DocumentReference Source="Documents/1/FixedDocument.fdoc"/></FixedDocumentSequence>)")},
+      {"Documents/1/FixedDocument.fdoc", bytesOf(document)},
+  };
+  entries.insert(entries.end(), pages.begin(), pages.end());
+  entries.insert(entries.end(), others.begin(), others.end());
+  return entries;
+}
+
+// The corpus package's thumbnail, a PNG.
+std::vector<std::uint8_t> underlayPng() {
+  for (const PackageEntry& entry : lumdex::dwf::test::readPackageEntries(underlayBytes()))
+    if (entry.name.ends_with(".png"))
+      return entry.bytes;
+  ADD_FAILURE() << "the corpus package has no PNG";
+  return {};
+}
+
+} // namespace
+
+TEST_F(DwfImporter, AHugeCommentPageCostsOnlyItsHead) {
+  const char* const kPage =
+      R"(<FixedPage xmlns="http://schemas.example.com/xps" Width="816" Height="1056">
+  <Path Data="M 0,0 L 100,0 100,50 0,50 Z" Stroke="#0000FF" StrokeThickness="1"/>
+</FixedPage>)";
+  // The second page: a 250 MiB comment inside the page.
+  PackageEntry comment{"Documents/1/Pages/2.fpage", bytesOf(std::string(kPage))};
+  comment.padding =
+      PackageEntry::Padding{std::string(kPage).find("<Path"), std::uint64_t(250) << 20, ' '};
+  comment.bytes.insert(comment.bytes.begin() + std::ptrdiff_t(comment.padding->offset),
+                       {'<', '!', '-', '-'});
+  comment.padding->offset += 4;
+  const std::string close = "-->";
+  comment.bytes.insert(comment.bytes.begin() + std::ptrdiff_t(comment.padding->offset),
+                       close.begin(), close.end());
+  const std::vector<std::uint8_t> package = lumdex::dwf::test::writeDwfPackage(
+      dwfxEntries({{"Documents/1/Pages/1.fpage", bytesOf(kPage)}, comment}), std::string(), "");
+  ASSERT_LT(package.size(), std::size_t(1) << 20);
+
+  const OdUInt32 layouts = database->countLayouts();
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  // The first page is a sheet; the second costs its head (for its size) and a warning.
+  EXPECT_EQ(database->countLayouts(), layouts + 1);
+  EXPECT_LT(importer->inflatedBytes(), std::uint64_t(1) << 20);
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_NE(host.warnings[0].findSubstring(u"/Documents/1/Pages/2.fpage"), -1)
+      << host.warnings[0].ansiChars();
+}
+
+TEST_F(DwfImporter, ADwfxPageWithADamagedExtensionIsReadWithoutIt) {
+  lumdex::dwf::test::W2dStreamWriter extension;
+  extension.header().ascii("(Layer 5 'Walls')").endOfDwf();
+  std::vector<std::uint8_t> package = lumdex::dwf::test::writeDwfPackage(
+      dwfxEntries({{"Documents/1/Pages/1.fpage", bytesOf(R"(<FixedPage Width="816" Height="1056">
+  <Path Data="M 0,0 L 100,0 100,50 0,50 Z" Stroke="#0000FF" StrokeThickness="1"/>
+</FixedPage>)")}},
+                  {{"Documents/1/Pages/_rels/1.fpage.rels", bytesOf(R"(<Relationships>
+  <Relationship Id="E" Type="http://schemas.example.com/dwfx/2007/relationships/graphics2dextensionresource" Target="../Resources/1.w2d"/>
+</Relationships>)")},
+                   {"Documents/1/Resources/1.w2d", extension.data(), true}}),
+      std::string(), "");
+  package[entryDataOffset(package, "Documents/1/Resources/1.w2d") + 2] ^= 0xFF;
+
+  const OdUInt32 layouts = database->countLayouts();
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  ASSERT_EQ(database->countLayouts(), layouts + 1);
+  // The page's path arrives; the extension's layer does not.
+  const OdDbObjectId layoutId = database->findLayoutNamed(u"Layout3");
+  ASSERT_FALSE(layoutId.isNull());
+  EXPECT_FALSE(
+      entitiesOf(OdDbLayout::cast(layoutId.openObjectOrThrow())->getBlockTableRecordId()).empty());
+  OdDbLayerTablePtr layers = OdDbLayerTable::cast(database->getLayerTableId().openObjectOrThrow());
+  EXPECT_TRUE(layers->getAt(u"Walls").isNull());
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_NE(host.warnings[0].findSubstring(u"W2D extension"), -1) << host.warnings[0].ansiChars();
+}
+
+TEST_F(DwfImporter, DwfxSheetsTakeTheirManifestNamesStrokeWeightsImagesAndAView) {
+  // Strokes of 1/96 inch (0.26 mm) and of 3.78/96 inch (1.0 mm); images named by an absolute
+  // and by a relative part name.
+  const char* const kPage =
+      R"(<FixedPage xmlns="http://schemas.example.com/xps" Width="816" Height="1056">
+  <Path Data="M 100,100 L 300,100" Stroke="#0000FF" StrokeThickness="1"/>
+  <Path Data="M 100,200 L 300,300" Stroke="#0000FF" StrokeThickness="3.78"/>
+  <Path Data="M 150,150 L 200,150 200,200 150,200 Z">
+    <Path.Fill><ImageBrush ImageSource="/Documents/1/Resources/a.png" Viewport="150,150,50,50"/></Path.Fill>
+  </Path>
+  <Path Data="M 220,150 L 270,150 270,200 220,200 Z">
+    <Path.Fill><ImageBrush ImageSource="../Resources/b.png" Viewport="220,150,50,50"/></Path.Fill>
+  </Path>
+</FixedPage>)";
+  const std::vector<PackageEntry> others = {
+      {"Documents/1/Pages/_rels/1.fpage.rels", bytesOf(R"(<Relationships>
+  <Relationship Id="A" Type="http://schemas.example.com/xps/required-resource" Target="../Resources/a.png"/>
+  <Relationship Id="B" Type="http://schemas.example.com/xps/required-resource" Target="/Documents/1/Resources/b.png"/>
+</Relationships>)")},
+      {"Documents/1/Resources/a.png", underlayPng()},
+      {"Documents/1/Resources/b.png", underlayPng()},
+      {"dwf/documents/1/manifest.xml",
+       bytesOf(lumdex::dwf::test::manifestXml(
+           "<dwf:Section type=\"com.autodesk.dwf.ePlot\" name=\"S1\" title=\"Ground Floor\">"
+           "<dwf:Toc><dwf:GraphicResource role=\"2d streaming graphics\" "
+           "mime=\"application/vnd.ms-package.xps-fixedpage+xml\" "
+           "href=\"/Documents/1/Pages/1.fpage\"/></dwf:Toc></dwf:Section>"))},
+  };
+  const std::vector<std::uint8_t> package = lumdex::dwf::test::writeDwfPackage(
+      dwfxEntries({{"Documents/1/Pages/1.fpage", bytesOf(kPage)}}, others), std::string(), "");
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+
+  const OdDbObjectId layoutId = database->findLayoutNamed(u"Ground Floor");
+  ASSERT_FALSE(layoutId.isNull());
+  OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObjectOrThrow());
+  std::vector<OdDb::LineWeight> weights;
+  OdGeExtents3d drawn;
+  int images = 0;
+  for (const OdDbObjectId& id : entitiesOf(layout->getBlockTableRecordId())) {
+    OdDbEntityPtr entity = OdDbEntity::cast(id.openObjectOrThrow());
+    if (!OdDbPolyline::cast(entity).isNull() || !OdDbLine::cast(entity).isNull()) {
+      weights.push_back(entity->lineWeight());
+      OdGeExtents3d extents;
+      if (entity->getGeomExtents(extents) == eOk)
+        drawn.addExt(extents);
+    }
+    if (!OdDbRasterImage::cast(entity).isNull())
+      ++images;
+  }
+  std::sort(weights.begin(), weights.end());
+  EXPECT_EQ(weights, (std::vector<OdDb::LineWeight>{OdDb::kLnWt025, OdDb::kLnWt100}));
+  EXPECT_EQ(images, 2);
+
+  // No view in the page: the sheet is viewed centred on what it holds.
+  const OdDbObjectIdArray viewports = layout->getViewportArray();
+  ASSERT_FALSE(viewports.isEmpty());
+  OdDbViewportPtr viewport = OdDbViewport::cast(viewports[0].openObjectOrThrow());
+  ASSERT_FALSE(viewport.isNull());
+  ASSERT_TRUE(drawn.isValidExtents());
+  const OdGePoint3d centre = drawn.minPoint() + (drawn.maxPoint() - drawn.minPoint()) / 2.0;
+  EXPECT_NEAR(viewport->viewCenter().x, centre.x, 1.0);
+  EXPECT_NEAR(viewport->viewCenter().y, centre.y, 1.0);
 }

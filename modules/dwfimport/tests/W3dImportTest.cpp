@@ -194,6 +194,22 @@ TEST_F(W3dSegments, SegmentsBecomeBlocksInsertedWhereTheyOpen) {
   }
 }
 
+TEST_F(W3dSegments, DamagedSegmentNamesAreRepaired) {
+  // Units a block name may not hold become "_"; the model imports whole.
+  const std::pair<const char*, const char16_t*> names[] = {
+      {"a<b>:c|d", u"a_b__c_d"}, {" lead ", u"_lead_"},  {"st*ar", u"st_ar"},
+      {"ctl\x01x", u"ctl_x"},    {"q\"=;,`", u"q_____"},
+  };
+  W3dStreamWriter w;
+  w.openSegment("top");
+  for (const auto& [name, repaired] : names)
+    w.openSegment(name).line({0, 0, 0}, {1, 0, 0}).closeSegment();
+  w.closeSegment();
+  ASSERT_EQ(importModel(w), OdDwfImport::success);
+  for (const auto& [name, repaired] : names)
+    EXPECT_EQ(classCounts(block(repaired)), (std::map<std::string, int>{{"AcDbLine", 1}})) << name;
+}
+
 TEST_F(W3dSegments, DeepChainsOfStatesAreReleasedWithoutRecursion) {
   // As a stream of that many nested segments leaves them: each state holds the one around it.
   std::shared_ptr<TD_DWF_IMPORT::W3dSegmentState> state;

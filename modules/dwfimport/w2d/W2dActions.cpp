@@ -434,37 +434,7 @@ WT_Result onView(WT_View& view, WT_File& file) {
   DwfImporter& importer = importerOf(file);
   if (importer.extentsPass() || !importer.mapper().hasExtents())
     return WT_Result::Success;
-  OdDbLayoutPtr layout = importer.tables().openCurrentLayout(OdDb::kForWrite);
-  const OdGePoint3d lo = importer.mapper().mapPoint(view.view().minpt);
-  const OdGePoint3d hi = importer.mapper().mapPoint(view.view().maxpt);
-  const OdGePoint2d centre((lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0);
-  const double height = std::abs(hi.y - lo.y);
-  const double width = std::abs(hi.x - lo.x);
-  if (layout->modelType()) {
-    OdDbViewportTablePtr table =
-        openAs<OdDbViewportTable>(importer.database()->getViewportTableId(), OdDb::kForRead);
-    const OdDbObjectId activeId = table->getActiveViewportId();
-    table.release();
-    if (activeId.isNull())
-      return WT_Result::Success;
-    OdDbViewportTableRecordPtr active = openAs<OdDbViewportTableRecord>(activeId, OdDb::kForWrite);
-    active->setHeight(height);
-    active->setWidth(width);
-    active->setCenterPoint(centre);
-    return WT_Result::Success;
-  }
-  const OdDbObjectIdArray viewports = layout->getViewportArray();
-  const OdDbObjectId viewportId =
-      viewports.isEmpty() ? importer.tables().createPaperViewport(layout.get()) : viewports[0];
-  {
-    OdDbViewportPtr viewport = openAs<OdDbViewport>(viewportId, OdDb::kForWrite);
-    viewport->setHeight(height);
-    viewport->setWidth(width);
-    viewport->setCenterPoint(OdGePoint3d(centre.x, centre.y, 0.0));
-    viewport->setViewHeight(height);
-    viewport->setViewCenter(centre);
-  }
-  layout->setActiveViewport(viewportId);
+  importer.setSheetView(view.view());
   return WT_Result::Success;
 }
 
@@ -649,6 +619,46 @@ void installActions(WT_File& file) {
 }
 
 } // namespace
+
+void DwfImporter::setSheetView(const WT_Logical_Box& box) {
+  m_sheetViewSet = true;
+  OdDbLayoutPtr layout = m_tables.openCurrentLayout(OdDb::kForWrite);
+  const OdGePoint3d lo = m_mapper.mapPoint(box.minpt);
+  const OdGePoint3d hi = m_mapper.mapPoint(box.maxpt);
+  const OdGePoint2d centre((lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0);
+  const double height = std::abs(hi.y - lo.y);
+  const double width = std::abs(hi.x - lo.x);
+  if (layout->modelType()) {
+    OdDbViewportTablePtr table =
+        openAs<OdDbViewportTable>(m_database->getViewportTableId(), OdDb::kForRead);
+    const OdDbObjectId activeId = table->getActiveViewportId();
+    table.release();
+    if (activeId.isNull())
+      return;
+    OdDbViewportTableRecordPtr active = openAs<OdDbViewportTableRecord>(activeId, OdDb::kForWrite);
+    active->setHeight(height);
+    active->setWidth(width);
+    active->setCenterPoint(centre);
+    return;
+  }
+  const OdDbObjectIdArray viewports = layout->getViewportArray();
+  const OdDbObjectId viewportId =
+      viewports.isEmpty() ? m_tables.createPaperViewport(layout.get()) : viewports[0];
+  {
+    OdDbViewportPtr viewport = openAs<OdDbViewport>(viewportId, OdDb::kForWrite);
+    viewport->setHeight(height);
+    viewport->setWidth(width);
+    viewport->setCenterPoint(OdGePoint3d(centre.x, centre.y, 0.0));
+    viewport->setViewHeight(height);
+    viewport->setViewCenter(centre);
+  }
+  layout->setActiveViewport(viewportId);
+}
+
+void DwfImporter::viewSheetWithoutView() {
+  if (!m_sheetViewSet && m_mapper.hasExtents())
+    setSheetView(m_mapper.extents());
+}
 
 OdInt32 DwfImporter::readW2dObjects(DWFInputStream* stream, WT_File& file) {
   file.set_file_mode(WT_File::File_Read);

@@ -448,7 +448,8 @@ OdDbObjectId W2dEntityBuilder::linetypeFor(WT_File& file) {
 }
 
 OdInt32 W2dEntityBuilder::lineWeightFor(WT_File& file) const {
-  return w2dLineWeight(file.rendition().line_weight().weight_value());
+  const double weight = file.rendition().line_weight().weight_value();
+  return m_importer.isDwfx() ? xamlLineWeight(weight) : w2dLineWeight(weight);
 }
 
 void W2dEntityBuilder::addPolyline(const WT_Point_Set& points, WT_File& file) {

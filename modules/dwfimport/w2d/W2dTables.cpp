@@ -4,6 +4,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "platform/dwf/W2dTypes.h"
+#include "platform/dwf/XamlFile.h"
 
 #include <algorithm>
 #include <array>
@@ -111,6 +112,22 @@ const OdChar* const kUnitsNames[] = {
 constexpr OdInt32 kLineWeightSteps[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
                                         53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
+// The step nearest the lineweight in hundredths of a millimetre (the lower on a tie), 0 at most
+// 0 and 211 from 211 on.
+OdInt32 nearestLineWeight(double x) {
+  if (!(x > 0.0))
+    return 0;
+  if (x >= 211.0)
+    return 211;
+  for (std::size_t i = 0; i + 1 < std::size(kLineWeightSteps); ++i) {
+    const double a = kLineWeightSteps[i];
+    const double b = kLineWeightSteps[i + 1];
+    if (a <= x && x <= b)
+      return x - a > b - x ? kLineWeightSteps[i + 1] : kLineWeightSteps[i];
+  }
+  return 211;
+}
+
 OdString numbered(const OdString& prefix, OdInt32 number) {
   OdString name;
   name.format(u"%ls%d", prefix.wideChars(), number);
@@ -176,18 +193,11 @@ OdInt16 w2dInsUnits(const OdString& unitsName) {
 }
 
 OdInt32 w2dLineWeight(double weight) {
-  const double x = weight * 2.11;
-  if (!(x > 0.0))
-    return 0;
-  if (x >= 211.0)
-    return 211;
-  for (std::size_t i = 0; i + 1 < std::size(kLineWeightSteps); ++i) {
-    const double a = kLineWeightSteps[i];
-    const double b = kLineWeightSteps[i + 1];
-    if (a <= x && x <= b)
-      return x - a > b - x ? kLineWeightSteps[i + 1] : kLineWeightSteps[i];
-  }
-  return 211;
+  return nearestLineWeight(weight * 2.11);
+}
+
+OdInt32 xamlLineWeight(double logicalWeight) {
+  return nearestLineWeight(logicalWeight / WT_XAML_File::kLogicalPerPageUnit / 96.0 * 2540.0);
 }
 
 OdInt32 w2dBackgroundValue(std::uint32_t rgba) {

@@ -52,6 +52,9 @@ OdInt16 w2dInsUnits(const OdString& unitsName);
 // brought to the nearer of its neighbouring steps (the lower on a tie), 0 at most 0 and 211 from
 // 211 on.
 OdInt32 w2dLineWeight(double weight);
+// The database lineweight of a DWFx page's stroke, whose weight is in the page's logical units
+// (1024 to the page unit of 1/96 inch): its width in millimetres brought to a step as above.
+OdInt32 xamlLineWeight(double logicalWeight);
 
 // A W2D RGBA word (red in bits 16–23) as the importer's background value 0x00BBGGRR.
 OdInt32 w2dBackgroundValue(std::uint32_t rgba);

@@ -7,6 +7,7 @@
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "platform/dwf/DwfException.h"
@@ -47,6 +48,18 @@ OdUInt8 colorChannel(float component) {
   std::int32_t value = 0;
   truncated(double(component) * 255.0, value);
   return static_cast<OdUInt8>(value & 0xFF);
+}
+
+// The name as a symbol table takes it: every unit a record name may not hold becomes "_", and a
+// name too long is cut.
+OdString repairedRecordName(OdString name) {
+  constexpr int kMaxLength = 2048;
+  if (name.length() > kMaxLength)
+    name = name.leftPart(kMaxLength);
+  for (int at = oddbFindInvalidNameChar(name, false); at >= 0;
+       at = oddbFindInvalidNameChar(name, false))
+    name.setCharAt(at, u'_');
+  return name;
 }
 
 // The block reference or view record a handler sets up belongs to the database being filled.
@@ -166,6 +179,8 @@ TK_Status DD_TK_Open_Segment::Execute(BStreamFileToolkit& toolkit) {
   blockName.replaceChar(u'/', u'_');
   blockName.replaceChar(u'\\', u'_');
   blockName.replaceChar(u'?', u'_');
+  // A damaged name is repaired rather than refused.
+  blockName = repairedRecordName(blockName);
 
   OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
   {
@@ -326,7 +341,7 @@ TK_Status DD_TK_Camera::Execute(BStreamFileToolkit& toolkit) {
       return status;
     record = openAs<OdDbAbstractViewTableRecord>(activeId, OdDb::kForWrite);
   } else {
-    const OdString name = narrowText(GetName());
+    const OdString name = repairedRecordName(narrowText(GetName()));
     OdDbViewTablePtr views = openAs<OdDbViewTable>(database.getViewTableId(), OdDb::kForWrite);
     const OdDbObjectId existing = views->getAt(name);
     if (!existing.isNull()) {

@@ -17,6 +17,8 @@ namespace lumdex::dwf {
 namespace {
 
 constexpr const char* kContentTypesEntry = "[Content_Types].xml";
+// The bytes of a page read for its root element.
+constexpr std::size_t kPageHeadBytes = 16384;
 constexpr std::string_view kFixedDocumentSequenceType =
     "application/vnd.ms-package.xps-fixeddocumentsequence+xml";
 
@@ -240,6 +242,34 @@ void PackageAccess::readDwfxPages(DWFManifest& manifest, DWFPackageReader& packa
     pages.insert(pages.end(), pageParts.parts.begin(), pageParts.parts.end());
   }
 
+  // The DWF manifest the package carries (a part named "manifest.xml", or of a manifest content
+  // type): its sections give the pages their titles and properties. One that cannot be read
+  // gives nothing.
+  DWFManifest described;
+  std::map<std::string, const DWFSection*> describedPages;
+  for (const DWFString& name : package.entryNames()) {
+    const std::string entry = name.toUtf8();
+    const std::string part = "/" + entry;
+    const std::size_t slash = entry.rfind('/');
+    const std::string file = lowered(slash == std::string::npos ? entry : entry.substr(slash + 1));
+    if (file != "manifest.xml" && lowered(types.of(part)).find("manifest") == std::string::npos)
+      continue;
+    try {
+      parseManifest(described, entryBytes(package, name.str()), &package);
+    } catch (const DWFException&) {
+      described.m_sections.clear();
+      continue;
+    }
+    for (const auto& section : described.m_sections)
+      for (const auto& resource : section->m_resources) {
+        // A reference relative to the manifest's folder, or to the package's root.
+        const std::string href = resource->m_href.toUtf8();
+        describedPages.emplace(resolvePart(part, href), section.get());
+        describedPages.emplace(resolvePart("/", href), section.get());
+      }
+    break;
+  }
+
   for (const std::string& page : pages) {
     if (!hasEntry(package, entryOf(page)))
       throw DWFException(u"The DWFx package lacks the page " + utf16(page).str());
@@ -249,11 +279,20 @@ void PackageAccess::readDwfxPages(DWFManifest& manifest, DWFPackageReader& packa
     section->m_name = utf16(page);
     section->m_objectId = utf16(page);
     section->m_descriptorRead = true;
+    if (const auto found = describedPages.find(page); found != describedPages.end()) {
+      section->m_title = found->second->m_title;
+      section->m_properties = found->second->m_properties;
+    }
 
+    // The size comes from the page's root element, in its head: the page is not inflated
+    // whole for it.
     PageSize size;
     try {
-      partXml(page, size, u"A fixed page");
+      parseXml(entryHead(package, utf16(entryOf(page)).str(), kPageHeadBytes), size,
+               u"A fixed page", false);
     } catch (const PageSize::Done&) {
+    } catch (const DWFException&) {
+      // A page whose head cannot be read keeps the paper defaults; reading it fails later.
     }
     if (size.known) {
       section->m_hasPaper = true;

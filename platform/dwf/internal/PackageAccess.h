@@ -2,6 +2,7 @@
 // What the package reader's parts see of each other: the parsers fill the manifest, sections and
 // resources, and sections and resources read their entries through their package.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct PackageAccess {
   // The bytes of the package entry named `href`.
   static std::vector<std::uint8_t> entryBytes(DWFPackageReader& package,
                                               const std::u16string& href);
+  // At most the first `size` bytes of that entry.
+  static std::vector<std::uint8_t> entryHead(DWFPackageReader& package, const std::u16string& href,
+                                             std::size_t size);
 };
 
 } // namespace lumdex::dwf

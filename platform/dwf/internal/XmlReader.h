@@ -31,8 +31,10 @@ public:
 };
 
 // Parses the document; throws DWFException naming `what` when it is malformed or unsafe.
-// Exceptions of the handler leave through here.
-void parseXml(const std::vector<std::uint8_t>& bytes, XmlHandler& handler, const char16_t* what);
+// Exceptions of the handler leave through here. Bytes that are only the document's head
+// (`complete` false) may end anywhere.
+void parseXml(const std::vector<std::uint8_t>& bytes, XmlHandler& handler, const char16_t* what,
+              bool complete = true);
 
 // The part of a qualified name after its prefix.
 std::string_view localName(std::string_view name);

@@ -14,8 +14,15 @@ namespace lumdex::dwf {
 
 class ZipArchive {
 public:
-  // Entries that inflate to more than this are refused before anything is read.
+  // Entries that inflate to more than this are refused before anything is read; XML parts
+  // (by their extension: xml, rels, fpage, fdoc, fdseq, xaml) have the lower cap.
   static constexpr std::uint64_t kMaxEntrySize = std::uint64_t(256) << 20;
+  static constexpr std::uint64_t kMaxXmlEntrySize = std::uint64_t(64) << 20;
+  // What all reads of one archive may inflate together: kBudgetPerByte bytes per byte of the
+  // archive, at least kMinBudget. An entry whose declared size would pass the budget is refused
+  // before anything is read.
+  static constexpr std::uint64_t kMinBudget = std::uint64_t(64) << 20;
+  static constexpr std::uint64_t kBudgetPerByte = 256;
 
   // Opens the archive in the stream from its current position on (offsets in the archive may
   // count from there or from a header before the archive). Throws DWFException when the stream
@@ -34,6 +41,15 @@ public:
   // DWFInvalidPasswordException.
   std::vector<std::uint8_t> read(const std::string& name, const std::string& password,
                                  bool checkingPassword = false);
+  // At most the first `size` bytes of the entry, unchecked against its CRC (a head of a part
+  // that need not be read whole).
+  std::vector<std::uint8_t> readHead(const std::string& name, const std::string& password,
+                                     std::size_t size);
+
+  // The bytes all reads have inflated so far, and the budget they draw on.
+  std::uint64_t bytesInflated() const;
+  std::uint64_t budget() const;
+  static bool isXmlPart(const std::string& name);
 
   struct Impl;
 

@@ -6,6 +6,7 @@
 #include "platform/dwf/internal/ZipArchive.h"
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -28,6 +29,16 @@ std::size_t readFully(DWFInputStream& stream, void* buffer, std::size_t size) {
   return total;
 }
 
+// A stream over inflated bytes that the package keeps and the stream shares.
+class SharedBytesStream : public DWFBufferInputStream {
+public:
+  explicit SharedBytesStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+      : DWFBufferInputStream(bytes->data(), bytes->size()), m_bytes(std::move(bytes)) {}
+
+private:
+  std::shared_ptr<const std::vector<std::uint8_t>> m_bytes;
+};
+
 } // namespace
 
 struct DWFPackageReader::Impl {
@@ -37,6 +48,44 @@ struct DWFPackageReader::Impl {
   std::vector<std::uint8_t> manifestXml;
   std::unique_ptr<DWFManifest> manifest;
   bool dwfx = false;
+
+  // Each entry is inflated once: its bytes, or how reading it failed.
+  struct Inflated {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    enum Failure { kNone, kDamaged, kIO, kPassword } failure = kNone;
+    std::u16string message;
+  };
+  std::map<std::string, Inflated> inflated;
+
+  std::shared_ptr<const std::vector<std::uint8_t>> entry(const std::string& name) {
+    auto found = inflated.find(name);
+    if (found == inflated.end()) {
+      Inflated result;
+      try {
+        result.bytes =
+            std::make_shared<const std::vector<std::uint8_t>>(archive->read(name, password));
+      } catch (const DWFInvalidPasswordException& error) {
+        result = {nullptr, Inflated::kPassword, error.message()};
+      } catch (const DWFIOException& error) {
+        result = {nullptr, Inflated::kIO, error.message()};
+      } catch (const DWFException& error) {
+        result = {nullptr, Inflated::kDamaged, error.message()};
+      }
+      found = inflated.emplace(name, std::move(result)).first;
+    }
+    const Inflated& result = found->second;
+    switch (result.failure) {
+    case Inflated::kPassword:
+      throw DWFInvalidPasswordException(result.message);
+    case Inflated::kIO:
+      throw DWFIOException(result.message);
+    case Inflated::kDamaged:
+      throw DWFException(result.message);
+    case Inflated::kNone:
+      break;
+    }
+    return result.bytes;
+  }
 };
 
 DWFPackageReader::PackageType DWFPackageReader::probe(const void* header, std::size_t size,
@@ -114,8 +163,17 @@ DWFManifest& DWFPackageReader::getManifest() {
 }
 
 std::unique_ptr<DWFInputStream> DWFPackageReader::extract(const DWFString& href) {
-  return std::make_unique<DWFBufferInputStream>(
-      m_impl->archive->read(href.toUtf8(), m_impl->password));
+  return std::make_unique<SharedBytesStream>(m_impl->entry(href.toUtf8()));
+}
+
+void DWFPackageReader::release(const DWFString& href) {
+  const auto found = m_impl->inflated.find(href.toUtf8());
+  if (found != m_impl->inflated.end() && found->second.failure == Impl::Inflated::kNone)
+    m_impl->inflated.erase(found);
+}
+
+std::uint64_t DWFPackageReader::bytesInflated() const {
+  return m_impl->archive->bytesInflated();
 }
 
 std::vector<DWFString> DWFPackageReader::entryNames() const {
@@ -133,7 +191,18 @@ bool PackageAccess::hasEntry(const DWFPackageReader& package, const std::string&
 
 std::vector<std::uint8_t> PackageAccess::entryBytes(DWFPackageReader& package,
                                                     const std::u16string& href) {
-  return package.m_impl->archive->read(DWFString(href).toUtf8(), package.m_impl->password);
+  return *package.m_impl->entry(DWFString(href).toUtf8());
+}
+
+std::vector<std::uint8_t> PackageAccess::entryHead(DWFPackageReader& package,
+                                                   const std::u16string& href, std::size_t size) {
+  const std::string name = DWFString(href).toUtf8();
+  if (const auto found = package.m_impl->inflated.find(name);
+      found != package.m_impl->inflated.end() && found->second.bytes) {
+    const std::vector<std::uint8_t>& bytes = *found->second.bytes;
+    return {bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(size, bytes.size()))};
+  }
+  return package.m_impl->archive->readHead(name, package.m_impl->password, size);
 }
 
 bool packageThumbnail(const std::u16string& path, std::vector<std::uint8_t>& bytes) {

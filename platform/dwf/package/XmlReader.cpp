@@ -100,7 +100,8 @@ const char* XmlAttributes::find(std::string_view name) const {
   return nullptr;
 }
 
-void parseXml(const std::vector<std::uint8_t>& bytes, XmlHandler& handler, const char16_t* what) {
+void parseXml(const std::vector<std::uint8_t>& bytes, XmlHandler& handler, const char16_t* what,
+              bool complete) {
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
   if (!parser)
     throw DWFException(u"Out of memory parsing XML");
@@ -117,7 +118,7 @@ void parseXml(const std::vector<std::uint8_t>& bytes, XmlHandler& handler, const
   if (bytes.size() > std::size_t(INT_MAX))
     throw DWFException(DWFString(what).str() + u": the document is too large");
   const XML_Status status = XML_Parse(parser.get(), reinterpret_cast<const char*>(bytes.data()),
-                                      int(bytes.size()), XML_TRUE);
+                                      int(bytes.size()), complete ? XML_TRUE : XML_FALSE);
   if (parse.failure)
     std::rethrow_exception(parse.failure);
   if (parse.refusal)

@@ -138,6 +138,8 @@ struct ZipArchive::Impl {
   unzFile archive = nullptr;
   std::vector<std::string> order;
   std::map<std::string, Entry> entries;
+  std::uint64_t budget = ZipArchive::kMinBudget;
+  std::uint64_t inflated = 0;
 
   ~Impl() {
     if (archive)
@@ -161,16 +163,24 @@ struct ZipArchive::Impl {
 
 namespace {
 
-// The current entry inflated by minizip, up to its declared size; false when it is damaged.
-bool readPlain(ZipArchive::Impl& impl, std::vector<std::uint8_t>& bytes) {
+// The current entry inflated by minizip, up to its declared size or to `limit` bytes (a head,
+// which is not checked); false when it is damaged.
+bool readPlain(ZipArchive::Impl& impl, std::uint64_t limit, std::vector<std::uint8_t>& bytes) {
   if (unzOpenCurrentFile(impl.archive) != UNZ_OK)
     impl.fail(u"The entry cannot be opened (damaged, or compressed by an unknown method)");
   std::vector<std::uint8_t> chunk(1 << 16);
   int count = 0;
   // minizip stops at the declared size, whatever the compressed data would give.
-  while ((count = unzReadCurrentFile(impl.archive, chunk.data(), unsigned(chunk.size()))) > 0)
+  while (bytes.size() < limit &&
+         (count = unzReadCurrentFile(
+              impl.archive, chunk.data(),
+              unsigned(std::min<std::uint64_t>(chunk.size(), limit - bytes.size())))) > 0) {
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + count);
+    impl.inflated += std::uint64_t(count);
+  }
   const int closed = unzCloseCurrentFile(impl.archive);
+  if (bytes.size() >= limit)
+    return count >= 0;
   return count == 0 && closed == UNZ_OK;
 }
 
@@ -178,7 +188,7 @@ bool readPlain(ZipArchive::Impl& impl, std::vector<std::uint8_t>& bytes) {
 // minizip as built for the system reads encrypted entries only raw. False when the password
 // check byte, the data or the CRC is wrong.
 bool readEncrypted(ZipArchive::Impl& impl, const unz_file_info64& info, const std::string& password,
-                   std::vector<std::uint8_t>& bytes) {
+                   std::uint64_t limit, std::vector<std::uint8_t>& bytes) {
   int method = 0, level = 0;
   if (unzOpenCurrentFile2(impl.archive, &method, &level, 1) != UNZ_OK)
     impl.fail(u"The entry cannot be opened");
@@ -212,7 +222,7 @@ bool readEncrypted(ZipArchive::Impl& impl, const unz_file_info64& info, const st
     }
   } inflateEnd{method == Z_DEFLATED ? &inflater : nullptr};
 
-  const std::uint64_t declared = info.uncompressed_size;
+  const std::uint64_t declared = std::min<std::uint64_t>(info.uncompressed_size, limit);
   std::vector<std::uint8_t> raw(1 << 16), output(1 << 16);
   bool ended = false;
   int count = 0;
@@ -220,9 +230,9 @@ bool readEncrypted(ZipArchive::Impl& impl, const unz_file_info64& info, const st
          (count = unzReadCurrentFile(impl.archive, raw.data(), unsigned(raw.size()))) > 0) {
     keys.decrypt(raw.data(), std::size_t(count));
     if (method == 0) {
-      bytes.insert(bytes.end(), raw.begin(),
-                   raw.begin() +
-                       std::ptrdiff_t(std::min<std::uint64_t>(count, declared - bytes.size())));
+      const std::uint64_t taken = std::min<std::uint64_t>(count, declared - bytes.size());
+      bytes.insert(bytes.end(), raw.begin(), raw.begin() + std::ptrdiff_t(taken));
+      impl.inflated += taken;
       continue;
     }
     inflater.next_in = raw.data();
@@ -236,14 +246,22 @@ bool readEncrypted(ZipArchive::Impl& impl, const unz_file_info64& info, const st
       else if (status != Z_OK)
         return false;
       const std::size_t produced = output.size() - inflater.avail_out;
-      bytes.insert(bytes.end(), output.begin(),
-                   output.begin() +
-                       std::ptrdiff_t(std::min<std::uint64_t>(produced, declared - bytes.size())));
+      const std::uint64_t taken = std::min<std::uint64_t>(produced, declared - bytes.size());
+      bytes.insert(bytes.end(), output.begin(), output.begin() + std::ptrdiff_t(taken));
+      impl.inflated += taken;
     }
   }
   if (count < 0)
     return false;
+  if (declared < info.uncompressed_size)
+    return true;
   return bytes.size() != declared || crc32(0, bytes.data(), uInt(bytes.size())) == info.crc;
+}
+
+// The megabytes of a size, for messages.
+std::u16string mebibytes(std::uint64_t size) {
+  const std::string text = std::to_string(size >> 20);
+  return std::u16string(text.begin(), text.end());
 }
 
 } // namespace
@@ -279,6 +297,14 @@ ZipArchive::ZipArchive(DWFInputStream& stream) : m_impl(std::make_unique<Impl>()
   }
   if (result != UNZ_END_OF_LIST_OF_FILE)
     impl.fail(u"The zip directory is damaged");
+
+  // The budget follows the archive's size.
+  const std::int64_t end = stream.seek(DWFInputStream::kFromEnd, 0);
+  const std::uint64_t size = end > impl.file.base ? std::uint64_t(end - impl.file.base) : 0;
+  if (size <= std::numeric_limits<std::uint64_t>::max() / kBudgetPerByte)
+    impl.budget = std::max(kMinBudget, size * kBudgetPerByte);
+  else
+    impl.budget = std::numeric_limits<std::uint64_t>::max();
 }
 
 ZipArchive::~ZipArchive() = default;
@@ -296,9 +322,31 @@ bool ZipArchive::encrypted(const std::string& name) const {
   return found != m_impl->entries.end() && found->second.encrypted;
 }
 
-std::vector<std::uint8_t> ZipArchive::read(const std::string& name, const std::string& password,
-                                           bool checkingPassword) {
-  Impl& impl = *m_impl;
+std::uint64_t ZipArchive::bytesInflated() const {
+  return m_impl->inflated;
+}
+
+std::uint64_t ZipArchive::budget() const {
+  return m_impl->budget;
+}
+
+bool ZipArchive::isXmlPart(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
+    return false;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  return extension == "xml" || extension == "rels" || extension == "fpage" || extension == "fdoc" ||
+         extension == "fdseq" || extension == "xaml";
+}
+
+namespace {
+
+// Positions the archive on the entry and checks what it declares against the caps and against
+// what is left of the budget for `wanted` of its bytes.
+unz_file_info64 openEntry(ZipArchive::Impl& impl, const std::string& name, std::uint64_t wanted) {
   const auto found = impl.entries.find(name);
   if (found == impl.entries.end())
     throw DWFException(u"The package has no entry " + DWFString::fromUtf8(name).str());
@@ -307,16 +355,34 @@ std::vector<std::uint8_t> ZipArchive::read(const std::string& name, const std::s
   unz_file_info64 info{};
   if (unzGetCurrentFileInfo64(impl.archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
     impl.fail(u"The zip directory is damaged");
+  const std::u16string entryName = DWFString::fromUtf8(name).str();
+  const std::uint64_t cap =
+      ZipArchive::isXmlPart(name) ? ZipArchive::kMaxXmlEntrySize : ZipArchive::kMaxEntrySize;
+  if (wanted >= info.uncompressed_size && info.uncompressed_size > cap)
+    throw DWFException(u"The entry " + entryName + u" is larger than " + mebibytes(cap) + u" MiB");
+  const std::uint64_t cost = std::min<std::uint64_t>(wanted, info.uncompressed_size);
+  if (cost > impl.budget - std::min(impl.budget, impl.inflated))
+    throw DWFException(u"The entry " + entryName + u" would inflate the package past " +
+                       mebibytes(impl.budget) + u" MiB");
+  return info;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ZipArchive::read(const std::string& name, const std::string& password,
+                                           bool checkingPassword) {
+  Impl& impl = *m_impl;
+  const unz_file_info64 info = openEntry(impl, name, std::numeric_limits<std::uint64_t>::max());
   const DWFString entryName = DWFString::fromUtf8(name);
-  if (info.uncompressed_size > kMaxEntrySize)
-    throw DWFException(u"The entry " + entryName.str() + u" is larger than 256 MiB");
   const bool encrypted = (info.flag & 1) != 0;
   if (encrypted && password.empty())
     throw DWFInvalidPasswordException(u"The package is encrypted and no password was given");
 
   std::vector<std::uint8_t> bytes;
   bytes.reserve(std::size_t(std::min<std::uint64_t>(info.uncompressed_size, 1 << 20)));
-  const bool read = encrypted ? readEncrypted(impl, info, password, bytes) : readPlain(impl, bytes);
+  const std::uint64_t all = std::numeric_limits<std::uint64_t>::max();
+  const bool read =
+      encrypted ? readEncrypted(impl, info, password, all, bytes) : readPlain(impl, all, bytes);
   if (!read) {
     if (impl.file.ioFailed)
       throw DWFIOException(u"The package stream cannot be read");
@@ -326,6 +392,24 @@ std::vector<std::uint8_t> ZipArchive::read(const std::string& name, const std::s
   }
   if (bytes.size() != info.uncompressed_size)
     throw DWFException(u"The entry " + entryName.str() + u" is shorter than its declared size");
+  return bytes;
+}
+
+std::vector<std::uint8_t> ZipArchive::readHead(const std::string& name, const std::string& password,
+                                               std::size_t size) {
+  Impl& impl = *m_impl;
+  const unz_file_info64 info = openEntry(impl, name, size);
+  const bool encrypted = (info.flag & 1) != 0;
+  if (encrypted && password.empty())
+    throw DWFInvalidPasswordException(u"The package is encrypted and no password was given");
+  std::vector<std::uint8_t> bytes;
+  const bool read =
+      encrypted ? readEncrypted(impl, info, password, size, bytes) : readPlain(impl, size, bytes);
+  if (!read) {
+    if (impl.file.ioFailed)
+      throw DWFIOException(u"The package stream cannot be read");
+    throw DWFException(u"The entry " + DWFString::fromUtf8(name).str() + u" is damaged");
+  }
   return bytes;
 }
 

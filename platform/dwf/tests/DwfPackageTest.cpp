@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <zlib.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,6 +224,31 @@ TEST(DwfPackage, PasswordProtectedEntriesNeedTheRightPassword) {
   EXPECT_EQ(streamBytes(*graphics->get()->getInputStream()), dwftest::underlayW2d());
 }
 
+TEST(DwfPackage, EncryptedEntriesWithADataDescriptorCheckTheirTime) {
+  std::vector<PackageEntry> entries = lumdex::dwf::test::readPackageEntries(underlayBytes());
+  for (PackageEntry& entry : entries) {
+    entry.dataDescriptor = true;
+    // The check byte tells the time from the CRC only when the two differ.
+    ASSERT_NE(crc32(0, entry.bytes.data(), uInt(entry.bytes.size())) >> 24,
+              (lumdex::dwf::test::kEntryDosDate >> 8) & 0xFFu)
+        << entry.name;
+  }
+  const std::vector<std::uint8_t> package = writeDwfPackage(entries, "geheim");
+  const auto open = [&](const char16_t* password) {
+    DWFBufferInputStream stream(package.data(), package.size());
+    DWFPackageReader reader(stream, password);
+  };
+  EXPECT_EQ(thrownType([&] { open(u"falsch"); }), u"DWFInvalidPasswordException");
+  EXPECT_EQ(thrownType([&] { open(u"geheim"); }), u"");
+
+  DWFBufferInputStream stream(package.data(), package.size());
+  DWFPackageReader reader(stream, u"geheim");
+  auto sheets = reader.getManifest().findSectionsByType(lumdex::dwf::kEPlotSection);
+  ASSERT_TRUE(sheets->valid());
+  const auto graphics = sheets->get()->findResourcesByRole(lumdex::dwf::kRole2dStreamingGraphics);
+  EXPECT_EQ(streamBytes(*graphics->get()->getInputStream()), dwftest::underlayW2d());
+}
+
 TEST(DwfPackage, EntriesAreNamedLiterallyAndReadUpToTheirDeclaredSize) {
   const std::string manifest = lumdex::dwf::test::manifestXml(
       sectionXml("Sheet", "<dwf:Resource role=\"2d streaming graphics\" "
@@ -259,9 +286,45 @@ TEST(DwfPackage, HugeDeclaredSizesAreRefusedBeforeReading) {
   } catch (const DWFException& error) {
     EXPECT_NE(std::u16string(error.message()).find(u"256 MiB"), std::u16string::npos);
   }
-  // At the limit the entry is read, and its data ending long before the declared size makes it
-  // a damaged entry.
+  // At the limit the entry passes its cap, and then the package's budget refuses it.
   EXPECT_EQ(thrownType([&] { reader.extract(u"limit.bin"); }), u"DWFException");
+}
+
+TEST(DwfPackage, WhatEntriesInflateIsBoundedAndCountedOnce) {
+  const std::string manifest = lumdex::dwf::test::manifestXml("");
+  const std::vector<std::uint8_t> data(200000, 'd');
+  // Under the 256 MiB cap, but past what a small package may inflate.
+  PackageEntry over{"over.bin", bytesOf("small"), false, std::uint64_t(100) << 20};
+  // An XML part has the lower cap.
+  PackageEntry xml{"big.xml", bytesOf("<a/>"), false, (std::uint64_t(64) << 20) + 1};
+  const std::vector<std::uint8_t> package =
+      writeDwfPackage({{"manifest.xml", bytesOf(manifest)}, {"data.bin", data}, over, xml});
+  DWFBufferInputStream stream(package.data(), package.size());
+  DWFPackageReader reader(stream);
+  const std::uint64_t opened = reader.bytesInflated();
+  EXPECT_EQ(opened, manifest.size());
+
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(streamBytes(*reader.extract(u"data.bin")), data);
+  EXPECT_EQ(reader.bytesInflated(), opened + data.size());
+
+  const auto message = [&](const char16_t* href) {
+    try {
+      reader.extract(href);
+    } catch (const DWFException& error) {
+      return std::u16string(error.message());
+    }
+    return std::u16string();
+  };
+  EXPECT_NE(message(u"over.bin").find(u"past 64 MiB"), std::u16string::npos);
+  EXPECT_NE(message(u"big.xml").find(u"larger than 64 MiB"), std::u16string::npos);
+  // Refused before anything was read, and a refusal is not tried again.
+  EXPECT_NE(message(u"over.bin").find(u"past 64 MiB"), std::u16string::npos);
+  EXPECT_EQ(reader.bytesInflated(), opened + data.size());
+  // Let go of, an entry is inflated again when asked for.
+  reader.release(u"data.bin");
+  EXPECT_EQ(streamBytes(*reader.extract(u"data.bin")), data);
+  EXPECT_EQ(reader.bytesInflated(), opened + 2 * data.size());
 }
 
 TEST(DwfPackage, InputsThatAreNoPackageThrow) {

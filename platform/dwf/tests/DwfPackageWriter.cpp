@@ -147,6 +147,48 @@ private:
   std::uint32_t m_key2 = 0x34567890u;
 };
 
+// The raw deflate of the entry's bytes with its padding, and their CRC and size, streamed in
+// chunks.
+struct Padded {
+  std::vector<std::uint8_t> packed;
+  uLong crc = 0;
+  std::uint64_t size = 0;
+};
+
+Padded deflatedWithPadding(const PackageEntry& entry) {
+  const PackageEntry::Padding& padding = *entry.padding;
+  const std::size_t offset = std::min(padding.offset, entry.bytes.size());
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK)
+    throw std::runtime_error("zlib could not start deflating");
+  Padded result;
+  std::vector<std::uint8_t> out(1 << 16);
+  const auto feed = [&](const std::uint8_t* data, std::size_t size, int flush) {
+    result.crc = crc32(result.crc, data, uInt(size));
+    result.size += size;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = uInt(size);
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = uInt(out.size());
+      deflate(&stream, flush);
+      result.packed.insert(result.packed.end(), out.begin(),
+                           out.end() - std::ptrdiff_t(stream.avail_out));
+    } while (stream.avail_out == 0 || stream.avail_in > 0);
+  };
+  feed(entry.bytes.data(), offset, Z_NO_FLUSH);
+  const std::vector<std::uint8_t> chunk(1 << 20, padding.byte);
+  for (std::uint64_t left = padding.count; left > 0;) {
+    const std::size_t size = std::size_t(std::min<std::uint64_t>(left, chunk.size()));
+    feed(chunk.data(), size, Z_NO_FLUSH);
+    left -= size;
+  }
+  feed(entry.bytes.data() + offset, entry.bytes.size() - offset, Z_FINISH);
+  deflateEnd(&stream);
+  return result;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) {
@@ -161,9 +203,26 @@ std::vector<std::uint8_t> writeDwfPackage(const std::vector<PackageEntry>& entri
   zipFile zip = zipOpen2_64("package", APPEND_STATUS_CREATE, nullptr, &functions);
   if (!zip)
     throw std::runtime_error("minizip could not start the archive");
+  // Where each entry with a data descriptor starts, for the local header's fields.
+  std::vector<std::uint64_t> described;
   for (const PackageEntry& entry : entries) {
     zip_fileinfo info{};
+    info.dosDate = kEntryDosDate;
     const int method = entry.stored ? 0 : Z_DEFLATED;
+    const int flags = entry.dataDescriptor ? 8 : 0;
+    if (entry.dataDescriptor)
+      described.push_back(file.position);
+    if (entry.padding) {
+      const Padded padded = deflatedWithPadding(entry);
+      check(zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                    Z_DEFLATED, Z_BEST_COMPRESSION, 1, -MAX_WBITS, 8,
+                                    Z_DEFAULT_STRATEGY, nullptr, 0, 0, flags, 0),
+            "open a padded entry");
+      check(zipWriteInFileInZip(zip, padded.packed.data(), unsigned(padded.packed.size())),
+            "write an entry");
+      check(zipCloseFileInZipRaw64(zip, padded.size, padded.crc), "close a padded entry");
+      continue;
+    }
     if (entry.declaredSize) {
       const std::uint64_t declared =
           std::min<std::uint64_t>(*entry.declaredSize, entry.bytes.size());
@@ -178,23 +237,26 @@ std::vector<std::uint8_t> writeDwfPackage(const std::vector<PackageEntry>& entri
     }
     const uLong crc = crc32(0, entry.bytes.data(), uInt(entry.bytes.size()));
     if (!password.empty()) {
-      // Ten bytes of noise and the CRC's two high bytes, then the data, all encrypted.
-      std::vector<std::uint8_t> plain = {
-          7, 41, 3, 200, 97, 15, 66, 128, 9, 250, std::uint8_t(crc >> 16), std::uint8_t(crc >> 24)};
+      // Ten bytes of noise and the CRC's two high bytes (the DOS time's with a data
+      // descriptor), then the data, all encrypted.
+      const std::uint32_t checked = entry.dataDescriptor ? (kEntryDosDate & 0xFFFFu) << 16 : crc;
+      std::vector<std::uint8_t> plain = {7, 41, 3, 200, 97, 15, 66, 128, 9, 250};
+      plain.push_back(std::uint8_t(checked >> 16));
+      plain.push_back(std::uint8_t(checked >> 24));
       const std::vector<std::uint8_t> body = entry.stored ? entry.bytes : deflated(entry.bytes);
       plain.insert(plain.end(), body.begin(), body.end());
       const std::vector<std::uint8_t> cipher = ZipEncryption(password).encrypted(plain);
       check(zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                     method, Z_BEST_COMPRESSION, 1, -MAX_WBITS, 8,
-                                    Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1, 0),
+                                    Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1 | flags, 0),
             "open an encrypted entry");
       check(zipWriteInFileInZip(zip, cipher.data(), unsigned(cipher.size())), "write an entry");
       check(zipCloseFileInZipRaw64(zip, entry.bytes.size(), crc), "close an encrypted entry");
       continue;
     }
-    check(zipOpenNewFileInZip3_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+    check(zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                   method, Z_BEST_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
-                                  nullptr, 0, 0),
+                                  nullptr, 0, 0, flags, 0),
           "open an entry");
     if (!entry.bytes.empty())
       check(zipWriteInFileInZip(zip, entry.bytes.data(), unsigned(entry.bytes.size())),
@@ -202,6 +264,9 @@ std::vector<std::uint8_t> writeDwfPackage(const std::vector<PackageEntry>& entri
     check(zipCloseFileInZip(zip), "close an entry");
   }
   check(zipClose(zip, nullptr), "finish the archive");
+  // A data descriptor leaves the local header's CRC and sizes zero.
+  for (const std::uint64_t local : described)
+    std::fill_n(bytes.begin() + std::ptrdiff_t(local + 14), 12, std::uint8_t(0));
   return bytes;
 }
 

@@ -23,7 +23,22 @@ struct PackageEntry {
   // Declares this uncompressed size (and the CRC of that many bytes) while the whole of `bytes`
   // is deflated.
   std::optional<std::uint64_t> declaredSize;
+  // Written with a data descriptor (general-purpose bit 3): the local header holds no CRC or
+  // sizes, and an encrypted entry's check byte is the high byte of its DOS time.
+  bool dataDescriptor = false;
+  // That many copies of a byte inserted at an offset of `bytes`, deflated as they stream (a
+  // large entry the test never holds whole).
+  struct Padding {
+    std::size_t offset = 0;
+    std::uint64_t count = 0;
+    std::uint8_t byte = ' ';
+  };
+  std::optional<Padding> padding;
 };
+
+// The DOS time and date every entry is written with; its time's high byte differs from the
+// high byte of the CRCs of the fixtures.
+inline constexpr std::uint32_t kEntryDosDate = 0x50215A3Cu;
 
 std::vector<std::uint8_t> bytesOf(std::string_view text);
 
