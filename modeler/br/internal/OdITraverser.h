@@ -84,7 +84,8 @@ public:
     if (m_current == nullptr || m_current == m_first)
       startLap();
     step(m_owner, m_first, m_current);
-    if (m_current != nullptr && m_current != m_first && !visit(m_current)) {
+    // A step onto no item (damaged data) ends the walk as a step back onto a met one does.
+    if (m_current == nullptr || (m_current != m_first && !visit(m_current))) {
       m_current = m_first;
       markCut();
     }
@@ -152,7 +153,7 @@ public:
     if (m_current == nullptr || m_current == m_first)
       startLap();
     m_first->nextPartner(m_first, m_current);
-    if (m_current != nullptr && m_current != m_first && !visit(m_current)) {
+    if (m_current == nullptr || (m_current != m_first && !visit(m_current))) {
       m_current = m_first;
       markCut();
     }
