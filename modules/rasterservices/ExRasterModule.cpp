@@ -496,7 +496,8 @@ bool tgaPacketsFit(OdStreamBuf* stream, OdUInt64 start) {
 
 // Whether the picture of the format at `start` may be decoded: a PNG whose chunks fit the stream,
 // a Targa picture whose packets fit the picture, and a picture whose header asks for no more pixel
-// bytes than the module reads (one whose header its decoder cannot read alone passes). The stream is back at `start` afterwards.
+// bytes than the module reads (one whose header its decoder cannot read alone passes). The stream
+// is back at `start` afterwards.
 bool decodable(FREE_IMAGE_FORMAT format, OdStreamBuf* stream, OdUInt64 start,
                ExRasterIoHandle& handle) {
   bool fits = format == FIF_PNG     ? pngChunksFit(stream, start)
