@@ -8,6 +8,7 @@
 #include "platform/mfc/dialogs/AfxDlgs.h"
 #include "platform/win32/com/WinCom.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -663,6 +664,13 @@ IMPLEMENT_DYNCREATE(CImagePSDViewer, CPictureView)
 
 CImagePSDViewer::~CImagePSDViewer() {
   m_nLoadResult = 1;
+  deleteDib();
+}
+
+void CImagePSDViewer::deleteDib() {
+  if (m_hDib)
+    DeleteObject(m_hDib);
+  m_hDib = nullptr;
 }
 
 void CImagePSDViewer::ResetPicture() {
@@ -672,7 +680,25 @@ void CImagePSDViewer::ResetPicture() {
 
 BOOL CImagePSDViewer::LoadPicture(LPCTSTR path) {
   CWaitCursor wait;
+  deleteDib();
   m_nLoadResult = m_psd.Load(OdString(path));
+  if (m_nLoadResult == 0 && m_psd.hasPicture()) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = m_psd.width();
+    info.bmiHeader.biHeight = m_psd.height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biXPelsPerMeter = m_psd.xPelsPerMeter();
+    info.bmiHeader.biYPelsPerMeter = m_psd.yPelsPerMeter();
+    void* bits = nullptr;
+    m_hDib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (m_hDib && bits)
+      std::memcpy(bits, m_psd.pixels(), std::size_t(m_psd.pitch()) * std::size_t(m_psd.height()));
+    else
+      deleteDib();
+  }
   m_nNaturalWidth = m_psd.width();
   m_nNaturalHeight = m_psd.height();
   m_dPictureHeight = m_psd.height();
@@ -683,13 +709,13 @@ BOOL CImagePSDViewer::LoadPicture(LPCTSTR path) {
 
 void CImagePSDViewer::OnDraw(CDC* dc) {
   // A decoder answer 0 without a picture (a file that ends before its image data) paints nothing.
-  if (!GetDocument() || m_nLoadResult != 0 || !m_psd.dibSection())
+  if (!GetDocument() || m_nLoadResult != 0 || !dibSection())
     return;
   GpGraphics* graphics = nullptr;
   if (GdipCreateFromHDC(dc->GetSafeHdc(), &graphics) != Gdiplus::Ok)
     return;
   GpBitmap* bitmap = nullptr;
-  if (GdipCreateBitmapFromHBITMAP(m_psd.dibSection(), nullptr, &bitmap) != Gdiplus::Ok || !bitmap) {
+  if (GdipCreateBitmapFromHBITMAP(dibSection(), nullptr, &bitmap) != Gdiplus::Ok || !bitmap) {
     GdipDeleteGraphics(graphics);
     return;
   }
@@ -710,10 +736,10 @@ void CImagePSDViewer::OnDraw(CDC* dc) {
 
 void CImagePSDViewer::SavePicture(LPCTSTR mimeType, LPCTSTR path) {
   CLSID encoder{};
-  if (!m_psd.dibSection() || FindImageEncoder(mimeType, &encoder) < 0)
+  if (!dibSection() || FindImageEncoder(mimeType, &encoder) < 0)
     return;
   GpBitmap* bitmap = nullptr;
-  if (GdipCreateBitmapFromHBITMAP(m_psd.dibSection(), nullptr, &bitmap) != Gdiplus::Ok || !bitmap)
+  if (GdipCreateBitmapFromHBITMAP(dibSection(), nullptr, &bitmap) != Gdiplus::Ok || !bitmap)
     return;
   GdipSaveImageToFile(bitmap, path, &encoder, nullptr);
   GdipDisposeImage(bitmap);

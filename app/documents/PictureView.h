@@ -3,7 +3,7 @@
 // file, and Photoshop files decoded once per load by the program's own decoder. Both views zoom,
 // fit, pan, page through multi-page TIFF files and save through Save As.
 
-#include "app/documents/PsdImage.h"
+#include "graphics/vectorise/raster/PsdImage.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 
 struct IStream;
@@ -160,7 +160,12 @@ public:
 protected:
   void ResetPicture() override;
 
+  // The decoded picture as a DIB section; null without one.
+  HBITMAP dibSection() const { return m_hDib; }
+  void deleteDib();
+
   CPsdImage m_psd;
+  HBITMAP m_hDib = nullptr;
   // What the decoder answered for the last file; 0 means the picture can be drawn.
   int m_nLoadResult = 1;
 };

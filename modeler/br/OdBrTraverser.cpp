@@ -76,8 +76,9 @@ bool OdBrTraverser::done() const {
 }
 
 OdResult OdBrTraverser::next() {
-  checkedImp()->next();
-  return eOk;
+  OdIBaseTraverser* imp = checkedImp();
+  imp->next();
+  return imp->cut() ? brErrUnrecoverable : eOk;
 }
 
 OdResult OdBrTraverser::restart() {

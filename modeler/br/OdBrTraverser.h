@@ -20,7 +20,8 @@ public:
 
   // True when the walk is back on its first item; a traverser never set up is done.
   bool done() const;
-  // Always 0.
+  // 0; 121 when the step came back to an item met before the first one (damaged topology): the
+  // walk is then done, on its first item.
   OdResult next();
   OdResult restart();
   // Same kind, same owner, same position.

@@ -523,14 +523,15 @@ bool wrEdgeTable::build(const OdBrBrep& brep, const wrFaceTable* faces,
     throw OdError(eNullObjectPointer);
   m_faces = faces;
   m_vertexSamples.clear();
+  m_walkCut = false;
   OdBrBrepFaceTraverser faceWalk;
   if (faceWalk.setBrep(brep) != eOk)
     return true;
-  for (; !faceWalk.done(); faceWalk.next()) {
+  for (; !faceWalk.done(); m_walkCut = faceWalk.next() != eOk || m_walkCut) {
     OdBrFaceLoopTraverser loopWalk;
     if (loopWalk.setFace(faceWalk.getFace()) != eOk)
       continue;
-    for (; !loopWalk.done(); loopWalk.next()) {
+    for (; !loopWalk.done(); m_walkCut = loopWalk.next() != eOk || m_walkCut) {
       const OdBrLoop loop = loopWalk.getLoop();
       OdBrLoopEdgeTraverser loopEdges;
       const OdResult status = loopEdges.setLoop(loop);
@@ -650,7 +651,9 @@ void wrEdgeTable::shareEndSamples(wrEdgeEntry& entry, const OdBrEdge& edge) {
 
 bool wrEdgeTable::sampleLoopEdges(OdBrLoopEdgeTraverser& loopEdges, const wrRenderParams* params,
                                   const wrIsolineOptions* options) {
-  for (; !loopEdges.done(); loopEdges.next()) {
+  // Each walk ends within the model's item count, also where the topology circles short of its
+  // start (the traversers cut such walks).
+  for (; !loopEdges.done(); m_walkCut = loopEdges.next() != eOk || m_walkCut) {
     const OdBrEdge edge = loopEdges.getEdge();
     OdUInt32 found = 0;
     if (findEdge(edge, found))
@@ -673,7 +676,8 @@ bool wrEdgeTable::sampleLoopEdges(OdBrLoopEdgeTraverser& loopEdges, const wrRend
     Sampler sampler(*this, entry, *curve, t0);
     OdBrEdgeLoopTraverser loops;
     if (loops.setEdge(edge) == eOk) {
-      for (; !loops.done() && !entry.params.isEmpty(); loops.next()) {
+      for (; !loops.done() && !entry.params.isEmpty();
+           m_walkCut = loops.next() != eOk || m_walkCut) {
         const wrFaceEntry* face = faceEntry(loops.getLoop().getFace());
         if (!face)
           continue;

@@ -94,6 +94,9 @@ public:
   const OdArray<wrEdgeEntry>& entries() const { return m_entries; }
   const wrLoopVertexTable& vertexLoops() const { return m_vertexLoops; }
   wrMeshVertices* vertices() const { return m_vertices; }
+  // True when a face, loop, coedge or partner walk of the last build circled short of its start
+  // (damaged topology); what lies past the break has no samples.
+  bool walkCut() const { return m_walkCut; }
 
 private:
   class Sampler;
@@ -115,4 +118,5 @@ private:
   std::map<std::array<double, 3>, OdInt32> m_vertexSamples;
   const wrFaceTable* m_faces = nullptr;
   wrMeshVertices* m_vertices = nullptr;
+  bool m_walkCut = false;
 };

@@ -74,7 +74,9 @@ bool wrFaceLoops::buildLoops(const OdBrFace& face, const wrEdgeTable& table) {
     return true; // a face without loops
   if (status != eOk)
     return false;
-  for (; !faceLoops.done(); faceLoops.next()) {
+  // A loop chain or coedge ring that circles short of its start leaves the face undrawn.
+  bool cut = false;
+  for (; !faceLoops.done(); cut = faceLoops.next() != eOk || cut) {
     const OdBrLoop loop = faceLoops.getLoop();
     OdBrLoopEdgeTraverser loopEdges;
     if (loopEdges.setLoop(loop) == brErrTopologyUnsuited) {
@@ -98,7 +100,7 @@ bool wrFaceLoops::buildLoops(const OdBrFace& face, const wrEdgeTable& table) {
       continue;
     }
     startLoop();
-    for (; !loopEdges.done(); loopEdges.next()) {
+    for (; !loopEdges.done(); cut = loopEdges.next() != eOk || cut) {
       const OdBrEdge edge = loopEdges.getEdge();
       const bool sameSense = loopEdges.getEdgeOrientToLoop() == edge.getOrientToCurve();
       OdUInt32 index = 0;
@@ -129,9 +131,15 @@ bool wrFaceLoops::buildLoops(const OdBrFace& face, const wrEdgeTable& table) {
         appendEdgeSamples(points, entry.isNurbs, &indices);
       }
     }
+    if (cut) {
+      walkCut = true;
+      return false;
+    }
     closeLastLoop();
   }
-  return true;
+  if (cut)
+    walkCut = true;
+  return !cut;
 }
 
 void wrFaceLoops::appendEdgeSamples(const OdGePoint2dArray& points, bool nurbs,

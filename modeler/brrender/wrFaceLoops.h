@@ -32,7 +32,8 @@ public:
   wrFaceLoops& operator=(const wrFaceLoops&) = delete;
 
   // Every loop of the face from the edge table; false when an edge or a single-vertex loop has
-  // no record there (the face is then not tessellated).
+  // no record there, or when a loop walk circles short of its start (walkCut is then set); the
+  // face is then not tessellated.
   bool buildLoops(const OdBrFace& face, const wrEdgeTable& table);
   wrLoop& addLoop();
   // addLoop with both NURBS flags cleared.
@@ -81,6 +82,8 @@ public:
   OdGeLineSeg2d& workSegment(int i) { return m_segments[i & 1]; }
 
   OdArray<wrLoop> loops;
+  // Set by buildLoops when the face's loops could not be walked.
+  bool walkCut = false;
 
 private:
   // Both points on one collapsed side of the surface's rectangle, and not equal within tol.

@@ -24,6 +24,7 @@
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/OdRxSystemServices.h"
 
 #include <cmath>
 #include <cstdint>
@@ -53,6 +54,21 @@ struct PoolRewind {
     if (edges)
       edges->rewind();
     nodes.rewind();
+  }
+};
+
+// Warns once, however the draw ends, when it met damaged topology.
+struct DamageWarning {
+  const OdUInt32& cutFaces;
+  const bool& chainCut;
+  ~DamageWarning() {
+    OdRxSystemServices* services = odrxSystemServices();
+    if (!services || (cutFaces == 0 && !chainCut))
+      return;
+    OdString text(u"Damaged solid: a chain or ring of its topology does not close");
+    if (cutFaces > 0)
+      text += OdString().format(u"; %u face(s) were not drawn", unsigned(cutFaces));
+    services->warning("brep", text);
   }
 };
 
@@ -104,6 +120,9 @@ void wrRenderBrep::draw(const OdBrBrep& brep, OdGiCommonDraw* draw) {
       }
     }
   } guard{cache};
+  m_cutFaces = 0;
+  bool chainCut = false;
+  const DamageWarning warning{m_cutFaces, chainCut};
   try {
     const AutoModelTransform transform(brep, draw ? &draw->baseGeometry() : nullptr);
     wrFaceTable faces;
@@ -112,21 +131,23 @@ void wrRenderBrep::draw(const OdBrBrep& brep, OdGiCommonDraw* draw) {
       return;
     wrMeshVertices vertices;
     wrEdgeTable edgeTable(&vertices);
-    if (!edgeTable.build(brep, &faces, &m_params, nullptr))
+    const bool built = edgeTable.build(brep, &faces, &m_params, nullptr);
+    chainCut = edgeTable.walkCut();
+    if (!built)
       return;
     wrEdgePool edgePool;
     wrNodePool nodePool;
     OdBrBrepComplexTraverser complexes;
     if (complexes.setBrep(brep) == eOk) {
-      for (; !complexes.done(); complexes.next()) {
+      for (; !complexes.done(); chainCut = complexes.next() != eOk || chainCut) {
         OdBrComplexShellTraverser shells;
         if (shells.setComplex(complexes.getComplex()) != eOk)
           continue;
-        for (; !shells.done(); shells.next()) {
+        for (; !shells.done(); chainCut = shells.next() != eOk || chainCut) {
           OdBrShellFaceTraverser shellFaces;
           if (shellFaces.setShell(shells.getShell()) != eOk)
             continue;
-          for (; !shellFaces.done(); shellFaces.next()) {
+          for (; !shellFaces.done(); chainCut = shellFaces.next() != eOk || chainCut) {
             if (draw && draw->regenAbort())
               return;
             const OdBrFace face = shellFaces.getFace();
@@ -167,8 +188,11 @@ void wrRenderBrep::drawFace(const OdBrFace& face, OdUInt32 index, OdGiCommonDraw
     draw->subEntityTraits().setSelectionMarker(marker);
   wrSurface& surface = *faces.entries()[index].surface;
   wrFaceLoops loops(&surface, &vertices, &edgePool, &nodePool);
-  if (!prepareFace(loops, face, edgeTable, edgePool, nodePool) || loops.loops.isEmpty())
+  if (!prepareFace(loops, face, edgeTable, edgePool, nodePool) || loops.loops.isEmpty()) {
+    if (loops.walkCut)
+      ++m_cutFaces;
     return;
+  }
   if (!loops.refineSegments(surface, true, nullptr, m_workSegment))
     throw OdError(eOutOfRange);
   wrTriangleList triangles(0, -100);

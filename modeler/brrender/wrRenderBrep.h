@@ -35,7 +35,9 @@ public:
   // True when the cache answered (and was drawn when there is a context); resets an invalid one.
   bool useCache(const OdBrBrep& brep, OdGiCommonDraw* draw);
   // Draws (or, without a context, only caches) every face. A cache the walk did not finish is
-  // emptied, so that the next draw tessellates again.
+  // emptied, so that the next draw tessellates again. Faces whose loops, and shells whose face
+  // chains, circle short of their start (damaged topology) are drawn no further, with one
+  // warning to the system services per draw.
   void draw(const OdBrBrep& brep, OdGiCommonDraw* draw);
 
   // Loops, repair, seams and graph of a face; true when it has loops to mesh or nothing at all.
@@ -63,6 +65,8 @@ private:
   wrRenderParams m_params;
   wrRenderCache** m_cacheSlot;
   OdGeLineSeg2d m_workSegment;
+  // Faces of the current draw left out because their loops could not be walked.
+  OdUInt32 m_cutFaces = 0;
 };
 
 class wrDrawBrep : public wrBaseRender {

@@ -2,6 +2,8 @@
 
 #include "modules/rasterservices/ExBmpCodec.h"
 
+#include "graphics/vectorise/raster/PsdImage.h"
+
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
@@ -454,12 +456,53 @@ bool pngChunksFit(OdStreamBuf* stream, OdUInt64 start) {
   return true;
 }
 
+// Whether a Targa picture from `start` holds together: its identification and colour map lie
+// within the stream, and no run-length packet reaches past the picture's last pixel (FreeImage
+// writes such a packet past its buffer). A stream that ends early passes: the decoder stops there.
+bool tgaPacketsFit(OdStreamBuf* stream, OdUInt64 start) {
+  constexpr OdUInt64 kHeaderSize = 18;
+  const OdUInt64 length = stream->length();
+  if (length < start + kHeaderSize)
+    return false;
+  OdUInt8 header[kHeaderSize];
+  stream->seek(OdInt64(start), 0);
+  stream->getBytes(header, OdUInt32(kHeaderSize));
+  const auto u16 = [&](int at) { return OdUInt64(header[at] | header[at + 1] << 8); };
+  const OdUInt64 mapBytes = u16(5) * ((OdUInt64(header[7]) + 7) / 8);
+  const OdUInt64 data = start + kHeaderSize + header[0] + (header[1] != 0 ? mapBytes : 0);
+  if (data > length)
+    return false;
+  const OdUInt8 type = header[2];
+  if (type != 9 && type != 10 && type != 11)
+    return true;
+  const OdUInt64 pixelBytes = (OdUInt64(header[16]) + 7) / 8;
+  const OdUInt64 pixels = u16(12) * u16(14);
+  if (pixelBytes == 0)
+    return false;
+  OdUInt64 at = data;
+  OdUInt64 count = 0;
+  while (count < pixels && at < length) {
+    OdUInt8 packet = 0;
+    stream->seek(OdInt64(at), 0);
+    stream->getBytes(&packet, 1);
+    const OdUInt64 run = OdUInt64(packet & 0x7F) + 1;
+    if (count + run > pixels)
+      return false;
+    count += run;
+    at += 1 + ((packet & 0x80) != 0 ? pixelBytes : run * pixelBytes);
+  }
+  return true;
+}
+
 // Whether the picture of the format at `start` may be decoded: a PNG whose chunks fit the stream,
-// and a picture whose header asks for no more pixel bytes than the module reads (one whose
-// header its decoder cannot read alone passes). The stream is back at `start` afterwards.
+// a Targa picture whose packets fit the picture, and a picture whose header asks for no more pixel
+// bytes than the module reads (one whose header its decoder cannot read alone passes). The stream
+// is back at `start` afterwards.
 bool decodable(FREE_IMAGE_FORMAT format, OdStreamBuf* stream, OdUInt64 start,
                ExRasterIoHandle& handle) {
-  bool fits = format != FIF_PNG || pngChunksFit(stream, start);
+  bool fits = format == FIF_PNG     ? pngChunksFit(stream, start)
+              : format == FIF_TARGA ? tgaPacketsFit(stream, start)
+                                    : true;
   stream->seek(OdInt64(start), 0);
   if (fits && FreeImage_FIFSupportsNoPixels(format)) {
     Bitmap header(FreeImage_LoadFromHandle(format, &handle.io, &handle, FIF_LOAD_NOPIXELS));
@@ -471,6 +514,37 @@ bool decodable(FREE_IMAGE_FORMAT format, OdStreamBuf* stream, OdUInt64 start,
     stream->seek(OdInt64(start), 0);
   }
   return fits;
+}
+
+// A Photoshop picture at `start` through the program's own decoder (FreeImage's faults on damaged
+// files); null when it cannot be decoded or its pixels would exceed the module's limit.
+OdGiRasterImagePtr readPsd(OdStreamBuf* stream, OdUInt64 start) {
+  OdUInt8 header[26] = {};
+  if (stream->length() < start + sizeof header)
+    return OdGiRasterImagePtr();
+  stream->seek(OdInt64(start), 0);
+  stream->getBytes(header, sizeof header);
+  const OdUInt64 height = bigEndian32(header + 14);
+  const OdUInt64 width = bigEndian32(header + 18);
+  if ((width * 3 + 3) / 4 * 4 * height > kExRasterMaxPixelBytes)
+    return OdGiRasterImagePtr();
+  stream->seek(OdInt64(start), 0);
+  CPsdImage psd;
+  if (psd.Load(stream) != 0 || !psd.hasPicture())
+    return OdGiRasterImagePtr();
+  OdSmartPtr<OdExGiRasterImage> image = OdRxObjectImpl<OdExGiRasterImage>::createObject();
+  image->m_units = 3;
+  image->m_xResolution = psd.xPelsPerMeter();
+  image->m_yResolution = psd.yPelsPerMeter();
+  image->m_width = OdUInt32(psd.width());
+  image->m_height = OdUInt32(psd.height());
+  image->m_depth = 24;
+  const OdUInt32 lineSize = image->scanLineSize();
+  image->m_pixels.resize(lineSize * image->m_height);
+  for (OdUInt32 row = 0; row < image->m_height; ++row)
+    std::memcpy(image->m_pixels.asArrayPtr() + std::size_t(row) * lineSize,
+                psd.pixels() + std::size_t(row) * psd.pitch(), std::min(lineSize, psd.pitch()));
+  return image;
 }
 
 } // namespace
@@ -491,6 +565,11 @@ OdGiRasterImagePtr ExRasterModule::loadRasterImage(OdStreamBuf* stream, const Od
     stream->seek(OdInt64(start) + 2, 0);
     return exRasterReadBmp(stream, start);
   }
+  if (std::memcmp(magic, "8BPS", 4) == 0) {
+    if (checked && expected != formatToType(FIF_PSD))
+      return OdGiRasterImagePtr();
+    return readPsd(stream, start);
+  }
   const bool tiff = (magic[0] == 'I' && magic[1] == 'I' && magic[2] == 0x2A && magic[3] == 0) ||
                     (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 0x2A);
   const OdUInt16 orientation = tiff ? tiffOrientation(stream, start) : 1;
@@ -499,7 +578,7 @@ OdGiRasterImagePtr ExRasterModule::loadRasterImage(OdStreamBuf* stream, const Od
   if (checked && typeToFormat(expected) != int(format))
     return OdGiRasterImagePtr();
   stream->seek(OdInt64(start), 0);
-  if (format == FIF_UNKNOWN)
+  if (format == FIF_UNKNOWN || format == FIF_PSD)
     return OdGiRasterImagePtr();
   // Damaged or oversized pictures give no image before the decoder allocates for them.
   if (!decodable(format, stream, start, handle))
@@ -577,9 +656,18 @@ bool ExRasterModule::convertRasterImage(OdStreamBuf* source, OdStreamBuf* destin
     if (hasOption(sourceOptions, kFormatKey, &expected) && expected != kUnknown &&
         typeToFormat(expected) != int(identified))
       return false;
-    if (identified == FIF_UNKNOWN || !decodable(identified, source, start, in))
+    if (identified == FIF_UNKNOWN)
       return false;
-    Bitmap bitmap(FreeImage_LoadFromHandle(identified, &in.io, &in, 0));
+    Bitmap bitmap;
+    if (identified == FIF_PSD) {
+      // Through the program's own decoder, never FreeImage's.
+      const OdGiRasterImagePtr image = readPsd(source, start);
+      if (image.isNull())
+        return false;
+      bitmap = bitmapOf(image.get(), format);
+    } else if (decodable(identified, source, start, in)) {
+      bitmap.reset(FreeImage_LoadFromHandle(identified, &in.io, &in, 0));
+    }
     if (!bitmap)
       return false;
     // A GIF holds 8 bits at most: colour pictures are quantised, not turned grey.

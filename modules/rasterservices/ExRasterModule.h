@@ -1,6 +1,7 @@
 #pragma once
 // The module "RxRasterServices": reads picture files and streams into memory images and writes
-// images back, through FreeImage. Images come back as OdExGiRasterImage: scan line 0 is the
+// images back, through FreeImage (Photoshop pictures through the program's own decoder, which
+// damaged files cannot fault). Images come back as OdExGiRasterImage: scan line 0 is the
 // bottom row, rows are aligned to 4 bytes and palettes hold entries blue, green, red, reserved.
 
 #include "graphics/vectorise/render/OdRxRasterServices.h"

@@ -1,11 +1,11 @@
 // The picture windows: pictures and Photoshop files drawn, fitted, zoomed, panned, paged,
 // mirrored between tab groups and saved, read from the pixels they paint.
 #include "app/documents/PictureView.h"
-#include "app/documents/tests/PsdFixture.h"
 #include "app/resources/Resource.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/BitmapCanvas.h"
+#include "graphics/vectorise/testsupport/OdTestPsdFixture.h"
 
 #include <QString>
 

@@ -1,11 +1,19 @@
 #pragma once
 // The implementation traversers behind the public ones: an owner, its first item and the current
 // one (null while on the first). Stepping asks the owner for the item after the current one.
+//
+// A step depends only on the item it leaves, so a walk that meets an item again before its first
+// one circles for ever: damaged data. Each lap keeps the items it met; a step onto one of them
+// ends the lap on the first item and marks the walk cut. A lap therefore takes at most as many
+// steps as the model has items.
 
 #include "modeler/acis/brep/OdIBrEntity.h"
 #include "runtime/objects/RxObject.h"
 
+#include <cstddef>
 #include <typeinfo>
+#include <unordered_set>
+#include <vector>
 
 class OdIBaseTraverser : public OdRxObject {
 public:
@@ -14,6 +22,39 @@ public:
   virtual void restart() = 0;
   virtual bool isEqual(const OdIBaseTraverser* other) const = 0;
   virtual bool isNull() const = 0;
+  // True when the last step came back to an item of the lap other than its first.
+  bool cut() const { return m_cut; }
+
+protected:
+  // A new lap from the first item.
+  void startLap() {
+    m_cut = false;
+    m_seenFew.clear();
+    m_seenMany.clear();
+  }
+  // Records the item the walk landed on; false when the lap had met it already.
+  bool visit(const void* item) {
+    if (m_seenMany.empty()) {
+      for (const void* seen : m_seenFew)
+        if (seen == item)
+          return false;
+      if (m_seenFew.size() < kFew) {
+        m_seenFew.push_back(item);
+        return true;
+      }
+      m_seenMany.insert(m_seenFew.begin(), m_seenFew.end());
+    }
+    return m_seenMany.insert(item).second;
+  }
+  // Ends the lap on the first item as cut.
+  void markCut() { m_cut = true; }
+
+private:
+  // Loops and chains are mostly short: a list before a hash set.
+  static constexpr std::size_t kFew = 32;
+  std::vector<const void*> m_seenFew;
+  std::unordered_set<const void*> m_seenMany;
+  bool m_cut = false;
 };
 
 template <class Owner, class Item>
@@ -32,13 +73,22 @@ public:
     m_owner = owner;
     m_first = first;
     m_current = current == first ? nullptr : current;
+    startLap();
     return true;
   }
 
   bool done() const override { return m_first == m_current; }
   void next() override {
-    if (m_owner)
-      step(m_owner, m_first, m_current);
+    if (!m_owner)
+      return;
+    if (m_current == nullptr || m_current == m_first)
+      startLap();
+    step(m_owner, m_first, m_current);
+    // A step onto no item (damaged data) ends the walk as a step back onto a met one does.
+    if (m_current == nullptr || (m_current != m_first && !visit(m_current))) {
+      m_current = m_first;
+      markCut();
+    }
   }
   void restart() override { init(m_owner, m_first, nullptr); }
   bool isEqual(const OdIBaseTraverser* other) const override {
@@ -92,15 +142,26 @@ public:
       return false;
     m_first = coedge;
     m_current = current == coedge ? nullptr : current;
+    startLap();
     return true;
   }
 
   bool done() const override { return m_first == m_current; }
   void next() override {
-    if (m_first)
-      m_first->nextPartner(m_first, m_current);
+    if (!m_first)
+      return;
+    if (m_current == nullptr || m_current == m_first)
+      startLap();
+    m_first->nextPartner(m_first, m_current);
+    if (m_current == nullptr || (m_current != m_first && !visit(m_current))) {
+      m_current = m_first;
+      markCut();
+    }
   }
-  void restart() override { m_current = nullptr; }
+  void restart() override {
+    m_current = nullptr;
+    startLap();
+  }
   bool isEqual(const OdIBaseTraverser* other) const override {
     if (!other || typeid(*other) != typeid(*this))
       return false;

@@ -1,5 +1,6 @@
 #include "modules/rasterservices/ExRasterModule.h"
 
+#include "graphics/vectorise/testsupport/OdTestPsdFixture.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/MemoryStream.h"
 #include "runtime/system/ExSystemServices.h"
@@ -460,6 +461,109 @@ TEST_F(RasterFileServices, PicturesThatPromiseMoreThanTheyHoldAllocateLittle) {
     EXPECT_FALSE(m_services->convertRasterImage(streamOf(bytes).get(), converted.get(),
                                                 ExRasterModule::kBMP));
   }
+}
+
+// Photoshop pictures go to the program's own decoder: a good one reads with its colours; damaged
+// ones that make FreeImage's reader fault (a height cut to 1 under RLE rows, a CMYK depth of 56)
+// give no image or what the data holds, and the process lives on.
+TEST_F(RasterFileServices, PhotoshopPicturesThroughTheOwnDecoder) {
+  ASSERT_FALSE(m_services.isNull());
+  using namespace psdfixture;
+  // PackBits rows of three bytes each: a run of 40 of the channel's value, then the no-op code.
+  const auto rows = [](const std::vector<OdUInt8>& values) {
+    Bytes out;
+    for (std::size_t i = 0; i < values.size() * 30; ++i)
+      putBig(out, 3, 2);
+    for (const OdUInt8 value : values)
+      for (int y = 0; y < 30; ++y)
+        out.insert(out.end(), {OdUInt8(257 - 40), value, 0x80});
+    return out;
+  };
+  PsdFile rgb;
+  rgb.width = 40;
+  rgb.height = 30;
+  rgb.compression = 1;
+  rgb.addResource(1005, Bytes(16, 0));
+  rgb.data = rows({200, 100, 50});
+  PsdFile cmyk = rgb;
+  cmyk.channels = 4;
+  cmyk.mode = 4;
+  // Samples count ink from the full value down: red is no cyan, full magenta and yellow, no black.
+  cmyk.data = rows({255, 0, 0, 255});
+
+  const OdGiRasterImagePtr good = m_services->loadRasterImage(streamOf(rgb.bytes()).get());
+  ASSERT_FALSE(good.isNull());
+  EXPECT_EQ(good->pixelWidth(), 40u);
+  EXPECT_EQ(good->pixelHeight(), 30u);
+  ASSERT_EQ(good->colorDepth(), 24u);
+  std::vector<OdUInt8> line(good->scanLineSize());
+  good->scanLines(line.data(), 29, 1);
+  EXPECT_EQ((std::vector<OdUInt8>(line.begin(), line.begin() + 3)),
+            (std::vector<OdUInt8>{50, 100, 200}));
+  const OdGiRasterImagePtr red = m_services->loadRasterImage(streamOf(cmyk.bytes()).get());
+  ASSERT_FALSE(red.isNull());
+  red->scanLines(line.data(), 0, 1);
+  EXPECT_EQ((std::vector<OdUInt8>(line.begin(), line.begin() + 3)),
+            (std::vector<OdUInt8>{0, 0, 253}));
+  // The "FMT " option names the type; a conversion decodes the same way.
+  const OdUInt32 asPng[] = {ExRasterModule::kFormatKey, ExRasterModule::kPNG, 0};
+  EXPECT_TRUE(m_services->loadRasterImage(streamOf(rgb.bytes()).get(), asPng).isNull());
+  const OdMemoryStreamPtr bmp = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_TRUE(
+      m_services->convertRasterImage(streamOf(rgb.bytes()).get(), bmp.get(), ExRasterModule::kBMP));
+  const OdGiRasterImagePtr converted = m_services->loadRasterImage(bmp.get());
+  ASSERT_FALSE(converted.isNull());
+  EXPECT_EQ(converted->pixelHeight(), 30u);
+
+  Bytes lowHeight = rgb.bytes();
+  putBigEndian(lowHeight, 14, 1);
+  Bytes deepCmyk = cmyk.bytes();
+  deepCmyk[22] = 0;
+  deepCmyk[23] = 56;
+  const struct {
+    const char* name;
+    Bytes bytes;
+    OdUInt32 height; // 0: no image
+  } damaged[] = {{"height 1", lowHeight, 1}, {"CMYK depth 56", deepCmyk, 0}};
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.name);
+    const OdGiRasterImagePtr image = m_services->loadRasterImage(streamOf(c.bytes).get());
+    EXPECT_EQ(image.isNull() ? 0u : image->pixelHeight(), c.height);
+    const OdMemoryStreamPtr out = OdMemoryStream::createWithPageSize(4096);
+    EXPECT_EQ(
+        m_services->convertRasterImage(streamOf(c.bytes).get(), out.get(), ExRasterModule::kPNG),
+        c.height != 0);
+  }
+}
+
+// Targa pictures whose run-length packets reach past the last pixel, or whose identification runs
+// past the data, make FreeImage write past its buffer: they are refused before it reads them.
+TEST_F(RasterFileServices, DamagedTargaPicturesAreRefused) {
+  ASSERT_FALSE(m_services.isNull());
+  // 40 x 30, 24 bits, run-length coded, top row first: one run packet per row.
+  std::vector<OdUInt8> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 30, 0, 24, 0x20};
+  for (int y = 0; y < 30; ++y)
+    tga.insert(tga.end(), {OdUInt8(0x80 | 39), OdUInt8(8 * y), 20, OdUInt8(255 - 8 * y)});
+  const OdGiRasterImagePtr good = m_services->loadRasterImage(streamOf(tga).get());
+  ASSERT_FALSE(good.isNull());
+  EXPECT_EQ(good->pixelWidth(), 40u);
+  EXPECT_EQ(good->pixelHeight(), 30u);
+
+  std::vector<OdUInt8> narrow = tga;
+  narrow[12] = 1; // 30 pixels, the first packet 40
+  std::vector<OdUInt8> longId = tga;
+  longId[0] = 0xFF;
+  std::vector<OdUInt8> longRun = tga;
+  longRun[18 + 4 * 29] = 0xFF; // the last row's packet 128 pixels
+  for (const auto& bytes : {narrow, longId, longRun}) {
+    EXPECT_TRUE(m_services->loadRasterImage(streamOf(bytes).get()).isNull());
+    const OdMemoryStreamPtr out = OdMemoryStream::createWithPageSize(4096);
+    EXPECT_FALSE(
+        m_services->convertRasterImage(streamOf(bytes).get(), out.get(), ExRasterModule::kPNG));
+  }
+  // Cut short: what is there reads.
+  const std::vector<OdUInt8> cut(tga.begin(), tga.begin() + 18 + 4 * 20);
+  EXPECT_FALSE(m_services->loadRasterImage(streamOf(cut).get()).isNull());
 }
 
 } // namespace

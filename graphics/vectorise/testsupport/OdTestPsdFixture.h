@@ -1,12 +1,13 @@
 #pragma once
 // Photoshop files put together byte by byte for the tests.
 
-#include "app/tests/AppTestSupport.h"
-
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace psdfixture {
 
@@ -81,8 +82,16 @@ inline Bytes packBitsRows(int channels, int width, int height, const std::vector
   return out;
 }
 
+// A folder of this process for the files written.
+inline std::string tempFolder() {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("lumdex-psd-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  return folder.string();
+}
+
 inline std::string writeFile(const std::string& name, const Bytes& bytes) {
-  std::string path = apptest::tempFolder() + "/" + name;
+  std::string path = tempFolder() + "/" + name;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);

@@ -1,17 +1,14 @@
-#include "app/documents/PsdImage.h"
+#include "graphics/vectorise/raster/PsdImage.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <string>
 
-#include "platform/fonts/WinDC.h"
-#include "platform/fonts/WinGdiObjects.h"
-#include "platform/gdi/WinGdi.h"
-#include "runtime/containers/OdArray.h"
-#include "runtime/text/OdCodePage.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/streams/OdFileBuf.h"
+#include "runtime/streams/OdStreamBuf.h"
 
 namespace {
 
@@ -47,17 +44,15 @@ BYTE clampByte(double value) {
 
 } // namespace
 
-// The open file: counts the bytes read and remembers when a read ran past its end.
+// The stream from its position on: counts the bytes read and remembers when a read ran past its
+// end. Reads never ask the stream for more than it holds.
 class CPsdImage::Reader {
 public:
-  explicit Reader(std::FILE* file) : m_file(file) {
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-      long size = std::ftell(file);
-      m_size = size > 0 ? size : 0;
-    }
-    std::fseek(file, 0, SEEK_SET);
+  explicit Reader(OdStreamBuf& stream) : m_stream(stream) {
+    const OdUInt64 length = stream.length();
+    const OdUInt64 position = stream.tell();
+    m_size = length > position ? OdInt64(length - position) : 0;
   }
-  ~Reader() { std::fclose(m_file); }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -67,10 +62,20 @@ public:
 
   // Up to `size` bytes; false when fewer were there.
   bool read(void* target, std::size_t size) {
-    std::size_t got = std::fread(target, 1, size, m_file);
-    m_count += OdInt64(got);
-    m_position += OdInt64(got);
-    if (got < size) {
+    const std::size_t got = std::size_t(std::min<OdInt64>(OdInt64(size), remaining()));
+    std::size_t done = 0;
+    try {
+      while (done < got) {
+        const OdUInt32 part = OdUInt32(std::min<std::size_t>(got - done, 0x40000000));
+        m_stream.getBytes(static_cast<std::uint8_t*>(target) + done, part);
+        done += part;
+      }
+    } catch (const OdError&) {
+      m_size = m_position + OdInt64(done);
+    }
+    m_count += OdInt64(done);
+    m_position += OdInt64(done);
+    if (done < size) {
       m_ended = true;
       return false;
     }
@@ -87,12 +92,17 @@ public:
   }
   OdInt16 int16() { return OdInt16(std::uint16_t(readBigEndian(2))); }
   OdInt32 int32() { return OdInt32(readBigEndian(4)); }
-  // Passes over `size` bytes, or to the end of the file.
+  // Passes over `size` bytes, or to the end of the data.
   void skip(OdInt64 size) {
     if (size <= 0)
       return;
     OdInt64 step = size < remaining() ? size : remaining();
-    std::fseek(m_file, long(step), SEEK_CUR);
+    try {
+      m_stream.seek(step, 1);
+    } catch (const OdError&) {
+      step = 0;
+      m_size = m_position;
+    }
     m_position += step;
     m_count += step;
     if (step < size)
@@ -100,7 +110,7 @@ public:
   }
 
 private:
-  std::FILE* m_file;
+  OdStreamBuf& m_stream;
   OdInt64 m_size = 0;
   OdInt64 m_position = 0;
   OdInt64 m_count = 0;
@@ -108,24 +118,40 @@ private:
 };
 
 CPsdImage::~CPsdImage() {
-  deleteDib();
+  deletePixels();
 }
 
-void CPsdImage::deleteDib() {
-  if (m_hDib)
-    DeleteObject(m_hDib);
-  m_hDib = nullptr;
+void CPsdImage::deletePixels() {
+  m_pixels = std::vector<std::uint8_t>();
+  m_bPicture = false;
 }
 
 int CPsdImage::Load(const OdString& path) {
-  deleteDib();
-  OdAnsiCharArray utf8;
-  odrxWideToUtf8(path.wideChars(), path.length(), utf8);
-  const std::string name(utf8.asArrayPtr(), std::size_t(utf8.length()));
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file)
+  deletePixels();
+  OdSmartPtr<OdRdFileBuf> file;
+  try {
+    file = OdRdFileBuf::createObject();
+    file->open(path, OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
+  } catch (const OdError&) {
     return -1;
-  Reader in(file);
+  }
+  return Load(file.get());
+}
+
+int CPsdImage::Load(OdStreamBuf* stream) {
+  deletePixels();
+  if (!stream)
+    return -1;
+  try {
+    Reader in(*stream);
+    return LoadFrom(in);
+  } catch (const OdError&) {
+    deletePixels();
+    return -1;
+  }
+}
+
+int CPsdImage::LoadFrom(Reader& in) {
   if (int result = ReadHeader(in))
     return result;
   if (int result = ReadColourModeData(in))
@@ -134,6 +160,14 @@ int CPsdImage::Load(const OdString& path) {
     return result;
   SkipLayerAndMaskInfo(in);
   return ReadImageData(in);
+}
+
+OdInt32 CPsdImage::xPelsPerMeter() const {
+  return m_bResolutionPresent ? OdInt32(m_nHorizontalResolution * 10000.0 / 254.0) : 3780;
+}
+
+OdInt32 CPsdImage::yPelsPerMeter() const {
+  return m_bResolutionPresent ? OdInt32(m_nVerticalResolution * 10000.0 / 254.0) : 3780;
 }
 
 int CPsdImage::ReadHeader(Reader& in) {
@@ -358,45 +392,24 @@ int CPsdImage::ReadImageData(Reader& in) {
       for (int c = 0; c < used; ++c)
         store(c, planar.data() + c * planeBytes);
     }
-    if (CreateDibSection() != 0)
+    if (CreatePixels() != 0)
       return -9;
-    ConvertToDib(samples, pixels);
+    ConvertToPixels(samples, pixels);
   } catch (const std::bad_alloc&) {
-    deleteDib();
+    deletePixels();
     return -6;
   }
   return 0;
 }
 
-int CPsdImage::CreateDibSection() {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = m_nWidth;
-  info.bmiHeader.biHeight = m_nHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  LONG xPels = 3780;
-  LONG yPels = 3780;
-  if (m_bResolutionPresent) {
-    xPels = LONG(m_nHorizontalResolution * 10000.0 / 254.0);
-    yPels = LONG(m_nVerticalResolution * 10000.0 / 254.0);
-  }
-  info.bmiHeader.biXPelsPerMeter = xPels;
-  info.bmiHeader.biYPelsPerMeter = yPels;
-  void* bits = nullptr;
-  m_hDib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!m_hDib || !bits) {
-    deleteDib();
-    return -9;
-  }
-  std::memset(bits, 0xFF, std::size_t((OdInt64(m_nWidth) * 3 + 3) / 4 * 4 * m_nHeight));
+int CPsdImage::CreatePixels() {
+  // White where a colour mode paints nothing.
+  m_pixels.assign(std::size_t(OdInt64(pitch()) * m_nHeight), 0xFF);
+  m_bPicture = true;
   return 0;
 }
 
-void CPsdImage::ConvertToDib(const std::vector<std::uint16_t>& samples, OdInt64 pixels) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ previous = SelectObject(dc, m_hDib);
+void CPsdImage::ConvertToPixels(const std::vector<std::uint16_t>& samples, OdInt64 pixels) {
   const float full = floatPower(2.0f, m_nDepth);
   const int shift = m_nDepth == 16 ? 8 : 0;
   auto sample = [&](int channel, OdInt64 p) { return samples[std::size_t(channel * pixels + p)]; };
@@ -405,7 +418,10 @@ void CPsdImage::ConvertToDib(const std::vector<std::uint16_t>& samples, OdInt64 
   };
   const bool indexed =
       m_nColourMode == kModeIndexed && m_colourModeData.size() == 768 && m_nIndexedColourCount >= 1;
+  const std::size_t rowBytes = pitch();
   for (OdInt32 y = 0; y < m_nHeight; ++y) {
+    // The first row of the file is the top one: the last row of the bottom-up layout.
+    std::uint8_t* row = m_pixels.data() + std::size_t(m_nHeight - 1 - y) * rowBytes;
     for (OdInt32 x = 0; x < m_nWidth; ++x) {
       const OdInt64 p = OdInt64(y) * m_nWidth + x;
       COLORREF colour = 0;
@@ -451,11 +467,12 @@ void CPsdImage::ConvertToDib(const std::vector<std::uint16_t>& samples, OdInt64 
       default:
         continue;
       }
-      SetPixel(dc, x, y, colour);
+      std::uint8_t* pixel = row + std::size_t(x) * 3;
+      pixel[0] = GetBValue(colour);
+      pixel[1] = GetGValue(colour);
+      pixel[2] = GetRValue(colour);
     }
   }
-  SelectObject(dc, previous);
-  DeleteDC(dc);
 }
 
 COLORREF CPsdImage::CmykToRgb(double c, double m, double y, double k) {

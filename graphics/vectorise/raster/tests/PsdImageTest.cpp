@@ -1,10 +1,7 @@
-#include "app/documents/PsdImage.h"
-#include "app/documents/tests/PsdFixture.h"
-#include "app/tests/AppTestSupport.h"
+#include "graphics/vectorise/raster/PsdImage.h"
+#include "graphics/vectorise/testsupport/OdTestPsdFixture.h"
 
-#include "platform/fonts/WinDC.h"
-#include "platform/fonts/WinGdiObjects.h"
-#include "platform/gdi/WinGdi.h"
+#include "runtime/streams/OdFlatMemStream.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +20,9 @@ OdString odPath(const std::string& path) {
 
 // The decoded pixel at (x, y) counted from the top row.
 COLORREF pixelAt(const CPsdImage& image, int x, int y) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = image.width();
-  info.bmiHeader.biHeight = -image.height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> bits(std::size_t(image.width()) * std::size_t(image.height()));
-  HDC dc = CreateCompatibleDC(nullptr);
-  int lines = GetDIBits(dc, image.dibSection(), 0, UINT(image.height()), bits.data(), &info,
-                        DIB_RGB_COLORS);
-  DeleteDC(dc);
-  EXPECT_EQ(lines, image.height());
-  std::uint32_t bgrx = bits[std::size_t(y) * std::size_t(image.width()) + std::size_t(x)];
-  return RGB(BYTE(bgrx >> 16), BYTE(bgrx >> 8), BYTE(bgrx));
+  const std::uint8_t* pixel =
+      image.pixels() + std::size_t(image.height() - 1 - y) * image.pitch() + std::size_t(x) * 3;
+  return RGB(pixel[2], pixel[1], pixel[0]);
 }
 
 int load(CPsdImage& image, const PsdFile& psd, const char* name = "t.psd") {
@@ -124,7 +109,7 @@ TEST(PsdDecoder, ConvertsEveryColourMode) {
     SCOPED_TRACE(c.name);
     CPsdImage image;
     ASSERT_EQ(load(image, c.psd), 0);
-    ASSERT_NE(image.dibSection(), nullptr);
+    ASSERT_TRUE(image.hasPicture());
     EXPECT_EQ(pixelAt(image, 0, 0), c.left);
     EXPECT_EQ(pixelAt(image, 0, 1), c.left);
     EXPECT_EQ(pixelAt(image, 1, 1), c.right);
@@ -195,11 +180,11 @@ TEST(PsdDecoder, ResultCodes) {
        -6, false},
   };
   CPsdImage image;
-  EXPECT_EQ(image.Load(odPath(apptest::tempFolder() + "/missing.psd")), -1);
+  EXPECT_EQ(image.Load(odPath(tempFolder() + "/missing.psd")), -1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(image.Load(odPath(writeFile("codes.psd", c.bytes))), c.result);
-    EXPECT_EQ(image.dibSection() != nullptr, c.picture);
+    EXPECT_EQ(image.hasPicture(), c.picture);
   }
 }
 
