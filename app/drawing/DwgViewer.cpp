@@ -458,6 +458,41 @@ void CDwgViewer::ApplyBackground() {
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
+void CDwgViewer::ApplyDisplayDevice() {
+  if (!m_pLayoutHelper)
+    return;
+  CWaitCursor wait;
+  struct Camera {
+    OdGePoint3d position, target;
+    OdGeVector3d up;
+    double width, height, lens;
+    bool perspective;
+  };
+  std::vector<Camera> cameras;
+  for (OdInt32 i = 0; i < m_pLayoutHelper->numViews(); ++i)
+    if (const OdGsView* view = m_pLayoutHelper->viewAt(i))
+      cameras.push_back({view->position(), view->target(), view->upVector(), view->fieldWidth(),
+                         view->fieldHeight(), view->lensLength(), view->isPerspective()});
+  ReleaseGraphics();
+  try {
+    CreateGraphicsDevice();
+    // The new helper sets up the same layout's views in the same order.
+    if (m_pLayoutHelper && std::size_t(m_pLayoutHelper->numViews()) == cameras.size())
+      for (OdInt32 i = 0; i < m_pLayoutHelper->numViews(); ++i)
+        if (OdGsView* view = m_pLayoutHelper->viewAt(i)) {
+          const Camera& camera = cameras[std::size_t(i)];
+          view->setView(camera.position, camera.target, camera.up, camera.width, camera.height,
+                        camera.perspective ? OdGsView::kPerspective : OdGsView::kParallel);
+          view->setLensLength(camera.lens);
+        }
+  } catch (const OdError&) {
+    ReleaseGraphics();
+    AfxMessageBox(loaded(IDS_VIEW_FAILED));
+  }
+  if (m_hWnd)
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
 void CDwgViewer::LoadOtherFile(LPCTSTR path) {
   CDwgDoc* document = GetDocument();
   if (!document || !path || document->GetPathName() == CString(path))

@@ -65,6 +65,8 @@ public:
   void RegenerateView();
   // The current background colour: model space recolours the device, a paper layout rebuilds it.
   void ApplyBackground();
+  // Rebuilds the views on the application's display device, each keeping its camera.
+  void ApplyDisplayDevice();
   // Shows another drawing in this window; nothing for the document's own path.
   void LoadOtherFile(LPCTSTR path);
   // Replays an input of a synchronised twin view here, never relayed again.

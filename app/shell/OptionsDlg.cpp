@@ -1,5 +1,6 @@
 #include "app/shell/OptionsDlg.h"
 
+#include "app/drawing/DwgViewer.h"
 #include "app/resources/Resource.h"
 #include "app/shell/AppUtil.h"
 #include "app/shell/LumdexApp.h"
@@ -275,9 +276,18 @@ void CMainFrame::ApplyOptions(const COptionsPage& general) {
   CString mode;
   mode.Format(u"%d", general.m_nToolMode);
   app->WriteProfileString(u"Options", u"ApplicationToolMode", mode);
+  const OdString previousDevice = app->m_strDisplayDevice;
   app->m_strDisplayDevice = general.m_nDisplay == 1 ? u"WinDirectX.txv" : u"WinGDI.txv";
   app->WriteProfileString(u"Options", u"DisplayDevice", app->m_strDisplayDevice.wideChars());
   app->SaveConvertSettings();
+  // The open drawings are shown on the chosen device at once.
+  if (app->m_strDisplayDevice != previousDevice && app->m_pDrawingTemplate)
+    for (POSITION documents = app->m_pDrawingTemplate->GetFirstDocPosition(); documents;) {
+      CDocument* document = app->m_pDrawingTemplate->GetNextDoc(documents);
+      for (POSITION views = document ? document->GetFirstViewPosition() : nullptr; views;)
+        if (auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(views)))
+          view->ApplyDisplayDevice();
+    }
   if (general.m_nToolMode != m_nToolMode)
     RestartProgram();
 }

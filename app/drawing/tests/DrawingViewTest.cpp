@@ -5,6 +5,8 @@
 #include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/resources/Resource.h"
+#include "app/shell/MainFrm.h"
+#include "app/shell/OptionsDlg.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/BitmapCanvas.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
@@ -469,6 +471,33 @@ TEST_F(DrawingView, TheDirectXDeviceDrawsTheView) {
   EXPECT_EQ(answers.questions(), "");
   EXPECT_NE(dynamic_cast<ExGsDirectXDevice*>(screenOf(*view)), nullptr);
   expectTheLine();
+}
+
+// Choosing the three-dimensional driver in the options rebuilds an open view on it at once,
+// keeping its camera; the shaded styles then shade.
+TEST_F(DrawingView, ChoosingAnotherDisplayDeviceRebuildsTheOpenView) {
+  ASSERT_NE(open("Line.dwg"), nullptr);
+  ASSERT_EQ(dynamic_cast<ExGsDirectXDevice*>(screenOf(*view)), nullptr);
+  OdGsView* before = view->GetActiveGsView();
+  ASSERT_NE(before, nullptr);
+  before->zoom(0.5);
+  const OdGePoint3d position = before->position(), target = before->target();
+  const double width = before->fieldWidth(), height = before->fieldHeight();
+  CMainFrame* frame = app->mainFrame();
+  COptionsPage general(frame->ribbonMode() ? 0 : 1);
+  general.m_nDisplay = 1;
+  frame->ApplyOptions(general);
+  app->WriteProfileString(u"Options", u"DisplayDevice", u"WinGDI.txv");
+  EXPECT_NE(dynamic_cast<ExGsDirectXDevice*>(screenOf(*view)), nullptr);
+  OdGsView* after = view->GetActiveGsView();
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(after->position().isEqualTo(position));
+  EXPECT_TRUE(after->target().isEqualTo(target));
+  EXPECT_DOUBLE_EQ(after->fieldWidth(), width);
+  EXPECT_DOUBLE_EQ(after->fieldHeight(), height);
+  view->SendMessage(WM_COMMAND, ID_VIEW_REALISTIC);
+  EXPECT_EQ(view->GetActiveGsView()->mode(), OdGsView::kGouraudShadedWithWireframe);
+  EXPECT_EQ(answers.questions(), "");
 }
 
 TEST_F(DrawingView, ResizingFollowsTheClientAreaButNotToZero) {

@@ -49,7 +49,7 @@ quit_running() {
   xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
   xdotool type --delay 30 QUIT
   xdotool key Return
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     kill -0 "$running" 2>/dev/null || break
     sleep 0.1
   done
@@ -154,4 +154,109 @@ again=$(lit "$work/faces-again.png")
 ((again * 100 >= first * 99 && again * 100 <= first * 101)) ||
   fail "back in 2D: $again lit pixels, first $first"
 quit_running "$work/faces.map"
+
+# A cube [0, 10]³ of six 3D faces whose active viewport looks along (-1, 1, -1) at its centre
+# (DXF R12): cube_dxf <file>.
+cube_dxf() {
+  local corners=("0 0 0" "10 0 0" "0 10 0" "10 10 0" "0 0 10" "10 0 10" "0 10 10" "10 10 10")
+  local faces=("0 2 3 1" "4 5 7 6" "0 1 5 4" "2 6 7 3" "0 4 6 2" "1 3 7 5")
+  {
+    printf '0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n'
+    printf '0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nVPORT\n70\n1\n0\nVPORT\n2\n*ACTIVE\n70\n0\n'
+    printf '10\n0.0\n20\n0.0\n11\n1.0\n21\n1.0\n12\n0.0\n22\n0.0\n16\n1.0\n26\n-1.0\n36\n1.0\n'
+    printf '17\n5.0\n27\n5.0\n37\n5.0\n40\n24.0\n41\n1.0\n42\n50.0\n0\nENDTAB\n0\nENDSEC\n'
+    printf '0\nSECTION\n2\nENTITIES\n'
+    local face index corner code
+    for face in "${faces[@]}"; do
+      printf '0\n3DFACE\n8\n0\n'
+      index=0
+      for corner in $face; do
+        read -r x y z <<<"${corners[$corner]}"
+        code=$((10 + index))
+        printf '%d\n%s\n%d\n%s\n%d\n%s\n' $code "$x" $((code + 10)) "$y" $((code + 20)) "$z"
+        index=$((index + 1))
+      done
+    done
+    printf '0\nENDSEC\n0\nEOF\n'
+  } >"$1"
+}
+# The three visible faces' centres in a picture of the cube seen along (-1, 1, -1): from the
+# box of its drawn pixels (half width w = 7.07, half height r = 8.16 units) the top face's centre
+# lies 0.5 r above the middle, the front and right faces' 0.5 w left and right and 0.25 r below.
+face_centres() { # picture
+  local box
+  box=$(convert "$1" -fill white +opaque black -trim -format "%w %h %X %Y" info:)
+  awk -v box="$box" 'BEGIN {
+    split(box, b, " "); w = b[1] / 2; h = b[2] / 2; cx = b[3] + w; cy = b[4] + h
+    printf "%d %d %d %d %d %d\n", cx, cy - h / 2, cx - w / 2, cy + h / 4, cx + w / 2, cy + h / 4 }'
+}
+# The colour "r,g,b" of the 5 × 5 pixels around a point when they agree within 6 per channel,
+# else "mixed": even_shade <picture> <x> <y>.
+even_shade() {
+  convert "$1" -crop "5x5+$(($2 - 2))+$(($3 - 2))" +repage -format \
+    "%[fx:int(255*(maxima.r-minima.r))] %[fx:int(255*(maxima.g-minima.g))] %[fx:int(255*(maxima.b-minima.b))] %[fx:int(255*p{2,2}.r)],%[fx:int(255*p{2,2}.g)],%[fx:int(255*p{2,2}.b)]" \
+    info: | awk '{ print ($1 <= 6 && $2 <= 6 && $3 <= 6) ? $4 : "mixed" }'
+}
+
+# "三维真实" on the cube: its three faces in three shades, each even around its centre (where a
+# hidden edge would show through a face drawn without depth).
+cube_dxf "$work/cube.dxf"
+start cube "$work/cube.dxf"
+focus "$running"
+read -r x y < <(centre button.32828 "$work/cube.map")
+xdotool mousemove "$x" "$y" click 1
+view_shot "$work/cube.map" cube-realistic
+read -r tx ty fx fy rx ry < <(face_centres "$work/cube-realistic.png")
+shades=()
+for point in "$tx $ty" "$fx $fy" "$rx $ry"; do
+  read -r px py <<<"$point"
+  shade=$(even_shade "$work/cube-realistic.png" "$px" "$py")
+  [[ $shade != mixed && $shade != 0,0,0 ]] || fail "the cube's face at $px,$py shows $shade"
+  shades+=("$shade")
+done
+[[ ${shades[0]} != "${shades[1]}" && ${shades[0]} != "${shades[2]}" &&
+  ${shades[1]} != "${shades[2]}" ]] || fail "the cube's faces show ${shades[*]}"
+quit_running "$work/cube.map"
+
+# ATMOS-DC22S.dwg opened with "WinGDI.txv": "三维显示驱动" chosen in the options (typed OPTIONS,
+# the driver box set, OK) redraws it on the Direct3D device, where "三维真实" shades its solids
+# in more than 40 colours.
+# The options sheet is answered by hand: no responder.
+profile switch WinGDI.txv
+LUMDEX_UI_MAP="$work/switch.map" LUMDEX_OUTPUT_LOG="$work/switch.log" env -u LUMDEX_RESPONDER \
+  "$viewer" "$corpus/libredwg/2007/ATMOS-DC22S.dwg" 2>"$work/switch.err" &
+running=$!
+wait_for "[[ -s $work/switch.map ]] && grep -q '^prompt' '$work/switch.map' && grep -q '^view' '$work/switch.map'"
+sleep 2.5
+focus "$running"
+read -r _ top right bottom < <(place prompt "$work/switch.map")
+xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+xdotool type --delay 30 OPTIONS
+xdotool key Return
+options_sheet() { # the visible window named "选项" of the program, if any
+  local window
+  for window in $(xdotool search --pid "$running" --onlyvisible --name .); do
+    [[ $(xdotool getwindowname "$window") == 选项 ]] && echo "$window" && return 0
+  done
+  return 1
+}
+wait_for 'sheet=$(options_sheet)'
+wait_settled
+eval "$(xdotool getwindowgeometry --shell "$sheet")"
+# The driver box, right of "显示驱动：", 70 pixels above the tip style box.
+xdotool mousemove $((X + 399)) $((Y + 190)) click 1
+sleep 0.5
+xdotool key Down Return
+sleep 0.5
+driver=$(pixel_text driver $((X + 271)) $((Y + 179)) $((X + 471)) $((Y + 201)))
+text_holds "$driver" "三维显示驱动" 1 || fail "the driver box reads \"$driver\""
+xdotool key Return
+wait_for '! options_sheet >/dev/null'
+focus "$running"
+read -r x y < <(centre button.32828 "$work/switch.map")
+xdotool mousemove "$x" "$y" click 1
+view_shot "$work/switch.map" switch-realistic
+colours=$(convert "$work/switch-realistic.png" -format %k info:)
+((colours > 40)) || fail "after the driver switch the realistic view shows $colours colours"
+quit_running "$work/switch.map"
 echo "e2e: passed"

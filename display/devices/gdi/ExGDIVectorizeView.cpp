@@ -209,9 +209,9 @@ bool ExGDIVectorizeView::recording() const {
 // --- View settings ------------------------------------------------------------------------------
 
 void ExGDIVectorizeView::setMode(OdInt32 mode) {
-  // The shaded modes (3 to 6) stay: this device has no lighting or depth order, but it fills
-  // planar faces flat in their colour there (filled by default, unlike in wireframe).
-  if (mode > 6)
+  // This device has no lighting or depth order: the shaded modes draw as wireframe, and hidden
+  // lines need the software remover.
+  if (mode > 2)
     mode = 1;
   if (mode == 2) {
     const ExGsGDIVectorizeDevice* device = gdiDevice();

@@ -841,7 +841,9 @@ void OdGsBaseVectorizer::regenerateDrawables(bool regenerate) {
       m_stateFlags |= kProcessingModelNode | kPerLoopRecording;
       ModelScope scope(*this, node->baseModel());
       updateNode(*node);
-      if (node->viewExtents(&target, holder.lastExtents))
+      // A container keeps the extents of what its entities drew, not per view: the scene's depth
+      // comes from them.
+      if (node->viewExtents(&target, holder.lastExtents) || node->extents(holder.lastExtents))
         accumulator.addExtents(holder.lastExtents);
     } else {
       regenerateUnmodelled(holder, regenerate);

@@ -166,9 +166,8 @@ bool OdGiMaterialTextureEntryImpl::loadFromFile(const OdGiTextureDeviceInfo& inf
       pe->textureLoadFailed(fileName, database);
     return false;
   }
-  if (!pe.isNull())
-    pe->textureLoaded(fileName, database);
 
+  // One outcome per load: an image that cannot be held or converted is reported failed only.
   const OdUInt32 w = image->pixelWidth();
   const OdUInt32 h = image->pixelHeight();
   const auto fail = [&]() {
@@ -202,6 +201,8 @@ bool OdGiMaterialTextureEntryImpl::loadFromFile(const OdGiTextureDeviceInfo& inf
     image->scanLines(line.data(), i, 1);
     std::memcpy(pixels.data() + std::size_t(i) * w, line.data(), rowBytes);
   }
+  if (!pe.isNull())
+    pe->textureLoaded(fileName, database);
   OdGiTextureImage picture;
   picture.pixels = pixels.data();
   picture.width = w;

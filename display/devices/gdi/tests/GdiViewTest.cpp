@@ -587,14 +587,14 @@ TEST_F(GdiView, DrawSelectionFillsWithTheHighlightPattern) {
   EXPECT_EQ(windowPixel(5, 5), RGB(0, 0, 96));
 }
 
-TEST_F(GdiView, HiddenLinesNeedSoftwareHiddenLinesAndShadedModesStay) {
+TEST_F(GdiView, HiddenLinesNeedSoftwareHiddenLinesAndShadedModesDrawAsWireframe) {
   openScreen(RGB(0, 0, 0));
   const struct {
     OdInt32 mode;
     bool softwareHlr;
     OdInt32 expected;
-  } cases[] = {{0, false, 0}, {1, false, 1}, {2, false, 1}, {2, true, 2},
-               {3, true, 3},  {4, false, 4}, {6, false, 6}, {7, false, 1}};
+  } cases[] = {{0, false, 0}, {1, false, 1}, {2, false, 1}, {2, true, 2}, {3, true, 1},
+               {4, false, 1}, {5, true, 1},  {6, false, 1}, {6, true, 1}, {7, false, 1}};
   for (const auto& c : cases) {
     m_device->properties()->putByKey(u"EnableSoftwareHLR", odTestBoolValue(c.softwareHlr).get());
     m_view->setMode(c.mode);
@@ -602,9 +602,9 @@ TEST_F(GdiView, HiddenLinesNeedSoftwareHiddenLinesAndShadedModesStay) {
   }
 }
 
-// In the shaded modes the device fills a planar face flat in its colour, as a SOLID or a 3DFACE is
-// filled, without lighting; in wireframe it draws the outline only.
-TEST_F(GdiView, ShadedModesFillPlanarFacesFlatInTheirColour) {
+// Without lighting or depth order the device draws a planar face's outline only, in wireframe
+// and in every shaded mode.
+TEST_F(GdiView, ShadedModesDrawPlanarFacesAsTheirOutline) {
   const OdTestDrawablePtr face = odTestNewDrawable();
   face->m_worldDraw = [](OdGiWorldDraw* draw) {
     OdCmPackedColor color;
@@ -614,20 +614,14 @@ TEST_F(GdiView, ShadedModesFillPlanarFacesFlatInTheirColour) {
     draw->geometry().polygon(OdInt32(corners.size()), corners.data());
     return true;
   };
-  const struct {
-    OdGsView::RenderMode mode;
-    bool filled;
-  } cases[] = {{OdGsView::kWireframe, false},
-               {OdGsView::kFlatShaded, true},
-               {OdGsView::kGouraudShaded, true},
-               {OdGsView::kFlatShadedWithWireframe, true},
-               {OdGsView::kGouraudShadedWithWireframe, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(int(c.mode));
+  for (const OdGsView::RenderMode mode :
+       {OdGsView::kWireframe, OdGsView::kFlatShaded, OdGsView::kGouraudShaded,
+        OdGsView::kFlatShadedWithWireframe, OdGsView::kGouraudShadedWithWireframe}) {
+    SCOPED_TRACE(int(mode));
     const auto bitmap = renderBitmap(face.get(), 24, nullptr, {}, nullptr,
-                                     [&c](OdGsView& view) { view.setMode(c.mode); });
+                                     [mode](OdGsView& view) { view.setMode(mode); });
     // The face covers world 2..6 × 2..6: pixels 20..60 across, rows 20..60.
-    EXPECT_EQ(bitmapPixel(*bitmap, 40, 40) == RGB(255, 0, 0), c.filled);
+    EXPECT_NE(bitmapPixel(*bitmap, 40, 40), RGB(255, 0, 0));
     EXPECT_EQ(bitmapPixel(*bitmap, 20, 40), RGB(255, 0, 0));
     bitmap->viewAt(0)->eraseAll();
   }

@@ -322,31 +322,42 @@ TEST_F(RenderTool, EveryRenderedCorpusDrawingDrawsTheSamePixelsThroughTheCache) 
   }
 }
 
-// A drawing whose active viewport is shaded (material.dwg: Gouraud, render mode 4) shows its SOLID
-// filled, as a 2D wireframe drawing does: the device fills planar faces flat in shaded modes.
-TEST_F(RenderTool, AShadedViewportFillsItsSolid) {
+// A drawing whose active viewport is shaded (material.dwg: Gouraud, render mode 4) on the GDI
+// device, which has no lighting: the view draws in wireframe, the SOLID as its outline, unfilled.
+TEST_F(RenderTool, AShadedViewportDrawsItsSolidAsWireframe) {
   const OdString path(OdAnsiString(corpusPath("libredwg/2004/material.dwg").c_str()));
   ExDrawingRenderer renderer(path, 800, 600);
+  EXPECT_EQ(renderer.activeView()->mode(), OdGsView::kWireframe);
   const ExRenderedImage image = renderer.render();
   OdGeMatrix3d toDevice;
   renderer.worldToDeviceMatrix(toDevice);
   const OdDbBlockTableRecordPtr space =
       OdDbBlockTableRecord::cast(renderer.database()->getModelSpaceId().openObjectOrThrow().get());
+  auto drawnNear = [&image](const OdGePoint3d& pixel) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = int(pixel.x) + dx, y = int(pixel.y) + dy;
+        if (x >= 0 && y >= 0 && x < 800 && y < 600 && image.pixel(OdUInt32(x), OdUInt32(y)) != 0)
+          return true;
+      }
+    return false;
+  };
   int solids = 0;
   for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
     const OdDbSolidPtr solid = OdDbSolid::cast(it->entity().get());
     if (solid.isNull())
       continue;
     ++solids;
+    OdGePoint3d corners[4];
     OdGePoint3d centre;
     for (OdUInt16 i = 0; i < 4; ++i) {
-      OdGePoint3d corner;
-      solid->getPointAt(i, corner);
-      centre += corner.asVector() / 4.0;
+      solid->getPointAt(i, corners[i]);
+      centre += corners[i].asVector() / 4.0;
     }
     const OdGePoint3d pixel = toDevice * centre;
     ASSERT_TRUE(pixel.x >= 0 && pixel.x < 800 && pixel.y >= 0 && pixel.y < 600);
-    EXPECT_NE(image.pixel(OdUInt32(pixel.x), OdUInt32(pixel.y)), 0u);
+    EXPECT_EQ(image.pixel(OdUInt32(pixel.x), OdUInt32(pixel.y)), 0u);
+    EXPECT_TRUE(drawnNear(toDevice * (corners[0] + (corners[1] - corners[0]) / 2.0)));
   }
   EXPECT_EQ(solids, 1);
 }

@@ -213,6 +213,7 @@ public:
   OdUInt32 m_width = 0;
   OdUInt32 m_height = 0;
   std::vector<OdUInt32> m_words;
+  bool m_convertible = true;
 };
 
 struct FileCalls {
@@ -242,6 +243,7 @@ public:
     image->m_width = 3;
     image->m_height = 2;
     image->m_words = {0xFF102030, 0x80405060, 0x00708090, 0xFFA0B0C0, 0x01D0E0F0, 0xFE010203};
+    image->m_convertible = fileName != u"unconvertible.png";
     return image;
   }
 };
@@ -259,6 +261,8 @@ public:
                 background == 0 && !flipX && !flipY && !rotate && !premultiply);
     g_files.targetDepth = target->colorDepth();
     g_files.targetFormat = target->pixelFormat();
+    if (!static_cast<const WordImage*>(source)->m_convertible)
+      return OdGiRasterImagePtr();
     return OdGiRasterImagePtr(const_cast<OdGiRasterImage*>(source));
   }
   void setColorAdjustMode(OdUInt32) override {}
@@ -345,12 +349,22 @@ TEST_F(MaterialTextureFile, FailuresAreNotifiedAndLeaveEmptyData) {
   EXPECT_FALSE(entry->isTextureLoaded());
   EXPECT_FALSE(manager->isLinked(entry->textureData().get()));
 
-  // An image whose size cannot be held fails before any conversion.
+  // An image whose size cannot be held fails before any conversion; one that does not convert
+  // fails after it. Either is reported failed, never also loaded.
   g_files.events.clear();
   EXPECT_FALSE(entry->loadFromFile(m_info, defaultData(), &m_context, u"huge.png", nullptr));
-  EXPECT_EQ(g_files.events, (std::vector<std::string>{"started huge.png", "read huge.png",
-                                                      "loaded huge.png", "failed huge.png"}));
+  EXPECT_EQ(g_files.events,
+            (std::vector<std::string>{"started huge.png", "read huge.png", "failed huge.png"}));
   EXPECT_EQ(g_files.conversions, 0);
+  g_files.events.clear();
+  EXPECT_FALSE(
+      entry->loadFromFile(m_info, defaultData(), &m_context, u"unconvertible.png", manager));
+  EXPECT_EQ(g_files.events,
+            (std::vector<std::string>{"started unconvertible.png", "read unconvertible.png",
+                                      "failed unconvertible.png"}));
+  EXPECT_EQ(g_files.conversions, 1);
+  EXPECT_FALSE(entry->isTextureLoaded());
+  EXPECT_FALSE(manager->isLinked(entry->textureData().get()));
 
   // An image-file description loads its file; no description loads nothing.
   OdSmartPtr<OdGiImageFileTexture> file = OdGiImageFileTexture::createObject();
