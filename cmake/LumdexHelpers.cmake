@@ -86,7 +86,7 @@ endfunction()
 # Flags of the programs: the tools, the viewer, the test and benchmark programs. With PACKED_RELOCS
 # the program's relative relocations are packed even where that needs the default linker.
 function(lumdex_apply_program_flags target)
-  cmake_parse_arguments(ARG "PACKED_RELOCS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "PACKED_RELOCS;STATIC_RUNTIME" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra ${LUMDEX_PATH_FLAGS})
   if(LUMDEX_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -g1 -fsanitize=address -fno-omit-frame-pointer)
@@ -110,6 +110,13 @@ function(lumdex_apply_program_flags target)
     target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
   elseif(LUMDEX_HAVE_MOLD)
     target_link_options(${target} PRIVATE -fuse-ld=mold)
+  endif()
+  # STATIC_RUNTIME: the C++ run-time libraries linked in, so that a start resolves no C++ symbol
+  # (the typeinfo and vtables of every class refer to them) at run time; the sanitizers' run-times
+  # want the shared ones.
+  if(ARG_STATIC_RUNTIME AND NOT LUMDEX_SANITIZE AND NOT LUMDEX_SANITIZE_THREAD AND
+     CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -no-pie)
   endif()
   target_link_options(${target} PRIVATE ${LUMDEX_PROGRAM_LINK_FLAGS})
 endfunction()

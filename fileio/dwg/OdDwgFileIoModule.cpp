@@ -25,6 +25,8 @@
 #include "runtime/system/RxDynamicLinker.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 const OdChar* const OdDwgFileIoModule::kModuleName = u"DwgFileIo";
 
@@ -141,4 +143,24 @@ void oddbStartFileIoEngine(OdRxSystemServices* services) {
 void oddbStopFileIoEngine() {
   oddbUnloadFileIoModule(OdDwgFileIoModule::kModuleName, g_fileIoModule);
   oddbStopEngine();
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LUMDEX_TOOL_STOPS_IN_ORDER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LUMDEX_TOOL_STOPS_IN_ORDER 1
+#endif
+#endif
+
+void oddbEndToolProcess(int status, void (*stopEngine)()) {
+#ifdef LUMDEX_TOOL_STOPS_IN_ORDER
+  if (stopEngine)
+    stopEngine();
+  std::exit(status);
+#else
+  (void)stopEngine;
+  std::fflush(nullptr);
+  std::_Exit(status);
+#endif
 }

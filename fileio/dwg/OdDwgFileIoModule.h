@@ -23,6 +23,12 @@ public:
 void oddbStartFileIoEngine(OdRxSystemServices* services);
 void oddbStopFileIoEngine();
 
+// Ends a tool's process once all its output is written: the standard streams are flushed and the
+// process exits with the status, leaving what the engine holds to the operating system instead of
+// unregistering its classes and unloading its modules one by one. Built with a sanitizer, it
+// calls stopEngine first and exits in order, so that the leak check still sees the engine stop.
+[[noreturn]] void oddbEndToolProcess(int status, void (*stopEngine)());
+
 // A file module's class registration: start registers, stop unregisters.
 struct OdFileIoRegistration {
   void (*start)();

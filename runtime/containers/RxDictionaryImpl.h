@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
+#include <vector>
 
 struct OdRxDictionaryItemImpl {
   OdRxDictionaryItemImpl() = default;
@@ -31,6 +33,96 @@ struct OdRxDictionaryItemImpl {
   OdRxObjectPtr m_val;
   // -1 while the entry is live; in an erased entry, the next id of the free list.
   OdInt32 m_nextId = -1;
+};
+
+// The ids of a case-insensitive dictionary by a hash of their keys that ignores case: a look-up
+// folds its key once, to hash it, and compares texts only where the hashes match, instead of
+// comparing folded texts at every step of a search in key order. Open addressing; erased slots
+// stay as markers until the table grows.
+class OdRxKeyHashIndex {
+public:
+  static OdUInt32 hashOf(const OdChar* key) {
+    OdUInt32 hash = 2166136261u;
+    for (; key && *key; ++key) {
+      OdChar unit = *key;
+      if (unit < 0x80)
+        unit = (unit >= u'A' && unit <= u'Z') ? OdChar(unit + 0x20) : unit;
+      else
+        unit = odrxToLower(unit);
+      hash = (hash ^ unit) * 16777619u;
+    }
+    return hash;
+  }
+
+  // Calls `matches(id)` for each id stored under the hash until it answers true; that id, or -1.
+  template <class Matches>
+  OdInt64 find(OdUInt32 hash, Matches matches) const {
+    if (m_slots.empty())
+      return -1;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = m_slots[at];
+      if (slot.id == kEmpty)
+        return -1;
+      if (slot.id != kErased && slot.hash == hash && matches(slot.id))
+        return slot.id;
+    }
+  }
+
+  void insert(OdUInt32 hash, OdUInt32 id) {
+    if ((m_used + 1) * 4 > m_slots.size() * 3)
+      grow();
+    place(hash, id);
+    ++m_used;
+  }
+
+  void erase(OdUInt32 hash, OdUInt32 id) {
+    if (m_slots.empty())
+      return;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = m_slots[at];
+      if (slot.id == kEmpty)
+        return;
+      if (slot.id == id && slot.hash == hash) {
+        slot.id = kErased;
+        return;
+      }
+    }
+  }
+
+private:
+  static constexpr OdUInt32 kEmpty = 0xFFFFFFFFu;
+  static constexpr OdUInt32 kErased = 0xFFFFFFFEu;
+  struct Slot {
+    OdUInt32 hash = 0;
+    OdUInt32 id = kEmpty;
+  };
+
+  void place(OdUInt32 hash, OdUInt32 id) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash & mask;
+    while (m_slots[at].id != kEmpty && m_slots[at].id != kErased)
+      at = (at + 1) & mask;
+    m_slots[at] = Slot{hash, id};
+  }
+
+  // Doubles the table (markers of erased slots are dropped); `m_used` counts them too.
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot());
+    m_used = 0;
+    for (const Slot& slot : old) {
+      if (slot.id != kEmpty && slot.id != kErased) {
+        place(slot.hash, slot.id);
+        ++m_used;
+      }
+    }
+  }
+
+  std::vector<Slot> m_slots;
+  std::size_t m_used = 0;
 };
 
 template <class Less>
@@ -55,6 +147,10 @@ public:
 
   OdRxObjectPtr getByKey(const OdString& key) const override {
     OdMutexAutoLock lock(m_mutex);
+    if constexpr (kHashed) {
+      const OdInt64 id = hashedId(key, OdRxKeyHashIndex::hashOf(key.wideChars()));
+      return id < 0 ? OdRxObjectPtr() : this->m_items[OdUInt32(id)].m_val;
+    }
     OdUInt32 position = 0;
     if (!this->find(key, position))
       return OdRxObjectPtr();
@@ -73,6 +169,28 @@ public:
 
   OdRxObjectPtr putByKey(const OdString& key, OdRxObject* object, OdUInt32* id = nullptr) override {
     OdMutexAutoLock lock(m_mutex);
+    if constexpr (kHashed) {
+      const OdUInt32 hash = OdRxKeyHashIndex::hashOf(key.wideChars());
+      const OdInt64 found = hashedId(key, hash);
+      if (found >= 0) {
+        OdRxDictionaryItemImpl& item = this->m_items[OdUInt32(found)];
+        OdRxObjectPtr previous = item.m_val;
+        item.m_val = object;
+        if (id)
+          *id = OdUInt32(found);
+        return previous;
+      }
+      // Appended to the sorted index, which is put in key order when an ordered walk needs it.
+      const bool inOrder =
+          this->m_sorted && (this->m_sortedItems.isEmpty() ||
+                             Less()(this->m_items[this->m_sortedItems.last()].m_key, key));
+      const OdUInt32 newId = addEntry(key, object, this->m_sortedItems.length());
+      this->m_sorted = inOrder;
+      m_keyHash.insert(hash, newId);
+      if (id)
+        *id = newId;
+      return OdRxObjectPtr();
+    }
     OdUInt32 position = 0;
     if (this->find(key, position)) {
       const OdUInt32 foundId = this->m_sortedItems[position];
@@ -93,6 +211,12 @@ public:
     OdMutexAutoLock lock(m_mutex);
     if (id >= this->m_items.length())
       return false;
+    if constexpr (kHashed) {
+      if (liveId(id)) {
+        m_keyHash.erase(OdRxKeyHashIndex::hashOf(this->m_items[id].m_key.wideChars()), id);
+        m_keyHash.insert(OdRxKeyHashIndex::hashOf(newKey.wideChars()), id);
+      }
+    }
     this->m_items[id].m_key = newKey;
     this->m_sorted = false;
     return true;
@@ -102,6 +226,10 @@ public:
     OdMutexAutoLock lock(m_mutex);
     if (!liveId(id))
       return OdRxObjectPtr();
+    if constexpr (kHashed) {
+      const OdUInt32 position = sortedPositionOf(id);
+      return position < this->m_sortedItems.length() ? removeAt(position) : OdRxObjectPtr();
+    }
     // Among entries that share the key (after a rename), the one with this id goes.
     OdUInt32 position = 0;
     if (!this->find(this->m_items[id].m_key, position))
@@ -120,6 +248,12 @@ public:
 
   OdRxObjectPtr removeByKey(const OdString& key) override {
     OdMutexAutoLock lock(m_mutex);
+    if constexpr (kHashed) {
+      const OdInt64 id = hashedId(key, OdRxKeyHashIndex::hashOf(key.wideChars()));
+      const OdUInt32 position =
+          id < 0 ? this->m_sortedItems.length() : sortedPositionOf(OdUInt32(id));
+      return position < this->m_sortedItems.length() ? removeAt(position) : OdRxObjectPtr();
+    }
     OdUInt32 position = 0;
     if (!this->find(key, position))
       return OdRxObjectPtr();
@@ -133,12 +267,18 @@ public:
 
   bool hasKey(const OdString& key) const override {
     OdMutexAutoLock lock(m_mutex);
+    if constexpr (kHashed)
+      return hashedId(key, OdRxKeyHashIndex::hashOf(key.wideChars())) >= 0;
     OdUInt32 position = 0;
     return this->find(key, position);
   }
 
   OdUInt32 idOf(const OdString& key) const override {
     OdMutexAutoLock lock(m_mutex);
+    if constexpr (kHashed) {
+      const OdInt64 id = hashedId(key, OdRxKeyHashIndex::hashOf(key.wideChars()));
+      return id < 0 ? kNoId : OdUInt32(id);
+    }
     OdUInt32 position = 0;
     if (!this->find(key, position))
       return kNoId;
@@ -180,14 +320,33 @@ protected:
   template <class>
   friend class OdRxDictionaryIteratorImpl;
 
+  // Case-insensitive dictionaries find keys through a hash index of their live entries.
+  static constexpr bool kHashed = std::is_same_v<Less, lessnocase<OdString>>;
+
   bool liveId(OdUInt32 id) const {
     return id < this->m_items.length() && !this->m_items[id].m_val.isNull();
+  }
+
+  // The id of a live entry whose key equals `key` ignoring case, or -1.
+  OdInt64 hashedId(const OdString& key, OdUInt32 hash) const {
+    return m_keyHash.find(hash, [&](OdUInt32 id) {
+      return odrxCompareNoCase(this->m_items[id].m_key.wideChars(), key.wideChars()) == 0;
+    });
+  }
+
+  // The position of a live id in the sorted index (which need not be in key order).
+  OdUInt32 sortedPositionOf(OdUInt32 id) const {
+    const OdUInt32* first = this->m_sortedItems.begin();
+    return static_cast<OdUInt32>(std::find(first, first + this->m_sortedItems.length(), id) -
+                                 first);
   }
 
   // Removes the entry at the position of the sorted index and returns its object. The last entry of
   // the array goes; any other leaves an erased entry (keeping its key) on the free list.
   virtual OdRxObjectPtr removeAt(OdUInt32 position) {
     const OdUInt32 id = this->m_sortedItems[position];
+    if constexpr (kHashed)
+      m_keyHash.erase(OdRxKeyHashIndex::hashOf(this->m_items[id].m_key.wideChars()), id);
     OdRxObjectPtr removed = this->m_items[id].m_val;
     if (id + 1 == this->m_items.length()) {
       this->m_items.removeAt(id);
@@ -226,6 +385,8 @@ protected:
   }
 
   mutable Mutex m_mutex;
+  // The live ids by their keys (case-insensitive dictionaries only).
+  OdRxKeyHashIndex m_keyHash;
   // Head of the free-id list; -2 while it has never held an id.
   OdInt32 m_firstFreeId = -2;
   OdUInt32 m_numFreeIds = 0;

@@ -65,8 +65,8 @@ int run(const char* path) {
       status = 1;
     }
   }
-  oddbStopFileIoEngine();
-  return status;
+  // Nothing is written after the stop.
+  oddbEndToolProcess(status, &oddbStopFileIoEngine);
 }
 
 } // namespace

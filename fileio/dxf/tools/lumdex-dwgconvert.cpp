@@ -31,6 +31,7 @@
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/services/ExHostAppServices.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
+#include "fileio/dwg/OdDwgFileIoModule.h"
 #include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "fileio/dxf/OdDxfFileIoModule.h"
@@ -506,8 +507,8 @@ int run(const Options& options) {
       status = 1;
     }
   }
-  oddbStopDxfFileIoEngine();
-  return status;
+  // Nothing is written after the stop.
+  oddbEndToolProcess(status, &oddbStopDxfFileIoEngine);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,6 +197,58 @@ TEST(Dictionary, CaseInsensitiveKeepsTheFirstKey) {
   EXPECT_TRUE(dictionary->hasKey(OdString(u"aBc")));
   EXPECT_EQ(dictionary->removeByKey(OdString(u"ABC")).get(), second.get());
   EXPECT_EQ(dictionary->entryCount(), 0u);
+}
+
+// Past the hash index's growth, with removals, re-adds and renames, a case-insensitive dictionary
+// answers as a map keyed by the lower-case text, and walks its keys in that order.
+TEST(Dictionary, CaseInsensitiveAnswersAsAMapOfFoldedKeys) {
+  const OdRxDictionaryPtr dictionary = odrxCreateSyncDictionary();
+  std::map<std::u16string, OdUInt32> model;
+  const auto keyOf = [](int n, bool upper) {
+    std::u16string key = u"Class";
+    for (int v = n * 7919 % 1000; v > 0 || key.size() == 5; v /= 10)
+      key += char16_t((upper ? u'A' : u'a') + v % 10);
+    return key;
+  };
+  const auto lower = [](std::u16string key) {
+    for (char16_t& unit : key)
+      unit = (unit >= u'A' && unit <= u'Z') ? char16_t(unit + 0x20) : unit;
+    return key;
+  };
+  for (int n = 0; n < 300; ++n) {
+    OdUInt32 id = 0;
+    dictionary->putByKey(OdString(keyOf(n, n % 2 == 0).c_str()), newValue().get(), &id);
+    model[lower(keyOf(n, false))] = id;
+  }
+  for (int n = 0; n < 300; n += 3) {
+    ASSERT_FALSE(dictionary->removeByKey(OdString(keyOf(n, n % 2 != 0).c_str())).isNull()) << n;
+    model.erase(lower(keyOf(n, false)));
+  }
+  for (int n = 0; n < 300; n += 6) {
+    OdUInt32 id = 0;
+    dictionary->putByKey(OdString(keyOf(n, true).c_str()), newValue().get(), &id);
+    model[lower(keyOf(n, false))] = id;
+  }
+  const OdUInt32 renamed = model.at(lower(keyOf(1, false)));
+  ASSERT_TRUE(dictionary->renameById(renamed, OdString(u"zzRenamed")));
+  model.erase(lower(keyOf(1, false)));
+  model[u"zzrenamed"] = renamed;
+
+  EXPECT_EQ(dictionary->entryCount(), model.size());
+  for (int n = 0; n < 300; ++n) {
+    const auto found = model.find(lower(keyOf(n, false)));
+    const OdString key(keyOf(n, n % 3 == 1).c_str());
+    EXPECT_EQ(dictionary->hasKey(key), found != model.end()) << n;
+    EXPECT_EQ(dictionary->idOf(key), found != model.end() ? found->second : OdRxDictionary::kNoId);
+  }
+  EXPECT_EQ(dictionary->idOf(OdString(u"ZZRENAMED")), renamed);
+  std::vector<Entry> expected;
+  for (const auto& [key, id] : model)
+    expected.push_back({lower(dictionary->keyOf(id).wideChars()), id});
+  std::vector<Entry> walked = walk(dictionary.get(), kOdRxDictKeyOrder);
+  for (Entry& entry : walked)
+    entry.key = lower(entry.key);
+  EXPECT_EQ(walked, expected);
 }
 
 TEST(Dictionary, ClassListNeverReusesIds) {
