@@ -1,6 +1,7 @@
 #include "modeler/brrender/wrFaceLoops.h"
 
 #include "modeler/brrender/stGraph.h"
+#include "modeler/brrender/wrEdgeCache.h"
 #include "modeler/brrender/wrEdgeTable.h"
 #include "modeler/brrender/wrSurface.h"
 
@@ -77,7 +78,7 @@ bool wrFaceLoops::buildLoops(const OdBrFace& face, const wrEdgeTable& table) {
   for (; !faceLoops.done(); faceLoops.next()) {
     const OdBrLoop loop = faceLoops.getLoop();
     OdBrLoopEdgeTraverser loopEdges;
-    if (loopEdges.setLoop(loop) == brErrTopologyUnsuited) {
+    if (loopEdges.setLoop(loop) == brErrTopologyUnsuited || wrIsPointLoop(loop)) {
       startLoop();
       OdUInt32 index = 0;
       if (table.vertexLoops().isEmpty() || !table.vertexLoops().find(loop, 0, index))
