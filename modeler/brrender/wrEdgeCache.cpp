@@ -166,30 +166,6 @@ bool wrEdgeEndPoints(const OdBrEdge& edge, OdGePoint3d& start, OdGePoint3d& end)
   return true;
 }
 
-bool wrIsPointLoop(const OdBrLoop& loop) {
-  OdBrLoopEdgeTraverser edges;
-  if (edges.setLoop(loop) != eOk)
-    return false;
-  OdGePoint3d point;
-  bool any = false;
-  // A point loop has few edges: a long loop is no point.
-  for (int count = 0; !edges.done(); edges.next()) {
-    if (++count > 16)
-      return false;
-    const OdBrEdge edge = edges.getEdge();
-    const std::unique_ptr<OdGeCurve3d> curve(edge.getCurve());
-    OdGePoint3d start;
-    OdGePoint3d end;
-    if (curve || !wrEdgeEndPoints(edge, start, end) || !start.isEqualTo(end))
-      return false;
-    if (any && !start.isEqualTo(point))
-      return false;
-    point = start;
-    any = true;
-  }
-  return any;
-}
-
 const OdGePoint3d& wrEvalSurfacePoint(OdGePoint3d& point, const OdGeSurface& surface,
                                       const OdGePoint2d& uv) {
   point = surface.evalPoint(uv);

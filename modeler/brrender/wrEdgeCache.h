@@ -10,7 +10,6 @@
 
 class OdBrBrep;
 class OdBrFace;
-class OdBrLoop;
 class OdBrLoopEdgeTraverser;
 class OdGeCurve2d;
 class OdGeCurve3d;
@@ -51,9 +50,6 @@ private:
 OdInt32 wrCountEdgeLoops(const OdBrEdge& edge);
 // The points of the edge's two vertices; false when either cannot be read.
 bool wrEdgeEndPoints(const OdBrEdge& edge, OdGePoint3d& start, OdGePoint3d& end);
-// A loop whose edges have no curve and whose vertices are one point (a cone's apex): it stands
-// for that point, like a loop of a single vertex.
-bool wrIsPointLoop(const OdBrLoop& loop);
 const OdGePoint3d& wrEvalSurfacePoint(OdGePoint3d& point, const OdGeSurface& surface,
                                       const OdGePoint2d& uv);
 // In each direction: closed, or within the envelope widened by 1e-8.

@@ -534,7 +534,7 @@ bool wrEdgeTable::build(const OdBrBrep& brep, const wrFaceTable* faces,
       const OdBrLoop loop = loopWalk.getLoop();
       OdBrLoopEdgeTraverser loopEdges;
       const OdResult status = loopEdges.setLoop(loop);
-      if (status == brErrTopologyUnsuited || (status == eOk && wrIsPointLoop(loop))) {
+      if (status == brErrTopologyUnsuited) {
         addVertexLoop(loop);
         continue;
       }

@@ -1,7 +1,6 @@
 #include "modeler/brrender/wrFaceLoops.h"
 
 #include "modeler/brrender/stGraph.h"
-#include "modeler/brrender/wrEdgeCache.h"
 #include "modeler/brrender/wrEdgeTable.h"
 #include "modeler/brrender/wrSurface.h"
 
@@ -78,7 +77,7 @@ bool wrFaceLoops::buildLoops(const OdBrFace& face, const wrEdgeTable& table) {
   for (; !faceLoops.done(); faceLoops.next()) {
     const OdBrLoop loop = faceLoops.getLoop();
     OdBrLoopEdgeTraverser loopEdges;
-    if (loopEdges.setLoop(loop) == brErrTopologyUnsuited || wrIsPointLoop(loop)) {
+    if (loopEdges.setLoop(loop) == brErrTopologyUnsuited) {
       startLoop();
       OdUInt32 index = 0;
       if (table.vertexLoops().isEmpty() || !table.vertexLoops().find(loop, 0, index))

@@ -613,7 +613,7 @@ void wrDrawBrep::buildIsolineLoops(wrFaceLoops& loops, wrSurface& surface, const
   for (; !faceLoops.done(); faceLoops.next()) {
     const OdBrLoop loop = faceLoops.getLoop();
     OdBrLoopEdgeTraverser loopEdges;
-    if (loopEdges.setLoop(loop) == brErrTopologyUnsuited || wrIsPointLoop(loop)) {
+    if (loopEdges.setLoop(loop) == brErrTopologyUnsuited) {
       OdBrLoopVertexTraverser loopVertex;
       if (loopVertex.setLoop(loop) != eOk)
         continue;
