@@ -461,4 +461,36 @@ TEST(ShadedRenderer, SurfaceDrawingBodies) {
   }
 }
 
+// Surface.dxf's revolved body: three tori and a sphere, exact surfaces behind the modeler's
+// external surfaces. They are gridded by the angle setting like their own kinds.
+TEST(ShadedRenderer, ExactSpheresAndToriFollowTheAngleSetting) {
+  const std::vector<std::string> bodies =
+      acistest::satBodiesFromDxf(LUMDEX_CORPUS_DIR "/libredwg/2004/Surface.dxf");
+  ASSERT_EQ(bodies.size(), 5u);
+  ACIS::File file;
+  ASSERT_TRUE(acistest::readModel(file, bodies[2]));
+  OdBrBrep brep;
+  brep.setImplementation(&file);
+  const auto triangles = [&](double degrees) {
+    wrRenderParams params;
+    params.realParamB = degrees;
+    OdBrepRendererImpl renderer;
+    renderer.setRenderParams(&params);
+    renderer.attachBrep(&brep);
+    OdTestGiDrawRecorder recorder;
+    renderer.drawBrep(&recorder.draw(), OdBrepRenderer::kDrawShells);
+    const auto shells = shellsOf(recorder.m_primitives);
+    EXPECT_EQ(shells.size(), 4u);
+    std::size_t count = 0;
+    for (const OdTestGiPrimitive* shell : shells)
+      count += trianglesOf(*shell).size();
+    return count;
+  };
+  const std::size_t coarse = triangles(15.0);
+  const std::size_t fine = triangles(5.0);
+  EXPECT_GT(coarse, 60u);
+  // A third of the angle each way: several times the triangles on these small pieces.
+  EXPECT_GT(fine, 4 * coarse);
+}
+
 } // namespace
