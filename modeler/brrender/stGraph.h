@@ -13,7 +13,9 @@
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/containers/OdArray.h"
 #include "runtime/containers/OdList.h"
+#include "runtime/objects/OdError.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -132,12 +134,15 @@ public:
 void wrNodeDetach(stNode* node);
 void wrNodeSet(stNode* node, const OdGePoint2d& uv, OdInt32 vertexIndex);
 
-// Hands out objects from chunks that double in size; rewound per face, freed with the pool.
+// Hands out objects from chunks that double in size; rewound per face, freed with the pool. The
+// chunks together hold at most objectLimit objects: a face needing more fails with OdError
+// eOutOfRange.
 template <class T>
 class wrPool {
 public:
   using wrArray = OdArray<T>;
   static constexpr OdUInt32 kInitialChunkSize = 30;
+  static constexpr OdUInt32 kObjectLimit = 1u << 23;
 
   wrPool() = default;
   wrPool(const wrPool&) = delete;
@@ -154,6 +159,10 @@ public:
   }
   OdUInt32 chunkSize() const { return m_chunkSize; }
   OdUInt32 chunkCount() const { return OdUInt32(m_chunks.size()); }
+  // The objects all chunks hold.
+  OdUInt32 capacity() const { return m_capacity; }
+  OdUInt32 objectLimit() const { return m_objectLimit; }
+  void setObjectLimit(OdUInt32 limit) { m_objectLimit = limit; }
 
 private:
   void startChunk(wrArray& chunk) {
@@ -168,6 +177,8 @@ private:
   T* m_end = nullptr;
   const wrArray* m_last = nullptr;
   OdUInt32 m_chunkSize = kInitialChunkSize;
+  OdUInt32 m_capacity = 0;
+  OdUInt32 m_objectLimit = kObjectLimit;
 };
 
 class wrNodePool : public wrPool<stNode> {
@@ -187,11 +198,15 @@ public:
 
 template <class T>
 void wrPool<T>::appendChunk() {
+  if (m_capacity >= m_objectLimit)
+    throw OdError(eOutOfRange);
+  const OdUInt32 size = std::min(m_chunkSize, m_objectLimit - m_capacity);
   // Made aside, so that a failed allocation leaves the pool as it was.
   OdList<wrArray> fresh;
-  fresh.emplace_back(m_chunkSize, -100);
-  fresh.back().resize(m_chunkSize);
+  fresh.emplace_back(size, -100);
+  fresh.back().resize(size);
   m_chunks.splice(m_chunks.end(), fresh);
+  m_capacity += size;
   m_current = std::prev(m_chunks.end());
   m_last = &*m_current;
   startChunk(*m_current);
@@ -230,6 +245,7 @@ void wrPool<T>::rewind() {
 template <class T>
 void wrPool<T>::clear() {
   m_chunks.clear();
+  m_capacity = 0;
   m_current = {};
   m_cursor = m_end = nullptr;
   m_last = nullptr;

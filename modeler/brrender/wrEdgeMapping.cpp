@@ -239,7 +239,8 @@ void wrSurface::mapEdge(const OdGePoint3d& p0, const OdGePoint3d& p1, bool sameS
       if (t0 <= t1) {
         mapSampledCurve(t0, t1, start, end, curve, out);
       } else {
-        mapSampledCurve(t1, t0, start, end, curve, out);
+        // Sampled upwards from t1: the polyline runs from the end point to the start point.
+        mapSampledCurve(t1, t0, end, start, curve, out);
         if (out && forward)
           std::reverse(out->begin(), out->end());
         return;

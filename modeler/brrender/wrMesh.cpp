@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -73,6 +74,12 @@ void checkLineCount(double w, double step) {
     throw OdError(eOutOfRange);
 }
 
+// The grid cells of u × v lines; OdError when beyond the limit.
+void checkCellCount(double u, double v) {
+  if (!(u * v <= wrGridCellLimit))
+    throw OdError(eOutOfRange);
+}
+
 } // namespace
 
 // wrStrokeRows
@@ -130,7 +137,115 @@ void wrStrokeEnds::collect(const wrFaceLoops& loops, const wrStrokeRows& rows,
   }
 }
 
-stNode* wrStrokeEnds::chooseBoundaryNode(stNode* c, const stEdge* e, const wrFaceLoops& loops) {
+// wrLoopNodeBands
+
+wrLoopNodeBands::wrLoopNodeBands(const wrFaceLoops& loops) {
+  for (const wrLoop& loop : loops.loops) {
+    if (loop.nodes.length() <= 2)
+      continue;
+    for (OdUInt32 i = 1; i < loop.nodes.length(); ++i) {
+      const stNode* n = loop.nodes[i];
+      m_all.push_back(n);
+      if (!std::isfinite(n->uv.x) || !std::isfinite(n->uv.y))
+        m_scanAll = true;
+    }
+  }
+  if (m_scanAll)
+    return;
+  m_byU.reserve(m_all.size());
+  m_byV.reserve(m_all.size());
+  for (const stNode* n : m_all) {
+    m_byU.push_back({n->uv.x, n});
+    m_byV.push_back({n->uv.y, n});
+  }
+  const auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+  std::sort(m_byU.begin(), m_byU.end(), byKey);
+  std::sort(m_byV.begin(), m_byV.end(), byKey);
+}
+
+std::pair<const wrLoopNodeBands::Entry*, const wrLoopNodeBands::Entry*>
+wrLoopNodeBands::range(int k, double lo, double hi) const {
+  const std::vector<Entry>& band = k == 0 ? m_byU : m_byV;
+  const Entry* first = band.data();
+  const Entry* last = first + band.size();
+  const Entry* from =
+      std::lower_bound(first, last, lo, [](const Entry& e, double x) { return e.key < x; });
+  const Entry* to =
+      std::upper_bound(from, last, hi, [](double x, const Entry& e) { return x < e.key; });
+  return {from, to};
+}
+
+bool wrLoopNodeBands::blocked(const OdGePoint2d& p0, const OdGePoint2d& p1, const OdGePoint2d& p2,
+                              const stNode* a, const stNode* b, const stNode* c) const {
+  const auto hit = [&](const stNode* n) {
+    return n != a && n != b && n != c && inTriangle(n->uv, p0, p1, p2);
+  };
+  const auto scanAll = [&] { return std::any_of(m_all.begin(), m_all.end(), hit); };
+  const OdGePoint2d* corners[3] = {&p0, &p1, &p2};
+  double minX = p0.x, maxX = p0.x, minY = p0.y, maxY = p0.y, size = 0.0;
+  for (const OdGePoint2d* p : corners) {
+    if (!std::isfinite(p->x) || !std::isfinite(p->y))
+      return scanAll();
+    minX = std::min(minX, p->x);
+    maxX = std::max(maxX, p->x);
+    minY = std::min(minY, p->y);
+    maxY = std::max(maxY, p->y);
+    size = std::max({size, std::fabs(p->x), std::fabs(p->y)});
+  }
+  if (m_scanAll || m_all.empty())
+    return scanAll();
+  // The longest side (from, to) and the corner opposite it.
+  int longest = 0;
+  double length = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double l = corners[i]->distanceTo(*corners[(i + 1) % 3]);
+    if (l > length) {
+      length = l;
+      longest = i;
+    }
+  }
+  // Rounding lets the test pass a little outside the triangle: a margin well above it.
+  const double pad = 1e-5 * (std::max(maxX - minX, maxY - minY) + size);
+  const auto scanBand = [&](int k, double lo, double hi, double lo2, double hi2) {
+    const auto [from, to] = range(k, lo, hi);
+    for (const Entry* e = from; e != to; ++e) {
+      const double other = k == 0 ? e->node->uv.y : e->node->uv.x;
+      if (other >= lo2 && other <= hi2 && hit(e->node))
+        return true;
+    }
+    return false;
+  };
+  const double area = std::fabs(cross(p0, p1, p2));
+  if (area > 1e-7 * length * length) {
+    const double lu = minX - pad, hu = maxX + pad, lv = minY - pad, hv = maxY + pad;
+    const auto [u0, u1] = range(0, lu, hu);
+    const auto [v0, v1] = range(1, lv, hv);
+    return u1 - u0 <= v1 - v0 ? scanBand(0, lu, hu, lv, hv) : scanBand(1, lv, hv, lu, hu);
+  }
+  // (Nearly) collinear corners: the test passes along the line through them, however far.
+  if (!(length > 0.0))
+    return scanAll();
+  const OdGePoint2d& from = *corners[longest];
+  const OdGePoint2d& to = *corners[(longest + 1) % 3];
+  const OdGePoint2d& apex = *corners[(longest + 2) % 3];
+  const double dx = (to.x - from.x) / length;
+  const double dy = (to.y - from.y) / length;
+  const double half = std::fabs((apex.x - from.x) * dy - (apex.y - from.y) * dx) + pad;
+  const double inf = std::numeric_limits<double>::infinity();
+  // The strip about the line, cut by the extents of the nodes across the other coordinate.
+  const int k = std::fabs(dx) <= std::fabs(dy) ? 0 : 1;
+  const std::vector<Entry>& other = k == 0 ? m_byV : m_byU;
+  const double along = k == 0 ? dx / dy : dy / dx;
+  const double width = half / std::fabs(k == 0 ? dy : dx);
+  const double start = k == 0 ? from.x : from.y;
+  const double base = k == 0 ? from.y : from.x;
+  const double e0 = start + (other.front().key - base) * along;
+  const double e1 = start + (other.back().key - base) * along;
+  return scanBand(k, std::min(e0, e1) - width, std::max(e0, e1) + width, -inf, inf);
+}
+
+stNode* wrStrokeEnds::chooseBoundaryNode(stNode* c, const stEdge* e, const wrFaceLoops& loops,
+                                         const wrLoopNodeBands* bands) {
   if (!e || c->edges.isEmpty())
     return nullptr;
   stNode* candidates[2] = {e->a, e->b};
@@ -144,16 +259,20 @@ stNode* wrStrokeEnds::chooseBoundaryNode(stNode* c, const stEdge* e, const wrFac
     if (cross(p0, p1, p2) < 0.0)
       std::swap(p0, p1);
     bool blocked = false;
-    for (const wrLoop& loop : loops.loops) {
-      if (loop.nodes.length() <= 2)
-        continue;
-      for (OdUInt32 i = 1; i < loop.nodes.length() && !blocked; ++i) {
-        const stNode* n = loop.nodes[i];
-        if (n != w && n != c && n != o && inTriangle(n->uv, p0, p1, p2))
-          blocked = true;
+    if (bands) {
+      blocked = bands->blocked(p0, p1, p2, w, c, o);
+    } else {
+      for (const wrLoop& loop : loops.loops) {
+        if (loop.nodes.length() <= 2)
+          continue;
+        for (OdUInt32 i = 1; i < loop.nodes.length() && !blocked; ++i) {
+          const stNode* n = loop.nodes[i];
+          if (n != w && n != c && n != o && inTriangle(n->uv, p0, p1, p2))
+            blocked = true;
+        }
+        if (blocked)
+          break;
       }
-      if (blocked)
-        break;
     }
     if (!blocked)
       return w;
@@ -162,11 +281,15 @@ stNode* wrStrokeEnds::chooseBoundaryNode(stNode* c, const stEdge* e, const wrFac
 }
 
 void wrStrokeEnds::attachToBoundary(const wrFaceLoops& loops, double tol) {
+  if (ends.isEmpty())
+    return;
+  const wrLoopNodeBands bands(loops);
   for (OdUInt32 i = 0; i < ends.length(); ++i) {
     stNode* c = ends[i];
     if (c->dead)
       continue;
-    stNode* g = c->edges.isEmpty() ? nullptr : chooseBoundaryNode(c, boundaryEdges[i], loops);
+    stNode* g =
+        c->edges.isEmpty() ? nullptr : chooseBoundaryNode(c, boundaryEdges[i], loops, &bands);
     if (!g) {
       if (!c->edges.isEmpty()) {
         stEdge* l = c->edges[0];
@@ -242,6 +365,7 @@ void buildGrid(wrNodeMatrix& matrix, wrStrokeRows& uRows, wrStrokeRows& vRows,
                const wrFaceLoops& loops) {
   const OdUInt32 U = uRows.rows.length();
   const OdUInt32 V = vRows.rows.length();
+  checkCellCount(double(U), double(V));
   nodePool.reserveChunk(U * V);
   OdUInt32 edges = 0;
   if (U != 0)
@@ -574,6 +698,12 @@ void wrSurface::gridStrokes(wrFaceLoops& loops, wrStrokeRows& uRows, wrStrokeRow
     gridFromSteps(&box, grid, nullptr);
   }
   const OdGeTol tol(1e-10, 1e-10);
+  const auto lines = [&](int k) {
+    const double step = k == 0 ? grid.uStep : grid.vStep;
+    const double width = k == 0 ? e.maxU - e.minU : e.maxV - e.minV;
+    return step > kSame && std::isfinite(step) ? std::fabs(width / step) : 0.0;
+  };
+  checkCellCount(lines(0), lines(1));
   for (int k = 0; k < 2; ++k) {
     const double step = k == 0 ? grid.uStep : grid.vStep;
     // No lines for a step of 0; nor for one that is negative or not finite (no valid grid).

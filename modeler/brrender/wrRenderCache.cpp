@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 // wrIndexStore
 
@@ -186,26 +187,59 @@ void wrRenderCacheElement::shrinkToFit() {
 
 void wrRenderCacheElement::removeTriangles(const OdArray<OdUInt32>& sorted,
                                            OdArray<OdUInt8>& visibility, bool cached) {
-  const bool sharedNormal = faceNormals.length() == 1;
-  for (OdUInt32 i = 0; i < sorted.length(); ++i) {
-    const OdUInt32 d = sorted[i] - i;
-    indices.removeAt(3 * d, 3);
-    if (!sharedNormal && d < faceNormals.length())
-      faceNormals.removeAt(d);
-    if (3 * d + 2 >= visibility.length())
+  const OdUInt32 count = sorted.length();
+  if (count == 0)
+    return;
+  const OdUInt32 n = triangleCount();
+  // Checked before anything moves; then every list is compacted in one pass.
+  for (OdUInt32 i = 0; i < count; ++i) {
+    if (sorted[i] >= n || (i > 0 && sorted[i] <= sorted[i - 1]) ||
+        (cached && 3 * sorted[i] + 3 > neighbours.size()))
+      throw OdError_InvalidIndex();
+    if (3 * sorted[i] + 2 >= visibility.length())
       throw OdError(eInvalidIndex);
-    visibility.removeSubArray(3 * d, 3 * d + 2);
-    if (!cached)
-      continue;
-    neighbours.removeAt(3 * d, 3);
-    for (OdUInt32 k = 0; k < neighbours.size(); ++k) {
-      const OdUInt32 v = neighbours.at(k);
-      if (v == d + 1)
-        neighbours.set(k, 0);
-      else if (v != 0 && v - 1 > d)
-        neighbours.set(k, v - 1);
+  }
+  constexpr OdUInt32 kGone = ~OdUInt32(0);
+  // Each triangle's new number, kGone for a removed one.
+  std::vector<OdUInt32> renumbered(n);
+  OdUInt32 kept = 0;
+  for (OdUInt32 t = 0, r = 0; t < n; ++t) {
+    if (r < count && sorted[r] == t) {
+      renumbered[t] = kGone;
+      ++r;
+    } else {
+      renumbered[t] = kept++;
     }
   }
+  const auto gone = [&](OdUInt32 t) { return t < n && renumbered[t] == kGone; };
+  const auto compact = [&](wrIndexStore& store, bool renumber) {
+    const OdUInt32 size = store.size();
+    OdUInt32 to = 0;
+    for (OdUInt32 j = 0; j < size; ++j) {
+      if (gone(j / 3))
+        continue;
+      OdUInt32 v = store.at(j);
+      if (renumber && v != 0)
+        v = gone(v - 1) ? 0 : v - 1 < n ? renumbered[v - 1] + 1 : v - count;
+      store.set(to++, v);
+    }
+    store.removeAt(to, size - to);
+  };
+  compact(indices, false);
+  if (faceNormals.length() != 1) {
+    OdArray<OdGeVector3d> normals(faceNormals.length(), -100);
+    for (OdUInt32 t = 0; t < faceNormals.length(); ++t)
+      if (!gone(t))
+        normals.append(faceNormals[t]);
+    faceNormals = normals;
+  }
+  OdArray<OdUInt8> flags(visibility.length(), -100);
+  for (OdUInt32 j = 0; j < visibility.length(); ++j)
+    if (!gone(j / 3))
+      flags.append(visibility[j]);
+  visibility = flags;
+  if (cached)
+    compact(neighbours, true);
 }
 
 void wrRenderCacheElement::drawShell(OdGiCommonDraw* draw, OdArray<OdUInt8>& visibilityScratch,

@@ -425,25 +425,31 @@ bool wrSeamSplitter::addCorners(OdArray<wrLoop>& loops) {
   wrSeamSide& uHighSide = m_sides[kUHighSide];
   wrSeamSide& vHighSide = m_sides[kVHighSide];
   // An empty side shows that the face reaches its corners only when the face can reach the side
-  // without crossing it: on a seam or a collapsed side. An open side of a direction wrapped by
-  // its other, collapsed side (a cone's base rim) is left to the crossings of the other sides.
-  const bool uHighReachable = s.closedU || s.collapsedUHigh;
-  const bool vHighReachable = s.closedV || s.collapsedVHigh;
+  // without crossing it: on a seam, whose two ends at its high end meet across the closed
+  // direction, or on a collapsed side, whose own two ends are the point reached. An open side of
+  // a direction wrapped by its other, collapsed side (a cone's base rim) is left to the crossings
+  // of the other sides.
   if (!uHighSide.isEmpty() && !uHighSide.startsEntering()) {
     makeCorner(2);
     makeCorner(3);
   }
-  if (uHighSide.isEmpty() ? uHighReachable : !uHighSide.endsLeaving()) {
+  if (!uHighSide.isEmpty() ? !uHighSide.endsLeaving() : s.closedU) {
     makeCorner(0);
     makeCorner(1);
+  } else if (uHighSide.isEmpty() && s.collapsedUHigh) {
+    makeCorner(0);
+    makeCorner(3);
   }
   if (!vHighSide.isEmpty() && !vHighSide.startsEntering()) {
     makeCorner(1);
     makeCorner(2);
   }
-  if (vHighSide.isEmpty() ? vHighReachable : !vHighSide.endsLeaving()) {
+  if (!vHighSide.isEmpty() ? !vHighSide.endsLeaving() : s.closedV) {
     makeCorner(0);
     makeCorner(3);
+  } else if (vHighSide.isEmpty() && s.collapsedVHigh) {
+    makeCorner(0);
+    makeCorner(1);
   }
 
   if (wrFaceLoops::allLoopsOriginal(loops)) {

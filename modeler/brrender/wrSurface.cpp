@@ -419,7 +419,9 @@ void wrRevolvedSurface<T>::drawIsoV(double v, double uFrom, double uTo, OdGiComm
 
 namespace {
 
-// The radius and the cosine of the half angle that the steps of a surface of revolution use.
+// The radius of a surface of revolution, and the length along its axis of one unit of u: the
+// circular kinds measure u in multiples of the radius (times the cosine of a cone's half angle),
+// the elliptical kinds in units of length.
 double radiusOf(const OdGeCylinder& surface) {
   return surface.radius();
 }
@@ -432,18 +434,20 @@ double radiusOf(const OdGeCone& surface) {
 double radiusOf(const OdGeEllipCone& surface) {
   return surface.majorRadius();
 }
-double cosineOf(const OdGeCylinder&) {
-  return 1.0;
+double heightPerU(const OdGeCylinder& surface) {
+  return surface.radius();
 }
-double cosineOf(const OdGeEllipCylinder&) {
-  return 1.0;
-}
-template <class T>
-double cosineOf(const T& cone) {
+double heightPerU(const OdGeCone& cone) {
   double cosine = 0.0;
   double sine = 0.0;
   cone.getHalfAngle(cosine, sine);
-  return cosine;
+  return cone.baseRadius() * cosine;
+}
+double heightPerU(const OdGeEllipCylinder&) {
+  return 1.0;
+}
+double heightPerU(const OdGeEllipCone&) {
+  return 1.0;
 }
 
 } // namespace
@@ -454,8 +458,7 @@ void wrRevolvedSurface<T>::computeSteps(double& uStep, double& vStep) {
   double angle = 0.0;
   this->limits(diagonal, angle);
   const double radius = radiusOf(this->geSurface());
-  uStep = finiteOrZero(std::fabs(diagonal / radius / cosineOf(this->geSurface())) /
-                       std::numbers::sqrt2);
+  uStep = finiteOrZero(std::fabs(diagonal / heightPerU(this->geSurface())) / std::numbers::sqrt2);
   vStep = finiteOrZero(std::min(angleStep(diagonal, radius), angle));
 }
 

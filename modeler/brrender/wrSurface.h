@@ -232,8 +232,9 @@ public:
   bool gridFromCounts(const wrParamExtents* extents, wrParamGrid& grid,
                       const wrIsolineOptions* options) override;
   void drawIsoV(double v, double uFrom, double uTo, OdGiCommonDraw* draw) override;
-  // |L/ρ/c|/√2 along the height (c the cosine of a cone's half angle, 1 for cylinders); the
-  // angle step around.
+  // Along the axis the cells are L/√2 high: |L/ρ/c|/√2 in u for the circular kinds (c the cosine
+  // of a cone's half angle, 1 for cylinders), whose u counts radii, |L|/√2 for the elliptical
+  // kinds, whose u is a length; the angle step around.
   void computeSteps(double& uStep, double& vStep) override;
 
 protected:

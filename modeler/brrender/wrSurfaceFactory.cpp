@@ -7,6 +7,7 @@
 #include "modeler/br/OdBrFace.h"
 
 #include "geometry/surfaces/OdGeExternalBoundedSurface.h"
+#include "geometry/surfaces/OdGeExternalSurface.h"
 #include "runtime/objects/OdError.h"
 
 #include <memory>
@@ -41,6 +42,24 @@ std::unique_ptr<OdGeSurface> baseOf(const OdGeExternalBoundedSurface& bounded) {
     return nullptr;
   }
   return std::unique_ptr<OdGeSurface>(base);
+}
+
+// The native sphere or torus of an external surface that is one, so that it is gridded by the
+// angle setting; null otherwise.
+std::unique_ptr<OdGeSurface> exactSurfaceOf(const OdGeExternalSurface& external) {
+  OdGeSurface* native = nullptr;
+  try {
+    if (!(external.isSphere() || external.isTorus()) || !external.isNativeSurface(native))
+      return nullptr;
+  } catch (const OdError&) {
+    return nullptr;
+  } catch (const ACIS::ABException&) {
+    return nullptr;
+  }
+  std::unique_ptr<OdGeSurface> owned(native);
+  if (!owned || (owned->type() != kSphere && owned->type() != kTorus))
+    return nullptr;
+  return owned;
 }
 
 wrSurface* wrap(std::unique_ptr<OdGeSurface> surface, const OdBrFace& face) {
@@ -86,8 +105,14 @@ wrSurface* wrSurfaceFactory(const OdBrFace& face) {
     if (surface->type() == kExternalBoundedSurface) {
       std::unique_ptr<OdGeSurface> base =
           baseOf(static_cast<const OdGeExternalBoundedSurface&>(*surface));
+      if (base && base->type() == kExternalSurface)
+        base = exactSurfaceOf(static_cast<const OdGeExternalSurface&>(*base));
       if (base && hasWrapperKind(base->type()))
         surface = std::move(base);
+    } else if (surface->type() == kExternalSurface) {
+      if (std::unique_ptr<OdGeSurface> exact =
+              exactSurfaceOf(static_cast<const OdGeExternalSurface&>(*surface)))
+        surface = std::move(exact);
     }
     return wrap(std::move(surface), face);
   } catch (const std::bad_alloc&) {

@@ -160,6 +160,9 @@ void OdDbLight::setLightAttenuation(const OdGiLightAttenuation& attenuation) {
 void OdDbLight::setHotspotAndFalloff(double hotspot, double falloff) {
   requireOpenForWrite();
   OdDbLightImpl* impl = lightImpl(m_pImpl);
+  // An angle that is no number is refused: the stored angles stay.
+  if (std::isnan(hotspot) || std::isnan(falloff))
+    return;
   if (!(hotspot < falloff))
     falloff = hotspot + kOneDegree;
   impl->m_hotspot = hotspot > kMaxHotspot ? kMaxHotspot : (hotspot < 0.0 ? 0.0 : hotspot);

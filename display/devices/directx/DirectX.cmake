@@ -41,6 +41,7 @@ list(APPEND GSDEVICES_TESTS
   directx/tests/D3dDisplayListTest.cpp
   directx/tests/D3dErrorTest.cpp
   directx/tests/D3dGeometryTest.cpp
+  directx/tests/D3dLightsTest.cpp
   directx/tests/D3dLostStateTest.cpp
   directx/tests/D3dMaterialsTest.cpp
   directx/tests/D3dRenderStateCacheTest.cpp

@@ -23,6 +23,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -1161,6 +1162,15 @@ void ExGsDirectXView::addLight(D3DLIGHT9& light, const OdGiLightCommonData& data
                    float(((rgb >> 8) & 0xFF) / 255.0 * scale), float((rgb & 0xFF) / 255.0 * scale),
                    1.0f};
   light.Range = std::sqrt(std::numeric_limits<float>::max());
+  // A light with a value that is not finite would darken every face: it is left out.
+  const float values[] = {light.Position.x,   light.Position.y,  light.Position.z,
+                          light.Direction.x,  light.Direction.y, light.Direction.z,
+                          light.Diffuse.r,    light.Diffuse.g,   light.Diffuse.b,
+                          light.Theta,        light.Phi,         light.Attenuation0,
+                          light.Attenuation1, light.Attenuation2};
+  if (!std::isfinite(data.m_intensity) ||
+      !std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); }))
+    return;
   ++m_lightCount;
   device3d->SetLight(m_lightCount, &light);
   device3d->LightEnable(m_lightCount, TRUE);
@@ -1169,6 +1179,13 @@ void ExGsDirectXView::addLight(D3DLIGHT9& light, const OdGiLightCommonData& data
 }
 
 namespace {
+
+bool finite(const OdGePoint3d& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+bool finite(const OdGeVector3d& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 void setAttenuation(D3DLIGHT9& light, const OdGiLightAttenuation& attenuation, double intensity) {
   const float value = intensity != 0.0 ? float(1.0 / intensity) : 1.0f;
@@ -1198,6 +1215,8 @@ void ExGsDirectXView::addPointLight(const OdRxObject* object) {
   traits->attenuation(data.m_attenuation);
   data.m_intensity = traits->intensity();
   traits->lightColor(data.m_color);
+  if (!finite(data.m_position) || !std::isfinite(data.m_intensity))
+    return;
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_POINT;
   light.Position = d3dVector(modelToViewProc().worldToEyeTransform() * data.m_position);
@@ -1215,6 +1234,8 @@ void ExGsDirectXView::addSpotLight(const OdRxObject* object) {
   traits->attenuation(data.m_attenuation);
   data.m_intensity = traits->intensity();
   traits->lightColor(data.m_color);
+  if (!finite(data.m_position) || !finite(data.m_target) || !std::isfinite(data.m_intensity))
+    return;
   const OdGeMatrix3d& worldToEye = modelToViewProc().worldToEyeTransform();
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_SPOT;
@@ -1236,6 +1257,8 @@ void ExGsDirectXView::addDistantLight(const OdRxObject* object) {
   traits->lightDirection(data.m_direction);
   data.m_intensity = traits->intensity();
   traits->lightColor(data.m_color);
+  if (!finite(data.m_direction) || !std::isfinite(data.m_intensity))
+    return;
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
   OdGeVector3d direction =

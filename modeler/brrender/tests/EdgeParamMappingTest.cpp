@@ -6,6 +6,7 @@
 
 #include "geometry/curves/OdGeCircArc3d.h"
 #include "geometry/curves/OdGeLineSeg3d.h"
+#include "geometry/nurbs/OdGeNurbCurve3d.h"
 #include "geometry/surfaces/OdGeCylinder.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/surfaces/OdGeSphere.h"
@@ -111,6 +112,55 @@ TEST(EdgeParamMapping, OpenArcMovedByWholeTurns) {
   plane.mapEdge(from, to, true, false, circle, nullptr, &polyline);
   ASSERT_EQ(polyline.length(), params.length());
   EXPECT_TRUE(plane.surface().evalPoint(polyline[0]).isEqualTo(to, OdGeTol(1e-9)));
+}
+
+// A spline edge whose end vertex has the smaller curve parameter, without a parameter curve: in
+// either loop sense the polyline starts at the loop's start point and runs along the curve.
+TEST(EdgeParamMapping, ReversedSplineEdgeRunsAlongTheCurve) {
+  OdGePoint3dArray control;
+  control.append(OdGePoint3d(0, 0, 0));
+  control.append(OdGePoint3d(1, 1, 0));
+  control.append(OdGePoint3d(2, 0, 0));
+  OdGeKnotVector knots;
+  for (const double knot : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0})
+    knots.append(knot);
+  const OdGeNurbCurve3d spline(2, knots, control);
+  const OdGePoint3d high(2, 0, 0); // parameter 1
+  const OdGePoint3d low(0, 0, 0);  // parameter 0
+  struct Case {
+    const OdGePoint3d& p0;
+    const OdGePoint3d& p1;
+    bool sameSense;
+    bool loopSense;
+    const OdGePoint3d& loopStart;
+  };
+  const Case cases[] = {
+      {high, low, true, true, high},
+      {high, low, true, false, low},
+      {low, high, false, false, high},
+      {low, high, false, true, low},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sameSense << c.loopSense);
+    Isolines iso;
+    wrPlane plane(new OdGePlane(kOrigin, kZ));
+    iso.attach(plane);
+    iso.nextEdge();
+    OdGePoint2dArray polyline;
+    plane.mapEdge(c.p0, c.p1, c.sameSense, c.loopSense, spline, nullptr, &polyline);
+    ASSERT_GE(polyline.length(), 3u);
+    EXPECT_TRUE(plane.surface().evalPoint(polyline[0]).isEqualTo(c.loopStart, OdGeTol(1e-9)));
+    // Curve parameters of the points: strictly monotone, away from the loop's start.
+    const double direction = c.loopStart.isEqualTo(low) ? 1.0 : -1.0;
+    double previous = spline.paramOf(plane.surface().evalPoint(polyline[0]));
+    for (OdUInt32 i = 1; i < polyline.length(); ++i) {
+      const OdGePoint3d p = plane.surface().evalPoint(polyline[i]);
+      EXPECT_NEAR(p.distanceTo(spline.closestPointTo(p)), 0.0, 1e-9) << i;
+      const double t = spline.paramOf(p);
+      EXPECT_GT(direction * (t - previous), 0.0) << i;
+      previous = t;
+    }
+  }
 }
 
 TEST(EdgeParamMapping, WrapArcParams) {

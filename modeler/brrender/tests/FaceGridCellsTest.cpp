@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -262,6 +263,98 @@ TEST(GridStrokes, TooManyLinesFailTheFace) {
   wrStrokeRows vRows(face.pools.edges, face.pools.nodes);
   wrStrokeEnds ends(face.pools.edges, face.pools.nodes);
   EXPECT_THROW(face.plane.gridStrokes(face.loops, uRows, vRows, ends), OdError);
+}
+
+TEST(GridStrokes, TooManyCellsFailTheFace) {
+  // 1500 lines each way: within the limit of lines per direction, beyond the cells of a face.
+  Face face(1.0 / 1500.0, {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, false);
+  wrStrokeRows uRows(face.pools.edges, face.pools.nodes);
+  wrStrokeRows vRows(face.pools.edges, face.pools.nodes);
+  wrStrokeEnds ends(face.pools.edges, face.pools.nodes);
+  EXPECT_THROW(face.plane.gridStrokes(face.loops, uRows, vRows, ends), OdError);
+  EXPECT_TRUE(uRows.rows.isEmpty());
+
+  // Rows made elsewhere: the grid refuses them before it takes a node.
+  Pools pools;
+  SteppedPlane plane(0.0, 0.0);
+  wrFaceLoops loops(&plane, &pools.vertices, &pools.edges, &pools.nodes);
+  wrStrokeRows u(pools.edges, pools.nodes);
+  wrStrokeRows v(pools.edges, pools.nodes);
+  OdGeLineSeg2dArray across;
+  OdGeLineSeg2dArray along;
+  for (int i = 0; i < 1500; ++i) {
+    across.append(OdGeLineSeg2d(OdGePoint2d(i, -1.0), OdGePoint2d(i, 1500.0)));
+    along.append(OdGeLineSeg2d(OdGePoint2d(-1.0, i), OdGePoint2d(1500.0, i)));
+  }
+  u.addStrokes(across, 0);
+  v.addStrokes(along, 1);
+  wrStrokeEnds none(pools.edges, pools.nodes);
+  wrNodeMatrix matrix;
+  const OdUInt32 capacity = pools.nodes.capacity();
+  EXPECT_THROW(buildGrid(matrix, u, v, none, pools.edges, pools.nodes, loops), OdError);
+  EXPECT_EQ(pools.nodes.capacity(), capacity);
+}
+
+// The band search answers as the scan of every loop node, for triangles of every shape: lattice
+// points give corners on loop nodes, collinear corners (the test then passes all along their
+// line) and nodes on the sides; points a hair off the lattice give near misses.
+TEST(MeshAssembly, BoundaryNodeChoiceWithBandsAnswersAsTheFullScan) {
+  Pools pools;
+  SteppedPlane plane(0.0, 0.0);
+  wrFaceLoops loops(&plane, &pools.vertices, &pools.edges, &pools.nodes);
+  std::mt19937 random(172);
+  std::uniform_int_distribution<int> lattice(-48, 48);
+  const auto point = [&] { return OdGePoint2d(lattice(random) / 8.0, lattice(random) / 8.0); };
+  // A wobbly ring of lattice points, a loop of random ones, and a loop of two entries that no
+  // triangle may see.
+  std::vector<OdGePoint2d> ring;
+  for (int i = 0; i < 360; ++i) {
+    const double a = i * 3.141592653589793 / 180.0;
+    const double r = 4.0 + 0.5 * std::sin(7.0 * a);
+    ring.push_back(OdGePoint2d(std::round(8.0 * r * std::cos(a)) / 8.0,
+                               std::round(8.0 * r * std::sin(a)) / 8.0));
+  }
+  addLoop(loops, ring);
+  std::vector<OdGePoint2d> scattered;
+  for (int i = 0; i < 120; ++i)
+    scattered.push_back(point());
+  addLoop(loops, scattered);
+  addLoop(loops, {{0.25, 0.25}, {0.5, 0.25}});
+  const wrLoopNodeBands bands(loops);
+  EXPECT_EQ(bands.size(), 359u + 119u);
+  std::vector<stNode*> nodes;
+  for (const wrLoop& loop : loops.loops)
+    for (stNode* n : loop.nodes)
+      nodes.push_back(n);
+  std::uniform_int_distribution<std::size_t> pick(0, nodes.size() - 1);
+  int found = 0;
+  int none = 0;
+  for (int q = 0; q < 4000; ++q) {
+    OdGePoint2d cp = q % 3 == 0 ? nodes[pick(random)]->uv : point();
+    OdGePoint2d op = point();
+    if (q % 4 == 0)
+      op.x = cp.x; // a stroke along v
+    else if (q % 4 == 1)
+      op.y = cp.y; // a stroke along u
+    if (q % 7 == 0)
+      op.x += 1e-13;
+    if (q % 11 == 0)
+      cp.y -= 3e-14;
+    stNode* c = pools.nodes.take(cp, -1);
+    stNode* o = pools.nodes.take(op, -1);
+    pools.edges.take(c, o, stEdge::kUnclassified);
+    stNode* a = nodes[pick(random)];
+    // Some boundary edges end on the line of the stroke.
+    stNode* b = q % 5 == 0 ? pools.nodes.take(OdGePoint2d(cp.x, cp.y - 0.125 * (q % 3)), -1)
+                           : nodes[pick(random)];
+    const stEdge* e = pools.edges.newEdge(a, b, stEdge::kBoundary);
+    const stNode* scanned = wrStrokeEnds::chooseBoundaryNode(c, e, loops);
+    ASSERT_EQ(wrStrokeEnds::chooseBoundaryNode(c, e, loops, &bands), scanned)
+        << "query " << q << " c " << cp.x << "," << cp.y << " o " << op.x << "," << op.y;
+    ++(scanned ? found : none);
+  }
+  EXPECT_GT(found, 200);
+  EXPECT_GT(none, 400);
 }
 
 TEST(GridStrokes, OrderedAndCleaned) {

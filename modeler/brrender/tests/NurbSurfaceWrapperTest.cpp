@@ -4,6 +4,8 @@
 #include "modeler/brrender/wrSurface.h"
 
 #include "modeler/br/OdBrBrep.h"
+#include "modeler/br/OdBrFace.h"
+#include "modeler/br/OdBrTraverser.h"
 #include "modeler/br/testsupport/OdTestBrModel.h"
 
 #include "modeler/acis/file/File.h"
@@ -167,6 +169,7 @@ TEST(NurbSurfaceWrapper, APatchIsMeshedOnItsKnotGrid) {
 // The revolved surface of Surface.dxf (tori and a sphere kept as external surfaces with NURBS
 // forms): a direction closed in the approximation jumps at 0.75 of its length.
 TEST(NurbSurfaceWrapper, ClosedDirectionsJumpAtThreeQuartersOfTheirLength) {
+  // The drawing's tori and sphere wrapped as surfaces of no own kind, with their NURBS forms.
   const std::vector<std::string> bodies =
       acistest::satBodiesFromDxf(LUMDEX_CORPUS_DIR "/libredwg/2004/Surface.dxf");
   ASSERT_EQ(bodies.size(), 5u);
@@ -174,19 +177,20 @@ TEST(NurbSurfaceWrapper, ClosedDirectionsJumpAtThreeQuartersOfTheirLength) {
   ASSERT_TRUE(acistest::readModel(file, bodies[2]));
   OdBrBrep brep;
   brep.setImplementation(&file);
-  const wrRenderParams params;
-  wrFaceTable faces;
-  faces.build(brep, &params);
+  OdBrBrepFaceTraverser faces;
+  ASSERT_EQ(faces.setBrep(brep), eOk);
   std::size_t closed = 0;
-  for (const wrFaceEntry& entry : faces.entries()) {
-    const auto* unknown = dynamic_cast<const wrUnkSurface*>(entry.surface);
-    ASSERT_NE(unknown, nullptr);
-    const OdGeNurbSurface& nurbs = unknown->approximation();
+  for (; !faces.done(); faces.next()) {
+    const OdBrFace face = faces.getFace();
+    auto* approximation = new OdGeNurbSurface();
+    ASSERT_EQ(face.getSurfaceAsNurb(*approximation), eOk);
+    const wrUnkSurface unknown(face.getSurface(), approximation);
+    const OdGeNurbSurface& nurbs = unknown.approximation();
     OdGeInterval u;
     OdGeInterval v;
     nurbs.getEnvelope(u, v);
-    EXPECT_EQ(unknown->jumpU(), nurbs.isClosedInU() ? 0.75 * u.length() : wrInfinity);
-    EXPECT_EQ(unknown->jumpV(), nurbs.isClosedInV() ? 0.75 * v.length() : wrInfinity);
+    EXPECT_EQ(unknown.jumpU(), nurbs.isClosedInU() ? 0.75 * u.length() : wrInfinity);
+    EXPECT_EQ(unknown.jumpV(), nurbs.isClosedInV() ? 0.75 * v.length() : wrInfinity);
     closed += nurbs.isClosedInU() ? 1 : 0;
   }
   EXPECT_GT(closed, 0u);

@@ -86,6 +86,25 @@ TEST(GraphPools, RewindHandsOutResetObjects) {
   EXPECT_NE(nodes.take(), nullptr);
 }
 
+TEST(GraphPools, BeyondTheObjectLimitTheFaceFails) {
+  wrEdgePool pool;
+  EXPECT_EQ(pool.objectLimit(), 1u << 23);
+  pool.setObjectLimit(100);
+  pool.reserveChunk(80);
+  for (int i = 0; i < 100; ++i)
+    pool.take();
+  // The second chunk holds only what the limit leaves.
+  EXPECT_EQ(pool.chunkCount(), 2u);
+  EXPECT_EQ(pool.capacity(), 100u);
+  EXPECT_THROW(pool.take(), OdError);
+  EXPECT_EQ(pool.capacity(), 100u);
+  // The next face has the whole allowance again.
+  pool.rewind();
+  for (int i = 0; i < 100; ++i)
+    EXPECT_NE(pool.take(), nullptr);
+  EXPECT_EQ(pool.chunkCount(), 2u);
+}
+
 TEST(GraphPools, EdgeWithNullEndFails) {
   wrNodePool nodes;
   wrEdgePool edges;

@@ -203,6 +203,38 @@ TEST(RendererSurfaceWrappers, TessellationStepsAndTheReducedForm) {
   EXPECT_DOUBLE_EQ(ownSphere->stepU(false, &own), kPi / 4.0);
 }
 
+// An elliptical cylinder or cone with equal radii is its circular twin: at one setting both cut
+// their height into as many steps (the elliptical kinds measure u in length, the circular ones
+// in radii) and their circles into the same angles.
+TEST(RendererSurfaceWrappers, EllipticalTwinsStepLikeTheirCircularTwins) {
+  wrRenderParams params;
+  params.realParamA = 1.0;
+  constexpr double radius = 50.0;
+  const OdGeInterval height(-20.0, 0.0);
+  const double c = std::sqrt(0.5);
+  wrCylinder cylinder(new OdGeCylinder(radius, kOrigin, kZ, kX, height, -kPi, kPi));
+  wrEllipCylinder ellipCylinder(
+      new OdGeEllipCylinder(radius, radius, kOrigin, kZ, kX, height, -kPi, kPi));
+  wrCone cone(new OdGeCone(c, c, kOrigin, radius, kZ, kX, height, -kPi, kPi));
+  wrEllipCone ellipCone(
+      new OdGeEllipCone(c, c, kOrigin, radius, radius, kZ, kX, height, -kPi, kPi));
+  // Rows along the axis: the u extent over the u step.
+  const auto rows = [&](wrSurface& surface) {
+    surface.m_pRenderParams = &params;
+    OdGeInterval u;
+    OdGeInterval v;
+    surface.surface().getEnvelope(u, v);
+    return u.length() / surface.stepU(false, nullptr);
+  };
+  // Cells L/√2 high: 20 / (1/√2) rows.
+  EXPECT_NEAR(rows(cylinder), 20.0 * std::sqrt(2.0), 1e-9);
+  EXPECT_NEAR(rows(ellipCylinder), rows(cylinder), 1e-9);
+  EXPECT_NEAR(rows(cone), 20.0 * std::sqrt(2.0), 1e-9);
+  EXPECT_NEAR(rows(ellipCone), rows(cone), 1e-9);
+  EXPECT_DOUBLE_EQ(ellipCylinder.stepV(false, nullptr), cylinder.stepV(false, nullptr));
+  EXPECT_DOUBLE_EQ(ellipCone.stepV(false, nullptr), cone.stepV(false, nullptr));
+}
+
 TEST(RendererSurfaceWrappers, IsolinesAsTheyAreDrawn) {
   OdTestGiDrawRecorder recorder;
   OdGiCommonDraw* draw = &recorder.draw();

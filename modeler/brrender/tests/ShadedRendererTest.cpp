@@ -390,6 +390,54 @@ TEST(ShadedRenderer, ACacheIsReusedWhileItsKeyMatches) {
   EXPECT_EQ(rig.renderer.renderCache()->key.realParamB, 10.0);
 }
 
+// The volume a closed triangle mesh with outward normals encloses.
+double enclosedVolume(const std::vector<const OdTestGiPrimitive*>& shells) {
+  double volume = 0.0;
+  for (const OdTestGiPrimitive* shell : shells)
+    for (const auto& tri : trianglesOf(*shell)) {
+      const OdGeVector3d a = shell->points[std::size_t(tri[0])].asVector();
+      const OdGeVector3d b = shell->points[std::size_t(tri[1])].asVector();
+      const OdGeVector3d c = shell->points[std::size_t(tri[2])].asVector();
+      volume += a.dotProduct(b.crossProduct(c)) / 6.0;
+    }
+  return volume;
+}
+
+// The modeler's cone (a frustum with no top): its apex loop is one edge without a curve. The
+// side is drawn and closes the solid; its lines along the side run up to the apex.
+TEST(ShadedRenderer, ConeWithAnApex) {
+  ACIS::File file;
+  file.createFrustum(4.0, 2.0, 2.0, 0.0);
+  ASSERT_EQ(file.faceList().size(), 2u);
+  OdBrBrep brep;
+  brep.setImplementation(&file);
+  OdBrepRendererImpl renderer;
+  wrRenderParams params;
+  params.realParamB = 5.0;
+  renderer.setRenderParams(&params);
+  renderer.attachBrep(&brep);
+  OdTestGiDrawRecorder recorder;
+  renderer.drawBrep(&recorder.draw(), OdBrepRenderer::kDrawShells);
+  const auto shells = shellsOf(recorder.m_primitives);
+  ASSERT_EQ(shells.size(), 2u);
+  const OdGePoint3d apex(0.0, 0.0, 2.0);
+  checkWatertight(shells, [](const OdGePoint3d&) { return OdGePoint3d(0.0, 0.0, -1.0); }, true,
+                  {apex});
+  const double exact = kPi * 2.0 * 2.0 * 4.0 / 3.0;
+  EXPECT_NEAR(enclosedVolume(shells), exact, 0.01 * exact);
+
+  OdTestGiDrawRecorder lines;
+  lines.m_isolines = 4;
+  renderer.drawBrep(&lines.draw(), OdBrepRenderer::kDrawIsolines);
+  int atApex = 0;
+  for (const OdTestGiPrimitive& p : lines.m_primitives)
+    if (p.kind == "polyline")
+      atApex += int(std::count_if(p.points.begin(), p.points.end(), [&](const OdGePoint3d& q) {
+        return q.isEqualTo(apex, OdGeTol(1e-6));
+      }));
+  EXPECT_GE(atApex, 4);
+}
+
 // The corpus drawing's revolved, swept, lofted, extruded and plane surfaces (tori, a sphere and
 // cones as external surfaces with NURBS forms, spline and planar faces): every face gives a shell
 // and faces meet at their common edges (free edges stand once).
@@ -411,6 +459,38 @@ TEST(ShadedRenderer, SurfaceDrawingBodies) {
     EXPECT_EQ(shells.size(), file.faceList().size());
     checkWatertight(shells, nullptr, false); // open sheets: no inside, free edges
   }
+}
+
+// Surface.dxf's revolved body: three tori and a sphere, exact surfaces behind the modeler's
+// external surfaces. They are gridded by the angle setting like their own kinds.
+TEST(ShadedRenderer, ExactSpheresAndToriFollowTheAngleSetting) {
+  const std::vector<std::string> bodies =
+      acistest::satBodiesFromDxf(LUMDEX_CORPUS_DIR "/libredwg/2004/Surface.dxf");
+  ASSERT_EQ(bodies.size(), 5u);
+  ACIS::File file;
+  ASSERT_TRUE(acistest::readModel(file, bodies[2]));
+  OdBrBrep brep;
+  brep.setImplementation(&file);
+  const auto triangles = [&](double degrees) {
+    wrRenderParams params;
+    params.realParamB = degrees;
+    OdBrepRendererImpl renderer;
+    renderer.setRenderParams(&params);
+    renderer.attachBrep(&brep);
+    OdTestGiDrawRecorder recorder;
+    renderer.drawBrep(&recorder.draw(), OdBrepRenderer::kDrawShells);
+    const auto shells = shellsOf(recorder.m_primitives);
+    EXPECT_EQ(shells.size(), 4u);
+    std::size_t count = 0;
+    for (const OdTestGiPrimitive* shell : shells)
+      count += trianglesOf(*shell).size();
+    return count;
+  };
+  const std::size_t coarse = triangles(15.0);
+  const std::size_t fine = triangles(5.0);
+  EXPECT_GT(coarse, 60u);
+  // A third of the angle each way: several times the triangles on these small pieces.
+  EXPECT_GT(fine, 4 * coarse);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -136,6 +138,13 @@ TEST_F(LightEntity, HotspotAndFalloffAreClampedAfterTheFalloffFollowsTheHotspot)
     light->setHotspotAndFalloff(row.hotspot, row.falloff);
     EXPECT_NEAR(light->hotspotAngle(), row.storedHotspot, 1e-15);
     EXPECT_NEAR(light->falloffAngle(), row.storedFalloff, 1e-15);
+  }
+  // An angle that is no number is refused: the angles stored last stay.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& [hotspot, falloff] : {std::pair(nan, 0.4), std::pair(0.1, nan)}) {
+    light->setHotspotAndFalloff(hotspot, falloff);
+    EXPECT_EQ(light->hotspotAngle(), 0.2);
+    EXPECT_EQ(light->falloffAngle(), 0.4);
   }
 }
 
