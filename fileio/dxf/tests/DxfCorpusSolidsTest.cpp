@@ -272,5 +272,41 @@ TEST(DxfCorpusSolids, AsmBodiesWithIntersectionCurvesSurviveEverySave) {
   }
 }
 
+// The surfaces of a 2004 drawing hold SAB with 64-bit integer attributes. Saved as DXF 2000 and
+// 2010 without a modeler, each keeps a body of the release's SAT version with every face.
+TEST(DxfCorpusSolids, SurfacesWithWideIntegersKeepTheirFacesInDxf) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2004/Surface.dwg"));
+  const auto loaded = bodiesOf(database.get());
+  std::map<OdUInt64, std::size_t> faces;
+  for (const auto& [handle, body] : loaded) {
+    SCOPED_TRACE(handle);
+    ACIS::File file;
+    ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
+    faces[handle] = file.faceList().size();
+    EXPECT_GE(faces[handle], 1u);
+  }
+  ASSERT_EQ(faces.size(), 5u);
+  for (const auto& [version, satVersion] :
+       {std::pair{OdDb::kAC1015, 400}, std::pair{OdDb::kAC1024, 20800}}) {
+    SCOPED_TRACE(version);
+    const OdStreamBufPtr saved = memoryStream(std::string());
+    database->writeDrawing(saved.get(), OdDb::kDxf, version);
+    saved->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+    const auto read = bodiesOf(back.get());
+    ASSERT_EQ(read.size(), faces.size());
+    for (const auto& [handle, body] : read) {
+      SCOPED_TRACE(handle);
+      ASSERT_EQ(faces.count(handle), 1u);
+      EXPECT_EQ(body.second, kAcisSat | OdUInt32(satVersion));
+      ACIS::File file;
+      ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
+      EXPECT_EQ(file.faceList().size(), faces[handle]);
+    }
+  }
+}
+
 } // namespace
 } // namespace dxf_test
