@@ -308,5 +308,38 @@ TEST(DxfCorpusSolids, SurfacesWithWideIntegersKeepTheirFacesInDxf) {
   }
 }
 
+// SAT text of ACIS 20800 (a 2004 DXF) saved as DXF 2000 without a modeler is converted to the
+// release's version 400, every face kept.
+TEST(DxfCorpusSolids, SatOfALaterReleaseTakesTheVersionOfTheRelease) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2004/Surface.dxf"));
+  const auto loaded = bodiesOf(database.get());
+  ASSERT_EQ(loaded.size(), 5u);
+  std::map<OdUInt64, std::size_t> faces;
+  for (const auto& [handle, body] : loaded) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(body.second, kAcisSat | 20800);
+    ACIS::File file;
+    ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
+    faces[handle] = file.faceList().size();
+  }
+  const OdStreamBufPtr saved = memoryStream(std::string());
+  database->writeDrawing(saved.get(), OdDb::kDxf, OdDb::kAC1015);
+  saved->rewind();
+  const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+  const auto read = bodiesOf(back.get());
+  ASSERT_EQ(read.size(), faces.size());
+  for (const auto& [handle, body] : read) {
+    SCOPED_TRACE(handle);
+    ASSERT_EQ(faces.count(handle), 1u);
+    EXPECT_EQ(body.second, kAcisSat | 400);
+    ACIS::File file;
+    ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
+    EXPECT_EQ(file.version(), 400);
+    EXPECT_EQ(file.faceList().size(), faces[handle]);
+  }
+}
+
 } // namespace
 } // namespace dxf_test
