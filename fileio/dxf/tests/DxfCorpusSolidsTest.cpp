@@ -341,5 +341,34 @@ TEST(DxfCorpusSolids, SatOfALaterReleaseTakesTheVersionOfTheRelease) {
   }
 }
 
+// The associative actions beside those surfaces name an application of 27 characters in their
+// extended data. R13 and R14 DWG saves shorten the application's record to 26 characters; the
+// actions' data follows the record, which takes its long name again when read back.
+TEST(DxfCorpusSolids, ExtendedDataFollowsApplicationsShortenedForOldReleases) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2004/Surface.dxf"));
+  const OdString longName(u"ACAD_ASSOCPERSSUBENTMANAGER");
+  const OdDbHandle action(0x2DF);
+  const auto dataOf = [&](OdDbDatabase* drawing, const OdString& name) {
+    const OdDbObjectPtr object = drawing->getObjectIdByHandle(action).openObjectOrNull();
+    return object.isNull() ? OdResBufPtr() : object->getXData(name);
+  };
+  ASSERT_FALSE(dataOf(database.get(), longName).isNull());
+  for (const OdDb::DwgVersion version : {OdDb::kAC1012, OdDb::kAC1014}) {
+    SCOPED_TRACE(version);
+    const OdStreamBufPtr saved = memoryStream(std::string());
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, version));
+    saved->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+    const OdResBufPtr chain = dataOf(back.get(), longName);
+    ASSERT_FALSE(chain.isNull());
+    ASSERT_FALSE(chain->next().isNull());
+    EXPECT_EQ(chain->next()->groupCode(), 1071);
+    EXPECT_EQ(chain->next()->getInt32(), 1);
+    EXPECT_FALSE(dataOf(database.get(), longName).isNull());
+  }
+}
+
 } // namespace
 } // namespace dxf_test
