@@ -482,8 +482,17 @@ void OdDbObjectImpl::writeXDataDxf(OdDbDxfFiler* filer) const {
     return;
   OdUInt32 position = 0;
   OdXDataEntry entry;
+  // R13 and R14 files hold the names that the save gave the application records.
+  const bool oldRelease =
+      filer->filerType() == OdDb::kFileFiler && m_pDatabase && filer->dwgVersion() <= OdDb::kAC1014;
   while (m_pXData->nextEntry(position, entry)) {
-    filer->writeString(kAppName, entry.appName());
+    OdString name = entry.appName();
+    if (oldRelease && entry.m_appId.isNull()) {
+      const OdDbObjectId record = regAppIdOfOldRelease(m_pDatabase, name);
+      if (!record.isNull())
+        name = oddbSymbolRecordName(record);
+    }
+    filer->writeString(kAppName, name);
     OdXDataIteratorPtr it = entry.newIterator(m_pXData->m_bytes, m_pXData->m_legacy != 0);
     while (!it->atEnd()) {
       if (!it->dxfOutItem(filer)) {

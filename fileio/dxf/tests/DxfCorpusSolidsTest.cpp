@@ -342,8 +342,9 @@ TEST(DxfCorpusSolids, SatOfALaterReleaseTakesTheVersionOfTheRelease) {
 }
 
 // The associative actions beside those surfaces name an application of 27 characters in their
-// extended data. R13 and R14 DWG saves shorten the application's record to 26 characters; the
-// actions' data follows the record, which takes its long name again when read back.
+// extended data. R13 and R14 saves shorten the application's record to 26 characters; the
+// actions' data follows the record (which a DWG file gives its long name again when read back),
+// and the drawing keeps the long name.
 TEST(DxfCorpusSolids, ExtendedDataFollowsApplicationsShortenedForOldReleases) {
   DxfEngineScope scope;
   const OdDbDatabasePtr database =
@@ -355,13 +356,23 @@ TEST(DxfCorpusSolids, ExtendedDataFollowsApplicationsShortenedForOldReleases) {
     return object.isNull() ? OdResBufPtr() : object->getXData(name);
   };
   ASSERT_FALSE(dataOf(database.get(), longName).isNull());
-  for (const OdDb::DwgVersion version : {OdDb::kAC1012, OdDb::kAC1014}) {
-    SCOPED_TRACE(version);
+  const struct {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+    OdString name;
+  } saves[] = {{OdDb::kDwg, OdDb::kAC1012, longName},
+               {OdDb::kDwg, OdDb::kAC1014, longName},
+               {OdDb::kDxf, OdDb::kAC1014, longName.leftPart(26)}};
+  for (const auto& save : saves) {
+    SCOPED_TRACE(::testing::Message() << save.type << " " << save.version);
     const OdStreamBufPtr saved = memoryStream(std::string());
-    ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, version));
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), save.type, save.version));
     saved->rewind();
     const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
-    const OdResBufPtr chain = dataOf(back.get(), longName);
+    EXPECT_FALSE(OdDbSymbolTable::cast(back->getRegAppTableId().openObjectOrNull().get())
+                     ->getAt(save.name)
+                     .isNull());
+    const OdResBufPtr chain = dataOf(back.get(), save.name);
     ASSERT_FALSE(chain.isNull());
     ASSERT_FALSE(chain->next().isNull());
     EXPECT_EQ(chain->next()->groupCode(), 1071);
