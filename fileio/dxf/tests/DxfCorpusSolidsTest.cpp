@@ -381,5 +381,55 @@ TEST(DxfCorpusSolids, ExtendedDataFollowsApplicationsShortenedForOldReleases) {
   }
 }
 
+// A body whose SAB data the ACIS reader cannot take: DWG 2004 and DXF 2013 keep its bytes; DWG
+// and DXF 2000, which hold SAT text only, leave the surface out and report it by class and
+// handle rather than write an empty body. The drawing keeps it.
+TEST(DxfCorpusSolids, BodiesWithoutSatTextAreReportedNotSaved) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2004/Surface.dwg"));
+  const Bytes unreadable = modeler_test::sabBytes(21800);
+  OdUInt64 damaged = 0;
+  modeler_test::forEachModelerEntity(
+      database.get(), [&](OdUInt64 handle, OdDbModelerEntity*, OdDbModelerGeometryImpl* impl) {
+        if (damaged == 0 && impl->hasBody()) {
+          damaged = handle;
+          impl->m_pBody->in(modeler_test::streamOf(unreadable).get(), nullptr, true);
+        }
+      });
+  ASSERT_NE(damaged, 0u);
+  const OdDbObjectId damagedId = database->getObjectIdByHandle(OdDbHandle(damaged));
+  const OdString report =
+      damagedId.openObjectOrNull()->getRxClass()->name() + OdString(u"(") +
+      OdDbHandle(damaged).toHexString() +
+      OdString(u"): not saved: its solid-model data has no form in the release");
+  const struct {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+    bool kept;
+  } saves[] = {{OdDb::kDxf, OdDb::kAC1015, false},
+               {OdDb::kDwg, OdDb::kAC1015, false},
+               {OdDb::kDxf, OdDb::kAC1024, false},
+               {OdDb::kDwg, OdDb::kAC1018, true},
+               {OdDb::kDxf, OdDb::kAC1027, true}};
+  for (const auto& save : saves) {
+    SCOPED_TRACE(::testing::Message() << save.type << " " << save.version);
+    scope.host().m_texts.clear();
+    const OdStreamBufPtr saved = memoryStream(std::string());
+    database->writeDrawing(saved.get(), save.type, save.version);
+    const auto reported =
+        std::count(scope.host().m_texts.begin(), scope.host().m_texts.end(), report);
+    EXPECT_EQ(reported, save.kept ? 0 : 1);
+    saved->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+    const auto read = bodiesOf(back.get());
+    EXPECT_EQ(read.size(), save.kept ? 5u : 4u);
+    EXPECT_EQ(read.count(damaged), save.kept ? 1u : 0u);
+    if (save.kept && read.count(damaged) == 1)
+      EXPECT_EQ(read.at(damaged).first, unreadable);
+    EXPECT_FALSE(damagedId.isErased());
+  }
+}
+
 } // namespace
 } // namespace dxf_test
