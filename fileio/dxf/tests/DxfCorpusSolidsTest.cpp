@@ -1,5 +1,6 @@
-// DXF files of the corpus with 3D solids and regions: their SAT text loads into raw bodies, and a
-// save to the file's own release writes the same text in the same groups.
+// Corpus drawings with 3D solids, regions and surfaces: their SAT text loads into raw bodies, a
+// save to the file's own release writes the same text in the same groups, and saves to other
+// releases write each body in the form and version the release holds (or report it not saved).
 
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
