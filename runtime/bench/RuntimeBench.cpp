@@ -122,6 +122,21 @@ void arrayGrowthOfStrings(benchmark::State& state) {
 }
 BENCHMARK(arrayGrowthOfStrings)->Arg(1000)->Arg(100000);
 
+// Text joined from 255-byte pieces, as a DXF reader joins the continuation groups of one long
+// line: 1 to 10 MB.
+void ansiStringAppend(benchmark::State& state) {
+  const auto total = static_cast<int>(state.range(0) << 20);
+  const std::string piece(255, 'x');
+  for (auto _ : state) {
+    OdAnsiString text;
+    for (int length = 0; length < total; length += static_cast<int>(piece.size()))
+      text += piece.c_str();
+    benchmark::DoNotOptimize(text.chars());
+  }
+  state.SetBytesProcessed(state.iterations() * total);
+}
+BENCHMARK(ansiStringAppend)->DenseRange(1, 10, 3)->Unit(benchmark::kMillisecond);
+
 std::vector<OdString> keys(int count) {
   std::vector<OdString> result;
   for (int i = 0; i < count; ++i)

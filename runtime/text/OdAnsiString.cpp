@@ -262,7 +262,14 @@ void OdAnsiString::appendChars(const char* text, int count) {
     m_pchData[current->length] = 0;
     return;
   }
-  char* joined = allocateData(checkedLength(total));
+  // Text that outgrows its own data grows by half again at least, so that a run of appends
+  // copies each byte a bounded number of times; shared data is copied at its exact length.
+  std::int64_t capacity = total;
+  if (!isEmptyData() && loadCountOf(current) <= 1)
+    capacity = std::max<std::int64_t>(
+        total,
+        std::min<std::int64_t>(static_cast<std::int64_t>(current->capacity) * 3 / 2, INT_MAX - 1));
+  char* joined = allocateData(checkedLength(capacity));
   copyBytes(joined, m_pchData, current->length);
   copyBytes(joined + current->length, text, count);
   joined[total] = 0;

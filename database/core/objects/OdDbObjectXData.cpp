@@ -11,6 +11,7 @@
 #include "database/core/objects/OdError_WithId.h"
 #include "database/core/symboltables/OdDbSymbolTableLookup.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "database/core/values/OdDbCodePageText.h"
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbFiler.h"
 #include "database/core/values/OdResBuf.h"
@@ -78,6 +79,39 @@ OdGeVector3d linearPart(const OdGeMatrix3d& m, double x, double y, double z) {
   return OdGeVector3d(m.entry[0][0] * x + m.entry[0][1] * y + m.entry[0][2] * z,
                       m.entry[1][0] * x + m.entry[1][1] * y + m.entry[1][2] * z,
                       m.entry[2][0] * x + m.entry[2][1] * y + m.entry[2][2] * z);
+}
+
+// R13 and R14 saves give application records of longer names their first 26 characters, as
+// the release takes them; the record an entry names by its full name is then found under those.
+OdDbObjectId regAppIdOfOldRelease(OdDbDatabase* database, const OdString& name) {
+  constexpr int kOldShortNameLength = 26;
+  const OdDbObjectId id = oddbRegAppIdByName(database, name);
+  if (!id.isNull() || name.length() <= kOldShortNameLength)
+    return id;
+  const OdString shortened =
+      OdDbCodePageText(name.leftPart(kOldShortNameLength), database->getDWGCODEPAGE())
+          .sanitizeForOldRelease();
+  return oddbRegAppIdByName(database, shortened);
+}
+
+// Entries that name their application are made to hold its record instead; nothing changes when
+// one of the applications has no record.
+void holdApplicationRecords(OdXDataBlock& block, OdDbDatabase* database) {
+  OdXDataBlock converted;
+  converted.m_legacy = block.m_legacy;
+  OdUInt32 position = 0;
+  OdXDataEntry entry;
+  while (block.nextEntry(position, entry)) {
+    OdXDataEntry copy;
+    copy.m_appId = regAppIdOfOldRelease(database, entry.m_appName);
+    if (copy.m_appId.isNull())
+      return;
+    copy.m_dataSize = entry.m_dataSize;
+    copy.m_pData = entry.m_pData;
+    converted.setEntry(converted.m_bytes.length(), copy, database);
+  }
+  block.m_bytes = converted.m_bytes;
+  block.m_byId = converted.m_byId;
 }
 
 } // namespace
@@ -372,6 +406,8 @@ bool OdDbObjectImpl::checkXDataSize(OdUInt32 size, OdDbFiler* filer,
 void OdDbObjectImpl::writeXDataDwg(OdDbDwgFiler* filer) {
   if (m_pXData) {
     OdDbDatabase* database = m_pDatabase ? m_pDatabase : filer->database();
+    if (!m_pXData->m_byId && database && filer->dwgVersion() <= OdDb::kAC1014)
+      holdApplicationRecords(*m_pXData, database);
     m_pXData->convertForm(filer->dwgVersion() < OdDb::kAC701a, database);
     OdUInt32 position = 0;
     OdXDataEntry entry;
@@ -446,8 +482,17 @@ void OdDbObjectImpl::writeXDataDxf(OdDbDxfFiler* filer) const {
     return;
   OdUInt32 position = 0;
   OdXDataEntry entry;
+  // R13 and R14 files hold the names that the save gave the application records.
+  const bool oldRelease =
+      filer->filerType() == OdDb::kFileFiler && m_pDatabase && filer->dwgVersion() <= OdDb::kAC1014;
   while (m_pXData->nextEntry(position, entry)) {
-    filer->writeString(kAppName, entry.appName());
+    OdString name = entry.appName();
+    if (oldRelease && entry.m_appId.isNull()) {
+      const OdDbObjectId record = regAppIdOfOldRelease(m_pDatabase, name);
+      if (!record.isNull())
+        name = oddbSymbolRecordName(record);
+    }
+    filer->writeString(kAppName, name);
     OdXDataIteratorPtr it = entry.newIterator(m_pXData->m_bytes, m_pXData->m_legacy != 0);
     while (!it->atEnd()) {
       if (!it->dxfOutItem(filer)) {

@@ -200,6 +200,31 @@ int hexValue(OdChar c) {
   return -1;
 }
 
+// Files of these releases hold solid-model data as SAT text only (R12 holds none at all).
+bool holdsSatOnly(OdDb::SaveType format, OdDb::DwgVersion version) {
+  if (version <= OdDb::kAC1009)
+    return false;
+  return format == OdDb::kDwg ? version < OdDb::kAC1018 : version < 30;
+}
+
+// A body held as SAB that gives no SAT text (data the ACIS reader cannot take).
+bool losesSatText(OdModelerGeometry* body, bool standardSave) {
+  if (!body)
+    return false;
+  AcisFormatWord held = 0;
+  body->in(nullptr, &held, true);
+  if ((held & kAcisFormMask) != kAcisSab)
+    return false;
+  const OdStreamBufPtr text = OdMemoryStream::createWithPageSize(4096);
+  try {
+    if (body->out(text.get(), kAcisSat, standardSave) != eOk)
+      return true;
+  } catch (...) {
+    return true;
+  }
+  return text->length() == 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -432,6 +457,14 @@ void OdDbModelerGeometryImpl::decomposeForSave(OdDbObject* object, OdDb::SaveTyp
                                                OdDb::DwgVersion version) {
   OdDbEntityImpl::decomposeForSave(object, format, version);
   OdDbDatabase* owner = database();
+  if (holdsSatOnly(format, version) && losesSatText(m_pBody.get(), m_standardSave != 0)) {
+    // Written, it would hold an empty body: it is left out of the save, and said so.
+    if (OdDbHostAppServices* host = owner ? owner->appServices() : nullptr)
+      host->warning(oddbFormatObject(object) +
+                    OdString(u": not saved: its solid-model data has no form in the release"));
+    object->erase(true);
+    return;
+  }
   if (version >= 19 && version < 30) {
     // Only an entity that has a change GUID carries it (the drawings written by other programs
     // carry none for the others).

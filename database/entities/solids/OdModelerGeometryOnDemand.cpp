@@ -214,11 +214,16 @@ OdResult OdModelerGeometryOnDemand::out(OdStreamBuf* stream, AcisFormatWord want
   const OdModelerGeometryPtr real = realModeler();
   if (!real.isNull())
     return real->out(stream, wanted, standardSave);
-  // Without a modeler a body read as SAB still goes out as SAT (a DXF file's form) through the
-  // ACIS file, rather than as nothing; SAT wanted as SAB keeps its own bytes, as before.
+  // Without a modeler the ACIS file converts what SAT wanted needs: SAB data, or SAT text of
+  // another version (a release's reader takes its own version only). SAT wanted as SAB keeps its
+  // own bytes, and SAT text the file cannot convert goes out as it is rather than as nothing.
   AcisFormatWord held = 0;
   in(nullptr, &held, true);
-  if ((wanted & kAcisFormMask) == kAcisSat && (held & kAcisFormMask) == kAcisSab &&
+  const AcisFormatWord heldForm = held & kAcisFormMask;
+  const AcisFormatWord wantedVersion = wanted & kAcisVersionMask;
+  const bool otherVersion =
+      heldForm == kAcisSat && wantedVersion != 0 && wantedVersion != (held & kAcisVersionMask);
+  if ((wanted & kAcisFormMask) == kAcisSat && (heldForm == kAcisSab || otherVersion) &&
       m_data.length() != 0) {
     const OdStreamBufPtr converted = OdMemoryStream::createWithPageSize(4096);
     try {

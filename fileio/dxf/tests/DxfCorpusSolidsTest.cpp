@@ -1,5 +1,6 @@
-// DXF files of the corpus with 3D solids and regions: their SAT text loads into raw bodies, and a
-// save to the file's own release writes the same text in the same groups.
+// Corpus drawings with 3D solids, regions and surfaces: their SAT text loads into raw bodies, a
+// save to the file's own release writes the same text in the same groups, and saves to other
+// releases write each body in the form and version the release holds (or report it not saved).
 
 #include "fileio/dxf/tests/DxfTestSupport.h"
 
@@ -269,6 +270,165 @@ TEST(DxfCorpusSolids, AsmBodiesWithIntersectionCurvesSurviveEverySave) {
                 save.type == OdDb::kDxf ? throughSatText(records[handle]) : records[handle]);
     }
     EXPECT_EQ(readIntersections, 2);
+  }
+}
+
+// The surfaces of a 2004 drawing hold SAB with 64-bit integer attributes. Saved as DXF 2000 and
+// 2010 without a modeler, each keeps a body of the release's SAT version with every face.
+TEST(DxfCorpusSolids, SurfacesWithWideIntegersKeepTheirFacesInDxf) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2004/Surface.dwg"));
+  const auto loaded = bodiesOf(database.get());
+  std::map<OdUInt64, std::size_t> faces;
+  for (const auto& [handle, body] : loaded) {
+    SCOPED_TRACE(handle);
+    ACIS::File file;
+    ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
+    faces[handle] = file.faceList().size();
+    EXPECT_GE(faces[handle], 1u);
+  }
+  ASSERT_EQ(faces.size(), 5u);
+  for (const auto& [version, satVersion] :
+       {std::pair{OdDb::kAC1015, 400}, std::pair{OdDb::kAC1024, 20800}}) {
+    SCOPED_TRACE(version);
+    const OdStreamBufPtr saved = memoryStream(std::string());
+    database->writeDrawing(saved.get(), OdDb::kDxf, version);
+    saved->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+    const auto read = bodiesOf(back.get());
+    ASSERT_EQ(read.size(), faces.size());
+    for (const auto& [handle, body] : read) {
+      SCOPED_TRACE(handle);
+      ASSERT_EQ(faces.count(handle), 1u);
+      EXPECT_EQ(body.second, kAcisSat | OdUInt32(satVersion));
+      ACIS::File file;
+      ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
+      EXPECT_EQ(file.faceList().size(), faces[handle]);
+    }
+  }
+}
+
+// SAT text of ACIS 20800 (a 2004 DXF) saved as DXF 2000 without a modeler is converted to the
+// release's version 400, every face kept.
+TEST(DxfCorpusSolids, SatOfALaterReleaseTakesTheVersionOfTheRelease) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2004/Surface.dxf"));
+  const auto loaded = bodiesOf(database.get());
+  ASSERT_EQ(loaded.size(), 5u);
+  std::map<OdUInt64, std::size_t> faces;
+  for (const auto& [handle, body] : loaded) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(body.second, kAcisSat | 20800);
+    ACIS::File file;
+    ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
+    faces[handle] = file.faceList().size();
+  }
+  const OdStreamBufPtr saved = memoryStream(std::string());
+  database->writeDrawing(saved.get(), OdDb::kDxf, OdDb::kAC1015);
+  saved->rewind();
+  const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+  const auto read = bodiesOf(back.get());
+  ASSERT_EQ(read.size(), faces.size());
+  for (const auto& [handle, body] : read) {
+    SCOPED_TRACE(handle);
+    ASSERT_EQ(faces.count(handle), 1u);
+    EXPECT_EQ(body.second, kAcisSat | 400);
+    ACIS::File file;
+    ASSERT_TRUE(parseBody(file, std::string(body.first.begin(), body.first.end())));
+    EXPECT_EQ(file.version(), 400);
+    EXPECT_EQ(file.faceList().size(), faces[handle]);
+  }
+}
+
+// The associative actions beside those surfaces name an application of 27 characters in their
+// extended data. R13 and R14 saves shorten the application's record to 26 characters; the
+// actions' data follows the record (which a DWG file gives its long name again when read back),
+// and the drawing keeps the long name.
+TEST(DxfCorpusSolids, ExtendedDataFollowsApplicationsShortenedForOldReleases) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2004/Surface.dxf"));
+  const OdString longName(u"ACAD_ASSOCPERSSUBENTMANAGER");
+  const OdDbHandle action(0x2DF);
+  const auto dataOf = [&](OdDbDatabase* drawing, const OdString& name) {
+    const OdDbObjectPtr object = drawing->getObjectIdByHandle(action).openObjectOrNull();
+    return object.isNull() ? OdResBufPtr() : object->getXData(name);
+  };
+  ASSERT_FALSE(dataOf(database.get(), longName).isNull());
+  const struct {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+    OdString name;
+  } saves[] = {{OdDb::kDwg, OdDb::kAC1012, longName},
+               {OdDb::kDwg, OdDb::kAC1014, longName},
+               {OdDb::kDxf, OdDb::kAC1014, longName.leftPart(26)}};
+  for (const auto& save : saves) {
+    SCOPED_TRACE(::testing::Message() << save.type << " " << save.version);
+    const OdStreamBufPtr saved = memoryStream(std::string());
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), save.type, save.version));
+    saved->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+    EXPECT_FALSE(OdDbSymbolTable::cast(back->getRegAppTableId().openObjectOrNull().get())
+                     ->getAt(save.name)
+                     .isNull());
+    const OdResBufPtr chain = dataOf(back.get(), save.name);
+    ASSERT_FALSE(chain.isNull());
+    ASSERT_FALSE(chain->next().isNull());
+    EXPECT_EQ(chain->next()->groupCode(), 1071);
+    EXPECT_EQ(chain->next()->getInt32(), 1);
+    EXPECT_FALSE(dataOf(database.get(), longName).isNull());
+  }
+}
+
+// A body whose SAB data the ACIS reader cannot take: DWG 2004 and DXF 2013 keep its bytes; DWG
+// and DXF 2000, which hold SAT text only, leave the surface out and report it by class and
+// handle rather than write an empty body. The drawing keeps it.
+TEST(DxfCorpusSolids, BodiesWithoutSatTextAreReportedNotSaved) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr database =
+      scope.host().readDrawingStream(corpusStream("libredwg/2004/Surface.dwg"));
+  const Bytes unreadable = modeler_test::sabBytes(21800);
+  OdUInt64 damaged = 0;
+  modeler_test::forEachModelerEntity(
+      database.get(), [&](OdUInt64 handle, OdDbModelerEntity*, OdDbModelerGeometryImpl* impl) {
+        if (damaged == 0 && impl->hasBody()) {
+          damaged = handle;
+          impl->m_pBody->in(modeler_test::streamOf(unreadable).get(), nullptr, true);
+        }
+      });
+  ASSERT_NE(damaged, 0u);
+  const OdDbObjectId damagedId = database->getObjectIdByHandle(OdDbHandle(damaged));
+  const OdString report =
+      damagedId.openObjectOrNull()->getRxClass()->name() + OdString(u"(") +
+      OdDbHandle(damaged).toHexString() +
+      OdString(u"): not saved: its solid-model data has no form in the release");
+  const struct {
+    OdDb::SaveType type;
+    OdDb::DwgVersion version;
+    bool kept;
+  } saves[] = {{OdDb::kDxf, OdDb::kAC1015, false},
+               {OdDb::kDwg, OdDb::kAC1015, false},
+               {OdDb::kDxf, OdDb::kAC1024, false},
+               {OdDb::kDwg, OdDb::kAC1018, true},
+               {OdDb::kDxf, OdDb::kAC1027, true}};
+  for (const auto& save : saves) {
+    SCOPED_TRACE(::testing::Message() << save.type << " " << save.version);
+    scope.host().m_texts.clear();
+    const OdStreamBufPtr saved = memoryStream(std::string());
+    database->writeDrawing(saved.get(), save.type, save.version);
+    const auto reported =
+        std::count(scope.host().m_texts.begin(), scope.host().m_texts.end(), report);
+    EXPECT_EQ(reported, save.kept ? 0 : 1);
+    saved->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get());
+    const auto read = bodiesOf(back.get());
+    EXPECT_EQ(read.size(), save.kept ? 5u : 4u);
+    EXPECT_EQ(read.count(damaged), save.kept ? 1u : 0u);
+    if (save.kept && read.count(damaged) == 1)
+      EXPECT_EQ(read.at(damaged).first, unreadable);
+    EXPECT_FALSE(damagedId.isErased());
   }
 }
 

@@ -213,6 +213,13 @@ AUXStreamIn& AUXStreamInBinaryOD::readTokenList(AUXTokenList& tokens, bool insid
       token.text = value.name();
       break;
     }
+    case kTagInt64: {
+      m_source->getByte();
+      const OdUInt32 low = static_cast<OdUInt32>(m_source->readRawLong());
+      const OdUInt32 high = static_cast<OdUInt32>(m_source->readRawLong());
+      token.text.formatPrintf("%lld", static_cast<long long>(OdUInt64(high) << 32 | low));
+      break;
+    }
     default:
       throw ABException(ABException::kMalformedData);
     }

@@ -2,6 +2,7 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/entities/Entity.h"
+#include "modeler/acis/streams/AUXStreamBufODOut.h"
 #include "modeler/acis/streams/AcisText.h"
 #include "modeler/acis/subtypes/Subtype.h"
 #include "modeler/acis/values/AUXLogical.h"
@@ -14,7 +15,9 @@
 #include "runtime/text/OdAnsiString.h"
 #include "runtime/text/OdDToStr.h"
 
+#include <charconv>
 #include <cstring>
+#include <system_error>
 
 namespace ACIS {
 
@@ -128,6 +131,22 @@ void AUXStreamOut::writeToken(const AUXToken& token) {
     Enum::Unknown value;
     value.setName(token.text.chars());
     writeEnum(value);
+    return;
+  }
+  case kTagInt64: {
+    OdInt64 value = 0;
+    const char* first = token.text.chars();
+    const char* last = first + token.text.length();
+    const auto parsed = std::from_chars(first, last, value);
+    if (parsed.ec != std::errc() || parsed.ptr != last)
+      throw ABException(ABException::kMalformedData);
+    if (!m_isBinary || isTextWriting()) {
+      writeRawText(token.text.chars());
+      return;
+    }
+    m_sink->writeByte(kTagInt64);
+    m_sink->writeInt32(static_cast<OdInt32>(static_cast<OdUInt64>(value) & 0xFFFFFFFFu));
+    m_sink->writeInt32(static_cast<OdInt32>(static_cast<OdUInt64>(value) >> 32));
     return;
   }
   default:

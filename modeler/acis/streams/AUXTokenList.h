@@ -31,6 +31,7 @@ enum AUXTag : OdUInt8 {
   kTagPosition = 19,
   kTagVector = 20,
   kTagEnum = 21,
+  kTagInt64 = 23, // 8-byte signed integer; SAT text: decimal
 };
 
 struct AUXToken {

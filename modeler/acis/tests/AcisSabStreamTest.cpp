@@ -1,5 +1,6 @@
 #include "modeler/acis/streams/AUXStreamInBinaryOD.h"
 #include "modeler/acis/streams/AUXStreamOutBinaryOD.h"
+#include "modeler/acis/streams/AUXStreamOutTextOD.h"
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/entities/Entity.h"
@@ -285,23 +286,25 @@ TEST(AcisSabStream, RefusesMalformedData) {
 TEST(AcisSabStream, KeptTokensKeepEveryKind) {
   // Positions, vectors, names and brace blocks are kept with the rest, and written back as read.
   File file;
-  const std::string bytes = tag(4) + int32Bytes(3) + tag(6) + doubleBytes(0.25) + tag(7) + tag(2) +
-                            "hi" + tag(10) + tag(12) + int32Bytes(-1) + tag(18) + int32Bytes(6) +
-                            "a b c " + tag(19) + doubleBytes(1) + doubleBytes(2) + doubleBytes(3) +
-                            tag(20) + doubleBytes(0) + doubleBytes(0) + doubleBytes(1) + tag(21) +
-                            int32Bytes(2) + name(13, "spline") + tag(15) + name(13, "keptpc") +
-                            tag(4) + int32Bytes(1) + tag(16) + tag(17);
+  const std::string bytes =
+      tag(4) + int32Bytes(3) + tag(6) + doubleBytes(0.25) + tag(7) + tag(2) + "hi" + tag(10) +
+      tag(12) + int32Bytes(-1) + tag(18) + int32Bytes(6) + "a b c " + tag(19) + doubleBytes(1) +
+      doubleBytes(2) + doubleBytes(3) + tag(20) + doubleBytes(0) + doubleBytes(0) + doubleBytes(1) +
+      tag(21) + int32Bytes(2) + tag(23) + int32Bytes(-5) + int32Bytes(-257) + name(13, "spline") +
+      tag(15) + name(13, "keptpc") + tag(4) + int32Bytes(1) + tag(16) + tag(17);
   SabReader reader(bytes, 21500);
   reader.in.setFile(&file);
   AUXTokenList tokens;
   reader.in.readTokenList(tokens);
-  const int kinds[] = {4, 6, 7, 10, 12, 18, 19, 20, 21, 13, 15};
+  const int kinds[] = {4, 6, 7, 10, 12, 18, 19, 20, 21, 23, 13, 15};
   ASSERT_EQ(tokens.size(), std::size(kinds));
   for (std::size_t i = 0; i < tokens.size(); ++i)
     EXPECT_EQ(tokens[i].kind, kinds[i]) << i;
   EXPECT_STREQ(tokens[5].text.chars(), "a b c");
-  EXPECT_STREQ(tokens[9].text.chars(), "spline");
-  const auto* subtype = dynamic_cast<const SubUnknown*>(tokens[10].subtype);
+  // A 64-bit integer: low word, then high word.
+  EXPECT_STREQ(tokens[9].text.chars(), "-1099511627781");
+  EXPECT_STREQ(tokens[10].text.chars(), "spline");
+  const auto* subtype = dynamic_cast<const SubUnknown*>(tokens[11].subtype);
   ASSERT_NE(subtype, nullptr);
   EXPECT_STREQ(subtype->subtypeName(21500).chars(), "keptpc");
   reader.in.skipToRecordEnd();
@@ -312,6 +315,16 @@ TEST(AcisSabStream, KeptTokensKeepEveryKind) {
     o.writeRecordEnd();
   });
   EXPECT_EQ(written, bytes) << printable(written);
+
+  // As SAT text the integer is its decimal number.
+  OdMemoryStreamPtr text = OdMemoryStream::createWithPageSize(1024);
+  {
+    AUXStreamBufODOutImpl sink(text.get());
+    AUXStreamOutTextOD out(&sink, 21500, 1e-6);
+    const AUXTokenList wide(tokens.begin() + 9, tokens.begin() + 10);
+    out.writeTokenList(wide);
+  }
+  EXPECT_EQ(bytesOf(text.get()), "-1099511627781 ");
 }
 
 } // namespace

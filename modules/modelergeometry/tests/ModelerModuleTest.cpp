@@ -6,6 +6,8 @@
 #include "modules/modelergeometry/OdModelerGeometryImpl.h"
 
 #include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdCmColor.h"
 #include "database/entities/curves/OdDbCurves.h"
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
@@ -16,8 +18,11 @@
 #include "geometry/curves/OdGeLineSeg3d.h"
 #include "geometry/values/OdGeInterval.h"
 #include "geometry/values/OdGePoint2d.h"
+#include "modeler/acis/entities/ColoredEntity.h"
 #include "modeler/acis/file/File.h"
 #include "modeler/acis/topology/Body.h"
+#include "modeler/acis/topology/Face.h"
+#include "modeler/acis/topology/Vertex.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -279,6 +284,58 @@ ACIS::File* triangleRegion() {
   return file;
 }
 
+// A region on a layer of colour 3 in ByLayer, beside one in ByBlock: the first one's face takes
+// the layer's RGB, the other's keeps index 0 and gets no RGB of its own.
+TEST_F(ModelerModuleTest, WriteEntitiesGivesByLayerFacesTheLayersRgb) {
+  const OdModelerGeometryCreatorPtr creator = newCreator();
+  OdTestEntityDatabase drawing;
+  const OdDbObjectId green = drawing.addLayer(u"Green");
+  {
+    const OdDbLayerTableRecordPtr layer =
+        OdDbLayerTableRecord::cast(green.openObjectOrNull(OdDb::kForWrite).get());
+    ASSERT_FALSE(layer.isNull());
+    layer->setColorIndex(3);
+  }
+  // Colour index 256 is ByLayer, 0 ByBlock.
+  const auto regionIn = [&](OdUInt16 colorIndex, const OdDbObjectId& layer) {
+    OdDbRegionPtr region = OdDbRegion::createObject();
+    region->setDatabaseDefaults(drawing.database.get());
+    region->setModelerGeometry(geometryOf(*creator, triangleRegion()).get());
+    EXPECT_EQ(region->setLayerId(layer), eOk);
+    EXPECT_EQ(region->setColorIndex(colorIndex), eOk);
+    return region;
+  };
+  OdDbEntityPtrArray entities;
+  entities.append(regionIn(256, green));
+  entities.append(regionIn(0, green));
+  const OdStreamBufPtr out = OdMemoryStream::createWithPageSize(1024);
+  ASSERT_EQ(creator->writeEntities(entities, out.get(), ACIS::File::kSatWord, true), eOk);
+  ACIS::File merged;
+  out->rewind();
+  ASSERT_TRUE(merged.read(out.get(), nullptr, true, false));
+  int byLayer = 0;
+  int byBlock = 0;
+  for (OdInt32 index = 0; index < merged.entityCount(); ++index) {
+    const auto* face = dynamic_cast<const ACIS::Face*>(merged.entityAt(index));
+    if (face == nullptr)
+      continue;
+    double red = -1.0;
+    double greenPart = -1.0;
+    double blue = -1.0;
+    OdUInt16 colorIndex = 999;
+    if (face->getRgbColor(red, greenPart, blue)) {
+      EXPECT_NEAR(red, 0.0, 1e-9);
+      EXPECT_NEAR(greenPart, 1.0, 1e-9);
+      EXPECT_NEAR(blue, 0.0, 1e-9);
+      ++byLayer;
+    } else if (face->getColorIndex(colorIndex) && colorIndex == 0) {
+      ++byBlock;
+    }
+  }
+  EXPECT_EQ(byLayer, 1);
+  EXPECT_EQ(byBlock, 1);
+}
+
 TEST_F(ModelerModuleTest, ExplodeGivesRegionsAndCurvesInTheBodysPlace) {
   const OdModelerGeometryCreatorPtr creator = newCreator();
   const OdModelerGeometryPtr box = creator->createModeler();
@@ -311,6 +368,42 @@ TEST_F(ModelerModuleTest, ExplodeGivesRegionsAndCurvesInTheBodysPlace) {
   EXPECT_FALSE(OdDbRegion::cast(face.get()).isNull());
   EXPECT_EQ(box->createSubentityEntity({OdDb::kFaceSubentType, 7}, face), eInvalidInput);
   EXPECT_FALSE(OdModelerGeometryImpl::createObject()->explode(sides));
+}
+
+// A face of a moved box extracted as a region lies where the face is: each of its corners, placed
+// by the region's transform, is a corner of the moved box.
+TEST_F(ModelerModuleTest, FaceOfAMovedBoxBecomesARegionWhereTheFaceIs) {
+  const OdModelerGeometryCreatorPtr creator = newCreator();
+  const OdModelerGeometryPtr box = creator->createModeler();
+  box->createBox(1, 2, 3);
+  box->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)));
+  for (const OdInt32 index : {1, 2, 5}) {
+    SCOPED_TRACE(index);
+    OdDbEntityPtr entity;
+    ASSERT_EQ(box->createSubentityEntity({OdDb::kFaceSubentType, index}, entity), eOk);
+    const OdDbRegionPtr region = OdDbRegion::cast(entity.get());
+    ASSERT_FALSE(region.isNull());
+    const OdModelerGeometryPtr face = region->modelerGeometry();
+    ASSERT_FALSE(face.isNull());
+    OdGeMatrix3d placement;
+    if (!face->getTransformation(placement))
+      placement = OdGeMatrix3d::kIdentity;
+    const OdStreamBufPtr text = OdMemoryStream::createWithPageSize(1024);
+    ASSERT_EQ(face->out(text.get(), ACIS::File::kSatWord, true), eOk);
+    ACIS::File file;
+    text->rewind();
+    ASSERT_TRUE(file.read(text.get(), nullptr, true, false));
+    EXPECT_EQ(file.faceList().size(), 1u);
+    ASSERT_EQ(file.vertexList().size(), 4u);
+    for (const OdInt32 vertex : file.vertexList()) {
+      OdGePoint3d corner;
+      static_cast<ACIS::Vertex*>(file.entityAt(vertex))->getPoint(corner);
+      corner.transformBy(placement);
+      EXPECT_NEAR(std::fabs(corner.x - 10.0), 0.5, 1e-9) << corner.x;
+      EXPECT_NEAR(std::fabs(corner.y), 1.0, 1e-9) << corner.y;
+      EXPECT_NEAR(std::fabs(corner.z), 1.5, 1e-9) << corner.z;
+    }
+  }
 }
 
 TEST_F(ModelerModuleTest, SubentityAndBodyColours) {
