@@ -527,6 +527,28 @@ std::map<OdUInt64, std::string> entityClasses(OdDbDatabase* database) {
   return classes;
 }
 
+// Drawings of R12 and earlier releases saved as R12 DWG and DXF keep every entity, their
+// sequence ends included: no warning names entities left out, and each entity is read back.
+TEST(SavedBlocks, R12SavesOfEarlyDrawingsWarnOfNoLoss) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/r2.6/entities.dwg", "libredwg/r9/entities.dwg",
+                           "libredwg/r10/entities.dwg", "libredwg/r11/entities-2d.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
+    const std::map<OdUInt64, std::string> before = entityClasses(source.get());
+    for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+      SCOPED_TRACE(int(type));
+      scope.host().m_texts.clear();
+      const OdStreamBufPtr written = memoryStream(std::string());
+      source->writeDrawing(written, type, OdDb::kAC1009);
+      EXPECT_EQ(reportedNotSaved(scope.host().m_texts), (std::map<std::string, int>{}));
+      written->rewind();
+      const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+      EXPECT_EQ(entityClasses(back.get()).size(), before.size());
+    }
+  }
+}
+
 // Drawings of later releases (DXF and DWG, with dimensions, regions, other layouts, a shape
 // whose font is missing and a proxy entity that no block holds) saved as R12 DXF: every entity is
 // read back by its handle or its class is reported as left out; no report names the proxy class
