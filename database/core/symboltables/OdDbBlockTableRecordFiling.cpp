@@ -143,6 +143,8 @@ void OdDbBlockTableRecord::writeDwgFields(OdDbDwgFiler* filer) const {
 
 OdResult OdDbBlockTableRecord::readDwgFields(OdDbDwgFiler* filer) {
   requireOpenForWrite();
+  // The full name the block table gave (a clone's number, when it joined the table).
+  const OdString fullName = Impl::getImpl(this)->m_fullName;
   if (const OdResult result = OdDbSymbolTableRecord::readDwgFields(filer); result != eOk)
     return result;
   Impl* impl = Impl::getImpl(this);
@@ -155,6 +157,8 @@ OdResult OdDbBlockTableRecord::readDwgFields(OdDbDwgFiler* filer) {
     impl->m_fullName = impl->m_name;
     break;
   case OdDb::kIdXlateFiler:
+    // Only references change: the name stays whole.
+    impl->m_fullName = fullName;
     break;
   case OdDb::kDeepCloneFiler:
   case OdDb::kWblockCloneFiler:

@@ -51,3 +51,8 @@ protected:
       : OdDbBlockRepresentationData(impl) {}
 };
 using OdDbDynamicBlockPurgePreventerPtr = OdSmartPtr<OdDbDynamicBlockPurgePreventer>;
+
+class OdRxModule;
+// The entry of the module "TD_DynBlocks" for static module tables; defined by the module's library
+// (modules/dynblocks), which a program links to read and write dynamic blocks as themselves.
+OdRxModule* odrxCreateDynBlocksModule(const OdString& moduleName);

@@ -6,6 +6,7 @@
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/solids/OdModelerGeometry.h"
 #include "database/services/ExHostAppServices.h"
+#include "database/services/objects/OdDbBlockRepresentationData.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/bridge/module/OdGsBridgeModule.h"
 #include "display/devices/directx/WinDirectXModule.h"
@@ -44,6 +45,7 @@ const OdRxStaticModuleEntry kModules[] = {
     {u"RxRasterServices", &odrxCreateRasterServicesModule},
     {u"ModelerGeometry", &odrxCreateModelerGeometryModule},
     {u"RasterProcessor", &odrxCreateRasterProcessorModule},
+    {u"TD_DynBlocks", &odrxCreateDynBlocksModule},
     {nullptr, nullptr}};
 
 // The host services without the progress lines on the standard output; fonts found nowhere else

@@ -54,7 +54,8 @@ public:
   ExRenderEngineScope(const ExRenderEngineScope&) = delete;
   ExRenderEngineScope& operator=(const ExRenderEngineScope&) = delete;
 
-  // "WinGDI.txv", "WinDirectX.txv", the raster and modeler modules and the end mark.
+  // "WinGDI.txv", "WinDirectX.txv", the raster, modeler and dynamic-block modules and the end
+  // mark.
   static const OdRxStaticModuleEntry* moduleTable();
 
 private:

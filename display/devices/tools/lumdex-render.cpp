@@ -4,12 +4,14 @@
 // the picture as a 24-bit PNG (800 × 600 by default); --cache draws through the graphics model's
 // cache; --recover reads the drawing in recover mode and prints the recover's and the audit's
 // lines on standard error; --view looks along -(DX, DY, DZ) with the z axis up, fitted to the
-// extents (the top view by default); --render-mode sets every view's render mode (0 to 6).
+// extents (the top view by default); --render-mode sets every view's render mode (0 to 6). As the
+// viewer, it reads dynamic blocks with "TD_DynBlocks" loaded.
 
 #include "display/devices/tools/ExDrawingRenderer.h"
 
 #include "database/core/values/OdDbAuditInfo.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/system/RxDynamicLinker.h"
 #include "runtime/text/OdAnsiString.h"
 
 #include <cmath>
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
   int status = 0;
   ExRenderEngineScope engine;
   try {
+    odrxGetDynamicLinker()->loadModule(OdString(u"TD_DynBlocks"), true);
     PrintedAuditInfo audit;
     audit.setFixMode(true);
     exRenderDrawingToPng(OdString(OdAnsiString(argv[1])), argv[2], width, height, layout, cache,

@@ -188,7 +188,9 @@ void oddwgNoteEntitiesOutsideBlocks(OdDbFilerController& controller) {
     return;
   for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
     const OdDbEntityPtr entity = OdDbEntity::cast(OdDbObjectId(it.stub()).openObjectOrNull());
-    if (entity.isNull())
+    // A sequence end that no sequence lists closes nothing: leaving it out loses nothing (every
+    // sequence written gets one).
+    if (entity.isNull() || !OdDbSequenceEnd::cast(entity).isNull())
       continue;
     const OdDbObjectPtr owner = entity->ownerId().openObjectOrNull();
     if (!OdDbEntity::cast(owner).isNull() || !OdDbBlockTableRecord::cast(owner).isNull())

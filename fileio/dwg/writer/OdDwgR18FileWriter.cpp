@@ -153,10 +153,14 @@ void OdDwgR18FileWriter::planSections() {
   addPlannedSection(u"AcDb:Header", kPageSize, kCompressed, data);
 
   // Ids in the order planned, as the files of the drawings' own program number them: the empty
-  // name 0, then count - 1 down to 1 (AcDb:Header last with 1). The section map lists them in
-  // the same order.
-  OdUInt32 id = OdUInt32(sections().size());
+  // name 0, then downwards to AcDb:Header with 1. Those files put their application history
+  // between the application information and the sections planned before it; its id stays free,
+  // so that AcDb:FileDepList and the sections before AcDb:AppInfo have the ids of those files.
+  // The section map lists them in the same order.
+  OdUInt32 id = OdUInt32(sections().size()) + 1;
   for (const auto& section : sections()) {
+    if (section->sectionName() == OdString(u"AcDb:AppInfo"))
+      --id;
     const OdUInt32 sectionId = section->sectionName().isEmpty() ? 0 : --id;
     section->setLayout(section->pageSize(), section->compression(), sectionId,
                        section->encryption());

@@ -4,6 +4,7 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/objects/OdDbIdMapping.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -26,6 +27,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,6 +116,69 @@ TEST(SavedBlocks, AnonymousBlocksOfDxfAndR12DrawingsSurviveADwgSave) {
       written->rewind();
       const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
       EXPECT_EQ(differences(before, blockEntityCounts(back.get(), false)), "");
+    }
+  }
+}
+
+// A dimension's "*D" block cloned twice in one run: each clone, inserted once, is a block of its
+// own in DXF 2000 and 2013 files, with the entities of the original.
+TEST(SavedBlocks, AnonymousBlocksClonedInARunStayApartInDxf) {
+  DxfEngineScope scope;
+  const OdDbDatabasePtr source =
+      scope.host().readDrawingStream(corpusStream("libredwg/example_2000.dwg").get());
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(source->getBlockTableId().openObjectOrNull());
+  OdDbObjectId dimensionBlock;
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator();
+       !it->done() && dimensionBlock.isNull(); it->step()) {
+    if (narrow(it->getRecord()->getName()).rfind("*D", 0) == 0)
+      dimensionBlock = it->getRecordId();
+  }
+  ASSERT_FALSE(dimensionBlock.isNull());
+  const int entities =
+      blockEntityCounts(source.get(), false).at(OdUInt64(dimensionBlock.getHandle()));
+  ASSERT_GT(entities, 0);
+  std::set<std::string> names;
+  for (int copy = 0; copy < 2; ++copy) {
+    const OdDbIdMappingPtr mapping = OdDbIdMapping::createObject();
+    OdDbObjectIdArray sources;
+    sources.append(dimensionBlock);
+    source->deepCloneObjects(sources, source->getBlockTableId(), *mapping);
+    OdDbIdPair pair(dimensionBlock);
+    ASSERT_TRUE(mapping->lookup(pair));
+    const OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    reference->setDatabaseDefaults(source.get());
+    reference->setBlockTableRecord(pair.value());
+    reference->setPosition(OdGePoint3d(1000.0 * (copy + 1), 0.0, 0.0));
+    OdDbBlockTableRecord::cast(source->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite))
+        ->appendEntity(reference);
+    names.insert(narrow(OdDbBlockTableRecord::cast(pair.value().openObjectOrThrow())->getName()));
+  }
+  names.insert(narrow(OdDbBlockTableRecord::cast(dimensionBlock.openObjectOrThrow())->getName()));
+  EXPECT_EQ(names.size(), 3u);
+  for (const OdDb::DwgVersion release : {OdDb::kAC1015, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(release));
+    const OdStreamBufPtr written = memoryStream(std::string());
+    source->writeDrawing(written, OdDb::kDxf, release);
+    written->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+    // The model space's last two references: each inserts a "*D" block of its own.
+    std::vector<OdDbObjectId> inserted;
+    const OdDbBlockTableRecordPtr model =
+        OdDbBlockTableRecord::cast(back->getModelSpaceId().openObjectOrThrow());
+    for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+      if (const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(it->entity()))
+        inserted.push_back(reference->blockTableRecord());
+    }
+    ASSERT_GE(inserted.size(), 2u);
+    const OdDbObjectId first = inserted[inserted.size() - 2];
+    const OdDbObjectId second = inserted.back();
+    EXPECT_NE(first, second);
+    const std::map<OdUInt64, int> counts = blockEntityCounts(back.get(), false);
+    for (const OdDbObjectId& id : {first, second}) {
+      EXPECT_EQ(
+          narrow(OdDbBlockTableRecord::cast(id.openObjectOrThrow())->getName()).rfind("*D", 0), 0u);
+      EXPECT_EQ(counts.at(OdUInt64(id.getHandle())), entities);
     }
   }
 }
@@ -460,6 +525,28 @@ std::map<OdUInt64, std::string> entityClasses(OdDbDatabase* database) {
     }
   }
   return classes;
+}
+
+// Drawings of R12 and earlier releases saved as R12 DWG and DXF keep every entity, their
+// sequence ends included: no warning names entities left out, and each entity is read back.
+TEST(SavedBlocks, R12SavesOfEarlyDrawingsWarnOfNoLoss) {
+  DxfEngineScope scope;
+  for (const char* file : {"libredwg/r2.6/entities.dwg", "libredwg/r9/entities.dwg",
+                           "libredwg/r10/entities.dwg", "libredwg/r11/entities-2d.dwg"}) {
+    SCOPED_TRACE(file);
+    const OdDbDatabasePtr source = scope.host().readDrawingStream(corpusStream(file).get());
+    const std::map<OdUInt64, std::string> before = entityClasses(source.get());
+    for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
+      SCOPED_TRACE(int(type));
+      scope.host().m_texts.clear();
+      const OdStreamBufPtr written = memoryStream(std::string());
+      source->writeDrawing(written, type, OdDb::kAC1009);
+      EXPECT_EQ(reportedNotSaved(scope.host().m_texts), (std::map<std::string, int>{}));
+      written->rewind();
+      const OdDbDatabasePtr back = scope.host().readDrawingStream(written.get());
+      EXPECT_EQ(entityClasses(back.get()).size(), before.size());
+    }
+  }
 }
 
 // Drawings of later releases (DXF and DWG, with dimensions, regions, other layouts, a shape

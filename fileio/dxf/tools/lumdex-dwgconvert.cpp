@@ -13,6 +13,8 @@
 // the read makes it again.
 // --strict reads a DWG OUT back in the readers' strict mode: a section or record that a reader
 // of the release would flag fails the conversion.
+// As the viewer, the tool reads and writes dynamic blocks with "TD_DynBlocks" loaded and solids
+// with the modeler module ("ModelerGeometry") at hand.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -29,7 +31,9 @@
 #include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
+#include "database/entities/solids/OdModelerGeometry.h"
 #include "database/services/ExHostAppServices.h"
+#include "database/services/objects/OdDbBlockRepresentationData.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/OdDwgFileIoModule.h"
 #include "fileio/dwg/OdDwgStrictRead.h"
@@ -40,6 +44,8 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
 #include "runtime/system/ExSystemServices.h"
+#include "runtime/system/RxDynamicLinker.h"
+#include "runtime/system/RxStaticModuleTable.h"
 #include "runtime/text/OdAnsiString.h"
 
 #include <cstdio>
@@ -428,9 +434,16 @@ void writeFile(OdDbDatabase* database, const std::string& path, OdDb::SaveType t
   }
 }
 
+// The modules linked into the tool.
+const OdRxStaticModuleEntry kModules[] = {{u"ModelerGeometry", &odrxCreateModelerGeometryModule},
+                                          {u"TD_DynBlocks", &odrxCreateDynBlocksModule},
+                                          {nullptr, nullptr}};
+
 int run(const Options& options) {
+  odrxSetStaticModuleTable(kModules);
   OdStaticRxObject<ExSystemServices> services;
   oddbStartDxfFileIoEngine(&services);
+  odrxGetDynamicLinker()->loadModule(OdString(u"TD_DynBlocks"), true);
   int status = 0;
   {
     OdStaticRxObject<ConvertHost> host;

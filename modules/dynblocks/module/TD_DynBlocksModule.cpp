@@ -124,3 +124,7 @@ void TD_DynBlocksModule::uninitApp() {
 OdRxModule* TD_DynBlocksModule::createModule(const OdString& moduleName) {
   return OdRxStaticModule<TD_DynBlocksModule>::createModule(moduleName);
 }
+
+OdRxModule* odrxCreateDynBlocksModule(const OdString& moduleName) {
+  return TD_DynBlocksModule::createModule(moduleName);
+}

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <sstream>
 
@@ -227,6 +228,72 @@ TEST_F(DynBlockReferenceCorpus, ChangedValuesSurviveSavesThenResetAndStaticBlock
       EXPECT_TRUE(block->getXData(OdString(application)).isNull()) << narrow(OdString(application));
     EXPECT_FALSE(OdDbDynBlockReference(reference).isDynamicBlock());
     EXPECT_FALSE(dynamicReference.isDynamicBlock());
+  }
+}
+
+// Two references changed in one run each get a new anonymous block; DXF files name them apart,
+// so that each reads back with its own circle.
+TEST_F(DynBlockReferenceCorpus, TwoReferencesChangedInOneRunKeepTheirBlocksThroughDxf) {
+  const struct {
+    const char* suffix;
+    OdDb::DwgVersion version;
+  } releases[] = {{".two-changed.2000.dxf", OdDb::kAC1015},
+                  {".two-changed.2013.dxf", OdDb::kAC1027}};
+  const std::string source = corpus("acadsharp/sample_AC1018.dwg");
+  {
+    const OdDbDatabasePtr database = read(source);
+    const std::vector<OdDbObjectId> references = dynamicReferences(database);
+    ASSERT_EQ(references.size(), 2u);
+    for (const OdDbObjectId& id : references) {
+      const OdDbBlockReferencePtr reference =
+          OdDbBlockReference::cast(id.openObjectOrThrow().get());
+      OdDbDynBlockReference(reference).resetBlock();
+    }
+    ASSERT_TRUE(setReal(references[0], "dynamic-diameter", 4.0));
+    ASSERT_TRUE(setReal(references[1], "dynamic-diameter", 6.0));
+    ASSERT_NE(blockOf(references[0]), blockOf(references[1]));
+    for (const auto& release : releases)
+      writeDrawing(database, scratchCopy(source, release.suffix), OdDb::kDxf, release.version);
+  }
+  for (const auto& release : releases) {
+    SCOPED_TRACE(release.suffix);
+    const OdDbDatabasePtr database = read(scratchCopy(source, release.suffix));
+    const std::vector<OdDbObjectId> references = dynamicReferences(database);
+    ASSERT_EQ(references.size(), 2u);
+    EXPECT_NE(blockOf(references[0]), blockOf(references[1]));
+    const double radii[] = {2.0, 3.0};
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      const std::vector<OdDbCirclePtr> circles = circlesOf(blockOf(references[i]));
+      ASSERT_EQ(circles.size(), 1u) << i;
+      EXPECT_NEAR(circles[0]->radius(), radii[i], 1e-6) << i;
+    }
+  }
+}
+
+// lumdex-dwgconvert keeps the dynamic blocks of a 2000 drawing as themselves in 2013 DWG and DXF
+// files: read back, the references list their properties.
+TEST_F(DynBlockReferenceCorpus, ConversionTo2013KeepsTheDynamicBlocks) {
+  const std::string source = corpus("acadsharp/sample_AC1015.dwg");
+  for (const char* suffix : {".converted.2013.dwg", ".converted.2013.dxf"}) {
+    SCOPED_TRACE(suffix);
+    const std::string output = scratchCopy(source, suffix);
+    const std::string command =
+        std::string(LUMDEX_DWGCONVERT) + " '" + source + "' '" + output + "' --release 2013 2>&1";
+    std::string printed;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+      printed += buffer;
+    ASSERT_EQ(::pclose(pipe), 0) << printed;
+    const OdDbDatabasePtr database = read(output);
+    for (const auto& [handle, name] : dynamicBlockObjects(database))
+      EXPECT_EQ(name.rfind("proxy:", 0), std::string::npos) << std::hex << handle << " " << name;
+    const std::vector<OdDbObjectId> references = dynamicReferences(database);
+    ASSERT_EQ(references.size(), 2u);
+    for (const OdDbObjectId& id : references)
+      EXPECT_EQ(propertiesOf(id).length(), 3u);
+    EXPECT_NEAR(realValue(references[1], "dynamic-diameter"), 14.6998, 1e-4);
   }
 }
 

@@ -121,8 +121,9 @@ TEST(DwgWriterR18, FileHeaderSectionsAndMaps) {
     ASSERT_EQ(read.size(), expected.size());
 
     // The descriptors in the order of the files of the drawings' own program, the template with
-    // its page in the middle, and ids from count - 1 down to 1 in that order (the unnamed
-    // section, which the reader passes over, comes first with 0).
+    // its page in the middle, and ids down to 1 in that order (the unnamed section, which the
+    // reader passes over, comes first with 0); the id those files give their application
+    // history, between AcDb:AppInfo and AcDb:FileDepList, stays free.
     std::vector<std::string> fixedOrder = {
         "AcDb:FileDepList", "AcDb:AppInfo",     "AcDb:Preview",      "AcDb:SummaryInfo",
         "AcDb:RevHistory",  "AcDb:AcDbObjects", "AcDb:ObjFreeSpace", "AcDb:Template",
@@ -130,11 +131,13 @@ TEST(DwgWriterR18, FileHeaderSectionsAndMaps) {
     if (!row.summaryInfo)
       fixedOrder.erase(std::find(fixedOrder.begin(), fixedOrder.end(), "AcDb:SummaryInfo"));
     EXPECT_EQ(order, fixedOrder);
-    OdUInt32 id = OdUInt32(order.size()) + 1;
+    OdUInt32 id = OdUInt32(order.size()) + 2;
     for (const std::string& name : order) {
       SCOPED_TRACE(name);
       const Layout& layout = expected.at(name);
       OdDwgR18FileSection* section = read[name];
+      if (name == "AcDb:AppInfo")
+        --id;
       EXPECT_EQ(section->sectionId(), --id);
       if (layout.pageSize) {
         EXPECT_EQ(section->pageSize(), layout.pageSize);
@@ -143,6 +146,12 @@ TEST(DwgWriterR18, FileHeaderSectionsAndMaps) {
       EXPECT_EQ(section->encryption(), layout.encryption);
     }
     EXPECT_EQ(read["AcDb:Header"]->sectionId(), 1u);
+    // As in the 2004 files of that program: with the summary information (9), the file
+    // dependencies 13 and the application information 11.
+    EXPECT_EQ(read["AcDb:FileDepList"]->sectionId(), row.summaryInfo ? 13u : 12u);
+    EXPECT_EQ(read["AcDb:AppInfo"]->sectionId(), row.summaryInfo ? 11u : 10u);
+    if (row.summaryInfo)
+      EXPECT_EQ(read["AcDb:SummaryInfo"]->sectionId(), 9u);
     EXPECT_EQ(read["AcDb:Template"]->records().size(), 1u);
 
     // The addresses of the information sections are their data in the file.
