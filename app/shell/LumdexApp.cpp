@@ -262,9 +262,6 @@ BOOL CLumdexApp::ProcessCommandLine(CFullCommandLineInfo& info) {
   CDocument* document = nullptr;
   if (info.m_nShellCommand == CCommandLineInfo::FileOpen && !info.m_strFileName.IsEmpty()) {
     OnFileNew();
-    // The window is up before the drawing loads, so that a refusal shows over it.
-    m_pMainWnd->ShowWindow(m_nCmdShow);
-    m_pMainWnd->UpdateWindow();
     document = OpenFileByType(info.m_strFileName);
     // A drawing that cannot be opened leaves the browser open; only a save of it fails the start.
     if (!document && !info.m_strSavePath.IsEmpty())
