@@ -3,7 +3,7 @@
 # The browser's context menu offers the four conversions; the version conversion is opened by the
 # mouse from the 工具 menu with a release-2004 drawing selected, started into a target folder, and
 # its row reads "成功" while the target is a release-2000 drawing. A release-2018 drawing that
-# cannot be opened at start shows message 397, and the main window stays with the browser.
+# cannot be opened at start shows message 397 over the main window, which stays with the browser.
 #   ConversionE2E.sh <lumdex-viewer> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -114,8 +114,8 @@ row=$(screen_text row "$left" "$top" $((right < 1280 ? right : 1280)) "$bottom")
 text_holds "$row" "Line.dwg" 1 && text_holds "$row" "成功" 0 || fail "the row reads \"$row\""
 quit
 
-# A drawing the engine refuses, with no answers: message 397 in a box; after 确定 the main window
-# stays with the browser.
+# A drawing the engine refuses, with no answers: message 397 in a box over the main window; after
+# 确定 the main window stays with the browser.
 start refused "$corpus/libredwg/example_2018.dwg"
 # The place (left top right bottom) of a message box: a small visible window of the program (the
 # start's picture is higher).
@@ -133,6 +133,10 @@ wait_settled
 box=$(message_box) || fail "the message box went"
 message=$(screen_text message $box block)
 text_holds "$message" "图纸文件打开失败，请检查是否已被损坏！" 2 || fail "the box reads \"$message\""
+# Not a black screen: the main window is up behind the box.
+import -window root "$work/behind.png"
+lit=$(convert "$work/behind.png" -colorspace Gray -format "%[fx:mean]" info:)
+awk -v m="$lit" 'BEGIN { exit !(m > 0.1) }' || fail "the screen behind the message is dark ($lit)"
 read -r left top right bottom <<<"$box"
 xdotool mousemove $((right - 40)) $((bottom - 20)) click 1
 wait_for 'grep -q "^tile\.Line\.dwg" "$work/refused.map" && ! message_box >/dev/null'
