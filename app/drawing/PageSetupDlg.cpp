@@ -799,7 +799,9 @@ void CPageSetupDlg::OnEditStyle() {
 
 OdPsPlotStyleTablePtr CPageSetupDlg::EditStyleTable(const OdString& path,
                                                     OdPsPlotStyleTable* copy) {
-  CPsTableEditorDlg editor(AfxGetMainWnd());
+  // Owned by the page set-up, which it disables while it runs (under the main window the page
+  // set-up would stay usable, and could be closed, beneath its own editor).
+  CPsTableEditorDlg editor(this);
   editor.SetFileName(path);
   editor.SetPlotStyleTable(copy);
   if (editor.DoModal() != IDOK)

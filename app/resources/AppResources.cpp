@@ -48,7 +48,8 @@ constexpr MenuResourceItem kFrameMenu[] = {
     {1, MF_STRING, ID_APP_ABOUT, u"关于Tuvexa(&A)..."},
 };
 
-// The drawing view's menus, which the drawing window's menu puts before the help menu.
+// The drawing view's menus, which the drawing window's menu puts before the help menu; every
+// document window shares that menu, so its tools menu also carries the browser's conversions.
 constexpr MenuResourceItem kDrawingViewMenus[] = {
     {0, MF_POPUP, 0, u"显示(&S)"},
     {1, MF_STRING, ID_ZOOM_WINDOW, u"开窗显示(&W)"},
@@ -68,6 +69,11 @@ constexpr MenuResourceItem kDrawingViewMenus[] = {
     {1, MF_STRING, ID_PROPERTIES_PICK, u"属性查看(&P)"},
     {1, MF_SEPARATOR, 0, nullptr},
     {1, MF_STRING, ID_SNAP_SETTINGS, u"捕捉设置(&S)...\tF3"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_CONVERT_RELEASE, u"图纸版本转换(&V)..."},
+    {1, MF_STRING, ID_CONVERT_PICTURES, u"图纸转换为图片(&I)..."},
+    {1, MF_STRING, ID_CONVERT_DWF, u"图纸转换为DWF(&D)..."},
+    {1, MF_STRING, ID_CONVERT_PDF, u"图纸转换为PDF(&P)..."},
     {0, MF_POPUP, 0, u"批注(&M)"},
     {1, MF_STRING, ID_MARKUP_PEN, u"批注笔(&M)"},
     {1, MF_STRING, ID_MARKUP_LINE, u"直线批注(&L)"},
@@ -194,6 +200,11 @@ constexpr MenuResourceItem kBrowserListMenu[] = {
     {1, MF_STRING, ID_SHOW_DWF, u"显示DWF文件(&D)"},
     {1, MF_STRING, ID_SHOW_IMAGES, u"显示图片文件(&I)"},
     {1, MF_STRING, ID_SHOW_PDF, u"显示PDF文件(&P)"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, ID_CONVERT_RELEASE, u"图纸版本转换(&V)..."},
+    {1, MF_STRING, ID_CONVERT_PICTURES, u"图纸转换为图片(&I)..."},
+    {1, MF_STRING, ID_CONVERT_DWF, u"图纸转换为DWF(&D)..."},
+    {1, MF_STRING, ID_CONVERT_PDF, u"图纸转换为PDF(&P)..."},
 };
 
 // The browser frame's address tool bar (label, address box, refresh, the four type switches).

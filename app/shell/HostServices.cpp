@@ -9,7 +9,9 @@
 #include "platform/win32/registry/WinRegistry.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/text/OdCaseFold.h"
+#include "runtime/text/OdCodePage.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +116,28 @@ CString CLumdexApp::ReadAcadProfileValue(LPCTSTR valueName) {
   return CString(value);
 }
 
+CString CLumdexApp::FindInPlotStyleFolders(const CString& fileName) {
+  // The program's own folder first, then the folders of DDPLOTSTYLEPATHS (";" between them).
+  CString folders = GetDataDirectory(u"Plot Styles");
+  if (const char* paths = std::getenv("DDPLOTSTYLEPATHS"); paths && *paths) {
+    OdWideCharArray wide;
+    odrxUtf8ToWide(paths, 0, wide);
+    folders += u";" + CString(wide.asArrayPtr());
+  }
+  int start = 0;
+  while (start >= 0 && start < folders.GetLength()) {
+    const CString folder = folders.Tokenize(u";", start);
+    if (start < 0)
+      break;
+    if (folder.IsEmpty())
+      continue;
+    const CString candidate = joined(folder, fileName);
+    if (readable(*this, candidate))
+      return candidate;
+  }
+  return CString();
+}
+
 CString CLumdexApp::FindInAcadProfileFolder(LPCTSTR valueName, const CString& fileName) {
   const CString folder = ReadAcadProfileValue(valueName);
   if (folder.IsEmpty())
@@ -135,8 +159,12 @@ OdString CLumdexApp::findFile(const OdString& fileName, OdRxObject* database, Od
     profileFolder = u"PrinterStyleSheetDir";
   else if (extension == u".PMP")
     profileFolder = u"PrinterDescDir";
-  if (profileFolder)
-    return OdString(FindInAcadProfileFolder(profileFolder, name).GetString());
+  if (profileFolder) {
+    CString found = FindInAcadProfileFolder(profileFolder, name);
+    if (found.IsEmpty() && extension != u".PC3" && extension != u".PMP")
+      found = FindInPlotStyleFolders(name);
+    return OdString(found.GetString());
+  }
 
   const bool fontKind = hint == 1 || hint == 2 || hint == 3 || hint == 6 || hint == 8;
   CString searchPath;

@@ -121,8 +121,10 @@ BOOL CLumdexApp::InitInstance() {
   ParseCommandLine(commandLine);
   if (!ProcessCommandLine(commandLine))
     return FALSE;
-  // 17. Shown; 18. the plot-style folder.
-  m_pMainWnd->ShowWindow(m_nCmdShow);
+  // 17. Shown (unless the command line's drawing showed it: a second "normal" show would restore
+  // the maximised window); 18. the plot-style folder.
+  if (!m_pMainWnd->IsWindowVisible())
+    m_pMainWnd->ShowWindow(m_nCmdShow);
   m_pMainWnd->UpdateWindow();
   SetPlotStylePathEnv();
   return TRUE;
@@ -262,8 +264,12 @@ BOOL CLumdexApp::ProcessCommandLine(CFullCommandLineInfo& info) {
   CDocument* document = nullptr;
   if (info.m_nShellCommand == CCommandLineInfo::FileOpen && !info.m_strFileName.IsEmpty()) {
     OnFileNew();
+    // The window is up before the drawing loads, so that a refusal shows over it.
+    m_pMainWnd->ShowWindow(m_nCmdShow);
+    m_pMainWnd->UpdateWindow();
     document = OpenFileByType(info.m_strFileName);
-    if (!document)
+    // A drawing that cannot be opened leaves the browser open; only a save of it fails the start.
+    if (!document && !info.m_strSavePath.IsEmpty())
       return FALSE;
   } else if (!ProcessShellCommand(info)) {
     return FALSE;

@@ -93,6 +93,9 @@ public:
   CString GetAcadSupportPath() { return ReadAcadProfileValue(u"ACAD"); }
   CString GetAcadTextureMapPath() { return ReadAcadProfileValue(u"AVEMAPS"); }
   CString FindInAcadProfileFolder(LPCTSTR valueName, const CString& fileName);
+  // A plot-style table in the program's "Plot Styles" folder or a folder of DDPLOTSTYLEPATHS;
+  // empty when none is readable.
+  CString FindInPlotStyleFolders(const CString& fileName);
 
   // Progress meter.
   void start(const OdString& displayString = OdString()) override { startMeter(displayString); }

@@ -11,6 +11,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -49,6 +50,20 @@ public:
   bool autoColours = false;
 
 protected:
+  // However narrow, a tab keeps room for the last characters of its name (which tell names of one
+  // beginning apart), shown after an ellipsis.
+  QSize minimumTabSizeHint(int index) const override {
+    QSize size = QTabBar::minimumTabSizeHint(index);
+    const QString text = tabText(index);
+    constexpr qsizetype kKept = 8;
+    if (text.size() > 3) {
+      const QFontMetrics metrics = fontMetrics();
+      const int kept = metrics.horizontalAdvance(text.right(std::min(text.size(), kKept)));
+      size.setWidth(size.width() + std::max(0, kept - metrics.horizontalAdvance(text.right(3))));
+    }
+    return size;
+  }
+
   void paintEvent(QPaintEvent* event) override {
     if (!autoColours) {
       QTabBar::paintEvent(event);
@@ -192,6 +207,7 @@ void refreshTabs(Client& client, Group& group) {
     char16_t title[256];
     ::GetWindowTextW(group.children[i], title, 256);
     group.bar->setTabText(static_cast<int>(i), QString::fromUtf16(title));
+    group.bar->setTabToolTip(static_cast<int>(i), QString::fromUtf16(title));
     group.bar->setTabIcon(static_cast<int>(i),
                           client.style.icons ? iconOf(group.children[i]) : QIcon());
   }
@@ -313,7 +329,8 @@ Group* makeGroup(Client& client, int position) {
   stripLayout->setSpacing(0);
   group->bar = new GroupTabBar;
   group->bar->setExpanding(false);
-  group->bar->setElideMode(Qt::ElideRight);
+  // Names that share a beginning stay told apart by their ends; the tab's tip is the whole name.
+  group->bar->setElideMode(Qt::ElideLeft);
   stripLayout->addWidget(group->bar, 1);
   group->list = new QToolButton;
   group->list->setArrowType(Qt::DownArrow);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -94,6 +95,29 @@ TEST_F(AppHostServices, PlotterFilesOnlyInTheirProfileFolder) {
   EXPECT_EQ(CString(app.findFile(u"inpath.pc3", nullptr, 1).wideChars()), CString());
   EXPECT_EQ(CString(app.findFile(u"monochrome.ctb", nullptr, 0).wideChars()),
             CString(wide(root + "/styles/monochrome.ctb")));
+}
+
+// Plot-style tables missing from the profile's folder are looked up in the DDPLOTSTYLEPATHS
+// folders, in order; plotter files are not.
+TEST_F(AppHostServices, PlotStyleTablesAlsoInThePlotStyleFolders) {
+  makeFile(root + "/first", "first.stb");
+  makeFile(root + "/second", "first.stb");
+  makeFile(root + "/second", "second.ctb");
+  makeFile(root + "/second", "second.pc3");
+  const char* saved = std::getenv("DDPLOTSTYLEPATHS");
+  const std::string kept = saved ? saved : "";
+  setenv("DDPLOTSTYLEPATHS", (root + "/missing;" + root + "/first;;" + root + "/second").c_str(),
+         1);
+  EXPECT_EQ(CString(app.findFile(u"second.ctb", nullptr, 0).wideChars()),
+            CString(wide(root + "/second/second.ctb")));
+  EXPECT_EQ(CString(app.findFile(u"FIRST.STB", nullptr, 0).wideChars()),
+            CString(wide(root + "/first/FIRST.STB")));
+  EXPECT_EQ(CString(app.findFile(u"second.pc3", nullptr, 0).wideChars()), CString());
+  EXPECT_EQ(CString(app.findFile(u"none.ctb", nullptr, 0).wideChars()), CString());
+  if (saved)
+    setenv("DDPLOTSTYLEPATHS", kept.c_str(), 1);
+  else
+    unsetenv("DDPLOTSTYLEPATHS");
 }
 
 TEST_F(AppHostServices, TextureMapsBySearchingTheBareName) {

@@ -4,7 +4,7 @@
 export OMP_THREAD_LIMIT=1
 
 # The text in a region of the screen (left top right bottom), read by OCR in simplified Chinese
-# and English on one line, or as a block with "block". The region is saved as <name>.png in $work.
+# and English (or the languages of $ocr_languages) on one line, or as a block with "block". The region is saved as <name>.png in $work.
 screen_text() { # name left top right bottom [block]
   local name=$1 left=$2 top=$3 right=$4 bottom=$5 mode=7
   [[ ${6:-} == block ]] && mode=6
@@ -17,7 +17,8 @@ screen_text() { # name left top right bottom [block]
     negate=(-negate)
   convert "$work/$name.png" -colorspace Gray "${negate[@]}" -filter Catrom -resize 400% \
     -bordercolor white -border 20 "$work/$name.ocr.png"
-  tesseract "$work/$name.ocr.png" - -l chi_sim+eng --psm "$mode" 2>/dev/null | tr '\n' ' '
+  tesseract "$work/$name.ocr.png" - -l "${ocr_languages:-chi_sim+eng}" --psm "$mode" 2>/dev/null |
+    tr '\n' ' '
 }
 
 # The text of a region drawn in small bitmap glyphs (11-12 pixel Chinese), read by OCR in
@@ -81,4 +82,54 @@ wait_settled() {
     mv "$after" "$before"
   done
   fail "the screen kept changing"
+}
+
+# The items of a menu bar ("across") or a menu ("down") in a region (left top right bottom) of
+# the screen, one "from to" line each (pixels from the region's left or top). Items are told apart
+# by blank gaps of 5 pixels or more across the strip; frames and rules within 3 pixels of the edges
+# and stripes thinner than 6 pixels (separators) are no item. The region is saved as <name>.png.
+ink_items() { # name left top right bottom across|down
+  local name=$1 left=$2 top=$3 right=$4 bottom=$5 axis=$6 scale
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+    "$work/$name.png"
+  local negate=()
+  [[ $(convert "$work/$name.png" -colorspace Gray -format "%[fx:mean < 0.5]" info:) == 1 ]] &&
+    negate=(-negate)
+  # The share of dark pixels of each column (across) or row (down).
+  if [[ $axis == across ]]; then
+    scale="$((right - left - 6))x1!"
+  else
+    scale="1x$((bottom - top - 6))!"
+  fi
+  convert "$work/$name.png" -colorspace Gray "${negate[@]}" -shave 3x3 -threshold 55% -negate \
+    -filter Box -scale "$scale" txt:- | awk -F'[,: ()]+' -v axis="$axis" '
+      BEGIN { start = -1 }
+      NR > 1 {
+        p = ((axis == "across") ? $1 : $2) + 3; ink = ($3 > 0)
+        if (ink) { if (start < 0) start = p; last = p; gap = 0 }
+        else if (start >= 0 && ++gap >= 5) {
+          if (last - start >= 5) print start, last
+          start = -1
+        }
+      }
+      END { if (start >= 0 && last - start >= 5) print start, last }'
+}
+
+# The screen centre (x y) of the first item of a menu (a region: left top right bottom) whose line
+# holds the expected words (see text_holds), each line read by OCR in simplified Chinese
+# (interface glyphs read better without the English model); fails when none does. The pictures
+# go to <name>.*.png in $work.
+menu_item_place() { # name expected tolerance left top right bottom
+  local name=$1 expected=$2 tolerance=$3 left=$4 top=$5 right=$6 bottom=$7 from to read
+  : >"$work/$name.items"
+  while read -r from to; do
+    read=$(ocr_languages=chi_sim screen_text "$name.$from" "$left" $((top + from - 2)) "$right" \
+      $((top + to + 3)))
+    echo "$read" >>"$work/$name.items"
+    if text_holds "$read" "$expected" "$tolerance"; then
+      echo $(((left + right) / 2)) $((top + (from + to) / 2))
+      return 0
+    fi
+  done < <(ink_items "$name" "$left" "$top" "$right" "$bottom" down)
+  fail "$name: no item reads \"$expected\" ($(tr '\n' '|' <"$work/$name.items"))"
 }

@@ -41,6 +41,36 @@ QString qText(LPCWSTR text) {
   return text ? QString::fromUtf16(text) : QString();
 }
 
+// A static control's text as its label shows it: "&&" is one "&", and "&" before a character
+// marks that character as the mnemonic, drawn underlined (rich text then, the rest escaped).
+// SS_NOPREFIX (0x80) shows every "&" as it is.
+void setStaticText(QLabel* label, const QString& text, bool noPrefix) {
+  if (noPrefix) {
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return;
+  }
+  QString plain;
+  QString rich;
+  bool marked = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    QString unit(text[i]);
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+      unit = QString(text[++i]);
+      if (unit != QLatin1String("&") && !marked) {
+        marked = true;
+        plain += unit;
+        rich += QStringLiteral("<u>") + unit.toHtmlEscaped() + QStringLiteral("</u>");
+        continue;
+      }
+    }
+    plain += unit;
+    rich += unit == QLatin1String("\n") ? QStringLiteral("<br>") : unit.toHtmlEscaped();
+  }
+  label->setTextFormat(marked ? Qt::RichText : Qt::PlainText);
+  label->setText(marked ? rich : plain);
+}
+
 DWORD styleOf(HWND window) {
   return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
 }
@@ -397,8 +427,7 @@ LRESULT staticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   }
   case WM_SETTEXT:
     if (label && (styleOf(window) & SS_TYPEMASK) != SS_BITMAP)
-      label->setText(qText(reinterpret_cast<LPCWSTR>(lParam))
-                         .replace(QStringLiteral("&&"), QStringLiteral("&")));
+      setStaticText(label, qText(reinterpret_cast<LPCWSTR>(lParam)), (styleOf(window) & 0x80) != 0);
     return DefWindowProcW(window, message, wParam, lParam);
   case WM_LBUTTONUP:
     if (styleOf(window) & SS_NOTIFY)

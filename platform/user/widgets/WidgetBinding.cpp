@@ -89,6 +89,30 @@ FrameWidget* frameOf(HWND window) {
   return client ? dynamic_cast<FrameWidget*>(client->parentWidget()) : nullptr;
 }
 
+// The shown top-level windows that the window owns.
+std::vector<HWND> ownedWindows(HWND owner) {
+  std::vector<HWND> owned;
+  for (const auto& [window, client] : clients())
+    if (client && window != owner && !(windowStyle(window) & WS_CHILD) &&
+        GetWindow(window, GW_OWNER) == owner && IsWindowVisible(window))
+      owned.push_back(window);
+  return owned;
+}
+
+// The enabled window that takes the activation of a window disabled by the modal window it owns
+// (the last of a chain of owned windows); none when the window is enabled or owns none.
+HWND enabledOwnedWindow(HWND window) {
+  if (IsWindowEnabled(window))
+    return nullptr;
+  for (HWND owned : ownedWindows(window)) {
+    if (IsWindowEnabled(owned))
+      return owned;
+    if (HWND deeper = enabledOwnedWindow(owned))
+      return deeper;
+  }
+  return nullptr;
+}
+
 // The widget that holds a window as a whole: its frame for a top-level window, else its client.
 QWidget* outerOf(HWND window) {
   if (FrameWidget* frame = frameOf(window))
@@ -442,6 +466,16 @@ public:
       Applying applying;
       frame->raise();
       frame->activateWindow();
+      raiseOwned(window);
+    }
+  }
+
+  // Owned windows stay above their owner (a modal dialog above the window it disables).
+  static void raiseOwned(HWND owner) {
+    for (HWND owned : ownedWindows(owner)) {
+      if (FrameWidget* frame = frameOf(owned))
+        frame->raise();
+      raiseOwned(owned);
     }
   }
 
@@ -1063,9 +1097,19 @@ void FrameWidget::layoutClient() {
 }
 
 bool FrameWidget::event(QEvent* event) {
-  if (m_window && event->type() == QEvent::WindowActivate && !applyingChange() &&
-      GetActiveWindow() != m_window)
-    SetActiveWindow(m_window);
+  if (m_window && event->type() == QEvent::WindowActivate && !applyingChange()) {
+    // A window disabled by a modal window it owns passes the activation on to that window.
+    HWND target = enabledOwnedWindow(m_window);
+    if (!target)
+      target = m_window;
+    if (GetActiveWindow() != target) {
+      SetActiveWindow(target);
+    } else if (FrameWidget* frame = target != m_window ? frameOf(target) : nullptr) {
+      Applying applying;
+      frame->raise();
+      frame->activateWindow();
+    }
+  }
   return QWidget::event(event);
 }
 

@@ -341,6 +341,49 @@ TEST_F(MdiTabGroups, TabsFollowTheWindowsAndTheirCloseBoxes) {
   EXPECT_EQ(frame->GetMDITabs().GetTabsNum(), 1);
 }
 
+// The dark pixels of a picture (the text, whatever the tab's colour) as a mask.
+QImage inkOf(const QImage& picture) {
+  QImage mask(picture.size(), QImage::Format_Mono);
+  mask.fill(0);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (qGray(picture.pixel(x, y)) < 110)
+        mask.setPixel(x, y, 1);
+  return mask;
+}
+
+// Ten windows whose names share a long beginning, in tabs too narrow for the names: every tab
+// shows its own end (no two inactive tabs look alike) and its tip is the whole name.
+TEST_F(MdiTabGroups, NarrowTabsKeepTheEndsOfTheirNames) {
+  std::vector<std::u16string> names;
+  for (int i = 1; i <= 10; ++i)
+    names.push_back(u"test-drawing-" + std::u16string(i < 10 ? u"0" : u"") +
+                    (i < 10 ? std::u16string(1, char16_t(u'0' + i)) : std::u16string(u"10")) +
+                    u".dwg");
+  for (const std::u16string& name : names)
+    ASSERT_NE(openDocument(name.c_str()), nullptr);
+  frame->SetWindowPos(nullptr, 0, 0, 1100, 500, SWP_NOZORDER | SWP_NOMOVE);
+  pump(10);
+  auto* bar = lumdex::widgets::widgetOf(frame->GetMDITabs().m_hWnd)->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->count(), 10);
+  const QImage strip = bar->grab().toImage();
+  std::vector<QImage> inactive;
+  for (int i = 0; i < bar->count(); ++i) {
+    EXPECT_EQ(bar->tabToolTip(i), QString::fromStdU16String(names[std::size_t(i)]));
+    const QRect tab = bar->tabRect(i);
+    ASSERT_LT(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+        << "the tab is narrower than its name";
+    // Tabs scrolled out of the bar show nothing.
+    if (i != bar->currentIndex() && tab.left() >= 0 && tab.right() < bar->width())
+      inactive.push_back(inkOf(strip.copy(tab.adjusted(4, 4, -4, -8))));
+  }
+  ASSERT_GE(inactive.size(), 3u);
+  for (std::size_t a = 0; a < inactive.size(); ++a)
+    for (std::size_t b = a + 1; b < inactive.size(); ++b)
+      EXPECT_NE(inactive[a], inactive[b]) << "tabs " << a << " and " << b << " look alike";
+}
+
 TEST_F(MdiTabGroups, TheWindowsDialogActivatesAndCloses) {
   CFeatureChild* first = openDocument(u"甲");
   CFeatureChild* second = openDocument(u"乙");

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# End to end, the browser's batch conversion and a refused drawing, under a virtual display.
+# The browser's context menu offers the four conversions; the version conversion is opened by the
+# mouse from the 工具 menu with a release-2004 drawing selected, started into a target folder, and
+# its row reads "成功" while the target is a release-2000 drawing. A release-2018 drawing that
+# cannot be opened at start shows message 397 over the main window, which stays with the browser.
+#   ConversionE2E.sh <lumdex-viewer> <corpus> <work folder>
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+viewer=$1 corpus=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work/runtime" "$work/source" "$work/target"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
+export LUMDEX_SHELL_RECORD="$work/shell.record" LC_ALL=C.UTF-8
+pid=
+fail() {
+  echo "e2e: $*" >&2
+  import -window root "$work/failure.png" 2>/dev/null || true
+  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
+  exit 1
+}
+# place, centre, wait_for; screen_text, text_holds, text_place.
+source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
+tab=$'\t'
+
+# A start with a fresh profile whose last folder is the source folder; the answers, one a line,
+# come from the arguments after the drawing (empty for none); without answers nothing is
+# answered for the user.
+start() { # name drawing answers...
+  local name=$1 drawing=$2
+  shift 2
+  mkdir -p "$work/$name/.config/Quenrix"
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Folders]\n"LastDir"="%s"\n' \
+    "$work/source" >"$work/$name/.config/Quenrix/registry.reg"
+  local answers=()
+  if (($#)); then
+    printf '%s\n' "$@" >"$work/$name.answers"
+    : >"$work/$name.questions"
+    answers=(LUMDEX_RESPONDER="$work/$name.answers" LUMDEX_RESPONDER_LOG="$work/$name.questions")
+  fi
+  env HOME="$work/$name" XDG_CONFIG_HOME="$work/$name/.config" "${answers[@]}" \
+    LUMDEX_OUTPUT_LOG="$work/$name.log" LUMDEX_UI_MAP="$work/$name.map" \
+    "$viewer" ${drawing:+"$drawing"} 2>"$work/$name.err" &
+  pid=$!
+}
+quit() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=
+}
+
+cp "$corpus/libredwg/2004/Line.dwg" "$work/source/Line.dwg"
+# The browser's context menu (answered with nothing), then the conversion list's, the target
+# folder and the summary.
+start convert "" "" "开始转换(&S)" "OK${tab}$work/target" OK
+wait_for '[[ -s $work/convert.map ]] && grep -q "^tile\.Line\.dwg" "$work/convert.map"'
+for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
+  xdotool windowfocus --sync "$window" || true
+done
+read -r x y < <(centre tile.Line.dwg "$work/convert.map")
+xdotool mousemove "$x" "$y" click 1
+xdotool click 3
+wait_for 'grep -q "^Menu" "$work/convert.questions"'
+for item in "图纸版本转换(&V)..." "图纸转换为图片(&I)..." "图纸转换为DWF(&D)..." "图纸转换为PDF(&P)..."; do
+  grep -qF "$item" "$work/convert.questions" || fail "the browser's context menu lacks $item"
+done
+# The menu bar's menus, opened one after another by the mouse until one offers the version
+# conversion (the 工具 menu), which is then clicked.
+read -r left top right bottom < <(place menu "$work/convert.map") || fail "no menu bar"
+# The open menu: a visible window of the program just below the bar.
+menu_window() {
+  local window
+  for window in $(xdotool search --pid "$pid" --onlyvisible --name '' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    ((Y > top && Y <= bottom + 12 && HEIGHT > 60 && WIDTH < 500)) &&
+      echo "$X $Y $((X + WIDTH)) $((Y + HEIGHT))" && return 0
+  done
+  return 1
+}
+item=
+while read -r from to; do
+  xdotool mousemove $((left + (from + to) / 2)) $(((top + bottom) / 2)) click 1
+  wait_for 'menu=$(menu_window)'
+  wait_settled
+  read -r mleft mtop mright mbottom <<<"$menu"
+  if text_holds "$(ocr_languages=chi_sim screen_text menu.$from $menu block)" "图纸版本转换" 1; then
+    item=$(menu_item_place tools "图纸版本转换" 1 "$mleft" "$mtop" "$mright" "$mbottom") ||
+      fail "no version conversion in the menu"
+    break
+  fi
+  xdotool key Escape
+  wait_for '! menu_window >/dev/null'
+done < <(ink_items menubar "$left" "$top" $((left + 500)) "$bottom" across)
+[[ -n $item ]] || fail "no menu offers the version conversion"
+xdotool mousemove ${item% *} ${item#* } click 1
+# The conversion window lists the selected drawing; its context menu starts the run.
+wait_for 'grep -q "^convert\.row\.0" "$work/convert.map"'
+grep -qF "创建导出视图" "$work/convert.log" || fail "no conversion window was made"
+read -r x y < <(centre convert.row.0 "$work/convert.map")
+xdotool mousemove "$x" "$y" click 1
+xdotool click 3
+wait_for '[[ -s $work/target/Line.dwg ]] && grep -q "^MessageBox" "$work/convert.questions"'
+grep -qF "文件转换完成！其中转换成功<1>个，转换失败<0>个！" "$work/convert.questions" ||
+  fail "the summary reads $(grep "^MessageBox" "$work/convert.questions")"
+[[ $(head -c 6 "$work/target/Line.dwg") == AC1015 ]] || fail "the target is no release-2000 drawing"
+# The result line, as the screen shows it: the row's name, status and target.
+sleep 1
+read -r left top right bottom < <(place convert.row.0 "$work/convert.map")
+row=$(screen_text row "$left" "$top" $((right < 1280 ? right : 1280)) "$bottom")
+text_holds "$row" "Line.dwg" 1 && text_holds "$row" "成功" 0 || fail "the row reads \"$row\""
+quit
+
+# A drawing the engine refuses, with no answers: message 397 in a box over the main window; after
+# 确定 the main window stays with the browser.
+start refused "$corpus/libredwg/example_2018.dwg"
+# The place (left top right bottom) of a message box: a small visible window of the program (the
+# start's picture is higher).
+message_box() {
+  local window
+  for window in $(xdotool search --pid "$pid" --onlyvisible --name . 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    ((WIDTH > 100 && WIDTH < 700 && HEIGHT > 40 && HEIGHT < 200)) &&
+      echo "$X $Y $((X + WIDTH)) $((Y + HEIGHT))" && return 0
+  done
+  return 1
+}
+wait_for 'box=$(message_box)'
+wait_settled
+box=$(message_box) || fail "the message box went"
+message=$(screen_text message $box block)
+text_holds "$message" "图纸文件打开失败，请检查是否已被损坏！" 2 || fail "the box reads \"$message\""
+# Not a black screen: the main window is up behind the box.
+import -window root "$work/behind.png"
+lit=$(convert "$work/behind.png" -colorspace Gray -format "%[fx:mean]" info:)
+awk -v m="$lit" 'BEGIN { exit !(m > 0.1) }' || fail "the screen behind the message is dark ($lit)"
+read -r left top right bottom <<<"$box"
+xdotool mousemove $((right - 40)) $((bottom - 20)) click 1
+wait_for 'grep -q "^tile\.Line\.dwg" "$work/refused.map" && ! message_box >/dev/null'
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
+quit
+echo "e2e conversion: passed"

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# End to end on Line.dwg under a virtual display: Ctrl+P, the page set-up picks the shipped table
+# monochrome.ctb and presses "...": the plot-style editor opens on it and its style list runs from
+# Color_1 to Color_255. Ctrl+P again through the page set-up to the print dialog, which is painted
+# within 2 s of being asked for, its labels read without "&".
+#   PlotStyleE2E.sh <lumdex-viewer> <Line.dwg> <work folder>
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+viewer=$1 line=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work/runtime" "$work/home/.config" "$work/spool"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8
+export LUMDEX_RESPONDER="$work/answers" LUMDEX_RESPONDER_LOG="$work/questions"
+export LUMDEX_SPOOLER="fake:$work/spool" LUMDEX_SHELL_RECORD="$work/shell.record"
+pid=
+fail() {
+  echo "e2e: $*" >&2
+  import -window root "$work/failure.png" 2>/dev/null || true
+  [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
+  exit 1
+}
+# place, centre, wait_for; screen_text, text_holds, wait_settled.
+source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
+tab=$'\t'
+
+# The page set-up (captioned "打印") picks the table and presses "..." (1269), then is cancelled
+# once the editor, left to the test, is closed; the second page set-up prints to the test printer
+# and the print dialog is left to the test.
+printf '%s\n' "Cancel${tab}1268=monochrome.ctb${tab}1269=1" Wait \
+  "OK${tab}1143=Lumdex Test Printer${tab}1135=A4" Wait >"$work/answers"
+: >"$work/questions"
+LUMDEX_OUTPUT_LOG="$work/output.log" LUMDEX_UI_MAP="$work/map" "$viewer" "$line" \
+  2>"$work/viewer.err" &
+pid=$!
+wait_for '[[ -s "$work/map" ]] && grep -q "^view" "$work/map"'
+read -r vleft vtop vright vbottom < <(place view "$work/map") || fail "no view"
+for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
+  xdotool windowfocus --sync "$window" || true
+done
+xdotool mousemove $(((vleft + vright) / 2)) $(((vtop + vbottom) / 2)) click 1
+xdotool key ctrl+p
+
+# The editor, on its form-view tab: the style list begins with Color_1 and ends with Color_255.
+wait_for 'grep -q "^pstable\.tab\.格式视图" "$work/map"'
+grep -qP '^Dialog\t打印样式表编辑\t' "$work/questions" || fail "no editor: $(cat "$work/questions")"
+read -r x y < <(centre pstable.tab.格式视图 "$work/map")
+xdotool mousemove "$x" "$y" click 1
+wait_for 'grep -q "^pstable\.list" "$work/map"'
+wait_settled
+read -r left top right bottom < <(place pstable.list "$work/map")
+first=$(screen_text styles-first "$left" "$top" "$right" "$bottom" block)
+text_holds "$first" "Color_1" 1 || fail "the style list begins \"$first\""
+# The scroll bar's thumb dragged to the bottom of the list.
+xdotool mousemove $((right - 9)) $((top + 22)) mousedown 1
+for step in 1 2 3 4; do
+  xdotool mousemove $((right - 9)) $((top + 22 + step * (bottom - top) / 3))
+  sleep 0.1
+done
+xdotool mouseup 1
+wait_settled
+last=$(screen_text styles-last "$left" "$top" "$right" "$bottom" block)
+text_holds "$last" "Color_255" 1 || fail "the style list ends \"$last\""
+read -r x y < <(centre pstable.control.2 "$work/map")
+xdotool mousemove "$x" "$y" click 1
+wait_for '(($(grep -cP "^Dialog\t打印\t" "$work/questions") == 1)) && ! grep -q "^pstable" "$work/map"'
+
+# The print dialog: the visible window of the program named "打印" once the page set-up has been
+# answered (the third question of that caption would be a second page set-up).
+print_dialog() {
+  local window
+  for window in $(xdotool search --pid "$pid" --onlyvisible --name . 2>/dev/null); do
+    [[ $(xdotool getwindowname "$window") == 打印 ]] && echo "$window" && return 0
+  done
+  return 1
+}
+xdotool mousemove $(((vleft + vright) / 2)) $(((vtop + vbottom) / 2)) click 1
+xdotool key ctrl+p
+wait_for '(($(grep -cP "^Dialog\t打印\t" "$work/questions") >= 3))'
+asked=$(date +%s.%N)
+# Pictures of the dialog for 2 s after it was asked for; one of them must be its settled picture
+# (whose labels are then read), so that it was painted in that time.
+shots=0
+while awk -v a="$asked" -v n="$(date +%s.%N)" 'BEGIN { exit !(n - a < 2) }'; do
+  if dialog=$(print_dialog); then
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$work/early$shots.png"
+    shots=$((shots + 1))
+  fi
+  sleep 0.1
+done
+wait_for 'dialog=$(print_dialog)'
+wait_settled
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$work/settled.png"
+painted=
+for ((i = 0; i < shots; i++)); do
+  different=$(compare -metric AE -fuzz 3% "$work/early$i.png" "$work/settled.png" null: 2>&1 ||
+    true)
+  [[ ${different%% *} == 0 ]] && painted=$i && break
+done
+[[ -n $painted ]] || fail "the print dialog was not painted within 2 s ($shots pictures)"
+labels=$(screen_text print-labels "$X" "$Y" $((X + WIDTH * 26 / 100)) $((Y + HEIGHT * 38 / 100)) block)
+[[ $labels != *"&"* ]] || fail "the labels read \"$labels\""
+text_holds "$labels" "打印机(N):" 0 && text_holds "$labels" "纸张(Z):" 2 ||
+  fail "the labels read \"$labels\""
+xdotool windowfocus --sync "$dialog" || true
+xdotool key Escape
+wait_for '! print_dialog >/dev/null'
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
+echo "e2e plot styles: passed"
