@@ -167,8 +167,15 @@ void OdDbAsciiDxfFilerImpl::readGroup() {
     readLine(kCodeLineLength);
     ++m_lineCount;
     int code = 0;
-    if (!parseCode(m_line, code))
+    if (!parseCode(m_line, code)) {
+      // The group is passed over whole, so that the next one starts on a code line.
+      m_invalidCodeLine = m_lineCount;
+      if (hasByte()) {
+        readLine(kNoLimit);
+        ++m_lineCount;
+      }
       throw OdError(eInvalidGroupCode);
+    }
     readLine(kNoLimit);
     ++m_lineCount;
     if (code == 999)

@@ -35,7 +35,8 @@ public:
   double zeroThreshold() const { return m_zeroThreshold; }
 
   // Group stepping. Comments (999) never reach the caller. A code line that is no code is
-  // OdError 67, a stream that ends where a line must start OdError 46.
+  // OdError 67 (after its value line, so that reading can go on), a stream that ends where a line
+  // must start OdError 46.
   int nextItem() override;
   void pushBackItem() override;
   void dxfHookB() override {}
