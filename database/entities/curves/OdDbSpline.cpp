@@ -775,6 +775,15 @@ OdResult OdDbSpline::readDwgFields(OdDbDwgFiler* filer) {
   try {
     OdDbSplineImpl::getImpl(this)->readDwg(filer);
   } catch (const OdError&) {
+    // Data that make no spline: a file's spline is dropped, and the host hears which one (the
+    // save counts it among the objects damaged in the file read).
+    if (type == OdDb::kFileFiler) {
+      if (OdDbDatabase* database = filer->database()) {
+        ++OdDbDatabaseImpl::getImpl(database)->m_objectsSkippedOnRead;
+        if (OdDbHostAppServices* host = database->appServices())
+          host->warning(oddbFormatMessage(host, eObjectHasInvalidData, oddbFormatObject(this)));
+      }
+    }
     erase(true);
     return eObjectWasErased;
   }
