@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/dbimpl/OdDbLayoutUpdater.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
@@ -120,9 +121,9 @@ bool ownerErased(const OdDbObject* object) {
 
 // The objects of the drawing that a writer of R13 or later neither wrote nor queued (writers
 // reach objects through their owners): each is reported as not saved, with its handle and class.
-// Erased objects and those of erased owners, ids without an object, the viewport-entity table
-// (files from 2004 on and DXF files keep none) and the entities of external-reference blocks are
-// not.
+// Erased objects and those of erased owners, objects a saved dictionary does not list, ids
+// without an object, the viewport-entity and font tables (which not every file keeps) and the
+// entities of external-reference blocks are not.
 void reportObjectsNotWritten(OdDbDatabase* database) {
   OdDbHostAppServices* host = database->appServices();
   const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
@@ -149,7 +150,8 @@ void reportObjectsNotWritten(OdDbDatabase* database) {
     if (object.isNull())
       continue;
     const OdString name = classOf(object.get());
-    if (name == u"AcDbVXTable" || name == u"AcDbVXTableRecord")
+    if (name == u"AcDbVXTable" || name == u"AcDbVXTableRecord" || name == u"AcDbFontTable" ||
+        name == u"AcDbFontTableRecord")
       continue;
     // An object whose owner the save's conversion erased goes with that owner; a sequence end
     // without owner is what a polyline made lightweight left.
@@ -167,10 +169,14 @@ void reportObjectsNotWritten(OdDbDatabase* database) {
       why = u"it has no owner";
     else if (owner.isNull())
       why = OdString(u"its owner ") + oddbFormatObjectId(ownerId) + OdString(u" is gone");
-    else if (ownerId.stub()->hasFlag(OdDbStub::kWritten))
+    else if (ownerId.stub()->hasFlag(OdDbStub::kWritten)) {
+      // A dictionary that does not list the object let it go (before the save, or in its
+      // conversion for the release).
+      if (!OdDbDictionary::cast(owner).isNull())
+        continue;
       why = OdString(u"its owner ") + classOf(owner.get()) + oddbFormatObjectId(ownerId) +
             OdString(u" does not hold it");
-    else
+    } else
       why = OdString(u"its owner ") + classOf(owner.get()) + oddbFormatObjectId(ownerId) +
             OdString(u" is not saved");
     host->warning(name + oddbFormatObjectId(id) + OdString(u": not saved: ") + why);

@@ -64,8 +64,8 @@ public:
   // Goes back to such a point.
   void restore(OdUInt64 position, OdUInt64 line);
 
-  // The line of the last code line that was no code (0: none since cleared). Such a group is
-  // passed over whole, its value line with it, before it is refused.
+  // The line of the last code line that was no code (0: none since cleared). Reading goes on
+  // at the next record.
   OdUInt64 invalidCodeLine() const { return m_invalidCodeLine; }
   void clearInvalidCodeLine() { m_invalidCodeLine = 0; }
 

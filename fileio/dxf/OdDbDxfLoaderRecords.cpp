@@ -131,7 +131,7 @@ void OdDbDxfLoaderImpl::skipToNextRecord() {
       if (error.code() != eInvalidGroupCode || dxf->invalidCodeLine() == 0)
         throw;
     }
-    // The filer passed the bad group over; the rest of the record is passed over as well.
+    // The bad group and the rest of the record are passed over.
     OdDbDatabase* db = database();
     OdDbHostAppServices* host = db->appServices();
     const OdRxObject* object = m_currentId.isNull() ? nullptr : m_currentId.stub()->object();

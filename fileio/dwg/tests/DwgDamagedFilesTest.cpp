@@ -401,6 +401,19 @@ TEST(DwgDamagedFiles, ObjectsTheReadOrTheSaveLeavesOutAreNamed) {
         expectEveryLossNamed(scope, original, copy, OdDb::kAC1015, false);
     EXPECT_TRUE(named.count(0xD68));
   }
+  for (const char* sample : {"libredwg/example_2004.dwg", "libredwg/example_2013.dwg"}) {
+    SCOPED_TRACE(std::string(sample) + " recovered");
+    // The second page of the objects damaged beyond its checks: the recover and the save name
+    // every object the written file lacks.
+    const std::vector<OdUInt8> original = readBytes(corpusPath(sample));
+    const PagedLayout layout = layoutOf(scope, original);
+    ASSERT_GE(layout.objectPages.size(), 2u);
+    const PagedLayout::Page& page = layout.objectPages[1];
+    std::vector<OdUInt8> copy = original;
+    for (OdUInt64 i = 0; i < 16; ++i)
+      copy[page.fileOffset + 32 + page.fileSize / 3 + i] ^= 0xFF;
+    expectEveryLossNamed(scope, original, copy, OdDb::kAC1018, true);
+  }
 }
 
 // The description of a drawing counts the warnings given as texts, which carry no object id,
