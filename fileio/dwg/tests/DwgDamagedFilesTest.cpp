@@ -55,6 +55,8 @@ public:
   using OdAuditInfo::printError;
   void printError(const OdString& name, const OdString& value, const OdString& validation,
                   const OdString& defaultValue) override {
+    m_allFindings.push_back(std::string(name.ansiChars()) + " | " + value.ansiChars() + " | " +
+                            validation.ansiChars() + " | " + defaultValue.ansiChars());
     if (name == OdString(u".dwg file"))
       m_fileFindings.push_back(std::string(value.ansiChars()) + " | " +
                                std::string(validation.ansiChars()) + " | " +
@@ -66,6 +68,8 @@ public:
     });
   }
   std::vector<std::string> m_fileFindings;
+  // Every finding, about the file or an object.
+  std::vector<std::string> m_allFindings;
 };
 
 using EngineScope = BasicCorpusScope<TextWarningHost>;
@@ -341,7 +345,7 @@ std::set<OdUInt64> expectEveryLossNamed(EngineScope& scope, const std::vector<Od
       continue;
     const bool said =
         namesObject(host, handle) ||
-        std::any_of(audit.m_fileFindings.begin(), audit.m_fileFindings.end(),
+        std::any_of(audit.m_allFindings.begin(), audit.m_allFindings.end(),
                     [&](const std::string& finding) {
                       return finding.find(
                                  "(" + std::string(OdDbHandle(handle).toHexString().ansiChars()) +
