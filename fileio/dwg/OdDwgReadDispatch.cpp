@@ -3,12 +3,16 @@
 #include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/dbimpl/OdDbLayoutUpdater.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
@@ -32,6 +36,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,6 +103,84 @@ void warnMissingCodePage(OdDbDatabase* database, OdInt32 fileVersion) {
     system->warning(oddbFormatMessage(database->appServices(),
                                       eCodePageConversionIsImpossibleBecauseConvers,
                                       OdString(name ? name : u"")));
+}
+
+// Whether an owner of the object, or an owner of one, is erased.
+bool ownerErased(const OdDbObject* object) {
+  OdDbObjectId ownerId = object->ownerId();
+  for (int depth = 0; depth < 64 && !ownerId.isNull(); ++depth) {
+    if (ownerId.isErased())
+      return true;
+    const OdDbObjectPtr owner = ownerId.openObjectOrNull();
+    if (owner.isNull())
+      return false;
+    ownerId = owner->ownerId();
+  }
+  return false;
+}
+
+// The objects of the drawing that a writer of R13 or later neither wrote nor queued (writers
+// reach objects through their owners): each is reported as not saved, with its handle and class.
+// Erased objects and those of erased owners, objects a saved dictionary does not list, ids
+// without an object, the viewport-entity and font tables (which not every file keeps) and the
+// entities of external-reference blocks are not.
+void reportObjectsNotWritten(OdDbDatabase* database) {
+  OdDbHostAppServices* host = database->appServices();
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!host || !map)
+    return;
+  // Collected first: opening an object may add ids to the map.
+  std::vector<OdDbObjectId> left;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    OdDbStub* stub = it.stub();
+    if (stub->hasFlag(OdDbStub::kWritten | OdDbStub::kPermanentlyErased) || !stub->object() ||
+        stub->object() == database)
+      continue;
+    const OdDbObjectId id(stub);
+    if (!id.isErased())
+      left.push_back(id);
+  }
+  // A proxy goes by the class it stands for.
+  const auto classOf = [](const OdDbObject* object) {
+    const OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
+    return (original ? original : object->getRxClass())->name();
+  };
+  for (const OdDbObjectId& id : left) {
+    const OdDbObjectPtr object = id.openObjectOrNull();
+    if (object.isNull())
+      continue;
+    const OdString name = classOf(object.get());
+    if (name == u"AcDbVXTable" || name == u"AcDbVXTableRecord" || name == u"AcDbFontTable" ||
+        name == u"AcDbFontTableRecord")
+      continue;
+    // An object whose owner the save's conversion erased goes with that owner; a sequence end
+    // without owner is what a polyline made lightweight left.
+    const OdDbObjectId ownerId = object->ownerId();
+    if (ownerErased(object))
+      continue;
+    if (ownerId.isNull() && name == u"AcDbSequenceEnd")
+      continue;
+    const OdDbObjectPtr owner = ownerId.openObjectOrNull();
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(owner);
+    if (!block.isNull() && (block->isFromExternalReference() || block->isFromOverlayReference()))
+      continue;
+    OdString why;
+    if (ownerId.isNull())
+      why = u"it has no owner";
+    else if (owner.isNull())
+      why = OdString(u"its owner ") + oddbFormatObjectId(ownerId) + OdString(u" is gone");
+    else if (ownerId.stub()->hasFlag(OdDbStub::kWritten)) {
+      // A dictionary that does not list the object let it go (before the save, or in its
+      // conversion for the release).
+      if (!OdDbDictionary::cast(owner).isNull())
+        continue;
+      why = OdString(u"its owner ") + classOf(owner.get()) + oddbFormatObjectId(ownerId) +
+            OdString(u" does not hold it");
+    } else
+      why = OdString(u"its owner ") + classOf(owner.get()) + oddbFormatObjectId(ownerId) +
+            OdString(u" is not saved");
+    host->warning(name + oddbFormatObjectId(id) + OdString(u": not saved: ") + why);
+  }
 }
 
 // The later error with the earlier one attached as its previous error.
@@ -585,6 +668,8 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
     writer->setStreamAndPreview(stream, preview);
     writer->writeDatabase(database);
     writer->reportEntitiesNotSaved(database->appServices());
+    if (version > OdDb::kAC1009)
+      reportObjectsNotWritten(database);
     // What a damage made the read skip is not in the file written either.
     if (const OdUInt32 skipped = dbImpl->m_objectsSkippedOnRead) {
       if (OdDbHostAppServices* host = database->appServices()) {

@@ -91,6 +91,7 @@ OdUInt64 OdDbAsciiDxfFilerImpl::tell() const {
 
 void OdDbAsciiDxfFilerImpl::seek(OdInt64 offset, OdDb::FilerSeekType whence) {
   m_pending = false;
+  m_resync = false;
   m_buffer.seek(controllerStream(), offset, whence);
 }
 
@@ -160,15 +161,56 @@ bool OdDbAsciiDxfFilerImpl::parseCode(const std::string& line, int& code) const 
   return true;
 }
 
+bool OdDbAsciiDxfFilerImpl::resyncAtRecord() {
+  while (hasByte()) {
+    const OdUInt64 start = tell();
+    const OdUInt64 startLine = m_lineCount;
+    readLine(kCodeLineLength);
+    ++m_lineCount;
+    int code = 0;
+    if (!parseCode(m_line, code) || code != 0 || !hasByte())
+      continue;
+    const OdUInt64 valueStart = tell();
+    readLine(kNoLimit);
+    ++m_lineCount;
+    std::size_t at = 0;
+    while (at < m_line.size() && isBlank(m_line[at]))
+      ++at;
+    const char first = at < m_line.size() ? m_line[at] : '\0';
+    if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_') {
+      m_groupStart = start;
+      m_groupStartLine = startLine;
+      m_code = 0;
+      return true;
+    }
+    // The line after a "0" may itself be the code line of a record.
+    m_buffer.seek(controllerStream(), static_cast<OdInt64>(valueStart), OdDb::kSeekFromStart);
+    m_lineCount = startLine + 1;
+  }
+  return false;
+}
+
 void OdDbAsciiDxfFilerImpl::readGroup() {
+  // After a code line that was refused, it is not known whether its value line follows: reading
+  // goes on at the next record.
+  if (m_resync) {
+    m_resync = false;
+    if (resyncAtRecord()) {
+      m_pending = true;
+      return;
+    }
+  }
   for (;;) {
     m_groupStart = tell();
     m_groupStartLine = m_lineCount;
     readLine(kCodeLineLength);
     ++m_lineCount;
     int code = 0;
-    if (!parseCode(m_line, code))
+    if (!parseCode(m_line, code)) {
+      m_invalidCodeLine = m_lineCount;
+      m_resync = true;
       throw OdError(eInvalidGroupCode);
+    }
     readLine(kNoLimit);
     ++m_lineCount;
     if (code == 999)

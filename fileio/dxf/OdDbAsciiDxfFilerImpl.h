@@ -35,7 +35,8 @@ public:
   double zeroThreshold() const { return m_zeroThreshold; }
 
   // Group stepping. Comments (999) never reach the caller. A code line that is no code is
-  // OdError 67, a stream that ends where a line must start OdError 46.
+  // OdError 67 (the next step goes on at the next group 0 that names a record), a stream that
+  // ends where a line must start OdError 46.
   int nextItem() override;
   void pushBackItem() override;
   void dxfHookB() override {}
@@ -102,6 +103,9 @@ private:
   bool hasByte();
   void readLine(std::size_t maxLength);
   void readGroup();
+  // Passes over lines up to a "0" code line whose value starts like a record name, and makes that
+  // group the current one; false at the stream's end.
+  bool resyncAtRecord();
   // The code line parsed; false when it is no code.
   bool parseCode(const std::string& line, int& code) const;
   OdInt64 parseInteger() const;
@@ -124,6 +128,7 @@ private:
   void writeNarrowText(int groupCode, const char* text, std::size_t length, OdInt32 codePage);
 
   bool m_pending = false;
+  bool m_resync = false;
   OdUInt64 m_lineCount = 0;
   OdInt16 m_code = 0;
   std::string m_line;

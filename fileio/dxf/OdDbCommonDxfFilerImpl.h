@@ -64,6 +64,11 @@ public:
   // Goes back to such a point.
   void restore(OdUInt64 position, OdUInt64 line);
 
+  // The line of the last code line that was no code (0: none since cleared). Reading goes on
+  // at the next record.
+  OdUInt64 invalidCodeLine() const { return m_invalidCodeLine; }
+  void clearInvalidCodeLine() { m_invalidCodeLine = 0; }
+
 protected:
   // The code of the next group, which stays to be read.
   int peekGroupCode();
@@ -106,6 +111,9 @@ public:
   // The current group's value as readHandle takes it, when it is a handle; false, without a
   // report, when it is not (a look at a group that may hold something else).
   virtual bool readHandleIfValid(OdDbHandle& handle) = 0;
+
+protected:
+  OdUInt64 m_invalidCodeLine = 0;
 
 private:
   OdDbFilerController* m_pController = nullptr;

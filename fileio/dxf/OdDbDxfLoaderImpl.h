@@ -152,12 +152,13 @@ private:
   // linetype "Continuous" (the drawing's from then on) and the current dimension style
   // ("Standard", else the table's first, else a new "Standard"). Records the file has stay.
   void addDefaultRecords();
-  // Groups up to the next group 0 are passed over (that group stays unread).
+  // Groups up to the next group 0 are passed over (that group stays unread). A code line that is
+  // no code is passed over with its value line and a warning naming the record and the line.
   void skipToNextRecord();
   // The finding of a record whose groups outside its subclass markers were not read.
   void reportRecordWithoutMarkers(const OdDbObject* object, const OdDbObjectId& id);
-  // The failed record's report (its handle and the line it starts on), the id freed, the record
-  // passed over.
+  // The failed record's report (its handle, the line it starts on and the line of a code line
+  // that was no code), the id freed, the record passed over.
   void dropFailedRecord(const OdString& recordName, const OdDbObjectId& id,
                         OdSmartPtr<OdDbObject>& object, OdUInt64 line);
   // The object read, or its proxy when it asks for one; eOk or the reader's answer.

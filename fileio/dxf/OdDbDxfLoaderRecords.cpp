@@ -122,8 +122,34 @@ OdDbHandle OdDbDxfLoaderImpl::replaceDuplicateHandle(const OdString& recordName,
 
 void OdDbDxfLoaderImpl::skipToNextRecord() {
   OdDbCommonDxfFilerImpl* dxf = filer();
-  while (!dxf->atEndOfObject())
-    dxf->nextItem();
+  for (;;) {
+    try {
+      while (!dxf->atEndOfObject())
+        dxf->nextItem();
+      return;
+    } catch (const OdError& error) {
+      if (error.code() != eInvalidGroupCode || dxf->invalidCodeLine() == 0)
+        throw;
+    }
+    // The bad group and the rest of the record are passed over.
+    OdDbDatabase* db = database();
+    OdDbHostAppServices* host = db->appServices();
+    const OdRxObject* object = m_currentId.isNull() ? nullptr : m_currentId.stub()->object();
+    const OdString name = (object ? object->getRxClass()->name() : OdString(u"Record")) +
+                          oddbFormatObjectId(m_currentId);
+    const OdString what = oddbFormatMessage(host, eInvalidGroupCode) + OdString(u" (line ") +
+                          OdString(OdAnsiString(std::to_string(dxf->invalidCodeLine()).c_str())) +
+                          OdString(u")");
+    dxf->clearInvalidCodeLine();
+    if (OdAuditInfo* auditInfo = getAuditInfo()) {
+      auditInfo->addErrorsFound(1);
+      auditInfo->addErrorsFixed(1);
+      auditInfo->printError(name, what, oddbFormatMessage(host, eInvalid),
+                            oddbFormatMessage(host, eSkip));
+    } else {
+      warn(name + OdString(u": ") + what + OdString(u" - ") + oddbFormatMessage(host, eSkip));
+    }
+  }
 }
 
 OdDbObjectPtr OdDbDxfLoaderImpl::loadObject() {
@@ -147,6 +173,7 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadObject(OdUInt64 offset) {
   dxf->restorePoint(recordPosition, recordLine);
 
   m_currentId = OdDbObjectId();
+  dxf->clearInvalidCodeLine();
   OdDbObjectId id = db->getObjectIdByHandle(readHandle(), /*createIfNotFound=*/true);
   if (id.stub()->object() && m_sectionsStarted && m_preexisting.count(id.stub()) == 0) {
     // Two records of this file with one handle: the later one gets a handle of its own.
@@ -260,16 +287,28 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
                                          OdDbObjectPtr& object, OdUInt64 line) {
   OdDbDatabase* db = database();
   OdDbHostAppServices* host = db->appServices();
+  // A code line that was no code is named with its line.
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  OdString badCode;
+  if (dxf->invalidCodeLine() != 0) {
+    badCode = OdString(u": ") + oddbFormatMessage(host, eInvalidGroupCode) + OdString(u" (line ") +
+              OdString(OdAnsiString(std::to_string(dxf->invalidCodeLine()).c_str())) +
+              OdString(u")");
+    dxf->clearInvalidCodeLine();
+  }
   if (OdAuditInfo* auditInfo = getAuditInfo()) {
     auditInfo->addErrorsFound(1);
     auditInfo->addErrorsFixed(1);
-    auditInfo->printError(recordName, oddbFormatObjectId(id), oddbFormatMessage(host, eInvalid),
-                          oddbFormatMessage(host, eSkip));
+    auditInfo->printError(recordName, oddbFormatObjectId(id) + badCode,
+                          oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eSkip));
   } else {
+    // A proxy is named by the class it stands for.
+    const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
     warn(oddbFormatMessage(host, eObjectHasInvalidData,
-                           object->getRxClass()->name() + oddbFormatObjectId(id)) +
+                           (original ? original : object->getRxClass())->name() +
+                               oddbFormatObjectId(id)) +
          OdString(u" (line ") + OdString(OdAnsiString(std::to_string(line).c_str())) +
-         OdString(u")"));
+         OdString(u")") + badCode);
   }
   // The id holds no object afterwards.
   if (id.stub()->object() == object.get())

@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbUndoFiler.h"
 #include "database/core/dictionary/OdDbDictionaryImpl.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdError_WithId.h"
 #include "database/core/scheme/OdDbCoreClassInfo.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -422,8 +423,19 @@ void OdDbDictionary::applyPartialUndo(OdDbDwgFiler* undoFiler, OdRxClass* classO
   case kUndoReplace: {
     const OdString name = undoFiler->readString();
     const OdDbObjectId oldId = undoFiler->readSoftPointerId();
-    OdDbObjectPtr oldObject = oldId.openObjectOrThrow(OdDb::kForWrite, /*openErased=*/true);
-    setEntry(name, oldObject);
+    OdDbObjectPtr oldObject;
+    const OdResult opened = oldId.openObjectWithResult(oldObject, OdDb::kForWrite, true);
+    if (opened == eOk) {
+      setEntry(name, oldObject);
+      break;
+    }
+    // An entry whose object a damaged file did not give names that id again.
+    if (opened != eObjectWasPermanentlyErased)
+      throw OdError_WithId(opened, oldId);
+    requireOpenForWrite(/*recordFullUndo=*/false);
+    OdUInt32 position = 0;
+    if (impl->find(name, position))
+      impl->m_items[impl->m_sortedItems[position]].m_val = oldId;
     break;
   }
   case kUndoRemove: {

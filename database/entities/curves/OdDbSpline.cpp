@@ -775,6 +775,18 @@ OdResult OdDbSpline::readDwgFields(OdDbDwgFiler* filer) {
   try {
     OdDbSplineImpl::getImpl(this)->readDwg(filer);
   } catch (const OdError&) {
+    // Data that make no spline: a file's spline is dropped, and the host hears which one (the
+    // save counts it among the objects damaged in the file read). A loading thread leaves the
+    // object to the loading thread of the file.
+    if (type == OdDb::kFileFiler) {
+      if (OdDbDatabase* database = filer->database()) {
+        if (OdDbDatabaseImpl::getImpl(database)->m_mtLoadingActive.load())
+          throw;
+        ++OdDbDatabaseImpl::getImpl(database)->m_objectsSkippedOnRead;
+        if (OdDbHostAppServices* host = database->appServices())
+          host->warning(oddbFormatMessage(host, eObjectHasInvalidData, oddbFormatObject(this)));
+      }
+    }
     erase(true);
     return eObjectWasErased;
   }

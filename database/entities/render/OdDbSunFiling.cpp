@@ -1,4 +1,6 @@
+#include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbTableIndex.h"
 #include "database/core/values/OdDbFiler.h"
@@ -278,9 +280,15 @@ void OdDbSunImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   const int release = int(version);
   if (release > 25)
     return;
-  if (release <= 16 || format == OdDb::kDxf)
+  if (release <= 16 || format == OdDb::kDxf) {
+    // A DXF file before 2007 has no form for the sun: the save says so (R12 keeps no objects).
+    OdDbDatabase* database = object->database();
+    OdDbHostAppServices* host = database ? database->appServices() : nullptr;
+    if (host && release > 16)
+      host->warning(oddbFormatObject(object) +
+                    OdString(u": not saved: the format written has no form for it"));
     object->erase(true);
-  else
+  } else
     oddbAppendSavedByObjectVersion(object);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // Damaged copies of corpus drawings, made by the tests themselves: bytes of an R13 to 2000 object
-// record changed with the record's CRC made right again, so that only the object's own reader can
-// find the damage.
+// record changed with the record's CRC made right again, or bytes of a 2004 to 2013 data page
+// changed with the page's checksums made right again, so that only the readers after the checks
+// can find the damage.
 
 #include "fileio/dwg/OdStreamWithCrc.h"
+#include "fileio/dwg/r18/OdDwgChecksum32.h"
+#include "fileio/dwg/r18/OdDwgR18PagedStream.h"
 #include "runtime/OdTypes.h"
+#include "runtime/streams/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,24 @@ inline void patchR15Object(std::vector<OdUInt8>& file, OdUInt64 handle, std::siz
   const OdUInt16 crc = oddwgCrc16(0xC0C1, file.data() + record, data + size - record);
   file.at(data + size) = OdUInt8(crc & 0xFF);
   file.at(data + size + 1) = OdUInt8(crc >> 8);
+}
+
+// Replaces stored bytes of the data page at `pageOffset` (a file offset) from byte `at` of its
+// stored data on and writes the page's data and header checksums again (a page without
+// encryption).
+inline void patchR18Page(std::vector<OdUInt8>& file, OdUInt64 pageOffset, std::size_t at,
+                         const std::vector<OdUInt8>& bytes) {
+  const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(4096);
+  stream->putBytes(file.data(), static_cast<OdUInt32>(file.size()));
+  OdDwgR18DataPageHeader header = oddbReadR18DataPageHeader(*stream, pageOffset);
+  const std::size_t data = std::size_t(pageOffset) + OdDwgR18DataPageHeader::kSize;
+  ASSERT_LE(at + bytes.size(), header.storedSize);
+  std::copy(bytes.begin(), bytes.end(), file.begin() + std::ptrdiff_t(data + at));
+  header.dataChecksum = oddbAdler32(0, file.data() + data, header.storedSize);
+  header.headerChecksum = header.checksum(header.dataChecksum);
+  oddbWriteR18DataPageHeader(header, *stream, pageOffset);
+  stream->seek(static_cast<OdInt64>(pageOffset), OdSeek::kFromStart);
+  stream->getBytes(file.data() + pageOffset, OdDwgR18DataPageHeader::kSize);
 }
 
 } // namespace dwg_test

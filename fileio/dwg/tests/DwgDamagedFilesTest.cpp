@@ -10,6 +10,7 @@
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "fileio/dwg/tests/DwgDamageSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
+#include "fileio/dwg/tools/OdDwgInfo.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
@@ -54,6 +55,8 @@ public:
   using OdAuditInfo::printError;
   void printError(const OdString& name, const OdString& value, const OdString& validation,
                   const OdString& defaultValue) override {
+    m_allFindings.push_back(std::string(name.ansiChars()) + " | " + value.ansiChars() + " | " +
+                            validation.ansiChars() + " | " + defaultValue.ansiChars());
     if (name == OdString(u".dwg file"))
       m_fileFindings.push_back(std::string(value.ansiChars()) + " | " +
                                std::string(validation.ansiChars()) + " | " +
@@ -65,6 +68,8 @@ public:
     });
   }
   std::vector<std::string> m_fileFindings;
+  // Every finding, about the file or an object.
+  std::vector<std::string> m_allFindings;
 };
 
 using EngineScope = BasicCorpusScope<TextWarningHost>;
@@ -287,6 +292,207 @@ TEST(DwgDamagedFiles, DamagedPageMapRecoversEveryObject) {
     ASSERT_FALSE(database.isNull());
     EXPECT_EQ(objectsOf(database.get()), before);
   }
+}
+
+// Whether a warning names the object: "(HANDLE)" in its text, or the handle after the message of
+// a warning given by code.
+bool namesObject(const TextWarningHost& host, OdUInt64 handle) {
+  const std::string hex = OdDbHandle(handle).toHexString().ansiChars();
+  return std::any_of(host.m_texts.begin(), host.m_texts.end(), [&](const std::string& text) {
+    return text.find("(" + hex + ")") != std::string::npos ||
+           (text.size() > hex.size() &&
+            text.compare(text.size() - hex.size(), hex.size(), hex) == 0 &&
+            text[text.size() - hex.size() - 1] == ' ');
+  });
+}
+
+// The objects of the drawing saved as `version` and read back.
+std::map<OdUInt64, std::string> savedObjectsOf(EngineScope& scope, OdDbDatabase* database,
+                                               OdDb::DwgVersion version) {
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  EXPECT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, version));
+  const std::vector<std::string> warnings = scope.host().m_texts;
+  const std::map<OdUInt64, std::string> objects = objectsOf(
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false).get());
+  scope.host().m_texts = warnings;
+  return objects;
+}
+
+// The damaged copy read (plainly, or recovered) and saved as `version`, the file written read
+// back: every object of the undamaged drawing that the written file lacks (and that a save of
+// the undamaged drawing keeps) was named by a warning of the read or of the save. Answers the
+// objects so named.
+std::set<OdUInt64> expectEveryLossNamed(EngineScope& scope, const std::vector<OdUInt8>& original,
+                                        const std::vector<OdUInt8>& damaged,
+                                        OdDb::DwgVersion version, bool recover) {
+  const OdDbDatabasePtr whole =
+      scope.host().readDrawingStream(memoryStream(original), false, false);
+  const std::map<OdUInt64, std::string> kept = savedObjectsOf(scope, whole.get(), version);
+  scope.host().m_texts.clear();
+  OdDbDatabasePtr database;
+  FindingsAuditInfo audit;
+  if (recover)
+    database = recovered(scope, damaged, audit);
+  else
+    EXPECT_NO_THROW(database = scope.host().readDrawingStream(memoryStream(damaged), false, false));
+  if (database.isNull())
+    return {};
+  const std::map<OdUInt64, std::string> after = savedObjectsOf(scope, database.get(), version);
+  const TextWarningHost& host = scope.host();
+  std::set<OdUInt64> named;
+  for (const auto& [handle, className] : kept) {
+    if (after.count(handle))
+      continue;
+    const bool said =
+        namesObject(host, handle) ||
+        std::any_of(audit.m_allFindings.begin(), audit.m_allFindings.end(),
+                    [&](const std::string& finding) {
+                      return finding.find(
+                                 "(" + std::string(OdDbHandle(handle).toHexString().ansiChars()) +
+                                 ")") != std::string::npos;
+                    });
+    EXPECT_TRUE(said) << "lost without a word: " << std::hex << handle << " " << className;
+    if (said)
+      named.insert(handle);
+  }
+  return named;
+}
+
+// Damage only an object's own reader can find (its record's CRC, or its page's checksums, made
+// right again): a spline whose control data make no spline, and one byte of a proxied
+// solid-history object whose children then belong to nothing. The read and the save name every
+// object the written file lacks.
+TEST(DwgDamagedFiles, ObjectsTheReadOrTheSaveLeavesOutAreNamed) {
+  EngineScope scope;
+  {
+    SCOPED_TRACE("example_2004 SPLINE 16E");
+    const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/example_2004.dwg"));
+    std::vector<OdUInt8> copy = original;
+    const std::vector<OdUInt8> was = {0x89, 0xC0, 0x15, 0x5A};
+    ASSERT_TRUE(std::equal(was.begin(), was.end(), copy.begin() + 0x9952));
+    ASSERT_EQ(copy[0x99A2], 0x66);
+    ASSERT_EQ(copy[0x99A3], 0xDE);
+    // The page that holds the bytes, by the page map.
+    const OdDbDatabasePtr database = scope.host().createDatabase(false);
+    const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(original), false);
+    controller->setPartialLoading(true);
+    controller->startDbLoading(database.get(), nullptr);
+    auto* r18 = dynamic_cast<OdDwgR18FileLoader*>(controller.get());
+    ASSERT_NE(r18, nullptr);
+    OdUInt64 page = 0;
+    for (const OdDwgR18PageMapEntry& entry : r18->pageMap())
+      if (entry.offset <= 0x9952 && entry.offset + entry.size > 0x99A4)
+        page = entry.offset;
+    OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+    ASSERT_NE(page, 0u);
+    const std::size_t data = std::size_t(page) + OdDwgR18DataPageHeader::kSize;
+    patchR18Page(copy, page, 0x9952 - data, {0xCC, 0x6D, 0x0C, 0x8D});
+    patchR18Page(copy, page, 0x99A2 - data, {0x9B, 0xCF});
+    const std::set<OdUInt64> named =
+        expectEveryLossNamed(scope, original, copy, OdDb::kAC1018, false);
+    EXPECT_TRUE(named.count(0x16E));
+  }
+  {
+    SCOPED_TRACE("sample_AC1015 ACSH_HISTORY_CLASS D66");
+    const std::vector<OdUInt8> original = readBytes(corpusPath("acadsharp/sample_AC1015.dwg"));
+    std::vector<OdUInt8> copy = original;
+    ASSERT_EQ(copy.at(0xC6FA1), 0x35);
+    const std::size_t record = r15RecordOffset(copy, 0xD66);
+    ASSERT_GT(record, 0u);
+    ASSERT_LT(record + 2, 0xC6FA1u);
+    patchR15Object(copy, 0xD66, 0xC6FA1 - (record + 2), {0x7C});
+    const std::set<OdUInt64> named =
+        expectEveryLossNamed(scope, original, copy, OdDb::kAC1015, false);
+    EXPECT_TRUE(named.count(0xD68));
+  }
+  for (const char* sample : {"libredwg/example_2004.dwg", "libredwg/example_2013.dwg"}) {
+    SCOPED_TRACE(std::string(sample) + " recovered");
+    // The second page of the objects damaged beyond its checks: the recover and the save name
+    // every object the written file lacks.
+    const std::vector<OdUInt8> original = readBytes(corpusPath(sample));
+    const PagedLayout layout = layoutOf(scope, original);
+    ASSERT_GE(layout.objectPages.size(), 2u);
+    const PagedLayout::Page& page = layout.objectPages[1];
+    std::vector<OdUInt8> copy = original;
+    for (OdUInt64 i = 0; i < 16; ++i)
+      copy[page.fileOffset + 32 + page.fileSize / 3 + i] ^= 0xFF;
+    expectEveryLossNamed(scope, original, copy, OdDb::kAC1018, true);
+  }
+}
+
+// The description of a drawing counts the warnings given as texts, which carry no object id,
+// with those given by code: the damaged entity of TS1 is among them.
+TEST(DwgDamagedFiles, TheDescriptionCountsWarningsWithoutObjectIds) {
+  class Host : public ExHostAppServices {
+  public:
+    using ExHostAppServices::warning;
+    void warning(const char*, OdResult code, const OdDbObjectId& id) override {
+      m_warnings.emplace_back(code, id);
+    }
+    void warning(const char*, const OdString& text) override { m_texts.push_back(text); }
+    OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+    OdDwgInfoWarnings m_warnings;
+    std::vector<OdString> m_texts;
+  };
+  BasicCorpusScope<Host> scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("libredwg/2000/TS1.dwg"));
+  patchR15Object(copy, 0x1AB, 140, std::vector<OdUInt8>(8, 0x00));
+  const OdDwgInfo info = oddbCollectDwgInfo(memoryStream(copy).get(), &scope.host(),
+                                            &scope.host().m_warnings, &scope.host().m_texts);
+  ASSERT_FALSE(scope.host().m_texts.empty());
+  EXPECT_EQ(info.warnings.size(), scope.host().m_warnings.size() + scope.host().m_texts.size());
+  EXPECT_TRUE(std::any_of(info.warnings.begin(), info.warnings.end(), [](const std::string& text) {
+    return text.find("(1AB)") != std::string::npos;
+  }));
+}
+
+// The file offset of the data page of the id in a 2004 to 2013 file (0 for none).
+OdUInt64 r18PageOffset(EngineScope& scope, const std::vector<OdUInt8>& file, OdInt32 pageId) {
+  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
+  controller->setPartialLoading(true);
+  controller->startDbLoading(database.get(), nullptr);
+  OdUInt64 offset = 0;
+  if (auto* r18 = dynamic_cast<OdDwgR18FileLoader*>(controller.get());
+      r18 && pageId > 0 && std::size_t(pageId) < r18->pageMap().size())
+    offset = r18->pageMap()[std::size_t(pageId)].offset;
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+  return offset;
+}
+
+// 64 stored bytes of an objects page of gh44-error changed where the page still decompresses, its
+// checksums made right again: the records there fail their CRCs, among them one the read
+// cannot do without. The plain read asks for the recover, which keeps every model-space entity.
+TEST(DwgDamagedFiles, ADamagedObjectThePlainReadNeedsAsksForTheRecover) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2013/gh44-error.dwg"));
+  const int entities = modelSpaceEntities(
+      scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  const OdUInt64 page = r18PageOffset(scope, original, 26);
+  ASSERT_NE(page, 0u);
+  std::vector<OdUInt8> copy = original;
+  const std::size_t at = page + OdDwgR18DataPageHeader::kSize + 1728;
+  std::vector<OdUInt8> bytes(copy.begin() + std::ptrdiff_t(at),
+                             copy.begin() + std::ptrdiff_t(at) + 64);
+  for (OdUInt8& byte : bytes)
+    byte ^= 0x01;
+  patchR18Page(copy, page, 1728, bytes);
+
+  OdResult plain = eOk;
+  std::string description;
+  try {
+    scope.host().readDrawingStream(memoryStream(copy), false, false);
+  } catch (const OdError& error) {
+    plain = error.code();
+    description = error.description().ansiChars();
+  }
+  EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+  EXPECT_EQ(description.rfind(".dwg file needs recovery", 0), 0u) << description;
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_EQ(modelSpaceEntities(database.get()), entities);
 }
 
 } // namespace

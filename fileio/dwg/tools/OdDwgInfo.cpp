@@ -67,7 +67,8 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info) {
 }
 
 OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
-                             const OdDwgInfoWarnings* warnings) {
+                             const OdDwgInfoWarnings* warnings,
+                             const std::vector<OdString>* texts) {
   if (!stream || !host)
     throw OdError(eInvalidInput);
   OdDwgInfo info;
@@ -106,6 +107,10 @@ OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
       }
       info.warnings.push_back(text);
     }
+  }
+  if (texts) {
+    for (const OdString& text : *texts)
+      info.warnings.push_back(narrow(text));
   }
 
   if (OdRxDictionary* variables = oddbSysVarDictionary()) {

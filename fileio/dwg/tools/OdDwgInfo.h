@@ -33,7 +33,8 @@ struct OdDwgInfo {
   // records of older releases), and the others, whose objects were lost.
   OdUInt32 consumedObjects = 0;
   OdUInt32 lostObjects = 0;
-  // The host warnings of the read: code, message, and the object's class and handle.
+  // The host warnings of the read: code, message, and the object's class and handle; then the
+  // warnings the host heard as texts.
   std::vector<std::string> warnings;
 };
 
@@ -48,6 +49,8 @@ void oddbCountObjectsPerClass(OdDbDatabase* database, OdDwgInfo& info);
 
 // Reads the stream completely through the host and fills the description. OdError on failure.
 // `warnings`, when given, is the list the host fills; its entries are described while the
-// database still lives.
+// database still lives. `texts`, when given, is the list of warning texts the host fills (those
+// that carry no object id among them).
 OdDwgInfo oddbCollectDwgInfo(OdStreamBuf* stream, OdDbHostAppServices* host,
-                             const OdDwgInfoWarnings* warnings = nullptr);
+                             const OdDwgInfoWarnings* warnings = nullptr,
+                             const std::vector<OdString>* texts = nullptr);

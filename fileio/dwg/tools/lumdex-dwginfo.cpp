@@ -26,7 +26,10 @@ public:
   void warning(const char*, OdResult code, const OdDbObjectId& id) override {
     m_warnings.emplace_back(code, id);
   }
+  // Warnings given as texts (objects a damaged file lost, among them) count as well.
+  void warning(const char*, const OdString& text) override { m_texts.push_back(text); }
   OdDwgInfoWarnings m_warnings;
+  std::vector<OdString> m_texts;
 };
 
 int run(const char* path) {
@@ -39,7 +42,7 @@ int run(const char* path) {
       const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
       file->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead,
                  OdFile::kOpenExisting);
-      const OdDwgInfo info = oddbCollectDwgInfo(file.get(), &host, &host.m_warnings);
+      const OdDwgInfo info = oddbCollectDwgInfo(file.get(), &host, &host.m_warnings, &host.m_texts);
       std::printf("header string: %s\n", info.headerString.c_str());
       std::printf("version code: %d\n", info.versionCode);
       std::printf("release: %s\n", info.releaseName.c_str());
@@ -56,7 +59,7 @@ int run(const char* path) {
         std::printf("  (consumed) %u\n", info.consumedObjects);
       if (info.lostObjects)
         std::printf("  (lost) %u\n", info.lostObjects);
-      std::printf("warnings: %zu\n", host.m_warnings.size());
+      std::printf("warnings: %zu\n", info.warnings.size());
       for (const std::string& warning : info.warnings)
         std::printf("  %s\n", warning.c_str());
     } catch (const OdError& error) {

@@ -572,7 +572,14 @@ void OdDwgFileWriter::writeObjects() {
   OdDbTypedId next;
   while (popTypedId(next)) {
     const OdDbObjectId id = next.m_id;
-    const OdDbObjectPtr object = id.openObjectOrThrow(OdDb::kForRead);
+    OdDbObjectPtr object;
+    const OdResult opened = id.openObjectWithResult(object, OdDb::kForRead);
+    // An id whose object a damaged file did not give (the read skipped it and said so) is left
+    // out; its owner's reference to it is all that remains.
+    if (opened == eObjectWasPermanentlyErased)
+      continue;
+    if (opened != eOk)
+      throw OdError_WithId(opened, id);
     if (object->isAnyModified())
       throw OdError_WithId(eWasOpenForWrite, id);
     m_pObject = object.get();

@@ -199,33 +199,45 @@ TEST(DxfDamagedFiles, HugeArrayIsMeasuredAndDrawnWithinABound) {
   EXPECT_LT(draws(aborted), 10 * 110);
 }
 
-// The converter on example_r13 with two bytes of an object's handle changed (its record's CRC
-// made right): it reads the drawing, naming the object, and writes and verifies what it kept.
+// The converter on example_r13 with two bytes of the cell style map 1F93 changed (its record's
+// CRC made right): in its handle, which the read names and reads past; or in its data, where the
+// read skips the object, naming it, and the save writes the drawing without it. The drawing is
+// written (and, for the first, verified).
 TEST(DxfDamagedFiles, ConverterReadsADamagedR13Drawing) {
-  std::vector<OdUInt8> bytes = dwg_test::readBytes(corpusPath("libredwg/example_r13.dwg"));
-  dwg_test::patchR15Object(bytes, 0x1F93, 2, {0x80, 0x80});
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("lumdex-damaged-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-       std::to_string(reinterpret_cast<std::uintptr_t>(&bytes)));
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path input = folder / "damaged_r13.dwg";
-  const std::filesystem::path output = folder / "converted.dwg";
-  std::ofstream(input, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
-                              output.string() + "' --release 2000 --verify 2>&1";
-  std::string printed;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe))
-    printed += buffer;
-  EXPECT_EQ(::pclose(pipe), 0) << printed;
-  EXPECT_NE(printed.find("release: AC1015"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("(1F93)"), std::string::npos) << printed;
-  EXPECT_TRUE(std::filesystem::exists(output));
-  std::filesystem::remove_all(folder);
+  struct Row {
+    std::size_t at;
+    std::vector<OdUInt8> bytes;
+    const char* options;
+  };
+  const Row rows[] = {{2, {0x80, 0x80}, " --verify"}, {8, {0xFF, 0xFF}, ""}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.at);
+    std::vector<OdUInt8> bytes = dwg_test::readBytes(corpusPath("libredwg/example_r13.dwg"));
+    dwg_test::patchR15Object(bytes, 0x1F93, row.at, row.bytes);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("lumdex-damaged-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + std::to_string(reinterpret_cast<std::uintptr_t>(&bytes)) + "-" +
+         std::to_string(row.at));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path input = folder / "damaged_r13.dwg";
+    const std::filesystem::path output = folder / "converted.dwg";
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
+                                output.string() + "' --release 2000" + row.options + " 2>&1";
+    std::string printed;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+      printed += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << printed;
+    EXPECT_NE(printed.find("release: AC1015"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("(1F93)"), std::string::npos) << printed;
+    EXPECT_TRUE(std::filesystem::exists(output));
+    std::filesystem::remove_all(folder);
+  }
 }
 
 } // namespace

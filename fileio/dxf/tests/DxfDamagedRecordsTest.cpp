@@ -4,11 +4,14 @@
 // and dimension overrides of ±1e300 are repaired on load and reported, and a table claiming more
 // cells than its record carries keeps the cells it carries.
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/planar/OdDbPlanarEntitiesImpl.h"
 #include "database/entities/tables/OdDbTable.h"
-#include "fileio/dxf/tests/DxfTestSupport.h"
+#include "fileio/dxf/tests/DxfWriterTestSupport.h"
 
 #include <sstream>
 
@@ -16,11 +19,11 @@ namespace {
 
 using namespace dxf_test;
 
-// TS1.dxf with the record of the handle changed: `edit` gets the record's lines (group code,
+// A corpus DXF with the record of the handle changed: `edit` gets the record's lines (group code,
 // value, ...) without their line ends.
-std::string damagedTs1(const std::string& handle,
+std::string damagedDxf(const char* file, const std::string& handle,
                        const std::function<void(std::vector<std::string>&)>& edit) {
-  const std::string original = readText(corpusPath("libredwg/2000/TS1.dxf"));
+  const std::string original = readText(corpusPath(file));
   std::vector<std::string> lines;
   std::istringstream in(original);
   for (std::string line; std::getline(in, line);) {
@@ -30,13 +33,14 @@ std::string damagedTs1(const std::string& handle,
   }
   std::size_t start = 0;
   for (std::size_t i = 2; i + 1 < lines.size(); i += 2)
-    if (lines[i] == "  5" && lines[i + 1] == handle && lines[i - 2] == "  0") {
+    if ((lines[i] == "  5" || lines[i] == "5") && lines[i + 1] == handle &&
+        (lines[i - 2] == "  0" || lines[i - 2] == "0")) {
       start = i - 2;
       break;
     }
   EXPECT_GT(start, 0u) << handle;
   std::size_t end = start + 2;
-  while (end < lines.size() && lines[end] != "  0")
+  while (end < lines.size() && lines[end] != "  0" && lines[end] != "0")
     end += 2;
   std::vector<std::string> record(lines.begin() + long(start), lines.begin() + long(end));
   edit(record);
@@ -46,6 +50,11 @@ std::string damagedTs1(const std::string& handle,
   for (const std::string& line : lines)
     text += line + "\r\n";
   return text;
+}
+
+std::string damagedTs1(const std::string& handle,
+                       const std::function<void(std::vector<std::string>&)>& edit) {
+  return damagedDxf("libredwg/2000/TS1.dxf", handle, edit);
 }
 
 // The value of the first group of the code in the record set to `value`.
@@ -124,6 +133,101 @@ TEST(DxfDamagedRecords, AnUnreadableHatchCostsThatHatchAndTheWarningNamesIt) {
     for (const RecordingAuditInfo::Report& report : audit.m_reports)
       reported = reported || report.what.findSubstring(u"24E") >= 0;
     EXPECT_TRUE(reported);
+  }
+}
+
+// A code line that is no number (the pairs around it intact) costs its record: the file reads
+// on from the next group 0, and the warning names the record and the line.
+TEST(DxfDamagedRecords, ABadCodeLineCostsItsRecordAndTheWarningNamesTheLine) {
+  DxfEngineScope scope;
+  struct Row {
+    const char* file;
+    const char* handle;
+    const char* code;     // the first code line of the record with this text...
+    const char* badCode;  // ...becomes this
+    const char16_t* line; // the bad line, as the warning names it
+  };
+  const Row rows[] = {
+      // The hatch's first edge type.
+      {"libredwg/2000/TS1.dxf", "24E", " 72", "-5", u"line 6763"},
+      // The node id of a dynamic block's parameter expression.
+      {"acadsharp/sample_AC1018_ascii.dxf", "A81", " 98", "-2147483648", u"line 45059"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const OdDbDatabasePtr whole = loadDxf(scope.host(), readText(corpusPath(row.file)));
+    const OdDbHandle handle = OdDbHandle::parseHexNarrow(row.handle);
+    // A proxy is named by the class it stands for.
+    const OdDbObjectPtr object = whole->getObjectIdByHandle(handle).openObjectOrThrow();
+    const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
+    const OdString className = (original ? original : object->getRxClass())->name();
+    const int wholeCount = modelSpaceCount(whole.get());
+
+    const std::string text = damagedDxf(row.file, row.handle, [&](std::vector<std::string>& r) {
+      for (std::size_t i = 0; i + 1 < r.size(); i += 2)
+        if (r[i] == row.code) {
+          r[i] = row.badCode;
+          return;
+        }
+      ADD_FAILURE() << "no group " << row.code;
+    });
+    scope.host().m_texts.clear();
+    OdDbDatabasePtr database;
+    ASSERT_NO_THROW(database = loadDxf(scope.host(), text));
+    EXPECT_TRUE(database->getObjectIdByHandle(handle).openObjectOrNull().isNull());
+    EXPECT_EQ(modelSpaceCount(database.get()), wholeCount - (className == u"AcDbHatch" ? 1 : 0));
+    bool named = false;
+    for (const OdString& warning : scope.host().m_texts)
+      named =
+          named || (warning.findSubstring(OdString(OdAnsiString(row.handle)).wideChars()) >= 0 &&
+                    warning.findSubstring(row.line) >= 0 &&
+                    warning.findSubstring(className.wideChars()) >= 0);
+    EXPECT_TRUE(named) << scope.host().m_texts.size();
+  }
+}
+
+// A material whose extension dictionary handle names nothing: the dictionary it held and the
+// dictionary's entries belong to no object the save writes. The save names each of them as not
+// saved; whatever else the written file lacks is named too.
+TEST(DxfDamagedRecords, ObjectsAHandleThatNamesNothingCutOffAreNamedByTheSave) {
+  DxfEngineScope scope;
+  const std::string text =
+      damagedDxf("libredwg/2004/Surface.dxf", "35A", [](std::vector<std::string>& r) {
+        for (std::size_t i = 0; i + 1 < r.size(); i += 2)
+          if (r[i] == "360") {
+            r[i + 1] = "7FFFFFFF";
+            return;
+          }
+        ADD_FAILURE() << "no group 360";
+      });
+  scope.host().m_texts.clear();
+  const OdDbDatabasePtr database = loadDxf(scope.host(), text);
+  const std::string saved = checkedDxf(database.get(), OdDb::kAC1018);
+  const OdDbDatabasePtr back = loadDxf(scope.host(), saved);
+  // The dictionary 35B and its entries.
+  for (const char* handle : {"35B", "5F5", "35C", "35F", "35E", "35D", "360", "362"}) {
+    SCOPED_TRACE(handle);
+    const OdDbHandle value = OdDbHandle::parseHexNarrow(handle);
+    ASSERT_FALSE(database->getObjectIdByHandle(value).openObjectOrNull().isNull());
+    EXPECT_TRUE(back->getObjectIdByHandle(value).openObjectOrNull().isNull());
+    const OdString named = OdString(u"(") + OdString(OdAnsiString(handle)) + OdString(u")");
+    bool said = false;
+    for (const OdString& warning : scope.host().m_texts)
+      said = said || (warning.findSubstring(named.wideChars()) >= 0 &&
+                      warning.findSubstring(u"not saved") >= 0);
+    EXPECT_TRUE(said);
+  }
+  // Every object the read holds and the written file lacks is named.
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    const OdDbObjectId id(it.stub());
+    if (id.isErased() || id.openObjectOrNull().isNull() ||
+        !back->getObjectIdByHandle(id.getHandle()).openObjectOrNull().isNull())
+      continue;
+    bool said = false;
+    for (const OdString& warning : scope.host().m_texts)
+      said = said || warning.findSubstring(oddbFormatObjectId(id).wideChars()) >= 0;
+    EXPECT_TRUE(said) << narrow(oddbFormatObjectId(id));
   }
 }
 

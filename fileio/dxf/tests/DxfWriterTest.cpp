@@ -185,8 +185,11 @@ TEST(DxfWriter, ObjectsAreWrittenOnce) {
       ++records;
   }
   EXPECT_EQ(records, 1);
-  ASSERT_EQ(scope.host().m_texts.size(), 1u);
-  EXPECT_NE(narrow(scope.host().m_texts[0]).find("Duplicate ownership"), std::string::npos);
+  // One warning of the second reference (the others name what DXF 2000 cannot hold).
+  int duplicates = 0;
+  for (const OdString& text : scope.host().m_texts)
+    duplicates += narrow(text).find("Duplicate ownership") != std::string::npos;
+  EXPECT_EQ(duplicates, 1);
   // The first record of OBJECTS is the named-objects dictionary.
   ASSERT_GE(objects.size(), 2u);
   EXPECT_EQ(objects[1].second,

@@ -1,6 +1,7 @@
 // Suns of corpus drawings: their settings read from DXF and DWG, the saved-by-version marker
 // dropped when an older release is loaded and kept for later ones, and saves to releases before
-// the class that leave the sun out of the file (DXF) or mark it (DWG) while it stays in memory.
+// the class that leave the sun out of the file (DXF, saying so) or mark it (DWG) while it stays in
+// memory.
 // Cameras of perspective views stay out of every file, are unchanged in memory after saves and come
 // back from their views when a drawing read is readied for display.
 
@@ -140,7 +141,15 @@ TEST_F(SunCorpus, SavesBeforeTheClassLeaveTheSunInMemory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.type) * 100 + int(c.version));
     const OdStreamBufPtr stream = memoryStream(std::string());
+    m_scope.host().m_texts.clear();
     ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(stream, c.type, c.version, false); }), eOk);
+    // A sun left out of the file is reported with its handle and class; one kept is not.
+    const OdString notSaved =
+        OdString(u"AcDbSun") + oddbFormatObjectId(sunId) + OdString(u": not saved");
+    bool reported = false;
+    for (const OdString& text : m_scope.host().m_texts)
+      reported = reported || text.findSubstring(notSaved.wideChars()) >= 0;
+    EXPECT_EQ(reported, !c.inFile);
     // The save's preparation is undone: the sun is back, unmarked and unchanged.
     {
       ASSERT_FALSE(sunId.isErased());
