@@ -6,6 +6,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/directx/ExGsDirectXDevice.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
@@ -22,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -125,6 +128,54 @@ TEST(DirectXRender, TheShadedCubeShowsThreeShadesAtItsFaces) {
   EXPECT_NE(shades[0], shades[1]);
   EXPECT_NE(shades[0], shades[2]);
   EXPECT_NE(shades[1], shades[2]);
+}
+
+// A white cylinder from the modeler (radius 5, height 10, axis z, centred on the origin), drawn in
+// the Gouraud mode through the graphics cache from the side: its side darkens with its angle to the
+// light, so a row across its middle shows many grey levels, not one flat white.
+TEST(DirectXRender, AWhiteCylinderShadesAcrossItsSide) {
+  const ExRenderEngineScope engine;
+  OdStaticRxObject<QuietHost> host;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("lumdex-d3d-cyl-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const OdString path(OdAnsiString((folder / "cylinder.dwg").string().c_str()));
+  {
+    const OdDbDatabasePtr database = host.createDatabase(true);
+    OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDb3dSolidPtr solid = OdDb3dSolid::createObject();
+    solid->setDatabaseDefaults(database);
+    solid->setColorIndex(7);
+    solid->makeFrustum(10, 5, 5, 5);
+    space->appendEntity(solid.get());
+    space.release();
+    const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+    file->open(path, OdFile::kDenyNo, OdFile::kWrite, OdFile::kCreateAlways);
+    database->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+    file->close();
+  }
+  ExDrawingRenderer renderer(path, kWidth, kHeight, OdString(), true, nullptr,
+                             directX(4, OdGeVector3d(0, -1, 0.2)));
+  const ExRenderedImage image = renderer.render();
+  std::filesystem::remove_all(folder);
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  const OdGePoint3d left = toDevice * OdGePoint3d(-5, 0, 0);
+  const OdGePoint3d right = toDevice * OdGePoint3d(5, 0, 0);
+  const int y = int(std::floor((left.y + right.y) / 2));
+  ASSERT_TRUE(y > 0 && y < int(kHeight)) << y;
+  std::vector<OdUInt32> row;
+  for (int x = int(std::ceil(std::min(left.x, right.x))) + 2;
+       x < int(std::floor(std::max(left.x, right.x))) - 2; ++x)
+    row.push_back(image.pixel(OdUInt32(x), OdUInt32(y)));
+  ASSERT_GT(row.size(), 100u);
+  const std::set<OdUInt32> greys(row.begin(), row.end());
+  EXPECT_EQ(greys.count(0u), 0u);
+  EXPECT_GE(greys.size(), 8u);
+  // Only the few pixels that face the light squarely reach the brightest level.
+  const OdUInt32 brightest = *greys.rbegin();
+  EXPECT_LE(std::count(row.begin(), row.end(), brightest), 12) << std::hex << brightest;
 }
 
 // gh109_1.dwg holds 132 3D faces: every mode draws, and the shaded mode fills what the wireframe
