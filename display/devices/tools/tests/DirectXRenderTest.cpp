@@ -340,9 +340,11 @@ public:
 
 // The same SOLID and material with a diffuse image the device can have, drawn at once and
 // through the graphics cache's display lists (whose textured faces are mapped once the object's
-// extents are known): a green image shows green, one of red and blue columns both colours.
+// extents are known): a green image shows green, one of red and blue columns both colours, in
+// as many runs across the face on both paths.
 TEST(DirectXRender, ADiffuseImageTexturesTheFace) {
   const ExRenderEngineScope engine;
+  int runs[2] = {0, 0};
   for (const bool modelCache : {false, true})
     for (const bool redAndBlue : {false, true}) {
       SCOPED_TRACE(testing::Message() << "cache " << modelCache << " red and blue " << redAndBlue);
@@ -394,6 +396,25 @@ TEST(DirectXRender, ADiffuseImageTexturesTheFace) {
           }
         EXPECT_GT(red, 0);
         EXPECT_GT(blue, 0);
+        // The runs of one colour along a row across the face: the same tiles on both paths.
+        const OdGePoint3d from =
+            toDevice * (extents.minPoint() +
+                        OdGeVector3d(0, 0.4 * (extents.maxPoint().y - extents.minPoint().y), 0));
+        const OdGePoint3d to =
+            toDevice * (extents.minPoint() +
+                        OdGeVector3d(extents.maxPoint().x - extents.minPoint().x,
+                                     0.4 * (extents.maxPoint().y - extents.minPoint().y), 0));
+        int last = 0;
+        for (int step = 0; step <= 400; ++step) {
+          const OdGePoint3d pixel = from + (to - from) * (step / 400.0);
+          const OdUInt32 value = image.pixel(OdUInt32(pixel.x), OdUInt32(pixel.y));
+          const int r = int(value >> 16 & 0xFF), g = int(value >> 8 & 0xFF), b = int(value & 0xFF);
+          const int colour = r > b + 80 && g < 60 ? 1 : b > r + 80 && g < 60 ? 2 : 0;
+          if (colour != 0 && colour != last) {
+            ++runs[modelCache ? 1 : 0];
+            last = colour;
+          }
+        }
         continue;
       }
       // Probes inside the face, off its diagonal.
@@ -411,6 +432,8 @@ TEST(DirectXRender, ADiffuseImageTexturesTheFace) {
       }
       EXPECT_EQ(green, 3);
     }
+  EXPECT_GT(runs[0], 1);
+  EXPECT_EQ(runs[0], runs[1]);
 }
 
 } // namespace
