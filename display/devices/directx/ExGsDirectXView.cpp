@@ -328,7 +328,10 @@ void ExGsDirectXView::setDefaultLightAndMaterial() {
   D3dRenderStateCache* states = cache();
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
-  light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+  // The ambient level (0x33 of 0xFF, taken from the vertex colour) and this diffuse colour add up
+  // to 1 at most: a full-white diffuse light would clip every face within 37 degrees of the light
+  // to the same colour, so white faces lose their shape.
+  light.Diffuse = {0.8f, 0.8f, 0.8f, 0.0f};
   light.Specular = {1.0f, 1.0f, 1.0f, 0.0f};
   const OdGeVector3d direction = OdGeVector3d(1.0, -1.0, -2.0).normal();
   light.Direction = d3dVector(direction);

@@ -3,7 +3,9 @@
 #include "graphics/system/nodes/OdGsEntityNode.h"
 #include "graphics/system/nodes/OdGsMaterialNode.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/extents/OdGiExtCalc.h"
+#include "graphics/vectorise/traits/OdGiMaterialTraits.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -160,15 +162,33 @@ void OdGsBaseMaterialVectorizer::materialHook(OdDbStub* materialId, OdRxObject* 
 
   m_materialInUse = true;
   const OdGiSubEntityTraitsValues& traits = effectiveTraits();
-  const OdGiMaterialTraitsData& materialTraits =
-      material && material->traitsTaken() ? material->materialTraits() : m_defaultMaterialTraits;
   // The traits' mapper overrides the material's.
   const OdGiMapper* override = traits.m_hasMapper ? &traits.m_mapper : nullptr;
+  // Without a graphics cache's material node (drawn at once), the material's traits come from the
+  // material itself when the mapper takes another material, so that it maps as through the cache.
+  OdStaticRxObject<OdGiMaterialTraitsTaker> taken;
+  bool takenHere = false;
+  if (materialId && !(material && material->traitsTaken()) && (m_materialOptions & kMapping) &&
+      (m_mapperItem.isNull() || !m_mapperItem->isSame(override, materialKey(materialId)))) {
+    const OdGiDrawablePtr drawable =
+        context() ? context()->openDrawable(materialId) : OdGiDrawablePtr();
+    if (!drawable.isNull()) {
+      OdGiMaterialTraitsData defaults;
+      defaults.m_opacityPercentage = 1.0;
+      taken.setMaterialTraitsData(defaults);
+      drawable->setAttributes(&taken);
+      takenHere = true;
+    }
+  }
+  const bool materialTraitsKnown = (material && material->traitsTaken()) || takenHere;
+  const OdGiMaterialTraitsData& materialTraits = material && material->traitsTaken()
+                                                     ? material->materialTraits()
+                                                 : takenHere ? taken.materialTraitsData()
+                                                             : m_defaultMaterialTraits;
   // For the device's items: the material's mapper, else the traits' own, else the default one.
-  const OdGiMapper& mapper = material && material->traitsTaken()
-                                 ? materialTraits.m_diffuseMap.m_mapper
-                             : override ? *override
-                                        : m_defaultMapper;
+  const OdGiMapper& mapper = materialTraitsKnown ? materialTraits.m_diffuseMap.m_mapper
+                             : override          ? *override
+                                                 : m_defaultMapper;
 
   if (m_materialOptions & kMapping) {
     const OdGiDrawable* object = currentDrawable();

@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -428,11 +430,16 @@ TEST_F(D3dBackgroundsImage, TheImageIsWholeAfterAScreenedFace) {
     else
       update();
     expectImageCorners();
-    // The face (pixels 30..70 × 20..60, white where drawn) shows the image through its screen.
-    int screened = 0;
+    // The face (pixels 30..70 × 20..60, one lit grey where drawn, the commonest value) shows the
+    // image's gradient through its screen.
+    std::map<OdUInt32, int> values;
     for (int y = 32; y < 48; ++y)
       for (int x = 42; x < 58; ++x)
-        screened += pixel(x, y) != 0xFFFFFFu;
+        ++values[pixel(x, y)];
+    const auto face =
+        std::max_element(values.begin(), values.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    const int screened = 16 * 16 - face->second;
     EXPECT_GE(screened, 16 * 16 * 2 / 5);
     EXPECT_LE(screened, 16 * 16 * 3 / 5);
   }

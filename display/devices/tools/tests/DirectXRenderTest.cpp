@@ -6,6 +6,7 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/directx/ExGsDirectXDevice.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
@@ -22,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -125,6 +128,54 @@ TEST(DirectXRender, TheShadedCubeShowsThreeShadesAtItsFaces) {
   EXPECT_NE(shades[0], shades[1]);
   EXPECT_NE(shades[0], shades[2]);
   EXPECT_NE(shades[1], shades[2]);
+}
+
+// A white cylinder from the modeler (radius 5, height 10, axis z, centred on the origin), drawn in
+// the Gouraud mode through the graphics cache from the side: its side darkens with its angle to the
+// light, so a row across its middle shows many grey levels, not one flat white.
+TEST(DirectXRender, AWhiteCylinderShadesAcrossItsSide) {
+  const ExRenderEngineScope engine;
+  OdStaticRxObject<QuietHost> host;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("lumdex-d3d-cyl-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const OdString path(OdAnsiString((folder / "cylinder.dwg").string().c_str()));
+  {
+    const OdDbDatabasePtr database = host.createDatabase(true);
+    OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDb3dSolidPtr solid = OdDb3dSolid::createObject();
+    solid->setDatabaseDefaults(database);
+    solid->setColorIndex(7);
+    solid->makeFrustum(10, 5, 5, 5);
+    space->appendEntity(solid.get());
+    space.release();
+    const OdSmartPtr<OdWrFileBuf> file = OdWrFileBuf::createObject();
+    file->open(path, OdFile::kDenyNo, OdFile::kWrite, OdFile::kCreateAlways);
+    database->writeDrawing(file.get(), OdDb::kDwg, OdDb::kAC1015);
+    file->close();
+  }
+  ExDrawingRenderer renderer(path, kWidth, kHeight, OdString(), true, nullptr,
+                             directX(4, OdGeVector3d(0, -1, 0.2)));
+  const ExRenderedImage image = renderer.render();
+  std::filesystem::remove_all(folder);
+  OdGeMatrix3d toDevice;
+  renderer.worldToDeviceMatrix(toDevice);
+  const OdGePoint3d left = toDevice * OdGePoint3d(-5, 0, 0);
+  const OdGePoint3d right = toDevice * OdGePoint3d(5, 0, 0);
+  const int y = int(std::floor((left.y + right.y) / 2));
+  ASSERT_TRUE(y > 0 && y < int(kHeight)) << y;
+  std::vector<OdUInt32> row;
+  for (int x = int(std::ceil(std::min(left.x, right.x))) + 2;
+       x < int(std::floor(std::max(left.x, right.x))) - 2; ++x)
+    row.push_back(image.pixel(OdUInt32(x), OdUInt32(y)));
+  ASSERT_GT(row.size(), 100u);
+  const std::set<OdUInt32> greys(row.begin(), row.end());
+  EXPECT_EQ(greys.count(0u), 0u);
+  EXPECT_GE(greys.size(), 8u);
+  // Only the few pixels that face the light squarely reach the brightest level.
+  const OdUInt32 brightest = *greys.rbegin();
+  EXPECT_LE(std::count(row.begin(), row.end(), brightest), 12) << std::hex << brightest;
 }
 
 // gh109_1.dwg holds 132 3D faces: every mode draws, and the shaded mode fills what the wireframe
@@ -289,9 +340,11 @@ public:
 
 // The same SOLID and material with a diffuse image the device can have, drawn at once and
 // through the graphics cache's display lists (whose textured faces are mapped once the object's
-// extents are known): a green image shows green, one of red and blue columns both colours.
+// extents are known): a green image shows green, one of red and blue columns both colours, in
+// as many runs across the face on both paths.
 TEST(DirectXRender, ADiffuseImageTexturesTheFace) {
   const ExRenderEngineScope engine;
+  int runs[2] = {0, 0};
   for (const bool modelCache : {false, true})
     for (const bool redAndBlue : {false, true}) {
       SCOPED_TRACE(testing::Message() << "cache " << modelCache << " red and blue " << redAndBlue);
@@ -343,6 +396,25 @@ TEST(DirectXRender, ADiffuseImageTexturesTheFace) {
           }
         EXPECT_GT(red, 0);
         EXPECT_GT(blue, 0);
+        // The runs of one colour along a row across the face: the same tiles on both paths.
+        const OdGePoint3d from =
+            toDevice * (extents.minPoint() +
+                        OdGeVector3d(0, 0.4 * (extents.maxPoint().y - extents.minPoint().y), 0));
+        const OdGePoint3d to =
+            toDevice * (extents.minPoint() +
+                        OdGeVector3d(extents.maxPoint().x - extents.minPoint().x,
+                                     0.4 * (extents.maxPoint().y - extents.minPoint().y), 0));
+        int last = 0;
+        for (int step = 0; step <= 400; ++step) {
+          const OdGePoint3d pixel = from + (to - from) * (step / 400.0);
+          const OdUInt32 value = image.pixel(OdUInt32(pixel.x), OdUInt32(pixel.y));
+          const int r = int(value >> 16 & 0xFF), g = int(value >> 8 & 0xFF), b = int(value & 0xFF);
+          const int colour = r > b + 80 && g < 60 ? 1 : b > r + 80 && g < 60 ? 2 : 0;
+          if (colour != 0 && colour != last) {
+            ++runs[modelCache ? 1 : 0];
+            last = colour;
+          }
+        }
         continue;
       }
       // Probes inside the face, off its diagonal.
@@ -360,6 +432,8 @@ TEST(DirectXRender, ADiffuseImageTexturesTheFace) {
       }
       EXPECT_EQ(green, 3);
     }
+  EXPECT_GT(runs[0], 1);
+  EXPECT_EQ(runs[0], runs[1]);
 }
 
 } // namespace
