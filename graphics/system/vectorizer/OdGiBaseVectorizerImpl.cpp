@@ -512,6 +512,10 @@ void OdGiBaseVectorizerImpl::settleLinetype(OdGiSubEntityTraitsValues& traits) {
   if (answer & OdGiLinetyper::kContinuous) {
     m_traitsFlags |= kTraitsContinuousLinetype;
   } else {
+    // A pattern judged finer than the pixel size is drawn plain: the recording holds only while
+    // the pixel size does, so a zoom in regenerates it with the pattern.
+    if (answer & OdGiLinetyper::kTooDense)
+      addAware(kVpMaxDevForCircle);
     m_traitsFlags &= ~kTraitsContinuousLinetype;
     addAware(kVpLtypeScaleMult);
   }

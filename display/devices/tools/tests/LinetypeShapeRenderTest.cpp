@@ -59,7 +59,9 @@ struct Ink {
   int crossing = 0;
 };
 
-Ink inkOfShapeLine(const ShapeLine& shape) {
+// With `zoomedOutFirst` the drawing is cached in a graphics model and drawn first from far away
+// (the whole line in a few pixels, its pattern finer than a pixel), then zoomed in.
+Ink inkOfShapeLine(const ShapeLine& shape, bool zoomedOutFirst = false) {
   ExRenderEngineScope engine;
   OdStaticRxObject<ProgramFontsHost> host;
   const OdDbDatabasePtr database = host.createDatabase(true);
@@ -101,10 +103,16 @@ Ink inkOfShapeLine(const ShapeLine& shape) {
   const OdSmartPtr<OdGiContextForDbDatabase> context =
       OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
   context->setDatabase(database.get());
+  context->enableGsModel(zoomedOutFirst);
   ExRenderedImage image;
   {
     const OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
     helper->onSize(OdGsDeviceRect{0, 200, 200, 0});
+    if (zoomedOutFirst) {
+      helper->activeView()->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0),
+                                    OdGeVector3d::kYAxis, 100000, 100000);
+      helper->update();
+    }
     helper->activeView()->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0),
                                   OdGeVector3d::kYAxis, 100, 100);
     helper->update();
@@ -151,6 +159,16 @@ TEST(LinetypeShapeRender, ShapesOfTheProgramsShapeFileFollowTheLine) {
       EXPECT_EQ(ink.below, 0);
     }
   }
+}
+
+// A drawing cached while zoomed far out, its line type then finer than a pixel and drawn as a
+// plain line, shows the shapes once zoomed in, as one drawn zoomed in from the start does.
+TEST(LinetypeShapeRender, ZoomingInOnACachedDrawingShowsTheShapes) {
+  const ShapeLine zigzag{"ZIGZAG", 131, 0.2, 12, false};
+  const Ink ink = inkOfShapeLine(zigzag, true);
+  EXPECT_GT(ink.above, 4 * 3);
+  EXPECT_GE(ink.reach, zigzag.reach - 2);
+  EXPECT_EQ(ink.below, 0);
 }
 
 } // namespace
