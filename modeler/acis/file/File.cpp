@@ -472,7 +472,9 @@ void File::writeHeaderLines(AUXStreamOut& out, OdInt32 records, OdInt32 bodies) 
     return;
   m_acisVersionText.formatPrintf("ACIS %ld.%02ld NT", version / 100, version % 100);
   m_product = kProduct;
-  if (!m_keepDate || m_date.isEmpty())
+  // A kept date stays as read, empty too, so that converting the same data twice gives the same
+  // text.
+  if (!m_keepDate)
     m_date = odrxCurrentTimeText();
   out.writeHeaderInfo(m_product, m_acisVersionText, m_date, m_units, m_resabs, m_resnor);
 }

@@ -412,6 +412,9 @@ TEST_F(ModelerCorpus, TheFixtureSpherePictures) {
     }
     ExRenderSettings options;
     options.renderMode = mode.value_or(-1);
+    // The GDI device draws shaded modes as wireframe: shading is the Direct3D device's.
+    if (mode)
+      options.deviceModule = u"WinDirectX.txv";
     ExDrawingRenderer renderer(OdString(path.c_str(), 0), 800, 600, OdString(), false, nullptr,
                                options);
     const ExRenderedImage image = renderer.render();
@@ -552,6 +555,7 @@ TEST_F(ModelerCorpus, ShadedShellsOfCorpusSolids) {
 TEST_F(ModelerCorpus, AShadedSolidFillsItsFaces) {
   ExRenderSettings options;
   options.renderMode = OdGsView::kFlatShaded;
+  options.deviceModule = u"WinDirectX.txv";
   ExDrawingRenderer renderer(corpusPath("libredwg/example_2000.dxf"), 800, 600, OdString(), false,
                              nullptr, options);
   const ExRenderedImage shaded = renderer.render();
@@ -879,6 +883,7 @@ TEST_F(ModelerCorpus, TheLoftedSurfacePictures) {
       SCOPED_TRACE(mode);
       ExRenderSettings options;
       options.renderMode = mode;
+      options.deviceModule = u"WinDirectX.txv";
       ExDrawingRenderer renderer(corpusPath(file), 800, 600, OdString(), false, nullptr, options);
       const ExRenderedImage image = renderer.render();
       const OdUInt32 background = image.pixel(0, 0);
