@@ -25,6 +25,12 @@ OdString upperCase(OdString text) {
   return text;
 }
 
+// "Invalid group code (line N)" for the code line that was no code.
+OdString invalidCodeText(OdDbHostAppServices* host, OdUInt64 line) {
+  return oddbFormatMessage(host, eInvalidGroupCode) + OdString(u" (line ") +
+         OdString(OdAnsiString(std::to_string(line).c_str())) + OdString(u")");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -137,9 +143,7 @@ void OdDbDxfLoaderImpl::skipToNextRecord() {
     const OdRxObject* object = m_currentId.isNull() ? nullptr : m_currentId.stub()->object();
     const OdString name = (object ? object->getRxClass()->name() : OdString(u"Record")) +
                           oddbFormatObjectId(m_currentId);
-    const OdString what = oddbFormatMessage(host, eInvalidGroupCode) + OdString(u" (line ") +
-                          OdString(OdAnsiString(std::to_string(dxf->invalidCodeLine()).c_str())) +
-                          OdString(u")");
+    const OdString what = invalidCodeText(host, dxf->invalidCodeLine());
     dxf->clearInvalidCodeLine();
     if (OdAuditInfo* auditInfo = getAuditInfo()) {
       auditInfo->addErrorsFound(1);
@@ -291,9 +295,7 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
   OdDbCommonDxfFilerImpl* dxf = filer();
   OdString badCode;
   if (dxf->invalidCodeLine() != 0) {
-    badCode = OdString(u": ") + oddbFormatMessage(host, eInvalidGroupCode) + OdString(u" (line ") +
-              OdString(OdAnsiString(std::to_string(dxf->invalidCodeLine()).c_str())) +
-              OdString(u")");
+    badCode = OdString(u": ") + invalidCodeText(host, dxf->invalidCodeLine());
     dxf->clearInvalidCodeLine();
   }
   if (OdAuditInfo* auditInfo = getAuditInfo()) {
