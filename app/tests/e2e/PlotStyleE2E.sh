@@ -42,8 +42,15 @@ read -r vleft vtop vright vbottom < <(place view "$work/map") || fail "no view"
 for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
   xdotool windowfocus --sync "$window" || true
 done
-xdotool mousemove $(((vleft + vright) / 2)) $(((vtop + vbottom) / 2)) click 1
-xdotool key ctrl+p
+# Ctrl+P until the page set-up is asked (a key pressed before the view has the focus is lost).
+for _ in $(seq 10); do
+  xdotool mousemove $(((vleft + vright) / 2)) $(((vtop + vbottom) / 2)) click 1
+  xdotool key ctrl+p
+  for _ in $(seq 15); do
+    [[ -s "$work/questions" ]] && break 2
+    sleep 0.2
+  done
+done
 
 # The editor, on its form-view tab: the style list begins with Color_1 and ends with Color_255.
 wait_for 'grep -q "^pstable\.tab\.格式视图" "$work/map"'
