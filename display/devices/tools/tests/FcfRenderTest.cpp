@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr OdUInt32 kWidth = 400;
@@ -72,7 +74,10 @@ struct FramePicture {
 // Renders a drawing with one frame of two rows (two boxes, then one), DIMCLRD red, saved as DWG;
 // annotative, it also has the scale 1:2, which is made current.
 FramePicture renderFrame(bool annotativeAtHalf) {
-  const std::string path = (std::filesystem::current_path() / "render-fcf.dwg").string();
+  // One file per process: shards of this program run side by side in one folder.
+  const std::string path =
+      (std::filesystem::current_path() / ("render-fcf-" + std::to_string(::getpid()) + ".dwg"))
+          .string();
   {
     OdStaticRxObject<QuietHost> host;
     const OdDbDatabasePtr database = host.createDatabase(true);
@@ -195,7 +200,9 @@ TEST_F(FcfRender, AnnotativeFrameAtHalfScaleIsTwiceAsHigh) {
 TEST_F(FcfRender, TheToolsPictureOfTheCorpusFrameLightsItsOutline) {
   const OdString drawing(
       OdAnsiString((std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2010/Leader.dwg").c_str()));
-  const std::string png = (std::filesystem::current_path() / "render-leader-fcf.png").string();
+  const std::string png = (std::filesystem::current_path() /
+                           ("render-leader-fcf-" + std::to_string(::getpid()) + ".png"))
+                              .string();
   exRenderDrawingToPng(drawing, png, 800, 600);
   FIBITMAP* picture = FreeImage_Load(FIF_PNG, png.c_str(), 0);
   ASSERT_NE(picture, nullptr);
