@@ -5,7 +5,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <mutex>
 
 namespace lumdex::d3d9::internal {
@@ -86,10 +89,39 @@ EGLDisplay openDisplay() {
   return display;
 }
 
+Display& sharedDisplay() {
+  static Display instance;
+  return instance;
+}
+
+// Keeps every library loaded so far mapped for good: terminating the display unloads the driver,
+// and a driver's globals that still point at its allocations must outlive that.
+void pinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+// At exit the display is terminated, so the driver joins its worker threads before the process
+// (and any leak checker walking its threads) ends; a context left over fails softly after it.
+void terminateDisplay() {
+  Display& state = sharedDisplay();
+  if (state.display == EGL_NO_DISPLAY)
+    return;
+  eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglTerminate(state.display);
+  eglReleaseThread();
+  state.display = EGL_NO_DISPLAY;
+}
+
 Display& display() {
-  static Display shared;
   static std::once_flag once;
   std::call_once(once, [] {
+    Display& shared = sharedDisplay();
     EGLDisplay display = openDisplay();
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API))
       return;
@@ -103,8 +135,10 @@ Display& display() {
     else
       return;
     shared.display = display;
+    pinLoadedLibraries();
+    std::atexit(terminateDisplay);
   });
-  return shared;
+  return sharedDisplay();
 }
 
 } // namespace
