@@ -16,11 +16,16 @@ export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=12
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8
 export LUMDEX_RESPONDER="$work/answers" LUMDEX_RESPONDER_LOG="$work/questions"
 export LUMDEX_SPOOLER="fake:$work/spool" LUMDEX_SHELL_RECORD="$work/shell.record"
+# The page set-up's OK writes PlotConfig.ini beside the program when that folder is writable; the
+# print test reads it back, so the two hold one lock and this one leaves no file behind.
+ini="$(dirname "$viewer")/PlotConfig.ini"
+rm -f "$ini"
 pid=
 fail() {
   echo "e2e: $*" >&2
   import -window root "$work/failure.png" 2>/dev/null || true
   [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
+  rm -f "$ini"
   exit 1
 }
 # place, centre, wait_for; screen_text, text_holds, wait_settled.
@@ -121,4 +126,5 @@ wait_for '! print_dialog >/dev/null'
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=
+rm -f "$ini"
 echo "e2e plot styles: passed"
