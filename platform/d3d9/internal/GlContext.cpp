@@ -10,6 +10,8 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace lumdex::d3d9::internal {
 namespace {
@@ -97,13 +99,17 @@ Display& sharedDisplay() {
 // Keeps every library loaded so far mapped for good: terminating the display unloads the driver,
 // and a driver's globals that still point at its allocations must outlive that.
 void pinLoadedLibraries() {
+  std::vector<std::string> names;
   dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
+      [](dl_phdr_info* info, std::size_t, void* list) {
         if (info->dlpi_name && info->dlpi_name[0])
-          dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+          static_cast<std::vector<std::string>*>(list)->emplace_back(info->dlpi_name);
         return 0;
       },
-      nullptr);
+      &names);
+  // Outside the iteration, which holds the loader's lock.
+  for (const std::string& name : names)
+    dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // At exit the display is terminated, so the driver joins its worker threads before the process
