@@ -202,14 +202,15 @@ TEST(DxfDamagedFiles, HugeArrayIsMeasuredAndDrawnWithinABound) {
 // The converter on example_r13 with two bytes of the cell style map 1F93 changed (its record's
 // CRC made right): in its handle, which the read names and reads past; or in its data, where the
 // read skips the object, naming it, and the save writes the drawing without it. The drawing is
-// written (and, for the first, verified).
+// written and verified: the table style's extension dictionary, which the read of the damaged
+// file keeps, is taken in by the read back as it is from the whole file.
 TEST(DxfDamagedFiles, ConverterReadsADamagedR13Drawing) {
   struct Row {
     std::size_t at;
     std::vector<OdUInt8> bytes;
     const char* options;
   };
-  const Row rows[] = {{2, {0x80, 0x80}, " --verify"}, {8, {0xFF, 0xFF}, ""}};
+  const Row rows[] = {{2, {0x80, 0x80}, " --verify"}, {8, {0xFF, 0xFF}, " --verify"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.at);
     std::vector<OdUInt8> bytes = dwg_test::readBytes(corpusPath("libredwg/example_r13.dwg"));

@@ -368,6 +368,19 @@ std::set<OdUInt64> materialXrecordProxies(OdDbDatabase* database) {
   return found;
 }
 
+// Handles a read took in and erased (round-trip data folded into its owner): read back, though
+// no object stands under them.
+std::set<OdUInt64> consumedByTheRead(OdDbDatabase* database) {
+  std::set<OdUInt64> found;
+  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      if (it.stub()->hasFlag(OdDbStub::kErased))
+        found.insert(OdUInt64(OdDbObjectId(it.stub()).getHandle()));
+    }
+  }
+  return found;
+}
+
 // Whether the description (see objectsOf) is that of an annotative entity's per-scale data.
 bool isContextData(const std::string& description) {
   const std::string name = description.substr(0, description.find(' '));
@@ -476,6 +489,7 @@ int run(const Options& options) {
       std::printf("objects: %u\n", objectCount(written.get()));
       if (options.verify) {
         const std::map<OdUInt64, std::string> after = objectsOf(written.get(), kept);
+        const std::set<OdUInt64> consumed = consumedByTheRead(written.get());
         std::printf("objects read back: %zu of %zu\n", after.size(), before.size());
         // Before 2010 a save puts an annotative entity on the layer of its scale and drops its
         // per-scale data, which a load makes again from that layer under new handles: such data
@@ -493,7 +507,8 @@ int run(const Options& options) {
         for (const auto& [handle, name] : before) {
           // Entities the save reported as left out are not lost unseen.
           if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))) ||
-              host.m_notSavedHandles.count(handle) || takenIn.count(handle))
+              host.m_notSavedHandles.count(handle) || takenIn.count(handle) ||
+              consumed.count(handle))
             continue;
           // An R12 read makes a simple 2D polyline lightweight: its vertices and sequence end
           // are in its vertex list.
