@@ -105,25 +105,27 @@ void warnMissingCodePage(OdDbDatabase* database, OdInt32 fileVersion) {
                                       OdString(name ? name : u"")));
 }
 
-// Whether an owner of the object, or an owner of one, is erased.
-bool ownerErased(const OdDbObject* object) {
+// The first owner of the object, or of an owner of it, that is erased; null when none is. An
+// erased owner whose id holds no object was lost in the read (a damaged record the read skipped,
+// or one it took in); the save's conversion and the user leave an erased owner its object.
+OdDbObjectId erasedOwner(const OdDbObject* object) {
   OdDbObjectId ownerId = object->ownerId();
   for (int depth = 0; depth < 64 && !ownerId.isNull(); ++depth) {
     if (ownerId.isErased())
-      return true;
+      return ownerId;
     const OdDbObjectPtr owner = ownerId.openObjectOrNull();
     if (owner.isNull())
-      return false;
+      return OdDbObjectId();
     ownerId = owner->ownerId();
   }
-  return false;
+  return OdDbObjectId();
 }
 
 // The objects of the drawing that a writer of R13 or later neither wrote nor queued (writers
 // reach objects through their owners): each is reported as not saved, with its handle and class.
-// Erased objects and those of erased owners, objects a saved dictionary does not list, ids
-// without an object, the viewport-entity and font tables (which not every file keeps) and the
-// entities of external-reference blocks are not.
+// Erased objects and those of owners erased with their objects kept, objects a saved dictionary
+// does not list, ids without an object, the viewport-entity and font tables (which not every file
+// keeps) and the entities of external-reference blocks are not.
 void reportObjectsNotWritten(OdDbDatabase* database) {
   OdDbHostAppServices* host = database->appServices();
   const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
@@ -156,8 +158,14 @@ void reportObjectsNotWritten(OdDbDatabase* database) {
     // An object whose owner the save's conversion erased goes with that owner; a sequence end
     // without owner is what a polyline made lightweight left.
     const OdDbObjectId ownerId = object->ownerId();
-    if (ownerErased(object))
+    const OdDbObjectId erased = erasedOwner(object);
+    if (!erased.isNull()) {
+      if (!erased.openObjectOrNull(OdDb::kForRead, /*openErased=*/true).isNull())
+        continue;
+      host->warning(name + oddbFormatObjectId(id) + OdString(u": not saved: its owner ") +
+                    oddbFormatObjectId(erased) + OdString(u" is gone"));
       continue;
+    }
     if (ownerId.isNull() && name == u"AcDbSequenceEnd")
       continue;
     const OdDbObjectPtr owner = ownerId.openObjectOrNull();

@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -320,14 +321,17 @@ std::map<OdUInt64, std::string> savedObjectsOf(EngineScope& scope, OdDbDatabase*
 
 // The damaged copy read (plainly, or recovered) and saved as `version`, the file written read
 // back: every object of the undamaged drawing that the written file lacks (and that a save of
-// the undamaged drawing keeps) was named by a warning of the read or of the save. Answers the
-// objects so named.
+// the undamaged drawing keeps) was named by a warning of the read or of the save. Objects a save
+// makes (under handles from the drawing's seed on) are not the drawing's. Answers the objects so
+// named.
 std::set<OdUInt64> expectEveryLossNamed(EngineScope& scope, const std::vector<OdUInt8>& original,
                                         const std::vector<OdUInt8>& damaged,
                                         OdDb::DwgVersion version, bool recover) {
   const OdDbDatabasePtr whole =
       scope.host().readDrawingStream(memoryStream(original), false, false);
-  const std::map<OdUInt64, std::string> kept = savedObjectsOf(scope, whole.get(), version);
+  const std::map<OdUInt64, std::string> held = objectsOf(whole.get());
+  std::map<OdUInt64, std::string> kept = savedObjectsOf(scope, whole.get(), version);
+  std::erase_if(kept, [&](const auto& object) { return !held.count(object.first); });
   scope.host().m_texts.clear();
   OdDbDatabasePtr database;
   FindingsAuditInfo audit;
@@ -405,7 +409,8 @@ TEST(DwgDamagedFiles, ObjectsTheReadOrTheSaveLeavesOutAreNamed) {
         expectEveryLossNamed(scope, original, copy, OdDb::kAC1015, false);
     EXPECT_TRUE(named.count(0xD68));
   }
-  for (const char* sample : {"libredwg/example_2004.dwg", "libredwg/example_2013.dwg"}) {
+  for (const char* sample : {"libredwg/example_2004.dwg", "libredwg/example_2007.dwg",
+                             "libredwg/example_2010.dwg", "libredwg/example_2013.dwg"}) {
     SCOPED_TRACE(std::string(sample) + " recovered");
     // The second page of the objects damaged beyond its checks: the recover and the save name
     // every object the written file lacks.
@@ -413,10 +418,21 @@ TEST(DwgDamagedFiles, ObjectsTheReadOrTheSaveLeavesOutAreNamed) {
     const PagedLayout layout = layoutOf(scope, original);
     ASSERT_GE(layout.objectPages.size(), 2u);
     const PagedLayout::Page& page = layout.objectPages[1];
+    // Inside the page's stored data (a 2004-family page may be padded well beyond it); a 2007
+    // page's error correction mends a few bytes in each block, so a third of it goes.
+    const bool corrected = std::string_view(sample) == "libredwg/example_2007.dwg";
+    OdUInt64 stored = page.fileSize - 32;
+    if (!corrected) {
+      const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(4096);
+      stream->putBytes(original.data(), static_cast<OdUInt32>(original.size()));
+      stored = oddbReadR18DataPageHeader(*stream, page.fileOffset).storedSize;
+    }
     std::vector<OdUInt8> copy = original;
-    for (OdUInt64 i = 0; i < 16; ++i)
-      copy[page.fileOffset + 32 + page.fileSize / 3 + i] ^= 0xFF;
-    expectEveryLossNamed(scope, original, copy, OdDb::kAC1018, true);
+    const OdUInt64 length = corrected ? page.fileSize / 3 : 16;
+    for (OdUInt64 i = 0; i < length; ++i)
+      copy[page.fileOffset + 32 + stored / 3 + i] ^= 0xFF;
+    // The damage costs objects, each named.
+    EXPECT_FALSE(expectEveryLossNamed(scope, original, copy, OdDb::kAC1018, true).empty());
   }
 }
 
