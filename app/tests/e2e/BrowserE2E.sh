@@ -84,9 +84,7 @@ running=$!
 trap 'kill -9 $running 2>/dev/null || true' EXIT
 wait_for '[[ -s $work/open.map ]] && grep -q "^tile\." "$work/open.map"'
 sleep 2.5
-for window in $(xdotool search --pid "$running" --name "^Tuvexa"); do
-  xdotool windowfocus --sync "$window" || true
-done
+focus "$running"
 # The Chinese labels at interface sizes read whole, exactly: the address bar's label left of its
 # box, and the text of a DXF tile.
 read -r left top _ bottom < <(place address "$work/open.map")

@@ -81,9 +81,7 @@ expect_text tabs "图纸文件列表 gh109_1.dwg" 2 "$left" "$top" "$right" "$bo
 # the earlier text stays under them.
 read -r left top right bottom < <(place status "$work/full.map") || fail "no status bar"
 import -window root -crop "40x$((bottom - top))+$left+$top" +repage "$work/ready.png"
-for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-done
+focus "$pid"
 read -r x y < <(centre view "$work/full.map")
 xdotool mousemove "$x" "$y" click 1
 wait_settled

@@ -58,9 +58,7 @@ cp "$corpus/libredwg/2004/Line.dwg" "$work/source/Line.dwg"
 # folder and the summary.
 start convert "" "" "开始转换(&S)" "OK${tab}$work/target" OK
 wait_for '[[ -s $work/convert.map ]] && grep -q "^tile\.Line\.dwg" "$work/convert.map"'
-for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
-  xdotool windowfocus --sync "$window" || true
-done
+focus "$pid"
 read -r x y < <(centre tile.Line.dwg "$work/convert.map")
 xdotool mousemove "$x" "$y" click 1
 xdotool click 3

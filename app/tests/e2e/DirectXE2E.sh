@@ -37,11 +37,6 @@ profile() {
 }
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
-focus() {
-  for window in $(xdotool search --pid "$1" --name "^Tuvexa"); do
-    xdotool windowfocus --sync "$window" || true
-  done
-}
 quit_running() {
   local top right bottom
   focus "$running"
@@ -234,11 +229,7 @@ xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
 xdotool type --delay 30 OPTIONS
 xdotool key Return
 options_sheet() { # the visible window named "选项" of the program, if any
-  local window
-  for window in $(xdotool search --pid "$running" --onlyvisible --name .); do
-    [[ $(xdotool getwindowname "$window") == 选项 ]] && echo "$window" && return 0
-  done
-  return 1
+  visible_window "$running" 选项
 }
 wait_for 'sheet=$(options_sheet)'
 wait_settled

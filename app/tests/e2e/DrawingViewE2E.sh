@@ -41,11 +41,6 @@ profile() {
 # place, centre, wait_for; wait_settled.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
-focus() {
-  for window in $(xdotool search --pid "$1" --name "^Tuvexa"); do
-    xdotool windowfocus --sync "$window" || true
-  done
-}
 # Types QUIT into the command line of the running program (map $1): it ends within 5 s with 0,
 # so nothing it held leaked.
 quit_running() {

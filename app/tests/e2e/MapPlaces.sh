@@ -8,6 +8,22 @@ centre() {
   read -r left top right bottom < <(place "$1" "$2") || fail "no $1 in the map"
   echo $(((left + right) / 2)) $(((top + bottom) / 2))
 }
+# Gives the program's main windows the focus (a window not yet viewable refuses it):
+#   focus <pid>
+focus() {
+  local window
+  for window in $(xdotool search --pid "$1" --name "^Tuvexa"); do
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+  done
+}
+# The id of the program's visible window of that title, if any: visible_window <pid> <title>
+visible_window() {
+  local window
+  for window in $(xdotool search --pid "$1" --onlyvisible --name . 2>/dev/null); do
+    [[ $(xdotool getwindowname "$window") == "$2" ]] && echo "$window" && return 0
+  done
+  return 1
+}
 # Evaluates the condition every 0.2 s for 30 s at most.
 wait_for() {
   for _ in $(seq 150); do

@@ -44,9 +44,7 @@ LUMDEX_OUTPUT_LOG="$work/output.log" LUMDEX_UI_MAP="$work/map" "$viewer" "$line"
 pid=$!
 wait_for '[[ -s "$work/map" ]] && grep -q "^view" "$work/map"'
 read -r vleft vtop vright vbottom < <(place view "$work/map") || fail "no view"
-for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
-  xdotool windowfocus --sync "$window" || true
-done
+focus "$pid"
 # Ctrl+P until the page set-up is asked (a key pressed before the view has the focus is lost).
 for _ in $(seq 10); do
   xdotool mousemove $(((vleft + vright) / 2)) $(((vtop + vbottom) / 2)) click 1
@@ -84,11 +82,7 @@ wait_for '(($(grep -cP "^Dialog\t打印\t" "$work/questions") == 1)) && ! grep -
 # The print dialog: the visible window of the program named "打印" once the page set-up has been
 # answered (the third question of that caption would be a second page set-up).
 print_dialog() {
-  local window
-  for window in $(xdotool search --pid "$pid" --onlyvisible --name . 2>/dev/null); do
-    [[ $(xdotool getwindowname "$window") == 打印 ]] && echo "$window" && return 0
-  done
-  return 1
+  visible_window "$pid" 打印
 }
 xdotool mousemove $(((vleft + vright) / 2)) $(((vtop + vbottom) / 2)) click 1
 xdotool key ctrl+p

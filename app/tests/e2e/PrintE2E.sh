@@ -55,9 +55,7 @@ start() { # name bitmap answers...
   read -r _ ptop pright pbottom < <(place prompt "$work/$name/map") || fail "no prompt"
   read -r vleft vtop vright vbottom < <(place view "$work/$name/map") || fail "no view"
   sleep 2.5
-  for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
-    xdotool windowfocus --sync "$window" || true
-  done
+  focus "$pid"
   xdotool mousemove $(((vleft + vright) / 2)) $(((vtop + vbottom) / 2)) click 1
   sleep 0.5
 }
@@ -179,11 +177,7 @@ start dialog 1 \
   Wait
 xdotool key ctrl+p
 print_dialog() { # the visible window named "打印" of the program, if any
-  local window
-  for window in $(xdotool search --pid "$pid" --onlyvisible --name .); do
-    [[ $(xdotool getwindowname "$window") == 打印 ]] && echo "$window" && return 0
-  done
-  return 1
+  visible_window "$pid" 打印
 }
 # The page set-up, answered at once, is also captioned "打印": the print dialog is the window left
 # once the second question is asked and the screen has settled.

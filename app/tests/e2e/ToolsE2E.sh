@@ -57,9 +57,7 @@ run() { # locale log [drawing]
   read -r vx vy vw vh < <(view_area "$work/map")
   read -r _ ptop pright pbottom < <(place prompt "$work/map") || fail "no prompt"
   sleep 2.5
-  for window in $(xdotool search --pid "$pid" --name "^Tuvexa"); do
-    xdotool windowfocus --sync "$window" || true
-  done
+  focus "$pid"
   xdotool mousemove $((pright + 30)) $(((ptop + pbottom) / 2)) click 1
   sleep 0.5
 }

@@ -57,9 +57,7 @@ done
 read -r _ _ top right bottom < <(grep '^prompt' "$work/typed.map") || fail "no prompt in the map"
 # The splash closes after 2 s; then the frame takes the focus and the input line the click.
 sleep 2.5
-for window in $(xdotool search --pid "$typed" --name "^Tuvexa"); do
-  xdotool windowfocus --sync "$window" || true
-done
+focus "$typed"
 xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
 sleep 0.5
 for line in zoom a PA; do
@@ -298,19 +296,13 @@ LUMDEX_UI_MAP="$work/options.map" env -u LUMDEX_RESPONDER "$viewer" "$sample" \
 options=$!
 wait_for '[[ -s $work/options.map ]] && grep -q "^prompt" "$work/options.map"'
 sleep 2.5
-for window in $(xdotool search --pid "$options" --name "^Tuvexa"); do
-  xdotool windowfocus --sync "$window" || true
-done
+focus "$options"
 read -r _ top right bottom < <(place prompt "$work/options.map")
 xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
 xdotool type --delay 30 OPTIONS
 xdotool key Return
 options_sheet() { # the visible window named "选项" of the program, if any
-  local window
-  for window in $(xdotool search --pid "$options" --onlyvisible --name .); do
-    [[ $(xdotool getwindowname "$window") == 选项 ]] && echo "$window" && return 0
-  done
-  return 1
+  visible_window "$options" 选项
 }
 wait_for 'sheet=$(options_sheet)'
 wait_settled
