@@ -159,13 +159,8 @@ void reportObjectsNotWritten(OdDbDatabase* database) {
     // without owner is what a polyline made lightweight left.
     const OdDbObjectId ownerId = object->ownerId();
     const OdDbObjectId erased = erasedOwner(object);
-    if (!erased.isNull()) {
-      if (!erased.openObjectOrNull(OdDb::kForRead, /*openErased=*/true).isNull())
-        continue;
-      host->warning(name + oddbFormatObjectId(id) + OdString(u": not saved: its owner ") +
-                    oddbFormatObjectId(erased) + OdString(u" is gone"));
+    if (!erased.isNull() && !erased.openObjectOrNull(OdDb::kForRead, /*openErased=*/true).isNull())
       continue;
-    }
     if (ownerId.isNull() && name == u"AcDbSequenceEnd")
       continue;
     const OdDbObjectPtr owner = ownerId.openObjectOrNull();
@@ -173,7 +168,9 @@ void reportObjectsNotWritten(OdDbDatabase* database) {
     if (!block.isNull() && (block->isFromExternalReference() || block->isFromOverlayReference()))
       continue;
     OdString why;
-    if (ownerId.isNull())
+    if (!erased.isNull())
+      why = OdString(u"its owner ") + oddbFormatObjectId(erased) + OdString(u" is gone");
+    else if (ownerId.isNull())
       why = u"it has no owner";
     else if (owner.isNull())
       why = OdString(u"its owner ") + oddbFormatObjectId(ownerId) + OdString(u" is gone");
