@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace lumdex::mfc {
 
@@ -87,6 +89,7 @@ public:
     if (auto* view = m_preview->findChild<QGraphicsView*>()) {
       view->setRenderHint(QPainter::SmoothPixmapTransform);
       view->setRenderHint(QPainter::Antialiasing, false);
+      view->viewport()->installEventFilter(this);
     }
     // A new zoom renders the pages again at the size they are shown in.
     QObject::connect(m_preview, &QPrintPreviewWidget::previewChanged, this,
@@ -103,9 +106,23 @@ public:
 
   // Renders the pages through `view` now; page navigation shows only for several pages.
   void render(CPreviewView* view) {
+    // A blank page first: the widget lays it out and fits it in view, so the pages are drawn
+    // once, at the size they are shown, never shown reduced from the printer's pixels.
+    if (QLayout* pane = layout())
+      pane->activate();
+    m_measuring = true;
     QObject::connect(m_preview, &QPrintPreviewWidget::paintRequested, m_preview,
-                     [view](QPrinter* printer) { view->renderPages(printer); });
-    m_preview->updatePreview();
+                     [this, view](QPrinter* printer) {
+                       if (m_measuring)
+                         QPainter(printer).end();
+                       else
+                         view->renderPages(printer);
+                     });
+    regenerate();
+    m_measuring = false;
+    if (const double scale = fittedScale(); scale > 0)
+      m_shownScale = scale;
+    regenerate();
     const bool pages = m_preview->pageCount() > 1;
     m_next->setVisible(pages);
     m_previous->setVisible(pages);
@@ -117,19 +134,55 @@ public:
     QObject::disconnect(m_preview, &QPrintPreviewWidget::paintRequested, nullptr, nullptr);
   }
 
+  // While the pages are rendered (the rendering runs the messages); a command deferred then is
+  // sent to the preview window once the rendering ends.
+  bool rendering() const { return m_rendering; }
+  void defer(UINT id) { m_deferred.push_back(id); }
+
 protected:
   // The pages rendered again once the zoom shows them at another size than they were rendered
   // for (images drawn larger than shown lose their thin lines to the view's sampling).
   void rescale() {
-    auto* view = m_preview->findChild<QGraphicsView*>();
-    if (!view || !m_preview->isVisible() || m_preview->pageCount() == 0)
+    if (m_rendering) {
+      m_rescaleAfter = true;
       return;
-    const QTransform transform = view->transform();
-    const double scale = std::hypot(transform.m11(), transform.m12()) * view->devicePixelRatioF();
+    }
+    if (!m_preview->isVisible() || m_preview->pageCount() == 0)
+      return;
+    const double scale = fittedScale();
     if (!(scale > 0) || std::abs(scale - m_shownScale) <= 0.02 * m_shownScale)
       return;
     m_shownScale = scale;
+    regenerate();
+  }
+
+  // The pages made again. Qt's preview drops the old pages' pictures as the new ones begin, and
+  // the rendering runs the messages between its tiles: until it ends, the pages are not painted,
+  // and commands and new zooms wait.
+  void regenerate() {
+    m_rendering = true;
     m_preview->updatePreview();
+    m_rendering = false;
+    if (auto* view = m_preview->findChild<QGraphicsView*>())
+      view->viewport()->update();
+    for (const UINT id : std::exchange(m_deferred, {}))
+      ::PostMessageW(m_window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+    if (std::exchange(m_rescaleAfter, false))
+      QTimer::singleShot(0, this, [this] { rescale(); });
+  }
+
+  // Screen pixels for one printer pixel at the view's zoom; 0 without a view.
+  double fittedScale() const {
+    const auto* view = m_preview->findChild<QGraphicsView*>();
+    if (!view)
+      return 0.0;
+    const QTransform transform = view->transform();
+    return std::hypot(transform.m11(), transform.m12()) * view->devicePixelRatioF();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return (m_rendering && event->type() == QEvent::Paint) ||
+           QWidget::eventFilter(watched, event);
   }
 
   // Escape, unused by the pages, closes the preview.
@@ -149,6 +202,10 @@ private:
   QAction* m_previous = nullptr;
   QPrintPreviewWidget* m_preview = nullptr;
   double m_shownScale = 1.0;
+  bool m_measuring = false;
+  bool m_rendering = false;
+  bool m_rescaleAfter = false;
+  std::vector<UINT> m_deferred;
 };
 
 } // namespace lumdex::mfc
@@ -294,6 +351,13 @@ void CPreviewView::Close() {
 }
 
 BOOL CPreviewView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+  // Its own commands wait while the pages are rendered.
+  AFX_CMDHANDLERINFO own{};
+  if (code == CN_COMMAND && !handlerInfo && m_pane && m_pane->rendering() &&
+      CWnd::OnCmdMsg(id, code, nullptr, &own)) {
+    m_pane->defer(id);
+    return TRUE;
+  }
   // The preview's own commands first, then the view's, which stays the document's.
   if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
     return TRUE;

@@ -39,6 +39,7 @@ public:
   static bool throwOnPage2;  // OnPrint of page 2 throws
   static bool drawWithoutDc; // OnPreparePrinting answers TRUE without DoPreparePrinting
   static std::string clip;   // the output device context's clip region in the last OnPrint
+  static UINT sendWhilePrinting; // posted to the preview from OnPrint, the messages then run
 
   BOOL OnPreparePrinting(CPrintInfo* info) override {
     calls.push_back(info->m_bPreview  ? "prepare preview"
@@ -63,6 +64,16 @@ public:
                     "x" + std::to_string(rect.bottom));
     if (throwOnPage2 && info->m_nCurPage == 2)
       throw std::runtime_error("page 2 failed");
+    if (CPreviewView* preview = GetParentFrame()->GetPreviewView(); preview && sendWhilePrinting) {
+      ::PostMessageW(preview->m_hWnd, WM_COMMAND, sendWhilePrinting, 0);
+      MSG message;
+      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+      }
+      calls.push_back(GetParentFrame()->GetPreviewView() == preview ? "printed in the preview"
+                                                                    : "preview gone");
+    }
     m_rect = rect;
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     RECT box{};
@@ -110,6 +121,7 @@ UINT CPrintTestView::lastPage = 0;
 bool CPrintTestView::throwOnPage2 = false;
 bool CPrintTestView::drawWithoutDc = false;
 std::string CPrintTestView::clip;
+UINT CPrintTestView::sendWhilePrinting = 0;
 
 IMPLEMENT_DYNCREATE(CPrintTestView, CView)
 
@@ -144,6 +156,7 @@ protected:
     CPrintTestView::lastPage = 0;
     CPrintTestView::throwOnPage2 = false;
     CPrintTestView::drawWithoutDc = false;
+    CPrintTestView::sendWhilePrinting = 0;
     log = folder.filePath("answers.log").toStdString();
     CDocument* document = printTemplate->OpenDocumentFile(nullptr);
     ASSERT_NE(document, nullptr);
@@ -492,6 +505,19 @@ TEST_F(PrintPreview, AnExceptionWhileRenderingEndsThePreview) {
   EXPECT_EQ(count("end"), 1);
   EXPECT_TRUE(::IsWindowVisible(view->m_hWnd));
   EXPECT_EQ(view->GetParentFrame()->GetActiveView(), view);
+}
+
+// The rendering runs the messages between its parts: the preview's commands wait for its end.
+TEST_F(PrintPreview, CommandsWhileRenderingWaitForItsEnd) {
+  CPrintTestView::sendWhilePrinting = AFX_ID_PREVIEW_CLOSE;
+  command(ID_FILE_PRINT_PREVIEW);
+  CPrintTestView::sendWhilePrinting = 0;
+  EXPECT_EQ(count("printed in the preview"), 1);
+  EXPECT_EQ(count("end"), 0);
+  pump(10);
+  EXPECT_EQ(preview(), nullptr);
+  EXPECT_EQ(count("end"), 1);
+  EXPECT_TRUE(::IsWindowVisible(view->m_hWnd));
 }
 
 TEST_F(PrintPreview, ClosingTheFrameEndsThePreviewOnce) {
