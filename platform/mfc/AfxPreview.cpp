@@ -181,8 +181,7 @@ protected:
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    return (m_rendering && event->type() == QEvent::Paint) ||
-           QWidget::eventFilter(watched, event);
+    return (m_rendering && event->type() == QEvent::Paint) || QWidget::eventFilter(watched, event);
   }
 
   // Escape, unused by the pages, closes the preview.

@@ -35,10 +35,10 @@ class CPrintTestView : public CView {
   DECLARE_DYNCREATE(CPrintTestView)
 public:
   static std::vector<std::string> calls;
-  static UINT lastPage;      // SetMaxPage in OnPreparePrinting when not 0
-  static bool throwOnPage2;  // OnPrint of page 2 throws
-  static bool drawWithoutDc; // OnPreparePrinting answers TRUE without DoPreparePrinting
-  static std::string clip;   // the output device context's clip region in the last OnPrint
+  static UINT lastPage;          // SetMaxPage in OnPreparePrinting when not 0
+  static bool throwOnPage2;      // OnPrint of page 2 throws
+  static bool drawWithoutDc;     // OnPreparePrinting answers TRUE without DoPreparePrinting
+  static std::string clip;       // the output device context's clip region in the last OnPrint
   static UINT sendWhilePrinting; // posted to the preview from OnPrint, the messages then run
 
   BOOL OnPreparePrinting(CPrintInfo* info) override {
