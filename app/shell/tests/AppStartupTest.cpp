@@ -314,14 +314,14 @@ TEST(OpenDispatcher, ExtensionsPickTheirRoad) {
   EXPECT_EQ(apptest::shellRecord().size(), before + 2);
   // A drawing that cannot be opened fails the framework's open step and opens nothing.
   const int drawings = documentCount(app.m_pDrawingTemplate);
-  EXPECT_EQ(app.OpenFileByType(u"/tmp/nonexistent.dw"), nullptr);
+  EXPECT_EQ(app.OpenFileByType(wide(folder + "/nonexistent.dw").c_str()), nullptr);
   EXPECT_EQ(documentCount(app.m_pDrawingTemplate), drawings);
   EXPECT_EQ(apptest::shellRecord().size(), before + 2);
   std::ifstream log(apptest::tempFolder() + "/responder.log");
   const std::string logged((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(logged.find("打开文档失败。"), std::string::npos) << logged;
   // Pictures give no document until their readers exist.
-  EXPECT_EQ(app.OpenFileByType(u"/tmp/x.png"), nullptr);
+  EXPECT_EQ(app.OpenFileByType(wide(folder + "/x.png").c_str()), nullptr);
 }
 
 TEST(OpenDispatcher, SamePathActivatesAndCaseMakesTwoFiles) {
