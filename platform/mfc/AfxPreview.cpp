@@ -9,8 +9,10 @@
 #include "platform/winspool/WinPrintDevice.h"
 
 #include <QAction>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -180,8 +182,19 @@ protected:
     return std::hypot(transform.m11(), transform.m12()) * view->devicePixelRatioF();
   }
 
+  // While the pages are rendered the view shows its background only.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    return (m_rendering && event->type() == QEvent::Paint) || QWidget::eventFilter(watched, event);
+    if (!m_rendering || event->type() != QEvent::Paint)
+      return QWidget::eventFilter(watched, event);
+    auto* viewport = static_cast<QWidget*>(watched);
+    const auto* view = qobject_cast<const QGraphicsView*>(viewport->parentWidget());
+    QBrush background = view ? view->backgroundBrush() : QBrush();
+    if (background.style() == Qt::NoBrush && view && view->scene())
+      background = view->scene()->backgroundBrush();
+    if (background.style() == Qt::NoBrush)
+      background = viewport->palette().brush(viewport->backgroundRole());
+    QPainter(viewport).fillRect(static_cast<QPaintEvent*>(event)->rect(), background);
+    return true;
   }
 
   // Escape, unused by the pages, closes the preview.
