@@ -9,6 +9,7 @@
 #include "platform/winspool/WinPrintDevice.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -122,6 +123,10 @@ public:
                      });
     regenerate();
     m_measuring = false;
+    // Fitted again once the view has dropped the scroll bars the unfitted page needed.
+    if (auto* pages = m_preview->findChild<QGraphicsView*>())
+      QCoreApplication::sendPostedEvents(pages, QEvent::MetaCall);
+    m_preview->fitInView();
     if (const double scale = fittedScale(); scale > 0)
       m_shownScale = scale;
     regenerate();

@@ -410,6 +410,8 @@ TEST_F(PrintPreview, ShowsThePagesAsPrintedAndStartsNoJob) {
   // The page as the widget shows it, fit to the widget: the white page on its background.
   widget->fitInView();
   pump(20);
+  // Rendered once, for the size the fitted page is shown at.
+  EXPECT_EQ(count("print 1 2380x3408"), 1);
   const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   QRect pageRect;
   for (int y = 0; y < shot.height(); ++y)
