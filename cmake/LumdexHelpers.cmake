@@ -417,6 +417,18 @@ function(lumdex_add_tests name)
   set(${target}_ENTRIES ${${target}_ENTRIES} PARENT_SCOPE)
 endfunction()
 
+# The LeakSanitizer suppressions of what third-party desktop libraries and the GL driver keep until
+# the process ends, as a test's environment entry.
+set(LUMDEX_DESKTOP_LEAKS
+  "LSAN_OPTIONS=suppressions=${LUMDEX_SOURCE_ROOT}/tests/sanitizers/desktop-leaks.supp")
+
+# lumdex_loads_gl_driver(<test> ...)
+# Tests whose processes load the GL driver (the Direct3D stand-in): the driver's own allocations
+# are suppressed in the leak check, the engine's stay checked.
+function(lumdex_loads_gl_driver)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "${LUMDEX_DESKTOP_LEAKS}")
+endfunction()
+
 # lumdex_add_widget_tests(<name> SOURCES ... DEPENDS ... [SHARDS <n>])
 # The test program of a library on Qt Widgets: its main (from a testsupport library among the
 # DEPENDS) builds the QApplication, and CTest runs it on the offscreen platform with no answer
@@ -436,7 +448,7 @@ function(lumdex_add_widget_tests name)
   lumdex_add_test_entries(${target} ${target} SHARDS "${ARG_SHARDS}")
   set(${target}_ENTRIES ${${target}_ENTRIES} PARENT_SCOPE)
   set_tests_properties(${${target}_ENTRIES} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${LUMDEX_SOURCE_ROOT}/tests/sanitizers/desktop-leaks.supp"
+    "QT_QPA_PLATFORM=offscreen;${LUMDEX_DESKTOP_LEAKS}"
     ENVIRONMENT_MODIFICATION "LUMDEX_RESPONDER=unset:;LUMDEX_RESPONDER_LOG=unset:")
 endfunction()
 

@@ -745,7 +745,8 @@ void CMainFrame::WriteUiMap(const char* path) {
     pdf->ClientToScreen(&client);
     write("view", client);
   }
-  // A conversion window's list and its rows shown whole, by row index.
+  // A conversion window's list, its rows shown whole by row index, and their cells shown whole
+  // by row and column ("convert.cell.<row>.<column>").
   if (auto* convert = dynamic_cast<CConvertView*>(GetLastGroupActiveView())) {
     CListCtrl& list = convert->GetListCtrl();
     CRect client;
@@ -760,6 +761,14 @@ void CMainFrame::WriteUiMap(const char* path) {
         continue;
       list.ClientToScreen(&item);
       write("convert.row." + std::to_string(i), item);
+      for (int column = 0; column < CConvertView::kColumnCount; ++column) {
+        CRect cell;
+        if (!list.GetSubItemRect(i, column, LVIR_LABEL, cell) || cell.left < client.left ||
+            cell.right > client.right || cell.Width() <= 0)
+          continue;
+        list.ClientToScreen(&cell);
+        write("convert.cell." + std::to_string(i) + "." + std::to_string(column), cell);
+      }
     }
   }
   // The plot-style editor: its tabs by label, the style list and every control by id.

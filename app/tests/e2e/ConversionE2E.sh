@@ -105,11 +105,16 @@ wait_for '[[ -s $work/target/Line.dwg ]] && grep -q "^MessageBox" "$work/convert
 grep -qF "文件转换完成！其中转换成功<1>个，转换失败<0>个！" "$work/convert.questions" ||
   fail "the summary reads $(grep "^MessageBox" "$work/convert.questions")"
 [[ $(head -c 6 "$work/target/Line.dwg") == AC1015 ]] || fail "the target is no release-2000 drawing"
-# The result line, as the screen shows it: the row's name, status and target.
+# The result, as the screen shows it: the row's name and status, each read in its own cell, so
+# that the long folder and target paths beside them play no part.
 sleep 1
-read -r left top right bottom < <(place convert.row.0 "$work/convert.map")
-row=$(screen_text row "$left" "$top" $((right < 1280 ? right : 1280)) "$bottom")
-text_holds "$row" "Line.dwg" 1 && text_holds "$row" "成功" 0 || fail "the row reads \"$row\""
+wait_for 'grep -q "^convert\.cell\.0\.3${tab}" "$work/convert.map"'
+read -r left top right bottom < <(place convert.cell.0.0 "$work/convert.map")
+name=$(screen_text name "$left" "$top" "$right" "$bottom")
+text_holds "$name" "Line.dwg" 1 || fail "the name cell reads \"$name\""
+read -r left top right bottom < <(place convert.cell.0.3 "$work/convert.map")
+state=$(pixel_text state "$left" "$top" "$right" "$bottom")
+text_holds "$state" "成功" 0 || fail "the status cell reads \"$state\""
 quit
 
 # A drawing the engine refuses, with no answers: message 397 in a box over the main window; after
