@@ -2,6 +2,7 @@
 
 #include "graphics/vectorise/plotstyles/OdPsPlotStyle.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
+#include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/user/widgets/WinImages.h"
 
@@ -45,6 +46,17 @@ void makeSwatch(CBitmap& swatch, HBITMAP templ, COLORREF colour) {
   std::fill(bits.begin(), bits.end(), itemColor(colour, 0));
   SetDIBits(screen, swatch, 0, UINT(facts.bmHeight), bits.data(), &info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
+}
+
+// A style's colour as the editor shows it: a true colour as stored, an index colour (a table's
+// reader stores palette colours, the named ones among them, by index) as its palette entry.
+COLORREF rgbOf(const OdCmPackedColor& color) {
+  const OdUInt32 word = color.color();
+  if (color.colorMethod() == OdCmPackedColor::kByACI) {
+    const OdCmRgb& entry = odcmAciPalette()[word & 0xFF];
+    return RGB(entry.red, entry.green, entry.blue);
+  }
+  return RGB((word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF);
 }
 
 HBITMAP templateOf(const PsColorItemArray& items) {
@@ -118,8 +130,7 @@ PsColorSelection::PsColorSelection(OdPsPlotStyle* style_, PsColorItemArray* item
   OdPsPlotStyleValues values;
   if (style)
     style->getValues(values);
-  const OdUInt32 word = values.m_color.color();
-  SetSelectionColor(*this, RGB((word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF), tag);
+  SetSelectionColor(*this, rgbOf(values.m_color), tag);
 }
 
 PsColorSelection::~PsColorSelection() {

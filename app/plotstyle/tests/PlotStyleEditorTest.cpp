@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,58 @@ TEST_F(PlotStyleFormView, SaveAsWritesTheWholeTable) {
       CString(QString::fromStdString((folder / "fresh.ctb").string()).toStdU16String())));
   EXPECT_EQ(fs::file_size(folder / "plot.ctb"), fs::file_size(folder / "fresh.ctb"))
       << "no tail of the older file";
+}
+
+// A colour chosen in the editor, saved and opened again shows as chosen: the named colours (which
+// the file's reader keeps as palette indices) and custom ones, a palette colour among them.
+TEST_F(PlotStyleFormView, SavedColoursReadBackAsChosen) {
+  const struct {
+    int entry; // -1: the colour dialog's pick
+    const char16_t* picked;
+    const char* shown;
+    OdUInt32 rgb;
+  } cases[] = {{0, nullptr, "Use object color", 0xFFFFFF},
+               {1, nullptr, "Red", 0xFF0000},
+               {2, nullptr, "Yellow", 0xFFFF00},
+               {3, nullptr, "Green", 0x00FF00},
+               {4, nullptr, "Cyan", 0x00FFFF},
+               {5, nullptr, "Blue", 0x0000FF},
+               {6, nullptr, "Magenta", 0xFF00FF},
+               {7, nullptr, "Black", 0x000000},
+               {-1, u"OK\t12,34,56", "Custom Color", 0x0C2238},
+               {-1, u"OK\t255,127,0", "Custom Color", 0xFF7F00}};
+  const OdPsPlotStyleTablePtr table = loadTable(kAddons + "ctbtest.ctb");
+  CPsTbEditFormViewPage& page = showFormView(table.get(), kAddons + "ctbtest.ctb");
+  ASSERT_TRUE(page.m_hWnd);
+  const auto select = [](CPsTbEditFormViewPage& on, int row) {
+    on.styles().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  };
+  for (int row = 0; row < int(std::size(cases)); ++row) {
+    select(page, row);
+    CBitmapPickerCombo& colour = page.colorCombo();
+    if (cases[row].picked)
+      script.answer({cases[row].picked});
+    colour.SetCurSel(cases[row].entry >= 0 ? cases[row].entry : colour.GetCount() - 1);
+    page.OnColorChanged();
+  }
+  const fs::path folder = fs::path(apptest::tempFolder()) / "plotstyles";
+  fs::create_directories(folder);
+  const fs::path path = folder / "colours.ctb";
+  ASSERT_TRUE(page.SaveTable(CString(QString::fromStdString(path.string()).toStdU16String())));
+  sheet->DestroyWindow();
+
+  const OdPsPlotStyleTablePtr back = loadTable(path.string());
+  ASSERT_FALSE(back.isNull());
+  CPsTbEditFormViewPage& reopened = showFormView(back.get(), path.string());
+  ASSERT_TRUE(reopened.m_hWnd);
+  for (int row = 0; row < int(std::size(cases)); ++row) {
+    SCOPED_TRACE(cases[row].shown + std::string(" in row ") + std::to_string(row));
+    select(reopened, row);
+    EXPECT_EQ(comboText(reopened.colorCombo()), cases[row].shown);
+    const auto* selection = reinterpret_cast<PsColorSelection*>(reopened.styles().GetItemData(row));
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(SelectionColor(*selection), 0xC2000000u | cases[row].rgb);
+  }
 }
 
 TEST_F(PlotStyleEditor, NamedTableAddDeleteAndTheLockedFirstRow) {
