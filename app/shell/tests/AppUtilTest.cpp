@@ -58,15 +58,19 @@ TEST(VersionText, DigitsAndLengths) {
   EXPECT_EQ(GetFileLength(u"/nonexistent/file"), 0u);
 }
 
+// Under both of its names.
 TEST(VersionText, CreateFolderPathMakesTheFoldersBeforeTheLastSeparator) {
-  const std::string base = apptest::tempFolder() + "/dirs";
-  const std::u16string withSlash = std::u16string(base.begin(), base.end()) + u"/a/b/c/";
-  CreateFolderPath(withSlash.c_str());
-  EXPECT_TRUE(std::filesystem::is_directory(base + "/a/b/c"));
-  const std::u16string noSlash = std::u16string(base.begin(), base.end()) + u"/x\\y/z";
-  CreateFolderPath(noSlash.c_str());
-  EXPECT_TRUE(std::filesystem::is_directory(base + "/x/y"));
-  EXPECT_FALSE(std::filesystem::exists(base + "/x/y/z"));
+  for (void (*create)(LPCTSTR) : {&CreateFolderPath, &CreateDirectoryPath}) {
+    const std::string base =
+        apptest::tempFolder() + "/dirs" + std::to_string(create == &CreateFolderPath ? 1 : 2);
+    const std::u16string withSlash = std::u16string(base.begin(), base.end()) + u"/a/b/c/";
+    create(withSlash.c_str());
+    EXPECT_TRUE(std::filesystem::is_directory(base + "/a/b/c")) << base;
+    const std::u16string noSlash = std::u16string(base.begin(), base.end()) + u"/x\\y/z";
+    create(noSlash.c_str());
+    EXPECT_TRUE(std::filesystem::is_directory(base + "/x/y")) << base;
+    EXPECT_FALSE(std::filesystem::exists(base + "/x/y/z")) << base;
+  }
 }
 
 TEST(SingleInstance, HandOverBlockRoundTrip) {
