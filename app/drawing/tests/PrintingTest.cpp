@@ -1047,6 +1047,10 @@ TEST_F(PrintedPage, PreviewShowsThePageAsPrinted) {
   ASSERT_GT(printed.lit, 1000);
   CFrameWnd* frame = view->GetParentFrame();
   ASSERT_NE(frame, nullptr);
+  // The size of the program's window on a 1280 x 1024 screen.
+  CRect before;
+  AfxGetMainWnd()->GetWindowRect(before);
+  AfxGetMainWnd()->MoveWindow(0, 0, 1280, 1000);
   view->OnFilePrintPreview();
   ASSERT_NE(frame->GetPreviewView(), nullptr);
   QWidget* pane = lumdex::widgets::widgetOf(frame->m_hWnd);
@@ -1057,6 +1061,7 @@ TEST_F(PrintedPage, PreviewShowsThePageAsPrinted) {
     QCoreApplication::processEvents();
   const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   frame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+  AfxGetMainWnd()->MoveWindow(before);
   EXPECT_EQ(frame->GetPreviewView(), nullptr);
   EXPECT_EQ(view->printLayoutHelper(), nullptr);
   EXPECT_EQ(answers.questions(), "");
@@ -1097,6 +1102,24 @@ TEST_F(PrintedPage, PreviewShowsThePageAsPrinted) {
           std::abs((x - x0) * dy - (y - y0) * dx) / std::hypot(dx, dy) > 2.0)
         ++off;
   EXPECT_EQ(off, 0);
+  // The stroke is whole where the bitmap tiles meet: dark in every row and every column it spans.
+  std::vector<int> emptyRows, emptyColumns;
+  for (int y = ink.top(); y <= ink.bottom(); ++y) {
+    bool any = false;
+    for (int x = ink.left(); x <= ink.right() && !any; ++x)
+      any = qGray(shot.pixel(x, y)) < 128;
+    if (!any)
+      emptyRows.push_back(y - page.top());
+  }
+  for (int x = ink.left(); x <= ink.right(); ++x) {
+    bool any = false;
+    for (int y = ink.top(); y <= ink.bottom() && !any; ++y)
+      any = qGray(shot.pixel(x, y)) < 128;
+    if (!any)
+      emptyColumns.push_back(x - page.left());
+  }
+  EXPECT_EQ(emptyRows, std::vector<int>()) << "of " << ink.height() << " rows";
+  EXPECT_EQ(emptyColumns, std::vector<int>()) << "of " << ink.width() << " columns";
 }
 
 // With the printer "None" the page set-up's preview button shows message 608 and keeps the

@@ -145,13 +145,19 @@ read -r sw sh sx sy < <(convert "$work/preview.view.png" -crop "$((gw - 8))x$((g
   +repage -colorspace gray -threshold 85% -negate -trim -format "%w %h %X %Y\n" info:)
 ((sh > gh * 8 / 10 && sw > gw / 4 && sw < gw * 3 / 4)) ||
   fail "no stroke on the preview's page ($sw x $sh in $gw x $gh)"
-# The one-pixel stroke is whole, not dotted: ink in all but 2 % of the rows it spans.
-rows=$(convert "$work/preview.view.png" -crop "$((gw - 8))x$((gh - 8))+$((gx + 4))+$((gy + 4))" +repage \
+# The one-pixel stroke is whole, not dotted, also where the page's bitmap tiles meet: ink in every
+# row and every column it spans.
+gaps=$(convert "$work/preview.view.png" -crop "$((gw - 8))x$((gh - 8))+$((gx + 4))+$((gy + 4))" +repage \
   -colorspace gray -threshold 60% txt:- | awk -F'[,: ()]+' 'NR > 1 && $3 == 0 {
-      ink[$2] = 1; if (!n || $2 < t) t = $2; if ($2 > b) b = $2; n = 1
-    } END { for (y = t; y <= b; y++) if (y in ink) ++r; print r + 0, b - t + 1 }')
-awk -v r="${rows% *}" -v all="${rows#* }" 'BEGIN { exit !(r >= all * 0.98) }' ||
-  fail "the preview's stroke has ink in $rows rows"
+      if (!n || $2 < t) t = $2; if (!n || $2 > b) b = $2
+      if (!n || $1 < l) l = $1; if (!n || $1 > r) r = $1
+      row[$2] = 1; column[$1] = 1; n = 1
+    } END {
+      for (y = t; y <= b; y++) if (!(y in row)) rows = rows " " y
+      for (x = l; x <= r; x++) if (!(x in column)) columns = columns " " x
+      if (rows || columns) printf "rows%s of %d-%d, columns%s of %d-%d", rows, t, b, columns, l, r
+    }')
+[[ -z $gaps ]] || fail "the preview's stroke has no ink in $gaps"
 (($(ls "$work/bitmap/spool" | wc -l) == 1)) || fail "the preview made a job"
 # Its tool bar above the page shows while the mouse stays on the page.
 bar=$(screen_text previewbar "$vleft" "$vtop" "$vright" $((vtop + 30)))

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace lumdex::gdi {
 namespace {
@@ -71,6 +72,67 @@ QImage reducedKeepingLines(const QImage& source, int columns, int rows) {
         }
       }
       out[column] = qRgba(red, green, blue, alpha);
+    }
+  }
+  return reduced;
+}
+
+// Where an image lands on the shown pixel grid: its destination in shown pixels, and the cells
+// (whole shown pixels) it touches.
+struct ShownCells {
+  double left, top, right, bottom;
+  int firstColumn, firstRow, columns, rows;
+};
+
+ShownCells shownCellsOf(double left, double top, double right, double bottom) {
+  // A bound within a millionth of a pixel of a grid line lies on it.
+  constexpr double kOnLine = 1e-6;
+  ShownCells cells{left, top, right, bottom, 0, 0, 0, 0};
+  cells.firstColumn = static_cast<int>(std::floor(left + kOnLine));
+  cells.firstRow = static_cast<int>(std::floor(top + kOnLine));
+  cells.columns = static_cast<int>(std::ceil(right - kOnLine)) - cells.firstColumn;
+  cells.rows = static_cast<int>(std::ceil(bottom - kOnLine)) - cells.firstRow;
+  return cells;
+}
+
+// The image gathered into the cells: each pixel goes into the cell that holds its centre, each
+// cell is the darkest of its pixels channel by channel (and the most opaque), so a line one pixel
+// wide stays whole; a cell no pixel falls into is `empty`.
+QImage reducedOnCells(const QImage& source, const ShownCells& cells, QRgb empty) {
+  const QImage straight = source.convertToFormat(QImage::Format_ARGB32);
+  const auto cellsOf = [](int count, double from, double to, int first, int cellCount) {
+    std::vector<int> cell(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const double centre = from + (i + 0.5) * (to - from) / count;
+      cell[static_cast<std::size_t>(i)] =
+          std::clamp(static_cast<int>(std::floor(centre)) - first, 0, cellCount - 1);
+    }
+    return cell;
+  };
+  const std::vector<int> columnCell =
+      cellsOf(straight.width(), cells.left, cells.right, cells.firstColumn, cells.columns);
+  const std::vector<int> rowCell =
+      cellsOf(straight.height(), cells.top, cells.bottom, cells.firstRow, cells.rows);
+  QImage reduced(cells.columns, cells.rows, QImage::Format_ARGB32);
+  reduced.fill(empty);
+  std::vector<bool> filled(static_cast<std::size_t>(cells.columns) * cells.rows, false);
+  for (int y = 0; y < straight.height(); ++y) {
+    const int row = rowCell[static_cast<std::size_t>(y)];
+    const auto* in = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+    auto* out = reinterpret_cast<QRgb*>(reduced.scanLine(row));
+    for (int x = 0; x < straight.width(); ++x) {
+      const int column = columnCell[static_cast<std::size_t>(x)];
+      const std::size_t at = static_cast<std::size_t>(row) * cells.columns + column;
+      const QRgb pixel = in[x];
+      if (!filled[at]) {
+        filled[at] = true;
+        out[column] = pixel;
+        continue;
+      }
+      const QRgb held = out[column];
+      out[column] =
+          qRgba(std::min(qRed(held), qRed(pixel)), std::min(qGreen(held), qGreen(pixel)),
+                std::min(qBlue(held), qBlue(pixel)), std::max(qAlpha(held), qAlpha(pixel)));
     }
   }
   return reduced;
@@ -156,6 +218,9 @@ public:
     // Shown smaller than its pixels (drawn over or ANDed): reduced to the pixels it is shown in.
     if (m_shownScale < 1.0 && rop != 0xEE && rop != 0x66) {
       const QTransform transform = m_painter.combinedTransform();
+      if (transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0 &&
+          width > 0 && height > 0 && drawOnShownGrid(x, y, width, height, image, transform, rop))
+        return;
       const int shownColumns = static_cast<int>(
           std::ceil(width * m_shownScale * std::hypot(transform.m11(), transform.m12())));
       const int shownRows = static_cast<int>(
@@ -163,6 +228,16 @@ public:
       if (shownColumns > 0 && shownRows > 0 && shownColumns < columns && shownRows < rows)
         image = reducedKeepingLines(image, shownColumns, shownRows);
     }
+    setRopMode(rop);
+    if (width == image.width() && height == image.height())
+      m_painter.drawImage(QPointF(x, y), image);
+    else
+      m_painter.drawImage(QRectF(x, y, width, height), image);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+
+private:
+  void setRopMode(std::uint8_t rop) {
     switch (rop) {
     case 0x88:
       m_painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
@@ -174,16 +249,66 @@ public:
       m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       break;
     default:
+      m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
       break;
     }
-    if (width == image.width() && height == image.height())
-      m_painter.drawImage(QPointF(x, y), image);
-    else
-      m_painter.drawImage(QRectF(x, y, width, height), image);
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
 
-private:
+  // An image shown smaller than its pixels, unturned, reduced on the grid of the pixels it is
+  // shown in (the device's origin on a shown pixel's corner): each reduced pixel is drawn onto
+  // exactly one shown pixel, so images drawn side by side (a page printed in tiles) meet without
+  // a pixel lost or sampled twice. A shown pixel the image covers only in part keeps the darker
+  // of the image's part and what is under it, for the rest of it belongs to a neighbour. False
+  // when the image is not shown smaller.
+  bool drawOnShownGrid(double x, double y, double width, double height, const QImage& image,
+                       const QTransform& transform, std::uint8_t rop) {
+    const double scaleX = transform.m11() * m_shownScale;
+    const double scaleY = transform.m22() * m_shownScale;
+    const double originX = transform.dx() * m_shownScale;
+    const double originY = transform.dy() * m_shownScale;
+    const ShownCells cells =
+        shownCellsOf(x * scaleX + originX, y * scaleY + originY, (x + width) * scaleX + originX,
+                     (y + height) * scaleY + originY);
+    if (cells.columns <= 0 || cells.rows <= 0 || cells.columns >= image.width() ||
+        cells.rows >= image.height())
+      return false;
+    // Cells no pixel falls into change nothing: transparent, or white where the image is ANDed.
+    const QImage reduced = reducedOnCells(image, cells, rop == 0x88 ? 0xFFFFFFFFu : 0u);
+    // Reduced columns [c0, c1) and rows [r0, r1) onto their shown pixels.
+    const auto draw = [&](int c0, int r0, int c1, int r1) {
+      if (c1 <= c0 || r1 <= r0)
+        return;
+      const double left = (cells.firstColumn + c0 - originX) / scaleX;
+      const double top = (cells.firstRow + r0 - originY) / scaleY;
+      const double right = (cells.firstColumn + c1 - originX) / scaleX;
+      const double bottom = (cells.firstRow + r1 - originY) / scaleY;
+      m_painter.drawImage(QRectF(left, top, right - left, bottom - top), reduced,
+                          QRectF(c0, r0, c1 - c0, r1 - r0));
+    };
+    constexpr double kOnLine = 1e-6;
+    const int partLeft = cells.left > cells.firstColumn + kOnLine ? 1 : 0;
+    const int partTop = cells.top > cells.firstRow + kOnLine ? 1 : 0;
+    const int partRight =
+        cells.columns > partLeft && cells.right < cells.firstColumn + cells.columns - kOnLine ? 1
+                                                                                              : 0;
+    const int partBottom =
+        cells.rows > partTop && cells.bottom < cells.firstRow + cells.rows - kOnLine ? 1 : 0;
+    setRopMode(rop);
+    draw(partLeft, partTop, cells.columns - partRight, cells.rows - partBottom);
+    if (rop != 0x88)
+      m_painter.setCompositionMode(QPainter::CompositionMode_Darken);
+    if (partTop)
+      draw(0, 0, cells.columns, 1);
+    if (partBottom)
+      draw(0, cells.rows - 1, cells.columns, cells.rows);
+    if (partLeft)
+      draw(0, partTop, 1, cells.rows - partBottom);
+    if (partRight)
+      draw(cells.columns - 1, partTop, cells.columns, cells.rows - partBottom);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+  }
+
   QPainter& m_painter;
   double m_shownScale;
 };

@@ -7,7 +7,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -251,6 +253,100 @@ TEST(GdiDc, PrinterTargetTakesBlitsAndAnswersItsCapabilities) {
   EXPECT_EQ(page.pixelColor(55, 45), QColor(255, 255, 255));
   EXPECT_EQ(page.pixelColor(101, 21), QColor(0, 128, 0));
   EXPECT_EQ(page.pixelColor(105, 21), QColor(255, 255, 255));
+}
+
+// A print preview's page: recorded in the printer's pixels (the device's origin moved to the
+// printable area, as a printer's painter is), later shown at `scale` of them.
+class PreviewPageTarget : public lumdex::gdi::PainterTarget {
+public:
+  PreviewPageTarget(QPainter& painter, double scale) : m_painter(painter), m_scale(scale) {}
+  QPainter* painter() override { return &m_painter; }
+  double shownScale() const override { return m_scale; }
+  bool deviceCaps(int index, int& value) const override {
+    value = index == TECHNOLOGY ? DT_RASPRINTER : 600;
+    return index == TECHNOLOGY || index == LOGPIXELSX || index == LOGPIXELSY;
+  }
+
+private:
+  QPainter& m_painter;
+  double m_scale;
+};
+
+// A page blitted in tiles onto a preview shown smaller than the printer's pixels: the tiles meet
+// without a gap, so a hairline stays whole in every shown row and column, also one on a tile's
+// last row or first column.
+TEST(GdiDc, TilesOfAPreviewShownSmallerMeetWithoutAGap) {
+  constexpr int kWidth = 1000, kHeight = 800, kTile = 500;
+  Section page(kWidth, kHeight, 24);
+  page.fill(RGB(255, 255, 255));
+  MoveToEx(page, 60, 20, nullptr);
+  LineTo(page, 950, 780);
+  // On the last row of the first row of tiles and the first column of the second column.
+  MoveToEx(page, 20, 499, nullptr);
+  LineTo(page, 980, 499);
+  MoveToEx(page, 500, 540, nullptr);
+  LineTo(page, 500, 790);
+  const struct {
+    double scale;
+    int origin;
+  } cases[] = {{0.266103, 50}, {0.1383, 50}, {0.31, 13}, {0.09, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", origin " << c.origin);
+    QPicture picture;
+    {
+      QPainter painter(&picture);
+      painter.translate(c.origin, c.origin);
+      HDC preview = lumdex::gdi::createDC(std::make_unique<PreviewPageTarget>(painter, c.scale));
+      ASSERT_NE(preview, nullptr);
+      for (int x = 0; x < kWidth; x += kTile)
+        for (int y = 0; y < kHeight; y += kTile)
+          ASSERT_TRUE(BitBlt(preview, x, y, kTile, kTile, page, x, y, SRCCOPY));
+      DeleteDC(preview);
+    }
+    // Shown as the preview shows its pages: scaled, with the picture's own render hints.
+    const auto shown = [&](double at) {
+      return static_cast<int>(std::floor((at + c.origin) * c.scale));
+    };
+    QImage screen(shown(kWidth + c.origin) + 1, shown(kHeight + c.origin) + 1,
+                  QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+      QPainter painter(&screen);
+      painter.scale(c.scale, c.scale);
+      painter.drawPicture(0, 0, picture);
+    }
+    const auto dark = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < screen.width() && y < screen.height() &&
+             qGray(screen.pixel(x, y)) < 128;
+    };
+    // The diagonal near where it runs, in each shown row and column it crosses.
+    const auto darkNear = [&](int x, int y, bool acrossRow) {
+      for (int d = -3; d <= 3; ++d)
+        if (acrossRow ? dark(x + d, y) : dark(x, y + d))
+          return true;
+      return false;
+    };
+    std::vector<int> emptyRows, emptyColumns;
+    for (int y = shown(20) + 1; y < shown(780); ++y) {
+      const double pageY = y / c.scale - c.origin;
+      if (!darkNear(shown(60 + (pageY - 20) * 890 / 760), y, true))
+        emptyRows.push_back(y);
+    }
+    for (int x = shown(60) + 1; x < shown(950); ++x) {
+      const double pageX = x / c.scale - c.origin;
+      if (!darkNear(x, shown(20 + (pageX - 60) * 760 / 890), false))
+        emptyColumns.push_back(x);
+    }
+    EXPECT_EQ(emptyRows, std::vector<int>());
+    EXPECT_EQ(emptyColumns, std::vector<int>());
+    int across = 0, down = 0;
+    for (int x = shown(20) + 1; x < shown(980); ++x)
+      across += dark(x, shown(499)) ? 1 : 0;
+    for (int y = shown(540) + 1; y < shown(790); ++y)
+      down += dark(shown(500), y) ? 1 : 0;
+    EXPECT_EQ(across, shown(980) - shown(20) - 1);
+    EXPECT_EQ(down, shown(790) - shown(540) - 1);
+  }
 }
 
 } // namespace
