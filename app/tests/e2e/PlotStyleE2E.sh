@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# End to end on Line.dwg under a virtual display: Ctrl+P, the page set-up picks the shipped table
-# monochrome.ctb and presses "...": the plot-style editor opens on it and its style list runs from
-# Color_1 to Color_255. Ctrl+P again through the page set-up to the print dialog, which is painted
-# within 2 s of being asked for, its labels read without "&".
+# End to end on Line.dwg under a virtual display, the viewer in a program tree of its own whose
+# plot-style folder holds the shipped table monochrome.ctb and red.ctb, the same with Color_1 red
+# as the editor's Save As writes it: Ctrl+P, the page set-up picks red.ctb and presses "...": the
+# plot-style editor opens on it, its style list runs from Color_1 to Color_255 and Color_1 shows
+# "Red" with a red swatch. Ctrl+P again through the page set-up to the print dialog, which is
+# painted within 2 s of being asked for, its labels read without "&".
 #   PlotStyleE2E.sh <lumdex-viewer> <Line.dwg> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -16,10 +18,35 @@ export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=12
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8
 export LUMDEX_RESPONDER="$work/answers" LUMDEX_RESPONDER_LOG="$work/questions"
 export LUMDEX_SPOOLER="fake:$work/spool" LUMDEX_SHELL_RECORD="$work/shell.record"
-# The page set-up's OK writes PlotConfig.ini beside the program when that folder is writable; the
-# print test reads it back, so the two hold one lock and this one leaves no file behind.
+# The program's tree: the viewer (a hard link keeps its own path, from which it finds its data; a
+# copy where links cannot be made) and its data, the plot-style folder a copy with red.ctb added.
+data="$(dirname "$viewer")/../share/lumdex"
+mkdir -p "$work/tree/bin" "$work/tree/share/lumdex/Plot Styles"
+ln "$viewer" "$work/tree/bin/lumdex-viewer" 2>/dev/null || cp "$viewer" "$work/tree/bin/lumdex-viewer"
+for entry in "$data"/*; do
+  [[ $(basename "$entry") == "Plot Styles" ]] || ln -s "$(realpath "$entry")" "$work/tree/share/lumdex/"
+done
+styles="$work/tree/share/lumdex/Plot Styles"
+cp "$data/Plot Styles/monochrome.ctb" "$styles/"
+# A table file: 48 bytes of header, the Adler-32 of the compressed text, the text's length and
+# the compressed length, then the zlib stream of the text; a colour is 0xC3RRGGBB as a signed
+# number.
+python3 - "$styles/monochrome.ctb" "$styles/red.ctb" <<'PYTHON'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+text = zlib.decompress(data[60:]).decode("latin-1")
+first = text.index(" 0{")
+end = text.index("}", first)
+red = str(0xC3FF0000 - (1 << 32))
+block = "\n".join(line.split("=")[0] + "=" + red if line.strip().split("=")[0] in ("color", "mode_color")
+                   else line for line in text[first:end].split("\n"))
+text = (text[:first] + block + text[end:]).encode("latin-1")
+packed = zlib.compress(text)
+open(sys.argv[2], "wb").write(data[:48] + struct.pack("<III", zlib.adler32(packed), len(text), len(packed)) + packed)
+PYTHON
+viewer="$work/tree/bin/lumdex-viewer"
+# The page set-up's OK writes PlotConfig.ini beside the program when that folder is writable.
 ini="$(dirname "$viewer")/PlotConfig.ini"
-rm -f "$ini"
 pid=
 fail() {
   echo "e2e: $*" >&2
@@ -36,7 +63,7 @@ tab=$'\t'
 # The page set-up (captioned "打印") picks the table and presses "..." (1269), then is cancelled
 # once the editor, left to the test, is closed; the second page set-up prints to the test printer
 # and the print dialog is left to the test.
-printf '%s\n' "Cancel${tab}1268=monochrome.ctb${tab}1269=1" Wait \
+printf '%s\n' "Cancel${tab}1268=red.ctb${tab}1269=1" Wait \
   "OK${tab}1143=Lumdex Test Printer${tab}1135=A4" Wait >"$work/answers"
 : >"$work/questions"
 LUMDEX_OUTPUT_LOG="$work/output.log" LUMDEX_UI_MAP="$work/map" "$viewer" "$line" \
@@ -65,6 +92,14 @@ wait_settled
 read -r left top right bottom < <(place pstable.list "$work/map")
 first=$(screen_text styles-first "$left" "$top" "$right" "$bottom" block)
 text_holds "$first" "Color_1" 1 || fail "the style list begins \"$first\""
+# Color_1, selected, in its colour field (1223, a drop-down list whose window holds the list's
+# height too): the name of the colour and its swatch.
+read -r cleft ctop cright _ < <(place pstable.control.1223 "$work/map")
+colour=$(screen_text colour "$cleft" "$ctop" "$cright" $((ctop + 24)))
+text_holds "$colour" "Red" 0 && ! text_holds "$colour" "Custom" 1 ||
+  fail "Color_1's colour reads \"$colour\""
+swatch=$(convert "$work/colour.png" -fx '(r > 0.8 && g < 0.2 && b < 0.2) ? 1 : 0' -format "%[fx:mean*w*h]" info:)
+awk -v n="$swatch" 'BEGIN { exit !(n >= 50) }' || fail "Color_1's swatch has $swatch red pixels"
 # The scroll bar's thumb dragged to the bottom of the list.
 xdotool mousemove $((right - 9)) $((top + 22)) mousedown 1
 for step in 1 2 3 4; do
