@@ -4,6 +4,7 @@
 #include <FreeImage.h>
 
 #include <string>
+#include <vector>
 
 namespace apptest {
 
@@ -71,6 +72,33 @@ bool readPicture(const std::string& path, std::string& type, unsigned& width, un
   if (rgb24)
     FreeImage_Unload(rgb24);
   FreeImage_Unload(bitmap);
+  return true;
+}
+
+// The whole picture, rows from the top of 0xRRGGBB, with its type and size; false when it cannot
+// be read.
+bool readPixels(const std::string& path, std::string& type, unsigned& width, unsigned& height,
+                std::vector<unsigned>& pixels) {
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+  FIBITMAP* bitmap = format == FIF_UNKNOWN ? nullptr : FreeImage_Load(format, path.c_str(), 0);
+  if (!bitmap)
+    return false;
+  type = FreeImage_GetFormatFromFIF(format);
+  width = FreeImage_GetWidth(bitmap);
+  height = FreeImage_GetHeight(bitmap);
+  FIBITMAP* rgb24 = FreeImage_ConvertTo24Bits(bitmap);
+  FreeImage_Unload(bitmap);
+  if (!rgb24)
+    return false;
+  pixels.assign(std::size_t(width) * height, 0);
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = 0; x < width; ++x) {
+      RGBQUAD colour{};
+      FreeImage_GetPixelColor(rgb24, x, height - 1 - y, &colour);
+      pixels[std::size_t(y) * width + x] =
+          unsigned(colour.rgbRed) << 16 | unsigned(colour.rgbGreen) << 8 | colour.rgbBlue;
+    }
+  FreeImage_Unload(rgb24);
   return true;
 }
 
