@@ -116,6 +116,18 @@ std::vector<OdDbObjectId> layoutsToPrint(OdDbDatabase* database, bool all) {
   return ids;
 }
 
+// The PDF plot device's canonical medium of the settings' paper, upright, and the plot rotation
+// that turns it to the settings' direction.
+const char16_t* PdfPaperMedium(const PdfSettings& settings, short& rotation) {
+  static const char16_t* const kMedia[] = {
+      u"ISO_A0_(841.00_x_1189.00_MM)", u"ISO_A1_(594.00_x_841.00_MM)",
+      u"ISO_A2_(420.00_x_594.00_MM)", u"ISO_A3_(297.00_x_420.00_MM)",
+      u"ISO_A4_(210.00_x_297.00_MM)"};
+  // An upright medium, turned a quarter for landscape.
+  rotation = settings.direction == 1 ? 0 : 1;
+  return kMedia[settings.paper >= 0 && settings.paper <= 4 ? settings.paper : 3];
+}
+
 } // namespace
 
 bool WriteDrawingPicture(OdDbDatabase* database, const OdString& displayDevice,
@@ -168,16 +180,6 @@ bool WriteDrawingPicture(OdDbDatabase* database, const OdString& displayDevice,
       GdipSaveImageToFile(bitmap, path.wideChars(), &encoder, nullptr) == Gdiplus::Ok;
   GdipDisposeImage(bitmap);
   return saved;
-}
-
-const char16_t* PdfPaperMedium(const PdfSettings& settings, short& rotation) {
-  static const char16_t* const kMedia[] = {
-      u"ISO_A0_(841.00_x_1189.00_MM)", u"ISO_A1_(594.00_x_841.00_MM)",
-      u"ISO_A2_(420.00_x_594.00_MM)", u"ISO_A3_(297.00_x_420.00_MM)",
-      u"ISO_A4_(210.00_x_297.00_MM)"};
-  // An upright medium, turned a quarter for landscape.
-  rotation = settings.direction == 1 ? 0 : 1;
-  return kMedia[settings.paper >= 0 && settings.paper <= 4 ? settings.paper : 3];
 }
 
 bool WriteDrawingPdf(OdDbDatabase* database, const PdfSettings& settings, const OdString& path) {

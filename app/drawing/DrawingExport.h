@@ -39,8 +39,4 @@ struct PdfSettings {
 // written whole or not at all; false when it cannot be written.
 bool WriteDrawingPdf(OdDbDatabase* database, const PdfSettings& settings, const OdString& path);
 
-// The PDF plot device's canonical medium of the settings' paper, upright, and the plot rotation
-// that turns it to the settings' direction.
-const char16_t* PdfPaperMedium(const PdfSettings& settings, short& rotation);
-
 } // namespace lumdex::app
