@@ -559,14 +559,16 @@ int CConvertView::ConvertOneFile(CConvertView* view, const CString& source, cons
     case 0:
       result = app->ConvertDrawingVersion(source, target, error);
       break;
+    case 1:
+      result = app->ConvertDrawingToImage(source, target, error);
+      break;
     case 2:
-      result = ConvertDrawingToDwf(source, target);
+      result = app->ConvertDrawingToDwf(source, target, error);
       break;
     case 3:
-      result = ConvertDrawingToPdf(source, target);
+      result = app->ConvertDrawingToPdf(source, target, error);
       break;
     default:
-      // No picture writer exists: nothing is written, so nothing counts as converted.
       result = FALSE;
       break;
     }

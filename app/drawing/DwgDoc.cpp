@@ -150,9 +150,14 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
         app->WriteOutputLine(release);
       frame->SetStatusText(u"");
     }
-  } catch (const OdError&) {
+  } catch (const OdError& failure) {
     m_database = nullptr;
-    AfxMessageBox(IDS_OPEN_FAILED, MB_OK);
+    // The engine's own words follow: a release newer than the reader's is no damage.
+    CString message = loaded(IDS_OPEN_FAILED);
+    const OdString cause = failure.description();
+    if (!cause.isEmpty())
+      message += u"\n" + CString(cause.wideChars());
+    AfxMessageBox(message, MB_OK);
     return FALSE;
   }
   return TRUE;

@@ -26,6 +26,7 @@
 #include "runtime/values/OdRxVariant.h"
 
 #include "platform/mfc/AfxPrint.h"
+#include "platform/mfc/dialogs/AfxDlgs.h"
 #include "platform/mfc/featurepack/bars/AfxBars.h"
 #include "platform/win32/WinHandleTable.h"
 
@@ -379,7 +380,7 @@ void CDwgViewer::UpdateViewportBorders() {
 
 void CDwgViewer::LoadLayoutPlotStyles() {
   OdDbDatabase* database = getDatabase();
-  if (!m_pLayoutHelper || !database || plotStyleTable())
+  if ((!m_pLayoutHelper && !m_pPrintLayoutHelper) || !database || plotStyleTable())
     return;
   const OdDbLayoutPtr layout = activeLayout(database, OdDb::kForRead);
   m_bPlotWithStyles = layout->isPlotWithStyles() ? 1 : 0;
@@ -648,6 +649,8 @@ BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
   } catch (const OdError&) {
     return FALSE;
   }
+  if (lumdex::app::IsPdfPlotDevice(device))
+    return PreparePdfPrinting(info, device, width, height, rotation);
   lumdex::app::PrinterChoice choice;
   const OdString message =
       lumdex::app::ChoosePrinterForPaper(device, width, height, rotation, choice);
@@ -660,6 +663,36 @@ BOOL CDwgViewer::OnPreparePrinting(CPrintInfo* info) {
   info->m_pPD->m_pd.hDevNames = choice.devNames;
   info->m_pPD->m_pd.hDevMode = choice.devMode;
   return DoPreparePrinting(info);
+}
+
+BOOL CDwgViewer::PreparePdfPrinting(CPrintInfo* info, const OdString& device, double width,
+                                    double height, int rotation) {
+  // The file is named before the job, as printing to a file names it; a preview writes none.
+  OdString path;
+  if (!info->m_bPreview) {
+    CDwgDoc* document = GetDocument();
+    const CString name = document && !document->GetPathName().IsEmpty()
+                             ? CDwgDoc::PathWithoutExtension(document->GetPathName()) + u".pdf"
+                             : CString();
+    CFileDialog dialog(FALSE, u"pdf", name.IsEmpty() ? nullptr : name.GetString(),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                       loaded(IDS_PDF_FILTER), this);
+    const CString title = loaded(IDS_PRINT_TO_FILE);
+    dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK)
+      return FALSE;
+    path = OdString(dialog.GetPathName().GetString());
+  }
+  HDC page = lumdex::app::CreatePdfPage(device, width, height, rotation, path);
+  if (!page) {
+    AfxMessageBox(lumdex::app::PrinterUnusableMessage(device).wideChars(), MB_OK);
+    return FALSE;
+  }
+  m_bMonochromePrinter = false;
+  if (info->m_pPD->m_pd.hDC)
+    DeleteDC(info->m_pPD->m_pd.hDC);
+  info->m_pPD->m_pd.hDC = page;
+  return TRUE;
 }
 
 void CDwgViewer::CreatePrintDevice(CDC* dc, bool& bitmap) {
@@ -697,6 +730,17 @@ void CDwgViewer::CreatePrintDevice(CDC* dc, bool& bitmap) {
 }
 
 void CDwgViewer::OnPrint(CDC* dc, CPrintInfo* info) {
+  try {
+    PrintActiveLayout(dc, info);
+  } catch (const OdError& error) {
+    // The page stays empty; the error goes to the output pane.
+    if (CLumdexApp* app = lumdexApp())
+      app->WriteOutputLine(error.description().wideChars());
+  }
+  CView::OnPrint(dc, info);
+}
+
+void CDwgViewer::PrintActiveLayout(CDC* dc, CPrintInfo* info) {
   OdDbDatabase* database = getDatabase();
   // The context's cache flag and background come back at the end of the page, whatever ends it.
   struct ContextRestore {
@@ -709,44 +753,36 @@ void CDwgViewer::OnPrint(CDC* dc, CPrintInfo* info) {
       view.setBackgroundColor(background);
     }
   } restore{*this, isGsModelEnabled(), backgroundColor()};
-  if (database && dc) {
-    setPlotGeneration(true);
-    try {
-      // Plot type 0 prints what the screen showed last.
-      if (m_pLayoutHelper) {
-        const bool model = !OdGsModelLayoutHelper::cast(m_pLayoutHelper.get()).isNull();
-        const OdDbObjectId viewportId =
-            model ? database->activeViewportId()
-                  : activeLayout(database, OdDb::kForRead)->getFirstViewportId();
-        const OdSmartPtr<OdGsView> screenView = m_pLayoutHelper->activeView();
-        if (!viewportId.isNull() && !screenView.isNull()) {
-          const OdDbObjectPtr viewport = viewportId.openObjectOrThrow(OdDb::kForWrite);
-          OdDbAbstractViewportData::castChecked(viewport.get())
-              ->setView(viewport.get(), screenView.get());
-        }
-      }
-      CLumdexApp* app = lumdexApp();
-      bool bitmap =
-          !app || app->GetProfileInt(u"options", u"Print/Preview via bitmap device", 1) != 0;
-      if (!m_pPrintLayoutHelper) {
-        CreatePrintDevice(dc, bitmap);
-      } else {
-        const OdRxDictionaryPtr properties = m_pPrintLayoutHelper->properties();
-        bitmap = !properties.isNull() && properties->hasKey(u"RasterImage");
-        if (OdGsBaseVectorizeDevice* printer = vectorizeDeviceOf(m_pPrintLayoutHelper.get()))
-          setBackgroundColor(printer->getBackgroundColor());
-      }
-      if (!m_pPrintLayoutHelper)
-        AfxMessageBox(u"Can't initialize GS for printing...", MB_OK);
-      else
-        DrawPrintPage(dc, info, bitmap);
-    } catch (const OdError& error) {
-      // The page stays empty; the error goes to the output pane.
-      if (CLumdexApp* app = lumdexApp())
-        app->WriteOutputLine(error.description().wideChars());
+  if (!database || !dc)
+    return;
+  setPlotGeneration(true);
+  // Plot type 0 prints what the screen showed last.
+  if (m_pLayoutHelper) {
+    const bool model = !OdGsModelLayoutHelper::cast(m_pLayoutHelper.get()).isNull();
+    const OdDbObjectId viewportId =
+        model ? database->activeViewportId()
+              : activeLayout(database, OdDb::kForRead)->getFirstViewportId();
+    const OdSmartPtr<OdGsView> screenView = m_pLayoutHelper->activeView();
+    if (!viewportId.isNull() && !screenView.isNull()) {
+      const OdDbObjectPtr viewport = viewportId.openObjectOrThrow(OdDb::kForWrite);
+      OdDbAbstractViewportData::castChecked(viewport.get())
+          ->setView(viewport.get(), screenView.get());
     }
   }
-  CView::OnPrint(dc, info);
+  CLumdexApp* app = lumdexApp();
+  bool bitmap = !app || app->GetProfileInt(u"options", u"Print/Preview via bitmap device", 1) != 0;
+  if (!m_pPrintLayoutHelper) {
+    CreatePrintDevice(dc, bitmap);
+  } else {
+    const OdRxDictionaryPtr properties = m_pPrintLayoutHelper->properties();
+    bitmap = !properties.isNull() && properties->hasKey(u"RasterImage");
+    if (OdGsBaseVectorizeDevice* printer = vectorizeDeviceOf(m_pPrintLayoutHelper.get()))
+      setBackgroundColor(printer->getBackgroundColor());
+  }
+  if (!m_pPrintLayoutHelper)
+    AfxMessageBox(u"Can't initialize GS for printing...", MB_OK);
+  else
+    DrawPrintPage(dc, info, bitmap);
 }
 
 void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {

@@ -78,6 +78,9 @@ public:
   // the printer or in bitmap tiles; an engine error leaves the page empty and is written to the
   // output pane.
   void OnPrint(CDC* dc, CPrintInfo* info) override;
+  // The page of OnPrint, also without a window (a conversion's): engine errors pass to the
+  // caller; `info` may be null.
+  void PrintActiveLayout(CDC* dc, CPrintInfo* info);
   // Drops the print device and shows the screen views as the database holds them again.
   void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
   // Ctrl+P: the page set-up of the active layout inside a transaction (kept on OK, aborted on
@@ -264,6 +267,10 @@ protected:
   void LayOutDevice(int cx, int cy);
   // Palette for the colour with its entry 0 replaced by the colour when asked.
   static void PaletteFor(COLORREF colour, bool replaceFirst, OdUInt32 (&palette)[256]);
+  // The PDF plot device's page for the layout's paper, with the file the user names (none for a
+  // preview) as the job's output, in place of a printer; no print dialog.
+  BOOL PreparePdfPrinting(CPrintInfo* info, const OdString& device, double width, double height,
+                          int rotation);
   // The print device of a job, once: the bitmap device of the display module when `bitmap` is
   // set, else a window device; false (bitmap off) when it falls back to the window device.
   void CreatePrintDevice(CDC* dc, bool& bitmap);

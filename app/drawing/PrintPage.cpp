@@ -24,8 +24,23 @@ OdString PrinterUnusableMessage(const OdString& configurationName) {
   if (configurationName == u"None")
     return OdString(u"No plotter is assigned. Use Page Setup Dialog to assign a plotter to the "
                     u"current Layout.");
-  return configurationName + u": This printer configuraion cannot be used. Use Page Setup Dialog "
-                             u"to assign a plotter to the current Layout.";
+  return configurationName + u": This printer configuration cannot be used. Use Page Setup "
+                             u"Dialog to assign a plotter to the current Layout.";
+}
+
+bool IsPdfPlotDevice(const OdString& configurationName) {
+  return configurationName.compareIgnoringCase(u"DWG To PDF.pc3") == 0;
+}
+
+HDC CreatePdfPage(const OdString& configurationName, double width, double height, int rotation,
+                  const OdString& path) {
+  if (rotation == 1 || rotation == 3)
+    std::swap(width, height);
+  DEVMODEW mode{};
+  mode.dmSize = sizeof(DEVMODEW);
+  SetDevModePaper(mode, width, height);
+  return lumdex::winspool::CreatePdfFileDC(configurationName.wideChars(), mode, kPdfPlotDpi,
+                                           path.wideChars());
 }
 
 OdString ChoosePrinterForPaper(const OdString& configurationName, double width, double height,

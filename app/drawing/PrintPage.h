@@ -5,6 +5,7 @@
 
 #include "runtime/text/OdString.h"
 
+#include "platform/fonts/WinGdiTypes.h"
 #include "platform/win32/memory/WinMemory.h"
 
 struct DEVMODEW;
@@ -20,6 +21,16 @@ void SetDevModePaper(DEVMODEW& mode, double width, double height);
 
 // The message for a layout whose plot configuration cannot be printed on.
 OdString PrinterUnusableMessage(const OdString& configurationName);
+
+// The built-in plot device that writes PDF files ("DWG To PDF.pc3", letter case ignored).
+bool IsPdfPlotDevice(const OdString& configurationName);
+// Its resolution in dots per inch.
+inline constexpr int kPdfPlotDpi = 300;
+// A page of the PDF plot device for the layout's paper (millimetres as the layout holds it,
+// turned for rotation 1 and 3): a device context whose job writes the PDF file `path` (none when
+// empty: layout and preview only). Null when the paper has no size.
+HDC CreatePdfPage(const OdString& configurationName, double width, double height, int rotation,
+                  const OdString& path);
 
 // The printer of a layout's plot configuration with its paper: movable DEVNAMES ("WINSPOOL", the
 // printer, its port) and DEVMODE (the printer's settings with the paper merged in) blocks, and

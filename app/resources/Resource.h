@@ -253,6 +253,10 @@ inline constexpr UINT IDS_CONVERT_COLUMN_ERROR = 637;
 inline constexpr UINT IDS_SELECT_TO_REMOVE = 638;
 inline constexpr UINT IDS_OVERWRITE_ASK = 639;
 inline constexpr UINT IDS_TARGET_EXISTS = 640;
+inline constexpr UINT IDS_PRINT_TO_FILE = 655;
+inline constexpr UINT IDS_PDF_FILTER = 656;
+inline constexpr UINT IDS_NO_DWF_WRITER = 657;
+inline constexpr UINT IDS_WRITE_ERROR = 658;
 // Menu 351 is the conversion list's context menu.
 inline constexpr UINT IDR_POPUP_CONVERT = IDR_POPUP_TREE;
 inline constexpr UINT ID_CONVERT_START = 32854;

@@ -68,6 +68,12 @@ public:
   afx_msg void OnAppAbout();
   BOOL StartConversion(int kind);
   BOOL ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error);
+  // The other targets of the batch conversion, each TRUE when the target was written, else FALSE
+  // with the reason in `error`: a picture of the active layout by the "Image..." settings, a
+  // PDF file by the "Pdf..." settings; DWF is not written.
+  BOOL ConvertDrawingToImage(LPCTSTR source, LPCTSTR target, CString& error);
+  BOOL ConvertDrawingToDwf(LPCTSTR source, LPCTSTR target, CString& error);
+  BOOL ConvertDrawingToPdf(LPCTSTR source, LPCTSTR target, CString& error);
   // Held around each per-file conversion: the conversion database and busy flag serve one
   // conversion at a time in the process (recursive).
   static OdMutex& ConversionMutex();
@@ -153,6 +159,8 @@ public:
   CMultiDocTemplate* m_pConvertTemplate = nullptr;
 
 protected:
+  // Reads the source into the conversion database; false with the read error text.
+  bool ReadConversionSource(LPCTSTR source, CString& error);
   // Steps of InitInstance, each FALSE on its failure exit.
   BOOL HandOverToRunningCopy();
   BOOL StartEngine();
@@ -173,7 +181,3 @@ extern CFont g_fontBold;
 
 // Reads a registry value (else the key's first subkey name) into `out` of `capacity` units.
 BOOL ReadRegistryString(HKEY root, LPCTSTR subKey, LPCTSTR valueName, char16_t* out, int capacity);
-
-// Batch conversion entries for DWF and PDF targets: FALSE until those writers exist.
-BOOL ConvertDrawingToDwf(LPCTSTR source, LPCTSTR target);
-BOOL ConvertDrawingToPdf(LPCTSTR source, LPCTSTR target);

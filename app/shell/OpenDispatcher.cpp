@@ -1,6 +1,7 @@
 // The open dispatcher: every file to open goes to a document template by its extension, or to
 // the desktop's "open"; an open path is activated instead of opened again.
 
+#include "app/drawing/DrawingExport.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
@@ -161,20 +162,24 @@ OdMutex& CLumdexApp::ConversionMutex() {
   return mutex;
 }
 
-BOOL CLumdexApp::ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error) {
-  OdMutexAutoLock<OdMutex> lock(ConversionMutex());
-  const OdString sourcePath(source);
+bool CLumdexApp::ReadConversionSource(LPCTSTR source, CString& error) {
+  m_pConvertDb = nullptr;
   try {
-    m_pConvertDb = readDrawing(sourcePath, false, false, 0x40, OdString());
+    m_pConvertDb = readDrawing(OdString(source), false, false, 0x40, OdString());
   } catch (const OdError& failure) {
     error.Format(IDS_READ_ERROR, CString(source),
                  CString(messageOfCode(failure.code()).wideChars()));
-    return FALSE;
+    return false;
   } catch (...) {
     error.Format(IDS_READ_ERROR, CString(source), CString(u"None"));
-    return FALSE;
+    return false;
   }
-  if (m_pConvertDb.isNull())
+  return !m_pConvertDb.isNull();
+}
+
+BOOL CLumdexApp::ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error) {
+  OdMutexAutoLock<OdMutex> lock(ConversionMutex());
+  if (!ReadConversionSource(source, error))
     return FALSE;
   const OdDb::DwgVersion version = m_nCADVer == 0   ? OdDb::DwgVersion(23)
                                    : m_nCADVer == 2 ? OdDb::DwgVersion(27)
@@ -193,10 +198,58 @@ BOOL CLumdexApp::ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& 
   return result;
 }
 
-BOOL ConvertDrawingToDwf(LPCTSTR, LPCTSTR) {
+namespace {
+
+// Runs the writer of the read source and lets the conversion database go; FALSE with the write
+// error text when it failed or threw.
+template <class Write>
+BOOL writeConversionTarget(OdDbDatabasePtr& database, LPCTSTR target, CString& error, Write write) {
+  CString cause;
+  try {
+    if (!write())
+      cause = CString(OdError(eFileWriteError).description().wideChars());
+  } catch (const OdError& failure) {
+    cause = CString(failure.description().wideChars());
+  }
+  database = nullptr;
+  if (cause.IsEmpty())
+    return TRUE;
+  error.Format(IDS_WRITE_ERROR, CString(target), cause);
   return FALSE;
 }
 
-BOOL ConvertDrawingToPdf(LPCTSTR, LPCTSTR) {
+} // namespace
+
+BOOL CLumdexApp::ConvertDrawingToImage(LPCTSTR source, LPCTSTR target, CString& error) {
+  OdMutexAutoLock<OdMutex> lock(ConversionMutex());
+  if (!ReadConversionSource(source, error))
+    return FALSE;
+  lumdex::app::PictureSettings settings;
+  settings.width = m_nImageWidth;
+  settings.height = m_nImageHeight;
+  settings.background = m_crImageBg;
+  settings.type = m_nImageType;
+  return writeConversionTarget(m_pConvertDb, target, error, [&] {
+    return lumdex::app::WriteDrawingPicture(m_pConvertDb.get(), m_strDisplayDevice, settings,
+                                            OdString(target));
+  });
+}
+
+BOOL CLumdexApp::ConvertDrawingToDwf(LPCTSTR, LPCTSTR, CString& error) {
+  // The engine writes no DWF package.
+  error.LoadString(IDS_NO_DWF_WRITER);
   return FALSE;
+}
+
+BOOL CLumdexApp::ConvertDrawingToPdf(LPCTSTR source, LPCTSTR target, CString& error) {
+  OdMutexAutoLock<OdMutex> lock(ConversionMutex());
+  if (!ReadConversionSource(source, error))
+    return FALSE;
+  lumdex::app::PdfSettings settings;
+  settings.paper = m_nPdfPaperType;
+  settings.direction = m_nPdfPaperDirect;
+  settings.allLayouts = m_nPdfCreateView != 0;
+  return writeConversionTarget(m_pConvertDb, target, error, [&] {
+    return lumdex::app::WriteDrawingPdf(m_pConvertDb.get(), settings, OdString(target));
+  });
 }

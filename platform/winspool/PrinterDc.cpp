@@ -13,10 +13,14 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace {
 
 using lumdex::winspool::PageSetup;
+using lumdex::winspool::Paper;
+using lumdex::winspool::Printer;
 using lumdex::winspool::PrinterPtr;
 
 // Job ids of the process.
@@ -56,6 +60,11 @@ void preparePainter(QPainter& painter, const PageGeometry& geometry) {
 class PrinterTarget : public lumdex::gdi::PainterTarget {
 public:
   PrinterTarget(PrinterPtr printer, const DEVMODEW* devMode) : m_printer(std::move(printer)) {
+    reset(devMode);
+  }
+  // A page of its own whose jobs are written to a PDF file (none with an empty path).
+  PrinterTarget(PrinterPtr printer, const DEVMODEW* devMode, std::u16string file)
+      : m_printer(std::move(printer)), m_file(std::move(file)), m_toFile(true) {
     reset(devMode);
   }
   ~PrinterTarget() override { abort(); }
@@ -130,7 +139,10 @@ public:
       return SP_ERROR;
     const std::u16string_view document =
         info.lpszDocName ? std::u16string_view(info.lpszDocName) : std::u16string_view();
-    m_job = lumdex::winspool::backend().startJob(*m_printer, m_page, document);
+    if (m_toFile)
+      m_job = m_file.empty() ? nullptr : lumdex::winspool::makePdfFileJob(m_file, m_page, document);
+    else
+      m_job = lumdex::winspool::backend().startJob(*m_printer, m_page, document);
     if (!m_job)
       return SP_ERROR;
     m_pages = 0;
@@ -197,6 +209,8 @@ public:
 
 private:
   PrinterPtr m_printer;
+  std::u16string m_file;
+  bool m_toFile = false;
   DEVMODEW m_devMode{};
   PageSetup m_page;
   std::unique_ptr<lumdex::winspool::Job> m_job;
@@ -223,6 +237,30 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* devMode) 
     return nullptr;
   }
   return lumdex::gdi::createDC(std::make_unique<PrinterTarget>(std::move(printer), devMode));
+}
+
+HDC lumdex::winspool::CreatePdfFileDC(LPCWSTR deviceName, const DEVMODEW& devMode, int dotsPerInch,
+                                      LPCWSTR path) {
+  if (devMode.dmPaperWidth <= 0 || devMode.dmPaperLength <= 0 || dotsPerInch <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // A printer of one paper, the device mode's, without hardware margins.
+  auto printer = std::make_shared<Printer>();
+  printer->name = deviceName ? deviceName : u"";
+  printer->port = u"FILE:";
+  printer->resolution = dotsPerInch;
+  Paper paper;
+  paper.code = DMPAPER_USER;
+  paper.width = devMode.dmPaperWidth;
+  paper.length = devMode.dmPaperLength;
+  printer->papers.push_back(paper);
+  DEVMODEW mode = devMode;
+  mode.dmSize = sizeof(DEVMODEW);
+  mode.dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_ORIENTATION;
+  mode.dmPaperSize = DMPAPER_USER;
+  return lumdex::gdi::createDC(std::make_unique<PrinterTarget>(std::move(printer), &mode,
+                                                               std::u16string(path ? path : u"")));
 }
 
 HDC ResetDCW(HDC hdc, const DEVMODEW* devMode) {

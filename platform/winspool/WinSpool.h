@@ -239,3 +239,15 @@ int EndPage(HDC hdc);
 int EndDoc(HDC hdc);
 // Discards the job: nothing of it reaches the printer's output.
 int AbortDoc(HDC hdc);
+
+namespace lumdex::winspool {
+
+// A device context over a page of its own rather than a printer's, for a plot device that writes
+// PDF files: the device mode's user-defined paper size (dmPaperWidth by dmPaperLength) in its
+// orientation, no hardware margins, `dotsPerInch`, colour. Its job writes the pages as one PDF
+// file to `path`, under a name of its own beside it until the job ends well, which then replaces
+// the file of that name; a job that fails or is aborted leaves any old file as it was. With an
+// empty path it serves page layout and preview and refuses a job. Null for a paper without size.
+HDC CreatePdfFileDC(LPCWSTR deviceName, const DEVMODEW& devMode, int dotsPerInch, LPCWSTR path);
+
+} // namespace lumdex::winspool

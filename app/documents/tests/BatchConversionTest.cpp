@@ -5,9 +5,14 @@
 #include "app/shell/LumdexApp.h"
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "runtime/system/OdMutex.h"
 
 #include <LumdexTestPaths.h>
+#include <QColor>
+#include <QImage>
+#include <QPdfDocument>
+#include <QRect>
 #include <QString>
 
 #include <chrono>
@@ -18,6 +23,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+namespace apptest {
+bool readPixels(const std::string& path, std::string& type, unsigned& width, unsigned& height,
+                std::vector<unsigned>& pixels);
+} // namespace apptest
 
 namespace {
 
@@ -325,3 +335,140 @@ TEST_F(BatchConversionWindow, PauseHoldsAndStopEndsBetweenFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// The conversion settings of the application, put back at the end.
+struct ConvertSettings {
+  explicit ConvertSettings(CLumdexApp& app)
+      : app(app), imageType(app.m_nImageType), width(app.m_nImageWidth), height(app.m_nImageHeight),
+        background(app.m_crImageBg), paper(app.m_nPdfPaperType), direction(app.m_nPdfPaperDirect),
+        layouts(app.m_nPdfCreateView) {}
+  ~ConvertSettings() {
+    app.m_nImageType = imageType;
+    app.m_nImageWidth = width;
+    app.m_nImageHeight = height;
+    app.m_crImageBg = background;
+    app.m_nPdfPaperType = paper;
+    app.m_nPdfPaperDirect = direction;
+    app.m_nPdfCreateView = layouts;
+  }
+  CLumdexApp& app;
+  int imageType, width, height;
+  COLORREF background;
+  int paper, direction, layouts;
+};
+
+} // namespace
+
+// Pictures in each format the window offers, at the chosen size on the chosen background with the
+// drawing zoomed to its extents; PDF files with a page of the chosen paper for each layout; DWF
+// rows fail with the reason. A drawing that cannot be read fails with the read error.
+TEST_F(BatchConversionWindow, PicturesAndPdfFilesAreWrittenDwfIsRefused) {
+  ConvertSettings saved(*app);
+  const fs::path src = freshFolder("kinds");
+  fs::copy_file(kCorpus / "2000" / "Line.dwg", src / "Line.dwg");
+  fs::copy_file(kCorpus / "example_2018.dwg", src / "example_2018.dwg");
+  view->AddRow(utf16(src / "Line.dwg"));
+  view->AddRow(utf16(src / "example_2018.dwg"));
+  const fs::path target = freshFolder("kinds-target");
+  // With `overwrite` an existing target is asked about and overwritten.
+  auto run = [&](int type, bool overwrite = false) {
+    view->m_nConvertType = type;
+    script.answer({utf16(target).GetString()});
+    if (overwrite)
+      script.answer({utf16(target).GetString(), u"Yes"});
+    view->OnStartConversion();
+    runToEnd();
+    const int refused = rowOf("example_2018.dwg");
+    EXPECT_EQ(cell(refused, CConvertView::kColState), "!!!失败!!!");
+    if (type != 2)
+      EXPECT_EQ(cell(refused, CConvertView::kColError).find("读取文件["), 0u)
+          << cell(refused, CConvertView::kColError);
+    return rowOf("Line.dwg");
+  };
+
+  app->m_nImageWidth = 320;
+  app->m_nImageHeight = 200;
+  const struct {
+    int type;
+    const char* file;
+    const char* format;
+    COLORREF background;
+  } pictures[] = {{0, "Line.bmp", "BMP", RGB(255, 255, 255)},
+                  {1, "Line.jpg", "JPEG", RGB(0, 0, 0)},
+                  {2, "Line.png", "PNG", RGB(0, 0, 128)},
+                  {3, "Line.tif", "TIFF", RGB(255, 255, 255)}};
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.file);
+    app->m_nImageType = picture.type;
+    app->m_crImageBg = picture.background;
+    const int line = run(1);
+    EXPECT_EQ(cell(line, CConvertView::kColState), "成功") << cell(line, CConvertView::kColError);
+    EXPECT_EQ(cell(line, CConvertView::kColTarget), narrow(utf16(target / picture.file)));
+    std::string format;
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<unsigned> pixels;
+    ASSERT_TRUE(
+        apptest::readPixels((target / picture.file).string(), format, width, height, pixels));
+    EXPECT_EQ(format, picture.format);
+    ASSERT_EQ(width, 320u);
+    ASSERT_EQ(height, 200u);
+    // The background at the corners; the line's ink reaching across most of the picture.
+    const QColor background(GetRValue(picture.background), GetGValue(picture.background),
+                            GetBValue(picture.background));
+    auto isBackground = [&](unsigned rgb) {
+      const QColor colour(QRgb(rgb | 0xFF000000u));
+      return std::abs(colour.red() - background.red()) +
+                 std::abs(colour.green() - background.green()) +
+                 std::abs(colour.blue() - background.blue()) <
+             48;
+    };
+    EXPECT_TRUE(isBackground(pixels.front()));
+    EXPECT_TRUE(isBackground(pixels.back()));
+    QRect ink;
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x)
+        if (!isBackground(pixels[y * width + x]))
+          ink |= QRect(int(x), int(y), 1, 1);
+    EXPECT_GT(std::max(ink.width() / 320.0, ink.height() / 200.0), 0.9) << "zoomed to extents";
+  }
+
+  const OdDbDatabasePtr drawing = app->readDrawing(OdString(utf16(src / "Line.dwg").GetString()));
+  const int layouts =
+      int(OdDbDictionary::cast(drawing->getLayoutDictionaryId().openObjectOrThrow(OdDb::kForRead))
+              ->numEntries());
+  const struct {
+    int paper, direction, allLayouts, pages;
+    double width, height;
+  } pdfs[] = {{4, 1, 1, layouts, 210, 297}, {3, 0, 0, 1, 420, 297}};
+  for (const auto& pdf : pdfs) {
+    SCOPED_TRACE(pdf.paper);
+    app->m_nPdfPaperType = pdf.paper;
+    app->m_nPdfPaperDirect = pdf.direction;
+    app->m_nPdfCreateView = pdf.allLayouts;
+    const int line = run(3, fs::exists(target / "Line.pdf"));
+    EXPECT_EQ(cell(line, CConvertView::kColState), "成功") << cell(line, CConvertView::kColError);
+    QPdfDocument document;
+    ASSERT_EQ(document.load(QString::fromStdString((target / "Line.pdf").string())),
+              QPdfDocument::Error::None);
+    EXPECT_EQ(document.pageCount(), pdf.pages);
+    for (int i = 0; i < document.pageCount(); ++i) {
+      EXPECT_NEAR(document.pagePointSize(i).width(), pdf.width / 25.4 * 72, 1.0);
+      EXPECT_NEAR(document.pagePointSize(i).height(), pdf.height / 25.4 * 72, 1.0);
+    }
+    // Model space, the first page, holds the line (transparent paper where nothing is drawn).
+    const QImage page = document.render(0, document.pagePointSize(0).toSize());
+    int ink = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        ink += qAlpha(page.pixel(x, y)) > 128 && qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 100);
+  }
+
+  const int line = run(2);
+  EXPECT_EQ(cell(line, CConvertView::kColState), "!!!失败!!!");
+  EXPECT_EQ(cell(line, CConvertView::kColError), "不支持转换为DWF：本程序不能写出DWF文件");
+  EXPECT_FALSE(fs::exists(target / "Line.dwf"));
+}

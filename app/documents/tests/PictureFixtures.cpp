@@ -4,6 +4,7 @@
 #include <FreeImage.h>
 
 #include <string>
+#include <vector>
 
 namespace apptest {
 
@@ -52,25 +53,41 @@ bool writePagedTiff(const std::string& path, int pages, unsigned width, unsigned
   return FreeImage_CloseMultiBitmap(tiff, 0) != 0;
 }
 
-// The picture's type ("JPEG", "PNG" ...), size and the colour (0xRRGGBB) at (x, y) from the top.
-bool readPicture(const std::string& path, std::string& type, unsigned& width, unsigned& height,
-                 int x, int y, unsigned& rgb) {
+// The whole picture, rows from the top of 0xRRGGBB, with its type and size; false when it cannot
+// be read.
+bool readPixels(const std::string& path, std::string& type, unsigned& width, unsigned& height,
+                std::vector<unsigned>& pixels) {
   const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-  if (format == FIF_UNKNOWN)
-    return false;
-  FIBITMAP* bitmap = FreeImage_Load(format, path.c_str(), 0);
+  FIBITMAP* bitmap = format == FIF_UNKNOWN ? nullptr : FreeImage_Load(format, path.c_str(), 0);
   if (!bitmap)
     return false;
   type = FreeImage_GetFormatFromFIF(format);
   width = FreeImage_GetWidth(bitmap);
   height = FreeImage_GetHeight(bitmap);
   FIBITMAP* rgb24 = FreeImage_ConvertTo24Bits(bitmap);
-  RGBQUAD colour{};
-  if (rgb24 && FreeImage_GetPixelColor(rgb24, unsigned(x), height - 1 - unsigned(y), &colour))
-    rgb = unsigned(colour.rgbRed) << 16 | unsigned(colour.rgbGreen) << 8 | colour.rgbBlue;
-  if (rgb24)
-    FreeImage_Unload(rgb24);
   FreeImage_Unload(bitmap);
+  if (!rgb24)
+    return false;
+  pixels.assign(std::size_t(width) * height, 0);
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = 0; x < width; ++x) {
+      RGBQUAD colour{};
+      FreeImage_GetPixelColor(rgb24, x, height - 1 - y, &colour);
+      pixels[std::size_t(y) * width + x] =
+          unsigned(colour.rgbRed) << 16 | unsigned(colour.rgbGreen) << 8 | colour.rgbBlue;
+    }
+  FreeImage_Unload(rgb24);
+  return true;
+}
+
+// The picture's type ("JPEG", "PNG" ...), size and the colour (0xRRGGBB) at (x, y) from the top.
+bool readPicture(const std::string& path, std::string& type, unsigned& width, unsigned& height,
+                 int x, int y, unsigned& rgb) {
+  std::vector<unsigned> pixels;
+  if (!readPixels(path, type, width, height, pixels))
+    return false;
+  if (x >= 0 && y >= 0 && unsigned(x) < width && unsigned(y) < height)
+    rgb = pixels[std::size_t(y) * width + unsigned(x)];
   return true;
 }
 

@@ -122,6 +122,13 @@ TEST_F(DrawingDocument, FailedLoadsTellTheUserAndHoldNoDatabase) {
   EXPECT_FALSE(doc.LoadDrawing(utf16((folder / "junk.dwg").string())));
   EXPECT_EQ(doc.database(), nullptr);
   EXPECT_NE(questions().find("图纸文件打开失败，请检查是否已被损坏！"), std::string::npos);
+  // A release newer than the reader's is named as the cause, after the same message.
+  answer({});
+  EXPECT_FALSE(doc.LoadDrawing(corpus("example_2018.dwg")));
+  const std::string refused = questions();
+  EXPECT_NE(refused.find("图纸文件打开失败，请检查是否已被损坏！\\nInvalid file version: AC1032"),
+            std::string::npos)
+      << refused;
   // With no database the background command is disabled and does nothing.
   doc.OnBackgroundColour();
   struct Probe : CCmdUI {

@@ -226,7 +226,7 @@ TEST(Printing, MessageForAnUnusablePrinter) {
             "No plotter is assigned. Use Page Setup Dialog to assign a plotter to the current "
             "Layout.");
   EXPECT_EQ(narrowed(PrinterUnusableMessage(OdString(u"none"))),
-            "none: This printer configuraion cannot be used. Use Page Setup Dialog to assign a "
+            "none: This printer configuration cannot be used. Use Page Setup Dialog to assign a "
             "plotter to the current Layout.");
 }
 
@@ -1278,4 +1278,77 @@ TEST_F(PrintedSheet, SheetLandsAtItsOriginsAndScale) {
     EXPECT_NEAR(lineRows.back(), bottom, 2);
     EXPECT_NEAR(lineRows.front(), bottom - up, 2);
   }
+}
+
+// The built-in PDF plot device prints the sheet into the file the user names, on its medium, with
+// no print dialog; cancelling the name prints nothing; a preview needs no file. The DWF device
+// keeps its refusal.
+TEST_F(PrintedSheet, PdfPlotDeviceWritesTheFileTheUserNames) {
+  showLayout(u"MyLayout");
+  OdDbPlotSettingsValidator* validator = app->defaultPlotSettingsValidator();
+  auto setDevice = [&](const char16_t* device, const char16_t* medium) {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                      ->findLayoutNamed(OdString(u"MyLayout"))
+                                                      .openObjectOrThrow(OdDb::kForWrite)
+                                                      .get());
+    ASSERT_EQ(validator->setPlotDevice(layout.get(), OdString(device), OdString(medium)), eOk);
+    ASSERT_EQ(validator->setPlotRotation(layout.get(), 0), eOk);
+  };
+  setDevice(u"DWG To PDF.pc3", u"ISO_A3_(420.00_x_297.00_MM)");
+  const QString file = QString::fromStdString(apptest::tempFolder()) + "/sheet.pdf";
+  QFile::remove(file);
+  const QDir spool(QString::fromLocal8Bit(qgetenv("LUMDEX_SPOOLER")).mid(5));
+  const QStringList before = spool.entryList({"*.pdf"}, QDir::Files);
+
+  answers.answer({u"Cancel"});
+  view->OnFilePrint();
+  std::string questions = answers.questions();
+  EXPECT_NE(questions.find("FileSave\t打印到文件\t"), std::string::npos) << questions;
+  EXPECT_FALSE(QFile::exists(file));
+
+  answers.answer({u"OK\t" + file.toStdU16String()});
+  view->OnFilePrint();
+  questions = answers.questions();
+  EXPECT_EQ(questions.find("Dialog\t打印\t"), std::string::npos) << questions;
+  EXPECT_EQ(questions.find("MessageBox"), std::string::npos) << questions;
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(file), QPdfDocument::Error::None);
+  ASSERT_EQ(pdf.pageCount(), 1);
+  const QSizeF points = pdf.pagePointSize(0);
+  EXPECT_NEAR(points.width(), 420 / 25.4 * 72, 1.0);
+  EXPECT_NEAR(points.height(), 297 / 25.4 * 72, 1.0);
+  const QImage drawn = pdf.render(0, QSize(qRound(points.width()), qRound(points.height())));
+  QImage page(drawn.size(), QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    painter.drawImage(0, 0, drawn);
+  }
+  int ink = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      ink += qGray(page.pixel(x, y)) < 200;
+  EXPECT_GT(ink, 100);
+  EXPECT_EQ(spool.entryList({"*.pdf"}, QDir::Files), before) << "nothing went to a printer";
+
+  {
+    CPrintInfo info;
+    info.m_bPreview = TRUE;
+    answers.answer({});
+    ASSERT_TRUE(view->OnPreparePrinting(&info));
+    ASSERT_NE(info.m_pPD->m_pd.hDC, nullptr);
+    EXPECT_EQ(GetDeviceCaps(info.m_pPD->m_pd.hDC, PHYSICALWIDTH), 4961);
+    EXPECT_EQ(GetDeviceCaps(info.m_pPD->m_pd.hDC, PHYSICALHEIGHT), 3508);
+    EXPECT_EQ(answers.questions(), "");
+  }
+
+  setDevice(u"DWF6 ePlot.pc3", u"ISO_full_bleed_A3_(420.00_x_297.00_MM)");
+  answers.answer({u"OK"});
+  view->OnFilePrint();
+  questions = answers.questions();
+  EXPECT_NE(questions.find("DWF6 ePlot.pc3: This printer configuration cannot be used. Use Page "
+                           "Setup Dialog to assign a plotter to the current Layout."),
+            std::string::npos)
+      << questions;
+  EXPECT_EQ(spool.entryList({"*.pdf"}, QDir::Files), before);
 }

@@ -371,8 +371,10 @@ TEST(OpenDispatcher, FileNewOnceAndConversion) {
   OdDbDatabasePtr back = app.readDrawing(OdString(wide(converted).c_str()));
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(back->originalFileVersion(), OdDb::DwgVersion(23));
-  EXPECT_FALSE(ConvertDrawingToDwf(u"/a.dwg", u"/a.dwf"));
-  EXPECT_FALSE(ConvertDrawingToPdf(u"/a.dwg", u"/a.pdf"));
+  // DWF is not written, and says so.
+  error.Empty();
+  EXPECT_FALSE(app.ConvertDrawingToDwf(wide(sample).c_str(), u"/a.dwf", error));
+  EXPECT_EQ(error, CString(u"不支持转换为DWF：本程序不能写出DWF文件"));
 }
 
 } // namespace

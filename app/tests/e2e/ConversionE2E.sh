@@ -2,8 +2,11 @@
 # End to end, the browser's batch conversion and a refused drawing, under a virtual display.
 # The browser's context menu offers the four conversions; the version conversion is opened by the
 # mouse from the 工具 menu with a release-2004 drawing selected, started into a target folder, and
-# its row reads "成功" while the target is a release-2000 drawing. A release-2018 drawing that
-# cannot be opened at start shows message 397 over the main window, which stays with the browser.
+# its row reads "成功" while the target is a release-2000 drawing. Then, each window closed by the
+# typed command CLOSE, the browser's context menu converts the drawing to a picture (a PNG of the
+# chosen size with ink) and to a PDF file (a page of the chosen paper for each layout), each row
+# reading "成功". A release-2018 drawing that cannot be opened at start shows message 397, naming
+# the file's release as the cause, over the main window, which stays with the browser.
 #   ConversionE2E.sh <lumdex-viewer> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -11,7 +14,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 viewer=$1 corpus=$2 work=$3
 rm -rf "$work"
-mkdir -p "$work/runtime" "$work/source" "$work/target"
+mkdir -p "$work/runtime" "$work/source" "$work/target" "$work/pictures" "$work/pdfs"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
 export LUMDEX_SHELL_RECORD="$work/shell.record" LC_ALL=C.UTF-8
@@ -34,7 +37,8 @@ start() { # name drawing answers...
   local name=$1 drawing=$2
   shift 2
   mkdir -p "$work/$name/.config/Quenrix"
-  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Folders]\n"LastDir"="%s"\n' \
+  # Pictures: PNG (ImageType 2) of 400 x 300 on black; PDF files: A4 (PdfPaperType 4) landscape.
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Folders]\n"LastDir"="%s"\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Convert]\n"ImageType"=dword:00000002\n"ImageWidth"=dword:00000190\n"ImageHeight"=dword:0000012c\n"PdfPaperType"=dword:00000004\n"PdfPaperDirect"=dword:00000000\n' \
     "$work/source" >"$work/$name/.config/Quenrix/registry.reg"
   local answers=()
   if (($#)); then
@@ -55,8 +59,11 @@ quit() {
 
 cp "$corpus/libredwg/2004/Line.dwg" "$work/source/Line.dwg"
 # The browser's context menu (answered with nothing), then the conversion list's, the target
-# folder and the summary.
-start convert "" "" "开始转换(&S)" "OK${tab}$work/target" OK
+# folder and the summary; then for the picture and the PDF file the browser's context menu's
+# command and the same.
+start convert "" "" "开始转换(&S)" "OK${tab}$work/target" OK \
+  "图纸转换为图片(&I)..." "开始转换(&S)" "OK${tab}$work/pictures" OK \
+  "图纸转换为PDF(&P)..." "开始转换(&S)" "OK${tab}$work/pdfs" OK
 wait_for '[[ -s $work/convert.map ]] && grep -q "^tile\.Line\.dwg" "$work/convert.map"'
 focus "$pid"
 read -r x y < <(centre tile.Line.dwg "$work/convert.map")
@@ -109,12 +116,67 @@ grep -qF "文件转换完成！其中转换成功<1>个，转换失败<0>个！"
 # that the long folder and target paths beside them play no part.
 sleep 1
 wait_for 'grep -q "^convert\.cell\.0\.3${tab}" "$work/convert.map"'
+# The name is read in the cell's first 80 pixels: OCR misreads a short name in a wide empty cell.
 read -r left top right bottom < <(place convert.cell.0.0 "$work/convert.map")
-name=$(screen_text name "$left" "$top" "$right" "$bottom")
+name=$(screen_text name "$left" "$top" $((left + 80)) "$bottom")
 text_holds "$name" "Line.dwg" 1 || fail "the name cell reads \"$name\""
-read -r left top right bottom < <(place convert.cell.0.3 "$work/convert.map")
-state=$(pixel_text state "$left" "$top" "$right" "$bottom")
-text_holds "$state" "成功" 0 || fail "the status cell reads \"$state\""
+# The status of row 0 of the conversion window shown, read in its own cell (the faint glyphs on
+# the selection's colour stretched to black and white).
+row_state() { # name
+  wait_for 'grep -q "^convert\.cell\.0\.3${tab}" "$work/convert.map"'
+  read -r left top right bottom < <(place convert.cell.0.3 "$work/convert.map")
+  local state
+  state=$(pixel_text "$1" "$left" "$top" "$right" "$bottom" stretch)
+  text_holds "$state" "成功" 0 || fail "the $1 status cell reads \"$state\""
+}
+row_state state
+
+# The window is closed by the typed command CLOSE; the browser's tab brings the drawing back, and
+# its context menu opens the conversion window (answered), whose list's context menu starts it.
+tab_shown() { grep -qP "^\Qtab.$1\E\t" "$work/convert.map"; }
+summaries() { grep -c "^MessageBox.*文件转换完成！其中转换成功<1>个，转换失败<0>个！" "$work/convert.questions"; }
+convert_again() { # window title, summaries before
+  read -r _ ptop pright pbottom < <(place prompt "$work/convert.map") || fail "no prompt"
+  xdotool mousemove $((pright + 30)) $(((ptop + pbottom) / 2)) click 1
+  sleep 0.3
+  xdotool type --delay 30 CLOSE
+  xdotool key Return
+  wait_for '! grep -q "^tab\.批量转换" "$work/convert.map"'
+  read -r x y < <(centre "tab.图纸文件列表" "$work/convert.map")
+  xdotool mousemove "$x" "$y" click 1
+  wait_for 'grep -q "^tile\.Line\.dwg" "$work/convert.map"'
+  read -r x y < <(centre tile.Line.dwg "$work/convert.map")
+  xdotool mousemove "$x" "$y" click 1
+  xdotool click 3
+  wait_for "tab_shown '$1' && grep -q '^convert\.row\.0' \"\$work/convert.map\""
+  read -r x y < <(centre convert.row.0 "$work/convert.map")
+  xdotool mousemove "$x" "$y" click 1
+  xdotool click 3
+  wait_for "((\$(summaries) > $2))"
+  sleep 1
+}
+convert_again "批量转换[ 转换为图片 ]" 1
+png=$work/pictures/Line.png
+[[ $(identify -format "%m %w %h" "$png" 2>/dev/null) == "PNG 400 300" ]] ||
+  fail "the picture is $(identify "$png" 2>&1)"
+# Light ink on black: the line.
+ink=$(convert "$png" -colorspace Gray -threshold 50% -format "%[fx:int(mean * w * h)]" info:)
+((ink > 100)) || fail "the picture has $ink pixels of ink"
+row_state picture-state
+convert_again "批量转换[ 转换为PDF ]" 2
+pdf=$work/pdfs/Line.pdf
+pdfinfo "$pdf" >/dev/null 2>&1 || fail "no PDF file: $(ls "$work/pdfs")"
+read -r pw ph < <(pdfinfo "$pdf" | awk '/^Page size:/ { print $3, $5 }')
+awk -v w="$pw" -v h="$ph" 'BEGIN { exit !((w - 841.9)^2 < 1 && (h - 595.3)^2 < 1) }' ||
+  fail "a PDF page of $pw x $ph pts"
+# Model space and the drawing's two (empty) paper layouts; the first page holds the line.
+pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
+((pages == 3)) || fail "$pages PDF pages"
+pdftoppm -r 100 -f 1 -l 1 -png -singlefile "$pdf" "$work/pdf-page"
+ink=$(convert "$work/pdf-page.png" -colorspace Gray -threshold 60% -negate \
+  -format "%[fx:int(mean * w * h)]" info:)
+((ink > 300)) || fail "the PDF's first page has $ink pixels of ink"
+row_state pdf-state
 quit
 
 # A drawing the engine refuses, with no answers: message 397 in a box over the main window; after
@@ -136,6 +198,8 @@ wait_settled
 box=$(message_box) || fail "the message box went"
 message=$(screen_text message $box block)
 text_holds "$message" "图纸文件打开失败，请检查是否已被损坏！" 2 || fail "the box reads \"$message\""
+# The cause: the file's release, newer than the reader's.
+text_holds "$message" "Invalid file version: AC1032" 2 || fail "the box names no cause: \"$message\""
 # Not a black screen: the main window is up behind the box.
 import -window root "$work/behind.png"
 lit=$(convert "$work/behind.png" -colorspace Gray -format "%[fx:mean]" info:)

@@ -23,15 +23,17 @@ screen_text() { # name left top right bottom [block]
 
 # The text of a region drawn in small bitmap glyphs (11-12 pixel Chinese), read by OCR in
 # simplified Chinese as one line: scaled six times by pixel replication and softened, which OCR
-# reads far better than smooth scaling. The region is saved as <name>.png in $work.
-pixel_text() { # name left top right bottom
+# reads far better than smooth scaling; with "stretch" its greys are first stretched to black and
+# white (faint glyphs on a coloured selection). The region is saved as <name>.png in $work.
+pixel_text() { # name left top right bottom [stretch]
   local name=$1 left=$2 top=$3 right=$4 bottom=$5
   import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
     "$work/$name.png"
-  local negate=()
+  local negate=() stretch=()
   [[ $(convert "$work/$name.png" -colorspace Gray -format "%[fx:mean < 0.5]" info:) == 1 ]] &&
     negate=(-negate)
-  convert "$work/$name.png" -colorspace Gray "${negate[@]}" -filter Point -resize 600% \
+  [[ ${6:-} == stretch ]] && stretch=(-auto-level)
+  convert "$work/$name.png" -colorspace Gray "${negate[@]}" "${stretch[@]}" -filter Point -resize 600% \
     -blur 0x3 -bordercolor white -border 20 "$work/$name.ocr.png"
   tesseract "$work/$name.ocr.png" - -l chi_sim --psm 7 2>/dev/null | tr -d ' \n'
 }

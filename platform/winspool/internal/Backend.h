@@ -87,6 +87,9 @@ PrinterPtr findPrinter(std::u16string_view name);
 // Makes the backends (each in its own source).
 std::unique_ptr<Backend> makeQtBackend();
 std::unique_ptr<Backend> makeFakeBackend(const std::string& folder);
+// A job written as a PDF file to `path` (see CreatePdfFileDC), set up for `page`.
+std::unique_ptr<Job> makePdfFileJob(std::u16string_view path, const PageSetup& page,
+                                    std::u16string_view document);
 
 // Sets up a paint device for the page: resolution, paper, orientation, colour mode, drawing
 // over the whole paper (the target's painter moves to the printable area itself).

@@ -441,3 +441,92 @@ TEST_F(PrinterDc, EnumeratingReadsThePrintersAgainAndOpenDevicesKeepTheirs) {
 }
 
 } // namespace
+
+namespace {
+
+DEVMODEW userPaper(short width, short length, short orientation) {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof(DEVMODEW);
+  mode.dmFields = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+  mode.dmPaperSize = DMPAPER_USER;
+  mode.dmPaperWidth = width;
+  mode.dmPaperLength = length;
+  mode.dmOrientation = orientation;
+  return mode;
+}
+
+} // namespace
+
+// A device context of a PDF plot device: the paper of its device mode without hardware margins,
+// each job one PDF file at the path given (none in the spooler), replaced only by a job that
+// ends well; without a path it measures and refuses jobs.
+TEST_F(PrinterDc, PdfFileDeviceWritesItsJobToThePathGiven) {
+  const QString folder = spool::outputFolder() + "/pdf-file-device";
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::u16string path = (folder + "/plan.pdf").toStdU16String();
+
+  HDC dc = lumdex::winspool::CreatePdfFileDC(u"PDF", userPaper(2970, 4200, DMORIENT_LANDSCAPE), 300,
+                                             path.c_str());
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 4961);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), 3508);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 0);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETY), 0);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4961);
+  EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 3508);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+  // Two pages, the second on A4 upright after a reset between them.
+  DOCINFOW info{sizeof(DOCINFOW), u"plan", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  fillRect(dc, RECT{0, 0, 4961, 3508}, RGB(0, 0, 255));
+  ASSERT_GT(EndPage(dc), 0);
+  const DEVMODEW a4 = userPaper(2100, 2970, DMORIENT_PORTRAIT);
+  ASSERT_EQ(ResetDCW(dc, &a4), dc);
+  ASSERT_GT(StartPage(dc), 0);
+  fillRect(dc, RECT{0, 0, 100, 100}, RGB(0, 0, 0));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  const QString written = QString::fromStdU16String(path);
+  EXPECT_EQ(spool::pdfPage(written, 1).pages, 2);
+  EXPECT_NEAR(spool::pdfPage(written, 1).size.width(), 1190.6, 0.5);
+  EXPECT_NEAR(spool::pdfPage(written, 1).size.height(), 841.9, 0.5);
+  EXPECT_NEAR(spool::pdfPage(written, 2).size.width(), 595.3, 0.5);
+  EXPECT_NEAR(spool::pdfPage(written, 2).size.height(), 841.9, 0.5);
+  // The whole paper is drawn on: no hardware margin is left white.
+  const QImage first = spool::renderPage(written, 1, 36, "pdf-file-device.png");
+  ASSERT_FALSE(first.isNull());
+  for (const QPoint corner :
+       {QPoint(0, 0), QPoint(first.width() - 2, 0), QPoint(0, first.height() - 2),
+        QPoint(first.width() - 2, first.height() - 2)})
+    EXPECT_FALSE(spool::isWhite(first.pixel(corner))) << corner.x() << "," << corner.y();
+  const QByteArray before = [&] {
+    QFile file(written);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  ASSERT_FALSE(before.isEmpty());
+
+  // An aborted job leaves the old file whole, and no partial file beside it.
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  EXPECT_GT(AbortDoc(dc), 0);
+  DeleteDC(dc);
+  QFile kept(written);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), before);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"plan.pdf"});
+  EXPECT_TRUE(spool::spooledFiles().isEmpty());
+
+  // Without a path: measures, refuses a job; without a paper size: no device context.
+  HDC measuring =
+      lumdex::winspool::CreatePdfFileDC(u"PDF", userPaper(2100, 2970, DMORIENT_PORTRAIT), 72, u"");
+  ASSERT_NE(measuring, nullptr);
+  EXPECT_EQ(GetDeviceCaps(measuring, PHYSICALWIDTH), 595);
+  EXPECT_EQ(StartDocW(measuring, &info), SP_ERROR);
+  DeleteDC(measuring);
+  EXPECT_EQ(lumdex::winspool::CreatePdfFileDC(u"PDF", userPaper(0, 2970, DMORIENT_PORTRAIT), 300,
+                                              path.c_str()),
+            nullptr);
+}
