@@ -1,5 +1,5 @@
-// The lights a drawing hands the view: one with a value that is not finite is left out, so that
-// the default light keeps shading the faces.
+// The lights a drawing hands the view: one with a value that is not finite, as a double or as the
+// float Direct3D takes, is left out, so that the default light keeps shading the faces.
 
 #include "display/devices/directx/tests/D3dBitmapFixture.h"
 #include "graphics/vectorise/traits/OdGiLightTraitsImpl.h"
@@ -62,6 +62,8 @@ TEST_F(D3dLights, ALightThatIsNotFiniteIsLeftOut) {
       {"direction infinite", OdGeVector3d(0, inf, -1), 1.0, false},
       {"intensity NaN", OdGeVector3d(0, 0, -1), nan, false},
       {"intensity infinite", OdGeVector3d(0, 0, -1), inf, false},
+      // Finite as a double, beyond the largest float: the light's colour would be infinite.
+      {"intensity 1e39", OdGeVector3d(0, 0, -1), 1e39, false},
   };
   // The white cylinder under the default light alone.
   render({entity(0xFFFFFF, drawCylinderSide).get()}, 6, false);
