@@ -4,8 +4,8 @@
 # at the corners with the line's pixels along its slope; the five visual-style buttons are
 # enabled (their icons not the greyed form of "WinGDI.txv"); a drawing of 3D faces shown
 # "三维真实" is redrawn shaded and "二维线框" brings the first picture back; a drawing of curved
-# solids shows "三维概念" and "三维真实" each as it says, one after the other. Screenshots are
-# taken from outside once the screen is idle.
+# solids shows "三维概念" and "三维真实" each as it says, one after the other, and a right drag
+# orbits it without the context menu. Screenshots are taken from outside once the screen is idle.
 #   DirectXE2E.sh <lumdex-viewer> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -243,6 +243,29 @@ changed=$(differ styles-conceptual styles-realistic)
 style 32827 styles-conceptual-again
 again=$(differ styles-conceptual styles-conceptual-again)
 ((again == 0)) || fail "conceptual again differs from the first conceptual picture in $again pixels"
+# A right drag orbits the view and asks for no context menu; a right click asks for it.
+menus() { # the menus the responder was asked for
+  if [[ -f $work/styles.questions ]]; then
+    grep -c '^Menu' "$work/styles.questions" || true
+  else
+    echo 0
+  fi
+}
+asked=$(menus)
+focus "$running"
+xdotool mousemove $((left + 400)) $((top + 300)) mousedown 3
+for _ in $(seq 5); do
+  xdotool mousemove_relative -- 10 4
+  sleep 0.1
+done
+xdotool mouseup 3
+view_shot "$work/styles.map" styles-orbited
+moved=$(differ styles-conceptual styles-orbited)
+((moved > 1000)) || fail "the right drag changed $moved pixels"
+(($(menus) == asked)) || fail "the right drag that orbited opened the context menu"
+focus "$running"
+xdotool mousemove $((left + 400)) $((top + 300)) click 3
+wait_for "(( \$(menus) == asked + 1 ))"
 quit_running "$work/styles.map"
 
 # ATMOS-DC22S.dwg opened with "WinGDI.txv": "三维显示驱动" chosen in the options (typed OPTIONS,
