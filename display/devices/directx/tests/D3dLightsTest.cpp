@@ -6,34 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <vector>
 
 namespace {
 
-// The side of a cylinder about y of radius 2 from y = -1.5 to 1.5, in 64 facets with radial
-// vertex normals.
+// A full cylinder side in 64 facets.
 void drawCylinderSide(OdGiWorldDraw* worldDraw) {
-  constexpr int kFacets = 64;
-  std::vector<OdGePoint3d> points;
-  std::vector<OdGeVector3d> normals;
-  std::vector<OdInt32> faces;
-  for (int i = 0; i <= kFacets; ++i) {
-    const double a = 2.0 * 3.141592653589793 * i / kFacets;
-    const OdGeVector3d n(std::cos(a), 0.0, std::sin(a));
-    for (const double y : {-1.5, 1.5}) {
-      points.push_back(OdGePoint3d(2.0 * n.x, y, 2.0 * n.z));
-      normals.push_back(n);
-    }
-  }
-  for (int i = 0; i < kFacets; ++i)
-    faces.insert(faces.end(), {4, 2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
-  OdGiVertexData vertexData;
-  vertexData.setNormals(normals.data());
-  worldDraw->subEntityTraits().setFillType(kOdGiFillAlways);
-  worldDraw->geometry().shell(OdInt32(points.size()), points.data(), OdInt32(faces.size()),
-                              faces.data(), nullptr, nullptr, &vertexData);
+  d3dDrawCylinderSide(worldDraw, 64, 2.0 * 3.141592653589793);
 }
 
 class D3dLights : public D3dBitmapFixture {
