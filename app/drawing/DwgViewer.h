@@ -202,6 +202,8 @@ public:
   int m_bLButtonDown = 0;
   int m_bMButtonDown = 0;
   int m_bRButtonDown = 0;
+  // The view orbited since the right button went down: its release opens no context menu.
+  bool m_bRightDragOrbited = false;
   HCURSOR m_hSavedCursor = nullptr;
   HCURSOR m_hViewCursor = nullptr;
   CPoint m_ptAnchor{-1, -1};

@@ -119,6 +119,8 @@ void CDwgViewer::OnMouseMove(UINT flags, CPoint point) {
         Invalidate();
       } else if (m_bRButtonDown) {
         view->orbit((m_ptLast.y - point.y) * (1.0 / 100.0), (m_ptLast.x - point.x) * (1.0 / 100.0));
+        if (point != m_ptLast)
+          m_bRightDragOrbited = true;
         m_ptAnchor = m_ptLast = point;
         Invalidate();
       } else if (IsPointToolMode(m_nMode)) {
@@ -224,7 +226,9 @@ void CDwgViewer::OnRButtonUp(UINT flags, CPoint point) {
     } catch (const OdError&) {
     }
   }
+  // The default processing sends the context menu's message.
   DefaultInput();
+  m_bRightDragOrbited = false;
 }
 
 void CDwgViewer::OnKeyDown(UINT key, UINT repeat, UINT flags) {

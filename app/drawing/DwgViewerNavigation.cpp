@@ -337,11 +337,13 @@ void CDwgViewer::OnRButtonDown(UINT flags, CPoint point) {
   m_ptAnchor = m_ptLast = point;
   m_bLButtonDown = 0;
   m_bRButtonDown = 1;
+  m_bRightDragOrbited = false;
   DefaultInput();
 }
 
 void CDwgViewer::OnContextMenu(CWnd*, CPoint point) {
-  if (m_bRelay != 1 || m_nMode == 10)
+  // Not at the release of a right drag that orbited the view.
+  if (m_bRightDragOrbited || m_bRelay != 1 || m_nMode == 10)
     return;
   auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
   if (!app)

@@ -4,6 +4,7 @@
 #include "database/entities/curves/OdDbCurves.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -119,6 +120,37 @@ TEST_F(ZoomPan, TheRightButtonDragOrbitsAHundredthOfARadianPerPixel) {
   const OdGeVector3d direction = view()->position() - view()->target();
   EXPECT_NEAR(std::acos(direction.normal().z), 0.1, 1e-6);
   EXPECT_EQ(viewer->m_nMode, 1);
+}
+
+// A right click opens the view's context menu; a right drag orbits and opens none, and the next
+// click opens it again.
+TEST_F(ZoomPan, ARightDragThatOrbitedOpensNoContextMenu) {
+  apptest::ScriptedAnswers answers;
+  const auto menus = [&answers] {
+    const std::string questions = answers.questions();
+    int count = 0;
+    for (std::size_t at = questions.find("Menu\t"); at != std::string::npos;
+         at = questions.find("Menu\t", at + 1))
+      count += at == 0 || questions[at - 1] == '\n';
+    return count;
+  };
+  Send(WM_RBUTTONDOWN, 200, 150, MK_RBUTTON);
+  Send(WM_RBUTTONUP, 200, 150);
+  EXPECT_EQ(menus(), 1);
+
+  answers.answer({});
+  const OdGeVector3d before = view()->position() - view()->target();
+  Send(WM_RBUTTONDOWN, 200, 150, MK_RBUTTON);
+  Send(WM_MOUSEMOVE, 210, 150, MK_RBUTTON);
+  Send(WM_MOUSEMOVE, 220, 145, MK_RBUTTON);
+  Send(WM_RBUTTONUP, 220, 145);
+  EXPECT_FALSE((view()->position() - view()->target()).isEqualTo(before)) << "it orbited";
+  EXPECT_EQ(menus(), 0);
+
+  answers.answer({});
+  Send(WM_RBUTTONDOWN, 100, 100, MK_RBUTTON);
+  Send(WM_RBUTTONUP, 100, 100);
+  EXPECT_EQ(menus(), 1);
 }
 
 TEST_F(ZoomPan, TheViewRectangleAndClientPointsFollowTheDevice) {

@@ -3,8 +3,9 @@
 # = "WinDirectX.txv" in a fresh profile a line drawing opens without message 363, its view black
 # at the corners with the line's pixels along its slope; the five visual-style buttons are
 # enabled (their icons not the greyed form of "WinGDI.txv"); a drawing of 3D faces shown
-# "三维真实" is redrawn shaded and "二维线框" brings the first picture back. Screenshots are taken
-# from outside once the screen is idle.
+# "三维真实" is redrawn shaded and "二维线框" brings the first picture back; a drawing of curved
+# solids shows "三维概念" and "三维真实" each as it says, one after the other, and a right drag
+# orbits it without the context menu. Screenshots are taken from outside once the screen is idle.
 #   DirectXE2E.sh <lumdex-viewer> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -212,6 +213,60 @@ done
 [[ ${shades[0]} != "${shades[1]}" && ${shades[0]} != "${shades[2]}" &&
   ${shades[1]} != "${shades[2]}" ]] || fail "the cube's faces show ${shades[*]}"
 quit_running "$work/cube.map"
+
+# ATMOS-DC22S.dwg, zoomed in by 8 wheel notches on the left door's handle (a bent tube): it
+# opens in "三维概念" (flat facets); "三维真实" (smooth) draws another picture, and "三维概念"
+# again the first one.
+start styles "$corpus/libredwg/2007/ATMOS-DC22S.dwg"
+focus "$running"
+read -r left top _ _ < <(place view "$work/styles.map")
+xdotool mousemove $((left + 313)) $((top + 372))
+for _ in $(seq 8); do
+  xdotool click 4
+  sleep 0.2
+done
+style() { # <button id> <picture name>
+  focus "$running"
+  read -r x y < <(centre "button.$1" "$work/styles.map")
+  xdotool mousemove "$x" "$y" click 1
+  view_shot "$work/styles.map" "$2"
+}
+differ() { # the pixels in which two pictures differ
+  local count
+  count=$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)
+  echo "${count%%.*}"
+}
+style 32827 styles-conceptual
+style 32828 styles-realistic
+changed=$(differ styles-conceptual styles-realistic)
+((changed > 1000)) || fail "the realistic picture is the conceptual one but $changed pixels"
+style 32827 styles-conceptual-again
+again=$(differ styles-conceptual styles-conceptual-again)
+((again == 0)) || fail "conceptual again differs from the first conceptual picture in $again pixels"
+# A right drag orbits the view and asks for no context menu; a right click asks for it.
+menus() { # the menus the responder was asked for
+  if [[ -f $work/styles.questions ]]; then
+    grep -c '^Menu' "$work/styles.questions" || true
+  else
+    echo 0
+  fi
+}
+asked=$(menus)
+focus "$running"
+xdotool mousemove $((left + 400)) $((top + 300)) mousedown 3
+for _ in $(seq 5); do
+  xdotool mousemove_relative -- 10 4
+  sleep 0.1
+done
+xdotool mouseup 3
+view_shot "$work/styles.map" styles-orbited
+moved=$(differ styles-conceptual styles-orbited)
+((moved > 1000)) || fail "the right drag changed $moved pixels"
+(($(menus) == asked)) || fail "the right drag that orbited opened the context menu"
+focus "$running"
+xdotool mousemove $((left + 400)) $((top + 300)) click 3
+wait_for "(( \$(menus) == asked + 1 ))"
+quit_running "$work/styles.map"
 
 # ATMOS-DC22S.dwg opened with "WinGDI.txv": "三维显示驱动" chosen in the options (typed OPTIONS,
 # the driver box set, OK) redraws it on the Direct3D device, where "三维真实" shades its solids

@@ -45,6 +45,7 @@ list(APPEND GSDEVICES_TESTS
   directx/tests/D3dLostStateTest.cpp
   directx/tests/D3dMaterialsTest.cpp
   directx/tests/D3dRenderStateCacheTest.cpp
+  directx/tests/D3dShadedModesTest.cpp
   directx/tests/D3dTransparencyTest.cpp
   directx/tests/D3dViewTest.cpp
   directx/tests/D3dWideLinesTest.cpp

@@ -31,6 +31,4 @@ enum OdGsAwareFlags : OdUInt32 {
   kAwareViewModule = 0x1000000,
   // Everything changed in a viewport.
   kAwareEverything = 0x1FFFFFF,
-  // Everything but regeneration type and render mode.
-  kAwareAllButRegenTypeAndRenderMode = 0x1FFFFF9,
 };

@@ -577,7 +577,10 @@ void OdGsEntityNode::setMetafile(OdGsUpdateContext& context, Metafile* metafile)
     m_metafile.single = metafile;
     return;
   }
-  if (aware != 0 && !(aware & kAwareAllButRegenTypeAndRenderMode) && !layoutViewport) {
+  // A recording that depends on the regeneration type alone serves every view of that type; one
+  // that depends on the render mode as well is kept per viewport, as views of one regeneration
+  // type may draw in different modes.
+  if (aware != 0 && !(aware & ~OdUInt32(kAwareRegenType)) && !layoutViewport) {
     storeForRegenType(metafile, view.regenerationKind());
     return;
   }

@@ -397,8 +397,14 @@ OdUInt32 OdGiBaseVectorizerImpl::resetTraitsForDrawable(const OdGiDrawable* draw
   m_fillPlane = OdGeVector3d();
   m_linetypeGeneration = 0;
   const OdUInt32 flags = OdGiBaseVectorizer::resetTraitsForDrawable(drawable);
-  if (m_pView)
-    OdGiBaseVectorizer::setFillType(m_pView->mode() < 2 ? kOdGiFillNever : kOdGiFillAlways);
+  if (m_pView) {
+    const OdInt32 mode = m_pView->mode();
+    OdGiBaseVectorizer::setFillType(mode < 2 ? kOdGiFillNever : kOdGiFillAlways);
+    // The shaded modes share one regeneration kind but draw faces flat or smooth, with or
+    // without their edges: what is drawn in one of them serves that mode alone.
+    if (mode > 2)
+      addAware(kVpRenderMode);
+  }
   return flags;
 }
 

@@ -10,6 +10,8 @@
 #include "graphics/system/testsupport/OdTestGsCacheFakes.h"
 #include "graphics/system/testsupport/OdTestGsDevice.h"
 #include "graphics/system/view/OdGsViewImpl.h"
+#include "graphics/vectorise/OdGiCommonDraw.h"
+#include "graphics/vectorise/OdGiGeometry.h"
 #include "graphics/vectorise/OdGiRasterImage.h"
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/testsupport/OdTestGiFakes.h"
@@ -36,6 +38,29 @@ public:
   OdInt32 joinStyle = 2;
   OdInt32 fading = 50;
 };
+
+// The side of a cylinder about y of radius 2 from y = -1.5 to 1.5, swept `sweep` radians from
+// +x towards +z in `facets` filled facets with radial vertex normals.
+inline void d3dDrawCylinderSide(OdGiWorldDraw* worldDraw, int facets, double sweep) {
+  std::vector<OdGePoint3d> points;
+  std::vector<OdGeVector3d> normals;
+  std::vector<OdInt32> faces;
+  for (int i = 0; i <= facets; ++i) {
+    const double a = sweep * i / facets;
+    const OdGeVector3d n(std::cos(a), 0.0, std::sin(a));
+    for (const double y : {-1.5, 1.5}) {
+      points.push_back(OdGePoint3d(2.0 * n.x, y, 2.0 * n.z));
+      normals.push_back(n);
+    }
+  }
+  for (int i = 0; i < facets; ++i)
+    faces.insert(faces.end(), {4, 2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
+  OdGiVertexData vertexData;
+  vertexData.setNormals(normals.data());
+  worldDraw->subEntityTraits().setFillType(kOdGiFillAlways);
+  worldDraw->geometry().shell(OdInt32(points.size()), points.data(), OdInt32(faces.size()),
+                              faces.data(), nullptr, nullptr, &vertexData);
+}
 
 class D3dBitmapFixture : public ::testing::Test {
 protected:

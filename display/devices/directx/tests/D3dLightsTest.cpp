@@ -1,39 +1,19 @@
-// The lights a drawing hands the view: one with a value that is not finite is left out, so that
-// the default light keeps shading the faces.
+// The lights a drawing hands the view: one with a value that is not finite, as a double or as the
+// float Direct3D takes, is left out, so that the default light keeps shading the faces.
 
 #include "display/devices/directx/tests/D3dBitmapFixture.h"
 #include "graphics/vectorise/traits/OdGiLightTraitsImpl.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <vector>
 
 namespace {
 
-// The side of a cylinder about y of radius 2 from y = -1.5 to 1.5, in 64 facets with radial
-// vertex normals.
+// A full cylinder side in 64 facets.
 void drawCylinderSide(OdGiWorldDraw* worldDraw) {
-  constexpr int kFacets = 64;
-  std::vector<OdGePoint3d> points;
-  std::vector<OdGeVector3d> normals;
-  std::vector<OdInt32> faces;
-  for (int i = 0; i <= kFacets; ++i) {
-    const double a = 2.0 * 3.141592653589793 * i / kFacets;
-    const OdGeVector3d n(std::cos(a), 0.0, std::sin(a));
-    for (const double y : {-1.5, 1.5}) {
-      points.push_back(OdGePoint3d(2.0 * n.x, y, 2.0 * n.z));
-      normals.push_back(n);
-    }
-  }
-  for (int i = 0; i < kFacets; ++i)
-    faces.insert(faces.end(), {4, 2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
-  OdGiVertexData vertexData;
-  vertexData.setNormals(normals.data());
-  worldDraw->subEntityTraits().setFillType(kOdGiFillAlways);
-  worldDraw->geometry().shell(OdInt32(points.size()), points.data(), OdInt32(faces.size()),
-                              faces.data(), nullptr, nullptr, &vertexData);
+  d3dDrawCylinderSide(worldDraw, 64, 2.0 * 3.141592653589793);
 }
 
 class D3dLights : public D3dBitmapFixture {
@@ -62,6 +42,8 @@ TEST_F(D3dLights, ALightThatIsNotFiniteIsLeftOut) {
       {"direction infinite", OdGeVector3d(0, inf, -1), 1.0, false},
       {"intensity NaN", OdGeVector3d(0, 0, -1), nan, false},
       {"intensity infinite", OdGeVector3d(0, 0, -1), inf, false},
+      // Finite as a double, beyond the largest float: the light's colour would be infinite.
+      {"intensity 1e39", OdGeVector3d(0, 0, -1), 1e39, false},
   };
   // The white cylinder under the default light alone.
   render({entity(0xFFFFFF, drawCylinderSide).get()}, 6, false);

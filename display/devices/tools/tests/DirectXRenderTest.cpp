@@ -206,6 +206,30 @@ TEST(DirectXRender, FacesFillTheirEdgesInTheShadedMode) {
   EXPECT_GT(count(shaded), count(wireframe));
 }
 
+// ATMOS-DC22S.dwg (curved solids) through the graphics cache, as the viewer draws it: each
+// shaded mode the view switches to draws as that mode drawn from the start, in either order.
+TEST(DirectXRender, ACachedDrawingSwitchedBetweenShadedModesDrawsEachMode) {
+  const ExRenderEngineScope engine;
+  const OdString path = corpusPath("libredwg/2007/ATMOS-DC22S.dwg");
+  const auto alone = [&](OdInt32 mode) {
+    ExDrawingRenderer renderer(path, kWidth, kHeight, OdString(), true, nullptr, directX(mode));
+    return renderer.render().bits;
+  };
+  const std::vector<OdUInt8> flat = alone(5);
+  const std::vector<OdUInt8> smooth = alone(6);
+  ASSERT_NE(flat, smooth);
+  for (const OdInt32 first : {5, 6}) {
+    SCOPED_TRACE(first);
+    const OdInt32 second = 11 - first;
+    ExDrawingRenderer renderer(path, kWidth, kHeight, OdString(), true, nullptr, directX(first));
+    EXPECT_TRUE(renderer.render().bits == (first == 5 ? flat : smooth));
+    renderer.activeView()->setMode(OdGsView::RenderMode(second));
+    EXPECT_TRUE(renderer.render().bits == (second == 5 ? flat : smooth));
+    renderer.activeView()->setMode(OdGsView::RenderMode(first));
+    EXPECT_TRUE(renderer.render().bits == (first == 5 ? flat : smooth));
+  }
+}
+
 TEST(DirectXRender, AShadedMeshDrawsMoreThanItsWires) {
   const ExRenderEngineScope engine;
   const OdString path = corpusPath("libredwg/2000/TS1.dwg");

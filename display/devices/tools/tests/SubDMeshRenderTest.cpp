@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,54 @@ TEST(SubDMeshRender, CorpusMeshesLightTheirExtentsFromTheirOwnData) {
     }
   }
   EXPECT_EQ(stray, 0);
+}
+
+// In the shaded modes of the Direct3D device the meshes draw as filled shells, directly and
+// through the graphics cache: what they add to the picture covers several times the pixels of
+// their wires in the 3D wireframe mode, most of it in a face's shade that no wire has.
+TEST(SubDMeshRender, ShadedModesDrawTheCorpusMeshesAsShells) {
+  ExRenderEngineScope engine;
+  const OdString path(
+      OdAnsiString((std::string(LUMDEX_CORPUS_DIR) + "/libredwg/2004/Surface.dwg").c_str()));
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "direct");
+    // By mode, the colours of the pixels the meshes add, with their counts.
+    std::map<OdInt32, std::map<OdUInt32, int>> added;
+    for (const OdInt32 mode : {1, 5, 6}) {
+      ExRenderSettings settings;
+      settings.deviceModule = u"WinDirectX.txv";
+      settings.renderMode = mode;
+      ExDrawingRenderer renderer(path, kWidth, kHeight, OdString(), cached, nullptr, settings);
+      const ExRenderedImage with = renderer.render();
+      std::vector<OdDbObjectId> meshes;
+      std::vector<OdDbObjectId> others;
+      entitiesOf(renderer.database(), meshes, others);
+      ASSERT_EQ(meshes.size(), 2u);
+      for (const OdDbObjectId& id : meshes)
+        id.openObjectOrThrow(OdDb::kForWrite)->erase();
+      const ExRenderedImage without = renderer.render();
+      for (OdUInt32 y = 0; y < kHeight; ++y)
+        for (OdUInt32 x = 0; x < kWidth; ++x)
+          if (with.pixel(x, y) != without.pixel(x, y))
+            ++added[mode][with.pixel(x, y)];
+    }
+    const auto total = [](const std::map<OdUInt32, int>& colours) {
+      int sum = 0;
+      for (const auto& [colour, count] : colours)
+        sum += count;
+      return sum;
+    };
+    const int wires = total(added[1]);
+    EXPECT_GT(wires, 500);
+    for (const OdInt32 mode : {5, 6}) {
+      SCOPED_TRACE(mode);
+      EXPECT_GT(total(added[mode]), 3 * wires);
+      int faces = 0;
+      for (const auto& [colour, count] : added[mode])
+        faces += added[1].count(colour) == 0 ? count : 0;
+      EXPECT_GT(faces, total(added[mode]) / 2);
+    }
+  }
 }
 
 } // namespace

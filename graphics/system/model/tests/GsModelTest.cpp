@@ -276,6 +276,43 @@ TEST_F(GsModelViews, FirstUpdateFillsTheRecordAndOnlyCameraChangesMovingTheField
             0x1FFFFFFu);
 }
 
+// The shaded modes share a regeneration type but not their pictures: a view switched to another
+// shaded mode records its drawables again, views in different shaded modes keep a recording
+// each, and a view switched to the mode of another takes that one's recording.
+TEST_F(GsModelViews, EachShadedModeDrawsFromARecordingOfItsOwn) {
+  const OdTestGsDrawablePtr drawable = odTestNewGsDrawable();
+  drawable->m_worldDraw = [](OdGiWorldDraw* draw) {
+    const OdGePoint3d points[3] = {OdGePoint3d(1, 1, 0), OdGePoint3d(5, 1, 0),
+                                   OdGePoint3d(1, 5, 0)};
+    const OdInt32 faces[4] = {3, 0, 1, 2};
+    draw->geometry().shell(3, points, 4, faces);
+    return true;
+  };
+  const OdGsViewImplPtr a = view();
+  a->setMode(OdGsView::kFlatShadedWithWireframe);
+  a->add(drawable.get(), &model);
+  m_device->update();
+  EXPECT_EQ(drawable->m_worldDraws, 1);
+  a->setMode(OdGsView::kGouraudShadedWithWireframe);
+  m_device->update();
+  EXPECT_EQ(drawable->m_worldDraws, 2);
+
+  const OdGsViewImplPtr b = view();
+  b->setMode(OdGsView::kFlatShaded);
+  b->add(drawable.get(), &model);
+  m_device->update();
+  EXPECT_EQ(drawable->m_worldDraws, 3);
+  m_device->invalidate();
+  m_device->update();
+  EXPECT_EQ(drawable->m_worldDraws, 3) << "each view keeps its own";
+  b->setMode(OdGsView::kGouraudShadedWithWireframe);
+  m_device->update();
+  EXPECT_EQ(drawable->m_worldDraws, 3) << "the view of the same mode lends its recording";
+  a->eraseAll();
+  b->eraseAll();
+  model.deleteAllNodes();
+}
+
 TEST_F(GsModelViews, InvalidatingAViewDropsOrInvalidatesItsRecord) {
   const OdGsViewImplPtr a = view();
   const OdGsViewImplPtr b = view();

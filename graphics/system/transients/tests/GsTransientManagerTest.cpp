@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <set>
 #include <vector>
 
 namespace {
@@ -254,13 +255,24 @@ TEST_F(GsTransientManager, ATransientOverTwoViewportsIsDrawnOverThePersistentDra
   EXPECT_EQ(drawn.pixel(15, 85), red);
   EXPECT_EQ(drawn.pixel(115, 85), red);
 
-  // Updating it tells its model, which drops its one recording: the next update of a device with
-  // partial update draws it again, once for both views. Erasing it with an empty list leaves both.
+  // Updating it tells its model, which drops its one recording (the views share it): the next
+  // update of a device with partial update draws it again, once for both views. Erasing it with
+  // an empty list leaves both.
   auto* node = dynamic_cast<OdGsEntityNode*>(marker->gsNode());
   ASSERT_NE(node, nullptr);
-  EXPECT_FALSE(node->metafileSlot().single.isNull());
+  const auto recordings = [node] {
+    const OdGsEntityNode::MetafileSlot& slot = node->metafileSlot();
+    std::set<const OdGsEntityNode::Metafile*> found;
+    if (!slot.single.isNull())
+      found.insert(slot.single.get());
+    for (const auto& entry : slot.array)
+      if (!entry.isNull())
+        found.insert(entry.get());
+    return found.size();
+  };
+  EXPECT_EQ(recordings(), 1u);
   m_manager->updateTransientDrawable(marker.get(), OdGiViewportNumbers());
-  EXPECT_TRUE(node->metafileSlot().single.isNull());
+  EXPECT_EQ(recordings(), 0u);
   const int draws = marker->m_worldDraws;
   m_device->m_partialUpdate = true;
   m_device->update();
