@@ -322,8 +322,8 @@ protected:
   // records that name it as owner, a space with the objects it owned, the dictionary with the
   // standard dictionaries the header names.
   void recoverRootObjects();
-  // While recovering: each root the header does not give (it could not be read, or names an
-  // object that does not open) is taken from the objects read, with a finding that names it: a
+  // While recovering: each root whose id the header does not give (it could not be read) is
+  // taken from the objects read, with a finding that names it: a
   // symbol table or the named-objects dictionary that no object owns, the spaces the block table
   // names (or by their names), the standard dictionaries the named-objects dictionary holds, the
   // linetypes ByBlock, ByLayer and Continuous of the linetype table.

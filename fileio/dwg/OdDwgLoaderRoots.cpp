@@ -124,6 +124,7 @@ void OdDwgFileLoader::reportRootCreated(OdResult finding, const OdString& argume
 
 void OdDwgFileLoader::recoverRootObjects() {
   takeRootsFromObjects();
+  bool spaceRemade = false;
   OdDbDatabase* db = database();
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(db);
   // The symbol tables (the viewport-entity table is one of files before 2004 only) take back the
@@ -151,7 +152,6 @@ void OdDwgFileLoader::recoverRootObjects() {
       OdDbSymbolTable::cast(impl->m_blockTableId.openObjectOrNull(OdDb::kForWrite));
   if (!blocks.isNull()) {
     auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
-    bool remade = false;
     for (const bool model : {true, false}) {
       OdDbObjectId& id = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
       if (opens(id))
@@ -197,22 +197,22 @@ void OdDwgFileLoader::recoverRootObjects() {
           // An entity the block refuses stays out of it.
         }
       }
-      remade = true;
+      spaceRemade = true;
     }
-    // Its layout points to it again.
-    if (remade)
-      oddbLinkLayoutsToBlocks(db);
   }
   // The named-objects dictionary takes back the standard dictionaries the header names.
   const OdDbDictionaryPtr named = OdDbDictionary::cast(
       recreateRootObject(impl->m_namedObjectsDictionaryId, OdDbDictionary::classDescriptor()));
-  if (named.isNull())
-    return;
   for (const StandardDictionary& standard : kStandardDictionaries) {
-    const OdDbObjectId id = impl->*standard.field;
-    if (const OdDbObjectPtr dictionary = id.openObjectOrNull(OdDb::kForWrite))
+    const OdDbObjectPtr dictionary = named.isNull() ? OdDbObjectPtr()
+                                                    : (impl->*standard.field).openObjectOrNull(
+                                                          OdDb::kForWrite);
+    if (!dictionary.isNull())
       named->setEntry(OdString(standard.name), dictionary.get());
   }
+  // A space made again is its layout's block again.
+  if (spaceRemade)
+    oddbLinkLayoutsToBlocks(db);
 }
 
 void OdDwgFileLoader::rebuildObjectMap(OdStreamBuf* objects) {
@@ -283,10 +283,10 @@ void OdDwgFileLoader::takeRootsFromObjects() {
     auditInfo->printError(OdString(u".dwg file"), finding, oddbFormatObjectId(id),
                           oddbFormatMessage(services, eRecover));
   };
-  bool lost = !opensAs(impl->m_namedObjectsDictionaryId, OdDbDictionary::classDescriptor());
+  // A root whose id the header gives is made again under that id, which other objects name.
+  bool lost = impl->m_namedObjectsDictionaryId.isNull();
   for (int row = 0; row < kR12SymbolTableCount && !lost; ++row)
-    lost = row != kR12VxTable &&
-           !opensAs(oddwgRootTableId(db, row), oddwgRootTables[row].tableClass());
+    lost = row != kR12VxTable && oddwgRootTableId(db, row).isNull();
   if (lost && impl->objectMap()) {
     // The objects that nothing owns, the first of each class; the dictionaries among them.
     std::map<const OdRxClass*, OdDbObjectId> unowned;
@@ -306,13 +306,13 @@ void OdDwgFileLoader::takeRootsFromObjects() {
       OdRxClass* tableClass = oddwgRootTables[row].tableClass();
       OdDbObjectId& field = oddwgRootTableId(db, row);
       const auto found = unowned.find(tableClass);
-      if (row == kR12VxTable || opensAs(field, tableClass) || found == unowned.end())
+      if (row == kR12VxTable || !field.isNull() || found == unowned.end())
         continue;
       field = found->second;
       taken(oddbFormatMessage(services, eRootObject, tableClass->name()), field);
     }
     // The named-objects dictionary: the unowned one that holds the most standard dictionaries.
-    if (!opensAs(impl->m_namedObjectsDictionaryId, OdDbDictionary::classDescriptor())) {
+    if (impl->m_namedObjectsDictionaryId.isNull()) {
       OdDbDictionaryPtr best;
       int bestCount = -1;
       for (const OdDbDictionaryPtr& dictionary : dictionaries) {
@@ -336,7 +336,7 @@ void OdDwgFileLoader::takeRootsFromObjects() {
     auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
     for (const bool model : {true, false}) {
       OdDbObjectId& field = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
-      if (opensAs(field, OdDbBlockTableRecord::classDescriptor()))
+      if (!field.isNull())
         continue;
       OdDbObjectId found = model ? blocksImpl->m_modelSpaceId : OdDbObjectId();
       if (!opensAs(found, OdDbBlockTableRecord::classDescriptor()))
@@ -369,7 +369,7 @@ void OdDwgFileLoader::takeRootsFromObjects() {
     };
     for (const auto& standard : standards) {
       OdDbObjectId& field = impl->*standard.field;
-      if (opens(field))
+      if (!field.isNull())
         continue;
       const OdDbObjectId found =
           opens(standard.kept) ? standard.kept : linetypes->getAt(OdString(standard.name));
