@@ -317,10 +317,10 @@ protected:
   // too), then the roots the damage took made again.
   void readEveryObject();
   // While recovering: the roots of the database (the symbol tables, the named-objects dictionary,
-  // the spaces) that the header does not give are taken from the objects read (takeRootsFromObjects),
-  // those the damage took are made again under their ids, each with a finding: a table with the
-  // records that name it as owner, a space with the objects it owned, the dictionary with the
-  // standard dictionaries the header names.
+  // the spaces) that the header does not give are taken from the objects read
+  // (takeRootsFromObjects), those the damage took are made again under their ids, each with a
+  // finding: a table with the records that name it as owner, a space with the objects it owned, the
+  // dictionary with the standard dictionaries the header names.
   void recoverRootObjects();
   // While recovering: each root whose id the header does not give (it could not be read) is
   // taken from the objects read, with a finding that names it: a

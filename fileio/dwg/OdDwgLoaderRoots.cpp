@@ -19,8 +19,8 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
-#include "database/services/OdDbVariableConversion.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/services/OdDbVariableConversion.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgObjectRecordWalk.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
@@ -204,9 +204,9 @@ void OdDwgFileLoader::recoverRootObjects() {
   const OdDbDictionaryPtr named = OdDbDictionary::cast(
       recreateRootObject(impl->m_namedObjectsDictionaryId, OdDbDictionary::classDescriptor()));
   for (const StandardDictionary& standard : kStandardDictionaries) {
-    const OdDbObjectPtr dictionary = named.isNull() ? OdDbObjectPtr()
-                                                    : (impl->*standard.field).openObjectOrNull(
-                                                          OdDb::kForWrite);
+    const OdDbObjectPtr dictionary =
+        named.isNull() ? OdDbObjectPtr()
+                       : (impl->*standard.field).openObjectOrNull(OdDb::kForWrite);
     if (!dictionary.isNull())
       named->setEntry(OdString(standard.name), dictionary.get());
   }
@@ -332,7 +332,8 @@ void OdDwgFileLoader::takeRootsFromObjects() {
     }
   }
   // The spaces, as the block table names them or by their names.
-  if (const OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(impl->m_blockTableId.openObjectOrNull())) {
+  if (const OdDbSymbolTablePtr blocks =
+          OdDbSymbolTable::cast(impl->m_blockTableId.openObjectOrNull())) {
     auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
     for (const bool model : {true, false}) {
       OdDbObjectId& field = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;

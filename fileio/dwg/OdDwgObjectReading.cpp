@@ -273,8 +273,8 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
       // Fewer than three bytes cannot hold any object: never read with a negative size.
       const bool skip = !auditInfo || left < 3 || size > 0x7FFFFFFF;
       const OdString finding =
-          oddbFormatMessage(services, eObjectAtAddressHasInvalidSize,
-                            static_cast<OdUInt32>(offset), static_cast<OdInt32>(size));
+          oddbFormatMessage(services, eObjectAtAddressHasInvalidSize, static_cast<OdUInt32>(offset),
+                            static_cast<OdInt32>(size));
       refuseIndispensable(expected, finding);
       reportDamagedObject(finding, skip ? eSkip : eResize, skip);
       if (skip)
@@ -295,8 +295,8 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
     const bool crcMatches =
         m_pCrcStream ? m_pCrcStream->crc() == 0 : !auditInfo || recordCrcMatches(offset, size);
     if (!crcMatches) {
-      const OdString finding = oddbFormatMessage(
-          services, eCRCDoesNotMatchIn, oddbFormatMessage(services, eObject, described()));
+      const OdString finding = oddbFormatMessage(services, eCRCDoesNotMatchIn,
+                                                 oddbFormatMessage(services, eObject, described()));
       refuseIndispensable(expected, finding);
       reportDamagedObject(finding, eSkip, true);
       return;
