@@ -195,6 +195,17 @@ OdDbDatabasePtr recovered(EngineScope& scope, const std::vector<OdUInt8>& bytes,
   return OdDbDatabasePtr();
 }
 
+// The error code of the plain read of the bytes (eOk when it reads them) and its description.
+std::pair<OdResult, std::string> plainReadError(EngineScope& scope,
+                                                const std::vector<OdUInt8>& bytes) {
+  try {
+    scope.host().readDrawingStream(memoryStream(bytes), false, false);
+  } catch (const OdError& error) {
+    return {error.code(), error.description().ansiChars()};
+  }
+  return {eOk, std::string()};
+}
+
 // The classes of the objects that open, by handle.
 std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database) {
   std::map<OdUInt64, std::string> objects;
@@ -234,14 +245,7 @@ TEST(DwgDamagedFiles, DamagedObjectsPageRecoversEveryOtherObject) {
         copy[page.fileOffset + 32 + page.fileSize / 3 + i] ^= 0xFF;
     }
 
-    OdResult plain = eOk;
-    std::string description;
-    try {
-      scope.host().readDrawingStream(memoryStream(copy), false, false);
-    } catch (const OdError& error) {
-      plain = error.code();
-      description = error.description().ansiChars();
-    }
+    const auto [plain, description] = plainReadError(scope, copy);
     EXPECT_EQ(plain, eDwgFileNeedsRecovery);
     EXPECT_NE(description.find("AcDb:AcDbObjects"), std::string::npos) << description;
 
@@ -496,14 +500,7 @@ TEST(DwgDamagedFiles, ADamagedObjectThePlainReadNeedsAsksForTheRecover) {
     byte ^= 0x01;
   patchR18Page(copy, page, 1728, bytes);
 
-  OdResult plain = eOk;
-  std::string description;
-  try {
-    scope.host().readDrawingStream(memoryStream(copy), false, false);
-  } catch (const OdError& error) {
-    plain = error.code();
-    description = error.description().ansiChars();
-  }
+  const auto [plain, description] = plainReadError(scope, copy);
   EXPECT_EQ(plain, eDwgFileNeedsRecovery);
   EXPECT_EQ(description.rfind(".dwg file needs recovery", 0), 0u) << description;
 
@@ -595,13 +592,7 @@ TEST(DwgDamagedFiles, LostObjectMapOrHeaderIsMadeGoodFromTheObjects) {
     const std::vector<OdUInt8> copy = withDamagedPage(
         original, page, std::string_view(damage.sample).find("2007") != std::string_view::npos);
 
-    OdResult plain = eOk;
-    try {
-      scope.host().readDrawingStream(memoryStream(copy), false, false);
-    } catch (const OdError& error) {
-      plain = error.code();
-    }
-    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_EQ(plainReadError(scope, copy).first, eDwgFileNeedsRecovery);
 
     FindingsAuditInfo audit;
     const OdDbDatabasePtr database = recovered(scope, copy, audit);
@@ -673,14 +664,7 @@ TEST(DwgDamagedFiles, DamagedSpaceRecordAsksForTheRecoverWhichKeepsItsEntities) 
   patchR18Page(copy, kPage, 0x4ACE - data, {0x81});
   patchR18Page(copy, kPage, 0x584B - data, {0x7C});
 
-  OdResult plain = eOk;
-  std::string description;
-  try {
-    scope.host().readDrawingStream(memoryStream(copy), false, false);
-  } catch (const OdError& error) {
-    plain = error.code();
-    description = error.description().ansiChars();
-  }
+  const auto [plain, description] = plainReadError(scope, copy);
   EXPECT_EQ(plain, eDwgFileNeedsRecovery);
   EXPECT_NE(description.find("(1F)"), std::string::npos) << description;
 
