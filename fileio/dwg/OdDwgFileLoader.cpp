@@ -112,6 +112,8 @@ void OdDwgFileLoader::readEveryObject() {
         next.m_id.openObjectOrNull();
     }
   };
+  if (m_headerLost)
+    readRootCandidates();
   readQueued();
   // Those whose owner a damage took are read too, and what they reach in turn.
   std::vector<OdDbStub*> unread;

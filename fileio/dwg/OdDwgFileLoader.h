@@ -117,6 +117,8 @@ public:
   void loadQueuedUntilOwned(OdDbStub* stub);
 
   const Locator& section(SectionNumber which) const { return m_sections[which]; }
+  // The section the object records lie in (the file before 2004); null until it is known.
+  virtual OdStreamBuf* objectsStream() const { return nullptr; }
   // The end of the objects area: offsets at or past it give null objects.
   OdUInt64 objectsEnd() const { return m_objectsEnd; }
   void setObjectsEnd(OdUInt64 end) { m_objectsEnd = end; }
@@ -239,9 +241,16 @@ protected:
   OdSmartPtr<OdStreamWithCrc16> m_pCrcStream;
   OdInt32 m_writerSignature = 0;
   OdDbObjectId m_expectedId;
-  // Set when a plain read meets damage of the file's container (a page that fails its checks):
-  // the error ends the read, whatever object's read met it.
-  bool m_containerDamaged = false;
+  // Set when a plain read meets damage it cannot go on with (a page of the file's container that
+  // fails its checks, an object the drawing cannot do without): the error ends the read, whatever
+  // object's read met it.
+  bool m_damageEndsRead = false;
+  // While recovering: the object map could not be read; its records are found by walking the
+  // objects (rebuildObjectMap).
+  bool m_objectMapLost = false;
+  // While recovering: the header variables could not be read; the roots are taken from the
+  // objects (readRootCandidates, takeRootsFromObjects).
+  bool m_headerLost = false;
 
   // While recovering: a part of the file (a section, the "page map" ...) found damaged, reported
   // as 'File section "NAME" has invalid data' with the detail as validation and the action text;
@@ -260,19 +269,84 @@ protected:
       reportSectionDamage(name, eRemoved, error.description());
     }
   }
+  // Runs the step that reads a section whose loss a recover makes good from the objects (the
+  // object map, the header variables); `present`: the file has the section with data. Answers
+  // whether the section was read. A plain read throws the step's error, or OdError 169 for a
+  // missing section; while recovering, the loss is reported under `name` with "Reconstruct".
+  template <class Step>
+  bool reconstructibleStep(const OdChar* name, bool present, Step step) {
+    if (present) {
+      try {
+        step();
+        return true;
+      } catch (const OdError& error) {
+        if (!getAuditInfo())
+          throw;
+        reportSectionDamage(name, eReconstruct, error.description());
+        return false;
+      }
+    }
+    if (!getAuditInfo())
+      throw OdError(eDwgFileNeedsRecovery);
+    reportSectionDamage(name, eReconstruct, OdString(u"the file has no such section"));
+    return false;
+  }
+  // Runs the step that reads a section the drawing can do without (the summary information):
+  // its error is reported under `name`, as a finding while recovering ("Removed"), else as a
+  // warning of the host that names the section, and loading goes on.
+  template <class Step>
+  void optionalStep(const OdChar* name, Step step) {
+    try {
+      step();
+    } catch (const OdError& error) {
+      // Damage of that section's pages is no damage of the objects.
+      m_damageEndsRead = false;
+      if (getAuditInfo())
+        reportSectionDamage(name, eRemoved, error.description());
+      else
+        warnSectionSkipped(name, error);
+    }
+  }
+  void warnSectionSkipped(const OdChar* name, const OdError& error);
+  // While recovering, when the object map could not be read: the object records found by walking
+  // the whole objects section `objects` (positioned anywhere) get ids whose stubs hold load
+  // resolvers, unless the map gave the handle one; damaged stretches are reported. No record
+  // found is OdError 170.
+  void rebuildObjectMap(OdStreamBuf* objects);
   // While recovering: every object of the object map read (those no reference reaches any more
   // too), then the roots the damage took made again.
   void readEveryObject();
-  // While recovering: the roots of the database (the symbol tables, the named-objects dictionary)
-  // that the damage took are made again under their ids, each with a finding: a table with the
-  // records that name it as owner, the dictionary with the standard dictionaries the header
-  // names.
+  // While recovering: the roots of the database (the symbol tables, the named-objects dictionary,
+  // the spaces) that the header does not give are taken from the objects read
+  // (takeRootsFromObjects), those the damage took are made again under their ids, each with a
+  // finding: a table with the records that name it as owner, a space with the objects it owned, the
+  // dictionary with the standard dictionaries the header names.
   void recoverRootObjects();
+  // While recovering: each root whose id the header does not give (it could not be read) is
+  // taken from the objects read, with a finding that names it: a
+  // symbol table or the named-objects dictionary that no object owns, the spaces the block table
+  // names (or by their names), the standard dictionaries the named-objects dictionary holds, the
+  // linetypes ByBlock, ByLayer and Continuous of the linetype table.
+  void takeRootsFromObjects();
+  // While recovering without the header variables, before any other object: the objects that
+  // may be roots (symbol tables, dictionaries, by the type of their records) are read, and the
+  // roots taken from them, so that the objects read after them find the roots their readers ask
+  // the database for.
+  void readRootCandidates();
+  // The class of the object record at the offset of `objects` by its type; null when the record
+  // cannot give one.
+  OdRxClass* recordClassAt(OdStreamBuf* objects, OdUInt64 offset);
   // A new object of the class under the root's id (a new id when it has none), unless the root
   // opens; null then.
   OdSmartPtr<OdDbObject> recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass);
   // The finding of a root made again (its message with the argument, when there is one).
   void reportRootCreated(OdResult finding, const OdString& argument = OdString());
+  // Whether the drawing cannot do without the object: a symbol table, the named-objects
+  // dictionary, the block record of a space (as the header names them).
+  bool isIndispensable(const OdDbObjectId& id) const;
+  // A plain read that cannot read an object the drawing cannot do without ends with OdError 169,
+  // the finding as its detail; nothing for any other object, or while recovering.
+  void refuseIndispensable(const OdDbObjectId& id, const OdString& finding);
   // A section the drawing cannot do without is missing or unreadable: OdError 169 for a plain
   // read; while recovering, reported with "Failed", then OdError 170.
   [[noreturn]] void requiredSectionMissing(const OdChar* name);

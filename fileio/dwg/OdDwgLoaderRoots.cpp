@@ -1,6 +1,7 @@
-// The recover of a 2004 or later file: the roots of the database that a damage took (a symbol
-// table, the named-objects dictionary) made again under their ids, with what named them as
-// their owner.
+// The recover of a 2004 or later file: the object map rebuilt from the object records when it is
+// lost, the roots a lost header no longer names taken from the objects read, and the roots of the
+// database that a damage took (a symbol table, the named-objects dictionary, a space) made again
+// under their ids, with what named them as their owner.
 
 #include "fileio/dwg/OdDwgFileLoader.h"
 
@@ -18,10 +19,19 @@
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/services/OdDbVariableConversion.h"
+#include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdDwgObjectRecordWalk.h"
+#include "fileio/dwg/OdObjLoadResolver.h"
+#include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "fileio/dwg/internal/OdDwgRootTables.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/streams/OdStreamBuf.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -29,6 +39,17 @@ namespace {
 bool opens(const OdDbObjectId& id) {
   return !id.isNull() && !id.openObjectOrNull().isNull();
 }
+
+// Whether the id opens as an object of the class or of one derived from it.
+bool opensAs(const OdDbObjectId& id, const OdRxClass* objectClass) {
+  if (id.isNull())
+    return false;
+  const OdDbObjectPtr object = id.openObjectOrNull();
+  return !object.isNull() && object->getRxClass()->isDerivedFrom(objectClass);
+}
+
+// The objects section of a paged file starts with this marker.
+constexpr OdUInt32 kObjectsMarker = 0x0DCA;
 
 // The objects read whose owner is `ownerId`, of the class when one is given.
 std::vector<OdDbObjectPtr> ownedBy(OdDbDatabase* database, const OdDbObjectId& ownerId,
@@ -102,6 +123,8 @@ void OdDwgFileLoader::reportRootCreated(OdResult finding, const OdString& argume
 }
 
 void OdDwgFileLoader::recoverRootObjects() {
+  takeRootsFromObjects();
+  bool spaceRemade = false;
   OdDbDatabase* db = database();
   OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(db);
   // The symbol tables (the viewport-entity table is one of files before 2004 only) take back the
@@ -149,7 +172,22 @@ void OdDwgFileLoader::recoverRootObjects() {
       if (model)
         blocksImpl->m_modelSpaceId = id;
       reportRootCreated(model ? eModelSpace : ePaperSpace);
+      // Its block begin and end and its extension dictionary come back too.
+      OdDbBlockTableRecordImpl* blockImpl = OdDbBlockTableRecordImpl::getImpl(block.get());
       for (const OdDbObjectPtr& object : ownedBy(db, id, nullptr)) {
+        if (object->getRxClass()->isDerivedFrom(OdDbBlockBegin::classDescriptor())) {
+          blockImpl->m_blockBeginId = object->objectId();
+          continue;
+        }
+        if (object->getRxClass()->isDerivedFrom(OdDbBlockEnd::classDescriptor())) {
+          blockImpl->m_blockEndId = object->objectId();
+          continue;
+        }
+        if (object->getRxClass()->isDerivedFrom(OdDbDictionary::classDescriptor()) &&
+            blockImpl->extensionDictionary().isNull()) {
+          blockImpl->setExtensionDictionary(object->objectId());
+          continue;
+        }
         if (OdDbEntity::cast(object).isNull())
           continue;
         try {
@@ -159,16 +197,229 @@ void OdDwgFileLoader::recoverRootObjects() {
           // An entity the block refuses stays out of it.
         }
       }
+      spaceRemade = true;
     }
   }
   // The named-objects dictionary takes back the standard dictionaries the header names.
   const OdDbDictionaryPtr named = OdDbDictionary::cast(
       recreateRootObject(impl->m_namedObjectsDictionaryId, OdDbDictionary::classDescriptor()));
-  if (named.isNull())
-    return;
   for (const StandardDictionary& standard : kStandardDictionaries) {
-    const OdDbObjectId id = impl->*standard.field;
-    if (const OdDbObjectPtr dictionary = id.openObjectOrNull(OdDb::kForWrite))
+    const OdDbObjectPtr dictionary =
+        named.isNull() ? OdDbObjectPtr()
+                       : (impl->*standard.field).openObjectOrNull(OdDb::kForWrite);
+    if (!dictionary.isNull())
       named->setEntry(OdString(standard.name), dictionary.get());
   }
+  // A space made again is its layout's block again.
+  if (spaceRemade)
+    oddbLinkLayoutsToBlocks(db);
+}
+
+void OdDwgFileLoader::rebuildObjectMap(OdStreamBuf* objects) {
+  OdDbDatabase* db = database();
+  OdAuditInfo* auditInfo = getAuditInfo();
+  OdDbHostAppServices* services = db->appServices();
+  const OdUInt64 length = objects->length();
+  if (length == 0 || length > 0x7FFFFFFF)
+    throw OdError(eRecoveryFailed);
+  // A damaged page of the section gives what it still holds.
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(length));
+  objects->seek(0, OdDb::kSeekFromStart);
+  objects->getBytes(bytes.data(), static_cast<OdUInt32>(length));
+  const OdUInt64 start = length >= 4 && OdDwgLE::getUInt32(bytes.data()) == kObjectsMarker ? 4 : 0;
+
+  // Records whose handle the map's intact pages gave keep the map's place; a handle met again
+  // keeps its first record.
+  class Walk : public OdDwgObjectRecordWalk {
+  public:
+    Walk(OdDwgFileLoader* loader, OdDbDatabase* db, OdDbHostAppServices* services)
+        : OdDwgObjectRecordWalk(loader), m_pLoader(loader), m_pDb(db), m_pServices(services) {}
+    OdUInt32 m_found = 0;
+
+  private:
+    OdSmartPtr<OdDwgFileSplitStream> newRecordStream() override {
+      return m_pLoader->createObjectStream();
+    }
+    void recordFound(const Record& record) override {
+      const OdDbObjectId id = m_pDb->getObjectIdByHandle(record.handle, true);
+      if (id.isNull() || id.stub()->object())
+        return;
+      const OdRxObjectPtr resolver = OdObjLoadResolver::create(id, record.offset, false);
+      id.stub()->setObject(resolver.get());
+      id.stub()->setFlags(OdDbStub::kLoadPending);
+      ++m_pLoader->m_objectMapCount;
+      m_pLoader->m_recordOffsets.push_back(record.offset);
+      ++m_found;
+    }
+    void damageFound(OdUInt64 at, OdUInt64 size, bool fits) override {
+      OdString address;
+      address.format(u"Object at address %08X", OdUInt32(at));
+      m_pLoader->reportDamagedObject(
+          fits ? oddbFormatMessage(m_pServices, eCRCDoesNotMatchIn, address)
+               : oddbFormatMessage(m_pServices, eObjectAtAddressHasInvalidSize, OdUInt32(at),
+                                   OdInt32(size)),
+          eSkip, true);
+    }
+
+    OdDwgFileLoader* m_pLoader;
+    OdDbDatabase* m_pDb;
+    OdDbHostAppServices* m_pServices;
+  };
+  Walk walk(this, db, services);
+  walk.walk(bytes.data(), start, length);
+  if (walk.m_found == 0 && m_objectMapCount == 0)
+    throw OdError(eRecoveryFailed);
+  auditInfo->printInfo(oddbFormatMessage(services, eHandleTableObjectMapWasReconstructedFromObje));
+}
+
+void OdDwgFileLoader::takeRootsFromObjects() {
+  OdDbDatabase* db = database();
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(db);
+  OdAuditInfo* auditInfo = getAuditInfo();
+  OdDbHostAppServices* services = db->appServices();
+  const auto taken = [&](const OdString& finding, const OdDbObjectId& id) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->addErrorsFixed(1);
+    auditInfo->printError(OdString(u".dwg file"), finding, oddbFormatObjectId(id),
+                          oddbFormatMessage(services, eRecover));
+  };
+  // A root whose id the header gives is made again under that id, which other objects name.
+  bool lost = impl->m_namedObjectsDictionaryId.isNull();
+  for (int row = 0; row < kR12SymbolTableCount && !lost; ++row)
+    lost = row != kR12VxTable && oddwgRootTableId(db, row).isNull();
+  if (lost && impl->objectMap()) {
+    // The objects that nothing owns, the first of each class; the dictionaries among them.
+    std::map<const OdRxClass*, OdDbObjectId> unowned;
+    std::vector<OdDbDictionaryPtr> dictionaries;
+    const OdDbHandleTree* map = impl->objectMap();
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      if (it.stub()->hasFlag(OdDbStub::kLoadPending))
+        continue;
+      const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+      if (object.isNull() || !object->ownerId().isNull())
+        continue;
+      unowned.emplace(object->getRxClass(), object->objectId());
+      if (object->getRxClass() == OdDbDictionary::classDescriptor())
+        dictionaries.push_back(OdDbDictionary::cast(object));
+    }
+    for (int row = 0; row < kR12SymbolTableCount; ++row) {
+      OdRxClass* tableClass = oddwgRootTables[row].tableClass();
+      OdDbObjectId& field = oddwgRootTableId(db, row);
+      const auto found = unowned.find(tableClass);
+      if (row == kR12VxTable || !field.isNull() || found == unowned.end())
+        continue;
+      field = found->second;
+      taken(oddbFormatMessage(services, eRootObject, tableClass->name()), field);
+    }
+    // The named-objects dictionary: the unowned one that holds the most standard dictionaries.
+    if (impl->m_namedObjectsDictionaryId.isNull()) {
+      OdDbDictionaryPtr best;
+      int bestCount = -1;
+      for (const OdDbDictionaryPtr& dictionary : dictionaries) {
+        int count = 0;
+        for (const StandardDictionary& standard : kStandardDictionaries)
+          count += dictionary->hasEntryNamed(OdString(standard.name)) ? 1 : 0;
+        if (count > bestCount) {
+          best = dictionary;
+          bestCount = count;
+        }
+      }
+      if (!best.isNull()) {
+        impl->m_namedObjectsDictionaryId = best->objectId();
+        taken(oddbFormatMessage(services, eRootObject, OdDbDictionary::classDescriptor()->name()),
+              impl->m_namedObjectsDictionaryId);
+      }
+    }
+  }
+  // The spaces, as the block table names them or by their names.
+  if (const OdDbSymbolTablePtr blocks =
+          OdDbSymbolTable::cast(impl->m_blockTableId.openObjectOrNull())) {
+    auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
+    for (const bool model : {true, false}) {
+      OdDbObjectId& field = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
+      if (!field.isNull())
+        continue;
+      OdDbObjectId found = model ? blocksImpl->m_modelSpaceId : OdDbObjectId();
+      if (!opensAs(found, OdDbBlockTableRecord::classDescriptor()))
+        found = blocks->getAt(OdString(model ? u"*Model_Space" : u"*Paper_Space"));
+      if (!opensAs(found, OdDbBlockTableRecord::classDescriptor()))
+        continue;
+      field = found;
+      if (model)
+        blocksImpl->m_modelSpaceId = found;
+      taken(oddbFormatMessage(services, model ? eModelSpace : ePaperSpace), found);
+    }
+  }
+  // The linetypes ByBlock and ByLayer the linetype table names, and Continuous by its name.
+  if (const OdDbSymbolTablePtr linetypes =
+          OdDbSymbolTable::cast(impl->m_linetypeTableId.openObjectOrNull())) {
+    auto* linetypesImpl =
+        static_cast<OdDbLinetypeTableImpl*>(OdDbSymbolTableImpl::getImpl(linetypes.get()));
+    const struct {
+      OdDbObjectId OdDbDatabaseImpl::*field;
+      OdDbObjectId kept;
+      const OdChar* name;
+      OdResult finding;
+    } standards[] = {
+        {&OdDbDatabaseImpl::m_linetypeByBlockId, linetypesImpl->m_byBlockId, u"ByBlock",
+         eLineTypeByBlock},
+        {&OdDbDatabaseImpl::m_linetypeByLayerId, linetypesImpl->m_byLayerId, u"ByLayer",
+         eLineTypeByLayer},
+        {&OdDbDatabaseImpl::m_linetypeContinuousId, OdDbObjectId(), u"Continuous",
+         eLineTypeContinuous},
+    };
+    for (const auto& standard : standards) {
+      OdDbObjectId& field = impl->*standard.field;
+      if (!field.isNull())
+        continue;
+      const OdDbObjectId found =
+          opens(standard.kept) ? standard.kept : linetypes->getAt(OdString(standard.name));
+      if (!opens(found))
+        continue;
+      field = found;
+      taken(oddbFormatMessage(services, standard.finding), found);
+    }
+  }
+}
+
+OdRxClass* OdDwgFileLoader::recordClassAt(OdStreamBuf* objects, OdUInt64 offset) {
+  constexpr OdUInt64 kHeadBytes = 8;
+  try {
+    if (offset >= objects->length())
+      return nullptr;
+    objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+    const OdUInt64 size = readObjectSize(objects);
+    readHandleAreaBits(objects);
+    const OdUInt64 left = objects->length() - objects->tell();
+    OdBinaryData head;
+    head.resize(static_cast<OdUInt32>(std::min({size, left, kHeadBytes})));
+    objects->getBytes(head.asArrayPtr(), head.length());
+    const OdSmartPtr<OdDwgFileSplitStream> record = createObjectStream();
+    record->openBuffer(&head, this);
+    return classForType(record->readObjectType());
+  } catch (const OdError&) {
+    return nullptr;
+  }
+}
+
+void OdDwgFileLoader::readRootCandidates() {
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database());
+  OdStreamBuf* objects = objectsStream();
+  if (!objects || !impl->objectMap())
+    return;
+  std::vector<OdDbObjectId> candidates;
+  for (OdDbHandleTreeIterator it(*impl->objectMap()); !it.done(); it.next()) {
+    const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(it.stub()->object());
+    if (!resolver || !it.stub()->hasFlag(OdDbStub::kLoadPending))
+      continue;
+    const OdRxClass* objectClass = recordClassAt(objects, resolver->offset());
+    if (objectClass && (objectClass->isDerivedFrom(OdDbSymbolTable::classDescriptor()) ||
+                        objectClass == OdDbDictionary::classDescriptor()))
+      candidates.emplace_back(it.stub());
+  }
+  for (const OdDbObjectId& id : candidates) {
+    if (id.stub()->hasFlag(OdDbStub::kLoadPending))
+      id.openObjectOrNull();
+  }
+  takeRootsFromObjects();
 }

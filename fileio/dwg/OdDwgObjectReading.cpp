@@ -16,6 +16,7 @@
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
@@ -193,11 +194,35 @@ void OdDwgFileLoader::reportSectionDamage(const OdChar* name, OdResult action,
                         detail, oddbFormatMessage(services, action));
 }
 
+void OdDwgFileLoader::warnSectionSkipped(const OdChar* name, const OdError& error) {
+  OdDbDatabase* db = database();
+  if (OdDbHostAppServices* services = db ? db->appServices() : nullptr)
+    services->warning(oddbFormatMessage(services, eFileSectionHasInvalidData, OdString(name)) +
+                      OdString(u", skipped: ") + error.description());
+}
+
 void OdDwgFileLoader::requiredSectionMissing(const OdChar* name) {
   if (!getAuditInfo())
     throw OdError(eDwgFileNeedsRecovery);
   reportSectionDamage(name, eFailed);
   throw OdError(eRecoveryFailed);
+}
+
+bool OdDwgFileLoader::isIndispensable(const OdDbObjectId& id) const {
+  OdDbDatabase* db = database();
+  if (id.isNull() || !db)
+    return false;
+  const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(db);
+  return (impl->isRootObject(id) && id != impl->m_vxTableId) || id == impl->m_modelSpaceId ||
+         id == impl->m_filePaperSpaceId;
+}
+
+void OdDwgFileLoader::refuseIndispensable(const OdDbObjectId& id, const OdString& finding) {
+  if (getAuditInfo() || !isIndispensable(id))
+    return;
+  m_damageEndsRead = true;
+  throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                           finding + OdString(u"; the drawing cannot do without it"));
 }
 
 bool OdDwgFileLoader::recordCrcMatches(OdUInt64 offset, OdUInt64 size) {
@@ -226,9 +251,10 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   };
   OdStreamBuf* file = stream();
   if ((offset >> 32) != 0 || offset >= m_objectsEnd || offset >= file->length()) {
-    reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidOffset, described(),
-                                          static_cast<OdUInt32>(offset)),
-                        eSkip, true);
+    const OdString finding = oddbFormatMessage(services, eObjectHasInvalidOffset, described(),
+                                               static_cast<OdUInt32>(offset));
+    refuseIndispensable(expected, finding);
+    reportDamagedObject(finding, eSkip, true);
     return;
   }
   const BufferLease lease(m_buffers);
@@ -246,17 +272,19 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
     if (size + 2 > left || size > 0x7FFFFFFF) {
       // Fewer than three bytes cannot hold any object: never read with a negative size.
       const bool skip = !auditInfo || left < 3 || size > 0x7FFFFFFF;
-      reportDamagedObject(oddbFormatMessage(services, eObjectAtAddressHasInvalidSize,
-                                            static_cast<OdUInt32>(offset),
-                                            static_cast<OdInt32>(size)),
-                          skip ? eSkip : eResize, skip);
+      const OdString finding =
+          oddbFormatMessage(services, eObjectAtAddressHasInvalidSize, static_cast<OdUInt32>(offset),
+                            static_cast<OdInt32>(size));
+      refuseIndispensable(expected, finding);
+      reportDamagedObject(finding, skip ? eSkip : eResize, skip);
       if (skip)
         return;
       size = left - 2;
     }
     if (dwgVersion() > OdDb::kAC1021 && handleBits > size * 8) {
-      reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidData, described()), eSkip,
-                          true);
+      const OdString finding = oddbFormatMessage(services, eObjectHasInvalidData, described());
+      refuseIndispensable(expected, finding);
+      reportDamagedObject(finding, eSkip, true);
       return;
     }
     buffer.resize(static_cast<OdUInt32>(size));
@@ -267,17 +295,19 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
     const bool crcMatches =
         m_pCrcStream ? m_pCrcStream->crc() == 0 : !auditInfo || recordCrcMatches(offset, size);
     if (!crcMatches) {
-      reportDamagedObject(oddbFormatMessage(services, eCRCDoesNotMatchIn,
-                                            oddbFormatMessage(services, eObject, described())),
-                          eSkip, true);
+      const OdString finding = oddbFormatMessage(services, eCRCDoesNotMatchIn,
+                                                 oddbFormatMessage(services, eObject, described()));
+      refuseIndispensable(expected, finding);
+      reportDamagedObject(finding, eSkip, true);
       return;
     }
   } catch (const OdError& error) {
     // Damage of the file around the record (a page that fails its checks) is the recover's.
-    if (!auditInfo && m_containerDamaged)
+    if (!auditInfo && m_damageEndsRead)
       throw;
-    reportDamagedObject(oddbFormatMessage(services, eObject_761, described()), eSkip, true,
-                        error.description());
+    const OdString finding = oddbFormatMessage(services, eObject_761, described());
+    refuseIndispensable(expected, finding + OdString(u": ") + error.description());
+    reportDamagedObject(finding, eSkip, true, error.description());
     return;
   }
   m_objectBytesRead.fetch_add(size, std::memory_order_relaxed);
@@ -295,12 +325,13 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   } catch (const OdError& error) {
     // Damage of the file's container met by a read this one started is no damage of this
     // record.
-    if (!auditInfo && m_containerDamaged)
+    if (!auditInfo && m_damageEndsRead)
       throw;
     const OdDbObjectId id = object.isNull() ? expected : object->objectId();
     const OdString name = object.isNull() ? described() : oddbFormatObject(object);
-    reportDamagedObject(oddbFormatMessage(services, eObjectHasInvalidData, name), eRemoved, true,
-                        error.description());
+    const OdString finding = oddbFormatMessage(services, eObjectHasInvalidData, name);
+    refuseIndispensable(id, finding + OdString(u": ") + error.description());
+    reportDamagedObject(finding, eRemoved, true, error.description());
     if (!id.isNull() && id.stub()->object() == object.get())
       id.stub()->detachObject();
     object.release();
@@ -382,8 +413,12 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
       oddwgThrowStrictReadFailure(
           strictObjectText(object.get(), id) +
           (error.code() == eObjectImproperlyRead ? u": read past its record" : u": damaged data"));
-    if (isMultiThreadedLoadingActive() || getAuditInfo() || m_containerDamaged)
+    if (isMultiThreadedLoadingActive() || getAuditInfo() || m_damageEndsRead)
       throw;
+    // A proxy cannot stand for a root or a space.
+    refuseIndispensable(id, oddbFormatMessage(db->appServices(), eObjectHasInvalidData,
+                                              objectClass->name() + oddbFormatObjectId(id)) +
+                                OdString(u": ") + error.description());
     if (OdDbHostAppServices* services = db->appServices()) {
       if (error.code() == eObjectImproperlyRead)
         services->warning(nullptr, eObjectImproperlyRead, id);
@@ -409,7 +444,7 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
       convertAfterRead(object);
     } catch (const OdError& error) {
       // Data for another release that does not fit the object: the object stays as read.
-      if (!getAuditInfo() && m_containerDamaged)
+      if (!getAuditInfo() && m_damageEndsRead)
         throw;
       reportDamagedObject(
           oddbFormatMessage(db->appServices(), eObjectHasInvalidData, oddbFormatObject(object)),

@@ -87,7 +87,7 @@ void OdDwgR18FileLoader::dataPageDamaged(const OdDwgR18PagedStream& section,
                                          const OdDwgR18PageRecord& record, OdUInt64 fileOffset,
                                          const OdString& damage) {
   if (!getAuditInfo() || section.sectionName() != OdString(u"AcDb:AcDbObjects")) {
-    m_containerDamaged = !getAuditInfo();
+    m_damageEndsRead = !getAuditInfo();
     OdDwgR18FileController::dataPageDamaged(section, record, fileOffset, damage);
     return;
   }
@@ -164,26 +164,21 @@ void OdDwgR18FileLoader::loadDrawing() {
     aux->releaseReadPages();
   }
 
+  // A recover that cannot read the object map finds the records by walking the objects.
   OdDwgR18PagedStream* handles = nonEmptySection(u"AcDb:Handles");
-  if (!handles)
-    requiredSectionMissing(u"AcDb:Handles");
-  guardedStep(u"AcDb:Handles", [&] {
+  m_objectMapLost = !reconstructibleStep(u"AcDb:Handles", handles != nullptr, [&] {
     makeCurrent(handles, checked);
     m_sections[kObjectMap] = wholeSection(handles);
     loadObjectMap();
   });
-  handles->releaseReadPages();
+  if (handles)
+    handles->releaseReadPages();
 
   OdDwgR18PagedStream* objects = nonEmptySection(u"AcDb:AcDbObjects");
   if (!objects)
     requiredSectionMissing(u"AcDb:AcDbObjects");
-  if (isMultiThreadedLoading()) {
+  if (isMultiThreadedLoading())
     assignPageLocks(objects);
-  } else {
-    objects->planRecordReads(std::move(m_recordOffsets));
-    m_pReleasingObjects = objects;
-  }
-  m_recordOffsets = std::vector<OdUInt64>();
   m_pObjectsCrc = makeCurrent(objects, checked).get() == objects ? nullptr : m_pCrcStream;
   m_pObjectsStream = stream();
   setObjectsEnd(objects->length());
@@ -201,15 +196,27 @@ void OdDwgR18FileLoader::loadDrawing() {
     reportSectionDamage(u"AcDb:Classes", eFailed);
   }
 
+  // With the classes known, before the header variables name objects by their handles.
+  if (m_objectMapLost) {
+    rebuildObjectMap(objects);
+    objects->releaseReadPages();
+  }
+  if (!isMultiThreadedLoading()) {
+    objects->planRecordReads(std::move(m_recordOffsets));
+    m_pReleasingObjects = objects;
+  }
+  m_recordOffsets = std::vector<OdUInt64>();
+
+  // A recover that cannot read the header variables keeps their defaults and takes the roots
+  // from the objects (takeRootsFromObjects).
   OdDwgR18PagedStream* header = nonEmptySection(u"AcDb:Header");
-  if (!header)
-    requiredSectionMissing(u"AcDb:Header");
-  guardedStep(u"AcDb:Header", [&] {
+  m_headerLost = !reconstructibleStep(u"AcDb:Header", header != nullptr, [&] {
     makeCurrent(header, checked);
     m_sections[kHeaderVars] = wholeSection(header);
     loadHeader();
   });
-  header->releaseReadPages();
+  if (header)
+    header->releaseReadPages();
 
   if (OdDwgR18PagedStream* templ = nonEmptySection(u"AcDb:Template")) {
     guardedStep(u"AcDb:Template", [&] {
@@ -227,7 +234,7 @@ void OdDwgR18FileLoader::loadDrawing() {
   }
 
   if (OdDwgR18PagedStream* summary = nonEmptySection(u"AcDb:SummaryInfo")) {
-    guardedStep(u"AcDb:SummaryInfo", [&] {
+    optionalStep(u"AcDb:SummaryInfo", [&] {
       makeCurrent(summary, false);
       readSummaryInfo();
     });

@@ -67,7 +67,7 @@ public:
 
   OdUInt32 summaryInfoAddress() const { return m_summaryInfoAddress; }
   OdUInt32 vbaProjectAddress() const { return m_vbaProjectAddress; }
-  OdStreamBuf* objectsStream() const { return m_pObjectsStream.get(); }
+  OdStreamBuf* objectsStream() const override { return m_pObjectsStream.get(); }
 
 protected:
   void objectRecordRead(OdUInt64 offset) override;

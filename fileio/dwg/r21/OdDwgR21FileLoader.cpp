@@ -194,7 +194,7 @@ void OdDwgR21FileLoader::loadObjectMap() {
 void OdDwgR21FileLoader::dataPageDamaged(const OdString& sectionName, OdUInt64 sectionOffset,
                                          OdUInt64 fileOffset, const OdString& damage) {
   if (!getAuditInfo() || sectionName != OdString(u"AcDb:AcDbObjects")) {
-    m_containerDamaged = !getAuditInfo();
+    m_damageEndsRead = !getAuditInfo();
     OdDwgR21FileController::dataPageDamaged(sectionName, sectionOffset, fileOffset, damage);
     return;
   }
@@ -210,24 +210,17 @@ void OdDwgR21FileLoader::dataPageDamaged(const OdString& sectionName, OdUInt64 s
 void OdDwgR21FileLoader::loadDrawing() {
   readFileHeader();
   auto& locators = OdDwgFileController::m_sections;
-  // While recovering, a step that fails is reported and loading goes on; a section the drawing
-  // cannot do without that is missing ends the recover.
-  if (!optionalSection(u"AcDb:Handles"))
-    requiredSectionMissing(u"AcDb:Handles");
-  guardedStep(u"AcDb:Handles", [&] { loadObjectMap(); });
+  // While recovering, a step that fails is reported and loading goes on; the object map and the
+  // header variables are made good from the objects, and without the objects the recover ends.
+  m_objectMapLost = !reconstructibleStep(u"AcDb:Handles", optionalSection(u"AcDb:Handles"),
+                                         [&] { loadObjectMap(); });
 
   if (!optionalSection(u"AcDb:AcDbObjects"))
     requiredSectionMissing(u"AcDb:AcDbObjects");
   m_objectsStream = requiredSection(u"AcDb:AcDbObjects");
-  if (auto* paged = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get())) {
-    if (isMultiThreadedLoading()) {
-      paged->assignPageLocks();
-    } else {
-      paged->planRecordReads(std::move(m_recordOffsets));
-      m_releasingObjects = paged;
-    }
-  }
-  m_recordOffsets = std::vector<OdUInt64>();
+  auto* paged = dynamic_cast<OdDwgR21PagedStream*>(m_objectsStream.get());
+  if (paged && isMultiThreadedLoading())
+    paged->assignPageLocks();
   m_objectsCrc = m_wrapCrc ? OdStreamWithCrc16::createObject(m_objectsStream.get())
                            : OdSmartPtr<OdStreamWithCrc16>();
   setObjectsEnd(m_objectsStream->length());
@@ -245,9 +238,19 @@ void OdDwgR21FileLoader::loadDrawing() {
     reportSectionDamage(u"AcDb:Classes", eFailed);
   }
 
-  if (!optionalSection(u"AcDb:Header"))
-    requiredSectionMissing(u"AcDb:Header");
-  guardedStep(u"AcDb:Header", [&] { readHeaderVariables(); });
+  // With the classes known, before the header variables name objects by their handles.
+  if (m_objectMapLost) {
+    rebuildObjectMap(m_objectsStream.get());
+    releaseReadPages(m_objectsStream.get());
+  }
+  if (paged && !isMultiThreadedLoading()) {
+    paged->planRecordReads(std::move(m_recordOffsets));
+    m_releasingObjects = paged;
+  }
+  m_recordOffsets = std::vector<OdUInt64>();
+
+  m_headerLost = !reconstructibleStep(u"AcDb:Header", optionalSection(u"AcDb:Header"),
+                                      [&] { readHeaderVariables(); });
 
   OdDbDatabase* db = database();
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
@@ -269,7 +272,7 @@ void OdDwgR21FileLoader::loadDrawing() {
   if (dbImpl->m_flags & kReadPreviewOption)
     readPreviewImage(&dbImpl->m_previewData);
   if (OdStreamBuf* summary = optionalSection(u"AcDb:SummaryInfo")) {
-    guardedStep(u"AcDb:SummaryInfo", [&] {
+    optionalStep(u"AcDb:SummaryInfo", [&] {
       summary->seek(0, OdDb::kSeekFromStart);
       setStream(summary);
       readSummaryInfo();

@@ -61,7 +61,7 @@ public:
   // The object map from "AcDb:Handles" (OdError 169 without it).
   void loadObjectMap() override;
   // The objects section ("AcDb:AcDbObjects"), null before loadDrawing.
-  OdStreamBuf* objectsStream() const { return m_objectsStream.get(); }
+  OdStreamBuf* objectsStream() const override { return m_objectsStream.get(); }
 
   OdStreamBufPtr fileStream() override { return m_rawFile; }
 

@@ -7,6 +7,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "fileio/dwg/OdDwgObjectRecordWalk.h"
 #include "fileio/dwg/internal/OdDwgRootTables.h"
 #include "fileio/dwg/internal/OdDwgScopes.h"
 #include "fileio/dwg/recover/OdObjRecoverResolver.h"
@@ -24,9 +25,6 @@ namespace {
 
 // Map pages and objects are counted in steps of this many bytes on the meter.
 constexpr OdUInt32 kMeterStep = 2032;
-// The bytes of an object record that hold its type, data size and handle.
-constexpr OdUInt32 kRecordHeadBytes = 32;
-
 constexpr OdUInt8 kClassesEndSentinel[16] = {0x72, 0x5E, 0x3B, 0x47, 0x3B, 0x56, 0x07, 0x3A,
                                              0x3F, 0x23, 0x0B, 0xA0, 0x18, 0x30, 0x49, 0x75};
 
@@ -150,88 +148,53 @@ void OdDwgRecover::rebuildObjectMap() {
   const OdDwgProgressScope progress(this);
   if (OdDbHostAppProgressMeter* progress = meter())
     progress->setLimit(static_cast<OdInt32>((end > start ? end - start : 0) / kMeterStep + 1));
-  OdUInt64 counted = 0;
-  OdBinaryData data(kRecordHeadBytes);
-  // Whether a whole record lies at `at`: its size within the objects, its CRC, a known type and
-  // a handle. Sets the record's data and its length with size field and CRC.
-  OdRxClass* objectClass = nullptr;
-  OdDbHandle handle;
-  const auto recordAt = [&](OdUInt64 at, OdUInt64& length) -> bool {
-    if (at + 4 > end)
-      return false;
-    OdUInt32 size = OdUInt32(bytes[at]) | (OdUInt32(bytes[at + 1]) << 8);
-    OdUInt64 header = 2;
-    if (size & 0x8000) {
-      const OdUInt32 second = OdUInt32(bytes[at + 2]) | (OdUInt32(bytes[at + 3]) << 8);
-      size = (size & 0x7FFF) | ((second & 0x7FFF) << 15);
-      header = 4;
-    }
-    if (size < 3 || at + header + size + 2 > end)
-      return false;
-    // The head first (type, data size, handle), the CRC of the whole record last.
-    data.resize(std::min<OdUInt32>(size, kRecordHeadBytes));
-    std::copy_n(bytes.data() + at + header, data.length(), data.asArrayPtr());
-    try {
-      const OdObjectDwgRecoverStreamPtr record =
-          OdRxObjectImpl<OdObjectDwgRecoverStream>::createObject();
-      record->openBuffer(&data, this);
-      objectClass = classForType(record->readObjectType());
-      if (dwgVersion() >= OdDb::kAC1500 && OdUInt32(record->readRawLong()) > size * 8u)
-        return false;
-      handle = record->readDbHandle();
-    } catch (const OdError&) {
-      return false;
-    }
-    if (handle.isNull())
-      return false;
-    if (oddwgCrc16(0xC0C1, bytes.data() + at, header + size + 2) != 0)
-      return false;
-    length = header + size + 2;
-    return true;
-  };
+  // Records the map's intact pages listed keep their entries; a handle met again is an invalid
+  // entry of its own.
+  class Walk : public OdDwgObjectRecordWalk {
+  public:
+    Walk(OdDwgRecover* recover, const std::unordered_set<OdUInt64>& mapped)
+        : OdDwgObjectRecordWalk(recover), m_pRecover(recover), m_mapped(mapped) {}
+    OdUInt64 m_counted = 0;
 
-  OdUInt64 at = start;
-  bool inDamage = false;
-  while (at < end) {
-    OdUInt64 length = 0;
-    if (!recordAt(at, length)) {
-      // A damaged record, or bytes between the sections: the next whole record is looked for
-      // byte by byte; the damage is reported once where it starts.
-      if (!inDamage && at != start) {
-        // A record that fits with a CRC that does not hold, or a size beyond the objects.
-        const OdUInt32 size =
-            OdUInt32(bytes[at]) | (at + 1 < end ? OdUInt32(bytes[at + 1]) << 8 : 0);
-        if ((size & 0x7FFF) >= 3 && at + 2 + (size & 0x7FFF) + 2 <= end) {
-          OdString address;
-          address.format(u"Object at address %08X", OdUInt32(at));
-          reportError(message(eCRCDoesNotMatchIn, address), message(eSkip));
+  private:
+    OdSmartPtr<OdDwgFileSplitStream> newRecordStream() override {
+      return OdRxObjectImpl<OdObjectDwgRecoverStream>::createObject();
+    }
+    void recordFound(const Record& record) override {
+      if (!m_mapped.count(OdUInt64(record.handle))) {
+        OdDbDatabase* db = m_pRecover->database();
+        const OdDbObjectId id = db->getObjectIdByHandle(record.handle, true);
+        std::vector<ObjectMapEntry>& entries = m_pRecover->m_entries;
+        if (id.stub()->object()) {
+          // Met before: the second record of the handle is invalid.
+          entries.push_back(ObjectMapEntry{id, record.offset, false, true, record.objectClass});
         } else {
-          reportError(message(eObjectAtAddressHasInvalidSize, OdUInt32(at), OdInt32(size & 0x7FFF)),
-                      message(eSkip));
+          m_pRecover->addEntry(id, record.offset);
+          entries.back().objectClass = record.objectClass;
         }
       }
-      inDamage = true;
-      countBytes(meter(), counted, 1);
-      ++at;
-      continue;
+      countBytes(m_pRecover->meter(), m_counted, record.length);
     }
-    inDamage = false;
-    // Records the map's intact pages listed keep their entries.
-    if (!mapped.count(OdUInt64(handle))) {
-      OdDbObjectId id = db->getObjectIdByHandle(handle);
-      if (id.isNull())
-        id = db->getObjectIdByHandle(handle, true);
-      if (id.stub()->object()) {
-        // Met before: the second record of the handle is invalid.
-        m_entries.push_back(ObjectMapEntry{id, at, false, true, objectClass});
+    void damageFound(OdUInt64 at, OdUInt64 size, bool fits) override {
+      // A record that fits with a CRC that does not hold, or a size beyond the objects.
+      if (fits) {
+        OdString address;
+        address.format(u"Object at address %08X", OdUInt32(at));
+        m_pRecover->reportError(m_pRecover->message(eCRCDoesNotMatchIn, address),
+                                m_pRecover->message(eSkip));
       } else {
-        addEntry(id, at);
-        m_entries.back().objectClass = objectClass;
+        m_pRecover->reportError(
+            m_pRecover->message(eObjectAtAddressHasInvalidSize, OdUInt32(at), OdInt32(size)),
+            m_pRecover->message(eSkip));
       }
     }
-    countBytes(meter(), counted, length);
-    at += length;
-  }
+    void bytePassed() override { countBytes(m_pRecover->meter(), m_counted, 1); }
+
+    OdDwgRecover* m_pRecover;
+    const std::unordered_set<OdUInt64>& m_mapped;
+  };
+  Walk walk(this, mapped);
+  walk.walk(bytes.data(), start, end);
   if (m_entries.empty())
     throw OdError(eRecoveryFailed);
 }

@@ -63,6 +63,7 @@ public:
                                std::string(validation.ansiChars()) + " | " +
                                std::string(defaultValue.ansiChars()));
   }
+  void printInfo(const OdString& info) override { m_infos.push_back(info.ansiChars()); }
   bool found(const std::string& part) const {
     return std::any_of(m_fileFindings.begin(), m_fileFindings.end(), [&](const std::string& text) {
       return text.find(part) != std::string::npos;
@@ -71,6 +72,7 @@ public:
   std::vector<std::string> m_fileFindings;
   // Every finding, about the file or an object.
   std::vector<std::string> m_allFindings;
+  std::vector<std::string> m_infos;
 };
 
 using EngineScope = BasicCorpusScope<TextWarningHost>;
@@ -193,6 +195,17 @@ OdDbDatabasePtr recovered(EngineScope& scope, const std::vector<OdUInt8>& bytes,
   return OdDbDatabasePtr();
 }
 
+// The error code of the plain read of the bytes (eOk when it reads them) and its description.
+std::pair<OdResult, std::string> plainReadError(EngineScope& scope,
+                                                const std::vector<OdUInt8>& bytes) {
+  try {
+    scope.host().readDrawingStream(memoryStream(bytes), false, false);
+  } catch (const OdError& error) {
+    return {error.code(), error.description().ansiChars()};
+  }
+  return {eOk, std::string()};
+}
+
 // The classes of the objects that open, by handle.
 std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database) {
   std::map<OdUInt64, std::string> objects;
@@ -232,14 +245,7 @@ TEST(DwgDamagedFiles, DamagedObjectsPageRecoversEveryOtherObject) {
         copy[page.fileOffset + 32 + page.fileSize / 3 + i] ^= 0xFF;
     }
 
-    OdResult plain = eOk;
-    std::string description;
-    try {
-      scope.host().readDrawingStream(memoryStream(copy), false, false);
-    } catch (const OdError& error) {
-      plain = error.code();
-      description = error.description().ansiChars();
-    }
+    const auto [plain, description] = plainReadError(scope, copy);
     EXPECT_EQ(plain, eDwgFileNeedsRecovery);
     EXPECT_NE(description.find("AcDb:AcDbObjects"), std::string::npos) << description;
 
@@ -494,14 +500,7 @@ TEST(DwgDamagedFiles, ADamagedObjectThePlainReadNeedsAsksForTheRecover) {
     byte ^= 0x01;
   patchR18Page(copy, page, 1728, bytes);
 
-  OdResult plain = eOk;
-  std::string description;
-  try {
-    scope.host().readDrawingStream(memoryStream(copy), false, false);
-  } catch (const OdError& error) {
-    plain = error.code();
-    description = error.description().ansiChars();
-  }
+  const auto [plain, description] = plainReadError(scope, copy);
   EXPECT_EQ(plain, eDwgFileNeedsRecovery);
   EXPECT_EQ(description.rfind(".dwg file needs recovery", 0), 0u) << description;
 
@@ -509,6 +508,185 @@ TEST(DwgDamagedFiles, ADamagedObjectThePlainReadNeedsAsksForTheRecover) {
   const OdDbDatabasePtr database = recovered(scope, copy, audit);
   ASSERT_FALSE(database.isNull());
   EXPECT_EQ(modelSpaceEntities(database.get()), entities);
+}
+
+} // namespace
+
+namespace {
+
+// The file offset and the stored size of the first page of the named section of a 2004 to 2013
+// file; {0, 0} when it has none.
+std::pair<OdUInt64, OdUInt64> sectionPage(EngineScope& scope, const std::vector<OdUInt8>& file,
+                                          const char16_t* name) {
+  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
+  controller->setPartialLoading(true);
+  controller->startDbLoading(database.get(), nullptr);
+  std::pair<OdUInt64, OdUInt64> page{0, 0};
+  if (auto* r18 = dynamic_cast<OdDwgR18FileLoader*>(controller.get())) {
+    if (OdDwgR18PagedStream* section = r18->findSection(OdString(name));
+        section && !section->records().empty()) {
+      page.first = r18->pageMap()[std::size_t(section->records().front().pageId)].offset;
+      page.second = section->records().front().storedSize;
+    }
+  } else if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get())) {
+    const OdDwgR21FileSectionPtr section = r21->section(OdString(name));
+    if (!section.isNull() && !section->pages().empty()) {
+      const OdInt64 id = OdInt64(section->pages().front().pageId);
+      page = {r21->pageFileOffset(id), r21->pageSizeOf(id)};
+    }
+  }
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+  return page;
+}
+
+// The page damaged beyond its checks: 16 stored bytes inverted a third into it, or, where a code
+// corrects bytes (2007), the whole page zeroed.
+std::vector<OdUInt8> withDamagedPage(const std::vector<OdUInt8>& original,
+                                     std::pair<OdUInt64, OdUInt64> page, bool corrected) {
+  std::vector<OdUInt8> copy = original;
+  if (corrected) {
+    std::fill_n(copy.begin() + std::ptrdiff_t(page.first), page.second, OdUInt8(0));
+  } else {
+    for (OdUInt64 i = 0; i < 16; ++i)
+      copy[page.first + OdDwgR18DataPageHeader::kSize + page.second / 3 + i] ^= 0xFF;
+  }
+  return copy;
+}
+
+// The object map or the header variables of a 2004 to 2013 drawing damaged beyond their pages'
+// checks: the plain read asks for the recover, which finds the object records by walking the
+// objects, or takes the roots (tables, named-objects dictionary, spaces) from the objects read and
+// names each, and keeps every object and every model-space entity the recover of the undamaged
+// drawing keeps.
+TEST(DwgDamagedFiles, LostObjectMapOrHeaderIsMadeGoodFromTheObjects) {
+  EngineScope scope;
+  struct Case {
+    const char* sample;
+    const char16_t* section;
+    const char* finding;
+  };
+  for (const Case& damage :
+       {Case{"libredwg/example_2004.dwg", u"AcDb:Handles",
+             "Handle table (ObjectMap) was reconstructed from objects."},
+        Case{"libredwg/example_2013.dwg", u"AcDb:Handles",
+             "Handle table (ObjectMap) was reconstructed from objects."},
+        Case{"acadsharp/sample_AC1018.dwg", u"AcDb:Handles",
+             "Handle table (ObjectMap) was reconstructed from objects."},
+        Case{"libredwg/example_2007.dwg", u"AcDb:Handles",
+             "Handle table (ObjectMap) was reconstructed from objects."},
+        Case{"libredwg/example_2004.dwg", u"AcDb:Header", "Root object AcDbBlockTable | (1)"},
+        Case{"libredwg/example_2013.dwg", u"AcDb:Header", "Model Space | (1F)"},
+        Case{"acadsharp/sample_AC1018.dwg", u"AcDb:Header", "Root object AcDbDictionary | (C)"},
+        Case{"libredwg/example_2007.dwg", u"AcDb:Header", "Root object AcDbLayerTable | (2)"}}) {
+    SCOPED_TRACE(std::string(damage.sample) + " " + OdString(damage.section).ansiChars());
+    const std::vector<OdUInt8> original = readBytes(corpusPath(damage.sample));
+    // What the recover of the undamaged drawing keeps.
+    FindingsAuditInfo intact;
+    const OdDbDatabasePtr whole = recovered(scope, original, intact);
+    ASSERT_FALSE(whole.isNull());
+    const std::map<OdUInt64, std::string> before = objectsOf(whole.get());
+    const int entities = modelSpaceEntities(whole.get());
+    const std::pair<OdUInt64, OdUInt64> page = sectionPage(scope, original, damage.section);
+    ASSERT_NE(page.first, 0u);
+    const std::vector<OdUInt8> copy = withDamagedPage(
+        original, page, std::string_view(damage.sample).find("2007") != std::string_view::npos);
+
+    EXPECT_EQ(plainReadError(scope, copy).first, eDwgFileNeedsRecovery);
+
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    const bool said = std::any_of(audit.m_allFindings.begin(), audit.m_allFindings.end(),
+                                  [&](const std::string& finding) {
+                                    return finding.find(damage.finding) != std::string::npos;
+                                  });
+    EXPECT_TRUE(said || audit.m_infos.end() != std::find(audit.m_infos.begin(), audit.m_infos.end(),
+                                                         std::string(damage.finding)))
+        << damage.finding;
+    EXPECT_EQ(modelSpaceEntities(database.get()), entities);
+    const std::map<OdUInt64, std::string> after = objectsOf(database.get());
+    std::string lost;
+    for (const auto& [handle, className] : before) {
+      const auto found = after.find(handle);
+      if (found == after.end() || found->second != className)
+        lost += " " + className + "(" + OdDbHandle(handle).toHexString().ansiChars() + ")";
+    }
+    EXPECT_EQ(lost, "");
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A damaged summary-information page costs the drawing's properties only: the plain read names
+// the section in a warning and reads every object, whether the page fails its checksums or holds
+// bytes that read as no properties.
+TEST(DwgDamagedFiles, DamagedSummaryInfoIsSkippedWithAWarning) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/example_2004.dwg"));
+  const std::map<OdUInt64, std::string> before =
+      objectsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  const std::pair<OdUInt64, OdUInt64> page = sectionPage(scope, original, u"AcDb:SummaryInfo");
+  ASSERT_NE(page.first, 0u);
+  std::vector<OdUInt8> rewritten = original;
+  std::vector<OdUInt8> bytes(
+      rewritten.begin() + std::ptrdiff_t(page.first + OdDwgR18DataPageHeader::kSize),
+      rewritten.begin() + std::ptrdiff_t(page.first + OdDwgR18DataPageHeader::kSize + page.second));
+  for (OdUInt8& byte : bytes)
+    byte ^= 0x5A;
+  patchR18Page(rewritten, page.first, 0, bytes);
+  for (const std::vector<OdUInt8>& copy : {withDamagedPage(original, page, false), rewritten}) {
+    scope.host().m_texts.clear();
+    OdDbDatabasePtr database;
+    ASSERT_NO_THROW(database = scope.host().readDrawingStream(memoryStream(copy), false, false));
+    EXPECT_TRUE(scope.host().said("File section \"AcDb:SummaryInfo\" has invalid data"));
+    EXPECT_EQ(objectsOf(database.get()), before);
+  }
+}
+
+// The record of *Model_Space of example_2013 fails its CRC, and so does that of a wipeout in it
+// (two stored bytes of their page changed, the page's checksums written again): the plain read
+// asks for the recover and names the space's record; the recover makes the record again with
+// every other entity of the space, names the wipeout, and a save keeps them.
+TEST(DwgDamagedFiles, DamagedSpaceRecordAsksForTheRecoverWhichKeepsItsEntities) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/example_2013.dwg"));
+  const int entities = modelSpaceEntities(
+      scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_GT(entities, 30);
+  constexpr OdUInt64 kPage = 0x3E60;
+  const std::size_t data = std::size_t(kPage) + OdDwgR18DataPageHeader::kSize;
+  ASSERT_EQ(original.at(0x4ACE), 0xE8);
+  ASSERT_EQ(original.at(0x584B), 0x86);
+  std::vector<OdUInt8> copy = original;
+  patchR18Page(copy, kPage, 0x4ACE - data, {0x81});
+  patchR18Page(copy, kPage, 0x584B - data, {0x7C});
+
+  const auto [plain, description] = plainReadError(scope, copy);
+  EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+  EXPECT_NE(description.find("(1F)"), std::string::npos) << description;
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_EQ(database->getModelSpaceId().getHandle(), OdDbHandle(0x1F));
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
+  ASSERT_FALSE(space.isNull());
+  EXPECT_EQ(std::string(space->getName().ansiChars()), "*Model_Space");
+  EXPECT_FALSE(space->getLayoutId().isNull());
+  EXPECT_TRUE(audit.found("CRC does not match in Object (258)"));
+  EXPECT_EQ(modelSpaceEntities(database.get()), entities - 1);
+
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027));
+  EXPECT_EQ(modelSpaceEntities(
+                scope.host()
+                    .readDrawingStream(memoryStream(streamBytes(saved.get())), false, false)
+                    .get()),
+            entities - 1);
 }
 
 } // namespace
