@@ -33,23 +33,25 @@ status=0
 time ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --no-tests=error "$@" ||
   status=$?
 # LeakSanitizer's own tracer can fault at exit ("Tracer caught signal"), rarely and under load, in
-# processes that loaded the GL driver. When every failure is that fault, those tests run once more;
-# any other failure stands.
+# processes that loaded the GL driver. When every failure is that fault after the test program's
+# own summary said that all its tests passed, those tests run once more; any other failure stands.
 temporary="$build/Testing/Temporary"
+rerun=""
 if ((status != 0)) && [[ -s $temporary/LastTestsFailed.log ]]; then
   tracer_only=1
   while IFS=: read -r _ name; do
-    awk -v name="$name" '
-        $0 ~ /^[0-9]+\/[0-9]+ Testing: / { inside = (substr($0, index($0, ": ") + 2) == name) }
-        inside && /Tracer caught signal/ { found = 1 }
-        END { exit !found }' "$temporary/LastTest.log" || tracer_only=0
+    "$root/scripts/tracer-fault-only.sh" "$temporary/LastTest.log" "$name" || tracer_only=0
   done <"$temporary/LastTestsFailed.log"
   if ((tracer_only)); then
-    echo "LeakSanitizer's tracer faulted in: $(cut -d: -f2 "$temporary/LastTestsFailed.log" |
-      paste -sd' '); running them once more" >&2
+    rerun=$(cut -d: -f2 "$temporary/LastTestsFailed.log" | paste -sd' ')
+    echo "LeakSanitizer's tracer faulted in: $rerun; running them once more" >&2
     status=0
     ctest --test-dir "$build" --output-on-failure --rerun-failed || status=$?
   fi
+fi
+if [[ -n $rerun ]]; then
+  result=$( ((status == 0)) && echo passed || echo failed)
+  echo "Run again after LeakSanitizer's tracer faulted at exit: $rerun ($result)"
 fi
 awk -v tick="$(getconf CLK_TCK)" '{printf "The whole run: %d CPU seconds\n", ($16 + $17) / tick}' \
   /proc/$$/stat

@@ -3,6 +3,7 @@
 // drawing interfaces, and view silhouettes from its render cache.
 
 #include "runtime/OdTypes.h"
+#include "runtime/text/OdString.h"
 
 class OdBrBrep;
 class OdGeMatrix3d;
@@ -35,5 +36,9 @@ public:
   virtual bool drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags,
                         const OdInt32* isolineCounts = nullptr) = 0;
   virtual bool drawViewSilhouettes(OdGiViewportDraw* viewportDraw) = 0;
+  // What the last drawBrep left out of damaged topology (faces whose loops, or shells whose face
+  // chains, circle short of their start), in words for the user; empty when it left out nothing.
+  // The renderer reports and never warns: the caller knows whom to tell.
+  virtual OdString damageReport() const = 0;
   virtual void transformCache(const OdGeMatrix3d& matrix) = 0;
 };

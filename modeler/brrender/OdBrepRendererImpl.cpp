@@ -141,6 +141,7 @@ void OdBrepRendererImpl::transformCache(const OdGeMatrix3d& matrix) {
 
 bool OdBrepRendererImpl::drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags,
                                   const OdInt32* isolineCounts) {
+  m_damage = OdString();
   if (modeFlags == 0 || !m_pBrep || m_pBrep->isNull())
     return true;
   const wrRenderParams defaults;
@@ -148,6 +149,7 @@ bool OdBrepRendererImpl::drawBrep(OdGiCommonDraw* draw, OdUInt32 modeFlags,
   if (modeFlags & kDrawShells) {
     wrRenderBrep shells(params, m_cacheEnabled ? &m_pCache : nullptr);
     shells.draw(*m_pBrep, draw);
+    m_damage = shells.damageReport();
     drawEdges(draw, true);
     return true;
   }

@@ -27,6 +27,7 @@ public:
   bool drawViewSilhouettes(OdGiViewportDraw* viewportDraw) override;
   // Nothing while there is no render cache.
   void transformCache(const OdGeMatrix3d& matrix) override;
+  OdString damageReport() const override { return m_damage; }
 
   // The shaded tessellation kept between draws; null when there is none.
   const wrRenderCache* renderCache() const { return m_pCache; }
@@ -44,4 +45,5 @@ private:
   bool m_cacheEnabled = false;
   const wrRenderParams* m_pParams = nullptr;
   wrRenderCache* m_pCache = nullptr;
+  OdString m_damage;
 };

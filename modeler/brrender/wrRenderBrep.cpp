@@ -24,7 +24,6 @@
 #include "graphics/vectorise/OdGiSubEntityTraits.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "runtime/objects/OdError.h"
-#include "runtime/system/OdRxSystemServices.h"
 
 #include <cmath>
 #include <cstdint>
@@ -54,21 +53,6 @@ struct PoolRewind {
     if (edges)
       edges->rewind();
     nodes.rewind();
-  }
-};
-
-// Warns once, however the draw ends, when it met damaged topology.
-struct DamageWarning {
-  const OdUInt32& cutFaces;
-  const bool& chainCut;
-  ~DamageWarning() {
-    OdRxSystemServices* services = odrxSystemServices();
-    if (!services || (cutFaces == 0 && !chainCut))
-      return;
-    OdString text(u"Damaged solid: a chain or ring of its topology does not close");
-    if (cutFaces > 0)
-      text += OdString().format(u"; %u face(s) were not drawn", unsigned(cutFaces));
-    services->warning("brep", text);
   }
 };
 
@@ -121,8 +105,8 @@ void wrRenderBrep::draw(const OdBrBrep& brep, OdGiCommonDraw* draw) {
     }
   } guard{cache};
   m_cutFaces = 0;
-  bool chainCut = false;
-  const DamageWarning warning{m_cutFaces, chainCut};
+  m_chainCut = false;
+  bool& chainCut = m_chainCut;
   try {
     const AutoModelTransform transform(brep, draw ? &draw->baseGeometry() : nullptr);
     wrFaceTable faces;
@@ -175,6 +159,15 @@ void wrRenderBrep::draw(const OdBrBrep& brep, OdGiCommonDraw* draw) {
   } catch (const OdError&) {
   } catch (const ACIS::ABException&) {
   }
+}
+
+OdString wrRenderBrep::damageReport() const {
+  if (m_cutFaces == 0 && !m_chainCut)
+    return OdString();
+  OdString text(u"Damaged solid: a chain or ring of its topology does not close");
+  if (m_cutFaces > 0)
+    text += OdString().format(u"; %u face(s) were not drawn", unsigned(m_cutFaces));
+  return text;
 }
 
 void wrRenderBrep::drawFace(const OdBrFace& face, OdUInt32 index, OdGiCommonDraw* draw,

@@ -11,6 +11,7 @@
 #include "geometry/curves/OdGeLineSeg2d.h"
 #include "geometry/nurbs/OdGeNurbCurve2d.h"
 #include "runtime/containers/OdArray.h"
+#include "runtime/text/OdString.h"
 
 class OdBrBrep;
 class OdBrFace;
@@ -36,9 +37,12 @@ public:
   bool useCache(const OdBrBrep& brep, OdGiCommonDraw* draw);
   // Draws (or, without a context, only caches) every face. A cache the walk did not finish is
   // emptied, so that the next draw tessellates again. Faces whose loops, and shells whose face
-  // chains, circle short of their start (damaged topology) are drawn no further, with one
-  // warning to the system services per draw.
+  // chains, circle short of their start (damaged topology) are drawn no further; damageReport
+  // says so.
   void draw(const OdBrBrep& brep, OdGiCommonDraw* draw);
+  // What the last draw left out of damaged topology, in words for the user; empty when it met
+  // none.
+  OdString damageReport() const;
 
   // Loops, repair, seams and graph of a face; true when it has loops to mesh or nothing at all.
   bool prepareFace(wrFaceLoops& loops, const OdBrFace& face, const wrEdgeTable& edgeTable,
@@ -65,8 +69,10 @@ private:
   wrRenderParams m_params;
   wrRenderCache** m_cacheSlot;
   OdGeLineSeg2d m_workSegment;
-  // Faces of the current draw left out because their loops could not be walked.
+  // Faces of the current draw left out because their loops could not be walked, and whether a
+  // chain of complexes, shells or faces circled short of its start.
   OdUInt32 m_cutFaces = 0;
+  bool m_chainCut = false;
 };
 
 class wrDrawBrep : public wrBaseRender {

@@ -1208,6 +1208,10 @@ bool OdModelerGeometryImpl::worldDraw(OdGiCommonDraw* draw, OdUInt32 geometryFla
   }
 }
 
+OdString OdModelerGeometryImpl::lastDrawLoss() const {
+  return m_pRenderer ? m_pRenderer->damageReport() : OdString();
+}
+
 bool OdModelerGeometryImpl::drawSilhouettes(OdGiViewportDraw* draw) {
   try {
     if (!prepareRenderer())

@@ -125,6 +125,8 @@ public:
   bool worldDraw(OdGiCommonDraw* draw, OdUInt32 geometryFlags,
                  const OdUInt32* isolineCounts) override;
   bool drawSilhouettes(OdGiViewportDraw* draw) override;
+  // The damaged topology the renderer's last draw left out.
+  OdString lastDrawLoss() const override;
   void transformBy(const OdGeMatrix3d& transform) override;
 
   void clearCache() override;

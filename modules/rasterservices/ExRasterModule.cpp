@@ -6,6 +6,7 @@
 
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxObjectImpl.h"
+#include "runtime/streams/OdFlatMemStream.h"
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/RxModule.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 const OdChar* const ExRasterModule::kModuleName = u"RxRasterServices";
 
@@ -265,7 +267,23 @@ OdGiRasterImagePtr imageOf(FIBITMAP* bitmap) {
   return image;
 }
 
-// A FreeImage bitmap of the image; null when FreeImage cannot hold it.
+// The bitmap as the format's writer takes it: a GIF holds 8 bits at most (colour pictures are
+// quantised, not turned grey), and FreeImage's PNG writer reads a 16-bit (5-5-5 or 5-6-5) bitmap
+// as if it had 24 bits a pixel, past its rows, so that one goes as 24 bits. Null when the
+// conversion fails.
+Bitmap forWriter(Bitmap bitmap, int format) {
+  const unsigned depth = FreeImage_GetBPP(bitmap.get());
+  if (format == FIF_GIF && depth > 8) {
+    Bitmap colour(depth == 24 ? nullptr : FreeImage_ConvertTo24Bits(bitmap.get()));
+    return Bitmap(FreeImage_ColorQuantize(colour ? colour.get() : bitmap.get(), FIQ_WUQUANT));
+  }
+  if (format == FIF_PNG && depth == 16 && FreeImage_GetImageType(bitmap.get()) == FIT_BITMAP)
+    return Bitmap(FreeImage_ConvertTo24Bits(bitmap.get()));
+  return bitmap;
+}
+
+// A FreeImage bitmap of the image as the format's writer takes it; null when FreeImage cannot
+// hold it.
 Bitmap bitmapOf(const OdGiRasterImage* image, int format) {
   const OdUInt32 width = image->pixelWidth();
   const OdUInt32 height = image->pixelHeight();
@@ -296,13 +314,7 @@ Bitmap bitmapOf(const OdGiRasterImage* image, int format) {
                     BYTE(i * 255 / std::max(1u, FreeImage_GetColorsUsed(bitmap.get()) - 1)), 0};
     }
   }
-  // A GIF holds 8 bits at most: colour pictures are quantised, not turned grey.
-  if (format == FIF_GIF && depth > 8) {
-    Bitmap colour(depth == 24 ? nullptr : FreeImage_ConvertTo24Bits(bitmap.get()));
-    Bitmap quantised(FreeImage_ColorQuantize(colour ? colour.get() : bitmap.get(), FIQ_WUQUANT));
-    return quantised;
-  }
-  return bitmap;
+  return forWriter(std::move(bitmap), format);
 }
 
 std::string narrow(const OdString& text) {
@@ -458,8 +470,12 @@ bool pngChunksFit(OdStreamBuf* stream, OdUInt64 start) {
 
 // Whether a Targa picture from `start` holds together: its identification and colour map lie
 // within the stream, and no run-length packet reaches past the picture's last pixel (FreeImage
-// writes such a packet past its buffer). A stream that ends early passes: the decoder stops there.
-bool tgaPacketsFit(OdStreamBuf* stream, OdUInt64 start) {
+// writes such a packet past its buffer). A picture whose data ends before its last pixel is cut
+// to the whole rows the data holds, into `cut` (header, identification, colour map and data; a
+// packet across the last kept row shortened): FreeImage would make the whole picture the header
+// declares for what may be a few bytes. One that holds no whole row is refused. `cut` stays empty
+// for a whole picture.
+bool tgaHeld(OdStreamBuf* stream, OdUInt64 start, std::vector<OdUInt8>& cut) {
   constexpr OdUInt64 kHeaderSize = 18;
   const OdUInt64 length = stream->length();
   if (length < start + kHeaderSize)
@@ -473,35 +489,82 @@ bool tgaPacketsFit(OdStreamBuf* stream, OdUInt64 start) {
   if (data > length)
     return false;
   const OdUInt8 type = header[2];
-  if (type != 9 && type != 10 && type != 11)
+  const bool runLength = type == 9 || type == 10 || type == 11;
+  if (!runLength && type != 1 && type != 2 && type != 3)
     return true;
   const OdUInt64 pixelBytes = (OdUInt64(header[16]) + 7) / 8;
-  const OdUInt64 pixels = u16(12) * u16(14);
+  const OdUInt64 width = u16(12);
+  const OdUInt64 pixels = width * u16(14);
   if (pixelBytes == 0)
     return false;
-  OdUInt64 at = data;
-  OdUInt64 count = 0;
-  while (count < pixels && at < length) {
+  if (pixels == 0)
+    return true;
+  const auto packetAt = [&](OdUInt64 at) {
     OdUInt8 packet = 0;
     stream->seek(OdInt64(at), 0);
     stream->getBytes(&packet, 1);
-    const OdUInt64 run = OdUInt64(packet & 0x7F) + 1;
-    if (count + run > pixels)
-      return false;
-    count += run;
-    at += 1 + ((packet & 0x80) != 0 ? pixelBytes : run * pixelBytes);
+    return packet;
+  };
+  const auto packetSize = [&](OdUInt8 packet) {
+    return 1 + ((packet & 0x80) != 0 ? pixelBytes : ((packet & 0x7F) + 1) * pixelBytes);
+  };
+  // The pixels whose data the stream holds.
+  OdUInt64 count = 0;
+  if (runLength) {
+    for (OdUInt64 at = data; count < pixels && at < length;) {
+      const OdUInt8 packet = packetAt(at);
+      const OdUInt64 run = OdUInt64(packet & 0x7F) + 1;
+      if (count + run > pixels)
+        return false;
+      if (at + packetSize(packet) > length)
+        break;
+      count += run;
+      at += packetSize(packet);
+    }
+  } else {
+    count = std::min(pixels, (length - data) / pixelBytes);
+  }
+  if (count == pixels)
+    return true;
+  const OdUInt64 kept = count / width * width;
+  if (kept == 0)
+    return false;
+
+  cut.resize(std::size_t(data - start));
+  stream->seek(OdInt64(start), 0);
+  stream->getBytes(cut.data(), OdUInt32(cut.size()));
+  const OdUInt64 rows = kept / width;
+  cut[14] = OdUInt8(rows & 0xFF);
+  cut[15] = OdUInt8(rows >> 8);
+  const auto append = [&](OdUInt64 at, OdUInt64 size) {
+    const std::size_t end = cut.size();
+    cut.resize(end + std::size_t(size));
+    stream->seek(OdInt64(at), 0);
+    stream->getBytes(cut.data() + end, OdUInt32(size));
+  };
+  if (!runLength) {
+    append(data, kept * pixelBytes);
+    return true;
+  }
+  for (OdUInt64 at = data, done = 0; done < kept;) {
+    const OdUInt8 packet = packetAt(at);
+    const OdUInt64 take = std::min<OdUInt64>((packet & 0x7F) + 1, kept - done);
+    cut.push_back(OdUInt8((packet & 0x80) | (take - 1)));
+    append(at + 1, (packet & 0x80) != 0 ? pixelBytes : take * pixelBytes);
+    done += take;
+    at += packetSize(packet);
   }
   return true;
 }
 
 // Whether the picture of the format at `start` may be decoded: a PNG whose chunks fit the stream,
-// a Targa picture whose packets fit the picture, and a picture whose header asks for no more pixel
-// bytes than the module reads (one whose header its decoder cannot read alone passes). The stream
-// is back at `start` afterwards.
+// a Targa picture that holds together (cut into `cut` when its data ends early), and a picture
+// whose header asks for no more pixel bytes than the module reads (one whose header its decoder
+// cannot read alone passes). The stream is back at `start` afterwards.
 bool decodable(FREE_IMAGE_FORMAT format, OdStreamBuf* stream, OdUInt64 start,
-               ExRasterIoHandle& handle) {
+               ExRasterIoHandle& handle, std::vector<OdUInt8>& cut) {
   bool fits = format == FIF_PNG     ? pngChunksFit(stream, start)
-              : format == FIF_TARGA ? tgaPacketsFit(stream, start)
+              : format == FIF_TARGA ? tgaHeld(stream, start, cut)
                                     : true;
   stream->seek(OdInt64(start), 0);
   if (fits && FreeImage_FIFSupportsNoPixels(format)) {
@@ -514,6 +577,20 @@ bool decodable(FREE_IMAGE_FORMAT format, OdStreamBuf* stream, OdUInt64 start,
     stream->seek(OdInt64(start), 0);
   }
   return fits;
+}
+
+// The picture of the format at `start` through FreeImage once it may be decoded (a picture cut
+// short from its cut copy); null otherwise.
+Bitmap decodeChecked(FREE_IMAGE_FORMAT format, OdStreamBuf* stream, OdUInt64 start,
+                     ExRasterIoHandle& handle) {
+  std::vector<OdUInt8> cut;
+  if (!decodable(format, stream, start, handle, cut))
+    return Bitmap();
+  if (cut.empty())
+    return Bitmap(FreeImage_LoadFromHandle(format, &handle.io, &handle, 0));
+  const OdSmartPtr<OdFlatMemStream> copy = OdFlatMemStream::createNew(cut.data(), cut.size());
+  ExRasterIoHandle copied = makeHandle(copy.get(), false);
+  return Bitmap(FreeImage_LoadFromHandle(format, &copied.io, &copied, 0));
 }
 
 // A Photoshop picture at `start` through the program's own decoder (FreeImage's faults on damaged
@@ -581,9 +658,7 @@ OdGiRasterImagePtr ExRasterModule::loadRasterImage(OdStreamBuf* stream, const Od
   if (format == FIF_UNKNOWN || format == FIF_PSD)
     return OdGiRasterImagePtr();
   // Damaged or oversized pictures give no image before the decoder allocates for them.
-  if (!decodable(format, stream, start, handle))
-    return OdGiRasterImagePtr();
-  Bitmap bitmap(FreeImage_LoadFromHandle(format, &handle.io, &handle, 0));
+  Bitmap bitmap = decodeChecked(format, stream, start, handle);
   if (!bitmap)
     return OdGiRasterImagePtr();
   if (orientation != 1)
@@ -665,19 +740,14 @@ bool ExRasterModule::convertRasterImage(OdStreamBuf* source, OdStreamBuf* destin
       if (image.isNull())
         return false;
       bitmap = bitmapOf(image.get(), format);
-    } else if (decodable(identified, source, start, in)) {
-      bitmap.reset(FreeImage_LoadFromHandle(identified, &in.io, &in, 0));
+    } else {
+      bitmap = decodeChecked(identified, source, start, in);
     }
     if (!bitmap)
       return false;
-    // A GIF holds 8 bits at most: colour pictures are quantised, not turned grey.
-    if (format == FIF_GIF && FreeImage_GetBPP(bitmap.get()) > 8) {
-      Bitmap colour(FreeImage_GetBPP(bitmap.get()) == 24 ? nullptr
-                                                         : FreeImage_ConvertTo24Bits(bitmap.get()));
-      bitmap.reset(FreeImage_ColorQuantize(colour ? colour.get() : bitmap.get(), FIQ_WUQUANT));
-      if (!bitmap)
-        return false;
-    }
+    bitmap = forWriter(std::move(bitmap), format);
+    if (!bitmap)
+      return false;
     ExRasterIoHandle out = makeHandle(destination, true);
     if (!FreeImage_SaveToHandle(FREE_IMAGE_FORMAT(format), bitmap.get(), &out.io, &out,
                                 saveFlags(type, destinationOptions)))

@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectMutexLock.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbObject.h"
 #include "database/entities/solids/OdGeomGrabber.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
 #include "geometry/curves/OdGeCurve3d.h"
@@ -89,20 +90,36 @@ bool OdDbModelerGeometryImpl::worldDraw(OdGiWorldDraw* draw) {
       drawWithWires(draw, kOtherEdges, true, false);
     break;
   case kOdGiRegenForExtents:
+    // Measured only: what it loses is told when it is drawn.
     drawWithWires(draw, kEdges, true, true);
-    break;
+    return false;
   default:
     break;
   }
+  reportDrawLoss(draw);
   return false;
+}
+
+void OdDbModelerGeometryImpl::reportDrawLoss(const OdGiCommonDraw* draw) {
+  const OdDbObjectMutexLock lock(&m_pBody, database());
+  const OdString loss = hasBody() ? m_pBody->lastDrawLoss() : OdString();
+  if (loss.isEmpty() || loss == m_reportedDrawLoss)
+    return;
+  m_reportedDrawLoss = loss;
+  OdDbDatabase* owner = database() ? database() : databaseOf(draw);
+  if (OdDbHostAppServices* host = owner ? owner->appServices() : nullptr)
+    host->warning("brep", oddbFormatObjectId(objectId()) + OdString(u": ") + loss);
 }
 
 void OdDbModelerGeometryImpl::drawRegionStandard(OdGiWorldDraw* draw) {
   if (!hasBody())
     return;
-  const OdDbObjectMutexLock lock(&m_pBody, database());
-  const OdModelerGeometryPtr body = m_pBody;
-  body->worldDraw(draw, kOtherEdges, nullptr);
+  {
+    const OdDbObjectMutexLock lock(&m_pBody, database());
+    const OdModelerGeometryPtr body = m_pBody;
+    body->worldDraw(draw, kOtherEdges, nullptr);
+  }
+  reportDrawLoss(draw);
 }
 
 void OdDbModelerGeometryImpl::drawForSaveAs(OdGiWorldDraw* draw, OdDb::DwgVersion version) {
@@ -110,13 +127,17 @@ void OdDbModelerGeometryImpl::drawForSaveAs(OdGiWorldDraw* draw, OdDb::DwgVersio
     return;
   OdDbDatabase* owner = databaseOf(draw);
   if (saveAsShaded(owner) && canShade(m_pBody)) {
-    const OdDbObjectMutexLock lock(&m_pBody, database());
-    const OdModelerGeometryPtr body = m_pBody;
-    body->setFacetResolution(owner->getFACETRES());
-    m_pBody->worldDraw(draw, kShaded, nullptr);
+    {
+      const OdDbObjectMutexLock lock(&m_pBody, database());
+      const OdModelerGeometryPtr body = m_pBody;
+      body->setFacetResolution(owner->getFACETRES());
+      m_pBody->worldDraw(draw, kShaded, nullptr);
+    }
+    reportDrawLoss(draw);
     return;
   }
   drawWithWires(draw, kOtherEdges, version > OdDb::kAC1009, false);
+  reportDrawLoss(draw);
 }
 
 bool OdDbModelerGeometryImpl::drawWithWires(OdGiWorldDraw* draw, OdUInt32 flags, bool refresh,

@@ -84,6 +84,7 @@ OdModelerGeometry* OdDbModelerGeometryImpl::modelerGeometry() {
 }
 
 void OdDbModelerGeometryImpl::invalidateDerivedData() {
+  m_reportedDrawLoss = OdString();
   m_isolines.clear();
   m_silhouetteCache.clear();
   replaceBody(m_pEdgesBody, nullptr);

@@ -299,6 +299,9 @@ public:
   // The entity's colour is a true colour, or the body has true-colour attributes.
   bool colorsNeedBody();
   bool drawCachedSilhouette(OdGiViewportDraw* draw);
+  // What the body's last draw left out, told to the host of the drawing with the entity's name,
+  // once for each loss (a redraw that loses the same says nothing new).
+  void reportDrawLoss(const OdGiCommonDraw* draw);
   // 1 here: the body's isolines with the draw's count; surfaces use 16 with their own counts.
   virtual OdUInt32 isolineDrawFlags() const { return 1; }
   virtual const OdUInt32* isolineCounts() const { return nullptr; }
@@ -332,6 +335,8 @@ public:
   OdArray<Reference2007> m_references2007;
   OdUInt8 m_standardSave = 1;
   OdUInt32 m_changeCount = 0;
+  // The draw loss last told to the host.
+  OdString m_reportedDrawLoss;
 
 private:
   // The wrapper in the slot, made when the slot is empty.

@@ -32,6 +32,10 @@ bool OdModelerGeometry::setFacetResolution(double) {
 bool OdModelerGeometry::worldDraw(OdGiCommonDraw*, OdUInt32, const OdUInt32*) {
   return true;
 }
+OdString OdModelerGeometry::lastDrawLoss() const {
+  return OdString();
+}
+
 bool OdModelerGeometry::drawSilhouettes(OdGiViewportDraw*) {
   return true;
 }

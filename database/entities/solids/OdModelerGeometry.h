@@ -267,6 +267,10 @@ public:
   virtual OdResult modelerOperationW(OdModelerWord word1, OdModelerWord word2, OdModelerWord word3,
                                      OdModelerWord word4, OdModelerWord word5, OdModelerWord word6,
                                      OdModelerWord word7, OdModelerWord word8);
+  // What the last worldDraw left out (damaged topology, or data that cannot be read), in words for
+  // the user; empty when it drew all there is. The entity tells its drawing's host. Empty by
+  // default.
+  virtual OdString lastDrawLoss() const;
 };
 
 // A factory of modeler geometries: the service "OdModelerGeometryCreator" holds the class of the

@@ -285,7 +285,17 @@ bool OdModelerGeometryOnDemand::setFacetResolution(double resolution) {
 
 bool OdModelerGeometryOnDemand::worldDraw(OdGiCommonDraw* draw, OdUInt32 geometryFlags,
                                           const OdUInt32* isolineCounts) {
-  return answer(&OdModelerGeometry::worldDraw, draw, geometryFlags, isolineCounts);
+  // Once the real geometry is in the owner's slot this wrapper may be gone.
+  const OdModelerGeometryPtr real = realModeler();
+  if (!real.isNull())
+    return real->worldDraw(draw, geometryFlags, isolineCounts);
+  m_unreadable = getModelerGeometryCreator() != nullptr && m_data.length() != 0;
+  return modelerDefaults().worldDraw(draw, geometryFlags, isolineCounts);
+}
+
+OdString OdModelerGeometryOnDemand::lastDrawLoss() const {
+  return m_unreadable ? OdString(u"its solid-model data cannot be read: nothing of it is drawn")
+                      : OdString();
 }
 
 bool OdModelerGeometryOnDemand::drawSilhouettes(OdGiViewportDraw* draw) {

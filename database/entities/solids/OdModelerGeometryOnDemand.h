@@ -245,6 +245,9 @@ public:
   OdResult modelerOperationW(OdModelerWord word1, OdModelerWord word2, OdModelerWord word3,
                              OdModelerWord word4, OdModelerWord word5, OdModelerWord word6,
                              OdModelerWord word7, OdModelerWord word8) override;
+  // After a draw that found a modeler which could not read the held bytes: that nothing of them
+  // was drawn. (After a draw through a real geometry the owner holds that one.)
+  OdString lastDrawLoss() const override;
 
 protected:
   OdModelerGeometryOnDemand() = default;
@@ -259,4 +262,6 @@ private:
 
   OdModelerGeometryPtr* m_pOwner = nullptr;
   bool m_standardSave = true;
+  // The last draw found a modeler that could not read the held bytes.
+  bool m_unreadable = false;
 };

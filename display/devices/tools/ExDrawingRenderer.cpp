@@ -48,11 +48,21 @@ const OdRxStaticModuleEntry kModules[] = {
     {u"TD_DynBlocks", &odrxCreateDynBlocksModule},
     {nullptr, nullptr}};
 
-// The host services without the progress lines on the standard output; fonts found nowhere else
-// come from the program's font folder (its txt.shx and hztxt.shx).
+// The host services without the progress lines on the standard output, its warnings on standard
+// error when asked; fonts found nowhere else come from the program's font folder (its txt.shx and
+// hztxt.shx).
 class QuietHost : public ExHostAppServices {
 public:
   OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+
+  using ExHostAppServices::warning;
+  void warning(const char* group, const OdString& text) override {
+    if (printWarnings)
+      std::fprintf(stderr, "warning: %s\n", text.ansiChars());
+    else
+      ExHostAppServices::warning(group, text);
+  }
+  bool printWarnings = false;
 
   OdString findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) override {
     const OdString found = ExHostAppServices::findFile(fileName, database, hint);
@@ -257,6 +267,7 @@ ExDrawingRenderer::ExDrawingRenderer(const OdString& path, OdUInt32 width, OdUIn
   if (settings.renderMode > OdGsView::kGouraudShadedWithWireframe)
     throw OdError(eInvalidInput);
   Parts& parts = *m_parts;
+  parts.host.printWarnings = settings.printWarnings;
   if (recover) {
     const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
     file->open(path, OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);

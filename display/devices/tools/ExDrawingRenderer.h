@@ -33,6 +33,8 @@ struct ExRenderSettings {
   OdGeVector3d direction;
   // 0 to 6; below 0 each view keeps its viewport's mode.
   OdInt32 renderMode = -1;
+  // The host's warnings (of the read and of the drawing) as "warning: " lines on standard error.
+  bool printWarnings = false;
 };
 
 // A bottom-up 24-bit picture: rows of blue, green, red, each padded to 4 bytes.

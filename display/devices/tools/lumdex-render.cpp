@@ -5,7 +5,8 @@
 // cache; --recover reads the drawing in recover mode and prints the recover's and the audit's
 // lines on standard error; --view looks along -(DX, DY, DZ) with the z axis up, fitted to the
 // extents (the top view by default); --render-mode sets every view's render mode (0 to 6). As the
-// viewer, it reads dynamic blocks with "TD_DynBlocks" loaded.
+// viewer, it reads dynamic blocks with "TD_DynBlocks" loaded. The warnings of the read and of the
+// drawing go to standard error as "warning: " lines.
 
 #include "display/devices/tools/ExDrawingRenderer.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   bool cache = false;
   bool recover = false;
   ExRenderSettings settings;
+  settings.printWarnings = true;
   bool usable = argc >= 3;
   for (int i = 3; usable && i < argc; ++i) {
     if (std::strcmp(argv[i], "--cache") == 0)

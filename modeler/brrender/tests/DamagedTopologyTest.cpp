@@ -1,5 +1,5 @@
 // Solids whose face chain or coedge ring circles short of its start: every walk ends within the
-// model's record count, and the shaded draw ends with a warning.
+// model's record count, and the shaded draw ends and says what it left out.
 #include "modeler/brrender/OdBrepRendererImpl.h"
 
 #include "modeler/br/OdBrBrep.h"
@@ -158,8 +158,9 @@ TEST(DamagedTopology, EveryWalkEndsWithinTheRecordCount) {
   }
 }
 
-// The shaded draw ends, draws the faces it can walk and warns once.
-TEST(DamagedTopology, ShadedDrawEndsAndWarns) {
+// The shaded draw ends, draws the faces it can walk and reports the damage to its caller, which
+// tells the user; nothing goes to the system services, which no user reads.
+TEST(DamagedTopology, ShadedDrawEndsAndReportsTheDamage) {
   OdStaticRxObject<OdTestSystemServices> services;
   const OdTestServicesScope scope(&services);
   for (const Case& c : damagedCases()) {
@@ -177,8 +178,11 @@ TEST(DamagedTopology, ShadedDrawEndsAndWarns) {
     for (const OdTestGiPrimitive& p : recorder.m_primitives)
       shells += p.kind == "shell" ? 1 : 0;
     EXPECT_EQ(shells, c.shells);
-    ASSERT_EQ(services.m_warnings.size(), 1u);
-    EXPECT_NE(services.m_warnings[0].findSubstring(u"Damaged solid"), -1);
+    EXPECT_NE(renderer.damageReport().findSubstring(u"Damaged solid"), -1);
+    EXPECT_TRUE(services.m_warnings.empty());
+    // Another mode reports what it met itself.
+    EXPECT_TRUE(renderer.drawBrep(&recorder.draw(), OdBrepRenderer::kDrawEdges));
+    EXPECT_TRUE(renderer.damageReport().isEmpty());
   }
 }
 

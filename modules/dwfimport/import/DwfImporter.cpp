@@ -16,6 +16,9 @@
 #include "runtime/streams/OdStreamBuf.h"
 #include "runtime/system/OdRxSystemServices.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace TD_DWF_IMPORT {
 
 namespace {
@@ -34,16 +37,18 @@ bool containsName(const OdArray<OdString>& names, const OdString& name) {
   return false;
 }
 
-OdString toOdString(const DWFString& text) {
-  return OdString(text.c_str(), static_cast<int>(text.chars()));
-}
-
 struct SheetPaper {
   double width = kDefaultPaperWidth;
   double height = kDefaultPaperHeight;
   std::uint32_t color = 0xFFFFFF;
   bool millimeters = true;
 };
+
+OdString decimal(std::uint64_t value) {
+  OdString text;
+  text.format(u"%llu", static_cast<unsigned long long>(value));
+  return text;
+}
 
 SheetPaper paperOf(const DWFEPlotSection& section) {
   SheetPaper paper;
@@ -57,6 +62,15 @@ SheetPaper paperOf(const DWFEPlotSection& section) {
 }
 
 } // namespace
+
+OdString toOdString(const DWFString& text) {
+  return OdString(text.c_str(), static_cast<int>(text.chars()));
+}
+
+OdString sectionLabel(const DWFSection& section) {
+  const OdString title = toOdString(section.title());
+  return title.isEmpty() ? toOdString(section.name()) : title;
+}
 
 OdString resolveSheetLayoutName(const OdArray<OdString>& usedNames, const DWFSection& section) {
   const DWFProperty* property = section.findProperty(u"Layout Name");
@@ -120,14 +134,20 @@ OdDwfImport::ImportResult DwfImporter::import() {
 
   OdStreamBufPtr stream = properties.stream();
   if (stream.isNull()) {
-    stream = odrxSystemServices()->createFile(properties.dwfPath(), OdFile::kRead, OdFile::kDenyNo,
-                                              OdFile::kOpenExisting);
+    // A path that names no file that can be read gives no stream.
+    try {
+      stream = odrxSystemServices()->createFile(properties.dwfPath(), OdFile::kRead,
+                                                OdFile::kDenyNo, OdFile::kOpenExisting);
+    } catch (const OdError&) {
+      return bad_input;
+    }
     if (stream.isNull())
       return bad_input;
   }
 
-  // The reader's failures are answers, never exceptions: a damaged package fails, an entry
-  // that refuses the password is a wrong password.
+  // Failures are answers, never exceptions: a damaged package fails, an entry that refuses the
+  // password is a wrong password, and an engine error that content provoked ends the import with
+  // a warning.
   try {
     return importStream(*stream);
   } catch (const DWFInvalidPasswordException&) {
@@ -136,11 +156,70 @@ OdDwfImport::ImportResult DwfImporter::import() {
   } catch (const DWFException&) {
     resetW2dState();
     return fail;
+  } catch (const OdError& error) {
+    resetW2dState();
+    m_currentSegment.reset();
+    if (OdDbHostAppServices* host = m_database->appServices())
+      host->warning(u"The DWF import stopped: " + error.description());
+    return fail;
   }
+}
+
+std::uint64_t DwfImporter::objectsCreated() const {
+  if (m_database.isNull())
+    return 0;
+  const std::uint64_t next = m_database->handseed();
+  return next > m_firstHandle ? next - m_firstHandle : 0;
+}
+
+void DwfImporter::checkObjectBudget() const {
+  if (objectBudgetSpent())
+    throw DwfObjectBudgetSpent{};
+}
+
+void DwfImporter::warnStreamEnd(const W2dStreamEnd& end, const OdString& sheet,
+                                const OdString& part) const {
+  if (end.result == WT_Result::End_Of_DWF && !end.budgetSpent)
+    return;
+  OdDbHostAppServices* host = m_database.isNull() ? nullptr : m_database->appServices();
+  if (!host)
+    return;
+  const OdString stream = part.isEmpty() ? OdString(u"its stream") : u"\"" + part + u"\"";
+  if (end.budgetSpent) {
+    host->warning(u"The sheet \"" + sheet + u"\" stops after " + decimal(end.objects) +
+                  u" objects of " + stream + u": the import has made " + decimal(objectsCreated()) +
+                  u" objects, more than a package of its size may");
+    return;
+  }
+  const char16_t* reason = u"cannot be read further";
+  switch (end.result) {
+  case WT_Result::End_Of_Input:
+    reason = u"ends before its end mark";
+    break;
+  case WT_Result::Corrupt_Input:
+    reason = u"is damaged there";
+    break;
+  case WT_Result::Unsupported_Input:
+    reason = u"holds an object that cannot be read there";
+    break;
+  default:
+    break;
+  }
+  host->warning(u"The sheet \"" + sheet + u"\" is cut short after " + decimal(end.objects) +
+                u" objects: " + stream + u" " + reason);
 }
 
 OdDwfImport::ImportResult DwfImporter::importStream(OdStreamBuf& stream) {
   DwfProperties& properties = dwfProperties();
+  // The objects this import may create follow the size of what it reads.
+  const OdUInt64 length = stream.length();
+  const OdUInt64 at = stream.tell();
+  const std::uint64_t size = length > at ? length - at : 0;
+  m_firstHandle = m_database->handseed();
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  m_objectBudget = size > (kMost - m_objectBudgetFloor) / kObjectsPerPackageByte
+                       ? kMost
+                       : m_objectBudgetFloor + size * kObjectsPerPackageByte;
   const int type = probeDwfFileType(stream);
   switch (type) {
   case DWFPackageReader::kDwfPackage:
@@ -160,10 +239,15 @@ OdDwfImport::ImportResult DwfImporter::importStream(OdStreamBuf& stream) {
     stream.seek(static_cast<OdInt64>(start), OdSeek::kFromStart);
     DwfProgressHolder progress(m_database.get());
     wrapper.setProgressHolder(&progress);
-    const OdInt32 result =
+    const W2dStreamEnd end =
         readW2dStream(wrapper, false, properties.paperWidth(), properties.paperHeight(), true);
+    // The stream is the sheet of the layout it fills.
+    OdString sheet = m_tables.openCurrentLayout(OdDb::kForRead)->getLayoutName();
+    OdString part = properties.stream() ? OdString() : properties.dwfPath();
+    part = part.midPart(std::max(part.findLastChar(u'/'), part.findLastChar(u'\\')) + 1);
+    warnStreamEnd(end, sheet, part);
     resetW2dState();
-    return ImportResult(result);
+    return success;
   }
   case DWFPackageReader::kZipFile:
   case DWFPackageReader::kDwfxPackage:
@@ -263,13 +347,20 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
       OdString reason;
       const OdInt32 fetched = fetchSheetParts(*section, reason);
       if (fetched == fail) {
-        m_database->appServices()->warning(u"The sheet \"" + toOdString(section->name()) +
+        m_database->appServices()->warning(u"The sheet \"" + sectionLabel(*section) +
                                            u"\" is left out: " + reason);
         releaseParts(*section);
         continue;
       }
       if (fetched != success)
         return fetched;
+      if (objectBudgetSpent()) {
+        m_database->appServices()->warning(
+            u"The sheet \"" + sectionLabel(*section) + u"\" is left out: the import has made " +
+            decimal(objectsCreated()) + u" objects, more than a package of its size may");
+        releaseParts(*section);
+        continue;
+      }
       const SheetPaper paper = paperOf(*ePlot);
       const std::uint32_t color = paper.color;
       properties.setBackground(static_cast<OdInt32>(((color & 0xFFu) << 16) | (color & 0xFF00u) |
@@ -292,6 +383,9 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
                                          {kRole2dVectorMarkup, false}};
       const std::size_t passes = m_dwfx ? 4 : 5;
       for (std::size_t i = 0; i < passes; ++i) {
+        // A sheet stopped by the object budget (and said so) reads no further part.
+        if (!kPasses[i].extents && objectBudgetSpent())
+          break;
         const ResourceRequest request{reader.get(), section,       kPasses[i].role,
                                       paper.width,  paper.height,  paper.millimeters,
                                       &progress,    importedCount, kPasses[i].extents};
@@ -326,20 +420,19 @@ OdInt32 DwfImporter::importW2dResources(const ResourceRequest& request) {
     if (resource->mime() == kMimeW2dEncrypted)
       return encrypted;
     std::unique_ptr<DWFInputStream> stream = request.reader->extract(resource->href());
-    OdInt32 result;
     if (request.extentsPass) {
-      result = readW2dStream(*stream, true, request.paperWidth, request.paperHeight,
-                             request.millimeters);
+      readW2dStream(*stream, true, request.paperWidth, request.paperHeight, request.millimeters);
     } else {
       ProgressMonitor monitor(progress, stream->available(),
                               100.0 / std::max<OdInt32>(request.sections, 1));
       DWFMonitoredInputStream monitored(stream.get(), false);
       monitored.attach(&monitor, false);
-      result = readW2dStream(monitored, false, request.paperWidth, request.paperHeight,
-                             request.millimeters);
+      const W2dStreamEnd end = readW2dStream(monitored, false, request.paperWidth,
+                                             request.paperHeight, request.millimeters);
+      warnStreamEnd(end, sectionLabel(*request.section), toOdString(resource->href()));
+      if (end.budgetSpent)
+        break;
     }
-    if (result != success)
-      return result;
   }
   return success;
 }
@@ -403,13 +496,18 @@ OdInt32 DwfImporter::importXamlResources(const ResourceRequest& request) {
                                               : W2dCoordinateMapper::kInches);
       m_mapper.computeFitScale();
     }
-    readW2dObjects(nullptr, *file);
+    const W2dStreamEnd end = readW2dObjects(nullptr, *file);
+    if (!request.extentsPass) {
+      warnStreamEnd(end, sectionLabel(*request.section), toOdString(resource->href()));
+      if (end.budgetSpent)
+        break;
+    }
   }
   return success;
 }
 
-OdInt32 DwfImporter::readW2dStream(DWFInputStream& stream, bool extentsPass, double paperWidth,
-                                   double paperHeight, bool millimeters) {
+W2dStreamEnd DwfImporter::readW2dStream(DWFInputStream& stream, bool extentsPass, double paperWidth,
+                                        double paperHeight, bool millimeters) {
   if (extentsPass) {
     m_extentsPass = true;
   } else {

@@ -9,6 +9,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "platform/dwf/DwfPackage.h"
+#include "platform/dwf/W2dTypes.h"
 
 #include <cstdint>
 #include <map>
@@ -28,6 +29,19 @@ struct W3dSegmentState;
 // W3D segment states by the segment's name as the stream writes it.
 using W3dSegmentMap = std::map<OdString, std::shared_ptr<W3dSegmentState>>;
 
+// How the reading of one W2D stream or DWFx page ended: the file's last result (End_Of_DWF when
+// it was read to its end mark), the objects read before it, and whether the import's object budget
+// stopped it.
+struct W2dStreamEnd {
+  WT_Result result = WT_Result::End_Of_DWF;
+  std::uint64_t objects = 0;
+  bool budgetSpent = false;
+};
+
+// Thrown where an import would create objects past its budget; the import ends the sheet or model
+// it was reading.
+struct DwfObjectBudgetSpent {};
+
 // The object opened as a T; OdError eNotThatKindOfClass when it is another kind.
 template <class T>
 OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode mode) {
@@ -36,6 +50,10 @@ OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode mode) {
     throw OdError(eNotThatKindOfClass);
   return object;
 }
+
+OdString toOdString(const DWFString& text);
+// A sheet or model as warnings name it: its title, else its section name.
+OdString sectionLabel(const DWFSection& section);
 
 // The layout name a sheet asks for: its "Layout Name" property (without category, else in
 // "AutoCAD Drawing"), its title when that value is empty, its section name when the name is
@@ -76,9 +94,25 @@ public:
   std::uint64_t inflatedBytes() const { return m_inflatedBytes; }
   OdInt32 importW2dResources(const ResourceRequest& request);
   OdInt32 importXamlResources(const ResourceRequest& request);
-  OdInt32 readW2dStream(DWFInputStream& stream, bool extentsPass, double paperWidth,
-                        double paperHeight, bool millimeters);
-  OdInt32 readW2dObjects(DWFInputStream* stream, WT_File& file);
+  W2dStreamEnd readW2dStream(DWFInputStream& stream, bool extentsPass, double paperWidth,
+                             double paperHeight, bool millimeters);
+  W2dStreamEnd readW2dObjects(DWFInputStream* stream, WT_File& file);
+  // A warning for a stream of the sheet that did not end on its end mark (the part is the
+  // stream's name in the package); nothing for one that did.
+  void warnStreamEnd(const W2dStreamEnd& end, const OdString& sheet, const OdString& part) const;
+
+  // What one import may create: kObjectBudgetFloor objects, and kObjectsPerPackageByte more for
+  // each byte of the package or stream (far more than real packages hold: a few kilobytes of
+  // deflated opcodes could otherwise make millions of entities).
+  static constexpr std::uint64_t kObjectBudgetFloor = 100000;
+  static constexpr std::uint64_t kObjectsPerPackageByte = 1;
+  // The floor of the imports that follow.
+  void setObjectBudgetFloor(std::uint64_t floor) { m_objectBudgetFloor = floor; }
+  // The objects this import has added to the database so far, and whether they passed its budget.
+  std::uint64_t objectsCreated() const;
+  bool objectBudgetSpent() const { return objectsCreated() > m_objectBudget; }
+  // Throws DwfObjectBudgetSpent when the budget is spent.
+  void checkObjectBudget() const;
   void resetW2dState();
   // Makes the logical box the current layout's view: the active viewport of the model layout,
   // else the layout's first viewport (made when it has none).
@@ -132,6 +166,9 @@ private:
   std::map<OdString, OdInt32> m_blockNameCounts;
   std::uint64_t m_inflatedBytes = 0;
   bool m_sheetViewSet = false;
+  std::uint64_t m_objectBudgetFloor = kObjectBudgetFloor;
+  std::uint64_t m_objectBudget = 0;
+  std::uint64_t m_firstHandle = 0;
 };
 
 } // namespace TD_DWF_IMPORT

@@ -361,9 +361,14 @@ TEST_F(DwfImporter, ResultCodesOfInputs) {
   SetUp();
   properties().setDatabase(nullptr);
   EXPECT_EQ(importBytes(packageOf(twoSheets)), OdDwfImport::no_database);
-  // No stream and no path: the system services' error reaches the caller.
-  SetUp();
-  EXPECT_THROW(importer->import(), OdError);
+  // No stream, and a path that names no file: no usable input, and no exception.
+  for (const char16_t* path : {u"", u"/nonexistent/folder/missing.dwf"}) {
+    SetUp();
+    properties().setDwfPath(path);
+    OdInt32 result = -1;
+    EXPECT_NO_THROW(result = importer->import());
+    EXPECT_EQ(result, OdDwfImport::bad_input);
+  }
 }
 
 TEST_F(DwfImporter, SheetsChooseTheirLayouts) {
@@ -539,6 +544,123 @@ TEST_F(DwfImporter, ADwfxPageWithADamagedExtensionIsReadWithoutIt) {
   EXPECT_TRUE(layers->getAt(u"Walls").isNull());
   ASSERT_EQ(host.warnings.size(), 1u);
   EXPECT_NE(host.warnings[0].findSubstring(u"W2D extension"), -1) << host.warnings[0].ansiChars();
+}
+
+TEST_F(DwfImporter, StreamsThatStopShortAreNamedWithHowFarTheyWereRead) {
+  // The corpus package with its W2D entry changed and zipped again.
+  const auto withW2d = [](const auto& change) {
+    std::vector<PackageEntry> entries = lumdex::dwf::test::readPackageEntries(underlayBytes());
+    for (PackageEntry& entry : entries)
+      if (entry.name.ends_with(".w2d"))
+        change(entry.bytes);
+    return lumdex::dwf::test::writeDwfPackage(entries);
+  };
+  const std::vector<std::uint8_t> inserted =
+      withW2d([](std::vector<std::uint8_t>& bytes) { bytes.insert(bytes.begin() + 2000, 0xFF); });
+  // Cut inside the end mark "(EndOfDWF)".
+  const std::vector<std::uint8_t> cut =
+      withW2d([](std::vector<std::uint8_t>& bytes) { bytes.resize(bytes.size() - 4); });
+  const std::vector<std::uint8_t> cutStream(underlayW2d().begin(), underlayW2d().end() - 4);
+  // A DWFx page whose markup ends inside an element.
+  const std::string page = R"(<FixedPage Width="816" Height="1056">
+  <Path Data="M 0,0 L 100,0 100,50 0,50 Z" Stroke="#0000FF" StrokeThickness="1"/>
+  <Path Data="M 0,0 L 50,50" Stroke="#0000FF")";
+  const std::vector<std::uint8_t> damagedPage = lumdex::dwf::test::writeDwfPackage(
+      dwfxEntries({{"Documents/1/Pages/1.fpage", bytesOf(page)}}), std::string(), "");
+
+  struct Row {
+    const char* what;
+    const std::vector<std::uint8_t>& bytes;
+    // The texts the one warning holds; none: no warning.
+    std::vector<const char16_t*> texts;
+  };
+  const Row rows[] = {
+      {"the corpus package", underlayBytes(), {}},
+      {"a byte inserted at 2,000 of its W2D entry",
+       inserted,
+       {u"The sheet \"Underlay_R2013-Model\" is cut short after ", u" objects: \"",
+        u".w2d\" is damaged there"}},
+      {"its W2D entry cut before the end mark",
+       cut,
+       {u"The sheet \"Underlay_R2013-Model\" is cut short after ", u" objects: \"",
+        u".w2d\" ends before its end mark"}},
+      {"the bare W2D stream cut before the end mark",
+       cutStream,
+       {u"The sheet \"Model\" is cut short after ", u" objects: its stream ends before"}},
+      {"a DWFx page of damaged markup",
+       damagedPage,
+       {u"The sheet \"", u"\" is cut short after 0 objects: \"Documents/1/Pages/1.fpage\" is "
+                         u"damaged there"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    host.warnings.clear();
+    database->setTILEMODE(true);
+    ASSERT_EQ(importBytes(row.bytes), OdDwfImport::success);
+    if (row.texts.empty()) {
+      EXPECT_TRUE(host.warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(host.warnings.size(), 1u);
+    for (const char16_t* text : row.texts)
+      EXPECT_NE(host.warnings[0].findSubstring(text), -1)
+          << host.warnings[0].ansiChars() << " lacks " << OdString(text).ansiChars();
+  }
+}
+
+namespace {
+
+// A W2D stream of `lines` equal lines in one compressed run: a few hundred bytes once deflated.
+std::vector<std::uint8_t> manyLines(int lines) {
+  lumdex::dwf::test::W2dStreamWriter inner;
+  for (int i = 0; i < lines; ++i)
+    inner.line16({10, 10}, {100, 0});
+  lumdex::dwf::test::W2dStreamWriter stream;
+  stream.header().compressed(inner).endOfDwf();
+  return stream.data();
+}
+
+} // namespace
+
+TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
+  constexpr int kLines = 3000;
+  const std::string toc = "<dwf:Resource role=\"2d streaming graphics\" "
+                          "mime=\"application/x-w2d\" href=\"";
+  const std::vector<std::uint8_t> package =
+      packageOf(sheetXml("A", "First", "First", toc + "a.w2d\"/>") +
+                    sheetXml("B", "Second", "Second", toc + "b.w2d\"/>"),
+                {{"a.w2d", manyLines(kLines)}, {"b.w2d", manyLines(10)}});
+  ASSERT_LT(package.size(), std::size_t(kLines) / 2);
+  // Each line becomes a polyline.
+  const auto linesOf = [&](const char16_t* layout) {
+    const OdDbObjectId id = database->findLayoutNamed(layout);
+    return id.isNull() ? 0
+                       : classCounts(OdDbLayout::cast(id.openObjectOrThrow())
+                                         ->getBlockTableRecordId())["AcDbPolyline"];
+  };
+
+  // Within the budget (at least 100,000 objects) every line arrives.
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  EXPECT_EQ(linesOf(u"First"), kLines);
+  EXPECT_EQ(linesOf(u"Second"), 10);
+  EXPECT_TRUE(host.warnings.empty());
+
+  // Without the floor the budget is one object per byte of the package: the first sheet stops
+  // where it is spent, and the second is left out; both are named.
+  SetUp();
+  host.warnings.clear();
+  importer->setObjectBudgetFloor(0);
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  EXPECT_GT(linesOf(u"First"), 0);
+  EXPECT_LE(std::size_t(linesOf(u"First")), package.size());
+  EXPECT_LE(importer->objectsCreated(), package.size() + 1);
+  EXPECT_EQ(linesOf(u"Second"), 0);
+  ASSERT_EQ(host.warnings.size(), 2u);
+  EXPECT_NE(host.warnings[0].findSubstring(u"\"First\" stops after "), -1)
+      << host.warnings[0].ansiChars();
+  EXPECT_NE(host.warnings[1].findSubstring(u"\"Second\" is left out"), -1)
+      << host.warnings[1].ansiChars();
 }
 
 TEST_F(DwfImporter, DwfxSheetsTakeTheirManifestNamesStrokeWeightsImagesAndAView) {

@@ -195,10 +195,17 @@ TEST_F(W3dSegments, SegmentsBecomeBlocksInsertedWhereTheyOpen) {
 }
 
 TEST_F(W3dSegments, DamagedSegmentNamesAreRepaired) {
-  // Units a block name may not hold become "_"; the model imports whole.
+  // Units a block name may not hold become "_", and so does a leading star, which would name a
+  // space or an anonymous block; the model imports whole.
   const std::pair<const char*, const char16_t*> names[] = {
-      {"a<b>:c|d", u"a_b__c_d"}, {" lead ", u"_lead_"},  {"st*ar", u"st_ar"},
-      {"ctl\x01x", u"ctl_x"},    {"q\"=;,`", u"q_____"},
+      {"a<b>:c|d", u"a_b__c_d"},
+      {" lead ", u"_lead_"},
+      {"st*ar", u"st_ar"},
+      {"ctl\x01x", u"ctl_x"},
+      {"q\"=;,`", u"q_____"},
+      {"*Model_Space", u"_Model_Space"},
+      {"*PAPER_SPACE", u"_PAPER_SPACE"},
+      {"*U5", u"_U5"},
   };
   W3dStreamWriter w;
   w.openSegment("top");
@@ -375,15 +382,49 @@ TEST_F(W3dSegments, SectionResults) {
   }
 }
 
-TEST_F(W3dSegments, TruncatedStreamsImportWhatTheyHold) {
+TEST_F(W3dSegments, TruncatedStreamsImportWhatTheyHoldAndSaySo) {
+  // The warnings about the model (the fixture's text also warns of its font).
+  const auto modelWarnings = [this] {
+    std::vector<OdString> found;
+    for (const OdString& warning : host.warnings)
+      if (warning.findSubstring(u"The model ") == 0)
+        found.push_back(warning);
+    return found;
+  };
   const std::vector<std::uint8_t> whole = streamOf(modelFixture());
+  ASSERT_EQ(importBytes(modelPackage(whole)), OdDwfImport::success);
+  EXPECT_TRUE(modelWarnings().empty());
   for (std::size_t cut = 1; cut < whole.size(); cut += 37) {
     SCOPED_TRACE(cut);
     database = host.createDatabase(true);
     properties().setDatabase(database.get());
+    host.warnings.clear();
     const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
     EXPECT_EQ(importBytes(modelPackage(part)), OdDwfImport::success);
+    const std::vector<OdString> warnings = modelWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].findSubstring(u"The model \"Model\" is read only in part"), 0)
+        << warnings[0].ansiChars();
   }
+}
+
+TEST_F(W3dSegments, AModelStopsWhereTheImportsObjectBudgetIsSpent) {
+  W3dStreamWriter w;
+  w.openSegment("top");
+  for (int i = 0; i < 2000; ++i)
+    w.openSegment("s").line({0, 0, 0}, {1, 0, 0}).closeSegment();
+  w.closeSegment();
+  const std::vector<std::uint8_t> package = modelPackage(streamOf(w));
+  ASSERT_LT(package.size(), std::size_t(1000));
+  // One object per byte of the package: the segments stop short of their 2,000 blocks.
+  importer->setObjectBudgetFloor(0);
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  EXPECT_LE(importer->objectsCreated(), package.size() + 4);
+  EXPECT_FALSE(blockNamed(u"top").isNull());
+  EXPECT_TRUE(blockNamed(u"s1999").isNull());
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_EQ(host.warnings[0].findSubstring(u"The model \"Model\" stops: the import has made "), 0)
+      << host.warnings[0].ansiChars();
 }
 
 TEST_F(W3dGeometry, ModelFixtureGivesItsEntities) {

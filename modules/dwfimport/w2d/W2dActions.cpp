@@ -660,7 +660,7 @@ void DwfImporter::viewSheetWithoutView() {
     setSheetView(m_mapper.extents());
 }
 
-OdInt32 DwfImporter::readW2dObjects(DWFInputStream* stream, WT_File& file) {
+W2dStreamEnd DwfImporter::readW2dObjects(DWFInputStream* stream, WT_File& file) {
   file.set_file_mode(WT_File::File_Read);
   if (!m_dwfx) {
     file.set_stream_user_data(stream);
@@ -676,11 +676,23 @@ OdInt32 DwfImporter::readW2dObjects(DWFInputStream* stream, WT_File& file) {
   file.rendition().font() = WT_Font();
   file.heuristics().set_user_data(this);
   installActions(file);
-  while (file.process_next_object() == WT_Result::Success) {
+  W2dStreamEnd end;
+  struct Closing {
+    WT_File& file;
+    W2dCoordinateMapper& mapper;
+    ~Closing() {
+      file.close();
+      mapper.setClipBox(WT_Logical_Box());
+    }
+  } closing{file, m_mapper};
+  while ((end.result = file.process_next_object()) == WT_Result::Success) {
+    ++end.objects;
+    if (objectBudgetSpent()) {
+      end.budgetSpent = true;
+      break;
+    }
   }
-  file.close();
-  m_mapper.setClipBox(WT_Logical_Box());
-  return success;
+  return end;
 }
 
 } // namespace TD_DWF_IMPORT

@@ -3,6 +3,7 @@
 #include "modules/dwfimport/import/DwfImporter.h"
 #include "modules/dwfimport/module/DwfStreamAdaptors.h"
 
+#include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -96,6 +97,7 @@ OdResult DwfImporter::appendW3dEntity(OdDbEntity* entity, OdUInt32 kind, bool tr
   W3dSegmentState* state = currentSegment();
   if (!state || !entity)
     return eNullObjectPointer;
+  checkObjectBudget();
   {
     OdDbBlockTableRecordPtr block = openAs<OdDbBlockTableRecord>(state->block, OdDb::kForWrite);
     state->entities.append(block->appendEntity(entity));
@@ -143,12 +145,52 @@ OdInt32 DwfImporter::importW3dSection(DWFSection* section, DwfProgressHolder& pr
   monitored.attach(&monitor, false);
   toolkit.SetInputStream(&monitored);
   std::vector<char> buffer(BStreamFileToolkit::kBufferSize, 0);
-  for (;;) {
-    const std::size_t read = monitored.read(buffer.data(), buffer.size());
-    if (read == 0 || toolkit.ParseBuffer(buffer.data(), static_cast<int>(read)) == TK_Complete)
-      break;
+  const OdString model = sectionLabel(*section);
+  OdDbHostAppServices* host = database() ? database()->appServices() : nullptr;
+  const auto warn = [host](const OdString& text) {
+    if (host)
+      host->warning(text);
+  };
+  // The bytes parsed before the last buffer, and that buffer's size.
+  std::uint64_t parsed = 0;
+  std::size_t last = 0;
+  TK_Status status = TK_Normal;
+  try {
+    checkObjectBudget();
+    for (;;) {
+      parsed += last;
+      last = monitored.read(buffer.data(), buffer.size());
+      if (last == 0)
+        break;
+      status = toolkit.ParseBuffer(buffer.data(), static_cast<int>(last));
+      if (status == TK_Complete || status == TK_Error)
+        break;
+    }
+  } catch (const DwfObjectBudgetSpent&) {
+    toolkit.SetInputStream(nullptr);
+    setCurrentSegment(nullptr);
+    OdString text;
+    text.format(u"The model \"%ls\" stops: the import has made %llu objects, more than a package "
+                u"of its size may",
+                model.wideChars(), static_cast<unsigned long long>(objectsCreated()));
+    warn(text);
+    return success;
   }
   toolkit.SetInputStream(nullptr);
+  if (status != TK_Complete) {
+    const OdString href = toOdString(resource->href());
+    OdString text;
+    if (status == TK_Error)
+      text.format(u"The model \"%ls\" is read only in part: its stream \"%ls\" is damaged "
+                  u"between bytes %llu and %llu",
+                  model.wideChars(), href.wideChars(), static_cast<unsigned long long>(parsed),
+                  static_cast<unsigned long long>(parsed + last));
+    else
+      text.format(u"The model \"%ls\" is read only in part: its stream \"%ls\" ends at byte "
+                  u"%llu, before its end mark",
+                  model.wideChars(), href.wideChars(), static_cast<unsigned long long>(parsed));
+    warn(text);
+  }
   return success;
 }
 
@@ -173,14 +215,18 @@ void explodeIntoBlock(OdDbBlockTableRecord* block, OdDbEntity* entity, const OdG
 TK_Status DD_TK_Open_Segment::Execute(BStreamFileToolkit& toolkit) {
   const TK_Status status = TK_Open_Segment::Execute(toolkit);
   DwfImporter& owner = importer();
+  owner.checkObjectBudget();
   OdDbDatabase& database = databaseOf(owner);
   const OdString name = narrowText(GetSegment());
   OdString blockName = name;
   blockName.replaceChar(u'/', u'_');
   blockName.replaceChar(u'\\', u'_');
   blockName.replaceChar(u'?', u'_');
-  // A damaged name is repaired rather than refused.
+  // A damaged name is repaired rather than refused; a leading star would name a space or an
+  // anonymous block, which a segment is not.
   blockName = repairedRecordName(blockName);
+  if (startsWith(blockName, u"*"))
+    blockName.setCharAt(0, u'_');
 
   OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
   {

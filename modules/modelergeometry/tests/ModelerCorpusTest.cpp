@@ -12,6 +12,7 @@
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbSurfaces.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
+#include "database/entities/testsupport/OdTestGiRecorder.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/curves/OdGeCurve3d.h"
@@ -330,6 +331,100 @@ TEST_F(ModelerCorpus, SurfaceBodiesSurviveDrawingSaves) {
 
 // The surface drawing and its DWG twin read and draw in 2D wireframe without error, and the
 // picture is not empty.
+namespace {
+
+// The host's warnings, kept for the test.
+struct WarningHost : QuietHost {
+  using QuietHost::warning;
+  void warning(const char*, const OdString& text) override { warnings.push_back(text); }
+  std::vector<OdString> warnings;
+};
+
+// A copy of a corpus DXF file of 2004 (whose ACIS text is stored with each character c of 33 to
+// 127 as 159 - c) in a folder of this process, the first ACIS line `plain` changed to `damaged`.
+std::string damagedDxf(const char* file, const std::string& plain, const std::string& damaged) {
+  const auto encode = [](std::string text) {
+    for (char& c : text)
+      if (static_cast<unsigned char>(c) >= 33 && static_cast<unsigned char>(c) <= 127)
+        c = static_cast<char>(159 - static_cast<unsigned char>(c));
+    return text;
+  };
+  std::FILE* in = std::fopen((std::string(LUMDEX_CORPUS_DIR) + "/" + file).c_str(), "rb");
+  std::string text;
+  for (int c; in && (c = std::fgetc(in)) != EOF;)
+    text += static_cast<char>(c);
+  if (in)
+    std::fclose(in);
+  const std::size_t at = text.find(encode(plain));
+  EXPECT_NE(at, std::string::npos) << file << " holds no " << plain;
+  if (at != std::string::npos)
+    text.replace(at, plain.size(), encode(damaged));
+  static int copies = 0;
+  const std::string path =
+      "/tmp/lumdex-modeler-" + std::to_string(::getpid()) + "-" + std::to_string(++copies) + ".dxf";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+  return path;
+}
+
+} // namespace
+
+// What a draw of a solid or surface leaves out reaches the drawing's host, naming the entity,
+// once: looping topology shaded, and ACIS data no modeler can read in any display.
+TEST_F(ModelerCorpus, DrawLossesAreToldToTheHostNamingTheEntity) {
+  const struct {
+    const char* what;
+    std::string path;
+    OdGiRegenType regen;
+    const char16_t* text;
+  } rows[] = {
+      {"a coedge ring that loops",
+       damagedDxf("acadsharp/sample_AC1018_ascii.dxf",
+                  "coedge $-1 -1 $-1 $80 $61 $64 $81 forward $26 $-1 #",
+                  "coedge $-1 -1 $-1 $80 $61 $49 $81 forward $26 $-1 #"),
+       kOdGiRegenHideOrShade, u"): Damaged solid: a chain or ring of its topology does not close"},
+      {"a surface whose ACIS header is damaged",
+       damagedDxf("libredwg/2004/Surface.dxf", "20800 25 2 0", "2O8OO 25 2 0"),
+       kOdGiRegenStandardDisplay,
+       u"): its solid-model data cannot be read: nothing of it is drawn"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    OdStaticRxObject<WarningHost> warned;
+    const OdDbDatabasePtr database = warned.readDrawing(OdString(row.path.c_str(), 0));
+    std::remove(row.path.c_str());
+    warned.warnings.clear();
+    const auto drawAll = [&] {
+      const OdDbBlockTableRecordPtr space =
+          OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow());
+      for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+        OdTestGiRecorder recorder(database.get());
+        recorder.m_regenType = row.regen;
+        recorder.draw(it->entity().get());
+      }
+    };
+    // The warnings of the losses (a text of the drawing also warns of its font).
+    const auto losses = [&] {
+      std::vector<OdString> found;
+      for (const OdString& warning : warned.warnings)
+        if (warning.findSubstring(u"Damaged solid") != -1 ||
+            warning.findSubstring(u"solid-model data") != -1)
+          found.push_back(warning);
+      return found;
+    };
+    drawAll();
+    const std::vector<OdString> told = losses();
+    ASSERT_EQ(told.size(), 1u);
+    // "(handle): ..."
+    EXPECT_EQ(told[0].findSubstring(u"("), 0) << told[0].ansiChars();
+    EXPECT_NE(told[0].findSubstring(row.text), -1) << told[0].ansiChars();
+    // Drawn again, it loses the same and says nothing new.
+    drawAll();
+    EXPECT_EQ(losses().size(), 1u);
+  }
+}
+
 TEST_F(ModelerCorpus, SurfaceDrawingsRender) {
   for (const char* file : {"libredwg/2004/Surface.dxf", "libredwg/2004/Surface.dwg"}) {
     SCOPED_TRACE(file);

@@ -537,10 +537,43 @@ TEST_F(RasterFileServices, PhotoshopPicturesThroughTheOwnDecoder) {
 }
 
 // Targa pictures whose run-length packets reach past the last pixel, or whose identification runs
-// past the data, make FreeImage write past its buffer: they are refused before it reads them.
-TEST_F(RasterFileServices, DamagedTargaPicturesAreRefused) {
+// past the data, make FreeImage write past its buffer: they are refused before it reads them. A
+// picture whose data ends early is cut to the whole rows it holds, or refused when it holds none:
+// its header alone would make FreeImage allocate the whole picture.
+// FreeImage's PNG writer reads a 16-bit picture's rows as if they had 24 bits a pixel: such a
+// picture is written as 24 bits, converted or saved.
+TEST_F(RasterFileServices, SixteenBitPicturesAreWrittenAsPngSafely) {
   ASSERT_FALSE(m_services.isNull());
-  // 40 x 30, 24 bits, run-length coded, top row first: one run packet per row.
+  // 64 x 64 of 5-5-5 red, uncompressed, top row first.
+  std::vector<OdUInt8> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 64, 0, 16, 0x20};
+  for (int i = 0; i < 64 * 64; ++i)
+    tga.insert(tga.end(), {0x00, 0x7C});
+  const OdGiRasterImagePtr image = m_services->loadRasterImage(streamOf(tga).get());
+  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image->colorDepth(), 16u);
+  const OdMemoryStreamPtr converted = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_TRUE(
+      m_services->convertRasterImage(streamOf(tga).get(), converted.get(), ExRasterModule::kPNG));
+  const OdMemoryStreamPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_TRUE(m_services->saveRasterImage(image.get(), ExRasterModule::kPNG, saved.get()));
+  saved->rewind();
+  for (OdStreamBuf* png :
+       {static_cast<OdStreamBuf*>(converted.get()), static_cast<OdStreamBuf*>(saved.get())}) {
+    const OdGiRasterImagePtr read = m_services->loadRasterImage(png);
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read->pixelWidth(), 64u);
+    ASSERT_EQ(read->colorDepth(), 24u);
+    std::vector<OdUInt8> line(read->scanLineSize());
+    read->scanLines(line.data(), 63, 1);
+    EXPECT_EQ((std::vector<OdUInt8>(line.begin() + 189, line.begin() + 192)),
+              (std::vector<OdUInt8>{0, 0, 255}));
+  }
+}
+
+TEST_F(RasterFileServices, DamagedTargaPicturesAreRefusedOrCut) {
+  ASSERT_FALSE(m_services.isNull());
+  // 40 x 30, 24 bits, run-length coded, top row first: one run packet per row, row y of colour
+  // (blue, green, red) = (8y, 20, 255 - 8y).
   std::vector<OdUInt8> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 30, 0, 24, 0x20};
   for (int y = 0; y < 30; ++y)
     tga.insert(tga.end(), {OdUInt8(0x80 | 39), OdUInt8(8 * y), 20, OdUInt8(255 - 8 * y)});
@@ -555,15 +588,61 @@ TEST_F(RasterFileServices, DamagedTargaPicturesAreRefused) {
   longId[0] = 0xFF;
   std::vector<OdUInt8> longRun = tga;
   longRun[18 + 4 * 29] = 0xFF; // the last row's packet 128 pixels
-  for (const auto& bytes : {narrow, longId, longRun}) {
+  // 78 bytes: 8192 x 8192 pixels of 16 bits declared (128 MiB), 20 packets of 128 pixels held.
+  std::vector<OdUInt8> huge = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0x20, 16, 0x20};
+  for (int i = 0; i < 20; ++i)
+    huge.insert(huge.end(), {0xFF, 0x1F, 0x7C});
+  ASSERT_EQ(huge.size(), 78u);
+  for (const auto& bytes : {narrow, longId, longRun, huge}) {
     EXPECT_TRUE(m_services->loadRasterImage(streamOf(bytes).get()).isNull());
     const OdMemoryStreamPtr out = OdMemoryStream::createWithPageSize(4096);
     EXPECT_FALSE(
         m_services->convertRasterImage(streamOf(bytes).get(), out.get(), ExRasterModule::kPNG));
   }
-  // Cut short: what is there reads.
-  const std::vector<OdUInt8> cut(tga.begin(), tga.begin() + 18 + 4 * 20);
-  EXPECT_FALSE(m_services->loadRasterImage(streamOf(cut).get()).isNull());
+
+  // Cut short: the whole rows held, the last packet shortened where it crosses the last of them.
+  std::vector<OdUInt8> wideRuns = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 30, 0, 24, 0x20};
+  for (int y = 0; y < 30; y += 3) {
+    const OdUInt8 colour[3] = {OdUInt8(8 * y), 20, OdUInt8(255 - 8 * y)};
+    // Three rows as a run of 100 pixels and a literal packet of 20.
+    wideRuns.insert(wideRuns.end(), {OdUInt8(0x80 | 99), colour[0], colour[1], colour[2], 19});
+    for (int i = 0; i < 20; ++i)
+      wideRuns.insert(wideRuns.end(), colour, colour + 3);
+  }
+  std::vector<OdUInt8> raw = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 30, 0, 24, 0x20};
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      raw.insert(raw.end(), {OdUInt8(8 * y), 20, OdUInt8(255 - 8 * y)});
+  const struct {
+    const char* what;
+    std::vector<OdUInt8> bytes;
+    OdUInt32 rows;
+  } cuts[] = {
+      {"after 20 packets", {tga.begin(), tga.begin() + 18 + 4 * 20}, 20},
+      {"inside the 21st packet", {tga.begin(), tga.begin() + 18 + 4 * 20 + 2}, 20},
+      // The run of the 7th to 9th rows held whole, the literal packet after it not: the 8th row
+      // ends inside the run.
+      {"inside a run across rows", {wideRuns.begin(), wideRuns.begin() + 18 + 2 * 65 + 10}, 8},
+      {"raw after 10.5 rows", {raw.begin(), raw.begin() + 18 + 120 * 10 + 60}, 10},
+  };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.what);
+    const OdGiRasterImagePtr image = m_services->loadRasterImage(streamOf(cut.bytes).get());
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image->pixelWidth(), 40u);
+    ASSERT_EQ(image->pixelHeight(), cut.rows);
+    ASSERT_EQ(image->colorDepth(), 24u);
+    // The first row of the stream on top, the last one held at the bottom.
+    std::vector<OdUInt8> line(image->scanLineSize());
+    image->scanLines(line.data(), cut.rows - 1, 1);
+    EXPECT_EQ((std::vector<OdUInt8>(line.begin(), line.begin() + 3)),
+              (std::vector<OdUInt8>{0, 20, 255}));
+    image->scanLines(line.data(), 0, 1);
+    const int last = int(cut.rows) - 1;
+    const int source = cut.bytes == cuts[2].bytes ? last / 3 * 3 : last;
+    EXPECT_EQ((std::vector<OdUInt8>(line.begin() + 117, line.begin() + 120)),
+              (std::vector<OdUInt8>{OdUInt8(8 * source), 20, OdUInt8(255 - 8 * source)}));
+  }
 }
 
 } // namespace

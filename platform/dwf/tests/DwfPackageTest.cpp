@@ -327,6 +327,29 @@ TEST(DwfPackage, WhatEntriesInflateIsBoundedAndCountedOnce) {
   EXPECT_EQ(reader.bytesInflated(), opened + 2 * data.size());
 }
 
+TEST(DwfPackage, TheBudgetCountsWhatEarlierEntriesInflated) {
+  // Two entries of 40 MiB each in a package of a few dozen kilobytes (a budget of 64 MiB): each
+  // fits the budget alone, the second no longer once the first was inflated.
+  const std::uint64_t size = std::uint64_t(40) << 20;
+  PackageEntry first{"first.bin", bytesOf("head")};
+  first.padding = PackageEntry::Padding{0, size - 4, 0};
+  PackageEntry second = first;
+  second.name = "second.bin";
+  const std::vector<std::uint8_t> package = writeDwfPackage(
+      {{"manifest.xml", bytesOf(lumdex::dwf::test::manifestXml(""))}, first, second});
+  ASSERT_LT(package.size(), std::size_t(256) << 10);
+  DWFBufferInputStream stream(package.data(), package.size());
+  DWFPackageReader reader(stream);
+  EXPECT_EQ(reader.extract(u"first.bin")->available(), size);
+  try {
+    reader.extract(u"second.bin");
+    ADD_FAILURE() << "the second entry was inflated past the budget";
+  } catch (const DWFException& error) {
+    EXPECT_NE(std::u16string(error.message()).find(u"past 64 MiB"), std::u16string::npos);
+  }
+  EXPECT_LT(reader.bytesInflated(), std::uint64_t(64) << 20);
+}
+
 TEST(DwfPackage, InputsThatAreNoPackageThrow) {
   const std::string manifest = lumdex::dwf::test::manifestXml("");
   struct Row {

@@ -116,6 +116,41 @@ TEST(PsdDecoder, ConvertsEveryColourMode) {
   }
 }
 
+TEST(PsdDecoder, TheFirstRowOfTheFileIsTheTopRow) {
+  // Three rows, red, green and blue from the top, two pixels wide.
+  constexpr int kWidth = 2;
+  constexpr int kHeight = 3;
+  const auto sample = [](int channel, int row) { return channel == row ? 255 : 0; };
+  PsdFile raw;
+  raw.height = kHeight;
+  raw.width = kWidth;
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        raw.data.push_back(std::uint8_t(sample(c, y)));
+  // The same rows as PackBits: the byte counts of every row, then one repeat run per row.
+  PsdFile packed = raw;
+  packed.compression = 1;
+  packed.data.clear();
+  for (int i = 0; i < 3 * kHeight; ++i)
+    putBig(packed.data, 2, 2);
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < kHeight; ++y)
+      packed.data.insert(packed.data.end(),
+                         {std::uint8_t(257 - kWidth), std::uint8_t(sample(c, y))});
+
+  const COLORREF rows[kHeight] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+  for (const auto& [name, psd] : {std::pair{"raw", raw}, std::pair{"PackBits", packed}}) {
+    SCOPED_TRACE(name);
+    CPsdImage image;
+    ASSERT_EQ(load(image, psd), 0);
+    ASSERT_TRUE(image.hasPicture());
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        EXPECT_EQ(pixelAt(image, x, y), rows[y]) << x << ", " << y;
+  }
+}
+
 TEST(PsdDecoder, ColourFormulas) {
   EXPECT_EQ(CPsdImage::LabToRgb(100, 0, 0), RGB(255, 255, 255));
   EXPECT_EQ(CPsdImage::LabToRgb(0, 0, 0), RGB(0, 0, 0));
