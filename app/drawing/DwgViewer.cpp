@@ -286,6 +286,12 @@ void CDwgViewer::PaletteFor(COLORREF colour, bool replaceFirst, OdUInt32 (&palet
 }
 
 void CDwgViewer::CreateGraphicsDevice() {
+  BuildGraphicsDevice();
+  if (m_hWnd)
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CDwgViewer::BuildGraphicsDevice() {
   CLumdexApp* app = lumdexApp();
   showStatusById(IDS_BUILDING_GRAPHICS);
   m_bFirstPaint = 1;
@@ -351,8 +357,6 @@ void CDwgViewer::CreateGraphicsDevice() {
   if (m_bPaperSpace)
     oddbRestoreViewsFromDatabase(helper.get());
   LoadLayoutPlotStyles();
-  if (m_hWnd)
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void CDwgViewer::UpdateViewportBorders() {
@@ -476,7 +480,8 @@ void CDwgViewer::ApplyDisplayDevice() {
                          view->fieldHeight(), view->lensLength(), view->isPerspective()});
   ReleaseGraphics();
   try {
-    CreateGraphicsDevice();
+    // Drawn once, below, at the kept cameras.
+    BuildGraphicsDevice();
     // The new helper sets up the same layout's views in the same order.
     if (m_pLayoutHelper && std::size_t(m_pLayoutHelper->numViews()) == cameras.size())
       for (OdInt32 i = 0; i < m_pLayoutHelper->numViews(); ++i)

@@ -52,8 +52,11 @@ public:
   // Binds the view to its document's database, builds the device and the layout tabs; an engine
   // error shows message 363 and leaves the view without graphics.
   void SetupView();
-  // (Re)builds the device and its layout helper for the active layout; OdError on failure.
+  // (Re)builds the device and its layout helper for the active layout and draws the window at
+  // once; OdError on failure.
   void CreateGraphicsDevice();
+  // The same without drawing.
+  void BuildGraphicsDevice();
   // The active layout's plot-style table, once, when the layout asks for plot styles.
   void LoadLayoutPlotStyles();
   // With several views: the border (palette entry 7 of the model background, width 2) on every

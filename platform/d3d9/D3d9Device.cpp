@@ -48,6 +48,7 @@ std::atomic<unsigned> g_maxTextureSize{0};
 std::atomic<unsigned> g_extraPitch{0};
 std::atomic<bool> g_failCreateTexture{false};
 std::atomic<bool> g_failLockRect{false};
+std::atomic<unsigned> g_presentedFrames{0};
 
 bool windowClientSize(HWND window, int& width, int& height) {
   RECT rect{};
@@ -263,6 +264,8 @@ public:
       if (!target ||
           !BitBlt(target, 0, 0, m_context->width(), m_context->height(), dib.dc, 0, 0, SRCCOPY))
         hr = D3DERR_INVALIDCALL;
+      else
+        ++g_presentedFrames;
       if (target)
         ::ReleaseDC(window, target);
     }
@@ -880,6 +883,10 @@ void lumdex::d3d9::failNextLockRect() {
   g_failLockRect = true;
 }
 
+unsigned lumdex::d3d9::presentedFrames() {
+  return g_presentedFrames;
+}
+
 void lumdex::d3d9::resetTestHooks() {
   g_maxTextureSize = 0;
   g_extraPitch = 0;
@@ -888,4 +895,5 @@ void lumdex::d3d9::resetTestHooks() {
   g_refuseHardware = false;
   g_restored = true;
   g_lossActive = false;
+  g_presentedFrames = 0;
 }

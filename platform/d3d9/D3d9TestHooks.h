@@ -18,6 +18,9 @@ void failNextLockRect();
 void loseDevices();
 // Gives the devices back: TestCooperativeLevel answers D3DERR_DEVICENOTRESET until Reset.
 void restoreDevices();
+// The number of frames Present has put on a window (counted from the start, and from 0 again
+// after resetTestHooks()).
+unsigned presentedFrames();
 // Undoes every hook.
 void resetTestHooks();
 

@@ -23,6 +23,7 @@
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
+#include "platform/d3d9/D3d9TestHooks.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/OdRxSystemServices.h"
 
@@ -474,21 +475,42 @@ TEST_F(DrawingView, TheDirectXDeviceDrawsTheView) {
 }
 
 // Choosing the three-dimensional driver in the options rebuilds an open view on it at once,
-// keeping its camera; the shaded styles then shade.
+// keeping its camera: the window shows the new device's picture of the same view, drawn once;
+// the shaded styles then shade.
 TEST_F(DrawingView, ChoosingAnotherDisplayDeviceRebuildsTheOpenView) {
   ASSERT_NE(open("Line.dwg"), nullptr);
   ASSERT_EQ(dynamic_cast<ExGsDirectXDevice*>(screenOf(*view)), nullptr);
   OdGsView* before = view->GetActiveGsView();
   ASSERT_NE(before, nullptr);
   before->zoom(0.5);
+  view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   const OdGePoint3d position = before->position(), target = before->target();
   const double width = before->fieldWidth(), height = before->fieldHeight();
+  const auto litBox = [](const Picture& picture) {
+    CRect box(picture.width, picture.height, -1, -1);
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        if (picture.at(x, y) != RGB(0, 0, 0))
+          box = CRect(std::min<int>(box.left, x), std::min<int>(box.top, y),
+                      std::max<int>(box.right, x + 1), std::max<int>(box.bottom, y + 1));
+    return box;
+  };
+  const CRect gdiBox = litBox(grab());
+  ASSERT_GT(gdiBox.Width(), 20);
   CMainFrame* frame = app->mainFrame();
   COptionsPage general(frame->ribbonMode() ? 0 : 1);
   general.m_nDisplay = 1;
+  const unsigned presented = lumdex::d3d9::presentedFrames();
   frame->ApplyOptions(general);
   app->WriteProfileString(u"Options", u"DisplayDevice", u"WinGDI.txv");
   EXPECT_NE(dynamic_cast<ExGsDirectXDevice*>(screenOf(*view)), nullptr);
+  EXPECT_EQ(lumdex::d3d9::presentedFrames(), presented + 1);
+  const CRect directXBox = litBox(grab());
+  for (const auto [gdi, directX] : {std::pair{gdiBox.left, directXBox.left},
+                                    {gdiBox.top, directXBox.top},
+                                    {gdiBox.right, directXBox.right},
+                                    {gdiBox.bottom, directXBox.bottom}})
+    EXPECT_NEAR(directX, gdi, 2);
   OdGsView* after = view->GetActiveGsView();
   ASSERT_NE(after, nullptr);
   EXPECT_TRUE(after->position().isEqualTo(position));

@@ -5,7 +5,8 @@
 # enabled (their icons not the greyed form of "WinGDI.txv"); a drawing of 3D faces shown
 # "三维真实" is redrawn shaded and "二维线框" brings the first picture back; a drawing of curved
 # solids shows "三维概念" and "三维真实" each as it says, one after the other, and a right drag
-# orbits it without the context menu. Screenshots are taken from outside once the screen is idle.
+# orbits it without the context menu; chosen in the options sheet, the Direct3D driver redraws an
+# open drawing at once. Screenshots are taken from outside once the screen is idle.
 #   DirectXE2E.sh <lumdex-viewer> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -269,8 +270,8 @@ wait_for "(( \$(menus) == asked + 1 ))"
 quit_running "$work/styles.map"
 
 # ATMOS-DC22S.dwg opened with "WinGDI.txv": "三维显示驱动" chosen in the options (typed OPTIONS,
-# the driver box set, OK) redraws it on the Direct3D device, where "三维真实" shades its solids
-# in more than 40 colours.
+# the driver box set, OK) redraws it on the Direct3D device, shaded in its viewport's style, where
+# "三维真实" shades its solids in more than 40 colours.
 # The options sheet is answered by hand: no responder.
 profile switch WinGDI.txv
 LUMDEX_UI_MAP="$work/switch.map" LUMDEX_OUTPUT_LOG="$work/switch.log" env -u LUMDEX_RESPONDER \
@@ -298,6 +299,25 @@ driver=$(pixel_text driver $((X + 271)) $((Y + 179)) $((X + 471)) $((Y + 201)))
 text_holds "$driver" "三维显示驱动" 1 || fail "the driver box reads \"$driver\""
 xdotool key Return
 wait_for '! options_sheet >/dev/null'
+# Without a click the view shows the drawing again, drawn by the Direct3D device in its
+# viewport's style ("三维概念"): its red panels filled, where the GDI device drew their edges and
+# the closed sheet would leave its grey. Clicking that style, already active, keeps the picture.
+red_fill() {
+  convert "$1" -fx 'r > 0.3 && g < 0.1 && b < 0.1 ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:
+}
+red=0
+for _ in $(seq 20); do
+  view_shot "$work/switch.map" switch-shown
+  red=$(red_fill "$work/switch-shown.png")
+  ((red > 50000)) && break
+done
+((red > 50000)) || fail "after the driver switch the view shows $red filled red pixels"
+focus "$running"
+read -r x y < <(centre button.32827 "$work/switch.map")
+xdotool mousemove "$x" "$y" click 1
+view_shot "$work/switch.map" switch-conceptual
+changed=$(compare -metric AE "$work/switch-shown.png" "$work/switch-conceptual.png" null: 2>&1 || true)
+((${changed%%.*} == 0)) || fail "the active style changed the picture in $changed pixels"
 focus "$running"
 read -r x y < <(centre button.32828 "$work/switch.map")
 xdotool mousemove "$x" "$y" click 1

@@ -360,6 +360,8 @@ void applyState(const FixedFunctionState& state, int width, int height, bool pol
                   rs[D3DRS_SPECULARENABLE] ? 0x81FA /* GL_SEPARATE_SPECULAR_COLOR */
                                            : 0x81F9 /* GL_SINGLE_COLOR */);
     const D3DMATERIAL9& m = state.material;
+    // Colours still tracked from an earlier draw's vertices would ignore the material set here.
+    glDisable(GL_COLOR_MATERIAL);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m.Diffuse.r);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &m.Ambient.r);
     const GLfloat none[4] = {0, 0, 0, 0};

@@ -235,7 +235,9 @@ TEST_F(D3d9Surfaces, PresentLeavesTheFrameInTheWindowImage) {
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), S_OK);
   const D3DRECT rect{0, 0, 5, 4};
   ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), S_OK);
+  const unsigned presented = lumdex::d3d9::presentedFrames();
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(lumdex::d3d9::presentedFrames(), presented + 1);
   auto image = lumdex::windowImage(window);
   ASSERT_NE(image, nullptr);
   ASSERT_EQ(image->width, 24);
@@ -260,7 +262,9 @@ TEST_F(D3d9DeviceLoss, LostUntilGivenBackThenUntilReset) {
   EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
   EXPECT_EQ(device->BeginScene(), D3DERR_DEVICELOST);
   EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3DERR_DEVICELOST);
+  const unsigned presented = lumdex::d3d9::presentedFrames();
   EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(lumdex::d3d9::presentedFrames(), presented);
   EXPECT_EQ(pixelAt(lockedFrame(), 5, 5), 0x336699u) << "a lost device changes nothing";
   D3DPRESENT_PARAMETERS again = parameters;
   EXPECT_EQ(device->Reset(&again), D3DERR_DEVICELOST);

@@ -260,6 +260,63 @@ TEST_F(D3d9Lighting, DirectionalLightShadesByNormal) {
   EXPECT_EQ(device->SetLight(8, &light), D3DERR_INVALIDCALL);
 }
 
+// A draw whose material colours come from the material keeps them after a draw that took its
+// colours from the vertices, whichever colours the two took from where.
+TEST_F(D3d9Lighting, MaterialColoursHoldAfterVertexColouredDraws) {
+  const struct {
+    const char* name;
+    DWORD firstDiffuse, firstAmbient; // the first draw's sources
+    DWORD diffuse, ambient;           // the second draw's sources
+    std::uint32_t expected;           // the second triangle's pixel
+  } rows[] = {
+      // Lit diffuse blue, ambient green from the material.
+      {"both from vertices, then both from the material", D3DMCS_COLOR1, D3DMCS_COLOR1,
+       D3DMCS_MATERIAL, D3DMCS_MATERIAL, 0x00FFFF},
+      {"diffuse from vertices, then from the material", D3DMCS_COLOR1, D3DMCS_MATERIAL,
+       D3DMCS_MATERIAL, D3DMCS_MATERIAL, 0x00FFFF},
+      // The vertices' red as diffuse, the material's green as ambient.
+      {"both from vertices, then only the diffuse", D3DMCS_COLOR1, D3DMCS_COLOR1, D3DMCS_COLOR1,
+       D3DMCS_MATERIAL, 0xFFFF00},
+  };
+  ASSERT_EQ(createDevice(64, 32), S_OK);
+  ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), S_OK);
+  ASSERT_EQ(device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF), S_OK);
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE), S_OK);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};
+  ASSERT_EQ(device->SetLight(0, &light), S_OK);
+  ASSERT_EQ(device->LightEnable(0, TRUE), S_OK);
+  // The first draw's material is black, the second's blue with green ambient.
+  const D3DMATERIAL9 black{};
+  D3DMATERIAL9 material{};
+  material.Diffuse = {0, 0, 1, 1};
+  material.Ambient = {0, 1, 0, 1};
+  // Facing the light: the left triangle black, the right one red.
+  const LitVertex left[] = {{-1, -1, 0.5f, 0, 0, -1, 0xFF000000},
+                            {-0.05f, -1, 0.5f, 0, 0, -1, 0xFF000000},
+                            {-1, 1, 0.5f, 0, 0, -1, 0xFF000000}};
+  const LitVertex right[] = {{0.05f, -1, 0.5f, 0, 0, -1, 0xFFFF0000},
+                             {1, -1, 0.5f, 0, 0, -1, 0xFFFF0000},
+                             {0.05f, 1, 0.5f, 0, 0, -1, 0xFFFF0000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0),
+              S_OK);
+    ASSERT_EQ(device->SetMaterial(&black), S_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, row.firstDiffuse), S_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, row.firstAmbient), S_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, left, sizeof(LitVertex)), S_OK);
+    ASSERT_EQ(device->SetMaterial(&material), S_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, row.diffuse), S_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, row.ambient), S_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, right, sizeof(LitVertex)), S_OK);
+    const auto frame = lockedFrame();
+    EXPECT_EQ(pixelAt(frame, 36, 28), row.expected);
+  }
+}
+
 using D3d9Stencil = D3d9Test;
 
 TEST_F(D3d9Stencil, ClearSquarePassMasksTheNextDraw) {
