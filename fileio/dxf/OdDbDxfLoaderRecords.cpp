@@ -267,10 +267,6 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadRecord(const OdString& name, OdUInt64 recor
       id.bindObject(object.get());
   }
   if (object.isNull()) {
-    // A record no class reads (a damaged name among them) is passed over, and said.
-    reportDamage(
-        recordPlace(OdString(u"Record \"") + name + OdString(u"\""), recordStart, recordLine),
-        OdString(u"no class reads it"));
     skipToNextRecord();
     updateProgress();
     return OdDbObjectPtr();
