@@ -176,10 +176,10 @@ private:
   // The next record of the section `section` (its group 0 read, its name in capitals in
   // `record`, its start in `recordStart`): false at the section's end, ENDSEC read or a record
   // "SECTION" or "EOF" left unread (a section without ENDSEC, reported). Groups where a record
-  // must start (stray codes of ENTITIES aside) and groups 0 that name no record are damage:
-  // reported and passed over.
+  // must start (stray codes of ENTITIES aside), groups 0 that name no record and, when `only` is
+  // given, records of another name are damage: reported and passed over.
   bool nextRecordOf(const OdChar* section, OdString& record, OdUInt64& recordStart,
-                    bool passStrayCodes = false);
+                    bool passStrayCodes = false, const OdChar* only = nullptr);
   // The line of the code line of the record whose name was just read (text files).
   OdUInt64 nameCodeLine();
   // An object a damaged record made, taken from its id (objects the database held before stay).

@@ -186,7 +186,7 @@ OdString quoted(const OdString& value) {
 } // namespace
 
 bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, OdUInt64& recordStart,
-                                     bool passStrayCodes) {
+                                     bool passStrayCodes, const OdChar* only) {
   OdDbCommonDxfFilerImpl* dxf = filer();
   const OdString where(section);
   for (;;) {
@@ -217,9 +217,16 @@ bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, Od
       dxf->pushBackItem();
       return false;
     }
-    if (oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length())))
+    if (!oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length()))) {
+      passOverGroups(where, OdString(u"group 0 ") + quoted(value) + OdString(u" names no record"),
+                     recordStart);
+      continue;
+    }
+    if (!only || record == only)
       return true;
-    passOverGroups(where, OdString(u"group 0 ") + quoted(value) + OdString(u" names no record"),
+    passOverGroups(where,
+                   OdString(u"record ") + quoted(value) + OdString(u" where ") + OdString(only) +
+                       OdString(u" must stand"),
                    recordStart);
   }
 }
@@ -243,13 +250,7 @@ void OdDbDxfLoaderImpl::dropRecordObject(const OdDbObjectPtr& object) {
 void OdDbDxfLoaderImpl::readClassesSection() {
   OdString record;
   OdUInt64 start = 0;
-  while (nextRecordOf(u"CLASSES", record, start)) {
-    if (record != u"CLASS") {
-      passOverGroups(OdString(u"CLASSES"),
-                     OdString(u"record ") + quoted(record) + OdString(u" where CLASS must stand"),
-                     start);
-      continue;
-    }
+  while (nextRecordOf(u"CLASSES", record, start, false, u"CLASS")) {
     const OdUInt64 line = nameCodeLine();
     try {
       readClassRecord();
@@ -308,13 +309,7 @@ void OdDbDxfLoaderImpl::readClassRecord() {
 void OdDbDxfLoaderImpl::readTablesSection() {
   OdString record;
   OdUInt64 start = 0;
-  while (nextRecordOf(u"TABLES", record, start)) {
-    if (record != u"TABLE") {
-      passOverGroups(OdString(u"TABLES"),
-                     OdString(u"record ") + quoted(record) + OdString(u" where TABLE must stand"),
-                     start);
-      continue;
-    }
+  while (nextRecordOf(u"TABLES", record, start, false, u"TABLE")) {
     const OdUInt64 line = nameCodeLine();
     try {
       readTable(start, line);
@@ -463,13 +458,7 @@ void OdDbDxfLoaderImpl::readBlocksSection() {
   addBlockTable();
   OdString record;
   OdUInt64 start = 0;
-  while (nextRecordOf(u"BLOCKS", record, start)) {
-    if (record != u"BLOCK") {
-      passOverGroups(OdString(u"BLOCKS"),
-                     OdString(u"record ") + quoted(record) + OdString(u" where BLOCK must stand"),
-                     start);
-      continue;
-    }
+  while (nextRecordOf(u"BLOCKS", record, start, false, u"BLOCK")) {
     if (!readBlock(start, nameCodeLine()))
       return;
   }

@@ -8,7 +8,6 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -353,12 +352,7 @@ TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
     const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
                                 output.string() + "' --release 2004 --verify 2>&1";
     std::string printed;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-      printed += buffer;
-    EXPECT_EQ(::pclose(pipe), 0) << printed;
+    EXPECT_EQ(runPrinting(command, printed), 0) << printed;
     EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
     EXPECT_NE(printed.find("release: AC1018"), std::string::npos) << printed;
     DxfEngineScope scope;
