@@ -161,6 +161,17 @@ bool OdDbAsciiDxfFilerImpl::parseCode(const std::string& line, int& code) const 
   return true;
 }
 
+bool OdDbAsciiDxfFilerImpl::opensRecord(int code, const std::string& value) {
+  if (code == 0)
+    return oddbDxfNamesRecord(value.data(), value.size());
+  if (code != 9)
+    return false;
+  std::size_t at = 0;
+  while (at < value.size() && isBlank(value[at]))
+    ++at;
+  return at < value.size() && value[at] == '$';
+}
+
 bool OdDbAsciiDxfFilerImpl::resyncAtRecord() {
   while (hasByte()) {
     const OdUInt64 start = tell();
@@ -168,19 +179,15 @@ bool OdDbAsciiDxfFilerImpl::resyncAtRecord() {
     readLine(kCodeLineLength);
     ++m_lineCount;
     int code = 0;
-    if (!parseCode(m_line, code) || code != 0 || !hasByte())
+    if (!parseCode(m_line, code) || (code != 0 && code != 9) || !hasByte())
       continue;
     const OdUInt64 valueStart = tell();
     readLine(kNoLimit);
     ++m_lineCount;
-    std::size_t at = 0;
-    while (at < m_line.size() && isBlank(m_line[at]))
-      ++at;
-    const char first = at < m_line.size() ? m_line[at] : '\0';
-    if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_') {
+    if (opensRecord(code, m_line)) {
       m_groupStart = start;
       m_groupStartLine = startLine;
-      m_code = 0;
+      m_code = static_cast<OdInt16>(code);
       return true;
     }
     // The line after a "0" may itself be the code line of a record.
@@ -188,6 +195,18 @@ bool OdDbAsciiDxfFilerImpl::resyncAtRecord() {
     m_lineCount = startLine + 1;
   }
   return false;
+}
+
+bool OdDbAsciiDxfFilerImpl::resyncAfter(OdUInt64 position) {
+  m_resync = false;
+  if (m_pending && m_groupStart > position && opensRecord(m_code, m_line))
+    return true;
+  // From the line after the current group.
+  m_pending = false;
+  if (!resyncAtRecord())
+    return false;
+  m_pending = true;
+  return true;
 }
 
 void OdDbAsciiDxfFilerImpl::readGroup() {

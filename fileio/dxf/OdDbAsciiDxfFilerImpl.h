@@ -40,6 +40,7 @@ public:
   int nextItem() override;
   void pushBackItem() override;
   void dxfHookB() override {}
+  bool resyncAfter(OdUInt64 position) override;
 
   // Values of the current group's line.
   void readString(OdString& value) override;
@@ -103,7 +104,9 @@ private:
   bool hasByte();
   void readLine(std::size_t maxLength);
   void readGroup();
-  // Passes over lines up to a "0" code line whose value starts like a record name, and makes that
+  // Whether the group opens a record (group 0 naming one) or a header variable (group 9 "$...").
+  static bool opensRecord(int code, const std::string& value);
+  // Passes over lines up to a group that opens a record or a header variable, and makes that
   // group the current one; false at the stream's end.
   bool resyncAtRecord();
   // The code line parsed; false when it is no code.

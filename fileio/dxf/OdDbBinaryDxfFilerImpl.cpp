@@ -263,6 +263,71 @@ void OdDbBinaryDxfFilerImpl::pushBackItem() {
   m_pending = true;
 }
 
+bool OdDbBinaryDxfFilerImpl::opensRecord() const {
+  if (m_code != 0 && m_code != 9)
+    return false;
+  const OdString value = m_pValue->getString();
+  if (m_code == 9)
+    return !value.isEmpty() && value.charAt(0) == u'$';
+  return oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length()));
+}
+
+bool OdDbBinaryDxfFilerImpl::resyncAfter(OdUInt64 position) {
+  if (m_pending && m_groupStart > position && opensRecord())
+    return true;
+  m_pending = false;
+  OdStreamBuf* stream = controllerStream();
+  // Candidates are looked for from the byte after the current group's start: the code (0, or 9
+  // for a header variable) in the file's width, then a NUL-terminated name.
+  const std::size_t codeBytes = static_cast<std::size_t>(m_codeWidth);
+  constexpr std::size_t kLongestName = 255;
+  constexpr std::size_t kWindow = 64 * 1024;
+  OdUInt64 at = std::max(position, m_groupStart) + 1;
+  std::vector<char> window;
+  for (;;) {
+    m_buffer.seek(stream, static_cast<OdInt64>(at), OdSeek::kFromStart);
+    window.clear();
+    while (window.size() < kWindow && m_buffer.hasByte(stream)) {
+      const std::size_t part = std::min(kWindow - window.size(), m_buffer.available());
+      window.insert(window.end(), m_buffer.data(), m_buffer.data() + part);
+      m_buffer.advance(part);
+    }
+    const bool last = !m_buffer.hasByte(stream);
+    const std::size_t size = window.size();
+    // A candidate must fit in the window unless the stream ends in it.
+    const std::size_t scanEnd = last ? size : size - std::min(size, codeBytes + kLongestName + 1);
+    for (std::size_t i = 0; i < scanEnd; ++i) {
+      const auto byte = static_cast<OdUInt8>(window[i]);
+      if ((byte != 0 && byte != 9) || (codeBytes == 2 && (i + 1 >= size || window[i + 1] != 0)))
+        continue;
+      const std::size_t nameStart = i + codeBytes;
+      const std::size_t limit = std::min(size, nameStart + kLongestName + 1);
+      const auto* nul = static_cast<const char*>(
+          nameStart < limit ? std::memchr(window.data() + nameStart, 0, limit - nameStart)
+                            : nullptr);
+      if (!nul || nul == window.data() + nameStart)
+        continue;
+      const std::size_t nameLength = static_cast<std::size_t>(nul - (window.data() + nameStart));
+      // Names as files write them, in capitals: a code byte and the text after it look like a
+      // name more often in lower case ("d" of group 100 before "AcDbEntity").
+      const char* name = window.data() + nameStart;
+      const bool opens = byte == 0 ? std::none_of(name, name + nameLength,
+                                                  [](char c) { return c >= 'a' && c <= 'z'; }) &&
+                                         oddbDxfNamesRecord(name, nameLength)
+                                   : name[0] == '$';
+      if (!opens)
+        continue;
+      m_buffer.seek(stream, static_cast<OdInt64>(at + i), OdSeek::kFromStart);
+      readGroup();
+      m_pending = true;
+      return true;
+    }
+    if (last)
+      return false;
+    at += scanEnd > 0 ? scanEnd : 1;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading values
 

@@ -37,6 +37,9 @@ public:
   // longer than the bytes left OdError 5.
   int nextItem() override;
   void pushBackItem() override;
+  // Looks byte by byte for the code of a group 0 followed by a record's name (or of a group 9
+  // followed by "$"): the group there becomes the current one.
+  bool resyncAfter(OdUInt64 position) override;
 
   // Values of the current group, as its result buffer gives them (OdError 68 or 67 for a value
   // of another kind). Angle groups are radians already.
@@ -101,6 +104,8 @@ private:
   void takeText(std::string& text);
   OdInt16 takeCode();
   void readGroup();
+  // Whether the current group opens a record or a header variable.
+  bool opensRecord() const;
   // Reads the group's value into the result buffer by its code's kind.
   void readValue(int code);
   // The double of the current group, which must be a real of a file up to release 16.

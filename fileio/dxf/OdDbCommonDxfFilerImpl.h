@@ -69,6 +69,11 @@ public:
   OdUInt64 invalidCodeLine() const { return m_invalidCodeLine; }
   void clearInvalidCodeLine() { m_invalidCodeLine = 0; }
 
+  // Passes over a damaged stretch: the next group becomes the first group that starts after
+  // `position` and opens a record (group 0 whose value names one) or a header variable (group 9
+  // whose value starts with "$"); false when the stream ends before one.
+  virtual bool resyncAfter(OdUInt64 position) = 0;
+
 protected:
   // The code of the next group, which stays to be read.
   int peekGroupCode();
@@ -121,3 +126,24 @@ private:
   bool m_fieldsBeforeMarker = false;
 };
 using OdDbCommonDxfFilerImplPtr = OdSmartPtr<OdDbCommonDxfFilerImpl>;
+
+// Whether the characters [text, text + length) can be a record's name as group 0 gives it:
+// blanks around it aside, letters, digits and "_" with one letter at least ("3DFACE", "ENDSEC").
+template <class Char>
+bool oddbDxfNamesRecord(const Char* text, std::size_t length) {
+  const auto blank = [](Char c) { return c == Char(' ') || c == Char('\t'); };
+  while (length > 0 && blank(text[length - 1]))
+    --length;
+  std::size_t at = 0;
+  while (at < length && blank(text[at]))
+    ++at;
+  bool letter = false;
+  for (; at < length; ++at) {
+    const Char c = text[at];
+    const bool isLetter = (c >= Char('A') && c <= Char('Z')) || (c >= Char('a') && c <= Char('z'));
+    if (!isLetter && !(c >= Char('0') && c <= Char('9')) && c != Char('_'))
+      return false;
+    letter = letter || isLetter;
+  }
+  return letter;
+}

@@ -120,6 +120,9 @@ public:
 
 private:
   void reportUnknown(const OdString& name);
+  // Damage met in the groups read from `start` (`what`, with where reading stands unless
+  // `placed`): reported, and reading goes on at the next variable or record.
+  void reportDamage(const OdString& what, OdUInt64 start, bool placed = false);
   void reportRejected(const OdError_InvalidSysvarValue& rejected);
   // A finding: to the audit information, else a warning of `warning`.
   void report(const OdString& what, const OdString& validation, const OdString& warning);
@@ -170,36 +173,70 @@ void HeaderReader::read() {
   m_work.gridMode = 0;
   m_work.fastZoom = 0;
   const auto& variables = headerVariables();
+  OdString name;
   for (;;) {
-    if (m_filer->atSubclassDataEnd()) {
-      if (!m_summary.isNull())
-        oddbPutSummaryInfo(m_summary.get());
-      return;
-    }
-    if (m_filer->nextItem() != 9)
-      throw OdError(eInvalidGroupCode);
-    OdString name = readString();
-    m_filer->nextItem();
-    const bool shortName = name.length() < 2;
-    name.trimTrailingSpaces();
-    name.convertToUpper();
-    const auto found = shortName
-                           ? variables.end()
-                           : variables.find(std::u16string_view(name.wideChars(), name.length()));
-    if (found == variables.end()) {
-      reportUnknown(name);
-      // The value's groups go up to the next name or the end of the section.
-      for (;;) {
-        const int code = m_filer->nextItem();
-        if (code == 0 || code == 9) {
+    name = OdString();
+    const OdUInt64 start = m_loader.readingPosition();
+    try {
+      const int code = m_filer->nextItem();
+      if (code == 0) {
+        // The section's end, or the next record; a group 0 that names no record is damage.
+        const OdString value = readString();
+        if (oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length()))) {
           m_filer->pushBackItem();
           break;
         }
+        reportDamage(OdString(u"group 0 \"") + value + OdString(u"\" names no record"), start);
+        continue;
       }
-      continue;
+      if (code != 9) {
+        OdString what;
+        what.format(u"group %d where a variable must start", code);
+        reportDamage(what, start);
+        continue;
+      }
+      name = readString();
+      m_filer->nextItem();
+      const bool shortName = name.length() < 2;
+      name.trimTrailingSpaces();
+      name.convertToUpper();
+      const auto found = shortName
+                             ? variables.end()
+                             : variables.find(std::u16string_view(name.wideChars(), name.length()));
+      if (found == variables.end()) {
+        reportUnknown(name);
+        // The value's groups go up to the next name or the end of the section.
+        for (;;) {
+          const int valueCode = m_filer->nextItem();
+          if (valueCode == 0 || valueCode == 9) {
+            m_filer->pushBackItem();
+            break;
+          }
+        }
+        continue;
+      }
+      found->second(*this);
+    } catch (const OdError& error) {
+      // Damage costs the variable it is in (or the groups up to the next one).
+      if (error.code() == eUnexpectedEndOfFile || error.code() == eOutOfMemory)
+        throw;
+      const OdString what =
+          (name.isEmpty() ? OdString() : name + OdString(u": ")) + m_loader.damageText(error);
+      reportDamage(what, start, /*placed=*/true);
     }
-    found->second(*this);
   }
+  if (!m_summary.isNull())
+    oddbPutSummaryInfo(m_summary.get());
+}
+
+void HeaderReader::reportDamage(const OdString& what, OdUInt64 start, bool placed) {
+  const OdString text =
+      placed ? what : what + OdString(u" (") + m_loader.positionText() + OdString(u")");
+  report(text, oddbFormatMessage(m_host, eInvalid),
+         oddbFormatMessage(m_host, eDatabaseHeader) + OdString(u": ") + text + OdString(u" - ") +
+             oddbFormatMessage(m_host, eIgnored));
+  if (!m_filer->resyncAfter(start))
+    throw OdError(eUnexpectedEndOfFile);
 }
 
 void HeaderReader::report(const OdString& what, const OdString& validation,
@@ -351,28 +388,75 @@ OdDbObjectId firstRecordOf(const OdDbSymbolTable* table) {
 void OdDbDxfLoaderImpl::prescanHeader(OdInt32& version, OdDbHandle& handseed,
                                       OdUInt64& headerPosition, OdUInt64& headerLine) {
   OdDbCommonDxfFilerImpl* dxf = filer();
+  // Damage is passed over here (a code line that is no code gives -1): the HEADER reader
+  // reports it.
+  const auto next = [dxf] {
+    try {
+      return dxf->nextItem();
+    } catch (const OdError& error) {
+      if (error.code() != eInvalidGroupCode)
+        throw;
+      dxf->clearInvalidCodeLine();
+      return -1;
+    }
+  };
+  bool inHeader = false;
   for (;;) {
-    const int code = dxf->nextItem();
-    if (code == 0) {
-      if (dxf->readStringValue().compareIgnoringCase(u"SECTION") != 0)
+    int code = 0;
+    try {
+      code = next();
+    } catch (const OdError& error) {
+      // A file that ends here keeps what was found; its sections say the rest.
+      if (error.code() == eUnexpectedEndOfFile)
         return;
-      if (dxf->nextItem() != 2)
+      throw;
+    }
+    if (code == 0) {
+      const OdString value = dxf->readStringValue();
+      if (!oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length()))) {
+        if (inHeader)
+          continue;
+        return;
+      }
+      // The header's end, or the first record of a file whose first section is another.
+      if (inHeader)
+        return;
+      // The HEADER section opens the file; a damaged SECTION word is known by the name after it,
+      // a damaged name by the variables after it.
+      const int nameCode = next();
+      if (nameCode == 9)
+        dxf->pushBackItem();
+      if (nameCode == 9 || nameCode < 0)
+        continue;
+      if (nameCode != 2)
         return;
       if (dxf->readStringValue().compareIgnoringCase(u"HEADER") != 0)
         return;
       headerPosition = dxf->tell();
       headerLine = dxf->lineNumber();
+      inHeader = true;
       continue;
     }
     if (code != 9)
       continue;
+    if (!inHeader) {
+      // The variables of a HEADER whose head is damaged: the header starts at the first one.
+      dxf->pushBackItem();
+      dxf->restorePoint(headerPosition, headerLine);
+      dxf->nextItem();
+      inHeader = true;
+    }
     OdString name = dxf->readStringValue();
     name.trimTrailingSpaces();
-    dxf->nextItem();
-    if (name.compareIgnoringCase(u"$ACADVER") == 0)
-      version = oddbDwgReleaseFromName(OdAnsiString(dxf->readStringValue(), CP_ASCII));
-    else if (name.compareIgnoringCase(u"$HANDSEED") == 0)
+    if (next() < 0)
+      continue;
+    if (name.compareIgnoringCase(u"$ACADVER") == 0) {
+      m_versionName = dxf->readStringValue();
+      dxf->restorePoint(m_versionPosition, m_versionLine);
+      version = oddbDwgReleaseFromName(OdAnsiString(m_versionName, CP_ASCII));
+    } else if (name.compareIgnoringCase(u"$HANDSEED") == 0) {
       handseed = dxf->readHandle();
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "database/core/symboltables/OdDbSymbolTableRecordImpl.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "database/services/OdDbVariableConversion.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/OdDwgReadDispatch.h"
@@ -174,6 +175,24 @@ void OdDbDxfLoaderImpl::warn(const OdString& text) const {
 // ---------------------------------------------------------------------------------------------
 // Loading
 
+namespace {
+
+// An error's code with its own text (and, once positioned, the place in the file where reading
+// stopped).
+class PositionedErrorContext : public OdErrorContext {
+public:
+  PositionedErrorContext(OdResult code, const OdString& text, OdErrorContext* previous)
+      : OdErrorContext(previous), m_code(code), m_text(text) {}
+  OdString description() const override { return m_text; }
+  OdResult code() const override { return m_code; }
+
+private:
+  OdResult m_code;
+  OdString m_text;
+};
+
+} // namespace
+
 void OdDbDxfLoaderImpl::loadDatabase() {
   OdDbDatabase* db = database();
   if (!db)
@@ -217,9 +236,16 @@ void OdDbDxfLoaderImpl::loadDatabase() {
 
     m_fileHandseed = handseed;
 
-    // 4. The release.
-    if (version == OdDb::kUnknownVersion)
-      throw OdError(eInvalidFileVersion);
+    // 4. The release. One the reader does not know is named, with the line it stands on.
+    if (version == OdDb::kUnknownVersion) {
+      dxf->restore(m_versionPosition, m_versionLine);
+      throw OdError(OdRxObjectImpl<PositionedErrorContext, OdErrorContext>::createObject(
+          eInvalidFileVersion,
+          oddbFormatMessage(host, eInvalidFileVersion) + OdString(u": ") + m_versionName +
+              OdString(u" (the newest release read is ") +
+              OdString(oddbDwgReleaseName(OdDb::kCurrentVersion)) + OdString(u", 2013)"),
+          nullptr));
+    }
     setDwgVersion(static_cast<OdDb::DwgVersion>(version), 0);
 
     // 5. The header of a fresh database.
@@ -322,31 +348,14 @@ void OdDbDxfLoaderImpl::loadDatabase() {
     event->fireDxfInEnd(db);
 }
 
-namespace {
-
-// An error's code with its text and the place in the file where reading stopped.
-class PositionedErrorContext : public OdErrorContext {
-public:
-  PositionedErrorContext(OdResult code, const OdString& text, OdErrorContext* previous)
-      : OdErrorContext(previous), m_code(code), m_text(text) {}
-  OdString description() const override { return m_text; }
-  OdResult code() const override { return m_code; }
-
-private:
-  OdResult m_code;
-  OdString m_text;
-};
-
-} // namespace
-
 OdString OdDbDxfLoaderImpl::positionText() {
   OdString where;
   OdDbCommonDxfFilerImpl* dxf = filer();
   if (!dxf)
     return where;
   if (dynamic_cast<OdDbBinaryDxfFilerImpl*>(dxf)) {
-    OdStreamBuf* file = stream();
-    where.format(u"byte offset %llu", static_cast<unsigned long long>(file ? file->tell() : 0));
+    // The filer's position: the stream's runs ahead by what the filer holds.
+    where.format(u"byte offset %llu", static_cast<unsigned long long>(dxf->tell()));
   } else {
     where.format(u"line %llu", static_cast<unsigned long long>(dxf->lineNumber()));
   }
@@ -408,27 +417,156 @@ void OdDbDxfLoaderImpl::bindDependentRecords(const OdDbObjectId& blockTableId) {
 // ---------------------------------------------------------------------------------------------
 // Sections
 
+namespace {
+
+// The names of the sections a file may hold.
+bool isSectionName(const OdString& name) {
+  static constexpr const OdChar* kSections[] = {u"HEADER",   u"CLASSES",       u"TABLES",
+                                                u"BLOCKS",   u"ENTITIES",      u"OBJECTS",
+                                                u"ACDSDATA", u"THUMBNAILIMAGE"};
+  const OdString upper = upperCase(name);
+  return std::any_of(std::begin(kSections), std::end(kSections),
+                     [&](const OdChar* section) { return upper == section; });
+}
+
+} // namespace
+
 bool OdDbDxfLoaderImpl::findNextSection(OdString& name) {
   OdDbCommonDxfFilerImpl* dxf = filer();
+  OdDbHostAppServices* host = database()->appServices();
+  // Every section read, the file may end without its EOF record.
+  const auto endsWithoutEof = [&] {
+    if (!m_sectionFound)
+      throw OdError(eUnexpectedEndOfFile);
+    reportDamage(OdString(u"EOF"),
+                 OdString(u"the file ends without it (") + positionText() + OdString(u")"),
+                 oddbFormatMessage(host, eIgnored));
+    return false;
+  };
   for (;;) {
-    if (dxf->nextItem() != 0)
+    const OdUInt64 start = readingPosition();
+    int code = 0;
+    try {
+      code = dxf->nextItem();
+    } catch (const OdError& error) {
+      if (error.code() == eUnexpectedEndOfFile)
+        return endsWithoutEof();
+      // A file that names no release and has shown no section is no DXF file to read on in.
+      if (error.code() != eInvalidGroupCode || (!m_sectionFound && m_versionName.isEmpty()))
+        throw;
+      // In a section passed over, damage goes unreported.
+      if (m_passingOverSection)
+        dxf->clearInvalidCodeLine();
+      else
+        reportDamage(OdString(u"DXF"), damageText(error));
+      if (!dxf->resyncAfter(start))
+        return endsWithoutEof();
       continue;
-    const OdString record = upperCase(dxf->readStringValue());
+    }
+    if (code != 0)
+      continue;
+    const OdString value = dxf->readStringValue();
+    const OdString record = upperCase(value);
     if (record == u"EOF")
       return false;
-    if (record != u"SECTION")
+    if (record == u"ENDSEC") {
+      m_passingOverSection = false;
       continue;
-    if (dxf->nextItem() != 2)
-      throw OdError(eBadDxfSequence);
-    name = dxf->readStringValue();
-    if (!name.isEmpty())
+    }
+    if (record == u"SECTION") {
+      const OdUInt64 nameStart = readingPosition();
+      int nameCode = -1;
+      try {
+        nameCode = dxf->nextItem();
+      } catch (const OdError& error) {
+        if (error.code() == eUnexpectedEndOfFile)
+          return endsWithoutEof();
+        if (error.code() != eInvalidGroupCode)
+          throw;
+        dxf->clearInvalidCodeLine();
+      }
+      if (nameCode == 2) {
+        name = dxf->readStringValue();
+        m_passingOverSection = false;
+        if (name.isEmpty())
+          continue;
+        m_sectionFound = true;
+        return true;
+      }
+      // A section that lost its name is known by its first record; else it is passed over.
+      if (nameCode >= 0)
+        dxf->pushBackItem();
+      const OdString what = OdString(u"no name at ") + positionText();
+      if (!dxf->resyncAfter(nameStart)) {
+        reportDamage(OdString(u"SECTION"), what);
+        return endsWithoutEof();
+      }
+      name = sectionOfRecord();
+      if (name.isEmpty()) {
+        reportDamage(OdString(u"SECTION"), what);
+        m_passingOverSection = true;
+        continue;
+      }
+      reportDamage(OdString(u"SECTION"), what, oddbFormatMessage(host, eSetTo_504, name));
+      m_sectionFound = true;
       return true;
+    }
+    if (m_passingOverSection)
+      continue;
+    // A record outside any section: when a section's name follows, it is that section (its
+    // SECTION record damaged); otherwise it is passed over.
+    const OdString where = OdString(u"Record ") + OdString(u"\"") + value + OdString(u"\"");
+    const OdString what = OdString(u"outside a section (") + positionText() + OdString(u")");
+    const OdUInt64 next = readingPosition();
+    try {
+      if (dxf->nextItem() == 2 && isSectionName(dxf->readStringValue())) {
+        name = dxf->readStringValue();
+        reportDamage(where, what, oddbFormatMessage(host, eSetTo_504, OdString(u"SECTION")));
+        m_sectionFound = true;
+        return true;
+      }
+      dxf->pushBackItem();
+    } catch (const OdError& error) {
+      if (error.code() != eInvalidGroupCode && error.code() != eUnexpectedEndOfFile)
+        throw;
+      dxf->clearInvalidCodeLine();
+      reportDamage(where, what);
+      if (error.code() == eUnexpectedEndOfFile)
+        return endsWithoutEof();
+      if (!dxf->resyncAfter(next))
+        return endsWithoutEof();
+      continue;
+    }
+    reportDamage(where, what);
   }
+}
+
+OdString OdDbDxfLoaderImpl::sectionOfRecord() {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  const int code = dxf->nextItem();
+  const OdString record = upperCase(dxf->readStringValue());
+  dxf->pushBackItem();
+  if (code == 9)
+    return OdString(u"HEADER");
+  if (code != 0)
+    return OdString();
+  static constexpr const OdChar* kFirstRecords[][2] = {
+      {u"CLASS", u"CLASSES"}, {u"TABLE", u"TABLES"}, {u"BLOCK", u"BLOCKS"}};
+  for (const auto& [first, section] : kFirstRecords) {
+    if (record == first)
+      return OdString(section);
+  }
+  const OdRxClass* objectClass = findClass(record);
+  if (!objectClass)
+    return OdString();
+  return OdString(objectClass->isDerivedFrom(OdDbEntity::classDescriptor()) ? u"ENTITIES"
+                                                                            : u"OBJECTS");
 }
 
 bool OdDbDxfLoaderImpl::readSection(const OdString& name) {
   // Section names are compared exactly; any other (HEADER, and ACDSDATA of old files, included)
   // is passed over by the next search.
+  m_passingOverSection = false;
   if (name == u"CLASSES")
     readClassesSection();
   else if (name == u"TABLES")
@@ -447,7 +585,9 @@ bool OdDbDxfLoaderImpl::readSection(const OdString& name) {
       OdBinaryData bytes;
       readThumbnailSection(bytes);
       storePreview(dbImpl->m_previewData, bytes);
+      return false;
     }
+    m_passingOverSection = true;
     return false;
   }
   return true;

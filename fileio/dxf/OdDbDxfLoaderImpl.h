@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+class OdDbBlockTableRecord;
 class OdDbObject;
 class OdError;
 class OdDbStub;
@@ -113,9 +114,15 @@ public:
   // The error with the place where reading stopped after its text (code unchanged).
   OdError positionedError(const OdError& error);
 
-  // The name of the next section, or false at "EOF". OdError 69 when "SECTION" is not followed
-  // by a group 2.
+  // The name of the next section, or false at "EOF" (or at the end of the stream after the
+  // sections, reported). A record outside a section is reported with its line; when a section's
+  // name (group 2) follows it, that section is read. A "SECTION" without its name is reported
+  // and known by its first record (sectionOfRecord), or else its groups are passed over.
   bool findNextSection(OdString& name);
+  // The section the next record opens (it stays unread): HEADER for a variable, CLASSES, TABLES
+  // or BLOCKS for their records, ENTITIES for an entity, OBJECTS for another object; empty when
+  // the record tells none.
+  OdString sectionOfRecord();
   void loadSections();
   void loadSectionsR12();
   // Reads a section the loader knows (or the preview of a preview-only read); false for any
@@ -124,24 +131,71 @@ public:
   // Advances the meter to the filer's position.
   void updateProgress();
 
+  // Each reads up to its ENDSEC, or up to a record "SECTION" or "EOF" that stays unread when the
+  // section lacks its ENDSEC (reported). Damage costs the record it is in: it is reported with
+  // its line, and reading goes on at the next record.
   void readClassesSection();
   void readTablesSection();
   void readBlocksSection();
   void readEntitiesSection();
   void readObjectsSection();
   void readThumbnailSection(OdBinaryData& bytes);
-  // ACDSDATA: groups 70 and 71 (else OdError 67), then schemas and records, each handed to the
-  // database once read.
+  // ACDSDATA: groups 70 and 71 (reported when missing), then schemas and records, each handed
+  // to the database once read.
   void readAcDsDataSection();
   // The ACDSSCHEMA or ACDSRECORD record at the offset (0: the current position), read with the
   // database set; another record name is OdError 67. Errors of its reading go on, unless the
   // load has audit information (then the object comes back as far as it was read).
   OdRxObjectPtr loadAcDsObject(OdUInt64 offset);
 
+  // A finding of damage: with audit information one error found and fixed (`where`, `what`,
+  // "Invalid", the action: "Skip" when empty), else a warning "where: what - action".
+  void reportDamage(const OdString& where, const OdString& what,
+                    const OdString& action = OdString());
+  // Reports what was met (`what`, with where reading stands) and goes on at the next group after
+  // `stepStart` that opens a record; OdError 46 when the stream ends first.
+  void passOverGroups(const OdString& where, const OdString& what, OdUInt64 stepStart);
+  // Where reading can start again at the next group.
+  OdUInt64 readingPosition();
+  // What an error met while reading says, with its place: the code line that was no code, or the
+  // error's text and where reading stood.
+  OdString damageText(const OdError& error);
+  // "line N" of a text file, "byte offset N" of a binary one: where a record starts.
+  OdString placeText(OdUInt64 position, OdUInt64 line);
+  // "name (line N)": a record and where it starts.
+  OdString recordPlace(const OdString& name, OdUInt64 position, OdUInt64 line);
+  // Damage in what the step from `stepStart` read costs that step: it is reported (`where`,
+  // with the error and the line) and reading goes on at the next group after `stepStart` that
+  // opens a record. The end of the stream and a lack of memory go on as errors.
+  void passOverDamage(const OdString& where, const OdError& error, OdUInt64 stepStart);
+
   const HeaderWorkArea& headerWorkArea() const { return m_header; }
   HeaderWorkArea& headerWorkArea() { return m_header; }
 
 private:
+  // The next record of the section `section` (its group 0 read, its name in capitals in
+  // `record`, its start in `recordStart`): false at the section's end, ENDSEC read or a record
+  // "SECTION" or "EOF" left unread (a section without ENDSEC, reported). Groups where a record
+  // must start (stray codes of ENTITIES aside), groups 0 that name no record and, when `only` is
+  // given, records of another name are damage: reported and passed over.
+  bool nextRecordOf(const OdChar* section, OdString& record, OdUInt64& recordStart,
+                    bool passStrayCodes = false, const OdChar* only = nullptr);
+  // The line of the code line of the record whose name was just read (text files).
+  OdUInt64 nameCodeLine();
+  // An object a damaged record made, taken from its id (objects the database held before stay).
+  void dropRecordObject(const OdSmartPtr<OdDbObject>& object);
+  // One CLASS record, its name read.
+  void readClassRecord();
+  // One TABLE record and the records it holds (its name read; it starts at `start`, on `line`).
+  void readTable(OdUInt64 start, OdUInt64 line);
+  // Records passed over up to and including the next ENDTAB (a TABLE or the section's end stays).
+  void skipToEndOfTable();
+  // One BLOCK record, its entities and its ENDBLK; false when the section ended before ENDBLK.
+  bool readBlock(OdUInt64 start, OdUInt64 line);
+  void readBlockEnd(OdDbBlockTableRecord* block, OdUInt64 start, OdUInt64 line);
+  // The records of a block that has no record to hold them, up to its ENDBLK; false when the
+  // section ended first.
+  bool skipBlockRecords();
   // A block table for a file that brought none before its blocks or entities.
   void addBlockTable();
   // The symbol tables and the named-objects dictionary a file did not bring, made empty so that
@@ -158,9 +212,18 @@ private:
   // The finding of a record whose groups outside its subclass markers were not read.
   void reportRecordWithoutMarkers(const OdDbObject* object, const OdDbObjectId& id);
   // The failed record's report (its handle, the line it starts on and the line of a code line
-  // that was no code), the id freed, the record passed over.
+  // that was no code), the id freed, the record passed over: reading goes on at the next record
+  // after the record's start.
   void dropFailedRecord(const OdString& recordName, const OdDbObjectId& id,
-                        OdSmartPtr<OdDbObject>& object, OdUInt64 line);
+                        OdSmartPtr<OdDbObject>& object, OdUInt64 recordStart, OdUInt64 line,
+                        const OdString& detail = OdString());
+  // Whether the record just read ends at damage: a group 0 that names no record (a line lost or
+  // added in the record put a value where a code stood), said in `what`, or a code line that is
+  // no code.
+  bool recordCutShort(OdString& what);
+  // The record whose name was just read (it starts at `recordStart`, on line `recordLine`).
+  OdSmartPtr<OdDbObject> loadRecord(const OdString& name, OdUInt64 recordStart,
+                                    OdUInt64 recordLine);
   // The object read, or its proxy when it asks for one; eOk or the reader's answer.
   OdResult readRecordObject(OdSmartPtr<OdDbObject>& object, const OdDbObjectId& id);
   // A handle of this file that an object read from the file holds already: the next handle
@@ -184,7 +247,16 @@ private:
   // Stubs that held objects before the sections were read: a record may read into those.
   std::unordered_set<const OdDbStub*> m_preexisting;
   bool m_sectionsStarted = false;
+  // The search for the next section passes over a section no reader took: its records are no
+  // damage.
+  bool m_passingOverSection = false;
+  // Whether a section was found: a stream that ends after one lacks only its EOF record.
+  bool m_sectionFound = false;
   // The file's $HANDSEED: old files give their records' handles only with one.
   OdDbHandle m_fileHandseed;
+  // The file's $ACADVER as written, and where reading stood after it.
+  OdString m_versionName;
+  OdUInt64 m_versionPosition = 0;
+  OdUInt64 m_versionLine = 0;
 };
 using OdDbDxfLoaderImplPtr = OdSmartPtr<OdDbDxfLoaderImpl>;

@@ -3,6 +3,8 @@
 
 #include "fileio/dxf/OdDbDxfLoaderImpl.h"
 
+#include "fileio/dxf/OdDbBinaryDxfFilerImpl.h"
+
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
@@ -138,22 +140,79 @@ void OdDbDxfLoaderImpl::skipToNextRecord() {
         throw;
     }
     // The bad group and the rest of the record are passed over.
-    OdDbDatabase* db = database();
-    OdDbHostAppServices* host = db->appServices();
+    OdDbHostAppServices* host = database()->appServices();
     const OdRxObject* object = m_currentId.isNull() ? nullptr : m_currentId.stub()->object();
     const OdString name = (object ? object->getRxClass()->name() : OdString(u"Record")) +
                           oddbFormatObjectId(m_currentId);
     const OdString what = invalidCodeText(host, dxf->invalidCodeLine());
     dxf->clearInvalidCodeLine();
-    if (OdAuditInfo* auditInfo = getAuditInfo()) {
-      auditInfo->addErrorsFound(1);
-      auditInfo->addErrorsFixed(1);
-      auditInfo->printError(name, what, oddbFormatMessage(host, eInvalid),
-                            oddbFormatMessage(host, eSkip));
-    } else {
-      warn(name + OdString(u": ") + what + OdString(u" - ") + oddbFormatMessage(host, eSkip));
-    }
+    reportDamage(name, what);
   }
+}
+
+void OdDbDxfLoaderImpl::reportDamage(const OdString& where, const OdString& what,
+                                     const OdString& action) {
+  OdDbHostAppServices* host = database()->appServices();
+  const OdString done = action.isEmpty() ? oddbFormatMessage(host, eSkip) : action;
+  if (OdAuditInfo* auditInfo = getAuditInfo()) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->addErrorsFixed(1);
+    auditInfo->printError(where, what, oddbFormatMessage(host, eInvalid), done);
+  } else {
+    warn(where + OdString(u": ") + what + OdString(u" - ") + done);
+  }
+}
+
+void OdDbDxfLoaderImpl::passOverGroups(const OdString& where, const OdString& what,
+                                       OdUInt64 stepStart) {
+  reportDamage(where, what + OdString(u" (") + positionText() + OdString(u")"));
+  if (!filer()->resyncAfter(stepStart))
+    throw OdError(eUnexpectedEndOfFile);
+}
+
+OdUInt64 OdDbDxfLoaderImpl::readingPosition() {
+  OdUInt64 position = 0;
+  OdUInt64 line = 0;
+  filer()->restorePoint(position, line);
+  return position;
+}
+
+OdString OdDbDxfLoaderImpl::damageText(const OdError& error) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  if (error.code() == eInvalidGroupCode && dxf->invalidCodeLine() != 0) {
+    const OdString text = invalidCodeText(database()->appServices(), dxf->invalidCodeLine());
+    dxf->clearInvalidCodeLine();
+    return text;
+  }
+  dxf->clearInvalidCodeLine();
+  OdString text = error.description();
+  // The engine's texts of some errors end in a full stop.
+  if (!text.isEmpty() && text.charAt(text.length() - 1) == u'.')
+    text = text.leftPart(text.length() - 1);
+  return text + OdString(u" (") + positionText() + OdString(u")");
+}
+
+void OdDbDxfLoaderImpl::passOverDamage(const OdString& where, const OdError& error,
+                                       OdUInt64 stepStart) {
+  // The end of the stream and a lack of memory are no damage of one record.
+  if (error.code() == eUnexpectedEndOfFile || error.code() == eOutOfMemory)
+    throw error;
+  reportDamage(where, damageText(error));
+  if (!filer()->resyncAfter(stepStart))
+    throw OdError(eUnexpectedEndOfFile);
+}
+
+OdString OdDbDxfLoaderImpl::placeText(OdUInt64 position, OdUInt64 line) {
+  OdString where;
+  if (dynamic_cast<OdDbBinaryDxfFilerImpl*>(filer()))
+    where.format(u"byte offset %llu", static_cast<unsigned long long>(position));
+  else
+    where.format(u"line %llu", static_cast<unsigned long long>(line));
+  return where;
+}
+
+OdString OdDbDxfLoaderImpl::recordPlace(const OdString& name, OdUInt64 position, OdUInt64 line) {
+  return name + OdString(u" (") + placeText(position, line) + OdString(u")");
 }
 
 OdDbObjectPtr OdDbDxfLoaderImpl::loadObject() {
@@ -166,16 +225,29 @@ void OdDbDxfLoaderImpl::loadObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
 
 OdDbObjectPtr OdDbDxfLoaderImpl::loadObject(OdUInt64 offset) {
   OdDbCommonDxfFilerImpl* dxf = filer();
-  OdDbDatabase* db = database();
   if (offset != 0)
     dxf->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+  const OdUInt64 start = readingPosition();
   if (dxf->nextItem() != 0)
     throw OdError(eInvalidGroupCode);
   const OdString name = dxf->readStringValue();
   OdUInt64 recordPosition = 0;
   OdUInt64 recordLine = 0;
   dxf->restorePoint(recordPosition, recordLine);
+  try {
+    return loadRecord(name, start, recordLine > 0 ? recordLine - 1 : 0);
+  } catch (const OdError& error) {
+    // A record whose head (its handle) breaks the grammar is passed over.
+    passOverDamage(recordPlace(name, start, recordLine > 0 ? recordLine - 1 : 0), error, start);
+    m_currentId = OdDbObjectId();
+    return OdDbObjectPtr();
+  }
+}
 
+OdDbObjectPtr OdDbDxfLoaderImpl::loadRecord(const OdString& name, OdUInt64 recordStart,
+                                            OdUInt64 recordLine) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  OdDbDatabase* db = database();
   m_currentId = OdDbObjectId();
   dxf->clearInvalidCodeLine();
   OdDbObjectId id = db->getObjectIdByHandle(readHandle(), /*createIfNotFound=*/true);
@@ -200,8 +272,9 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadObject(OdUInt64 offset) {
     return OdDbObjectPtr();
   }
 
-  if (readRecordObject(object, id) != eOk) {
-    dropFailedRecord(name, id, object, recordLine > 0 ? recordLine - 1 : 0);
+  OdString cut;
+  if (readRecordObject(object, id) != eOk || recordCutShort(cut)) {
+    dropFailedRecord(name, id, object, recordStart, recordLine, cut);
     updateProgress();
     return OdDbObjectPtr();
   }
@@ -287,8 +360,29 @@ void OdDbDxfLoaderImpl::reportRecordWithoutMarkers(const OdDbObject* object,
   }
 }
 
+bool OdDbDxfLoaderImpl::recordCutShort(OdString& what) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  try {
+    const int code = dxf->nextItem();
+    const OdString value = code == 0 ? dxf->readStringValue() : OdString();
+    dxf->pushBackItem();
+    if (code != 0 ||
+        oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length())))
+      return false;
+    what = OdString(u"group 0 \"") + value + OdString(u"\" names no record (") + positionText() +
+           OdString(u")");
+    return true;
+  } catch (const OdError& error) {
+    if (error.code() != eInvalidGroupCode)
+      throw;
+    // The code line after the record's last group: the record may have lost its end.
+    return true;
+  }
+}
+
 void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbObjectId& id,
-                                         OdDbObjectPtr& object, OdUInt64 line) {
+                                         OdDbObjectPtr& object, OdUInt64 recordStart, OdUInt64 line,
+                                         const OdString& detail) {
   OdDbDatabase* db = database();
   OdDbHostAppServices* host = db->appServices();
   // A code line that was no code is named with its line.
@@ -297,6 +391,8 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
   if (dxf->invalidCodeLine() != 0) {
     badCode = OdString(u": ") + invalidCodeText(host, dxf->invalidCodeLine());
     dxf->clearInvalidCodeLine();
+  } else if (!detail.isEmpty()) {
+    badCode = OdString(u": ") + detail;
   }
   if (OdAuditInfo* auditInfo = getAuditInfo()) {
     auditInfo->addErrorsFound(1);
@@ -309,12 +405,13 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
     warn(oddbFormatMessage(host, eObjectHasInvalidData,
                            (original ? original : object->getRxClass())->name() +
                                oddbFormatObjectId(id)) +
-         OdString(u" (line ") + OdString(OdAnsiString(std::to_string(line).c_str())) +
-         OdString(u")") + badCode);
+         OdString(u" (") + placeText(recordStart, line) + OdString(u")") + badCode);
   }
   // The id holds no object afterwards.
   if (id.stub()->object() == object.get())
     id.stub()->detachObject();
   object.release();
-  skipToNextRecord();
+  // Reading goes on at the next record (a binary file's groups may be out of step by now).
+  if (!dxf->resyncAfter(recordStart))
+    throw OdError(eUnexpectedEndOfFile);
 }

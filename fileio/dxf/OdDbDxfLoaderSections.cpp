@@ -33,19 +33,6 @@ OdString upperCase(OdString text) {
   return text;
 }
 
-// Reads the group 0 that opens the next record of a section: false at ENDSEC, true at a record
-// named `expected`; any other group or record name is an error.
-bool nextSectionRecord(OdDbDxfFiler* dxf, const OdChar* expected) {
-  if (dxf->nextItem() != 0)
-    throw OdError(eInvalidGroupCode);
-  const OdString record = upperCase(dxf->readStringValue());
-  if (record == u"ENDSEC")
-    return false;
-  if (record != expected)
-    throw OdError(eBadDxfSequence);
-  return true;
-}
-
 // A symbol table of a file: its name, the database's field and the class that makes it.
 struct TableKind {
   const OdChar* name;
@@ -184,131 +171,315 @@ void OdDbDxfLoaderImpl::addDefaultRecords() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Records of a section
+
+namespace {
+
+// A value shown in a report: at most 40 characters, in quotes.
+OdString quoted(const OdString& value) {
+  constexpr int kShown = 40;
+  return OdString(u"\"") +
+         (value.length() > kShown ? value.leftPart(kShown) + OdString(u"...") : value) +
+         OdString(u"\"");
+}
+
+} // namespace
+
+bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, OdUInt64& recordStart,
+                                     bool passStrayCodes, const OdChar* only) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  const OdString where(section);
+  for (;;) {
+    recordStart = readingPosition();
+    int code = 0;
+    try {
+      code = dxf->nextItem();
+    } catch (const OdError& error) {
+      passOverDamage(where, error, recordStart);
+      continue;
+    }
+    if (code != 0) {
+      if (passStrayCodes && isStrayEntityCode(code))
+        continue;
+      OdString what;
+      what.format(u"group %d where a record must start", code);
+      passOverGroups(where, what, recordStart);
+      continue;
+    }
+    const OdString value = dxf->readStringValue();
+    record = upperCase(value);
+    if (record == u"ENDSEC")
+      return false;
+    if (record == u"SECTION" || record == u"EOF") {
+      // The section lacks its ENDSEC: the record stays for the section loop.
+      reportDamage(where, OdString(u"ENDSEC missing before ") + positionText(),
+                   oddbFormatMessage(database()->appServices(), eIgnored));
+      dxf->pushBackItem();
+      return false;
+    }
+    if (!oddbDxfNamesRecord(value.wideChars(), static_cast<std::size_t>(value.length()))) {
+      passOverGroups(where, OdString(u"group 0 ") + quoted(value) + OdString(u" names no record"),
+                     recordStart);
+      continue;
+    }
+    if (!only || record == only)
+      return true;
+    passOverGroups(where,
+                   OdString(u"record ") + quoted(value) + OdString(u" where ") + OdString(only) +
+                       OdString(u" must stand"),
+                   recordStart);
+  }
+}
+
+OdUInt64 OdDbDxfLoaderImpl::nameCodeLine() {
+  const OdUInt64 line = filer()->lineNumber();
+  return line > 0 ? line - 1 : 0;
+}
+
+void OdDbDxfLoaderImpl::dropRecordObject(const OdDbObjectPtr& object) {
+  if (object.isNull())
+    return;
+  const OdDbObjectId id = object->objectId();
+  if (!id.isNull() && id.stub()->object() == object.get() && m_preexisting.count(id.stub()) == 0)
+    id.stub()->detachObject();
+}
+
+// ---------------------------------------------------------------------------------------------
 // CLASSES
 
 void OdDbDxfLoaderImpl::readClassesSection() {
-  OdDbCommonDxfFilerImpl* dxf = filer();
-  while (nextSectionRecord(dxf, u"CLASS")) {
-    OdString dxfName;
-    OdString className;
-    OdString appName;
-    OdUInt32 proxyFlags = 0;
-    bool wasProxy = false;
-    bool isEntity = false;
-    while (!dxf->atEndOfObject()) {
-      switch (dxf->nextItem()) {
-      case 1:
-        dxfName = dxf->readStringValue();
-        break;
-      case 2:
-        className = dxf->readStringValue();
-        break;
-      case 3:
-        appName = dxf->readStringValue();
-        break;
-      case 90:
-        proxyFlags = dxf->readUInt32();
-        break;
-      case 280:
-        wasProxy = dxf->readInt8() != 0;
-        break;
-      case 281:
-        isEntity = dxf->readInt8() != 0;
-        break;
-      default:
-        break;
-      }
+  OdString record;
+  OdUInt64 start = 0;
+  while (nextRecordOf(u"CLASSES", record, start, false, u"CLASS")) {
+    const OdUInt64 line = nameCodeLine();
+    try {
+      readClassRecord();
+    } catch (const OdError& error) {
+      // A damaged entry costs that class entry.
+      passOverDamage(recordPlace(OdString(u"CLASS"), start, line), error, start);
     }
-    const OdProxyClassPtr classRecord = OdProxyClass::createObject();
-    classRecord->setRecord(appName, className, dxfName, proxyFlags, wasProxy, isEntity);
-    OdRxClass* stored = addClass(classRecord.get());
-    // Records of the name are made through the class record from now on, unless the engine
-    // reads the name already (a registered class, or a wrapper that picks one of several, as
-    // DIMENSION records do by their type).
-    if (stored == classRecord.get() || !findClass(dxfName))
-      setClassForDxfName(dxfName, classRecord.get());
   }
+}
+
+void OdDbDxfLoaderImpl::readClassRecord() {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  OdString dxfName;
+  OdString className;
+  OdString appName;
+  OdUInt32 proxyFlags = 0;
+  bool wasProxy = false;
+  bool isEntity = false;
+  while (!dxf->atEndOfObject()) {
+    switch (dxf->nextItem()) {
+    case 1:
+      dxfName = dxf->readStringValue();
+      break;
+    case 2:
+      className = dxf->readStringValue();
+      break;
+    case 3:
+      appName = dxf->readStringValue();
+      break;
+    case 90:
+      proxyFlags = dxf->readUInt32();
+      break;
+    case 280:
+      wasProxy = dxf->readInt8() != 0;
+      break;
+    case 281:
+      isEntity = dxf->readInt8() != 0;
+      break;
+    default:
+      break;
+    }
+  }
+  const OdProxyClassPtr classRecord = OdProxyClass::createObject();
+  classRecord->setRecord(appName, className, dxfName, proxyFlags, wasProxy, isEntity);
+  OdRxClass* stored = addClass(classRecord.get());
+  // Records of the name are made through the class record from now on, unless the engine
+  // reads the name already (a registered class, or a wrapper that picks one of several, as
+  // DIMENSION records do by their type).
+  if (stored == classRecord.get() || !findClass(dxfName))
+    setClassForDxfName(dxfName, classRecord.get());
 }
 
 // ---------------------------------------------------------------------------------------------
 // TABLES
 
 void OdDbDxfLoaderImpl::readTablesSection() {
+  OdString record;
+  OdUInt64 start = 0;
+  while (nextRecordOf(u"TABLES", record, start, false, u"TABLE")) {
+    const OdUInt64 line = nameCodeLine();
+    try {
+      readTable(start, line);
+    } catch (const OdError& error) {
+      passOverDamage(recordPlace(OdString(u"TABLE"), start, line), error, start);
+    }
+  }
+}
+
+void OdDbDxfLoaderImpl::readTable(OdUInt64 start, OdUInt64 line) {
   OdDbCommonDxfFilerImpl* dxf = filer();
   OdDbDatabase* db = database();
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   OdDbHostAppServices* host = db->appServices();
-  while (nextSectionRecord(dxf, u"TABLE")) {
-    while (dxf->nextItem() != 2) {
-    }
-    const OdString tableName = upperCase(dxf->readStringValue());
-    const OdDbHandle handle = readHandle();
-    const auto kind = std::find_if(std::begin(kTableKinds), std::end(kTableKinds),
-                                   [&](const TableKind& k) { return tableName == k.name; });
-    const bool known = kind != std::end(kTableKinds);
+  const OdString place = recordPlace(OdString(u"TABLE"), start, line);
 
-    OdDbSymbolTablePtr table;
-    OdDbObjectId tableId = known ? dbImpl->*(kind->field) : OdDbObjectId();
-    if (!tableId.isNull()) {
-      table = OdDbSymbolTable::castChecked(tableId.openObjectOrThrow(OdDb::kForWrite).get());
-    } else {
-      tableId = db->getObjectIdByHandle(handle, /*createIfNotFound=*/true);
-      if (tableId.stub()->object() && m_preexisting.count(tableId.stub()) == 0)
-        tableId =
-            db->getObjectIdByHandle(replaceDuplicateHandle(OdString(u"TABLE"), tableId), true);
-      if (tableId.stub()->object()) {
-        table = OdDbSymbolTable::castChecked(tableId.openObjectOrThrow(OdDb::kForWrite).get());
-      } else if (known) {
-        table = OdDbSymbolTable::cast(odrxCreateObjectByClassName(OdString(kind->className)));
-        if (table.isNull()) {
-          skipToNextRecord();
-          continue;
-        }
-        tableId.bindObject(table.get());
+  // The name: the record's group 2. A record that breaks off before it is named by the records
+  // it holds, which carry the table's name.
+  OdString tableName;
+  bool named = false;
+  try {
+    for (;;) {
+      const int code = dxf->nextItem();
+      if (code == 2) {
+        tableName = upperCase(dxf->readStringValue());
+        named = true;
+        break;
+      }
+      if (code == 0) {
+        dxf->pushBackItem();
+        break;
       }
     }
-
-    if (table.isNull()) {
-      if (OdAuditInfo* auditInfo = getAuditInfo()) {
-        auditInfo->addErrorsFound(1);
-        auditInfo->addErrorsFixed(1);
-        auditInfo->printError(oddbFormatMessage(host, eDatabase),
-                              oddbFormatMessage(host, eUnknownSymbolTable, tableName),
-                              oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eIgnored));
-      }
-      while (!(dxf->nextItem() == 0 && upperCase(dxf->readStringValue()) == u"ENDTAB")) {
-      }
-      skipToNextRecord();
-      continue;
-    }
-    // The table is the object whose own groups are read.
-    m_currentId = tableId;
-    table->readDxf(dxf);
-    skipToNextRecord();
-    if (known)
-      dbImpl->*(kind->field) = tableId;
+  } catch (const OdError& error) {
+    passOverDamage(place, error, start);
   }
+  if (!named) {
+    if (dxf->nextItem() != 0)
+      throw OdError(eBadDxfSequence);
+    tableName = upperCase(dxf->readStringValue());
+    dxf->pushBackItem();
+    const bool nine = std::any_of(std::begin(kTableKinds), std::end(kTableKinds),
+                                  [&](const TableKind& k) { return tableName == k.name; });
+    if (!nine) {
+      // Neither its name nor its records tell which table it is: its records go with it.
+      reportDamage(place, OdString(u"no table name before ") + positionText());
+      skipToEndOfTable();
+      return;
+    }
+    reportDamage(place, OdString(u"no table name before ") + positionText(),
+                 oddbFormatMessage(host, eSetTo_504, tableName));
+  }
+  const OdDbHandle handle = readHandle();
+  const auto kind = std::find_if(std::begin(kTableKinds), std::end(kTableKinds),
+                                 [&](const TableKind& k) { return tableName == k.name; });
+  const bool known = kind != std::end(kTableKinds);
+
+  OdDbSymbolTablePtr table;
+  OdDbObjectId tableId = known ? dbImpl->*(kind->field) : OdDbObjectId();
+  if (!tableId.isNull()) {
+    table = OdDbSymbolTable::castChecked(tableId.openObjectOrThrow(OdDb::kForWrite).get());
+  } else {
+    tableId = db->getObjectIdByHandle(handle, /*createIfNotFound=*/true);
+    if (tableId.stub()->object() && m_preexisting.count(tableId.stub()) == 0)
+      tableId = db->getObjectIdByHandle(replaceDuplicateHandle(OdString(u"TABLE"), tableId), true);
+    if (tableId.stub()->object()) {
+      table = OdDbSymbolTable::castChecked(tableId.openObjectOrThrow(OdDb::kForWrite).get());
+    } else if (known) {
+      table = OdDbSymbolTable::cast(odrxCreateObjectByClassName(OdString(kind->className)));
+      if (table.isNull()) {
+        skipToNextRecord();
+        return;
+      }
+      tableId.bindObject(table.get());
+    }
+  }
+
+  if (table.isNull()) {
+    if (OdAuditInfo* auditInfo = getAuditInfo()) {
+      auditInfo->addErrorsFound(1);
+      auditInfo->addErrorsFixed(1);
+      auditInfo->printError(oddbFormatMessage(host, eDatabase),
+                            oddbFormatMessage(host, eUnknownSymbolTable, tableName),
+                            oddbFormatMessage(host, eInvalid), oddbFormatMessage(host, eIgnored));
+    }
+    skipToEndOfTable();
+    return;
+  }
+  // The table is the object whose own groups are read; it reads its records. Damage there costs
+  // the record it is in: the table goes on reading at the next record.
+  m_currentId = tableId;
+  for (;;) {
+    const OdUInt64 readStart = readingPosition();
+    try {
+      table->readDxf(dxf);
+      skipToNextRecord();
+      break;
+    } catch (const OdError& error) {
+      passOverDamage(recordPlace(OdString(u"TABLE ") + tableName, start, line), error, readStart);
+    }
+    m_currentId = tableId;
+    if (dxf->nextItem() != 0)
+      continue;
+    const OdString next = upperCase(dxf->readStringValue());
+    if (next == u"ENDTAB")
+      break;
+    dxf->pushBackItem();
+    if (next == u"TABLE" || next == u"ENDSEC" || next == u"SECTION" || next == u"EOF")
+      break;
+  }
+  if (known)
+    dbImpl->*(kind->field) = tableId;
+}
+
+void OdDbDxfLoaderImpl::skipToEndOfTable() {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  for (;;) {
+    const OdUInt64 start = readingPosition();
+    try {
+      if (dxf->nextItem() != 0)
+        continue;
+      const OdString record = upperCase(dxf->readStringValue());
+      if (record == u"ENDTAB")
+        break;
+      if (record == u"TABLE" || record == u"ENDSEC" || record == u"SECTION" || record == u"EOF") {
+        dxf->pushBackItem();
+        return;
+      }
+    } catch (const OdError& error) {
+      if (error.code() != eInvalidGroupCode)
+        throw;
+      // The records passed over need no report of their own.
+      dxf->clearInvalidCodeLine();
+      if (!dxf->resyncAfter(start))
+        throw OdError(eUnexpectedEndOfFile);
+    }
+  }
+  skipToNextRecord();
 }
 
 // ---------------------------------------------------------------------------------------------
 // BLOCKS
 
 void OdDbDxfLoaderImpl::readBlocksSection() {
+  // The block records of a file without its table are made in one.
+  addBlockTable();
+  OdString record;
+  OdUInt64 start = 0;
+  while (nextRecordOf(u"BLOCKS", record, start, false, u"BLOCK")) {
+    if (!readBlock(start, nameCodeLine()))
+      return;
+  }
+}
+
+bool OdDbDxfLoaderImpl::readBlock(OdUInt64 start, OdUInt64 line) {
   OdDbCommonDxfFilerImpl* dxf = filer();
   OdDbDatabase* db = database();
   OdDbHostAppServices* host = db->appServices();
   const bool old = dxf->dwgVersion() <= OdDb::kAC1009;
-  // The block records of a file without its table are made in one.
-  addBlockTable();
-  while (nextSectionRecord(dxf, u"BLOCK")) {
 
+  // The BLOCK record; damage in it costs what it had still to give.
+  OdDbBlockBeginPtr begin;
+  try {
     // The handle; an old file's block is found by its name, which is looked up ahead.
     OdDbObjectId recordId;
     OdDbHandle handle;
     if (old) {
       OdUInt64 position = 0;
-      OdUInt64 line = 0;
-      dxf->restorePoint(position, line);
+      OdUInt64 lookLine = 0;
+      dxf->restorePoint(position, lookLine);
       while (!dxf->atSubclassDataEnd()) {
         if (dxf->nextItem() != 2)
           continue;
@@ -321,7 +492,7 @@ void OdDbDxfLoaderImpl::readBlocksSection() {
           recordId = blocks->getAt(name);
         break;
       }
-      dxf->restore(position, line);
+      dxf->restore(position, lookLine);
       handle = db->handseed();
     } else {
       handle = readHandle();
@@ -330,45 +501,51 @@ void OdDbDxfLoaderImpl::readBlocksSection() {
     OdDbObjectId beginId = db->getObjectIdByHandle(handle, /*createIfNotFound=*/true);
     if (beginId.stub()->object())
       beginId = db->getObjectIdByHandle(replaceDuplicateHandle(OdString(u"BLOCK"), beginId), true);
-    const OdDbBlockBeginPtr begin = OdDbBlockBegin::createObject();
+    begin = OdDbBlockBegin::createObject();
     beginId.bindObject(begin.get());
     if (!recordId.isNull())
       begin->setOwnerId(recordId);
     m_currentId = beginId;
     begin->readDxf(dxf);
     skipToNextRecord();
+  } catch (const OdError& error) {
+    passOverDamage(recordPlace(OdString(u"BLOCK"), start, line), error, start);
+  }
 
-    const OdDbBlockTableRecordPtr block =
-        OdDbBlockTableRecord::cast(begin->ownerId().openObjectOrNull(OdDb::kForWrite).get());
-    if (block.isNull())
-      throw OdError(eBadDxfSequence);
-    OdDbBlockTableRecordImpl* blockImpl = OdDbBlockTableRecordImpl::getImpl(block.get());
-    blockImpl->m_blockBeginId = beginId;
+  const OdDbBlockTableRecordPtr block =
+      begin.isNull()
+          ? OdDbBlockTableRecordPtr()
+          : OdDbBlockTableRecord::cast(begin->ownerId().openObjectOrNull(OdDb::kForWrite).get());
+  if (block.isNull()) {
+    // No block record to hold what follows: the block's records up to its end go with it.
+    dropRecordObject(begin);
+    reportDamage(recordPlace(OdString(u"BLOCK"), start, line),
+                 OdString(u"no block record; its entities up to ENDBLK are passed over"));
+    return skipBlockRecords();
+  }
+  OdDbBlockTableRecordImpl* blockImpl = OdDbBlockTableRecordImpl::getImpl(block.get());
+  blockImpl->m_blockBeginId = begin->objectId();
 
-    for (;;) {
-      if (dxf->nextItem() != 0)
-        throw OdError(eInvalidGroupCode);
-      const OdString entityRecord = upperCase(dxf->readStringValue());
-      if (entityRecord == u"ENDBLK") {
-        OdDbObjectId endId = db->getObjectIdByHandle(readHandle(), /*createIfNotFound=*/true);
-        if (endId.stub()->object())
-          endId = db->getObjectIdByHandle(replaceDuplicateHandle(entityRecord, endId), true);
-        const OdDbBlockEndPtr end = OdDbBlockEnd::createObject();
-        endId.bindObject(end.get());
-        m_currentId = endId;
-        end->readDxf(dxf);
-        skipToNextRecord();
-        end->setOwnerId(block->objectId());
-        blockImpl->m_blockEndId = endId;
-        break;
-      }
-      if (entityRecord == u"BLOCK" || entityRecord == u"ENDSEC" || entityRecord == u"EOF") {
-        // A block without its ENDBLK: the next record starts as usual.
-        dxf->pushBackItem();
-        break;
-      }
+  for (;;) {
+    OdString record;
+    OdUInt64 recordStart = 0;
+    // The section's end: the block lacks its ENDBLK.
+    if (!nextRecordOf(u"BLOCKS", record, recordStart))
+      return false;
+    const OdUInt64 recordLine = nameCodeLine();
+    if (record == u"ENDBLK") {
+      readBlockEnd(block.get(), recordStart, recordLine);
+      return true;
+    }
+    if (record == u"BLOCK") {
+      // A block without its ENDBLK: the next record starts as usual.
       dxf->pushBackItem();
-      const OdDbObjectPtr object = loadObject();
+      return true;
+    }
+    dxf->pushBackItem();
+    OdDbObjectPtr object;
+    try {
+      object = loadObject();
       skipToNextRecord();
       OdDbEntity* entity = dynamic_cast<OdDbEntity*>(object.get());
       if (!entity)
@@ -390,8 +567,51 @@ void OdDbDxfLoaderImpl::readBlocksSection() {
           warn(what);
         }
       }
+    } catch (const OdError& error) {
+      if (error.code() != eUnexpectedEndOfFile)
+        dropRecordObject(object);
+      passOverDamage(recordPlace(record, recordStart, recordLine), error, recordStart);
     }
   }
+}
+
+void OdDbDxfLoaderImpl::readBlockEnd(OdDbBlockTableRecord* block, OdUInt64 start, OdUInt64 line) {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  OdDbDatabase* db = database();
+  OdDbObjectId endId;
+  try {
+    endId = db->getObjectIdByHandle(readHandle(), /*createIfNotFound=*/true);
+    if (endId.stub()->object())
+      endId = db->getObjectIdByHandle(replaceDuplicateHandle(OdString(u"ENDBLK"), endId), true);
+    const OdDbBlockEndPtr end = OdDbBlockEnd::createObject();
+    endId.bindObject(end.get());
+    end->setOwnerId(block->objectId());
+    OdDbBlockTableRecordImpl::getImpl(block)->m_blockEndId = endId;
+    m_currentId = endId;
+    end->readDxf(dxf);
+    skipToNextRecord();
+    end->setOwnerId(block->objectId());
+  } catch (const OdError& error) {
+    // The end keeps what it read; the block is complete.
+    passOverDamage(recordPlace(OdString(u"ENDBLK"), start, line), error, start);
+  }
+}
+
+bool OdDbDxfLoaderImpl::skipBlockRecords() {
+  OdDbCommonDxfFilerImpl* dxf = filer();
+  OdString record;
+  OdUInt64 start = 0;
+  while (nextRecordOf(u"BLOCKS", record, start)) {
+    if (record == u"BLOCK") {
+      dxf->pushBackItem();
+      return true;
+    }
+    if (!dxf->resyncAfter(start))
+      throw OdError(eUnexpectedEndOfFile);
+    if (record == u"ENDBLK")
+      return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -425,42 +645,46 @@ void OdDbDxfLoaderImpl::readEntitiesSection() {
   const OdDbBlockTableRecordPtr paperSpace =
       OdDbBlockTableRecord::cast(paperSpaceId.openObjectOrNull(OdDb::kForWrite).get());
 
-  for (;;) {
-    const int code = dxf->nextItem();
-    if (code != 0) {
-      if (isStrayEntityCode(code))
-        continue;
-      throw OdError(eInvalidGroupCode);
-    }
-    if (upperCase(dxf->readStringValue()) == u"ENDSEC")
-      return;
+  OdString record;
+  OdUInt64 start = 0;
+  while (nextRecordOf(u"ENTITIES", record, start, /*passStrayCodes=*/true)) {
+    const OdUInt64 line = nameCodeLine();
     dxf->pushBackItem();
-    const OdDbObjectPtr object = loadObject();
-    if (object.isNull())
-      continue;
-    const OdDbEntityPtr entity = OdDbEntity::castChecked(object.get());
-    skipToNextRecord();
-    const OdDbObjectId owner = entity->ownerId();
-    if (!owner.isNull() && owner == paperSpaceId && paperSpace) {
-      paperSpace->appendEntity(entity.get());
-      continue;
-    }
-    if (!owner.isNull() && owner != modelSpaceId) {
-      // An owner other than the two layout blocks: model space takes the entity.
-      if (OdAuditInfo* auditInfo = getAuditInfo()) {
-        auditInfo->addErrorsFound(1);
-        auditInfo->addErrorsFixed(1);
-        auditInfo->printError(
-            entity.get(), oddbFormatMessage(host, eOwnerId, oddbFormatObjectId(owner)),
-            oddbFormatMessage(host, eInvalid),
-            oddbFormatMessage(host, eSetTo_504, oddbFormatObjectId(modelSpaceId)));
-      } else if (host) {
-        host->warning(eInvalidOwnerObject, entity->objectId());
+    OdDbObjectPtr object;
+    try {
+      object = loadObject();
+      if (object.isNull())
+        continue;
+      // A record of an object that is no entity (a damaged record name, or a handle of an
+      // object read before) is dropped.
+      const OdDbEntityPtr entity = OdDbEntity::castChecked(object.get());
+      skipToNextRecord();
+      const OdDbObjectId owner = entity->ownerId();
+      if (!owner.isNull() && owner == paperSpaceId && paperSpace) {
+        paperSpace->appendEntity(entity.get());
+        continue;
       }
-      OdDbObjectImpl::getImpl(entity.get())->setOwnerId(OdDbObjectId());
+      if (!owner.isNull() && owner != modelSpaceId) {
+        // An owner other than the two layout blocks: model space takes the entity.
+        if (OdAuditInfo* auditInfo = getAuditInfo()) {
+          auditInfo->addErrorsFound(1);
+          auditInfo->addErrorsFixed(1);
+          auditInfo->printError(
+              entity.get(), oddbFormatMessage(host, eOwnerId, oddbFormatObjectId(owner)),
+              oddbFormatMessage(host, eInvalid),
+              oddbFormatMessage(host, eSetTo_504, oddbFormatObjectId(modelSpaceId)));
+        } else if (host) {
+          host->warning(eInvalidOwnerObject, entity->objectId());
+        }
+        OdDbObjectImpl::getImpl(entity.get())->setOwnerId(OdDbObjectId());
+      }
+      if (modelSpace)
+        modelSpace->appendEntity(entity.get());
+    } catch (const OdError& error) {
+      if (error.code() != eUnexpectedEndOfFile)
+        dropRecordObject(object);
+      passOverDamage(recordPlace(record, start, line), error, start);
     }
-    if (modelSpace)
-      modelSpace->appendEntity(entity.get());
   }
 }
 
@@ -471,19 +695,22 @@ void OdDbDxfLoaderImpl::readObjectsSection() {
   OdDbCommonDxfFilerImpl* dxf = filer();
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(database());
   bool first = true;
-  for (;;) {
-    if (dxf->nextItem() != 0)
-      throw OdError(eInvalidGroupCode);
-    if (upperCase(dxf->readStringValue()) == u"ENDSEC")
-      return;
+  OdString record;
+  OdUInt64 start = 0;
+  while (nextRecordOf(u"OBJECTS", record, start)) {
+    const OdUInt64 line = nameCodeLine();
     dxf->pushBackItem();
-    const OdDbObjectPtr object = loadObject();
-    skipToNextRecord();
-    // The first object is the root dictionary; the others hang from their owners. An object of
-    // another class (the root of an old file that could not read it) is no root.
-    if (first && !OdDbDictionary::cast(object.get()).isNull()) {
-      dbImpl->m_namedObjectsDictionaryId = object->objectId();
-      first = false;
+    try {
+      const OdDbObjectPtr object = loadObject();
+      skipToNextRecord();
+      // The first object is the root dictionary; the others hang from their owners. An object
+      // of another class (the root of an old file that could not read it) is no root.
+      if (first && !OdDbDictionary::cast(object.get()).isNull()) {
+        dbImpl->m_namedObjectsDictionaryId = object->objectId();
+        first = false;
+      }
+    } catch (const OdError& error) {
+      passOverDamage(recordPlace(record, start, line), error, start);
     }
   }
 }
@@ -493,34 +720,57 @@ void OdDbDxfLoaderImpl::readObjectsSection() {
 
 void OdDbDxfLoaderImpl::readThumbnailSection(OdBinaryData& bytes) {
   OdDbCommonDxfFilerImpl* dxf = filer();
-  while (!dxf->atSubclassDataEnd()) {
-    const int code = dxf->nextItem();
-    if (code != 310)
-      continue;
-    OdBinaryData chunk;
-    dxf->readBinaryChunk(chunk);
-    bytes.append(chunk);
+  const OdUInt64 start = readingPosition();
+  try {
+    while (!dxf->atSubclassDataEnd()) {
+      const int code = dxf->nextItem();
+      if (code != 310)
+        continue;
+      OdBinaryData chunk;
+      dxf->readBinaryChunk(chunk);
+      bytes.append(chunk);
+    }
+  } catch (const OdError& error) {
+    // A damaged preview is no preview.
+    bytes.clear();
+    passOverDamage(OdString(u"THUMBNAILIMAGE"), error, start);
   }
 }
 
 void OdDbDxfLoaderImpl::readAcDsDataSection() {
   OdDbCommonDxfFilerImpl* dxf = filer();
   for (const int expected : {70, 71}) {
-    if (dxf->nextItem() != expected)
-      throw OdError(eInvalidGroupCode);
-    dxf->readInt16();
+    const OdUInt64 start = readingPosition();
+    try {
+      const int code = dxf->nextItem();
+      if (code == expected) {
+        dxf->readInt16();
+        continue;
+      }
+      dxf->pushBackItem();
+      if (code == 0)
+        break;
+      OdString what;
+      what.format(u"group %d where group %d must stand", code, expected);
+      passOverGroups(OdString(u"ACDSDATA"), what, start);
+      break;
+    } catch (const OdError& error) {
+      passOverDamage(OdString(u"ACDSDATA"), error, start);
+      break;
+    }
   }
-  for (;;) {
-    if (dxf->nextItem() != 0)
-      throw OdError(eInvalidGroupCode);
-    OdString record = dxf->readStringValue();
-    record.convertToUpper();
-    if (record == u"ENDSEC")
-      return;
+  OdString record;
+  OdUInt64 start = 0;
+  while (nextRecordOf(u"ACDSDATA", record, start)) {
+    const OdUInt64 line = nameCodeLine();
     dxf->pushBackItem();
-    const OdRxObjectPtr object = loadAcDsObject(0);
-    skipToNextRecord();
-    OdDs::Object::cast(object.get())->applyToDatabase();
+    try {
+      const OdRxObjectPtr object = loadAcDsObject(0);
+      skipToNextRecord();
+      OdDs::Object::cast(object.get())->applyToDatabase();
+    } catch (const OdError& error) {
+      passOverDamage(recordPlace(record, start, line), error, start);
+    }
     updateProgress();
   }
 }

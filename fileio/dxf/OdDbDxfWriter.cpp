@@ -135,6 +135,8 @@ void OdDbDxfWriter::writeDatabase(OdDbDatabase* database) {
   m_ownershipIds.append(database->getNamedObjectsDictionaryId());
   const OdDb::DwgVersion version = m_pFiler->dwgVersion();
 
+  // The handle seed the header gives lies above every handle the file holds.
+  makeBlockBrackets();
   writeHeaderSection();
   if (version > OdDb::kAC1009)
     writeClassesSection();
@@ -228,9 +230,31 @@ void OdDbDxfWriter::writeBlockEntities(const OdDbObjectId& blockId) {
   }
 }
 
+bool OdDbDxfWriter::writesBlock(const OdDbObjectId& recordId) const {
+  OdDbDatabase* db = database();
+  const bool layout = recordId == db->getModelSpaceId() || recordId == db->getPaperSpaceId();
+  return !layout || m_pFiler->dwgVersion() > kLastReleaseWithoutLayoutBlocks;
+}
+
+void OdDbDxfWriter::makeBlockBrackets() {
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database()->getBlockTableId().openObjectOrNull().get());
+  if (blocks.isNull())
+    return;
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    if (!writesBlock(it->getRecordId()))
+      continue;
+    const OdDbBlockTableRecordPtr record =
+        OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull().get());
+    if (record.isNull())
+      continue;
+    record->openBlockBegin();
+    record->openBlockEnd();
+  }
+}
+
 void OdDbDxfWriter::writeBlocksSection() {
   OdDbDatabase* db = database();
-  const OdDb::DwgVersion version = m_pFiler->dwgVersion();
   const OdDbObjectId modelSpace = db->getModelSpaceId();
   const OdDbObjectId paperSpace = db->getPaperSpaceId();
   const OdDbSymbolTablePtr blocks =
@@ -239,7 +263,7 @@ void OdDbDxfWriter::writeBlocksSection() {
   for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
     const OdDbObjectId recordId = it->getRecordId();
     const bool layout = recordId == modelSpace || recordId == paperSpace;
-    if (layout && version <= kLastReleaseWithoutLayoutBlocks)
+    if (!writesBlock(recordId))
       continue;
     const OdDbBlockTableRecordPtr record =
         OdDbBlockTableRecord::castChecked(recordId.openObjectOrThrow(OdDb::kForRead).get());

@@ -10,6 +10,7 @@
 #include "runtime/containers/OdArray.h"
 
 class OdDbDxfFiler;
+class OdDbObjectId;
 class OdRxClass;
 
 class OdDbDxfWriter : public OdDbFilerController {
@@ -55,6 +56,11 @@ private:
   void endSection();
   // The entities of a block record, in the block's order.
   void writeBlockEntities(const OdDbObjectId& blockId);
+  // Whether BLOCKS holds the block record (releases up to 13 leave the layout blocks out).
+  bool writesBlock(const OdDbObjectId& recordId) const;
+  // The begin and end objects of the blocks BLOCKS holds, made now where a block lacks them: the
+  // handles they take lie below the handle seed the header gives.
+  void makeBlockBrackets();
 
   OdSmartPtr<OdDbDxfFiler> m_pFiler;
   OdArray<OdDbObjectId> m_ownershipIds;

@@ -218,12 +218,52 @@ void OdPolylineBaseImpl::closeVertices(const OdDbObject* polyline) {
   ensureSequenceEnd();
 }
 
+namespace {
+
+bool endsSequenceWithoutSeqEnd(const OdString& name) {
+  static constexpr const OdChar* kEnds[] = {u"POLYLINE", u"ENDBLK",  u"BLOCK",
+                                            u"ENDSEC",   u"SECTION", u"EOF"};
+  for (const OdChar* end : kEnds) {
+    if (name.compareIgnoringCase(end) == 0)
+      return true;
+  }
+  return false;
+}
+
+void reportMissingSequenceEnd(const OdDbEntity* polyline, OdDbDxfFiler* filer,
+                              const OdString& name) {
+  OdDbDatabase* database = polyline->database();
+  OdDbHostAppServices* host = database ? database->appServices() : nullptr;
+  OdString value = OdString(u"SEQEND missing before ") + name;
+  if (filer->lineNumber() > 0) {
+    OdString line;
+    line.format(u" (line %llu)", static_cast<unsigned long long>(filer->lineNumber()));
+    value += line;
+  }
+  if (OdAuditInfo* auditInfo = filer->getAuditInfo()) {
+    auditInfo->addErrorsFound(1);
+    auditInfo->addErrorsFixed(1);
+    auditInfo->printError(polyline, value, oddbFormatMessage(host, eInvalid),
+                          oddbFormatMessage(host, eIgnored));
+  } else if (host) {
+    host->warning("", oddbFormatObject(polyline) + OdString(u": ") + value);
+  }
+}
+
+} // namespace
+
 OdResult OdPolylineBaseImpl::readVertexSequence(OdDbEntity* polyline, OdDbDxfFiler* filer) {
   OdDbFilerController* controller = filer->controller();
   while (filer->nextItem() == 0) {
     OdString name;
     filer->readString(name);
     filer->pushBackItem();
+    if (endsSequenceWithoutSeqEnd(name)) {
+      // The records of a section's frame, or the next polyline, end a sequence whose SEQEND is
+      // missing (damaged): they stay for the reader of the section.
+      reportMissingSequenceEnd(polyline, filer, name);
+      return eOk;
+    }
     const OdDbObjectPtr object = controller ? controller->loadObject() : OdDbObjectPtr();
     if (name.compareIgnoringCase(u"SEQEND") == 0) {
       if (object) {

@@ -192,7 +192,7 @@ const KindDifference kKindDifferences[] = {
 const std::map<std::string, OdResult> kRefused = {
     {"ezdxf/integration_tests/data/layout_broken_links.dxf", eOk},
     {"ezdxf/integration_tests/data/layout_missing_block_record.dxf", eOk},
-    {"ezdxf/integration_tests/data/r12_blocks_with_no_names.dxf", eEmptyRecordName},
+    {"ezdxf/integration_tests/data/r12_blocks_with_no_names.dxf", eOk},
     {"ezdxf/integration_tests/data/r2000_blocks_with_no_names.dxf", eOk},
     {"libredwg/r1.4/entities.dxf", eInvalidGroupCode},
 };

@@ -11,7 +11,6 @@
 #include "database/entities/text/OdDbText.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -228,12 +227,7 @@ TEST(DxfDamagedFiles, ConverterReadsADamagedR13Drawing) {
     const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
                                 output.string() + "' --release 2000" + row.options + " 2>&1";
     std::string printed;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-      printed += buffer;
-    EXPECT_EQ(::pclose(pipe), 0) << printed;
+    EXPECT_EQ(runPrinting(command, printed), 0) << printed;
     EXPECT_NE(printed.find("release: AC1015"), std::string::npos) << printed;
     EXPECT_NE(printed.find("(1F93)"), std::string::npos) << printed;
     EXPECT_TRUE(std::filesystem::exists(output));

@@ -150,6 +150,8 @@ TEST(DxfDamagedRecords, ABadCodeLineCostsItsRecordAndTheWarningNamesTheLine) {
   const Row rows[] = {
       // The hatch's first edge type.
       {"libredwg/2000/TS1.dxf", "24E", " 72", "-5", u"line 6763"},
+      // The hatch's layer code, whose value "0" would read as a code line of its own.
+      {"libredwg/2000/TS1.dxf", "24E", "  8", "-5", u"line 6735"},
       // The node id of a dynamic block's parameter expression.
       {"acadsharp/sample_AC1018_ascii.dxf", "A81", " 98", "-2147483648", u"line 45059"},
   };

@@ -68,46 +68,52 @@ TEST(DxfLoader, ProgressInAtMostAHundredStepsAndTheInputNotices) {
   EXPECT_EQ(reactor->m_aborted, 0);
 
   // A file that fails: its input is aborted.
-  EXPECT_EQ(
-      errorCodeOf([&] {
-        loadDxf(scope.host(), dxfFile("AC1015", {}, dxfSection("ENTITIES", {{8, "x"}, {1, "y"}})));
-      }),
-      eInvalidGroupCode);
+  EXPECT_EQ(errorCodeOf([&] {
+              loadDxf(scope.host(), dxfFile("AC1032", {}, dxfSection("ENTITIES", kLine)));
+            }),
+            eInvalidFileVersion);
   EXPECT_EQ(reactor->m_aborted, 1);
   odrxGetEvent()->removeReactor(reactor);
   scope.host().m_pMeter = nullptr;
 }
 
-TEST(DxfLoader, FailedLoadsNameTheirLine) {
+TEST(DxfLoader, FailedLoadsAndDamageNameTheirLine) {
   DxfEngineScope scope;
-  // A group that is no code in ENTITIES: line 15 is the bad code line.
-  const std::string text = dxfFile("AC1015", {}, dxfSection("ENTITIES", {}));
-  std::string bad = text;
-  bad.replace(bad.find("  0\r\nENDSEC\r\n  0\r\nEOF"), 5, "abc\r\n");
-  EXPECT_EQ(errorCodeOf([&] { loadDxf(scope.host(), bad); }), eInvalidGroupCode);
+  // A file cut short in ENTITIES: line 23 is the value line the last code line lacks.
+  const std::string text = dxfFile("AC1015", {}, dxfSection("ENTITIES", kLine));
+  const std::string cut = text.substr(0, text.find(" 20\r\n2\r\n") + 5);
+  EXPECT_EQ(errorCodeOf([&] { loadDxf(scope.host(), cut); }), eUnexpectedEndOfFile);
   ASSERT_EQ(scope.host().m_texts.size(), 1u);
   EXPECT_EQ(scope.host().m_texts[0],
-            OdString(u"Syntax error or premature end of file on line/offset 15."));
+            OdString(u"Syntax error or premature end of file on line/offset 23."));
 
-  // In the header: the pre-scan meets it first.
-  scope.host().m_texts.clear();
-  EXPECT_EQ(
-      errorCodeOf([&] {
-        loadDxf(scope.host(), dxfFile("AC1015", {{9, "$CLAYER"}, {8, "0"}, {999999, "x"}}, {}));
-      }),
-      eInvalidGroupCode);
-  ASSERT_EQ(scope.host().m_texts.size(), 1u);
-  EXPECT_EQ(scope.host().m_texts[0], OdString(u"Error in drawing header on line/offset 13."));
-
-  // A name group where the header needs one.
-  scope.host().m_texts.clear();
-  EXPECT_EQ(
-      errorCodeOf([&] {
-        loadDxf(scope.host(), dxfFile("AC1015", {{9, "$CECOLOR"}, {62, "1"}, {420, "5"}}, {}));
-      }),
-      eInvalidGroupCode);
-  ASSERT_EQ(scope.host().m_texts.size(), 1u);
-  EXPECT_EQ(scope.host().m_texts[0], OdString(u"Error in drawing header on line/offset 14."));
+  // Damage costs what it is in, and the warning names its line: a code line that is no code in
+  // ENTITIES (line 15), in the header (line 13), and a group where a header variable must start
+  // (line 14).
+  struct Row {
+    const char* what;
+    std::string text;
+    const char16_t* warning;
+  };
+  std::string badCode = dxfFile("AC1015", {}, dxfSection("ENTITIES", {}));
+  badCode.replace(badCode.find("  0\r\nENDSEC\r\n  0\r\nEOF"), 5, "abc\r\n");
+  const Row rows[] = {
+      {"no code in ENTITIES", badCode, u"ENTITIES: Invalid group code (line 15) - Skip"},
+      {"no code in the header", dxfFile("AC1015", {{9, "$CLAYER"}, {8, "0"}, {999999, "x"}}, {}),
+       u"Database header: Invalid group code (line 13) - Ignored"},
+      {"a group where a name must be",
+       dxfFile("AC1015", {{9, "$CECOLOR"}, {62, "1"}, {420, "5"}}, {}),
+       u"Database header: group 420 where a variable must start (line 14) - Ignored"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    scope.host().m_texts.clear();
+    EXPECT_EQ(errorCodeOf([&] { loadDxf(scope.host(), row.text); }), eOk);
+    EXPECT_NE(
+        std::find(scope.host().m_texts.begin(), scope.host().m_texts.end(), OdString(row.warning)),
+        scope.host().m_texts.end())
+        << (scope.host().m_texts.empty() ? std::string() : narrow(scope.host().m_texts[0]));
+  }
 }
 
 TEST(DxfLoader, ReleaseAndSectionLoops) {
@@ -137,8 +143,8 @@ TEST(DxfLoader, ReleaseAndSectionLoops) {
       {"a section name in lower case is passed over", dxfFile("AC1015", {}, lowerTables), eOk, 23,
        1},
       {"eof in lower case", dxfText(lowerEof), eOk, 23, 1},
-      {"SECTION then a group 3", dxfFile("AC1015", {}, {{0, "SECTION"}, {3, "ENTITIES"}}),
-       eBadDxfSequence, 0, 0},
+      {"SECTION then a group 3 is passed over",
+       dxfFile("AC1015", {}, {{0, "SECTION"}, {3, "ENTITIES"}}), eOk, 23, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -232,16 +238,16 @@ TEST(DxfLoader, TheEngineStartOpensDxfThroughTheHost) {
 // file, the byte offset of a binary one.
 TEST(DxfLoader, ErrorsNameThePlace) {
   DxfEngineScope scope;
-  std::string bad = dxfFile("AC1015", {}, dxfSection("ENTITIES", {}));
-  bad.replace(bad.find("  0\r\nENDSEC\r\n  0\r\nEOF"), 5, "abc\r\n");
+  const std::string text = dxfFile("AC1015", {}, dxfSection("ENTITIES", kLine));
+  const std::string bad = text.substr(0, text.find(" 20\r\n2\r\n") + 5);
   std::string description;
   try {
     loadDxf(scope.host(), bad);
   } catch (const OdError& error) {
-    EXPECT_EQ(error.code(), eInvalidGroupCode);
+    EXPECT_EQ(error.code(), eUnexpectedEndOfFile);
     description = narrow(error.description());
   }
-  EXPECT_NE(description.find("(line 1"), std::string::npos) << description;
+  EXPECT_NE(description.find("(line 23)"), std::string::npos) << description;
 
   // A binary file cut in its ENTITIES section.
   const OdDbDatabasePtr source =

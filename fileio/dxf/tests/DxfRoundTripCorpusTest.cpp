@@ -1,5 +1,6 @@
 // Every corpus drawing the engine opens (DWG R13 to 2013, DXF R12 to 2013) written as DXF of
-// each release (text, and binary for 2000 and 2013) and read back: no error and no failed record;
+// each release (text, and binary for 2000 and 2013) and read back: no error and no failed record,
+// a text file's handle seed above the handles of its records;
 // from 2000 on the same objects by handle and class, each object's record the same at the
 // release (the DXF form loses nothing it holds) and the same header variables; at R12 and R14
 // the blocks hold as many entities as the converted drawing did. ROUNDTRIP_ONLY=<part of a path>
@@ -354,6 +355,26 @@ std::set<OdUInt64> recordHandles(const DxfGroups& groups) {
       handles.insert(OdUInt64(OdDbHandle::parseHexNarrow(groups[i + 1].second.c_str())));
   }
   return handles;
+}
+
+// The header's $HANDSEED of a DXF text against the handles of its records: a program that adds
+// an object to the file takes the seed as its handle, so the seed lies above every one. Empty
+// when it does.
+std::string handleSeedBelowRecords(const DxfGroups& groups) {
+  OdUInt64 seed = 0;
+  for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+    if (groups[i] == std::make_pair(9, std::string("$HANDSEED"))) {
+      seed = OdUInt64(OdDbHandle::parseHexNarrow(groups[i + 1].second.c_str()));
+      break;
+    }
+  }
+  const std::set<OdUInt64> handles = recordHandles(groups);
+  if (handles.empty() || seed > *handles.rbegin())
+    return std::string();
+  std::ostringstream text;
+  text << std::hex << std::uppercase << "$HANDSEED " << seed << ", records up to "
+       << *handles.rbegin();
+  return text.str();
 }
 
 // Records that differ between the drawing before the save and the drawing read back, and the
@@ -856,6 +877,8 @@ void roundTrip(const std::vector<Form>& forms, int part, Outcome& outcome) {
       odrxGetEvent()->removeReactor(converted);
       if (audited && saved == eOk)
         ezdxf.add(text, form);
+      if (saved == eOk && form.type == OdDb::kDxf)
+        EXPECT_EQ(handleSeedBelowRecords(parseGroups(text)), "");
       if (known) {
         // Saved and read back; what differs is counted.
         EXPECT_EQ(saved, eOk);

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -233,6 +234,18 @@ inline std::vector<std::string> blockClasses(const OdDbObjectId& blockId) {
             : std::string(OdAnsiString(object->getRxClass()->name(), CP_ASCII).chars()));
   }
   return classes;
+}
+
+// Runs the shell command: what it printed into `printed`, its status as pclose gives it (-1
+// when it could not start).
+inline int runPrinting(const std::string& command, std::string& printed) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe)
+    return -1;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe))
+    printed += buffer;
+  return ::pclose(pipe);
 }
 
 inline std::string narrow(const OdString& text) {

@@ -1,0 +1,366 @@
+// One damaged line of a DXF file (changed, split in two, deleted or doubled) costs the record it
+// falls in, or the header variable: the drawing reads, plainly and recovering, and the report
+// names the line. Wherever the line falls: between records, in a section's head, a CLASS, a table
+// record, BLOCK or ENDBLK, the HEADER, an entity or an object, text or binary files.
+
+#include "fileio/dxf/tests/DxfTestSupport.h"
+
+#include "database/core/dictionary/OdDbDictionary.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dxf_test;
+
+enum class Edit { Replace, Split, Delete, Double };
+
+// The corpus file with line `line` (1-based) changed: replaced by `text`, split in two before
+// character `at`, deleted or doubled. Line ends stay as the file has them.
+std::string damagedLine(const std::string& relative, std::size_t line, Edit edit,
+                        const std::string& text = std::string(), std::size_t at = 0) {
+  const std::string whole = readText(corpusPath(relative));
+  std::size_t start = 0;
+  for (std::size_t i = 1; i < line; ++i)
+    start = whole.find('\n', start) + 1;
+  const std::size_t next = whole.find('\n', start) + 1;
+  std::size_t end = next - 1;
+  if (end > start && whole[end - 1] == '\r')
+    --end;
+  const std::string lineEnd = whole.substr(end, next - end);
+  const std::string own = whole.substr(start, end - start);
+  std::string replaced;
+  switch (edit) {
+  case Edit::Replace:
+    replaced = text + lineEnd;
+    break;
+  case Edit::Split:
+    replaced = own.substr(0, at) + lineEnd + own.substr(at) + lineEnd;
+    break;
+  case Edit::Delete:
+    break;
+  case Edit::Double:
+    replaced = own + lineEnd + own + lineEnd;
+    break;
+  }
+  return whole.substr(0, start) + replaced + whole.substr(next);
+}
+
+int entityCount(OdDbDatabase* database) {
+  const EntityCounts counts = countEntities(database);
+  return counts.layoutEntities + counts.blockEntities;
+}
+
+bool anyHoldsAll(const std::vector<OdString>& texts, const std::vector<std::string>& parts) {
+  return std::any_of(texts.begin(), texts.end(), [&](const OdString& text) {
+    const std::string narrowText = narrow(text);
+    return std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
+      return narrowText.find(part) != std::string::npos;
+    });
+  });
+}
+
+std::string joined(const std::vector<OdString>& texts) {
+  std::string all;
+  for (const OdString& text : texts)
+    all += narrow(text) + "\n";
+  return all;
+}
+
+struct Damage {
+  const char* what;
+  const char* file;
+  std::size_t line;
+  Edit edit;
+  std::string text;
+  std::size_t at;
+  // Entities the damage costs.
+  int lost;
+  // What the warning says, each part in one warning.
+  std::vector<std::string> warning;
+};
+
+// The damaged file reads plainly, with the warning, and recovering, with an audit report naming
+// the line; it holds every entity of the whole file but those the damage costs.
+void checkDamage(DxfEngineScope& scope, const Damage& row) {
+  const int whole = entityCount(loadDxf(scope.host(), readText(corpusPath(row.file))).get());
+  const std::string text = damagedLine(row.file, row.line, row.edit, row.text, row.at);
+  ASSERT_NE(text, readText(corpusPath(row.file)));
+  scope.host().m_texts.clear();
+  OdDbDatabasePtr database;
+  ASSERT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), text); }), eOk)
+      << joined(scope.host().m_texts);
+  EXPECT_EQ(entityCount(database.get()), whole - row.lost);
+  EXPECT_TRUE(anyHoldsAll(scope.host().m_texts, row.warning)) << joined(scope.host().m_texts);
+
+  // The recover's audit may repair what the plain read keeps: the whole file is recovered too.
+  RecordingAuditInfo wholeAudit;
+  const int wholeRecovered =
+      entityCount(loadDxf(scope.host(), readText(corpusPath(row.file)), &wholeAudit).get());
+  RecordingAuditInfo audit;
+  ASSERT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), text, &audit); }), eOk);
+  EXPECT_EQ(entityCount(database.get()), wholeRecovered - row.lost);
+  std::vector<OdString> reports;
+  for (const RecordingAuditInfo::Report& report : audit.m_reports)
+    reports.push_back(report.where + OdString(u" ") + report.what);
+  EXPECT_TRUE(anyHoldsAll(reports, {row.warning.back()})) << joined(reports);
+}
+
+TEST(DxfDamagedLines, OneBadLineCostsTheRecordItIsIn) {
+  DxfEngineScope scope;
+  const Damage rows[] = {
+      {"the subclass marker of an ENDBLK",
+       "libredwg/sample_2004.dxf",
+       1755,
+       Edit::Replace,
+       "- 1",
+       0,
+       0,
+       {"ENDBLK (line 1749)", "line 1755"}},
+      {"a TEXT's height split",
+       "libredwg/sample_2004.dxf",
+       1850,
+       Edit::Split,
+       "",
+       2,
+       1,
+       {"AcDbText(8E)", "line 1852"}},
+      {"a CLASS's group 281",
+       "libredwg/sample_2010.dxf",
+       1233,
+       Edit::Replace,
+       "",
+       0,
+       0,
+       {"CLASS (line 1219)", "line 1233"}},
+      {"a HEADER value split",
+       "libredwg/2004/Constraints.dxf",
+       420,
+       Edit::Split,
+       "",
+       2,
+       0,
+       {"line 422"}},
+      {"a group 90 of an object deleted",
+       "libredwg/sample_2013.dxf",
+       12727,
+       Edit::Delete,
+       "",
+       0,
+       0,
+       {"AcDbCellStyleMap(22B)", "line 12728"}},
+      {"an underlay's clip point doubled",
+       "libredwg/2004/Underlay.dxf",
+       2326,
+       Edit::Double,
+       "",
+       0,
+       1,
+       {"AcDbPdfReference(406)", "line 2328"}},
+      {"a layer record's colour code",
+       "libredwg/sample_2004.dxf",
+       1395,
+       Edit::Replace,
+       "- 1",
+       0,
+       0,
+       {"AcDbLayerTableRecord(81)", "line 1395"}},
+      {"the SECTION word of ENTITIES",
+       "libredwg/sample_2004.dxf",
+       1808,
+       Edit::Replace,
+       "line",
+       0,
+       0,
+       {"\"line\"", "line 1808"}},
+      {"the name code of ENTITIES",
+       "libredwg/sample_2004.dxf",
+       1809,
+       Edit::Replace,
+       "-5",
+       0,
+       0,
+       {"SECTION", "line 1809"}},
+      {"the code 0 of the first entity",
+       "libredwg/sample_2004.dxf",
+       1811,
+       Edit::Replace,
+       "-5",
+       0,
+       1,
+       {"ENTITIES", "line 1811"}},
+      {"the SECTION word of HEADER",
+       "libredwg/sample_2004.dxf",
+       2,
+       Edit::Replace,
+       "SECTIO",
+       0,
+       0,
+       {"\"SECTIO\"", "line 2"}},
+      {"a SEQEND word split",
+       "acadsharp/sample_AC1009_ascii.dxf",
+       67480,
+       Edit::Split,
+       "",
+       3,
+       0,
+       {"SEQEND missing", "line 67487"}},
+      {"the code 0 of EOF",
+       "ezdxf/examples_dxf/text_alignments.dxf",
+       4361,
+       Edit::Replace,
+       "",
+       0,
+       0,
+       {"line 4361"}},
+  };
+  for (const Damage& row : rows) {
+    SCOPED_TRACE(row.what);
+    checkDamage(scope, row);
+  }
+}
+
+// The header variable the damage falls in is lost; those after it are read.
+TEST(DxfDamagedLines, ADamagedHeaderLineCostsOneVariable) {
+  DxfEngineScope scope;
+  const char* file = "libredwg/2004/Constraints.dxf";
+  const OdDbDatabasePtr whole = loadDxf(scope.host(), readText(corpusPath(file)));
+  const OdDbDatabasePtr damaged = loadDxf(scope.host(), damagedLine(file, 420, Edit::Split, "", 2));
+  EXPECT_TRUE(damaged->getTDCREATE() == whole->getTDCREATE());
+  EXPECT_EQ(damaged->handseed(), whole->handseed());
+}
+
+// A record of an object that is no entity where an entity must stand (a record name damaged into
+// DICTIONARY, or the ENDSEC of ENTITIES damaged so that the objects after it come there) is
+// dropped with a warning naming its line; the records after it read.
+TEST(DxfDamagedLines, AnObjectWhereAnEntityMustStandIsDropped) {
+  DxfEngineScope scope;
+  const Damage rows[] = {
+      {"an entity named DICTIONARY",
+       "libredwg/sample_2004.dxf",
+       1812,
+       Edit::Replace,
+       "DICTIONARY",
+       0,
+       1,
+       {"can't be cast to AcDbEntity", "DICTIONARY (line 1811)"}},
+      {"the ENDSEC of ENTITIES",
+       "libredwg/sample_2004.dxf",
+       1976,
+       Edit::Replace,
+       "ENDSEX",
+       0,
+       0,
+       {"ENTITIES", "ENDSEC missing before line 1978"}},
+  };
+  for (const Damage& row : rows) {
+    SCOPED_TRACE(row.what);
+    checkDamage(scope, row);
+  }
+  // The objects after a lost ENDSEC are read as objects.
+  const OdDbDatabasePtr whole =
+      loadDxf(scope.host(), readText(corpusPath("libredwg/sample_2004.dxf")));
+  const OdDbDatabasePtr damaged =
+      loadDxf(scope.host(), damagedLine("libredwg/sample_2004.dxf", 1976, Edit::Replace, "ENDSEX"));
+  const auto entries = [](OdDbDatabase* database) {
+    return OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrNull().get())
+        ->numEntries();
+  };
+  EXPECT_EQ(entries(damaged.get()), entries(whole.get()));
+}
+
+// Binary files: a group code damaged where a record must start is reported with its byte offset
+// and reading goes on at the next record; a record whose groups went out of step is dropped and
+// named, not read as garbage.
+TEST(DxfDamagedLines, BinaryFilesGoOnAtTheNextRecord) {
+  DxfEngineScope scope;
+  const char* file = "acadsharp/sample_AC1015_binary.dxf";
+  const std::string whole = readText(corpusPath(file));
+  const int wholeCount = entityCount(loadDxf(scope.host(), whole).get());
+  const std::string head = std::string("\0\0SECTION\0\2\0ENTITIES\0", 21);
+  const std::size_t first = whole.find(head) + head.size();
+  const std::size_t line = whole.find(std::string("\0\0LINE\0", 7), first);
+  ASSERT_NE(line, std::string::npos);
+  const std::size_t layer = whole.find(std::string("\x08\0", 2), line);
+  struct Row {
+    const char* what;
+    std::size_t at;
+    char code;
+    std::string warning;
+  };
+  const Row rows[] = {
+      // The first entity's code 0 made 5: its handle and owner stand where a record must start.
+      {"a record's code 0", first, '\x05', "ENTITIES: group 330 where a record must start"},
+      // A LINE's layer code made 10 (a point): its groups go out of step.
+      {"a layer code", layer, '\x0A', "AcDbLine(2C7) has invalid data (byte offset "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string text = whole;
+    text[row.at] = row.code;
+    scope.host().m_texts.clear();
+    OdDbDatabasePtr database;
+    ASSERT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), text); }), eOk);
+    EXPECT_EQ(entityCount(database.get()), wholeCount - 1);
+    EXPECT_TRUE(anyHoldsAll(scope.host().m_texts, {row.warning, "byte offset"}))
+        << joined(scope.host().m_texts);
+  }
+}
+
+// A file of a release newer than the reader's is refused naming its release and the line of
+// its $ACADVER.
+TEST(DxfDamagedLines, ANewerReleaseIsNamedWithItsLine) {
+  DxfEngineScope scope;
+  std::string description;
+  try {
+    scope.host().readDrawingStream(corpusStream("libredwg/example_2018.dxf"), false, false);
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eInvalidFileVersion);
+    description = narrow(error.description());
+  }
+  EXPECT_EQ(description, "Invalid file version: AC1032 (the newest release read is AC1027, "
+                         "2013) (line 8)");
+}
+
+// From outside: the converter names the damaged SECTION word on standard error and converts the
+// drawing with its entities; the damaged ENDBLK converts.
+TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
+  struct Row {
+    std::size_t line;
+    const char* text;
+    const char* printed;
+  };
+  const Row rows[] = {{1808, "line", "warning: Record \"line\": outside a section (line 1808)"},
+                      {1755, "- 1", "warning: ENDBLK (line 1749): Invalid group code (line 1755)"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("lumdex-damaged-line-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         std::to_string(row.line) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(&row)));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path input = folder / "damaged.dxf";
+    const std::filesystem::path output = folder / "converted.dwg";
+    const std::string text =
+        damagedLine("libredwg/sample_2004.dxf", row.line, Edit::Replace, row.text);
+    std::ofstream(input, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
+                                output.string() + "' --release 2004 --verify 2>&1";
+    std::string printed;
+    EXPECT_EQ(runPrinting(command, printed), 0) << printed;
+    EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+    EXPECT_NE(printed.find("release: AC1018"), std::string::npos) << printed;
+    DxfEngineScope scope;
+    const OdDbDatabasePtr converted =
+        scope.host().readDrawing(OdString(OdAnsiString(output.string().c_str())));
+    EXPECT_EQ(blockClasses(converted->getModelSpaceId()).size(), 6u);
+    std::filesystem::remove_all(folder);
+  }
+}
+
+} // namespace
