@@ -511,6 +511,7 @@ void OdDwgFileLoader::endDbLoading() {
     readUnreachedObjects();
   m_idsByPage.clear();
   if (!onDemand) {
+    resolveEntityChains();
     oddbKeepNamedAnonymousBlocks(db);
     // Objects read on demand later queue their restores for good.
     restoreQueuedProxies();

@@ -4,13 +4,19 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbProxy.h"
 #include "database/services/proxy/OdDwgProxyFiler.h"
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -253,6 +259,59 @@ void OdDwgInController::restoreQueuedProxies() {
     const OdDbObjectPtr proxy = id.openObjectOrNull(OdDb::kForWrite);
     if (!proxy.isNull() && oddbProxyStuff(proxy.get()))
       oddbRestoreObjectFromProxy(proxy.get(), this);
+  }
+}
+
+void OdDwgInController::resolveEntityChains() {
+  OdDbDatabase* db = database();
+  if (!db || dwgVersion() > OdDb::kAC1015)
+    return;
+  const OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrNull());
+  if (blocks.isNull())
+    return;
+  OdAuditInfo* auditInfo = getAuditInfo();
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbObjectPtr block = it->getRecordId().openObjectOrNull();
+    auto* record = dynamic_cast<OdDbBlockTableRecord*>(block.get());
+    if (!record)
+      continue;
+    OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record);
+    if (!impl->hasPendingChain())
+      continue;
+    if (auditInfo) {
+      impl->convertChainToListAudited(auditInfo);
+      continue;
+    }
+    try {
+      impl->convertChainToList();
+    } catch (const OdError& error) {
+      if (error.code() != eNotThatKindOfClass)
+        throw;
+      // The forward walk appends each id before it opens it: the object that is no entity ends
+      // the list, after the entity whose link led to it.
+      OdDbObjectIdLinkedArray::Position last = impl->end();
+      OdDbObjectIdLinkedArray::moveBackward(last);
+      const OdDbObjectPtr found = OdDbObjectIdLinkedArray::isDone(last)
+                                      ? OdDbObjectPtr()
+                                      : OdDbObjectIdLinkedArray::at(last).openObjectOrNull();
+      if (found.isNull() || oddbIsEntity(found.get()))
+        throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                                 oddbFormatObject(record) + OdString(u": ") + error.description());
+      OdDbObjectIdLinkedArray::Position holder = last;
+      OdDbObjectIdLinkedArray::moveBackward(holder);
+      const OdString what = oddbFormatObject(found.get()) + OdString(u", which is no entity");
+      if (OdDbObjectIdLinkedArray::isDone(holder))
+        throw oddwgDetailedError(eDwgFileNeedsRecovery, oddbFormatObject(record) +
+                                                            OdString(u": its first entity is ") +
+                                                            what);
+      const OdDbObjectId holderId = OdDbObjectIdLinkedArray::at(holder);
+      const OdDbObjectPtr entity = holderId.openObjectOrNull(OdDb::kForRead, true);
+      throw oddwgDetailedError(
+          eDwgFileNeedsRecovery,
+          (entity.isNull() ? oddbFormatObjectId(holderId) : oddbFormatObject(entity.get())) +
+              OdString(u": the entity after it in ") + oddbFormatObject(record) +
+              OdString(u" is ") + what);
+    }
   }
 }
 

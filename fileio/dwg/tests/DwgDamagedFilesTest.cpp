@@ -690,3 +690,63 @@ TEST(DwgDamagedFiles, DamagedSpaceRecordAsksForTheRecoverWhichKeepsItsEntities) 
 }
 
 } // namespace
+
+namespace {
+
+// One bit of an entity set, the record's CRC made right again: the entity no longer stores its
+// neighbours and takes the handles next to its own for them, so that its chain leads to an object
+// that is no entity. The plain read asks for the recover naming the entity and that object; the
+// recover (of R14 too, whose old polylines it converts by walking the blocks) ends the chain
+// there, names what it removed, keeps every other entity of the block and saves the drawing.
+TEST(DwgDamagedFiles, AnEntityChainedToANonEntityAsksForTheRecoverWhichKeepsTheRest) {
+  EngineScope scope;
+  struct Case {
+    const char* sample;
+    OdUInt64 entity;
+    std::size_t at;
+    OdUInt8 was;
+    OdUInt8 value;
+    const char* entityText;
+    const char* nonEntityText;
+  };
+  for (const Case& damage : {Case{"libredwg/2000/TS1.dwg", 0x182, 9, 0x34, 0x74,
+                                  "AcDbOrdinateDimension(182)", "AcDbLayerTableRecord(183)"},
+                             Case{"libredwg/2000/TS1.dwg", 0x14B, 19, 0x4D, 0x5D,
+                                  "AcDbAttributeDefinition(14B)", "AcDbDictionary(14C)"},
+                             Case{"acadsharp/sample_AC1014.dwg", 0x822, 9, 0x5B, 0x1B, "(822)",
+                                  "AcDbDimStyleTableRecord(27)"}}) {
+    SCOPED_TRACE(std::string(damage.sample) + " " + damage.entityText);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(damage.sample));
+    const int entities = modelSpaceEntities(
+        scope.host().readDrawingStream(memoryStream(original), false, false).get());
+    std::vector<OdUInt8> copy = original;
+    const std::size_t record = r15RecordOffset(copy, damage.entity);
+    ASSERT_EQ(copy.at(record + 2 + damage.at), damage.was);
+    patchR15Object(copy, damage.entity, damage.at, {damage.value});
+
+    const auto [plain, description] = plainReadError(scope, copy);
+    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_NE(description.find(damage.entityText), std::string::npos) << description;
+    EXPECT_NE(description.find(damage.nonEntityText), std::string::npos) << description;
+
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(std::any_of(
+        audit.m_allFindings.begin(), audit.m_allFindings.end(), [&](const std::string& finding) {
+          return finding.find(std::string("Invalid subentity type ") + damage.nonEntityText) !=
+                 std::string::npos;
+        }));
+    const int kept = modelSpaceEntities(database.get());
+    EXPECT_EQ(kept, entities);
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1015));
+    EXPECT_EQ(modelSpaceEntities(
+                  scope.host()
+                      .readDrawingStream(memoryStream(streamBytes(saved.get())), false, false)
+                      .get()),
+              kept);
+  }
+}
+
+} // namespace
