@@ -13,6 +13,7 @@
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbProxy.h"
 #include "database/services/proxy/OdDwgProxyFiler.h"
@@ -262,6 +263,39 @@ void OdDwgInController::restoreQueuedProxies() {
   }
 }
 
+namespace {
+
+// The plain read's answer to a chain that led to an object that is no entity (the error of the
+// chain's conversion): the walk appends each id before it opens it, so the object ends the
+// record's list, after the entity whose link led to it.
+OdError chainDamage(const OdDbBlockTableRecord* record, const OdError& error) {
+  const OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record);
+  OdDbObjectIdLinkedArray::Position last = impl->end();
+  OdDbObjectIdLinkedArray::moveBackward(last);
+  const OdDbObjectPtr found = OdDbObjectIdLinkedArray::isDone(last)
+                                  ? OdDbObjectPtr()
+                                  : OdDbObjectIdLinkedArray::at(last).openObjectOrNull();
+  if (found.isNull() || oddbIsEntity(found.get()))
+    return oddwgDetailedError(eDwgFileNeedsRecovery,
+                              oddbFormatObject(record) + OdString(u": ") + error.description());
+  const OdString what = oddbFormatObject(found.get()) + OdString(u", which is no entity");
+  OdDbObjectIdLinkedArray::Position holder = last;
+  OdDbObjectIdLinkedArray::moveBackward(holder);
+  if (OdDbObjectIdLinkedArray::isDone(holder))
+    return oddwgDetailedError(eDwgFileNeedsRecovery, oddbFormatObject(record) +
+                                                         OdString(u": its first entity is ") +
+                                                         what);
+  const OdDbObjectId holderId = OdDbObjectIdLinkedArray::at(holder);
+  const OdDbObjectPtr entity = holderId.openObjectOrNull(OdDb::kForRead, true);
+  return oddwgDetailedError(
+      eDwgFileNeedsRecovery,
+      (entity.isNull() ? oddbFormatObjectId(holderId) : oddbFormatObject(entity.get())) +
+          OdString(u": the entity after it in ") + oddbFormatObject(record) + OdString(u" is ") +
+          what);
+}
+
+} // namespace
+
 void OdDwgInController::resolveEntityChains() {
   OdDbDatabase* db = database();
   if (!db || dwgVersion() > OdDb::kAC1015)
@@ -276,8 +310,6 @@ void OdDwgInController::resolveEntityChains() {
     if (!record)
       continue;
     OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record);
-    if (!impl->hasPendingChain())
-      continue;
     if (auditInfo) {
       impl->convertChainToListAudited(auditInfo);
       continue;
@@ -287,31 +319,15 @@ void OdDwgInController::resolveEntityChains() {
     } catch (const OdError& error) {
       if (error.code() != eNotThatKindOfClass)
         throw;
-      // The forward walk appends each id before it opens it: the object that is no entity ends
-      // the list, after the entity whose link led to it.
-      OdDbObjectIdLinkedArray::Position last = impl->end();
-      OdDbObjectIdLinkedArray::moveBackward(last);
-      const OdDbObjectPtr found = OdDbObjectIdLinkedArray::isDone(last)
-                                      ? OdDbObjectPtr()
-                                      : OdDbObjectIdLinkedArray::at(last).openObjectOrNull();
-      if (found.isNull() || oddbIsEntity(found.get()))
-        throw oddwgDetailedError(eDwgFileNeedsRecovery,
-                                 oddbFormatObject(record) + OdString(u": ") + error.description());
-      OdDbObjectIdLinkedArray::Position holder = last;
-      OdDbObjectIdLinkedArray::moveBackward(holder);
-      const OdString what = oddbFormatObject(found.get()) + OdString(u", which is no entity");
-      if (OdDbObjectIdLinkedArray::isDone(holder))
-        throw oddwgDetailedError(eDwgFileNeedsRecovery, oddbFormatObject(record) +
-                                                            OdString(u": its first entity is ") +
-                                                            what);
-      const OdDbObjectId holderId = OdDbObjectIdLinkedArray::at(holder);
-      const OdDbObjectPtr entity = holderId.openObjectOrNull(OdDb::kForRead, true);
-      throw oddwgDetailedError(
-          eDwgFileNeedsRecovery,
-          (entity.isNull() ? oddbFormatObjectId(holderId) : oddbFormatObject(entity.get())) +
-              OdString(u": the entity after it in ") + oddbFormatObject(record) +
-              OdString(u" is ") + what);
+      throw chainDamage(record, error);
     }
+    // The record's block begin, of another class, is as much damage of the record.
+    const OdDbObjectPtr begin = impl->m_blockBeginId.openObjectOrNull(OdDb::kForRead, true);
+    if (!begin.isNull() && !begin->getRxClass()->isDerivedFrom(OdDbBlockBegin::classDescriptor()))
+      throw oddwgDetailedError(eDwgFileNeedsRecovery, oddbFormatObject(record) +
+                                                          OdString(u": its block begin is ") +
+                                                          oddbFormatObject(begin.get()) +
+                                                          OdString(u", which is no block begin"));
   }
 }
 
