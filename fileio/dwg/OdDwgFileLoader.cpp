@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
@@ -12,6 +13,7 @@
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbProxy.h"
@@ -21,6 +23,7 @@
 #include "fileio/dwg/OdDwgWriterSignature.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "fileio/dwg/internal/OdDwgScopes.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -511,6 +514,8 @@ void OdDwgFileLoader::endDbLoading() {
     readUnreachedObjects();
   m_idsByPage.clear();
   if (!onDemand) {
+    refuseDamagedRootEntries();
+    resolveEntityChains();
     oddbKeepNamedAnonymousBlocks(db);
     // Objects read on demand later queue their restores for good.
     restoreQueuedProxies();
@@ -519,6 +524,37 @@ void OdDwgFileLoader::endDbLoading() {
   if (OdAuditInfo* auditInfo = getAuditInfo())
     auditInfo->printInfo(oddbFormatMessage(db->appServices(), eTotalErrorsFoundDuringRecover,
                                            auditInfo->errorsFound()));
+}
+
+void OdDwgFileLoader::refuseDamagedRootEntries() {
+  if (m_damagedProxies.empty() || getAuditInfo())
+    return;
+  OdDbDatabase* db = database();
+  const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(db);
+  // The owner a damaged record gives may be damaged too: each root is asked.
+  std::vector<OdDbObjectPtr> roots;
+  for (const OdDbObjectId& id : impl->rootObjectIds()) {
+    if (OdDbObjectPtr root = id.openObjectOrNull())
+      roots.push_back(root);
+  }
+  for (const auto& [id, finding] : m_damagedProxies) {
+    // A proxy that could not read the record either was dropped: the entry is missing then.
+    if (id.openObjectOrNull().isNull())
+      continue;
+    for (const OdDbObjectPtr& root : roots) {
+      if (const auto* named = dynamic_cast<const OdDbDictionary*>(root.get());
+          named && named->hasEntryWithId(id))
+        throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                                 finding +
+                                     OdString(u"; the named-objects dictionary holds it as ") +
+                                     named->nameOfEntry(id));
+      if (const auto* table = dynamic_cast<const OdDbSymbolTable*>(root.get());
+          table && table->has(id))
+        throw oddwgDetailedError(eDwgFileNeedsRecovery, finding + OdString(u"; ") +
+                                                            oddbFormatObject(table) +
+                                                            OdString(u" holds it as a record"));
+    }
+  }
 }
 
 namespace {

@@ -93,6 +93,11 @@ public:
   void requestOwnerRepair(const OdDbObjectId& id) override;
   // Reads the objects of the map that the queue of a complete load did not reach.
   void readUnreachedObjects();
+  // The end of a complete plain read: an entry of a root that a damaged record left as a proxy
+  // (a record of a symbol table, an entry of the named-objects dictionary: what the engine takes
+  // from them by name it takes as of their class) is OdError 169 naming it. One dropped is a
+  // missing entry.
+  void refuseDamagedRootEntries();
 
   virtual void loadVbaProject() {}
   // File header, object map, classes, header variables, template, preview (when asked).
@@ -245,6 +250,8 @@ protected:
   // fails its checks, an object the drawing cannot do without): the error ends the read, whatever
   // object's read met it.
   bool m_damageEndsRead = false;
+  // A plain read: the objects whose damaged records are kept as proxies, with the finding.
+  std::vector<std::pair<OdDbObjectId, OdString>> m_damagedProxies;
   // While recovering: the object map could not be read; its records are found by walking the
   // objects (rebuildObjectMap).
   bool m_objectMapLost = false;

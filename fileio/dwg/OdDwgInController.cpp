@@ -4,13 +4,20 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbProxy.h"
 #include "database/services/proxy/OdDwgProxyFiler.h"
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -253,6 +260,74 @@ void OdDwgInController::restoreQueuedProxies() {
     const OdDbObjectPtr proxy = id.openObjectOrNull(OdDb::kForWrite);
     if (!proxy.isNull() && oddbProxyStuff(proxy.get()))
       oddbRestoreObjectFromProxy(proxy.get(), this);
+  }
+}
+
+namespace {
+
+// The plain read's answer to a chain that led to an object that is no entity (the error of the
+// chain's conversion): the walk appends each id before it opens it, so the object ends the
+// record's list, after the entity whose link led to it.
+OdError chainDamage(const OdDbBlockTableRecord* record, const OdError& error) {
+  const OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record);
+  OdDbObjectIdLinkedArray::Position last = impl->end();
+  OdDbObjectIdLinkedArray::moveBackward(last);
+  const OdDbObjectPtr found = OdDbObjectIdLinkedArray::isDone(last)
+                                  ? OdDbObjectPtr()
+                                  : OdDbObjectIdLinkedArray::at(last).openObjectOrNull();
+  if (found.isNull() || oddbIsEntity(found.get()))
+    return oddwgDetailedError(eDwgFileNeedsRecovery,
+                              oddbFormatObject(record) + OdString(u": ") + error.description());
+  const OdString what = oddbFormatObject(found.get()) + OdString(u", which is no entity");
+  OdDbObjectIdLinkedArray::Position holder = last;
+  OdDbObjectIdLinkedArray::moveBackward(holder);
+  if (OdDbObjectIdLinkedArray::isDone(holder))
+    return oddwgDetailedError(eDwgFileNeedsRecovery, oddbFormatObject(record) +
+                                                         OdString(u": its first entity is ") +
+                                                         what);
+  const OdDbObjectId holderId = OdDbObjectIdLinkedArray::at(holder);
+  const OdDbObjectPtr entity = holderId.openObjectOrNull(OdDb::kForRead, true);
+  return oddwgDetailedError(
+      eDwgFileNeedsRecovery,
+      (entity.isNull() ? oddbFormatObjectId(holderId) : oddbFormatObject(entity.get())) +
+          OdString(u": the entity after it in ") + oddbFormatObject(record) + OdString(u" is ") +
+          what);
+}
+
+} // namespace
+
+void OdDwgInController::resolveEntityChains() {
+  OdDbDatabase* db = database();
+  if (!db || dwgVersion() > OdDb::kAC1015)
+    return;
+  const OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObjectOrNull());
+  if (blocks.isNull())
+    return;
+  OdAuditInfo* auditInfo = getAuditInfo();
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbObjectPtr block = it->getRecordId().openObjectOrNull();
+    auto* record = dynamic_cast<OdDbBlockTableRecord*>(block.get());
+    if (!record)
+      continue;
+    OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(record);
+    if (auditInfo) {
+      impl->convertChainToListAudited(auditInfo);
+      continue;
+    }
+    try {
+      impl->convertChainToList();
+    } catch (const OdError& error) {
+      if (error.code() != eNotThatKindOfClass)
+        throw;
+      throw chainDamage(record, error);
+    }
+    // The record's block begin, of another class, is as much damage of the record.
+    const OdDbObjectPtr begin = impl->m_blockBeginId.openObjectOrNull(OdDb::kForRead, true);
+    if (!begin.isNull() && !begin->getRxClass()->isDerivedFrom(OdDbBlockBegin::classDescriptor()))
+      throw oddwgDetailedError(eDwgFileNeedsRecovery, oddbFormatObject(record) +
+                                                          OdString(u": its block begin is ") +
+                                                          oddbFormatObject(begin.get()) +
+                                                          OdString(u", which is no block begin"));
   }
 }
 

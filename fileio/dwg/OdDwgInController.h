@@ -23,6 +23,12 @@ public:
   // The end of a load: restores go on at once again, and each proxy queued while loading is
   // restored to its class (when it still is a proxy).
   void restoreQueuedProxies();
+  // Files up to 2000 chain the entities of each block record: at the end of a complete load each
+  // chain becomes the record's list before anything walks it. In recover mode a link to an
+  // object that is no entity ends the walk, which the audit of the chain and of the list report;
+  // in a plain read it is damage of the entity that holds the link, and a block begin of another
+  // class damage of the record: OdError 169 naming them.
+  void resolveEntityChains();
 
   // The class of a DWG object type number: 1..82 the built-in classes, 83 the colour class in
   // files of release 25 maintenance 0, 498/499 the proxies, 500 on the database's class list.

@@ -416,9 +416,11 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
     if (isMultiThreadedLoadingActive() || getAuditInfo() || m_damageEndsRead)
       throw;
     // A proxy cannot stand for a root or a space.
-    refuseIndispensable(id, oddbFormatMessage(db->appServices(), eObjectHasInvalidData,
-                                              objectClass->name() + oddbFormatObjectId(id)) +
-                                OdString(u": ") + error.description());
+    const OdString finding = oddbFormatMessage(db->appServices(), eObjectHasInvalidData,
+                                               objectClass->name() + oddbFormatObjectId(id)) +
+                             OdString(u": ") + error.description();
+    refuseIndispensable(id, finding);
+    m_damagedProxies.emplace_back(id, finding);
     if (OdDbHostAppServices* services = db->appServices()) {
       if (error.code() == eObjectImproperlyRead)
         services->warning(nullptr, eObjectImproperlyRead, id);

@@ -18,18 +18,20 @@ OdDbAnnotationScalePtr asAnnotationScale(const OdDbObjectContextPtr& context) {
   return OdDbAnnotationScale::castChecked(context.get());
 }
 
-// The name of the last scale the record names that opens; empty without one.
+// The name of the last scale the record names that opens; empty without one. An extension
+// dictionary or a record of another class (a damaged record a read kept as a proxy) records
+// nothing.
 OdString recordedScaleName(const OdDbObject* object, const OdString& xrecordName) {
   OdString name;
   const OdDbObjectId extensionId = object->extensionDictionary();
-  const OdDbObjectPtr extension = extensionId.openObjectOrNull(OdDb::kForRead);
-  if (extension.isNull())
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(extensionId.openObjectOrNull(OdDb::kForRead));
+  if (dictionary.isNull())
     return name;
-  const OdDbDictionaryPtr dictionary = OdDbDictionary::castChecked(extension.get());
-  const OdDbObjectPtr entry = dictionary->getEntryId(xrecordName).openObjectOrNull(OdDb::kForRead);
-  if (entry.isNull())
+  const OdDbXrecordPtr xrecord =
+      OdDbXrecord::cast(dictionary->getEntryId(xrecordName).openObjectOrNull(OdDb::kForRead));
+  if (xrecord.isNull())
     return name;
-  const OdDbXrecordPtr xrecord = OdDbXrecord::castChecked(entry.get());
   OdDbDatabase* database = object->database();
   for (OdResBufPtr item = xrecord->getResBufChain(database); !item.isNull(); item = item->next()) {
     if (item->groupCode() != 340)

@@ -167,14 +167,25 @@ bool OdDbDatabaseImpl::isLoading(const OdDbDatabase* database) {
 bool OdDbDatabaseImpl::isRootObject(const OdDbObjectId& id) const noexcept {
   if (id.isNull())
     return false;
-  for (const OdDbObjectId* root :
-       {&m_namedObjectsDictionaryId, &m_blockTableId, &m_layerTableId, &m_textStyleTableId,
-        &m_linetypeTableId, &m_viewTableId, &m_ucsTableId, &m_viewportTableId, &m_regAppTableId,
-        &m_dimStyleTableId, &m_vxTableId}) {
-    if (*root == id)
+  for (const OdDbObjectId& root : rootObjectIds()) {
+    if (root == id)
       return true;
   }
   return false;
+}
+
+std::array<OdDbObjectId, 11> OdDbDatabaseImpl::rootObjectIds() const noexcept {
+  return {m_namedObjectsDictionaryId,
+          m_blockTableId,
+          m_layerTableId,
+          m_textStyleTableId,
+          m_linetypeTableId,
+          m_viewTableId,
+          m_ucsTableId,
+          m_viewportTableId,
+          m_regAppTableId,
+          m_dimStyleTableId,
+          m_vxTableId};
 }
 
 bool OdDbDatabaseImpl::isUndoSuspended() const {

@@ -19,6 +19,7 @@
 #include "runtime/system/OdMutexPool.h"
 #include "runtime/text/OdString.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -185,6 +186,8 @@ public:
   // Whether the database itself owns the object: a symbol table or the named-objects
   // dictionary, which have no owner object by design.
   bool isRootObject(const OdDbObjectId& id) const noexcept;
+  // The ids of those roots: the named-objects dictionary, then the symbol tables.
+  std::array<OdDbObjectId, 11> rootObjectIds() const noexcept;
 
   // Handle map.
   OdDbHandleTree* objectMap() const noexcept { return m_pObjectMap; }

@@ -457,8 +457,13 @@ void Impl::completeBlockBegin(OdDb::DwgVersion version) {
   const OdDbObjectPtr begin = m_blockBeginId.openObjectOrNull(OdDb::kForRead, true);
   if (begin.isNull())
     return;
-  if (!derivesFrom(begin->getRxClass(), u"AcDbBlockBegin"))
+  if (!derivesFrom(begin->getRxClass(), u"AcDbBlockBegin")) {
+    // While recovering, the audit of the record replaces it.
+    const OdDbDatabaseImpl* databaseImpl = this->databaseImpl();
+    if (databaseImpl && databaseImpl->m_pAuditInfo)
+      return;
     throw OdError_NotThatKindOfClass(begin->getRxClass(), registeredClass(u"AcDbBlockBegin"));
+  }
   OdDbStub* beginStub = m_blockBeginId.stub();
   if (beginStub->owner() != m_id)
     beginStub->setOwner(m_id);

@@ -102,7 +102,8 @@ public:
   // The end of a load of a file up to 2000: the block begin is owned by this record again, and a
   // star name the block begin kept from the file names the record (a record without a star name
   // takes it through setNameParts with the file version, unless it is a dynamic block that took
-  // its true name back; another one as its full name).
+  // its true name back; another one as its full name). A block begin of another class is
+  // OdError_NotThatKindOfClass, or, while recovering, left to the audit.
   void completeBlockBegin(OdDb::DwgVersion version);
   // Whether the name is the true name that a dynamic block saved for an older release as an
   // anonymous block took back from its extended data on loading; the star name the file's block

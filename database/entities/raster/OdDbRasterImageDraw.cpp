@@ -69,9 +69,8 @@ bool oddbRasterFrameShown(OdDbDatabase* database, const OdGiContext* context,
   if (database) {
     const OdDbDictionaryPtr named =
         OdDbDictionary::castChecked(database->getNamedObjectsDictionaryId().openObjectOrThrow());
-    const OdDbObjectPtr entry = named->openEntryByName(u"ACAD_IMAGE_VARS");
-    if (!entry.isNull())
-      variables = OdDbRasterVariables::castChecked(entry);
+    // An entry of another class (a damaged record a read kept as a proxy) sets nothing.
+    variables = OdDbRasterVariables::cast(named->openEntryByName(u"ACAD_IMAGE_VARS"));
   }
   if (variables.isNull()) {
     if (frameSetting)
@@ -263,8 +262,12 @@ bool OdDbWipeout::subWorldDraw(OdGiWorldDraw* worldDraw) const {
   OdDbDatabase* database = contextDatabase(worldDraw);
   bool frame = regen == kOdGiRegenForExtents;
   if (!frame) {
-    const OdDbWipeoutVariablesPtr variables =
-        OdDbWipeoutVariables::openWipeoutVariables(database, OdDb::kForRead);
+    OdDbWipeoutVariablesPtr variables;
+    try {
+      variables = OdDbWipeoutVariables::openWipeoutVariables(database, OdDb::kForRead);
+    } catch (const OdError_NotThatKindOfClass&) {
+      // An entry of another class (a damaged record a read kept as a proxy) sets nothing.
+    }
     frame = variables.isNull() || variables->displayFrame();
   }
   OdGePoint3dArray points;

@@ -119,6 +119,7 @@ void OdDwgRecover::endDbLoading() {
         loadPendingObjects();
       }
       flagMissingReferences();
+      resolveEntityChains();
       convertOldPolylines();
       oddbKeepNamedAnonymousBlocks(db);
     }

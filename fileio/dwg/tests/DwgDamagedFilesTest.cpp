@@ -690,3 +690,175 @@ TEST(DwgDamagedFiles, DamagedSpaceRecordAsksForTheRecoverWhichKeepsItsEntities) 
 }
 
 } // namespace
+
+namespace {
+
+// One bit of an entity set, the record's CRC made right again: the entity no longer stores its
+// neighbours and takes the handles next to its own for them, so that its chain leads to an object
+// that is no entity. The plain read asks for the recover naming the entity and that object; the
+// recover (of R14 too, whose old polylines it converts by walking the blocks) ends the chain
+// there, names what it removed, keeps every other entity of the block and saves the drawing.
+TEST(DwgDamagedFiles, AnEntityChainedToANonEntityAsksForTheRecoverWhichKeepsTheRest) {
+  EngineScope scope;
+  struct Case {
+    const char* sample;
+    OdUInt64 entity;
+    std::size_t at;
+    OdUInt8 was;
+    OdUInt8 value;
+    const char* entityText;
+    const char* nonEntityText;
+  };
+  for (const Case& damage : {Case{"libredwg/2000/TS1.dwg", 0x182, 9, 0x34, 0x74,
+                                  "AcDbOrdinateDimension(182)", "AcDbLayerTableRecord(183)"},
+                             Case{"libredwg/2000/TS1.dwg", 0x14B, 19, 0x4D, 0x5D,
+                                  "AcDbAttributeDefinition(14B)", "AcDbDictionary(14C)"},
+                             Case{"acadsharp/sample_AC1014.dwg", 0x822, 9, 0x5B, 0x1B, "(822)",
+                                  "AcDbDimStyleTableRecord(27)"}}) {
+    SCOPED_TRACE(std::string(damage.sample) + " " + damage.entityText);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(damage.sample));
+    const int entities = modelSpaceEntities(
+        scope.host().readDrawingStream(memoryStream(original), false, false).get());
+    std::vector<OdUInt8> copy = original;
+    const std::size_t record = r15RecordOffset(copy, damage.entity);
+    ASSERT_EQ(copy.at(record + 2 + damage.at), damage.was);
+    patchR15Object(copy, damage.entity, damage.at, {damage.value});
+
+    const auto [plain, description] = plainReadError(scope, copy);
+    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_NE(description.find(damage.entityText), std::string::npos) << description;
+    EXPECT_NE(description.find(damage.nonEntityText), std::string::npos) << description;
+
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(std::any_of(
+        audit.m_allFindings.begin(), audit.m_allFindings.end(), [&](const std::string& finding) {
+          return finding.find(std::string("Invalid subentity type ") + damage.nonEntityText) !=
+                 std::string::npos;
+        }));
+    const int kept = modelSpaceEntities(database.get());
+    EXPECT_EQ(kept, entities);
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1015));
+    EXPECT_EQ(modelSpaceEntities(
+                  scope.host()
+                      .readDrawingStream(memoryStream(streamBytes(saved.get())), false, false)
+                      .get()),
+              kept);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A record of a root (an entry of the named-objects dictionary, a record of a symbol table)
+// whose data its class cannot read, its CRC made right again: kept as a proxy, it stopped the
+// read, the drawing or the save when the engine took it as of its class. The plain read asks for
+// the recover naming the record and what holds it; the recover reads the drawing and saves it.
+TEST(DwgDamagedFiles, ADamagedRecordOfARootAsksForTheRecover) {
+  EngineScope scope;
+  struct Case {
+    const char* sample;
+    OdUInt64 handle;
+    std::size_t at;
+    std::vector<OdUInt8> was;
+    std::vector<OdUInt8> value;
+    const char* record;
+    const char* holder;
+  };
+  const Case cases[] = {
+      {"libredwg/2000/Leader.dwg",
+       0x1A,
+       10,
+       {0x40, 0x40, 0x10, 0x84, 0xC6, 0x17, 0x96, 0xF7},
+       std::vector<OdUInt8>(8, 0x00),
+       "AcDbDictionary(1A)",
+       "ACAD_LAYOUT"},
+      {"libredwg/sample_2000.dwg",
+       0x93,
+       147,
+       {0x52},
+       {0xAD},
+       "AcDbViewportTableRecord(93)",
+       "AcDbViewportTable(8) holds it"},
+  };
+  for (const Case& damage : cases) {
+    SCOPED_TRACE(std::string(damage.sample) + " " + damage.record);
+    std::vector<OdUInt8> copy = readBytes(corpusPath(damage.sample));
+    const std::size_t data = r15RecordOffset(copy, damage.handle) + 2;
+    ASSERT_TRUE(std::equal(damage.was.begin(), damage.was.end(),
+                           copy.begin() + std::ptrdiff_t(data + damage.at)));
+    patchR15Object(copy, damage.handle, damage.at, damage.value);
+
+    const auto [plain, description] = plainReadError(scope, copy);
+    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_NE(description.find(damage.record), std::string::npos) << description;
+    EXPECT_NE(description.find(damage.holder), std::string::npos) << description;
+
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    EXPECT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1015));
+  }
+}
+
+} // namespace
+
+namespace {
+
+// One byte of the references of a block record of TS1 changed, its CRC made right again: its
+// block begin is another block record. The plain read asks for the recover naming the record;
+// the recover gives the record a new block begin and saves every entity of model space.
+TEST(DwgDamagedFiles, ABlockBeginOfAnotherClassAsksForTheRecover) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2000/TS1.dwg"));
+  const int entities = modelSpaceEntities(
+      scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  std::vector<OdUInt8> copy = original;
+  ASSERT_EQ(copy.at(r15RecordOffset(copy, 0x157) + 2 + 2157), 0x02);
+  patchR15Object(copy, 0x157, 2157, {0x00});
+
+  const auto [plain, description] = plainReadError(scope, copy);
+  EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+  EXPECT_NE(description.find("AcDbBlockTableRecord(157): its block begin is "), std::string::npos)
+      << description;
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(std::any_of(
+      audit.m_allFindings.begin(), audit.m_allFindings.end(), [](const std::string& finding) {
+        return finding == "AcDbBlockTableRecord | BlockBegin Id | Invalid | Created";
+      }));
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1015));
+  EXPECT_EQ(modelSpaceEntities(
+                scope.host()
+                    .readDrawingStream(memoryStream(streamBytes(saved.get())), false, false)
+                    .get()),
+            entities);
+}
+
+// One byte of the references of a viewport's extension dictionary in sample_AC1015 changed, its
+// CRC made right again: the dictionary is kept as a proxy, which the read names. The save no
+// longer takes it for the dictionary that records the viewport's annotation scale: the drawing
+// saves, and the file written reads back.
+TEST(DwgDamagedFiles, ADamagedExtensionDictionaryKeptAsAProxyDoesNotStopTheSave) {
+  EngineScope scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("acadsharp/sample_AC1015.dwg"));
+  ASSERT_EQ(copy.at(r15RecordOffset(copy, 0x26C) + 2 + 71), 0x38);
+  patchR15Object(copy, 0x26C, 71, {0xFF});
+  scope.host().m_texts.clear();
+  OdDbDatabasePtr database;
+  ASSERT_NO_THROW(database = scope.host().readDrawingStream(memoryStream(copy), false, false));
+  EXPECT_TRUE(namesObject(scope.host(), 0x26C));
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1015));
+  EXPECT_NO_THROW(
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false));
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/testsupport/OdTestFilers.h"
 #include "database/core/values/OdResBuf.h"
 #include "database/core/xrecords/OdDbXrecord.h"
@@ -144,6 +145,19 @@ TEST_F(AnnotationScaleLookup, RecordAndFallbacks) {
   // A scale that does not open counts as no record.
   quarter.openObjectOrThrow(OdDb::kForWrite)->erase();
   EXPECT_EQ(lookedUp(entityRecording({quarter})), unitName);
+  // A record, or an extension dictionary, of another class (a damaged record a read kept as a
+  // proxy) counts as none either.
+  const OdDbObjectId foreignRecord = entityRecording({half});
+  {
+    const OdDbDictionaryPtr extension = OdDbDictionary::cast(
+        drawing.open(foreignRecord)->extensionDictionary().openObjectOrThrow(OdDb::kForWrite));
+    extension->setEntry(OdString(u"REC"), OdDbDictionary::createObject().get());
+  }
+  EXPECT_EQ(lookedUp(foreignRecord), unitName);
+  const OdDbObjectId foreignExtension = drawing.addEntity();
+  OdDbObjectImpl::getImpl(drawing.open(foreignExtension).get())
+      ->setExtensionDictionary(drawing.addEntity());
+  EXPECT_EQ(lookedUp(foreignExtension), unitName);
 }
 
 } // namespace

@@ -802,6 +802,32 @@ TEST_F(RasterTest, RasterImageDisplayWipeoutFills) {
   EXPECT_EQ(recorder.primitives, (std::vector<std::string>{"polygon"}));
 }
 
+// A damaged drawing may hold an object of another class under "ACAD_IMAGE_VARS" or
+// "ACAD_WIPEOUT_VARS" (a record a read kept as a proxy): it sets nothing, and images and wipeouts
+// draw their frames as without the entry.
+TEST_F(RasterTest, FrameSettingsOfAnotherClassAreNone) {
+  {
+    const OdDbDictionaryPtr named = OdDbDictionary::cast(
+        drawing.database->getNamedObjectsDictionaryId().openObjectOrThrow(OdDb::kForWrite));
+    for (const OdChar* key : {u"ACAD_IMAGE_VARS", u"ACAD_WIPEOUT_VARS"})
+      named->setEntry(OdString(key), OdDbDictionary::createObject().get());
+  }
+  const OdDbObjectId imageId = addImage(addDefinition(sizedImage(40, 20)), 1.0,
+                                        OdDbRasterImage::kShow | OdDbRasterImage::kClip);
+  DrawRecorder images(drawing.database);
+  ASSERT_NO_THROW(images.draw(openImage(imageId).get()));
+  EXPECT_EQ(images.primitives, (std::vector<std::string>{"raster", "polyline"}));
+
+  const OdDbWipeoutPtr wipeout = OdDbWipeout::createObject();
+  wipeout->setOrientation(OdGePoint3d::kOrigin, OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0));
+  wipeout->setClipBoundary(points2d({{0, 0}, {1, 0}, {1, 1}, {0, 0}}));
+  drawing.database->addObject(wipeout, drawing.modelSpaceId);
+  wipeout->downgradeToRead();
+  DrawRecorder wipeouts(drawing.database);
+  ASSERT_NO_THROW(wipeouts.draw(wipeout.get()));
+  EXPECT_EQ(wipeouts.primitives, (std::vector<std::string>{"polygon", "polyline"}));
+}
+
 } // namespace
 
 // The class row is the one the class sections of the corpus DWG files carry (R14 to 2013: proxy
