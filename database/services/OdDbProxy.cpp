@@ -1093,8 +1093,7 @@ void OdDbProxyEntity::writeDxf(OdDbDxfFiler* filer) const {
       impl->m_writeOwnForm = OdProxyStuff::kOwnFormR12Dimension;
     if (!impl->m_writeOwnForm) {
       if (OdDbFilerController* controller = filer->controller())
-        controller->noteEntityNotSaved(impl->originalClass() ? impl->originalClass()
-                                                             : getRxClass());
+        controller->noteEntityNotSaved(this);
       return;
     }
     OdDbEntity::writeDxf(filer);

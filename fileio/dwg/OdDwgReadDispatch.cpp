@@ -6,10 +6,12 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/dbimpl/OdDbLayoutUpdater.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
+#include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
@@ -35,6 +37,7 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -121,70 +124,148 @@ OdDbObjectId erasedOwner(const OdDbObject* object) {
   return OdDbObjectId();
 }
 
+// Whether the object's owners end in none: neither the database nor one of its roots holds it
+// (an owner that holds no object, one a damaged read lost, ends the walk as held).
+bool heldByNothing(OdDbDatabase* database, const OdDbObjectId& id) {
+  const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  OdDbObjectId current = id;
+  for (int depth = 0; depth < 64; ++depth) {
+    const OdDbObjectId owner = current.stub()->owner();
+    if (owner.isNull())
+      return !impl->isRootObject(current);
+    if (owner == database->objectId() || !owner.stub()->object())
+      return false;
+    current = owner;
+  }
+  return false;
+}
+
 // The objects of the drawing that a writer of R13 or later neither wrote nor queued (writers
-// reach objects through their owners): each is reported as not saved, with its handle and class.
-// Erased objects and those of owners erased with their objects kept, objects a saved dictionary
-// does not list, ids without an object, the viewport-entity and font tables (which not every file
+// reach objects through their owners), noted in the save's report with the reason. Erased
+// objects and those of owners erased with their objects kept, objects a saved dictionary does
+// not list, ids without an object, the viewport-entity and font tables (which not every file
 // keeps) and the entities of external-reference blocks are not.
-void reportObjectsNotWritten(OdDbDatabase* database) {
-  OdDbHostAppServices* host = database->appServices();
+void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
+                           OdDbNotSavedReport& report) {
   const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
-  if (!host || !map)
+  if (!map)
     return;
-  // Collected first: opening an object may add ids to the map.
+  // Collected first: opening an object may add ids to the map. What the conversion made (from
+  // the seed on) is the save's own, not the drawing's.
   std::vector<OdDbObjectId> left;
   for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
     OdDbStub* stub = it.stub();
     if (stub->hasFlag(OdDbStub::kWritten | OdDbStub::kPermanentlyErased) || !stub->object() ||
-        stub->object() == database)
+        stub->object() == database || OdUInt64(stub->handle()) >= OdUInt64(seed))
       continue;
     const OdDbObjectId id(stub);
     if (!id.isErased())
       left.push_back(id);
   }
-  // A proxy goes by the class it stands for.
-  const auto classOf = [](const OdDbObject* object) {
-    const OdRxClass* original = OdDbObjectImpl::getImpl(object)->proxyOriginalClass();
-    return (original ? original : object->getRxClass())->name();
-  };
   for (const OdDbObjectId& id : left) {
     const OdDbObjectPtr object = id.openObjectOrNull();
     if (object.isNull())
       continue;
-    const OdString name = classOf(object.get());
+    const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
+    const OdString name = (original ? original : object->getRxClass())->name();
     if (name == u"AcDbVXTable" || name == u"AcDbVXTableRecord" || name == u"AcDbFontTable" ||
         name == u"AcDbFontTableRecord")
       continue;
-    // An object whose owner the save's conversion erased goes with that owner; a sequence end
-    // without owner is what a polyline made lightweight left.
+    // An object whose owner the save's conversion erased goes with that owner. A sequence end
+    // without owner, or of an owner written with the one it holds, closes nothing (a polyline
+    // made lightweight left it): leaving it out loses nothing.
     const OdDbObjectId ownerId = object->ownerId();
     const OdDbObjectId erased = erasedOwner(object);
     if (!erased.isNull() && !erased.openObjectOrNull(OdDb::kForRead, /*openErased=*/true).isNull())
       continue;
-    if (ownerId.isNull() && name == u"AcDbSequenceEnd")
+    // What an object the read took in owned went with it.
+    if (report.goesWithTakenIn(id))
       continue;
     const OdDbObjectPtr owner = ownerId.openObjectOrNull();
+    if (name == u"AcDbSequenceEnd" &&
+        (ownerId.isNull() || ownerId.stub()->hasFlag(OdDbStub::kWritten)))
+      continue;
     const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(owner);
     if (!block.isNull() && (block->isFromExternalReference() || block->isFromOverlayReference()))
       continue;
-    OdString why;
+    // What nothing holds (its owners end in none) is no part of the drawing a save writes.
+    if (heldByNothing(database, id))
+      continue;
+    OdString why = OdDbNotSavedReport::kOwnerNotSaved;
     if (!erased.isNull())
-      why = OdString(u"its owner ") + oddbFormatObjectId(erased) + OdString(u" is gone");
-    else if (ownerId.isNull())
-      why = u"it has no owner";
+      why = OdDbNotSavedReport::ownerGone(erased);
     else if (owner.isNull())
-      why = OdString(u"its owner ") + oddbFormatObjectId(ownerId) + OdString(u" is gone");
+      why = OdDbNotSavedReport::ownerGone(ownerId);
     else if (ownerId.stub()->hasFlag(OdDbStub::kWritten)) {
       // A dictionary that does not list the object let it go (before the save, or in its
       // conversion for the release).
       if (!OdDbDictionary::cast(owner).isNull())
         continue;
-      why = OdString(u"its owner ") + classOf(owner.get()) + oddbFormatObjectId(ownerId) +
-            OdString(u" does not hold it");
-    } else
-      why = OdString(u"its owner ") + classOf(owner.get()) + oddbFormatObjectId(ownerId) +
-            OdString(u" is not saved");
-    host->warning(name + oddbFormatObjectId(id) + OdString(u": not saved: ") + why);
+      why = OdDbNotSavedReport::kNotHeld;
+    }
+    report.add(object.get(), why);
+  }
+}
+
+// A DWG reader of R13 and later erases every anonymous block that no object of its file names
+// by a hard pointer: a block written that only objects left out name goes with them, and with
+// it what it holds. Each of those is noted in the save's report too.
+void noteBlocksOfObjectsNotSaved(OdDbDatabase* database, OdDbNotSavedReport& report) {
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!map || report.isEmpty())
+    return;
+  // The anonymous blocks written that the objects left out name.
+  const OdSmartPtr<OdIdCollectFiler> named =
+      OdIdCollectFiler::createObject(database, 1u << OdDb::kHardPointerRef);
+  for (const OdDbNotSavedReport::Entry& entry : report.entries()) {
+    const OdDbObjectPtr object = database->getObjectIdByHandle(OdDbHandle(entry.handle))
+                                     .openObjectOrNull(OdDb::kForRead, /*openErased=*/true);
+    if (!object.isNull())
+      named->collect(object.get());
+  }
+  std::unordered_set<const OdDbStub*> purged;
+  for (const OdDbObjectId& id : named->ids()) {
+    if (!id.stub()->hasFlag(OdDbStub::kWritten))
+      continue;
+    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(id.openObjectOrNull());
+    if (!block.isNull() && block->isAnonymous())
+      purged.insert(id.stub());
+  }
+  if (purged.empty())
+    return;
+  // Those an object written names stay.
+  std::vector<OdDbObjectId> written;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    if (it.stub()->hasFlag(OdDbStub::kWritten) && !OdDbObjectId(it.stub()).isErased())
+      written.emplace_back(it.stub());
+  }
+  const OdSmartPtr<OdIdCollectFiler> kept =
+      OdIdCollectFiler::createObject(database, 1u << OdDb::kHardPointerRef);
+  for (const OdDbObjectId& id : written) {
+    if (const OdDbObjectPtr object = id.openObjectOrNull())
+      kept->collect(object.get());
+  }
+  for (const OdDbObjectId& id : kept->ids())
+    purged.erase(id.stub());
+  if (purged.empty())
+    return;
+  // The blocks, then what they hold by the owners the ids keep, in handle order.
+  for (const OdDbObjectId& id : written) {
+    if (!purged.count(id.stub()))
+      continue;
+    if (const OdDbObjectPtr object = id.openObjectOrNull())
+      report.add(object.get(), OdDbNotSavedReport::kUsersNotSaved);
+  }
+  for (const OdDbObjectId& id : written) {
+    const OdDbStub* owner = id.stub()->owner().stub();
+    for (int depth = 0; owner && depth < 64; ++depth) {
+      if (purged.count(owner)) {
+        if (const OdDbObjectPtr object = id.openObjectOrNull())
+          report.add(object.get(), OdDbNotSavedReport::kInPurgedBlock);
+        break;
+      }
+      owner = owner->owner().stub();
+    }
   }
 }
 
@@ -647,6 +728,9 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
 
   // The conversion marks each object it converts with the bit a load leaves on every object it
   // queued: it starts from clear marks, and the writer's queue starts from clear marks again.
+  // What the conversion and the write leave out is noted as they go, and told once at the end.
+  OdDbNotSavedReport& report = oddbNotSavedReport(database);
+  report.clear();
   oddbClearIdMarks(database);
   convertForSave(database, saveType, version);
   oddbClearIdMarks(database);
@@ -672,9 +756,12 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
     }
     writer->setStreamAndPreview(stream, preview);
     writer->writeDatabase(database);
-    writer->reportEntitiesNotSaved(database->appServices());
-    if (version > OdDb::kAC1009)
-      reportObjectsNotWritten(database);
+    if (version > OdDb::kAC1009) {
+      noteObjectsNotWritten(database, seed, report);
+      if (saveType == OdDb::kDwg)
+        noteBlocksOfObjectsNotSaved(database, report);
+    }
+    report.tell(database->appServices());
     // What a damage made the read skip is not in the file written either.
     if (const OdUInt32 skipped = dbImpl->m_objectsSkippedOnRead) {
       if (OdDbHostAppServices* host = database->appServices()) {

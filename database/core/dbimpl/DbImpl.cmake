@@ -9,6 +9,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbDatabaseUndo.h
   dbimpl/OdDbDataStorage.h
   dbimpl/OdDbFileIo.h
+  dbimpl/OdDbNotSavedReport.h
   dbimpl/OdDbSaveConversion.h
   dbimpl/OdDbObjectPager.h
   dbimpl/OdDbHandle.h
@@ -35,6 +36,7 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbVariableDictionary.cpp
   dbimpl/OdDbDatabase.cpp
   dbimpl/OdDbFileIo.cpp
+  dbimpl/OdDbNotSavedReport.cpp
   dbimpl/OdDbSaveConversion.cpp
   dbimpl/OdDbDatabaseGetters.cpp
   dbimpl/OdDbDatabaseSetters.cpp

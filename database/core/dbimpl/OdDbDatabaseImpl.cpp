@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbLayerStateManager.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
@@ -81,6 +82,12 @@ OdDbDatabaseImpl::OdDbDatabaseImpl() {
 OdDbDatabaseImpl::~OdDbDatabaseImpl() {
   releaseObjects();
   clearTransactionList();
+}
+
+OdDbNotSavedReport& OdDbDatabaseImpl::notSavedReport() {
+  if (!m_pNotSavedReport)
+    m_pNotSavedReport = std::make_unique<OdDbNotSavedReport>();
+  return *m_pNotSavedReport;
 }
 
 OdDbDataStorage& OdDbDatabaseImpl::dataStorage() {

@@ -37,6 +37,7 @@ class OdDbObjectPager;
 class OdDbStub;
 class OdRxDictionary;
 struct OdDbDataStorage;
+class OdDbNotSavedReport;
 using OdDbDatabaseReactorPtr = OdSmartPtr<OdDbDatabaseReactor>;
 
 // One object that joined the open transactions; the list runs from the newest node
@@ -380,6 +381,9 @@ public:
   // The objects of the file read that a damage made the read skip: a save cannot keep them.
   OdUInt32 m_objectsSkippedOnRead = 0;
 
+  // What the current or last save left out (OdDbNotSavedReport.h), made at first use.
+  OdDbNotSavedReport& notSavedReport();
+
   // The data storage (OdDbDataStorage.h), made at first use.
   OdDbDataStorage& dataStorage();
   // Null while nothing was stored.
@@ -431,6 +435,7 @@ public:
   // clang-format on
 private:
   std::unique_ptr<OdDbDataStorage> m_pDataStorage;
+  std::unique_ptr<OdDbNotSavedReport> m_pNotSavedReport;
 
   std::atomic_ref<OdUInt32> stateWord() const noexcept {
     return std::atomic_ref<OdUInt32>(const_cast<OdUInt32&>(m_flags));

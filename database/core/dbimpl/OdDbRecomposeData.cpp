@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -80,6 +81,19 @@ void restoreDictionary(OdDbDatabase* database, OdDbDictionary* namedObjects,
   addObjectAtHandle(database, dictionary, namedObjects->objectId(), handle);
   namedObjects->setEntry(dictionaryKey, dictionary);
   record->erase();
+}
+
+// Erases the dictionary and what it still lists: a read that took in what it knows of a
+// round-trip dictionary drops the rest with it.
+void eraseWithEntries(OdDbDictionary* dictionary) {
+  std::vector<OdDbObjectId> left;
+  for (OdDbDictionaryIteratorPtr it = dictionary->newEntryIterator(); !it->atEnd(); it->advance())
+    left.push_back(it->entryId());
+  for (const OdDbObjectId& id : left) {
+    if (const OdDbObjectPtr entry = id.openObjectOrNull(OdDb::kForWrite))
+      entry->erase();
+  }
+  dictionary->erase();
 }
 
 bool firstItemOf(OdDbDictionary* dictionary, OdDbDatabase* database, const OdString& name,
@@ -188,7 +202,7 @@ void oddbLoadColorMaterialRecords(OdDbDatabase* database) {
   restoreDictionary(database, namedObjects, roundTrip, kColorDictKey, kColorRecordKey);
   restoreDictionary(database, namedObjects, roundTrip, kMaterialDictKey, kMaterialRecordKey);
   namedObjects->removeEntryByName(kHeaderRoundTripDictKey);
-  roundTrip->erase();
+  eraseWithEntries(roundTrip);
 }
 
 void oddbLoad2007HeaderVariables(OdDbDatabase* database) {
@@ -225,7 +239,7 @@ void oddbLoad2007HeaderVariables(OdDbDatabase* database) {
     database->setDIMTFILLCLR(color);
   });
   namedObjects->removeEntryByName(k2007HeaderVarsDictKey);
-  variables->erase();
+  eraseWithEntries(variables);
 }
 
 void oddbReportInvalidSysVar(OdDbDatabase* database, const OdString& name,

@@ -382,6 +382,20 @@ OdSmartPtr<OwnerIdUpdateFiler> OwnerIdUpdateFiler::createObject(const OdDbObject
   return OdRxObjectImpl<OwnerIdUpdateFiler>::createObject(ownerId, database);
 }
 
+OdSmartPtr<OdIdCollectFiler> OdIdCollectFiler::createObject(OdDbDatabase* database,
+                                                            OdUInt32 kinds) {
+  return OdRxObjectImpl<OdIdCollectFiler>::createObject(database, kinds);
+}
+
+void OdIdCollectFiler::collect(const OdDbObject* object) {
+  object->writeDwgFields(this);
+}
+
+void OdIdCollectFiler::note(const OdDbObjectId& id, OdDb::ReferenceType kind) {
+  if ((m_kinds & (1u << kind)) != 0 && !id.isNull() && !id.isErased())
+    m_ids.push_back(id);
+}
+
 void OwnerIdUpdateFiler::addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) {
   if (referenceType == OdDb::kSoftOwnershipRef || referenceType == OdDb::kHardOwnershipRef)
     update(id);

@@ -16,6 +16,7 @@
 #include "runtime/streams/OdStreamBuf.h"
 
 #include <map>
+#include <vector>
 
 class OdDbPagedDwgFiler : public OdDbDwgFiler {
 public:
@@ -218,6 +219,36 @@ protected:
   explicit OdIdFiler(OdDbDatabase* database) : m_pDatabase(database) {}
 
   OdDbDatabase* m_pDatabase;
+};
+
+// Collects the ids of the kinds asked for (a bit 1 << OdDb::ReferenceType each) that objects
+// file, written as ids or added as references; null and erased ids are left out.
+class OdIdCollectFiler : public OdIdFiler {
+public:
+  using OdIdFiler::addReference;
+  using OdRxObject::addReference;
+  static OdSmartPtr<OdIdCollectFiler> createObject(OdDbDatabase* database, OdUInt32 kinds);
+
+  // Adds the ids of the kinds that the object's writeDwgFields files.
+  void collect(const OdDbObject* object);
+  const std::vector<OdDbObjectId>& ids() const { return m_ids; }
+
+  void writeSoftOwnershipId(const OdDbObjectId& id) override { note(id, OdDb::kSoftOwnershipRef); }
+  void writeHardOwnershipId(const OdDbObjectId& id) override { note(id, OdDb::kHardOwnershipRef); }
+  void writeSoftPointerId(const OdDbObjectId& id) override { note(id, OdDb::kSoftPointerRef); }
+  void writeHardPointerId(const OdDbObjectId& id) override { note(id, OdDb::kHardPointerRef); }
+  void addReference(const OdDbObjectId& id, OdDb::ReferenceType referenceType) override {
+    note(id, referenceType);
+  }
+
+protected:
+  OdIdCollectFiler(OdDbDatabase* database, OdUInt32 kinds) : OdIdFiler(database), m_kinds(kinds) {}
+
+private:
+  void note(const OdDbObjectId& id, OdDb::ReferenceType kind);
+
+  OdUInt32 m_kinds;
+  std::vector<OdDbObjectId> m_ids;
 };
 
 // Points every object that the filed object owns (soft and hard ownership ids, written or added

@@ -5,6 +5,7 @@
 #include "database/core/objects/OdDbObject.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -254,8 +255,14 @@ void OdDbObjectImpl::writeReactorsAndExtensionDictionary(OdDbDwgFiler* filer) co
     if (!none)
       filer->writeHardOwnershipId(dictionary);
   }
-  if (version >= kDsDataVersion)
-    filer->writeBool(hasFlag(kHasDsData));
+  if (version >= kDsDataVersion) {
+    // A file's flag says whether its data storage holds data of the object: the save writes
+    // there what the table holds for the handle, whatever the object read or was given.
+    const OdDbDatabase* owner = filer->filerType() == OdDb::kFileFiler ? database() : nullptr;
+    filer->writeBool(owner
+                         ? OdDbDatabaseImpl::getImpl(owner)->asmDataContains(objectId().getHandle())
+                         : hasFlag(kHasDsData));
+  }
 }
 
 void OdDbObjectImpl::readReactorsAndExtensionDictionary(OdDbDwgFiler* filer) {

@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecordImpl.h"
@@ -78,8 +79,14 @@ void OdDbBlockTableImpl::updateAnonymousNames(bool eraseUnreferenced) {
     OdDbBlockTableRecordImpl* impl = OdDbBlockTableRecordImpl::getImpl(block);
     impl->updateIndexedName(nullptr, OdInt32(position));
     if (eraseUnreferenced && impl->isAnonymous() && !block->isErased() &&
-        !id.stub()->hasFlag(kKeptAnonymousBlock))
+        !id.stub()->hasFlag(kKeptAnonymousBlock)) {
+      // A read that lost records (damage, a recover) may have lost what named the block: what
+      // the block holds is then the save's to name; otherwise it goes with the block.
+      const OdDbDatabaseImpl* owning = OdDbDatabaseImpl::getImpl(block->database());
+      if (!owning->m_pAuditInfo && owning->m_objectsSkippedOnRead == 0)
+        oddbNotSavedReport(block->database()).noteTakenIn(id);
       block->erase(true);
+    }
   }
   m_sorted = false;
 }

@@ -533,7 +533,8 @@ void OdDbLayerTableRecord::subViewportDraw(OdGiViewportDraw* viewportDraw) const
 OdResult OdDbLayerTableRecord::handleErase(bool erasing) {
   const Impl* impl = implOf(this);
   if (erasing) {
-    if (impl->m_name == u"0")
+    // A record no table holds (a repeated one of an old file) is not the drawing's layer "0".
+    if (impl->m_name == u"0" && !impl->ownerId().isNull())
       return eObjectCantBeErased;
     if (const OdDbDatabase* database = impl->database()) {
       if (objectId() == database->getCLAYER())

@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
@@ -363,26 +364,9 @@ void OdDbFilerController::loadPreviewImage(OdDbPreviewData*) {}
 
 void OdDbFilerController::setDxfFormat(bool, int) {}
 
-void OdDbFilerController::noteEntityNotSaved(const OdRxClass* entityClass) {
-  for (auto& [noted, count] : m_notSaved) {
-    if (noted == entityClass) {
-      ++count;
-      return;
-    }
-  }
-  m_notSaved.emplace_back(entityClass, 1u);
-}
-
-void OdDbFilerController::reportEntitiesNotSaved(OdDbHostAppServices* host) {
-  if (host) {
-    for (const auto& [entityClass, count] : m_notSaved) {
-      OdString text;
-      text.format(u"%ls: %u entities not saved: the format written has no form for them",
-                  entityClass ? entityClass->name().wideChars() : u"?", count);
-      host->warning(text);
-    }
-  }
-  m_notSaved.clear();
+void OdDbFilerController::noteEntityNotSaved(const OdDbObject* entity) {
+  if (m_pDatabase)
+    oddbNotSavedReport(m_pDatabase).add(entity, OdDbNotSavedReport::kNoForm);
 }
 
 void OdDbFilerController::startDbLoading(OdDbDatabase* database, OdDbHostAppProgressMeter* meter) {

@@ -194,10 +194,9 @@ public:
   // Adds that class to the end of the database's classes dictionary and returns it.
   OdRxClass* addClass(OdRxClass* record);
 
-  // A writer leaves out an entity of the class: the format written has no form for it.
-  void noteEntityNotSaved(const OdRxClass* entityClass);
-  // Hands one warning per class left out, with its count, to the host, then forgets them.
-  void reportEntitiesNotSaved(OdDbHostAppServices* host);
+  // A writer leaves out the entity: the format written has no form for it. The save's report
+  // of what it left out (OdDbNotSavedReport.h) names it.
+  void noteEntityNotSaved(const OdDbObject* entity);
 
 protected:
   OdDbHostAppProgressMeter* meter() const { return m_pProgressMeter; }
@@ -226,7 +225,6 @@ private:
   OdMutex m_threadLock;
   OdInt32 m_loadingThreads = 1;
   bool m_noOwnedQueue = false;
-  std::vector<std::pair<const OdRxClass*, OdUInt32>> m_notSaved;
 };
 using OdDbFilerControllerPtr = OdSmartPtr<OdDbFilerController>;
 

@@ -4,6 +4,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/values/OdDbAuditReport.h"
 #include "database/core/values/OdDbFiler.h"
@@ -227,8 +228,6 @@ void OdDbXrecordImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format
   if (oddbXrecordFitsVersion(static_cast<OdDbXrecord*>(object), version))
     return;
   // R13 and R14 DXF files have no place for the data: the xrecord is left out, and said so.
-  if (OdDbHostAppServices* host = m_pDatabase ? m_pDatabase->appServices() : nullptr)
-    host->warning(oddbFormatObject(object) + OdString(u": not saved: its group codes are newer "
-                                                      u"than the release's"));
+  oddbNoteNotSaved(object, OdDbNotSavedReport::kNewerCodes);
   object->erase(true);
 }

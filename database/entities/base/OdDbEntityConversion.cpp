@@ -8,6 +8,7 @@
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
@@ -515,9 +516,7 @@ OdDbObjectPtr oddbExplodeIntoAnonymousBlock(OdDbEntity* entity, OdDb::DwgVersion
   }
   if (pieces.isEmpty()) {
     // Nothing holds the entity in the release: it is left out of the save, and said so.
-    const OdDbDatabase* database = entity->database();
-    if (OdDbHostAppServices* host = database ? database->appServices() : nullptr)
-      host->warning(oddbFormatObject(entity) + OdString(u": not saved: it draws nothing"));
+    oddbNoteNotSaved(entity, OdDbNotSavedReport::kDrawsNothing);
     entity->erase(true);
     return OdDbObjectPtr();
   }

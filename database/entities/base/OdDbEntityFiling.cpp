@@ -653,7 +653,7 @@ void OdDbEntity::writeDxf(OdDbDxfFiler* filer) const {
   if (type >= 1 && type <= 37)
     OdDbObject::writeDxf(filer);
   else if (OdDbFilerController* controller = filer->controller())
-    controller->noteEntityNotSaved(getRxClass());
+    controller->noteEntityNotSaved(this);
 }
 
 OdResult OdDbEntity::readDxf(OdDbDxfFiler* filer) {

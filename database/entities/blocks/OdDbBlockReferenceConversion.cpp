@@ -9,6 +9,7 @@
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -313,8 +314,11 @@ void OdDbBlockReferenceImpl::composeForLoad(OdDbObject* object, OdDb::SaveType f
         if (OdDbStub* stub = blockId.stub())
           stub->setFlags(OdDbStub::kHardPointerTarget, false);
       if (block && block->isAnonymous() && (format != OdDb::kDwg || version < OdDb::kAC1010) &&
-          !isReferencedElsewhere(block.get(), id))
+          !isReferencedElsewhere(block.get(), id)) {
+        // What it drew is the hatch's now: its entities go with it.
+        oddbNotSavedReport(block->database()).noteTakenIn(blockId);
         block->erase();
+      }
       return;
     }
   }

@@ -65,11 +65,12 @@ OdDbXrecordPtr entryXrecord(const OdDbObject* object, const OdString& name, OdDb
   return OdDbXrecord::cast(dictionary->openEntryByName(name, mode));
 }
 
-// Removes the entry (the object under it erased) and then an extension dictionary left empty.
+// Removes the entry (the object under it erased) and then an extension dictionary the removal
+// left empty (one that was empty already stays: it is the drawing's).
 void removeEntry(OdDbObject* object, const OdString& name) {
   {
     const OdDbDictionaryPtr dictionary = extensionDictionary(object, OdDb::kForWrite);
-    if (dictionary.isNull())
+    if (dictionary.isNull() || !dictionary->hasEntryNamed(name))
       return;
     if (const OdDbObjectPtr entry = dictionary->openEntryByName(name, OdDb::kForWrite))
       entry->erase(true);

@@ -1,3 +1,4 @@
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/symboltables/OdDbTableIndex.h"
 #include "database/core/values/OdDbFiler.h"
@@ -453,9 +454,11 @@ void OdDbLightImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
   // entities not saved (erased here, they would be lost without a word).
   if (release <= 16)
     return;
-  if (release <= 21 && format == OdDb::kDxf)
+  if (release <= 21 && format == OdDb::kDxf) {
+    // DXF files before 2000 have no form for lights.
+    oddbNoteNotSaved(object, OdDbNotSavedReport::kNoForm);
     object->erase(true);
-  else if (release <= 25)
+  } else if (release <= 25)
     oddbAppendSavedByObjectVersion(object);
 }
 

@@ -1,4 +1,5 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbStub.h"
@@ -282,11 +283,8 @@ void OdDbSunImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format,
     return;
   if (release <= 16 || format == OdDb::kDxf) {
     // A DXF file before 2007 has no form for the sun: the save says so (R12 keeps no objects).
-    OdDbDatabase* database = object->database();
-    OdDbHostAppServices* host = database ? database->appServices() : nullptr;
-    if (host && release > 16)
-      host->warning(oddbFormatObject(object) +
-                    OdString(u": not saved: the format written has no form for it"));
+    if (release > 16)
+      oddbNoteNotSaved(object, OdDbNotSavedReport::kNoForm);
     object->erase(true);
   } else
     oddbAppendSavedByObjectVersion(object);

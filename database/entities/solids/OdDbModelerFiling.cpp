@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dbimpl/OdDbObjectMutexLock.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
@@ -459,9 +460,7 @@ void OdDbModelerGeometryImpl::decomposeForSave(OdDbObject* object, OdDb::SaveTyp
   OdDbDatabase* owner = database();
   if (holdsSatOnly(format, version) && losesSatText(m_pBody.get(), m_standardSave != 0)) {
     // Written, it would hold an empty body: it is left out of the save, and said so.
-    if (OdDbHostAppServices* host = owner ? owner->appServices() : nullptr)
-      host->warning(oddbFormatObject(object) +
-                    OdString(u": not saved: its solid-model data has no form in the release"));
+    oddbNoteNotSaved(object, OdDbNotSavedReport::kNoModelerForm);
     object->erase(true);
     return;
   }
@@ -611,6 +610,8 @@ void OdDb3dSolidImpl::decomposeForSave(OdDbObject* object, OdDb::SaveType format
   OdDbObjectImpl* historyImpl = OdDbObjectImpl::getImpl(history.get());
   if (version < OdDb::kAC1024 && historyImpl->isProxy() &&
       (historyImpl->proxyDataVersion() & 0xFFFF) > OdDb::kAC1021) {
+    // The release has no form for a history of a later one: it goes with what it owns.
+    oddbNoteNotSavedWithOwned(history.get(), OdDbNotSavedReport::kNoForm);
     history->downgradeToRead();
     m_historyId = OdDbObjectId();
     return;

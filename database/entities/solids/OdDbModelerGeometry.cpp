@@ -132,7 +132,7 @@ void OdDbModelerEntity::writeDxf(OdDbDxfFiler* filer) const {
     return;
   }
   if (OdDbFilerController* controller = filer->controller())
-    controller->noteEntityNotSaved(getRxClass());
+    controller->noteEntityNotSaved(this);
 }
 
 OdUInt32 OdDbModelerEntity::subSetAttributes(OdGiDrawableTraits* traits) const {

@@ -456,7 +456,8 @@ void OdDbTableImpl::writeRoundTrip2008Section(OdDbTable* table, OdDb::SaveType f
     m_geometryObjectId = OdDbObjectId();
     createTableGeometry();
     geometry = OdDbTableGeometry::cast(m_geometryObjectId.openObjectOrThrow(OdDb::kForWrite));
-  } else {
+  } else if (geometry->numRows() != m_rowCount || geometry->numColumns() != m_columnCount) {
+    // The cells a file gave are written back as they are; a grid of another size starts zeroed.
     geometry->setSize(m_rowCount, m_columnCount);
   }
   OdDbObjectImpl::getImpl(copy.get())->decomposeForSave(copy.get(), format, version);

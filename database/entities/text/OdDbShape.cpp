@@ -349,7 +349,7 @@ void OdDbShape::writeDxf(OdDbDxfFiler* filer) const {
     // save counts it among what it left out.
     if (impl->m_shapeNumber == 0) {
       if (OdDbFilerController* controller = filer->controller())
-        controller->noteEntityNotSaved(getRxClass());
+        controller->noteEntityNotSaved(this);
       return;
     }
   }

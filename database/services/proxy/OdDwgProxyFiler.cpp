@@ -3,6 +3,7 @@
 #include "database/core/contexts/OdDbScale.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbMemoryFilers.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbProxyDataMaker.h"
 #include "database/core/values/OdAuditInfo.h"
@@ -264,6 +265,7 @@ void restoreFromDxfForm(OdDbObject* proxy, OdDbObject* created, OdProxyStuff* re
   groups.finish();
   if (read != eOk)
     throw OdError(read);
+  oddbUpdateOwnedObjects(created, created->objectId());
   for (const OdDbObjectId& reactor : reactors)
     created->addPersistentReactor(reactor);
   if (OdDbEntity* restored = OdDbEntity::cast(created).get())
@@ -332,6 +334,8 @@ bool oddbRestoreObjectFromProxy(OdDbObject* proxy, OdDbFilerController* controll
     filer.finish();
     if (result != eOk)
       throw OdError(result);
+    // The identity came to an object that owned nothing yet: what it read it owns is its own.
+    oddbUpdateOwnedObjects(created.get(), created->objectId());
     if (OdDbEntity* entity = OdDbEntity::cast(created.get()).get())
       oddbApplyPendingProxyTransform(entity);
     return true;

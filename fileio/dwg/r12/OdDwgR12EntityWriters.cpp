@@ -711,8 +711,7 @@ void OdDwgR12FileWriter::writeEntity(OdDbEntity* entity) {
       proxyDimensionValues(entity, dimension, dimensionStyle, dimensionType);
   const OdInt32 kind = proxyDimension ? 23 : recordKindOf(entity);
   if (kind == 0) {
-    OdRxClass* original = OdDbObjectImpl::getImpl(entity)->proxyOriginalClass();
-    noteEntityNotSaved(original ? original : entity->getRxClass());
+    noteEntityNotSaved(entity);
     return;
   }
   m_entityType = OdUInt8(kind);

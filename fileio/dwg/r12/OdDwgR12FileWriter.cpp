@@ -7,6 +7,7 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
@@ -189,14 +190,20 @@ void oddwgNoteEntitiesOutsideBlocks(OdDbFilerController& controller) {
   for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
     const OdDbEntityPtr entity = OdDbEntity::cast(OdDbObjectId(it.stub()).openObjectOrNull());
     // A sequence end that no sequence lists closes nothing: leaving it out loses nothing (every
-    // sequence written gets one).
-    if (entity.isNull() || !OdDbSequenceEnd::cast(entity).isNull())
+    // sequence written gets one); a block's begin and end go with the block.
+    if (entity.isNull() || !OdDbSequenceEnd::cast(entity).isNull() ||
+        !OdDbBlockBegin::cast(entity).isNull() || !OdDbBlockEnd::cast(entity).isNull())
       continue;
     const OdDbObjectPtr owner = entity->ownerId().openObjectOrNull();
-    if (!OdDbEntity::cast(owner).isNull() || !OdDbBlockTableRecord::cast(owner).isNull())
+    if (!OdDbEntity::cast(owner).isNull() || !OdDbBlockTableRecord::cast(owner).isNull() ||
+        oddbNotSavedReport(controller.database()).goesWithTakenIn(entity->objectId()))
       continue;
-    OdRxClass* original = OdDbObjectImpl::getImpl(entity.get())->proxyOriginalClass();
-    controller.noteEntityNotSaved(original ? original : entity->getRxClass());
+    // One whose owner a damaged read lost is said so; the others' layouts R12 has no form for.
+    if (!entity->ownerId().isNull() &&
+        entity->ownerId().openObjectOrNull(OdDb::kForRead, /*openErased=*/true).isNull())
+      oddbNoteNotSaved(entity.get(), OdDbNotSavedReport::ownerGone(entity->ownerId()));
+    else
+      controller.noteEntityNotSaved(entity.get());
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include "fileio/dwg/tests/DwgTestSupport.h"
 
+#include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/entities/solids/OdModelerGeometryOnDemand.h"
@@ -13,7 +15,9 @@
 #include "runtime/objects/RxClass.h"
 #include "runtime/system/RxInit.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,6 +206,47 @@ TEST(DwgCorpusSolids, SatKeptThroughA2013Save) {
     ASSERT_EQ(read.count(handle), 1u);
     EXPECT_EQ(read.at(handle).body, held.body);
     EXPECT_EQ(read.at(handle).format, kAcisSat | 400);
+  }
+}
+
+// A 2013 save of a drawing of any release puts each body's data into the file's data storage and
+// sets the object's own flag for it, which other readers go by (without it they read the body as
+// empty). Read back without opening an object, the storage holds a record for every body that had
+// data, and each body's flag as the file gives it says whether the storage has its record.
+TEST(DwgCorpusSolids, A2013SaveFlagsEveryBodyItsDataStorageHolds) {
+  CorpusScope scope;
+  for (const char* name :
+       {"libredwg/example_r13.dwg", "libredwg/example_r14.dwg", "libredwg/example_2000.dwg",
+        "libredwg/example_2004.dwg", "acadsharp/sample_AC1018.dwg", "libredwg/example_2007.dwg",
+        "libredwg/example_2010.dwg", "libredwg/example_2013.dwg"}) {
+    SCOPED_TRACE(name);
+    const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(name).get());
+    std::set<OdUInt64> bodies;
+    modeler_test::forEachModelerEntity(
+        database, [&](OdUInt64 handle, OdDbModelerEntity*, OdDbModelerGeometryImpl* impl) {
+          if (impl->hasBody())
+            bodies.insert(handle);
+        });
+    ASSERT_FALSE(bodies.empty());
+    const OdStreamBufPtr saved = memoryStream({});
+    ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027); }),
+              eOk);
+    saved->rewind();
+    const OdDbDatabasePtr back = scope.host().readDrawingStream(saved.get(), false, true);
+    std::set<OdUInt64> stored;
+    if (const OdDbDataStorage* storage = OdDbDatabaseImpl::getImpl(back)->dataStorageIfAny()) {
+      for (const auto& [handle, bytes] : storage->m_asmData)
+        stored.insert(handle);
+    }
+    EXPECT_TRUE(std::includes(stored.begin(), stored.end(), bodies.begin(), bodies.end()));
+    std::size_t flagged = 0;
+    modeler_test::forEachModelerEntity(
+        back, [&](OdUInt64 handle, OdDbModelerEntity* entity, OdDbModelerGeometryImpl*) {
+          const bool flag = OdDbObjectImpl::getImpl(entity)->hasFlag(OdDbObjectImpl::kHasDsData);
+          EXPECT_EQ(flag, stored.count(handle) != 0) << std::hex << handle;
+          flagged += flag;
+        });
+    EXPECT_EQ(flagged, stored.size());
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
@@ -349,12 +350,13 @@ std::set<OdUInt64> expectEveryLossNamed(EngineScope& scope, const std::vector<Od
     return {};
   const std::map<OdUInt64, std::string> after = savedObjectsOf(scope, database.get(), version);
   const TextWarningHost& host = scope.host();
+  const OdDbNotSavedReport& report = oddbNotSavedReport(database.get());
   std::set<OdUInt64> named;
   for (const auto& [handle, className] : kept) {
     if (after.count(handle))
       continue;
     const bool said =
-        namesObject(host, handle) ||
+        report.contains(handle) || namesObject(host, handle) ||
         std::any_of(audit.m_allFindings.begin(), audit.m_allFindings.end(),
                     [&](const std::string& finding) {
                       return finding.find(

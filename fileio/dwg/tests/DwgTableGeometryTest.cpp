@@ -90,4 +90,30 @@ TEST(DwgTableGeometry, DamagedObjectOfAnR13DrawingIsContained) {
   EXPECT_TRUE(scope.host().m_warnings.empty());
 }
 
+// Releases before 2010 carry a table's geometry in its round-trip record: the cell values the
+// drawing read go there as they are (other readers reject zeroed cells).
+TEST(DwgTableGeometry, OlderReleasesKeepTheCellValues) {
+  CorpusScope scope;
+  OdDbDatabasePtr database;
+  ASSERT_EQ(errorCodeOf([&] {
+              database =
+                  scope.host().readDrawingStream(corpusStream("acadsharp/sample_AC1024.dwg"));
+            }),
+            eOk);
+  const std::map<OdUInt64, std::string> read = tableGeometries(database);
+  ASSERT_EQ(read.size(), 2u);
+  for (const auto& [handle, text] : read)
+    EXPECT_EQ(text.find(";0 0 0 0 0"), std::string::npos) << text;
+  for (const OdDb::DwgVersion release :
+       {OdDb::kAC1014, OdDb::kAC1015, OdDb::kAC1018b, OdDb::kAC1021}) {
+    SCOPED_TRACE(int(release));
+    const OdStreamBufPtr stream = memoryStream({});
+    database->writeDrawing(stream, OdDb::kDwg, release);
+    stream->rewind();
+    OdDbDatabasePtr back;
+    ASSERT_EQ(errorCodeOf([&] { back = scope.host().readDrawingStream(stream); }), eOk);
+    EXPECT_EQ(tableGeometries(back), read);
+  }
+}
+
 } // namespace

@@ -23,6 +23,7 @@ list(APPEND FILEIO_DWG_WRITER_TESTS
   writer/tests/DwgWriterR21Test.cpp
   writer/tests/DwgWriterR24R27Test.cpp
   writer/tests/DwgSaveCorpusTest.cpp
+  writer/tests/DwgSaveReportTest.cpp
   writer/tests/DwgSaveRollBackTest.cpp
   writer/tests/DwgPropsCorpusTest.cpp
 )

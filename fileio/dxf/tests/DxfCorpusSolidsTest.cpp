@@ -401,9 +401,9 @@ TEST(DxfCorpusSolids, BodiesWithoutSatTextAreReportedNotSaved) {
   ASSERT_NE(damaged, 0u);
   const OdDbObjectId damagedId = database->getObjectIdByHandle(OdDbHandle(damaged));
   const OdString report =
-      damagedId.openObjectOrNull()->getRxClass()->name() + OdString(u"(") +
-      OdDbHandle(damaged).toHexString() +
-      OdString(u"): not saved: its solid-model data has no form in the release");
+      damagedId.openObjectOrNull()->getRxClass()->name() +
+      OdString(u": 1 entities not saved: their solid-model data has no form in the release (") +
+      OdDbHandle(damaged).toHexString() + OdString(u")");
   const struct {
     OdDb::SaveType type;
     OdDb::DwgVersion version;

@@ -6,6 +6,7 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
@@ -212,12 +213,7 @@ TEST(DxfDamagedRecords, ObjectsAHandleThatNamesNothingCutOffAreNamedByTheSave) {
     const OdDbHandle value = OdDbHandle::parseHexNarrow(handle);
     ASSERT_FALSE(database->getObjectIdByHandle(value).openObjectOrNull().isNull());
     EXPECT_TRUE(back->getObjectIdByHandle(value).openObjectOrNull().isNull());
-    const OdString named = OdString(u"(") + OdString(OdAnsiString(handle)) + OdString(u")");
-    bool said = false;
-    for (const OdString& warning : scope.host().m_texts)
-      said = said || (warning.findSubstring(named.wideChars()) >= 0 &&
-                      warning.findSubstring(u"not saved") >= 0);
-    EXPECT_TRUE(said);
+    EXPECT_TRUE(oddbNotSavedReport(database).contains(OdUInt64(value)));
   }
   // Every object the read holds and the written file lacks is named.
   const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
@@ -226,10 +222,8 @@ TEST(DxfDamagedRecords, ObjectsAHandleThatNamesNothingCutOffAreNamedByTheSave) {
     if (id.isErased() || id.openObjectOrNull().isNull() ||
         !back->getObjectIdByHandle(id.getHandle()).openObjectOrNull().isNull())
       continue;
-    bool said = false;
-    for (const OdString& warning : scope.host().m_texts)
-      said = said || warning.findSubstring(oddbFormatObjectId(id).wideChars()) >= 0;
-    EXPECT_TRUE(said) << narrow(oddbFormatObjectId(id));
+    EXPECT_TRUE(oddbNotSavedReport(database).contains(OdUInt64(id.getHandle())))
+        << narrow(oddbFormatObjectId(id));
   }
 }
 

@@ -513,7 +513,7 @@ TEST(LeaderFiling, R12SaveReportsWhatDrawsNothing) {
           ->appendEntity(empty.get());
   empty.release();
   const std::string expected =
-      "AcDbMText" + narrow(oddbFormatObjectId(id)) + ": not saved: it draws nothing";
+      "AcDbMText: 1 entities not saved: they draw nothing " + narrow(oddbFormatObjectId(id));
   for (const OdDb::SaveType type : {OdDb::kDwg, OdDb::kDxf}) {
     scope.host().m_texts.clear();
     OdDbDatabasePtr copy;

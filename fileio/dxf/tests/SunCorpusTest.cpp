@@ -143,9 +143,10 @@ TEST_F(SunCorpus, SavesBeforeTheClassLeaveTheSunInMemory) {
     const OdStreamBufPtr stream = memoryStream(std::string());
     m_scope.host().m_texts.clear();
     ASSERT_EQ(errorCodeOf([&] { database->writeDrawing(stream, c.type, c.version, false); }), eOk);
-    // A sun left out of the file is reported with its handle and class; one kept is not.
+    // A sun left out of the file is reported with its class and handle; one kept is not.
     const OdString notSaved =
-        OdString(u"AcDbSun") + oddbFormatObjectId(sunId) + OdString(u": not saved");
+        OdString(u"AcDbSun: 1 objects not saved: the format written has no form for them ") +
+        oddbFormatObjectId(sunId);
     bool reported = false;
     for (const OdString& text : m_scope.host().m_texts)
       reported = reported || text.findSubstring(notSaved.wideChars()) >= 0;

@@ -6,8 +6,9 @@
 #   the audit counts the proxies of each file too (dxf_proxy_census.py);
 #   NO_VERIFY: the files are not read back.
 # The tool's --verify reads each file back: every object of the source that the release keeps is
-# there (blocks and their entities among them), and what a release cannot hold is reported by
-# the save, class by class, not lost unseen. DWG files are read back strictly (--strict): laid
+# there (blocks and their entities among them), and what the file lacks is exactly what the save
+# named as not saved, reason by reason and class by class. The drawings are intact: a save names
+# only what the release has no form for. DWG files are read back strictly (--strict): laid
 # out as their release lays them out, every object's record read to its end. ezdxf reads every
 # DXF file and its audit finds no error and fixes nothing but the fixes its script names with
 # their reasons. The DXF files are checked together, once all are written: one python process
@@ -33,6 +34,12 @@ foreach(input IN LISTS INPUTS)
   set(output "${OUTPUT_DIR}/${name}.${RELEASE}.${extension}")
   execute_process(COMMAND "${CONVERT}" "${CORPUS}/${input}" "${output}" --release "${RELEASE}"
     ${options} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX MATCHALL "not saved: [^\n]*" unsaved "${err}")
+  foreach(line IN LISTS unsaved)
+    if(NOT line MATCHES "^not saved: (the format written has no form for them|their solid-model data has no form in the release|they draw nothing|their group codes are newer than the release's) \\(")
+      string(APPEND failures "${input}: ${line}\n")
+    endif()
+  endforeach()
   if(NOT result EQUAL 0)
     string(APPEND failures "${input}: ${result}\n${err}\n")
     file(REMOVE "${output}")

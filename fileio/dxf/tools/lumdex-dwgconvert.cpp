@@ -1,16 +1,17 @@
 // lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover] [--strict]: reads a DWG or
 // DXF drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010,
 // 2013), or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the drawing's preview;
-// prints the release written and the number of objects the written file holds. The file is
-// written beside OUT and renamed to it once complete. Warnings (among them the entities the
-// format written has no form for) go to standard error. --recover reads IN in recover mode and
-// prints the recover's and the audit's lines on standard error. --verify reads OUT back and fails
-// unless it holds every object of IN that the release keeps (those not read back are listed);
-// what a read drops by design is not asked for (anonymous blocks nothing names, round-trip
-// records it applies, the histories of later solids before 2010, a material's xrecords held as
-// proxies that it takes in once they are written as xrecords) nor what the save reported as left
-// out; per-scale data that a release before 2010 keeps as a scale layer counts as read back when
-// the read makes it again.
+// prints the release written, the number of objects the written file holds and the number of the
+// drawing's objects the save named as not saved. The file is written beside OUT and renamed to it
+// once complete. Warnings (among them the save's "not saved" lines, one per reason and class) go
+// to standard error. --recover reads IN in recover mode and prints the recover's and the audit's
+// lines on standard error. --verify reads OUT back and fails unless the objects of IN that it
+// lacks are exactly those the save named (those not read back without a word, and those named but
+// read back, are listed), and prints how many it lacks; what a read drops by design is not asked
+// for (anonymous blocks nothing names, round-trip records it applies, the histories of later
+// solids before 2010, a material's xrecords held as proxies that it takes in once they are
+// written as xrecords); per-scale data that a release before 2010 keeps as a scale layer counts
+// as read back when the read makes it again.
 // --strict reads a DWG OUT back in the readers' strict mode: a section or record that a reader
 // of the release would flag fails the conversion.
 // As the viewer, the tool reads and writes dynamic blocks with "TD_DynBlocks" loaded and solids
@@ -18,26 +19,16 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
-#include "database/core/dbimpl/OdDbHandleTree.h"
-#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbReleaseCodes.h"
-#include "database/core/objects/OdDbObject.h"
-#include "database/core/objects/OdDbObjectImpl.h"
-#include "database/core/objects/OdDbStub.h"
-#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdDbAuditInfo.h"
-#include "database/entities/base/OdDbEntity.h"
-#include "database/entities/blocks/OdDbBlockReference.h"
-#include "database/entities/polylines/OdDbPolylines.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
-#include "database/entities/solids/OdDbModelerGeometryImpl.h"
 #include "database/entities/solids/OdModelerGeometry.h"
 #include "database/services/ExHostAppServices.h"
 #include "database/services/objects/OdDbBlockRepresentationData.h"
-#include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/OdDwgFileIoModule.h"
 #include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
+#include "fileio/dwg/tools/OdDwgSaveCheck.h"
 #include "fileio/dxf/OdDxfFileIoModule.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
@@ -52,8 +43,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <map>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,25 +69,14 @@ OdDb::DwgVersion releaseOf(const char* name) {
 }
 
 // The host without a progress meter: the tool prints its results only, and the warnings on
-// standard error. It remembers the classes a save reported as left out.
+// standard error.
 class ConvertHost : public ExHostAppServices {
 public:
   OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
   using ExHostAppServices::warning;
   void warning(const char*, const OdString& text) override {
-    const std::string line = text.ansiChars();
-    std::fprintf(stderr, "warning: %s\n", line.c_str());
-    const std::size_t colon = line.find(": ");
-    if (colon != std::string::npos && line.find("entities not saved", colon) != std::string::npos)
-      m_notSaved.insert(line.substr(0, colon));
-    // One entity left out: "Class(HANDLE): not saved: ...".
-    const std::size_t open = line.find('(');
-    if (colon != std::string::npos && line.compare(colon, 12, ": not saved:") == 0 &&
-        open < colon && line[colon - 1] == ')')
-      m_notSavedHandles.insert(std::strtoull(line.c_str() + open + 1, nullptr, 16));
+    std::fprintf(stderr, "warning: %s\n", text.ansiChars());
   }
-  std::set<std::string> m_notSaved;
-  std::set<OdUInt64> m_notSavedHandles;
 };
 
 // The recover's and the audit's lines, on standard error.
@@ -133,261 +111,6 @@ struct Options {
   bool recover = false;
   bool strict = false;
 };
-
-// Whether the object's owners lead to the database: none is gone, and none is a dictionary that
-// no longer lists what it owns. An object without owner counts only as one of the database's
-// roots (a sequence end left by a converted polyline does not).
-bool reachable(OdDbObject* object) {
-  OdDbObjectPtr current = object;
-  for (int depth = 0; depth < 256; ++depth) {
-    // An object a damaged file left outside any database leads nowhere.
-    OdDbDatabase* database = current->database();
-    if (!database)
-      return false;
-    const OdDbObjectId ownerId = current->ownerId();
-    const OdDbObjectPtr owner = ownerId.openObjectOrNull();
-    if (owner.isNull()) {
-      if (ownerId == database->objectId())
-        return true;
-      return ownerId.isNull() &&
-             OdDbDatabaseImpl::getImpl(database)->isRootObject(current->objectId());
-    }
-    const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(owner);
-    if (!dictionary.isNull() && !dictionary->hasEntryWithId(current->objectId()))
-      return false;
-    current = owner;
-  }
-  return false;
-}
-
-// Whether the object is an anonymous block record that no hard pointer reaches and no entity
-// names, or lies in one.
-bool inUnnamedAnonymousBlock(OdDbObject* object) {
-  OdDbObjectPtr current = object;
-  for (int depth = 0; depth < 256 && !current.isNull(); ++depth) {
-    const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(current);
-    if (!block.isNull()) {
-      const OdDbStub* stub = block->objectId().stub();
-      return block->isAnonymous() && stub && !stub->hasFlag(OdDbStub::kHardPointerTarget);
-    }
-    current = current->ownerId().openObjectOrNull();
-  }
-  return false;
-}
-
-// Whether the object is the named-objects dictionary's entry of the name or lies in it.
-bool inNamedObject(OdDbObject* object, const OdChar* name) {
-  if (!object->database())
-    return false;
-  const OdDbDictionaryPtr named =
-      OdDbDictionary::cast(object->database()->getNamedObjectsDictionaryId().openObjectOrNull());
-  const OdDbObjectId entry = named.isNull() ? OdDbObjectId() : named->getEntryId(OdString(name));
-  if (entry.isNull())
-    return false;
-  OdDbObjectPtr current = object;
-  for (int depth = 0; depth < 256 && !current.isNull(); ++depth) {
-    if (current->objectId() == entry)
-      return true;
-    current = current->ownerId().openObjectOrNull();
-  }
-  return false;
-}
-
-// Whether the object is the history object of a 3D solid, or lies in one, recorded from a file of
-// a later release than 2007: a save to a release before 2010 drops the solid's link to it.
-bool inLaterSolidHistory(OdDbObject* object) {
-  OdDbObjectPtr current = object;
-  for (int depth = 0; depth < 256 && !current.isNull(); ++depth) {
-    const OdDbObjectPtr owner = current->ownerId().openObjectOrNull();
-    const OdDb3dSolidPtr solid = OdDb3dSolid::cast(owner);
-    if (!solid.isNull()) {
-      const OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(current.get());
-      return static_cast<OdDb3dSolidImpl*>(OdDbModelerGeometryImpl::getImpl(solid.get()))
-                     ->m_historyId == current->objectId() &&
-             impl->isProxy() && (impl->proxyDataVersion() & 0xFFFF) > OdDb::kAC1021;
-    }
-    current = owner;
-  }
-  return false;
-}
-
-// What a written file is compared by.
-struct Kept {
-  bool withVxTable = true;        // the viewport-entity table with its records (R13 to 2000 DWG)
-  bool entitiesOnly = false;      // R12 files keep the handles of their entities only
-  bool annotationScale = true;    // the CANNOSCALE variable (2007 and later)
-  bool polysolidVariables = true; // PSOLWIDTH and PSOLHEIGHT as variables (2004 and later)
-  bool emptyExtensionDictionaries = true; // R13 and R14 reading erases a block record's
-  bool unnamedAnonymousBlocks = true;     // a DWG read (R13 and later) erases those nothing names
-  bool headerVariables2007 = true; // a DWG read before 2007 applies the dictionary and erases it
-  bool laterSolidHistories = true; // saves before 2010 drop the histories of later releases
-  // Releases before 2004 drop an empty table, detail view or section view style dictionary with
-  // the variable naming its current style.
-  bool emptyNewStyleDictionaries = true;
-  // R13 to 2000 saves make the drawing properties' xrecord anew from the summary information.
-  bool drawingPropertiesRecord = true;
-};
-
-// Whether the object is an empty dictionary that is its owner's extension dictionary.
-bool isEmptyExtensionDictionary(OdDbObject* object) {
-  const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(object);
-  if (dictionary.isNull() || dictionary->numEntries() != 0)
-    return false;
-  const OdDbObjectPtr owner = object->ownerId().openObjectOrNull();
-  return !owner.isNull() && owner->extensionDictionary() == object->objectId();
-}
-
-// The style dictionaries of 2004 and later by their key, with the variable that names the current
-// style.
-constexpr const OdChar* kNewStyleDictionaries[][2] = {
-    {u"ACAD_TABLESTYLE", u"CTABLESTYLE"},
-    {u"ACAD_DETAILVIEWSTYLE", u"CVIEWDETAILSTYLE"},
-    {u"ACAD_SECTIONVIEWSTYLE", u"CVIEWSECTIONSTYLE"}};
-
-// Whether the named-objects dictionary holds no entry of the key or an empty dictionary there.
-bool emptyNamedDictionary(OdDbDatabase* database, const OdChar* key) {
-  const OdDbDictionaryPtr named =
-      OdDbDictionary::cast(database->getNamedObjectsDictionaryId().openObjectOrNull());
-  const OdDbDictionaryPtr styles = OdDbDictionary::cast(
-      named.isNull() ? OdDbObjectPtr() : named->getEntryId(OdString(key)).openObjectOrNull());
-  return styles.isNull() || styles->numEntries() == 0;
-}
-
-// Whether the object is the named-objects dictionary's entry of the key.
-bool isNamedEntry(OdDbObject* object, const OdChar* key) {
-  const OdDbDictionaryPtr named =
-      OdDbDictionary::cast(object->database()->getNamedObjectsDictionaryId().openObjectOrNull());
-  return !named.isNull() && named->getEntryId(OdString(key)) == object->objectId();
-}
-
-// Whether the object is the variable of the name in its owner dictionary.
-bool isVariableNamed(OdDbObject* object, const OdChar* name) {
-  if (object->getRxClass()->name() != OdString(u"AcDbDictionaryVar"))
-    return false;
-  const OdDbDictionaryPtr owner = OdDbDictionary::cast(object->ownerId().openObjectOrNull());
-  return !owner.isNull() && owner->nameOfEntry(object->objectId()) == OdString(name);
-}
-
-// The objects of the drawing that are not erased: class name and owner by handle. Those a save
-// does not keep are left out: objects whose owner is gone or, for a dictionary, no longer lists
-// them, the viewport-entity table with its records where the file has none (2004 and later,
-// and DXF files), the annotation scale's variable before 2007, empty extension dictionaries at
-// R13 and R14, the histories of later solids before 2010, and all but the entities for R12 files.
-std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database, const Kept& kept) {
-  std::map<OdUInt64, std::string> objects;
-  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
-  if (!map)
-    return objects;
-  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-    const OdDbObjectId id(it.stub());
-    const OdDbObjectPtr object = id.openObjectOrNull();
-    if (object.isNull() || !reachable(object.get()))
-      continue;
-    // R12 files keep the handles of entities, not of the blocks' begin and end.
-    if (kept.entitiesOnly && (!OdDbEntity::cast(object) || !OdDbBlockBegin::cast(object).isNull() ||
-                              !OdDbBlockEnd::cast(object).isNull()))
-      continue;
-    // A sequence end left by a polyline the read made lightweight (it has none).
-    if (!OdDbSequenceEnd::cast(object).isNull() &&
-        !OdDbPolyline::cast(object->ownerId().openObjectOrNull()).isNull())
-      continue;
-    if (!kept.annotationScale && isVariableNamed(object.get(), u"CANNOSCALE"))
-      continue;
-    // A read of a file before 2004 takes these variables into the header.
-    if (!kept.polysolidVariables && (isVariableNamed(object.get(), u"PSOLWIDTH") ||
-                                     isVariableNamed(object.get(), u"PSOLHEIGHT")))
-      continue;
-    if (!kept.emptyExtensionDictionaries && isEmptyExtensionDictionary(object.get()))
-      continue;
-    if (!kept.unnamedAnonymousBlocks && inUnnamedAnonymousBlock(object.get()))
-      continue;
-    if (!kept.headerVariables2007 && inNamedObject(object.get(), u"ACAD_2007HEADERVARS_RT"))
-      continue;
-    if (!kept.laterSolidHistories && inLaterSolidHistory(object.get()))
-      continue;
-    if (!kept.emptyNewStyleDictionaries) {
-      bool dropped = false;
-      for (const auto& [key, variable] : kNewStyleDictionaries) {
-        dropped |= emptyNamedDictionary(database, key) &&
-                   (isNamedEntry(object.get(), key) || isVariableNamed(object.get(), variable));
-      }
-      if (dropped)
-        continue;
-    }
-    if (!kept.drawingPropertiesRecord && isNamedEntry(object.get(), u"DWGPROPS"))
-      continue;
-    const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
-    const std::string name = (original ? original : object->getRxClass())->name().ansiChars();
-    if (!kept.withVxTable && (name == "AcDbVXTable" || name == "AcDbVXTableRecord"))
-      continue;
-    const OdDbObjectPtr owner = object->ownerId().openObjectOrNull();
-    objects[OdUInt64(id.getHandle())] =
-        name + " of " + object->ownerId().getHandle().toHexString().ansiChars() + " " +
-        (owner.isNull() ? "-" : owner->getRxClass()->name().ansiChars());
-  }
-  return objects;
-}
-
-// Whether the description (see objectsOf) is that of a 2D polyline's vertex or sequence end whose
-// polyline was read back as a lightweight polyline.
-bool isVertexOfLightweight(const std::string& description,
-                           const std::map<OdUInt64, std::string>& after) {
-  const std::string name = description.substr(0, description.find(' '));
-  if (name != "AcDb2dVertex" && name != "AcDbSequenceEnd")
-    return false;
-  const std::size_t of = description.find(" of ");
-  const std::size_t end = of == std::string::npos ? of : description.find(' ', of + 4);
-  if (end == std::string::npos ||
-      description.compare(end + 1, std::string::npos, "AcDb2dPolyline") != 0)
-    return false;
-  const auto owner = after.find(std::stoull(description.substr(of + 4, end - of - 4), nullptr, 16));
-  return owner != after.end() && owner->second.rfind("AcDbPolyline ", 0) == 0;
-}
-
-// Proxies of xrecords in the extension dictionary of a material (an R14 DXF file holds a
-// material's advanced values so): a save may write them as xrecords, which the material takes in
-// when the written file is read.
-std::set<OdUInt64> materialXrecordProxies(OdDbDatabase* database) {
-  std::set<OdUInt64> found;
-  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
-  if (!map)
-    return found;
-  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
-    const OdRxClass* original =
-        object.isNull() ? nullptr : OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
-    if (!original || original->name() != OdString(u"AcDbXrecord"))
-      continue;
-    const OdDbObjectPtr dictionary = object->ownerId().openObjectOrNull();
-    const OdDbObjectPtr owner =
-        dictionary.isNull() ? OdDbObjectPtr() : dictionary->ownerId().openObjectOrNull();
-    if (!owner.isNull() && owner->getRxClass()->name() == OdString(u"AcDbMaterial") &&
-        owner->extensionDictionary() == dictionary->objectId())
-      found.insert(OdUInt64(object->objectId().getHandle()));
-  }
-  return found;
-}
-
-// Handles a read took in and erased (round-trip data folded into its owner): read back, though
-// no object stands under them.
-std::set<OdUInt64> consumedByTheRead(OdDbDatabase* database) {
-  std::set<OdUInt64> found;
-  if (const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap()) {
-    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-      if (it.stub()->hasFlag(OdDbStub::kErased))
-        found.insert(OdUInt64(OdDbObjectId(it.stub()).getHandle()));
-    }
-  }
-  return found;
-}
-
-// Whether the description (see objectsOf) is that of an annotative entity's per-scale data.
-bool isContextData(const std::string& description) {
-  const std::string name = description.substr(0, description.find(' '));
-  const std::string suffix = "ObjectContextData";
-  return name.size() > suffix.size() &&
-         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false,
                          bool strict = false) {
@@ -466,62 +189,23 @@ int run(const Options& options) {
       if (options.binary && !dxf)
         throw OdError(eInvalidInput);
       const OdDbDatabasePtr database = readFile(host, options.input, options.recover);
-      Kept kept;
-      kept.withVxTable = !dxf && release <= OdDb::kAC1015;
-      kept.entitiesOnly = release <= OdDb::kAC1009;
-      kept.annotationScale = release >= OdDb::kAC1021;
-      kept.polysolidVariables = release > OdDb::kAC1015;
-      kept.emptyExtensionDictionaries = release > OdDb::kAC1014;
-      kept.unnamedAnonymousBlocks = dxf || release <= OdDb::kAC1009;
-      kept.headerVariables2007 = dxf || release >= OdDb::kAC1021;
-      kept.laterSolidHistories = release >= OdDb::kAC1024;
-      kept.emptyNewStyleDictionaries = release >= OdDb::kAC1018b;
-      kept.drawingPropertiesRecord = dxf || release < OdDb::kAC1012 || release > OdDb::kAC1015;
-      // The marks a DWG read sets on the anonymous blocks that entities name.
-      if (!kept.unnamedAnonymousBlocks)
-        oddbKeepNamedAnonymousBlocks(database.get());
-      const std::map<OdUInt64, std::string> before = objectsOf(database.get(), kept);
-      const std::set<OdUInt64> takenIn = materialXrecordProxies(database.get());
+      const OdDwgSaveCheck check(database.get(), release, dxf);
       const OdDb::SaveType type = !dxf ? OdDb::kDwg : (options.binary ? OdDb::kDxb : OdDb::kDxf);
       writeFile(database.get(), options.output, type, release);
       const OdDbDatabasePtr written = readFile(host, options.output, false, options.strict && !dxf);
       std::printf("release: %s\n", oddbDwgReleaseName(release).chars());
       std::printf("objects: %u\n", objectCount(written.get()));
+      std::printf("objects not saved: %zu\n", check.notSavedCount(database.get()));
       if (options.verify) {
-        const std::map<OdUInt64, std::string> after = objectsOf(written.get(), kept);
-        const std::set<OdUInt64> consumed = consumedByTheRead(written.get());
-        std::printf("objects read back: %zu of %zu\n", after.size(), before.size());
-        // Before 2010 a save puts an annotative entity on the layer of its scale and drops its
-        // per-scale data, which a load makes again from that layer under new handles: such data
-        // is read back when its dictionary holds data of the same class again.
-        // Likewise a save before 2007 writes the variables of the header's variable dictionary
-        // anew.
-        std::multiset<std::string> remade;
-        for (const auto& [handle, name] : after) {
-          if (before.count(handle))
-            continue;
-          if ((release < OdDb::kAC1024 && isContextData(name)) ||
-              (release < OdDb::kAC1021 && name.rfind("AcDbDictionaryVar ", 0) == 0))
-            remade.insert(name);
-        }
-        for (const auto& [handle, name] : before) {
-          // Entities the save reported as left out are not lost unseen.
-          if (after.count(handle) || host.m_notSaved.count(name.substr(0, name.find(' '))) ||
-              host.m_notSavedHandles.count(handle) || takenIn.count(handle) ||
-              consumed.count(handle))
-            continue;
-          // An R12 read makes a simple 2D polyline lightweight: its vertices and sequence end
-          // are in its vertex list.
-          if (isVertexOfLightweight(name, after))
-            continue;
-          if (const auto found = remade.find(name); found != remade.end()) {
-            remade.erase(found);
-            continue;
-          }
-          std::fprintf(stderr, "not read back: %llX %s\n", static_cast<unsigned long long>(handle),
-                       name.c_str());
+        const OdDwgSaveCheck::Result result = check.compare(database.get(), written.get());
+        std::printf("objects read back: %zu of %zu\n", result.readBack, result.objects);
+        for (const std::string& line : result.notReadBack)
+          std::fprintf(stderr, "not read back: %s\n", line.c_str());
+        for (const std::string& line : result.namedButReadBack)
+          std::fprintf(stderr, "named not saved but read back: %s\n", line.c_str());
+        std::printf("objects not read back: %zu\n", result.missing);
+        if (!result.passes())
           status = 1;
-        }
       }
     } catch (const OdError& error) {
       std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),

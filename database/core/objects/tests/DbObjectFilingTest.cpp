@@ -1,5 +1,6 @@
 #include "database/core/objects/tests/ObjectDataTestSupport.h"
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdError_WithId.h"
@@ -20,7 +21,8 @@ using namespace dbobjdata_test;
 using Lines = std::vector<std::string>;
 
 // An object with an owner, three persistent reactors (the third erased), an extension
-// dictionary, extended data and the data-storage flag; closed.
+// dictionary, extended data and the data-storage flag, with data in the database's data
+// storage; closed.
 struct RichObject {
   explicit RichObject(ObjectDataFixture& f) {
     owner = f.addObject();
@@ -34,6 +36,9 @@ struct RichObject {
     dictionary = object->extensionDictionary();
     object->setXData(Chain().app(u"APP1").int16(1070, 5).real(1040, 2.5).head());
     OdDbObjectImpl::getImpl(object)->setFlags(OdDbObjectImpl::kHasDsData);
+    OdBinaryData bytes;
+    bytes.resize(4, 0x5A);
+    OdDbDatabaseImpl::getImpl(f.database)->asmDataInsert(id.getHandle(), bytes);
     EXPECT_EQ(f.open(reactors[2])->erase(), eOk);
   }
 
@@ -157,7 +162,9 @@ TEST(DbObjectFiling, FileFieldSequenceOfRelease24MatchesTheFixture) {
 TEST(DbObjectFiling, DwgFieldsByFilerTypeAndRelease) {
   ObjectDataFixture f;
   const RichObject rich(f);
+  // Its flag set as read, though the data storage holds nothing of it.
   const OdDbObjectId plain = f.addObject(rich.owner);
+  OdDbObjectImpl::getImpl(f.open(plain))->setFlags(OdDbObjectImpl::kHasDsData);
   struct Row {
     const char* name;
     OdDb::FilerType type;
@@ -209,6 +216,16 @@ TEST(DbObjectFiling, DwgFieldsByFilerTypeAndRelease) {
        true,
        {"SoftPointerId owner", "SoftPointerId reactor1", "SoftPointerId reactor2", "Int32 2",
         "Bool 0", "HardOwnershipId xdictionary", "Bool 1"}},
+      {"release 31 files the flag as the data storage has it, not as the object was read",
+       OdDb::kFileFiler,
+       OdDb::kAC1027,
+       false,
+       {"SoftPointerId owner", "Int32 0", "Bool 1", "Bool 0"}},
+      {"a copy files the flag as the object has it",
+       OdDb::kCopyFiler,
+       OdDb::kAC1027,
+       false,
+       {"Int32 0", "Bool 1", "Bool 1"}},
   };
   const std::map<OdDbStub*, std::string> names = rich.names();
   for (const Row& row : rows) {

@@ -3,6 +3,7 @@
 // handle seed and model space stay, and at the drawing's own release the records come back the
 // same.
 
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -17,6 +18,7 @@
 #include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/fuzz/OdDwgFuzzEntry.h"
 #include "fileio/dwg/tests/DwgRecordSupport.h"
+#include "fileio/dwg/tools/OdDwgSaveCheck.h"
 #include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
 #include "geometry/surfaces/OdGePlane.h"
 #include "geometry/values/OdGeMatrix3d.h"
@@ -207,6 +209,7 @@ void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& rele
     const auto entities = entityFacts(source.get());
     const auto modelSpace = modelSpaceHandles(source.get());
     const OdUInt64 seedBefore = OdUInt64(source->handseed());
+    const OdDwgSaveCheck check(source.get(), release, false);
     const OdStreamBufPtr stream = memoryStream({});
     OdDbDatabasePtr back;
     std::string failure;
@@ -225,6 +228,19 @@ void checkSaves(const SaveCase& entry, const std::vector<OdDb::DwgVersion>& rele
     }
     ASSERT_EQ(failure, "");
     EXPECT_EQ(back->originalFileVersion(), release);
+    // Only what the release has no form for is left out, and the file holds every other object
+    // of the drawing (as lumdex-dwgconvert --verify checks it).
+    for (const OdDbNotSavedReport::Entry& entry : oddbNotSavedReport(source).entries()) {
+      EXPECT_TRUE(OdDbNotSavedReport::isReleaseLimit(entry.reason))
+          << entry.className.ansiChars() << " " << std::hex << entry.handle << ": "
+          << entry.reason.ansiChars();
+    }
+    const OdDwgSaveCheck::Result verified = check.compare(source.get(), back.get());
+    EXPECT_TRUE(verified.notReadBack.empty())
+        << verified.notReadBack.size() << " not read back, first " << verified.notReadBack[0];
+    EXPECT_TRUE(verified.namedButReadBack.empty())
+        << verified.namedButReadBack.size() << " named but read back, first "
+        << verified.namedButReadBack[0];
     const auto written = entityFacts(back.get());
     ASSERT_FALSE(written.empty());
     EXPECT_TRUE(scope.host().m_warnings.empty());

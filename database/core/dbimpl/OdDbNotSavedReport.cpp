@@ -1,0 +1,138 @@
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
+
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/objects/OdDbMemoryFilers.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
+#include "database/core/objects/OdDbStub.h"
+#include "runtime/objects/RxClass.h"
+
+#include <algorithm>
+#include <utility>
+
+const OdChar OdDbNotSavedReport::kNoForm[] = u"the format written has no form for them";
+const OdChar OdDbNotSavedReport::kOwnerNotSaved[] = u"their owner is not saved";
+const OdChar OdDbNotSavedReport::kNotHeld[] = u"their owner does not hold them";
+const OdChar OdDbNotSavedReport::kUsersNotSaved[] =
+    u"the anonymous blocks are named only by objects not saved";
+const OdChar OdDbNotSavedReport::kInPurgedBlock[] = u"their anonymous block is not saved";
+const OdChar OdDbNotSavedReport::kNoModelerForm[] =
+    u"their solid-model data has no form in the release";
+const OdChar OdDbNotSavedReport::kDrawsNothing[] = u"they draw nothing";
+const OdChar OdDbNotSavedReport::kNewerCodes[] = u"their group codes are newer than the release's";
+
+namespace {
+
+constexpr std::size_t kShownHandles = 5;
+
+} // namespace
+
+OdString OdDbNotSavedReport::ownerGone(const OdDbObjectId& owner) {
+  return OdString(u"their owner ") + oddbFormatObjectId(owner) + OdString(u" is gone");
+}
+
+bool OdDbNotSavedReport::isReleaseLimit(const OdString& reason) {
+  return reason == kNoForm || reason == kNoModelerForm || reason == kDrawsNothing ||
+         reason == kNewerCodes;
+}
+
+void OdDbNotSavedReport::noteTakenIn(const OdDbObjectId& id) {
+  if (!id.isNull())
+    m_takenIn.insert(id.stub());
+}
+
+bool OdDbNotSavedReport::goesWithTakenIn(const OdDbObjectId& id) const {
+  if (m_takenIn.empty() || id.isNull())
+    return false;
+  const OdDbStub* owner = id.stub()->owner().stub();
+  for (int depth = 0; owner && depth < 64; ++depth) {
+    if (m_takenIn.count(owner))
+      return true;
+    owner = owner->owner().stub();
+  }
+  return false;
+}
+
+void OdDbNotSavedReport::add(const OdDbObject* object, const OdString& reason) {
+  if (!object)
+    return;
+  const OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
+  const OdUInt64 handle = OdUInt64(impl->objectId().getHandle());
+  if (handle != 0 && !m_handles.insert(handle).second)
+    return;
+  const OdRxClass* original = impl->proxyOriginalClass();
+  m_entries.push_back(Entry{handle, (original ? original : object->getRxClass())->name(), reason,
+                            impl->isEntity()});
+}
+
+void OdDbNotSavedReport::clear() {
+  m_entries.clear();
+  m_handles.clear();
+}
+
+void OdDbNotSavedReport::tell(OdDbHostAppServices* host) const {
+  if (!host)
+    return;
+  // Groups by reason and class, in the order first noted.
+  std::vector<std::pair<const Entry*, std::vector<OdUInt64>>> groups;
+  for (const Entry& entry : m_entries) {
+    const auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& known) {
+      return known.first->reason == entry.reason && known.first->className == entry.className;
+    });
+    if (group == groups.end())
+      groups.emplace_back(&entry, std::vector<OdUInt64>{entry.handle});
+    else
+      group->second.push_back(entry.handle);
+  }
+  for (const auto& [first, handles] : groups) {
+    OdString shown;
+    for (std::size_t i = 0; i < handles.size() && i < kShownHandles; ++i) {
+      if (i != 0)
+        shown += u", ";
+      shown += OdDbHandle(handles[i]).toHexString();
+    }
+    if (handles.size() > kShownHandles)
+      shown += u", ...";
+    OdString text;
+    text.format(u"%ls: %u %ls not saved: %ls (%ls)", first->className.wideChars(),
+                unsigned(handles.size()), first->entity ? u"entities" : u"objects",
+                first->reason.wideChars(), shown.wideChars());
+    host->warning(text);
+  }
+}
+
+OdDbNotSavedReport& oddbNotSavedReport(OdDbDatabase* database) {
+  return OdDbDatabaseImpl::getImpl(database)->notSavedReport();
+}
+
+void oddbNoteNotSaved(const OdDbObject* object, const OdString& reason) {
+  if (OdDbDatabase* database = object ? object->database() : nullptr)
+    oddbNotSavedReport(database).add(object, reason);
+}
+
+void oddbNoteNotSavedWithOwned(const OdDbObject* object, const OdString& reason) {
+  OdDbDatabase* database = object ? object->database() : nullptr;
+  if (!database)
+    return;
+  OdDbNotSavedReport& report = oddbNotSavedReport(database);
+  std::vector<OdDbObjectId> pending;
+  const auto note = [&](const OdDbObject* current) {
+    report.add(current, reason);
+    const OdSmartPtr<OdIdCollectFiler> owned = OdIdCollectFiler::createObject(
+        database, 1u << OdDb::kSoftOwnershipRef | 1u << OdDb::kHardOwnershipRef);
+    owned->collect(current);
+    pending.insert(pending.end(), owned->ids().begin(), owned->ids().end());
+  };
+  note(object);
+  while (!pending.empty()) {
+    const OdDbObjectId id = pending.back();
+    pending.pop_back();
+    if (report.contains(OdUInt64(id.getHandle())))
+      continue;
+    if (const OdDbObjectPtr child = id.openObjectOrNull())
+      note(child.get());
+  }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// What a save leaves out of the file it writes: each object by handle, class and reason. The
+// save gathers them while it converts and writes, and tells the host once at its end: one warning
+// per reason and class, with the count and the first handles. The entries stay with the
+// database until its next save starts; what the read took in on purpose stays for its life.
+
+#include "database/core/OdDbObjectId.h"
+#include "runtime/text/OdString.h"
+
+#include <unordered_set>
+#include <vector>
+
+class OdDbDatabase;
+class OdDbHostAppServices;
+class OdDbObject;
+class OdDbStub;
+
+class OdDbNotSavedReport {
+public:
+  struct Entry {
+    OdUInt64 handle = 0; // 0 for an object without one
+    OdString className;  // a proxy's, the class it stands for
+    OdString reason;     // the words after "not saved: "
+    bool entity = false;
+  };
+
+  // The reasons the save gives, with their words.
+  static const OdChar kNoForm[];        // the format written has no form for the object
+  static const OdChar kOwnerNotSaved[]; // its owner is left out
+  static const OdChar kNotHeld[];       // its owner does not hold it
+  static const OdChar kUsersNotSaved[]; // an anonymous block that only left-out objects name
+  static const OdChar kInPurgedBlock[]; // what such a block holds
+  static const OdChar kNoModelerForm[]; // solid-model data the release cannot hold
+  static const OdChar kDrawsNothing[];  // an entity the release keeps only as what it draws
+  static const OdChar kNewerCodes[];    // an xrecord's group codes the release lacks
+
+  // The reason of an object whose owner was lost (by the read of a damaged file): "their owner
+  // (HANDLE) is gone".
+  static OdString ownerGone(const OdDbObjectId& owner);
+  // Whether the reason is one of a release that has no form for the object (the others are
+  // losses a drawing's state causes).
+  static bool isReleaseLimit(const OdString& reason);
+
+  // An object the read of the drawing took in, or dropped, on purpose (an old hatch's block made
+  // a hatch, an anonymous block nothing names): what it owned goes with it, and no save names
+  // that as not saved. Kept for the database's life.
+  void noteTakenIn(const OdDbObjectId& id);
+  // Whether an owner of the object, or of an owner, is one the read took in.
+  bool goesWithTakenIn(const OdDbObjectId& id) const;
+
+  // Notes the object under the reason; one noted already keeps its first reason.
+  void add(const OdDbObject* object, const OdString& reason);
+  bool contains(OdUInt64 handle) const { return m_handles.count(handle) != 0; }
+  const std::vector<Entry>& entries() const { return m_entries; }
+  bool isEmpty() const { return m_entries.empty(); }
+  void clear();
+  // One warning per reason and class, in the order first noted: "AcDbLine: 3 entities not
+  // saved: <reason> (1A, 1B, 1C)", with at most five handles and "..." after them.
+  void tell(OdDbHostAppServices* host) const;
+
+private:
+  std::vector<Entry> m_entries;
+  std::unordered_set<OdUInt64> m_handles;
+  std::unordered_set<const OdDbStub*> m_takenIn;
+};
+
+// The report of the database's current or last save.
+OdDbNotSavedReport& oddbNotSavedReport(OdDbDatabase* database);
+// Notes a resident object in its database's report; nothing for one without a database.
+void oddbNoteNotSaved(const OdDbObject* object, const OdString& reason);
+// Notes the object and every object it owns, and theirs, under the reason.
+void oddbNoteNotSavedWithOwned(const OdDbObject* object, const OdString& reason);
