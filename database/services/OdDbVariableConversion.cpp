@@ -46,6 +46,9 @@ namespace {
 // Styles
 
 OdString nameInDictionary(const OdDbObjectId& dictionaryId, const OdDbObjectId& id) {
+  // A dictionary the read dropped as damaged names nothing; the save reports it as not saved.
+  if (id.isNull() || !dictionaryId.openObjectOrNull(OdDb::kForRead, /*openErased=*/true))
+    return OdString();
   const OdResBufPtr value = OdResBuf::newRbObjectId(330, id);
   oddbConvertSysVarDictionaryName(dictionaryId, value, 0);
   return value->getString();

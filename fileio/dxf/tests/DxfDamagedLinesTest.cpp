@@ -326,18 +326,26 @@ TEST(DxfDamagedLines, ANewerReleaseIsNamedWithItsLine) {
                          "2013) (line 8)");
 }
 
-// From outside: the converter names the damaged SECTION word on standard error and converts the
-// drawing with its entities; the damaged ENDBLK converts.
+// From outside: the converter names the damage on standard error and converts the drawing with
+// every entity: a damaged SECTION word or ENDBLK, and a damaged style dictionary that the save's
+// header conversion names (the save names the style it held as not saved).
 TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
   struct Row {
+    const char* file;
     std::size_t line;
+    Edit edit;
     const char* text;
+    std::size_t at;
     const char* printed;
   };
-  const Row rows[] = {{1808, "line", "warning: Record \"line\": outside a section (line 1808)"},
-                      {1755, "- 1", "warning: ENDBLK (line 1749): Invalid group code (line 1755)"}};
+  const Row rows[] = {{"libredwg/sample_2004.dxf", 1808, Edit::Replace, "line", 0,
+                       "warning: Record \"line\": outside a section (line 1808)"},
+                      {"libredwg/sample_2004.dxf", 1755, Edit::Replace, "- 1", 0,
+                       "warning: ENDBLK (line 1749): Invalid group code (line 1755)"},
+                      {"ezdxf/examples_dxf/text_alignments.dxf", 3477, Edit::Split, "", 1,
+                       "1 objects not saved: their owner (F) is gone"}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.line);
+    SCOPED_TRACE(std::string(row.file) + " line " + std::to_string(row.line));
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
         ("lumdex-damaged-line-" +
@@ -346,8 +354,7 @@ TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path input = folder / "damaged.dxf";
     const std::filesystem::path output = folder / "converted.dwg";
-    const std::string text =
-        damagedLine("libredwg/sample_2004.dxf", row.line, Edit::Replace, row.text);
+    const std::string text = damagedLine(row.file, row.line, row.edit, row.text, row.at);
     std::ofstream(input, std::ios::binary).write(text.data(), std::streamsize(text.size()));
     const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
                                 output.string() + "' --release 2004 --verify 2>&1";
@@ -356,9 +363,11 @@ TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
     EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
     EXPECT_NE(printed.find("release: AC1018"), std::string::npos) << printed;
     DxfEngineScope scope;
+    const OdDbDatabasePtr whole = loadDxf(scope.host(), readText(corpusPath(row.file)));
     const OdDbDatabasePtr converted =
         scope.host().readDrawing(OdString(OdAnsiString(output.string().c_str())));
-    EXPECT_EQ(blockClasses(converted->getModelSpaceId()).size(), 6u);
+    EXPECT_EQ(blockClasses(converted->getModelSpaceId()).size(),
+              blockClasses(whole->getModelSpaceId()).size());
     std::filesystem::remove_all(folder);
   }
 }

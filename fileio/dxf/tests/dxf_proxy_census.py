@@ -37,6 +37,8 @@ KEPT_AS_PROXIES = {
     "SCALE": "a proxy of the source file",
     "DIMASSOC": "a proxy of the source file",
     "XRECORD": "a proxy of the source file",
+    "ACAD_PROXY_OBJECT_WRAPPER": "a proxy of the source file",
+    "FIELDLIST": "a proxy of the source file",
 }
 # Prefixes of classes of other programs and of the engine's unknown classes, kept as proxies.
 KEPT_PREFIXES = {
