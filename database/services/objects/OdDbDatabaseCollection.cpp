@@ -59,14 +59,15 @@ private:
 
 class OdDbDatabaseCollectionImpl : public OdDbDatabaseCollection {
 public:
+  // The event calls the reactor under the event's lock, and the reactor takes the collection's:
+  // the reactor is added and removed without the collection's lock, so the two are always taken
+  // in that order. Once removeReactor returns, no call through the reactor is under way.
   OdDbDatabaseCollectionImpl() {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_reactor.m_pOwner = this;
     if (const OdRxEventPtr event = odrxGetEvent())
       event->addReactor(&m_reactor);
   }
   ~OdDbDatabaseCollectionImpl() override {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (const OdRxEventPtr event = odrxGetEvent())
       event->removeReactor(&m_reactor);
   }
