@@ -4,8 +4,8 @@
   CheckDocNames.py SOURCE BUILD NAMES CORPUS [DOCUMENT ...]
 
 Reads README.md and docs/*.md of SOURCE (or the DOCUMENTs given) and checks every name cited in
-backticks, and the paths, the `--target` programs and the `-R` CTest patterns of the indented
-commands:
+backticks, the targets of links (beside the document), and the paths, the `--target` programs and
+the `-R` CTest patterns of the indented commands:
 - a path (a name with a slash) exists in the source tree, in the build tree BUILD, or, on a row
   of a table, under the row's folder; `build/<folder>/...` stands for a build tree laid out as
   BUILD, where a program or a file that the sources name may be missing until it is made;
@@ -18,10 +18,10 @@ commands:
 - any other name (a class, a function, a variable, a package) is a target, an entry, or a word
   of the sources (files other than *.md).
 NAMES lists the targets ("target NAME"), the programs' files ("program NAME PATH") and the CTest
-entries ("test NAME") that the configuration of BUILD made. Every name that is missing is printed; the exit status is 1 then.
+entries ("test NAME") that the configuration of BUILD made. Every name that is missing is printed,
+and the exit status is 1 then.
 """
 
-import fnmatch
 import os
 import re
 import sys
@@ -216,6 +216,7 @@ def check_document(tree, path):
     with open(path, encoding="utf-8") as stream:
         lines = stream.read().split("\n")
     missing = []
+    folder_of_document = os.path.dirname(path)
     for kind, text in blocks(lines):
         if kind == "code":
             words = text.split("#")[0].split()
@@ -241,6 +242,9 @@ def check_document(tree, path):
             reason = check_token(tree, token, row_folder)
             if reason:
                 missing.append((reason, token))
+        for target in re.findall(r"\]\(([^)#\s]+)[^)]*\)", re.sub(r"`[^`]*`", "", text)):
+            if "://" not in target and not os.path.exists(os.path.join(folder_of_document, target)):
+                missing.append(("link", target))
     return missing
 
 
@@ -260,7 +264,7 @@ def main(argv):
         for reason, token in dict.fromkeys(check_document(tree, document)):
             print(f"{os.path.relpath(document, source)}: missing {reason} `{token}`")
             status = 1
-    print(f"{len(documents)} documents checked")
+    print("checked " + ", ".join(os.path.relpath(d, source) for d in documents))
     return status
 
 
