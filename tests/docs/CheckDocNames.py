@@ -97,7 +97,8 @@ class Tree:
                 self.folders.update(folders)
                 self.basenames.update(names_in_tree)
                 if top == source:
-                    files += [os.path.join(folder, n) for n in names_in_tree if not n.endswith(".md")]
+                    files += [os.path.join(folder, n) for n in names_in_tree
+                              if not n.endswith(".md")]
         self.words, self.cmake_words = read_words(
             files, lambda p: p.endswith(".cmake") or os.path.basename(p) == "CMakeLists.txt")
 
