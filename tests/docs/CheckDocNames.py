@@ -147,7 +147,12 @@ class Tree:
         return any(expression.match(name) for name in self.tests)
 
     def program(self, name):
-        return name in self.targets or name in self.cmake_words
+        if name in self.targets or name in self.cmake_words:
+            return True
+        # A build without benchmarks: the benchmark program of lumdex_add_benchmarks(<stem> ...).
+        stem = name.removesuffix("_bench")
+        return stem != name and stem in self.cmake_words and not any(
+            target.endswith("_bench") for target in self.targets)
 
 
 def looks_like_path(token):
