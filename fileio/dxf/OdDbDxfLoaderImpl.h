@@ -258,13 +258,13 @@ private:
   // Whether a section was found: a stream that ends after one lacks only its EOF record.
   bool m_sectionFound = false;
   // Records no class reads, by upper-cased name in the order first met.
-  struct UnknownRecords {
+  struct UnknownRecordName {
     OdString name;
     OdUInt64 count = 0;
     OdUInt64 position = 0;
     OdUInt64 line = 0;
   };
-  std::vector<UnknownRecords> m_unknownRecords;
+  std::vector<UnknownRecordName> m_unknownRecords;
   std::map<OdString, std::size_t> m_unknownRecordIndex;
   // The file's $HANDSEED: old files give their records' handles only with one.
   OdDbHandle m_fileHandseed;

@@ -301,12 +301,12 @@ void OdDbDxfLoaderImpl::noteUnknownRecord(const OdString& name, OdUInt64 recordS
   const auto [found, added] =
       m_unknownRecordIndex.emplace(upperCase(name), m_unknownRecords.size());
   if (added)
-    m_unknownRecords.push_back(UnknownRecords{name, 0, recordStart, recordLine});
+    m_unknownRecords.push_back(UnknownRecordName{name, 0, recordStart, recordLine});
   ++m_unknownRecords[found->second].count;
 }
 
 void OdDbDxfLoaderImpl::reportUnknownRecords() {
-  for (const UnknownRecords& unknown : m_unknownRecords) {
+  for (const UnknownRecordName& unknown : m_unknownRecords) {
     OdString count;
     count.format(u"%llu", static_cast<unsigned long long>(unknown.count));
     const OdString what = OdString(u"no class reads it; ") + count +

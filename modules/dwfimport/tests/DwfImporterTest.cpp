@@ -707,7 +707,8 @@ TEST_F(DwfImporter, ASheetMakesNoMoreObjectsThanItsStreamsMayHold) {
                   static_cast<unsigned long long>(lines.size()));
   EXPECT_NE(host.warnings[0].findSubstring(u"\"First\" stops after "), -1)
       << host.warnings[0].ansiChars();
-  EXPECT_NE(host.warnings[0].findSubstring(expected.wideChars()), -1) << host.warnings[0].ansiChars();
+  EXPECT_NE(host.warnings[0].findSubstring(expected.wideChars()), -1)
+      << host.warnings[0].ansiChars();
 }
 
 TEST_F(DwfImporter, DwfxSheetsTakeTheirManifestNamesStrokeWeightsImagesAndAView) {
