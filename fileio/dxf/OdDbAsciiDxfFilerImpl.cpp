@@ -148,6 +148,11 @@ bool OdDbAsciiDxfFilerImpl::parseCode(const std::string& line, int& code) const 
     ++digits;
   if (digits == 0 || digits > 5)
     return false;
+  // Blanks may follow the digits; anything else makes the line no code.
+  for (std::size_t rest = at + digits; rest < line.size(); ++rest) {
+    if (!isBlank(line[rest]))
+      return false;
+  }
   OdUInt16 weight = 1;
   for (std::size_t i = 0; i < digits; ++i) {
     const int digit = line[at + digits - 1 - i] - '0';

@@ -276,6 +276,8 @@ void OdDbDxfLoaderImpl::loadDatabase() {
 
     // 6. The sections.
     notePreexistingObjects();
+    m_unknownRecords.clear();
+    m_unknownRecordIndex.clear();
     try {
       if (version > OdDb::kAC1009 || !fresh)
         loadSections();
@@ -283,7 +285,8 @@ void OdDbDxfLoaderImpl::loadDatabase() {
         loadSectionsR12();
     } catch (const OdError& error) {
       OdAuditInfo* auditInfo = getAuditInfo();
-      if (!auditInfo || error.code() != eUnexpectedEndOfFile) {
+      // A stream that showed no section is no DXF file, recovering or not.
+      if (!auditInfo || error.code() != eUnexpectedEndOfFile || !m_sectionFound) {
         warn(oddbFormatMessage(host, eSyntaxErrorOrPrematureEndOfFileOnLineOffset,
                                static_cast<int>(dxf->lineNumber())));
         throw;
@@ -295,6 +298,7 @@ void OdDbDxfLoaderImpl::loadDatabase() {
                             oddbFormatMessage(host, eFileTooShort), OdString(), OdString());
     }
     m_currentId = OdDbObjectId();
+    reportUnknownRecords();
 
     // 7. Completion of a fresh database.
     const OdDbObjectId blockTableId = db->getBlockTableId();
@@ -419,14 +423,20 @@ void OdDbDxfLoaderImpl::bindDependentRecords(const OdDbObjectId& blockTableId) {
 
 namespace {
 
+constexpr const OdChar* kSections[] = {u"HEADER",   u"CLASSES", u"TABLES",   u"BLOCKS",
+                                       u"ENTITIES", u"OBJECTS", u"ACDSDATA", u"THUMBNAILIMAGE"};
+
 // The names of the sections a file may hold.
 bool isSectionName(const OdString& name) {
-  static constexpr const OdChar* kSections[] = {u"HEADER",   u"CLASSES",       u"TABLES",
-                                                u"BLOCKS",   u"ENTITIES",      u"OBJECTS",
-                                                u"ACDSDATA", u"THUMBNAILIMAGE"};
   const OdString upper = upperCase(name);
   return std::any_of(std::begin(kSections), std::end(kSections),
                      [&](const OdChar* section) { return upper == section; });
+}
+
+// One of those names as written.
+bool isExactSectionName(const OdString& name) {
+  return std::any_of(std::begin(kSections), std::end(kSections),
+                     [&](const OdChar* section) { return name == section; });
 }
 
 } // namespace
@@ -587,6 +597,11 @@ bool OdDbDxfLoaderImpl::readSection(const OdString& name) {
       storePreview(dbImpl->m_previewData, bytes);
       return false;
     }
+    // A name no section has (a damaged one) costs the records of that section: said.
+    if (!isExactSectionName(name))
+      reportDamage(OdString(u"SECTION \"") + name + OdString(u"\""),
+                   OdString(u"no section has this name (") + positionText() +
+                       OdString(u"); its records are passed over"));
     m_passingOverSection = true;
     return false;
   }

@@ -229,6 +229,11 @@ private:
   // A handle of this file that an object read from the file holds already: the next handle
   // instead, with a report.
   OdDbHandle replaceDuplicateHandle(const OdString& recordName, const OdDbObjectId& id);
+  // A record no class reads, kept for the report after the sections.
+  void noteUnknownRecord(const OdString& name, OdUInt64 recordStart, OdUInt64 recordLine);
+  // One finding per record name no class reads: how many such records were passed over and
+  // where the first starts.
+  void reportUnknownRecords();
   void warn(const OdString& text) const;
   void bindDependentRecords(const OdDbObjectId& blockTableId);
   // The objects of the database before the sections are read.
@@ -252,6 +257,15 @@ private:
   bool m_passingOverSection = false;
   // Whether a section was found: a stream that ends after one lacks only its EOF record.
   bool m_sectionFound = false;
+  // Records no class reads, by upper-cased name in the order first met.
+  struct UnknownRecordName {
+    OdString name;
+    OdUInt64 count = 0;
+    OdUInt64 position = 0;
+    OdUInt64 line = 0;
+  };
+  std::vector<UnknownRecordName> m_unknownRecords;
+  std::map<OdString, std::size_t> m_unknownRecordIndex;
   // The file's $HANDSEED: old files give their records' handles only with one.
   OdDbHandle m_fileHandseed;
   // The file's $ACADVER as written, and where reading stood after it.

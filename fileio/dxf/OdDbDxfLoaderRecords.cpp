@@ -265,6 +265,8 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadRecord(const OdString& name, OdUInt64 recor
     object = createObjectByDxfName(name);
     if (object)
       id.bindObject(object.get());
+    else
+      noteUnknownRecord(name, recordStart, recordLine);
   }
   if (object.isNull()) {
     skipToNextRecord();
@@ -292,6 +294,30 @@ OdDbObjectPtr OdDbDxfLoaderImpl::loadRecord(const OdString& name, OdUInt64 recor
   oddbRecordObjectClass(db, result.get());
   updateProgress();
   return result;
+}
+
+void OdDbDxfLoaderImpl::noteUnknownRecord(const OdString& name, OdUInt64 recordStart,
+                                          OdUInt64 recordLine) {
+  const auto [found, added] =
+      m_unknownRecordIndex.emplace(upperCase(name), m_unknownRecords.size());
+  if (added)
+    m_unknownRecords.push_back(UnknownRecordName{name, 0, recordStart, recordLine});
+  ++m_unknownRecords[found->second].count;
+}
+
+void OdDbDxfLoaderImpl::reportUnknownRecords() {
+  for (const UnknownRecordName& unknown : m_unknownRecords) {
+    OdString count;
+    count.format(u"%llu", static_cast<unsigned long long>(unknown.count));
+    const OdString what = OdString(u"no class reads it; ") + count +
+                          OdString(unknown.count == 1 ? u" record" : u" records") +
+                          OdString(u" of this name passed over");
+    reportDamage(recordPlace(OdString(u"Record \"") + unknown.name + OdString(u"\""),
+                             unknown.position, unknown.line),
+                 what);
+  }
+  m_unknownRecords.clear();
+  m_unknownRecordIndex.clear();
 }
 
 OdResult OdDbDxfLoaderImpl::readRecordObject(OdDbObjectPtr& object, const OdDbObjectId& id) {

@@ -557,22 +557,86 @@ bool tgaHeld(OdStreamBuf* stream, OdUInt64 start, std::vector<OdUInt8>& cut) {
   return true;
 }
 
+// What decoding a picture of these dimensions takes at its peak: the decoder's rows, each padded
+// to 4 bytes, and a pointer to each row.
+OdUInt64 decodePeakBytes(OdUInt64 width, OdUInt64 height, OdUInt64 bitsPerPixel) {
+  const OdUInt64 pitch = (width * bitsPerPixel + 31) / 32 * 4;
+  return pitch * height + height * sizeof(void*);
+}
+
+// Whether every frame of the GIF at `start` may be decoded: each image descriptor's size, at 8
+// bits a pixel, within the module's limit. A file that ends or breaks its block
+// structure first is left to the decoder.
+bool gifFramesFit(OdStreamBuf* stream, OdUInt64 start) {
+  const OdUInt64 length = stream->length();
+  const auto byteAt = [&](OdUInt64 at) {
+    OdUInt8 byte = 0;
+    stream->seek(OdInt64(at), 0);
+    stream->getBytes(&byte, 1);
+    return byte;
+  };
+  const auto u16At = [&](OdUInt64 at) {
+    return OdUInt64(byteAt(at)) | OdUInt64(byteAt(at + 1)) << 8;
+  };
+  const auto fits = [](OdUInt64 width, OdUInt64 height) {
+    return decodePeakBytes(width, height, 8) <= kExRasterMaxPixelBytes;
+  };
+  const auto colourTable = [](OdUInt8 packed) {
+    return (packed & 0x80) != 0 ? OdUInt64(3) << ((packed & 7) + 1) : 0;
+  };
+  // The sub-blocks from `at` up to and past their terminator: where the next block starts, or 0.
+  const auto pastSubBlocks = [&](OdUInt64 at) -> OdUInt64 {
+    while (at < length) {
+      const OdUInt8 size = byteAt(at);
+      at += 1 + OdUInt64(size);
+      if (size == 0)
+        return at;
+    }
+    return 0;
+  };
+  constexpr OdUInt64 kScreen = 13;
+  if (length < start + kScreen)
+    return true;
+  OdUInt64 at = start + kScreen + colourTable(byteAt(start + 10));
+  while (at < length) {
+    const OdUInt8 block = byteAt(at);
+    if (block == 0x21) {
+      at = at + 2 < length ? pastSubBlocks(at + 2) : 0;
+    } else if (block == 0x2C) {
+      constexpr OdUInt64 kDescriptor = 10;
+      if (at + kDescriptor > length)
+        return true;
+      if (!fits(u16At(at + 5), u16At(at + 7)))
+        return false;
+      // The local colour table, the code size, then the image data.
+      at += kDescriptor + colourTable(byteAt(at + 9)) + 1;
+      at = pastSubBlocks(at);
+    } else {
+      return true;
+    }
+    if (at == 0)
+      return true;
+  }
+  return true;
+}
+
 // Whether the picture of the format at `start` may be decoded: a PNG whose chunks fit the stream,
-// a Targa picture that holds together (cut into `cut` when its data ends early), and a picture
-// whose header asks for no more pixel bytes than the module reads (one whose header its decoder
-// cannot read alone passes). The stream is back at `start` afterwards.
+// a Targa picture that holds together (cut into `cut` when its data ends early), a GIF none of
+// whose frames is too large, and a picture whose header asks for no more than the module reads,
+// counted as the decoder holds it (one whose header its decoder cannot read alone passes). The
+// stream is back at `start` afterwards.
 bool decodable(FREE_IMAGE_FORMAT format, OdStreamBuf* stream, OdUInt64 start,
                ExRasterIoHandle& handle, std::vector<OdUInt8>& cut) {
   bool fits = format == FIF_PNG     ? pngChunksFit(stream, start)
               : format == FIF_TARGA ? tgaHeld(stream, start, cut)
+              : format == FIF_GIF   ? gifFramesFit(stream, start)
                                     : true;
   stream->seek(OdInt64(start), 0);
   if (fits && FreeImage_FIFSupportsNoPixels(format)) {
     Bitmap header(FreeImage_LoadFromHandle(format, &handle.io, &handle, FIF_LOAD_NOPIXELS));
     if (header) {
-      const OdUInt64 bits = OdUInt64(FreeImage_GetWidth(header.get())) *
-                            FreeImage_GetHeight(header.get()) * FreeImage_GetBPP(header.get());
-      fits = bits / 8 <= kExRasterMaxPixelBytes;
+      fits = decodePeakBytes(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()),
+                             FreeImage_GetBPP(header.get())) <= kExRasterMaxPixelBytes;
     }
     stream->seek(OdInt64(start), 0);
   }

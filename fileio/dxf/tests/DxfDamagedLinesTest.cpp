@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace dxf_test;
@@ -160,7 +162,7 @@ TEST(DxfDamagedLines, OneBadLineCostsTheRecordItIsIn) {
        "",
        0,
        1,
-       {"AcDbPdfReference(406)", "line 2328"}},
+       {"AcDbPdfReference(406)", "line 2327"}},
       {"a layer record's colour code",
        "libredwg/sample_2004.dxf",
        1395,
@@ -222,6 +224,99 @@ TEST(DxfDamagedLines, OneBadLineCostsTheRecordItIsIn) {
     SCOPED_TRACE(row.what);
     checkDamage(scope, row);
   }
+}
+
+// Damage that makes the reader pass over what it cannot place is said, with its line: a section
+// name no section has (ENTITIES or OBJECTS damaged), a record name no class reads (a CIRCLE
+// named LIME), and a code line with characters after its digits.
+TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
+  DxfEngineScope scope;
+  const Damage rows[] = {
+      {"ENTITIES named ENTITIEX",
+       "libredwg/sample_2004.dxf",
+       1810,
+       Edit::Replace,
+       "ENTITIEX",
+       0,
+       6,
+       {"SECTION \"ENTITIEX\"", "line 1810"}},
+      {"OBJECTS named OBJECT",
+       "libredwg/sample_2004.dxf",
+       1980,
+       Edit::Replace,
+       "OBJECT",
+       0,
+       0,
+       {"SECTION \"OBJECT\"", "line 1980"}},
+      {"a CIRCLE named LIME",
+       "libredwg/sample_2004.dxf",
+       1812,
+       Edit::Replace,
+       "LIME",
+       0,
+       1,
+       {"Record \"LIME\" (line 1811)", "no class reads it; 1 record of this name"}},
+      {"code 3 made 0x10",
+       "libredwg/sample_r14.dxf",
+       2107,
+       Edit::Replace,
+       "0x10",
+       0,
+       0,
+       {"Invalid group code (line 2107)"}},
+      {"code 3 made 0abc",
+       "libredwg/sample_r14.dxf",
+       2107,
+       Edit::Replace,
+       "0abc",
+       0,
+       0,
+       {"Invalid group code (line 2107)"}},
+      {"code 3 made 00 x",
+       "libredwg/sample_r14.dxf",
+       2107,
+       Edit::Replace,
+       "00 x",
+       0,
+       0,
+       {"Invalid group code (line 2107)"}},
+  };
+  for (const Damage& row : rows) {
+    SCOPED_TRACE(row.what);
+    checkDamage(scope, row);
+  }
+  // Blanks after the digits are no damage.
+  scope.host().m_texts.clear();
+  loadDxf(scope.host(), damagedLine("libredwg/sample_r14.dxf", 2107, Edit::Replace, "  3 \t "));
+  EXPECT_TRUE(scope.host().m_texts.empty()) << joined(scope.host().m_texts);
+}
+
+// A record name no class reads is said once, with the count of its records and the line of the
+// first: every SCALE record of sample_2004.dxf named SCALX.
+TEST(DxfDamagedLines, EachUnknownRecordNameIsSaidOnce) {
+  DxfEngineScope scope;
+  std::string text = readText(corpusPath("libredwg/sample_2004.dxf"));
+  const std::string record = "\n  0\r\nSCALE\r\n";
+  std::size_t renamed = 0;
+  std::size_t firstLine = 0;
+  for (std::size_t at = text.find(record); at != std::string::npos;
+       at = text.find(record, at + 1)) {
+    if (renamed++ == 0)
+      firstLine = std::size_t(std::count(text.begin(), text.begin() + long(at), '\n')) + 2;
+    text.replace(at + 6, 5, "SCALX");
+  }
+  ASSERT_GT(renamed, 1u);
+  scope.host().m_texts.clear();
+  loadDxf(scope.host(), text);
+  std::vector<OdString> said;
+  for (const OdString& warning : scope.host().m_texts) {
+    if (narrow(warning).find("SCALX") != std::string::npos)
+      said.push_back(warning);
+  }
+  ASSERT_EQ(said.size(), 1u) << joined(scope.host().m_texts);
+  EXPECT_EQ(narrow(said[0]), "Record \"SCALX\" (line " + std::to_string(firstLine) +
+                                 "): no class reads it; " + std::to_string(renamed) +
+                                 " records of this name passed over - Skip");
 }
 
 // The header variable the damage falls in is lost; those after it are read.
@@ -370,6 +465,45 @@ TEST(DxfDamagedLines, TheConverterNamesTheDamageAndConverts) {
               blockClasses(whole->getModelSpaceId()).size());
     std::filesystem::remove_all(folder);
   }
+}
+
+// From outside: a damaged section name and a damaged record name are named on standard error;
+// the recover refuses an empty file as the plain read does.
+TEST(DxfDamagedLines, TheConverterNamesWhatItPassesOver) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("lumdex-passed-over-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path input = folder / "damaged.dxf";
+  const std::filesystem::path output = folder / "converted.dwg";
+  struct Row {
+    std::size_t line;
+    const char* text;
+    const char* printed;
+  };
+  const Row rows[] = {{1810, "ENTITIEX", "warning: SECTION \"ENTITIEX\": no section has this name"},
+                      {1812, "LIME", "warning: Record \"LIME\" (line 1811): no class reads it"}};
+  const auto run = [&](const std::string& text, const char* options, std::string& printed) {
+    std::ofstream(input, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
+                                output.string() + "' --release 2004 " + options + " 2>&1";
+    return runPrinting(command, printed);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::string printed;
+    EXPECT_EQ(run(damagedLine("libredwg/sample_2004.dxf", row.line, Edit::Replace, row.text), "",
+                  printed),
+              0)
+        << printed;
+    EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+  }
+  std::filesystem::remove(output);
+  std::string printed;
+  EXPECT_NE(run(std::string(), "--recover", printed), 0) << printed;
+  EXPECT_FALSE(std::filesystem::exists(output));
+  std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -66,7 +66,11 @@ struct CodeLine {
 TEST(DxfGroupCodes, CodeLinesAreParsedInSixteenBits) {
   const CodeLine rows[] = {{"10", 10, eOk},
                            {"  10", 10, eOk},
-                           {"\t\v\f 10  x", 10, eOk},
+                           {"\t\v\f 10 \t ", 10, eOk},
+                           {"\t\v\f 10  x", 0, eInvalidGroupCode},
+                           {"0x10", 0, eInvalidGroupCode},
+                           {"0abc", 0, eInvalidGroupCode},
+                           {"00 x", 0, eInvalidGroupCode},
                            {"0", 0, eOk},
                            {"40000", 0, eOk},
                            {"35000", -30536, eOk},

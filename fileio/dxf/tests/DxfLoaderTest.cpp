@@ -116,6 +116,22 @@ TEST(DxfLoader, FailedLoadsAndDamageNameTheirLine) {
   }
 }
 
+// A stream that is no DXF file (empty, text, binary bytes, lines of numbers) is refused by the
+// recover as by the plain read: no empty drawing stands for it.
+TEST(DxfLoader, TheRecoverRefusesWhatIsNoDxfFile) {
+  DxfEngineScope scope;
+  const std::string rows[] = {std::string(), "not a drawing\r\n",
+                              std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0", 18),
+                              "1\r\n2\r\n3\r\n4\r\n"};
+  for (const std::string& text : rows) {
+    SCOPED_TRACE(text);
+    const OdResult plain = errorCodeOf([&] { loadDxf(scope.host(), text); });
+    EXPECT_NE(plain, eOk);
+    RecordingAuditInfo audit;
+    EXPECT_EQ(errorCodeOf([&] { loadDxf(scope.host(), text, &audit); }), plain);
+  }
+}
+
 TEST(DxfLoader, ReleaseAndSectionLoops) {
   DxfEngineScope scope;
   struct Row {

@@ -46,7 +46,8 @@ std::string writtenDxf(OdDbObject* object) {
   return fixture.written();
 }
 
-TEST(DxfRecords, UnknownRecordsAreSkipped) {
+// A record no class reads is passed over, and said.
+TEST(DxfRecords, UnknownRecordsAreSkippedAndNamed) {
   DxfEngineScope scope;
   const std::string text = dxfFile(
       "AC1015", kHandseed,
@@ -55,7 +56,12 @@ TEST(DxfRecords, UnknownRecordsAreSkipped) {
   const OdDbDatabasePtr database = loadDxf(scope.host(), text);
   EXPECT_EQ(modelSpaceHandles(database), std::vector<OdUInt64>{0x31});
   EXPECT_TRUE(database->getObjectIdByHandle(OdDbHandle(0x30)).isErased());
-  EXPECT_TRUE(scope.host().m_texts.empty());
+  ASSERT_EQ(scope.host().m_texts.size(), 1u);
+  const std::string said = narrow(scope.host().m_texts[0]);
+  EXPECT_EQ(said.find("Record \"NO_SUCH_RECORD\" (line "), 0u) << said;
+  EXPECT_NE(said.find("): no class reads it; 1 record of this name passed over - Skip"),
+            std::string::npos)
+      << said;
 }
 
 TEST(DxfRecords, ClassesOnlyDeclaredBecomeProxiesThatKeepTheirGroups) {

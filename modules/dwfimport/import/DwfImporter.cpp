@@ -186,9 +186,14 @@ void DwfImporter::warnStreamEnd(const W2dStreamEnd& end, const OdString& sheet,
     return;
   const OdString stream = part.isEmpty() ? OdString(u"its stream") : u"\"" + part + u"\"";
   if (end.budgetSpent) {
-    host->warning(u"The sheet \"" + sheet + u"\" stops after " + decimal(end.objects) +
-                  u" objects of " + stream + u": the import has made " + decimal(objectsCreated()) +
-                  u" objects, more than a package of its size may");
+    const OdString made = u"The sheet \"" + sheet + u"\" stops after " + decimal(end.objects) +
+                          u" objects of " + stream + u": ";
+    if (objectsCreated() > m_objectBudget)
+      host->warning(made + u"the import has made " + decimal(objectsCreated()) +
+                    u" objects, more than a package of its size may");
+    else
+      host->warning(made + u"it has made more objects than its streams of " +
+                    decimal(m_sheetBytes) + u" bytes may");
     return;
   }
   const char16_t* reason = u"cannot be read further";
@@ -264,6 +269,7 @@ OdDwfImport::ImportResult DwfImporter::importStream(OdStreamBuf& stream) {
 OdInt32 DwfImporter::fetchSheetParts(DWFSection& section, OdString& failure) {
   static constexpr const OdChar* kRoles[] = {kRole2dStreamingGraphics, kRole2dVectorOverlay,
                                              kRole2dVectorMarkup};
+  m_sheetBytes = 0;
   try {
     for (const OdChar* role : kRoles) {
       if (m_dwfx && role == kRole2dVectorMarkup)
@@ -274,7 +280,7 @@ OdInt32 DwfImporter::fetchSheetParts(DWFSection& section, OdString& failure) {
         // An encrypted stream ends the import when its pass comes to it.
         if (!m_dwfx && resource->mime() == kMimeW2dEncrypted)
           continue;
-        resource->getInputStream();
+        m_sheetBytes += resource->getInputStream()->available();
       }
     }
   } catch (const DWFInvalidPasswordException&) {
@@ -361,6 +367,16 @@ OdInt32 DwfImporter::importPackage(DWFInputStream& stream, const OdString& passw
         releaseParts(*section);
         continue;
       }
+      // The sheet makes no more objects than its streams may hold.
+      struct SheetLimit {
+        std::uint64_t& limit;
+        ~SheetLimit() { limit = std::numeric_limits<std::uint64_t>::max(); }
+      } sheetLimit{m_sheetObjectLimit};
+      constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+      const std::uint64_t made = objectsCreated() + m_objectBudgetFloor;
+      sheetLimit.limit = m_sheetBytes > (kMost - made) / kObjectsPerPackageByte
+                             ? kMost
+                             : made + m_sheetBytes * kObjectsPerPackageByte;
       const SheetPaper paper = paperOf(*ePlot);
       const std::uint32_t color = paper.color;
       properties.setBackground(static_cast<OdInt32>(((color & 0xFFu) << 16) | (color & 0xFF00u) |

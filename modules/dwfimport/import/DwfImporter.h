@@ -12,6 +12,7 @@
 #include "platform/dwf/W2dTypes.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -103,14 +104,20 @@ public:
 
   // What one import may create: kObjectBudgetFloor objects, and kObjectsPerPackageByte more for
   // each byte of the package or stream (far more than real packages hold: a few kilobytes of
-  // deflated opcodes could otherwise make millions of entities).
+  // deflated opcodes could otherwise make millions of entities). A sheet of a package may create
+  // as many for each byte of its streams as the package gives them (before a stream inflates
+  // what it holds compressed): bytes stored beside them do not raise what it makes.
   static constexpr std::uint64_t kObjectBudgetFloor = 100000;
   static constexpr std::uint64_t kObjectsPerPackageByte = 1;
   // The floor of the imports that follow.
   void setObjectBudgetFloor(std::uint64_t floor) { m_objectBudgetFloor = floor; }
-  // The objects this import has added to the database so far, and whether they passed its budget.
+  // The objects this import has added to the database so far, and whether they passed its budget
+  // or the sheet's.
   std::uint64_t objectsCreated() const;
-  bool objectBudgetSpent() const { return objectsCreated() > m_objectBudget; }
+  bool objectBudgetSpent() const {
+    const std::uint64_t objects = objectsCreated();
+    return objects > m_objectBudget || objects > m_sheetObjectLimit;
+  }
   // Throws DwfObjectBudgetSpent when the budget is spent.
   void checkObjectBudget() const;
   void resetW2dState();
@@ -168,6 +175,10 @@ private:
   bool m_sheetViewSet = false;
   std::uint64_t m_objectBudgetFloor = kObjectBudgetFloor;
   std::uint64_t m_objectBudget = 0;
+  // The count of created objects past which the current sheet stops; no limit between sheets.
+  std::uint64_t m_sheetObjectLimit = std::numeric_limits<std::uint64_t>::max();
+  // The bytes of the current sheet's streams.
+  std::uint64_t m_sheetBytes = 0;
   std::uint64_t m_firstHandle = 0;
 };
 

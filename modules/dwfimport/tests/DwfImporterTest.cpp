@@ -621,6 +621,17 @@ std::vector<std::uint8_t> manyLines(int lines) {
   return stream.data();
 }
 
+// A W2D stream of `lines` equal lines, not compressed by the stream itself (the package's entry
+// deflates them).
+std::vector<std::uint8_t> plainLines(int lines) {
+  lumdex::dwf::test::W2dStreamWriter stream;
+  stream.header();
+  for (int i = 0; i < lines; ++i)
+    stream.line16({10, 10}, {100, 0});
+  stream.endOfDwf();
+  return stream.data();
+}
+
 } // namespace
 
 TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
@@ -630,7 +641,7 @@ TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
   const std::vector<std::uint8_t> package =
       packageOf(sheetXml("A", "First", "First", toc + "a.w2d\"/>") +
                     sheetXml("B", "Second", "Second", toc + "b.w2d\"/>"),
-                {{"a.w2d", manyLines(kLines)}, {"b.w2d", manyLines(10)}});
+                {{"a.w2d", plainLines(kLines)}, {"b.w2d", plainLines(10)}});
   ASSERT_LT(package.size(), std::size_t(kLines) / 2);
   // Each line becomes a polyline.
   const auto linesOf = [&](const char16_t* layout) {
@@ -661,6 +672,43 @@ TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
       << host.warnings[0].ansiChars();
   EXPECT_NE(host.warnings[1].findSubstring(u"\"Second\" is left out"), -1)
       << host.warnings[1].ansiChars();
+}
+
+// A sheet whose stream compresses many lines into a few hundred bytes, beside 20,000 stored
+// random bytes that make the package large: the sheet makes no more objects than its own stream
+// may hold, and says so.
+TEST_F(DwfImporter, ASheetMakesNoMoreObjectsThanItsStreamsMayHold) {
+  constexpr int kLines = 3000;
+  const std::vector<std::uint8_t> lines = manyLines(kLines);
+  ASSERT_LT(lines.size(), std::size_t(kLines) / 4);
+  std::vector<std::uint8_t> random(20000);
+  std::uint32_t state = 12345;
+  for (std::uint8_t& byte : random) {
+    state = state * 1103515245u + 12345u;
+    byte = std::uint8_t(state >> 24);
+  }
+  const std::vector<std::uint8_t> package =
+      packageOf(sheetXml("A", "First", "First",
+                         "<dwf:Resource role=\"2d streaming graphics\" "
+                         "mime=\"application/x-w2d\" href=\"a.w2d\"/>"),
+                {{"a.w2d", lines}, {"noise.bin", random, true}});
+  ASSERT_GT(package.size(), std::size_t(kLines) * 6);
+  importer->setObjectBudgetFloor(0);
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  const OdDbObjectId id = database->findLayoutNamed(u"First");
+  ASSERT_FALSE(id.isNull());
+  const int made = classCounts(
+      OdDbLayout::cast(id.openObjectOrThrow())->getBlockTableRecordId())["AcDbPolyline"];
+  EXPECT_GT(made, 0);
+  EXPECT_LE(std::size_t(made), lines.size());
+  ASSERT_EQ(host.warnings.size(), 1u);
+  OdString expected;
+  expected.format(u"more objects than its streams of %llu bytes may",
+                  static_cast<unsigned long long>(lines.size()));
+  EXPECT_NE(host.warnings[0].findSubstring(u"\"First\" stops after "), -1)
+      << host.warnings[0].ansiChars();
+  EXPECT_NE(host.warnings[0].findSubstring(expected.wideChars()), -1)
+      << host.warnings[0].ansiChars();
 }
 
 TEST_F(DwfImporter, DwfxSheetsTakeTheirManifestNamesStrokeWeightsImagesAndAView) {

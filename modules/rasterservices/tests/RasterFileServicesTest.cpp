@@ -11,6 +11,7 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -460,6 +461,78 @@ TEST_F(RasterFileServices, PicturesThatPromiseMoreThanTheyHoldAllocateLittle) {
     const OdMemoryStreamPtr converted = OdMemoryStream::createWithPageSize(4096);
     EXPECT_FALSE(m_services->convertRasterImage(streamOf(bytes).get(), converted.get(),
                                                 ExRasterModule::kBMP));
+  }
+}
+
+// The test picture as a GIF in memory, as FreeImage writes it: its frame is the graphic control
+// extension, the image descriptor and the image data, up to the trailer.
+std::vector<OdUInt8> gifOfPicture() {
+  FIBITMAP* bitmap = Picture::bitmap();
+  FIBITMAP* quantised = FreeImage_ColorQuantize(bitmap, FIQ_WUQUANT);
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  EXPECT_TRUE(FreeImage_SaveToMemory(FIF_GIF, quantised, memory, 0));
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  std::vector<OdUInt8> bytes(data, data + size);
+  FreeImage_CloseMemory(memory);
+  FreeImage_Unload(quantised);
+  FreeImage_Unload(bitmap);
+  return bytes;
+}
+
+// Pictures whose header is small and whose decoding would not be: a GIF whose logical screen is
+// 7 x 5 and whose first frame, or second, says 65535 x 65535 pixels; a 223-byte icon of
+// 1 x 223,183,231 pixels of one bit (each row padded to 4 bytes by the decoder: 892 MB). None
+// gives an image, and no allocation on the way is larger than a megabyte.
+TEST_F(RasterFileServices, FramesAndPaddedRowsCountAgainstTheLimit) {
+  ASSERT_FALSE(m_services.isNull());
+  const std::vector<OdUInt8> gif = gifOfPicture();
+  const OdUInt8 control[] = {0x21, 0xF9, 0x04};
+  const auto frame = std::search(gif.begin(), gif.end(), std::begin(control), std::end(control));
+  ASSERT_NE(frame, gif.end());
+  ASSERT_EQ(gif.back(), 0x3B);
+  const std::size_t descriptor = std::size_t(frame - gif.begin()) + 8;
+  ASSERT_EQ(gif[descriptor], 0x2C);
+  const auto hugeFrame = [](std::vector<OdUInt8>& bytes, std::size_t at) {
+    for (std::size_t i = at + 5; i < at + 9; ++i)
+      bytes[i] = 0xFF;
+  };
+  std::vector<OdUInt8> hugeFirst = gif;
+  hugeFrame(hugeFirst, descriptor);
+  // The frame again, as a second one: two frames of 7 x 5 read; a second of 65535 x 65535 not.
+  std::vector<OdUInt8> twoFrames(gif.begin(), gif.end() - 1);
+  twoFrames.insert(twoFrames.end(), frame, gif.end());
+  const OdGiRasterImagePtr two = m_services->loadRasterImage(streamOf(twoFrames).get());
+  ASSERT_FALSE(two.isNull());
+  EXPECT_EQ(two->pixelWidth(), OdUInt32(Picture::kWidth));
+  std::vector<OdUInt8> hugeSecond = twoFrames;
+  hugeFrame(hugeSecond, gif.size() - 1 + descriptor - std::size_t(frame - gif.begin()));
+
+  // An icon directory of one entry, then a bitmap header of 1 x 2 * 223,183,231 (the image and
+  // its mask) at one bit a pixel, padded to 223 bytes.
+  std::vector<OdUInt8> icon = {0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 201, 0, 0, 0, 22, 0, 0, 0};
+  std::vector<OdUInt8> info(201, 0);
+  const OdUInt32 fields[] = {40, 1, 2 * 223183231u};
+  std::memcpy(info.data(), fields, sizeof fields);
+  info[12] = 1; // planes
+  info[14] = 1; // bits a pixel
+  icon.insert(icon.end(), info.begin(), info.end());
+  ASSERT_EQ(icon.size(), 223u);
+
+  const struct {
+    const char* what;
+    const std::vector<OdUInt8>& bytes;
+  } rows[] = {{"a first frame of 65535 x 65535", hugeFirst},
+              {"a second frame of 65535 x 65535", hugeSecond},
+              {"an icon of 1 x 223,183,231", icon}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    OdGiRasterImagePtr image;
+    const std::size_t largest = largestAllocationOf(
+        [&] { image = m_services->loadRasterImage(streamOf(row.bytes).get()); });
+    EXPECT_TRUE(image.isNull());
+    EXPECT_LT(largest, std::size_t(1) << 20);
   }
 }
 
