@@ -11,6 +11,7 @@ list(APPEND RUNTIME_HEADERS
   text/OdFormatDouble.h
   text/OdString.h
   text/OdAnsiString.h
+  text/OdUtf8Text.h
   text/OdStandardNames.h
   text/OdStandardNames.def
 )
@@ -26,6 +27,7 @@ list(APPEND RUNTIME_SOURCES
   text/OdFormatDouble.cpp
   text/OdString.cpp
   text/OdAnsiString.cpp
+  text/OdUtf8Text.cpp
   text/OdStandardNames.cpp
 )
 list(APPEND RUNTIME_TESTS

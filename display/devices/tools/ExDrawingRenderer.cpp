@@ -27,6 +27,7 @@
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxStaticModuleTable.h"
+#include "runtime/text/OdUtf8Text.h"
 #include "runtime/values/OdPalette.h"
 
 #include <FreeImage.h>
@@ -58,7 +59,7 @@ public:
   using ExHostAppServices::warning;
   void warning(const char* group, const OdString& text) override {
     if (printWarnings)
-      std::fprintf(stderr, "warning: %s\n", text.ansiChars());
+      std::fprintf(stderr, "warning: %s\n", odrxUtf8FromString(text).c_str());
     else
       ExHostAppServices::warning(group, text);
   }

@@ -6,14 +6,15 @@
 // lines on standard error; --view looks along -(DX, DY, DZ) with the z axis up, fitted to the
 // extents (the top view by default); --render-mode sets every view's render mode (0 to 6). As the
 // viewer, it reads dynamic blocks with "TD_DynBlocks" loaded. The warnings of the read and of the
-// drawing go to standard error as "warning: " lines.
+// drawing go to standard error as "warning: " lines. Names on the command line are UTF-8 under
+// every locale, and so is what the tool prints.
 
 #include "display/devices/tools/ExDrawingRenderer.h"
 
 #include "database/core/values/OdDbAuditInfo.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
-#include "runtime/text/OdAnsiString.h"
+#include "runtime/text/OdUtf8Text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -61,11 +62,12 @@ public:
   using OdDbAuditInfo::printError;
   void printError(const OdString& name, const OdString& value, const OdString& validation,
                   const OdString& defaultValue) override {
-    std::fprintf(stderr, "recover: %s | %s | %s | %s\n", name.ansiChars(), value.ansiChars(),
-                 validation.ansiChars(), defaultValue.ansiChars());
+    std::fprintf(stderr, "recover: %s | %s | %s | %s\n", odrxUtf8FromString(name).c_str(),
+                 odrxUtf8FromString(value).c_str(), odrxUtf8FromString(validation).c_str(),
+                 odrxUtf8FromString(defaultValue).c_str());
   }
   void printInfo(const OdString& text) override {
-    std::fprintf(stderr, "recover: %s\n", text.ansiChars());
+    std::fprintf(stderr, "recover: %s\n", odrxUtf8FromString(text).c_str());
   }
 };
 
@@ -90,9 +92,9 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--size") == 0)
       usable = parseSize(argv[++i], width, height);
     else if (std::strcmp(argv[i], "--layout") == 0 && argv[i + 1][0] != 0)
-      layout = OdString(OdAnsiString(argv[++i]));
+      layout = odrxStringFromUtf8(argv[++i]);
     else if (std::strcmp(argv[i], "--device") == 0 && argv[i + 1][0] != 0)
-      settings.deviceModule = OdString(OdAnsiString(argv[++i]));
+      settings.deviceModule = odrxStringFromUtf8(argv[++i]);
     else if (std::strcmp(argv[i], "--view") == 0)
       usable = settings.hasDirection = parseDirection(argv[++i], settings.direction);
     else if (std::strcmp(argv[i], "--render-mode") == 0)
@@ -111,11 +113,11 @@ int main(int argc, char** argv) {
     odrxGetDynamicLinker()->loadModule(OdString(u"TD_DynBlocks"), true);
     PrintedAuditInfo audit;
     audit.setFixMode(true);
-    exRenderDrawingToPng(OdString(OdAnsiString(argv[1])), argv[2], width, height, layout, cache,
+    exRenderDrawingToPng(odrxStringFromUtf8(argv[1]), argv[2], width, height, layout, cache,
                          recover ? &audit : nullptr, settings);
   } catch (const OdError& error) {
     std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
-                 error.description().ansiChars());
+                 odrxUtf8FromString(error.description()).c_str());
     status = 1;
   }
   return status;

@@ -18,6 +18,7 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/streams/OdStreamBuf.h"
+#include "runtime/text/OdUtf8Text.h"
 
 #include <array>
 #include <map>
@@ -26,8 +27,9 @@
 
 namespace {
 
+// UTF-8, as a terminal shows it.
 std::string narrow(const OdString& text) {
-  return std::string(text.ansiChars());
+  return odrxUtf8FromString(text);
 }
 
 // The class name, and the class a proxy stands for in parentheses.

@@ -1,5 +1,6 @@
 // lumdex-dwginfo FILE: prints what a DWG file holds (header string, release, code page, header
-// variables, object map and objects per class) and the warnings the readers gave.
+// variables, object map and objects per class) and the warnings the readers gave. FILE is UTF-8
+// under every locale, and so is what the tool prints.
 
 #include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/objects/OdDbObject.h"
@@ -10,7 +11,7 @@
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdFileBuf.h"
 #include "runtime/system/ExSystemServices.h"
-#include "runtime/text/OdAnsiString.h"
+#include "runtime/text/OdUtf8Text.h"
 
 #include <cstdio>
 #include <utility>
@@ -40,8 +41,7 @@ int run(const char* path) {
     OdStaticRxObject<InfoHost> host;
     try {
       const OdSmartPtr<OdRdFileBuf> file = OdRdFileBuf::createObject();
-      file->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead,
-                 OdFile::kOpenExisting);
+      file->open(odrxStringFromUtf8(path), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
       const OdDwgInfo info = oddbCollectDwgInfo(file.get(), &host, &host.m_warnings, &host.m_texts);
       std::printf("header string: %s\n", info.headerString.c_str());
       std::printf("version code: %d\n", info.versionCode);
@@ -64,7 +64,7 @@ int run(const char* path) {
         std::printf("  %s\n", warning.c_str());
     } catch (const OdError& error) {
       std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
-                   error.description().ansiChars());
+                   odrxUtf8FromString(error.description()).c_str());
       status = 1;
     }
   }

@@ -52,8 +52,10 @@ public:
   // The bodies of "AcDb:FileDepList" and "AcDb:SummaryInfo" of 2004 and later files.
   void writeFileDepList();
   void writeSummaryInfo();
-  // The summary-information body built apart (in a memory stream), the output stream kept.
+  // The summary-information and file-dependency bodies built apart (in a memory stream), the
+  // output stream kept.
   std::vector<OdUInt8> summaryInfoBody();
+  std::vector<OdUInt8> fileDepListBody();
   // The body of "AcDb:VBAProject": RL 0, 0, 0x1C00, 0x19, the project data, RL 0.
   void writeVbaProjectBody(const OdBinaryData& data);
   // The header variables filed into a split stream without handle stream so that the save

@@ -141,22 +141,37 @@ void OdDwgFileWriter::writeSummaryInfo() {
   writeRawInt32(0);
 }
 
-std::vector<OdUInt8> OdDwgFileWriter::summaryInfoBody() {
-  const OdStreamBufPtr output = stream();
+namespace {
+
+// What `write` puts out, written to a memory stream instead of the writer's output.
+template <class Write>
+std::vector<OdUInt8> bodyApart(OdDwgFileWriter& writer, OdStreamBuf* output, const Write& write) {
   const OdStreamBufPtr body = OdMemoryStream::createWithPageSize(2048);
-  setStream(body.get());
+  writer.setStream(body.get());
   try {
-    writeSummaryInfo();
+    write();
   } catch (...) {
-    setStream(output.get());
+    writer.setStream(output);
     throw;
   }
-  setStream(output.get());
+  writer.setStream(output);
   std::vector<OdUInt8> bytes(std::size_t(body->length()));
   body->rewind();
   if (!bytes.empty())
     body->getBytes(bytes.data(), OdUInt32(bytes.size()));
   return bytes;
+}
+
+} // namespace
+
+std::vector<OdUInt8> OdDwgFileWriter::summaryInfoBody() {
+  const OdStreamBufPtr output = stream();
+  return bodyApart(*this, output.get(), [this] { writeSummaryInfo(); });
+}
+
+std::vector<OdUInt8> OdDwgFileWriter::fileDepListBody() {
+  const OdStreamBufPtr output = stream();
+  return bodyApart(*this, output.get(), [this] { writeFileDepList(); });
 }
 
 void OdDwgFileWriter::writeVbaProjectBody(const OdBinaryData& data) {

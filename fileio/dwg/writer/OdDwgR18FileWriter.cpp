@@ -256,7 +256,16 @@ void OdDwgR18FileWriter::writeAcDbTemplate() {
 }
 
 void OdDwgR18FileWriter::writeAcDbFileDepList() {
-  writeSection(u"AcDb:FileDepList", false, [this] { writeFileDepList(); });
+  OdDwgR18PagedStream* section = plannedSection(u"AcDb:FileDepList");
+  if (!section)
+    return;
+  // One page holds the whole list, its size rounded up to 0x80 bytes, as in the files of the
+  // drawings' own program: a reader may take a stored section as one page.
+  const std::vector<OdUInt8> body = fileDepListBody();
+  const OdUInt32 pageSize = std::max<OdUInt32>(0x80, (OdUInt32(body.size()) + 0x7F) & ~0x7Fu);
+  section->setLayout(pageSize, section->compression(), section->sectionId(), section->encryption());
+  writeSection(u"AcDb:FileDepList", false,
+               [this, &body] { writeRawBytes(body.data(), OdUInt32(body.size())); });
 }
 
 void OdDwgR18FileWriter::writeAcDbSecurity() {

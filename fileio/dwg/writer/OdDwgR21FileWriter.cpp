@@ -132,11 +132,19 @@ void OdDwgR21FileWriter::planSections() {
     addPlannedSection(u"AcDb:VBAProject", 0x586E0544, oddbVbaProjectPageSize(m_vbaData.length()), 2,
                       kPlain);
   addPlannedSection(u"AcDb:AppInfo", 0x3FA0043E, 0x300, 0, kPlain);
-  OdUInt64 previewSize = 0x400;
-  if (const OdDbPreviewData* preview = previewData())
-    previewSize = roundUp32(OdUInt64(preview->m_header.length()) + preview->m_bmp.length() +
-                            preview->m_wmf.length() + preview->m_png.length() + 0x40);
-  addPlannedSection(u"AcDb:Preview", 0x40AA0473, previewSize, properties, kPlain);
+  // One page holds the preview whole, in steps of 0x400 bytes, as in the files of the drawings'
+  // own program: the sentinels (16 bytes each), the overall size, the image count and nine bytes
+  // per image, and the images.
+  OdUInt64 previewBytes = 16 + 4 + 1 + 16;
+  if (const OdDbPreviewData* preview = previewData()) {
+    for (const OdBinaryData* image :
+         {&preview->m_header, &preview->m_bmp, &preview->m_wmf, &preview->m_png}) {
+      if (!image->isEmpty())
+        previewBytes += 9 + OdUInt64(image->length());
+    }
+  }
+  addPlannedSection(u"AcDb:Preview", 0x40AA0473, (previewBytes + 0x3FF) & ~OdUInt64(0x3FF),
+                    properties, kPlain);
   if (!OdDbDatabaseImpl::getImpl(db)->m_pStoredSummaryInfo.isNull())
     addPlannedSection(u"AcDb:SummaryInfo", 0x717A060F, 0x80, properties, kPlain);
   addPlannedSection(u"AcDb:RevHistory", 0x60A205B3, 0x1000, 0, kCoded);
@@ -231,7 +239,15 @@ void OdDwgR21FileWriter::writeAcDbTemplate() {
 }
 
 void OdDwgR21FileWriter::writeAcDbFileDepList() {
-  writeSection(u"AcDb:FileDepList", false, [this] { writeFileDepList(); });
+  OdDwgR21FileSection* section = plannedSection(u"AcDb:FileDepList");
+  if (!section)
+    return;
+  // One page holds the whole list, its size rounded up to 0x80 bytes, as in the files of the
+  // drawings' own program.
+  const std::vector<OdUInt8> body = fileDepListBody();
+  section->setPageSize(std::max<OdUInt64>(0x100, (body.size() + 0x7F) & ~OdUInt64(0x7F)));
+  writeSection(u"AcDb:FileDepList", false,
+               [this, &body] { writeRawBytes(body.data(), OdUInt32(body.size())); });
 }
 
 void OdDwgR21FileWriter::writeAcDbSecurity() {

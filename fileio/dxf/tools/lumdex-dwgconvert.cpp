@@ -15,7 +15,8 @@
 // --strict reads a DWG OUT back in the readers' strict mode: a section or record that a reader
 // of the release would flag fails the conversion.
 // As the viewer, the tool reads and writes dynamic blocks with "TD_DynBlocks" loaded and solids
-// with the modeler module ("ModelerGeometry") at hand.
+// with the modeler module ("ModelerGeometry") at hand. Names on the command line are UTF-8 under
+// every locale, and so is what the tool prints.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -37,7 +38,7 @@
 #include "runtime/system/ExSystemServices.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/system/RxStaticModuleTable.h"
-#include "runtime/text/OdAnsiString.h"
+#include "runtime/text/OdUtf8Text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +76,7 @@ public:
   OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
   using ExHostAppServices::warning;
   void warning(const char*, const OdString& text) override {
-    std::fprintf(stderr, "warning: %s\n", text.ansiChars());
+    std::fprintf(stderr, "warning: %s\n", odrxUtf8FromString(text).c_str());
   }
 };
 
@@ -85,11 +86,12 @@ public:
   using OdDbAuditInfo::printError;
   void printError(const OdString& name, const OdString& value, const OdString& validation,
                   const OdString& defaultValue) override {
-    std::fprintf(stderr, "recover: %s | %s | %s | %s\n", name.ansiChars(), value.ansiChars(),
-                 validation.ansiChars(), defaultValue.ansiChars());
+    std::fprintf(stderr, "recover: %s | %s | %s | %s\n", odrxUtf8FromString(name).c_str(),
+                 odrxUtf8FromString(value).c_str(), odrxUtf8FromString(validation).c_str(),
+                 odrxUtf8FromString(defaultValue).c_str());
   }
   void printInfo(const OdString& text) override {
-    std::fprintf(stderr, "recover: %s\n", text.ansiChars());
+    std::fprintf(stderr, "recover: %s\n", odrxUtf8FromString(text).c_str());
   }
 };
 
@@ -115,7 +117,7 @@ struct Options {
 OdDbDatabasePtr readFile(OdDbHostAppServices& host, const char* path, bool recover = false,
                          bool strict = false) {
   const OdSmartPtr<OdRdFileBuf> in = OdRdFileBuf::createObject();
-  in->open(OdString(OdAnsiString(path)), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
+  in->open(odrxStringFromUtf8(path), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
   const OdDbDatabasePtr database = host.createDatabase(false);
   oddwgSetStrictRead(database, strict);
   // The preview images are kept for the save.
@@ -152,7 +154,7 @@ void writeFile(OdDbDatabase* database, const std::string& path, OdDb::SaveType t
   ::close(descriptor);
   try {
     const OdSmartPtr<OdWrFileBuf> out = OdWrFileBuf::createObject();
-    out->open(OdString(OdAnsiString(temporary.c_str())), OdFile::kDenyNo, OdFile::kWrite,
+    out->open(odrxStringFromUtf8(temporary.c_str()), OdFile::kDenyNo, OdFile::kWrite,
               OdFile::kCreateAlways);
     database->writeDrawing(out.get(), type, release, /*saveThumbnail=*/true);
     out->close();
@@ -209,7 +211,7 @@ int run(const Options& options) {
       }
     } catch (const OdError& error) {
       std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error.code()),
-                   error.description().ansiChars());
+                   odrxUtf8FromString(error.description()).c_str());
       status = 1;
     } catch (const std::exception& error) {
       std::fprintf(stderr, "error: %s\n", error.what());

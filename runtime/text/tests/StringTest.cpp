@@ -5,10 +5,12 @@
 #include "runtime/objects/OdError.h"
 #include "runtime/testsupport/TestSupport.h"
 #include "runtime/text/OdAnsiString.h"
+#include "runtime/text/OdUtf8Text.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <functional>
 #include <string>
 #include <thread>
@@ -558,3 +560,18 @@ TEST(String, CountsChangeAtomicallyAcrossThreads) {
 }
 
 } // namespace
+
+// Names from a command line are UTF-8 under every locale and ANSI code page: a Chinese name whose
+// bytes also read as (other) double-byte codes of code page 936 comes through unchanged.
+TEST(String, Utf8TextRoundTripsUnderTheCLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C");
+  const char* name = "\xE5\x9B\xBE\xE7\xBA\xB8/\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95"
+                     "\xE5\x9B\xBE.dxf\xF0\x9F\x98\x80";
+  const OdString text = odrxStringFromUtf8(name);
+  EXPECT_EQ(std::u16string(text.wideChars()), u"图纸/中文测试图.dxf\U0001F600");
+  EXPECT_EQ(odrxUtf8FromString(text), name);
+  EXPECT_TRUE(odrxStringFromUtf8(nullptr).isEmpty());
+  EXPECT_EQ(odrxUtf8FromString(OdString()), "");
+  std::setlocale(LC_ALL, saved.c_str());
+}

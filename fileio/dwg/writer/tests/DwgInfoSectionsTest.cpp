@@ -3,10 +3,12 @@
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
+#include "database/core/values/OdDbPreviewData.h"
 #include "database/core/values/OdFileDependencyManager.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dwg/writer/tests/DwgWriterTestSupport.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -224,6 +226,43 @@ std::set<std::string> textDependencies(const Bytes& section) {
   return names;
 }
 
+// The named section of a 2007 file read by the controller, which keeps the file's bytes.
+OdDwgR21FileSectionPtr r21Section(OdDwgR21FileController& controller, const Bytes& file,
+                                  const OdChar* name) {
+  controller.setFileStream(
+      OdFlatMemStream::createNew(const_cast<OdUInt8*>(file.data()), file.size()).get());
+  controller.setVersions(27, file[11]);
+  controller.readFileHeaderBlock();
+  controller.reseedFromHeader();
+  controller.readPageMap();
+  controller.readSectionMap();
+  return controller.section(OdString(name));
+}
+
+// The bytes a 2004 file dependency list takes when read by its counts and sizes: the feature
+// names, then the records; 0 when a count or size runs past the end.
+std::size_t fileDepListExtent(const Bytes& section) {
+  std::size_t at = 0;
+  bool inside = true;
+  const auto skip = [&](std::size_t count) {
+    inside = inside && count <= section.size() - std::min(at, section.size());
+    at += inside ? count : 0;
+  };
+  const auto rl = [&] {
+    const OdUInt32 value = at + 4 <= section.size() ? littleLong(section, at) : 0;
+    skip(4);
+    return value;
+  };
+  for (OdUInt32 features = rl(); inside && features > 0; --features)
+    skip(rl());
+  for (OdUInt32 files = rl(); inside && files > 0; --files) {
+    for (int i = 0; i < 4; ++i)
+      skip(rl());
+    skip(4 + 4 + 4 + 2 + 4); // feature, time, size, affects graphics, reference count
+  }
+  return inside ? at : 0;
+}
+
 // A real drawing lists the fonts of its text styles; a 2004 save writes that list (not the
 // stand-in for a drawing without one) and the drawing read back lists the same fonts.
 TEST(DwgInfoSections, CorpusFileDependenciesAreWrittenAndReadBack) {
@@ -245,6 +284,91 @@ TEST(DwgInfoSections, CorpusFileDependenciesAreWrittenAndReadBack) {
   EXPECT_NE(section, standIn.bytes);
   const OdDbDatabasePtr back = host.readDrawingStream(memoryStream(saved));
   EXPECT_EQ(textDependencies(back.get()), fonts);
+}
+
+// A list longer than 0x80 bytes (the shape file's long name) goes in one page of the size it
+// needs in steps of 0x80 bytes, as the drawings' own program writes it, and its counts read
+// exactly the bytes it holds.
+TEST(DwgInfoSections, FileDependencyListIsOnePage) {
+  CorpusScope scope;
+  OdStaticRxObject<FontHost> host;
+  const OdDbDatabasePtr source =
+      host.readDrawingStream(corpusStream("acadsharp/sample_AC1018.dwg"));
+  {
+    // 2007: the same in its own container (pages of at least 0x100 bytes).
+    const Bytes saved = savedDrawing(source.get(), OdDb::kAC1021);
+    OdDwgR21FileController controller;
+    const OdDwgR21FileSectionPtr section = r21Section(controller, saved, u"AcDb:FileDepList");
+    ASSERT_FALSE(section.isNull());
+    const OdUInt64 size = section->length();
+    EXPECT_GT(size, 0x100u);
+    EXPECT_EQ(section->pages().size(), 1u);
+    EXPECT_EQ(section->pageSize() % 0x80, 0u);
+    EXPECT_GE(section->pageSize(), size);
+    EXPECT_LT(section->pageSize(), size + 0x80);
+  }
+  for (const OdDb::DwgVersion version : {OdDb::kAC1018b, OdDb::kAC1027}) {
+    SCOPED_TRACE(int(version));
+    const Bytes saved = savedDrawing(source.get(), version);
+    const OdStreamBufPtr stream =
+        OdFlatMemStream::createNew(const_cast<OdUInt8*>(saved.data()), saved.size());
+    OdDwgR18FileController controller;
+    readR18Maps(controller, stream.get(), saved);
+    OdDwgR18FileSection* section = controller.findSection(OdString(u"AcDb:FileDepList"));
+    ASSERT_NE(section, nullptr);
+    const OdUInt64 size = section->length();
+    EXPECT_GT(size, 0x80u);
+    EXPECT_EQ(section->records().size(), 1u);
+    EXPECT_EQ(section->pageSize() % 0x80, 0u);
+    EXPECT_GE(section->pageSize(), size);
+    EXPECT_LT(section->pageSize(), size + 0x80);
+    const Bytes bytes = pagedSection(saved, u"AcDb:FileDepList");
+    EXPECT_EQ(fileDepListExtent(bytes), bytes.size());
+  }
+}
+
+// A preview of all four images (header, BMP, WMF, PNG) goes in one page of a 2007 file, whose
+// size is a multiple of 0x400 bytes as the drawings' own program writes it; its overall size and
+// every image lie inside the section. Images of 1536 bytes in all fill the former page, sized from
+// the images and 0x40 bytes, with no room for the last nine bytes.
+TEST(DwgInfoSections, PreviewOfFourImagesIsOnePageIn2007) {
+  CorpusScope scope;
+  OdStaticRxObject<WarningHost> host;
+  const OdDbDatabasePtr database = host.readDrawingStream(corpusStream("libredwg/2000/Line.dwg"));
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  impl->m_flags |= OdDbDatabaseImpl::kReadPreview;
+  OdDbPreviewData& preview = impl->m_previewData;
+  const auto fill = [](OdBinaryData& image, OdUInt32 size, OdUInt8 value) {
+    image.resize(size);
+    std::fill(image.begin(), image.end(), value);
+  };
+  fill(preview.m_header, 80, 1);
+  fill(preview.m_bmp, 1000, 2);
+  fill(preview.m_wmf, 200, 3);
+  fill(preview.m_png, 256, 4);
+  const OdStreamBufPtr stream = memoryStream({});
+  database->writeDrawing(stream, OdDb::kDwg, OdDb::kAC1021, true);
+  const Bytes saved = streamBytes(stream.get());
+
+  OdDwgR21FileController controller;
+  const OdDwgR21FileSectionPtr section = r21Section(controller, saved, u"AcDb:Preview");
+  ASSERT_FALSE(section.isNull());
+  EXPECT_EQ(section->pages().size(), 1u);
+  EXPECT_EQ(section->pageSize() % 0x400, 0u);
+  EXPECT_GE(section->pageSize(), section->length());
+  const Bytes bytes = pagedSection(saved, u"AcDb:Preview");
+  ASSERT_EQ(bytes.size(), 16 + 4 + 1 + 4 * 9 + 1536 + 16u);
+  EXPECT_EQ(littleLong(bytes, 16) + 36, bytes.size());
+  ASSERT_EQ(bytes[20], 4);
+  // Image addresses count from the file header's preview address, which the section starts at.
+  const OdUInt32 seeker = littleLong(saved, 0x0D);
+  OdUInt32 end = 16 + 4 + 1 + 4 * 9;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t entry = 21 + 9 * std::size_t(i);
+    EXPECT_EQ(littleLong(bytes, entry + 1), seeker + end) << i;
+    end += littleLong(bytes, entry + 5);
+  }
+  EXPECT_EQ(end + 16, bytes.size());
 }
 
 } // namespace
