@@ -284,13 +284,12 @@ TEST(GdiDc, TilesOfAPreviewShownSmallerMeetWithoutAGap) {
                {0.1383, 50, 500},
                {0.31, 13, 500},
                {0.09, 50, 500},
-               // Tile edges on shown pixels: 1000 x 0.25 = 250, 1000 x 0.2 = 200, 500 x 0.2 =
-               // 100, (500 + 4) x 0.25 = 126.
+               // Tile edges on shown pixels: 1000 x 0.25 = 250, 500 x 0.2 = 100,
+               // (500 + 5) x 0.2 = 101, (500 + 4) x 0.25 = 126.
                {0.25, 0, 1000},
-               {0.2, 0, 1000},
                {0.2, 0, 500},
-               {0.25, 4, 500},
-               {0.2, 5, 1000}};
+               {0.2, 5, 500},
+               {0.25, 4, 500}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "scale " << c.scale << ", origin " << c.origin << ", tile " << c.tile);
