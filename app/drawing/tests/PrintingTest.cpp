@@ -1412,12 +1412,12 @@ QString spooledJob(const std::function<void()>& print) {
   return jobs.size() == 1 ? spool.filePath(jobs.front()) : QString();
 }
 
-// The first page of a PDF file laid on white paper, a pixel a point.
-QImage pdfPage(const QString& file) {
+// The first page of a PDF file laid on white paper, `scale` pixels a point.
+QImage pdfPage(const QString& file, double scale = 1.0) {
   QPdfDocument pdf;
   if (pdf.load(file) != QPdfDocument::Error::None || pdf.pageCount() < 1)
     return QImage();
-  const QSizeF points = pdf.pagePointSize(0);
+  const QSizeF points = pdf.pagePointSize(0) * scale;
   const QImage drawn = pdf.render(0, QSize(qRound(points.width()), qRound(points.height())));
   QImage page(drawn.size(), QImage::Format_RGB32);
   page.fill(Qt::white);
@@ -1460,7 +1460,7 @@ TEST_F(PrintedSheet, PaperChangeToA3KeepsFitAndPrintsOnePage) {
 }
 
 // A plot four times the fitted size, centred on A4: only the tiles on the page are rendered (at
-// most 5 x 4 at 300 dpi, not the whole plot's 14 x 10), and the line still crosses the page.
+// most 5 x 4 at 300 dpi, not the whole plot's 8 x 10), and the line still crosses the page.
 TEST_F(PrintedPage, LargePlotRendersOnlyTheTilesOnThePage) {
   setUpLayout(OdDbPlotSettings::kExtents);
   {
@@ -1493,8 +1493,8 @@ TEST_F(PrintedPage, LargePlotRendersOnlyTheTilesOnThePage) {
 namespace {
 
 // Drives the plot-style editor that the page set-up's "..." opens (answered "Wait"): the first
-// time Color_1 becomes Red and the sheet is confirmed, the next time the colour it shows is noted
-// and the sheet is cancelled.
+// time Color_1 and Color_5 become Red and the sheet is confirmed, the next time the colour it
+// shows for Color_1 is noted and the sheet is cancelled.
 struct StyleEditorDriver {
   static inline int opened = 0;
   static inline std::string shownAgain;
@@ -1506,13 +1506,23 @@ struct StyleEditorDriver {
     CPsTbEditFormViewPage& page = sheet->formViewPage();
     if (!page.m_hWnd)
       return;
-    page.styles().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    // The row alone selected, as a click on it leaves it.
+    const auto select = [&](int row) {
+      for (int other = 0; other < page.styles().GetItemCount(); ++other)
+        if (other != row)
+          page.styles().SetItemState(other, 0, LVIS_SELECTED | LVIS_FOCUSED);
+      page.styles().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    };
     if (++opened == 1) {
-      page.colorCombo().SetCurSel(1);
-      page.OnColorChanged();
+      for (int row : {4, 0}) {
+        select(row);
+        page.colorCombo().SetCurSel(1);
+        page.OnColorChanged();
+      }
       sheet->PressButton(PSBTN_OK);
       return;
     }
+    select(0);
     KillTimer(nullptr, id);
     CString shown;
     page.colorCombo().GetLBText(page.colorCombo().GetCurSel(), shown);
@@ -1523,9 +1533,9 @@ struct StyleEditorDriver {
 
 } // namespace
 
-// The print command's page set-up: "..." on monochrome.ctb, Color_1 made Red and 确定. "..." again
-// shows Red; the file stays as it was; the print after the set-up draws the red line (colour 1)
-// in Red, not in the file's colour.
+// The print command's page set-up: "..." on monochrome.ctb, Color_1 (and Color_5) made Red and
+// 确定. "..." again shows Red; the file stays as it was; the print after the set-up draws the line
+// of colour 5 (blue) in Red, as the edited table says, not as the file says.
 TEST_F(PrintedPage, StyleTableEditedInThePageSetUpIsPrinted) {
   QTemporaryDir styles;
   const QString ctb = styles.filePath("monochrome.ctb");
@@ -1546,7 +1556,7 @@ TEST_F(PrintedPage, StyleTableEditedInThePageSetUpIsPrinted) {
     if (const OdDbLinePtr line = drawingLine(); !line.isNull())
       lineId = line->objectId();
     ASSERT_FALSE(lineId.isNull());
-    OdDbEntity::cast(lineId.openObjectOrThrow(OdDb::kForWrite).get())->setColorIndex(1);
+    OdDbEntity::cast(lineId.openObjectOrThrow(OdDb::kForWrite).get())->setColorIndex(5);
   }
   StyleEditorDriver::opened = 0;
   StyleEditorDriver::shownAgain.clear();
@@ -1563,19 +1573,23 @@ TEST_F(PrintedPage, StyleTableEditedInThePageSetUpIsPrinted) {
   EXPECT_EQ(bytes(), original) << "the page set-up writes no file";
   ASSERT_EQ(document->m_editedStyleTables.count(u"monochrome.ctb"), 1u);
   ASSERT_FALSE(job.isEmpty()) << answers.questions();
-  const QImage page = pdfPage(job);
+  // Fine enough that the thin line of Color_5's width is inked whole.
+  const QImage page = pdfPage(job, 4.0);
   ASSERT_FALSE(page.isNull());
-  // Red: green and blue alike; the file's Color_1, (235, 135, 20), tints green above blue.
+  // Red, also where smoothed onto the white paper: green and blue alike, below red.
   int red = 0;
-  int tinted = 0;
+  int other = 0;
   for (int y = 0; y < page.height(); ++y)
     for (int x = 0; x < page.width(); ++x) {
       const QRgb pixel = page.pixel(x, y);
       if (qGray(pixel) >= 200)
         continue;
-      red += qRed(pixel) - qGreen(pixel) > 100 && std::abs(qGreen(pixel) - qBlue(pixel)) < 30;
-      tinted += qGreen(pixel) - qBlue(pixel) > 40;
+      if (qRed(pixel) - std::max(qGreen(pixel), qBlue(pixel)) > 20 &&
+          std::abs(qGreen(pixel) - qBlue(pixel)) < 30)
+        ++red;
+      else
+        ++other;
     }
   EXPECT_GT(red, 100);
-  EXPECT_EQ(tinted, 0);
+  EXPECT_EQ(other, 0);
 }
