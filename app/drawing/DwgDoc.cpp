@@ -393,8 +393,11 @@ INT_PTR CDwgDoc::RunPageSetup(int& printAction) {
         OdDbLayout::castChecked(m_database->getActiveLayoutId().openObjectOrThrow(OdDb::kForWrite));
     CPageSetupDlg dialog(layout.get());
     dialog.m_nPrintAction = printAction;
+    dialog.m_editedStyleTables = m_editedStyleTables;
     result = dialog.DoModal();
     printAction = dialog.m_nPrintAction;
+    if (result == IDOK)
+      m_editedStyleTables = dialog.m_editedStyleTables;
   } catch (const OdError&) {
     result = IDCANCEL;
   }

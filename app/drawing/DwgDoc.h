@@ -3,8 +3,12 @@
 // host services and DWF packages through the DWF import module, repairs missing style fonts,
 // reports the file's release and saves the drawing as DWG of a chosen release.
 
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleTable.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
 #include "runtime/objects/SmartPtr.h"
+
+#include <map>
+#include <string>
 
 class OdDbDatabase;
 
@@ -67,6 +71,9 @@ public:
   int m_saveType = 0;
   OdSmartPtr<OdDbDatabase> m_database;
   int m_bModelBackground = 0;
+  // Plot-style tables edited in a confirmed page set-up, by style sheet name (their files stay as
+  // they were): the next page set-up's editor starts from them and printing uses them.
+  std::map<std::u16string, OdPsPlotStyleTablePtr> m_editedStyleTables;
 
 protected:
   BOOL ImportDwf(LPCTSTR path);

@@ -17,9 +17,11 @@
 #include "graphics/system/module/OdGsModule.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/streams/MemoryStreamImpl.h"
 #include "runtime/system/OdRxSystemServices.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/values/OdPalette.h"
@@ -384,7 +386,11 @@ void CDwgViewer::UpdateViewportBorders() {
 
 void CDwgViewer::LoadLayoutPlotStyles() {
   OdDbDatabase* database = getDatabase();
-  if ((!m_pLayoutHelper && !m_pPrintLayoutHelper) || !database || plotStyleTable())
+  if ((!m_pLayoutHelper && !m_pPrintLayoutHelper) || !database)
+    return;
+  if (isPlotGeneration() && LoadEditedPlotStyles(database))
+    return;
+  if (plotStyleTable())
     return;
   const OdDbLayoutPtr layout = activeLayout(database, OdDb::kForRead);
   m_bPlotWithStyles = layout->isPlotWithStyles() ? 1 : 0;
@@ -403,6 +409,35 @@ void CDwgViewer::LoadLayoutPlotStyles() {
   } catch (const OdError&) {
     // A table that cannot be read leaves the view without plot styles.
   }
+}
+
+bool CDwgViewer::LoadEditedPlotStyles(OdDbDatabase* database) {
+  CDwgDoc* document = GetDocument();
+  if (!document || document->m_editedStyleTables.empty())
+    return false;
+  const OdDbLayoutPtr layout = activeLayout(database, OdDb::kForRead);
+  if (!layout->isPlotWithStyles())
+    return false;
+  const OdString sheet = layout->styleSheetName();
+  const auto edited = document->m_editedStyleTables.find(std::u16string(sheet.wideChars()));
+  if (edited == document->m_editedStyleTables.end() || edited->second.isNull())
+    return false;
+  try {
+    const OdPsPlotStyleServicesPtr services = OdPsPlotStyleServices::cast(
+        odrxGetDynamicLinker()->loadModule(OdString(OdPsPlotStyleServices::kModuleName)).get());
+    if (services.isNull())
+      return false;
+    // The context reads its own copy of the edited table.
+    const OdMemoryStreamPtr copy = OdMemoryStreamImpl<OdMemoryStream>::createObject();
+    services->savePlotStyleTable(copy.get(), edited->second.get());
+    copy->rewind();
+    loadPlotStyleTable(copy.get());
+  } catch (const OdError&) {
+    return false;
+  }
+  m_bPlotWithStyles = 1;
+  m_bShowPlotStyles = layout->isShowPlotStyles() ? 1 : 0;
+  return true;
 }
 
 void CDwgViewer::ReleaseGraphics() {
@@ -965,8 +1000,9 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
   view->setViewport(OdGePoint2d(0.0, 0.0), OdGePoint2d(1.0, 1.0));
   const PageBox& m = area.marginsBox;
   const PageBox& c = area.clipBox;
-  if (HRGN region = CreateRectRgn(std::max(m.left, c.left), std::max(m.top, c.top),
-                                  std::min(m.right, c.right), std::min(m.bottom, c.bottom))) {
+  const PageBox visible{std::max(m.left, c.left), std::max(m.top, c.top),
+                        std::min(m.right, c.right), std::min(m.bottom, c.bottom)};
+  if (HRGN region = CreateRectRgn(visible.left, visible.top, visible.right, visible.bottom)) {
     SelectClipRgn(dc->m_hDC, region);
     DeleteObject(region);
   }
@@ -980,15 +1016,17 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
       putInt(*properties, u"WindowHDC", OdInt32(lumdex::handleId(dc->m_hDC)));
     helper->update();
   } else {
-    DrawPrintTiles(dc, area.xmin, area.ymax, area.xmax, area.ymin);
+    DrawPrintTiles(dc, area.xmin, area.ymax, area.xmax, area.ymin, visible);
   }
 }
 
-void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom) {
+void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
+                                const lumdex::app::PageBox& visible) {
   OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
   const OdGsTileGrid grid = OdGsTileGrid::forTarget(OdGsDeviceRect{left, top, right, bottom});
   const lumdex::app::TilePlan plan = lumdex::app::PlanPrintTiles(grid);
-  if (plan.columns == 0 || plan.rows == 0)
+  const lumdex::app::TileRange tiles = lumdex::app::VisibleTiles(grid, visible);
+  if (tiles.count() == 0)
     return;
   OdGsTileRenderer renderer(helper, grid.outputRect);
   helper->onSize(grid.outputRect);
@@ -1026,8 +1064,8 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
 
   const std::size_t stride = (std::size_t(plan.dibWidth) * 3 + 3) & ~std::size_t(3);
   std::vector<OdUInt8> lines;
-  for (OdInt32 column = 0; column < plan.columns; ++column) {
-    for (OdInt32 row = 0; row < plan.rows; ++row) {
+  for (OdInt32 column = tiles.firstColumn; column <= tiles.lastColumn; ++column) {
+    for (OdInt32 row = tiles.firstRow; row <= tiles.lastRow; ++row) {
       const OdGiRasterImagePtr image = renderer.renderTile(grid.tileRect(column, row));
       if (image.isNull())
         continue;

@@ -18,6 +18,9 @@ class CDwgDoc;
 class CDwgViewer;
 class OdGePoint3d;
 class OdGsView;
+namespace lumdex::app {
+struct PageBox;
+}
 
 // The floating text box of the text mark-up: widens as text is typed; Enter places the text, Esc
 // drops it.
@@ -59,6 +62,9 @@ public:
   void BuildGraphicsDevice();
   // The active layout's plot-style table, once, when the layout asks for plot styles.
   void LoadLayoutPlotStyles();
+  // For a print: the table that a confirmed page set-up edited for the layout's style sheet, if
+  // any, into the drawing context (in place of the one it holds); false when there is none.
+  bool LoadEditedPlotStyles(OdDbDatabase* database);
   // With several views: the border (palette entry 7 of the model background, width 2) on every
   // model view, on paper only on the active viewport's view.
   void UpdateViewportBorders();
@@ -281,8 +287,10 @@ protected:
   void CreatePrintDevice(CDC* dc, bool& bitmap);
   // Lays the page out and draws it; the output rectangle in device pixels.
   void DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap);
-  // The bitmap path: 1000-pixel tiles of the output rectangle copied onto the page.
-  void DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom);
+  // The bitmap path: 1000-pixel tiles of the output rectangle copied onto the page; only those
+  // that fall on `visible` (the page's clip box) are rendered.
+  void DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
+                      const lumdex::app::PageBox& visible);
 
   HDC m_hWindowDC = nullptr;
   CMFCTabCtrl m_wndLayoutTabs;

@@ -304,7 +304,7 @@ void CPageSetupDlg::OnSelChangePaper() {
   const int units = scratch->paperUnits();
   if (units != OdDbPlotSettings::kPixels && units != oldUnits &&
       m_pValidator->setPaperUnits(m_pLayout.get(), static_cast<OdInt16>(units)) == eOk)
-    ChangeUnits(oldUnits, units);
+    ChangeUnits(oldUnits, units, true);
   FillPapers();
   RefreshOrientation();
   RefreshScale();
@@ -594,7 +594,7 @@ void CPageSetupDlg::OnOrientation() {
   UpdateData(FALSE);
 }
 
-void CPageSetupDlg::ChangeUnits(int from, int to) {
+void CPageSetupDlg::ChangeUnits(int from, int to, bool keepStandardScale) {
   double c = 0.0;
   if (from == OdDbPlotSettings::kInches && to == OdDbPlotSettings::kMillimeters)
     c = kMmPerInch;
@@ -606,8 +606,15 @@ void CPageSetupDlg::ChangeUnits(int from, int to) {
   double y = 0.0;
   m_pLayout->paperImageOrigin(x, y);
   m_pLayout->setPaperImageOrigin(x / c, y / c);
+  const bool standard = m_pLayout->isUseStandardScale();
+  // Fit stays fit: the units change has already fitted the plot to the paper in the new units,
+  // and its factor is no scale to carry over. A standard scale chosen stays chosen on a new paper.
+  if (standard && (m_pLayout->standardScaleType() == 0 || keepStandardScale)) {
+    m_pValidator->recomputePlotData(m_pLayout.get());
+    return;
+  }
   const double factor = m_pLayout->standardScaleFactor();
-  if (m_pLayout->isUseStandardScale() && factor != 0.0) {
+  if (standard && factor != 0.0) {
     m_pValidator->setCustomScale(m_pLayout.get(), factor, 1.0 / c);
   } else {
     double numerator = 1.0;
@@ -625,7 +632,7 @@ void CPageSetupDlg::OnSelChangeUnits() {
   const int units = text == u"mm" ? 1 : text == u"inches" ? 0 : 2;
   const int old = m_pLayout->paperUnits();
   if (m_pValidator->setPaperUnits(m_pLayout.get(), static_cast<OdInt16>(units)) == eOk)
-    ChangeUnits(old, units);
+    ChangeUnits(old, units, false);
   RefreshScale();
   RefreshOffsets();
   UpdateData(FALSE);
@@ -769,29 +776,43 @@ void CPageSetupDlg::OnEditStyle() {
   if (m_cbStyle.GetCurSel() <= 0)
     return;
   try {
+    const CString name = comboText(m_cbStyle);
     CLumdexApp* app = lumdexApp();
-    const OdString path = app ? app->findFile(od(comboText(m_cbStyle))) : OdString();
+    const OdString path = app ? app->findFile(od(name)) : OdString();
     OdRxSystemServices* system = odrxSystemServices();
     if (path.isEmpty() || !system || !system->accessFile(path, OdFile::kRead))
       return;
-    const OdStreamBufPtr file =
-        system->createFile(path, OdFile::kRead, OdFile::kDenyNo, OdFile::kOpenExisting);
     const OdPsPlotStyleServicesPtr services = OdPsPlotStyleServices::cast(
         odrxGetDynamicLinker()->loadModule(OdString(OdPsPlotStyleServices::kModuleName)).get());
     if (services.isNull())
       return;
-    // A file that is no plot-style table loads as none.
-    m_pStyleTable = services->loadPlotStyleTable(file.get());
+    // A table edited before starts from a copy of its edits (the one kept stays until this
+    // edit is confirmed); others are read from their file (a file that is no plot-style table
+    // loads as none).
+    const std::u16string key(name.GetString());
+    const auto edited = m_editedStyleTables.find(key);
+    OdStreamBufPtr source;
+    if (edited != m_editedStyleTables.end() && !edited->second.isNull()) {
+      const OdMemoryStreamPtr kept = OdMemoryStreamImpl<OdMemoryStream>::createObject();
+      services->savePlotStyleTable(kept.get(), edited->second.get());
+      kept->rewind();
+      source = kept;
+    } else {
+      source = system->createFile(path, OdFile::kRead, OdFile::kDenyNo, OdFile::kOpenExisting);
+    }
+    m_pStyleTable = services->loadPlotStyleTable(source.get());
     if (m_pStyleTable.isNull())
       return;
     // The editor works on a copy of its own (styles included); the page set-up writes no file.
     const OdMemoryStreamPtr copy = OdMemoryStreamImpl<OdMemoryStream>::createObject();
     services->savePlotStyleTable(copy.get(), m_pStyleTable.get());
     copy->rewind();
-    const OdPsPlotStyleTablePtr edited =
+    const OdPsPlotStyleTablePtr result =
         EditStyleTable(path, services->loadPlotStyleTable(copy.get()).get());
-    if (!edited.isNull())
-      m_pStyleTable->copyFromObject(edited.get());
+    if (result.isNull())
+      return;
+    m_pStyleTable->copyFromObject(result.get());
+    m_editedStyleTables[key] = m_pStyleTable;
   } catch (const OdError&) {
     // Ends the action without a message.
   }

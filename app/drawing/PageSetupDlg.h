@@ -12,6 +12,9 @@
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleTable.h"
 #include "platform/mfc/AfxDialog.h"
 
+#include <map>
+#include <string>
+
 class OdGePoint3d;
 
 class CPageSetupDlg : public CDialog {
@@ -88,6 +91,10 @@ public:
   afx_msg void OnEditStyle();
   // The table "..." loaded last; the editor's table is copied into it after OK.
   OdPsPlotStyleTablePtr m_pStyleTable;
+  // The tables whose edits the editor's OK confirmed, by the name shown in the plot-style list;
+  // "..." starts from them again. Their files stay as they were; the caller takes them after OK
+  // for the print and the next page set-up.
+  std::map<std::u16string, OdPsPlotStyleTablePtr> m_editedStyleTables;
   // The plot window from two picked world corners; with TILEMODE on they are turned into the
   // coordinates of the active viewport's view.
   void ApplyPickedWindow(const OdGePoint3d& first, const OdGePoint3d& second);
@@ -117,7 +124,10 @@ private:
   void CopyWindow();
   void ApplyRotation();
   void ApplyOffsets();
-  void ChangeUnits(int from, int to);
+  // Inches to millimetres or back: the paper image origin and the scale follow; fit stays fit,
+  // and a standard scale stays when `keepStandardScale` (a paper change), else it becomes the
+  // custom scale of the same size on paper.
+  void ChangeUnits(int from, int to, bool keepStandardScale);
   void SelectUnits(int units);
   lumdex::app::PlotConfigValues CollectConfig() const;
   OdString ConfigFile(bool forWriting) const;

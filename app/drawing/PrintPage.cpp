@@ -121,6 +121,46 @@ TilePlan PlanPrintTiles(const OdGsTileGrid& grid) {
   return plan;
 }
 
+TileRange VisibleTiles(const OdGsTileGrid& grid, const PageBox& visible) {
+  TileRange range;
+  if (visible.right <= visible.left || visible.bottom <= visible.top)
+    return range;
+  // Along each axis the tiles' places run monotonically: the visible ones are one run.
+  const auto run = [](int count, int low, int high, auto placeOf, int& first, int& last) {
+    first = 0;
+    last = -1;
+    for (int i = 0; i < count; ++i) {
+      const int at = placeOf(i);
+      if (at < high && static_cast<long long>(at) + OdGsTileGrid::kTileSize > low) {
+        if (last < first)
+          first = i;
+        last = i;
+      }
+    }
+  };
+  run(
+      grid.columns, visible.left, visible.right,
+      [&](int column) {
+        OdInt32 x = 0;
+        OdInt32 y = 0;
+        grid.tileDestination(column, 0, x, y);
+        return int(x);
+      },
+      range.firstColumn, range.lastColumn);
+  run(
+      grid.rows, visible.top, visible.bottom,
+      [&](int row) {
+        OdInt32 x = 0;
+        OdInt32 y = 0;
+        grid.tileDestination(0, row, x, y);
+        return int(y);
+      },
+      range.firstRow, range.lastRow);
+  if (range.count() == 0)
+    range = TileRange();
+  return range;
+}
+
 PageArea LayOutPage(const PageDevice& device, bool preview, const PageBox* clip,
                     PagePlotValues& values) {
   PageArea area;

@@ -103,6 +103,22 @@ struct PageBox {
   int bottom = 0;
 };
 
+// The tiles whose pixels fall on `visible` (the page's clip box, printer pixels, right and bottom
+// excluded): columns firstColumn..lastColumn, each with rows firstRow..lastRow; none when the
+// output lies off the box. A plot far larger than its paper renders only the tiles on the paper.
+struct TileRange {
+  int firstColumn = 0;
+  int lastColumn = -1;
+  int firstRow = 0;
+  int lastRow = -1;
+  long long count() const {
+    return lastColumn < firstColumn || lastRow < firstRow
+               ? 0
+               : (long long)(lastColumn - firstColumn + 1) * (lastRow - firstRow + 1);
+  }
+};
+TileRange VisibleTiles(const OdGsTileGrid& grid, const PageBox& visible);
+
 // A page laid out: the drawable paper area (millimetres from the printable area's top-left),
 // pixels per millimetre, the margins and clip boxes and, once finished, the output rectangle.
 struct PageArea {

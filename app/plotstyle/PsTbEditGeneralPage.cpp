@@ -76,6 +76,9 @@ BOOL CPsTbEditGeneralPage::OnInitDialog() {
     pathControl->SetWindowText(shown.c_str());
   }
   SetDlgItemText(IDC_FILE_NAME, m_strFileName.Mid(m_strFileName.ReverseFind(u'/') + 1));
+  CString count;
+  count.Format(u"样式数量: %u", unsigned(m_pTable->plotStyleCount()));
+  SetDlgItemText(IDC_STYLE_COUNT, count);
   const bool colorDependent = m_pTable->isColorDependent();
   if (colorDependent)
     SetDlgItemText(IDC_LEGACY, u"Legacy (can be used to import old DWGs)");

@@ -16,6 +16,7 @@ public:
   static constexpr UINT IDD = 380;
   enum : UINT {
     IDC_FILE_NAME = 1193,
+    IDC_STYLE_COUNT = 1201,
     IDC_DESCRIPTION = 1194,
     IDC_APPLY_SCALE = 1196,
     IDC_SCALE = 1197,

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -157,6 +158,90 @@ TEST(PageSetupDialog, OffsetsAndUnits) {
   f.layout->customScale(numerator, denominator);
   EXPECT_DOUBLE_EQ(numerator, 1.0);
   EXPECT_DOUBLE_EQ(denominator, 1.0 / 25.4);
+}
+
+// A paper of the other units, between inches and millimetres: fit stays fit (fitted to the new
+// paper), a chosen standard scale stays chosen, a custom scale keeps its size on paper; the units
+// list keeps fit too.
+TEST(PageSetupDialog, PaperOfOtherUnitsKeepsFitAndTheChosenScale) {
+  const std::string path = std::string(LUMDEX_CORPUS_DIR) + "/acadsharp/sample_AC1018.dwg";
+  const std::u16string wide(path.begin(), path.end());
+  OdDbDatabasePtr drawing =
+      apptest::startedApp().readDrawing(OdString(wide.c_str()), true, false, 0x40, OdString());
+  ASSERT_FALSE(drawing.isNull());
+  OdDbLayoutPtr model = OdDbLayout::cast(
+      drawing->findLayoutNamed(OdString(u"Model")).openObjectOrThrow(OdDb::kForWrite).get());
+  OdDbPlotSettingsValidator* validator = apptest::startedApp().defaultPlotSettingsValidator();
+  QTemporaryDir folder;
+  CPageSetupDlg dialog(model.get());
+  dialog.m_strConfigFile = folderText(folder.filePath("PlotConfig.ini"));
+  ASSERT_TRUE(dialog.Create(CPageSetupDlg::IDD));
+  choose(dialog.m_cbPrinter, u"DWG To PDF.pc3");
+  dialog.OnSelChangePrinter();
+  const CString inchPaper = comboText(dialog.m_cbPaper);
+  ASSERT_EQ(model->paperUnits(), OdDbPlotSettings::kInches) << inchPaper.toNarrow(65001);
+  ASSERT_EQ(dialog.m_bFit, 1);
+  const CString mmPaper = u"ISO A3 (420.00 x 297.00 MM)";
+  // The fit of the layout as it stands, computed afresh.
+  const auto refitted = [&] {
+    const double shown = model->standardScaleFactor();
+    EXPECT_EQ(validator->recomputePlotData(model.get()), eOk);
+    return std::abs(model->standardScaleFactor() - shown) <= 1e-12 * shown;
+  };
+  for (const CString& paper : {mmPaper, inchPaper, mmPaper}) {
+    SCOPED_TRACE(paper.toNarrow(65001));
+    choose(dialog.m_cbPaper, paper.GetString());
+    dialog.OnSelChangePaper();
+    EXPECT_EQ(model->paperUnits(),
+              paper == mmPaper ? OdDbPlotSettings::kMillimeters : OdDbPlotSettings::kInches);
+    EXPECT_EQ(comboText(dialog.m_cbUnits), paper == mmPaper ? u"mm" : u"inches");
+    EXPECT_EQ(dialog.m_bFit, 1);
+    EXPECT_TRUE(model->isUseStandardScale());
+    EXPECT_EQ(model->standardScaleType(), 0);
+    EXPECT_TRUE(refitted());
+    EXPECT_FALSE(dialog.GetDlgItem(1136)->IsWindowEnabled());
+  }
+  // The units list: fit stays fit.
+  choose(dialog.m_cbUnits, u"inches");
+  dialog.OnSelChangeUnits();
+  EXPECT_EQ(model->paperUnits(), OdDbPlotSettings::kInches);
+  EXPECT_EQ(dialog.m_bFit, 1);
+  EXPECT_EQ(model->standardScaleType(), 0);
+  EXPECT_TRUE(refitted());
+  choose(dialog.m_cbUnits, u"mm");
+  dialog.OnSelChangeUnits();
+  EXPECT_EQ(dialog.m_bFit, 1);
+
+  // "1:100" stays "1:100" on papers of either units.
+  dialog.m_bFit = 0;
+  dialog.UpdateData(FALSE);
+  dialog.OnFit();
+  choose(dialog.m_cbScale, u"1:100");
+  dialog.OnSelChangeScale();
+  const OdInt16 hundred = model->standardScaleType();
+  for (const CString& paper : {inchPaper, mmPaper}) {
+    SCOPED_TRACE(paper.toNarrow(65001));
+    choose(dialog.m_cbPaper, paper.GetString());
+    dialog.OnSelChangePaper();
+    EXPECT_EQ(dialog.m_bFit, 0);
+    EXPECT_TRUE(model->isUseStandardScale());
+    EXPECT_EQ(model->standardScaleType(), hundred);
+    EXPECT_EQ(comboText(dialog.m_cbScale), u"1:100");
+    EXPECT_EQ(dialog.m_dNumerator, 1.0);
+    EXPECT_EQ(dialog.m_dDenominator, 100.0);
+  }
+
+  // A custom 1 : 50 on millimetres keeps its size on an inch paper: 1 : 1270.
+  ASSERT_EQ(validator->setCustomScale(model.get(), 1.0, 50.0), eOk);
+  choose(dialog.m_cbPaper, inchPaper.GetString());
+  dialog.OnSelChangePaper();
+  EXPECT_FALSE(model->isUseStandardScale());
+  double numerator = 0.0;
+  double denominator = 0.0;
+  model->customScale(numerator, denominator);
+  EXPECT_DOUBLE_EQ(numerator, 1.0);
+  EXPECT_DOUBLE_EQ(denominator, 50.0 * 25.4);
+  dialog.DestroyWindow();
 }
 
 CString fieldText(CWnd& dialog, int id) {
@@ -384,10 +469,15 @@ public:
   using CPageSetupDlg::CPageSetupDlg;
   bool confirm = true;
   OdPsPlotStyleTable* given = nullptr;
+  // What the editor was given, noted while it ran.
+  OdString givenDescription;
+  OdString givenFirstStyle;
 
 protected:
   OdPsPlotStyleTablePtr EditStyleTable(const OdString&, OdPsPlotStyleTable* copy) override {
     given = copy;
+    givenDescription = copy->description();
+    givenFirstStyle = copy->plotStyleAt(0)->description();
     if (!confirm)
       return OdPsPlotStyleTablePtr();
     copy->setDescription(OdString(u"edited"));
@@ -448,6 +538,15 @@ TEST(PageSetupDialog, EditedStyleTableIsCopiedIntoTheLoadedTable) {
     EXPECT_EQ(dialog.m_pStyleTable->plotStyleAt(0)->description(), OdString(u"first edited"));
     EXPECT_EQ(dialog.m_pStyleTable->plotStyleCount(), 255u);
     EXPECT_EQ(bytes(), original);
+    // "..." again starts from the kept edits, not from the file; a cancelled edit keeps them.
+    ASSERT_EQ(dialog.m_editedStyleTables.count(u"ctbtest.ctb"), 1u);
+    const OdPsPlotStyleTablePtr kept = dialog.m_editedStyleTables[u"ctbtest.ctb"];
+    dialog.confirm = false;
+    dialog.OnEditStyle();
+    EXPECT_EQ(dialog.givenDescription, OdString(u"edited"));
+    EXPECT_EQ(dialog.givenFirstStyle, OdString(u"first edited"));
+    EXPECT_EQ(dialog.m_editedStyleTables[u"ctbtest.ctb"], kept);
+    EXPECT_EQ(kept->description(), OdString(u"edited"));
 
     dialog.given = nullptr;
     choose(dialog.m_cbStyle, u"damaged.ctb");

@@ -4,6 +4,7 @@
 #include "app/drawing/PageSetupDlg.h"
 #include "app/drawing/PlotConfig.h"
 #include "app/drawing/PrintPage.h"
+#include "app/plotstyle/PsTableEditorDlg.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/BitmapCanvas.h"
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -498,6 +500,50 @@ TEST(TiledPrinting, TilesCoverTheOutputRectangle) {
     EXPECT_EQ(plan.dibWidth, c.dibWidth);
     EXPECT_EQ(plan.dibHeight, 1000);
   }
+}
+
+// Only the tiles that fall on the page's clip box are rendered: a plot far larger than the page
+// renders the page's tiles, one on it all of its tiles, one off it none; either axis may run
+// backwards.
+TEST(TiledPrinting, OnlyTheTilesOnThePageAreRendered) {
+  struct Case {
+    OdGsDeviceRect target;
+    PageBox visible;
+    int firstColumn, lastColumn, firstRow, lastRow;
+  };
+  const PageBox a3{0, 0, 4961, 3508};
+  const Case cases[] = {
+      // 105 x 85 tiles around an A3 page at 300 dpi: its 5 x 4.
+      {{-50000, -40000, 55000, 45000}, a3, 50, 54, 41, 44},
+      // A fitted page: all of its tiles.
+      {{100, 200, 3000, 3300}, a3, 0, 2, 0, 3},
+      // Beside the page, and an empty clip box: none.
+      {{6000, 0, 8000, 3000}, a3, 0, -1, 0, -1},
+      {{100, 200, 3000, 3300}, PageBox{10, 10, 10, 500}, 0, -1, 0, -1},
+      // Backwards on both axes: the tiles end at 500 and -500.
+      {{1500, 0, 0, 1500}, PageBox{0, 0, 1000, 1000}, 0, 1, 0, 1},
+      {{1500, 0, 0, 1500}, PageBox{0, 0, 400, 400}, 1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.target.x0 << ", " << c.visible.right);
+    const TileRange tiles = VisibleTiles(OdGsTileGrid::forTarget(c.target), c.visible);
+    EXPECT_EQ(tiles.firstColumn, c.firstColumn);
+    EXPECT_EQ(tiles.lastColumn, c.lastColumn);
+    EXPECT_EQ(tiles.firstRow, c.firstRow);
+    EXPECT_EQ(tiles.lastRow, c.lastRow);
+  }
+  // A grid of 2 million columns and rows: still the page's tiles.
+  const TileRange wide =
+      VisibleTiles(OdGsTileGrid::forTarget({-1000000000, -1000000000, 1000000000, 1000000000}), a3);
+  EXPECT_EQ(wide.count(), 5 * 4);
+}
+
+// The image tiles of a PDF file: each tile of the bitmap path is one image.
+int pdfImages(const QString& file) {
+  QFile pdf(file);
+  if (!pdf.open(QIODevice::ReadOnly))
+    return -1;
+  return int(pdf.readAll().count("/Subtype /Image"));
 }
 
 } // namespace
@@ -1351,4 +1397,199 @@ TEST_F(PrintedSheet, PdfPlotDeviceWritesTheFileTheUserNames) {
             std::string::npos)
       << questions;
   EXPECT_EQ(spool.entryList({"*.pdf"}, QDir::Files), before);
+}
+
+namespace {
+
+// The job's PDF on the spooler after `print` ran; empty when there is none.
+QString spooledJob(const std::function<void()>& print) {
+  const QDir spool(QString::fromLocal8Bit(qgetenv("LUMDEX_SPOOLER")).mid(5));
+  const QStringList before = spool.entryList({"*.pdf"}, QDir::Files);
+  print();
+  QStringList jobs = spool.entryList({"*.pdf"}, QDir::Files);
+  for (const QString& old : before)
+    jobs.removeAll(old);
+  return jobs.size() == 1 ? spool.filePath(jobs.front()) : QString();
+}
+
+// The first page of a PDF file laid on white paper, `scale` pixels a point.
+QImage pdfPage(const QString& file, double scale = 1.0) {
+  QPdfDocument pdf;
+  if (pdf.load(file) != QPdfDocument::Error::None || pdf.pageCount() < 1)
+    return QImage();
+  const QSizeF points = pdf.pagePointSize(0) * scale;
+  const QImage drawn = pdf.render(0, QSize(qRound(points.width()), qRound(points.height())));
+  QImage page(drawn.size(), QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  painter.drawImage(0, 0, drawn);
+  return page;
+}
+
+} // namespace
+
+// The model of sample_AC1018.dwg printed with "DWG To PDF.pc3" after its paper was changed from
+// the device's inch paper to ISO A3: fit stays on, and the page renders the tiles of one A3 page
+// (5 x 4 at 300 dpi), not those of a plot many times larger.
+TEST_F(PrintedSheet, PaperChangeToA3KeepsFitAndPrintsOnePage) {
+  const QString file = QString::fromStdString(apptest::tempFolder()) + "/fitted-a3.pdf";
+  QFile::remove(file);
+  answers.answer({u"OK\t1143=DWG To PDF.pc3\t1135=ISO A3 (420.00 x 297.00 MM)",
+                  u"OK\t" + file.toStdU16String()});
+  view->OnPrintCommand();
+  const std::string questions = answers.questions();
+  EXPECT_EQ(questions.find("MessageBox"), std::string::npos) << questions;
+  const OdDbLayoutPtr layout = OdDbLayout::cast(
+      document->database()->getActiveLayoutId().openObjectOrThrow(OdDb::kForRead).get());
+  EXPECT_TRUE(layout->isModelLayout());
+  EXPECT_EQ(layout->canonicalMediaName(), OdString(u"ISO_A3_(420.00_x_297.00_MM)"));
+  EXPECT_EQ(layout->paperUnits(), OdDbPlotSettings::kMillimeters);
+  EXPECT_TRUE(layout->isUseStandardScale());
+  EXPECT_EQ(layout->standardScaleType(), 0);
+  const int images = pdfImages(file);
+  EXPECT_GT(images, 0);
+  EXPECT_LE(images, 20);
+  const QImage page = pdfPage(file);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_NEAR(page.width(), 420 / 25.4 * 72, 1.0);
+  int ink = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      ink += qGray(page.pixel(x, y)) < 200;
+  EXPECT_GT(ink, 100);
+}
+
+// A plot four times the fitted size, centred on A4: only the tiles on the page are rendered (at
+// most 5 x 4 at 300 dpi, not the whole plot's 8 x 10), and the line still crosses the page.
+TEST_F(PrintedPage, LargePlotRendersOnlyTheTilesOnThePage) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                      ->findLayoutNamed(OdString(u"Model"))
+                                                      .openObjectOrThrow(OdDb::kForWrite)
+                                                      .get());
+    const double fitted = layout->standardScaleFactor();
+    ASSERT_EQ(app->defaultPlotSettingsValidator()->setCustomScale(layout.get(), 4.0 * fitted, 1.0),
+              eOk);
+    ASSERT_FALSE(layout->isUseStandardScale());
+  }
+  const QString job = spooledJob([&] {
+    apptest::ScriptedAnswers printDialog({u"OK"});
+    view->OnFilePrint();
+  });
+  ASSERT_FALSE(job.isEmpty());
+  const int images = pdfImages(job);
+  EXPECT_GT(images, 0);
+  EXPECT_LE(images, 20);
+  const QImage page = pdfPage(job);
+  ASSERT_FALSE(page.isNull());
+  int ink = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      ink += qGray(page.pixel(x, y)) < 200;
+  EXPECT_GT(ink, 50);
+}
+
+namespace {
+
+// Drives the plot-style editor that the page set-up's "..." opens (answered "Wait"): the first
+// time Color_1 and Color_5 become Red and the sheet is confirmed, the next time the colour it
+// shows for Color_1 is noted and the sheet is cancelled.
+struct StyleEditorDriver {
+  static inline int opened = 0;
+  static inline std::string shownAgain;
+  static void CALLBACK onTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    CPsTableEditorDlg* sheet = CPsTableEditorDlg::Shown();
+    if (!sheet || !sheet->IsWindowVisible())
+      return;
+    sheet->SetActivePage(1);
+    CPsTbEditFormViewPage& page = sheet->formViewPage();
+    if (!page.m_hWnd)
+      return;
+    // The row alone selected, as a click on it leaves it.
+    const auto select = [&](int row) {
+      for (int other = 0; other < page.styles().GetItemCount(); ++other)
+        if (other != row)
+          page.styles().SetItemState(other, 0, LVIS_SELECTED | LVIS_FOCUSED);
+      page.styles().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    };
+    if (++opened == 1) {
+      for (int row : {4, 0}) {
+        select(row);
+        page.colorCombo().SetCurSel(1);
+        page.OnColorChanged();
+      }
+      sheet->PressButton(PSBTN_OK);
+      return;
+    }
+    select(0);
+    KillTimer(nullptr, id);
+    CString shown;
+    page.colorCombo().GetLBText(page.colorCombo().GetCurSel(), shown);
+    shownAgain = shown.toNarrow(65001);
+    sheet->PressButton(PSBTN_CANCEL);
+  }
+};
+
+} // namespace
+
+// The print command's page set-up: "..." on monochrome.ctb, Color_1 (and Color_5) made Red and
+// 确定. "..." again shows Red; the file stays as it was; the print after the set-up draws the line
+// of colour 5 (blue) in Red, as the edited table says, not as the file says.
+TEST_F(PrintedPage, StyleTableEditedInThePageSetUpIsPrinted) {
+  QTemporaryDir styles;
+  const QString ctb = styles.filePath("monochrome.ctb");
+  ASSERT_TRUE(
+      QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb", ctb));
+  const auto bytes = [&] {
+    QFile file(ctb);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray original = bytes();
+  const QByteArray savedPaths = qgetenv("DDPLOTSTYLEPATHS");
+  qputenv("DDPLOTSTYLEPATHS", styles.path().toUtf8());
+  const QString working = QDir::currentPath();
+  QDir::setCurrent(styles.path());
+  setUpLayout(OdDbPlotSettings::kExtents);
+  {
+    OdDbObjectId lineId;
+    if (const OdDbLinePtr line = drawingLine(); !line.isNull())
+      lineId = line->objectId();
+    ASSERT_FALSE(lineId.isNull());
+    OdDbEntity::cast(lineId.openObjectOrThrow(OdDb::kForWrite).get())->setColorIndex(5);
+  }
+  StyleEditorDriver::opened = 0;
+  StyleEditorDriver::shownAgain.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, &StyleEditorDriver::onTimer);
+  const QString job = spooledJob([&] {
+    answers.answer({u"OK\t1268=monochrome.ctb\t1264=1\t1269=1\t1269=1", u"Wait", u"Wait", u"OK"});
+    view->OnPrintCommand();
+  });
+  KillTimer(nullptr, timer);
+  QDir::setCurrent(working);
+  qputenv("DDPLOTSTYLEPATHS", savedPaths);
+  EXPECT_EQ(StyleEditorDriver::opened, 2) << answers.questions();
+  EXPECT_EQ(StyleEditorDriver::shownAgain, "Red");
+  EXPECT_EQ(bytes(), original) << "the page set-up writes no file";
+  ASSERT_EQ(document->m_editedStyleTables.count(u"monochrome.ctb"), 1u);
+  ASSERT_FALSE(job.isEmpty()) << answers.questions();
+  // Fine enough that the thin line of Color_5's width is inked whole.
+  const QImage page = pdfPage(job, 4.0);
+  ASSERT_FALSE(page.isNull());
+  // Red, also where smoothed onto the white paper: green and blue alike, below red.
+  int red = 0;
+  int other = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb pixel = page.pixel(x, y);
+      if (qGray(pixel) >= 200)
+        continue;
+      if (qRed(pixel) - std::max(qGreen(pixel), qBlue(pixel)) > 20 &&
+          std::abs(qGreen(pixel) - qBlue(pixel)) < 30)
+        ++red;
+      else
+        ++other;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_EQ(other, 0);
 }

@@ -75,6 +75,7 @@ TEST_F(PlotStyleGeneral, ShowsTheColourDependentTableAndWritesEdits) {
   EXPECT_EQ(page.IsDlgButtonChecked(CPsTbEditGeneralPage::IDC_APPLY_SCALE), UINT(BST_CHECKED));
   EXPECT_EQ(textOf(page, CPsTbEditGeneralPage::IDC_SCALE), "2.0");
   EXPECT_EQ(textOf(page, CPsTbEditGeneralPage::IDC_FILE_NAME), "ctbtest.ctb");
+  EXPECT_EQ(textOf(page, CPsTbEditGeneralPage::IDC_STYLE_COUNT), "样式数量: 255");
   EXPECT_EQ(textOf(page, CPsTbEditGeneralPage::IDC_LEGACY),
             "Legacy (can be used to import old DWGs)");
   EXPECT_EQ(textOf(page, CPsTbEditGeneralPage::IDC_KIND_PICTURE), "#383") << "its bitmap";
@@ -112,6 +113,8 @@ TEST_F(PlotStyleGeneral, NamedTableKeepsTheTraditionalNote) {
   table->setScaleFactor(0.26);
   show(table.get(), path);
   EXPECT_EQ(textOf(page, CPsTbEditGeneralPage::IDC_LEGACY), "传统");
+  EXPECT_EQ(textOf(page, CPsTbEditGeneralPage::IDC_STYLE_COUNT),
+            "样式数量: " + std::to_string(table->plotStyleCount()));
   EXPECT_EQ(textOf(page, CPsTbEditGeneralPage::IDC_KIND_PICTURE), "#384");
   EXPECT_EQ(textOf(page, CPsTbEditGeneralPage::IDC_SCALE), "0.3");
   EXPECT_EQ(table->scaleFactor(), 0.26) << "the shown rounding is not stored";

@@ -210,6 +210,12 @@ TEST_F(PlotStyleFormView, SaveAsWritesTheWholeTable) {
       CString(QString::fromStdString((folder / "fresh.ctb").string()).toStdU16String())));
   EXPECT_EQ(fs::file_size(folder / "plot.ctb"), fs::file_size(folder / "fresh.ctb"))
       << "no tail of the older file";
+  // "Save As..." offers the kind's files, their pattern shown once.
+  script.answer({u"Cancel"});
+  page.OnSaveAs();
+  EXPECT_NE(script.questions().find("\tColor-Dependent Style Table Files (*.ctb)\n"),
+            std::string::npos)
+      << script.questions();
 }
 
 // A colour chosen in the editor, saved and opened again shows as chosen: the named colours (which

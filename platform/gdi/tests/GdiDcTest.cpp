@@ -274,41 +274,53 @@ private:
 
 // A page blitted in tiles onto a preview shown smaller than the printer's pixels: the tiles meet
 // without a gap, so a hairline stays whole in every shown row and column, also one on a tile's
-// last row or first column.
+// last row or first column; also where a tile's edge falls exactly on a shown pixel's edge.
 TEST(GdiDc, TilesOfAPreviewShownSmallerMeetWithoutAGap) {
-  constexpr int kWidth = 1000, kHeight = 800, kTile = 500;
-  Section page(kWidth, kHeight, 24);
-  page.fill(RGB(255, 255, 255));
-  MoveToEx(page, 60, 20, nullptr);
-  LineTo(page, 950, 780);
-  // On the last row of the first row of tiles and the first column of the second column.
-  MoveToEx(page, 20, 499, nullptr);
-  LineTo(page, 980, 499);
-  MoveToEx(page, 500, 540, nullptr);
-  LineTo(page, 500, 790);
   const struct {
     double scale;
     int origin;
-  } cases[] = {{0.266103, 50}, {0.1383, 50}, {0.31, 13}, {0.09, 50}};
+    int tile;
+  } cases[] = {{0.266103, 50, 500},
+               {0.1383, 50, 500},
+               {0.31, 13, 500},
+               {0.09, 50, 500},
+               // Tile edges on shown pixels: 1000 x 0.25 = 250, 500 x 0.2 = 100,
+               // (500 + 5) x 0.2 = 101, (500 + 4) x 0.25 = 126.
+               {0.25, 0, 1000},
+               {0.2, 0, 500},
+               {0.2, 5, 500},
+               {0.25, 4, 500}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", origin " << c.origin);
+    SCOPED_TRACE(testing::Message()
+                 << "scale " << c.scale << ", origin " << c.origin << ", tile " << c.tile);
+    // The page of two tiles across, 1.6 down; its places given for tiles of 500.
+    const int k = c.tile / 500;
+    const int width = 1000 * k, height = 800 * k;
+    Section page(width, height, 24);
+    page.fill(RGB(255, 255, 255));
+    MoveToEx(page, 60 * k, 20 * k, nullptr);
+    LineTo(page, 950 * k, 780 * k);
+    // On the last row of the first row of tiles and the first column of the second column.
+    MoveToEx(page, 20 * k, c.tile - 1, nullptr);
+    LineTo(page, 980 * k, c.tile - 1);
+    MoveToEx(page, c.tile, 540 * k, nullptr);
+    LineTo(page, c.tile, 790 * k);
     QPicture picture;
     {
       QPainter painter(&picture);
       painter.translate(c.origin, c.origin);
       HDC preview = lumdex::gdi::createDC(std::make_unique<PreviewPageTarget>(painter, c.scale));
       ASSERT_NE(preview, nullptr);
-      for (int x = 0; x < kWidth; x += kTile)
-        for (int y = 0; y < kHeight; y += kTile)
-          ASSERT_TRUE(BitBlt(preview, x, y, kTile, kTile, page, x, y, SRCCOPY));
+      for (int x = 0; x < width; x += c.tile)
+        for (int y = 0; y < height; y += c.tile)
+          ASSERT_TRUE(BitBlt(preview, x, y, c.tile, c.tile, page, x, y, SRCCOPY));
       DeleteDC(preview);
     }
     // Shown as the preview shows its pages: scaled, with the picture's own render hints.
     const auto shown = [&](double at) {
       return static_cast<int>(std::floor((at + c.origin) * c.scale));
     };
-    QImage screen(shown(kWidth + c.origin) + 1, shown(kHeight + c.origin) + 1,
-                  QImage::Format_RGB32);
+    QImage screen(shown(width + c.origin) + 1, shown(height + c.origin) + 1, QImage::Format_RGB32);
     screen.fill(Qt::white);
     {
       QPainter painter(&screen);
@@ -327,25 +339,25 @@ TEST(GdiDc, TilesOfAPreviewShownSmallerMeetWithoutAGap) {
       return false;
     };
     std::vector<int> emptyRows, emptyColumns;
-    for (int y = shown(20) + 1; y < shown(780); ++y) {
+    for (int y = shown(20 * k) + 1; y < shown(780 * k); ++y) {
       const double pageY = y / c.scale - c.origin;
-      if (!darkNear(shown(60 + (pageY - 20) * 890 / 760), y, true))
+      if (!darkNear(shown((60 + (pageY / k - 20) * 890 / 760) * k), y, true))
         emptyRows.push_back(y);
     }
-    for (int x = shown(60) + 1; x < shown(950); ++x) {
+    for (int x = shown(60 * k) + 1; x < shown(950 * k); ++x) {
       const double pageX = x / c.scale - c.origin;
-      if (!darkNear(x, shown(20 + (pageX - 60) * 760 / 890), false))
+      if (!darkNear(x, shown((20 + (pageX / k - 60) * 760 / 890) * k), false))
         emptyColumns.push_back(x);
     }
     EXPECT_EQ(emptyRows, std::vector<int>());
     EXPECT_EQ(emptyColumns, std::vector<int>());
     int across = 0, down = 0;
-    for (int x = shown(20) + 1; x < shown(980); ++x)
-      across += dark(x, shown(499)) ? 1 : 0;
-    for (int y = shown(540) + 1; y < shown(790); ++y)
-      down += dark(shown(500), y) ? 1 : 0;
-    EXPECT_EQ(across, shown(980) - shown(20) - 1);
-    EXPECT_EQ(down, shown(790) - shown(540) - 1);
+    for (int x = shown(20 * k) + 1; x < shown(980 * k); ++x)
+      across += dark(x, shown(c.tile - 1)) ? 1 : 0;
+    for (int y = shown(540 * k) + 1; y < shown(790 * k); ++y)
+      down += dark(shown(c.tile), y) ? 1 : 0;
+    EXPECT_EQ(across, shown(980 * k) - shown(20 * k) - 1);
+    EXPECT_EQ(down, shown(790 * k) - shown(540 * k) - 1);
   }
 }
 

@@ -49,10 +49,14 @@ std::vector<Filter> parseFilter(LPCWSTR filter) {
   return result;
 }
 
-// "text (patterns)" as Qt's file dialog names a filter; the text keeps patterns it shows.
+// "text (patterns)" as Qt's file dialog names a filter. A text that already ends with patterns
+// in parentheses ("Drawings (*.dwg)") shows them once: that group becomes the filter's patterns.
 QString nameFilter(const Filter& filter) {
-  return filter.text + QStringLiteral(" (") + filter.patterns.join(QLatin1Char(' ')) +
-         QLatin1Char(')');
+  QString text = filter.text;
+  const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+  if (text.endsWith(QLatin1Char(')')) && open >= 0 && text.indexOf(QLatin1Char('*'), open) >= 0)
+    text = text.left(open).trimmed();
+  return text + QStringLiteral(" (") + filter.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 QWidget* ownerWidget(HWND owner) {

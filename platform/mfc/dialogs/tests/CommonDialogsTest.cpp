@@ -185,8 +185,9 @@ TEST_F(FileDialog, FiltersPathsAndTheFilterIndexRoundTrip) {
   EXPECT_EQ(dialog.GetFileTitle(), CString(u"平面图"));
   EXPECT_EQ(dialog.m_ofn.nFilterIndex, 2u) << "the index the caller stored comes back";
   const std::string logged = logText();
-  EXPECT_NE(logged.find("FileSave\t另存为\tBMP format (*.bmp) (*.bmp)\\nJPEG file format (*.jpg) "
-                        "(*.jpg)\\nPNG file format (*.png) (*.png *.PNG)"),
+  // Patterns the text shows are shown once, as the filter's own.
+  EXPECT_NE(logged.find("FileSave\t另存为\tBMP format (*.bmp)\\nJPEG file format "
+                        "(*.jpg)\\nPNG file format (*.png *.PNG)"),
             std::string::npos)
       << logged;
   // A chosen filter is written back; a name without extension takes the default one.
