@@ -226,7 +226,12 @@ void CDwgViewer::SetupView() {
       throw OdError(eNoDatabase);
     setDatabase(database, true);
     enableGsModel(true);
-    CreateGraphicsDevice();
+    BuildGraphicsDevice();
+    // A drawing whose stored view (or the default view without one) shows nothing of it opens at
+    // its extents.
+    FitViewShowingNothing();
+    if (m_hWnd)
+      RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     BuildLayoutTabs(database);
   } catch (const OdError&) {
     ReleaseGraphics();
@@ -237,7 +242,7 @@ void CDwgViewer::SetupView() {
       frame->ShowProgress(FALSE);
       frame->RefreshDocumentWindowList();
     }
-  showStatus(u"");
+  showStatus(document ? document->StatusNote() : CString());
   // The drawing is never changed by showing it: no point is added to model space.
 }
 
@@ -555,8 +560,13 @@ void CDwgViewer::OnPaint() {
     m_pLayoutHelper->update();
   } catch (const OdError&) {
   }
-  if (m_bFirstPaint)
-    showStatus(u"");
+  if (m_bFirstPaint) {
+    // What drawing it lost (faces of a damaged solid ...) goes to the command window.
+    CDwgDoc* document = GetDocument();
+    if (CLumdexApp* app = lumdexApp(); app && document)
+      document->NoteWarnings(app->FlushWarnings());
+    showStatus(document ? document->StatusNote() : CString());
+  }
   m_bFirstPaint = 0;
 }
 

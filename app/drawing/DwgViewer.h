@@ -57,6 +57,9 @@ public:
   void CreateGraphicsDevice();
   // The same without drawing.
   void BuildGraphicsDevice();
+  // A model view that shows none of the drawing is fitted to the drawing's extents; true when it
+  // was.
+  bool FitViewShowingNothing();
   // The active layout's plot-style table, once, when the layout asks for plot styles.
   void LoadLayoutPlotStyles();
   // With several views: the border (palette entry 7 of the model background, width 2) on every

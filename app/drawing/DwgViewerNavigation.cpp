@@ -207,6 +207,35 @@ void CDwgViewer::ZoomExtents() {
   ShowCommandLine(IDS_ZOOM_EXTENTS);
 }
 
+bool CDwgViewer::FitViewShowingNothing() {
+  OdGsView* view =
+      m_bPaperSpace || !m_pLayoutHelper ? nullptr : m_pLayoutHelper->activeView().get();
+  if (!view || view->isPerspective())
+    return false;
+  try {
+    const OdAbstractViewPEPtr viewPE = OdAbstractViewPE::castChecked(view);
+    OdGeBoundBlock3d box;
+    if (!viewPE->viewExtents(view, box))
+      return false;
+    if (!box.isBox())
+      box.setToBox(true);
+    OdGePoint3d low;
+    OdGePoint3d high;
+    box.getMinMaxPoints(low, high);
+    // The field around the target, in the same eye coordinates.
+    const double halfWidth = view->fieldWidth() / 2.0;
+    const double halfHeight = view->fieldHeight() / 2.0;
+    const bool seen =
+        high.x >= -halfWidth && low.x <= halfWidth && high.y >= -halfHeight && low.y <= halfHeight;
+    if (seen)
+      return false;
+    viewPE->zoomExtents(view, &box, kExtentsMargin);
+    return true;
+  } catch (const OdError&) {
+    return false;
+  }
+}
+
 void CDwgViewer::OnZoomWindowCommand() {
   CancelTool();
   StartZoomWindow();
