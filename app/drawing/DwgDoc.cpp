@@ -171,7 +171,7 @@ CString CDwgDoc::ReleaseText(int version) {
   const CString name = ReleaseName(version);
   CString text;
   if (!name.IsEmpty())
-    text.Format(loaded(IDS_RELEASE_OLD), name.GetString());
+    text.Format(loaded(IDS_RELEASE), name.GetString());
   return text;
 }
 
@@ -252,7 +252,7 @@ CString CDwgDoc::RefusalText(OdResult code, const OdString& cause) {
       message.Format(loaded(IDS_EARLY_RELEASE), named.IsEmpty() ? u"?" : named.GetString());
     } else if (number > 1027) {
       // The releases after the newest one read, by the names users know.
-      const CString known = number == 1032 ? CString(u"2018") : CString(u"2018 之后");
+      const CString known = number == 1032 ? CString(u"2018") : CString(u"2018 以后");
       message.Format(loaded(IDS_NEWER_RELEASE), known.GetString(), named.GetString());
     } else {
       message.Format(loaded(IDS_UNKNOWN_RELEASE), named.IsEmpty() ? u"?" : named.GetString());

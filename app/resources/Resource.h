@@ -82,8 +82,7 @@ inline constexpr UINT IDS_PROMPT = 389;
 inline constexpr UINT IDS_INVALID_COMMAND = 391;
 inline constexpr UINT IDS_CANCELLED = 392;
 inline constexpr UINT IDS_ZOOM_PROMPT = 393;
-inline constexpr UINT IDS_RELEASE_OLD = 394;
-inline constexpr UINT IDS_RELEASE = 395;
+inline constexpr UINT IDS_RELEASE = 394;
 inline constexpr UINT IDS_OPEN_FAILED = 397;
 // Opening a damaged or unreadable drawing, and the warnings of a read.
 inline constexpr UINT IDS_WARNING_LINE = 660;

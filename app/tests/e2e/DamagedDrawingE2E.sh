@@ -11,8 +11,11 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 viewer=$1 corpus=$2 work=$3
 rm -rf "$work"
-mkdir -p "$work/runtime" "$work/home/.config"
+mkdir -p "$work/runtime" "$work/home/.config/Quenrix" "$work/empty"
 chmod 700 "$work/runtime"
+# A fresh profile whose browser shows an empty folder: nothing else moves on the screen.
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quenrix\\Plenvo Plus\\Folders]\n"LastDir"="%s"\n' \
+  "$work/empty" >"$work/home/.config/Quenrix/registry.reg"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_UPDATE_HOST=127.0.0.1:1
 export LUMDEX_SHELL_RECORD="$work/shell.record" HOME="$work/home"
 export XDG_CONFIG_HOME="$work/home/.config" LC_ALL=C.UTF-8
