@@ -226,12 +226,10 @@ void CDwgViewer::SetupView() {
       throw OdError(eNoDatabase);
     setDatabase(database, true);
     enableGsModel(true);
-    BuildGraphicsDevice();
     // A drawing whose stored view (or the default view without one) shows nothing of it opens at
-    // its extents.
-    FitViewShowingNothing();
-    if (m_hWnd)
-      RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    // its extents, measured once it is drawn.
+    m_bFitOnFirstPaint = true;
+    CreateGraphicsDevice();
     BuildLayoutTabs(database);
   } catch (const OdError&) {
     ReleaseGraphics();
@@ -558,6 +556,11 @@ void CDwgViewer::OnPaint() {
     showStatusById(IDS_DRAWING_GRAPHICS);
   try {
     m_pLayoutHelper->update();
+    if (m_bFitOnFirstPaint) {
+      m_bFitOnFirstPaint = false;
+      if (FitViewShowingNothing())
+        m_pLayoutHelper->update();
+    }
   } catch (const OdError&) {
   }
   if (m_bFirstPaint) {

@@ -205,6 +205,8 @@ public:
   int m_nSavedMode = 0;
   // Set when the device was (re)built; the next paint shows a status text and clears it.
   int m_bFirstPaint = 0;
+  // Set up for a drawing just opened: its first paint fits a view that shows none of it.
+  bool m_bFitOnFirstPaint = false;
   int m_bLButtonDown = 0;
   int m_bMButtonDown = 0;
   int m_bRButtonDown = 0;

@@ -26,9 +26,23 @@ fail() {
   [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null
   exit 1
 }
-# place, centre, wait_for, focus; screen_text, text_holds, wait_settled.
+# place, centre, wait_for, focus; screen_text, text_holds.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
+# Waits until the screen above the status bar (whose icon pane may blink under a box) stops
+# changing: two pictures 0.5 s apart that are the same, for 30 s at most.
+wait_still() {
+  local before=$work/still-a.png after=$work/still-b.png changed
+  import -window root -crop 1280x990+0+0 +repage "$before"
+  for _ in $(seq 60); do
+    sleep 0.5
+    import -window root -crop 1280x990+0+0 +repage "$after"
+    changed=$(compare -metric AE "$before" "$after" null: 2>&1 || true)
+    [[ ${changed%%.*} == 0 ]] && return 0
+    mv "$after" "$before"
+  done
+  fail "the screen kept changing"
+}
 
 # The damaged copies, made from the corpus: 16 bytes of the objects' second page inverted; the
 # TEXT's height "5.0" (line 1850) split over two lines.
@@ -73,7 +87,7 @@ output_holds() { # name expected tolerance
   xdotool mousemove $((left + 40)) $((bottom - 8)) click 1
   xdotool key ctrl+End
   for step in $(seq 12); do
-    wait_settled
+    wait_still
     read=$(output_text "$1.$step")
     seen+="$read | "
     text_holds "$read" "$2" "$3" && return 0
@@ -86,7 +100,7 @@ LUMDEX_UI_MAP="$work/map" LUMDEX_OUTPUT_LOG="$work/output.log" "$viewer" "$damag
   2>"$work/viewer.err" &
 pid=$!
 wait_for 'box=$(message_box)'
-wait_settled
+wait_still
 read -r left top right bottom window < <(message_box) || fail "the box went"
 question=$(ocr_languages=chi_sim screen_text question "$left" "$top" "$right" "$bottom" block)
 text_holds "$question" "图纸文件已损坏" 1 || fail "the box reads \"$question\""
@@ -96,7 +110,7 @@ grep -qs "^tab\.damaged_2004\.dwg" "$work/map" && fail "the drawing opened befor
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 xdotool key Return
 wait_for 'grep -qsP "^view\t" "$work/map" && grep -qs "^tab\.damaged_2004\.dwg" "$work/map"'
-wait_settled
+wait_still
 drawn=$(ink recovered)
 ((drawn > 2000)) || fail "the recovered drawing shows $drawn pixels"
 # The recover's findings and summary went to the command window.
@@ -117,7 +131,7 @@ text_holds "$status" "图纸已修复并打开" 2 || fail "the status bar reads 
 # names the TEXT the read dropped.
 timeout 60 "$viewer" "$split" || fail "the hand-over of the DXF ended with $?"
 wait_for 'grep -q "^tab\.split_2004\.dxf" "$work/map"'
-wait_settled
+wait_still
 output_holds split-output "警告：Object AcDbText(8E) has invalid data" 4
 status=$(status_text split-status)
 text_holds "$status" "图纸已打开，有" 2 || fail "the status bar reads \"$status\""
@@ -126,7 +140,7 @@ text_holds "$status" "图纸已打开，有" 2 || fail "the status bar reads \"$
 timeout 60 "$viewer" "$corpus/libredwg/example_2013.dwg" ||
   fail "the hand-over of the 2013 drawing ended with $?"
 wait_for 'grep -q "^tab\.example_2013\.dwg" "$work/map"'
-wait_settled
+wait_still
 output_holds release-output "当前打开的图纸是<AutoCAD 2013>版本文件" 3
 
 kill "$pid" 2>/dev/null || true
