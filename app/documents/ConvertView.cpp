@@ -121,8 +121,12 @@ CString CConvertView::TargetName(const CString& name, int type, int imageType) {
   const int dot = name.ReverseFind(u'.');
   const CString base = dot >= 0 ? name.Left(dot) : name;
   switch (type) {
-  case 0:
-    return name;
+  case 0: {
+    // A DXF drawing becomes a DWG file of the chosen release.
+    CString extension = dot >= 0 ? name.Mid(dot) : CString();
+    extension.MakeLower();
+    return extension == u".dxf" ? base + u".dwg" : name;
+  }
   case 1: {
     static const char16_t* const kExtensions[] = {u".bmp", u".jpg", u".png", u".tif"};
     return imageType >= 0 && imageType <= 3 ? base + kExtensions[imageType] : base;
@@ -501,10 +505,13 @@ UINT CConvertView::ConversionThread(void* parameter) {
     CString extension = dot >= 0 ? name.Mid(dot + 1) : CString();
     extension.MakeLower();
     int result = 2;
-    // Only drawings are converted; other sources the filter lets in are skipped.
-    if (extension == u"dwg") {
+    // DWG and DXF drawings are converted; other sources the filter lets in (DWF packages) are
+    // skipped with the reason.
+    if (extension == u"dwg" || extension == u"dxf") {
       list.SetItemText(row, kColTarget, target);
       result = ConvertOneFile(view, source, target, row);
+    } else {
+      list.SetItemText(row, kColError, loaded(IDS_NOT_CONVERTIBLE));
     }
     if (result == 1) {
       ++view->m_nSucceeded;

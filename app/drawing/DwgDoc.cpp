@@ -12,12 +12,14 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
+#include "database/core/values/OdDbAuditInfo.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "modules/dwfimport/OdDwfImport.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/values/OdRxVariant.h"
 
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -111,15 +113,65 @@ bool CDwgDoc::IsDwfPath(const CString& path) {
   return endsWithIgnoringCase(path, u".dwf") || endsWithIgnoringCase(path, u".dwfx");
 }
 
+CString CDwgDoc::ReleaseName(int version) {
+  // Release codes as the engine numbers them (files of early releases share codes).
+  switch (version) {
+  case 0:
+    return u"R1.2/R1.4/R2.0";
+  case 5:
+    return u"R2.10";
+  case 6:
+    return u"R2.21";
+  case 7:
+    return u"R2.22";
+  case 8:
+    return u"R2.4";
+  case 9:
+    return u"R2.5";
+  case 10:
+    return u"R2.6";
+  case 11:
+  case 12:
+    return u"R9";
+  case 13:
+    return u"R10";
+  case 14:
+  case 15:
+    return u"R11";
+  case 16:
+    return u"R11/R12";
+  case 17:
+  case 18:
+  case 19:
+  case 20:
+    return u"R13";
+  case 21:
+    return u"R14";
+  case 22:
+  case 23:
+    return u"2000";
+  case 24:
+  case 25:
+    return u"2004";
+  case 26:
+  case 27:
+    return u"2007";
+  case 28:
+  case 29:
+    return u"2010";
+  case 30:
+  case 31:
+    return u"2013";
+  default:
+    return CString();
+  }
+}
+
 CString CDwgDoc::ReleaseText(int version) {
+  const CString name = ReleaseName(version);
   CString text;
-  if (version < 23)
-    text.Format(loaded(IDS_RELEASE_OLD), version - 7);
-  else if (version < 30)
-    text.Format(loaded(IDS_RELEASE), version == 23   ? 2000
-                                     : version <= 25 ? 2004
-                                     : version <= 27 ? 2007
-                                                     : 2010);
+  if (!name.IsEmpty())
+    text.Format(loaded(IDS_RELEASE), name.GetString());
   return text;
 }
 
@@ -128,18 +180,190 @@ CString CDwgDoc::PathWithoutExtension(const CString& path) {
   return dot >= fileNameStart(path) ? path.Left(dot) : path;
 }
 
+bool CDwgDoc::NeedsRecovery(OdResult code) {
+  switch (code) {
+  case eDwgFileNeedsRecovery:
+  case eCRCDoesNotMatch:
+  case eCRCDoesNotMatch_330:
+  case eSentinelDoesNotMatch:
+  case eObjectImproperlyRead:
+  case eBadDwgFileHeader:
+  case eDatabaseHeaderHasErrors:
+  case eDxfFilePartiallyRead:
+  case eDxfFileReadAborted:
+  // A DXF file cut short.
+  case eUnexpectedEndOfFile:
+    return true;
+  default:
+    return false;
+  }
+}
+
+CString CDwgDoc::DamagedPart(const OdString& cause) {
+  struct Part {
+    const char16_t* engine;
+    const char16_t* shown;
+  };
+  // The parts of a file the engine's read errors name, most specific first.
+  static constexpr Part kParts[] = {
+      {u"AcDb:AcDbObjects", u"对象数据"},   {u"AcDb:Handles", u"对象索引表"},
+      {u"AcDb:Header", u"文件头变量"},      {u"AcDb:Classes", u"类定义"},
+      {u"AcDb:SummaryInfo", u"摘要信息"},   {u"AcDb:Preview", u"预览图"},
+      {u"AcDb:AuxHeader", u"辅助文件头"},   {u"AcDb:Template", u"样板信息"},
+      {u"AcDb:AcDsPrototype", u"数据存储"}, {u"AcDb:ObjFreeSpace", u"空闲空间信息"},
+      {u"AcDb:AppInfo", u"应用程序信息"},   {u"AcDb:FileDepList", u"依赖文件列表"},
+      {u"AcDb:RevHistory", u"修订历史"},    {u"AcDb:Security", u"加密信息"},
+      {u"AcDb:VBAProject", u"VBA 项目"},    {u"page map", u"页映射表"},
+      {u"section map", u"段映射表"},        {u"file header", u"文件头"},
+  };
+  const CString text(cause.wideChars());
+  for (const Part& part : kParts)
+    if (text.Find(part.engine) >= 0) {
+      CString shown;
+      shown.Format(u"%s（%s）", part.shown, part.engine);
+      return shown;
+    }
+  // Another named section of the file.
+  const int section = text.Find(u"section \"");
+  if (section >= 0) {
+    const int from = section + 9;
+    const int to = text.Find(u'"', from);
+    if (to > from)
+      return text.Mid(from, to - from);
+  }
+  return CString();
+}
+
+CString CDwgDoc::RefusalText(OdResult code, const OdString& cause) {
+  const CString detail(cause.wideChars());
+  CString message;
+  if (code == eInvalidFileVersion || code == eUnsupportedEarlyDwgFileVersion) {
+    // The release the file names ("AC1032"), as the engine's text gives it.
+    CString named;
+    for (int at = detail.Find(u"AC"); at >= 0; at = detail.Find(u"AC", at + 1)) {
+      const CString word = detail.Mid(at, 6);
+      if (word.GetLength() == 6 && (at == 0 || detail[at - 1] == u' ')) {
+        named = word;
+        break;
+      }
+    }
+    const int number = named.Left(2) == u"AC" ? std::atoi(named.Mid(2).toNarrow(65001).c_str()) : 0;
+    if (code == eUnsupportedEarlyDwgFileVersion) {
+      message.Format(loaded(IDS_EARLY_RELEASE), named.IsEmpty() ? u"?" : named.GetString());
+    } else if (number > 1027) {
+      // The releases after the newest one read, by the names users know.
+      const CString known = number == 1032 ? CString(u"2018") : CString(u"2018 以后");
+      message.Format(loaded(IDS_NEWER_RELEASE), known.GetString(), named.GetString());
+    } else {
+      message.Format(loaded(IDS_UNKNOWN_RELEASE), named.IsEmpty() ? u"?" : named.GetString());
+    }
+  } else if (NeedsRecovery(code)) {
+    message = DamageText(cause) + loaded(IDS_NOT_OPENED);
+  } else {
+    message = loaded(IDS_OPEN_FAILED);
+  }
+  // The engine's own words follow as the detail.
+  if (!detail.IsEmpty())
+    message += u"\n" + detail;
+  return message;
+}
+
+CString CDwgDoc::DamageText(const OdString& cause) {
+  const CString part = DamagedPart(cause);
+  if (part.IsEmpty())
+    return loaded(IDS_DAMAGED);
+  CString text;
+  text.Format(loaded(IDS_DAMAGED_AT), part.GetString());
+  return text;
+}
+
+namespace {
+
+// The recover's findings, a line each.
+class RecoverReport : public OdDbAuditInfo {
+public:
+  using OdDbAuditInfo::printError;
+  void printError(const OdString& name, const OdString& value, const OdString& validation,
+                  const OdString& defaultValue) override {
+    OdString line = name;
+    for (const OdString* part : {&value, &validation, &defaultValue})
+      if (!part->isEmpty())
+        line += (line.isEmpty() ? OdString() : OdString(u" | ")) + *part;
+    lines.push_back(CString(line.wideChars()));
+  }
+  void printInfo(const OdString& text) override { lines.push_back(CString(text.wideChars())); }
+  std::vector<CString> lines;
+};
+
+} // namespace
+
+OdSmartPtr<OdDbDatabase> CDwgDoc::ReadOrRecover(const CString& file) {
+  CLumdexApp* app = lumdexApp();
+  const OdString path(file.GetString());
+  try {
+    return app->readDrawing(path, true, false, 0x40, OdString());
+  } catch (const OdError& failure) {
+    if (!NeedsRecovery(failure.code()))
+      throw;
+    // The user is asked first: nothing is recovered without a yes.
+    const CString damage = DamageText(failure.description());
+    if (AfxMessageBox(damage + u"\n" + loaded(IDS_ASK_RECOVER), MB_YESNO | MB_ICONQUESTION) !=
+        IDYES) {
+      AfxMessageBox(RefusalText(failure.code(), failure.description()), MB_OK);
+      return OdSmartPtr<OdDbDatabase>();
+    }
+    CString start;
+    start.Format(loaded(IDS_RECOVER_START), file.GetString());
+    app->WriteOutputLine(start);
+    RecoverReport report;
+    OdSmartPtr<OdDbDatabase> database;
+    try {
+      const OdStreamBufPtr stream =
+          app->createFile(path, OdFile::kRead, 0x40, OdFile::kOpenExisting);
+      database = app->recoverDrawingStream(stream.get(), &report);
+    } catch (const OdError& lost) {
+      for (const CString& line : report.lines)
+        app->WriteOutputLine(RecoverLine(line));
+      CString message = damage + loaded(IDS_RECOVER_FAILED);
+      if (!lost.description().isEmpty())
+        message += u"\n" + CString(lost.description().wideChars());
+      AfxMessageBox(message, MB_OK);
+      return OdSmartPtr<OdDbDatabase>();
+    }
+    for (const CString& line : report.lines)
+      app->WriteOutputLine(RecoverLine(line));
+    CString summary;
+    summary.Format(loaded(IDS_RECOVER_SUMMARY), int(report.errorsFound()),
+                   int(report.errorsFixed()));
+    app->WriteOutputLine(summary);
+    m_bRecovered = true;
+    return database;
+  }
+}
+
+CString CDwgDoc::RecoverLine(const CString& finding) {
+  CString line;
+  line.Format(loaded(IDS_RECOVER_LINE), finding.GetString());
+  return line;
+}
+
 BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
   CLumdexApp* app = lumdexApp();
   if (!app)
     return FALSE;
   const CString file(path ? path : u"");
+  m_bRecovered = false;
+  m_strOpenNote.Empty();
+  // The warnings of this read are this drawing's.
+  app->FlushWarnings();
+  app->ForgetWarnings();
   try {
     m_database = nullptr;
     if (IsDwfPath(file)) {
       if (!ImportDwf(file))
         return FALSE;
     } else {
-      m_database = app->readDrawing(OdString(file.GetString()), true, false, 0x40, OdString());
+      m_database = ReadOrRecover(file);
     }
     if (m_database.isNull())
       return FALSE;
@@ -148,19 +372,24 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
     if (CMainFrame* frame = app->mainFrame()) {
       if (frame->m_wndOutput.m_hWnd)
         app->WriteOutputLine(release);
-      frame->SetStatusText(u"");
+      // What the read lost, a line each; the status says so.
+      NoteWarnings(app->FlushWarnings());
+      frame->SetStatusText(m_strOpenNote);
     }
   } catch (const OdError& failure) {
     m_database = nullptr;
-    // The engine's own words follow: a release newer than the reader's is no damage.
-    CString message = loaded(IDS_OPEN_FAILED);
-    const OdString cause = failure.description();
-    if (!cause.isEmpty())
-      message += u"\n" + CString(cause.wideChars());
-    AfxMessageBox(message, MB_OK);
+    app->FlushWarnings();
+    AfxMessageBox(RefusalText(failure.code(), failure.description()), MB_OK);
     return FALSE;
   }
   return TRUE;
+}
+
+void CDwgDoc::NoteWarnings(int count) {
+  if (m_bRecovered)
+    m_strOpenNote = loaded(IDS_RECOVERED_STATUS);
+  else if (count > 0 && m_strOpenNote.IsEmpty())
+    m_strOpenNote.Format(loaded(IDS_OPENED_WITH_WARNINGS), count);
 }
 
 BOOL CDwgDoc::ImportDwf(LPCTSTR path) {

@@ -5,7 +5,9 @@
 
 #include "graphics/vectorise/plotstyles/OdPsPlotStyleTable.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
+#include "runtime/objects/OdResult.h"
 #include "runtime/objects/SmartPtr.h"
+#include "runtime/text/OdString.h"
 
 #include <map>
 #include <string>
@@ -25,9 +27,18 @@ public:
   BOOL OnSaveDocument(LPCTSTR path) override;
   // Without a path: the save-as dialog; with one: the file's own release.
   BOOL DoSave(LPCTSTR path, BOOL replace = TRUE) override;
-  // Reads the file; any engine error shows message 397, a failed DWF import its own message, and
-  // gives FALSE.
+  // Reads the file. A drawing the read finds damaged is recovered when the user says yes (the
+  // recover's findings go to the command window); an engine error or a declined recovery shows
+  // why in a message box (RefusalText), a failed DWF import its own message, and gives FALSE.
+  // The read's warnings go to the command window and the status bar says the drawing was
+  // recovered or opened with warnings (StatusNote).
   BOOL LoadDrawing(LPCTSTR path);
+  // Whether the drawing was recovered on its last load.
+  bool Recovered() const { return m_bRecovered; }
+  // The status bar's text for the open drawing: empty, recovered, or opened with warnings.
+  const CString& StatusNote() const { return m_strOpenNote; }
+  // `count` warnings were written for the drawing: the note says so unless it says more already.
+  void NoteWarnings(int count);
   // The save-as dialog titled with string `titleId`: updates the path, m_saveVersion and
   // m_saveType; TRUE on OK.
   BOOL ChooseSaveFormat(UINT titleId, CString& path, CDocument* document);
@@ -56,8 +67,21 @@ public:
   BOOL SaveModified() override;
   afx_msg void OnFileClose();
 
-  // The output line naming a file version ("" from version 30 on).
+  // The output line naming a file's release; "" for a version the program does not read.
   static CString ReleaseText(int version);
+  // The release of a file version as users know it ("R14", "2013"); "" for others.
+  static CString ReleaseName(int version);
+  // Whether a read error means a damaged drawing that a recover may read.
+  static bool NeedsRecovery(OdResult code);
+  // The part of the file a read error names, in Chinese with the engine's name; "" for none.
+  static CString DamagedPart(const OdString& cause);
+  // "The drawing is damaged" with the part when known.
+  static CString DamageText(const OdString& cause);
+  // The message box text refusing a drawing: a newer or unknown release named as such, damage
+  // with its part, else message 397; the engine's text follows on a line of its own.
+  static CString RefusalText(OdResult code, const OdString& cause);
+  // A recover finding as a line of the command window.
+  static CString RecoverLine(const CString& finding);
   // ".dwf" or ".dwfx" at the end, letter case ignored.
   static bool IsDwfPath(const CString& path);
   // The proposed save-as name: the path less its file name's extension.
@@ -77,6 +101,11 @@ public:
 
 protected:
   BOOL ImportDwf(LPCTSTR path);
+  // The plain read, or the recover when the read finds damage and the user agrees; null when the
+  // user declines or the recover fails (the box said why).
+  OdSmartPtr<OdDbDatabase> ReadOrRecover(const CString& file);
+  bool m_bRecovered = false;
+  CString m_strOpenNote;
   // The running commands and the close requests held meanwhile.
   int m_nCommands = 0;
   HWND m_hHeldFrame = nullptr;

@@ -228,6 +228,9 @@ void CDwgViewer::SetupView() {
       throw OdError(eNoDatabase);
     setDatabase(database, true);
     enableGsModel(true);
+    // A drawing whose stored view (or the default view without one) shows nothing of it opens at
+    // its extents, measured once it is drawn.
+    m_bFitOnFirstPaint = true;
     CreateGraphicsDevice();
     BuildLayoutTabs(database);
   } catch (const OdError&) {
@@ -239,7 +242,7 @@ void CDwgViewer::SetupView() {
       frame->ShowProgress(FALSE);
       frame->RefreshDocumentWindowList();
     }
-  showStatus(u"");
+  showStatus(document ? document->StatusNote() : CString());
   // The drawing is never changed by showing it: no point is added to model space.
 }
 
@@ -588,10 +591,20 @@ void CDwgViewer::OnPaint() {
     showStatusById(IDS_DRAWING_GRAPHICS);
   try {
     m_pLayoutHelper->update();
+    if (m_bFitOnFirstPaint) {
+      m_bFitOnFirstPaint = false;
+      if (FitViewShowingNothing())
+        m_pLayoutHelper->update();
+    }
   } catch (const OdError&) {
   }
-  if (m_bFirstPaint)
-    showStatus(u"");
+  if (m_bFirstPaint) {
+    // What drawing it lost (faces of a damaged solid ...) goes to the command window.
+    CDwgDoc* document = GetDocument();
+    if (CLumdexApp* app = lumdexApp(); app && document)
+      document->NoteWarnings(app->FlushWarnings());
+    showStatus(document ? document->StatusNote() : CString());
+  }
   m_bFirstPaint = 0;
 }
 

@@ -60,6 +60,9 @@ public:
   void CreateGraphicsDevice();
   // The same without drawing.
   void BuildGraphicsDevice();
+  // A model view that shows none of the drawing is fitted to the drawing's extents; true when it
+  // was.
+  bool FitViewShowingNothing();
   // The active layout's plot-style table, once, when the layout asks for plot styles.
   void LoadLayoutPlotStyles();
   // For a print: the table that a confirmed page set-up edited for the layout's style sheet, if
@@ -208,6 +211,8 @@ public:
   int m_nSavedMode = 0;
   // Set when the device was (re)built; the next paint shows a status text and clears it.
   int m_bFirstPaint = 0;
+  // Set up for a drawing just opened: its first paint fits a view that shows none of it.
+  bool m_bFitOnFirstPaint = false;
   int m_bLButtonDown = 0;
   int m_bMButtonDown = 0;
   int m_bRButtonDown = 0;

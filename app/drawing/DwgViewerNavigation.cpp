@@ -9,15 +9,19 @@
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
+#include "geometry/values/OdGeExtents3d.h"
 #include "geometry/values/OdGeMatrix3d.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "runtime/objects/OdError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -205,6 +209,68 @@ void CDwgViewer::ZoomExtents() {
   }
   RedrawNow();
   ShowCommandLine(IDS_ZOOM_EXTENTS);
+}
+
+bool CDwgViewer::FitViewShowingNothing() {
+  OdGsView* view =
+      m_bPaperSpace || !m_pLayoutHelper ? nullptr : m_pLayoutHelper->activeView().get();
+  OdDbDatabase* database = getDatabase();
+  if (!view || !database || view->isPerspective())
+    return false;
+  try {
+    const OdAbstractViewPEPtr viewPE = OdAbstractViewPE::castChecked(view);
+    OdGsDeviceRectDouble screen;
+    view->getViewport(screen);
+    const OdGeMatrix3d worldToDevice = view->worldToDeviceMatrix();
+    // Whether any of a box of world coordinates falls on the view's screen rectangle.
+    const auto seen = [&](const OdGePoint3d& low, const OdGePoint3d& high) {
+      double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+      for (int corner = 0; corner < 8; ++corner) {
+        const OdGePoint3d point =
+            worldToDevice * OdGePoint3d(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                                        corner & 4 ? high.z : low.z);
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+        bottom = std::min(bottom, point.y);
+        top = std::max(top, point.y);
+      }
+      return right >= std::min(screen.x0, screen.x1) && left <= std::max(screen.x0, screen.x1) &&
+             top >= std::min(screen.y0, screen.y1) && bottom <= std::max(screen.y0, screen.y1);
+    };
+    OdGeBoundBlock3d box;
+    if (!viewPE->viewExtents(view, box))
+      return false;
+    if (!box.isBox())
+      box.setToBox(true);
+    OdGePoint3d low;
+    OdGePoint3d high;
+    box.getMinMaxPoints(low, high);
+    // The drawn extents (eye coordinates) as a box of world coordinates.
+    const OdGeMatrix3d eyeToWorld = viewPE->eyeToWorld(view);
+    OdGeExtents3d drawn;
+    for (int corner = 0; corner < 8; ++corner)
+      drawn.addPoint(eyeToWorld * OdGePoint3d(corner & 1 ? high.x : low.x,
+                                              corner & 2 ? high.y : low.y,
+                                              corner & 4 ? high.z : low.z));
+    if (seen(drawn.minPoint(), drawn.maxPoint()))
+      return false;
+    // The graphics measure no extents of some entities (raster images): each entity's own
+    // extents decide too.
+    const OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(
+        database->getModelSpaceId().openObjectOrNull(OdDb::kForRead).get());
+    for (OdDbObjectIteratorPtr it = model.isNull() ? OdDbObjectIteratorPtr() : model->newIterator();
+         !it.isNull() && !it->done(); it->step()) {
+      const OdDbEntityPtr entity = OdDbEntity::cast(it->entity().get());
+      OdGeExtents3d extents;
+      if (!entity.isNull() && entity->getGeomExtents(extents) == eOk && extents.isValidExtents() &&
+          seen(extents.minPoint(), extents.maxPoint()))
+        return false;
+    }
+    viewPE->zoomExtents(view, &box, kExtentsMargin);
+    return true;
+  } catch (const OdError&) {
+    return false;
+  }
 }
 
 void CDwgViewer::OnZoomWindowCommand() {

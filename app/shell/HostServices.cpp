@@ -257,3 +257,49 @@ void CLumdexApp::stopMeter() {
 void CLumdexApp::setMeterLimit(int count) {
   m_nMeterLimit = count == 0 ? 1 : count;
 }
+
+thread_local int CLumdexApp::s_nConversionsHere = 0;
+
+void CLumdexApp::warning(const char*, const OdString& text) {
+  if (s_nConversionsHere > 0 || text.isEmpty())
+    return;
+  const CString line(text.wideChars());
+  std::lock_guard<std::mutex> lock(m_warningLock);
+  for (auto& [kept, count] : m_pendingWarnings)
+    if (kept == line) {
+      ++count;
+      return;
+    }
+  m_pendingWarnings.emplace_back(line, 1);
+}
+
+CString CLumdexApp::WarningLine(const CString& text, int count) {
+  CString line;
+  if (count > 1)
+    line.Format(IDS_WARNING_LINE_COUNTED, text.GetString(), count);
+  else
+    line.Format(IDS_WARNING_LINE, text.GetString());
+  return line;
+}
+
+int CLumdexApp::FlushWarnings() {
+  std::vector<std::pair<CString, int>> pending;
+  {
+    std::lock_guard<std::mutex> lock(m_warningLock);
+    pending.swap(m_pendingWarnings);
+  }
+  int written = 0;
+  for (const auto& [text, count] : pending) {
+    if (!m_writtenWarnings.insert(text).second)
+      continue;
+    WriteOutputLine(WarningLine(text, count));
+    ++written;
+  }
+  return written;
+}
+
+void CLumdexApp::ForgetWarnings() {
+  std::lock_guard<std::mutex> lock(m_warningLock);
+  m_pendingWarnings.clear();
+  m_writtenWarnings.clear();
+}

@@ -231,6 +231,9 @@ int CLumdexApp::ExitInstance() {
 
 BOOL CLumdexApp::OnIdle(LONG count) {
   const BOOL more = CWinAppEx::OnIdle(count);
+  // Warnings given outside an open (a drawing drawn again, a thread) reach the command window.
+  if (mainFrame())
+    FlushWarnings();
   // The test hook's map follows the window at every idle pass.
   if (const char* map = std::getenv("LUMDEX_UI_MAP"); map && *map)
     if (CMainFrame* frame = mainFrame())

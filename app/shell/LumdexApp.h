@@ -11,6 +11,9 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
+#include <set>
+#include <vector>
 
 class CMainFrame;
 class OdDbDatabase;
@@ -77,6 +80,9 @@ public:
   // Held around each per-file conversion: the conversion database and busy flag serve one
   // conversion at a time in the process (recursive).
   static OdMutex& ConversionMutex();
+  // Conversions running on this thread: their warnings stay out of the command window (the
+  // conversion list reports each file).
+  static thread_local int s_nConversionsHere;
 
   // Typed commands.
   void BuildCommandTable();
@@ -88,8 +94,18 @@ public:
   void addReference() override {}
   void releaseReference() override {}
   OdInt32 getReferenceCount() const override { return 1; }
-  void warning(const char*, const OdString&) override {}
+  // The engine's warnings are kept (from any thread but a conversion's) until FlushWarnings
+  // writes them to the command window.
+  void warning(const char* group, const OdString& text) override;
   using ExHostAppServices::warning;
+  // Writes the kept warnings to the command window, one line per text with its count when it came
+  // more than once; a text already written since the last ForgetWarnings is not written again.
+  // Answers how many new lines were written. On the user interface's thread.
+  int FlushWarnings();
+  // Drops the kept warnings and the memory of those written (a drawing is about to be read).
+  void ForgetWarnings();
+  // The command window's line of a warning given `count` times.
+  static CString WarningLine(const CString& text, int count);
   OdString findFile(const OdString& fileName, OdRxObject* database = nullptr,
                     OdInt32 hint = kDefault) override;
   CString FindAcadLocation();
@@ -159,6 +175,10 @@ public:
   CMultiDocTemplate* m_pConvertTemplate = nullptr;
 
 protected:
+  // The warnings not yet written, in the order first given, with their counts.
+  std::mutex m_warningLock;
+  std::vector<std::pair<CString, int>> m_pendingWarnings;
+  std::set<CString> m_writtenWarnings;
   // Reads the source into the conversion database; false with the read error text.
   bool ReadConversionSource(LPCTSTR source, CString& error);
   // Steps of InitInstance, each FALSE on its failure exit.

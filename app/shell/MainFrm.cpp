@@ -685,6 +685,8 @@ void CMainFrame::WriteUiMap(const char* path) {
       write(name, CRect(rect.left, rect.top - 20, rect.right, rect.top));
   }
   write("prompt", windowRect(m_wndOutput.m_wndPrompt));
+  // The command window's lines.
+  write("output", windowRect(m_wndOutput.m_wndOutput));
   write("notice", windowRect(m_wndNoticeBar));
   CMFCTabCtrl& tabs = GetMDITabs();
   CRect tabRect = windowRect(tabs);

@@ -46,6 +46,14 @@ CString loaded(UINT id) {
   return text;
 }
 
+// Marks the thread as converting while it lives.
+struct ConvertingHere {
+  ConvertingHere() { ++CLumdexApp::s_nConversionsHere; }
+  ~ConvertingHere() { --CLumdexApp::s_nConversionsHere; }
+  ConvertingHere(const ConvertingHere&) = delete;
+  ConvertingHere& operator=(const ConvertingHere&) = delete;
+};
+
 } // namespace
 
 int CMainFrame::ClassifyFileType(const CString& path) {
@@ -179,6 +187,7 @@ bool CLumdexApp::ReadConversionSource(LPCTSTR source, CString& error) {
 
 BOOL CLumdexApp::ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error) {
   OdMutexAutoLock<OdMutex> lock(ConversionMutex());
+  const ConvertingHere converting;
   if (!ReadConversionSource(source, error))
     return FALSE;
   const OdDb::DwgVersion version = m_nCADVer == 0   ? OdDb::DwgVersion(23)
@@ -222,6 +231,7 @@ BOOL writeConversionTarget(OdDbDatabasePtr& database, LPCTSTR target, CString& e
 
 BOOL CLumdexApp::ConvertDrawingToImage(LPCTSTR source, LPCTSTR target, CString& error) {
   OdMutexAutoLock<OdMutex> lock(ConversionMutex());
+  const ConvertingHere converting;
   if (!ReadConversionSource(source, error))
     return FALSE;
   lumdex::app::PictureSettings settings;
@@ -243,6 +253,7 @@ BOOL CLumdexApp::ConvertDrawingToDwf(LPCTSTR, LPCTSTR, CString& error) {
 
 BOOL CLumdexApp::ConvertDrawingToPdf(LPCTSTR source, LPCTSTR target, CString& error) {
   OdMutexAutoLock<OdMutex> lock(ConversionMutex());
+  const ConvertingHere converting;
   if (!ReadConversionSource(source, error))
     return FALSE;
   lumdex::app::PdfSettings settings;

@@ -82,7 +82,8 @@ TEST(BatchConversion, RowTexts) {
   } targets[] = {
       {u"a.b.dwg", 0, 0, "a.b.dwg"}, {u"a.dwg", 1, 0, "a.bmp"}, {u"a.dwg", 1, 1, "a.jpg"},
       {u"a.dwg", 1, 2, "a.png"},     {u"a.dwg", 1, 3, "a.tif"}, {u"a.dwg", 1, 4, "a"},
-      {u"a.dwg", 2, 0, "a.dwf"},     {u"a.dwg", 3, 0, "a.pdf"}, {u"noext", 2, 0, "noext.dwf"}};
+      {u"a.dwg", 2, 0, "a.dwf"},     {u"a.dwg", 3, 0, "a.pdf"}, {u"noext", 2, 0, "noext.dwf"},
+      {u"p.DXF", 0, 0, "p.dwg"},     {u"p.dxf", 3, 0, "p.pdf"}, {u"p.dwf", 0, 0, "p.dwf"}};
   for (const auto& row : targets)
     EXPECT_EQ(narrow(CConvertView::TargetName(row.name, row.type, row.imageType)), row.target)
         << narrow(CString(row.name)) << " " << row.type << " " << row.imageType;
@@ -222,8 +223,9 @@ TEST_F(BatchConversionWindow, RunsConvertSkipAndFailRowByRow) {
   fs::copy_file(kCorpus / "2000" / "Arc.dwg", src / "a" / "sub" / "Arc.DWG");
   fs::copy_file(kCorpus / "example_2018.dwg", src / "a" / "example_2018.dwg");
   fs::copy_file(kCorpus / "example_2000.dxf", src / "a" / "example_2000.dxf");
+  std::ofstream(src / "a" / "sheet.dwf") << "(DWF V06.00)";
   addFolder(src);
-  ASSERT_EQ(list().GetItemCount(), 4);
+  ASSERT_EQ(list().GetItemCount(), 5);
   const fs::path target = freshFolder("target");
 
   script.answer({utf16(target).GetString()});
@@ -234,7 +236,7 @@ TEST_F(BatchConversionWindow, RunsConvertSkipAndFailRowByRow) {
   EXPECT_EQ(view->m_nState.load(), CConvertView::kIdle);
   EXPECT_EQ(odThreadsCounter().load(), 1);
   const std::string questions = script.questions();
-  EXPECT_NE(questions.find("文件转换完成！其中转换成功<2>个，转换失败<1>个！"), std::string::npos)
+  EXPECT_NE(questions.find("文件转换完成！其中转换成功<3>个，转换失败<1>个！"), std::string::npos)
       << questions;
 
   const int line = rowOf("Line.dwg");
@@ -248,12 +250,18 @@ TEST_F(BatchConversionWindow, RunsConvertSkipAndFailRowByRow) {
                 .find("读取文件[" + narrow(utf16(src)) + "/a/example_2018.dwg]发生错误: "),
             0u)
       << cell(failed, CConvertView::kColError);
+  // A DXF drawing becomes a DWG file; a DWF package is skipped with the reason.
   const int dxf = rowOf("example_2000.dxf");
-  EXPECT_EQ(cell(dxf, CConvertView::kColState), "跳过");
-  EXPECT_EQ(cell(dxf, CConvertView::kColTarget), "") << "a skipped source gets no target";
+  EXPECT_EQ(cell(dxf, CConvertView::kColState), "成功");
+  EXPECT_EQ(cell(dxf, CConvertView::kColTarget), narrow(utf16(target / "a" / "example_2000.dwg")));
+  const int dwf = rowOf("sheet.dwf");
+  EXPECT_EQ(cell(dwf, CConvertView::kColState), "跳过");
+  EXPECT_EQ(cell(dwf, CConvertView::kColError), "未转换：批量转换只转换 DWG 和 DXF 图纸");
+  EXPECT_EQ(cell(dwf, CConvertView::kColTarget), "") << "a skipped source gets no target";
 
   // The targets keep their sub-folders and read back in the chosen release.
-  for (const fs::path& converted : {target / "a" / "Line.dwg", target / "a" / "sub" / "Arc.DWG"}) {
+  for (const fs::path& converted : {target / "a" / "Line.dwg", target / "a" / "sub" / "Arc.DWG",
+                                    target / "a" / "example_2000.dwg"}) {
     OdDbDatabasePtr back = app->readDrawing(OdString(utf16(converted).GetString()));
     ASSERT_FALSE(back.isNull()) << converted;
     EXPECT_EQ(back->originalFileVersion(), OdDb::DwgVersion(29)) << converted;

@@ -7,6 +7,8 @@
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/objects/OdAveModule.h"
@@ -25,7 +27,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -70,8 +74,15 @@ TEST_F(DrawingDocument, ReleaseTextsAndKinds) {
     int version;
     const char16_t* text;
   } releases[] = {
-      {16, u"当前打开的图纸是<AutoCAD R9>版本文件"},
+      // Every release the program reads, by the name its users know.
+      {0, u"当前打开的图纸是<AutoCAD R1.2/R1.4/R2.0>版本文件"},
+      {10, u"当前打开的图纸是<AutoCAD R2.6>版本文件"},
+      {11, u"当前打开的图纸是<AutoCAD R9>版本文件"},
+      {13, u"当前打开的图纸是<AutoCAD R10>版本文件"},
+      {16, u"当前打开的图纸是<AutoCAD R11/R12>版本文件"},
+      {19, u"当前打开的图纸是<AutoCAD R13>版本文件"},
       {21, u"当前打开的图纸是<AutoCAD R14>版本文件"},
+      {22, u"当前打开的图纸是<AutoCAD 2000>版本文件"},
       {23, u"当前打开的图纸是<AutoCAD 2000>版本文件"},
       {24, u"当前打开的图纸是<AutoCAD 2004>版本文件"},
       {25, u"当前打开的图纸是<AutoCAD 2004>版本文件"},
@@ -79,8 +90,10 @@ TEST_F(DrawingDocument, ReleaseTextsAndKinds) {
       {27, u"当前打开的图纸是<AutoCAD 2007>版本文件"},
       {28, u"当前打开的图纸是<AutoCAD 2010>版本文件"},
       {29, u"当前打开的图纸是<AutoCAD 2010>版本文件"},
-      {30, u""},
-      {31, u""},
+      {30, u"当前打开的图纸是<AutoCAD 2013>版本文件"},
+      {31, u"当前打开的图纸是<AutoCAD 2013>版本文件"},
+      {1, u""},
+      {32766, u""},
   };
   for (const Case& c : releases)
     EXPECT_EQ(CDwgDoc::ReleaseText(c.version), CString(c.text)) << c.version;
@@ -103,7 +116,7 @@ TEST_F(DrawingDocument, LoadWritesTheReleaseLine) {
       {"example_r14.dwg", u"当前打开的图纸是<AutoCAD R14>版本文件"},
       {"example_2000.dwg", u"当前打开的图纸是<AutoCAD 2000>版本文件"},
       {"example_2004.dwg", u"当前打开的图纸是<AutoCAD 2004>版本文件"},
-      {"example_2013.dwg", u""},
+      {"example_2013.dwg", u"当前打开的图纸是<AutoCAD 2013>版本文件"},
   };
   for (const Case& c : cases) {
     frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
@@ -122,13 +135,20 @@ TEST_F(DrawingDocument, FailedLoadsTellTheUserAndHoldNoDatabase) {
   EXPECT_FALSE(doc.LoadDrawing(utf16((folder / "junk.dwg").string())));
   EXPECT_EQ(doc.database(), nullptr);
   EXPECT_NE(questions().find("图纸文件打开失败，请检查是否已被损坏！"), std::string::npos);
-  // A release newer than the reader's is named as the cause, after the same message.
-  answer({});
-  EXPECT_FALSE(doc.LoadDrawing(corpus("example_2018.dwg")));
-  const std::string refused = questions();
-  EXPECT_NE(refused.find("图纸文件打开失败，请检查是否已被损坏！\\nInvalid file version: AC1032"),
-            std::string::npos)
-      << refused;
+  // A release newer than the reader's is named as such, never as damage; the engine's text
+  // follows.
+  for (const char* newer : {"example_2018.dwg", "sample_2018.dxf"}) {
+    answer({});
+    EXPECT_FALSE(doc.LoadDrawing(corpus(newer)));
+    const std::string refused = questions();
+    EXPECT_NE(refused.find("该图纸是 AutoCAD 2018 版本（AC1032）的文件，比本程序能读取的最新版本 "
+                           "AutoCAD 2013 更新，无法打开。"),
+              std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find("\\nInvalid file version: AC1032"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("损坏"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("修复"), std::string::npos) << refused;
+  }
   // With no database the background command is disabled and does nothing.
   doc.OnBackgroundColour();
   struct Probe : CCmdUI {
@@ -148,6 +168,135 @@ TEST_F(DrawingDocument, FailedLoadsTellTheUserAndHoldNoDatabase) {
   EXPECT_EQ(asked.find("图纸文件打开失败"), std::string::npos);
   // The import module the load brought in goes, so that later tests can stand in their own.
   odrxGetDynamicLinker()->unloadModule(OdDwfImportModule::kModuleName);
+}
+
+// A copy of a corpus file with bytes changed: `edit` gets the file's bytes.
+template <class Edit>
+CString damagedCopy(const fs::path& folder, const char* name, const char* copy, Edit edit) {
+  std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / "libredwg" / name, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  edit(bytes);
+  std::ofstream(folder / copy, std::ios::binary) << bytes;
+  return utf16((folder / copy).string());
+}
+
+int modelSpaceEntities(OdDbDatabase* database) {
+  const OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrThrow());
+  int count = 0;
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+    ++count;
+  return count;
+}
+
+// example_2004 with 16 bytes of its object map changed: the plain read refuses it; the user is
+// asked, and only a yes recovers it.
+TEST_F(DrawingDocument, ADamagedDrawingIsRecoveredOnlyWhenTheUserSaysYes) {
+  const CString path = damagedCopy(folder, "example_2004.dwg", "damaged_2004.dwg", [](auto& bytes) {
+    for (std::size_t i = 0; i < 16; ++i)
+      bytes[0x2C5B1 + i] = char(bytes[0x2C5B1 + i] ^ 0xFF);
+  });
+  const std::string damage = "图纸文件已损坏，损坏部位：对象索引表（AcDb:Handles）。";
+  CDwgDoc doc;
+  answer({u"No"});
+  EXPECT_FALSE(doc.LoadDrawing(path));
+  EXPECT_EQ(doc.database(), nullptr);
+  std::string asked = questions();
+  EXPECT_NE(asked.find(damage + "\\n是否尝试修复并打开？"), std::string::npos) << asked;
+  // Declined: the box says in Chinese what is damaged, the engine's words after it.
+  EXPECT_NE(
+      asked.find(damage + "图纸未打开。\\n.dwg file needs recovery: section \"AcDb:Handles\""),
+      std::string::npos)
+      << asked;
+  EXPECT_EQ(outputText().Find(u"修复"), -1);
+
+  answer({u"Yes"});
+  ASSERT_TRUE(doc.LoadDrawing(path));
+  ASSERT_NE(doc.database(), nullptr);
+  EXPECT_TRUE(doc.Recovered());
+  // Every entity of the drawing is back.
+  const OdDbDatabasePtr original = app->readDrawing(corpus("example_2004.dwg").GetString());
+  EXPECT_EQ(modelSpaceEntities(doc.database()), modelSpaceEntities(original.get()));
+  EXPECT_GT(modelSpaceEntities(doc.database()), 60);
+  // The recover's findings and its summary in the command window, then the release line.
+  const CString output = outputText();
+  EXPECT_GE(output.Find(u"修复：.dwg file | File section \"AcDb:Handles\" has invalid data"), 0)
+      << output.toNarrow(65001);
+  EXPECT_GE(output.Find(u"修复完成：共发现"), 0) << output.toNarrow(65001);
+  EXPECT_GE(output.Find(u"当前打开的图纸是<AutoCAD 2004>版本文件"), 0) << output.toNarrow(65001);
+  EXPECT_EQ(doc.StatusNote(), CString(u"图纸已修复并打开，修复记录见命令窗口"));
+  EXPECT_NE(questions().find("是否尝试修复并打开"), std::string::npos);
+
+  // A plain read the next time: nothing is recovered or asked for a sound drawing.
+  answer({});
+  ASSERT_TRUE(doc.LoadDrawing(corpus("example_2004.dwg")));
+  EXPECT_FALSE(doc.Recovered());
+  EXPECT_EQ(doc.StatusNote(), CString());
+  EXPECT_EQ(questions(), "");
+}
+
+// The refusals name the release or the damaged part in Chinese.
+TEST_F(DrawingDocument, RefusalTextsSayWhy) {
+  struct Case {
+    OdResult code;
+    const char16_t* cause;
+    const char16_t* text;
+  } cases[] = {
+      {eInvalidFileVersion,
+       u"Invalid file version: AC1032 (the newest release read is AC1027, 2013)",
+       u"该图纸是 AutoCAD 2018 版本（AC1032）的文件，比本程序能读取的最新版本 AutoCAD 2013 "
+       u"更新，无法打开。请在原软件中另存为 AutoCAD 2013 或更早的版本后再打开。\nInvalid file "
+       u"version: AC1032 (the newest release read is AC1027, 2013)"},
+      {eInvalidFileVersion, u"Invalid file version: XYZ (line 8)",
+       u"无法识别该图纸的版本（?），无法打开。\nInvalid file version: XYZ (line 8)"},
+      {eUnsupportedEarlyDwgFileVersion, u"AC2.10",
+       u"该图纸的版本（AC2.10）过早，本程序无法读取。\nAC2.10"},
+      {eDwgFileNeedsRecovery,
+       u".dwg file needs recovery: the page map at file offset 0x2DCA0: the page lies past the end "
+       u"of the file",
+       u"图纸文件已损坏，损坏部位：页映射表（page map）。图纸未打开。\n.dwg file needs recovery: "
+       u"the page map at file offset 0x2DCA0: the page lies past the end of the file"},
+      {eDwgFileNeedsRecovery, u".dwg file needs recovery",
+       u"图纸文件已损坏。图纸未打开。\n.dwg file needs recovery"},
+      {eDwgFileNeedsRecovery, u"section \"AcDb:Unknown\", page 1: bad",
+       u"图纸文件已损坏，损坏部位：AcDb:Unknown。图纸未打开。\nsection \"AcDb:Unknown\", page 1: "
+       u"bad"},
+      {eInvalidGroupCode, u"Invalid group code (line 1)",
+       u"图纸文件打开失败，请检查是否已被损坏！\nInvalid group code (line 1)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CDwgDoc::RefusalText(c.code, c.cause), CString(c.text)) << int(c.code);
+}
+
+// What a read drops reaches the command window, a line each, and the status bar says so.
+TEST_F(DrawingDocument, TheReadsWarningsReachTheCommandWindow) {
+  // sample_2004.dxf with its TEXT's height "5.0" split over two lines: the TEXT is lost.
+  const CString path = damagedCopy(folder, "sample_2004.dxf", "split_2004.dxf", [](auto& bytes) {
+    const std::size_t at = bytes.find(" 40\r\n5.0\r\n  1\r\nJen teksto");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 10, " 40\r\n5.\r\n0\r\n");
+  });
+  answer({});
+  CDwgDoc doc;
+  ASSERT_TRUE(doc.LoadDrawing(path));
+  EXPECT_EQ(questions(), "");
+  const CString output = outputText();
+  EXPECT_GE(output.Find(u"警告：Object AcDbText(8E) has invalid data (line 1831)"), 0)
+      << output.toNarrow(65001);
+  EXPECT_EQ(doc.StatusNote(), CString(u"图纸已打开，有 1 条警告，详见命令窗口"));
+
+  // The same text given many times is one line with its count; once written it is not written
+  // again until the next drawing is read.
+  frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
+  for (int i = 0; i < 3; ++i)
+    app->warning(OdString(u"faces of a damaged solid are not drawn"));
+  app->warning(OdString(u"another"));
+  EXPECT_EQ(app->FlushWarnings(), 2);
+  app->warning(OdString(u"another"));
+  EXPECT_EQ(app->FlushWarnings(), 0);
+  EXPECT_EQ(outputText(),
+            CString(u"警告：faces of a damaged solid are not drawn（共 3 次）\n警告：another\n"));
+  app->ForgetWarnings();
 }
 
 // An importer that records what it was given and answers a chosen result.

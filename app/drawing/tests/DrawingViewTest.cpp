@@ -570,6 +570,74 @@ TEST_F(DrawingView, NextFileLoadsIntoTheSameWindow) {
   view->UpdateWindow();
 }
 
+// DXF files a script writes: without any table, the R10 one with its release only, and with a
+// stored view far from the line or centred on it. A view that shows none of the drawing opens at
+// the drawing's extents; one that shows some of it is kept.
+TEST_F(DrawingView, ADrawingWhoseViewShowsNothingOpensAtItsExtents) {
+  const std::string entities = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n5000\n20\n5000\n30\n0"
+                               "\n11\n5100\n21\n5060\n31\n0\n0\nENDSEC\n0\nEOF\n";
+  const auto header = [](const char* release) {
+    return std::string("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n") + release + "\n0\nENDSEC\n";
+  };
+  // The VPORT table with "*ACTIVE" looking at the centre, 10 units high.
+  const auto viewport = [](const char* x, const char* y) {
+    return std::string("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nVPORT\n70\n1\n0\nVPORT\n2\n*ACTIVE\n"
+                       "70\n0\n10\n0\n20\n0\n11\n1\n21\n1\n12\n") +
+           x + "\n22\n" + y +
+           "\n13\n0\n23\n0\n14\n1\n24\n1\n15\n0\n25\n0\n16\n0\n26\n0\n36\n1\n"
+           "17\n0\n27\n0\n37\n0\n40\n10\n41\n1.5\n42\n50\n43\n0\n44\n0\n50\n0\n51\n0\n71\n0\n72\n"
+           "100\n73\n1\n74\n3\n75\n0\n76\n0\n77\n0\n78\n0\n0\nENDTAB\n0\nENDSEC\n";
+  };
+  const struct Case {
+    const char* name;
+    std::string text;
+    bool fitted;
+    const char16_t* release;
+  } cases[] = {
+      {"script.dxf", entities, true, u"当前打开的图纸是<AutoCAD R11/R12>版本文件"},
+      {"r10.dxf", header("AC1006") + entities, true, u"当前打开的图纸是<AutoCAD R10>版本文件"},
+      {"away.dxf", header("AC1009") + viewport("-9000", "-9000") + entities, true, nullptr},
+      {"onit.dxf", header("AC1009") + viewport("5050", "5030") + entities, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = fs::path(apptest::tempFolder()) / c.name;
+    FILE* written = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(written, nullptr);
+    std::fputs(c.text.c_str(), written);
+    std::fclose(written);
+    apptest::startedApp().mainFrame()->m_wndOutput.m_wndOutput.SetWindowText(u"");
+    document = dynamic_cast<CDwgDoc*>(
+        app->OpenFileByType(CString(QString::fromStdString(path.string()).toStdU16String())));
+    ASSERT_NE(document, nullptr) << answers.questions();
+    POSITION position = document->GetFirstViewPosition();
+    view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+    ASSERT_NE(view, nullptr);
+    view->UpdateWindow();
+    ASSERT_NE(view->layoutHelper(), nullptr);
+    const OdGsView* shown = view->layoutHelper()->activeView().get();
+    if (c.fitted) {
+      // The 100 × 60 line fills the view's width with the margin.
+      EXPECT_NEAR(shown->fieldWidth(), 102.0, 1.0);
+      const Picture picture = grab();
+      int lit = 0;
+      for (COLORREF pixel : picture.pixels)
+        lit += pixel != RGB(0, 0, 0);
+      EXPECT_GT(lit, 100);
+    } else {
+      // The stored 15 × 10 view, widened to the window's shape only.
+      EXPECT_LT(shown->fieldWidth(), 30.0);
+    }
+    if (c.release) {
+      CString output;
+      apptest::startedApp().mainFrame()->m_wndOutput.m_wndOutput.GetWindowText(output);
+      EXPECT_GE(output.Find(c.release), 0) << output.toNarrow(65001);
+    }
+    document->OnCloseDocument();
+    document = nullptr;
+  }
+}
+
 TEST_F(DrawingView, PlotStylesOnlyWhereTheLayoutAsksForThem) {
   CDwgViewer context;
   OdDbDatabasePtr database = app->readDrawing(OdString(corpusFile("Line.dwg").GetString()));

@@ -5,8 +5,9 @@
 # its row reads "成功" while the target is a release-2000 drawing. Then, each window closed by the
 # typed command CLOSE, the browser's context menu converts the drawing to a picture (a PNG of the
 # chosen size with ink) and to a PDF file (a page of the chosen paper for each layout), each row
-# reading "成功". A release-2018 drawing that cannot be opened at start shows message 397, naming
-# the file's release as the cause, over the main window, which stays with the browser.
+# reading "成功". A release-2018 drawing that cannot be opened at start shows a box naming the
+# release as newer than the program reads (not as damage), over the main window, which stays with
+# the browser.
 #   ConversionE2E.sh <lumdex-viewer> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -179,8 +180,8 @@ ink=$(convert "$work/pdf-page.png" -colorspace Gray -threshold 60% -negate \
 row_state pdf-state
 quit
 
-# A drawing the engine refuses, with no answers: message 397 in a box over the main window; after
-# 确定 the main window stays with the browser.
+# A drawing of a newer release, with no answers: a box over the main window says so; after 确定
+# the main window stays with the browser.
 start refused "$corpus/libredwg/example_2018.dwg"
 # The place (left top right bottom) of a message box: a small visible window of the program (the
 # start's picture is higher).
@@ -197,8 +198,11 @@ wait_for 'box=$(message_box)'
 wait_settled
 box=$(message_box) || fail "the message box went"
 message=$(screen_text message $box block)
-text_holds "$message" "图纸文件打开失败，请检查是否已被损坏！" 2 || fail "the box reads \"$message\""
-# The cause: the file's release, newer than the reader's.
+# The release is named in Chinese as newer than the program reads; no damage is blamed.
+text_holds "$message" "该图纸是AutoCAD 2018版本" 3 || fail "the box names no release: \"$message\""
+text_holds "$message" "比本程序能读取的最新版本" 2 || fail "the box reads \"$message\""
+text_holds "$message" "损坏" 0 && fail "the box blames damage: \"$message\""
+# The engine's words follow as the detail.
 text_holds "$message" "Invalid file version: AC1032" 2 || fail "the box names no cause: \"$message\""
 # Not a black screen: the main window is up behind the box.
 import -window root "$work/behind.png"

@@ -239,7 +239,7 @@ quit_running "$work/layers.map"
 # Pictures: a copy of Leader.dxf, whose five clipped images show "your name.jpeg", with that
 # file beside it (left half red, right half blue) shows red and blue after ZOOM A; without the
 # file it shows neither. A file of another pixel size fills the same frames under the same clip
-# polygons: zoomed into image 2's frame below its clip polygon the view shows no picture, and
+# polygons: zoomed into image 2's frame beside its clip polygon the view shows no picture, and
 # zoomed into the polygon only blue.
 pictures() { # name, picture size or "none", then the view's centre x, y and height (or ZOOM A)
   local home=$work/$1 size=$2
@@ -293,7 +293,7 @@ pictures pictures 300x168
 shares pictures "r >= 0.01 && b >= 0.01"
 pictures no-pictures none
 shares no-pictures "r < 0.001 && b < 0.001"
-pictures outside-clip 120x64 18.5 1.6 0.6
+pictures outside-clip 120x64 32.3 3.4 0.6
 shares outside-clip "r < 0.001 && b < 0.001"
 pictures inside-clip 120x64 23.0 4.2 0.6
 shares inside-clip "r < 0.001 && b > 0.9"
