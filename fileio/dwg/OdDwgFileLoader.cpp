@@ -427,12 +427,24 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
   OdString rebuilt;
   OdString unknown;
   std::size_t rebuiltCount = 0;
+  // Whether each standard number below the one at hand that holds objects holds its standard
+  // class: only then is a standard class that no reader can confirm taken for its number.
+  bool standardOrder = true;
+  const auto isStandardAt = [&](OdUInt32 type, const OdString& className) {
+    const std::size_t index = type - kFirstClassType;
+    return index < kOdDwgStandardClassCount && className == OdString(known[index].className);
+  };
+  for (const auto& [number, record] : entries) {
+    if (number - kFirstClassType < kOdDwgStandardClassCount && objectsOfType.count(number))
+      standardOrder = standardOrder && isStandardAt(number, record.className);
+  }
   for (const auto& [type, count] : objectsOfType) {
     if (entries.count(type))
       continue;
     // The standard class of the number; the other known classes that read the records, those
     // drawings list first last (they usually stand under their own numbers); without any, the
-    // standard class of the number when it is not registered (its objects are kept as proxies).
+    // standard class of the number when it is not registered (its objects are kept as proxies)
+    // and the drawing lists the standard classes in their order so far.
     const OdDwgKnownClass* chosen = nullptr;
     const std::size_t standard = type - kFirstClassType;
     const bool hasStandard = standard < kOdDwgStandardClassCount;
@@ -446,10 +458,12 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
         if (named.count(OdString(candidate.className)))
           continue;
         OdRxClass* objectClass = registered(OdString(candidate.className));
-        if (pass == 3 ? !objectClass : objectClass && readsAs(type, objectClass))
+        if (pass == 3 ? standardOrder && !objectClass : objectClass && readsAs(type, objectClass))
           chosen = &candidate;
       }
     }
+    if (standard < kOdDwgStandardClassCount)
+      standardOrder = standardOrder && chosen && isStandardAt(type, OdString(chosen->className));
     OdString text;
     if (!chosen) {
       text.format(u"%u (%u objects)", unsigned(type), unsigned(count));

@@ -868,8 +868,8 @@ TEST(DwgDamagedFiles, ADamagedExtensionDictionaryKeptAsAProxyDoesNotStopTheSave)
 
 namespace {
 
-// The file offset and stored size of the first data page of the section in a 2004, 2010 or
-// 2013 file.
+// The file offset and stored size of the first data page of the section in a 2004 to 2013 file
+// (of a 2007 file: the page's size in the file).
 std::pair<OdUInt64, OdUInt64> r18SectionPage(EngineScope& scope, const std::vector<OdUInt8>& file,
                                              const char* name) {
   const OdDbDatabasePtr database = scope.host().createDatabase(false);
@@ -887,6 +887,18 @@ std::pair<OdUInt64, OdUInt64> r18SectionPage(EngineScope& scope, const std::vect
       }
     }
   }
+  if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get())) {
+    if (const OdDwgR21FileSectionPtr section = r21->section(OdString(OdAnsiString(name)))) {
+      for (const OdDwgR21PageRecord& record : section->pages()) {
+        if (record.pageId != 0) {
+          page = {r21->pageFileOffset(record.pageId), r21->pageSizeOf(record.pageId)};
+          break;
+        }
+      }
+    }
+    OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+    return page;
+  }
   OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
   if (page.first != 0) {
     const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(4096);
@@ -896,10 +908,11 @@ std::pair<OdUInt64, OdUInt64> r18SectionPage(EngineScope& scope, const std::vect
   return page;
 }
 
-// 16 stored bytes of the classes page inverted, the page's checksums written again: the classes
-// section's CRC fails. The plain read asks for the recover naming the section; the recover keeps
-// the class entries read before the damage, rebuilds the others from the objects' type numbers
-// and names them, and keeps every entity.
+// 16 stored bytes of the classes page inverted, the page's checksums written again (a 2007
+// page, whose error correction mends a few bytes, zeroed): the classes section's CRC, or the
+// page's, fails. The plain read asks for the recover naming the section; the recover keeps the
+// class entries read before the damage, rebuilds the others from the records of the objects and
+// names them, keeps every entity, and the save names what it leaves out.
 TEST(DwgDamagedFiles, ADamagedClassesPageAsksForTheRecoverWhichRebuildsTheClasses) {
   EngineScope scope;
   struct Case {
@@ -911,25 +924,31 @@ TEST(DwgDamagedFiles, ADamagedClassesPageAsksForTheRecoverWhichRebuildsTheClasse
       {"acadsharp/sample_AC1024.dwg",
        0x110B2A,
        {"AcDbSubDMesh (517)", "AcDbWipeout (520)", "AcDbTable (523)", "AcDbMLeader (526)",
-        "AcDbRasterImageDefReactor (529)", "AcDbRasterImage (530)", "AcDbPdfReference (543)"}},
+        "AcDbRasterImageDefReactor (529)", "AcDbRasterImage (530)", "AcDbPdfReference (543)",
+        "AcDbDetailViewStyle (516)"}},
       {"libredwg/2010/Leader.dwg", 0, {}},
       {"libredwg/example_2004.dwg", 0, {}},
       {"libredwg/example_2013.dwg", 0, {}},
+      {"libredwg/2007/ATMOS-DC22S.dwg", 0, {"AcDbRasterImageDef (504)", "AcDbMaterial (509)"}},
   };
   for (const Case& damage : cases) {
     SCOPED_TRACE(damage.sample);
     const std::vector<OdUInt8> original = readBytes(corpusPath(damage.sample));
     const auto [page, stored] = r18SectionPage(scope, original, "AcDb:Classes");
     ASSERT_NE(page, 0u);
-    const std::size_t data = std::size_t(page) + OdDwgR18DataPageHeader::kSize;
-    const std::size_t at = damage.at ? std::size_t(damage.at) - data : std::size_t(stored / 3);
-    ASSERT_LE(at + 16, stored);
-    std::vector<OdUInt8> bytes(original.begin() + std::ptrdiff_t(data + at),
-                               original.begin() + std::ptrdiff_t(data + at + 16));
-    for (OdUInt8& byte : bytes)
-      byte ^= 0xFF;
     std::vector<OdUInt8> copy = original;
-    patchR18Page(copy, page, at, bytes);
+    if (std::string_view(damage.sample).find("/2007/") != std::string_view::npos) {
+      std::fill_n(copy.begin() + std::ptrdiff_t(page), stored, OdUInt8(0));
+    } else {
+      const std::size_t data = std::size_t(page) + OdDwgR18DataPageHeader::kSize;
+      const std::size_t at = damage.at ? std::size_t(damage.at) - data : std::size_t(stored / 3);
+      ASSERT_LE(at + 16, stored);
+      std::vector<OdUInt8> bytes(original.begin() + std::ptrdiff_t(data + at),
+                                 original.begin() + std::ptrdiff_t(data + at + 16));
+      for (OdUInt8& byte : bytes)
+        byte ^= 0xFF;
+      patchR18Page(copy, page, at, bytes);
+    }
     const int entities = modelSpaceEntities(
         scope.host().readDrawingStream(memoryStream(original), false, false).get());
 
