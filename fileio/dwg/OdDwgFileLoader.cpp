@@ -10,6 +10,7 @@
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecordImpl.h"
@@ -327,44 +328,58 @@ OdUInt32 OdDwgFileLoader::recordTypeAt(OdStreamBuf* objects, OdUInt64 offset) {
 }
 
 bool OdDwgFileLoader::recordReadsAs(OdStreamBuf* objects, OdUInt64 offset, OdRxClass* objectClass) {
+  OdBinaryData bytes;
+  OdUInt64 size = 0;
+  OdUInt64 handleBits = 0;
   try {
     if (!objectClass || !objectClass->pseudoConstructor() || offset >= objects->length())
       return false;
     objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
-    const OdUInt64 size = readObjectSize(objects);
-    const OdUInt64 handleBits = readHandleAreaBits(objects);
+    size = readObjectSize(objects);
+    handleBits = readHandleAreaBits(objects);
     if (size == 0 || size > objects->length() - objects->tell() || size > 0x7FFFFFFF)
       return false;
-    OdBinaryData bytes;
     bytes.resize(static_cast<OdUInt32>(size));
     objects->getBytes(bytes.asArrayPtr(), bytes.length());
-    const OdDbObjectPtr object = OdDbObject::cast(objectClass->createInstance());
-    if (object.isNull())
-      return false;
-    // As a loading thread reads: an object the reader opens is not read in turn, and a reader
-    // that meets damage leaves it to the read proper (it neither reports nor counts it).
+  } catch (const OdError&) {
+    return false;
+  }
+  // First as a loading thread reads: an object the reader opens is not read in turn, and a reader
+  // that meets damage leaves it to the read proper (it neither reports nor counts it). A reader
+  // that needs another object reads again on the main thread, which reads that object.
+  for (const bool asThread : {true, false}) {
     std::atomic<bool>& threads = OdDbDatabaseImpl::getImpl(database())->m_mtLoadingActive;
     struct Restore {
       std::atomic<bool>& flag;
       bool value;
       ~Restore() { flag.store(value); }
-    } restore{threads, threads.exchange(true)};
-    // Not bound to the record's id: its references change no stub.
-    const OdSmartPtr<OdDwgFileSplitStream> record = createObjectStream();
-    record->openBuffer(&bytes, this);
-    setHandleArea(record.get(), size, handleBits);
-    record->readObjectType();
-    if (dwgVersion() > OdDb::kAC1014)
-      record->readObjectStreams();
-    record->readDbHandle();
-    if (readObjectData(record.get(), object.get()) != eOk)
-      return false;
-    return record->bitsLeft(OdDbDwgFiler::RecordPart::kData) == 0 &&
-           (!record->stringStream() || record->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) == 0) &&
-           record->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) < 8;
-  } catch (const OdError&) {
-    return false;
+    } restore{threads, threads.exchange(asThread || threads.load())};
+    try {
+      const OdDbObjectPtr object = OdDbObject::cast(objectClass->createInstance());
+      if (object.isNull())
+        return false;
+      // Not bound to the record's id: its references change no stub. It reads knowing its
+      // database, as a copy does (its extended data names applications by their records).
+      OdDbObjectImpl::getImpl(object)->m_pDatabase = database();
+      const OdSmartPtr<OdDwgFileSplitStream> record = createObjectStream();
+      record->openBuffer(&bytes, this);
+      setHandleArea(record.get(), size, handleBits);
+      record->readObjectType();
+      if (dwgVersion() > OdDb::kAC1014)
+        record->readObjectStreams();
+      record->readDbHandle();
+      if (readObjectData(record.get(), object.get()) != eOk)
+        return false;
+      return record->bitsLeft(OdDbDwgFiler::RecordPart::kData) == 0 &&
+             (!record->stringStream() ||
+              record->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) == 0) &&
+             record->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) < 8;
+    } catch (const OdError& error) {
+      if (!asThread || error.code() != eWrongObjectType)
+        return false;
+    }
   }
+  return false;
 }
 
 void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
@@ -427,8 +442,8 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
   OdString rebuilt;
   OdString unknown;
   std::size_t rebuiltCount = 0;
-  // Whether each standard number below the one at hand that holds objects holds its standard
-  // class: only then is a standard class that no reader can confirm taken for its number.
+  // Whether no standard number below the one at hand holds another class than its standard one:
+  // only then is a standard class that no reader confirms taken for its number.
   bool standardOrder = true;
   const auto isStandardAt = [&](OdUInt32 type, const OdString& className) {
     const std::size_t index = type - kFirstClassType;
@@ -443,8 +458,8 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
       continue;
     // The standard class of the number; the other known classes that read the records, those
     // drawings list first last (they usually stand under their own numbers); without any, the
-    // standard class of the number when it is not registered (its objects are kept as proxies)
-    // and the drawing lists the standard classes in their order so far.
+    // standard class of the number while the drawing lists the standard classes in their order
+    // (an object its reader then cannot read is named as any damaged one).
     const OdDwgKnownClass* chosen = nullptr;
     const std::size_t standard = type - kFirstClassType;
     const bool hasStandard = standard < kOdDwgStandardClassCount;
@@ -458,12 +473,12 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
         if (named.count(OdString(candidate.className)))
           continue;
         OdRxClass* objectClass = registered(OdString(candidate.className));
-        if (pass == 3 ? standardOrder && !objectClass : objectClass && readsAs(type, objectClass))
+        if (pass == 3 ? standardOrder : objectClass && readsAs(type, objectClass))
           chosen = &candidate;
       }
     }
-    if (standard < kOdDwgStandardClassCount)
-      standardOrder = standardOrder && chosen && isStandardAt(type, OdString(chosen->className));
+    if (standard < kOdDwgStandardClassCount && chosen)
+      standardOrder = standardOrder && isStandardAt(type, OdString(chosen->className));
     OdString text;
     if (!chosen) {
       text.format(u"%u (%u objects)", unsigned(type), unsigned(count));
