@@ -10,6 +10,7 @@
 #include "database/core/host/OdDbReleaseCodes.h"
 #include "database/core/objects/OdDbDatabaseSummaryInfo.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecordImpl.h"
@@ -20,11 +21,13 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdDwgKnownClasses.h"
 #include "fileio/dwg/OdDwgWriterSignature.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "fileio/dwg/internal/OdDwgScopes.h"
+#include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
@@ -33,6 +36,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -216,41 +221,297 @@ void OdDwgFileLoader::readClasses() {
   if (locator.address == 0 && locator.size == 0)
     return;
   file->seek(OdInt64(locator.address) + 16, OdDb::kSeekFromStart);
+  const OdUInt64 sizeAt = file->tell();
   const OdUInt32 size = readSectionSize(file);
+  const OdUInt64 sizeBytes = file->tell() - sizeAt;
   if (size == 0)
     return;
   readSectionBytes(size);
-  const OdSmartPtr<OdDwgFileStream> records = createSectionStream();
-  records->openBuffer(&m_sectionBuffer, this);
-  records->setEndBit(size * 8);
-  // From AC1021 on the texts lie in a part of their own at the end of the data.
-  records->readObjectStreams();
+  // The CRC of the size fields and the data follows them.
+  OdUInt8 sizeField[8] = {};
+  for (int i = 0; i < 4; ++i)
+    sizeField[i] = OdUInt8(size >> (8 * i));
+  OdUInt16 crc = oddwgCrc16(0xC0C1, sizeField, sizeBytes);
+  crc = oddwgCrc16(crc, m_sectionBuffer.asArrayPtr(), size);
+  const bool crcMatches = readShort(file) == crc;
+  OdAuditInfo* auditInfo = getAuditInfo();
+  if (!crcMatches && !auditInfo)
+    throw oddwgDetailedError(eDwgFileNeedsRecovery,
+                             OdString(u"section \"AcDb:Classes\": CRC does not match"));
+
+  std::vector<ClassRecord> read;
   const OdDb::DwgVersion version = dwgVersion();
-  if (version >= OdDb::kAC1018) {
-    records->readInt32(); // highest class number
-    records->readBool();
-  }
-  while (records->position() + 8 < records->endBit()) {
-    const OdInt16 number = records->readInt16();
-    const OdUInt16 proxyFlags = records->readUInt16();
-    const OdString appName = records->readString();
-    const OdString className = records->readString();
-    const OdString dxfName = records->readString();
-    const bool wasProxy = records->readBool();
-    const OdUInt16 itemClassId = records->readUInt16();
-    OdInt32 classVersion = 0;
-    OdInt32 maintenance = 0;
+  try {
+    const OdSmartPtr<OdDwgFileStream> records = createSectionStream();
+    records->openBuffer(&m_sectionBuffer, this);
+    records->setEndBit(size * 8);
+    // From AC1021 on the texts lie in a part of their own at the end of the data.
+    records->readObjectStreams();
     if (version >= OdDb::kAC1018) {
-      records->readInt32();
-      classVersion = records->readInt32();
-      maintenance = records->readInt32();
-      records->readInt32();
-      records->readInt32();
+      records->readInt32(); // highest class number
+      records->readBool();
     }
-    addClassRecord(number, appName, className, dxfName, proxyFlags, wasProxy, itemClassId == 0x1F2,
-                   classVersion, maintenance);
+    while (records->position() + 8 < records->endBit()) {
+      ClassRecord record;
+      record.number = records->readInt16();
+      record.proxyFlags = records->readUInt16();
+      record.appName = records->readString();
+      record.className = records->readString();
+      record.dxfName = records->readString();
+      record.wasProxy = records->readBool();
+      record.isEntity = records->readUInt16() == 0x1F2;
+      if (version >= OdDb::kAC1018) {
+        records->readInt32();
+        record.classVersion = records->readInt32();
+        record.maintenance = records->readInt32();
+        records->readInt32();
+        records->readInt32();
+      }
+      read.push_back(record);
+    }
+  } catch (const OdError& error) {
+    m_sectionBuffer.clear();
+    if (crcMatches)
+      throw;
+    rebuildClassEntries(read, OdString(u"CRC does not match; ") + error.description());
+    return;
   }
   m_sectionBuffer.clear();
+  if (!crcMatches) {
+    rebuildClassEntries(read, OdString(u"CRC does not match"));
+    return;
+  }
+  for (const ClassRecord& record : read)
+    addClassRecord(record.number, record.appName, record.className, record.dxfName,
+                   record.proxyFlags, record.wasProxy, record.isEntity, record.classVersion,
+                   record.maintenance);
+}
+
+namespace {
+
+// Whether the text is a plain name: not empty, printable ASCII.
+bool isPlainName(const OdString& text) {
+  if (text.isEmpty())
+    return false;
+  for (int i = 0; i < text.length(); ++i) {
+    const OdChar c = text.wideChars()[i];
+    if (c < 0x20 || c > 0x7E)
+      return false;
+  }
+  return true;
+}
+
+constexpr OdUInt32 kFirstClassType = 500;
+// The records of one type number a rebuilt class entry must read exactly.
+constexpr std::size_t kSampledRecords = 3;
+
+} // namespace
+
+OdUInt32 OdDwgFileLoader::recordTypeAt(OdStreamBuf* objects, OdUInt64 offset) {
+  constexpr OdUInt64 kHeadBytes = 8;
+  try {
+    if (offset >= objects->length())
+      return 0;
+    objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+    const OdUInt64 size = readObjectSize(objects);
+    readHandleAreaBits(objects);
+    const OdUInt64 left = objects->length() - objects->tell();
+    OdBinaryData head;
+    head.resize(static_cast<OdUInt32>(std::min({size, left, kHeadBytes})));
+    objects->getBytes(head.asArrayPtr(), head.length());
+    const OdSmartPtr<OdDwgFileSplitStream> record = createObjectStream();
+    record->openBuffer(&head, this);
+    return record->readObjectType();
+  } catch (const OdError&) {
+    return 0;
+  }
+}
+
+bool OdDwgFileLoader::recordReadsAs(OdStreamBuf* objects, OdUInt64 offset, OdRxClass* objectClass) {
+  OdBinaryData bytes;
+  OdUInt64 size = 0;
+  OdUInt64 handleBits = 0;
+  try {
+    if (!objectClass || !objectClass->pseudoConstructor() || offset >= objects->length())
+      return false;
+    objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+    size = readObjectSize(objects);
+    handleBits = readHandleAreaBits(objects);
+    if (size == 0 || size > objects->length() - objects->tell() || size > 0x7FFFFFFF)
+      return false;
+    bytes.resize(static_cast<OdUInt32>(size));
+    objects->getBytes(bytes.asArrayPtr(), bytes.length());
+  } catch (const OdError&) {
+    return false;
+  }
+  // First as a loading thread reads: an object the reader opens is not read in turn, and a reader
+  // that meets damage leaves it to the read proper (it neither reports nor counts it). A reader
+  // that needs another object reads again on the main thread, which reads that object.
+  for (const bool asThread : {true, false}) {
+    std::atomic<bool>& threads = OdDbDatabaseImpl::getImpl(database())->m_mtLoadingActive;
+    struct Restore {
+      std::atomic<bool>& flag;
+      bool value;
+      ~Restore() { flag.store(value); }
+    } restore{threads, threads.exchange(asThread || threads.load())};
+    try {
+      const OdDbObjectPtr object = OdDbObject::cast(objectClass->createInstance());
+      if (object.isNull())
+        return false;
+      // Not bound to the record's id: its references change no stub. It reads knowing its
+      // database, as a copy does (its extended data names applications by their records).
+      OdDbObjectImpl::getImpl(object)->m_pDatabase = database();
+      const OdSmartPtr<OdDwgFileSplitStream> record = createObjectStream();
+      record->openBuffer(&bytes, this);
+      setHandleArea(record.get(), size, handleBits);
+      record->readObjectType();
+      if (dwgVersion() > OdDb::kAC1014)
+        record->readObjectStreams();
+      record->readDbHandle();
+      if (readObjectData(record.get(), object.get()) != eOk)
+        return false;
+      return record->bitsLeft(OdDbDwgFiler::RecordPart::kData) == 0 &&
+             (!record->stringStream() ||
+              record->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) == 0) &&
+             record->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) < 8;
+    } catch (const OdError& error) {
+      if (!asThread || error.code() != eWrongObjectType)
+        return false;
+    }
+  }
+  return false;
+}
+
+void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
+                                          const OdString& damage) {
+  OdDbDatabase* db = database();
+  OdStreamBuf* objects = objectsStream();
+  const OdDbHandleTree* map = db ? OdDbDatabaseImpl::getImpl(db)->objectMap() : nullptr;
+  // The first records of each type number from 500 on, by the object map.
+  std::map<OdUInt32, std::vector<OdUInt64>> recordsOfType;
+  std::map<OdUInt32, std::size_t> objectsOfType;
+  if (objects && map) {
+    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+      const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(it.stub()->object());
+      if (!resolver)
+        continue;
+      const OdUInt32 type = recordTypeAt(objects, resolver->offset());
+      if (type < kFirstClassType)
+        continue;
+      ++objectsOfType[type];
+      std::vector<OdUInt64>& offsets = recordsOfType[type];
+      if (offsets.size() < kSampledRecords)
+        offsets.push_back(resolver->offset());
+    }
+  }
+  const auto readsAs = [&](OdUInt32 type, OdRxClass* objectClass) {
+    const auto found = recordsOfType.find(type);
+    if (found == recordsOfType.end())
+      return true;
+    for (const OdUInt64 offset : found->second) {
+      if (!recordReadsAs(objects, offset, objectClass))
+        return false;
+    }
+    return true;
+  };
+  const auto registered = [](const OdString& className) {
+    return OdRxClass::cast(odrxGetClassDictionary()->getByKey(className)).get();
+  };
+
+  // The records read before the damage.
+  std::map<OdUInt32, ClassRecord> entries;
+  std::set<OdString> named;
+  for (const ClassRecord& record : read) {
+    const OdUInt32 number = kFirstClassType + OdUInt32(entries.size());
+    if (OdUInt32(record.number) != number || !isPlainName(record.className) ||
+        !isPlainName(record.dxfName) || !isPlainName(record.appName) ||
+        named.count(record.className))
+      break;
+    OdRxClass* known = registered(record.className);
+    if (known && !readsAs(number, known))
+      break;
+    entries[number] = record;
+    named.insert(record.className);
+  }
+  const std::size_t kept = entries.size();
+
+  // Each type number of the objects left without an entry: the known class that reads its
+  // records.
+  std::size_t knownCount = 0;
+  const OdDwgKnownClass* known = oddwgKnownClasses(knownCount);
+  OdString rebuilt;
+  OdString unknown;
+  std::size_t rebuiltCount = 0;
+  // Whether no standard number below the one at hand holds another class than its standard one:
+  // only then is a standard class that no reader confirms taken for its number.
+  bool standardOrder = true;
+  const auto isStandardAt = [&](OdUInt32 type, const OdString& className) {
+    const std::size_t index = type - kFirstClassType;
+    return index < kOdDwgStandardClassCount && className == OdString(known[index].className);
+  };
+  for (const auto& [number, record] : entries) {
+    if (number - kFirstClassType < kOdDwgStandardClassCount && objectsOfType.count(number))
+      standardOrder = standardOrder && isStandardAt(number, record.className);
+  }
+  for (const auto& [type, count] : objectsOfType) {
+    if (entries.count(type))
+      continue;
+    // The standard class of the number; the other known classes that read the records, those
+    // drawings list first last (they usually stand under their own numbers); without any, the
+    // standard class of the number while the drawing lists the standard classes in their order
+    // (an object its reader then cannot read is named as any damaged one).
+    const OdDwgKnownClass* chosen = nullptr;
+    const std::size_t standard = type - kFirstClassType;
+    const bool hasStandard = standard < kOdDwgStandardClassCount;
+    for (int pass = 0; pass < 4 && !chosen; ++pass) {
+      for (std::size_t i = 0; i < knownCount && !chosen; ++i) {
+        const bool isOwn = hasStandard && i == standard;
+        if ((pass == 0 || pass == 3) != isOwn || (pass == 1 && i < kOdDwgStandardClassCount) ||
+            (pass == 2 && i >= kOdDwgStandardClassCount))
+          continue;
+        const OdDwgKnownClass& candidate = known[i];
+        if (named.count(OdString(candidate.className)))
+          continue;
+        OdRxClass* objectClass = registered(OdString(candidate.className));
+        if (pass == 3 ? standardOrder : objectClass && readsAs(type, objectClass))
+          chosen = &candidate;
+      }
+    }
+    if (standard < kOdDwgStandardClassCount && chosen)
+      standardOrder = standardOrder && isStandardAt(type, OdString(chosen->className));
+    OdString text;
+    if (!chosen) {
+      text.format(u"%u (%u objects)", unsigned(type), unsigned(count));
+      unknown += (unknown.isEmpty() ? OdString() : OdString(u", ")) + text;
+      continue;
+    }
+    ClassRecord record;
+    record.number = OdInt32(type);
+    record.className = chosen->className;
+    record.dxfName = chosen->dxfName;
+    record.appName = chosen->appName;
+    record.proxyFlags = chosen->proxyFlags;
+    record.isEntity = chosen->isEntity;
+    entries[type] = record;
+    named.insert(record.className);
+    ++rebuiltCount;
+    text.format(u"%ls (%u)", chosen->className, unsigned(type));
+    rebuilt += (rebuilt.isEmpty() ? OdString() : OdString(u", ")) + text;
+  }
+  for (const auto& [number, record] : entries)
+    addClassRecord(OdInt32(number), record.appName, record.className, record.dxfName,
+                   record.proxyFlags, record.wasProxy, record.isEntity, record.classVersion,
+                   record.maintenance);
+
+  OdString detail;
+  detail.format(u"%ls; %u class entries read before the damage kept, %u rebuilt from the records "
+                u"of their objects",
+                damage.wideChars(), unsigned(kept), unsigned(rebuiltCount));
+  if (!rebuilt.isEmpty())
+    detail += OdString(u": ") + rebuilt;
+  if (!unknown.isEmpty())
+    detail += OdString(u"; type numbers left without a class: ") + unknown;
+  reportSectionDamage(u"AcDb:Classes", eReconstruct, detail, true);
 }
 
 OdUInt32 OdDwgFileLoader::readSectionSize(OdStreamBuf* file) {

@@ -139,8 +139,29 @@ public:
 
   // Reads the class records of the classes section and registers each under its number: the
   // registered class of its name (after loading the module its application names, silently),
-  // else the class record itself, whose objects then load as proxies.
+  // else the class record itself, whose objects then load as proxies. The section's CRC (over
+  // its size and data) failing is OdError 169 naming the section; while recovering, the class
+  // entries are rebuilt (rebuildClassEntries).
   void readClasses();
+  // A class record of the classes section.
+  struct ClassRecord {
+    OdInt32 number = 0;
+    OdUInt16 proxyFlags = 0;
+    OdString appName;
+    OdString className;
+    OdString dxfName;
+    bool wasProxy = false;
+    bool isEntity = false;
+    OdInt32 classVersion = 0;
+    OdInt32 maintenance = 0;
+  };
+  // While recovering a classes section that is damaged (`damage` says how) or lost: the records
+  // read before the damage are kept while they number on from 500, name their classes plainly
+  // and, where the class is registered, read the first objects of their number exactly; each type
+  // number of the objects left without a class gets the known class (OdDwgKnownClasses) whose
+  // reader reads its first objects exactly, the standard one of its number first. One finding
+  // names the entries rebuilt and the type numbers left without a class.
+  void rebuildClassEntries(const std::vector<ClassRecord>& read, const OdString& damage);
   // Reads the header variables (CRC checked) and the writer signature after them.
   void readHeaderSection();
   // The auxiliary header section at the stream's position: 123 bytes, read and checked.
@@ -206,6 +227,11 @@ protected:
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
   virtual OdSmartPtr<OdDwgFileStream> createSectionStream();
+  // Whether the record at the offset of the objects section reads exactly (its data, texts and
+  // references, nothing left) as an object of the class; nothing of the drawing changes.
+  bool recordReadsAs(OdStreamBuf* objects, OdUInt64 offset, OdRxClass* objectClass);
+  // The type number of the record at the offset of the objects section (0 when it has none).
+  OdUInt32 recordTypeAt(OdStreamBuf* objects, OdUInt64 offset);
   // The size of the header-variables or classes section (RL, and from 2010 on with maintenance
   // versions above 3 an RL high half that must be 0: 169 otherwise).
   OdUInt32 readSectionSize(OdStreamBuf* file);

@@ -184,16 +184,21 @@ void OdDwgR18FileLoader::loadDrawing() {
   setObjectsEnd(objects->length());
 
   if (OdDwgR18PagedStream* classes = nonEmptySection(u"AcDb:Classes")) {
+    bool read = false;
     guardedStep(u"AcDb:Classes", [&] {
       makeCurrent(classes, checked);
       m_sections[kClasses] = wholeSection(classes);
       loadClasses();
+      read = true;
     });
     classes->releaseReadPages();
+    if (!read)
+      rebuildClassEntries({}, OdString(u"the section could not be read"));
   } else if (!audit) {
     throw OdError(eDwgFileNeedsRecovery);
   } else {
     reportSectionDamage(u"AcDb:Classes", eFailed);
+    rebuildClassEntries({}, OdString(u"the file has no such section"));
   }
 
   // With the classes known, before the header variables name objects by their handles.

@@ -226,16 +226,21 @@ void OdDwgR21FileLoader::loadDrawing() {
   setObjectsEnd(m_objectsStream->length());
 
   if (OdStreamBuf* classes = optionalSection(u"AcDb:Classes")) {
+    bool read = false;
     guardedStep(u"AcDb:Classes", [&] {
       makeCurrent(classes);
       locators[kClasses] = {0, static_cast<OdUInt32>(classes->length())};
       readClasses();
+      read = true;
     });
     releaseReadPages(classes);
+    if (!read)
+      rebuildClassEntries({}, OdString(u"the section could not be read"));
   } else if (!getAuditInfo()) {
     throw OdError(eDwgFileNeedsRecovery);
   } else {
     reportSectionDamage(u"AcDb:Classes", eFailed);
+    rebuildClassEntries({}, OdString(u"the file has no such section"));
   }
 
   // With the classes known, before the header variables name objects by their handles.

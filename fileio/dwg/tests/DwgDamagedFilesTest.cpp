@@ -11,6 +11,7 @@
 #include "fileio/dwg/tests/DwgDamageSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
+#include "fileio/dwg/tools/OdDwgSaveCheck.h"
 
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
@@ -861,6 +862,146 @@ TEST(DwgDamagedFiles, ADamagedExtensionDictionaryKeptAsAProxyDoesNotStopTheSave)
   ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1015));
   EXPECT_NO_THROW(
       scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false));
+}
+
+} // namespace
+
+namespace {
+
+// The file offset and stored size of the first data page of the section in a 2004 to 2013 file
+// (of a 2007 file: the page's size in the file).
+std::pair<OdUInt64, OdUInt64> r18SectionPage(EngineScope& scope, const std::vector<OdUInt8>& file,
+                                             const char* name) {
+  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
+  controller->setPartialLoading(true);
+  controller->startDbLoading(database.get(), nullptr);
+  std::pair<OdUInt64, OdUInt64> page;
+  if (auto* r18 = dynamic_cast<OdDwgR18FileLoader*>(controller.get())) {
+    if (OdDwgR18PagedStream* section = r18->findSection(OdString(OdAnsiString(name)))) {
+      for (const OdDwgR18PageRecord& record : section->records()) {
+        if (record.pageId > 0) {
+          page.first = r18->pageMap()[record.pageId].offset;
+          break;
+        }
+      }
+    }
+  }
+  if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get())) {
+    if (const OdDwgR21FileSectionPtr section = r21->section(OdString(OdAnsiString(name)))) {
+      for (const OdDwgR21PageRecord& record : section->pages()) {
+        if (record.pageId != 0) {
+          page = {r21->pageFileOffset(record.pageId), r21->pageSizeOf(record.pageId)};
+          break;
+        }
+      }
+    }
+    OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+    return page;
+  }
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+  if (page.first != 0) {
+    const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(4096);
+    stream->putBytes(file.data(), static_cast<OdUInt32>(file.size()));
+    page.second = oddbReadR18DataPageHeader(*stream, page.first).storedSize;
+  }
+  return page;
+}
+
+// 16 stored bytes of the classes page inverted, the page's checksums written again (a 2007
+// page, whose error correction mends a few bytes, zeroed): the classes section's CRC, or the
+// page's, fails. The plain read asks for the recover naming the section; the recover keeps the
+// class entries read before the damage, rebuilds the others from the records of the objects and
+// names them, keeps every entity, and the save names what it leaves out.
+TEST(DwgDamagedFiles, ADamagedClassesPageAsksForTheRecoverWhichRebuildsTheClasses) {
+  EngineScope scope;
+  struct Case {
+    const char* sample;
+    OdUInt64 at; // a file offset in the page, or 0 for a third into its stored data
+    std::vector<const char*> rebuilt;
+  };
+  const Case cases[] = {
+      {"acadsharp/sample_AC1024.dwg",
+       0x110B2A,
+       {"AcDbSubDMesh (517)", "AcDbWipeout (520)", "AcDbTable (523)", "AcDbMLeader (526)",
+        "AcDbRasterImageDefReactor (529)", "AcDbRasterImage (530)", "AcDbPdfReference (543)",
+        "AcDbDetailViewStyle (516)"}},
+      {"libredwg/2010/Leader.dwg", 0, {}},
+      {"libredwg/example_2004.dwg", 0, {}},
+      {"libredwg/example_2013.dwg", 0, {}},
+      {"libredwg/2007/ATMOS-DC22S.dwg", 0, {"AcDbRasterImageDef (504)", "AcDbMaterial (509)"}},
+  };
+  for (const Case& damage : cases) {
+    SCOPED_TRACE(damage.sample);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(damage.sample));
+    const auto [page, stored] = r18SectionPage(scope, original, "AcDb:Classes");
+    ASSERT_NE(page, 0u);
+    std::vector<OdUInt8> copy = original;
+    if (std::string_view(damage.sample).find("/2007/") != std::string_view::npos) {
+      std::fill_n(copy.begin() + std::ptrdiff_t(page), stored, OdUInt8(0));
+    } else {
+      const std::size_t data = std::size_t(page) + OdDwgR18DataPageHeader::kSize;
+      const std::size_t at = damage.at ? std::size_t(damage.at) - data : std::size_t(stored / 3);
+      ASSERT_LE(at + 16, stored);
+      std::vector<OdUInt8> bytes(original.begin() + std::ptrdiff_t(data + at),
+                                 original.begin() + std::ptrdiff_t(data + at + 16));
+      for (OdUInt8& byte : bytes)
+        byte ^= 0xFF;
+      patchR18Page(copy, page, at, bytes);
+    }
+    const int entities = modelSpaceEntities(
+        scope.host().readDrawingStream(memoryStream(original), false, false).get());
+
+    const auto [plain, description] = plainReadError(scope, copy);
+    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_NE(description.find("AcDb:Classes"), std::string::npos) << description;
+
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+    for (const char* entry : damage.rebuilt)
+      EXPECT_TRUE(audit.found(entry)) << entry;
+    EXPECT_EQ(modelSpaceEntities(database.get()), entities);
+    // The save keeps them; the objects held are those read back and those the save named.
+    const OdDwgSaveCheck check(database.get(), OdDb::kAC1024, false);
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1024));
+    const OdDbDatabasePtr written =
+        scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
+    EXPECT_EQ(modelSpaceEntities(written.get()), entities);
+    const OdDwgSaveCheck::Result result = check.compare(database.get(), written.get());
+    EXPECT_TRUE(result.passes());
+    EXPECT_EQ(result.objects, check.heldCount());
+    EXPECT_EQ(result.readBack + result.missing, result.objects);
+    EXPECT_EQ(result.missing, check.notSavedCount(database.get()));
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Three stored bytes of an objects page of 2010/RAY changed, the page's checksums written again:
+// the plain read keeps the drawing, and the read and the save name every object the written file
+// lacks (a viewport record among them was lost without a word).
+TEST(DwgDamagedFiles, APlainReadOfADamagedObjectsPageNamesEveryObjectTheSaveLacks) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2010/RAY.dwg"));
+  constexpr OdUInt64 kPage = 0x7860;
+  const std::size_t data = std::size_t(kPage) + OdDwgR18DataPageHeader::kSize;
+  std::vector<OdUInt8> copy = original;
+  struct Change {
+    std::size_t at;
+    OdUInt8 was;
+    OdUInt8 value;
+  };
+  for (const Change& change :
+       {Change{0x82DD, 0x33, 0xB2}, Change{0x8D12, 0x55, 0x61}, Change{0x7957, 0x20, 0x9C}}) {
+    ASSERT_EQ(copy.at(change.at), change.was);
+    patchR18Page(copy, kPage, change.at - data, {change.value});
+  }
+  expectEveryLossNamed(scope, original, copy, OdDb::kAC1024, false);
 }
 
 } // namespace

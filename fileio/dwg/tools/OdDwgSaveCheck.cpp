@@ -341,7 +341,6 @@ OdDwgSaveCheck::Result OdDwgSaveCheck::compare(OdDbDatabase* source, OdDbDatabas
   const std::set<OdUInt64> consumed = consumedByTheRead(written);
   Result result;
   result.objects = m_before.size();
-  result.readBack = after.size();
   // Before 2010 a save puts an annotative entity on the layer of its scale and drops its
   // per-scale data, which a load makes again from that layer under new handles: such data is
   // read back when its dictionary holds data of the same class again. Likewise a save before
@@ -372,8 +371,10 @@ OdDwgSaveCheck::Result OdDwgSaveCheck::compare(OdDbDatabase* source, OdDbDatabas
     }
     if (present && isNamed)
       result.namedButReadBack.push_back(described(handle, name));
-    if (present)
+    if (present) {
+      ++result.readBack;
       continue;
+    }
     ++result.missing;
     if (!isNamed)
       result.notReadBack.push_back(described(handle, name));

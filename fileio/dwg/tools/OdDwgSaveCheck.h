@@ -26,7 +26,7 @@ public:
 
   struct Result {
     std::size_t objects = 0;  // objects of the source the release keeps
-    std::size_t readBack = 0; // objects of the drawing read back
+    std::size_t readBack = 0; // of those, the objects the drawing read back holds
     std::size_t missing = 0;  // objects of the source the drawing read back lacks
     // "HANDLE class of OWNER class" of those lacking that the save did not name, and of those it
     // named that are there.
@@ -35,7 +35,9 @@ public:
     bool passes() const { return notReadBack.empty() && namedButReadBack.empty(); }
   };
 
-  // The source's objects that its last save named as not saved (its report).
+  // The objects of the source the release keeps (taken before the save).
+  std::size_t heldCount() const { return m_before.size(); }
+  // Of those, the objects that the source's last save named as not saved (its report).
   std::size_t notSavedCount(OdDbDatabase* source) const;
   // After the save, with the drawing read back from the file written.
   Result compare(OdDbDatabase* source, OdDbDatabase* written) const;

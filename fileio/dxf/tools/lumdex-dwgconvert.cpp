@@ -1,17 +1,18 @@
 // lumdex-dwgconvert IN OUT --release R [--binary] [--verify] [--recover] [--strict]: reads a DWG or
 // DXF drawing and saves it as a DWG file of release R (R12, R13, R14, 2000, 2004, 2007, 2010,
 // 2013), or as DXF when OUT ends in ".dxf" (binary DXF with --binary), with the drawing's preview;
-// prints the release written, the number of objects the written file holds and the number of the
-// drawing's objects the save named as not saved. The file is written beside OUT and renamed to it
-// once complete. Warnings (among them the save's "not saved" lines, one per reason and class) go
-// to standard error. --recover reads IN in recover mode and prints the recover's and the audit's
-// lines on standard error. --verify reads OUT back and fails unless the objects of IN that it
-// lacks are exactly those the save named (those not read back without a word, and those named but
-// read back, are listed), and prints how many it lacks; what a read drops by design is not asked
-// for (anonymous blocks nothing names, round-trip records it applies, the histories of later
-// solids before 2010, a material's xrecords held as proxies that it takes in once they are
-// written as xrecords); per-scale data that a release before 2010 keeps as a scale layer counts
-// as read back when the read makes it again.
+// prints the release written, the objects the drawing read holds that the release keeps, the
+// objects the written file holds, how many of the first the save named as not saved, and how
+// many objects the read dropped as damaged (the save names them too). The file is written beside
+// OUT and renamed to it once complete. Warnings (among them the save's "not saved" lines, one per
+// reason and class) go to standard error. --recover reads IN in recover mode and prints the
+// recover's and the audit's lines on standard error. --verify reads OUT back and fails unless the
+// objects of IN that it lacks are exactly those the save named (those not read back without a word,
+// and those named but read back, are listed), and prints how many of the objects held it reads back
+// and how many it lacks; what a read drops by design is not asked for (anonymous blocks nothing
+// names, round-trip records it applies, the histories of later solids before 2010, a material's
+// xrecords held as proxies that it takes in once they are written as xrecords); per-scale data that
+// a release before 2010 keeps as a scale layer counts as read back when the read makes it again.
 // --strict reads a DWG OUT back in the readers' strict mode: a section or record that a reader
 // of the release would flag fails the conversion.
 // As the viewer, the tool reads and writes dynamic blocks with "TD_DynBlocks" loaded and solids
@@ -196,8 +197,11 @@ int run(const Options& options) {
       writeFile(database.get(), options.output, type, release);
       const OdDbDatabasePtr written = readFile(host, options.output, false, options.strict && !dxf);
       std::printf("release: %s\n", oddbDwgReleaseName(release).chars());
+      std::printf("objects held: %zu\n", check.heldCount());
       std::printf("objects: %u\n", objectCount(written.get()));
       std::printf("objects not saved: %zu\n", check.notSavedCount(database.get()));
+      std::printf("objects dropped by the read: %u\n",
+                  OdDbDatabaseImpl::getImpl(database)->m_objectsSkippedOnRead);
       if (options.verify) {
         const OdDwgSaveCheck::Result result = check.compare(database.get(), written.get());
         std::printf("objects read back: %zu of %zu\n", result.readBack, result.objects);
