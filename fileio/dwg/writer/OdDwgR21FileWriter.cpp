@@ -132,6 +132,7 @@ void OdDwgR21FileWriter::planSections() {
     addPlannedSection(u"AcDb:VBAProject", 0x586E0544, oddbVbaProjectPageSize(m_vbaData.length()), 2,
                       kPlain);
   addPlannedSection(u"AcDb:AppInfo", 0x3FA0043E, 0x300, 0, kPlain);
+  addPlannedSection(u"AcDb:AppInfoHistory", 0x96DE0737, 0x80, 0, kPlain);
   // One page holds the preview whole, in steps of 0x400 bytes, as in the files of the drawings'
   // own program: the sentinels (16 bytes each), the overall size, the image count and nine bytes
   // per image, and the images.
@@ -220,6 +221,19 @@ void OdDwgR21FileWriter::writeAcDbAppInfo() {
   });
 }
 
+// The history of the applications that saved the drawing, empty: 32 zero bytes, a zero value,
+// the list's name and no entry. Readers of 2007 files expect the section, as the drawings' own
+// program always writes it.
+void OdDwgR21FileWriter::writeAcDbAppInfoHistory() {
+  writeSection(u"AcDb:AppInfoHistory", false, [this] {
+    const std::array<OdUInt8, 32> zeros{};
+    writeRawBytes(zeros.data(), OdUInt32(zeros.size()));
+    writeRawInt32(0);
+    writeString16(OdString(u"AppInfoDataList"));
+    writeRawInt32(0);
+  });
+}
+
 void OdDwgR21FileWriter::writeAcDbVbaProject() {
   if (plannedSection(u"AcDb:VBAProject"))
     m_vbaProjectAddress = seekerOf(m_pFile->length());
@@ -288,6 +302,7 @@ void OdDwgR21FileWriter::writeDatabase(OdDbDatabase* database) {
   writeAcDbPreview();
   writeAcDbVbaProject();
   writeAcDbAppInfo();
+  writeAcDbAppInfoHistory();
   writeAcDbFileDepList();
   writeAcDbRevHistory();
   writeAcDbSecurity();

@@ -42,6 +42,7 @@ public:
   void writeAcDbPreview();
   void writeAcDbSummaryInfo();
   void writeAcDbAppInfo();
+  void writeAcDbAppInfoHistory();
   void writeAcDbVbaProject();
   void writeAcDbAuxHeader();
   void writeAcDbObjFreeSpace();

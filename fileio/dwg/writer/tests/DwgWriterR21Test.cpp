@@ -120,12 +120,12 @@ TEST(DwgWriterR21, PageMapPlacement) {
     controller.readPageMap();
     controller.readSectionMap();
     const std::map<std::string, OdUInt64> hashes = {
-        {"AcDb:FileDepList", 0x6C4205CA}, {"AcDb:AppInfo", 0x3FA0043E},
-        {"AcDb:Preview", 0x40AA0473},     {"AcDb:RevHistory", 0x60A205B3},
-        {"AcDb:AcDbObjects", 0x674C05A9}, {"AcDb:ObjFreeSpace", 0x77E2061F},
-        {"AcDb:Template", 0x4A1404CE},    {"AcDb:Handles", 0x3F6E0450},
-        {"AcDb:Classes", 0x3F54045F},     {"AcDb:AuxHeader", 0x54F0050A},
-        {"AcDb:Header", 0x32B803D9},
+        {"AcDb:FileDepList", 0x6C4205CA},    {"AcDb:AppInfo", 0x3FA0043E},
+        {"AcDb:AppInfoHistory", 0x96DE0737}, {"AcDb:Preview", 0x40AA0473},
+        {"AcDb:RevHistory", 0x60A205B3},     {"AcDb:AcDbObjects", 0x674C05A9},
+        {"AcDb:ObjFreeSpace", 0x77E2061F},   {"AcDb:Template", 0x4A1404CE},
+        {"AcDb:Handles", 0x3F6E0450},        {"AcDb:Classes", 0x3F54045F},
+        {"AcDb:AuxHeader", 0x54F0050A},      {"AcDb:Header", 0x32B803D9},
     };
     EXPECT_EQ(controller.sectionNames().size(), hashes.size());
     for (const auto& [name, hash] : hashes) {
@@ -140,6 +140,41 @@ TEST(DwgWriterR21, PageMapPlacement) {
     const OdDbDatabasePtr back = scope.host().readDrawingStream(memoryStream(file));
     EXPECT_EQ(back->originalFileVersion(), OdDb::kAC1021);
   }
+}
+
+// Readers of 2007 files flag a file without "AcDb:AppInfoHistory", which the drawings' own
+// program always writes: the save writes it stored plain, an empty history.
+TEST(DwgWriterR21, AppInfoHistorySection) {
+  CorpusScope scope;
+  const OdDbDatabasePtr database = scope.host().createDatabase(true);
+  const Bytes file = savedDrawing(database.get(), OdDb::kAC1021);
+
+  const OdStreamBufPtr stream =
+      OdFlatMemStream::createNew(const_cast<OdUInt8*>(file.data()), file.size());
+  OdDwgR21FileController controller;
+  controller.setFileStream(stream.get());
+  controller.setVersions(27, file[11]);
+  controller.readFileHeaderBlock();
+  controller.reseedFromHeader();
+  controller.readPageMap();
+  controller.readSectionMap();
+  const OdDwgR21FileSectionPtr section = controller.section(OdString(u"AcDb:AppInfoHistory"));
+  ASSERT_FALSE(section.isNull());
+  EXPECT_EQ(section->hashCode(), 0x96DE0737u);
+  EXPECT_EQ(section->encoding(), 1u);
+  // The named sections and the unnamed one that closes the map.
+  EXPECT_EQ(controller.header().sectionCount, controller.sectionNames().size() + 1);
+
+  // 32 zero bytes, RL 0, the list's name (16 UTF-16 units with the terminator), RL 0 entries.
+  Bytes expected(36, 0);
+  expected.push_back(16);
+  expected.push_back(0);
+  for (const char c : std::string("AppInfoDataList")) {
+    expected.push_back(OdUInt8(c));
+    expected.push_back(0);
+  }
+  expected.insert(expected.end(), {0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(pagedSection(file, u"AcDb:AppInfoHistory"), expected);
 }
 
 } // namespace
