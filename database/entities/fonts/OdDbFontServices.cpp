@@ -113,7 +113,12 @@ void OdDbFontServices::loadStyleFonts(OdGiTextStyle& style, OdRxObject* database
   OdFontTable& table = fontTable();
   OdMutexAutoLock<OdMutex> lock(table.mutex());
   OdDbHostAppServices* host = hostServices(database);
-  const OdString key = OdFontTable::fontKey(descriptorOf(style));
+  // Shape styles keep entries of their own: the blank font of a missing shape file must not
+  // reach a text style of the same file name, nor the default font of a missing text font a
+  // shape style. A text key ends in digits, so the suffix never meets one.
+  OdString key = OdFontTable::fontKey(descriptorOf(style));
+  if (style.isShapeStyle())
+    key += u"|shape";
 
   // A font file that turns out to be a big font: the default font draws and the file becomes the
   // big font.

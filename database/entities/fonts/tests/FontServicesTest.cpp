@@ -314,6 +314,22 @@ TEST(FontServices, ShapeStyles) {
   EXPECT_EQ(found.font()->getFileName(), shapes);
 }
 
+// A missing file named by both kinds of style: each kind keeps its own substitute, whichever
+// was loaded first.
+TEST(FontServices, ShapeAndTextStylesOfOneMissingFileKeepTheirSubstitutes) {
+  for (const bool shapeFirst : {true, false}) {
+    SCOPED_TRACE(shapeFirst);
+    FontsFixture fonts;
+    OdGiTextStyle first = fonts.load(u"nosuchfile.shx", OdString(), shapeFirst);
+    OdGiTextStyle second = fonts.load(u"nosuchfile.shx", OdString(), !shapeFirst);
+    const OdGiTextStyle& shape = shapeFirst ? first : second;
+    const OdGiTextStyle& text = shapeFirst ? second : first;
+    EXPECT_EQ(shape.font(), fonts.table().blankFont().get());
+    EXPECT_FALSE(shape.isShapeFileResolved());
+    EXPECT_EQ(text.font(), fonts.table().defaultFont().get());
+  }
+}
+
 TEST(FontServices, TypefaceFromFile) {
   // One font: offset table, one 'name' record, naming table with family and subfamily.
   const auto font = [](OdUInt32 base, const std::u16string& family, const std::u16string& style) {
