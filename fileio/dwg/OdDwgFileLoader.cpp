@@ -38,6 +38,8 @@
 #include <array>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -137,6 +139,52 @@ void OdDwgFileLoader::readEveryObject() {
     readQueued();
   }
   recoverRootObjects();
+  if (m_headerLost)
+    reportHeaderDefaults();
+}
+
+void OdDwgFileLoader::reportHeaderDefaults() {
+  OdAuditInfo* auditInfo = getAuditInfo();
+  if (!auditInfo)
+    return;
+  struct Variable {
+    const char* name;
+    const char* kind;
+  };
+  // Object ids are left out: the roots and the audit set them, each with a finding of its own.
+  static constexpr Variable kVariables[] = {
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check) {#name, #kind},
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#undef ODDB_HEADER_VAR
+#define ODDB_DIM_VAR(type, name, kind, imperial, metric, dxfCode, opcode, check) {#name, #kind},
+#include "database/core/symboltables/OdDimVars.def"
+#undef ODDB_DIM_VAR
+  };
+  static constexpr std::string_view kNoticedFirst[] = {
+      "INSUNITS", "MEASUREMENT", "LUNITS",   "LUPREC", "AUNITS", "AUPREC",
+      "LTSCALE",  "TEXTSIZE",    "DIMSCALE", "DIMTXT", "DIMASZ", "DIMDEC"};
+  const bool templateRead = OdDbDatabaseImpl::getImpl(database())->m_header.m_MEASUREMENT != 0;
+  std::vector<std::string_view> names;
+  for (const std::string_view first : kNoticedFirst) {
+    if (first != "MEASUREMENT" || !templateRead)
+      names.push_back(first);
+  }
+  for (const Variable& variable : kVariables) {
+    const std::string_view name = variable.name;
+    if (std::string_view(variable.kind) == "ObjectId" ||
+        std::find(std::begin(kNoticedFirst), std::end(kNoticedFirst), name) !=
+            std::end(kNoticedFirst))
+      continue;
+    names.push_back(name);
+  }
+  constexpr std::size_t kNamed = 12;
+  std::string text = "AcDb:Header: " + std::to_string(names.size()) +
+                     " header variables take their default values: ";
+  for (std::size_t i = 0; i < std::min(names.size(), kNamed); ++i)
+    text += (i ? ", " : "") + std::string(names[i]);
+  if (names.size() > kNamed)
+    text += " and " + std::to_string(names.size() - kNamed) + " more";
+  auditInfo->printInfo(OdString(text.c_str()));
 }
 
 void OdDwgFileLoader::loadDbHeader(OdSmartPtr<OdDbDatabase>& result,

@@ -349,6 +349,9 @@ protected:
   // While recovering: every object of the object map read (those no reference reaches any more
   // too), then the roots the damage took made again.
   void readEveryObject();
+  // While recovering a drawing whose header variables could not be read: one finding that counts
+  // the variables left at their defaults and names the first, those a user notices first.
+  void reportHeaderDefaults();
   // While recovering: the roots of the database (the symbol tables, the named-objects dictionary,
   // the spaces) that the header does not give are taken from the objects read
   // (takeRootsFromObjects), those the damage took are made again under their ids, each with a

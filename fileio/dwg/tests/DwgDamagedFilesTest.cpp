@@ -607,6 +607,13 @@ TEST(DwgDamagedFiles, LostObjectMapOrHeaderIsMadeGoodFromTheObjects) {
     EXPECT_TRUE(said || audit.m_infos.end() != std::find(audit.m_infos.begin(), audit.m_infos.end(),
                                                          std::string(damage.finding)))
         << damage.finding;
+    // A lost header's variables are counted and the first named, units and text first.
+    const bool defaultsNamed =
+        std::any_of(audit.m_infos.begin(), audit.m_infos.end(), [](const std::string& info) {
+          return info.find("header variables take their default values: INSUNITS, ") !=
+                 std::string::npos;
+        });
+    EXPECT_EQ(defaultsNamed, std::u16string_view(damage.section) == u"AcDb:Header");
     EXPECT_EQ(modelSpaceEntities(database.get()), entities);
     const std::map<OdUInt64, std::string> after = objectsOf(database.get());
     std::string lost;
