@@ -335,6 +335,11 @@ protected:
   // names (or by their names), the standard dictionaries the named-objects dictionary holds, the
   // linetypes ByBlock, ByLayer and Continuous of the linetype table.
   void takeRootsFromObjects();
+  // While recovering, before the objects are read: each root whose id names an object of another
+  // class (a symbol table, the named-objects dictionary or a standard dictionary, a space, a
+  // standard linetype) is named in a finding and forgotten, so that it is taken by its class
+  // from the objects read or made again. Answers whether any was.
+  bool dropRootsOfOtherClasses();
   // While recovering without the header variables, before any other object: the objects that
   // may be roots (symbol tables, dictionaries, by the type of their records) are read, and the
   // roots taken from them, so that the objects read after them find the roots their readers ask

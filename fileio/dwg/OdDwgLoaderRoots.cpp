@@ -90,11 +90,25 @@ const StandardDictionary kStandardDictionaries[] = {
     {&OdDbDatabaseImpl::m_sectionViewStyleDictionaryId, u"ACAD_SECTIONVIEWSTYLE"},
 };
 
+// The finding of a root whose id names an object that cannot be it: "<root>: <object>", the id
+// forgotten.
+void reportRootOfOtherKind(OdAuditInfo* auditInfo, OdDbHostAppServices* services,
+                           const OdString& root, const OdDbObject* object) {
+  auditInfo->addErrorsFound(1);
+  auditInfo->addErrorsFixed(1);
+  auditInfo->printError(OdString(u".dwg file"), root + OdString(u": ") + oddbFormatObject(object),
+                        oddbFormatMessage(services, eInvalid),
+                        oddbFormatMessage(services, eSetToNull));
+}
+
 } // namespace
 
 OdDbObjectPtr OdDwgFileLoader::recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass) {
-  if (opens(field))
+  if (opensAs(field, objectClass))
     return OdDbObjectPtr();
+  // An id that holds an object of another class keeps it: the root takes a new one.
+  if (opens(field))
+    field = OdDbObjectId();
   OdDbDatabase* db = database();
   const OdDbObjectPtr object = OdDbObject::cast(objectClass->createInstance());
   if (object.isNull())
@@ -148,14 +162,16 @@ void OdDwgFileLoader::recoverRootObjects() {
   }
   // The spaces: a block the drawing names as model or paper space that the damage took is made
   // again under its id, with the entities that name it as their owner.
-  const OdDbSymbolTablePtr blocks =
-      OdDbSymbolTable::cast(impl->m_blockTableId.openObjectOrNull(OdDb::kForWrite));
+  const OdDbBlockTablePtr blocks =
+      OdDbBlockTable::cast(impl->m_blockTableId.openObjectOrNull(OdDb::kForWrite));
   if (!blocks.isNull()) {
     auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
     for (const bool model : {true, false}) {
       OdDbObjectId& id = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
-      if (opens(id))
+      if (opensAs(id, OdDbBlockTableRecord::classDescriptor()))
         continue;
+      if (opens(id))
+        id = OdDbObjectId();
       const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
       block->setName(OdString(model ? u"*Model_Space" : u"*Paper_Space"));
       if (id.isNull()) {
@@ -331,9 +347,22 @@ void OdDwgFileLoader::takeRootsFromObjects() {
       }
     }
   }
+  // The standard dictionaries, as the named-objects dictionary names them.
+  if (const OdDbDictionaryPtr named =
+          OdDbDictionary::cast(impl->m_namedObjectsDictionaryId.openObjectOrNull())) {
+    for (const StandardDictionary& standard : kStandardDictionaries) {
+      OdDbObjectId& field = impl->*standard.field;
+      const OdDbObjectId entry = named->getEntryId(OdString(standard.name));
+      if (entry == field || !opensAs(entry, OdDbDictionary::classDescriptor()))
+        continue;
+      if (const OdDbObjectPtr other = field.openObjectOrNull())
+        reportRootOfOtherKind(auditInfo, services, OdString(standard.name), other.get());
+      field = entry;
+    }
+  }
   // The spaces, as the block table names them or by their names.
-  if (const OdDbSymbolTablePtr blocks =
-          OdDbSymbolTable::cast(impl->m_blockTableId.openObjectOrNull())) {
+  if (const OdDbBlockTablePtr blocks =
+          OdDbBlockTable::cast(impl->m_blockTableId.openObjectOrNull())) {
     auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
     for (const bool model : {true, false}) {
       OdDbObjectId& field = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
@@ -351,8 +380,8 @@ void OdDwgFileLoader::takeRootsFromObjects() {
     }
   }
   // The linetypes ByBlock and ByLayer the linetype table names, and Continuous by its name.
-  if (const OdDbSymbolTablePtr linetypes =
-          OdDbSymbolTable::cast(impl->m_linetypeTableId.openObjectOrNull())) {
+  if (const OdDbLinetypeTablePtr linetypes =
+          OdDbLinetypeTable::cast(impl->m_linetypeTableId.openObjectOrNull())) {
     auto* linetypesImpl =
         static_cast<OdDbLinetypeTableImpl*>(OdDbSymbolTableImpl::getImpl(linetypes.get()));
     const struct {
@@ -372,14 +401,70 @@ void OdDwgFileLoader::takeRootsFromObjects() {
       OdDbObjectId& field = impl->*standard.field;
       if (!field.isNull())
         continue;
-      const OdDbObjectId found =
-          opens(standard.kept) ? standard.kept : linetypes->getAt(OdString(standard.name));
-      if (!opens(found))
+      const OdRxClass* linetypeClass = OdDbLinetypeTableRecord::classDescriptor();
+      const OdDbObjectId found = opensAs(standard.kept, linetypeClass)
+                                     ? standard.kept
+                                     : linetypes->getAt(OdString(standard.name));
+      if (!opensAs(found, linetypeClass))
         continue;
       field = found;
       taken(oddbFormatMessage(services, standard.finding), found);
     }
   }
+}
+
+bool OdDwgFileLoader::dropRootsOfOtherClasses() {
+  OdDbDatabase* db = database();
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(db);
+  OdAuditInfo* auditInfo = getAuditInfo();
+  OdDbHostAppServices* services = db->appServices();
+  bool dropped = false;
+  const auto drop = [&](OdDbObjectId& field, const OdDbObject* object, const OdString& root) {
+    reportRootOfOtherKind(auditInfo, services, root, object);
+    field = OdDbObjectId();
+    dropped = true;
+  };
+  // The object of the id when it is of the class; the id is forgotten when it is not.
+  const auto check = [&](OdDbObjectId& field, const OdRxClass* rootClass,
+                         const OdString& root) -> OdDbObjectPtr {
+    if (field.isNull())
+      return OdDbObjectPtr();
+    const OdDbObjectPtr object = field.openObjectOrNull();
+    if (object.isNull() || object->getRxClass()->isDerivedFrom(rootClass))
+      return object;
+    drop(field, object.get(), root);
+    return OdDbObjectPtr();
+  };
+  const auto rootObject = [&](const OdRxClass* rootClass) {
+    return oddbFormatMessage(services, eRootObject, rootClass->name());
+  };
+  for (int row = 0; row < kR12SymbolTableCount; ++row) {
+    const OdRxClass* tableClass = oddwgRootTables[row].tableClass();
+    check(oddwgRootTableId(db, row), tableClass, rootObject(tableClass));
+  }
+  // The named-objects dictionary is one that nothing owns.
+  const OdRxClass* dictionaryClass = OdDbDictionary::classDescriptor();
+  const OdDbObjectPtr named =
+      check(impl->m_namedObjectsDictionaryId, dictionaryClass, rootObject(dictionaryClass));
+  if (!named.isNull() && !named->ownerId().isNull() && named->ownerId() != db->objectId())
+    drop(impl->m_namedObjectsDictionaryId, named.get(), rootObject(dictionaryClass));
+  for (const StandardDictionary& standard : kStandardDictionaries)
+    check(impl->*standard.field, dictionaryClass, OdString(standard.name));
+  const OdRxClass* blockClass = OdDbBlockTableRecord::classDescriptor();
+  check(impl->m_modelSpaceId, blockClass, oddbFormatMessage(services, eModelSpace));
+  check(impl->m_filePaperSpaceId, blockClass, oddbFormatMessage(services, ePaperSpace));
+  if (const OdDbBlockTablePtr blocks =
+          OdDbBlockTable::cast(impl->m_blockTableId.openObjectOrNull())) {
+    auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
+    check(blocksImpl->m_modelSpaceId, blockClass, oddbFormatMessage(services, eModelSpace));
+    check(blocksImpl->m_paperSpaceId, blockClass, oddbFormatMessage(services, ePaperSpace));
+  }
+  const OdRxClass* linetypeClass = OdDbLinetypeTableRecord::classDescriptor();
+  check(impl->m_linetypeByBlockId, linetypeClass, oddbFormatMessage(services, eLineTypeByBlock));
+  check(impl->m_linetypeByLayerId, linetypeClass, oddbFormatMessage(services, eLineTypeByLayer));
+  check(impl->m_linetypeContinuousId, linetypeClass,
+        oddbFormatMessage(services, eLineTypeContinuous));
+  return dropped;
 }
 
 OdRxClass* OdDwgFileLoader::recordClassAt(OdStreamBuf* objects, OdUInt64 offset) {
