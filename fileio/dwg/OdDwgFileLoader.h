@@ -278,8 +278,9 @@ protected:
   }
   // Runs the step that reads a section whose loss a recover makes good from the objects (the
   // object map, the header variables); `present`: the file has the section with data. Answers
-  // whether the section was read. A plain read throws the step's error, or OdError 169 for a
-  // missing section; while recovering, the loss is reported under `name` with "Reconstruct".
+  // whether the section was read. A plain read ends with OdError 169 naming the section
+  // (sectionNeedsRecovery); while recovering, the loss is reported under `name` with
+  // "Reconstruct".
   template <class Step>
   bool reconstructibleStep(const OdChar* name, bool present, Step step) {
     if (present) {
@@ -288,7 +289,7 @@ protected:
         return true;
       } catch (const OdError& error) {
         if (!getAuditInfo())
-          throw;
+          sectionNeedsRecovery(name, error);
         reportSectionDamage(name, eReconstruct, error.description());
         return false;
       }
@@ -298,7 +299,8 @@ protected:
     reportSectionDamage(name, eReconstruct, OdString(u"the file has no such section"));
     return false;
   }
-  // Runs the step that reads a section the drawing can do without (the summary information):
+  // Runs the step that reads a section the drawing can do without (the auxiliary header, the
+  // template, the summary information):
   // its error is reported under `name`, as a finding while recovering ("Removed"), else as a
   // warning of the host that names the section, and loading goes on.
   template <class Step>
@@ -315,6 +317,9 @@ protected:
     }
   }
   void warnSectionSkipped(const OdChar* name, const OdError& error);
+  // A plain read that cannot read a section it cannot do without: OdError 169 whose description
+  // names the section and what the read met (a page that fails its checks names it already).
+  [[noreturn]] void sectionNeedsRecovery(const OdChar* name, const OdError& error);
   // While recovering, when the object map could not be read: the object records found by walking
   // the whole objects section `objects` (positioned anywhere) get ids whose stubs hold load
   // resolvers, unless the map gave the handle one; damaged stretches are reported. No record
@@ -348,13 +353,17 @@ protected:
   // The class of the object record at the offset of `objects` by its type; null when the record
   // cannot give one.
   OdRxClass* recordClassAt(OdStreamBuf* objects, OdUInt64 offset);
-  // A new object of the class under the root's id (a new id when it has none), unless the root
-  // opens; null then.
-  OdSmartPtr<OdDbObject> recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass);
-  // The finding of a root made again (its message with the argument, when there is one).
-  void reportRootCreated(OdResult finding, const OdString& argument = OdString());
+  // A new object of the class under the root's id (a new id when it has none, or when it holds an
+  // object of another class), unless the root opens as of the class; null then. The finding names
+  // the root by `root`, else by the class.
+  OdSmartPtr<OdDbObject> recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass,
+                                            const OdString& root = OdString());
+  // The finding of a root made again (its message with the argument, when there is one; the
+  // detail as its validation).
+  void reportRootCreated(OdResult finding, const OdString& argument = OdString(),
+                         const OdString& detail = OdString());
   // Whether the drawing cannot do without the object: a symbol table, the named-objects
-  // dictionary, the block record of a space (as the header names them).
+  // dictionary, the layouts' dictionary, the block record of a space (as the header names them).
   bool isIndispensable(const OdDbObjectId& id) const;
   // A plain read that cannot read an object the drawing cannot do without ends with OdError 169,
   // the finding as its detail; nothing for any other object, or while recovering.

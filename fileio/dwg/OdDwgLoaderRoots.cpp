@@ -20,6 +20,7 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/objects/OdDbLayout.h"
 #include "database/services/OdDbVariableConversion.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgObjectRecordWalk.h"
@@ -69,6 +70,22 @@ std::vector<OdDbObjectPtr> ownedBy(OdDbDatabase* database, const OdDbObjectId& o
   return owned;
 }
 
+// The objects read of the class or of one derived from it.
+std::vector<OdDbObjectPtr> objectsOfClass(OdDbDatabase* database, const OdRxClass* objectClass) {
+  std::vector<OdDbObjectPtr> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!map)
+    return found;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    if (it.stub()->hasFlag(OdDbStub::kLoadPending))
+      continue;
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (!object.isNull() && object->getRxClass()->isDerivedFrom(objectClass))
+      found.push_back(object);
+  }
+  return found;
+}
+
 // The standard dictionaries of the named-objects dictionary that the header keeps.
 struct StandardDictionary {
   OdDbObjectId OdDbDatabaseImpl::*field;
@@ -103,7 +120,8 @@ void reportRootOfOtherKind(OdAuditInfo* auditInfo, OdDbHostAppServices* services
 
 } // namespace
 
-OdDbObjectPtr OdDwgFileLoader::recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass) {
+OdDbObjectPtr OdDwgFileLoader::recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass,
+                                                  const OdString& root) {
   if (opensAs(field, objectClass))
     return OdDbObjectPtr();
   // An id that holds an object of another class keeps it: the root takes a new one.
@@ -121,11 +139,12 @@ OdDbObjectPtr OdDwgFileLoader::recreateRootObject(OdDbObjectId& field, OdRxClass
     stub->clearFlags(OdDbStub::kLoadPending | OdDbStub::kErased | OdDbStub::kPermanentlyErased);
     field.bindObject(object.get());
   }
-  reportRootCreated(eRootObject, objectClass->name());
+  reportRootCreated(eRootObject, root.isEmpty() ? objectClass->name() : root);
   return object;
 }
 
-void OdDwgFileLoader::reportRootCreated(OdResult finding, const OdString& argument) {
+void OdDwgFileLoader::reportRootCreated(OdResult finding, const OdString& argument,
+                                        const OdString& detail) {
   OdAuditInfo* auditInfo = getAuditInfo();
   OdDbHostAppServices* services = database()->appServices();
   auditInfo->addErrorsFound(1);
@@ -133,7 +152,7 @@ void OdDwgFileLoader::reportRootCreated(OdResult finding, const OdString& argume
   auditInfo->printError(OdString(u".dwg file"),
                         argument.isEmpty() ? oddbFormatMessage(services, finding)
                                            : oddbFormatMessage(services, finding, argument),
-                        OdString(), oddbFormatMessage(services, eCreated));
+                        detail, oddbFormatMessage(services, eCreated));
 }
 
 void OdDwgFileLoader::recoverRootObjects() {
@@ -160,20 +179,15 @@ void OdDwgFileLoader::recoverRootObjects() {
       }
     }
   }
-  // The spaces: a block the drawing names as model or paper space that the damage took is made
-  // again under its id, with the entities that name it as their owner.
+  // The spaces: a block the drawing names as model or paper space, or a layout as its block, that
+  // the damage took is made again under its id, with the entities that name it as their owner.
   const OdDbBlockTablePtr blocks =
       OdDbBlockTable::cast(impl->m_blockTableId.openObjectOrNull(OdDb::kForWrite));
   if (!blocks.isNull()) {
     auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
-    for (const bool model : {true, false}) {
-      OdDbObjectId& id = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
-      if (opensAs(id, OdDbBlockTableRecord::classDescriptor()))
-        continue;
-      if (opens(id))
-        id = OdDbObjectId();
+    const auto remakeBlock = [&](OdDbObjectId& id, const OdString& name) {
       const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
-      block->setName(OdString(model ? u"*Model_Space" : u"*Paper_Space"));
+      block->setName(name);
       if (id.isNull()) {
         id = blocks->add(block.get());
       } else {
@@ -185,9 +199,6 @@ void OdDwgFileLoader::recoverRootObjects() {
         if (!blocks->has(id))
           blocksImpl->appendLoadedId(id);
       }
-      if (model)
-        blocksImpl->m_modelSpaceId = id;
-      reportRootCreated(model ? eModelSpace : ePaperSpace);
       // Its block begin and end and its extension dictionary come back too.
       OdDbBlockTableRecordImpl* blockImpl = OdDbBlockTableRecordImpl::getImpl(block.get());
       for (const OdDbObjectPtr& object : ownedBy(db, id, nullptr)) {
@@ -208,13 +219,57 @@ void OdDwgFileLoader::recoverRootObjects() {
           continue;
         try {
           const OdDbObjectPtr entity = object->objectId().openObjectOrThrow(OdDb::kForWrite);
-          OdDbBlockTableRecordImpl::getImpl(block.get())->appendEntity(entity.get());
+          blockImpl->appendEntity(entity.get());
         } catch (const OdError&) {
           // An entity the block refuses stays out of it.
         }
       }
       spaceRemade = true;
+    };
+    for (const bool model : {true, false}) {
+      OdDbObjectId& id = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
+      if (opensAs(id, OdDbBlockTableRecord::classDescriptor()))
+        continue;
+      if (opens(id))
+        id = OdDbObjectId();
+      remakeBlock(id, OdString(model ? u"*Model_Space" : u"*Paper_Space"));
+      if (model)
+        blocksImpl->m_modelSpaceId = id;
+      reportRootCreated(model ? eModelSpace : ePaperSpace);
     }
+    // The other layouts' blocks, named as a new layout's block is.
+    for (const OdDbObjectPtr& object : objectsOfClass(db, OdDbLayout::classDescriptor())) {
+      OdDbObjectId id = OdDbLayout::cast(object)->getBlockTableRecordId();
+      if (id.isNull() || opens(id))
+        continue;
+      remakeBlock(id, OdString(u"*Paper_Space"));
+      reportRootCreated(ePaperSpace, OdString(),
+                        OdDbLayout::cast(object)->getLayoutName() + oddbFormatObjectId(id));
+    }
+  }
+  // The layouts' dictionary, which the drawing cannot do without, takes back the layouts that
+  // named it as their owner (or an owner the damage took).
+  const std::vector<OdDbObjectPtr> layoutsFound = objectsOfClass(db, OdDbLayout::classDescriptor());
+  const OdDbDictionaryPtr layouts =
+      impl->m_layoutDictionaryId.isNull() && layoutsFound.empty()
+          ? OdDbDictionaryPtr()
+          : OdDbDictionary::cast(recreateRootObject(impl->m_layoutDictionaryId,
+                                                    OdDbDictionary::classDescriptor(),
+                                                    OdString(u"ACAD_LAYOUT")));
+  if (!layouts.isNull()) {
+    for (const OdDbObjectPtr& object : layoutsFound) {
+      if (object->ownerId() != impl->m_layoutDictionaryId && opens(object->ownerId()))
+        continue;
+      const OdString name = OdDbLayout::cast(object)->getLayoutName();
+      OdString entry = name;
+      for (int copy = 2; layouts->hasEntryNamed(entry); ++copy)
+        entry.format(u"%ls (%d)", name.wideChars(), copy);
+      layouts->setEntry(entry, object->objectId().openObjectOrThrow(OdDb::kForWrite).get());
+    }
+    if (const OdDbDictionaryPtr named = OdDbDictionary::cast(
+            impl->m_namedObjectsDictionaryId.openObjectOrNull(OdDb::kForWrite)))
+      named->setEntry(OdString(u"ACAD_LAYOUT"), layouts.get());
+    spaceRemade = true;
   }
   // The named-objects dictionary takes back the standard dictionaries the header names.
   const OdDbDictionaryPtr named = OdDbDictionary::cast(
