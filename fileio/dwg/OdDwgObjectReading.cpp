@@ -232,8 +232,10 @@ void OdDwgFileLoader::refuseIndispensable(const OdDbObjectId& id, const OdString
   if (getAuditInfo() || !isIndispensable(id))
     return;
   m_damageEndsRead = true;
+  const bool layouts = id == OdDbDatabaseImpl::getImpl(database())->m_layoutDictionaryId;
   throw oddwgDetailedError(eDwgFileNeedsRecovery,
-                           finding + OdString(u"; the drawing cannot do without it"));
+                           finding + OdString(u"; the drawing cannot do without it") +
+                               OdString(layouts ? u" as ACAD_LAYOUT" : u""));
 }
 
 bool OdDwgFileLoader::recordCrcMatches(OdUInt64 offset, OdUInt64 size) {
