@@ -497,11 +497,12 @@ bool OdDwgFileLoader::dropRootsOfOtherClasses() {
     const OdRxClass* tableClass = oddwgRootTables[row].tableClass();
     check(oddwgRootTableId(db, row), tableClass, rootObject(tableClass));
   }
-  // The named-objects dictionary is one that nothing owns.
+  // The named-objects dictionary is no entry of another dictionary.
   const OdRxClass* dictionaryClass = OdDbDictionary::classDescriptor();
   const OdDbObjectPtr named =
       check(impl->m_namedObjectsDictionaryId, dictionaryClass, rootObject(dictionaryClass));
-  if (!named.isNull() && !named->ownerId().isNull() && named->ownerId() != db->objectId())
+  if (!named.isNull() && named->ownerId() != named->objectId() &&
+      opensAs(named->ownerId(), dictionaryClass))
     drop(impl->m_namedObjectsDictionaryId, named.get(), rootObject(dictionaryClass));
   for (const StandardDictionary& standard : kStandardDictionaries)
     check(impl->*standard.field, dictionaryClass, OdString(standard.name));
