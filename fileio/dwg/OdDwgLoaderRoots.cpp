@@ -228,8 +228,12 @@ void OdDwgFileLoader::recoverRootObjects() {
     };
     for (const bool model : {true, false}) {
       OdDbObjectId& id = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
-      if (opensAs(id, OdDbBlockTableRecord::classDescriptor()))
+      if (opensAs(id, OdDbBlockTableRecord::classDescriptor())) {
+        // A block table made again knows model space from the database.
+        if (model)
+          blocksImpl->m_modelSpaceId = id;
         continue;
+      }
       if (opens(id))
         id = OdDbObjectId();
       remakeBlock(id, OdString(model ? u"*Model_Space" : u"*Paper_Space"));

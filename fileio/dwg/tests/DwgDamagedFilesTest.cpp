@@ -20,6 +20,8 @@
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
@@ -1085,6 +1087,41 @@ TEST(DwgDamagedFiles, ADamagedSectionWithRightChecksumsAsksForTheRecoverNamingIt
     EXPECT_NE(description.find("File section \"" + name + "\" has invalid data"), std::string::npos)
         << description;
   }
+}
+
+} // namespace
+
+namespace {
+
+// Three stored bytes of the first objects page of 2004/ConstructionLine.dwg changed, its checksums
+// written again: the records of the block table, the named-objects dictionary and two layouts'
+// blocks fail their CRCs. The block table the recover makes again knows model space: every
+// record its iterator gives opens (a null one stopped the save with "Null object Id").
+TEST(DwgDamagedFiles, ABlockTableMadeAgainGivesOnlyRecordsThatOpen) {
+  EngineScope scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("libredwg/2004/ConstructionLine.dwg"));
+  constexpr OdUInt64 kPage = 0x77E0;
+  constexpr std::size_t kData = kPage + OdDwgR18DataPageHeader::kSize;
+  for (const auto& [at, was, value] :
+       {std::tuple<std::size_t, OdUInt8, OdUInt8>{0x7808, 0x4C, 0xF0},
+        {0x7914, 0x9A, 0x1A},
+        {0x85AA, 0x28, 0xC0}}) {
+    ASSERT_EQ(copy.at(at), was);
+    patchR18Page(copy, kPage, at - kData, {value});
+  }
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("Root object AcDbBlockTable |  | Created"));
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  ASSERT_FALSE(blocks.isNull());
+  int records = 0;
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step(), ++records)
+    EXPECT_FALSE(it->getRecordId().openObjectOrNull().isNull()) << records;
+  EXPECT_EQ(database->getModelSpaceId().getHandle(), OdDbHandle(0x1F));
+  EXPECT_GT(modelSpaceEntities(database.get()), 0);
 }
 
 } // namespace
