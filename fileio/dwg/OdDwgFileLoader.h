@@ -329,10 +329,11 @@ protected:
   // too), then the roots the damage took made again.
   void readEveryObject();
   // While recovering: the roots of the database (the symbol tables, the named-objects dictionary,
-  // the spaces) that the header does not give are taken from the objects read
-  // (takeRootsFromObjects), those the damage took are made again under their ids, each with a
-  // finding: a table with the records that name it as owner, a space with the objects it owned, the
-  // dictionary with the standard dictionaries the header names.
+  // the spaces, the layouts' dictionary) that the header does not give are taken from the objects
+  // read (takeRootsFromObjects), those the damage took are made again under their ids, each with
+  // a finding: a table with the records that name it as owner, a space (or the block a layout
+  // names) with the objects it owned, the layouts' dictionary with the layouts found, the
+  // named-objects dictionary with the standard dictionaries the header names.
   void recoverRootObjects();
   // While recovering: each root whose id the header does not give (it could not be read) is
   // taken from the objects read, with a finding that names it: a
