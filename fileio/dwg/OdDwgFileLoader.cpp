@@ -122,7 +122,7 @@ void OdDwgFileLoader::readEveryObject() {
         next.m_id.openObjectOrNull();
     }
   };
-  if (m_headerLost)
+  if (dropRootsOfOtherClasses() || m_headerLost)
     readRootCandidates();
   readQueued();
   // Those whose owner a damage took are read too, and what they reach in turn.

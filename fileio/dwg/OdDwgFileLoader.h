@@ -304,8 +304,9 @@ protected:
   }
   // Runs the step that reads a section whose loss a recover makes good from the objects (the
   // object map, the header variables); `present`: the file has the section with data. Answers
-  // whether the section was read. A plain read throws the step's error, or OdError 169 for a
-  // missing section; while recovering, the loss is reported under `name` with "Reconstruct".
+  // whether the section was read. A plain read ends with OdError 169 naming the section
+  // (sectionNeedsRecovery); while recovering, the loss is reported under `name` with
+  // "Reconstruct".
   template <class Step>
   bool reconstructibleStep(const OdChar* name, bool present, Step step) {
     if (present) {
@@ -314,7 +315,7 @@ protected:
         return true;
       } catch (const OdError& error) {
         if (!getAuditInfo())
-          throw;
+          sectionNeedsRecovery(name, error);
         reportSectionDamage(name, eReconstruct, error.description());
         return false;
       }
@@ -324,7 +325,8 @@ protected:
     reportSectionDamage(name, eReconstruct, OdString(u"the file has no such section"));
     return false;
   }
-  // Runs the step that reads a section the drawing can do without (the summary information):
+  // Runs the step that reads a section the drawing can do without (the auxiliary header, the
+  // template, the summary information):
   // its error is reported under `name`, as a finding while recovering ("Removed"), else as a
   // warning of the host that names the section, and loading goes on.
   template <class Step>
@@ -341,6 +343,9 @@ protected:
     }
   }
   void warnSectionSkipped(const OdChar* name, const OdError& error);
+  // A plain read that cannot read a section it cannot do without: OdError 169 whose description
+  // names the section and what the read met (a page that fails its checks names it already).
+  [[noreturn]] void sectionNeedsRecovery(const OdChar* name, const OdError& error);
   // While recovering, when the object map could not be read: the object records found by walking
   // the whole objects section `objects` (positioned anywhere) get ids whose stubs hold load
   // resolvers, unless the map gave the handle one; damaged stretches are reported. No record
@@ -353,10 +358,11 @@ protected:
   // the variables left at their defaults and names the first, those a user notices first.
   void reportHeaderDefaults();
   // While recovering: the roots of the database (the symbol tables, the named-objects dictionary,
-  // the spaces) that the header does not give are taken from the objects read
-  // (takeRootsFromObjects), those the damage took are made again under their ids, each with a
-  // finding: a table with the records that name it as owner, a space with the objects it owned, the
-  // dictionary with the standard dictionaries the header names.
+  // the spaces, the layouts' dictionary) that the header does not give are taken from the objects
+  // read (takeRootsFromObjects), those the damage took are made again under their ids, each with
+  // a finding: a table with the records that name it as owner, a space (or the block a layout
+  // names) with the objects it owned, the layouts' dictionary with the layouts found, the
+  // named-objects dictionary with the standard dictionaries the header names.
   void recoverRootObjects();
   // While recovering: each root whose id the header does not give (it could not be read) is
   // taken from the objects read, with a finding that names it: a
@@ -364,6 +370,11 @@ protected:
   // names (or by their names), the standard dictionaries the named-objects dictionary holds, the
   // linetypes ByBlock, ByLayer and Continuous of the linetype table.
   void takeRootsFromObjects();
+  // While recovering, before the objects are read: each root whose id names an object of another
+  // class (a symbol table, the named-objects dictionary or a standard dictionary, a space, a
+  // standard linetype) is named in a finding and forgotten, so that it is taken by its class
+  // from the objects read or made again. Answers whether any was.
+  bool dropRootsOfOtherClasses();
   // While recovering without the header variables, before any other object: the objects that
   // may be roots (symbol tables, dictionaries, by the type of their records) are read, and the
   // roots taken from them, so that the objects read after them find the roots their readers ask
@@ -372,13 +383,17 @@ protected:
   // The class of the object record at the offset of `objects` by its type; null when the record
   // cannot give one.
   OdRxClass* recordClassAt(OdStreamBuf* objects, OdUInt64 offset);
-  // A new object of the class under the root's id (a new id when it has none), unless the root
-  // opens; null then.
-  OdSmartPtr<OdDbObject> recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass);
-  // The finding of a root made again (its message with the argument, when there is one).
-  void reportRootCreated(OdResult finding, const OdString& argument = OdString());
+  // A new object of the class under the root's id (a new id when it has none, or when it holds an
+  // object of another class), unless the root opens as of the class; null then. The finding names
+  // the root by `root`, else by the class.
+  OdSmartPtr<OdDbObject> recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass,
+                                            const OdString& root = OdString());
+  // The finding of a root made again (its message with the argument, when there is one; the
+  // detail as its validation).
+  void reportRootCreated(OdResult finding, const OdString& argument = OdString(),
+                         const OdString& detail = OdString());
   // Whether the drawing cannot do without the object: a symbol table, the named-objects
-  // dictionary, the block record of a space (as the header names them).
+  // dictionary, the layouts' dictionary, the block record of a space (as the header names them).
   bool isIndispensable(const OdDbObjectId& id) const;
   // A plain read that cannot read an object the drawing cannot do without ends with OdError 169,
   // the finding as its detail; nothing for any other object, or while recovering.

@@ -20,6 +20,7 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
+#include "database/entities/objects/OdDbLayout.h"
 #include "database/services/OdDbVariableConversion.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgObjectRecordWalk.h"
@@ -69,6 +70,22 @@ std::vector<OdDbObjectPtr> ownedBy(OdDbDatabase* database, const OdDbObjectId& o
   return owned;
 }
 
+// The objects read of the class or of one derived from it.
+std::vector<OdDbObjectPtr> objectsOfClass(OdDbDatabase* database, const OdRxClass* objectClass) {
+  std::vector<OdDbObjectPtr> found;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!map)
+    return found;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    if (it.stub()->hasFlag(OdDbStub::kLoadPending))
+      continue;
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    if (!object.isNull() && object->getRxClass()->isDerivedFrom(objectClass))
+      found.push_back(object);
+  }
+  return found;
+}
+
 // The standard dictionaries of the named-objects dictionary that the header keeps.
 struct StandardDictionary {
   OdDbObjectId OdDbDatabaseImpl::*field;
@@ -90,11 +107,26 @@ const StandardDictionary kStandardDictionaries[] = {
     {&OdDbDatabaseImpl::m_sectionViewStyleDictionaryId, u"ACAD_SECTIONVIEWSTYLE"},
 };
 
+// The finding of a root whose id names an object that cannot be it: "<root>: <object>", the id
+// forgotten.
+void reportRootOfOtherKind(OdAuditInfo* auditInfo, OdDbHostAppServices* services,
+                           const OdString& root, const OdDbObject* object) {
+  auditInfo->addErrorsFound(1);
+  auditInfo->addErrorsFixed(1);
+  auditInfo->printError(OdString(u".dwg file"), root + OdString(u": ") + oddbFormatObject(object),
+                        oddbFormatMessage(services, eInvalid),
+                        oddbFormatMessage(services, eSetToNull));
+}
+
 } // namespace
 
-OdDbObjectPtr OdDwgFileLoader::recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass) {
-  if (opens(field))
+OdDbObjectPtr OdDwgFileLoader::recreateRootObject(OdDbObjectId& field, OdRxClass* objectClass,
+                                                  const OdString& root) {
+  if (opensAs(field, objectClass))
     return OdDbObjectPtr();
+  // An id that holds an object of another class keeps it: the root takes a new one.
+  if (opens(field))
+    field = OdDbObjectId();
   OdDbDatabase* db = database();
   const OdDbObjectPtr object = OdDbObject::cast(objectClass->createInstance());
   if (object.isNull())
@@ -107,11 +139,12 @@ OdDbObjectPtr OdDwgFileLoader::recreateRootObject(OdDbObjectId& field, OdRxClass
     stub->clearFlags(OdDbStub::kLoadPending | OdDbStub::kErased | OdDbStub::kPermanentlyErased);
     field.bindObject(object.get());
   }
-  reportRootCreated(eRootObject, objectClass->name());
+  reportRootCreated(eRootObject, root.isEmpty() ? objectClass->name() : root);
   return object;
 }
 
-void OdDwgFileLoader::reportRootCreated(OdResult finding, const OdString& argument) {
+void OdDwgFileLoader::reportRootCreated(OdResult finding, const OdString& argument,
+                                        const OdString& detail) {
   OdAuditInfo* auditInfo = getAuditInfo();
   OdDbHostAppServices* services = database()->appServices();
   auditInfo->addErrorsFound(1);
@@ -119,7 +152,7 @@ void OdDwgFileLoader::reportRootCreated(OdResult finding, const OdString& argume
   auditInfo->printError(OdString(u".dwg file"),
                         argument.isEmpty() ? oddbFormatMessage(services, finding)
                                            : oddbFormatMessage(services, finding, argument),
-                        OdString(), oddbFormatMessage(services, eCreated));
+                        detail, oddbFormatMessage(services, eCreated));
 }
 
 void OdDwgFileLoader::recoverRootObjects() {
@@ -146,18 +179,15 @@ void OdDwgFileLoader::recoverRootObjects() {
       }
     }
   }
-  // The spaces: a block the drawing names as model or paper space that the damage took is made
-  // again under its id, with the entities that name it as their owner.
-  const OdDbSymbolTablePtr blocks =
-      OdDbSymbolTable::cast(impl->m_blockTableId.openObjectOrNull(OdDb::kForWrite));
+  // The spaces: a block the drawing names as model or paper space, or a layout as its block, that
+  // the damage took is made again under its id, with the entities that name it as their owner.
+  const OdDbBlockTablePtr blocks =
+      OdDbBlockTable::cast(impl->m_blockTableId.openObjectOrNull(OdDb::kForWrite));
   if (!blocks.isNull()) {
     auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
-    for (const bool model : {true, false}) {
-      OdDbObjectId& id = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
-      if (opens(id))
-        continue;
+    const auto remakeBlock = [&](OdDbObjectId& id, const OdString& name) {
       const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
-      block->setName(OdString(model ? u"*Model_Space" : u"*Paper_Space"));
+      block->setName(name);
       if (id.isNull()) {
         id = blocks->add(block.get());
       } else {
@@ -169,9 +199,6 @@ void OdDwgFileLoader::recoverRootObjects() {
         if (!blocks->has(id))
           blocksImpl->appendLoadedId(id);
       }
-      if (model)
-        blocksImpl->m_modelSpaceId = id;
-      reportRootCreated(model ? eModelSpace : ePaperSpace);
       // Its block begin and end and its extension dictionary come back too.
       OdDbBlockTableRecordImpl* blockImpl = OdDbBlockTableRecordImpl::getImpl(block.get());
       for (const OdDbObjectPtr& object : ownedBy(db, id, nullptr)) {
@@ -192,13 +219,61 @@ void OdDwgFileLoader::recoverRootObjects() {
           continue;
         try {
           const OdDbObjectPtr entity = object->objectId().openObjectOrThrow(OdDb::kForWrite);
-          OdDbBlockTableRecordImpl::getImpl(block.get())->appendEntity(entity.get());
+          blockImpl->appendEntity(entity.get());
         } catch (const OdError&) {
           // An entity the block refuses stays out of it.
         }
       }
       spaceRemade = true;
+    };
+    for (const bool model : {true, false}) {
+      OdDbObjectId& id = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
+      if (opensAs(id, OdDbBlockTableRecord::classDescriptor())) {
+        // A block table made again knows model space from the database.
+        if (model)
+          blocksImpl->m_modelSpaceId = id;
+        continue;
+      }
+      if (opens(id))
+        id = OdDbObjectId();
+      remakeBlock(id, OdString(model ? u"*Model_Space" : u"*Paper_Space"));
+      if (model)
+        blocksImpl->m_modelSpaceId = id;
+      reportRootCreated(model ? eModelSpace : ePaperSpace);
     }
+    // The other layouts' blocks, named as a new layout's block is.
+    for (const OdDbObjectPtr& object : objectsOfClass(db, OdDbLayout::classDescriptor())) {
+      OdDbObjectId id = OdDbLayout::cast(object)->getBlockTableRecordId();
+      if (id.isNull() || opens(id))
+        continue;
+      remakeBlock(id, OdString(u"*Paper_Space"));
+      reportRootCreated(ePaperSpace, OdString(),
+                        OdDbLayout::cast(object)->getLayoutName() + oddbFormatObjectId(id));
+    }
+  }
+  // The layouts' dictionary, which the drawing cannot do without, takes back the layouts that
+  // named it as their owner (or an owner the damage took).
+  const std::vector<OdDbObjectPtr> layoutsFound = objectsOfClass(db, OdDbLayout::classDescriptor());
+  const OdDbDictionaryPtr layouts =
+      impl->m_layoutDictionaryId.isNull() && layoutsFound.empty()
+          ? OdDbDictionaryPtr()
+          : OdDbDictionary::cast(recreateRootObject(impl->m_layoutDictionaryId,
+                                                    OdDbDictionary::classDescriptor(),
+                                                    OdString(u"ACAD_LAYOUT")));
+  if (!layouts.isNull()) {
+    for (const OdDbObjectPtr& object : layoutsFound) {
+      if (object->ownerId() != impl->m_layoutDictionaryId && opens(object->ownerId()))
+        continue;
+      const OdString name = OdDbLayout::cast(object)->getLayoutName();
+      OdString entry = name;
+      for (int copy = 2; layouts->hasEntryNamed(entry); ++copy)
+        entry.format(u"%ls (%d)", name.wideChars(), copy);
+      layouts->setEntry(entry, object->objectId().openObjectOrThrow(OdDb::kForWrite).get());
+    }
+    if (const OdDbDictionaryPtr named = OdDbDictionary::cast(
+            impl->m_namedObjectsDictionaryId.openObjectOrNull(OdDb::kForWrite)))
+      named->setEntry(OdString(u"ACAD_LAYOUT"), layouts.get());
+    spaceRemade = true;
   }
   // The named-objects dictionary takes back the standard dictionaries the header names.
   const OdDbDictionaryPtr named = OdDbDictionary::cast(
@@ -331,9 +406,22 @@ void OdDwgFileLoader::takeRootsFromObjects() {
       }
     }
   }
+  // The standard dictionaries, as the named-objects dictionary names them.
+  if (const OdDbDictionaryPtr named =
+          OdDbDictionary::cast(impl->m_namedObjectsDictionaryId.openObjectOrNull())) {
+    for (const StandardDictionary& standard : kStandardDictionaries) {
+      OdDbObjectId& field = impl->*standard.field;
+      const OdDbObjectId entry = named->getEntryId(OdString(standard.name));
+      if (entry == field || !opensAs(entry, OdDbDictionary::classDescriptor()))
+        continue;
+      if (const OdDbObjectPtr other = field.openObjectOrNull())
+        reportRootOfOtherKind(auditInfo, services, OdString(standard.name), other.get());
+      field = entry;
+    }
+  }
   // The spaces, as the block table names them or by their names.
-  if (const OdDbSymbolTablePtr blocks =
-          OdDbSymbolTable::cast(impl->m_blockTableId.openObjectOrNull())) {
+  if (const OdDbBlockTablePtr blocks =
+          OdDbBlockTable::cast(impl->m_blockTableId.openObjectOrNull())) {
     auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
     for (const bool model : {true, false}) {
       OdDbObjectId& field = model ? impl->m_modelSpaceId : blocksImpl->m_paperSpaceId;
@@ -351,8 +439,8 @@ void OdDwgFileLoader::takeRootsFromObjects() {
     }
   }
   // The linetypes ByBlock and ByLayer the linetype table names, and Continuous by its name.
-  if (const OdDbSymbolTablePtr linetypes =
-          OdDbSymbolTable::cast(impl->m_linetypeTableId.openObjectOrNull())) {
+  if (const OdDbLinetypeTablePtr linetypes =
+          OdDbLinetypeTable::cast(impl->m_linetypeTableId.openObjectOrNull())) {
     auto* linetypesImpl =
         static_cast<OdDbLinetypeTableImpl*>(OdDbSymbolTableImpl::getImpl(linetypes.get()));
     const struct {
@@ -372,14 +460,71 @@ void OdDwgFileLoader::takeRootsFromObjects() {
       OdDbObjectId& field = impl->*standard.field;
       if (!field.isNull())
         continue;
-      const OdDbObjectId found =
-          opens(standard.kept) ? standard.kept : linetypes->getAt(OdString(standard.name));
-      if (!opens(found))
+      const OdRxClass* linetypeClass = OdDbLinetypeTableRecord::classDescriptor();
+      const OdDbObjectId found = opensAs(standard.kept, linetypeClass)
+                                     ? standard.kept
+                                     : linetypes->getAt(OdString(standard.name));
+      if (!opensAs(found, linetypeClass))
         continue;
       field = found;
       taken(oddbFormatMessage(services, standard.finding), found);
     }
   }
+}
+
+bool OdDwgFileLoader::dropRootsOfOtherClasses() {
+  OdDbDatabase* db = database();
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(db);
+  OdAuditInfo* auditInfo = getAuditInfo();
+  OdDbHostAppServices* services = db->appServices();
+  bool dropped = false;
+  const auto drop = [&](OdDbObjectId& field, const OdDbObject* object, const OdString& root) {
+    reportRootOfOtherKind(auditInfo, services, root, object);
+    field = OdDbObjectId();
+    dropped = true;
+  };
+  // The object of the id when it is of the class; the id is forgotten when it is not.
+  const auto check = [&](OdDbObjectId& field, const OdRxClass* rootClass,
+                         const OdString& root) -> OdDbObjectPtr {
+    if (field.isNull())
+      return OdDbObjectPtr();
+    const OdDbObjectPtr object = field.openObjectOrNull();
+    if (object.isNull() || object->getRxClass()->isDerivedFrom(rootClass))
+      return object;
+    drop(field, object.get(), root);
+    return OdDbObjectPtr();
+  };
+  const auto rootObject = [&](const OdRxClass* rootClass) {
+    return oddbFormatMessage(services, eRootObject, rootClass->name());
+  };
+  for (int row = 0; row < kR12SymbolTableCount; ++row) {
+    const OdRxClass* tableClass = oddwgRootTables[row].tableClass();
+    check(oddwgRootTableId(db, row), tableClass, rootObject(tableClass));
+  }
+  // The named-objects dictionary is no entry of another dictionary.
+  const OdRxClass* dictionaryClass = OdDbDictionary::classDescriptor();
+  const OdDbObjectPtr named =
+      check(impl->m_namedObjectsDictionaryId, dictionaryClass, rootObject(dictionaryClass));
+  if (!named.isNull() && named->ownerId() != named->objectId() &&
+      opensAs(named->ownerId(), dictionaryClass))
+    drop(impl->m_namedObjectsDictionaryId, named.get(), rootObject(dictionaryClass));
+  for (const StandardDictionary& standard : kStandardDictionaries)
+    check(impl->*standard.field, dictionaryClass, OdString(standard.name));
+  const OdRxClass* blockClass = OdDbBlockTableRecord::classDescriptor();
+  check(impl->m_modelSpaceId, blockClass, oddbFormatMessage(services, eModelSpace));
+  check(impl->m_filePaperSpaceId, blockClass, oddbFormatMessage(services, ePaperSpace));
+  if (const OdDbBlockTablePtr blocks =
+          OdDbBlockTable::cast(impl->m_blockTableId.openObjectOrNull())) {
+    auto* blocksImpl = static_cast<OdDbBlockTableImpl*>(OdDbSymbolTableImpl::getImpl(blocks.get()));
+    check(blocksImpl->m_modelSpaceId, blockClass, oddbFormatMessage(services, eModelSpace));
+    check(blocksImpl->m_paperSpaceId, blockClass, oddbFormatMessage(services, ePaperSpace));
+  }
+  const OdRxClass* linetypeClass = OdDbLinetypeTableRecord::classDescriptor();
+  check(impl->m_linetypeByBlockId, linetypeClass, oddbFormatMessage(services, eLineTypeByBlock));
+  check(impl->m_linetypeByLayerId, linetypeClass, oddbFormatMessage(services, eLineTypeByLayer));
+  check(impl->m_linetypeContinuousId, linetypeClass,
+        oddbFormatMessage(services, eLineTypeContinuous));
+  return dropped;
 }
 
 OdRxClass* OdDwgFileLoader::recordClassAt(OdStreamBuf* objects, OdUInt64 offset) {

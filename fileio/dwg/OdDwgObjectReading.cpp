@@ -201,6 +201,17 @@ void OdDwgFileLoader::warnSectionSkipped(const OdChar* name, const OdError& erro
                       OdString(u", skipped: ") + error.description());
 }
 
+void OdDwgFileLoader::sectionNeedsRecovery(const OdChar* name, const OdError& error) {
+  if (m_damageEndsRead)
+    throw error;
+  OdDbDatabase* db = database();
+  OdDbHostAppServices* services = db ? db->appServices() : nullptr;
+  OdString detail = oddbFormatMessage(services, eFileSectionHasInvalidData, OdString(name));
+  if (error.code() != eDwgFileNeedsRecovery)
+    detail += OdString(u": ") + error.description();
+  throw oddwgDetailedError(eDwgFileNeedsRecovery, detail);
+}
+
 void OdDwgFileLoader::requiredSectionMissing(const OdChar* name) {
   if (!getAuditInfo())
     throw OdError(eDwgFileNeedsRecovery);
@@ -214,15 +225,17 @@ bool OdDwgFileLoader::isIndispensable(const OdDbObjectId& id) const {
     return false;
   const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(db);
   return (impl->isRootObject(id) && id != impl->m_vxTableId) || id == impl->m_modelSpaceId ||
-         id == impl->m_filePaperSpaceId;
+         id == impl->m_filePaperSpaceId || id == impl->m_layoutDictionaryId;
 }
 
 void OdDwgFileLoader::refuseIndispensable(const OdDbObjectId& id, const OdString& finding) {
   if (getAuditInfo() || !isIndispensable(id))
     return;
   m_damageEndsRead = true;
+  const bool layouts = id == OdDbDatabaseImpl::getImpl(database())->m_layoutDictionaryId;
   throw oddwgDetailedError(eDwgFileNeedsRecovery,
-                           finding + OdString(u"; the drawing cannot do without it"));
+                           finding + OdString(u"; the drawing cannot do without it") +
+                               OdString(layouts ? u" as ACAD_LAYOUT" : u""));
 }
 
 bool OdDwgFileLoader::recordCrcMatches(OdUInt64 offset, OdUInt64 size) {

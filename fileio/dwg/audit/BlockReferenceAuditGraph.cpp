@@ -119,10 +119,11 @@ void BlockReferenceAuditGraph::walkAll(OdDbDatabase* database) {
   if (!layouts.isNull()) {
     for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(); !it->atEnd(); it->advance()) {
       const OdDbObjectPtr entry = it->entryId().openObjectOrNull();
-      // A proxy (a layout read before its reader exists) is left alone.
-      if (entry.isNull() || oddbProxyStuff(entry.get()))
+      // A proxy (a layout read before its reader exists), or an entry that is no layout (the
+      // layouts' own repair removes it), is left alone.
+      const OdDbLayoutPtr layout = OdDbLayout::cast(entry.get());
+      if (layout.isNull() || oddbProxyStuff(entry.get()))
         continue;
-      const OdDbLayoutPtr layout = OdDbLayout::castChecked(entry.get());
       walk(findNode(layout->getBlockTableRecordId()));
     }
   }

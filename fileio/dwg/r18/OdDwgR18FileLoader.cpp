@@ -157,7 +157,7 @@ void OdDwgR18FileLoader::loadDrawing() {
   readFileHeader();
 
   if (OdDwgR18PagedStream* aux = nonEmptySection(u"AcDb:AuxHeader")) {
-    guardedStep(u"AcDb:AuxHeader", [&] {
+    optionalStep(u"AcDb:AuxHeader", [&] {
       makeCurrent(aux, false);
       readAuxHeader();
     });
@@ -224,7 +224,7 @@ void OdDwgR18FileLoader::loadDrawing() {
     header->releaseReadPages();
 
   if (OdDwgR18PagedStream* templ = nonEmptySection(u"AcDb:Template")) {
-    guardedStep(u"AcDb:Template", [&] {
+    optionalStep(u"AcDb:Template", [&] {
       makeCurrent(templ, false);
       m_sections[kTemplate] = wholeSection(templ);
       readTemplateSection();

@@ -261,7 +261,7 @@ void OdDwgR21FileLoader::loadDrawing() {
   OdDbDatabaseImpl* dbImpl = OdDbDatabaseImpl::getImpl(db);
   if (OdStreamBuf* templ = optionalSection(u"AcDb:Template")) {
     // The measurement system is the template's last short.
-    guardedStep(u"AcDb:Template", [&] {
+    optionalStep(u"AcDb:Template", [&] {
       if (templ->length() >= 4) {
         templ->seek(static_cast<OdInt64>(templ->length()) - 2, OdDb::kSeekFromStart);
         std::array<OdUInt8, 2> measurement{};

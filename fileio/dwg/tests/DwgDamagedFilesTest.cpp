@@ -16,17 +16,23 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/dbimpl/OdDbNotSavedReport.h"
+#include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbViewport.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -1009,6 +1015,261 @@ TEST(DwgDamagedFiles, APlainReadOfADamagedObjectsPageNamesEveryObjectTheSaveLack
     patchR18Page(copy, kPage, change.at - data, {change.value});
   }
   expectEveryLossNamed(scope, original, copy, OdDb::kAC1024, false);
+}
+
+} // namespace
+
+namespace {
+
+// One stored byte of the header variables' page changed, the page's checksums written again: the
+// header read runs off its fields, so that the ids it leaves name objects of other classes (a
+// view table as the block table, a linetype as model space). The plain read asks for the recover
+// naming the section; the recover names the root that names another object, takes the root by
+// its class from the objects, and keeps every object the recover of the undamaged drawing keeps.
+TEST(DwgDamagedFiles, ARootIdNamingAnObjectOfAnotherClassIsTakenByItsClass) {
+  EngineScope scope;
+  struct Case {
+    const char* sample;
+    OdUInt64 page;
+    std::size_t at;
+    OdUInt8 was;
+    OdUInt8 value;
+    const char* finding;
+  };
+  for (const Case& damage : {Case{"libredwg/2004/Point.dwg", 0xE800, 0xE987, 0x26, 0xCB,
+                                  "Root object AcDbBlockTable: AcDbViewTable(6)"},
+                             Case{"libredwg/2013/Arc.dwg", 0x74E0, 0x777E, 0x20, 0xE5,
+                                  "Root object AcDbLinetypeTable: AcDbViewportTable(8)"},
+                             Case{"libredwg/2004/Arc.dwg", 0xEDC0, 0xEF52, 0x21, 0x03,
+                                  "Root object AcDbDimStyleTable: AcDbDictionary(C)"},
+                             Case{"libredwg/2004/Line.dwg", 0xEB00, 0xEC8E, 0x20, 0xFF,
+                                  "Root object AcDbDimStyleTable: AcDbDictionary(C)"},
+                             Case{"libredwg/2013/Polygon.dwg", 0x7560, 0x7813, 0x22, 0x61,
+                                  "Model Space: AcDbLinetypeTableRecord(15)"},
+                             Case{"libredwg/2004/RAY.dwg", 0xE9E0, 0xEB44, 0x7F, 0xE8,
+                                  "Root object AcDbUCSTable: AcDbBlockTable(1)"}}) {
+    SCOPED_TRACE(damage.sample);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(damage.sample));
+    ASSERT_EQ(sectionPage(scope, original, u"AcDb:Header").first, damage.page);
+    ASSERT_EQ(original.at(damage.at), damage.was);
+    std::vector<OdUInt8> copy = original;
+    patchR18Page(copy, damage.page, damage.at - damage.page - OdDwgR18DataPageHeader::kSize,
+                 {damage.value});
+
+    const auto [plain, description] = plainReadError(scope, copy);
+    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_NE(description.find("\"AcDb:Header\""), std::string::npos) << description;
+
+    FindingsAuditInfo intact;
+    const OdDbDatabasePtr whole = recovered(scope, original, intact);
+    ASSERT_FALSE(whole.isNull());
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found(std::string(damage.finding) + " | Invalid | Set to Null"))
+        << damage.finding;
+    EXPECT_EQ(objectsOf(database.get()), objectsOf(whole.get()));
+    EXPECT_EQ(modelSpaceEntities(database.get()), modelSpaceEntities(whole.get()));
+    const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+    EXPECT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027));
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Each layout of the drawing by name: the handle of its block record when the block binds back
+// to it ("-" when not), and the number of viewports in the block.
+std::map<std::string, std::pair<std::string, int>> layoutsOf(OdDbDatabase* database) {
+  std::map<std::string, std::pair<std::string, int>> found;
+  const OdDbDictionaryPtr layouts =
+      OdDbDictionary::cast(database->getLayoutDictionaryId().openObjectOrNull());
+  if (layouts.isNull())
+    return found;
+  for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(); !it->atEnd(); it->advance()) {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(it->entryId().openObjectOrNull());
+    if (layout.isNull())
+      continue;
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(layout->getBlockTableRecordId().openObjectOrNull());
+    int viewports = 0;
+    std::string bound = "-";
+    if (!block.isNull()) {
+      for (OdDbObjectIteratorPtr entity = block->newIterator(); !entity->done(); entity->step())
+        viewports += OdDbViewport::cast(entity->entity()).isNull() ? 0 : 1;
+      if (block->getLayoutId() == layout->objectId())
+        bound = block->objectId().getHandle().toHexString().ansiChars();
+    }
+    found[layout->getLayoutName().ansiChars()] = {bound, viewports};
+  }
+  return found;
+}
+
+// A page of the objects of sample_AC1018 whose data no longer decompresses (16 stored bytes
+// inverted, its checksums written again) held the block records of two layouts: the recover makes
+// them again under their ids with the viewports that name them as owner, and every layout is kept
+// with its viewports, through a save too.
+TEST(DwgDamagedFiles, TheRecoverMakesAgainTheBlockOfEveryLayoutTheDamageSpared) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("acadsharp/sample_AC1018.dwg"));
+  const auto expected =
+      layoutsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(expected.size(), 4u);
+  constexpr OdUInt64 kPage = 0xE8A0;
+  constexpr std::size_t kAt = 0x11484;
+  std::vector<OdUInt8> copy = original;
+  std::vector<OdUInt8> bytes(copy.begin() + kAt, copy.begin() + kAt + 16);
+  for (OdUInt8& byte : bytes)
+    byte ^= 0xFF;
+  patchR18Page(copy, kPage, kAt - kPage - OdDwgR18DataPageHeader::kSize, bytes);
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("Paper Space | Layout1(58) | Created"));
+  EXPECT_TRUE(audit.found("Paper Space | Layout2(5D) | Created"));
+  EXPECT_EQ(layoutsOf(database.get()), expected);
+
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018));
+  const auto back = layoutsOf(
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false).get());
+  ASSERT_EQ(back.size(), expected.size());
+  for (const auto& [name, layout] : expected)
+    EXPECT_EQ(back.at(name).second, layout.second) << name;
+}
+
+// Three stored bytes of an objects page of Helix.dwg changed, its checksums written again: the
+// record of the layouts' dictionary fails its CRC. The plain read asks for the recover naming the
+// dictionary; the recover makes the dictionary again under its id with the layouts found.
+TEST(DwgDamagedFiles, ADamagedLayoutDictionaryIsMadeAgainFromTheLayoutsFound) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Helix.dwg"));
+  const auto expected =
+      layoutsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(expected.size(), 3u);
+  constexpr OdUInt64 kPage = 0x77E0;
+  constexpr std::size_t kData = kPage + OdDwgR18DataPageHeader::kSize;
+  std::vector<OdUInt8> copy = original;
+  for (const auto& [at, was, value] :
+       {std::tuple<std::size_t, OdUInt8, OdUInt8>{0x9EF8, 0x24, 0x07},
+        {0x89F6, 0xA1, 0xCD},
+        {0xA6BD, 0x01, 0x59}}) {
+    ASSERT_EQ(copy.at(at), was);
+    patchR18Page(copy, kPage, at - kData, {value});
+  }
+
+  const auto [plain, description] = plainReadError(scope, copy);
+  EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+  EXPECT_NE(description.find("(1A)"), std::string::npos) << description;
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("Root object ACAD_LAYOUT |  | Created"));
+  EXPECT_EQ(database->getLayoutDictionaryId().getHandle(), OdDbHandle(0x1A));
+  EXPECT_EQ(layoutsOf(database.get()), expected);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  EXPECT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018));
+}
+
+// The auxiliary header and the template cost nothing the drawing needs: a damaged page of either
+// (failing its checksums, or holding bytes that read as nothing, its checksums written again) is
+// skipped by the plain read with a warning naming the section, and every object is read.
+TEST(DwgDamagedFiles, DamagedAuxHeaderOrTemplateIsSkippedWithAWarning) {
+  EngineScope scope;
+  for (const char* sample : {"libredwg/example_2004.dwg", "libredwg/example_2013.dwg"}) {
+    const std::vector<OdUInt8> original = readBytes(corpusPath(sample));
+    const std::map<OdUInt64, std::string> before =
+        objectsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+    for (const char16_t* section : {u"AcDb:AuxHeader", u"AcDb:Template"}) {
+      const std::string name = OdString(section).ansiChars();
+      SCOPED_TRACE(std::string(sample) + " " + name);
+      const std::pair<OdUInt64, OdUInt64> page = sectionPage(scope, original, section);
+      ASSERT_NE(page.first, 0u);
+      std::vector<OdUInt8> rewritten = original;
+      const std::size_t data = std::size_t(page.first) + OdDwgR18DataPageHeader::kSize;
+      std::vector<OdUInt8> bytes(rewritten.begin() + std::ptrdiff_t(data),
+                                 rewritten.begin() + std::ptrdiff_t(data + page.second));
+      for (OdUInt8& byte : bytes)
+        byte ^= 0x5A;
+      patchR18Page(rewritten, page.first, 0, bytes);
+      for (const std::vector<OdUInt8>& copy : {withDamagedPage(original, page, false), rewritten}) {
+        scope.host().m_texts.clear();
+        OdDbDatabasePtr database;
+        ASSERT_NO_THROW(database =
+                            scope.host().readDrawingStream(memoryStream(copy), false, false));
+        EXPECT_TRUE(scope.host().said("File section \"" + name + "\" has invalid data"));
+        EXPECT_EQ(objectsOf(database.get()), before);
+      }
+    }
+  }
+}
+
+// A page of the header variables or of the object map whose checksums are right but whose data is
+// damaged (16 stored bytes inverted): the plain read asks for the recover naming the section, as
+// it does for a page that fails its checksums.
+TEST(DwgDamagedFiles, ADamagedSectionWithRightChecksumsAsksForTheRecoverNamingIt) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/example_2004.dwg"));
+  for (const auto& [section, at] :
+       {std::pair<const char16_t*, std::size_t>{u"AcDb:Header", 0x2D7C9},
+        std::pair<const char16_t*, std::size_t>{u"AcDb:Handles", 0x2C5B1}}) {
+    const std::string name = OdString(section).ansiChars();
+    SCOPED_TRACE(name);
+    const std::pair<OdUInt64, OdUInt64> page = sectionPage(scope, original, section);
+    ASSERT_NE(page.first, 0u);
+    const std::size_t data = std::size_t(page.first) + OdDwgR18DataPageHeader::kSize;
+    ASSERT_GE(at, data);
+    ASSERT_LE(at + 16, data + page.second);
+    std::vector<OdUInt8> copy = original;
+    std::vector<OdUInt8> bytes(copy.begin() + std::ptrdiff_t(at),
+                               copy.begin() + std::ptrdiff_t(at) + 16);
+    for (OdUInt8& byte : bytes)
+      byte ^= 0xFF;
+    patchR18Page(copy, page.first, at - data, bytes);
+
+    const auto [plain, description] = plainReadError(scope, copy);
+    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+    EXPECT_NE(description.find("File section \"" + name + "\" has invalid data"), std::string::npos)
+        << description;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Three stored bytes of the first objects page of 2004/ConstructionLine.dwg changed, its checksums
+// written again: the records of the block table, the named-objects dictionary and two layouts'
+// blocks fail their CRCs. The block table the recover makes again knows model space: every
+// record its iterator gives opens (a null one stopped the save with "Null object Id").
+TEST(DwgDamagedFiles, ABlockTableMadeAgainGivesOnlyRecordsThatOpen) {
+  EngineScope scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("libredwg/2004/ConstructionLine.dwg"));
+  constexpr OdUInt64 kPage = 0x77E0;
+  constexpr std::size_t kData = kPage + OdDwgR18DataPageHeader::kSize;
+  for (const auto& [at, was, value] :
+       {std::tuple<std::size_t, OdUInt8, OdUInt8>{0x7808, 0x4C, 0xF0},
+        {0x7914, 0x9A, 0x1A},
+        {0x85AA, 0x28, 0xC0}}) {
+    ASSERT_EQ(copy.at(at), was);
+    patchR18Page(copy, kPage, at - kData, {value});
+  }
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("Root object AcDbBlockTable |  | Created"));
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  ASSERT_FALSE(blocks.isNull());
+  int records = 0;
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step(), ++records)
+    EXPECT_FALSE(it->getRecordId().openObjectOrNull().isNull()) << records;
+  EXPECT_EQ(database->getModelSpaceId().getHandle(), OdDbHandle(0x1F));
+  EXPECT_GT(modelSpaceEntities(database.get()), 0);
 }
 
 } // namespace
