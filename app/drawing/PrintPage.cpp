@@ -131,7 +131,7 @@ TileRange VisibleTiles(const OdGsTileGrid& grid, const PageBox& visible) {
     last = -1;
     for (int i = 0; i < count; ++i) {
       const int at = placeOf(i);
-      if (at < high && static_cast<long long>(at) + OdGsTileGrid::kTileSize > low) {
+      if (at<high&& static_cast<long long>(at) + OdGsTileGrid::kTileSize> low) {
         if (last < first)
           first = i;
         last = i;
