@@ -528,20 +528,9 @@ bool OdDwgFileLoader::dropRootsOfOtherClasses() {
 }
 
 OdRxClass* OdDwgFileLoader::recordClassAt(OdStreamBuf* objects, OdUInt64 offset) {
-  constexpr OdUInt64 kHeadBytes = 8;
+  const OdUInt32 type = recordTypeAt(objects, offset);
   try {
-    if (offset >= objects->length())
-      return nullptr;
-    objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
-    const OdUInt64 size = readObjectSize(objects);
-    readHandleAreaBits(objects);
-    const OdUInt64 left = objects->length() - objects->tell();
-    OdBinaryData head;
-    head.resize(static_cast<OdUInt32>(std::min({size, left, kHeadBytes})));
-    objects->getBytes(head.asArrayPtr(), head.length());
-    const OdSmartPtr<OdDwgFileSplitStream> record = createObjectStream();
-    record->openBuffer(&head, this);
-    return classForType(record->readObjectType());
+    return type ? classForType(type) : nullptr;
   } catch (const OdError&) {
     return nullptr;
   }

@@ -881,46 +881,6 @@ TEST(DwgDamagedFiles, ADamagedExtensionDictionaryKeptAsAProxyDoesNotStopTheSave)
 
 namespace {
 
-// The file offset and stored size of the first data page of the section in a 2004 to 2013 file
-// (of a 2007 file: the page's size in the file).
-std::pair<OdUInt64, OdUInt64> r18SectionPage(EngineScope& scope, const std::vector<OdUInt8>& file,
-                                             const char* name) {
-  const OdDbDatabasePtr database = scope.host().createDatabase(false);
-  const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
-  controller->setPartialLoading(true);
-  controller->startDbLoading(database.get(), nullptr);
-  std::pair<OdUInt64, OdUInt64> page;
-  if (auto* r18 = dynamic_cast<OdDwgR18FileLoader*>(controller.get())) {
-    if (OdDwgR18PagedStream* section = r18->findSection(OdString(OdAnsiString(name)))) {
-      for (const OdDwgR18PageRecord& record : section->records()) {
-        if (record.pageId > 0) {
-          page.first = r18->pageMap()[record.pageId].offset;
-          break;
-        }
-      }
-    }
-  }
-  if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get())) {
-    if (const OdDwgR21FileSectionPtr section = r21->section(OdString(OdAnsiString(name)))) {
-      for (const OdDwgR21PageRecord& record : section->pages()) {
-        if (record.pageId != 0) {
-          page = {r21->pageFileOffset(record.pageId), r21->pageSizeOf(record.pageId)};
-          break;
-        }
-      }
-    }
-    OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
-    return page;
-  }
-  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
-  if (page.first != 0) {
-    const OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::createWithPageSize(4096);
-    stream->putBytes(file.data(), static_cast<OdUInt32>(file.size()));
-    page.second = oddbReadR18DataPageHeader(*stream, page.first).storedSize;
-  }
-  return page;
-}
-
 // 16 stored bytes of the classes page inverted, the page's checksums written again (a 2007
 // page, whose error correction mends a few bytes, zeroed): the classes section's CRC, or the
 // page's, fails. The plain read asks for the recover naming the section; the recover keeps the
@@ -947,7 +907,7 @@ TEST(DwgDamagedFiles, ADamagedClassesPageAsksForTheRecoverWhichRebuildsTheClasse
   for (const Case& damage : cases) {
     SCOPED_TRACE(damage.sample);
     const std::vector<OdUInt8> original = readBytes(corpusPath(damage.sample));
-    const auto [page, stored] = r18SectionPage(scope, original, "AcDb:Classes");
+    const auto [page, stored] = sectionPage(scope, original, u"AcDb:Classes");
     ASSERT_NE(page, 0u);
     std::vector<OdUInt8> copy = original;
     if (std::string_view(damage.sample).find("/2007/") != std::string_view::npos) {
