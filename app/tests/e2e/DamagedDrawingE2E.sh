@@ -29,20 +29,8 @@ fail() {
 # place, centre, wait_for, focus; screen_text, text_holds.
 source "$(dirname "${BASH_SOURCE[0]}")/MapPlaces.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/ScreenText.sh"
-# Waits until the screen above the status bar (whose icon pane may blink under a box) stops
-# changing: two pictures 0.5 s apart that are the same, for 30 s at most.
-wait_still() {
-  local before=$work/still-a.png after=$work/still-b.png changed
-  import -window root -crop 1280x990+0+0 +repage "$before"
-  for _ in $(seq 60); do
-    sleep 0.5
-    import -window root -crop 1280x990+0+0 +repage "$after"
-    changed=$(compare -metric AE "$before" "$after" null: 2>&1 || true)
-    [[ ${changed%%.*} == 0 ]] && return 0
-    mv "$after" "$before"
-  done
-  fail "the screen kept changing"
-}
+# The screen above the status bar, whose icon pane may blink under a box.
+wait_still() { wait_settled 1280x990+0+0; }
 
 # The damaged copies, made from the corpus: 16 bytes of the objects' second page inverted; the
 # TEXT's height "5.0" (line 1850) split over two lines.

@@ -71,14 +71,15 @@ expect_text() { # name expected tolerance left top right bottom [block]
   text_holds "$read" "$expected" "$tolerance" || fail "$name reads \"$read\", not \"$expected\""
 }
 
-# Waits until the screen stops changing: two pictures 0.5 s apart that are the same, for 30 s at
-# most.
-wait_settled() {
+# Waits until the screen, or the part that a crop geometry (WxH+X+Y) names, stops changing: two
+# pictures 0.5 s apart that are the same, for 30 s at most.
+wait_settled() { # [geometry]
   local before=$work/settle-a.png after=$work/settle-b.png changed
-  import -window root "$before"
+  local crop=(${1:+-crop "$1" +repage})
+  import -window root "${crop[@]}" "$before"
   for _ in $(seq 60); do
     sleep 0.5
-    import -window root "$after"
+    import -window root "${crop[@]}" "$after"
     changed=$(compare -metric AE "$before" "$after" null: 2>&1 || true)
     [[ ${changed%%.*} == 0 ]] && return 0
     mv "$after" "$before"
