@@ -66,10 +66,25 @@ start() {
     fail "$1: message 363"
   fi
 }
-# The drawing view above its tab strip once the screen is idle, the mouse outside it:
-# view_shot <map> <name>.
+# Returns once the program has handled every input sent before: a word typed into the command
+# window shows in its log only after the events queued before it (a still screen may be a long
+# redraw under way). The map's log: the start's LUMDEX_OUTPUT_LOG.
+handled=0
+caught_up() { # <map>
+  local top right bottom log=${1%.map}.log
+  handled=$((handled + 1))
+  focus "$running"
+  read -r _ top right bottom < <(place prompt "$1")
+  xdotool mousemove $((right + 30)) $(((top + bottom) / 2)) click 1
+  xdotool type --delay 30 "HANDLED$handled"
+  xdotool key Return
+  wait_for "grep -qxF '命令：HANDLED$handled' '$log'"
+}
+# The drawing view above its tab strip once the program has handled its input and the screen is
+# idle, the mouse outside it: view_shot <map> <name>.
 view_shot() {
   local left top right bottom tabsTop
+  caught_up "$1"
   read -r left top right bottom < <(place view "$1")
   read -r _ tabsTop _ _ < <(place layouttabs "$1") || true
   if [[ -n ${tabsTop:-} ]] && ((tabsTop > top && tabsTop < bottom)); then
