@@ -209,16 +209,17 @@ TEST(DwgCorpusSolids, SatKeptThroughA2013Save) {
   }
 }
 
-// A 2013 save of a drawing of any release puts each body's data into the file's data storage and
-// sets the object's own flag for it, which other readers go by (without it they read the body as
-// empty). Read back without opening an object, the storage holds a record for every body that had
-// data, and each body's flag as the file gives it says whether the storage has its record.
+// A 2013 save of a drawing of any release puts each body's data (a solid's, a region's, a
+// surface's) into the file's data storage and sets the object's own flag for it, which other
+// readers go by (without it they read the body as empty). Read back without opening an object,
+// the storage holds a record for every body that had data, and each body's flag as the file gives
+// it says whether the storage has its record.
 TEST(DwgCorpusSolids, A2013SaveFlagsEveryBodyItsDataStorageHolds) {
   CorpusScope scope;
   for (const char* name :
        {"libredwg/example_r13.dwg", "libredwg/example_r14.dwg", "libredwg/example_2000.dwg",
         "libredwg/example_2004.dwg", "acadsharp/sample_AC1018.dwg", "libredwg/example_2007.dwg",
-        "libredwg/example_2010.dwg", "libredwg/example_2013.dwg"}) {
+        "libredwg/example_2010.dwg", "libredwg/example_2013.dwg", "libredwg/2004/Surface.dwg"}) {
     SCOPED_TRACE(name);
     const OdDbDatabasePtr database = scope.host().readDrawingStream(corpusStream(name).get());
     std::set<OdUInt64> bodies;
