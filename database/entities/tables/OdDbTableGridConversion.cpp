@@ -218,7 +218,8 @@ void OdDbTableImpl::updateEntityGridFromContent(OdDbTableContent* content, bool 
       switch (content->getContentKind(r, c, 0)) {
       case kOdCellContentBlock: {
         const OdDbObjectId blockId = content->getBlockTableRecordId(r, c, 0);
-        if (blockId.isNull())
+        // A block that is gone (lost with a damaged page) leaves the cell without one.
+        if (blockId.isNull() || blockId.openObjectOrNull().isNull())
           break;
         if (cell->cellKind != kOdTableCellKindBlock) {
           cell->cellKind = kOdTableCellKindBlock;

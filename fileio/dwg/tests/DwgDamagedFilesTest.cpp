@@ -26,6 +26,7 @@
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
+#include "database/entities/tables/OdDbTable.h"
 
 #include <algorithm>
 #include <map>
@@ -1230,6 +1231,40 @@ TEST(DwgDamagedFiles, ABlockTableMadeAgainGivesOnlyRecordsThatOpen) {
     EXPECT_FALSE(it->getRecordId().openObjectOrNull().isNull()) << records;
   EXPECT_EQ(database->getModelSpaceId().getHandle(), OdDbHandle(0x1F));
   EXPECT_GT(modelSpaceEntities(database.get()), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The first page of the objects of sample_AC1024 damaged (16 stored bytes inverted a third into
+// it, its checksums written again) holds blocks that cells of a table show: the recovered drawing
+// saves, the table without those blocks, and the file written reads back with it.
+TEST(DwgDamagedFiles, ATableCellWhoseBlockTheDamageTookDoesNotStopTheSave) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("acadsharp/sample_AC1024.dwg"));
+  const auto [page, stored] = sectionPage(scope, original, u"AcDb:AcDbObjects");
+  ASSERT_NE(page, 0u);
+  const std::size_t at = std::size_t(page) + OdDwgR18DataPageHeader::kSize + stored / 3;
+  std::vector<OdUInt8> bytes(original.begin() + std::ptrdiff_t(at),
+                             original.begin() + std::ptrdiff_t(at + 16));
+  for (OdUInt8& byte : bytes)
+    byte ^= 0xFF;
+  std::vector<OdUInt8> copy = original;
+  patchR18Page(copy, page, stored / 3, bytes);
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  const OdDbObjectId table = database->getObjectIdByHandle(OdDbHandle(0xA35));
+  ASSERT_FALSE(OdDbTable::cast(table.openObjectOrNull()).isNull());
+  // A 2007 save files the table's grid, built from its content.
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1021));
+  const OdDbDatabasePtr written =
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
+  EXPECT_FALSE(
+      OdDbTable::cast(written->getObjectIdByHandle(OdDbHandle(0xA35)).openObjectOrNull()).isNull());
 }
 
 } // namespace
