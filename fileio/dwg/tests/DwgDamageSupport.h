@@ -108,4 +108,16 @@ inline void patchR18Page(std::vector<OdUInt8>& file, OdUInt64 pageOffset, std::s
   stream->getBytes(file.data() + pageOffset, OdDwgR18DataPageHeader::kSize);
 }
 
+// 16 stored bytes of the 2004-2013 data page at `pageOffset` inverted from `at`, an offset in the
+// page's stored data, its checksums written again: only the content is wrong.
+inline void invertR18PageBytes(std::vector<OdUInt8>& file, OdUInt64 pageOffset, std::size_t at) {
+  const std::size_t data = std::size_t(pageOffset) + OdDwgR18DataPageHeader::kSize;
+  ASSERT_LE(data + at + 16, file.size());
+  std::vector<OdUInt8> bytes(file.begin() + std::ptrdiff_t(data + at),
+                             file.begin() + std::ptrdiff_t(data + at + 16));
+  for (OdUInt8& byte : bytes)
+    byte ^= 0xFF;
+  patchR18Page(file, pageOffset, at, bytes);
+}
+
 } // namespace dwg_test

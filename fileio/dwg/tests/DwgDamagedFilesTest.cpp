@@ -917,11 +917,7 @@ TEST(DwgDamagedFiles, ADamagedClassesPageAsksForTheRecoverWhichRebuildsTheClasse
       const std::size_t data = std::size_t(page) + OdDwgR18DataPageHeader::kSize;
       const std::size_t at = damage.at ? std::size_t(damage.at) - data : std::size_t(stored / 3);
       ASSERT_LE(at + 16, stored);
-      std::vector<OdUInt8> bytes(original.begin() + std::ptrdiff_t(data + at),
-                                 original.begin() + std::ptrdiff_t(data + at + 16));
-      for (OdUInt8& byte : bytes)
-        byte ^= 0xFF;
-      patchR18Page(copy, page, at, bytes);
+      invertR18PageBytes(copy, page, at);
     }
     const int entities = modelSpaceEntities(
         scope.host().readDrawingStream(memoryStream(original), false, false).get());
@@ -1080,10 +1076,7 @@ TEST(DwgDamagedFiles, TheRecoverMakesAgainTheBlockOfEveryLayoutTheDamageSpared) 
   constexpr OdUInt64 kPage = 0xE8A0;
   constexpr std::size_t kAt = 0x11484;
   std::vector<OdUInt8> copy = original;
-  std::vector<OdUInt8> bytes(copy.begin() + kAt, copy.begin() + kAt + 16);
-  for (OdUInt8& byte : bytes)
-    byte ^= 0xFF;
-  patchR18Page(copy, kPage, kAt - kPage - OdDwgR18DataPageHeader::kSize, bytes);
+  invertR18PageBytes(copy, kPage, kAt - kPage - OdDwgR18DataPageHeader::kSize);
 
   FindingsAuditInfo audit;
   const OdDbDatabasePtr database = recovered(scope, copy, audit);
@@ -1185,11 +1178,7 @@ TEST(DwgDamagedFiles, ADamagedSectionWithRightChecksumsAsksForTheRecoverNamingIt
     ASSERT_GE(at, data);
     ASSERT_LE(at + 16, data + page.second);
     std::vector<OdUInt8> copy = original;
-    std::vector<OdUInt8> bytes(copy.begin() + std::ptrdiff_t(at),
-                               copy.begin() + std::ptrdiff_t(at) + 16);
-    for (OdUInt8& byte : bytes)
-      byte ^= 0xFF;
-    patchR18Page(copy, page.first, at - data, bytes);
+    invertR18PageBytes(copy, page.first, at - data);
 
     const auto [plain, description] = plainReadError(scope, copy);
     EXPECT_EQ(plain, eDwgFileNeedsRecovery);
@@ -1245,13 +1234,8 @@ TEST(DwgDamagedFiles, ATableCellWhoseBlockTheDamageTookDoesNotStopTheSave) {
   const std::vector<OdUInt8> original = readBytes(corpusPath("acadsharp/sample_AC1024.dwg"));
   const auto [page, stored] = sectionPage(scope, original, u"AcDb:AcDbObjects");
   ASSERT_NE(page, 0u);
-  const std::size_t at = std::size_t(page) + OdDwgR18DataPageHeader::kSize + stored / 3;
-  std::vector<OdUInt8> bytes(original.begin() + std::ptrdiff_t(at),
-                             original.begin() + std::ptrdiff_t(at + 16));
-  for (OdUInt8& byte : bytes)
-    byte ^= 0xFF;
   std::vector<OdUInt8> copy = original;
-  patchR18Page(copy, page, stored / 3, bytes);
+  invertR18PageBytes(copy, page, std::size_t(stored / 3));
 
   FindingsAuditInfo audit;
   const OdDbDatabasePtr database = recovered(scope, copy, audit);
