@@ -550,6 +550,12 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
     addClassRecord(OdInt32(number), record.appName, record.className, record.dxfName,
                    record.proxyFlags, record.wasProxy, record.isEntity, record.classVersion,
                    record.maintenance);
+  // The numbers below the last entry that the list fills: their records are left out as damaged.
+  if (!entries.empty()) {
+    for (OdUInt32 number = kFirstClassType; number < entries.rbegin()->first; ++number)
+      if (!entries.count(number))
+        m_typesWithoutClass.insert(number);
+  }
 
   OdString detail;
   detail.format(u"%ls; %u class entries read before the damage kept, %u rebuilt from the records "

@@ -165,7 +165,7 @@ OdRxClass* OdDwgInController::classForType(OdUInt32 type) const {
 
 OdRxClass* OdDwgInController::customClass(OdUInt32 type) const {
   OdDbDatabase* db = database();
-  if (!db || type < kFirstCustomType)
+  if (!db || type < kFirstCustomType || m_typesWithoutClass.count(type) != 0)
     throw OdError(eDwgFileNeedsRecovery);
   const OdRxDictionary* classes = OdDbDatabaseImpl::getImpl(db)->m_pClassesDictionary.get();
   const OdRxObjectPtr item = classes ? classes->getById(type - kFirstCustomType) : OdRxObjectPtr();

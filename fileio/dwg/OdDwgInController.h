@@ -7,6 +7,8 @@
 #include "fileio/dwg/OdDwgFileController.h"
 #include "runtime/text/OdString.h"
 
+#include <set>
+
 class OdDbObject;
 class OdRxClass;
 
@@ -34,7 +36,8 @@ public:
   // files of release 25 maintenance 0, 498/499 the proxies, 500 on the database's class list.
   // Type 0: OdError 5; anything else without a class: OdError 169.
   OdRxClass* classForType(OdUInt32 type) const;
-  // The class the database's class list holds at type - 500 (OdError 169 beyond it).
+  // The class the database's class list holds at type - 500 (OdError 169 beyond it, and for a
+  // number that a rebuilt class list left without a class).
   OdRxClass* customClass(OdUInt32 type) const;
   // Adds a class record of the classes section to the database's class list under its number (a
   // negative number: at the end): the registered class of its name (after loading the module its
@@ -70,6 +73,9 @@ public:
   void resolveArrowBlockNames(OdDbDatabase* database);
 
 protected:
+  // The type numbers a rebuilt class list holds no class for: the list fills them with copies of
+  // its first class, which their records must not be read as. Set before objects are read.
+  std::set<OdUInt32> m_typesWithoutClass;
   OdInt32 m_imageAddress = 0;
   OdBinaryData m_sectionBuffer;
   OdString m_arrowNames[3];

@@ -1252,3 +1252,35 @@ TEST(DwgDamagedFiles, ATableCellWhoseBlockTheDamageTookDoesNotStopTheSave) {
 }
 
 } // namespace
+
+namespace {
+
+// A damaged classes page of gh109_1, whose drawing holds objects of another application's classes
+// (TCH_*): their type numbers keep no class, so their records are dropped and named, never read as
+// the class of another number. Every object the recover keeps has the class it had.
+TEST(DwgDamagedFiles, RecordsOfATypeNumberLeftWithoutAClassAreNotReadAsAnother) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2013/gh109_1.dwg"));
+  const std::map<OdUInt64, std::string> before =
+      objectsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  const auto [page, stored] = sectionPage(scope, original, u"AcDb:Classes");
+  ASSERT_NE(page, 0u);
+  std::vector<OdUInt8> copy = original;
+  invertR18PageBytes(copy, page, std::size_t(stored / 3));
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("type numbers left without a class: "));
+  // 36C, an entity of class 524 (TCH_AXIS_LABEL), read as the class of 500 named it as one.
+  EXPECT_FALSE(audit.found("AcDbDictionaryWithDefault(36C)"));
+  EXPECT_TRUE(audit.found("(36C)"));
+  for (const auto& [handle, className] : objectsOf(database.get())) {
+    const auto held = before.find(handle);
+    if (held != before.end()) {
+      EXPECT_EQ(className, held->second) << std::hex << handle;
+    }
+  }
+}
+
+} // namespace
