@@ -107,6 +107,24 @@ TEST_F(DesktopClipboard, FileListsTravelBothWaysAndACutPastesAsAMove) {
                    QString::fromStdString((source / "b.dxf").string())},
                   QStringLiteral("ready"));
   ASSERT_EQ(ready, QStringList{QStringLiteral("ready")});
+  // This process learns of the other's clipboard through the X server's events (until then it
+  // may see its own copy, or be refused as asking before the other took the clipboard): they are
+  // handled until the clipboard holds the cut.
+  pumpUntil(
+      [&] {
+        if (!OpenClipboard(nullptr))
+          return false;
+        bool cut = false;
+        if (IsClipboardFormatAvailable(CF_HDROP)) {
+          if (HANDLE block = GetClipboardData(effectFormat)) {
+            cut = *static_cast<const DWORD*>(GlobalLock(block)) == 2;
+            GlobalUnlock(block);
+          }
+        }
+        CloseClipboard();
+        return cut;
+      },
+      5000);
   ASSERT_TRUE(OpenClipboard(nullptr));
   ASSERT_TRUE(IsClipboardFormatAvailable(CF_HDROP));
   const std::vector<std::u16string> files = dropList(GetClipboardData(CF_HDROP));
