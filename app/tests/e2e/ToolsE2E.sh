@@ -50,6 +50,7 @@ within() { # value expected tolerance
 }
 
 run() { # locale log [drawing]
+  log=$work/$2
   LC_ALL=$1 LUMDEX_OUTPUT_LOG="$work/$2" LUMDEX_UI_MAP="$work/map" "$viewer" "${3:-$line}" \
     2>"$work/$2.err" &
   pid=$!
@@ -139,8 +140,8 @@ measure C.UTF-8 distance.log
 measure de_DE.UTF-8 distance.de.log
 
 # Mark-up from the menu "批注(&M)": a pen stroke (the first mark-up, which makes the layer) leaves
-# red pixels along its drag, a delete click on the stroke takes them away, a line mark-up leaves red
-# pixels between its clicks, and a text typed into the box leaves red glyphs.
+# red pixels along its drag, a delete click on the stroke's start takes them away, a line mark-up
+# leaves red pixels between its clicks, and a text typed into the box leaves red glyphs.
 red_count() { # picture x y w h
   convert "$work/$1.view.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "#FF0000" \
     -fill white -opaque "#FF0000" -format "%[fx:mean*w*h]\n" info:
@@ -155,12 +156,17 @@ shot_red() { # picture x y w h test
   done
   return 1
 }
+# A tool of the menu; returns once the tool has echoed its command in the run's log, so that the
+# clicks that follow reach the tool, however busy the machine.
 menu_command() { # the menu's key and the item's key
+  local echoed
+  echoed=$(grep -c "^执行【" "$log" || true)
   xdotool mousemove $((vx + 500)) $((vy + 400)) click 1
   sleep 0.3
   xdotool key "alt+$1"
   sleep 0.4
   xdotool key "$2"
+  wait_for '(($(grep -c "^执行【" "$log" || true) > echoed))'
   sleep 0.5
 }
 run C.UTF-8 markup.log
@@ -174,7 +180,9 @@ xdotool mouseup 1
 shot_red pen 90 590 330 20 "n >= 200" || fail "the pen stroke left $red red pixels"
 grep -qF "执行【开始银光笔批注】" "$work/markup.log" || fail "no echo of the pen command"
 menu_command m d
-xdotool mousemove $((vx + 250)) $((vy + 600)) click 1
+# A wide stroke is picked near its outline in a 2D view: the click falls on its start, where it
+# ends square (its inside holds an outline edge only where a vertex of the drag lies).
+xdotool mousemove $((vx + 102)) $((vy + 600)) click 1
 shot_red deleted 90 590 330 20 "n == 0" || fail "the deleted stroke left $red red pixels"
 menu_command m l
 xdotool mousemove $((vx + 100)) $((vy + 700)) click 1
