@@ -13,7 +13,9 @@ fi
 viewer=$1 check=$2 clipboard=$3 work=$5
 # Lexically clean, as the folder tree names folders.
 corpus=$(realpath -s -m "$4")
-rm -rf "$work"
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LUMDEX_SHELL_RECORD="$work/shell.record"
@@ -254,4 +256,5 @@ done
 kill "$running" 2>/dev/null || true
 wait "$running" 2>/dev/null || true
 trap - EXIT
+rm -rf "$work"
 echo "e2e: passed"
