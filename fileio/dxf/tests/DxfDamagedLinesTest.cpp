@@ -291,6 +291,32 @@ TEST(DxfDamagedLines, WhatIsPassedOverIsNamed) {
   EXPECT_TRUE(scope.host().m_texts.empty()) << joined(scope.host().m_texts);
 }
 
+// A section name in lower case is read as its section, or named with its line: never passed over
+// without a word.
+TEST(DxfDamagedLines, ASectionNameInLowerCaseIsReadOrNamed) {
+  DxfEngineScope scope;
+  const char* file = "libredwg/sample_2004.dxf";
+  const int whole = entityCount(loadDxf(scope.host(), readText(corpusPath(file))).get());
+  const struct {
+    std::size_t line;
+    const char* name;
+  } rows[] = {{1810, "entities"}, {1682, "blocks"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string text = damagedLine(file, row.line, Edit::Replace, row.name);
+    scope.host().m_texts.clear();
+    OdDbDatabasePtr database;
+    ASSERT_EQ(errorCodeOf([&] { database = loadDxf(scope.host(), text); }), eOk)
+        << joined(scope.host().m_texts);
+    const bool named =
+        anyHoldsAll(scope.host().m_texts, {std::string("SECTION \"") + row.name + "\"",
+                                           "line " + std::to_string(row.line)});
+    const bool read = entityCount(database.get()) == whole && scope.host().m_texts.empty();
+    EXPECT_TRUE(named || read) << entityCount(database.get()) << " of " << whole << " entities\n"
+                               << joined(scope.host().m_texts);
+  }
+}
+
 // A record name no class reads is said once, with the count of its records and the line of the
 // first: every SCALE record of sample_2004.dxf named SCALX.
 TEST(DxfDamagedLines, EachUnknownRecordNameIsSaidOnce) {
