@@ -23,6 +23,9 @@ const OdChar OdDbNotSavedReport::kNoModelerForm[] =
     u"their solid-model data has no form in the release";
 const OdChar OdDbNotSavedReport::kDrawsNothing[] = u"they draw nothing";
 const OdChar OdDbNotSavedReport::kNewerCodes[] = u"their group codes are newer than the release's";
+const OdChar OdDbNotSavedReport::kSavedAsBlock[] =
+    u"saved as anonymous blocks of what they draw: the release has no form for them";
+const OdChar OdDbNotSavedReport::kRenamed[] = u"renamed: the release cannot hold their names";
 
 namespace {
 
@@ -68,7 +71,19 @@ void OdDbNotSavedReport::add(const OdDbObject* object, const OdString& reason) {
                             impl->isEntity()});
 }
 
+void OdDbNotSavedReport::addChange(const OdDbObject* object, const OdString& what,
+                                   const OdString& detail) {
+  if (!object)
+    return;
+  const OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
+  const OdRxClass* original = impl->proxyOriginalClass();
+  m_changes.push_back(Change{OdUInt64(impl->objectId().getHandle()),
+                             (original ? original : object->getRxClass())->name(), what, detail,
+                             impl->isEntity()});
+}
+
 void OdDbNotSavedReport::clear() {
+  m_changes.clear();
   m_entries.clear();
   m_handles.clear();
 }
@@ -100,6 +115,35 @@ void OdDbNotSavedReport::tell(OdDbHostAppServices* host) const {
     text.format(u"%ls: %u %ls not saved: %ls (%ls)", first->className.wideChars(),
                 unsigned(handles.size()), first->entity ? u"entities" : u"objects",
                 first->reason.wideChars(), shown.wideChars());
+    host->warning(text);
+  } // Changes by what and class, each with its handle and detail.
+  std::vector<std::vector<const Change*>> changed;
+  for (const Change& change : m_changes) {
+    const auto group = std::find_if(changed.begin(), changed.end(), [&](const auto& known) {
+      return known.front()->what == change.what && known.front()->className == change.className;
+    });
+    if (group == changed.end())
+      changed.push_back({&change});
+    else
+      group->push_back(&change);
+  }
+  for (const std::vector<const Change*>& group : changed) {
+    // Renames are named whole, every record with its old and new name.
+    const std::size_t named = group.front()->detail.isEmpty() ? kShownHandles : group.size();
+    OdString shown;
+    for (std::size_t i = 0; i < group.size() && i < named; ++i) {
+      if (i != 0)
+        shown += u", ";
+      shown += OdDbHandle(group[i]->handle).toHexString();
+      if (!group[i]->detail.isEmpty())
+        shown += OdString(u": ") + group[i]->detail;
+    }
+    if (group.size() > named)
+      shown += u", ...";
+    OdString text;
+    text.format(u"%ls: %u %ls %ls (%ls)", group.front()->className.wideChars(),
+                unsigned(group.size()), group.front()->entity ? u"entities" : u"objects",
+                group.front()->what.wideChars(), shown.wideChars());
     host->warning(text);
   }
 }

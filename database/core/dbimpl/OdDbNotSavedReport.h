@@ -48,18 +48,36 @@ public:
   // Whether an owner of the object, or of an owner, is one the read took in.
   bool goesWithTakenIn(const OdDbObjectId& id) const;
 
+  // A change the save makes to an object it keeps: an entity the release holds only as the
+  // drawing it makes, or a record whose name the release cannot hold.
+  struct Change {
+    OdUInt64 handle = 0;
+    OdString className;
+    OdString what;   // "saved as an anonymous block …", "renamed …"
+    OdString detail; // a rename's "OLD -> NEW", else empty
+    bool entity = false;
+  };
+  static const OdChar kSavedAsBlock[]; // an entity kept as an anonymous block of its drawing
+  static const OdChar kRenamed[];      // a record whose name the release cannot hold
+
   // Notes the object under the reason; one noted already keeps its first reason.
   void add(const OdDbObject* object, const OdString& reason);
+  // Notes a change made to an object the save keeps.
+  void addChange(const OdDbObject* object, const OdString& what,
+                 const OdString& detail = OdString());
+  const std::vector<Change>& changes() const { return m_changes; }
   bool contains(OdUInt64 handle) const { return m_handles.count(handle) != 0; }
   const std::vector<Entry>& entries() const { return m_entries; }
   bool isEmpty() const { return m_entries.empty(); }
   void clear();
   // One warning per reason and class, in the order first noted: "AcDbLine: 3 entities not
-  // saved: <reason> (1A, 1B, 1C)", with at most five handles and "..." after them.
+  // saved: <reason> (1A, 1B, 1C)", with at most five handles and "..." after them; then one per
+  // change and class: "AcDbLayerTableRecord: 2 objects renamed: <reason> (1F: OLD -> NEW, …)".
   void tell(OdDbHostAppServices* host) const;
 
 private:
   std::vector<Entry> m_entries;
+  std::vector<Change> m_changes;
   std::unordered_set<OdUInt64> m_handles;
   std::unordered_set<const OdDbStub*> m_takenIn;
 };

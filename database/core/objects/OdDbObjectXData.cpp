@@ -83,14 +83,15 @@ OdGeVector3d linearPart(const OdGeMatrix3d& m, double x, double y, double z) {
 
 // R13 and R14 saves give application records of longer names their first 26 characters, as
 // the release takes them; the record an entry names by its full name is then found under those.
-OdDbObjectId regAppIdOfOldRelease(OdDbDatabase* database, const OdString& name) {
+OdDbObjectId regAppIdOfOldRelease(OdDbDatabase* database, const OdString& name,
+                                  bool lettersAsEscapes) {
   constexpr int kOldShortNameLength = 26;
   const OdDbObjectId id = oddbRegAppIdByName(database, name);
   if (!id.isNull() || name.length() <= kOldShortNameLength)
     return id;
   const OdString shortened =
       OdDbCodePageText(name.leftPart(kOldShortNameLength), database->getDWGCODEPAGE())
-          .sanitizeForOldRelease();
+          .nameForOldRelease(lettersAsEscapes);
   return oddbRegAppIdByName(database, shortened);
 }
 
@@ -103,7 +104,7 @@ void holdApplicationRecords(OdXDataBlock& block, OdDbDatabase* database) {
   OdXDataEntry entry;
   while (block.nextEntry(position, entry)) {
     OdXDataEntry copy;
-    copy.m_appId = regAppIdOfOldRelease(database, entry.m_appName);
+    copy.m_appId = regAppIdOfOldRelease(database, entry.m_appName, /*lettersAsEscapes=*/true);
     if (copy.m_appId.isNull())
       return;
     copy.m_dataSize = entry.m_dataSize;
@@ -488,7 +489,8 @@ void OdDbObjectImpl::writeXDataDxf(OdDbDxfFiler* filer) const {
   while (m_pXData->nextEntry(position, entry)) {
     OdString name = entry.appName();
     if (oldRelease && entry.m_appId.isNull()) {
-      const OdDbObjectId record = regAppIdOfOldRelease(m_pDatabase, name);
+      const OdDbObjectId record =
+          regAppIdOfOldRelease(m_pDatabase, name, filer->dwgVersion() > OdDb::kAC1009);
       if (!record.isNull())
         name = oddbSymbolRecordName(record);
     }
