@@ -138,6 +138,9 @@ void OdDwgFileLoader::readEveryObject() {
       OdDbObjectId(stub).openObjectOrNull();
     readQueued();
   }
+  // From 2004 on a block record lists its entities.
+  if (dwgVersion() >= OdDb::kAC1018)
+    dropUnlistedEntities();
   recoverRootObjects();
   if (m_headerLost)
     reportHeaderDefaults();

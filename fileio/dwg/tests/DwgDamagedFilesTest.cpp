@@ -29,6 +29,7 @@
 #include "database/entities/tables/OdDbTable.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -1281,6 +1282,135 @@ TEST(DwgDamagedFiles, RecordsOfATypeNumberLeftWithoutAClassAreNotReadAsAnother) 
       EXPECT_EQ(className, held->second) << std::hex << handle;
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// The entities of each block record, by the block's handle.
+std::map<OdUInt64, std::set<OdUInt64>> entitiesByBlock(OdDbDatabase* database) {
+  std::map<OdUInt64, std::set<OdUInt64>> blocks;
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  if (table.isNull())
+    return blocks;
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+    if (block.isNull())
+      continue;
+    std::set<OdUInt64>& entities = blocks[OdUInt64(block->objectId().getHandle())];
+    for (OdDbObjectIteratorPtr entity = block->newIterator(); !entity->done(); entity->step())
+      entities.insert(OdUInt64(entity->objectId().getHandle()));
+  }
+  return blocks;
+}
+
+// The pages of a section of a 2004 to 2013 file: each one's file offset and stored size.
+std::vector<std::pair<OdUInt64, OdUInt64>>
+sectionPages(EngineScope& scope, const std::vector<OdUInt8>& file, const char16_t* name) {
+  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
+  controller->setPartialLoading(true);
+  controller->startDbLoading(database.get(), nullptr);
+  std::vector<std::pair<OdUInt64, OdUInt64>> pages;
+  if (auto* r18 = dynamic_cast<OdDwgR18FileLoader*>(controller.get())) {
+    if (OdDwgR18PagedStream* section = r18->findSection(OdString(name))) {
+      for (const OdDwgR18PageRecord& record : section->records()) {
+        if (record.pageId > 0)
+          pages.emplace_back(r18->pageMap()[std::size_t(record.pageId)].offset, record.storedSize);
+      }
+    }
+  } else if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get())) {
+    if (const OdDwgR21FileSectionPtr section = r21->section(OdString(name))) {
+      for (const OdDwgR21PageRecord& page : section->pages()) {
+        if (page.pageId != 0)
+          pages.emplace_back(r21->pageFileOffset(page.pageId), r21->pageSizeOf(page.pageId));
+      }
+    }
+  }
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+  return pages;
+}
+
+// The last page of the object map of 2013/RAY damaged two thirds in (16 stored bytes inverted,
+// its checksums written again): the map rebuilt from the walk of the objects meets records the
+// drawing superseded (the model-space record among them) and RAY 1BF, a record it had dropped,
+// which no block record lists. The later record of a handle met twice is the one the walk keeps,
+// and the recover names 1BF and keeps it out of model space: the drawing keeps its one ray, and
+// so does its save.
+TEST(DwgDamagedFiles, ARecordNoOwnerListsIsNamedAndKeptOutOfTheSpaces) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2013/RAY.dwg"));
+  const OdDbDatabasePtr whole =
+      scope.host().readDrawingStream(memoryStream(original), false, false);
+  const auto pages = sectionPages(scope, original, u"AcDb:Handles");
+  ASSERT_FALSE(pages.empty());
+  std::vector<OdUInt8> copy = original;
+  invertR18PageBytes(copy, pages.back().first, std::size_t(pages.back().second * 2 / 3));
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("Object AcDbRay(1BF) | *Model_Space(1F) does not list it"));
+  EXPECT_TRUE(database->getObjectIdByHandle(OdDbHandle(0x1BF)).openObjectOrNull().isNull());
+  EXPECT_EQ(entitiesByBlock(database.get()), entitiesByBlock(whole.get()));
+  EXPECT_EQ(objectsOf(database.get()), objectsOf(whole.get()));
+
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027));
+  const OdDbDatabasePtr written =
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
+  EXPECT_EQ(entitiesByBlock(written.get()), entitiesByBlock(whole.get()));
+}
+
+} // namespace
+
+namespace {
+
+// Every 2004 to 2013 drawing of the corpus with the first page of its object map damaged a third
+// in, or its last page two thirds in (16 stored bytes inverted, checksums written again; a 2007
+// page, whose code corrects bytes, zeroed): the recover keeps in every block exactly the entities
+// the intact read has.
+TEST(DwgDamagedFiles, ADamagedObjectMapPageKeepsEveryBlocksEntities) {
+  EngineScope scope;
+  std::vector<std::string> files;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(LUMDEX_CORPUS_DIR))) {
+    if (entry.is_regular_file() && entry.path().extension() == ".dwg")
+      files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  int copies = 0;
+  std::string differing;
+  for (const std::string& file : files) {
+    const std::vector<OdUInt8> original = readBytes(file);
+    const std::string magic(original.begin(),
+                            original.begin() + std::min<std::size_t>(6, original.size()));
+    if (magic != "AC1018" && magic != "AC1021" && magic != "AC1024" && magic != "AC1027")
+      continue;
+    SCOPED_TRACE(file);
+    const auto pages = sectionPages(scope, original, u"AcDb:Handles");
+    ASSERT_FALSE(pages.empty());
+    const auto intact =
+        entitiesByBlock(scope.host().readDrawingStream(memoryStream(original), false, false));
+    for (const bool last : {false, true}) {
+      const auto [page, stored] = last ? pages.back() : pages.front();
+      std::vector<OdUInt8> copy = original;
+      if (magic == "AC1021")
+        std::fill_n(copy.begin() + std::ptrdiff_t(page), stored, OdUInt8(0));
+      else
+        invertR18PageBytes(copy, page, std::size_t(last ? stored * 2 / 3 : stored / 3));
+      FindingsAuditInfo audit;
+      const OdDbDatabasePtr database = recovered(scope, copy, audit);
+      ++copies;
+      if (database.isNull() || entitiesByBlock(database.get()) != intact)
+        differing += " " + file.substr(file.find("corpus/") + 7) + (last ? " (last)" : " (first)");
+    }
+  }
+  EXPECT_GT(copies, 150);
+  EXPECT_EQ(differing, "");
 }
 
 } // namespace
