@@ -286,6 +286,10 @@ protected:
   bool m_headerLost = false;
   // While recovering: the ids of the records the walk of the objects found (rebuildObjectMap).
   std::vector<OdDbObjectId> m_walkedIds;
+  // While recovering: the walk of the objects has rebuilt the object map; while the classes are
+  // unknown (both sections lost), it takes records of the drawing's own classes by their form.
+  bool m_objectMapRebuilt = false;
+  bool m_classesUnknown = false;
 
   // While recovering: a part of the file (a section, the "page map" ...) found damaged, reported
   // as 'File section "NAME" has invalid data' with the detail as validation and the action text;

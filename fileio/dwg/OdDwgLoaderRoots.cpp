@@ -53,6 +53,8 @@ bool opensAs(const OdDbObjectId& id, const OdRxClass* objectClass) {
 
 // The objects section of a paged file starts with this marker.
 constexpr OdUInt32 kObjectsMarker = 0x0DCA;
+// The type number of a drawing's first own class.
+constexpr OdUInt32 kFirstClassType = 500;
 
 // The objects read whose owner is `ownerId`, of the class when one is given.
 std::vector<OdDbObjectPtr> ownedBy(OdDbDatabase* database, const OdDbObjectId& ownerId,
@@ -317,6 +319,15 @@ void OdDwgFileLoader::rebuildObjectMap(OdStreamBuf* objects) {
     OdSmartPtr<OdDwgFileSplitStream> newRecordStream() override {
       return m_pLoader->createObjectStream();
     }
+    OdRxClass* classOfType(OdUInt32 type) override {
+      try {
+        return OdDwgObjectRecordWalk::classOfType(type);
+      } catch (const OdError&) {
+        if (!m_pLoader->m_classesUnknown || type < kFirstClassType)
+          throw;
+        return nullptr;
+      }
+    }
     void recordFound(const Record& record) override {
       const OdDbObjectId id = m_pDb->getObjectIdByHandle(record.handle, true);
       if (id.isNull())
@@ -359,6 +370,7 @@ void OdDwgFileLoader::rebuildObjectMap(OdStreamBuf* objects) {
   };
   Walk walk(this, db, services);
   walk.walk(bytes.data(), start, length);
+  m_objectMapRebuilt = true;
   if (walk.m_found == 0 && m_objectMapCount == 0)
     throw OdError(eRecoveryFailed);
   auditInfo->printInfo(oddbFormatMessage(services, eHandleTableObjectMapWasReconstructedFromObje));
