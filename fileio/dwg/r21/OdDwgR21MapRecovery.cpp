@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -146,15 +147,14 @@ OdUInt32 OdDwgR21FileController::rebuildPageTable() {
       // gives the area the first block's parity confirms.
       auto next = std::lower_bound(fillStarts.begin(), fillStarts.end(), at + 8 + parity);
       for (int tried = 0; next != fillStarts.end() && tried < 2 && size == 0; ++next, ++tried) {
+        // used = area + parity x ceil(area / k) leaves one multiple of 8 for the area.
         const OdUInt64 used = *next - at;
-        for (OdUInt64 area = std::max<OdUInt64>(8, (used * k / (k + parity)) & ~OdUInt64(7));
-             area <= used && size == 0; area += 8) {
-          // The first block, or the last where damage took the first.
-          const OdUInt64 blocks = (area + k - 1) / k;
-          if (area + parity * blocks == used &&
-              (blockHolds(image, area, 0) || blockHolds(image, area, blocks - 1)))
-            size = alignedPage(used);
-        }
+        const OdUInt64 area = (used * k / (k + parity)) & ~OdUInt64(7);
+        const OdUInt64 blocks = (area + k - 1) / k;
+        // The first block, or the last where damage took the first.
+        if (area != 0 && area + parity * blocks == used &&
+            (blockHolds(image, area, 0) || blockHolds(image, area, blocks - 1)))
+          size = alignedPage(used);
       }
     }
     if (size != 0) {
@@ -378,7 +378,10 @@ void OdDwgR21FileLoader::rebuildSections(const OdString& why) {
   }
 
   // The page that follows each: the one whose first bytes complete the record the page ends in
-  // (or that starts with a record where one ends with the page), with the end that does.
+  // (or that starts with a record where one ends with the page), with the end that does. A record
+  // that runs over more than two pages (a large solid, an embedded picture) goes on in the pages
+  // that follow in file order and hold no record of their own, each to an end its data gives,
+  // until the bytes its size asks for make it whole.
   struct Link {
     std::size_t next = 0;
     OdDwgR21FoundPage::End end;
@@ -387,36 +390,64 @@ void OdDwgR21FileLoader::rebuildSections(const OdString& why) {
   std::set<std::size_t> followers;
   std::vector<OdUInt8> joined;
   OdDwgObjectRecordWalk::Record record;
-  for (const std::size_t i : objectPages) {
+  const auto nextInFile = [&](std::size_t i) {
+    const auto at = std::upper_bound(objectPages.begin(), objectPages.end(), i);
+    return at == objectPages.end() ? pages.size() : *at;
+  };
+  // The page path of a record that runs on from `j` with `left` bytes, its CRC so far `crc`.
+  std::vector<std::pair<std::size_t, OdDwgR21FoundPage::End>> path;
+  int budget = 0;
+  const std::function<bool(std::size_t, OdUInt64, OdUInt16)> across =
+      [&](std::size_t j, OdUInt64 left, OdUInt16 crc) {
+        if (j >= pages.size() || j == head || followers.count(j) || --budget < 0)
+          return false;
+        const OdDwgR21FoundPage& next = pages[j];
+        if (left <= next.data.size() && oddwgCrc16(crc, next.data.data(), left) == 0) {
+          path.push_back({j, {}});
+          return true;
+        }
+        if (walked[j].hasRecords)
+          return false;
+        for (const OdDwgR21FoundPage::End& end : next.ends) {
+          if (end.dataSize >= left)
+            break;
+          path.push_back({j, end});
+          if (across(nextInFile(j), left - end.dataSize,
+                     oddwgCrc16(crc, next.data.data(), end.dataSize)))
+            return true;
+          path.pop_back();
+        }
+        return false;
+      };
+  // Links the page to those that follow it; answers the page a record runs into and where the
+  // record ends in it (there the next record starts), or pages.size().
+  const auto link = [&](std::size_t i, OdUInt64& entry) {
     const OdDwgR21FoundPage& page = pages[i];
     const OdUInt64 from = walked[i].lastEnd;
-    bool linked = false;
+    if (from + 2 > page.data.size())
+      return pages.size();
+    // The record's size comes first: at most two words.
+    OdUInt64 size = OdDwgLE::getUInt16(page.data.data() + from) & 0x7FFF;
+    OdUInt64 sizeBytes = 2;
+    if ((page.data[std::size_t(from) + 1] & 0x80) && from + 4 <= page.data.size()) {
+      size |= OdUInt64(OdDwgLE::getUInt16(page.data.data() + from + 2) & 0x7FFF) << 15;
+      sizeBytes = 4;
+    }
+    const OdUInt64 whole = sizeBytes + size + 2;
     for (const OdDwgR21FoundPage::End& end : page.ends) {
       if (end.dataSize < from)
         continue;
+      const OdUInt64 inPage = end.dataSize - from;
       for (const std::size_t j : objectPages) {
         if (j == i || j == head || followers.count(j))
           continue;
         const std::vector<OdUInt8>& next = pages[j].data;
-        if (end.dataSize == from) {
+        bool linked = false;
+        if (inPage == 0) {
           linked = probe.recordAt(next.data(), next.size(), 0, record);
-        } else {
-          // The record's size comes first: at most two words.
+        } else if (inPage >= sizeBytes && whole > inPage && whole - inPage <= next.size()) {
           joined.assign(page.data.begin() + std::ptrdiff_t(from),
                         page.data.begin() + std::ptrdiff_t(end.dataSize));
-          joined.insert(joined.end(), next.begin(),
-                        next.begin() + std::ptrdiff_t(std::min<std::size_t>(4, next.size())));
-          OdUInt64 size = OdDwgLE::getUInt16(joined.data()) & 0x7FFF;
-          OdUInt64 sizeBytes = 2;
-          if (joined.size() >= 4 && (joined[1] & 0x80)) {
-            size |= OdUInt64(OdDwgLE::getUInt16(joined.data() + 2) & 0x7FFF) << 15;
-            sizeBytes = 4;
-          }
-          const OdUInt64 whole = sizeBytes + size + 2;
-          const OdUInt64 inPage = end.dataSize - from;
-          if (joined.size() < sizeBytes || whole <= inPage || whole - inPage > next.size())
-            continue;
-          joined.resize(std::size_t(inPage));
           joined.insert(joined.end(), next.begin(), next.begin() + std::ptrdiff_t(whole - inPage));
           linked =
               probe.recordAt(joined.data(), joined.size(), 0, record) && record.length == whole;
@@ -424,11 +455,56 @@ void OdDwgR21FileLoader::rebuildSections(const OdString& why) {
         if (linked) {
           links[i] = {j, end};
           followers.insert(j);
-          break;
+          entry = inPage == 0 ? 0 : whole - inPage;
+          return j;
         }
       }
-      if (linked)
-        break;
+      if (inPage < sizeBytes || inPage >= whole)
+        continue;
+      path.clear();
+      budget = 4096;
+      if (!across(nextInFile(i), whole - inPage,
+                  oddwgCrc16(0xC0C1, page.data.data() + from, inPage)) ||
+          path.size() < 2)
+        continue;
+      // The record made whole must read as one.
+      joined.assign(page.data.begin() + std::ptrdiff_t(from),
+                    page.data.begin() + std::ptrdiff_t(end.dataSize));
+      OdUInt64 left = whole - inPage;
+      for (const auto& [j, pageEnd] : path) {
+        const OdUInt64 taken = pageEnd.dataSize ? pageEnd.dataSize : left;
+        joined.insert(joined.end(), pages[j].data.begin(),
+                      pages[j].data.begin() + std::ptrdiff_t(taken));
+        left -= taken;
+      }
+      if (!probe.recordAt(joined.data(), joined.size(), 0, record) || record.length != whole)
+        continue;
+      links[i] = {path.front().first, end};
+      for (std::size_t step = 0; step < path.size(); ++step) {
+        followers.insert(path[step].first);
+        if (step + 1 < path.size())
+          links[path[step].first] = {path[step + 1].first, path[step].second};
+      }
+      entry = whole - inPage;
+      for (std::size_t step = 0; step + 1 < path.size(); ++step)
+        entry -= path[step].second.dataSize;
+      return path.back().first;
+    }
+    return pages.size();
+  };
+  // A record that ends in a page moves where the page's own last record may end: the page is
+  // linked again from there.
+  std::vector<std::size_t> toLink(objectPages.rbegin(), objectPages.rend());
+  while (!toLink.empty()) {
+    const std::size_t i = toLink.back();
+    toLink.pop_back();
+    if (links.count(i))
+      continue;
+    OdUInt64 entry = 0;
+    const std::size_t j = link(i, entry);
+    if (j < pages.size() && entry > walked[j].lastEnd && !links.count(j)) {
+      walked[j].lastEnd = entry;
+      toLink.push_back(j);
     }
   }
 

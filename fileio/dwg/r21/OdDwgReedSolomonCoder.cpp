@@ -77,7 +77,7 @@ void OdDwgReedSolomonCoder::encodeBlock(const OdUInt8* data, OdUInt8* parity) co
     parity[j] = OdUInt8(shift[j]);
 }
 
-bool OdDwgReedSolomonCoder::syndromesOf(const OdUInt8* word, int* syndromes) const {
+inline bool OdDwgReedSolomonCoder::syndromesOf(const OdUInt8* word, int* syndromes) const {
   // The received word's coefficient of x^p is word[p - 2t] for the data (p >= 2t), word[k + p]
   // for the parity. The syndromes (Horner at alpha^1 .. alpha^2t, highest power first) are
   // evaluated four in one pass.

@@ -1619,3 +1619,42 @@ TEST(DwgDamagedFiles, ACutFileKeepsTheEntitiesOfItsOwnClasses) {
 }
 
 } // namespace
+
+namespace {
+
+// A large drawing saved as 2007 by this program, whose page map goes after its pages, cut short:
+// the page map and the section map are gone. The recover finds the pages by their code words and
+// puts the objects' pages in order, records that run over several pages (the drawing's solids)
+// included, and reads every object whose record the pages the copy holds still hold.
+TEST(DwgDamagedFiles, A2007FileWithoutItsPageMapRecoversEveryObjectItsPagesHold) {
+  EngineScope scope;
+  const OdDbDatabasePtr source = scope.host().readDrawingStream(
+      memoryStream(readBytes(corpusPath("acadsharp/sample_AC1018.dwg"))), false, false);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  source->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1021);
+  const std::vector<OdUInt8> original = streamBytes(saved.get());
+  const PagedLayout layout = layoutOf(scope, original);
+  ASSERT_GT(layout.pageMapOffset, original.size() * 9 / 10);
+  const std::size_t cut = original.size() * 95 / 100;
+  const std::vector<OdUInt8> copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
+
+  const auto [plain, description] = plainReadError(scope, copy);
+  EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+  EXPECT_NE(description.find("the page map at file offsets"), std::string::npos) << description;
+
+  const std::map<OdUInt64, std::string> held = objectsHeldBefore(scope, original, cut);
+  ASSERT_GT(held.size(), 700u);
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("pages found by their code words"));
+  EXPECT_FALSE(audit.found("do not all follow each other"));
+  std::string lost;
+  for (const auto& [handle, className] : held) {
+    if (!readByTheRecover(database.get(), handle))
+      lost += " " + className + "(" + OdDbHandle(handle).toHexString().ansiChars() + ")";
+  }
+  EXPECT_EQ(lost, "");
+}
+
+} // namespace
