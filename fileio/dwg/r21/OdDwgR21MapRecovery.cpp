@@ -1,6 +1,7 @@
-// Recovering a DWG 2007 file whose section map is lost (a file cut short, a damaged end): the data
-// pages of the page table decoded without the sizes and checks the section map gave, known by
-// their data and put together again into the sections the loader needs.
+// Recovering a DWG 2007 file whose section map or page map is lost (a file cut short, a damaged
+// end or start): the pages found by the page map or, without it, by their code words, decoded
+// without the sizes and checks the section map gave, known by their data and put together again
+// into the sections the loader needs.
 
 #include "fileio/dwg/r21/OdDwgR21FileController.h"
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
@@ -63,8 +64,9 @@ bool OdDwgR21FileController::parityFollowsData(const OdUInt8* image, OdUInt64 si
 
 namespace {
 
-// The most code words of one page looked for: a page holds at most 0xF800 stored bytes.
-constexpr OdUInt64 kMaxPageWords = 260;
+// The most code words of one page looked for (80 000 stored bytes): the pages of the files seen
+// hold at most 0x11500 bytes of data, compressed.
+constexpr OdUInt64 kMaxPageWords = 320;
 constexpr OdUInt64 kPageAlignment = 32;
 
 OdUInt64 alignedPage(OdUInt64 size) {
@@ -300,6 +302,25 @@ void writeDescription(OdStreamBuf& out, const OdString& name, const std::vector<
       OdDwgLE::writeUInt64(out, value);
     offset += part.end.dataSize;
   }
+}
+
+// A modular char of the object map (7 bits a byte, the high bit set while more follow; the last
+// byte's bit 6 is the sign when signed), read from `bytes` before `end`.
+OdInt64 modularChar(const std::vector<OdUInt8>& bytes, std::size_t& at, std::size_t end,
+                    bool isSigned) {
+  OdUInt64 value = 0;
+  for (int shift = 0; at < end && shift < 63; shift += 7) {
+    const OdUInt8 byte = bytes[at++];
+    if (byte & 0x80) {
+      value |= OdUInt64(byte & 0x7F) << shift;
+      continue;
+    }
+    if (!isSigned)
+      return OdInt64(value | (OdUInt64(byte & 0x7F) << shift));
+    value |= OdUInt64(byte & 0x3F) << shift;
+    return (byte & 0x40) ? -OdInt64(value) : OdInt64(value);
+  }
+  return 0;
 }
 
 // The smallest end of the page at or after `at`; the longest when none is.
@@ -557,36 +578,17 @@ void OdDwgR21FileLoader::rebuildSections(const OdString& why) {
                        part.page->data.begin() + std::ptrdiff_t(part.end.dataSize));
       const std::vector<OdUInt8>& map = pages[index].data;
       bool fits = true;
+      // Pages of the map: a size (high byte first) that counts itself, handle and offset deltas,
+      // a CRC; an empty page ends it.
       for (std::size_t at = 0; fits && at + 2 <= map.size();) {
         const std::size_t size = (std::size_t(map[at]) << 8) | map[at + 1];
-        if (size <= 2)
-          break;
-        if (at + size + 2 > map.size())
+        if (size <= 2 || at + size + 2 > map.size())
           break;
         OdUInt64 handle = 0;
         OdInt64 offset = 0;
         for (std::size_t in = at + 2; fits && in < at + size;) {
-          for (const bool isSigned : {false, true}) {
-            OdUInt64 value = 0;
-            int shift = 0;
-            for (;;) {
-              const OdUInt8 byte = in < at + size ? map[in++] : 0;
-              if (byte & 0x80) {
-                value |= OdUInt64(byte & 0x7F) << shift;
-                shift += 7;
-                if (shift > 56)
-                  break;
-                continue;
-              }
-              if (isSigned) {
-                value |= OdUInt64(byte & 0x3F) << shift;
-                offset += (byte & 0x40) ? -OdInt64(value) : OdInt64(value);
-              } else {
-                handle += value | (OdUInt64(byte & 0x7F) << shift);
-              }
-              break;
-            }
-          }
+          handle += OdUInt64(modularChar(map, in, at + size, false));
+          offset += modularChar(map, in, at + size, true);
           fits = offset >= 0 && OdUInt64(offset) < laidOut.size() &&
                  probe.recordAt(laidOut.data(), laidOut.size(), OdUInt64(offset), record) &&
                  OdUInt64(record.handle) == handle;
