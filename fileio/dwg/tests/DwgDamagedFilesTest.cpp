@@ -1308,7 +1308,8 @@ std::map<OdUInt64, std::set<OdUInt64>> entitiesByBlock(OdDbDatabase* database) {
   return blocks;
 }
 
-// The pages of a section of a 2004 to 2013 file: each one's file offset and stored size.
+// The pages of a section of a 2004 to 2013 file: each one's file offset and stored size (for
+// 2007, the size of its image in the file).
 std::vector<std::pair<OdUInt64, OdUInt64>>
 sectionPages(EngineScope& scope, const std::vector<OdUInt8>& file, const char16_t* name) {
   const OdDbDatabasePtr database = scope.host().createDatabase(false);
