@@ -138,6 +138,9 @@ void OdDwgFileLoader::readEveryObject() {
       OdDbObjectId(stub).openObjectOrNull();
     readQueued();
   }
+  // From 2004 on a block record lists its entities.
+  if (dwgVersion() >= OdDb::kAC1018)
+    dropUnlistedEntities();
   recoverRootObjects();
   if (m_headerLost)
     reportHeaderDefaults();
@@ -434,6 +437,13 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
                                           const OdString& damage) {
   OdDbDatabase* db = database();
   OdStreamBuf* objects = objectsStream();
+  // Without the object map the records come from the walk of the objects, which cannot yet tell
+  // the drawing's own classes apart.
+  if (m_objectMapLost && !m_objectMapRebuilt && objects) {
+    m_classesUnknown = true;
+    rebuildObjectMap(objects);
+    m_classesUnknown = false;
+  }
   const OdDbHandleTree* map = db ? OdDbDatabaseImpl::getImpl(db)->objectMap() : nullptr;
   // The first records of each type number from 500 on, by the object map.
   std::map<OdUInt32, std::vector<OdUInt64>> recordsOfType;
@@ -545,6 +555,16 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
     ++rebuiltCount;
     text.format(u"%ls (%u)", chosen->className, unsigned(type));
     rebuilt += (rebuilt.isEmpty() ? OdString() : OdString(u", ")) + text;
+  }
+  // The numbers before the first entry (whose records the damage took) are filled with the first
+  // entry's class; their records are left out below.
+  const OdRxDictionary* listed =
+      db ? OdDbDatabaseImpl::getImpl(db)->m_pClassesDictionary.get() : nullptr;
+  if (!entries.empty() && entries.begin()->first > kFirstClassType && listed &&
+      listed->entryCount() == 0) {
+    const ClassRecord& first = entries.begin()->second;
+    addClassRecord(-1, first.appName, first.className, first.dxfName, first.proxyFlags,
+                   first.wasProxy, first.isEntity, first.classVersion, first.maintenance);
   }
   for (const auto& [number, record] : entries)
     addClassRecord(OdInt32(number), record.appName, record.className, record.dxfName,

@@ -284,6 +284,12 @@ protected:
   // While recovering: the header variables could not be read; the roots are taken from the
   // objects (readRootCandidates, takeRootsFromObjects).
   bool m_headerLost = false;
+  // While recovering: the ids of the records the walk of the objects found (rebuildObjectMap).
+  std::vector<OdDbObjectId> m_walkedIds;
+  // While recovering: the walk of the objects has rebuilt the object map; while the classes are
+  // unknown (both sections lost), it takes records of the drawing's own classes by their form.
+  bool m_objectMapRebuilt = false;
+  bool m_classesUnknown = false;
 
   // While recovering: a part of the file (a section, the "page map" ...) found damaged, reported
   // as 'File section "NAME" has invalid data' with the detail as validation and the action text;
@@ -354,6 +360,10 @@ protected:
   // While recovering: every object of the object map read (those no reference reaches any more
   // too), then the roots the damage took made again.
   void readEveryObject();
+  // While recovering a 2004 or later file, once its objects are read: each entity the walk of the
+  // objects found whose owner, a block record, does not list it (a record the drawing had
+  // dropped) is named and removed.
+  void dropUnlistedEntities();
   // While recovering a drawing whose header variables could not be read: one finding that counts
   // the variables left at their defaults and names the first, those a user notices first.
   void reportHeaderDefaults();

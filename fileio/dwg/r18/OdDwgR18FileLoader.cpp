@@ -202,7 +202,7 @@ void OdDwgR18FileLoader::loadDrawing() {
   }
 
   // With the classes known, before the header variables name objects by their handles.
-  if (m_objectMapLost) {
+  if (m_objectMapLost && !m_objectMapRebuilt) {
     rebuildObjectMap(objects);
     objects->releaseReadPages();
   }

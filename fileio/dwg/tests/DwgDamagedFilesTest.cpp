@@ -29,8 +29,10 @@
 #include "database/entities/tables/OdDbTable.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -1281,6 +1283,379 @@ TEST(DwgDamagedFiles, RecordsOfATypeNumberLeftWithoutAClassAreNotReadAsAnother) 
       EXPECT_EQ(className, held->second) << std::hex << handle;
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// The entities of each block record, by the block's handle.
+std::map<OdUInt64, std::set<OdUInt64>> entitiesByBlock(OdDbDatabase* database) {
+  std::map<OdUInt64, std::set<OdUInt64>> blocks;
+  const OdDbSymbolTablePtr table =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  if (table.isNull())
+    return blocks;
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+    if (block.isNull())
+      continue;
+    std::set<OdUInt64>& entities = blocks[OdUInt64(block->objectId().getHandle())];
+    for (OdDbObjectIteratorPtr entity = block->newIterator(); !entity->done(); entity->step())
+      entities.insert(OdUInt64(entity->objectId().getHandle()));
+  }
+  return blocks;
+}
+
+// The pages of a section of a 2004 to 2013 file: each one's file offset and stored size (for
+// 2007, the size of its image in the file).
+std::vector<std::pair<OdUInt64, OdUInt64>>
+sectionPages(EngineScope& scope, const std::vector<OdUInt8>& file, const char16_t* name) {
+  const OdDbDatabasePtr database = scope.host().createDatabase(false);
+  const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
+  controller->setPartialLoading(true);
+  controller->startDbLoading(database.get(), nullptr);
+  std::vector<std::pair<OdUInt64, OdUInt64>> pages;
+  if (auto* r18 = dynamic_cast<OdDwgR18FileLoader*>(controller.get())) {
+    if (OdDwgR18PagedStream* section = r18->findSection(OdString(name))) {
+      for (const OdDwgR18PageRecord& record : section->records()) {
+        if (record.pageId > 0)
+          pages.emplace_back(r18->pageMap()[std::size_t(record.pageId)].offset, record.storedSize);
+      }
+    }
+  } else if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get())) {
+    if (const OdDwgR21FileSectionPtr section = r21->section(OdString(name))) {
+      for (const OdDwgR21PageRecord& page : section->pages()) {
+        if (page.pageId != 0)
+          pages.emplace_back(r21->pageFileOffset(page.pageId), r21->pageSizeOf(page.pageId));
+      }
+    }
+  }
+  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+  return pages;
+}
+
+// The last page of the object map of 2013/RAY damaged two thirds in (16 stored bytes inverted,
+// its checksums written again): the map rebuilt from the walk of the objects meets records the
+// drawing superseded (the model-space record among them) and RAY 1BF, a record it had dropped,
+// which no block record lists. The later record of a handle met twice is the one the walk keeps,
+// and the recover names 1BF and keeps it out of model space: the drawing keeps its one ray, and
+// so does its save.
+TEST(DwgDamagedFiles, ARecordNoOwnerListsIsNamedAndKeptOutOfTheSpaces) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2013/RAY.dwg"));
+  const OdDbDatabasePtr whole =
+      scope.host().readDrawingStream(memoryStream(original), false, false);
+  const auto pages = sectionPages(scope, original, u"AcDb:Handles");
+  ASSERT_FALSE(pages.empty());
+  std::vector<OdUInt8> copy = original;
+  invertR18PageBytes(copy, pages.back().first, std::size_t(pages.back().second * 2 / 3));
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("Object AcDbRay(1BF) | *Model_Space(1F) does not list it"));
+  EXPECT_TRUE(database->getObjectIdByHandle(OdDbHandle(0x1BF)).openObjectOrNull().isNull());
+  EXPECT_EQ(entitiesByBlock(database.get()), entitiesByBlock(whole.get()));
+  EXPECT_EQ(objectsOf(database.get()), objectsOf(whole.get()));
+
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1027));
+  const OdDbDatabasePtr written =
+      scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
+  EXPECT_EQ(entitiesByBlock(written.get()), entitiesByBlock(whole.get()));
+}
+
+} // namespace
+
+namespace {
+
+// Every 2004 to 2013 drawing of the corpus with the first page of its object map damaged a third
+// in, or its last page two thirds in (16 stored bytes inverted, checksums written again; a 2007
+// page, whose code corrects bytes, zeroed): the recover keeps in every block exactly the entities
+// the intact read has.
+TEST(DwgDamagedFiles, ADamagedObjectMapPageKeepsEveryBlocksEntities) {
+  EngineScope scope;
+  std::vector<std::string> files;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(LUMDEX_CORPUS_DIR))) {
+    if (entry.is_regular_file() && entry.path().extension() == ".dwg")
+      files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  int copies = 0;
+  std::string differing;
+  for (const std::string& file : files) {
+    const std::vector<OdUInt8> original = readBytes(file);
+    const std::string magic(original.begin(),
+                            original.begin() + std::min<std::size_t>(6, original.size()));
+    if (magic != "AC1018" && magic != "AC1021" && magic != "AC1024" && magic != "AC1027")
+      continue;
+    SCOPED_TRACE(file);
+    const auto pages = sectionPages(scope, original, u"AcDb:Handles");
+    ASSERT_FALSE(pages.empty());
+    const auto intact =
+        entitiesByBlock(scope.host().readDrawingStream(memoryStream(original), false, false));
+    for (const bool last : {false, true}) {
+      const auto [page, stored] = last ? pages.back() : pages.front();
+      std::vector<OdUInt8> copy = original;
+      if (magic == "AC1021")
+        std::fill_n(copy.begin() + std::ptrdiff_t(page), stored, OdUInt8(0));
+      else
+        invertR18PageBytes(copy, page, std::size_t(last ? stored * 2 / 3 : stored / 3));
+      FindingsAuditInfo audit;
+      const OdDbDatabasePtr database = recovered(scope, copy, audit);
+      ++copies;
+      if (database.isNull() || entitiesByBlock(database.get()) != intact)
+        differing += " " + file.substr(file.find("corpus/") + 7) + (last ? " (last)" : " (first)");
+    }
+  }
+  EXPECT_GT(copies, 150);
+  EXPECT_EQ(differing, "");
+}
+
+} // namespace
+
+namespace {
+
+// The handles of the object records that lie whole in the pages of the objects section that a
+// copy of a 2007 file cut at `cut` still holds whole, with the classes the intact read gives.
+// Objects the intact read keeps as proxies are left out: the classes section that named their
+// classes lies near the end of the file.
+std::map<OdUInt64, std::string>
+objectsHeldBefore(EngineScope& scope, const std::vector<OdUInt8>& file, std::size_t cut) {
+  const PagedLayout layout = layoutOf(scope, file);
+  // The objects section of the intact file, for the records' sizes.
+  std::vector<OdUInt8> objects;
+  {
+    const OdDbDatabasePtr database = scope.host().createDatabase(false);
+    const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
+    controller->setPartialLoading(true);
+    controller->startDbLoading(database.get(), nullptr);
+    if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get()))
+      objects = streamBytes(r21->section(OdString(u"AcDb:AcDbObjects")).get());
+    OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
+  }
+  std::vector<std::pair<OdUInt64, OdUInt64>> held;
+  for (const PagedLayout::Page& page : layout.objectPages) {
+    if (page.fileOffset + page.fileSize <= cut)
+      held.emplace_back(page.start, page.end);
+  }
+  const auto inHeldPages = [&](OdUInt64 from, OdUInt64 to) {
+    for (OdUInt64 at = from; at < to;) {
+      const auto page = std::find_if(held.begin(), held.end(), [&](const auto& range) {
+        return range.first <= at && at < range.second;
+      });
+      if (page == held.end())
+        return false;
+      at = page->second;
+    }
+    return true;
+  };
+  const std::map<OdUInt64, std::string> intact =
+      objectsOf(scope.host().readDrawingStream(memoryStream(file), false, false).get());
+  std::map<OdUInt64, std::string> result;
+  for (const auto& [offset, handle] : layout.records) {
+    const auto found = intact.find(handle);
+    if (offset + 4 > objects.size() || found == intact.end() ||
+        found->second.rfind("AcDbProxy", 0) == 0)
+      continue;
+    // MS: two words of 15 bits at most; then the data and its CRC.
+    OdUInt64 size = objects[offset] | (OdUInt64(objects[offset + 1] & 0x7F) << 8);
+    OdUInt64 sizeBytes = 2;
+    if (objects[offset + 1] & 0x80) {
+      size |= OdUInt64(objects[offset + 2] | (objects[offset + 3] & 0x7F) << 8) << 15;
+      sizeBytes = 4;
+    }
+    if (inHeldPages(offset, offset + sizeBytes + size + 2))
+      result.insert(*found);
+  }
+  return result;
+}
+
+// Whether the recover read the object of the handle: it opens, or it was read and then erased
+// (an extension dictionary that the damage left without entries).
+bool readByTheRecover(OdDbDatabase* database, OdUInt64 handle) {
+  const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(handle));
+  if (id.isNull())
+    return false;
+  return !id.openObjectOrNull().isNull() ||
+         (id.isErased() && id.stub()->hasFlag(OdDbStub::kModifiedAtClose));
+}
+
+// Copies of two 2007 drawings cut short: the section map, which lies near the end of the file,
+// is gone. The plain read names it; the recover finds the data pages the page map lists that the
+// copy still holds, knows the objects, header variables, classes and object map by their data,
+// puts the objects' pages in order by the records that run from one into the next, and reads
+// every object whose record those pages hold. A copy that holds no page of the objects fails,
+// saying so.
+TEST(DwgDamagedFiles, A2007FileCutShortRecoversEveryObjectItsPagesHold) {
+  EngineScope scope;
+  struct Case {
+    const char* sample;
+    std::vector<int> percents;
+  };
+  for (const Case& cutCase : {Case{"libredwg/2007/ATMOS-DC22S.dwg", {50, 80, 95}},
+                              Case{"libredwg/example_2007.dwg", {30, 60, 90}}}) {
+    const std::vector<OdUInt8> original = readBytes(corpusPath(cutCase.sample));
+    for (const int percent : cutCase.percents) {
+      SCOPED_TRACE(std::string(cutCase.sample) + " cut at " + std::to_string(percent) + "%");
+      const std::size_t cut = original.size() * std::size_t(percent) / 100;
+      const std::vector<OdUInt8> copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
+      const auto [plain, description] = plainReadError(scope, copy);
+      EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+      EXPECT_NE(description.find("the section map at file offsets"), std::string::npos)
+          << description;
+      EXPECT_NE(description.find("the page lies past the end of the file"), std::string::npos)
+          << description;
+
+      const std::map<OdUInt64, std::string> held = objectsHeldBefore(scope, original, cut);
+      FindingsAuditInfo audit;
+      if (held.empty()) {
+        OdResult code = eOk;
+        std::string failure;
+        try {
+          scope.host().recoverDrawingStream(memoryStream(copy), &audit);
+        } catch (const OdError& error) {
+          code = error.code();
+          failure = error.description().ansiChars();
+        }
+        EXPECT_EQ(code, eRecoveryFailed);
+        EXPECT_NE(failure.find("no page of the objects is in the file"), std::string::npos)
+            << failure;
+        continue;
+      }
+      const OdDbDatabasePtr database = recovered(scope, copy, audit);
+      ASSERT_FALSE(database.isNull());
+      EXPECT_TRUE(audit.found("File section \"section map\" has invalid data"));
+      EXPECT_TRUE(audit.found("lie past the end of the file"));
+      std::string lost;
+      for (const auto& [handle, className] : held) {
+        if (!readByTheRecover(database.get(), handle))
+          lost += " " + className + "(" + OdDbHandle(handle).toHexString().ansiChars() + ")";
+      }
+      EXPECT_EQ(lost, "");
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// 4 KB of zeros written over 2007/Line.dwg at every 4 KB of it from its first page on, and over
+// both copies of its page map (at 0x480, before the first 4 KB): the plain read either reads the
+// drawing or names what it cannot read (a section's page, the page map or the section map, and
+// where), never a bare error; the recover reads the drawing. Where the zeros take only the maps
+// (both copies of the page map, or of the section map), the recover finds the pages by their
+// code words and the sections by their data, and keeps every object with its class.
+TEST(DwgDamagedFiles, ARunOfZerosInA2007FileIsNamedAndRecovered) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2007/Line.dwg"));
+  const std::map<OdUInt64, std::string> before =
+      objectsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  constexpr std::size_t kRun = 0x1000;
+  std::vector<std::size_t> offsets{0x480};
+  for (std::size_t at = kRun; at < original.size(); at += kRun)
+    offsets.push_back(at);
+  for (const std::size_t at : offsets) {
+    std::ostringstream trace;
+    trace << "zeros from 0x" << std::hex << at;
+    SCOPED_TRACE(trace.str());
+    std::vector<OdUInt8> copy = original;
+    std::fill_n(copy.begin() + std::ptrdiff_t(at), std::min(kRun, copy.size() - at), OdUInt8(0));
+    const auto [plain, description] = plainReadError(scope, copy);
+    if (plain != eOk) {
+      EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+      EXPECT_TRUE(description.find("section \"") != std::string::npos ||
+                  description.find("the page map at") != std::string::npos ||
+                  description.find("the section map at") != std::string::npos)
+          << description;
+    }
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    const bool pageMaps = at == 0x480;
+    const bool sectionMaps = audit.found("the section map at file offsets 0xFA80 and 0x10D80");
+    if (pageMaps) {
+      EXPECT_NE(description.find("the page map at file offsets 0x480 and 0x880"), std::string::npos)
+          << description;
+      EXPECT_TRUE(audit.found("pages found by their code words"));
+    }
+    if (pageMaps || sectionMaps) {
+      EXPECT_TRUE(audit.found("AcDb:AcDbObjects (4 pages), AcDb:Classes, AcDb:Handles, "
+                              "AcDb:Header"));
+      EXPECT_EQ(objectsOf(database.get()), before);
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+// 2004 and 2013 drawings cut short lose their classes and object map, which lie near the end: the
+// recover walks the objects before it rebuilds the class entries from their records, so that
+// the entities of the drawing's own classes (tables, multileaders, raster images ...) are read
+// too. Every block keeps the entities the intact read gives it.
+TEST(DwgDamagedFiles, ACutFileKeepsTheEntitiesOfItsOwnClasses) {
+  EngineScope scope;
+  for (const auto& [sample, percent] :
+       {std::pair<const char*, int>{"libredwg/example_2004.dwg", 60},
+        std::pair<const char*, int>{"libredwg/example_2013.dwg", 50}}) {
+    SCOPED_TRACE(sample);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(sample));
+    const auto intact =
+        entitiesByBlock(scope.host().readDrawingStream(memoryStream(original), false, false));
+    const std::vector<OdUInt8> copy(
+        original.begin(), original.begin() + std::ptrdiff_t(original.size() * percent / 100));
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+    EXPECT_TRUE(audit.found("Handles"));
+    EXPECT_EQ(entitiesByBlock(database.get()), intact);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A large drawing saved as 2007 by this program, whose page map goes after its pages, cut short:
+// the page map and the section map are gone. The recover finds the pages by their code words and
+// puts the objects' pages in order, records that run over several pages (the drawing's solids)
+// included, and reads every object whose record the pages the copy holds still hold.
+TEST(DwgDamagedFiles, A2007FileWithoutItsPageMapRecoversEveryObjectItsPagesHold) {
+  EngineScope scope;
+  const OdDbDatabasePtr source = scope.host().readDrawingStream(
+      memoryStream(readBytes(corpusPath("acadsharp/sample_AC1018.dwg"))), false, false);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  source->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1021);
+  const std::vector<OdUInt8> original = streamBytes(saved.get());
+  const PagedLayout layout = layoutOf(scope, original);
+  ASSERT_GT(layout.pageMapOffset, original.size() * 9 / 10);
+  const std::size_t cut = original.size() * 95 / 100;
+  const std::vector<OdUInt8> copy(original.begin(), original.begin() + std::ptrdiff_t(cut));
+
+  const auto [plain, description] = plainReadError(scope, copy);
+  EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+  EXPECT_NE(description.find("the page map at file offsets"), std::string::npos) << description;
+
+  const std::map<OdUInt64, std::string> held = objectsHeldBefore(scope, original, cut);
+  ASSERT_GT(held.size(), 700u);
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("pages found by their code words"));
+  EXPECT_FALSE(audit.found("do not all follow each other"));
+  std::string lost;
+  for (const auto& [handle, className] : held) {
+    if (!readByTheRecover(database.get(), handle))
+      lost += " " + className + "(" + OdDbHandle(handle).toHexString().ansiChars() + ")";
+  }
+  EXPECT_EQ(lost, "");
 }
 
 } // namespace
