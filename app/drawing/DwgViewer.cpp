@@ -159,11 +159,14 @@ bool closesWindow(const MSG& message) {
 }
 
 // Runs the pending messages but those that would close a window, which come back afterwards;
-// false when the program is asked to quit (the request is posted again).
+// false when the program is asked to quit (the request is posted again). Keys for a window of
+// its own beside the main window (the print job's status window) get that window's dialog keys.
 bool pumpMessagesBetweenTiles() {
   std::vector<MSG> deferred;
   bool quit = false;
   MSG message;
+  CWnd* main = AfxGetMainWnd();
+  CWinThread* thread = AfxGetThread();
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       PostQuitMessage(int(message.wParam));
@@ -174,6 +177,10 @@ bool pumpMessagesBetweenTiles() {
       deferred.push_back(message);
       continue;
     }
+    if (thread && message.hwnd && message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST &&
+        (!main || GetAncestor(message.hwnd, GA_ROOT) != main->m_hWnd) &&
+        thread->PreTranslateMessage(&message))
+      continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -187,6 +194,29 @@ CString loaded(UINT id) {
   text.LoadString(id);
   return text;
 }
+
+// The main window's progress meter over the steps of a printed page; nothing when not shown (a
+// preview, or a page without a window: a conversion's).
+class PrintMeter {
+public:
+  PrintMeter(bool shown, long long steps) : m_app(shown ? lumdexApp() : nullptr) {
+    if (!m_app)
+      return;
+    m_app->startMeter(OdString(loaded(IDS_PRINTING).GetString()));
+    m_app->setMeterLimit(int(std::clamp<long long>(steps, 1, 1 << 30)));
+  }
+  void step() {
+    if (m_app)
+      m_app->stepMeter();
+  }
+  void finish() {
+    if (m_app)
+      m_app->stopMeter();
+  }
+
+private:
+  CLumdexApp* m_app;
+};
 
 } // namespace
 
@@ -1020,7 +1050,10 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
     DeleteObject(region);
   }
 
+  // A print job's page shows its progress in the main window.
+  const bool progress = info && !info->m_bPreview && m_hWnd;
   if (!bitmap) {
+    PrintMeter meter(progress, 1);
     helper->onSize(OdGsDeviceRect{area.xmin, area.ymin, area.xmax, area.ymax});
     OdRxDictionaryPtr properties = helper->properties();
     if (properties.isNull() && !helper->underlyingDevice().isNull())
@@ -1028,19 +1061,21 @@ void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {
     if (!properties.isNull())
       putInt(*properties, u"WindowHDC", OdInt32(lumdex::handleId(dc->m_hDC)));
     helper->update();
+    meter.finish();
   } else {
-    DrawPrintTiles(dc, area.xmin, area.ymax, area.xmax, area.ymin, visible);
+    DrawPrintTiles(dc, area.xmin, area.ymax, area.xmax, area.ymin, visible, progress);
   }
 }
 
 void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
-                                const lumdex::app::PageBox& visible) {
+                                const lumdex::app::PageBox& visible, bool progress) {
   OdGsLayoutHelper* helper = m_pPrintLayoutHelper.get();
   const OdGsTileGrid grid = OdGsTileGrid::forTarget(OdGsDeviceRect{left, top, right, bottom});
   const lumdex::app::TilePlan plan = lumdex::app::PlanPrintTiles(grid);
   const lumdex::app::TileRange tiles = lumdex::app::VisibleTiles(grid, visible);
   if (tiles.count() == 0)
     return;
+  PrintMeter meter(progress, tiles.count());
   OdGsTileRenderer renderer(helper, grid.outputRect);
   helper->onSize(grid.outputRect);
 
@@ -1100,15 +1135,28 @@ void CDwgViewer::DrawPrintTiles(CDC* dc, int left, int top, int right, int botto
       grid.tileDestination(column, row, x, y);
       BitBlt(output, x, y, OdGsTileGrid::kTileSize, OdGsTileGrid::kTileSize, memory,
              std::abs(plan.overlapX), 0, SRCCOPY);
-      if (!pumpMessagesBetweenTiles())
+      meter.step();
+      // A job the user stopped draws no more tiles.
+      if (!pumpMessagesBetweenTiles() || !dc->QueryAbort())
         return;
     }
   }
+  meter.finish();
 }
 
 void CDwgViewer::OnEndPrinting(CDC* dc, CPrintInfo* info) {
   CView::OnEndPrinting(dc, info);
   m_pPrintLayoutHelper.release();
+  // The job's progress goes from the main window; a stopped job says so.
+  if (CLumdexApp* app = lumdexApp(); app && m_hWnd && info && !info->m_bPreview) {
+    const bool stopped = dc && !dc->QueryAbort();
+    if (CMainFrame* frame = app->mainFrame()) {
+      frame->ShowProgress(FALSE);
+      frame->SetStatusText(stopped ? loaded(IDS_PRINT_CANCELLED) : CString());
+    }
+    if (stopped)
+      app->WriteOutputLine(loaded(IDS_PRINT_CANCELLED));
+  }
   if (!m_pLayoutHelper)
     return;
   // Each screen view shows its database viewport again.

@@ -93,7 +93,8 @@ public:
   // The page of OnPrint, also without a window (a conversion's): engine errors pass to the
   // caller; `info` may be null.
   void PrintActiveLayout(CDC* dc, CPrintInfo* info);
-  // Drops the print device and shows the screen views as the database holds them again.
+  // Drops the print device and shows the screen views as the database holds them again; a
+  // print job's progress leaves the main window, whose status says when the user stopped it.
   void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
   // Ctrl+P: the page set-up of the active layout inside a transaction (kept on OK, aborted on
   // cancel), then printing or its preview as the dialog asked.
@@ -293,9 +294,10 @@ protected:
   // Lays the page out and draws it; the output rectangle in device pixels.
   void DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap);
   // The bitmap path: 1000-pixel tiles of the output rectangle copied onto the page; only those
-  // that fall on `visible` (the page's clip box) are rendered.
+  // that fall on `visible` (the page's clip box) are rendered. With `progress` the main window's
+  // meter counts the tiles; a job the user stopped (CDC::QueryAbort) ends after its tile.
   void DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
-                      const lumdex::app::PageBox& visible);
+                      const lumdex::app::PageBox& visible, bool progress);
 
   HDC m_hWindowDC = nullptr;
   CMFCTabCtrl m_wndLayoutTabs;

@@ -273,6 +273,9 @@ inline constexpr UINT IDS_PRINT_TO_FILE = 655;
 inline constexpr UINT IDS_PDF_FILTER = 656;
 inline constexpr UINT IDS_NO_DWF_WRITER = 657;
 inline constexpr UINT IDS_WRITE_ERROR = 658;
+// A print job's progress and its stop.
+inline constexpr UINT IDS_PRINTING = 720;
+inline constexpr UINT IDS_PRINT_CANCELLED = 721;
 // Menu 351 is the conversion list's context menu.
 inline constexpr UINT IDR_POPUP_CONVERT = IDR_POPUP_TREE;
 inline constexpr UINT ID_CONVERT_START = 32854;

@@ -52,6 +52,35 @@ const lumdex::user::DialogResource kPrintDialog{DS_SETFONT | DS_MODALFRAME | WS_
                                                 u"MS Shell Dlg",
                                                 kPrintDialogItems};
 
+// The print job's status window.
+constexpr UINT kPrintingDialogId = 0xE701;
+
+constexpr lumdex::user::DialogItemResource kPrintingDialogItems[] = {
+    {-1, u"Static", u"正在打印", 7, 7, 176, 8, WS_VISIBLE},
+    {CPrintingDialog::kDocumentText, u"Static", u"", 7, 19, 176, 8, WS_VISIBLE},
+    {CPrintingDialog::kPrinterText, u"Static", u"", 7, 31, 176, 8, WS_VISIBLE},
+    {IDCANCEL, u"Button", u"取消", 70, 45, 50, 14,
+     WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON},
+};
+
+const lumdex::user::DialogResource kPrintingDialog{DS_SETFONT | DS_MODALFRAME | WS_POPUP |
+                                                       WS_CAPTION | WS_SYSMENU,
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   190,
+                                                   66,
+                                                   u"正在打印",
+                                                   9,
+                                                   u"MS Shell Dlg",
+                                                   kPrintingDialogItems};
+
+// The abort procedure of a job with its status window: FALSE once the user stopped it.
+BOOL printingAbortProc(HDC, int) {
+  const CPrintingDialog* status = CPrintingDialog::Shown();
+  return status && status->UserAborted() ? FALSE : TRUE;
+}
+
 // A printer's blocks read back: its strings and device mode.
 struct PrinterBlocks {
   std::u16string driver;
@@ -534,6 +563,61 @@ CPrintInfo::~CPrintInfo() {
   delete m_pPD;
 }
 
+BOOL CDC::QueryAbort() const {
+  return ::QueryAbort(m_hDC, 0);
+}
+
+// The print job's status window.
+IMPLEMENT_DYNAMIC(CPrintingDialog, CDialog)
+
+BEGIN_MESSAGE_MAP(CPrintingDialog, CDialog)
+END_MESSAGE_MAP()
+
+namespace {
+thread_local CPrintingDialog* t_shownPrintingDialog = nullptr;
+} // namespace
+
+CPrintingDialog::CPrintingDialog(const CString& document, const CString& printer, CWnd* parent)
+    : CDialog(kPrintingDialogId, parent), m_strDocument(document), m_strPrinter(printer) {
+  static const bool registered =
+      (lumdex::user::registerDialog(kPrintingDialogId, kPrintingDialog), true);
+  (void)registered;
+}
+
+CPrintingDialog::~CPrintingDialog() {
+  if (t_shownPrintingDialog == this)
+    t_shownPrintingDialog = m_pPrevious;
+  if (m_hWnd)
+    DestroyWindow();
+}
+
+CPrintingDialog* CPrintingDialog::Shown() {
+  return t_shownPrintingDialog;
+}
+
+BOOL CPrintingDialog::Create() {
+  if (!CDialog::Create(kPrintingDialogId, m_pParentWnd))
+    return FALSE;
+  m_pPrevious = t_shownPrintingDialog;
+  t_shownPrintingDialog = this;
+  ShowWindow(SW_SHOW);
+  if (CWnd* cancel = GetDlgItem(IDCANCEL))
+    cancel->SetFocus();
+  return TRUE;
+}
+
+BOOL CPrintingDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetDlgItemText(kDocumentText, m_strDocument);
+  SetDlgItemText(kPrinterText, m_strPrinter.IsEmpty() ? CString() : u"在 " + m_strPrinter);
+  return TRUE;
+}
+
+void CPrintingDialog::OnCancel() {
+  m_bUserAbort = TRUE;
+  CDialog::OnCancel();
+}
+
 // The view's print protocol.
 BOOL CView::OnPreparePrinting(CPrintInfo* info) {
   return DoPreparePrinting(info);
@@ -602,31 +686,66 @@ void CView::OnFilePrint() {
     title = AfxGetAppName();
   const DOCINFOW document{sizeof(DOCINFOW), title, nullptr, nullptr, 0};
   bool failed = StartDocW(printer, &document) <= 0;
-  const UINT first = std::clamp(info.GetFromPage(), info.GetMinPage(), info.GetMaxPage());
-  const UINT last = std::clamp(info.GetToPage(), info.GetMinPage(), info.GetMaxPage());
-  try {
-    for (info.m_nCurPage = first; !failed && info.m_nCurPage <= last; ++info.m_nCurPage) {
-      info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
-      OnPrepareDC(&dc, &info);
-      if (!info.m_bContinuePrinting)
-        break;
-      if (StartPage(printer) <= 0) {
-        failed = true;
-        break;
+  {
+    // While the pages are drawn the status window offers to stop the job and the main window
+    // waits for it (disabled first, as for a modal dialog, so that the status window stays usable).
+    CWnd* main = AfxGetMainWnd();
+    const bool mainEnabled = !failed && main && main->m_hWnd && ::IsWindowEnabled(main->m_hWnd);
+    if (mainEnabled)
+      main->EnableWindow(FALSE);
+    CPrintingDialog status(title,
+                           info.m_pPD->m_pd.hDevNames ? info.m_pPD->GetDeviceName() : CString(),
+                           main && main->m_hWnd ? main : this);
+    if (!failed && status.Create())
+      SetAbortProc(printer, &printingAbortProc);
+    struct EndOfJob {
+      HDC printer;
+      CWnd* main;
+      bool enable;
+      CPrintingDialog& status;
+      ~EndOfJob() {
+        SetAbortProc(printer, nullptr);
+        if (enable && ::IsWindow(main->m_hWnd))
+          main->EnableWindow(TRUE);
+        if (status.m_hWnd)
+          status.DestroyWindow();
+        if (enable && ::IsWindow(main->m_hWnd))
+          ::SetActiveWindow(main->m_hWnd);
       }
-      OnPrint(&dc, &info);
-      failed = EndPage(printer) <= 0;
+    } endOfJob{printer, main, mainEnabled, status};
+    bool aborted = false;
+    const UINT first = std::clamp(info.GetFromPage(), info.GetMinPage(), info.GetMaxPage());
+    const UINT last = std::clamp(info.GetToPage(), info.GetMinPage(), info.GetMaxPage());
+    try {
+      for (info.m_nCurPage = first; !failed && info.m_nCurPage <= last; ++info.m_nCurPage) {
+        info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+        OnPrepareDC(&dc, &info);
+        if (!info.m_bContinuePrinting)
+          break;
+        if (StartPage(printer) <= 0) {
+          failed = true;
+          break;
+        }
+        OnPrint(&dc, &info);
+        failed = EndPage(printer) <= 0;
+        // A job stopped by the user is discarded whole: no page of it is printed.
+        if (!failed && !dc.QueryAbort()) {
+          aborted = true;
+          break;
+        }
+      }
+    } catch (...) {
+      AbortDoc(printer);
+      OnEndPrinting(&dc, &info);
+      throw;
     }
-  } catch (...) {
-    AbortDoc(printer);
+    if (failed || aborted)
+      AbortDoc(printer);
+    else
+      failed = EndDoc(printer) <= 0;
+    // The view's end of the job still sees whether it was stopped (CDC::QueryAbort).
     OnEndPrinting(&dc, &info);
-    throw;
   }
-  if (failed)
-    AbortDoc(printer);
-  else
-    failed = EndDoc(printer) <= 0;
-  OnEndPrinting(&dc, &info);
   if (failed)
     AfxMessageBox(AFX_IDP_PRINT_FAILED, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -94,6 +94,33 @@ private:
   DECLARE_MESSAGE_MAP()
 };
 
+// The status window of a print job, shown by CView::OnFilePrint while the pages are drawn
+// (caption "正在打印"): the document, the printer and 取消. 取消, Escape or the window's close
+// stops the job: from then on the abort procedure that OnFilePrint gives the printer's device
+// context answers FALSE (CDC::QueryAbort), the job is discarded after the page and nothing of it is
+// printed. A view that draws a long page dispatches the window's messages between its steps.
+class CPrintingDialog : public CDialog {
+  DECLARE_DYNAMIC(CPrintingDialog)
+public:
+  CPrintingDialog(const CString& document, const CString& printer, CWnd* parent = nullptr);
+  ~CPrintingDialog() override;
+  // The window of the job running now; null between jobs.
+  static CPrintingDialog* Shown();
+  BOOL Create();
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+  BOOL UserAborted() const { return m_bUserAbort; }
+
+  enum { kDocumentText = 1001, kPrinterText = 1002 };
+
+private:
+  CString m_strDocument;
+  CString m_strPrinter;
+  BOOL m_bUserAbort = FALSE;
+  CPrintingDialog* m_pPrevious = nullptr;
+  DECLARE_MESSAGE_MAP()
+};
+
 // A print job of a view (or its preview): the dialog with the printer's device context, the
 // page range and the page being printed.
 class CPrintInfo {

@@ -149,6 +149,9 @@ public:
   int GetMapMode() const { return ::GetMapMode(m_hAttribDC); }
   UINT SetTextAlign(UINT align) { return ::SetTextAlign(m_hDC, align); }
   int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hAttribDC, index); }
+  // Whether a print job goes on: the answer of the abort procedure of the output device context
+  // (TRUE without one).
+  BOOL QueryAbort() const;
   CPoint SetWindowOrg(int x, int y);
 
   CPoint MoveTo(int x, int y);

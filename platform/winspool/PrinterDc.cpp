@@ -75,6 +75,7 @@ public:
   }
 
   const PageSetup& page() const { return m_page; }
+  ABORTPROC abortProc = nullptr;
   bool inJob() const { return m_job != nullptr; }
   bool inPage() const { return m_inPage; }
 
@@ -300,6 +301,21 @@ int EndDoc(HDC hdc) {
 int AbortDoc(HDC hdc) {
   PrinterTarget* target = printerTargetOf(hdc);
   return target ? target->abort() : SP_ERROR;
+}
+
+int SetAbortProc(HDC hdc, ABORTPROC proc) {
+  PrinterTarget* target = printerTargetOf(hdc);
+  if (!target) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  target->abortProc = proc;
+  return 1;
+}
+
+BOOL QueryAbort(HDC hdc, DWORD) {
+  const PrinterTarget* target = printerTargetOf(hdc);
+  return target && target->abortProc ? target->abortProc(hdc, 0) : TRUE;
 }
 
 bool lumdex::winspool::setUpDevice(QPrinter& device, HDC printerDc) {

@@ -239,6 +239,12 @@ int EndPage(HDC hdc);
 int EndDoc(HDC hdc);
 // Discards the job: nothing of it reaches the printer's output.
 int AbortDoc(HDC hdc);
+// The job's abort procedure: asked by QueryAbort whether the job goes on (TRUE) or is to be
+// stopped (FALSE); null removes it. SP_ERROR for a device context that is no printer's.
+using ABORTPROC = BOOL (*)(HDC hdc, int error);
+int SetAbortProc(HDC hdc, ABORTPROC proc);
+// The answer of the device context's abort procedure; TRUE without one.
+BOOL QueryAbort(HDC hdc, DWORD reserved);
 
 namespace lumdex::winspool {
 

@@ -1428,6 +1428,98 @@ QImage pdfPage(const QString& file, double scale = 1.0) {
 
 } // namespace
 
+namespace {
+
+// Watches a print job from a timer: once the main window's meter has counted two tiles it notes
+// what the job shows and, unless told to let it run, stops it from the status window by Escape
+// or by a click on its 取消.
+struct PrintStopper {
+  enum Way { kLetRun, kEscape, kButton };
+  static inline Way way = kLetRun;
+  static inline bool seen = false;
+  static inline bool mainEnabled = true;
+  static inline int stepsSeen = 0;
+  static inline CString document;
+  static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
+    CPrintingDialog* status = CPrintingDialog::Shown();
+    CLumdexApp* app = lumdexApp();
+    if (seen || !status || !status->IsWindowVisible() || app->m_nMeterCount < 2)
+      return;
+    seen = true;
+    stepsSeen = app->m_nMeterCount;
+    mainEnabled = ::IsWindowEnabled(AfxGetMainWnd()->m_hWnd) != FALSE;
+    status->GetDlgItemText(CPrintingDialog::kDocumentText, document);
+    HWND cancel = status->GetDlgItem(IDCANCEL)->m_hWnd;
+    if (way == kEscape)
+      ::PostMessageW(cancel, WM_KEYDOWN, VK_ESCAPE, 0);
+    else if (way == kButton)
+      ::SendMessageW(cancel, BM_CLICK, 0, 0);
+  }
+};
+
+} // namespace
+
+// A print job shows its status window and the main window's meter tile by tile (the main window
+// waits meanwhile); a job left alone counts its tiles to 100 % and is printed. Escape or 取消 in
+// the status window stops it between tiles: nothing reaches the printer or the PDF file's folder,
+// no failure is reported, and the status bar and the command window say that the print was
+// stopped.
+TEST_F(PrintedPage, StatusWindowStopsTheJobBetweenTiles) {
+  setUpLayout(OdDbPlotSettings::kExtents);
+  CMainFrame* frame = app->mainFrame();
+  ASSERT_NE(frame, nullptr);
+  const QTemporaryDir folder;
+  const QString file = folder.filePath("stopped.pdf");
+  const struct {
+    PrintStopper::Way way;
+    bool pdf;
+  } jobs[] = {{PrintStopper::kLetRun, false},
+              {PrintStopper::kEscape, false},
+              {PrintStopper::kButton, false},
+              {PrintStopper::kEscape, true}};
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(int(job.way) * 10 + int(job.pdf));
+    if (job.pdf) {
+      const OdDbLayoutPtr layout = OdDbLayout::cast(document->database()
+                                                        ->findLayoutNamed(OdString(u"Model"))
+                                                        .openObjectOrThrow(OdDb::kForWrite)
+                                                        .get());
+      ASSERT_EQ(
+          app->defaultPlotSettingsValidator()->setPlotDevice(
+              layout.get(), OdString(u"DWG To PDF.pc3"), OdString(u"ISO_A4_(210.00_x_297.00_MM)")),
+          eOk);
+    }
+    PrintStopper::way = job.way;
+    PrintStopper::seen = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 5, &PrintStopper::onTimer);
+    const QString spooled = spooledJob([&] {
+      answers.answer({job.pdf ? u"OK\t" + file.toStdU16String() : std::u16string(u"OK")});
+      view->OnFilePrint();
+    });
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(PrintStopper::seen) << answers.questions();
+    EXPECT_FALSE(PrintStopper::mainEnabled) << "the main window waits for the job";
+    EXPECT_EQ(PrintStopper::document, document->GetTitle());
+    EXPECT_EQ(CPrintingDialog::Shown(), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(AfxGetMainWnd()->m_hWnd));
+    EXPECT_GE(app->m_nMeterLimit, 4) << "the page's tiles";
+    const std::string questions = answers.questions();
+    EXPECT_EQ(questions.find("MessageBox"), std::string::npos) << questions;
+    if (job.way == PrintStopper::kLetRun) {
+      EXPECT_FALSE(spooled.isEmpty());
+      EXPECT_EQ(app->m_nMeterPercent, 100);
+      EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(1), CString(u"就绪"));
+      continue;
+    }
+    EXPECT_TRUE(spooled.isEmpty()) << spooled.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // The stop ends the page after the tile in progress.
+    EXPECT_LE(app->m_nMeterCount, PrintStopper::stepsSeen + 1);
+    EXPECT_LT(app->m_nMeterCount, app->m_nMeterLimit);
+    EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(1), CString(u"打印已取消，没有输出任何页面"));
+  }
+}
+
 // The model of sample_AC1018.dwg printed with "DWG To PDF.pc3" after its paper was changed from
 // the device's inch paper to ISO A3: fit stays on, and the page renders the tiles of one A3 page
 // (5 x 4 at 300 dpi), not those of a plot many times larger.

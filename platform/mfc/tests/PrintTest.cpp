@@ -40,6 +40,8 @@ public:
   static bool drawWithoutDc;     // OnPreparePrinting answers TRUE without DoPreparePrinting
   static std::string clip;       // the output device context's clip region in the last OnPrint
   static UINT sendWhilePrinting; // posted to the preview from OnPrint, the messages then run
+  static bool stopOnPage1;       // page 1 notes the job's status window and clicks its 取消
+  static std::string status;     // what the status window showed
 
   BOOL OnPreparePrinting(CPrintInfo* info) override {
     calls.push_back(info->m_bPreview  ? "prepare preview"
@@ -64,6 +66,20 @@ public:
                     "x" + std::to_string(rect.bottom));
     if (throwOnPage2 && info->m_nCurPage == 2)
       throw std::runtime_error("page 2 failed");
+    if (stopOnPage1 && info->m_nCurPage == 1) {
+      if (CPrintingDialog* shown = CPrintingDialog::Shown()) {
+        CString document;
+        CString printer;
+        shown->GetDlgItemText(CPrintingDialog::kDocumentText, document);
+        shown->GetDlgItemText(CPrintingDialog::kPrinterText, printer);
+        status = document.toNarrow(65001) + "|" + printer.toNarrow(65001) +
+                 (::IsWindowVisible(shown->m_hWnd) ? "|shown" : "") +
+                 (::IsWindowEnabled(AfxGetMainWnd()->m_hWnd) ? "" : "|main waits") +
+                 (dc->QueryAbort() ? "|going on" : "");
+        ::SendMessageW(shown->GetDlgItem(IDCANCEL)->m_hWnd, BM_CLICK, 0, 0);
+        calls.push_back(dc->QueryAbort() ? "not stopped" : "stopped");
+      }
+    }
     if (CPreviewView* preview = GetParentFrame()->GetPreviewView(); preview && sendWhilePrinting) {
       ::PostMessageW(preview->m_hWnd, WM_COMMAND, sendWhilePrinting, 0);
       MSG message;
@@ -122,6 +138,8 @@ bool CPrintTestView::throwOnPage2 = false;
 bool CPrintTestView::drawWithoutDc = false;
 std::string CPrintTestView::clip;
 UINT CPrintTestView::sendWhilePrinting = 0;
+bool CPrintTestView::stopOnPage1 = false;
+std::string CPrintTestView::status;
 
 IMPLEMENT_DYNCREATE(CPrintTestView, CView)
 
@@ -157,6 +175,8 @@ protected:
     CPrintTestView::throwOnPage2 = false;
     CPrintTestView::drawWithoutDc = false;
     CPrintTestView::sendWhilePrinting = 0;
+    CPrintTestView::stopOnPage1 = false;
+    CPrintTestView::status.clear();
     log = folder.filePath("answers.log").toStdString();
     CDocument* document = printTemplate->OpenDocumentFile(nullptr);
     ASSERT_NE(document, nullptr);
@@ -334,6 +354,31 @@ TEST_F(PrintProtocol, AnExceptionLeavingOnPrintAbortsTheJob) {
                                       "prepareDC 2", "print 2 2380x3408", "end"}));
   EXPECT_TRUE(spool::spooledFiles().isEmpty()) << "the aborted job leaves no file";
   EXPECT_TRUE(QDir(spool::spoolFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// While the pages are drawn the job's status window names the document and the printer and the
+// main window waits; its 取消 stops the job after the page: no later page is drawn, nothing is
+// printed, no failure is reported, and the main window takes input again.
+TEST_F(PrintProtocol, TheStatusWindowStopsTheJob) {
+  CPrintTestView::lastPage = 3;
+  CPrintTestView::stopOnPage1 = true;
+  answer({u"OK Lumdex Test Printer"});
+  command(ID_FILE_PRINT);
+  EXPECT_EQ(CPrintTestView::status, "平面图|在 Lumdex Test Printer|shown|main waits|going on");
+  EXPECT_EQ(CPrintTestView::calls,
+            (std::vector<std::string>{"prepare", "begin", "prepareDC 1", "print 1 2380x3408",
+                                      "stopped", "end"}));
+  EXPECT_EQ(logLines().size(), 1u) << "the print dialog only";
+  EXPECT_TRUE(spool::spooledFiles().isEmpty());
+  EXPECT_TRUE(QDir(spool::spoolFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_EQ(CPrintingDialog::Shown(), nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(AfxGetMainWnd()->m_hWnd));
+  // The next job prints whole.
+  CPrintTestView::stopOnPage1 = false;
+  CPrintTestView::lastPage = 1;
+  answer({u"OK Lumdex Test Printer"});
+  command(ID_FILE_PRINT);
+  EXPECT_EQ(spool::spooledFiles().size(), 1);
 }
 
 TEST_F(PrintProtocol, PrintSetupAndTheDialogKeepAUserSize) {
