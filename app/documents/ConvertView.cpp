@@ -9,9 +9,10 @@
 #include "platform/mfc/dialogs/AfxDlgs.h"
 #include "platform/shell/WinShell.h"
 #include "platform/win32/fileinfo/WinFileInfo.h"
-#include "runtime/system/OdMutex.h"
 
+#include <algorithm>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,7 @@ BEGIN_MESSAGE_MAP(CConvertView, CListView)
 ON_WM_CONTEXTMENU()
 ON_WM_DESTROY()
 ON_MESSAGE(CConvertView::kWorkerDone, &CConvertView::OnWorkerDone)
+ON_NOTIFY_REFLECT(LVN_GETINFOTIPW, &CConvertView::OnGetInfoTip)
 ON_COMMAND(ID_CONVERT_OPEN_SOURCE, &CConvertView::OnOpenSourceFile)
 ON_COMMAND(ID_CONVERT_SOURCE_FOLDER, &CConvertView::OnLocateSourceFolder)
 ON_COMMAND(ID_CONVERT_OPEN_TARGET, &CConvertView::OnOpenTargetFile)
@@ -159,7 +161,9 @@ void CConvertView::OnInitialUpdate() {
     m_nConvertType = app->m_nConvertType;
   CListCtrl& list = GetListCtrl();
   list.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
-  list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  // A row's whole reason shows when the mouse rests on it (LVS_EX_INFOTIP).
+  list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
+                        LVS_EX_INFOTIP);
   {
     const struct {
       UINT text;
@@ -376,17 +380,24 @@ void CConvertView::OnStartConversion() {
     for (int column : {kColState, kColTarget, kColError})
       list.SetItemText(i, column, u"");
   m_nState = kRunning;
-  // The engine runs on two threads from here: its locks take effect before the worker exists.
-  ++odThreadsCounter();
+  m_nRecoverChoice = kRecoverNotAsked;
+  m_nWorkers = std::clamp(m_nWorkerLimit, 1, std::max(1, list.GetItemCount()));
+  // The engine runs on more threads from here: its locks take effect before the workers exist.
+  odThreadsCounter() += m_nWorkers;
   auto* thread = new CWinThread(&CConvertView::ConversionThread, this);
   thread->m_bAutoDelete = FALSE;
   if (!thread->CreateThread()) {
     delete thread;
-    --odThreadsCounter();
+    odThreadsCounter() -= m_nWorkers;
+    m_nWorkers = 0;
     m_nState = kIdle;
     return;
   }
   m_pThread = thread;
+}
+
+int CConvertView::DefaultWorkerLimit() {
+  return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
 }
 
 void CConvertView::OnPauseConversion() {
@@ -448,6 +459,33 @@ LRESULT CConvertView::OnWorkerDone(WPARAM, LPARAM) {
   return 0;
 }
 
+CString CConvertView::RowTip(const CString& error) {
+  // A line after the file's part ("...发生错误: ") and after each sentence.
+  CString tip;
+  for (int i = 0; i < error.GetLength(); ++i) {
+    const char16_t unit = error[i];
+    tip += unit;
+    const bool colon = unit == u':' && i + 1 < error.GetLength() && error[i + 1] == u' ';
+    if (colon)
+      ++i;
+    if ((colon || unit == u'。' || unit == u'；') && i + 1 < error.GetLength())
+      tip += u'\n';
+  }
+  return tip;
+}
+
+void CConvertView::OnGetInfoTip(NMHDR* header, LRESULT* result) {
+  auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
+  *result = 0;
+  if (!tip->pszText || tip->cchTextMax <= 0 || tip->iItem < 0 ||
+      tip->iItem >= GetListCtrl().GetItemCount())
+    return;
+  const CString text = RowTip(GetListCtrl().GetItemText(tip->iItem, kColError));
+  const int count = std::min(text.GetLength(), tip->cchTextMax - 1);
+  std::copy_n(text.GetString(), count, tip->pszText);
+  tip->pszText[count] = u'\0';
+}
+
 void CConvertView::EndWorker() {
   if (!m_pThread)
     return;
@@ -460,27 +498,57 @@ void CConvertView::EndWorker() {
   }
   delete m_pThread;
   m_pThread = nullptr;
-  --odThreadsCounter();
+  odThreadsCounter() -= m_nWorkers;
+  m_nWorkers = 0;
 }
 
 // The worker.
 
 UINT CConvertView::ConversionThread(void* parameter) {
   auto* view = static_cast<CConvertView*>(parameter);
+  CLumdexApp* app = lumdexApp();
+  CMainFrame* frame = app ? app->mainFrame() : nullptr;
+  const int count = WorkerList(view->m_hWnd).GetItemCount();
+  view->m_nSucceeded = 0;
+  view->m_nFailed = 0;
+  // This thread is the first worker; the others take rows beside it.
+  std::atomic<int> next{0};
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < view->m_nWorkers; ++i)
+    helpers.emplace_back([view, &next, count] { ConvertRows(view, next, count); });
+  ConvertRows(view, next, count);
+  for (std::thread& helper : helpers)
+    helper.join();
+  // A stopped run ends without the summary.
+  if (view->m_nState != kIdle) {
+    view->m_bOverwriteAsked = 0;
+    view->m_bOverwriteAll = 1;
+    view->m_nState = kIdle;
+    if (frame)
+      frame->SetStatusTextFromWorker(u"");
+    CString summary;
+    summary.Format(IDS_CONVERT_SUMMARY, int(view->m_nSucceeded), int(view->m_nFailed));
+    AfxMessageBox(summary, MB_OK);
+  }
+  ::PostMessageW(view->m_hWnd, kWorkerDone, 0, 0);
+  return 0;
+}
+
+void CConvertView::ConvertRows(CConvertView* view, std::atomic<int>& next, int count) {
   WorkerList list(view->m_hWnd);
   CLumdexApp* app = lumdexApp();
   CMainFrame* frame = app ? app->mainFrame() : nullptr;
   const CString targetFolder = view->m_strTargetFolder;
   const CString sourceRoot = view->m_strSourceRoot;
   const int imageType = app ? app->m_nImageType : 0;
-  const int count = list.GetItemCount();
-  view->m_nSucceeded = 0;
-  view->m_nFailed = 0;
-  for (int row = 0; row < count; ++row) {
+  for (;;) {
     // Pause holds the worker here, between files; stop ends it here.
     while (view->m_nState == kPaused)
       Sleep(20);
     if (view->m_nState == kIdle)
+      break;
+    const int row = next++;
+    if (row >= count)
       break;
     const CString name = list.GetItemText(row, kColName);
     const CString folder = list.GetItemText(row, kColFolder);
@@ -504,7 +572,7 @@ UINT CConvertView::ConversionThread(void* parameter) {
     const int dot = name.ReverseFind(u'.');
     CString extension = dot >= 0 ? name.Mid(dot + 1) : CString();
     extension.MakeLower();
-    int result = 2;
+    int result = kFileSkipped;
     // DWG and DXF drawings are converted; other sources the filter lets in (DWF packages) are
     // skipped with the reason.
     if (extension == u"dwg" || extension == u"dxf") {
@@ -513,74 +581,96 @@ UINT CConvertView::ConversionThread(void* parameter) {
     } else {
       list.SetItemText(row, kColError, loaded(IDS_NOT_CONVERTIBLE));
     }
-    if (result == 1) {
+    if (result == kFileConverted || result == kFileRecovered) {
       ++view->m_nSucceeded;
-      list.SetItemText(row, kColState, loaded(IDS_CONVERTED));
-    } else if (result == 2) {
+      list.SetItemText(row, kColState,
+                       loaded(result == kFileRecovered ? IDS_RECOVERED_CONVERTED : IDS_CONVERTED));
+    } else if (result == kFileSkipped) {
       list.SetItemText(row, kColState, loaded(IDS_SKIPPED));
     } else {
       ++view->m_nFailed;
       list.SetItemText(row, kColState, loaded(IDS_CONVERT_FAILED));
     }
   }
-  // A stopped run ends without the summary.
-  if (view->m_nState != kIdle) {
-    view->m_bOverwriteAsked = 0;
-    view->m_bOverwriteAll = 1;
-    view->m_nState = kIdle;
-    if (frame)
-      frame->SetStatusTextFromWorker(u"");
-    CString summary;
-    summary.Format(IDS_CONVERT_SUMMARY, int(view->m_nSucceeded), int(view->m_nFailed));
-    AfxMessageBox(summary, MB_OK);
-  }
-  ::PostMessageW(view->m_hWnd, kWorkerDone, 0, 0);
-  return 0;
 }
 
 int CConvertView::ConvertOneFile(CConvertView* view, const CString& source, const CString& target,
                                  int row) {
   WorkerList list(view->m_hWnd);
   if (pathExists(target)) {
-    if (!view->m_bOverwriteAsked) {
-      view->m_bOverwriteAll = 0;
-      if (AfxMessageBox(IDS_OVERWRITE_ASK, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        view->m_bOverwriteAll = 1;
-      view->m_bOverwriteAsked = 1;
+    {
+      const std::lock_guard lock(view->m_questionLock);
+      if (!view->m_bOverwriteAsked) {
+        view->m_bOverwriteAll = 0;
+        if (AfxMessageBox(IDS_OVERWRITE_ASK, MB_YESNO | MB_ICONQUESTION) == IDYES)
+          view->m_bOverwriteAll = 1;
+        view->m_bOverwriteAsked = 1;
+      }
     }
     if (!view->m_bOverwriteAll) {
       list.SetItemText(row, kColError, loaded(IDS_TARGET_EXISTS));
-      return 2;
+      return kFileSkipped;
     }
   }
   CLumdexApp* app = lumdexApp();
   if (!app)
-    return 0;
+    return kFileFailed;
   CString error;
-  BOOL result = FALSE;
-  {
-    // One conversion at a time in the process: the conversion database and busy flag are shared.
-    OdMutexAutoLock<OdMutex> lock(CLumdexApp::ConversionMutex());
-    app->m_bConverting = 1;
+  ConversionRun run;
+  const auto convert = [&] {
+    error.Empty();
+    // Counted while it runs: the progress meter stays off the screen.
+    ++app->m_bConverting;
+    BOOL done = FALSE;
     switch (view->m_nConvertType) {
     case 0:
-      result = app->ConvertDrawingVersion(source, target, error);
+      done = app->ConvertDrawingVersion(source, target, error, &run);
       break;
     case 1:
-      result = app->ConvertDrawingToImage(source, target, error);
+      done = app->ConvertDrawingToImage(source, target, error, &run);
       break;
     case 2:
-      result = app->ConvertDrawingToDwf(source, target, error);
+      done = app->ConvertDrawingToDwf(source, target, error, &run);
       break;
     case 3:
-      result = app->ConvertDrawingToPdf(source, target, error);
+      done = app->ConvertDrawingToPdf(source, target, error, &run);
       break;
     default:
-      result = FALSE;
       break;
     }
-    app->m_bConverting = 0;
+    --app->m_bConverting;
+    return done;
+  };
+  run.recover = view->m_nRecoverChoice == kRecoverYes;
+  BOOL result = convert();
+  if (!result && run.needsRecovery) {
+    // The first damaged source of the run asks for all of them.
+    {
+      const std::lock_guard lock(view->m_questionLock);
+      if (view->m_nRecoverChoice == kRecoverNotAsked) {
+        CString question;
+        question.Format(IDS_RECOVER_BATCH_ASK, list.GetItemText(row, kColName).GetString());
+        view->m_nRecoverChoice =
+            AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES ? kRecoverYes : kRecoverNo;
+      }
+    }
+    if (view->m_nRecoverChoice == kRecoverYes) {
+      run = ConversionRun();
+      run.recover = true;
+      result = convert();
+    }
+  }
+  if (result) {
+    // The row says what the written file owes to a recover or left out.
+    CString remark;
+    if (run.recovered)
+      remark.Format(IDS_RECOVERED_NOTE, run.errorsFound, run.errorsFixed);
+    if (!run.note.IsEmpty())
+      remark += (remark.IsEmpty() ? CString() : CString(u"；")) + run.note;
+    error = remark;
   }
   list.SetItemText(row, kColError, error);
-  return result ? 1 : 0;
+  if (!result)
+    return run.nothingToWrite ? kFileSkipped : kFileFailed;
+  return run.recovered ? kFileRecovered : kFileConverted;
 }

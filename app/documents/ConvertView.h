@@ -1,6 +1,7 @@
 #pragma once
-// The batch conversion window: a list of drawing files converted one after another on a worker
-// thread while the user goes on working.
+// The batch conversion window: a list of drawing files converted on worker threads while the
+// user goes on working, a few side by side (each with databases of its own), the files taken in
+// the list's order.
 
 #include "platform/mfc/controls/AfxCmn.h"
 #include "platform/mfc/featurepack/AfxFeaturePack.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class CConvertDoc : public CDocument {
   DECLARE_DYNCREATE(CConvertDoc)
@@ -47,10 +49,19 @@ public:
   // and inode) is not entered again.
   void AddFolderFiles(const CString& folder);
 
+  // The run: its workers convert the rows, taking the next one in the list's order, then the
+  // summary.
   static UINT ConversionThread(void* parameter);
-  // 1 converted, 0 failed, 2 skipped.
+  // One worker's part of the run: rows from `next` on, until none is left or the run is stopped.
+  static void ConvertRows(CConvertView* view, std::atomic<int>& next, int count);
+  enum { kFileFailed = 0, kFileConverted = 1, kFileSkipped = 2, kFileRecovered = 3 };
+  // kFileConverted, kFileRecovered (converted from the recovered source), kFileFailed or
+  // kFileSkipped; the row's error cell gets the reason or the remark. The first damaged source
+  // of a run asks whether the run's damaged sources are recovered.
   static int ConvertOneFile(CConvertView* view, const CString& source, const CString& target,
                             int row);
+  // The text shown when the mouse rests on a row: its error cell, a line for each sentence.
+  static CString RowTip(const CString& error);
   // Whether a worker of this window exists (running, paused or just ending).
   bool HasWorker() const { return m_pThread != nullptr; }
 
@@ -74,6 +85,7 @@ public:
   afx_msg void OnContextMenu(CWnd* window, CPoint point);
   afx_msg void OnDestroy();
   afx_msg LRESULT OnWorkerDone(WPARAM, LPARAM);
+  afx_msg void OnGetInfoTip(NMHDR* header, LRESULT* result);
 
   std::atomic<OdInt32> m_nSucceeded{0};
   std::atomic<OdInt32> m_nFailed{0};
@@ -82,13 +94,23 @@ public:
   CString m_strSourceRoot;
   std::atomic<OdInt32> m_bOverwriteAsked{0};
   std::atomic<OdInt32> m_bOverwriteAll{1};
+  // The run's answer to the recover question: not asked yet, recover, refuse.
+  enum { kRecoverNotAsked = 0, kRecoverYes = 1, kRecoverNo = 2 };
+  std::atomic<OdInt32> m_nRecoverChoice{kRecoverNotAsked};
+  // How many files a run converts side by side at most (half the cores, at least one, at most
+  // four), and how many workers the running one has.
+  int m_nWorkerLimit = DefaultWorkerLimit();
+  int m_nWorkers = 0;
+  static int DefaultWorkerLimit();
   CWinThread* m_pThread = nullptr;
   // The kind of conversion (0 version, 1 pictures, 2 DWF, 3 PDF), read when the view is set up.
   int m_nConvertType = 0;
 
 protected:
-  // Waits for the worker to end while serving its sends, then lowers the engine's thread count.
+  // Waits for the workers to end while serving their sends, then lowers the engine's thread count.
   void EndWorker();
+  // The run's questions (overwrite, recover) are asked by one worker at a time.
+  std::mutex m_questionLock;
   int SelectedRow();
   void AddFolderFiles(const CString& folder, void* entered);
   DECLARE_MESSAGE_MAP()

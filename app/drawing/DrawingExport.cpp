@@ -7,9 +7,12 @@
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
+#include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdAbstractViewPE.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/objects/OdDbLayout.h"
+#include "database/entities/objects/OdDbViewport.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/module/OdGsModule.h"
@@ -98,6 +101,33 @@ GpBitmap* bitmapOf(const OdGiRasterImage& raster) {
   return bitmap;
 }
 
+// Whether the layout draws nothing: model space without entities, a sheet without entities but
+// its overall viewport.
+bool drawsNothing(const OdDbLayout& layout) {
+  const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(
+      layout.getBlockTableRecordId().openObjectOrNull(OdDb::kForRead).get());
+  if (block.isNull())
+    return true;
+  const OdDbObjectId overall =
+      layout.isModelLayout() ? OdDbObjectId() : layout.getFirstViewportId();
+  bool overallSeen = !overall.isNull();
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+    const OdDbObjectId id = it->objectId();
+    if (id == overall)
+      continue;
+    // Without a viewport list the first viewport of the sheet is its overall one.
+    if (!layout.isModelLayout() && !overallSeen) {
+      const OdDbObjectPtr entity = it->entity();
+      if (!OdDbViewport::cast(entity.get()).isNull()) {
+        overallSeen = true;
+        continue;
+      }
+    }
+    return false;
+  }
+  return true;
+}
+
 // The layouts to print: every one in tab order, or the active one.
 std::vector<OdDbObjectId> layoutsToPrint(OdDbDatabase* database, bool all) {
   if (!all)
@@ -129,6 +159,21 @@ const char16_t* PdfPaperMedium(const PdfSettings& settings, short& rotation) {
 }
 
 } // namespace
+
+std::vector<OdDbObjectId> PdfLayoutsToPrint(OdDbDatabase* database, bool allLayouts,
+                                            std::vector<OdString>* leftOut) {
+  if (!database)
+    throw OdError(eNoDatabase);
+  std::vector<OdDbObjectId> printed;
+  for (const OdDbObjectId& id : layoutsToPrint(database, allLayouts)) {
+    const OdDbLayoutPtr layout = OdDbLayout::castChecked(id.openObjectOrThrow(OdDb::kForRead));
+    if (!drawsNothing(*layout))
+      printed.push_back(id);
+    else if (leftOut)
+      leftOut->push_back(layout->getLayoutName());
+  }
+  return printed;
+}
 
 bool WriteDrawingPicture(OdDbDatabase* database, const OdString& displayDevice,
                          const PictureSettings& settings, const OdString& path) {
@@ -191,9 +236,9 @@ bool WriteDrawingPdf(OdDbDatabase* database, const PdfSettings& settings, const 
     throw OdError(eNotInitializedYet);
   short rotation = 0;
   const OdString medium(PdfPaperMedium(settings, rotation));
-  const std::vector<OdDbObjectId> layouts = layoutsToPrint(database, settings.allLayouts);
+  const std::vector<OdDbObjectId> layouts = PdfLayoutsToPrint(database, settings.allLayouts);
   if (layouts.empty())
-    throw OdError(eKeyNotFound);
+    return false;
   // Every layout on the PDF device's paper, its extents fitted and centred. Each is current while
   // it is set, so that the plotted view derived from the values is its own; a sheet never shown
   // has no viewport to derive from yet, which leaves the values set.

@@ -4,7 +4,10 @@
 // device's pages. Both run on the conversion's worker thread; engine errors pass to the caller as
 // OdError.
 
+#include "database/core/OdDbObjectId.h"
 #include "platform/win32/WinTypes.h"
+
+#include <vector>
 
 class OdDbDatabase;
 class OdString;
@@ -34,9 +37,16 @@ struct PdfSettings {
   bool allLayouts = true;
 };
 
-// Prints the drawing to `path` as printing does, one page per layout: each layout is set to the
-// PDF plot device on the settings' paper, plotting its extents fitted and centred. The file is
-// written whole or not at all; false when it cannot be written.
+// The layouts a PDF file of the drawing prints: every one in tab order, or the active one, less
+// those that draw nothing (model space without entities, a sheet holding no entity but its
+// overall viewport), whose names go to `leftOut`.
+std::vector<OdDbObjectId> PdfLayoutsToPrint(OdDbDatabase* database, bool allLayouts,
+                                            std::vector<OdString>* leftOut = nullptr);
+
+// Prints the drawing to `path` as printing does, one page per layout of PdfLayoutsToPrint: each
+// layout is set to the PDF plot device on the settings' paper, plotting its extents fitted and
+// centred. The file is written whole or not at all; false when it cannot be written (or no
+// layout draws anything).
 bool WriteDrawingPdf(OdDbDatabase* database, const PdfSettings& settings, const OdString& path);
 
 } // namespace lumdex::app

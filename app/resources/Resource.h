@@ -276,6 +276,12 @@ inline constexpr UINT IDS_WRITE_ERROR = 658;
 // A print job's progress and its stop.
 inline constexpr UINT IDS_PRINTING = 720;
 inline constexpr UINT IDS_PRINT_CANCELLED = 721;
+// The batch conversion's rows: layouts left out, nothing to print, the recover and its mark.
+inline constexpr UINT IDS_EMPTY_LAYOUTS_LEFT_OUT = 722;
+inline constexpr UINT IDS_NOTHING_TO_PRINT = 723;
+inline constexpr UINT IDS_RECOVER_BATCH_ASK = 724;
+inline constexpr UINT IDS_RECOVERED_CONVERTED = 725;
+inline constexpr UINT IDS_RECOVERED_NOTE = 726;
 // Menu 351 is the conversion list's context menu.
 inline constexpr UINT IDR_POPUP_CONVERT = IDR_POPUP_TREE;
 inline constexpr UINT ID_CONVERT_START = 32854;

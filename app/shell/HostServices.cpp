@@ -223,7 +223,11 @@ BOOL CLumdexApp::FindSupportFile(const CString& fileName) {
   return FALSE;
 }
 
+// The threads of the batch conversion, several at a time, leave the meter to the user interface.
+
 void CLumdexApp::startMeter(const OdString& text) {
+  if (s_nConversionsHere > 0)
+    return;
   m_strMeterText = text.wideChars();
   m_nMeterCount = 0;
   m_nMeterPercent = -1;
@@ -233,6 +237,8 @@ void CLumdexApp::startMeter(const OdString& text) {
 }
 
 void CLumdexApp::stepMeter() {
+  if (s_nConversionsHere > 0)
+    return;
   const int percent = static_cast<int>(static_cast<double>(m_nMeterCount) * 100.0 / m_nMeterLimit);
   ++m_nMeterCount;
   if (percent == m_nMeterPercent)
@@ -250,11 +256,15 @@ void CLumdexApp::stepMeter() {
 }
 
 void CLumdexApp::stopMeter() {
+  if (s_nConversionsHere > 0)
+    return;
   m_nMeterCount = m_nMeterLimit;
   stepMeter();
 }
 
 void CLumdexApp::setMeterLimit(int count) {
+  if (s_nConversionsHere > 0)
+    return;
   m_nMeterLimit = count == 0 ? 1 : count;
 }
 

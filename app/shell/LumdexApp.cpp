@@ -216,7 +216,6 @@ void CLumdexApp::PreLoadState() {
 int CLumdexApp::ExitInstance() {
   // Only an engine that started is stopped.
   if (m_bEngineStarted) {
-    m_pConvertDb.release();
     // Documents hold databases: they go before the engine.
     CloseAllDocuments(TRUE);
     oddbStopGraphicsEngine();

@@ -17,8 +17,24 @@
 
 class CMainFrame;
 class OdDbDatabase;
-class OdMutex;
 struct OdRxStaticModuleEntry;
+
+// One file of a batch conversion: whether a damaged source may be recovered, and what the
+// conversion did besides its result.
+struct ConversionRun {
+  // In: a source the read finds damaged is recovered, as the window recovers it.
+  bool recover = false;
+  // Out: the source is damaged and was refused, `recover` being off.
+  bool needsRecovery = false;
+  // Out: the source was recovered, with the recover's counts.
+  bool recovered = false;
+  int errorsFound = 0;
+  int errorsFixed = 0;
+  // Out: no layout of the drawing draws anything, so nothing was written.
+  bool nothingToWrite = false;
+  // Out: a remark for the row of a written target (the empty layouts a PDF file left out).
+  CString note;
+};
 
 // The command line with the save switch "-s<path>" and "-exit".
 class CFullCommandLineInfo : public CCommandLineInfo {
@@ -70,16 +86,20 @@ public:
   afx_msg void OnFileOpen();
   afx_msg void OnAppAbout();
   BOOL StartConversion(int kind);
-  BOOL ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error);
-  // The other targets of the batch conversion, each TRUE when the target was written, else FALSE
-  // with the reason in `error`: a picture of the active layout by the "Image..." settings, a
-  // PDF file by the "Pdf..." settings; DWF is not written.
-  BOOL ConvertDrawingToImage(LPCTSTR source, LPCTSTR target, CString& error);
-  BOOL ConvertDrawingToDwf(LPCTSTR source, LPCTSTR target, CString& error);
-  BOOL ConvertDrawingToPdf(LPCTSTR source, LPCTSTR target, CString& error);
-  // Held around each per-file conversion: the conversion database and busy flag serve one
-  // conversion at a time in the process (recursive).
-  static OdMutex& ConversionMutex();
+  // The targets of the batch conversion, each TRUE when the target was written, else FALSE with
+  // the reason in `error` (the file's name and the cause in the window's words): a DWG file of
+  // the "CADVer" release, a picture of the active layout by the "Image..." settings, a PDF file
+  // by the "Pdf..." settings; DWF is not written. Each reads the source into a database of its
+  // own, so that several run side by side on threads of their own; `run` says whether a damaged
+  // source is recovered and gets what the conversion did.
+  BOOL ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error,
+                             ConversionRun* run = nullptr);
+  BOOL ConvertDrawingToImage(LPCTSTR source, LPCTSTR target, CString& error,
+                             ConversionRun* run = nullptr);
+  BOOL ConvertDrawingToDwf(LPCTSTR source, LPCTSTR target, CString& error,
+                           ConversionRun* run = nullptr);
+  BOOL ConvertDrawingToPdf(LPCTSTR source, LPCTSTR target, CString& error,
+                           ConversionRun* run = nullptr);
   // Conversions running on this thread: their warnings stay out of the command window (the
   // conversion list reports each file).
   static thread_local int s_nConversionsHere;
@@ -139,7 +159,6 @@ public:
   int m_nMeterPercent = 0;
   CString m_strMeterText;
   OdString m_strDisplayDevice;
-  OdSmartPtr<OdDbDatabase> m_pConvertDb;
   std::map<CString, int> m_mapCommands;
   int m_nLastCommand = 0;
   int m_nZoomPending = 0;
@@ -155,7 +174,7 @@ public:
   CString m_strAlertLink;
   int m_nLanguage = 1;
   ULONG_PTR m_gdiplusToken = 0;
-  // Written by a conversion worker, read by the user interface.
+  // The conversions running (each worker counts its file), read by the user interface.
   std::atomic<int> m_bConverting{0};
   int m_nConvertType = 0;
   int m_nCADVer = 0;
@@ -179,8 +198,10 @@ protected:
   std::mutex m_warningLock;
   std::vector<std::pair<CString, int>> m_pendingWarnings;
   std::set<CString> m_writtenWarnings;
-  // Reads the source into the conversion database; false with the read error text.
-  bool ReadConversionSource(LPCTSTR source, CString& error);
+  // Reads (or, as `run` allows, recovers) the source into `database`; false with the read error
+  // text.
+  bool ReadConversionSource(LPCTSTR source, OdSmartPtr<OdDbDatabase>& database, CString& error,
+                            ConversionRun* run);
   // Steps of InitInstance, each FALSE on its failure exit.
   BOOL HandOverToRunningCopy();
   BOOL StartEngine();

@@ -2,18 +2,21 @@
 // the desktop's "open"; an open path is activated instead of opened again.
 
 #include "app/drawing/DrawingExport.h"
+#include "app/drawing/DwgDoc.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/values/OdDbAuditInfo.h"
 #include "platform/mfc/dialogs/AfxDlgs.h"
 #include "platform/shell/WinShell.h"
 #include "runtime/objects/OdError.h"
-#include "runtime/system/OdMutex.h"
 #include "runtime/text/OdCaseFold.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -165,52 +168,75 @@ BOOL CLumdexApp::StartConversion(int kind) {
   return TRUE;
 }
 
-OdMutex& CLumdexApp::ConversionMutex() {
-  static OdMutex mutex;
-  return mutex;
+namespace {
+
+// The file name of a path (after its last "/" or "\").
+CString fileNameOf(LPCTSTR path) {
+  const CString text(path ? path : u"");
+  const int slash = std::max(text.ReverseFind(u'/'), text.ReverseFind(u'\\'));
+  return text.Mid(slash + 1);
 }
 
-bool CLumdexApp::ReadConversionSource(LPCTSTR source, CString& error) {
-  m_pConvertDb = nullptr;
+// The row's reason for a source that cannot be read: the window's Chinese words (the release, the
+// damaged part), the engine's own only where no Chinese words name the cause.
+CString readRefusal(LPCTSTR source, const OdError& failure) {
+  const CString text = CDwgDoc::RefusalText(failure.code(), failure.description());
+  const int line = text.Find(u'\n');
+  const OdResult code = failure.code();
+  const bool named = code == eInvalidFileVersion || code == eUnsupportedEarlyDwgFileVersion ||
+                     CDwgDoc::NeedsRecovery(code);
+  CString reason = line < 0 ? text : text.Left(line);
+  if (!named && line >= 0)
+    reason += u"（" + text.Mid(line + 1) + u"）";
+  CString error;
+  error.Format(IDS_READ_ERROR, fileNameOf(source).GetString(), reason.GetString());
+  return error;
+}
+
+} // namespace
+
+bool CLumdexApp::ReadConversionSource(LPCTSTR source, OdSmartPtr<OdDbDatabase>& database,
+                                      CString& error, ConversionRun* run) {
+  database = nullptr;
+  const OdString path(source);
   try {
-    m_pConvertDb = readDrawing(OdString(source), false, false, 0x40, OdString());
+    database = readDrawing(path, false, false, 0x40, OdString());
   } catch (const OdError& failure) {
-    error.Format(IDS_READ_ERROR, CString(source),
-                 CString(messageOfCode(failure.code()).wideChars()));
-    return false;
+    if (!run || !CDwgDoc::NeedsRecovery(failure.code())) {
+      error = readRefusal(source, failure);
+      return false;
+    }
+    if (!run->recover) {
+      run->needsRecovery = true;
+      error = readRefusal(source, failure);
+      return false;
+    }
+    // The damaged source recovered, as the window recovers it.
+    OdDbAuditInfo report;
+    try {
+      const OdStreamBufPtr stream = createFile(path, OdFile::kRead, 0x40, OdFile::kOpenExisting);
+      database = recoverDrawingStream(stream.get(), &report);
+    } catch (const OdError&) {
+      const CString reason =
+          CDwgDoc::DamageText(failure.description()) + loaded(IDS_RECOVER_FAILED);
+      error.Format(IDS_READ_ERROR, fileNameOf(source).GetString(), reason.GetString());
+      return false;
+    }
+    run->recovered = true;
+    run->errorsFound = int(report.errorsFound());
+    run->errorsFixed = int(report.errorsFixed());
   } catch (...) {
-    error.Format(IDS_READ_ERROR, CString(source), CString(u"None"));
+    error.Format(IDS_READ_ERROR, fileNameOf(source).GetString(),
+                 loaded(IDS_OPEN_FAILED).GetString());
     return false;
   }
-  return !m_pConvertDb.isNull();
-}
-
-BOOL CLumdexApp::ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error) {
-  OdMutexAutoLock<OdMutex> lock(ConversionMutex());
-  const ConvertingHere converting;
-  if (!ReadConversionSource(source, error))
-    return FALSE;
-  const OdDb::DwgVersion version = m_nCADVer == 0   ? OdDb::DwgVersion(23)
-                                   : m_nCADVer == 2 ? OdDb::DwgVersion(27)
-                                   : m_nCADVer == 3 ? OdDb::DwgVersion(29)
-                                                    : OdDb::DwgVersion(25);
-  BOOL result = TRUE;
-  try {
-    OdStreamBufPtr stream = createFile(OdString(target), 0x40000000, 0x10, 2);
-    m_pConvertDb->writeDrawing(stream.get(), OdDb::SaveType(0), version, true, 16);
-  } catch (const OdError& failure) {
-    error.Format(IDS_READ_ERROR, CString(source),
-                 CString(messageOfCode(failure.code()).wideChars()));
-    result = FALSE;
-  }
-  m_pConvertDb = nullptr;
-  return result;
+  return !database.isNull();
 }
 
 namespace {
 
-// Runs the writer of the read source and lets the conversion database go; FALSE with the write
-// error text when it failed or threw.
+// Runs the writer of the read source and lets the source go; FALSE with the write error text
+// (the target's file name and the engine's reason) when it failed or threw.
 template <class Write>
 BOOL writeConversionTarget(OdDbDatabasePtr& database, LPCTSTR target, CString& error, Write write) {
   CString cause;
@@ -223,44 +249,81 @@ BOOL writeConversionTarget(OdDbDatabasePtr& database, LPCTSTR target, CString& e
   database = nullptr;
   if (cause.IsEmpty())
     return TRUE;
-  error.Format(IDS_WRITE_ERROR, CString(target), cause);
+  // The engine's words name the file as the row does, by its name.
+  cause.Replace(CString(target), fileNameOf(target));
+  error.Format(IDS_WRITE_ERROR, fileNameOf(target).GetString(), cause.GetString());
   return FALSE;
 }
 
 } // namespace
 
-BOOL CLumdexApp::ConvertDrawingToImage(LPCTSTR source, LPCTSTR target, CString& error) {
-  OdMutexAutoLock<OdMutex> lock(ConversionMutex());
+BOOL CLumdexApp::ConvertDrawingVersion(LPCTSTR source, LPCTSTR target, CString& error,
+                                       ConversionRun* run) {
   const ConvertingHere converting;
-  if (!ReadConversionSource(source, error))
+  OdDbDatabasePtr database;
+  if (!ReadConversionSource(source, database, error, run))
+    return FALSE;
+  const OdDb::DwgVersion version = m_nCADVer == 0   ? OdDb::DwgVersion(23)
+                                   : m_nCADVer == 2 ? OdDb::DwgVersion(27)
+                                   : m_nCADVer == 3 ? OdDb::DwgVersion(29)
+                                                    : OdDb::DwgVersion(25);
+  return writeConversionTarget(database, target, error, [&] {
+    OdStreamBufPtr stream = createFile(OdString(target), 0x40000000, 0x10, 2);
+    database->writeDrawing(stream.get(), OdDb::SaveType(0), version, true, 16);
+    return true;
+  });
+}
+
+BOOL CLumdexApp::ConvertDrawingToImage(LPCTSTR source, LPCTSTR target, CString& error,
+                                       ConversionRun* run) {
+  const ConvertingHere converting;
+  OdDbDatabasePtr database;
+  if (!ReadConversionSource(source, database, error, run))
     return FALSE;
   lumdex::app::PictureSettings settings;
   settings.width = m_nImageWidth;
   settings.height = m_nImageHeight;
   settings.background = m_crImageBg;
   settings.type = m_nImageType;
-  return writeConversionTarget(m_pConvertDb, target, error, [&] {
-    return lumdex::app::WriteDrawingPicture(m_pConvertDb.get(), m_strDisplayDevice, settings,
+  return writeConversionTarget(database, target, error, [&] {
+    return lumdex::app::WriteDrawingPicture(database.get(), m_strDisplayDevice, settings,
                                             OdString(target));
   });
 }
 
-BOOL CLumdexApp::ConvertDrawingToDwf(LPCTSTR, LPCTSTR, CString& error) {
+BOOL CLumdexApp::ConvertDrawingToDwf(LPCTSTR, LPCTSTR, CString& error, ConversionRun*) {
   // The engine writes no DWF package.
   error.LoadString(IDS_NO_DWF_WRITER);
   return FALSE;
 }
 
-BOOL CLumdexApp::ConvertDrawingToPdf(LPCTSTR source, LPCTSTR target, CString& error) {
-  OdMutexAutoLock<OdMutex> lock(ConversionMutex());
+BOOL CLumdexApp::ConvertDrawingToPdf(LPCTSTR source, LPCTSTR target, CString& error,
+                                     ConversionRun* run) {
   const ConvertingHere converting;
-  if (!ReadConversionSource(source, error))
+  OdDbDatabasePtr database;
+  if (!ReadConversionSource(source, database, error, run))
     return FALSE;
   lumdex::app::PdfSettings settings;
   settings.paper = m_nPdfPaperType;
   settings.direction = m_nPdfPaperDirect;
   settings.allLayouts = m_nPdfCreateView != 0;
-  return writeConversionTarget(m_pConvertDb, target, error, [&] {
-    return lumdex::app::WriteDrawingPdf(m_pConvertDb.get(), settings, OdString(target));
-  });
+  // Layouts that draw nothing are left out; the row names them.
+  std::vector<OdString> leftOut;
+  if (!lumdex::app::PdfLayoutsToPrint(database.get(), settings.allLayouts, &leftOut).empty()) {
+    const BOOL written = writeConversionTarget(database, target, error, [&] {
+      return lumdex::app::WriteDrawingPdf(database.get(), settings, OdString(target));
+    });
+    if (written && run && !leftOut.empty()) {
+      CString names;
+      for (const OdString& name : leftOut)
+        names += (names.IsEmpty() ? CString() : CString(u"、")) + CString(name.wideChars());
+      run->note.Format(IDS_EMPTY_LAYOUTS_LEFT_OUT, int(leftOut.size()), names.GetString());
+    }
+    return written;
+  }
+  // Nothing of the drawing would show on a page: no file.
+  error.LoadString(IDS_NOTHING_TO_PRINT);
+  if (run)
+    run->nothingToWrite = true;
+  return FALSE;
 }

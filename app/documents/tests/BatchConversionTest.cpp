@@ -6,14 +6,16 @@
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dictionary/OdDbDictionary.h"
-#include "runtime/system/OdMutex.h"
+#include "platform/user/widgets/WidgetBinding.h"
 
 #include <LumdexTestPaths.h>
+#include <QAbstractItemView>
 #include <QColor>
 #include <QImage>
 #include <QPdfDocument>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <chrono>
 #include <filesystem>
@@ -99,6 +101,31 @@ TEST(BatchConversion, RowTexts) {
     EXPECT_EQ(narrow(CConvertView::RelativeFolder(row.folder, row.root)), row.relative)
         << narrow(CString(row.folder)) << " below " << narrow(CString(row.root));
 }
+
+namespace {
+
+// The conversion settings of the application, put back at the end.
+struct ConvertSettings {
+  explicit ConvertSettings(CLumdexApp& app)
+      : app(app), imageType(app.m_nImageType), width(app.m_nImageWidth), height(app.m_nImageHeight),
+        background(app.m_crImageBg), paper(app.m_nPdfPaperType), direction(app.m_nPdfPaperDirect),
+        layouts(app.m_nPdfCreateView) {}
+  ~ConvertSettings() {
+    app.m_nImageType = imageType;
+    app.m_nImageWidth = width;
+    app.m_nImageHeight = height;
+    app.m_crImageBg = background;
+    app.m_nPdfPaperType = paper;
+    app.m_nPdfPaperDirect = direction;
+    app.m_nPdfCreateView = layouts;
+  }
+  CLumdexApp& app;
+  int imageType, width, height;
+  COLORREF background;
+  int paper, direction, layouts;
+};
+
+} // namespace
 
 class BatchConversionWindow : public ::testing::Test {
 protected:
@@ -230,7 +257,7 @@ TEST_F(BatchConversionWindow, RunsConvertSkipAndFailRowByRow) {
 
   script.answer({utf16(target).GetString()});
   view->OnStartConversion();
-  EXPECT_EQ(odThreadsCounter().load(), 2) << "raised before the worker runs";
+  EXPECT_EQ(odThreadsCounter().load(), 1 + view->m_nWorkers) << "raised before the workers run";
   EXPECT_EQ(enabled(ID_CONVERT_ADD_FILES), 0);
   runToEnd();
   EXPECT_EQ(view->m_nState.load(), CConvertView::kIdle);
@@ -246,10 +273,12 @@ TEST_F(BatchConversionWindow, RunsConvertSkipAndFailRowByRow) {
   EXPECT_EQ(cell(arc, CConvertView::kColState), "成功");
   const int failed = rowOf("example_2018.dwg");
   EXPECT_EQ(cell(failed, CConvertView::kColState), "!!!失败!!!");
-  EXPECT_EQ(cell(failed, CConvertView::kColError)
-                .find("读取文件[" + narrow(utf16(src)) + "/a/example_2018.dwg]发生错误: "),
-            0u)
-      << cell(failed, CConvertView::kColError);
+  // The file's name and the window's words for a release too new, without the engine's.
+  EXPECT_EQ(
+      cell(failed, CConvertView::kColError),
+      "读取文件[example_2018.dwg]发生错误: 该图纸是 AutoCAD 2018 版本（AC1032）的文件，比本程序"
+      "能读取的最新版本 AutoCAD 2013 更新，无法打开。请在原软件中另存为 AutoCAD 2013 或更早的"
+      "版本后再打开。");
   // A DXF drawing becomes a DWG file; a DWF package is skipped with the reason.
   const int dxf = rowOf("example_2000.dxf");
   EXPECT_EQ(cell(dxf, CConvertView::kColState), "成功");
@@ -285,6 +314,241 @@ TEST_F(BatchConversionWindow, RunsConvertSkipAndFailRowByRow) {
   EXPECT_EQ(view->m_bOverwriteAsked.load(), 0) << "the answer lives for one run";
 }
 
+namespace {
+
+// A corpus drawing copied with 16 bytes of example_2004.dwg's object map inverted: a plain read
+// refuses it as damaged, a recover reads it whole.
+void damagedCopy(const fs::path& copy) {
+  std::ifstream in(kCorpus / "example_2004.dwg", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (std::size_t i = 0; i < 16; ++i)
+    bytes[0x2C5B1 + i] = char(bytes[0x2C5B1 + i] ^ 0xFF);
+  std::ofstream(copy, std::ios::binary) << bytes;
+}
+
+// What a written drawing holds, object by object: each handle with its class (files written twice
+// differ in their time stamps).
+std::vector<std::string> drawingObjects(CLumdexApp& app, const fs::path& path) {
+  std::vector<std::string> objects;
+  const OdDbDatabasePtr database = app.readDrawing(OdString(utf16(path).GetString()));
+  if (database.isNull())
+    return objects;
+  const OdUInt64 seed = database->handseed();
+  for (OdUInt64 handle = 1; handle < seed; ++handle) {
+    const OdDbObjectId id = database->getObjectIdByHandle(OdDbHandle(handle));
+    const OdDbObjectPtr object = id.isNull() ? OdDbObjectPtr() : id.openObjectOrNull();
+    if (!object.isNull())
+      objects.push_back(std::to_string(handle) + " " +
+                        narrow(CString(object->getRxClass()->name().wideChars())));
+  }
+  return objects;
+}
+
+} // namespace
+
+// The rows of refused sources say why in the window's words, with the file's name: a release too
+// new, a damaged drawing the user declined to recover, a file that is no drawing, a target that
+// cannot be written; the whole reason shows, a line a sentence, where the mouse rests on a row.
+TEST_F(BatchConversionWindow, RefusedRowsSayWhyInTheWindowsWords) {
+  const fs::path src = freshFolder("reasons");
+  fs::copy_file(kCorpus / "example_2018.dwg", src / "example_2018.dwg");
+  damagedCopy(src / "damaged_2004.dwg");
+  std::ofstream(src / "not_a_drawing.dwg") << "not a drawing";
+  fs::copy_file(kCorpus / "2000" / "Line.dwg", src / "Line.dwg");
+  for (const char* name : {"example_2018.dwg", "damaged_2004.dwg", "not_a_drawing.dwg", "Line.dwg"})
+    view->AddRow(utf16(src / name));
+  // Line.dwg goes below a sub-folder of the target that is a file: it cannot be written.
+  fs::create_directories(src / "sub");
+  fs::rename(src / "Line.dwg", src / "sub" / "Line.dwg");
+  list().SetItemText(rowOf("Line.dwg"), CConvertView::kColFolder, utf16(src / "sub") + u"/");
+  view->m_strSourceRoot = utf16(src);
+  const fs::path target = freshFolder("reasons-target");
+  std::ofstream(target / "sub") << "a file";
+  script.answer({utf16(target).GetString(), u"No"});
+  view->OnStartConversion();
+  runToEnd();
+  const std::string questions = script.questions();
+  EXPECT_NE(questions.find("图纸<damaged_2004.dwg>已损坏，需要修复后才能转换。"), std::string::npos)
+      << questions;
+  const struct {
+    const char* name;
+    const char* error;
+  } rows[] = {
+      {"example_2018.dwg",
+       "读取文件[example_2018.dwg]发生错误: 该图纸是 AutoCAD 2018 版本（AC1032）"
+       "的文件，比本程序能读取的最新版本 AutoCAD 2013 更新，无法打开。请在原软件"
+       "中另存为 AutoCAD 2013 或更早的版本后再打开。"},
+      {"damaged_2004.dwg",
+       "读取文件[damaged_2004.dwg]发生错误: 图纸文件已损坏，损坏部位：对象索引表"
+       "（AcDb:Handles）。图纸未打开。"},
+      {"not_a_drawing.dwg", "读取文件[not_a_drawing.dwg]发生错误: 图纸文件打开失败，请检查是否已被"
+                            "损坏！（"},
+      {"Line.dwg", "写入文件[Line.dwg]发生错误: Can't open file: \"Line.dwg\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int index = rowOf(row.name);
+    EXPECT_EQ(cell(index, CConvertView::kColState), "!!!失败!!!");
+    const std::string error = cell(index, CConvertView::kColError);
+    EXPECT_EQ(error.find(row.error), 0u) << error;
+    EXPECT_EQ(error.find(narrow(utf16(src))), std::string::npos) << "no path";
+    EXPECT_EQ(error.find(narrow(utf16(target))), std::string::npos) << "no path";
+  }
+  // The whole reason where the mouse rests on the row, from any of its cells.
+  QWidget* widget = lumdex::widgets::widgetOf(view->m_hWnd);
+  ASSERT_NE(widget, nullptr);
+  auto* table = widget->findChild<QAbstractItemView*>();
+  ASSERT_NE(table, nullptr);
+  const int refused = rowOf("example_2018.dwg");
+  for (int column : {int(CConvertView::kColName), int(CConvertView::kColState)})
+    EXPECT_EQ(
+        table->model()
+            ->data(table->model()->index(refused, column), Qt::ToolTipRole)
+            .toString()
+            .toStdString(),
+        "读取文件[example_2018.dwg]发生错误:\n该图纸是 AutoCAD 2018 版本（AC1032）的文件，比本"
+        "程序能读取的最新版本 AutoCAD 2013 更新，无法打开。\n请在原软件中另存为 AutoCAD 2013 "
+        "或更早的版本后再打开。");
+  EXPECT_FALSE(
+      table->model()->data(table->model()->index(rowOf("Line.dwg"), 0), Qt::ToolTipRole).isNull());
+}
+
+// The first damaged source of a run asks once for the whole run: yes recovers every damaged source
+// (each row marked, with the recover's count) and converts it, no refuses them all with the damage.
+TEST_F(BatchConversionWindow, DamagedSourcesAreRecoveredOnOneAnswerForTheRun) {
+  const fs::path src = freshFolder("damaged");
+  for (const char* name : {"a_2004.dwg", "b_2004.dwg", "c_2004.dwg"})
+    damagedCopy(src / name);
+  fs::copy_file(kCorpus / "2000" / "Line.dwg", src / "Line.dwg");
+  for (const char* name : {"a_2004.dwg", "Line.dwg", "b_2004.dwg", "c_2004.dwg"})
+    view->AddRow(utf16(src / name));
+  const auto asked = [&] {
+    const std::string questions = script.questions();
+    std::size_t count = 0;
+    for (std::size_t at = questions.find("需要修复后才能转换"); at != std::string::npos;
+         at = questions.find("需要修复后才能转换", at + 1))
+      ++count;
+    return count;
+  };
+  const OdDbDatabasePtr original =
+      app->readDrawing(OdString(utf16(kCorpus / "example_2004.dwg").GetString()));
+  const fs::path target = freshFolder("damaged-target");
+  script.answer({utf16(target).GetString(), u"Yes"});
+  view->OnStartConversion();
+  runToEnd();
+  EXPECT_EQ(asked(), 1u) << script.questions();
+  EXPECT_NE(script.questions().find("转换成功<4>个，转换失败<0>个"), std::string::npos);
+  EXPECT_EQ(cell(rowOf("Line.dwg"), CConvertView::kColState), "成功");
+  EXPECT_EQ(cell(rowOf("Line.dwg"), CConvertView::kColError), "");
+  for (const char* name : {"a_2004.dwg", "b_2004.dwg", "c_2004.dwg"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(cell(rowOf(name), CConvertView::kColState), "修复后成功");
+    EXPECT_EQ(cell(rowOf(name), CConvertView::kColError).find("已修复：共发现 "), 0u)
+        << cell(rowOf(name), CConvertView::kColError);
+    const OdDbDatabasePtr back = app->readDrawing(OdString(utf16(target / name).GetString()));
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->getModelSpaceId().isNull(), false);
+  }
+
+  script.answer({utf16(freshFolder("declined-target")).GetString(), u"No"});
+  view->OnStartConversion();
+  runToEnd();
+  EXPECT_EQ(asked(), 1u) << "asked again for the new run only";
+  EXPECT_NE(script.questions().find("转换成功<1>个，转换失败<3>个"), std::string::npos);
+  for (const char* name : {"a_2004.dwg", "b_2004.dwg", "c_2004.dwg"}) {
+    EXPECT_EQ(cell(rowOf(name), CConvertView::kColState), "!!!失败!!!");
+    EXPECT_NE(cell(rowOf(name), CConvertView::kColError).find("图纸文件已损坏"), std::string::npos);
+  }
+}
+
+// A run converts a few files side by side, each with databases of its own: its rows and the files
+// it writes are those of a run that converts one file at a time, in the list's order.
+TEST_F(BatchConversionWindow, SideBySideGivesTheRowsAndFilesOfOneAtATime) {
+  ConvertSettings saved(*app);
+  const fs::path src = freshFolder("side");
+  for (const char* name : {"2000/Line.dwg", "2000/Arc.dwg", "example_2018.dwg", "example_2000.dxf",
+                           "example_2004.dwg", "2004/Ellipse.dwg", "sample_2000.dwg"})
+    fs::copy_file(kCorpus / name, src / fs::path(name).filename());
+  fs::copy_file(fs::path(LUMDEX_CORPUS_DIR) / "acadsharp" / "sample_AC1018.dwg",
+                src / "sample_AC1018.dwg");
+  damagedCopy(src / "damaged_2004.dwg");
+  std::ofstream(src / "sheet.dwf") << "(DWF V06.00)";
+  for (const char* copy : {"Line_b.dwg", "Line_c.dwg"})
+    fs::copy_file(src / "Line.dwg", src / copy);
+  // PDF files of fewer drawings, on A4: a page takes long under the sanitizers.
+  app->m_nPdfCreateView = 1;
+  app->m_nPdfPaperType = 4;
+  const struct {
+    int type;
+    std::vector<const char*> names;
+    std::size_t written;
+  } kinds[] = {
+      {0,
+       {"Line.dwg", "Arc.dwg", "example_2018.dwg", "example_2000.dxf", "example_2004.dwg",
+        "Ellipse.dwg", "sample_2000.dwg", "sample_AC1018.dwg", "damaged_2004.dwg", "sheet.dwf"},
+       8},
+      {3, {"Line.dwg", "Line_b.dwg", "example_2018.dwg", "Line_c.dwg"}, 3}};
+  for (const auto& kind : kinds) {
+    const int type = kind.type;
+    SCOPED_TRACE(type);
+    list().DeleteAllItems();
+    for (const char* name : kind.names)
+      view->AddRow(utf16(src / name));
+    view->m_nConvertType = type;
+    std::vector<std::vector<std::string>> rows[2];
+    fs::path targets[2];
+    for (int run = 0; run < 2; ++run) {
+      view->m_nWorkerLimit = run == 0 ? 1 : 4;
+      const auto started = std::chrono::steady_clock::now();
+      targets[run] = freshFolder("side-" + std::to_string(type) + "-" + std::to_string(run));
+      script.answer({utf16(targets[run]).GetString(), u"Yes"});
+      view->OnStartConversion();
+      EXPECT_EQ(view->m_nWorkers, run == 0 ? 1 : 4);
+      EXPECT_EQ(odThreadsCounter().load(), 1 + view->m_nWorkers);
+      runToEnd();
+      std::printf(
+          "%d worker(s): %.1f s\n", view->m_nWorkerLimit,
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      for (int i = 0; i < list().GetItemCount(); ++i) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < CConvertView::kColumnCount; ++column) {
+          std::string text = cell(i, column);
+          // The targets differ by their folder only.
+          if (column == CConvertView::kColTarget && !text.empty())
+            text = fs::path(text).filename().string();
+          cells.push_back(text);
+        }
+        rows[run].push_back(cells);
+      }
+    }
+    EXPECT_EQ(rows[0], rows[1]);
+    std::size_t written = 0;
+    for (const auto& entry : fs::directory_iterator(targets[0])) {
+      const fs::path other = targets[1] / entry.path().filename();
+      ASSERT_TRUE(fs::exists(other)) << other;
+      ++written;
+      if (type == 0) {
+        const std::vector<std::string> objects = drawingObjects(*app, entry.path());
+        EXPECT_GT(objects.size(), 50u) << other;
+        EXPECT_EQ(objects, drawingObjects(*app, other)) << other;
+        continue;
+      }
+      QPdfDocument one;
+      QPdfDocument side;
+      ASSERT_EQ(one.load(QString::fromStdString(entry.path().string())), QPdfDocument::Error::None);
+      ASSERT_EQ(side.load(QString::fromStdString(other.string())), QPdfDocument::Error::None);
+      ASSERT_EQ(one.pageCount(), side.pageCount()) << other;
+      for (int page = 0; page < one.pageCount(); ++page)
+        EXPECT_EQ(one.render(page, QSize(420, 297)), side.render(page, QSize(420, 297)))
+            << other << " page " << page;
+    }
+    EXPECT_EQ(written, kind.written);
+    EXPECT_EQ(
+        std::size_t(std::distance(fs::directory_iterator(targets[1]), fs::directory_iterator())),
+        kind.written);
+  }
+}
+
 TEST_F(BatchConversionWindow, PauseHoldsAndStopEndsBetweenFiles) {
   const fs::path src = freshFolder("copies");
   std::vector<CString> paths;
@@ -303,10 +567,13 @@ TEST_F(BatchConversionWindow, PauseHoldsAndStopEndsBetweenFiles) {
     return count;
   };
 
-  // Paused at once, the worker holds before its next file: at most the file in progress ends.
+  // Paused at once, the two workers hold before their next files: at most the files in progress
+  // end.
+  view->m_nWorkerLimit = 2;
   script.answer({utf16(target).GetString()});
   view->OnStartConversion();
   view->OnPauseConversion();
+  ASSERT_EQ(view->m_nWorkers, 2);
   EXPECT_EQ(view->m_nState.load(), CConvertView::kPaused);
   EXPECT_EQ(enabled(ID_CONVERT_START), 1);
   EXPECT_EQ(enabled(ID_CONVERT_PAUSE), 0);
@@ -317,13 +584,13 @@ TEST_F(BatchConversionWindow, PauseHoldsAndStopEndsBetweenFiles) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(view->HasWorker());
-  EXPECT_LE(finishedRows(), 1);
+  EXPECT_LE(finishedRows(), 2);
   view->OnStartConversion();
   EXPECT_EQ(view->m_nState.load(), CConvertView::kRunning);
   runToEnd();
   EXPECT_EQ(finishedRows(), 4);
 
-  // Stop: the worker ends after the file in progress, without the summary.
+  // Stop: the workers end after the files in progress, without the summary.
   fs::remove_all(target);
   fs::create_directories(target);
   script.answer({utf16(target).GetString(), u"Yes"});
@@ -336,7 +603,7 @@ TEST_F(BatchConversionWindow, PauseHoldsAndStopEndsBetweenFiles) {
   int started = 0;
   for (int i = 0; i < list().GetItemCount(); ++i)
     started += !cell(i, CConvertView::kColState).empty();
-  EXPECT_LE(started, 1);
+  EXPECT_LE(started, 2);
   // What was written is whole.
   for (const auto& entry : fs::recursive_directory_iterator(target))
     EXPECT_FALSE(app->readDrawing(OdString(utf16(entry.path()).GetString())).isNull());
@@ -344,34 +611,10 @@ TEST_F(BatchConversionWindow, PauseHoldsAndStopEndsBetweenFiles) {
 
 } // namespace
 
-namespace {
-
-// The conversion settings of the application, put back at the end.
-struct ConvertSettings {
-  explicit ConvertSettings(CLumdexApp& app)
-      : app(app), imageType(app.m_nImageType), width(app.m_nImageWidth), height(app.m_nImageHeight),
-        background(app.m_crImageBg), paper(app.m_nPdfPaperType), direction(app.m_nPdfPaperDirect),
-        layouts(app.m_nPdfCreateView) {}
-  ~ConvertSettings() {
-    app.m_nImageType = imageType;
-    app.m_nImageWidth = width;
-    app.m_nImageHeight = height;
-    app.m_crImageBg = background;
-    app.m_nPdfPaperType = paper;
-    app.m_nPdfPaperDirect = direction;
-    app.m_nPdfCreateView = layouts;
-  }
-  CLumdexApp& app;
-  int imageType, width, height;
-  COLORREF background;
-  int paper, direction, layouts;
-};
-
-} // namespace
-
 // Pictures in each format the window offers, at the chosen size on the chosen background with the
-// drawing zoomed to its extents; PDF files with a page of the chosen paper for each layout; DWF
-// rows fail with the reason. A drawing that cannot be read fails with the read error.
+// drawing zoomed to its extents; PDF files with a page of the chosen paper for each layout that
+// draws something; DWF rows fail with the reason. A drawing that cannot be read fails with the read
+// error.
 TEST_F(BatchConversionWindow, PicturesAndPdfFilesAreWrittenDwfIsRefused) {
   ConvertSettings saved(*app);
   const fs::path src = freshFolder("kinds");
@@ -443,14 +686,18 @@ TEST_F(BatchConversionWindow, PicturesAndPdfFilesAreWrittenDwfIsRefused) {
     EXPECT_GT(std::max(ink.width() / 320.0, ink.height() / 200.0), 0.9) << "zoomed to extents";
   }
 
+  // Line.dwg's two sheets draw nothing: every layout prints only model space, and the row says
+  // which were left out.
   const OdDbDatabasePtr drawing = app->readDrawing(OdString(utf16(src / "Line.dwg").GetString()));
-  const int layouts =
-      int(OdDbDictionary::cast(drawing->getLayoutDictionaryId().openObjectOrThrow(OdDb::kForRead))
-              ->numEntries());
+  ASSERT_EQ(OdDbDictionary::cast(drawing->getLayoutDictionaryId().openObjectOrThrow(OdDb::kForRead))
+                ->numEntries(),
+            3u);
   const struct {
     int paper, direction, allLayouts, pages;
     double width, height;
-  } pdfs[] = {{4, 1, 1, layouts, 210, 297}, {3, 0, 0, 1, 420, 297}};
+    const char* note;
+  } pdfs[] = {{4, 1, 1, 1, 210, 297, "未输出 2 个没有内容的布局：Layout1、Layout2"},
+              {3, 0, 0, 1, 420, 297, ""}};
   for (const auto& pdf : pdfs) {
     SCOPED_TRACE(pdf.paper);
     app->m_nPdfPaperType = pdf.paper;
@@ -458,6 +705,7 @@ TEST_F(BatchConversionWindow, PicturesAndPdfFilesAreWrittenDwfIsRefused) {
     app->m_nPdfCreateView = pdf.allLayouts;
     const int line = run(3, fs::exists(target / "Line.pdf"));
     EXPECT_EQ(cell(line, CConvertView::kColState), "成功") << cell(line, CConvertView::kColError);
+    EXPECT_EQ(cell(line, CConvertView::kColError), pdf.note);
     QPdfDocument document;
     ASSERT_EQ(document.load(QString::fromStdString((target / "Line.pdf").string())),
               QPdfDocument::Error::None);

@@ -367,7 +367,6 @@ TEST(OpenDispatcher, FileNewOnceAndConversion) {
   ASSERT_TRUE(app.ConvertDrawingVersion(wide(sample).c_str(), wide(converted).c_str(), error))
       << error.toNarrow(65001);
   EXPECT_TRUE(error.IsEmpty());
-  EXPECT_TRUE(app.m_pConvertDb.isNull());
   OdDbDatabasePtr back = app.readDrawing(OdString(wide(converted).c_str()));
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(back->originalFileVersion(), OdDb::DwgVersion(23));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -201,6 +202,26 @@ TEST(ProgressMeter, NothingReachesTheScreenWhileConverting) {
   EXPECT_EQ(app.m_nMeterPercent, 25);
   EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(1), CString(u"就绪"));
   app.m_bConverting = 0;
+}
+
+// The batch conversion's threads, several at a time, leave the meter's counts to the user
+// interface's thread.
+TEST(ProgressMeter, ConversionThreadsLeaveTheMeterAlone) {
+  CLumdexApp& app = apptest::startedApp();
+  app.setMeterLimit(4);
+  app.startMeter(u"");
+  app.stepMeter();
+  std::thread([&app] {
+    ++CLumdexApp::s_nConversionsHere;
+    app.setMeterLimit(10);
+    app.startMeter(u"");
+    app.stepMeter();
+    app.stopMeter();
+    --CLumdexApp::s_nConversionsHere;
+  }).join();
+  EXPECT_EQ(app.m_nMeterLimit, 4);
+  EXPECT_EQ(app.m_nMeterCount, 1);
+  EXPECT_EQ(app.m_nMeterPercent, 0);
 }
 
 } // namespace

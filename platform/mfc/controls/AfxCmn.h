@@ -115,6 +115,7 @@ inline constexpr int LVN_DELETEALLITEMS = -104;
 inline constexpr int LVN_COLUMNCLICK = -108;
 inline constexpr int LVN_ITEMACTIVATE = -114;
 inline constexpr int LVN_KEYDOWN = -155;
+inline constexpr int LVN_GETINFOTIPW = -158;
 inline constexpr int LVN_BEGINLABELEDITW = -175;
 inline constexpr int LVN_ENDLABELEDITW = -176;
 inline constexpr int LVN_BEGINLABELEDIT = LVN_BEGINLABELEDITW;
@@ -307,6 +308,20 @@ struct NMLISTVIEW {
 };
 using LPNMLISTVIEW = NMLISTVIEW*;
 static_assert(sizeof(NMLISTVIEW) == 64);
+
+// LVN_GETINFOTIPW, sent with LVS_EX_INFOTIP when the mouse rests on a row: the parent writes the
+// text shown into pszText (cchTextMax units with the terminating zero; empty shows nothing).
+// dwFlag is LVGIT_UNFOLDED and the buffer starts empty; iSubItem is the column under the mouse.
+inline constexpr DWORD LVGIT_UNFOLDED = 0x0001;
+struct NMLVGETINFOTIPW {
+  NMHDR hdr;
+  DWORD dwFlag;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iItem;
+  int iSubItem;
+  LPARAM lParam;
+};
 
 struct NMITEMACTIVATE {
   NMHDR hdr;

@@ -206,6 +206,22 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     const QPixmap picture = m_control.picture(index.row(), index.column());
     return picture.isNull() ? QVariant() : QVariant(picture);
   }
+  case Qt::ToolTipRole: {
+    // The parent's info tip for the row.
+    if (!(m_control.exStyle & LVS_EX_INFOTIP))
+      return {};
+    std::u16string buffer(1024, u'\0');
+    NMLVGETINFOTIPW tip{};
+    tip.dwFlag = LVGIT_UNFOLDED;
+    tip.pszText = buffer.data();
+    tip.cchTextMax = static_cast<int>(buffer.size());
+    tip.iItem = index.row();
+    tip.iSubItem = index.column();
+    tip.lParam = m_control.items[static_cast<std::size_t>(index.row())].data;
+    m_control.notify(LVN_GETINFOTIPW, &tip.hdr);
+    buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
+    return buffer.empty() ? QVariant() : QVariant(QString::fromStdU16String(buffer));
+  }
   case Qt::TextAlignmentRole:
     if (m_control.reportMode() && index.column() < static_cast<int>(m_control.columns.size())) {
       const int format = m_control.columns[static_cast<std::size_t>(index.column())].format & 3;

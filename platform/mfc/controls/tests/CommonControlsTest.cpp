@@ -60,6 +60,17 @@ public:
       note.text = info->item.pszText ? info->item.pszText : u"<none>";
     } else if (code == LVN_KEYDOWN) {
       note.key = reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey;
+    } else if (code == LVN_GETINFOTIPW) {
+      // The tip names the row and the column; row 1 has none.
+      auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lParam);
+      note.item = tip->iItem;
+      note.action = tip->dwFlag;
+      if (tip->iItem != 1) {
+        const std::u16string text = u"行 " + std::u16string(1, u'0' + tip->iItem) + u"\n列 " +
+                                    std::u16string(1, u'0' + tip->iSubItem);
+        std::copy_n(text.c_str(), std::min<std::size_t>(text.size() + 1, tip->cchTextMax),
+                    tip->pszText);
+      }
     } else if (code == TVN_KEYDOWN) {
       note.key = reinterpret_cast<const NMTVKEYDOWN*>(lParam)->wVKey;
     } else if (code == TVN_SELCHANGEDW || code == TVN_SELCHANGINGW || code == TVN_ITEMEXPANDINGW ||
@@ -236,6 +247,32 @@ TEST_F(ListControls, ReportItemsTextsDataAndBadIndexes) {
   EXPECT_EQ(list.GetItemData(42), 0u);
   EXPECT_TRUE(list.DeleteAllItems());
   EXPECT_EQ(list.GetItemCount(), 0);
+  list.DestroyWindow();
+}
+
+// With LVS_EX_INFOTIP a row's tip is the text its parent writes for LVN_GETINFOTIPW (the row and
+// the column the mouse is on); an empty answer shows none, and without the style none is asked.
+TEST_F(ListControls, InfoTipsComeFromTheParent) {
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 200), &parent, 7));
+  list.InsertColumn(0, u"名称", LVCFMT_LEFT, 120);
+  list.InsertColumn(1, u"错误信息", LVCFMT_LEFT, 200);
+  for (int row = 0; row < 3; ++row)
+    list.InsertItem(row, u"a.dwg");
+  QAbstractItemView* view = viewOf(list.m_hWnd);
+  ASSERT_NE(view, nullptr);
+  const auto tip = [&](int row, int column) {
+    return view->model()->data(view->model()->index(row, column), Qt::ToolTipRole);
+  };
+  EXPECT_TRUE(tip(0, 0).isNull());
+  EXPECT_EQ(parent.count(LVN_GETINFOTIPW), 0);
+  list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_INFOTIP);
+  EXPECT_EQ(tip(2, 1).toString(), QStringLiteral("行 2\n列 1"));
+  EXPECT_EQ(tip(0, 0).toString(), QStringLiteral("行 0\n列 0"));
+  EXPECT_TRUE(tip(1, 0).isNull());
+  ASSERT_EQ(parent.count(LVN_GETINFOTIPW), 3);
+  EXPECT_EQ(parent.notes.back().item, 1);
+  EXPECT_EQ(parent.notes.back().action, LVGIT_UNFOLDED);
   list.DestroyWindow();
 }
 
