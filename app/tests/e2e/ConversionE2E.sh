@@ -4,8 +4,11 @@
 # mouse from the 工具 menu with a release-2004 drawing selected, started into a target folder, and
 # its row reads "成功" while the target is a release-2000 drawing. Then, each window closed by the
 # typed command CLOSE, the browser's context menu converts the drawing to a picture (a PNG of the
-# chosen size with ink) and to a PDF file (a page of the chosen paper for each layout), each row
-# reading "成功". A release-2018 drawing that cannot be opened at start shows a box naming the
+# chosen size with ink) and, with a release-2018 drawing selected too, to PDF files: Line.dwg's
+# file has a page of the chosen paper for model space alone (its two sheets draw nothing), and
+# the rows read "成功" and "!!!失败!!!"; where the mouse rests on a row its whole remark shows: the
+# sheets left out, and for the refused drawing, in Chinese, the release as newer than the program
+# reads, by the file's name. A release-2018 drawing that cannot be opened at start shows a box naming the
 # release as newer than the program reads (not as damage), over the main window, which stays with
 # the browser.
 #   ConversionE2E.sh <lumdex-viewer> <corpus> <work folder>
@@ -61,6 +64,7 @@ quit() {
 }
 
 cp "$corpus/libredwg/2004/Line.dwg" "$work/source/Line.dwg"
+cp "$corpus/libredwg/example_2018.dwg" "$work/source/example_2018.dwg"
 # The browser's context menu (answered with nothing), then the conversion list's, the target
 # folder and the summary; then for the picture and the PDF file the browser's context menu's
 # command and the same.
@@ -123,22 +127,22 @@ wait_for 'grep -q "^convert\.cell\.0\.3${tab}" "$work/convert.map"'
 read -r left top right bottom < <(place convert.cell.0.0 "$work/convert.map")
 name=$(screen_text name "$left" "$top" $((left + 80)) "$bottom")
 text_holds "$name" "Line.dwg" 1 || fail "the name cell reads \"$name\""
-# The status of row 0 of the conversion window shown, read in its own cell (the faint glyphs on
-# the selection's colour stretched to black and white).
-row_state() { # name
-  wait_for 'grep -q "^convert\.cell\.0\.3${tab}" "$work/convert.map"'
-  read -r left top right bottom < <(place convert.cell.0.3 "$work/convert.map")
-  local state
+# The status of a row of the conversion window shown (row 0 unless given), read in its own cell
+# (the faint glyphs on the selection's colour stretched to black and white).
+row_state() { # name [row [state]]
+  local row=${2:-0} state
+  wait_for "grep -q \"^convert\\.cell\\.$row\\.3${tab}\" \"\$work/convert.map\""
+  read -r left top right bottom < <(place "convert.cell.$row.3" "$work/convert.map")
   state=$(pixel_text "$1" "$left" "$top" "$right" "$bottom" stretch)
-  text_holds "$state" "成功" 0 || fail "the $1 status cell reads \"$state\""
+  text_holds "$state" "${3:-成功}" 0 || fail "the $1 status cell reads \"$state\""
 }
 row_state state
 
 # The window is closed by the typed command CLOSE; the browser's tab brings the drawing back, and
 # its context menu opens the conversion window (answered), whose list's context menu starts it.
 tab_shown() { grep -qP "^\Qtab.$1\E\t" "$work/convert.map"; }
-summaries() { grep -c "^MessageBox.*文件转换完成！其中转换成功<1>个，转换失败<0>个！" "$work/convert.questions"; }
-convert_again() { # window title, summaries before
+summaries() { grep -c "^MessageBox.*文件转换完成！" "$work/convert.questions"; }
+convert_again() { # window title, summaries before, [another tile selected too]
   read -r _ ptop pright pbottom < <(place prompt "$work/convert.map") || fail "no prompt"
   xdotool mousemove $((pright + 30)) $(((ptop + pbottom) / 2)) click 1
   sleep 0.3
@@ -150,6 +154,10 @@ convert_again() { # window title, summaries before
   wait_for 'grep -q "^tile\.Line\.dwg" "$work/convert.map"'
   read -r x y < <(centre tile.Line.dwg "$work/convert.map")
   xdotool mousemove "$x" "$y" click 1
+  if [[ -n ${3:-} ]]; then
+    read -r x y < <(centre "tile.$3" "$work/convert.map")
+    xdotool mousemove "$x" "$y" keydown ctrl click 1 keyup ctrl
+  fi
   xdotool click 3
   wait_for "tab_shown '$1' && grep -q '^convert\.row\.0' \"\$work/convert.map\""
   read -r x y < <(centre convert.row.0 "$work/convert.map")
@@ -166,20 +174,65 @@ png=$work/pictures/Line.png
 ink=$(convert "$png" -colorspace Gray -threshold 50% -format "%[fx:int(mean * w * h)]" info:)
 ((ink > 100)) || fail "the picture has $ink pixels of ink"
 row_state picture-state
-convert_again "批量转换[ 转换为PDF ]" 2
+convert_again "批量转换[ 转换为PDF ]" 2 example_2018.dwg
+grep -qF "文件转换完成！其中转换成功<1>个，转换失败<1>个！" "$work/convert.questions" ||
+  fail "the PDF summary reads $(grep "^MessageBox" "$work/convert.questions" | tail -1)"
 pdf=$work/pdfs/Line.pdf
 pdfinfo "$pdf" >/dev/null 2>&1 || fail "no PDF file: $(ls "$work/pdfs")"
+[[ ! -e $work/pdfs/example_2018.pdf ]] || fail "the refused drawing has a PDF file"
 read -r pw ph < <(pdfinfo "$pdf" | awk '/^Page size:/ { print $3, $5 }')
 awk -v w="$pw" -v h="$ph" 'BEGIN { exit !((w - 841.9)^2 < 1 && (h - 595.3)^2 < 1) }' ||
   fail "a PDF page of $pw x $ph pts"
-# Model space and the drawing's two (empty) paper layouts; the first page holds the line.
+# Model space only: the drawing's two paper layouts draw nothing. Its page holds the line.
 pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
-((pages == 3)) || fail "$pages PDF pages"
+((pages == 1)) || fail "$pages PDF pages"
 pdftoppm -r 100 -f 1 -l 1 -png -singlefile "$pdf" "$work/pdf-page"
 ink=$(convert "$work/pdf-page.png" -colorspace Gray -threshold 60% -negate \
   -format "%[fx:int(mean * w * h)]" info:)
 ((ink > 300)) || fail "the PDF's first page has $ink pixels of ink"
-row_state pdf-state
+# The rows by the names their first cells show.
+wait_for 'grep -q "^convert\.cell\.1\.0${tab}" "$work/convert.map"'
+read -r left top right bottom < <(place convert.cell.0.0 "$work/convert.map")
+line_row=0 refused_row=1
+text_holds "$(screen_text row0-name "$left" "$top" $((left + 120)) "$bottom")" "Line.dwg" 1 ||
+  line_row=1 refused_row=0
+row_state pdf-state $line_row
+row_state pdf-refused-state $refused_row "失败"
+# A tip of the program near the mouse (a small window that is neither the main window nor a box).
+tip_window() { # x y
+  local window
+  for window in $(xdotool search --pid "$pid" --onlyvisible --name '' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    ((X >= $1 - 40 && X <= $1 + 60 && Y >= $2 && Y <= $2 + 80 && HEIGHT < 160)) &&
+      echo "$X $Y $((X + WIDTH)) $((Y + HEIGHT))" && return 0
+  done
+  return 1
+}
+# The tip of a row, where the mouse rests on its name; its text read as a block.
+row_tip() { # name row
+  local left top right bottom x y tip
+  read -r left top right bottom < <(place "convert.cell.$2.0" "$work/convert.map")
+  x=$((left + 40)) y=$(((top + bottom) / 2))
+  xdotool mousemove $((x + 30)) $((y + 200))
+  wait_for '! tip_window "$x" "$y" >/dev/null'
+  xdotool mousemove "$x" "$y"
+  wait_for 'tip=$(tip_window "$x" "$y")'
+  read -r left top right bottom <<<"$tip"
+  wait_settled "$((right - left))x$((bottom - top))+$left+$top"
+  screen_text "$1" $tip block
+}
+tip=$(row_tip line-tip $line_row)
+text_holds "$tip" "2个没有内容的布局" 1 && text_holds "$tip" "Layout2" 1 ||
+  fail "Line.dwg's tip reads \"$tip\""
+tip=$(row_tip refused-tip $refused_row)
+# Its three lines whole, to the reason's last words (OCR reads the tip's small full-width marks
+# as ASCII ones).
+for words in "读取文件[example_2018.dwg]发生错误:" \
+  "该图纸是AutoCAD2018版本(AC1032)的文件，比本程序能读取的最新版本AutoCAD2013更新" \
+  "请在原软件中另存为AutoCAD2013或更早的版本后再打开"; do
+  text_holds "$tip" "$words" 3 || fail "the refused row's tip reads \"$tip\", not \"$words\""
+done
+[[ $tip != *"$work"* && $tip != *"/source/"* ]] || fail "the tip names the path: \"$tip\""
 quit
 
 # A drawing of a newer release, with no answers: a box over the main window says so; after 确定
