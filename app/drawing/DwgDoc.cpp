@@ -615,6 +615,8 @@ INT_PTR CDwgDoc::RunPageSetup(int& printAction) {
   if (m_database.isNull())
     return IDCANCEL;
   CommandScope scope(this);
+  // The set-up's scale is measured on the view that prints: the one the screen shows.
+  CDwgViewer::StoreScreenViewOf(this);
   m_database->startTransaction();
   INT_PTR result = IDCANCEL;
   try {

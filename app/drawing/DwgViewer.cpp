@@ -840,18 +840,7 @@ void CDwgViewer::PrintActiveLayout(CDC* dc, CPrintInfo* info) {
     return;
   setPlotGeneration(true);
   // Plot type 0 prints what the screen showed last.
-  if (m_pLayoutHelper) {
-    const bool model = !OdGsModelLayoutHelper::cast(m_pLayoutHelper.get()).isNull();
-    const OdDbObjectId viewportId =
-        model ? database->activeViewportId()
-              : activeLayout(database, OdDb::kForRead)->getFirstViewportId();
-    const OdSmartPtr<OdGsView> screenView = m_pLayoutHelper->activeView();
-    if (!viewportId.isNull() && !screenView.isNull()) {
-      const OdDbObjectPtr viewport = viewportId.openObjectOrThrow(OdDb::kForWrite);
-      OdDbAbstractViewportData::castChecked(viewport.get())
-          ->setView(viewport.get(), screenView.get());
-    }
-  }
+  StoreScreenView();
   CLumdexApp* app = lumdexApp();
   bool bitmap = !app || app->GetProfileInt(u"options", u"Print/Preview via bitmap device", 1) != 0;
   if (!m_pPrintLayoutHelper) {
@@ -866,6 +855,38 @@ void CDwgViewer::PrintActiveLayout(CDC* dc, CPrintInfo* info) {
     AfxMessageBox(u"Can't initialize GS for printing...", MB_OK);
   else
     DrawPrintPage(dc, info, bitmap);
+}
+
+void CDwgViewer::StoreScreenView() {
+  OdDbDatabase* database = getDatabase();
+  if (!database || !m_pLayoutHelper)
+    return;
+  const bool model = !OdGsModelLayoutHelper::cast(m_pLayoutHelper.get()).isNull();
+  const OdDbObjectId viewportId =
+      model ? database->activeViewportId()
+            : activeLayout(database, OdDb::kForRead)->getFirstViewportId();
+  const OdSmartPtr<OdGsView> screenView = m_pLayoutHelper->activeView();
+  if (viewportId.isNull() || screenView.isNull())
+    return;
+  const OdDbObjectPtr viewport = viewportId.openObjectOrThrow(OdDb::kForWrite);
+  OdDbAbstractViewportData::castChecked(viewport.get())->setView(viewport.get(), screenView.get());
+}
+
+void CDwgViewer::StoreScreenViewOf(CDocument* document) {
+  CDwgViewer* screen = nullptr;
+  if (CMainFrame* frame = lumdexApp() ? lumdexApp()->mainFrame() : nullptr)
+    if (CFrameWnd* child = frame->GetActiveFrame())
+      screen = dynamic_cast<CDwgViewer*>(child->GetActiveView());
+  if (screen && screen->GetDocument() != document)
+    screen = nullptr;
+  for (POSITION position = document ? document->GetFirstViewPosition() : nullptr;
+       position && !screen;)
+    screen = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+  try {
+    if (screen)
+      screen->StoreScreenView();
+  } catch (const OdError&) {
+  }
 }
 
 void CDwgViewer::DrawPrintPage(CDC* dc, CPrintInfo* info, bool bitmap) {

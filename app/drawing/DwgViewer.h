@@ -90,6 +90,13 @@ public:
   // the printer or in bitmap tiles; an engine error leaves the page empty and is written to the
   // output pane.
   void OnPrint(CDC* dc, CPrintInfo* info) override;
+  // Writes the screen's active view into the database's active viewport (model space's "*Active"
+  // record, a sheet's overall viewport): what printing plots and the page set-up measures as the
+  // last display is then what the screen shows.
+  void StoreScreenView();
+  // The same for the document's view on the screen (its active view, else its first); engine
+  // errors are passed over.
+  static void StoreScreenViewOf(CDocument* document);
   // The page of OnPrint, also without a window (a conversion's): engine errors pass to the
   // caller; `info` may be null.
   void PrintActiveLayout(CDC* dc, CPrintInfo* info);

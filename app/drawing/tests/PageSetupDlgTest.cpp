@@ -606,3 +606,4 @@ TEST(PlotConfigIni, LoadingWithoutADeviceChangesNothing) {
 }
 
 } // namespace
+

@@ -12,6 +12,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/host/OdDbPlotSettingsValidator.h"
 #include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdAbstractViewPE.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
@@ -19,6 +20,7 @@
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "graphics/system/OdGsTileRenderer.h"
+#include "graphics/vectorise/OdGsView.h"
 #include "platform/mfc/AfxPrint.h"
 #include "platform/mfc/AfxRes.h"
 #include "platform/user/widgets/WidgetBinding.h"
@@ -1684,4 +1686,33 @@ TEST_F(PrintedPage, StyleTableEditedInThePageSetUpIsPrinted) {
     }
   EXPECT_GT(red, 100);
   EXPECT_EQ(other, 0);
+}
+
+
+// The page set-up fits the view that prints, the one the screen shows: the scale it shows right
+// after a paper change ("DWG To PDF.pc3", ARCH E, fit) is the one it shows when opened again after
+// a print stored the screen's view in the drawing.
+TEST_F(PrintedPage, PageSetupShowsTheScaleThatPrints) {
+  // The screen shows another view than the drawing stores.
+  view->ZoomIn();
+  const auto shownScale = [&] {
+    const OdDbLayoutPtr layout = OdDbLayout::cast(
+        document->database()->getActiveLayoutId().openObjectOrThrow(OdDb::kForRead).get());
+    double numerator = 0.0;
+    double denominator = 0.0;
+    layout->customScale(numerator, denominator);
+    EXPECT_TRUE(layout->isUseStandardScale());
+    EXPECT_EQ(layout->standardScaleType(), 0);
+    return denominator / numerator;
+  };
+  int action = 0;
+  answers.answer({u"OK\t1143=DWG To PDF.pc3\t1135=ARCH E (36.00 x 48.00 Inches)\t1259=1"});
+  ASSERT_EQ(document->RunPageSetup(action), IDOK) << answers.questions();
+  const double afterPaperChange = shownScale();
+  // What a print does first.
+  view->StoreScreenView();
+  answers.answer({u"OK"});
+  ASSERT_EQ(document->RunPageSetup(action), IDOK);
+  EXPECT_NEAR(shownScale(), afterPaperChange, 1e-9 * afterPaperChange);
+  EXPECT_GT(afterPaperChange, 0.0);
 }
