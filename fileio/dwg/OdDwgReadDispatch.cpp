@@ -207,6 +207,44 @@ void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
   }
 }
 
+// The objects of the drawing that the save's conversion let go of (an extension dictionary it
+// emptied and erased, a dictionary entry it replaced or dropped), back once the conversion is
+// undone: those neither written nor noted whose owner was written and holds them, noted in the
+// save's report.
+void noteObjectsLetGoByConversion(OdDbDatabase* database, const OdDbHandle& seed,
+                                  OdDbNotSavedReport& report) {
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!map)
+    return;
+  std::vector<OdDbObjectId> left;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    OdDbStub* stub = it.stub();
+    if (stub->hasFlag(OdDbStub::kWritten | OdDbStub::kPermanentlyErased) || !stub->object() ||
+        stub->object() == database || OdUInt64(stub->handle()) >= OdUInt64(seed) ||
+        report.contains(OdUInt64(stub->handle())))
+      continue;
+    const OdDbObjectId id(stub);
+    if (!id.isErased())
+      left.push_back(id);
+  }
+  for (const OdDbObjectId& id : left) {
+    const OdDbObjectPtr object = id.openObjectOrNull();
+    if (object.isNull() || report.goesWithTakenIn(id))
+      continue;
+    const OdDbObjectId ownerId = object->ownerId();
+    if (ownerId.isNull() || !ownerId.stub()->hasFlag(OdDbStub::kWritten))
+      continue;
+    const OdDbObjectPtr owner = ownerId.openObjectOrNull();
+    if (owner.isNull())
+      continue;
+    const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(owner);
+    const bool holds =
+        dictionary.isNull() ? owner->extensionDictionary() == id : dictionary->hasEntryWithId(id);
+    if (holds && !heldByNothing(database, id))
+      report.add(object.get(), OdDbNotSavedReport::kLetGoByConversion);
+  }
+}
+
 // A DWG reader of R13 and later erases every anonymous block that no object of its file names
 // by a hard pointer: a block written that only objects left out name goes with them, and with
 // it what it holds. Each of those is noted in the save's report too.
@@ -761,15 +799,6 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
       if (saveType == OdDb::kDwg)
         noteBlocksOfObjectsNotSaved(database, report);
     }
-    report.tell(database->appServices());
-    // What a damage made the read skip is not in the file written either.
-    if (const OdUInt32 skipped = dbImpl->m_objectsSkippedOnRead) {
-      if (OdDbHostAppServices* host = database->appServices()) {
-        OdString text;
-        text.format(u"%u objects not saved: they were damaged in the file read", skipped);
-        host->warning(text);
-      }
-    }
     dbImpl->m_lastSavedAsVersion = version;
     dbImpl->m_lastSavedAsMaintenance = dbImpl->m_maintenanceVersion;
     dbImpl->m_pFilerController.release();
@@ -791,6 +820,17 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
   dbImpl->retireErasedHandlesFrom(seed);
   if (writeError)
     throw *writeError;
+  if (version > OdDb::kAC1009)
+    noteObjectsLetGoByConversion(database, seed, report);
+  report.tell(database->appServices());
+  // What a damage made the read skip is not in the file written either.
+  if (const OdUInt32 skipped = dbImpl->m_objectsSkippedOnRead) {
+    if (OdDbHostAppServices* host = database->appServices()) {
+      OdString text;
+      text.format(u"%u objects not saved: they were damaged in the file read", skipped);
+      host->warning(text);
+    }
+  }
   dbImpl->m_fileName = streamFileName(stream);
   guard.finished(dbImpl->m_fileName);
 }
