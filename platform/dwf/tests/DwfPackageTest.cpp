@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include <zlib.h>
 
@@ -376,22 +378,75 @@ TEST(DwfPackage, InputsThatAreNoPackageThrow) {
   }
 }
 
-TEST(DwfPackage, EveryPrefixOfTheCorpusPackageFailsCleanly) {
+// The first byte after an entry's stored bytes in a package, by its local header.
+std::size_t entryEnd(const std::vector<std::uint8_t>& package, const std::string& name) {
+  const std::string signature("PK\x03\x04", 4);
+  for (auto at = package.begin();
+       (at = std::search(at, package.end(), signature.begin(), signature.end())) != package.end();
+       ++at) {
+    const std::size_t local = std::size_t(at - package.begin());
+    const auto word = [&](std::size_t offset, int bytes) {
+      std::size_t value = 0;
+      for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | package[local + offset + std::size_t(i)];
+      return value;
+    };
+    const std::size_t nameLength = word(26, 2);
+    if (std::string(package.begin() + std::ptrdiff_t(local + 30),
+                    package.begin() + std::ptrdiff_t(local + 30 + nameLength)) == name)
+      return local + 30 + nameLength + word(28, 2) + word(18, 4);
+  }
+  ADD_FAILURE() << "no entry " << name;
+  return 0;
+}
+
+// A package cut anywhere (an interrupted copy) reads what it holds: cut inside its manifest it is
+// refused; after that its entries are known by their local headers, every entry it holds whole
+// reads as in the whole package, the entry it cuts gives the start of its bytes, its stored size
+// counts what it holds, and the reader says what the package lost.
+TEST(DwfPackage, EveryPrefixOfTheCorpusPackageReadsWhatItHolds) {
   const std::vector<std::uint8_t>& whole = underlayBytes();
+  std::map<std::string, std::vector<std::uint8_t>> entries;
+  for (const PackageEntry& entry : lumdex::dwf::test::readPackageEntries(whole))
+    entries[entry.name] = entry.bytes;
+  const std::size_t manifestEnd = entryEnd(whole, "manifest.xml");
+  {
+    DWFBufferInputStream stream(whole.data(), whole.size());
+    DWFPackageReader reader(stream);
+    EXPECT_TRUE(reader.damage().empty());
+    EXPECT_EQ(reader.storedSize(DWFString::fromUtf8(dwftest::kUnderlayW2d)), 63979u);
+  }
   for (std::size_t size = 0; size < whole.size(); size += 1024) {
     SCOPED_TRACE(size);
     DWFBufferInputStream stream(whole.data(), size);
+    std::optional<DWFPackageReader> reader;
     try {
-      DWFPackageReader reader(stream);
-      DWFManifest& manifest = reader.getManifest();
-      for (auto sections = manifest.getSections(); sections->valid(); sections->next()) {
-        sections->get()->readDescriptor();
-        for (auto resources = sections->get()->getResources(); resources->valid();
-             resources->next())
-          resources->get()->getInputStream();
-      }
-      ADD_FAILURE() << "a cut package read whole";
+      reader.emplace(stream);
+      reader->getManifest();
     } catch (const DWFException&) {
+      EXPECT_LT(size, manifestEnd);
+      continue;
+    }
+    EXPECT_GE(size, manifestEnd);
+    const std::vector<DWFString> damage = reader->damage();
+    ASSERT_FALSE(damage.empty());
+    EXPECT_NE(damage[0].str().find(u"no readable zip directory"), std::u16string::npos);
+    for (const DWFString& name : reader->entryNames()) {
+      const std::string entry = name.toUtf8();
+      SCOPED_TRACE(entry);
+      const std::vector<std::uint8_t>& expected = entries.at(entry);
+      const std::vector<std::uint8_t> bytes = streamBytes(*reader->extract(name));
+      const bool cut = entryEnd(whole, entry) > size;
+      EXPECT_EQ(cut, std::any_of(damage.begin(), damage.end(), [&](const DWFString& sentence) {
+                  return sentence.str().find(name.str() + u" is cut short") != std::u16string::npos;
+                }));
+      if (!cut) {
+        EXPECT_EQ(bytes, expected);
+        continue;
+      }
+      EXPECT_LE(reader->storedSize(name), size);
+      ASSERT_LE(bytes.size(), expected.size());
+      EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin()));
     }
   }
   // Garbage over every part of the package: each read either works or throws.
