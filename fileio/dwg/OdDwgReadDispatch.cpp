@@ -1,5 +1,6 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 
+#include "database/core/contexts/OdDbObjectContextData.h"
 #include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -207,12 +208,14 @@ void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
   }
 }
 
-// The objects of the drawing that the save's conversion let go of (an extension dictionary it
-// emptied and erased, a dictionary entry it replaced or dropped), back once the conversion is
-// undone: those neither written nor noted whose owner was written and holds them, noted in the
-// save's report.
+// The objects of a drawing whose read lost records that the save's conversion let go of (an
+// extension dictionary it emptied and erased, a dictionary entry it replaced or dropped): what
+// the read lost may have made them go. Back once the conversion is undone, those neither
+// written nor noted whose owner was written and holds them are noted in the save's report.
+// Before 2010 per-scale data goes by design: a read makes it again from the scale layers the
+// save gives its entities.
 void noteObjectsLetGoByConversion(OdDbDatabase* database, const OdDbHandle& seed,
-                                  OdDbNotSavedReport& report) {
+                                  OdDb::DwgVersion version, OdDbNotSavedReport& report) {
   const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
   if (!map)
     return;
@@ -229,7 +232,8 @@ void noteObjectsLetGoByConversion(OdDbDatabase* database, const OdDbHandle& seed
   }
   for (const OdDbObjectId& id : left) {
     const OdDbObjectPtr object = id.openObjectOrNull();
-    if (object.isNull() || report.goesWithTakenIn(id))
+    if (object.isNull() || report.goesWithTakenIn(id) ||
+        (version < OdDb::kAC1024 && !OdDbObjectContextData::cast(object).isNull()))
       continue;
     const OdDbObjectId ownerId = object->ownerId();
     if (ownerId.isNull() || !ownerId.stub()->hasFlag(OdDbStub::kWritten))
@@ -820,8 +824,8 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
   dbImpl->retireErasedHandlesFrom(seed);
   if (writeError)
     throw *writeError;
-  if (version > OdDb::kAC1009)
-    noteObjectsLetGoByConversion(database, seed, report);
+  if (version > OdDb::kAC1009 && dbImpl->m_objectsSkippedOnRead != 0)
+    noteObjectsLetGoByConversion(database, seed, version, report);
   report.tell(database->appServices());
   // What a damage made the read skip is not in the file written either.
   if (const OdUInt32 skipped = dbImpl->m_objectsSkippedOnRead) {

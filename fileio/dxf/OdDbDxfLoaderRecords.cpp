@@ -472,9 +472,10 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
                                oddbFormatObjectId(id)) +
          OdString(u" (") + placeText(recordStart, line) + OdString(u")") + badCode);
   }
-  // The id holds no object afterwards.
+  // The id holds no object afterwards, and the drawing counts the record as lost.
   if (id.stub()->object() == object.get())
     id.stub()->detachObject();
+  ++OdDbDatabaseImpl::getImpl(db)->m_objectsSkippedOnRead;
   object.release();
   // Reading goes on at the next record (a binary file's groups may be out of step by now).
   if (!dxf->resyncAfter(recordStart))
