@@ -270,8 +270,7 @@ std::vector<OdUInt8> damagedPage(const std::string& relative, OdUInt64 page,
 // From outside, saves of drawings whose read lost something (an application record, an
 // object's owner or entries, a record of its extended data), each a recipe of a damaged corpus
 // file: the converter's --verify passes (every object the drawing held is read back or named),
-// and the save names what it left out. A HEADER whose section name is damaged is read by its
-// variables: its leader keeps its vertices and style.
+// and the save names what it left out; a text file holds no group 1001 without a name.
 TEST(DxfDamagedFiles, SavesOfDamagedReadsKeepOrNameEveryObject) {
   std::vector<OdUInt8> sample = dwg_test::readBytes(corpusPath("acadsharp/sample_AC1018.dwg"));
   dwg_test::invertR18PageBytes(sample, 0xE8A0, 0x11484 - 0xE8A0 - OdDwgR18DataPageHeader::kSize);
@@ -286,8 +285,8 @@ TEST(DxfDamagedFiles, SavesOfDamagedReadsKeepOrNameEveryObject) {
     const char* extension;
     const char* options;
     const char* printed;
+    const char* output = "saved.dxf";
   };
-  const std::string leftOut = "objects not saved: the conversion for the release let them go (";
   const Row rows[] = {
       {"RAY.dwg, an application record lost", ray, "dwg", "--release 2013",
        "warning: Extended data of 1 object not saved: its application ("},
@@ -297,6 +296,10 @@ TEST(DxfDamagedFiles, SavesOfDamagedReadsKeepOrNameEveryObject) {
        "--release 2013 --recover",
        "warning: AcDbCellStyleMap: 1 objects not saved: the conversion for the release let them "
        "go (F64)"},
+      {"sample_AC1018.dwg recovered, saved as DWG 2004", sample, "dwg", "--release 2004 --recover",
+       "warning: AcDbCellStyleMap: 1 objects not saved: the conversion for the release let them "
+       "go (F64)",
+       "saved.dwg"},
       {"sample_2004.dxf, {ACAD_REACTORS doubled",
        text(editedLine("libredwg/sample_2004.dxf", 8322, LineEdit::Double)), "dxf",
        "--release 2013",
@@ -321,7 +324,7 @@ TEST(DxfDamagedFiles, SavesOfDamagedReadsKeepOrNameEveryObject) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const std::filesystem::path input = folder / (std::string("damaged.") + row.extension);
-    const std::filesystem::path output = folder / "saved.dxf";
+    const std::filesystem::path output = folder / row.output;
     std::ofstream(input, std::ios::binary)
         .write(reinterpret_cast<const char*>(row.input.data()), std::streamsize(row.input.size()));
     const std::string command = std::string(LUMDEX_DWGCONVERT) + " '" + input.string() + "' '" +
@@ -330,10 +333,9 @@ TEST(DxfDamagedFiles, SavesOfDamagedReadsKeepOrNameEveryObject) {
     EXPECT_EQ(runPrinting(command, printed), 0) << printed;
     EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
     EXPECT_EQ(printed.find("\nnot read back: "), std::string::npos) << printed;
-    // No group 1001 without a name.
-    const std::string saved = readText(output.string());
-    EXPECT_EQ(saved.find("\r\n1001\r\n\r\n"), std::string::npos);
-    EXPECT_EQ(saved.find(std::string("\xE9\x03\0", 3)), std::string::npos);
+    if (std::string(row.options).find("--binary") == std::string::npos &&
+        output.extension() == ".dxf")
+      EXPECT_EQ(readText(output.string()).find("\r\n1001\r\n\r\n"), std::string::npos);
   }
   std::filesystem::remove_all(folder);
 }

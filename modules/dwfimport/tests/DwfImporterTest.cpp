@@ -19,8 +19,6 @@
 #include "database/entities/text/OdDbMText.h"
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "platform/dwf/DwfException.h"
-#include "platform/dwf/DwfPackage.h"
-#include "platform/dwf/DwfStreams.h"
 #include "platform/dwf/tests/DwfPackageWriter.h"
 #include "platform/dwf/tests/W2dStreamWriter.h"
 
@@ -652,13 +650,24 @@ std::vector<std::uint8_t> scatteredLines(int lines) {
   return stream.data();
 }
 
-} // namespace
-
-// The bytes the package stores for its entry (compressed).
-std::uint64_t storedSizeOf(const std::vector<std::uint8_t>& package, const char16_t* entry) {
-  DWFBufferInputStream stream(package.data(), package.size());
-  return DWFPackageReader(stream).storedSize(entry);
+// The bytes the package stores for its entry (compressed), by the entry's local header.
+std::uint64_t storedSizeOf(const std::vector<std::uint8_t>& package, const std::string& name) {
+  const std::string signature("PK\x03\x04", 4);
+  for (auto at = package.begin();
+       (at = std::search(at, package.end(), signature.begin(), signature.end())) != package.end();
+       ++at) {
+    const std::size_t local = std::size_t(at - package.begin());
+    const std::size_t nameLength = package[local + 26] | package[local + 27] << 8;
+    if (std::string(package.begin() + std::ptrdiff_t(local + 30),
+                    package.begin() + std::ptrdiff_t(local + 30 + nameLength)) == name)
+      return std::uint64_t(package[local + 18]) | std::uint64_t(package[local + 19]) << 8 |
+             std::uint64_t(package[local + 20]) << 16 | std::uint64_t(package[local + 21]) << 24;
+  }
+  ADD_FAILURE() << "no entry " << name;
+  return 0;
 }
+
+} // namespace
 
 TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
   constexpr int kLines = 3000;
@@ -693,7 +702,7 @@ TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
   host.warnings.clear();
   importer->setObjectBudgetFloor(1000);
   ASSERT_EQ(importBytes(package), OdDwfImport::success);
-  const std::uint64_t stored = storedSizeOf(package, u"a.w2d");
+  const std::uint64_t stored = storedSizeOf(package, "a.w2d");
   EXPECT_GT(linesOf(u"First"), 0);
   EXPECT_LE(std::uint64_t(linesOf(u"First")), 1000 + stored);
   EXPECT_GT(linesOf(u"Second"), 0);
@@ -739,7 +748,7 @@ TEST_F(DwfImporter, ASheetMakesNoMoreObjectsThanItsStreamsMayHold) {
                            "<dwf:Resource role=\"2d streaming graphics\" "
                            "mime=\"application/x-w2d\" href=\"a.w2d\"/>"),
                   {{"a.w2d", row.stream}, {"noise.bin", random, true}});
-    const std::uint64_t stored = storedSizeOf(package, u"a.w2d");
+    const std::uint64_t stored = storedSizeOf(package, "a.w2d");
     ASSERT_LT(stored, std::uint64_t(kLines) / 20);
     ASSERT_GT(package.size(), std::size_t(stored) * 20);
     importer->setObjectBudgetFloor(0);
