@@ -141,6 +141,28 @@ bool heldByNothing(OdDbDatabase* database, const OdDbObjectId& id) {
   return false;
 }
 
+// The ids of the drawing's objects that are neither erased, written nor noted in the report:
+// collected first, as opening an object may add ids to the map. What the conversion made (from
+// the seed on) is the save's own, not the drawing's.
+std::vector<OdDbObjectId> objectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
+                                            const OdDbNotSavedReport& report) {
+  std::vector<OdDbObjectId> left;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!map)
+    return left;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    OdDbStub* stub = it.stub();
+    if (stub->hasFlag(OdDbStub::kWritten | OdDbStub::kPermanentlyErased) || !stub->object() ||
+        stub->object() == database || OdUInt64(stub->handle()) >= OdUInt64(seed) ||
+        report.contains(OdUInt64(stub->handle())))
+      continue;
+    const OdDbObjectId id(stub);
+    if (!id.isErased())
+      left.push_back(id);
+  }
+  return left;
+}
+
 // The objects of the drawing that a writer of R13 or later neither wrote nor queued (writers
 // reach objects through their owners), noted in the save's report with the reason. Erased
 // objects and those of owners erased with their objects kept, objects a saved dictionary does
@@ -148,22 +170,7 @@ bool heldByNothing(OdDbDatabase* database, const OdDbObjectId& id) {
 // keeps) and the entities of external-reference blocks are not.
 void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
                            OdDbNotSavedReport& report) {
-  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
-  if (!map)
-    return;
-  // Collected first: opening an object may add ids to the map. What the conversion made (from
-  // the seed on) is the save's own, not the drawing's.
-  std::vector<OdDbObjectId> left;
-  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-    OdDbStub* stub = it.stub();
-    if (stub->hasFlag(OdDbStub::kWritten | OdDbStub::kPermanentlyErased) || !stub->object() ||
-        stub->object() == database || OdUInt64(stub->handle()) >= OdUInt64(seed))
-      continue;
-    const OdDbObjectId id(stub);
-    if (!id.isErased())
-      left.push_back(id);
-  }
-  for (const OdDbObjectId& id : left) {
+  for (const OdDbObjectId& id : objectsNotWritten(database, seed, report)) {
     const OdDbObjectPtr object = id.openObjectOrNull();
     if (object.isNull())
       continue;
@@ -216,21 +223,7 @@ void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
 // save gives its entities.
 void noteObjectsLetGoByConversion(OdDbDatabase* database, const OdDbHandle& seed,
                                   OdDb::DwgVersion version, OdDbNotSavedReport& report) {
-  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
-  if (!map)
-    return;
-  std::vector<OdDbObjectId> left;
-  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-    OdDbStub* stub = it.stub();
-    if (stub->hasFlag(OdDbStub::kWritten | OdDbStub::kPermanentlyErased) || !stub->object() ||
-        stub->object() == database || OdUInt64(stub->handle()) >= OdUInt64(seed) ||
-        report.contains(OdUInt64(stub->handle())))
-      continue;
-    const OdDbObjectId id(stub);
-    if (!id.isErased())
-      left.push_back(id);
-  }
-  for (const OdDbObjectId& id : left) {
+  for (const OdDbObjectId& id : objectsNotWritten(database, seed, report)) {
     const OdDbObjectPtr object = id.openObjectOrNull();
     if (object.isNull() || report.goesWithTakenIn(id) ||
         (version < OdDb::kAC1024 && !OdDbObjectContextData::cast(object).isNull()))

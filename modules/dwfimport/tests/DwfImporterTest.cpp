@@ -243,21 +243,18 @@ TEST_F(DwfImporter, PasswordsAndCutPackages) {
 
 namespace {
 
+// The entry of a package by its local header.
+lumdex::dwf::test::LocalEntry localEntry(const std::vector<std::uint8_t>& package,
+                                         const std::string& name) {
+  const lumdex::dwf::test::LocalEntry entry = lumdex::dwf::test::findLocalEntry(package, name);
+  if (entry.header == 0)
+    ADD_FAILURE() << "no entry " << name;
+  return entry;
+}
+
 // The offset of an entry's data in a package: after its local header, name and extra field.
 std::size_t entryDataOffset(const std::vector<std::uint8_t>& package, const std::string& name) {
-  const std::string signature("PK\x03\x04", 4);
-  for (auto at = package.begin();
-       (at = std::search(at, package.end(), signature.begin(), signature.end())) != package.end();
-       ++at) {
-    const std::size_t local = std::size_t(at - package.begin());
-    const std::size_t nameLength = package[local + 26] | package[local + 27] << 8;
-    const std::size_t extraLength = package[local + 28] | package[local + 29] << 8;
-    if (std::string(package.begin() + std::ptrdiff_t(local + 30),
-                    package.begin() + std::ptrdiff_t(local + 30 + nameLength)) == name)
-      return local + 30 + nameLength + extraLength;
-  }
-  ADD_FAILURE() << "no entry " << name;
-  return 0;
+  return localEntry(package, name).data;
 }
 
 } // namespace
@@ -650,23 +647,6 @@ std::vector<std::uint8_t> scatteredLines(int lines) {
   return stream.data();
 }
 
-// The bytes the package stores for its entry (compressed), by the entry's local header.
-std::uint64_t storedSizeOf(const std::vector<std::uint8_t>& package, const std::string& name) {
-  const std::string signature("PK\x03\x04", 4);
-  for (auto at = package.begin();
-       (at = std::search(at, package.end(), signature.begin(), signature.end())) != package.end();
-       ++at) {
-    const std::size_t local = std::size_t(at - package.begin());
-    const std::size_t nameLength = package[local + 26] | package[local + 27] << 8;
-    if (std::string(package.begin() + std::ptrdiff_t(local + 30),
-                    package.begin() + std::ptrdiff_t(local + 30 + nameLength)) == name)
-      return std::uint64_t(package[local + 18]) | std::uint64_t(package[local + 19]) << 8 |
-             std::uint64_t(package[local + 20]) << 16 | std::uint64_t(package[local + 21]) << 24;
-  }
-  ADD_FAILURE() << "no entry " << name;
-  return 0;
-}
-
 } // namespace
 
 TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
@@ -702,7 +682,7 @@ TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
   host.warnings.clear();
   importer->setObjectBudgetFloor(1000);
   ASSERT_EQ(importBytes(package), OdDwfImport::success);
-  const std::uint64_t stored = storedSizeOf(package, "a.w2d");
+  const std::uint64_t stored = localEntry(package, "a.w2d").stored;
   EXPECT_GT(linesOf(u"First"), 0);
   EXPECT_LE(std::uint64_t(linesOf(u"First")), 1000 + stored);
   EXPECT_GT(linesOf(u"Second"), 0);
@@ -748,7 +728,7 @@ TEST_F(DwfImporter, ASheetMakesNoMoreObjectsThanItsStreamsMayHold) {
                            "<dwf:Resource role=\"2d streaming graphics\" "
                            "mime=\"application/x-w2d\" href=\"a.w2d\"/>"),
                   {{"a.w2d", row.stream}, {"noise.bin", random, true}});
-    const std::uint64_t stored = storedSizeOf(package, "a.w2d");
+    const std::uint64_t stored = localEntry(package, "a.w2d").stored;
     ASSERT_LT(stored, std::uint64_t(kLines) / 20);
     ASSERT_GT(package.size(), std::size_t(stored) * 20);
     importer->setObjectBudgetFloor(0);
@@ -847,14 +827,11 @@ TEST_F(DwfImporter, ACutPackageImportsWhatItHolds) {
       dwfxEntries({{"Documents/1/Pages/1.fpage", bytesOf(kPage)},
                    {"Documents/1/Pages/2.fpage", bytesOf(kPage)}}),
       std::string(), "");
-  const std::string second = "Documents/1/Pages/2.fpage";
-  const std::size_t secondAt = std::size_t(
-      std::search(dwfx.begin(), dwfx.end(), second.begin(), second.end()) - dwfx.begin());
+  // Cut 10 bytes into the second page's stored bytes.
+  const std::size_t cut = localEntry(dwfx, "Documents/1/Pages/2.fpage").data + 10;
   SetUp();
   host.warnings.clear();
-  ASSERT_EQ(
-      importBytes({dwfx.begin(), dwfx.begin() + std::ptrdiff_t(secondAt + second.size() + 10)}),
-      OdDwfImport::success)
+  ASSERT_EQ(importBytes({dwfx.begin(), dwfx.begin() + std::ptrdiff_t(cut)}), OdDwfImport::success)
       << all();
   EXPECT_TRUE(warned(u"The package has no readable zip directory")) << all();
   EXPECT_TRUE(warned(u"Documents/1/Pages/2.fpage is cut short")) << all();

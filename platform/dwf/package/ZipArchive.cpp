@@ -97,25 +97,6 @@ int errorOfFile(voidpf, voidpf stream) {
   return fileOf(stream).ioFailed ? 1 : 0;
 }
 
-struct Entry {
-  unz64_file_pos position{};
-  bool encrypted = false;
-  // The bytes the archive stores for the entry (compressed, and encrypted).
-  std::uint64_t storedSize = 0;
-  // An entry known from its local header alone (the archive has no readable directory).
-  bool local = false;
-  std::uint16_t flags = 0;
-  std::uint16_t method = 0;
-  std::uint16_t dosTime = 0;
-  std::uint32_t crc = 0;
-  std::uint64_t uncompressedSize = 0;
-  // Whether the sizes and CRC are known (a data descriptor the cut took leaves them unknown).
-  bool sizesKnown = true;
-  // Where the stored bytes start, from the archive's start; whether the stream ends inside them.
-  std::uint64_t dataOffset = 0;
-  bool cut = false;
-};
-
 // What reading an entry's stored bytes needs to know of it.
 struct EntryFacts {
   std::uint16_t flags = 0;
@@ -124,7 +105,22 @@ struct EntryFacts {
   // The high byte of the DOS time, which an encrypted entry with a data descriptor checks.
   std::uint8_t timeHigh = 0;
   std::uint64_t uncompressedSize = 0;
-  bool crcKnown = true;
+  // Whether the size and CRC are known (a data descriptor the cut took leaves them unknown).
+  bool sizesKnown = true;
+};
+
+struct Entry {
+  unz64_file_pos position{};
+  bool encrypted = false;
+  // The bytes the archive stores for the entry (compressed, and encrypted).
+  std::uint64_t storedSize = 0;
+  // An entry known from its local header alone (the archive has no readable directory): what
+  // the header gives, where the stored bytes start (from the archive's start) and whether the
+  // stream ends inside them.
+  bool local = false;
+  EntryFacts facts;
+  std::uint64_t dataOffset = 0;
+  bool cut = false;
 };
 
 // Up to `size` of the entry's stored bytes into `buffer`: the count, 0 at their end, negative on
@@ -254,7 +250,9 @@ bool readStored(ZipArchive::Impl& impl, const EntryFacts& facts, const RawRead& 
     }
   } inflateEnd{facts.method == Z_DEFLATED ? &inflater : nullptr};
 
-  const std::uint64_t declared = std::min<std::uint64_t>(facts.uncompressedSize, limit);
+  const std::uint64_t whole =
+      facts.sizesKnown ? facts.uncompressedSize : std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t declared = std::min<std::uint64_t>(whole, limit);
   std::vector<std::uint8_t> input(1 << 16), output(1 << 16);
   bool ended = false;
   int count = 0;
@@ -288,9 +286,9 @@ bool readStored(ZipArchive::Impl& impl, const EntryFacts& facts, const RawRead& 
   }
   if (count < 0)
     return false;
-  if (!complete || declared < facts.uncompressedSize)
+  if (!complete || declared < whole)
     return true;
-  return bytes.size() != declared || !facts.crcKnown ||
+  return bytes.size() != declared || !facts.sizesKnown ||
          crc32(0, bytes.data(), uInt(bytes.size())) == facts.crc;
 }
 
@@ -322,14 +320,6 @@ bool readEncrypted(ZipArchive::Impl& impl, const unz_file_info64& info, const st
 // holds them.
 bool readLocal(ZipArchive::Impl& impl, const Entry& entry, const std::string& password,
                std::uint64_t limit, std::vector<std::uint8_t>& bytes) {
-  EntryFacts facts;
-  facts.flags = entry.flags;
-  facts.method = entry.method;
-  facts.crc = entry.crc;
-  facts.timeHigh = std::uint8_t(entry.dosTime >> 8);
-  facts.uncompressedSize =
-      entry.sizesKnown ? entry.uncompressedSize : std::numeric_limits<std::uint64_t>::max();
-  facts.crcKnown = entry.sizesKnown;
   std::uint64_t left = entry.storedSize;
   std::uint64_t at = entry.dataOffset;
   const RawRead raw = [&](std::uint8_t* buffer, unsigned size) {
@@ -345,8 +335,8 @@ bool readLocal(ZipArchive::Impl& impl, const Entry& entry, const std::string& pa
     left -= got;
     return int(got);
   };
-  const bool encrypted = (entry.flags & 1) != 0;
-  return readStored(impl, facts, raw, encrypted ? &password : nullptr, limit, bytes, !entry.cut);
+  return readStored(impl, entry.facts, raw, entry.encrypted ? &password : nullptr, limit, bytes,
+                    !entry.cut);
 }
 
 // The megabytes of a size, for messages.
@@ -451,13 +441,14 @@ void scanLocalHeaders(ZipArchive::Impl& impl, std::uint64_t size) {
       break;
     Entry entry;
     entry.local = true;
-    entry.flags = le16(header + 6);
-    entry.method = le16(header + 8);
-    entry.dosTime = le16(header + 10);
-    entry.crc = le32(header + 14);
-    entry.encrypted = (entry.flags & 1) != 0;
+    EntryFacts& facts = entry.facts;
+    facts.flags = le16(header + 6);
+    facts.method = le16(header + 8);
+    facts.timeHigh = header[11];
+    facts.crc = le32(header + 14);
+    entry.encrypted = (facts.flags & 1) != 0;
     std::uint64_t compressed = le32(header + 18);
-    entry.uncompressedSize = le32(header + 22);
+    facts.uncompressedSize = le32(header + 22);
     const std::size_t nameSize = le16(header + 26);
     const std::size_t extraSize = le16(header + 28);
     std::string name(nameSize, '\0');
@@ -473,8 +464,8 @@ void scanLocalHeaders(ZipArchive::Impl& impl, std::uint64_t size) {
       if (id == 1 && item + 4 + length <= extra.size()) {
         zip64 = true;
         std::size_t value = item + 4;
-        if (entry.uncompressedSize == 0xFFFFFFFFu && value + 8 <= item + 4 + length) {
-          entry.uncompressedSize = le64(extra.data() + value);
+        if (facts.uncompressedSize == 0xFFFFFFFFu && value + 8 <= item + 4 + length) {
+          facts.uncompressedSize = le64(extra.data() + value);
           value += 8;
         }
         if (compressed == 0xFFFFFFFFu && value + 8 <= item + 4 + length)
@@ -487,12 +478,12 @@ void scanLocalHeaders(ZipArchive::Impl& impl, std::uint64_t size) {
       break;
     const std::uint64_t left = size - entry.dataOffset;
     std::uint64_t next = 0;
-    if (entry.flags & 8) {
+    if (facts.flags & 8) {
       // The sizes and CRC follow the data, in a descriptor: the data's end is where the deflate
       // stream ends, or where the descriptor's signature stands.
       bool ended = false;
       std::uint64_t length = 0;
-      if (entry.method == Z_DEFLATED && !entry.encrypted) {
+      if (facts.method == Z_DEFLATED && !entry.encrypted) {
         length = deflatedLength(file, entry.dataOffset, size, ended);
       } else {
         length =
@@ -500,7 +491,7 @@ void scanLocalHeaders(ZipArchive::Impl& impl, std::uint64_t size) {
         ended = length < left;
       }
       entry.storedSize = length;
-      entry.sizesKnown = false;
+      facts.sizesKnown = false;
       entry.cut = !ended;
       std::uint64_t descriptor = entry.dataOffset + length;
       std::uint8_t tail[24] = {};
@@ -509,9 +500,9 @@ void scanLocalHeaders(ZipArchive::Impl& impl, std::uint64_t size) {
       std::size_t field = got >= 4 && le32(tail) == kDescriptorSignature ? 4 : 0;
       const std::size_t needed = field + (zip64 ? 20 : 12);
       if (ended && got >= needed) {
-        entry.crc = le32(tail + field);
-        entry.uncompressedSize = zip64 ? le64(tail + field + 12) : le32(tail + field + 8);
-        entry.sizesKnown = true;
+        facts.crc = le32(tail + field);
+        facts.uncompressedSize = zip64 ? le64(tail + field + 12) : le32(tail + field + 8);
+        facts.sizesKnown = true;
         next = descriptor + needed;
       } else {
         next = size;
@@ -655,9 +646,9 @@ const Entry& openEntry(ZipArchive::Impl& impl, const std::string& name, std::uin
       ZipArchive::isXmlPart(name) ? ZipArchive::kMaxXmlEntrySize : ZipArchive::kMaxEntrySize;
   const std::uint64_t left = impl.budget - std::min(impl.budget, impl.inflated);
   limit = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t declared = entry.uncompressedSize;
+  std::uint64_t declared = entry.facts.uncompressedSize;
   if (entry.local) {
-    if (!entry.sizesKnown) {
+    if (!entry.facts.sizesKnown) {
       // Read no further than the cap and the budget allow; more is refused when it comes.
       limit = std::min(cap, left) + 1;
       return entry;
@@ -705,7 +696,8 @@ std::vector<std::uint8_t> ZipArchive::read(const std::string& name, const std::s
     throw DWFInvalidPasswordException(u"The package is encrypted and no password was given");
 
   std::vector<std::uint8_t> bytes;
-  const std::uint64_t declared = entry.local ? entry.uncompressedSize : info.uncompressed_size;
+  const std::uint64_t declared =
+      entry.local ? entry.facts.uncompressedSize : info.uncompressed_size;
   bytes.reserve(std::size_t(std::min<std::uint64_t>(declared, 1 << 20)));
   bool read = false;
   if (entry.local)
@@ -720,10 +712,10 @@ std::vector<std::uint8_t> ZipArchive::read(const std::string& name, const std::s
       throw DWFInvalidPasswordException(u"The package password is wrong");
     throw DWFException(u"The entry " + entryName.str() + u" is damaged");
   }
-  if (entry.local && !entry.sizesKnown && bytes.size() >= limit)
+  if (entry.local && !entry.facts.sizesKnown && bytes.size() >= limit)
     refuseUnboundedEntry(impl, name);
   // An entry the stream cuts short gives what it holds.
-  if ((entry.local ? entry.sizesKnown && !entry.cut : true) && bytes.size() != declared)
+  if ((entry.local ? entry.facts.sizesKnown && !entry.cut : true) && bytes.size() != declared)
     throw DWFException(u"The entry " + entryName.str() + u" is shorter than its declared size");
   return bytes;
 }

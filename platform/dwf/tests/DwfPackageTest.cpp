@@ -380,24 +380,9 @@ TEST(DwfPackage, InputsThatAreNoPackageThrow) {
 
 // The first byte after an entry's stored bytes in a package, by its local header.
 std::size_t entryEnd(const std::vector<std::uint8_t>& package, const std::string& name) {
-  const std::string signature("PK\x03\x04", 4);
-  for (auto at = package.begin();
-       (at = std::search(at, package.end(), signature.begin(), signature.end())) != package.end();
-       ++at) {
-    const std::size_t local = std::size_t(at - package.begin());
-    const auto word = [&](std::size_t offset, int bytes) {
-      std::size_t value = 0;
-      for (int i = bytes - 1; i >= 0; --i)
-        value = value << 8 | package[local + offset + std::size_t(i)];
-      return value;
-    };
-    const std::size_t nameLength = word(26, 2);
-    if (std::string(package.begin() + std::ptrdiff_t(local + 30),
-                    package.begin() + std::ptrdiff_t(local + 30 + nameLength)) == name)
-      return local + 30 + nameLength + word(28, 2) + word(18, 4);
-  }
-  ADD_FAILURE() << "no entry " << name;
-  return 0;
+  const lumdex::dwf::test::LocalEntry entry = lumdex::dwf::test::findLocalEntry(package, name);
+  EXPECT_NE(entry.header, 0u) << "no entry " << name;
+  return entry.data + entry.stored;
 }
 
 // A package cut anywhere (an interrupted copy) reads what it holds: cut inside its manifest it is

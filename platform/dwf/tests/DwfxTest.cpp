@@ -242,11 +242,9 @@ TEST(DwfxPackage, PackagesWithoutSomePagesReadThePagesTheyHold) {
 
   const std::vector<std::uint8_t> whole = dwfxBytes(dwfxEntries());
   // Where the second page's local header starts: every entry before it is whole.
-  const std::string second = "Documents/1/Pages/2.fpage";
   const std::size_t secondAt =
-      std::size_t(std::search(whole.begin(), whole.end(), second.begin(), second.end()) -
-                  whole.begin()) -
-      30;
+      lumdex::dwf::test::findLocalEntry(whole, "Documents/1/Pages/2.fpage").header;
+  ASSERT_NE(secondAt, 0u);
   std::size_t opened = 0;
   for (std::size_t cut = 0; cut < whole.size(); cut += 64) {
     SCOPED_TRACE(cut);
