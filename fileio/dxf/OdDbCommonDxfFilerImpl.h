@@ -61,6 +61,7 @@ public:
   // another name and that no later ask took ("line 12: group 100 holds \"AcDbX\", not
   // \"AcDbY\""); empty when there is none.
   const OdString& strayMarker() const { return m_strayMarker; }
+
   // Decimal places of the reals written (16 at the start); -1 on a writer means this one.
   virtual int precision() const;
   virtual void setPrecision(int precision);

@@ -510,10 +510,8 @@ TEST(DxfWriter, TextWithANulCharacterReadsBack) {
           read = text->textString();
       }
       EXPECT_EQ(kinds, (std::vector<std::string>{"AcDbText", "AcDbLine"}));
-      std::u16string shown(read.wideChars(), std::size_t(read.length()));
-      for (char16_t& c : shown)
-        c = c == 0 ? u'@' : c;
-      EXPECT_EQ(std::string(shown.begin(), shown.end()), "abc");
+      EXPECT_EQ(read.length(), 3);
+      EXPECT_EQ(narrow(read), "abc");
     }
   }
 }

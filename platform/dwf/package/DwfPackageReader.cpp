@@ -189,9 +189,9 @@ std::vector<DWFString> DWFPackageReader::damage() const {
   if (archive.readFromLocalHeaders()) {
     const std::string count = std::to_string(archive.names().size());
     sentences.emplace_back(u"The package has no readable zip directory (it is cut short or "
-                           u"damaged): its " +
+                           u"damaged): the " +
                            std::u16string(count.begin(), count.end()) +
-                           u" entries there are read from their local headers");
+                           u" entries it holds are read from their local headers");
   }
   for (const std::string& name : archive.cutEntries())
     sentences.emplace_back(u"The entry " + DWFString::fromUtf8(name).str() +

@@ -493,19 +493,22 @@ void scanLocalHeaders(ZipArchive::Impl& impl, std::uint64_t size) {
       entry.storedSize = length;
       facts.sizesKnown = false;
       entry.cut = !ended;
-      std::uint64_t descriptor = entry.dataOffset + length;
+      // The descriptor (its signature optional) counts only when it gives the length found:
+      // a writer may leave it out, and the next header follows the data.
+      const std::uint64_t descriptor = entry.dataOffset + length;
       std::uint8_t tail[24] = {};
       const std::size_t tailSize = zip64 ? 24 : 16;
       const std::size_t got = ended ? readAt(file, descriptor, tail, tailSize) : 0;
-      std::size_t field = got >= 4 && le32(tail) == kDescriptorSignature ? 4 : 0;
+      const std::size_t field = got >= 4 && le32(tail) == kDescriptorSignature ? 4 : 0;
       const std::size_t needed = field + (zip64 ? 20 : 12);
-      if (ended && got >= needed) {
+      const std::uint64_t stored = zip64 ? le64(tail + field + 4) : le32(tail + field + 4);
+      if (ended && got >= needed && stored == length) {
         facts.crc = le32(tail + field);
         facts.uncompressedSize = zip64 ? le64(tail + field + 12) : le32(tail + field + 8);
         facts.sizesKnown = true;
         next = descriptor + needed;
       } else {
-        next = size;
+        next = ended ? descriptor : size;
       }
     } else {
       entry.storedSize = std::min(compressed, left);
@@ -571,12 +574,6 @@ ZipArchive::ZipArchive(DWFInputStream& stream) : m_impl(std::make_unique<Impl>()
       impl.fail(failure);
     impl.local = true;
   }
-
-  // The budget follows the archive's size.
-  if (size <= std::numeric_limits<std::uint64_t>::max() / kBudgetPerByte)
-    impl.budget = std::max(kMinBudget, size * kBudgetPerByte);
-  else
-    impl.budget = std::numeric_limits<std::uint64_t>::max();
 }
 
 ZipArchive::~ZipArchive() = default;

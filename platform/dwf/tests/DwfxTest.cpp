@@ -240,33 +240,40 @@ TEST(DwfxPackage, PackagesWithoutSomePagesReadThePagesTheyHold) {
   EXPECT_EQ(damage[0].str(),
             u"The DWFx package lacks the page /Documents/1/Pages/2.fpage: it is left out");
 
-  const std::vector<std::uint8_t> whole = dwfxBytes(dwfxEntries());
-  // Where the second page's local header starts: every entry before it is whole.
-  const std::size_t secondAt =
-      lumdex::dwf::test::findLocalEntry(whole, "Documents/1/Pages/2.fpage").header;
-  ASSERT_NE(secondAt, 0u);
-  std::size_t opened = 0;
-  for (std::size_t cut = 0; cut < whole.size(); cut += 64) {
-    SCOPED_TRACE(cut);
-    std::vector<std::u16string> pages;
-    try {
-      pages = pagesOf({whole.begin(), whole.begin() + std::ptrdiff_t(cut)}, damage);
-    } catch (const DWFException&) {
-      EXPECT_LT(cut, secondAt);
-      continue;
+  // Entries with their sizes in the local header, or in a data descriptor after their data.
+  for (const bool descriptor : {false, true}) {
+    SCOPED_TRACE(descriptor ? "data descriptors" : "sizes in the local headers");
+    entries = dwfxEntries();
+    for (PackageEntry& entry : entries)
+      entry.dataDescriptor = descriptor;
+    const std::vector<std::uint8_t> whole = dwfxBytes(entries);
+    // Where the second page's local header starts: every entry before it is whole.
+    const std::size_t secondAt =
+        lumdex::dwf::test::findLocalEntry(whole, "Documents/1/Pages/2.fpage").header;
+    ASSERT_NE(secondAt, 0u);
+    std::size_t opened = 0;
+    for (std::size_t cut = 0; cut < whole.size(); cut += 64) {
+      SCOPED_TRACE(cut);
+      std::vector<std::u16string> pages;
+      try {
+        pages = pagesOf({whole.begin(), whole.begin() + std::ptrdiff_t(cut)}, damage);
+      } catch (const DWFException& error) {
+        EXPECT_LT(cut, secondAt) << DWFString(error.message()).toUtf8();
+        continue;
+      }
+      ++opened;
+      ASSERT_FALSE(pages.empty());
+      EXPECT_EQ(pages[0], u"/Documents/1/Pages/1.fpage");
+      ASSERT_FALSE(damage.empty());
+      EXPECT_NE(damage[0].str().find(u"no readable zip directory"), std::u16string::npos);
+      if (cut <= secondAt) {
+        EXPECT_EQ(pages.size(), 1u);
+        EXPECT_EQ(damage.back().str(),
+                  u"The DWFx package lacks the page /Documents/1/Pages/2.fpage: it is left out");
+      }
     }
-    ++opened;
-    ASSERT_FALSE(pages.empty());
-    EXPECT_EQ(pages[0], u"/Documents/1/Pages/1.fpage");
-    ASSERT_FALSE(damage.empty());
-    EXPECT_NE(damage[0].str().find(u"no readable zip directory"), std::u16string::npos);
-    if (cut <= secondAt) {
-      EXPECT_EQ(pages.size(), 1u);
-      EXPECT_EQ(damage.back().str(),
-                u"The DWFx package lacks the page /Documents/1/Pages/2.fpage: it is left out");
-    }
+    EXPECT_GT(opened, 0u);
   }
-  EXPECT_GT(opened, 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
