@@ -396,9 +396,12 @@ std::uint64_t findSignature(StreamFile& file, std::uint64_t from, std::uint64_t 
 }
 
 // The length of a raw deflate stream that starts at `from`, found by inflating it; `end - from`
-// (and `ended` unset) when the stream ends first or its data is damaged.
-std::uint64_t deflatedLength(StreamFile& file, std::uint64_t from, std::uint64_t end, bool& ended) {
+// (and `ended` unset) when the stream ends first, its data is damaged or it inflates to more than
+// `most` bytes.
+std::uint64_t deflatedLength(StreamFile& file, std::uint64_t from, std::uint64_t end,
+                             std::uint64_t most, bool& ended) {
   ended = false;
+  std::uint64_t produced = 0;
   z_stream inflater{};
   if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK)
     throw DWFException(u"Out of memory inflating an entry");
@@ -412,15 +415,16 @@ std::uint64_t deflatedLength(StreamFile& file, std::uint64_t from, std::uint64_t
     inflater.next_in = input.data();
     inflater.avail_in = uInt(got);
     int status = Z_OK;
-    while (inflater.avail_in > 0 && status == Z_OK) {
+    while (inflater.avail_in > 0 && status == Z_OK && produced <= most) {
       inflater.next_out = output.data();
       inflater.avail_out = uInt(output.size());
       status = inflate(&inflater, Z_NO_FLUSH);
+      produced += output.size() - inflater.avail_out;
     }
     at += got - inflater.avail_in;
     if (status == Z_STREAM_END)
       ended = true;
-    else if (status != Z_OK)
+    else if (status != Z_OK || produced > most)
       break;
   }
   inflateEnd(&inflater);
@@ -429,7 +433,7 @@ std::uint64_t deflatedLength(StreamFile& file, std::uint64_t from, std::uint64_t
 
 // The entries of an archive without a readable directory, from their local headers in order:
 // those whose local header the stream holds whole, the last of them perhaps cut short.
-void scanLocalHeaders(ZipArchive::Impl& impl, std::uint64_t size) {
+void scanLocalHeaders(ZipArchive::Impl& impl, std::uint64_t size, std::uint64_t budget) {
   StreamFile& file = impl.file;
   // The first header lies near the start: a DWF package's own header comes before it.
   std::uint64_t at =
@@ -484,7 +488,7 @@ void scanLocalHeaders(ZipArchive::Impl& impl, std::uint64_t size) {
       bool ended = false;
       std::uint64_t length = 0;
       if (facts.method == Z_DEFLATED && !entry.encrypted) {
-        length = deflatedLength(file, entry.dataOffset, size, ended);
+        length = deflatedLength(file, entry.dataOffset, size, budget, ended);
       } else {
         length =
             findSignature(file, entry.dataOffset, size, kDescriptorSignature) - entry.dataOffset;
@@ -557,8 +561,13 @@ ZipArchive::ZipArchive(DWFInputStream& stream) : m_impl(std::make_unique<Impl>()
   if (result != UNZ_END_OF_LIST_OF_FILE)
     failure = u"The zip directory is damaged";
 
+  // The budget follows the archive's size.
   const std::int64_t end = stream.seek(DWFInputStream::kFromEnd, 0);
   const std::uint64_t size = end > impl.file.base ? std::uint64_t(end - impl.file.base) : 0;
+  if (size <= std::numeric_limits<std::uint64_t>::max() / kBudgetPerByte)
+    impl.budget = std::max(kMinBudget, size * kBudgetPerByte);
+  else
+    impl.budget = std::numeric_limits<std::uint64_t>::max();
   // Without a directory (a package cut short, or its directory damaged) the entries are known
   // by their local headers.
   if (failure) {
@@ -569,7 +578,7 @@ ZipArchive::ZipArchive(DWFInputStream& stream) : m_impl(std::make_unique<Impl>()
     impl.archive = nullptr;
     impl.entries.clear();
     impl.order.clear();
-    scanLocalHeaders(impl, size);
+    scanLocalHeaders(impl, size, impl.budget);
     if (impl.entries.empty())
       impl.fail(failure);
     impl.local = true;

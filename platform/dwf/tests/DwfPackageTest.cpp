@@ -33,6 +33,13 @@ std::vector<std::uint8_t> streamBytes(DWFInputStream& stream) {
   return bytes;
 }
 
+// The first byte after an entry's stored bytes in a package, by its local header.
+std::size_t entryEnd(const std::vector<std::uint8_t>& package, const std::string& name) {
+  const lumdex::dwf::test::LocalEntry entry = lumdex::dwf::test::findLocalEntry(package, name);
+  EXPECT_NE(entry.header, 0u) << "no entry " << name;
+  return entry.data + entry.stored;
+}
+
 std::string sectionXml(const std::string& name, const std::string& resources) {
   return "<dwf:Section type=\"com.autodesk.dwf.ePlot\" name=\"" + name + "\" title=\"" + name +
          "\"><dwf:Toc>" + resources + "</dwf:Toc></dwf:Section>";
@@ -350,6 +357,29 @@ TEST(DwfPackage, TheBudgetCountsWhatEarlierEntriesInflated) {
     EXPECT_NE(std::u16string(error.message()).find(u"past 64 MiB"), std::u16string::npos);
   }
   EXPECT_LT(reader.bytesInflated(), std::uint64_t(64) << 20);
+
+  // With a stored entry of 1 MiB of random bytes the package's budget is 256 MiB: both inflate,
+  // and so they do read from their local headers, the package cut after them.
+  std::vector<std::uint8_t> random(std::size_t(1) << 20);
+  std::uint32_t state = 7;
+  for (std::uint8_t& byte : random) {
+    state = state * 1103515245u + 12345u;
+    byte = std::uint8_t(state >> 24);
+  }
+  const std::vector<std::uint8_t> large =
+      writeDwfPackage({{"manifest.xml", bytesOf(lumdex::dwf::test::manifestXml(""))},
+                       first,
+                       second,
+                       {"noise.bin", random, true}});
+  const std::size_t noiseEnd = entryEnd(large, "noise.bin");
+  for (const std::size_t length : {large.size(), noiseEnd}) {
+    SCOPED_TRACE(length);
+    DWFBufferInputStream input(large.data(), length);
+    DWFPackageReader opened(input);
+    EXPECT_EQ(opened.damage().empty(), length == large.size());
+    EXPECT_EQ(opened.extract(u"first.bin")->available(), size);
+    EXPECT_EQ(opened.extract(u"second.bin")->available(), size);
+  }
 }
 
 TEST(DwfPackage, InputsThatAreNoPackageThrow) {
@@ -376,13 +406,6 @@ TEST(DwfPackage, InputsThatAreNoPackageThrow) {
               }),
               u"DWFException");
   }
-}
-
-// The first byte after an entry's stored bytes in a package, by its local header.
-std::size_t entryEnd(const std::vector<std::uint8_t>& package, const std::string& name) {
-  const lumdex::dwf::test::LocalEntry entry = lumdex::dwf::test::findLocalEntry(package, name);
-  EXPECT_NE(entry.header, 0u) << "no entry " << name;
-  return entry.data + entry.stored;
 }
 
 // A package cut anywhere (an interrupted copy) reads what it holds: cut inside its manifest it is
