@@ -1,5 +1,6 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 
+#include "database/core/contexts/OdDbObjectContextData.h"
 #include "database/core/dbimpl/OdDbDataStorage.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
@@ -140,6 +141,28 @@ bool heldByNothing(OdDbDatabase* database, const OdDbObjectId& id) {
   return false;
 }
 
+// The ids of the drawing's objects that are neither erased, written nor noted in the report:
+// collected first, as opening an object may add ids to the map. What the conversion made (from
+// the seed on) is the save's own, not the drawing's.
+std::vector<OdDbObjectId> objectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
+                                            const OdDbNotSavedReport& report) {
+  std::vector<OdDbObjectId> left;
+  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
+  if (!map)
+    return left;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    OdDbStub* stub = it.stub();
+    if (stub->hasFlag(OdDbStub::kWritten | OdDbStub::kPermanentlyErased) || !stub->object() ||
+        stub->object() == database || OdUInt64(stub->handle()) >= OdUInt64(seed) ||
+        report.contains(OdUInt64(stub->handle())))
+      continue;
+    const OdDbObjectId id(stub);
+    if (!id.isErased())
+      left.push_back(id);
+  }
+  return left;
+}
+
 // The objects of the drawing that a writer of R13 or later neither wrote nor queued (writers
 // reach objects through their owners), noted in the save's report with the reason. Erased
 // objects and those of owners erased with their objects kept, objects a saved dictionary does
@@ -147,22 +170,7 @@ bool heldByNothing(OdDbDatabase* database, const OdDbObjectId& id) {
 // keeps) and the entities of external-reference blocks are not.
 void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
                            OdDbNotSavedReport& report) {
-  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
-  if (!map)
-    return;
-  // Collected first: opening an object may add ids to the map. What the conversion made (from
-  // the seed on) is the save's own, not the drawing's.
-  std::vector<OdDbObjectId> left;
-  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-    OdDbStub* stub = it.stub();
-    if (stub->hasFlag(OdDbStub::kWritten | OdDbStub::kPermanentlyErased) || !stub->object() ||
-        stub->object() == database || OdUInt64(stub->handle()) >= OdUInt64(seed))
-      continue;
-    const OdDbObjectId id(stub);
-    if (!id.isErased())
-      left.push_back(id);
-  }
-  for (const OdDbObjectId& id : left) {
+  for (const OdDbObjectId& id : objectsNotWritten(database, seed, report)) {
     const OdDbObjectPtr object = id.openObjectOrNull();
     if (object.isNull())
       continue;
@@ -204,6 +212,33 @@ void noteObjectsNotWritten(OdDbDatabase* database, const OdDbHandle& seed,
       why = OdDbNotSavedReport::kNotHeld;
     }
     report.add(object.get(), why);
+  }
+}
+
+// The objects of a drawing whose read lost records that the save's conversion let go of (an
+// extension dictionary it emptied and erased, a dictionary entry it replaced or dropped): what
+// the read lost may have made them go. Back once the conversion is undone, those neither
+// written nor noted whose owner was written and holds them are noted in the save's report.
+// Before 2010 per-scale data goes by design: a read makes it again from the scale layers the
+// save gives its entities.
+void noteObjectsLetGoByConversion(OdDbDatabase* database, const OdDbHandle& seed,
+                                  OdDb::DwgVersion version, OdDbNotSavedReport& report) {
+  for (const OdDbObjectId& id : objectsNotWritten(database, seed, report)) {
+    const OdDbObjectPtr object = id.openObjectOrNull();
+    if (object.isNull() || report.goesWithTakenIn(id) ||
+        (version < OdDb::kAC1024 && !OdDbObjectContextData::cast(object).isNull()))
+      continue;
+    const OdDbObjectId ownerId = object->ownerId();
+    if (ownerId.isNull() || !ownerId.stub()->hasFlag(OdDbStub::kWritten))
+      continue;
+    const OdDbObjectPtr owner = ownerId.openObjectOrNull();
+    if (owner.isNull())
+      continue;
+    const OdDbDictionaryPtr dictionary = OdDbDictionary::cast(owner);
+    const bool holds =
+        dictionary.isNull() ? owner->extensionDictionary() == id : dictionary->hasEntryWithId(id);
+    if (holds && !heldByNothing(database, id))
+      report.add(object.get(), OdDbNotSavedReport::kLetGoByConversion);
   }
 }
 
@@ -761,15 +796,6 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
       if (saveType == OdDb::kDwg)
         noteBlocksOfObjectsNotSaved(database, report);
     }
-    report.tell(database->appServices());
-    // What a damage made the read skip is not in the file written either.
-    if (const OdUInt32 skipped = dbImpl->m_objectsSkippedOnRead) {
-      if (OdDbHostAppServices* host = database->appServices()) {
-        OdString text;
-        text.format(u"%u objects not saved: they were damaged in the file read", skipped);
-        host->warning(text);
-      }
-    }
     dbImpl->m_lastSavedAsVersion = version;
     dbImpl->m_lastSavedAsMaintenance = dbImpl->m_maintenanceVersion;
     dbImpl->m_pFilerController.release();
@@ -791,6 +817,17 @@ void oddbDwgWriteDrawing(OdDbDatabase* database, OdStreamBuf* stream, OdDb::Save
   dbImpl->retireErasedHandlesFrom(seed);
   if (writeError)
     throw *writeError;
+  if (version > OdDb::kAC1009 && dbImpl->m_objectsSkippedOnRead != 0)
+    noteObjectsLetGoByConversion(database, seed, version, report);
+  report.tell(database->appServices());
+  // What a damage made the read skip is not in the file written either.
+  if (const OdUInt32 skipped = dbImpl->m_objectsSkippedOnRead) {
+    if (OdDbHostAppServices* host = database->appServices()) {
+      OdString text;
+      text.format(u"%u objects not saved: they were damaged in the file read", skipped);
+      host->warning(text);
+    }
+  }
   dbImpl->m_fileName = streamFileName(stream);
   guard.finished(dbImpl->m_fileName);
 }
