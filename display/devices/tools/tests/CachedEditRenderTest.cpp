@@ -13,12 +13,16 @@
 #include "database/entities/base/OdGiContextForDbDatabase.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/entities/curves/OdDbCurves.h"
+#include "database/entities/dimensions/OdDbDimension.h"
+#include "database/entities/planar/OdDbPlanarEntities.h"
+#include "database/entities/polylines/OdDbPolylines.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/entities/OdGeBoundBlock3d.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
 #include "graphics/system/view/OdGsBaseVectorizeView.h"
+#include "graphics/vectorise/OdGiDrawableOverrule.h"
 #include "graphics/vectorise/OdGsModel.h"
 #include "graphics/vectorise/OdGsView.h"
 #include "graphics/vectorise/contextual/OdGiTransientManager.h"
@@ -181,6 +185,18 @@ protected:
     reference->setBlockTableRecord(block);
     reference->setPosition(at);
     return append(reference.get(), owner);
+  }
+  // A linetype of one dash and one gap.
+  OdDbObjectId newLinetype(const OdString& name, double dash, double gap) {
+    const OdDbSymbolTablePtr linetypes =
+        OdDbSymbolTable::cast(m_database->getLinetypeTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+    linetype->setName(name);
+    linetype->setNumDashes(2);
+    linetype->setDashLengthAt(0, dash);
+    linetype->setDashLengthAt(1, -gap);
+    linetype->setPatternLength(dash + gap);
+    return linetypes->add(linetype.get());
   }
 
   static inline ExRenderEngineScope* s_engine = nullptr;
@@ -465,6 +481,183 @@ TEST_F(CachedEditRender, RaysAndXlinesReachTheEdgesAfterAPan) {
     }
     EXPECT_EQ(differences(after, fresh()), 0);
   }
+}
+
+// Counts the world draws of the drawables of one class while it is attached.
+class CountingOverrule : public OdGiDrawableOverrule {
+public:
+  bool worldDraw(const OdGiDrawable* drawable, OdGiWorldDraw* worldDraw) override {
+    ++m_count;
+    return OdGiDrawableOverrule::worldDraw(drawable, worldDraw);
+  }
+  int m_count = 0;
+};
+
+struct CountedClass {
+  CountedClass(OdRxClass* rxClass, OdGiDrawableOverrule* overrule)
+      : rxClass(rxClass), overrule(overrule) {
+    OdRxOverrule::addOverrule(rxClass, OdGiDrawableOverrule::kOverruleKind, overrule);
+    OdRxOverrule::setIsOverruling(true);
+  }
+  ~CountedClass() {
+    OdRxOverrule::setIsOverruling(false);
+    OdRxOverrule::removeOverrule(rxClass, OdGiDrawableOverrule::kOverruleKind, overrule);
+  }
+  OdRxClass* rxClass;
+  OdGiDrawableOverrule* overrule;
+};
+
+// A zoom draws from the cache what does not depend on the pixel size: a dimension whose block
+// holds its arrowheads as references of an arrow block drawn ByBlock (as other programs write
+// them) is not drawn again, while a polyline whose dashes were too fine to draw before the zoom
+// is, now with its dashes; the pictures equal fresh ones, and the dimension's pixels stay where
+// the zoom puts them.
+TEST_F(CachedEditRender, AZoomDrawsAgainOnlyWhatDependsOnThePixelSize) {
+  const OdDbObjectId byBlock = m_database->getLinetypeByBlockId();
+  const OdDbObjectId arrow = newBlock(u"_Arrow");
+  {
+    const OdSmartPtr<OdDbSolid> solid = OdDbSolid::createObject();
+    solid->setPointAt(0, OdGePoint3d(0, 0, 0));
+    solid->setPointAt(1, OdGePoint3d(-8, 3, 0));
+    solid->setPointAt(2, OdGePoint3d(-8, -3, 0));
+    solid->setPointAt(3, OdGePoint3d(-8, -3, 0));
+    solid->setColorIndex(0);
+    append(solid.get(), arrow);
+    solid->setLinetypeId(byBlock);
+  }
+  const OdDbObjectId dimensionBlock = newBlock(u"*D");
+  {
+    const OdSmartPtr<OdDbLine> line = newLine(20, 120, 180, 120, 0);
+    append(line.get(), dimensionBlock);
+    line->setLinetypeId(byBlock);
+    append(newLine(20, 100, 20, 124, 0).get(), dimensionBlock);
+    append(newLine(180, 100, 180, 124, 0).get(), dimensionBlock);
+    insert(arrow, OdGePoint3d(20, 120, 0), dimensionBlock);
+    const OdSmartPtr<OdDbBlockReference> right = OdDbBlockReference::createObject();
+    right->setBlockTableRecord(arrow);
+    right->setPosition(OdGePoint3d(180, 120, 0));
+    right->setRotation(3.14159265358979323846);
+    append(right.get(), dimensionBlock);
+  }
+  {
+    const OdSmartPtr<OdDbRotatedDimension> dimension = OdDbRotatedDimension::createObject();
+    dimension->setFirstExtensionOrigin(OdGePoint3d(20, 100, 0));
+    dimension->setSecondExtensionOrigin(OdGePoint3d(180, 100, 0));
+    dimension->setDimensionLineLocation(OdGePoint3d(20, 120, 0));
+    dimension->setDimBlockId(dimensionBlock);
+    dimension->setColorIndex(1);
+    append(dimension.get());
+  }
+  {
+    const OdSmartPtr<OdDbPolyline> dense = OdDbPolyline::createObject();
+    dense->addVertexAt(0, OdGePoint2d(20, 116));
+    dense->addVertexAt(1, OdGePoint2d(180, 116));
+    dense->setColorIndex(3);
+    append(dense.get());
+    dense->setLinetypeId(newLinetype(u"Fine", 0.1, 0.1));
+  }
+  OdStaticRxObject<CountingOverrule> dimensions;
+  OdStaticRxObject<CountingOverrule> polylines;
+  const CountedClass countedDimensions(OdDbRotatedDimension::classDescriptor(), &dimensions);
+  const CountedClass countedPolylines(OdDbPolyline::classDescriptor(), &polylines);
+  show();
+  const ExRenderedImage first = shown();
+  ASSERT_GT(dimensions.m_count, 0);
+  ASSERT_GT(pixelsOf(first, 0xFF0000), 150) << "the dimension";
+  ASSERT_GT(pixelsOf(first, 0x00FF00), 150) << "the fine polyline, drawn plain";
+  ASSERT_EQ(differences(first, fresh()), 0);
+  // The counts of draws by the cache (the fresh picture drew each once more).
+  int drawnDimensions = dimensions.m_count;
+  const int drawnPolylines = polylines.m_count;
+
+  // Zoomed in forty times about the point (100, 118): the dimension line (y 120) runs across the
+  // picture 80 pixels above its middle, the polyline (y 116) 80 below it, dashed now.
+  const OdGsViewPtr view = m_screen->helper->activeView();
+  view->setView(OdGePoint3d(100, 118, 1), OdGePoint3d(100, 118, 0), OdGeVector3d::kYAxis, 5, 5);
+  const ExRenderedImage zoomed = shown();
+  EXPECT_EQ(dimensions.m_count, drawnDimensions) << "the dimension was drawn again";
+  EXPECT_GT(polylines.m_count, drawnPolylines) << "the polyline was not drawn again";
+  const auto litInRow = [&zoomed](int y, OdUInt32 colour) {
+    int lit = 0;
+    for (OdUInt32 x = 0; x < zoomed.width; ++x)
+      lit += zoomed.pixel(x, OdUInt32(y - 1)) == colour || zoomed.pixel(x, OdUInt32(y)) == colour;
+    return lit;
+  };
+  EXPECT_EQ(litInRow(kSize / 2 - 80, 0xFF0000), kSize) << "the dimension line";
+  const int dashed = litInRow(kSize / 2 + 80, 0x00FF00);
+  EXPECT_GT(dashed, kSize / 4);
+  EXPECT_LT(dashed, kSize * 7 / 8) << "no dashes";
+  EXPECT_EQ(differences(zoomed, fresh()), 0);
+  drawnDimensions = dimensions.m_count;
+
+  // Back where it was: the first picture, and still no new draw of the dimension.
+  setView(*m_screen, m_center);
+  EXPECT_EQ(differences(shown(), first), 0);
+  EXPECT_EQ(dimensions.m_count, drawnDimensions);
+}
+
+// Contents drawn ByBlock take the linetype their reference is drawn with, also where the
+// reference takes its own linetype from its layer, and through a reference nested ByBlock: each
+// row of the reference's line shows the dashes of a line drawn on the layer itself.
+TEST_F(CachedEditRender, ContentsDrawnByBlockTakeTheLinetypeOfTheirReferencesLayer) {
+  const OdDbObjectId dashes = newLinetype(u"Dashes", 10, 10);
+  const OdDbObjectId layer = newLayer(u"Dashed");
+  {
+    const OdSmartPtr<OdDbLayerTableRecord> record =
+        OdDbLayerTableRecord::cast(layer.openObjectOrThrow(OdDb::kForWrite));
+    record->setLinetypeObjectId(dashes);
+  }
+  const OdDbObjectId byBlock = m_database->getLinetypeByBlockId();
+  const OdDbObjectId inner = newBlock(u"Inner");
+  {
+    const OdSmartPtr<OdDbLine> line = newLine(0, 0, 160, 0, 1);
+    append(line.get(), inner);
+    line->setLinetypeId(byBlock);
+  }
+  const OdDbObjectId outer = newBlock(u"Outer");
+  {
+    const OdSmartPtr<OdDbBlockReference> nested = OdDbBlockReference::createObject();
+    nested->setBlockTableRecord(inner);
+    append(nested.get(), outer);
+    nested->setLinetypeId(byBlock);
+  }
+  {
+    const OdSmartPtr<OdDbLine> line = newLine(20, 160, 180, 160, 1);
+    line->setLayerId(layer);
+    append(line.get());
+  }
+  struct Row {
+    const char* name;
+    OdDbObjectId block;
+    double y;
+  };
+  const Row rows[] = {{"a reference drawn by layer", inner, 120},
+                      {"a reference nested by block in one drawn by layer", outer, 80}};
+  for (const Row& row : rows) {
+    const OdSmartPtr<OdDbBlockReference> reference = OdDbBlockReference::createObject();
+    reference->setBlockTableRecord(row.block);
+    reference->setPosition(OdGePoint3d(20, row.y, 0));
+    reference->setLayerId(layer);
+    append(reference.get());
+  }
+  show();
+  const ExRenderedImage picture = shown();
+  const auto litInRow = [&picture](double y) {
+    std::vector<bool> lit;
+    for (OdUInt32 x = 0; x < picture.width; ++x)
+      lit.push_back(picture.pixel(x, OdUInt32(kSize - 1 - y)) == 0xFF0000 ||
+                    picture.pixel(x, OdUInt32(kSize - y)) == 0xFF0000);
+    return lit;
+  };
+  const std::vector<bool> expected = litInRow(160);
+  const auto count = std::count(expected.begin(), expected.end(), true);
+  ASSERT_GT(count, 60);
+  ASSERT_LT(count, 100) << "the line on the layer is not dashed";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(litInRow(row.y), expected);
+  }
+  EXPECT_EQ(differences(picture, fresh()), 0);
 }
 
 // A drawing whose viewport record lost its view direction (a damaged file read without audit)
