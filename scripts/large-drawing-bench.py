@@ -10,10 +10,10 @@ shown in the viewer, by each build and by the other programs found, in turn with
   (read and printed to a PDF file, up to --librecad-limit entities) where they are on PATH;
 - render: lumdex-render of the DWG file into a PNG file;
 - viewer: lumdex-viewer on samples/sample_AC1018.dwg and on the DWG file, under Xvfb when there is
-  no display, watched from outside through screen grabs of its view: the main window on screen,
-  the first picture in the view, the view settled (unchanged for --quiet seconds), then a wheel
-  notch in at the view's centre, a pan (a middle-button drag of 200 pixels) and 全图显示 (Z, A
-  typed in the command window), each until the view has settled.
+  no display, watched from outside through screen grabs: the main window on screen (mapped and
+  drawn), the first picture in its view, the view settled (unchanged for --quiet seconds), then a
+  wheel notch in at the view's centre, a pan (a middle-button drag of 200 pixels) and 全图显示 (Z,
+  A typed in the command window), each until the view has settled.
 
 Each figure is the median of --repeats runs, the programs taking turns within each repeat, with
 the cpu time (user and system) against the wall time and the peak resident memory of the process
@@ -96,7 +96,7 @@ class Table:
 
     def print(self):
         print(f"\n== {self.title} (load {load()})")
-        print(f"{'drawing':<26} {'program':<22} {'what':<16} {'wall s':>8} {'cpu s':>8} "
+        print(f"{'drawing':<26} {'program':<26} {'what':<16} {'wall s':>8} {'cpu s':>8} "
               f"{'cpu/wall':>8} {'peak MiB':>9} {'x first':>8}")
         first = {}
         for drawing, program, what, runs in self.rows:
@@ -105,7 +105,7 @@ class Table:
             peak = max(r.peak for r in runs) / 1024
             base = first.setdefault((drawing, what), wall)
             ratio = wall / base if base > 0 else float("nan")
-            print(f"{drawing:<26} {program:<22} {pad(what, 16)} {wall:8.3f} {cpu:8.3f} "
+            print(f"{drawing:<26} {program:<26} {pad(what, 16)} {wall:8.3f} {cpu:8.3f} "
                   f"{(cpu / wall if wall > 0 else 0):8.2f} {peak:9.1f} {ratio:8.2f}")
         sys.stdout.flush()
 
@@ -227,10 +227,22 @@ class Viewer:
             time.sleep(0.01)
         raise SystemExit(f"the viewer did not reach {what} within {timeout} s")
 
-    def window(self):
+    def window_shown(self):
+        """Whether a main window is mapped and drawn (not of one colour) on the screen."""
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid),
                                 "--name", "^Tuvexa"], capture_output=True, text=True).stdout
-        return found.split()[0] if found.split() else None
+        for window in found.split():
+            shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                                   capture_output=True, text=True).stdout
+            geometry = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+            try:
+                left, top = int(geometry["X"]), int(geometry["Y"])
+                box = (left, top, left + int(geometry["WIDTH"]), top + int(geometry["HEIGHT"]))
+            except (KeyError, ValueError):
+                continue
+            if not uniform(self.screen.grab(box)):
+                return True
+        return False
 
     def places(self):
         result = {}
@@ -290,7 +302,7 @@ def viewer_session(program, drawing, work, pin, screen, quiet, timeout):
     phases = []
     try:
         # The open's phases count from the start.
-        viewer.wait(viewer.window, timeout, "a main window")
+        viewer.wait(viewer.window_shown, timeout, "a main window drawn")
         phases.append(("to window", viewer.phase()))
         viewer.wait(lambda: (box := viewer.view_box()) and not uniform(screen.grab(box)),
                     timeout, "a picture in the view")
@@ -412,8 +424,7 @@ def main():
                         table.add(name + ".dwg", "dwgread", "read", measure(pin + [dwgread, dwg]))
                     if librecad and size <= args.librecad_limit:
                         table.add(name + ".dxf", "LibreCAD dxf2pdf", "read, PDF", measure(
-                            pin + [librecad, "dxf2pdf", "-a", "-o",
-                                   os.path.join(work, "librecad.pdf"), dxf], offscreen))
+                            pin + [librecad, "dxf2pdf", "-a", "-t", work, dxf], offscreen))
             table.print()
 
         if "render" in sections:
