@@ -537,7 +537,10 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
       drawDottedOverlay(background, vertexList, numPoints);
     return;
   }
-  const POINT* rounded = roundPoints(vertexList, numPoints);
+  // Room for the end pixel's point behind the rounded points.
+  if (m_pointBuffer.size() < static_cast<size_t>(numPoints) + 1)
+    m_pointBuffer.resize(static_cast<size_t>(numPoints) + 1);
+  POINT* rounded = roundPoints(vertexList, numPoints);
   if (numPoints == 1) {
     if (m_pointLineweight && m_penWidth > 1) {
       MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
@@ -548,11 +551,28 @@ void ExGiGDIGeometry::polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexLi
     return;
   }
   MoveToEx(m_dc, rounded[0].x, rounded[0].y, nullptr);
-  for (OdInt32 index = 1; index < numPoints; ++index)
-    LineTo(m_dc, rounded[index].x, rounded[index].y);
+  // A solid pen a pixel wide draws the whole polyline in one call, as the same LineTo calls.
+  const bool oneCall = m_penWidth <= 1 && !userStyledOrCapped();
+  if (!oneCall)
+    for (OdInt32 index = 1; index < numPoints; ++index)
+      LineTo(m_dc, rounded[index].x, rounded[index].y);
+  OdInt32 count = numPoints;
   if (!userStyledOrCapped()) {
+    // The end pixel, which a line leaves out.
     const POINT& last = rounded[numPoints - 1];
-    LineTo(m_dc, last.x == INT32_MAX ? last.x : last.x + 1, last.y);
+    rounded[count++] = {last.x == INT32_MAX ? last.x : last.x + 1, last.y};
+    if (!oneCall)
+      LineTo(m_dc, rounded[count - 1].x, rounded[count - 1].y);
+  }
+  if (oneCall) {
+    // A segment that ends on the pixel it starts at draws nothing: a polyline far smaller than
+    // the view (text seen from afar) comes down to a few points.
+    OdInt32 kept = 1;
+    for (OdInt32 index = 1; index < count; ++index)
+      if (rounded[index].x != rounded[kept - 1].x || rounded[index].y != rounded[kept - 1].y)
+        rounded[kept++] = rounded[index];
+    if (kept > 1)
+      PolylineTo(m_dc, rounded + 1, DWORD(kept - 1));
   }
   if (m_penWidth > 1 && m_linetype == kHighlightLinetype)
     drawDottedOverlay(background, vertexList, numPoints);
