@@ -16,6 +16,7 @@
 #include "database/entities/dimensions/OdDbDimension.h"
 #include "database/entities/planar/OdDbPlanarEntities.h"
 #include "database/entities/polylines/OdDbPolylines.h"
+#include "database/entities/text/OdDbText.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
@@ -31,6 +32,7 @@
 #include "runtime/text/OdAnsiString.h"
 #include "runtime/values/OdRxVariant.h"
 
+#include "LumdexProgramFonts.h"
 #include "LumdexTestPaths.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +48,17 @@ namespace {
 
 constexpr OdInt32 kSize = 200;
 
+// Finds the program's fonts by name, as the viewer's host does.
 struct QuietHost : ExHostAppServices {
   OdDbHostAppProgressMeter* newProgressMeter() override { return odrxDefaultProgressMeter(); }
+  OdString findFile(const OdString& fileName, OdRxObject* database, OdInt32 hint) override {
+    const OdString found = ExHostAppServices::findFile(fileName, database, hint);
+    if (!found.isEmpty() || hint != kFontFile)
+      return found;
+    const OdString candidate = OdString(OdAnsiString(LUMDEX_FONT_DIR)) + u"/" + fileName;
+    OdRxSystemServices* services = odrxSystemServices();
+    return services && services->accessFile(candidate, OdFile::kRead) ? candidate : found;
+  }
 };
 
 // A device, its context and the layout helper that shows a database's model space.
@@ -594,6 +605,80 @@ TEST_F(CachedEditRender, AZoomDrawsAgainOnlyWhatDependsOnThePixelSize) {
   setView(*m_screen, m_center);
   EXPECT_EQ(differences(shown(), first), 0);
   EXPECT_EQ(dimensions.m_count, drawnDimensions);
+}
+
+// Texts of SHX fonts, the Chinese ones in a style with the big font hztxt.shx, straight, turned
+// and inside a turned, scaled reference, drawn from the cache equal fresh pictures near, far
+// and before the zoom, without being drawn again.
+TEST_F(CachedEditRender, ShxTextsDrawnFromTheCacheEqualFreshPicturesAtEveryZoom) {
+  OdDbObjectId chinese;
+  {
+    const OdDbSymbolTablePtr styles =
+        OdDbSymbolTable::cast(m_database->getTextStyleTableId().openObjectOrThrow(OdDb::kForWrite));
+    const OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+    style->setName(u"HZ");
+    style->setFileName(u"txt.shx");
+    style->setBigFontFileName(u"hztxt.shx");
+    chinese = styles->add(style.get());
+    const OdDbTextStyleTableRecordPtr standard = OdDbTextStyleTableRecord::cast(
+        m_database->getTextStyleStandardId().openObjectOrThrow(OdDb::kForWrite));
+    standard->setFileName(u"txt.shx");
+  }
+  // Appended first: the database's defaults would replace the height and the style.
+  const auto addText = [&](const OdString& string, const OdGePoint3d& at, double height,
+                           double rotation, const OdDbObjectId& style, OdUInt16 colour,
+                           const OdDbObjectId& owner = OdDbObjectId()) {
+    const OdSmartPtr<OdDbText> text = OdDbText::createObject();
+    text->setColorIndex(colour);
+    append(text.get(), owner);
+    text->setPosition(at);
+    text->setHeight(height);
+    text->setRotation(rotation);
+    text->setTextString(string);
+    if (!style.isNull())
+      text->setTextStyle(style);
+  };
+  addText(u"ABC 123", OdGePoint3d(20, 150, 0), 16, 0, OdDbObjectId(), 1);
+  addText(u"xyz", OdGePoint3d(150, 40, 0), 12, 0.6, OdDbObjectId(), 3);
+  addText(u"\u5EFA\u7B51\u5E73\u9762", OdGePoint3d(20, 100, 0), 20, 0, chinese, 1);
+  const OdDbObjectId block = newBlock(u"Label");
+  addText(u"\u7ED3\u6784 A", OdGePoint3d(0, 0, 0), 6, 0, chinese, 0, block);
+  {
+    const OdSmartPtr<OdDbBlockReference> reference = OdDbBlockReference::createObject();
+    reference->setBlockTableRecord(block);
+    reference->setPosition(OdGePoint3d(30, 30, 0));
+    reference->setRotation(0.3);
+    reference->setScaleFactors(OdGeScale3d(2, 2, 1));
+    reference->setColorIndex(5);
+    append(reference.get());
+  }
+  OdStaticRxObject<CountingOverrule> texts;
+  const CountedClass countedTexts(OdDbText::classDescriptor(), &texts);
+  show();
+  const ExRenderedImage first = shown();
+  ASSERT_GT(pixelsOf(first, 0xFF0000), 200) << "the red texts";
+  ASSERT_GT(pixelsOf(first, 0x0000FF), 30) << "the text of the reference";
+  ASSERT_EQ(differences(first, fresh()), 0);
+  int drawn = texts.m_count;
+  struct View {
+    const char* name;
+    OdGePoint3d centre;
+    double field;
+  };
+  const View views[] = {{"near", OdGePoint3d(45, 105, 0), 50},
+                        {"turned, near", OdGePoint3d(160, 50, 0), 30},
+                        {"far", OdGePoint3d(100, 100, 0), 1500},
+                        {"as at first", m_center, kSize}};
+  for (const View& row : views) {
+    SCOPED_TRACE(row.name);
+    m_screen->helper->activeView()->setView(row.centre + OdGeVector3d::kZAxis, row.centre,
+                                            OdGeVector3d::kYAxis, row.field, row.field);
+    const ExRenderedImage picture = shown();
+    EXPECT_EQ(texts.m_count, drawn) << "a text was drawn again";
+    EXPECT_EQ(differences(picture, fresh()), 0);
+    drawn = texts.m_count;
+  }
+  EXPECT_EQ(differences(shown(), first), 0);
 }
 
 // Contents drawn ByBlock take the linetype their reference is drawn with, also where the
