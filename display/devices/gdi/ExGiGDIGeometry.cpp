@@ -4,8 +4,10 @@
 #include "graphics/vectorise/OdGiContext.h"
 #include "graphics/vectorise/OdGiMetafile.h"
 #include "graphics/vectorise/OdGiSelfGdiDrawable.h"
+#include "graphics/vectorise/OdGiTextStyle.h"
 #include "graphics/vectorise/OdGiTypes.h"
 #include "graphics/vectorise/conveyor/OdGiConveyorContext.h"
+#include "graphics/vectorise/extents/OdGiTextExtents.h"
 #include "graphics/vectorise/traits/OdCmPackedColor.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/gdi/WinMetafile.h"
@@ -468,6 +470,41 @@ POINT* ExGiGDIGeometry::roundPoints(const OdGePoint3d* points, OdInt32 count) {
   for (OdInt32 index = 0; index < count; ++index)
     m_pointBuffer[index] = {roundSaturated(points[index].x), roundSaturated(points[index].y)};
   return m_pointBuffer.data();
+}
+
+bool ExGiGDIGeometry::drawTinyText(const OdGePoint3d& position, const OdGeVector3d& u,
+                                   const OdGeVector3d& v, const OdChar* text, OdInt32 length,
+                                   bool raw, const OdGiTextStyle* style,
+                                   const OdGeVector3d* extrusion) {
+  const OdGiContext* context = drawContext() ? drawContext()->giContext() : nullptr;
+  if (!text || !style || !style->isShxFont() || extrusion || std::hypot(v.x, v.y) >= 1.0 ||
+      !context || context->quickTextMode())
+    return false;
+  OdGePoint3d low;
+  OdGePoint3d high;
+  odgiTextExtents(*drawContext(), *style, text, length, raw ? OdGiContext::kTextRaw : 0, low, high);
+  if (low.isEqualTo(high))
+    return false;
+  const OdGeVector3d middle = v * ((low.y + high.y) / 2.0);
+  const OdGePoint3d line[2] = {position + u * low.x + middle, position + u * high.x + middle};
+  polylineOut(2, line);
+  return true;
+}
+
+void ExGiGDIGeometry::textProc(const OdGePoint3d& position, const OdGeVector3d& u,
+                               const OdGeVector3d& v, const OdChar* text, OdInt32 length, bool raw,
+                               const OdGiTextStyle* style, const OdGeVector3d* extrusion) {
+  if (!drawTinyText(position, u, v, text, length, raw, style, extrusion))
+    OdGiGeometrySimplifier::textProc(position, u, v, text, length, raw, style, extrusion);
+}
+
+void ExGiGDIGeometry::textProcEx(const OdGePoint3d& position, const OdGeVector3d& u,
+                                 const OdGeVector3d& v, const OdChar* text, OdInt32 length,
+                                 bool raw, const OdGiTextStyle* style,
+                                 const OdGeVector3d* extrusion, const OdGeExtents3d* extents) {
+  if (!drawTinyText(position, u, v, text, length, raw, style, extrusion))
+    OdGiGeometrySimplifier::textProcEx(position, u, v, text, length, raw, style, extrusion,
+                                       extents);
 }
 
 void ExGiGDIGeometry::polylineProc(OdInt32 numPoints, const OdGePoint3d* vertexList,
