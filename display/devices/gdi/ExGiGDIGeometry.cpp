@@ -477,7 +477,7 @@ bool ExGiGDIGeometry::drawTinyText(const OdGePoint3d& position, const OdGeVector
                                    bool raw, const OdGiTextStyle* style,
                                    const OdGeVector3d* extrusion) {
   const OdGiContext* context = drawContext() ? drawContext()->giContext() : nullptr;
-  if (!text || !style || !style->isShxFont() || extrusion || std::hypot(v.x, v.y) >= 1.0 ||
+  if (!text || !style || !style->isShxFont() || extrusion || std::hypot(v.x, v.y) >= 0.5 ||
       !context || context->quickTextMode())
     return false;
   OdGePoint3d low;

@@ -107,8 +107,8 @@ public:
 
   // Conveyor outputs. Shells and meshes with true vertex colours in a filled mode are painted
   // as shaded triangles through "GradientFill" (flat faces without it).
-  // Text of an SHX font less than a pixel high, whose glyphs fall into the pixels of its box, is
-  // that box's middle line (as TrueType text too small to read is its box); other text goes to
+  // Text of an SHX font less than half a pixel high, whose glyphs fall into the pixels of its box,
+  // is that box's middle line (as TrueType text too small to read is its box); other text goes to
   // its glyphs.
   void textProc(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
                 const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
@@ -208,7 +208,7 @@ protected:
   // The points rounded into the point buffer.
   POINT* roundPoints(const OdGePoint3d* points, OdInt32 count);
   void drawDottedOverlay(COLORREF color, const OdGePoint3d* points, OdInt32 count);
-  // The middle line of an SHX text less than a pixel high; false for other text.
+  // The middle line of an SHX text less than half a pixel high; false for other text.
   bool drawTinyText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
                     const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
                     const OdGeVector3d* extrusion);
