@@ -668,6 +668,7 @@ TEST_F(CachedEditRender, ShxTextsDrawnFromTheCacheEqualFreshPicturesAtEveryZoom)
   const View views[] = {{"near", OdGePoint3d(45, 105, 0), 50},
                         {"turned, near", OdGePoint3d(160, 50, 0), 30},
                         {"far", OdGePoint3d(100, 100, 0), 1500},
+                        {"texts under half a pixel high", OdGePoint3d(100, 100, 0), 8000},
                         {"as at first", m_center, kSize}};
   for (const View& row : views) {
     SCOPED_TRACE(row.name);
@@ -677,6 +678,8 @@ TEST_F(CachedEditRender, ShxTextsDrawnFromTheCacheEqualFreshPicturesAtEveryZoom)
     EXPECT_EQ(texts.m_count, drawn) << "a text was drawn again";
     EXPECT_EQ(differences(picture, fresh()), 0);
     drawn = texts.m_count;
+    // Texts under half a pixel high still leave their marks (their boxes' middle lines).
+    EXPECT_GT(pixelsOf(picture, 0xFF0000), 0);
   }
   EXPECT_EQ(differences(shown(), first), 0);
 }
