@@ -475,14 +475,21 @@ POINT* ExGiGDIGeometry::roundPoints(const OdGePoint3d* points, OdInt32 count) {
 bool ExGiGDIGeometry::drawTinyText(const OdGePoint3d& position, const OdGeVector3d& u,
                                    const OdGeVector3d& v, const OdChar* text, OdInt32 length,
                                    bool raw, const OdGiTextStyle* style,
-                                   const OdGeVector3d* extrusion) {
+                                   const OdGeVector3d* extrusion, const OdGeExtents3d* extents) {
   const OdGiContext* context = drawContext() ? drawContext()->giContext() : nullptr;
   if (!text || !style || !style->isShxFont() || extrusion || std::hypot(v.x, v.y) >= 0.5 ||
       !context || context->quickTextMode())
     return false;
+  // The box handed along is the one measured here (the conveyor measures it so).
   OdGePoint3d low;
   OdGePoint3d high;
-  odgiTextExtents(*drawContext(), *style, text, length, raw ? OdGiContext::kTextRaw : 0, low, high);
+  if (extents && extents->isValidExtents()) {
+    low = extents->minPoint();
+    high = extents->maxPoint();
+  } else {
+    odgiTextExtents(*drawContext(), *style, text, length, raw ? OdGiContext::kTextRaw : 0, low,
+                    high);
+  }
   if (low.isEqualTo(high))
     return false;
   const OdGeVector3d middle = v * ((low.y + high.y) / 2.0);
@@ -494,7 +501,7 @@ bool ExGiGDIGeometry::drawTinyText(const OdGePoint3d& position, const OdGeVector
 void ExGiGDIGeometry::textProc(const OdGePoint3d& position, const OdGeVector3d& u,
                                const OdGeVector3d& v, const OdChar* text, OdInt32 length, bool raw,
                                const OdGiTextStyle* style, const OdGeVector3d* extrusion) {
-  if (!drawTinyText(position, u, v, text, length, raw, style, extrusion))
+  if (!drawTinyText(position, u, v, text, length, raw, style, extrusion, nullptr))
     OdGiGeometrySimplifier::textProc(position, u, v, text, length, raw, style, extrusion);
 }
 
@@ -502,7 +509,7 @@ void ExGiGDIGeometry::textProcEx(const OdGePoint3d& position, const OdGeVector3d
                                  const OdGeVector3d& v, const OdChar* text, OdInt32 length,
                                  bool raw, const OdGiTextStyle* style,
                                  const OdGeVector3d* extrusion, const OdGeExtents3d* extents) {
-  if (!drawTinyText(position, u, v, text, length, raw, style, extrusion))
+  if (!drawTinyText(position, u, v, text, length, raw, style, extrusion, extents))
     OdGiGeometrySimplifier::textProcEx(position, u, v, text, length, raw, style, extrusion,
                                        extents);
 }

@@ -208,10 +208,11 @@ protected:
   // The points rounded into the point buffer.
   POINT* roundPoints(const OdGePoint3d* points, OdInt32 count);
   void drawDottedOverlay(COLORREF color, const OdGePoint3d* points, OdInt32 count);
-  // The middle line of an SHX text less than half a pixel high; false for other text.
+  // The middle line of an SHX text less than half a pixel high (of the box handed along, else
+  // measured); false for other text.
   bool drawTinyText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
                     const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
-                    const OdGeVector3d* extrusion);
+                    const OdGeVector3d* extrusion, const OdGeExtents3d* extents);
   bool userStyledOrCapped() const;
   void deletePatternBitmap();
   // The default triangle output: a three-point polygon.
