@@ -244,7 +244,7 @@ private:
 };
 
 // A text kept as text, to be drawn where it plays as circles and arcs are: its position and axes,
-// its characters, its style, and the boxes it was handed with (the text's and the raw text's).
+// its characters, its style, and the box it was handed with.
 class RecText : public CBaseRecord {
 public:
   RecText(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
@@ -260,7 +260,7 @@ private:
   bool m_raw;
   bool m_hasExtents;
   OdGiTextStyle m_style;
-  OdGeExtents3d m_extents[2];
+  OdGeExtents3d m_extents;
 };
 
 // Made empty and appended first, then filled, so that a fill that throws leaves a record without
