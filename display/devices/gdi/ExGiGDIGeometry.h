@@ -105,8 +105,6 @@ public:
   void popClip();
   OdUInt32 clipDepth() const { return static_cast<OdUInt32>(m_clipStack.size()); }
 
-  // Conveyor outputs. Shells and meshes with true vertex colours in a filled mode are painted
-  // as shaded triangles through "GradientFill" (flat faces without it).
   // Text of an SHX font less than half a pixel high, whose glyphs fall into the pixels of its box,
   // is that box's middle line (as TrueType text too small to read is its box); other text goes to
   // its glyphs.
@@ -116,6 +114,8 @@ public:
   void textProcEx(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
                   const OdChar* text, OdInt32 length, bool raw, const OdGiTextStyle* style,
                   const OdGeVector3d* extrusion, const OdGeExtents3d* extents) override;
+  // Conveyor outputs. Shells and meshes with true vertex colours in a filled mode are painted
+  // as shaded triangles through "GradientFill" (flat faces without it).
   void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
                 const OdGiEdgeData* edgeData, const OdGiFaceData* faceData,
                 const OdGiVertexData* vertexData) override;
