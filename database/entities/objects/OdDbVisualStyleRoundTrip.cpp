@@ -123,73 +123,85 @@ bool readItem(OdDbXrecordIteratorImpl& reader, RoundTripItem& item) {
     return true;
   case OdDxfValueKind::SymbolName:
   case OdDxfValueKind::Text:
-    item.text = reader.getString();
+    // A name is classified from its packed units (EntryName).
+    if (item.code != 102)
+      item.text = reader.getString();
     return true;
   default:
     return false;
   }
 }
 
-// True when the text of the given length starts with the prefix and is longer.
-template <class Char>
-bool startsWith(const Char* text, int length, const OdChar* prefix, int& prefixLength) {
+// The name of an entry in its packed form: a 16-bit count and the narrow bytes after the code
+// page (before 2007), or the UTF-16 units (2007 on); it ends at its first NUL. Entry names are
+// ASCII, and no byte of a narrow code page outside ASCII stands for an ASCII character.
+class EntryName {
+public:
+  EntryName(const OdUInt8* value, bool wide) : m_units(value + (wide ? 2 : 3)), m_wide(wide) {
+    const int count = value[0] | (value[1] << 8);
+    while (m_length < count && (*this)[m_length] != 0)
+      ++m_length;
+  }
+  OdChar operator[](int at) const {
+    return m_wide ? OdChar(m_units[2 * at] | (m_units[2 * at + 1] << 8)) : OdChar(m_units[at]);
+  }
+  int length() const { return m_length; }
+
+private:
+  const OdUInt8* m_units;
+  bool m_wide;
+  int m_length = 0;
+};
+
+// True when the name starts with the prefix and is longer.
+bool startsWith(const EntryName& name, const OdChar* prefix, int& prefixLength) {
   int at = 0;
   for (; prefix[at] != 0; ++at) {
-    if (at >= length || OdChar(text[at]) != prefix[at])
+    if (at >= name.length() || name[at] != prefix[at])
       return false;
   }
   prefixLength = at;
-  return length > at;
+  return name.length() > at;
 }
 
-// True when the text from `at` on is exactly the suffix.
-template <class Char>
-bool sameText(const Char* text, int length, int at, const OdChar* suffix) {
-  for (; at < length && *suffix != 0 && OdChar(text[at]) == *suffix; ++at, ++suffix) {
+// True when the name from `at` on is exactly the suffix.
+bool sameText(const EntryName& name, int at, const OdChar* suffix) {
+  for (; at < name.length() && *suffix != 0 && name[at] == *suffix; ++at, ++suffix) {
   }
-  return at == length && *suffix == 0;
+  return at == name.length() && *suffix == 0;
 }
 
-// The entry's kind and its number, and the text after the number (kNone, kColorIndex, kColorRgb
-// or kOther); false for a name the walk does not know. Names are ASCII: a narrow name is read
-// as it is stored.
+// What follows the number of an entry's name.
 enum class EntrySuffix { kNone, kColorIndex, kColorRgb, kOther };
 
-template <class Char>
-bool classifyEntry(const Char* text, int length, EntryKind& kind, OdInt32& property,
-                   EntrySuffix& suffix) {
+// The entry's kind, its number and what follows the number; false for a name the walk does not
+// know.
+bool classifyEntry(const EntryName& name, EntryKind& kind, OdInt32& property, EntrySuffix& suffix) {
   int at = 0;
-  if (startsWith(text, length, kOperationPrefix, at)) {
+  if (startsWith(name, kOperationPrefix, at)) {
     kind = EntryKind::kOperation;
-  } else if (startsWith(text, length, kPostOperationPrefix, at)) {
+  } else if (startsWith(name, kPostOperationPrefix, at)) {
     kind = EntryKind::kPostOperation;
-  } else if (startsWith(text, length, kValuePrefix, at)) {
+  } else if (startsWith(name, kValuePrefix, at)) {
     kind = EntryKind::kValue;
   } else {
     return false;
   }
-  if (text[at] < '0' || text[at] > '9')
+  if (name[at] < u'0' || name[at] > u'9')
     return false;
   // Numbers past the properties are only compared with 58: they saturate instead of growing.
   property = 0;
-  for (; at < length && text[at] >= '0' && text[at] <= '9'; ++at)
-    property = property < 100000 ? property * 10 + (text[at] - '0') : property;
-  if (at == length)
+  for (; at < name.length() && name[at] >= u'0' && name[at] <= u'9'; ++at)
+    property = property < 100000 ? property * 10 + (name[at] - u'0') : property;
+  if (at == name.length())
     suffix = EntrySuffix::kNone;
-  else if (sameText(text, length, at, kColorIndexSuffix))
+  else if (sameText(name, at, kColorIndexSuffix))
     suffix = EntrySuffix::kColorIndex;
-  else if (sameText(text, length, at, kColorRgbSuffix))
+  else if (sameText(name, at, kColorRgbSuffix))
     suffix = EntrySuffix::kColorRgb;
   else
     suffix = EntrySuffix::kOther;
   return true;
-}
-
-bool classifyEntry(const OdString& name, bool narrow, EntryKind& kind, OdInt32& property,
-                   EntrySuffix& suffix) {
-  if (narrow)
-    return classifyEntry(name.ansiChars(), name.ansiLength(), kind, property, suffix);
-  return classifyEntry(name.wideChars(), name.length(), kind, property, suffix);
 }
 
 // Applies a value entry; false ends the walk.
@@ -238,7 +250,7 @@ bool applyValue(OdGiVisualStyleImpl& style, OdInt32 property, EntrySuffix suffix
 bool applyRoundTrip(OdGiVisualStyleImpl& style, OdDbXrecord* xrecord) {
   OdDbXrecordImpl* impl = OdDbXrecordImpl::getImpl(xrecord);
   const std::unique_ptr<OdDbXrecordIteratorImpl> reader(impl->newIteratorImpl());
-  const bool narrow = impl->isLegacyLayout();
+  const bool wide = !impl->isLegacyLayout();
   const OdUInt32 end = impl->m_data.length();
   // Damaged items throw before anything is applied.
   for (; reader->m_nPos < end; reader->next())
@@ -252,7 +264,7 @@ bool applyRoundTrip(OdGiVisualStyleImpl& style, OdDbXrecord* xrecord) {
     EntryKind kind = EntryKind::kValue;
     OdInt32 property = 0;
     EntrySuffix suffix = EntrySuffix::kNone;
-    if (!classifyEntry(name.text, narrow, kind, property, suffix))
+    if (!classifyEntry(EntryName(reader->currentValue(), wide), kind, property, suffix))
       return false;
     reader->next();
     const bool hasValue = reader->m_nPos < end;
