@@ -4,6 +4,8 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/objects/OdDbObjectOverrule.h"
 #include "database/core/objects/OdDbStub.h"
 #include "database/core/symboltables/OdDbAbstractViewTableRecord.h"
 #include "database/core/symboltables/OdDbRegAppTableRecord.h"
@@ -180,6 +182,22 @@ OdRxClass* OdSymbolTableNameMap::recordClass() const {
 
 // A record that cannot be opened sorts as if its name were empty.
 OdString OdSymbolTableItem::getKey() const {
+  // A lookup reads a name for each comparison: a record in memory, in a database that no other
+  // thread reads, gives its name in place, without the bookkeeping of an open and a close.
+  const OdDbStub* stub = m_id.stub();
+  constexpr OdUInt32 kNotInPlace = OdDbStub::kRedirected | OdDbStub::kLoadPending |
+                                   OdDbStub::kConversionPending | OdDbStub::kBeingLoaded |
+                                   OdDbStub::kPermanentlyErased;
+  if (stub && stub->object() && !stub->hasFlag(kNotInPlace) && stub->database()) {
+    const OdDbDatabaseImpl* database = OdDbDatabaseImpl::getImpl(stub->database());
+    const auto* object = static_cast<const OdDbObject*>(stub->object());
+    const OdRxClass* objectClass = object->getRxClass();
+    const OdRxClass* recordClass = OdDbSymbolTableRecord::classDescriptor();
+    if (database->threadingMode() == 0 && !database->m_mtLoadingActive.load() && objectClass &&
+        recordClass && objectClass->isDerivedFrom(recordClass) && !oddbFirstObjectOverrule(object))
+      return OdDbSymbolTableRecordImpl::getImpl(static_cast<const OdDbSymbolTableRecord*>(object))
+          ->name();
+  }
   return oddbSymbolRecordName(m_id);
 }
 

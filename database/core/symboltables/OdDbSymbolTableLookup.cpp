@@ -52,9 +52,8 @@ OdString oddbSymbolRecordName(const OdDbObjectId& recordId) {
   } catch (const OdError&) {
     return OdString();
   }
-  // Read on every comparison of a name lookup: no second reference to the record.
-  const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(object.get());
-  return record ? record->getName() : OdString();
+  const OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(object.get());
+  return record.isNull() ? OdString() : record->getName();
 }
 
 OdDbObjectId oddbSymbolTableGetAt(const OdDbObjectId& tableId, const OdString& name) {
