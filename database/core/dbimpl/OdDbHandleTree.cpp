@@ -21,12 +21,11 @@ std::size_t OdDbHandleTree::slotOf(OdUInt64 key, int bits) noexcept {
 }
 
 void OdDbHandleTree::placeStub(std::vector<Slot>& slots, int bits, OdDbStub* stub) noexcept {
-  const OdUInt64 key = keyOf(stub);
   const std::size_t mask = slots.size() - 1;
-  std::size_t at = slotOf(key, bits);
-  while (slots[at].stub)
+  std::size_t at = slotOf(keyOf(stub), bits);
+  while (slots[at])
     at = (at + 1) & mask;
-  slots[at] = Slot{key, stub};
+  slots[at] = stub;
 }
 
 void OdDbHandleTree::growSlots() {
@@ -34,9 +33,9 @@ void OdDbHandleTree::growSlots() {
     return;
   const int bits = m_slots.empty() ? kFirstSlotBits : m_slotBits + 1;
   std::vector<Slot> grown(std::size_t(1) << bits);
-  for (const Slot& slot : m_slots) {
-    if (slot.stub)
-      placeStub(grown, bits, slot.stub);
+  for (OdDbStub* stub : m_slots) {
+    if (stub)
+      placeStub(grown, bits, stub);
   }
   m_slots.swap(grown);
   m_slotBits = bits;
@@ -90,11 +89,9 @@ OdDbStub* OdDbHandleTree::find(const OdDbHandle& handle) const {
   const OdUInt64 key = handle;
   const std::size_t mask = m_slots.size() - 1;
   for (std::size_t at = slotOf(key, m_slotBits);; at = (at + 1) & mask) {
-    const Slot& slot = m_slots[at];
-    if (!slot.stub)
-      return nullptr;
-    if (slot.key == key)
-      return slot.stub;
+    OdDbStub* stub = m_slots[at];
+    if (!stub || keyOf(stub) == key)
+      return stub;
   }
 }
 

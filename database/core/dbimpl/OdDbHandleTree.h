@@ -68,12 +68,10 @@ private:
   bool enter(OdDbStub* stub);
   static void freeNodes(Node* root, OdDbStubExtFactory* factory) noexcept;
 
-  // The hash beside the tree: handles and stubs by open addressing with linear probing, a power
-  // of two slots at most 5/8 full (empty slots hold no stub). The tree keeps the handle order.
-  struct Slot {
-    OdUInt64 key = 0;
-    OdDbStub* stub = nullptr;
-  };
+  // The hash beside the tree: the stubs by their handles, open addressing with linear probing, a
+  // power of two slots at most 5/8 full (null in the empty ones). A probe reads the stub's handle:
+  // the stub found is the one the caller reads next. The tree keeps the handle order.
+  using Slot = OdDbStub*;
   static std::size_t slotOf(OdUInt64 key, int bits) noexcept;
   // Makes room for one stub more (the slots doubled and filled again when they would be more
   // than 5/8 full).
