@@ -65,9 +65,9 @@ bool isShapeFileStyle(const OdDbSymbolTableRecord* record) {
 
 // --- name map ---
 
-// Entry numbers by the entries' stubs, for the entries [0, m_indexed); the first entry wins.
-// Ids are equal by stub within a database; a table whose entries are not all of one database, or
-// an id of another one, is searched entry by entry (ids of two databases may be equal through
+// Entry numbers by the entries' stubs, for the entries [0, indexed); the first entry wins. Ids
+// are equal by stub within a database; a table whose entries are not all of one database, or an
+// id of another one, is searched entry by entry (ids of two databases may be equal through
 // redirection).
 struct OdSymbolTableNameMap::IdIndex {
   std::unordered_map<const OdDbStub*, OdUInt32> entries;
@@ -94,10 +94,31 @@ void OdSymbolTableNameMap::entriesChanged() const noexcept {
     m_idIndex->clear();
 }
 
+namespace {
+
+// Whether threads other than the caller's may read the database's objects (a multi-threaded load
+// or regeneration): lookups then change nothing they share.
+bool sharedByThreads(const OdDbStub* stub) {
+  const OdDbDatabase* database = stub->database();
+  if (!database)
+    return false;
+  const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  return impl->threadingMode() != 0 || impl->m_mtLoadingActive.load();
+}
+
+} // namespace
+
 OdInt32 OdSymbolTableNameMap::entryOfId(const OdDbObjectId& id) const {
   const OdDbStub* stub = id.stub();
   if (!stub)
     return -1;
+  if (sharedByThreads(stub)) {
+    for (OdUInt32 entry = 0; entry < m_items.length(); ++entry) {
+      if (m_items[entry].m_id == id)
+        return OdInt32(entry);
+    }
+    return -1;
+  }
   if (!m_idIndex)
     m_idIndex = std::make_unique<IdIndex>();
   IdIndex& index = *m_idIndex;
@@ -139,7 +160,8 @@ bool OdSymbolTableNameMap::hasIndexedId(const OdDbObjectId& id) const {
     return false;
   // The name index holds distinct entries that hold ids: as many as there are such entries, it
   // holds them all. Otherwise (shape-file styles stay out of it) it is searched.
-  if (m_idIndex->indexed == m_items.length() && m_sortedItems.length() == m_idIndex->holding)
+  if (m_idIndex && m_idIndex->indexed == m_items.length() &&
+      m_sortedItems.length() == m_idIndex->holding)
     return true;
   OdUInt32 position = 0;
   return findId(id, position);
@@ -188,13 +210,13 @@ OdString OdSymbolTableItem::getKey() const {
   constexpr OdUInt32 kNotInPlace = OdDbStub::kRedirected | OdDbStub::kLoadPending |
                                    OdDbStub::kConversionPending | OdDbStub::kBeingLoaded |
                                    OdDbStub::kPermanentlyErased;
-  if (stub && stub->object() && !stub->hasFlag(kNotInPlace) && stub->database()) {
-    const OdDbDatabaseImpl* database = OdDbDatabaseImpl::getImpl(stub->database());
+  if (stub && stub->object() && !stub->hasFlag(kNotInPlace) && stub->database() &&
+      !sharedByThreads(stub)) {
     const auto* object = static_cast<const OdDbObject*>(stub->object());
     const OdRxClass* objectClass = object->getRxClass();
     const OdRxClass* recordClass = OdDbSymbolTableRecord::classDescriptor();
-    if (database->threadingMode() == 0 && !database->m_mtLoadingActive.load() && objectClass &&
-        recordClass && objectClass->isDerivedFrom(recordClass) && !oddbFirstObjectOverrule(object))
+    if (objectClass && recordClass && objectClass->isDerivedFrom(recordClass) &&
+        !oddbFirstObjectOverrule(object))
       return OdDbSymbolTableRecordImpl::getImpl(static_cast<const OdDbSymbolTableRecord*>(object))
           ->name();
   }
