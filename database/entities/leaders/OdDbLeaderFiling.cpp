@@ -484,29 +484,33 @@ void OdDbLeaderImpl::composeForLoad(OdDbObject* object, OdDb::SaveType format,
   m_annoSizePending = true;
 }
 
-void OdDbLeaderImpl::measureAnnotationIfPending() const {
-  if (!m_annoSizePending)
-    return;
-  m_annoSizePending = false;
+void OdDbLeaderImpl::measureAnnotation(double& height, double& width) const {
   // Erased since the load (the leader hears of it before it lets go): measured as it was read.
   const OdDbObjectPtr annotation = m_annotationId.openObjectOrNull(OdDb::kForRead, true);
   if (annotation.isNull())
     return;
   try {
     if (const OdDbMTextPtr text = OdDbMText::cast(annotation.get()); !text.isNull()) {
-      m_annoHeight = text->actualHeight();
-      m_annoWidth = text->actualWidth();
+      height = text->actualHeight();
+      width = text->actualWidth();
     } else if (const OdDbFcfPtr frame = OdDbFcf::cast(annotation.get()); !frame.isNull()) {
       OdGePoint3dArray points;
       frame->getBoundingPoints(points);
       if (points.length() >= 4) {
-        m_annoHeight = points[0].distanceTo(points[1]);
-        m_annoWidth = points[0].distanceTo(points[3]);
+        height = points[0].distanceTo(points[1]);
+        width = points[0].distanceTo(points[3]);
       }
     } else {
-      m_annoHeight = m_annoWidth = 0.0;
+      height = width = 0.0;
     }
   } catch (const OdError&) {
     // An annotation that cannot be measured leaves the sizes as they are.
   }
+}
+
+void OdDbLeaderImpl::measureAnnotationIfPending() const {
+  if (!m_annoSizePending)
+    return;
+  m_annoSizePending = false;
+  measureAnnotation(m_annoHeight, m_annoWidth);
 }

@@ -88,8 +88,10 @@ void addHookAndUnderline(const LeaderDraw& state, OdGePoint3dArray& points) {
   const bool text = impl->m_annoType == 0;
   if (!impl->m_bHasHookLine && (state.tad == 0 || !text))
     return;
-  impl->measureAnnotationIfPending();
+  double height = impl->m_annoHeight;
   double width = impl->m_annoWidth;
+  if (impl->m_annoSizePending)
+    impl->measureAnnotation(height, width);
   if (std::fabs(width) <= kZero) {
     if (const OdDbMTextPtr annotation = state.annotationText())
       width = annotation->actualWidth();

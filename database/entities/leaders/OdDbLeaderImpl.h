@@ -49,8 +49,11 @@ public:
                       OdAuditInfo* auditInfo) override;
   // Measures the annotation's size when a load left it to be measured: an MText's actual height
   // and width, a frame's box; an annotation that does not open or measure keeps the size read.
-  // Every reader of the size calls it first; every writer clears m_annoSizePending.
+  // Every reader of the size calls it first (a draw, which threads may share, measures into its
+  // own values instead); every writer clears m_annoSizePending.
   void measureAnnotationIfPending() const;
+  // The measure itself, into the two values (left as they are where it fails).
+  void measureAnnotation(double& height, double& width) const;
 
   // The annotation's size, filled in by measureAnnotationIfPending (also on a leader open for
   // read).
