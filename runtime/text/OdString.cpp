@@ -125,7 +125,9 @@ OdChar* inlineUnits(OdStringBlock* block) noexcept {
 
 OdStringBlock* newBlock(int capacity, char* narrowChars) {
   static_assert(sizeof(OdStringBlock) % alignof(OdChar) == 0, "units follow the block");
-  const std::size_t units = capacity > 0 ? static_cast<std::size_t>(capacity) + 1 : 0;
+  // At least the terminator's room, also for narrow text: no buffer of its own is ever at the
+  // address of the units that follow a block.
+  const std::size_t units = static_cast<std::size_t>(capacity > 0 ? capacity : 0) + 1;
   void* memory = odrxAllocateMemory(sizeof(OdStringBlock) + units * sizeof(OdChar));
   if (!memory)
     odrxThrowOdError(eOutOfMemory);
