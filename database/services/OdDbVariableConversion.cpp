@@ -296,11 +296,11 @@ const VariableRow kVariables[] = {
 #undef ROW
 // clang-format on
 
-// The variable dictionary opened for write; null when absent.
+// The variable dictionary opened for write; null when the drawing has none, or an object of
+// another class (a damaged file's) in its place.
 OdDbDictionaryPtr openVariableDictionary(OdDbDatabase* database) {
-  const OdDbObjectPtr entry = oddbOpenNamedObjects(database, OdDb::kForRead)
-                                  ->openEntryByName(kVariableDictKey, OdDb::kForWrite);
-  return entry.isNull() ? OdDbDictionaryPtr() : OdDbDictionary::castChecked(entry);
+  return OdDbDictionary::cast(oddbOpenNamedObjects(database, OdDb::kForRead)
+                                  ->openEntryByName(kVariableDictKey, OdDb::kForWrite));
 }
 
 void renameEntry(OdDbDictionary* dictionary, const OdString& from, const OdString& to) {
@@ -392,7 +392,7 @@ std::vector<OdDbObjectId> flagLongDependentNames(OdDbDatabase* database) {
       continue;
     for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
       const OdDbSymbolTableRecordPtr record = it->getRecord();
-      if (!record->isDependent())
+      if (record.isNull() || !record->isDependent())
         continue;
       const OdString name = record->getName();
       if (name.findChar(u'|') < 0 ||

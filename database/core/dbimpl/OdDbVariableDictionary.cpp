@@ -65,20 +65,21 @@ OdDbDictionaryVarPtr oddbGetDictionaryVariable(OdDbDatabase* database,
     const OdDbObjectId namedObjectsId = database->getNamedObjectsDictionaryId();
     const OdDbDictionaryPtr namedObjects =
         OdDbDictionary::castChecked(namedObjectsId.openObjectOrThrow());
-    if (const OdDbObjectPtr entry =
-            namedObjects->getEntryId(kVariableDictKey).openObjectOrNull(OdDb::kForWrite)) {
-      dictionary = OdDbDictionary::castChecked(entry);
-    } else {
+    // An entry of another class (a damaged file's) is no variable dictionary: a new one takes
+    // its place.
+    dictionary = OdDbDictionary::cast(
+        namedObjects->getEntryId(kVariableDictKey).openObjectOrNull(OdDb::kForWrite));
+    if (dictionary.isNull()) {
       dictionary = OdDbDictionary::createObject();
       const OdDbDictionaryPtr writable =
           OdDbDictionary::castChecked(namedObjectsId.openObjectOrThrow(OdDb::kForWrite));
       writable->setEntry(kVariableDictKey, dictionary);
     }
   }
-  OdDbDictionaryVarPtr variable;
-  if (const OdDbObjectPtr entry =
-          dictionary->openEntryByName(name, create ? OdDb::kForWrite : OdDb::kForRead))
-    variable = OdDbDictionaryVar::castChecked(entry);
+  // An entry of another class is no variable: none without `create`, else a new one in its
+  // place.
+  OdDbDictionaryVarPtr variable = OdDbDictionaryVar::cast(
+      dictionary->openEntryByName(name, create ? OdDb::kForWrite : OdDb::kForRead));
   if (variable.isNull() && create) {
     dictionary->upgradeToWrite();
     variable = OdDbDictionaryVar::createObject();
@@ -94,11 +95,11 @@ OdDbDictionaryVarPtr oddbGetDictionaryVar(OdDbDatabase* database, const OdString
     return oddbGetDictionaryVariable(database, variables, name, true);
   const OdDbDictionaryPtr namedObjects =
       OdDbDictionary::castChecked(database->getNamedObjectsDictionaryId().openObjectOrThrow());
-  const OdDbObjectPtr dictionary = namedObjects->getEntryId(kVariableDictKey).openObjectOrNull();
+  const OdDbDictionaryPtr dictionary =
+      OdDbDictionary::cast(namedObjects->getEntryId(kVariableDictKey).openObjectOrNull());
   if (dictionary.isNull())
     return OdDbDictionaryVarPtr();
-  const OdDbObjectPtr entry = OdDbDictionary::castChecked(dictionary)->openEntryByName(name, mode);
-  return entry.isNull() ? OdDbDictionaryVarPtr() : OdDbDictionaryVar::castChecked(entry);
+  return OdDbDictionaryVar::cast(dictionary->openEntryByName(name, mode));
 }
 
 void oddbSetDictionaryVariable(OdDbDatabase* database, OdDbDictionaryPtr& dictionary,
