@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class OdDbHandle;
 class OdDbObject;
 class OdDwgFileSplitStream;
 class OdDwgFileStream;
@@ -232,6 +233,20 @@ protected:
   bool recordReadsAs(OdStreamBuf* objects, OdUInt64 offset, OdRxClass* objectClass);
   // The type number of the record at the offset of the objects section (0 when it has none).
   OdUInt32 recordTypeAt(OdStreamBuf* objects, OdUInt64 offset);
+  // The handle the record at the offset of the objects section carries (0 when it has none).
+  OdUInt64 recordHandleAt(OdStreamBuf* objects, OdUInt64 offset);
+  // A complete plain read met the record of `handle` where the object map lists `name` (its
+  // class and the entry's handle): OdError 169 naming the object map when the map is at fault (it
+  // lists `listed`, the record's own handle, elsewhere, or another finding made the map suspect
+  // before); a record of a damaged handle alone only makes the map suspect.
+  void refuseDamagedObjectMap(const OdString& name, const OdDbHandle& handle,
+                              const OdDbObjectId& listed);
+  // A complete plain read of an R13 to 2000 file met what a damaged record or a damaged map
+  // explains (no record at an offset of the map): the first such finding makes the map suspect,
+  // the second is OdError 169 naming the map.
+  void noteMapSuspect(const OdString& finding);
+  // OdError 169 naming the object map with the finding as its detail; the error ends the read.
+  [[noreturn]] void objectMapNeedsRecovery(const OdString& finding);
   // The size of the header-variables or classes section (RL, and from 2010 on with maintenance
   // versions above 3 an RL high half that must be 0: 169 otherwise).
   OdUInt32 readSectionSize(OdStreamBuf* file);
@@ -276,6 +291,8 @@ protected:
   // fails its checks, an object the drawing cannot do without): the error ends the read, whatever
   // object's read met it.
   bool m_damageEndsRead = false;
+  // A plain read: the first finding that made the object map suspect.
+  OdString m_mapSuspect;
   // A plain read: the objects whose damaged records are kept as proxies, with the finding.
   std::vector<std::pair<OdDbObjectId, OdString>> m_damagedProxies;
   // While recovering: the object map could not be read; its records are found by walking the
