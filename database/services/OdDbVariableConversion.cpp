@@ -10,6 +10,7 @@
 #include "database/core/contexts/OdDbScaleList.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
 #include "database/core/dictionary/OdDbDictionary.h"
@@ -316,6 +317,11 @@ void dropEmptyStyleDictionary(OdDbDatabase* database, OdDbDictionary* variables,
   const OdDbDictionaryPtr styles = OdDbDictionary::cast(entry);
   if (styles.isNull() || styles->numEntries() != 0)
     return;
+  // The release drops the variable with its style dictionary; an object of another class in its
+  // place (a damaged file's) is named.
+  if (const OdDbObjectPtr variable = variables->openEntryByName(variableName);
+      !variable.isNull() && OdDbDictionaryVar::cast(variable).isNull())
+    oddbNoteNotSaved(variable, OdString(u"their style dictionary is empty"));
   variables->removeEntryByName(variableName);
   oddbOpenNamedObjects(database, OdDb::kForWrite)->removeEntryByName(dictionaryKey);
 }

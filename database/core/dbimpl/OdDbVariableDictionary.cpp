@@ -4,6 +4,7 @@
 #include "database/core/dbimpl/OdDbHeaderConversion.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/dictionary/OdDbDictionaryVar.h"
 #include "database/core/sysvars/OdError_InvalidSysvarValue.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr double kLargestReal = 1e100;
+// The reason a save gives for an entry of another class that a new variable (dictionary) replaced.
+constexpr OdChar kReplaced[] = u"a variable of their name takes their place";
 
 template <class T>
 bool sameValue(const T& current, const T& value) {
@@ -67,9 +70,12 @@ OdDbDictionaryVarPtr oddbGetDictionaryVariable(OdDbDatabase* database,
         OdDbDictionary::castChecked(namedObjectsId.openObjectOrThrow());
     // An entry of another class (a damaged file's) is no variable dictionary: a new one takes
     // its place.
-    dictionary = OdDbDictionary::cast(
-        namedObjects->getEntryId(kVariableDictKey).openObjectOrNull(OdDb::kForWrite));
+    const OdDbObjectPtr entry =
+        namedObjects->getEntryId(kVariableDictKey).openObjectOrNull(OdDb::kForWrite);
+    dictionary = OdDbDictionary::cast(entry);
     if (dictionary.isNull()) {
+      if (!entry.isNull())
+        oddbNoteNotSaved(entry, OdString(kReplaced));
       dictionary = OdDbDictionary::createObject();
       const OdDbDictionaryPtr writable =
           OdDbDictionary::castChecked(namedObjectsId.openObjectOrThrow(OdDb::kForWrite));
@@ -78,9 +84,12 @@ OdDbDictionaryVarPtr oddbGetDictionaryVariable(OdDbDatabase* database,
   }
   // An entry of another class is no variable: none without `create`, else a new one in its
   // place.
-  OdDbDictionaryVarPtr variable = OdDbDictionaryVar::cast(
-      dictionary->openEntryByName(name, create ? OdDb::kForWrite : OdDb::kForRead));
+  const OdDbObjectPtr entry =
+      dictionary->openEntryByName(name, create ? OdDb::kForWrite : OdDb::kForRead);
+  OdDbDictionaryVarPtr variable = OdDbDictionaryVar::cast(entry);
   if (variable.isNull() && create) {
+    if (!entry.isNull())
+      oddbNoteNotSaved(entry, OdString(kReplaced));
     dictionary->upgradeToWrite();
     variable = OdDbDictionaryVar::createObject();
     dictionary->setEntry(name, variable);

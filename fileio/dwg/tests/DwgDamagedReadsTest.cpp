@@ -287,4 +287,24 @@ TEST(DwgDamagedReads, TheRecoverKeepsTheUprightTextOfALinetype) {
             expected);
 }
 
+// One byte of the classes page of 2004/Text.dwg changed, its checksums written again: the name of
+// the variables' class is damaged, and the variables are kept as proxies. The save of the
+// recovered drawing writes the header's variables in their place, naming the proxy it replaces
+// (it ended with "AcDbProxyObject can't be cast to AcDbDictionaryVar").
+TEST(DwgDamagedReads, TheSaveOfARecoverWritesVariablesInPlaceOfProxies) {
+  EngineScope scope;
+  std::vector<OdUInt8> copy = readBytes(corpusPath("libredwg/2004/Text.dwg"));
+  ASSERT_EQ(sectionPage(scope, copy, u"AcDb:Classes").first, 0xE620u);
+  ASSERT_EQ(copy.at(0xE731), 0x44);
+  patchR18Page(copy, 0xE620, 0xE731 - 0xE620 - OdDwgR18DataPageHeader::kSize, {0x27});
+  for (const OdDb::DwgVersion release : {OdDb::kAC1018, OdDb::kAC1027}) {
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    scope.host().m_texts.clear();
+    expectSavedAndReadBack(scope, database.get(), release);
+    EXPECT_TRUE(scope.host().said("objects not saved: a variable of their name takes their place"));
+  }
+}
+
 } // namespace
