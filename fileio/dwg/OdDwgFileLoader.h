@@ -10,7 +10,10 @@
 #include "runtime/objects/OdError.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class OdDbHandle;
@@ -165,6 +168,11 @@ public:
   void rebuildClassEntries(const std::vector<ClassRecord>& read, const OdString& damage);
   // Reads the header variables (CRC checked) and the writer signature after them.
   void readHeaderSection();
+  // While recovering header variables whose CRC fails: the variables read before the first read
+  // that shows the damage (a value no undamaged header gives, a root that names a record of
+  // another class, or the end of the data) are kept, the others keep their defaults (named), and
+  // the roots are taken from the objects.
+  void readDamagedHeader();
   // The auxiliary header section at the stream's position: 123 bytes, read and checked.
   void readAuxHeader();
   // The summary information section at the stream's position: eight texts, three times (not
@@ -301,6 +309,12 @@ protected:
   // While recovering: the header variables could not be read; the roots are taken from the
   // objects (readRootCandidates, takeRootsFromObjects).
   bool m_headerLost = false;
+  // While recovering: the header was read up to its damage (readDamagedHeader), and the variables
+  // the damage took, which keep their defaults.
+  bool m_headerPartlyRead = false;
+  std::vector<std::string> m_headerDefaulted;
+  // The ids such a read kept, set again once the roots are taken from the objects.
+  std::vector<std::pair<OdDbObjectId*, OdDbObjectId>> m_deferredHeaderIds;
 
   // While recovering: a part of the file (a section, the "page map" ...) found damaged, reported
   // as 'File section "NAME" has invalid data' with the detail as validation and the action text;
@@ -397,6 +411,17 @@ protected:
   // roots taken from them, so that the objects read after them find the roots their readers ask
   // the database for.
   void readRootCandidates();
+  // A root id of a drawing that names a record of another class: the field of the database that
+  // holds it, the id and the finding "<root>: <class>(<handle>)".
+  struct RootOfOtherClass {
+    using Field = std::function<OdDbObjectId&(OdDbDatabase*)>;
+    Field field;
+    OdDbObjectId id;
+    OdString finding;
+  };
+  // Those of a drawing whose header was read into `read` (the symbol tables, the named-objects
+  // and standard dictionaries, the spaces, the standard linetypes), by the records' types.
+  std::vector<RootOfOtherClass> rootsNamingOtherClasses(OdDbDatabase* read);
   // The class of the object record at the offset of `objects` by its type; null when the record
   // cannot give one.
   OdRxClass* recordClassAt(OdStreamBuf* objects, OdUInt64 offset);

@@ -858,8 +858,9 @@ namespace {
 // One stored byte of the header variables' page changed, the page's checksums written again: the
 // header read runs off its fields, so that the ids it leaves name objects of other classes (a
 // view table as the block table, a linetype as model space). The plain read asks for the recover
-// naming the section; the recover names the root that names another object, takes the root by
-// its class from the objects, and keeps every object the recover of the undamaged drawing keeps.
+// naming the section; the recover reads the variables up to the first root that names another
+// object (or the first value no header gives) and names it, takes the roots by their class from
+// the objects, and keeps every object the recover of the undamaged drawing keeps.
 TEST(DwgDamagedFiles, ARootIdNamingAnObjectOfAnotherClassIsTakenByItsClass) {
   EngineScope scope;
   struct Case {
@@ -873,15 +874,14 @@ TEST(DwgDamagedFiles, ARootIdNamingAnObjectOfAnotherClassIsTakenByItsClass) {
   for (const Case& damage : {Case{"libredwg/2004/Point.dwg", 0xE800, 0xE987, 0x26, 0xCB,
                                   "Root object AcDbBlockTable: AcDbViewTable(6)"},
                              Case{"libredwg/2013/Arc.dwg", 0x74E0, 0x777E, 0x20, 0xE5,
-                                  "Root object AcDbLinetypeTable: AcDbViewportTable(8)"},
+                                  "Root object AcDbTextStyleTable: AcDbUCSTable(7)"},
                              Case{"libredwg/2004/Arc.dwg", 0xEDC0, 0xEF52, 0x21, 0x03,
                                   "Root object AcDbDimStyleTable: AcDbDictionary(C)"},
                              Case{"libredwg/2004/Line.dwg", 0xEB00, 0xEC8E, 0x20, 0xFF,
-                                  "Root object AcDbDimStyleTable: AcDbDictionary(C)"},
+                                  "Root object AcDbUCSTable: AcDbDimStyleTable(A)"},
                              Case{"libredwg/2013/Polygon.dwg", 0x7560, 0x7813, 0x22, 0x61,
                                   "Model Space: AcDbLinetypeTableRecord(15)"},
-                             Case{"libredwg/2004/RAY.dwg", 0xE9E0, 0xEB44, 0x7F, 0xE8,
-                                  "Root object AcDbUCSTable: AcDbBlockTable(1)"}}) {
+                             Case{"libredwg/2004/RAY.dwg", 0xE9E0, 0xEB44, 0x7F, 0xE8, ""}}) {
     SCOPED_TRACE(damage.sample);
     const std::vector<OdUInt8> original = readBytes(corpusPath(damage.sample));
     ASSERT_EQ(sectionPage(scope, original, u"AcDb:Header").first, damage.page);
@@ -900,7 +900,10 @@ TEST(DwgDamagedFiles, ARootIdNamingAnObjectOfAnotherClassIsTakenByItsClass) {
     FindingsAuditInfo audit;
     const OdDbDatabasePtr database = recovered(scope, copy, audit);
     ASSERT_FALSE(database.isNull());
-    EXPECT_TRUE(audit.found(std::string(damage.finding) + " | Invalid | Set to Null"))
+    const std::string finding =
+        *damage.finding ? "; read up to " + std::string(damage.finding) : "";
+    EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data | CRC does not match" +
+                            finding + "; the variables read before the damage kept"))
         << damage.finding;
     EXPECT_EQ(objectsOf(database.get()), objectsOf(whole.get()));
     EXPECT_EQ(modelSpaceEntities(database.get()), modelSpaceEntities(whole.get()));

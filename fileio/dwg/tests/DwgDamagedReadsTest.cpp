@@ -8,6 +8,7 @@
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tools/OdDwgSaveCheck.h"
 
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/dimensions/OdDbDimension.h"
 
@@ -17,6 +18,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -305,6 +307,65 @@ TEST(DwgDamagedReads, TheSaveOfARecoverWritesVariablesInPlaceOfProxies) {
     expectSavedAndReadBack(scope, database.get(), release);
     EXPECT_TRUE(scope.host().said("objects not saved: a variable of their name takes their place"));
   }
+}
+
+// The header variables of the drawing that have a value of text, number or point, as text, by
+// name.
+template <class T>
+std::string textOfValue(const T& value) {
+  if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+    return std::to_string(double(value));
+  else if constexpr (std::is_same_v<T, OdString>)
+    return value.ansiChars();
+  else if constexpr (std::is_same_v<T, OdGePoint3d>)
+    return std::to_string(value.x) + "," + std::to_string(value.y) + "," + std::to_string(value.z);
+  else
+    return std::string();
+}
+
+std::map<std::string, std::string> headerValues(OdDbDatabase* database) {
+  const OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database);
+  std::map<std::string, std::string> values;
+#define ODDB_HEADER_VAR(type, name, initial, kind, access, opcode, check)                          \
+  if (const std::string text = textOfValue(impl->m_header.m_##name); !text.empty())                \
+    values[#name] = text;
+#include "database/core/dbimpl/OdDbHeaderVars.def"
+#undef ODDB_HEADER_VAR
+  return values;
+}
+
+// One stored byte of the header variables' page of 2004/Point.dwg changed, its checksums written
+// again: the header's CRC fails and its read goes wrong at the block table's id. The recover keeps
+// the variables read before it, gives the others their defaults and names them (it named all 262
+// as defaults).
+TEST(DwgDamagedReads, ADamagedHeaderKeepsTheVariablesReadBeforeTheDamage) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Point.dwg"));
+  std::vector<OdUInt8> copy = original;
+  ASSERT_EQ(copy.at(0xE987), 0x26);
+  patchR18Page(copy, 0xE800, 0xE987 - 0xE800 - OdDwgR18DataPageHeader::kSize, {0xCB});
+  const std::map<std::string, std::string> intact =
+      headerValues(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data"));
+  const auto line = std::find_if(audit.m_infos.begin(), audit.m_infos.end(), [](const auto& info) {
+    return info.rfind("AcDb:Header: ", 0) == 0;
+  });
+  ASSERT_NE(line, audit.m_infos.end());
+  const std::size_t named = std::stoul(line->substr(std::string("AcDb:Header: ").size()));
+  EXPECT_LT(named, 40u) << *line;
+  EXPECT_NE(line->find("INSUNITS"), std::string::npos) << *line;
+  // Every variable that is not what the undamaged file gives is among those named.
+  const std::map<std::string, std::string> kept = headerValues(database.get());
+  std::size_t differing = 0;
+  for (const auto& [name, value] : kept)
+    differing += intact.at(name) == value ? 0 : 1;
+  EXPECT_LE(differing, named);
+  for (const char* name : {"LTSCALE", "TEXTSIZE", "LUNITS", "LUPREC", "ORTHOMODE", "MENUNAME"})
+    EXPECT_EQ(kept.at(name), intact.at(name)) << name;
 }
 
 } // namespace
