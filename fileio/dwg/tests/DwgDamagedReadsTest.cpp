@@ -11,10 +11,13 @@
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/dimensions/OdDbDimension.h"
+#include "runtime/testsupport/TestThreadPool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -221,38 +224,51 @@ TEST(DwgDamagedReads, RefusalsOfDamagedFilesAskForTheRecover) {
 // changed, its checksums written again): a drawing that holds no solid-model entity is read with a
 // warning naming the section, one that holds them asks for the recover naming it.
 TEST(DwgDamagedReads, ADamagedDataStoragePageStopsOnlyADrawingWithSolids) {
-  EngineScope scope;
-  {
-    SCOPED_TRACE("Polyline.dwg");
-    const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2013/Polyline.dwg"));
-    ASSERT_EQ(sectionPage(scope, original, u"AcDb:AcDsPrototype_1b").first, 0x11A0u);
-    std::vector<OdUInt8> copy = original;
-    constexpr std::size_t kData = 0x11A0 + OdDwgR18DataPageHeader::kSize;
-    for (const auto& [at, was, value] :
-         {std::tuple<std::size_t, OdUInt8, OdUInt8>{0x1663, 0xAC, 0x7A},
-          {0x1584, 0x18, 0x8D},
-          {0x13FE, 0xCC, 0x45}}) {
-      ASSERT_EQ(copy.at(at), was);
-      patchR18Page(copy, 0x11A0, at - kData, {value});
+  const std::vector<OdUInt8> polyline = readBytes(corpusPath("libredwg/2013/Polyline.dwg"));
+  const std::vector<OdUInt8> solids = readBytes(corpusPath("acadsharp/sample_AC1027.dwg"));
+  std::map<OdUInt64, std::string> singleThreaded;
+  // A load by loading threads gives what a load by one gives.
+  for (const bool threads : {false, true}) {
+    SCOPED_TRACE(threads);
+    std::optional<ThreadPoolModuleScope> modules;
+    if (threads)
+      modules.emplace();
+    EngineScope scope;
+    scope.host().setMtMode(threads ? 1 : 0);
+    {
+      SCOPED_TRACE("Polyline.dwg");
+      ASSERT_EQ(sectionPage(scope, polyline, u"AcDb:AcDsPrototype_1b").first, 0x11A0u);
+      std::vector<OdUInt8> copy = polyline;
+      constexpr std::size_t kData = 0x11A0 + OdDwgR18DataPageHeader::kSize;
+      for (const auto& [at, was, value] :
+           {std::tuple<std::size_t, OdUInt8, OdUInt8>{0x1663, 0xAC, 0x7A},
+            {0x1584, 0x18, 0x8D},
+            {0x13FE, 0xCC, 0x45}}) {
+        ASSERT_EQ(copy.at(at), was);
+        patchR18Page(copy, 0x11A0, at - kData, {value});
+      }
+      scope.host().m_texts.clear();
+      OdDbDatabasePtr database;
+      ASSERT_NO_THROW(database = scope.host().readDrawingStream(memoryStream(copy), false, false));
+      EXPECT_TRUE(scope.host().said("File section \"AcDb:AcDsPrototype_1b\" has invalid data"));
+      const std::map<OdUInt64, std::string> read = objectsOf(database.get());
+      EXPECT_EQ(
+          read,
+          objectsOf(scope.host().readDrawingStream(memoryStream(polyline), false, false).get()));
+      if (!threads)
+        singleThreaded = read;
+      EXPECT_EQ(read, singleThreaded);
     }
-    scope.host().m_texts.clear();
-    OdDbDatabasePtr database;
-    ASSERT_NO_THROW(database = scope.host().readDrawingStream(memoryStream(copy), false, false));
-    EXPECT_TRUE(scope.host().said("File section \"AcDb:AcDsPrototype_1b\" has invalid data"));
-    EXPECT_EQ(
-        objectsOf(database.get()),
-        objectsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get()));
-  }
-  {
-    SCOPED_TRACE("sample_AC1027.dwg");
-    const std::vector<OdUInt8> original = readBytes(corpusPath("acadsharp/sample_AC1027.dwg"));
-    const auto [page, stored] = sectionPage(scope, original, u"AcDb:AcDsPrototype_1b");
-    ASSERT_NE(page, 0u);
-    std::vector<OdUInt8> copy = original;
-    invertR18PageBytes(copy, page, 32);
-    const auto [plain, description] = plainReadError(scope, copy);
-    EXPECT_EQ(plain, eDwgFileNeedsRecovery);
-    EXPECT_NE(description.find("\"AcDb:AcDsPrototype_1b\""), std::string::npos) << description;
+    {
+      SCOPED_TRACE("sample_AC1027.dwg");
+      const auto [page, stored] = sectionPage(scope, solids, u"AcDb:AcDsPrototype_1b");
+      ASSERT_NE(page, 0u);
+      std::vector<OdUInt8> copy = solids;
+      invertR18PageBytes(copy, page, 32);
+      const auto [plain, description] = plainReadError(scope, copy);
+      EXPECT_EQ(plain, eDwgFileNeedsRecovery);
+      EXPECT_NE(description.find("\"AcDb:AcDsPrototype_1b\""), std::string::npos) << description;
+    }
   }
 }
 
