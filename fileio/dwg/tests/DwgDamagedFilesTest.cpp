@@ -500,6 +500,18 @@ TEST(DwgDamagedFiles, LostObjectMapOrHeaderIsMadeGoodFromTheObjects) {
                  std::string::npos;
         });
     EXPECT_EQ(defaultsNamed, std::u16string_view(damage.section) == u"AcDb:Header");
+    // MEASUREMENT is named only where it took its default: a metric drawing's template gives it.
+    if (defaultsNamed) {
+      const bool metric = whole->getMEASUREMENT() != 0;
+      EXPECT_EQ(database->getMEASUREMENT(), whole->getMEASUREMENT());
+      const char* expected = metric ? "header variables take their default values: INSUNITS, LUNITS"
+                                    : "header variables take their default values: INSUNITS, "
+                                      "MEASUREMENT, LUNITS";
+      EXPECT_TRUE(std::any_of(
+          audit.m_infos.begin(), audit.m_infos.end(),
+          [&](const std::string& info) { return info.find(expected) != std::string::npos; }))
+          << expected;
+    }
     EXPECT_EQ(modelSpaceEntities(database.get()), entities);
     const std::map<OdUInt64, std::string> after = objectsOf(database.get());
     std::string lost;
@@ -1008,6 +1020,40 @@ TEST(DwgDamagedFiles, ADamagedLayoutDictionaryIsMadeAgainFromTheLayoutsFound) {
   EXPECT_EQ(layoutsOf(database.get()), expected);
   const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
   EXPECT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018));
+}
+
+// The header and the layouts' dictionary both lost: the header's page of Helix.dwg damaged beyond
+// its checks beside the dictionary's record. The recover takes the roots from the objects and
+// makes the dictionary again with every layout, the paper layouts with their blocks and viewports.
+TEST(DwgDamagedFiles, WithTheHeaderAndTheLayoutDictionaryLostTheRecoverKeepsThePaperLayouts) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Helix.dwg"));
+  const auto expected =
+      layoutsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(expected.size(), 3u);
+  constexpr OdUInt64 kPage = 0x77E0;
+  constexpr std::size_t kData = kPage + OdDwgR18DataPageHeader::kSize;
+  std::vector<OdUInt8> copy = original;
+  for (const auto& [at, was, value] :
+       {std::tuple<std::size_t, OdUInt8, OdUInt8>{0x9EF8, 0x24, 0x07},
+        {0x89F6, 0xA1, 0xCD},
+        {0xA6BD, 0x01, 0x59}}) {
+    ASSERT_EQ(copy.at(at), was);
+    patchR18Page(copy, kPage, at - kData, {value});
+  }
+  const std::pair<OdUInt64, OdUInt64> header = sectionPage(scope, copy, u"AcDb:Header");
+  ASSERT_NE(header.first, 0u);
+  copy = withDamagedPage(copy, header, false);
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("Root object ACAD_LAYOUT |  | Created"));
+  EXPECT_EQ(layoutsOf(database.get()), expected);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018);
+  saved->rewind();
+  EXPECT_EQ(layoutsOf(scope.host().readDrawingStream(saved, false, false).get()), expected);
 }
 
 // The auxiliary header and the template cost nothing the drawing needs: a damaged page of either
