@@ -26,10 +26,25 @@ const OdChar OdDbNotSavedReport::kNewerCodes[] = u"their group codes are newer t
 const OdChar OdDbNotSavedReport::kSavedAsBlock[] =
     u"saved as anonymous blocks of what they draw: the release has no form for them";
 const OdChar OdDbNotSavedReport::kRenamed[] = u"renamed: the release cannot hold their names";
+const OdChar OdDbNotSavedReport::kLetGoByConversion[] =
+    u"the conversion for the release let them go";
 
 namespace {
 
 constexpr std::size_t kShownHandles = 5;
+
+// The first handles of the list, "..." after them.
+OdString shownHandles(const std::vector<OdUInt64>& handles) {
+  OdString shown;
+  for (std::size_t i = 0; i < handles.size() && i < kShownHandles; ++i) {
+    if (i != 0)
+      shown += u", ";
+    shown += OdDbHandle(handles[i]).toHexString();
+  }
+  if (handles.size() > kShownHandles)
+    shown += u", ...";
+  return shown;
+}
 
 } // namespace
 
@@ -82,10 +97,26 @@ void OdDbNotSavedReport::addChange(const OdDbObject* object, const OdString& wha
                              impl->isEntity()});
 }
 
+void OdDbNotSavedReport::addDataOfLostApplication(const OdDbObjectId& object,
+                                                  const OdDbObjectId& application) {
+  const OdUInt64 handle = OdUInt64(object.getHandle());
+  const OdUInt64 appHandle = OdUInt64(application.getHandle());
+  const auto found =
+      std::find_if(m_lostApplicationData.begin(), m_lostApplicationData.end(),
+                   [appHandle](const auto& known) { return known.first == appHandle; });
+  std::vector<OdUInt64>& objects =
+      found == m_lostApplicationData.end()
+          ? m_lostApplicationData.emplace_back(appHandle, std::vector<OdUInt64>()).second
+          : found->second;
+  if (std::find(objects.begin(), objects.end(), handle) == objects.end())
+    objects.push_back(handle);
+}
+
 void OdDbNotSavedReport::clear() {
   m_changes.clear();
   m_entries.clear();
   m_handles.clear();
+  m_lostApplicationData.clear();
 }
 
 void OdDbNotSavedReport::tell(OdDbHostAppServices* host) const {
@@ -103,20 +134,22 @@ void OdDbNotSavedReport::tell(OdDbHostAppServices* host) const {
       group->second.push_back(entry.handle);
   }
   for (const auto& [first, handles] : groups) {
-    OdString shown;
-    for (std::size_t i = 0; i < handles.size() && i < kShownHandles; ++i) {
-      if (i != 0)
-        shown += u", ";
-      shown += OdDbHandle(handles[i]).toHexString();
-    }
-    if (handles.size() > kShownHandles)
-      shown += u", ...";
+    const OdString shown = shownHandles(handles);
     OdString text;
     text.format(u"%ls: %u %ls not saved: %ls (%ls)", first->className.wideChars(),
                 unsigned(handles.size()), first->entity ? u"entities" : u"objects",
                 first->reason.wideChars(), shown.wideChars());
     host->warning(text);
-  } // Changes by what and class, each with its handle and detail.
+  }
+  for (const auto& [application, handles] : m_lostApplicationData) {
+    OdString text;
+    text.format(u"Extended data of %u %ls not saved: its application (%ls) is gone (%ls)",
+                unsigned(handles.size()), handles.size() == 1 ? u"object" : u"objects",
+                OdDbHandle(application).toHexString().wideChars(),
+                shownHandles(handles).wideChars());
+    host->warning(text);
+  }
+  // Changes by what and class, each with its handle and detail.
   std::vector<std::vector<const Change*>> changed;
   for (const Change& change : m_changes) {
     const auto group = std::find_if(changed.begin(), changed.end(), [&](const auto& known) {

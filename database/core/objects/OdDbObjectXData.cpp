@@ -5,6 +5,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbHandle.h"
+#include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -493,6 +494,13 @@ void OdDbObjectImpl::writeXDataDxf(OdDbDxfFiler* filer) const {
           regAppIdOfOldRelease(m_pDatabase, name, filer->dwgVersion() > OdDb::kAC1009);
       if (!record.isNull())
         name = oddbSymbolRecordName(record);
+    }
+    // The data of an application whose record is gone names none: a group 1001 without a name
+    // would make the record unreadable, so the data is left out (and a file's save says so).
+    if (name.isEmpty()) {
+      if (filer->filerType() == OdDb::kFileFiler && m_pDatabase)
+        oddbNotSavedReport(m_pDatabase).addDataOfLostApplication(m_id, entry.m_appId);
+      continue;
     }
     filer->writeString(kAppName, name);
     OdXDataIteratorPtr it = entry.newIterator(m_pXData->m_bytes, m_pXData->m_legacy != 0);
