@@ -1625,6 +1625,25 @@ struct StyleEditorDriver {
   }
 };
 
+// The inked pixels of a page: those Red (also where smoothed onto the white paper: green and blue
+// alike, below red) and the others.
+std::pair<int, int> redInk(const QImage& page) {
+  int red = 0;
+  int other = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb pixel = page.pixel(x, y);
+      if (qGray(pixel) >= 200)
+        continue;
+      if (qRed(pixel) - std::max(qGreen(pixel), qBlue(pixel)) > 20 &&
+          std::abs(qGreen(pixel) - qBlue(pixel)) < 30)
+        ++red;
+      else
+        ++other;
+    }
+  return {red, other};
+}
+
 } // namespace
 
 // The print command's page set-up: "..." on monochrome.ctb, Color_1 (and Color_5) made Red and
@@ -1670,24 +1689,49 @@ TEST_F(PrintedPage, StyleTableEditedInThePageSetUpIsPrinted) {
   // Fine enough that the thin line of Color_5's width is inked whole.
   const QImage page = pdfPage(job, 4.0);
   ASSERT_FALSE(page.isNull());
-  // Red, also where smoothed onto the white paper: green and blue alike, below red.
-  int red = 0;
-  int other = 0;
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) {
-      const QRgb pixel = page.pixel(x, y);
-      if (qGray(pixel) >= 200)
-        continue;
-      if (qRed(pixel) - std::max(qGreen(pixel), qBlue(pixel)) > 20 &&
-          std::abs(qGreen(pixel) - qBlue(pixel)) < 30)
-        ++red;
-      else
-        ++other;
-    }
+  const auto [red, other] = redInk(page);
   EXPECT_GT(red, 100);
   EXPECT_EQ(other, 0);
 }
 
+// The same edit in a page set-up left with 取消 is forgotten with the set-up: the print after it
+// draws the line as the file's table says, without Red.
+TEST_F(PrintedPage, StyleTableEditedInACancelledPageSetUpIsNotPrinted) {
+  QTemporaryDir styles;
+  ASSERT_TRUE(QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb",
+                          styles.filePath("monochrome.ctb")));
+  const QByteArray savedPaths = qgetenv("DDPLOTSTYLEPATHS");
+  qputenv("DDPLOTSTYLEPATHS", styles.path().toUtf8());
+  const QString working = QDir::currentPath();
+  QDir::setCurrent(styles.path());
+  setUpLayout(OdDbPlotSettings::kExtents);
+  {
+    OdDbObjectId lineId;
+    if (const OdDbLinePtr line = drawingLine(); !line.isNull())
+      lineId = line->objectId();
+    ASSERT_FALSE(lineId.isNull());
+    OdDbEntity::cast(lineId.openObjectOrThrow(OdDb::kForWrite).get())->setColorIndex(5);
+  }
+  StyleEditorDriver::opened = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, &StyleEditorDriver::onTimer);
+  answers.answer({u"Cancel\t1268=monochrome.ctb\t1264=1\t1269=1", u"Wait"});
+  document->OnPageSetup();
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(StyleEditorDriver::opened, 1) << answers.questions();
+  EXPECT_TRUE(document->m_editedStyleTables.empty());
+  const QString job = spooledJob([&] {
+    answers.answer({u"OK\t1268=monochrome.ctb\t1264=1", u"OK"});
+    view->OnPrintCommand();
+  });
+  QDir::setCurrent(working);
+  qputenv("DDPLOTSTYLEPATHS", savedPaths);
+  ASSERT_FALSE(job.isEmpty()) << answers.questions();
+  const QImage page = pdfPage(job, 4.0);
+  ASSERT_FALSE(page.isNull());
+  const auto [red, other] = redInk(page);
+  EXPECT_EQ(red, 0);
+  EXPECT_GT(other, 100);
+}
 
 // The page set-up fits the view that prints, the one the screen shows: the scale it shows right
 // after a paper change ("DWG To PDF.pc3", ARCH E, fit) is the one it shows when opened again after
