@@ -289,6 +289,8 @@ protected:
   // The tab strip along the bottom and the device over the whole client area; nothing without
   // a device or for a width or height of 0.
   void LayOutDevice(int cx, int cy);
+  // The device over the client area above the tab strip, where a fit places the drawing.
+  void SizeDeviceAboveTabs();
   // Palette for the colour with its entry 0 replaced by the colour when asked.
   static void PaletteFor(COLORREF colour, bool replaceFirst, OdUInt32 (&palette)[256]);
   // The PDF plot device's page for the layout's paper, with the file the user names (none for a

@@ -154,10 +154,7 @@ void CDwgViewer::ZoomExtents() {
   if (!view)
     return;
   m_bFirstPaint = 1;
-  CRect client;
-  GetClientRect(&client);
-  m_pLayoutHelper->onSize(
-      OdGsDeviceRect{client.left, client.bottom - kTabBarHeight, client.right, client.top});
+  SizeDeviceAboveTabs();
   try {
     if (!m_bPaperSpace) {
       OdAbstractViewPE::cast(view)->zoomExtents(view, nullptr, kExtentsMargin);
@@ -209,6 +206,13 @@ void CDwgViewer::ZoomExtents() {
   }
   RedrawNow();
   ShowCommandLine(IDS_ZOOM_EXTENTS);
+}
+
+void CDwgViewer::SizeDeviceAboveTabs() {
+  CRect client;
+  GetClientRect(&client);
+  m_pLayoutHelper->onSize(
+      OdGsDeviceRect{client.left, client.bottom - kTabBarHeight, client.right, client.top});
 }
 
 bool CDwgViewer::FitViewShowingNothing() {
@@ -266,6 +270,7 @@ bool CDwgViewer::FitViewShowingNothing() {
           seen(extents.minPoint(), extents.maxPoint()))
         return false;
     }
+    SizeDeviceAboveTabs();
     viewPE->zoomExtents(view, &box, kExtentsMargin);
     return true;
   } catch (const OdError&) {

@@ -638,6 +638,57 @@ TEST_F(DrawingView, ADrawingWhoseViewShowsNothingOpensAtItsExtents) {
   }
 }
 
+// A DXF of only an ENTITIES section, a square of four lines and two 3DFACEs: opened at its
+// extents, the whole square shows above the tab strip, its margins alike on all sides.
+TEST_F(DrawingView, ASquareOpenedAtItsExtentsShowsAllItsEdges) {
+  // The square's corners from (5000, 5000), away from the default view.
+  const auto corner = [](int code, int x, int y) {
+    return std::to_string(code) + "\n" + std::to_string(5000 + x) + "\n" +
+           std::to_string(code + 10) + "\n" + std::to_string(5000 + y) + "\n" +
+           std::to_string(code + 20) + "\n0\n";
+  };
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  const int square[5][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+  for (int side = 0; side < 4; ++side)
+    text += "0\nLINE\n8\n0\n" + corner(10, square[side][0], square[side][1]) +
+            corner(11, square[side + 1][0], square[side + 1][1]);
+  text += "0\n3DFACE\n8\n0\n" + corner(10, 0, 0) + corner(11, 100, 0) + corner(12, 100, 100) +
+          corner(13, 100, 100);
+  text += "0\n3DFACE\n8\n0\n" + corner(10, 0, 0) + corner(11, 100, 100) + corner(12, 0, 100) +
+          corner(13, 0, 100);
+  text += "0\nENDSEC\n0\nEOF\n";
+  const fs::path path = fs::path(apptest::tempFolder()) / "square.dxf";
+  FILE* written = std::fopen(path.string().c_str(), "wb");
+  ASSERT_NE(written, nullptr);
+  std::fputs(text.c_str(), written);
+  std::fclose(written);
+  document = dynamic_cast<CDwgDoc*>(
+      app->OpenFileByType(CString(QString::fromStdString(path.string()).toStdU16String())));
+  ASSERT_NE(document, nullptr) << answers.questions();
+  POSITION position = document->GetFirstViewPosition();
+  view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+  ASSERT_NE(view, nullptr);
+  view->UpdateWindow();
+  const Picture picture = grab();
+  CRect lit(picture.width, picture.height, -1, -1);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (picture.at(x, y) != RGB(0, 0, 0))
+        lit = CRect(std::min<int>(lit.left, x), std::min<int>(lit.top, y),
+                    std::max<int>(lit.right, x + 1), std::max<int>(lit.bottom, y + 1));
+  ASSERT_GT(lit.Height(), picture.height / 2);
+  // The bottom edge is drawn: a lit row across the square's width.
+  int bottomRow = 0;
+  for (int x = lit.left; x < lit.right; ++x)
+    bottomRow += picture.at(x, lit.bottom - 1) != RGB(0, 0, 0);
+  EXPECT_GT(bottomRow, lit.Width() * 9 / 10);
+  EXPECT_NEAR(lit.top, picture.height - lit.bottom, 2);
+  EXPECT_NEAR(lit.left, picture.width - lit.right, 2);
+  EXPECT_GT(lit.top, 0);
+  document->OnCloseDocument();
+  document = nullptr;
+}
+
 TEST_F(DrawingView, PlotStylesOnlyWhereTheLayoutAsksForThem) {
   CDwgViewer context;
   OdDbDatabasePtr database = app->readDrawing(OdString(corpusFile("Line.dwg").GetString()));
