@@ -4,6 +4,7 @@
 #include "app/drawing/LayerManagerDlg.h"
 #include "app/drawing/PageSetupDlg.h"
 #include "app/drawing/RibbonLayerList.h"
+#include "app/plotstyle/PsTbEditFormViewPage.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
@@ -604,9 +605,41 @@ BOOL CDwgDoc::SaveModified() {
   // Frames and the document's own close come through CanCloseFrame and OnFileClose: here the
   // program is closing.
   if (m_nCommands == 0)
-    return CDocument::SaveModified();
+    return CDocument::SaveModified() && SaveEditedStyleTables();
   m_bHeldProgramClose = true;
   return FALSE;
+}
+
+bool CDwgDoc::SaveEditedStyleTables() {
+  CLumdexApp* app = lumdexApp();
+  for (auto edited = m_editedStyleTables.begin(); edited != m_editedStyleTables.end();) {
+    const CString name(edited->first.c_str());
+    OdPsPlotStyleTable* table = edited->second.get();
+    if (table) {
+      CString prompt;
+      prompt.Format(loaded(IDS_SAVE_STYLE_TABLE_ASK), name.GetString());
+      const int answer = AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONQUESTION);
+      if (answer == IDCANCEL)
+        return false;
+      if (answer == IDYES) {
+        const OdString path = app ? app->findFile(OdString(name.GetString())) : OdString();
+        if (path.isEmpty() ||
+            !CPsTbEditFormViewPage::WriteTable(CString(path.wideChars()), table)) {
+          // Its own file cannot take it: another, or the drawing stays open with the edit.
+          CString failed;
+          failed.Format(loaded(IDS_STYLE_TABLE_NOT_WRITTEN),
+                        path.isEmpty() ? name.GetString() : path.wideChars());
+          AfxMessageBox(failed, MB_OK | MB_ICONEXCLAMATION);
+          const CString other =
+              CPsTbEditFormViewPage::AskTablePath(name, table->isColorDependent(), AfxGetMainWnd());
+          if (other.IsEmpty() || !CPsTbEditFormViewPage::WriteTable(other, table))
+            return false;
+        }
+      }
+    }
+    edited = m_editedStyleTables.erase(edited);
+  }
+  return true;
 }
 
 void CDwgDoc::OnFileClose() {

@@ -111,6 +111,10 @@ protected:
   HWND m_hHeldFrame = nullptr;
   bool m_bHeldDocumentClose = false;
   bool m_bHeldProgramClose = false;
+  // Each plot-style table edited in a confirmed page set-up is offered for saving on close: 是
+  // writes it to its file (to one chosen in the save dialog when that cannot be written), 否
+  // forgets the edit; false (取消, or no file written) keeps the drawing open.
+  bool SaveEditedStyleTables();
   // Missing font files of the text styles become "txt.shx" and "hztxt.shx".
   void RepairStyleFonts();
   DECLARE_MESSAGE_MAP()

@@ -430,9 +430,14 @@ void CPsTbEditFormViewPage::OnEditLineweights() {
 }
 
 BOOL CPsTbEditFormViewPage::SaveTable(CString path) {
-  const bool colorDependent = m_pTable->isColorDependent();
+  return WriteTable(path, m_pTable);
+}
+
+BOOL CPsTbEditFormViewPage::WriteTable(CString path, OdPsPlotStyleTable* table) {
+  if (!table)
+    return FALSE;
   if (path.Find(u'.') < 0)
-    path += colorDependent ? u".ctb" : u".stb";
+    path += table->isColorDependent() ? u".ctb" : u".stb";
   try {
     OdRxSystemServices* system = odrxSystemServices();
     const OdPsPlotStyleServicesPtr services = OdPsPlotStyleServices::cast(
@@ -442,31 +447,36 @@ BOOL CPsTbEditFormViewPage::SaveTable(CString path) {
     // Created anew: an older, longer file must leave no tail behind the table.
     const OdStreamBufPtr file = system->createFile(OdString(path.GetString()), OdFile::kWrite,
                                                    OdFile::kDenyWrite, OdFile::kCreateAlways);
-    services->savePlotStyleTable(file.get(), m_pTable);
+    services->savePlotStyleTable(file.get(), table);
     return TRUE;
   } catch (...) {
-    // Nothing is shown; the sheet stays open.
+    // Nothing is shown; the caller decides.
     return FALSE;
   }
 }
 
-void CPsTbEditFormViewPage::OnSaveAs() {
-  const bool colorDependent = m_pTable->isColorDependent();
-  CString start = m_strFileName;
+CString CPsTbEditFormViewPage::AskTablePath(const CString& fileName, bool colorDependent,
+                                            CWnd* parent) {
+  CString start = fileName;
   if (const int dot = start.ReverseFind(u'.'); dot >= 0)
     start = start.Left(dot);
   const CString filter = colorDependent ? u"Color-Dependent Style Table Files (*.ctb)|*.ctb||"
                                         : u"Style Table Files (*.stb)|*.stb||";
   CFileDialog dialog(FALSE, nullptr, nullptr,
                      OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER,
-                     filter, this);
+                     filter, parent);
   std::u16string buffer(std::max(260, start.GetLength() + 1), u'\0');
   std::copy(start.GetString(), start.GetString() + start.GetLength(), buffer.begin());
   dialog.m_ofn.lpstrFile = buffer.data();
   dialog.m_ofn.nMaxFile = DWORD(buffer.size());
   dialog.m_ofn.lpstrTitle = u"Save As";
-  if (dialog.DoModal() == IDOK)
-    SaveTable(dialog.GetPathName());
+  return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
+}
+
+void CPsTbEditFormViewPage::OnSaveAs() {
+  const CString path = AskTablePath(m_strFileName, m_pTable->isColorDependent(), this);
+  if (!path.IsEmpty())
+    SaveTable(path);
 }
 
 void CPsTbEditFormViewPage::OnDestroy() {

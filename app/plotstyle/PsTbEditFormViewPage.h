@@ -50,6 +50,11 @@ public:
   // Writes the table to the file (".ctb" or ".stb" added to a name without a '.'); the file is
   // written whole, an older longer file leaves nothing behind.
   BOOL SaveTable(CString path);
+  // The same for any table.
+  static BOOL WriteTable(CString path, OdPsPlotStyleTable* table);
+  // The save dialog for a table of the kind, starting at `fileName` less its extension: the path
+  // chosen, empty when cancelled.
+  static CString AskTablePath(const CString& fileName, bool colorDependent, CWnd* parent);
   CListCtrl& styles() { return m_wndStyles; }
   CBitmapPickerCombo& colorCombo() { return m_wndColor; }
   OdPsPlotStyle* currentStyle() const { return m_pCurrentStyle; }

@@ -288,6 +288,9 @@ inline constexpr UINT IDS_NOTHING_TO_PRINT = 723;
 inline constexpr UINT IDS_RECOVER_BATCH_ASK = 724;
 inline constexpr UINT IDS_RECOVERED_CONVERTED = 725;
 inline constexpr UINT IDS_RECOVERED_NOTE = 726;
+// A page set-up's edited plot-style table, offered for saving when the drawing closes.
+inline constexpr UINT IDS_SAVE_STYLE_TABLE_ASK = 740;
+inline constexpr UINT IDS_STYLE_TABLE_NOT_WRITTEN = 741;
 // Menu 351 is the conversion list's context menu.
 inline constexpr UINT IDR_POPUP_CONVERT = IDR_POPUP_TREE;
 inline constexpr UINT ID_CONVERT_START = 32854;

@@ -21,10 +21,15 @@
 #include "database/entities/objects/OdDbViewport.h"
 #include "graphics/system/OdGsTileRenderer.h"
 #include "graphics/vectorise/OdGsView.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleServices.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleTable.h"
+#include "graphics/vectorise/plotstyles/OdPsPlotStyleValues.h"
 #include "platform/mfc/AfxPrint.h"
 #include "platform/mfc/AfxRes.h"
 #include "platform/user/widgets/WidgetBinding.h"
 #include "platform/winspool/WinSpool.h"
+#include "runtime/system/OdRxSystemServices.h"
+#include "runtime/system/RxDynamicLinker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1731,6 +1736,93 @@ TEST_F(PrintedPage, StyleTableEditedInACancelledPageSetUpIsNotPrinted) {
   const auto [red, other] = redInk(page);
   EXPECT_EQ(red, 0);
   EXPECT_GT(other, 100);
+}
+
+// A style table edited in a confirmed page set-up is offered for saving when the drawing closes:
+// 取消 keeps the drawing open with the edit, 否 forgets it, 是 writes it to its file, and when
+// that file is gone, after a word, to the one chosen in the save dialog.
+TEST_F(PrintedPage, AnEditedStyleTableIsOfferedForSavingOnClose) {
+  QTemporaryDir styles;
+  const QString ctb = styles.filePath("plotcheck.ctb");
+  ASSERT_TRUE(
+      QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb", ctb));
+  const QByteArray savedPaths = qgetenv("DDPLOTSTYLEPATHS");
+  qputenv("DDPLOTSTYLEPATHS", styles.path().toUtf8());
+  const QString working = QDir::currentPath();
+  QDir::setCurrent(styles.path());
+  // Color_1's colour in a table file: 1 Red (by index or by RGB), 0 another, -1 without a table.
+  const auto red = [](const OdCmPackedColor& colour) { return colour.colorIndex() == 1; };
+  const auto fileColour = [&](const QString& path) -> int {
+    const OdPsPlotStyleServicesPtr services = OdPsPlotStyleServices::cast(
+        odrxGetDynamicLinker()->loadModule(OdString(OdPsPlotStyleServices::kModuleName)).get());
+    if (services.isNull() || !QFile::exists(path))
+      return -1;
+    const OdStreamBufPtr file =
+        odrxSystemServices()->createFile(OdString(path.toStdU16String().c_str()), OdFile::kRead,
+                                         OdFile::kDenyNo, OdFile::kOpenExisting);
+    const OdPsPlotStyleTablePtr table = services->loadPlotStyleTable(file.get());
+    if (table.isNull() || table->plotStyleCount() == 0)
+      return -1;
+    OdPsPlotStyleValues values;
+    table->plotStyleAt(0)->getValues(values);
+    return red(values.m_color) ? 1 : 0;
+  };
+  ASSERT_EQ(fileColour(ctb), 0);
+  // "..." on plotcheck.ctb, Color_1 made Red, 确定; whether the kept edit's Color_1 is Red.
+  const auto edit = [&] {
+    StyleEditorDriver::opened = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, &StyleEditorDriver::onTimer);
+    answers.answer({u"OK\t1268=plotcheck.ctb\t1264=1\t1269=1", u"Wait"});
+    document->OnPageSetup();
+    KillTimer(nullptr, timer);
+    const auto kept = document->m_editedStyleTables.find(u"plotcheck.ctb");
+    if (kept == document->m_editedStyleTables.end() || kept->second.isNull())
+      return false;
+    OdPsPlotStyleValues values;
+    kept->second->plotStyleAt(0)->getValues(values);
+    return red(values.m_color);
+  };
+  ASSERT_TRUE(edit()) << answers.questions();
+  const auto close = [&](std::vector<std::u16string> lines) {
+    document->SetModifiedFlag(FALSE);
+    answers.answer(std::move(lines));
+    return document->SaveModified();
+  };
+  EXPECT_FALSE(close({u"Cancel"}));
+  EXPECT_NE(answers.questions().find("打印样式表<plotcheck.ctb>已在页面设置中修改"),
+            std::string::npos)
+      << answers.questions();
+  EXPECT_EQ(document->m_editedStyleTables.count(u"plotcheck.ctb"), 1u);
+  EXPECT_TRUE(close({u"No"}));
+  EXPECT_TRUE(document->m_editedStyleTables.empty());
+  EXPECT_EQ(fileColour(ctb), 0);
+  // Nothing is asked once the edit is forgotten.
+  EXPECT_TRUE(close({}));
+  EXPECT_EQ(answers.questions(), "");
+
+  ASSERT_TRUE(edit());
+  EXPECT_TRUE(close({u"Yes"}));
+  EXPECT_EQ(fileColour(ctb), 1) << answers.questions();
+  EXPECT_TRUE(document->m_editedStyleTables.empty());
+
+  ASSERT_TRUE(QFile::copy(QString(LUMDEX_CORPUS_DIR) + "/ezdxf/tests/test_08_addons/ctbtest.ctb",
+                          styles.filePath("fresh.ctb")));
+  ASSERT_TRUE(QFile::remove(ctb));
+  ASSERT_TRUE(QFile::rename(styles.filePath("fresh.ctb"), ctb));
+  ASSERT_TRUE(edit());
+  ASSERT_TRUE(QFile::remove(ctb));
+  const QString other = styles.filePath("other.ctb");
+  const std::u16string chosen = u"OK\t" + other.toStdU16String();
+  // The file dialog cancelled keeps the drawing open with the edit.
+  EXPECT_FALSE(close({u"Yes", u"OK", u"Cancel"}));
+  EXPECT_NE(answers.questions().find("无法写入打印样式表文件<plotcheck.ctb>"), std::string::npos)
+      << answers.questions();
+  EXPECT_EQ(document->m_editedStyleTables.count(u"plotcheck.ctb"), 1u);
+  EXPECT_TRUE(close({u"Yes", u"OK", chosen}));
+  EXPECT_EQ(fileColour(other), 1) << answers.questions();
+  EXPECT_TRUE(document->m_editedStyleTables.empty());
+  QDir::setCurrent(working);
+  qputenv("DDPLOTSTYLEPATHS", savedPaths);
 }
 
 // The page set-up fits the view that prints, the one the screen shows: the scale it shows right
