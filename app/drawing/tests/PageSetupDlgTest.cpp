@@ -606,4 +606,3 @@ TEST(PlotConfigIni, LoadingWithoutADeviceChangesNothing) {
 }
 
 } // namespace
-
