@@ -72,7 +72,8 @@ OdTextIterator::OdTextIterator(const OdChar* text, OdInt32 length, bool raw, OdI
       m_font(font), m_cursor(m_start), m_processCodes(!raw) {}
 
 bool OdTextIterator::atEnd(const OdChar* at) const {
-  return *at == 0 || (m_length != -1 && at >= m_start + m_length);
+  // A text of a given length need not hold a terminator: nothing past it is read.
+  return (m_length != -1 && at >= m_start + m_length) || *at == 0;
 }
 
 int OdTextIterator::available(const OdChar* at, int limit) const {

@@ -105,10 +105,13 @@ TEST(TextIterator, TogglesAndEnd) {
   EXPECT_TRUE(one.isEndOfText());
   EXPECT_EQ(one.nextChar(), 0);
 
-  // An explicit length ends the walk without a terminator inside it.
+  // An explicit length ends the walk without a terminator inside it, and nothing past it is read.
   const char16_t text[] = {'%', '%', '1', '2', '3'};
   OdTextIterator bounded(text, 4, false, 0, nullptr, nullptr);
   EXPECT_EQ(walk(bounded), Codes({12}));
+  const std::vector<char16_t> single(1, u'x');
+  OdTextIterator alone(single.data(), 1, false, 0, nullptr, nullptr);
+  EXPECT_EQ(walk(alone), Codes({'x'}));
 
   OdTextIterator stop(u"a%%vb", -1, false, 0, nullptr, nullptr);
   stop.setStopAtV(true);
