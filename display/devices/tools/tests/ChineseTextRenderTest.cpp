@@ -1,8 +1,9 @@
 // Chinese text of a DXF file another writer made (release 2010, code page ANSI_1252), in the
 // Standard styles drawings carry: an SHX font without a big font, an SHX font or a TrueType file
-// that is not installed, a face name, a big font that is missing. Every Chinese character draws
-// its own strokes inside the box the engine measures for it, never the "?" of the style's font,
-// through the graphics cache as the viewer shows a drawing and in the pictures of lumdex-render.
+// that is not installed, a face name, a big font that is missing, a face without Chinese. Every
+// Chinese character draws its own strokes inside the box the engine measures for it, never the
+// "?" of the style's font, through the graphics cache as the viewer's window, a print and a PDF
+// draw a drawing and in the pictures of lumdex-render.
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
@@ -12,6 +13,7 @@
 #include "database/entities/text/OdDbText.h"
 #include "database/services/ExHostAppServices.h"
 #include "display/bridge/layout/OdGsLayoutHelperBuilder.h"
+#include "display/devices/gdi/ExGsGDIVectorizeDevice.h"
 #include "display/devices/tools/ExDrawingRenderer.h"
 #include "geometry/values/OdGeExtents3d.h"
 #include "graphics/system/device/OdGsBaseVectorizeDevice.h"
@@ -24,7 +26,6 @@
 
 #include "LumdexProgramFonts.h"
 
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ constexpr StyleRow kRows[] = {
     {"SimSun", ""},              // the face name, not installed
     {"txt.shx", "gbcbig.shx"},   // a big font that is not installed
     {"FangSong_GB2312.ttf", ""}, // another TrueType file of Chinese drawings
+    {"arial.ttf", ""},           // a TrueType face without Chinese characters
 };
 
 // World units: the frame, the text height, the picture's size (five pixels a unit and a margin).
@@ -321,30 +323,6 @@ void expectChineseDrawn(const ExRenderedImage& image, const std::vector<Characte
   }
 }
 
-ExRenderedImage readPng(const std::string& path) {
-  ExRenderedImage image;
-  FIBITMAP* picture = FreeImage_Load(FIF_PNG, path.c_str(), 0);
-  if (!picture)
-    return image;
-  FIBITMAP* bits = FreeImage_ConvertTo24Bits(picture);
-  FreeImage_Unload(picture);
-  image.width = FreeImage_GetWidth(bits);
-  image.height = FreeImage_GetHeight(bits);
-  image.scanLineSize = (image.width * 3 + 3) / 4 * 4;
-  image.bits.assign(std::size_t(image.scanLineSize) * image.height, 0);
-  for (OdUInt32 y = 0; y < image.height; ++y) {
-    const BYTE* row = FreeImage_GetScanLine(bits, int(y));
-    for (OdUInt32 x = 0; x < image.width; ++x) {
-      OdUInt8* out = &image.bits[std::size_t(y) * image.scanLineSize + x * 3];
-      out[0] = row[x * 3 + FI_RGBA_BLUE];
-      out[1] = row[x * 3 + FI_RGBA_GREEN];
-      out[2] = row[x * 3 + FI_RGBA_RED];
-    }
-  }
-  FreeImage_Unload(bits);
-  return image;
-}
-
 std::string rowName(const StyleRow& row) {
   return std::string(row.font) + (*row.bigFont ? std::string(" / ") + row.bigFont : "");
 }
@@ -379,36 +357,39 @@ protected:
 };
 
 // As the viewer shows a drawing: through the graphics model's cache, the recordings played at
-// the next update; no style is reported as replaced by the built-in font.
+// the next update, its window's TrueType text drawn by GDI fonts ("UseTextOut"), a print's and a
+// PDF's by the engine's glyphs; no style is reported as replaced by the built-in font.
 TEST_F(ChineseTextRender, ChineseCharactersDrawInEveryStyleThroughTheCache) {
   int index = 0;
-  for (const StyleRow& row : kRows) {
-    SCOPED_TRACE(rowName(row));
-    m_host.warnings = OdString();
-    const OdDbDatabasePtr database = read(write(row, ++index));
-    OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
-    OdSmartPtr<OdGiContextForDbDatabase> context =
-        OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
-    context->setDatabase(database.get());
-    context->enableGsModel(true);
-    OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
-    helper->onSize(OdGsDeviceRect{0, OdInt32(kPictureHeight), OdInt32(kPictureWidth), 0});
-    const OdGePoint3d centre(kFrameWidth / 2, kFrameHeight / 2, 0);
-    helper->activeView()->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis,
-                                  kFrameWidth * 1.04, kFrameHeight * 1.04);
-    helper->update();
-    const ExRenderedImage first = exReadRenderedImage(helper.get());
-    helper->invalidate();
-    helper->update();
-    const ExRenderedImage played = exReadRenderedImage(helper.get());
-    EXPECT_EQ(played.bits, first.bits) << "the cache's recordings draw another picture";
-    expectChineseDrawn(played, chineseCharacters(database.get()));
-    EXPECT_EQ(odrxUtf8FromString(m_host.warnings).find("by default font"), std::string::npos)
-        << odrxUtf8FromString(m_host.warnings);
-    helper.release();
-    device.release();
-    context.release();
-  }
+  for (const bool textOut : {true, false})
+    for (const StyleRow& row : kRows) {
+      SCOPED_TRACE(rowName(row) + (textOut ? ", text out" : ", glyphs"));
+      m_host.warnings = OdString();
+      const OdDbDatabasePtr database = read(write(row, ++index));
+      OdGsBaseVectorizeDevicePtr device = exCreateRenderDevice();
+      dynamic_cast<ExGsGDIVectorizeDevice&>(*device).setUseTextOut(textOut);
+      OdSmartPtr<OdGiContextForDbDatabase> context =
+          OdRxObjectImpl<OdGiContextForDbDatabase>::createObject();
+      context->setDatabase(database.get());
+      context->enableGsModel(true);
+      OdGsLayoutHelperPtr helper = oddbBuildLayoutHelper(device.get(), context.get());
+      helper->onSize(OdGsDeviceRect{0, OdInt32(kPictureHeight), OdInt32(kPictureWidth), 0});
+      const OdGePoint3d centre(kFrameWidth / 2, kFrameHeight / 2, 0);
+      helper->activeView()->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis,
+                                    kFrameWidth * 1.04, kFrameHeight * 1.04);
+      helper->update();
+      const ExRenderedImage first = exReadRenderedImage(helper.get());
+      helper->invalidate();
+      helper->update();
+      const ExRenderedImage played = exReadRenderedImage(helper.get());
+      EXPECT_EQ(played.bits, first.bits) << "the cache's recordings draw another picture";
+      expectChineseDrawn(played, chineseCharacters(database.get()));
+      EXPECT_EQ(odrxUtf8FromString(m_host.warnings).find("by default font"), std::string::npos)
+          << odrxUtf8FromString(m_host.warnings);
+      helper.release();
+      device.release();
+      context.release();
+    }
 }
 
 // The pictures of lumdex-render itself (its program fonts from share/lumdex beside it); its
@@ -424,7 +405,7 @@ TEST_F(ChineseTextRender, ChineseCharactersDrawInEveryStyleInTheRenderToolsPictu
                                 png + "' --size " + std::to_string(kPictureWidth) + "x" +
                                 std::to_string(kPictureHeight) + " 2>'" + said + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const ExRenderedImage image = readPng(png);
+    const ExRenderedImage image = exReadPngImage(png);
     ASSERT_EQ(image.width, kPictureWidth);
     const OdDbDatabasePtr database = read(drawing);
     expectChineseDrawn(image, chineseCharacters(database.get()));
