@@ -595,6 +595,59 @@ bool OdDwgFileLoader::dropRootsOfOtherClasses() {
   return dropped;
 }
 
+std::vector<OdDwgFileLoader::RootOfOtherClass>
+OdDwgFileLoader::rootsNamingOtherClasses(OdDbDatabase* read) {
+  OdDbHostAppServices* services = database()->appServices();
+  OdStreamBuf* objects = objectsStream() ? objectsStream() : stream();
+  std::vector<RootOfOtherClass> found;
+  const auto check = [&](RootOfOtherClass::Field field, const OdRxClass* rootClass,
+                         const OdString& root) {
+    const OdDbObjectId id = field(read);
+    if (id.isNull() || !id.stub()->object())
+      return;
+    const OdRxClass* objectClass = nullptr;
+    if (const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(id.stub()->object()))
+      objectClass = recordClassAt(objects, resolver->offset());
+    else if (const auto* object = dynamic_cast<const OdDbObject*>(id.stub()->object()))
+      objectClass = object->getRxClass();
+    if (objectClass && !objectClass->isDerivedFrom(rootClass))
+      found.push_back(
+          {field, id, root + OdString(u": ") + objectClass->name() + oddbFormatObjectId(id)});
+  };
+  const auto member = [](OdDbObjectId OdDbDatabaseImpl::*field) -> RootOfOtherClass::Field {
+    return [field](OdDbDatabase* database) -> OdDbObjectId& {
+      return OdDbDatabaseImpl::getImpl(database)->*field;
+    };
+  };
+  const auto rootObject = [&](const OdRxClass* rootClass) {
+    return oddbFormatMessage(services, eRootObject, rootClass->name());
+  };
+  for (int row = 0; row < kR12SymbolTableCount; ++row) {
+    const OdRxClass* tableClass = oddwgRootTables[row].tableClass();
+    check(
+        [row](OdDbDatabase* database) -> OdDbObjectId& { return oddwgRootTableId(database, row); },
+        tableClass, rootObject(tableClass));
+  }
+  const OdRxClass* dictionaryClass = OdDbDictionary::classDescriptor();
+  check(member(&OdDbDatabaseImpl::m_namedObjectsDictionaryId), dictionaryClass,
+        rootObject(dictionaryClass));
+  for (const StandardDictionary& standard : kStandardDictionaries)
+    check(member(standard.field), dictionaryClass, OdString(standard.name));
+  const OdRxClass* blockClass = OdDbBlockTableRecord::classDescriptor();
+  check(member(&OdDbDatabaseImpl::m_modelSpaceId), blockClass,
+        oddbFormatMessage(services, eModelSpace));
+  check(member(&OdDbDatabaseImpl::m_filePaperSpaceId), blockClass,
+        oddbFormatMessage(services, ePaperSpace));
+  const OdRxClass* linetypeClass = OdDbLinetypeTableRecord::classDescriptor();
+  check(member(&OdDbDatabaseImpl::m_linetypeByBlockId), linetypeClass,
+        oddbFormatMessage(services, eLineTypeByBlock));
+  check(member(&OdDbDatabaseImpl::m_linetypeByLayerId), linetypeClass,
+        oddbFormatMessage(services, eLineTypeByLayer));
+  check(member(&OdDbDatabaseImpl::m_linetypeContinuousId), linetypeClass,
+        oddbFormatMessage(services, eLineTypeContinuous));
+  return found;
+}
+
 OdRxClass* OdDwgFileLoader::recordClassAt(OdStreamBuf* objects, OdUInt64 offset) {
   const OdUInt32 type = recordTypeAt(objects, offset);
   try {

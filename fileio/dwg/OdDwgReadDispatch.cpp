@@ -22,6 +22,7 @@
 #include "database/core/values/OdDbDxfLoader.h"
 #include "database/core/values/OdDbPreviewData.h"
 #include "database/services/OdDbVariableConversion.h"
+#include "fileio/dwg/OdDwgFileController.h"
 #include "fileio/dwg/OdDwgFileLoader.h"
 #include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "runtime/containers/RxDictionary.h"
@@ -304,6 +305,26 @@ void noteBlocksOfObjectsNotSaved(OdDbDatabase* database, OdDbNotSavedReport& rep
   }
 }
 
+// Whether an error that ends the plain read of a DWG file comes of its damaged data (not of its
+// release, a password or the file's access).
+bool isDamageOfTheFile(OdResult code) {
+  switch (code) {
+  case eInvalidInput:
+  case eNullObjectId:
+  case eIllegalEntityType:
+  case eInvalidIndex:
+  case eFileInternalError:
+  case eNotThatKindOfClass:
+  case eObjectWasErased:
+  case eObjectWasPermanentlyErased:
+  case eInvalidRegApp:
+  case eBadDwgFile:
+    return true;
+  default:
+    return false;
+  }
+}
+
 // The later error with the earlier one attached as its previous error.
 OdError chainedError(const OdError& later, const OdError& earlier) {
   return OdError(OdRxObjectImpl<OdDefaultErrorContext, OdErrorContext>::createObject(
@@ -537,8 +558,8 @@ void oddbReadPreviewImage(OdStreamBuf* stream, OdDbPreviewData* preview) {
   loader->loadPreviewImage(preview);
 }
 
-// The read; `dwgFile` tells once the loader is made whether the normal DWG loader of R13 or
-// later reads the file (recover mode included, for 2004 and later), and of which release.
+// The read; `dwgFile` tells once the loader is made whether a DWG loader of any release reads the
+// file (recover mode included), and `dwgVersion` of which release.
 static void readDrawing(OdDbDatabase* database, OdStreamBuf* stream, bool partialLoad,
                         OdAuditInfo* auditInfo, const OdString& password, bool& dwgFile,
                         OdDb::DwgVersion& dwgVersion) {
@@ -559,7 +580,7 @@ static void readDrawing(OdDbDatabase* database, OdStreamBuf* stream, bool partia
   }
 
   const OdDbFilerControllerPtr loader = oddbCreateLoader(stream, auditInfo != nullptr);
-  dwgFile = !OdDwgFileLoader::cast(loader.get()).isNull();
+  dwgFile = !OdDwgFileController::cast(loader.get()).isNull();
   dwgVersion = loader->dwgVersion();
   loader->setAuditInfo(auditInfo);
   loader->setPassword(password);
@@ -716,13 +737,12 @@ void oddbDwgReadStream(OdDbDatabase* database, OdStreamBuf* stream, bool partial
   try {
     readDrawing(database, stream, partialLoad, auditInfo, password, dwgFile, dwgVersion);
   } catch (const OdError& error) {
-    // A DWG file whose references lead nowhere (a damaged object map, a root object of another
-    // class) is one for the recover, whatever step met the damage.
+    // A DWG file whose data does not hold together (references that lead nowhere or to objects of
+    // other classes, counts and indexes past what a section holds, records of no known kind) is
+    // one for the recover, whatever step met the damage; what was met is the detail.
     const OdResult code = error.code();
-    if (dwgFile && !auditInfo &&
-        (code == eNullObjectId || code == eNotThatKindOfClass || code == eObjectWasErased ||
-         code == eObjectWasPermanentlyErased))
-      throw chainedError(OdError(eDwgFileNeedsRecovery), error);
+    if (dwgFile && !auditInfo && isDamageOfTheFile(code))
+      throw oddwgDetailedError(eDwgFileNeedsRecovery, error.description(), error.context().get());
     // A recover that cannot go on asks for no recovery: it failed, and says at what.
     if (dwgFile && auditInfo && (code == eDwgFileNeedsRecovery || code == eUnexpectedEndOfFile))
       throw oddwgDetailedError(eRecoveryFailed, error.description());

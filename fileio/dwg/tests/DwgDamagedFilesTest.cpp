@@ -9,6 +9,7 @@
 #include "fileio/dwg/r21/OdDwgR21FileLoader.h"
 #include "fileio/dwg/r21/OdDwgR21PagedStream.h"
 #include "fileio/dwg/tests/DwgDamageSupport.h"
+#include "fileio/dwg/tests/DwgRecoverSupport.h"
 #include "fileio/dwg/tests/DwgTestSupport.h"
 #include "fileio/dwg/tools/OdDwgInfo.h"
 #include "fileio/dwg/tools/OdDwgSaveCheck.h"
@@ -40,70 +41,6 @@
 namespace {
 
 using namespace dwg_test;
-
-// Host services that keep every warning as text.
-class TextWarningHost : public ExHostAppServices {
-public:
-  using ExHostAppServices::warning;
-  void warning(const char*, const OdString& text) override {
-    m_texts.push_back(std::string(text.ansiChars()));
-  }
-  void warning(const char*, OdResult code, const OdDbObjectId& id) override {
-    m_texts.push_back(std::string(OdError(code).description().ansiChars()) + " " +
-                      std::string(id.getHandle().toHexString().ansiChars()));
-  }
-  OdDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
-  bool said(const std::string& part) const {
-    return std::any_of(m_texts.begin(), m_texts.end(), [&](const std::string& text) {
-      return text.find(part) != std::string::npos;
-    });
-  }
-  std::vector<std::string> m_texts;
-};
-
-// Audit information that keeps the reader's findings (those about the file) by their text.
-class FindingsAuditInfo : public OdAuditInfo {
-public:
-  using OdAuditInfo::printError;
-  void printError(const OdString& name, const OdString& value, const OdString& validation,
-                  const OdString& defaultValue) override {
-    m_allFindings.push_back(std::string(name.ansiChars()) + " | " + value.ansiChars() + " | " +
-                            validation.ansiChars() + " | " + defaultValue.ansiChars());
-    if (name == OdString(u".dwg file"))
-      m_fileFindings.push_back(std::string(value.ansiChars()) + " | " +
-                               std::string(validation.ansiChars()) + " | " +
-                               std::string(defaultValue.ansiChars()));
-  }
-  void printInfo(const OdString& info) override { m_infos.push_back(info.ansiChars()); }
-  bool found(const std::string& part) const {
-    return std::any_of(m_fileFindings.begin(), m_fileFindings.end(), [&](const std::string& text) {
-      return text.find(part) != std::string::npos;
-    });
-  }
-  std::vector<std::string> m_fileFindings;
-  // Every finding, about the file or an object.
-  std::vector<std::string> m_allFindings;
-  std::vector<std::string> m_infos;
-};
-
-using EngineScope = BasicCorpusScope<TextWarningHost>;
-
-int modelSpaceEntities(OdDbDatabase* database) {
-  const OdDbBlockTableRecordPtr space =
-      OdDbBlockTableRecord::cast(database->getModelSpaceId().openObjectOrNull());
-  int count = 0;
-  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
-    ++count;
-  return count;
-}
-
-std::vector<OdUInt8> streamBytes(OdStreamBuf* stream) {
-  std::vector<OdUInt8> bytes(static_cast<std::size_t>(stream->length()));
-  stream->rewind();
-  if (!bytes.empty())
-    stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
-  return bytes;
-}
 
 // One object of TS1's model space damaged in three ways, its record's CRC made right each time:
 // its handle (which broke the block's entity chain), its type (which stopped the read with
@@ -193,40 +130,6 @@ PagedLayout layoutOf(EngineScope& scope, const std::vector<OdUInt8>& file) {
   }
   OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
   return layout;
-}
-
-// The recover of the bytes; a failure is reported with its description.
-OdDbDatabasePtr recovered(EngineScope& scope, const std::vector<OdUInt8>& bytes,
-                          OdAuditInfo& audit) {
-  try {
-    return scope.host().recoverDrawingStream(memoryStream(bytes), &audit);
-  } catch (const OdError& error) {
-    ADD_FAILURE() << "recover failed: " << error.description().ansiChars();
-  }
-  return OdDbDatabasePtr();
-}
-
-// The error code of the plain read of the bytes (eOk when it reads them) and its description.
-std::pair<OdResult, std::string> plainReadError(EngineScope& scope,
-                                                const std::vector<OdUInt8>& bytes) {
-  try {
-    scope.host().readDrawingStream(memoryStream(bytes), false, false);
-  } catch (const OdError& error) {
-    return {error.code(), error.description().ansiChars()};
-  }
-  return {eOk, std::string()};
-}
-
-// The classes of the objects that open, by handle.
-std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database) {
-  std::map<OdUInt64, std::string> objects;
-  const OdDbHandleTree* map = OdDbDatabaseImpl::getImpl(database)->objectMap();
-  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
-    if (!object.isNull())
-      objects[OdUInt64(it.stub()->handle())] = object->getRxClass()->name().ansiChars();
-  }
-  return objects;
 }
 
 const char* const kPagedSamples[] = {"libredwg/example_2004.dwg", "libredwg/example_2007.dwg",
@@ -526,32 +429,6 @@ TEST(DwgDamagedFiles, ADamagedObjectThePlainReadNeedsAsksForTheRecover) {
 
 namespace {
 
-// The file offset and the stored size of the first page of the named section of a 2004 to 2013
-// file; {0, 0} when it has none.
-std::pair<OdUInt64, OdUInt64> sectionPage(EngineScope& scope, const std::vector<OdUInt8>& file,
-                                          const char16_t* name) {
-  const OdDbDatabasePtr database = scope.host().createDatabase(false);
-  const OdDbFilerControllerPtr controller = oddbCreateLoader(memoryStream(file), false);
-  controller->setPartialLoading(true);
-  controller->startDbLoading(database.get(), nullptr);
-  std::pair<OdUInt64, OdUInt64> page{0, 0};
-  if (auto* r18 = dynamic_cast<OdDwgR18FileLoader*>(controller.get())) {
-    if (OdDwgR18PagedStream* section = r18->findSection(OdString(name));
-        section && !section->records().empty()) {
-      page.first = r18->pageMap()[std::size_t(section->records().front().pageId)].offset;
-      page.second = section->records().front().storedSize;
-    }
-  } else if (auto* r21 = dynamic_cast<OdDwgR21FileLoader*>(controller.get())) {
-    const OdDwgR21FileSectionPtr section = r21->section(OdString(name));
-    if (!section.isNull() && !section->pages().empty()) {
-      const OdInt64 id = OdInt64(section->pages().front().pageId);
-      page = {r21->pageFileOffset(id), r21->pageSizeOf(id)};
-    }
-  }
-  OdDbDatabaseImpl::getImpl(database)->m_pFilerController.release();
-  return page;
-}
-
 // The page damaged beyond its checks: 16 stored bytes inverted a third into it, or, where a code
 // corrects bytes (2007), the whole page zeroed.
 std::vector<OdUInt8> withDamagedPage(const std::vector<OdUInt8>& original,
@@ -623,6 +500,18 @@ TEST(DwgDamagedFiles, LostObjectMapOrHeaderIsMadeGoodFromTheObjects) {
                  std::string::npos;
         });
     EXPECT_EQ(defaultsNamed, std::u16string_view(damage.section) == u"AcDb:Header");
+    // MEASUREMENT is named only where it took its default: a metric drawing's template gives it.
+    if (defaultsNamed) {
+      const bool metric = whole->getMEASUREMENT() != 0;
+      EXPECT_EQ(database->getMEASUREMENT(), whole->getMEASUREMENT());
+      const char* expected = metric ? "header variables take their default values: INSUNITS, LUNITS"
+                                    : "header variables take their default values: INSUNITS, "
+                                      "MEASUREMENT, LUNITS";
+      EXPECT_TRUE(std::any_of(
+          audit.m_infos.begin(), audit.m_infos.end(),
+          [&](const std::string& info) { return info.find(expected) != std::string::npos; }))
+          << expected;
+    }
     EXPECT_EQ(modelSpaceEntities(database.get()), entities);
     const std::map<OdUInt64, std::string> after = objectsOf(database.get());
     std::string lost;
@@ -983,8 +872,9 @@ namespace {
 // One stored byte of the header variables' page changed, the page's checksums written again: the
 // header read runs off its fields, so that the ids it leaves name objects of other classes (a
 // view table as the block table, a linetype as model space). The plain read asks for the recover
-// naming the section; the recover names the root that names another object, takes the root by
-// its class from the objects, and keeps every object the recover of the undamaged drawing keeps.
+// naming the section; the recover reads the variables up to the first root that names another
+// object (or the first value no header gives) and names it, takes the roots by their class from
+// the objects, and keeps every object the recover of the undamaged drawing keeps.
 TEST(DwgDamagedFiles, ARootIdNamingAnObjectOfAnotherClassIsTakenByItsClass) {
   EngineScope scope;
   struct Case {
@@ -998,15 +888,14 @@ TEST(DwgDamagedFiles, ARootIdNamingAnObjectOfAnotherClassIsTakenByItsClass) {
   for (const Case& damage : {Case{"libredwg/2004/Point.dwg", 0xE800, 0xE987, 0x26, 0xCB,
                                   "Root object AcDbBlockTable: AcDbViewTable(6)"},
                              Case{"libredwg/2013/Arc.dwg", 0x74E0, 0x777E, 0x20, 0xE5,
-                                  "Root object AcDbLinetypeTable: AcDbViewportTable(8)"},
+                                  "Root object AcDbTextStyleTable: AcDbUCSTable(7)"},
                              Case{"libredwg/2004/Arc.dwg", 0xEDC0, 0xEF52, 0x21, 0x03,
                                   "Root object AcDbDimStyleTable: AcDbDictionary(C)"},
                              Case{"libredwg/2004/Line.dwg", 0xEB00, 0xEC8E, 0x20, 0xFF,
-                                  "Root object AcDbDimStyleTable: AcDbDictionary(C)"},
+                                  "Root object AcDbUCSTable: AcDbDimStyleTable(A)"},
                              Case{"libredwg/2013/Polygon.dwg", 0x7560, 0x7813, 0x22, 0x61,
                                   "Model Space: AcDbLinetypeTableRecord(15)"},
-                             Case{"libredwg/2004/RAY.dwg", 0xE9E0, 0xEB44, 0x7F, 0xE8,
-                                  "Root object AcDbUCSTable: AcDbBlockTable(1)"}}) {
+                             Case{"libredwg/2004/RAY.dwg", 0xE9E0, 0xEB44, 0x7F, 0xE8, ""}}) {
     SCOPED_TRACE(damage.sample);
     const std::vector<OdUInt8> original = readBytes(corpusPath(damage.sample));
     ASSERT_EQ(sectionPage(scope, original, u"AcDb:Header").first, damage.page);
@@ -1025,7 +914,10 @@ TEST(DwgDamagedFiles, ARootIdNamingAnObjectOfAnotherClassIsTakenByItsClass) {
     FindingsAuditInfo audit;
     const OdDbDatabasePtr database = recovered(scope, copy, audit);
     ASSERT_FALSE(database.isNull());
-    EXPECT_TRUE(audit.found(std::string(damage.finding) + " | Invalid | Set to Null"))
+    const std::string finding =
+        *damage.finding ? "; read up to " + std::string(damage.finding) : "";
+    EXPECT_TRUE(audit.found("File section \"AcDb:Header\" has invalid data | CRC does not match" +
+                            finding + "; the variables read before the damage kept"))
         << damage.finding;
     EXPECT_EQ(objectsOf(database.get()), objectsOf(whole.get()));
     EXPECT_EQ(modelSpaceEntities(database.get()), modelSpaceEntities(whole.get()));
@@ -1128,6 +1020,40 @@ TEST(DwgDamagedFiles, ADamagedLayoutDictionaryIsMadeAgainFromTheLayoutsFound) {
   EXPECT_EQ(layoutsOf(database.get()), expected);
   const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
   EXPECT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018));
+}
+
+// The header and the layouts' dictionary both lost: the header's page of Helix.dwg damaged beyond
+// its checks beside the dictionary's record. The recover takes the roots from the objects and
+// makes the dictionary again with every layout, the paper layouts with their blocks and viewports.
+TEST(DwgDamagedFiles, WithTheHeaderAndTheLayoutDictionaryLostTheRecoverKeepsThePaperLayouts) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2004/Helix.dwg"));
+  const auto expected =
+      layoutsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  ASSERT_EQ(expected.size(), 3u);
+  constexpr OdUInt64 kPage = 0x77E0;
+  constexpr std::size_t kData = kPage + OdDwgR18DataPageHeader::kSize;
+  std::vector<OdUInt8> copy = original;
+  for (const auto& [at, was, value] :
+       {std::tuple<std::size_t, OdUInt8, OdUInt8>{0x9EF8, 0x24, 0x07},
+        {0x89F6, 0xA1, 0xCD},
+        {0xA6BD, 0x01, 0x59}}) {
+    ASSERT_EQ(copy.at(at), was);
+    patchR18Page(copy, kPage, at - kData, {value});
+  }
+  const std::pair<OdUInt64, OdUInt64> header = sectionPage(scope, copy, u"AcDb:Header");
+  ASSERT_NE(header.first, 0u);
+  copy = withDamagedPage(copy, header, false);
+
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr database = recovered(scope, copy, audit);
+  ASSERT_FALSE(database.isNull());
+  EXPECT_TRUE(audit.found("Root object ACAD_LAYOUT |  | Created"));
+  EXPECT_EQ(layoutsOf(database.get()), expected);
+  const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+  database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1018);
+  saved->rewind();
+  EXPECT_EQ(layoutsOf(scope.host().readDrawingStream(saved, false, false).get()), expected);
 }
 
 // The auxiliary header and the template cost nothing the drawing needs: a damaged page of either

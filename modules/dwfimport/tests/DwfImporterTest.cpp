@@ -701,6 +701,50 @@ TEST_F(DwfImporter, AnImportMakesNoMoreObjectsThanItsPackageMayHold) {
       << host.warnings[2].ansiChars();
 }
 
+// A later sheet is bounded by its own streams: the floor and one object per stored byte of them
+// more than the sheets before it, whatever those sheets' streams held and however much room the
+// package leaves (a large entry no sheet draws).
+TEST_F(DwfImporter, ALaterSheetIsBoundedByItsOwnStreams) {
+  constexpr int kFloor = 1000;
+  constexpr int kFirstLines = 500;
+  constexpr int kSecondLines = 3000;
+  std::vector<std::uint8_t> filler(64 * 1024);
+  std::uint32_t state = 7;
+  for (std::uint8_t& byte : filler) {
+    state = state * 1103515245u + 12345u;
+    byte = std::uint8_t(state >> 24);
+  }
+  const std::string toc = "<dwf:Resource role=\"2d streaming graphics\" "
+                          "mime=\"application/x-w2d\" href=\"";
+  const std::vector<std::uint8_t> package =
+      packageOf(sheetXml("A", "First", "First", toc + "a.w2d\"/>") +
+                    sheetXml("B", "Second", "Second", toc + "b.w2d\"/>"),
+                {{"a.w2d", plainLines(kFirstLines)},
+                 {"b.w2d", plainLines(kSecondLines)},
+                 {"filler.bin", filler}});
+  const std::uint64_t first = localEntry(package, "a.w2d").stored;
+  const std::uint64_t second = localEntry(package, "b.w2d").stored;
+  // The second sheet's own bound cuts it short; one that counted the first sheet's streams too
+  // would not, nor would the package's budget.
+  ASSERT_LT(kFirstLines + kFloor + second, std::uint64_t(kSecondLines));
+  ASSERT_GE(first, 32u);
+  ASSERT_GT(kFloor + package.size(), std::uint64_t(kFirstLines + kSecondLines));
+  importer->setObjectBudgetFloor(kFloor);
+  ASSERT_EQ(importBytes(package), OdDwfImport::success);
+  const auto linesOf = [&](const char16_t* layout) {
+    const OdDbObjectId id = database->findLayoutNamed(layout);
+    return id.isNull() ? 0
+                       : classCounts(OdDbLayout::cast(id.openObjectOrThrow())
+                                         ->getBlockTableRecordId())["AcDbPolyline"];
+  };
+  EXPECT_EQ(linesOf(u"First"), kFirstLines);
+  EXPECT_GT(linesOf(u"Second"), 0);
+  EXPECT_LE(std::uint64_t(linesOf(u"Second")), kFloor + second + 1);
+  ASSERT_EQ(host.warnings.size(), 1u);
+  EXPECT_NE(host.warnings[0].findSubstring(u"\"Second\" stops after "), -1)
+      << host.warnings[0].ansiChars();
+}
+
 // A sheet whose stream holds many lines in a few hundred stored bytes, beside 20,000 stored
 // random bytes that make the package large: the sheet makes no more objects than the bytes the
 // package stores for its stream (not what they inflate to), and says so. The lines are
