@@ -5,6 +5,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
@@ -566,6 +567,8 @@ void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
   if (!unknown.isEmpty())
     detail += OdString(u"; type numbers left without a class: ") + unknown;
   reportSectionDamage(u"AcDb:Classes", eReconstruct, detail, true);
+  if (OdDbDatabase* db = database())
+    oddbReadReport(db).notePart(OdString(u"AcDb:Classes"), eReconstruct, rebuiltCount);
 }
 
 OdUInt32 OdDwgFileLoader::readSectionSize(OdStreamBuf* file) {

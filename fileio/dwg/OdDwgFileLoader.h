@@ -405,9 +405,10 @@ protected:
   // A record that cannot be read as it is: a finding of the audit information with the action
   // (and the error met as its validation), else a warning of the host; the finding names the
   // object ("Class(handle)" or "(handle)"). `skipped`: the object is not kept (the database
-  // counts it for the save).
+  // counts it for the save, and its read report names it with `objectClass` when known).
   void reportDamagedObject(const OdString& finding, OdResult action, bool skipped,
-                           const OdString& detail = OdString());
+                           const OdString& detail = OdString(),
+                           const OdRxClass* objectClass = nullptr);
   // Whether the record of `size` bytes just read at `offset` carries the CRC stored after it.
   bool recordCrcMatches(OdUInt64 offset, OdUInt64 size);
 };

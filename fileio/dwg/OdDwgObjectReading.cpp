@@ -6,6 +6,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -167,11 +168,13 @@ OdDwgFileLoader::ExpectedObjectScope::~ExpectedObjectScope() {
 }
 
 void OdDwgFileLoader::reportDamagedObject(const OdString& finding, OdResult action, bool skipped,
-                                          const OdString& detail) {
+                                          const OdString& detail, const OdRxClass* objectClass) {
   OdDbDatabase* db = database();
   OdDbHostAppServices* services = db ? db->appServices() : nullptr;
-  if (skipped && db)
+  if (skipped && db) {
     ++OdDbDatabaseImpl::getImpl(db)->m_objectsSkippedOnRead;
+    oddbReadReport(db).noteDropped(m_expectedId, objectClass);
+  }
   if (OdAuditInfo* auditInfo = getAuditInfo()) {
     auditInfo->addErrorsFound(1);
     auditInfo->printError(OdString(kDwgFilePlace), finding, detail,
@@ -186,6 +189,8 @@ void OdDwgFileLoader::reportSectionDamage(const OdChar* name, OdResult action,
   OdAuditInfo* auditInfo = getAuditInfo();
   OdDbDatabase* db = database();
   OdDbHostAppServices* services = db ? db->appServices() : nullptr;
+  if (db)
+    oddbReadReport(db).notePart(OdString(name), action);
   auditInfo->addErrorsFound(1);
   if (fixed)
     auditInfo->addErrorsFixed(1);
@@ -196,6 +201,8 @@ void OdDwgFileLoader::reportSectionDamage(const OdChar* name, OdResult action,
 
 void OdDwgFileLoader::warnSectionSkipped(const OdChar* name, const OdError& error) {
   OdDbDatabase* db = database();
+  if (db)
+    oddbReadReport(db).notePart(OdString(name), eSkip);
   if (OdDbHostAppServices* services = db ? db->appServices() : nullptr)
     services->warning(oddbFormatMessage(services, eFileSectionHasInvalidData, OdString(name)) +
                       OdString(u", skipped: ") + error.description());
@@ -209,7 +216,7 @@ void OdDwgFileLoader::sectionNeedsRecovery(const OdChar* name, const OdError& er
   OdString detail = oddbFormatMessage(services, eFileSectionHasInvalidData, OdString(name));
   if (error.code() != eDwgFileNeedsRecovery)
     detail += OdString(u": ") + error.description();
-  throw oddwgDetailedError(eDwgFileNeedsRecovery, detail);
+  throw oddwgDamageError(eDwgFileNeedsRecovery, OdString(name), detail);
 }
 
 void OdDwgFileLoader::requiredSectionMissing(const OdChar* name) {
@@ -344,7 +351,8 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
     const OdString name = object.isNull() ? described() : oddbFormatObject(object);
     const OdString finding = oddbFormatMessage(services, eObjectHasInvalidData, name);
     refuseIndispensable(id, finding + OdString(u": ") + error.description());
-    reportDamagedObject(finding, eRemoved, true, error.description());
+    reportDamagedObject(finding, eRemoved, true, error.description(),
+                        object.isNull() ? nullptr : object->getRxClass());
     if (!id.isNull() && id.stub()->object() == object.get())
       id.stub()->detachObject();
     object.release();

@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
@@ -179,15 +180,15 @@ namespace {
 
 // An error's code with its own text (and, once positioned, the place in the file where reading
 // stopped).
-class PositionedErrorContext : public OdErrorContext {
+// An error's own text with its place in the file; the part and version it named stay with it.
+class PositionedErrorContext : public OdFileReadErrorContext {
 public:
-  PositionedErrorContext(OdResult code, const OdString& text, OdErrorContext* previous)
-      : OdErrorContext(previous), m_code(code), m_text(text) {}
+  PositionedErrorContext(OdResult code, const OdString& text, const OdString& part,
+                         const OdString& version, OdErrorContext* previous)
+      : OdFileReadErrorContext(code, OdString(), part, version, previous), m_text(text) {}
   OdString description() const override { return m_text; }
-  OdResult code() const override { return m_code; }
 
 private:
-  OdResult m_code;
   OdString m_text;
 };
 
@@ -239,12 +240,11 @@ void OdDbDxfLoaderImpl::loadDatabase() {
     // 4. The release. One the reader does not know is named, with the line it stands on.
     if (version == OdDb::kUnknownVersion) {
       dxf->restore(m_versionPosition, m_versionLine);
-      throw OdError(OdRxObjectImpl<PositionedErrorContext, OdErrorContext>::createObject(
+      throw OdError(OdRxObjectImpl<OdFileReadErrorContext, OdErrorContext>::createObject(
           eInvalidFileVersion,
-          oddbFormatMessage(host, eInvalidFileVersion) + OdString(u": ") + m_versionName +
-              OdString(u" (the newest release read is ") +
+          m_versionName + OdString(u" (the newest release read is ") +
               OdString(oddbDwgReleaseName(OdDb::kCurrentVersion)) + OdString(u", 2013)"),
-          nullptr));
+          OdString(), m_versionName));
     }
     setDwgVersion(static_cast<OdDb::DwgVersion>(version), 0);
 
@@ -375,8 +375,10 @@ OdError OdDbDxfLoaderImpl::positionedError(const OdError& error) {
   own += u" (";
   own += where;
   own += u")";
+  const auto* read = dynamic_cast<const OdFileReadErrorContext*>(context.get());
   return OdError(OdRxObjectImpl<PositionedErrorContext, OdErrorContext>::createObject(
-      error.code(), own, context->getPreviousError()));
+      error.code(), own, read ? read->damagedPart() : OdString(),
+      read ? read->fileVersion() : OdString(), context->getPreviousError()));
 }
 
 void OdDbDxfLoaderImpl::notePreexistingObjects() {
@@ -598,10 +600,12 @@ bool OdDbDxfLoaderImpl::readSection(const OdString& name) {
       return false;
     }
     // A name no section has (a damaged one) costs the records of that section: said.
-    if (!isExactSectionName(name))
+    if (!isExactSectionName(name)) {
       reportDamage(OdString(u"SECTION \"") + name + OdString(u"\""),
                    OdString(u"no section has this name (") + positionText() +
                        OdString(u"); its records are passed over"));
+      oddbReadReport(database()).notePart(name, eSkip);
+    }
     m_passingOverSection = true;
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -432,6 +433,10 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
                            (original ? original : object->getRxClass())->name() +
                                oddbFormatObjectId(id)) +
          OdString(u" (") + placeText(recordStart, line) + OdString(u")") + badCode);
+  }
+  {
+    const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
+    oddbReadReport(db).noteDropped(id, original ? original : object->getRxClass());
   }
   // The id holds no object afterwards.
   if (id.stub()->object() == object.get())
