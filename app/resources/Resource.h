@@ -29,6 +29,7 @@ inline constexpr UINT IDB_ANIMATION = 373;
 inline constexpr UINT IDR_LOOKS_MENU = 200;
 inline constexpr UINT IDB_NOTICE_BAR = 230;
 inline constexpr UINT IDD_VERSION_ALERT = 419;
+inline constexpr UINT IDD_OPEN_REPORT = 441;
 inline constexpr UINT IDI_ALERT = 420;
 inline constexpr UINT IDD_BULLETIN_ALERT = 423;
 inline constexpr UINT IDD_LAYER_MANAGER = 368;
@@ -100,6 +101,29 @@ inline constexpr UINT IDS_NEWER_RELEASE = 671;
 inline constexpr UINT IDS_UNKNOWN_RELEASE = 672;
 inline constexpr UINT IDS_EARLY_RELEASE = 673;
 inline constexpr UINT IDS_RECOVER_START = 674;
+// A drawing that opens while the window answers, and the report of what its read lost.
+inline constexpr UINT IDS_READ_PROGRESS = 700;
+inline constexpr UINT IDS_OPEN_CANCELLED = 701;
+inline constexpr UINT IDS_OPEN_HELD = 702;
+inline constexpr UINT IDS_OPEN_BUSY = 703;
+inline constexpr UINT IDS_FIRST_DRAW_PROGRESS = 704;
+inline constexpr UINT IDS_RECOVER_RESULT = 705;
+inline constexpr UINT IDS_READ_RESULT = 706;
+inline constexpr UINT IDS_LOST_ENTITIES = 707;
+inline constexpr UINT IDS_LOST_OBJECTS = 708;
+inline constexpr UINT IDS_LOST_UNKNOWN = 709;
+inline constexpr UINT IDS_PART_REBUILT = 710;
+inline constexpr UINT IDS_MAP_REBUILT = 711;
+inline constexpr UINT IDS_HEADER_REBUILT = 712;
+inline constexpr UINT IDS_CLASSES_REBUILT = 713;
+inline constexpr UINT IDS_PART_SKIPPED = 714;
+inline constexpr UINT IDS_PAGES_SKIPPED = 715;
+inline constexpr UINT IDS_RECOVERED_LOST = 716;
+inline constexpr UINT IDS_RECOVERED_ALL_LOST = 717;
+inline constexpr UINT IDS_OPENED_LOST = 718;
+inline constexpr UINT IDS_REPORT_TITLE_RECOVER = 719;
+inline constexpr UINT IDS_REPORT_TITLE_OPEN = 720;
+inline constexpr UINT IDS_REPORT_DETAILS = 721;
 inline constexpr UINT IDS_COLUMN_NAME = 339;
 inline constexpr UINT IDS_COLUMN_DATE = 340;
 inline constexpr UINT IDS_COLUMN_TYPE = 341;
@@ -135,6 +159,8 @@ inline constexpr UINT ID_STATUSBAR_PANE1 = 120;
 inline constexpr UINT ID_STATUSBAR_PANE2 = 121;
 inline constexpr UINT ID_STATUS_ICON = 102;
 inline constexpr UINT ID_STATUS_PROGRESS = 103;
+// The status bar's text pane; its double click opens the report of the drawing's open.
+inline constexpr UINT ID_STATUS_TEXT = 104;
 inline constexpr UINT ID_RIBBON_PROGRESS = 183;
 
 // Commands.
@@ -206,6 +232,8 @@ inline constexpr UINT ID_CONVERT_DWF = 32847;
 inline constexpr UINT ID_CONVERT_PDF = 32849;
 inline constexpr UINT ID_CONVERT_RELEASE = 32850;
 inline constexpr UINT ID_WM_OPEN_HANDED_OVER = 0x0400 + 100;
+// Opens the files held while a drawing opened.
+inline constexpr UINT ID_WM_OPEN_HELD = 0x0400 + 101;
 
 // The drawing view's navigation, tools, snaps and mark-up.
 inline constexpr UINT IDD_SNAP_SETTINGS = 422;

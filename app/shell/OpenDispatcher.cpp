@@ -2,6 +2,7 @@
 // the desktop's "open"; an open path is activated instead of opened again.
 
 #include "app/drawing/DrawingExport.h"
+#include "app/drawing/DwgDoc.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
@@ -70,6 +71,13 @@ int CMainFrame::ClassifyFileType(const CString& path) {
 }
 
 CDocument* CLumdexApp::OpenFileByType(LPCTSTR path) {
+  if (CDwgDoc::Opening()) {
+    m_heldOpens.emplace_back(path);
+    CString line;
+    line.Format(IDS_OPEN_HELD, CString(path));
+    WriteOutputLine(line);
+    return nullptr;
+  }
   if (mainFrame()) {
     CString line;
     line.Format(IDS_OPEN_FILE, CString(path));
@@ -87,6 +95,21 @@ CDocument* CLumdexApp::OpenFileByType(LPCTSTR path) {
   default:
     ShellExecuteW(nullptr, u"open", path, u"", u"", SW_SHOW);
     return nullptr;
+  }
+}
+
+void CLumdexApp::OpenHeldFilesSoon() {
+  if (!m_heldOpens.empty())
+    if (CMainFrame* frame = mainFrame())
+      frame->PostMessage(ID_WM_OPEN_HELD);
+}
+
+void CLumdexApp::OpenHeldFiles() {
+  // One at a time: a file that opens long holds the ones after it again.
+  while (!m_heldOpens.empty() && !CDwgDoc::Opening()) {
+    const CString path = m_heldOpens.front();
+    m_heldOpens.erase(m_heldOpens.begin());
+    OpenFileByType(path);
   }
 }
 
