@@ -407,6 +407,7 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
   m_strOpenNote.Empty();
   m_reportLines.clear();
   m_summaryLines.clear();
+  m_bSummaryPending = false;
   m_nWarnings = 0;
   m_nLostEntities = 0;
   m_nEntitiesLeft = 0;
@@ -433,10 +434,12 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
     if (CMainFrame* frame = app->mainFrame()) {
       if (frame->m_wndOutput.m_hWnd)
         app->WriteOutputLine(release);
-      // What the read lost, a line each, then the sum of it; the status says so.
+      // What the read lost, a line each, then the sum of it (once the view has first drawn the
+      // drawing, after what the drawing lost): the command window ends with it.
       TakeWarnings();
-      for (const CString& line : m_summaryLines)
-        app->WriteOutputLine(line);
+      m_bSummaryPending = true;
+      if (!GetFirstViewPosition())
+        WriteSummary();
       frame->SetStatusText(m_strOpenNote);
     }
   } catch (const OdError& failure) {
@@ -671,6 +674,15 @@ void CDwgDoc::SumUpRead() {
   }
   m_nEntitiesLeft = m_nLostEntities > 0 && holdsAnEntity(m_database.get()) ? 1 : 0;
   UpdateStatusNote();
+}
+
+void CDwgDoc::WriteSummary() {
+  if (!m_bSummaryPending)
+    return;
+  m_bSummaryPending = false;
+  if (CLumdexApp* app = lumdexApp())
+    for (const CString& line : m_summaryLines)
+      app->WriteOutputLine(line);
 }
 
 bool CDwgDoc::HasReport() const {

@@ -61,6 +61,9 @@ public:
   std::vector<CString> ReportLines() const;
   // The report in its list (COpenReportDlg), titled for a recover or a read.
   void ShowReport();
+  // The sum of the last read, once, into the command window (the view writes it after its first
+  // drawing; a document without a view at once).
+  void WriteSummary();
   // The save-as dialog titled with string `titleId`: updates the path, m_saveVersion and
   // m_saveType; TRUE on OK.
   BOOL ChooseSaveFormat(UINT titleId, CString& path, CDocument* document);
@@ -170,6 +173,7 @@ protected:
   // the note.
   std::vector<CString> m_summaryLines;
   std::vector<CString> m_reportLines;
+  bool m_bSummaryPending = false;
   int m_nWarnings = 0;
   int m_nLostEntities = 0;
   int m_nEntitiesLeft = 0;

@@ -633,8 +633,10 @@ void CDwgViewer::OnPaint() {
     }
   }
   if (m_bFirstPaint && document) {
-    // What drawing it lost (faces of a damaged solid ...) goes to the command window.
+    // What drawing it lost (faces of a damaged solid ...) goes to the command window, and the sum
+    // of what the read lost after it.
     document->TakeWarnings();
+    document->WriteSummary();
     showStatus(document->StatusNote());
   }
   m_bFirstPaint = 0;

@@ -7,7 +7,13 @@
 #include "app/drawing/DwgViewer.h"
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbStub.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 
 #include <LumdexTestPaths.h>
@@ -19,6 +25,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -150,6 +158,40 @@ TEST_F(DrawingRead, EscStopsTheReadAndTheWorksErrorComesBack) {
     ADD_FAILURE() << "nothing thrown";
   } catch (const OdError& error) {
     EXPECT_EQ(error.code(), eInvalidInput);
+  }
+}
+
+// The classes of a drawing's objects by handle.
+std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database) {
+  std::map<OdUInt64, std::string> objects;
+  for (OdDbHandleTreeIterator it(*OdDbDatabaseImpl::getImpl(database)->objectMap()); !it.done();
+       it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    objects[OdUInt64(it.stub()->handle())] =
+        object.isNull() ? std::string("-")
+                        : CString(object->getRxClass()->name().wideChars()).toNarrow(65001);
+  }
+  return objects;
+}
+
+// A drawing read on the worker holds what the same read on this thread holds: every object under
+// the same handle with the same class.
+TEST_F(DrawingRead, TheWorkersReadEqualsTheReadOnThisThread) {
+  for (const char* name :
+       {"libredwg/example_2000.dwg", "libredwg/example_2004.dwg", "libredwg/example_2013.dwg",
+        "libredwg/sample_2004.dxf", "acadsharp/sample_AC1018.dwg"}) {
+    SCOPED_TRACE(name);
+    const OdString path(utf16(fs::path(LUMDEX_CORPUS_DIR) / name).GetString());
+    const OdDbDatabasePtr here = app->readDrawing(path);
+    CDrawingRead read;
+    OdDbDatabasePtr there;
+    ASSERT_TRUE(read.Run([&] {
+      there = app->readDrawingStream(read.OpenFile(path).get(), true, false, OdString());
+    }));
+    ASSERT_FALSE(there.isNull());
+    const std::map<OdUInt64, std::string> objects = objectsOf(here.get());
+    EXPECT_GT(objects.size(), 100u);
+    EXPECT_EQ(objectsOf(there.get()), objects);
   }
 }
 
