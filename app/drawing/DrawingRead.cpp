@@ -164,7 +164,10 @@ bool CDrawingRead::Run(const std::function<void()>& work) {
     bool quit = false;
     int quitCode = 0;
     int shown = -1;
-    while (MsgWaitForMultipleObjects(1, &handle, FALSE, kLookMs, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    for (;;) {
+      const DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, kLookMs, QS_ALLINPUT);
+      if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED)
+        break;
       MSG message;
       while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {

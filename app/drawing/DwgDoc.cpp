@@ -410,7 +410,7 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
   m_bSummaryPending = false;
   m_nWarnings = 0;
   m_nLostEntities = 0;
-  m_nEntitiesLeft = 0;
+  m_bEntitiesLeft = true;
   // The warnings of this read are this drawing's.
   app->FlushWarnings();
   app->ForgetWarnings();
@@ -475,15 +475,10 @@ void CDwgDoc::TakeWarnings() {
   UpdateStatusNote();
 }
 
-void CDwgDoc::NoteWarnings(int count) {
-  m_nWarnings += count;
-  UpdateStatusNote();
-}
-
 void CDwgDoc::UpdateStatusNote() {
   m_strOpenNote.Empty();
   if (m_bRecovered) {
-    if (m_nLostEntities > 0 && m_nEntitiesLeft == 0)
+    if (m_nLostEntities > 0 && !m_bEntitiesLeft)
       m_strOpenNote.Format(loaded(IDS_RECOVERED_ALL_LOST), m_nLostEntities);
     else if (m_nLostEntities > 0)
       m_strOpenNote.Format(loaded(IDS_RECOVERED_LOST), m_nLostEntities);
@@ -672,7 +667,7 @@ void CDwgDoc::SumUpRead() {
     line.Format(loaded(prefix), item.GetString());
     m_summaryLines.push_back(line);
   }
-  m_nEntitiesLeft = m_nLostEntities > 0 && holdsAnEntity(m_database.get()) ? 1 : 0;
+  m_bEntitiesLeft = m_nLostEntities == 0 || holdsAnEntity(m_database.get());
   UpdateStatusNote();
 }
 

@@ -41,10 +41,9 @@ public:
   BOOL LoadDrawing(LPCTSTR path);
   // Whether the drawing was recovered on its last load.
   bool Recovered() const { return m_bRecovered; }
-  // The status bar's text for the open drawing: empty, recovered, or opened with warnings.
+  // The status bar's text for the open drawing: empty, recovered (with the entities lost, all of
+  // them or some), or opened with warnings (and entities lost).
   const CString& StatusNote() const { return m_strOpenNote; }
-  // `count` warnings were written for the drawing: the note says so unless it says more already.
-  void NoteWarnings(int count);
   // Writes the warnings given since to the command window, keeps them in the report and counts
   // them in the note.
   void TakeWarnings();
@@ -176,7 +175,7 @@ protected:
   bool m_bSummaryPending = false;
   int m_nWarnings = 0;
   int m_nLostEntities = 0;
-  int m_nEntitiesLeft = 0;
+  bool m_bEntitiesLeft = true;
   // The running commands and the close requests held meanwhile.
   int m_nCommands = 0;
   HWND m_hHeldFrame = nullptr;

@@ -650,7 +650,7 @@ bool CDwgViewer::regenAbort() const {
   if (!m_pFirstDrawDocument)
     return OdGiContextForDbDatabase::regenAbort();
   // Only this thread serves its messages; the workers of a multi-threaded drawing only look.
-  if (!m_bPumping && ::GetCurrentThreadId() == m_dwDrawingThread &&
+  if (::GetCurrentThreadId() == m_dwDrawingThread && !m_bPumping &&
       ::GetTickCount() - m_dwLastPump >= kServeEveryMs)
     const_cast<CDwgViewer*>(this)->PumpWhileDrawing();
   return m_bFirstDrawStopped;

@@ -7,8 +7,7 @@
 void OdDbReadReport::noteDropped(const OdDbObjectId& id, const OdRxClass* objectClass) {
   const OdUInt64 handle = id.isNull() ? 0 : OdUInt64(id.getHandle());
   const std::lock_guard lock(m_lock);
-  if (handle != 0 && std::any_of(m_dropped.begin(), m_dropped.end(),
-                                 [&](const DroppedRecord& r) { return r.handle == handle; }))
+  if (handle != 0 && !m_droppedHandles.insert(handle).second)
     return;
   m_dropped.push_back({handle, objectClass});
 }

@@ -10,6 +10,7 @@
 #include "runtime/text/OdString.h"
 
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 class OdDbDatabase;
@@ -41,6 +42,7 @@ private:
   // The threads of a multi-threaded load may note at once.
   mutable std::mutex m_lock;
   std::vector<DroppedRecord> m_dropped;
+  std::unordered_set<OdUInt64> m_droppedHandles;
   std::vector<Part> m_parts;
 };
 
