@@ -434,9 +434,11 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
                                oddbFormatObjectId(id)) +
          OdString(u" (") + placeText(recordStart, line) + OdString(u")") + badCode);
   }
-  {
+  if (!object.isNull()) {
     const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
     oddbReadReport(db).noteDropped(id, original ? original : object->getRxClass());
+  } else {
+    oddbReadReport(db).noteDropped(id, nullptr);
   }
   // The id holds no object afterwards.
   if (id.stub()->object() == object.get())

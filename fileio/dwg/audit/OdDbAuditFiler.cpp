@@ -80,7 +80,8 @@ void OdDbAuditFiler::auditObject(OdDbObject* object) {
     if (fix && object->isWriteEnabled() && !object->isErased()) {
       object->erase();
       m_pAuditInfo->addErrorsFixed(1);
-      oddbReadReport(object->database()).noteDropped(object->objectId(), object->getRxClass());
+      if (OdDbDatabase* db = database())
+        oddbReadReport(db).noteDropped(object->objectId(), object->getRxClass());
     }
   };
   try {
