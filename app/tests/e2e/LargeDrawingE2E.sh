@@ -76,11 +76,12 @@ pid=$!
 wait_for 'grep -qs "打开文件<$big>" "$work/output.log" && grep -qsP "^progress\t" "$work/map"'
 wait_for 'xdotool search --pid "$pid" --onlyvisible --name "^Tuvexa" >/dev/null'
 wait_for '(($(progress_pixels bar) > 1000))'
-status=$(status_text reading)
-text_holds "$status" "正在打开图纸：已完成30%，按Esc键取消" 4 || fail "the status bar reads \"$status\""
+wait_for 'status=$(status_text reading) && text_holds "$status" "正在打开图纸：已完成30%，按Esc键取消" 4'
 grep -q "^当前打开的图纸是" "$work/output.log" && fail "the read ended despite its hold"
 
-# 2. Typed input is echoed meanwhile, on the screen as in the log.
+# 2. Typed input is echoed meanwhile, on the screen as in the log (once the splash, which takes the
+# focus when it goes, has gone: the main window is the program's one visible window).
+wait_for '[[ $(xdotool search --pid "$pid" --onlyvisible --name . 2>/dev/null | wc -l) == 1 ]]'
 type_command xyz
 wait_for 'grep -qx "\*无效的命令\*" "$work/output.log"'
 grep -qx "命令：xyz" "$work/output.log" || fail "the command window did not echo the input"
