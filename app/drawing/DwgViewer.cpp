@@ -193,8 +193,12 @@ CString loaded(UINT id) {
   return text;
 }
 
-// How often a first drawing serves the window's messages.
+// How often a first drawing serves the window's messages, and how many of the drawing's questions
+// whether to stop come between two looks at the clock.
 constexpr DWORD kServeEveryMs = 50;
+constexpr unsigned kServeAskEvery = 64;
+// The view whose first drawing this thread runs.
+thread_local const CDwgViewer* t_firstDrawingView = nullptr;
 // The first drawings serving messages now.
 int s_nFirstDrawings = 0;
 
@@ -610,8 +614,9 @@ void CDwgViewer::OnPaint() {
     document->m_bFirstDrawPending = false;
     m_pFirstDrawDocument = document;
     m_bFirstDrawStopped = false;
-    m_dwDrawingThread = ::GetCurrentThreadId();
-    // The window is served at the first entity already.
+    t_firstDrawingView = this;
+    // The window is served at the first question already.
+    m_nAbortQuestions = kServeAskEvery - 1;
     m_dwLastPump = ::GetTickCount() - kServeEveryMs;
   }
   if (m_bFirstPaint)
@@ -649,8 +654,9 @@ bool CDwgViewer::FirstDrawRunning() {
 bool CDwgViewer::regenAbort() const {
   if (!m_pFirstDrawDocument)
     return OdGiContextForDbDatabase::regenAbort();
-  // Only this thread serves its messages; the workers of a multi-threaded drawing only look.
-  if (::GetCurrentThreadId() == m_dwDrawingThread && !m_bPumping &&
+  // Only this thread serves its messages, looking at the clock every so many questions; the
+  // workers of a multi-threaded drawing only look.
+  if (t_firstDrawingView == this && !m_bPumping && ++m_nAbortQuestions % kServeAskEvery == 0 &&
       ::GetTickCount() - m_dwLastPump >= kServeEveryMs)
     const_cast<CDwgViewer*>(this)->PumpWhileDrawing();
   return m_bFirstDrawStopped;
@@ -726,6 +732,7 @@ void CDwgViewer::PumpWhileDrawing() {
 void CDwgViewer::EndFirstDrawing() {
   CDwgDoc* document = m_pFirstDrawDocument;
   m_pFirstDrawDocument = nullptr;
+  t_firstDrawingView = nullptr;
   for (const MSG& held : m_heldWhileDrawing)
     ::PostMessageW(held.hwnd, held.message, held.wParam, held.lParam);
   m_heldWhileDrawing.clear();

@@ -324,7 +324,7 @@ protected:
   bool m_bQuitAfterDrawing = false;
   int m_nQuitCode = 0;
   DWORD m_dwLastPump = 0;
-  DWORD m_dwDrawingThread = 0;
+  mutable unsigned m_nAbortQuestions = 0;
   std::vector<MSG> m_heldWhileDrawing;
   std::vector<HWND> m_paintAfterDrawing;
 

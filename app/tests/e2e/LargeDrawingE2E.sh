@@ -11,9 +11,10 @@ set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
-viewer=$1 generator=$2 base=$3
-mkdir -p "$base"
-work=$(mktemp -d "$base/run.XXXXXX")
+viewer=$1 generator=$2 work=$3
+# Each run works in a folder of its own below the one given; a failed run keeps it.
+mkdir -p "$work"
+work=$(mktemp -d "$work/run-XXXXXX")
 mkdir -p "$work/runtime" "$work/home/.config/Quenrix" "$work/empty"
 chmod 700 "$work/runtime"
 # A fresh profile whose browser shows an empty folder.
@@ -128,4 +129,5 @@ bash "$generator" --entities-only 300 "$small"
 timeout 120 "$viewer" -r "$small" "-s$work/saved.dwg" -exit 2>"$work/save.err" ||
   fail "the save ended with $?"
 [[ $(head -c 4 "$work/saved.dwg") == AC10 ]] || fail "no drawing was saved"
+rm -rf "$work"
 echo "e2e large drawing: passed"
