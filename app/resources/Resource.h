@@ -124,6 +124,12 @@ inline constexpr UINT IDS_OPENED_LOST = 718;
 inline constexpr UINT IDS_REPORT_TITLE_RECOVER = 719;
 inline constexpr UINT IDS_REPORT_TITLE_OPEN = 720;
 inline constexpr UINT IDS_REPORT_DETAILS = 721;
+// Why a DWF package was not imported.
+inline constexpr UINT IDS_DWF_IMPORT_FAILED = 690;
+inline constexpr UINT IDS_DWF_NOT_READABLE = 691;
+inline constexpr UINT IDS_DWF_PASSWORD = 692;
+inline constexpr UINT IDS_DWF_ENCRYPTED = 693;
+inline constexpr UINT IDS_DWF_NO_IMPORTER = 694;
 inline constexpr UINT IDS_COLUMN_NAME = 339;
 inline constexpr UINT IDS_COLUMN_DATE = 340;
 inline constexpr UINT IDS_COLUMN_TYPE = 341;
