@@ -279,9 +279,9 @@ TEST_F(DrawingDocument, ADamagedDrawingIsRecoveredOnlyWhenTheUserSaysYes) {
 }
 
 // Drawings whose plain read refuses them with codes other than "needs recovery" are offered the
-// recover, which opens them: an R11 drawing cut at a quarter ("Bad .dwg file"), a 2013 drawing
-// whose AcDsPrototype_1b page is damaged with its checksums right ("Invalid input"), and a DXF
-// cut short ("Unexpected end of file").
+// recover, which opens them: an R11 drawing cut at a quarter ("Bad .dwg file") and a DXF cut
+// short ("Unexpected end of file"). A 2013 drawing whose AcDsPrototype_1b page is damaged with
+// its checksums right opens without a question, the sum naming the part it passed over.
 TEST_F(DrawingDocument, RefusalsOfDamagedFilesOfferTheRecover) {
   const auto cut = [&](const char* relative, const char* copy, int percent) {
     std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / relative, std::ios::binary);
@@ -305,7 +305,6 @@ TEST_F(DrawingDocument, RefusalsOfDamagedFilesOfferTheRecover) {
     CString path;
   } rows[] = {
       {"R11 cut at a quarter", cut("libredwg/r11/ACEB10.dwg", "aceb10_cut.dwg", 25)},
-      {"2013 AcDsPrototype_1b page", utf16((folder / "prototype_2013.dwg").string())},
       {"DXF cut short", cut("libredwg/sample_2004.dxf", "sample_cut.dxf", 60)},
   };
   for (const Row& row : rows) {
@@ -322,6 +321,14 @@ TEST_F(DrawingDocument, RefusalsOfDamagedFilesOfferTheRecover) {
     EXPECT_TRUE(doc.Recovered());
     EXPECT_GT(layoutEntities(doc.database()), 0);
   }
+  answer({});
+  CDwgDoc prototype;
+  ASSERT_TRUE(prototype.LoadDrawing(utf16((folder / "prototype_2013.dwg").string())));
+  EXPECT_EQ(questions(), "");
+  EXPECT_FALSE(prototype.Recovered());
+  EXPECT_GE(outputText().Find(u"\n读取结果：数据存储（AcDb:AcDsPrototype_1b）已损坏，未能读取\n"),
+            0)
+      << outputText().toNarrow(65001);
 }
 
 // The sum of a read's losses comes from the engine's read report: entities and other objects
