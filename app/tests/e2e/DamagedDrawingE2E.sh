@@ -4,8 +4,9 @@
 # a Chinese box; 是 opens it with its entities drawn, the command window ends with the recover's
 # Chinese sum of what it lost and rebuilt, and the status bar says it was recovered; a double
 # click on it opens the report, the sum first, whose list scrolls to the last of the engine's
-# findings. Handed over to the running copy, a DXF whose TEXT height line was split opens and its
-# command window names the lost TEXT, and a 2013 drawing's release line names 2013.
+# findings. Handed over to the running copy, a DXF whose TEXT height line was split opens, its
+# command window ends with the sum of what was lost by kind and names the lost TEXT, and a 2013
+# drawing's release line names 2013.
 #   DamagedDrawingE2E.sh <lumdex-viewer> <corpus> <work folder>
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -163,10 +164,14 @@ xdotool key Return
 wait_for '! visible_window "$pid" 修复报告 >/dev/null'
 
 # Handed over to the running copy: the DXF whose TEXT lost its height opens; the command window
-# names the TEXT the read dropped.
+# ends with the sum of the TEXT lost and names the TEXT the read dropped.
 timeout 60 "$viewer" "$split" || fail "the hand-over of the DXF ended with $?"
 wait_for 'grep -q "^tab\.split_2004\.dxf" "$work/map"'
 wait_still
+# The command window ends with the sum of what the read lost, counted by kind.
+read -r left top right bottom < <(place output "$work/map") || fail "no command window"
+sum=$(ocr_languages=chi_sim screen_text split-sum "$left" "$top" $((left + 320)) $((top + 16)))
+text_holds "$sum" "读取结果：丢失1个实体（文字1）" 4 || fail "the command window shows \"$sum\""
 output_holds split-output "警告：Object AcDbText(8E) has invalid data" 4
 status=$(status_text split-status)
 text_holds "$status" "图纸已打开，丢失 1 个实体，有 1 条警告" 4 || fail "the status bar reads \"$status\""
