@@ -428,7 +428,6 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
     }
     if (m_database.isNull())
       return OpenEnded(file);
-    RepairStyleFonts();
     const CString release = ReleaseText(m_database->originalFileVersion());
     SumUpRead();
     if (CMainFrame* frame = app->mainFrame()) {
@@ -755,26 +754,6 @@ BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
     app->m_crBackground = COLORREF(background->getInt32Value());
   m_database = database;
   return TRUE;
-}
-
-void CDwgDoc::RepairStyleFonts() {
-  CLumdexApp* app = lumdexApp();
-  OdSmartPtr<OdDbSymbolTable> styles =
-      OdDbSymbolTable::cast(m_database->getTextStyleTableId().openObjectOrThrow(OdDb::kForRead));
-  for (OdDbSymbolTableIteratorPtr it = styles->newIterator(true, true); !it->done();
-       it->step(true, true)) {
-    OdSmartPtr<OdDbTextStyleTableRecord> style =
-        OdDbTextStyleTableRecord::cast(it->getRecordId().openObjectOrThrow(OdDb::kForWrite));
-    if (style.isNull())
-      continue;
-    // The host's rule for missing fonts, which the font look-up of every drawing follows too.
-    const OdString bigFont = app->missingFontReplacement(style->bigFontFileName(), true);
-    if (!bigFont.isEmpty())
-      style->setBigFontFileName(bigFont);
-    const OdString font = app->missingFontReplacement(style->fileName(), false);
-    if (!font.isEmpty())
-      style->setFileName(font);
-  }
 }
 
 BOOL CDwgDoc::ChooseSaveFormat(UINT titleId, CString& path, CDocument*) {
