@@ -157,10 +157,16 @@ public:
   };
   // While recovering a classes section that is damaged (`damage` says how) or lost: the records
   // read before the damage are kept while they number on from 500, name their classes plainly
-  // and, where the class is registered, read the first objects of their number exactly; each type
-  // number of the objects left without a class gets the known class (OdDwgKnownClasses) whose
-  // reader reads its first objects exactly, the standard one of its number first. One finding
-  // names the entries rebuilt and the type numbers left without a class.
+  // and the first objects of their number bear them out (a registered class reads them exactly or
+  // where the drawing keeps them confirms it, and nothing contradicts it: OdDwgClassEvidence).
+  // Each other type number of the objects gets the known class (OdDwgKnownClasses) that its first
+  // records confirm, of those whose reader reads them exactly first, then of those whose objects
+  // the drawing files where they stand; of several, the standard one of its number. Where none or
+  // several remain, a class record "UnknownClass<number>" of the number keeps its objects as
+  // proxies (entities when a block lists them). One finding names the entries rebuilt and the
+  // type numbers kept as proxies with their first objects. The numbers between the entries hold
+  // no class: their records are left out as damaged, and the load's end drops them from the class
+  // list.
   void rebuildClassEntries(const std::vector<ClassRecord>& read, const OdString& damage);
   // Reads the header variables (CRC checked) and the writer signature after them.
   void readHeaderSection();
@@ -227,9 +233,14 @@ protected:
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
   virtual OdSmartPtr<OdDwgFileStream> createSectionStream();
-  // Whether the record at the offset of the objects section reads exactly (its data, texts and
-  // references, nothing left) as an object of the class; nothing of the drawing changes.
-  bool recordReadsAs(OdStreamBuf* objects, OdUInt64 offset, OdRxClass* objectClass);
+  // The record at the offset of the objects section read as an object of the class, not bound to
+  // the record's id (nothing of the drawing changes); null when the class's reader cannot read it.
+  // `exact`: it read the record exactly (its data, texts and references, nothing left).
+  OdSmartPtr<OdDbObject> readRecordAs(OdStreamBuf* objects, OdUInt64 offset, OdRxClass* objectClass,
+                                      bool& exact);
+  // The handle of the first reference of the record at the offset of the objects section, the
+  // owner of an object (0 when it has none).
+  OdUInt64 recordOwnerAt(OdStreamBuf* objects, OdUInt64 offset);
   // The type number of the record at the offset of the objects section (0 when it has none).
   OdUInt32 recordTypeAt(OdStreamBuf* objects, OdUInt64 offset);
   // The size of the header-variables or classes section (RL, and from 2010 on with maintenance

@@ -76,6 +76,8 @@ protected:
   // The type numbers a rebuilt class list holds no class for: the list fills them with copies of
   // its first class, which their records must not be read as. Set before objects are read.
   std::set<OdUInt32> m_typesWithoutClass;
+  // The class list was rebuilt: the end of the load drops the copies that fill its numbers.
+  bool m_classesRebuilt = false;
   OdInt32 m_imageAddress = 0;
   OdBinaryData m_sectionBuffer;
   OdString m_arrowNames[3];
