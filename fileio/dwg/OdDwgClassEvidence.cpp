@@ -107,6 +107,17 @@ const Confirmation kConfirmations[] = {
     {u"AcMapDMStyleLibrary", {{Rule::kFiledAs, u"MAP_DISPLAY_STYLELIBRARY_DICTIONARY"}}},
 };
 
+// Whether a dictionary's key is the key a rule names: in any letter case (files of R14 and
+// older store keys in capitals), and a long key cut short as those files cut it.
+bool isKey(const OdString& stored, const OdChar* key) {
+  constexpr int kShortestCut = 24;
+  const OdString expected(key);
+  if (stored.compareIgnoringCase(expected) == 0)
+    return true;
+  return stored.length() >= kShortestCut && stored.length() < expected.length() &&
+         expected.midPart(0, stored.length()).compareIgnoringCase(stored) == 0;
+}
+
 const Confirmation* confirmationOf(const OdString& className) {
   for (const Confirmation& confirmation : kConfirmations) {
     if (className == OdString(confirmation.className))
@@ -149,12 +160,12 @@ OdDwgClassEvidence::Verdict OdDwgClassEvidence::judge(const Rule& rule,
   switch (rule.kind) {
   case Rule::kFiledAs: {
     const Filing* filing = filingOf(sample.handle);
-    return filing ? asVerdict(filing->key == OdString(rule.key)) : Verdict::kUnknown;
+    return filing ? asVerdict(isKey(filing->key, rule.key)) : Verdict::kUnknown;
   }
   case Rule::kFiledIn: {
     const OdUInt64 owner = ownerOf(sample);
     const Filing* filing = owner ? filingOf(owner) : nullptr;
-    return filing ? asVerdict(filing->key == OdString(rule.key)) : Verdict::kUnknown;
+    return filing ? asVerdict(isKey(filing->key, rule.key)) : Verdict::kUnknown;
   }
   case Rule::kNamesImageDef:
   case Rule::kNamesNoImageDef: {
@@ -168,8 +179,7 @@ OdDwgClassEvidence::Verdict OdDwgClassEvidence::judge(const Rule& rule,
       return Verdict::kFails;
     const Filing* filing = filingOf(definition);
     const Filing* dictionary = filing ? filingOf(filing->dictionary) : nullptr;
-    return dictionary ? asVerdict(dictionary->key == OdString(u"ACAD_IMAGE_DICT"))
-                      : Verdict::kUnknown;
+    return dictionary ? asVerdict(isKey(dictionary->key, u"ACAD_IMAGE_DICT")) : Verdict::kUnknown;
   }
   case Rule::kOwnedByEntity: {
     const OdUInt64 owner = ownerOf(sample);

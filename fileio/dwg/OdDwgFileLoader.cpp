@@ -21,7 +21,6 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/OdDwgFileStream.h"
-#include "fileio/dwg/OdDwgKnownClasses.h"
 #include "fileio/dwg/OdDwgWriterSignature.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
@@ -288,6 +287,8 @@ void OdDwgFileLoader::readClasses() {
                              OdString(u"section \"AcDb:Classes\": CRC does not match"));
 
   std::vector<ClassRecord> read;
+  // The highest class number the section gives (2004 on), while the damage may have spared it.
+  OdUInt32 highest = 0;
   const OdDb::DwgVersion version = dwgVersion();
   try {
     const OdSmartPtr<OdDwgFileStream> records = createSectionStream();
@@ -296,7 +297,7 @@ void OdDwgFileLoader::readClasses() {
     // From AC1021 on the texts lie in a part of their own at the end of the data.
     records->readObjectStreams();
     if (version >= OdDb::kAC1018) {
-      records->readInt32(); // highest class number
+      highest = OdUInt32(records->readInt32());
       records->readBool();
     }
     while (records->position() + 8 < records->endBit()) {
@@ -321,18 +322,97 @@ void OdDwgFileLoader::readClasses() {
     m_sectionBuffer.clear();
     if (crcMatches)
       throw;
-    rebuildClassEntries(read, OdString(u"CRC does not match; ") + error.description());
+    rebuildClassEntries(read, OdString(u"CRC does not match; ") + error.description(), highest);
     return;
   }
   m_sectionBuffer.clear();
   if (!crcMatches) {
-    rebuildClassEntries(read, OdString(u"CRC does not match"));
+    rebuildClassEntries(read, OdString(u"CRC does not match"), highest);
     return;
+  }
+  // A recover checks a section whose CRC holds against the objects of its numbers.
+  if (auditInfo && objectsStream()) {
+    OdDwgClassListRebuild check(*this, recordOpener(objectsStream()), true);
+    check.setHighestNumber(highestNumberOf(read));
+    check.gather(mappedRecords());
+    check.run(read, true);
+    if (check.changed()) {
+      useClassList(check.entries());
+      reportSectionDamage(
+          u"AcDb:Classes", eReconstruct,
+          OdString(u"the class records do not match the objects; ") + check.detail(), true);
+      return;
+    }
   }
   for (const ClassRecord& record : read)
     addClassRecord(record.number, record.appName, record.className, record.dxfName,
                    record.proxyFlags, record.wasProxy, record.isEntity, record.classVersion,
                    record.maintenance);
+}
+
+OdUInt32 OdDwgFileLoader::recordTypeAt(OdStreamBuf* objects, OdUInt64 offset) {
+  constexpr OdUInt64 kHeadBytes = 8;
+  try {
+    if (offset >= objects->length())
+      return 0;
+    objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+    const OdUInt64 size = readObjectSize(objects);
+    readHandleAreaBits(objects);
+    const OdUInt64 left = objects->length() - objects->tell();
+    OdBinaryData head;
+    head.resize(static_cast<OdUInt32>(std::min({size, left, kHeadBytes})));
+    objects->getBytes(head.asArrayPtr(), head.length());
+    const OdSmartPtr<OdDwgFileSplitStream> record = createObjectStream();
+    record->openBuffer(&head, this);
+    return record->readObjectType();
+  } catch (const OdError&) {
+    return 0;
+  }
+}
+
+std::vector<std::pair<OdUInt64, OdUInt64>> OdDwgFileLoader::mappedRecords() const {
+  std::vector<std::pair<OdUInt64, OdUInt64>> records;
+  OdDbDatabase* db = database();
+  const OdDbHandleTree* map = db ? OdDbDatabaseImpl::getImpl(db)->objectMap() : nullptr;
+  if (!map)
+    return records;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    if (const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(it.stub()->object()))
+      records.emplace_back(OdUInt64(it.stub()->handle()), resolver->offset());
+  }
+  return records;
+}
+
+OdDwgClassListRebuild::RecordOpener OdDwgFileLoader::recordOpener(OdStreamBuf* objects) {
+  return [this, objects](OdUInt64 offset, OdBinaryData& bytes, OdDbFilerController* reader) {
+    OdSmartPtr<OdDwgFileSplitStream> record;
+    if (!objects || offset >= objects->length())
+      return record;
+    objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+    const OdUInt64 size = readObjectSize(objects);
+    const OdUInt64 handleBits = readHandleAreaBits(objects);
+    if (size == 0 || size > objects->length() - objects->tell() || size > 0x7FFFFFFF)
+      return record;
+    bytes.resize(static_cast<OdUInt32>(size));
+    objects->getBytes(bytes.asArrayPtr(), bytes.length());
+    record = createObjectStream();
+    record->openBuffer(&bytes, reader);
+    setHandleArea(record.get(), size, handleBits);
+    return record;
+  };
+}
+
+void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
+                                          const OdString& damage, OdUInt32 highest) {
+  OdDwgClassListRebuild rebuild(*this, recordOpener(objectsStream()), true);
+  // A highest number below those read is damaged.
+  if (highest >= highestNumberOf(read) && highest <= 0xFFFF && !read.empty())
+    rebuild.setHighestNumber(highest);
+  rebuild.gather(mappedRecords());
+  rebuild.run(read, false);
+  useClassList(rebuild.entries());
+  reportSectionDamage(u"AcDb:Classes", eReconstruct, damage + OdString(u"; ") + rebuild.detail(),
+                      true);
 }
 
 OdUInt32 OdDwgFileLoader::readSectionSize(OdStreamBuf* file) {

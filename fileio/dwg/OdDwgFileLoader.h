@@ -5,6 +5,7 @@
 // id whose stub holds a load resolver, and objects are read when first opened or when
 // endDbLoading walks the queue of owned references.
 
+#include "fileio/dwg/OdDwgClassListRebuild.h"
 #include "fileio/dwg/OdDwgInController.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "runtime/objects/OdError.h"
@@ -141,33 +142,18 @@ public:
   // registered class of its name (after loading the module its application names, silently),
   // else the class record itself, whose objects then load as proxies. The section's CRC (over
   // its size and data) failing is OdError 169 naming the section; while recovering, the class
-  // entries are rebuilt (rebuildClassEntries).
+  // entries are rebuilt (rebuildClassEntries), and a section whose CRC holds is checked against
+  // the objects of its numbers (OdDwgClassListRebuild): records they contradict are named in a
+  // finding and their numbers rebuilt.
   void readClasses();
-  // A class record of the classes section.
-  struct ClassRecord {
-    OdInt32 number = 0;
-    OdUInt16 proxyFlags = 0;
-    OdString appName;
-    OdString className;
-    OdString dxfName;
-    bool wasProxy = false;
-    bool isEntity = false;
-    OdInt32 classVersion = 0;
-    OdInt32 maintenance = 0;
-  };
+  using ClassRecord = OdDwgClassEntry;
   // While recovering a classes section that is damaged (`damage` says how) or lost: the records
-  // read before the damage are kept while they number on from 500, name their classes plainly
-  // and the first objects of their number bear them out (a registered class reads them exactly or
-  // where the drawing keeps them confirms it, and nothing contradicts it: OdDwgClassEvidence).
-  // Each other type number of the objects gets the known class (OdDwgKnownClasses) that its first
-  // records confirm, of those whose reader reads them exactly first, then of those whose objects
-  // the drawing files where they stand; of several, the standard one of its number. Where none or
-  // several remain, a class record "UnknownClass<number>" of the number keeps its objects as
-  // proxies (entities when a block lists them). One finding names the entries rebuilt and the
-  // type numbers kept as proxies with their first objects. The numbers between the entries hold
-  // no class: their records are left out as damaged, and the load's end drops them from the class
-  // list.
-  void rebuildClassEntries(const std::vector<ClassRecord>& read, const OdString& damage);
+  // read before the damage are kept while the objects of their numbers bear them out, the other
+  // type numbers of the objects rebuilt from their records (OdDwgClassListRebuild). One finding
+  // names the entries rebuilt and the type numbers whose objects are kept as proxies.
+  // `highest`: the highest class number the section gives, 0 when it gave none.
+  void rebuildClassEntries(const std::vector<ClassRecord>& read, const OdString& damage,
+                           OdUInt32 highest = 0);
   // Reads the header variables (CRC checked) and the writer signature after them.
   void readHeaderSection();
   // The auxiliary header section at the stream's position: 123 bytes, read and checked.
@@ -194,8 +180,6 @@ public:
     OdDwgFileLoader* m_pLoader;
     OdDbObjectId m_previous;
   };
-  // Extended data, stored graphics of entities, then the object's own fields.
-  OdResult readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object);
 
   // Batch size of a multi-threaded load: object count / threads, clamped to 1..100.
   static OdInt32 batchSizeFor(OdUInt32 objectCount, OdInt32 threadCount);
@@ -233,14 +217,10 @@ protected:
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
   virtual OdSmartPtr<OdDwgFileStream> createSectionStream();
-  // The record at the offset of the objects section read as an object of the class, not bound to
-  // the record's id (nothing of the drawing changes); null when the class's reader cannot read it.
-  // `exact`: it read the record exactly (its data, texts and references, nothing left).
-  OdSmartPtr<OdDbObject> readRecordAs(OdStreamBuf* objects, OdUInt64 offset, OdRxClass* objectClass,
-                                      bool& exact);
-  // The handle of the first reference of the record at the offset of the objects section, the
-  // owner of an object (0 when it has none).
-  OdUInt64 recordOwnerAt(OdStreamBuf* objects, OdUInt64 offset);
+  // The records of the object map by handle and offset, and a reader of the record at an offset
+  // of `objects`, for a rebuild of the class list.
+  std::vector<std::pair<OdUInt64, OdUInt64>> mappedRecords() const;
+  OdDwgClassListRebuild::RecordOpener recordOpener(OdStreamBuf* objects);
   // The type number of the record at the offset of the objects section (0 when it has none).
   OdUInt32 recordTypeAt(OdStreamBuf* objects, OdUInt64 offset);
   // The size of the header-variables or classes section (RL, and from 2010 on with maintenance

@@ -13,6 +13,7 @@
 // Relative handle codes (6, 8, 10, 12) count from the handle of the object being filed.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/values/OdDwgStream.h"
 #include "runtime/objects/RxObjectImpl.h"
 

@@ -111,6 +111,7 @@ void OdDwgRecover::recoverObjectMap() {
     reportError(message(eObjectMapHasErrors), message(eReconstruct));
     rebuildObjectMap();
   }
+  checkClasses();
   resolveEntryClasses();
 }
 

@@ -1281,6 +1281,41 @@ TEST(DwgDamagedFiles, ATableCellWhoseBlockTheDamageTookDoesNotStopTheSave) {
 
 namespace {
 
+// Two class records of an R2000 drawing trade their names, the classes section's CRC written
+// again: the recover checks the class list against the objects of its numbers, names the section
+// and gives each number the class its objects bear out (the images stay five raster images and the
+// multileader a multileader, not an image and five proxies; the image definitions stay
+// definitions and their reactors reactors). The recover of the intact drawing names nothing.
+TEST(DwgDamagedFiles, ClassNamesSwappedInAnR2000ClassesSectionAreFoundByTheRecover) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2000/Leader.dwg"));
+  {
+    FindingsAuditInfo audit;
+    ASSERT_FALSE(recovered(scope, original, audit).isNull());
+    EXPECT_FALSE(audit.found("AcDb:Classes"));
+  }
+  const std::pair<const char*, const char*> swaps[] = {
+      {"AcDbRasterImage", "AcDbMLeader"},
+      {"AcDbRasterImageDef", "AcDbRasterImageDefReactor"},
+  };
+  for (const auto& [first, second] : swaps) {
+    SCOPED_TRACE(std::string(first) + " and " + second);
+    std::vector<OdUInt8> copy = original;
+    swapR15ClassNames(copy, first, second);
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+    EXPECT_TRUE(audit.found(std::string("the objects of their numbers contradict ") + first) ||
+                audit.found(std::string("the objects of their numbers contradict ") + second));
+    const std::map<OdUInt64, std::string> held = objectsOf(database.get());
+    EXPECT_EQ(std::count_if(held.begin(), held.end(),
+                            [](const auto& object) { return object.second == "AcDbRasterImage"; }),
+              5);
+    expectEveryObjectOfItsClass(scope, original, database.get());
+  }
+}
+
 // A damaged classes page of gh109_1, whose drawing holds objects of another application's classes
 // (TCH_*), which no known class reads: their records are kept as proxies of a class of their
 // number, named, never read as the class of another number. Every object keeps its class.
