@@ -4,6 +4,7 @@
 #include "database/entities/raster/OdDbRasterImage.h"
 
 #include <iterator>
+#include <string_view>
 
 struct OdDwgClassEvidence::Rule {
   enum Kind : OdUInt8 {
@@ -119,8 +120,9 @@ bool isKey(const OdString& stored, const OdChar* key) {
 }
 
 const Confirmation* confirmationOf(const OdString& className) {
+  const std::u16string_view name(className.wideChars(), std::size_t(className.length()));
   for (const Confirmation& confirmation : kConfirmations) {
-    if (className == OdString(confirmation.className))
+    if (name == std::u16string_view(confirmation.className))
       return &confirmation;
   }
   return nullptr;

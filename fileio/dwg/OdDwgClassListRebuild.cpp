@@ -119,29 +119,22 @@ OdDwgClassListRebuild::OdDwgClassListRebuild(OdDwgInController& controller, Reco
 
 OdDwgClassListRebuild::~OdDwgClassListRebuild() = default;
 
-OdUInt32 OdDwgClassListRebuild::typeAt(OdUInt64 offset) {
-  try {
-    OdBinaryData bytes;
-    const OdSmartPtr<OdDwgFileSplitStream> record = m_open(offset, bytes, m_reader.get());
-    return record.isNull() ? 0 : record->readObjectType();
-  } catch (const OdError&) {
-    return 0;
-  }
-}
-
-OdUInt64 OdDwgClassListRebuild::ownerAt(OdUInt64 offset) {
-  // Before 2000 the references follow data that only the object's reader walks.
-  if (m_controller.dwgVersion() <= OdDb::kAC1014)
-    return 0;
+OdUInt32 OdDwgClassListRebuild::typeAt(OdUInt64 offset, OdUInt64* owner) {
+  if (owner)
+    *owner = 0;
   try {
     OdBinaryData bytes;
     const OdSmartPtr<OdDwgFileSplitStream> record = m_open(offset, bytes, m_reader.get());
     if (record.isNull())
       return 0;
-    record->readObjectType();
-    record->readObjectStreams();
-    record->setRecordHandle(record->readDbHandle());
-    return OdUInt64(record->readSoftPointerId().getHandle());
+    const OdUInt32 type = record->readObjectType();
+    // Before 2000 the references follow data that only the object's reader walks.
+    if (owner && type >= kFirstClassType && m_controller.dwgVersion() > OdDb::kAC1014) {
+      record->readObjectStreams();
+      record->setRecordHandle(record->readDbHandle());
+      *owner = OdUInt64(record->readSoftPointerId().getHandle());
+    }
+    return type;
   } catch (const OdError&) {
     return 0;
   }
@@ -215,7 +208,8 @@ void OdDwgClassListRebuild::gather(const std::vector<std::pair<OdUInt64, OdUInt6
   const bool entityLists = m_controller.dwgVersion() >= OdDb::kAC1018;
   bool undamaged = true;
   for (const auto& [handle, offset] : records) {
-    const OdUInt32 type = typeAt(offset);
+    OdUInt64 owner = 0;
+    const OdUInt32 type = typeAt(offset, &owner);
     if (type > m_highestNumber) {
       undamaged = false;
       continue;
@@ -225,7 +219,7 @@ void OdDwgClassListRebuild::gather(const std::vector<std::pair<OdUInt64, OdUInt6
       ++ofType.count;
       if (ofType.first.size() < kSampledRecords)
         ofType.first.emplace_back(handle, offset);
-      if (const OdUInt64 owner = ownerAt(offset))
+      if (owner)
         m_evidence->addOwner(handle, owner);
       continue;
     }
@@ -300,70 +294,113 @@ OdDwgClassListRebuild::Judgement OdDwgClassListRebuild::judge(OdUInt32 type,
 void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool whole) {
   m_whole = whole;
   m_readCount = read.size();
-  // The records read. A registered class must read the objects of its number (exactly, unless
-  // the evidence confirms it, when the section is damaged) and nothing may contradict it.
-  std::vector<OdDwgClassEntry> rejected;
-  // The numbers kept whose objects the evidence does not confirm.
-  std::vector<OdUInt32> unconfirmed;
-  for (const OdDwgClassEntry& record : read) {
-    const OdUInt32 number =
-        whole ? OdUInt32(record.number) : kFirstClassType + OdUInt32(m_entries.size());
-    // Names a damaged section gives are plain; one whose CRC holds may name any.
-    bool keep = OdUInt32(record.number) == number && number >= kFirstClassType &&
-                number <= kLastClassType && !m_entries.count(number) &&
-                !record.className.isEmpty() && !m_named.count(record.className) &&
-                (whole || (isPlainName(record.className) && isPlainName(record.dxfName) &&
-                           isPlainName(record.appName)));
-    OdRxClass* known = keep ? registeredClass(record.className) : nullptr;
-    bool confirmed = false;
-    if (keep && (known || OdDwgClassEvidence::hasFilingRule(record.className))) {
-      const Judgement judgement = judge(number, record.className, record.isEntity, known);
-      confirmed = judgement.verdict == Verdict::kHolds;
-      if (!whole) {
-        keep = judgement.verdict != Verdict::kFails && (!known || judgement.exact || confirmed);
-      } else {
-        // A whole section may list a class of damaged records: it is contradicted where the
-        // evidence contradicts each of several records; where it contradicts a lone record, or
-        // none reads as the class, only when a class the section names elsewhere reads them
-        // exactly.
-        const auto found = m_recordsOfType.find(number);
-        const std::size_t sampled = found == m_recordsOfType.end() ? 0 : found->second.first.size();
-        const bool doubted =
-            judgement.contradictsEach || (known && !judgement.readSome && !confirmed);
-        keep = !doubted;
-        if (doubted && !(judgement.contradictsEach && sampled > 1)) {
-          keep = true;
-          for (const OdDwgClassEntry& other : read) {
-            OdRxClass* otherClass = registeredClass(other.className);
-            if (!otherClass || other.className == record.className)
-              continue;
-            const Judgement instead = judge(number, other.className, other.isEntity, otherClass);
-            if (instead.exact && instead.verdict != Verdict::kFails) {
-              keep = false;
-              break;
-            }
-          }
-        }
-      }
+  // How each record read fares: whether it may stand (it numbers on from 500 when the section is
+  // damaged, its number and name are new, a damaged section names it plainly) and how the
+  // objects of its number bear it out.
+  struct Fare {
+    bool plausible = false;
+    OdRxClass* known = nullptr;
+    bool judged = false;
+    Judgement judgement;
+  };
+  std::vector<Fare> fares(read.size());
+  std::set<OdUInt32> numbers;
+  std::set<OdString> names;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const OdDwgClassEntry& record = read[i];
+    const OdUInt32 number = OdUInt32(record.number);
+    Fare& fare = fares[i];
+    fare.plausible = number >= kFirstClassType && number <= kLastClassType &&
+                     !record.className.isEmpty() && numbers.insert(number).second &&
+                     names.insert(record.className).second &&
+                     (whole || (number == kFirstClassType + i && isPlainName(record.className) &&
+                                isPlainName(record.dxfName) && isPlainName(record.appName)));
+    if (!fare.plausible) {
+      if (!whole)
+        break;
+      continue;
     }
-    if (!keep) {
+    fare.known = registeredClass(record.className);
+    fare.judged = fare.known || OdDwgClassEvidence::hasFilingRule(record.className);
+    if (fare.judged)
+      fare.judgement = judge(number, record.className, record.isEntity, fare.known);
+  }
+  // Whether the objects of the record's number bear its class out, and whether its number holds
+  // objects at all.
+  const auto placed = [&](std::size_t i) {
+    const Judgement& judgement = fares[i].judgement;
+    return fares[i].judged && m_recordsOfType.count(OdUInt32(read[i].number)) != 0 &&
+           (judgement.verdict == Verdict::kHolds || (fares[i].known && judgement.exact));
+  };
+  // Whether the objects of the record's number contradict its class. A whole section may list a
+  // class of damaged records: it is contradicted where the evidence contradicts each of several
+  // records; where it contradicts a lone record, or none reads as the class, only when a class
+  // the section names for a number its objects do not bear out reads them exactly.
+  const auto contradicted = [&](std::size_t i) {
+    const Fare& fare = fares[i];
+    const Judgement& judgement = fare.judgement;
+    if (!fare.judged)
+      return false;
+    const OdUInt32 number = OdUInt32(read[i].number);
+    if (!whole) {
+      return judgement.verdict == Verdict::kFails ||
+             (fare.known && !judgement.exact && judgement.verdict != Verdict::kHolds);
+    }
+    const bool confirmed = judgement.verdict == Verdict::kHolds;
+    if (!judgement.contradictsEach && (!fare.known || judgement.readSome || confirmed))
+      return false;
+    const auto found = m_recordsOfType.find(number);
+    if (judgement.contradictsEach && found != m_recordsOfType.end() &&
+        found->second.first.size() > 1)
+      return true;
+    for (std::size_t k = 0; k < read.size(); ++k) {
+      if (k == i || !fares[k].plausible || !fares[k].known || placed(k))
+        continue;
+      const Judgement instead = judge(number, read[k].className, read[k].isEntity, fares[k].known);
+      if (instead.exact && instead.verdict != Verdict::kFails)
+        return true;
+    }
+    return false;
+  };
+
+  std::vector<OdDwgClassEntry> rejected;
+  // The numbers kept whose objects do not bear their class out.
+  std::vector<OdUInt32> unplaced;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const OdDwgClassEntry& record = read[i];
+    if (!fares[i].plausible && !whole)
+      break;
+    if (!fares[i].plausible || contradicted(i)) {
       if (!whole)
         break;
       rejected.push_back(record);
       append(m_rejected, named(record, OdUInt32(record.number)));
       continue;
     }
-    m_entries[number] = record;
+    m_entries[OdUInt32(record.number)] = record;
     m_named.insert(record.className);
-    if (!confirmed)
-      unconfirmed.push_back(number);
+    if (!placed(i))
+      unplaced.push_back(OdUInt32(record.number));
   }
-  // Where two records traded their names, the objects of a number kept for a class nothing
-  // confirms may confirm the class of a record not kept, or of another such number: that class
+
+  // Where two records traded their names, the objects of a number kept for a class they do not
+  // bear out may confirm the class of a record not kept, or of another such number: that class
   // takes the number, and the class it held joins those not kept, or goes to the other number
   // when nothing there contradicts it.
   std::size_t swapped = 0;
-  for (const OdUInt32 number : unconfirmed) {
+  // The classes that may be confirmed: registered, or filed where the drawing keeps them.
+  const auto confirmable = [](const OdDwgClassEntry& entry) {
+    return registeredClass(entry.className) || OdDwgClassEvidence::hasFilingRule(entry.className);
+  };
+  std::vector<OdUInt32> movable;
+  for (const OdUInt32 number : unplaced) {
+    if (confirmable(m_entries[number]))
+      movable.push_back(number);
+  }
+  std::vector<bool> rejectedConfirmable;
+  for (const OdDwgClassEntry& record : rejected)
+    rejectedConfirmable.push_back(confirmable(record));
+  for (const OdUInt32 number : unplaced) {
     if (!m_recordsOfType.count(number))
       continue;
     // A registered class that reads the records exactly, or one whose objects the drawing files
@@ -372,8 +409,6 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
       if (entry.className == m_entries[number].className)
         return false;
       OdRxClass* objectClass = registeredClass(entry.className);
-      if (!objectClass && !OdDwgClassEvidence::hasFilingRule(entry.className))
-        return false;
       const Judgement judgement = judge(number, entry.className, entry.isEntity, objectClass);
       return (!objectClass || judgement.exact) && judgement.verdict == Verdict::kHolds;
     };
@@ -386,15 +421,17 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
     const OdDwgClassEntry held = m_entries[number];
     bool moved = false;
     for (auto other = rejected.begin(); other != rejected.end() && !moved; ++other) {
-      if (m_named.count(other->className) || !confirmsHere(*other))
+      if (!rejectedConfirmable[std::size_t(other - rejected.begin())] ||
+          m_named.count(other->className) || !confirmsHere(*other))
         continue;
       append(m_rejected, named(held, number));
       m_named.erase(held.className);
       take(*other);
       *other = held;
+      rejectedConfirmable[std::size_t(other - rejected.begin())] = confirmable(held);
       moved = true;
     }
-    for (auto other = unconfirmed.begin(); other != unconfirmed.end() && !moved; ++other) {
+    for (auto other = movable.begin(); other != movable.end() && !moved; ++other) {
       if (*other == number || !confirmsHere(m_entries[*other]))
         continue;
       OdRxClass* heldClass = registeredClass(held.className);

@@ -2,13 +2,15 @@
 // The class list of a drawing that a recover checks against the records of its objects, and
 // rebuilds where they contradict it or where its records are lost. A record of the classes
 // section is kept while the objects of its number bear it out: a registered class reads them, and
-// nothing the drawing tells of them contradicts it (OdDwgClassEvidence). Each type number of the
-// objects without a record kept gets the class that its records confirm: a class the section
-// names elsewhere that reads them, else a known class (OdDwgKnownClasses) whose reader reads them
-// exactly and that the evidence confirms, else one that the drawing files where it keeps that
-// class's objects; of several, the standard class of the number. Where none or several remain, a
-// class record "UnknownClass<number>" keeps the objects as proxies (of entities when a block lists
-// them). The loaders of 2004 to 2013 files and the recover of R13 to 2000 files share it.
+// nothing the drawing tells of them contradicts it (OdDwgClassEvidence); of a section whose CRC
+// holds, only a record its objects contradict goes, and two records that traded their names
+// trade them back. Each type number of the objects without a record kept gets the class that its
+// records confirm: a class the section names elsewhere that reads them, else a known class
+// (OdDwgKnownClasses) whose reader reads them exactly and that the evidence confirms, else one
+// that the drawing files where it keeps that class's objects; of several, the standard class of
+// the number. Where none or several remain, a class record "UnknownClass<number>" keeps the
+// objects as proxies (of entities when a block lists them). The loaders of 2004 to 2013 files and
+// the recover of R13 to 2000 files share it.
 
 #include "database/core/values/OdBinaryData.h"
 #include "runtime/OdTypes.h"
@@ -98,9 +100,9 @@ private:
   // `deferred`: the reader needed another object, which it may not read.
   OdSmartPtr<OdDbObject> readAs(OdUInt64 offset, OdRxClass* objectClass, bool& exact,
                                 bool* deferred = nullptr);
-  // The type number and the first reference (an object's owner) of the record at the offset.
-  OdUInt32 typeAt(OdUInt64 offset);
-  OdUInt64 ownerAt(OdUInt64 offset);
+  // The type number of the record at the offset (0 when it has none); with `owner`, for a type of
+  // the class list from 2000 on, the record's first reference (an object's owner) too.
+  OdUInt32 typeAt(OdUInt64 offset, OdUInt64* owner = nullptr);
   void rebuildType(OdUInt32 type, const TypeRecords& records,
                    const std::vector<OdDwgClassEntry>& rejected);
 
