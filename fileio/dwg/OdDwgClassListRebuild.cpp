@@ -368,14 +368,19 @@ void OdDwgClassListRebuild::run(const std::vector<OdDwgClassEntry>& read, bool w
   std::vector<OdUInt32> unplaced;
   for (std::size_t i = 0; i < read.size(); ++i) {
     const OdDwgClassEntry& record = read[i];
-    if (!fares[i].plausible && !whole)
-      break;
     if (!fares[i].plausible || contradicted(i)) {
-      if (!whole)
-        break;
-      rejected.push_back(record);
-      append(m_rejected, named(record, OdUInt32(record.number)));
-      continue;
+      if (whole) {
+        rejected.push_back(record);
+        append(m_rejected, named(record, OdUInt32(record.number)));
+        continue;
+      }
+      // The records from the damage on name classes their numbers may have lost: they are
+      // offered to the numbers of the objects, as records not kept are.
+      for (std::size_t k = i; k < read.size(); ++k) {
+        if (isPlainName(read[k].className) && !m_named.count(read[k].className))
+          rejected.push_back(read[k]);
+      }
+      break;
     }
     m_entries[OdUInt32(record.number)] = record;
     m_named.insert(record.className);
@@ -489,6 +494,21 @@ void OdDwgClassListRebuild::rebuildType(OdUInt32 type, const TypeRecords& record
       if ((pass == 1 || judgement.exact) && judgement.verdict == Verdict::kHolds)
         confirmed.push_back(entryOf(known[i], type));
     }
+  }
+  // Files before 2004 list no entities of their blocks, which would confirm an entity class:
+  // there the one known class whose reader reads the records exactly, unless contradicted.
+  if (confirmed.empty() && !m_evidence->entityListsKnown()) {
+    for (std::size_t i = 0; i < knownCount; ++i) {
+      const OdString className(known[i].className);
+      OdRxClass* objectClass = m_named.count(className) ? nullptr : registeredClass(className);
+      if (!objectClass)
+        continue;
+      const Judgement judgement = judge(type, className, known[i].isEntity, objectClass);
+      if (judgement.exact && judgement.verdict != Verdict::kFails)
+        confirmed.push_back(entryOf(known[i], type));
+    }
+    if (confirmed.size() > 1)
+      confirmed.clear();
   }
   // Of several, the standard class of the number.
   const std::size_t standard = type - kFirstClassType;

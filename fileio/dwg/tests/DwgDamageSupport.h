@@ -200,16 +200,24 @@ private:
 
 } // namespace damage_detail
 
-// The names (application, class, DXF) of the two classes swapped in the classes section of an R13
-// to 2000 file, the section's CRC written again: the section is whole, only its content is wrong.
-inline void swapR15ClassNames(std::vector<OdUInt8>& file, const std::string& first,
-                              const std::string& second) {
+// The file offset of the classes section of an R13 to 2000 file (its start sentinel), by the file
+// header's locator; 0 when it has none. The data's size follows the sentinel, the data the size.
+inline std::size_t r15ClassesSection(const std::vector<OdUInt8>& file) {
   using namespace damage_detail;
   std::size_t address = 0;
   for (OdUInt32 i = 0; i < uint32At(file, 21); ++i) {
     if (file.at(25 + 9 * i) == 1)
       address = uint32At(file, 25 + 9 * i + 1);
   }
+  return address;
+}
+
+// The names (application, class, DXF) of the two classes swapped in the classes section of an R13
+// to 2000 file, the section's CRC written again: the section is whole, only its content is wrong.
+inline void swapR15ClassNames(std::vector<OdUInt8>& file, const std::string& first,
+                              const std::string& second) {
+  using namespace damage_detail;
+  const std::size_t address = r15ClassesSection(file);
   ASSERT_NE(address, 0u);
   const std::size_t size = uint32At(file, address + 16);
   const std::size_t data = address + 20;

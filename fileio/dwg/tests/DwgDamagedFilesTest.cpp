@@ -1316,6 +1316,30 @@ TEST(DwgDamagedFiles, ClassNamesSwappedInAnR2000ClassesSectionAreFoundByTheRecov
   }
 }
 
+// 16 bytes a third into the classes section of R13 to 2000 drawings inverted (its CRC left as it
+// was): the recover keeps the class records read before the damage and rebuilds the others from
+// the records of the objects; every object keeps its class (the objects of the lost records were
+// dropped).
+TEST(DwgDamagedFiles, ADamagedR2000ClassesSectionIsRebuiltFromTheObjects) {
+  EngineScope scope;
+  for (const char* sample : {"libredwg/example_2000.dwg", "libredwg/example_r14.dwg"}) {
+    SCOPED_TRACE(sample);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(sample));
+    const std::size_t section = r15ClassesSection(original);
+    ASSERT_NE(section, 0u);
+    const std::size_t size = damage_detail::uint32At(original, section + 16);
+    std::vector<OdUInt8> copy = original;
+    for (std::size_t i = 0; i < 16; ++i)
+      copy.at(section + 20 + size / 3 + i) ^= 0xFF;
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data | the section is "
+                            "damaged; "));
+    expectEveryObjectOfItsClass(scope, original, database.get());
+  }
+}
+
 // A damaged classes page of gh109_1, whose drawing holds objects of another application's classes
 // (TCH_*), which no known class reads: their records are kept as proxies of a class of their
 // number, named, never read as the class of another number. Every object keeps its class.
