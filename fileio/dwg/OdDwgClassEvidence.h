@@ -37,7 +37,6 @@ public:
   // The blocks' entity lists were read (files from 2004 on list them): a record no block lists is
   // no entity of a block.
   void setEntityListsKnown() { m_entityListsKnown = true; }
-  bool entityListsKnown() const { return m_entityListsKnown; }
   // A viewport (a record of the viewport table or a viewport entity) names the record as its sun.
   void addSun(OdUInt64 handle) { m_suns.insert(handle); }
   // The owner that the record of an object names (the first reference of its record).

@@ -497,7 +497,7 @@ void OdDwgClassListRebuild::rebuildType(OdUInt32 type, const TypeRecords& record
   }
   // Files before 2004 list no entities of their blocks, which would confirm an entity class:
   // there the one known class whose reader reads the records exactly, unless contradicted.
-  if (confirmed.empty() && !m_evidence->entityListsKnown()) {
+  if (confirmed.empty() && m_controller.dwgVersion() < OdDb::kAC1018) {
     for (std::size_t i = 0; i < knownCount; ++i) {
       const OdString className(known[i].className);
       OdRxClass* objectClass = m_named.count(className) ? nullptr : registeredClass(className);
