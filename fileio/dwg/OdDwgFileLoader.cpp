@@ -330,8 +330,9 @@ void OdDwgFileLoader::readClasses() {
     rebuildClassEntries(read, OdString(u"CRC does not match"), highest);
     return;
   }
-  // A recover checks a section whose CRC holds against the objects of its numbers.
-  if (auditInfo && objectsStream()) {
+  // A recover checks a section whose CRC holds against the objects of its numbers, all of which
+  // the object map must give.
+  if (auditInfo && objectsStream() && !m_objectMapLost) {
     OdDwgClassListRebuild check(*this, recordOpener(objectsStream()), true);
     check.setHighestNumber(highestNumberOf(read));
     check.gather(mappedRecords());
