@@ -400,3 +400,30 @@ void exRenderDrawingToPng(const OdString& path, const std::string& pngPath, OdUI
     throw OdError(eFileWriteError);
   }
 }
+
+ExRenderedImage exReadPngImage(const std::string& pngPath) {
+  FIBITMAP* picture = FreeImage_Load(FIF_PNG, pngPath.c_str(), 0);
+  if (!picture)
+    throw OdError(eCantOpenFile);
+  FIBITMAP* bits = FreeImage_ConvertTo24Bits(picture);
+  FreeImage_Unload(picture);
+  if (!bits)
+    throw OdError(eOutOfMemory);
+  ExRenderedImage image;
+  image.width = FreeImage_GetWidth(bits);
+  image.height = FreeImage_GetHeight(bits);
+  image.scanLineSize = (image.width * 3 + 3) / 4 * 4;
+  image.bits.assign(std::size_t(image.scanLineSize) * image.height, 0);
+  // Both bottom-up; FreeImage's order of the colours is its own.
+  for (OdUInt32 y = 0; y < image.height; ++y) {
+    const BYTE* row = FreeImage_GetScanLine(bits, int(y));
+    for (OdUInt32 x = 0; x < image.width; ++x) {
+      OdUInt8* out = &image.bits[std::size_t(y) * image.scanLineSize + x * 3];
+      out[0] = row[x * 3 + FI_RGBA_BLUE];
+      out[1] = row[x * 3 + FI_RGBA_GREEN];
+      out[2] = row[x * 3 + FI_RGBA_RED];
+    }
+  }
+  FreeImage_Unload(bits);
+  return image;
+}
