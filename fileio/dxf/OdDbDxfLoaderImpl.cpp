@@ -43,11 +43,6 @@ constexpr OdUInt64 kPreviewBlock = 1024;
 constexpr OdUInt64 kPreviewOverlap = 20;
 constexpr std::size_t kMaxPreviewCodeLine = 10;
 
-OdString upperCase(OdString text) {
-  text.convertToUpper();
-  return text;
-}
-
 // A PNG image by its signature, else a bitmap.
 void storePreview(OdDbPreviewData& preview, const OdBinaryData& bytes) {
   if (bytes.isEmpty())
@@ -430,7 +425,7 @@ constexpr const OdChar* kSections[] = {u"HEADER",   u"CLASSES", u"TABLES",   u"B
 
 // The names of the sections a file may hold.
 bool isSectionName(const OdString& name) {
-  const OdString upper = upperCase(name);
+  const OdString upper = oddbDxfUpperCase(name);
   return std::any_of(std::begin(kSections), std::end(kSections),
                      [&](const OdChar* section) { return upper == section; });
 }
@@ -478,7 +473,7 @@ bool OdDbDxfLoaderImpl::findNextSection(OdString& name) {
     if (code != 0)
       continue;
     const OdString value = dxf->readStringValue();
-    const OdString record = upperCase(value);
+    const OdString record = oddbDxfUpperCase(value);
     if (record == u"EOF")
       return false;
     if (record == u"ENDSEC") {
@@ -570,7 +565,7 @@ bool OdDbDxfLoaderImpl::nextIsVariable() {
 OdString OdDbDxfLoaderImpl::sectionOfRecord() {
   OdDbCommonDxfFilerImpl* dxf = filer();
   const int code = dxf->nextItem();
-  const OdString record = upperCase(dxf->readStringValue());
+  const OdString record = oddbDxfUpperCase(dxf->readStringValue());
   dxf->pushBackItem();
   if (code == 9)
     return OdString(u"HEADER");
@@ -689,7 +684,7 @@ void OdDbDxfLoaderImpl::readThumbnail(OdBinaryData& bytes) {
   while (!scan) {
     if (dxf->nextItem() != 0)
       continue;
-    const OdString record = upperCase(dxf->readStringValue());
+    const OdString record = oddbDxfUpperCase(dxf->readStringValue());
     if (record == u"EOF") {
       scan = true;
       break;
@@ -698,7 +693,7 @@ void OdDbDxfLoaderImpl::readThumbnail(OdBinaryData& bytes) {
       continue;
     if (dxf->nextItem() != 2)
       throw OdError(eBadDxfSequence);
-    if (upperCase(dxf->readStringValue()) != u"HEADER")
+    if (oddbDxfUpperCase(dxf->readStringValue()) != u"HEADER")
       return;
     for (;;) {
       const int code = dxf->nextItem();
