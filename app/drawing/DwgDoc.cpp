@@ -1,7 +1,9 @@
 #include "app/drawing/DwgDoc.h"
 
+#include "app/drawing/DrawingRead.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/LayerManagerDlg.h"
+#include "app/drawing/OpenReportDlg.h"
 #include "app/drawing/PageSetupDlg.h"
 #include "app/drawing/RibbonLayerList.h"
 #include "app/plotstyle/PsTbEditFormViewPage.h"
@@ -9,16 +11,27 @@
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
+#include "database/core/objects/OdDbObjectIterator.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
+#include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
+#include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/core/values/OdDbAuditInfo.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "modules/dwfimport/OdDwfImport.h"
 #include "runtime/objects/OdError.h"
+#include "runtime/objects/OdErrorContext.h"
+#include "runtime/objects/RxClass.h"
 #include "runtime/system/RxDynamicLinker.h"
 #include "runtime/values/OdRxVariant.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -180,24 +193,43 @@ CString CDwgDoc::PathWithoutExtension(const CString& path) {
 
 bool CDwgDoc::NeedsRecovery(OdResult code) {
   switch (code) {
-  case eDwgFileNeedsRecovery:
-  case eCRCDoesNotMatch:
-  case eCRCDoesNotMatch_330:
-  case eSentinelDoesNotMatch:
-  case eObjectImproperlyRead:
-  case eBadDwgFileHeader:
-  case eDatabaseHeaderHasErrors:
-  case eDxfFilePartiallyRead:
-  case eDxfFileReadAborted:
-  // A DXF file cut short.
-  case eUnexpectedEndOfFile:
-    return true;
-  default:
+  // A release the readers do not read.
+  case eInvalidFileVersion:
+  case eUnsupportedEarlyDwgFileVersion:
+  case eUnknownDXFFileVersion:
+  case eObsoleteFileFormat:
+  // An encrypted drawing.
+  case eDwgFileIsEncrypted:
+  case eThePasswordIsIncorrect:
+  case eTheCryptographyServiceProviderUsedToProtectT:
+  // A file that cannot be reached.
+  case eFileNotFound:
+  case eFileNotFound_348:
+  case eCantOpenFile:
+  case eFileAccessError:
+  case eFileAccessDenied:
+  case eFileSharingViolation:
+  case eSharingViolation:
+  case eDwgFileShareReadAccess:
+  case eDwgFileShareWriteAccess:
+  case eFileOpenFailed:
+  case eInvalidAccessType:
+  // The read was stopped or ran out of memory: the file is not known to be damaged.
+  case eUserBreak:
+  case eFileOpenCancelled:
+  case eOutOfMemory:
+  case eOk:
     return false;
+  default:
+    return true;
   }
 }
 
-CString CDwgDoc::DamagedPart(const OdString& cause) {
+CString CDwgDoc::DamagedPart(const OdError& failure) {
+  return PartName(CString(odrxDamagedFilePart(failure).wideChars()));
+}
+
+CString CDwgDoc::PartName(const CString& named) {
   struct Part {
     const char16_t* engine;
     const char16_t* shown;
@@ -214,37 +246,26 @@ CString CDwgDoc::DamagedPart(const OdString& cause) {
       {u"AcDb:VBAProject", u"VBA 项目"},    {u"page map", u"页映射表"},
       {u"section map", u"段映射表"},        {u"file header", u"文件头"},
   };
-  const CString text(cause.wideChars());
+  if (named.IsEmpty())
+    return CString();
+  // A section of a part that holds several ("AcDb:AcDsPrototype_1b") is shown as that part.
   for (const Part& part : kParts)
-    if (text.Find(part.engine) >= 0) {
+    if (named.Find(part.engine) == 0) {
       CString shown;
-      shown.Format(u"%s（%s）", part.shown, part.engine);
+      shown.Format(u"%s（%s）", part.shown, named.GetString());
       return shown;
     }
-  // Another named section of the file.
-  const int section = text.Find(u"section \"");
-  if (section >= 0) {
-    const int from = section + 9;
-    const int to = text.Find(u'"', from);
-    if (to > from)
-      return text.Mid(from, to - from);
-  }
-  return CString();
+  // Another named part of the file.
+  return named;
 }
 
-CString CDwgDoc::RefusalText(OdResult code, const OdString& cause) {
-  const CString detail(cause.wideChars());
+CString CDwgDoc::RefusalText(const OdError& failure) {
+  const OdResult code = failure.code();
+  const CString detail(failure.description().wideChars());
   CString message;
   if (code == eInvalidFileVersion || code == eUnsupportedEarlyDwgFileVersion) {
-    // The release the file names ("AC1032"), as the engine's text gives it.
-    CString named;
-    for (int at = detail.Find(u"AC"); at >= 0; at = detail.Find(u"AC", at + 1)) {
-      const CString word = detail.Mid(at, 6);
-      if (word.GetLength() == 6 && (at == 0 || detail[at - 1] == u' ')) {
-        named = word;
-        break;
-      }
-    }
+    // The release the file names ("AC1032").
+    const CString named(odrxRefusedFileVersion(failure).wideChars());
     const int number = named.Left(2) == u"AC" ? std::atoi(named.Mid(2).toNarrow(65001).c_str()) : 0;
     if (code == eUnsupportedEarlyDwgFileVersion) {
       message.Format(loaded(IDS_EARLY_RELEASE), named.IsEmpty() ? u"?" : named.GetString());
@@ -256,7 +277,7 @@ CString CDwgDoc::RefusalText(OdResult code, const OdString& cause) {
       message.Format(loaded(IDS_UNKNOWN_RELEASE), named.IsEmpty() ? u"?" : named.GetString());
     }
   } else if (NeedsRecovery(code)) {
-    message = DamageText(cause) + loaded(IDS_NOT_OPENED);
+    message = DamageText(failure) + loaded(IDS_NOT_OPENED);
   } else {
     message = loaded(IDS_OPEN_FAILED);
   }
@@ -266,8 +287,8 @@ CString CDwgDoc::RefusalText(OdResult code, const OdString& cause) {
   return message;
 }
 
-CString CDwgDoc::DamageText(const OdString& cause) {
-  const CString part = DamagedPart(cause);
+CString CDwgDoc::DamageText(const OdError& failure) {
+  const CString part = DamagedPart(failure);
   if (part.IsEmpty())
     return loaded(IDS_DAMAGED);
   CString text;
@@ -295,30 +316,58 @@ public:
 
 } // namespace
 
+bool CDwgDoc::RunRead(const std::function<void(CDrawingRead&)>& work) {
+  CDrawingRead read;
+  m_pRead = &read;
+  struct Forget {
+    CDrawingRead*& read;
+    ~Forget() { read = nullptr; }
+  } forget{m_pRead};
+  // A cancel that came before the read started stops it at once.
+  if (m_bOpenCancelled)
+    read.Cancel();
+  const bool ran = read.Run([&] { work(read); });
+  if (!ran)
+    m_bOpenCancelled = true;
+  return ran;
+}
+
 OdSmartPtr<OdDbDatabase> CDwgDoc::ReadOrRecover(const CString& file) {
   CLumdexApp* app = lumdexApp();
   const OdString path(file.GetString());
+  OdSmartPtr<OdDbDatabase> database;
+  // A database read for a cancelled open goes on the worker, not on this thread.
+  const auto keepUnlessCancelled = [&database](const CDrawingRead& read) {
+    if (read.Cancelled())
+      database.release();
+  };
   try {
-    return app->readDrawing(path, true, false, 0x40, OdString());
+    if (!RunRead([&](CDrawingRead& read) {
+          database = app->readDrawingStream(read.OpenFile(path).get(), true, false, OdString());
+          keepUnlessCancelled(read);
+        }))
+      return OdSmartPtr<OdDbDatabase>();
+    return database;
   } catch (const OdError& failure) {
     if (!NeedsRecovery(failure.code()))
       throw;
     // The user is asked first: nothing is recovered without a yes.
-    const CString damage = DamageText(failure.description());
+    const CString damage = DamageText(failure);
     if (AfxMessageBox(damage + u"\n" + loaded(IDS_ASK_RECOVER), MB_YESNO | MB_ICONQUESTION) !=
         IDYES) {
-      AfxMessageBox(RefusalText(failure.code(), failure.description()), MB_OK);
+      AfxMessageBox(RefusalText(failure), MB_OK);
       return OdSmartPtr<OdDbDatabase>();
     }
     CString start;
     start.Format(loaded(IDS_RECOVER_START), file.GetString());
     app->WriteOutputLine(start);
     RecoverReport report;
-    OdSmartPtr<OdDbDatabase> database;
     try {
-      const OdStreamBufPtr stream =
-          app->createFile(path, OdFile::kRead, 0x40, OdFile::kOpenExisting);
-      database = app->recoverDrawingStream(stream.get(), &report);
+      if (!RunRead([&](CDrawingRead& read) {
+            database = app->recoverDrawingStream(read.OpenFile(path).get(), &report);
+            keepUnlessCancelled(read);
+          }))
+        return OdSmartPtr<OdDbDatabase>();
     } catch (const OdError& lost) {
       for (const CString& line : report.lines)
         app->WriteOutputLine(RecoverLine(line));
@@ -328,12 +377,15 @@ OdSmartPtr<OdDbDatabase> CDwgDoc::ReadOrRecover(const CString& file) {
       AfxMessageBox(message, MB_OK);
       return OdSmartPtr<OdDbDatabase>();
     }
-    for (const CString& line : report.lines)
+    for (const CString& line : report.lines) {
       app->WriteOutputLine(RecoverLine(line));
+      m_reportLines.push_back(RecoverLine(line));
+    }
     CString summary;
     summary.Format(loaded(IDS_RECOVER_SUMMARY), int(report.errorsFound()),
                    int(report.errorsFixed()));
     app->WriteOutputLine(summary);
+    m_reportLines.push_back(summary);
     m_bRecovered = true;
     return database;
   }
@@ -351,42 +403,300 @@ BOOL CDwgDoc::LoadDrawing(LPCTSTR path) {
     return FALSE;
   const CString file(path ? path : u"");
   m_bRecovered = false;
+  m_bOpenCancelled = false;
+  m_bFirstDrawPending = false;
   m_strOpenNote.Empty();
+  m_reportLines.clear();
+  m_summaryLines.clear();
+  m_bSummaryPending = false;
+  m_nWarnings = 0;
+  m_nLostEntities = 0;
+  m_bEntitiesLeft = true;
   // The warnings of this read are this drawing's.
   app->FlushWarnings();
   app->ForgetWarnings();
+  // The drawing shown until now stays alive until the new one is read: a view may still name it.
+  const OdSmartPtr<OdDbDatabase> previous = m_database;
+  m_database = nullptr;
+  CMFCRibbonLayerComboBox::ForgetDatabase(previous.get());
+  const OpeningScope opening(this);
   try {
-    m_database = nullptr;
     if (IsDwfPath(file)) {
       if (!ImportDwf(file))
-        return FALSE;
+        return OpenEnded(file);
     } else {
       m_database = ReadOrRecover(file);
     }
     if (m_database.isNull())
-      return FALSE;
+      return OpenEnded(file);
     const CString release = ReleaseText(m_database->originalFileVersion());
+    SumUpRead();
     if (CMainFrame* frame = app->mainFrame()) {
       if (frame->m_wndOutput.m_hWnd)
         app->WriteOutputLine(release);
-      // What the read lost, a line each; the status says so.
-      NoteWarnings(app->FlushWarnings());
+      // What the read lost, a line each, then the sum of it (once the view has first drawn the
+      // drawing, after what the drawing lost): the command window ends with it.
+      TakeWarnings();
+      m_bSummaryPending = true;
+      if (!GetFirstViewPosition())
+        WriteSummary();
       frame->SetStatusText(m_strOpenNote);
     }
   } catch (const OdError& failure) {
     m_database = nullptr;
     app->FlushWarnings();
-    AfxMessageBox(RefusalText(failure.code(), failure.description()), MB_OK);
+    AfxMessageBox(RefusalText(failure), MB_OK);
     return FALSE;
   }
+  m_bFirstDrawPending = true;
   return TRUE;
 }
 
-void CDwgDoc::NoteWarnings(int count) {
-  if (m_bRecovered)
-    m_strOpenNote = loaded(IDS_RECOVERED_STATUS);
-  else if (count > 0 && m_strOpenNote.IsEmpty())
-    m_strOpenNote.Format(loaded(IDS_OPENED_WITH_WARNINGS), count);
+BOOL CDwgDoc::OpenEnded(const CString& file) {
+  // A cancelled open says so in the command window; a refusal has said why in its box.
+  if (m_bOpenCancelled) {
+    CLumdexApp* app = lumdexApp();
+    // What the stopped read said of the file is of no use.
+    app->ForgetWarnings();
+    CString line;
+    line.Format(loaded(IDS_OPEN_CANCELLED), file.GetString());
+    app->WriteOutputLine(line);
+  }
+  return FALSE;
+}
+
+void CDwgDoc::TakeWarnings() {
+  CLumdexApp* app = lumdexApp();
+  if (!app)
+    return;
+  std::vector<CString> written;
+  m_nWarnings += app->FlushWarnings(&written);
+  m_reportLines.insert(m_reportLines.end(), written.begin(), written.end());
+  UpdateStatusNote();
+}
+
+void CDwgDoc::UpdateStatusNote() {
+  m_strOpenNote.Empty();
+  if (m_bRecovered) {
+    if (m_nLostEntities > 0 && !m_bEntitiesLeft)
+      m_strOpenNote.Format(loaded(IDS_RECOVERED_ALL_LOST), m_nLostEntities);
+    else if (m_nLostEntities > 0)
+      m_strOpenNote.Format(loaded(IDS_RECOVERED_LOST), m_nLostEntities);
+    else
+      m_strOpenNote = loaded(IDS_RECOVERED_STATUS);
+  } else if (m_nLostEntities > 0) {
+    m_strOpenNote.Format(loaded(IDS_OPENED_LOST), m_nLostEntities, m_nWarnings);
+  } else if (m_nWarnings > 0) {
+    m_strOpenNote.Format(loaded(IDS_OPENED_WITH_WARNINGS), m_nWarnings);
+  }
+}
+
+namespace {
+
+// What users call the objects of a class, for the classes a drawing commonly holds: the nearest
+// class up the class's parents that the table names, else the class's own name.
+CString kindName(const OdRxClass* objectClass) {
+  struct Kind {
+    const char16_t* className;
+    const char16_t* shown;
+  };
+  static constexpr Kind kKinds[] = {
+      {u"AcDbLine", u"直线"},
+      {u"AcDbCircle", u"圆"},
+      {u"AcDbArc", u"圆弧"},
+      {u"AcDbEllipse", u"椭圆"},
+      {u"AcDbPolyline", u"多段线"},
+      {u"AcDb2dPolyline", u"二维多段线"},
+      {u"AcDb3dPolyline", u"三维多段线"},
+      {u"AcDbPolyFaceMesh", u"多面网格"},
+      {u"AcDbPolygonMesh", u"多边形网格"},
+      {u"AcDbSpline", u"样条曲线"},
+      {u"AcDbRay", u"射线"},
+      {u"AcDbXline", u"构造线"},
+      {u"AcDbMline", u"多线"},
+      {u"AcDbPoint", u"点"},
+      {u"AcDbText", u"文字"},
+      {u"AcDbMText", u"多行文字"},
+      {u"AcDbAttributeDefinition", u"属性定义"},
+      {u"AcDbAttribute", u"属性"},
+      {u"AcDbHatch", u"填充"},
+      {u"AcDbSolid", u"二维填充"},
+      {u"AcDbTrace", u"宽线"},
+      {u"AcDbFace", u"三维面"},
+      {u"AcDbBlockReference", u"块参照"},
+      {u"AcDbDimension", u"标注"},
+      {u"AcDbLeader", u"引线"},
+      {u"AcDbMLeader", u"多重引线"},
+      {u"AcDbFcf", u"形位公差"},
+      {u"AcDbTable", u"表格"},
+      {u"AcDbRasterImage", u"光栅图像"},
+      {u"AcDbWipeout", u"遮罩"},
+      {u"AcDbViewport", u"视口"},
+      {u"AcDb3dSolid", u"三维实体"},
+      {u"AcDbRegion", u"面域"},
+      {u"AcDbBody", u"实体"},
+      {u"AcDbOle2Frame", u"OLE 对象"},
+      {u"AcDbProxyEntity", u"代理实体"},
+      {u"AcDbDictionary", u"字典"},
+      {u"AcDbXrecord", u"扩展记录"},
+      {u"AcDbLayout", u"布局"},
+      {u"AcDbLayerTableRecord", u"图层"},
+      {u"AcDbTextStyleTableRecord", u"文字样式"},
+      {u"AcDbLinetypeTableRecord", u"线型"},
+      {u"AcDbBlockTableRecord", u"块定义"},
+      {u"AcDbDimStyleTableRecord", u"标注样式"},
+      {u"AcDbProxyObject", u"代理对象"},
+  };
+  for (const OdRxClass* c = objectClass; c; c = c->parentClass()) {
+    const OdString name = c->name();
+    for (const Kind& kind : kKinds)
+      if (name == OdString(kind.className))
+        return CString(kind.shown);
+  }
+  return CString(objectClass->name().wideChars());
+}
+
+// "直线 2、圆 1": the kinds by how many of each, most first (the first met first among equals).
+CString kindsText(const std::vector<std::pair<CString, int>>& kinds) {
+  std::vector<std::pair<CString, int>> sorted = kinds;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  CString text;
+  for (const auto& [kind, count] : sorted) {
+    CString item;
+    item.Format(u"%s %d", kind.GetString(), count);
+    text += (text.IsEmpty() ? CString() : CString(u"、")) + item;
+  }
+  return text;
+}
+
+void countKind(std::vector<std::pair<CString, int>>& kinds, const CString& kind) {
+  for (auto& [name, count] : kinds)
+    if (name == kind) {
+      ++count;
+      return;
+    }
+  kinds.emplace_back(kind, 1);
+}
+
+// Whether a layout block of the drawing holds an entity.
+bool holdsAnEntity(OdDbDatabase* database) {
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrNull());
+  if (blocks.isNull())
+    return false;
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrNull());
+    if (block.isNull() || !block->isLayout())
+      continue;
+    const OdDbObjectIteratorPtr entities = block->newIterator();
+    if (!entities->done())
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+std::vector<CString> CDwgDoc::LossSummary(OdDbDatabase* database, int& lostEntities) {
+  std::vector<CString> lines;
+  lostEntities = 0;
+  if (!database)
+    return lines;
+  const OdDbReadReport& report = oddbReadReport(database);
+  std::vector<std::pair<CString, int>> entities;
+  std::vector<std::pair<CString, int>> objects;
+  int others = 0;
+  int unknown = 0;
+  for (const OdDbReadReport::DroppedRecord& dropped : report.dropped()) {
+    if (!dropped.objectClass) {
+      ++unknown;
+    } else if (dropped.objectClass->isDerivedFrom(OdDbEntity::classDescriptor())) {
+      ++lostEntities;
+      countKind(entities, kindName(dropped.objectClass));
+    } else {
+      ++others;
+      countKind(objects, kindName(dropped.objectClass));
+    }
+  }
+  CString line;
+  if (lostEntities > 0) {
+    line.Format(loaded(IDS_LOST_ENTITIES), lostEntities, kindsText(entities).GetString());
+    lines.push_back(line);
+  }
+  if (others > 0) {
+    line.Format(loaded(IDS_LOST_OBJECTS), others, kindsText(objects).GetString());
+    lines.push_back(line);
+  }
+  if (unknown > 0) {
+    line.Format(loaded(IDS_LOST_UNKNOWN), unknown);
+    lines.push_back(line);
+  }
+  for (const OdDbReadReport::Part& part : report.parts()) {
+    const CString name(part.name.wideChars());
+    const CString shown = PartName(name).IsEmpty() ? name : PartName(name);
+    switch (part.action) {
+    case eReconstruct:
+      if (name == u"AcDb:Handles")
+        line = loaded(IDS_MAP_REBUILT);
+      else if (name == u"AcDb:Header")
+        line = loaded(IDS_HEADER_REBUILT);
+      else if (name == u"AcDb:Classes" && part.count > 0)
+        line.Format(loaded(IDS_CLASSES_REBUILT), int(part.count));
+      else
+        line.Format(loaded(IDS_PART_REBUILT), shown.GetString());
+      break;
+    case eRecover:
+      line.Format(loaded(IDS_PAGES_SKIPPED), shown.GetString());
+      break;
+    default:
+      line.Format(loaded(IDS_PART_SKIPPED), shown.GetString());
+      break;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void CDwgDoc::SumUpRead() {
+  m_summaryLines.clear();
+  const UINT prefix = m_bRecovered ? IDS_RECOVER_RESULT : IDS_READ_RESULT;
+  for (const CString& item : LossSummary(m_database.get(), m_nLostEntities)) {
+    CString line;
+    line.Format(loaded(prefix), item.GetString());
+    m_summaryLines.push_back(line);
+  }
+  m_bEntitiesLeft = m_nLostEntities == 0 || holdsAnEntity(m_database.get());
+  UpdateStatusNote();
+}
+
+void CDwgDoc::WriteSummary() {
+  if (!m_bSummaryPending)
+    return;
+  m_bSummaryPending = false;
+  if (CLumdexApp* app = lumdexApp())
+    for (const CString& line : m_summaryLines)
+      app->WriteOutputLine(line);
+}
+
+bool CDwgDoc::HasReport() const {
+  return !m_summaryLines.empty() || !m_reportLines.empty();
+}
+
+std::vector<CString> CDwgDoc::ReportLines() const {
+  std::vector<CString> lines = m_summaryLines;
+  if (!m_reportLines.empty()) {
+    lines.push_back(loaded(IDS_REPORT_DETAILS));
+    lines.insert(lines.end(), m_reportLines.begin(), m_reportLines.end());
+  }
+  return lines;
+}
+
+void CDwgDoc::ShowReport() {
+  COpenReportDlg dialog(loaded(m_bRecovered ? IDS_REPORT_TITLE_RECOVER : IDS_REPORT_TITLE_OPEN),
+                        ReportLines(), AfxGetMainWnd());
+  dialog.DoModal();
 }
 
 BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
@@ -400,11 +710,12 @@ BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
     AfxMessageBox(loaded(IDS_DWF_NO_IMPORTER), MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  m_database = app->createDatabase(true, 0);
+  // The import fills a database that only its worker touches until it has ended.
+  const OdSmartPtr<OdDbDatabase> database = app->createDatabase(true, 0);
   // The package brings its own sheets: only "Model" stays (named first, then erased, so the walk
   // never steps over an entry erased under it).
-  OdSmartPtr<OdDbDictionary> layouts = OdDbDictionary::cast(
-      m_database->getLayoutDictionaryId(true).openObjectOrThrow(OdDb::kForRead));
+  OdSmartPtr<OdDbDictionary> layouts =
+      OdDbDictionary::cast(database->getLayoutDictionaryId(true).openObjectOrThrow(OdDb::kForRead));
   std::vector<OdDbObjectId> erased;
   for (OdDbDictionaryIteratorPtr it = layouts->newEntryIterator(OdDbDictionary::kDictSorted);
        !it->atEnd(); it->advance())
@@ -412,7 +723,7 @@ BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
       erased.push_back(it->entryId());
   for (const OdDbObjectId& id : erased)
     id.openObjectOrThrow(OdDb::kForWrite)->erase();
-  properties->putByKey(u"Database", m_database.get());
+  properties->putByKey(u"Database", database.get());
   OdRxVariantPtr dwfPath = OdRxVariant::createValue();
   dwfPath->setString(OdString(path));
   properties->putByKey(u"DwfPath", dwfPath.get());
@@ -420,14 +731,14 @@ BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
   // reader (a std::exception): either is an import error, never the end of the program.
   OdInt32 result = OdDwfImport::fail;
   try {
-    result = importer->import();
+    if (!RunRead([&](CDrawingRead&) { result = importer->import(); }))
+      return FALSE;
   } catch (const OdError&) {
     result = OdDwfImport::fail;
   } catch (const std::exception&) {
     result = OdDwfImport::fail;
   }
   if (result != OdDwfImport::success) {
-    m_database = nullptr;
     // The import's own words on what it could not read go to the command window.
     app->FlushWarnings();
     const UINT why = result == OdDwfImport::bad_password  ? IDS_DWF_PASSWORD
@@ -442,6 +753,7 @@ BOOL CDwgDoc::ImportDwf(LPCTSTR path) {
   const OdRxObjectPtr backgroundValue = properties->getByKey(u"Background");
   if (auto* background = dynamic_cast<OdRxVariant*>(backgroundValue.get()))
     app->m_crBackground = COLORREF(background->getInt32Value());
+  m_database = database;
   return TRUE;
 }
 
@@ -574,6 +886,7 @@ BOOL CDwgDoc::CanCloseFrame(CFrameWnd* frame) {
   if (m_nCommands == 0)
     return CDocument::CanCloseFrame(frame);
   m_hHeldFrame = frame ? frame->m_hWnd : nullptr;
+  CancelOpen();
   return FALSE;
 }
 
@@ -583,6 +896,7 @@ BOOL CDwgDoc::SaveModified() {
   if (m_nCommands == 0)
     return CDocument::SaveModified() && SaveEditedStyleTables();
   m_bHeldProgramClose = true;
+  CancelOpen();
   return FALSE;
 }
 
@@ -621,9 +935,54 @@ bool CDwgDoc::SaveEditedStyleTables() {
 void CDwgDoc::OnFileClose() {
   if (m_nCommands > 0) {
     m_bHeldDocumentClose = true;
+    CancelOpen();
     return;
   }
   CDocument::OnFileClose();
+}
+
+namespace {
+
+// The documents whose opens the user interface's thread is in, innermost last.
+std::vector<CDwgDoc*>& openingDocuments() {
+  static std::vector<CDwgDoc*> documents;
+  return documents;
+}
+
+} // namespace
+
+CDwgDoc::OpeningScope::OpeningScope(CDwgDoc* document)
+    : m_pDocument(document), m_commands(document) {
+  ++m_pDocument->m_nOpening;
+  openingDocuments().push_back(document);
+}
+
+CDwgDoc::OpeningScope::~OpeningScope() {
+  std::vector<CDwgDoc*>& documents = openingDocuments();
+  documents.erase(std::find(documents.rbegin(), documents.rend(), m_pDocument).base() - 1);
+  --m_pDocument->m_nOpening;
+  if (!documents.empty())
+    return;
+  // The files asked for meanwhile open now, unless the program is about to close.
+  if (CLumdexApp* app = lumdexApp()) {
+    if (m_pDocument->m_bHeldProgramClose)
+      app->DropHeldOpens();
+    else
+      app->OpenHeldFilesSoon();
+  }
+}
+
+CDwgDoc* CDwgDoc::Opening() {
+  const std::vector<CDwgDoc*>& documents = openingDocuments();
+  return documents.empty() ? nullptr : documents.back();
+}
+
+void CDwgDoc::CancelOpen() {
+  if (m_nOpening == 0)
+    return;
+  m_bOpenCancelled = true;
+  if (m_pRead)
+    m_pRead->Cancel();
 }
 
 INT_PTR CDwgDoc::RunPageSetup(int& printAction) {

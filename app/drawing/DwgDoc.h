@@ -10,10 +10,14 @@
 #include "runtime/objects/SmartPtr.h"
 #include "runtime/text/OdString.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+class CDrawingRead;
 class OdDbDatabase;
+class OdError;
 
 class CDwgDoc : public CDocument {
   DECLARE_DYNCREATE(CDwgDoc)
@@ -28,18 +32,38 @@ public:
   BOOL OnSaveDocument(LPCTSTR path) override;
   // Without a path: the save-as dialog; with one: the file's own release.
   BOOL DoSave(LPCTSTR path, BOOL replace = TRUE) override;
-  // Reads the file. A drawing the read finds damaged is recovered when the user says yes (the
-  // recover's findings go to the command window); an engine error or a declined recovery shows
-  // why in a message box (RefusalText), a failed DWF import its own message, and gives FALSE.
-  // The read's warnings go to the command window and the status bar says the drawing was
-  // recovered or opened with warnings (StatusNote).
+  // Reads the file on a thread of its own while the window answers (CDrawingRead). A drawing the
+  // read finds damaged is recovered when the user says yes (the recover's findings go to the
+  // command window); an engine error or a declined recovery shows why in a message box
+  // (RefusalText), a failed DWF import its own message, and gives FALSE, as does an open the
+  // user cancelled (with a line in the command window, no box). The read's warnings go to the
+  // command window and the status bar says the drawing was recovered or opened with warnings
+  // (StatusNote).
   BOOL LoadDrawing(LPCTSTR path);
   // Whether the drawing was recovered on its last load.
   bool Recovered() const { return m_bRecovered; }
-  // The status bar's text for the open drawing: empty, recovered, or opened with warnings.
+  // The status bar's text for the open drawing: empty, recovered (with the entities lost, all of
+  // them or some), or opened with warnings (and entities lost).
   const CString& StatusNote() const { return m_strOpenNote; }
-  // `count` warnings were written for the drawing: the note says so unless it says more already.
-  void NoteWarnings(int count);
+  // Writes the warnings given since to the command window, keeps them in the report and counts
+  // them in the note.
+  void TakeWarnings();
+  // The Chinese sum of what the read of the database lost and rebuilt, a line each, from the
+  // engine's read report: entities and other objects lost, counted by kind ("丢失 4 个实体（直线
+  // 2、圆 1、填充 1）"), the parts of the file rebuilt or passed over; `lostEntities` gets the
+  // entities lost.
+  static std::vector<CString> LossSummary(OdDbDatabase* database, int& lostEntities);
+  // The part of a file by the engine's name, in Chinese with the name ("对象索引表
+  // （AcDb:Handles）"); another name as it is; "" for none.
+  static CString PartName(const CString& name);
+  // The report of the last open: the sum first, then the recover's findings and the warnings.
+  bool HasReport() const;
+  std::vector<CString> ReportLines() const;
+  // The report in its list (COpenReportDlg), titled for a recover or a read.
+  void ShowReport();
+  // The sum of the last read, once, into the command window (the view writes it after its first
+  // drawing; a document without a view at once).
+  void WriteSummary();
   // The save-as dialog titled with string `titleId`: updates the path, m_saveVersion and
   // m_saveType; TRUE on OK.
   BOOL ChooseSaveFormat(UINT titleId, CString& path, CDocument* document);
@@ -64,6 +88,29 @@ public:
   private:
     CDwgDoc* m_pDocument;
   };
+  // While a drawing of this document is read or first drawn (LoadDrawing, the view's first
+  // paint): the document is the one that the Esc key and the typed CANCEL stop, a close of it or
+  // of the program is held (CommandScope) and stops the open, and files asked to open meanwhile
+  // wait until it has ended (CLumdexApp::HoldOpen).
+  class OpeningScope {
+  public:
+    explicit OpeningScope(CDwgDoc* document);
+    ~OpeningScope();
+    OpeningScope(const OpeningScope&) = delete;
+    OpeningScope& operator=(const OpeningScope&) = delete;
+
+  private:
+    CDwgDoc* m_pDocument;
+    CommandScope m_commands;
+  };
+  // The document whose open the user interface's thread is in (the innermost); null when none.
+  static CDwgDoc* Opening();
+  // Stops the open that runs: the read ends at its meter's next step, the first drawing at its
+  // next entity; the document then closes.
+  void CancelOpen();
+  bool OpenCancelled() const { return m_bOpenCancelled; }
+  // Set when a drawing was read, until its view has drawn it once.
+  bool m_bFirstDrawPending = false;
   BOOL CanCloseFrame(CFrameWnd* frame) override;
   BOOL SaveModified() override;
   afx_msg void OnFileClose();
@@ -72,15 +119,19 @@ public:
   static CString ReleaseText(int version);
   // The release of a file version as users know it ("R14", "2013"); "" for others.
   static CString ReleaseName(int version);
-  // Whether a read error means a damaged drawing that a recover may read.
+  // Whether a read error means a damaged drawing that a recover may read: any refusal but those
+  // of the release, of an encrypted drawing, of a file that cannot be reached, and a read the
+  // user stopped.
   static bool NeedsRecovery(OdResult code);
-  // The part of the file a read error names, in Chinese with the engine's name; "" for none.
-  static CString DamagedPart(const OdString& cause);
+  // The part of the file a read error names (odrxDamagedFilePart), in Chinese with the engine's
+  // name; "" for none.
+  static CString DamagedPart(const OdError& failure);
   // "The drawing is damaged" with the part when known.
-  static CString DamageText(const OdString& cause);
-  // The message box text refusing a drawing: a newer or unknown release named as such, damage
-  // with its part, else message 397; the engine's text follows on a line of its own.
-  static CString RefusalText(OdResult code, const OdString& cause);
+  static CString DamageText(const OdError& failure);
+  // The message box text refusing a drawing: a newer or unknown release named as such (by the
+  // version the error names), damage with its part, else message 397; the engine's text follows
+  // on a line of its own.
+  static CString RefusalText(const OdError& failure);
   // A recover finding as a line of the command window.
   static CString RecoverLine(const CString& finding);
   // ".dwf" or ".dwfx" at the end, letter case ignored.
@@ -107,6 +158,25 @@ protected:
   OdSmartPtr<OdDbDatabase> ReadOrRecover(const CString& file);
   bool m_bRecovered = false;
   CString m_strOpenNote;
+  // The open that runs: its read, and whether the user cancelled it.
+  CDrawingRead* m_pRead = nullptr;
+  bool m_bOpenCancelled = false;
+  int m_nOpening = 0;
+  // Runs the read's work on its worker (CDrawingRead) as the open's read; false when cancelled.
+  bool RunRead(const std::function<void(CDrawingRead&)>& work);
+  // Ends an open that read nothing: FALSE, with the cancel's line when it was cancelled.
+  BOOL OpenEnded(const CString& file);
+  // The sum of what the read lost (LossSummary), the note with it.
+  void SumUpRead();
+  void UpdateStatusNote();
+  // The open's report: the sum's lines, the recover's findings and the warnings; the counts of
+  // the note.
+  std::vector<CString> m_summaryLines;
+  std::vector<CString> m_reportLines;
+  bool m_bSummaryPending = false;
+  int m_nWarnings = 0;
+  int m_nLostEntities = 0;
+  bool m_bEntitiesLeft = true;
   // The running commands and the close requests held meanwhile.
   int m_nCommands = 0;
   HWND m_hHeldFrame = nullptr;

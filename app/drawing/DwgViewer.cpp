@@ -31,9 +31,14 @@
 #include "platform/mfc/dialogs/AfxDlgs.h"
 #include "platform/mfc/featurepack/bars/AfxBars.h"
 #include "platform/win32/WinHandleTable.h"
+#include "platform/win32/time/WinThreadId.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CDwgViewer, CView)
@@ -217,6 +222,15 @@ public:
 private:
   CLumdexApp* m_app;
 };
+
+// How often a first drawing serves the window's messages, and how many of the drawing's questions
+// whether to stop come between two looks at the clock.
+constexpr DWORD kServeEveryMs = 50;
+constexpr unsigned kServeAskEvery = 64;
+// The view whose first drawing this thread runs.
+thread_local const CDwgViewer* t_firstDrawingView = nullptr;
+// The first drawings serving messages now.
+int s_nFirstDrawings = 0;
 
 } // namespace
 
@@ -617,29 +631,173 @@ void CDwgViewer::OnPaint() {
   OnDraw(&dc);
   if (!m_pLayoutHelper)
     return;
+  // A paint that the first drawing's own serving let in is made once the drawing has ended.
+  if (m_pFirstDrawDocument) {
+    m_bPaintAfterDrawing = true;
+    return;
+  }
+  CDwgDoc* document = GetDocument();
+  const bool opening = m_bFirstPaint && document && document->m_bFirstDrawPending;
+  std::optional<CDwgDoc::OpeningScope> scope;
+  if (opening) {
+    scope.emplace(document);
+    document->m_bFirstDrawPending = false;
+    m_pFirstDrawDocument = document;
+    m_bFirstDrawStopped = false;
+    t_firstDrawingView = this;
+    // The window is served at the first question already.
+    m_nAbortQuestions = kServeAskEvery - 1;
+    m_dwLastPump = ::GetTickCount() - kServeEveryMs;
+  }
   if (m_bFirstPaint)
-    showStatusById(IDS_DRAWING_GRAPHICS);
+    showStatusById(opening ? IDS_FIRST_DRAW_PROGRESS : IDS_DRAWING_GRAPHICS);
   try {
     m_pLayoutHelper->update();
-    if (m_bFitOnFirstPaint) {
+    if (m_bFitOnFirstPaint && !m_bFirstDrawStopped) {
       m_bFitOnFirstPaint = false;
       if (FitViewShowingNothing())
         m_pLayoutHelper->update();
     }
   } catch (const OdError&) {
   }
-  if (m_bFirstPaint) {
-    // What drawing it lost (faces of a damaged solid ...) goes to the command window.
-    CDwgDoc* document = GetDocument();
-    if (CLumdexApp* app = lumdexApp(); app && document)
-      document->NoteWarnings(app->FlushWarnings());
-    showStatus(document ? document->StatusNote() : CString());
+  if (opening) {
+    EndFirstDrawing();
+    if (document->OpenCancelled()) {
+      m_bFirstPaint = 0;
+      return;
+    }
+  }
+  if (m_bFirstPaint && document) {
+    // What drawing it lost (faces of a damaged solid ...) goes to the command window, and the sum
+    // of what the read lost after it.
+    document->TakeWarnings();
+    document->WriteSummary();
+    showStatus(document->StatusNote());
   }
   m_bFirstPaint = 0;
 }
 
+bool CDwgViewer::FirstDrawRunning() {
+  return s_nFirstDrawings > 0;
+}
+
+bool CDwgViewer::regenAbort() const {
+  if (!m_pFirstDrawDocument)
+    return OdGiContextForDbDatabase::regenAbort();
+  // Only this thread serves its messages, looking at the clock every so many questions; the
+  // workers of a multi-threaded drawing only look.
+  if (t_firstDrawingView == this && !m_bPumping && ++m_nAbortQuestions % kServeAskEvery == 0 &&
+      ::GetTickCount() - m_dwLastPump >= kServeEveryMs)
+    const_cast<CDwgViewer*>(this)->PumpWhileDrawing();
+  return m_bFirstDrawStopped;
+}
+
+void CDwgViewer::PumpWhileDrawing() {
+  m_bPumping = true;
+  ++s_nFirstDrawings;
+  CLumdexApp* app = lumdexApp();
+  CMainFrame* frame = app ? app->mainFrame() : nullptr;
+  const HWND commandWindow = frame ? frame->m_wndOutput.m_hWnd : nullptr;
+  const auto drawingView = [](HWND window) {
+    return dynamic_cast<CDwgViewer*>(CWnd::FromHandlePermanent(window)) != nullptr;
+  };
+  // Test hook: while the file $LUMDEX_DRAW_HOLD names exists, the drawing waits here, serving.
+  const char* hold = std::getenv("LUMDEX_DRAW_HOLD");
+  const auto holding = [&] {
+    std::error_code error;
+    return hold && *hold && !m_bFirstDrawStopped && std::filesystem::exists(hold, error);
+  };
+  for (;;) {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      const UINT id = message.message;
+      if (id == WM_QUIT) {
+        m_bQuitAfterDrawing = true;
+        m_nQuitCode = int(message.wParam);
+        m_pFirstDrawDocument->CancelOpen();
+        break;
+      }
+      if (id == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+        m_pFirstDrawDocument->CancelOpen();
+        continue;
+      }
+      if (id == WM_PAINT || id == WM_TIMER) {
+        // Drawing views paint once this drawing has ended: never a drawing within a drawing.
+        if (drawingView(message.hwnd)) {
+          if (id == WM_PAINT) {
+            ::ValidateRect(message.hwnd, nullptr);
+            m_paintAfterDrawing.push_back(message.hwnd);
+          }
+          continue;
+        }
+        ::DispatchMessageW(&message);
+        continue;
+      }
+      // Typed input reaches the command window, which echoes it; the pointer's moves go.
+      if (id >= WM_KEYFIRST && id <= WM_KEYLAST && commandWindow &&
+          (message.hwnd == commandWindow || ::IsChild(commandWindow, message.hwnd))) {
+        if (!app->PreTranslateMessage(&message)) {
+          ::TranslateMessage(&message);
+          ::DispatchMessageW(&message);
+        }
+        continue;
+      }
+      if (id == WM_MOUSEMOVE)
+        continue;
+      m_heldWhileDrawing.push_back(message);
+    }
+    if (m_pFirstDrawDocument->OpenCancelled())
+      m_bFirstDrawStopped = true;
+    if (const char* map = std::getenv("LUMDEX_UI_MAP"); map && *map && frame)
+      frame->WriteUiMap(map);
+    if (!holding())
+      break;
+    ::Sleep(20);
+  }
+  --s_nFirstDrawings;
+  m_bPumping = false;
+  m_dwLastPump = ::GetTickCount();
+}
+
+void CDwgViewer::EndFirstDrawing() {
+  CDwgDoc* document = m_pFirstDrawDocument;
+  m_pFirstDrawDocument = nullptr;
+  t_firstDrawingView = nullptr;
+  for (const MSG& held : m_heldWhileDrawing)
+    ::PostMessageW(held.hwnd, held.message, held.wParam, held.lParam);
+  m_heldWhileDrawing.clear();
+  for (HWND window : m_paintAfterDrawing)
+    if (::IsWindow(window))
+      ::InvalidateRect(window, nullptr, FALSE);
+  m_paintAfterDrawing.clear();
+  if (m_bQuitAfterDrawing)
+    ::PostQuitMessage(m_nQuitCode);
+  m_bQuitAfterDrawing = false;
+  if (document->OpenCancelled()) {
+    // Nothing half-open stays: the document closes.
+    if (CLumdexApp* app = lumdexApp()) {
+      CString line;
+      line.Format(loaded(IDS_OPEN_CANCELLED), document->GetPathName().GetString());
+      app->WriteOutputLine(line);
+    }
+    if (CFrameWnd* frame = GetParentFrame())
+      frame->PostMessage(WM_COMMAND, ID_FILE_CLOSE);
+    return;
+  }
+  // A size the window took meanwhile, and a paint it was asked for.
+  CRect client;
+  GetClientRect(&client);
+  LayOutDevice(client.Width(), client.Height());
+  if (m_bPaintAfterDrawing)
+    Invalidate(FALSE);
+  m_bPaintAfterDrawing = false;
+}
+
 void CDwgViewer::OnSize(UINT type, int cx, int cy) {
   CView::OnSize(type, cx, cy);
+  // The device takes a size once its first drawing has ended.
+  if (m_pFirstDrawDocument)
+    return;
   LayOutDevice(cx, cy);
 }
 

@@ -14,6 +14,9 @@
 #include "runtime/system/EdInputTracker.h"
 #include "runtime/text/OdString.h"
 
+#include <atomic>
+#include <vector>
+
 class CDwgDoc;
 class CDwgViewer;
 class OdGePoint3d;
@@ -120,6 +123,13 @@ public:
   // printer.
   OdInt32 plotStyleType() const override;
   void plotStyleById(OdDbStub* plotStyleId, OdPsPlotStyleValues& data) const override;
+  // The first drawing of a drawing just opened (its document's first draw pending) runs in the
+  // document's opening scope and keeps the window answering: between entities, every 50 ms, this
+  // thread serves its paints, timers and the command window's keys (PumpWhileDrawing); it is
+  // stopped (and the document closed) by the Esc key, the typed CANCEL or a close.
+  bool regenAbort() const override;
+  // Whether a view draws a drawing just opened for the first time now: commands wait for it.
+  static bool FirstDrawRunning();
 
   // The device of the view; null without graphics.
   OdGsLayoutHelper* layoutHelper() const { return m_pLayoutHelper.get(); }
@@ -286,6 +296,14 @@ protected:
 
   // The layout tabs of the database, at the index of their tab order, at most kMaxLayoutTabs.
   void BuildLayoutTabs(OdDbDatabase* database);
+  // While the first drawing runs: the messages of this thread that keep the window answering are
+  // served (paints and timers of other windows, the command window's keys); the drawing views'
+  // paints and the other messages (input, posted commands, closes) wait for its end, the
+  // pointer's moves go; Esc stops the open.
+  void PumpWhileDrawing();
+  // After the first drawing: what waited is posted again, the views that waited are painted; a
+  // stopped open closes the document.
+  void EndFirstDrawing();
   // The tab strip along the bottom and the device over the whole client area; nothing without
   // a device or for a width or height of 0.
   void LayOutDevice(int cx, int cy);
@@ -307,6 +325,19 @@ protected:
   // meter counts the tiles; a job the user stopped (CDC::QueryAbort) ends after its tile.
   void DrawPrintTiles(CDC* dc, int left, int top, int right, int bottom,
                       const lumdex::app::PageBox& visible, bool progress);
+
+  // The first drawing of a drawing just opened: its document, whether it was stopped, what
+  // waits for its end.
+  CDwgDoc* m_pFirstDrawDocument = nullptr;
+  std::atomic<bool> m_bFirstDrawStopped{false};
+  bool m_bPumping = false;
+  bool m_bPaintAfterDrawing = false;
+  bool m_bQuitAfterDrawing = false;
+  int m_nQuitCode = 0;
+  DWORD m_dwLastPump = 0;
+  mutable unsigned m_nAbortQuestions = 0;
+  std::vector<MSG> m_heldWhileDrawing;
+  std::vector<HWND> m_paintAfterDrawing;
 
   HDC m_hWindowDC = nullptr;
   CMFCTabCtrl m_wndLayoutTabs;

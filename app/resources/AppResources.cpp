@@ -312,6 +312,24 @@ const user::DialogResource kAbout{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAP
                                   u"MS Shell Dlg",
                                   kAboutItems};
 
+// The report of a drawing's open: its lines in a list that scrolls.
+constexpr user::DialogItemResource kOpenReportItems[] = {
+    {1201, u"ListBox", u"", 7, 7, 406, 200,
+     WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY},
+    {IDOK, u"Button", u"确定(&O)", 363, 214, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+};
+const user::DialogResource kOpenReport{DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION |
+                                           WS_SYSMENU,
+                                       0,
+                                       0,
+                                       0,
+                                       420,
+                                       235,
+                                       u"",
+                                       9,
+                                       u"MS Shell Dlg",
+                                       kOpenReportItems};
+
 constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr DWORD kField = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
@@ -613,6 +631,7 @@ void registerResources() {
   user::registerDialog(IDD_PS_FORM_VIEW, kStyleForm);
   user::registerDialog(IDD_PS_ADD_STYLE, kAddStyle);
   user::registerDialog(IDD_SNAP_SETTINGS, kSnapSettings);
+  user::registerDialog(IDD_OPEN_REPORT, kOpenReport);
   user::registerImages(kImages);
   registerPaneDialogResources();
 }

@@ -29,6 +29,7 @@ inline constexpr UINT IDB_ANIMATION = 373;
 inline constexpr UINT IDR_LOOKS_MENU = 200;
 inline constexpr UINT IDB_NOTICE_BAR = 230;
 inline constexpr UINT IDD_VERSION_ALERT = 419;
+inline constexpr UINT IDD_OPEN_REPORT = 441;
 inline constexpr UINT IDI_ALERT = 420;
 inline constexpr UINT IDD_BULLETIN_ALERT = 423;
 inline constexpr UINT IDD_LAYER_MANAGER = 368;
@@ -100,6 +101,29 @@ inline constexpr UINT IDS_NEWER_RELEASE = 671;
 inline constexpr UINT IDS_UNKNOWN_RELEASE = 672;
 inline constexpr UINT IDS_EARLY_RELEASE = 673;
 inline constexpr UINT IDS_RECOVER_START = 674;
+// A drawing that opens while the window answers, and the report of what its read lost.
+inline constexpr UINT IDS_READ_PROGRESS = 700;
+inline constexpr UINT IDS_OPEN_CANCELLED = 701;
+inline constexpr UINT IDS_OPEN_HELD = 702;
+inline constexpr UINT IDS_OPEN_BUSY = 703;
+inline constexpr UINT IDS_FIRST_DRAW_PROGRESS = 704;
+inline constexpr UINT IDS_RECOVER_RESULT = 705;
+inline constexpr UINT IDS_READ_RESULT = 706;
+inline constexpr UINT IDS_LOST_ENTITIES = 707;
+inline constexpr UINT IDS_LOST_OBJECTS = 708;
+inline constexpr UINT IDS_LOST_UNKNOWN = 709;
+inline constexpr UINT IDS_PART_REBUILT = 710;
+inline constexpr UINT IDS_MAP_REBUILT = 711;
+inline constexpr UINT IDS_HEADER_REBUILT = 712;
+inline constexpr UINT IDS_CLASSES_REBUILT = 713;
+inline constexpr UINT IDS_PART_SKIPPED = 714;
+inline constexpr UINT IDS_PAGES_SKIPPED = 715;
+inline constexpr UINT IDS_RECOVERED_LOST = 716;
+inline constexpr UINT IDS_RECOVERED_ALL_LOST = 717;
+inline constexpr UINT IDS_OPENED_LOST = 718;
+inline constexpr UINT IDS_REPORT_TITLE_RECOVER = 719;
+inline constexpr UINT IDS_REPORT_TITLE_OPEN = 720;
+inline constexpr UINT IDS_REPORT_DETAILS = 721;
 // Why a DWF package was not imported.
 inline constexpr UINT IDS_DWF_IMPORT_FAILED = 690;
 inline constexpr UINT IDS_DWF_NOT_READABLE = 691;
@@ -141,6 +165,8 @@ inline constexpr UINT ID_STATUSBAR_PANE1 = 120;
 inline constexpr UINT ID_STATUSBAR_PANE2 = 121;
 inline constexpr UINT ID_STATUS_ICON = 102;
 inline constexpr UINT ID_STATUS_PROGRESS = 103;
+// The status bar's text pane; its double click opens the report of the drawing's open.
+inline constexpr UINT ID_STATUS_TEXT = 104;
 inline constexpr UINT ID_RIBBON_PROGRESS = 183;
 
 // Commands.
@@ -212,6 +238,8 @@ inline constexpr UINT ID_CONVERT_DWF = 32847;
 inline constexpr UINT ID_CONVERT_PDF = 32849;
 inline constexpr UINT ID_CONVERT_RELEASE = 32850;
 inline constexpr UINT ID_WM_OPEN_HANDED_OVER = 0x0400 + 100;
+// Opens the files held while a drawing opened.
+inline constexpr UINT ID_WM_OPEN_HELD = 0x0400 + 101;
 
 // The drawing view's navigation, tools, snaps and mark-up.
 inline constexpr UINT IDD_SNAP_SETTINGS = 422;
@@ -280,14 +308,14 @@ inline constexpr UINT IDS_PDF_FILTER = 656;
 inline constexpr UINT IDS_NO_DWF_WRITER = 657;
 inline constexpr UINT IDS_WRITE_ERROR = 658;
 // A print job's progress and its stop.
-inline constexpr UINT IDS_PRINTING = 720;
-inline constexpr UINT IDS_PRINT_CANCELLED = 721;
+inline constexpr UINT IDS_PRINTING = 730;
+inline constexpr UINT IDS_PRINT_CANCELLED = 731;
 // The batch conversion's rows: layouts left out, nothing to print, the recover and its mark.
-inline constexpr UINT IDS_EMPTY_LAYOUTS_LEFT_OUT = 722;
-inline constexpr UINT IDS_NOTHING_TO_PRINT = 723;
-inline constexpr UINT IDS_RECOVER_BATCH_ASK = 724;
-inline constexpr UINT IDS_RECOVERED_CONVERTED = 725;
-inline constexpr UINT IDS_RECOVERED_NOTE = 726;
+inline constexpr UINT IDS_EMPTY_LAYOUTS_LEFT_OUT = 732;
+inline constexpr UINT IDS_NOTHING_TO_PRINT = 733;
+inline constexpr UINT IDS_RECOVER_BATCH_ASK = 734;
+inline constexpr UINT IDS_RECOVERED_CONVERTED = 735;
+inline constexpr UINT IDS_RECOVERED_NOTE = 736;
 // A page set-up's edited plot-style table, offered for saving when the drawing closes.
 inline constexpr UINT IDS_SAVE_STYLE_TABLE_ASK = 740;
 inline constexpr UINT IDS_STYLE_TABLE_NOT_WRITTEN = 741;

@@ -269,17 +269,18 @@ void CLumdexApp::setMeterLimit(int count) {
 }
 
 thread_local int CLumdexApp::s_nConversionsHere = 0;
+thread_local OdDbHostAppProgressMeter* CLumdexApp::s_pThreadMeter = nullptr;
 
 void CLumdexApp::warning(const char*, const OdString& text) {
   if (s_nConversionsHere > 0 || text.isEmpty())
     return;
   const CString line(text.wideChars());
   std::lock_guard<std::mutex> lock(m_warningLock);
-  for (auto& [kept, count] : m_pendingWarnings)
-    if (kept == line) {
-      ++count;
-      return;
-    }
+  const auto [at, added] = m_pendingIndex.emplace(line, m_pendingWarnings.size());
+  if (!added) {
+    ++m_pendingWarnings[at->second].second;
+    return;
+  }
   m_pendingWarnings.emplace_back(line, 1);
 }
 
@@ -292,24 +293,29 @@ CString CLumdexApp::WarningLine(const CString& text, int count) {
   return line;
 }
 
-int CLumdexApp::FlushWarnings() {
+int CLumdexApp::FlushWarnings(std::vector<CString>* written) {
   std::vector<std::pair<CString, int>> pending;
   {
     std::lock_guard<std::mutex> lock(m_warningLock);
     pending.swap(m_pendingWarnings);
+    m_pendingIndex.clear();
   }
-  int written = 0;
+  int lines = 0;
   for (const auto& [text, count] : pending) {
     if (!m_writtenWarnings.insert(text).second)
       continue;
-    WriteOutputLine(WarningLine(text, count));
-    ++written;
+    const CString line = WarningLine(text, count);
+    WriteOutputLine(line);
+    if (written)
+      written->push_back(line);
+    ++lines;
   }
-  return written;
+  return lines;
 }
 
 void CLumdexApp::ForgetWarnings() {
   std::lock_guard<std::mutex> lock(m_warningLock);
   m_pendingWarnings.clear();
+  m_pendingIndex.clear();
   m_writtenWarnings.clear();
 }

@@ -75,8 +75,13 @@ public:
   BOOL IsOutputPaneVisible();
   CMainFrame* mainFrame() const;
 
-  // Open dispatcher.
+  // Open dispatcher. While a drawing opens (CDwgDoc::Opening), the files asked for are held and
+  // opened in order once it has ended (the command window says so); null is answered then.
   CDocument* OpenFileByType(LPCTSTR path);
+  // Posts the opening of the held files to the main frame, when there are any.
+  void OpenHeldFilesSoon();
+  void OpenHeldFiles();
+  void DropHeldOpens() { m_heldOpens.clear(); }
   BOOL ActivateOpenDocument(CDocTemplate* docTemplate, LPCTSTR path);
   CDocument* OpenDrawingFile(LPCTSTR path);
   CDocument* OpenImageFile(LPCTSTR path);
@@ -120,8 +125,9 @@ public:
   using ExHostAppServices::warning;
   // Writes the kept warnings to the command window, one line per text with its count when it came
   // more than once; a text already written since the last ForgetWarnings is not written again.
-  // Answers how many new lines were written. On the user interface's thread.
-  int FlushWarnings();
+  // Answers how many new lines were written (and adds them to `written`). On the user
+  // interface's thread.
+  int FlushWarnings(std::vector<CString>* written = nullptr);
   // Drops the kept warnings and the memory of those written (a drawing is about to be read).
   void ForgetWarnings();
   // The command window's line of a warning given `count` times.
@@ -144,7 +150,12 @@ public:
   void stop() override { stopMeter(); }
   void meterProgress() override { stepMeter(); }
   void setLimit(OdInt32 max) override { setMeterLimit(max); }
-  OdDbHostAppProgressMeter* newProgressMeter() override { return this; }
+  // A thread that reads a drawing for the window (CDrawingRead) has a meter of its own; the
+  // others share the application's.
+  OdDbHostAppProgressMeter* newProgressMeter() override {
+    return s_pThreadMeter ? s_pThreadMeter : this;
+  }
+  static thread_local OdDbHostAppProgressMeter* s_pThreadMeter;
   void startMeter(const OdString& text);
   void stopMeter();
   void stepMeter();
@@ -160,6 +171,7 @@ public:
   CString m_strMeterText;
   OdString m_strDisplayDevice;
   std::map<CString, int> m_mapCommands;
+  std::vector<CString> m_heldOpens;
   int m_nLastCommand = 0;
   int m_nZoomPending = 0;
   int m_bSyncViews = 0;
@@ -197,6 +209,8 @@ protected:
   // The warnings not yet written, in the order first given, with their counts.
   std::mutex m_warningLock;
   std::vector<std::pair<CString, int>> m_pendingWarnings;
+  // Where each text is in m_pendingWarnings.
+  std::map<CString, std::size_t> m_pendingIndex;
   std::set<CString> m_writtenWarnings;
   // Reads (or, as `run` allows, recovers) the source into `database`; false with the read error
   // text.

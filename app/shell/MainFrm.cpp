@@ -3,6 +3,7 @@
 #include "app/browser/LumdexDoc.h"
 #include "app/browser/LumdexView.h"
 #include "app/documents/ConvertDocs.h"
+#include "app/drawing/DwgDoc.h"
 #include "app/drawing/DwgViewer.h"
 #include "app/drawing/LayerManagerDlg.h"
 #include "app/drawing/RibbonLayerList.h"
@@ -58,6 +59,8 @@ ON_WM_DESTROY()
 ON_WM_TIMER()
 ON_WM_COPYDATA()
 ON_MESSAGE(ID_WM_OPEN_HANDED_OVER, &CMainFrame::OnOpenForwardedFile)
+ON_MESSAGE(ID_WM_OPEN_HELD, &CMainFrame::OnOpenHeldFiles)
+ON_COMMAND(ID_STATUS_TEXT, &CMainFrame::OnStatusTextCommand)
 ON_COMMAND_RANGE(ID_APP_LOOK_FIRST, ID_APP_LOOK_LAST, &CMainFrame::OnApplicationLook)
 ON_UPDATE_COMMAND_UI_RANGE(ID_APP_LOOK_FIRST, ID_APP_LOOK_LAST,
                            &CMainFrame::OnUpdateApplicationLook)
@@ -223,7 +226,8 @@ BOOL CMainFrame::CreateClassicBars() {
       !m_wndStatusBar.SetIndicators(kClassicIndicators, 3))
     return FALSE;
   m_wndStatusBar.SetPaneInfo(0, ID_STATUS_ICON, SBPS_NOBORDERS, 0);
-  m_wndStatusBar.SetPaneInfo(1, ID_SEPARATOR, SBPS_STRETCH | SBPS_NOBORDERS, 0);
+  // A double click on the text opens the report of the drawing's open.
+  m_wndStatusBar.SetPaneInfo(1, ID_STATUS_TEXT, SBPS_STRETCH | SBPS_NOBORDERS, 0);
   m_wndStatusBar.SetPaneInfo(2, ID_STATUS_PROGRESS, 0, 100);
   m_wndStatusBar.SetPaneText(1, loaded(IDS_STATUS_READY));
   m_wndMenuBar.EnableDocking(CBRS_ALIGN_ANY);
@@ -676,6 +680,7 @@ void CMainFrame::WriteUiMap(const char* path) {
   if (!ribbonMode()) {
     write("menu", CRect(frame.left, frame.top, frame.right, frame.top + 22));
     write("status", CRect(frame.left, frame.bottom - 22, frame.right - 110, frame.bottom));
+    write("progress", CRect(frame.right - 110, frame.bottom - 22, frame.right, frame.bottom));
   }
   // A docking pane's caption is the strip above its window.
   for (auto [name, pane] : {std::pair{"caption.local", static_cast<CWnd*>(&m_wndLocalRes)},
@@ -1135,6 +1140,33 @@ BOOL CMainFrame::OnCopyData(CWnd* window, COPYDATASTRUCT* data) {
     PostMessage(ID_WM_OPEN_HANDED_OVER);
   }
   return result;
+}
+
+LRESULT CMainFrame::OnOpenHeldFiles(WPARAM, LPARAM) {
+  if (CLumdexApp* app = lumdexApp())
+    app->OpenHeldFiles();
+  return 0;
+}
+
+void CMainFrame::OnStatusTextCommand() {
+  CMDIChildWnd* child = MDIGetActive();
+  auto* document = child ? dynamic_cast<CDwgDoc*>(child->GetActiveDocument()) : nullptr;
+  if (document && document->HasReport())
+    document->ShowReport();
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+  // While a drawing just opened is drawn for the first time, its window answers but commands
+  // wait: they are shown disabled and not run (the program's exit holds until the end).
+  if (CDwgViewer::FirstDrawRunning() && id != ID_APP_EXIT) {
+    if (code == CN_UPDATE_COMMAND_UI && extra) {
+      static_cast<CCmdUI*>(extra)->Enable(FALSE);
+      return TRUE;
+    }
+    if (code == CN_COMMAND)
+      return TRUE;
+  }
+  return CMDIFrameWndEx::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 LRESULT CMainFrame::OnOpenForwardedFile(WPARAM, LPARAM) {

@@ -79,6 +79,11 @@ public:
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg BOOL OnCopyData(CWnd* window, COPYDATASTRUCT* data);
   afx_msg LRESULT OnOpenForwardedFile(WPARAM wParam, LPARAM lParam);
+  // The files held while a drawing opened (CLumdexApp::OpenHeldFiles).
+  afx_msg LRESULT OnOpenHeldFiles(WPARAM wParam, LPARAM lParam);
+  // A double click on the status text: the report of the active drawing's open, if it has one.
+  afx_msg void OnStatusTextCommand();
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
   afx_msg void OnApplicationLook(UINT id);
   afx_msg void OnUpdateApplicationLook(CCmdUI* cmdUI);
   afx_msg void OnViewNoticeBar();

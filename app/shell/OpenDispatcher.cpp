@@ -73,6 +73,13 @@ int CMainFrame::ClassifyFileType(const CString& path) {
 }
 
 CDocument* CLumdexApp::OpenFileByType(LPCTSTR path) {
+  if (CDwgDoc::Opening()) {
+    m_heldOpens.emplace_back(path);
+    CString line;
+    line.Format(IDS_OPEN_HELD, CString(path));
+    WriteOutputLine(line);
+    return nullptr;
+  }
   if (mainFrame()) {
     CString line;
     line.Format(IDS_OPEN_FILE, CString(path));
@@ -90,6 +97,21 @@ CDocument* CLumdexApp::OpenFileByType(LPCTSTR path) {
   default:
     ShellExecuteW(nullptr, u"open", path, u"", u"", SW_SHOW);
     return nullptr;
+  }
+}
+
+void CLumdexApp::OpenHeldFilesSoon() {
+  if (!m_heldOpens.empty())
+    if (CMainFrame* frame = mainFrame())
+      frame->PostMessage(ID_WM_OPEN_HELD);
+}
+
+void CLumdexApp::OpenHeldFiles() {
+  // One at a time: a file that opens long holds the ones after it again.
+  while (!m_heldOpens.empty() && !CDwgDoc::Opening()) {
+    const CString path = m_heldOpens.front();
+    m_heldOpens.erase(m_heldOpens.begin());
+    OpenFileByType(path);
   }
 }
 
@@ -180,7 +202,7 @@ CString fileNameOf(LPCTSTR path) {
 // The row's reason for a source that cannot be read: the window's Chinese words (the release, the
 // damaged part), the engine's own only where no Chinese words name the cause.
 CString readRefusal(LPCTSTR source, const OdError& failure) {
-  const CString text = CDwgDoc::RefusalText(failure.code(), failure.description());
+  const CString text = CDwgDoc::RefusalText(failure);
   const int line = text.Find(u'\n');
   const OdResult code = failure.code();
   const bool named = code == eInvalidFileVersion || code == eUnsupportedEarlyDwgFileVersion ||
@@ -217,8 +239,7 @@ bool CLumdexApp::ReadConversionSource(LPCTSTR source, OdSmartPtr<OdDbDatabase>& 
       const OdStreamBufPtr stream = createFile(path, OdFile::kRead, 0x40, OdFile::kOpenExisting);
       database = recoverDrawingStream(stream.get(), &report);
     } catch (const OdError&) {
-      const CString reason =
-          CDwgDoc::DamageText(failure.description()) + loaded(IDS_RECOVER_FAILED);
+      const CString reason = CDwgDoc::DamageText(failure) + loaded(IDS_RECOVER_FAILED);
       error.Format(IDS_READ_ERROR, fileNameOf(source).GetString(), reason.GetString());
       return false;
     }

@@ -1,6 +1,8 @@
 // Typed commands: keywords of the command window turned into window commands, and the ZOOM
 // sub-mode that waits for its option letter.
 
+#include "app/drawing/DwgDoc.h"
+#include "app/drawing/DwgViewer.h"
 #include "app/resources/Resource.h"
 #include "app/shell/LumdexApp.h"
 #include "app/shell/MainFrm.h"
@@ -95,6 +97,16 @@ void CLumdexApp::ExecuteCommandLine(const CString& text) {
   }
   m_nLastCommand = LookupCommand(text);
   frame->SetCommandPrompt(u"");
+  // While a drawing opens, CANCEL stops the open; while it is first drawn, other commands wait.
+  if (CDwgDoc* opening = CDwgDoc::Opening(); opening && m_nLastCommand == kCancel) {
+    frame->OutputMessage(loaded(IDS_CANCELLED));
+    opening->CancelOpen();
+    return;
+  }
+  if (CDwgViewer::FirstDrawRunning()) {
+    frame->OutputMessage(loaded(IDS_OPEN_BUSY));
+    return;
+  }
   switch (m_nLastCommand) {
   case -1:
     frame->OutputMessage(loaded(IDS_INVALID_COMMAND));

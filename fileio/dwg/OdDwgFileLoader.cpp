@@ -1,10 +1,9 @@
 #include "fileio/dwg/OdDwgFileLoader.h"
 
-#include "database/core/dbimpl/OdDbHandleTree.h"
-
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
@@ -21,7 +20,6 @@
 #include "database/services/OdDbSummaryInfoImpl.h"
 #include "fileio/dwg/OdDwgAnonymousBlocks.h"
 #include "fileio/dwg/OdDwgFileStream.h"
-#include "fileio/dwg/OdDwgKnownClasses.h"
 #include "fileio/dwg/OdDwgWriterSignature.h"
 #include "fileio/dwg/OdObjLoadResolver.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
@@ -303,6 +301,8 @@ void OdDwgFileLoader::readClasses() {
                              OdString(u"section \"AcDb:Classes\": CRC does not match"));
 
   std::vector<ClassRecord> read;
+  // The highest class number the section gives (2004 on), while the damage may have spared it.
+  OdUInt32 highest = 0;
   const OdDb::DwgVersion version = dwgVersion();
   try {
     const OdSmartPtr<OdDwgFileStream> records = createSectionStream();
@@ -311,7 +311,7 @@ void OdDwgFileLoader::readClasses() {
     // From AC1021 on the texts lie in a part of their own at the end of the data.
     records->readObjectStreams();
     if (version >= OdDb::kAC1018) {
-      records->readInt32(); // highest class number
+      highest = OdUInt32(records->readInt32());
       records->readBool();
     }
     while (records->position() + 8 < records->endBit()) {
@@ -336,39 +336,34 @@ void OdDwgFileLoader::readClasses() {
     m_sectionBuffer.clear();
     if (crcMatches)
       throw;
-    rebuildClassEntries(read, OdString(u"CRC does not match; ") + error.description());
+    rebuildClassEntries(read, OdString(u"CRC does not match; ") + error.description(), highest);
     return;
   }
   m_sectionBuffer.clear();
   if (!crcMatches) {
-    rebuildClassEntries(read, OdString(u"CRC does not match"));
+    rebuildClassEntries(read, OdString(u"CRC does not match"), highest);
     return;
+  }
+  // A recover checks a section whose CRC holds against the objects of its numbers, all of which
+  // the object map must give.
+  if (auditInfo && objectsStream() && !m_objectMapLost) {
+    OdDwgClassListRebuild check(*this, recordOpener(objectsStream()), true);
+    check.setHighestNumber(highestNumberOf(read));
+    check.gather(mappedRecords());
+    check.run(read, true);
+    if (check.changed()) {
+      useClassList(check.entries());
+      reportSectionDamage(
+          u"AcDb:Classes", eReconstruct,
+          OdString(u"the class records do not match the objects; ") + check.detail(), true);
+      return;
+    }
   }
   for (const ClassRecord& record : read)
     addClassRecord(record.number, record.appName, record.className, record.dxfName,
                    record.proxyFlags, record.wasProxy, record.isEntity, record.classVersion,
                    record.maintenance);
 }
-
-namespace {
-
-// Whether the text is a plain name: not empty, printable ASCII.
-bool isPlainName(const OdString& text) {
-  if (text.isEmpty())
-    return false;
-  for (int i = 0; i < text.length(); ++i) {
-    const OdChar c = text.wideChars()[i];
-    if (c < 0x20 || c > 0x7E)
-      return false;
-  }
-  return true;
-}
-
-constexpr OdUInt32 kFirstClassType = 500;
-// The records of one type number a rebuilt class entry must read exactly.
-constexpr std::size_t kSampledRecords = 3;
-
-} // namespace
 
 OdUInt32 OdDwgFileLoader::recordTypeAt(OdStreamBuf* objects, OdUInt64 offset) {
   constexpr OdUInt64 kHeadBytes = 8;
@@ -390,214 +385,60 @@ OdUInt32 OdDwgFileLoader::recordTypeAt(OdStreamBuf* objects, OdUInt64 offset) {
   }
 }
 
-bool OdDwgFileLoader::recordReadsAs(OdStreamBuf* objects, OdUInt64 offset, OdRxClass* objectClass) {
-  OdBinaryData bytes;
-  OdUInt64 size = 0;
-  OdUInt64 handleBits = 0;
-  try {
-    if (!objectClass || !objectClass->pseudoConstructor() || offset >= objects->length())
-      return false;
+std::vector<std::pair<OdUInt64, OdUInt64>> OdDwgFileLoader::mappedRecords() const {
+  std::vector<std::pair<OdUInt64, OdUInt64>> records;
+  OdDbDatabase* db = database();
+  const OdDbHandleTree* map = db ? OdDbDatabaseImpl::getImpl(db)->objectMap() : nullptr;
+  if (!map)
+    return records;
+  for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
+    if (const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(it.stub()->object()))
+      records.emplace_back(OdUInt64(it.stub()->handle()), resolver->offset());
+  }
+  return records;
+}
+
+OdDwgClassListRebuild::RecordOpener OdDwgFileLoader::recordOpener(OdStreamBuf* objects) {
+  return [this, objects](OdUInt64 offset, OdBinaryData& bytes, OdDbFilerController* reader) {
+    OdSmartPtr<OdDwgFileSplitStream> record;
+    if (!objects || offset >= objects->length())
+      return record;
     objects->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
-    size = readObjectSize(objects);
-    handleBits = readHandleAreaBits(objects);
+    const OdUInt64 size = readObjectSize(objects);
+    const OdUInt64 handleBits = readHandleAreaBits(objects);
     if (size == 0 || size > objects->length() - objects->tell() || size > 0x7FFFFFFF)
-      return false;
+      return record;
     bytes.resize(static_cast<OdUInt32>(size));
     objects->getBytes(bytes.asArrayPtr(), bytes.length());
-  } catch (const OdError&) {
-    return false;
-  }
-  // First as a loading thread reads: an object the reader opens is not read in turn, and a reader
-  // that meets damage leaves it to the read proper (it neither reports nor counts it). A reader
-  // that needs another object reads again on the main thread, which reads that object.
-  for (const bool asThread : {true, false}) {
-    std::atomic<bool>& threads = OdDbDatabaseImpl::getImpl(database())->m_mtLoadingActive;
-    struct Restore {
-      std::atomic<bool>& flag;
-      bool value;
-      ~Restore() { flag.store(value); }
-    } restore{threads, threads.exchange(asThread || threads.load())};
-    try {
-      const OdDbObjectPtr object = OdDbObject::cast(objectClass->createInstance());
-      if (object.isNull())
-        return false;
-      // Not bound to the record's id: its references change no stub. It reads knowing its
-      // database, as a copy does (its extended data names applications by their records).
-      OdDbObjectImpl::getImpl(object)->m_pDatabase = database();
-      const OdSmartPtr<OdDwgFileSplitStream> record = createObjectStream();
-      record->openBuffer(&bytes, this);
-      setHandleArea(record.get(), size, handleBits);
-      record->readObjectType();
-      if (dwgVersion() > OdDb::kAC1014)
-        record->readObjectStreams();
-      record->readDbHandle();
-      if (readObjectData(record.get(), object.get()) != eOk)
-        return false;
-      return record->bitsLeft(OdDbDwgFiler::RecordPart::kData) == 0 &&
-             (!record->stringStream() ||
-              record->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) == 0) &&
-             record->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) < 8;
-    } catch (const OdError& error) {
-      if (!asThread || error.code() != eWrongObjectType)
-        return false;
-    }
-  }
-  return false;
+    record = createObjectStream();
+    record->openBuffer(&bytes, reader);
+    setHandleArea(record.get(), size, handleBits);
+    return record;
+  };
 }
 
 void OdDwgFileLoader::rebuildClassEntries(const std::vector<ClassRecord>& read,
-                                          const OdString& damage) {
-  OdDbDatabase* db = database();
-  OdStreamBuf* objects = objectsStream();
+                                          const OdString& damage, OdUInt32 highest) {
   // Without the object map the records come from the walk of the objects, which cannot yet tell
   // the drawing's own classes apart.
+  OdStreamBuf* objects = objectsStream();
   if (m_objectMapLost && !m_objectMapRebuilt && objects) {
     m_classesUnknown = true;
     rebuildObjectMap(objects);
     m_classesUnknown = false;
   }
-  const OdDbHandleTree* map = db ? OdDbDatabaseImpl::getImpl(db)->objectMap() : nullptr;
-  // The first records of each type number from 500 on, by the object map.
-  std::map<OdUInt32, std::vector<OdUInt64>> recordsOfType;
-  std::map<OdUInt32, std::size_t> objectsOfType;
-  if (objects && map) {
-    for (OdDbHandleTreeIterator it(*map); !it.done(); it.next()) {
-      const auto* resolver = dynamic_cast<const OdObjLoadResolver*>(it.stub()->object());
-      if (!resolver)
-        continue;
-      const OdUInt32 type = recordTypeAt(objects, resolver->offset());
-      if (type < kFirstClassType)
-        continue;
-      ++objectsOfType[type];
-      std::vector<OdUInt64>& offsets = recordsOfType[type];
-      if (offsets.size() < kSampledRecords)
-        offsets.push_back(resolver->offset());
-    }
-  }
-  const auto readsAs = [&](OdUInt32 type, OdRxClass* objectClass) {
-    const auto found = recordsOfType.find(type);
-    if (found == recordsOfType.end())
-      return true;
-    for (const OdUInt64 offset : found->second) {
-      if (!recordReadsAs(objects, offset, objectClass))
-        return false;
-    }
-    return true;
-  };
-  const auto registered = [](const OdString& className) {
-    return OdRxClass::cast(odrxGetClassDictionary()->getByKey(className)).get();
-  };
-
-  // The records read before the damage.
-  std::map<OdUInt32, ClassRecord> entries;
-  std::set<OdString> named;
-  for (const ClassRecord& record : read) {
-    const OdUInt32 number = kFirstClassType + OdUInt32(entries.size());
-    if (OdUInt32(record.number) != number || !isPlainName(record.className) ||
-        !isPlainName(record.dxfName) || !isPlainName(record.appName) ||
-        named.count(record.className))
-      break;
-    OdRxClass* known = registered(record.className);
-    if (known && !readsAs(number, known))
-      break;
-    entries[number] = record;
-    named.insert(record.className);
-  }
-  const std::size_t kept = entries.size();
-
-  // Each type number of the objects left without an entry: the known class that reads its
-  // records.
-  std::size_t knownCount = 0;
-  const OdDwgKnownClass* known = oddwgKnownClasses(knownCount);
-  OdString rebuilt;
-  OdString unknown;
-  std::size_t rebuiltCount = 0;
-  // Whether no standard number below the one at hand holds another class than its standard one:
-  // only then is a standard class that no reader confirms taken for its number.
-  bool standardOrder = true;
-  const auto isStandardAt = [&](OdUInt32 type, const OdString& className) {
-    const std::size_t index = type - kFirstClassType;
-    return index < kOdDwgStandardClassCount && className == OdString(known[index].className);
-  };
-  for (const auto& [number, record] : entries) {
-    if (number - kFirstClassType < kOdDwgStandardClassCount && objectsOfType.count(number))
-      standardOrder = standardOrder && isStandardAt(number, record.className);
-  }
-  for (const auto& [type, count] : objectsOfType) {
-    if (entries.count(type))
-      continue;
-    // The standard class of the number; the other known classes that read the records, those
-    // drawings list first last (they usually stand under their own numbers); without any, the
-    // standard class of the number while the drawing lists the standard classes in their order
-    // (an object its reader then cannot read is named as any damaged one).
-    const OdDwgKnownClass* chosen = nullptr;
-    const std::size_t standard = type - kFirstClassType;
-    const bool hasStandard = standard < kOdDwgStandardClassCount;
-    for (int pass = 0; pass < 4 && !chosen; ++pass) {
-      for (std::size_t i = 0; i < knownCount && !chosen; ++i) {
-        const bool isOwn = hasStandard && i == standard;
-        if ((pass == 0 || pass == 3) != isOwn || (pass == 1 && i < kOdDwgStandardClassCount) ||
-            (pass == 2 && i >= kOdDwgStandardClassCount))
-          continue;
-        const OdDwgKnownClass& candidate = known[i];
-        if (named.count(OdString(candidate.className)))
-          continue;
-        OdRxClass* objectClass = registered(OdString(candidate.className));
-        if (pass == 3 ? standardOrder : objectClass && readsAs(type, objectClass))
-          chosen = &candidate;
-      }
-    }
-    if (standard < kOdDwgStandardClassCount && chosen)
-      standardOrder = standardOrder && isStandardAt(type, OdString(chosen->className));
-    OdString text;
-    if (!chosen) {
-      text.format(u"%u (%u objects)", unsigned(type), unsigned(count));
-      unknown += (unknown.isEmpty() ? OdString() : OdString(u", ")) + text;
-      continue;
-    }
-    ClassRecord record;
-    record.number = OdInt32(type);
-    record.className = chosen->className;
-    record.dxfName = chosen->dxfName;
-    record.appName = chosen->appName;
-    record.proxyFlags = chosen->proxyFlags;
-    record.isEntity = chosen->isEntity;
-    entries[type] = record;
-    named.insert(record.className);
-    ++rebuiltCount;
-    text.format(u"%ls (%u)", chosen->className, unsigned(type));
-    rebuilt += (rebuilt.isEmpty() ? OdString() : OdString(u", ")) + text;
-  }
-  // The numbers before the first entry (whose records the damage took) are filled with the first
-  // entry's class; their records are left out below.
-  const OdRxDictionary* listed =
-      db ? OdDbDatabaseImpl::getImpl(db)->m_pClassesDictionary.get() : nullptr;
-  if (!entries.empty() && entries.begin()->first > kFirstClassType && listed &&
-      listed->entryCount() == 0) {
-    const ClassRecord& first = entries.begin()->second;
-    addClassRecord(-1, first.appName, first.className, first.dxfName, first.proxyFlags,
-                   first.wasProxy, first.isEntity, first.classVersion, first.maintenance);
-  }
-  for (const auto& [number, record] : entries)
-    addClassRecord(OdInt32(number), record.appName, record.className, record.dxfName,
-                   record.proxyFlags, record.wasProxy, record.isEntity, record.classVersion,
-                   record.maintenance);
-  // The numbers below the last entry that the list fills: their records are left out as damaged.
-  if (!entries.empty()) {
-    for (OdUInt32 number = kFirstClassType; number < entries.rbegin()->first; ++number)
-      if (!entries.count(number))
-        m_typesWithoutClass.insert(number);
-  }
-
-  OdString detail;
-  detail.format(u"%ls; %u class entries read before the damage kept, %u rebuilt from the records "
-                u"of their objects",
-                damage.wideChars(), unsigned(kept), unsigned(rebuiltCount));
-  if (!rebuilt.isEmpty())
-    detail += OdString(u": ") + rebuilt;
-  if (!unknown.isEmpty())
-    detail += OdString(u"; type numbers left without a class: ") + unknown;
-  reportSectionDamage(u"AcDb:Classes", eReconstruct, detail, true);
+  OdDwgClassListRebuild rebuild(*this, recordOpener(objects), true);
+  // A highest number below those read is damaged.
+  if (highest >= highestNumberOf(read) && highest <= 0xFFFF && !read.empty())
+    rebuild.setHighestNumber(highest);
+  rebuild.gather(mappedRecords());
+  rebuild.run(read, false);
+  useClassList(rebuild.entries());
+  reportSectionDamage(u"AcDb:Classes", eReconstruct, damage + OdString(u"; ") + rebuild.detail(),
+                      true);
+  if (OdDbDatabase* db = database())
+    oddbReadReport(db).notePart(OdString(u"AcDb:Classes"), eReconstruct,
+                                OdUInt32(rebuild.rebuiltCount()));
 }
 
 OdUInt32 OdDwgFileLoader::readSectionSize(OdStreamBuf* file) {
@@ -1053,6 +894,10 @@ void OdDwgFileLoader::endDbLoading() {
   if (OdAuditInfo* auditInfo = getAuditInfo())
     auditInfo->printInfo(oddbFormatMessage(db->appServices(), eTotalErrorsFoundDuringRecover,
                                            auditInfo->errorsFound()));
+  // Every record is read: the numbers a rebuilt class list holds no class for go, and the classes
+  // after them take lower numbers, those their objects are saved with.
+  if (m_classesRebuilt)
+    oddbDropClassCopies(db);
 }
 
 void OdDwgFileLoader::refuseDamagedRootEntries() {

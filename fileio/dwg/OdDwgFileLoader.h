@@ -5,6 +5,7 @@
 // id whose stub holds a load resolver, and objects are read when first opened or when
 // endDbLoading walks the queue of owned references.
 
+#include "fileio/dwg/OdDwgClassListRebuild.h"
 #include "fileio/dwg/OdDwgInController.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "runtime/objects/OdError.h"
@@ -145,27 +146,18 @@ public:
   // registered class of its name (after loading the module its application names, silently),
   // else the class record itself, whose objects then load as proxies. The section's CRC (over
   // its size and data) failing is OdError 169 naming the section; while recovering, the class
-  // entries are rebuilt (rebuildClassEntries).
+  // entries are rebuilt (rebuildClassEntries), and a section whose CRC holds is checked against
+  // the objects of its numbers (OdDwgClassListRebuild): records they contradict are named in a
+  // finding and their numbers rebuilt.
   void readClasses();
-  // A class record of the classes section.
-  struct ClassRecord {
-    OdInt32 number = 0;
-    OdUInt16 proxyFlags = 0;
-    OdString appName;
-    OdString className;
-    OdString dxfName;
-    bool wasProxy = false;
-    bool isEntity = false;
-    OdInt32 classVersion = 0;
-    OdInt32 maintenance = 0;
-  };
+  using ClassRecord = OdDwgClassEntry;
   // While recovering a classes section that is damaged (`damage` says how) or lost: the records
-  // read before the damage are kept while they number on from 500, name their classes plainly
-  // and, where the class is registered, read the first objects of their number exactly; each type
-  // number of the objects left without a class gets the known class (OdDwgKnownClasses) whose
-  // reader reads its first objects exactly, the standard one of its number first. One finding
-  // names the entries rebuilt and the type numbers left without a class.
-  void rebuildClassEntries(const std::vector<ClassRecord>& read, const OdString& damage);
+  // read before the damage are kept while the objects of their numbers bear them out, the other
+  // type numbers of the objects rebuilt from their records (OdDwgClassListRebuild). One finding
+  // names the entries rebuilt and the type numbers whose objects are kept as proxies.
+  // `highest`: the highest class number the section gives, 0 when it gave none.
+  void rebuildClassEntries(const std::vector<ClassRecord>& read, const OdString& damage,
+                           OdUInt32 highest = 0);
   // Reads the header variables (CRC checked) and the writer signature after them.
   void readHeaderSection();
   // While recovering header variables whose CRC fails: the variables read before the first read
@@ -197,8 +189,6 @@ public:
     OdDwgFileLoader* m_pLoader;
     OdDbObjectId m_previous;
   };
-  // Extended data, stored graphics of entities, then the object's own fields.
-  OdResult readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object);
 
   // Batch size of a multi-threaded load: object count / threads, clamped to 1..100.
   static OdInt32 batchSizeFor(OdUInt32 objectCount, OdInt32 threadCount);
@@ -236,9 +226,10 @@ protected:
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.
   virtual OdSmartPtr<OdDwgFileStream> createSectionStream();
-  // Whether the record at the offset of the objects section reads exactly (its data, texts and
-  // references, nothing left) as an object of the class; nothing of the drawing changes.
-  bool recordReadsAs(OdStreamBuf* objects, OdUInt64 offset, OdRxClass* objectClass);
+  // The records of the object map by handle and offset, and a reader of the record at an offset
+  // of `objects`, for a rebuild of the class list.
+  std::vector<std::pair<OdUInt64, OdUInt64>> mappedRecords() const;
+  OdDwgClassListRebuild::RecordOpener recordOpener(OdStreamBuf* objects);
   // The type number of the record at the offset of the objects section (0 when it has none).
   OdUInt32 recordTypeAt(OdStreamBuf* objects, OdUInt64 offset);
   // The handle the record at the offset of the objects section carries (0 when it has none).
@@ -457,9 +448,10 @@ protected:
   // A record that cannot be read as it is: a finding of the audit information with the action
   // (and the error met as its validation), else a warning of the host; the finding names the
   // object ("Class(handle)" or "(handle)"). `skipped`: the object is not kept (the database
-  // counts it for the save).
+  // counts it for the save, and its read report names it with `objectClass` when known).
   void reportDamagedObject(const OdString& finding, OdResult action, bool skipped,
-                           const OdString& detail = OdString());
+                           const OdString& detail = OdString(),
+                           const OdRxClass* objectClass = nullptr);
   // Whether the record of `size` bytes just read at `offset` carries the CRC stored after it.
   bool recordCrcMatches(OdUInt64 offset, OdUInt64 size);
 };

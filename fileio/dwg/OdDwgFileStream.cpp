@@ -161,7 +161,7 @@ void OdDwgFileSplitStream::writeSizePlaceholder() {
 }
 
 OdDbHandle OdDwgFileSplitStream::ownerHandle() const {
-  return m_objectId.isNull() ? OdDbHandle() : m_objectId.getHandle();
+  return m_objectId.isNull() ? m_recordHandle : m_objectId.getHandle();
 }
 
 void OdDwgFileSplitStream::writeRelativeId(const OdDbObjectId& reference,

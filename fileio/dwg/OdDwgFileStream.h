@@ -13,6 +13,7 @@
 // Relative handle codes (6, 8, 10, 12) count from the handle of the object being filed.
 
 #include "database/core/OdDbObjectId.h"
+#include "database/core/dbimpl/OdDbHandle.h"
 #include "database/core/values/OdDwgStream.h"
 #include "runtime/objects/RxObjectImpl.h"
 
@@ -99,7 +100,10 @@ public:
   // the owner-less objects it owns.
   void setObjectId(const OdDbObjectId& id) { m_objectId = id; }
   const OdDbObjectId& objectId() const { return m_objectId; }
-  // The object's handle (0 without an object).
+  // A record read for no object (a recover judging its class): its own handle is the reference of
+  // relative codes.
+  void setRecordHandle(const OdDbHandle& handle) { m_recordHandle = handle; }
+  // The object's handle (without an object the record's given handle, else 0).
   OdDbHandle ownerHandle() const;
   // The bit offset of the handle part in the record.
   OdUInt32 handleStart() const { return m_nHandleStart; }
@@ -136,6 +140,7 @@ protected:
   OdUInt32 m_nSizeFieldPos = 0;
   OdUInt32 m_nHandleStart = 0;
   OdDbObjectId m_objectId;
+  OdDbHandle m_recordHandle;
   OdStaticRxObject<OdDwgFileStream> m_handleStream;
 };
 using OdDwgFileSplitStreamPtr = OdSmartPtr<OdDwgFileSplitStream>;

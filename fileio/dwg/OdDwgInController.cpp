@@ -13,14 +13,19 @@
 #include "database/core/symboltables/OdDimVarValues.h"
 #include "database/core/values/OdDbColor.h"
 #include "database/core/values/OdDbPreviewData.h"
+#include "database/entities/base/OdDbEntityImpl.h"
 #include "database/entities/blocks/OdDbBlockReference.h"
 #include "database/services/OdDbDwgClassMap.h"
 #include "database/services/OdDbProxy.h"
 #include "database/services/proxy/OdDwgProxyFiler.h"
+#include "fileio/dwg/OdDwgClassListRebuild.h"
+#include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "runtime/containers/RxDictionary.h"
+#include "runtime/containers/RxDictionaryImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/streams/OdStreamBuf.h"
 
 #include <array>
@@ -190,6 +195,30 @@ void OdDwgInController::addClassRecord(OdInt32 number, const OdString& appName,
     oddbAddClassAt(database(), number, stored);
 }
 
+void OdDwgInController::useClassList(const std::map<OdUInt32, OdDwgClassEntry>& entries) {
+  OdDbDatabaseImpl* impl = OdDbDatabaseImpl::getImpl(database());
+  if (impl->m_pClassesDictionary->entryCount() != 0)
+    impl->m_pClassesDictionary =
+        OdRxObjectImpl<OdRxClassesDictionaryImpl, OdRxDictionary>::createObject();
+  for (const auto& [number, entry] : entries) {
+    // A list that starts above 500 holds a copy of its first class at 500 until the end.
+    if (number > kFirstCustomType && impl->m_pClassesDictionary->entryCount() == 0)
+      addClassRecord(OdInt32(kFirstCustomType), entry.appName, entry.className, entry.dxfName,
+                     entry.proxyFlags, entry.wasProxy, entry.isEntity, entry.classVersion,
+                     entry.maintenance);
+    addClassRecord(OdInt32(number), entry.appName, entry.className, entry.dxfName, entry.proxyFlags,
+                   entry.wasProxy, entry.isEntity, entry.classVersion, entry.maintenance);
+  }
+  m_typesWithoutClass.clear();
+  if (!entries.empty()) {
+    for (OdUInt32 number = kFirstCustomType; number < entries.rbegin()->first; ++number) {
+      if (!entries.count(number))
+        m_typesWithoutClass.insert(number);
+    }
+  }
+  m_classesRebuilt = true;
+}
+
 bool OdDwgInController::isThreadLoadable(OdUInt32 type) const {
   return (classForType(type)->customFlags() & 0x80) != 0;
 }
@@ -339,4 +368,41 @@ void OdDwgInController::convertAfterRead(OdDbObjectPtr& object) {
     OdDbObjectImpl::getImpl(object)->setOpenMode(OdDb::kNotOpen);
     object = OdDbObject::cast(stub->object());
   }
+}
+
+OdResult OdDwgInController::readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object) {
+  OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
+  // The extended data's application handles lie among the data, not in the handle part.
+  const bool split = objectStream->isSplit();
+  objectStream->setSplitHandles(false);
+  try {
+    impl->readXDataDwg(objectStream, object);
+  } catch (...) {
+    objectStream->setSplitHandles(split);
+    throw;
+  }
+  objectStream->setSplitHandles(split);
+  if (impl->isEntity()) {
+    if (objectStream->readBool()) {
+      const OdUInt64 size = dwgVersion() > 27 ? static_cast<OdUInt64>(objectStream->readInt64())
+                                              : static_cast<OdUInt32>(objectStream->readRawInt32());
+      // Graphics sizes come from the file: checked against the data left before any buffer.
+      if (size > objectStream->bitsLeft() / 8)
+        throw OdError_DwgObjectImproperlyRead();
+      auto* entityImpl = static_cast<OdDbEntityImpl*>(impl);
+      if (OdUInt8* graphics = entityImpl->resizeGraphicsData(static_cast<OdUInt32>(size)))
+        objectStream->readBytes(graphics, static_cast<OdUInt32>(size));
+    }
+  }
+  if (dwgVersion() <= OdDb::kAC1014) {
+    // The size in bits of the data: the references start there.
+    const OdUInt32 handleStart = static_cast<OdUInt32>(objectStream->readRawInt32());
+    if (OdDwgStream* handles = objectStream->handleStream();
+        handles != objectStream && handleStart <= objectStream->endBit() &&
+        handleStart >= objectStream->position()) {
+      handles->seek(handleStart, OdDb::kSeekFromStart);
+      objectStream->setEndBit(handleStart);
+    }
+  }
+  return object->readDwgFields(objectStream);
 }

@@ -7,9 +7,12 @@
 #include "fileio/dwg/OdDwgFileController.h"
 #include "runtime/text/OdString.h"
 
+#include <map>
 #include <set>
 
 class OdDbObject;
+class OdDwgFileSplitStream;
+struct OdDwgClassEntry;
 class OdRxClass;
 
 class OdDwgInController : public OdDwgFileController {
@@ -46,6 +49,13 @@ public:
   void addClassRecord(OdInt32 number, const OdString& appName, const OdString& className,
                       const OdString& dxfName, OdUInt16 proxyFlags, bool wasProxy, bool isEntity,
                       OdInt32 classVersion = 0, OdInt32 maintenance = 0);
+  // The data of an object record after its handle: extended data, stored graphics of entities,
+  // then the object's own fields.
+  OdResult readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object);
+  // Makes the entries the database's class list, in place of what it held: each under its number,
+  // the numbers between them left without a class (their records are damaged) until the load's
+  // end drops the copies standing for them.
+  void useClassList(const std::map<OdUInt32, OdDwgClassEntry>& entries);
   // Whether objects of the type may be read by a loading thread (custom flag 0x80).
   bool isThreadLoadable(OdUInt32 type) const;
   // The after-load conversion of an object just read (still open as read), for loads and
@@ -76,6 +86,8 @@ protected:
   // The type numbers a rebuilt class list holds no class for: the list fills them with copies of
   // its first class, which their records must not be read as. Set before objects are read.
   std::set<OdUInt32> m_typesWithoutClass;
+  // The class list was rebuilt: the end of the load drops the copies that fill its numbers.
+  bool m_classesRebuilt = false;
   OdInt32 m_imageAddress = 0;
   OdBinaryData m_sectionBuffer;
   OdString m_arrowNames[3];

@@ -455,6 +455,10 @@ const OdDwgKnownClass kKnownClasses[] = {
      false},
     {u"AecsDbDispRepMemberModelDesign", u"AECS_DISP_REP_MEMBER_MODEL_DESIGN", u"AecArchBase70", 129,
      false},
+    // R13 and R14 files list these too.
+    {u"AcDbXrecord", u"XRECORD", u"ObjectDBX Classes", 0, false},
+    {u"AcDbPolyline", u"LWPOLYLINE", u"ObjectDBX Classes", 0, true},
+    {u"AcDbHatch", u"HATCH", u"ObjectDBX Classes", 0, true},
     {u"AecDbDispRepSet", u"AEC_DISP_REP_SET", u"AecBase70", 129, false},
     {u"AecDbDispRepConfig", u"AEC_DISP_REP_CONFIG", u"AecBase70", 129, false},
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The class records that drawings of 2004 to 2013 list in their classes section, as the test
 // drawings hold them. A recover whose classes section is damaged gives the objects of a type
-// number whose record it lost the class of these whose reader reads them exactly.
+// number whose record it lost the one of these that their records confirm
+// (OdDwgClassListRebuild).
 
 #include "runtime/OdTypes.h"
 

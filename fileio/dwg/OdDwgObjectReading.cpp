@@ -6,6 +6,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -168,11 +169,13 @@ OdDwgFileLoader::ExpectedObjectScope::~ExpectedObjectScope() {
 }
 
 void OdDwgFileLoader::reportDamagedObject(const OdString& finding, OdResult action, bool skipped,
-                                          const OdString& detail) {
+                                          const OdString& detail, const OdRxClass* objectClass) {
   OdDbDatabase* db = database();
   OdDbHostAppServices* services = db ? db->appServices() : nullptr;
-  if (skipped && db)
+  if (skipped && db) {
     ++OdDbDatabaseImpl::getImpl(db)->m_objectsSkippedOnRead;
+    oddbReadReport(db).noteDropped(m_expectedId, objectClass);
+  }
   if (OdAuditInfo* auditInfo = getAuditInfo()) {
     auditInfo->addErrorsFound(1);
     auditInfo->printError(OdString(kDwgFilePlace), finding, detail,
@@ -187,6 +190,8 @@ void OdDwgFileLoader::reportSectionDamage(const OdChar* name, OdResult action,
   OdAuditInfo* auditInfo = getAuditInfo();
   OdDbDatabase* db = database();
   OdDbHostAppServices* services = db ? db->appServices() : nullptr;
+  if (db)
+    oddbReadReport(db).notePart(OdString(name), action);
   auditInfo->addErrorsFound(1);
   if (fixed)
     auditInfo->addErrorsFixed(1);
@@ -197,6 +202,8 @@ void OdDwgFileLoader::reportSectionDamage(const OdChar* name, OdResult action,
 
 void OdDwgFileLoader::warnSectionSkipped(const OdChar* name, const OdError& error) {
   OdDbDatabase* db = database();
+  if (db)
+    oddbReadReport(db).notePart(OdString(name), eSkip);
   if (OdDbHostAppServices* services = db ? db->appServices() : nullptr)
     services->warning(oddbFormatMessage(services, eFileSectionHasInvalidData, OdString(name)) +
                       OdString(u", skipped: ") + error.description());
@@ -210,7 +217,7 @@ void OdDwgFileLoader::sectionNeedsRecovery(const OdChar* name, const OdError& er
   OdString detail = oddbFormatMessage(services, eFileSectionHasInvalidData, OdString(name));
   if (error.code() != eDwgFileNeedsRecovery)
     detail += OdString(u": ") + error.description();
-  throw oddwgDetailedError(eDwgFileNeedsRecovery, detail);
+  throw oddwgDamageError(eDwgFileNeedsRecovery, OdString(name), detail);
 }
 
 void OdDwgFileLoader::requiredSectionMissing(const OdChar* name) {
@@ -349,7 +356,8 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
     const OdString name = object.isNull() ? described() : oddbFormatObject(object);
     const OdString finding = oddbFormatMessage(services, eObjectHasInvalidData, name);
     refuseIndispensable(id, finding + OdString(u": ") + error.description());
-    reportDamagedObject(finding, eRemoved, true, error.description());
+    reportDamagedObject(finding, eRemoved, true, error.description(),
+                        object.isNull() ? nullptr : object->getRxClass());
     if (!id.isNull() && id.stub()->object() == object.get())
       id.stub()->detachObject();
     object.release();
@@ -578,41 +586,4 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   if ((dataLeft || stringsLeft || handlesLeft) && services)
     services->warning(nullptr, eObjectImproperlyRead, id);
   return eOk;
-}
-
-OdResult OdDwgFileLoader::readObjectData(OdDwgFileSplitStream* objectStream, OdDbObject* object) {
-  OdDbObjectImpl* impl = OdDbObjectImpl::getImpl(object);
-  // The extended data's application handles lie among the data, not in the handle part.
-  const bool split = objectStream->isSplit();
-  objectStream->setSplitHandles(false);
-  try {
-    impl->readXDataDwg(objectStream, object);
-  } catch (...) {
-    objectStream->setSplitHandles(split);
-    throw;
-  }
-  objectStream->setSplitHandles(split);
-  if (impl->isEntity()) {
-    if (objectStream->readBool()) {
-      const OdUInt64 size = dwgVersion() > 27 ? static_cast<OdUInt64>(objectStream->readInt64())
-                                              : static_cast<OdUInt32>(objectStream->readRawInt32());
-      // Graphics sizes come from the file: checked against the data left before any buffer.
-      if (size > objectStream->bitsLeft() / 8)
-        throw OdError_DwgObjectImproperlyRead();
-      auto* entityImpl = static_cast<OdDbEntityImpl*>(impl);
-      if (OdUInt8* graphics = entityImpl->resizeGraphicsData(static_cast<OdUInt32>(size)))
-        objectStream->readBytes(graphics, static_cast<OdUInt32>(size));
-    }
-  }
-  if (dwgVersion() <= OdDb::kAC1014) {
-    // The size in bits of the data: the references start there.
-    const OdUInt32 handleStart = static_cast<OdUInt32>(objectStream->readRawInt32());
-    if (OdDwgStream* handles = objectStream->handleStream();
-        handles != objectStream && handleStart <= objectStream->endBit() &&
-        handleStart >= objectStream->position()) {
-      handles->seek(handleStart, OdDb::kSeekFromStart);
-      objectStream->setEndBit(handleStart);
-    }
-  }
-  return object->readDwgFields(objectStream);
 }

@@ -80,7 +80,9 @@ OdDbFilerControllerPtr createReader(const OdChar* name, OdResult unsupported,
                                     const OdString& what) {
   const OdRxDictionaryPtr classes = odrxGetClassDictionary();
   if (classes.isNull() || classes->getByKey(OdString(name)).isNull())
-    throw oddwgDetailedError(unsupported, what);
+    throw unsupported == eUnsupportedEarlyDwgFileVersion
+        ? oddwgVersionError(unsupported, what, what)
+        : oddwgDetailedError(unsupported, what);
   return createByClassName(name);
 }
 
@@ -524,8 +526,8 @@ OdDbFilerControllerPtr oddbCreateLoader(OdStreamBuf* stream, bool recover) {
       OdString found;
       for (std::size_t i = 0; i < 6 && i < available && head[i] >= 0x20 && head[i] < 0x7F; ++i)
         found += OdChar(head[i]);
-      throw oddwgDetailedError(
-          eInvalidFileVersion,
+      throw oddwgVersionError(
+          eInvalidFileVersion, found,
           (found.isEmpty() ? OdString(u"?") : found) + OdString(u" (the newest release read is ") +
               OdString(oddbDwgReleaseName(OdDb::kCurrentVersion)) + OdString(u", 2013)"));
     }

@@ -65,7 +65,7 @@ bool needsCaret(unsigned char c) {
 
 OdDbAsciiDxfFilerImpl::OdDbAsciiDxfFilerImpl()
     : m_zeroThreshold(oddbDxfZeroThreshold(kDefaultPrecision)) {
-  m_line.reserve(1024);
+  m_lineCopy.reserve(1024);
   m_wide.reserve(1024);
 }
 
@@ -81,12 +81,8 @@ void OdDbAsciiDxfFilerImpl::setPrecision(int precision) {
 // ---------------------------------------------------------------------------------------------
 // Position
 
-bool OdDbAsciiDxfFilerImpl::hasByte() {
-  return m_buffer.holdsByte() || m_buffer.hasByte(controllerStream());
-}
-
 OdUInt64 OdDbAsciiDxfFilerImpl::tell() const {
-  return m_buffer.tell(controllerStream());
+  return m_buffer.holdsBlock() ? m_buffer.heldPosition() : m_buffer.tell(controllerStream());
 }
 
 void OdDbAsciiDxfFilerImpl::seek(OdInt64 offset, OdDb::FilerSeekType whence) {
@@ -108,20 +104,44 @@ void OdDbAsciiDxfFilerImpl::restorePoint(OdUInt64& position, OdUInt64& line) {
 // ---------------------------------------------------------------------------------------------
 // Lines and groups
 
-void OdDbAsciiDxfFilerImpl::readLine(std::size_t maxLength) {
-  if (!hasByte())
-    throw OdError(eUnexpectedEndOfFile);
-  m_line.clear();
-  while (hasByte()) {
+std::string_view OdDbAsciiDxfFilerImpl::readLine(std::size_t maxLength) {
+  // Most lines lie in the block held, with their end and the byte after it: they are read in
+  // place. The view stays valid until the next line is read, which alone fetches a new block.
+  if (m_buffer.holdsByte()) {
     const char* data = m_buffer.data();
-    const std::size_t scan = std::min(m_buffer.available(), maxLength - m_line.size());
+    const std::size_t available = m_buffer.available();
+    const std::size_t scan = std::min(available, maxLength);
     std::size_t length = 0;
     while (length < scan && data[length] != '\r' && data[length] != '\n')
       ++length;
-    m_line.append(data, length);
+    if (length < scan && length + 1 < available) {
+      // CR LF and LF CR end one line; CR CR and LF LF two.
+      const char end = data[length];
+      const char next = data[length + 1];
+      m_buffer.advance(length + ((next == '\r' || next == '\n') && next != end ? 2 : 1));
+      return std::string_view(data, length);
+    }
+    if (length == maxLength && length < available) {
+      m_buffer.advance(length);
+      return std::string_view(data, length);
+    }
+  }
+  return readLineAcrossBlocks(maxLength);
+}
+
+std::string_view OdDbAsciiDxfFilerImpl::readLineAcrossBlocks(std::size_t maxLength) {
+  if (!hasByte())
+    throw OdError(eUnexpectedEndOfFile);
+  m_lineCopy.clear();
+  while (hasByte()) {
+    const char* data = m_buffer.data();
+    const std::size_t scan = std::min(m_buffer.available(), maxLength - m_lineCopy.size());
+    std::size_t length = 0;
+    while (length < scan && data[length] != '\r' && data[length] != '\n')
+      ++length;
+    m_lineCopy.append(data, length);
     m_buffer.advance(length);
     if (length < scan) {
-      // CR LF and LF CR end one line; CR CR and LF LF two.
       const char end = *m_buffer.data();
       m_buffer.advance(1);
       if (hasByte()) {
@@ -129,21 +149,19 @@ void OdDbAsciiDxfFilerImpl::readLine(std::size_t maxLength) {
         if ((next == '\r' || next == '\n') && next != end)
           m_buffer.advance(1);
       }
-      return;
+      break;
     }
-    if (m_line.size() >= maxLength)
-      return;
+    if (m_lineCopy.size() >= maxLength)
+      break;
   }
+  return std::string_view(m_lineCopy);
 }
 
-bool OdDbAsciiDxfFilerImpl::parseCode(const std::string& line, int& code) const {
+bool OdDbAsciiDxfFilerImpl::parseCode(std::string_view line, int& code) {
   std::size_t at = 0;
   while (at < line.size() && isBlank(line[at]))
     ++at;
   std::size_t digits = 0;
-  OdUInt16 sum = 0;
-  // The ten-thousands digit adds 0, 10000, 20000 or 30000 only; the sum wraps in 16 bits.
-  static constexpr OdUInt16 kTenThousands[10] = {0, 10000, 20000, 30000, 0, 0, 0, 0, 0, 0};
   while (at + digits < line.size() && line[at + digits] >= '0' && line[at + digits] <= '9')
     ++digits;
   if (digits == 0 || digits > 5)
@@ -153,20 +171,20 @@ bool OdDbAsciiDxfFilerImpl::parseCode(const std::string& line, int& code) const 
     if (!isBlank(line[rest]))
       return false;
   }
-  OdUInt16 weight = 1;
-  for (std::size_t i = 0; i < digits; ++i) {
-    const int digit = line[at + digits - 1 - i] - '0';
-    if (i == 4)
-      sum = static_cast<OdUInt16>(sum + kTenThousands[digit]);
-    else
-      sum = static_cast<OdUInt16>(sum + digit * weight);
-    weight = static_cast<OdUInt16>(weight * 10);
-  }
+  // The ten-thousands digit adds 0, 10000, 20000 or 30000 only; the sum wraps in 16 bits.
+  static constexpr OdUInt16 kTenThousands[10] = {0, 10000, 20000, 30000, 0, 0, 0, 0, 0, 0};
+  const char* first = line.data() + at;
+  const std::size_t lead = digits == 5 ? 1 : 0;
+  OdUInt16 sum = 0;
+  for (std::size_t i = lead; i < digits; ++i)
+    sum = static_cast<OdUInt16>(sum * 10 + (first[i] - '0'));
+  if (lead)
+    sum = static_cast<OdUInt16>(sum + kTenThousands[first[0] - '0']);
   code = static_cast<OdInt16>(sum);
   return true;
 }
 
-bool OdDbAsciiDxfFilerImpl::opensRecord(int code, const std::string& value) {
+bool OdDbAsciiDxfFilerImpl::opensRecord(int code, std::string_view value) {
   if (code == 0)
     return oddbDxfNamesRecord(value.data(), value.size());
   if (code != 9)
@@ -181,15 +199,15 @@ bool OdDbAsciiDxfFilerImpl::resyncAtRecord() {
   while (hasByte()) {
     const OdUInt64 start = tell();
     const OdUInt64 startLine = m_lineCount;
-    readLine(kCodeLineLength);
+    m_value = readLine(kCodeLineLength);
     ++m_lineCount;
     int code = 0;
-    if (!parseCode(m_line, code) || (code != 0 && code != 9) || !hasByte())
+    if (!parseCode(m_value, code) || (code != 0 && code != 9) || !hasByte())
       continue;
     const OdUInt64 valueStart = tell();
-    readLine(kNoLimit);
+    m_value = readLine(kNoLimit);
     ++m_lineCount;
-    if (opensRecord(code, m_line)) {
+    if (opensRecord(code, m_value)) {
       m_groupStart = start;
       m_groupStartLine = startLine;
       m_code = static_cast<OdInt16>(code);
@@ -204,7 +222,7 @@ bool OdDbAsciiDxfFilerImpl::resyncAtRecord() {
 
 bool OdDbAsciiDxfFilerImpl::resyncAfter(OdUInt64 position) {
   m_resync = false;
-  if (m_pending && m_groupStart > position && opensRecord(m_code, m_line))
+  if (m_pending && m_groupStart > position && opensRecord(m_code, m_value))
     return true;
   // From the line after the current group.
   m_pending = false;
@@ -227,15 +245,15 @@ void OdDbAsciiDxfFilerImpl::readGroup() {
   for (;;) {
     m_groupStart = tell();
     m_groupStartLine = m_lineCount;
-    readLine(kCodeLineLength);
+    m_value = readLine(kCodeLineLength);
     ++m_lineCount;
     int code = 0;
-    if (!parseCode(m_line, code)) {
+    if (!parseCode(m_value, code)) {
       m_invalidCodeLine = m_lineCount;
       m_resync = true;
       throw OdError(eInvalidGroupCode);
     }
-    readLine(kNoLimit);
+    m_value = readLine(kNoLimit);
     ++m_lineCount;
     if (code == 999)
       continue;
@@ -261,33 +279,69 @@ void OdDbAsciiDxfFilerImpl::pushBackItem() {
 // ---------------------------------------------------------------------------------------------
 // Reading values
 
+bool OdDbAsciiDxfFilerImpl::valueIsPlainText() const {
+  // Seven-bit text without carets, NULs or (in code-page text) the backslash of an escape reads
+  // as its bytes.
+  const bool utf8 = textIsUtf8();
+  for (const char c : m_value) {
+    const auto unit = static_cast<unsigned char>(c);
+    if (unit == 0 || unit >= 0x80 || unit == '^' || (unit == '\\' && !utf8))
+      return false;
+  }
+  return true;
+}
+
 void OdDbAsciiDxfFilerImpl::readString(OdString& value) {
-  decodeText(m_line.data(), m_line.size(), m_wide);
+  if (valueIsPlainText()) {
+    if (m_value.empty()) {
+      value.makeEmpty();
+      return;
+    }
+    OdChar* units = value.writableBufferSetLength(static_cast<int>(m_value.size()));
+    for (std::size_t i = 0; i < m_value.size(); ++i)
+      units[i] = static_cast<OdChar>(static_cast<unsigned char>(m_value[i]));
+    return;
+  }
+  decodeText(m_value.data(), m_value.size(), m_wide);
   const std::size_t count = caretUnescape(m_wide.data(), m_wide.size());
   value = OdString(m_wide.data(), static_cast<int>(count));
 }
 
+bool OdDbAsciiDxfFilerImpl::valueEquals(const OdString& text) {
+  if (!valueIsPlainText())
+    return OdDbCommonDxfFilerImpl::valueEquals(text);
+  const OdChar* units = text.wideChars();
+  if (static_cast<std::size_t>(text.length()) != m_value.size())
+    return false;
+  for (std::size_t i = 0; i < m_value.size(); ++i) {
+    if (units[i] != static_cast<OdChar>(static_cast<unsigned char>(m_value[i])))
+      return false;
+  }
+  return true;
+}
+
 OdInt64 OdDbAsciiDxfFilerImpl::parseInteger() const {
+  const std::string_view line = m_value;
   std::size_t at = 0;
-  while (at < m_line.size() && isBlank(m_line[at]))
+  while (at < line.size() && isBlank(line[at]))
     ++at;
   bool negative = false;
-  if (at < m_line.size() && (m_line[at] == '-' || m_line[at] == '+'))
-    negative = m_line[at++] == '-';
+  if (at < line.size() && (line[at] == '-' || line[at] == '+'))
+    negative = line[at++] == '-';
   OdUInt64 value = 0;
   const std::size_t digits = at;
-  for (; at < m_line.size() && m_line[at] >= '0' && m_line[at] <= '9'; ++at)
-    value = value * 10 + static_cast<OdUInt64>(m_line[at] - '0');
+  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
+    value = value * 10 + static_cast<OdUInt64>(line[at] - '0');
   // A fraction of zeros is taken as the integer it is.
   const std::size_t end = at;
-  if (at < m_line.size() && m_line[at] == '.') {
-    for (++at; at < m_line.size() && m_line[at] == '0'; ++at) {
+  if (at < line.size() && line[at] == '.') {
+    for (++at; at < line.size() && line[at] == '0'; ++at) {
     }
   }
-  while (at < m_line.size() && isBlank(m_line[at]))
+  while (at < line.size() && isBlank(line[at]))
     ++at;
-  if (end == digits || at != m_line.size() || end - digits > 19) {
-    reportBadValue(m_line.data(), m_line.size(), u"no integer",
+  if (end == digits || at != line.size() || end - digits > 19) {
+    reportBadValue(line.data(), line.size(), u"no integer",
                    end == digits ? u"read as 0" : u"read as far as it is one");
     if (end == digits)
       return 0;
@@ -296,13 +350,41 @@ OdInt64 OdDbAsciiDxfFilerImpl::parseInteger() const {
 }
 
 double OdDbAsciiDxfFilerImpl::parseDouble() const {
+  const std::string_view line = m_value;
+  // Digits with or without a point, between blanks and after a sign, are read by the correctly
+  // rounding parser in place, giving what the general parser gives them.
+  constexpr std::size_t kPlainDigits = 300;
+  std::size_t at = 0;
+  while (at < line.size() && isBlank(line[at]))
+    ++at;
+  bool negative = false;
+  if (at < line.size() && (line[at] == '-' || line[at] == '+'))
+    negative = line[at++] == '-';
+  const std::size_t first = at;
+  std::size_t digits = 0;
+  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
+    ++digits;
+  if (at < line.size() && line[at] == '.') {
+    for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
+      ++digits;
+  }
+  const std::size_t numberEnd = at;
+  while (at < line.size() && isBlank(line[at]))
+    ++at;
+  if (digits > 0 && digits <= kPlainDigits && at == line.size()) {
+    double value = 0.0;
+    const auto result = std::from_chars(line.data() + first, line.data() + numberEnd, value);
+    if (result.ec == std::errc() && result.ptr == line.data() + numberEnd)
+      return negative ? -value : value;
+  }
+  const std::string text(line);
   const char* end = nullptr;
-  const double value = odrxStrToD(m_line.c_str(), &end);
-  const char* last = m_line.c_str() + m_line.size();
+  const double value = odrxStrToD(text.c_str(), &end);
+  const char* last = text.c_str() + text.size();
   while (end && end != last && isBlank(*end))
     ++end;
   if (!end || end != last)
-    reportBadValue(m_line.data(), m_line.size(), u"no number", u"read as far as it is one");
+    reportBadValue(line.data(), line.size(), u"no number", u"read as far as it is one");
   return value;
 }
 
@@ -355,22 +437,22 @@ double OdDbAsciiDxfFilerImpl::readAngle() {
 }
 
 OdDbHandle OdDbAsciiDxfFilerImpl::readHandle() {
-  return checkedHandle(m_line.data(), m_line.data() + m_line.size(), /*leadingBlanks=*/true);
+  return checkedHandle(m_value.data(), m_value.data() + m_value.size(), /*leadingBlanks=*/true);
 }
 
 OdDbHandle OdDbAsciiDxfFilerImpl::readObjectHandle() {
-  return checkedHandle(m_line.data(), m_line.data() + m_line.size(), false);
+  return checkedHandle(m_value.data(), m_value.data() + m_value.size(), false);
 }
 
 bool OdDbAsciiDxfFilerImpl::readHandleIfValid(OdDbHandle& handle) {
   bool valid = false;
-  handle = checkedHandle(m_line.data(), m_line.data() + m_line.size(), true, &valid);
+  handle = checkedHandle(m_value.data(), m_value.data() + m_value.size(), true, &valid);
   return valid;
 }
 
-OdString OdDbAsciiDxfFilerImpl::valuePlace() const {
+OdString OdDbAsciiDxfFilerImpl::placeOf(OdUInt64 mark) const {
   OdString place;
-  place.format(u"line %llu", static_cast<unsigned long long>(m_lineCount));
+  place.format(u"line %llu", static_cast<unsigned long long>(mark));
   return place;
 }
 
@@ -421,7 +503,7 @@ void OdDbAsciiDxfFilerImpl::readScale3d(OdGeScale3d& value) {
 }
 
 void OdDbAsciiDxfFilerImpl::readBinaryChunk(OdBinaryData& buffer) {
-  const std::size_t digits = m_line.size();
+  const std::size_t digits = m_value.size();
   buffer.resize(static_cast<OdUInt32>((digits + 1) / 2));
   if (digits == 0)
     return;
@@ -432,9 +514,9 @@ void OdDbAsciiDxfFilerImpl::readBinaryChunk(OdBinaryData& buffer) {
   };
   std::size_t at = 0;
   if (digits % 2 != 0)
-    *out++ = digitValue(m_line[at++]);
+    *out++ = digitValue(m_value[at++]);
   for (; at < digits; at += 2)
-    *out++ = static_cast<OdUInt8>(digitValue(m_line[at]) << 4 | digitValue(m_line[at + 1]));
+    *out++ = static_cast<OdUInt8>(digitValue(m_value[at]) << 4 | digitValue(m_value[at + 1]));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -710,16 +792,16 @@ void OdDbAsciiDxfFilerImpl::writeNarrowString(int groupCode, const OdAnsiString&
 }
 
 void OdDbAsciiDxfFilerImpl::readNarrowString(OdAnsiString& value) {
-  const bool sevenBit = std::all_of(m_line.begin(), m_line.end(),
+  const bool sevenBit = std::all_of(m_value.begin(), m_value.end(),
                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (!textIsUtf8() || sevenBit) {
-    std::string bytes = m_line;
+    std::string bytes(m_value);
     bytes.resize(caretUnescape(bytes.data(), bytes.size()));
     value = OdAnsiString(bytes.c_str(), static_cast<int>(bytes.size()));
     return;
   }
   OdWideCharArray wide;
-  odrxUtf8ToWide(m_line.data(), static_cast<OdInt32>(m_line.size()), wide);
+  odrxUtf8ToWide(m_value.data(), static_cast<OdInt32>(m_value.size()), wide);
   const std::size_t count =
       caretUnescape(wide.asArrayPtr(), wide.isEmpty() ? 0 : wide.length() - 1);
   OdAnsiCharArray narrow;

@@ -9,6 +9,7 @@
 #include "runtime/text/OdAnsiString.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class OdDbAsciiDxfFilerImpl : public OdDbCommonDxfFilerImpl {
@@ -92,25 +93,32 @@ public:
   void writeNarrowString(int groupCode, const OdAnsiString& value) override;
   void readNarrowString(OdAnsiString& value) override;
 
-  // The raw bytes of the current value line.
-  const std::string& valueLine() const { return m_line; }
+  // The raw bytes of the current value line, valid until the next line is read.
+  std::string_view valueLine() const { return m_value; }
 
 protected:
   OdDbHandle readObjectHandle() override;
   int currentGroupCode() const override { return m_code; }
-  OdString valuePlace() const override;
+  OdUInt64 valueMark() const override { return m_lineCount; }
+  OdString placeOf(OdUInt64 mark) const override;
+  bool valueEquals(const OdString& text) override;
 
 private:
-  bool hasByte();
-  void readLine(std::size_t maxLength);
+  bool hasByte() { return m_buffer.holdsByte() || m_buffer.hasByte(controllerStream()); }
+  // The next line without its end, at most `maxLength` bytes (the rest is the next line): in
+  // the buffer's block where it lies there whole, else copied.
+  std::string_view readLine(std::size_t maxLength);
+  std::string_view readLineAcrossBlocks(std::size_t maxLength);
   void readGroup();
   // Whether the group opens a record (group 0 naming one) or a header variable (group 9 "$...").
-  static bool opensRecord(int code, const std::string& value);
+  static bool opensRecord(int code, std::string_view value);
   // Passes over lines up to a group that opens a record or a header variable, and makes that
   // group the current one; false at the stream's end.
   bool resyncAtRecord();
   // The code line parsed; false when it is no code.
-  bool parseCode(const std::string& line, int& code) const;
+  static bool parseCode(std::string_view line, int& code);
+  // Whether the value reads as its bytes, one code unit each (readString's common case).
+  bool valueIsPlainText() const;
   OdInt64 parseInteger() const;
   double parseDouble() const;
   // Reads up to `count` coordinates from the groups code + 10, code + 20, … that follow, stopping
@@ -134,7 +142,9 @@ private:
   bool m_resync = false;
   OdUInt64 m_lineCount = 0;
   OdInt16 m_code = 0;
-  std::string m_line;
+  // The current line: in the buffer's block or in m_lineCopy.
+  std::string_view m_value;
+  std::string m_lineCopy;
   int m_precision = kDefaultPrecision;
   double m_zeroThreshold;
   std::string m_scratch;

@@ -244,9 +244,9 @@ void OdDbBinaryDxfFilerImpl::readValue(int code) {
   }
 }
 
-OdString OdDbBinaryDxfFilerImpl::valuePlace() const {
+OdString OdDbBinaryDxfFilerImpl::placeOf(OdUInt64 mark) const {
   OdString place;
-  place.format(u"byte %llu", static_cast<unsigned long long>(m_groupStart));
+  place.format(u"byte %llu", static_cast<unsigned long long>(mark));
   return place;
 }
 

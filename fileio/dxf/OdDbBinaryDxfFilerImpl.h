@@ -94,7 +94,8 @@ public:
 protected:
   OdDbHandle readObjectHandle() override;
   int currentGroupCode() const override { return m_code; }
-  OdString valuePlace() const override;
+  OdUInt64 valueMark() const override { return m_groupStart; }
+  OdString placeOf(OdUInt64 mark) const override;
 
 private:
   OdUInt8 takeByte();

@@ -231,17 +231,31 @@ bool OdDbCommonDxfFilerImpl::atExtendedData() {
 bool OdDbCommonDxfFilerImpl::atSubclassData(const OdString& subClassName) {
   if (peekGroupCode() != 100)
     return false;
-  const OdString marker = readStringValue();
-  if (marker != subClassName) {
+  if (!valueEquals(subClassName)) {
     // A reader may ask for one of several markers; one that no reader takes is stray.
-    if (m_strayMarker.isEmpty())
-      m_strayMarker.format(u"%ls: group 100 holds \"%ls\", not \"%ls\"", valuePlace().wideChars(),
-                           marker.wideChars(), subClassName.wideChars());
+    if (!m_strayNoted) {
+      m_strayNoted = true;
+      m_strayMark = valueMark();
+      m_strayName = readStringValue();
+      m_strayWanted = subClassName;
+    }
     return false;
   }
-  m_strayMarker.makeEmpty();
+  dropStrayMarker();
   nextItem();
   return true;
+}
+
+const OdString& OdDbCommonDxfFilerImpl::strayMarker() const {
+  if (m_strayNoted && m_strayMarker.isEmpty())
+    m_strayMarker.format(u"%ls: group 100 holds \"%ls\", not \"%ls\"",
+                         placeOf(m_strayMark).wideChars(), m_strayName.wideChars(),
+                         m_strayWanted.wideChars());
+  return m_strayMarker;
+}
+
+bool OdDbCommonDxfFilerImpl::valueEquals(const OdString& text) {
+  return readStringValue() == text;
 }
 
 int OdDbCommonDxfFilerImpl::precision() const {

@@ -55,12 +55,12 @@ public:
   bool missedSubclassMarker() const { return m_fieldsBeforeMarker; }
   void clearMissedSubclassMarker() {
     m_fieldsBeforeMarker = m_markerRead = false;
-    m_strayMarker.makeEmpty();
+    dropStrayMarker();
   }
   // The first subclass marker since the flag was last cleared that a reader asked for under
   // another name and that no later ask took ("line 12: group 100 holds \"AcDbX\", not
   // \"AcDbY\""); empty when there is none.
-  const OdString& strayMarker() const { return m_strayMarker; }
+  const OdString& strayMarker() const;
 
   // Decimal places of the reals written (16 at the start); -1 on a writer means this one.
   virtual int precision() const;
@@ -107,8 +107,13 @@ protected:
   virtual OdDbHandle readObjectHandle() = 0;
   // The code of the current group.
   virtual int currentGroupCode() const = 0;
-  // Where the current group's value lies in the file ("line 12", "byte 345").
-  virtual OdString valuePlace() const = 0;
+  // Where the current group's value lies in the file ("line 12", "byte 345"): the mark of the
+  // place, and its text.
+  virtual OdUInt64 valueMark() const = 0;
+  virtual OdString placeOf(OdUInt64 mark) const = 0;
+  OdString valuePlace() const { return placeOf(valueMark()); }
+  // Whether the current group's value reads as `text`.
+  virtual bool valueEquals(const OdString& text);
   // A value of the current group that is not of its group's kind (`what`: "no handle", "no
   // number"), which the reader drops or replaces (`done`: "dropped", "read as 0"): the database's
   // host hears it with its place and the start of the value.
@@ -132,7 +137,16 @@ private:
   OdDbFilerController* m_pController = nullptr;
   bool m_markerRead = false;
   bool m_fieldsBeforeMarker = false;
-  OdString m_strayMarker;
+  void dropStrayMarker() {
+    m_strayNoted = false;
+    m_strayMarker.makeEmpty();
+  }
+  // A stray marker is noted by its place and names; its text is made when asked for.
+  bool m_strayNoted = false;
+  OdUInt64 m_strayMark = 0;
+  OdString m_strayName;
+  OdString m_strayWanted;
+  mutable OdString m_strayMarker;
 };
 using OdDbCommonDxfFilerImplPtr = OdSmartPtr<OdDbCommonDxfFilerImpl>;
 

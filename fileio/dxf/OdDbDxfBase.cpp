@@ -147,7 +147,7 @@ OdResult OdDbDxfBase::readDxfFields(OdDbDxfFiler* filer) {
     if (!layout.isNull())
       setOwnerId(layout);
   }
-  if (filer->atSubclassData(OdString(kEntityMarker)))
+  if (filer->atSubclassData(OdLiteralString(kEntityMarker)))
     skipSubclass(filer);
   return eOk;
 }
@@ -175,7 +175,7 @@ OdResult OdDbDxfPolyline::readDxfFields(OdDbDxfFiler* filer) {
                                                                    {u"AcDbPolygonMesh", 16}};
   bool marked = false;
   for (const auto& [marker, kind] : kMarkers) {
-    if (filer->atSubclassData(OdString(marker))) {
+    if (filer->atSubclassData(OdLiteralString(marker))) {
       setKind(kind);
       marked = true;
       break;
@@ -232,7 +232,7 @@ OdResult OdDbDxfVertex::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbDxfBase::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (filer->atSubclassData(OdString(u"AcDbVertex")))
+  if (filer->atSubclassData(OdLiteralString(u"AcDbVertex")))
     skipSubclass(filer);
   static constexpr std::pair<const OdChar*, OdInt16> kMarkers[] = {{u"AcDbPolygonMeshVertex", 64},
                                                                    {u"AcDbPolyFaceMeshVertex", 192},
@@ -240,7 +240,7 @@ OdResult OdDbDxfVertex::readDxfFields(OdDbDxfFiler* filer) {
                                                                    {u"AcDbFaceRecord", 128},
                                                                    {u"AcDb2dVertex", 0}};
   for (const auto& [marker, kind] : kMarkers) {
-    if (filer->atSubclassData(OdString(marker))) {
+    if (filer->atSubclassData(OdLiteralString(marker))) {
       setKind(kind);
       return eOk;
     }
@@ -271,10 +271,10 @@ OdResult OdDbDxfInsert::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbDxfBase::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (filer->atSubclassData(OdString(u"AcDbMInsertBlock")))
+  if (filer->atSubclassData(OdLiteralString(u"AcDbMInsertBlock")))
     setKind(1);
   else
-    filer->atSubclassData(OdString(u"AcDbBlockReference"));
+    filer->atSubclassData(OdLiteralString(u"AcDbBlockReference"));
   return eOk;
 }
 
@@ -301,7 +301,7 @@ OdResult OdDbDxfDimension::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbDxfBase::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (filer->atSubclassData(OdString(u"AcDbDimension")))
+  if (filer->atSubclassData(OdLiteralString(u"AcDbDimension")))
     setKind(kindOfSubclass(filer, kind(), /*firstOnly=*/true));
   return eOk;
 }

@@ -6,6 +6,7 @@
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
 #include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/events/OdRxEventImpl.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/host/OdDbReleaseCodes.h"
@@ -41,11 +42,6 @@ constexpr OdInt32 kMeterLimit = 100;
 constexpr OdUInt64 kPreviewBlock = 1024;
 constexpr OdUInt64 kPreviewOverlap = 20;
 constexpr std::size_t kMaxPreviewCodeLine = 10;
-
-OdString upperCase(OdString text) {
-  text.convertToUpper();
-  return text;
-}
 
 // A PNG image by its signature, else a bitmap.
 void storePreview(OdDbPreviewData& preview, const OdBinaryData& bytes) {
@@ -179,15 +175,15 @@ namespace {
 
 // An error's code with its own text (and, once positioned, the place in the file where reading
 // stopped).
-class PositionedErrorContext : public OdErrorContext {
+// An error's own text with its place in the file; the part and version it named stay with it.
+class PositionedErrorContext : public OdFileReadErrorContext {
 public:
-  PositionedErrorContext(OdResult code, const OdString& text, OdErrorContext* previous)
-      : OdErrorContext(previous), m_code(code), m_text(text) {}
+  PositionedErrorContext(OdResult code, const OdString& text, const OdString& part,
+                         const OdString& version, OdErrorContext* previous)
+      : OdFileReadErrorContext(code, OdString(), part, version, previous), m_text(text) {}
   OdString description() const override { return m_text; }
-  OdResult code() const override { return m_code; }
 
 private:
-  OdResult m_code;
   OdString m_text;
 };
 
@@ -239,12 +235,11 @@ void OdDbDxfLoaderImpl::loadDatabase() {
     // 4. The release. One the reader does not know is named, with the line it stands on.
     if (version == OdDb::kUnknownVersion) {
       dxf->restore(m_versionPosition, m_versionLine);
-      throw OdError(OdRxObjectImpl<PositionedErrorContext, OdErrorContext>::createObject(
+      throw OdError(OdRxObjectImpl<OdFileReadErrorContext, OdErrorContext>::createObject(
           eInvalidFileVersion,
-          oddbFormatMessage(host, eInvalidFileVersion) + OdString(u": ") + m_versionName +
-              OdString(u" (the newest release read is ") +
+          m_versionName + OdString(u" (the newest release read is ") +
               OdString(oddbDwgReleaseName(OdDb::kCurrentVersion)) + OdString(u", 2013)"),
-          nullptr));
+          OdString(), m_versionName));
     }
     setDwgVersion(static_cast<OdDb::DwgVersion>(version), 0);
 
@@ -375,8 +370,10 @@ OdError OdDbDxfLoaderImpl::positionedError(const OdError& error) {
   own += u" (";
   own += where;
   own += u")";
+  const auto* read = dynamic_cast<const OdFileReadErrorContext*>(context.get());
   return OdError(OdRxObjectImpl<PositionedErrorContext, OdErrorContext>::createObject(
-      error.code(), own, context->getPreviousError()));
+      error.code(), own, read ? read->damagedPart() : OdString(),
+      read ? read->fileVersion() : OdString(), context->getPreviousError()));
 }
 
 void OdDbDxfLoaderImpl::notePreexistingObjects() {
@@ -428,7 +425,7 @@ constexpr const OdChar* kSections[] = {u"HEADER",   u"CLASSES", u"TABLES",   u"B
 
 // The names of the sections a file may hold.
 bool isSectionName(const OdString& name) {
-  const OdString upper = upperCase(name);
+  const OdString upper = oddbDxfUpperCase(name);
   return std::any_of(std::begin(kSections), std::end(kSections),
                      [&](const OdChar* section) { return upper == section; });
 }
@@ -476,7 +473,7 @@ bool OdDbDxfLoaderImpl::findNextSection(OdString& name) {
     if (code != 0)
       continue;
     const OdString value = dxf->readStringValue();
-    const OdString record = upperCase(value);
+    const OdString record = oddbDxfUpperCase(value);
     if (record == u"EOF")
       return false;
     if (record == u"ENDSEC") {
@@ -568,7 +565,7 @@ bool OdDbDxfLoaderImpl::nextIsVariable() {
 OdString OdDbDxfLoaderImpl::sectionOfRecord() {
   OdDbCommonDxfFilerImpl* dxf = filer();
   const int code = dxf->nextItem();
-  const OdString record = upperCase(dxf->readStringValue());
+  const OdString record = oddbDxfUpperCase(dxf->readStringValue());
   dxf->pushBackItem();
   if (code == 9)
     return OdString(u"HEADER");
@@ -616,12 +613,14 @@ bool OdDbDxfLoaderImpl::readSection(const OdString& name) {
     if (!isExactSectionName(name)) {
       const OdString where = OdString(u"SECTION \"") + name + OdString(u"\"");
       const OdString place = positionText();
-      if (nextIsVariable())
+      if (nextIsVariable()) {
         reportDamage(where, OdString(u"no section has this name (") + place + OdString(u")"),
                      oddbFormatMessage(database()->appServices(), eSetTo_504, OdString(u"HEADER")));
-      else
+      } else {
         reportDamage(where, OdString(u"no section has this name (") + place +
                                 OdString(u"); its records are passed over"));
+        oddbReadReport(database()).notePart(name, eSkip);
+      }
     }
     m_passingOverSection = true;
     return false;
@@ -685,7 +684,7 @@ void OdDbDxfLoaderImpl::readThumbnail(OdBinaryData& bytes) {
   while (!scan) {
     if (dxf->nextItem() != 0)
       continue;
-    const OdString record = upperCase(dxf->readStringValue());
+    const OdString record = oddbDxfUpperCase(dxf->readStringValue());
     if (record == u"EOF") {
       scan = true;
       break;
@@ -694,7 +693,7 @@ void OdDbDxfLoaderImpl::readThumbnail(OdBinaryData& bytes) {
       continue;
     if (dxf->nextItem() != 2)
       throw OdError(eBadDxfSequence);
-    if (upperCase(dxf->readStringValue()) != u"HEADER")
+    if (oddbDxfUpperCase(dxf->readStringValue()) != u"HEADER")
       return;
     for (;;) {
       const int code = dxf->nextItem();

@@ -14,6 +14,7 @@
 #include "geometry/values/OdGeVector3d.h"
 
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -248,9 +249,16 @@ private:
   OdDbObjectId m_currentId;
   OdInt32 m_stepsDone = 0;
   OdUInt64 m_bytesPerStep = 1;
-  // Record names upper-cased; each names its item in insertion order.
+  // Record names compared upper-cased, found without an upper-cased copy.
+  struct UpperCaseHash {
+    std::size_t operator()(const OdString& name) const;
+  };
+  struct UpperCaseEqual {
+    bool operator()(const OdString& first, const OdString& second) const;
+  };
+  // Each record name names its item in insertion order.
   std::vector<DXFClassItem> m_classItems;
-  std::map<OdString, std::size_t> m_classIndex;
+  std::unordered_map<OdString, std::size_t, UpperCaseHash, UpperCaseEqual> m_classIndex;
   // The data-storage records: "ACDSRECORD" and "ACDSSCHEMA".
   std::vector<DXFClassItem> m_dataStorageItems;
   HeaderWorkArea m_header;
@@ -291,3 +299,7 @@ private:
   OdUInt64 m_versionLine = 0;
 };
 using OdDbDxfLoaderImplPtr = OdSmartPtr<OdDbDxfLoaderImpl>;
+
+// The text upper-cased as OdString::convertToUpper does it; the text itself, shared, when that
+// changes nothing.
+OdString oddbDxfUpperCase(const OdString& text);

@@ -7,6 +7,7 @@
 
 #include "database/core/dbimpl/OdDbDatabase.h"
 #include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
@@ -17,15 +18,11 @@
 #include "runtime/objects/OdErrorContext.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/text/OdAnsiString.h"
+#include "runtime/text/OdCaseFold.h"
 
 #include <string>
 
 namespace {
-
-OdString upperCase(OdString text) {
-  text.convertToUpper();
-  return text;
-}
 
 // "Invalid group code (line N)" for the code line that was no code.
 OdString invalidCodeText(OdDbHostAppServices* host, OdUInt64 line) {
@@ -38,19 +35,77 @@ OdString invalidCodeText(OdDbHostAppServices* host, OdUInt64 line) {
 // ---------------------------------------------------------------------------------------------
 // Record names
 
+namespace {
+
+// Code units as OdString::convertToUpper leaves them: upper-cased before the first zero unit, as
+// they are from it on.
+OdChar upperCaseUnit(OdChar unit) {
+  if (unit < 0x80)
+    return (unit >= u'a' && unit <= u'z') ? OdChar(unit - 0x20) : unit;
+  return odrxToUpper(unit);
+}
+
+int firstZeroUnit(const OdChar* units, int length) {
+  int at = 0;
+  while (at < length && units[at] != 0)
+    ++at;
+  return at;
+}
+
+} // namespace
+
+OdString oddbDxfUpperCase(const OdString& text) {
+  const OdChar* units = text.wideChars();
+  for (const OdChar* unit = units; *unit; ++unit) {
+    if (upperCaseUnit(*unit) != *unit) {
+      OdString upper = text;
+      upper.convertToUpper();
+      return upper;
+    }
+  }
+  return text;
+}
+
+std::size_t OdDbDxfLoaderImpl::UpperCaseHash::operator()(const OdString& name) const {
+  const OdChar* units = name.wideChars();
+  const int length = name.length();
+  const int folded = firstZeroUnit(units, length);
+  std::size_t hash = 14695981039346656037u;
+  for (int i = 0; i < length; ++i)
+    hash = (hash ^ (i < folded ? upperCaseUnit(units[i]) : units[i])) * 1099511628211u;
+  return hash;
+}
+
+bool OdDbDxfLoaderImpl::UpperCaseEqual::operator()(const OdString& first,
+                                                   const OdString& second) const {
+  const int length = first.length();
+  if (second.length() != length)
+    return false;
+  const OdChar* firstUnits = first.wideChars();
+  const OdChar* secondUnits = second.wideChars();
+  const int firstFolded = firstZeroUnit(firstUnits, length);
+  const int secondFolded = firstZeroUnit(secondUnits, length);
+  for (int i = 0; i < length; ++i) {
+    const OdChar a = i < firstFolded ? upperCaseUnit(firstUnits[i]) : firstUnits[i];
+    const OdChar b = i < secondFolded ? upperCaseUnit(secondUnits[i]) : secondUnits[i];
+    if (a != b)
+      return false;
+  }
+  return true;
+}
+
 OdRxClass* OdDbDxfLoaderImpl::findClass(const OdString& name) const {
-  const auto found = m_classIndex.find(upperCase(name));
+  const auto found = m_classIndex.find(name);
   return found == m_classIndex.end() ? nullptr : m_classItems[found->second].objectClass.get();
 }
 
 void OdDbDxfLoaderImpl::setClassForDxfName(const OdString& name, OdRxClass* objectClass) {
-  const OdString key = upperCase(name);
-  const auto found = m_classIndex.find(key);
+  const auto found = m_classIndex.find(name);
   if (found != m_classIndex.end()) {
     m_classItems[found->second].objectClass = objectClass;
     return;
   }
-  m_classIndex.emplace(key, m_classItems.size());
+  m_classIndex.emplace(oddbDxfUpperCase(name), m_classItems.size());
   m_classItems.push_back(DXFClassItem{name, objectClass});
 }
 
@@ -322,7 +377,7 @@ void OdDbDxfLoaderImpl::noteDisplacedRecord(const OdString& name, const OdDbObje
 void OdDbDxfLoaderImpl::noteUnknownRecord(const OdString& name, OdUInt64 recordStart,
                                           OdUInt64 recordLine) {
   const auto [found, added] =
-      m_unknownRecordIndex.emplace(upperCase(name), m_unknownRecords.size());
+      m_unknownRecordIndex.emplace(oddbDxfUpperCase(name), m_unknownRecords.size());
   if (added)
     m_unknownRecords.push_back(UnknownRecordName{name, 0, recordStart, recordLine});
   ++m_unknownRecords[found->second].count;
@@ -471,6 +526,12 @@ void OdDbDxfLoaderImpl::dropFailedRecord(const OdString& recordName, const OdDbO
                            (original ? original : object->getRxClass())->name() +
                                oddbFormatObjectId(id)) +
          OdString(u" (") + placeText(recordStart, line) + OdString(u")") + badCode);
+  }
+  if (!object.isNull()) {
+    const OdRxClass* original = OdDbObjectImpl::getImpl(object.get())->proxyOriginalClass();
+    oddbReadReport(db).noteDropped(id, original ? original : object->getRxClass());
+  } else {
+    oddbReadReport(db).noteDropped(id, nullptr);
   }
   // The id holds no object afterwards, and the drawing counts the record as lost.
   if (id.stub()->object() == object.get())

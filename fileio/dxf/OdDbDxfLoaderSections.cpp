@@ -29,11 +29,6 @@
 
 namespace {
 
-OdString upperCase(OdString text) {
-  text.convertToUpper();
-  return text;
-}
-
 // A symbol table of a file: its name, the database's field and the class that makes it.
 struct TableKind {
   const OdChar* name;
@@ -189,7 +184,7 @@ OdString quoted(const OdString& value) {
 bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, OdUInt64& recordStart,
                                      bool passStrayCodes, const OdChar* only) {
   OdDbCommonDxfFilerImpl* dxf = filer();
-  const OdString where(section);
+  const OdLiteralString where(section);
   for (;;) {
     recordStart = readingPosition();
     int code = 0;
@@ -208,7 +203,7 @@ bool OdDbDxfLoaderImpl::nextRecordOf(const OdChar* section, OdString& record, Od
       continue;
     }
     const OdString value = dxf->readStringValue();
-    record = upperCase(value);
+    record = oddbDxfUpperCase(value);
     if (record == u"ENDSEC")
       return false;
     if (record == u"SECTION" || record == u"EOF") {
@@ -349,7 +344,7 @@ void OdDbDxfLoaderImpl::readTable(OdUInt64 start, OdUInt64 line) {
     for (;;) {
       const int code = dxf->nextItem();
       if (code == 2) {
-        tableName = upperCase(dxf->readStringValue());
+        tableName = oddbDxfUpperCase(dxf->readStringValue());
         named = true;
         break;
       }
@@ -364,7 +359,7 @@ void OdDbDxfLoaderImpl::readTable(OdUInt64 start, OdUInt64 line) {
   if (!named) {
     if (dxf->nextItem() != 0)
       throw OdError(eBadDxfSequence);
-    tableName = upperCase(dxf->readStringValue());
+    tableName = oddbDxfUpperCase(dxf->readStringValue());
     dxf->pushBackItem();
     const bool nine = std::any_of(std::begin(kTableKinds), std::end(kTableKinds),
                                   [&](const TableKind& k) { return tableName == k.name; });
@@ -428,7 +423,7 @@ void OdDbDxfLoaderImpl::readTable(OdUInt64 start, OdUInt64 line) {
     m_currentId = tableId;
     if (dxf->nextItem() != 0)
       continue;
-    const OdString next = upperCase(dxf->readStringValue());
+    const OdString next = oddbDxfUpperCase(dxf->readStringValue());
     if (next == u"ENDTAB")
       break;
     dxf->pushBackItem();
@@ -446,7 +441,7 @@ void OdDbDxfLoaderImpl::skipToEndOfTable() {
     try {
       if (dxf->nextItem() != 0)
         continue;
-      const OdString record = upperCase(dxf->readStringValue());
+      const OdString record = oddbDxfUpperCase(dxf->readStringValue());
       if (record == u"ENDTAB")
         break;
       if (record == u"TABLE" || record == u"ENDSEC" || record == u"SECTION" || record == u"EOF") {

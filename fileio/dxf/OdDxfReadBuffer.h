@@ -15,6 +15,9 @@ public:
 
   // Holds nothing: the next read starts at the stream's position.
   void invalidate() { m_valid = false; }
+  // Whether a block is held (the position is then the buffer's own).
+  bool holdsBlock() const { return m_valid; }
+  OdUInt64 heldPosition() const { return m_start + m_position; }
   // The stream position of the next byte; the stream's own while the buffer holds nothing.
   OdUInt64 tell(OdStreamBuf* stream) const;
   // Moves by the offset from the origin (OdSeek::Origin); within the bytes held without touching

@@ -138,6 +138,51 @@ const OdString& OdFileExceptionContext::fileName() const {
   return m_fileName;
 }
 
+OdFileReadErrorContext::OdFileReadErrorContext(OdResult code, const OdString& detail,
+                                               const OdString& damagedPart,
+                                               const OdString& fileVersion,
+                                               OdErrorContext* previous)
+    : OdDefaultErrorContext(code, previous), m_detail(detail), m_damagedPart(damagedPart),
+      m_fileVersion(fileVersion) {}
+
+OdString OdFileReadErrorContext::description() const {
+  OdString text = OdDefaultErrorContext::description();
+  if (!m_detail.isEmpty())
+    text += OdString(u": ") + m_detail;
+  return text;
+}
+
+const OdString& OdFileReadErrorContext::damagedPart() const {
+  return m_damagedPart;
+}
+
+const OdString& OdFileReadErrorContext::fileVersion() const {
+  return m_fileVersion;
+}
+
+namespace {
+
+// The first non-empty text that `field` gives of a file read context in the error's chain.
+OdString fileReadFact(const OdError& error,
+                      const OdString& (OdFileReadErrorContext::*field)() const) {
+  const OdSmartPtr<OdErrorContext> first = error.context();
+  for (const OdErrorContext* context = first.get(); context; context = context->getPreviousError())
+    if (const auto* read = dynamic_cast<const OdFileReadErrorContext*>(context))
+      if (!(read->*field)().isEmpty())
+        return (read->*field)();
+  return OdString();
+}
+
+} // namespace
+
+OdString odrxDamagedFilePart(const OdError& error) {
+  return fileReadFact(error, &OdFileReadErrorContext::damagedPart);
+}
+
+OdString odrxRefusedFileVersion(const OdError& error) {
+  return fileReadFact(error, &OdFileReadErrorContext::fileVersion);
+}
+
 OdError_NotThatKindOfClassContext::OdError_NotThatKindOfClassContext(
     const OdString& objectClassName, const OdString& wantedClassName)
     : m_objectClassName(objectClassName), m_wantedClassName(wantedClassName) {}

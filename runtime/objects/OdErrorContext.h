@@ -69,3 +69,26 @@ private:
   OdString m_objectClassName;
   OdString m_wantedClassName;
 };
+
+// An error of a file's reader that names, beside its text, the part of the file it found damaged
+// (a section: "AcDb:Handles", "page map") or, for a file of a release it does not read, the
+// version text the file gives ("AC1032"); either may be empty. The text is the code's message,
+// then ": " and the detail when there is one.
+class OdFileReadErrorContext : public OdDefaultErrorContext {
+public:
+  OdFileReadErrorContext(OdResult code, const OdString& detail, const OdString& damagedPart,
+                         const OdString& fileVersion, OdErrorContext* previous = nullptr);
+  OdString description() const override;
+  const OdString& damagedPart() const;
+  const OdString& fileVersion() const;
+
+private:
+  OdString m_detail;
+  OdString m_damagedPart;
+  OdString m_fileVersion;
+};
+
+// The damaged part, or the file's version text, that the error or the nearest of its previous
+// errors names; empty when none does.
+OdString odrxDamagedFilePart(const OdError& error);
+OdString odrxRefusedFileVersion(const OdError& error);

@@ -368,7 +368,11 @@ TEST_F(BatchConversionWindow, RefusedRowsSayWhyInTheWindowsWords) {
   view->OnStartConversion();
   runToEnd();
   const std::string questions = script.questions();
-  EXPECT_NE(questions.find("图纸<damaged_2004.dwg>已损坏，需要修复后才能转换。"), std::string::npos)
+  // Asked once, by the first damaged source a worker met: the damaged drawing or the file that is
+  // none, which the window too offers to recover.
+  const std::size_t asked = questions.find("已损坏，需要修复后才能转换。");
+  EXPECT_NE(asked, std::string::npos) << questions;
+  EXPECT_EQ(questions.find("已损坏，需要修复后才能转换。", asked + 1), std::string::npos)
       << questions;
   const struct {
     const char* name;
@@ -381,8 +385,7 @@ TEST_F(BatchConversionWindow, RefusedRowsSayWhyInTheWindowsWords) {
       {"damaged_2004.dwg",
        "读取文件[damaged_2004.dwg]发生错误: 图纸文件已损坏，损坏部位：对象索引表"
        "（AcDb:Handles）。图纸未打开。"},
-      {"not_a_drawing.dwg", "读取文件[not_a_drawing.dwg]发生错误: 图纸文件打开失败，请检查是否已被"
-                            "损坏！（"},
+      {"not_a_drawing.dwg", "读取文件[not_a_drawing.dwg]发生错误: 图纸文件已损坏。图纸未打开。"},
       {"Line.dwg", "写入文件[Line.dwg]发生错误: Can't open file: \"Line.dwg\""},
   };
   for (const auto& row : rows) {

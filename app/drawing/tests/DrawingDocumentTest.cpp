@@ -6,15 +6,19 @@
 #include "app/shell/MainFrm.h"
 #include "app/tests/AppTestSupport.h"
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/dictionary/OdDbDictionary.h"
 #include "database/core/objects/OdDbObjectIterator.h"
 #include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/symboltables/OdDbSymbolTable.h"
+#include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/symboltables/OdDbSymbolTableRecord.h"
 #include "database/entities/objects/OdAveModule.h"
+#include "fileio/dwg/tests/DwgDamageSupport.h"
 #include "graphics/vectorise/OdGiTextStyle.h"
 #include "modules/dwfimport/OdDwfImport.h"
 #include "runtime/containers/RxDictionary.h"
+#include "runtime/objects/OdErrorContext.h"
 #include "runtime/objects/RxClass.h"
 #include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/EdCommandStack.h"
@@ -26,6 +30,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -133,9 +138,20 @@ TEST_F(DrawingDocument, FailedLoadsTellTheUserAndHoldNoDatabase) {
   std::ofstream(folder / "junk.dwg") << "this is no drawing";
   CDwgDoc doc;
   ASSERT_TRUE(doc.LoadDrawing(corpus("example_2000.dwg")));
+  // A file the readers cannot make sense of is a damaged drawing: the recover is offered.
+  answer({u"No"});
   EXPECT_FALSE(doc.LoadDrawing(utf16((folder / "junk.dwg").string())));
   EXPECT_EQ(doc.database(), nullptr);
-  EXPECT_NE(questions().find("图纸文件打开失败，请检查是否已被损坏！"), std::string::npos);
+  EXPECT_NE(questions().find("图纸文件已损坏。\\n是否尝试修复并打开？"), std::string::npos)
+      << questions();
+  EXPECT_NE(questions().find("图纸未打开。\\nInvalid group code (line 1)"), std::string::npos)
+      << questions();
+  // A file that is not there: nothing to recover.
+  answer({});
+  EXPECT_FALSE(doc.LoadDrawing(utf16((folder / "missing.dwg").string())));
+  EXPECT_NE(questions().find("图纸文件打开失败，请检查是否已被损坏！"), std::string::npos)
+      << questions();
+  EXPECT_EQ(questions().find("修复"), std::string::npos) << questions();
   // A release newer than the reader's is named as such, never as damage; the engine's text
   // follows.
   for (const char* newer : {"example_2018.dwg", "sample_2018.dxf"}) {
@@ -179,6 +195,22 @@ CString damagedCopy(const fs::path& folder, const char* name, const char* copy, 
   edit(bytes);
   std::ofstream(folder / copy, std::ios::binary) << bytes;
   return utf16((folder / copy).string());
+}
+
+// The entities of every layout block.
+int layoutEntities(OdDbDatabase* database) {
+  const OdDbSymbolTablePtr blocks =
+      OdDbSymbolTable::cast(database->getBlockTableId().openObjectOrThrow());
+  int count = 0;
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+    const OdDbBlockTableRecordPtr block =
+        OdDbBlockTableRecord::cast(it->getRecordId().openObjectOrThrow());
+    if (block.isNull() || !block->isLayout())
+      continue;
+    for (OdDbObjectIteratorPtr entities = block->newIterator(); !entities->done(); entities->step())
+      ++count;
+  }
+  return count;
 }
 
 int modelSpaceEntities(OdDbDatabase* database) {
@@ -225,7 +257,18 @@ TEST_F(DrawingDocument, ADamagedDrawingIsRecoveredOnlyWhenTheUserSaysYes) {
       << output.toNarrow(65001);
   EXPECT_GE(output.Find(u"修复完成：共发现"), 0) << output.toNarrow(65001);
   EXPECT_GE(output.Find(u"当前打开的图纸是<AutoCAD 2004>版本文件"), 0) << output.toNarrow(65001);
-  EXPECT_EQ(doc.StatusNote(), CString(u"图纸已修复并打开，修复记录见命令窗口"));
+  EXPECT_EQ(doc.StatusNote(), CString(u"图纸已修复并打开，双击此处查看修复报告"));
+  // The report leads with the sum of what the recover rebuilt, in Chinese, from the engine's
+  // report; the findings follow.
+  const std::vector<CString> report = doc.ReportLines();
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_EQ(report[0], CString(u"修复结果：对象索引表（AcDb:Handles）已从对象重建"));
+  EXPECT_EQ(report[1], CString(u"详细记录："));
+  EXPECT_TRUE(std::any_of(report.begin() + 2, report.end(), [](const CString& line) {
+    return line.Find(u"修复：.dwg file | File section \"AcDb:Handles\" has invalid data") == 0;
+  }));
+  EXPECT_GE(output.Find(u"\n修复结果：对象索引表（AcDb:Handles）已从对象重建\n"), 0)
+      << output.toNarrow(65001);
   EXPECT_NE(questions().find("是否尝试修复并打开"), std::string::npos);
 
   // A plain read the next time: nothing is recovered or asked for a sound drawing.
@@ -236,37 +279,161 @@ TEST_F(DrawingDocument, ADamagedDrawingIsRecoveredOnlyWhenTheUserSaysYes) {
   EXPECT_EQ(questions(), "");
 }
 
-// The refusals name the release or the damaged part in Chinese.
+// Drawings whose plain read refuses them with codes other than "needs recovery" are offered the
+// recover, which opens them: an R11 drawing cut at a quarter ("Bad .dwg file") and a DXF cut
+// short ("Unexpected end of file"). A 2013 drawing whose AcDsPrototype_1b page is damaged with
+// its checksums right opens without a question, the sum naming the part it passed over.
+TEST_F(DrawingDocument, RefusalsOfDamagedFilesOfferTheRecover) {
+  const auto cut = [&](const char* relative, const char* copy, int percent) {
+    std::ifstream in(fs::path(LUMDEX_CORPUS_DIR) / relative, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(bytes.size() * std::size_t(percent) / 100);
+    std::ofstream(folder / copy, std::ios::binary) << bytes;
+    return utf16((folder / copy).string());
+  };
+  std::ifstream original(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/2013/Polyline.dwg",
+                         std::ios::binary);
+  std::vector<OdUInt8> polyline((std::istreambuf_iterator<char>(original)),
+                                std::istreambuf_iterator<char>());
+  constexpr OdUInt64 kPage = 0x11A0;
+  constexpr std::size_t kData = kPage + OdDwgR18DataPageHeader::kSize;
+  for (const auto [at, value] : {std::pair{0x1663, 0x7A}, {0x1584, 0x8D}, {0x13FE, 0x45}})
+    dwg_test::patchR18Page(polyline, kPage, std::size_t(at) - kData, {OdUInt8(value)});
+  std::ofstream(folder / "prototype_2013.dwg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(polyline.data()), std::streamsize(polyline.size()));
+  struct Row {
+    const char* what;
+    CString path;
+  } rows[] = {
+      {"R11 cut at a quarter", cut("libredwg/r11/ACEB10.dwg", "aceb10_cut.dwg", 25)},
+      {"DXF cut short", cut("libredwg/sample_2004.dxf", "sample_cut.dxf", 60)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CDwgDoc doc;
+    answer({u"No"});
+    EXPECT_FALSE(doc.LoadDrawing(row.path));
+    EXPECT_NE(questions().find("是否尝试修复并打开？"), std::string::npos) << questions();
+    answer({u"Yes"});
+    const bool opened = doc.LoadDrawing(row.path);
+    EXPECT_TRUE(opened) << questions();
+    if (!opened)
+      continue;
+    EXPECT_TRUE(doc.Recovered());
+    EXPECT_GT(layoutEntities(doc.database()), 0);
+  }
+  answer({});
+  CDwgDoc prototype;
+  ASSERT_TRUE(prototype.LoadDrawing(utf16((folder / "prototype_2013.dwg").string())));
+  EXPECT_EQ(questions(), "");
+  EXPECT_FALSE(prototype.Recovered());
+  EXPECT_GE(outputText().Find(u"\n读取结果：数据存储（AcDb:AcDsPrototype_1b）已损坏，未能读取\n"),
+            0)
+      << outputText().toNarrow(65001);
+}
+
+// The sum of a read's losses comes from the engine's read report: entities and other objects
+// counted by kind (a class by its nearest known parent), records of no known class, and the
+// parts of the file rebuilt or passed over.
+TEST_F(DrawingDocument, TheLossSumCountsByKindFromTheEnginesReport) {
+  const OdDbDatabasePtr database = app->createDatabase(true, 0);
+  OdDbReadReport& report = oddbReadReport(database.get());
+  const auto classOf = [](const char16_t* name) {
+    return static_cast<const OdRxClass*>(odrxGetClassDictionary()->getByKey(name).get());
+  };
+  OdUInt64 handle = 0x1A0;
+  for (const char16_t* name :
+       {u"AcDbLine", u"AcDbCircle", u"AcDbLine", u"AcDbHatch", u"AcDbRotatedDimension",
+        u"AcDbDictionary", u"AcDbZombieClassOfNoName"}) {
+    const OdRxClass* objectClass = classOf(name);
+    if (CString(name) != u"AcDbZombieClassOfNoName") {
+      ASSERT_NE(objectClass, nullptr) << CString(name).toNarrow(65001);
+    }
+    report.noteDropped(database->getObjectIdByHandle(OdDbHandle(++handle), true), objectClass);
+  }
+  // A handle noted again counts once.
+  report.noteDropped(database->getObjectIdByHandle(OdDbHandle(0x1A1), true), classOf(u"AcDbLine"));
+  report.notePart(OdString(u"AcDb:Handles"), eReconstruct);
+  report.notePart(OdString(u"AcDb:Classes"), eReconstruct);
+  report.notePart(OdString(u"AcDb:Classes"), eReconstruct, 11);
+  report.notePart(OdString(u"AcDb:SummaryInfo"), eRemoved);
+  report.notePart(OdString(u"AcDb:AcDbObjects"), eRecover);
+  int lost = 0;
+  const std::vector<CString> lines = CDwgDoc::LossSummary(database.get(), lost);
+  EXPECT_EQ(lost, 5);
+  const std::vector<CString> expected = {
+      u"丢失 5 个实体（直线 2、圆 1、填充 1、标注 1）",
+      u"丢失 1 个其他对象（字典 1）",
+      u"丢失 1 个对象，其记录已损坏，类型不明",
+      u"对象索引表（AcDb:Handles）已从对象重建",
+      u"重建 11 个类定义",
+      u"摘要信息（AcDb:SummaryInfo）已损坏，未能读取",
+      u"对象数据（AcDb:AcDbObjects）中损坏的数据页已跳过",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+// The refusals name the release or the damaged part in Chinese, from what the engine's error
+// names beside its text (never from its text).
 TEST_F(DrawingDocument, RefusalTextsSayWhy) {
   struct Case {
     OdResult code;
-    const char16_t* cause;
+    const char16_t* detail;
+    const char16_t* part;
+    const char16_t* version;
     const char16_t* text;
   } cases[] = {
-      {eInvalidFileVersion,
-       u"Invalid file version: AC1032 (the newest release read is AC1027, 2013)",
+      {eInvalidFileVersion, u"AC1032 (the newest release read is AC1027, 2013)", u"", u"AC1032",
        u"该图纸是 AutoCAD 2018 版本（AC1032）的文件，比本程序能读取的最新版本 AutoCAD 2013 "
        u"更新，无法打开。请在原软件中另存为 AutoCAD 2013 或更早的版本后再打开。\nInvalid file "
        u"version: AC1032 (the newest release read is AC1027, 2013)"},
-      {eInvalidFileVersion, u"Invalid file version: XYZ (line 8)",
+      {eInvalidFileVersion, u"AC1040", u"", u"AC1040",
+       u"该图纸是 AutoCAD 2018 以后 版本（AC1040）的文件，比本程序能读取的最新版本 AutoCAD 2013 "
+       u"更新，无法打开。请在原软件中另存为 AutoCAD 2013 或更早的版本后再打开。\nInvalid file "
+       u"version: AC1040"},
+      {eInvalidFileVersion, u"XYZ (line 8)", u"", u"",
        u"无法识别该图纸的版本（?），无法打开。\nInvalid file version: XYZ (line 8)"},
-      {eUnsupportedEarlyDwgFileVersion, u"AC2.10",
-       u"该图纸的版本（AC2.10）过早，本程序无法读取。\nAC2.10"},
+      {eUnsupportedEarlyDwgFileVersion, u"", u"", u"AC2.10",
+       u"该图纸的版本（AC2.10）过早，本程序无法读取。\nUnsupported early .dwg file version"},
       {eDwgFileNeedsRecovery,
-       u".dwg file needs recovery: the page map at file offset 0x2DCA0: the page lies past the end "
-       u"of the file",
+       u"the page map at file offset 0x2DCA0: the page lies past the end of the file", u"page map",
+       u"",
        u"图纸文件已损坏，损坏部位：页映射表（page map）。图纸未打开。\n.dwg file needs recovery: "
        u"the page map at file offset 0x2DCA0: the page lies past the end of the file"},
-      {eDwgFileNeedsRecovery, u".dwg file needs recovery",
+      {eDwgFileNeedsRecovery, u"", u"", u"",
        u"图纸文件已损坏。图纸未打开。\n.dwg file needs recovery"},
-      {eDwgFileNeedsRecovery, u"section \"AcDb:Unknown\", page 1: bad",
-       u"图纸文件已损坏，损坏部位：AcDb:Unknown。图纸未打开。\nsection \"AcDb:Unknown\", page 1: "
-       u"bad"},
-      {eInvalidGroupCode, u"Invalid group code (line 1)",
-       u"图纸文件打开失败，请检查是否已被损坏！\nInvalid group code (line 1)"},
+      {eDwgFileNeedsRecovery, u"section \"AcDb:Unknown\", page 1: bad", u"AcDb:Unknown", u"",
+       u"图纸文件已损坏，损坏部位：AcDb:Unknown。图纸未打开。\n.dwg file needs recovery: section "
+       u"\"AcDb:Unknown\", page 1: bad"},
+      {eDwgFileNeedsRecovery, u"section \"AcDb:AcDsPrototype_1b\"", u"AcDb:AcDsPrototype_1b", u"",
+       u"图纸文件已损坏，损坏部位：数据存储（AcDb:AcDsPrototype_1b）。图纸未打开。\n.dwg file "
+       u"needs recovery: section \"AcDb:AcDsPrototype_1b\""},
+      // A part only the text names is not taken from it.
+      {eDwgFileNeedsRecovery, u"section \"AcDb:Handles\", page 0", u"", u"",
+       u"图纸文件已损坏。图纸未打开。\n.dwg file needs recovery: section \"AcDb:Handles\", page 0"},
+      {eNotThatKindOfClass, u"", u"", u"", u"图纸文件已损坏。图纸未打开。\nNot that kind of class"},
+      {eFileNotFound, u"", u"", u"", u"图纸文件打开失败，请检查是否已被损坏！\nFile not found"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CDwgDoc::RefusalText(c.code, c.cause), CString(c.text)) << int(c.code);
+  for (const Case& c : cases) {
+    const OdError failure(OdRxObjectImpl<OdFileReadErrorContext, OdErrorContext>::createObject(
+        c.code, OdString(c.detail), OdString(c.part), OdString(c.version)));
+    EXPECT_EQ(CDwgDoc::RefusalText(failure), CString(c.text)) << int(c.code);
+  }
+}
+
+// Every refusal of a damaged file offers the recover; those of the release, of an encrypted
+// drawing, of a file that cannot be reached and of a stopped read do not.
+TEST_F(DrawingDocument, EveryDamageButReleasePasswordAndAccessOffersTheRecover) {
+  for (const OdResult damage :
+       {eDwgFileNeedsRecovery, eCRCDoesNotMatch, eInvalidIndex, eInvalidInput, eNotThatKindOfClass,
+        eBadDwgFile, eNullObjectId, eIllegalEntityType, eFileInternalError, eInvalidRegApp,
+        eUnexpectedEndOfFile, eDxfFilePartiallyRead, eInvalidGroupCode, eWrongObjectType})
+    EXPECT_TRUE(CDwgDoc::NeedsRecovery(damage)) << int(damage);
+  for (const OdResult refusal :
+       {eInvalidFileVersion, eUnsupportedEarlyDwgFileVersion, eDwgFileIsEncrypted,
+        eThePasswordIsIncorrect, eTheCryptographyServiceProviderUsedToProtectT, eFileNotFound,
+        eCantOpenFile, eFileAccessError, eFileSharingViolation, eUserBreak, eOutOfMemory})
+    EXPECT_FALSE(CDwgDoc::NeedsRecovery(refusal)) << int(refusal);
 }
 
 // What a read drops reaches the command window, a line each, and the status bar says so.
@@ -284,7 +451,21 @@ TEST_F(DrawingDocument, TheReadsWarningsReachTheCommandWindow) {
   const CString output = outputText();
   EXPECT_GE(output.Find(u"警告：Object AcDbText(8E) has invalid data (line 1831)"), 0)
       << output.toNarrow(65001);
-  EXPECT_EQ(doc.StatusNote(), CString(u"图纸已打开，有 1 条警告，详见命令窗口"));
+  // The sum comes last, where the command window's two lines show it; the status names the
+  // entity lost.
+  EXPECT_EQ(output.Right(20), CString(u"读取结果：丢失 1 个实体（文字 1）\n"))
+      << output.toNarrow(65001);
+  EXPECT_EQ(doc.StatusNote(), CString(u"图纸已打开，丢失 1 个实体，有 1 条警告，双击此处查看报告"));
+
+  // Opened again, the drawing's warnings are written again.
+  for (int again = 0; again < 2; ++again) {
+    frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
+    CDwgDoc second;
+    ASSERT_TRUE(second.LoadDrawing(path));
+    EXPECT_GE(outputText().Find(u"警告：Object AcDbText(8E) has invalid data (line 1831)"), 0)
+        << again << outputText().toNarrow(65001);
+    EXPECT_EQ(second.StatusNote(), doc.StatusNote()) << again;
+  }
 
   // The same text given many times is one line with its count; once written it is not written
   // again until the next drawing is read.

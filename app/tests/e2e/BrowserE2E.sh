@@ -141,7 +141,7 @@ done
 back_to_browser
 opened example_2013.dwg 1
 # The line after its open is the release line: empty for this release.
-wait_for 'awk "/example_2013.dwg>/ { getline next_line; found = 1 } END { exit !(found && next_line == \"\") }" "$work/open.log"'
+wait_for 'awk "/^打开文件<.*example_2013.dwg>/ { getline next_line; found = 1 } END { exit !(found && next_line == \"\") }" "$work/open.log"'
 
 # The background command on the drawing view answers red: the view turns red, the profile keeps
 # 0x0000FF.

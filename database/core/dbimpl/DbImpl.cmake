@@ -10,6 +10,7 @@ list(APPEND DBCORE_HEADERS
   dbimpl/OdDbDataStorage.h
   dbimpl/OdDbFileIo.h
   dbimpl/OdDbNotSavedReport.h
+  dbimpl/OdDbReadReport.h
   dbimpl/OdDbSaveConversion.h
   dbimpl/OdDbObjectPager.h
   dbimpl/OdDbHandle.h
@@ -37,6 +38,7 @@ list(APPEND DBCORE_SOURCES
   dbimpl/OdDbDatabase.cpp
   dbimpl/OdDbFileIo.cpp
   dbimpl/OdDbNotSavedReport.cpp
+  dbimpl/OdDbReadReport.cpp
   dbimpl/OdDbSaveConversion.cpp
   dbimpl/OdDbDatabaseGetters.cpp
   dbimpl/OdDbDatabaseSetters.cpp

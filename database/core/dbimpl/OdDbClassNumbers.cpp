@@ -7,8 +7,12 @@
 #include "runtime/containers/RxDictionaryImpl.h"
 #include "runtime/objects/OdError.h"
 #include "runtime/objects/RxClass.h"
+#include "runtime/objects/RxObjectImpl.h"
 #include "runtime/system/OdDbHostAppProgressMeter.h"
 #include "runtime/system/RxDynamicLinker.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,6 +50,26 @@ void oddbAddClassAt(OdDbDatabase* database, OdInt32 classNumber, OdRxClass* obje
   while (number > classes->itemCount() + kFirstClassNumber)
     classes->appendCopyOfFirst();
   addOrMove(classes, objectClass, /*moveToEnd=*/true);
+}
+
+void oddbDropClassCopies(OdDbDatabase* database) {
+  OdRxClassesDictionaryImpl* classes = classesOf(database);
+  const OdUInt32 count = classes->itemCount();
+  std::vector<std::pair<OdString, OdRxObjectPtr>> own;
+  for (OdUInt32 id = 0; id < count; ++id) {
+    OdRxObjectPtr entry = classes->getById(id);
+    const OdString key = classes->keyOf(id);
+    // A copy's key names the entry of its class elsewhere.
+    if (!entry.isNull() && classes->idOf(key) == id)
+      own.emplace_back(key, std::move(entry));
+  }
+  if (own.size() == count)
+    return;
+  const OdRxDictionaryPtr kept =
+      OdRxObjectImpl<OdRxClassesDictionaryImpl, OdRxDictionary>::createObject();
+  for (const auto& [key, entry] : own)
+    kept->putByKey(key, entry.get());
+  OdDbDatabaseImpl::getImpl(database)->m_pClassesDictionary = kept;
 }
 
 OdUInt16 OdDbFilerController::classNumber(const OdRxClass* objectClass) const {

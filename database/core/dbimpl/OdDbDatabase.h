@@ -403,6 +403,11 @@ void oddbAddClass(OdDbDatabase* database, OdRxClass* objectClass, bool moveToEnd
 // class up to it. OdError_InvalidIndex, with nothing added, for a number above 0xFFFF or when
 // padding is needed and the dictionary is empty.
 void oddbAddClassAt(OdDbDatabase* database, OdInt32 classNumber, OdRxClass* objectClass);
+// Drops the entries of the class list that hold no class of their own: the copies that padding
+// (oddbAddClassAt) or a move left, and erased entries. Each class after them takes the next
+// number; objects are filed under their class's number as they are written, so that a save
+// lists every class once and under the number its objects carry.
+void oddbDropClassCopies(OdDbDatabase* database);
 // Tells the database layer which classes have fixed DWG object types; set by the database module
 // while it runs (null: none).
 using OdDbBuiltInClassTest = bool (*)(const OdRxClass* objectClass);

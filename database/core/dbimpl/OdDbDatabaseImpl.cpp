@@ -7,6 +7,7 @@
 #include "database/core/dbimpl/OdDbLayerStateManager.h"
 #include "database/core/dbimpl/OdDbNotSavedReport.h"
 #include "database/core/dbimpl/OdDbObjectContextManager.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/objects/OdDbDatabaseReactor.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
@@ -88,6 +89,12 @@ OdDbNotSavedReport& OdDbDatabaseImpl::notSavedReport() {
   if (!m_pNotSavedReport)
     m_pNotSavedReport = std::make_unique<OdDbNotSavedReport>();
   return *m_pNotSavedReport;
+}
+
+OdDbReadReport& OdDbDatabaseImpl::readReport() {
+  if (!m_pReadReport)
+    m_pReadReport = std::make_unique<OdDbReadReport>();
+  return *m_pReadReport;
 }
 
 OdDbDataStorage& OdDbDatabaseImpl::dataStorage() {

@@ -38,6 +38,7 @@ class OdDbStub;
 class OdRxDictionary;
 struct OdDbDataStorage;
 class OdDbNotSavedReport;
+class OdDbReadReport;
 using OdDbDatabaseReactorPtr = OdSmartPtr<OdDbDatabaseReactor>;
 
 // One object that joined the open transactions; the list runs from the newest node
@@ -383,6 +384,8 @@ public:
 
   // What the current or last save left out (OdDbNotSavedReport.h), made at first use.
   OdDbNotSavedReport& notSavedReport();
+  // What the read dropped and rebuilt (OdDbReadReport.h), made at first use.
+  OdDbReadReport& readReport();
 
   // The data storage (OdDbDataStorage.h), made at first use.
   OdDbDataStorage& dataStorage();
@@ -436,6 +439,7 @@ public:
 private:
   std::unique_ptr<OdDbDataStorage> m_pDataStorage;
   std::unique_ptr<OdDbNotSavedReport> m_pNotSavedReport;
+  std::unique_ptr<OdDbReadReport> m_pReadReport;
 
   std::atomic_ref<OdUInt32> stateWord() const noexcept {
     return std::atomic_ref<OdUInt32>(const_cast<OdUInt32&>(m_flags));

@@ -29,6 +29,7 @@
 #include "runtime/text/OdCaseFold.h"
 
 #include <algorithm>
+#include <string_view>
 
 OD_DB_DEFINE_CONCRETE_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord, OdDbBlockTableRecordImpl)
 
@@ -297,13 +298,16 @@ void Impl::composeIndexedName(const OdDbBlockTable* table, OdInt32 index) {
 
 bool Impl::isAllowedEntityClass(const OdRxClass* entityClass) const {
   // One walk of the parent chain: a refused class below the entity class, then the entity class.
+  static constexpr std::u16string_view kRefused[] = {u"AcDbBlockBegin",  u"AcDbBlockEnd",
+                                                     u"AcDbSequenceEnd", u"AcDbVertex",
+                                                     u"AcDbFaceRecord",  u"AcDbAttribute"};
   for (const OdRxClass* level = entityClass; level; level = level->parentClass()) {
     const OdString name = level->name();
-    if (name == u"AcDbEntity")
+    const std::u16string_view text(name.wideChars(), static_cast<std::size_t>(name.length()));
+    if (text == u"AcDbEntity")
       return true;
-    for (const OdChar* refused : {u"AcDbBlockBegin", u"AcDbBlockEnd", u"AcDbSequenceEnd",
-                                  u"AcDbVertex", u"AcDbFaceRecord", u"AcDbAttribute"}) {
-      if (name == refused)
+    for (const std::u16string_view refused : kRefused) {
+      if (text == refused)
         return false;
     }
   }

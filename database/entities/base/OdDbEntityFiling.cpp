@@ -760,7 +760,7 @@ OdResult OdDbEntity::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbObject::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(kEntityMarker)))
+  if (!filer->atSubclassData(OdLiteralString(kEntityMarker)))
     return eOk;
   OdDbEntityImpl* impl = entityImpl();
   impl->m_graphicsDataSize = 0;

@@ -191,7 +191,7 @@ OdResult OdDbBlockBegin::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(kBlockBeginMarker)))
+  if (!filer->atSubclassData(OdLiteralString(kBlockBeginMarker)))
     return eOk;
   OdString path;
   OdString name;
@@ -404,6 +404,6 @@ OdResult OdDbBlockEnd::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
     return result;
-  filer->atSubclassData(OdString(kBlockEndMarker));
+  filer->atSubclassData(OdLiteralString(kBlockEndMarker));
   return eOk;
 }

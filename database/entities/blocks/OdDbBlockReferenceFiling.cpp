@@ -401,7 +401,7 @@ OdResult OdDbBlockReference::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(kBlockReferenceMarker)))
+  if (!filer->atSubclassData(OdLiteralString(kBlockReferenceMarker)))
     return eOk;
   OdDbBlockReferenceImpl* impl = OdDbBlockReferenceImpl::getImpl(this);
   OdDbDatabase* database = impl->database() ? impl->database() : filer->database();
@@ -607,7 +607,7 @@ OdResult OdDbSequenceEnd::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbObject::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(u"AcDbEntity")))
+  if (!filer->atSubclassData(OdLiteralString(u"AcDbEntity")))
     return eOk;
   OdDbEntityImpl* impl = OdDbEntityImpl::getImpl(this);
   impl->m_graphicsDataSize = 0;

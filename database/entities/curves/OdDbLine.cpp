@@ -278,7 +278,7 @@ OdResult OdDbLine::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbCurve::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(kLineMarker)))
+  if (!filer->atSubclassData(OdLiteralString(kLineMarker)))
     return eOk;
   OdDbLineImpl* impl = OdDbLineImpl::getImpl(this);
   OdGePoint3d start;

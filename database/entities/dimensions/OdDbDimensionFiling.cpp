@@ -432,7 +432,7 @@ void readKindDxf(OdDbDimension* dimension, Impl* impl, OdDbDxfFiler* filer) {
   }
   if (type == Impl::kTwoLineAngular && arcRead)
     oddbR12ArcPointToWorld(impl);
-  if (type == Impl::kRotated && filer->atSubclassData(OdString(u"AcDbRotatedDimension"))) {
+  if (type == Impl::kRotated && filer->atSubclassData(OdLiteralString(u"AcDbRotatedDimension"))) {
     while (!filer->atSubclassDataEnd())
       impl->readDxfGroup(dimension, filer, filer->nextItem(), graphics);
   }
@@ -546,7 +546,7 @@ OdResult OdDbDimension::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(u"AcDbDimension")))
+  if (!filer->atSubclassData(OdLiteralString(u"AcDbDimension")))
     return eOk;
   Impl* impl = Impl::getImpl(this);
   OdDbDatabase* database = impl->database() ? impl->database() : filer->database();

@@ -521,7 +521,7 @@ OdResult OdDbHatch::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(kHatchMarker)))
+  if (!filer->atSubclassData(OdLiteralString(kHatchMarker)))
     return eOk;
   return impl->dxfInFields(filer, this);
 }

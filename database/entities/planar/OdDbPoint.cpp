@@ -214,7 +214,7 @@ OdResult OdDbPoint::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(kPointMarker)))
+  if (!filer->atSubclassData(OdLiteralString(kPointMarker)))
     return eOk;
   OdDbPointImpl* impl = OdDbPointImpl::getImpl(this);
   OdBinaryData graphics;

@@ -401,7 +401,7 @@ OdResult OdDbPolyline::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbCurve::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(kPolylineMarker)))
+  if (!filer->atSubclassData(OdLiteralString(kPolylineMarker)))
     return eOk;
   return OdDbPolylineImpl::getImpl(this)->readDxfData(this, filer, false);
 }

@@ -310,7 +310,7 @@ OdResult OdDbMText::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(kMTextMarker)))
+  if (!filer->atSubclassData(OdLiteralString(kMTextMarker)))
     return eOk;
   OdDbMTextImpl* impl = OdDbMTextImpl::getImpl(this);
   impl->invalidate();

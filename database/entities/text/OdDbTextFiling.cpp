@@ -450,11 +450,11 @@ OdResult OdDbText::readDxfFields(OdDbDxfFiler* filer) {
   const OdResult result = OdDbEntity::readDxfFields(filer);
   if (result != eOk)
     return result;
-  if (!filer->atSubclassData(OdString(kTextMarker)))
+  if (!filer->atSubclassData(OdLiteralString(kTextMarker)))
     return eOk;
   OdDbTextImpl* impl = OdDbTextImpl::getImpl(this);
   impl->readDxfTextGroups(this, filer);
-  if (!filer->atSubclassData(OdString(kTextMarker)))
+  if (!filer->atSubclassData(OdLiteralString(kTextMarker)))
     return eOk;
   OdBinaryData graphics;
   while (!filer->atSubclassDataEnd()) {

@@ -189,6 +189,34 @@ TEST(ClassNumbers, AddAtPadsWithFillersAndRefusesImpossibleNumbers) {
   EXPECT_EQ(classes->getById(7).get(), nullptr);
 }
 
+// The copies that padding and a move leave, and an erased entry, go: each class keeps one number,
+// in the order of the list, and those after them number down.
+TEST(ClassNumbers, DroppingTheCopiesNumbersEachClassOnceInOrder) {
+  ClassesFixture fixture;
+  OdDbDatabase* database = fixture.database.get();
+  OdRxClass* first = OdDbXrecord::classDescriptor();
+  OdRxClass* second = OdDbDictionary::classDescriptor();
+  OdRxClass* third = OdResBuf::classDescriptor();
+  OdRxClass* fourth = OdDbBlockTable::classDescriptor();
+  oddbAddClass(database, first, false);
+  oddbAddClassAt(database, 503, second);
+  oddbAddClass(database, third, false);
+  oddbAddClass(database, fourth, false);
+  oddbAddClass(database, first, true);
+  fixture.impl()->m_pClassesDictionary->removeById(OdUInt32(fixture.number(fourth) - 500));
+  EXPECT_EQ(fixture.number(first), 506);
+
+  oddbDropClassCopies(database);
+  const OdRxDictionary* classes = fixture.impl()->m_pClassesDictionary.get();
+  EXPECT_EQ(classes->entryCount(), 3u);
+  EXPECT_EQ(fixture.number(second), 500);
+  EXPECT_EQ(fixture.number(third), 501);
+  EXPECT_EQ(fixture.number(first), 502);
+  // A list without copies stays as it is.
+  oddbDropClassCopies(database);
+  EXPECT_EQ(fixture.impl()->m_pClassesDictionary.get(), classes);
+}
+
 TEST(ClassNumbers, ProgressTakesAndGivesBackTheMeter) {
   ClassesFixture fixture;
   fixture.controller->stopProgress();

@@ -1,6 +1,7 @@
 #include "fileio/dwg/audit/OdDbAuditFiler.h"
 
 #include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbReadReport.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbStub.h"
@@ -79,6 +80,8 @@ void OdDbAuditFiler::auditObject(OdDbObject* object) {
     if (fix && object->isWriteEnabled() && !object->isErased()) {
       object->erase();
       m_pAuditInfo->addErrorsFixed(1);
+      if (OdDbDatabase* db = database())
+        oddbReadReport(db).noteDropped(object->objectId(), object->getRxClass());
     }
   };
   try {

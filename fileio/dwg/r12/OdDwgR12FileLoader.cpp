@@ -18,6 +18,7 @@
 #include "fileio/dwg/OdDwgReadDispatch.h"
 #include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
+#include "fileio/dwg/internal/OdDwgDetailedError.h"
 #include "fileio/dwg/internal/OdDwgScopes.h"
 #include "fileio/dwg/r12/OdR12DwgFiler.h"
 #include "runtime/objects/OdError.h"
@@ -108,8 +109,13 @@ void OdDwgR12FileLoader::startDbLoading(OdDbDatabase* database, OdDbHostAppProgr
   if (available < 2 || head[0] != 'A' || head[1] != 'C')
     throw OdError(eBadDwgFile);
   const OdDb::DwgVersion version = oddbDwgVersionOfHeader(head, available);
-  if (version <= 7)
-    throw OdError(eUnsupportedEarlyDwgFileVersion);
+  if (version <= 7) {
+    // The version text the file gives, as far as it is printable.
+    OdString text;
+    for (OdUInt32 i = 0; i < available && head[i] >= 0x20 && head[i] < 0x7F; ++i)
+      text += OdChar(head[i]);
+    throw oddwgVersionError(eUnsupportedEarlyDwgFileVersion, text, OdString());
+  }
   if (version > OdDb::kAC1009)
     throw OdError(eBadDwgFile);
   setDwgVersion(version, 0);

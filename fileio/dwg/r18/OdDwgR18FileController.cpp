@@ -153,7 +153,8 @@ OdStreamBufPtr OdDwgR18FileController::readSystemPage(OdUInt32 type, OdUInt64 of
     detail.format(u"the %ls at file offset 0x%llX: %ls",
                   type == kPageMapType ? u"page map" : u"section map",
                   static_cast<unsigned long long>(offset), what);
-    return oddwgDetailedError(eDwgFileNeedsRecovery, detail);
+    return oddwgDamageError(eDwgFileNeedsRecovery,
+                            OdString(type == kPageMapType ? u"page map" : u"section map"), detail);
   };
   OdStreamBuf& file = *m_pFileStream;
   const OdUInt64 fileSize = file.length();
@@ -261,8 +262,8 @@ OdString OdDwgR18FileController::describePage(const OdDwgR18PagedStream& section
 void OdDwgR18FileController::dataPageDamaged(const OdDwgR18PagedStream& section,
                                              const OdDwgR18PageRecord& record, OdUInt64 fileOffset,
                                              const OdString& damage) {
-  throw oddwgDetailedError(eDwgFileNeedsRecovery,
-                           describePage(section, record, fileOffset) + OdString(u": ") + damage);
+  throw oddwgDamageError(eDwgFileNeedsRecovery, section.sectionName(),
+                         describePage(section, record, fileOffset) + OdString(u": ") + damage);
 }
 
 OdDwgR18FileSection* OdDwgR18FileController::findSection(const OdString& name) const {

@@ -14,6 +14,7 @@
 #include "database/core/dbimpl/OdDbHandleTree.h"
 #include "database/core/host/OdDbHostAppServices.h"
 #include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbStub.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/solids/OdDbModelerGeometry.h"
 #include "database/entities/solids/OdDbSurfaces.h"

@@ -421,9 +421,9 @@ OdString OdDwgR21FileController::describePage(const OdString& sectionName, OdUIn
 
 void OdDwgR21FileController::dataPageDamaged(const OdString& sectionName, OdUInt64 sectionOffset,
                                              OdUInt64 fileOffset, const OdString& damage) {
-  throw oddwgDetailedError(eDwgFileNeedsRecovery,
-                           describePage(sectionName, sectionOffset, fileOffset) + OdString(u": ") +
-                               damage);
+  throw oddwgDamageError(eDwgFileNeedsRecovery, sectionName,
+                         describePage(sectionName, sectionOffset, fileOffset) + OdString(u": ") +
+                             damage);
 }
 
 OdDwgR21FileSectionPtr OdDwgR21FileController::section(const OdString& name) const {

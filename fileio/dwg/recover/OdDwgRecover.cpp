@@ -127,6 +127,10 @@ void OdDwgRecover::endDbLoading() {
       oddbReadHeaderRoundTrip(db);
     oddbLoadHeaderVariablesPre2004(db, OdDb::kDwg);
     restoreQueuedProxies();
+    // The numbers a rebuilt class list holds no class for go; the classes after them take lower
+    // numbers, those their objects are saved with.
+    if (m_classesRebuilt)
+      oddbDropClassCopies(db);
     reportTotals();
   } catch (const OdError&) {
     releaseFileCopy();

@@ -8,11 +8,13 @@
 // none), and the totals. Objects are read when first opened, through OdObjRecoverResolver, and
 // damaged ones are kept, replaced or dropped by their class.
 
+#include "fileio/dwg/OdDwgClassListRebuild.h"
 #include "fileio/dwg/OdDwgInController.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/recover/OdDbRecover.h"
 
 #include <cstddef>
+#include <vector>
 
 class OdDbDictionary;
 class OdDbObject;
@@ -138,9 +140,17 @@ private:
     OdUInt16 proxyFlags = 0;
   };
   // Reads and adds the records of the classes section at the stream position; `current` holds
-  // the record being read when an error leaves.
+  // the record being read when an error leaves. The records read are kept for the check of the
+  // class list (checkClasses), as whole when the section was read to its end with its CRC right.
   void readClassRecords(ClassRecord& current);
+  // Once the object map is known, before the classes of its entries are: the class list is
+  // checked against the objects of its numbers (OdDwgClassListRebuild), or, when the section was
+  // damaged, kept up to the damage and rebuilt from the objects. A list that changes is named in
+  // a finding and replaces the one read.
+  void checkClasses();
 
+  std::vector<OdDwgClassEntry> m_classRecords;
+  bool m_classesWhole = false;
   OdSmartPtr<OdStreamWithCrc16> m_pCrc;
   RootTableSlot m_rootSlots[kRootTableCount];
   Locator m_secondHeader[kSectionCount];

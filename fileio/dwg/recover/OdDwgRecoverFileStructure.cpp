@@ -13,6 +13,7 @@
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/services/OdDbSmallObjects.h"
 #include "fileio/dwg/OdDwgFileStream.h"
+#include "fileio/dwg/OdStreamWithCrc.h"
 #include "fileio/dwg/internal/OdDwgLittleEndian.h"
 #include "runtime/containers/RxDictionary.h"
 #include "runtime/objects/OdError.h"
@@ -254,11 +255,20 @@ void OdDwgRecover::ensureClass(OdRxClass* objectClass) {
 
 void OdDwgRecover::readClassRecords(ClassRecord& current) {
   OdStreamBuf* file = stream();
+  m_classRecords.clear();
+  m_classesWhole = false;
   skipBytes(file, 16);
   const OdUInt32 size = OdDwgLE::readUInt32(*file);
   if (size == 0)
     return;
   readSectionBytes(size);
+  // The CRC of the size and the data follows them.
+  OdUInt8 sizeField[4] = {};
+  for (int i = 0; i < 4; ++i)
+    sizeField[i] = OdUInt8(size >> (8 * i));
+  const OdUInt16 crc =
+      oddwgCrc16(oddwgCrc16(0xC0C1, sizeField, 4), m_sectionBuffer.asArrayPtr(), size);
+  const bool crcMatches = OdDwgLE::readUInt16(*file) == crc;
   const OdSmartPtr<OdDwgFileStream> records = OdRxObjectImpl<OdDwgFileStream>::createObject();
   records->openBuffer(&m_sectionBuffer, this);
   records->setEndBit(size * 8);
@@ -273,9 +283,71 @@ void OdDwgRecover::readClassRecords(ClassRecord& current) {
     const OdUInt16 itemClassId = records->readUInt16();
     addClassRecord(number, current.appName, current.className, current.dxfName, current.proxyFlags,
                    wasProxy, itemClassId == 0x1F2);
+    OdDwgClassEntry entry;
+    entry.number = number;
+    entry.proxyFlags = current.proxyFlags;
+    entry.appName = current.appName;
+    entry.className = current.className;
+    entry.dxfName = current.dxfName;
+    entry.wasProxy = wasProxy;
+    entry.isEntity = itemClassId == 0x1F2;
+    m_classRecords.push_back(entry);
   }
   current = ClassRecord();
   m_sectionBuffer.clear();
+  m_classesWhole = crcMatches;
+}
+
+void OdDwgRecover::checkClasses() {
+  OdDbDatabase* db = database();
+  std::vector<std::pair<OdUInt64, OdUInt64>> records;
+  for (const ObjectMapEntry& entry : m_entries) {
+    if (!entry.error && !entry.id.isNull())
+      records.emplace_back(OdUInt64(entry.id.getHandle()), entry.offset);
+  }
+  OdDwgClassListRebuild check(
+      *this,
+      [this](OdUInt64 offset, OdBinaryData& bytes, OdDbFilerController* reader) {
+        OdSmartPtr<OdDwgFileSplitStream> record;
+        OdStreamBuf* file = stream();
+        if ((offset >> 32) != 0 || offset >= objectsEnd())
+          return record;
+        file->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+        const OdUInt32 size = readRecordSize(file);
+        if (size == 0 || size > file->length() - file->tell())
+          return record;
+        bytes.resize(size);
+        file->getBytes(bytes.asArrayPtr(), size);
+        record = OdRxObjectImpl<OdDwgFileSplitStream>::createObject();
+        record->setSplitHandles(true);
+        record->openBuffer(&bytes, reader);
+        return record;
+      },
+      false);
+  if (m_classesWhole)
+    check.setHighestNumber(highestNumberOf(m_classRecords));
+  check.gather(records);
+  check.run(m_classRecords, m_classesWhole);
+  if (!check.changed())
+    return;
+  useClassList(check.entries());
+  // The classes a damaged list was given for the records of the standard dictionaries stay.
+  if (!m_classesWhole && dwgVersion() >= OdDb::kAC1500) {
+    for (OdRxClass* standard :
+         {OdDbDictionaryWithDefault::classDescriptor(), OdDbPlaceHolder::classDescriptor(),
+          OdDbLayout::classDescriptor()}) {
+      if (standard && OdDbDatabaseImpl::getImpl(db)->m_pClassesDictionary->idOf(standard->name()) ==
+                          OdRxDictionary::kNoId)
+        oddbAddClass(db, standard, false);
+    }
+  }
+  // The entries take their classes from the list now used.
+  for (ObjectMapEntry& entry : m_entries)
+    entry.objectClass = nullptr;
+  reportError(message(eFileSectionHasInvalidData, OdString(u"AcDb:Classes")), message(eReconstruct),
+              OdString(m_classesWhole ? u"the class records do not match the objects; "
+                                      : u"the section is damaged; ") +
+                  check.detail());
 }
 
 void OdDwgRecover::recoverClasses() {

@@ -122,6 +122,7 @@ void OdDwgRecover::recoverObjectMap() {
     reportError(message(eObjectMapHasErrors), message(eReconstruct));
     rebuildObjectMap();
   }
+  checkClasses();
   resolveEntryClasses();
 }
 

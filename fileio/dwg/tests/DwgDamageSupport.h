@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -152,6 +153,153 @@ inline void invertR18PageBytes(std::vector<OdUInt8>& file, OdUInt64 pageOffset, 
   for (OdUInt8& byte : bytes)
     byte ^= 0xFF;
   patchR18Page(file, pageOffset, at, bytes);
+}
+
+namespace damage_detail {
+
+// The bits of an R13 to 2000 classes section: BS, TV (a BS count of 8-bit characters) and B.
+class ClassBits {
+public:
+  explicit ClassBits(const std::vector<OdUInt8>& bytes) : m_bytes(bytes) {}
+  std::size_t position() const { return m_at; }
+  unsigned bits(int count) {
+    unsigned value = 0;
+    for (int i = 0; i < count; ++i, ++m_at)
+      value = (value << 1) | ((m_bytes.at(m_at >> 3) >> (7 - (m_at & 7))) & 1u);
+    return value;
+  }
+  unsigned bitShort() {
+    switch (bits(2)) {
+    case 0: {
+      const unsigned low = bits(8);
+      return low | (bits(8) << 8);
+    }
+    case 1:
+      return bits(8);
+    case 2:
+      return 0;
+    default:
+      return 256;
+    }
+  }
+  std::string text() {
+    std::string chars(bitShort(), '\0');
+    for (char& c : chars)
+      c = char(bits(8));
+    return chars;
+  }
+
+private:
+  const std::vector<OdUInt8>& m_bytes;
+  std::size_t m_at = 0;
+};
+
+class ClassBitWriter {
+public:
+  void bits(unsigned value, int count) {
+    for (int i = count - 1; i >= 0; --i)
+      m_bits.push_back(((value >> i) & 1u) != 0);
+  }
+  void bitShort(unsigned value) {
+    if (value == 0) {
+      bits(2, 2);
+    } else if (value == 256) {
+      bits(3, 2);
+    } else if (value < 256) {
+      bits(1, 2);
+      bits(value, 8);
+    } else {
+      bits(0, 2);
+      bits(value & 0xFF, 8);
+      bits(value >> 8, 8);
+    }
+  }
+  void text(const std::string& chars) {
+    bitShort(unsigned(chars.size()));
+    for (const char c : chars)
+      bits(OdUInt8(c), 8);
+  }
+  std::vector<OdUInt8> bytes(std::size_t size) const {
+    std::vector<OdUInt8> out(size, 0);
+    for (std::size_t i = 0; i < m_bits.size() && i / 8 < size; ++i)
+      out[i / 8] |= OdUInt8(m_bits[i] ? 0x80 >> (i & 7) : 0);
+    return out;
+  }
+  std::size_t bitCount() const { return m_bits.size(); }
+
+private:
+  std::vector<bool> m_bits;
+};
+
+} // namespace damage_detail
+
+// The file offset of the classes section of an R13 to 2000 file (its start sentinel), by the file
+// header's locator; 0 when it has none. The data's size follows the sentinel, the data the size.
+inline std::size_t r15ClassesSection(const std::vector<OdUInt8>& file) {
+  using namespace damage_detail;
+  std::size_t address = 0;
+  for (OdUInt32 i = 0; i < uint32At(file, 21); ++i) {
+    if (file.at(25 + 9 * i) == 1)
+      address = uint32At(file, 25 + 9 * i + 1);
+  }
+  return address;
+}
+
+// The names (application, class, DXF) of the two classes swapped in the classes section of an R13
+// to 2000 file, the section's CRC written again: the section is whole, only its content is wrong.
+inline void swapR15ClassNames(std::vector<OdUInt8>& file, const std::string& first,
+                              const std::string& second) {
+  using namespace damage_detail;
+  const std::size_t address = r15ClassesSection(file);
+  ASSERT_NE(address, 0u);
+  const std::size_t size = uint32At(file, address + 16);
+  const std::size_t data = address + 20;
+  const std::vector<OdUInt8> section(file.begin() + std::ptrdiff_t(data),
+                                     file.begin() + std::ptrdiff_t(data + size));
+  struct Record {
+    unsigned number, flags;
+    std::string names[3];
+    unsigned wasProxy, itemClassId;
+  };
+  std::vector<Record> records;
+  ClassBits bits(section);
+  while (bits.position() + 8 < size * 8) {
+    Record record;
+    record.number = bits.bitShort();
+    record.flags = bits.bitShort();
+    for (std::string& name : record.names)
+      name = bits.text();
+    record.wasProxy = bits.bits(1);
+    record.itemClassId = bits.bitShort();
+    records.push_back(record);
+  }
+  // The stored names end in their terminator.
+  const auto named = [&](const std::string& name) {
+    return std::find_if(records.begin(), records.end(), [&](const Record& record) {
+      return record.names[1] == name + std::string(1, '\0');
+    });
+  };
+  const auto one = named(first);
+  const auto other = named(second);
+  ASSERT_NE(one, records.end());
+  ASSERT_NE(other, records.end());
+  for (int i = 0; i < 3; ++i)
+    std::swap(one->names[i], other->names[i]);
+  ClassBitWriter writer;
+  for (const Record& record : records) {
+    writer.bitShort(record.number);
+    writer.bitShort(record.flags);
+    for (const std::string& name : record.names)
+      writer.text(name);
+    writer.bits(record.wasProxy, 1);
+    writer.bitShort(record.itemClassId);
+  }
+  ASSERT_LE(writer.bitCount(), size * 8);
+  const std::vector<OdUInt8> written = writer.bytes(size);
+  std::copy(written.begin(), written.end(), file.begin() + std::ptrdiff_t(data));
+  const OdUInt16 crc = oddwgCrc16(0xC0C1, file.data() + address + 16, size + 4);
+  file.at(data + size) = OdUInt8(crc & 0xFF);
+  file.at(data + size + 1) = OdUInt8(crc >> 8);
 }
 
 } // namespace dwg_test

@@ -25,6 +25,7 @@
 #include "database/core/symboltables/OdDbSymbolTable.h"
 #include "database/core/symboltables/OdDbSymbolTableIterator.h"
 #include "database/core/values/OdAuditInfo.h"
+#include "database/entities/base/OdDbEntity.h"
 #include "database/entities/objects/OdDbLayout.h"
 #include "database/entities/objects/OdDbViewport.h"
 #include "database/entities/tables/OdDbTable.h"
@@ -773,11 +774,33 @@ TEST(DwgDamagedFiles, ADamagedExtensionDictionaryKeptAsAProxyDoesNotStopTheSave)
 
 namespace {
 
+// Every object the plain read of the intact drawing gives has its class in the recovered one (a
+// proxy for a proxy); one may be missing only where the recover of the intact drawing lacks it too.
+void expectEveryObjectOfItsClass(EngineScope& scope, const std::vector<OdUInt8>& original,
+                                 OdDbDatabase* database) {
+  const std::map<OdUInt64, std::string> intact =
+      objectsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+  FindingsAuditInfo audit;
+  const OdDbDatabasePtr intactRecover = recovered(scope, original, audit);
+  ASSERT_FALSE(intactRecover.isNull());
+  const std::map<OdUInt64, std::string> recoverable = objectsOf(intactRecover.get());
+  const std::map<OdUInt64, std::string> held = objectsOf(database);
+  for (const auto& [handle, className] : intact) {
+    const auto found = held.find(handle);
+    if (found == held.end())
+      EXPECT_EQ(recoverable.count(handle), 0u) << "missing " << std::hex << handle;
+    else
+      EXPECT_EQ(found->second, className) << std::hex << handle;
+  }
+}
+
 // 16 stored bytes of the classes page inverted, the page's checksums written again (a 2007
 // page, whose error correction mends a few bytes, zeroed): the classes section's CRC, or the
 // page's, fails. The plain read asks for the recover naming the section; the recover keeps the
 // class entries read before the damage, rebuilds the others from the records of the objects and
-// names them, keeps every entity, and the save names what it leaves out.
+// names them, gives every object the class it has in the intact drawing (raster images and their
+// reactors, which the readers of wipeouts and their variables read as well, a proxy object that
+// the reader of data tables reads), and the save names what it leaves out.
 TEST(DwgDamagedFiles, ADamagedClassesPageAsksForTheRecoverWhichRebuildsTheClasses) {
   EngineScope scope;
   struct Case {
@@ -791,7 +814,12 @@ TEST(DwgDamagedFiles, ADamagedClassesPageAsksForTheRecoverWhichRebuildsTheClasse
        {"AcDbSubDMesh (517)", "AcDbWipeout (520)", "AcDbTable (523)", "AcDbMLeader (526)",
         "AcDbRasterImageDefReactor (529)", "AcDbRasterImage (530)", "AcDbPdfReference (543)",
         "AcDbDetailViewStyle (516)"}},
-      {"libredwg/2010/Leader.dwg", 0, {}},
+      {"libredwg/2010/Leader.dwg",
+       0x56D04,
+       {"AcDbRasterImageDefReactor (524)", "AcDbRasterImage (525)"}},
+      {"libredwg/2004/Leader.dwg", 0, {"AcDbRasterImage (525)"}},
+      {"libredwg/2013/gh44-error.dwg", 0, {}},
+      {"acadsharp/sample_AC1018.dwg", 0, {"AcDbPersSubentManager (549)", "AcDbDataTable (550)"}},
       {"libredwg/example_2004.dwg", 0, {}},
       {"libredwg/example_2013.dwg", 0, {}},
       {"libredwg/2007/ATMOS-DC22S.dwg", 0, {"AcDbRasterImageDef (504)", "AcDbMaterial (509)"}},
@@ -810,8 +838,6 @@ TEST(DwgDamagedFiles, ADamagedClassesPageAsksForTheRecoverWhichRebuildsTheClasse
       ASSERT_LE(at + 16, stored);
       invertR18PageBytes(copy, page, at);
     }
-    const int entities = modelSpaceEntities(
-        scope.host().readDrawingStream(memoryStream(original), false, false).get());
 
     const auto [plain, description] = plainReadError(scope, copy);
     EXPECT_EQ(plain, eDwgFileNeedsRecovery);
@@ -823,14 +849,14 @@ TEST(DwgDamagedFiles, ADamagedClassesPageAsksForTheRecoverWhichRebuildsTheClasse
     EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
     for (const char* entry : damage.rebuilt)
       EXPECT_TRUE(audit.found(entry)) << entry;
-    EXPECT_EQ(modelSpaceEntities(database.get()), entities);
+    expectEveryObjectOfItsClass(scope, original, database.get());
     // The save keeps them; the objects held are those read back and those the save named.
     const OdDwgSaveCheck check(database.get(), OdDb::kAC1024, false);
     const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
     ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, OdDb::kAC1024));
     const OdDbDatabasePtr written =
         scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
-    EXPECT_EQ(modelSpaceEntities(written.get()), entities);
+    EXPECT_EQ(modelSpaceEntities(written.get()), modelSpaceEntities(database.get()));
     const OdDwgSaveCheck::Result result = check.compare(database.get(), written.get());
     EXPECT_TRUE(result.passes());
     EXPECT_EQ(result.objects, check.heldCount());
@@ -1183,14 +1209,71 @@ TEST(DwgDamagedFiles, ATableCellWhoseBlockTheDamageTookDoesNotStopTheSave) {
 
 namespace {
 
+// Two class records of an R2000 drawing trade their names, the classes section's CRC written
+// again: the recover checks the class list against the objects of its numbers, names the section
+// and gives each number the class its objects bear out (the images stay five raster images and the
+// multileader a multileader, not an image and five proxies; the image definitions stay
+// definitions and their reactors reactors). The recover of the intact drawing names nothing.
+TEST(DwgDamagedFiles, ClassNamesSwappedInAnR2000ClassesSectionAreFoundByTheRecover) {
+  EngineScope scope;
+  const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2000/Leader.dwg"));
+  {
+    FindingsAuditInfo audit;
+    ASSERT_FALSE(recovered(scope, original, audit).isNull());
+    EXPECT_FALSE(audit.found("AcDb:Classes"));
+  }
+  const std::pair<const char*, const char*> swaps[] = {
+      {"AcDbRasterImage", "AcDbMLeader"},
+      {"AcDbRasterImageDef", "AcDbRasterImageDefReactor"},
+  };
+  for (const auto& [first, second] : swaps) {
+    SCOPED_TRACE(std::string(first) + " and " + second);
+    std::vector<OdUInt8> copy = original;
+    swapR15ClassNames(copy, first, second);
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data"));
+    EXPECT_TRUE(audit.found(std::string("the objects of their numbers contradict ") + first) ||
+                audit.found(std::string("the objects of their numbers contradict ") + second));
+    const std::map<OdUInt64, std::string> held = objectsOf(database.get());
+    EXPECT_EQ(std::count_if(held.begin(), held.end(),
+                            [](const auto& object) { return object.second == "AcDbRasterImage"; }),
+              5);
+    expectEveryObjectOfItsClass(scope, original, database.get());
+  }
+}
+
+// 16 bytes a third into the classes section of R13 to 2000 drawings inverted (its CRC left as it
+// was): the recover keeps the class records read before the damage and rebuilds the others from
+// the records of the objects; every object keeps its class (the objects of the lost records were
+// dropped).
+TEST(DwgDamagedFiles, ADamagedR2000ClassesSectionIsRebuiltFromTheObjects) {
+  EngineScope scope;
+  for (const char* sample : {"libredwg/example_2000.dwg", "libredwg/example_r14.dwg"}) {
+    SCOPED_TRACE(sample);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(sample));
+    const std::size_t section = r15ClassesSection(original);
+    ASSERT_NE(section, 0u);
+    const std::size_t size = damage_detail::uint32At(original, section + 16);
+    std::vector<OdUInt8> copy = original;
+    for (std::size_t i = 0; i < 16; ++i)
+      copy.at(section + 20 + size / 3 + i) ^= 0xFF;
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found("File section \"AcDb:Classes\" has invalid data | the section is "
+                            "damaged; "));
+    expectEveryObjectOfItsClass(scope, original, database.get());
+  }
+}
+
 // A damaged classes page of gh109_1, whose drawing holds objects of another application's classes
-// (TCH_*): their type numbers keep no class, so their records are dropped and named, never read as
-// the class of another number. Every object the recover keeps has the class it had.
-TEST(DwgDamagedFiles, RecordsOfATypeNumberLeftWithoutAClassAreNotReadAsAnother) {
+// (TCH_*), which no known class reads: their records are kept as proxies of a class of their
+// number, named, never read as the class of another number. Every object keeps its class.
+TEST(DwgDamagedFiles, RecordsOfATypeNumberNoKnownClassConfirmsAreKeptAsProxies) {
   EngineScope scope;
   const std::vector<OdUInt8> original = readBytes(corpusPath("libredwg/2013/gh109_1.dwg"));
-  const std::map<OdUInt64, std::string> before =
-      objectsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
   const auto [page, stored] = sectionPage(scope, original, u"AcDb:Classes");
   ASSERT_NE(page, 0u);
   std::vector<OdUInt8> copy = original;
@@ -1199,16 +1282,14 @@ TEST(DwgDamagedFiles, RecordsOfATypeNumberLeftWithoutAClassAreNotReadAsAnother) 
   FindingsAuditInfo audit;
   const OdDbDatabasePtr database = recovered(scope, copy, audit);
   ASSERT_FALSE(database.isNull());
-  EXPECT_TRUE(audit.found("type numbers left without a class: "));
   // 36C, an entity of class 524 (TCH_AXIS_LABEL), read as the class of 500 named it as one.
+  EXPECT_TRUE(audit.found("type numbers kept as proxies of an unknown class: "));
+  EXPECT_TRUE(audit.found("524 (1 object: 36C)"));
   EXPECT_FALSE(audit.found("AcDbDictionaryWithDefault(36C)"));
-  EXPECT_TRUE(audit.found("(36C)"));
-  for (const auto& [handle, className] : objectsOf(database.get())) {
-    const auto held = before.find(handle);
-    if (held != before.end()) {
-      EXPECT_EQ(className, held->second) << std::hex << handle;
-    }
-  }
+  const OdDbObjectPtr axis = database->getObjectIdByHandle(OdDbHandle(0x36C)).openObjectOrNull();
+  ASSERT_FALSE(axis.isNull());
+  EXPECT_FALSE(OdDbEntity::cast(axis.get()).isNull());
+  expectEveryObjectOfItsClass(scope, original, database.get());
 }
 
 } // namespace

@@ -36,6 +36,8 @@ int run(const char* path) {
       in->open(odrxStringFromUtf8(path), OdFile::kDenyNo, OdFile::kRead, OdFile::kOpenExisting);
       const OdDbDatabasePtr database = host.createDatabase(false);
       database->readStream(in.get(), false);
+      // As the tools do: the process's end frees the drawing.
+      oddbKeepUntilToolEnds(database.get());
       OdDwgInfo info;
       oddbCountObjectsPerClass(database, info);
       OdUInt64 objects = 0;

@@ -11,8 +11,10 @@
 #include "geometry/values/OdGeVector2d.h"
 #include "geometry/values/OdGeVector3d.h"
 #include "runtime/text/OdCodePage.h"
+#include "runtime/text/OdDToStr.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -110,6 +112,63 @@ TEST(DxfAsciiFiler, LookAheadPushBackSeekAndTell) {
   EXPECT_EQ(filer->nextItem(), 20);
   EXPECT_TRUE(filer->atEndOfObject());
   EXPECT_EQ(filer->lineNumber(), 8u);
+}
+
+TEST(DxfAsciiFiler, LinesAcrossTheEndOfABufferBlockReadWhole) {
+  // A comment of a length that puts the end of the first buffer block at each place of the
+  // groups after it: a code line, a value, a line end split between its CR and LF.
+  const std::string groups = "  1\r\nA value\r\n 10\r\n12.5\r\n100\r\nAcDbLine\r\n  0\r\nEOF\r\n";
+  for (int shift = -2; shift <= static_cast<int>(groups.size()) + 2; ++shift) {
+    SCOPED_TRACE(shift);
+    const std::size_t comment =
+        OdDxfReadBuffer::kBlockSize - std::string("999\r\n\r\n").size() + shift;
+    FilerFixture fixture("999\r\n" + std::string(comment, 'c') + "\r\n" + groups);
+    OdDbAsciiDxfFilerImpl* filer = fixture.filer();
+    EXPECT_EQ(filer->nextItem(), 1);
+    EXPECT_EQ(filer->readStringValue(), OdString(u"A value"));
+    EXPECT_EQ(filer->nextItem(), 10);
+    EXPECT_EQ(filer->readDouble(), 12.5);
+    EXPECT_TRUE(filer->atSubclassData(OdString(u"AcDbLine")));
+    EXPECT_TRUE(filer->atEndOfObject());
+    EXPECT_EQ(filer->nextItem(), 0);
+    EXPECT_EQ(std::string(filer->valueLine()), "EOF");
+    EXPECT_EQ(filer->lineNumber(), 10u);
+  }
+}
+
+TEST(DxfAsciiFiler, RealsReadAsTheGeneralParserReadsThem) {
+  const std::string too_long_digits(350, '7');
+  const std::string lines[] = {"1.5",
+                               "-0",
+                               "-0.0",
+                               "+2.",
+                               ".5",
+                               "-.25",
+                               "00012.5000",
+                               "  3.25  ",
+                               "\t7",
+                               "1e5",
+                               "1.5E-3",
+                               "0x10",
+                               "1.5abc",
+                               "abc",
+                               "",
+                               "-",
+                               ".",
+                               "1..2",
+                               "0.1000000000000000055511151231257827",
+                               "9007199254740993",
+                               "123456789012345678901234567890.125",
+                               too_long_digits,
+                               "0." + too_long_digits};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    FilerFixture fixture(" 40\r\n" + line + "\r\n");
+    fixture.filer()->nextItem();
+    const double read = fixture.filer()->readDouble();
+    const double expected = odrxStrToD(line.c_str());
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << read << " " << expected;
+  }
 }
 
 TEST(DxfAsciiFiler, IntegersHandlesAndChunksAreWrittenInTheirColumns) {
@@ -238,6 +297,30 @@ protected:
   DxfEngineScope scope;
   OdDbDatabasePtr database;
 };
+
+TEST_F(DxfAsciiFilerInDrawing, MarkersAndTextsCompareAsTheirDecodedText) {
+  impl()->m_header.m_DWGCODEPAGE = 30;
+  // Escapes and carets are decoded before a marker is compared.
+  FilerFixture old("100\r\nAcDb\\U+00FC\r\n100\r\nAcDb^ 1\r\n100\r\nAcDbLin\r\n", OdDb::kAC1015,
+                   database);
+  OdDbAsciiDxfFilerImpl* filer = old.filer();
+  EXPECT_FALSE(filer->atSubclassData(OdString(u"AcDb\\U+00FC")));
+  EXPECT_TRUE(filer->atSubclassData(OdString(u"AcDb\u00FC")));
+  EXPECT_TRUE(filer->atSubclassData(OdString(u"AcDb^1")));
+  // A marker that is the start of the name asked for is another one.
+  EXPECT_FALSE(filer->atSubclassData(OdString(u"AcDbLine")));
+  EXPECT_FALSE(filer->atSubclassData(OdString(u"AcDbLi")));
+  EXPECT_TRUE(filer->atSubclassData(OdString(u"AcDbLin")));
+  // A text read into a string that held a longer one keeps only its own units.
+  FilerFixture texts("  1\r\nA longer text\r\n  1\r\nShort\r\n  1\r\n\r\n", OdDb::kAC1015,
+                     database);
+  OdString value;
+  for (const OdChar* expected : {u"A longer text", u"Short", u""}) {
+    texts.filer()->nextItem();
+    texts.filer()->readString(value);
+    EXPECT_EQ(value, OdString(expected));
+  }
+}
 
 TEST_F(DxfAsciiFilerInDrawing, HandlesReadByTheirReaders) {
   struct Row {

@@ -128,6 +128,36 @@ TEST_F(Error, ChainDescribesEveryPreviousError) {
   EXPECT_EQ(middle->description(), OdString(u"Invalid key"));
 }
 
+// A reader's error keeps the damaged part and the refused version beside its text; they are found
+// through the errors chained before it, the nearest first.
+TEST_F(Error, FileReadErrorsNameThePartAndTheVersion) {
+  const auto readError = [](OdResult code, const char16_t* detail, const char16_t* part,
+                            const char16_t* version, OdErrorContext* previous = nullptr) {
+    return OdRxObjectImpl<OdFileReadErrorContext, OdErrorContext>::createObject(
+        code, OdString(detail), OdString(part), OdString(version), previous);
+  };
+  const OdSmartPtr<OdErrorContext> damage =
+      readError(eDwgFileNeedsRecovery, u"the page's checksum does not match", u"AcDb:Handles", u"");
+  EXPECT_EQ(OdError(damage).description(),
+            OdString(u".dwg file needs recovery: the page's checksum does not match"));
+  EXPECT_EQ(odrxDamagedFilePart(OdError(damage)), OdString(u"AcDb:Handles"));
+  EXPECT_EQ(odrxRefusedFileVersion(OdError(damage)), OdString());
+
+  const OdSmartPtr<OdErrorContext> refusal = readError(eInvalidFileVersion, u"", u"", u"AC1032");
+  EXPECT_EQ(OdError(refusal).description(), OdString(u"Invalid file version"));
+  EXPECT_EQ(odrxRefusedFileVersion(OdError(refusal)), OdString(u"AC1032"));
+
+  // Chained: the outer error names no part, the one before it does; a nearer part wins.
+  const OdSmartPtr<OdErrorContext> outer =
+      OdRxObjectImpl<OdDefaultErrorContext, OdErrorContext>::createObject(eDwgFileNeedsRecovery,
+                                                                          damage.get());
+  EXPECT_EQ(odrxDamagedFilePart(OdError(outer)), OdString(u"AcDb:Handles"));
+  const OdSmartPtr<OdErrorContext> nearer =
+      readError(eDwgFileNeedsRecovery, u"", u"page map", u"", outer.get());
+  EXPECT_EQ(odrxDamagedFilePart(OdError(nearer)), OdString(u"page map"));
+  EXPECT_EQ(odrxDamagedFilePart(OdError(eInvalidInput)), OdString());
+}
+
 TEST_F(Error, ThrowersThrowTheirCodes) {
   EXPECT_EQ(codeThrownBy([] { odrxThrowOdError(eKeyNotFound); }), eKeyNotFound);
   EXPECT_EQ(codeThrownBy([] { odrxThrowNotApplicable(); }), eNotApplicable);

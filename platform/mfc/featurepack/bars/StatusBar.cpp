@@ -1,5 +1,6 @@
 // The status bar: panes of text, icons, animations and progress bars on a QStatusBar; its window
-// answers SB_SETTEXT, also when a worker thread sends it.
+// answers SB_SETTEXT, also when a worker thread sends it. A double click on a pane that has an id
+// sends that id as a command to the bar's owner.
 
 #include "platform/mfc/featurepack/bars/AfxBars.h"
 
@@ -7,6 +8,7 @@
 #include "platform/user/widgets/WidgetBinding.h"
 #include "platform/user/widgets/WinImages.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -49,6 +51,29 @@ QPixmap pixmapOfBitmap(HBITMAP bitmap, COLORREF transparent) {
 namespace {
 
 constexpr UINT_PTR kAnimationTimerBase = 0xA000;
+
+// Sends the pane's id (as it is at the click) to the bar's owner on a double click.
+class PaneDoubleClick : public QObject {
+public:
+  PaneDoubleClick(CMFCStatusBar* bar, int index, QObject* parent)
+      : QObject(parent), m_pBar(bar), m_index(index) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonDblClick || !m_pBar->m_hWnd)
+      return QObject::eventFilter(watched, event);
+    UINT id = 0;
+    UINT style = 0;
+    int width = 0;
+    m_pBar->GetPaneInfo(m_index, id, style, width);
+    if (id != ID_SEPARATOR)
+      if (HWND owner = ::GetParent(m_pBar->m_hWnd))
+        ::PostMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+    return true;
+  }
+
+private:
+  CMFCStatusBar* m_pBar;
+  int m_index;
+};
 
 QPixmap pixmapOfIcon(HICON icon) {
   const QPixmap picture = QPixmap::fromImage(lumdex::widgets::iconImage(icon));
@@ -183,6 +208,11 @@ BOOL CMFCStatusBar::SetIndicators(const UINT* ids, int count) {
       layout->addWidget(pane->label, 1);
       layout->addWidget(pane->progress, 1);
       row->addWidget(pane->box);
+      auto* clicks = new PaneDoubleClick(this, i, pane->box);
+      for (QWidget* part :
+           {pane->box, static_cast<QWidget*>(pane->icon), static_cast<QWidget*>(pane->label),
+            static_cast<QWidget*>(pane->progress)})
+        part->installEventFilter(clicks);
     }
     m_panes.push_back(std::move(pane));
   }

@@ -430,6 +430,21 @@ TEST_F(StatusBars, TheAnimationAdvancesAFrameEachTimerTick) {
   EXPECT_EQ(bar.GetPaneAnimationFrame(0), -1);
 }
 
+// A double click on a pane with an id sends it to the owner as a command; on a pane without one
+// nothing is sent.
+TEST_F(StatusBars, ADoubleClickOnAPaneSendsItsCommand) {
+  CMFCStatusBar& bar = frame->m_wndStatusBar;
+  bar.SetPaneInfo(1, ID_NOTICE, SBPS_NORMAL, 160);
+  QTest::mouseDClick(paneWidgets(bar, 1).text, Qt::LeftButton);
+  EXPECT_TRUE(pumpUntil([&] { return !trail.empty(); }, 5000));
+  EXPECT_EQ(trail, std::vector<std::string>{"notice"});
+  trail.clear();
+  bar.SetPaneInfo(1, ID_SEPARATOR, SBPS_NORMAL, 160);
+  QTest::mouseDClick(paneWidgets(bar, 1).text, Qt::LeftButton);
+  pump(5);
+  EXPECT_TRUE(trail.empty());
+}
+
 TEST_F(StatusBars, AWorkersTextArrivesThroughTheBarsWindow) {
   CMFCStatusBar& bar = frame->m_wndStatusBar;
   HWND window = bar.m_hWnd;

@@ -1,0 +1,253 @@
+// A drawing read on a thread of its own: the window answers and shows the read's progress
+// meanwhile, Esc stops the read, an open stopped in its read or in its first drawing leaves no
+// document, and files asked for meanwhile open afterwards.
+
+#include "app/drawing/DrawingRead.h"
+#include "app/drawing/DwgDoc.h"
+#include "app/drawing/DwgViewer.h"
+#include "app/shell/MainFrm.h"
+#include "app/tests/AppTestSupport.h"
+#include "database/core/dbimpl/OdDbDatabase.h"
+#include "database/core/dbimpl/OdDbDatabaseImpl.h"
+#include "database/core/dbimpl/OdDbHandleTree.h"
+#include "database/core/objects/OdDbObject.h"
+#include "database/core/objects/OdDbStub.h"
+#include "runtime/objects/OdError.h"
+#include "runtime/objects/RxClass.h"
+#include "runtime/system/OdDbHostAppProgressMeter.h"
+
+#include <LumdexTestPaths.h>
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CString utf16(const fs::path& path) {
+  return CString(QString::fromStdString(path.string()).toStdU16String());
+}
+
+// Handles the messages of this thread until `done` holds or 30 s have passed.
+template <class Done>
+bool pumpUntil(Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Waits on the worker for `done`, at most 30 s.
+template <class Done>
+bool waitFor(Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::atomic<bool> g_progressShown{false};
+
+// A timer of the main frame: the progress bar at half and the meter's text in the status bar.
+void lookAtTheProgress(HWND, UINT, UINT_PTR, DWORD) {
+  CMainFrame* frame = lumdexApp()->mainFrame();
+  if (frame->m_wndStatusBar.GetPaneProgress(2) == 50 &&
+      frame->m_wndStatusBar.GetPaneText(1).Find(u"已完成 50%") >= 0)
+    g_progressShown = true;
+}
+
+class DrawingRead : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app = &apptest::startedApp();
+    frame = app->mainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->m_wndOutput.m_wndOutput.SetWindowText(u"");
+    folder = fs::path(apptest::tempFolder()) / "drawing-read.d";
+    fs::create_directories(folder);
+  }
+  CString outputText() {
+    CString text;
+    frame->m_wndOutput.m_wndOutput.GetWindowText(text);
+    text.Remove(u'\r');
+    return text;
+  }
+  // The drawing documents the application holds.
+  int drawingDocuments() {
+    int count = 0;
+    for (POSITION position = app->m_pDrawingTemplate->GetFirstDocPosition(); position;)
+      if (dynamic_cast<CDwgDoc*>(app->m_pDrawingTemplate->GetNextDoc(position)))
+        ++count;
+    return count;
+  }
+  CLumdexApp* app = nullptr;
+  CMainFrame* frame = nullptr;
+  fs::path folder;
+  apptest::ScriptedAnswers answers;
+};
+
+// While the work runs, this thread serves its window: the frame's timer comes and finds the
+// worker's meter in the status bar's progress bar and text.
+TEST_F(DrawingRead, TheWindowAnswersAndShowsTheProgressWhileTheWorkRuns) {
+  g_progressShown = false;
+  const UINT_PTR timer = ::SetTimer(frame->m_hWnd, 0x5EAD, 20, &lookAtTheProgress);
+  CDrawingRead read;
+  bool seen = false;
+  EXPECT_TRUE(read.Run([&] {
+    OdDbHostAppProgressMeter* meter = app->newProgressMeter();
+    ASSERT_NE(meter, static_cast<OdDbHostAppProgressMeter*>(app));
+    meter->start(OdString(u"Loading .dwg file..."));
+    meter->setLimit(10);
+    for (int i = 0; i < 5; ++i)
+      meter->meterProgress();
+    seen = waitFor([] { return g_progressShown.load(); });
+  }));
+  ::KillTimer(frame->m_hWnd, timer);
+  EXPECT_TRUE(seen);
+  // This thread keeps the application's own meter.
+  EXPECT_EQ(app->newProgressMeter(), static_cast<OdDbHostAppProgressMeter*>(app));
+}
+
+// Esc stops the work at its meter's next step; the read answers that it was cancelled. The
+// work's own error comes back to the caller.
+TEST_F(DrawingRead, EscStopsTheReadAndTheWorksErrorComesBack) {
+  frame->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  CDrawingRead read;
+  OdResult stoppedBy = eOk;
+  EXPECT_FALSE(read.Run([&] {
+    OdDbHostAppProgressMeter* meter = app->newProgressMeter();
+    meter->setLimit(1000000);
+    try {
+      for (int i = 0; i < 1000000; ++i) {
+        meter->meterProgress();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    } catch (const OdError& error) {
+      stoppedBy = error.code();
+      throw;
+    }
+  }));
+  EXPECT_TRUE(read.Cancelled());
+  EXPECT_EQ(stoppedBy, eUserBreak);
+
+  CDrawingRead failing;
+  try {
+    failing.Run([] { throw OdError(eInvalidInput); });
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const OdError& error) {
+    EXPECT_EQ(error.code(), eInvalidInput);
+  }
+}
+
+// The classes of a drawing's objects by handle.
+std::map<OdUInt64, std::string> objectsOf(OdDbDatabase* database) {
+  std::map<OdUInt64, std::string> objects;
+  for (OdDbHandleTreeIterator it(*OdDbDatabaseImpl::getImpl(database)->objectMap()); !it.done();
+       it.next()) {
+    const OdDbObjectPtr object = OdDbObjectId(it.stub()).openObjectOrNull();
+    objects[OdUInt64(it.stub()->handle())] =
+        object.isNull() ? std::string("-")
+                        : CString(object->getRxClass()->name().wideChars()).toNarrow(65001);
+  }
+  return objects;
+}
+
+// A drawing read on the worker holds what the same read on this thread holds: every object under
+// the same handle with the same class.
+TEST_F(DrawingRead, TheWorkersReadEqualsTheReadOnThisThread) {
+  for (const char* name :
+       {"libredwg/example_2000.dwg", "libredwg/example_2004.dwg", "libredwg/example_2013.dwg",
+        "libredwg/sample_2004.dxf", "acadsharp/sample_AC1018.dwg"}) {
+    SCOPED_TRACE(name);
+    const OdString path(utf16(fs::path(LUMDEX_CORPUS_DIR) / name).GetString());
+    const OdDbDatabasePtr here = app->readDrawing(path);
+    CDrawingRead read;
+    OdDbDatabasePtr there;
+    ASSERT_TRUE(read.Run([&] {
+      there = app->readDrawingStream(read.OpenFile(path).get(), true, false, OdString());
+    }));
+    ASSERT_FALSE(there.isNull());
+    const std::map<OdUInt64, std::string> objects = objectsOf(here.get());
+    EXPECT_GT(objects.size(), 100u);
+    EXPECT_EQ(objectsOf(there.get()), objects);
+  }
+}
+
+// An open stopped while its file is read leaves no document and no box, only a line in the
+// command window; a file asked for meanwhile is held, then opened once the open has ended.
+TEST_F(DrawingRead, AnOpenStoppedInItsReadLeavesNoDocumentAndTheHeldFileOpensAfter) {
+  const fs::path hold = folder / "hold";
+  std::ofstream(hold) << "hold";
+  ::setenv("LUMDEX_READ_HOLD", hold.string().c_str(), 1);
+  const int before = drawingDocuments();
+  static CString s_later;
+  s_later = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
+  // Once the read waits at its hold: another file is asked for, then Esc.
+  const UINT_PTR timer =
+      ::SetTimer(frame->m_hWnd, 0x5EAE, 50, [](HWND window, UINT, UINT_PTR id, DWORD) {
+        CLumdexApp* app = lumdexApp();
+        if (app->mainFrame()->m_wndStatusBar.GetPaneProgress(2) < 30)
+          return;
+        ::KillTimer(window, id);
+        EXPECT_EQ(app->OpenFileByType(s_later), nullptr);
+        ::PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+      });
+  const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/sample_2004.dxf");
+  EXPECT_EQ(app->OpenFileByType(path), nullptr);
+  ::KillTimer(frame->m_hWnd, timer);
+  ::unsetenv("LUMDEX_READ_HOLD");
+  EXPECT_EQ(drawingDocuments(), before);
+  EXPECT_EQ(answers.questions(), "");
+  const CString output = outputText();
+  EXPECT_GE(output.Find(u"将在正在打开的图纸打开之后打开"), 0) << output.toNarrow(65001);
+  EXPECT_GE(output.Find(u"已取消打开图纸<" + path + u">"), 0) << output.toNarrow(65001);
+  // The held file opens now.
+  EXPECT_TRUE(pumpUntil([&] { return drawingDocuments() == before + 1; }));
+  for (POSITION position = app->m_pDrawingTemplate->GetFirstDocPosition(); position;) {
+    CDocument* document = app->m_pDrawingTemplate->GetNextDoc(position);
+    if (document->GetPathName() == s_later)
+      document->OnCloseDocument();
+  }
+  EXPECT_EQ(drawingDocuments(), before);
+}
+
+// An open stopped while the drawing is first drawn closes its document: the drawing serves the
+// window's messages from its first entity on, and Esc among them ends it.
+TEST_F(DrawingRead, AnOpenStoppedInItsFirstDrawingClosesTheDocument) {
+  const int before = drawingDocuments();
+  const CString path = utf16(fs::path(LUMDEX_CORPUS_DIR) / "libredwg/example_2000.dwg");
+  auto* document = dynamic_cast<CDwgDoc*>(app->OpenFileByType(path));
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(document->m_bFirstDrawPending);
+  frame->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  POSITION position = document->GetFirstViewPosition();
+  auto* view = dynamic_cast<CDwgViewer*>(document->GetNextView(position));
+  ASSERT_NE(view, nullptr);
+  view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(pumpUntil([&] { return drawingDocuments() == before; }));
+  EXPECT_GE(outputText().Find(u"已取消打开图纸<"), 0) << outputText().toNarrow(65001);
+}
+
+} // namespace
