@@ -464,6 +464,14 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
                           OdString(u"(") + handle.toHexString() + OdString(u")"));
     if (OdAuditInfo* auditInfo = getAuditInfo()) {
       auditInfo->addErrorsFound(1);
+      if (!id.isNull()) {
+        // A record that names another object of the drawing is that object's (a damaged page
+        // can decompress into a copy of an earlier record): it is not this object, whose class
+        // it may not have.
+        auditInfo->printError(OdString(kDwgFilePlace), finding, oddbFormatObjectId(expected),
+                              oddbFormatMessage(services, eSkip));
+        throw OdError(eWrongObjectType);
+      }
       auditInfo->addErrorsFixed(1);
       auditInfo->printError(OdString(kDwgFilePlace), finding, oddbFormatObjectId(expected),
                             oddbFormatObjectId(expected));

@@ -1292,6 +1292,56 @@ TEST(DwgDamagedFiles, RecordsOfATypeNumberNoKnownClassConfirmsAreKeptAsProxies) 
   expectEveryObjectOfItsClass(scope, original, database.get());
 }
 
+// 16 stored bytes of the first objects page inverted a third in, its checksums written again:
+// the page decompresses into records of which some repeat an earlier one whole, under the map's
+// offset of another object (Arc: the record of layer 10 where text style 11 was; Constraints: line
+// 1FE where circle 3DE was). The recover names such a record and drops it: every object it keeps
+// has its class in the intact drawing, and the saves read back.
+TEST(DwgDamagedFiles, ARecordOfAnotherObjectWhereTheMapPlacesOneIsNotTakenForIt) {
+  EngineScope scope;
+  struct Case {
+    const char* sample;
+    const char* finding;
+    const char* dropped;
+  };
+  for (const Case& c :
+       {Case{"libredwg/2010/Arc.dwg",
+             "AcDbLayerTableRecord(11) has handle different from ObjectMap Handle (10)",
+             "Object (11) has invalid data"},
+        Case{"libredwg/2013/Constraints.dwg",
+             "AcDbLine(3DE) has handle different from ObjectMap Handle (1FE)",
+             "Object (3DE) has invalid data"}}) {
+    const char* sample = c.sample;
+    SCOPED_TRACE(sample);
+    const std::vector<OdUInt8> original = readBytes(corpusPath(sample));
+    const auto [page, stored] = sectionPage(scope, original, u"AcDb:AcDbObjects");
+    ASSERT_NE(page, 0u);
+    std::vector<OdUInt8> copy = original;
+    invertR18PageBytes(copy, page, std::size_t(stored / 3));
+    FindingsAuditInfo audit;
+    const OdDbDatabasePtr database = recovered(scope, copy, audit);
+    ASSERT_FALSE(database.isNull());
+    EXPECT_TRUE(audit.found(c.finding));
+    EXPECT_TRUE(audit.found(c.dropped));
+    const std::map<OdUInt64, std::string> intact =
+        objectsOf(scope.host().readDrawingStream(memoryStream(original), false, false).get());
+    for (const auto& [handle, className] : objectsOf(database.get())) {
+      const auto found = intact.find(handle);
+      if (found != intact.end())
+        EXPECT_EQ(className, found->second) << std::hex << handle;
+    }
+    for (const OdDb::DwgVersion release : {database->originalFileVersion(), OdDb::kAC1027}) {
+      SCOPED_TRACE(int(release));
+      const OdDwgSaveCheck check(database, release, false);
+      const OdStreamBufPtr saved = OdMemoryStream::createWithPageSize(4096);
+      ASSERT_NO_THROW(database->writeDrawing(saved.get(), OdDb::kDwg, release));
+      const OdDbDatabasePtr back =
+          scope.host().readDrawingStream(memoryStream(streamBytes(saved.get())), false, false);
+      EXPECT_TRUE(check.compare(database, back.get()).passes());
+    }
+  }
+}
+
 } // namespace
 
 namespace {
