@@ -356,6 +356,30 @@ void OdDwgFileLoader::readObjectAt(OdDbObjectPtr& result, OdUInt64 offset) {
   }
 }
 
+void OdDwgFileLoader::touchObjectRecord(OdUInt64 offset) {
+  OdStreamBuf* file = stream();
+  if (!file || (offset >> 32) != 0 || offset >= m_objectsEnd || offset >= file->length())
+    return;
+  // A loading thread read the record and checked it: only its bytes are read here.
+  try {
+    file->seek(static_cast<OdInt64>(offset), OdDb::kSeekFromStart);
+    const OdUInt64 size = readObjectSize(file);
+    readHandleAreaBits(file);
+    if (size + 2 > file->length() - file->tell())
+      return;
+    const BufferLease lease(m_buffers);
+    OdBinaryData& buffer = const_cast<BufferLease&>(lease).buffer();
+    buffer.resize(static_cast<OdUInt32>(size));
+    if (size)
+      file->getBytes(buffer.asArrayPtr(), static_cast<OdUInt32>(size));
+    OdUInt8 storedCrc[2];
+    file->getBytes(storedCrc, 2);
+  } catch (const OdError&) {
+    return;
+  }
+  objectRecordRead(offset);
+}
+
 OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStream,
                                                OdDbObjectPtr& result,
                                                const OdDbObjectId& expected) {
@@ -480,6 +504,9 @@ OdResult OdDwgFileLoader::loadObjectFromStream(OdDwgFileSplitStream* objectStrea
   const bool stringsLeft = objectStream->stringStream() &&
                            objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kStrings) != 0;
   const bool handlesLeft = objectStream->bitsLeft(OdDbDwgFiler::RecordPart::kReferences) >= 8;
+  // The host hears of it from the main thread, which reads such an object again.
+  if ((dataLeft || stringsLeft || handlesLeft) && isMultiThreadedLoadingActive())
+    return eWrongObjectType;
   if ((dataLeft || stringsLeft || handlesLeft) && oddwgIsStrictRead(db)) {
     OdString finding;
     finding.format(
