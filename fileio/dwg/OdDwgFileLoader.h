@@ -237,6 +237,9 @@ protected:
   // Reads the bytes of the object record at the offset on this thread, as readObjectAt reads
   // them before the object, so that pages go as they go for a read here (objectRecordRead).
   virtual void touchObjectRecord(OdUInt64 offset);
+  // Block records and block begins open each other while they are read (a record its begin, a
+  // begin its record): a loading thread leaves them to the main thread without reading them.
+  bool readOpensOtherObjects(OdUInt32 type) const;
   // A split stream of the release for one object record.
   virtual OdSmartPtr<OdDwgFileSplitStream> createObjectStream();
   // The stream through which the classes and the header variables are read.

@@ -35,6 +35,8 @@ thread_local std::vector<OdDbTypedId>* t_recordedReferences = nullptr;
 struct ThreadRead {
   OdDbStub* stub = nullptr;
   OdRxObjectPtr resolver;
+  // Held from the read on: a release by the reader would close the object, which was never open.
+  OdDbObjectPtr object;
   std::vector<OdDbTypedId> references;
 };
 
@@ -52,14 +54,14 @@ bool readInThread(OdDwgFileLoader* loader, OdDbStub* stub, OdInt32 threadIndex, 
   if (mtResolver) {
     t_recordedReferences = &read.references;
     try {
-      result = mtResolver->loadInThread(loader, threadIndex);
+      result = loader->loadObjectInThread(read.object, mtResolver, threadIndex);
     } catch (...) {
       result = eWrongObjectType;
     }
     t_recordedReferences = nullptr;
   }
   OdRxObject* object = stub->object();
-  if (result == eOk && object && object != read.resolver.get() &&
+  if (result == eOk && object && object == read.object.get() &&
       !stub->hasFlag(OdDbStub::kLoadPending)) {
     stub->clearFlags(OdDbStub::kBeingLoaded);
     return true;
@@ -73,16 +75,19 @@ bool readInThread(OdDwgFileLoader* loader, OdDbStub* stub, OdInt32 threadIndex, 
   stub->setFlags(OdDbStub::kLoadPending);
   stub->clearFlags(OdDbStub::kBeingLoaded);
   read.references.clear();
+  read.object.release();
   return false;
 }
 
 // The object read waits in its id's resolver, the id not loaded, for the main thread's walk.
 void leaveForTakeIn(ThreadRead& read) {
   auto* resolver = static_cast<OdObjMTLoadResolver*>(read.resolver.get());
-  resolver->m_read = static_cast<OdDbObject*>(read.stub->object());
+  resolver->m_read = read.object;
   resolver->m_references = std::move(read.references);
+  // The id lets the object go before the reader does: neither release closes it.
   read.stub->setObject(resolver);
   read.stub->setFlags(OdDbStub::kLoadPending);
+  read.object.release();
 }
 
 // The walk over the id map that every loading thread takes its batches from.

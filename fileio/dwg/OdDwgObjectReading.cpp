@@ -10,9 +10,11 @@
 #include "database/core/objects/OdDbObject.h"
 #include "database/core/objects/OdDbObjectImpl.h"
 #include "database/core/objects/OdDbStub.h"
+#include "database/core/symboltables/OdDbBlockTableRecord.h"
 #include "database/core/values/OdAuditInfo.h"
 #include "database/entities/base/OdDbEntity.h"
 #include "database/entities/base/OdDbEntityImpl.h"
+#include "database/entities/blocks/OdDbBlockReference.h"
 #include "fileio/dwg/OdDwgFileStream.h"
 #include "fileio/dwg/OdDwgStrictRead.h"
 #include "fileio/dwg/OdStreamWithCrc.h"
@@ -101,6 +103,12 @@ OdUInt64 OdDwgFileLoader::readHandleAreaBits(OdStreamBuf* file) {
   throw OdError(eDwgFileNeedsRecovery);
 }
 
+bool OdDwgFileLoader::readOpensOtherObjects(OdUInt32 type) const {
+  const OdRxClass* objectClass = classForType(type);
+  return objectClass && (objectClass->isDerivedFrom(OdDbBlockTableRecord::classDescriptor()) ||
+                         objectClass->isDerivedFrom(OdDbBlockBegin::classDescriptor()));
+}
+
 void OdDwgFileLoader::setHandleArea(OdDwgFileSplitStream* objectStream, OdUInt64 size,
                                     OdUInt64 handleBits) const {
   if (dwgVersion() <= OdDb::kAC1021)
@@ -142,7 +150,7 @@ OdResult OdDwgFileLoader::readObjectWithCursor(OdDbObjectPtr& result, OdStreamBu
   setHandleArea(objectStream.get(), size, handleBits);
   const OdUInt16 type = objectStream->readObjectType();
   objectStream->releaseBuffer();
-  if (!isThreadLoadable(type))
+  if (!isThreadLoadable(type) || readOpensOtherObjects(type))
     return eWrongObjectType;
   objectStream = createObjectStream();
   objectStream->openBuffer(&buffer, this);
